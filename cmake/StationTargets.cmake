@@ -1,0 +1,68 @@
+# Helpers that every library, plug-in and test of the station uses, so that
+# targets are laid out and tested the same way everywhere.
+
+# station_add_library(<target> EXPORT_MACRO_PREFIX <PREFIX>)
+# A shared library built from <dir>/source, with public headers in
+# <dir>/include. Sources are given with target_sources() by the caller.
+# Building the library defines <PREFIX>_LIBRARY, which the library's
+# "<prefix>_global.h" turns into the export side of <PREFIX>_EXPORT.
+function(station_add_library target)
+    cmake_parse_arguments(ARG "" "EXPORT_MACRO_PREFIX" "" ${ARGN})
+    add_library(${target} SHARED)
+    target_include_directories(${target} PUBLIC
+        "${CMAKE_CURRENT_SOURCE_DIR}/include")
+    target_compile_definitions(${target} PRIVATE ${ARG_EXPORT_MACRO_PREFIX}_LIBRARY)
+    set_target_properties(${target} PROPERTIES
+        VERSION ${PROJECT_VERSION}
+        SOVERSION ${PROJECT_VERSION_MAJOR})
+endfunction()
+
+# station_add_plugin(<target>)
+# A Qt plug-in module named plgn_<name>.so in the common plug-in folder.
+function(station_add_plugin target)
+    add_library(${target} MODULE)
+    set_target_properties(${target} PROPERTIES
+        PREFIX ""
+        LIBRARY_OUTPUT_DIRECTORY "${STATION_PLUGIN_OUTPUT_DIRECTORY}")
+endfunction()
+
+# station_add_test(NAME <tst_name> SOURCES <files…> [LIBS <targets…>] [LABEL <label>])
+# A Qt Test executable registered with CTest. Each run gets its own
+# temporary HOME, XDG folders and TMPDIR and the offscreen platform, so no
+# test touches the user's files or needs a display.
+function(station_add_test)
+    cmake_parse_arguments(ARG "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    if(NOT ARG_NAME OR NOT ARG_SOURCES)
+        message(FATAL_ERROR "station_add_test needs NAME and SOURCES")
+    endif()
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 120)
+    endif()
+    add_executable(${ARG_NAME} ${ARG_SOURCES})
+    target_link_libraries(${ARG_NAME} PRIVATE Qt5::Test stationtestsupport ${ARG_LIBS})
+    target_compile_definitions(${ARG_NAME} PRIVATE
+        STATION_PLUGIN_DIR="${STATION_PLUGIN_OUTPUT_DIRECTORY}"
+        STATION_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+        STATION_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+    set_target_properties(${ARG_NAME} PROPERTIES
+        RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+    add_test(NAME ${ARG_NAME}
+        COMMAND "${STATION_TEST_RUNNER}" $<TARGET_FILE:${ARG_NAME}>)
+    set_tests_properties(${ARG_NAME} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+    if(ARG_LABEL)
+        set_tests_properties(${ARG_NAME} PROPERTIES LABELS ${ARG_LABEL})
+    endif()
+endfunction()
+
+# station_add_tests(LIBS <targets…> LABEL <label>)
+# One test per tst_*.cpp file of the calling folder, named after the file.
+function(station_add_tests)
+    cmake_parse_arguments(ARG "" "LABEL" "LIBS" ${ARGN})
+    file(GLOB test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp")
+    foreach(source IN LISTS test_sources)
+        get_filename_component(name "${source}" NAME_WE)
+        station_add_test(NAME ${name} SOURCES "${source}" LIBS ${ARG_LIBS} LABEL ${ARG_LABEL})
+    endforeach()
+endfunction()
+
+set(STATION_TEST_RUNNER "${CMAKE_SOURCE_DIR}/tests/support/run-isolated" CACHE INTERNAL "")

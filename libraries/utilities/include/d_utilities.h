@@ -1,0 +1,6 @@
+#pragma once
+
+// The chief header of the utilities library: the log statement and the free
+// helpers that every component of the station shares.
+
+#include "d_utilities_log.h"

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "utilslib_global.h"
+
+#include <QDebug>
+#include <QJSValue>
+#include <QString>
+#include <QThread>
+#include <QVariant>
+
+class QAbstractSocket;
+
+/*!
+ * \file
+ * The station's log statement.
+ *
+ * Every diagnostic line of the station has the same items, separated by
+ * ";\t" so that the trace system can cut out the thread, the object and the
+ * message:
+ *
+ *     "\n" "hh:mm:ss.zzz" ;\t Thread = <thread> ;\t This = <object> ;\t <file> ;\t <line> ;\t <message…>
+ *
+ * Write a line with the macro that matches the context and stream the
+ * message after it, beginning with its level word:
+ *
+ * \code
+ * D_LOG(critical) << "ERROR: Cannot open file:" << path;        // in a member function
+ * D_STATIC_LOG(warning) << "WARNING: Unknown type:" << name;    // in a static or free function
+ * D_PLAIN_LOG(critical) << "DErrorRegistry: duplicate error code" << code;  // the message alone
+ * \endcode
+ *
+ * The level is one of debug, info, warning and critical. The logger is made
+ * without source context (category "default"), so the file and line appear
+ * only as items of the line itself.
+ */
+
+#define D_LOG_HEAD_(level) \
+    QMessageLogger().level() << "\n" << ::getDate() << ";\t" << "Thread =" << QThread::currentThread() << ";\t"
+
+#define D_LOG_TAIL_ << ";\t" << __FILE__ << ";\t" << __LINE__ << ";\t"
+
+//! A pattern line written from a member function: the object item is "This =" and \c this.
+#define D_LOG(level) D_LOG_HEAD_(level) << "This =" << this D_LOG_TAIL_
+
+//! A pattern line written from a static or free function: the object item is "static".
+#define D_STATIC_LOG(level) D_LOG_HEAD_(level) << "static" D_LOG_TAIL_
+
+//! A plain line: the message items only, without time, thread, object, file and line.
+#define D_PLAIN_LOG(level) QMessageLogger().level()
+
+//! The current local time as "hh:mm:ss.zzz", the time stamp of every pattern line.
+UTILSLIB_EXPORT QString getDate();
+
+/*!
+ * Writes a security event as one plain debug line "[SECURITY] ;\t level ;\t
+ * type ;\t message", which the trace system routes to the security log. The
+ * type and the message are written unquoted.
+ */
+UTILSLIB_EXPORT void securityLog(int level, const QString &eventType, const QString &message);
+
+/*!
+ * Describes a socket's connection as "local:port <-> peer:port (peer name)",
+ * or "None" for a null socket.
+ */
+UTILSLIB_EXPORT QString getSocketLink(QAbstractSocket *socket);
+
+/*!
+ * Builds the error text "throwError(<message>);" that is handed back to a
+ * QML caller, and logs the message as a critical pattern line for the given
+ * source \a file, \a line and \a object (null gives "static"). The function
+ * signature is accepted for the caller's convenience and not written.
+ */
+UTILSLIB_EXPORT QVariant setRetError(const QString &file, int line, const QString &function, void *object,
+                                     const QString &message);
+
+/*!
+ * Logs like setRetError() and returns an undefined JS value: a failed
+ * conversion hands QML nothing it could use. No script engine is involved,
+ * so the value never outlives an engine.
+ */
+UTILSLIB_EXPORT QJSValue setJSError(const QString &file, int line, const QString &function, void *object,
+                                    const QString &message);
+
+//! Whether \a value is an error text made by setRetError(): a string "throwError(…);".
+UTILSLIB_EXPORT bool isRetError(const QVariant &value);

@@ -1,0 +1,75 @@
+#include "d_utilities_log.h"
+
+#include <QAbstractSocket>
+#include <QHostAddress>
+#include <QTime>
+
+namespace {
+
+const QLatin1String c_errorPrefix("throwError(");
+const QLatin1String c_errorSuffix(");");
+
+QString errorText(const QString &message)
+{
+    return QStringLiteral("throwError(%1);").arg(message);
+}
+
+// The pattern line of a QML error return: the caller's file, line and object
+// take the places of the statement's own.
+void logRetError(const QString &file, int line, void *object, const QString &message)
+{
+    QDebug stream = QMessageLogger().critical();
+    stream << "\n" << getDate() << ";\t" << "Thread =" << QThread::currentThread() << ";\t";
+    if (object)
+        stream << "This =" << static_cast<const void *>(object);
+    else
+        stream << "static";
+    stream << ";\t" << file << ";\t" << line << ";\t" << message;
+}
+
+} // namespace
+
+QString getDate()
+{
+    return QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+}
+
+void securityLog(int level, const QString &eventType, const QString &message)
+{
+    QDebug stream = QMessageLogger().debug();
+    stream << "[SECURITY]" << ";\t" << level << ";\t";
+    stream.noquote() << eventType << ";\t" << message;
+}
+
+QString getSocketLink(QAbstractSocket *socket)
+{
+    if (!socket)
+        return QStringLiteral("None");
+    return QStringLiteral("%1:%4 <-> %2:%5 (%3)")
+        .arg(socket->localAddress().toString(), socket->peerAddress().toString(), socket->peerName())
+        .arg(socket->localPort())
+        .arg(socket->peerPort());
+}
+
+QVariant setRetError(const QString &file, int line, const QString &function, void *object, const QString &message)
+{
+    Q_UNUSED(function)
+    const QString text = errorText(message);
+    logRetError(file, line, object, message);
+    return QVariant(text);
+}
+
+QJSValue setJSError(const QString &file, int line, const QString &function, void *object, const QString &message)
+{
+    Q_UNUSED(function)
+    logRetError(file, line, object, message);
+    return QJSValue(QJSValue::UndefinedValue);
+}
+
+bool isRetError(const QVariant &value)
+{
+    if (value.userType() != QMetaType::QString)
+        return false;
+    const QString text = value.toString();
+    return text.startsWith(c_errorPrefix) && text.endsWith(c_errorSuffix);
+}

@@ -1,0 +1,192 @@
+#include "d_utilities_log.h"
+#include "log_capture.h"
+
+#include <QHostAddress>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+using StationTest::LogCapture;
+
+namespace {
+
+class Emitter : public QObject
+{
+    Q_OBJECT
+public:
+    void logFromMember() { D_LOG(warning) << "WARNING: member" << 42; }
+    static void logFromStatic() { D_STATIC_LOG(info) << "INFO: static" << QStringLiteral("text"); }
+};
+
+} // namespace
+
+class TestLogStatement : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void memberStatementItems();
+    void staticStatementItems();
+    void plainStatementHasMessageOnly();
+    void getDateFormat();
+    void securityLine();
+    void retError();
+    void jsErrorIsUndefined();
+    void isRetError_data();
+    void isRetError();
+    void socketLink();
+};
+
+void TestLogStatement::memberStatementItems()
+{
+    LogCapture capture;
+    Emitter emitter;
+    emitter.setObjectName(QStringLiteral("Emitter-1"));
+    emitter.logFromMember();
+
+    QCOMPARE(capture.lines().size(), 1);
+    const LogCapture::Line logged = capture.lines().first();
+    QCOMPARE(logged.type, QtWarningMsg);
+    QVERIFY(logged.text.startsWith(QLatin1Char('\n')));
+
+    const QStringList items = logged.items();
+    QCOMPARE(items.size(), 6);
+    QVERIFY2(QRegularExpression(QStringLiteral("^\"\\d{2}:\\d{2}:\\d{2}\\.\\d{3}\"$")).match(items[0]).hasMatch(),
+             qPrintable(items[0]));
+    QVERIFY(items[1].startsWith(QLatin1String("Thread = QThread(0x")));
+    QVERIFY2(items[2].startsWith(QLatin1String("This = Emitter(0x")), qPrintable(items[2]));
+    QVERIFY(items[2].contains(QLatin1String("name = \"Emitter-1\"")));
+    QVERIFY(items[3].endsWith(QLatin1String("tst_d_utilities_log.cpp")));
+    bool isNumber = false;
+    items[4].toInt(&isNumber);
+    QVERIFY(isNumber);
+    QCOMPARE(items[5], QStringLiteral("WARNING: member 42"));
+}
+
+void TestLogStatement::staticStatementItems()
+{
+    LogCapture capture;
+    const int line = __LINE__ + 1;
+    D_STATIC_LOG(critical) << "ERROR: failed:" << QStringLiteral("a \"b\"");
+
+    const LogCapture::Line logged = capture.lines().value(0);
+    QCOMPARE(logged.type, QtCriticalMsg);
+    const QStringList items = logged.items();
+    QCOMPARE(items.size(), 6);
+    QCOMPARE(items[2], QStringLiteral("static"));
+    QCOMPARE(items[4], QString::number(line));
+    // QString values are quoted and escaped by the stream, literals are not.
+    QCOMPARE(items[5], QStringLiteral("ERROR: failed: \"a \\\"b\\\"\""));
+
+    capture.clear();
+    Emitter::logFromStatic();
+    QCOMPARE(capture.lines().value(0).type, QtInfoMsg);
+    QCOMPARE(capture.lines().value(0).items().value(2), QStringLiteral("static"));
+}
+
+void TestLogStatement::plainStatementHasMessageOnly()
+{
+    LogCapture capture;
+    D_PLAIN_LOG(critical) << "DErrorRegistry: something" << 3;
+    QCOMPARE(capture.lines().value(0).text, QStringLiteral("DErrorRegistry: something 3"));
+}
+
+void TestLogStatement::getDateFormat()
+{
+    const QString before = QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
+    const QString date = getDate();
+    const QString after = QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d{2}:\\d{2}:\\d{2}\\.\\d{3}$")).match(date).hasMatch());
+    QVERIFY(date.startsWith(before) || date.startsWith(after));
+}
+
+void TestLogStatement::securityLine()
+{
+    LogCapture capture;
+    securityLog(4, QStringLiteral("CONFIG_CHANGED"), QStringLiteral("Configuration modified"));
+    QCOMPARE(capture.lines().size(), 1);
+    const LogCapture::Line logged = capture.lines().first();
+    QCOMPARE(logged.type, QtDebugMsg);
+    QCOMPARE(logged.items(),
+             QStringList({"[SECURITY]", "4", "CONFIG_CHANGED", "Configuration modified"}));
+}
+
+void TestLogStatement::retError()
+{
+    LogCapture capture;
+    const QVariant result = setRetError(QStringLiteral("/src/file.cpp"), 12, QStringLiteral("void f()"), nullptr,
+                                        QStringLiteral("boom"));
+    QCOMPARE(result.userType(), int(QMetaType::QString));
+    QCOMPARE(result.toString(), QStringLiteral("throwError(boom);"));
+
+    QCOMPARE(capture.lines().size(), 1);
+    const LogCapture::Line logged = capture.lines().first();
+    QCOMPARE(logged.type, QtCriticalMsg);
+    const QStringList items = logged.items();
+    QCOMPARE(items.size(), 6);
+    QCOMPARE(items[2], QStringLiteral("static"));
+    QCOMPARE(items[3], QStringLiteral("\"/src/file.cpp\""));
+    QCOMPARE(items[4], QStringLiteral("12"));
+    QCOMPARE(items[5], QStringLiteral("\"boom\""));
+    QVERIFY(!logged.text.contains(QLatin1String("void f()")));
+
+    capture.clear();
+    int object = 0;
+    setRetError(QStringLiteral("f.cpp"), 1, QString(), &object, QStringLiteral("x"));
+    QVERIFY(capture.lines().value(0).items().value(2).startsWith(QLatin1String("This = 0x")));
+}
+
+void TestLogStatement::jsErrorIsUndefined()
+{
+    LogCapture capture;
+    const QJSValue value = setJSError(QStringLiteral("f.cpp"), 7, QString(), nullptr,
+                                      QStringLiteral("ERROR: conversion to JSValue failed"));
+    QVERIFY(value.isUndefined());
+    QCOMPARE(capture.lines().size(), 1);
+    QCOMPARE(capture.lines().first().message(), QStringLiteral("\"ERROR: conversion to JSValue failed\""));
+}
+
+void TestLogStatement::isRetError_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("empty message") << QVariant(QStringLiteral("throwError();")) << true;
+    QTest::newRow("with message") << QVariant(QStringLiteral("throwError(boom);")) << true;
+    QTest::newRow("integer") << QVariant(12) << false;
+    QTest::newRow("byte array") << QVariant(QByteArray("throwError(x);")) << false;
+    QTest::newRow("unterminated") << QVariant(QStringLiteral("throwError(x")) << false;
+    QTest::newRow("capitals") << QVariant(QStringLiteral("THROWERROR(x);")) << false;
+    QTest::newRow("invalid") << QVariant() << false;
+}
+
+void TestLogStatement::isRetError()
+{
+    QFETCH(QVariant, value);
+    QFETCH(bool, expected);
+    QCOMPARE(::isRetError(value), expected);
+}
+
+void TestLogStatement::socketLink()
+{
+    QCOMPARE(getSocketLink(nullptr), QStringLiteral("None"));
+
+    QTcpSocket unconnected;
+    QCOMPARE(getSocketLink(&unconnected), QStringLiteral(":0 <-> :0 ()"));
+
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, server.serverPort());
+    QVERIFY(client.waitForConnected(5000));
+    QVERIFY(server.waitForNewConnection(5000));
+
+    const QString expected = QStringLiteral("127.0.0.1:%1 <-> 127.0.0.1:%2 (127.0.0.1)")
+                                 .arg(client.localPort())
+                                 .arg(server.serverPort());
+    QCOMPARE(getSocketLink(&client), expected);
+}
+
+QTEST_GUILESS_MAIN(TestLogStatement)
+#include "tst_d_utilities_log.moc"

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and starts the station on its
+# built-in default configuration. Arguments are passed to the program.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+./scripts/install-deps
+./scripts/build
+
+program="${STATION_BUILD_DIR:-build}/bin/stationapp"
+if [ ! -x "$program" ]; then
+    echo "The station executable (stationapp) is not built yet; the libraries and their tests are."
+    exit 0
+fi
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    exec xvfb-run -a "$program" "$@"
+fi
+exec "$program" "$@"

@@ -1,0 +1,12 @@
+#include "wait_helpers.h"
+
+#include <QtTest/qtestsystem.h>
+
+namespace StationTest {
+
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
+{
+    return QTest::qWaitFor(condition, timeoutMs);
+}
+
+} // namespace StationTest
