@@ -3,4 +3,5 @@
 // The chief header of the utilities library: the log statement and the free
 // helpers that every component of the station shares.
 
+#include "d_utilities_conversions.h"
 #include "d_utilities_log.h"

@@ -1,0 +1,159 @@
+#pragma once
+
+#include "utilslib_global.h"
+
+#include <QJSValue>
+#include <QJsonValue>
+#include <QMap>
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+class QJSEngine;
+
+/*!
+ * The type of a command parameter or result, named by a short tag such as
+ * "strg", "ui16", "uint", "bool" or "varM".
+ *
+ * Each code is the Qt meta-type identifier of the type it names. Only tags
+ * make a code: a declaration that gives a long name ("string") gets the
+ * undefined code "udef", which accepts no valid value. Tags and long names
+ * are compared case-sensitively.
+ *
+ * The class also converts values to a code, and JSON values and variants
+ * into values of a JavaScript engine for QML.
+ */
+class UTILSLIB_EXPORT DTypeCode : public QObject
+{
+    Q_OBJECT
+
+public:
+    //! The codes of the type table; each equals the Qt meta-type identifier it names.
+    enum _enTypeCode : qint32 {
+        CeTcUdef = QMetaType::UnknownType,
+        CeTcBool = QMetaType::Bool,
+        CeTcInt = QMetaType::Int,
+        CeTcUint = QMetaType::UInt,
+        CeTcSi64 = QMetaType::LongLong,
+        CeTcUi64 = QMetaType::ULongLong,
+        CeTcDbl = QMetaType::Double,
+        CeTcVarM = QMetaType::QVariantMap,
+        CeTcVarL = QMetaType::QVariantList,
+        CeTcStrg = QMetaType::QString,
+        CeTcStrL = QMetaType::QStringList,
+        CeTcByAr = QMetaType::QByteArray,
+        CeTcBiAr = QMetaType::QBitArray,
+        CeTcDate = QMetaType::QDate,
+        CeTcTime = QMetaType::QTime,
+        CeTcDtTm = QMetaType::QDateTime,
+        CeTcRgXp = QMetaType::QRegExp,
+        CeTcVarH = QMetaType::QVariantHash,
+        CeTcUuid = QMetaType::QUuid,
+        CeTcPtr = QMetaType::VoidStar,
+        CeTcSi32 = QMetaType::Long,
+        CeTcSi16 = QMetaType::Short,
+        CeTcChar = QMetaType::Char,
+        CeTcUi32 = QMetaType::ULong,
+        CeTcUi16 = QMetaType::UShort,
+        CeTcUi08 = QMetaType::UChar,
+        CeTcFlt = QMetaType::Float,
+        CeTcSi08 = QMetaType::SChar,
+        CeTcVart = QMetaType::QVariant,
+        CeTcVoid = QMetaType::Void,
+        CeTcJsnV = QMetaType::QJsonValue,
+        CeTcJsnO = QMetaType::QJsonObject,
+        CeTcJsnA = QMetaType::QJsonArray,
+        CeTcJsnD = QMetaType::QJsonDocument,
+        CeTcByAL = QMetaType::QByteArrayList,
+        CeTcNull = QMetaType::Nullptr,
+        CeTcFont = QMetaType::QFont,
+        CeTcIcon = QMetaType::QIcon,
+        CeTcBiMp = QMetaType::QBitmap,
+    };
+
+    //! Each tag ("strg") and its code; filled when the library is loaded.
+    static const QMap<QString, int> c_valMap;
+    //! Each code and its long name ("string"); filled when the library is loaded.
+    static const QMap<int, QString> c_typesName;
+
+    //! The undefined code "udef".
+    explicit DTypeCode(QObject *parent = nullptr);
+    //! The code of \a tag; "udef" when no tag equals it (long names are not tags).
+    explicit DTypeCode(const QString &tag, QObject *parent = nullptr);
+    //! The code of the tag held by \a tag; "udef" when it holds no string.
+    explicit DTypeCode(const QJsonValue &tag, QObject *parent = nullptr);
+    //! \a code as it is, also when the table does not know it.
+    explicit DTypeCode(_enTypeCode code, QObject *parent = nullptr);
+    //! Copies the code; the copy gets the parent of \a other.
+    DTypeCode(const DTypeCode &other);
+    //! Copies the code only; the parent stays.
+    DTypeCode &operator=(const DTypeCode &other);
+
+    void set(const QString &tag);
+    void set(const QJsonValue &tag);
+    void set(_enTypeCode code);
+
+    //! Whether the code is not "udef".
+    bool isValid() const;
+    //! Whether the code is the meta-type \a metaTypeId.
+    bool isType(int metaTypeId) const;
+    /*!
+     * Whether a value of meta-type \a metaTypeId fits this code: "vart"
+     * accepts every type, "jsnO" also a variant map, any other code its own
+     * type only.
+     */
+    bool isCompatible(int metaTypeId) const;
+    //! Whether \a value converts to this code, or its type fits it as isCompatible(int) says.
+    bool isCompatible(const QVariant &value) const;
+
+    /*!
+     * Whether \a other fits where this code is declared. Not symmetric: "vart"
+     * equals every code, but only "vart" equals "vart"; "jsnO" equals "varM",
+     * but "varM" does not equal "jsnO".
+     */
+    bool operator==(const DTypeCode &other) const;
+    bool operator!=(const DTypeCode &other) const;
+
+    //! The tag of the code; "udef" when the table does not know the code.
+    QString toString() const;
+    //! The long name of the code; "unfound" when the table does not know the code.
+    QString fullName() const;
+
+    //! Whether Qt can convert \a value to \a code.
+    static bool canConvert(const QVariant &value, _enTypeCode code);
+    /*!
+     * \a value converted to \a code. A value that Qt cannot convert is taken
+     * unchanged by "vart", read from its text by "varM" (an empty map when the
+     * text is no map), and otherwise returned unchanged with a critical log
+     * line. \a ok, when given, tells whether the value became a value of the
+     * code.
+     */
+    static QVariant convertTo(QVariant value, _enTypeCode code, bool *ok = nullptr);
+    /*!
+     * As convertTo() with the code named by \a name, a tag or a long name; an
+     * unknown name is "vart", which returns the value unchanged.
+     */
+    static QVariant convertTo(QVariant value, const QString &name, bool *ok = nullptr);
+    //! \a value converted to this object's code.
+    QVariant convertIn(QVariant value) const;
+
+    /*!
+     * \a value as a value of \a engine, read as this object's code: numbers
+     * become whole numbers for integer codes and are dropped (undefined) for
+     * codes that take no number; objects and arrays are converted member by
+     * member with the same code. Without an engine the result is undefined.
+     */
+    QJSValue convertToJsValue(const QJsonValue &value, QJSEngine *engine) const;
+    //! \a value as a value of \a engine, read as this object's code.
+    QJSValue convertToJsValue(const QVariant &value, QJSEngine *engine) const;
+    /*!
+     * \a value as a value of \a engine, read as \a code. A failed conversion
+     * gives the QML error value of setJSError() and logs a critical line.
+     * Without an engine the result is undefined.
+     */
+    static QJSValue convertToJsValue(const QVariant &value, QJSEngine *engine, _enTypeCode code);
+
+private:
+    _enTypeCode m_code = CeTcUdef;
+};
