@@ -4,3 +4,4 @@
 // helpers that every component of the station shares.
 
 #include "d_utilities_log.h"
+#include "d_utilities_versions.h"
