@@ -5,3 +5,4 @@
 
 #include "d_utilities_conversions.h"
 #include "d_utilities_log.h"
+#include "d_utilities_versions.h"
