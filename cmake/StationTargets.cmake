@@ -54,14 +54,12 @@ function(station_add_test)
     endif()
 endfunction()
 
-# station_add_tests(LIBS <targets…> LABEL <label>)
-# One test per tst_*.cpp file of the calling folder, named after the file.
+# station_add_tests(NAMES <tst_name…> LIBS <targets…> LABEL <label>)
+# One test per name, each built from the file <tst_name>.cpp of the calling folder.
 function(station_add_tests)
-    cmake_parse_arguments(ARG "" "LABEL" "LIBS" ${ARGN})
-    file(GLOB test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp")
-    foreach(source IN LISTS test_sources)
-        get_filename_component(name "${source}" NAME_WE)
-        station_add_test(NAME ${name} SOURCES "${source}" LIBS ${ARG_LIBS} LABEL ${ARG_LABEL})
+    cmake_parse_arguments(ARG "" "LABEL" "NAMES;LIBS" ${ARGN})
+    foreach(name IN LISTS ARG_NAMES)
+        station_add_test(NAME ${name} SOURCES ${name}.cpp LIBS ${ARG_LIBS} LABEL ${ARG_LABEL})
     endforeach()
 endfunction()
 
