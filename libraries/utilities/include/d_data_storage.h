@@ -140,6 +140,9 @@ public:
 
     //! The value of \a id, or its default while none is set; invalid for an unbound id.
     QVariant getData(int id) const;
+
+    // The reads below convert getData() as QVariant does, so an unbound id
+    // reads as the empty value of the type.
     bool getBoolData(int id) const;
     QByteArray getByteArrayData(int id) const;
     QChar getCharData(int id) const;
@@ -179,3 +182,11 @@ private:
 
     QSharedDataPointer<DDataStorageData> d;
 };
+
+// Store pointers carry these names in variants and queued signals. The text
+// map stays an alias of the Qt container: other modules name that type too,
+// and a second own name would split its meta-type.
+Q_DECLARE_METATYPE(DDataStoragePtr)
+Q_DECLARE_METATYPE(DDataStorageShP)
+Q_DECLARE_METATYPE(DDataStorageLst)
+Q_DECLARE_METATYPE(DDataStorageMap)

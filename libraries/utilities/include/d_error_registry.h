@@ -45,6 +45,7 @@ public:
 
     //! The definition of \a code, or null; a definition is never removed or changed.
     const DErrorDef *find(const QString &code) const;
+    //! Whether \a code is registered.
     bool contains(const QString &code) const;
 
 private:

@@ -41,9 +41,9 @@ public:
 
     /*!
      * Applies \a action to the timer of \a id and returns that timer. An id
-     * without a timer gets one for a start; a stop or release for it has
-     * nothing to act on and returns null. A negative \a interval stands for
-     * the default interval. To be called in the response timer's thread.
+     * without a timer is given one, except for a stop or a release, which
+     * have nothing to act on and return null. A negative \a interval stands
+     * for the default interval. To be called in the response timer's thread.
      */
     DTimer *getTimer(const quint64 &id, EnTimerAction action, int interval = -1);
 
@@ -64,7 +64,9 @@ public slots:
     void stop(const quint64 &responseId);
 
 signals:
+    //! Carries start() to the response timer's thread.
     void sigStart(qulonglong responseId, int interval);
+    //! Carries stop() to the response timer's thread.
     void sigStop(qulonglong responseId);
     //! The time of \a responseId has run out.
     void timeout(qulonglong responseId);

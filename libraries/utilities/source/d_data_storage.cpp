@@ -38,6 +38,11 @@ void registerMetaTypes()
         qRegisterMetaType<DDataStorageLst>("DDataStorageLst");
         qRegisterMetaType<DDataStorageMap>("DDataStorageMap");
         qRegisterMetaType<QStringMap>("QStringMap");
+        // The spelled-out names, for signatures that use them.
+        qRegisterMetaType<DDataStoragePtr>("QPointer<DDataStorage>");
+        qRegisterMetaType<DDataStorageShP>("QSharedPointer<DDataStorage>");
+        qRegisterMetaType<DDataStorageLst>("QList<QPointer<DDataStorage>>");
+        qRegisterMetaType<DDataStorageMap>("QMap<QString,QPointer<DDataStorage>>");
         return true;
     }();
     Q_UNUSED(registered)

@@ -377,6 +377,15 @@ void TestDataStorage::metaTypeNames()
     QCOMPARE(QMetaType::type("DDataStorageMap"), qMetaTypeId<DDataStorageMap>());
     QCOMPARE(QMetaType::type("QStringMap"), qMetaTypeId<QStringMap>());
 
+    // Store pointers carry the store's own names, as a log of the value shows them.
+    QCOMPARE(QVariant::fromValue(DDataStoragePtr()).typeName(), "DDataStoragePtr");
+    QCOMPARE(QVariant::fromValue(DDataStorageShP()).typeName(), "DDataStorageShP");
+    QCOMPARE(QVariant::fromValue(DDataStorageLst()).typeName(), "DDataStorageLst");
+    QCOMPARE(QVariant::fromValue(DDataStorageMap()).typeName(), "DDataStorageMap");
+    // The spelled-out names still resolve, for signatures that use them.
+    QCOMPARE(QMetaType::type("QPointer<DDataStorage>"), qMetaTypeId<DDataStoragePtr>());
+    QCOMPARE(QMetaType::type("QList<QPointer<DDataStorage> >"), qMetaTypeId<DDataStorageLst>());
+
     DDataStorage element;
     const QVariant list = QVariant::fromValue(DDataStorageLst({ &element }));
     QVERIFY(list.canConvert<QVariantList>());
