@@ -81,6 +81,12 @@ public:
     explicit DTypeCode(QObject *parent = nullptr);
     //! The code of \a tag; "udef" when no tag equals it (long names are not tags).
     explicit DTypeCode(const QString &tag, QObject *parent = nullptr);
+    //! The code of the literal \a tag, which would otherwise be ambiguous between a text and a JSON value.
+    template <int N>
+    explicit DTypeCode(const char (&tag)[N], QObject *parent = nullptr)
+        : DTypeCode(QString::fromUtf8(tag), parent)
+    {
+    }
     //! The code of the tag held by \a tag; "udef" when it holds no string.
     explicit DTypeCode(const QJsonValue &tag, QObject *parent = nullptr);
     //! \a code as it is, also when the table does not know it.
@@ -90,8 +96,17 @@ public:
     //! Copies the code only; the parent stays.
     DTypeCode &operator=(const DTypeCode &other);
 
+    //! Takes the code of \a tag; "udef" when no tag equals it (long names are not tags).
     void set(const QString &tag);
+    //! Takes the code of the literal \a tag.
+    template <int N>
+    void set(const char (&tag)[N])
+    {
+        set(QString::fromUtf8(tag));
+    }
+    //! Takes the code of the tag held by \a tag; "udef" when it holds no string.
     void set(const QJsonValue &tag);
+    //! Takes \a code as it is, also when the table does not know it.
     void set(_enTypeCode code);
 
     //! Whether the code is not "udef".
@@ -113,6 +128,7 @@ public:
      * but "varM" does not equal "jsnO".
      */
     bool operator==(const DTypeCode &other) const;
+    //! The exact negation of operator==(), so just as asymmetric.
     bool operator!=(const DTypeCode &other) const;
 
     //! The tag of the code; "udef" when the table does not know the code.

@@ -34,8 +34,12 @@ class QAbstractSocket;
  * only as items of the line itself.
  */
 
+// The logger of a build without message context: no file, line or function,
+// but the category "default", which message handlers may read unguarded.
+#define D_LOG_LOGGER_ QMessageLogger(nullptr, 0, nullptr)
+
 #define D_LOG_HEAD_(level) \
-    QMessageLogger().level() << "\n" << ::getDate() << ";\t" << "Thread =" << QThread::currentThread() << ";\t"
+    D_LOG_LOGGER_.level() << "\n" << ::getDate() << ";\t" << "Thread =" << QThread::currentThread() << ";\t"
 
 #define D_LOG_TAIL_ << ";\t" << __FILE__ << ";\t" << __LINE__ << ";\t"
 
@@ -46,7 +50,7 @@ class QAbstractSocket;
 #define D_STATIC_LOG(level) D_LOG_HEAD_(level) << "static" D_LOG_TAIL_
 
 //! A plain line: the message items only, without time, thread, object, file and line.
-#define D_PLAIN_LOG(level) QMessageLogger().level()
+#define D_PLAIN_LOG(level) D_LOG_LOGGER_.level()
 
 //! The current local time as "hh:mm:ss.zzz", the time stamp of every pattern line.
 UTILSLIB_EXPORT QString getDate();

@@ -18,7 +18,7 @@ QString errorText(const QString &message)
 // take the places of the statement's own.
 void logRetError(const QString &file, int line, void *object, const QString &message)
 {
-    QDebug stream = QMessageLogger().critical();
+    QDebug stream = D_LOG_LOGGER_.critical();
     stream << "\n" << getDate() << ";\t" << "Thread =" << QThread::currentThread() << ";\t";
     if (object)
         stream << "This =" << static_cast<const void *>(object);
@@ -36,7 +36,7 @@ QString getDate()
 
 void securityLog(int level, const QString &eventType, const QString &message)
 {
-    QDebug stream = QMessageLogger().debug();
+    QDebug stream = D_LOG_LOGGER_.debug();
     stream << "[SECURITY]" << ";\t" << level << ";\t";
     stream.noquote() << eventType << ";\t" << message;
 }
@@ -45,10 +45,11 @@ QString getSocketLink(QAbstractSocket *socket)
 {
     if (!socket)
         return QStringLiteral("None");
+    // One pass: a scoped IPv6 address or host name such as "fe80::1%2"
+    // carries a "%" that a later pass would take for a place holder.
     return QStringLiteral("%1:%4 <-> %2:%5 (%3)")
-        .arg(socket->localAddress().toString(), socket->peerAddress().toString(), socket->peerName())
-        .arg(socket->localPort())
-        .arg(socket->peerPort());
+        .arg(socket->localAddress().toString(), socket->peerAddress().toString(), socket->peerName(),
+             QString::number(socket->localPort()), QString::number(socket->peerPort()));
 }
 
 QVariant setRetError(const QString &file, int line, const QString &function, void *object, const QString &message)

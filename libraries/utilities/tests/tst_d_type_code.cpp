@@ -40,6 +40,7 @@ private slots:
     void tags_data();
     void tags();
     void everyTagRoundTrips();
+    void literalTags();
     void codeOutsideTheTable();
     void fromJson();
     void copiesKeepTheirParents();
@@ -116,6 +117,23 @@ void TestTypeCode::everyTagRoundTrips()
     }
     QCOMPARE(DTypeCode(QStringLiteral("varM")).isType(QMetaType::QVariantMap), true);
     QCOMPARE(DTypeCode(QStringLiteral("jsnO")).isType(QMetaType::QJsonObject), true);
+}
+
+void TestTypeCode::literalTags()
+{
+    // Literals are what declarations write; they must pick the tag reading.
+    QVERIFY(DTypeCode("ui16").isType(QMetaType::UShort));
+    QVERIFY(!DTypeCode("string").isValid());
+    QObject parent;
+    const DTypeCode withParent("strg", &parent);
+    QCOMPARE(withParent.parent(), &parent);
+    QVERIFY(withParent.isType(QMetaType::QString));
+
+    DTypeCode code;
+    code.set("si32");
+    QVERIFY(code.isType(QMetaType::Long));
+    code.set("Bool");
+    QVERIFY(!code.isValid());
 }
 
 void TestTypeCode::codeOutsideTheTable()

@@ -20,6 +20,42 @@ public:
     static void logFromStatic() { D_STATIC_LOG(info) << "INFO: static" << QStringLiteral("text"); }
 };
 
+// A socket whose addresses and names the test sets directly.
+class StagedSocket : public QTcpSocket
+{
+public:
+    StagedSocket(const QString &local, quint16 localPort, const QString &peer, quint16 peerPort,
+                 const QString &peerName)
+    {
+        setLocalAddress(QHostAddress(local));
+        setLocalPort(localPort);
+        setPeerAddress(QHostAddress(peer));
+        setPeerPort(peerPort);
+        setPeerName(peerName);
+    }
+};
+
+// The context of the last message, as a message handler receives it.
+struct LoggedContext
+{
+    QByteArray category;
+    QByteArray file;
+    QByteArray function;
+    int line = -1;
+    bool categoryIsNull = false;
+};
+
+LoggedContext s_context;
+
+void recordContext(QtMsgType, const QMessageLogContext &context, const QString &)
+{
+    s_context.categoryIsNull = context.category == nullptr;
+    s_context.category = context.category;
+    s_context.file = context.file;
+    s_context.function = context.function;
+    s_context.line = context.line;
+}
+
 } // namespace
 
 class TestLogStatement : public QObject
@@ -30,6 +66,8 @@ private slots:
     void memberStatementItems();
     void staticStatementItems();
     void plainStatementHasMessageOnly();
+    void loggerHasNoSourceContext_data();
+    void loggerHasNoSourceContext();
     void getDateFormat();
     void securityLine();
     void retError();
@@ -37,6 +75,7 @@ private slots:
     void isRetError_data();
     void isRetError();
     void socketLink();
+    void socketLinkWithScopedAddress();
 };
 
 void TestLogStatement::memberStatementItems()
@@ -91,6 +130,50 @@ void TestLogStatement::plainStatementHasMessageOnly()
     LogCapture capture;
     D_PLAIN_LOG(critical) << "DErrorRegistry: something" << 3;
     QCOMPARE(capture.lines().value(0).text, QStringLiteral("DErrorRegistry: something 3"));
+}
+
+void TestLogStatement::loggerHasNoSourceContext_data()
+{
+    QTest::addColumn<int>("form");
+    QTest::newRow("member") << 0;
+    QTest::newRow("static") << 1;
+    QTest::newRow("plain") << 2;
+    QTest::newRow("security") << 3;
+    QTest::newRow("ret error") << 4;
+}
+
+// File and line are items of the line itself; a handler that reads the
+// category (the trace system's does) must find "default", not null.
+void TestLogStatement::loggerHasNoSourceContext()
+{
+    QFETCH(int, form);
+    s_context = LoggedContext();
+    const QtMessageHandler previous = qInstallMessageHandler(recordContext);
+    Emitter emitter;
+    switch (form) {
+    case 0:
+        emitter.logFromMember();
+        break;
+    case 1:
+        Emitter::logFromStatic();
+        break;
+    case 2:
+        D_PLAIN_LOG(critical) << "plain";
+        break;
+    case 3:
+        securityLog(1, QStringLiteral("APPLICATION"), QStringLiteral("started"));
+        break;
+    default:
+        setRetError(QStringLiteral("f.cpp"), 3, QString(), nullptr, QStringLiteral("x"));
+        break;
+    }
+    qInstallMessageHandler(previous);
+
+    QVERIFY(!s_context.categoryIsNull);
+    QCOMPARE(s_context.category, QByteArray("default"));
+    QVERIFY(s_context.file.isNull());
+    QVERIFY(s_context.function.isNull());
+    QCOMPARE(s_context.line, 0);
 }
 
 void TestLogStatement::getDateFormat()
@@ -186,6 +269,15 @@ void TestLogStatement::socketLink()
                                  .arg(client.localPort())
                                  .arg(server.serverPort());
     QCOMPARE(getSocketLink(&client), expected);
+}
+
+void TestLogStatement::socketLinkWithScopedAddress()
+{
+    // The "%2" of the scope must stay text, not receive a port.
+    StagedSocket socket(QStringLiteral("fe80::5%2"), 4840, QStringLiteral("fe80::1%2"), 502,
+                              QStringLiteral("fe80::1%2"));
+    QCOMPARE(getSocketLink(&socket),
+             QStringLiteral("fe80::5%2:4840 <-> fe80::1%2:502 (fe80::1%2)"));
 }
 
 QTEST_GUILESS_MAIN(TestLogStatement)
