@@ -66,10 +66,13 @@ public:
     //! The object id as braces text.
     QString getObjectId() const { return objId.toString(); }
 
+    //! The operation type given by the product catalogue when a device is added.
     QString opType() const { return m_opType; }
     void setOpType(const QString &opType) { m_opType = opType; }
+    //! The operation revision given by the product catalogue when a device is added.
     QString opRev() const { return m_opRev; }
     void setOpRev(const QString &opRev) { m_opRev = opRev; }
+    //! The command names of the element's plug-in instance; not stored.
     QStringList pluginCommandNames() const { return m_pluginCommandNames; }
     void setPluginCommandNames(const QStringList &names) { m_pluginCommandNames = names; }
 
@@ -89,6 +92,7 @@ public:
     //! The configuration as variants, with "reference" set to the element's reference.
     QVariantMap variantParameters() const;
 
+    //! Sets the configuration section \a key to \a value.
     void setConfiguration(const QString &key, const QJsonValue &value);
     //! Appends \a value to the array under \a key; an absent key or a non-array is left alone.
     void insertInConfiguration(const QString &key, const QJsonValue &value);
@@ -136,16 +140,24 @@ public:
      */
     QJsonArray compareArrays(const QJsonArray &current, const QJsonArray &defaults) const;
 
+    //! The plug-in id as braces text (the QML property "type_uid").
     QString typeUid() const { return plgId.toString(); }
+    //! The display name (the QML property "name").
     QString elementName() const { return name; }
+    //! The device or tool reference (the QML property "reference").
     QString elementReference() const { return reference; }
+    //! The configuration section keys in key order (the QML property "parameters").
     QStringList configurationKeys() const { return configuration.keys(); }
 
+    //! The element's object id, unique in the element file and the key of its entry.
     QUuid objId;
+    //! The id of the plug-in that implements the element.
     QUuid plgId;
+    //! The display name; parsing an entry names the object "Elt_" followed by it.
     QString name;
     //! Set by the workspace from the built plug-in instance; not stored.
     QString pluginName;
+    //! The reference of the device or tool, such as its product catalogue reference.
     QString reference;
     //! The sections by key: "parameters", "channels", "presets", "channelModel", …
     QMap<QString, QJsonValue> configuration;

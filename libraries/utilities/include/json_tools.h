@@ -137,11 +137,14 @@ UTILSLIB_EXPORT void clearObject(QJsonObject &object);
 class UTILSLIB_EXPORT DebugForm
 {
 public:
+    //! Which of the three forms is written.
     enum Kind { Value, Object, Array };
 
+    //! The form \a kind of \a value; \a isNullPointer stands for a null pointer of that kind.
     DebugForm(Kind kind, const QJsonValue &value, bool isNullPointer = false);
 
     Kind kind() const { return m_kind; }
+    //! The value written; an object or array is held wrapped in a value.
     const QJsonValue &value() const { return m_value; }
     bool isNullPointer() const { return m_isNullPointer; }
 
@@ -151,6 +154,7 @@ private:
     bool m_isNullPointer;
 };
 
+//! The debug form of a value, an object or an array; a null pointer gives the null text of its type.
 UTILSLIB_EXPORT DebugForm debugForm(const QJsonValue &value);
 UTILSLIB_EXPORT DebugForm debugForm(const QJsonObject &object);
 UTILSLIB_EXPORT DebugForm debugForm(const QJsonArray &array);
