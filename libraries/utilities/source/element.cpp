@@ -41,6 +41,15 @@ QString idText(const QJsonObject &entry)
     return entry.value(c_idKey).toString();
 }
 
+// Links are saved under the braces text of their uuid; keying the channel
+// mappings the same way keeps the mappings of a hand-written id such as
+// "{ABC…}" or one without braces, which save() would otherwise drop.
+QString linkKey(const QString &objId)
+{
+    const QUuid uuid = toUuid(objId);
+    return uuid.isNull() ? objId : uuid.toString();
+}
+
 } // namespace
 
 Element::Element(const QString &objId, const QString &plgId, QObject *parent)
@@ -251,7 +260,7 @@ void Element::mergeDefParameters(const QJsonObject &defaults)
 
 void Element::setLinkChannels(const QString &objId, const QJsonValue &channels)
 {
-    linkChannels.insert(objId, channels);
+    linkChannels.insert(linkKey(objId), channels);
 }
 
 bool Element::channelHasLink(const QString &channelId) const
@@ -280,7 +289,7 @@ void Element::insertLinks(const QJsonValue &links)
         if (!linkedId.isEmpty())
             linkedElements.insert(toUuid(linkedId), QSharedPointer<Element>());
         if (object.contains(c_channelsKey))
-            linkChannels.insert(linkedId, object.value(c_channelsKey));
+            linkChannels.insert(linkKey(linkedId), object.value(c_channelsKey));
     }
 }
 

@@ -98,6 +98,8 @@ private slots:
     void variantParameters();
     void parentUuid();
     void channelHasLink();
+    void linkIdsInAnyUuidForm_data();
+    void linkIdsInAnyUuidForm();
     void copying();
 };
 
@@ -490,6 +492,31 @@ void TestElement::channelHasLink()
     QVERIFY(!element.channelHasLink(QStringLiteral("digitalOutput2")));
     QVERIFY(element.channelHasLink(QStringLiteral("digitalInput1")));
     QVERIFY(!element.channelHasLink(QStringLiteral("digitalInput4")));
+}
+
+void TestElement::linkIdsInAnyUuidForm_data()
+{
+    QTest::addColumn<QString>("writtenId");
+    QTest::newRow("capitals") << c_deviceId.toUpper();
+    QTest::newRow("no braces") << c_deviceId.mid(1, c_deviceId.size() - 2);
+}
+
+void TestElement::linkIdsInAnyUuidForm()
+{
+    QFETCH(QString, writtenId);
+    const QJsonObject entry { { "objId", c_toolId }, { "plgId", c_toolPlgId },
+        { "links", QJsonArray { QJsonObject { { "objId", writtenId }, { "channels", ioMappings() } } } } };
+    Element tool(c_toolId, entry);
+    QVERIFY(tool.isValid());
+    QVERIFY(tool.channelHasLink(QStringLiteral("digitalOutput1")));
+
+    QJsonObject saved;
+    tool.save(saved, QJsonObject());
+    const QJsonArray expectedLinks { QJsonObject { { "objId", c_deviceId }, { "channels", ioMappings() } } };
+    QCOMPARE(saved.value("links"), QJsonValue(expectedLinks));
+
+    tool.setLinkChannels(writtenId, QJsonArray());
+    QCOMPARE(tool.linkChannels.keys(), QStringList({ c_deviceId }));
 }
 
 void TestElement::copying()
