@@ -66,6 +66,17 @@ QJsonObject elementFile()
         QJsonObject { { c_rootId, root }, { c_toolId, tool }, { c_deviceId, device }, { c_endId, end } } } };
 }
 
+// The element file written to disk and read back, as the workspace reads it.
+QJsonObject elementFileFromDisk()
+{
+    TemporaryStation station;
+    const QString path = station.filePath(QStringLiteral("elements.json"));
+    QJsonObject file;
+    if (!JsonTools::writeFile(path, elementFile()) || !JsonTools::readFile(path, file))
+        return QJsonObject();
+    return file;
+}
+
 QJsonObject toolEntry()
 {
     return elementFile().value("elements").toObject().value(c_toolId).toObject();
@@ -105,12 +116,8 @@ private slots:
 
 void TestElement::parseElementFile()
 {
-    TemporaryStation station;
-    const QString path = station.filePath(QStringLiteral("elements.json"));
-    QVERIFY(JsonTools::writeFile(path, elementFile()));
-
-    QJsonObject file;
-    QVERIFY(JsonTools::readFile(path, file));
+    const QJsonObject file = elementFileFromDisk();
+    QVERIFY(!file.isEmpty());
     const QJsonObject entries = file.value("elements").toObject();
     QCOMPARE(entries.size(), 4);
 
@@ -247,11 +254,8 @@ void TestElement::missingSections()
 
 void TestElement::saveAgainstEmptyDefaults()
 {
-    TemporaryStation station;
-    const QString path = station.filePath(QStringLiteral("elements.json"));
-    QVERIFY(JsonTools::writeFile(path, elementFile()));
-    QJsonObject file;
-    QVERIFY(JsonTools::readFile(path, file));
+    const QJsonObject file = elementFileFromDisk();
+    QVERIFY(!file.isEmpty());
 
     Element tool(c_toolId, file.value("elements").toObject().value(c_toolId).toObject());
     QVERIFY(tool.isValid());
