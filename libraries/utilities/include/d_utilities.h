@@ -4,5 +4,7 @@
 // helpers that every component of the station shares.
 
 #include "d_utilities_conversions.h"
+#include "d_utilities_files.h"
 #include "d_utilities_log.h"
+#include "d_utilities_maps.h"
 #include "d_utilities_versions.h"

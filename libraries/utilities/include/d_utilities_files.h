@@ -1,0 +1,146 @@
+#pragma once
+
+#include "utilslib_global.h"
+
+#include <QString>
+#include <QStringList>
+
+class QDir;
+class QFileInfo;
+
+/*!
+ * \file
+ * File and folder helpers that every component calls instead of writing its
+ * own loops over QDir, QFile and QDirIterator.
+ *
+ * The functions hold no state, take no locks and never throw; each runs to
+ * completion on the caller's thread. Failures are reported by the result
+ * (false, an empty list, a null string) and by critical log lines with
+ * "static" in the place of the object.
+ *
+ * A folder path may end with a separator or not. "Plain files" are what
+ * QDir::Files lists: files and links to files, hidden files left out.
+ */
+
+/*!
+ * Whether \a file lies in \a folder or anywhere below it; the folder itself
+ * counts as inside. Both are taken as absolute, cleaned paths and compared
+ * case-sensitively. A sibling whose name merely extends the folder's name
+ * ("/data/media2" for "/data/media") and a path that climbs out through ".."
+ * are outside.
+ */
+UTILSLIB_EXPORT bool isFileInDirectoryTree(const QDir &folder, const QFileInfo &file);
+//! isFileInDirectoryTree() for a folder path and a file path.
+UTILSLIB_EXPORT bool isFileInDirectoryTree(const QString &folderPath, const QString &filePath);
+//! isFileInDirectoryTree() for a folder path and a file.
+UTILSLIB_EXPORT bool isFileInDirectoryTree(const QString &folderPath, const QFileInfo &file);
+//! isFileInDirectoryTree() for a folder and a file path.
+UTILSLIB_EXPORT bool isFileInDirectoryTree(const QDir &folder, const QString &filePath);
+
+/*!
+ * The filter of copyFiles(): receives the path of a source file and returns
+ * whether that file is copied.
+ */
+using DFileFilter = bool (*)(const QString &sourceFilePath);
+
+/*!
+ * Copies the plain files of \a sourceFolder into \a destinationFolder, which
+ * is created with its parents when missing. Subfolders are not copied.
+ *
+ * When \a filter is not null only the files it accepts are copied. A
+ * destination file that exists is first renamed to its name followed by
+ * ".bak" (replacing an older backup); a file whose backup fails is skipped.
+ * A failed copy is logged and the next file is copied.
+ */
+UTILSLIB_EXPORT void copyFiles(
+    const QString &sourceFolder, const QString &destinationFolder, DFileFilter filter = nullptr);
+
+/*!
+ * The absolute paths of the plain files of \a folderPath (subfolders are not
+ * entered) whose name does not begin with "." and contains a match of the
+ * regular expression \a pattern anywhere, in the order of a QDirIterator
+ * walk. An invalid pattern gives the empty list and a critical line.
+ */
+UTILSLIB_EXPORT QStringList getFilesFromDir(const QString &folderPath, const QString &pattern);
+
+/*!
+ * The files of the whole tree below \a folderPath that match \a nameFilters
+ * (wildcards such as "*.json"; none lists every file).
+ *
+ * The files of each subfolder come before the folder's own files, and both
+ * subfolders and files are sorted by name, case-sensitively. Every path is
+ * \a folderPath, one separator and the relative part, so the paths are
+ * absolute only when \a folderPath is; a trailing separator of \a folderPath
+ * is not doubled. A folder reached a second time through a link is not
+ * walked again.
+ */
+UTILSLIB_EXPORT QStringList getFilesRecursively(
+    const QString &folderPath, const QStringList &nameFilters = QStringList());
+
+/*!
+ * The next free numbered name beside \a filePath: for "/data/reports/run.pdf"
+ * in a folder holding run_2.pdf and run_10.pdf it is
+ * "/data/reports/run_11.pdf", and with no numbered sibling
+ * "/data/reports/run_1.pdf".
+ *
+ * The base name is the name up to its first "." and the suffix all that
+ * follows it. Sibling names are searched for base name, "_", digits, "." and
+ * suffix anywhere in the name (base name and suffix taken literally), and
+ * the largest number found plus one is used; a number too large for an int
+ * counts as 0. A name without suffix gives "<base>_<n>". The file is not
+ * created.
+ */
+UTILSLIB_EXPORT QString incrementFileName(const QString &filePath);
+
+/*!
+ * Whether the first plain file found in the tree below \a folderPath
+ * (following links) opens for reading. A tree without any file gives false.
+ * Nothing is logged.
+ */
+UTILSLIB_EXPORT bool testReadOnlyFolderAccess(const QString &folderPath);
+
+/*!
+ * Whether a probe file "test_folder_access.txt" can be written into
+ * \a folderPath, read back unchanged and removed again; every failure is
+ * logged. The probe is removed whatever the outcome when the folder allows
+ * it. Two probes of one folder at the same time interfere with each other.
+ */
+UTILSLIB_EXPORT bool testReadWriteFolderAccess(const QString &folderPath);
+
+//! Whether the file at \a filePath opens and its whole content parses as a JSON object or array.
+UTILSLIB_EXPORT bool isValidJsonFile(const QString &filePath);
+
+/*!
+ * Writes each top-level member of the object in \a updateFilePath into the
+ * object in \a mainFilePath: added when absent, replaced whole when present
+ * (nested objects and arrays are not merged). Members that the update lacks
+ * stay.
+ *
+ * Nothing is written when either file cannot be read or does not hold a
+ * JSON object; the main file is replaced whole or not at all. The update
+ * file is left in place.
+ */
+UTILSLIB_EXPORT void updateJsonFile(const QString &updateFilePath, const QString &mainFilePath);
+
+/*!
+ * Removes each of \a fileNames from \a folderPath; an absolute name stands
+ * for itself. Missing files are skipped silently, files that cannot be
+ * removed are logged.
+ */
+UTILSLIB_EXPORT void deleteFilesFromList(const QString &folderPath, const QStringList &fileNames);
+
+/*!
+ * The whole UTF-8 text of the file at \a filePath with white space trimmed
+ * at both ends; a null string when the file cannot be opened (an empty file
+ * gives an empty, not null, string). Nothing is logged.
+ */
+UTILSLIB_EXPORT QString readTextFile(const QString &filePath);
+
+/*!
+ * The names, without folder, of the plain files of \a folderPath that match
+ * \a nameFilters and whose UTF-8 text contains \a text (case-sensitive), in
+ * QDir's default order. Files that cannot be opened are skipped. The names
+ * suit deleteFilesFromList() on the same folder.
+ */
+UTILSLIB_EXPORT QStringList searchStringInFiles(
+    const QString &folderPath, const QString &text, const QStringList &nameFilters);
