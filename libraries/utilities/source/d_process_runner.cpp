@@ -1,0 +1,271 @@
+#include "d_process_runner.h"
+
+#include "d_utilities_log.h"
+
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+// How long a killed child may take to be reaped before we stop waiting.
+constexpr int c_killWaitMs = 3000;
+
+// The PATH lookup a shell would make, minus the empty entries, which would
+// make the current folder a search folder.
+QString findOnPath(const QString &program, const QString &path)
+{
+    const QStringList folders = path.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    return folders.isEmpty() ? QString() : QStandardPaths::findExecutable(program, folders);
+}
+
+QString startFailure(const QString &program, const QString &reason)
+{
+    return QStringLiteral("Failed to start \"%1\": %2").arg(program, reason);
+}
+
+int remainingMs(const QDeadlineTimer &deadline)
+{
+    const qint64 remaining = deadline.remainingTime();
+    return remaining < 0 ? -1 : int(std::min<qint64>(remaining, std::numeric_limits<int>::max()));
+}
+
+void stripLineEnd(QByteArray &line)
+{
+    if (line.endsWith('\n'))
+        line.chop(1);
+    if (line.endsWith('\r'))
+        line.chop(1);
+}
+
+// The result of a child that has ended: by itself (Finished), or TimedOut or Stopped by us.
+DProcessResult endedResult(QProcess &process, const QString &program, DProcessResult::Status ending, int timeoutMs)
+{
+    DProcessResult result;
+    result.exitCode = process.exitCode();
+    result.exitStatus = process.exitStatus();
+    result.standardError = process.readAllStandardError();
+    switch (ending) {
+    case DProcessResult::TimedOut:
+        result.status = DProcessResult::TimedOut;
+        result.errorText
+            = QStringLiteral("\"%1\" did not finish within %2 ms and was killed").arg(program).arg(timeoutMs);
+        break;
+    case DProcessResult::Stopped:
+        result.status = DProcessResult::Stopped;
+        result.errorText = QStringLiteral("\"%1\" was stopped").arg(program);
+        break;
+    default:
+        if (result.exitStatus == QProcess::CrashExit) {
+            result.status = DProcessResult::Crashed;
+            result.errorText = QStringLiteral("\"%1\" crashed").arg(program);
+        } else {
+            result.status = DProcessResult::Finished;
+            if (result.exitCode != 0)
+                result.errorText = QStringLiteral("\"%1\" exited with code %2").arg(program).arg(result.exitCode);
+        }
+        break;
+    }
+    return result;
+}
+
+} // namespace
+
+DProcessRunner::DProcessRunner(QObject *parent)
+    : QObject(parent)
+{
+    qRegisterMetaType<DProcessResult>();
+    m_deadlineTimer.setSingleShot(true);
+    connect(&m_deadlineTimer, &QTimer::timeout, this, &DProcessRunner::enforceDeadlines);
+}
+
+DProcessRunner::~DProcessRunner()
+{
+    if (!m_process)
+        return;
+    m_process->disconnect(this);
+    m_process->kill();
+    m_process->waitForFinished(c_killWaitMs);
+}
+
+void DProcessRunner::setWorkingDirectory(const QString &directory)
+{
+    m_workingDirectory = directory;
+}
+
+void DProcessRunner::setExtraEnvironment(const QProcessEnvironment &variables)
+{
+    m_extraEnvironment = variables;
+}
+
+DProcessResult DProcessRunner::run(const QString &program, const QStringList &arguments, int timeoutMs) const
+{
+    DProcessResult result;
+    QProcess process;
+    result.errorText = prepare(process, program, arguments);
+    if (!result.errorText.isEmpty())
+        return result;
+
+    process.start();
+    if (!process.waitForStarted(StartTimeoutMs)) {
+        result.errorText = startFailure(program, process.errorString());
+        return result;
+    }
+
+    const QDeadlineTimer deadline(timeoutMs);
+    DProcessResult::Status ending = DProcessResult::Finished;
+    if (!process.waitForFinished(remainingMs(deadline)) && process.state() != QProcess::NotRunning) {
+        ending = DProcessResult::TimedOut;
+        process.kill();
+        process.waitForFinished(c_killWaitMs);
+    }
+    result = endedResult(process, program, ending, timeoutMs);
+    result.standardOutput = process.readAllStandardOutput();
+    return result;
+}
+
+bool DProcessRunner::start(const QString &program, const QStringList &arguments, int timeoutMs)
+{
+    if (m_process) {
+        D_LOG(critical) << "ERROR: cannot start" << program << "while" << m_program << "still runs";
+        return false;
+    }
+
+    auto *process = new QProcess(this);
+    QString failure = prepare(*process, program, arguments);
+    if (failure.isEmpty()) {
+        connect(process, &QProcess::readyReadStandardOutput, this, &DProcessRunner::emitLines);
+        connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this, &DProcessRunner::onFinished);
+        process->start();
+        if (!process->waitForStarted(StartTimeoutMs))
+            failure = startFailure(program, process->errorString());
+    }
+    if (!failure.isEmpty()) {
+        delete process;
+        DProcessResult result;
+        result.errorText = failure;
+        QMetaObject::invokeMethod(
+            this, [this, result] { emit finished(result); }, Qt::QueuedConnection);
+        return false;
+    }
+
+    m_process = process;
+    m_program = program;
+    m_timeoutMs = timeoutMs;
+    m_ending = DProcessResult::Finished;
+    m_timeoutDeadline = QDeadlineTimer(timeoutMs);
+    m_killDeadline = QDeadlineTimer(QDeadlineTimer::Forever);
+    armDeadlineTimer();
+    return true;
+}
+
+qint64 DProcessRunner::processId() const
+{
+    return m_process ? m_process->processId() : 0;
+}
+
+void DProcessRunner::stop(int graceMs)
+{
+    if (!m_process)
+        return;
+    if (m_ending == DProcessResult::Finished)
+        m_ending = DProcessResult::Stopped;
+    m_process->terminate();
+    m_killDeadline = std::min(m_killDeadline, QDeadlineTimer(std::max(graceMs, 0)));
+    enforceDeadlines();
+}
+
+bool DProcessRunner::waitForFinished(int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (QProcess *process = m_process) {
+        // No event loop serves the deadline timer here, so wake up for it.
+        const QDeadlineTimer wake = std::min({ deadline, m_timeoutDeadline, m_killDeadline });
+        process->waitForFinished(remainingMs(wake));
+        if (!m_process)
+            break;
+        enforceDeadlines();
+        if (deadline.hasExpired())
+            return false;
+    }
+    return true;
+}
+
+QString DProcessRunner::prepare(QProcess &process, const QString &program, const QStringList &arguments) const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(m_extraEnvironment);
+
+    QString executable = program;
+    if (!program.contains(QLatin1Char('/'))) {
+        const QString path = environment.value(QStringLiteral("PATH"));
+        executable = findOnPath(program, path);
+        if (executable.isEmpty())
+            return startFailure(program, QStringLiteral("not found on PATH \"%1\"").arg(path));
+    }
+
+    process.setProgram(executable);
+    process.setArguments(arguments);
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(m_workingDirectory);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.setStandardInputFile(QProcess::nullDevice());
+    return QString();
+}
+
+void DProcessRunner::emitLines()
+{
+    while (m_process && m_process->canReadLine()) {
+        QByteArray line = m_process->readLine();
+        stripLineEnd(line);
+        emit standardOutputLine(line);
+    }
+}
+
+void DProcessRunner::onFinished()
+{
+    QProcess *process = m_process;
+    emitLines();
+    QByteArray rest = process->readAllStandardOutput();
+    if (!rest.isEmpty()) {
+        stripLineEnd(rest);
+        emit standardOutputLine(rest);
+    }
+
+    const DProcessResult result = endedResult(*process, m_program, m_ending, m_timeoutMs);
+    m_process = nullptr;
+    m_deadlineTimer.stop();
+    m_timeoutDeadline = QDeadlineTimer(QDeadlineTimer::Forever);
+    m_killDeadline = QDeadlineTimer(QDeadlineTimer::Forever);
+    // We are inside the process's own signal, possibly inside its waitForFinished().
+    process->disconnect(this);
+    process->deleteLater();
+    emit finished(result);
+}
+
+void DProcessRunner::enforceDeadlines()
+{
+    if (!m_process)
+        return;
+    if (m_timeoutDeadline.hasExpired()) {
+        if (m_ending == DProcessResult::Finished)
+            m_ending = DProcessResult::TimedOut;
+        m_timeoutDeadline = QDeadlineTimer(QDeadlineTimer::Forever);
+        m_process->kill();
+    }
+    if (m_killDeadline.hasExpired()) {
+        m_killDeadline = QDeadlineTimer(QDeadlineTimer::Forever);
+        m_process->kill();
+    }
+    armDeadlineTimer();
+}
+
+void DProcessRunner::armDeadlineTimer()
+{
+    const QDeadlineTimer next = std::min(m_timeoutDeadline, m_killDeadline);
+    if (next.isForever())
+        m_deadlineTimer.stop();
+    else
+        m_deadlineTimer.start(remainingMs(next));
+}
