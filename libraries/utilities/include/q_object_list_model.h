@@ -91,8 +91,8 @@ struct RoleDefinition
  * Call it only while building the class's definitions, once per process.
  */
 template<class T>
-RoleDefinition makeRoleDefinition(const QString &propertyName, bool isColumn = false,
-                                  const QString &headerText = QString())
+RoleDefinition makeRoleDefinition(
+    const QString &propertyName, bool isColumn = false, const QString &headerText = QString())
 {
     const int role = ++T::m_lastRoleIndex;
     const int column = isColumn ? ++T::m_lastColumnIndex : -1;
@@ -144,9 +144,9 @@ void registerQmlTypesOnce()
 {
     static const bool registered = [] {
         qmlRegisterType<Item>(QML_MODULE_URI, 1, 0, Item::staticMetaObject.className());
-        (qmlRegisterUncreatableType<Models>(QML_MODULE_URI, 1, 0, Models::staticMetaObject.className(),
-                                            QStringLiteral("interface")),
-         ...);
+        (qmlRegisterUncreatableType<Models>(
+             QML_MODULE_URI, 1, 0, Models::staticMetaObject.className(), QStringLiteral("interface")),
+            ...);
         return true;
     }();
     Q_UNUSED(registered)
@@ -347,8 +347,7 @@ public:
     {
         if (m_filters.isEmpty())
             return true;
-        const QModelIndex index
-            = sourceModel() ? sourceModel()->index(sourceRow, 0, sourceParent) : QModelIndex();
+        const QModelIndex index = sourceModel() ? sourceModel()->index(sourceRow, 0, sourceParent) : QModelIndex();
         const bool matchAny = m_matchMode != FilterMatchAll;
         for (auto filter = m_filters.cbegin(); filter != m_filters.cend(); ++filter) {
             const bool match = matches(index.data(roleOfProperty<T>(filter.key())), filter.value());
@@ -458,41 +457,51 @@ private:
 
 } // namespace __qobjectsqmllist
 
+// The part of the QML interface that models and proxies share.
+#define D_OBJECT_LIST_INTERFACE_                                                                                       \
+    Q_PROPERTY(int length READ length NOTIFY changed)                                                                  \
+    Q_PROPERTY(int isEmpty READ isEmpty NOTIFY changed)                                                                \
+public:                                                                                                                \
+    Q_INVOKABLE QVariant header(int section) const                                                                     \
+    {                                                                                                                  \
+        return headerData(section, Qt::Horizontal, Qt::DisplayRole);                                                   \
+    }                                                                                                                  \
+    void emitChanged() override                                                                                        \
+    {                                                                                                                  \
+        Q_EMIT changed();                                                                                              \
+    }                                                                                                                  \
+Q_SIGNALS:                                                                                                             \
+    void changed();
+
 /*!
  * The body of a concrete object-list model OLM_<T>, after its Q_OBJECT:
- * the properties \c length and \c isEmpty, the invokables \c header and
- * (protected) \c item, the signal \c changed() and emitChanged().
+ * the signal \c changed(), the invokables \c header and (protected)
+ * \c item, the properties \c length and \c isEmpty, and emitChanged().
  */
-#define D_OBJECT_LIST_MODEL                                                                                     \
-    Q_PROPERTY(int length READ length NOTIFY changed)                                                          \
-    Q_PROPERTY(int isEmpty READ isEmpty NOTIFY changed)                                                        \
-public:                                                                                                        \
-    using QObjectListModelBase::QObjectListModelBase;                                                          \
-    Q_INVOKABLE QVariant header(int section) const { return headerData(section, Qt::Horizontal, Qt::DisplayRole); } \
-    void emitChanged() override { Q_EMIT changed(); }                                                          \
-Q_SIGNALS:                                                                                                     \
-    void changed();                                                                                            \
-                                                                                                               \
-protected:                                                                                                     \
-    Q_INVOKABLE QVariant item(int i) const { return itemForQml(i); }                                           \
-                                                                                                               \
+#define D_OBJECT_LIST_MODEL                                                                                            \
+    D_OBJECT_LIST_INTERFACE_                                                                                           \
+public:                                                                                                                \
+    using QObjectListModelBase::QObjectListModelBase;                                                                  \
+                                                                                                                       \
+protected:                                                                                                             \
+    Q_INVOKABLE QVariant item(int i) const                                                                             \
+    {                                                                                                                  \
+        return itemForQml(i);                                                                                          \
+    }                                                                                                                  \
+                                                                                                                       \
 private:
 
 /*!
  * The body of a concrete object-list proxy OLPM_<T>, after its Q_OBJECT:
- * the properties \c length, \c isEmpty, \c sortField and \c sortOrder, the
- * invokable \c header, the signal \c changed() and emitChanged().
+ * the signal \c changed(), the invokable \c header, the properties
+ * \c length, \c isEmpty, \c sortField and \c sortOrder, and emitChanged().
  */
-#define D_OBJECT_LIST_PROXY_MODEL                                                                               \
-    Q_PROPERTY(int length READ length NOTIFY changed)                                                          \
-    Q_PROPERTY(int isEmpty READ isEmpty NOTIFY changed)                                                        \
-    Q_PROPERTY(QString sortField READ sortField NOTIFY changed)                                                \
-    Q_PROPERTY(Qt::SortOrder sortOrder READ sortOrder WRITE setSortOrder NOTIFY changed)                       \
-public:                                                                                                        \
-    using QObjectListModelProxy::QObjectListModelProxy;                                                        \
-    Q_INVOKABLE QVariant header(int section) const { return headerData(section, Qt::Horizontal, Qt::DisplayRole); } \
-    void emitChanged() override { Q_EMIT changed(); }                                                          \
-Q_SIGNALS:                                                                                                     \
-    void changed();                                                                                            \
-                                                                                                               \
+#define D_OBJECT_LIST_PROXY_MODEL                                                                                      \
+    D_OBJECT_LIST_INTERFACE_                                                                                           \
+                                                                                                                       \
+public:                                                                                                                \
+    Q_PROPERTY(QString sortField READ sortField NOTIFY changed)                                                        \
+    Q_PROPERTY(Qt::SortOrder sortOrder READ sortOrder WRITE setSortOrder NOTIFY changed)                               \
+    using QObjectListModelProxy::QObjectListModelProxy;                                                                \
+                                                                                                                       \
 private:
