@@ -1,0 +1,324 @@
+#include "zip_archive.h"
+
+#include "zip_reader.h"
+#include "zip_stored_writer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <iostream>
+
+#include <sys/stat.h>
+#include <zip.h>
+#include <zlib.h>
+
+namespace {
+
+constexpr int c_fastestLevel = 1;
+constexpr int c_rawDeflateWindowBits = -15;
+constexpr int c_defaultMemoryLevel = 8;
+
+QString fromUtf8(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+// The station's operators read these lines; they are written in French, as they always were.
+void printError(const std::string &line)
+{
+    std::cerr << line << std::endl;
+}
+
+char asciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+
+// Only ASCII letters fold: the result must not depend on the locale, and UTF-8 bytes compare as they are.
+bool sameNameIgnoringAsciiCase(const std::string &a, const std::string &b)
+{
+    return a.size() == b.size()
+        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return asciiLower(x) == asciiLower(y); });
+}
+
+enum class WriteResult {
+    Written,
+    CannotOpen,
+    Failed,
+};
+
+// The entry goes to a temporary file that replaces the destination only once it was read whole and its CRC
+// matched, so a failure never leaves a partial file behind.
+WriteResult writeEntry(const ZipReader &reader, long long index, const QString &path, int *errorCode)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *errorCode = ZIP_ER_OPEN;
+        return WriteResult::CannotOpen;
+    }
+    const auto writeChunk = [&file](const char *data, qint64 size) { return file.write(data, size) == size; };
+    if (!reader.read(index, writeChunk, errorCode)) {
+        if (*errorCode == ZIP_ER_OK)
+            *errorCode = ZIP_ER_WRITE;
+        file.cancelWriting();
+        return WriteResult::Failed;
+    }
+    if (!file.commit()) {
+        *errorCode = ZIP_ER_WRITE;
+        return WriteResult::Failed;
+    }
+    return WriteResult::Written;
+}
+
+QString absoluteCleanPath(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+bool isInside(const QString &path, const QString &folder)
+{
+    return path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+}
+
+/*
+ * Where the entry \a name of an untrusted archive lands below \a root, with its folder made; empty when it would
+ * land anywhere else: an absolute name, a ".." component, or a link already inside root that leads elsewhere.
+ */
+QString prepareConfinedPath(const QString &root, const QString &name)
+{
+    if (name.isEmpty() || name.startsWith(QLatin1Char('/'))
+        || name.split(QLatin1Char('/')).contains(QLatin1String("..")))
+        return {};
+    const QString path = root + QLatin1Char('/') + name;
+    const QString cleanRoot = absoluteCleanPath(root);
+    const QFileInfo target(absoluteCleanPath(path));
+    if (!isInside(target.filePath(), cleanRoot) || !QDir().mkpath(cleanRoot))
+        return {};
+
+    // Only folders that exist can be links; the deepest one on the way must really lie inside root, or the
+    // folders made below it would not.
+    const QString realRoot = QFileInfo(cleanRoot).canonicalFilePath();
+    QString existing = target.absolutePath();
+    while (!QFileInfo::exists(existing))
+        existing = QFileInfo(existing).absolutePath();
+    const QString realExisting = QFileInfo(existing).canonicalFilePath();
+    if (realRoot.isEmpty() || (realExisting != realRoot && !isInside(realExisting, realRoot)))
+        return {};
+    // The save file would write through a link to wherever it points.
+    if (!QDir().mkpath(target.absolutePath()) || target.isSymLink())
+        return {};
+    return path;
+}
+
+} // namespace
+
+Zip::Zip() = default;
+
+Zip::~Zip()
+{
+    Close();
+}
+
+bool Zip::CreateInMemory(const std::string &archivePath)
+{
+    if (m_isOpen)
+        return false;
+    auto writer = std::make_unique<ZipStoredWriter>(fromUtf8(archivePath));
+    if (!writer->open())
+        return false;
+    m_writer = std::move(writer);
+    m_isOpen = true;
+    m_isWriting = true;
+    return true;
+}
+
+bool Zip::AddFile(const std::string &sourcePath, const std::string &entryName)
+{
+    return m_isWriting && m_writer->addFile(fromUtf8(sourcePath), QByteArray::fromStdString(entryName));
+}
+
+void Zip::AddDirectory(const std::string &directoryName)
+{
+    if (m_isWriting)
+        m_writer->addDirectory(QByteArray::fromStdString(directoryName + '/'));
+}
+
+void Zip::Close()
+{
+    // A writer that cannot complete its archive leaves the older file in place.
+    if (m_writer)
+        m_writer->finish();
+    m_writer.reset();
+    m_reader.reset();
+    m_isOpen = false;
+    m_isWriting = false;
+}
+
+bool Zip::Open(const std::string &source, bool fromFile)
+{
+    Close();
+    m_fileCount = 0;
+    m_fileNames.clear();
+
+    auto reader = std::make_unique<ZipReader>();
+    if (!(fromFile ? reader->openFile(fromUtf8(source)) : reader->openBytes(source)))
+        return false;
+
+    const long long count = reader->entryCount();
+    std::string name;
+    for (long long index = 0; index < count; ++index) {
+        if (reader->entryName(index, name)) {
+            ++m_fileCount;
+            m_fileNames.push_back(name);
+        }
+    }
+    if (m_fileCount != count)
+        return false;
+    m_reader = std::move(reader);
+    m_isOpen = true;
+    return true;
+}
+
+std::vector<std::string> Zip::ListFiles() const
+{
+    return m_fileNames;
+}
+
+long long Zip::indexOf(const std::string &entryName) const
+{
+    const auto found = std::find_if(m_fileNames.begin(), m_fileNames.end(),
+        [&entryName](const std::string &name) { return sameNameIgnoringAsciiCase(name, entryName); });
+    return found == m_fileNames.end() ? -1 : found - m_fileNames.begin();
+}
+
+bool Zip::contains(const std::string &entryName) const
+{
+    return isReading() && indexOf(entryName) >= 0;
+}
+
+bool Zip::GetFile(const std::string &entryName, std::string &content)
+{
+    const long long index = isReading() ? indexOf(entryName) : -1;
+    if (index < 0)
+        return false;
+    std::string bytes;
+    const auto append = [&bytes](const char *data, qint64 size) {
+        bytes.append(data, std::size_t(size));
+        return true;
+    };
+    int errorCode = 0;
+    if (!m_reader->read(index, append, &errorCode))
+        return false;
+    content.swap(bytes);
+    return true;
+}
+
+bool Zip::extractFile(const std::string &entryName, const std::string &destinationPath)
+{
+    if (!isReading()) {
+        printError("Archive ZIP non valide.");
+        return false;
+    }
+    const long long index = indexOf(entryName);
+    if (index < 0) {
+        printError("Fichier '" + entryName + "' non trouvé dans l'archive.");
+        return false;
+    }
+
+    // One level only: a destination further away from existing folders is the caller's mistake.
+    const std::size_t separator = destinationPath.find_last_of("/\\");
+    if (separator != std::string::npos && separator > 0) {
+        const std::string folder = destinationPath.substr(0, separator);
+        if (::mkdir(QFile::encodeName(fromUtf8(folder)).constData(), 0777) != 0 && errno != EEXIST) {
+            const int error = errno;
+            printError("Impossible de créer le répertoire d'extraction: " + folder
+                + " (Code d'erreur: " + std::to_string(error) + ")");
+            return false;
+        }
+    }
+
+    int errorCode = 0;
+    const WriteResult result = writeEntry(*m_reader, index, fromUtf8(destinationPath), &errorCode);
+    if (result == WriteResult::Written)
+        return true;
+    printError("Échec de l'extraction du fichier '" + entryName + "' vers '" + destinationPath
+        + "'. Code d'erreur: " + std::to_string(errorCode));
+    if (result == WriteResult::CannotOpen)
+        printError("Impossible d'ouvrir le fichier de destination en écriture. Vérifiez les permissions.");
+    return false;
+}
+
+std::vector<std::string> Zip::Unzip(
+    const std::string &archivePath, const std::string &destinationDirectory, const std::string &extra)
+{
+    Q_UNUSED(extra)
+    std::vector<std::string> written;
+    // An empty destination would put every entry below the root folder.
+    if (destinationDirectory.empty())
+        return written;
+    ZipReader reader;
+    std::string name;
+    if (!reader.openFile(fromUtf8(archivePath)) || reader.entryCount() <= 0 || !reader.entryName(0, name))
+        return written;
+
+    const QString destination = fromUtf8(destinationDirectory);
+    const long long count = reader.entryCount();
+    for (long long index = 0; index < count; ++index) {
+        if (!reader.entryName(index, name) || reader.isDirectory(index))
+            continue;
+        const QString path = prepareConfinedPath(destination, fromUtf8(name));
+        int errorCode = 0;
+        if (!path.isEmpty() && writeEntry(reader, index, path, &errorCode) == WriteResult::Written)
+            written.push_back(destinationDirectory + '/' + name);
+    }
+    return written;
+}
+
+int Zip::CompressBuffer(const void *data, unsigned long long size, void *output, unsigned long long capacity)
+{
+    if ((!data && size > 0) || (!output && capacity > 0))
+        return -1;
+    z_stream stream {};
+    if (deflateInit2(
+            &stream, c_fastestLevel, Z_DEFLATED, c_rawDeflateWindowBits, c_defaultMemoryLevel, Z_DEFAULT_STRATEGY)
+        != Z_OK)
+        return -1;
+
+    // zlib counts in uInt: larger buffers are handed over in slices.
+    const auto *in = static_cast<const Bytef *>(data);
+    auto *out = static_cast<Bytef *>(output);
+    unsigned long long inLeft = size;
+    unsigned long long outLeft = capacity;
+    bool finished = false;
+    for (;;) {
+        if (stream.avail_in == 0 && inLeft > 0) {
+            const uInt slice = uInt(std::min<unsigned long long>(inLeft, UINT_MAX));
+            stream.next_in = const_cast<Bytef *>(in);
+            stream.avail_in = slice;
+            in += slice;
+            inLeft -= slice;
+        }
+        if (stream.avail_out == 0 && outLeft > 0) {
+            const uInt slice = uInt(std::min<unsigned long long>(outLeft, UINT_MAX));
+            stream.next_out = out;
+            stream.avail_out = slice;
+            out += slice;
+            outLeft -= slice;
+        }
+        const int status = deflate(&stream, inLeft == 0 ? Z_FINISH : Z_NO_FLUSH);
+        if (status == Z_STREAM_END) {
+            finished = true;
+            break;
+        }
+        if ((status != Z_OK && status != Z_BUF_ERROR) || (stream.avail_out == 0 && outLeft == 0))
+            break;
+    }
+    const uLong total = stream.total_out;
+    deflateEnd(&stream);
+    return finished && total <= uLong(INT_MAX) ? int(total) : -1;
+}

@@ -1,0 +1,626 @@
+#include "temporary_station.h"
+#include "zip_archive.h"
+
+#include <QDateTime>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QtTest>
+
+#include <cstdio>
+#include <iostream>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+using StationTest::TemporaryStation;
+
+namespace {
+
+std::string utf8(const QString &text)
+{
+    return text.toStdString();
+}
+
+QStringList paths(const std::vector<std::string> &list)
+{
+    QStringList result;
+    for (const std::string &path : list)
+        result << QString::fromStdString(path);
+    return result;
+}
+
+// Debian's interpreter first: the one earlier on PATH may be a per-user install that needs the real HOME.
+QString python()
+{
+    const QString system = QStringLiteral("/usr/bin/python3");
+    return QFileInfo(system).isExecutable() ? system : QStandardPaths::findExecutable(QStringLiteral("python3"));
+}
+
+QByteArray runFixtures(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(python(), QStringList { QStringLiteral(STATION_TEST_SOURCE_DIR "/zip_fixtures.py") } + arguments);
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        qFatal("zip_fixtures.py %s failed: %s", qPrintable(arguments.join(' ')),
+            process.readAllStandardError().constData());
+    return process.readAllStandardOutput();
+}
+
+QString makeFixture(const TemporaryStation &station, const QString &kind)
+{
+    const QString path = station.filePath(kind + QStringLiteral(".zip"));
+    runFixtures({ QStringLiteral("make"), kind, path });
+    return path;
+}
+
+// What Python's zipfile reads from an archive: testzip() and every entry of infolist().
+QJsonObject inspect(const QString &archive)
+{
+    return QJsonDocument::fromJson(runFixtures({ QStringLiteral("inspect"), archive })).object();
+}
+
+QStringList entryNames(const QJsonObject &inspection)
+{
+    QStringList names;
+    for (const QJsonValue &entry : inspection.value(QLatin1String("entries")).toArray())
+        names << entry.toObject().value(QLatin1String("name")).toString();
+    return names;
+}
+
+QByteArray entryContent(const QJsonObject &entry)
+{
+    return QByteArray::fromBase64(entry.value(QLatin1String("content")).toString().toLatin1());
+}
+
+// The files below a folder, relative to it, sorted.
+QStringList filesBelow(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+// The contents the fixture script writes.
+QByteArray readme()
+{
+    QByteArray text;
+    for (int n = 1; n <= 200; ++n)
+        text += "line " + QByteArray::number(n) + " of the readme\n";
+    return text;
+}
+
+QByteArray values()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes.append(char(i));
+    return bytes.repeated(20);
+}
+
+const QByteArray c_stored = "hello stored world";
+
+QByteArray rawInflate(const QByteArray &stream, int expectedSize)
+{
+    QByteArray result(expectedSize + 16, '\0');
+    z_stream z {};
+    if (inflateInit2(&z, -15) != Z_OK)
+        return "inflateInit2 failed";
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(stream.constData()));
+    z.avail_in = uInt(stream.size());
+    z.next_out = reinterpret_cast<Bytef *>(result.data());
+    z.avail_out = uInt(result.size());
+    const int status = inflate(&z, Z_FINISH);
+    result.resize(int(z.total_out));
+    inflateEnd(&z);
+    return status == Z_STREAM_END ? result : QByteArray("inflate did not reach the end of the stream");
+}
+
+/*
+ * Collects what the process writes on its standard error stream while the object lives, by putting a temporary
+ * file in the place of file descriptor 2.
+ */
+class StandardErrorCapture
+{
+public:
+    StandardErrorCapture()
+    {
+        if (!m_file.open())
+            qFatal("no temporary file for the standard error stream");
+        std::cerr.flush();
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        ::dup2(m_file.handle(), STDERR_FILENO);
+    }
+    ~StandardErrorCapture() { restore(); }
+    StandardErrorCapture(const StandardErrorCapture &) = delete;
+    StandardErrorCapture &operator=(const StandardErrorCapture &) = delete;
+
+    //! Ends the capture and returns the lines written.
+    QStringList lines()
+    {
+        restore();
+        QFile file(m_file.fileName());
+        file.open(QIODevice::ReadOnly);
+        QStringList result = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        if (!result.isEmpty() && result.last().isEmpty())
+            result.removeLast();
+        return result;
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::cerr.flush();
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
+
+} // namespace
+
+class TestZipArchive : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void writtenArchiveOpensInPython();
+    void writtenArchiveReadsBack_data();
+    void writtenArchiveReadsBack();
+    void writerEdgeCases();
+    void archiveAppearsOnClose();
+    void foreignArchivesRead();
+    void openFailures();
+    void extractFile();
+    void extractFileErrors_data();
+    void extractFileErrors();
+    void wrongCrcIsNotRead();
+    void unzipExtractsFileEntries();
+    void unzipStaysInsideDestination();
+    void unzipDoesNotFollowLinksOut();
+    void unzipNothing_data();
+    void unzipNothing();
+    void compressBuffer_data();
+    void compressBuffer();
+
+private:
+    //! Writes the archive a.txt, media/, media/B.txt; returns its path.
+    QString writeSampleArchive(const TemporaryStation &station);
+};
+
+QString TestZipArchive::writeSampleArchive(const TemporaryStation &station)
+{
+    const QString a = station.writeFile(QStringLiteral("src/a.txt"), "alpha\n");
+    const QString b = station.writeFile(QStringLiteral("src/b.bin"), values());
+    QFile file(a);
+    file.open(QIODevice::ReadWrite);
+    file.setFileTime(QDateTime(QDate(2021, 3, 4), QTime(5, 6, 8)), QFileDevice::FileModificationTime);
+    file.close();
+
+    const QString archive = station.filePath(QStringLiteral("sample.zip"));
+    Zip zip;
+    if (!zip.CreateInMemory(utf8(archive)) || !zip.AddFile(utf8(a), "a.txt"))
+        return {};
+    zip.AddDirectory("media");
+    if (!zip.AddFile(utf8(b), "media/B.txt"))
+        return {};
+    zip.Close();
+    return archive;
+}
+
+void TestZipArchive::writtenArchiveOpensInPython()
+{
+    TemporaryStation station;
+    const QString archive = writeSampleArchive(station);
+    QVERIFY(!archive.isEmpty());
+
+    const QByteArray bytes = station.readFile(QStringLiteral("sample.zip"));
+    QCOMPARE(bytes.left(65537), QByteArray(65537, '\0'));
+    QCOMPARE(bytes.mid(65537, 4), QByteArray("PK\x03\x04"));
+
+    const QJsonObject python = inspect(archive);
+    QVERIFY(python.value(QLatin1String("testzip")).isNull());
+    QCOMPARE(entryNames(python), QStringList({ "a.txt", "media/", "media/B.txt" }));
+
+    const QJsonArray entries = python.value(QLatin1String("entries")).toArray();
+    for (const QJsonValue &entry : entries)
+        QCOMPARE(entry.toObject().value(QLatin1String("compress_type")).toInt(-1), 0);
+    const QJsonObject a = entries.at(0).toObject();
+    QCOMPARE(a.value(QLatin1String("header_offset")).toInt(), 65537);
+    QCOMPARE(a.value(QLatin1String("date_time")).toArray(), QJsonArray({ 2021, 3, 4, 5, 6, 8 }));
+    QCOMPARE(entryContent(a), QByteArray("alpha\n"));
+    QVERIFY(entries.at(1).toObject().value(QLatin1String("is_dir")).toBool());
+    QCOMPARE(entries.at(1).toObject().value(QLatin1String("file_size")).toInt(-1), 0);
+    QCOMPARE(entryContent(entries.at(2).toObject()), values());
+}
+
+void TestZipArchive::writtenArchiveReadsBack_data()
+{
+    QTest::addColumn<bool>("fromFile");
+    QTest::newRow("from the file") << true;
+    QTest::newRow("from bytes in memory") << false;
+}
+
+void TestZipArchive::writtenArchiveReadsBack()
+{
+    QFETCH(bool, fromFile);
+    TemporaryStation station;
+    const QString archive = writeSampleArchive(station);
+    QVERIFY(!archive.isEmpty());
+
+    Zip zip;
+    {
+        std::string bytes = station.readFile(QStringLiteral("sample.zip")).toStdString();
+        QVERIFY(zip.Open(fromFile ? utf8(archive) : bytes, fromFile));
+        // The caller's bytes may go as soon as Open() returns.
+        std::fill(bytes.begin(), bytes.end(), '\0');
+    }
+    const std::vector<std::string> expected { "a.txt", "media/", "media/B.txt" };
+    QVERIFY(zip.ListFiles() == expected);
+    QVERIFY(zip.contains("MEDIA/b.TXT"));
+    QVERIFY(zip.contains("media/"));
+    QVERIFY(!zip.contains("B.txt"));
+    QVERIFY(!zip.contains("media"));
+
+    std::string content = "old";
+    QVERIFY(zip.GetFile("Media/B.TXT", content));
+    QCOMPARE(QByteArray::fromStdString(content), values());
+    QVERIFY(zip.GetFile("a.txt", content));
+    QCOMPARE(content, std::string("alpha\n"));
+
+    zip.Close();
+    QVERIFY(!zip.contains("a.txt"));
+    QVERIFY(!zip.GetFile("a.txt", content));
+}
+
+void TestZipArchive::writerEdgeCases()
+{
+    TemporaryStation station;
+    const QString empty = station.writeFile(QStringLiteral("empty.txt"), QByteArray());
+    const QString text = station.writeFile(QStringLiteral("text.txt"), "text");
+    const QString archive = station.filePath(QStringLiteral("edges.zip"));
+
+    Zip zip;
+    QVERIFY(!zip.AddFile(utf8(text), "before.txt"));
+    QVERIFY(!zip.CreateInMemory(utf8(station.filePath(QStringLiteral("missing/edges.zip")))));
+    QVERIFY(zip.CreateInMemory(utf8(archive)));
+    QVERIFY(!zip.CreateInMemory(utf8(station.filePath(QStringLiteral("second.zip")))));
+    QVERIFY(!zip.AddFile(utf8(station.filePath(QStringLiteral("missing.txt"))), "missing.txt"));
+    QVERIFY(!zip.AddFile(utf8(station.path()), "a-folder"));
+    // Opens, then fails on the first read, after the entry's header is written: the entry is taken back.
+    QVERIFY(!zip.AddFile("/proc/self/mem", "unreadable.bin"));
+    QVERIFY(!zip.AddFile(utf8(text), ""));
+    QVERIFY(!zip.AddFile(utf8(text), "/absolute.txt"));
+    QVERIFY(zip.AddFile(utf8(empty), "empty.txt"));
+    zip.AddDirectory("media/");
+    QVERIFY(zip.AddFile(utf8(text), utf8(QStringLiteral("Pièce ü/text.txt"))));
+    zip.Close();
+    QVERIFY(!QFile::exists(station.filePath(QStringLiteral("second.zip"))));
+
+    const QJsonObject python = inspect(archive);
+    QVERIFY(python.value(QLatin1String("testzip")).isNull());
+    QCOMPARE(entryNames(python), QStringList({ "empty.txt", "media//", QStringLiteral("Pièce ü/text.txt") }));
+    const QJsonArray entries = python.value(QLatin1String("entries")).toArray();
+    QCOMPARE(entries.at(0).toObject().value(QLatin1String("file_size")).toInt(-1), 0);
+    // Nothing is left of the refused entries: the first one kept starts right after the gap.
+    QCOMPARE(entries.at(0).toObject().value(QLatin1String("header_offset")).toInt(), 65537);
+    QCOMPARE(entryContent(entries.at(2).toObject()), QByteArray("text"));
+
+    QVERIFY(zip.Open(utf8(archive), true));
+    QVERIFY(!zip.contains(utf8(QStringLiteral("PIÈCE Ü/TEXT.TXT")))); // only ASCII letters fold
+    QVERIFY(zip.contains(utf8(QStringLiteral("PIèCE ü/TEXT.TXT"))));
+}
+
+void TestZipArchive::archiveAppearsOnClose()
+{
+    TemporaryStation station;
+    const QString text = station.writeFile(QStringLiteral("text.txt"), "text");
+    const QString archive = station.writeFile(QStringLiteral("kept.zip"), "the older archive");
+    {
+        Zip zip;
+        QVERIFY(zip.CreateInMemory(utf8(archive)));
+        QVERIFY(zip.AddFile(utf8(text), "text.txt"));
+        QCOMPARE(station.readFile(QStringLiteral("kept.zip")), QByteArray("the older archive"));
+        // The destructor completes the archive as Close() does.
+    }
+    QCOMPARE(entryNames(inspect(archive)), QStringList({ "text.txt" }));
+    QCOMPARE(QDir(station.path()).entryList(QDir::Files | QDir::Hidden), QStringList({ "kept.zip", "text.txt" }));
+}
+
+void TestZipArchive::foreignArchivesRead()
+{
+    TemporaryStation station;
+    Zip zip;
+    QVERIFY(zip.Open(utf8(makeFixture(station, QStringLiteral("deflated"))), true));
+    const std::vector<std::string> expected { "readme.txt", "data/values.bin", utf8(QStringLiteral("Pièce/über.txt")) };
+    QVERIFY(zip.ListFiles() == expected);
+    std::string content;
+    QVERIFY(zip.GetFile("README.TXT", content));
+    QCOMPARE(QByteArray::fromStdString(content), readme());
+    QVERIFY(zip.GetFile("data/values.bin", content));
+    QCOMPARE(QByteArray::fromStdString(content), values());
+    QVERIFY(zip.GetFile(utf8(QStringLiteral("pièce/üBER.TXT")), content));
+    QCOMPARE(QString::fromStdString(content), QStringLiteral("grüße"));
+
+    const QString zipProgram = QStandardPaths::findExecutable(QStringLiteral("zip"));
+    if (zipProgram.isEmpty())
+        QSKIP("no zip command on this machine");
+    station.writeFile(QStringLiteral("tree/notes/one.txt"), readme());
+    QProcess process;
+    process.setWorkingDirectory(station.path());
+    process.start(
+        zipProgram, { QStringLiteral("-q"), QStringLiteral("-r"), QStringLiteral("tree.zip"), QStringLiteral("tree") });
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY(zip.Open(utf8(station.filePath(QStringLiteral("tree.zip"))), true));
+    QVERIFY(zip.contains("tree/notes/"));
+    QVERIFY(zip.GetFile("tree/notes/one.txt", content));
+    QCOMPARE(QByteArray::fromStdString(content), readme());
+}
+
+void TestZipArchive::openFailures()
+{
+    TemporaryStation station;
+    const QString sample = writeSampleArchive(station);
+    const QString notZip = station.writeFile(QStringLiteral("not.zip"), QByteArray(70000, 'x'));
+
+    Zip zip;
+    QVERIFY(zip.Open(utf8(sample), true));
+    QVERIFY(!zip.Open(utf8(station.filePath(QStringLiteral("missing.zip"))), true));
+    QVERIFY(zip.ListFiles().empty());
+    QVERIFY(!zip.contains("a.txt"));
+    QVERIFY(!zip.Open(utf8(notZip), true));
+    QVERIFY(!zip.Open("not an archive", false));
+    QVERIFY(!zip.Open(std::string(), false));
+    QVERIFY(!zip.contains("a.txt"));
+
+    // A failed Open() leaves the object usable.
+    QVERIFY(zip.Open(station.readFile(QStringLiteral("sample.zip")).toStdString(), false));
+    QVERIFY(zip.contains("a.txt"));
+}
+
+void TestZipArchive::extractFile()
+{
+    TemporaryStation station;
+    Zip zip;
+    QVERIFY(zip.Open(utf8(makeFixture(station, QStringLiteral("deflated"))), true));
+    const QString existing = station.writeFile(QStringLiteral("out/readme.txt"), "to be replaced");
+
+    StandardErrorCapture errors;
+    QVERIFY(zip.extractFile("Readme.txt", utf8(existing)));
+    QVERIFY(zip.extractFile("data/values.bin", utf8(station.filePath(QStringLiteral("new/values.bin")))));
+    QCOMPARE(errors.lines(), QStringList());
+
+    QCOMPARE(station.readFile(QStringLiteral("out/readme.txt")), readme());
+    QCOMPARE(station.readFile(QStringLiteral("new/values.bin")), values());
+    QCOMPARE(filesBelow(station.path()), QStringList({ "deflated.zip", "new/values.bin", "out/readme.txt" }));
+}
+
+void TestZipArchive::extractFileErrors_data()
+{
+    // "%1" in a destination or a line stands for the temporary folder of the case.
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<QStringList>("lines");
+
+    QTest::newRow("nothing open") << QString() << "data.txt"
+                                  << "%1/data.txt" << QStringList { QStringLiteral("Archive ZIP non valide.") };
+    QTest::newRow("unknown entry") << "stored"
+                                   << "nope.txt"
+                                   << "%1/nope.txt"
+                                   << QStringList { QStringLiteral("Fichier 'nope.txt' non trouvé dans l'archive.") };
+    QTest::newRow("destination two missing levels deep")
+        << "stored"
+        << "data.txt"
+        << "%1/one/two/data.txt"
+        << QStringList { QStringLiteral(
+               "Impossible de créer le répertoire d'extraction: %1/one/two (Code d'erreur: 2)") };
+    QTest::newRow("destination is a folder")
+        << "stored"
+        << "data.txt"
+        << "%1"
+        << QStringList { QStringLiteral("Échec de l'extraction du fichier 'data.txt' vers '%1'. Code d'erreur: 11"),
+               QStringLiteral("Impossible d'ouvrir le fichier de destination en écriture. Vérifiez les permissions.") };
+    QTest::newRow("wrong CRC")
+        << "crc"
+        << "data.txt"
+        << "%1/out/data.txt"
+        << QStringList { QStringLiteral(
+               "Échec de l'extraction du fichier 'data.txt' vers '%1/out/data.txt'. Code d'erreur: 7") };
+}
+
+void TestZipArchive::extractFileErrors()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, entry);
+    QFETCH(QString, destination);
+    QFETCH(QStringList, lines);
+
+    TemporaryStation archives;
+    TemporaryStation target;
+    Zip zip;
+    if (fixture == QLatin1String("stored")) {
+        QVERIFY(zip.Open(utf8(makeFixture(archives, fixture)), true));
+    } else if (fixture == QLatin1String("crc")) {
+        QByteArray bytes = archives.readFile(QFileInfo(makeFixture(archives, QStringLiteral("stored"))).fileName());
+        const int at = bytes.indexOf(c_stored);
+        QVERIFY(at > 0);
+        bytes[at] = 'j';
+        QVERIFY(zip.Open(bytes.toStdString(), false));
+    }
+
+    StandardErrorCapture errors;
+    QVERIFY(!zip.extractFile(utf8(entry), utf8(QString(destination).replace(QLatin1String("%1"), target.path()))));
+    QStringList expected;
+    for (const QString &line : qAsConst(lines))
+        expected << QString(line).replace(QLatin1String("%1"), target.path());
+    QCOMPARE(errors.lines(), expected);
+    // No partial file, and no temporary one either.
+    QCOMPARE(filesBelow(target.path()), QStringList());
+}
+
+void TestZipArchive::wrongCrcIsNotRead()
+{
+    TemporaryStation station;
+    QByteArray bytes = station.readFile(QFileInfo(makeFixture(station, QStringLiteral("stored"))).fileName());
+    const int at = bytes.indexOf(c_stored);
+    QVERIFY(at > 0);
+
+    Zip zip;
+    std::string content = "untouched";
+    QVERIFY(zip.Open(bytes.toStdString(), false));
+    QVERIFY(zip.GetFile("data.txt", content));
+    QCOMPARE(QByteArray::fromStdString(content), c_stored);
+
+    bytes[at + 3] = char(bytes.at(at + 3) ^ 0x20);
+    const QString damaged = station.writeFile(QStringLiteral("damaged.zip"), bytes);
+    content = "untouched";
+    QVERIFY(zip.Open(utf8(damaged), true));
+    QVERIFY(!zip.GetFile("data.txt", content));
+    QCOMPARE(content, std::string("untouched"));
+    QVERIFY(!zip.GetFile("other.txt", content));
+    QCOMPARE(content, std::string("untouched"));
+
+    const QString destination = station.filePath(QStringLiteral("out"));
+    QVERIFY(Zip::Unzip(utf8(damaged), utf8(destination), std::string()).empty());
+    QCOMPARE(filesBelow(destination), QStringList());
+}
+
+void TestZipArchive::unzipExtractsFileEntries()
+{
+    TemporaryStation station;
+    const QString archive = writeSampleArchive(station);
+    const QString destination = station.filePath(QStringLiteral("out/deeper"));
+
+    StandardErrorCapture errors;
+    const QStringList written = paths(Zip::Unzip(utf8(archive), utf8(destination), "ignored"));
+    QCOMPARE(errors.lines(), QStringList());
+    QCOMPARE(written, QStringList({ destination + "/a.txt", destination + "/media/B.txt" }));
+    QCOMPARE(station.readFile(QStringLiteral("out/deeper/a.txt")), QByteArray("alpha\n"));
+    QCOMPARE(station.readFile(QStringLiteral("out/deeper/media/B.txt")), values());
+
+    const QString foreign = makeFixture(station, QStringLiteral("deflated"));
+    const QString second = station.filePath(QStringLiteral("second"));
+    QCOMPARE(paths(Zip::Unzip(utf8(foreign), utf8(second), std::string())),
+        QStringList(
+            { second + "/readme.txt", second + "/data/values.bin", second + QStringLiteral("/Pièce/über.txt") }));
+    QCOMPARE(station.readFile(QStringLiteral("second/readme.txt")), readme());
+
+    // Extracted files are made like any new file, not with the owner-only mode of a temporary one.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat status
+    {
+    };
+    QCOMPARE(::stat(QFile::encodeName(second + QStringLiteral("/readme.txt")).constData(), &status), 0);
+    QCOMPARE(status.st_mode & 0777, 0666 & ~mask);
+}
+
+void TestZipArchive::unzipStaysInsideDestination()
+{
+    TemporaryStation station;
+    const QString archive = makeFixture(station, QStringLiteral("hostile"));
+    const QString destination = station.filePath(QStringLiteral("sandbox/dest"));
+    const bool absoluteExisted = QFile::exists(QStringLiteral("/abs.txt"));
+
+    const QStringList written = paths(Zip::Unzip(utf8(archive), utf8(destination), std::string()));
+    QCOMPARE(written, QStringList({ destination + "/ok/a.txt" }));
+    QCOMPARE(station.readFile(QStringLiteral("sandbox/dest/ok/a.txt")), QByteArray("fine"));
+    QCOMPARE(filesBelow(station.path()), QStringList({ "hostile.zip", "sandbox/dest/ok/a.txt" }));
+    QVERIFY(!QFileInfo::exists(destination + "/dir"));
+    QCOMPARE(QFile::exists(QStringLiteral("/abs.txt")), absoluteExisted);
+}
+
+void TestZipArchive::unzipDoesNotFollowLinksOut()
+{
+    TemporaryStation station;
+    const QString archive = makeFixture(station, QStringLiteral("through-link"));
+    const QString outside = station.makeFolder(QStringLiteral("outside"));
+    const QString destination = station.makeFolder(QStringLiteral("dest"));
+    QVERIFY(QFile::link(outside, destination + "/link"));
+    const QString victim = station.writeFile(QStringLiteral("victim.txt"), "untouched");
+    QVERIFY(QFile::link(victim, destination + "/file-link"));
+
+    QCOMPARE(
+        paths(Zip::Unzip(utf8(archive), utf8(destination), std::string())), QStringList({ destination + "/kept.txt" }));
+    QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    QCOMPARE(station.readFile(QStringLiteral("victim.txt")), QByteArray("untouched"));
+}
+
+void TestZipArchive::unzipNothing_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("destination");
+
+    QTest::newRow("missing archive") << QString() << "dest";
+    QTest::newRow("directory entries only") << "directories"
+                                            << "dest";
+    QTest::newRow("no destination") << "stored" << QString();
+}
+
+void TestZipArchive::unzipNothing()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, destination);
+
+    TemporaryStation station;
+    const QString archive
+        = fixture.isEmpty() ? station.filePath(QStringLiteral("missing.zip")) : makeFixture(station, fixture);
+    const QString target = destination.isEmpty() ? QString() : station.filePath(destination);
+
+    StandardErrorCapture errors;
+    QVERIFY(Zip::Unzip(utf8(archive), utf8(target), std::string()).empty());
+    QCOMPARE(errors.lines(), QStringList());
+    QVERIFY(!QFileInfo::exists(station.filePath(QStringLiteral("dest/a"))));
+}
+
+void TestZipArchive::compressBuffer_data()
+{
+    QTest::addColumn<QByteArray>("input");
+
+    QRandomGenerator random(42);
+    QByteArray noise(64 * 1024, '\0');
+    random.fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+
+    QTest::newRow("nothing") << QByteArray();
+    QTest::newRow("short text") << QByteArray("station");
+    QTest::newRow("repetitive") << readme().repeated(10);
+    QTest::newRow("incompressible") << noise;
+}
+
+void TestZipArchive::compressBuffer()
+{
+    QFETCH(QByteArray, input);
+
+    QByteArray output(input.size() + 1024, '\0');
+    const int written
+        = Zip::CompressBuffer(input.constData(), quint64(input.size()), output.data(), quint64(output.size()));
+    QVERIFY(written > 0);
+    QCOMPARE(rawInflate(output.left(written), input.size()), input);
+
+    // One byte short of the stream, or no room at all: refused, and nothing written beyond the capacity.
+    QByteArray tight(written + 8, '\x5a');
+    QCOMPARE(Zip::CompressBuffer(input.constData(), quint64(input.size()), tight.data(), quint64(written - 1)), -1);
+    QCOMPARE(tight.mid(written - 1), QByteArray(9, '\x5a'));
+    QCOMPARE(Zip::CompressBuffer(input.constData(), quint64(input.size()), nullptr, 0), -1);
+}
+
+QTEST_GUILESS_MAIN(TestZipArchive)
+#include "tst_zip_archive.moc"

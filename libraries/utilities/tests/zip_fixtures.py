@@ -1,0 +1,75 @@
+"""Zip archives for tst_zip_archive, made and checked by Python's own zipfile.
+
+    zip_fixtures.py make <kind> <archive>   writes the fixture <kind>
+    zip_fixtures.py inspect <archive>       prints what zipfile reads, as JSON
+"""
+
+import base64
+import json
+import sys
+import zipfile
+
+README = "".join("line %d of the readme\n" % n for n in range(1, 201)).encode()
+VALUES = bytes(range(256)) * 20
+STORED = b"hello stored world"
+
+FIXTURES = {
+    "deflated": [
+        ("readme.txt", README, zipfile.ZIP_DEFLATED),
+        ("data/values.bin", VALUES, zipfile.ZIP_DEFLATED),
+        ("Pièce/über.txt", "grüße".encode(), zipfile.ZIP_DEFLATED),
+    ],
+    "hostile": [
+        ("../evil.txt", b"evil", zipfile.ZIP_STORED),
+        ("/abs.txt", b"absolute", zipfile.ZIP_STORED),
+        ("ok/a.txt", b"fine", zipfile.ZIP_STORED),
+        ("dir/", b"", zipfile.ZIP_STORED),
+        ("ok/../../evil-too.txt", b"evil", zipfile.ZIP_STORED),
+    ],
+    "through-link": [
+        ("link/escape.txt", b"escaped", zipfile.ZIP_STORED),
+        ("link/made/below.txt", b"escaped", zipfile.ZIP_STORED),
+        ("file-link", b"escaped", zipfile.ZIP_STORED),
+        ("kept.txt", b"kept", zipfile.ZIP_STORED),
+    ],
+    "directories": [
+        ("a/", b"", zipfile.ZIP_STORED),
+        ("a/b/", b"", zipfile.ZIP_STORED),
+    ],
+    "stored": [
+        ("data.txt", STORED, zipfile.ZIP_STORED),
+    ],
+}
+
+
+def make(kind, path):
+    with zipfile.ZipFile(path, "w") as archive:
+        for name, content, method in FIXTURES[kind]:
+            info = zipfile.ZipInfo(name, date_time=(2020, 1, 2, 3, 4, 6))
+            info.compress_type = method
+            if name.endswith("/"):
+                info.external_attr = (0o40755 << 16) | 0x10
+            archive.writestr(info, content)
+
+
+def inspect(path):
+    with zipfile.ZipFile(path) as archive:
+        entries = []
+        for info in archive.infolist():
+            entries.append({
+                "name": info.filename,
+                "compress_type": info.compress_type,
+                "header_offset": info.header_offset,
+                "date_time": list(info.date_time),
+                "file_size": info.file_size,
+                "is_dir": info.is_dir(),
+                "content": base64.b64encode(archive.read(info)).decode(),
+            })
+        print(json.dumps({"testzip": archive.testzip(), "entries": entries}))
+
+
+if __name__ == "__main__":
+    if sys.argv[1] == "make":
+        make(sys.argv[2], sys.argv[3])
+    else:
+        inspect(sys.argv[2])
