@@ -20,10 +20,11 @@ QByteArray decodeMountField(const QByteArray &field)
 {
     QByteArray decoded;
     decoded.reserve(field.size());
+    const auto digit = [&field](int at) { return field.at(at) - '0'; };
     for (int i = 0; i < field.size(); ++i) {
         if (field.at(i) == '\\' && i + 3 < field.size() && isOctalDigit(field.at(i + 1))
             && isOctalDigit(field.at(i + 2)) && isOctalDigit(field.at(i + 3))) {
-            decoded.append(char(((field.at(i + 1) - '0') << 6) | ((field.at(i + 2) - '0') << 3) | (field.at(i + 3) - '0')));
+            decoded.append(char(digit(i + 1) << 6 | digit(i + 2) << 3 | digit(i + 3)));
             i += 3;
         } else {
             decoded.append(field.at(i));

@@ -34,8 +34,8 @@ void DMountedDirectoryWatcher::setMountDir(const QString &mountDir)
         return;
 
     m_directory = new Directory(CheckIntervalMs, QString());
-    connect(m_directory.data(), &Directory::directoryMountingChanged, this,
-            &DMountedDirectoryWatcher::sltDirectoryChanged);
+    connect(
+        m_directory.data(), &Directory::directoryMountingChanged, this, &DMountedDirectoryWatcher::sltDirectoryChanged);
     m_directory->setPath(mountDir);
 }
 

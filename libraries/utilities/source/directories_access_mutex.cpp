@@ -12,10 +12,15 @@ void queueOnce(QStringList &queue, const QString &path)
         queue.append(path);
 }
 
-// A vanished owner thread counts as no owner at all.
-bool isCallerOwner(const QPointer<QThread> &owner)
+// Releases a slot that the calling thread holds; a vanished owner thread
+// counts as no owner at all.
+bool releaseOwnSlot(QMutex &lock, QPointer<QThread> &owner)
 {
-    return owner && owner.data() == QThread::currentThread();
+    if (!owner || owner.data() != QThread::currentThread())
+        return false;
+    owner.clear();
+    lock.unlock();
+    return true;
 }
 
 } // namespace
@@ -69,10 +74,8 @@ void DirectoriesAccessMutex::checkFinished(const QString &path)
     if (path.isEmpty())
         return;
     QMutexLocker locker(&m_guard);
-    if (!isCallerOwner(m_checkOwner))
+    if (!releaseOwnSlot(m_checkLock, m_checkOwner))
         return;
-    m_checkOwner.clear();
-    m_checkLock.unlock();
     if (!m_pendingChecks.isEmpty())
         emit allowCheck(m_pendingChecks.takeFirst());
 }
@@ -82,11 +85,9 @@ void DirectoriesAccessMutex::syncFinished(const QString &path)
     if (path.isEmpty())
         return;
     QMutexLocker locker(&m_guard);
-    if (!isCallerOwner(m_syncOwner))
+    if (!releaseOwnSlot(m_syncLock, m_syncOwner))
         return;
-    m_syncOwner.clear();
     m_syncPath.clear();
-    m_syncLock.unlock();
     if (!m_pendingSyncs.isEmpty())
         emit allowSync(m_pendingSyncs.takeFirst());
 }

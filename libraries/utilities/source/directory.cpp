@@ -32,7 +32,7 @@ Directory::Directory(int checkIntervalMs, const QString &remoteSource, QObject *
     connect(m_checkTimeout, &QTimer::timeout, this, &Directory::sltCheckTaskCompletion);
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &Directory::sltwatcherDirChanged);
     connect(DirectoriesAccessMutex::instance(), &DirectoriesAccessMutex::allowCheck, this,
-            &Directory::sltwatcherDirChanged, Qt::QueuedConnection);
+        &Directory::sltwatcherDirChanged, Qt::QueuedConnection);
 }
 
 Directory::~Directory()
@@ -113,7 +113,7 @@ void Directory::startThreadedCheck()
             return;
         }
         connect(m_checkerThread.data(), &DirectoryCheckerThread::mountingStateChecked, this, &Directory::setIsMounted,
-                Qt::UniqueConnection);
+            Qt::UniqueConnection);
     }
     m_checkerThread->start(QThread::InheritPriority);
     m_checkTimeout->start(checkTimeoutMs());

@@ -29,7 +29,7 @@ void DirectoryCheckerThread::run()
         // This object lives in the Directory's thread, so the result is
         // delivered there, queued.
         connect(m_checker.data(), &DirectoryChecker::directoryChecked, this,
-                &DirectoryCheckerThread::onDirectoryChecked, Qt::UniqueConnection);
+            &DirectoryCheckerThread::onDirectoryChecked, Qt::UniqueConnection);
     }
     m_checker->checkMounting();
 }

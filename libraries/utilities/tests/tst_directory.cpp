@@ -56,7 +56,7 @@ public:
         const bool gone = StationTest::waitUntil([this] {
             QMutexLocker locker(&m_mutex);
             return std::all_of(m_blockedThreads.cbegin(), m_blockedThreads.cend(),
-                               [](const QPointer<QThread> &thread) { return thread.isNull(); });
+                [](const QPointer<QThread> &thread) { return thread.isNull(); });
         });
         QMutexLocker locker(&m_mutex);
         m_blockedPath.clear();
@@ -525,14 +525,14 @@ void TestDirectory::mountPointFromTable()
     QFETCH(bool, mounted);
     TemporaryStation station;
     setMountTablePath(station.writeFile(QStringLiteral("mounts"),
-                                        "/dev/sda1 / ext4 rw,relatime 0 0\n"
-                                        "tmpfs /mnt/usb\\040key tmpfs rw 0 0\n"
-                                        "//server/share /mnt/share cifs rw 0 0\n"
-                                        "tmpfs /mnt/tab\\011name tmpfs rw 0 0\n"
-                                        "tmpfs /mnt/line\\012feed tmpfs rw 0 0\n"
-                                        "tmpfs /mnt/back\\134slash tmpfs rw 0 0\n"
-                                        "\n"
-                                        "malformed\n"));
+        "/dev/sda1 / ext4 rw,relatime 0 0\n"
+        "tmpfs /mnt/usb\\040key tmpfs rw 0 0\n"
+        "//server/share /mnt/share cifs rw 0 0\n"
+        "tmpfs /mnt/tab\\011name tmpfs rw 0 0\n"
+        "tmpfs /mnt/line\\012feed tmpfs rw 0 0\n"
+        "tmpfs /mnt/back\\134slash tmpfs rw 0 0\n"
+        "\n"
+        "malformed\n"));
     QCOMPARE(isActiveMountPoint(path), mounted);
 }
 
