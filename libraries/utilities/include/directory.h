@@ -41,6 +41,10 @@ public:
      * time-limited check.
      */
     Directory(int checkIntervalMs, const QString &remoteSource, QObject *parent = nullptr);
+    /*!
+     * Abandons a check still running: the check slot it holds is released,
+     * and its worker thread deletes itself when the check returns.
+     */
     ~Directory() override;
 
     //! False lets threaded checks pass without testing, keeping the mount state; plain existence tests go on.
