@@ -1,0 +1,576 @@
+#include "d_mount_table.h"
+#include "d_mounted_directory_watcher.h"
+#include "directories_access_mutex.h"
+#include "directory.h"
+#include "directory_checker.h"
+#include "log_capture.h"
+#include "temporary_station.h"
+#include "wait_helpers.h"
+
+#include <QDir>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPointer>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QThread>
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
+
+using StationTest::LogCapture;
+using StationTest::TemporaryStation;
+
+namespace {
+
+// Long enough that no periodic check runs while a test looks.
+constexpr int c_quietInterval = 600000;
+const QString c_share = QStringLiteral("//server/share");
+
+// Stands in for the file system probe of threaded checks: every path is
+// mounted, and the checks of one chosen path stay in the probe until the
+// test opens the gate.
+class ProbeStub
+{
+public:
+    void install(const QString &blockedPath = QString())
+    {
+        {
+            QMutexLocker locker(&m_mutex);
+            m_blockedPath = blockedPath;
+        }
+        DirectoryChecker::setProbe([this](const QString &path) { return probe(path); });
+    }
+
+    //! Waits until a check of the blocked path is inside the probe.
+    bool waitEntered() { return m_entered.tryAcquire(1, 5000); }
+
+    //! Lets every blocked check return.
+    void open() { m_gate.release(c_manyChecks); }
+
+    //! Opens the gate and waits until the threads of all blocked checks are deleted.
+    bool finish()
+    {
+        open();
+        const bool gone = StationTest::waitUntil([this] {
+            QMutexLocker locker(&m_mutex);
+            return std::all_of(m_blockedThreads.cbegin(), m_blockedThreads.cend(),
+                [](const QPointer<QThread> &thread) { return thread.isNull(); });
+        });
+        QMutexLocker locker(&m_mutex);
+        m_blockedPath.clear();
+        m_blockedThreads.clear();
+        m_calls.clear();
+        m_gate.tryAcquire(m_gate.available());
+        m_entered.tryAcquire(m_entered.available());
+        return gone;
+    }
+
+    QStringList calls() const
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_calls;
+    }
+
+    //! The worker thread of the latest blocked check.
+    QPointer<QThread> blockedThread() const
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_blockedThreads.isEmpty() ? nullptr : m_blockedThreads.last();
+    }
+
+private:
+    static constexpr int c_manyChecks = 1000;
+
+    bool probe(const QString &path)
+    {
+        {
+            QMutexLocker locker(&m_mutex);
+            m_calls.append(path);
+            if (path != m_blockedPath)
+                return true;
+            m_blockedThreads.append(QThread::currentThread());
+        }
+        m_entered.release();
+        m_gate.acquire();
+        return true;
+    }
+
+    mutable QMutex m_mutex;
+    QString m_blockedPath;
+    QStringList m_calls;
+    QList<QPointer<QThread>> m_blockedThreads;
+    QSemaphore m_entered;
+    QSemaphore m_gate;
+};
+
+QList<bool> mountStates(const QSignalSpy &spy)
+{
+    QList<bool> states;
+    for (const QList<QVariant> &arguments : spy)
+        states.append(arguments.at(0).toBool());
+    return states;
+}
+
+} // namespace
+
+class TestDirectory : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+
+    void emptyPathIsRefusedAndNotQueued();
+    void checkSlotIsHeldByItsThread();
+    void syncRefusesCheckOfItsPath();
+
+    void firstSetPathReportsNotMountedAtOnce_data();
+    void firstSetPathReportsNotMountedAtOnce();
+    void removedFolderIsReportedByTheWatcher();
+    void defaultProbe_data();
+    void defaultProbe();
+    void threadedCheckReportsMounted();
+    void refusedChecksRunInTurnAfterTheRunningOne();
+    void otherDirectoryOfTheThreadKeepsTheRunningCheck();
+    void timedOutCheckReportsNotMountedAndIgnoresItsLateResult();
+    void destroyedDirectoryFreesTheCheckSlot();
+    void disabledCheckKeepsStateAndFreesTheSlot();
+    void defaultTimeout();
+
+    void watcherSignalsOnlyChanges();
+    void watcherIgnoresSameAndEmptyFolder();
+
+    void mountPointFromTable_data();
+    void mountPointFromTable();
+    void unreadableTableAnswersFalse();
+    void realMountTable();
+    void realTmpfsMount();
+
+private:
+    ProbeStub m_probe;
+};
+
+void TestDirectory::cleanup()
+{
+    QVERIFY(m_probe.finish());
+    // Refusals left queued by a test would be announced in the next one.
+    DirectoriesAccessMutex *arbiter = DirectoriesAccessMutex::instance();
+    QSignalSpy announced(arbiter, &DirectoriesAccessMutex::allowCheck);
+    do {
+        announced.clear();
+        QVERIFY(arbiter->canCheck(QStringLiteral("/drain")));
+        arbiter->checkFinished(QStringLiteral("/drain"));
+    } while (!announced.isEmpty());
+    DirectoryChecker::setProbe({});
+    Directory::setCheckTimeoutMs(0);
+    setMountTablePath(QString());
+}
+
+void TestDirectory::emptyPathIsRefusedAndNotQueued()
+{
+    DirectoriesAccessMutex *arbiter = DirectoriesAccessMutex::instance();
+    QSignalSpy allowCheck(arbiter, &DirectoriesAccessMutex::allowCheck);
+    QSignalSpy allowSync(arbiter, &DirectoriesAccessMutex::allowSync);
+
+    QVERIFY(!arbiter->canCheck(QString()));
+    QVERIFY(!arbiter->canSync(QString()));
+
+    QVERIFY(arbiter->canCheck(QStringLiteral("/a")));
+    arbiter->checkFinished(QStringLiteral("/a"));
+    QVERIFY(arbiter->canSync(QStringLiteral("/a")));
+    arbiter->syncFinished(QStringLiteral("/a"));
+    QCOMPARE(allowCheck.count(), 0);
+    QCOMPARE(allowSync.count(), 0);
+}
+
+void TestDirectory::checkSlotIsHeldByItsThread()
+{
+    DirectoriesAccessMutex *arbiter = DirectoriesAccessMutex::instance();
+    QSignalSpy allowCheck(arbiter, &DirectoriesAccessMutex::allowCheck);
+    const QString a = QStringLiteral("/a");
+    const QString b = QStringLiteral("/b");
+
+    QVERIFY(arbiter->canCheck(a));
+    QVERIFY(!arbiter->canCheck(b));
+    QVERIFY(!arbiter->canCheck(b));
+    QVERIFY(arbiter->canSync(b)); // a running check does not hold up a synchronisation
+    arbiter->syncFinished(b);
+
+    std::unique_ptr<QThread> other(QThread::create([&] { arbiter->checkFinished(a); }));
+    other->start();
+    QVERIFY(other->wait(5000));
+    QVERIFY(!arbiter->canCheck(b));
+    QCOMPARE(allowCheck.count(), 0);
+
+    // Released by its owner under any name; the refused path, queued once, is announced.
+    arbiter->checkFinished(QStringLiteral("/elsewhere"));
+    QCOMPARE(allowCheck.count(), 1);
+    QCOMPARE(allowCheck.at(0).at(0).toString(), b);
+    QVERIFY(arbiter->canCheck(b));
+    arbiter->checkFinished(b);
+    QCOMPARE(allowCheck.count(), 1);
+}
+
+void TestDirectory::syncRefusesCheckOfItsPath()
+{
+    DirectoriesAccessMutex *arbiter = DirectoriesAccessMutex::instance();
+    QSignalSpy allowCheck(arbiter, &DirectoriesAccessMutex::allowCheck);
+    QSignalSpy allowSync(arbiter, &DirectoriesAccessMutex::allowSync);
+    const QString p = QStringLiteral("/mnt/share");
+    const QString q = QStringLiteral("/mnt/other");
+
+    QVERIFY(arbiter->canSync(p));
+    QVERIFY(!arbiter->canCheck(p));
+    QVERIFY(!arbiter->canSync(q));
+
+    std::unique_ptr<QThread> other(QThread::create([&] { arbiter->syncFinished(p); }));
+    other->start();
+    QVERIFY(other->wait(5000));
+    QVERIFY(!arbiter->canCheck(p));
+    QCOMPARE(allowSync.count(), 0);
+
+    arbiter->syncFinished(p);
+    QCOMPARE(allowSync.count(), 1);
+    QCOMPARE(allowSync.at(0).at(0).toString(), q);
+
+    QVERIFY(arbiter->canCheck(p));
+    arbiter->checkFinished(p);
+    QCOMPARE(allowCheck.count(), 1);
+    QCOMPARE(allowCheck.at(0).at(0).toString(), p);
+}
+
+void TestDirectory::firstSetPathReportsNotMountedAtOnce_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QList<bool>>("changes");
+
+    QTest::newRow("existing folder") << true << QList<bool> { false, true };
+    QTest::newRow("missing folder") << false << QList<bool> { false };
+}
+
+void TestDirectory::firstSetPathReportsNotMountedAtOnce()
+{
+    QFETCH(bool, exists);
+    QFETCH(QList<bool>, changes);
+    TemporaryStation station;
+    const QString folder = exists ? station.makeFolder(QStringLiteral("usb")) : station.filePath(QStringLiteral("usb"));
+
+    Directory directory(c_quietInterval, QString());
+    QSignalSpy done(&directory, &Directory::sigSetMountPathDone);
+    QSignalSpy changed(&directory, &Directory::directoryMountingChanged);
+
+    directory.setPath(folder);
+    QCOMPARE(done.count(), 1);
+    QCOMPARE(done.at(0).at(0).toBool(), false);
+    QCOMPARE(mountStates(changed), changes);
+
+    // The same path checks again and reports nothing new.
+    directory.setPath(folder);
+    QCOMPARE(done.count(), 1);
+    QCOMPARE(mountStates(changed), changes);
+}
+
+void TestDirectory::removedFolderIsReportedByTheWatcher()
+{
+    TemporaryStation station;
+    const QString folder = station.makeFolder(QStringLiteral("usb"));
+    Directory directory(c_quietInterval, QString());
+    QSignalSpy changed(&directory, &Directory::directoryMountingChanged);
+    directory.setPath(folder);
+    QCOMPARE(mountStates(changed), (QList<bool> { false, true }));
+
+    QVERIFY(QDir(folder).removeRecursively());
+    QTRY_COMPARE(mountStates(changed), (QList<bool> { false, true, false }));
+}
+
+void TestDirectory::defaultProbe_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("mounted");
+
+    QTest::newRow("folder") << QStringLiteral("folder") << true;
+    QTest::newRow("link to a folder") << QStringLiteral("folder-link") << true;
+    QTest::newRow("regular file") << QStringLiteral("file") << false;
+    QTest::newRow("dangling link") << QStringLiteral("dangling") << false;
+    QTest::newRow("missing") << QStringLiteral("missing") << false;
+}
+
+void TestDirectory::defaultProbe()
+{
+    QFETCH(QString, entry);
+    QFETCH(bool, mounted);
+    TemporaryStation station;
+    const QString folder = station.makeFolder(QStringLiteral("folder"));
+    station.writeFile(QStringLiteral("file"), "x");
+    QVERIFY(QFile::link(folder, station.filePath(QStringLiteral("folder-link"))));
+    QVERIFY(QFile::link(station.filePath(QStringLiteral("nowhere")), station.filePath(QStringLiteral("dangling"))));
+
+    QCOMPARE(DirectoryChecker::defaultProbe(station.filePath(entry)), mounted);
+}
+
+void TestDirectory::threadedCheckReportsMounted()
+{
+    TemporaryStation station;
+    Directory directory(c_quietInterval, c_share);
+    QSignalSpy done(&directory, &Directory::sigSetMountPathDone);
+    QSignalSpy changed(&directory, &Directory::directoryMountingChanged);
+
+    directory.setPath(station.path());
+    QCOMPARE(mountStates(changed), QList<bool> { false });
+    QVERIFY(changed.wait());
+    QCOMPARE(mountStates(changed), (QList<bool> { false, true }));
+    QCOMPARE(done.count(), 1);
+}
+
+void TestDirectory::refusedChecksRunInTurnAfterTheRunningOne()
+{
+    TemporaryStation station;
+    const QString a = station.makeFolder(QStringLiteral("a"));
+    const QString b = station.makeFolder(QStringLiteral("b"));
+    const QString c = station.makeFolder(QStringLiteral("c"));
+    m_probe.install(a);
+
+    Directory first(c_quietInterval, c_share);
+    Directory second(c_quietInterval, c_share);
+    Directory third(c_quietInterval, c_share);
+    QSignalSpy firstChanged(&first, &Directory::directoryMountingChanged);
+    QSignalSpy secondChanged(&second, &Directory::directoryMountingChanged);
+    QSignalSpy thirdChanged(&third, &Directory::directoryMountingChanged);
+
+    first.setPath(a);
+    QVERIFY(m_probe.waitEntered());
+    second.setPath(b);
+    third.setPath(c);
+    QCOMPARE(mountStates(secondChanged), QList<bool> { false });
+    QCOMPARE(mountStates(thirdChanged), QList<bool> { false });
+    QCOMPARE(m_probe.calls(), QStringList { a });
+
+    m_probe.open();
+    QTRY_COMPARE(mountStates(thirdChanged), (QList<bool> { false, true }));
+    QCOMPARE(mountStates(firstChanged), (QList<bool> { false, true }));
+    QCOMPARE(mountStates(secondChanged), (QList<bool> { false, true }));
+    QCOMPARE(m_probe.calls(), (QStringList { a, b, c }));
+}
+
+void TestDirectory::otherDirectoryOfTheThreadKeepsTheRunningCheck()
+{
+    TemporaryStation station;
+    const QString a = station.makeFolder(QStringLiteral("a"));
+    const QString b = station.makeFolder(QStringLiteral("b"));
+    const QString b2 = station.makeFolder(QStringLiteral("b2"));
+    m_probe.install(a);
+
+    Directory running(c_quietInterval, c_share);
+    Directory other(c_quietInterval, QString());
+    QSignalSpy runningChanged(&running, &Directory::directoryMountingChanged);
+    QSignalSpy otherChanged(&other, &Directory::directoryMountingChanged);
+    running.setPath(a);
+    QVERIFY(m_probe.waitEntered());
+
+    // Leaving a path reports it as not mounted, which must not end a check
+    // that another Directory of the same thread started.
+    other.setPath(b);
+    other.setPath(b2);
+    QCOMPARE(mountStates(otherChanged), QList<bool> { false });
+
+    m_probe.open();
+    QTRY_COMPARE(mountStates(runningChanged), (QList<bool> { false, true }));
+}
+
+void TestDirectory::timedOutCheckReportsNotMountedAndIgnoresItsLateResult()
+{
+    TemporaryStation station;
+    m_probe.install(station.path());
+    Directory::setCheckTimeoutMs(20);
+    LogCapture log;
+
+    Directory directory(c_quietInterval, c_share);
+    QSignalSpy changed(&directory, &Directory::directoryMountingChanged);
+    directory.setPath(station.path());
+    QVERIFY(m_probe.waitEntered());
+    const QPointer<QThread> zombie = m_probe.blockedThread();
+    QVERIFY(zombie);
+
+    QTRY_COMPARE(log.count(QStringLiteral("[Directory] Check timed out for")), 1);
+    const LogCapture::Line line = log.linesContaining(QStringLiteral("[Directory] Check timed out for")).first();
+    QCOMPARE(line.type, QtCriticalMsg);
+    QVERIFY(line.message().contains(station.path()));
+    QVERIFY(line.message().contains(QStringLiteral("- disconnecting zombie DirectoryCheckerThread")));
+    QCOMPARE(mountStates(changed), QList<bool> { false });
+
+    // The slot is free again although the zombie still hangs.
+    QVERIFY(DirectoriesAccessMutex::instance()->canCheck(QStringLiteral("/x")));
+    DirectoriesAccessMutex::instance()->checkFinished(QStringLiteral("/x"));
+
+    // Its result comes after the time-out, before the thread is deleted.
+    QVERIFY(m_probe.finish());
+    QVERIFY(zombie.isNull());
+    QCOMPARE(mountStates(changed), QList<bool> { false });
+}
+
+void TestDirectory::destroyedDirectoryFreesTheCheckSlot()
+{
+    TemporaryStation station;
+    const QString a = station.makeFolder(QStringLiteral("a"));
+    const QString b = station.makeFolder(QStringLiteral("b"));
+    m_probe.install(a);
+
+    auto doomed = std::make_unique<Directory>(c_quietInterval, c_share);
+    doomed->setPath(a);
+    QVERIFY(m_probe.waitEntered());
+    doomed.reset();
+
+    Directory next(c_quietInterval, c_share);
+    QSignalSpy changed(&next, &Directory::directoryMountingChanged);
+    next.setPath(b);
+    QTRY_COMPARE(mountStates(changed), (QList<bool> { false, true }));
+
+    // The abandoned thread ends and deletes itself once its probe returns.
+    QVERIFY(m_probe.finish());
+}
+
+void TestDirectory::disabledCheckKeepsStateAndFreesTheSlot()
+{
+    TemporaryStation station;
+    m_probe.install();
+    Directory directory(c_quietInterval, c_share);
+    directory.setCheckEnabled(false);
+    QSignalSpy changed(&directory, &Directory::directoryMountingChanged);
+
+    directory.setPath(station.path());
+    QVERIFY(DirectoriesAccessMutex::instance()->canCheck(QStringLiteral("/x")));
+    DirectoriesAccessMutex::instance()->checkFinished(QStringLiteral("/x"));
+    QCOMPARE(mountStates(changed), QList<bool> { false });
+    QVERIFY(m_probe.calls().isEmpty());
+
+    directory.setCheckEnabled(true);
+    directory.setPath(station.path());
+    QTRY_COMPARE(mountStates(changed), (QList<bool> { false, true }));
+}
+
+void TestDirectory::defaultTimeout()
+{
+    QCOMPARE(Directory::DefaultCheckTimeoutMs, 10000);
+    QCOMPARE(Directory::checkTimeoutMs(), 10000);
+    Directory::setCheckTimeoutMs(30);
+    QCOMPARE(Directory::checkTimeoutMs(), 30);
+    Directory::setCheckTimeoutMs(0);
+    QCOMPARE(Directory::checkTimeoutMs(), 10000);
+}
+
+void TestDirectory::watcherSignalsOnlyChanges()
+{
+    TemporaryStation station;
+    const QString folder = station.makeFolder(QStringLiteral("usb"));
+    DMountedDirectoryWatcher watcher;
+    QSignalSpy changed(&watcher, &DMountedDirectoryWatcher::mountStateChanged);
+
+    watcher.setMountDir(folder);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0), (QList<QVariant> { true, folder }));
+    QVERIFY(watcher.mountingState());
+    QCOMPARE(watcher.mountDir(), folder);
+
+    QVERIFY(QDir(folder).removeRecursively());
+    QTRY_COMPARE(changed.count(), 2);
+    QCOMPARE(changed.at(1), (QList<QVariant> { false, folder }));
+    QVERIFY(!watcher.mountingState());
+}
+
+void TestDirectory::watcherIgnoresSameAndEmptyFolder()
+{
+    TemporaryStation station;
+    const QString folder = station.makeFolder(QStringLiteral("usb"));
+    DMountedDirectoryWatcher watcher;
+    QSignalSpy changed(&watcher, &DMountedDirectoryWatcher::mountStateChanged);
+
+    watcher.setMountDir(station.filePath(QStringLiteral("absent")));
+    QCOMPARE(changed.count(), 0);
+    QVERIFY(!watcher.mountingState());
+
+    watcher.setMountDir(folder);
+    watcher.setMountDir(folder);
+    QCOMPARE(changed.count(), 1);
+
+    watcher.setMountDir(QString());
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(watcher.mountingState());
+    QVERIFY(watcher.mountDir().isEmpty());
+}
+
+void TestDirectory::mountPointFromTable_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("mounted");
+
+    QTest::newRow("escaped blank") << QStringLiteral("/mnt/usb key") << true;
+    QTest::newRow("prefix of a mount point") << QStringLiteral("/mnt/usb") << false;
+    QTest::newRow("below a mount point") << QStringLiteral("/mnt/usb key/sub") << false;
+    QTest::newRow("trailing separator") << QStringLiteral("/mnt/usb key/") << true;
+    QTest::newRow("doubled separator") << QStringLiteral("/mnt//share") << true;
+    QTest::newRow("dot-dot part") << QStringLiteral("/mnt/x/../share") << true;
+    QTest::newRow("escaped tab") << QStringLiteral("/mnt/tab\tname") << true;
+    QTest::newRow("escaped line feed") << QStringLiteral("/mnt/line\nfeed") << true;
+    QTest::newRow("escaped back-slash") << QStringLiteral("/mnt/back\\slash") << true;
+    QTest::newRow("escape left as written") << QStringLiteral("/mnt/usb\\040key") << false;
+    QTest::newRow("root") << QStringLiteral("/") << true;
+    QTest::newRow("empty") << QString() << false;
+}
+
+void TestDirectory::mountPointFromTable()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, mounted);
+    TemporaryStation station;
+    setMountTablePath(station.writeFile(QStringLiteral("mounts"),
+        "/dev/sda1 / ext4 rw,relatime 0 0\n"
+        "tmpfs /mnt/usb\\040key tmpfs rw 0 0\n"
+        "//server/share /mnt/share cifs rw 0 0\n"
+        "tmpfs /mnt/tab\\011name tmpfs rw 0 0\n"
+        "tmpfs /mnt/line\\012feed tmpfs rw 0 0\n"
+        "tmpfs /mnt/back\\134slash tmpfs rw 0 0\n"
+        "\n"
+        "malformed\n"));
+    QCOMPARE(isActiveMountPoint(path), mounted);
+}
+
+void TestDirectory::unreadableTableAnswersFalse()
+{
+    TemporaryStation station;
+    setMountTablePath(station.filePath(QStringLiteral("missing")));
+    QVERIFY(!isActiveMountPoint(QStringLiteral("/")));
+    setMountTablePath(station.path()); // a folder
+    QVERIFY(!isActiveMountPoint(QStringLiteral("/")));
+}
+
+void TestDirectory::realMountTable()
+{
+    QCOMPARE(mountTablePath(), QStringLiteral("/proc/mounts"));
+    QVERIFY(isActiveMountPoint(QStringLiteral("/")));
+    TemporaryStation station;
+    QVERIFY(!isActiveMountPoint(station.path()));
+}
+
+// Run by the private-mount CTest entry, which mounts a tmpfs in a mount
+// namespace of this process alone and names it in STATION_TEST_TMPFS_MOUNT.
+void TestDirectory::realTmpfsMount()
+{
+    const QString mountPoint = qEnvironmentVariable("STATION_TEST_TMPFS_MOUNT");
+    if (mountPoint.isEmpty())
+        QSKIP("needs the tmpfs of the private-mount test entry");
+
+    QVERIFY(isActiveMountPoint(mountPoint));
+    QVERIFY(isActiveMountPoint(mountPoint + QLatin1Char('/')));
+    QVERIFY(!isActiveMountPoint(mountPoint + QStringLiteral("/sub")));
+    QVERIFY(!isActiveMountPoint(QFileInfo(mountPoint).path()));
+
+    Directory directory(c_quietInterval, c_share);
+    QSignalSpy changed(&directory, &Directory::directoryMountingChanged);
+    directory.setPath(mountPoint);
+    QTRY_COMPARE(mountStates(changed), (QList<bool> { false, true }));
+}
+
+QTEST_GUILESS_MAIN(TestDirectory)
+#include "tst_directory.moc"
