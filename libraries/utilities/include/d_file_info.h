@@ -1,5 +1,6 @@
 #pragma once
 
+#include "q_object_list_model.h"
 #include "utilslib_global.h"
 
 #include <QFileInfo>
@@ -100,4 +101,11 @@ private:
     QString text(const char *key) const { return m_data.value(QLatin1String(key)).toString(); }
 
     QVariantMap m_data;
+};
+
+//! The list of file descriptions shown to QML through the role "modelData".
+class UTILSLIB_EXPORT OLM_DFileInfo : public __qobjectsqmllist::QObjectListModelBase<DFileInfo>
+{
+    Q_OBJECT
+    D_OBJECT_LIST_MODEL
 };
