@@ -138,10 +138,10 @@ void DPerformanceProfiler::saveReport(const QString &filePath) const
             qint64 previous = 0;
             for (int i = 0; i < operation.milestoneNames.size(); ++i) {
                 const qint64 time = operation.milestoneTimes.at(i);
+                // One pass, so that a "%1" in a milestone name stays as written.
                 out << QStringLiteral("    %1: %2ms (+%3ms)\n")
-                           .arg(operation.milestoneNames.at(i))
-                           .arg(time)
-                           .arg(time - previous);
+                           .arg(
+                               operation.milestoneNames.at(i), QString::number(time), QString::number(time - previous));
                 previous = time;
             }
             out << "\n";

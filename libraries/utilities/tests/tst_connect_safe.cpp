@@ -3,7 +3,6 @@
 
 #include <QPointer>
 #include <QSharedPointer>
-#include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
 
@@ -242,11 +241,15 @@ void TestConnectSafe::queuedCallRunsOnTheReceiversThread()
     const QSharedPointer<Emitter> sender(new Emitter);
     const QSharedPointer<Listener> receiver(new Listener);
     receiver->moveToThread(&thread);
-    QSignalSpy called(receiver.data(), &Listener::called);
+    // The call is seen here through a queued connection back to this thread:
+    // a spy waiting on the worker's signal would miss a call made before
+    // the wait begins.
+    int called = 0;
+    connect(receiver.data(), &Listener::called, this, [&called] { ++called; });
     QVERIFY(connectSafe(sender, &Emitter::fired, receiver, &Listener::onFired, Qt::QueuedConnection));
 
     emit sender->fired(QStringLiteral("far"), 3);
-    QVERIFY(called.wait(5000));
+    QTRY_COMPARE_WITH_TIMEOUT(called, 1, 5000);
     thread.quit();
     QVERIFY(thread.wait(5000));
 

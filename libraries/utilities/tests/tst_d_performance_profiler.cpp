@@ -49,6 +49,7 @@ private slots:
     void milestoneAndEndWithoutOperationDoNothing();
     void emptyReport();
     void reportShowsCallsAndRunningOperations();
+    void milestoneNamesAreWrittenAsTheyStand();
     void unwritableReportIsSilent();
 };
 
@@ -228,6 +229,18 @@ void TestPerformanceProfiler::reportShowsCallsAndRunningOperations()
     const qint64 start = match.captured(1).toLongLong();
     QCOMPARE(match.captured(2).toLongLong(), start);
     QCOMPARE(match.captured(4).toLongLong(), match.captured(3).toLongLong() - start);
+}
+
+void TestPerformanceProfiler::milestoneNamesAreWrittenAsTheyStand()
+{
+    DPerformanceProfiler profiler;
+    const TemporaryStation station;
+    profiler.startAsyncOperation(QStringLiteral("sync"), __FILE__, __LINE__);
+    profiler.addMilestone(QStringLiteral("sync"), QStringLiteral("file %1 of %2"), __FILE__, __LINE__);
+
+    const QString report = reportOf(profiler, station);
+    const QRegularExpression line(QStringLiteral("\n    file %1 of %2: \\d+ms \\(\\+\\d+ms\\)\n"));
+    QVERIFY2(line.match(report).hasMatch(), qPrintable(report));
 }
 
 void TestPerformanceProfiler::unwritableReportIsSilent()
