@@ -162,5 +162,8 @@ ScopedTimer::ScopedTimer(const QString &name, const char *file, int line)
 
 ScopedTimer::~ScopedTimer()
 {
-    DPerformanceProfiler::getInstance()->recordCall(m_name, m_timer.elapsed());
+    // A timer of a thread that outlives the process-wide profiler at exit has
+    // nowhere to report to.
+    if (DPerformanceProfiler *profiler = DPerformanceProfiler::getInstance())
+        profiler->recordCall(m_name, m_timer.elapsed());
 }
