@@ -2,6 +2,7 @@
 
 #include "utilslib_global.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSortFilterProxyModel>
 
@@ -62,9 +63,18 @@ signals:
     //! The rows have been re-ordered.
     void sortingFinished();
 
+private slots:
+    //! A layout change begins: starts the counter and emits sortingStarted().
+    void sltSortingStarted();
+    //! The layout change is over: invalidates the counter and emits sortingFinished().
+    void sltSortingFinished();
+
 private:
     void scheduleSort();
 
+    // Runs while the rows are being re-ordered, invalid between two
+    // re-orderings: a debugger can tell how long the current one has taken.
+    QElapsedTimer m_sortingTimer;
     int m_sortColumn = 0;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };

@@ -205,7 +205,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override
     {
         Q_UNUSED(role)
-        if (m_items.isEmpty() || orientation != Qt::Horizontal)
+        // Column -1 marks the roles that are no column. A proxy asked for a
+        // section past its single column maps it to -1, which must not find
+        // the first such role's title.
+        if (m_items.isEmpty() || orientation != Qt::Horizontal || section < 0)
             return QVariant();
         for (const RoleDefinition &definition : roleDefinitions<T>()) {
             if (definition.column == section)

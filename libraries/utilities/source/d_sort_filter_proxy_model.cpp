@@ -6,8 +6,8 @@ DSortFilterProxyModel::DSortFilterProxyModel(QObject *parent)
     : QSortFilterProxyModel(parent)
 {
     setDynamicSortFilter(false);
-    connect(this, &QAbstractItemModel::layoutAboutToBeChanged, this, &DSortFilterProxyModel::sortingStarted);
-    connect(this, &QAbstractItemModel::layoutChanged, this, &DSortFilterProxyModel::sortingFinished);
+    connect(this, &QAbstractItemModel::layoutAboutToBeChanged, this, &DSortFilterProxyModel::sltSortingStarted);
+    connect(this, &QAbstractItemModel::layoutChanged, this, &DSortFilterProxyModel::sltSortingFinished);
 }
 
 void DSortFilterProxyModel::setSortField(int role, Qt::SortOrder order)
@@ -53,6 +53,18 @@ QHash<int, QByteArray> DSortFilterProxyModel::roleNames() const
     if (!sourceModel())
         return {};
     return sourceModel()->roleNames();
+}
+
+void DSortFilterProxyModel::sltSortingStarted()
+{
+    m_sortingTimer.start();
+    emit sortingStarted();
+}
+
+void DSortFilterProxyModel::sltSortingFinished()
+{
+    m_sortingTimer.invalidate();
+    emit sortingFinished();
 }
 
 void DSortFilterProxyModel::scheduleSort()

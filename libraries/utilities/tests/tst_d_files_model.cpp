@@ -6,6 +6,9 @@
 #include <QAbstractItemModelTester>
 #include <QDateTime>
 #include <QFile>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -52,6 +55,7 @@ private slots:
     void setPostsModelChanged();
     void clearItemsNotifiesOnRequest();
     void destructorNotifies();
+    void descriptionListInQml();
 
 private:
     // A model watched by Qt's model tester for its whole life.
@@ -362,6 +366,47 @@ void TestFilesModel::destructorNotifies()
     connect(model.get(), &DFilesModel::modelChanged, this, [&heard] { heard << "changed"; });
     model.reset();
     QCOMPARE(heard, QStringList({ "updating", "changed" }));
+}
+
+// Descriptions reach QML through their list model's modelData and item(i).
+void TestFilesModel::descriptionListInQml()
+{
+    TemporaryStation station;
+    OLM_DFileInfo list;
+    QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    for (const char *name : { "first.log", "second.log" }) {
+        const QString path = station.writeFile(QString::fromLatin1(name), "x");
+        list.append(DFileInfo::createIfValid(c_wholeName, c_logExtension, c_ref, QFileInfo(path)));
+    }
+    QVERIFY(!list.header(0).isValid());
+
+    QQmlEngine engine;
+    engine.rootContext()->setContextProperty(QStringLiteral("descriptions"), &list);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick 2.15\n"
+                      "Item {\n"
+                      "    property string rows: ''\n"
+                      "    property string picked: descriptions.item(1).filePath\n"
+                      "    property bool pastTheEnd: descriptions.item(2) === undefined\n"
+                      "    property int length: descriptions.length\n"
+                      "    property int empty: descriptions.isEmpty\n"
+                      "    Repeater {\n"
+                      "        model: descriptions\n"
+                      "        Item { Component.onCompleted: rows += modelData.reference + ';' }\n"
+                      "    }\n"
+                      "}\n",
+        QUrl());
+    std::unique_ptr<QObject> root(component.create());
+    QVERIFY2(root, qPrintable(component.errorString()));
+    QCOMPARE(root->property("rows").toString(), QStringLiteral("first;second;"));
+    QCOMPARE(root->property("picked").toString(), QFileInfo(station.filePath("second.log")).canonicalFilePath());
+    QCOMPARE(root->property("pastTheEnd").toBool(), true);
+    QCOMPARE(root->property("length").toInt(), 2);
+    QCOMPARE(root->property("empty").toInt(), 0);
+
+    list.clear();
+    QCOMPARE(root->property("length").toInt(), 0);
+    QCOMPARE(root->property("empty").toInt(), 1);
 }
 
 QTEST_MAIN(TestFilesModel)

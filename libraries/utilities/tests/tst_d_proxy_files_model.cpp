@@ -77,6 +77,7 @@ private slots:
     void sortAnnouncesItself();
     void sortWithoutArguments();
     void sourceLayoutChangeIsReported();
+    void sortingSlotsFrameTheLayoutChange();
 
     void wildcardIgnoresCase();
     void keepsListingOrder();
@@ -193,6 +194,26 @@ void TestProxyFilesModel::sourceLayoutChangeIsReported()
 {
     FruitProxy fruits;
     fruits.source.sort(0);
+    QCOMPARE(fruits.heard, QStringList({ "started", "finished" }));
+}
+
+// The layout signals reach the public signals through the proxy's own
+// private slots, which keep the time of the re-ordering.
+void TestProxyFilesModel::sortingSlotsFrameTheLayoutChange()
+{
+    const QMetaObject &meta = DSortFilterProxyModel::staticMetaObject;
+    const QList<QByteArray> ownSlots { "sltSortingStarted()", "sltSortingFinished()" };
+    for (const QByteArray &signature : ownSlots) {
+        const int index = meta.indexOfSlot(signature.constData());
+        QVERIFY2(index >= meta.methodOffset(), signature.constData());
+        QCOMPARE(meta.method(index).access(), QMetaMethod::Private);
+    }
+    for (const char *signature : { "sortingAboutToStart()", "sortingStarted()", "sortingFinished()" })
+        QVERIFY2(meta.indexOfSignal(signature) >= meta.methodOffset(), signature);
+
+    FruitProxy fruits;
+    QVERIFY(QMetaObject::invokeMethod(&fruits.proxy, "sltSortingStarted"));
+    QVERIFY(QMetaObject::invokeMethod(&fruits.proxy, "sltSortingFinished"));
     QCOMPARE(fruits.heard, QStringList({ "started", "finished" }));
 }
 

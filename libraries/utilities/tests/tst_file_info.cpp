@@ -4,6 +4,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QSignalSpy>
 #include <QtTest>
@@ -47,6 +48,7 @@ private slots:
     void registersOnceInQml();
     void listModel();
     void proxyFiltersAndSortsByName();
+    void modelAndProxyInQml();
 
 private:
     TemporaryStation m_station;
@@ -334,6 +336,7 @@ void TestFileInfo::proxyFiltersAndSortsByName()
     proxy.setSortOrder(Qt::DescendingOrder);
     QCOMPARE(names(), (QStringList { "tab.json", "Cab.pdf", "abc.log" }));
     QCOMPARE(proxy.header(0), QVariant(QStringLiteral("Name")));
+    QVERIFY(!proxy.header(1).isValid());
 
     proxy.setFilterValue(QStringLiteral("fExt"), QStringLiteral("json"));
     QCOMPARE(names(), QStringList { "tab.json" });
@@ -341,6 +344,77 @@ void TestFileInfo::proxyFiltersAndSortsByName()
     QCOMPARE(proxy.isEmpty(), 1);
     proxy.clearFilters();
     QCOMPARE(proxy.length(), 3);
+}
+
+// The file browser shows a filtered list and opens the picked item.
+void TestFileInfo::modelAndProxyInQml()
+{
+    FileInfo::registerClass();
+    const QString folder = m_station.makeFolder(QStringLiteral("qml"));
+    OLM_FileInfo model;
+    OLPM_FileInfo proxy;
+    proxy.setSourceModel(&model);
+    proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
+    QAbstractItemModelTester modelTester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester proxyTester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    for (const char *name : { "b.pdf", "a.pdf", "c.log" }) {
+        const QString file = m_station.writeFile(QStringLiteral("qml/") + QLatin1String(name), "x");
+        model.append(FileInfo::create(QFileInfo(file), folder, QStringLiteral("Q")));
+    }
+    proxy.setSortField(QStringLiteral("name"));
+
+    QQmlEngine engine;
+    engine.rootContext()->setContextProperty(QStringLiteral("files"), &model);
+    engine.rootContext()->setContextProperty(QStringLiteral("shown"), &proxy);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick 2.15\n"
+                      "import App 1.0\n"
+                      "Item {\n"
+                      "    property string rows: ''\n"
+                      "    property string picked: files.item(1).rlFFP\n"
+                      "    property bool pickedIsFile: files.item(1).fType === FileInfo.CeFtFile\n"
+                      "    property int modelLength: files.length\n"
+                      "    property int shownLength: shown.length\n"
+                      "    property int shownEmpty: shown.isEmpty\n"
+                      "    property string sortField: shown.sortField\n"
+                      "    property var header: shown.header(0)\n"
+                      "    function descending() { shown.sortOrder = Qt.DescendingOrder }\n"
+                      "    Repeater {\n"
+                      "        id: repeater\n"
+                      "        model: shown\n"
+                      "        Item { property string text: modelData.name }\n"
+                      "    }\n"
+                      "    function listed() {\n"
+                      "        var names = []\n"
+                      "        for (var i = 0; i < repeater.count; ++i) names.push(repeater.itemAt(i).text)\n"
+                      "        return names.join(',')\n"
+                      "    }\n"
+                      "}\n",
+        QUrl());
+    std::unique_ptr<QObject> root(component.create());
+    QVERIFY2(root, qPrintable(component.errorString()));
+    QCOMPARE(root->property("picked").toString(), QStringLiteral("a.pdf"));
+    QCOMPARE(root->property("pickedIsFile").toBool(), true);
+    QCOMPARE(root->property("modelLength").toInt(), 3);
+    QCOMPARE(root->property("shownLength").toInt(), 3);
+    QCOMPARE(root->property("sortField").toString(), QStringLiteral("name"));
+    QCOMPARE(root->property("header").toString(), QStringLiteral("Name"));
+
+    const auto listed = [&root] {
+        QVariant names;
+        QMetaObject::invokeMethod(root.get(), "listed", Q_RETURN_ARG(QVariant, names));
+        return names.toString();
+    };
+    QCOMPARE(listed(), QStringLiteral("a.pdf,b.pdf,c.log"));
+
+    proxy.setFilterValue(QStringLiteral("fExt"), QStringLiteral("PDF"));
+    QCOMPARE(root->property("shownLength").toInt(), 2);
+    QVERIFY(QMetaObject::invokeMethod(root.get(), "descending"));
+    QCOMPARE(proxy.sortOrder(), Qt::DescendingOrder);
+    QCOMPARE(listed(), QStringLiteral("b.pdf,a.pdf"));
+
+    proxy.setFilterValue(QStringLiteral("name"), QStringLiteral("none"));
+    QCOMPARE(root->property("shownEmpty").toInt(), 1);
 }
 
 QTEST_MAIN(TestFileInfo)

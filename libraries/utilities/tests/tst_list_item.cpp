@@ -1,8 +1,13 @@
 #include "list_item.h"
 
 #include <QAbstractItemModelTester>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <memory>
 
 class TestListItem : public QObject
 {
@@ -87,10 +92,36 @@ void TestListItem::listModel()
     QVERIFY(!model.index(1, 0).data(Qt::DisplayRole).isValid());
     QVERIFY(!model.header(0).isValid());
 
+    // The choice lists show baseName through modelData and take the picked code from item(i).
+    QQmlEngine engine;
+    engine.rootContext()->setContextProperty(QStringLiteral("choices"), &model);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick 2.15\n"
+                      "import App 1.0\n"
+                      "Item {\n"
+                      "    property string rows: ''\n"
+                      "    property string picked: choices.item(1).reference\n"
+                      "    property int length: choices.length\n"
+                      "    Repeater {\n"
+                      "        model: choices\n"
+                      "        Item { Component.onCompleted: rows += modelData.baseName + ';' }\n"
+                      "    }\n"
+                      "    ListItem { id: made; baseName: 'English'; reference: 'us' }\n"
+                      "    property string madeText: made.baseName + '/' + made.reference\n"
+                      "}\n",
+        QUrl());
+    std::unique_ptr<QObject> root(component.create());
+    QVERIFY2(root, qPrintable(component.errorString()));
+    QCOMPARE(root->property("rows").toString(), QStringLiteral("Deutsch;Français;"));
+    QCOMPARE(root->property("picked").toString(), QStringLiteral("fr"));
+    QCOMPARE(root->property("length").toInt(), 2);
+    QCOMPARE(root->property("madeText").toString(), QStringLiteral("English/us"));
+
     model.removeAt(5);
     QCOMPARE(changed.count(), 2);
     model.clear();
     QCOMPARE(model.isEmpty(), 1);
+    QCOMPARE(root->property("length").toInt(), 0);
 }
 
 QTEST_MAIN(TestListItem)

@@ -256,6 +256,7 @@ void TestObjectListModel::headerFromRoleDefinitions_data()
         << 1 << int(Qt::Horizontal) << int(Qt::DisplayRole) << QVariant("rank");
     QTest::newRow("any role") << 0 << int(Qt::Horizontal) << int(Qt::ToolTipRole) << QVariant("Name");
     QTest::newRow("no such column") << 2 << int(Qt::Horizontal) << int(Qt::DisplayRole) << QVariant();
+    QTest::newRow("section -1 is no column") << -1 << int(Qt::Horizontal) << int(Qt::DisplayRole) << QVariant();
     QTest::newRow("vertical") << 0 << int(Qt::Vertical) << int(Qt::DisplayRole) << QVariant();
 }
 
@@ -522,6 +523,8 @@ void TestObjectListModel::proxyQmlInterface()
     QVariant header;
     QVERIFY(QMetaObject::invokeMethod(m_proxy.get(), "header", Q_RETURN_ARG(QVariant, header), Q_ARG(int, 0)));
     QCOMPARE(header, QVariant(QStringLiteral("Name")));
+    // The proxy has one column; a section past it names no role.
+    QVERIFY(!m_proxy->header(1).isValid());
 }
 
 QTEST_MAIN(TestObjectListModel)
