@@ -19,13 +19,14 @@
  *
  *     version (always 3) | flags | body
  *
- * where the body is one random byte, the integrity block (a big-endian
- * qChecksum() or a SHA-1 digest of the payload, or nothing) and the payload
- * (the clear bytes, or their qCompress() form at level 9). Flag 1 marks a
- * compressed payload, 2 a checksum, 4 a SHA-1 digest. Every body byte is
- * XORed with key byte (position mod 8), least significant key byte first,
- * and with the previous scrambled byte, so the random byte changes the whole
- * value. The text form is that value in standard Base64.
+ * where the body is one random byte, the integrity block (the big-endian
+ * checksum() of d_utilities_maps.h or a SHA-1 digest of the payload, or
+ * nothing) and the payload (the clear bytes, or their qCompress() form at
+ * level 9). Flag 1 marks a compressed payload, 2 a checksum, 4 a SHA-1
+ * digest. Every body byte is XORed with key byte (position mod 8), least
+ * significant key byte first, and with the previous scrambled byte, so the
+ * random byte changes the whole value. The text form is that value in
+ * standard Base64.
  *
  * Stored values depend on this layout byte for byte: it must not change.
  *
@@ -59,7 +60,7 @@ public:
     //! Which integrity block scrambling adds.
     enum IntegrityProtectionMode : int {
         ProtectionNone = 0, //!< as any value other than 1 and 2
-        ProtectionChecksum = 1, //!< 16-bit qChecksum() (default)
+        ProtectionChecksum = 1, //!< 16-bit checksum() (default)
         ProtectionHash = 2, //!< 20-byte SHA-1 digest
     };
     Q_ENUM(IntegrityProtectionMode)

@@ -1,6 +1,7 @@
 #include "simple_crypt.h"
 
 #include "d_utilities_log.h"
+#include "d_utilities_maps.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
@@ -18,11 +19,6 @@ enum Flag : char {
 
 constexpr int c_checksumSize = 2;
 constexpr int c_hashSize = 20;
-
-quint16 payloadChecksum(const QByteArray &payload)
-{
-    return qChecksum(payload.constData(), uint(payload.size()), Qt::ChecksumIso3309);
-}
 
 QByteArray bigEndian16(quint16 value)
 {
@@ -73,7 +69,7 @@ QByteArray SimpleCrypt::encryptToByteArray(const QByteArray &plaintext) const
 
     QByteArray integrity;
     if (m_integrity == ProtectionChecksum) {
-        integrity = bigEndian16(payloadChecksum(payload));
+        integrity = bigEndian16(checksum(payload));
         flags |= FlagChecksum;
     } else if (m_integrity == ProtectionHash) {
         integrity = QCryptographicHash::hash(payload, QCryptographicHash::Sha1);
@@ -146,7 +142,7 @@ QByteArray SimpleCrypt::decryptToByteArray(const QByteArray &cypher) const
         } else {
             const quint16 stored = qFromBigEndian<quint16>(body.constData());
             body.remove(0, c_checksumSize);
-            intact = stored == payloadChecksum(body);
+            intact = stored == checksum(body);
         }
     } else if (flags & FlagHash) {
         if (body.size() < c_hashSize) {

@@ -294,6 +294,10 @@ int Zip::CompressBuffer(const void *data, unsigned long long size, void *output,
     auto *out = static_cast<Bytef *>(output);
     unsigned long long inLeft = size;
     unsigned long long outLeft = capacity;
+    // zlib may fill the output to the last byte and only say that the stream is complete on a further call,
+    // which it refuses without room: a few spare bytes of our own tell an exact fit from an overflow.
+    Bytef spare[16];
+    bool usingSpare = false;
     bool finished = false;
     for (;;) {
         if (stream.avail_in == 0 && inLeft > 0) {
@@ -309,13 +313,17 @@ int Zip::CompressBuffer(const void *data, unsigned long long size, void *output,
             stream.avail_out = slice;
             out += slice;
             outLeft -= slice;
+        } else if (stream.avail_out == 0) {
+            stream.next_out = spare;
+            stream.avail_out = sizeof spare;
+            usingSpare = true;
         }
         const int status = deflate(&stream, inLeft == 0 ? Z_FINISH : Z_NO_FLUSH);
         if (status == Z_STREAM_END) {
-            finished = true;
+            finished = !usingSpare || stream.avail_out == sizeof spare;
             break;
         }
-        if ((status != Z_OK && status != Z_BUF_ERROR) || (stream.avail_out == 0 && outLeft == 0))
+        if ((status != Z_OK && status != Z_BUF_ERROR) || usingSpare)
             break;
     }
     const uLong total = stream.total_out;

@@ -13,11 +13,14 @@ constexpr quint32 c_centralHeaderSignature = 0x02014b50;
 constexpr quint32 c_endOfCentralDirectorySignature = 0x06054b50;
 constexpr int c_localHeaderSize = 30;
 constexpr int c_localHeaderCrcOffset = 14;
-// Version 2.0, made on MS-DOS: the attribute byte then carries the directory bit readers look at.
-constexpr quint16 c_version = 20;
+constexpr quint16 c_version = 20; // 2.0: stored entries and folders
+// Made on Unix: Info-ZIP's unzip takes the names of archives made on MS-DOS for its code page, even when they are
+// marked UTF-8. The low byte of the attributes still carries the MS-DOS directory bit that other readers look at.
+constexpr quint16 c_versionMadeBy = (3 << 8) | c_version;
+constexpr quint32 c_fileAttributes = 0100644u << 16;
+constexpr quint32 c_directoryAttributes = (040755u << 16) | 0x10;
 constexpr quint16 c_flagUtf8Name = 0x0800;
 constexpr quint16 c_methodStored = 0;
-constexpr quint32 c_dosDirectoryAttribute = 0x10;
 // Beyond these the classic format has no room; the zip64 extensions are not written.
 constexpr qint64 c_maxOffset = 0xffffffffLL;
 constexpr int c_maxEntries = 0xffff;
@@ -134,12 +137,12 @@ bool ZipStoredWriter::finish()
     QByteArray directory;
     for (const Entry &entry : qAsConst(m_entries)) {
         put32(directory, c_centralHeaderSignature);
-        put16(directory, c_version); // made by
+        put16(directory, c_versionMadeBy);
         appendSharedFields(directory, entry);
         put16(directory, 0); // comment
         put16(directory, 0); // disk
         put16(directory, 0); // internal attributes
-        put32(directory, entry.directory ? c_dosDirectoryAttribute : 0);
+        put32(directory, entry.directory ? c_directoryAttributes : c_fileAttributes);
         put32(directory, entry.offset);
         directory.append(entry.name);
     }

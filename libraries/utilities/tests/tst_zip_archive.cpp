@@ -191,6 +191,7 @@ private slots:
     void extractFileErrors_data();
     void extractFileErrors();
     void wrongCrcIsNotRead();
+    void damagedArchives();
     void unzipExtractsFileEntries();
     void unzipStaysInsideDestination();
     void unzipDoesNotFollowLinksOut();
@@ -202,6 +203,12 @@ private slots:
 private:
     //! Writes the archive a.txt, media/, media/B.txt; returns its path.
     QString writeSampleArchive(const TemporaryStation &station);
+    /*!
+     * Reads the damaged archive \a bytes every way the class offers, from its file and from its bytes alike, and
+     * extracts it below "out" in \a station, which must hold nothing else; checks that only the files reported
+     * were written there.
+     */
+    void readDamaged(const TemporaryStation &station, const QByteArray &bytes, bool *opened, QStringList *written);
 };
 
 QString TestZipArchive::writeSampleArchive(const TemporaryStation &station)
@@ -248,6 +255,16 @@ void TestZipArchive::writtenArchiveOpensInPython()
     QVERIFY(entries.at(1).toObject().value(QLatin1String("is_dir")).toBool());
     QCOMPARE(entries.at(1).toObject().value(QLatin1String("file_size")).toInt(-1), 0);
     QCOMPARE(entryContent(entries.at(2).toObject()), values());
+
+    // Made on Unix, with ordinary modes, and the MS-DOS directory bit on the folder only.
+    for (const QJsonValue &entry : entries) {
+        const QJsonObject info = entry.toObject();
+        const bool folder = info.value(QLatin1String("is_dir")).toBool();
+        QCOMPARE(info.value(QLatin1String("create_system")).toInt(-1), 3);
+        QCOMPARE(info.value(QLatin1String("external_attr")).toDouble(),
+            folder ? double((040755u << 16) | 0x10) : double(0100644u << 16));
+        QCOMPARE(info.value(QLatin1String("flag_bits")).toInt(-1), 0);
+    }
 }
 
 void TestZipArchive::writtenArchiveReadsBack_data()
@@ -322,9 +339,24 @@ void TestZipArchive::writerEdgeCases()
     QCOMPARE(entries.at(0).toObject().value(QLatin1String("header_offset")).toInt(), 65537);
     QCOMPARE(entryContent(entries.at(2).toObject()), QByteArray("text"));
 
+    QCOMPARE(entries.at(2).toObject().value(QLatin1String("flag_bits")).toInt(-1), 0x0800);
+
     QVERIFY(zip.Open(utf8(archive), true));
     QVERIFY(!zip.contains(utf8(QStringLiteral("PIÈCE Ü/TEXT.TXT")))); // only ASCII letters fold
     QVERIFY(zip.contains(utf8(QStringLiteral("PIèCE ü/TEXT.TXT"))));
+
+    // Info-ZIP's unzip tests the archive and takes the names as UTF-8.
+    const QString unzipProgram = QStandardPaths::findExecutable(QStringLiteral("unzip"));
+    if (unzipProgram.isEmpty())
+        QSKIP("no unzip command on this machine");
+    QProcess unzip;
+    unzip.start(unzipProgram, { QStringLiteral("-tq"), archive });
+    QVERIFY(unzip.waitForFinished(30000));
+    QCOMPARE(unzip.exitCode(), 0);
+    unzip.start(unzipProgram, { QStringLiteral("-Z1"), archive });
+    QVERIFY(unzip.waitForFinished(30000));
+    QCOMPARE(QString::fromUtf8(unzip.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+        QStringList({ "empty.txt", "media//", QStringLiteral("Pièce ü/text.txt") }));
 }
 
 void TestZipArchive::archiveAppearsOnClose()
@@ -503,6 +535,93 @@ void TestZipArchive::wrongCrcIsNotRead()
     QCOMPARE(filesBelow(destination), QStringList());
 }
 
+void TestZipArchive::readDamaged(
+    const TemporaryStation &station, const QByteArray &bytes, bool *opened, QStringList *written)
+{
+    const QString archive = station.writeFile(QStringLiteral("damaged.zip"), bytes);
+    const QString destination = station.filePath(QStringLiteral("out"));
+    QDir(destination).removeRecursively();
+
+    Zip fromFile;
+    Zip fromBytes;
+    *opened = fromFile.Open(utf8(archive), true);
+    QCOMPARE(fromBytes.Open(bytes.toStdString(), false), *opened);
+    QVERIFY(fromFile.ListFiles() == fromBytes.ListFiles());
+    for (const std::string &name : fromFile.ListFiles()) {
+        std::string first;
+        std::string second;
+        QCOMPARE(fromFile.GetFile(name, first), fromBytes.GetFile(name, second));
+        QVERIFY(first == second);
+    }
+
+    *written = paths(Zip::Unzip(utf8(archive), utf8(destination), std::string()));
+    QStringList reported { QStringLiteral("damaged.zip") };
+    for (const QString &path : qAsConst(*written)) {
+        QVERIFY2(path.startsWith(destination + QLatin1Char('/')), qPrintable(path));
+        reported << QDir(station.path()).relativeFilePath(path);
+    }
+    reported.removeDuplicates();
+    reported.sort();
+    // Nothing but the files reported, all of them below the destination.
+    QCOMPARE(filesBelow(station.path()), reported);
+}
+
+void TestZipArchive::damagedArchives()
+{
+    TemporaryStation sources;
+    QVERIFY(!writeSampleArchive(sources).isEmpty());
+    const QByteArray written = sources.readFile(QStringLiteral("sample.zip"));
+    const QByteArray deflated
+        = sources.readFile(QFileInfo(makeFixture(sources, QStringLiteral("deflated"))).fileName());
+
+    TemporaryStation station;
+    bool opened = false;
+    QStringList extracted;
+    // Cut anywhere, an archive loses its end record: it does not open, and nothing is extracted.
+    for (const QByteArray &whole : { written, deflated }) {
+        for (const int length : { 0, 1, 21, 22, 100, int(whole.size() / 2), int(whole.size() - 23),
+                 int(whole.size() - 22), int(whole.size() - 1) }) {
+            readDamaged(station, whole.left(length), &opened, &extracted);
+            if (QTest::currentTestFailed())
+                return;
+            QVERIFY2(!opened, qPrintable(QStringLiteral("opened when cut to %1 bytes").arg(length)));
+            QCOMPARE(extracted, QStringList());
+        }
+    }
+
+    // An entry whose local header puts its data past the end of the file cannot be read; the others still can.
+    QByteArray pastTheEnd = written;
+    const int header = pastTheEnd.indexOf("media/B.txt") - 30;
+    QVERIFY(header > 65537);
+    QCOMPARE(pastTheEnd.mid(header, 4), QByteArray("PK\x03\x04"));
+    pastTheEnd.replace(header + 28, 2, "\xff\xff"); // length of the extra field
+    readDamaged(station, pastTheEnd, &opened, &extracted);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(opened);
+    QCOMPARE(extracted, QStringList({ station.filePath(QStringLiteral("out/a.txt")) }));
+    Zip zip;
+    std::string content;
+    QVERIFY(zip.Open(pastTheEnd.toStdString(), false));
+    QVERIFY(zip.GetFile("a.txt", content));
+    QVERIFY(!zip.GetFile("media/B.txt", content));
+
+    // Garbage anywhere, and above all in the central directory and the end record, is survived.
+    QRandomGenerator random(7);
+    for (const QByteArray &whole : { written, deflated }) {
+        for (int variant = 0; variant < 40; ++variant) {
+            QByteArray bytes = whole;
+            const int from = variant % 2 ? 0 : std::max(0, int(bytes.size()) - 600);
+            const int changes = random.bounded(1, 9);
+            for (int change = 0; change < changes; ++change)
+                bytes[random.bounded(from, int(bytes.size()))] = char(random.bounded(256));
+            readDamaged(station, bytes, &opened, &extracted);
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+}
+
 void TestZipArchive::unzipExtractsFileEntries()
 {
     TemporaryStation station;
@@ -614,6 +733,12 @@ void TestZipArchive::compressBuffer()
         = Zip::CompressBuffer(input.constData(), quint64(input.size()), output.data(), quint64(output.size()));
     QVERIFY(written > 0);
     QCOMPARE(rawInflate(output.left(written), input.size()), input);
+
+    // Exactly the room the stream needs is enough.
+    QByteArray exact(written + 8, '\x5a');
+    QCOMPARE(Zip::CompressBuffer(input.constData(), quint64(input.size()), exact.data(), quint64(written)), written);
+    QCOMPARE(exact.left(written), output.left(written));
+    QCOMPARE(exact.mid(written), QByteArray(8, '\x5a'));
 
     // One byte short of the stream, or no room at all: refused, and nothing written beyond the capacity.
     QByteArray tight(written + 8, '\x5a');

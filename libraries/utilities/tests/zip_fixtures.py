@@ -63,6 +63,9 @@ def inspect(path):
                 "date_time": list(info.date_time),
                 "file_size": info.file_size,
                 "is_dir": info.is_dir(),
+                "create_system": info.create_system,
+                "external_attr": info.external_attr,
+                "flag_bits": info.flag_bits,
                 "content": base64.b64encode(archive.read(info)).decode(),
             })
         print(json.dumps({"testzip": archive.testzip(), "entries": entries}))
