@@ -75,6 +75,9 @@ Q_DECLARE_METATYPE(DProcessResult)
  * child only.
  *
  * A runner belongs to the thread it lives in; use it from that thread only.
+ * Do not destroy it from a slot connected to standardOutputLine(): the child's
+ * QProcess is still reading at that point. stop() it there, or deleteLater()
+ * it; destroying it from a slot of finished() is safe.
  */
 class UTILSLIB_EXPORT DProcessRunner : public QObject
 {

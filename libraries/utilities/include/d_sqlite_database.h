@@ -127,5 +127,8 @@ private:
     // Guards the table of per-thread connection names, which openDatabase() reaches unlocked.
     QMutex m_connectionsMutex;
     QHash<QThread *, QString> m_threadConnections;
+    // Each thread's finished() hook, dropped with its connection so that a
+    // thread started again does not gather one more hook per run.
+    QHash<QThread *, QMetaObject::Connection> m_threadFinishedHooks;
     int m_lastConnectionNumber = 0;
 };

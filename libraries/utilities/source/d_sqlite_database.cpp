@@ -159,8 +159,10 @@ void DSqliteDatabase::addThreadConnection(QThread *thread, const QString &name)
     addConnection(name);
     m_threadConnections.insert(thread, name);
     // The connection goes with its thread: Qt would refuse it to any other.
-    connect(
-        thread, &QThread::finished, this, [this, thread] { releaseThreadConnection(thread); }, Qt::DirectConnection);
+    m_threadFinishedHooks.insert(thread,
+        connect(
+            thread, &QThread::finished, this, [this, thread] { releaseThreadConnection(thread); },
+            Qt::DirectConnection));
 }
 
 QSqlDatabase DSqliteDatabase::addConnection(const QString &name) const
@@ -176,6 +178,7 @@ void DSqliteDatabase::releaseThreadConnection(QThread *thread)
     {
         QMutexLocker locker(&m_connectionsMutex);
         name = m_threadConnections.take(thread);
+        disconnect(m_threadFinishedHooks.take(thread));
     }
     if (!name.isEmpty())
         QSqlDatabase::removeDatabase(name);

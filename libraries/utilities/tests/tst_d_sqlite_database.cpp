@@ -77,6 +77,26 @@ struct Signals
 
 const QString c_connection = QStringLiteral("TestDB_Connection");
 
+// A worker thread that runs one statement per start and tells how many
+// slots still listen to its end.
+class StatementThread : public QThread
+{
+public:
+    explicit StatementThread(DSqliteDatabase *database)
+        : m_database(database)
+    {
+    }
+
+    int finishedListeners() const { return receivers(SIGNAL(finished())); }
+    bool succeeded = false;
+
+protected:
+    void run() override { succeeded = m_database->executeQuery(QStringLiteral("INSERT INTO t (a) VALUES (?)"), { 1 }); }
+
+private:
+    DSqliteDatabase *m_database;
+};
+
 } // namespace
 
 class TestDSqliteDatabase : public QObject
@@ -95,6 +115,7 @@ private slots:
     void resetFileCannotDelete();
     void destruction();
     void twoThreads();
+    void threadStartedAgain();
 
 private:
     TemporaryStation m_station;
@@ -379,6 +400,26 @@ void TestDSqliteDatabase::twoThreads()
     QVERIFY(failing->wait(10000));
     QCOMPARE(spies.errors.count(), 1);
     QCOMPARE(spies.errors.first().at(0).toString(), c_connection);
+}
+
+void TestDSqliteDatabase::threadStartedAgain()
+{
+    const QString path = m_station.filePath(QStringLiteral("restarted.db"));
+    DSqliteDatabase database(path, c_connection);
+    QVERIFY(database.createTable(QStringLiteral("t"), { QStringLiteral("a INTEGER") }, {}));
+
+    StatementThread thread(&database);
+    for (int run = 1; run <= 3; ++run) {
+        thread.start();
+        QVERIFY(thread.wait(10000));
+        QVERIFY(thread.succeeded);
+        // Each run's connection and its hook on the thread's end are gone with the run.
+        QCOMPARE(QSqlDatabase::connectionNames(), QStringList { c_connection });
+        QCOMPARE(thread.finishedListeners(), 0);
+    }
+
+    Reader reader(path);
+    QCOMPARE(reader.rows(QStringLiteral("SELECT COUNT(*) FROM t")), QStringList { "3" });
 }
 
 QTEST_GUILESS_MAIN(TestDSqliteDatabase)

@@ -66,6 +66,7 @@ private slots:
     void updateJsonFileMergesTopLevel();
     void updateJsonFileRefusesBadInput_data();
     void updateJsonFileRefusesBadInput();
+    void updateJsonFileKeepsMainOnFullDisk();
     void deleteFilesFromList();
     void readTextFile();
     void searchAndDeleteTemplates();
@@ -403,6 +404,39 @@ void TestFileUtilities::updateJsonFileRefusesBadInput()
         QVERIFY(!QFile::exists(mainPath));
     else
         QCOMPARE(station.readFile(QStringLiteral("config_system.json")), main);
+}
+
+void TestFileUtilities::updateJsonFileKeepsMainOnFullDisk()
+{
+    // Run by its own test entry, which mounts a 1 MiB tmpfs for it.
+    const QString mountPoint = qEnvironmentVariable("STATION_TEST_TMPFS_MOUNT");
+    if (mountPoint.isEmpty())
+        QSKIP("needs the tmpfs of the private-mount test entry");
+
+    TemporaryStation station;
+    const QByteArray hugeValue(2 * 1024 * 1024, 'x');
+    const QString updatePath
+        = station.writeFile(QStringLiteral("config_update.json"), "{\"big\": \"" + hugeValue + "\"}");
+    const QString mainPath = mountPoint + QStringLiteral("/config_system.json");
+    const QByteArray main = R"({"a": 1, "b": {"x": 1}})";
+    {
+        QFile file(mainPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(main), qint64(main.size()));
+    }
+
+    LogCapture capture;
+    updateJsonFile(updatePath, mainPath);
+
+    // The merged file does not fit: the old one stays whole, and no
+    // half-written temporary is left beside it.
+    QFile file(mainPath);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), main);
+    QCOMPARE(
+        QDir(mountPoint).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("config_system.json") });
+    QCOMPARE(capture.count(QStringLiteral("ERROR: Cannot write main file:")), 1);
+    QVERIFY(QFile::remove(mainPath));
 }
 
 void TestFileUtilities::deleteFilesFromList()
