@@ -160,9 +160,9 @@ void TestDProcessRunner::run_data()
                                << QByteArray("partial") << QByteArray("boom\n") << "\"fake-exit3\" exited with code 3";
     QTest::newRow("crash") << "fake-crash" << 10000 << DProcessResult::Crashed << 9 << QProcess::CrashExit
                            << QByteArray("before\n") << QByteArray() << "\"fake-crash\" crashed";
-    QTest::newRow("time-out") << "fake-hang" << 300 << DProcessResult::TimedOut << 9 << QProcess::CrashExit
+    QTest::newRow("time-out") << "fake-hang" << 1000 << DProcessResult::TimedOut << 9 << QProcess::CrashExit
                               << QByteArray("armed\n") << QByteArray()
-                              << "\"fake-hang\" did not finish within 300 ms and was killed";
+                              << "\"fake-hang\" did not finish within 1000 ms and was killed";
 }
 
 void TestDProcessRunner::run()
@@ -372,7 +372,7 @@ void TestDProcessRunner::asynchronousEnd_data()
                                << QStringList({ "line:partial", "finished" }) << QByteArray("boom\n");
     QTest::newRow("crash") << "fake-crash" << -1 << DProcessResult::Crashed << 9
                            << QStringList({ "line:before", "finished" }) << QByteArray();
-    QTest::newRow("time-out") << "fake-hang" << 300 << DProcessResult::TimedOut << 9
+    QTest::newRow("time-out") << "fake-hang" << 1000 << DProcessResult::TimedOut << 9
                               << QStringList({ "line:armed", "finished" }) << QByteArray();
 }
 
