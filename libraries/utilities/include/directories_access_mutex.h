@@ -57,7 +57,11 @@ public slots:
      */
     void checkFinished(const QString &path);
 
-    //! Releases the synchronisation slot like checkFinished(), and announces the oldest refused synchronisation.
+    /*!
+     * Releases the synchronisation slot like checkFinished(), and announces
+     * the oldest refused synchronisation, then, while no check runs, the
+     * check refused for the synchronised path, if any.
+     */
     void syncFinished(const QString &path);
 
 signals:

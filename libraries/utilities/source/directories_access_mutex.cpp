@@ -87,7 +87,14 @@ void DirectoriesAccessMutex::syncFinished(const QString &path)
     QMutexLocker locker(&m_guard);
     if (!releaseOwnSlot(m_syncLock, m_syncOwner))
         return;
+    // A check refused for the synchronised folder waits for this moment: a
+    // refused Directory does not retry on its own, and with no check running
+    // no checkFinished() would ever tell it. A check running elsewhere
+    // announces it when it ends, as any other refused check.
+    const QString synchronised = m_syncPath;
     m_syncPath.clear();
     if (!m_pendingSyncs.isEmpty())
         emit allowSync(m_pendingSyncs.takeFirst());
+    if (!m_checkOwner && m_pendingChecks.removeAll(synchronised) > 0)
+        emit allowCheck(synchronised);
 }

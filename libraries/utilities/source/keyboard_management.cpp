@@ -157,10 +157,14 @@ void KeyboardManagement::updateKeyboardLayout()
                         << file.errorString();
         return;
     }
-    for (const QString &line : replaceKeymapLines(lines, m_currentCode)) {
-        file.write(line.toUtf8());
-        file.write("\n", 1);
-    }
+    QByteArray contents;
+    for (const QString &line : replaceKeymapLines(lines, m_currentCode))
+        contents.append(line.toUtf8()).append('\n');
+    // commit() misses a write error of the buffer it flushes itself (a full
+    // disk) and would put an empty file in place: flush first, and give up
+    // the new file when that fails.
+    if (file.write(contents) != contents.size() || !file.flush())
+        file.cancelWriting();
     if (!file.commit()) {
         D_LOG(critical) << "ERROR: Failure to write the keyboard layout configuration file" << path
                         << file.errorString();

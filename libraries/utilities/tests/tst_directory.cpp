@@ -125,6 +125,8 @@ private slots:
     void emptyPathIsRefusedAndNotQueued();
     void checkSlotIsHeldByItsThread();
     void syncRefusesCheckOfItsPath();
+    void checkRefusedBySyncRunsAfterIt_data();
+    void checkRefusedBySyncRunsAfterIt();
 
     void firstSetPathReportsNotMountedAtOnce_data();
     void firstSetPathReportsNotMountedAtOnce();
@@ -234,11 +236,41 @@ void TestDirectory::syncRefusesCheckOfItsPath()
     arbiter->syncFinished(p);
     QCOMPARE(allowSync.count(), 1);
     QCOMPARE(allowSync.at(0).at(0).toString(), q);
+    // The check refused for the synchronised path is announced with its end.
+    QCOMPARE(allowCheck.count(), 1);
+    QCOMPARE(allowCheck.at(0).at(0).toString(), p);
 
     QVERIFY(arbiter->canCheck(p));
     arbiter->checkFinished(p);
     QCOMPARE(allowCheck.count(), 1);
-    QCOMPARE(allowCheck.at(0).at(0).toString(), p);
+}
+
+void TestDirectory::checkRefusedBySyncRunsAfterIt_data()
+{
+    QTest::addColumn<QString>("remoteSource");
+
+    QTest::newRow("existence test") << QString();
+    QTest::newRow("threaded check") << c_share;
+}
+
+void TestDirectory::checkRefusedBySyncRunsAfterIt()
+{
+    QFETCH(QString, remoteSource);
+    TemporaryStation station;
+    const QString folder = station.makeFolder(QStringLiteral("share"));
+    DirectoriesAccessMutex *arbiter = DirectoriesAccessMutex::instance();
+    QVERIFY(arbiter->canSync(folder));
+
+    Directory directory(c_quietInterval, remoteSource);
+    QSignalSpy changed(&directory, &Directory::directoryMountingChanged);
+    directory.setPath(folder);
+    QCoreApplication::processEvents();
+    QCOMPARE(mountStates(changed), QList<bool> { false });
+
+    // No other check runs that could announce it: the end of the
+    // synchronisation has to.
+    arbiter->syncFinished(folder);
+    QTRY_COMPARE(mountStates(changed), (QList<bool> { false, true }));
 }
 
 void TestDirectory::firstSetPathReportsNotMountedAtOnce_data()

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QtTest>
 
+#include <unistd.h>
+
 using StationTest::LogCapture;
 using StationTest::TemporaryStation;
 
@@ -53,6 +55,7 @@ private slots:
     void applyRewritesKeymapLines();
     void applyCreatesMissingFileEmpty();
     void applyIntoMissingFolderFails();
+    void failedWriteKeepsTheFile();
 
 private:
     TemporaryStation m_station;
@@ -277,6 +280,47 @@ void TestKeyboardManagement::applyIntoMissingFolderFails()
     QCOMPARE(log.lines().first().type, QtCriticalMsg);
     QVERIFY(!QFile::exists(path));
     QCOMPARE(KeyboardManagement::getCurrentKeyboardLayoutCode(), QStringLiteral("it"));
+}
+
+// Run by the private-mount CTest entry, which mounts a small tmpfs in a mount
+// namespace of this process alone and names it in STATION_TEST_TMPFS_MOUNT.
+void TestKeyboardManagement::failedWriteKeepsTheFile()
+{
+    const QString mountPoint = qEnvironmentVariable("STATION_TEST_TMPFS_MOUNT");
+    if (mountPoint.isEmpty())
+        QSKIP("needs the tmpfs of the private-mount test entry");
+    QVERIFY(layoutsLoaded());
+
+    // Exactly one page, the block of a tmpfs, which the longer code below
+    // makes overflow once the file system is full.
+    const int c_page = int(sysconf(_SC_PAGESIZE));
+    QByteArray before("[keyboard]\nkeymap_layout=us\n# ");
+    before.append(QByteArray(c_page - before.size() - 1, '-')).append('\n');
+    const QString path = mountPoint + QStringLiteral("/weston.ini");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(before), qint64(c_page));
+    }
+    QFile filler(mountPoint + QStringLiteral("/filler"));
+    QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray page(c_page, 'x');
+    int pages = 0;
+    while (pages < 100000 && filler.write(page) == page.size())
+        ++pages;
+    filler.close();
+    QVERIFY(pages < 100000);
+
+    KeyboardManagement::setCompositorConfigFilePath(path);
+    QVERIFY(KeyboardManagement::setCurrentKeyboardLayoutCode(QStringLiteral("nec_vndr/jp"), true));
+    LogCapture log;
+    KeyboardManagement::applyKeyboardLayout();
+    KeyboardManagement::setCompositorConfigFilePath(m_station.filePath(QStringLiteral("weston/weston.ini")));
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    QCOMPARE(log.count(QStringLiteral("ERROR: Failure to write the keyboard layout configuration file")), 1);
 }
 
 QTEST_GUILESS_MAIN(TestKeyboardManagement)
