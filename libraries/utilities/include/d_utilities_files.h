@@ -7,6 +7,7 @@
 
 class QDir;
 class QFileInfo;
+class QSaveFile;
 
 /*!
  * \file
@@ -36,6 +37,17 @@ UTILSLIB_EXPORT bool isFileInDirectoryTree(const QString &folderPath, const QStr
 UTILSLIB_EXPORT bool isFileInDirectoryTree(const QString &folderPath, const QFileInfo &file);
 //! isFileInDirectoryTree() for a folder and a file path.
 UTILSLIB_EXPORT bool isFileInDirectoryTree(const QDir &folder, const QString &filePath);
+
+/*!
+ * Finishes \a file: flushes what it still buffers, then commits it, so that
+ * the target is replaced by the whole new content or not at all.
+ *
+ * QSaveFile::commit() alone misses a failure to write the buffer it flushes
+ * itself (a full disk, say) and would then put a truncated file in place of
+ * the target. Here any write failure drops the new file and leaves the
+ * target as it was. Returns whether the target now holds the new content.
+ */
+UTILSLIB_EXPORT bool commitSaveFile(QSaveFile &file);
 
 /*!
  * The filter of copyFiles(): receives the path of a source file and returns

@@ -1,5 +1,7 @@
 #include "d_performance_profiler.h"
 
+#include "d_utilities_files.h"
+
 #include <QDateTime>
 #include <QMutexLocker>
 #include <QSaveFile>
@@ -149,7 +151,7 @@ void DPerformanceProfiler::saveReport(const QString &filePath) const
     }
 
     out.flush();
-    file.commit();
+    commitSaveFile(file);
 }
 
 ScopedTimer::ScopedTimer(const QString &name, const char *file, int line)

@@ -78,6 +78,16 @@ void collectFilesRecursively(
 
 } // namespace
 
+bool commitSaveFile(QSaveFile &file)
+{
+    if (!file.flush()) {
+        file.cancelWriting();
+        file.commit(); // drops the new file; the target stays as it was
+        return false;
+    }
+    return file.commit();
+}
+
 bool isFileInDirectoryTree(const QDir &folder, const QFileInfo &file)
 {
     const QString filePath = file.absoluteFilePath();
@@ -206,7 +216,7 @@ bool testReadWriteFolderAccess(const QString &folderPath)
 
     QSaveFile probe(probePath);
     const bool written
-        = probe.open(QIODevice::WriteOnly) && probe.write(c_probeContent) == c_probeContent.size() && probe.commit();
+        = probe.open(QIODevice::WriteOnly) && probe.write(c_probeContent) == c_probeContent.size() && commitSaveFile(probe);
     if (!written) {
         probe.cancelWriting();
         D_STATIC_LOG(critical) << "ERROR: failure to write a file into the folder" << folderPath;
@@ -262,7 +272,7 @@ void updateJsonFile(const QString &updateFilePath, const QString &mainFilePath)
         return;
     }
     const QByteArray contents = QJsonDocument(main).toJson(QJsonDocument::Indented);
-    if (file.write(contents) != contents.size() || !file.commit()) {
+    if (file.write(contents) != contents.size() || !commitSaveFile(file)) {
         file.cancelWriting();
         D_STATIC_LOG(critical) << "ERROR: Cannot write main file:" << mainFilePath;
     }

@@ -1,5 +1,6 @@
 #include "json_tools.h"
 
+#include "d_utilities_files.h"
 #include "d_utilities_log.h"
 #include "d_utilities_versions.h"
 
@@ -440,7 +441,7 @@ bool writeFile(const QString &path, const QJsonObject &object)
         file.cancelWriting();
         return false;
     }
-    if (!file.commit()) {
+    if (!commitSaveFile(file)) {
         D_STATIC_LOG(critical) << "Failed to save file:" << path;
         return false;
     }

@@ -1,5 +1,6 @@
 #include "keyboard_management.h"
 
+#include "d_utilities_files.h"
 #include "d_utilities_log.h"
 #include "list_item.h"
 
@@ -160,12 +161,9 @@ void KeyboardManagement::updateKeyboardLayout()
     QByteArray contents;
     for (const QString &line : replaceKeymapLines(lines, m_currentCode))
         contents.append(line.toUtf8()).append('\n');
-    // commit() misses a write error of the buffer it flushes itself (a full
-    // disk) and would put an empty file in place: flush first, and give up
-    // the new file when that fails.
-    if (file.write(contents) != contents.size() || !file.flush())
+    if (file.write(contents) != contents.size())
         file.cancelWriting();
-    if (!file.commit()) {
+    if (!commitSaveFile(file)) {
         D_LOG(critical) << "ERROR: Failure to write the keyboard layout configuration file" << path
                         << file.errorString();
     }

@@ -1,5 +1,7 @@
 #include "zip_archive.h"
 
+#include "d_utilities_files.h"
+
 #include "zip_reader.h"
 #include "zip_stored_writer.h"
 
@@ -68,7 +70,7 @@ WriteResult writeEntry(const ZipReader &reader, long long index, const QString &
         file.cancelWriting();
         return WriteResult::Failed;
     }
-    if (!file.commit()) {
+    if (!commitSaveFile(file)) {
         *errorCode = ZIP_ER_WRITE;
         return WriteResult::Failed;
     }

@@ -1,5 +1,7 @@
 #include "zip_stored_writer.h"
 
+#include "d_utilities_files.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QtEndian>
@@ -159,9 +161,9 @@ bool ZipStoredWriter::finish()
     put32(end, quint32(directoryOffset));
     put16(end, 0); // comment
     directory.append(end);
-    // A failed write is remembered by the save file and makes commit() fail.
+    // A failed write is remembered by the save file and makes the commit fail.
     m_file.write(directory);
-    return m_file.commit();
+    return commitSaveFile(m_file);
 }
 
 // From "version needed to extract" to the length of the extra field, local and central headers agree.

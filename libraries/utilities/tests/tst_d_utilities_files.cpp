@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSaveFile>
 #include <QtTest>
 
 using StationTest::LogCapture;
@@ -67,6 +68,7 @@ private slots:
     void updateJsonFileRefusesBadInput_data();
     void updateJsonFileRefusesBadInput();
     void updateJsonFileKeepsMainOnFullDisk();
+    void commitSaveFileKeepsTargetOnFullDisk();
     void deleteFilesFromList();
     void readTextFile();
     void searchAndDeleteTemplates();
@@ -437,6 +439,42 @@ void TestFileUtilities::updateJsonFileKeepsMainOnFullDisk()
         QDir(mountPoint).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("config_system.json") });
     QCOMPARE(capture.count(QStringLiteral("ERROR: Cannot write main file:")), 1);
     QVERIFY(QFile::remove(mainPath));
+}
+
+void TestFileUtilities::commitSaveFileKeepsTargetOnFullDisk()
+{
+    const QString mountPoint = qEnvironmentVariable("STATION_TEST_TMPFS_MOUNT");
+    if (mountPoint.isEmpty())
+        QSKIP("needs the tmpfs of the private-mount test entry");
+
+    const QString targetPath = mountPoint + QStringLiteral("/target.txt");
+    const QByteArray old("old content");
+    {
+        QFile target(targetPath);
+        QVERIFY(target.open(QIODevice::WriteOnly));
+        QCOMPARE(target.write(old), qint64(old.size()));
+    }
+    // Fill the file system, then give the save file less than its buffer
+    // holds: write() succeeds, and only flushing the buffer hits the full disk.
+    const QString fillerPath = mountPoint + QStringLiteral("/filler");
+    {
+        QFile filler(fillerPath);
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(64 * 1024, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) { }
+    }
+    QSaveFile file(targetPath);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write("new content"), qint64(11));
+    QVERIFY(!commitSaveFile(file));
+
+    QFile target(targetPath);
+    QVERIFY(target.open(QIODevice::ReadOnly));
+    QCOMPARE(target.readAll(), old);
+    QCOMPARE(QDir(mountPoint).entryList(QDir::Files | QDir::Hidden),
+        QStringList({ QStringLiteral("filler"), QStringLiteral("target.txt") }));
+    QVERIFY(QFile::remove(fillerPath));
+    QVERIFY(QFile::remove(targetPath));
 }
 
 void TestFileUtilities::deleteFilesFromList()
