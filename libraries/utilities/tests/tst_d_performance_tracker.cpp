@@ -1,6 +1,7 @@
 #include "d_performance_tracker.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QtTest>
 
 namespace {
@@ -60,10 +61,17 @@ void TestPerformanceTracker::oneShotWorkKeepsDurationsOnly()
     QCOMPARE(item->maxDurationMs(), item->minDurationMs());
     const qint64 longest = item->maxDurationMs();
 
+    // The second execution lasts no longer than the time around it, which a
+    // busy machine may stretch past the first one.
+    QElapsedTimer around;
+    around.start();
     tracker.start(1);
     tracker.track(1, QStringLiteral("OK"));
-    QVERIFY(item->minDurationMs() < longest);
-    QCOMPARE(item->maxDurationMs(), longest);
+    const qint64 second = around.elapsed();
+    QVERIFY(item->minDurationMs() <= qMin(longest, second));
+    QVERIFY(item->maxDurationMs() >= longest);
+    QVERIFY(item->maxDurationMs() <= qMax(longest, second));
+    QVERIFY(item->minDurationMs() == longest || item->maxDurationMs() == longest);
 
     QCOMPARE(item->count(), 0);
     QCOMPARE(item->minPeriodMs(), -1);

@@ -46,6 +46,20 @@ QSharedPointer<QScxmlStateMachine> makeMachine()
     return machine;
 }
 
+// Ends every connection to the activity signals of the machine's states and
+// returns the names of the states that had one. Tracers are the only ones
+// connecting to the machines of these tests.
+QStringList disconnectStates(QScxmlStateMachine &machine)
+{
+    QStringList connected;
+    for (const QString &name : machine.stateNames(false)) {
+        const QByteArray signal = QByteArray::number(QSIGNAL_CODE) + name.toUtf8() + "Changed(bool)";
+        if (QObject::disconnect(&machine, signal.constData(), nullptr, nullptr))
+            connected << name;
+    }
+    return connected;
+}
+
 } // namespace
 
 class TestStateTracer : public QObject
@@ -57,6 +71,7 @@ private slots:
     void nullMachineIsRefused();
     void oneTracerPerStateAndSilentWalk();
     void detachReleasesTheMachine();
+    void detachEndsEveryConnection();
     void secondAttachReplacesTheTracers();
     void detachOfUnknownMachineDoesNothing();
     void concurrentAttachAndDetach();
@@ -122,6 +137,22 @@ void TestStateTracer::detachReleasesTheMachine()
     QCOMPARE(DStateTracer::liveCount(), 0);
 }
 
+void TestStateTracer::detachEndsEveryConnection()
+{
+    const auto machine = makeMachine();
+    const auto control = makeMachine();
+    QVERIFY(machine && control);
+    traceStateMachineChanges(machine);
+    traceStateMachineChanges(control);
+
+    stopStateMachineTracing(machine);
+    QVERIFY(disconnectStates(*machine).isEmpty());
+    // An attached machine shows the tracers' connections on every state.
+    QCOMPARE(disconnectStates(*control), control->stateNames(false));
+    stopStateMachineTracing(control);
+    QCOMPARE(DStateTracer::liveCount(), 0);
+}
+
 void TestStateTracer::secondAttachReplacesTheTracers()
 {
     auto machine = makeMachine();
@@ -135,6 +166,9 @@ void TestStateTracer::secondAttachReplacesTheTracers()
 
     stopStateMachineTracing(machine);
     QCOMPARE(DStateTracer::liveCount(), 0);
+    // No state reaches a tracer any more, not even through the entry and
+    // exit connections, whose context is the machine.
+    QVERIFY(disconnectStates(*machine).isEmpty());
     machine.reset();
     QVERIFY(guard.isNull());
     QCOMPARE(log.lines().size(), 0);

@@ -120,6 +120,8 @@ void TestFileUtilities::copyFilesBacksUpAndSkipsFolders()
     station.writeFile(QStringLiteral("in/.hidden"), "h");
     station.writeFile(QStringLiteral("in/sub/z.json"), "z");
     station.writeFile(QStringLiteral("out/x.json"), "old");
+    // An older backup gives way to the newer one.
+    station.writeFile(QStringLiteral("out/x.json.bak"), "older");
 
     LogCapture capture;
     copyFiles(station.filePath(QStringLiteral("in")), station.filePath(QStringLiteral("out")), nullptr);
