@@ -19,9 +19,10 @@ inline constexpr char DefaultMountTablePath[] = "/proc/mounts";
 
 /*!
  * Whether \a path is the mount point of an entry of the mount table. The
- * path is compared in its cleaned form (no doubled separators, no "." or
- * ".." parts, no trailing separator). False for an empty path and when the
- * table cannot be read.
+ * path is compared in its absolute, cleaned form (a relative path is taken
+ * from the current folder; no doubled separators, no "." or ".." parts, no
+ * trailing separator). False for an empty path and when the table cannot
+ * be read.
  */
 UTILSLIB_EXPORT bool isActiveMountPoint(const QString &path);
 

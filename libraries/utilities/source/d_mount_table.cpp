@@ -55,7 +55,8 @@ bool isActiveMountPoint(const QString &path)
     if (!table.open(QIODevice::ReadOnly))
         return false;
 
-    const QString wanted = QDir::cleanPath(path);
+    // The table names mount points by absolute paths; a relative path is taken from the current folder.
+    const QString wanted = QDir::cleanPath(QDir::current().absoluteFilePath(path));
     // procfs files report a size of 0, so read up to the end rather than by size.
     const QList<QByteArray> lines = table.readAll().split('\n');
     for (const QByteArray &line : lines) {

@@ -536,6 +536,11 @@ void TestDirectory::mountPointFromTable_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("mounted");
+    // The look-up runs with the root folder as the current folder.
+    QTest::newRow("relative mount point") << QStringLiteral("mnt/share") << true;
+    QTest::newRow("relative dot-dot part") << QStringLiteral("mnt/x/../share") << true;
+    QTest::newRow("relative prefix") << QStringLiteral("mnt") << false;
+    QTest::newRow("dot is the root") << QStringLiteral(".") << true;
 
     QTest::newRow("escaped blank") << QStringLiteral("/mnt/usb key") << true;
     QTest::newRow("prefix of a mount point") << QStringLiteral("/mnt/usb") << false;
@@ -565,7 +570,11 @@ void TestDirectory::mountPointFromTable()
         "tmpfs /mnt/back\\134slash tmpfs rw 0 0\n"
         "\n"
         "malformed\n"));
-    QCOMPARE(isActiveMountPoint(path), mounted);
+    const QString previousFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(QStringLiteral("/")));
+    const bool answer = isActiveMountPoint(path);
+    QDir::setCurrent(previousFolder);
+    QCOMPARE(answer, mounted);
 }
 
 void TestDirectory::unreadableTableAnswersFalse()
