@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 using StationTest::LogCapture;
 using StationTest::TemporaryStation;
@@ -124,6 +125,7 @@ private slots:
 
     void emptyPathIsRefusedAndNotQueued();
     void checkSlotIsHeldByItsThread();
+    void checkSlotServesOneThreadAtATime();
     void syncRefusesCheckOfItsPath();
     void checkRefusedBySyncRunsAfterIt_data();
     void checkRefusedBySyncRunsAfterIt();
@@ -136,6 +138,7 @@ private slots:
     void threadedCheckReportsMounted();
     void refusedChecksRunInTurnAfterTheRunningOne();
     void otherDirectoryOfTheThreadKeepsTheRunningCheck();
+    void timedOutCheckReportsNotMountedAndIgnoresItsLateResult_data();
     void timedOutCheckReportsNotMountedAndIgnoresItsLateResult();
     void destroyedDirectoryFreesTheCheckSlot();
     void disabledCheckKeepsStateAndFreesTheSlot();
@@ -215,6 +218,72 @@ void TestDirectory::checkSlotIsHeldByItsThread()
     QCOMPARE(allowCheck.count(), 1);
 }
 
+// Threads racing for the check slot: it is held by one at a time, each
+// holder releases its own, and every thread gets it now and then.
+void TestDirectory::checkSlotServesOneThreadAtATime()
+{
+    DirectoriesAccessMutex *arbiter = DirectoriesAccessMutex::instance();
+    constexpr int c_threads = 8;
+    constexpr int c_grantsPerThread = 200;
+    QAtomicInt holders;
+    QAtomicInt overlaps;
+    QAtomicInt starved;
+
+    const auto contender = [&](int number) {
+        const QString path = QStringLiteral("/race/%1").arg(number);
+        int grants = 0;
+        for (int attempt = 0; attempt < 1000000 && grants < c_grantsPerThread; ++attempt) {
+            if (!arbiter->canCheck(path)) {
+                QThread::yieldCurrentThread();
+                continue;
+            }
+            if (holders.fetchAndAddOrdered(1) != 0)
+                overlaps.ref();
+            // A second request of the holder itself is refused as well.
+            if (arbiter->canCheck(path))
+                overlaps.ref();
+            holders.fetchAndAddOrdered(-1);
+            arbiter->checkFinished(path);
+            ++grants;
+        }
+        if (grants < c_grantsPerThread)
+            starved.ref();
+    };
+
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int number = 0; number < c_threads; ++number) {
+        threads.emplace_back(QThread::create(contender, number));
+        threads.back()->start();
+    }
+    for (const std::unique_ptr<QThread> &thread : threads)
+        QVERIFY(thread->wait(60000));
+
+    QCOMPARE(overlaps.loadRelaxed(), 0);
+    QCOMPARE(starved.loadRelaxed(), 0);
+    // Every holder gave the slot back.
+    QVERIFY(arbiter->canCheck(QStringLiteral("/after")));
+    arbiter->checkFinished(QStringLiteral("/after"));
+
+    // A slot taken on a worker thread is not released by this one.
+    QSemaphore taken;
+    QSemaphore release;
+    std::unique_ptr<QThread> owner(QThread::create([&] {
+        const bool granted = arbiter->canCheck(QStringLiteral("/owned"));
+        taken.release();
+        release.acquire();
+        if (granted)
+            arbiter->checkFinished(QStringLiteral("/owned"));
+    }));
+    owner->start();
+    QVERIFY(taken.tryAcquire(1, 5000));
+    arbiter->checkFinished(QStringLiteral("/owned"));
+    QVERIFY(!arbiter->canCheck(QStringLiteral("/main")));
+    release.release();
+    QVERIFY(owner->wait(5000));
+    QVERIFY(arbiter->canCheck(QStringLiteral("/main")));
+    arbiter->checkFinished(QStringLiteral("/main"));
+}
+
 void TestDirectory::syncRefusesCheckOfItsPath()
 {
     DirectoriesAccessMutex *arbiter = DirectoriesAccessMutex::instance();
@@ -292,11 +361,15 @@ void TestDirectory::firstSetPathReportsNotMountedAtOnce()
     Directory directory(c_quietInterval, QString());
     QSignalSpy done(&directory, &Directory::sigSetMountPathDone);
     QSignalSpy changed(&directory, &Directory::directoryMountingChanged);
+    QStringList heard;
+    connect(&directory, &Directory::sigSetMountPathDone, this, [&heard] { heard << "done"; });
+    connect(&directory, &Directory::directoryMountingChanged, this, [&heard] { heard << "changed"; });
 
     directory.setPath(folder);
     QCOMPARE(done.count(), 1);
     QCOMPARE(done.at(0).at(0).toBool(), false);
     QCOMPARE(mountStates(changed), changes);
+    QCOMPARE(heard.mid(0, 2), QStringList({ "done", "changed" }));
 
     // The same path checks again and reports nothing new.
     directory.setPath(folder);
@@ -411,16 +484,32 @@ void TestDirectory::otherDirectoryOfTheThreadKeepsTheRunningCheck()
     QTRY_COMPARE(mountStates(runningChanged), (QList<bool> { false, true }));
 }
 
+void TestDirectory::timedOutCheckReportsNotMountedAndIgnoresItsLateResult_data()
+{
+    QTest::addColumn<bool>("mountedBefore");
+    QTest::addColumn<QList<bool>>("states");
+
+    QTest::newRow("first check hangs") << false << QList<bool> { false };
+    QTest::newRow("check of a mounted folder hangs") << true << QList<bool> { false, true, false };
+}
+
 void TestDirectory::timedOutCheckReportsNotMountedAndIgnoresItsLateResult()
 {
+    QFETCH(bool, mountedBefore);
+    QFETCH(QList<bool>, states);
     TemporaryStation station;
+    Directory directory(c_quietInterval, c_share);
+    QSignalSpy changed(&directory, &Directory::directoryMountingChanged);
+    if (mountedBefore) {
+        m_probe.install();
+        directory.setPath(station.path());
+        QTRY_COMPARE(mountStates(changed), (QList<bool> { false, true }));
+    }
+
     m_probe.install(station.path());
     Directory::setCheckTimeoutMs(20);
     LogCapture log;
-
-    Directory directory(c_quietInterval, c_share);
-    QSignalSpy changed(&directory, &Directory::directoryMountingChanged);
-    directory.setPath(station.path());
+    directory.setPath(station.path()); // the same path is checked again at once
     QVERIFY(m_probe.waitEntered());
     const QPointer<QThread> zombie = m_probe.blockedThread();
     QVERIFY(zombie);
@@ -430,16 +519,16 @@ void TestDirectory::timedOutCheckReportsNotMountedAndIgnoresItsLateResult()
     QCOMPARE(line.type, QtCriticalMsg);
     QVERIFY(line.message().contains(station.path()));
     QVERIFY(line.message().contains(QStringLiteral("- disconnecting zombie DirectoryCheckerThread")));
-    QCOMPARE(mountStates(changed), QList<bool> { false });
+    QCOMPARE(mountStates(changed), states);
 
     // The slot is free again although the zombie still hangs.
     QVERIFY(DirectoriesAccessMutex::instance()->canCheck(QStringLiteral("/x")));
     DirectoriesAccessMutex::instance()->checkFinished(QStringLiteral("/x"));
 
-    // Its result comes after the time-out, before the thread is deleted.
+    // Its result, mounted, comes after the time-out, before the thread is deleted.
     QVERIFY(m_probe.finish());
     QVERIFY(zombie.isNull());
-    QCOMPARE(mountStates(changed), QList<bool> { false });
+    QCOMPARE(mountStates(changed), states);
 }
 
 void TestDirectory::destroyedDirectoryFreesTheCheckSlot()

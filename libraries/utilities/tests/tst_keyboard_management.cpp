@@ -4,9 +4,13 @@
 #include "temporary_station.h"
 
 #include <QAbstractItemModelTester>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QtTest>
 
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using StationTest::LogCapture;
@@ -22,6 +26,46 @@ const QStringList c_listedCodes = QStringLiteral(
                                       .split(QLatin1Char(' '));
 
 enum class Selection { ByCode, ByForcedCode, ByText, ByIndex };
+
+// The parent of the compositor's folder, which the compositor-path test
+// entry covers with a tmpfs of its own.
+const QString c_compositorParent = QStringLiteral("/etc/xdg");
+// Names the file that the unprivileged child run writes.
+const char c_unprivilegedTargetVariable[] = "STATION_TEST_UNPRIVILEGED_TARGET";
+
+/*!
+ * Whether \a folder is covered by the tmpfs of a private-mount test entry:
+ * the entry names it, and the mount table of this process shows the tmpfs
+ * "station-test" on top of it. Nothing may be written below the real folder.
+ */
+bool isPrivateTestMount(const QString &folder)
+{
+    if (qEnvironmentVariable("STATION_TEST_TMPFS_MOUNT") != folder)
+        return false;
+    QFile table(QStringLiteral("/proc/self/mounts"));
+    if (!table.open(QIODevice::ReadOnly))
+        return false;
+    // Of mounts stacked on one folder, the last one listed is the one seen.
+    bool covered = false;
+    for (const QByteArray &line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() >= 3 && fields.at(1) == folder.toUtf8())
+            covered = fields.at(0) == "station-test" && fields.at(2) == "tmpfs";
+    }
+    return covered;
+}
+
+bool writeBytes(const QString &path, const QByteArray &contents)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable");
+}
 
 // The layouts are loaded once per process, by loadReadsEveryListedLayout()
 // unless a single test function runs on its own.
@@ -56,6 +100,9 @@ private slots:
     void applyCreatesMissingFileEmpty();
     void applyIntoMissingFolderFails();
     void failedWriteKeepsTheFile();
+    void defaultCompositorPathIsWritten();
+    void folderRefusingTemporaryFilesIsWrittenDirectly();
+    void writeAsUnprivilegedUser();
 
 private:
     TemporaryStation m_station;
@@ -321,6 +368,99 @@ void TestKeyboardManagement::failedWriteKeepsTheFile()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);
     QCOMPARE(log.count(QStringLiteral("ERROR: Failure to write the keyboard layout configuration file")), 1);
+}
+
+// Run by the compositor-path CTest entry: the real path, under a tmpfs that
+// covers /etc/xdg for this process alone.
+void TestKeyboardManagement::defaultCompositorPathIsWritten()
+{
+    if (!isPrivateTestMount(c_compositorParent))
+        QSKIP("needs the private tmpfs over /etc/xdg of the compositor-path test entry");
+    QVERIFY(layoutsLoaded());
+    const QString path = QString::fromLatin1(KeyboardManagement::DefaultCompositorConfigFilePath);
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QVERIFY(writeBytes(path, "[keyboard]\nkeymap_layout=us\n"));
+
+    KeyboardManagement::setCompositorConfigFilePath(QString());
+    QCOMPARE(KeyboardManagement::compositorConfigFilePath(), path);
+    QVERIFY(KeyboardManagement::setCurrentKeyboardLayoutCode(QStringLiteral("de"), true));
+    LogCapture log;
+    KeyboardManagement::applyKeyboardLayout();
+    KeyboardManagement::setCompositorConfigFilePath(m_station.filePath(QStringLiteral("weston/weston.ini")));
+
+    QCOMPARE(readBytes(path), QByteArray("[keyboard]\nkeymap_layout=de\n"));
+    QVERIFY(log.lines().isEmpty());
+}
+
+// Run by the compositor-path CTest entry. A user who may write the
+// compositor's file but not create files beside it still gets the layout
+// written: the file is then written directly instead of being replaced.
+void TestKeyboardManagement::folderRefusingTemporaryFilesIsWrittenDirectly()
+{
+    if (!isPrivateTestMount(c_compositorParent))
+        QSKIP("needs the private tmpfs over /etc/xdg of the compositor-path test entry");
+    if (geteuid() != 0)
+        QSKIP("needs root to hand the file to an unprivileged user");
+    const passwd *nobody = getpwnam("nobody");
+    if (!nobody)
+        QSKIP("no user nobody here");
+
+    // The folder belongs to root and refuses the unprivileged user; the file is his.
+    const QString folder = c_compositorParent + QStringLiteral("/weston");
+    const QString path = folder + QStringLiteral("/weston.ini");
+    QVERIFY(QDir().mkpath(folder));
+    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    QVERIFY(writeBytes(path, "[keyboard]\nkeymap_layout=us\n"));
+    QCOMPARE(::chown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    // The child's own temporary folder, since this one's is root's alone.
+    const QString childTemp = c_compositorParent + QStringLiteral("/tmp");
+    QVERIFY(QDir().mkpath(childTemp));
+    QCOMPARE(::chmod(QFile::encodeName(childTemp).constData(), 01777), 0);
+
+    const QStringList asNobody { QStringLiteral("--reuid=%1").arg(nobody->pw_uid),
+        QStringLiteral("--regid=%1").arg(nobody->pw_gid), QStringLiteral("--clear-groups"),
+        QCoreApplication::applicationFilePath() };
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), childTemp);
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    const auto runAsNobody = [&](const QStringList &arguments, QByteArray &output) {
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QStringLiteral("setpriv"), asNobody + arguments);
+        const bool finished = child.waitForFinished(30000);
+        output = child.readAll();
+        return finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    };
+    QByteArray output;
+    if (!runAsNobody({ QStringLiteral("-functions") }, output))
+        QSKIP(qPrintable(QStringLiteral("this program cannot run as nobody here: ") + QString::fromLocal8Bit(output)));
+
+    environment.insert(QString::fromLatin1(c_unprivilegedTargetVariable), path);
+    QVERIFY2(runAsNobody({ QStringLiteral("writeAsUnprivilegedUser") }, output), output.constData());
+    QVERIFY2(output.contains("PASS   : TestKeyboardManagement::writeAsUnprivilegedUser()"), output.constData());
+
+    QCOMPARE(readBytes(path), QByteArray("[keyboard]\nkeymap_layout=de\n"));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList { QStringLiteral("weston.ini") });
+}
+
+// The child run of folderRefusingTemporaryFilesIsWrittenDirectly(), as nobody.
+void TestKeyboardManagement::writeAsUnprivilegedUser()
+{
+    const QString path = qEnvironmentVariable(c_unprivilegedTargetVariable);
+    if (path.isEmpty())
+        QSKIP("run by folderRefusingTemporaryFilesIsWrittenDirectly() only");
+    QVERIFY(geteuid() != 0);
+    QVERIFY(!QFileInfo(QFileInfo(path).path()).isWritable());
+    QVERIFY(layoutsLoaded());
+
+    KeyboardManagement::setCompositorConfigFilePath(path);
+    QVERIFY(KeyboardManagement::setCurrentKeyboardLayoutCode(QStringLiteral("de"), true));
+    LogCapture log;
+    KeyboardManagement::applyKeyboardLayout();
+    KeyboardManagement::setCompositorConfigFilePath(m_station.filePath(QStringLiteral("weston/weston.ini")));
+    QVERIFY2(log.lines().isEmpty(), qPrintable(log.lines().value(0).message()));
 }
 
 QTEST_GUILESS_MAIN(TestKeyboardManagement)
