@@ -1,6 +1,7 @@
 #include "log_capture.h"
 #include "simple_crypt.h"
 
+#include <QSet>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -55,14 +56,18 @@ void TestSimpleCrypt::scramblingIsRandomAndReadsBack()
     SimpleCrypt crypt(c_key);
     QSignalSpy spy(&crypt, &SimpleCrypt::errorOccurred);
 
-    const QString first = crypt.encryptToString(password);
-    const QString second = crypt.encryptToString(password);
-    QVERIFY(first != second);
-    QCOMPARE(crypt.decryptToString(first), password);
-    QCOMPARE(SimpleCrypt(c_key).decryptToString(second), password);
+    // One random byte leads the body, so two scramblings agree once in 256:
+    // among eight, some must differ, and every one must read back.
+    QSet<QString> scrambled;
+    for (int i = 0; i < 8; ++i) {
+        const QString text = crypt.encryptToString(password);
+        scrambled.insert(text);
+        QCOMPARE(SimpleCrypt(c_key).decryptToString(text), password);
+    }
+    QVERIFY(scrambled.size() > 1);
     QCOMPARE(crypt.decryptToByteArray(crypt.encryptToByteArray(password)), password.toUtf8());
 
-    QCOMPARE(reported(spy), QList<int>({ 0, 0, 0, 0, 0 }));
+    QCOMPARE(reported(spy), QVector<int>(10, 0).toList());
     QCOMPARE(crypt.lastError(), SimpleCrypt::ErrorNoError);
     QVERIFY(capture.lines().isEmpty());
 }
