@@ -75,9 +75,9 @@ Q_DECLARE_METATYPE(DProcessResult)
  * child only.
  *
  * A runner belongs to the thread it lives in; use it from that thread only.
- * Do not destroy it from a slot connected to standardOutputLine(): the child's
- * QProcess is still reading at that point. stop() it there, or deleteLater()
- * it; destroying it from a slot of finished() is safe.
+ * It may be destroyed from a slot of its own signals; the child is then
+ * killed and no further signal comes. Only while waitForFinished() runs must
+ * it stay alive.
  */
 class UTILSLIB_EXPORT DProcessRunner : public QObject
 {
@@ -175,4 +175,7 @@ private:
     QDeadlineTimer m_killDeadline { QDeadlineTimer::Forever };
     // Fires at the nearer of the two deadlines.
     QTimer m_deadlineTimer;
+    // How deep we are inside a signal of m_process: a receiver of ours may
+    // destroy us there, and the process must then outlive its own signal.
+    int m_processSignalDepth = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "d_utilities_log.h"
 
+#include <QPointer>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -87,6 +88,12 @@ DProcessRunner::~DProcessRunner()
     m_process->disconnect(this);
     m_process->kill();
     m_process->waitForFinished(c_killWaitMs);
+    if (m_processSignalDepth > 0) {
+        // Destroyed by a receiver of a line: the process is still inside the
+        // signal that delivered it, so it may only go once that returns.
+        m_process->setParent(nullptr);
+        m_process->deleteLater();
+    }
 }
 
 void DProcessRunner::setWorkingDirectory(const QString &directory)
@@ -216,21 +223,33 @@ QString DProcessRunner::prepare(QProcess &process, const QString &program, const
 
 void DProcessRunner::emitLines()
 {
+    const QPointer<DProcessRunner> alive(this);
+    ++m_processSignalDepth;
     while (m_process && m_process->canReadLine()) {
         QByteArray line = m_process->readLine();
         stripLineEnd(line);
         emit standardOutputLine(line);
+        if (!alive)
+            return;
     }
+    --m_processSignalDepth;
 }
 
 void DProcessRunner::onFinished()
 {
+    const QPointer<DProcessRunner> alive(this);
     QProcess *process = m_process;
     emitLines();
+    if (!alive)
+        return;
     QByteArray rest = process->readAllStandardOutput();
     if (!rest.isEmpty()) {
         stripLineEnd(rest);
+        ++m_processSignalDepth;
         emit standardOutputLine(rest);
+        if (!alive)
+            return;
+        --m_processSignalDepth;
     }
 
     const DProcessResult result = endedResult(*process, m_program, m_ending, m_timeoutMs);

@@ -4,6 +4,7 @@
 #include "wait_helpers.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QFile>
 #include <QtTest>
 
@@ -106,6 +107,8 @@ private slots:
     void waitForFinishedCarriesOutStop();
     void secondStartRefused();
     void destructionKillsChild();
+    void destructionFromALineSlot_data();
+    void destructionFromALineSlot();
 
 private:
     QString writeScript(const QString &name, const QByteArray &body) const;
@@ -517,6 +520,46 @@ void TestDProcessRunner::destructionKillsChild()
     QVERIFY(!processExists(pid));
     QCoreApplication::processEvents();
     QCOMPARE(recorder.finishedCount, 0);
+}
+
+void TestDProcessRunner::destructionFromALineSlot_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QByteArray>("lastLine");
+
+    // Several lines arrive in one read, so more are pending when the
+    // receiver destroys the runner at the first.
+    QTest::newRow("child still running") << QByteArray("printf 'one\\ntwo\\nthree\\n'; exec sleep 30")
+                                         << QByteArray("one");
+    // The last line comes without line end, from the end of the run.
+    QTest::newRow("last line at the end") << QByteArray("printf 'tail'") << QByteArray("tail");
+}
+
+void TestDProcessRunner::destructionFromALineSlot()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QByteArray, lastLine);
+    writeScript(QStringLiteral("fake-lines"), script);
+
+    QPointer<DProcessRunner> runner = new DProcessRunner;
+    QList<QByteArray> lines;
+    int finishedCount = 0;
+    connect(runner, &DProcessRunner::finished, this, [&finishedCount] { ++finishedCount; });
+    connect(runner, &DProcessRunner::standardOutputLine, this, [&](const QByteArray &line) {
+        lines << line;
+        if (line == lastLine)
+            delete runner.data();
+    });
+    QVERIFY(runner->start(QStringLiteral("fake-lines"), {}));
+    const qint64 pid = runner->processId();
+
+    QTRY_VERIFY_WITH_TIMEOUT(runner.isNull(), 10000);
+    QCOMPARE(lines.last(), lastLine);
+    QVERIFY(!lines.contains("two"));
+    // The process deletes itself once its signal has returned.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!processExists(pid));
+    QCOMPARE(finishedCount, 0);
 }
 
 QTEST_GUILESS_MAIN(TestDProcessRunner)
