@@ -1,0 +1,624 @@
+#include "barcode_decoding.h"
+#include "label_printer.h"
+#include "log_capture.h"
+#include "temporary_station.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPrinterInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstdio>
+#include <unistd.h>
+
+using StationTest::LogCapture;
+using StationTest::TemporaryStation;
+
+namespace {
+
+QJsonObject layer(const QString &type, const QString &value, const QRect &rect, const QString &name = QString())
+{
+    return QJsonObject { { QStringLiteral("type"), type }, { QStringLiteral("value"), value },
+        { QStringLiteral("name"), name }, { QStringLiteral("x"), rect.x() }, { QStringLiteral("y"), rect.y() },
+        { QStringLiteral("width"), rect.width() }, { QStringLiteral("height"), rect.height() } };
+}
+
+// The label the editor writes for a 100 × 50 mm label at 300 dpi, with
+// \a extra keys added or replaced.
+QString labelJson(const QJsonArray &layers, const QJsonObject &extra = QJsonObject())
+{
+    QJsonObject label { { QStringLiteral("width"), 1181 }, { QStringLiteral("height"), 590 },
+        { QStringLiteral("dpi"), 300 }, { QStringLiteral("show"), true }, { QStringLiteral("layers"), layers } };
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        label.insert(it.key(), it.value());
+    return QString::fromUtf8(QJsonDocument(label).toJson(QJsonDocument::Compact));
+}
+
+bool rowHasDarkPixel(const QImage &image, int y, int fromX, int toX)
+{
+    for (int x = fromX; x <= toX; ++x) {
+        if (qGray(image.pixel(x, y)) < 128)
+            return true;
+    }
+    return false;
+}
+
+bool areaIsWhite(const QImage &image, const QRect &area)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (qGray(image.pixel(x, y)) != 255)
+                return false;
+        }
+    }
+    return true;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The page of a one-page PDF, from its "/MediaBox [0 0 w h]", in whole points.
+QSize pageSizeInPoints(const QByteArray &pdf)
+{
+    const QRegularExpression mediaBox(QStringLiteral(R"(/MediaBox \[0 0 ([0-9.]+) ([0-9.]+)\])"));
+    const int at = pdf.indexOf("/MediaBox");
+    const QRegularExpressionMatch match = mediaBox.match(QString::fromLatin1(pdf.mid(at, 64)));
+    if (!match.hasMatch())
+        return QSize();
+    return QSize(qRound(match.captured(1).toDouble()), qRound(match.captured(2).toDouble()));
+}
+
+// Sends the process's standard output into a file while it lives.
+class StandardOutputCapture
+{
+public:
+    explicit StandardOutputCapture(const QString &path)
+        : m_path(path)
+    {
+        std::fflush(stdout);
+        m_saved = ::dup(STDOUT_FILENO);
+        std::FILE *file = std::fopen(QFile::encodeName(path).constData(), "w");
+        if (file) {
+            ::dup2(::fileno(file), STDOUT_FILENO);
+            std::fclose(file);
+        }
+    }
+    ~StandardOutputCapture() { release(); }
+
+    //! Restores standard output and returns what was written meanwhile.
+    QByteArray release()
+    {
+        if (m_saved >= 0) {
+            std::fflush(stdout);
+            ::dup2(m_saved, STDOUT_FILENO);
+            ::close(m_saved);
+            m_saved = -1;
+        }
+        return readAll(m_path);
+    }
+
+private:
+    QString m_path;
+    int m_saved = -1;
+};
+
+} // namespace
+
+class TestLabelPrinter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void construction();
+    void previewDecodes();
+    void dynamicFieldsReplaceValues();
+    void barcodeTextSitsUnderTheBars();
+    void barcodeRefusedByZintDrawsNothing();
+    void rotateAndInvert();
+    void fontDescription_data();
+    void fontDescription();
+    void dateTimeTags();
+    void imageLayers_data();
+    void imageLayers();
+    void printsToPdf_data();
+    void printsToPdf();
+    void printerStateOnStandardOutput();
+    void marginsShiftThePrint_data();
+    void marginsShiftThePrint();
+    void refusesToPrint_data();
+    void refusesToPrint();
+    void failedParseKeepsThePreviousLabel();
+    void noPrinterOnThisMachine();
+    void previewReplacesAPlantedLink();
+    void previewOnlySucceedsWithoutPreviewFile();
+
+private:
+    QTemporaryDir m_temp;
+    TemporaryStation m_station;
+    QString m_pdf;
+};
+
+void TestLabelPrinter::initTestCase()
+{
+    QVERIFY(m_temp.isValid());
+    qputenv("TMPDIR", QFile::encodeName(m_temp.path()));
+    QCOMPARE(LabelPrinter::previewFilePath(), m_temp.path() + QStringLiteral("/step_label_output.png"));
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty(), "zbar-tools is needed");
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty(), "poppler-utils is needed");
+    m_pdf = m_station.filePath(QStringLiteral("label.pdf"));
+}
+
+void TestLabelPrinter::init()
+{
+    QFile::remove(LabelPrinter::previewFilePath());
+    QFile::remove(m_pdf);
+}
+
+void TestLabelPrinter::construction()
+{
+    LabelPrinter printer(m_station.path());
+    QVERIFY(!printer.parent());
+    QCOMPARE(printer.printImage().size(), QSize(1181, 590));
+    QCOMPARE(printer.printImage().format(), QImage::Format_Grayscale8);
+    QVERIFY(printer.previewImage().isNull());
+
+    const LabelItem outside = printer.GetItem(0);
+    QVERIFY(outside.type.isEmpty() && outside.value.isEmpty() && outside.name.isEmpty() && outside.param1.isEmpty());
+    QCOMPARE(QRect(outside.x, outside.y, outside.width, outside.height), QRect(0, 0, 100, 100));
+}
+
+void TestLabelPrinter::previewDecodes()
+{
+    LabelPrinter printer(m_station.path());
+    printer.setOutputPdfFile(m_pdf);
+    const QJsonArray layers { layer(QStringLiteral("qrcode"), QStringLiteral("SN-1234"), QRect(50, 50, 200, 200)),
+        layer(QStringLiteral("barcode"), QStringLiteral("SN-1234"), QRect(400, 100, 600, 150)) };
+    QVERIFY(printer.Execute(labelJson(layers), QStringLiteral("[]"), true));
+    QVERIFY(printer.StartPrint());
+    QVERIFY2(!QFile::exists(m_pdf), "a preview-only label must not reach the printer");
+
+    const QImage preview(LabelPrinter::previewFilePath());
+    QCOMPARE(preview.size(), QSize(1181, 590));
+    QCOMPARE(preview.format(), QImage::Format_Grayscale8);
+    QCOMPARE(qGray(preview.pixel(0, 0)), 0);
+    QCOMPARE(qGray(preview.pixel(1180, 589)), 0);
+    // The frame belongs to the preview only.
+    QCOMPARE(qGray(printer.printImage().pixel(0, 0)), 255);
+
+    QStringList symbols = StationTest::decodeBarcodes(LabelPrinter::previewFilePath());
+    symbols.sort();
+    QCOMPARE(symbols, (QStringList { QStringLiteral("CODE-39:SN-1234"), QStringLiteral("QR-Code:SN-1234") }));
+}
+
+void TestLabelPrinter::dynamicFieldsReplaceValues()
+{
+    LabelPrinter printer(m_station.path());
+    const QJsonArray layers { layer(QStringLiteral("barcode"), QStringLiteral("OLD"), QRect(100, 100, 600, 150),
+                                  QStringLiteral("sn")),
+        layer(QStringLiteral("text"), QStringLiteral("kept"), QRect(0, 0, 10, 10), QStringLiteral("other")),
+        layer(QStringLiteral("text"), QStringLiteral("unnamed"), QRect(0, 0, 10, 10)) };
+    // The later of two fields of one name wins; elements that are no objects
+    // are skipped, and so is a field without a name.
+    const QString fields = QStringLiteral(
+        R"([{"name": "sn", "value": "first"}, 7, "sn", {"value": "nameless"}, {"name": "sn", "value": "XY-9"}])");
+    QVERIFY(printer.Execute(labelJson(layers), fields, true));
+    QCOMPARE(printer.GetItem(0).value, QStringLiteral("XY-9"));
+    QCOMPARE(printer.GetItem(1).value, QStringLiteral("kept"));
+    QCOMPARE(printer.GetItem(2).value, QStringLiteral("unnamed"));
+    QCOMPARE(StationTest::decodeBarcodes(printer.printImage()), QStringList { QStringLiteral("CODE-39:XY-9") });
+
+    // Dynamic fields that are no array change nothing.
+    QVERIFY(printer.Execute(labelJson(layers), QStringLiteral(R"({"name": "sn", "value": "XY-9"})"), true));
+    QCOMPARE(printer.GetItem(0).value, QStringLiteral("OLD"));
+}
+
+void TestLabelPrinter::barcodeTextSitsUnderTheBars()
+{
+    // 100 pixels high: 71 of bars, a gap of 4 and a 25-pixel text line.
+    LabelPrinter printer(m_station.path());
+    QVERIFY(printer.Execute(
+        labelJson({ layer(QStringLiteral("barcode"), QStringLiteral("A1"), QRect(100, 100, 300, 100)) }),
+        QStringLiteral("[]"), true));
+    const QImage image = printer.printImage();
+    for (int y = 100; y <= 170; ++y)
+        QVERIFY2(rowHasDarkPixel(image, y, 100, 399), qPrintable(QString::number(y)));
+    QVERIFY(areaIsWhite(image, QRect(100, 171, 300, 4)));
+    bool textFound = false;
+    for (int y = 175; y <= 199; ++y)
+        textFound = textFound || rowHasDarkPixel(image, y, 100, 399);
+    QVERIFY(textFound);
+    QVERIFY(areaIsWhite(image, QRect(0, 200, 1181, 390)));
+    QVERIFY(areaIsWhite(image, QRect(0, 0, 1181, 100)));
+    QVERIFY(areaIsWhite(image, QRect(0, 100, 100, 100)));
+    QVERIFY(areaIsWhite(image, QRect(400, 100, 781, 100)));
+}
+
+void TestLabelPrinter::barcodeRefusedByZintDrawsNothing()
+{
+    LabelPrinter printer(m_station.path());
+    LogCapture log;
+    QVERIFY(printer.Execute(
+        labelJson({ layer(QStringLiteral("barcode"), QStringLiteral("Prüf"), QRect(100, 100, 300, 100)) }),
+        QStringLiteral("[]"), true));
+    QVERIFY(areaIsWhite(printer.printImage(), printer.printImage().rect()));
+    const QList<LogCapture::Line> lines
+        = log.linesContaining(QStringLiteral("Error 329: Invalid character in data, extended ASCII not allowed"));
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines.first().type, QtWarningMsg);
+}
+
+void TestLabelPrinter::rotateAndInvert()
+{
+    const QJsonArray layers { layer(QStringLiteral("qrcode"), QStringLiteral("SN-1234"), QRect(50, 50, 200, 200)) };
+    LabelPrinter printer(m_station.path());
+    QVERIFY(printer.Execute(labelJson(layers, { { QStringLiteral("rotate"), 90 } }), QStringLiteral("[]"), true));
+    QVERIFY(printer.StartPrint());
+    QCOMPARE(QImage(LabelPrinter::previewFilePath()).size(), QSize(590, 1181));
+    QCOMPARE(printer.printImage().size(), QSize(590, 1181));
+    // A quarter turn clockwise moves the top-left QR code to the top right.
+    QVERIFY(areaIsWhite(printer.printImage(), QRect(0, 0, 290, 1181)));
+    QVERIFY(!areaIsWhite(printer.printImage(), QRect(340, 50, 200, 200)));
+
+    QVERIFY(printer.Execute(labelJson(layers), QStringLiteral("[]"), true));
+    QImage expectedPrint = printer.printImage();
+    QImage expectedPreview = printer.previewImage();
+    QCOMPARE(qGray(expectedPrint.pixel(600, 300)), 255);
+    expectedPrint.invertPixels();
+    expectedPreview.invertPixels();
+    QVERIFY(printer.Execute(labelJson(layers, { { QStringLiteral("inverted"), true } }), QStringLiteral("[]"), true));
+    QCOMPARE(qGray(printer.printImage().pixel(600, 300)), 0);
+    QCOMPARE(qGray(printer.previewImage().pixel(0, 0)), 255);
+    QCOMPARE(printer.printImage(), expectedPrint);
+    QCOMPARE(printer.previewImage(), expectedPreview);
+}
+
+void TestLabelPrinter::fontDescription_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<int>("pixelSize");
+    QTest::addColumn<int>("weight");
+    QTest::addColumn<bool>("italic");
+    QTest::addColumn<bool>("underline");
+    QTest::addColumn<bool>("strikeOut");
+    QTest::addColumn<int>("alignment");
+
+    const int centred = int(Qt::AlignCenter);
+    QTest::newRow("right, italic") << QStringLiteral("DejaVu Sans, 30, 700, 1, 0, 0, 2") << true << 30 << 75 << true
+                                   << false << false << int(Qt::AlignRight | Qt::AlignTop);
+    QTest::newRow("left, lines") << QStringLiteral("DejaVu Sans,12,100,0,1,1,1") << true << 12 << 0 << false << true
+                                 << true << int(Qt::AlignLeft | Qt::AlignTop);
+    QTest::newRow("Qt weight") << QStringLiteral("DejaVu Sans,12,63,0,0,0,0") << true << 12 << 63 << false << false
+                               << false << centred;
+    QTest::newRow("weight 101") << QStringLiteral("DejaVu Sans,12,101,0,0,0,3") << true << 12 << 12 << false << false
+                                << false << centred;
+    QTest::newRow("weight 500") << QStringLiteral("DejaVu Sans,12,500,0,0,0,0") << true << 12 << 57 << false << false
+                                << false << centred;
+    QTest::newRow("weight 800") << QStringLiteral("DejaVu Sans,12,800,0,0,0,0") << true << 12 << 81 << false << false
+                                << false << centred;
+    QTest::newRow("weight 801") << QStringLiteral("DejaVu Sans,12,801,0,0,0,0") << true << 12 << 87 << false << false
+                                << false << centred;
+    // A size that is no number leaves the new font at its default point size.
+    QTest::newRow("no numbers") << QStringLiteral("DejaVu Sans,x,y,2,,,") << true << -1 << 0 << false << false << false
+                                << centred;
+    QTest::newRow("six parts") << QStringLiteral("DejaVu Sans,30,700,1,1,1") << false << 19 << 50 << false << false
+                               << false << centred;
+}
+
+void TestLabelPrinter::fontDescription()
+{
+    QFETCH(QString, description);
+    QFETCH(bool, read);
+    QFETCH(int, pixelSize);
+    QFETCH(int, weight);
+    QFETCH(bool, italic);
+    QFETCH(bool, underline);
+    QFETCH(bool, strikeOut);
+    QFETCH(int, alignment);
+
+    QFont font(QStringLiteral("Previous"));
+    font.setPixelSize(19);
+    Qt::Alignment parsedAlignment = Qt::AlignBottom;
+    QCOMPARE(LabelPrinter::parseFontDescription(description, font, parsedAlignment), read);
+    QCOMPARE(font.family(), read ? QStringLiteral("DejaVu Sans") : QStringLiteral("Previous"));
+    QCOMPARE(font.pixelSize(), pixelSize);
+    QCOMPARE(font.weight(), weight);
+    QCOMPARE(font.italic(), italic);
+    QCOMPARE(font.underline(), underline);
+    QCOMPARE(font.strikeOut(), strikeOut);
+    QCOMPARE(int(parsedAlignment), alignment);
+}
+
+void TestLabelPrinter::dateTimeTags()
+{
+    const QDateTime now(QDate(2026, 3, 5), QTime(14, 7, 9));
+    QCOMPARE(LabelPrinter::expandDateTimeTags(QStringLiteral("Made {{DATE}} at {{TIME}}, {{timedate}}"), now),
+        QStringLiteral("Made 05-03-2026 at 14:07:09, {{timedate}}"));
+    QCOMPARE(LabelPrinter::expandDateTimeTags(QStringLiteral("[{{TIMEDATE}}]"), now),
+        QStringLiteral("[14:07:09 05-03-2026]"));
+}
+
+void TestLabelPrinter::imageLayers_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("drawn");
+    QTest::addColumn<QString>("logLine");
+
+    QTest::newRow("in the media folder") << QStringLiteral("logo.png") << true << QString();
+    QTest::newRow("in a subfolder") << QStringLiteral("sub/../logo.png") << true << QString();
+    QTest::newRow("climbing out") << QStringLiteral("../x.png") << false
+                                  << QStringLiteral("LabelPrinter: image outside the media folder:");
+    QTest::newRow("absolute") << QStringLiteral("/../") + m_station.filePath(QStringLiteral("x.png")) << false
+                              << QStringLiteral("LabelPrinter: image outside the media folder:");
+    QTest::newRow("through a link") << QStringLiteral("link.png") << false
+                                    << QStringLiteral("LabelPrinter: image outside the media folder:");
+    QTest::newRow("missing") << QStringLiteral("none.png") << false << QStringLiteral("Cannot find item image :");
+}
+
+void TestLabelPrinter::imageLayers()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, drawn);
+    QFETCH(QString, logLine);
+
+    const QString media = m_station.makeFolder(QStringLiteral("media"));
+    m_station.makeFolder(QStringLiteral("media/sub"));
+    QImage black(10, 10, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    QVERIFY(black.save(m_station.filePath(QStringLiteral("media/logo.png"))));
+    QVERIFY(black.save(m_station.filePath(QStringLiteral("x.png"))));
+    QFile::remove(m_station.filePath(QStringLiteral("media/link.png")));
+    QVERIFY(
+        QFile::link(m_station.filePath(QStringLiteral("x.png")), m_station.filePath(QStringLiteral("media/link.png"))));
+
+    LabelPrinter printer(media);
+    LogCapture log;
+    QVERIFY(printer.Execute(
+        labelJson({ layer(QStringLiteral("image"), value, QRect(100, 50, 200, 100)) }), QStringLiteral("[]"), true));
+    const QImage image = printer.printImage();
+    if (drawn) {
+        QCOMPARE(qGray(image.pixel(100, 50)), 0);
+        QCOMPARE(qGray(image.pixel(299, 149)), 0);
+        QCOMPARE(qGray(image.pixel(300, 150)), 255);
+        QCOMPARE(log.count(QStringLiteral("LabelPrinter")), 0);
+    } else {
+        QVERIFY(areaIsWhite(image, image.rect()));
+        const QList<LogCapture::Line> lines = log.linesContaining(logLine);
+        QCOMPARE(lines.size(), 1);
+        if (logLine.startsWith(QLatin1String("Cannot find"))) {
+            QCOMPARE(lines.first().type, QtDebugMsg);
+            QVERIFY(lines.first().text.contains(QFileInfo(media + QStringLiteral("/none.png")).absoluteFilePath()));
+        } else {
+            QCOMPARE(lines.first().type, QtWarningMsg);
+            QVERIFY(lines.first().text.contains(value));
+        }
+    }
+}
+
+void TestLabelPrinter::printsToPdf_data()
+{
+    QTest::addColumn<QJsonObject>("extra");
+    QTest::addColumn<QSize>("mediaBox");
+    QTest::addColumn<QSize>("imageSize");
+
+    // A new printer starts in landscape, but a label without "orientation" prints portrait.
+    QTest::newRow("no orientation") << QJsonObject() << QSize(283, 142) << QSize(1181, 590);
+    QTest::newRow("landscape") << QJsonObject { { QStringLiteral("orientation"), QStringLiteral("landscape") } }
+                               << QSize(142, 283) << QSize(1181, 590);
+    QTest::newRow("default printer, margins") << QJsonObject { { QStringLiteral("printer"), QStringLiteral("default") },
+        { QStringLiteral("margins"), QStringLiteral("1,2,3,4") } }
+                                              << QSize(283, 142) << QSize(1181, 590);
+    // The page follows the turned label.
+    QTest::newRow("rotated") << QJsonObject { { QStringLiteral("rotate"), 90 } } << QSize(142, 283) << QSize(590, 1181);
+}
+
+void TestLabelPrinter::printsToPdf()
+{
+    QFETCH(QJsonObject, extra);
+    QFETCH(QSize, mediaBox);
+    QFETCH(QSize, imageSize);
+
+    LabelPrinter printer(m_station.path());
+    printer.setOutputPdfFile(m_pdf);
+    const QJsonArray layers { layer(QStringLiteral("qrcode"), QStringLiteral("SN-1234"), QRect(50, 50, 200, 200)),
+        layer(QStringLiteral("barcode"), QStringLiteral("SN-1234"), QRect(400, 100, 600, 150)) };
+    QVERIFY(printer.Execute(labelJson(layers, extra), QStringLiteral("[]"), false));
+    QVERIFY(printer.StartPrint());
+    QVERIFY(QFile::exists(LabelPrinter::previewFilePath()));
+
+    const QByteArray pdf = readAll(m_pdf);
+    QCOMPARE(pageSizeInPoints(pdf), mediaBox);
+    QVERIFY(pdf.contains("/Width " + QByteArray::number(imageSize.width())));
+    QVERIFY(pdf.contains("/Height " + QByteArray::number(imageSize.height())));
+}
+
+void TestLabelPrinter::printerStateOnStandardOutput()
+{
+    LabelPrinter printer(m_station.path());
+    printer.setOutputPdfFile(m_pdf);
+    QVERIFY(printer.Execute(labelJson({}), QStringLiteral("[]"), false));
+    StandardOutputCapture output(m_station.filePath(QStringLiteral("stdout.txt")));
+    const bool printed = printer.StartPrint();
+    QCOMPARE(output.release(), QByteArray("Printer state: 0\n"));
+    QVERIFY(printed);
+}
+
+void TestLabelPrinter::marginsShiftThePrint_data()
+{
+    QTest::addColumn<QString>("margins");
+    QTest::addColumn<QPoint>("firstBlack");
+
+    // At 300 dpi a millimetre is 11.8 pixels; missing margins are 0.
+    QTest::newRow("none") << QString() << QPoint(0, 0);
+    QTest::newRow("left and top") << QStringLiteral("5,10") << QPoint(59, 118);
+    QTest::newRow("all four") << QStringLiteral("2,3,40,40") << QPoint(24, 35);
+    QTest::newRow("blank parts") << QStringLiteral(",,5,") << QPoint(59, 0);
+}
+
+void TestLabelPrinter::marginsShiftThePrint()
+{
+    QFETCH(QString, margins);
+    QFETCH(QPoint, firstBlack);
+
+    // An inverted empty label is black all over, so the printed area shows.
+    LabelPrinter printer(m_station.path());
+    printer.setOutputPdfFile(m_pdf);
+    QJsonObject extra { { QStringLiteral("inverted"), true } };
+    if (!margins.isEmpty())
+        extra.insert(QStringLiteral("margins"), margins);
+    QVERIFY(printer.Execute(labelJson({}, extra), QStringLiteral("[]"), false));
+    QVERIFY(printer.StartPrint());
+
+    const QString rendered = m_station.filePath(QStringLiteral("page"));
+    const DProcessResult result = DProcessRunner().run(QStringLiteral("pdftoppm"),
+        { QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-gray"), QStringLiteral("-png"),
+            QStringLiteral("-singlefile"), m_pdf, rendered },
+        30000);
+    QVERIFY2(result.succeeded(), qPrintable(result.errorText + QString::fromUtf8(result.standardError)));
+    const QImage page(rendered + QStringLiteral(".png"));
+    // The PDF page is a whole number of points, so pdftoppm's page is up to two pixels off.
+    QVERIFY2(qAbs(page.width() - 1181) <= 2 && qAbs(page.height() - 590) <= 2,
+        qPrintable(QStringLiteral("%1 x %2").arg(page.width()).arg(page.height())));
+    // Qt keeps margins in whole points: allow a few pixels at their edge.
+    const auto firstDark = [&page](int fixed, bool alongRow) {
+        for (int i = 0; i < 300; ++i) {
+            if (qGray(alongRow ? page.pixel(i, fixed) : page.pixel(fixed, i)) < 64)
+                return i;
+        }
+        return -1;
+    };
+    const int left = firstDark(300, true);
+    const int top = firstDark(300, false);
+    QVERIFY2(qAbs(left - firstBlack.x()) <= 3, qPrintable(QString::number(left)));
+    QVERIFY2(qAbs(top - firstBlack.y()) <= 3, qPrintable(QString::number(top)));
+    // The label is painted at its own size from there on, whatever the right and bottom margins.
+    QVERIFY(qGray(page.pixel(page.width() - 5, page.height() - 5)) < 64);
+}
+
+void TestLabelPrinter::refusesToPrint_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<bool>("executes");
+    QTest::addColumn<QString>("logLine");
+    QTest::addColumn<QSize>("previewSize");
+
+    const QJsonArray layers { layer(QStringLiteral("qrcode"), QStringLiteral("SN-1234"), QRect(50, 50, 200, 200)) };
+    QTest::newRow("no JSON") << QStringLiteral("{\"width\": 1181,") << false
+                             << QStringLiteral("LabelPrinter::StartPrint: no label description was read")
+                             << QSize(100, 100);
+    // What the label-print step passes when its parameters hold no label.
+    QTest::newRow("empty text") << QString() << false
+                                << QStringLiteral("LabelPrinter::StartPrint: no label description was read")
+                                << QSize(100, 100);
+    QTest::newRow("dpi 0") << labelJson(layers, { { QStringLiteral("dpi"), 0 } }) << true
+                           << QStringLiteral("LabelPrinter::StartPrint: the label has no page size")
+                           << QSize(1181, 590);
+    QTest::newRow("dpi not integral") << labelJson(layers, { { QStringLiteral("dpi"), 299.5 } }) << true
+                                      << QStringLiteral("LabelPrinter::StartPrint: the label has no page size")
+                                      << QSize(1181, 590);
+    QTest::newRow("no width") << labelJson(layers, { { QStringLiteral("width"), QStringLiteral("1181") } }) << true
+                              << QStringLiteral("LabelPrinter::StartPrint: the label has no page size") << QSize();
+    QTest::newRow("unknown printer") << labelJson(layers, { { QStringLiteral("printer"), QStringLiteral("NoSuch") } })
+                                     << true << QStringLiteral("LabelPrinter::StartPrint: unknown printer: \"NoSuch\"")
+                                     << QSize(1181, 590);
+}
+
+void TestLabelPrinter::refusesToPrint()
+{
+    QFETCH(QString, label);
+    QFETCH(bool, executes);
+    QFETCH(QString, logLine);
+    QFETCH(QSize, previewSize);
+
+    QVERIFY(QImage(10, 10, QImage::Format_Grayscale8).save(LabelPrinter::previewFilePath()));
+    LabelPrinter printer(m_station.path());
+    printer.setOutputPdfFile(m_pdf);
+    LogCapture log;
+    QCOMPARE(printer.Execute(label, QStringLiteral("[]"), false), executes);
+    QVERIFY(!printer.StartPrint());
+    QVERIFY2(!QFile::exists(m_pdf), "nothing may reach the printer");
+    const QList<LogCapture::Line> lines = log.linesContaining(logLine);
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines.first().type, QtCriticalMsg);
+    // The preview is still written, for the editor to show what was built;
+    // a label without size has none, and an older preview is not left behind.
+    if (previewSize.isEmpty())
+        QVERIFY(!QFile::exists(LabelPrinter::previewFilePath()));
+    else
+        QCOMPARE(QImage(LabelPrinter::previewFilePath()).size(), previewSize);
+}
+
+void TestLabelPrinter::failedParseKeepsThePreviousLabel()
+{
+    LabelPrinter printer(m_station.path());
+    printer.setOutputPdfFile(m_pdf);
+    const QString label
+        = labelJson({ layer(QStringLiteral("qrcode"), QStringLiteral("SN-1234"), QRect(50, 50, 200, 200)) },
+            { { QStringLiteral("margins"), QStringLiteral("1,2,3,4") } });
+    QVERIFY(printer.Execute(label, QStringLiteral("[]"), true));
+    QVERIFY(!printer.Execute(QStringLiteral("not json"), QStringLiteral("[]"), false));
+    QCOMPARE(printer.GetItem(0).value, QStringLiteral("SN-1234"));
+    QCOMPARE(printer.printImage().size(), QSize(1181, 590));
+    // The preview-only flag of the label that was read stays too.
+    QVERIFY(printer.StartPrint());
+    QVERIFY(!QFile::exists(m_pdf));
+}
+
+void TestLabelPrinter::noPrinterOnThisMachine()
+{
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        QSKIP("a printer is installed; the test must not print on it");
+    LabelPrinter printer(m_station.path());
+    LogCapture log;
+    QVERIFY(printer.Execute(labelJson({}), QStringLiteral("[]"), false));
+    QVERIFY(!printer.StartPrint());
+    QCOMPARE(log.count(QStringLiteral("LabelPrinter::StartPrint: no default printer")), 1);
+}
+
+void TestLabelPrinter::previewReplacesAPlantedLink()
+{
+    const QString target = m_station.writeFile(QStringLiteral("victim.txt"), "keep");
+    QVERIFY(QFile::link(target, LabelPrinter::previewFilePath()));
+
+    LabelPrinter printer(m_station.path());
+    QVERIFY(printer.Execute(labelJson({}), QStringLiteral("[]"), true));
+    QVERIFY(printer.StartPrint());
+    QCOMPARE(readAll(target), QByteArray("keep"));
+    QVERIFY(!QFileInfo(LabelPrinter::previewFilePath()).isSymLink());
+    QCOMPARE(QImage(LabelPrinter::previewFilePath()).size(), QSize(1181, 590));
+}
+
+void TestLabelPrinter::previewOnlySucceedsWithoutPreviewFile()
+{
+    const QByteArray temporaryFolder = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(m_station.filePath(QStringLiteral("no/such/folder"))));
+    LabelPrinter printer(m_station.path());
+    LogCapture log;
+    QVERIFY(printer.Execute(labelJson({}), QStringLiteral("[]"), true));
+    const bool printed = printer.StartPrint();
+    const QString path = LabelPrinter::previewFilePath();
+    qputenv("TMPDIR", temporaryFolder);
+
+    QVERIFY(printed);
+    // Never a file at the root of the file system.
+    QVERIFY(path.isEmpty());
+    const QList<LogCapture::Line> lines
+        = log.linesContaining(QStringLiteral("LabelPrinter::StartPrint: failed to save preview image to"));
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines.first().type, QtCriticalMsg);
+}
+
+QTEST_MAIN(TestLabelPrinter)
+#include "tst_label_printer.moc"
