@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -124,6 +125,7 @@ private slots:
     void construction();
     void previewDecodes();
     void dynamicFieldsReplaceValues();
+    void barcodeTextSitsUnderTheBars_data();
     void barcodeTextSitsUnderTheBars();
     void barcodeRefusedByZintDrawsNothing();
     void rotateAndInvert();
@@ -137,6 +139,7 @@ private slots:
     void printerStateOnStandardOutput();
     void marginsShiftThePrint_data();
     void marginsShiftThePrint();
+    void paintingFailureIsAFailure();
     void refusesToPrint_data();
     void refusesToPrint();
     void failedParseKeepsThePreviousLabel();
@@ -224,25 +227,58 @@ void TestLabelPrinter::dynamicFieldsReplaceValues()
     QCOMPARE(printer.GetItem(0).value, QStringLiteral("OLD"));
 }
 
+void TestLabelPrinter::barcodeTextSitsUnderTheBars_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<int>("barHeight");
+    QTest::addColumn<int>("gap");
+
+    // 18-pixel text: a gap of 4 and a 25-pixel text line under 71 pixels of bars.
+    QTest::newRow("text fits") << QStringLiteral("A1") << QRect(100, 100, 300, 100) << 71 << 4;
+    // From 14 pixels down to 12, until gap and text leave the bars half the height.
+    QTest::newRow("low layer") << QStringLiteral("A1") << QRect(100, 100, 300, 40) << 21 << 2;
+    // Too wide at every size: the text stops at 6 pixels, with a gap of 2 and an 8-pixel line.
+    QTest::newRow("text never fits") << QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ") << QRect(100, 100, 60, 100) << 90
+                                     << 2;
+}
+
 void TestLabelPrinter::barcodeTextSitsUnderTheBars()
 {
-    // 100 pixels high: 71 of bars, a gap of 4 and a 25-pixel text line.
+    QFETCH(QString, value);
+    QFETCH(QRect, area);
+    QFETCH(int, barHeight);
+    QFETCH(int, gap);
+
     LabelPrinter printer(m_station.path());
-    QVERIFY(printer.Execute(
-        labelJson({ layer(QStringLiteral("barcode"), QStringLiteral("A1"), QRect(100, 100, 300, 100)) }),
-        QStringLiteral("[]"), true));
+    QVERIFY(printer.Execute(labelJson({ layer(QStringLiteral("barcode"), value, area) }), QStringLiteral("[]"), true));
     const QImage image = printer.printImage();
-    for (int y = 100; y <= 170; ++y)
-        QVERIFY2(rowHasDarkPixel(image, y, 100, 399), qPrintable(QString::number(y)));
-    QVERIFY(areaIsWhite(image, QRect(100, 171, 300, 4)));
-    bool textFound = false;
-    for (int y = 175; y <= 199; ++y)
-        textFound = textFound || rowHasDarkPixel(image, y, 100, 399);
-    QVERIFY(textFound);
-    QVERIFY(areaIsWhite(image, QRect(0, 200, 1181, 390)));
-    QVERIFY(areaIsWhite(image, QRect(0, 0, 1181, 100)));
-    QVERIFY(areaIsWhite(image, QRect(0, 100, 100, 100)));
-    QVERIFY(areaIsWhite(image, QRect(400, 100, 781, 100)));
+    for (int y = area.top(); y < area.top() + barHeight; ++y)
+        QVERIFY2(rowHasDarkPixel(image, y, area.left(), area.right()), qPrintable(QString::number(y)));
+    QVERIFY(areaIsWhite(image, QRect(area.left(), area.top() + barHeight, area.width(), gap)));
+    const int textTop = area.top() + barHeight + gap;
+    QVERIFY(!areaIsWhite(image, QRect(area.left(), textTop, area.width(), area.bottom() + 1 - textTop)));
+
+    // Nothing outside the layer.
+    QImage outside = image;
+    outside.fill(Qt::white);
+    QPainter painter(&outside);
+    painter.drawImage(area.topLeft(), image.copy(area));
+    painter.end();
+    QCOMPARE(image, outside);
+}
+
+void TestLabelPrinter::paintingFailureIsAFailure()
+{
+    // The PDF cannot be created, so painting on the printer fails.
+    LabelPrinter printer(m_station.path());
+    printer.setOutputPdfFile(m_station.filePath(QStringLiteral("no/such/folder/label.pdf")));
+    LogCapture log;
+    QVERIFY(printer.Execute(labelJson({}), QStringLiteral("[]"), false));
+    QVERIFY(!printer.StartPrint());
+    const QList<LogCapture::Line> lines = log.linesContaining(QStringLiteral("LabelPrinter::StartPrint: cannot paint"));
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines.first().type, QtCriticalMsg);
 }
 
 void TestLabelPrinter::barcodeRefusedByZintDrawsNothing()
