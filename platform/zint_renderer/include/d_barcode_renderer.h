@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sequencerlib_global.h"
+#include "zintrenderer_global.h"
 
 #include <QColor>
 #include <QRectF>
@@ -28,7 +28,7 @@ class QPainter;
  * A renderer holds settings only; each render() encodes afresh, so one
  * renderer may be used from any one thread at a time.
  */
-class SEQUENCERLIB_EXPORT DBarcodeRenderer
+class ZINTRENDERER_EXPORT DBarcodeRenderer
 {
 public:
     //! zint's numbers of the symbologies the station draws.

@@ -7,6 +7,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+// Header only: the tests that read symbols back link utilslib and Qt Gui,
+// which the rest of the test support does without.
+
 namespace StationTest {
 
 /*!
