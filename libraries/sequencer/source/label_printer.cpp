@@ -82,10 +82,7 @@ QMap<QString, QString> readDynamicFields(const QString &json)
         if (!element.isObject())
             continue;
         const QJsonObject field = element.toObject();
-        const QString name = textValue(field, QStringLiteral("name"));
-        // A field without a name would replace every layer without one.
-        if (!name.isEmpty())
-            fields.insert(name, textValue(field, QStringLiteral("value")));
+        fields.insert(textValue(field, QStringLiteral("name")), textValue(field, QStringLiteral("value")));
     }
     return fields;
 }

@@ -212,14 +212,14 @@ void TestLabelPrinter::dynamicFieldsReplaceValues()
                                   QStringLiteral("sn")),
         layer(QStringLiteral("text"), QStringLiteral("kept"), QRect(0, 0, 10, 10), QStringLiteral("other")),
         layer(QStringLiteral("text"), QStringLiteral("unnamed"), QRect(0, 0, 10, 10)) };
-    // The later of two fields of one name wins; elements that are no objects
-    // are skipped, and so is a field without a name.
+    // The later of two fields of one name wins and elements that are no
+    // objects are skipped; a field without a name stands for the layers without one.
     const QString fields = QStringLiteral(
         R"([{"name": "sn", "value": "first"}, 7, "sn", {"value": "nameless"}, {"name": "sn", "value": "XY-9"}])");
     QVERIFY(printer.Execute(labelJson(layers), fields, true));
     QCOMPARE(printer.GetItem(0).value, QStringLiteral("XY-9"));
     QCOMPARE(printer.GetItem(1).value, QStringLiteral("kept"));
-    QCOMPARE(printer.GetItem(2).value, QStringLiteral("unnamed"));
+    QCOMPARE(printer.GetItem(2).value, QStringLiteral("nameless"));
     QCOMPARE(StationTest::decodeBarcodes(printer.printImage()), QStringList { QStringLiteral("CODE-39:XY-9") });
 
     // Dynamic fields that are no array change nothing.
