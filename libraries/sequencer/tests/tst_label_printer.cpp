@@ -67,6 +67,19 @@ QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The smallest rectangle holding every dark pixel of \a area; null when it has none.
+QRect darkBounds(const QImage &image, const QRect &area)
+{
+    QRect bounds;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128)
+                bounds |= QRect(x, y, 1, 1);
+        }
+    }
+    return bounds;
+}
+
 // The page of a one-page PDF, from its "/MediaBox [0 0 w h]", in whole points.
 QSize pageSizeInPoints(const QByteArray &pdf)
 {
@@ -132,6 +145,7 @@ private slots:
     void fontDescription_data();
     void fontDescription();
     void dateTimeTags();
+    void textLayers();
     void imageLayers_data();
     void imageLayers();
     void printsToPdf_data();
@@ -384,6 +398,50 @@ void TestLabelPrinter::dateTimeTags()
         QStringLiteral("Made 05-03-2026 at 14:07:09, {{timedate}}"));
     QCOMPARE(LabelPrinter::expandDateTimeTags(QStringLiteral("[{{TIMEDATE}}]"), now),
         QStringLiteral("[14:07:09 05-03-2026]"));
+}
+
+void TestLabelPrinter::textLayers()
+{
+    const auto textLayer = [](const QString &type, const QString &value, const QRect &rect, const QString &font) {
+        QJsonObject object = layer(type, value, rect);
+        object.insert(QStringLiteral("param1"), font);
+        return object;
+    };
+    const QRect right(100, 100, 500, 200);
+    const QRect centred(100, 350, 500, 200);
+    const QRect left(700, 100, 400, 200);
+    const QJsonArray layers { textLayer(QStringLiteral("text"), QStringLiteral("RIGHT"), right,
+                                  QStringLiteral("DejaVu Sans, 60, 700, 0, 0, 0, 2")),
+        // Without a font of its own the layer keeps the one before, centred.
+        textLayer(QStringLiteral("dateTime"), QStringLiteral("MID"), centred, QString()),
+        textLayer(QStringLiteral("text"), QStringLiteral("LEFT"), left, QStringLiteral("DejaVu Sans,20,400,0,0,0,1")),
+        textLayer(QStringLiteral("shape"), QStringLiteral("NOT DRAWN"), QRect(700, 350, 400, 200),
+            QStringLiteral("DejaVu Sans,60,400,0,0,0,1")) };
+
+    LabelPrinter printer(m_station.path());
+    LogCapture log;
+    QVERIFY(printer.Execute(labelJson(layers), QStringLiteral("[]"), true));
+    const QImage image = printer.printImage();
+
+    const QRect rightText = darkBounds(image, right);
+    QVERIFY2(rightText.top() < right.top() + 20 && rightText.right() > right.right() - 20
+            && rightText.left() > right.center().x(),
+        qPrintable(QStringLiteral("%1 %2 %3 %4")
+                       .arg(rightText.x())
+                       .arg(rightText.y())
+                       .arg(rightText.width())
+                       .arg(rightText.height())));
+    const QRect middleText = darkBounds(image, centred);
+    QVERIFY(qAbs(middleText.center().x() - centred.center().x()) <= 3);
+    QVERIFY(qAbs(middleText.center().y() - centred.center().y()) <= 6);
+    // Capitals of the 60-pixel font, not of the painter's default one.
+    QVERIFY2(middleText.height() >= 35, qPrintable(QString::number(middleText.height())));
+    const QRect leftText = darkBounds(image, left);
+    QVERIFY(leftText.left() < left.left() + 5 && leftText.top() < left.top() + 10);
+    QVERIFY2(leftText.height() <= 20, qPrintable(QString::number(leftText.height())));
+
+    QVERIFY(darkBounds(image, QRect(700, 350, 400, 200)).isNull());
+    QCOMPARE(log.count(QStringLiteral("LabelPrinter")), 0);
 }
 
 void TestLabelPrinter::imageLayers_data()
