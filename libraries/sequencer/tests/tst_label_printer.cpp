@@ -225,15 +225,18 @@ void TestLabelPrinter::dynamicFieldsReplaceValues()
     const QJsonArray layers { layer(QStringLiteral("barcode"), QStringLiteral("OLD"), QRect(100, 100, 600, 150),
                                   QStringLiteral("sn")),
         layer(QStringLiteral("text"), QStringLiteral("kept"), QRect(0, 0, 10, 10), QStringLiteral("other")),
-        layer(QStringLiteral("text"), QStringLiteral("unnamed"), QRect(0, 0, 10, 10)) };
+        layer(QStringLiteral("text"), QStringLiteral("unnamed"), QRect(0, 0, 10, 10)),
+        layer(QStringLiteral("image"), QStringLiteral("a.png"), QRect(0, 0, 10, 10), QStringLiteral("picture")) };
     // The later of two fields of one name wins and elements that are no
     // objects are skipped; a field without a name stands for the layers without one.
     const QString fields = QStringLiteral(
-        R"([{"name": "sn", "value": "first"}, 7, "sn", {"value": "nameless"}, {"name": "sn", "value": "XY-9"}])");
+        R"([{"name": "sn", "value": "first"}, 7, "sn", {"value": "nameless"}, {"name": "sn", "value": "XY-9"},)"
+        R"( {"name": "picture", "value": "b.png"}])");
     QVERIFY(printer.Execute(labelJson(layers), fields, true));
     QCOMPARE(printer.GetItem(0).value, QStringLiteral("XY-9"));
     QCOMPARE(printer.GetItem(1).value, QStringLiteral("kept"));
     QCOMPARE(printer.GetItem(2).value, QStringLiteral("nameless"));
+    QCOMPARE(printer.GetItem(3).value, QStringLiteral("b.png"));
     QCOMPARE(StationTest::decodeBarcodes(printer.printImage()), QStringList { QStringLiteral("CODE-39:XY-9") });
 
     // Dynamic fields that are no array change nothing.
