@@ -3,7 +3,7 @@
 #include <QtGlobal>
 
 #if defined(APPCORE_LIBRARY)
-#  define APPCORE_EXPORT Q_DECL_EXPORT
+#define APPCORE_EXPORT Q_DECL_EXPORT
 #else
-#  define APPCORE_EXPORT Q_DECL_IMPORT
+#define APPCORE_EXPORT Q_DECL_IMPORT
 #endif

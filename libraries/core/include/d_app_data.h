@@ -21,7 +21,10 @@ class QQmlEngine;
     Q_PROPERTY(Type name READ get_##name CONSTANT)                                                                     \
 public:                                                                                                                \
     static inline const Type name = __VA_ARGS__;                                                                       \
-    static Type get_##name() { return name; }
+    static Type get_##name()                                                                                           \
+    {                                                                                                                  \
+        return name;                                                                                                   \
+    }
 
 #define D_APP_DATA_STRING_(name, value) D_APP_DATA_CONSTANT_(QString, name, QStringLiteral(value))
 #define D_APP_DATA_INT_(name, value) D_APP_DATA_CONSTANT_(int, name, value)

@@ -29,8 +29,8 @@ const CatalogueRow c_catalogue[] = {
         "{d0f54553-52cf-45c5-8a55-e2623a1feb81}", DAppData::C_stepCategoryToolAction, 7, "DAppData_Analog_Input" },
     { DAppData::CeSstButtonInput, DAppData::C_buttonInputStep, "icon-buttoninput",
         "{45f454a1-decd-4f23-920d-027fe620f8b2}", DAppData::C_stepCategoryGuiAction, 21, "DAppData_Buttons_Input" },
-    { DAppData::CeSstMeasurement, DAppData::C_measurementStep, "icon-caliper",
-        "{e84c3136-bb81-4c06-af64-1c9adc4439b5}", DAppData::C_stepCategoryToolAction, 8, "DAppData_Measurement" },
+    { DAppData::CeSstMeasurement, DAppData::C_measurementStep, "icon-caliper", "{e84c3136-bb81-4c06-af64-1c9adc4439b5}",
+        DAppData::C_stepCategoryToolAction, 8, "DAppData_Measurement" },
     { DAppData::CeSstDigitalInput, DAppData::C_digitalInputStep, "icon-digitalinput", c_gpioPlugin,
         DAppData::C_stepCategoryToolAction, 3, "DAppData_Digital_Input" },
     { DAppData::CeSstDigitalOutput, DAppData::C_digitalOutputStep, "icon-digitalouput", c_gpioPlugin,
@@ -40,8 +40,7 @@ const CatalogueRow c_catalogue[] = {
     { DAppData::CeSstExternalTightening, DAppData::C_externalTighteningStep, "icon-tighteningfromdata",
         c_tighteningPlugin, DAppData::C_stepCategoryToolAction, 1, "DAppData_External_Assembly" },
     { DAppData::CeSstInputPolling, DAppData::C_inputPollingStep, "icon-inputpolling",
-        "{4d1e861b-8835-40bc-ac34-413e36300a1a}", DAppData::C_stepCategoryPollingAction, 10,
-        "DAppData_Input_Polling" },
+        "{4d1e861b-8835-40bc-ac34-413e36300a1a}", DAppData::C_stepCategoryPollingAction, 10, "DAppData_Input_Polling" },
     { DAppData::CeSstMessage, DAppData::C_messageStep, "icon-message", "{84419b0c-1814-445a-9168-9936b986d0c5}",
         DAppData::C_stepCategoryGuiAction, 22, "DAppData_Message" },
     { DAppData::CeSstPicking, DAppData::C_pickingStep, "icon-picking", "{b74cb999-75ed-4c42-9d3d-2b580f1bc8d3}",
@@ -56,18 +55,18 @@ const CatalogueRow c_catalogue[] = {
         "DAppData_Sequence_End" },
     { DAppData::CeSstStopInputPolling, DAppData::C_stopInputPollingStep, "icon-inputpollingstop", nullptr,
         DAppData::C_stepCategoryPollingAction, 11, "DAppData_Stop_Input_Polling" },
-    { DAppData::CeSstSubIn, DAppData::C_subInStep, "icon-login-light", nullptr, DAppData::C_stepCategorySubSequence,
-        -1, "DAppData_Sub_Sequence_Begin" },
-    { DAppData::CeSstSubOut, DAppData::C_subOutStep, "icon-logout-light", nullptr,
-        DAppData::C_stepCategorySubSequence, -1, "DAppData_Sub_Sequence_End" },
+    { DAppData::CeSstSubIn, DAppData::C_subInStep, "icon-login-light", nullptr, DAppData::C_stepCategorySubSequence, -1,
+        "DAppData_Sub_Sequence_Begin" },
+    { DAppData::CeSstSubOut, DAppData::C_subOutStep, "icon-logout-light", nullptr, DAppData::C_stepCategorySubSequence,
+        -1, "DAppData_Sub_Sequence_End" },
     { DAppData::CeSstSwitch, DAppData::C_switchStep, "icon-switch", "{e24da115-50e2-4ab6-9c73-36af9dc62f42}",
         DAppData::C_stepCategoryProccessing, 31, "DAppData_Switch" },
     { DAppData::CeSstTightening, DAppData::C_tighteningStep, "icon-vissage", c_tighteningPlugin,
         DAppData::C_stepCategoryToolAction, 0, "DAppData_Assembly" },
     { DAppData::CeSstVision, DAppData::C_visionStep, "icon-vision", c_tighteningPlugin,
         DAppData::C_stepCategoryToolAction, 9, "DAppData_Vision" },
-    { DAppData::CeSstUserInput, DAppData::C_userInputStep, "icon-userinput",
-        "{570147bc-fa5a-4922-a89e-023abf08b49f}", DAppData::C_stepCategoryGuiAction, 20, "DAppData_User_Input" },
+    { DAppData::CeSstUserInput, DAppData::C_userInputStep, "icon-userinput", "{570147bc-fa5a-4922-a89e-023abf08b49f}",
+        DAppData::C_stepCategoryGuiAction, 20, "DAppData_User_Input" },
     { DAppData::CeSstVariablesExtractor, DAppData::C_extractorStep, "icon-variablesextractor",
         "{d2a27e2c-bad6-44be-8255-b08871033492}", DAppData::C_stepCategoryProccessing, 30,
         "DAppData_Variables_Extractor" },
@@ -107,8 +106,8 @@ const char *stepTextId(int value)
 
 const char *statusTextId(int value)
 {
-    static const char *const ids[] = { "SequenceEditor_In_test", "SequenceEditor_Active", "SequenceEditor_Control",
-        "SequenceEditor_Inactive" };
+    static const char *const ids[]
+        = { "SequenceEditor_In_test", "SequenceEditor_Active", "SequenceEditor_Control", "SequenceEditor_Inactive" };
     return ids[value];
 }
 
@@ -275,7 +274,8 @@ bool DAppData::getStepModelItem(QVariantMap &item, int index)
     if (copyModelItem(item, index))
         return true;
     D_STATIC_LOG(critical) << "ERROR: Steps model index :" << index
-                           << qUtf8Printable(QStringLiteral(" out of range : [0, %1[").arg(m_sequenceStepsModel.size()));
+                           << qUtf8Printable(
+                                  QStringLiteral(" out of range : [0, %1[").arg(m_sequenceStepsModel.size()));
     return false;
 }
 

@@ -138,16 +138,16 @@ void TestDAppData::lookupsByTag_data()
     const QString toolAction = DAppData::C_stepCategoryToolAction;
     QTest::newRow("tightening") << "tightening" << 19 << "icon-vissage" << toolAction << tightening << QString();
     QTest::newRow("vision") << "vision" << 24 << "icon-vision" << toolAction << tightening << QString();
-    QTest::newRow("external tightening")
-        << "externalTightening" << 7 << "icon-tighteningfromdata" << toolAction << tightening << QString();
+    QTest::newRow("external tightening") << "externalTightening" << 7 << "icon-tighteningfromdata" << toolAction
+                                         << tightening << QString();
     QTest::newRow("digital output") << "digitalOutput" << 5 << "icon-digitalouput" << toolAction
                                     << QUuid("{67bee246-30d4-440f-a74d-eb9a84b1f757}") << QString();
     QTest::newRow("sequence begin") << "link in" << 13 << QString() << "stepCategoryStartSequence" << QUuid()
                                     << QString();
-    QTest::newRow("sub-sequence") << "subIn" << 16 << "icon-login-light" << "stepCategorySubSequence" << QUuid()
-                                  << QString();
-    QTest::newRow("undecided") << "undecided" << 25 << "icon-help" << "stepCategoryProccessing" << QUuid()
-                               << QString();
+    QTest::newRow("sub-sequence") << "subIn" << 16 << "icon-login-light"
+                                  << "stepCategorySubSequence" << QUuid() << QString();
+    QTest::newRow("undecided") << "undecided" << 25 << "icon-help"
+                               << "stepCategoryProccessing" << QUuid() << QString();
     QTest::newRow("general object of a sequence file")
         << "tab" << 0 << QString() << QString() << QUuid() << "ERROR: Unmanaged step tag : tab";
     QTest::newRow("tags are case-sensitive")
@@ -171,7 +171,8 @@ void TestDAppData::lookupsByTag()
     QCOMPARE(DAppData::getStepIconFromTag(tag), icon);
     QCOMPARE(DAppData::getStepCategoryFromTag(tag), category);
     QCOMPARE(DAppData::getStepPlluginUuidFromTag(tag), plugin);
-    const QStringList expected = logged.isEmpty() ? QStringList() : QStringList(QList<QString>() << logged << logged << logged << logged);
+    const QStringList expected
+        = logged.isEmpty() ? QStringList() : QStringList(QList<QString>() << logged << logged << logged << logged);
     QStringList messages;
     for (const StationTest::LogCapture::Line &line : log.lines())
         messages << line.message();
@@ -227,8 +228,8 @@ void TestDAppData::paletteGroupsStepsByCategory()
     QCOMPARE(tags,
         QStringList({ "tightening", "externalTightening", "picking", "digitalInput", "digitalOutput", "labelPrint",
             "photoInput", "analogInput", "measurement", "vision", separator, "inputPolling", "stopInputPolling",
-            separator, "userInput", "buttonInput", "message", separator, "variablesExtractor", "switch",
-            "externalData", "externalResults", "toolBackup" }));
+            separator, "userInput", "buttonInput", "message", separator, "variablesExtractor", "switch", "externalData",
+            "externalResults", "toolBackup" }));
     for (int i = 0; i < palette.size(); ++i) {
         const QVariantMap element = palette.at(i).toMap();
         if (tags.at(i) == separator) {

@@ -25,7 +25,8 @@ void TestDDirectoriesPaths::emptyRegistry()
             "templatesDirectoryPath" }));
     for (const QVariant &value : map)
         QCOMPARE(value.toString(), QString());
-    QCOMPARE(DDirectoriesPaths::makeKey(QStringLiteral("results"), QStringLiteral("save")), QStringLiteral("results/save"));
+    QCOMPARE(
+        DDirectoriesPaths::makeKey(QStringLiteral("results"), QStringLiteral("save")), QStringLiteral("results/save"));
 }
 
 void TestDDirectoriesPaths::setPathLogsOnlyChanges()
@@ -37,7 +38,8 @@ void TestDDirectoriesPaths::setPathLogsOnlyChanges()
     QCOMPARE(log.lines().size(), 1);
     const QStringList items = log.lines().at(0).items();
     QCOMPARE(items.value(2), QStringLiteral("static"));
-    QCOMPARE(items.value(5), QStringLiteral(R"([-- AI --] DDirectoriesPaths::setPath: "media" / "load" = "/data/media")"));
+    QCOMPARE(
+        items.value(5), QStringLiteral(R"([-- AI --] DDirectoriesPaths::setPath: "media" / "load" = "/data/media")"));
     QCOMPARE(paths.getPath(QStringLiteral("media"), QStringLiteral("load")), QStringLiteral("/data/media"));
     QCOMPARE(paths.getPath(QStringLiteral("Media"), QStringLiteral("load")), QString());
 

@@ -32,14 +32,14 @@ public:
      * a tool type the views know, from -1 (unknown) to 6 (other); -1 for a
      * missing, non-numeric or out-of-range entry.
      */
-    int getToolType();
+    int getToolType() const;
     //! Whether the plug-in's command names hold "restore", compared exactly.
     bool hasBackupCommand() const;
 
     //! A copy of the top-level configuration entry \a key, such as "channels"; null when there is none.
-    Q_INVOKABLE QJsonValue getParameter(const QString &key);
+    Q_INVOKABLE QJsonValue getParameter(const QString &key) const;
     //! Whether a link maps the own channel \a channelName to a channel of the linked element.
-    Q_INVOKABLE bool isChannelLinked(const QString &channelName);
+    Q_INVOKABLE bool isChannelLinked(const QString &channelName) const;
 
     //! Registers Tool and its model, as ListModel_Tool, in the QML module App 1.0, on the first call only.
     static void registerClass();

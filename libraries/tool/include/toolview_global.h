@@ -3,7 +3,7 @@
 #include <QtGlobal>
 
 #if defined(TOOLVIEW_LIBRARY)
-#  define TOOLVIEW_EXPORT Q_DECL_EXPORT
+#define TOOLVIEW_EXPORT Q_DECL_EXPORT
 #else
-#  define TOOLVIEW_EXPORT Q_DECL_IMPORT
+#define TOOLVIEW_EXPORT Q_DECL_IMPORT
 #endif

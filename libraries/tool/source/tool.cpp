@@ -25,7 +25,7 @@ Tool::Tool(QSharedPointer<Element> element)
 
 Tool::~Tool() = default;
 
-int Tool::getToolType()
+int Tool::getToolType() const
 {
     const int type = configuration.value(QStringLiteral("toolType")).toInt(c_unknownToolType);
     return type < c_unknownToolType || type > c_lastToolType ? c_unknownToolType : type;
@@ -36,12 +36,12 @@ bool Tool::hasBackupCommand() const
     return pluginCommandNames().contains(QStringLiteral("restore"));
 }
 
-QJsonValue Tool::getParameter(const QString &key)
+QJsonValue Tool::getParameter(const QString &key) const
 {
     return configuration.value(key, QJsonValue(QJsonValue::Null));
 }
 
-bool Tool::isChannelLinked(const QString &channelName)
+bool Tool::isChannelLinked(const QString &channelName) const
 {
     return channelHasLink(channelName);
 }

@@ -120,7 +120,9 @@ void TestTool::qmlReadsChannels()
     QVERIFY(qmlTypeId("App", 1, 0, "Tool") >= 0);
     QVERIFY(qmlTypeId("App", 1, 0, "ListModel_Tool") >= 0);
 
-    Tool tool(toolElement());
+    const QSharedPointer<Element> element = toolElement();
+    Tool tool(element);
+    QCOMPARE(tool.getParameter(QStringLiteral("channels")), element->configuration.value(QStringLiteral("channels")));
     QQmlEngine engine;
     engine.rootContext()->setContextProperty(QStringLiteral("tool"), &tool);
     QQmlComponent component(&engine);

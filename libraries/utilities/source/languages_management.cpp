@@ -105,8 +105,8 @@ void LanguagesManagement::initLanguages(const QVariantMap &configuration)
 
 void LanguagesManagement::addModules(const QVariantList &modules, const QString &subDirectory)
 {
-    const QString folder = subDirectory.isEmpty() ? m_languagesDirectory
-                                                  : m_languagesDirectory + subDirectory + QLatin1Char('/');
+    const QString folder
+        = subDirectory.isEmpty() ? m_languagesDirectory : m_languagesDirectory + subDirectory + QLatin1Char('/');
     const QString applicationName = QCoreApplication::applicationName();
     for (const QVariant &entry : modules) {
         const QVariantMap module = entry.toMap();

@@ -124,7 +124,8 @@ bool PreConfiguration::init(QCoreApplication *application)
     values.insert(QStringLiteral("internalGpioBasePath"), QStringLiteral("/sys/class/gpio"));
     values.insert(QStringLiteral("isDevComputer"), false);
     values.insert(QStringLiteral("logger"),
-        QVariantMap { { QStringLiteral("securityLogFilePath"), joined(getLogsDirectoryPath(), QStringLiteral("security.log")) },
+        QVariantMap {
+            { QStringLiteral("securityLogFilePath"), joined(getLogsDirectoryPath(), QStringLiteral("security.log")) },
             { QStringLiteral("maxLogFileSize"), 5242880 } });
     values.insert(QStringLiteral("mediaDirPath"), joined(internal, QStringLiteral("media")));
     values.insert(QStringLiteral("pdfReportsDirPath"), joined(internal, QStringLiteral("reports/pdf")));
@@ -164,9 +165,11 @@ void PreConfiguration::applyDevelopmentOverrides(const QJsonObject &overrides)
             continue;
         QString reason;
         if (!overrideValue(member.key(), member.value(), &reason)) {
-            D_STATIC_LOG(critical)
-                << QStringLiteral("WARNING: Impossible to update pre configuration parameters %1,").arg(member.key()).toUtf8().constData()
-                << reason.toUtf8().constData();
+            D_STATIC_LOG(critical) << QStringLiteral("WARNING: Impossible to update pre configuration parameters %1,")
+                                          .arg(member.key())
+                                          .toUtf8()
+                                          .constData()
+                                   << reason.toUtf8().constData();
         }
     }
 }

@@ -48,7 +48,8 @@ void TestDefaultConfigurationFiles::initTestCase()
     PreConfiguration::init(QCoreApplication::instance());
     QVERIFY(PreConfiguration::m_instance.m_isValid);
     // The start-up's choice when no configuration exists yet: a folder still to be made.
-    QVERIFY(PreConfiguration::updateData(QStringLiteral("configDirPath"), m_home.filePath(QStringLiteral("station/config"))));
+    QVERIFY(PreConfiguration::updateData(
+        QStringLiteral("configDirPath"), m_home.filePath(QStringLiteral("station/config"))));
 
     QCOMPARE(KeyboardManagement::loadAvailableKeyboardLayouts(), 0);
     QVERIFY(KeyboardManagement::setCurrentKeyboardLayoutCode(QStringLiteral("de"), false));
@@ -71,10 +72,12 @@ void TestDefaultConfigurationFiles::firstStartWritesBothFiles()
 
     QJsonObject configuration;
     QVERIFY(JsonTools::readFile(PreConfiguration::configurationFilePath(), configuration));
-    QCOMPARE(JsonTools::getValue(configuration, QStringLiteral("regionalSettings.language")).toString(), QStringLiteral("it"));
+    QCOMPARE(JsonTools::getValue(configuration, QStringLiteral("regionalSettings.language")).toString(),
+        QStringLiteral("it"));
     QCOMPARE(JsonTools::getValue(configuration, QStringLiteral("regionalSettings.keyboard_input")).toString(),
         QStringLiteral("de"));
-    QCOMPARE(JsonTools::getValue(configuration, QStringLiteral("regionalSettings.city")).toString(), QStringLiteral("Paris"));
+    QCOMPARE(JsonTools::getValue(configuration, QStringLiteral("regionalSettings.city")).toString(),
+        QStringLiteral("Paris"));
     QCOMPARE(JsonTools::getValue(configuration, QStringLiteral("general.production_line_name")).toString(),
         QStringLiteral("Test line"));
 

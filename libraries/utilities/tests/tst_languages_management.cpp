@@ -113,15 +113,15 @@ void TestLanguagesManagement::loadOffersLanguagesAndModules()
 
     // fr_FR and fr_BE share their native name; the later one stays.
     const QMap<QString, QString> expected { { QStringLiteral("français"), QStringLiteral("fr_BE") },
-        { QStringLiteral("British English"), QStringLiteral("en_GB") }, { QStringLiteral("Deutsch"), QStringLiteral("de") } };
+        { QStringLiteral("British English"), QStringLiteral("en_GB") },
+        { QStringLiteral("Deutsch"), QStringLiteral("de") } };
     QCOMPARE(LanguagesManagement::getAvailableLanguages(), expected);
 
     const auto *model = static_cast<OLM_ListItem *>(LanguagesManagement::getLanguagesModel());
     QStringList items;
     for (const QSharedPointer<ListItem> &item : model->m_items)
         items << item->baseName() + QLatin1Char('/') + item->reference().toString();
-    QCOMPARE(items,
-        QStringList({ "qrc:/flags/be.svg/fr_BE", "qrc:/flags/gb.svg/en_GB", "qrc:/flags/de.svg/de" }));
+    QCOMPARE(items, QStringList({ "qrc:/flags/be.svg/fr_BE", "qrc:/flags/gb.svg/en_GB", "qrc:/flags/de.svg/de" }));
 
     const QList<StationTest::LogCapture::Line> missing = log.linesContaining(QStringLiteral("WARNING: Language file"));
     QCOMPARE(missing.size(), 1);

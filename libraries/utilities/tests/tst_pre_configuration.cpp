@@ -94,7 +94,8 @@ void TestPreConfiguration::firstStartWithoutDevelopmentFile()
 
     const QString internal = root() + QStringLiteral("/internal_storage");
     const QVariantMap logger = PreConfiguration::getData(QStringLiteral("logger")).toMap();
-    QCOMPARE(logger.value(QStringLiteral("securityLogFilePath")).toString(), internal + QStringLiteral("/logs/security.log"));
+    QCOMPARE(logger.value(QStringLiteral("securityLogFilePath")).toString(),
+        internal + QStringLiteral("/logs/security.log"));
     QCOMPARE(logger.value(QStringLiteral("maxLogFileSize")), QVariant(5242880));
     QCOMPARE(PreConfiguration::getData(QStringLiteral("configDirPaths")).toStringList().value(0),
         internal + QStringLiteral("/.config"));
@@ -121,20 +122,20 @@ void TestPreConfiguration::developmentOverrides_data()
         << QByteArray(R"({"windowRect": [1, 2]})") << "windowRect" << QVariant(QRect(0, 0, 1920, 1080))
         << "WARNING: Impossible to update pre configuration parameters windowRect, it must be JSON object";
     QTest::newRow("expanded list") << QByteArray(R"({"pluginsPaths": ["/opt/station", "+", "/usr/lib"]})")
-                                   << "pluginsPaths"
-                                   << QVariant(QStringList { "/opt/station", "/usr/lib", appDir }) << QString();
+                                   << "pluginsPaths" << QVariant(QStringList { "/opt/station", "/usr/lib", appDir })
+                                   << QString();
     QTest::newRow("single path") << QByteArray(R"({"configDirPaths": "/opt/config"})") << "configDirPaths"
                                  << QVariant(QStringList { "/opt/config" }) << QString();
     QTest::newRow("list of numbers") << QByteArray(R"({"pluginsPaths": [1]})") << "pluginsPaths"
                                      << QVariant(QStringList { "/usr/lib", appDir })
                                      << "WARNING: Impossible to update pre configuration parameters pluginsPaths, "
                                         "it must be JSON array";
-    QTest::newRow("full screen") << QByteArray(R"({"windowVisibilityMode": "FullScreen"})")
-                                 << "windowVisibilityMode" << QVariant(5) << QString();
-    QTest::newRow("capital name") << QByteArray(R"({"windowVisibilityMode": "MAXIMIZED"})")
-                                  << "windowVisibilityMode" << QVariant(4) << QString();
-    QTest::newRow("number") << QByteArray(R"({"windowVisibilityMode": 2})") << "windowVisibilityMode"
-                            << QVariant(5) << QString();
+    QTest::newRow("full screen") << QByteArray(R"({"windowVisibilityMode": "FullScreen"})") << "windowVisibilityMode"
+                                 << QVariant(5) << QString();
+    QTest::newRow("capital name") << QByteArray(R"({"windowVisibilityMode": "MAXIMIZED"})") << "windowVisibilityMode"
+                                  << QVariant(4) << QString();
+    QTest::newRow("number") << QByteArray(R"({"windowVisibilityMode": 2})") << "windowVisibilityMode" << QVariant(5)
+                            << QString();
     QTest::newRow("unknown name") << QByteArray(R"({"windowVisibilityMode": "tiny"})") << "windowVisibilityMode"
                                   << QVariant(5) << QString();
     QTest::newRow("comment") << QByteArray(R"({"_autoLogin": "x", "autoLogin": "admin"})") << "autoLogin"
@@ -251,7 +252,8 @@ void TestPreConfiguration::pathsRelativeToInternalStorage()
 {
     writeDevelopmentFile(R"({"templatesDirPath": "/srv/templates"})");
     PreConfiguration::init(QCoreApplication::instance());
-    QCOMPARE(PreConfiguration::getRelativeToInternalPath(QStringLiteral("sequencesDirPath")), QStringLiteral("sequences"));
+    QCOMPARE(
+        PreConfiguration::getRelativeToInternalPath(QStringLiteral("sequencesDirPath")), QStringLiteral("sequences"));
     QCOMPARE(PreConfiguration::getRelativeToInternalPath(QStringLiteral("databaseReportsDirPath")),
         QStringLiteral("reports/database"));
     QCOMPARE(PreConfiguration::getRelativeToInternalPath(QStringLiteral("templatesDirPath")), QString());
@@ -275,9 +277,11 @@ void TestPreConfiguration::storageFoldersAreCreatedWithTheirParents()
     QVERIFY(QFileInfo(root() + QStringLiteral("/internal_storage/logs/updates")).isDir());
     QCOMPARE(PreConfiguration::getMountingStorageDirectoryPath(), root() + QStringLiteral("/external_storage"));
     QCOMPARE(PreConfiguration::getTrashStorageDirectoryPath(), root() + QStringLiteral("/trash"));
-    QCOMPARE(PreConfiguration::getToolsBackupsDirectoryPath(), root() + QStringLiteral("/internal_storage/toolBackups"));
+    QCOMPARE(
+        PreConfiguration::getToolsBackupsDirectoryPath(), root() + QStringLiteral("/internal_storage/toolBackups"));
     QCOMPARE(PreConfiguration::getGeneralScriptsDirectoryPath(), root() + QStringLiteral("/internal_storage/scripts"));
-    for (const char *folder : { "external_storage", "trash", "internal_storage/toolBackups", "internal_storage/scripts" })
+    for (const char *folder :
+        { "external_storage", "trash", "internal_storage/toolBackups", "internal_storage/scripts" })
         QVERIFY2(QFileInfo(root() + QLatin1Char('/') + QLatin1String(folder)).isDir(), folder);
     QCOMPARE(log.lines().size(), 0);
 
