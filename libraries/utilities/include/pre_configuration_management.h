@@ -52,8 +52,8 @@ public:
      * development-computer file when there is one, looks for the
      * configuration directory and creates the data folders. Returns whether
      * the development-computer file exists; m_isValid tells whether the
-     * settings can be used. Only the application's directory and name are
-     * read from \a application.
+     * settings can be used. \a application is the running application,
+     * whose directory and name the settings take.
      */
     static bool init(QCoreApplication *application);
 
