@@ -20,6 +20,7 @@ class TestPreConfiguration : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -41,6 +42,12 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_home;
 };
+
+void TestPreConfiguration::initTestCase()
+{
+    // A run that died half-way may have left its file behind.
+    QFile::remove(developmentFilePath());
+}
 
 void TestPreConfiguration::init()
 {
