@@ -165,11 +165,9 @@ void PreConfiguration::applyDevelopmentOverrides(const QJsonObject &overrides)
             continue;
         QString reason;
         if (!overrideValue(member.key(), member.value(), &reason)) {
-            D_STATIC_LOG(critical) << QStringLiteral("WARNING: Impossible to update pre configuration parameters %1,")
-                                          .arg(member.key())
-                                          .toUtf8()
-                                          .constData()
-                                   << reason.toUtf8().constData();
+            D_STATIC_LOG(critical) << qUtf8Printable(
+                QStringLiteral("WARNING: Impossible to update pre configuration parameters %1,").arg(member.key()))
+                                   << qUtf8Printable(reason);
         }
     }
 }
