@@ -77,10 +77,17 @@ void TestDAppData::qmlReadsTheNamesAsWritten()
                       "    property int backupTools: AppData.C_toolTypeBkpTightening\n"
                       "    property var statuses: AppData.getSequenceStatusModel()\n"
                       "    property int tighteningId: AppData.getStepTypeIdFromTag(AppData.C_tighteningStep)\n"
+                      "    property string visionTag: AppData.getStepTypeTagFromId(AppData.CeSstVision)\n"
+                      "    property string visionIcon: AppData.getStepIconFromId(AppData.CeSstVision)\n"
+                      "    property int paletteSize: AppData.getAvailableStepsModel().length\n"
+                      "    property string activeTag: AppData.getSequenceStatusModel()[AppData.CeSesActive].tag\n"
                       "}\n",
         QUrl());
+    StationTest::LogCapture log;
     std::unique_ptr<QObject> root(component.create());
     QVERIFY2(root, qPrintable(component.errorString()));
+    // A name that does not bind only warns: the component is made all the same.
+    QCOMPARE(log.lines().size(), 0);
     QCOMPARE(root->property("seqIn").toString(), QStringLiteral("link in"));
     QCOMPARE(root->property("vision").toInt(), 24);
     QCOMPARE(root->property("edgeColor").toString(), QStringLiteral("#c7c7c7"));
@@ -90,6 +97,10 @@ void TestDAppData::qmlReadsTheNamesAsWritten()
     QCOMPARE(root->property("backupTools").toInt(), 128);
     QCOMPARE(root->property("statuses").toList().size(), 4);
     QCOMPARE(root->property("tighteningId").toInt(), 19);
+    QCOMPARE(root->property("visionTag").toString(), QStringLiteral("vision"));
+    QCOMPARE(root->property("visionIcon").toString(), QStringLiteral("icon-vision"));
+    QCOMPARE(root->property("paletteSize").toInt(), 23);
+    QCOMPARE(root->property("activeTag").toString(), QStringLiteral("V"));
 
     QCOMPARE(DAppData::C_configurationScreenNamePrinters, QStringLiteral("printer"));
     QCOMPARE(DAppData::C_tileScreenNameProfiles, QStringLiteral("profile"));

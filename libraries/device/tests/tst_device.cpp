@@ -1,5 +1,7 @@
 #include "device.h"
 
+#include "log_capture.h"
+
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -65,8 +67,11 @@ void TestDevice::qmlFollowsTheConnection()
                       "    property Device made: Device { connected: true }\n"
                       "}\n",
         QUrl());
+    StationTest::LogCapture log;
     std::unique_ptr<QObject> root(component.create());
     QVERIFY2(root, qPrintable(component.errorString()));
+    // A binding that fails only warns: the component is made all the same.
+    QCOMPARE(log.lines().size(), 0);
     QCOMPARE(root->property("shown").toBool(), false);
     device.setConnected(true);
     QCOMPARE(root->property("shown").toBool(), true);

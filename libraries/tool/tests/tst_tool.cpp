@@ -1,5 +1,7 @@
 #include "tool.h"
 
+#include "log_capture.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQmlComponent>
@@ -136,8 +138,11 @@ void TestTool::qmlReadsChannels()
                       "    property Tool made: Tool {}\n"
                       "}\n",
         QUrl());
+    StationTest::LogCapture log;
     std::unique_ptr<QObject> root(component.create());
     QVERIFY2(root, qPrintable(component.errorString()));
+    // A binding that fails only warns: the component is made all the same.
+    QCOMPARE(log.lines().size(), 0);
     // The channels are the top-level entry, not the parameter of the same id.
     QCOMPARE(root->property("linked").toStringList(), QStringList { "Output 1" });
     QVERIFY(root->property("missingIsNull").toBool());

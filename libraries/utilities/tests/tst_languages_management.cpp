@@ -42,8 +42,10 @@ void TestLanguagesManagement::initTestCase()
 {
     QVERIFY(m_folder.isValid());
     QCoreApplication::setApplicationName(QStringLiteral("stationapp"));
+    StationTest::LogCapture log;
     m_engine.loadData("import QtQml 2.15\nQtObject { property string t: qsTrId(\"Test_Hello\") }");
     QCOMPARE(m_engine.rootObjects().size(), 1);
+    QCOMPARE(log.lines().size(), 0);
     QCOMPARE(hello(), QStringLiteral("Test_Hello"));
 }
 
