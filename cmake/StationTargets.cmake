@@ -64,3 +64,21 @@ function(station_add_tests)
 endfunction()
 
 set(STATION_TEST_RUNNER "${CMAKE_SOURCE_DIR}/tests/support/run-isolated" CACHE INTERNAL "")
+
+# station_add_test_translation(<test target> TS <file.ts> QM <name>)
+# Compiles the id-based translation source <file.ts> into <name>.qm in a
+# folder of the test's own, whose path the test gets as
+# STATION_TEST_TRANSLATIONS_DIR.
+function(station_add_test_translation target)
+    cmake_parse_arguments(ARG "" "TS;QM" "" ${ARGN})
+    find_package(Qt5LinguistTools REQUIRED)
+    set(folder "${CMAKE_CURRENT_BINARY_DIR}/${target}_translations")
+    set(qm "${folder}/${ARG_QM}.qm")
+    add_custom_command(OUTPUT "${qm}"
+        COMMAND "${CMAKE_COMMAND}" -E make_directory "${folder}"
+        COMMAND Qt5::lrelease -idbased -silent "${ARG_TS}" -qm "${qm}"
+        DEPENDS "${ARG_TS}"
+        VERBATIM)
+    target_sources(${target} PRIVATE "${qm}")
+    target_compile_definitions(${target} PRIVATE STATION_TEST_TRANSLATIONS_DIR="${folder}")
+endfunction()

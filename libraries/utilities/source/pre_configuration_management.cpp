@@ -1,0 +1,421 @@
+#include "pre_configuration_management.h"
+
+#include "d_utilities_log.h"
+#include "json_tools.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRect>
+#include <QStandardPaths>
+
+namespace {
+
+const QString c_developmentFileName = QStringLiteral("_isdevapp.json");
+const QString c_internalStorage = QStringLiteral("internal_storage");
+const QString c_logsFolder = QStringLiteral("internal_storage/logs");
+const QString c_listExpansion = QStringLiteral("+");
+
+QString joined(const QString &directory, const QString &name)
+{
+    return directory + QLatin1Char('/') + name;
+}
+
+// A JSON string, or an array holding strings only, as a list.
+bool toStringList(const QJsonValue &value, QStringList *list)
+{
+    if (value.isString()) {
+        *list = QStringList { value.toString() };
+        return true;
+    }
+    if (!value.isArray())
+        return false;
+    list->clear();
+    for (const QJsonValue &element : value.toArray()) {
+        if (!element.isString())
+            return false;
+        list->append(element.toString());
+    }
+    return true;
+}
+
+// The overrides of the development-computer file. JsonTools::readFile()
+// refuses an empty object without a word, yet such a file is valid: it
+// only marks a development computer.
+bool readDevelopmentFile(const QString &path, QJsonObject *overrides)
+{
+    if (JsonTools::readFile(path, *overrides))
+        return true;
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && QJsonDocument::fromJson(file.readAll()).isObject();
+}
+
+} // namespace
+
+const QStringList PreConfiguration::c_availableParameters = {
+    QStringLiteral("autoLogin"),
+    QStringLiteral("appDirPath"),
+    QStringLiteral("appFilename"),
+    QStringLiteral("backupConfigFilename"),
+    QStringLiteral("certificatesDirPath"),
+    QStringLiteral("configDirPath"),
+    QStringLiteral("configFilename"),
+    QStringLiteral("configUpdateFilename"),
+    QStringLiteral("databaseReportsDirPath"),
+    QStringLiteral("editorConfigFilename"),
+    QStringLiteral("elementsFilename"),
+    QStringLiteral("internalGpioBasePath"),
+    QStringLiteral("isDevComputer"),
+    QStringLiteral("isEditorOnly"),
+    QStringLiteral("mediaDirPath"),
+    QStringLiteral("pdfReportsDirPath"),
+    QStringLiteral("pluginsPaths"),
+    QStringLiteral("profilesDirPath"),
+    QStringLiteral("scriptsDirPath"),
+    QStringLiteral("sequencesDirPath"),
+    QStringLiteral("templatesDirPath"),
+    QStringLiteral("toolBackupsDirPath"),
+    QStringLiteral("usbKeyMountPath"),
+    QStringLiteral("windowRect"),
+    QStringLiteral("windowVisibilityMode"),
+};
+
+const QMap<QString, int> PreConfiguration::c_windowVisibilities = {
+    { QStringLiteral("hidden"), 0 },
+    { QStringLiteral("auto"), 1 },
+    { QStringLiteral("windowed"), 2 },
+    { QStringLiteral("minimized"), 3 },
+    { QStringLiteral("maximized"), 4 },
+    { QStringLiteral("fullscreen"), 5 },
+};
+
+PreConfiguration PreConfiguration::m_instance;
+
+PreConfiguration::PreConfiguration()
+    : m_isValid(false)
+{
+}
+
+bool PreConfiguration::init(QCoreApplication *application)
+{
+    Q_UNUSED(application)
+    const QString internal = getInternalStorageDirectoryPath();
+    const QString appDir = QCoreApplication::applicationDirPath();
+
+    QVariantMap values;
+    values.insert(QStringLiteral("appDirPath"), appDir);
+    values.insert(QStringLiteral("appFilename"), QCoreApplication::applicationName());
+    values.insert(QStringLiteral("backupConfigFilename"), QStringLiteral("config.cfg"));
+    values.insert(QStringLiteral("certificatesDirPath"), joined(internal, QStringLiteral(".config/certificates")));
+    values.insert(QStringLiteral("configDirPaths"),
+        QStringList { joined(internal, QStringLiteral(".config")),
+            QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation),
+            QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) });
+    values.insert(QStringLiteral("configFilename"), QStringLiteral("config_system.json"));
+    values.insert(QStringLiteral("configUpdateFilename"), QStringLiteral("config_update.json"));
+    values.insert(QStringLiteral("databaseReportsDirPath"), joined(internal, QStringLiteral("reports/database")));
+    values.insert(QStringLiteral("editorConfigFilename"), QStringLiteral("config.json"));
+    values.insert(QStringLiteral("elementsFilename"), QStringLiteral("elements.json"));
+    values.insert(QStringLiteral("internalGpioBasePath"), QStringLiteral("/sys/class/gpio"));
+    values.insert(QStringLiteral("isDevComputer"), false);
+    values.insert(QStringLiteral("logger"),
+        QVariantMap {
+            { QStringLiteral("securityLogFilePath"), joined(getLogsDirectoryPath(), QStringLiteral("security.log")) },
+            { QStringLiteral("maxLogFileSize"), 5242880 } });
+    values.insert(QStringLiteral("mediaDirPath"), joined(internal, QStringLiteral("media")));
+    values.insert(QStringLiteral("pdfReportsDirPath"), joined(internal, QStringLiteral("reports/pdf")));
+    values.insert(QStringLiteral("pluginsPaths"), QStringList { QStringLiteral("/usr/lib"), appDir });
+    values.insert(QStringLiteral("profilesDirPath"), joined(internal, QStringLiteral("profiles")));
+    values.insert(QStringLiteral("scriptsDirPath"), joined(internal, QStringLiteral("scripts")));
+    values.insert(QStringLiteral("sequencesDirPath"), joined(internal, QStringLiteral("sequences")));
+    values.insert(QStringLiteral("templatesDirPath"), joined(internal, QStringLiteral("templates")));
+    values.insert(QStringLiteral("toolBackupsDirPath"), joined(internal, QStringLiteral("toolBackups")));
+    values.insert(QStringLiteral("windowRect"), QRect(0, 0, 1920, 1080));
+    m_instance.m_values = values;
+    m_instance.m_values.insert(QStringLiteral("windowVisibilityMode"), 4);
+
+    const QString developmentFile = joined(appDir, c_developmentFileName);
+    const bool developmentFileExists = QFileInfo::exists(developmentFile);
+    if (!developmentFileExists) {
+        m_instance.m_isValid = true;
+    } else {
+        QJsonObject overrides;
+        if (readDevelopmentFile(developmentFile, &overrides)) {
+            m_instance.m_values.insert(QStringLiteral("isDevComputer"), true);
+            applyDevelopmentOverrides(overrides);
+            m_instance.m_isValid = true;
+        }
+    }
+
+    if (!m_instance.m_values.contains(QStringLiteral("configDirPath")))
+        findConfigurationDirectory();
+    createDataFolders();
+    return developmentFileExists;
+}
+
+void PreConfiguration::applyDevelopmentOverrides(const QJsonObject &overrides)
+{
+    for (auto member = overrides.constBegin(); member != overrides.constEnd(); ++member) {
+        if (member.key().startsWith(QLatin1Char('_')))
+            continue;
+        QString reason;
+        if (!overrideValue(member.key(), member.value(), &reason)) {
+            D_STATIC_LOG(critical) << qUtf8Printable(
+                QStringLiteral("WARNING: Impossible to update pre configuration parameters %1,").arg(member.key()))
+                                   << qUtf8Printable(reason);
+        }
+    }
+}
+
+bool PreConfiguration::overrideValue(const QString &key, const QJsonValue &value, QString *reason)
+{
+    if (key == QLatin1String("windowRect")) {
+        if (!value.isObject()) {
+            *reason = QStringLiteral("it must be JSON object");
+            return false;
+        }
+        const QJsonObject geometry = value.toObject();
+        const auto coordinate = [&geometry](const char *name, int current) {
+            const QJsonValue given = geometry.value(QLatin1String(name));
+            return given.isUndefined() ? current : given.toVariant().toInt();
+        };
+        const QRect current = m_instance.m_values.value(key).toRect();
+        const QRect rect(coordinate("x", current.x()), coordinate("y", current.y()),
+            coordinate("width", current.width()), coordinate("height", current.height()));
+        D_STATIC_LOG(debug) << "[-- DBG --] : Set application window as" << rect;
+        m_instance.m_values.insert(key, rect);
+        return true;
+    }
+    if (key == QLatin1String("configDirPaths") || key == QLatin1String("pluginsPaths")) {
+        QStringList given;
+        if (!toStringList(value, &given)) {
+            *reason = QStringLiteral("it must be JSON array");
+            return false;
+        }
+        const QStringList current = m_instance.m_values.value(key).toStringList();
+        QStringList paths;
+        for (const QString &path : qAsConst(given)) {
+            if (path == c_listExpansion)
+                paths.append(current);
+            else
+                paths.append(path);
+        }
+        paths.removeDuplicates();
+        m_instance.m_values.insert(key, paths);
+        return true;
+    }
+    if (key == QLatin1String("windowVisibilityMode")) {
+        // A number is no name of the table: like an unknown name it means full screen.
+        m_instance.m_values.insert(key, c_windowVisibilities.value(value.toString().toLower(), 5));
+        return true;
+    }
+    if (c_availableParameters.contains(key))
+        m_instance.m_values.insert(key, value.toVariant());
+    return true;
+}
+
+void PreConfiguration::findConfigurationDirectory()
+{
+    const QString fileName = getData(QStringLiteral("configFilename")).toString();
+    const QStringList candidates = getData(QStringLiteral("configDirPaths")).toStringList();
+    for (const QString &candidate : candidates) {
+        if (candidate.isEmpty())
+            continue;
+        QDirIterator files(candidate, QStringList { fileName }, QDir::Files, QDirIterator::Subdirectories);
+        if (files.hasNext()) {
+            m_instance.m_values.insert(QStringLiteral("configDirPath"), candidate);
+            return;
+        }
+    }
+}
+
+void PreConfiguration::createDataFolders()
+{
+    static const QStringList keys = {
+        QStringLiteral("configDirPath"),
+        QStringLiteral("certificatesDirPath"),
+        QStringLiteral("profilesDirPath"),
+        QStringLiteral("databaseReportsDirPath"),
+        QStringLiteral("pdfReportsDirPath"),
+        QStringLiteral("sequencesDirPath"),
+        QStringLiteral("templatesDirPath"),
+        QStringLiteral("mediaDirPath"),
+        QStringLiteral("toolBackupsDirPath"),
+        QStringLiteral("scriptsDirPath"),
+    };
+    for (const QString &key : keys) {
+        const QString path = getData(key).toString();
+        if (path.isEmpty() || QFileInfo(path).isDir())
+            continue;
+        if (!QDir().mkpath(path))
+            D_STATIC_LOG(critical) << "PreConfiguration: failed to create" << key << "directory:" << path;
+    }
+}
+
+QVariant PreConfiguration::getData(const QString &key, bool *found)
+{
+    const auto value = m_instance.m_values.constFind(key);
+    const bool present = value != m_instance.m_values.constEnd();
+    if (found)
+        *found = present;
+    return present ? *value : QVariant();
+}
+
+bool PreConfiguration::updateData(const QString &key, const QVariant &value)
+{
+    if (!c_availableParameters.contains(key))
+        return false;
+    m_instance.m_values.insert(key, value);
+    return true;
+}
+
+QString PreConfiguration::getDataStorageRootPath(const QString &subPath, bool create)
+{
+    const QString root = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/media");
+    if (subPath.isEmpty())
+        return root;
+    const QString path = joined(root, subPath);
+    // The whole path is made: on a first start neither {root} nor the
+    // internal storage exist yet.
+    if (create && !QFileInfo(path).isDir() && !QDir().mkpath(path))
+        D_STATIC_LOG(critical) << "ERROR: failure to make folder:" << subPath;
+    return path;
+}
+
+QString PreConfiguration::getInternalStorageDirectoryPath()
+{
+    return getDataStorageRootPath(c_internalStorage, true);
+}
+
+QString PreConfiguration::getMountingStorageDirectoryPath()
+{
+    return getDataStorageRootPath(QStringLiteral("external_storage"), true);
+}
+
+QString PreConfiguration::getTrashStorageDirectoryPath()
+{
+    return getDataStorageRootPath(QStringLiteral("trash"), true);
+}
+
+QString PreConfiguration::getLogsDirectoryPath()
+{
+    return getDataStorageRootPath(c_logsFolder, true);
+}
+
+QString PreConfiguration::getUpdateLogsDirectoryPath()
+{
+    return getDataStorageRootPath(QStringLiteral("internal_storage/logs/updates"), true);
+}
+
+QString PreConfiguration::getGeneralScriptsDirectoryPath()
+{
+    return getDataStorageRootPath(QStringLiteral("internal_storage/scripts"), true);
+}
+
+QString PreConfiguration::getToolsBackupsDirectoryPath()
+{
+    return getDataStorageRootPath(QStringLiteral("internal_storage/toolBackups"), true);
+}
+
+QString PreConfiguration::getRemovableStorageDirectoryPath()
+{
+    const QString usbKeyMountPath = getData(QStringLiteral("usbKeyMountPath")).toString();
+    if (getData(QStringLiteral("isDevComputer")).toBool() && !usbKeyMountPath.isEmpty())
+        return usbKeyMountPath;
+    return getDataStorageRootPath(QStringLiteral("removable_storage"), false);
+}
+
+QString PreConfiguration::getRelativeToInternalPath(const QString &key)
+{
+    const QString path = getData(key).toString();
+    const QString internal = getInternalStorageDirectoryPath();
+    if (!path.startsWith(internal))
+        return QString();
+    QString relative = path.mid(internal.size());
+    if (relative.startsWith(QLatin1Char('/')))
+        relative.remove(0, 1);
+    return relative;
+}
+
+QString PreConfiguration::getUserHomePath()
+{
+    const QString home = QDir::homePath();
+    return home == QLatin1String("/") ? QStringLiteral("/home/root") : home;
+}
+
+QString PreConfiguration::profileDirectoryPath(const QString &profile)
+{
+    return joined(profilesDirectoryPath(), profile);
+}
+
+QString PreConfiguration::sequencesHistoryFilePath()
+{
+    return joined(getData(QStringLiteral("configDirPath")).toString(), QStringLiteral("sequence_history.json"));
+}
+
+QString PreConfiguration::syncDatabaseFilePath()
+{
+    return joined(getData(QStringLiteral("configDirPath")).toString(), QStringLiteral("sync_tracker.db"));
+}
+
+QString PreConfiguration::productsDatabaseFilePath()
+{
+    return joined(getData(QStringLiteral("configDirPath")).toString(), QStringLiteral("products_database.db"));
+}
+
+QString PreConfiguration::productIconesDirectoryPath()
+{
+    return joined(getData(QStringLiteral("configDirPath")).toString(), QStringLiteral("productsIcons"));
+}
+
+QString PreConfiguration::defaultConfigurationFilePath()
+{
+    return QStringLiteral(":/default/config_system.json");
+}
+
+QString PreConfiguration::defaultElementsConfigFilePath()
+{
+    return QStringLiteral(":/default/elements.json");
+}
+
+QString PreConfiguration::configDirectoryFilePath(const QString &directory, const QString &fileNameKey)
+{
+    const QString folder = directory.isEmpty() ? getData(QStringLiteral("configDirPath")).toString() : directory;
+    return joined(folder, getData(fileNameKey).toString());
+}
+
+QString PreConfiguration::configurationFilePath(const QString &directory)
+{
+    return configDirectoryFilePath(directory, QStringLiteral("configFilename"));
+}
+
+QString PreConfiguration::elementsConfigFilePath(const QString &directory)
+{
+    return configDirectoryFilePath(directory, QStringLiteral("elementsFilename"));
+}
+
+QString PreConfiguration::backupConfigFilePath(const QString &directory)
+{
+    return configDirectoryFilePath(directory, QStringLiteral("backupConfigFilename"));
+}
+
+QString PreConfiguration::configUpdateFilePath(const QString &directory)
+{
+    return configDirectoryFilePath(directory, QStringLiteral("configUpdateFilename"));
+}
+
+QString PreConfiguration::editorConfigFilePath(const QString &profile)
+{
+    return joined(profileDirectoryPath(profile), getData(QStringLiteral("editorConfigFilename")).toString());
+}
+
+QStringList PreConfiguration::getMainConfigFilesList()
+{
+    return { getData(QStringLiteral("configFilename")).toString(), elementsConfigFileName(),
+        QStringLiteral("sequence_history.json"), QStringLiteral("sync_tracker.db") };
+}

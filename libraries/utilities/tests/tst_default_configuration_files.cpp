@@ -1,0 +1,108 @@
+#include "json_tools.h"
+#include "keyboard_management.h"
+#include "languages_management.h"
+#include "pre_configuration_management.h"
+
+#include "log_capture.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The built-in defaults come from this program's resources, at the paths
+// the station executable carries them.
+class TestDefaultConfigurationFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void firstStartWritesBothFiles();
+    void existingElementsFileIsLeftAlone();
+
+private:
+    static QByteArray contents(const QString &path);
+
+    QTemporaryDir m_home;
+    QString m_compositorFile;
+};
+
+QByteArray TestDefaultConfigurationFiles::contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void TestDefaultConfigurationFiles::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("data"))));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("config"))));
+    m_compositorFile = m_home.filePath(QStringLiteral("weston.ini"));
+    KeyboardManagement::setCompositorConfigFilePath(m_compositorFile);
+
+    PreConfiguration::init(QCoreApplication::instance());
+    QVERIFY(PreConfiguration::m_instance.m_isValid);
+    // The start-up's choice when no configuration exists yet: a folder still to be made.
+    QVERIFY(PreConfiguration::updateData(
+        QStringLiteral("configDirPath"), m_home.filePath(QStringLiteral("station/config"))));
+
+    QCOMPARE(KeyboardManagement::loadAvailableKeyboardLayouts(), 0);
+    QVERIFY(KeyboardManagement::setCurrentKeyboardLayoutCode(QStringLiteral("de"), false));
+    LanguagesManagement::initLanguages(QVariantMap { { QStringLiteral("languages"), QStringList { "en_GB", "it" } } });
+    QVERIFY(LanguagesManagement::setCurrentLanguageCode(QStringLiteral("it")));
+}
+
+void TestDefaultConfigurationFiles::init()
+{
+    QFile::remove(PreConfiguration::configurationFilePath());
+    QFile::remove(PreConfiguration::elementsConfigFilePath());
+    QFile compositor(m_compositorFile);
+    QVERIFY(compositor.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    compositor.write("[keyboard]\nkeymap_layout=gb\n");
+}
+
+void TestDefaultConfigurationFiles::firstStartWritesBothFiles()
+{
+    QVERIFY(LanguagesManagement::createDefaultConfigurationFiles());
+
+    QJsonObject configuration;
+    QVERIFY(JsonTools::readFile(PreConfiguration::configurationFilePath(), configuration));
+    QCOMPARE(JsonTools::getValue(configuration, QStringLiteral("regionalSettings.language")).toString(),
+        QStringLiteral("it"));
+    QCOMPARE(JsonTools::getValue(configuration, QStringLiteral("regionalSettings.keyboard_input")).toString(),
+        QStringLiteral("de"));
+    QCOMPARE(JsonTools::getValue(configuration, QStringLiteral("regionalSettings.city")).toString(),
+        QStringLiteral("Paris"));
+    QCOMPARE(JsonTools::getValue(configuration, QStringLiteral("general.production_line_name")).toString(),
+        QStringLiteral("Test line"));
+
+    const QString elements = PreConfiguration::elementsConfigFilePath();
+    QCOMPARE(contents(elements), contents(PreConfiguration::defaultElementsConfigFilePath()));
+    // The copy of a resource must stay writable, or the topology editor could never save it.
+    QVERIFY(QFileInfo(elements).permissions() & QFileDevice::WriteOwner);
+
+    QCOMPARE(contents(m_compositorFile), QByteArray("[keyboard]\nkeymap_layout=de\n"));
+}
+
+void TestDefaultConfigurationFiles::existingElementsFileIsLeftAlone()
+{
+    const QByteArray edited("{\"elements\": {}}  \n");
+    QFile file(PreConfiguration::elementsConfigFilePath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(edited);
+    file.close();
+
+    StationTest::LogCapture log;
+    QVERIFY(LanguagesManagement::createDefaultConfigurationFiles());
+    QCOMPARE(contents(PreConfiguration::elementsConfigFilePath()), edited);
+    QCOMPARE(log.count(QStringLiteral("VERBOSE: Elements configuration file already exists")), 1);
+    QVERIFY(QFileInfo::exists(PreConfiguration::configurationFilePath()));
+}
+
+QTEST_GUILESS_MAIN(TestDefaultConfigurationFiles)
+#include "tst_default_configuration_files.moc"
