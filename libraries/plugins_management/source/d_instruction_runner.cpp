@@ -1,0 +1,228 @@
+#include "d_instruction_runner.h"
+
+#include "d_instruction.h"
+
+#include <d_utilities_log.h>
+
+namespace {
+
+constexpr auto C_queuedUnique = static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection);
+
+} // namespace
+
+DInstructionRunner::DInstructionRunner(QSharedPointer<DMessenger> messenger, QObject *parent)
+    : DObject(QStringLiteral("DInstrRnr"), parent)
+    , m_messenger(std::move(messenger))
+{
+    if (!m_messenger)
+        return;
+    DMessenger *messengerObject = m_messenger.data();
+    int errorCode = 0;
+    if (!connect(messengerObject, &DMessenger::sigReceiveAnError, this, &DInstructionRunner::sltReceiveAnError,
+                 C_queuedUnique))
+        errorCode |= 0x1;
+    if (!connect(messengerObject, &DMessenger::sigReceiveAnInstructionAcknowledge, this,
+                 &DInstructionRunner::sltReceiveAnInstructionAcknowledge, C_queuedUnique))
+        errorCode |= 0x4;
+    if (!connect(messengerObject, &DMessenger::sigReceiveAnOrderReply, this,
+                 &DInstructionRunner::sltReceiveAnOrderReply, C_queuedUnique))
+        errorCode |= 0x8;
+    if (errorCode != 0)
+        D_LOG(critical) << "ERROR: Failure to connect plugins manager object" << messengerObject
+                        << "with old style to" << this << ", errorCode =" << QString::number(errorCode, 16);
+}
+
+DInstructionRunner::~DInstructionRunner()
+{
+    // No callback may run once the runner has gone, so every record dies
+    // now rather than at a later deleteLater().
+    while (!m_instructions.isEmpty()) {
+        const QPointer<DInstructionInfo> record = m_instructions.take(m_instructions.lastKey());
+        delete record.data();
+    }
+    m_recurrentInstructions.clear();
+    m_messenger.reset();
+}
+
+qulonglong DInstructionRunner::sendAnInstruction(const QUuid &destinationId, const QString &commandName,
+                                                 const QVariantMap &parameters, const DReplyCallback &replyCallback,
+                                                 int timeout, const DErrorCallback &errorCallback)
+{
+    if (!m_messenger) {
+        D_LOG(critical) << "DInstructionRunner::sendAnInstruction: m_messenger is null";
+        return 0;
+    }
+    if (timeout < 0)
+        timeout = DMessenger::DefaultReplyTimeout;
+
+    const qulonglong messageId = m_messenger->sendAnInstruction(destinationId, commandName, parameters, timeout);
+    if (messageId == 0)
+        return 0;
+
+    auto *record =
+        new DInstructionInfo(destinationId, commandName, replyCallback, timeout, errorCallback, messageId, this);
+    connect(record, &DInstructionInfo::instructionDeleted, this, &DInstructionRunner::instructionDeleted,
+            Qt::QueuedConnection);
+    m_instructions.insert(messageId, record);
+    return record->instructionId();
+}
+
+qulonglong DInstructionRunner::sendAnInstruction(const QString &destinationId, const QString &commandName,
+                                                 const QVariantMap &parameters, const DReplyCallback &replyCallback,
+                                                 int timeout, const DErrorCallback &errorCallback)
+{
+    return sendAnInstruction(QUuid(destinationId), commandName, parameters, replyCallback, timeout, errorCallback);
+}
+
+qulonglong DInstructionRunner::stopTheInstruction(qulonglong instructionId)
+{
+    if (!m_recurrentInstructions.contains(instructionId))
+        return 0;
+    const qulonglong orderId = m_recurrentInstructions.take(instructionId);
+    if (orderId == 0) {
+        D_LOG(critical) << "ERROR: Null orderId defined for the instructionId =" << instructionId;
+        return 0;
+    }
+    if (!m_instructions.contains(orderId)) {
+        D_LOG(critical) << "ERROR: Failure to find the orderId =" << orderId;
+        return 0;
+    }
+    const QPointer<DInstructionInfo> record = m_instructions.value(orderId);
+    if (!record) {
+        D_LOG(critical) << "ERROR: Failure to get instruction object";
+        return 0;
+    }
+    // The record stays registered: the stop's acknowledgement or the order's
+    // last reply deletes it.
+    sendAnInstruction(record->destinationId(), record->stopCommandName(),
+                      { { QStringLiteral("orderId"), orderId } }, DReplyCallback(), -1, DErrorCallback());
+    return orderId;
+}
+
+bool DInstructionRunner::isReccurrentInstruction(qulonglong instructionId) const
+{
+    return m_recurrentInstructions.contains(instructionId);
+}
+
+bool DInstructionRunner::isInstructionRunning(qulonglong instructionId) const
+{
+    const auto it = m_recurrentInstructions.constFind(instructionId);
+    return it != m_recurrentInstructions.cend() && m_instructions.contains(it.value());
+}
+
+void DInstructionRunner::sltReceiveAnInstructionAcknowledge(qulonglong messageId, const QUuid &src,
+                                                            qulonglong orderId, const QString &stopCommandName)
+{
+    if (!m_instructions.contains(messageId)) {
+        D_LOG(critical) << "WARNING: DInstructionRunner::receiveAnInstructionAcknowledge : Unknown message , msgId ="
+                        << messageId << "from" << src.toString() << "with orderId =" << orderId
+                        << "and stopCmd =" << stopCommandName;
+        return;
+    }
+    DInstructionInfo *record = takeRecord(messageId);
+    if (!record)
+        return;
+
+    if (src != record->destinationId()) {
+        D_LOG(critical) << "ERROR: Receive an instruction acknowledge from another element" << src.toString()
+                        << "than the destination one" << record->destinationId().toString();
+        record->destroy();
+        return;
+    }
+    if (orderId == 0) {
+        // The destination refused the instruction (not connected, unknown
+        // command, failed order): no reply will come, so the caller learns it
+        // here or never.
+        D_LOG(critical) << "ERROR: Receive an instruction acknowledge with null orderId";
+        reportError(record, IMessenger::CeGeneralError,
+                    { { QStringLiteral("destinationId"), record->destinationId() },
+                      { QStringLiteral("commandName"), record->commandName() },
+                      { QStringLiteral("errDetails"), QStringLiteral("Instruction refused") } });
+        record->destroy();
+        return;
+    }
+    if (m_instructions.contains(orderId)) {
+        // The acknowledgement of a stop command, which names the order being
+        // stopped. The stop's own record has done its work.
+        const QPointer<DInstructionInfo> stopped = m_instructions.value(orderId);
+        if (stopped && stopped->isRecurrent() && stopCommandName.isEmpty())
+            stopped->sltStop(false);
+        record->destroy();
+        return;
+    }
+    if (record->setAcknowledge(orderId, stopCommandName)) {
+        m_recurrentInstructions.insert(record->instructionId(), orderId);
+        emit sigInstructionIsRecurrent(record->instructionId());
+    }
+    m_instructions.insert(orderId, record);
+}
+
+void DInstructionRunner::sltReceiveAnOrderReply(qulonglong messageId, const QUuid &src, qulonglong orderId,
+                                                const QVariantMap &replyData)
+{
+    if (!m_instructions.contains(orderId))
+        return;
+    DInstructionInfo *record = takeRecord(orderId);
+    if (!record)
+        return;
+
+    if (src != record->destinationId()) {
+        D_LOG(critical) << "ERROR: Receive an instruction reply from another element" << src.toString()
+                        << "than the destination one" << record->destinationId().toString();
+        endInstruction(record);
+        return;
+    }
+
+    const qulonglong orderFinished = replyData.value(QStringLiteral("orderFinished")).toULongLong();
+    bool keepGoing = false;
+    const DReplyCallback callback = record->replyCallback();
+    if (callback.isEmpty()) {
+        D_LOG(critical) << "ERROR: no reply callback function defined for orderId =" << orderId;
+    } else if (!m_messenger) {
+        D_LOG(critical) << "ERROR: Failure to get messenger object";
+    } else {
+        m_messenger->sendAReplyAcknowledge(messageId, src, orderId);
+        keepGoing = callback(record->instructionId(), replyData);
+    }
+
+    if (keepGoing && record->isRecurrent() && orderFinished != record->orderId()) {
+        m_instructions.insert(orderId, record);
+        return;
+    }
+    endInstruction(record);
+}
+
+void DInstructionRunner::sltReceiveAnError(qulonglong messageId, const QUuid &src,
+                                           IMessenger::EnErrorCode errorCode, const QVariantMap &errorData)
+{
+    Q_UNUSED(src)
+    if (!m_instructions.contains(messageId))
+        return;
+    DInstructionInfo *record = takeRecord(messageId);
+    if (!record)
+        return;
+    reportError(record, errorCode, errorData);
+    record->destroy();
+}
+
+DInstructionInfo *DInstructionRunner::takeRecord(qulonglong key)
+{
+    DInstructionInfo *record = m_instructions.take(key).data();
+    if (!record)
+        D_LOG(critical) << "ERROR: Failure to get instruction object";
+    return record;
+}
+
+void DInstructionRunner::reportError(DInstructionInfo *record, IMessenger::EnErrorCode errorCode,
+                                     const QVariantMap &errorData)
+{
+    const DErrorCallback callback = record->errorCallback();
+    if (callback.isEmpty() || !callback(record->instructionId(), errorCode, errorData))
+        emit sigInstructionReturnsError(record->instructionId(), errorCode, errorData);
+}
+
+void DInstructionRunner::endInstruction(DInstructionInfo *record)
+{
+    m_recurrentInstructions.remove(record->instructionId());
+    record->destroy();
+}
