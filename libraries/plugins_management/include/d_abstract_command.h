@@ -2,6 +2,8 @@
 
 #include "d_callback.h"
 #include "d_object.h"
+// Declares the "QVariantMap *" meta-type that carries "pluginParameters".
+#include "d_utilities_conversions.h"
 #include "i_command.h"
 #include "i_instruction.h"
 #include "i_messenger.h"

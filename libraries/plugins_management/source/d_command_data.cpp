@@ -460,7 +460,7 @@ quint64 DCommandData::addInstruction(const QString &destination, const QString &
 
     QSharedPointer<IInstruction> instruction;
     if (destination.isEmpty()) {
-        auto *local = qobject_cast<DLocalDestination *>(toObject(getParameterValue(QStringLiteral("localDestination"))));
+        auto *local = qobject_cast<DLocalDestination *>(toObject(getParameterValue(QStringLiteral("localDestination"), QVariant())));
         instruction = DLocalInstruction::create(parentOrderId, local, name, sent, timeout, messenger, m_command,
                                                 m_order.data());
         if (ownId.isNull())

@@ -33,8 +33,10 @@ public:
     PluginHarness(const QString &name, const QUuid &objectId);
     ~PluginHarness() override;
 
-    //! Connects the messenger to the relay; to be called on the harness's thread.
+    //! Creates the messenger and connects it to the relay; to be called on the harness's thread.
     bool setUp();
+    //! Creates the messenger without connecting it, for tests that watch its signals directly.
+    void createMessenger();
     //! Creates, moves to \a thread and sets up a harness there; blocks until done.
     static PluginHarness *createOn(QThread *thread, const QString &name, const QUuid &objectId);
     //! Runs \a function on the harness's thread and waits for it.

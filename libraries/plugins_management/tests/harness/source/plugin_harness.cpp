@@ -17,18 +17,23 @@ PluginHarness::PluginHarness(const QString &name, const QUuid &objectId)
 
 PluginHarness::~PluginHarness()
 {
-    // Orders hold the command clones, which are children of the harness as
-    // well: the orders go first, so each clone is deleted once.
-    const QMap<quint64, QSharedPointer<DOrder>> orders = m_orders;
+    // Orders hold the command clones and the messenger, which are children
+    // of the harness as well: the orders go first, dropped ones still
+    // waiting for their deferred deletion included, so that each object is
+    // deleted once.
     m_orders.clear();
-    for (const QSharedPointer<DOrder> &order : orders)
-        delete order.data();
+    qDeleteAll(findChildren<DOrder *>(QString(), Qt::FindDirectChildrenOnly));
+}
+
+void PluginHarness::createMessenger()
+{
+    m_messenger = DMessenger::createAndInitMessenger(objectName(), m_objectId, this);
+    connect(m_messenger.data(), &DMessenger::sigReceiveAnInstruction, this, &PluginHarness::sltReceiveAnInstruction);
 }
 
 bool PluginHarness::setUp()
 {
-    m_messenger = DMessenger::createAndInitMessenger(objectName(), m_objectId, this);
-    connect(m_messenger.data(), &DMessenger::sigReceiveAnInstruction, this, &PluginHarness::sltReceiveAnInstruction);
+    createMessenger();
     return m_messenger->connectToManager();
 }
 
