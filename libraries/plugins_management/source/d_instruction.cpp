@@ -69,7 +69,7 @@ bool DInstruction::setUp(QObject *parentCommand)
         errorCode |= 0x8;
     if (errorCode != 0) {
         D_LOG(critical) << "ERROR: Failure to connect instruction object" << parentCommand << "to" << this
-                        << ", errorCode =" << QString::number(errorCode, 16);
+                        << ", errorCode =" << Qt::hex << errorCode;
         return false;
     }
 
@@ -90,7 +90,7 @@ bool DInstruction::setUp(QObject *parentCommand)
         errorCode |= 0x4;
     if (errorCode != 0) {
         D_LOG(critical) << "ERROR: Failure to connect plugins manager object" << messenger << "to" << this
-                        << ", errorCode =" << QString::number(errorCode, 16);
+                        << ", errorCode =" << Qt::hex << errorCode;
         return false;
     }
 

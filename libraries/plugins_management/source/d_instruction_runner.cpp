@@ -29,7 +29,7 @@ DInstructionRunner::DInstructionRunner(QSharedPointer<DMessenger> messenger, QOb
         errorCode |= 0x8;
     if (errorCode != 0)
         D_LOG(critical) << "ERROR: Failure to connect plugins manager object" << messengerObject
-                        << "with old style to" << this << ", errorCode =" << QString::number(errorCode, 16);
+                        << "with old style to" << this << ", errorCode =" << Qt::hex << errorCode;
 }
 
 DInstructionRunner::~DInstructionRunner()

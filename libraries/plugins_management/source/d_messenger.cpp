@@ -26,6 +26,11 @@ DMessenger::DMessenger(const QString &name, const QUuid &id, QObject *parent)
     : DObject(C_classPart, QString(), name, parent)
     , m_myUuid(id)
 {
+    // DObject composes the name only when the parent's name differs from
+    // the given one; a messenger named after its parent would stay unnamed.
+    if (objectName().isEmpty())
+        setMyObjectName(formatObjectName(parent ? parent->objectName() : QString(), C_classPart, QString()));
+
     m_ackTimer = new DResponseTimer(QStringLiteral("Ackn"), this);
     if (!m_ackTimer) {
         D_LOG(critical) << "ERROR: Failure to allocate the timer pointer";
@@ -64,7 +69,7 @@ bool DMessenger::connectToManager(const InitCallback &callback)
 
     if (errorCode != 0) {
         D_LOG(critical) << "ERROR: Failure to connect plugins manager object" << manager << "with old style to"
-                        << this << ", errorCode =" << QString::number(errorCode, 16);
+                        << this << ", errorCode =" << Qt::hex << errorCode;
         return false;
     }
     return sendAMessage(QUuid(), HelloWord, { { QStringLiteral("name"), namePrefix() } }) != 0;
