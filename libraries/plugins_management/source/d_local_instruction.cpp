@@ -2,6 +2,7 @@
 
 #include "d_abstract_command.h"
 #include "d_id_builder.h"
+#include "d_instruction.h"
 #include "d_local_destination.h"
 #include "d_messenger.h"
 #include "d_utilities.h"
@@ -57,7 +58,7 @@ DLocalInstruction::DLocalInstruction(quint64 parentOrderId, DLocalDestination *d
                             << ", errorCode =" << Qt::hex << errorCode;
     }
 
-    m_finishTimer.setInterval(static_cast<int>(m_timeout * 1.6));
+    m_finishTimer.setInterval(DInstruction::finishTimeoutFor(m_timeout));
     m_finishTimer.setSingleShot(true);
     connect(&m_finishTimer, &QTimer::timeout, this, &DLocalInstruction::finishTimeoutOccurred);
     m_replyTimer.setInterval(m_timeout);

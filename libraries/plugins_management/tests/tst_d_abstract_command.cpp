@@ -96,6 +96,8 @@ void TestDAbstractCommand::describesItsBaseDeclarations()
     QCOMPARE(command.fullDescription(), full);
     QVERIFY(!command.isRecurrent());
     QVERIFY(StreamCommand().isRecurrent());
+    QVERIFY(command.qt_metacast("ICommand"));
+    QVERIFY(command.qt_metacast(ICommand_iid));
 }
 
 void TestDAbstractCommand::keepsDeclarationOrderAndFirstDeclaration()

@@ -134,63 +134,66 @@ void TestDCommandExecution::runsAOneShotCommandThroughALowerElement()
     QVERIFY(device.waitFor(IMessenger::Acknowledge));
 }
 
-void TestDCommandExecution::finishesAfterTheLastOfTwoSubInstructions()
+namespace {
+
+//! An upper plug-in running "twoSteps" with a scripted device and driver below it.
+struct TwoStepRun
 {
+    TwoStepRun(StationTest::ScriptedPeer &caller, const QString &firstTarget, const QString &secondTarget)
+        : upper(QStringLiteral("Upper"))
+    {
+        QVERIFY(device.connectToRelay() && driver.connectToRelay());
+        log.watch(upper.get(), &PluginHarness::sigOrderDropped, QStringLiteral("dropped"));
+        upper->runHere([this] {
+            upper->declareInstructionCommand(new TwoStepCommand);
+            upper->setLowers({ { QStringLiteral("device"), device.id() }, { QStringLiteral("driver"), driver.id() } });
+        });
+        caller.send(upper->objectId(), IMessenger::Instruction,
+                    { { "commandName", "twoSteps" },
+                      { "instructionParameters",
+                        QVariantMap { { "firstTarget", firstTarget }, { "firstCommand", "a" },
+                                      { "secondTarget", secondTarget }, { "secondCommand", "b" } } } });
+        QVERIFY(device.waitFor(IMessenger::Instruction));
+        QVERIFY(driver.waitFor(IMessenger::Instruction));
+    }
+
     StationTest::ScriptedPeer device;
     StationTest::ScriptedPeer driver;
-    QVERIFY(device.connectToRelay() && driver.connectToRelay());
-    PluginOnThread upper(QStringLiteral("Upper"));
+    PluginOnThread upper;
     SignalLog log;
-    log.watch(upper.get(), &PluginHarness::sigOrderDropped, QStringLiteral("dropped"));
-    upper->runHere([&] {
-        upper->declareInstructionCommand(new TwoStepCommand);
-        upper->setLowers({ { QStringLiteral("device"), device.id() }, { QStringLiteral("driver"), driver.id() } });
-    });
+};
 
-    m_caller->send(upper->objectId(), IMessenger::Instruction,
-                   { { "commandName", "twoSteps" },
-                     { "instructionParameters", QVariantMap { { "firstTarget", "device" }, { "firstCommand", "a" },
-                                                              { "secondTarget", "driver" }, { "secondCommand", "b" } } } });
-    QVERIFY(device.waitFor(IMessenger::Instruction));
-    QVERIFY(driver.waitFor(IMessenger::Instruction));
-    device.acknowledgeInstruction(device.last(IMessenger::Instruction), 21);
-    driver.acknowledgeInstruction(driver.last(IMessenger::Instruction), 22);
-    device.reply(upper->objectId(), 21, {});
-    QVERIFY(device.waitFor(IMessenger::Acknowledge));
-    QVERIFY(!log.waitFor(QStringLiteral("dropped"), 1, 300));
+} // namespace
 
-    driver.reply(upper->objectId(), 22, {});
-    QVERIFY(log.waitFor(QStringLiteral("dropped")));
-    QCOMPARE(log.last(QStringLiteral("dropped")).at(1).toBool(), true);
+void TestDCommandExecution::finishesAfterTheLastOfTwoSubInstructions()
+{
+    TwoStepRun run(*m_caller, QStringLiteral("device"), QStringLiteral("driver"));
+    if (QTest::currentTestFailed())
+        return;
+    run.device.acknowledgeInstruction(run.device.last(IMessenger::Instruction), 21);
+    run.driver.acknowledgeInstruction(run.driver.last(IMessenger::Instruction), 22);
+    run.device.reply(run.upper->objectId(), 21, {});
+    QVERIFY(run.device.waitFor(IMessenger::Acknowledge));
+    QVERIFY(!run.log.waitFor(QStringLiteral("dropped"), 1, 300));
+
+    run.driver.reply(run.upper->objectId(), 22, {});
+    QVERIFY(run.log.waitFor(QStringLiteral("dropped")));
+    QCOMPARE(run.log.last(QStringLiteral("dropped")).at(1).toBool(), true);
 }
 
 void TestDCommandExecution::finishesAtOnceWhenASubInstructionFails()
 {
-    StationTest::ScriptedPeer device;
-    StationTest::ScriptedPeer driver;
-    QVERIFY(device.connectToRelay() && driver.connectToRelay());
-    PluginOnThread upper(QStringLiteral("Upper"));
-    SignalLog log;
-    log.watch(upper.get(), &PluginHarness::sigOrderDropped, QStringLiteral("dropped"));
-    upper->runHere([&] {
-        upper->declareInstructionCommand(new TwoStepCommand);
-        upper->setLowers({ { QStringLiteral("device"), device.id() }, { QStringLiteral("driver"), driver.id() } });
-    });
-
-    m_caller->send(upper->objectId(), IMessenger::Instruction,
-                   { { "commandName", "twoSteps" },
-                     { "instructionParameters", QVariantMap { { "firstTarget", "driver" }, { "firstCommand", "watch" },
-                                                              { "secondTarget", "device" }, { "secondCommand", "b" } } } });
-    QVERIFY(driver.waitFor(IMessenger::Instruction));
-    QVERIFY(device.waitFor(IMessenger::Instruction));
-    driver.acknowledgeInstruction(driver.last(IMessenger::Instruction), 31, QStringLiteral("stopWatch"));
-    QVERIFY(!log.waitFor(QStringLiteral("dropped"), 1, 200));
+    TwoStepRun run(*m_caller, QStringLiteral("driver"), QStringLiteral("device"));
+    if (QTest::currentTestFailed())
+        return;
+    run.driver.acknowledgeInstruction(run.driver.last(IMessenger::Instruction), 31, QStringLiteral("stopWatch"));
+    QVERIFY(!run.log.waitFor(QStringLiteral("dropped"), 1, 200));
 
     // The device refuses its instruction: the command ends now and stops the other.
-    device.acknowledgeInstruction(device.last(IMessenger::Instruction), 0);
-    QVERIFY(log.waitFor(QStringLiteral("dropped")));
-    QVERIFY(driver.waitFor(IMessenger::Instruction, 2));
-    const BusMessage stop = driver.last(IMessenger::Instruction);
+    run.device.acknowledgeInstruction(run.device.last(IMessenger::Instruction), 0);
+    QVERIFY(run.log.waitFor(QStringLiteral("dropped")));
+    QVERIFY(run.driver.waitFor(IMessenger::Instruction, 2));
+    const BusMessage stop = run.driver.last(IMessenger::Instruction);
     QCOMPARE(stop.body.value("commandName").toString(), QStringLiteral("stopWatch"));
     QCOMPARE(stop.body.value("instructionParameters").toMap().value("orderId").toULongLong(), 31ULL);
     QVERIFY(m_caller->waitFor(IMessenger::Reply));
