@@ -38,7 +38,12 @@ class PLUGINFRAMEWORK_EXPORT DInstruction : public DObject, public IInstruction
     Q_INTERFACES(IInstruction)
 
 public:
-    //! The instruction in a shared pointer of its own class, as the interface; always an instruction, also when the set-up failed.
+    /*!
+     * The instruction in a shared pointer of its own class, as the
+     * interface; always an instruction, also when the set-up failed. The
+     * shared pointers alone own it: \a parent names it and gives it its
+     * thread, but does not delete it.
+     */
     static QSharedPointer<IInstruction> create(qulonglong parentOrderId, const QUuid &destinationId,
                                                const QString &commandName, const QVariantMap &parameters,
                                                int timeout, QSharedPointer<DMessenger> messenger,

@@ -8,6 +8,7 @@
 
 #include <QMap>
 #include <QPointer>
+#include <QSet>
 #include <QSharedPointer>
 #include <QUuid>
 #include <QVariantMap>
@@ -80,6 +81,8 @@ private slots:
                                 const QVariantMap &replyData);
 
 private:
+    DInstructionInfo *send(const QUuid &destinationId, const QString &commandName, const QVariantMap &parameters,
+                           const DReplyCallback &replyCallback, int timeout, const DErrorCallback &errorCallback);
     //! Takes the entry of \a key out; null, with a log line, when its record was deleted already.
     DInstructionInfo *takeRecord(qulonglong key);
     void reportError(DInstructionInfo *record, IMessenger::EnErrorCode errorCode, const QVariantMap &errorData);
@@ -88,4 +91,6 @@ private:
     QSharedPointer<DMessenger> m_messenger;
     QMap<qulonglong, QPointer<DInstructionInfo>> m_instructions;
     QMap<qulonglong, qulonglong> m_recurrentInstructions;
+    // Message ids of the stop commands sent and not yet acknowledged.
+    QSet<qulonglong> m_stopMessageIds;
 };

@@ -65,7 +65,11 @@ public:
     DMessenger(const QString &name, const QUuid &id, QObject *parent = nullptr);
     ~DMessenger() override;
 
-    //! A new messenger in a shared pointer; it is not connected yet.
+    /*!
+     * A new messenger in a shared pointer; it is not connected yet. The
+     * shared pointers alone own it: \a parent names it and gives it its
+     * thread, but does not delete it.
+     */
     static QSharedPointer<DMessenger> createAndInitMessenger(const QString &name, const QUuid &id,
                                                              QObject *parent = nullptr);
 

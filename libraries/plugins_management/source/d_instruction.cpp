@@ -16,10 +16,11 @@ QSharedPointer<IInstruction> DInstruction::create(qulonglong parentOrderId, cons
 {
     auto *instruction = new DInstruction(parentOrderId, destinationId, commandName, parameters, timeout,
                                          std::move(messenger), parentCommand, parent);
-    // The instruction also has a QObject parent (the order): should the
-    // parent delete it first, the last shared reference must not delete it again.
-    QPointer<DInstruction> guard(instruction);
-    return QSharedPointer<DInstruction>(instruction, [guard](DInstruction *) { delete guard.data(); });
+    // The shared owners keep the instruction alive; were the parent (the
+    // order) to delete it too, their references would dangle. The parent has
+    // named it and chosen its thread.
+    instruction->setParent(nullptr);
+    return QSharedPointer<DInstruction>(instruction);
 }
 
 DInstruction::DInstruction(qulonglong parentOrderId, const QUuid &destinationId, const QString &commandName,

@@ -41,6 +41,7 @@ DInstructionRunner::~DInstructionRunner()
         delete record.data();
     }
     m_recurrentInstructions.clear();
+    m_stopMessageIds.clear();
     m_messenger.reset();
 }
 
@@ -48,23 +49,31 @@ qulonglong DInstructionRunner::sendAnInstruction(const QUuid &destinationId, con
                                                  const QVariantMap &parameters, const DReplyCallback &replyCallback,
                                                  int timeout, const DErrorCallback &errorCallback)
 {
+    const DInstructionInfo *record = send(destinationId, commandName, parameters, replyCallback, timeout, errorCallback);
+    return record ? record->instructionId() : 0;
+}
+
+DInstructionInfo *DInstructionRunner::send(const QUuid &destinationId, const QString &commandName,
+                                           const QVariantMap &parameters, const DReplyCallback &replyCallback,
+                                           int timeout, const DErrorCallback &errorCallback)
+{
     if (!m_messenger) {
         D_LOG(critical) << "DInstructionRunner::sendAnInstruction: m_messenger is null";
-        return 0;
+        return nullptr;
     }
     if (timeout < 0)
         timeout = DMessenger::DefaultReplyTimeout;
 
     const qulonglong messageId = m_messenger->sendAnInstruction(destinationId, commandName, parameters, timeout);
     if (messageId == 0)
-        return 0;
+        return nullptr;
 
     auto *record =
         new DInstructionInfo(destinationId, commandName, replyCallback, timeout, errorCallback, messageId, this);
     connect(record, &DInstructionInfo::instructionDeleted, this, &DInstructionRunner::instructionDeleted,
             Qt::QueuedConnection);
     m_instructions.insert(messageId, record);
-    return record->instructionId();
+    return record;
 }
 
 qulonglong DInstructionRunner::sendAnInstruction(const QString &destinationId, const QString &commandName,
@@ -94,8 +103,10 @@ qulonglong DInstructionRunner::stopTheInstruction(qulonglong instructionId)
     }
     // The record stays registered: the stop's acknowledgement or the order's
     // last reply deletes it.
-    sendAnInstruction(record->destinationId(), record->stopCommandName(),
-                      { { QStringLiteral("orderId"), orderId } }, DReplyCallback(), -1, DErrorCallback());
+    if (const DInstructionInfo *stop = send(record->destinationId(), record->stopCommandName(),
+                                            { { QStringLiteral("orderId"), orderId } }, DReplyCallback(), -1,
+                                            DErrorCallback()))
+        m_stopMessageIds.insert(stop->messageId());
     return orderId;
 }
 
@@ -141,9 +152,11 @@ void DInstructionRunner::sltReceiveAnInstructionAcknowledge(qulonglong messageId
         record->destroy();
         return;
     }
-    if (m_instructions.contains(orderId)) {
-        // The acknowledgement of a stop command, which names the order being
-        // stopped. The stop's own record has done its work.
+    // The acknowledgement of a stop command names the order being stopped,
+    // which may have ended meanwhile. The stop's own record has done its
+    // work either way.
+    const bool acknowledgesAStop = m_stopMessageIds.remove(messageId);
+    if (acknowledgesAStop || m_instructions.contains(orderId)) {
         const QPointer<DInstructionInfo> stopped = m_instructions.value(orderId);
         if (stopped && stopped->isRecurrent() && stopCommandName.isEmpty())
             stopped->sltStop(false);
@@ -198,6 +211,7 @@ void DInstructionRunner::sltReceiveAnError(qulonglong messageId, const QUuid &sr
     Q_UNUSED(src)
     if (!m_instructions.contains(messageId))
         return;
+    m_stopMessageIds.remove(messageId);
     DInstructionInfo *record = takeRecord(messageId);
     if (!record)
         return;

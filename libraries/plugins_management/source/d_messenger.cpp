@@ -45,7 +45,12 @@ DMessenger::~DMessenger() = default;
 
 QSharedPointer<DMessenger> DMessenger::createAndInitMessenger(const QString &name, const QUuid &id, QObject *parent)
 {
-    return QSharedPointer<DMessenger>(new DMessenger(name, id, parent));
+    auto *messenger = new DMessenger(name, id, parent);
+    // The shared owners keep the messenger alive; were the parent to delete
+    // it too, their references would dangle. The parent has named it and
+    // chosen its thread, and its renames still rename the messenger.
+    messenger->setParent(nullptr);
+    return QSharedPointer<DMessenger>(messenger);
 }
 
 bool DMessenger::connectToManager(const InitCallback &callback)
