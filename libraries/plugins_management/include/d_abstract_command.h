@@ -141,6 +141,8 @@ public:
                            int timeoutMs, const DReplyCallback &replyCallback = DReplyCallback());
     //! Stops the sub-instruction \a instructionId; false when it is not outstanding.
     bool stopTheInstruction(quint64 instructionId);
+    //! The outstanding sub-instruction \a instructionId; null once it has reported its end.
+    QSharedPointer<IInstruction> getInstruction(quint64 instructionId) const;
 
     bool commandUpdateResult(const QString &name, const QVariant &value);
     /*!

@@ -214,6 +214,11 @@ bool DAbstractCommand::stopTheInstruction(quint64 instructionId)
     return hasData() && m_data->stopTheInstruction(instructionId);
 }
 
+QSharedPointer<IInstruction> DAbstractCommand::getInstruction(quint64 instructionId) const
+{
+    return hasData() ? m_data->instruction(instructionId) : QSharedPointer<IInstruction>();
+}
+
 bool DAbstractCommand::commandUpdateResult(const QString &name, const QVariant &value)
 {
     return commandUpdateResults(QVariantMap { { name, value } });

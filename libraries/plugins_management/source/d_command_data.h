@@ -87,6 +87,7 @@ public:
     quint64 addInstruction(const QString &destination, const QString &name, const QVariantMap &parameters,
                            int timeoutMs, const DReplyCallback &replyCallback);
     bool stopTheInstruction(quint64 instructionId);
+    QSharedPointer<IInstruction> instruction(quint64 instructionId) const { return m_instructions.value(instructionId); }
     bool updateResults(quint64 id, const QVariantMap &values);
     bool commandFinish(bool &done);
     bool declareSpecialCommand(const QString &code, const DSpecialCommandHandler &handler);

@@ -12,9 +12,12 @@ QSharedPointer<IInstruction> DLocalInstruction::create(quint64 parentOrderId, DL
                                                        int timeout, const QSharedPointer<DMessenger> &messenger,
                                                        QObject *parentCommand, QObject *parent)
 {
-    QSharedPointer<DLocalInstruction> instruction(new DLocalInstruction(
-        parentOrderId, destination, commandName, parameters, timeout, messenger, parentCommand, parent));
-    return instruction;
+    auto *instruction = new DLocalInstruction(parentOrderId, destination, commandName, parameters, timeout, messenger,
+                                              parentCommand, parent);
+    // The shared owners alone keep it alive, as they do a bus instruction;
+    // the parent has named it and chosen its thread.
+    instruction->setParent(nullptr);
+    return QSharedPointer<DLocalInstruction>(instruction);
 }
 
 DLocalInstruction::DLocalInstruction(quint64 parentOrderId, DLocalDestination *destination,

@@ -40,15 +40,17 @@ private:
     PluginHarness *m_plugin = nullptr;
 };
 
-//! Records the four signals of every bus instruction the plug-in holds now.
-void watchInstructions(PluginHarness *plugin, SignalLog &log)
+//! Records the signals of the sub-instruction that the running "doOnce" sent.
+void watchInstruction(PluginHarness *plugin, SignalLog &log)
 {
     plugin->runHere([plugin, &log] {
-        for (DInstruction *instruction : plugin->findChildren<DInstruction *>()) {
-            log.watch(instruction, &DInstruction::sigInstructionSent, QStringLiteral("sent"));
-            log.watch(instruction, &DInstruction::sigReplyReceived, QStringLiteral("reply"));
-            log.watch(instruction, &DInstruction::sigInstructionFinished, QStringLiteral("finished"));
-        }
+        OneShotCommand *command = plugin->runningCommand<OneShotCommand>();
+        QVERIFY(command);
+        auto *instruction = dynamic_cast<DInstruction *>(command->getInstruction(command->instructionId()).data());
+        QVERIFY(instruction);
+        log.watch(instruction, &DInstruction::sigInstructionSent, QStringLiteral("sent"));
+        log.watch(instruction, &DInstruction::sigReplyReceived, QStringLiteral("reply"));
+        log.watch(instruction, &DInstruction::sigInstructionFinished, QStringLiteral("finished"));
     });
 }
 
@@ -117,7 +119,7 @@ void TestDCommandExecution::runsAOneShotCommandThroughALowerElement()
     const quint64 instructionId = parameters.value("parentInstructionId").toULongLong();
     QVERIFY(instructionId != 0);
 
-    watchInstructions(upper.get(), log);
+    watchInstruction(upper.get(), log);
     device.acknowledgeInstruction(instruction, 5);
     QVERIFY(log.waitFor(QStringLiteral("sent")));
     QCOMPARE(log.last(QStringLiteral("sent")), QVariantList({ instructionId, 5ULL }));

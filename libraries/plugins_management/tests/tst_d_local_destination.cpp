@@ -68,6 +68,14 @@ private slots:
     void finishesAStopBeforeExecutionAtItsFinishTimeout();
 
 private:
+    //! The local instruction that the running "local" command sent.
+    DLocalInstruction *runningInstruction() const
+    {
+        LocalCommand *command = m_plugin->runningCommand<LocalCommand>();
+        return command ? dynamic_cast<DLocalInstruction *>(command->getInstruction(command->instructionId()).data())
+                       : nullptr;
+    }
+
     PluginHarness *m_plugin = nullptr;
     TestWorker *m_worker = nullptr;
     QSignalSpy *m_outbox = nullptr;
@@ -182,9 +190,9 @@ void TestDLocalDestination::endsOrdersTheWorkerCouldNotRun()
     QSignalSpy done(m_worker, &DAbstractWorker::sigOrderDone);
     QSignalSpy dropped(m_plugin, &PluginHarness::sigOrderDropped);
     m_plugin->sltReceiveAnInstruction(1, c_sender, QStringLiteral("local"), { { "workerCommand", function } }, 9000);
-    const QList<DLocalInstruction *> instructions = m_plugin->findChildren<DLocalInstruction *>();
-    QCOMPARE(instructions.size(), 1);
-    QSignalSpy finished(instructions.first(), &DLocalInstruction::sigInstructionFinished);
+    DLocalInstruction *instruction = runningInstruction();
+    QVERIFY(instruction);
+    QSignalSpy finished(instruction, &DLocalInstruction::sigInstructionFinished);
 
     QVERIFY(finished.wait(1000));
     QCOMPARE(finished.first().at(1).toBool(), false);
@@ -208,9 +216,9 @@ void TestDLocalDestination::reportsAWorkerThatNeverAnswers()
     DLocalDestination *silent = DLocalDestination::create(nullptr, m_plugin);
     m_plugin->pluginParameters().insert(QStringLiteral("localDestination"), QVariant::fromValue(silent));
     m_plugin->sltReceiveAnInstruction(1, c_sender, QStringLiteral("local"), { { "replyTimeout", 300 } }, 300);
-    const QList<DLocalInstruction *> instructions = m_plugin->findChildren<DLocalInstruction *>();
-    QCOMPARE(instructions.size(), 1);
-    QSignalSpy failed(instructions.first(), &DLocalInstruction::sigInstructionFailed);
+    DLocalInstruction *instruction = runningInstruction();
+    QVERIFY(instruction);
+    QSignalSpy failed(instruction, &DLocalInstruction::sigInstructionFailed);
     QVERIFY(failed.wait(2000));
     QList<QVariantMap> errors;
     for (const QList<QVariant> &arguments : *m_outbox)
@@ -219,7 +227,7 @@ void TestDLocalDestination::reportsAWorkerThatNeverAnswers()
     QCOMPARE(errors.size(), 1);
     QCOMPARE(errors.first().value(QStringLiteral("errorCode")).toInt(), int(IMessenger::CeReplyTimeout));
     QCOMPARE(errors.first().value(QStringLiteral("originalMessageId")).toULongLong(),
-             instructions.first()->getInstructionId());
+             instruction->getInstructionId());
     QCOMPARE(errors.first().value(QStringLiteral("errorData")).toMap().value(QStringLiteral("commandName")).toString(),
              QStringLiteral("answer"));
 }

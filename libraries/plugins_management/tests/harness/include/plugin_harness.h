@@ -57,6 +57,16 @@ public:
     void initLocalDestination(ILocalWorker *worker);
     DLocalDestination *localDestination() const { return m_localDestination; }
 
+    //! The clone of \a Command that an order runs now, null when none.
+    template<typename Command>
+    Command *runningCommand() const
+    {
+        for (Command *command : findChildren<Command *>(QString(), Qt::FindDirectChildrenOnly))
+            if (command->getOrderId() != 0)
+                return command;
+        return nullptr;
+    }
+
     int orderCount() const { return m_orders.size(); }
     QList<quint64> orderIds() const { return m_orders.keys(); }
     int stopRegistrationCount() const { return m_stopNames.size(); }

@@ -47,9 +47,12 @@ class OneShotCommand : public Cloneable<OneShotCommand>
 public:
     explicit OneShotCommand(const QVariantMap &parameters = {}, QObject *parent = nullptr);
     bool executeTheCommand() override;
+    quint64 instructionId() const { return m_instructionId; }
 
 private:
     bool replyReceived(quint64 instructionId, const QVariantMap &reply);
+
+    quint64 m_instructionId = 0;
 };
 
 /*!
@@ -126,11 +129,13 @@ class LocalCommand : public Cloneable<LocalCommand>
 public:
     explicit LocalCommand(const QVariantMap &parameters = {}, QObject *parent = nullptr);
     bool executeTheCommand() override;
+    quint64 instructionId() const { return m_instructionId; }
 
 private:
     bool replyReceived(quint64 instructionId, const QVariantMap &reply);
 
     QVariantList m_replies;
+    quint64 m_instructionId = 0;
 };
 
 /*!

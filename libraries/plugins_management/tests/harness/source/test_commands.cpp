@@ -32,11 +32,11 @@ OneShotCommand::OneShotCommand(const QVariantMap &parameters, QObject *parent)
 bool OneShotCommand::executeTheCommand()
 {
     commandExecute();
-    const quint64 id = addInstruction(getParameterValue(QStringLiteral("target")).toString(),
-                                      getParameterValue(QStringLiteral("subCommand")).toString(), {},
-                                      getParameterValue(QStringLiteral("timeoutMs")).toInt(),
-                                      DReplyCallback(this, &OneShotCommand::replyReceived));
-    if (id == 0) {
+    m_instructionId = addInstruction(getParameterValue(QStringLiteral("target")).toString(),
+                                     getParameterValue(QStringLiteral("subCommand")).toString(), {},
+                                     getParameterValue(QStringLiteral("timeoutMs")).toInt(),
+                                     DReplyCallback(this, &OneShotCommand::replyReceived));
+    if (m_instructionId == 0) {
         bool done = false;
         commandFinish(done);
     }
@@ -136,8 +136,9 @@ LocalCommand::LocalCommand(const QVariantMap &parameters, QObject *parent)
 bool LocalCommand::executeTheCommand()
 {
     commandExecute();
-    addInstruction(QString(), getParameterValue(QStringLiteral("workerCommand")).toString(),
-                   { { QStringLiteral("value"), 7 } }, 1000, DReplyCallback(this, &LocalCommand::replyReceived));
+    m_instructionId = addInstruction(QString(), getParameterValue(QStringLiteral("workerCommand")).toString(),
+                                     { { QStringLiteral("value"), 7 } }, 1000,
+                                     DReplyCallback(this, &LocalCommand::replyReceived));
     return true;
 }
 
