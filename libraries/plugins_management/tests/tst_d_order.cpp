@@ -93,6 +93,8 @@ private slots:
     void resolvesDestinationsAndTimeouts_data();
     void resolvesDestinationsAndTimeouts();
     void offersSpecialCommandsToLiveOrdersOnly();
+    void diffusesToTheEndpointOfEachName_data();
+    void diffusesToTheEndpointOfEachName();
 
 private:
     QSharedPointer<DOrder> startOrder(DAbstractCommand *prototype, const QVariantMap &parameters, int replyTimeout,
@@ -366,6 +368,40 @@ void TestDOrder::offersSpecialCommandsToLiveOrdersOnly()
     m_plugin->messenger()->sltReceiveMessage(9999, c_sender, m_plugin->objectId(), IMessenger::Command,
                                              { { "code", "skipStep" }, { "data", QVariantMap() } });
     QTRY_COMPARE(SilentRecurrentCommand::skips, 1);
+}
+
+void TestDOrder::diffusesToTheEndpointOfEachName_data()
+{
+    QTest::addColumn<int>("target");
+    QTest::addColumn<QUuid>("destination");
+    QTest::newRow("display") << 0 << C_busDisplayId;
+    QTest::newRow("report") << 1 << C_busReportId;
+    QTest::newRow("sequencer") << 2 << C_busSequencerId;
+}
+
+void TestDOrder::diffusesToTheEndpointOfEachName()
+{
+    QFETCH(int, target);
+    QFETCH(QUuid, destination);
+
+    QSharedPointer<ICommand> clone;
+    const auto order = startOrder(new ResultsCommand, {}, 9000, &clone);
+    auto *command = dynamic_cast<DAbstractCommand *>(clone.data());
+    const QVariantMap data { { "step", 3 } };
+    const bool sent = target == 0   ? command->commandToDisplay(QStringLiteral("show"), data)
+                      : target == 1 ? command->commandToReport(QStringLiteral("show"), data)
+                                    : command->commandToSequencer(QStringLiteral("show"), data);
+    QVERIFY(sent);
+    const QList<Sent> diffusions = m_outbox->ofType(IMessenger::Diffusion);
+    QCOMPARE(diffusions.size(), 1);
+    QCOMPARE(diffusions.first().dst, destination);
+    QCOMPARE(diffusions.first().body, QVariantMap({ { "code", "show" }, { "data", data } }));
+
+    // A diffusion marks the command answered: finishing hands no result values to the order.
+    bool done = false;
+    QVERIFY(command->commandFinish(done));
+    QVERIFY(done);
+    QCOMPARE(m_outbox->replies().size(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestDOrder)

@@ -17,10 +17,9 @@ PluginHarness::PluginHarness(const QString &name, const QUuid &objectId)
 
 PluginHarness::~PluginHarness()
 {
-    // Orders hold the command clones and the messenger, which are children
-    // of the harness as well: the orders go first, dropped ones still
-    // waiting for their deferred deletion included, so that each object is
-    // deleted once.
+    // Orders hold the command clones, which are children of the harness as
+    // well: the orders go first, dropped ones still waiting for their
+    // deferred deletion included, so that each clone is deleted once.
     m_orders.clear();
     qDeleteAll(findChildren<DOrder *>(QString(), Qt::FindDirectChildrenOnly));
 }
