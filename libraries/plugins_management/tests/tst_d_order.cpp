@@ -93,6 +93,9 @@ private slots:
     void resolvesDestinationsAndTimeouts_data();
     void resolvesDestinationsAndTimeouts();
     void offersSpecialCommandsToLiveOrdersOnly();
+    void finishesOnceHandingOverItsResults();
+    void replacesItsResultsWithAWrappedResult();
+    void onlyDropsAnUnacknowledgedInstructionOnStop();
     void diffusesToTheEndpointOfEachName_data();
     void diffusesToTheEndpointOfEachName();
 
@@ -368,6 +371,59 @@ void TestDOrder::offersSpecialCommandsToLiveOrdersOnly()
     m_plugin->messenger()->sltReceiveMessage(9999, c_sender, m_plugin->objectId(), IMessenger::Command,
                                              { { "code", "skipStep" }, { "data", QVariantMap() } });
     QTRY_COMPARE(SilentRecurrentCommand::skips, 1);
+}
+
+void TestDOrder::finishesOnceHandingOverItsResults()
+{
+    QSharedPointer<ICommand> clone;
+    const auto order = startOrder(new StreamCommand, { { "period", 100000 } }, 9000, &clone);
+    auto *command = dynamic_cast<DAbstractCommand *>(clone.data());
+    QSignalSpy finished(command, &DAbstractCommand::sigCommandFinished);
+    m_outbox->clear();
+
+    bool done = false;
+    QVERIFY(command->commandFinish(done));
+    QVERIFY(done);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.first().at(0).toBool(), true);
+
+    StationTest::LogCapture log;
+    done = false;
+    QVERIFY(command->commandFinish(done));
+    QVERIFY(!done);
+    QCOMPARE(finished.count(), 1);
+    // Answers after the end are not sent.
+    QVERIFY(command->commandUpdateResult(QStringLiteral("tick"), 9u));
+    QCOMPARE(log.count(QStringLiteral(": No result for command")), 1);
+    QCOMPARE(log.count(QStringLiteral("can be sent in the status \"Stopped\"")), 1);
+}
+
+void TestDOrder::replacesItsResultsWithAWrappedResult()
+{
+    QSharedPointer<ICommand> clone;
+    const auto order = startOrder(new ResultsCommand, {}, 9000, &clone);
+    auto *command = dynamic_cast<DAbstractCommand *>(clone.data());
+    QVERIFY(command->commandUpdateResults({ { "A", 1u }, { "B", 2u } }));
+    QVERIFY(command->commandUpdateResult(QStringLiteral("A"), QVariantMap { { "A", 5u } }));
+    StationTest::LogCapture log;
+    QVERIFY(!command->commandUpdateResult(QStringLiteral("B"), QVariantMap { { "x", 1 } }));
+    QCOMPARE(log.count(QStringLiteral("ERROR: Try to set uncompatible result value")), 1);
+    QCOMPARE(m_outbox->replies().size(), 1);
+    QVERIFY(command->commandUpdateResult(QStringLiteral("B"), 6u));
+    QCOMPARE(m_outbox->replies().last(), QVariantMap({ { "A", 5u }, { "B", 6u } }));
+}
+
+void TestDOrder::onlyDropsAnUnacknowledgedInstructionOnStop()
+{
+    QSharedPointer<ICommand> clone;
+    const auto order = startOrder(new SilentRecurrentCommand, {}, 9000, &clone);
+    auto *command = dynamic_cast<DAbstractCommand *>(clone.data());
+    const quint64 id = command->addInstruction(QStringLiteral("device"), QStringLiteral("read"), {}, 1000);
+    QVERIFY(command->stopTheInstruction(id));
+    QVERIFY(!command->stopTheInstruction(id + 1000));
+    // Nothing is sent to stop it: it was never acknowledged.
+    QCOMPARE(m_outbox->ofType(IMessenger::Instruction).size(), 1);
+    QVERIFY(command->getInstruction(id));
 }
 
 void TestDOrder::diffusesToTheEndpointOfEachName_data()
