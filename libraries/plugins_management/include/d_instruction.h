@@ -40,9 +40,9 @@ class PLUGINFRAMEWORK_EXPORT DInstruction : public DObject, public IInstruction
 public:
     /*!
      * The instruction in a shared pointer of its own class, as the
-     * interface; always an instruction, also when the set-up failed. The
-     * shared pointers alone own it: \a parent names it and gives it its
-     * thread, but does not delete it.
+     * interface; always an instruction, also when the set-up failed. When
+     * \a parent deletes the instruction first, the last shared reference
+     * leaves it alone.
      */
     static QSharedPointer<IInstruction> create(qulonglong parentOrderId, const QUuid &destinationId,
                                                const QString &commandName, const QVariantMap &parameters,

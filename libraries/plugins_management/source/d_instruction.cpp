@@ -16,11 +16,10 @@ QSharedPointer<IInstruction> DInstruction::create(qulonglong parentOrderId, cons
 {
     auto *instruction = new DInstruction(parentOrderId, destinationId, commandName, parameters, timeout,
                                          std::move(messenger), parentCommand, parent);
-    // The shared owners keep the instruction alive; were the parent (the
-    // order) to delete it too, their references would dangle. The parent has
-    // named it and chosen its thread.
-    instruction->setParent(nullptr);
-    return QSharedPointer<DInstruction>(instruction);
+    // The parent (the order) may delete the instruction before its last
+    // shared reference goes; that reference must then not delete it again.
+    const QPointer<DInstruction> guard(instruction);
+    return QSharedPointer<DInstruction>(instruction, [guard](DInstruction *) { delete guard.data(); });
 }
 
 DInstruction::DInstruction(qulonglong parentOrderId, const QUuid &destinationId, const QString &commandName,
