@@ -7,6 +7,8 @@
 #include "d_messenger.h"
 #include "d_utilities.h"
 
+#include <QPointer>
+
 QSharedPointer<IInstruction> DLocalInstruction::create(quint64 parentOrderId, DLocalDestination *destination,
                                                        const QString &commandName, const QVariantMap &parameters,
                                                        int timeout, const QSharedPointer<DMessenger> &messenger,
@@ -14,10 +16,10 @@ QSharedPointer<IInstruction> DLocalInstruction::create(quint64 parentOrderId, DL
 {
     auto *instruction = new DLocalInstruction(parentOrderId, destination, commandName, parameters, timeout, messenger,
                                               parentCommand, parent);
-    // The shared owners alone keep it alive, as they do a bus instruction;
-    // the parent has named it and chosen its thread.
-    instruction->setParent(nullptr);
-    return QSharedPointer<DLocalInstruction>(instruction);
+    // The parent (the order) may delete the instruction before its last
+    // shared reference goes; that reference must then not delete it again.
+    const QPointer<DLocalInstruction> guard(instruction);
+    return QSharedPointer<DLocalInstruction>(instruction, [guard](DLocalInstruction *) { delete guard.data(); });
 }
 
 DLocalInstruction::DLocalInstruction(quint64 parentOrderId, DLocalDestination *destination,
