@@ -115,5 +115,3 @@ private:
     bool m_resultsSent = false;
     bool m_commandFinished = false;
 };
-
-Q_DECLARE_METATYPE(DOrder *)

@@ -200,7 +200,6 @@ QVariantMap DCommandData::commandArguments() const
 bool DCommandData::isValid() const
 {
     bool valid = !m_order.isNull();
-    // Every declaration is looked at, so that the log names each one that is wrong.
     for (const DCommandParameter &parameter : m_declaredParameters) {
         if (!parameter.defaultValue.isValid() && !m_parameters.contains(parameter.name))
             valid = false;

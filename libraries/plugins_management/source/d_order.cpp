@@ -15,13 +15,12 @@ const QString c_errDetailsKey = QStringLiteral("errDetails");
 // offers it (the plug-in base, or a stand-in for it) is wired the same way.
 const char c_pluginOrderFinishedSlot[] = "sltOrderFinished(qulonglong,bool)";
 
-bool connectToPlugin(DOrder *order, QObject *plugin)
+void connectToPlugin(DOrder *order, QObject *plugin)
 {
     const int index = plugin->metaObject()->indexOfSlot(c_pluginOrderFinishedSlot);
-    if (index < 0)
-        return false;
-    const QMetaMethod signal = QMetaMethod::fromSignal(&DOrder::sigOrderFinished);
-    return QObject::connect(order, signal, plugin, plugin->metaObject()->method(index));
+    if (index >= 0)
+        QObject::connect(order, QMetaMethod::fromSignal(&DOrder::sigOrderFinished), plugin,
+                         plugin->metaObject()->method(index));
 }
 
 } // namespace
