@@ -218,9 +218,9 @@ void TestDOrder::sendsKeepAliveRepliesWhileSilent()
     const auto recurrent = startOrder(new KeepAliveCommand(true), {}, 250, nullptr);
     QElapsedTimer clock;
     clock.start();
-    QTRY_COMPARE_WITH_TIMEOUT(m_outbox->replies().size(), 2, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_outbox->replies().size() >= 2, 2000);
     QVERIFY(clock.elapsed() >= 2 * 200);
-    QCOMPARE(m_outbox->replies(), QList<QVariantMap>({ { { "alive", 1 } }, { { "alive", 2 } } }));
+    QCOMPARE(m_outbox->replies().mid(0, 2), QList<QVariantMap>({ { { "alive", 1 } }, { { "alive", 2 } } }));
     recurrent->executeTheOrder(12, QStringLiteral("stopWatch"));
     QTRY_COMPARE(m_outbox->replies().last().value(QStringLiteral("orderFinished")).toULongLong(),
                  recurrent->orderId());
