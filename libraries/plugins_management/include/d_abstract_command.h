@@ -163,8 +163,6 @@ public:
     bool declareSpecialCommand(const QString &code, const DSpecialCommandHandler &handler);
     //! Builds the order's keep-alive replies; to be declared in the constructor, before linking.
     void declareAKeepAliveCallback(const DKeepAliveCallback &callback);
-    //! The declared keep-alive callback, possibly empty.
-    DKeepAliveCallback keepAliveCallback() const;
 
     bool commandToDisplay(const QString &code, const QVariantMap &data);
     bool commandToReport(const QString &code, const QVariantMap &data);

@@ -56,8 +56,6 @@ public:
     ~DOrder() override;
 
     quint64 orderId() const { return m_orderId; }
-    //! The endpoint the instruction came from.
-    QUuid source() const { return m_src; }
     QSharedPointer<DMessenger> messenger() const { return m_messenger; }
     //! The keep-alive interval: 0.8 of the reply time-out, truncated.
     int keepAliveInterval() const { return m_keepAliveInterval; }

@@ -250,11 +250,6 @@ void DAbstractCommand::declareAKeepAliveCallback(const DKeepAliveCallback &callb
         m_data->declareAKeepAliveCallback(callback);
 }
 
-DKeepAliveCallback DAbstractCommand::keepAliveCallback() const
-{
-    return hasData() ? m_data->keepAliveCallback() : DKeepAliveCallback();
-}
-
 bool DAbstractCommand::commandToDisplay(const QString &code, const QVariantMap &data)
 {
     return hasData() && m_data->diffuse(DOrder::displayDestination, code, data);

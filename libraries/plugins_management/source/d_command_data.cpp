@@ -390,11 +390,6 @@ int DCommandData::getStepExecOrder() const
 
 // Execution -------------------------------------------------------------------
 
-DOrder *DCommandData::order() const
-{
-    return m_order.data();
-}
-
 quint64 DCommandData::orderId() const
 {
     return m_order ? m_order->orderId() : 0;

@@ -93,7 +93,6 @@ public:
     bool declareSpecialCommand(const QString &code, const DSpecialCommandHandler &handler);
     void runSpecialCommand(const QUuid &src, const QString &code, const QVariantMap &data);
     void declareAKeepAliveCallback(const DKeepAliveCallback &callback) { m_keepAliveCallback = callback; }
-    DKeepAliveCallback keepAliveCallback() const { return m_keepAliveCallback; }
     bool diffuse(int destination, const QString &code, const QVariantMap &data);
     quint64 sendAnError(quint64 messageId, IMessenger::EnErrorCode errorCode, const QVariantMap &errorData) const;
     void logToGui(const QList<QVariant> &items);
@@ -105,8 +104,6 @@ public:
 
     QString commandName() const { return m_commandName; }
     QString stopCommandName() const { return m_stopCommandName; }
-    QVariantMap parameters() const { return m_parameters; }
-    DOrder *order() const;
 
 private slots:
     void sltSendInstruction();
