@@ -138,8 +138,6 @@ public:
     QString stopCommandName() const { return m_stopCommandName; }
     //! Whether sltStop() was called.
     bool isStopped() const { return m_stopped; }
-    //! Whether the record still waits for its deletion, rather than having announced it.
-    bool isPendingDeletion() const { return !m_stopTimer.isNull() && m_stopTimer->isActive(); }
 
 public slots:
     /*!

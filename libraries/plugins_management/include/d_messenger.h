@@ -198,6 +198,8 @@ private:
     bool rcvMsgDiffusion(qulonglong msgId, const QUuid &src, const QVariantMap &body);
     bool rcvMsgCommand(qulonglong msgId, const QUuid &src, const QVariantMap &body);
 
+    //! Diffusions and Commands share the handlers of their code.
+    bool dispatchCode(qulonglong msgId, const QUuid &src, const QVariantMap &body, const char *unmanagedWarning);
     void watchMessage(qulonglong msgId, const QVariantMap &pendingRecord);
     void runCommandHandlers(const QUuid &src, const QString &code, const QVariantMap &data) const;
     void dropHandlersOfDestroyedOwners();

@@ -282,6 +282,8 @@ void DInstructionInfo::sltStop(bool now)
     m_stopped = true;
     if (m_stopTimer.isNull())
         return;
+    // The record's own timer arms the deletion, so that a second stop re-arms
+    // it instead of deleting, and announcing, the record twice.
     m_stopTimer->start(now ? 10 : m_timeout);
 }
 

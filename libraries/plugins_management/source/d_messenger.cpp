@@ -436,28 +436,23 @@ bool DMessenger::rcvMsgInitialization(qulonglong msgId, const QUuid &src, const 
 
 bool DMessenger::rcvMsgDiffusion(qulonglong msgId, const QUuid &src, const QVariantMap &body)
 {
-    if (msgId == 0)
-        return false;
-    const QString code = body.value(QStringLiteral("code")).toString();
-    const QVariantMap data = body.value(QStringLiteral("data")).toMap();
-    if (commandHandlerCount(code) == 0) {
-        D_LOG(critical) << "WARNING: unmanaged diffusion code :" << code << "from" << src << "with data :"
-                        << convVariantMapToString(data);
-        return true;
-    }
-    runCommandHandlers(src, code, data);
-    return true;
+    return dispatchCode(msgId, src, body, "WARNING: unmanaged diffusion code :");
 }
 
 bool DMessenger::rcvMsgCommand(qulonglong msgId, const QUuid &src, const QVariantMap &body)
+{
+    return dispatchCode(msgId, src, body, "WARNING: unmanaged command code :");
+}
+
+bool DMessenger::dispatchCode(qulonglong msgId, const QUuid &src, const QVariantMap &body,
+                              const char *unmanagedWarning)
 {
     if (msgId == 0)
         return false;
     const QString code = body.value(QStringLiteral("code")).toString();
     const QVariantMap data = body.value(QStringLiteral("data")).toMap();
     if (commandHandlerCount(code) == 0) {
-        D_LOG(critical) << "WARNING: unmanaged command code :" << code << "from" << src << "with data :"
-                        << convVariantMapToString(data);
+        D_LOG(critical) << unmanagedWarning << code << "from" << src << "with data :" << convVariantMapToString(data);
         return true;
     }
     runCommandHandlers(src, code, data);

@@ -78,32 +78,15 @@ struct Bench
     void execute() { plugin.run([&] { instruction->executeTheInstruction(); }); }
     void stop() { plugin.run([&] { instruction->stopTheInstruction(); }); }
 
-    // The instruction as the destination got it, once \a count have arrived.
-    BusMessage instructionMessage(int count = 1)
-    {
-        if (!peer.waitFor(IMessenger::Instruction, count))
-            return {};
-        return peer.received(IMessenger::Instruction).at(count - 1);
-    }
+    BusMessage instructionMessage(int number = 1) { return peer.waitForMessage(IMessenger::Instruction, number); }
 
-    // Acknowledges as the destination and waits until the instruction has handled it.
     void acknowledge(const BusMessage &message, qulonglong orderId, const QString &stopName = QString())
     {
         peer.acknowledgeInstruction(message, orderId, stopName);
         flush();
     }
 
-    // Messages reach the plug-in's thread in the order they were relayed:
-    // once a later diffusion has come back, the earlier ones were handled.
-    void flush()
-    {
-        const int before = peer.received(IMessenger::Diffusion).size();
-        plugin.run([&] { plugin.messenger()->diffuseData(peer.id(), QStringLiteral("flush"), {}); });
-        peer.waitFor(IMessenger::Diffusion, before + 1);
-        QCoreApplication::processEvents();
-        plugin.run([] {});
-        QCoreApplication::processEvents();
-    }
+    void flush() { peer.settle(plugin); }
 
     ScopedBusRelay relay;
     EndpointThread plugin { QStringLiteral("Plugin") };

@@ -84,23 +84,9 @@ struct Bench
         return id;
     }
 
-    BusMessage instructionMessage(int count = 1)
-    {
-        if (!peer.waitFor(IMessenger::Instruction, count))
-            return {};
-        return peer.received(IMessenger::Instruction).at(count - 1);
-    }
+    BusMessage instructionMessage(int number = 1) { return peer.waitForMessage(IMessenger::Instruction, number); }
 
-    // Once a later diffusion has come back to the peer, the component has
-    // handled every message relayed before it, and the test has the signals.
-    void flush()
-    {
-        const int before = peer.received(IMessenger::Diffusion).size();
-        component.run([&] { component.messenger()->diffuseData(peer.id(), QStringLiteral("flush"), {}); });
-        peer.waitFor(IMessenger::Diffusion, before + 1);
-        component.run([&] { runner->setProperty("flushed", true); });
-        QCoreApplication::processEvents();
-    }
+    void flush() { peer.settle(component); }
 
     void acknowledge(const BusMessage &message, qulonglong orderId, const QString &stopName = QString(),
                      const QUuid &src = QUuid())
@@ -487,10 +473,7 @@ void TestDInstructionRunner::destroyedRunnerCallsNothing()
     });
     bench.peer.reply(bench.component.id(), C_orderId, {});
     bench.peer.acknowledgeInstruction(bench.instructionMessage(2), C_orderId + 1);
-    const int before = bench.peer.received(IMessenger::Diffusion).size();
-    bench.component.run([&] { bench.component.messenger()->diffuseData(bench.peer.id(), QStringLiteral("flush"), {}); });
-    QVERIFY(bench.peer.waitFor(IMessenger::Diffusion, before + 1));
-    QCoreApplication::processEvents();
+    QVERIFY(bench.peer.settle(bench.component));
     QCOMPARE(bench.log.count(QStringLiteral("replied")) + bench.log.count(QStringLiteral("errored")), 0);
     QCOMPARE(bench.peer.received(IMessenger::Acknowledge).size(), 0);
 }

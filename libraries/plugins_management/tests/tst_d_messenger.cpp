@@ -128,6 +128,7 @@ private slots:
     void broadcastReachesEveryEndpoint_data();
     void broadcastReachesEveryEndpoint();
     void helloWordNamesItsSenderAndReachesNobody();
+    void nameFollowsTheOwner();
     void unrelayedTypesAreLoggedAndDropped_data();
     void unrelayedTypesAreLoggedAndDropped();
     void unmanagedTypeAtAnEndpointIsLogged();
@@ -250,6 +251,26 @@ void TestDMessenger::helloWordNamesItsSenderAndReachesNobody()
     QCOMPARE(bus.relay->endpointName(bus.a.id()), QStringLiteral("renamed"));
     for (const SignalLog::Entry &entry : bus.log.entries())
         QVERIFY2(entry.signal.endsWith(QLatin1String(".broadcast")), qPrintable(entry.signal));
+}
+
+void TestDMessenger::nameFollowsTheOwner()
+{
+    ScopedBusRelay relay;
+    EndpointThread endpoint(QStringLiteral("Before"));
+    endpoint.run([&] { endpoint.owner()->setObjectName(QStringLiteral("After")); });
+    QVERIFY(endpoint.connectToManager());
+    QVERIFY(StationTest::waitUntil([&] { return relay->endpointName(endpoint.id()) == QLatin1String("After"); }));
+    endpoint.run([&] {
+        DMessenger *messenger = endpoint.messenger().data();
+        QCOMPARE(messenger->objectName(), QStringLiteral("After_DMsgr"));
+        QCOMPARE(qobject_cast<IMessenger *>(messenger), static_cast<IMessenger *>(messenger));
+        QVERIFY(messenger->qt_metacast(IMessenger_iid));
+        QVERIFY(messenger->qt_metacast("IMessenger"));
+    });
+
+    // Without a parent the messenger has no name to announce.
+    const auto orphan = DMessenger::createAndInitMessenger(QStringLiteral("ignored"), QUuid::createUuid());
+    QCOMPARE(orphan->objectName(), QStringLiteral("DMsgr"));
 }
 
 void TestDMessenger::unrelayedTypesAreLoggedAndDropped_data()

@@ -14,6 +14,8 @@
 
 namespace StationTest {
 
+class EndpointThread;
+
 /*!
  * A bus endpoint that a test drives by hand, to play the other side of a
  * messenger, an instruction or a runner.
@@ -43,6 +45,14 @@ public:
     BusMessage last(IMessenger::EnMessageType type) const;
     //! Runs the event loop until \a count messages of \a type have arrived.
     bool waitFor(IMessenger::EnMessageType type, int count = 1, int timeoutMs = 5000) const;
+    //! The \a number-th message of \a type (counted from 1) once it has arrived; an invalid one when none came.
+    BusMessage waitForMessage(IMessenger::EnMessageType type, int number = 1, int timeoutMs = 5000) const;
+    /*!
+     * Waits until \a endpoint has handled every message the peer sent before,
+     * and until the test's thread has taken the queued signals that the
+     * endpoint's thread emitted meanwhile.
+     */
+    bool settle(EndpointThread &endpoint);
     void clear();
 
     //! Sends a message as the endpoint \a src (the peer's own id when null); returns its id.

@@ -1,10 +1,12 @@
 #include "scripted_peer.h"
 
+#include "endpoint_thread.h"
 #include "wait_helpers.h"
 
 #include <d_bus_relay.h>
 #include <d_id_builder.h>
 
+#include <QCoreApplication>
 #include <QMutexLocker>
 
 namespace StationTest {
@@ -51,6 +53,26 @@ BusMessage ScriptedPeer::last(IMessenger::EnMessageType type) const
 bool ScriptedPeer::waitFor(IMessenger::EnMessageType type, int count, int timeoutMs) const
 {
     return waitUntil([this, type, count] { return received(type).size() >= count; }, timeoutMs);
+}
+
+BusMessage ScriptedPeer::waitForMessage(IMessenger::EnMessageType type, int number, int timeoutMs) const
+{
+    if (!waitFor(type, number, timeoutMs))
+        return {};
+    return received(type).at(number - 1);
+}
+
+bool ScriptedPeer::settle(EndpointThread &endpoint)
+{
+    // The relay passes messages on in the order it took them, so once the
+    // endpoint's own diffusion is back, the endpoint has been given all the
+    // peer sent before; a call on its thread then waits for their handling.
+    const int before = received(Diffusion).size();
+    endpoint.run([&] { endpoint.messenger()->diffuseData(m_id, QStringLiteral("settle"), {}); });
+    const bool arrived = waitFor(Diffusion, before + 1);
+    endpoint.run([] {});
+    QCoreApplication::processEvents();
+    return arrived;
 }
 
 void ScriptedPeer::clear()
