@@ -1,6 +1,7 @@
 #include "d_messenger.h"
 
 #include "d_bus_relay.h"
+#include "d_shared_child.h"
 
 #include <d_id_builder.h>
 #include <d_response_timer.h>
@@ -45,12 +46,7 @@ DMessenger::~DMessenger() = default;
 
 QSharedPointer<DMessenger> DMessenger::createAndInitMessenger(const QString &name, const QUuid &id, QObject *parent)
 {
-    auto *messenger = new DMessenger(name, id, parent);
-    // The shared owners keep the messenger alive; were the parent to delete
-    // it too, their references would dangle. The parent has named it and
-    // chosen its thread, and its renames still rename the messenger.
-    messenger->setParent(nullptr);
-    return QSharedPointer<DMessenger>(messenger);
+    return makeSharedChild(new DMessenger(name, id, parent));
 }
 
 bool DMessenger::connectToManager(const InitCallback &callback)
