@@ -33,10 +33,6 @@ DMessenger::DMessenger(const QString &name, const QUuid &id, QObject *parent)
         setMyObjectName(formatObjectName(parent ? parent->objectName() : QString(), C_classPart, QString()));
 
     m_ackTimer = new DResponseTimer(QStringLiteral("Ackn"), this);
-    if (!m_ackTimer) {
-        D_LOG(critical) << "ERROR: Failure to allocate the timer pointer";
-        return;
-    }
     connect(m_ackTimer, &DResponseTimer::timeout, this, &DMessenger::sltAcknowledgeTimeout);
     m_ackTimer->setInterval(s_defaultAcknowledgeTimeout.load());
 }
