@@ -40,9 +40,8 @@ class PLUGINFRAMEWORK_EXPORT DInstruction : public DObject, public IInstruction
 public:
     /*!
      * The instruction in a shared pointer of its own class, as the
-     * interface; always an instruction, also when the set-up failed. When
-     * \a parent deletes the instruction first, the last shared reference
-     * leaves it alone.
+     * interface; always an instruction, also when the set-up failed. It is
+     * a child of \a parent, but only its last shared owner deletes it.
      */
     static QSharedPointer<IInstruction> create(qulonglong parentOrderId, const QUuid &destinationId,
                                                const QString &commandName, const QVariantMap &parameters,

@@ -66,9 +66,8 @@ public:
     ~DMessenger() override;
 
     /*!
-     * A new messenger in a shared pointer; it is not connected yet. The
-     * shared pointers alone own it: \a parent names it and gives it its
-     * thread, but does not delete it.
+     * A new messenger in a shared pointer; it is not connected yet. It is a
+     * child of \a parent, but only its last shared owner deletes it.
      */
     static QSharedPointer<DMessenger> createAndInitMessenger(const QString &name, const QUuid &id,
                                                              QObject *parent = nullptr);

@@ -1,5 +1,7 @@
 #include "d_instruction.h"
 
+#include "d_shared_child.h"
+
 #include <d_id_builder.h>
 #include <d_utilities_log.h>
 
@@ -16,10 +18,7 @@ QSharedPointer<IInstruction> DInstruction::create(qulonglong parentOrderId, cons
 {
     auto *instruction = new DInstruction(parentOrderId, destinationId, commandName, parameters, timeout,
                                          std::move(messenger), parentCommand, parent);
-    // The parent (the order) may delete the instruction before its last
-    // shared reference goes; that reference must then not delete it again.
-    const QPointer<DInstruction> guard(instruction);
-    return QSharedPointer<DInstruction>(instruction, [guard](DInstruction *) { delete guard.data(); });
+    return makeSharedChild(instruction);
 }
 
 DInstruction::DInstruction(qulonglong parentOrderId, const QUuid &destinationId, const QString &commandName,

@@ -1,6 +1,7 @@
 #include "d_messenger.h"
 
 #include "d_bus_relay.h"
+#include "d_shared_child.h"
 
 #include <d_id_builder.h>
 #include <d_response_timer.h>
@@ -32,10 +33,6 @@ DMessenger::DMessenger(const QString &name, const QUuid &id, QObject *parent)
         setMyObjectName(formatObjectName(parent ? parent->objectName() : QString(), C_classPart, QString()));
 
     m_ackTimer = new DResponseTimer(QStringLiteral("Ackn"), this);
-    if (!m_ackTimer) {
-        D_LOG(critical) << "ERROR: Failure to allocate the timer pointer";
-        return;
-    }
     connect(m_ackTimer, &DResponseTimer::timeout, this, &DMessenger::sltAcknowledgeTimeout);
     m_ackTimer->setInterval(s_defaultAcknowledgeTimeout.load());
 }
@@ -45,12 +42,7 @@ DMessenger::~DMessenger() = default;
 
 QSharedPointer<DMessenger> DMessenger::createAndInitMessenger(const QString &name, const QUuid &id, QObject *parent)
 {
-    auto *messenger = new DMessenger(name, id, parent);
-    // The shared owners keep the messenger alive; were the parent to delete
-    // it too, their references would dangle. The parent has named it and
-    // chosen its thread, and its renames still rename the messenger.
-    messenger->setParent(nullptr);
-    return QSharedPointer<DMessenger>(messenger);
+    return makeSharedChild(new DMessenger(name, id, parent));
 }
 
 bool DMessenger::connectToManager(const InitCallback &callback)

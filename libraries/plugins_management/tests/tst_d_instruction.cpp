@@ -107,6 +107,7 @@ private slots:
     void timersFollowTheReplyTimeout();
     void setUpFailures_data();
     void setUpFailures();
+    void outlivesAnOrderThatGoesFirst();
 
     void oneShotRoad();
     void replyAfterTheReplyTimeoutStillEnds();
@@ -183,6 +184,24 @@ void TestDInstruction::setUpFailures()
         instruction.executeTheInstruction();
         QVERIFY(!instruction.findChild<QTimer *>() || !instruction.findChild<QTimer *>()->isActive());
     }
+}
+
+void TestDInstruction::outlivesAnOrderThatGoesFirst()
+{
+    FakeCommand command;
+    auto *order = new QObject;
+    const auto messenger = DMessenger::createAndInitMessenger(QStringLiteral("m"), QUuid::createUuid());
+    QSharedPointer<IInstruction> instruction =
+        DInstruction::create(1, QUuid::createUuid(), C_command, {}, 1000, messenger, &command, order);
+    auto *object = dynamic_cast<DInstruction *>(instruction.data());
+    QVERIFY(object);
+    QCOMPARE(object->parent(), order);
+    const QPointer<DInstruction> guard(object);
+    delete order;
+    QVERIFY(guard);
+    QCOMPARE(instruction->commandName(), C_command);
+    instruction.reset();
+    QVERIFY(!guard);
 }
 
 void TestDInstruction::oneShotRoad()

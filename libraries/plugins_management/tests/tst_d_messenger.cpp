@@ -129,6 +129,7 @@ private slots:
     void broadcastReachesEveryEndpoint();
     void helloWordNamesItsSenderAndReachesNobody();
     void nameFollowsTheOwner();
+    void sharedOwnersOutliveTheParent();
     void unrelayedTypesAreLoggedAndDropped_data();
     void unrelayedTypesAreLoggedAndDropped();
     void unmanagedTypeAtAnEndpointIsLogged();
@@ -271,6 +272,28 @@ void TestDMessenger::nameFollowsTheOwner()
     // Without a parent the messenger has no name to announce.
     const auto orphan = DMessenger::createAndInitMessenger(QStringLiteral("ignored"), QUuid::createUuid());
     QCOMPARE(orphan->objectName(), QStringLiteral("DMsgr"));
+}
+
+void TestDMessenger::sharedOwnersOutliveTheParent()
+{
+    auto *parent = new QObject;
+    parent->setObjectName(QStringLiteral("Owner"));
+    QSharedPointer<DMessenger> messenger =
+        DMessenger::createAndInitMessenger(QStringLiteral("Owner"), QUuid::createUuid(), parent);
+    QCOMPARE(messenger->parent(), parent);
+    QCOMPARE(parent->findChild<DMessenger *>(), messenger.data());
+
+    // The messenger follows its parent to the parent's thread.
+    QThread thread;
+    parent->moveToThread(&thread);
+    QCOMPARE(messenger->thread(), &thread);
+
+    const QPointer<DMessenger> guard(messenger.data());
+    delete parent;
+    QVERIFY(guard);
+    QVERIFY(!messenger->parent());
+    messenger.reset();
+    QVERIFY(!guard);
 }
 
 void TestDMessenger::unrelayedTypesAreLoggedAndDropped_data()
