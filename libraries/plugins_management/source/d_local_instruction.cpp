@@ -5,21 +5,16 @@
 #include "d_instruction.h"
 #include "d_local_destination.h"
 #include "d_messenger.h"
+#include "d_shared_child.h"
 #include "d_utilities.h"
-
-#include <QPointer>
 
 QSharedPointer<IInstruction> DLocalInstruction::create(quint64 parentOrderId, DLocalDestination *destination,
                                                        const QString &commandName, const QVariantMap &parameters,
                                                        int timeout, const QSharedPointer<DMessenger> &messenger,
                                                        QObject *parentCommand, QObject *parent)
 {
-    auto *instruction = new DLocalInstruction(parentOrderId, destination, commandName, parameters, timeout, messenger,
-                                              parentCommand, parent);
-    // The parent (the order) may delete the instruction before its last
-    // shared reference goes; that reference must then not delete it again.
-    const QPointer<DLocalInstruction> guard(instruction);
-    return QSharedPointer<DLocalInstruction>(instruction, [guard](DLocalInstruction *) { delete guard.data(); });
+    return makeSharedChild(new DLocalInstruction(parentOrderId, destination, commandName, parameters, timeout,
+                                                 messenger, parentCommand, parent));
 }
 
 DLocalInstruction::DLocalInstruction(quint64 parentOrderId, DLocalDestination *destination,

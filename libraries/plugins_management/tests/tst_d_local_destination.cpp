@@ -65,6 +65,7 @@ private slots:
     void reportsAWorkerThatNeverAnswers();
     void timesItsFinishFromTheReplyTimeout();
     void finishesAStopBeforeExecutionAtItsFinishTimeout();
+    void outlivesAnOrderThatGoesFirst();
 
 private:
     //! The local instruction that the running "local" command sent.
@@ -263,6 +264,25 @@ void TestDLocalDestination::finishesAStopBeforeExecutionAtItsFinishTimeout()
     QCOMPARE(failed.count(), 1);
     QCOMPARE(log.count(QStringLiteral("ERROR: Failure to execute the instruction, it's stopping or stopped")), 1);
     QCOMPARE(instruction->getOrderId(), 0ULL);
+}
+
+void TestDLocalDestination::outlivesAnOrderThatGoesFirst()
+{
+    // The command may still hold the instruction when its order, the
+    // instruction's parent, is deleted: it must stay usable until released.
+    PlainCommand command;
+    auto *order = new QObject;
+    QSharedPointer<IInstruction> instruction = DLocalInstruction::create(
+        1, m_plugin->localDestination(), QStringLiteral("answer"), {}, 100, m_plugin->messenger(), &command, order);
+    const QPointer<QObject> guard(dynamic_cast<DLocalInstruction *>(instruction.data()));
+    QVERIFY(guard);
+    QCOMPARE(guard->parent(), order);
+    delete order;
+    QVERIFY(guard);
+    instruction->stopTheInstruction();
+    QCOMPARE(instruction->commandName(), QStringLiteral("answer"));
+    instruction.reset();
+    QVERIFY(!guard);
 }
 
 QTEST_GUILESS_MAIN(TestDLocalDestination)
