@@ -99,6 +99,7 @@ private slots:
 
 private:
     QVariantMap missingCommandError() const;
+    void startKeepAliveTimer();
 
     quint64 m_orderId = 0;
     QUuid m_src;

@@ -125,7 +125,7 @@ void DOrder::executeTheOrder(quint64 msgId, const QString &name)
         return;
     }
     if (name == m_command->commandName()) {
-        m_replyTimer.start();
+        startKeepAliveTimer();
         if (m_command->executeTheCommand())
             m_stopped = false;
         return;
@@ -188,11 +188,20 @@ bool DOrder::sendTheResults(bool keepAlive)
         D_LOG(critical) << "ERROR: Failure to get the command pointer of the orderId =" << m_orderId;
     } else if (m_command->isRecurrent()) {
         if (!m_stopped)
-            m_replyTimer.start(m_keepAliveInterval);
+            startKeepAliveTimer();
     } else if (sent && !keepAlive) {
         m_replyTimer.stop();
     }
     return sent;
+}
+
+void DOrder::startKeepAliveTimer()
+{
+    // A sender that allows no time at all has no time-out to keep from
+    // expiring; a zero interval would send a keep-alive at every turn of the
+    // event loop, for as long as a recurrent order runs.
+    if (m_keepAliveInterval > 0)
+        m_replyTimer.start(m_keepAliveInterval);
 }
 
 void DOrder::setKeepAliveCallBack(const DKeepAliveCallback &callback)

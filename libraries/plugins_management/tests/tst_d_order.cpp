@@ -87,6 +87,7 @@ private slots:
     void dropsLowerElementEndFlagsSilently();
     void sendsKeepAliveRepliesWhileSilent();
     void sendsNoKeepAliveWithoutCallbackOrResults();
+    void sendsNoKeepAliveWithoutAReplyTimeout();
     void refusesAnUnknownName();
     void endsARecurrentOrderOnItsStop();
     void keepsAFinishedRecurrentOrderUntilItsStop();
@@ -242,6 +243,15 @@ void TestDOrder::sendsNoKeepAliveWithoutCallbackOrResults()
     QCOMPARE(m_outbox->replies().size(), 0);
 }
 
+void TestDOrder::sendsNoKeepAliveWithoutAReplyTimeout()
+{
+    // A zero interval must not turn every turn of the event loop into a Reply.
+    const auto order = startOrder(new KeepAliveCommand(true), {}, 0, nullptr);
+    QCOMPARE(order->keepAliveInterval(), 0);
+    QVERIFY(!m_outbox->wait(200));
+    QCOMPARE(m_outbox->replies().size(), 0);
+}
+
 void TestDOrder::refusesAnUnknownName()
 {
     const auto order = startOrder(new SilentRecurrentCommand, {}, 9000, nullptr);
@@ -376,16 +386,19 @@ void TestDOrder::offersSpecialCommandsToLiveOrdersOnly()
 void TestDOrder::finishesOnceHandingOverItsResults()
 {
     QSharedPointer<ICommand> clone;
-    const auto order = startOrder(new StreamCommand, { { "period", 100000 } }, 9000, &clone);
+    const auto order = startOrder(new ResultsCommand, {}, 9000, &clone);
     auto *command = dynamic_cast<DAbstractCommand *>(clone.data());
     QSignalSpy finished(command, &DAbstractCommand::sigCommandFinished);
-    m_outbox->clear();
 
+    // Nothing went out yet: finishing hands the partial results over.
+    QVERIFY(command->commandUpdateResult(QStringLiteral("A"), 1u));
+    QCOMPARE(m_outbox->replies().size(), 0);
     bool done = false;
     QVERIFY(command->commandFinish(done));
     QVERIFY(done);
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished.first().at(0).toBool(), true);
+    QCOMPARE(m_outbox->replies(), QList<QVariantMap>({ { { "A", 1u } } }));
 
     StationTest::LogCapture log;
     done = false;
@@ -393,7 +406,8 @@ void TestDOrder::finishesOnceHandingOverItsResults()
     QVERIFY(!done);
     QCOMPARE(finished.count(), 1);
     // Answers after the end are not sent.
-    QVERIFY(command->commandUpdateResult(QStringLiteral("tick"), 9u));
+    QVERIFY(command->commandUpdateResult(QStringLiteral("B"), 9u));
+    QCOMPARE(m_outbox->replies().size(), 1);
     QCOMPARE(log.count(QStringLiteral(": No result for command")), 1);
     QCOMPARE(log.count(QStringLiteral("can be sent in the status \"Stopped\"")), 1);
 }
