@@ -88,6 +88,9 @@ void TestDAbstractCommand::describesItsBaseDeclarations()
           QJsonArray { item(QStringLiteral("doneOk"), QStringLiteral("Return TRUE if success, FALSE otherwise"),
                             QStringLiteral("bool")) } },
     };
+    // The long names come from the type table; a tag it lacks would read "unfound".
+    QVERIFY(replyTimeout.value(QStringLiteral("typeName")).toString() != QLatin1String("unfound"));
+    QVERIFY(DTypeCode(QStringLiteral("bool")).fullName() != QLatin1String("unfound"));
     QCOMPARE(command.description(), expected);
 
     QJsonObject full = expected;
