@@ -60,7 +60,15 @@ QSharedPointer<ICommand> DAbstractCommand::cloneAndInitTheCommand(const QVariant
 {
     if (!hasData())
         return {};
-    return clone(parameters);
+    const QSharedPointer<ICommand> command = clone(parameters);
+    // A clone is a child of its plug-in but belongs to the order that runs
+    // it: a plug-in destroyed first lets go of it instead of deleting it
+    // under that order. destroyed() comes before the children are deleted.
+    auto *object = dynamic_cast<QObject *>(command.data());
+    if (object && object->parent())
+        connect(object->parent(), &QObject::destroyed, object, [object] { object->setParent(nullptr); },
+                Qt::DirectConnection);
+    return command;
 }
 
 void DAbstractCommand::linkWithItsOrder(QObject *order)

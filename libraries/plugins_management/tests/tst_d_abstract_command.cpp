@@ -71,6 +71,7 @@ private slots:
     void isValidOnlyLinkedAndComplete();
     void readsLowersChannelsAndLinks();
     void writesThePluginParametersOfEveryClone();
+    void keepsAClonePastItsPlugin();
 };
 
 void TestDAbstractCommand::describesItsBaseDeclarations()
@@ -273,6 +274,22 @@ void TestDAbstractCommand::writesThePluginParametersOfEveryClone()
     QCOMPARE(second.getParameterValue(QStringLiteral("mode")).toString(), QStringLiteral("manual"));
     QCOMPARE(plugin.value(QStringLiteral("mode")).toString(), QStringLiteral("manual"));
     QVERIFY(!PlainCommand().setPluginParameterValue(QStringLiteral("mode"), 1));
+}
+
+void TestDAbstractCommand::keepsAClonePastItsPlugin()
+{
+    // The order that runs a clone may outlive the plug-in's children.
+    auto *plugin = new QObject;
+    auto *prototype = new PlainCommand({}, plugin);
+    QSharedPointer<ICommand> clone = prototype->cloneAndInitTheCommand({});
+    const QPointer<QObject> guard(dynamic_cast<QObject *>(clone.data()));
+    QVERIFY(guard);
+    QCOMPARE(guard->parent(), plugin);
+    delete plugin;
+    QVERIFY(guard);
+    QCOMPARE(clone->commandName(), QStringLiteral("plain"));
+    clone.reset();
+    QVERIFY(!guard);
 }
 
 QTEST_GUILESS_MAIN(TestDAbstractCommand)
