@@ -40,18 +40,23 @@ private:
     PluginHarness *m_plugin = nullptr;
 };
 
-//! Records the signals of the sub-instruction that the running "doOnce" sent.
-void watchInstruction(PluginHarness *plugin, SignalLog &log)
+//! Records the signals of the sub-instruction that the running "doOnce" sent; false when there is none.
+bool watchInstruction(PluginHarness *plugin, SignalLog &log)
 {
-    plugin->runHere([plugin, &log] {
+    bool watched = false;
+    plugin->runHere([plugin, &log, &watched] {
         OneShotCommand *command = plugin->runningCommand<OneShotCommand>();
-        QVERIFY(command);
-        auto *instruction = dynamic_cast<DInstruction *>(command->getInstruction(command->instructionId()).data());
-        QVERIFY(instruction);
+        auto *instruction = command
+            ? dynamic_cast<DInstruction *>(command->getInstruction(command->instructionId()).data())
+            : nullptr;
+        if (!instruction)
+            return;
         log.watch(instruction, &DInstruction::sigInstructionSent, QStringLiteral("sent"));
         log.watch(instruction, &DInstruction::sigReplyReceived, QStringLiteral("reply"));
         log.watch(instruction, &DInstruction::sigInstructionFinished, QStringLiteral("finished"));
+        watched = true;
     });
+    return watched;
 }
 
 } // namespace
@@ -119,7 +124,7 @@ void TestDCommandExecution::runsAOneShotCommandThroughALowerElement()
     const quint64 instructionId = parameters.value("parentInstructionId").toULongLong();
     QVERIFY(instructionId != 0);
 
-    watchInstruction(upper.get(), log);
+    QVERIFY(watchInstruction(upper.get(), log));
     device.acknowledgeInstruction(instruction, 5);
     QVERIFY(log.waitFor(QStringLiteral("sent")));
     QCOMPARE(log.last(QStringLiteral("sent")), QVariantList({ instructionId, 5ULL }));
