@@ -137,7 +137,10 @@ public:
      * bound to a QObject is removed when that object is destroyed.
      */
     bool declareCommand(const QString &code, const CommandHandler &handler);
-    //! The number of live handlers declared for \a code, or for every code when \a code is empty.
+    /*!
+     * The number of handlers held for \a code, or for every code when \a code
+     * is empty. Those of destroyed owners are no longer held.
+     */
     int commandHandlerCount(const QString &code = QString()) const;
     /*!
      * Replies of the order that \a key names (see ignoreKey()) are from now
@@ -200,7 +203,8 @@ private:
     //! Diffusions and Commands share the handlers of their code.
     bool dispatchCode(qulonglong msgId, const QUuid &src, const QVariantMap &body, const char *unmanagedWarning);
     void watchMessage(qulonglong msgId, const QVariantMap &pendingRecord);
-    void runCommandHandlers(const QUuid &src, const QString &code, const QVariantMap &data) const;
+    //! Calls the live handlers of \a code; returns how many were called.
+    int runCommandHandlers(const QUuid &src, const QString &code, const QVariantMap &data) const;
     void dropHandlersOfDestroyedOwners();
     QString namePrefix() const;
 

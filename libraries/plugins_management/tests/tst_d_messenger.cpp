@@ -660,6 +660,8 @@ void TestDMessenger::codesWithoutHandler()
 {
     Bus bus;
     LogCapture capture;
+    // A declared handler that refers to no function handles nothing.
+    bus.b.run([&] { bus.b.messenger()->declareCommand(QStringLiteral("nobody"), DMessenger::CommandHandler()); });
     bus.a.run([&] {
         bus.a.messenger()->diffuseData(bus.b.id(), QStringLiteral("nobody"), {});
         bus.a.messenger()->sendACommand(bus.b.id(), QStringLiteral("noone"), {});
