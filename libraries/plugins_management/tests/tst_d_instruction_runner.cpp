@@ -143,6 +143,8 @@ private slots:
     void oneShotEndsWithItsFirstReply();
     void recurrentRoadAndStop();
     void lastReplyBeforeTheStopAcknowledge();
+    void stopThatNeverReachesTheOrder_data();
+    void stopThatNeverReachesTheOrder();
     void recurrentEnds_data();
     void recurrentEnds();
     void refusedInstructionReportsAnError_data();
@@ -279,6 +281,42 @@ void TestDInstructionRunner::lastReplyBeforeTheStopAcknowledge()
     QTRY_COMPARE(bench.records(), 0);
     bench.flush();
     QCOMPARE(bench.log.count(QStringLiteral("deleted")), 0);
+}
+
+void TestDInstructionRunner::stopThatNeverReachesTheOrder_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("refused") << true;
+    QTest::newRow("not acknowledged") << false;
+}
+
+void TestDInstructionRunner::stopThatNeverReachesTheOrder()
+{
+    // The destination no longer runs the order, so no last reply comes:
+    // both records go all the same.
+    QFETCH(bool, refused);
+    DMessenger::setDefaultAcknowledgeTimeout(refused ? DMessenger::DefaultAcknowledgeTimeout : 400);
+    Bench bench;
+    const qulonglong id = bench.send(300);
+    bench.acknowledge(bench.instructionMessage(), C_orderId, C_stop);
+    QCOMPARE(bench.stop(id), C_orderId);
+    const BusMessage stop = bench.instructionMessage(2);
+    QVERIFY(stop.isValid());
+    if (refused)
+        bench.acknowledge(stop, 0);
+
+    QVERIFY(bench.log.waitFor(QStringLiteral("deleted"), 1, 3000));
+    QCOMPARE(bench.log.last(QStringLiteral("deleted")), (QVariantList { id, C_orderId }));
+    QTRY_COMPARE(bench.records(), 0);
+    QVERIFY(!bench.isRunning(id));
+    QCOMPARE(bench.log.count(QStringLiteral("replied")) + bench.log.count(QStringLiteral("errored")), 0);
+
+    // A reply of that order that still comes finds nothing and is ignored.
+    LogCapture capture;
+    bench.peer.reply(bench.component.id(), C_orderId, {}, true);
+    bench.flush();
+    QCOMPARE(capture.lines().size(), 0);
+    QCOMPARE(bench.log.count(QStringLiteral("replied")), 0);
 }
 
 void TestDInstructionRunner::recurrentEnds_data()
