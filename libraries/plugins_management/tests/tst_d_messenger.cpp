@@ -417,7 +417,10 @@ void TestDMessenger::unacknowledgedInstructionIsReportedOnce()
     const QList<LogCapture::Line> lines =
         capture.linesContaining(QStringLiteral("[-- ERR MSG --] : AcknowledgeTimeout : msgId ="));
     QCOMPARE(lines.size(), 1);
-    QVERIFY2(lines.first().message().contains(QStringLiteral("msgId = %1 , orderId = 0 , commandName = \"run\"").arg(id)),
+    QVERIFY2(lines.first().message().contains(
+                 QStringLiteral("msgId = %1 , orderId = 0 , commandName = \"run\" , destination = QUuid(\"%2\")")
+                     .arg(id)
+                     .arg(bus.b.id().toString())),
              qPrintable(lines.first().message()));
 
     // Nobody owns the error id: the Error reaches no endpoint, and the watch is over.
