@@ -22,7 +22,10 @@ namespace {
 
 const QString C_command = QStringLiteral("measure");
 const QString C_stop = QStringLiteral("stopMeasure");
-constexpr qulonglong C_orderId = 900;
+// The runner keys message ids and order ids in one table; a real order id
+// comes from the same counter as the message ids, so this one stays far
+// above any id the tests draw.
+constexpr qulonglong C_orderId = 900000000;
 
 // The caller of the runner: its callbacks report to the test and answer as told.
 class Caller : public QObject
@@ -295,7 +298,7 @@ void TestDInstructionRunner::stopThatNeverReachesTheOrder()
     // The destination no longer runs the order, so no last reply comes:
     // both records go all the same.
     QFETCH(bool, refused);
-    DMessenger::setDefaultAcknowledgeTimeout(refused ? DMessenger::DefaultAcknowledgeTimeout : 400);
+    DMessenger::setDefaultAcknowledgeTimeout(refused ? DMessenger::DefaultAcknowledgeTimeout : 1000);
     Bench bench;
     const qulonglong id = bench.send(300);
     bench.acknowledge(bench.instructionMessage(), C_orderId, C_stop);
