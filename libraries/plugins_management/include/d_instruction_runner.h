@@ -54,7 +54,8 @@ public:
     /*!
      * Sends the stop command of the recurrent instruction \a instructionId,
      * with its order id as the only parameter "orderId". Returns that order
-     * id, 0 when nothing was sent.
+     * id, 0 when nothing was sent. May be called from the instruction's own
+     * reply callback.
      */
     qulonglong stopTheInstruction(qulonglong instructionId);
     //! Whether \a instructionId was acknowledged as recurrent and has neither ended nor been stopped.

@@ -199,7 +199,11 @@ void DInstructionRunner::sltReceiveAnOrderReply(qulonglong messageId, const QUui
         D_LOG(critical) << "ERROR: Failure to get messenger object";
     } else {
         m_messenger->sendAReplyAcknowledge(messageId, src, orderId);
+        // Registered while its callback runs, so that the callback can stop
+        // the instruction, which is found by its order id.
+        m_instructions.insert(orderId, record);
         keepGoing = callback(record->instructionId(), replyData);
+        m_instructions.remove(orderId);
     }
 
     if (keepGoing && record->isRecurrent() && orderFinished != record->orderId()) {

@@ -37,9 +37,14 @@ public:
 
     bool replyResult = true;
     bool errorResult = true;
+    // When set, the reply callback stops its instruction through it.
+    DInstructionRunner *stopper = nullptr;
+    qulonglong stoppedOrderId = 0;
 
     bool onReply(qulonglong instructionId, const QVariantMap &replyData)
     {
+        if (stopper)
+            stoppedOrderId = stopper->stopTheInstruction(instructionId);
         emit replied(instructionId, replyData);
         return replyResult;
     }
@@ -146,6 +151,7 @@ private slots:
     void oneShotEndsWithItsFirstReply();
     void recurrentRoadAndStop();
     void lastReplyBeforeTheStopAcknowledge();
+    void stopFromTheReplyCallback();
     void stopThatNeverReachesTheOrder_data();
     void stopThatNeverReachesTheOrder();
     void recurrentEnds_data();
@@ -284,6 +290,28 @@ void TestDInstructionRunner::lastReplyBeforeTheStopAcknowledge()
     QTRY_COMPARE(bench.records(), 0);
     bench.flush();
     QCOMPARE(bench.log.count(QStringLiteral("deleted")), 0);
+}
+
+void TestDInstructionRunner::stopFromTheReplyCallback()
+{
+    Bench bench;
+    LogCapture capture;
+    const qulonglong id = bench.send(300);
+    bench.acknowledge(bench.instructionMessage(), C_orderId, C_stop);
+    bench.component.run([&] { bench.caller->stopper = bench.runner; });
+    bench.peer.reply(bench.component.id(), C_orderId, { { QStringLiteral("enough"), true } });
+    QVERIFY(bench.log.waitFor(QStringLiteral("replied")));
+    QCOMPARE(bench.onThread<qulonglong>([&] { return bench.caller->stoppedOrderId; }), C_orderId);
+    const BusMessage stop = bench.instructionMessage(2);
+    QCOMPARE(stop.body.value(QStringLiteral("commandName")).toString(), C_stop);
+    QCOMPARE(stop.body.value(QStringLiteral("instructionParameters")).toMap(),
+             (QVariantMap { { QStringLiteral("orderId"), C_orderId } }));
+    QVERIFY(!bench.isRecurrent(id));
+    QCOMPARE(capture.lines().size(), 0);
+
+    bench.acknowledge(stop, C_orderId);
+    QVERIFY(bench.log.waitFor(QStringLiteral("deleted")));
+    QTRY_COMPARE(bench.records(), 0);
 }
 
 void TestDInstructionRunner::stopThatNeverReachesTheOrder_data()
