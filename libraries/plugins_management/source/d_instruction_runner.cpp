@@ -130,7 +130,7 @@ void DInstructionRunner::sltReceiveAnInstructionAcknowledge(qulonglong messageId
                         << "and stopCmd =" << stopCommandName;
         return;
     }
-    const bool acknowledgesAStop = m_stops.contains(messageId);
+    // Only orders with an id are stopped, so 0 tells that this is no stop.
     const qulonglong stoppedOrderId = m_stops.take(messageId);
     DInstructionInfo *record = takeRecord(messageId);
     if (!record)
@@ -154,14 +154,14 @@ void DInstructionRunner::sltReceiveAnInstructionAcknowledge(qulonglong messageId
         record->destroy();
         // A refused stop: the destination runs no such order, so no last
         // reply will come to end the stopped record either.
-        if (acknowledgesAStop)
+        if (stoppedOrderId != 0)
             dropStopped(stoppedOrderId);
         return;
     }
     // The acknowledgement of a stop command names the order being stopped,
     // which may have ended meanwhile. The stop's own record has done its
     // work either way.
-    if (acknowledgesAStop || m_instructions.contains(orderId)) {
+    if (stoppedOrderId != 0 || m_instructions.contains(orderId)) {
         if (stopCommandName.isEmpty())
             releaseStopped(orderId);
         record->destroy();
@@ -219,7 +219,6 @@ void DInstructionRunner::sltReceiveAnError(qulonglong messageId, const QUuid &sr
     Q_UNUSED(src)
     if (!m_instructions.contains(messageId))
         return;
-    const bool aboutAStop = m_stops.contains(messageId);
     const qulonglong stoppedOrderId = m_stops.take(messageId);
     DInstructionInfo *record = takeRecord(messageId);
     if (!record)
@@ -227,7 +226,7 @@ void DInstructionRunner::sltReceiveAnError(qulonglong messageId, const QUuid &sr
     reportError(record, errorCode, errorData);
     record->destroy();
     // A stop that never reached the order: its last reply will not come either.
-    if (aboutAStop)
+    if (stoppedOrderId != 0)
         dropStopped(stoppedOrderId);
 }
 
