@@ -103,7 +103,11 @@ public:
                                             const QString &stopCommandName);
     //! Sends a Reply and watches it until it is acknowledged.
     qulonglong sendAnOrderReply(const QUuid &dst, qulonglong orderId, const QVariantMap &replyData);
-    //! sendAnOrderReply(), and \a callback learns of its acknowledgement; returns whether the Reply was sent.
+    /*!
+     * sendAnOrderReply(), and \a callback learns of its acknowledgement if it
+     * comes within the acknowledgement time-out; returns whether the Reply
+     * was sent.
+     */
     bool sendAnInstructionReply(const QUuid &dst, qulonglong orderId, const QVariantMap &replyData,
                                 const ReplyAckCallback &callback);
     qulonglong sendAReplyAcknowledge(qulonglong originalMessageId, const QUuid &dst, qulonglong orderId);

@@ -461,6 +461,9 @@ int DMessenger::runCommandHandlers(const QUuid &src, const QString &code, const 
 void DMessenger::sltAcknowledgeTimeout(qulonglong msgId)
 {
     QVariantMap record = m_pendingMessages.take(msgId);
+    // The sender learns of the time-out below; a Reply whose receiver has
+    // gone would otherwise leave its callback behind for good.
+    m_replyAckCallbacks.remove(msgId);
     const qulonglong orderId = record.value(QStringLiteral("orderId")).toULongLong();
     const QString commandName = record.value(QStringLiteral("commandName")).toString();
     D_LOG(critical) << "[-- ERR MSG --] : AcknowledgeTimeout : msgId =" << msgId << ", orderId =" << orderId

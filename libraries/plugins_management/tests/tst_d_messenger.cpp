@@ -434,8 +434,16 @@ void TestDMessenger::unacknowledgedReplyIsReportedWithCodeOne()
 {
     DMessenger::setDefaultAcknowledgeTimeout(200);
     Bus bus;
+    Probe *probe = nullptr;
     qulonglong id = 0;
-    bus.a.run([&] { id = bus.a.messenger()->sendAnOrderReply(bus.b.id(), 12, { { QStringLiteral("r"), 1 } }); });
+    bus.a.run([&] {
+        probe = new Probe(bus.a.owner());
+        bus.a.messenger()->sendAnInstructionReply(bus.b.id(), 12, { { QStringLiteral("r"), 1 } },
+                                                  DMessenger::ReplyAckCallback(probe, &Probe::onReplyAcknowledge));
+    });
+    bus.log.watch(probe, &Probe::called, QStringLiteral("callback"));
+    QVERIFY(bus.log.waitFor("B.reply"));
+    id = bus.log.last("B.reply").at(0).toULongLong();
     QVERIFY(bus.log.waitFor("A.error"));
     const QVariantList local = bus.log.last("A.error");
     QCOMPARE(local.at(0).toULongLong(), id);
@@ -445,6 +453,12 @@ void TestDMessenger::unacknowledgedReplyIsReportedWithCodeOne()
                                                  { QStringLiteral("messageDestination"), bus.b.id() },
                                                  { QStringLiteral("originalMessageId"), id } }));
     QCOMPARE(bus.log.count("B.reply"), 1);
+
+    // The watch is over, its callback with it: a late acknowledgement is only signalled.
+    bus.b.run([&] { bus.b.messenger()->sendAReplyAcknowledge(id, bus.a.id(), 12); });
+    QVERIFY(bus.log.waitFor("A.replyAck"));
+    QCOMPARE(bus.log.last("A.replyAck"), (QVariantList { id, bus.b.id(), qulonglong(12) }));
+    QCOMPARE(bus.log.count("callback"), 0);
 }
 
 void TestDMessenger::acknowledgedInstructionIsNotReported()
