@@ -26,8 +26,10 @@
  * Error (code 3) on the bus and by sigInstructionFailed(), without ending
  * the instruction. A stop sends the stop command that the acknowledgement
  * named and ends at its acknowledgement, or 1.6 reply time-outs later. A
- * destination that refuses the instruction (it acknowledges with order id 0)
- * ends it with sigInstructionFailed() and sigInstructionFinished(id, false).
+ * destination that refuses the instruction (it acknowledges with order id 0),
+ * or an Instruction that no element acknowledges within the messenger's
+ * acknowledgement time-out, ends it with sigInstructionFailed() and
+ * sigInstructionFinished(id, false).
  *
  * The instruction belongs to its command's thread. When it is destroyed, the
  * messenger acknowledges and drops the replies its order still sends.
@@ -84,6 +86,8 @@ private:
     bool setUp(QObject *parentCommand);
     qulonglong sendTheInstruction(const QString &commandName, const QVariantMap &parameters, int timeout);
     void finish();
+    //! Ends an instruction that no order runs: failed, then finished with doneOk false.
+    void refuse();
     void finishTimeoutOccurred();
     void replyTimeoutOccurred();
 

@@ -8,7 +8,6 @@
 
 #include <QMap>
 #include <QPointer>
-#include <QSet>
 #include <QSharedPointer>
 #include <QUuid>
 #include <QVariantMap>
@@ -55,7 +54,8 @@ public:
     /*!
      * Sends the stop command of the recurrent instruction \a instructionId,
      * with its order id as the only parameter "orderId". Returns that order
-     * id, 0 when nothing was sent.
+     * id, 0 when nothing was sent. May be called from the instruction's own
+     * reply callback.
      */
     qulonglong stopTheInstruction(qulonglong instructionId);
     //! Whether \a instructionId was acknowledged as recurrent and has neither ended nor been stopped.
@@ -87,10 +87,14 @@ private:
     DInstructionInfo *takeRecord(qulonglong key);
     void reportError(DInstructionInfo *record, IMessenger::EnErrorCode errorCode, const QVariantMap &errorData);
     void endInstruction(DInstructionInfo *record);
+    //! Lets the stopped record of \a orderId go one reply time-out from now.
+    void releaseStopped(qulonglong orderId);
+    //! The same for a stop that the order never took, and its entry goes at once.
+    void dropStopped(qulonglong orderId);
 
     QSharedPointer<DMessenger> m_messenger;
     QMap<qulonglong, QPointer<DInstructionInfo>> m_instructions;
     QMap<qulonglong, qulonglong> m_recurrentInstructions;
-    // Message ids of the stop commands sent and not yet acknowledged.
-    QSet<qulonglong> m_stopMessageIds;
+    // The stop commands sent and not yet answered: message id to the order id they stop.
+    QMap<qulonglong, qulonglong> m_stops;
 };

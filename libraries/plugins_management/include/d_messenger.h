@@ -103,7 +103,11 @@ public:
                                             const QString &stopCommandName);
     //! Sends a Reply and watches it until it is acknowledged.
     qulonglong sendAnOrderReply(const QUuid &dst, qulonglong orderId, const QVariantMap &replyData);
-    //! sendAnOrderReply(), and \a callback learns of its acknowledgement; returns whether the Reply was sent.
+    /*!
+     * sendAnOrderReply(), and \a callback learns of its acknowledgement if it
+     * comes within the acknowledgement time-out; returns whether the Reply
+     * was sent.
+     */
     bool sendAnInstructionReply(const QUuid &dst, qulonglong orderId, const QVariantMap &replyData,
                                 const ReplyAckCallback &callback);
     qulonglong sendAReplyAcknowledge(qulonglong originalMessageId, const QUuid &dst, qulonglong orderId);
@@ -137,7 +141,10 @@ public:
      * bound to a QObject is removed when that object is destroyed.
      */
     bool declareCommand(const QString &code, const CommandHandler &handler);
-    //! The number of live handlers declared for \a code, or for every code when \a code is empty.
+    /*!
+     * The number of handlers held for \a code, or for every code when \a code
+     * is empty. Those of destroyed owners are no longer held.
+     */
     int commandHandlerCount(const QString &code = QString()) const;
     /*!
      * Replies of the order that \a key names (see ignoreKey()) are from now
@@ -200,7 +207,8 @@ private:
     //! Diffusions and Commands share the handlers of their code.
     bool dispatchCode(qulonglong msgId, const QUuid &src, const QVariantMap &body, const char *unmanagedWarning);
     void watchMessage(qulonglong msgId, const QVariantMap &pendingRecord);
-    void runCommandHandlers(const QUuid &src, const QString &code, const QVariantMap &data) const;
+    //! Calls the live handlers of \a code; returns how many were called.
+    int runCommandHandlers(const QUuid &src, const QString &code, const QVariantMap &data) const;
     void dropHandlersOfDestroyedOwners();
     QString namePrefix() const;
 

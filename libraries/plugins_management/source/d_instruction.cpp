@@ -156,10 +156,14 @@ void DInstruction::sltReceiveAnError(qulonglong messageId, const QUuid &src, IMe
                                      const QVariantMap &errorData)
 {
     // A destination that fails without replying ends in the reply time-out.
-    Q_UNUSED(messageId)
-    Q_UNUSED(src)
-    Q_UNUSED(errorCode)
+    // But the messenger's own report that the Instruction was never
+    // acknowledged means that no element took it: no order runs, nothing
+    // will ever answer, and left waiting the command would never end.
     Q_UNUSED(errorData)
+    if (messageId == 0 || messageId != m_messageId || !src.isNull() || errorCode != IMessenger::CeNotAcknowledged
+        || m_acknowledged || m_finished)
+        return;
+    refuse();
 }
 
 void DInstruction::sltReceiveAnInstructionAcknowledge(qulonglong messageId, const QUuid &src, qulonglong orderId,
@@ -175,11 +179,8 @@ void DInstruction::sltReceiveAnInstructionAcknowledge(qulonglong messageId, cons
         if (orderId == 0) {
             // The destination refused the instruction: no order runs, so no
             // reply will come. Left waiting, the command would never end.
-            if (firstAcknowledge && !m_finished) {
-                m_doneOk = false;
-                emit sigInstructionFailed(m_instructionId);
-                finish();
-            }
+            if (firstAcknowledge && !m_finished)
+                refuse();
             return;
         }
         m_orderId = orderId;
@@ -231,6 +232,13 @@ void DInstruction::finish()
     m_finished = true;
     m_finishTimer.stop();
     emit sigInstructionFinished(m_instructionId, m_doneOk);
+}
+
+void DInstruction::refuse()
+{
+    m_doneOk = false;
+    emit sigInstructionFailed(m_instructionId);
+    finish();
 }
 
 void DInstruction::finishTimeoutOccurred()

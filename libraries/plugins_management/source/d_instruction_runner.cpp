@@ -41,7 +41,7 @@ DInstructionRunner::~DInstructionRunner()
         delete record.data();
     }
     m_recurrentInstructions.clear();
-    m_stopMessageIds.clear();
+    m_stops.clear();
     m_messenger.reset();
 }
 
@@ -106,7 +106,7 @@ qulonglong DInstructionRunner::stopTheInstruction(qulonglong instructionId)
     if (const DInstructionInfo *stop = send(record->destinationId(), record->stopCommandName(),
                                             { { QStringLiteral("orderId"), orderId } }, DReplyCallback(), -1,
                                             DErrorCallback()))
-        m_stopMessageIds.insert(stop->messageId());
+        m_stops.insert(stop->messageId(), orderId);
     return orderId;
 }
 
@@ -130,6 +130,8 @@ void DInstructionRunner::sltReceiveAnInstructionAcknowledge(qulonglong messageId
                         << "and stopCmd =" << stopCommandName;
         return;
     }
+    // Only orders with an id are stopped, so 0 tells that this is no stop.
+    const qulonglong stoppedOrderId = m_stops.take(messageId);
     DInstructionInfo *record = takeRecord(messageId);
     if (!record)
         return;
@@ -150,16 +152,18 @@ void DInstructionRunner::sltReceiveAnInstructionAcknowledge(qulonglong messageId
                       { QStringLiteral("commandName"), record->commandName() },
                       { QStringLiteral("errDetails"), QStringLiteral("Instruction refused") } });
         record->destroy();
+        // A refused stop: the destination runs no such order, so no last
+        // reply will come to end the stopped record either.
+        if (stoppedOrderId != 0)
+            dropStopped(stoppedOrderId);
         return;
     }
     // The acknowledgement of a stop command names the order being stopped,
     // which may have ended meanwhile. The stop's own record has done its
     // work either way.
-    const bool acknowledgesAStop = m_stopMessageIds.remove(messageId);
-    if (acknowledgesAStop || m_instructions.contains(orderId)) {
-        const QPointer<DInstructionInfo> stopped = m_instructions.value(orderId);
-        if (stopped && stopped->isRecurrent() && stopCommandName.isEmpty())
-            stopped->sltStop(false);
+    if (stoppedOrderId != 0 || m_instructions.contains(orderId)) {
+        if (stopCommandName.isEmpty())
+            releaseStopped(orderId);
         record->destroy();
         return;
     }
@@ -195,7 +199,11 @@ void DInstructionRunner::sltReceiveAnOrderReply(qulonglong messageId, const QUui
         D_LOG(critical) << "ERROR: Failure to get messenger object";
     } else {
         m_messenger->sendAReplyAcknowledge(messageId, src, orderId);
+        // Registered while its callback runs, so that the callback can stop
+        // the instruction, which is found by its order id.
+        m_instructions.insert(orderId, record);
         keepGoing = callback(record->instructionId(), replyData);
+        m_instructions.remove(orderId);
     }
 
     if (keepGoing && record->isRecurrent() && orderFinished != record->orderId()) {
@@ -211,12 +219,15 @@ void DInstructionRunner::sltReceiveAnError(qulonglong messageId, const QUuid &sr
     Q_UNUSED(src)
     if (!m_instructions.contains(messageId))
         return;
-    m_stopMessageIds.remove(messageId);
+    const qulonglong stoppedOrderId = m_stops.take(messageId);
     DInstructionInfo *record = takeRecord(messageId);
     if (!record)
         return;
     reportError(record, errorCode, errorData);
     record->destroy();
+    // A stop that never reached the order: its last reply will not come either.
+    if (stoppedOrderId != 0)
+        dropStopped(stoppedOrderId);
 }
 
 DInstructionInfo *DInstructionRunner::takeRecord(qulonglong key)
@@ -239,4 +250,19 @@ void DInstructionRunner::endInstruction(DInstructionInfo *record)
 {
     m_recurrentInstructions.remove(record->instructionId());
     record->destroy();
+}
+
+void DInstructionRunner::releaseStopped(qulonglong orderId)
+{
+    const QPointer<DInstructionInfo> stopped = m_instructions.value(orderId);
+    if (stopped && stopped->isRecurrent())
+        stopped->sltStop(false);
+}
+
+void DInstructionRunner::dropStopped(qulonglong orderId)
+{
+    // Unregistered at once, as nothing will come to take its entry out.
+    const QPointer<DInstructionInfo> stopped = m_instructions.take(orderId);
+    if (stopped)
+        stopped->sltStop(false);
 }

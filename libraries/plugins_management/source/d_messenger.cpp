@@ -231,12 +231,7 @@ bool DMessenger::declareCommand(const QString &code, const CommandHandler &handl
 
 int DMessenger::commandHandlerCount(const QString &code) const
 {
-    int count = 0;
-    for (auto it = m_commandHandlers.cbegin(); it != m_commandHandlers.cend(); ++it) {
-        if ((code.isEmpty() || it.key() == code) && !it.value().isEmpty())
-            ++count;
-    }
-    return count;
+    return code.isEmpty() ? m_commandHandlers.size() : m_commandHandlers.count(code);
 }
 
 void DMessenger::dropHandlersOfDestroyedOwners()
@@ -443,28 +438,32 @@ bool DMessenger::dispatchCode(qulonglong msgId, const QUuid &src, const QVariant
         return false;
     const QString code = body.value(QStringLiteral("code")).toString();
     const QVariantMap data = body.value(QStringLiteral("data")).toMap();
-    if (commandHandlerCount(code) == 0) {
+    if (runCommandHandlers(src, code, data) == 0)
         D_LOG(critical) << unmanagedWarning << code << "from" << src << "with data :" << convVariantMapToString(data);
-        return true;
-    }
-    runCommandHandlers(src, code, data);
     return true;
 }
 
-void DMessenger::runCommandHandlers(const QUuid &src, const QString &code, const QVariantMap &data) const
+int DMessenger::runCommandHandlers(const QUuid &src, const QString &code, const QVariantMap &data) const
 {
     // A copy, the latest declared first: a handler may declare or destroy
     // others while it runs.
     const QList<CommandHandler> handlers = m_commandHandlers.values(code);
+    int called = 0;
     for (const CommandHandler &handler : handlers) {
-        if (!handler.isEmpty())
-            handler(src, code, data);
+        if (handler.isEmpty())
+            continue;
+        handler(src, code, data);
+        ++called;
     }
+    return called;
 }
 
 void DMessenger::sltAcknowledgeTimeout(qulonglong msgId)
 {
     QVariantMap record = m_pendingMessages.take(msgId);
+    // The sender learns of the time-out below; a Reply whose receiver has
+    // gone would otherwise leave its callback behind for good.
+    m_replyAckCallbacks.remove(msgId);
     const qulonglong orderId = record.value(QStringLiteral("orderId")).toULongLong();
     const QString commandName = record.value(QStringLiteral("commandName")).toString();
     D_LOG(critical) << "[-- ERR MSG --] : AcknowledgeTimeout : msgId =" << msgId << ", orderId =" << orderId

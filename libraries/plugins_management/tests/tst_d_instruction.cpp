@@ -103,6 +103,8 @@ class TestDInstruction : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
+
     void timersFollowTheReplyTimeout_data();
     void timersFollowTheReplyTimeout();
     void setUpFailures_data();
@@ -112,6 +114,7 @@ private slots:
     void oneShotRoad();
     void replyAfterTheReplyTimeoutStillEnds();
     void refusedInstructionEndsAtOnce();
+    void unacknowledgedInstructionEnds();
     void repliesOfOtherOrdersOrElementsAreIgnored();
     void secondAcknowledgeKeepsTheOrderId();
 
@@ -123,6 +126,11 @@ private slots:
     void unacknowledgedStopEndsWithTheFinishTimer();
     void destroyedInstructionLeavesLaterRepliesToTheMessenger();
 };
+
+void TestDInstruction::cleanup()
+{
+    DMessenger::setDefaultAcknowledgeTimeout(DMessenger::DefaultAcknowledgeTimeout);
+}
 
 void TestDInstruction::timersFollowTheReplyTimeout_data()
 {
@@ -274,6 +282,26 @@ void TestDInstruction::refusedInstructionEndsAtOnce()
     // A later acknowledgement of the same message changes nothing.
     bench.acknowledge(bench.instructionMessage(), C_orderId);
     QCOMPARE(bench.log.names(), QStringList({ "failed", "finished" }));
+}
+
+void TestDInstruction::unacknowledgedInstructionEnds()
+{
+    // No element takes the Instruction: the reply time-out only reports the
+    // failure, the messenger's acknowledgement time-out ends the instruction.
+    DMessenger::setDefaultAcknowledgeTimeout(600);
+    Bench bench(100);
+    bench.execute();
+    QVERIFY(bench.instructionMessage().isValid());
+    QVERIFY(bench.log.waitFor(QStringLiteral("failed")));
+    QCOMPARE(bench.log.count(QStringLiteral("finished")), 0);
+    QVERIFY(bench.log.waitFor(QStringLiteral("finished")));
+    QCOMPARE(bench.log.names(), QStringList({ "failed", "failed", "finished" }));
+    QCOMPARE(bench.log.last(QStringLiteral("finished")), (QVariantList { bench.id(), false }));
+
+    // An acknowledgement that comes after all sends nothing and changes nothing.
+    bench.acknowledge(bench.instructionMessage(), C_orderId, C_stop);
+    QCOMPARE(bench.peer.received(IMessenger::Instruction).size(), 1);
+    QCOMPARE(bench.log.names(), QStringList({ "failed", "failed", "finished" }));
 }
 
 void TestDInstruction::repliesOfOtherOrdersOrElementsAreIgnored()

@@ -22,7 +22,10 @@ namespace {
 
 const QString C_command = QStringLiteral("measure");
 const QString C_stop = QStringLiteral("stopMeasure");
-constexpr qulonglong C_orderId = 900;
+// The runner keys message ids and order ids in one table; a real order id
+// comes from the same counter as the message ids, so this one stays far
+// above any id the tests draw.
+constexpr qulonglong C_orderId = 900000000;
 
 // The caller of the runner: its callbacks report to the test and answer as told.
 class Caller : public QObject
@@ -34,9 +37,14 @@ public:
 
     bool replyResult = true;
     bool errorResult = true;
+    // When set, the reply callback stops its instruction through it.
+    DInstructionRunner *stopper = nullptr;
+    qulonglong stoppedOrderId = 0;
 
     bool onReply(qulonglong instructionId, const QVariantMap &replyData)
     {
+        if (stopper)
+            stoppedOrderId = stopper->stopTheInstruction(instructionId);
         emit replied(instructionId, replyData);
         return replyResult;
     }
@@ -143,6 +151,9 @@ private slots:
     void oneShotEndsWithItsFirstReply();
     void recurrentRoadAndStop();
     void lastReplyBeforeTheStopAcknowledge();
+    void stopFromTheReplyCallback();
+    void stopThatNeverReachesTheOrder_data();
+    void stopThatNeverReachesTheOrder();
     void recurrentEnds_data();
     void recurrentEnds();
     void refusedInstructionReportsAnError_data();
@@ -279,6 +290,64 @@ void TestDInstructionRunner::lastReplyBeforeTheStopAcknowledge()
     QTRY_COMPARE(bench.records(), 0);
     bench.flush();
     QCOMPARE(bench.log.count(QStringLiteral("deleted")), 0);
+}
+
+void TestDInstructionRunner::stopFromTheReplyCallback()
+{
+    Bench bench;
+    LogCapture capture;
+    const qulonglong id = bench.send(300);
+    bench.acknowledge(bench.instructionMessage(), C_orderId, C_stop);
+    bench.component.run([&] { bench.caller->stopper = bench.runner; });
+    bench.peer.reply(bench.component.id(), C_orderId, { { QStringLiteral("enough"), true } });
+    QVERIFY(bench.log.waitFor(QStringLiteral("replied")));
+    QCOMPARE(bench.onThread<qulonglong>([&] { return bench.caller->stoppedOrderId; }), C_orderId);
+    const BusMessage stop = bench.instructionMessage(2);
+    QCOMPARE(stop.body.value(QStringLiteral("commandName")).toString(), C_stop);
+    QCOMPARE(stop.body.value(QStringLiteral("instructionParameters")).toMap(),
+             (QVariantMap { { QStringLiteral("orderId"), C_orderId } }));
+    QVERIFY(!bench.isRecurrent(id));
+    QCOMPARE(capture.lines().size(), 0);
+
+    bench.acknowledge(stop, C_orderId);
+    QVERIFY(bench.log.waitFor(QStringLiteral("deleted")));
+    QTRY_COMPARE(bench.records(), 0);
+}
+
+void TestDInstructionRunner::stopThatNeverReachesTheOrder_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("refused") << true;
+    QTest::newRow("not acknowledged") << false;
+}
+
+void TestDInstructionRunner::stopThatNeverReachesTheOrder()
+{
+    // The destination no longer runs the order, so no last reply comes:
+    // both records go all the same.
+    QFETCH(bool, refused);
+    DMessenger::setDefaultAcknowledgeTimeout(refused ? DMessenger::DefaultAcknowledgeTimeout : 1000);
+    Bench bench;
+    const qulonglong id = bench.send(300);
+    bench.acknowledge(bench.instructionMessage(), C_orderId, C_stop);
+    QCOMPARE(bench.stop(id), C_orderId);
+    const BusMessage stop = bench.instructionMessage(2);
+    QVERIFY(stop.isValid());
+    if (refused)
+        bench.acknowledge(stop, 0);
+
+    QVERIFY(bench.log.waitFor(QStringLiteral("deleted"), 1, 3000));
+    QCOMPARE(bench.log.last(QStringLiteral("deleted")), (QVariantList { id, C_orderId }));
+    QTRY_COMPARE(bench.records(), 0);
+    QVERIFY(!bench.isRunning(id));
+    QCOMPARE(bench.log.count(QStringLiteral("replied")) + bench.log.count(QStringLiteral("errored")), 0);
+
+    // A reply of that order that still comes finds nothing and is ignored.
+    LogCapture capture;
+    bench.peer.reply(bench.component.id(), C_orderId, {}, true);
+    bench.flush();
+    QCOMPARE(capture.lines().size(), 0);
+    QCOMPARE(bench.log.count(QStringLiteral("replied")), 0);
 }
 
 void TestDInstructionRunner::recurrentEnds_data()

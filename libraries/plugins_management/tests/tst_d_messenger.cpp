@@ -417,7 +417,10 @@ void TestDMessenger::unacknowledgedInstructionIsReportedOnce()
     const QList<LogCapture::Line> lines =
         capture.linesContaining(QStringLiteral("[-- ERR MSG --] : AcknowledgeTimeout : msgId ="));
     QCOMPARE(lines.size(), 1);
-    QVERIFY2(lines.first().message().contains(QStringLiteral("msgId = %1 , orderId = 0 , commandName = \"run\"").arg(id)),
+    QVERIFY2(lines.first().message().contains(
+                 QStringLiteral("msgId = %1 , orderId = 0 , commandName = \"run\" , destination = QUuid(\"%2\")")
+                     .arg(id)
+                     .arg(bus.b.id().toString())),
              qPrintable(lines.first().message()));
 
     // Nobody owns the error id: the Error reaches no endpoint, and the watch is over.
@@ -431,8 +434,16 @@ void TestDMessenger::unacknowledgedReplyIsReportedWithCodeOne()
 {
     DMessenger::setDefaultAcknowledgeTimeout(200);
     Bus bus;
+    Probe *probe = nullptr;
     qulonglong id = 0;
-    bus.a.run([&] { id = bus.a.messenger()->sendAnOrderReply(bus.b.id(), 12, { { QStringLiteral("r"), 1 } }); });
+    bus.a.run([&] {
+        probe = new Probe(bus.a.owner());
+        bus.a.messenger()->sendAnInstructionReply(bus.b.id(), 12, { { QStringLiteral("r"), 1 } },
+                                                  DMessenger::ReplyAckCallback(probe, &Probe::onReplyAcknowledge));
+    });
+    bus.log.watch(probe, &Probe::called, QStringLiteral("callback"));
+    QVERIFY(bus.log.waitFor("B.reply"));
+    id = bus.log.last("B.reply").at(0).toULongLong();
     QVERIFY(bus.log.waitFor("A.error"));
     const QVariantList local = bus.log.last("A.error");
     QCOMPARE(local.at(0).toULongLong(), id);
@@ -442,6 +453,12 @@ void TestDMessenger::unacknowledgedReplyIsReportedWithCodeOne()
                                                  { QStringLiteral("messageDestination"), bus.b.id() },
                                                  { QStringLiteral("originalMessageId"), id } }));
     QCOMPARE(bus.log.count("B.reply"), 1);
+
+    // The watch is over, its callback with it: a late acknowledgement is only signalled.
+    bus.b.run([&] { bus.b.messenger()->sendAReplyAcknowledge(id, bus.a.id(), 12); });
+    QVERIFY(bus.log.waitFor("A.replyAck"));
+    QCOMPARE(bus.log.last("A.replyAck"), (QVariantList { id, bus.b.id(), qulonglong(12) }));
+    QCOMPARE(bus.log.count("callback"), 0);
 }
 
 void TestDMessenger::acknowledgedInstructionIsNotReported()
@@ -660,6 +677,8 @@ void TestDMessenger::codesWithoutHandler()
 {
     Bus bus;
     LogCapture capture;
+    // A declared handler that refers to no function handles nothing.
+    bus.b.run([&] { bus.b.messenger()->declareCommand(QStringLiteral("nobody"), DMessenger::CommandHandler()); });
     bus.a.run([&] {
         bus.a.messenger()->diffuseData(bus.b.id(), QStringLiteral("nobody"), {});
         bus.a.messenger()->sendACommand(bus.b.id(), QStringLiteral("noone"), {});

@@ -67,10 +67,14 @@ bool ScriptedPeer::settle(EndpointThread &endpoint)
     // The relay passes messages on in the order it took them, so once the
     // endpoint's own diffusion is back, the endpoint has been given all the
     // peer sent before; a call on its thread then waits for their handling.
+    // Each handling may queue further signals on that thread (messenger to
+    // instruction or runner, instruction to command), which a call posted
+    // earlier would not wait for: one call per hop waits for them all.
     const int before = received(Diffusion).size();
     endpoint.run([&] { endpoint.messenger()->diffuseData(m_id, QStringLiteral("settle"), {}); });
     const bool arrived = waitFor(Diffusion, before + 1);
-    endpoint.run([] {});
+    for (int hop = 0; hop < 3; ++hop)
+        endpoint.run([] {});
     QCoreApplication::processEvents();
     return arrived;
 }
