@@ -1,0 +1,100 @@
+#pragma once
+
+#include "d_messenger.h"
+#include "i_instruction.h"
+#include "pluginframework_global.h"
+
+#include <d_object.h>
+
+#include <QMap>
+#include <QPointer>
+#include <QSharedPointer>
+#include <QUuid>
+#include <QVariantMap>
+
+class DInstructionInfo;
+
+/*!
+ * Sends instructions on the bus for components that are not plug-in
+ * commands, and routes the acknowledgement, the replies and the errors of
+ * each to the callbacks given with it.
+ *
+ * Each reply goes to the reply callback; an instruction that is not
+ * recurrent ends with its first reply, a recurrent one (its acknowledgement
+ * names a stop command) goes on while its callback returns true, until its
+ * last reply or stopTheInstruction(). An error about the Instruction message
+ * (among them the messenger's acknowledgement time-out, code 2) and a refusal
+ * by the destination (an acknowledgement with order id 0, code 1) go to the
+ * error callback, or out as sigInstructionReturnsError() when no callback
+ * handles them.
+ *
+ * The runner sets no reply time-out of its own: the time-out travels in the
+ * Instruction message. It lives on its owner's thread, where its callbacks
+ * are called and its operations are to be called.
+ */
+class PLUGINFRAMEWORK_EXPORT DInstructionRunner : public DObject
+{
+    Q_OBJECT
+
+public:
+    explicit DInstructionRunner(QSharedPointer<DMessenger> messenger, QObject *parent = nullptr);
+    ~DInstructionRunner() override;
+
+    /*!
+     * Sends \a commandName to \a destinationId and returns the new
+     * instruction's id, 0 when nothing was sent. A negative \a timeout
+     * stands for the default reply time-out of 9000 ms.
+     */
+    qulonglong sendAnInstruction(const QUuid &destinationId, const QString &commandName,
+                                 const QVariantMap &parameters, const DReplyCallback &replyCallback, int timeout,
+                                 const DErrorCallback &errorCallback);
+    qulonglong sendAnInstruction(const QString &destinationId, const QString &commandName,
+                                 const QVariantMap &parameters, const DReplyCallback &replyCallback, int timeout,
+                                 const DErrorCallback &errorCallback);
+    /*!
+     * Sends the stop command of the recurrent instruction \a instructionId,
+     * with its order id as the only parameter "orderId". Returns that order
+     * id, 0 when nothing was sent. May be called from the instruction's own
+     * reply callback.
+     */
+    qulonglong stopTheInstruction(qulonglong instructionId);
+    //! Whether \a instructionId was acknowledged as recurrent and has neither ended nor been stopped.
+    bool isReccurrentInstruction(qulonglong instructionId) const;
+    //! Whether \a instructionId is recurrent and still registered under its order id.
+    bool isInstructionRunning(qulonglong instructionId) const;
+
+signals:
+    //! The acknowledgement of \a instructionId named a stop command.
+    void sigInstructionIsRecurrent(qulonglong instructionId);
+    //! An error of \a instructionId that no callback handled.
+    void sigInstructionReturnsError(qulonglong instructionId, IMessenger::EnErrorCode errorCode,
+                                    const QVariantMap &errorData);
+    //! The record of the stopped instruction \a instructionId was deleted.
+    void instructionDeleted(qulonglong instructionId, qulonglong orderId);
+
+private slots:
+    void sltReceiveAnError(qulonglong messageId, const QUuid &src, IMessenger::EnErrorCode errorCode,
+                           const QVariantMap &errorData);
+    void sltReceiveAnInstructionAcknowledge(qulonglong messageId, const QUuid &src, qulonglong orderId,
+                                            const QString &stopCommandName);
+    void sltReceiveAnOrderReply(qulonglong messageId, const QUuid &src, qulonglong orderId,
+                                const QVariantMap &replyData);
+
+private:
+    DInstructionInfo *send(const QUuid &destinationId, const QString &commandName, const QVariantMap &parameters,
+                           const DReplyCallback &replyCallback, int timeout, const DErrorCallback &errorCallback);
+    //! Takes the entry of \a key out; null, with a log line, when its record was deleted already.
+    DInstructionInfo *takeRecord(qulonglong key);
+    void reportError(DInstructionInfo *record, IMessenger::EnErrorCode errorCode, const QVariantMap &errorData);
+    void endInstruction(DInstructionInfo *record);
+    //! Lets the stopped record of \a orderId go one reply time-out from now.
+    void releaseStopped(qulonglong orderId);
+    //! The same for a stop that the order never took, and its entry goes at once.
+    void dropStopped(qulonglong orderId);
+
+    QSharedPointer<DMessenger> m_messenger;
+    QMap<qulonglong, QPointer<DInstructionInfo>> m_instructions;
+    QMap<qulonglong, qulonglong> m_recurrentInstructions;
+    // The stop commands sent and not yet answered: message id to the order id they stop.
+    QMap<qulonglong, qulonglong> m_stops;
+};

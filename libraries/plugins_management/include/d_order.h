@@ -1,0 +1,116 @@
+#pragma once
+
+#include "d_abstract_command.h"
+#include "d_object.h"
+#include "d_timer.h"
+#include "i_messenger.h"
+#include "pluginframework_global.h"
+
+#include <QSharedPointer>
+#include <QUuid>
+#include <QVariantMap>
+
+class DMessenger;
+
+/*!
+ * Runs one received instruction on the receiving endpoint.
+ *
+ * The plug-in base clones the named command and hands the clone to a new
+ * order, which acknowledges the instruction with its order id and the
+ * command's stop command name, runs the command, sends each new result set
+ * of the command to the instruction's sender as a Reply, keeps the sender
+ * waiting with keep-alive replies at 0.8 of its reply time-out, stops the
+ * command on its stop instruction and forwards the special commands
+ * ("skipStep", "rework", …) to it. When it is done it emits
+ * sigOrderFinished(), on which the plug-in drops it.
+ *
+ * An order lives on its plug-in instance's thread and is used only there.
+ */
+class PLUGINFRAMEWORK_EXPORT DOrder : public DObject
+{
+    Q_OBJECT
+
+public:
+    //! The fixed endpoints an order diffuses to.
+    enum diffusionDestination : int {
+        reportDestination = 0,
+        displayDestination = 1,
+        sequencerDestination = 2,
+    };
+    Q_ENUM(diffusionDestination)
+
+    /*!
+     * Creates the order for the instruction \a msgId from \a src and
+     * acknowledges that instruction with the order id. Without a command,
+     * a parent or a messenger, no order is made: the sender gets error 1
+     * and the result is null. When \a parent is a plug-in, the order's end
+     * reaches its sltOrderFinished().
+     */
+    static QSharedPointer<DOrder> createAndInitOrder(quint64 msgId, const QUuid &src,
+                                                     const QSharedPointer<ICommand> &command, int replyTimeout,
+                                                     QObject *parent, const QSharedPointer<DMessenger> &messenger);
+
+    //! Builds the order without acknowledging; createAndInitOrder() is the way to make one.
+    DOrder(quint64 msgId, const QUuid &src, const QSharedPointer<ICommand> &command, int replyTimeout,
+           QObject *parent, const QSharedPointer<DMessenger> &messenger);
+    ~DOrder() override;
+
+    quint64 orderId() const { return m_orderId; }
+    QSharedPointer<DMessenger> messenger() const { return m_messenger; }
+    //! The keep-alive interval: 0.8 of the reply time-out, truncated.
+    int keepAliveInterval() const { return m_keepAliveInterval; }
+    //! The codes of the special commands that every order forwards to its command.
+    static QStringList specialCommandCodes();
+
+    //! Starts the command when \a name is its name, stops it when \a name is its stop command name.
+    void executeTheOrder(quint64 msgId, const QString &name);
+    //! Sends \a results as a Reply unless they are the results sent last.
+    bool setResults(const QVariantMap &results);
+    //! Sends the stored results, or with \a keepAlive the keep-alive reply; true when the Reply went out.
+    bool sendTheResults(bool keepAlive);
+    void setKeepAliveCallBack(const DKeepAliveCallback &callback);
+    //! Ends the order after its command finished, unless a recurrent command still awaits its stop.
+    void stopTheCommand(bool doneOk, bool commandFinished);
+
+    QString commandName() const;
+    QString stopCommandName() const;
+    //! Sends an Error about message \a msgId, naming the instruction's sender as "senderId".
+    void sendAnError(quint64 msgId, IMessenger::EnErrorCode errorCode, const QVariantMap &errorData) const;
+
+    bool diffuseData(diffusionDestination destination, const QString &code, const QVariantMap &data);
+    bool sendToReport(const QString &code, const QVariantMap &data);
+    bool sendToDisplay(const QString &code, const QVariantMap &data);
+    bool sendToSequencer(const QString &code, const QVariantMap &data);
+
+    //! The handler the order declares on its messenger for the special commands.
+    void runSpecialCommand(const QUuid &src, const QString &code, const QVariantMap &data);
+
+signals:
+    void sigOrderFinished(qulonglong orderId, bool doneOk);
+    void sigRunSpecialCommand(QUuid src, QString code, QVariantMap data);
+
+public slots:
+    void sltCommandFinished(bool doneOk);
+
+private slots:
+    void sltReceiveAnError(qulonglong messageId, QUuid src, IMessenger::EnErrorCode errorCode, QVariantMap errorData);
+    void sltReceiveAReplyAcknowledge(qulonglong messageId, QUuid src, qulonglong orderId);
+    void sltReplyTimeoutOccurred();
+
+private:
+    QVariantMap missingCommandError() const;
+    void startKeepAliveTimer();
+
+    quint64 m_orderId = 0;
+    QUuid m_src;
+    quint64 m_lastMessageId = 0;
+    QSharedPointer<ICommand> m_command;
+    int m_keepAliveInterval = 0;
+    QSharedPointer<DMessenger> m_messenger;
+    DTimer m_replyTimer;
+    QVariantMap m_results;
+    DKeepAliveCallback m_keepAliveCallback;
+    bool m_stopped = false;
+    bool m_resultsSent = false;
+    bool m_commandFinished = false;
+};

@@ -1,0 +1,52 @@
+#include "d_bus_relay.h"
+
+#include "i_messenger.h"
+
+#include <d_utilities_log.h>
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QObject>
+#include <QPointer>
+
+namespace {
+
+// Every thread that builds an endpoint asks for the relay, and the relay
+// registers from its own thread, so the one reference is locked.
+QMutex &relayMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QPointer<QObject> &relayReference()
+{
+    static QPointer<QObject> relay;
+    return relay;
+}
+
+} // namespace
+
+void setPluginsManagerToConnect(QObject *relay)
+{
+    QMutexLocker lock(&relayMutex());
+    relayReference() = relay;
+}
+
+QObject *getPluginsManagerToConnect()
+{
+    QObject *relay = nullptr;
+    {
+        QMutexLocker lock(&relayMutex());
+        relay = relayReference().data();
+    }
+    if (!relay) {
+        D_STATIC_LOG(critical) << "ERROR: Failure to get the plugin manager interface";
+        return nullptr;
+    }
+    if (!qobject_cast<IMessenger *>(relay)) {
+        D_STATIC_LOG(critical) << "ERROR: Failure to get the plugin manager instance";
+        return nullptr;
+    }
+    return relay;
+}

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "d_abstract_command.h"
+#include "d_id_queue.h"
+#include "d_object.h"
+#include "d_type_code.h"
+
+#include <QJsonArray>
+#include <QMap>
+#include <QPointer>
+#include <QSharedPointer>
+
+class DOrder;
+class IInstruction;
+
+//! One declared parameter, result or return of a command.
+struct DCommandParameter
+{
+    QString name;
+    QString description;
+    DTypeCode type;
+    //! Invalid for "no default"; results and returns never have one.
+    QVariant defaultValue;
+    //! The position within its place, in declaration order.
+    int index = 0;
+};
+
+/*!
+ * The state of one DAbstractCommand: its declarations, parameters, results
+ * and outstanding sub-instructions.
+ *
+ * Lives on the command's thread as its child and dies with it.
+ */
+class DCommandData : public DObject
+{
+    Q_OBJECT
+
+public:
+    //! Where a declaration goes.
+    enum EnPlace : int {
+        CeParameter = 0,
+        CeResult = 1,
+        CeReturn = 2,
+    };
+
+    //! The command states; their names appear in log lines.
+    enum EnState : int {
+        CeLoaded = 0,
+        CeStarted = 1,
+        CeSet = 2,
+        CeStopped = 3,
+        CeUndefined = 4,
+    };
+
+    DCommandData(const QString &commandName, const QString &stopCommandName, const QVariantMap &parameters,
+                 DAbstractCommand *command);
+    ~DCommandData() override;
+
+    static QString stateName(int state);
+
+    // Declaration and description
+    bool setDescription(const QString &text);
+    bool declareParameter(int place, const QString &name, const QString &type, const QString &description,
+                          const QVariant &defaultValue);
+    QJsonArray getParameters(int place) const;
+    QJsonObject fullDescription() const;
+    QVariantMap commandArguments() const;
+    bool isValid() const;
+
+    // Lookups
+    QVariant getParameterValue(const QString &name, const QVariant &defaultValue) const;
+    QVariant getParameterById(const QString &id, QMetaType::Type type, const QVariant &defaultValue) const;
+    QVariant getParametersSection(const QString &section) const;
+    bool setPluginParameterValue(const QString &name, const QVariant &value);
+    QStringList getPluginLowersRoles() const;
+    QStringList resultNames() const;
+    QStringList channelIds() const;
+    QVariant getInfoFromChannel(const QString &channel, const QString &field, QMetaType::Type type,
+                                const QVariant &defaultValue) const;
+    QString getLinkedChannel(const QString &value) const;
+    int getStepExecOrder() const;
+
+    // Execution
+    void linkWithItsOrder(QObject *order);
+    quint64 orderId() const;
+    bool commandExecute();
+    quint64 addInstruction(const QString &destination, const QString &name, const QVariantMap &parameters,
+                           int timeoutMs, const DReplyCallback &replyCallback);
+    bool stopTheInstruction(quint64 instructionId);
+    QSharedPointer<IInstruction> instruction(quint64 instructionId) const { return m_instructions.value(instructionId); }
+    bool updateResults(quint64 id, const QVariantMap &values);
+    bool commandFinish(bool &done);
+    bool declareSpecialCommand(const QString &code, const DSpecialCommandHandler &handler);
+    void runSpecialCommand(const QUuid &src, const QString &code, const QVariantMap &data);
+    void declareAKeepAliveCallback(const DKeepAliveCallback &callback) { m_keepAliveCallback = callback; }
+    bool diffuse(int destination, const QString &code, const QVariantMap &data);
+    quint64 sendAnError(quint64 messageId, IMessenger::EnErrorCode errorCode, const QVariantMap &errorData) const;
+    void logToGui(const QList<QVariant> &items);
+
+    // Instruction events
+    void instructionSent(quint64 instructionId, quint64 orderId);
+    void replyReceived(quint64 instructionId, const QVariantMap &replyData);
+    void instructionFinished(quint64 instructionId, bool doneOk);
+
+    QString commandName() const { return m_commandName; }
+    QString stopCommandName() const { return m_stopCommandName; }
+
+private slots:
+    void sltSendInstruction();
+    bool extractChannels();
+
+private:
+    QMap<QString, DCommandParameter> *declarations(int place);
+    const QMap<QString, DCommandParameter> *declarations(int place) const;
+    QVariantMap pluginSection(const QString &key) const;
+    quint64 commandAddinstructionToSend(const QSharedPointer<IInstruction> &instruction,
+                                        const DReplyCallback &replyCallback);
+    bool commandInstructionFinished(quint64 instructionId);
+    bool sendResults();
+    bool hasLiveOrder(const char *what, const QString &name) const;
+
+    DAbstractCommand *m_command;
+    QString m_commandName;
+    QString m_stopCommandName;
+    QVariantMap m_parameters;
+    QVariantMap *m_pluginParameters = nullptr;
+    QPointer<DOrder> m_order;
+    QString m_description;
+    QVariantMap m_resultValues;
+    QMap<QString, DCommandParameter> m_declaredParameters;
+    QMap<QString, DCommandParameter> m_declaredResults;
+    QMap<QString, DCommandParameter> m_declaredReturns;
+    QMap<quint64, QSharedPointer<IInstruction>> m_instructions;
+    QMap<quint64, DReplyCallback> m_replyCallbacks;
+    QMap<quint64, quint64> m_sentInstructions;
+    DIdQueue m_instructionsToSend;
+    int m_state = CeLoaded;
+    QMap<QString, QVariantMap> m_channels;
+    DKeepAliveCallback m_keepAliveCallback;
+    QMap<QString, DSpecialCommandHandler> m_specialCommands;
+};

@@ -1,0 +1,268 @@
+#include "d_instruction_runner.h"
+
+#include "d_instruction.h"
+
+#include <d_utilities_log.h>
+
+namespace {
+
+constexpr auto C_queuedUnique = static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection);
+
+} // namespace
+
+DInstructionRunner::DInstructionRunner(QSharedPointer<DMessenger> messenger, QObject *parent)
+    : DObject(QStringLiteral("DInstrRnr"), parent)
+    , m_messenger(std::move(messenger))
+{
+    if (!m_messenger)
+        return;
+    DMessenger *messengerObject = m_messenger.data();
+    int errorCode = 0;
+    if (!connect(messengerObject, &DMessenger::sigReceiveAnError, this, &DInstructionRunner::sltReceiveAnError,
+                 C_queuedUnique))
+        errorCode |= 0x1;
+    if (!connect(messengerObject, &DMessenger::sigReceiveAnInstructionAcknowledge, this,
+                 &DInstructionRunner::sltReceiveAnInstructionAcknowledge, C_queuedUnique))
+        errorCode |= 0x4;
+    if (!connect(messengerObject, &DMessenger::sigReceiveAnOrderReply, this,
+                 &DInstructionRunner::sltReceiveAnOrderReply, C_queuedUnique))
+        errorCode |= 0x8;
+    if (errorCode != 0)
+        D_LOG(critical) << "ERROR: Failure to connect plugins manager object" << messengerObject
+                        << "with old style to" << this << ", errorCode =" << Qt::hex << errorCode;
+}
+
+DInstructionRunner::~DInstructionRunner()
+{
+    // No callback may run once the runner has gone, so every record dies
+    // now rather than at a later deleteLater().
+    while (!m_instructions.isEmpty()) {
+        const QPointer<DInstructionInfo> record = m_instructions.take(m_instructions.lastKey());
+        delete record.data();
+    }
+    m_recurrentInstructions.clear();
+    m_stops.clear();
+    m_messenger.reset();
+}
+
+qulonglong DInstructionRunner::sendAnInstruction(const QUuid &destinationId, const QString &commandName,
+                                                 const QVariantMap &parameters, const DReplyCallback &replyCallback,
+                                                 int timeout, const DErrorCallback &errorCallback)
+{
+    const DInstructionInfo *record = send(destinationId, commandName, parameters, replyCallback, timeout, errorCallback);
+    return record ? record->instructionId() : 0;
+}
+
+DInstructionInfo *DInstructionRunner::send(const QUuid &destinationId, const QString &commandName,
+                                           const QVariantMap &parameters, const DReplyCallback &replyCallback,
+                                           int timeout, const DErrorCallback &errorCallback)
+{
+    if (!m_messenger) {
+        D_LOG(critical) << "DInstructionRunner::sendAnInstruction: m_messenger is null";
+        return nullptr;
+    }
+    if (timeout < 0)
+        timeout = DMessenger::DefaultReplyTimeout;
+
+    const qulonglong messageId = m_messenger->sendAnInstruction(destinationId, commandName, parameters, timeout);
+    if (messageId == 0)
+        return nullptr;
+
+    auto *record =
+        new DInstructionInfo(destinationId, commandName, replyCallback, timeout, errorCallback, messageId, this);
+    connect(record, &DInstructionInfo::instructionDeleted, this, &DInstructionRunner::instructionDeleted,
+            Qt::QueuedConnection);
+    m_instructions.insert(messageId, record);
+    return record;
+}
+
+qulonglong DInstructionRunner::sendAnInstruction(const QString &destinationId, const QString &commandName,
+                                                 const QVariantMap &parameters, const DReplyCallback &replyCallback,
+                                                 int timeout, const DErrorCallback &errorCallback)
+{
+    return sendAnInstruction(QUuid(destinationId), commandName, parameters, replyCallback, timeout, errorCallback);
+}
+
+qulonglong DInstructionRunner::stopTheInstruction(qulonglong instructionId)
+{
+    if (!m_recurrentInstructions.contains(instructionId))
+        return 0;
+    const qulonglong orderId = m_recurrentInstructions.take(instructionId);
+    if (orderId == 0) {
+        D_LOG(critical) << "ERROR: Null orderId defined for the instructionId =" << instructionId;
+        return 0;
+    }
+    if (!m_instructions.contains(orderId)) {
+        D_LOG(critical) << "ERROR: Failure to find the orderId =" << orderId;
+        return 0;
+    }
+    const QPointer<DInstructionInfo> record = m_instructions.value(orderId);
+    if (!record) {
+        D_LOG(critical) << "ERROR: Failure to get instruction object";
+        return 0;
+    }
+    // The record stays registered: the stop's acknowledgement or the order's
+    // last reply deletes it.
+    if (const DInstructionInfo *stop = send(record->destinationId(), record->stopCommandName(),
+                                            { { QStringLiteral("orderId"), orderId } }, DReplyCallback(), -1,
+                                            DErrorCallback()))
+        m_stops.insert(stop->messageId(), orderId);
+    return orderId;
+}
+
+bool DInstructionRunner::isReccurrentInstruction(qulonglong instructionId) const
+{
+    return m_recurrentInstructions.contains(instructionId);
+}
+
+bool DInstructionRunner::isInstructionRunning(qulonglong instructionId) const
+{
+    const auto it = m_recurrentInstructions.constFind(instructionId);
+    return it != m_recurrentInstructions.cend() && m_instructions.contains(it.value());
+}
+
+void DInstructionRunner::sltReceiveAnInstructionAcknowledge(qulonglong messageId, const QUuid &src,
+                                                            qulonglong orderId, const QString &stopCommandName)
+{
+    if (!m_instructions.contains(messageId)) {
+        D_LOG(critical) << "WARNING: DInstructionRunner::receiveAnInstructionAcknowledge : Unknown message , msgId ="
+                        << messageId << "from" << src.toString() << "with orderId =" << orderId
+                        << "and stopCmd =" << stopCommandName;
+        return;
+    }
+    // Only orders with an id are stopped, so 0 tells that this is no stop.
+    const qulonglong stoppedOrderId = m_stops.take(messageId);
+    DInstructionInfo *record = takeRecord(messageId);
+    if (!record)
+        return;
+
+    if (src != record->destinationId()) {
+        D_LOG(critical) << "ERROR: Receive an instruction acknowledge from another element" << src.toString()
+                        << "than the destination one" << record->destinationId().toString();
+        record->destroy();
+        return;
+    }
+    if (orderId == 0) {
+        // The destination refused the instruction (not connected, unknown
+        // command, failed order): no reply will come, so the caller learns it
+        // here or never.
+        D_LOG(critical) << "ERROR: Receive an instruction acknowledge with null orderId";
+        reportError(record, IMessenger::CeGeneralError,
+                    { { QStringLiteral("destinationId"), record->destinationId() },
+                      { QStringLiteral("commandName"), record->commandName() },
+                      { QStringLiteral("errDetails"), QStringLiteral("Instruction refused") } });
+        record->destroy();
+        // A refused stop: the destination runs no such order, so no last
+        // reply will come to end the stopped record either.
+        if (stoppedOrderId != 0)
+            dropStopped(stoppedOrderId);
+        return;
+    }
+    // The acknowledgement of a stop command names the order being stopped,
+    // which may have ended meanwhile. The stop's own record has done its
+    // work either way.
+    if (stoppedOrderId != 0 || m_instructions.contains(orderId)) {
+        if (stopCommandName.isEmpty())
+            releaseStopped(orderId);
+        record->destroy();
+        return;
+    }
+    if (record->setAcknowledge(orderId, stopCommandName)) {
+        m_recurrentInstructions.insert(record->instructionId(), orderId);
+        emit sigInstructionIsRecurrent(record->instructionId());
+    }
+    m_instructions.insert(orderId, record);
+}
+
+void DInstructionRunner::sltReceiveAnOrderReply(qulonglong messageId, const QUuid &src, qulonglong orderId,
+                                                const QVariantMap &replyData)
+{
+    if (!m_instructions.contains(orderId))
+        return;
+    DInstructionInfo *record = takeRecord(orderId);
+    if (!record)
+        return;
+
+    if (src != record->destinationId()) {
+        D_LOG(critical) << "ERROR: Receive an instruction reply from another element" << src.toString()
+                        << "than the destination one" << record->destinationId().toString();
+        endInstruction(record);
+        return;
+    }
+
+    const qulonglong orderFinished = replyData.value(QStringLiteral("orderFinished")).toULongLong();
+    bool keepGoing = false;
+    const DReplyCallback callback = record->replyCallback();
+    if (callback.isEmpty()) {
+        D_LOG(critical) << "ERROR: no reply callback function defined for orderId =" << orderId;
+    } else if (!m_messenger) {
+        D_LOG(critical) << "ERROR: Failure to get messenger object";
+    } else {
+        m_messenger->sendAReplyAcknowledge(messageId, src, orderId);
+        // Registered while its callback runs, so that the callback can stop
+        // the instruction, which is found by its order id.
+        m_instructions.insert(orderId, record);
+        keepGoing = callback(record->instructionId(), replyData);
+        m_instructions.remove(orderId);
+    }
+
+    if (keepGoing && record->isRecurrent() && orderFinished != record->orderId()) {
+        m_instructions.insert(orderId, record);
+        return;
+    }
+    endInstruction(record);
+}
+
+void DInstructionRunner::sltReceiveAnError(qulonglong messageId, const QUuid &src,
+                                           IMessenger::EnErrorCode errorCode, const QVariantMap &errorData)
+{
+    Q_UNUSED(src)
+    if (!m_instructions.contains(messageId))
+        return;
+    const qulonglong stoppedOrderId = m_stops.take(messageId);
+    DInstructionInfo *record = takeRecord(messageId);
+    if (!record)
+        return;
+    reportError(record, errorCode, errorData);
+    record->destroy();
+    // A stop that never reached the order: its last reply will not come either.
+    if (stoppedOrderId != 0)
+        dropStopped(stoppedOrderId);
+}
+
+DInstructionInfo *DInstructionRunner::takeRecord(qulonglong key)
+{
+    DInstructionInfo *record = m_instructions.take(key).data();
+    if (!record)
+        D_LOG(critical) << "ERROR: Failure to get instruction object";
+    return record;
+}
+
+void DInstructionRunner::reportError(DInstructionInfo *record, IMessenger::EnErrorCode errorCode,
+                                     const QVariantMap &errorData)
+{
+    const DErrorCallback callback = record->errorCallback();
+    if (callback.isEmpty() || !callback(record->instructionId(), errorCode, errorData))
+        emit sigInstructionReturnsError(record->instructionId(), errorCode, errorData);
+}
+
+void DInstructionRunner::endInstruction(DInstructionInfo *record)
+{
+    m_recurrentInstructions.remove(record->instructionId());
+    record->destroy();
+}
+
+void DInstructionRunner::releaseStopped(qulonglong orderId)
+{
+    const QPointer<DInstructionInfo> stopped = m_instructions.value(orderId);
+    if (stopped && stopped->isRecurrent())
+        stopped->sltStop(false);
+}
+
+void DInstructionRunner::dropStopped(qulonglong orderId)
+{
+    // Unregistered at once, as nothing will come to take its entry out.
+    const QPointer<DInstructionInfo> stopped = m_instructions.take(orderId);
+    if (stopped)
+        stopped->sltStop(false);
+}

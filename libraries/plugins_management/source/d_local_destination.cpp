@@ -1,0 +1,110 @@
+#include "d_local_destination.h"
+
+#include "d_abstract_worker.h"
+#include "d_id_builder.h"
+#include "d_utilities.h"
+
+DLocalDestination *DLocalDestination::create(ILocalWorker *worker, QObject *parent)
+{
+    return new DLocalDestination(worker, parent);
+}
+
+DLocalDestination::DLocalDestination(ILocalWorker *worker, QObject *parent)
+    : DObject(QStringLiteral("DLocDest"), parent)
+    , m_worker(worker)
+{
+    qRegisterMetaType<DLocalDestination *>("DLocalDestination*");
+    if (!m_worker) {
+        D_LOG(critical) << "ERROR: No worker defined!";
+        return;
+    }
+    auto *abstractWorker = dynamic_cast<DAbstractWorker *>(m_worker);
+    if (!abstractWorker) {
+        D_LOG(critical) << "ERROR: Failure to get worker pointer";
+        return;
+    }
+
+    // Queued even on one thread: a start returns before the worker sees it,
+    // and the worker's reports arrive in the order it sent them.
+    const Qt::ConnectionType type = Qt::QueuedConnection;
+    int errorCode = 0;
+    if (!connect(abstractWorker, &DAbstractWorker::sigStatusChanged, this, &DLocalDestination::sltStatusChanged, type))
+        errorCode |= 0x1;
+    if (!connect(abstractWorker, &DAbstractWorker::sigOrderRunning, this, &DLocalDestination::sltOrderRunning, type))
+        errorCode |= 0x2;
+    if (!connect(abstractWorker, &DAbstractWorker::sigOrderDone, this, &DLocalDestination::sltOrderStopped, type))
+        errorCode |= 0x4;
+    if (!connect(abstractWorker, &DAbstractWorker::sigOrderAnswer, this, &DLocalDestination::sltAnswerReceived, type))
+        errorCode |= 0x8;
+    if (!connect(abstractWorker, &DAbstractWorker::sigOrderError, this, &DLocalDestination::sltOrderError, type))
+        errorCode |= 0x10;
+    if (!connect(this, &DLocalDestination::sigStartOrder, abstractWorker, &DAbstractWorker::sltStartOrder, type))
+        errorCode |= 0x100;
+    if (!connect(this, &DLocalDestination::sigStopOrder, abstractWorker, &DAbstractWorker::sltStopOrder, type))
+        errorCode |= 0x200;
+    if (errorCode)
+        D_LOG(critical) << "ERROR: Failure to make local destination connections , errorCode =" << Qt::hex
+                        << errorCode;
+}
+
+quint64 DLocalDestination::startOrder(const QString &commandName, const QVariantMap &parameters, int timeout)
+{
+    const quint64 orderId = DIdBuilder::getInstance()->getId64();
+    emit sigStartOrder(orderId, commandName, parameters, timeout);
+    return orderId;
+}
+
+void DLocalDestination::stopOrder(quint64 orderId)
+{
+    emit sigStopOrder(orderId);
+}
+
+void DLocalDestination::setConnected(bool connected)
+{
+    if (connected == m_connected)
+        return;
+    m_connected = connected;
+    emit sigConnectionChanged(connected);
+}
+
+void DLocalDestination::sltStatusChanged(int status)
+{
+    switch (status) {
+    case ILocalWorker::CePsConnected:
+        setConnected(true);
+        break;
+    case ILocalWorker::CePsDisconnected:
+        setConnected(false);
+        break;
+    case ILocalWorker::CePsFailure:
+        emit sigConnectionError();
+        break;
+    default:
+        break;
+    }
+}
+
+void DLocalDestination::sltOrderRunning(qulonglong orderId)
+{
+    Q_UNUSED(orderId)
+}
+
+void DLocalDestination::sltOrderStopped(qulonglong orderId, QVariantMap results)
+{
+    emit sigOrderFinished(orderId, results.value(QStringLiteral("doneOk"), true).toBool());
+}
+
+void DLocalDestination::sltAnswerReceived(qulonglong orderId, QVariantMap results)
+{
+    emit sigReceiveAnOrderReply(orderId, results);
+}
+
+void DLocalDestination::sltOrderError(qulonglong orderId, QVariantMap info)
+{
+    Q_UNUSED(info)
+    setConnected(false);
+    // A refused order never runs: its instruction would otherwise wait for
+    // an end that never comes. No instruction holds the keep-alive's id, so
+    // ending that one changes nothing.
+    emit sigOrderFinished(orderId, false);
+}

@@ -1,0 +1,178 @@
+#include "d_local_instruction.h"
+
+#include "d_abstract_command.h"
+#include "d_id_builder.h"
+#include "d_instruction.h"
+#include "d_local_destination.h"
+#include "d_messenger.h"
+#include "d_shared_child.h"
+#include "d_utilities.h"
+
+QSharedPointer<IInstruction> DLocalInstruction::create(quint64 parentOrderId, DLocalDestination *destination,
+                                                       const QString &commandName, const QVariantMap &parameters,
+                                                       int timeout, const QSharedPointer<DMessenger> &messenger,
+                                                       QObject *parentCommand, QObject *parent)
+{
+    return makeSharedChild(new DLocalInstruction(parentOrderId, destination, commandName, parameters, timeout,
+                                                 messenger, parentCommand, parent));
+}
+
+DLocalInstruction::DLocalInstruction(quint64 parentOrderId, DLocalDestination *destination,
+                                     const QString &commandName, const QVariantMap &parameters, int timeout,
+                                     const QSharedPointer<DMessenger> &messenger, QObject *parentCommand,
+                                     QObject *parent)
+    : DObject(QStringLiteral("DLocInstr"), parent)
+    , m_instructionId(DIdBuilder::getInstance()->getId64())
+    , m_parentOrderId(parentOrderId)
+    , m_destination(destination)
+    , m_commandName(commandName)
+    , m_parameters(parameters)
+    , m_timeout(timeout)
+    , m_messenger(messenger)
+    , m_finishTimer(QStringLiteral("DLocalInstruction::m_finishTimer"), this)
+    , m_replyTimer(QStringLiteral("DLocalInstruction::m_replyTimer"), this)
+{
+    if (!parentCommand) {
+        D_LOG(critical) << "ERROR: Failure to get the pointer of the parent command" << m_commandName;
+        return;
+    }
+    if (!connectToCommand(parentCommand))
+        return;
+    if (!m_messenger) {
+        D_LOG(critical) << "ERROR: Failure to get the messenger pointer";
+        return;
+    }
+    const auto type = static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection);
+    if (!m_destination) {
+        D_LOG(critical) << "ERROR: Failure to get the local destination pointer for the command" << m_commandName;
+    } else {
+        int errorCode = 0;
+        if (!connect(m_destination, &DLocalDestination::sigReceiveAnOrderReply, this,
+                     &DLocalInstruction::localOrderReplied, type))
+            errorCode |= 0x1;
+        if (!connect(m_destination, &DLocalDestination::sigOrderFinished, this,
+                     &DLocalInstruction::localOrderFinished, type))
+            errorCode |= 0x2;
+        if (errorCode)
+            D_LOG(critical) << "ERROR: Failure to connect instruction object" << m_destination << "to" << this
+                            << ", errorCode =" << Qt::hex << errorCode;
+    }
+
+    m_finishTimer.setInterval(DInstruction::finishTimeoutFor(m_timeout));
+    m_finishTimer.setSingleShot(true);
+    connect(&m_finishTimer, &QTimer::timeout, this, &DLocalInstruction::finishTimeoutOccurred);
+    m_replyTimer.setInterval(m_timeout);
+    m_replyTimer.setSingleShot(true);
+    connect(&m_replyTimer, &QTimer::timeout, this, &DLocalInstruction::replyTimeoutOccurred);
+    updateObjectNameSuffix(m_instructionId, m_commandName);
+}
+
+bool DLocalInstruction::connectToCommand(QObject *parentCommand)
+{
+    auto *command = qobject_cast<DAbstractCommand *>(parentCommand);
+    int errorCode = 0;
+    const auto type = static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection);
+    if (!command || !connect(this, &DLocalInstruction::sigInstructionFailed, command,
+                             &DAbstractCommand::sltInstructionFailed, type))
+        errorCode |= 0x1;
+    if (!command || !connect(this, &DLocalInstruction::sigInstructionFinished, command,
+                             &DAbstractCommand::sltInstructionFinished, type))
+        errorCode |= 0x2;
+    if (!command || !connect(this, &DLocalInstruction::sigInstructionSent, command,
+                             &DAbstractCommand::sltInstructionSent, type))
+        errorCode |= 0x4;
+    if (!command || !connect(this, &DLocalInstruction::sigReplyReceived, command,
+                             &DAbstractCommand::sltReplyReceived, type))
+        errorCode |= 0x8;
+    if (errorCode) {
+        D_LOG(critical) << "ERROR: Failure to connect instruction object" << parentCommand << "to" << this
+                        << ", errorCode =" << Qt::hex << errorCode;
+        return false;
+    }
+    return true;
+}
+
+void DLocalInstruction::executeTheInstruction()
+{
+    if (m_stopRequested || m_finished) {
+        D_LOG(critical) << "ERROR: Failure to execute the instruction, it's stopping or stopped, instructionId ="
+                        << m_instructionId << ", commandName =" << m_commandName << ", cmdPrms ="
+                        << convVariantMapToString(m_parameters);
+        emit sigInstructionFailed(m_instructionId);
+        return;
+    }
+    m_orderId = m_destination ? m_destination->startOrder(m_commandName, m_parameters, m_timeout) : 0;
+    // A worker that never reports would leave the command waiting in
+    // silence; the reply time-out at least puts that on the bus.
+    if (m_orderId != 0 && m_timeout > 0)
+        m_replyTimer.start();
+    emit sigInstructionSent(m_instructionId, m_orderId);
+}
+
+void DLocalInstruction::stopTheInstruction()
+{
+    if (m_finished)
+        return;
+    m_stopRequested = true;
+    if (m_destination)
+        m_destination->stopOrder(m_orderId);
+    m_finishTimer.start();
+}
+
+QString DLocalInstruction::commandName() const
+{
+    return m_commandName;
+}
+
+qulonglong DLocalInstruction::getInstructionId() const
+{
+    return m_instructionId;
+}
+
+qulonglong DLocalInstruction::getOrderId() const
+{
+    return m_orderId;
+}
+
+void DLocalInstruction::localOrderReplied(qulonglong orderId, QVariantMap replyData)
+{
+    if (orderId != m_orderId)
+        return;
+    if (m_replyTimer.isActive())
+        m_replyTimer.start();
+    emit sigReplyReceived(m_instructionId, replyData);
+}
+
+void DLocalInstruction::localOrderFinished(qulonglong orderId, bool doneOk)
+{
+    if (orderId != m_orderId)
+        return;
+    finish(doneOk);
+}
+
+void DLocalInstruction::finishTimeoutOccurred()
+{
+    finish(true);
+}
+
+void DLocalInstruction::finish(bool doneOk)
+{
+    m_replyTimer.stop();
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_finishTimer.stop();
+    emit sigInstructionFinished(m_instructionId, doneOk);
+}
+
+void DLocalInstruction::replyTimeoutOccurred()
+{
+    if (!m_messenger) {
+        D_LOG(critical) << "ERROR: Failure to get the messenger object";
+    } else if (!m_finished) {
+        m_messenger->sendAnError(m_instructionId, IMessenger::CeReplyTimeout,
+                                 { { QStringLiteral("commandName"), m_commandName },
+                                   { QStringLiteral("instructionParameters"), m_parameters } });
+    }
+    emit sigInstructionFailed(m_instructionId);
+}

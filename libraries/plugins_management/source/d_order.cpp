@@ -1,0 +1,334 @@
+#include "d_order.h"
+
+#include "d_id_builder.h"
+#include "d_messenger.h"
+#include "d_utilities.h"
+
+#include <QMetaMethod>
+#include <QPointer>
+
+namespace {
+
+const QString c_errDetailsKey = QStringLiteral("errDetails");
+
+// The plug-in base drops a finished order in this slot; any parent that
+// offers it (the plug-in base, or a stand-in for it) is wired the same way.
+const char c_pluginOrderFinishedSlot[] = "sltOrderFinished(qulonglong,bool)";
+
+void connectToPlugin(DOrder *order, QObject *plugin)
+{
+    const int index = plugin->metaObject()->indexOfSlot(c_pluginOrderFinishedSlot);
+    if (index >= 0)
+        QObject::connect(order, QMetaMethod::fromSignal(&DOrder::sigOrderFinished), plugin,
+                         plugin->metaObject()->method(index));
+}
+
+} // namespace
+
+QSharedPointer<DOrder> DOrder::createAndInitOrder(quint64 msgId, const QUuid &src,
+                                                  const QSharedPointer<ICommand> &command, int replyTimeout,
+                                                  QObject *parent, const QSharedPointer<DMessenger> &messenger)
+{
+    if (!command || !parent || !messenger) {
+        QVariantMap error { { QStringLiteral("senderId"), src } };
+        if (command)
+            error.insert(QStringLiteral("commandName"), command->commandName());
+        error.insert(c_errDetailsKey, QStringLiteral("Invalid Order initialization parameters"));
+        if (messenger)
+            messenger->sendAnError(msgId, IMessenger::CeGeneralError, error);
+        else
+            D_STATIC_LOG(critical) << "ERROR: Failure to get the messenger pointer when create order in the msgId ="
+                                   << msgId;
+        return {};
+    }
+
+    auto *order = new DOrder(msgId, src, command, replyTimeout, parent, messenger);
+    connectToPlugin(order, parent);
+    messenger->sendAnInstructionAcknowledge(msgId, src, order->m_orderId, order->stopCommandName());
+
+    // The plug-in drops its reference from a slot called by the order's own
+    // signal, and its parent may delete it first at shutdown: deleting later,
+    // and only while it still exists, covers both.
+    const QPointer<DOrder> guard(order);
+    return QSharedPointer<DOrder>(order, [guard](DOrder *) {
+        if (guard)
+            guard->deleteLater();
+    });
+}
+
+DOrder::DOrder(quint64 msgId, const QUuid &src, const QSharedPointer<ICommand> &command, int replyTimeout,
+               QObject *parent, const QSharedPointer<DMessenger> &messenger)
+    : DObject(QStringLiteral("DOrder"), parent)
+    , m_src(src)
+    , m_command(command)
+    , m_keepAliveInterval(static_cast<int>(replyTimeout * 0.8))
+    , m_messenger(messenger)
+    , m_replyTimer(QStringLiteral("DOrder::m_replyTimer"), this)
+{
+    Q_UNUSED(msgId)
+    if (!m_command) {
+        D_LOG(critical) << "ERROR: No command given";
+        return;
+    }
+    m_orderId = m_command->getParameterOrderId();
+    if (m_orderId == 0)
+        m_orderId = DIdBuilder::getInstance()->getId64();
+    updateObjectNameSuffix(m_orderId, commandName());
+    m_command->linkWithItsOrder(this);
+
+    if (!m_messenger) {
+        D_LOG(critical) << "ERROR: Failure to allocate the messenger pointer";
+        return;
+    }
+    const auto type = static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection);
+    int errorCode = 0;
+    if (!connect(m_messenger.data(), &DMessenger::sigReceiveAnError, this, &DOrder::sltReceiveAnError, type))
+        errorCode |= 0x1;
+    if (!connect(m_messenger.data(), &DMessenger::sigReceiveAReplyAcknowledge, this,
+                 &DOrder::sltReceiveAReplyAcknowledge, type))
+        errorCode |= 0x2;
+    if (errorCode) {
+        D_LOG(critical) << "ERROR: Failure to connect messenger object" << m_messenger.data() << "to" << this
+                        << ", errorCode =" << Qt::hex << errorCode;
+        return;
+    }
+    for (const QString &code : specialCommandCodes())
+        m_messenger->declareCommand(code, DMessenger::CommandHandler(this, &DOrder::runSpecialCommand));
+
+    m_replyTimer.setInterval(m_keepAliveInterval);
+    m_replyTimer.setSingleShot(true);
+    connect(&m_replyTimer, &QTimer::timeout, this, &DOrder::sltReplyTimeoutOccurred);
+}
+
+// The messenger drops the special-command handlers of an order once it is
+// gone, so a special command arriving later reaches only live orders.
+DOrder::~DOrder() = default;
+
+QStringList DOrder::specialCommandCodes()
+{
+    return { QStringLiteral("skipStep"), QStringLiteral("skipAction"), QStringLiteral("stopAction"),
+             QStringLiteral("userInput"), QStringLiteral("rework"), QStringLiteral("UpdateSequenceParameters") };
+}
+
+QVariantMap DOrder::missingCommandError() const
+{
+    return { { c_errDetailsKey, QStringLiteral("No command defined in this order") } };
+}
+
+void DOrder::executeTheOrder(quint64 msgId, const QString &name)
+{
+    if (!m_command) {
+        QVariantMap error = missingCommandError();
+        error.insert(QStringLiteral("orderId"), m_orderId);
+        error.insert(QStringLiteral("commandName"), name);
+        sendAnError(msgId, IMessenger::CeGeneralError, error);
+        return;
+    }
+    if (name == m_command->commandName()) {
+        startKeepAliveTimer();
+        if (m_command->executeTheCommand())
+            m_stopped = false;
+        return;
+    }
+    const QString stopName = m_command->stopCommandName();
+    if (!stopName.isEmpty() && name == stopName) {
+        if (m_messenger)
+            m_messenger->sendAnInstructionAcknowledge(msgId, m_src, m_orderId, QString());
+        else
+            D_LOG(critical) << "ERROR: Failure to get the messenger pointer of the orderId =" << m_orderId;
+        m_stopped = true;
+        m_results.insert(QStringLiteral("commandStopped"), true);
+        if (m_commandFinished) {
+            // The command ended well on its own and its last Reply is out;
+            // the stop is what the order was still waiting for.
+            stopTheCommand(true, true);
+            return;
+        }
+        bool done = false;
+        m_command->finishTheCommand(done);
+        return;
+    }
+    sendAnError(msgId, IMessenger::CeGeneralError,
+                { { QStringLiteral("orderId"), m_orderId },
+                  { QStringLiteral("commandName"), name },
+                  { c_errDetailsKey, QStringLiteral("Unknown command name") } });
+}
+
+bool DOrder::setResults(const QVariantMap &results)
+{
+    if (results.isEmpty() && m_results.isEmpty())
+        return sendTheResults(false);
+    if (results == m_results)
+        return true;
+    m_results = results;
+    const bool sent = sendTheResults(false);
+    if (m_command && !m_command->isRecurrent())
+        m_resultsSent = true;
+    return sent;
+}
+
+bool DOrder::sendTheResults(bool keepAlive)
+{
+    if (keepAlive) {
+        if (!m_keepAliveCallback.isEmpty())
+            m_results = m_keepAliveCallback();
+        else if (m_results.isEmpty())
+            return true;
+    }
+
+    bool sent = false;
+    if (m_messenger) {
+        m_lastMessageId = m_messenger->sendAnOrderReply(m_src, m_orderId, m_results);
+        sent = m_lastMessageId != 0;
+    } else {
+        D_LOG(critical) << "ERROR: Failure to get the messenger pointer of the orderId =" << m_orderId;
+    }
+
+    if (!m_command) {
+        D_LOG(critical) << "ERROR: Failure to get the command pointer of the orderId =" << m_orderId;
+    } else if (m_command->isRecurrent()) {
+        if (!m_stopped)
+            startKeepAliveTimer();
+    } else if (sent && !keepAlive) {
+        m_replyTimer.stop();
+    }
+    return sent;
+}
+
+void DOrder::startKeepAliveTimer()
+{
+    // A sender that allows no time at all has no time-out to keep from
+    // expiring; a zero interval would send a keep-alive at every turn of the
+    // event loop, for as long as a recurrent order runs.
+    if (m_keepAliveInterval > 0)
+        m_replyTimer.start(m_keepAliveInterval);
+}
+
+void DOrder::setKeepAliveCallBack(const DKeepAliveCallback &callback)
+{
+    m_keepAliveCallback = callback;
+}
+
+void DOrder::sltCommandFinished(bool doneOk)
+{
+    if (m_command && m_command->isRecurrent())
+        m_results.insert(QStringLiteral("orderFinished"), QVariant::fromValue<qulonglong>(m_orderId));
+    if (!m_resultsSent) {
+        m_resultsSent = true;
+        sendTheResults(false);
+    }
+    m_replyTimer.stop();
+    m_commandFinished = true;
+    stopTheCommand(doneOk, true);
+}
+
+void DOrder::stopTheCommand(bool doneOk, bool commandFinished)
+{
+    if (!m_command) {
+        QVariantMap error = missingCommandError();
+        error.insert(QStringLiteral("commandName"), commandName());
+        sendAnError(0, IMessenger::CeGeneralError, error);
+        return;
+    }
+    if (!commandFinished)
+        return;
+    if (doneOk && !m_command->stopCommandName().isEmpty() && !m_stopped)
+        return;
+    // The plug-in may release the order from the connected slot.
+    emit sigOrderFinished(m_orderId, doneOk);
+}
+
+QString DOrder::commandName() const
+{
+    if (!m_command) {
+        sendAnError(0, IMessenger::CeGeneralError, missingCommandError());
+        return {};
+    }
+    return m_command->commandName();
+}
+
+QString DOrder::stopCommandName() const
+{
+    if (!m_command) {
+        sendAnError(0, IMessenger::CeGeneralError, missingCommandError());
+        return {};
+    }
+    return m_command->stopCommandName();
+}
+
+void DOrder::sendAnError(quint64 msgId, IMessenger::EnErrorCode errorCode, const QVariantMap &errorData) const
+{
+    if (!m_messenger) {
+        D_LOG(critical) << "ERROR: Failure to get the messenger pointer of the orderId =" << m_orderId;
+        return;
+    }
+    QVariantMap data = errorData;
+    data.insert(QStringLiteral("senderId"), m_src);
+    m_messenger->sendAnError(msgId, errorCode, data);
+}
+
+bool DOrder::diffuseData(diffusionDestination destination, const QString &code, const QVariantMap &data)
+{
+    QUuid target;
+    switch (destination) {
+    case reportDestination:
+        target = C_busReportId;
+        break;
+    case displayDestination:
+        target = C_busDisplayId;
+        break;
+    case sequencerDestination:
+        target = C_busSequencerId;
+        break;
+    }
+    if (!m_messenger) {
+        D_LOG(critical) << "ERROR: Failure to get the messenger pointer of the orderId =" << m_orderId;
+        return false;
+    }
+    m_lastMessageId = m_messenger->diffuseData(target, code, data);
+    return m_lastMessageId != 0;
+}
+
+bool DOrder::sendToReport(const QString &code, const QVariantMap &data)
+{
+    return diffuseData(reportDestination, code, data);
+}
+
+bool DOrder::sendToDisplay(const QString &code, const QVariantMap &data)
+{
+    return diffuseData(displayDestination, code, data);
+}
+
+bool DOrder::sendToSequencer(const QString &code, const QVariantMap &data)
+{
+    return diffuseData(sequencerDestination, code, data);
+}
+
+void DOrder::runSpecialCommand(const QUuid &src, const QString &code, const QVariantMap &data)
+{
+    if (m_command)
+        emit sigRunSpecialCommand(src, code, data);
+}
+
+void DOrder::sltReceiveAnError(qulonglong messageId, QUuid src, IMessenger::EnErrorCode errorCode,
+                               QVariantMap errorData)
+{
+    // Errors on the bus concern their senders; an order's life is its command's.
+    Q_UNUSED(messageId)
+    Q_UNUSED(src)
+    Q_UNUSED(errorCode)
+    Q_UNUSED(errorData)
+}
+
+void DOrder::sltReceiveAReplyAcknowledge(qulonglong messageId, QUuid src, qulonglong orderId)
+{
+    // Only the command's finish ends an order, also once its last Reply is acknowledged.
+    Q_UNUSED(messageId)
+    Q_UNUSED(src)
+    Q_UNUSED(orderId)
+}
+
+void DOrder::sltReplyTimeoutOccurred()
+{
+    sendTheResults(true);
+}

@@ -1,0 +1,299 @@
+#include "bus_relay.h"
+#include "d_instruction.h"
+#include "d_instruction_runner.h"
+#include "plugin_harness.h"
+#include "scripted_peer.h"
+#include "signal_log.h"
+#include "test_commands.h"
+
+#include <QThread>
+#include <QtTest>
+
+using namespace PluginTest;
+using StationTest::BusMessage;
+using StationTest::SignalLog;
+
+namespace {
+
+//! A plug-in harness on a thread of its own, gone with the fixture.
+class PluginOnThread
+{
+public:
+    PluginOnThread(const QString &name, const QUuid &id = QUuid::createUuid())
+    {
+        m_thread.setObjectName(name + QStringLiteral("_Thread"));
+        m_thread.start();
+        m_plugin = PluginHarness::createOn(&m_thread, name, id);
+    }
+    ~PluginOnThread()
+    {
+        PluginHarness *plugin = m_plugin;
+        plugin->runHere([plugin] { delete plugin; });
+        m_thread.quit();
+        m_thread.wait();
+    }
+    PluginHarness *operator->() const { return m_plugin; }
+    PluginHarness *get() const { return m_plugin; }
+
+private:
+    QThread m_thread;
+    PluginHarness *m_plugin = nullptr;
+};
+
+//! Records the signals of the sub-instruction that the running "doOnce" sent; false when there is none.
+bool watchInstruction(PluginHarness *plugin, SignalLog &log)
+{
+    bool watched = false;
+    plugin->runHere([plugin, &log, &watched] {
+        OneShotCommand *command = plugin->runningCommand<OneShotCommand>();
+        auto *instruction = command
+            ? dynamic_cast<DInstruction *>(command->getInstruction(command->instructionId()).data())
+            : nullptr;
+        if (!instruction)
+            return;
+        log.watch(instruction, &DInstruction::sigInstructionSent, QStringLiteral("sent"));
+        log.watch(instruction, &DInstruction::sigReplyReceived, QStringLiteral("reply"));
+        log.watch(instruction, &DInstruction::sigInstructionFinished, QStringLiteral("finished"));
+        watched = true;
+    });
+    return watched;
+}
+
+} // namespace
+
+class TestDCommandExecution : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void runsAOneShotCommandThroughALowerElement();
+    void finishesAfterTheLastOfTwoSubInstructions();
+    void finishesAtOnceWhenASubInstructionFails();
+    void endsWhenTheLowerElementRefuses();
+    void runsAndStopsARecurrentOrder();
+
+private:
+    StationTest::ScopedBusRelay *m_relay = nullptr;
+    StationTest::ScriptedPeer *m_caller = nullptr;
+};
+
+void TestDCommandExecution::initTestCase()
+{
+    qRegisterMetaType<IMessenger::EnMessageType>("IMessenger::EnMessageType");
+    qRegisterMetaType<IMessenger::EnErrorCode>("IMessenger::EnErrorCode");
+}
+
+void TestDCommandExecution::init()
+{
+    m_relay = new StationTest::ScopedBusRelay;
+    m_caller = new StationTest::ScriptedPeer;
+    QVERIFY(m_caller->connectToRelay());
+}
+
+void TestDCommandExecution::cleanup()
+{
+    delete m_caller;
+    delete m_relay;
+}
+
+void TestDCommandExecution::runsAOneShotCommandThroughALowerElement()
+{
+    StationTest::ScriptedPeer device;
+    QVERIFY(device.connectToRelay());
+    PluginOnThread upper(QStringLiteral("Upper"));
+    SignalLog log;
+    log.watch(upper.get(), &PluginHarness::sigOrderDropped, QStringLiteral("dropped"));
+    upper->runHere([&] {
+        upper->declareInstructionCommand(new OneShotCommand);
+        upper->setLowers({ { QStringLiteral("device"), device.id() } });
+    });
+
+    m_caller->send(upper->objectId(), IMessenger::Instruction,
+                   { { "commandName", "doOnce" }, { "instructionParameters", QVariantMap() }, { "replyTimeout", 9000 } });
+    QVERIFY(device.waitFor(IMessenger::Instruction));
+    const BusMessage instruction = device.last(IMessenger::Instruction);
+    QCOMPARE(instruction.src, upper->objectId());
+    QCOMPARE(instruction.body.value("commandName").toString(), QStringLiteral("read"));
+    QCOMPARE(instruction.body.value("replyTimeout").toInt(), 8100);
+    const QVariantMap parameters = instruction.body.value("instructionParameters").toMap();
+    QCOMPARE(parameters.value("replyTimeout").toInt(), 8100);
+    const quint64 instructionId = parameters.value("parentInstructionId").toULongLong();
+    QVERIFY(instructionId != 0);
+
+    QVERIFY(watchInstruction(upper.get(), log));
+    device.acknowledgeInstruction(instruction, 5);
+    QVERIFY(log.waitFor(QStringLiteral("sent")));
+    QCOMPARE(log.last(QStringLiteral("sent")), QVariantList({ instructionId, 5ULL }));
+
+    device.reply(upper->objectId(), 5, { { "value", 9 } });
+    QVERIFY(log.waitFor(QStringLiteral("finished")));
+    QCOMPARE(log.last(QStringLiteral("reply")).at(1).toMap(), QVariantMap({ { "value", 9 } }));
+    QCOMPARE(log.last(QStringLiteral("finished")), QVariantList({ instructionId, true }));
+    QCOMPARE(log.names().mid(0, 3), QStringList({ "sent", "reply", "finished" }));
+
+    QVERIFY(m_caller->waitFor(IMessenger::Reply));
+    QCOMPARE(m_caller->last(IMessenger::Reply).body.value("replyData").toMap(), QVariantMap({ { "value", 9 } }));
+    QVERIFY(log.waitFor(QStringLiteral("dropped")));
+    QVERIFY(device.waitFor(IMessenger::Acknowledge));
+}
+
+namespace {
+
+//! An upper plug-in running "twoSteps" with a scripted device and driver below it.
+struct TwoStepRun
+{
+    TwoStepRun(StationTest::ScriptedPeer &caller, const QString &firstTarget, const QString &secondTarget)
+        : upper(QStringLiteral("Upper"))
+    {
+        QVERIFY(device.connectToRelay() && driver.connectToRelay());
+        log.watch(upper.get(), &PluginHarness::sigOrderDropped, QStringLiteral("dropped"));
+        upper->runHere([this] {
+            upper->declareInstructionCommand(new TwoStepCommand);
+            upper->setLowers({ { QStringLiteral("device"), device.id() }, { QStringLiteral("driver"), driver.id() } });
+        });
+        caller.send(upper->objectId(), IMessenger::Instruction,
+                    { { "commandName", "twoSteps" },
+                      { "instructionParameters",
+                        QVariantMap { { "firstTarget", firstTarget }, { "firstCommand", "a" },
+                                      { "secondTarget", secondTarget }, { "secondCommand", "b" } } } });
+        QVERIFY(device.waitFor(IMessenger::Instruction));
+        QVERIFY(driver.waitFor(IMessenger::Instruction));
+    }
+
+    StationTest::ScriptedPeer device;
+    StationTest::ScriptedPeer driver;
+    PluginOnThread upper;
+    SignalLog log;
+};
+
+} // namespace
+
+void TestDCommandExecution::finishesAfterTheLastOfTwoSubInstructions()
+{
+    TwoStepRun run(*m_caller, QStringLiteral("device"), QStringLiteral("driver"));
+    if (QTest::currentTestFailed())
+        return;
+    run.device.acknowledgeInstruction(run.device.last(IMessenger::Instruction), 21);
+    run.driver.acknowledgeInstruction(run.driver.last(IMessenger::Instruction), 22);
+    run.device.reply(run.upper->objectId(), 21, {});
+    QVERIFY(run.device.waitFor(IMessenger::Acknowledge));
+    QVERIFY(!run.log.waitFor(QStringLiteral("dropped"), 1, 300));
+
+    run.driver.reply(run.upper->objectId(), 22, {});
+    QVERIFY(run.log.waitFor(QStringLiteral("dropped")));
+    QCOMPARE(run.log.last(QStringLiteral("dropped")).at(1).toBool(), true);
+}
+
+void TestDCommandExecution::finishesAtOnceWhenASubInstructionFails()
+{
+    TwoStepRun run(*m_caller, QStringLiteral("driver"), QStringLiteral("device"));
+    if (QTest::currentTestFailed())
+        return;
+    run.driver.acknowledgeInstruction(run.driver.last(IMessenger::Instruction), 31, QStringLiteral("stopWatch"));
+    QVERIFY(!run.log.waitFor(QStringLiteral("dropped"), 1, 200));
+
+    // The device refuses its instruction: the command ends now and stops the other.
+    run.device.acknowledgeInstruction(run.device.last(IMessenger::Instruction), 0);
+    QVERIFY(run.log.waitFor(QStringLiteral("dropped")));
+    QVERIFY(run.driver.waitFor(IMessenger::Instruction, 2));
+    const BusMessage stop = run.driver.last(IMessenger::Instruction);
+    QCOMPARE(stop.body.value("commandName").toString(), QStringLiteral("stopWatch"));
+    QCOMPARE(stop.body.value("instructionParameters").toMap().value("orderId").toULongLong(), 31ULL);
+    QVERIFY(m_caller->waitFor(IMessenger::Reply));
+}
+
+void TestDCommandExecution::endsWhenTheLowerElementRefuses()
+{
+    PluginOnThread upper(QStringLiteral("Upper"));
+    PluginOnThread lower(QStringLiteral("Lower"));
+    SignalLog log;
+    log.watch(upper.get(), &PluginHarness::sigOrderDropped, QStringLiteral("dropped"));
+    lower->runHere([&] {
+        lower->declareInstructionCommand(new ReadCommand);
+        lower->setConnected(false);
+    });
+    upper->runHere([&] {
+        upper->declareInstructionCommand(new OneShotCommand);
+        upper->setLowers({ { QStringLiteral("device"), lower->objectId() } });
+    });
+
+    m_caller->send(upper->objectId(), IMessenger::Instruction,
+                   { { "commandName", "doOnce" }, { "instructionParameters", QVariantMap() }, { "replyTimeout", 9000 } });
+    QVERIFY(log.waitFor(QStringLiteral("dropped"), 1, 3000));
+    QVERIFY(m_caller->waitFor(IMessenger::Reply));
+    const QList<BusMessage> refusals = (*m_relay)->received(IMessenger::Acknowledge, upper->objectId());
+    QCOMPARE(refusals.size(), 1);
+    QCOMPARE(refusals.first().src, lower->objectId());
+    QCOMPARE(refusals.first().body.value("orderId").toULongLong(), 0ULL);
+
+    // A component's runner hears of the refusal through its error callback.
+    QObject context;
+    const auto messenger = DMessenger::createAndInitMessenger(QStringLiteral("Runner"), QUuid::createUuid(), &context);
+    QVERIFY(messenger->connectToManager());
+    DInstructionRunner runner(messenger);
+    QList<QVariantList> errors;
+    runner.sendAnInstruction(lower->objectId(), QStringLiteral("read"), {}, DReplyCallback(), 1000,
+                             DErrorCallback(&context, [&](qulonglong id, IMessenger::EnErrorCode code,
+                                                          const QVariantMap &data) {
+                                 errors << QVariantList { id, int(code), data };
+                                 return true;
+                             }));
+    QTRY_COMPARE(errors.size(), 1);
+    QCOMPARE(errors.first().at(1).toInt(), int(IMessenger::CeGeneralError));
+    QCOMPARE(errors.first().at(2).toMap().value("errDetails").toString(), QStringLiteral("Instruction refused"));
+}
+
+void TestDCommandExecution::runsAndStopsARecurrentOrder()
+{
+    PluginOnThread lower(QStringLiteral("Lower"));
+    SignalLog log;
+    log.watch(lower.get(), &PluginHarness::sigOrderDropped, QStringLiteral("dropped"));
+    lower->runHere([&] { lower->declareInstructionCommand(new StreamCommand); });
+
+    QObject context;
+    const auto messenger = DMessenger::createAndInitMessenger(QStringLiteral("Runner"), QUuid::createUuid(), &context);
+    QVERIFY(messenger->connectToManager());
+    DInstructionRunner runner(messenger);
+    QList<QVariantMap> replies;
+    const quint64 id = runner.sendAnInstruction(
+        lower->objectId(), QStringLiteral("stream"), { { "period", 30 } },
+        DReplyCallback(&context, [&](qulonglong, const QVariantMap &reply) {
+            replies << reply;
+            return true;
+        }),
+        2000, DErrorCallback());
+    QTRY_VERIFY(runner.isReccurrentInstruction(id));
+    QTRY_VERIFY(replies.size() >= 3);
+    QCOMPARE(replies.at(2).value("tick").toUInt(), 3u);
+
+    const quint64 orderId = runner.stopTheInstruction(id);
+    QVERIFY(orderId != 0);
+    QVERIFY(log.waitFor(QStringLiteral("dropped")));
+    QVERIFY(!runner.isReccurrentInstruction(id));
+    QVERIFY(!runner.isInstructionRunning(id));
+
+    const BusMessage stop = (*m_relay)->received(IMessenger::Instruction, lower->objectId()).last();
+    QCOMPARE(stop.body.value("commandName").toString(), QStringLiteral("stopStream"));
+    QCOMPARE(stop.body.value("instructionParameters").toMap(), QVariantMap({ { "orderId", orderId } }));
+    QTRY_VERIFY(!(*m_relay)->received(IMessenger::Reply, messenger->uuid()).isEmpty()
+                && (*m_relay)->received(IMessenger::Reply, messenger->uuid()).last().body.value("replyData").toMap()
+                       .contains("orderFinished"));
+    QList<BusMessage> acks;
+    for (const BusMessage &ack : (*m_relay)->received(IMessenger::Acknowledge, messenger->uuid()))
+        if (ack.body.value("originalMessageId").toULongLong() == stop.id)
+            acks << ack;
+    QCOMPARE(acks.size(), 1);
+    QCOMPARE(acks.first().body.value("orderId").toULongLong(), orderId);
+    QCOMPARE(acks.first().body.value("stopCommandName").toString(), QString());
+    const QVariantMap last = (*m_relay)->received(IMessenger::Reply, messenger->uuid()).last().body.value("replyData").toMap();
+    QCOMPARE(last.value("orderFinished").toULongLong(), orderId);
+    QCOMPARE(last.value("commandStopped").toBool(), true);
+    QCOMPARE(lower->orderCount(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestDCommandExecution)
+#include "tst_d_command_execution.moc"

@@ -1,0 +1,471 @@
+#include "bus_relay.h"
+#include "endpoint_thread.h"
+#include "log_capture.h"
+#include "scripted_peer.h"
+#include "signal_log.h"
+#include "wait_helpers.h"
+
+#include <d_instruction.h>
+#include <d_messenger.h>
+
+#include <QTimer>
+#include <QtTest>
+
+using StationTest::BusMessage;
+using StationTest::EndpointThread;
+using StationTest::LogCapture;
+using StationTest::ScopedBusRelay;
+using StationTest::ScriptedPeer;
+using StationTest::SignalLog;
+
+namespace {
+
+const QString C_command = QStringLiteral("measure");
+const QString C_stop = QStringLiteral("stopMeasure");
+const QVariantMap C_parameters { { QStringLiteral("torque"), 12 } };
+constexpr qulonglong C_parentOrderId = 500;
+constexpr qulonglong C_orderId = 900;
+
+// What a command of the plug-in offers its instructions, and nothing else.
+class FakeCommand : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+public slots:
+    void sltInstructionFailed(qulonglong instructionId) { emit failed(instructionId); }
+    void sltInstructionFinished(qulonglong instructionId, bool doneOk) { emit finished(instructionId, doneOk); }
+    void sltInstructionSent(qulonglong instructionId, qulonglong orderId) { emit sent(instructionId, orderId); }
+    void sltReplyReceived(qulonglong instructionId, const QVariantMap &replyData)
+    {
+        emit replied(instructionId, replyData);
+    }
+
+signals:
+    void failed(qulonglong instructionId);
+    void finished(qulonglong instructionId, bool doneOk);
+    void sent(qulonglong instructionId, qulonglong orderId);
+    void replied(qulonglong instructionId, const QVariantMap &replyData);
+};
+
+// A command of a plug-in on its own thread sends one instruction to a
+// destination that the test plays by hand.
+struct Bench
+{
+    explicit Bench(int timeout)
+    {
+        QVERIFY(peer.connectToRelay());
+        QVERIFY(plugin.connectToManager());
+        plugin.run([&] {
+            command = new FakeCommand(plugin.owner());
+            instruction = DInstruction::create(C_parentOrderId, peer.id(), C_command, C_parameters, timeout,
+                                               plugin.messenger(), command, command);
+        });
+        log.watch(command, &FakeCommand::failed, QStringLiteral("failed"));
+        log.watch(command, &FakeCommand::finished, QStringLiteral("finished"));
+        log.watch(command, &FakeCommand::sent, QStringLiteral("sent"));
+        log.watch(command, &FakeCommand::replied, QStringLiteral("replied"));
+    }
+
+    ~Bench()
+    {
+        plugin.run([&] { instruction.reset(); });
+    }
+
+    qulonglong id() const { return instruction->getInstructionId(); }
+    void execute() { plugin.run([&] { instruction->executeTheInstruction(); }); }
+    void stop() { plugin.run([&] { instruction->stopTheInstruction(); }); }
+
+    BusMessage instructionMessage(int number = 1) { return peer.waitForMessage(IMessenger::Instruction, number); }
+
+    void acknowledge(const BusMessage &message, qulonglong orderId, const QString &stopName = QString())
+    {
+        peer.acknowledgeInstruction(message, orderId, stopName);
+        flush();
+    }
+
+    void flush() { peer.settle(plugin); }
+
+    ScopedBusRelay relay;
+    EndpointThread plugin { QStringLiteral("Plugin") };
+    ScriptedPeer peer;
+    SignalLog log;
+    FakeCommand *command = nullptr;
+    QSharedPointer<IInstruction> instruction;
+};
+
+} // namespace
+
+class TestDInstruction : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+
+    void timersFollowTheReplyTimeout_data();
+    void timersFollowTheReplyTimeout();
+    void setUpFailures_data();
+    void setUpFailures();
+    void outlivesAnOrderThatGoesFirst();
+
+    void oneShotRoad();
+    void replyAfterTheReplyTimeoutStillEnds();
+    void refusedInstructionEndsAtOnce();
+    void unacknowledgedInstructionEnds();
+    void repliesOfOtherOrdersOrElementsAreIgnored();
+    void secondAcknowledgeKeepsTheOrderId();
+
+    void stopBeforeExecute();
+    void stopBeforeTheAcknowledgeSendsTheStopLater();
+    void recurrentRepliesRenewTheReplyTimeout();
+    void stopOfARecurrentInstruction();
+    void orderFinishedReplyStopsTheInstruction();
+    void unacknowledgedStopEndsWithTheFinishTimer();
+    void destroyedInstructionLeavesLaterRepliesToTheMessenger();
+};
+
+void TestDInstruction::cleanup()
+{
+    DMessenger::setDefaultAcknowledgeTimeout(DMessenger::DefaultAcknowledgeTimeout);
+}
+
+void TestDInstruction::timersFollowTheReplyTimeout_data()
+{
+    QTest::addColumn<int>("timeout");
+    QTest::addColumn<int>("finish");
+    QTest::newRow("1000") << 1000 << 1600;
+    QTest::newRow("1001") << 1001 << 1601;
+    QTest::newRow("9000") << 9000 << 14400;
+    QTest::newRow("0") << 0 << 0;
+}
+
+void TestDInstruction::timersFollowTheReplyTimeout()
+{
+    QFETCH(int, timeout);
+    QFETCH(int, finish);
+    FakeCommand command;
+    const auto messenger = DMessenger::createAndInitMessenger(QStringLiteral("m"), QUuid::createUuid());
+    DInstruction instruction(1, QUuid::createUuid(), C_command, {}, timeout, messenger, &command, &command);
+    QCOMPARE(instruction.replyTimeout(), timeout);
+    QCOMPARE(instruction.finishTimeout(), finish);
+    QCOMPARE(DInstruction::finishTimeoutFor(timeout), finish);
+    QVERIFY(instruction.getInstructionId() != 0);
+    QCOMPARE(instruction.getOrderId(), qulonglong(0));
+    QCOMPARE(instruction.objectName(), QStringLiteral("DInstr-%1(measure)").arg(instruction.getInstructionId()));
+}
+
+void TestDInstruction::setUpFailures_data()
+{
+    QTest::addColumn<bool>("withCommand");
+    QTest::addColumn<bool>("commandHasSlots");
+    QTest::addColumn<bool>("withMessenger");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("no command") << false << true << true
+                                << QStringLiteral("ERROR: Failure to get the pointer of the parent command");
+    QTest::newRow("not a command") << true << false << true
+                                   << QStringLiteral("ERROR: Failure to connect instruction object");
+    QTest::newRow("no messenger") << true << true << false << QStringLiteral("ERROR: Failure to get the messenger pointer");
+}
+
+void TestDInstruction::setUpFailures()
+{
+    QFETCH(bool, withCommand);
+    QFETCH(bool, commandHasSlots);
+    QFETCH(bool, withMessenger);
+    QFETCH(QString, line);
+    LogCapture capture;
+    FakeCommand command;
+    QObject notACommand;
+    QObject *parentCommand = withCommand ? (commandHasSlots ? static_cast<QObject *>(&command) : &notACommand) : nullptr;
+    const auto messenger = withMessenger
+        ? DMessenger::createAndInitMessenger(QStringLiteral("m"), QUuid::createUuid())
+        : QSharedPointer<DMessenger>();
+    {
+        DInstruction instruction(1, QUuid::createUuid(), C_command, {}, 1000, messenger, parentCommand, nullptr);
+        QCOMPARE(capture.count(line), 1);
+        if (!commandHasSlots)
+            QVERIFY(capture.linesContaining(line).first().message().endsWith(QStringLiteral(", errorCode = f")));
+        // Without a set-up, nothing is timed: a send cannot leave a timer running without an interval.
+        instruction.executeTheInstruction();
+        QVERIFY(!instruction.findChild<QTimer *>() || !instruction.findChild<QTimer *>()->isActive());
+    }
+}
+
+void TestDInstruction::outlivesAnOrderThatGoesFirst()
+{
+    FakeCommand command;
+    auto *order = new QObject;
+    const auto messenger = DMessenger::createAndInitMessenger(QStringLiteral("m"), QUuid::createUuid());
+    QSharedPointer<IInstruction> instruction =
+        DInstruction::create(1, QUuid::createUuid(), C_command, {}, 1000, messenger, &command, order);
+    auto *object = dynamic_cast<DInstruction *>(instruction.data());
+    QVERIFY(object);
+    QCOMPARE(object->parent(), order);
+    const QPointer<DInstruction> guard(object);
+    delete order;
+    QVERIFY(guard);
+    QCOMPARE(instruction->commandName(), C_command);
+    instruction.reset();
+    QVERIFY(!guard);
+}
+
+void TestDInstruction::oneShotRoad()
+{
+    Bench bench(1000);
+    bench.execute();
+    const BusMessage message = bench.instructionMessage();
+    QVERIFY(message.isValid());
+    QCOMPARE(message.src, bench.plugin.id());
+    QVariantMap parameters = C_parameters;
+    parameters.insert(QStringLiteral("parentInstructionId"), bench.id());
+    QCOMPARE(message.body, (QVariantMap { { QStringLiteral("parentOrderId"), C_parentOrderId },
+                                          { QStringLiteral("commandName"), C_command },
+                                          { QStringLiteral("instructionParameters"), parameters },
+                                          { QStringLiteral("replyTimeout"), 1000 } }));
+
+    bench.acknowledge(message, C_orderId);
+    QVERIFY(bench.log.waitFor(QStringLiteral("sent")));
+    QCOMPARE(bench.log.last(QStringLiteral("sent")), (QVariantList { bench.id(), C_orderId }));
+    QCOMPARE(bench.instruction->getOrderId(), C_orderId);
+
+    const QVariantMap results { { QStringLiteral("torque"), 11.5 } };
+    const qulonglong replyId = bench.peer.reply(bench.plugin.id(), C_orderId, results);
+    QVERIFY(bench.log.waitFor(QStringLiteral("finished")));
+    QCOMPARE(bench.log.names(), QStringList({ "sent", "replied", "finished" }));
+    QCOMPARE(bench.log.last(QStringLiteral("replied")), (QVariantList { bench.id(), results }));
+    QCOMPARE(bench.log.last(QStringLiteral("finished")), (QVariantList { bench.id(), true }));
+
+    QVERIFY(bench.peer.waitFor(IMessenger::Acknowledge));
+    QCOMPARE(bench.peer.last(IMessenger::Acknowledge).body,
+             (QVariantMap { { QStringLiteral("originalMessageId"), replyId },
+                            { QStringLiteral("orderId"), C_orderId } }));
+}
+
+void TestDInstruction::replyAfterTheReplyTimeoutStillEnds()
+{
+    Bench bench(300);
+    bench.execute();
+    const BusMessage message = bench.instructionMessage();
+    bench.acknowledge(message, C_orderId);
+
+    QVERIFY(bench.log.waitFor(QStringLiteral("failed")));
+    QCOMPARE(bench.log.count(QStringLiteral("finished")), 0);
+    QVERIFY(StationTest::waitUntil([&] { return !bench.relay->received(IMessenger::Error).isEmpty(); }));
+    const BusMessage error = bench.relay->received(IMessenger::Error).first();
+    QCOMPARE(error.dst, C_busErrorId);
+    QCOMPARE(error.body.value(QStringLiteral("errorCode")).toInt(), 3);
+    QCOMPARE(error.body.value(QStringLiteral("originalMessageId")).toULongLong(), message.id);
+    QCOMPARE(error.body.value(QStringLiteral("errorData")).toMap(),
+             (QVariantMap { { QStringLiteral("destinationId"), bench.peer.id() },
+                            { QStringLiteral("commandName"), C_command },
+                            { QStringLiteral("instructionParameters"), C_parameters },
+                            { QStringLiteral("orderId"), C_orderId } }));
+
+    bench.peer.reply(bench.plugin.id(), C_orderId, { { QStringLiteral("late"), true } });
+    QVERIFY(bench.log.waitFor(QStringLiteral("finished")));
+    QCOMPARE(bench.log.names(), QStringList({ "sent", "failed", "replied", "finished" }));
+    QCOMPARE(bench.log.last(QStringLiteral("finished")).at(1).toBool(), true);
+}
+
+void TestDInstruction::refusedInstructionEndsAtOnce()
+{
+    Bench bench(5000);
+    bench.execute();
+    bench.acknowledge(bench.instructionMessage(), 0);
+    QVERIFY(bench.log.waitFor(QStringLiteral("finished")));
+    QCOMPARE(bench.log.names(), QStringList({ "failed", "finished" }));
+    QCOMPARE(bench.log.last(QStringLiteral("finished")), (QVariantList { bench.id(), false }));
+
+    // A later acknowledgement of the same message changes nothing.
+    bench.acknowledge(bench.instructionMessage(), C_orderId);
+    QCOMPARE(bench.log.names(), QStringList({ "failed", "finished" }));
+}
+
+void TestDInstruction::unacknowledgedInstructionEnds()
+{
+    // No element takes the Instruction: the reply time-out only reports the
+    // failure, the messenger's acknowledgement time-out ends the instruction.
+    DMessenger::setDefaultAcknowledgeTimeout(600);
+    Bench bench(100);
+    bench.execute();
+    QVERIFY(bench.instructionMessage().isValid());
+    QVERIFY(bench.log.waitFor(QStringLiteral("failed")));
+    QCOMPARE(bench.log.count(QStringLiteral("finished")), 0);
+    QVERIFY(bench.log.waitFor(QStringLiteral("finished")));
+    QCOMPARE(bench.log.names(), QStringList({ "failed", "failed", "finished" }));
+    QCOMPARE(bench.log.last(QStringLiteral("finished")), (QVariantList { bench.id(), false }));
+
+    // An acknowledgement that comes after all sends nothing and changes nothing.
+    bench.acknowledge(bench.instructionMessage(), C_orderId, C_stop);
+    QCOMPARE(bench.peer.received(IMessenger::Instruction).size(), 1);
+    QCOMPARE(bench.log.names(), QStringList({ "failed", "failed", "finished" }));
+}
+
+void TestDInstruction::repliesOfOtherOrdersOrElementsAreIgnored()
+{
+    Bench bench(5000);
+    bench.execute();
+    bench.acknowledge(bench.instructionMessage(), C_orderId);
+    bench.peer.reply(bench.plugin.id(), C_orderId, {}, false, QUuid::createUuid());
+    bench.peer.reply(bench.plugin.id(), C_orderId + 1, {});
+    bench.flush();
+    QCOMPARE(bench.log.names(), QStringList({ "sent" }));
+    QCOMPARE(bench.peer.received(IMessenger::Acknowledge).size(), 0);
+
+    bench.peer.reply(bench.plugin.id(), C_orderId, {});
+    QVERIFY(bench.log.waitFor(QStringLiteral("finished")));
+    QVERIFY(bench.peer.waitFor(IMessenger::Acknowledge));
+    QCOMPARE(bench.peer.received(IMessenger::Acknowledge).size(), 1);
+}
+
+void TestDInstruction::secondAcknowledgeKeepsTheOrderId()
+{
+    Bench bench(5000);
+    bench.execute();
+    const BusMessage message = bench.instructionMessage();
+    bench.acknowledge(message, C_orderId);
+    bench.acknowledge(message, C_orderId + 7, C_stop);
+    QCOMPARE(bench.instruction->getOrderId(), C_orderId);
+    QCOMPARE(bench.log.count(QStringLiteral("sent")), 1);
+
+    // The stop command name was replaced all the same: the instruction is now recurrent.
+    bench.stop();
+    const BusMessage stop = bench.instructionMessage(2);
+    QCOMPARE(stop.body.value(QStringLiteral("commandName")).toString(), C_stop);
+}
+
+void TestDInstruction::stopBeforeExecute()
+{
+    Bench bench(5000);
+    LogCapture capture;
+    bench.stop();
+    QVERIFY(bench.log.waitFor(QStringLiteral("finished")));
+    QCOMPARE(bench.log.last(QStringLiteral("finished")), (QVariantList { bench.id(), true }));
+
+    bench.execute();
+    QCOMPARE(capture.count(QStringLiteral("ERROR: Instruction have to stopped, it cannot be executed")), 1);
+    bench.flush();
+    QCOMPARE(bench.peer.received(IMessenger::Instruction).size(), 0);
+    QCOMPARE(bench.log.count(QStringLiteral("finished")), 1);
+}
+
+void TestDInstruction::stopBeforeTheAcknowledgeSendsTheStopLater()
+{
+    Bench bench(5000);
+    bench.execute();
+    const BusMessage message = bench.instructionMessage();
+    bench.stop();
+    bench.flush();
+    QCOMPARE(bench.peer.received(IMessenger::Instruction).size(), 1);
+
+    bench.acknowledge(message, C_orderId, C_stop);
+    const BusMessage stop = bench.instructionMessage(2);
+    QCOMPARE(stop.body.value(QStringLiteral("commandName")).toString(), C_stop);
+    QCOMPARE(stop.body.value(QStringLiteral("instructionParameters")).toMap(),
+             (QVariantMap { { QStringLiteral("orderId"), C_orderId },
+                            { QStringLiteral("parentInstructionId"), bench.id() } }));
+    QCOMPARE(bench.log.count(QStringLiteral("sent")), 0);
+
+    bench.acknowledge(stop, C_orderId);
+    QVERIFY(bench.log.waitFor(QStringLiteral("finished")));
+    QCOMPARE(bench.log.names(), QStringList({ "finished" }));
+}
+
+void TestDInstruction::recurrentRepliesRenewTheReplyTimeout()
+{
+    // Five replies 250 ms apart outlast the 1000 ms reply time-out only if
+    // each of them renews it.
+    Bench bench(1000);
+    bench.execute();
+    bench.acknowledge(bench.instructionMessage(), C_orderId, C_stop);
+    QTimer pacer;
+    pacer.setInterval(250);
+    int sent = 0;
+    QObject::connect(&pacer, &QTimer::timeout, [&] {
+        bench.peer.reply(bench.plugin.id(), C_orderId, { { QStringLiteral("n"), ++sent } });
+        if (sent == 5)
+            pacer.stop();
+    });
+    pacer.start();
+    QVERIFY(bench.log.waitFor(QStringLiteral("replied"), 5));
+    QCOMPARE(bench.log.count(QStringLiteral("failed")), 0);
+    QCOMPARE(bench.log.count(QStringLiteral("finished")), 0);
+    QCOMPARE(bench.log.last(QStringLiteral("replied")).at(1).toMap().value(QStringLiteral("n")).toInt(), 5);
+    QCOMPARE(bench.peer.received(IMessenger::Acknowledge).size(), 5);
+
+    // Silent, it fails once the time-out has passed.
+    QVERIFY(bench.log.waitFor(QStringLiteral("failed"), 1, 3000));
+}
+
+void TestDInstruction::stopOfARecurrentInstruction()
+{
+    Bench bench(5000);
+    bench.execute();
+    bench.acknowledge(bench.instructionMessage(), C_orderId, C_stop);
+    bench.stop();
+    const BusMessage stop = bench.instructionMessage(2);
+    QCOMPARE(stop.body.value(QStringLiteral("commandName")).toString(), C_stop);
+    QCOMPARE(stop.body.value(QStringLiteral("parentOrderId")).toULongLong(), C_parentOrderId);
+    QCOMPARE(stop.body.value(QStringLiteral("replyTimeout")).toInt(), 0);
+    QCOMPARE(stop.body.value(QStringLiteral("instructionParameters")).toMap(),
+             (QVariantMap { { QStringLiteral("orderId"), C_orderId },
+                            { QStringLiteral("parentInstructionId"), bench.id() } }));
+
+    // Replies after the stop are acknowledged, not passed on.
+    bench.peer.reply(bench.plugin.id(), C_orderId, { { QStringLiteral("n"), 1 } });
+    QVERIFY(bench.peer.waitFor(IMessenger::Acknowledge));
+    bench.acknowledge(stop, C_orderId);
+    QVERIFY(bench.log.waitFor(QStringLiteral("finished")));
+    QCOMPARE(bench.log.names(), QStringList({ "sent", "finished" }));
+    QCOMPARE(bench.log.last(QStringLiteral("finished")).at(1).toBool(), true);
+}
+
+void TestDInstruction::orderFinishedReplyStopsTheInstruction()
+{
+    Bench bench(5000);
+    bench.execute();
+    bench.acknowledge(bench.instructionMessage(), C_orderId, C_stop);
+    bench.peer.reply(bench.plugin.id(), C_orderId, { { QStringLiteral("n"), 1 } });
+    // Another order's end mark is an ordinary reply.
+    bench.peer.reply(bench.plugin.id(), C_orderId, { { QStringLiteral("orderFinished"), C_orderId + 1 } });
+    bench.peer.reply(bench.plugin.id(), C_orderId, { { QStringLiteral("last"), true } }, true);
+    const BusMessage stop = bench.instructionMessage(2);
+    QCOMPARE(stop.body.value(QStringLiteral("commandName")).toString(), C_stop);
+    QCOMPARE(bench.log.count(QStringLiteral("replied")), 2);
+
+    bench.acknowledge(stop, C_orderId);
+    QVERIFY(bench.log.waitFor(QStringLiteral("finished")));
+    QCOMPARE(bench.log.names(), QStringList({ "sent", "replied", "replied", "finished" }));
+}
+
+void TestDInstruction::unacknowledgedStopEndsWithTheFinishTimer()
+{
+    Bench bench(300);
+    bench.execute();
+    bench.acknowledge(bench.instructionMessage(), C_orderId, C_stop);
+    bench.peer.reply(bench.plugin.id(), C_orderId, {}, true);
+    QVERIFY(bench.instructionMessage(2).isValid());
+    QVERIFY(bench.log.waitFor(QStringLiteral("finished")));
+    QCOMPARE(bench.log.names(), QStringList({ "sent", "failed", "finished" }));
+    QCOMPARE(bench.log.last(QStringLiteral("finished")).at(1).toBool(), true);
+}
+
+void TestDInstruction::destroyedInstructionLeavesLaterRepliesToTheMessenger()
+{
+    Bench bench(5000);
+    bench.execute();
+    bench.acknowledge(bench.instructionMessage(), C_orderId, C_stop);
+    bench.plugin.run([&] { bench.instruction.reset(); });
+
+    const qulonglong replyId = bench.peer.reply(bench.plugin.id(), C_orderId, {});
+    QVERIFY(bench.peer.waitFor(IMessenger::Acknowledge));
+    QCOMPARE(bench.peer.last(IMessenger::Acknowledge).body.value(QStringLiteral("originalMessageId")).toULongLong(),
+             replyId);
+    QCOMPARE(bench.log.count(QStringLiteral("replied")), 0);
+}
+
+QTEST_GUILESS_MAIN(TestDInstruction)
+#include "tst_d_instruction.moc"
