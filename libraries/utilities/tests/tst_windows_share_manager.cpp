@@ -127,6 +127,9 @@ private slots:
     void answeredHealthPingAfterFourFailuresKeepsTheMount();
     void fifthFailedHealthPingUnmounts();
     void hangingUmountIsKilled();
+    void lostMountIsMountedAgain();
+    void staleMountIsUnmountedLazily();
+    void destroyingAMountedManagerUnmounts();
     void orphanMountPoint();
 
 private:
@@ -574,6 +577,58 @@ void TestWindowsShareManager::hangingUmountIsKilled()
     QTRY_COMPARE(manager->status(), WindowsShareManager::CeWsmsError);
     QCOMPARE(recorder.statuses, statusesOf({ WindowsShareManager::CeWsmsUnmounting, WindowsShareManager::CeWsmsError }));
     QVERIFY(recorder.eventsStartingWith("connection").isEmpty());
+}
+
+void TestWindowsShareManager::lostMountIsMountedAgain()
+{
+    auto manager = mountedManager();
+    QVERIFY(manager);
+    Recorder recorder(manager.get());
+
+    // Gone from the table and from the disk, as after an unmount from outside.
+    const QByteArray table = m_fakes->mountTable();
+    m_fakes->reset();
+    QVERIFY(QDir().rmdir(m_mountPoint));
+    QTRY_COMPARE(recorder.eventsStartingWith("connection").size(), 2);
+    QCOMPARE(recorder.eventsStartingWith("connection"),
+        (QStringList { "connection " + m_mountPoint + " 0", "connection " + m_mountPoint + " 1" }));
+    QCOMPARE(manager->status(), WindowsShareManager::CeWsmsMounted);
+    QCOMPARE(recorder.statuses.mid(0, 2),
+        statusesOf({ WindowsShareManager::CeWsmsDetectingServer, WindowsShareManager::CeWsmsMounting }));
+    QCOMPARE(m_fakes->calls(QStringLiteral("mount")).size(), 1);
+    QVERIFY(m_fakes->calls(QStringLiteral("umount")).isEmpty());
+    QCOMPARE(m_fakes->mountTable(), table);
+}
+
+void TestWindowsShareManager::staleMountIsUnmountedLazily()
+{
+    auto manager = mountedManager();
+    QVERIFY(manager);
+    Recorder recorder(manager.get());
+    qputenv("FAKE_PING", "lost");
+    WindowsShareManager::Timings timings = quickTimings();
+    timings.pingIntervalsMs = { c_neverMs };
+    manager->setTimings(timings);
+
+    // The folder no longer answers, but the table still lists the mount.
+    QVERIFY(QDir().rmdir(m_mountPoint));
+    QTRY_COMPARE(manager->status(), WindowsShareManager::CeWsmsDetectingServer);
+    QVERIFY(m_log->contains(QStringLiteral("[WSM] Stale CIFS mount detected for")));
+    QCOMPARE(m_fakes->calls(QStringLiteral("umount")), QStringList { "umount [-l] [" + m_mountPoint + "]" });
+    QCOMPARE(recorder.statuses,
+        statusesOf({ WindowsShareManager::CeWsmsUnmounting, WindowsShareManager::CeWsmsDetectingServer }));
+    QCOMPARE(recorder.eventsStartingWith("connection"), QStringList { "connection " + m_mountPoint + " 0" });
+    QVERIFY(!isActiveMountPoint(m_mountPoint));
+}
+
+void TestWindowsShareManager::destroyingAMountedManagerUnmounts()
+{
+    auto manager = mountedManager();
+    QVERIFY(manager);
+    manager.reset();
+    QCOMPARE(m_fakes->calls(QStringLiteral("umount")).size(), 1);
+    QVERIFY(!isActiveMountPoint(m_mountPoint));
+    QVERIFY(!QFileInfo::exists(m_mountPoint));
 }
 
 void TestWindowsShareManager::orphanMountPoint()
