@@ -142,39 +142,27 @@ bool WindowsShareManager::setStatus(EnWindowsShareManagerStatus status, int code
 
 QString WindowsShareManager::messageOf(EnWindowsShareManagerStatus status, int code) const
 {
-    const char *id = nullptr;
-    bool withCode = false;
-    switch (status) {
-    case CeWsmsError:
-        id = QT_TRID_NOOP("WindowsShareManager_Mount_point__1___Error__2_occurred");
-        withCode = true;
-        break;
-    case CeWsmsUnmounted:
-        id = QT_TRID_NOOP("WindowsShareManager_Mount_point__1_unmounted");
-        break;
-    case CeWsmsMounted:
-        id = QT_TRID_NOOP("WindowsShareManager_Mount_point__1_mounted");
-        break;
-    case CeWsmsUnmounting:
-        id = QT_TRID_NOOP("WindowsShareManager_Unmounting_mount_point__1");
-        break;
-    case CeWsmsMounting:
-        id = QT_TRID_NOOP("WindowsShareManager_Mounting_mount_point__1");
-        break;
-    case CeWsmsDetectingServer:
-        id = QT_TRID_NOOP("WindowsShareManager_Detecting_server_for_mount_point__1");
-        break;
-    case CeWsmsRetryingMount:
-        id = QT_TRID_NOOP("WindowsShareManager_Retrying_mount_for_mount_point__1");
-        break;
-    case CeWsmsPermanentError:
-        id = QT_TRID_NOOP("WindowsShareManager_Mount_point__1___Permanent_error__2");
-        withCode = true;
-        break;
+    struct StatusText
+    {
+        EnWindowsShareManagerStatus status;
+        const char *id;
+        bool withCode;
+    };
+    static const StatusText texts[] = {
+        { CeWsmsError, QT_TRID_NOOP("WindowsShareManager_Mount_point__1___Error__2_occurred"), true },
+        { CeWsmsUnmounted, QT_TRID_NOOP("WindowsShareManager_Mount_point__1_unmounted"), false },
+        { CeWsmsMounted, QT_TRID_NOOP("WindowsShareManager_Mount_point__1_mounted"), false },
+        { CeWsmsUnmounting, QT_TRID_NOOP("WindowsShareManager_Unmounting_mount_point__1"), false },
+        { CeWsmsMounting, QT_TRID_NOOP("WindowsShareManager_Mounting_mount_point__1"), false },
+        { CeWsmsDetectingServer, QT_TRID_NOOP("WindowsShareManager_Detecting_server_for_mount_point__1"), false },
+        { CeWsmsRetryingMount, QT_TRID_NOOP("WindowsShareManager_Retrying_mount_for_mount_point__1"), false },
+        { CeWsmsPermanentError, QT_TRID_NOOP("WindowsShareManager_Mount_point__1___Permanent_error__2"), true },
+    };
+    for (const StatusText &text : texts) {
+        if (text.status == status)
+            return fillPlaceholders(qtTrId(text.id), m_aliasName, text.withCode ? QString::number(code) : QString());
     }
-    if (!id)
-        return QString();
-    return fillPlaceholders(qtTrId(id), m_aliasName, withCode ? QString::number(code) : QString());
+    return QString();
 }
 
 void WindowsShareManager::onErrorOutput(const QByteArray &standardError)

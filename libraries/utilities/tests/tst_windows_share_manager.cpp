@@ -127,6 +127,7 @@ private slots:
     void answeredHealthPingAfterFourFailuresKeepsTheMount();
     void fifthFailedHealthPingUnmounts();
     void hangingUmountIsKilled();
+    void missingUmountProgramEndsInTheErrorStatus();
     void lostMountIsMountedAgain();
     void staleMountIsUnmountedLazily();
     void destroyingAMountedManagerUnmounts();
@@ -135,6 +136,8 @@ private slots:
 private:
     std::unique_ptr<WindowsShareManager> makeManager(const QString &sharePath = QStringLiteral("plant"),
         const QString &mountPoint = QString(), const QString &password = c_password);
+    //! A manager whose first failed attempt waits for a retry that never comes.
+    std::unique_ptr<WindowsShareManager> makeManagerWithoutRetry();
     //! A manager whose share is mounted, health pings left to the test.
     std::unique_ptr<WindowsShareManager> mountedManager();
     QStringList credentialsFilesLeft() const;
@@ -189,6 +192,15 @@ std::unique_ptr<WindowsShareManager> TestWindowsShareManager::makeManager(
         QStringLiteral("station7"), password, sharePath, mountPoint.isNull() ? m_mountPoint : mountPoint, c_alias,
         c_pollingMs);
     manager->setTimings(quickTimings());
+    return manager;
+}
+
+std::unique_ptr<WindowsShareManager> TestWindowsShareManager::makeManagerWithoutRetry()
+{
+    auto manager = makeManager();
+    WindowsShareManager::Timings timings = quickTimings();
+    timings.mountRetryDelayMs = c_neverMs;
+    manager->setTimings(timings);
     return manager;
 }
 
@@ -299,10 +311,7 @@ void TestWindowsShareManager::failedMountIsRetriedThenPermanent()
 void TestWindowsShareManager::failedMountLeavingTheFolderIsNotMounted()
 {
     qputenv("FAKE_MOUNT_EXIT", "32");
-    auto manager = makeManager();
-    WindowsShareManager::Timings timings = quickTimings();
-    timings.mountRetryDelayMs = c_neverMs;
-    manager->setTimings(timings);
+    auto manager = makeManagerWithoutRetry();
     Recorder recorder(manager.get());
     QSignalSpy failed(manager.get(), &WindowsShareManager::mountAttemptFailed);
     manager->start();
@@ -341,10 +350,7 @@ void TestWindowsShareManager::errorOutputSetsTheErrorStatus()
 {
     qputenv("FAKE_MOUNT_EXIT", "32");
     qputenv("FAKE_STDERR", "mount error(13): Permission denied");
-    auto manager = makeManager();
-    WindowsShareManager::Timings timings = quickTimings();
-    timings.mountRetryDelayMs = c_neverMs;
-    manager->setTimings(timings);
+    auto manager = makeManagerWithoutRetry();
     Recorder recorder(manager.get());
     QSignalSpy failed(manager.get(), &WindowsShareManager::mountAttemptFailed);
     manager->start();
@@ -577,6 +583,29 @@ void TestWindowsShareManager::hangingUmountIsKilled()
     QTRY_COMPARE(manager->status(), WindowsShareManager::CeWsmsError);
     QCOMPARE(recorder.statuses, statusesOf({ WindowsShareManager::CeWsmsUnmounting, WindowsShareManager::CeWsmsError }));
     QVERIFY(recorder.eventsStartingWith("connection").isEmpty());
+}
+
+void TestWindowsShareManager::missingUmountProgramEndsInTheErrorStatus()
+{
+    auto manager = mountedManager();
+    QVERIFY(manager);
+    Recorder recorder(manager.get());
+    QVERIFY(QFile::rename(m_fakes->bin() + "/umount", m_fakes->bin() + "/umount.off"));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(m_fakes->bin()));
+    manager->umountWindowsShare();
+    const bool ended = waitUntil([&] { return manager->status() == WindowsShareManager::CeWsmsError; });
+    qputenv("PATH", path);
+    QVERIFY(QFile::rename(m_fakes->bin() + "/umount.off", m_fakes->bin() + "/umount"));
+    QVERIFY(ended);
+    QCOMPARE(recorder.statuses, statusesOf({ WindowsShareManager::CeWsmsUnmounting, WindowsShareManager::CeWsmsError }));
+
+    // Nothing is left waiting for the program: the manager takes commands again.
+    manager->retryConnection();
+    QTRY_COMPARE(manager->status(), WindowsShareManager::CeWsmsMounted);
+    manager->umountWindowsShare();
+    QTRY_COMPARE(manager->status(), WindowsShareManager::CeWsmsUnmounted);
+    QCOMPARE(m_fakes->calls(QStringLiteral("umount")).size(), 1);
 }
 
 void TestWindowsShareManager::lostMountIsMountedAgain()
