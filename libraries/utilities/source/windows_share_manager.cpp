@@ -168,12 +168,16 @@ QString WindowsShareManager::messageOf(EnWindowsShareManagerStatus status, int c
 void WindowsShareManager::onErrorOutput(const QByteArray &standardError)
 {
     m_status = CeWsmsError;
-    QByteArray text = standardError;
-    const int nul = text.indexOf('\0');
+    QByteArray output = standardError;
+    const int nul = output.indexOf('\0');
     if (nul >= 0)
-        text.truncate(nul);
+        output.truncate(nul);
+    QString text = QString::fromUtf8(output);
+    // A program may echo what it was given; the message is logged and shown.
+    if (!m_password.isEmpty())
+        text.replace(m_password, QStringLiteral("********"));
     m_statusMessage = fillPlaceholders(qtTrId(QT_TRID_NOOP("WindowsShareManager_Error_with_mount_point__1___2")),
-        m_aliasName, QString::fromUtf8(text));
+        m_aliasName, text);
     D_LOG(critical) << m_statusMessage;
     emit statusChanged();
 }

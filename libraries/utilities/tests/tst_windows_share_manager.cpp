@@ -26,6 +26,8 @@ namespace {
 
 const QString c_address = QStringLiteral("127.0.0.2");
 const QString c_password = QStringLiteral("Pa55-wörd#Secret");
+// Its ASCII end, found even where a log escapes the rest.
+const QString c_passwordTail = QStringLiteral("rd#Secret");
 const QString c_alias = QStringLiteral("Plant");
 constexpr int c_pollingMs = 200;
 // Long enough that a timer never fires while a test looks.
@@ -117,6 +119,7 @@ private slots:
     void failedMountLeavingTheFolderIsNotMounted();
     void missingMountProgramCountsAsAFailedAttempt();
     void errorOutputSetsTheErrorStatus();
+    void errorOutputNeverShowsThePassword();
     void refusedFieldsRunNoCommand_data();
     void refusedFieldsRunNoCommand();
     void emptyShareStaysInDetection();
@@ -172,7 +175,7 @@ void TestWindowsShareManager::cleanup()
 {
     // The account never leaves its file: no log line shows the password.
     for (const LogCapture::Line &line : m_log->lines())
-        QVERIFY2(!line.text.contains(c_password), qPrintable(line.text));
+        QVERIFY2(!line.text.contains(c_password) && !line.text.contains(c_passwordTail), qPrintable(line.text));
     m_log.reset();
     QVERIFY(credentialsFilesLeft().isEmpty());
     NetworkShareSystem::setUsableNetworkOverride({});
@@ -252,7 +255,7 @@ void TestWindowsShareManager::mountReachesMountedWithAPrivateCredentialsFile()
     QVERIFY(!waitUntil([&] { return recorder.eventsStartingWith("connection").size() > 1; }, 2 * c_pollingMs));
     QCOMPARE(manager->status(), WindowsShareManager::CeWsmsMounted);
     for (const QString &text : recorder.events + recorder.messages)
-        QVERIFY2(!text.contains(c_password), qPrintable(text));
+        QVERIFY2(!text.contains(c_password) && !text.contains(c_passwordTail), qPrintable(text));
 }
 
 void TestWindowsShareManager::umountRemovesTheMountPoint()
@@ -361,6 +364,26 @@ void TestWindowsShareManager::errorOutputSetsTheErrorStatus()
     QCOMPARE(recorder.statuses.mid(error), statusesOf({ WindowsShareManager::CeWsmsError, WindowsShareManager::CeWsmsRetryingMount }));
     QCOMPARE(recorder.messages.at(error), QStringLiteral("Error with mount point Plant: mount error(13): Permission denied\n"));
     QVERIFY(m_log->contains(QStringLiteral("Error with mount point Plant: mount error(13)")));
+}
+
+void TestWindowsShareManager::errorOutputNeverShowsThePassword()
+{
+    qputenv("FAKE_MOUNT_EXIT", "32");
+    qputenv("FAKE_STDERR", ("mount.cifs: bad credentials line password=" + c_password + " (ignored)").toUtf8());
+    auto manager = makeManagerWithoutRetry();
+    Recorder recorder(manager.get());
+    QSignalSpy failed(manager.get(), &WindowsShareManager::mountAttemptFailed);
+    manager->start();
+    QVERIFY(failed.wait());
+
+    const int error = recorder.statuses.indexOf(WindowsShareManager::CeWsmsError);
+    QVERIFY(error > 0);
+    const QString message = recorder.messages.at(error);
+    QVERIFY2(!message.contains(c_password) && !message.contains(c_passwordTail), qPrintable(message));
+    // The rest of what the program said is kept.
+    QVERIFY(message.startsWith(QStringLiteral("Error with mount point Plant: mount.cifs: bad credentials line password=")));
+    QVERIFY(message.contains(QStringLiteral("(ignored)")));
+    QVERIFY(m_log->contains(QStringLiteral("mount.cifs: bad credentials line")));
 }
 
 void TestWindowsShareManager::refusedFieldsRunNoCommand_data()
