@@ -501,10 +501,14 @@ void WindowsShareManager::onDirectoryStatusChanged(bool isMounted)
 
 void WindowsShareManager::applyMountedState(bool isMounted)
 {
-    if (isMounted == m_lastKnownMounted)
+    if (isMounted != m_lastKnownMounted) {
+        m_lastKnownMounted = isMounted;
+        emit connectionChanged(m_mountPoint, isMounted);
+    } else if (!isMounted || m_status != CeWsmsMounting) {
         return;
-    m_lastKnownMounted = isMounted;
-    emit connectionChanged(m_mountPoint, isMounted);
+    }
+    // Past here when mounted, either newly or by an attempt on a share that
+    // never went away (after cancelRetry(), say): the attempt ends mounted.
 
     if (isMounted) {
         m_pingTimer->stop();

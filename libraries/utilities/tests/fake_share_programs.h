@@ -13,7 +13,8 @@
  * into a temporary bin folder put first on PATH for the life of the object.
  * Each fake appends its call to log(); the mount also records the
  * credentials file it was given into credentialsSeen(), and mount and
- * umount edit the fake mount table at mountTablePath().
+ * umount edit the fake mount table at mountTablePath(). FAKE_MOUNT_SLEEP
+ * makes the mount hang for that many seconds.
  */
 class FakeSharePrograms
 {
@@ -34,6 +35,7 @@ public:
         qputenv("FAKE_LOG", QFile::encodeName(logPath()));
         qputenv("FAKE_CREDENTIALS", QFile::encodeName(credentialsPath()));
         qputenv("FAKE_MOUNT_TABLE", QFile::encodeName(mountTablePath()));
+        qputenv("FAKE_MOUNT_PID", QFile::encodeName(mountPidPath()));
         reset();
     }
 
@@ -55,6 +57,7 @@ public:
     //! Empties the records and the mount table, and gives the fakes their default behaviour.
     void reset()
     {
+        QFile::remove(mountPidPath());
         for (const QString &path : { logPath(), credentialsPath(), mountTablePath() }) {
             QFile file(path);
             file.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -64,6 +67,7 @@ public:
         qputenv("FAKE_UMOUNT_EXIT", "0");
         qunsetenv("FAKE_STDERR");
         qunsetenv("FAKE_UMOUNT_SLEEP");
+        qunsetenv("FAKE_MOUNT_SLEEP");
     }
 
     QString bin() const { return m_bin; }
@@ -71,6 +75,8 @@ public:
     QString logPath() const { return m_dir.filePath(QStringLiteral("calls.log")); }
     QString credentialsPath() const { return m_dir.filePath(QStringLiteral("credentials.seen")); }
     QString mountTablePath() const { return m_dir.filePath(QStringLiteral("mounts")); }
+    //! Where a mount made to hang (FAKE_MOUNT_SLEEP) writes its process id.
+    QString mountPidPath() const { return m_dir.filePath(QStringLiteral("mount.pid")); }
 
     //! The recorded calls, one a line: "<program> [arg] [arg]…" (ping adds "LC_ALL=…").
     QStringList calls(const QString &program = QString()) const
@@ -90,6 +96,9 @@ public:
     }
 
     QByteArray mountTable() const { return read(mountTablePath()); }
+
+    //! The process id of the hanging mount, or 0.
+    qint64 hangingMountPid() const { return read(mountPidPath()).trimmed().toLongLong(); }
 
 private:
     static QByteArray read(const QString &path)

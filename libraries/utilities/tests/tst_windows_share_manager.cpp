@@ -18,6 +18,9 @@
 
 #include <memory>
 
+#include <cerrno>
+#include <csignal>
+
 using StationTest::LogCapture;
 using StationTest::waitUntil;
 using Status = WindowsShareManager::EnWindowsShareManagerStatus;
@@ -131,9 +134,12 @@ private slots:
     void fifthFailedHealthPingUnmounts();
     void hangingUmountIsKilled();
     void missingUmountProgramEndsInTheErrorStatus();
+    void retryAfterAFailedUmountReachesMounted();
+    void mountAttemptOnAStillMountedShareEndsMounted();
     void lostMountIsMountedAgain();
     void staleMountIsUnmountedLazily();
     void destroyingAMountedManagerUnmounts();
+    void destroyingTheManagerDuringAMountEndsIt();
     void orphanMountPoint();
 
 private:
@@ -631,6 +637,49 @@ void TestWindowsShareManager::missingUmountProgramEndsInTheErrorStatus()
     QCOMPARE(m_fakes->calls(QStringLiteral("umount")).size(), 1);
 }
 
+void TestWindowsShareManager::retryAfterAFailedUmountReachesMounted()
+{
+    auto manager = mountedManager();
+    QVERIFY(manager);
+    // The unmount fails and the share stays in the table.
+    qputenv("FAKE_UMOUNT_EXIT", "1");
+    manager->umountWindowsShare();
+    QTRY_COMPARE(manager->status(), WindowsShareManager::CeWsmsError);
+    QVERIFY(isActiveMountPoint(m_mountPoint));
+
+    qputenv("FAKE_UMOUNT_EXIT", "0");
+    Recorder recorder(manager.get());
+    manager->retryConnection();
+    QTRY_COMPARE(manager->status(), WindowsShareManager::CeWsmsMounted);
+    QVERIFY(manager->findChild<QTimer *>(QStringLiteral("healthCheckTimer"))->isActive());
+
+    manager->umountWindowsShare();
+    QTRY_COMPARE(manager->status(), WindowsShareManager::CeWsmsUnmounted);
+    QVERIFY(!isActiveMountPoint(m_mountPoint));
+}
+
+void TestWindowsShareManager::mountAttemptOnAStillMountedShareEndsMounted()
+{
+    auto manager = mountedManager();
+    QVERIFY(manager);
+    // Cancelled while mounted: the share stays on, the status says unmounted.
+    manager->cancelRetry();
+    QCOMPARE(manager->status(), WindowsShareManager::CeWsmsUnmounted);
+
+    Recorder recorder(manager.get());
+    manager->mountWindowsShare();
+    QTRY_COMPARE(manager->status(), WindowsShareManager::CeWsmsMounted);
+    QCOMPARE(recorder.statuses, statusesOf({ WindowsShareManager::CeWsmsMounting, WindowsShareManager::CeWsmsMounted }));
+    QCOMPARE(recorder.eventsStartingWith("attempt"), QStringList { "attempt 1/3" });
+    QVERIFY(recorder.eventsStartingWith("connection").isEmpty());
+    QCOMPARE(m_fakes->calls(QStringLiteral("mount")).size(), 1);
+
+    // Mounted for real, so an unmount runs.
+    manager->umountWindowsShare();
+    QTRY_COMPARE(manager->status(), WindowsShareManager::CeWsmsUnmounted);
+    QCOMPARE(m_fakes->calls(QStringLiteral("umount")).size(), 1);
+}
+
 void TestWindowsShareManager::lostMountIsMountedAgain()
 {
     auto manager = mountedManager();
@@ -681,6 +730,27 @@ void TestWindowsShareManager::destroyingAMountedManagerUnmounts()
     QCOMPARE(m_fakes->calls(QStringLiteral("umount")).size(), 1);
     QVERIFY(!isActiveMountPoint(m_mountPoint));
     QVERIFY(!QFileInfo::exists(m_mountPoint));
+}
+
+void TestWindowsShareManager::destroyingTheManagerDuringAMountEndsIt()
+{
+    qputenv("FAKE_MOUNT_SLEEP", "30");
+    auto manager = makeManager();
+    manager->start();
+    QVERIFY(waitUntil([&] { return m_fakes->credentialsSeen().size() == 5 && m_fakes->hangingMountPid() > 0; }));
+    const pid_t child = pid_t(m_fakes->hangingMountPid());
+    const QString credentials = m_fakes->credentialsSeen().first().mid(5);
+    QVERIFY(QFileInfo::exists(credentials));
+    QCOMPARE(manager->status(), WindowsShareManager::CeWsmsMounting);
+
+    QElapsedTimer clock;
+    clock.start();
+    manager.reset();
+    QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!QFileInfo::exists(credentials));
+    // Ended and reaped with the manager.
+    QVERIFY(::kill(child, 0) != 0 && errno == ESRCH);
+    QVERIFY(m_fakes->calls(QStringLiteral("umount")).isEmpty());
 }
 
 void TestWindowsShareManager::orphanMountPoint()
