@@ -504,11 +504,11 @@ void WindowsShareManager::applyMountedState(bool isMounted)
     if (isMounted != m_lastKnownMounted) {
         m_lastKnownMounted = isMounted;
         emit connectionChanged(m_mountPoint, isMounted);
-    } else if (!isMounted || m_status != CeWsmsMounting) {
+    } else if (!isMounted || m_status == CeWsmsMounted) {
         return;
     }
     // Past here when mounted, either newly or by an attempt on a share that
-    // never went away (after cancelRetry(), say): the attempt ends mounted.
+    // never went away (after cancelRetry(), say), which ends mounted too.
 
     if (isMounted) {
         m_pingTimer->stop();

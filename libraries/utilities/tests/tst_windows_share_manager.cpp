@@ -674,6 +674,21 @@ void TestWindowsShareManager::mountAttemptOnAStillMountedShareEndsMounted()
     QVERIFY(recorder.eventsStartingWith("connection").isEmpty());
     QCOMPARE(m_fakes->calls(QStringLiteral("mount")).size(), 1);
 
+    // Gone from the table while the folder stays: the attempt runs the
+    // command, whose warning on standard error does not hold the status.
+    manager->cancelRetry();
+    QVERIFY(QFile::resize(m_fakes->mountTablePath(), 0));
+    qputenv("FAKE_STDERR", "mount.cifs: warning");
+    recorder.statuses.clear();
+    manager->mountWindowsShare();
+    QTRY_COMPARE(manager->status(), WindowsShareManager::CeWsmsMounted);
+    QCOMPARE(recorder.statuses,
+        statusesOf({ WindowsShareManager::CeWsmsMounting, WindowsShareManager::CeWsmsError,
+            WindowsShareManager::CeWsmsMounted }));
+    QCOMPARE(m_fakes->calls(QStringLiteral("mount")).size(), 2);
+    QVERIFY(recorder.eventsStartingWith("connection").isEmpty());
+    qunsetenv("FAKE_STDERR");
+
     // Mounted for real, so an unmount runs.
     manager->umountWindowsShare();
     QTRY_COMPARE(manager->status(), WindowsShareManager::CeWsmsUnmounted);
