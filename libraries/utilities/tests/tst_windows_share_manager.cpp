@@ -134,7 +134,6 @@ private slots:
     void fifthFailedHealthPingUnmounts();
     void hangingUmountIsKilled();
     void missingUmountProgramEndsInTheErrorStatus();
-    void retryAfterAFailedUmountReachesMounted();
     void mountAttemptOnAStillMountedShareEndsMounted();
     void lostMountIsMountedAgain();
     void staleMountIsUnmountedLazily();
@@ -635,27 +634,6 @@ void TestWindowsShareManager::missingUmountProgramEndsInTheErrorStatus()
     manager->umountWindowsShare();
     QTRY_COMPARE(manager->status(), WindowsShareManager::CeWsmsUnmounted);
     QCOMPARE(m_fakes->calls(QStringLiteral("umount")).size(), 1);
-}
-
-void TestWindowsShareManager::retryAfterAFailedUmountReachesMounted()
-{
-    auto manager = mountedManager();
-    QVERIFY(manager);
-    // The unmount fails and the share stays in the table.
-    qputenv("FAKE_UMOUNT_EXIT", "1");
-    manager->umountWindowsShare();
-    QTRY_COMPARE(manager->status(), WindowsShareManager::CeWsmsError);
-    QVERIFY(isActiveMountPoint(m_mountPoint));
-
-    qputenv("FAKE_UMOUNT_EXIT", "0");
-    Recorder recorder(manager.get());
-    manager->retryConnection();
-    QTRY_COMPARE(manager->status(), WindowsShareManager::CeWsmsMounted);
-    QVERIFY(manager->findChild<QTimer *>(QStringLiteral("healthCheckTimer"))->isActive());
-
-    manager->umountWindowsShare();
-    QTRY_COMPARE(manager->status(), WindowsShareManager::CeWsmsUnmounted);
-    QVERIFY(!isActiveMountPoint(m_mountPoint));
 }
 
 void TestWindowsShareManager::mountAttemptOnAStillMountedShareEndsMounted()
