@@ -49,6 +49,7 @@ public:
 
     //! False lets threaded checks pass without testing, keeping the mount state; plain existence tests go on.
     void setCheckEnabled(bool enabled);
+    bool isCheckEnabled() const { return m_checkEnabled; }
 
     //! The time-out of threaded checks for every Directory of the process.
     static int checkTimeoutMs();
