@@ -1,0 +1,32 @@
+"""Hostile and odd archives for the script and backup tests, made by Python's own zipfile.
+
+    script_fixtures.py <kind> <archive>
+"""
+
+import sys
+import zipfile
+
+SCRIPT = b"print('[INFO]: upper-case entry ran')\n"
+
+FIXTURES = {
+    # A script archive that lacks its script.
+    "no-script": [("readme.txt", b"no script here\n")],
+    # The script under an upper-case entry name.
+    "upper-case-entry": [("SCRIPT.PY", SCRIPT)],
+    # A backup whose entries try to leave the folder they are restored into.
+    "escaping-backup": [
+        ("config_system.json", b'{"restored": true}\n'),
+        ("../evil.json", b'{"evil": true}\n'),
+        ("sub/../../evil-too.json", b'{"evil": true}\n'),
+    ],
+}
+
+
+def make(kind, path):
+    with zipfile.ZipFile(path, "w") as archive:
+        for name, content in FIXTURES[kind]:
+            archive.writestr(zipfile.ZipInfo(name, date_time=(2020, 1, 2, 3, 4, 6)), content)
+
+
+if __name__ == "__main__":
+    make(sys.argv[1], sys.argv[2])
