@@ -33,11 +33,20 @@ std::string toStdPath(const QString &path)
     return path.toUtf8().toStdString();
 }
 
-// Reads all that \a file offers; false when that is not \a expected bytes.
-bool readWhole(QFile &file, qint64 expected, QByteArray *bytes)
+enum class WholeRead { CannotOpen, Empty, Incomplete, Read };
+
+// Reads the whole file at \a path into \a bytes, checking that it gave all
+// the bytes it said it had.
+WholeRead readWholeFile(const QString &path, QByteArray *bytes)
 {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return WholeRead::CannotOpen;
+    const qint64 size = file.bytesAvailable();
+    if (size <= 0)
+        return WholeRead::Empty;
     *bytes = file.readAll();
-    return bytes->size() == expected;
+    return bytes->size() == size ? WholeRead::Read : WholeRead::Incomplete;
 }
 
 } // namespace
@@ -264,50 +273,52 @@ bool DStorageManagement::doCopy(const QString &sourcePath, const QString &destin
 bool DStorageManagement::copyFileSecurly(const QString &sourceFilePath, const QString &destinationFilePath)
 {
     const QString name = QFileInfo(sourceFilePath).fileName();
-    QFile source(sourceFilePath);
-    if (!source.exists()) {
+    if (!QFileInfo::exists(sourceFilePath)) {
         addMessage("DStorageManagement_The_source_file___1__does_not_exist_", name);
         return false;
     }
-    if (!source.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    switch (readWholeFile(sourceFilePath, &bytes)) {
+    case WholeRead::CannotOpen:
         addMessage("DStorageManagement_Failure_to_open_the_source_file___1__", name);
         return false;
-    }
-    const qint64 size = source.bytesAvailable();
-    if (size <= 0) {
+    case WholeRead::Empty:
         addMessage("DStorageManagement_Info__source_file___1__is_empty__so_not_copied_", name);
         return true;
-    }
-    QByteArray bytes;
-    if (!readWhole(source, size, &bytes)) {
+    case WholeRead::Incomplete:
         addMessage("DStorageManagement_Failure_to_read_all_the_source_file___1__", name);
         return false;
+    case WholeRead::Read:
+        break;
     }
-    source.close();
 
     const QFileInfo destinationInfo(destinationFilePath);
+    if (destinationInfo.isDir()) {
+        // Nothing can replace a folder of that name.
+        addMessage("DStorageManagement_Failure_to_remove_from_destination_the_already_present_file___1__", name);
+        return false;
+    }
     if (destinationInfo.exists()) {
-        QFile existing(destinationFilePath);
-        if (destinationInfo.isDir()) {
-            // Nothing can replace a folder of that name.
-            addMessage("DStorageManagement_Failure_to_remove_from_destination_the_already_present_file___1__", name);
-            return false;
-        }
-        if (!existing.open(QIODevice::ReadOnly)) {
-            addMessage("DStorageManagement_Info__destination_file___1__already_exists_but_can_t_be_open_to_controle_it__so_replace_it_",
-                name);
-        } else if (existing.bytesAvailable() <= 0) {
-            addMessage("DStorageManagement_Info__destination_file___1__already_exists_but_is_empty__so_replace_it_", name);
-        } else {
-            QByteArray existingBytes;
-            if (!readWhole(existing, existing.bytesAvailable(), &existingBytes))
-                addMessage("DStorageManagement_Info__destination_file___1__already_exists_but_can_t_be_fully_read__so_replace_it_",
-                    name);
-            else if (existingBytes == bytes)
-                return true;
-        }
         // The former file stays in place until the save file below replaces
         // it whole: a failed write (a full disk) must not lose it.
+        QByteArray existingBytes;
+        switch (readWholeFile(destinationFilePath, &existingBytes)) {
+        case WholeRead::CannotOpen:
+            addMessage("DStorageManagement_Info__destination_file___1__already_exists_but_can_t_be_open_to_controle_it__so_replace_it_",
+                name);
+            break;
+        case WholeRead::Empty:
+            addMessage("DStorageManagement_Info__destination_file___1__already_exists_but_is_empty__so_replace_it_", name);
+            break;
+        case WholeRead::Incomplete:
+            addMessage("DStorageManagement_Info__destination_file___1__already_exists_but_can_t_be_fully_read__so_replace_it_",
+                name);
+            break;
+        case WholeRead::Read:
+            if (existingBytes == bytes)
+                return true;
+            break;
+        }
     }
 
     QSaveFile destination(destinationFilePath);
@@ -315,7 +326,7 @@ bool DStorageManagement::copyFileSecurly(const QString &sourceFilePath, const QS
         addMessage("DStorageManagement_Failure_to_open_the_destiantion_file___1__to_write_it_", name);
         return false;
     }
-    if (destination.write(bytes) != size) {
+    if (destination.write(bytes) != bytes.size()) {
         destination.cancelWriting();
         addMessage("DStorageManagement_Failure_to_write_all_the_data_in_destination_file___1__", name);
         return false;
@@ -325,20 +336,19 @@ bool DStorageManagement::copyFileSecurly(const QString &sourceFilePath, const QS
         return false;
     }
 
-    QFile written(destinationFilePath);
-    if (!written.open(QIODevice::ReadOnly)) {
+    QByteArray writtenBytes;
+    switch (readWholeFile(destinationFilePath, &writtenBytes)) {
+    case WholeRead::CannotOpen:
         addMessage("DStorageManagement_Failure_to_open_the_destination_file___1__to_controle_it_", name);
         return false;
-    }
-    const qint64 writtenSize = written.bytesAvailable();
-    if (writtenSize <= 0) {
+    case WholeRead::Empty:
         addMessage("DStorageManagement_Failure_to_write_data__destination_file___1__is_empty_", name);
         return false;
-    }
-    QByteArray writtenBytes;
-    if (!readWhole(written, writtenSize, &writtenBytes)) {
+    case WholeRead::Incomplete:
         addMessage("DStorageManagement_Failure_to_read_all_the_destination_file___1__", name);
         return false;
+    case WholeRead::Read:
+        break;
     }
     if (writtenBytes != bytes) {
         addMessage("DStorageManagement_Failure_to_copy_the_file___1___source_and_destination_files_are_different_", name);

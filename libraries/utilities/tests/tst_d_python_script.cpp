@@ -1,4 +1,5 @@
 #include "d_python_script.h"
+#include "environment_guard.h"
 #include "log_capture.h"
 #include "temporary_station.h"
 #include "zip_archive.h"
@@ -15,27 +16,11 @@
 #include <csignal>
 #include <memory>
 
+using StationTest::EnvironmentGuard;
 using StationTest::LogCapture;
 using StationTest::TemporaryStation;
 
 namespace {
-
-// Puts an environment variable in place for one scope and restores it.
-class EnvironmentGuard
-{
-public:
-    EnvironmentGuard(const char *name, const QByteArray &value)
-        : m_name(name)
-        , m_previous(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~EnvironmentGuard() { qputenv(m_name, m_previous); }
-
-private:
-    const char *m_name;
-    QByteArray m_previous;
-};
 
 // A script built on the station's module: it declares count (number,
 // digits only, default 5), inputFile (a file path, default data/in.csv)
@@ -72,6 +57,13 @@ QString runFixture(const QString &kind, const QString &path)
     if (!process.waitForFinished(30000) || process.exitCode() != 0)
         qFatal("script_fixtures.py %s failed", qPrintable(kind));
     return path;
+}
+
+// The folder "script" holding "script.py" with \a script.
+QString makeFolderScript(const TemporaryStation &station, const QByteArray &script)
+{
+    station.writeFile(QStringLiteral("script/script.py"), script);
+    return station.filePath(QStringLiteral("script"));
 }
 
 // An archive holding "script.py" with \a script, built with the station's own writer.
@@ -145,8 +137,7 @@ private slots:
 void TestPythonScript::folderScriptGetsTheModuleUntilThePathChanges()
 {
     TemporaryStation station;
-    const QString folder = station.makeFolder(QStringLiteral("script"));
-    station.writeFile(QStringLiteral("script/script.py"), c_declaringScript);
+    const QString folder = makeFolderScript(station, c_declaringScript);
     const QString module = folder + QStringLiteral("/d_python_utils.py");
 
     DPythonScript script;
@@ -325,8 +316,7 @@ void TestPythonScript::defaultsAndResolvedPathsReachTheScript()
 void TestPythonScript::folderScriptKeepsRelativePaths()
 {
     TemporaryStation station;
-    const QString folder = station.makeFolder(QStringLiteral("script"));
-    station.writeFile(QStringLiteral("script/script.py"), c_declaringScript);
+    const QString folder = makeFolderScript(station, c_declaringScript);
     DPythonScript script;
     QSignalSpy outputs(&script, &DPythonScript::outputReceived);
     QSignalSpy finished(&script, &DPythonScript::executionFinished);
@@ -339,8 +329,7 @@ void TestPythonScript::folderScriptKeepsRelativePaths()
 void TestPythonScript::invalidValueStartsNoProcess()
 {
     TemporaryStation station;
-    const QString folder = station.makeFolder(QStringLiteral("script"));
-    station.writeFile(QStringLiteral("script/script.py"), c_declaringScript);
+    const QString folder = makeFolderScript(station, c_declaringScript);
     DPythonScript script;
     QSignalSpy received(&script, &DPythonScript::parametersReceived);
     script.setScriptPath(folder);
@@ -375,8 +364,7 @@ void TestPythonScript::invalidValueStartsNoProcess()
 void TestPythonScript::scriptWithoutEndLineDeclaresNothing()
 {
     TemporaryStation station;
-    const QString folder = station.makeFolder(QStringLiteral("script"));
-    station.writeFile(QStringLiteral("script/script.py"),
+    const QString folder = makeFolderScript(station,
         "import sys\n"
         "if sys.argv[1:3] == ['--command', 'get_parameters']:\n"
         "    print('[PARAM_DEF]: {\"tag\": \"count\", \"validator\": \"^[0-9]+$\"}')\n"
@@ -398,8 +386,7 @@ void TestPythonScript::scriptWithoutEndLineDeclaresNothing()
 void TestPythonScript::failingScriptReportsItsErrorOutput()
 {
     TemporaryStation station;
-    const QString folder = station.makeFolder(QStringLiteral("script"));
-    station.writeFile(QStringLiteral("script/script.py"), plainScript("du.exit_with_error('boom')\n"));
+    const QString folder = makeFolderScript(station, plainScript("du.exit_with_error('boom')\n"));
     LogCapture log;
     DPythonScript script;
     QSignalSpy finished(&script, &DPythonScript::executionFinished);
@@ -427,8 +414,7 @@ void TestPythonScript::failingScriptReportsItsErrorOutput()
 void TestPythonScript::crashIsReported()
 {
     TemporaryStation station;
-    const QString folder = station.makeFolder(QStringLiteral("script"));
-    station.writeFile(QStringLiteral("script/script.py"), plainScript("os.kill(os.getpid(), 9)\n"));
+    const QString folder = makeFolderScript(station, plainScript("os.kill(os.getpid(), 9)\n"));
     LogCapture log;
     DPythonScript script;
     QSignalSpy finished(&script, &DPythonScript::executionFinished);
@@ -446,8 +432,7 @@ void TestPythonScript::crashIsReported()
 void TestPythonScript::missingInterpreterIsReported()
 {
     TemporaryStation station;
-    const QString folder = station.makeFolder(QStringLiteral("script"));
-    station.writeFile(QStringLiteral("script/script.py"), plainScript("pass\n"));
+    const QString folder = makeFolderScript(station, plainScript("pass\n"));
     const QString emptyBin = station.makeFolder(QStringLiteral("bin"));
     EnvironmentGuard path("PATH", emptyBin.toUtf8());
 
@@ -467,8 +452,7 @@ void TestPythonScript::missingInterpreterIsReported()
 void TestPythonScript::outputLinesFollowTheProtocol()
 {
     TemporaryStation station;
-    const QString folder = station.makeFolder(QStringLiteral("script"));
-    station.writeFile(QStringLiteral("script/script.py"),
+    const QString folder = makeFolderScript(station,
         plainScript("for line in ['[outProgress]: 42', '[outProgress]: 101', '[outProgress]: -1',\n"
                     "             '[outProgress]: 50.5', '   [INFO]: padded   ', '[info]: lower case',\n"
                     "             '[WARNING]: w', '[DEBUG]: d', '[ERROR]: on stdout', 'plain text',\n"
@@ -495,10 +479,9 @@ void TestPythonScript::outputLinesFollowTheProtocol()
 void TestPythonScript::queuedRunsAreSeparate()
 {
     TemporaryStation station;
-    const QString folder = station.makeFolder(QStringLiteral("script"));
     // The first run leaves a definition line without its end line and fails;
     // the second run must see nothing of it.
-    station.writeFile(QStringLiteral("script/script.py"),
+    const QString folder = makeFolderScript(station,
         plainScript("marker = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'first-done')\n"
                     "if os.path.exists(marker):\n"
                     "    print('second output')\n"
@@ -528,8 +511,7 @@ void TestPythonScript::queuedRunsAreSeparate()
 void TestPythonScript::stopKillsAScriptThatIgnoresTermination()
 {
     TemporaryStation station;
-    const QString folder = station.makeFolder(QStringLiteral("script"));
-    station.writeFile(QStringLiteral("script/script.py"),
+    const QString folder = makeFolderScript(station,
         plainScript("signal.signal(signal.SIGTERM, signal.SIG_IGN)\nprint('armed', flush=True)\ntime.sleep(60)\n"));
     DPythonScript script;
     QSignalSpy outputs(&script, &DPythonScript::outputReceived);
@@ -580,8 +562,7 @@ void TestPythonScript::newPathStopsTheRunningScript()
 void TestPythonScript::destroyingTheRunnerEndsTheScript()
 {
     TemporaryStation station;
-    const QString folder = station.makeFolder(QStringLiteral("script"));
-    station.writeFile(QStringLiteral("script/script.py"),
+    const QString folder = makeFolderScript(station,
         plainScript("print(os.getpid(), flush=True)\ntime.sleep(60)\n"));
     auto script = std::make_unique<DPythonScript>();
     QSignalSpy outputs(script.get(), &DPythonScript::outputReceived);

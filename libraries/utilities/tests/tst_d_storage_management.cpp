@@ -1,4 +1,5 @@
 #include "d_storage_management.h"
+#include "environment_guard.h"
 #include "log_capture.h"
 #include "temporary_station.h"
 #include "zip_archive.h"
@@ -15,25 +16,11 @@
 
 #include <functional>
 
+using StationTest::EnvironmentGuard;
 using StationTest::LogCapture;
 using StationTest::TemporaryStation;
 
 namespace {
-
-// Puts a PATH in place for one scope and restores the previous one.
-class PathGuard
-{
-public:
-    explicit PathGuard(const QByteArray &path)
-        : m_previous(qgetenv("PATH"))
-    {
-        qputenv("PATH", path);
-    }
-    ~PathGuard() { qputenv("PATH", m_previous); }
-
-private:
-    QByteArray m_previous;
-};
 
 // Everything one treatment reports.
 struct Treatment
@@ -196,7 +183,7 @@ void TestStorageManagement::failingSyncIsReported()
     const QString stub = station.writeFile(QStringLiteral("bin/sync"),
         QStringLiteral("#!/bin/sh\necho $# > '%1'\nexit 3\n").arg(marker).toUtf8());
     QFile::setPermissions(stub, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    PathGuard path(bin.toUtf8() + ':' + qgetenv("PATH"));
+    EnvironmentGuard path("PATH", bin.toUtf8() + ':' + qgetenv("PATH"));
 
     LogCapture log;
     // A null flag never cancels.
