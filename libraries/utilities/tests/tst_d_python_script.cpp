@@ -197,6 +197,8 @@ void TestPythonScript::invalidPathsAreReported_data()
                                                << "DPythonScript_File_script.py_not_found_in_script_archive";
     QTest::newRow("archive that is no zip") << "garbage" << int(DPythonScript::ArchiveError)
                                             << "DPythonScript_Cannot_open_script_file_archive";
+    QTest::newRow("module cannot be written") << "module-blocked" << int(DPythonScript::ArchiveError)
+                                              << "DPythonScript_Failed_to_extract_d_python_utils.py_resource";
 }
 
 void TestPythonScript::invalidPathsAreReported()
@@ -215,6 +217,11 @@ void TestPythonScript::invalidPathsAreReported()
         path = runFixture(kind, station.filePath(QStringLiteral("a.script")));
     else if (kind == QLatin1String("garbage"))
         path = station.writeFile(QStringLiteral("b.script"), "this is no zip archive");
+    else if (kind == QLatin1String("module-blocked")) {
+        // A folder in the place of the module: it cannot be written.
+        path = makeFolderScript(station, "print(1)\n");
+        station.makeFolder(QStringLiteral("script/d_python_utils.py"));
+    }
 
     LogCapture log;
     DPythonScript script;
