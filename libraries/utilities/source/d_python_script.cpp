@@ -418,6 +418,10 @@ void DPythonScript::stopExecution()
 
 void DPythonScript::onWorkerExecutionStarted()
 {
+    // Definitions are the answer of the run that delivers them: what a
+    // former run (of a former script, stopped by a path change) sent must
+    // not stand for this one's.
+    m_receivedDefinitions.clear();
     emit executionStarted();
     emit progressChanged(0);
 }

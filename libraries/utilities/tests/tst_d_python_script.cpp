@@ -131,6 +131,7 @@ private slots:
     void queuedRunsAreSeparate();
     void stopKillsAScriptThatIgnoresTermination();
     void newPathStopsTheRunningScript();
+    void newPathDropsTheFormerDefinitions();
     void destroyingTheRunnerEndsTheScript();
 };
 
@@ -564,6 +565,41 @@ void TestPythonScript::newPathStopsTheRunningScript()
     // The new script's parameters are asked for once the old run has ended.
     QVERIFY(received.wait(20000));
     QCOMPARE(script.parameters().size(), 4);
+}
+
+void TestPythonScript::newPathDropsTheFormerDefinitions()
+{
+    TemporaryStation station;
+    // The first script answers its parameter request only as it is stopped,
+    // so its definitions reach the runner after the path has changed; the
+    // second declares a parameter but never ends its definitions.
+    const QString first = station.makeFolder(QStringLiteral("first"));
+    station.writeFile(QStringLiteral("first/script.py"),
+        "import signal, sys, time\n"
+        "def answer(*_):\n"
+        "    print('[PARAM_DEF]: {\"tag\": \"old\", \"validator\": \"^x$\"}')\n"
+        "    print('[PARAM_DEF_END]:', flush=True)\n"
+        "    sys.exit(0)\n"
+        "signal.signal(signal.SIGTERM, answer)\n"
+        "print('armed', flush=True)\n"
+        "time.sleep(60)\n");
+    const QString second = station.makeFolder(QStringLiteral("second"));
+    station.writeFile(QStringLiteral("second/script.py"), "print('[PARAM_DEF]: {\"tag\": \"new\"}')\n");
+
+    DPythonScript script;
+    QSignalSpy outputs(&script, &DPythonScript::outputReceived);
+    QSignalSpy started(&script, &DPythonScript::executionStarted);
+    QSignalSpy received(&script, &DPythonScript::parametersReceived);
+    script.setScriptPath(first);
+    QTRY_VERIFY_WITH_TIMEOUT(texts(outputs).contains(QStringLiteral("armed")), 20000);
+
+    script.setScriptPath(second);
+    QVERIFY(script.isValid());
+    QTRY_COMPARE_WITH_TIMEOUT(started.count(), 2, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(script.executionState(), DPythonScript::Idle, 20000);
+    QCOMPARE(received.count(), 0);
+    QVERIFY(script.parameters().isEmpty());
+    QVERIFY(script.validateParameter(QStringLiteral("old"), QStringLiteral("y")));
 }
 
 void TestPythonScript::destroyingTheRunnerEndsTheScript()
