@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QtTest>
@@ -200,6 +201,8 @@ void TestPythonScript::invalidPathsAreReported_data()
                                             << "DPythonScript_Cannot_open_script_file_archive";
     QTest::newRow("module cannot be written") << "module-blocked" << int(DPythonScript::ArchiveError)
                                               << "DPythonScript_Failed_to_extract_d_python_utils.py_resource";
+    QTest::newRow("module resource missing") << "no-resource" << int(DPythonScript::ArchiveError)
+                                             << "DPythonScript_Failed_to_extract_d_python_utils.py_resource";
 }
 
 void TestPythonScript::invalidPathsAreReported()
@@ -222,13 +225,25 @@ void TestPythonScript::invalidPathsAreReported()
         // A folder in the place of the module: it cannot be written.
         path = makeFolderScript(station, "print(1)\n");
         station.makeFolder(QStringLiteral("script/d_python_utils.py"));
+    } else if (kind == QLatin1String("no-resource")) {
+        path = makeFolderScript(station, "print(1)\n");
     }
 
     LogCapture log;
     DPythonScript script;
     QSignalSpy errors(&script, &DPythonScript::errorOccurred);
     QSignalSpy started(&script, &DPythonScript::executionStarted);
-    script.setScriptPath(path);
+    if (kind == QLatin1String("no-resource")) {
+        Q_CLEANUP_RESOURCE(d_python_utils);
+        const auto restore = qScopeGuard([] { Q_INIT_RESOURCE(d_python_utils); });
+        QVERIFY(!QFile::exists(DPythonScript::c_utilsResourcePath));
+        script.setScriptPath(path);
+        QCOMPARE(log.count(QStringLiteral("resource not found at")), 1);
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral("/d_python_utils.py")));
+    } else {
+        script.setScriptPath(path);
+    }
+    QVERIFY(QFile::exists(DPythonScript::c_utilsResourcePath));
 
     QVERIFY(!script.isValid());
     QCOMPARE(int(script.errorType()), errorType);
