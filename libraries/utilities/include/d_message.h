@@ -61,8 +61,6 @@ struct _stMessageDeclaration
 class UTILSLIB_EXPORT IMessage
 {
 public:
-    virtual ~IMessage() = default;
-
     //! The index its holder gave the message; 0 when none.
     virtual uint index() const = 0;
     //! The declared number; 0 for a message made directly from a text.
@@ -98,10 +96,16 @@ public:
     virtual QVariant toVariant() const = 0;
     //! A copy of the map form; getMessage() rebuilds the message from it.
     virtual QVariantMap toMap() const = 0;
+
+protected:
+    // Messages are destroyed by their shared pointers as DMessage, never
+    // through the interface; a virtual destructor would also take the
+    // interface's first slots from its operations.
+    ~IMessage() = default;
 };
 
 //! The one implementation of IMessage.
-class UTILSLIB_EXPORT DMessage : public IMessage
+class UTILSLIB_EXPORT DMessage final : public IMessage
 {
 public:
     DMessage() = default;

@@ -4,7 +4,14 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <type_traits>
+
 using StationTest::LogCapture;
+
+// The interface's sixteen operations are its whole virtual table, the
+// first of them in its first slot: no virtual destructor goes before them.
+static_assert(std::is_abstract_v<IMessage> && !std::has_virtual_destructor_v<IMessage>);
+static_assert(!std::is_destructible_v<IMessage>, "messages are never deleted through the interface");
 
 class TestMessage : public QObject
 {
