@@ -109,6 +109,7 @@ private slots:
     void failedFileStopsTheDescent();
     void cancelDuringCopyEndsAfterTheFile();
     void failedCopyKeepsTheOldDestination();
+    void refusedChangesAreReported();
 
     void backupWritesTheArchive();
     void backupWithoutMatchingFilesWritesNoArchive();
@@ -414,6 +415,77 @@ void TestStorageManagement::failedCopyKeepsTheOldDestination()
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), former);
     QCOMPARE(QDir(target).entryList(QDir::Files | QDir::Hidden), QStringList({ "config.json" }));
+}
+
+// Root ignores permission bits, so the treatments run in a child of this
+// test that keeps the root user but none of its privileges: the folder
+// "locked" (read-only, owned by root) then refuses every change.
+void TestStorageManagement::refusedChangesAreReported()
+{
+    const QString locked = qEnvironmentVariable("STATION_TEST_LOCKED_FOLDER");
+    if (locked.isEmpty()) {
+        const QStringList withoutPrivileges { QStringLiteral("--inh-caps=-all"), QStringLiteral("--bounding-set=-all"),
+            QStringLiteral("--") };
+        QProcess probe;
+        probe.start(QStringLiteral("setpriv"), withoutPrivileges + QStringList { QStringLiteral("true") });
+        if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+            QSKIP("setpriv cannot drop the privileges here");
+
+        TemporaryStation station;
+        station.writeFile(QStringLiteral("source/c.json"), "new");
+        for (const char *name : { "a.log", "b.txt", "c.json" })
+            station.writeFile(QStringLiteral("locked/") + QLatin1String(name), "old");
+        const QString folder = station.filePath(QStringLiteral("locked"));
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("STATION_TEST_LOCKED_FOLDER"), folder);
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QStringLiteral("setpriv"),
+            withoutPrivileges + QStringList { QCoreApplication::applicationFilePath(), QTest::currentTestFunction() });
+        const bool ended = child.waitForFinished(30000);
+        const QByteArray output = child.readAll();
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY2(ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+        QVERIFY2(output.contains("PASS   : TestStorageManagement::refusedChangesAreReported()"), output.constData());
+        return;
+    }
+
+    QVERIFY(!QFile(locked + QStringLiteral("/a.log")).remove());
+    DStorageManagement storage(nullptr);
+
+    Treatment files(&storage);
+    storage.deleteFilesFromFolder(QStringLiteral("files"), locked, { QStringLiteral("*.log") });
+    QVERIFY(!files.ok());
+    QCOMPARE(files.message(),
+        QStringLiteral("DStorageManagement_Failure_to_delete_file___1__ a.log\n==> DStorageManagement_FAILED"));
+
+    // The save file cannot be made beside the destination, which stays as it was.
+    Treatment copy(&storage);
+    storage.copyFolder(QStringLiteral("copy"), QFileInfo(locked).absolutePath() + QStringLiteral("/source"), locked,
+        QDate());
+    QVERIFY(!copy.ok());
+    QCOMPARE(copy.message(),
+        QStringLiteral("DStorageManagement_Failure_to_open_the_destiantion_file___1__to_write_it_ c.json\n"
+                       "==> 0 / 1, DStorageManagement_FAILED"));
+    QFile kept(locked + QStringLiteral("/c.json"));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("old"));
+
+    // Every file is tried; none counts as done.
+    Treatment content(&storage);
+    storage.deleteFolderContent(QStringLiteral("content"), locked, QDate());
+    QVERIFY(!content.ok());
+    QStringList lines = content.message().split(QLatin1Char('\n'));
+    QCOMPARE(lines.takeLast(), QStringLiteral("==> 0 / 3, DStorageManagement_FAILED"));
+    lines.sort();
+    QCOMPARE(lines,
+        QStringList({ "DStorageManagement_Failure_to_delete_file___1__ a.log",
+            "DStorageManagement_Failure_to_delete_file___1__ b.txt",
+            "DStorageManagement_Failure_to_delete_file___1__ c.json" }));
+    QCOMPARE(QDir(locked).entryList(QDir::Files).size(), 3);
 }
 
 void TestStorageManagement::backupWritesTheArchive()
