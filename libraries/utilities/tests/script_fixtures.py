@@ -19,13 +19,23 @@ FIXTURES = {
         ("../evil.json", b'{"evil": true}\n'),
         ("sub/../../evil-too.json", b'{"evil": true}\n'),
     ],
+    # A backup holding a symbolic link out of its folder, and a file below that link.
+    "linking-backup": [
+        ("config_system.json", b'{"restored": true}\n'),
+        ("link", b"../../outside", 0o120777),
+        ("link/evil.json", b'{"evil": true}\n'),
+    ],
 }
 
 
 def make(kind, path):
     with zipfile.ZipFile(path, "w") as archive:
-        for name, content in FIXTURES[kind]:
-            archive.writestr(zipfile.ZipInfo(name, date_time=(2020, 1, 2, 3, 4, 6)), content)
+        for name, content, *mode in FIXTURES[kind]:
+            entry = zipfile.ZipInfo(name, date_time=(2020, 1, 2, 3, 4, 6))
+            if mode:
+                entry.create_system = 3  # Unix, so that the mode below is read
+                entry.external_attr = mode[0] << 16
+            archive.writestr(entry, content)
 
 
 if __name__ == "__main__":

@@ -89,6 +89,16 @@ void writeConfiguration(const TemporaryStation &station)
 
 const QStringList c_configurationFiles { QStringLiteral("*.json") };
 
+// Writes the hostile archive \a kind of Python's own zipfile at \a path.
+void makeFixture(const QString &kind, const QString &path)
+{
+    QProcess fixture;
+    fixture.start(QStringLiteral("/usr/bin/python3"),
+        { QStringLiteral(STATION_TEST_SOURCE_DIR "/script_fixtures.py"), kind, path });
+    QVERIFY(fixture.waitForFinished(30000));
+    QCOMPARE(fixture.exitCode(), 0);
+}
+
 } // namespace
 
 class TestStorageManagement : public QObject
@@ -118,6 +128,7 @@ private slots:
     void restoreBringsTheConfigurationBack();
     void restoreWithoutConfigurationDropsTheUpdate();
     void restoreNeverWritesOutsideItsDestination();
+    void restoreMakesNoLinks();
     void restoreOfMissingArchiveFails();
 };
 
@@ -630,11 +641,7 @@ void TestStorageManagement::restoreNeverWritesOutsideItsDestination()
 {
     TemporaryStation station;
     const QString usb = station.makeFolder(QStringLiteral("usb"));
-    QProcess fixture;
-    fixture.start(QStringLiteral("/usr/bin/python3"), { QStringLiteral(STATION_TEST_SOURCE_DIR "/script_fixtures.py"),
-        QStringLiteral("escaping-backup"), usb + QStringLiteral("/evil.zip") });
-    QVERIFY(fixture.waitForFinished(30000));
-    QCOMPARE(fixture.exitCode(), 0);
+    makeFixture(QStringLiteral("escaping-backup"), usb + QStringLiteral("/evil.zip"));
     const QString config = station.makeFolder(QStringLiteral("box/config"));
 
     DStorageManagement storage(QSharedPointer<bool>::create(false));
@@ -646,6 +653,31 @@ void TestStorageManagement::restoreNeverWritesOutsideItsDestination()
         QStringList({ "config" }));
     QCOMPARE(QDir(QDir::tempPath()).entryList({ QStringLiteral("evil*") }, QDir::AllEntries), QStringList());
     QVERIFY(!QFileInfo::exists(station.filePath(QStringLiteral("evil.json"))));
+}
+
+void TestStorageManagement::restoreMakesNoLinks()
+{
+    TemporaryStation station;
+    const QString usb = station.makeFolder(QStringLiteral("usb"));
+    makeFixture(QStringLiteral("linking-backup"), usb + QStringLiteral("/linking.zip"));
+    // The configuration folder is itself a link, as a station may have it.
+    const QString real = station.makeFolder(QStringLiteral("box/real"));
+    const QString config = station.filePath(QStringLiteral("box/config"));
+    QVERIFY(QFile::link(real, config));
+
+    DStorageManagement storage(QSharedPointer<bool>::create(false));
+    Treatment watch(&storage);
+    storage.restoreFromZip(QStringLiteral("restore"), usb, QStringLiteral("linking.zip"), config);
+    QVERIFY2(watch.ok(), qPrintable(watch.message()));
+    QCOMPARE(station.readFile(QStringLiteral("box/real/config_system.json")), QByteArray("{\"restored\": true}\n"));
+    // The link entry comes back as a plain file holding its target; nothing is written through it.
+    const QFileInfo link(real + QStringLiteral("/link"));
+    QVERIFY(link.isFile());
+    QVERIFY(!link.isSymLink());
+    QCOMPARE(QDir(real).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({ "config_system.json", "link" }));
+    QCOMPARE(QDir(station.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({ "box", "usb" }));
+    QCOMPARE(QDir(station.filePath(QStringLiteral("box"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+        QStringList({ "config", "real" }));
 }
 
 void TestStorageManagement::restoreOfMissingArchiveFails()
