@@ -440,6 +440,8 @@ void DPythonScript::onWorkerExecutionFinished(bool success, QString commandName,
             m_parametersLoaded = true;
         }
     } else {
+        // A receiver may delete the runner once its run has ended.
+        const QPointer<DPythonScript> alive(this);
         if (success) {
             clearError();
             emit progressChanged(100);
@@ -447,7 +449,11 @@ void DPythonScript::onWorkerExecutionFinished(bool success, QString commandName,
             D_LOG(critical) << "Script error with command" << commandName << ":" << error;
             setError(ExecutionError, userText("DPythonScript_Script_execution_failed_@1", error));
         }
+        if (!alive)
+            return;
         emit executionFinished(success, output);
+        if (!alive)
+            return;
     }
     processNextCommand();
 }

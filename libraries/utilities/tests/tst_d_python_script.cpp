@@ -134,6 +134,7 @@ private slots:
     void newPathStopsTheRunningScript();
     void newPathDropsTheFormerDefinitions();
     void destroyingTheRunnerEndsTheScript();
+    void runnerDeletedByItsReceiverRunsNothingMore();
 };
 
 void TestPythonScript::folderScriptGetsTheModuleUntilThePathChanges()
@@ -633,6 +634,34 @@ void TestPythonScript::destroyingTheRunnerEndsTheScript()
     script.reset();
     QVERIFY(::kill(pid_t(pid), 0) != 0);
     QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/d_python_utils.py")));
+}
+
+void TestPythonScript::runnerDeletedByItsReceiverRunsNothingMore()
+{
+    TemporaryStation station;
+    const QString marker = station.filePath(QStringLiteral("runs"));
+    const QString folder = station.makeFolder(QStringLiteral("script"));
+    for (const bool failing : { false, true }) {
+        QFile::remove(marker);
+        station.writeFile(QStringLiteral("script/script.py"),
+            plainScript(QStringLiteral("open('%1', 'a').write('run\\n')\nsys.exit(%2)\n")
+                            .arg(marker)
+                            .arg(failing ? 1 : 0)
+                            .toUtf8()));
+        QPointer<DPythonScript> script = new DPythonScript;
+        // The step of a sequence lets its runner go as soon as the run has ended.
+        const char *signal = failing ? "errorOccurred" : "executionFinished";
+        if (failing)
+            connect(script, &DPythonScript::errorOccurred, this, [&script] { delete script; });
+        else
+            connect(script, &DPythonScript::executionFinished, this, [&script] { delete script; });
+        script->setScriptPath(folder);
+        script->executeScript();
+        script->executeScript();
+        QTRY_VERIFY2_WITH_TIMEOUT(script.isNull(), signal, 20000);
+        QTest::qWait(2 * DPythonScript::c_commandQueueDelay);
+        QCOMPARE(station.readFile(QStringLiteral("runs")), QByteArray("run\n"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPythonScript)
