@@ -4,7 +4,9 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
@@ -135,7 +137,9 @@ private:
     bool backupFiles(const QString &sourcePath, const QStringList &sourceFilenames, const QString &temporaryPath,
         const QString &destinationPath, const QString &destinationFilename, const QStringList &extraFolders,
         const QByteArray &descriptor, const QString &descriptorName);
-    bool addExtraFolder(Zip &archive, const QString &sourcePath, const QString &folderName);
+    //! Entry names of an archive being written, with the files they hold.
+    using ArchiveEntries = QList<QPair<QString, QString>>;
+    bool addExtraFolder(Zip &archive, const QString &sourcePath, const QString &folderName, ArchiveEntries *added);
     void removeTemporaryFolder(const QString &path);
     static bool isLeftByDate(const QDate &filterDate, const QDate &modified);
 

@@ -49,6 +49,24 @@ WholeRead readWholeFile(const QString &path, QByteArray *bytes)
     return bytes->size() == size ? WholeRead::Read : WholeRead::Incomplete;
 }
 
+// Whether the archive at \a archivePath holds every entry of \a entries
+// with the bytes of its file. Completing an archive can fail (a full USB
+// key) with nothing to say so but the archive itself.
+bool archiveHolds(const QString &archivePath, const QList<QPair<QString, QString>> &entries)
+{
+    Zip archive;
+    if (!archive.Open(toStdPath(archivePath), true))
+        return false;
+    for (const auto &entry : entries) {
+        QFile file(entry.second);
+        std::string content;
+        if (!file.open(QIODevice::ReadOnly) || !archive.GetFile(toStdPath(entry.first), content)
+            || QByteArray::fromStdString(content) != file.readAll())
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 DStorageManagement::DStorageManagement(QSharedPointer<bool> cancelRequested)
@@ -418,6 +436,7 @@ bool DStorageManagement::backupFiles(const QString &sourcePath, const QStringLis
         return false;
     }
 
+    ArchiveEntries added;
     if (!descriptor.isEmpty() && !descriptorName.isEmpty()) {
         const QString descriptorPath = temporary.filePath(descriptorName);
         QSaveFile file(descriptorPath);
@@ -430,32 +449,43 @@ bool DStorageManagement::backupFiles(const QString &sourcePath, const QStringLis
             D_LOG(critical) << "ERROR: Backup configuration failure : adding" << descriptorName << "in the package failed";
             addMessage("DStorageManagement_Failure_to_copy_file___1__", descriptorName);
             ok = false;
+        } else {
+            added.append({ descriptorName, descriptorPath });
         }
     }
 
     for (const QString &name : files) {
-        if (!archive.AddFile(toStdPath(temporary.filePath(name)), toStdPath(name))) {
+        const QString filePath = temporary.filePath(name);
+        if (!archive.AddFile(toStdPath(filePath), toStdPath(name))) {
             D_LOG(critical) << "ERROR: Backup configuration failure : adding file" << name << "in the package failed";
             addMessage("DStorageManagement_Failure_to_copy_file___1__", name);
             ok = false;
+        } else {
+            added.append({ name, filePath });
         }
     }
 
     for (const QString &folder : extraFolders) {
-        if (!addExtraFolder(archive, sourcePath, folder)) {
+        if (!addExtraFolder(archive, sourcePath, folder, &added)) {
             addMessage("DStorageManagement_Failure_to_copy_file___1__", folder);
             ok = false;
         }
     }
 
     archive.Close();
+    if (!archiveHolds(archivePath, added)) {
+        D_LOG(critical) << "ERROR: Backup configuration failure : package" << archivePath << "could not be completed";
+        addMessage("DStorageManagement_Failure_to_create_configuration_backup_package_file___1__", destinationFilename);
+        ok = false;
+    }
     if (!running())
         return false;
     runTreatment(ok);
     return ok;
 }
 
-bool DStorageManagement::addExtraFolder(Zip &archive, const QString &sourcePath, const QString &folderName)
+bool DStorageManagement::addExtraFolder(
+    Zip &archive, const QString &sourcePath, const QString &folderName, ArchiveEntries *added)
 {
     archive.AddDirectory(toStdPath(folderName));
     const QString folderPath = sourcePath + QLatin1Char('/') + folderName;
@@ -469,6 +499,8 @@ bool DStorageManagement::addExtraFolder(Zip &archive, const QString &sourcePath,
             D_STATIC_LOG(critical) << "ERROR: Backup configuration failure : adding" << entryName
                                    << "in the package failed";
             ok = false;
+        } else {
+            added->append({ entryName, filePath });
         }
     }
     return ok;

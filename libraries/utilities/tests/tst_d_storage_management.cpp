@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStorageInfo>
 #include <QtTest>
 
 #include <functional>
@@ -119,6 +120,7 @@ private slots:
     void failedFileStopsTheDescent();
     void cancelDuringCopyEndsAfterTheFile();
     void failedCopyKeepsTheOldDestination();
+    void incompleteArchiveIsReported();
     void refusedChangesAreReported();
 
     void backupWritesTheArchive();
@@ -428,6 +430,44 @@ void TestStorageManagement::failedCopyKeepsTheOldDestination()
     QCOMPARE(QDir(target).entryList(QDir::Files | QDir::Hidden), QStringList({ "config.json" }));
 }
 
+// Runs with STATION_TEST_TMPFS_MOUNT naming a 1 MiB tmpfs private to this process.
+void TestStorageManagement::incompleteArchiveIsReported()
+{
+    const QString mountPoint = qEnvironmentVariable("STATION_TEST_TMPFS_MOUNT");
+    if (mountPoint.isEmpty())
+        QSKIP("needs a private tmpfs (the tst_d_storage_management_private_mount entry)");
+
+    TemporaryStation station;
+    station.writeFile(QStringLiteral("config/a.json"), QByteArray(4030, 'a'));
+    station.writeFile(QStringLiteral("config/b.json"), QByteArray(4030, 'b'));
+    const QString usb = mountPoint + QStringLiteral("/backups");
+    QVERIFY(QDir().mkpath(usb));
+    // Room for the archive's leading gap of 65537 bytes and its two entries
+    // (36 bytes of header each), with some 60 bytes to spare: too few for
+    // the central directory, so the key turns out full only as the archive
+    // is completed.
+    const qint64 room = 18 * 4096;
+    {
+        QFile filler(mountPoint + QStringLiteral("/filler"));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const qint64 size = QStorageInfo(mountPoint).bytesAvailable() - room;
+        QCOMPARE(filler.write(QByteArray(size, 'f')), size);
+    }
+    QCOMPARE(QStorageInfo(mountPoint).bytesAvailable(), room);
+
+    LogCapture log;
+    DStorageManagement storage(QSharedPointer<bool>::create(false));
+    Treatment watch(&storage);
+    storage.backupToZip(QStringLiteral("backup"), station.filePath(QStringLiteral("config")), c_configurationFiles,
+        usb, QStringLiteral("station.zip"));
+    QVERIFY(!watch.ok());
+    QCOMPARE(watch.message(),
+        QStringLiteral("DStorageManagement_Failure_to_create_configuration_backup_package_file___1__ station.zip\n"
+                       "==> 2 / 3, DStorageManagement_FAILED"));
+    QVERIFY(log.contains(QStringLiteral("could not be completed")));
+    QCOMPARE(QDir(usb).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
 // Root ignores permission bits, so the treatments run in a child of this
 // test that keeps the root user but none of its privileges: the folder
 // "locked" (read-only, owned by root) then refuses every change.
@@ -588,6 +628,7 @@ void TestStorageManagement::restoreBringsTheConfigurationBack()
     station.writeFile(QStringLiteral("saved/results.db"), "archived database");
     station.writeFile(QStringLiteral("saved/fresh.db"), "new database");
     station.writeFile(QStringLiteral("saved/certificates/sub/c.pem"), "certificate c\n");
+    station.writeFile(QStringLiteral("saved/certificates/empty.pem"), "");
     const QString usb = station.makeFolder(QStringLiteral("usb"));
     DStorageManagement storage(QSharedPointer<bool>::create(false));
     {
@@ -606,8 +647,8 @@ void TestStorageManagement::restoreBringsTheConfigurationBack()
     storage.restoreFromZip(QStringLiteral("restore"), usb, QStringLiteral("station.zip"), config,
         { QStringLiteral("backup_info.json") });
     QVERIFY2(watch.ok(), qPrintable(watch.message()));
-    // The unpacking, then the four top-level files and the certificate.
-    QCOMPARE(watch.closingLine(), QStringLiteral("==> 6 / 6, DStorageManagement_DONE"));
+    // The unpacking, then the four top-level files and the two certificates.
+    QCOMPARE(watch.closingLine(), QStringLiteral("==> 7 / 7, DStorageManagement_DONE"));
     QVERIFY(watch.message().contains(
         QStringLiteral("DStorageManagement_Info__existing_file___1__kept_unchanged__replacement_is_not_allowed_ results.db")));
     QCOMPARE(station.readFile(QStringLiteral("config/results.db")), QByteArray("live database"));
