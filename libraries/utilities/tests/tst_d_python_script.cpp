@@ -325,14 +325,18 @@ void TestPythonScript::defaultsAndResolvedPathsReachTheScript()
     QVERIFY(script.isValid());
 
     // Queued behind the parameter request, then run with its defaults filled in.
+    // A value reaches the script as one argument, as written: no shell reads it.
+    const QString mode = QStringLiteral("slow; $(touch hacked) 'q' *");
     script.executeScript({ { QStringLiteral("result"), QStringLiteral("sub/../out/r.csv") },
-        { QStringLiteral("mode"), QStringLiteral("slow") } });
+        { QStringLiteral("mode"), mode } });
     QVERIFY(waitForFinish(finished));
     QCOMPARE(finished.at(0).at(0).toBool(), true);
     const QString folder = script.extractionDirectory();
     QCOMPARE(printedArguments(outputs),
-        QStringList({ "--command", "execute", "--count", "5", "--inputFile", folder + "/data/in.csv", "--mode", "slow",
+        QStringList({ "--command", "execute", "--count", "5", "--inputFile", folder + "/data/in.csv", "--mode", mode,
             "--result", folder + "/out/r.csv" }));
+    QVERIFY(!QFileInfo::exists(QStringLiteral("hacked")));
+    QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/hacked")));
     QCOMPARE(texts(progress).last(), QStringLiteral("100"));
     QCOMPARE(script.errorType(), DPythonScript::NoError);
 }
