@@ -116,6 +116,7 @@ class TestPythonScript : public QObject
 
 private slots:
     void folderScriptGetsTheModuleUntilThePathChanges();
+    void moduleThatCannotBeRemovedIsLogged();
     void invalidPathsAreReported_data();
     void invalidPathsAreReported();
     void archivesAreUnpacked_data();
@@ -182,6 +183,27 @@ void TestPythonScript::folderScriptGetsTheModuleUntilThePathChanges()
     QVERIFY(script.parameters().isEmpty());
     QVERIFY(!QFileInfo::exists(module));
     QVERIFY(QFileInfo::exists(folder + QStringLiteral("/script.py")));
+}
+
+void TestPythonScript::moduleThatCannotBeRemovedIsLogged()
+{
+    TemporaryStation station;
+    const QString folder = makeFolderScript(station, "print(1)\n");
+    DPythonScript script;
+    script.setScriptPath(folder);
+    QVERIFY(script.isValid());
+    // Something else took the module's place: a folder that cannot go as a file does.
+    const QString module = folder + QStringLiteral("/d_python_utils.py");
+    QVERIFY(QFile::remove(module));
+    station.writeFile(QStringLiteral("script/d_python_utils.py/inside"), "x");
+
+    LogCapture log;
+    script.setScriptPath(QString());
+    QCOMPARE(log.count(QStringLiteral("Failed to remove extracted")), 1);
+    QVERIFY(QFileInfo(module).isDir());
+    // The path is forgotten all the same: nothing is tried again.
+    script.cleanupUtilsResource();
+    QCOMPARE(log.count(QStringLiteral("Failed to remove extracted")), 1);
 }
 
 void TestPythonScript::invalidPathsAreReported_data()
