@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 #include <QUuid>
 
@@ -57,7 +58,17 @@ bool archiveHolds(const QString &archivePath, const QList<QPair<QString, QString
     Zip archive;
     if (!archive.Open(toStdPath(archivePath), true))
         return false;
+    // Entries are looked up without regard to case: names that differ by
+    // case alone cannot be told apart, so only their count is checked.
+    QHash<QString, int> sameNameCount;
+    for (const auto &entry : entries)
+        ++sameNameCount[entry.first.toLower()];
+    const std::vector<std::string> names = archive.ListFiles();
+    if (names.size() < size_t(entries.size()))
+        return false;
     for (const auto &entry : entries) {
+        if (sameNameCount.value(entry.first.toLower()) > 1)
+            continue;
         QFile file(entry.second);
         std::string content;
         if (!file.open(QIODevice::ReadOnly) || !archive.GetFile(toStdPath(entry.first), content)

@@ -629,6 +629,9 @@ void TestStorageManagement::restoreBringsTheConfigurationBack()
     station.writeFile(QStringLiteral("saved/fresh.db"), "new database");
     station.writeFile(QStringLiteral("saved/certificates/sub/c.pem"), "certificate c\n");
     station.writeFile(QStringLiteral("saved/certificates/empty.pem"), "");
+    // Names that differ by case alone are two files.
+    station.writeFile(QStringLiteral("saved/certificates/CA.pem"), "upper\n");
+    station.writeFile(QStringLiteral("saved/certificates/ca.pem"), "lower\n");
     const QString usb = station.makeFolder(QStringLiteral("usb"));
     DStorageManagement storage(QSharedPointer<bool>::create(false));
     {
@@ -647,8 +650,10 @@ void TestStorageManagement::restoreBringsTheConfigurationBack()
     storage.restoreFromZip(QStringLiteral("restore"), usb, QStringLiteral("station.zip"), config,
         { QStringLiteral("backup_info.json") });
     QVERIFY2(watch.ok(), qPrintable(watch.message()));
-    // The unpacking, then the four top-level files and the two certificates.
-    QCOMPARE(watch.closingLine(), QStringLiteral("==> 7 / 7, DStorageManagement_DONE"));
+    // The unpacking, then the four top-level files and the four certificates.
+    QCOMPARE(watch.closingLine(), QStringLiteral("==> 9 / 9, DStorageManagement_DONE"));
+    QCOMPARE(station.readFile(QStringLiteral("config/certificates/CA.pem")), QByteArray("upper\n"));
+    QCOMPARE(station.readFile(QStringLiteral("config/certificates/ca.pem")), QByteArray("lower\n"));
     QVERIFY(watch.message().contains(
         QStringLiteral("DStorageManagement_Info__existing_file___1__kept_unchanged__replacement_is_not_allowed_ results.db")));
     QCOMPARE(station.readFile(QStringLiteral("config/results.db")), QByteArray("live database"));
