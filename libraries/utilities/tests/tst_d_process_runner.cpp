@@ -1,4 +1,5 @@
 #include "d_process_runner.h"
+#include "environment_guard.h"
 #include "log_capture.h"
 #include "temporary_station.h"
 #include "wait_helpers.h"
@@ -14,27 +15,13 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+using StationTest::EnvironmentGuard;
 using StationTest::LogCapture;
 using StationTest::TemporaryStation;
 
 Q_DECLARE_METATYPE(DProcessResult::Status)
 
 namespace {
-
-// Puts a PATH in place for one scope and restores the previous one.
-class PathGuard
-{
-public:
-    explicit PathGuard(const QByteArray &path)
-        : m_previous(qgetenv("PATH"))
-    {
-        qputenv("PATH", path);
-    }
-    ~PathGuard() { qputenv("PATH", m_previous); }
-
-private:
-    QByteArray m_previous;
-};
 
 // Everything an asynchronous run reports, in the order it came.
 struct Recorder
@@ -115,7 +102,8 @@ private:
 
     TemporaryStation m_station;
     QString m_bin;
-    QByteArray m_originalPath;
+    // The fake programs come first on PATH for the whole test case.
+    std::unique_ptr<EnvironmentGuard> m_path;
 };
 
 QString TestDProcessRunner::writeScript(const QString &name, const QByteArray &body) const
@@ -130,8 +118,7 @@ QString TestDProcessRunner::writeScript(const QString &name, const QByteArray &b
 void TestDProcessRunner::initTestCase()
 {
     m_bin = m_station.makeFolder(QStringLiteral("bin"));
-    m_originalPath = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(m_bin) + ":" + m_originalPath);
+    m_path = std::make_unique<EnvironmentGuard>("PATH", QFile::encodeName(m_bin) + ":" + qgetenv("PATH"));
 
     writeScript(QStringLiteral("fake-ok"), "printf 'out\\n'; printf 'err\\n' >&2; exit 0");
     writeScript(QStringLiteral("fake-exit3"), "printf 'partial'; printf 'boom\\n' >&2; exit 3");
@@ -143,7 +130,7 @@ void TestDProcessRunner::initTestCase()
 
 void TestDProcessRunner::cleanupTestCase()
 {
-    qputenv("PATH", m_originalPath);
+    m_path.reset();
 }
 
 void TestDProcessRunner::run_data()
@@ -240,7 +227,7 @@ void TestDProcessRunner::startFailure()
     QFETCH(QString, path);
     QFETCH(QString, errorText);
 
-    PathGuard guard(QFile::encodeName(path));
+    EnvironmentGuard guard("PATH", QFile::encodeName(path));
     const DProcessResult result = DProcessRunner().run(program, {}, 10000);
     QCOMPARE(result.status, DProcessResult::FailedToStart);
     QVERIFY(!result.succeeded());
@@ -259,7 +246,7 @@ void TestDProcessRunner::pathAtCallTime()
     DProcessRunner runner;
     QCOMPARE(runner.run(QStringLiteral("fake-ok"), {}).standardOutput, QByteArray("out\n"));
     {
-        PathGuard guard(QFile::encodeName(other) + ":" + qgetenv("PATH"));
+        EnvironmentGuard guard("PATH", QFile::encodeName(other) + ":" + qgetenv("PATH"));
         QCOMPARE(runner.run(QStringLiteral("fake-ok"), {}).standardOutput, QByteArray("other\n"));
     }
     QCOMPARE(runner.run(QStringLiteral("fake-ok"), {}).standardOutput, QByteArray("out\n"));
@@ -407,7 +394,7 @@ void TestDProcessRunner::asynchronousEnd()
 
 void TestDProcessRunner::asynchronousStartFailure()
 {
-    PathGuard guard(QFile::encodeName(m_station.makeFolder(QStringLiteral("empty-bin"))));
+    EnvironmentGuard guard("PATH", QFile::encodeName(m_station.makeFolder(QStringLiteral("empty-bin"))));
     DProcessRunner runner;
     Recorder recorder(&runner);
     QVERIFY(!runner.start(QStringLiteral("python3"), { QStringLiteral("-c"), QStringLiteral("pass") }));
