@@ -140,7 +140,9 @@ void TestStorageManagement::initTestCase()
 {
     // A restore finds the configuration files by the start-up settings'
     // names; the XDG folders are the test's own.
-    QVERIFY(PreConfiguration::init(QCoreApplication::instance()));
+    PreConfiguration::init(QCoreApplication::instance());
+    QCOMPARE(PreConfiguration::configurationFilePath(QStringLiteral("/c")), QStringLiteral("/c/config_system.json"));
+    QCOMPARE(PreConfiguration::configUpdateFilePath(QStringLiteral("/c")), QStringLiteral("/c/config_update.json"));
 }
 
 void TestStorageManagement::cancelledTreatmentDoesNothing_data()
