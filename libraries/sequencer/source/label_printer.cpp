@@ -474,6 +474,7 @@ bool LabelPrinter::print()
     out << "Printer state: " << int(state) << '\n';
     if (state == QPrinter::Error) {
         out << "Printer error!" << '\n';
+        D_LOG(critical) << "LabelPrinter::StartPrint: the printer reports an error:" << printer.printerName();
         return false;
     }
     if (!ended) {

@@ -697,7 +697,10 @@ void TestLabelPrinter::noPrinterOnThisMachine()
     LogCapture log;
     QVERIFY(printer.Execute(labelJson({}), QStringLiteral("[]"), false));
     QVERIFY(!printer.StartPrint());
-    QCOMPARE(log.count(QStringLiteral("LabelPrinter::StartPrint: no default printer")), 1);
+    const QList<LogCapture::Line> lines
+        = log.linesContaining(QStringLiteral("LabelPrinter::StartPrint: no default printer"));
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines.first().type, QtCriticalMsg);
 }
 
 void TestLabelPrinter::previewReplacesAPlantedLink()
