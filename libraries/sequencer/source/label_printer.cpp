@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
@@ -442,13 +443,22 @@ bool LabelPrinter::print()
         printer.setOutputFileName(m_outputPdfFile);
     }
     printer.setResolution(m_dpi);
+    // The page is the label itself, so the label's margins are the only
+    // border: none is kept for an unprintable area of the paper.
     const QSizeF pageSize(m_printImage.width() * 25.4 / m_dpi, m_printImage.height() * 25.4 / m_dpi);
-    printer.setPageSize(QPageSize(pageSize, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch));
     const QMarginsF margins(m_margins.value(0), m_margins.value(1), m_margins.value(2), m_margins.value(3));
-    if (!printer.setPageMargins(margins, QPageLayout::Millimeter))
-        D_LOG(warning) << "WARNING: LabelPrinter: the printer refuses the margins" << m_margins;
-    printer.setPageOrientation(
-        m_orientation == QLatin1String("landscape") ? QPageLayout::Landscape : QPageLayout::Portrait);
+    const QPageLayout page(QPageSize(pageSize, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch),
+        m_orientation == QLatin1String("landscape") ? QPageLayout::Landscape : QPageLayout::Portrait, margins,
+        QPageLayout::Millimeter, QMarginsF(0, 0, 0, 0));
+    if (!printer.setPageLayout(page)) {
+        // A print device may impose a border of its own, and then refuses
+        // narrower margins or the whole page: keep what it takes of it.
+        printer.setPageSize(page.pageSize());
+        printer.setPageOrientation(page.orientation());
+        printer.setPageMargins(margins, QPageLayout::Millimeter);
+        D_LOG(warning) << "WARNING: LabelPrinter: the printer does not take the page" << page << "and prints on"
+                       << printer.pageLayout();
+    }
 
     QPainter painter;
     if (!painter.begin(&printer)) {
@@ -464,6 +474,7 @@ bool LabelPrinter::print()
     out << "Printer state: " << int(state) << '\n';
     if (state == QPrinter::Error) {
         out << "Printer error!" << '\n';
+        D_LOG(critical) << "LabelPrinter::StartPrint: the printer reports an error:" << printer.printerName();
         return false;
     }
     if (!ended) {

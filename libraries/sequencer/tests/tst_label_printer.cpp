@@ -555,18 +555,24 @@ void TestLabelPrinter::printerStateOnStandardOutput()
 void TestLabelPrinter::marginsShiftThePrint_data()
 {
     QTest::addColumn<QString>("margins");
+    QTest::addColumn<QString>("orientation");
     QTest::addColumn<QPoint>("firstBlack");
 
     // At 300 dpi a millimetre is 11.8 pixels; missing margins are 0.
-    QTest::newRow("none") << QString() << QPoint(0, 0);
-    QTest::newRow("left and top") << QStringLiteral("5,10") << QPoint(59, 118);
-    QTest::newRow("all four") << QStringLiteral("2,3,40,40") << QPoint(24, 35);
-    QTest::newRow("blank parts") << QStringLiteral(",,5,") << QPoint(59, 0);
+    QTest::newRow("none") << QString() << QString() << QPoint(0, 0);
+    QTest::newRow("left and top") << QStringLiteral("5,10") << QString() << QPoint(59, 118);
+    QTest::newRow("all four") << QStringLiteral("2,3,40,40") << QString() << QPoint(24, 35);
+    QTest::newRow("blank parts") << QStringLiteral(",,5,") << QString() << QPoint(59, 0);
+    // Narrower than the PDF printer's own default margins of 10 points.
+    QTest::newRow("one millimetre") << QStringLiteral("1,1,1,1") << QString() << QPoint(12, 12);
+    // Margins count on the page as turned.
+    QTest::newRow("landscape") << QStringLiteral("5,10") << QStringLiteral("landscape") << QPoint(59, 118);
 }
 
 void TestLabelPrinter::marginsShiftThePrint()
 {
     QFETCH(QString, margins);
+    QFETCH(QString, orientation);
     QFETCH(QPoint, firstBlack);
 
     // An inverted empty label is black all over, so the printed area shows.
@@ -575,8 +581,13 @@ void TestLabelPrinter::marginsShiftThePrint()
     QJsonObject extra { { QStringLiteral("inverted"), true } };
     if (!margins.isEmpty())
         extra.insert(QStringLiteral("margins"), margins);
+    if (!orientation.isEmpty())
+        extra.insert(QStringLiteral("orientation"), orientation);
+    LogCapture log;
     QVERIFY(printer.Execute(labelJson({}, extra), QStringLiteral("[]"), false));
     QVERIFY(printer.StartPrint());
+    // The printer took the page as asked, with no border of its own.
+    QCOMPARE(log.count(QStringLiteral("LabelPrinter: the printer does not take the page")), 0);
 
     const QString rendered = m_station.filePath(QStringLiteral("page"));
     const DProcessResult result = DProcessRunner().run(QStringLiteral("pdftoppm"),
@@ -586,7 +597,8 @@ void TestLabelPrinter::marginsShiftThePrint()
     QVERIFY2(result.succeeded(), qPrintable(result.errorText + QString::fromUtf8(result.standardError)));
     const QImage page(rendered + QStringLiteral(".png"));
     // The PDF page is a whole number of points, so pdftoppm's page is up to two pixels off.
-    QVERIFY2(qAbs(page.width() - 1181) <= 2 && qAbs(page.height() - 590) <= 2,
+    const QSize pageSize = orientation.isEmpty() ? QSize(1181, 590) : QSize(590, 1181);
+    QVERIFY2(qAbs(page.width() - pageSize.width()) <= 2 && qAbs(page.height() - pageSize.height()) <= 2,
         qPrintable(QStringLiteral("%1 x %2").arg(page.width()).arg(page.height())));
     // Qt keeps margins in whole points: allow a few pixels at their edge.
     const auto firstDark = [&page](int fixed, bool alongRow) {
@@ -600,8 +612,12 @@ void TestLabelPrinter::marginsShiftThePrint()
     const int top = firstDark(300, false);
     QVERIFY2(qAbs(left - firstBlack.x()) <= 3, qPrintable(QString::number(left)));
     QVERIFY2(qAbs(top - firstBlack.y()) <= 3, qPrintable(QString::number(top)));
-    // The label is painted at its own size from there on, whatever the right and bottom margins.
-    QVERIFY(qGray(page.pixel(page.width() - 5, page.height() - 5)) < 64);
+    // The label is painted at its own size from there on, whatever the right
+    // and bottom margins, and cut where the page ends.
+    const QRect label = QRect(firstBlack, QSize(1181, 590)) & page.rect();
+    QVERIFY(qGray(page.pixel(label.right() - 5, label.bottom() - 5)) < 64);
+    if (label.bottom() < page.height() - 10)
+        QVERIFY(qGray(page.pixel(label.right() - 5, label.bottom() + 5)) > 192);
 }
 
 void TestLabelPrinter::refusesToPrint_data()
@@ -681,7 +697,10 @@ void TestLabelPrinter::noPrinterOnThisMachine()
     LogCapture log;
     QVERIFY(printer.Execute(labelJson({}), QStringLiteral("[]"), false));
     QVERIFY(!printer.StartPrint());
-    QCOMPARE(log.count(QStringLiteral("LabelPrinter::StartPrint: no default printer")), 1);
+    const QList<LogCapture::Line> lines
+        = log.linesContaining(QStringLiteral("LabelPrinter::StartPrint: no default printer"));
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines.first().type, QtCriticalMsg);
 }
 
 void TestLabelPrinter::previewReplacesAPlantedLink()
