@@ -130,6 +130,7 @@ private slots:
     void crashIsReported();
     void missingInterpreterIsReported();
     void outputLinesFollowTheProtocol();
+    void unterminatedLastProtocolLineIsAlsoOutput();
     void queuedRunsAreSeparate();
     void stopKillsAScriptThatIgnoresTermination();
     void newPathStopsTheRunningScript();
@@ -524,6 +525,27 @@ void TestPythonScript::outputLinesFollowTheProtocol()
     QCOMPARE(finished.at(0).at(1).toString(), expected.join(QLatin1Char('\n')));
     // The parameter request starts at 0 too.
     QCOMPARE(texts(progress), QStringList({ "0", "0", "42", "100" }));
+}
+
+void TestPythonScript::unterminatedLastProtocolLineIsAlsoOutput()
+{
+    TemporaryStation station;
+    const QString folder = makeFolderScript(station,
+        plainScript("print('plain', flush=True)\n"
+                    "sys.stdout.write('[outProgress]: 77')\n"));
+    DPythonScript script;
+    QSignalSpy outputs(&script, &DPythonScript::outputReceived);
+    QSignalSpy progress(&script, &DPythonScript::progressChanged);
+    QSignalSpy finished(&script, &DPythonScript::executionFinished);
+    script.setScriptPath(folder);
+    script.executeScript();
+    QVERIFY(waitForFinish(finished));
+    QVERIFY(finished.at(0).at(0).toBool());
+
+    // The cut-short line is applied and kept as output as well.
+    QCOMPARE(texts(outputs), QStringList({ "plain", "[outProgress]: 77" }));
+    QCOMPARE(finished.at(0).at(1).toString(), QStringLiteral("plain\n[outProgress]: 77"));
+    QCOMPARE(texts(progress), QStringList({ "0", "0", "77", "100" }));
 }
 
 void TestPythonScript::queuedRunsAreSeparate()
