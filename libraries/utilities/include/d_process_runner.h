@@ -145,6 +145,13 @@ public:
      */
     bool waitForFinished(int timeoutMs = DefaultGraceMs + 1000);
 
+    /*!
+     * Whether the line that standardOutputLine() is delivering ended with a
+     * line end; false only for a last line the child left unterminated.
+     * Meaningful inside a receiver of that signal.
+     */
+    bool lineTerminated() const { return m_lineTerminated; }
+
 signals:
     /*!
      * One complete line of the child's standard output, without its line
@@ -178,4 +185,5 @@ private:
     // How deep we are inside a signal of m_process: a receiver of ours may
     // destroy us there, and the process must then outlive its own signal.
     int m_processSignalDepth = 0;
+    bool m_lineTerminated = true;
 };

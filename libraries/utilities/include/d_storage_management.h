@@ -32,7 +32,9 @@ class Zip;
  * The owner stops the running treatment and every later one by setting the
  * shared cancel flag, and clears it before queueing a new batch. The flag
  * is read at the start of a treatment, after each listing and after each
- * file, so a request may take effect one file late.
+ * file, so a request may take effect one file late. The owner's thread
+ * writes the flag while the worker thread reads it, so the owner writes it
+ * through setCancelRequested(), never through the pointer itself.
  *
  * \code
  * auto cancel = QSharedPointer<bool>::create(false);
@@ -40,6 +42,8 @@ class Zip;
  * storage->moveToThread(&m_storageThread);
  * connect(this, &Page::sigCopy, storage, &DStorageManagement::copyFolder, Qt::QueuedConnection);
  * connect(storage, &DStorageManagement::operationDone, this, &Page::onOperationDone);
+ * ...
+ * DStorageManagement::setCancelRequested(cancel, true); // from the page's thread
  * \endcode
  *
  * Files are copied whole through memory: each copy is written through a
@@ -56,6 +60,13 @@ public:
 
     //! \a cancelRequested is shared with the owner and only read here; null never cancels.
     explicit DStorageManagement(QSharedPointer<bool> cancelRequested);
+
+    /*!
+     * Sets or clears the shared cancel flag \a cancelRequested from any
+     * thread, as an atomic store that the treatment's reads pair with;
+     * nothing for a null flag.
+     */
+    static void setCancelRequested(const QSharedPointer<bool> &cancelRequested, bool requested);
 
     //! Whether no cancellation is requested.
     bool running() const;

@@ -246,9 +246,11 @@ void DProcessRunner::onFinished()
     if (!rest.isEmpty()) {
         stripLineEnd(rest);
         ++m_processSignalDepth;
+        m_lineTerminated = false;
         emit standardOutputLine(rest);
         if (!alive)
             return;
+        m_lineTerminated = true;
         --m_processSignalDepth;
     }
 

@@ -84,7 +84,9 @@ void DPythonScriptWorker::stopExecution()
 void DPythonScriptWorker::onOutputLine(const QByteArray &bytes)
 {
     const QString line = decodeLine(bytes);
-    if (parseOutputLine(line))
+    // The rest a script leaves without a line end is its output whatever it
+    // says, so that a protocol line cut short is not lost from the output.
+    if (parseOutputLine(line) && m_process->lineTerminated())
         return;
     if (!m_output.isEmpty())
         m_output += QLatin1Char('\n');

@@ -74,9 +74,17 @@ DStorageManagement::DStorageManagement(QSharedPointer<bool> cancelRequested)
 {
 }
 
+void DStorageManagement::setCancelRequested(const QSharedPointer<bool> &cancelRequested, bool requested)
+{
+    // The flag's type is shared with the owners, so the atomic access is
+    // made on the plain boolean rather than through an atomic type.
+    if (cancelRequested)
+        __atomic_store_n(cancelRequested.data(), requested, __ATOMIC_RELEASE);
+}
+
 bool DStorageManagement::running() const
 {
-    return cancelRequested.isNull() || !*cancelRequested;
+    return cancelRequested.isNull() || !__atomic_load_n(cancelRequested.data(), __ATOMIC_ACQUIRE);
 }
 
 bool DStorageManagement::startTreatment(const QString &reference, bool countsOneOperation)

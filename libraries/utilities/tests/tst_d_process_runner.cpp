@@ -324,6 +324,11 @@ void TestDProcessRunner::streamLines()
 
     DProcessRunner runner;
     Recorder recorder(&runner);
+    QList<QByteArray> unterminated;
+    connect(&runner, &DProcessRunner::standardOutputLine, &runner, [&](const QByteArray &line) {
+        if (!runner.lineTerminated())
+            unterminated << line;
+    });
     QVERIFY(runner.start(QStringLiteral("fake-lines"), { fifo }, 20000));
     QVERIFY(runner.isRunning());
     QVERIFY(runner.processId() > 0);
@@ -341,6 +346,7 @@ void TestDProcessRunner::streamLines()
     QVERIFY(recorder.waitForFinished());
     QCOMPARE(recorder.events,
         QStringList({ "line:one", "line:two", "line:", "line:three", "line:last without end", "finished" }));
+    QCOMPARE(unterminated, QList<QByteArray>({ "last without end" }));
     QCOMPARE(recorder.finishedCount, 1);
     QVERIFY(!runner.isRunning());
     QCOMPARE(runner.processId(), 0);

@@ -129,6 +129,7 @@ private slots:
     void failingScriptReportsItsErrorOutput();
     void crashIsReported();
     void missingInterpreterIsReported();
+    void outputLinesFollowTheProtocol_data();
     void outputLinesFollowTheProtocol();
     void queuedRunsAreSeparate();
     void stopKillsAScriptThatIgnoresTermination();
@@ -499,31 +500,49 @@ void TestPythonScript::missingInterpreterIsReported()
     QCOMPARE(script.executionState(), DPythonScript::Idle);
 }
 
+void TestPythonScript::outputLinesFollowTheProtocol_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QStringList>("outputs");
+    QTest::addColumn<QStringList>("progress");
+
+    // The parameter request starts at 0 too.
+    QTest::newRow("every kind of line")
+        << QByteArray("for line in ['[outProgress]: 42', '[outProgress]: 101', '[outProgress]: -1',\n"
+                      "             '[outProgress]: 50.5', '   [INFO]: padded   ', '[info]: lower case',\n"
+                      "             '[WARNING]: w', '[DEBUG]: d', '[ERROR]: on stdout', 'plain text',\n"
+                      "             '[OTHER]: unknown tag', '[]: empty tag']:\n"
+                      "    print(line, flush=True)\n"
+                      "sys.stdout.write('last line without end')\n")
+        << QStringList { "[outProgress]: 101", "[outProgress]: -1", "[outProgress]: 50.5", "[info]: lower case",
+               "plain text", "[OTHER]: unknown tag", "[]: empty tag", "last line without end" }
+        << QStringList { "0", "0", "42", "100" };
+    // A cut-short last line is applied and kept as output as well.
+    QTest::newRow("protocol line without end")
+        << QByteArray("print('plain', flush=True)\nsys.stdout.write('[outProgress]: 77')\n")
+        << QStringList { "plain", "[outProgress]: 77" } << QStringList { "0", "0", "77", "100" };
+}
+
 void TestPythonScript::outputLinesFollowTheProtocol()
 {
+    QFETCH(QByteArray, body);
+    QFETCH(QStringList, outputs);
+    QFETCH(QStringList, progress);
+
     TemporaryStation station;
-    const QString folder = makeFolderScript(station,
-        plainScript("for line in ['[outProgress]: 42', '[outProgress]: 101', '[outProgress]: -1',\n"
-                    "             '[outProgress]: 50.5', '   [INFO]: padded   ', '[info]: lower case',\n"
-                    "             '[WARNING]: w', '[DEBUG]: d', '[ERROR]: on stdout', 'plain text',\n"
-                    "             '[OTHER]: unknown tag', '[]: empty tag']:\n"
-                    "    print(line, flush=True)\n"
-                    "sys.stdout.write('last line without end')\n"));
+    const QString folder = makeFolderScript(station, plainScript(body));
     DPythonScript script;
-    QSignalSpy outputs(&script, &DPythonScript::outputReceived);
-    QSignalSpy progress(&script, &DPythonScript::progressChanged);
+    QSignalSpy outputSpy(&script, &DPythonScript::outputReceived);
+    QSignalSpy progressSpy(&script, &DPythonScript::progressChanged);
     QSignalSpy finished(&script, &DPythonScript::executionFinished);
     script.setScriptPath(folder);
     script.executeScript();
     QVERIFY(waitForFinish(finished));
     QVERIFY(finished.at(0).at(0).toBool());
 
-    const QStringList expected { "[outProgress]: 101", "[outProgress]: -1", "[outProgress]: 50.5",
-        "[info]: lower case", "plain text", "[OTHER]: unknown tag", "[]: empty tag", "last line without end" };
-    QCOMPARE(texts(outputs), expected);
-    QCOMPARE(finished.at(0).at(1).toString(), expected.join(QLatin1Char('\n')));
-    // The parameter request starts at 0 too.
-    QCOMPARE(texts(progress), QStringList({ "0", "0", "42", "100" }));
+    QCOMPARE(texts(outputSpy), outputs);
+    QCOMPARE(finished.at(0).at(1).toString(), outputs.join(QLatin1Char('\n')));
+    QCOMPARE(texts(progressSpy), progress);
 }
 
 void TestPythonScript::queuedRunsAreSeparate()

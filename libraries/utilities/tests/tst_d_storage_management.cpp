@@ -3,6 +3,7 @@
 #include "log_capture.h"
 #include "pre_configuration_management.h"
 #include "temporary_station.h"
+#include "wait_helpers.h"
 #include "zip_archive.h"
 
 #include <QDateTime>
@@ -14,6 +15,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStorageInfo>
+#include <QThread>
 #include <QtTest>
 
 #include <functional>
@@ -392,19 +394,40 @@ void TestStorageManagement::cancelDuringCopyEndsAfterTheFile()
     for (const char *name : { "a.txt", "b.txt", "c.txt" })
         station.writeFile(QStringLiteral("source/") + QLatin1String(name), name);
 
+    // The treatment runs on a worker thread of its own and the owner sets the
+    // flag from this thread, as the storage page does.
+    QThread worker;
     auto cancel = QSharedPointer<bool>::create(false);
-    DStorageManagement storage(cancel);
-    Treatment watch(&storage);
-    // The owner asks to stop once the first file is done.
-    connect(&storage, &DStorageManagement::operationProgress, this,
+    auto *storage = new DStorageManagement(cancel);
+    connect(&worker, &QThread::finished, storage, &QObject::deleteLater);
+    storage->moveToThread(&worker);
+    // The owner asks to stop once the first file is done; the worker waits
+    // for that answer before it reads the flag again.
+    connect(storage, &DStorageManagement::operationProgress, this,
         [cancel](const QString &, int nbDone, int) {
             if (nbDone == 1)
-                *cancel = true;
-        });
-    storage.copyFolder(QStringLiteral("copy"), station.filePath(QStringLiteral("source")),
-        station.filePath(QStringLiteral("target")), QDate());
-    QVERIFY(!watch.ok());
-    QCOMPARE(watch.closingLine(), QStringLiteral("==> 1 / 3, DStorageManagement_CANCELED"));
+                DStorageManagement::setCancelRequested(cancel, true);
+        },
+        Qt::BlockingQueuedConnection);
+    int doneCount = 0;
+    bool doneOk = true;
+    QString closingLine;
+    connect(storage, &DStorageManagement::operationDone, this, [&](const QString &, bool ok, const QString &message) {
+        ++doneCount;
+        doneOk = ok;
+        closingLine = message.section(QLatin1Char('\n'), -1);
+    });
+    worker.start();
+    QMetaObject::invokeMethod(storage, "copyFolder", Qt::QueuedConnection, Q_ARG(QString, QStringLiteral("copy")),
+        Q_ARG(QString, station.filePath(QStringLiteral("source"))),
+        Q_ARG(QString, station.filePath(QStringLiteral("target"))), Q_ARG(QDate, QDate()));
+    const bool ended = StationTest::waitUntil([&] { return doneCount > 0; }, 10000);
+    worker.quit();
+    worker.wait();
+    QVERIFY(ended);
+    QCOMPARE(doneCount, 1);
+    QVERIFY(!doneOk);
+    QCOMPARE(closingLine, QStringLiteral("==> 1 / 3, DStorageManagement_CANCELED"));
     QCOMPARE(QDir(station.filePath(QStringLiteral("target"))).entryList(QDir::Files).size(), 2);
 }
 
