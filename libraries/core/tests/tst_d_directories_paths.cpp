@@ -36,6 +36,7 @@ void TestDDirectoriesPaths::setPathLogsOnlyChanges()
     paths.setPath(QStringLiteral("media"), QStringLiteral("load"), QStringLiteral("/data/media"));
     paths.setPath(QStringLiteral("media"), QStringLiteral("load"), QStringLiteral("/data/media"));
     QCOMPARE(log.lines().size(), 1);
+    QCOMPARE(log.lines().at(0).type, QtDebugMsg);
     const QStringList items = log.lines().at(0).items();
     QCOMPARE(items.value(2), QStringLiteral("static"));
     QCOMPARE(
