@@ -9,6 +9,7 @@
 #include <d_instruction_runner.h>
 #include <d_messenger.h>
 
+#include <QElapsedTimer>
 #include <QtTest>
 
 using StationTest::BusMessage;
@@ -521,6 +522,29 @@ void TestDInstructionRunner::infoRecordDeletion()
     QVERIFY(now->isStopped());
     QVERIFY(destroyed.wait(1000));
     QCOMPARE(deleted.size(), 1);
+
+    // Without "now" the record waits one reply time-out.
+    auto *later = new DInstructionInfo(QUuid(), C_command, DReplyCallback(), 300, DErrorCallback(), 10);
+    QSignalSpy laterDeleted(later, &DInstructionInfo::instructionDeleted);
+    QSignalSpy laterDestroyed(later, &QObject::destroyed);
+    QElapsedTimer clock;
+    clock.start();
+    later->sltStop(false);
+    QVERIFY(laterDestroyed.wait(3000));
+    QVERIFY2(clock.elapsed() >= 250, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(laterDeleted.size(), 1);
+
+    // Once its deletion has run, a stop neither re-arms nor announces it again.
+    auto *gone = new DInstructionInfo(QUuid(), C_command, DReplyCallback(), 60000, DErrorCallback(), 11);
+    QSignalSpy goneDeleted(gone, &DInstructionInfo::instructionDeleted);
+    QSignalSpy goneDestroyed(gone, &QObject::destroyed);
+    QVERIFY(QMetaObject::invokeMethod(gone, "deleteInstruction", Qt::DirectConnection));
+    gone->sltStop(true);
+    QVERIFY(gone->isStopped());
+    for (const QTimer *timer : gone->findChildren<QTimer *>())
+        QVERIFY(!timer->isActive());
+    QVERIFY(goneDestroyed.wait(1000));
+    QCOMPARE(goneDeleted.size(), 1);
 
     auto *quiet = new DInstructionInfo(QUuid(), C_command, DReplyCallback(), 60000, DErrorCallback(), 9);
     QSignalSpy quietDeleted(quiet, &DInstructionInfo::instructionDeleted);

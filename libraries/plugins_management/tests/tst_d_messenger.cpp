@@ -135,6 +135,7 @@ private slots:
     void unmanagedTypeAtAnEndpointIsLogged();
     void malformedMessagesAreFailures_data();
     void malformedMessagesAreFailures();
+    void sentBodiesFollowTheFormat();
 
     void acknowledgeTimeoutDefaultsTo200000();
     void unacknowledgedInstructionIsReportedOnce();
@@ -369,6 +370,51 @@ void TestDMessenger::malformedMessagesAreFailures()
     QCOMPARE(bus.log.count("B.reply") + bus.log.count("B.error") + bus.log.count("B.ack")
                  + bus.log.count("B.replyAck"),
              0);
+}
+
+void TestDMessenger::sentBodiesFollowTheFormat()
+{
+    Bus bus;
+    const QVariantMap data { { QStringLiteral("k"), 1 } };
+    const QVariantMap lowers { { QStringLiteral("device"), bus.c.id() } };
+    bus.a.run([&] {
+        DMessenger *messenger = bus.a.messenger().data();
+        messenger->sendAnError(0, IMessenger::CeUnknownOrder, data);
+        messenger->sendAnError(33, IMessenger::CeMissingParameter, data);
+        messenger->logToGui({ QStringLiteral("line"), 2 });
+        messenger->sendAnInitialization(bus.b.id().toString(), lowers, data);
+        messenger->sendAnInstructionAcknowledge(44, bus.b.id(), 45, QStringLiteral("halt"));
+        messenger->sendAReplyAcknowledge(46, bus.b.id(), 47);
+    });
+    QVERIFY(bus.flush());
+
+    const QList<BusMessage> errors = bus.relay->received(IMessenger::Error, C_busErrorId);
+    QCOMPARE(errors.size(), 2);
+    QCOMPARE(errors.at(0).body, (QVariantMap { { QStringLiteral("errorCode"), 5 }, { QStringLiteral("errorData"), data } }));
+    QCOMPARE(errors.at(1).body, (QVariantMap { { QStringLiteral("errorCode"), 7 },
+                                               { QStringLiteral("errorData"), data },
+                                               { QStringLiteral("originalMessageId"), qulonglong(33) } }));
+
+    const QList<BusMessage> logs = bus.relay->received(IMessenger::Diffusion, C_busDisplayId);
+    QCOMPARE(logs.size(), 1);
+    QCOMPARE(logs.first().body,
+             (QVariantMap { { QStringLiteral("code"), QStringLiteral("AddLog") },
+                            { QStringLiteral("data"), QVariantMap { { QStringLiteral("source"), bus.a.id() },
+                                                                    { QStringLiteral("data"),
+                                                                      QVariantList { QStringLiteral("line"), 2 } } } } }));
+
+    const QList<BusMessage> initializations = bus.relay->received(IMessenger::Initialization, bus.b.id());
+    QCOMPARE(initializations.size(), 1);
+    QCOMPARE(initializations.first().body,
+             (QVariantMap { { QStringLiteral("lowers"), lowers }, { QStringLiteral("parameters"), data } }));
+
+    const QList<BusMessage> acknowledges = bus.relay->received(IMessenger::Acknowledge, bus.b.id());
+    QCOMPARE(acknowledges.size(), 2);
+    QCOMPARE(acknowledges.at(0).body, (QVariantMap { { QStringLiteral("originalMessageId"), qulonglong(44) },
+                                                     { QStringLiteral("orderId"), qulonglong(45) },
+                                                     { QStringLiteral("stopCommandName"), QStringLiteral("halt") } }));
+    QCOMPARE(acknowledges.at(1).body, (QVariantMap { { QStringLiteral("originalMessageId"), qulonglong(46) },
+                                                     { QStringLiteral("orderId"), qulonglong(47) } }));
 }
 
 void TestDMessenger::acknowledgeTimeoutDefaultsTo200000()
