@@ -173,6 +173,7 @@ private:
     void removeMountPointIfEmpty();
     void startServerDetection();
     void schedulePingRetry();
+    int getCurrentPingIntervalInternal() const;
     void scheduleNextMountAttempt();
     void startContinuousHealthMonitoring();
     void stopContinuousHealthMonitoring();

@@ -112,6 +112,11 @@ WindowsShareManager::~WindowsShareManager()
 
 int WindowsShareManager::getCurrentPingInterval() const
 {
+    return getCurrentPingIntervalInternal();
+}
+
+int WindowsShareManager::getCurrentPingIntervalInternal() const
+{
     const QList<int> &intervals = m_timings.pingIntervalsMs;
     return intervals.at(qBound(0, m_pingAttemptIndex, intervals.size() - 1));
 }
@@ -231,7 +236,7 @@ void WindowsShareManager::onPingTimerTimeout()
 
 void WindowsShareManager::schedulePingRetry()
 {
-    const int delay = getCurrentPingInterval();
+    const int delay = getCurrentPingIntervalInternal();
     emit serverDetectionRetrying(delay);
     m_pingTimer->start(delay);
     ++m_pingAttemptIndex;
