@@ -265,6 +265,7 @@ void WindowsShareManager::cancelRetry()
     m_mountRetryTimer->stop();
     m_pingAttemptIndex = 0;
     m_mountAttemptCount = 0;
+    m_attemptCancelled = true;
     setStatus(CeWsmsUnmounted, 0);
 }
 
@@ -296,6 +297,7 @@ void WindowsShareManager::mountWindowsShare()
         || !setStatus(CeWsmsMounting, 0))
         return;
 
+    m_attemptCancelled = false;
     ++m_mountAttemptCount;
     emit mountAttemptStarted(m_mountAttemptCount, MaxMountAttempts);
 
@@ -328,7 +330,7 @@ void WindowsShareManager::onSetMountPathDone(bool isMounted)
         m_pingAttemptIndex = 0;
         applyMountedState(true);
         startContinuousHealthMonitoring();
-    } else {
+    } else if (!m_attemptCancelled) {
         runMountProcess();
     }
 }
@@ -472,6 +474,10 @@ void WindowsShareManager::onMountProcessFinished(const DProcessResult &result)
 
 void WindowsShareManager::failMountAttempt(const QString &reason, int code)
 {
+    if (m_attemptCancelled) {
+        D_LOG(critical) << "[WSM]" << reason << "for" << m_aliasName << "(attempt cancelled)";
+        return;
+    }
     D_LOG(critical) << "[WSM]" << reason << "for" << m_aliasName << "(attempt" << m_mountAttemptCount << "/"
                     << MaxMountAttempts << ")";
     emit mountAttemptFailed(m_mountAttemptCount, MaxMountAttempts, reason);
