@@ -697,6 +697,8 @@ void TestWindowsShareManager::mountAttemptOnAStillMountedShareEndsMounted()
     // Cancelled while mounted: the share stays on, the status says unmounted.
     manager->cancelRetry();
     QCOMPARE(manager->status(), WindowsShareManager::CeWsmsUnmounted);
+    QVERIFY(manager->findChild<QTimer *>(QStringLiteral("healthCheckTimer"))->isActive());
+    QVERIFY(m_fakes->calls(QStringLiteral("umount")).isEmpty());
 
     Recorder recorder(manager.get());
     manager->mountWindowsShare();
