@@ -133,7 +133,13 @@ public slots:
     void umountWindowsShare();
     //! After an error or the permanent error: detection again, with a fresh count of attempts.
     void retryConnection();
-    //! Stops detection and retries and returns to CeWsmsUnmounted, without unmounting.
+    /*!
+     * Stops detection and retries and returns to CeWsmsUnmounted, without
+     * unmounting. A mount command already running is left to end, but its
+     * failure no longer leads to a retry or the permanent error, and an
+     * attempt still waiting for its Directory runs no command; the next
+     * mount attempt counts again.
+     */
     void cancelRetry();
 
 signals:
@@ -173,6 +179,7 @@ private:
     void removeMountPointIfEmpty();
     void startServerDetection();
     void schedulePingRetry();
+    int getCurrentPingIntervalInternal() const;
     void scheduleNextMountAttempt();
     void startContinuousHealthMonitoring();
     void stopContinuousHealthMonitoring();
@@ -210,6 +217,8 @@ private:
     int m_pingAttemptIndex = 0;
     QTimer *m_mountRetryTimer = nullptr;
     int m_mountAttemptCount = 0;
+    // Set by cancelRetry() for the attempt under way, cleared by the next one.
+    bool m_attemptCancelled = false;
     QTimer *m_healthCheckTimer = nullptr;
     int m_healthFailureCount = 0;
 };

@@ -112,6 +112,11 @@ WindowsShareManager::~WindowsShareManager()
 
 int WindowsShareManager::getCurrentPingInterval() const
 {
+    return getCurrentPingIntervalInternal();
+}
+
+int WindowsShareManager::getCurrentPingIntervalInternal() const
+{
     const QList<int> &intervals = m_timings.pingIntervalsMs;
     return intervals.at(qBound(0, m_pingAttemptIndex, intervals.size() - 1));
 }
@@ -231,7 +236,7 @@ void WindowsShareManager::onPingTimerTimeout()
 
 void WindowsShareManager::schedulePingRetry()
 {
-    const int delay = getCurrentPingInterval();
+    const int delay = getCurrentPingIntervalInternal();
     emit serverDetectionRetrying(delay);
     m_pingTimer->start(delay);
     ++m_pingAttemptIndex;
@@ -260,6 +265,7 @@ void WindowsShareManager::cancelRetry()
     m_mountRetryTimer->stop();
     m_pingAttemptIndex = 0;
     m_mountAttemptCount = 0;
+    m_attemptCancelled = true;
     setStatus(CeWsmsUnmounted, 0);
 }
 
@@ -291,6 +297,7 @@ void WindowsShareManager::mountWindowsShare()
         || !setStatus(CeWsmsMounting, 0))
         return;
 
+    m_attemptCancelled = false;
     ++m_mountAttemptCount;
     emit mountAttemptStarted(m_mountAttemptCount, MaxMountAttempts);
 
@@ -323,7 +330,7 @@ void WindowsShareManager::onSetMountPathDone(bool isMounted)
         m_pingAttemptIndex = 0;
         applyMountedState(true);
         startContinuousHealthMonitoring();
-    } else {
+    } else if (!m_attemptCancelled) {
         runMountProcess();
     }
 }
@@ -467,6 +474,10 @@ void WindowsShareManager::onMountProcessFinished(const DProcessResult &result)
 
 void WindowsShareManager::failMountAttempt(const QString &reason, int code)
 {
+    if (m_attemptCancelled) {
+        D_LOG(critical) << "[WSM]" << reason << "for" << m_aliasName << "(attempt cancelled)";
+        return;
+    }
     D_LOG(critical) << "[WSM]" << reason << "for" << m_aliasName << "(attempt" << m_mountAttemptCount << "/"
                     << MaxMountAttempts << ")";
     emit mountAttemptFailed(m_mountAttemptCount, MaxMountAttempts, reason);

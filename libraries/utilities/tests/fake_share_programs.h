@@ -14,7 +14,8 @@
  * Each fake appends its call to log(); the mount also records the
  * credentials file it was given into credentialsSeen(), and mount and
  * umount edit the fake mount table at mountTablePath(). FAKE_MOUNT_SLEEP
- * makes the mount hang for that many seconds.
+ * makes the mount hang for that many seconds; FAKE_MOUNT_DELAY makes it
+ * wait that long before it ends as the other variables say.
  */
 class FakeSharePrograms
 {
@@ -68,6 +69,7 @@ public:
         qunsetenv("FAKE_STDERR");
         qunsetenv("FAKE_UMOUNT_SLEEP");
         qunsetenv("FAKE_MOUNT_SLEEP");
+        qunsetenv("FAKE_MOUNT_DELAY");
     }
 
     QString bin() const { return m_bin; }

@@ -127,6 +127,8 @@ private slots:
     void refusedFieldsRunNoCommand();
     void emptyShareStaysInDetection();
     void retryConnectionRestartsDetection();
+    void cancelRetryDuringAMountCommandStopsItsRetries();
+    void cancelRetryBeforeTheDirectoryAnswersRunsNoCommand();
     void networkGate_data();
     void networkGate();
     void announcedPingDelays();
@@ -460,6 +462,58 @@ void TestWindowsShareManager::retryConnectionRestartsDetection()
     QCOMPARE(manager->status(), WindowsShareManager::CeWsmsMounted);
 }
 
+void TestWindowsShareManager::cancelRetryDuringAMountCommandStopsItsRetries()
+{
+    qputenv("FAKE_MOUNT_EXIT", "32");
+    qputenv("FAKE_MOUNT_DELAY", "1");
+    auto manager = makeManager();
+    Recorder recorder(manager.get());
+    manager->start();
+    QVERIFY(waitUntil([&] { return m_fakes->calls(QStringLiteral("mount")).size() == 1; }));
+    QCOMPARE(manager->status(), WindowsShareManager::CeWsmsMounting);
+    QCOMPARE(credentialsFilesLeft().size(), 1);
+
+    manager->cancelRetry();
+    QCOMPARE(manager->status(), WindowsShareManager::CeWsmsUnmounted);
+    // The command ends failed, its file goes, and that is all.
+    QVERIFY(waitUntil([&] { return credentialsFilesLeft().isEmpty(); }));
+    QVERIFY(recorder.eventsStartingWith("failed").isEmpty());
+    QVERIFY(recorder.eventsStartingWith("permanent").isEmpty());
+    QCOMPARE(manager->status(), WindowsShareManager::CeWsmsUnmounted);
+    QVERIFY(!manager->findChild<QTimer *>(QStringLiteral("mountRetryTimer"))->isActive());
+    QVERIFY(!waitUntil([&] { return m_fakes->calls(QStringLiteral("mount")).size() > 1; },
+        4 * quickTimings().mountRetryDelayMs));
+
+    // The next attempt is counted, and retried, as any.
+    qunsetenv("FAKE_MOUNT_DELAY");
+    QSignalSpy failed(manager.get(), &WindowsShareManager::mountAttemptFailed);
+    manager->mountWindowsShare();
+    QVERIFY(failed.wait());
+    QCOMPARE(recorder.eventsStartingWith("failed"), QStringList { "failed 1/3 Mount failed with exit code 32" });
+    QCOMPARE(manager->status(), WindowsShareManager::CeWsmsRetryingMount);
+    manager->cancelRetry();
+}
+
+void TestWindowsShareManager::cancelRetryBeforeTheDirectoryAnswersRunsNoCommand()
+{
+    auto manager = makeManager();
+    Recorder recorder(manager.get());
+    // Cancelled as the attempt starts, before its Directory has answered.
+    const QMetaObject::Connection cancelling = connect(manager.get(), &WindowsShareManager::mountAttemptStarted,
+        manager.get(), &WindowsShareManager::cancelRetry);
+    manager->start();
+    QVERIFY(waitUntil([&] { return !recorder.eventsStartingWith("attempt").isEmpty(); }));
+    QVERIFY(!waitUntil([&] { return !m_fakes->calls(QStringLiteral("mount")).isEmpty(); }, 3 * c_pollingMs));
+    QCOMPARE(manager->status(), WindowsShareManager::CeWsmsUnmounted);
+    QVERIFY(!QFileInfo::exists(m_mountPoint));
+
+    // The next attempt runs its command.
+    disconnect(cancelling);
+    manager->mountWindowsShare();
+    QTRY_COMPARE(manager->status(), WindowsShareManager::CeWsmsMounted);
+    QCOMPARE(m_fakes->calls(QStringLiteral("mount")).size(), 1);
+}
+
 void TestWindowsShareManager::networkGate_data()
 {
     QTest::addColumn<QList<bool>>("checks");
@@ -643,6 +697,8 @@ void TestWindowsShareManager::mountAttemptOnAStillMountedShareEndsMounted()
     // Cancelled while mounted: the share stays on, the status says unmounted.
     manager->cancelRetry();
     QCOMPARE(manager->status(), WindowsShareManager::CeWsmsUnmounted);
+    QVERIFY(manager->findChild<QTimer *>(QStringLiteral("healthCheckTimer"))->isActive());
+    QVERIFY(m_fakes->calls(QStringLiteral("umount")).isEmpty());
 
     Recorder recorder(manager.get());
     manager->mountWindowsShare();
