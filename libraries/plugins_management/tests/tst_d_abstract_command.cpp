@@ -169,7 +169,7 @@ void TestDAbstractCommand::looksUpParametersInOrder()
     StationTest::LogCapture log;
     DeclaringCommand command(withPlugin(instruction, &plugin));
     QCOMPARE(command.getParameterValue(name, 5), expected);
-    QCOMPARE(log.count(QStringLiteral("ERROR: Failure to get parameter")), 0);
+    QCOMPARE(log.lines().size(), 0);
 }
 
 void TestDAbstractCommand::reportsAParameterFoundNowhere()

@@ -65,6 +65,8 @@ private slots:
     void reportsAWorkerThatNeverAnswers();
     void timesItsFinishFromTheReplyTimeout();
     void finishesAStopBeforeExecutionAtItsFinishTimeout();
+    void startsNothingWithoutADestination();
+    void hearsOnlyItsLatestOrder();
     void outlivesAnOrderThatGoesFirst();
 
 private:
@@ -264,6 +266,53 @@ void TestDLocalDestination::finishesAStopBeforeExecutionAtItsFinishTimeout()
     QCOMPARE(failed.count(), 1);
     QCOMPARE(log.count(QStringLiteral("ERROR: Failure to execute the instruction, it's stopping or stopped")), 1);
     QCOMPARE(instruction->getOrderId(), 0ULL);
+}
+
+void TestDLocalDestination::startsNothingWithoutADestination()
+{
+    PlainCommand command;
+    StationTest::LogCapture log;
+    DLocalInstruction instruction(0, nullptr, QStringLiteral("answer"), {}, 100, m_plugin->messenger(), &command,
+                                  nullptr);
+    QCOMPARE(log.count(QStringLiteral("ERROR: Failure to get the local destination pointer for the command")), 1);
+    QSignalSpy sent(&instruction, &DLocalInstruction::sigInstructionSent);
+    QSignalSpy failed(&instruction, &DLocalInstruction::sigInstructionFailed);
+    QSignalSpy finished(&instruction, &DLocalInstruction::sigInstructionFinished);
+
+    instruction.executeTheInstruction();
+    QCOMPARE(sent.count(), 1);
+    QCOMPARE(sent.first().at(1).toULongLong(), 0ULL);
+    // Nothing runs, so nothing ends it but a stop.
+    QVERIFY(!finished.wait(300));
+    QCOMPARE(failed.count(), 0);
+    instruction.stopTheInstruction();
+    QVERIFY(finished.wait(1000));
+    QCOMPARE(finished.first().at(1).toBool(), true);
+}
+
+void TestDLocalDestination::hearsOnlyItsLatestOrder()
+{
+    PlainCommand command;
+    DLocalDestination *silent = DLocalDestination::create(nullptr, m_plugin);
+    DLocalInstruction instruction(0, silent, QStringLiteral("answer"), {}, 0, m_plugin->messenger(), &command,
+                                  nullptr);
+    QSignalSpy replies(&instruction, &DLocalInstruction::sigReplyReceived);
+    QSignalSpy finished(&instruction, &DLocalInstruction::sigInstructionFinished);
+    instruction.executeTheInstruction();
+    const quint64 first = instruction.getOrderId();
+    instruction.executeTheInstruction();
+    const quint64 latest = instruction.getOrderId();
+    QVERIFY(first != 0 && latest != first);
+
+    emit silent->sigReceiveAnOrderReply(first, { { "step", 1 } });
+    emit silent->sigReceiveAnOrderReply(latest + 1, { { "step", 2 } });
+    emit silent->sigOrderFinished(first, true);
+    emit silent->sigReceiveAnOrderReply(latest, { { "step", 3 } });
+    emit silent->sigOrderFinished(latest, true);
+    QVERIFY(finished.wait(1000));
+    QCOMPARE(replies.count(), 1);
+    QCOMPARE(replies.first().at(1).toMap(), QVariantMap({ { "step", 3 } }));
+    QCOMPARE(finished.count(), 1);
 }
 
 void TestDLocalDestination::outlivesAnOrderThatGoesFirst()

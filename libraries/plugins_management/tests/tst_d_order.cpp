@@ -84,6 +84,7 @@ private slots:
     void keepsAliveAtEightTenths();
     void runsAOneShotInstruction();
     void sendsEachChangedResultSetOnce();
+    void sendsAnEmptyResultSetEachTime();
     void dropsLowerElementEndFlagsSilently();
     void sendsKeepAliveRepliesWhileSilent();
     void sendsNoKeepAliveWithoutCallbackOrResults();
@@ -91,6 +92,7 @@ private slots:
     void refusesAnUnknownName();
     void endsARecurrentOrderOnItsStop();
     void keepsAFinishedRecurrentOrderUntilItsStop();
+    void endsARecurrentOrderWhoseCommandFails();
     void resolvesDestinationsAndTimeouts_data();
     void resolvesDestinationsAndTimeouts();
     void offersSpecialCommandsToLiveOrdersOnly();
@@ -199,6 +201,15 @@ void TestDOrder::sendsEachChangedResultSetOnce()
     QVERIFY(command->commandUpdateResult(QStringLiteral("A"), 3u));
     QCOMPARE(m_outbox->replies().size(), 2);
     QCOMPARE(m_outbox->replies().last(), QVariantMap({ { "A", 3u }, { "B", 2u } }));
+}
+
+void TestDOrder::sendsAnEmptyResultSetEachTime()
+{
+    // An empty answer is still an answer: the sender hears of each one.
+    const auto order = startOrder(new ResultsCommand, {}, 9000);
+    QVERIFY(order->setResults({}));
+    QVERIFY(order->setResults({}));
+    QCOMPARE(m_outbox->replies(), QList<QVariantMap>({ QVariantMap(), QVariantMap() }));
 }
 
 void TestDOrder::dropsLowerElementEndFlagsSilently()
@@ -310,6 +321,19 @@ void TestDOrder::keepsAFinishedRecurrentOrderUntilItsStop()
     QVERIFY(dropped.count() == 1 || dropped.wait(2000));
     QCOMPARE(m_plugin->orderCount(), 0);
     QCOMPARE(m_outbox->ofType(IMessenger::Acknowledge).last().body.value("orderId").toULongLong(), orderId);
+}
+
+void TestDOrder::endsARecurrentOrderWhoseCommandFails()
+{
+    // Only a success waits for the stop; a failure ends the order at once.
+    QSharedPointer<ICommand> clone;
+    const auto order = startOrder(new SilentRecurrentCommand, {}, 9000, &clone);
+    QSignalSpy finished(order.data(), &DOrder::sigOrderFinished);
+    emit dynamic_cast<DAbstractCommand *>(clone.data())->sigCommandFinished(false);
+    QVERIFY(finished.wait(1000));
+    QCOMPARE(finished.first().at(0).toULongLong(), order->orderId());
+    QCOMPARE(finished.first().at(1).toBool(), false);
+    QCOMPARE(m_outbox->replies().last().value(QStringLiteral("orderFinished")).toULongLong(), order->orderId());
 }
 
 void TestDOrder::resolvesDestinationsAndTimeouts_data()
