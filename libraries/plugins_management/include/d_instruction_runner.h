@@ -30,7 +30,8 @@ class DInstructionInfo;
  *
  * The runner sets no reply time-out of its own: the time-out travels in the
  * Instruction message. It lives on its owner's thread, where its callbacks
- * are called and its operations are to be called.
+ * are called and its operations are to be called. A callback may destroy
+ * the runner; nothing of it is touched afterwards.
  */
 class PLUGINFRAMEWORK_EXPORT DInstructionRunner : public DObject
 {
@@ -85,7 +86,8 @@ private:
                            const DReplyCallback &replyCallback, int timeout, const DErrorCallback &errorCallback);
     //! Takes the entry of \a key out; null, with a log line, when its record was deleted already.
     DInstructionInfo *takeRecord(qulonglong key);
-    void reportError(DInstructionInfo *record, IMessenger::EnErrorCode errorCode, const QVariantMap &errorData);
+    //! Hands the error to the callback or out as a signal; false when the callback destroyed the runner.
+    bool reportError(DInstructionInfo *record, IMessenger::EnErrorCode errorCode, const QVariantMap &errorData);
     void endInstruction(DInstructionInfo *record);
     //! Lets the stopped record of \a orderId go one reply time-out from now.
     void releaseStopped(qulonglong orderId);

@@ -147,10 +147,11 @@ void DInstructionRunner::sltReceiveAnInstructionAcknowledge(qulonglong messageId
         // command, failed order): no reply will come, so the caller learns it
         // here or never.
         D_LOG(critical) << "ERROR: Receive an instruction acknowledge with null orderId";
-        reportError(record, IMessenger::CeGeneralError,
-                    { { QStringLiteral("destinationId"), record->destinationId() },
-                      { QStringLiteral("commandName"), record->commandName() },
-                      { QStringLiteral("errDetails"), QStringLiteral("Instruction refused") } });
+        if (!reportError(record, IMessenger::CeGeneralError,
+                         { { QStringLiteral("destinationId"), record->destinationId() },
+                           { QStringLiteral("commandName"), record->commandName() },
+                           { QStringLiteral("errDetails"), QStringLiteral("Instruction refused") } }))
+            return;
         record->destroy();
         // A refused stop: the destination runs no such order, so no last
         // reply will come to end the stopped record either.
@@ -202,7 +203,11 @@ void DInstructionRunner::sltReceiveAnOrderReply(qulonglong messageId, const QUui
         // Registered while its callback runs, so that the callback can stop
         // the instruction, which is found by its order id.
         m_instructions.insert(orderId, record);
+        const QPointer<DInstructionRunner> self(this);
         keepGoing = callback(record->instructionId(), replyData);
+        // The caller may have dropped the runner, and its records with it.
+        if (!self)
+            return;
         m_instructions.remove(orderId);
     }
 
@@ -223,7 +228,8 @@ void DInstructionRunner::sltReceiveAnError(qulonglong messageId, const QUuid &sr
     DInstructionInfo *record = takeRecord(messageId);
     if (!record)
         return;
-    reportError(record, errorCode, errorData);
+    if (!reportError(record, errorCode, errorData))
+        return;
     record->destroy();
     // A stop that never reached the order: its last reply will not come either.
     if (stoppedOrderId != 0)
@@ -238,12 +244,19 @@ DInstructionInfo *DInstructionRunner::takeRecord(qulonglong key)
     return record;
 }
 
-void DInstructionRunner::reportError(DInstructionInfo *record, IMessenger::EnErrorCode errorCode,
+bool DInstructionRunner::reportError(DInstructionInfo *record, IMessenger::EnErrorCode errorCode,
                                      const QVariantMap &errorData)
 {
+    const qulonglong instructionId = record->instructionId();
     const DErrorCallback callback = record->errorCallback();
-    if (callback.isEmpty() || !callback(record->instructionId(), errorCode, errorData))
-        emit sigInstructionReturnsError(record->instructionId(), errorCode, errorData);
+    const QPointer<DInstructionRunner> self(this);
+    const bool handled = !callback.isEmpty() && callback(instructionId, errorCode, errorData);
+    // The caller may have dropped the runner, and its records with it.
+    if (!self)
+        return false;
+    if (!handled)
+        emit sigInstructionReturnsError(instructionId, errorCode, errorData);
+    return true;
 }
 
 void DInstructionRunner::endInstruction(DInstructionInfo *record)

@@ -41,19 +41,32 @@ public:
     // When set, the reply callback stops its instruction through it.
     DInstructionRunner *stopper = nullptr;
     qulonglong stoppedOrderId = 0;
+    // When set, the next callback deletes this runner, its caller, before it returns.
+    DInstructionRunner *doomed = nullptr;
 
     bool onReply(qulonglong instructionId, const QVariantMap &replyData)
     {
         if (stopper)
             stoppedOrderId = stopper->stopTheInstruction(instructionId);
         emit replied(instructionId, replyData);
+        deleteDoomed();
         return replyResult;
     }
     bool onError(qulonglong instructionId, IMessenger::EnErrorCode errorCode, const QVariantMap &errorData)
     {
         emit errored(instructionId, errorCode, errorData);
+        deleteDoomed();
         return errorResult;
     }
+
+private:
+    void deleteDoomed()
+    {
+        delete doomed;
+        doomed = nullptr;
+    }
+
+public:
 
 signals:
     void replied(qulonglong instructionId, const QVariantMap &replyData);
@@ -167,6 +180,8 @@ private slots:
     void stopOfWhatIsNotRecurrent();
     void infoRecordDeletion();
     void destroyedRunnerCallsNothing();
+    void runnerDestroyedByItsCallback_data();
+    void runnerDestroyedByItsCallback();
 };
 
 void TestDInstructionRunner::cleanup()
@@ -569,6 +584,50 @@ void TestDInstructionRunner::destroyedRunnerCallsNothing()
     QVERIFY(bench.peer.settle(bench.component));
     QCOMPARE(bench.log.count(QStringLiteral("replied")) + bench.log.count(QStringLiteral("errored")), 0);
     QCOMPARE(bench.peer.received(IMessenger::Acknowledge).size(), 0);
+}
+
+void TestDInstructionRunner::runnerDestroyedByItsCallback_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<bool>("callbackResult");
+    QTest::newRow("one-shot reply") << QStringLiteral("reply") << false;
+    QTest::newRow("recurrent reply going on") << QStringLiteral("recurrent") << true;
+    QTest::newRow("refusal not handled") << QStringLiteral("refusal") << false;
+    QTest::newRow("error of the destination") << QStringLiteral("error") << true;
+}
+
+void TestDInstructionRunner::runnerDestroyedByItsCallback()
+{
+    // A component may drop its runner as soon as it has its answer, from
+    // within the callback that brings it.
+    QFETCH(QString, road);
+    QFETCH(bool, callbackResult);
+    Bench bench;
+    LogCapture capture;
+    bench.component.run([&] {
+        bench.caller->replyResult = callbackResult;
+        bench.caller->errorResult = callbackResult;
+    });
+    const QPointer<DInstructionRunner> guard(bench.runner);
+    bench.send();
+    const BusMessage message = bench.instructionMessage();
+    bench.component.run([&] { bench.caller->doomed = bench.runner; });
+    if (road == QLatin1String("reply") || road == QLatin1String("recurrent")) {
+        bench.acknowledge(message, C_orderId, road == QLatin1String("recurrent") ? C_stop : QString());
+        bench.peer.reply(bench.component.id(), C_orderId, {});
+        QVERIFY(bench.log.waitFor(QStringLiteral("replied")));
+    } else if (road == QLatin1String("refusal")) {
+        bench.acknowledge(message, 0);
+        QVERIFY(bench.log.waitFor(QStringLiteral("errored")));
+    } else {
+        bench.peer.error(bench.component.id(), message.id, 6);
+        QVERIFY(bench.log.waitFor(QStringLiteral("errored")));
+    }
+    QVERIFY(bench.peer.settle(bench.component));
+    QVERIFY(bench.onThread<bool>([&] { return guard.isNull(); }));
+    bench.runner = nullptr;
+    QCOMPARE(bench.log.count(QStringLiteral("returnsError")), 0);
+    QCOMPARE(capture.count(QStringLiteral("Failure to get instruction object")), 0);
 }
 
 QTEST_GUILESS_MAIN(TestDInstructionRunner)
