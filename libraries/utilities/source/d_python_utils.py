@@ -13,6 +13,7 @@ parameter definitions.
 
 import argparse
 import json
+import numbers
 import os
 import re
 import sys
@@ -82,8 +83,11 @@ def log_debug(message):
 
 
 def log_progress(percentage):
-    if isinstance(percentage, (int, float)) and not isinstance(percentage, bool) and 0 <= percentage <= 100:
-        _emit(sys.stdout, "outProgress", percentage)
+    # The station takes only whole percentages: a fraction such as 42.5, or
+    # the 42.0 that a division gives, would reach it as a plain output line.
+    # numbers.Real also admits the integer types of numpy and pandas.
+    if isinstance(percentage, numbers.Real) and not isinstance(percentage, bool) and 0 <= percentage <= 100:
+        _emit(sys.stdout, "outProgress", int(percentage))
     else:
         log_warning("Invalid progress value: %s" % (percentage,))
 
@@ -133,7 +137,10 @@ def create_dynamic_parser(script_name, script_version, parameters_list):
 
 
 def get_parameter_value(args, param_name, default_value=None, validator=None):
+    # argparse stores "--file-path" under file_path.
     value = getattr(args, param_name, None)
+    if value is None:
+        value = getattr(args, param_name.replace("-", "_"), None)
     if value is None:
         value = default_value
     if validator is None or value is None:

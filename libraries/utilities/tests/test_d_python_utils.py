@@ -61,9 +61,25 @@ class ProtocolTest(unittest.TestCase):
             du.log_progress(0)
             du.log_progress(101)
             du.log_progress(-1)
+            du.log_progress(True)
         self.assertEqual(captured.lines(), ["[outProgress]: 100", "[outProgress]: 0",
                                             "[WARNING]: Invalid progress value: 101",
-                                            "[WARNING]: Invalid progress value: -1"])
+                                            "[WARNING]: Invalid progress value: -1",
+                                            "[WARNING]: Invalid progress value: True"])
+
+    def test_progress_reaches_the_station_as_a_whole_number(self):
+        # The station reads only integers from 0 to 100 as progress.
+        with Captured() as captured:
+            du.log_progress(3 / 4 * 100)
+            du.log_progress(42.5)
+        self.assertEqual(captured.lines(), ["[outProgress]: 75", "[outProgress]: 42"])
+
+    @unittest.skipUnless(pandas is not None, "pandas is not installed for this interpreter")
+    def test_progress_from_table_counts(self):
+        table = pandas.DataFrame({"a": range(4)})
+        with Captured() as captured:
+            du.log_progress(table["a"].sum() * 10)
+        self.assertEqual(captured.lines(), ["[outProgress]: 60"])
 
     def test_param_def_lines(self):
         with Captured() as captured:
@@ -128,6 +144,11 @@ class ParametersTest(unittest.TestCase):
         # The pattern must match from the start.
         with Captured(), self.assertRaises(ValueError):
             du.get_parameter_value(arguments, "count", validator=r"2")
+
+    def test_dashed_tag_reads_its_parsed_value(self):
+        parser = du.create_dynamic_parser("demo", "1.0", [du.create_parameter_def("file-path", "a.csv")])
+        self.assertEqual(du.get_parameter_value(parser.parse_args(["--file-path", "b.csv"]), "file-path", "x"), "b.csv")
+        self.assertEqual(du.get_parameter_value(parser.parse_args([]), "file-path"), "a.csv")
 
     def test_load_configuration(self):
         self.assertEqual(du.load_configuration("  {}  "), {})

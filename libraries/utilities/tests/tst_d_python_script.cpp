@@ -623,8 +623,9 @@ void TestPythonScript::newPathStopsTheRunningScript()
     QVERIFY(waitForFinish(finished));
     QCOMPARE(finished.at(0).at(0).toBool(), false);
     QCOMPARE(script.errorType(), DPythonScript::ExecutionError);
-    // The new script's parameters are asked for once the old run has ended.
-    QVERIFY(received.wait(20000));
+    // The new script's parameters are asked for once the old run has ended;
+    // they may already have come while the finish was awaited.
+    QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 20000);
     QCOMPARE(script.parameters().size(), 4);
 }
 

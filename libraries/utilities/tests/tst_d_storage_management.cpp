@@ -113,8 +113,8 @@ private slots:
     void initTestCase();
     void cancelledTreatmentDoesNothing_data();
     void cancelledTreatmentDoesNothing();
+    void syncRunsTheCommand_data();
     void syncRunsTheCommand();
-    void failingSyncIsReported();
     void deleteFilesFromFolderMatchesNames_data();
     void deleteFilesFromFolderMatchesNames();
     void deleteFolderContentKeepsRecentFiles();
@@ -190,40 +190,46 @@ void TestStorageManagement::cancelledTreatmentDoesNothing()
     QVERIFY(QFileInfo::exists(station.filePath(QStringLiteral("config/users.json"))));
 }
 
-void TestStorageManagement::syncRunsTheCommand()
+void TestStorageManagement::syncRunsTheCommand_data()
 {
-    DStorageManagement storage(QSharedPointer<bool>::create(false));
-    Treatment watch(&storage);
-    storage.synchronizeFileSystem(QStringLiteral("sync"));
-    QCOMPARE(watch.started.count(), 1);
-    QVERIFY(watch.ok());
-    // Nothing is announced, so the closing line has no counts.
-    QCOMPARE(watch.message(), QStringLiteral("==> DStorageManagement_DONE"));
-    QCOMPARE(DStorageManagement::SyncTimeoutMs, 300000);
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("nullFlag");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("done") << 0 << false << QStringLiteral("==> DStorageManagement_DONE");
+    // A null flag never cancels.
+    QTest::newRow("failed") << 3 << true << QStringLiteral("==> DStorageManagement_FAILED");
 }
 
-void TestStorageManagement::failingSyncIsReported()
+// The command is a stub first on the search path: the machine's own sync
+// would wait on every disk of a busy build host.
+void TestStorageManagement::syncRunsTheCommand()
 {
+    QFETCH(int, exitCode);
+    QFETCH(bool, nullFlag);
+    QFETCH(QString, message);
     TemporaryStation station;
     const QString bin = station.makeFolder(QStringLiteral("bin"));
     const QString marker = station.filePath(QStringLiteral("arguments"));
     const QString stub = station.writeFile(QStringLiteral("bin/sync"),
-        QStringLiteral("#!/bin/sh\necho $# > '%1'\nexit 3\n").arg(marker).toUtf8());
+        QStringLiteral("#!/bin/sh\necho $# > '%1'\nexit %2\n").arg(marker).arg(exitCode).toUtf8());
     QFile::setPermissions(stub, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EnvironmentGuard path("PATH", bin.toUtf8() + ':' + qgetenv("PATH"));
 
     LogCapture log;
-    // A null flag never cancels.
-    DStorageManagement storage(nullptr);
+    DStorageManagement storage(nullFlag ? nullptr : QSharedPointer<bool>::create(false));
     Treatment watch(&storage);
     storage.synchronizeFileSystem(QStringLiteral("sync"));
+    QCOMPARE(watch.started.count(), 1);
     QCOMPARE(watch.done.count(), 1);
-    QVERIFY(!watch.ok());
-    QCOMPARE(watch.message(), QStringLiteral("==> DStorageManagement_FAILED"));
+    QCOMPARE(watch.ok(), exitCode == 0);
+    // Nothing is announced, so the closing line has no counts.
+    QCOMPARE(watch.message(), message);
     const auto lines = log.linesContaining(QStringLiteral("Sync operation failed with exit code:"));
-    QCOMPARE(lines.size(), 1);
-    QVERIFY(lines.at(0).message().startsWith(QStringLiteral("Sync operation failed with exit code: 3")));
+    QCOMPARE(lines.size(), exitCode == 0 ? 0 : 1);
+    if (exitCode != 0)
+        QVERIFY(lines.at(0).message().startsWith(QStringLiteral("Sync operation failed with exit code: 3")));
     QCOMPARE(station.readFile(QStringLiteral("arguments")).trimmed(), QByteArray("0"));
+    QCOMPARE(DStorageManagement::SyncTimeoutMs, 300000);
 }
 
 void TestStorageManagement::deleteFilesFromFolderMatchesNames_data()
