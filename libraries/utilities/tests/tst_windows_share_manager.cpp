@@ -129,6 +129,8 @@ private slots:
     void retryConnectionRestartsDetection();
     void cancelRetryDuringAMountCommandStopsItsRetries();
     void cancelRetryBeforeTheDirectoryAnswersRunsNoCommand();
+    void umountDuringAMountCommandCancelsTheAttempt();
+    void umountBeforeTheDirectoryAnswersRunsNoCommand();
     void networkGate_data();
     void networkGate();
     void announcedPingDelays();
@@ -324,11 +326,17 @@ void TestWindowsShareManager::failedMountLeavingTheFolderIsNotMounted()
     auto manager = makeManagerWithoutRetry();
     Recorder recorder(manager.get());
     QSignalSpy failed(manager.get(), &WindowsShareManager::mountAttemptFailed);
+    QSignalSpy detection(manager.get(), &WindowsShareManager::serverDetectionStarted);
     manager->start();
-    QVERIFY(failed.wait());
+    QVERIFY(detection.wait());
+    auto *directory = manager->findChild<Directory *>();
+    QVERIFY(directory);
+    QSignalSpy reports(directory, &Directory::directoryMountingChanged);
+    QTRY_VERIFY(!failed.isEmpty());
 
     // The folder made for the mount is there, and the Directory finds it.
     QVERIFY(QFileInfo(m_mountPoint).isDir());
+    QTRY_VERIFY(!reports.isEmpty() && reports.last().first().toBool());
     QVERIFY(!waitUntil([&] { return manager->status() == WindowsShareManager::CeWsmsMounted; }, 3 * c_pollingMs));
     QVERIFY(recorder.eventsStartingWith("connection").isEmpty());
     QCOMPARE(manager->status(), WindowsShareManager::CeWsmsRetryingMount);
@@ -512,6 +520,48 @@ void TestWindowsShareManager::cancelRetryBeforeTheDirectoryAnswersRunsNoCommand(
     manager->mountWindowsShare();
     QTRY_COMPARE(manager->status(), WindowsShareManager::CeWsmsMounted);
     QCOMPARE(m_fakes->calls(QStringLiteral("mount")).size(), 1);
+}
+
+void TestWindowsShareManager::umountDuringAMountCommandCancelsTheAttempt()
+{
+    qputenv("FAKE_MOUNT_EXIT", "32");
+    qputenv("FAKE_MOUNT_DELAY", "1");
+    auto manager = makeManager();
+    Recorder recorder(manager.get());
+    manager->start();
+    QVERIFY(waitUntil([&] { return m_fakes->calls(QStringLiteral("mount")).size() == 1; }));
+    QCOMPARE(manager->status(), WindowsShareManager::CeWsmsMounting);
+
+    // As the owner does before it renames or drops the folder.
+    manager->umountWindowsShare();
+    QVERIFY(waitUntil([&] { return credentialsFilesLeft().isEmpty(); }));
+    QTRY_COMPARE(manager->status(), WindowsShareManager::CeWsmsUnmounted);
+    QVERIFY(recorder.eventsStartingWith("failed").isEmpty());
+    QVERIFY(!manager->findChild<QTimer *>(QStringLiteral("mountRetryTimer"))->isActive());
+    QVERIFY(!waitUntil([&] { return m_fakes->calls(QStringLiteral("mount")).size() > 1; },
+        4 * quickTimings().mountRetryDelayMs));
+    QVERIFY(m_fakes->calls(QStringLiteral("umount")).isEmpty());
+
+    // A new attempt may begin.
+    qunsetenv("FAKE_MOUNT_DELAY");
+    qputenv("FAKE_MOUNT_EXIT", "0");
+    manager->mountWindowsShare();
+    QTRY_COMPARE(manager->status(), WindowsShareManager::CeWsmsMounted);
+    QCOMPARE(recorder.eventsStartingWith("attempt"), (QStringList { "attempt 1/3", "attempt 1/3" }));
+}
+
+void TestWindowsShareManager::umountBeforeTheDirectoryAnswersRunsNoCommand()
+{
+    auto manager = makeManager();
+    Recorder recorder(manager.get());
+    manager->mountWindowsShare();
+    QCOMPARE(manager->status(), WindowsShareManager::CeWsmsMounting);
+    manager->umountWindowsShare();
+
+    QTRY_COMPARE(manager->status(), WindowsShareManager::CeWsmsUnmounted);
+    QVERIFY(!waitUntil([&] { return !m_fakes->calls(QStringLiteral("mount")).isEmpty(); }, 3 * c_pollingMs));
+    QVERIFY(!QFileInfo::exists(m_mountPoint));
+    QCOMPARE(recorder.statuses, statusesOf({ WindowsShareManager::CeWsmsMounting, WindowsShareManager::CeWsmsUnmounted }));
 }
 
 void TestWindowsShareManager::networkGate_data()
