@@ -127,9 +127,9 @@ private slots:
     void refusedFieldsRunNoCommand();
     void emptyShareStaysInDetection();
     void retryConnectionRestartsDetection();
-    void cancelRetryDuringAMountCommandStopsItsRetries();
+    void cancellingAMountCommandStopsItsRetries_data();
+    void cancellingAMountCommandStopsItsRetries();
     void cancelRetryBeforeTheDirectoryAnswersRunsNoCommand();
-    void umountDuringAMountCommandCancelsTheAttempt();
     void umountBeforeTheDirectoryAnswersRunsNoCommand();
     void networkGate_data();
     void networkGate();
@@ -470,8 +470,17 @@ void TestWindowsShareManager::retryConnectionRestartsDetection()
     QCOMPARE(manager->status(), WindowsShareManager::CeWsmsMounted);
 }
 
-void TestWindowsShareManager::cancelRetryDuringAMountCommandStopsItsRetries()
+void TestWindowsShareManager::cancellingAMountCommandStopsItsRetries_data()
 {
+    QTest::addColumn<QByteArray>("slot");
+    QTest::newRow("cancelRetry") << QByteArray("cancelRetry");
+    // As the owner does before it renames or drops the folder.
+    QTest::newRow("umountWindowsShare") << QByteArray("umountWindowsShare");
+}
+
+void TestWindowsShareManager::cancellingAMountCommandStopsItsRetries()
+{
+    QFETCH(QByteArray, slot);
     qputenv("FAKE_MOUNT_EXIT", "32");
     qputenv("FAKE_MOUNT_DELAY", "1");
     auto manager = makeManager();
@@ -481,16 +490,18 @@ void TestWindowsShareManager::cancelRetryDuringAMountCommandStopsItsRetries()
     QCOMPARE(manager->status(), WindowsShareManager::CeWsmsMounting);
     QCOMPARE(credentialsFilesLeft().size(), 1);
 
-    manager->cancelRetry();
-    QCOMPARE(manager->status(), WindowsShareManager::CeWsmsUnmounted);
+    QVERIFY(QMetaObject::invokeMethod(manager.get(), slot.constData()));
+    if (slot == "cancelRetry")
+        QCOMPARE(manager->status(), WindowsShareManager::CeWsmsUnmounted);
     // The command ends failed, its file goes, and that is all.
     QVERIFY(waitUntil([&] { return credentialsFilesLeft().isEmpty(); }));
+    QTRY_COMPARE(manager->status(), WindowsShareManager::CeWsmsUnmounted);
     QVERIFY(recorder.eventsStartingWith("failed").isEmpty());
     QVERIFY(recorder.eventsStartingWith("permanent").isEmpty());
-    QCOMPARE(manager->status(), WindowsShareManager::CeWsmsUnmounted);
     QVERIFY(!manager->findChild<QTimer *>(QStringLiteral("mountRetryTimer"))->isActive());
     QVERIFY(!waitUntil([&] { return m_fakes->calls(QStringLiteral("mount")).size() > 1; },
         4 * quickTimings().mountRetryDelayMs));
+    QVERIFY(m_fakes->calls(QStringLiteral("umount")).isEmpty());
 
     // The next attempt is counted, and retried, as any.
     qunsetenv("FAKE_MOUNT_DELAY");
@@ -520,34 +531,6 @@ void TestWindowsShareManager::cancelRetryBeforeTheDirectoryAnswersRunsNoCommand(
     manager->mountWindowsShare();
     QTRY_COMPARE(manager->status(), WindowsShareManager::CeWsmsMounted);
     QCOMPARE(m_fakes->calls(QStringLiteral("mount")).size(), 1);
-}
-
-void TestWindowsShareManager::umountDuringAMountCommandCancelsTheAttempt()
-{
-    qputenv("FAKE_MOUNT_EXIT", "32");
-    qputenv("FAKE_MOUNT_DELAY", "1");
-    auto manager = makeManager();
-    Recorder recorder(manager.get());
-    manager->start();
-    QVERIFY(waitUntil([&] { return m_fakes->calls(QStringLiteral("mount")).size() == 1; }));
-    QCOMPARE(manager->status(), WindowsShareManager::CeWsmsMounting);
-
-    // As the owner does before it renames or drops the folder.
-    manager->umountWindowsShare();
-    QVERIFY(waitUntil([&] { return credentialsFilesLeft().isEmpty(); }));
-    QTRY_COMPARE(manager->status(), WindowsShareManager::CeWsmsUnmounted);
-    QVERIFY(recorder.eventsStartingWith("failed").isEmpty());
-    QVERIFY(!manager->findChild<QTimer *>(QStringLiteral("mountRetryTimer"))->isActive());
-    QVERIFY(!waitUntil([&] { return m_fakes->calls(QStringLiteral("mount")).size() > 1; },
-        4 * quickTimings().mountRetryDelayMs));
-    QVERIFY(m_fakes->calls(QStringLiteral("umount")).isEmpty());
-
-    // A new attempt may begin.
-    qunsetenv("FAKE_MOUNT_DELAY");
-    qputenv("FAKE_MOUNT_EXIT", "0");
-    manager->mountWindowsShare();
-    QTRY_COMPARE(manager->status(), WindowsShareManager::CeWsmsMounted);
-    QCOMPARE(recorder.eventsStartingWith("attempt"), (QStringList { "attempt 1/3", "attempt 1/3" }));
 }
 
 void TestWindowsShareManager::umountBeforeTheDirectoryAnswersRunsNoCommand()
