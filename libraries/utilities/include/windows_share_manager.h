@@ -129,7 +129,12 @@ public slots:
     void start();
     //! One mount attempt.
     void mountWindowsShare();
-    //! Unmounts the share if it is mounted, and stops detection, retries and health pings in any case.
+    /*!
+     * Unmounts the share if it is mounted, and stops detection, retries and
+     * health pings in any case. A mount attempt under way is cancelled as
+     * cancelRetry() cancels it: a command already running is left to end,
+     * but its failure leads to CeWsmsUnmounted rather than a retry.
+     */
     void umountWindowsShare();
     //! After an error or the permanent error: detection again, with a fresh count of attempts.
     void retryConnection();
@@ -176,6 +181,7 @@ private:
     void onMountProcessFinished(const DProcessResult &result);
     void onUmountProcessFinished(const DProcessResult &result);
     void failMountAttempt(const QString &reason, int code);
+    void endCancelledAttempt();
     void removeMountPointIfEmpty();
     void startServerDetection();
     void schedulePingRetry();
@@ -217,7 +223,7 @@ private:
     int m_pingAttemptIndex = 0;
     QTimer *m_mountRetryTimer = nullptr;
     int m_mountAttemptCount = 0;
-    // Set by cancelRetry() for the attempt under way, cleared by the next one.
+    // Set by cancelRetry() and umountWindowsShare() for the attempt under way, cleared by the next one.
     bool m_attemptCancelled = false;
     QTimer *m_healthCheckTimer = nullptr;
     int m_healthFailureCount = 0;

@@ -332,6 +332,8 @@ void WindowsShareManager::onSetMountPathDone(bool isMounted)
         startContinuousHealthMonitoring();
     } else if (!m_attemptCancelled) {
         runMountProcess();
+    } else {
+        endCancelledAttempt();
     }
 }
 
@@ -476,6 +478,7 @@ void WindowsShareManager::failMountAttempt(const QString &reason, int code)
 {
     if (m_attemptCancelled) {
         D_LOG(critical) << "[WSM]" << reason << "for" << m_aliasName << "(attempt cancelled)";
+        endCancelledAttempt();
         return;
     }
     D_LOG(critical) << "[WSM]" << reason << "for" << m_aliasName << "(attempt" << m_mountAttemptCount << "/"
@@ -489,6 +492,14 @@ void WindowsShareManager::failMountAttempt(const QString &reason, int code)
                     << "- Manual intervention required";
     setStatus(CeWsmsPermanentError, code);
     emit permanentMountFailure(reason);
+}
+
+void WindowsShareManager::endCancelledAttempt()
+{
+    // Nothing is under way any more; after umountWindowsShare() the status
+    // would otherwise stay at mounting, where no new attempt may begin.
+    if (m_status == CeWsmsMounting)
+        setStatus(CeWsmsUnmounted, 0);
 }
 
 void WindowsShareManager::scheduleNextMountAttempt()
@@ -559,6 +570,11 @@ void WindowsShareManager::umountWindowsShare()
     stopContinuousHealthMonitoring();
     m_pingAttemptIndex = 0;
     m_mountAttemptCount = 0;
+    if (m_status == CeWsmsMounting) {
+        // The owner unmounts before it renames or drops the folder: the
+        // attempt under way must not go on to a retry of its own.
+        m_attemptCancelled = true;
+    }
     if (m_status != CeWsmsMounted)
         return;
 

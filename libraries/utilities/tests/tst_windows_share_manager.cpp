@@ -127,8 +127,10 @@ private slots:
     void refusedFieldsRunNoCommand();
     void emptyShareStaysInDetection();
     void retryConnectionRestartsDetection();
-    void cancelRetryDuringAMountCommandStopsItsRetries();
+    void cancellingAMountCommandStopsItsRetries_data();
+    void cancellingAMountCommandStopsItsRetries();
     void cancelRetryBeforeTheDirectoryAnswersRunsNoCommand();
+    void umountBeforeTheDirectoryAnswersRunsNoCommand();
     void networkGate_data();
     void networkGate();
     void announcedPingDelays();
@@ -324,11 +326,17 @@ void TestWindowsShareManager::failedMountLeavingTheFolderIsNotMounted()
     auto manager = makeManagerWithoutRetry();
     Recorder recorder(manager.get());
     QSignalSpy failed(manager.get(), &WindowsShareManager::mountAttemptFailed);
+    QSignalSpy detection(manager.get(), &WindowsShareManager::serverDetectionStarted);
     manager->start();
-    QVERIFY(failed.wait());
+    QVERIFY(detection.wait());
+    auto *directory = manager->findChild<Directory *>();
+    QVERIFY(directory);
+    QSignalSpy reports(directory, &Directory::directoryMountingChanged);
+    QTRY_VERIFY(!failed.isEmpty());
 
     // The folder made for the mount is there, and the Directory finds it.
     QVERIFY(QFileInfo(m_mountPoint).isDir());
+    QTRY_VERIFY(!reports.isEmpty() && reports.last().first().toBool());
     QVERIFY(!waitUntil([&] { return manager->status() == WindowsShareManager::CeWsmsMounted; }, 3 * c_pollingMs));
     QVERIFY(recorder.eventsStartingWith("connection").isEmpty());
     QCOMPARE(manager->status(), WindowsShareManager::CeWsmsRetryingMount);
@@ -462,8 +470,17 @@ void TestWindowsShareManager::retryConnectionRestartsDetection()
     QCOMPARE(manager->status(), WindowsShareManager::CeWsmsMounted);
 }
 
-void TestWindowsShareManager::cancelRetryDuringAMountCommandStopsItsRetries()
+void TestWindowsShareManager::cancellingAMountCommandStopsItsRetries_data()
 {
+    QTest::addColumn<QByteArray>("slot");
+    QTest::newRow("cancelRetry") << QByteArray("cancelRetry");
+    // As the owner does before it renames or drops the folder.
+    QTest::newRow("umountWindowsShare") << QByteArray("umountWindowsShare");
+}
+
+void TestWindowsShareManager::cancellingAMountCommandStopsItsRetries()
+{
+    QFETCH(QByteArray, slot);
     qputenv("FAKE_MOUNT_EXIT", "32");
     qputenv("FAKE_MOUNT_DELAY", "1");
     auto manager = makeManager();
@@ -473,16 +490,18 @@ void TestWindowsShareManager::cancelRetryDuringAMountCommandStopsItsRetries()
     QCOMPARE(manager->status(), WindowsShareManager::CeWsmsMounting);
     QCOMPARE(credentialsFilesLeft().size(), 1);
 
-    manager->cancelRetry();
-    QCOMPARE(manager->status(), WindowsShareManager::CeWsmsUnmounted);
+    QVERIFY(QMetaObject::invokeMethod(manager.get(), slot.constData()));
+    if (slot == "cancelRetry")
+        QCOMPARE(manager->status(), WindowsShareManager::CeWsmsUnmounted);
     // The command ends failed, its file goes, and that is all.
     QVERIFY(waitUntil([&] { return credentialsFilesLeft().isEmpty(); }));
+    QTRY_COMPARE(manager->status(), WindowsShareManager::CeWsmsUnmounted);
     QVERIFY(recorder.eventsStartingWith("failed").isEmpty());
     QVERIFY(recorder.eventsStartingWith("permanent").isEmpty());
-    QCOMPARE(manager->status(), WindowsShareManager::CeWsmsUnmounted);
     QVERIFY(!manager->findChild<QTimer *>(QStringLiteral("mountRetryTimer"))->isActive());
     QVERIFY(!waitUntil([&] { return m_fakes->calls(QStringLiteral("mount")).size() > 1; },
         4 * quickTimings().mountRetryDelayMs));
+    QVERIFY(m_fakes->calls(QStringLiteral("umount")).isEmpty());
 
     // The next attempt is counted, and retried, as any.
     qunsetenv("FAKE_MOUNT_DELAY");
@@ -512,6 +531,20 @@ void TestWindowsShareManager::cancelRetryBeforeTheDirectoryAnswersRunsNoCommand(
     manager->mountWindowsShare();
     QTRY_COMPARE(manager->status(), WindowsShareManager::CeWsmsMounted);
     QCOMPARE(m_fakes->calls(QStringLiteral("mount")).size(), 1);
+}
+
+void TestWindowsShareManager::umountBeforeTheDirectoryAnswersRunsNoCommand()
+{
+    auto manager = makeManager();
+    Recorder recorder(manager.get());
+    manager->mountWindowsShare();
+    QCOMPARE(manager->status(), WindowsShareManager::CeWsmsMounting);
+    manager->umountWindowsShare();
+
+    QTRY_COMPARE(manager->status(), WindowsShareManager::CeWsmsUnmounted);
+    QVERIFY(!waitUntil([&] { return !m_fakes->calls(QStringLiteral("mount")).isEmpty(); }, 3 * c_pollingMs));
+    QVERIFY(!QFileInfo::exists(m_mountPoint));
+    QCOMPARE(recorder.statuses, statusesOf({ WindowsShareManager::CeWsmsMounting, WindowsShareManager::CeWsmsUnmounted }));
 }
 
 void TestWindowsShareManager::networkGate_data()
