@@ -92,6 +92,7 @@ private slots:
     void refusesAnUnknownName();
     void endsARecurrentOrderOnItsStop();
     void keepsAFinishedRecurrentOrderUntilItsStop();
+    void reportsAStoppedOrderFinishedOnce();
     void endsARecurrentOrderWhoseCommandFails();
     void resolvesDestinationsAndTimeouts_data();
     void resolvesDestinationsAndTimeouts();
@@ -321,6 +322,22 @@ void TestDOrder::keepsAFinishedRecurrentOrderUntilItsStop()
     QVERIFY(dropped.count() == 1 || dropped.wait(2000));
     QCOMPARE(m_plugin->orderCount(), 0);
     QCOMPARE(m_outbox->ofType(IMessenger::Acknowledge).last().body.value("orderId").toULongLong(), orderId);
+}
+
+void TestDOrder::reportsAStoppedOrderFinishedOnce()
+{
+    // A driver may stop its own orders directly, also one that a stop has
+    // ended already and that its plug-in has not destroyed yet.
+    QSharedPointer<ICommand> clone;
+    const auto order = startOrder(new StreamCommand, {}, 9000, &clone);
+    QSignalSpy finished(order.data(), &DOrder::sigOrderFinished);
+    order->executeTheOrder(12, QStringLiteral("stopStream"));
+    QVERIFY(finished.wait(1000));
+    order->executeTheOrder(13, QStringLiteral("stopStream"));
+    QVERIFY(!finished.wait(200));
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.first().at(1).toBool(), true);
+    QCOMPARE(m_outbox->ofType(IMessenger::Acknowledge).last().body.value("orderId").toULongLong(), order->orderId());
 }
 
 void TestDOrder::endsARecurrentOrderWhoseCommandFails()
