@@ -1,6 +1,7 @@
 #include "bus_relay.h"
 #include "d_instruction.h"
 #include "d_instruction_runner.h"
+#include "d_local_destination.h"
 #include "plugin_harness.h"
 #include "scripted_peer.h"
 #include "signal_log.h"
@@ -75,6 +76,7 @@ private slots:
     void finishesAtOnceWhenASubInstructionFails();
     void endsWhenTheLowerElementRefuses();
     void runsAndStopsARecurrentOrder();
+    void goesWithItsPluginWhileOrdersRun();
 
 private:
     StationTest::ScopedBusRelay *m_relay = nullptr;
@@ -293,6 +295,34 @@ void TestDCommandExecution::runsAndStopsARecurrentOrder()
     QCOMPARE(last.value("orderFinished").toULongLong(), orderId);
     QCOMPARE(last.value("commandStopped").toBool(), true);
     QCOMPARE(lower->orderCount(), 0);
+}
+
+void TestDCommandExecution::goesWithItsPluginWhileOrdersRun()
+{
+    // Orders that wait on a lower element, on a worker and on their stop
+    // when their plug-in is destroyed: nothing may touch what is gone.
+    StationTest::ScriptedPeer device;
+    QVERIFY(device.connectToRelay());
+    auto *upper = new PluginOnThread(QStringLiteral("Upper"));
+    (*upper)->runHere([&] {
+        PluginHarness *plugin = upper->get();
+        plugin->declareInstructionCommand(new OneShotCommand);
+        plugin->declareInstructionCommand(new StreamCommand);
+        plugin->declareInstructionCommand(new LocalCommand);
+        plugin->setLowers({ { QStringLiteral("device"), device.id() } });
+        DLocalDestination *silent = DLocalDestination::create(nullptr, plugin);
+        plugin->pluginParameters().insert(QStringLiteral("localDestination"), QVariant::fromValue(silent));
+    });
+    for (const char *name : { "doOnce", "stream", "local" })
+        m_caller->send((*upper)->objectId(), IMessenger::Instruction,
+                       { { "commandName", name }, { "instructionParameters", QVariantMap() }, { "replyTimeout", 9000 } });
+    QVERIFY(device.waitFor(IMessenger::Instruction));
+    device.acknowledgeInstruction(device.last(IMessenger::Instruction), 5, QStringLiteral("stopRead"));
+    QVERIFY(m_caller->waitFor(IMessenger::Reply));
+    int running = 0;
+    QTRY_VERIFY(((*upper)->runHere([&] { running = (*upper)->orderCount(); }), running == 3));
+
+    delete upper;
 }
 
 QTEST_GUILESS_MAIN(TestDCommandExecution)
