@@ -74,6 +74,7 @@ private slots:
     void runsAOneShotCommandThroughALowerElement();
     void finishesAfterTheLastOfTwoSubInstructions();
     void finishesAtOnceWhenASubInstructionFails();
+    void stopsAnInstructionAcknowledgedAfterTheCommandEnded();
     void endsWhenTheLowerElementRefuses();
     void runsAndStopsARecurrentOrder();
     void goesWithItsPluginWhileOrdersRun();
@@ -206,6 +207,27 @@ void TestDCommandExecution::finishesAtOnceWhenASubInstructionFails()
     QCOMPARE(stop.body.value("commandName").toString(), QStringLiteral("stopWatch"));
     QCOMPARE(stop.body.value("instructionParameters").toMap().value("orderId").toULongLong(), 31ULL);
     QVERIFY(m_caller->waitFor(IMessenger::Reply));
+}
+
+void TestDCommandExecution::stopsAnInstructionAcknowledgedAfterTheCommandEnded()
+{
+    // The device refuses before the driver acknowledges its recurrent
+    // instruction: the command is gone by then, yet the driver's order must
+    // get its stop instead of running on for good.
+    TwoStepRun run(*m_caller, QStringLiteral("driver"), QStringLiteral("device"));
+    if (QTest::currentTestFailed())
+        return;
+    run.device.acknowledgeInstruction(run.device.last(IMessenger::Instruction), 0);
+    QVERIFY(run.log.waitFor(QStringLiteral("dropped")));
+    run.driver.acknowledgeInstruction(run.driver.last(IMessenger::Instruction), 31, QStringLiteral("stopWatch"));
+    QVERIFY(run.driver.waitFor(IMessenger::Instruction, 2));
+    const BusMessage stop = run.driver.last(IMessenger::Instruction);
+    QCOMPARE(stop.body.value("commandName").toString(), QStringLiteral("stopWatch"));
+    QCOMPARE(stop.body.value("instructionParameters").toMap().value("orderId").toULongLong(), 31ULL);
+    // The order's last Reply is still taken and acknowledged.
+    run.driver.acknowledgeInstruction(stop, 31);
+    run.driver.reply(run.upper->objectId(), 31, {}, true);
+    QVERIFY(run.driver.waitFor(IMessenger::Acknowledge));
 }
 
 void TestDCommandExecution::endsWhenTheLowerElementRefuses()

@@ -99,7 +99,7 @@ private slots:
     void offersSpecialCommandsToLiveOrdersOnly();
     void finishesOnceHandingOverItsResults();
     void replacesItsResultsWithAWrappedResult();
-    void onlyDropsAnUnacknowledgedInstructionOnStop();
+    void waitsForTheAcknowledgementToStopAnInstruction();
     void diffusesToTheEndpointOfEachName_data();
     void diffusesToTheEndpointOfEachName();
 
@@ -468,17 +468,19 @@ void TestDOrder::replacesItsResultsWithAWrappedResult()
     QCOMPARE(m_outbox->replies().last(), QVariantMap({ { "A", 5u }, { "B", 6u } }));
 }
 
-void TestDOrder::onlyDropsAnUnacknowledgedInstructionOnStop()
+void TestDOrder::waitsForTheAcknowledgementToStopAnInstruction()
 {
     QSharedPointer<ICommand> clone;
     const auto order = startOrder(new SilentRecurrentCommand, {}, 9000, &clone);
     auto *command = dynamic_cast<DAbstractCommand *>(clone.data());
-    const quint64 id = command->addInstruction(QStringLiteral("device"), QStringLiteral("read"), {}, 1000);
+    const quint64 id = command->addInstruction(QStringLiteral("device"), QStringLiteral("read"), {}, 100);
     QVERIFY(command->stopTheInstruction(id));
     QVERIFY(!command->stopTheInstruction(id + 1000));
-    // Nothing is sent to stop it: it was never acknowledged.
+    // Nothing is sent to stop it yet: no acknowledgement named its order.
     QCOMPARE(m_outbox->ofType(IMessenger::Instruction).size(), 1);
     QVERIFY(command->getInstruction(id));
+    // With none coming, it ends at its finish time-out.
+    QTRY_VERIFY(!command->getInstruction(id));
 }
 
 void TestDOrder::diffusesToTheEndpointOfEachName_data()
