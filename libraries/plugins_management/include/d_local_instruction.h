@@ -20,8 +20,9 @@ class DMessenger;
  * The order's result sets come back as sigReplyReceived(), and its end as
  * sigInstructionFinished() with the worker's doneOk, so an order the worker
  * could not run (no function, or refused while its link is down) ends the
- * instruction with false. A stopped instruction ends at the latest 1.6
- * reply time-outs after the stop.
+ * instruction with false, and so does executing one without a destination.
+ * A stopped instruction ends at the latest 1.6 reply time-outs after the
+ * stop.
  */
 class PLUGINFRAMEWORK_EXPORT DLocalInstruction : public DObject, public IInstruction
 {

@@ -63,6 +63,11 @@ DCommandData::~DCommandData()
     m_declaredReturns.clear();
     // Outstanding sub-instructions are released, not stopped: their orders
     // end on their own, and their late replies are dropped by the messenger.
+    // One stopped before its acknowledgement still has its stop to send.
+    for (quint64 id : qAsConst(m_stoppedUnacknowledged)) {
+        if (const QSharedPointer<IInstruction> instruction = m_instructions.value(id))
+            DStoppingInstructionKeeper::keepUntilFinished(instruction);
+    }
     m_instructions.clear();
     m_sentInstructions.clear();
     m_replyCallbacks.clear();
@@ -523,6 +528,9 @@ void DCommandData::replyReceived(quint64 instructionId, const QVariantMap &reply
 
 void DCommandData::instructionFinished(quint64 instructionId, bool doneOk)
 {
+    // One that ended undone stays listed, but has nothing left to stop.
+    m_stoppedUnacknowledged.remove(instructionId);
+    m_endedInstructions.insert(instructionId);
     bool done = false;
     if (!doneOk)
         m_command->finishTheCommand(done);
@@ -540,6 +548,8 @@ bool DCommandData::commandInstructionFinished(quint64 instructionId)
     }
     m_replyCallbacks.remove(instructionId);
     m_sentInstructions.remove(instruction->getOrderId());
+    m_stoppedUnacknowledged.remove(instructionId);
+    m_endedInstructions.remove(instructionId);
     return m_instructions.isEmpty() && m_stopCommandName.isEmpty();
 }
 
@@ -557,10 +567,19 @@ bool DCommandData::stopTheInstruction(quint64 instructionId)
         instruction->stopTheInstruction();
         return true;
     }
-    // Not acknowledged yet: it can only be kept from being sent.
+    // Not acknowledged yet. Still queued, it is kept from being sent; sent
+    // already, it stops its order once the acknowledgement names it, else a
+    // recurrent order would run on at its element for good.
+    const bool executed = !m_instructionsToSend.contains(instructionId);
     const bool removed = m_instructionsToSend.removeFromQueue(instructionId);
     if (!removed)
         D_LOG(critical) << "ERROR: instruction doesn't exist in instructions sent map. instructionId =" << instructionId;
+    if (executed && !m_endedInstructions.contains(instructionId)) {
+        if (const QSharedPointer<IInstruction> instruction = m_instructions.value(instructionId)) {
+            m_stoppedUnacknowledged.insert(instructionId);
+            instruction->stopTheInstruction();
+        }
+    }
     return removed;
 }
 
@@ -705,4 +724,28 @@ void DCommandData::logToGui(const QList<QVariant> &items)
         return;
     }
     messenger->logToGui(items);
+}
+
+void DStoppingInstructionKeeper::keepUntilFinished(const QSharedPointer<IInstruction> &instruction)
+{
+    auto *object = dynamic_cast<QObject *>(instruction.data());
+    if (!object)
+        return;
+    auto *keeper = new DStoppingInstructionKeeper(instruction);
+    keeper->moveToThread(object->thread());
+    // Queued: the instruction is released after it has finished emitting.
+    if (!connect(object, SIGNAL(sigInstructionFinished(qulonglong, bool)), keeper, SLOT(release()),
+                 Qt::QueuedConnection))
+        keeper->release();
+}
+
+DStoppingInstructionKeeper::DStoppingInstructionKeeper(const QSharedPointer<IInstruction> &instruction)
+    : m_instruction(instruction)
+{
+}
+
+void DStoppingInstructionKeeper::release()
+{
+    m_instruction.reset();
+    deleteLater();
 }

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QMap>
 #include <QPointer>
+#include <QSet>
 #include <QSharedPointer>
 
 class DOrder;
@@ -23,6 +24,26 @@ struct DCommandParameter
     QVariant defaultValue;
     //! The position within its place, in declaration order.
     int index = 0;
+};
+
+/*!
+ * Keeps an instruction stopped before its acknowledgement alive past its
+ * command, until it has ended: only then does it know the order to stop.
+ */
+class DStoppingInstructionKeeper : public QObject
+{
+    Q_OBJECT
+
+public:
+    static void keepUntilFinished(const QSharedPointer<IInstruction> &instruction);
+
+private slots:
+    void release();
+
+private:
+    explicit DStoppingInstructionKeeper(const QSharedPointer<IInstruction> &instruction);
+
+    QSharedPointer<IInstruction> m_instruction;
 };
 
 /*!
@@ -133,6 +154,10 @@ private:
     QMap<quint64, QSharedPointer<IInstruction>> m_instructions;
     QMap<quint64, DReplyCallback> m_replyCallbacks;
     QMap<quint64, quint64> m_sentInstructions;
+    //! Executed instructions stopped before their acknowledgement came.
+    QSet<quint64> m_stoppedUnacknowledged;
+    //! Instructions that reported their end; those ended undone stay in m_instructions.
+    QSet<quint64> m_endedInstructions;
     DIdQueue m_instructionsToSend;
     int m_state = CeLoaded;
     QMap<QString, QVariantMap> m_channels;

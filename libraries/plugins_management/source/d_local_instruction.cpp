@@ -107,6 +107,10 @@ void DLocalInstruction::executeTheInstruction()
     if (m_orderId != 0 && m_timeout > 0)
         m_replyTimer.start();
     emit sigInstructionSent(m_instructionId, m_orderId);
+    // Without a destination nothing runs, and with no order id the command
+    // cannot even stop it: left waiting, the command would never end.
+    if (!m_destination)
+        finish(false);
 }
 
 void DLocalInstruction::stopTheInstruction()

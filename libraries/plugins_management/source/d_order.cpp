@@ -136,11 +136,13 @@ void DOrder::executeTheOrder(quint64 msgId, const QString &name)
             m_messenger->sendAnInstructionAcknowledge(msgId, m_src, m_orderId, QString());
         else
             D_LOG(critical) << "ERROR: Failure to get the messenger pointer of the orderId =" << m_orderId;
+        // Only an order whose command ended well on its own, with its last
+        // Reply out, still waits for its stop; one stopped before has ended
+        // already and must not be reported finished a second time.
+        const bool awaitingStop = m_commandFinished && !m_stopped;
         m_stopped = true;
         m_results.insert(QStringLiteral("commandStopped"), true);
-        if (m_commandFinished) {
-            // The command ended well on its own and its last Reply is out;
-            // the stop is what the order was still waiting for.
+        if (awaitingStop) {
             stopTheCommand(true, true);
             return;
         }

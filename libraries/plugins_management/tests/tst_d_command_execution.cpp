@@ -1,6 +1,7 @@
 #include "bus_relay.h"
 #include "d_instruction.h"
 #include "d_instruction_runner.h"
+#include "d_local_destination.h"
 #include "plugin_harness.h"
 #include "scripted_peer.h"
 #include "signal_log.h"
@@ -73,8 +74,10 @@ private slots:
     void runsAOneShotCommandThroughALowerElement();
     void finishesAfterTheLastOfTwoSubInstructions();
     void finishesAtOnceWhenASubInstructionFails();
+    void stopsAnInstructionAcknowledgedAfterTheCommandEnded();
     void endsWhenTheLowerElementRefuses();
     void runsAndStopsARecurrentOrder();
+    void goesWithItsPluginWhileOrdersRun();
 
 private:
     StationTest::ScopedBusRelay *m_relay = nullptr;
@@ -206,6 +209,27 @@ void TestDCommandExecution::finishesAtOnceWhenASubInstructionFails()
     QVERIFY(m_caller->waitFor(IMessenger::Reply));
 }
 
+void TestDCommandExecution::stopsAnInstructionAcknowledgedAfterTheCommandEnded()
+{
+    // The device refuses before the driver acknowledges its recurrent
+    // instruction: the command is gone by then, yet the driver's order must
+    // get its stop instead of running on for good.
+    TwoStepRun run(*m_caller, QStringLiteral("driver"), QStringLiteral("device"));
+    if (QTest::currentTestFailed())
+        return;
+    run.device.acknowledgeInstruction(run.device.last(IMessenger::Instruction), 0);
+    QVERIFY(run.log.waitFor(QStringLiteral("dropped")));
+    run.driver.acknowledgeInstruction(run.driver.last(IMessenger::Instruction), 31, QStringLiteral("stopWatch"));
+    QVERIFY(run.driver.waitFor(IMessenger::Instruction, 2));
+    const BusMessage stop = run.driver.last(IMessenger::Instruction);
+    QCOMPARE(stop.body.value("commandName").toString(), QStringLiteral("stopWatch"));
+    QCOMPARE(stop.body.value("instructionParameters").toMap().value("orderId").toULongLong(), 31ULL);
+    // The order's last Reply is still taken and acknowledged.
+    run.driver.acknowledgeInstruction(stop, 31);
+    run.driver.reply(run.upper->objectId(), 31, {}, true);
+    QVERIFY(run.driver.waitFor(IMessenger::Acknowledge));
+}
+
 void TestDCommandExecution::endsWhenTheLowerElementRefuses()
 {
     PluginOnThread upper(QStringLiteral("Upper"));
@@ -293,6 +317,34 @@ void TestDCommandExecution::runsAndStopsARecurrentOrder()
     QCOMPARE(last.value("orderFinished").toULongLong(), orderId);
     QCOMPARE(last.value("commandStopped").toBool(), true);
     QCOMPARE(lower->orderCount(), 0);
+}
+
+void TestDCommandExecution::goesWithItsPluginWhileOrdersRun()
+{
+    // Orders that wait on a lower element, on a worker and on their stop
+    // when their plug-in is destroyed: nothing may touch what is gone.
+    StationTest::ScriptedPeer device;
+    QVERIFY(device.connectToRelay());
+    auto *upper = new PluginOnThread(QStringLiteral("Upper"));
+    (*upper)->runHere([&] {
+        PluginHarness *plugin = upper->get();
+        plugin->declareInstructionCommand(new OneShotCommand);
+        plugin->declareInstructionCommand(new StreamCommand);
+        plugin->declareInstructionCommand(new LocalCommand);
+        plugin->setLowers({ { QStringLiteral("device"), device.id() } });
+        DLocalDestination *silent = DLocalDestination::create(nullptr, plugin);
+        plugin->pluginParameters().insert(QStringLiteral("localDestination"), QVariant::fromValue(silent));
+    });
+    for (const char *name : { "doOnce", "stream", "local" })
+        m_caller->send((*upper)->objectId(), IMessenger::Instruction,
+                       { { "commandName", name }, { "instructionParameters", QVariantMap() }, { "replyTimeout", 9000 } });
+    QVERIFY(device.waitFor(IMessenger::Instruction));
+    device.acknowledgeInstruction(device.last(IMessenger::Instruction), 5, QStringLiteral("stopRead"));
+    QVERIFY(m_caller->waitFor(IMessenger::Reply));
+    int running = 0;
+    QTRY_VERIFY(((*upper)->runHere([&] { running = (*upper)->orderCount(); }), running == 3));
+
+    delete upper;
 }
 
 QTEST_GUILESS_MAIN(TestDCommandExecution)

@@ -66,6 +66,7 @@ private slots:
     void timesItsFinishFromTheReplyTimeout();
     void finishesAStopBeforeExecutionAtItsFinishTimeout();
     void startsNothingWithoutADestination();
+    void endsACommandOfAPluginWithoutWorker();
     void hearsOnlyItsLatestOrder();
     void outlivesAnOrderThatGoesFirst();
 
@@ -282,12 +283,22 @@ void TestDLocalDestination::startsNothingWithoutADestination()
     instruction.executeTheInstruction();
     QCOMPARE(sent.count(), 1);
     QCOMPARE(sent.first().at(1).toULongLong(), 0ULL);
-    // Nothing runs, so nothing ends it but a stop.
-    QVERIFY(!finished.wait(300));
+    // Nothing runs, and a command cannot stop what has no order id: it ends now, undone.
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.first().at(1).toBool(), false);
     QCOMPARE(failed.count(), 0);
     instruction.stopTheInstruction();
-    QVERIFY(finished.wait(1000));
-    QCOMPARE(finished.first().at(1).toBool(), true);
+    QVERIFY(!finished.wait(200));
+    QCOMPARE(finished.count(), 1);
+}
+
+void TestDLocalDestination::endsACommandOfAPluginWithoutWorker()
+{
+    m_plugin->pluginParameters().remove(QStringLiteral("localDestination"));
+    QSignalSpy dropped(m_plugin, &PluginHarness::sigOrderDropped);
+    m_plugin->sltReceiveAnInstruction(1, c_sender, QStringLiteral("local"), {}, 9000);
+    QVERIFY(dropped.wait(1000));
+    QCOMPARE(m_plugin->orderCount(), 0);
 }
 
 void TestDLocalDestination::hearsOnlyItsLatestOrder()

@@ -92,13 +92,14 @@ private slots:
     void refusesAnUnknownName();
     void endsARecurrentOrderOnItsStop();
     void keepsAFinishedRecurrentOrderUntilItsStop();
+    void reportsAStoppedOrderFinishedOnce();
     void endsARecurrentOrderWhoseCommandFails();
     void resolvesDestinationsAndTimeouts_data();
     void resolvesDestinationsAndTimeouts();
     void offersSpecialCommandsToLiveOrdersOnly();
     void finishesOnceHandingOverItsResults();
     void replacesItsResultsWithAWrappedResult();
-    void onlyDropsAnUnacknowledgedInstructionOnStop();
+    void waitsForTheAcknowledgementToStopAnInstruction();
     void diffusesToTheEndpointOfEachName_data();
     void diffusesToTheEndpointOfEachName();
 
@@ -323,6 +324,22 @@ void TestDOrder::keepsAFinishedRecurrentOrderUntilItsStop()
     QCOMPARE(m_outbox->ofType(IMessenger::Acknowledge).last().body.value("orderId").toULongLong(), orderId);
 }
 
+void TestDOrder::reportsAStoppedOrderFinishedOnce()
+{
+    // A driver may stop its own orders directly, also one that a stop has
+    // ended already and that its plug-in has not destroyed yet.
+    QSharedPointer<ICommand> clone;
+    const auto order = startOrder(new StreamCommand, {}, 9000, &clone);
+    QSignalSpy finished(order.data(), &DOrder::sigOrderFinished);
+    order->executeTheOrder(12, QStringLiteral("stopStream"));
+    QVERIFY(finished.wait(1000));
+    order->executeTheOrder(13, QStringLiteral("stopStream"));
+    QVERIFY(!finished.wait(200));
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.first().at(1).toBool(), true);
+    QCOMPARE(m_outbox->ofType(IMessenger::Acknowledge).last().body.value("orderId").toULongLong(), order->orderId());
+}
+
 void TestDOrder::endsARecurrentOrderWhoseCommandFails()
 {
     // Only a success waits for the stop; a failure ends the order at once.
@@ -451,17 +468,19 @@ void TestDOrder::replacesItsResultsWithAWrappedResult()
     QCOMPARE(m_outbox->replies().last(), QVariantMap({ { "A", 5u }, { "B", 6u } }));
 }
 
-void TestDOrder::onlyDropsAnUnacknowledgedInstructionOnStop()
+void TestDOrder::waitsForTheAcknowledgementToStopAnInstruction()
 {
     QSharedPointer<ICommand> clone;
     const auto order = startOrder(new SilentRecurrentCommand, {}, 9000, &clone);
     auto *command = dynamic_cast<DAbstractCommand *>(clone.data());
-    const quint64 id = command->addInstruction(QStringLiteral("device"), QStringLiteral("read"), {}, 1000);
+    const quint64 id = command->addInstruction(QStringLiteral("device"), QStringLiteral("read"), {}, 100);
     QVERIFY(command->stopTheInstruction(id));
     QVERIFY(!command->stopTheInstruction(id + 1000));
-    // Nothing is sent to stop it: it was never acknowledged.
+    // Nothing is sent to stop it yet: no acknowledgement named its order.
     QCOMPARE(m_outbox->ofType(IMessenger::Instruction).size(), 1);
     QVERIFY(command->getInstruction(id));
+    // With none coming, it ends at its finish time-out.
+    QTRY_VERIFY(!command->getInstruction(id));
 }
 
 void TestDOrder::diffusesToTheEndpointOfEachName_data()
