@@ -64,7 +64,8 @@ public:
      * Encodes the text and paints the symbol into \a area: the area is filled
      * with the background, then every bar or module with the foreground.
      * With Qt::IgnoreAspectRatio the symbol is stretched over the whole area;
-     * otherwise it keeps its proportions, centred in the area.
+     * otherwise it keeps its proportions, centred in the area, and nothing
+     * is painted outside the area even when the symbol overflows it.
      *
      * When zint refuses the data (for example a character Code 39 cannot
      * carry), nothing is painted, zint's message is logged as a warning and

@@ -87,11 +87,16 @@ bool DBarcodeRenderer::render(QPainter &painter, const QRectF &area, Qt::AspectR
     const QPointF origin(area.x() + (area.width() - vector->width * scaleX) / 2,
         area.y() + (area.height() - vector->height * scaleY) / 2);
 
+    // Expanding to keep the proportions overflows the area: the caller's
+    // surroundings are not the symbol's to paint over.
+    painter.save();
+    painter.setClipRect(area, Qt::IntersectClip);
     painter.fillRect(area, m_background);
     for (const zint_vector_rect *rect = vector->rectangles; rect; rect = rect->next) {
         painter.fillRect(QRectF(origin.x() + rect->x * scaleX, origin.y() + rect->y * scaleY, rect->width * scaleX,
                              rect->height * scaleY),
             rectangleColour(rect->colour, m_foreground));
     }
+    painter.restore();
     return true;
 }

@@ -135,6 +135,30 @@ private slots:
         QCOMPARE(canvas.pixel(0, 0), qRgb(255, 255, 0));
     }
 
+    void staysInsideTheArea()
+    {
+        // Expanding to the wider side makes the square symbol overflow a flat area.
+        DBarcodeRenderer renderer(DBarcodeRenderer::QrCode);
+        renderer.setText(QStringLiteral("SN-1234"));
+        QImage canvas(400, 200, QImage::Format_RGB32);
+        canvas.fill(Qt::red);
+        const QRect area(0, 50, 400, 100);
+        {
+            QPainter painter(&canvas);
+            QVERIFY(renderer.render(painter, area, Qt::KeepAspectRatioByExpanding));
+            // The painter's own clipping is the caller's again.
+            QVERIFY(!painter.hasClipping());
+        }
+        for (int y = 0; y < canvas.height(); ++y) {
+            for (int x = 0; x < canvas.width(); ++x) {
+                if (!area.contains(x, y))
+                    QVERIFY2(canvas.pixel(x, y) == qRgb(255, 0, 0), qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+                else
+                    QVERIFY2(canvas.pixel(x, y) != qRgb(255, 0, 0), qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+            }
+        }
+    }
+
     void refusedDataPaintsNothing_data()
     {
         QTest::addColumn<int>("symbology");
