@@ -240,6 +240,12 @@ bool LanguagesManagement::createDefaultConfigurationFiles()
     }
     KeyboardManagement::applyKeyboardLayout();
 
+    // Without a configuration folder the paths would name the file-system
+    // root: nothing is written there.
+    if (PreConfiguration::getData(QStringLiteral("configDirPath")).toString().isEmpty()) {
+        D_STATIC_LOG(critical) << "ERROR: Failure to save configuration file: no configuration folder is set";
+        return false;
+    }
     const QString configurationFile = PreConfiguration::configurationFilePath();
     // The start-up may have chosen a configuration folder that does not exist yet.
     QDir().mkpath(QFileInfo(configurationFile).absolutePath());

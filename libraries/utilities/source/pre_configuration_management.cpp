@@ -226,7 +226,9 @@ void PreConfiguration::findConfigurationDirectory()
     for (const QString &candidate : candidates) {
         if (candidate.isEmpty())
             continue;
-        QDirIterator files(candidate, QStringList { fileName }, QDir::Files, QDirIterator::Subdirectories);
+        // Hidden sub-folders are searched too, as a kept-aside configuration often lies in one.
+        QDirIterator files(
+            candidate, QStringList { fileName }, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         if (files.hasNext()) {
             m_instance.m_values.insert(QStringLiteral("configDirPath"), candidate);
             return;

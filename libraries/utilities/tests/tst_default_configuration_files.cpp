@@ -23,6 +23,7 @@ private slots:
     void init();
     void firstStartWritesBothFiles();
     void existingElementsFileIsLeftAlone();
+    void withoutConfigurationFolderNothingIsWritten();
 
 private:
     static QByteArray contents(const QString &path);
@@ -102,6 +103,26 @@ void TestDefaultConfigurationFiles::existingElementsFileIsLeftAlone()
     QCOMPARE(contents(PreConfiguration::elementsConfigFilePath()), edited);
     QCOMPARE(log.count(QStringLiteral("VERBOSE: Elements configuration file already exists")), 1);
     QVERIFY(QFileInfo::exists(PreConfiguration::configurationFilePath()));
+}
+
+void TestDefaultConfigurationFiles::withoutConfigurationFolderNothingIsWritten()
+{
+    const QVariant folder = PreConfiguration::getData(QStringLiteral("configDirPath"));
+    QVERIFY(PreConfiguration::updateData(QStringLiteral("configDirPath"), QString()));
+    StationTest::LogCapture log;
+    const bool written = LanguagesManagement::createDefaultConfigurationFiles();
+    const QString configurationFile = PreConfiguration::configurationFilePath();
+    const QString elementsFile = PreConfiguration::elementsConfigFilePath();
+    QVERIFY(PreConfiguration::updateData(QStringLiteral("configDirPath"), folder));
+
+    QVERIFY(!written);
+    QCOMPARE(log.count(QStringLiteral("ERROR: Failure to save configuration file: no configuration folder is set")), 1);
+    QCOMPARE(configurationFile, QStringLiteral("/config_system.json"));
+    QVERIFY(!QFileInfo::exists(configurationFile));
+    QVERIFY(!QFileInfo::exists(elementsFile));
+    QVERIFY(!QFileInfo::exists(PreConfiguration::configurationFilePath()));
+    // The layout chosen before is applied all the same.
+    QCOMPARE(contents(m_compositorFile), QByteArray("[keyboard]\nkeymap_layout=de\n"));
 }
 
 QTEST_GUILESS_MAIN(TestDefaultConfigurationFiles)

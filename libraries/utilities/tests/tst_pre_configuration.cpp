@@ -193,10 +193,10 @@ void TestPreConfiguration::invalidDevelopmentFileStillCreatesFolders()
 
 void TestPreConfiguration::configurationDirectoryIsTheCandidateHoldingTheFile()
 {
-    // The search ignores case and looks into sub-folders, yet keeps the candidate itself.
+    // The search ignores case and looks into sub-folders, hidden ones too, yet keeps the candidate itself.
     const QString candidate = PreConfiguration::getInternalStorageDirectoryPath() + QStringLiteral("/.config");
-    QVERIFY(QDir().mkpath(candidate + QStringLiteral("/backup")));
-    QFile file(candidate + QStringLiteral("/backup/Config_System.JSON"));
+    QVERIFY(QDir().mkpath(candidate + QStringLiteral("/.kept/backup")));
+    QFile file(candidate + QStringLiteral("/.kept/backup/Config_System.JSON"));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
     // A later candidate that also holds the file loses.
