@@ -148,8 +148,9 @@ public:
     int commandHandlerCount(const QString &code = QString()) const;
     /*!
      * Replies of the order that \a key names (see ignoreKey()) are from now
-     * on acknowledged by the messenger and go no further. The list keeps the
-     * latest keys only.
+     * on acknowledged by the messenger and go no further. So are those of
+     * that order already handed on but not yet acknowledged: their listener
+     * has gone before it could. The list keeps the latest keys only.
      */
     void addInstructionToIgnore(const QString &key);
     //! The ignore key of the Replies of \a orderId from \a src.
@@ -221,4 +222,11 @@ private:
     QMap<QString, QString> m_stopCommandNames;
     QMap<qulonglong, ReplyAckCallback> m_replyAckCallbacks;
     QStringList m_instructionsToIgnore;
+    //! Replies handed on and not acknowledged yet, by message id.
+    struct HandedReply
+    {
+        qulonglong orderId;
+        QUuid src;
+    };
+    QMap<qulonglong, HandedReply> m_unacknowledgedReplies;
 };

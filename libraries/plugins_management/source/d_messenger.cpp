@@ -148,6 +148,7 @@ bool DMessenger::sendAnInstructionReply(const QUuid &dst, qulonglong orderId, co
 
 qulonglong DMessenger::sendAReplyAcknowledge(qulonglong originalMessageId, const QUuid &dst, qulonglong orderId)
 {
+    m_unacknowledgedReplies.remove(originalMessageId);
     return sendAMessage(dst, Acknowledge,
                         { { QStringLiteral("originalMessageId"), originalMessageId },
                           { QStringLiteral("orderId"), orderId } });
@@ -253,6 +254,18 @@ void DMessenger::addInstructionToIgnore(const QString &key)
     if (m_instructionsToIgnore.size() > MaxIgnoredInstructions)
         m_instructionsToIgnore.removeFirst();
     m_instructionsToIgnore.append(key);
+
+    // A listener that goes between the hand-over of a Reply and its queued
+    // handling never acknowledges it; its sender would report a time-out.
+    QList<qulonglong> orphans;
+    for (auto it = m_unacknowledgedReplies.cbegin(); it != m_unacknowledgedReplies.cend(); ++it) {
+        if (ignoreKey(it->orderId, it->src) == key)
+            orphans.append(it.key());
+    }
+    for (const qulonglong msgId : qAsConst(orphans)) {
+        const HandedReply reply = m_unacknowledgedReplies.value(msgId);
+        sendAReplyAcknowledge(msgId, reply.src, reply.orderId);
+    }
 }
 
 QString DMessenger::ignoreKey(qulonglong orderId, const QUuid &src)
@@ -393,6 +406,10 @@ bool DMessenger::rcvMsgReply(qulonglong msgId, const QUuid &src, const QVariantM
         sendAReplyAcknowledge(msgId, src, orderId);
         return true;
     }
+    // Replies nobody ever acknowledges must not pile up: the oldest go first.
+    if (m_unacknowledgedReplies.size() >= MaxIgnoredInstructions)
+        m_unacknowledgedReplies.erase(m_unacknowledgedReplies.begin());
+    m_unacknowledgedReplies.insert(msgId, { orderId, src });
     emit sigReceiveAnOrderReply(msgId, src, orderId, replyData);
     return true;
 }

@@ -125,6 +125,8 @@ private slots:
     void orderFinishedReplyStopsTheInstruction();
     void unacknowledgedStopEndsWithTheFinishTimer();
     void destroyedInstructionLeavesLaterRepliesToTheMessenger();
+    void handedReplyIsAcknowledgedOnce_data();
+    void handedReplyIsAcknowledgedOnce();
 };
 
 void TestDInstruction::cleanup()
@@ -465,6 +467,71 @@ void TestDInstruction::destroyedInstructionLeavesLaterRepliesToTheMessenger()
     QCOMPARE(bench.peer.last(IMessenger::Acknowledge).body.value(QStringLiteral("originalMessageId")).toULongLong(),
              replyId);
     QCOMPARE(bench.log.count(QStringLiteral("replied")), 0);
+}
+
+void TestDInstruction::handedReplyIsAcknowledgedOnce_data()
+{
+    QTest::addColumn<bool>("goesBeforeHandling");
+    QTest::newRow("handled by the instruction") << false;
+    QTest::newRow("instruction gone before handling") << true;
+}
+
+void TestDInstruction::handedReplyIsAcknowledgedOnce()
+{
+    // The order's side is a real messenger, so that a Reply left
+    // unacknowledged shows as the time-out its sender reports.
+    QFETCH(bool, goesBeforeHandling);
+    constexpr int acknowledgeTimeout = 300;
+    DMessenger::setDefaultAcknowledgeTimeout(acknowledgeTimeout);
+    ScopedBusRelay relay;
+    EndpointThread plugin { QStringLiteral("Plugin") };
+    EndpointThread device { QStringLiteral("Device") };
+    QVERIFY(plugin.connectToManager());
+    QVERIFY(device.connectToManager());
+
+    FakeCommand *command = nullptr;
+    QSharedPointer<IInstruction> instruction;
+    plugin.run([&] {
+        command = new FakeCommand(plugin.owner());
+        instruction = DInstruction::create(C_parentOrderId, device.id(), C_command, C_parameters, 5000,
+                                           plugin.messenger(), command, command);
+        instruction->executeTheInstruction();
+    });
+    SignalLog log;
+    log.watch(command, &FakeCommand::sent, QStringLiteral("sent"));
+    log.watch(command, &FakeCommand::replied, QStringLiteral("replied"));
+    log.watch(device.messenger().data(), &DMessenger::sigReceiveAnError, QStringLiteral("error"));
+
+    QVERIFY(StationTest::waitUntil([&] { return !relay->received(IMessenger::Instruction, device.id()).isEmpty(); }));
+    const qulonglong instructionId = relay->received(IMessenger::Instruction, device.id()).first().id;
+    device.run([&] {
+        device.messenger()->sendAnInstructionAcknowledge(instructionId, plugin.id(), C_orderId, QString());
+    });
+    QVERIFY(log.waitFor(QStringLiteral("sent")));
+
+    if (goesBeforeHandling) {
+        // Destroyed right after the messenger handed the Reply on, while
+        // the queued hand-over still waits.
+        plugin.run([&] {
+            QObject::connect(
+                plugin.messenger().data(), &DMessenger::sigReceiveAnOrderReply, command,
+                [&] { instruction.reset(); }, Qt::DirectConnection);
+        });
+    }
+    qulonglong replyId = 0;
+    device.run([&] { replyId = device.messenger()->sendAnOrderReply(plugin.id(), C_orderId, {}); });
+
+    const auto acknowledgementsOfTheReply = [&] {
+        int count = 0;
+        for (const BusMessage &message : relay->received(IMessenger::Acknowledge, device.id()))
+            count += message.body.value(QStringLiteral("originalMessageId")).toULongLong() == replyId;
+        return count;
+    };
+    QVERIFY(!log.waitFor(QStringLiteral("error"), 1, 3 * acknowledgeTimeout));
+    QVERIFY(StationTest::waitUntil([&] { return acknowledgementsOfTheReply() > 0; }));
+    QCOMPARE(acknowledgementsOfTheReply(), 1);
+    QCOMPARE(log.count(QStringLiteral("replied")), goesBeforeHandling ? 0 : 1);
+    plugin.run([&] { instruction.reset(); });
 }
 
 QTEST_GUILESS_MAIN(TestDInstruction)
