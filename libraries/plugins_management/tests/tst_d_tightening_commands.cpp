@@ -195,7 +195,15 @@ void TestDTighteningCommands::sendToTool(const QString &command, const QVariantM
 QList<QVariantMap> TestDTighteningCommands::repliesOnceDropped()
 {
     QList<QVariantMap> replies;
-    if (!m_log->waitFor(QStringLiteral("dropped")) || !m_caller->waitFor(IMessenger::Reply))
+    if (!m_log->waitFor(QStringLiteral("dropped")))
+        return replies;
+    // The relay keeps the tool's order: once this mark is in, every Reply
+    // the order sent before its end is in too.
+    PluginHarness *tool = m_tool->get();
+    const QUuid callerId = m_caller->id();
+    const int marks = m_caller->received(IMessenger::Command).size();
+    tool->runHere([tool, callerId] { tool->messenger()->sendACommand(callerId, QStringLiteral("mark"), {}); });
+    if (!m_caller->waitFor(IMessenger::Command, marks + 1))
         return replies;
     for (const BusMessage &reply : m_caller->received(IMessenger::Reply))
         replies << reply.body.value("replyData").toMap();
@@ -383,11 +391,8 @@ void TestDTighteningCommands::endsTheStartChainOnARejectedReply()
         QVERIFY2(last.isValid(), qPrintable(QStringLiteral("instruction %1 not sent").arg(i + 1)));
     }
 
-    // No half-set result went out before the end either.
-    const QList<QVariantMap> received = repliesOnceDropped();
-    QVERIFY(!received.isEmpty());
-    for (const QVariantMap &reply : received)
-        QCOMPARE(reply, replyData);
+    // One answer, at the end: no half-set result went out before it.
+    QCOMPARE(repliesOnceDropped(), QList<QVariantMap>({ replyData }));
     // Nothing follows the reply that ended the chain.
     QCOMPARE(m_device->received(IMessenger::Instruction).size(), replies.size());
 
@@ -437,10 +442,7 @@ void TestDTighteningCommands::stopRejectsAReplyWithoutLockStatus()
     StationTest::LogCapture capture;
     sendToTool(QStringLiteral("stopTightening"), {});
     QVERIFY(answerInstruction(1, 32, { { "cmd_success", true } }).isValid());
-    const QList<QVariantMap> replies = repliesOnceDropped();
-    QVERIFY(!replies.isEmpty());
-    for (const QVariantMap &reply : replies)
-        QCOMPARE(reply, QVariantMap());
+    QCOMPARE(repliesOnceDropped(), QList<QVariantMap>({ QVariantMap() }));
     QCOMPARE(capture.count(c_invalidStopReply), 1);
 }
 
@@ -461,11 +463,9 @@ void TestDTighteningCommands::endsAtOnceWithoutADevice()
     elapsed.start();
     sendToTool(command, { { "program", 5 }, { "locking", 2 } });
     const QList<QVariantMap> replies = repliesOnceDropped();
-    QVERIFY(!replies.isEmpty());
     // Long before the sender's own reply time-out would tell it anything.
     QVERIFY(elapsed.elapsed() < 2000);
-    for (const QVariantMap &reply : replies)
-        QCOMPARE(reply, QVariantMap());
+    QCOMPARE(replies, QList<QVariantMap>({ QVariantMap() }));
     QVERIFY(m_device->received(IMessenger::Instruction).isEmpty());
     int orders = -1;
     tool->runHere([&] { orders = tool->orderCount(); });
