@@ -128,8 +128,10 @@ bool DUsers::saveUsers(QJsonObject &settings)
 bool DUsers::restoreDefaultAdmin()
 {
     if (!AccessControlSettings::station().hasDefaultAdminName()) {
-        D_LOG(warning) << "WARNING: The station setting" << AccessControlSettings::c_keyDefaultAdminName
-                       << "is missing: no default administrator is created or restored";
+        const QString key = AccessControlSettings::c_group + QLatin1Char('/') + AccessControlSettings::c_keyDefaultAdminName;
+        D_LOG(warning) << qPrintable(QStringLiteral("WARNING: The station setting %1 is missing: no default "
+                                                    "administrator is created or restored")
+                                         .arg(key));
         return false;
     }
     const QList<QSharedPointer<DUser>> &users = m_users.m_items;
