@@ -38,8 +38,9 @@ void closeGap(QMap<QString, int> &positions, int removed)
 
 DUsers::DUsers(QObject *parent)
     : QObject(parent)
-    , m_isUnique([this](const QString &key, const QVariant &value, const QString &userId) {
-        return isDataValueUnique(key, value, userId);
+    // Records may outlive the list (QML holds them too): theirs is then the only value left.
+    , m_isUnique([list = QPointer<DUsers>(this)](const QString &key, const QVariant &value, const QString &userId) {
+        return !list || list->isDataValueUnique(key, value, userId);
     })
 {
 }

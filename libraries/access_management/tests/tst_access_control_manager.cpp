@@ -257,6 +257,8 @@ private Q_SLOTS:
         QTEST(settings.defaultAdminName(), "reservedName");
         QCOMPARE(AccessControlSettings::readFile(folder.filePath(QStringLiteral("none.ini"))).hasDefaultAdminName(),
             false);
+        QVERIFY2(AccessControlSettings::fileName().endsWith(QStringLiteral("/station/access_control.ini")),
+            qPrintable(AccessControlSettings::fileName()));
     }
 
     void timerFollowsLoginOfUsersWhoMayLogOut()
