@@ -32,7 +32,7 @@ public:
     LogoutTimer();
     ~LogoutTimer() override;
 
-    //! The library's one logout timer, alive while the library is loaded.
+    //! The library's one logout timer, made at its first use and alive until the library is unloaded.
     static LogoutTimer &library();
 
     //! Sets both intervals to \a minutes (0 or less disables and stops the count).

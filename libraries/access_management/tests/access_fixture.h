@@ -40,7 +40,7 @@ inline QJsonObject group(const QString &id, const QString &name, const QString &
 inline QJsonArray groups()
 {
     QJsonArray array;
-    for (const QString &roles : { "F", "ORTQ", "O", "o", "ORMJWSNZTQ", "OL", "C", "RT" })
+    for (const char *roles : { "F", "ORTQ", "O", "o", "ORMJWSNZTQ", "OL", "C", "RT" })
         array.append(group(QStringLiteral("g-") + roles, QStringLiteral("Group ") + roles, roles));
     return array;
 }

@@ -100,7 +100,7 @@ private Q_SLOTS:
         QVERIFY(manager);
         QVERIFY(manager->isLoggedUserAllowed(QStringLiteral("T")));
         QVERIFY(manager->users()->loggedUser()->updateValidityDate(QDate::currentDate().addDays(-1), false));
-        for (const QString &request : { "", "T", "O", "F", "WCPT" })
+        for (const char *request : { "", "T", "O", "F", "WCPT" })
             QVERIFY2(!manager->isLoggedUserAllowed(request), qPrintable(request));
         QCOMPARE(manager->getUserName(), QStringLiteral("Alice"));
     }

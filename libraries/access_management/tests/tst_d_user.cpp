@@ -193,9 +193,9 @@ private Q_SLOTS:
     void defaultAdministratorKeepsItsIdentity()
     {
         const QSharedPointer<DUser> admin = DUser::createDefaultAdmin(dateToString(), stringToDate(), {}, &m_groups);
-        for (const QString &key : { "badge", "id", "groupId" })
+        for (const char *key : { "badge", "id", "groupId" })
             QVERIFY2(admin->isDataEditable(key), qPrintable(key));
-        for (const QString &key : { "roles", "number", "name", "permanent", "validity" })
+        for (const char *key : { "roles", "number", "name", "permanent", "validity" })
             QVERIFY2(!admin->isDataEditable(key), qPrintable(key));
         QCOMPARE(admin->getValidityString(), QStringLiteral("User_Permanent"));
         QVERIFY(admin->isValidAdmin());
