@@ -178,7 +178,9 @@ bool DUsers::loadEditorUser(const QString &userName)
 
 bool DUsers::loginFromId(const QString &number)
 {
-    const auto found = m_usersByNumber.constFind(number);
+    // Badge-only users are indexed under the empty number: typing nothing
+    // must not log one of them in.
+    const auto found = number.isEmpty() ? m_usersByNumber.cend() : m_usersByNumber.constFind(number);
     if (found == m_usersByNumber.cend()) {
         setError(CeUmcUnknownUser);
         return false;
@@ -439,7 +441,12 @@ bool DUsers::delUser(int index)
         return false;
     }
     const QString number = user->getMatricule();
-    if (m_usersByNumber.remove(number) == 0) {
+    // Every badge-only user shares the empty number, whose entry names only
+    // one of them: it goes with that user, and its absence is no fault.
+    if (number.isEmpty()) {
+        if (m_usersByNumber.value(number, -1) == index)
+            m_usersByNumber.remove(number);
+    } else if (m_usersByNumber.remove(number) == 0) {
         D_LOG(critical) << "ERROR: Failure to delete user index from Id" << DUser::logSafe(number);
         D_LOG(critical) << "Aborting user deletion to maintain data consistency";
         return false;

@@ -119,13 +119,14 @@ private Q_SLOTS:
         QTest::newRow("other letter case") << "ab12" << false << "FeatureCode_Unknown_user";
         QTest::newRow("unknown") << "999" << false << "FeatureCode_Unknown_user";
         QTest::newRow("expired") << "300" << false << "FeatureCode_User_access_expired";
+        QTest::newRow("no number at all") << "" << false << "FeatureCode_Unknown_user";
     }
 
     void loginByNumber()
     {
         QFETCH(QString, number);
         QFETCH(bool, loggedIn);
-        load({ user("Fred", "1", "F"), user("Alice", "AB12", "O"),
+        load({ user("Fred", "1", "F"), user("Alice", "AB12", "O"), user("Nina", QString(), "O", "n1"),
             user("Bob", "300", "O", QString(), QDate::currentDate().addDays(-1)) });
         QVERIFY(m_users->loginFromId("1"));
         QCOMPARE(m_users->loginFromId(number), loggedIn);
@@ -308,6 +309,14 @@ private Q_SLOTS:
         QVERIFY(m_users->delUser(0));
         QCOMPARE(changed.last().first().toString(), QString());
         QVERIFY(!m_users->loggedUser());
+    }
+
+    void badgeOnlyUsersCanAllBeDeleted()
+    {
+        load({ user("Fred", "1", "F"), user("Nina", QString(), "O", "n1"), user("Otto", QString(), "O", "o1") });
+        QVERIFY(m_users->delUser(indexOf("Otto")));
+        QVERIFY(m_users->delUser(indexOf("Nina")));
+        QCOMPARE(names(), QStringList { "Fred" });
     }
 
     void saveAndReload()
