@@ -2,6 +2,7 @@
 #include "access_fixture.h"
 #include "app_rights.h"
 #include "d_groups.h"
+#include "log_capture.h"
 #include "logout_timer.h"
 
 #include <QQmlComponent>
@@ -161,16 +162,39 @@ private Q_SLOTS:
         QCOMPARE(manager->getUserName(), QStringLiteral("Alice"));
     }
 
+    void loadSeedsTheSelectedSetWithoutGroups_data()
+    {
+        QTest::addColumn<int>("set");
+        QTest::addColumn<QString>("logLine");
+        QTest::addColumn<QString>("controllerRoles");
+        QTest::newRow("default") << int(AccessControlSettings::DefaultGroupSet)
+                                 << "Using default user groups definition" << "ORTQ";
+        QTest::newRow("Ravik") << int(AccessControlSettings::RavikGroupSet) << "Using RAVIK user groups definition"
+                               << "ORTSZQ";
+        QTest::newRow("Brenmor") << int(AccessControlSettings::BrenmorGroupSet)
+                                 << "Using Brenmor user groups definition" << "RLQ";
+    }
+
     void loadSeedsTheSelectedSetWithoutGroups()
     {
+        QFETCH(int, set);
+        QFETCH(QString, controllerRoles);
+        useStation(AccessControlSettings::GroupSet(set));
+        StationTest::LogCapture log;
         AccessControlManager manager { QString() };
         QSignalSpy groupsChanged(&manager, &AccessControlManager::sigGroupsChanged);
         manager.loadUsers(QJsonObject { { "users", QJsonArray() } }, dateToString(), stringToDate());
+        useStation();
+        QTEST(log.lines().first().message(), "logLine");
+        QVERIFY(log.contains("No user groups section in configuration, seeding from built-in"));
         QCOMPARE(groupsChanged.count(), 1);
         QCOMPARE(manager.getGroups().size(), 6);
+        QVERIFY(manager.getUserGroups()->isControllerGroup(controllerRoles));
         // Nobody is logged in: the administrator group cannot be handed out.
         QCOMPARE(manager.getAssignableGroups().size(), 5);
-        QVERIFY(manager.users()->getUsersModel()->length() == 1);
+        QCOMPARE(manager.users()->getUsersModel()->length(), 1);
+        QVERIFY(manager.setUserFromId(c_reservedName));
+        QCOMPARE(manager.getAssignableGroups().size(), 6);
     }
 
     void defaultGroupMembership()
