@@ -11,6 +11,8 @@
 
 #include <QQmlEngine>
 
+#include <algorithm>
+
 namespace {
 
 AccessControlManager *s_instance = nullptr;
@@ -29,6 +31,22 @@ DGroups *createGroupSet(AccessControlSettings::GroupSet set)
     }
     D_STATIC_LOG(debug) << "Using default user groups definition";
     return new DDefaultGroups;
+}
+
+bool holdsAnyOf(const QString &roles, const QString &wantedRoles)
+{
+    if (roles.contains(AppRights::C_usFullAccess))
+        return true;
+    return std::any_of(wantedRoles.cbegin(), wantedRoles.cend(), [&roles](QChar right) { return roles.contains(right); });
+}
+
+// Whether the logout timer counts for the logged user. Unlike the rights
+// test it ignores the access period: the timer's validity check is what
+// logs out an account that expired during its session.
+bool loggedUserMayLogOut(const DUsers &users)
+{
+    const QSharedPointer<DUser> user = users.loggedUser();
+    return user && holdsAnyOf(user->getRoles(), AppRights::C_usAllowLogout);
 }
 
 } // namespace
@@ -173,8 +191,7 @@ QVariantList AccessControlManager::getGroups() const
 QVariantList AccessControlManager::getAssignableGroups() const
 {
     const QVariantList groups = getGroups();
-    const QSharedPointer<DUser> user = m_users.loggedUser();
-    if (user && user->getRoles().contains(AppRights::C_usFullAccess))
+    if (isLoggedUserAllowed(AppRights::C_usFullAccess))
         return groups;
     QVariantList assignable;
     for (const QVariant &group : groups) {
@@ -187,7 +204,8 @@ QVariantList AccessControlManager::getAssignableGroups() const
 QStringList AccessControlManager::sequenceStatusFilter() const
 {
     const QSharedPointer<DUser> user = m_users.loggedUser();
-    const bool controller = user && m_groups && m_groups->isControllerGroup(user->getRoles());
+    const bool controller =
+        user && user->isActiveUser() && m_groups && m_groups->isControllerGroup(user->getRoles());
     QStringList statuses { controller ? AppRights::C_sequenceEditStatusControl : AppRights::C_sequenceEditStatusActive };
     if (isLoggedUserAllowed(AppRights::C_usAccessJobManager)) {
         statuses.append(AppRights::C_sequenceEditStatusTest);
@@ -216,12 +234,7 @@ bool AccessControlManager::isLoggedUserAllowed(const QString &wantedRoles) const
 {
     const QSharedPointer<DUser> user = m_users.loggedUser();
     // An expired account keeps no right for the rest of its session.
-    if (!user || !user->isActiveUser())
-        return false;
-    const QString roles = user->getRoles();
-    if (roles.contains(AppRights::C_usFullAccess))
-        return true;
-    return std::any_of(wantedRoles.cbegin(), wantedRoles.cend(), [&roles](QChar right) { return roles.contains(right); });
+    return user && user->isActiveUser() && holdsAnyOf(user->getRoles(), wantedRoles);
 }
 
 void AccessControlManager::updateLogoutTimer()
@@ -240,7 +253,7 @@ void AccessControlManager::resumeLogoutTimer()
 {
     if (m_editorMode)
         return;
-    if (m_forceAutoLogoutForAllUsers || isLoggedUserAllowed(AppRights::C_usAllowLogout))
+    if (m_forceAutoLogoutForAllUsers || loggedUserMayLogOut(m_users))
         m_logoutTimer->resume();
 }
 
@@ -289,6 +302,6 @@ void AccessControlManager::sltOnLoggedUserChanged(const QString &userName)
         return;
     if (userName.isEmpty())
         m_logoutTimer->stop();
-    else if (isLoggedUserAllowed(AppRights::C_usAllowLogout))
+    else if (loggedUserMayLogOut(m_users))
         m_logoutTimer->start();
 }

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 
@@ -104,6 +105,31 @@ private Q_SLOTS:
         for (const char *request : { "", "T", "O", "F", "WCPT" })
             QVERIFY2(!manager->isLoggedUserAllowed(request), qPrintable(request));
         QCOMPARE(manager->getUserName(), QStringLiteral("Alice"));
+        // Nor what follows from them: the controller's statuses, the administrator groups.
+        QCOMPARE(manager->sequenceStatusFilter(), QStringList { "V" });
+        const QVariantList assignable = manager->getAssignableGroups();
+        QVERIFY(std::none_of(assignable.cbegin(), assignable.cend(),
+            [](const QVariant &group) { return group.toMap().value("isAdmin").toBool(); }));
+        QVERIFY(assignable.size() < manager->getGroups().size());
+    }
+
+    // Losing its rights must not keep an expired account from being logged
+    // out: the timer still counts for it after a pause.
+    void expiredUserIsLoggedOutAfterAPause()
+    {
+        auto manager = managerWithUserOf(QStringLiteral("OL"));
+        QVERIFY(manager);
+        const LogoutTimer *timer = manager->logoutTimer();
+        manager->setLogoutTimer(5);
+        manager->pauseLogoutTimer();
+        manager->users()->loggedUser()->updateValidityDate(QDate::currentDate().addDays(-1), false);
+        manager->resumeLogoutTimer();
+        manager->updateLogoutTimer();
+        QVERIFY(!timer->isPaused());
+        QVERIFY(timer->isValidityCheckRunning());
+        QMetaObject::invokeMethod(manager->logoutTimer(), "sigValidityCheck");
+        QCOMPARE(manager->getUserName(), QString());
+        QVERIFY(!timer->isRunning());
     }
 
     void sequenceStatusFilter_data()
