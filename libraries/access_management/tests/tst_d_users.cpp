@@ -236,18 +236,36 @@ private Q_SLOTS:
         load({ user("Fred", "1", "F", "55"), user("Carl", "10", "C") });
         QVERIFY(m_users->loginFromId("1"));
 
-        const QList<QPair<QString, QString>> used = { { "10", QString() }, { "20", "55" }, { QString(), QString() } };
-        for (const auto &identifiers : used) {
-            QVariantMap values { { "name", "Eve" }, { "permanent", true }, { "number", identifiers.first },
-                { "badge", identifiers.second } };
-            // Without the list's uniqueness test, only the list's own check refuses it.
+        // Without the list's uniqueness test, only the list's own check refuses them.
+        const auto unchecked = [this](const QString &number, const QString &badge) {
+            const QVariantMap values { { "name", "Eve" }, { "permanent", true }, { "number", number } };
             const QSharedPointer<DUser> eve = DUser::createFromVariant(values, dateToString(), stringToDate(),
                 [](const QString &, const QVariant &, const QString &) { return true; }, &m_groups);
-            eve->setValue("badge", identifiers.second);
-            const bool valid = eve->isValidUser();
+            eve->setValue("badge", badge);
+            return eve;
+        };
+        const QList<QPair<QString, QString>> used = { { "10", QString() }, { "20", "55" } };
+        for (const auto &identifiers : used) {
+            const QSharedPointer<DUser> eve = unchecked(identifiers.first, identifiers.second);
+            QVERIFY(eve->isValidUser());
+            m_users->resetMessage();
             QCOMPARE(m_users->addUser(eve), false);
-            if (valid)
-                QCOMPARE(m_users->getErrorMessage(), QStringLiteral("FeatureCode_Already_existing_user"));
+            QCOMPARE(m_users->getErrorMessage(), QStringLiteral("FeatureCode_Already_existing_user"));
+        }
+        QCOMPARE(names(), (QStringList { "Carl", "Fred" }));
+
+        // A creation that reaches the list with a used number: both messages
+        // are shown, and the edition goes on.
+        {
+            QSignalSpy editing(m_users.get(), &DUsers::sigEditingUser);
+            QVERIFY(m_users->editUser(unchecked("10", QString())));
+            m_users->resetMessage();
+            bool ok = true;
+            QCOMPARE(shownMessages([&] { QVERIFY(!m_users->endUserEdition(&ok)); }),
+                (QStringList { "FeatureCode_Already_existing_user", "FeatureCode_Invalid_data" }));
+            QVERIFY(!ok);
+            QCOMPARE(editing.count(), 1);
+            QVERIFY(m_users->endUserEdition(nullptr));
         }
 
         QSignalSpy editing(m_users.get(), &DUsers::sigEditingUser);
