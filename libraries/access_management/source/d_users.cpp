@@ -246,7 +246,7 @@ bool DUsers::selectUser(int index)
     if (index < -1 || index >= count) {
         D_LOG(critical) << "DUsers::selectUser() - Invalid index:" << index << ", valid range: -1 to" << count - 1;
         if (m_selectedIndex != -1) {
-            stopEdition();
+            endRunningEdition();
             clearSelection();
         }
         return false;

@@ -329,6 +329,36 @@ private Q_SLOTS:
         QVERIFY(!m_users->loggedUser());
     }
 
+    void invalidSelectionClearsTheSelection_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::newRow("below -1") << -2;
+        QTest::newRow("past the end") << 2;
+    }
+
+    void invalidSelectionClearsTheSelection()
+    {
+        QFETCH(int, index);
+        load({ user("Fred", "1", "F"), user("Carl", "10", "C") });
+        QVERIFY(m_users->loginFromId("1"));
+        QVERIFY(m_users->selectUser(indexOf("Carl")));
+        QSignalSpy selected(m_users.get(), &DUsers::selectedUserChanged);
+        QSignalSpy editing(m_users.get(), &DUsers::sigEditingUser);
+        QVERIFY(m_users->selectUser(indexOf("Carl")));
+        QCOMPARE(selected.count(), 0);
+
+        QVERIFY(!m_users->selectUser(index));
+        QCOMPARE(m_users->getSelectedIndex(), -1);
+        QCOMPARE(selected.count(), 1);
+        QCOMPARE(editing.count(), 0);
+
+        QVERIFY(m_users->selectUser(indexOf("Carl")));
+        QVERIFY(m_users->editUser());
+        QVERIFY(!m_users->selectUser(index));
+        QCOMPARE(editing.count(), 2);
+        QCOMPARE(editing.last().first().value<DUser *>(), nullptr);
+    }
+
     void badgeOnlyUsersCanAllBeDeleted()
     {
         load({ user("Fred", "1", "F"), user("Nina", QString(), "O", "n1"), user("Otto", QString(), "O", "o1") });
