@@ -117,20 +117,18 @@ AccessControlManager::~AccessControlManager()
 bool AccessControlManager::loadUsers(const QJsonObject &configuration, DUser::DateToString dateToString,
     DUser::StringToDate stringToDate)
 {
-    // A second load replaces the group object; the users still point at the
-    // old one until they are loaded again below.
-    DGroups *previous = m_groups.data();
-    m_groups = createGroupSet(AccessControlSettings::station().groupSet());
+    // The station's group set is read once per process, so a later load
+    // refills the same object: users that a configuration without "users"
+    // leaves listed keep resolving their groups through it.
+    if (!m_groups)
+        m_groups = createGroupSet(AccessControlSettings::station().groupSet());
     if (!m_groups->loadGroups(configuration)) {
         D_LOG(debug) << "No user groups section in configuration, seeding from built-in"
                      << QStringLiteral("(%1)").arg(m_groups->getErrorMessage());
         m_groups->seedFromBuiltIn();
     }
     Q_EMIT sigGroupsChanged();
-    const bool loaded = m_users.loadUsers(m_groups, configuration, std::move(dateToString), std::move(stringToDate));
-    if (previous)
-        previous->deleteLater();
-    return loaded;
+    return m_users.loadUsers(m_groups, configuration, std::move(dateToString), std::move(stringToDate));
 }
 
 bool AccessControlManager::saveUsers(QJsonObject &configuration)

@@ -241,6 +241,20 @@ private Q_SLOTS:
         QVERIFY(manager.isCurrentUserInDefaultGroup());
     }
 
+    void laterLoadWithoutUsersKeepsTheirGroups()
+    {
+        auto manager = managerWith({ user(QStringLiteral("Fred"), QStringLiteral("1"), QStringLiteral("F")) });
+        const DGroups *groups = manager->getUserGroups();
+        QSignalSpy groupsChanged(manager.get(), &AccessControlManager::sigGroupsChanged);
+        manager->loadUsers(QJsonObject { { "userGroups", AccessFixture::groups() } }, dateToString(), stringToDate());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(groupsChanged.count(), 1);
+        QVERIFY(manager->setUserFromId(QStringLiteral("1")));
+        QCOMPARE(manager->getUserGroup(), QStringLiteral("Group F"));
+        QVERIFY(manager->users()->loggedUser()->isValidAdmin());
+        QCOMPARE(manager->getUserGroups(), groups);
+    }
+
     void instanceIsMadeOnce()
     {
         AccessControlManager *first = AccessControlManager::getInstance(QStringLiteral("x"));
