@@ -27,7 +27,9 @@ class LogoutTimer;
  * Rights are single letters (AppRights): isLoggedUserAllowed() grants a
  * request when the logged user holds "F" or any one of the requested
  * letters, and refuses everything while the logged user's access period is
- * over, even before the periodic validity check logs them out.
+ * over, even before the periodic validity check logs them out (the status
+ * filter and the assignable groups follow it; the logout timer does not,
+ * so that the check still comes).
  *
  * The manager also drives the library's logout timer: a login of a user
  * holding "L" starts it, activity restarts it, pages pause and resume it,
