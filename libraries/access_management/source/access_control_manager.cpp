@@ -124,7 +124,7 @@ bool AccessControlManager::loadUsers(const QJsonObject &configuration, DUser::Da
         m_groups = createGroupSet(AccessControlSettings::station().groupSet());
     if (!m_groups->loadGroups(configuration)) {
         D_LOG(debug) << "No user groups section in configuration, seeding from built-in"
-                     << QStringLiteral("(%1)").arg(m_groups->getErrorMessage());
+                     << qPrintable(QStringLiteral("(%1)").arg(m_groups->getErrorMessage()));
         m_groups->seedFromBuiltIn();
     }
     Q_EMIT sigGroupsChanged();

@@ -223,6 +223,34 @@ private Q_SLOTS:
         QCOMPARE(manager.getAssignableGroups().size(), 6);
     }
 
+    void seedingLineGivesTheReason_data()
+    {
+        QTest::addColumn<QJsonObject>("configuration");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no section") << QJsonObject() << "()";
+        QTest::newRow("empty section") << QJsonObject { { "userGroups", QJsonArray() } } << "()";
+        QTest::newRow("no valid group")
+            << QJsonObject { { "userGroups", QJsonArray { 7, group(QString(), QStringLiteral("Nameless id"), "O") } } }
+            << "(No valid group in configuration)";
+    }
+
+    void seedingLineGivesTheReason()
+    {
+        QFETCH(QJsonObject, configuration);
+        configuration.insert("users", QJsonArray { user(QStringLiteral("Olga"), QStringLiteral("1"), "O") });
+        StationTest::LogCapture log;
+        AccessControlManager manager { QString() };
+        manager.loadUsers(configuration, dateToString(), stringToDate());
+        const auto lines = log.linesContaining("No user groups section in configuration, seeding from built-in");
+        QCOMPARE(lines.size(), 1);
+        QFETCH(QString, reason);
+        QCOMPARE(lines.first().message(),
+            QStringLiteral("No user groups section in configuration, seeding from built-in ") + reason);
+        QCOMPARE(manager.getGroups().size(), 6);
+        QVERIFY(manager.setUserFromId(QStringLiteral("1")));
+        QCOMPARE(manager.getUserGroup(), QStringLiteral("DAppData_Operator"));
+    }
+
     void defaultGroupMembership()
     {
         AccessControlManager manager { QString() };
