@@ -6,6 +6,7 @@
 #include "logout_timer.h"
 
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -312,6 +313,50 @@ private Q_SLOTS:
         QVERIFY2(user.errorString().contains(QStringLiteral("interface")), qPrintable(user.errorString()));
     }
 
+    // What the pages bind: the manager as the context property, the user
+    // editor's list model and the records it hands out.
+    void qmlReachesTheManagerAndItsUsers()
+    {
+        AccessControlManager::registerClass();
+        auto manager = managerWithUserOf(QStringLiteral("ORTQ"));
+        QVERIFY(manager);
+        QQmlEngine engine;
+        engine.rootContext()->setContextProperty(QStringLiteral("accessControlManager"), manager.get());
+        engine.rootContext()->setContextProperty(
+            QStringLiteral("usersModel"), manager->users()->getUsersModel());
+        QQmlComponent page(&engine);
+        page.setData("import QtQml 2.15\nimport App 1.0\nQtObject {\n"
+                     "    property string userName: accessControlManager.userName\n"
+                     "    property bool mayTune: accessControlManager.isLoggedUserAllowed(AppRights.C_usToolsConfig)\n"
+                     "    property bool mayManage: accessControlManager.isLoggedUserAllowed(\"MJ\")\n"
+                     "    property bool skip: accessControlManager.skipAvailable(\"tightening\")\n"
+                     "    property OLM_DUser users: usersModel\n"
+                     "    property int count: users.length\n"
+                     "    property DUser first: users.item(0)\n"
+                     "    property string firstName: first ? first.name : \"\"\n"
+                     "    property string firstRoles: first ? first.roles : \"\"\n"
+                     "    property bool firstActive: first ? first.isActive : false\n}\n",
+            QUrl());
+        std::unique_ptr<QObject> object(page.create());
+        QVERIFY2(object, qPrintable(page.errorString()));
+        QCOMPARE(object->property("userName").toString(), QStringLiteral("Alice"));
+        QCOMPARE(object->property("mayTune").toBool(), true);
+        QCOMPARE(object->property("mayManage").toBool(), false);
+        QCOMPARE(object->property("skip").toBool(), true);
+        QCOMPARE(object->property("count").toInt(), 2);
+        QCOMPARE(object->property("firstName").toString(), QStringLiteral("Alice"));
+        QCOMPARE(object->property("firstRoles").toString(), QStringLiteral("ORTQ"));
+        QCOMPARE(object->property("firstActive").toBool(), true);
+
+        manager->logout();
+        QCOMPARE(object->property("userName").toString(), QString());
+
+        QQmlComponent model(&engine);
+        model.setData("import App 1.0\nOLM_DUser {}\n", QUrl());
+        QVERIFY(model.isError());
+        QVERIFY2(model.errorString().contains(QStringLiteral("interface")), qPrintable(model.errorString()));
+    }
+
     void groupRights()
     {
         QCOMPARE(AppRights::groupRights({}), QString());
@@ -403,25 +448,40 @@ private Q_SLOTS:
         const LogoutTimer *timer = manager.logoutTimer();
         manager.setLogoutTimer(5);
         QVERIFY(manager.setUserFromId(QStringLiteral("200")));
+        manager.resumeLogoutTimer();
         QVERIFY(timer->isRunning());
+        QVERIFY(!timer->isPaused());
 
         manager.setEditorMode(QStringLiteral("editor"));
         QCOMPARE(manager.getUserName(), QStringLiteral("editor"));
         manager.setLogoutTimer(6);
         QCOMPARE(timer->inactivityInterval(), 360000);
+
+        // Each call below would start, stop or pause the count outside
+        // editor mode; a second manager puts the library's timer in the
+        // state that shows it.
         manager.pauseLogoutTimer();
+        QVERIFY(timer->isRunning());
+        QVERIFY(!timer->isPaused());
         manager.logout();
         QVERIFY(timer->isRunning());
-        QVERIFY(timer->isPaused());
 
+        AccessControlManager driver { QString() };
+        driver.logout();
+        QVERIFY(!timer->isRunning());
+        manager.updateLogoutTimer();
+        QVERIFY(!timer->isRunning());
+        QVERIFY(manager.setUserFromId(QStringLiteral("200")));
+        QVERIFY(!timer->isRunning());
+
+        driver.pauseLogoutTimer();
         manager.setForceAutoLogoutForAllUsers(true);
         manager.resumeLogoutTimer();
         QVERIFY(timer->isPaused());
-        QVERIFY(manager.setUserFromId(QStringLiteral("200")));
+
         manager.users()->loggedUser()->updateValidityDate(QDate::currentDate().addDays(-1), false);
         QMetaObject::invokeMethod(manager.logoutTimer(), "sigValidityCheck");
         QCOMPARE(manager.getUserName(), QStringLiteral("Leo"));
-        QVERIFY(timer->isRunning());
     }
 
     void validityCheckLogsOutAnExpiredUser()
