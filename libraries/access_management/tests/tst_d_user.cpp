@@ -179,15 +179,30 @@ private Q_SLOTS:
         QCOMPARE(log.count("had stale groupId"), 1);
     }
 
-    void staleGroupOfTheAdministratorIsLoggedWithoutItsName()
+    void repairsOfTheAdministratorAreLoggedWithoutItsName_data()
     {
+        QTest::addColumn<QJsonValue>("groupId");
+        QTest::addColumn<QString>("roles");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("stale group") << QJsonValue("gone") << "F" << "had stale groupId";
+        QTest::newRow("roles within a group") << QJsonValue() << "TR" << "roles migrated from";
+        QTest::newRow("roles of no group") << QJsonValue() << "X" << "do not match any group, assigned to default";
+    }
+
+    void repairsOfTheAdministratorAreLoggedWithoutItsName()
+    {
+        QFETCH(QJsonValue, groupId);
+        QFETCH(QString, roles);
+        QFETCH(QString, warning);
         StationTest::LogCapture log;
-        QJsonObject entry = user(c_reservedName, c_reservedName, "F");
-        entry.insert("groupId", "gone");
+        QJsonObject entry = user(c_reservedName, c_reservedName, roles);
+        entry.insert("groupId", groupId);
         QVERIFY(read(entry));
-        QCOMPARE(log.count("had stale groupId"), 1);
-        QVERIFY(log.contains("default administrator"));
-        QVERIFY(!log.lines().last().text.contains(c_reservedName, Qt::CaseInsensitive));
+        const auto lines = log.linesContaining(warning);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().text.contains("\"default administrator\""), qPrintable(lines.first().text));
+        for (const StationTest::LogCapture::Line &line : log.lines())
+            QVERIFY2(!line.text.contains(c_reservedName, Qt::CaseInsensitive), qPrintable(line.text));
     }
 
     void defaultAdministratorKeepsItsIdentity()
