@@ -96,7 +96,7 @@ void TestDBusObserver::ignoresEverythingElse()
     const QVariantMap valid = command("newResult", { { "a", 1 } });
     other.send(watched.id(), IMessenger::Diffusion, valid);
     other.send(watched.id(), IMessenger::Instruction,
-        { { "commandName", "newResult" }, { "instructionParameters", QVariantMap() } });
+        { { "commandName", "newResult" }, { "code", "newResult" }, { "instructionParameters", QVariantMap() } });
     other.send(watched.id(), IMessenger::Error, valid);
     other.send(other.id(), IMessenger::Command, valid);
     other.send(C_busBroadcastId, IMessenger::Command, valid);

@@ -47,6 +47,7 @@ private slots:
     void ignoresADownReportBeforeTheFirstUp();
     void runsWithoutLowersUntilDisconnect();
     void reportsDownBeforeTheEndOnDisconnect();
+    void reportsDownWhenALowersConnectFails();
     void answersInitAtOnceAndEnds();
 
 private:
@@ -287,6 +288,37 @@ void TestDCmdConnect::reportsDownBeforeTheEndOnDisconnect()
     QVERIFY(m_driver->waitFor(IMessenger::Instruction, 2));
     QVERIFY(m_tool->waitFor(IMessenger::Instruction, 2));
     QCOMPARE(m_tool->last(IMessenger::Instruction).body.value("commandName").toString(), QStringLiteral("disconnect"));
+}
+
+void TestDCmdConnect::reportsDownWhenALowersConnectFails()
+{
+    const qulonglong msgId = sendToDevice(QStringLiteral("connect"), {});
+    const quint64 orderId = orderIdOf(msgId);
+    QVERIFY(orderId != 0);
+    QVERIFY(acknowledgeConnect(*m_driver, 46).isValid());
+    m_driver->reply((*m_device)->objectId(), 46, { { "connected", true } });
+    QVERIFY(m_caller->waitFor(IMessenger::Reply));
+
+    const BusMessage toTool = m_tool->waitForMessage(IMessenger::Instruction);
+    QVERIFY(toTool.isValid());
+    m_tool->acknowledgeInstruction(toTool, 0);
+
+    QVERIFY(m_caller->waitFor(IMessenger::Reply, 3));
+    const QList<QVariantMap> replies = callerReplies();
+    QCOMPARE(replies.size(), 3);
+    QCOMPARE(replies.at(0), QVariantMap({ { "connected", true } }));
+    QCOMPARE(replies.at(1), QVariantMap({ { "connected", false } }));
+    QCOMPARE(replies.at(2).value("orderFinished").toULongLong(), orderId);
+    const BusMessage stop = m_driver->waitForMessage(IMessenger::Instruction, 2);
+    QVERIFY(stop.isValid());
+    QCOMPARE(stop.body.value("commandName").toString(), QStringLiteral("disconnect"));
+    QCOMPARE(ownParameters(stop), QVariantMap({ { "orderId", 46ULL } }));
+
+    // As a sending instruction does on "orderFinished": its stop releases the order.
+    sendToDevice(QStringLiteral("disconnect"), { { "orderId", orderId } });
+    QVERIFY(m_log->waitFor(QStringLiteral("dropped")));
+    QCOMPARE(deviceOrders(), 0);
+    QCOMPARE(callerReplies().size(), 3);
 }
 
 void TestDCmdConnect::answersInitAtOnceAndEnds()

@@ -106,6 +106,47 @@ public:
     }
 };
 
+//! A device that answers "setProgram" with "ok" and "setLock" with "state": only the reply handlers differ.
+class OtherDeviceStartCommand : public DAbstractCmdStartTightening
+{
+public:
+    explicit OtherDeviceStartCommand(const QVariantMap &parameters = {}, QObject *parent = nullptr)
+        : DAbstractCmdStartTightening(parameters, parent)
+    {
+    }
+
+    QSharedPointer<ICommand> clone(const QVariantMap &parameters) override
+    {
+        return QSharedPointer<OtherDeviceStartCommand>(new OtherDeviceStartCommand(parameters, parent()));
+    }
+
+    bool receiveSetProgram(quint64 instructionId, const QVariantMap &reply) override
+    {
+        QVariantMap translated = reply;
+        translated.insert(QStringLiteral("cmd_success"), reply.value(QStringLiteral("ok")));
+        return DAbstractCmdStartTightening::receiveSetProgram(instructionId, translated);
+    }
+};
+
+class OtherDeviceStopCommand : public DAbstractCmdStopTightening
+{
+public:
+    explicit OtherDeviceStopCommand(const QVariantMap &parameters = {}, QObject *parent = nullptr)
+        : DAbstractCmdStopTightening(parameters, parent)
+    {
+    }
+
+    QSharedPointer<ICommand> clone(const QVariantMap &parameters) override
+    {
+        return QSharedPointer<OtherDeviceStopCommand>(new OtherDeviceStopCommand(parameters, parent()));
+    }
+
+    bool receiveLockingData(quint64, const QVariantMap &reply) override
+    {
+        return commandUpdateResult(QStringLiteral("lockStatus"), reply.value(QStringLiteral("state")));
+    }
+};
+
 QStringList namesOf(const QJsonArray &items)
 {
     QStringList names;
@@ -143,6 +184,7 @@ private slots:
     void endsAtOnceWithoutADevice_data();
     void endsAtOnceWithoutADevice();
     void aToolsOwnStartReplacesTheGenericOne();
+    void aDerivedCommandReadsTheRepliesItself();
     void startsAndStopsThroughARealDevice();
 
 private:
@@ -487,6 +529,32 @@ void TestDTighteningCommands::aToolsOwnStartReplacesTheGenericOne()
     QVERIFY(setLock.isValid());
     QCOMPARE(setLock.body.value("commandName").toString(), QStringLiteral("setLock"));
     QCOMPARE(ownParameters(setLock), QVariantMap({ { "lock", 1 } }));
+}
+
+void TestDTighteningCommands::aDerivedCommandReadsTheRepliesItself()
+{
+    PluginHarness *tool = m_tool->get();
+    tool->runHere([tool] {
+        tool->declareInstructionCommand(new OtherDeviceStartCommand({}, tool));
+        tool->declareInstructionCommand(new OtherDeviceStopCommand({}, tool));
+    });
+
+    // The generic chain goes on from the derived handler's verdict.
+    sendToTool(QStringLiteral("startTightening"), { { "program", 5 }, { "locking", 2 } });
+    QVERIFY(answerInstruction(1, 51, { { "ok", true } }).isValid());
+    const BusMessage setLock = answerInstruction(2, 52, c_lockReply);
+    QVERIFY(setLock.isValid());
+    QCOMPARE(setLock.body.value("commandName").toString(), QStringLiteral("setLock"));
+    QVERIFY(answerInstruction(3, 53, c_presetReply).isValid());
+    const QVariantMap both { { "lockingData", c_lockReply }, { "presetData", c_presetReply.value("presetData") } };
+    QCOMPARE(repliesOnceDropped(), QList<QVariantMap>({ both }));
+
+    m_caller->clear();
+    m_log->clear();
+    m_device->clear();
+    sendToTool(QStringLiteral("stopTightening"), {});
+    QVERIFY(answerInstruction(1, 54, { { "state", "locked" } }).isValid());
+    QCOMPARE(repliesOnceDropped(), QList<QVariantMap>({ { { "lockStatus", "locked" } } }));
 }
 
 void TestDTighteningCommands::startsAndStopsThroughARealDevice()
