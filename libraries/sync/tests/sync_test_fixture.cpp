@@ -118,6 +118,23 @@ bool SyncFixture::notifyChanged(const QString &fileName)
     return onSynchronizer([this, fileName] { return synchronizer->notifyLocalFileChanged(directoryId, fileName); });
 }
 
+bool SyncFixture::synchronizeFile(const QString &fileName, const QByteArray &content)
+{
+    writeFile(localFile(fileName), content);
+    const int before = completed.count();
+    return notifyChanged(fileName) && waitForCompletions(before + 1);
+}
+
+bool SyncFixture::lockRename(const QString &oldName, const QString &newName)
+{
+    return synchronizer->lockRename(directoryId, oldName, newName);
+}
+
+bool SyncFixture::commitRename(const QString &oldName, const QString &newName)
+{
+    return onSynchronizer([=] { return synchronizer->commitRename(directoryId, oldName, newName); });
+}
+
 QString SyncFixture::row(const QString &fileName, const QString &columns) const
 {
     return sql(databasePath,

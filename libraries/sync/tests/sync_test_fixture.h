@@ -70,6 +70,10 @@ public:
     //! One periodic cycle, run to its end.
     void cycle();
     bool notifyChanged(const QString &fileName);
+    //! Writes a local file, notifies it and waits until its copy has completed.
+    bool synchronizeFile(const QString &fileName, const QByteArray &content);
+    bool lockRename(const QString &oldName, const QString &newName);
+    bool commitRename(const QString &oldName, const QString &newName);
 
     //! "status|error_code" of a file of the first directory, empty without a row.
     QString row(const QString &fileName, const QString &columns = QStringLiteral("status, error_code")) const;

@@ -32,15 +32,21 @@ private:
         QList<qint64> times;
     };
 
+    // Starts the copy of a local file to a share folder that is not there.
+    void startCopyToMissingShare(SyncFixture &fx)
+    {
+        writeFile(fx.localFile("a.csv"), "a");
+        QVERIFY(QDir(fx.distant).removeRecursively());
+        fx.start();
+        QVERIFY(fx.notifyChanged("a.csv"));
+    }
+
 private slots:
     void failedCopyIsRetriedUntilItSucceeds()
     {
         SyncFixture fx;
-        writeFile(fx.localFile("a.csv"), "a");
-        QVERIFY(QDir(fx.distant).removeRecursively());
-        fx.start();
         RunClock runs(fx);
-        QVERIFY(fx.notifyChanged("a.csv"));
+        startCopyToMissingShare(fx);
         QVERIFY(QTest::qWaitFor([&] { return runs.messages.size() == 3; }, 10000));
         QDir().mkpath(fx.distant);
         QVERIFY(fx.waitForCompletions(1, 6000));
@@ -59,11 +65,8 @@ private slots:
     void fifthFailurePutsTheRowInError()
     {
         SyncFixture fx;
-        writeFile(fx.localFile("a.csv"), "a");
-        QVERIFY(QDir(fx.distant).removeRecursively());
-        fx.start();
         RunClock runs(fx);
-        QVERIFY(fx.notifyChanged("a.csv"));
+        startCopyToMissingShare(fx);
         QVERIFY(fx.waitForCompletions(1, 15000));
         QCOMPARE(runs.messages.size(), 5);
         QVERIFY(runs.times.at(3) - runs.times.at(2) >= 3000);

@@ -87,10 +87,8 @@ private slots:
     void distantCopyMissingTakesTwoPasses()
     {
         SyncFixture fx;
-        writeFile(fx.localFile("a.csv"), "a");
         fx.start();
-        QVERIFY(fx.notifyChanged("a.csv"));
-        QVERIFY(fx.waitForCompletions(1));
+        QVERIFY(fx.synchronizeFile("a.csv", "a"));
         QVERIFY(QFile::remove(fx.distantFile("a.csv")));
         fx.cycle();
         QCOMPARE(fx.row("a.csv"), QStringLiteral("17|0"));
@@ -103,10 +101,8 @@ private slots:
     void missingFolders()
     {
         SyncFixture fx;
-        writeFile(fx.localFile("up.csv"), "u");
         fx.start();
-        QVERIFY(fx.notifyChanged("up.csv"));
-        QVERIFY(fx.waitForCompletions(1));
+        QVERIFY(fx.synchronizeFile("up.csv", "u"));
 
         // No share folder: nothing starts, the rows keep their status.
         QVERIFY(QDir().rename(fx.distant, fx.distant + ".away"));
@@ -213,31 +209,26 @@ private slots:
         SyncFixture fx;
         fx.database->recordFileSync(fx.directoryId, "a.csv", 1, QDateTime::currentDateTime(), QDateTime());
         fx.start();
-        DSyncSynchronizer *sync = fx.synchronizer;
-        QVERIFY(sync->lockRename(fx.directoryId, "a.csv", "b.csv"));
-        QVERIFY(fx.onSynchronizer([&] { return sync->commitRename(fx.directoryId, "a.csv", "b.csv"); }));
+        QVERIFY(fx.lockRename("a.csv", "b.csv"));
+        QVERIFY(fx.commitRename("a.csv", "b.csv"));
         QCOMPARE(fx.row("a.csv"), QString());
         QCOMPARE(fx.row("b.csv"), QStringLiteral("17|0"));
         settle(fx);
         QCOMPARE(fx.started.count(), 0);
-        QVERIFY(sync->lockRename(fx.directoryId, "a.csv", "b.csv"));
+        QVERIFY(fx.lockRename("a.csv", "b.csv"));
     }
 
     void commitRenamesTheDistantCopy()
     {
         SyncFixture fx;
-        writeFile(fx.localFile("a.db"), "results");
         fx.start();
-        QVERIFY(fx.notifyChanged("a.db"));
-        QVERIFY(fx.waitForCompletions(1));
-        DSyncSynchronizer *sync = fx.synchronizer;
-
-        QVERIFY(sync->lockRename(fx.directoryId, "a.db", "b.db"));
+        QVERIFY(fx.synchronizeFile("a.db", "results"));
+        QVERIFY(fx.lockRename("a.db", "b.db"));
         QVERIFY(QFile::rename(fx.localFile("a.db"), fx.localFile("b.db")));
         // A pass while the lock is held leaves both names alone.
         fx.cycle();
         QCOMPARE(fx.row("b.db"), QString());
-        QVERIFY(fx.onSynchronizer([&] { return sync->commitRename(fx.directoryId, "a.db", "b.db"); }));
+        QVERIFY(fx.commitRename("a.db", "b.db"));
         QCOMPARE(fx.row("a.db"), QStringLiteral("17|0"));
         QVERIFY(fx.waitForCompletions(2));
         QCOMPARE(fx.started.at(1).constFirst().toString(), fx.distantFile("a.db"));
@@ -246,20 +237,17 @@ private slots:
         QCOMPARE(readFile(fx.distantFile("b.db")), QByteArray("results"));
         QCOMPARE(fx.row("a.db"), QString());
         QCOMPARE(fx.row("b.db"), QStringLiteral("17|0"));
-        QVERIFY(sync->lockRename(fx.directoryId, "a.db", "b.db"));
+        QVERIFY(fx.lockRename("a.db", "b.db"));
     }
 
     void abortWhileTheRenameIsQueued()
     {
         SyncFixture fx;
-        writeFile(fx.localFile("a.db"), "results");
         fx.start();
-        QVERIFY(fx.notifyChanged("a.db"));
-        QVERIFY(fx.waitForCompletions(1));
-        DSyncSynchronizer *sync = fx.synchronizer;
-        QVERIFY(sync->lockRename(fx.directoryId, "a.db", "b.db"));
-        QVERIFY(fx.onSynchronizer([&] { return sync->commitRename(fx.directoryId, "a.db", "b.db"); }));
-        sync->abortRename(fx.directoryId, "a.db", "b.db");
+        QVERIFY(fx.synchronizeFile("a.db", "results"));
+        QVERIFY(fx.lockRename("a.db", "b.db"));
+        QVERIFY(fx.commitRename("a.db", "b.db"));
+        fx.synchronizer->abortRename(fx.directoryId, "a.db", "b.db");
         QVERIFY(fx.waitForCompletions(2));
         QCOMPARE(fx.completed.at(1), (QList<QVariant>{fx.distantFile("a.db"), false}));
         QCOMPARE(fx.row("a.db"), QStringLiteral("17|0"));
@@ -300,7 +288,7 @@ private slots:
         writeFile(fx.localFile("a.csv"), "a");
         QVERIFY(QDir(fx.distant).removeRecursively());
         const QString local2 = fx.folder.filePath("local2");
-        const int other = fx.addDirectory("res2", local2, fx.folder.filePath("distant2"));
+        fx.addDirectory("res2", local2, fx.folder.filePath("distant2"));
         fx.start();
         QVERIFY(fx.notifyChanged("a.csv"));
         QVERIFY(fx.errors.wait(3000));
@@ -318,7 +306,6 @@ private slots:
         QVERIFY(fx.waitForCompletions(2));
         QCOMPARE(fx.completed.at(1), (QList<QVariant>{QString(local2 + "/b.csv"), true}));
         QVERIFY(QFileInfo::exists(fx.folder.filePath("distant2/b.csv")));
-        Q_UNUSED(other);
     }
 
     // Errors and trash.
