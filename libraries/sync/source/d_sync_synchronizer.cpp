@@ -354,7 +354,7 @@ void DSyncSynchronizer::synchronizeDirectory(int directoryId)
             if (m_database->isLocalFileModified(directoryId, name, local.value()))
                 copyToDistant(directoryId, name);
         } else if (DSyncDatabase::isErrorStatus(status)) {
-            continue;
+            // Waits for the error resolution or the user.
         } else if (status == ceSfsUpToDate) {
             // One pass may run while the share is being written by another
             // station: the copy is missing only when two passes agree.
