@@ -215,7 +215,13 @@ private slots:
         QCOMPARE(fx.row("b.csv"), QStringLiteral("17|0"));
         settle(fx);
         QCOMPARE(fx.started.count(), 0);
-        QVERIFY(fx.lockRename("a.csv", "b.csv"));
+
+        // A row of the new name is never overwritten; the lock goes all the same.
+        fx.database->recordFileSync(fx.directoryId, "c.csv", 1, QDateTime::currentDateTime(), QDateTime());
+        QVERIFY(fx.lockRename("b.csv", "c.csv"));
+        QVERIFY(!fx.commitRename("b.csv", "c.csv"));
+        QCOMPARE(fx.row("b.csv"), QStringLiteral("17|0"));
+        QVERIFY(fx.lockRename("b.csv", "c.csv"));
     }
 
     void commitRenamesTheDistantCopy()
