@@ -66,7 +66,8 @@ void DSyncSynchronizer::sweepExcludedRowsFromDatabase()
 
 QString DSyncSynchronizer::pathOf(const QString &folder, const QString &fileName)
 {
-    return folder + QLatin1Char('/') + fileName;
+    // A file of an unknown folder has no path, rather than one in the root folder.
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + fileName;
 }
 
 void DSyncSynchronizer::emitError(const QString &message)
