@@ -388,6 +388,15 @@ private slots:
         QCOMPARE(fx.errors.count(), 1);
         QCOMPARE(fx.errors.constFirst().constFirst().toString(),
             QStringLiteral("ERROR: Failed to permanently delete file from trash: 'stuck.csv'"));
+
+        // Every later cycle clears the error and tries again.
+        fx.cycle();
+        settle(fx);
+        QCOMPARE(fx.errors.count(), 2);
+        QCOMPARE(fx.row("stuck.csv", "status, error_code, trashed_date IS NOT NULL"), QStringLiteral("161|11|1"));
+        QVERIFY(QDir(fx.trashFile("stuck.csv")).removeRecursively());
+        fx.cycle();
+        QCOMPARE(fx.row("stuck.csv"), QString());
     }
 
     void tombstonedFileComesBack()
