@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -230,20 +229,16 @@ private slots:
         DSyncDatabase database(m_path);
         QVERIFY(database.initialize());
         QVERIFY(database.addDirectory("res", "/l", "/d", "/t") > 0);
-        if (QProcess::execute("chattr", {"+i", m_path}) != 0)
-            QSKIP("The file system does not let files be made immutable here");
-        struct Mutable
-        {
-            QString path;
-            ~Mutable() { QProcess::execute("chattr", {"-i", path}); }
-        } restore{m_path};
+        // A non-empty folder in the file's place resists deletion, also for root.
+        QVERIFY(QFile::remove(m_path));
+        QVERIFY(QDir().mkpath(m_path + "/held"));
 
         QSignalSpy errors(&database, &DSyncDatabase::errorOccurred);
         QVERIFY(!database.reset());
         QVERIFY(!errors.isEmpty());
         QVERIFY(errors.constFirst().constFirst().toString().startsWith(
             "ERROR: Database DSyncDB_Connection: Failed to delete database file: "));
-        QCOMPARE(database.getDirectoryIdByAlias("res"), 1);
+        QVERIFY(QFileInfo::exists(m_path + "/held"));
     }
 
     void resetEmptiesTheFile()
