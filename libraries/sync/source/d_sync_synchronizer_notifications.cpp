@@ -87,7 +87,9 @@ bool DSyncSynchronizer::lockRename(int directoryId, const QString &oldFileName, 
 
 bool DSyncSynchronizer::commitRename(int directoryId, const QString &oldFileName, const QString &newFileName)
 {
-    if (!hasDatabase())
+    // The new name may differ from the locked one: it is checked again, as
+    // the distant rename would otherwise reach outside the share folder.
+    if (!hasDatabase() || !isPlainFileName(newFileName, "commitRename"))
         return false;
     const SyncFileKey oldKey{directoryId, oldFileName};
     {

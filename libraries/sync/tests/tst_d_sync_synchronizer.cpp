@@ -175,8 +175,19 @@ private slots:
             QVERIFY(!fx.onSynchronizer([&] { return fx.synchronizer->moveToTrashFile(fx.directoryId, name); }));
             QVERIFY(!fx.synchronizer->lockRename(fx.directoryId, name, "y.csv"));
         }
+
+        // A commit naming another new name than the locked one is checked as well.
+        writeFile(fx.distantFile("a.csv"), "a");
+        QVERIFY(fx.lockRename("a.csv", "b.csv"));
+        QVERIFY(!fx.commitRename("a.csv", "../y.csv"));
+        QVERIFY(fx.commitRename("a.csv", "b.csv"));
+        QVERIFY(fx.waitForCompletions(1));
+        QCOMPARE(fx.completed.constFirst(), (QList<QVariant>{fx.distantFile("a.csv"), true}));
+        QVERIFY(!QFileInfo::exists(fx.folder.filePath("y.csv")));
+        QCOMPARE(readFile(fx.distantFile("b.csv")), QByteArray("a"));
+
         settle(fx);
-        QCOMPARE(fx.started.count(), 0);
+        QCOMPARE(fx.started.count(), 1);
         QVERIFY(QFileInfo::exists(fx.folder.filePath("x.csv")));
         QCOMPARE(sql(fx.databasePath, "SELECT COUNT(*) FROM file_tracking"), QStringLiteral("0"));
     }
