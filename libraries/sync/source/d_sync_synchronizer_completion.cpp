@@ -111,12 +111,6 @@ void DSyncSynchronizer::resolveFileError(int directoryId, const QString &fileNam
         return;
     const int base = DSyncDatabase::baseStatus(rawStatus);
     m_database->clearFileError(directoryId, fileName);
-    // A short distant copy is replaced by the local one: the row alone
-    // would claim the file up to date for good.
-    if (code == ceSecCopySizeMismatch) {
-        copyToDistant(directoryId, fileName);
-        return;
-    }
 
     const auto retryIfPresent = [&](const QString &folder, const auto &retry) {
         if (QFileInfo::exists(pathOf(folder, fileName)))
@@ -139,6 +133,12 @@ void DSyncSynchronizer::resolveFileError(int directoryId, const QString &fileNam
     case ceSfsPendingRestore:
     case ceSfsRestoring:
         retryIfPresent(trashPath(directoryId), [&] { restoreFromTrash(directoryId, fileName); });
+        break;
+    case ceSfsUpToDate:
+        // A short distant copy is replaced by the local one: the row alone
+        // would claim the file up to date for good.
+        if (code == ceSecCopySizeMismatch)
+            copyToDistant(directoryId, fileName);
         break;
     default:
         break;

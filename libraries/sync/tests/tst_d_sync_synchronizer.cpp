@@ -335,13 +335,16 @@ private slots:
         writeFile(fx.distantFile("short.csv"), "01234");
         sql(fx.databasePath,
             QStringLiteral("INSERT INTO file_tracking (file_name, directories_id, size, local_lmd, status, error_code) "
-                           "VALUES ('gone.csv', %1, 1, NULL, 146, 6), ('missing-local.csv', %1, 1, NULL, 145, 2), "
+                           "VALUES ('gone.csv', %1, 1, NULL, 146, 6), ('short-gone.csv', %1, 1, NULL, 146, 7), "
+                           "('missing-local.csv', %1, 1, NULL, 145, 2), "
                            "('missing-distant.csv', %1, 1, NULL, 145, 15), ('short.csv', %1, 10, '%2', 145, 7)")
                 .arg(fx.directoryId)
                 .arg(iso(fx.localFile("short.csv"))));
         fx.start();
         fx.cycle();
         QCOMPARE(fx.row("gone.csv"), QString());
+        // A copy that failed on its size is retried as any copy: without a local file, the row goes.
+        QCOMPARE(fx.row("short-gone.csv"), QString());
         QCOMPARE(fx.row("missing-local.csv"), QStringLiteral("145|2"));
         QCOMPARE(fx.row("missing-distant.csv"), QStringLiteral("145|15"));
         // A short share copy is replaced by the local one.
