@@ -292,11 +292,18 @@ private slots:
         fx.start();
         // A copy from the share, handed to the worker by someone else.
         const pDSyncTask foreign = DSyncTask::create(fx.distantFile("f.csv"), fx.localFile("f.csv"), ceStoCopy);
-        QMetaObject::invokeMethod(fx.worker, [&] { emit fx.worker->taskDone(foreign, true); },
-            Qt::BlockingQueuedConnection);
+        // Its source lies in a registered local folder: only the record of handed tasks tells it apart.
+        writeFile(fx.localFile("g.csv"), "g");
+        const pDSyncTask foreignLocal = DSyncTask::create(fx.localFile("g.csv"), fx.distantFile("g.csv"), ceStoCopy);
+        for (const pDSyncTask &task : {foreign, foreignLocal}) {
+            for (bool success : {true, false})
+                QMetaObject::invokeMethod(fx.worker, [&] { emit fx.worker->taskDone(task, success); },
+                    Qt::BlockingQueuedConnection);
+        }
         settle(fx);
         QCOMPARE(fx.completed.count(), 0);
         QCOMPARE(fx.row("f.csv"), QString());
+        QCOMPARE(fx.row("g.csv"), QString());
     }
 
     void removedDirectoryStillCountsItsTaskOut()
