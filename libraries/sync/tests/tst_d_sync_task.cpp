@@ -167,6 +167,17 @@ private slots:
         QVERIFY(DSyncTask::create(path("local/m.csv"), path("trash/m.csv"), ceStoMoveBack)->runTask());
         QCOMPARE(readFile(path("local/m.csv")), QByteArray("trashed content"));
         QVERIFY(!QFileInfo::exists(path("trash/m.csv")));
+
+        // A restore that cannot write the local copy keeps the trash copy.
+        writeFile(path("trash/n.csv"), "only copy");
+        QDir().mkpath(path("local/n.csv/in-use"));
+        const pDSyncTask blocked = DSyncTask::create(path("local/n.csv"), path("trash/n.csv"), ceStoMoveBack);
+        QVERIFY(!blocked->runTask());
+        QCOMPARE(blocked->errorCode(), int(ceSecRenameFailed));
+        QCOMPARE(readFile(path("trash/n.csv")), QByteArray("only copy"));
+        QCOMPARE(entries("trash"), (QStringList{"m", "n.csv"}));
+        QCOMPARE(entries("local"), (QStringList{"m.csv", "n.csv"}));
+        QVERIFY(QFileInfo(path("local/n.csv/in-use")).isDir());
     }
 
     void renameOnTheShare()
