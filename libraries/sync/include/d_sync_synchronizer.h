@@ -148,6 +148,7 @@ private:
     static QString pathOf(const QString &folder, const QString &fileName);
     void emitError(const QString &message);
     bool hasDatabase();
+    bool hasDatabase(const DSyncDatabase *database);
     static bool isPlainFileName(const QString &fileName, const char *operation);
     int inFlightCount() const;
     bool isExcluded(const QString &name) const;
@@ -193,7 +194,8 @@ private:
     QMap<int, QHash<QString, qint64>> m_verifySnapshot;
     QSet<SyncFileKey> m_renameLocks;
     QMap<SyncFileKey, QString> m_pendingRenames;
-    // Guards m_renameLocks and m_pendingRenames.
+    // Guards m_renameLocks and m_pendingRenames, and the setting of
+    // m_database towards lockRename().
     QMutex m_renameMutex;
     QHash<SyncFileKey, int> m_distantMissingObservations;
     std::vector<QRegularExpression> m_exclusionPatterns;

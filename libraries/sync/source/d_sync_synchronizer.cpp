@@ -40,7 +40,11 @@ DSyncSynchronizer::~DSyncSynchronizer() = default;
 
 void DSyncSynchronizer::initialize(DSyncDatabase *database)
 {
-    m_database = database;
+    {
+        // lockRename() reads the pointer on its caller's thread.
+        QMutexLocker locker(&m_renameMutex);
+        m_database = database;
+    }
     if (!m_database)
         return;
     sweepExcludedRowsFromDatabase();
@@ -77,7 +81,12 @@ void DSyncSynchronizer::emitError(const QString &message)
 
 bool DSyncSynchronizer::hasDatabase()
 {
-    if (m_database)
+    return hasDatabase(m_database);
+}
+
+bool DSyncSynchronizer::hasDatabase(const DSyncDatabase *database)
+{
+    if (database)
         return true;
     emitError(c_noDatabase);
     return false;

@@ -70,10 +70,16 @@ void DSyncSynchronizer::confirmFileDeletion(int directoryId, const QString &file
 
 bool DSyncSynchronizer::lockRename(int directoryId, const QString &oldFileName, const QString &newFileName)
 {
-    if (!hasDatabase() || !isPlainFileName(oldFileName, "lockRename") || !isPlainFileName(newFileName, "lockRename")
-        || oldFileName == newFileName)
+    DSyncDatabase *database = nullptr;
+    {
+        // Runs on the caller's thread; initialize() sets the pointer on ours.
+        QMutexLocker locker(&m_renameMutex);
+        database = m_database;
+    }
+    if (!hasDatabase(database) || !isPlainFileName(oldFileName, "lockRename")
+        || !isPlainFileName(newFileName, "lockRename") || oldFileName == newFileName)
         return false;
-    if (DSyncDatabase::isProcessingStatus(m_database->getFileStatus(directoryId, oldFileName)))
+    if (DSyncDatabase::isProcessingStatus(database->getFileStatus(directoryId, oldFileName)))
         return false;
     const SyncFileKey oldKey{directoryId, oldFileName};
     const SyncFileKey newKey{directoryId, newFileName};

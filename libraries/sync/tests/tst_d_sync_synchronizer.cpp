@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTest>
 
 using SyncTest::readFile;
@@ -213,6 +214,16 @@ private slots:
         fx.database->setFileStatus(id, "busy.csv", ceSfsSyncing, ceSecNone);
         QVERIFY(!sync->lockRename(id, "busy.csv", "e.csv"));
         QVERIFY(!fx.onSynchronizer([&] { return sync->commitRename(id, "a.csv", "b.csv"); }));
+    }
+
+    void lockBeforeTheDatabaseIsSet()
+    {
+        DSyncSynchronizer sync(QStringLiteral("/nowhere"), 600000, {});
+        QSignalSpy errors(&sync, &DSyncSynchronizer::errorOccurred);
+        QVERIFY(!sync.lockRename(1, "a.csv", "b.csv"));
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(errors.constFirst().constFirst().toString(),
+            QStringLiteral("ERROR: Database not initialized in synchronizer"));
     }
 
     void commitWithoutDistantCopyRenamesTheRow()
