@@ -1,0 +1,97 @@
+#pragma once
+
+#include "synclib_global.h"
+
+#include <QObject>
+#include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+
+//! What a synchronisation task does with its two paths.
+enum EnSyncTaskOperation : int {
+    //! Secured copy source -> destination, then the source's associated directory.
+    ceStoCopy = 0,
+    //! As ceStoCopy, then the source file and its associated directory are deleted.
+    ceStoMove = 1,
+    //! Secured copy destination -> source, then the destination file is deleted.
+    ceStoMoveBack = 2,
+    //! Rename of the source path to the destination path, both on the distant side.
+    ceStoRename = 3,
+};
+
+class DSyncTask;
+
+/*!
+ * The handle through which tasks travel between threads. Register it under
+ * the name "pDSyncTask" before queuing it:
+ * \code
+ * qRegisterMetaType<pDSyncTask>("pDSyncTask");
+ * \endcode
+ */
+using pDSyncTask = QSharedPointer<DSyncTask>;
+
+/*!
+ * One file operation of synchronisation: a copy, a move into the trash, a
+ * move back, or a rename on the share.
+ *
+ * A task runs once each time the worker is handed it, and records every
+ * failure as a message (errors(), never cleared) and an error code of
+ * EnSyncErrorCode (errorCode(), the last failure's), announcing each with
+ * errorOccurred(). Its owner counts failed runs by the number of messages.
+ *
+ * A copy never leaves a half-written destination: an existing destination
+ * is written through a temporary file beside it ("<destination>.xxxx") that
+ * replaces it by one atomic rename once its size matches the source's, so
+ * a failed copy leaves the old destination as it was.
+ *
+ * A task is created on the thread of its owner and run on the worker's;
+ * the hand-overs are queued signals, so no lock protects it.
+ */
+class SYNCLIB_EXPORT DSyncTask : public QObject
+{
+    Q_OBJECT
+
+public:
+    /*!
+     * A task without parent for \a operation, or a null handle when nothing
+     * exists at \a srcFilePath.
+     */
+    static pDSyncTask create(const QString &srcFilePath, const QString &dstFilePath, int operation);
+    //! "ceStoCopy", "ceStoMove", "ceStoMoveBack" or "ceStoRename"; empty for any other value.
+    static QString operationName(int operation);
+
+    explicit DSyncTask(QObject *parent = nullptr);
+
+    QString srcFilePath() const { return m_srcFilePath; }
+    QString dstFilePath() const { return m_dstFilePath; }
+    int operation() const { return m_operation; }
+    //! Code of the last recorded failure; ceSecNone until one is recorded.
+    int errorCode() const { return m_errorCode; }
+    //! Every failure message recorded, oldest first.
+    QStringList errors() const { return m_errors; }
+    //! The last failure message, or an empty text.
+    QString lastError() const { return m_errors.isEmpty() ? QString() : m_errors.constLast(); }
+
+    //! Runs the operation once; true on success. Only the worker calls it.
+    bool runTask();
+
+signals:
+    //! One recorded failure, emitted on the thread that runs the task.
+    void errorOccurred(const QString &message);
+
+private:
+    bool checkFilePath(const QString &path);
+    bool doCopy();
+    bool doMove();
+    bool doMoveBack();
+    bool doRename();
+    bool runSecuredCopy(const QString &from, const QString &to, int overrideCode);
+    bool handleAssociatedDirectory(const QString &src, const QString &dst);
+    void setError(const QString &message, int code);
+
+    QString m_srcFilePath;
+    QString m_dstFilePath;
+    int m_operation = ceStoCopy;
+    QStringList m_errors;
+    int m_errorCode = 0;
+};
