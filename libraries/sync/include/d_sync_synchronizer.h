@@ -141,10 +141,14 @@ private:
     {
         pDSyncTask task;
         SyncFileKey key;
+        // Runs that failed, also those that recorded no message.
+        int failedRuns;
     };
 
     void emitError(const QString &message);
     bool hasDatabase();
+    static bool isPlainFileName(const QString &fileName, const char *operation);
+    int inFlightCount() const;
     bool isExcluded(const QString &name) const;
     bool hasActiveSideCar(const QString &localFilePath) const;
     QString localPath(int directoryId);
@@ -167,7 +171,7 @@ private:
     void removeFromLocalTrashIfExists(int directoryId, const QString &fileName);
     void purgeExpiredTrash();
 
-    bool finishTask(const SyncFileKey &key, const pDSyncTask &task, bool doneOk);
+    void finishTask(const SyncFileKey &key, const pDSyncTask &task, bool succeeded);
     void verifyUpToDateFilesBudgeted();
     void verifyOneUpToDateFile(int directoryId, const QString &fileName, qint64 recordedSize);
 

@@ -1,10 +1,384 @@
 #include "d_sync_synchronizer.h"
 
-DSyncSynchronizer::DSyncSynchronizer(const QString &trashRoot, int syncIntervalMs, const QStringList &, QObject *parent)
-    : QObject(parent), m_trashRoot(trashRoot), m_syncIntervalMs(syncIntervalMs) {}
+#include "d_sync_database.h"
+#include "d_utilities_log.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QTimer>
+
+namespace {
+
+const QString c_noDatabase = QStringLiteral("ERROR: Database not initialized in synchronizer");
+
+QString filePath(const QString &folder, const QString &fileName)
+{
+    return folder + QLatin1Char('/') + fileName;
+}
+
+} // namespace
+
+DSyncSynchronizer::DSyncSynchronizer(const QString &trashRoot, int syncIntervalMs,
+                                     const QStringList &excludedPatterns, QObject *parent)
+    : QObject(parent)
+    , m_trashRoot(trashRoot)
+    , m_syncIntervalMs(syncIntervalMs)
+{
+    for (const QString &pattern : excludedPatterns) {
+        if (pattern.isEmpty())
+            continue;
+        QRegularExpression expression(QRegularExpression::wildcardToRegularExpression(pattern),
+            QRegularExpression::CaseInsensitiveOption);
+        if (!expression.isValid()) {
+            D_LOG(warning) << "DSyncSynchronizer: ignoring invalid exclusion pattern" << pattern << "reason:"
+                           << expression.errorString();
+            continue;
+        }
+        m_exclusionPatterns.push_back(expression);
+    }
+}
+
 DSyncSynchronizer::~DSyncSynchronizer() = default;
-void DSyncSynchronizer::initialize(DSyncDatabase *database) { m_database = database; }
-void DSyncSynchronizer::synchronizeDirectory(int) {}
-void DSyncSynchronizer::periodicSynchronization() {}
-bool DSyncSynchronizer::isFileInFlight(int, const QString &) { return false; }
-void DSyncSynchronizer::invalidateDirPathCache(int) {}
+
+void DSyncSynchronizer::initialize(DSyncDatabase *database)
+{
+    m_database = database;
+    if (!m_database)
+        return;
+    sweepExcludedRowsFromDatabase();
+    m_database->cleanupInconsistentTrashedDates();
+}
+
+void DSyncSynchronizer::sweepExcludedRowsFromDatabase()
+{
+    if (m_exclusionPatterns.empty())
+        return;
+    bool removed = false;
+    const QList<int> ids = m_database->getDirectoryIds(false);
+    for (int id : ids) {
+        const QSet<QString> names = m_database->getTrackedFileNames(id);
+        for (const QString &name : names) {
+            if (isExcluded(name) && m_database->removeFileSync(id, name))
+                removed = true;
+        }
+    }
+    if (removed)
+        emit errorStateChanged();
+}
+
+void DSyncSynchronizer::emitError(const QString &message)
+{
+    emit errorOccurred(message);
+}
+
+bool DSyncSynchronizer::hasDatabase()
+{
+    if (m_database)
+        return true;
+    emitError(c_noDatabase);
+    return false;
+}
+
+bool DSyncSynchronizer::isPlainFileName(const QString &fileName, const char *operation)
+{
+    // Names come from callers outside the library: a path in a name would
+    // reach outside the directory's folders.
+    if (fileName.isEmpty())
+        return false;
+    const bool plain = fileName != QLatin1String(".") && fileName != QLatin1String("..")
+                       && !fileName.contains(QLatin1Char('/')) && !fileName.contains(QLatin1Char('\\'));
+    if (!plain)
+        D_STATIC_LOG(critical) << qPrintable(QStringLiteral("ERROR: DSyncSynchronizer::%1: refused file name: '%2'")
+                                                 .arg(QLatin1String(operation), fileName));
+    return plain;
+}
+
+bool DSyncSynchronizer::isExcluded(const QString &name) const
+{
+    if (name.isEmpty())
+        return false;
+    for (const QRegularExpression &pattern : m_exclusionPatterns) {
+        if (pattern.match(name).hasMatch())
+            return true;
+    }
+    return false;
+}
+
+bool DSyncSynchronizer::hasActiveSideCar(const QString &localFilePath) const
+{
+    if (m_exclusionPatterns.empty() || localFilePath.isEmpty())
+        return false;
+    const QFileInfo file(localFilePath);
+    const QDir folder = file.absoluteDir();
+    if (!folder.exists())
+        return false;
+    const QString ownName = file.fileName();
+    const QStringList entries = folder.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QString &entry : entries) {
+        if (entry != ownName && entry.startsWith(ownName) && isExcluded(entry))
+            return true;
+    }
+    return false;
+}
+
+QString DSyncSynchronizer::cachedPath(QHash<int, QString> &cache, int directoryId,
+                                      QString (DSyncDatabase::*read)(int))
+{
+    QMutexLocker locker(&m_pathCacheMutex);
+    const auto found = cache.constFind(directoryId);
+    if (found != cache.constEnd())
+        return found.value();
+    if (!m_database)
+        return QString();
+    const QString path = (m_database->*read)(directoryId);
+    cache.insert(directoryId, path);
+    return path;
+}
+
+QString DSyncSynchronizer::localPath(int directoryId)
+{
+    return cachedPath(m_localPathCache, directoryId, &DSyncDatabase::getDirectoryLocalPath);
+}
+
+QString DSyncSynchronizer::distantPath(int directoryId)
+{
+    return cachedPath(m_distantPathCache, directoryId, &DSyncDatabase::getDirectoryDistantPath);
+}
+
+QString DSyncSynchronizer::trashPath(int directoryId)
+{
+    return cachedPath(m_trashPathCache, directoryId, &DSyncDatabase::getDirectoryTrashPath);
+}
+
+void DSyncSynchronizer::invalidateDirPathCache(int directoryId)
+{
+    QMutexLocker locker(&m_pathCacheMutex);
+    if (directoryId < 0) {
+        m_localPathCache.clear();
+        m_distantPathCache.clear();
+        m_trashPathCache.clear();
+        return;
+    }
+    m_localPathCache.remove(directoryId);
+    m_distantPathCache.remove(directoryId);
+    m_trashPathCache.remove(directoryId);
+}
+
+bool DSyncSynchronizer::isRenameLocked(int directoryId, const QString &fileName)
+{
+    QMutexLocker locker(&m_renameMutex);
+    return m_renameLocks.contains({directoryId, fileName});
+}
+
+bool DSyncSynchronizer::isFileInFlight(int directoryId, const QString &fileName)
+{
+    const SyncFileKey key{directoryId, fileName};
+    QMutexLocker locker(&m_inFlightMutex);
+    for (const InFlightTask &entry : qAsConst(m_inFlightTasks)) {
+        if (entry.key == key)
+            return true;
+    }
+    return false;
+}
+
+int DSyncSynchronizer::inFlightCount() const
+{
+    QMutexLocker locker(&m_inFlightMutex);
+    return m_inFlightTasks.size();
+}
+
+bool DSyncSynchronizer::startProcessing(int directoryId, const QString &fileName, int newStatus, bool &skipped)
+{
+    if (isRenameLocked(directoryId, fileName)) {
+        skipped = true;
+        return false;
+    }
+    const int status = m_database->getFileStatus(directoryId, fileName);
+    if (DSyncDatabase::isPendingStatus(status) || DSyncDatabase::isProcessingStatus(status)) {
+        skipped = true;
+        return false;
+    }
+    if (QFileInfo::exists(filePath(localPath(directoryId), fileName))) {
+        m_database->setFileStatus(directoryId, fileName, newStatus, ceSecNone);
+        return true;
+    }
+    emitError(QStringLiteral("ERROR: Impossible to process synchronization, local file does not exist: '") + fileName
+              + QStringLiteral("'."));
+    m_database->setFileStatus(directoryId, fileName, ceSfsError, ceSecLocalFileMissing);
+    emit errorStateChanged();
+    skipped = false;
+    return false;
+}
+
+bool DSyncSynchronizer::doTask(const QString &sourceFolder, const QString &destinationFolder,
+                               const QString &fileName, int directoryId, int operation)
+{
+    if (sourceFolder.isEmpty() || destinationFolder.isEmpty()) {
+        emitError(QStringLiteral("ERROR: Failure to get folder for file: '") + fileName
+                  + QStringLiteral("' in directoryId: ") + QString::number(directoryId));
+        m_database->setFileStatus(directoryId, fileName, ceSfsError, ceSecTaskCreationFailed);
+        return false;
+    }
+    const pDSyncTask task =
+        DSyncTask::create(filePath(sourceFolder, fileName), filePath(destinationFolder, fileName), operation);
+    if (!task) {
+        emitError(QStringLiteral("ERROR: Failure to create task for operation '") + DSyncTask::operationName(operation)
+                  + QStringLiteral("'."));
+        m_database->setFileStatus(directoryId, fileName, ceSfsError, ceSecTaskCreationFailed);
+        return false;
+    }
+    if (!m_database->updateStatusToProcess(directoryId, fileName)) {
+        m_database->setFileStatus(directoryId, fileName, ceSfsError, ceSecTaskCreationFailed);
+        return false;
+    }
+    handOver(task, {directoryId, fileName});
+    return true;
+}
+
+void DSyncSynchronizer::handOver(const pDSyncTask &task, const SyncFileKey &key)
+{
+    connect(task.data(), &DSyncTask::errorOccurred, this, &DSyncSynchronizer::errorOccurred);
+    {
+        QMutexLocker locker(&m_inFlightMutex);
+        m_inFlightTasks.insert(task.data(), {task, key, 0});
+    }
+    emit sigRunTask(task);
+    emit syncStarted(task->srcFilePath());
+}
+
+bool DSyncSynchronizer::copyToDistant(int directoryId, const QString &fileName)
+{
+    const SyncFileKey key{directoryId, fileName};
+    if (hasActiveSideCar(filePath(localPath(directoryId), fileName))) {
+        // An open SQLite database is not copied half-written; after ten
+        // deferrals the next pass that finds the file tries again.
+        const int deferrals = ++m_sideCarRetries[key];
+        if (deferrals > c_sideCarMaxRetries) {
+            m_sideCarRetries.remove(key);
+            return false;
+        }
+        QTimer::singleShot(c_sideCarRetryDelayMs, this, [this, directoryId, fileName] {
+            copyToDistant(directoryId, fileName);
+        });
+        return true;
+    }
+    m_sideCarRetries.remove(key);
+    bool skipped = false;
+    if (!startProcessing(directoryId, fileName, ceSfsPendingSync, skipped))
+        return skipped;
+    return doTask(localPath(directoryId), distantPath(directoryId), fileName, directoryId, ceStoCopy);
+}
+
+void DSyncSynchronizer::periodicSynchronization()
+{
+    if (m_running || inFlightCount() >= c_workerSaturationThreshold)
+        return;
+    ++m_cycleCount;
+    m_running = true;
+    if (!hasDatabase()) {
+        m_running = false;
+        return;
+    }
+    const int reset = m_database->cleanupStaleProcessingStates(
+        [this](int directoryId, const QString &fileName) { return isFileInFlight(directoryId, fileName); });
+    if (reset > 0)
+        emit errorStateChanged();
+    if (m_cycleCount % c_verifyEveryCycles == 0)
+        verifyUpToDateFilesBudgeted();
+    const QList<int> ids = m_database->getDirectoryIds(true);
+    for (int id : ids) {
+        resolveFilesError(id);
+        synchronizeDirectory(id);
+    }
+    purgeExpiredTrash();
+    m_running = false;
+}
+
+void DSyncSynchronizer::synchronizeDirectory(int directoryId)
+{
+    if (!hasDatabase())
+        return;
+    const QString localFolder = localPath(directoryId);
+    const QString distantFolder = distantPath(directoryId);
+    if (localFolder.isEmpty() || distantFolder.isEmpty()) {
+        // An empty path would list the working directory instead.
+        emitError(QStringLiteral("ERROR: No local or distant folder known for directoryId: ")
+                  + QString::number(directoryId));
+        return;
+    }
+
+    const QSet<QString> tracked = m_database->getTrackedFileNames(directoryId);
+    const QDir distantDir(distantFolder);
+    const bool distantAccessible = distantDir.exists();
+    QSet<QString> distantNames;
+    if (distantAccessible) {
+        const QStringList names = distantDir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
+        distantNames = QSet<QString>(names.cbegin(), names.cend());
+    }
+    QHash<QString, QFileInfo> localFiles;
+    const QFileInfoList localEntries =
+        QDir(localFolder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QFileInfo &entry : localEntries)
+        localFiles.insert(entry.fileName(), entry);
+    QSet<QString> lockedNames;
+    {
+        QMutexLocker locker(&m_renameMutex);
+        for (const SyncFileKey &key : qAsConst(m_renameLocks)) {
+            if (key.directoryId == directoryId)
+                lockedNames.insert(key.fileName);
+        }
+    }
+
+    const auto isTombstone = [](int status) { return status == ceSfsTrashed || status == ceSfsDeleted; };
+
+    for (const QString &name : tracked) {
+        const SyncFileKey key{directoryId, name};
+        if (lockedNames.contains(name))
+            continue;
+        const int status = m_database->getFileStatus(directoryId, name);
+        if (DSyncDatabase::isProcessingStatus(status) || isTombstone(status))
+            continue;
+        const auto local = localFiles.constFind(name);
+        if (local == localFiles.constEnd()) {
+            if (!DSyncDatabase::isErrorStatus(status)) {
+                m_database->setFileStatus(directoryId, name, ceSfsError, ceSecLocalFileMissing);
+                emit errorStateChanged();
+            }
+        } else if (!distantAccessible) {
+            m_distantMissingObservations.remove(key);
+        } else if (distantNames.contains(name)) {
+            m_distantMissingObservations.remove(key);
+            if (m_database->isLocalFileModified(directoryId, name, local.value()))
+                copyToDistant(directoryId, name);
+        } else if (DSyncDatabase::isErrorStatus(status)) {
+            continue;
+        } else if (status == ceSfsUpToDate) {
+            // One pass may run while the share is being written by another
+            // station: the copy is missing only when two passes agree.
+            if (++m_distantMissingObservations[key] >= c_distantMissingObservationsMax) {
+                m_database->setFileStatus(directoryId, name, ceSfsError, ceSecDistantFileMissing);
+                emit errorStateChanged();
+                m_distantMissingObservations.remove(key);
+            }
+        } else {
+            copyToDistant(directoryId, name);
+        }
+    }
+
+    if (!distantAccessible)
+        return;
+    for (auto local = localFiles.constBegin(); local != localFiles.constEnd(); ++local) {
+        const QString &name = local.key();
+        if (isExcluded(name) || lockedNames.contains(name)
+            || m_distantMissingObservations.contains({directoryId, name}))
+            continue;
+        const int status = m_database->getFileStatus(directoryId, name);
+        if (DSyncDatabase::isErrorStatus(status) || DSyncDatabase::isProcessingStatus(status))
+            continue;
+        if (isTombstone(status))
+            removeFromLocalTrashIfExists(directoryId, name);
+        if (m_database->isLocalFileModified(directoryId, name, local.value()))
+            copyToDistant(directoryId, name);
+    }
+}

@@ -1,5 +1,171 @@
 #include "d_sync_synchronizer.h"
 
-void DSyncSynchronizer::onTaskDone(pDSyncTask, bool) {}
-void DSyncSynchronizer::resolveFilesError(int) {}
-void DSyncSynchronizer::resolveFileError(int, const QString &, int) {}
+#include "d_sync_database.h"
+
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QTimer>
+
+namespace {
+
+QString filePath(const QString &folder, const QString &fileName)
+{
+    return folder + QLatin1Char('/') + fileName;
+}
+
+} // namespace
+
+void DSyncSynchronizer::onTaskDone(pDSyncTask task, bool doneOk)
+{
+    if (!task || !m_database)
+        return;
+    InFlightTask entry;
+    {
+        QMutexLocker locker(&m_inFlightMutex);
+        const auto found = m_inFlightTasks.find(task.data());
+        // Someone else's task (the file-ready copy): not ours to count.
+        if (found == m_inFlightTasks.end())
+            return;
+        if (!doneOk)
+            ++found->failedRuns;
+        entry = found.value();
+    }
+    const SyncFileKey &key = entry.key;
+    const int id = key.directoryId;
+    const QString &name = key.fileName;
+    const bool renaming = task->operation() == ceStoRename;
+
+    // The directory was removed (or registered again under a new id) while
+    // its task was under way: the task ends here, and touches no row.
+    if (m_database->getDirectoryLocalPath(id).isEmpty()) {
+        if (renaming) {
+            QMutexLocker locker(&m_renameMutex);
+            const QString newName = m_pendingRenames.take(key);
+            m_renameLocks.remove(key);
+            m_renameLocks.remove({id, newName});
+        }
+        finishTask(key, task, false);
+        return;
+    }
+
+    bool result = false;
+    if (doneOk) {
+        switch (task->operation()) {
+        case ceStoCopy: {
+            const QFileInfo distant(filePath(distantPath(id), name));
+            result = m_database->recordFileSync(
+                id, name, distant.size(), QFileInfo(task->srcFilePath()).lastModified(), distant.lastModified());
+            break;
+        }
+        case ceStoMove:
+            result = m_database->setFileTrashed(id, name);
+            break;
+        case ceStoMoveBack:
+            result = m_database->unmarkFileTrashed(id, name);
+            break;
+        case ceStoRename: {
+            QString newName;
+            {
+                QMutexLocker locker(&m_renameMutex);
+                newName = m_pendingRenames.take(key);
+            }
+            // Without a pending entry the rename was aborted meanwhile.
+            if (!newName.isEmpty()) {
+                result = m_database->renameFile(id, name, newName);
+                QMutexLocker locker(&m_renameMutex);
+                m_renameLocks.remove(key);
+                m_renameLocks.remove({id, newName});
+            }
+            if (!newName.isEmpty())
+                emit errorStateChanged();
+            break;
+        }
+        }
+    } else {
+        // A run that recorded no message still counts as one failure.
+        const int failures = qMax(int(task->errors().size()), entry.failedRuns);
+        if (failures < c_taskMaxAttempts) {
+            QTimer::singleShot(failures * c_taskRetryStepMs, this, [this, task] { emit sigRunTask(task); });
+            return;
+        }
+        const int code = task->errorCode() != ceSecNone ? task->errorCode() : int(ceSecMaxRetriesExceeded);
+        m_database->setFileStatus(id, name, ceSfsError, code);
+        if (renaming) {
+            QMutexLocker locker(&m_renameMutex);
+            const bool pending = m_pendingRenames.contains(key);
+            const QString newName = m_pendingRenames.take(key);
+            m_renameLocks.remove(key);
+            if (pending)
+                m_renameLocks.remove({id, newName});
+        }
+        emit errorStateChanged();
+    }
+    finishTask(key, task, result);
+}
+
+void DSyncSynchronizer::finishTask(const SyncFileKey &key, const pDSyncTask &task, bool succeeded)
+{
+    bool removalDeferred = false;
+    {
+        QMutexLocker locker(&m_inFlightMutex);
+        m_inFlightTasks.remove(task.data());
+        removalDeferred = m_deferredDistantRemovals.remove(key);
+    }
+    if (removalDeferred)
+        removeDistantCopy(key);
+    emit syncCompleted(task->srcFilePath(), succeeded);
+}
+
+void DSyncSynchronizer::resolveFilesError(int directoryId)
+{
+    if (!hasDatabase())
+        return;
+    const QList<QVariantMap> files = m_database->getFilesInError(directoryId);
+    for (const QVariantMap &file : files)
+        resolveFileError(directoryId, file.value(QStringLiteral("fileName")).toString(),
+            file.value(QStringLiteral("status")).toInt());
+}
+
+void DSyncSynchronizer::resolveFileError(int directoryId, const QString &fileName, int rawStatus)
+{
+    if (!hasDatabase() || !isPlainFileName(fileName, "resolveFileError"))
+        return;
+    const int code = m_database->getFileErrorCode(directoryId, fileName);
+    // These two wait for the user's decision.
+    if (code == ceSecLocalFileMissing || code == ceSecDistantFileMissing)
+        return;
+    const int base = DSyncDatabase::baseStatus(rawStatus);
+    m_database->clearFileError(directoryId, fileName);
+    // A short distant copy is replaced by the local one: the row alone
+    // would claim the file up to date for good.
+    if (code == ceSecCopySizeMismatch) {
+        copyToDistant(directoryId, fileName);
+        return;
+    }
+
+    const auto retryIfPresent = [&](const QString &folder, const auto &retry) {
+        if (QFileInfo::exists(filePath(folder, fileName)))
+            retry();
+        else
+            m_database->removeFileSync(directoryId, fileName);
+    };
+    switch (base) {
+    case ceSfsPendingSync:
+    case ceSfsSyncing:
+        retryIfPresent(localPath(directoryId), [&] { copyToDistant(directoryId, fileName); });
+        break;
+    case ceSfsTrashed:
+        retryIfPresent(trashPath(directoryId), [] {});
+        break;
+    case ceSfsPendingDelete:
+    case ceSfsDeleting:
+        retryIfPresent(localPath(directoryId), [&] { moveToTrash(directoryId, fileName); });
+        break;
+    case ceSfsPendingRestore:
+    case ceSfsRestoring:
+        retryIfPresent(trashPath(directoryId), [&] { restoreFromTrash(directoryId, fileName); });
+        break;
+    default:
+        break;
+    }
+}

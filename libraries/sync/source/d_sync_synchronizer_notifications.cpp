@@ -1,9 +1,189 @@
 #include "d_sync_synchronizer.h"
 
-bool DSyncSynchronizer::notifyLocalFileChanged(int, const QString &) { return false; }
-bool DSyncSynchronizer::notifyLocalFileDeleted(int, const QString &) { return false; }
-bool DSyncSynchronizer::moveToTrashFile(int, const QString &) { return false; }
-void DSyncSynchronizer::confirmFileDeletion(int, const QString &) {}
-bool DSyncSynchronizer::lockRename(int, const QString &, const QString &) { return false; }
-bool DSyncSynchronizer::commitRename(int, const QString &, const QString &) { return false; }
-void DSyncSynchronizer::abortRename(int, const QString &, const QString &) {}
+#include "d_sync_database.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+
+namespace {
+
+QString filePath(const QString &folder, const QString &fileName)
+{
+    return folder + QLatin1Char('/') + fileName;
+}
+
+} // namespace
+
+bool DSyncSynchronizer::notifyLocalFileChanged(int directoryId, const QString &fileName)
+{
+    if (!hasDatabase() || !isPlainFileName(fileName, "notifyLocalFileChanged"))
+        return false;
+    return copyToDistant(directoryId, fileName);
+}
+
+bool DSyncSynchronizer::notifyLocalFileDeleted(int directoryId, const QString &fileName)
+{
+    if (!hasDatabase() || !isPlainFileName(fileName, "notifyLocalFileDeleted"))
+        return false;
+    const SyncFileKey key{directoryId, fileName};
+    bool deferred = false;
+    {
+        // A copy in flight would bring the distant file back: its removal waits for the completion.
+        QMutexLocker locker(&m_inFlightMutex);
+        for (const InFlightTask &entry : qAsConst(m_inFlightTasks)) {
+            if (entry.key == key) {
+                m_deferredDistantRemovals.insert(key);
+                deferred = true;
+                break;
+            }
+        }
+    }
+    if (!deferred)
+        removeDistantCopy(key);
+    emit errorStateChanged();
+    return true;
+}
+
+void DSyncSynchronizer::removeDistantCopy(const SyncFileKey &key)
+{
+    const QString folder = distantPath(key.directoryId);
+    if (!folder.isEmpty() && QFileInfo::exists(filePath(folder, key.fileName)))
+        QFile::remove(filePath(folder, key.fileName));
+}
+
+bool DSyncSynchronizer::moveToTrashFile(int directoryId, const QString &fileName)
+{
+    if (!hasDatabase() || !isPlainFileName(fileName, "moveToTrashFile"))
+        return false;
+    return moveToTrash(directoryId, fileName);
+}
+
+bool DSyncSynchronizer::moveToTrash(int directoryId, const QString &fileName)
+{
+    bool skipped = false;
+    if (!startProcessing(directoryId, fileName, ceSfsPendingDelete, skipped))
+        return skipped;
+    return doTask(localPath(directoryId), trashPath(directoryId), fileName, directoryId, ceStoMove);
+}
+
+void DSyncSynchronizer::confirmFileDeletion(int directoryId, const QString &fileName)
+{
+    if (!hasDatabase() || !isPlainFileName(fileName, "confirmFileDeletion"))
+        return;
+    m_database->setFileDeleted(directoryId, fileName);
+    emit errorStateChanged();
+}
+
+bool DSyncSynchronizer::lockRename(int directoryId, const QString &oldFileName, const QString &newFileName)
+{
+    if (!hasDatabase() || !isPlainFileName(oldFileName, "lockRename") || !isPlainFileName(newFileName, "lockRename")
+        || oldFileName == newFileName)
+        return false;
+    if (DSyncDatabase::isProcessingStatus(m_database->getFileStatus(directoryId, oldFileName)))
+        return false;
+    const SyncFileKey oldKey{directoryId, oldFileName};
+    const SyncFileKey newKey{directoryId, newFileName};
+    QMutexLocker locker(&m_renameMutex);
+    if (m_renameLocks.contains(oldKey) || m_renameLocks.contains(newKey))
+        return false;
+    m_renameLocks.insert(oldKey);
+    m_renameLocks.insert(newKey);
+    return true;
+}
+
+bool DSyncSynchronizer::commitRename(int directoryId, const QString &oldFileName, const QString &newFileName)
+{
+    if (!hasDatabase())
+        return false;
+    const SyncFileKey oldKey{directoryId, oldFileName};
+    {
+        QMutexLocker locker(&m_renameMutex);
+        if (!m_renameLocks.contains(oldKey))
+            return false;
+        m_pendingRenames.insert(oldKey, newFileName);
+    }
+    const QString folder = distantPath(directoryId);
+    if (folder.isEmpty()) {
+        releaseRename(oldKey, newFileName);
+        emitError(QStringLiteral("ERROR: Cannot commit rename, distant path unknown for dirId ")
+                  + QString::number(directoryId));
+        return false;
+    }
+    const pDSyncTask task =
+        DSyncTask::create(filePath(folder, oldFileName), filePath(folder, newFileName), ceStoRename);
+    if (task) {
+        handOver(task, oldKey);
+        return true;
+    }
+    // Never copied to the share: only the row changes its name.
+    const bool renamed = m_database->renameFile(directoryId, oldFileName, newFileName);
+    releaseRename(oldKey, newFileName);
+    emit errorStateChanged();
+    return renamed;
+}
+
+void DSyncSynchronizer::abortRename(int directoryId, const QString &oldFileName, const QString &newFileName)
+{
+    releaseRename({directoryId, oldFileName}, newFileName);
+}
+
+void DSyncSynchronizer::releaseRename(const SyncFileKey &oldKey, const QString &newFileName)
+{
+    QMutexLocker locker(&m_renameMutex);
+    m_pendingRenames.remove(oldKey);
+    m_renameLocks.remove(oldKey);
+    m_renameLocks.remove({oldKey.directoryId, newFileName});
+}
+
+bool DSyncSynchronizer::removeFromTrash(int directoryId, const QString &fileName)
+{
+    const QString path = filePath(trashPath(directoryId), fileName);
+    if (QFileInfo::exists(path) && !QFile::remove(path)) {
+        emitError(QStringLiteral("ERROR: Failed to permanently delete file from trash: '") + fileName
+                  + QLatin1Char('\''));
+        m_database->setFileStatus(directoryId, fileName, ceSfsError, ceSecTrashDeleteFailed);
+        emit errorStateChanged();
+        return false;
+    }
+    m_database->removeFileSync(directoryId, fileName);
+    return true;
+}
+
+void DSyncSynchronizer::purgeExpiredTrash()
+{
+    if (!m_database)
+        return;
+    // Tombstone dates are UTC: the limit is too, whatever the station's time zone.
+    const QDateTime limit = QDateTime::currentDateTimeUtc().addDays(-c_trashRetentionDays);
+    const QList<int> ids = m_database->getDirectoryIds(false);
+    for (int id : ids) {
+        const QStringList names = m_database->getExpiredTrashedFiles(id, limit);
+        for (const QString &name : names) {
+            if (!name.isEmpty())
+                removeFromTrash(id, name);
+        }
+    }
+}
+
+void DSyncSynchronizer::removeFromLocalTrashIfExists(int directoryId, const QString &fileName)
+{
+    if (!m_database || fileName.isEmpty())
+        return;
+    const QString folder = trashPath(directoryId);
+    if (!folder.isEmpty() && QFileInfo::exists(filePath(folder, fileName)))
+        QFile::remove(filePath(folder, fileName));
+}
+
+bool DSyncSynchronizer::restoreFromTrash(int directoryId, const QString &fileName)
+{
+    bool skipped = false;
+    if (!startProcessing(directoryId, fileName, ceSfsPendingRestore, skipped))
+        return skipped;
+    // The task's source is the local file and its destination the trash
+    // copy: a move back copies the trash copy over the local file and only
+    // then removes the trash copy.
+    return doTask(localPath(directoryId), trashPath(directoryId), fileName, directoryId, ceStoMoveBack);
+}

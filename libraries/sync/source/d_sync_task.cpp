@@ -1,6 +1,255 @@
 #include "d_sync_task.h"
 
-pDSyncTask DSyncTask::create(const QString &, const QString &, int) { return {}; }
-QString DSyncTask::operationName(int) { return {}; }
-DSyncTask::DSyncTask(QObject *parent) : QObject(parent) {}
-bool DSyncTask::runTask() { return false; }
+#include "d_sync_database.h"
+#include "d_utilities_versions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QUuid>
+
+#include <cstdio>
+
+namespace {
+
+bool exists(const QString &path)
+{
+    return QFileInfo::exists(path);
+}
+
+// "<path>.xxxx", four hexadecimal digits cut from a fresh UUID, free at the time of the call.
+QString temporaryPathFor(const QString &path)
+{
+    QString candidate;
+    do {
+        const QString digits = QUuid::createUuid().toString(QUuid::Id128);
+        candidate = path + QLatin1Char('.') + digits.mid(QRandomGenerator::global()->bounded(28), 4);
+    } while (exists(candidate));
+    return candidate;
+}
+
+// Replaces \a to by \a from in one step: \a to is never missing in between.
+bool replaceAtomically(const QString &from, const QString &to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+QString quoted(const QString &path)
+{
+    return QLatin1Char('\'') + path + QLatin1Char('\'');
+}
+
+} // namespace
+
+pDSyncTask DSyncTask::create(const QString &srcFilePath, const QString &dstFilePath, int operation)
+{
+    if (!exists(srcFilePath))
+        return pDSyncTask();
+    pDSyncTask task(new DSyncTask);
+    task->m_srcFilePath = srcFilePath;
+    task->m_dstFilePath = dstFilePath;
+    task->m_operation = operation;
+    return task;
+}
+
+QString DSyncTask::operationName(int operation)
+{
+    switch (operation) {
+    case ceStoCopy:
+        return QStringLiteral("ceStoCopy");
+    case ceStoMove:
+        return QStringLiteral("ceStoMove");
+    case ceStoMoveBack:
+        return QStringLiteral("ceStoMoveBack");
+    case ceStoRename:
+        return QStringLiteral("ceStoRename");
+    }
+    return QString();
+}
+
+DSyncTask::DSyncTask(QObject *parent)
+    : QObject(parent)
+{
+}
+
+bool DSyncTask::runTask()
+{
+    if (!checkFilePath(m_dstFilePath))
+        return false;
+    switch (m_operation) {
+    case ceStoMove:
+        return doMove();
+    case ceStoCopy:
+        return doCopy();
+    case ceStoMoveBack:
+        return doMoveBack();
+    case ceStoRename:
+        return doRename();
+    }
+    return false;
+}
+
+bool DSyncTask::checkFilePath(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    if (exists(path) || QFileInfo(QFileInfo(path).absolutePath()).exists())
+        return true;
+    setError(QStringLiteral("ERROR: Task can't run, destination path not available: ") + quoted(path)
+                 + QLatin1Char('.'),
+        ceSecDistantDirMissing);
+    return false;
+}
+
+bool DSyncTask::doCopy()
+{
+    return runSecuredCopy(m_srcFilePath, m_dstFilePath, ceSecNone)
+           && handleAssociatedDirectory(m_srcFilePath, m_dstFilePath);
+}
+
+bool DSyncTask::doMove()
+{
+    if (!runSecuredCopy(m_srcFilePath, m_dstFilePath, ceSecNone)
+        || !handleAssociatedDirectory(m_srcFilePath, m_dstFilePath))
+        return false;
+    QFile::remove(m_srcFilePath);
+    const QString associated = getAssociatedDirectoryPath(m_srcFilePath);
+    if (!associated.isEmpty() && !QDir(associated).removeRecursively()) {
+        setError(QStringLiteral("Failed to remove source directory: ") + associated, ceSecLocalDirRemoveFailed);
+        return false;
+    }
+    return true;
+}
+
+bool DSyncTask::doMoveBack()
+{
+    if (!runSecuredCopy(m_dstFilePath, m_srcFilePath, ceSecNone))
+        return false;
+    QFile::remove(m_dstFilePath);
+    return true;
+}
+
+bool DSyncTask::doRename()
+{
+    if (!exists(m_srcFilePath))
+        return true;
+    if (exists(m_dstFilePath) && !QFile::remove(m_dstFilePath)) {
+        setError(QStringLiteral("ERROR: Cannot remove existing destination before rename: ") + quoted(m_dstFilePath)
+                     + QLatin1Char('.'),
+            ceSecDistantRenameFailed);
+        return false;
+    }
+    if (!QFile::rename(m_srcFilePath, m_dstFilePath)) {
+        setError(QStringLiteral("ERROR: Failed to rename distant file from ") + quoted(m_srcFilePath)
+                     + QStringLiteral(" to ") + quoted(m_dstFilePath) + QLatin1Char('.'),
+            ceSecDistantRenameFailed);
+        return false;
+    }
+    return true;
+}
+
+bool DSyncTask::runSecuredCopy(const QString &from, const QString &to, int overrideCode)
+{
+    const auto fail = [this, overrideCode](const QString &message, int defaultCode) {
+        setError(message, overrideCode != ceSecNone ? overrideCode : defaultCode);
+        return false;
+    };
+
+    if (!exists(from))
+        return fail(QStringLiteral("Source file does not exist: ") + quoted(from) + QLatin1Char('.'),
+            ceSecLocalFileMissing);
+
+    // A new destination is written directly; an existing one is replaced
+    // only once a complete copy stands beside it.
+    const bool replacing = exists(to);
+    const QString workPath = replacing ? temporaryPathFor(to) : to;
+
+    const QString folder = QFileInfo(to).absolutePath();
+    const QFileInfo folderInfo(folder);
+    if (!folderInfo.exists())
+        return fail(QStringLiteral("Destination directory does not exist: ") + quoted(folder) + QLatin1Char('.'),
+            ceSecDistantDirMissing);
+    if (!folderInfo.isWritable())
+        return fail(QStringLiteral("Destination directory is not writable: ") + quoted(folder) + QLatin1Char('.'),
+            ceSecDistantDirNotWritable);
+
+    bool result = false;
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly)) {
+        fail(QStringLiteral("File can't be opened: ") + quoted(from) + QStringLiteral(". Error: ")
+                 + source.errorString(),
+            ceSecLocalFileNotReadable);
+    } else {
+        const bool copied = QFile::copy(from, workPath);
+        source.close();
+        if (!copied) {
+            fail(QStringLiteral("Failure to copy file: ") + quoted(from) + QStringLiteral(" to ") + quoted(workPath)
+                     + QLatin1Char('.'),
+                ceSecCopyFailed);
+        } else if (!replacing) {
+            result = true;
+        } else {
+            const qint64 sourceSize = QFileInfo(from).size();
+            const qint64 workSize = QFileInfo(workPath).size();
+            if (sourceSize != workSize)
+                fail(QStringLiteral("Failure to copy file: ") + quoted(from)
+                         + QStringLiteral(", file sizes are different. Source: ") + QString::number(sourceSize)
+                         + QStringLiteral(", Temp: ") + QString::number(workSize),
+                    ceSecCopySizeMismatch);
+            else if (!replaceAtomically(workPath, to))
+                fail(QStringLiteral("Failed to rename temporary file to destination: ") + quoted(workPath)
+                         + QStringLiteral(" to ") + quoted(to) + QLatin1Char('.'),
+                    ceSecRenameFailed);
+            else
+                result = true;
+        }
+    }
+    if (!result && replacing && exists(workPath))
+        QFile::remove(workPath);
+    return result;
+}
+
+bool DSyncTask::handleAssociatedDirectory(const QString &src, const QString &dst)
+{
+    const QString sourceFolder = getAssociatedDirectoryPath(src);
+    if (sourceFolder.isEmpty())
+        return true;
+    const QFileInfo destination(dst);
+    const QString targetFolder = destination.absolutePath() + QLatin1Char('/') + destination.completeBaseName();
+    if (!QDir().mkpath(targetFolder)) {
+        setError(QStringLiteral("Failed to create associated directory: ") + targetFolder, ceSecAssocDirCopyFailed);
+        return false;
+    }
+
+    bool result = true;
+    const QStringList entries =
+        QDir(sourceFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QString &entry : entries) {
+        const QString sourcePath = sourceFolder + QLatin1Char('/') + entry;
+        const QString targetPath = targetFolder + QLatin1Char('/') + entry;
+        if (!QFileInfo(sourcePath).isDir()) {
+            result = runSecuredCopy(sourcePath, targetPath, ceSecAssocDirCopyFailed) && result;
+            continue;
+        }
+        if (!QDir().mkpath(targetPath)) {
+            setError(QStringLiteral("Failed to create subdirectory: ") + targetPath, ceSecAssocDirCopyFailed);
+            result = false;
+            continue;
+        }
+        // Only one level down: deeper folders are not carried along.
+        const QStringList files = QDir(sourcePath).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
+        for (const QString &file : files)
+            result = runSecuredCopy(sourcePath + QLatin1Char('/') + file, targetPath + QLatin1Char('/') + file,
+                         ceSecAssocDirCopyFailed)
+                     && result;
+    }
+    return result;
+}
+
+void DSyncTask::setError(const QString &message, int code)
+{
+    m_errors << message;
+    m_errorCode = code;
+    emit errorOccurred(message);
+}
