@@ -61,6 +61,8 @@ DSyncManagerPrivate::DSyncManagerPrivate(const QString &databasePath, const QStr
 
     connect(&m_fileReadyTimer, &QTimer::timeout, this, &DSyncManagerPrivate::onFileReadyTimeout);
     m_fileReadyTimer.setSingleShot(true);
+    // A coarse timer of this length may fire most of a second early.
+    m_fileReadyTimer.setTimerType(Qt::PreciseTimer);
     m_fileReadyTimer.setInterval(c_fileReadyTimeoutMs);
 
     qRegisterMetaType<pDSyncTask>("pDSyncTask");
@@ -679,7 +681,7 @@ void DSyncManagerPrivate::onFileReadyTimeout()
     finishFileReady(m_fileReadyPath, false);
 }
 
-void DSyncManagerPrivate::finishFileReady(const QString &resolvedPath, bool found)
+void DSyncManagerPrivate::finishFileReady(QString resolvedPath, bool found)
 {
     m_fileReadyTask.reset();
     m_fileReadyPath.clear();

@@ -117,7 +117,8 @@ private:
     void stopThread(QThread *thread, const QString &failureMessage);
 
     void startFileReady(const QString &path);
-    void finishFileReady(const QString &resolvedPath, bool found);
+    // By value: the path may be the pending request's own, which this clears.
+    void finishFileReady(QString resolvedPath, bool found);
     void answerFileReady(const QString &resolvedPath, bool found);
 
     DSyncManager *const q_ptr;

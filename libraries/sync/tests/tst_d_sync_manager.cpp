@@ -41,6 +41,7 @@ private slots:
     void delDirectoryOfUnknownAliasWarns();
     void aliasOfLocalFolderIsMatchedExactly();
     void directoriesStartOneAfterAnotherInOrder();
+    void observerErrorsArrivePrefixed();
 
     // Pause and resume.
     void pauseAllSuspendsEverything();
@@ -203,6 +204,19 @@ void TestDSyncManager::directoriesStartOneAfterAnotherInOrder()
              qPrintable(QString::number(firstStart.value(QStringLiteral("two")))));
     QVERIFY2(firstStart.value(QStringLiteral("three")) - firstStart.value(QStringLiteral("two")) >= 90,
              qPrintable(QString::number(firstStart.value(QStringLiteral("three")))));
+}
+
+void TestDSyncManager::observerErrorsArrivePrefixed()
+{
+    ManagerFixture fixture;
+    DSyncManager *manager = fixture.start(QString());
+
+    // The local folder goes before the directory's start, when the observer is to watch it.
+    QVERIFY(manager->addDirectory(QStringLiteral("res"), fixture.local, fixture.distant));
+    QVERIFY(QDir(fixture.local).removeRecursively());
+    const QString expected =
+        QStringLiteral("Observer error: Failed to add directory to watch: '") + fixture.local + QStringLiteral("'");
+    QVERIFY(waitUntil([&] { return fixture.errorTexts().contains(expected); }));
 }
 
 // ---------------------------------------------------------------------------
@@ -432,9 +446,14 @@ void TestDSyncManager::namesThatAreNoPlainFileNamesAreRefused()
         manager->moveToTrashFile(res, name);
         manager->retrySync(res, name);
     }
-    QCOMPARE(log.count(QStringLiteral("refused file name")), names.size() * 9);
-    for (const auto &line : log.linesContaining(QStringLiteral("refused file name")))
+    // The facade refuses them itself: none reaches the core or the synchroniser.
+    int refusals = 0;
+    for (const auto &line : log.linesContaining(QStringLiteral("refused file name"))) {
+        QVERIFY2(line.text.contains(QLatin1String("DSyncManager::")), qPrintable(line.text));
         QCOMPARE(line.type, QtCriticalMsg);
+        ++refusals;
+    }
+    QCOMPARE(refusals, names.size() * 9);
 
     // A request made afterwards is served after anything the refused ones could have queued.
     ManagerFixture::write(fixture.local + QStringLiteral("/later.csv"), "later");
