@@ -68,7 +68,7 @@ public:
      * wildcard \a excludedPatterns are left alone by the passes.
      */
     DSyncManager(const QString &databasePath, const QString &trashPath, int syncIntervalMs,
-                 const QStringList &excludedPatterns, QObject *parent = nullptr);
+        const QStringList &excludedPatterns, QObject *parent = nullptr);
     /*!
      * Stops the threads. A thread that has not stopped after 2000 ms is
      * reported by errorOccurred() and then waited for: a copy in progress

@@ -15,34 +15,34 @@ namespace {
 bool isPlainFileName(const QString &fileName)
 {
     return !fileName.isEmpty() && fileName != QLatin1String(".") && fileName != QLatin1String("..")
-           && !fileName.contains(QLatin1Char('/')) && !fileName.contains(QLatin1Char('\\'));
+        && !fileName.contains(QLatin1Char('/')) && !fileName.contains(QLatin1Char('\\'));
 }
 
 } // namespace
 
 // The operations below that check the core log this line without one; the
 // core lives as long as the facade, so it is only a safety net.
-#define D_SYNC_GUARD(operation, ...)                                                                    \
-    do {                                                                                                \
-        if (!d_ptr) {                                                                                   \
-            D_LOG(critical) << "DSyncManager::" operation ": private implementation is null";           \
-            return __VA_ARGS__;                                                                         \
-        }                                                                                               \
+#define D_SYNC_GUARD(operation, ...)                                                                                   \
+    do {                                                                                                               \
+        if (!d_ptr) {                                                                                                  \
+            D_LOG(critical) << "DSyncManager::" operation ": private implementation is null";                          \
+            return __VA_ARGS__;                                                                                        \
+        }                                                                                                              \
     } while (false)
 
 // Refuses a per-file request whose names are not plain file names.
-#define D_SYNC_FILE_NAMES(operation, ...)                                                               \
-    do {                                                                                                \
-        for (const QString *name : { __VA_ARGS__ }) {                                                   \
-            if (!isPlainFileName(*name)) {                                                              \
-                D_LOG(critical) << "DSyncManager::" operation ": refused file name:" << *name;          \
-                return;                                                                                 \
-            }                                                                                           \
-        }                                                                                               \
+#define D_SYNC_FILE_NAMES(operation, ...)                                                                              \
+    do {                                                                                                               \
+        for (const QString *name : { __VA_ARGS__ }) {                                                                  \
+            if (!isPlainFileName(*name)) {                                                                             \
+                D_LOG(critical) << "DSyncManager::" operation ": refused file name:" << *name;                         \
+                return;                                                                                                \
+            }                                                                                                          \
+        }                                                                                                              \
     } while (false)
 
 DSyncManager::DSyncManager(const QString &databasePath, const QString &trashPath, int syncIntervalMs,
-                           const QStringList &excludedPatterns, QObject *parent)
+    const QStringList &excludedPatterns, QObject *parent)
     : QObject(parent)
     , d_ptr(new DSyncManagerPrivate(databasePath, trashPath, syncIntervalMs, excludedPatterns, this))
 {

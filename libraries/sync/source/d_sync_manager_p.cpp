@@ -5,8 +5,8 @@
 #include "d_sync_synchronizer.h"
 #include "d_sync_worker.h"
 
-#include "d_utilities_versions.h"
 #include "d_utilities_log.h"
+#include "d_utilities_versions.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -41,9 +41,8 @@ QThread *makeThread(const QString &name, QObject *object, QObject *parent)
 
 } // namespace
 
-DSyncManagerPrivate::DSyncManagerPrivate(const QString &databasePath, const QString &trashRootPath,
-                                         int syncIntervalMs, const QStringList &excludedPatterns,
-                                         DSyncManager *facade)
+DSyncManagerPrivate::DSyncManagerPrivate(const QString &databasePath, const QString &trashRootPath, int syncIntervalMs,
+    const QStringList &excludedPatterns, DSyncManager *facade)
     : QObject(facade)
     , q_ptr(facade)
     , m_startTimer(this)
@@ -54,8 +53,7 @@ DSyncManagerPrivate::DSyncManagerPrivate(const QString &databasePath, const QStr
     connect(&m_database, &DSyncDatabase::errorOccurred, this, &DSyncManagerPrivate::onDbError);
     m_database.initialize();
 
-    connect(&m_startTimer, &QTimer::timeout, this, &DSyncManagerPrivate::startDirectorySync,
-            Qt::QueuedConnection);
+    connect(&m_startTimer, &QTimer::timeout, this, &DSyncManagerPrivate::startDirectorySync, Qt::QueuedConnection);
     m_startTimer.setSingleShot(true);
     m_startTimer.setInterval(c_startPacingMs);
 
@@ -76,32 +74,30 @@ DSyncManagerPrivate::DSyncManagerPrivate(const QString &databasePath, const QStr
     m_synchronizer = synchronizer;
     m_synchronizerThread = makeThread(QStringLiteral("SyncSynchronizerThread"), synchronizer, this);
     connect(synchronizer, &DSyncSynchronizer::syncStarted, this, &DSyncManagerPrivate::onSynchronizerSyncStarted,
-            Qt::QueuedConnection);
-    connect(synchronizer, &DSyncSynchronizer::syncCompleted, this,
-            &DSyncManagerPrivate::onSynchronizerSyncCompleted, Qt::QueuedConnection);
-    connect(synchronizer, &DSyncSynchronizer::errorOccurred, this,
-            &DSyncManagerPrivate::onSynchronizerErrorOccurred, Qt::QueuedConnection);
-    connect(synchronizer, &DSyncSynchronizer::errorStateChanged, this,
-            &DSyncManagerPrivate::refreshDatabaseCounters, Qt::QueuedConnection);
+        Qt::QueuedConnection);
+    connect(synchronizer, &DSyncSynchronizer::syncCompleted, this, &DSyncManagerPrivate::onSynchronizerSyncCompleted,
+        Qt::QueuedConnection);
+    connect(synchronizer, &DSyncSynchronizer::errorOccurred, this, &DSyncManagerPrivate::onSynchronizerErrorOccurred,
+        Qt::QueuedConnection);
+    connect(synchronizer, &DSyncSynchronizer::errorStateChanged, this, &DSyncManagerPrivate::refreshDatabaseCounters,
+        Qt::QueuedConnection);
     connect(synchronizer, &DSyncSynchronizer::sigRunTask, worker, &DSyncWorker::onAddTask, Qt::QueuedConnection);
     connect(this, &DSyncManagerPrivate::sigAddTask, worker, &DSyncWorker::onAddTask, Qt::QueuedConnection);
     connect(worker, &DSyncWorker::taskDone, synchronizer, &DSyncSynchronizer::onTaskDone, Qt::QueuedConnection);
     // The file-ready service hears every completion and keeps only its own copy's.
-    connect(worker, &DSyncWorker::taskDone, this, &DSyncManagerPrivate::onFileReadyTaskDone,
-            Qt::QueuedConnection);
+    connect(worker, &DSyncWorker::taskDone, this, &DSyncManagerPrivate::onFileReadyTaskDone, Qt::QueuedConnection);
 
     auto *observer = new DSyncObserver(syncIntervalMs);
     m_observer = observer;
     m_observerThread = makeThread(QStringLiteral("SyncObserverThread"), observer, this);
     connect(observer, &DSyncObserver::directoryChanged, synchronizer, &DSyncSynchronizer::synchronizeDirectory,
-            Qt::QueuedConnection);
-    connect(observer, &DSyncObserver::periodicSyncNeeded, synchronizer,
-            &DSyncSynchronizer::periodicSynchronization, Qt::QueuedConnection);
+        Qt::QueuedConnection);
+    connect(observer, &DSyncObserver::periodicSyncNeeded, synchronizer, &DSyncSynchronizer::periodicSynchronization,
+        Qt::QueuedConnection);
     connect(observer, &DSyncObserver::errorOccurred, this, &DSyncManagerPrivate::onObserverErrorOccurred,
-            Qt::QueuedConnection);
+        Qt::QueuedConnection);
 
-    QMetaObject::invokeMethod(synchronizer, "initialize", Qt::QueuedConnection,
-                              Q_ARG(DSyncDatabase *, &m_database));
+    QMetaObject::invokeMethod(synchronizer, "initialize", Qt::QueuedConnection, Q_ARG(DSyncDatabase *, &m_database));
 
     // Work left in progress by the previous run cannot still be running: no thread runs yet.
     m_database.cleanupOrphanedProcessingStates();
@@ -138,24 +134,23 @@ void DSyncManagerPrivate::stopThread(QThread *thread, const QString &failureMess
 // ---------------------------------------------------------------------------
 // Directories
 
-bool DSyncManagerPrivate::addDirectory(const QString &alias, const QString &localPath,
-                                       const QString &distantPath)
+bool DSyncManagerPrivate::addDirectory(const QString &alias, const QString &localPath, const QString &distantPath)
 {
     if (!QFileInfo(localPath).isDir()) {
         emitError(QStringLiteral("ERROR: Given local path for alias: '") + alias
-                  + QStringLiteral("' does not exist or is not a directory"));
+            + QStringLiteral("' does not exist or is not a directory"));
         return false;
     }
     const QString trashPath = addLastPathSepIfNeeded(m_trashRootPath) + alias;
     if (!QFileInfo(trashPath).isDir() && !QDir().mkpath(trashPath)) {
-        emitError(QStringLiteral("ERROR: Failure to create trash directory for alias: '") + alias
-                  + QStringLiteral("'."));
+        emitError(
+            QStringLiteral("ERROR: Failure to create trash directory for alias: '") + alias + QStringLiteral("'."));
         return false;
     }
     const int id = m_database.addDirectory(alias, localPath, distantPath, trashPath);
     if (id < 0) {
-        emitError(QStringLiteral("ERROR: Failure to add directory in database for alias: '") + alias
-                  + QStringLiteral("'."));
+        emitError(
+            QStringLiteral("ERROR: Failure to add directory in database for alias: '") + alias + QStringLiteral("'."));
         return false;
     }
     if (m_synchronizer)
@@ -165,7 +160,7 @@ bool DSyncManagerPrivate::addDirectory(const QString &alias, const QString &loca
         resumeDirectorySync(alias);
     } else {
         emitError(QStringLiteral("Warning: Given distant path for alias: '") + alias
-                  + QStringLiteral("' does not exist or is not a directory"));
+            + QStringLiteral("' does not exist or is not a directory"));
         suspendDirectorySync(alias);
     }
     return true;
@@ -175,22 +170,22 @@ bool DSyncManagerPrivate::removeDirectory(const QString &alias)
 {
     const int id = m_database.getDirectoryIdByAlias(alias);
     if (id < 0) {
-        emitError(QStringLiteral("Warning: Directory not found in database for alias: '") + alias
-                  + QStringLiteral("'."));
+        emitError(
+            QStringLiteral("Warning: Directory not found in database for alias: '") + alias + QStringLiteral("'."));
         return false;
     }
     const QString localPath = m_database.getDirectoryLocalPath(id);
     if (localPath.isEmpty()) {
         emitError(QStringLiteral("Warning: Directory local path not found in database for alias: '") + alias
-                  + QStringLiteral("'."));
+            + QStringLiteral("'."));
         return false;
     }
     if (m_observer)
-        QMetaObject::invokeMethod(m_observer, "removeDirectoryFromWatch", Qt::QueuedConnection, Q_ARG(int, id),
-                                  Q_ARG(QString, localPath));
+        QMetaObject::invokeMethod(
+            m_observer, "removeDirectoryFromWatch", Qt::QueuedConnection, Q_ARG(int, id), Q_ARG(QString, localPath));
     if (!m_database.removeDirectory(id)) {
         emitError(QStringLiteral("ERROR: Failure to remove directory from database for alias: '") + alias
-                  + QStringLiteral("'."));
+            + QStringLiteral("'."));
         return false;
     }
     if (m_synchronizer)
@@ -225,11 +220,10 @@ void DSyncManagerPrivate::startDirectorySync()
         m_database.setDirectoryAvailable(id);
         const QString localPath = m_database.getDirectoryLocalPath(id);
         if (m_observer)
-            QMetaObject::invokeMethod(m_observer, "addDirectoryToWatch", Qt::QueuedConnection, Q_ARG(int, id),
-                                      Q_ARG(QString, localPath));
+            QMetaObject::invokeMethod(
+                m_observer, "addDirectoryToWatch", Qt::QueuedConnection, Q_ARG(int, id), Q_ARG(QString, localPath));
         if (m_synchronizer)
-            QMetaObject::invokeMethod(m_synchronizer, "synchronizeDirectory", Qt::QueuedConnection,
-                                      Q_ARG(int, id));
+            QMetaObject::invokeMethod(m_synchronizer, "synchronizeDirectory", Qt::QueuedConnection, Q_ARG(int, id));
     }
     if (!m_pendingStarts.isEmpty())
         m_startTimer.start();
@@ -245,8 +239,8 @@ void DSyncManagerPrivate::suspendDirectorySync(const QString &alias)
         return;
     const QString localPath = m_database.getDirectoryLocalPath(id);
     if (m_observer)
-        QMetaObject::invokeMethod(m_observer, "removeDirectoryFromWatch", Qt::QueuedConnection, Q_ARG(int, id),
-                                  Q_ARG(QString, localPath));
+        QMetaObject::invokeMethod(
+            m_observer, "removeDirectoryFromWatch", Qt::QueuedConnection, Q_ARG(int, id), Q_ARG(QString, localPath));
     m_database.setDirectoryUnavailable(id);
 }
 
@@ -317,7 +311,7 @@ int DSyncManagerPrivate::synchronizerDirectoryId(const char *operation, const QS
 {
     if (!m_synchronizer) {
         D_LOG(critical) << qUtf8Printable(QStringLiteral("DSyncManagerPrivate::") + QLatin1String(operation)
-                                          + QStringLiteral(": synchronizer is null"));
+            + QStringLiteral(": synchronizer is null"));
         return -1;
     }
     return m_database.getDirectoryIdByAlias(alias);
@@ -329,8 +323,7 @@ void DSyncManagerPrivate::queueOnSynchronizer(const char *slot, Args... args)
     QMetaObject::invokeMethod(m_synchronizer, slot, Qt::QueuedConnection, args...);
 }
 
-bool DSyncManagerPrivate::lockForRename(const QString &alias, const QString &oldFileName,
-                                        const QString &newFileName)
+bool DSyncManagerPrivate::lockForRename(const QString &alias, const QString &oldFileName, const QString &newFileName)
 {
     const int id = synchronizerDirectoryId("lockForRename", alias);
     if (id < 0)
@@ -338,17 +331,14 @@ bool DSyncManagerPrivate::lockForRename(const QString &alias, const QString &old
     return m_synchronizer->lockRename(id, oldFileName, newFileName);
 }
 
-void DSyncManagerPrivate::commitRename(const QString &alias, const QString &oldFileName,
-                                       const QString &newFileName)
+void DSyncManagerPrivate::commitRename(const QString &alias, const QString &oldFileName, const QString &newFileName)
 {
     const int id = synchronizerDirectoryId("commitRename", alias);
     if (id >= 0)
-        queueOnSynchronizer("commitRename", Q_ARG(int, id), Q_ARG(QString, oldFileName),
-                            Q_ARG(QString, newFileName));
+        queueOnSynchronizer("commitRename", Q_ARG(int, id), Q_ARG(QString, oldFileName), Q_ARG(QString, newFileName));
 }
 
-void DSyncManagerPrivate::abortRename(const QString &alias, const QString &oldFileName,
-                                      const QString &newFileName)
+void DSyncManagerPrivate::abortRename(const QString &alias, const QString &oldFileName, const QString &newFileName)
 {
     const int id = synchronizerDirectoryId("abortRename", alias);
     if (id >= 0)
@@ -456,8 +446,8 @@ bool DSyncManagerPrivate::resetSyncDatabase(int drainTimeoutMs)
 void DSyncManagerPrivate::refreshDatabaseCounters()
 {
     Q_Q(DSyncManager);
-    const int pending = m_database.countFilesByStatuses(
-        { ceSfsUnknown, ceSfsPendingSync, ceSfsPendingDelete, ceSfsPendingRestore });
+    const int pending
+        = m_database.countFilesByStatuses({ ceSfsUnknown, ceSfsPendingSync, ceSfsPendingDelete, ceSfsPendingRestore });
     const int errors = m_database.countFilesInError();
     const int done = m_database.countFilesByStatus(ceSfsUpToDate);
     if (pending == m_pendingCount && errors == m_errorCount && done == m_doneCount && errors == 0)
@@ -474,7 +464,7 @@ void DSyncManagerPrivate::refreshDatabaseCounters()
         if (errors > 0) {
             const QList<QVariantMap> rows = m_database.getErrorFiles();
             for (const QVariantMap &row : rows) {
-                m_errorFiles.append(QVariantMap{
+                m_errorFiles.append(QVariantMap {
                     { QStringLiteral("aliasName"), row.value(QStringLiteral("aliasName")).toString() },
                     { QStringLiteral("fileName"), row.value(QStringLiteral("fileName")).toString() },
                     { QStringLiteral("errorCode"), row.value(QStringLiteral("errorCode")).toInt() },
@@ -511,7 +501,7 @@ void DSyncManagerPrivate::onSynchronizerSyncCompleted(const QString &filePath, b
 void DSyncManagerPrivate::addRecentEvent(const QString &filePath, const QString &action, bool succeeded)
 {
     Q_Q(DSyncManager);
-    m_recentEvents.prepend(QVariantMap{
+    m_recentEvents.prepend(QVariantMap {
         { QStringLiteral("filePath"), filePath },
         { QStringLiteral("fileName"), fileNameOf(filePath) },
         { QStringLiteral("action"), action },
@@ -550,37 +540,32 @@ void DSyncManagerPrivate::retrySync(const QString &alias, const QString &fileNam
     }
 }
 
-void DSyncManagerPrivate::retryAllErrors()
+void DSyncManagerPrivate::forEachErrorFile(const std::function<bool(int errorCode)> &selected,
+    void (DSyncManagerPrivate::*action)(const QString &, const QString &))
 {
+    // A copy: the actions refresh the list while it is walked.
     const QVariantList entries = m_errorFiles;
     for (const QVariant &entry : entries) {
         const QVariantMap file = entry.toMap();
-        if (file.value(QStringLiteral("errorCode")).toInt() != ceSecLocalFileMissing)
-            retrySync(file.value(QStringLiteral("aliasName")).toString(),
-                      file.value(QStringLiteral("fileName")).toString());
+        if (selected(file.value(QStringLiteral("errorCode")).toInt()))
+            (this->*action)(
+                file.value(QStringLiteral("aliasName")).toString(), file.value(QStringLiteral("fileName")).toString());
     }
+}
+
+void DSyncManagerPrivate::retryAllErrors()
+{
+    forEachErrorFile([](int code) { return code != ceSecLocalFileMissing; }, &DSyncManagerPrivate::retrySync);
 }
 
 void DSyncManagerPrivate::acknowledgeAllMissing()
 {
-    const QVariantList entries = m_errorFiles;
-    for (const QVariant &entry : entries) {
-        const QVariantMap file = entry.toMap();
-        if (file.value(QStringLiteral("errorCode")).toInt() == ceSecLocalFileMissing)
-            retrySync(file.value(QStringLiteral("aliasName")).toString(),
-                      file.value(QStringLiteral("fileName")).toString());
-    }
+    forEachErrorFile([](int code) { return code == ceSecLocalFileMissing; }, &DSyncManagerPrivate::retrySync);
 }
 
 void DSyncManagerPrivate::deleteAllDistantMissing()
 {
-    const QVariantList entries = m_errorFiles;
-    for (const QVariant &entry : entries) {
-        const QVariantMap file = entry.toMap();
-        if (file.value(QStringLiteral("errorCode")).toInt() == ceSecDistantFileMissing)
-            moveToTrashFile(file.value(QStringLiteral("aliasName")).toString(),
-                            file.value(QStringLiteral("fileName")).toString());
-    }
+    forEachErrorFile([](int code) { return code == ceSecDistantFileMissing; }, &DSyncManagerPrivate::moveToTrashFile);
 }
 
 // ---------------------------------------------------------------------------
@@ -624,14 +609,14 @@ void DSyncManagerPrivate::startFileReady(const QString &path)
             answerFileReady(localCopy, true);
             return;
         }
-        const QDateTime recordedLocal =
-            QDateTime::fromString(record.value(QStringLiteral("localLmd")).toString(), Qt::ISODate);
-        const QDateTime recordedDistant =
-            QDateTime::fromString(record.value(QStringLiteral("distantLmd")).toString(), Qt::ISODate);
-        const bool modifiedLocally = recordedLocal.isValid()
-                                     && recordedLocal.msecsTo(local.lastModified()) > c_modificationMarginMs;
-        const bool distantNewer = recordedDistant.isValid()
-                                  && recordedDistant.msecsTo(distant.lastModified()) > c_modificationMarginMs;
+        const QDateTime recordedLocal
+            = QDateTime::fromString(record.value(QStringLiteral("localLmd")).toString(), Qt::ISODate);
+        const QDateTime recordedDistant
+            = QDateTime::fromString(record.value(QStringLiteral("distantLmd")).toString(), Qt::ISODate);
+        const bool modifiedLocally
+            = recordedLocal.isValid() && recordedLocal.msecsTo(local.lastModified()) > c_modificationMarginMs;
+        const bool distantNewer
+            = recordedDistant.isValid() && recordedDistant.msecsTo(distant.lastModified()) > c_modificationMarginMs;
         // The local side wins: a local change is never overwritten here.
         if (!distantNewer || modifiedLocally) {
             answerFileReady(localCopy, true);
@@ -665,10 +650,10 @@ void DSyncManagerPrivate::onFileReadyTaskDone(pDSyncTask task, bool success)
     }
     const QFileInfo local(localCopy);
     if (m_fileReadyDirId >= 0 && local.exists()) {
-        const QFileInfo distant(m_database.getDirectoryDistantPath(m_fileReadyDirId) + QLatin1Char('/')
-                                + local.fileName());
-        m_database.recordFileSync(m_fileReadyDirId, local.fileName(), local.size(), local.lastModified(),
-                                  distant.lastModified());
+        const QFileInfo distant(
+            m_database.getDirectoryDistantPath(m_fileReadyDirId) + QLatin1Char('/') + local.fileName());
+        m_database.recordFileSync(
+            m_fileReadyDirId, local.fileName(), local.size(), local.lastModified(), distant.lastModified());
     }
     finishFileReady(localCopy, local.exists());
 }

@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QVariantList>
 
+#include <functional>
+
 class DSyncManager;
 class DSyncObserver;
 class DSyncSynchronizer;
@@ -44,7 +46,7 @@ class DSyncManagerPrivate : public QObject
 
 public:
     DSyncManagerPrivate(const QString &databasePath, const QString &trashRootPath, int syncIntervalMs,
-                        const QStringList &excludedPatterns, DSyncManager *facade);
+        const QStringList &excludedPatterns, DSyncManager *facade);
     ~DSyncManagerPrivate() override;
 
     // Directories.
@@ -115,6 +117,9 @@ private:
     template<typename... Args>
     void queueOnSynchronizer(const char *slot, Args... args);
     void stopThread(QThread *thread, const QString &failureMessage);
+    //! Runs \a action on every listed file in error whose code is \a selected, in list order.
+    void forEachErrorFile(const std::function<bool(int errorCode)> &selected,
+        void (DSyncManagerPrivate::*action)(const QString &, const QString &));
 
     void startFileReady(const QString &path);
     // By value: the path may be the pending request's own, which this clears.

@@ -26,8 +26,7 @@ void DSyncObserver::addDirectoryToWatch(int directoryId, const QString &localDir
 {
     QMutexLocker locker(&m_mutex);
     if (!m_watcher.addPath(localDirPath)) {
-        emit errorOccurred(QStringLiteral("Failed to add directory to watch: '") + localDirPath
-                           + QStringLiteral("'"));
+        emit errorOccurred(QStringLiteral("Failed to add directory to watch: '") + localDirPath + QStringLiteral("'"));
         return;
     }
     m_watchedDirs.insert(localDirPath, directoryId);

@@ -39,14 +39,31 @@ public:
     DSyncManager *start(const QString &alias = QStringLiteral("res"))
     {
         manager = std::make_unique<DSyncManager>(database, trash, 600000,
-                                                 QStringList{ QStringLiteral("*-journal"), QStringLiteral("*-shm"),
-                                                              QStringLiteral("*-wal") });
+            QStringList { QStringLiteral("*-journal"), QStringLiteral("*-shm"), QStringLiteral("*-wal") });
         errors = std::make_unique<QSignalSpy>(manager.get(), &DSyncManager::errorOccurred);
         started = std::make_unique<QSignalSpy>(manager.get(), &DSyncManager::syncStarted);
         completed = std::make_unique<QSignalSpy>(manager.get(), &DSyncManager::syncCompleted);
         if (!alias.isEmpty() && !manager->addDirectory(alias, local, distant))
             qWarning("the directory %s could not be registered", qPrintable(alias));
         return manager.get();
+    }
+
+    /*!
+     * Writes local/\a fileName, builds the manager with "res" and waits until
+     * the first pass has synchronised the file and nothing is in flight; the
+     * spies start empty then.
+     */
+    bool startSynchronised(const QString &fileName, const QByteArray &contents)
+    {
+        write(local + QLatin1Char('/') + fileName, contents);
+        start();
+        if (!waitForRow(fileName, QStringLiteral("17|0"))
+            || !StationTest::waitUntil([this] { return manager->isIdle(); }))
+            return false;
+        started->clear();
+        completed->clear();
+        errors->clear();
+        return true;
     }
 
     //! Destroys the manager (its threads stop) while the folders stay for inspection.
@@ -99,7 +116,7 @@ public:
                                     "for r in rows: print('|'.join(str(v) for v in r))\n";
         QProcess python;
         python.start(QStringLiteral("/usr/bin/python3"),
-                     { QStringLiteral("-c"), QString::fromLatin1(script), database, statement });
+            { QStringLiteral("-c"), QString::fromLatin1(script), database, statement });
         if (!python.waitForFinished(20000) || python.exitCode() != 0) {
             qWarning("python3 failed on %s: %s", qPrintable(statement), python.readAllStandardError().constData());
             return { QStringLiteral("failed") };
@@ -110,7 +127,7 @@ public:
     QString row(const QString &fileName) const
     {
         const QStringList rows = sql(QStringLiteral("SELECT status, error_code FROM file_tracking WHERE file_name = '")
-                                     + fileName + QStringLiteral("'"));
+            + fileName + QStringLiteral("'"));
         return rows.value(0);
     }
     //! Waits until the row of \a fileName reads \a expected ("status|error_code").

@@ -18,13 +18,14 @@ struct RecordedTimes
 
 RecordedTimes recordedTimes(const ManagerFixture &fixture, const QString &fileName)
 {
-    const QStringList columns =
-        fixture.sql(QStringLiteral("SELECT local_lmd, distant_lmd FROM file_tracking WHERE file_name = '") + fileName
-                    + QStringLiteral("'"))
-            .value(0)
-            .split(QLatin1Char('|'));
+    const QStringList columns
+        = fixture
+              .sql(QStringLiteral("SELECT local_lmd, distant_lmd FROM file_tracking WHERE file_name = '") + fileName
+                  + QStringLiteral("'"))
+              .value(0)
+              .split(QLatin1Char('|'));
     return { QDateTime::fromString(columns.value(0), Qt::ISODate),
-             QDateTime::fromString(columns.value(1), Qt::ISODate) };
+        QDateTime::fromString(columns.value(1), Qt::ISODate) };
 }
 
 } // namespace
@@ -36,10 +37,9 @@ class TestDSyncFileReady : public QObject
 private slots:
     void pathOutsideDistantFoldersIsAnsweredAsItStands_data();
     void pathOutsideDistantFoldersIsAnsweredAsItStands();
-    void onlyLocalCopyIsAnsweredAtOnce();
-    void missingEverywhereIsAnsweredAtOnce();
+    void answeredAtOnceWithoutCopy_data();
+    void answeredAtOnceWithoutCopy();
     void onlyDistantCopyIsCopiedAndRecorded();
-    void bothCopiesWithoutRecordKeepLocalCopy();
     void distantCopyNewerThanRecordReplacesLocalCopy_data();
     void distantCopyNewerThanRecordReplacesLocalCopy();
     void localChangeWinsOverNewerDistantCopy();
@@ -65,30 +65,40 @@ void TestDSyncFileReady::pathOutsideDistantFoldersIsAnsweredAsItStands()
     QSignalSpy ready(manager, &DSyncManager::fileReady);
 
     manager->requestFileReady(path);
-    QCOMPARE(ManagerFixture::emissions(ready), QStringList{ path + (exists ? QStringLiteral("|true") : QStringLiteral("|false")) });
+    QCOMPARE(ManagerFixture::emissions(ready),
+        QStringList { path + (exists ? QStringLiteral("|true") : QStringLiteral("|false")) });
 }
 
-void TestDSyncFileReady::onlyLocalCopyIsAnsweredAtOnce()
+void TestDSyncFileReady::answeredAtOnceWithoutCopy_data()
 {
+    QTest::addColumn<QByteArray>("localContents");
+    QTest::addColumn<QByteArray>("distantContents");
+    QTest::addColumn<bool>("found");
+    // An empty text stands for a missing copy.
+    QTest::newRow("only the local copy") << QByteArray("local") << QByteArray() << true;
+    QTest::newRow("missing on both sides") << QByteArray() << QByteArray() << false;
+    QTest::newRow("both copies, no record") << QByteArray("local") << QByteArray("distant") << true;
+}
+
+void TestDSyncFileReady::answeredAtOnceWithoutCopy()
+{
+    QFETCH(QByteArray, localContents);
+    QFETCH(QByteArray, distantContents);
+    QFETCH(bool, found);
     ManagerFixture fixture;
     DSyncManager *manager = fixture.start();
-    ManagerFixture::write(fixture.local + QStringLiteral("/f.db"), "local");
+    const QString local = fixture.local + QStringLiteral("/f.db");
+    if (!localContents.isEmpty())
+        ManagerFixture::write(local, localContents);
+    if (!distantContents.isEmpty())
+        ManagerFixture::write(fixture.distant + QStringLiteral("/f.db"), distantContents);
     QSignalSpy ready(manager, &DSyncManager::fileReady);
 
     manager->requestFileReady(fixture.distant + QStringLiteral("/f.db"));
-    QCOMPARE(ManagerFixture::emissions(ready), QStringList{ fixture.local + QStringLiteral("/f.db|true") });
+    QCOMPARE(ManagerFixture::emissions(ready),
+        QStringList { local + (found ? QStringLiteral("|true") : QStringLiteral("|false")) });
     QVERIFY(manager->isIdle());
-    QCOMPARE(ManagerFixture::read(fixture.local + QStringLiteral("/f.db")), QByteArray("local"));
-}
-
-void TestDSyncFileReady::missingEverywhereIsAnsweredAtOnce()
-{
-    ManagerFixture fixture;
-    DSyncManager *manager = fixture.start();
-    QSignalSpy ready(manager, &DSyncManager::fileReady);
-
-    manager->requestFileReady(fixture.distant + QStringLiteral("/f.db"));
-    QCOMPARE(ManagerFixture::emissions(ready), QStringList{ fixture.local + QStringLiteral("/f.db|false") });
+    QCOMPARE(ManagerFixture::read(local), localContents);
 }
 
 void TestDSyncFileReady::onlyDistantCopyIsCopiedAndRecorded()
@@ -102,30 +112,17 @@ void TestDSyncFileReady::onlyDistantCopyIsCopiedAndRecorded()
     QVERIFY(ready.isEmpty());
     QVERIFY(!manager->isIdle());
     QVERIFY(ready.wait(5000));
-    QCOMPARE(ManagerFixture::emissions(ready), QStringList{ fixture.local + QStringLiteral("/f.db|true") });
+    QCOMPARE(ManagerFixture::emissions(ready), QStringList { fixture.local + QStringLiteral("/f.db|true") });
     QCOMPARE(ManagerFixture::read(fixture.local + QStringLiteral("/f.db")), QByteArray("from the share"));
     QVERIFY(manager->isIdle());
 
-    const QString expected =
-        QStringLiteral("17|0|14|")
+    const QString expected = QStringLiteral("17|0|14|")
         + QFileInfo(fixture.local + QStringLiteral("/f.db")).lastModified().toString(Qt::ISODate) + QLatin1Char('|')
         + QFileInfo(fixture.distant + QStringLiteral("/f.db")).lastModified().toString(Qt::ISODate);
-    QCOMPARE(fixture.sql(QStringLiteral(
-                 "SELECT status, error_code, size, local_lmd, distant_lmd FROM file_tracking WHERE file_name = 'f.db'")),
-             QStringList{ expected });
-}
-
-void TestDSyncFileReady::bothCopiesWithoutRecordKeepLocalCopy()
-{
-    ManagerFixture fixture;
-    DSyncManager *manager = fixture.start();
-    ManagerFixture::write(fixture.local + QStringLiteral("/f.db"), "local");
-    ManagerFixture::write(fixture.distant + QStringLiteral("/f.db"), "distant");
-    QSignalSpy ready(manager, &DSyncManager::fileReady);
-
-    manager->requestFileReady(fixture.distant + QStringLiteral("/f.db"));
-    QCOMPARE(ManagerFixture::emissions(ready), QStringList{ fixture.local + QStringLiteral("/f.db|true") });
-    QCOMPARE(ManagerFixture::read(fixture.local + QStringLiteral("/f.db")), QByteArray("local"));
+    QCOMPARE(
+        fixture.sql(QStringLiteral(
+            "SELECT status, error_code, size, local_lmd, distant_lmd FROM file_tracking WHERE file_name = 'f.db'")),
+        QStringList { expected });
 }
 
 void TestDSyncFileReady::distantCopyNewerThanRecordReplacesLocalCopy_data()
@@ -143,10 +140,8 @@ void TestDSyncFileReady::distantCopyNewerThanRecordReplacesLocalCopy()
     ManagerFixture fixture;
     const QString local = fixture.local + QStringLiteral("/f.db");
     const QString distant = fixture.distant + QStringLiteral("/f.db");
-    ManagerFixture::write(local, "old");
-    DSyncManager *manager = fixture.start();
-    QVERIFY(fixture.waitForRow(QStringLiteral("f.db"), QStringLiteral("17|0")));
-    QVERIFY(waitUntil([&] { return manager->isIdle(); }));
+    QVERIFY(fixture.startSynchronised(QStringLiteral("f.db"), "old"));
+    DSyncManager *manager = fixture.manager.get();
 
     // Another station rewrote the share's copy after the last synchronisation.
     const RecordedTimes recorded = recordedTimes(fixture, QStringLiteral("f.db"));
@@ -157,7 +152,7 @@ void TestDSyncFileReady::distantCopyNewerThanRecordReplacesLocalCopy()
 
     manager->requestFileReady(distant);
     QVERIFY(waitUntil([&] { return !ready.isEmpty(); }, 5000));
-    QCOMPARE(ManagerFixture::emissions(ready), QStringList{ local + QStringLiteral("|true") });
+    QCOMPARE(ManagerFixture::emissions(ready), QStringList { local + QStringLiteral("|true") });
     QCOMPARE(ManagerFixture::read(local), expectedLocal);
 }
 
@@ -166,10 +161,8 @@ void TestDSyncFileReady::localChangeWinsOverNewerDistantCopy()
     ManagerFixture fixture;
     const QString local = fixture.local + QStringLiteral("/f.db");
     const QString distant = fixture.distant + QStringLiteral("/f.db");
-    ManagerFixture::write(local, "old");
-    DSyncManager *manager = fixture.start();
-    QVERIFY(fixture.waitForRow(QStringLiteral("f.db"), QStringLiteral("17|0")));
-    QVERIFY(waitUntil([&] { return manager->isIdle(); }));
+    QVERIFY(fixture.startSynchronised(QStringLiteral("f.db"), "old"));
+    DSyncManager *manager = fixture.manager.get();
 
     const RecordedTimes recorded = recordedTimes(fixture, QStringLiteral("f.db"));
     ManagerFixture::write(local, "changed here");
@@ -179,7 +172,7 @@ void TestDSyncFileReady::localChangeWinsOverNewerDistantCopy()
     QSignalSpy ready(manager, &DSyncManager::fileReady);
 
     manager->requestFileReady(distant);
-    QCOMPARE(ManagerFixture::emissions(ready), QStringList{ local + QStringLiteral("|true") });
+    QCOMPARE(ManagerFixture::emissions(ready), QStringList { local + QStringLiteral("|true") });
     QCOMPARE(ManagerFixture::read(local), QByteArray("changed here"));
 }
 
@@ -187,8 +180,9 @@ void TestDSyncFileReady::answerWaitsForItsOwnCopy()
 {
     ManagerFixture fixture;
     DSyncManager *manager = fixture.start();
-    QVERIFY(waitUntil([&] { return fixture.sql(QStringLiteral("SELECT available FROM directories")).value(0)
-                                   == QLatin1String("1"); }));
+    QVERIFY(waitUntil([&] {
+        return fixture.sql(QStringLiteral("SELECT available FROM directories")).value(0) == QLatin1String("1");
+    }));
     const QString local = fixture.local + QStringLiteral("/g.db");
     const QString distant = fixture.distant + QStringLiteral("/g.db");
     ManagerFixture::write(distant, "the share's copy");
@@ -211,7 +205,7 @@ void TestDSyncFileReady::answerWaitsForItsOwnCopy()
     });
     manager->requestFileReady(distant);
     QVERIFY(waitUntil([&] { return answers > 0; }, 10000));
-    QCOMPARE(contentAtAnswer, QList<QByteArray>{ "the share's copy" });
+    QCOMPARE(contentAtAnswer, QList<QByteArray> { "the share's copy" });
 
     QVERIFY(waitUntil([&] { return fixture.completed->size() == 3; }, 10000));
     QVERIFY(waitUntil([&] { return manager->isIdle(); }));
@@ -234,8 +228,8 @@ void TestDSyncFileReady::requestsAreAnsweredInArrivalOrder()
 
     QVERIFY(waitUntil([&] { return ready.size() == 3; }, 10000));
     QCOMPARE(ManagerFixture::emissions(ready),
-             (QStringList{ fixture.local + QStringLiteral("/g1.db|true"), fixture.local + QStringLiteral("/g2.db|true"),
-                           outside + QStringLiteral("|false") }));
+        (QStringList { fixture.local + QStringLiteral("/g1.db|true"), fixture.local + QStringLiteral("/g2.db|true"),
+            outside + QStringLiteral("|false") }));
     QCOMPARE(ManagerFixture::read(fixture.local + QStringLiteral("/g2.db")), QByteArray("two"));
     QVERIFY(manager->isIdle());
 }

@@ -28,10 +28,8 @@ void TestDSyncFileReadyTimeout::lateCopyIsAnsweredNotFoundAndKeepsLocalCopy()
     ManagerFixture fixture;
     const QString local = fixture.local + QStringLiteral("/f.db");
     const QString distant = fixture.distant + QStringLiteral("/f.db");
-    ManagerFixture::write(local, "old");
-    DSyncManager *manager = fixture.start();
-    QVERIFY(fixture.waitForRow(QStringLiteral("f.db"), QStringLiteral("17|0")));
-    QVERIFY(waitUntil([&] { return manager->isIdle(); }));
+    QVERIFY(fixture.startSynchronised(QStringLiteral("f.db"), "old"));
+    DSyncManager *manager = fixture.manager.get();
 
     const QDateTime recordedDistant = QDateTime::fromString(
         fixture.sql(QStringLiteral("SELECT distant_lmd FROM file_tracking WHERE file_name = 'f.db'")).value(0),
@@ -61,10 +59,10 @@ void TestDSyncFileReadyTimeout::lateCopyIsAnsweredNotFoundAndKeepsLocalCopy()
 
     QVERIFY(ready.wait(17000));
     QVERIFY2(clock.elapsed() >= 14900, qPrintable(QString::number(clock.elapsed())));
-    QCOMPARE(ManagerFixture::emissions(ready), QStringList{ local + QStringLiteral("|false") });
+    QCOMPARE(ManagerFixture::emissions(ready), QStringList { local + QStringLiteral("|false") });
     QCOMPARE(localAtAnswer, QByteArray("old"));
-    QVERIFY(log.contains(QStringLiteral("DSyncManagerPrivate::onFileReadyTimeout: Copy operation timed out for:")
-                         + local));
+    QVERIFY(
+        log.contains(QStringLiteral("DSyncManagerPrivate::onFileReadyTimeout: Copy operation timed out for:") + local));
 
     // The late copy still runs once the worker drains, and answers nothing.
     QVERIFY(waitUntil([&] { return !stream.isActive() && manager->isIdle(); }, 120000));

@@ -16,8 +16,8 @@ namespace {
 
 QString availability(const ManagerFixture &fixture, const QString &alias)
 {
-    return fixture.sql(QStringLiteral("SELECT available FROM directories WHERE alias_name = '") + alias
-                       + QStringLiteral("'"))
+    return fixture
+        .sql(QStringLiteral("SELECT available FROM directories WHERE alias_name = '") + alias + QStringLiteral("'"))
         .value(0);
 }
 
@@ -85,8 +85,9 @@ void TestDSyncManager::threadsAreNamedAndSignalsArriveOnCreatingThread()
     for (QThread *thread : threads)
         names << thread->objectName();
     names.sort();
-    QCOMPARE(names, (QStringList{ QStringLiteral("SyncObserverThread"), QStringLiteral("SyncSynchronizerThread"),
-                                  QStringLiteral("SyncWorkerThread") }));
+    QCOMPARE(names,
+        (QStringList { QStringLiteral("SyncObserverThread"), QStringLiteral("SyncSynchronizerThread"),
+            QStringLiteral("SyncWorkerThread") }));
 
     QList<QThread *> arrivals;
     const auto record = [&arrivals] { arrivals << QThread::currentThread(); };
@@ -129,13 +130,13 @@ void TestDSyncManager::addDirectoryWithMissingDistantFolderStaysSuspended()
 
     QVERIFY(manager->addDirectory(QStringLiteral("res2"), local2, missing));
     QCOMPARE(fixture.errorTexts(),
-             QStringList{ QStringLiteral(
-                 "Warning: Given distant path for alias: 'res2' does not exist or is not a directory") });
+        QStringList {
+            QStringLiteral("Warning: Given distant path for alias: 'res2' does not exist or is not a directory") });
     // A directory added afterwards starts: a start of the suspended one would have come first.
     ManagerFixture::write(fixture.local + QStringLiteral("/a.csv"), "a");
     QVERIFY(manager->addDirectory(QStringLiteral("res"), fixture.local, fixture.distant));
     QVERIFY(fixture.completed->wait(10000));
-    QCOMPARE(ManagerFixture::paths(*fixture.started), QStringList{ fixture.local + QStringLiteral("/a.csv") });
+    QCOMPARE(ManagerFixture::paths(*fixture.started), QStringList { fixture.local + QStringLiteral("/a.csv") });
     QCOMPARE(availability(fixture, QStringLiteral("res2")), QStringLiteral("0"));
     QVERIFY(!QFileInfo::exists(missing));
 }
@@ -149,8 +150,8 @@ void TestDSyncManager::addDirectoryRefusesFileAsLocalFolder()
 
     QVERIFY(!manager->addDirectory(QStringLiteral("x"), file, fixture.distant));
     QCOMPARE(fixture.errorTexts(),
-             QStringList{ QStringLiteral("ERROR: Given local path for alias: 'x' does not exist or is not a directory") });
-    QCOMPARE(fixture.sql(QStringLiteral("SELECT COUNT(*) FROM directories")), QStringList{ QStringLiteral("0") });
+        QStringList { QStringLiteral("ERROR: Given local path for alias: 'x' does not exist or is not a directory") });
+    QCOMPARE(fixture.sql(QStringLiteral("SELECT COUNT(*) FROM directories")), QStringList { QStringLiteral("0") });
     QVERIFY(!manager->isAliasDirectorySynchronised(QStringLiteral("x")));
 }
 
@@ -161,7 +162,7 @@ void TestDSyncManager::delDirectoryOfUnknownAliasWarns()
 
     QVERIFY(!manager->delDirectory(QStringLiteral("nope")));
     QCOMPARE(fixture.errorTexts(),
-             QStringList{ QStringLiteral("Warning: Directory not found in database for alias: 'nope'.") });
+        QStringList { QStringLiteral("Warning: Directory not found in database for alias: 'nope'.") });
     QVERIFY(manager->isAliasDirectorySynchronised(QStringLiteral("res")));
 
     QVERIFY(manager->delDirectory(QStringLiteral("res")));
@@ -183,7 +184,7 @@ void TestDSyncManager::aliasOfLocalFolderIsMatchedExactly()
 void TestDSyncManager::directoriesStartOneAfterAnotherInOrder()
 {
     ManagerFixture fixture;
-    const QStringList aliases{ QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three") };
+    const QStringList aliases { QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three") };
     DSyncManager *manager = fixture.start(QString());
     QHash<QString, qint64> firstStart;
     QElapsedTimer clock;
@@ -201,9 +202,9 @@ void TestDSyncManager::directoriesStartOneAfterAnotherInOrder()
     }
     QVERIFY(waitUntil([&] { return firstStart.size() == 3; }, 10000));
     QVERIFY2(firstStart.value(QStringLiteral("two")) - firstStart.value(QStringLiteral("one")) >= 90,
-             qPrintable(QString::number(firstStart.value(QStringLiteral("two")))));
+        qPrintable(QString::number(firstStart.value(QStringLiteral("two")))));
     QVERIFY2(firstStart.value(QStringLiteral("three")) - firstStart.value(QStringLiteral("two")) >= 90,
-             qPrintable(QString::number(firstStart.value(QStringLiteral("three")))));
+        qPrintable(QString::number(firstStart.value(QStringLiteral("three")))));
 }
 
 void TestDSyncManager::observerErrorsArrivePrefixed()
@@ -214,8 +215,8 @@ void TestDSyncManager::observerErrorsArrivePrefixed()
     // The local folder goes before the directory's start, when the observer is to watch it.
     QVERIFY(manager->addDirectory(QStringLiteral("res"), fixture.local, fixture.distant));
     QVERIFY(QDir(fixture.local).removeRecursively());
-    const QString expected =
-        QStringLiteral("Observer error: Failed to add directory to watch: '") + fixture.local + QStringLiteral("'");
+    const QString expected
+        = QStringLiteral("Observer error: Failed to add directory to watch: '") + fixture.local + QStringLiteral("'");
     QVERIFY(waitUntil([&] { return fixture.errorTexts().contains(expected); }));
 }
 
@@ -225,10 +226,8 @@ void TestDSyncManager::observerErrorsArrivePrefixed()
 void TestDSyncManager::pauseAllSuspendsEverything()
 {
     ManagerFixture fixture;
-    ManagerFixture::write(fixture.local + QStringLiteral("/a.csv"), "a");
-    DSyncManager *manager = fixture.start();
-    QVERIFY(fixture.waitForRow(QStringLiteral("a.csv"), QStringLiteral("17|0")));
-    QVERIFY(waitUntil([&] { return manager->isIdle(); }));
+    QVERIFY(fixture.startSynchronised(QStringLiteral("a.csv"), "a"));
+    DSyncManager *manager = fixture.manager.get();
 
     manager->pauseAll();
     manager->pauseAll();
@@ -261,13 +260,13 @@ void TestDSyncManager::resumeAllRestartsExactlyThePausedAliases()
 
     manager->pauseAll();
     QCOMPARE(fixture.sql(QStringLiteral("SELECT available FROM directories ORDER BY id")),
-             (QStringList{ QStringLiteral("0"), QStringLiteral("0") }));
+        (QStringList { QStringLiteral("0"), QStringLiteral("0") }));
     ManagerFixture::write(local2 + QStringLiteral("/b.csv"), "b");
     manager->resumeAll();
 
     QVERIFY(waitUntil([&] { return QFile::exists(distant2 + QStringLiteral("/b.csv")); }, 10000));
     QCOMPARE(fixture.sql(QStringLiteral("SELECT available FROM directories ORDER BY id")),
-             (QStringList{ QStringLiteral("1"), QStringLiteral("1") }));
+        (QStringList { QStringLiteral("1"), QStringLiteral("1") }));
 }
 
 void TestDSyncManager::resumeAllWithoutPauseDoesNothing()
@@ -290,20 +289,10 @@ void TestDSyncManager::resumeAllWithoutPauseDoesNothing()
 // ---------------------------------------------------------------------------
 // Per-file requests
 
-// Waits for the directory's first pass: it copies a probe file of its own.
-static bool firstPassDone(ManagerFixture &fixture)
-{
-    return fixture.waitForRow(QStringLiteral("probe.txt"), QStringLiteral("17|0"));
-}
-
+// A manager whose first pass is over: it has copied a probe file of its own.
 static void startWithProbe(ManagerFixture &fixture)
 {
-    ManagerFixture::write(fixture.local + QStringLiteral("/probe.txt"), "probe");
-    fixture.start();
-    QVERIFY(firstPassDone(fixture));
-    QVERIFY(waitUntil([&] { return fixture.manager->isIdle(); }));
-    fixture.started->clear();
-    fixture.completed->clear();
+    QVERIFY(fixture.startSynchronised(QStringLiteral("probe.txt"), "probe"));
 }
 
 void TestDSyncManager::notifyLocalFileChangedCopiesAtOnce_data()
@@ -327,7 +316,7 @@ void TestDSyncManager::notifyLocalFileChangedCopiesAtOnce()
     QVERIFY(fixture.completed->wait(5000));
     // The watcher's pass would start only 1000 ms after the change.
     QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
-    QCOMPARE(ManagerFixture::emissions(*fixture.completed), QStringList{ file + QStringLiteral("|true") });
+    QCOMPARE(ManagerFixture::emissions(*fixture.completed), QStringList { file + QStringLiteral("|true") });
     QCOMPARE(ManagerFixture::read(fixture.distant + QLatin1Char('/') + name), QByteArray("content"));
 }
 
@@ -339,23 +328,22 @@ void TestDSyncManager::notifyLocalFileChangedOfMissingFileIsAnError()
     fixture.manager->notifyLocalFileChanged(QStringLiteral("res"), QStringLiteral("ghost.csv"));
     QVERIFY(waitUntil([&] { return !fixture.errors->isEmpty(); }));
     QCOMPARE(fixture.errorTexts(),
-             QStringList{ QStringLiteral("Synchronizer error: ERROR: Impossible to process synchronization, local "
-                                         "file does not exist: 'ghost.csv'.") });
+        QStringList { QStringLiteral("Synchronizer error: ERROR: Impossible to process synchronization, local "
+                                     "file does not exist: 'ghost.csv'.") });
     QVERIFY(fixture.waitForRow(QStringLiteral("ghost.csv"), QStringLiteral("128|2")));
 }
 
 void TestDSyncManager::notifyLocalFileDeletedRemovesDistantCopy()
 {
     ManagerFixture fixture;
-    ManagerFixture::write(fixture.local + QStringLiteral("/a.csv"), "a");
-    fixture.start();
-    QVERIFY(fixture.waitForRow(QStringLiteral("a.csv"), QStringLiteral("17|0")));
+    QVERIFY(fixture.startSynchronised(QStringLiteral("a.csv"), "a"));
 
     QVERIFY(QFile::remove(fixture.local + QStringLiteral("/a.csv")));
     fixture.manager->notifyLocalFileDeleted(QStringLiteral("res"), QStringLiteral("a.csv"));
     QCOMPARE(fixture.row(QStringLiteral("a.csv")), QStringLiteral("40|0"));
-    QVERIFY(!fixture.sql(QStringLiteral("SELECT trashed_date FROM file_tracking WHERE file_name = 'a.csv' AND "
-                                        "trashed_date IS NOT NULL"))
+    QVERIFY(!fixture
+                 .sql(QStringLiteral("SELECT trashed_date FROM file_tracking WHERE file_name = 'a.csv' AND "
+                                     "trashed_date IS NOT NULL"))
                  .isEmpty());
     QVERIFY(waitUntil([&] { return !QFile::exists(fixture.distant + QStringLiteral("/a.csv")); }));
 }
@@ -363,9 +351,7 @@ void TestDSyncManager::notifyLocalFileDeletedRemovesDistantCopy()
 void TestDSyncManager::tombstoneLocalFileKeepsDistantCopy()
 {
     ManagerFixture fixture;
-    ManagerFixture::write(fixture.local + QStringLiteral("/a.csv"), "a");
-    fixture.start();
-    QVERIFY(fixture.waitForRow(QStringLiteral("a.csv"), QStringLiteral("17|0")));
+    QVERIFY(fixture.startSynchronised(QStringLiteral("a.csv"), "a"));
 
     QVERIFY(QFile::remove(fixture.local + QStringLiteral("/a.csv")));
     fixture.manager->tombstoneLocalFile(QStringLiteral("res"), QStringLiteral("a.csv"));
@@ -433,8 +419,8 @@ void TestDSyncManager::namesThatAreNoPlainFileNamesAreRefused()
     const QString res = QStringLiteral("res");
 
     LogCapture log;
-    const QStringList names{ QStringLiteral("../x.csv"), QStringLiteral("sub/x.csv"), QStringLiteral(".."),
-                             QStringLiteral("sub\\x.csv"), QStringLiteral("."), QString() };
+    const QStringList names { QStringLiteral("../x.csv"), QStringLiteral("sub/x.csv"), QStringLiteral(".."),
+        QStringLiteral("sub\\x.csv"), QStringLiteral("."), QString() };
     for (const QString &name : names) {
         QVERIFY(!manager->lockForRename(res, name, QStringLiteral("y.csv")));
         QVERIFY(!manager->lockForRename(res, QStringLiteral("probe.txt"), name));
@@ -459,12 +445,12 @@ void TestDSyncManager::namesThatAreNoPlainFileNamesAreRefused()
     ManagerFixture::write(fixture.local + QStringLiteral("/later.csv"), "later");
     manager->notifyLocalFileChanged(res, QStringLiteral("later.csv"));
     QVERIFY(fixture.completed->wait(5000));
-    QCOMPARE(ManagerFixture::paths(*fixture.started), QStringList{ fixture.local + QStringLiteral("/later.csv") });
+    QCOMPARE(ManagerFixture::paths(*fixture.started), QStringList { fixture.local + QStringLiteral("/later.csv") });
     QCOMPARE(ManagerFixture::read(fixture.path(QStringLiteral("x.csv"))), QByteArray("outside"));
     QCOMPARE(ManagerFixture::read(fixture.local + QStringLiteral("/sub/x.csv")), QByteArray("local sub"));
     QCOMPARE(ManagerFixture::read(fixture.distant + QStringLiteral("/sub/x.csv")), QByteArray("distant sub"));
     QCOMPARE(fixture.sql(QStringLiteral("SELECT file_name FROM file_tracking ORDER BY file_name")),
-             (QStringList{ QStringLiteral("later.csv"), QStringLiteral("probe.txt") }));
+        (QStringList { QStringLiteral("later.csv"), QStringLiteral("probe.txt") }));
     // The rename lock of the probe was never taken.
     QVERIFY(manager->lockForRename(res, QStringLiteral("probe.txt"), QStringLiteral("y.csv")));
     manager->abortRename(res, QStringLiteral("probe.txt"), QStringLiteral("y.csv"));
@@ -493,7 +479,8 @@ void TestDSyncManager::delDirectoryWhileCopyIsFailingStillCompletes()
     QVERIFY(manager->delDirectory(QStringLiteral("res")));
 
     QVERIFY(waitUntil([&] { return !fixture.completed->isEmpty(); }, 15000));
-    QCOMPARE(ManagerFixture::emissions(*fixture.completed), QStringList{ fixture.local + QStringLiteral("/a.csv|false") });
+    QCOMPARE(
+        ManagerFixture::emissions(*fixture.completed), QStringList { fixture.local + QStringLiteral("/a.csv|false") });
     QVERIFY(waitUntil([&] { return manager->isIdle(); }));
     QCOMPARE(manager->inProgressCount(), 0);
 
@@ -518,7 +505,7 @@ void TestDSyncManager::idleChangesOnceForTwoFiles()
     manager->notifyLocalFileChanged(QStringLiteral("res"), QStringLiteral("b.csv"));
     QVERIFY(waitUntil([&] { return fixture.completed->size() == 2; }, 10000));
     QCOMPARE(fixture.started->size(), 2);
-    QCOMPARE(ManagerFixture::emissions(idle), (QStringList{ QStringLiteral("false"), QStringLiteral("true") }));
+    QCOMPARE(ManagerFixture::emissions(idle), (QStringList { QStringLiteral("false"), QStringLiteral("true") }));
     QVERIFY(manager->isIdle());
     QCOMPARE(manager->inProgressCount(), 0);
 }
@@ -541,7 +528,7 @@ void TestDSyncManager::completionCountedOutByWipeStillAddsEvent()
     QVERIFY(fixture.completed->wait(5000));
     QCOMPARE(manager->inProgressCount(), 0);
     QCOMPARE(manager->recentEvents().size(), 1);
-    QCOMPARE(ManagerFixture::emissions(idle), QStringList{ QStringLiteral("false") });
+    QCOMPARE(ManagerFixture::emissions(idle), QStringList { QStringLiteral("false") });
 }
 
 void TestDSyncManager::recentEventsKeepTheLastFiveNewestFirst()
@@ -566,14 +553,15 @@ void TestDSyncManager::recentEventsKeepTheLastFiveNewestFirst()
         const QString name = QStringLiteral("f%1.csv").arg(6 - i);
         QStringList keys = event.keys();
         keys.sort();
-        QCOMPARE(keys, (QStringList{ QStringLiteral("action"), QStringLiteral("fileName"), QStringLiteral("filePath"),
-                                     QStringLiteral("succeeded"), QStringLiteral("timestamp") }));
+        QCOMPARE(keys,
+            (QStringList { QStringLiteral("action"), QStringLiteral("fileName"), QStringLiteral("filePath"),
+                QStringLiteral("succeeded"), QStringLiteral("timestamp") }));
         QCOMPARE(event.value(QStringLiteral("fileName")).toString(), name);
         QCOMPARE(event.value(QStringLiteral("filePath")).toString(), fixture.local + QLatin1Char('/') + name);
         QCOMPARE(event.value(QStringLiteral("action")).toString(), QStringLiteral("sync"));
         QCOMPARE(event.value(QStringLiteral("succeeded")), QVariant(true));
         QVERIFY2(isoWithoutOffset.match(event.value(QStringLiteral("timestamp")).toString()).hasMatch(),
-                 qPrintable(event.value(QStringLiteral("timestamp")).toString()));
+            qPrintable(event.value(QStringLiteral("timestamp")).toString()));
     }
 }
 
@@ -582,17 +570,18 @@ static void seedRows(ManagerFixture &fixture)
 {
     const QString alpha = fixture.folder(QStringLiteral("alpha"));
     fixture.start();
-    QVERIFY(fixture.manager->addDirectory(QStringLiteral("alpha"), alpha, fixture.folder(QStringLiteral("alpha-share"))));
+    QVERIFY(
+        fixture.manager->addDirectory(QStringLiteral("alpha"), alpha, fixture.folder(QStringLiteral("alpha-share"))));
     fixture.stop();
 
     const QString now = nowUtc();
-    const QString rows = QStringLiteral(
-                             "INSERT INTO file_tracking (file_name, directories_id, status, error_code, status_changed_at) "
-                             "VALUES ('u.csv', 1, 0, 0, '%1'), ('p.csv', 1, 18, 0, '%1'), ('d.csv', 1, 34, 0, '%1'), "
-                             "('r.csv', 1, 66, 0, '%1'), ('ok1.csv', 1, 17, 0, '%1'), ('ok2.csv', 1, 17, 0, '%1'), "
-                             "('z6.csv', 1, 146, 6, '%1'), ('e15.csv', 1, 145, 15, '%1'), ('e2.csv', 1, 145, 2, '%1'), "
-                             "('noerr.csv', 1, 146, 0, '%1'), ('a7.csv', 2, 145, 7, '%1')")
-                             .arg(now);
+    const QString rows
+        = QStringLiteral("INSERT INTO file_tracking (file_name, directories_id, status, error_code, status_changed_at) "
+                         "VALUES ('u.csv', 1, 0, 0, '%1'), ('p.csv', 1, 18, 0, '%1'), ('d.csv', 1, 34, 0, '%1'), "
+                         "('r.csv', 1, 66, 0, '%1'), ('ok1.csv', 1, 17, 0, '%1'), ('ok2.csv', 1, 17, 0, '%1'), "
+                         "('z6.csv', 1, 146, 6, '%1'), ('e15.csv', 1, 145, 15, '%1'), ('e2.csv', 1, 145, 2, '%1'), "
+                         "('noerr.csv', 1, 146, 0, '%1'), ('a7.csv', 2, 145, 7, '%1')")
+              .arg(now);
     QCOMPARE(fixture.sql(rows), QStringList());
 }
 
@@ -613,12 +602,13 @@ void TestDSyncManager::countersAndErrorListComeFromDatabase()
         const QVariantMap file = entry.toMap();
         QCOMPARE(file.size(), 4);
         listed << file.value(QStringLiteral("aliasName")).toString() + QLatin1Char('/')
-                      + file.value(QStringLiteral("fileName")).toString() + QLatin1Char(':')
-                      + QString::number(file.value(QStringLiteral("errorCode")).toInt()) + QLatin1Char(':')
-                      + QString::number(file.value(QStringLiteral("status")).toInt());
+                + file.value(QStringLiteral("fileName")).toString() + QLatin1Char(':')
+                + QString::number(file.value(QStringLiteral("errorCode")).toInt()) + QLatin1Char(':')
+                + QString::number(file.value(QStringLiteral("status")).toInt());
     }
-    QCOMPARE(listed, (QStringList{ QStringLiteral("alpha/a7.csv:7:145"), QStringLiteral("res/e15.csv:15:145"),
-                                   QStringLiteral("res/e2.csv:2:145"), QStringLiteral("res/z6.csv:6:146") }));
+    QCOMPARE(listed,
+        (QStringList { QStringLiteral("alpha/a7.csv:7:145"), QStringLiteral("res/e15.csv:15:145"),
+            QStringLiteral("res/e2.csv:2:145"), QStringLiteral("res/z6.csv:6:146") }));
 }
 
 void TestDSyncManager::bulkActionsActOnTheirOwnClass()
@@ -663,16 +653,16 @@ void TestDSyncManager::errorClassesAndMessages()
 void TestDSyncManager::propertiesAreReadOnly()
 {
     const QMetaObject &meta = DSyncManager::staticMetaObject;
-    const QStringList names{ QStringLiteral("inProgressCount"), QStringLiteral("pendingCount"),
-                             QStringLiteral("errorCount"), QStringLiteral("doneCount"),
-                             QStringLiteral("recentEvents"), QStringLiteral("errorFiles") };
+    const QStringList names { QStringLiteral("inProgressCount"), QStringLiteral("pendingCount"),
+        QStringLiteral("errorCount"), QStringLiteral("doneCount"), QStringLiteral("recentEvents"),
+        QStringLiteral("errorFiles") };
     for (const QString &name : names) {
         const QMetaProperty property = meta.property(meta.indexOfProperty(qPrintable(name)));
         QVERIFY2(property.isValid(), qPrintable(name));
         QVERIFY2(!property.isWritable(), qPrintable(name));
         const QByteArray notify = property.notifySignal().name();
-        QCOMPARE(notify, name == QLatin1String("recentEvents") ? QByteArray("recentEventsChanged")
-                                                               : QByteArray("countersChanged"));
+        QCOMPARE(notify,
+            name == QLatin1String("recentEvents") ? QByteArray("recentEventsChanged") : QByteArray("countersChanged"));
     }
 }
 

@@ -31,13 +31,12 @@ public:
         thread.setObjectName(QStringLiteral("SyncObserverThread"));
         observer->moveToThread(&thread);
         connect(&thread, &QThread::finished, observer, &QObject::deleteLater);
-        connect(observer, &DSyncObserver::directoryChanged, this,
-                [this](int id) { changes.append({ id, clock.elapsed() }); });
-        connect(observer, &DSyncObserver::periodicSyncNeeded, this,
-                [this] { periodic.append(clock.elapsed()); });
-        connect(observer, &DSyncObserver::errorOccurred, this, [this](const QString &message) {
-            errors.append(message);
+        connect(observer, &DSyncObserver::directoryChanged, this, [this](int id) {
+            changes.append({ id, clock.elapsed() });
         });
+        connect(observer, &DSyncObserver::periodicSyncNeeded, this, [this] { periodic.append(clock.elapsed()); });
+        connect(
+            observer, &DSyncObserver::errorOccurred, this, [this](const QString &message) { errors.append(message); });
         thread.start();
         clock.start();
     }
@@ -81,7 +80,7 @@ void touch(const QString &folder, int number)
 {
     static int created = 0;
     QFile file(folder + QStringLiteral("/f") + QString::number(number) + QLatin1Char('-') + QString::number(++created)
-               + QStringLiteral(".txt"));
+        + QStringLiteral(".txt"));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("x");
 }
@@ -135,7 +134,7 @@ void TestDSyncObserver::burstOfChangesGivesOneSignalAfterQuiet()
         });
     }
     QVERIFY(waitUntil([&] { return !fixture.changes.isEmpty(); }, 8000));
-    QCOMPARE(fixture.changedIds(), QList<int>{ 7 });
+    QCOMPARE(fixture.changedIds(), QList<int> { 7 });
     const qint64 delay = fixture.changes.first().second - lastChange;
     QVERIFY2(delay >= 1000 && delay <= 1500, qPrintable(QString::number(delay)));
 
@@ -143,7 +142,7 @@ void TestDSyncObserver::burstOfChangesGivesOneSignalAfterQuiet()
     // of the first folder would have arrived by then.
     touch(b, 0);
     QVERIFY(waitUntil([&] { return fixture.changes.size() >= 2; }, 5000));
-    QCOMPARE(fixture.changedIds(), (QList<int>{ 7, 8 }));
+    QCOMPARE(fixture.changedIds(), (QList<int> { 7, 8 }));
     QVERIFY(fixture.errors.isEmpty());
 }
 
@@ -162,7 +161,7 @@ void TestDSyncObserver::foldersDebounceIndependently()
     QVERIFY(waitUntil([&] { return fixture.changes.size() >= 2; }, 5000));
     QList<int> ids = fixture.changedIds();
     std::sort(ids.begin(), ids.end());
-    QCOMPARE(ids, (QList<int>{ 1, 2 }));
+    QCOMPARE(ids, (QList<int> { 1, 2 }));
 }
 
 void TestDSyncObserver::unwatchCancelsPendingBurst()
@@ -180,7 +179,7 @@ void TestDSyncObserver::unwatchCancelsPendingBurst()
     });
 
     QVERIFY(waitUntil([&] { return !fixture.changes.isEmpty(); }, 5000));
-    QCOMPARE(fixture.changedIds(), QList<int>{ 2 });
+    QCOMPARE(fixture.changedIds(), QList<int> { 2 });
     QVERIFY(fixture.errors.isEmpty());
 }
 
@@ -202,11 +201,11 @@ void TestDSyncObserver::refusedFolderKeepsFirstIdentifier()
 
     QVERIFY(waitUntil([&] { return !fixture.errors.isEmpty(); }));
     QCOMPARE(fixture.errors,
-             QStringList{ QStringLiteral("Failed to add directory to watch: '") + refused + QStringLiteral("'") });
+        QStringList { QStringLiteral("Failed to add directory to watch: '") + refused + QStringLiteral("'") });
 
     touch(watched, 0);
     QVERIFY(waitUntil([&] { return !fixture.changes.isEmpty(); }, 5000));
-    QCOMPARE(fixture.changedIds(), QList<int>{ 3 });
+    QCOMPARE(fixture.changedIds(), QList<int> { 3 });
 }
 
 void TestDSyncObserver::burstOfFolderWithoutIdentifierIsReported()
@@ -217,8 +216,8 @@ void TestDSyncObserver::burstOfFolderWithoutIdentifierIsReported()
     fixture.at(100, [&] { touch(a, 0); });
 
     QVERIFY(waitUntil([&] { return !fixture.errors.isEmpty(); }, 5000));
-    QCOMPARE(fixture.errors,
-             QStringList{ QStringLiteral("Unknown directory ID for path: '") + a + QStringLiteral("'") });
+    QCOMPARE(
+        fixture.errors, QStringList { QStringLiteral("Unknown directory ID for path: '") + a + QStringLiteral("'") });
     QVERIFY(fixture.changes.isEmpty());
 }
 
@@ -273,7 +272,7 @@ void TestDSyncObserver::startPeriodicSyncRestartsRunningCountdownWithNewInterval
     QVERIFY(waitUntil([&] { return fixture.periodic.size() >= 2; }, 5000));
     // Restarted at about 300 ms with 500 ms: the first expiry near 800 ms, not 3000 ms.
     QVERIFY2(fixture.periodic.at(0) >= 700 && fixture.periodic.at(0) < 1500,
-             qPrintable(QString::number(fixture.periodic.at(0))));
+        qPrintable(QString::number(fixture.periodic.at(0))));
     const qint64 gap = fixture.periodic.at(1) - fixture.periodic.at(0);
     QVERIFY2(gap >= 400 && gap < 1000, qPrintable(QString::number(gap)));
 }
@@ -292,7 +291,7 @@ void TestDSyncObserver::stopPeriodicSyncLeavesFoldersWatched()
     // The burst takes a second, in which a running 400 ms timer would fire twice more.
     fixture.at(100, [&] { touch(a, 0); });
     QVERIFY(waitUntil([&] { return !fixture.changes.isEmpty(); }, 5000));
-    QCOMPARE(fixture.changedIds(), QList<int>{ 5 });
+    QCOMPARE(fixture.changedIds(), QList<int> { 5 });
     // One expiry may have crossed the stop request on its way.
     QVERIFY(fixture.periodic.size() <= firedBeforeStop + 1);
 }
