@@ -145,6 +145,7 @@ private:
         int failedRuns;
     };
 
+    static QString pathOf(const QString &folder, const QString &fileName);
     void emitError(const QString &message);
     bool hasDatabase();
     static bool isPlainFileName(const QString &fileName, const char *operation);

@@ -12,11 +12,6 @@ namespace {
 
 const QString c_noDatabase = QStringLiteral("ERROR: Database not initialized in synchronizer");
 
-QString filePath(const QString &folder, const QString &fileName)
-{
-    return folder + QLatin1Char('/') + fileName;
-}
-
 } // namespace
 
 DSyncSynchronizer::DSyncSynchronizer(const QString &trashRoot, int syncIntervalMs,
@@ -25,6 +20,8 @@ DSyncSynchronizer::DSyncSynchronizer(const QString &trashRoot, int syncIntervalM
     , m_trashRoot(trashRoot)
     , m_syncIntervalMs(syncIntervalMs)
 {
+    // The database reaches the synchroniser's thread through a queued initialize().
+    qRegisterMetaType<DSyncDatabase *>("DSyncDatabase*");
     for (const QString &pattern : excludedPatterns) {
         if (pattern.isEmpty())
             continue;
@@ -65,6 +62,11 @@ void DSyncSynchronizer::sweepExcludedRowsFromDatabase()
     }
     if (removed)
         emit errorStateChanged();
+}
+
+QString DSyncSynchronizer::pathOf(const QString &folder, const QString &fileName)
+{
+    return folder + QLatin1Char('/') + fileName;
 }
 
 void DSyncSynchronizer::emitError(const QString &message)
@@ -199,7 +201,7 @@ bool DSyncSynchronizer::startProcessing(int directoryId, const QString &fileName
         skipped = true;
         return false;
     }
-    if (QFileInfo::exists(filePath(localPath(directoryId), fileName))) {
+    if (QFileInfo::exists(pathOf(localPath(directoryId), fileName))) {
         m_database->setFileStatus(directoryId, fileName, newStatus, ceSecNone);
         return true;
     }
@@ -221,7 +223,7 @@ bool DSyncSynchronizer::doTask(const QString &sourceFolder, const QString &desti
         return false;
     }
     const pDSyncTask task =
-        DSyncTask::create(filePath(sourceFolder, fileName), filePath(destinationFolder, fileName), operation);
+        DSyncTask::create(pathOf(sourceFolder, fileName), pathOf(destinationFolder, fileName), operation);
     if (!task) {
         emitError(QStringLiteral("ERROR: Failure to create task for operation '") + DSyncTask::operationName(operation)
                   + QStringLiteral("'."));
@@ -250,7 +252,7 @@ void DSyncSynchronizer::handOver(const pDSyncTask &task, const SyncFileKey &key)
 bool DSyncSynchronizer::copyToDistant(int directoryId, const QString &fileName)
 {
     const SyncFileKey key{directoryId, fileName};
-    if (hasActiveSideCar(filePath(localPath(directoryId), fileName))) {
+    if (hasActiveSideCar(pathOf(localPath(directoryId), fileName))) {
         // An open SQLite database is not copied half-written; after ten
         // deferrals the next pass that finds the file tries again.
         const int deferrals = ++m_sideCarRetries[key];

@@ -6,15 +6,6 @@
 #include <QMutexLocker>
 #include <QTimer>
 
-namespace {
-
-QString filePath(const QString &folder, const QString &fileName)
-{
-    return folder + QLatin1Char('/') + fileName;
-}
-
-} // namespace
-
 void DSyncSynchronizer::onTaskDone(pDSyncTask task, bool doneOk)
 {
     if (!task || !m_database)
@@ -52,7 +43,7 @@ void DSyncSynchronizer::onTaskDone(pDSyncTask task, bool doneOk)
     if (doneOk) {
         switch (task->operation()) {
         case ceStoCopy: {
-            const QFileInfo distant(filePath(distantPath(id), name));
+            const QFileInfo distant(pathOf(distantPath(id), name));
             result = m_database->recordFileSync(
                 id, name, distant.size(), QFileInfo(task->srcFilePath()).lastModified(), distant.lastModified());
             break;
@@ -144,7 +135,7 @@ void DSyncSynchronizer::resolveFileError(int directoryId, const QString &fileNam
     }
 
     const auto retryIfPresent = [&](const QString &folder, const auto &retry) {
-        if (QFileInfo::exists(filePath(folder, fileName)))
+        if (QFileInfo::exists(pathOf(folder, fileName)))
             retry();
         else
             m_database->removeFileSync(directoryId, fileName);

@@ -8,15 +8,6 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 
-namespace {
-
-QString filePath(const QString &folder, const QString &fileName)
-{
-    return folder + QLatin1Char('/') + fileName;
-}
-
-} // namespace
-
 bool DSyncSynchronizer::notifyLocalFileChanged(int directoryId, const QString &fileName)
 {
     if (!hasDatabase() || !isPlainFileName(fileName, "notifyLocalFileChanged"))
@@ -50,8 +41,8 @@ bool DSyncSynchronizer::notifyLocalFileDeleted(int directoryId, const QString &f
 void DSyncSynchronizer::removeDistantCopy(const SyncFileKey &key)
 {
     const QString folder = distantPath(key.directoryId);
-    if (!folder.isEmpty() && QFileInfo::exists(filePath(folder, key.fileName)))
-        QFile::remove(filePath(folder, key.fileName));
+    if (!folder.isEmpty() && QFileInfo::exists(pathOf(folder, key.fileName)))
+        QFile::remove(pathOf(folder, key.fileName));
 }
 
 bool DSyncSynchronizer::moveToTrashFile(int directoryId, const QString &fileName)
@@ -113,7 +104,7 @@ bool DSyncSynchronizer::commitRename(int directoryId, const QString &oldFileName
         return false;
     }
     const pDSyncTask task =
-        DSyncTask::create(filePath(folder, oldFileName), filePath(folder, newFileName), ceStoRename);
+        DSyncTask::create(pathOf(folder, oldFileName), pathOf(folder, newFileName), ceStoRename);
     if (task) {
         handOver(task, oldKey);
         return true;
@@ -140,7 +131,7 @@ void DSyncSynchronizer::releaseRename(const SyncFileKey &oldKey, const QString &
 
 bool DSyncSynchronizer::removeFromTrash(int directoryId, const QString &fileName)
 {
-    const QString path = filePath(trashPath(directoryId), fileName);
+    const QString path = pathOf(trashPath(directoryId), fileName);
     if (QFileInfo::exists(path) && !QFile::remove(path)) {
         emitError(QStringLiteral("ERROR: Failed to permanently delete file from trash: '") + fileName
                   + QLatin1Char('\''));
@@ -173,8 +164,8 @@ void DSyncSynchronizer::removeFromLocalTrashIfExists(int directoryId, const QStr
     if (!m_database || fileName.isEmpty())
         return;
     const QString folder = trashPath(directoryId);
-    if (!folder.isEmpty() && QFileInfo::exists(filePath(folder, fileName)))
-        QFile::remove(filePath(folder, fileName));
+    if (!folder.isEmpty() && QFileInfo::exists(pathOf(folder, fileName)))
+        QFile::remove(pathOf(folder, fileName));
 }
 
 bool DSyncSynchronizer::restoreFromTrash(int directoryId, const QString &fileName)

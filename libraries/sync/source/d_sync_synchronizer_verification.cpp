@@ -61,8 +61,8 @@ void DSyncSynchronizer::verifyOneUpToDateFile(int directoryId, const QString &fi
     if (localFolder.isEmpty() || distantFolder.isEmpty())
         return;
     const SyncFileKey key{directoryId, fileName};
-    const QFileInfo local(localFolder + QLatin1Char('/') + fileName);
-    const QFileInfo distant(distantFolder + QLatin1Char('/') + fileName);
+    const QFileInfo local(pathOf(localFolder, fileName));
+    const QFileInfo distant(pathOf(distantFolder, fileName));
 
     if (!local.exists()) {
         m_database->setFileStatus(directoryId, fileName, ceSfsError, ceSecLocalFileMissing);

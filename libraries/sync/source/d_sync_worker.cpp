@@ -9,6 +9,8 @@ DSyncWorker::DSyncWorker()
 {
     m_pacingTimer.setSingleShot(true);
     m_pacingTimer.setInterval(c_pacingMs);
+    // The pause is a minimum: a coarse timer could fire a little early.
+    m_pacingTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_pacingTimer, &QTimer::timeout, this, &DSyncWorker::processNextCommand, Qt::QueuedConnection);
 }
 

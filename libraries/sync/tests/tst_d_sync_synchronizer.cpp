@@ -1,0 +1,447 @@
+#include "d_sync_database.h"
+#include "d_sync_synchronizer.h"
+#include "sync_test_fixture.h"
+#include "wait_helpers.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+using SyncTest::readFile;
+using SyncTest::sql;
+using SyncTest::SyncFixture;
+using SyncTest::utcSecondsAgo;
+using SyncTest::writeFile;
+
+namespace {
+
+QString iso(const QString &path)
+{
+    return QFileInfo(path).lastModified().toString(Qt::ISODate);
+}
+
+void append(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::Append));
+    file.write(data);
+}
+
+// Lets the relayed signals of the synchroniser arrive.
+void settle(SyncFixture &fx)
+{
+    fx.onSynchronizer([] {});
+    QCoreApplication::processEvents();
+}
+
+QStringList startedPaths(const SyncFixture &fx)
+{
+    QStringList paths;
+    for (const QList<QVariant> &arguments : fx.started)
+        paths << arguments.constFirst().toString();
+    return paths;
+}
+
+} // namespace
+
+class TestDSyncSynchronizer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(QFileInfo(QStringLiteral("/usr/bin/sqlite3")).isExecutable()); }
+
+    // Passes.
+
+    void newLocalFileIsCopied()
+    {
+        SyncFixture fx;
+        writeFile(fx.localFile("a.csv"), "hello");
+        fx.start();
+        fx.cycle();
+        QVERIFY(fx.waitForCompletions(1));
+        QCOMPARE(fx.started.constFirst().constFirst().toString(), fx.localFile("a.csv"));
+        QCOMPARE(fx.completed.constFirst(), (QList<QVariant>{fx.localFile("a.csv"), true}));
+        QCOMPARE(readFile(fx.distantFile("a.csv")), QByteArray("hello"));
+        QCOMPARE(fx.row("a.csv", "status, error_code, size, local_lmd, distant_lmd"),
+            QStringLiteral("17|0|5|%1|%2").arg(iso(fx.localFile("a.csv")), iso(fx.distantFile("a.csv"))));
+    }
+
+    void excludedNamesAreLeftAlone()
+    {
+        SyncFixture fx;
+        writeFile(fx.localFile("data.db-wal"), "w");
+        sql(fx.databasePath, QStringLiteral("INSERT INTO file_tracking (file_name, directories_id, status) VALUES "
+                                            "('data.db-wal', %1, 17)")
+                                 .arg(fx.directoryId));
+        fx.start();
+        QCOMPARE(fx.row("data.db-wal"), QString());
+        fx.cycle();
+        settle(fx);
+        QCOMPARE(fx.started.count(), 0);
+        QVERIFY(!QFileInfo::exists(fx.distantFile("data.db-wal")));
+    }
+
+    void distantCopyMissingTakesTwoPasses()
+    {
+        SyncFixture fx;
+        fx.start();
+        QVERIFY(fx.synchronizeFile("a.csv", "a"));
+        QVERIFY(QFile::remove(fx.distantFile("a.csv")));
+        fx.cycle();
+        QCOMPARE(fx.row("a.csv"), QStringLiteral("17|0"));
+        fx.cycle();
+        QCOMPARE(fx.row("a.csv"), QStringLiteral("145|15"));
+        settle(fx);
+        QCOMPARE(fx.started.count(), 1);
+    }
+
+    void missingFolders()
+    {
+        SyncFixture fx;
+        fx.start();
+        QVERIFY(fx.synchronizeFile("up.csv", "u"));
+
+        // No share folder: nothing starts, the rows keep their status.
+        QVERIFY(QDir().rename(fx.distant, fx.distant + ".away"));
+        writeFile(fx.localFile("new.csv"), "n");
+        fx.cycle();
+        settle(fx);
+        QCOMPARE(fx.started.count(), 1);
+        QCOMPARE(fx.row("new.csv"), QString());
+        QCOMPARE(fx.row("up.csv"), QStringLiteral("17|0"));
+
+        // No local folder: the tracked files are missing.
+        QVERIFY(QDir().rename(fx.distant + ".away", fx.distant));
+        QVERIFY(QDir().rename(fx.local, fx.local + ".away"));
+        fx.cycle();
+        QCOMPARE(fx.row("up.csv"), QStringLiteral("145|2"));
+    }
+
+    void saturatedWorkerSkipsCycles()
+    {
+        SyncFixture fx;
+        for (int i = 0; i < 10; ++i)
+            writeFile(fx.localFile(QStringLiteral("f%1.csv").arg(i)), "0123456789");
+        fx.start();
+        for (int i = 0; i < 10; ++i)
+            QVERIFY(fx.notifyChanged(QStringLiteral("f%1.csv").arg(i)));
+        writeFile(fx.localFile("extra.csv"), "x");
+        for (int i = 0; i < 5; ++i)
+            fx.cycle();
+        QVERIFY(fx.waitForCompletions(10));
+        settle(fx);
+        QCOMPARE(fx.started.count(), 10);
+        QCOMPARE(fx.row("extra.csv"), QString());
+
+        // Had the skipped cycles been counted, this one would be the sixth and verify the grown copy.
+        append(fx.distantFile("f0.csv"), "grown");
+        fx.cycle();
+        QVERIFY(fx.waitForCompletions(11));
+        settle(fx);
+        QCOMPARE(startedPaths(fx).mid(10), QStringList{fx.localFile("extra.csv")});
+        QCOMPARE(readFile(fx.distantFile("f0.csv")), QByteArray("0123456789grown"));
+    }
+
+    void directoryWithoutFolderIsLeftAlone()
+    {
+        SyncFixture fx;
+        const QString other = fx.folder.filePath("other");
+        QDir().mkpath(other);
+        writeFile(other + "/o.csv", "o");
+        const int id = fx.database->addDirectory("bad", other, QStringLiteral(""), fx.trashRoot + "/bad");
+        QVERIFY(id > 0);
+        fx.database->setDirectoryAvailable(id);
+        fx.start();
+        fx.onSynchronizer([&] { fx.synchronizer->synchronizeDirectory(id); });
+        fx.cycle();
+        settle(fx);
+        QCOMPARE(fx.errors.count(), 2);
+        QVERIFY(fx.errors.constFirst().constFirst().toString().endsWith("directoryId: " + QString::number(id)));
+        QCOMPARE(sql(fx.databasePath, QStringLiteral("SELECT COUNT(*) FROM file_tracking WHERE directories_id = %1").arg(id)),
+            QStringLiteral("0"));
+    }
+
+    void namesWithAPathAreRefused()
+    {
+        SyncFixture fx;
+        writeFile(fx.folder.filePath("x.csv"), "outside");
+        fx.start();
+        for (const QString &name : {QStringLiteral("../x.csv"), QStringLiteral("sub/x.csv"), QStringLiteral("..")}) {
+            QVERIFY(!fx.notifyChanged(name));
+            QVERIFY(!fx.onSynchronizer([&] { return fx.synchronizer->notifyLocalFileDeleted(fx.directoryId, name); }));
+            QVERIFY(!fx.onSynchronizer([&] { return fx.synchronizer->moveToTrashFile(fx.directoryId, name); }));
+            QVERIFY(!fx.synchronizer->lockRename(fx.directoryId, name, "y.csv"));
+        }
+        settle(fx);
+        QCOMPARE(fx.started.count(), 0);
+        QVERIFY(QFileInfo::exists(fx.folder.filePath("x.csv")));
+        QCOMPARE(sql(fx.databasePath, "SELECT COUNT(*) FROM file_tracking"), QStringLiteral("0"));
+    }
+
+    // Renames.
+
+    void lockRefusals()
+    {
+        SyncFixture fx;
+        fx.start();
+        DSyncSynchronizer *sync = fx.synchronizer;
+        const int id = fx.directoryId;
+        QVERIFY(!sync->lockRename(id, "", "b.csv"));
+        QVERIFY(!sync->lockRename(id, "a.csv", "a.csv"));
+        QVERIFY(sync->lockRename(id, "a.csv", "b.csv"));
+        QVERIFY(!sync->lockRename(id, "a.csv", "c.csv"));
+        QVERIFY(!sync->lockRename(id, "c.csv", "b.csv"));
+        QVERIFY(!sync->lockRename(id, "b.csv", "d.csv"));
+        sync->abortRename(id, "a.csv", "b.csv");
+        QVERIFY(sync->lockRename(id, "a.csv", "b.csv"));
+        sync->abortRename(id, "a.csv", "b.csv");
+
+        fx.database->setFileStatus(id, "busy.csv", ceSfsSyncing, ceSecNone);
+        QVERIFY(!sync->lockRename(id, "busy.csv", "e.csv"));
+        QVERIFY(!fx.onSynchronizer([&] { return sync->commitRename(id, "a.csv", "b.csv"); }));
+    }
+
+    void commitWithoutDistantCopyRenamesTheRow()
+    {
+        SyncFixture fx;
+        fx.database->recordFileSync(fx.directoryId, "a.csv", 1, QDateTime::currentDateTime(), QDateTime());
+        fx.start();
+        QVERIFY(fx.lockRename("a.csv", "b.csv"));
+        QVERIFY(fx.commitRename("a.csv", "b.csv"));
+        QCOMPARE(fx.row("a.csv"), QString());
+        QCOMPARE(fx.row("b.csv"), QStringLiteral("17|0"));
+        settle(fx);
+        QCOMPARE(fx.started.count(), 0);
+        QVERIFY(fx.lockRename("a.csv", "b.csv"));
+    }
+
+    void commitRenamesTheDistantCopy()
+    {
+        SyncFixture fx;
+        fx.start();
+        QVERIFY(fx.synchronizeFile("a.db", "results"));
+        QVERIFY(fx.lockRename("a.db", "b.db"));
+        QVERIFY(QFile::rename(fx.localFile("a.db"), fx.localFile("b.db")));
+        // A pass while the lock is held leaves both names alone.
+        fx.cycle();
+        QCOMPARE(fx.row("b.db"), QString());
+        QVERIFY(fx.commitRename("a.db", "b.db"));
+        QCOMPARE(fx.row("a.db"), QStringLiteral("17|0"));
+        QVERIFY(fx.waitForCompletions(2));
+        QCOMPARE(fx.started.at(1).constFirst().toString(), fx.distantFile("a.db"));
+        QCOMPARE(fx.completed.at(1), (QList<QVariant>{fx.distantFile("a.db"), true}));
+        QVERIFY(!QFileInfo::exists(fx.distantFile("a.db")));
+        QCOMPARE(readFile(fx.distantFile("b.db")), QByteArray("results"));
+        QCOMPARE(fx.row("a.db"), QString());
+        QCOMPARE(fx.row("b.db"), QStringLiteral("17|0"));
+        QVERIFY(fx.lockRename("a.db", "b.db"));
+    }
+
+    void abortWhileTheRenameIsQueued()
+    {
+        SyncFixture fx;
+        fx.start();
+        QVERIFY(fx.synchronizeFile("a.db", "results"));
+        QVERIFY(fx.lockRename("a.db", "b.db"));
+        QVERIFY(fx.commitRename("a.db", "b.db"));
+        fx.synchronizer->abortRename(fx.directoryId, "a.db", "b.db");
+        QVERIFY(fx.waitForCompletions(2));
+        QCOMPARE(fx.completed.at(1), (QList<QVariant>{fx.distantFile("a.db"), false}));
+        QCOMPARE(fx.row("a.db"), QStringLiteral("17|0"));
+        QCOMPARE(fx.row("b.db"), QString());
+    }
+
+    // Completion.
+
+    void deletionDuringACopyRemovesTheFreshCopy()
+    {
+        SyncFixture fx;
+        writeFile(fx.localFile("a.csv"), "a");
+        fx.start();
+        QVERIFY(fx.notifyChanged("a.csv"));
+        QVERIFY(fx.onSynchronizer([&] { return fx.synchronizer->notifyLocalFileDeleted(fx.directoryId, "a.csv"); }));
+        QVERIFY(fx.waitForCompletions(1));
+        settle(fx);
+        QVERIFY(!QFileInfo::exists(fx.distantFile("a.csv")));
+    }
+
+    void foreignCompletionIsIgnored()
+    {
+        SyncFixture fx;
+        writeFile(fx.distantFile("f.csv"), "f");
+        fx.start();
+        // A copy from the share, handed to the worker by someone else.
+        const pDSyncTask foreign = DSyncTask::create(fx.distantFile("f.csv"), fx.localFile("f.csv"), ceStoCopy);
+        QMetaObject::invokeMethod(fx.worker, [&] { emit fx.worker->taskDone(foreign, true); },
+            Qt::BlockingQueuedConnection);
+        settle(fx);
+        QCOMPARE(fx.completed.count(), 0);
+        QCOMPARE(fx.row("f.csv"), QString());
+    }
+
+    void removedDirectoryStillCountsItsTaskOut()
+    {
+        SyncFixture fx;
+        writeFile(fx.localFile("a.csv"), "a");
+        QVERIFY(QDir(fx.distant).removeRecursively());
+        const QString local2 = fx.folder.filePath("local2");
+        fx.addDirectory("res2", local2, fx.folder.filePath("distant2"));
+        fx.start();
+        QVERIFY(fx.notifyChanged("a.csv"));
+        QVERIFY(fx.errors.wait(3000));
+        QVERIFY(fx.errors.constFirst().constFirst().toString().startsWith("ERROR: Task can't run"));
+
+        QVERIFY(fx.database->removeDirectory(fx.directoryId));
+        fx.onSynchronizer([&] { fx.synchronizer->invalidateDirPathCache(fx.directoryId); });
+        QVERIFY(fx.waitForCompletions(1, 5000));
+        QCOMPARE(fx.completed.constFirst(), (QList<QVariant>{fx.localFile("a.csv"), false}));
+        QVERIFY(!fx.onSynchronizer([&] { return fx.synchronizer->isFileInFlight(fx.directoryId, "a.csv"); }));
+        QCOMPARE(fx.errors.count(), 2);
+
+        writeFile(local2 + "/b.csv", "b");
+        fx.cycle();
+        QVERIFY(fx.waitForCompletions(2));
+        QCOMPARE(fx.completed.at(1), (QList<QVariant>{QString(local2 + "/b.csv"), true}));
+        QVERIFY(QFileInfo::exists(fx.folder.filePath("distant2/b.csv")));
+    }
+
+    // Errors and trash.
+
+    void cyclesResolveWhatTheyMay()
+    {
+        SyncFixture fx;
+        writeFile(fx.localFile("missing-distant.csv"), "m");
+        writeFile(fx.localFile("short.csv"), "0123456789");
+        writeFile(fx.distantFile("short.csv"), "01234");
+        sql(fx.databasePath,
+            QStringLiteral("INSERT INTO file_tracking (file_name, directories_id, size, local_lmd, status, error_code) "
+                           "VALUES ('gone.csv', %1, 1, NULL, 146, 6), ('missing-local.csv', %1, 1, NULL, 145, 2), "
+                           "('missing-distant.csv', %1, 1, NULL, 145, 15), ('short.csv', %1, 10, '%2', 145, 7)")
+                .arg(fx.directoryId)
+                .arg(iso(fx.localFile("short.csv"))));
+        fx.start();
+        fx.cycle();
+        QCOMPARE(fx.row("gone.csv"), QString());
+        QCOMPARE(fx.row("missing-local.csv"), QStringLiteral("145|2"));
+        QCOMPARE(fx.row("missing-distant.csv"), QStringLiteral("145|15"));
+        // A short share copy is replaced by the local one.
+        QVERIFY(fx.waitForCompletions(1));
+        QCOMPARE(readFile(fx.distantFile("short.csv")), QByteArray("0123456789"));
+        QCOMPARE(fx.row("short.csv"), QStringLiteral("17|0"));
+        fx.cycle();
+        QCOMPARE(fx.row("missing-local.csv"), QStringLiteral("145|2"));
+        QCOMPARE(fx.row("missing-distant.csv"), QStringLiteral("145|15"));
+    }
+
+    void userActionsOnErrors()
+    {
+        SyncFixture fx;
+        writeFile(fx.localFile("restore.csv"), "r");
+        writeFile(fx.localFile("drop.csv"), "d");
+        sql(fx.databasePath,
+            QStringLiteral("INSERT INTO file_tracking (file_name, directories_id, status, error_code) VALUES "
+                           "('lost.csv', %1, 145, 2), ('restore.csv', %1, 145, 15), ('drop.csv', %1, 145, 15)")
+                .arg(fx.directoryId));
+        fx.start();
+        const int id = fx.directoryId;
+        fx.onSynchronizer([&] { fx.synchronizer->confirmFileDeletion(id, "lost.csv"); });
+        QCOMPARE(fx.row("lost.csv", "status, error_code, trashed_date IS NOT NULL"), QStringLiteral("40|0|1"));
+        QVERIFY(fx.notifyChanged("restore.csv"));
+        QVERIFY(fx.onSynchronizer([&] { return fx.synchronizer->moveToTrashFile(id, "drop.csv"); }));
+        QVERIFY(fx.waitForCompletions(2));
+        QCOMPARE(readFile(fx.distantFile("restore.csv")), QByteArray("r"));
+        QCOMPARE(fx.row("restore.csv"), QStringLiteral("17|0"));
+        QCOMPARE(readFile(fx.trashFile("drop.csv")), QByteArray("d"));
+        QVERIFY(!QFileInfo::exists(fx.localFile("drop.csv")));
+        QCOMPARE(fx.row("drop.csv"), QStringLiteral("33|0"));
+    }
+
+    void expiredTrashIsPurged()
+    {
+        SyncFixture fx;
+        writeFile(fx.trashFile("old.csv"), "o");
+        writeFile(fx.trashFile("young.csv"), "y");
+        QDir().mkpath(fx.trashFile("stuck.csv"));
+        writeFile(fx.trashFile("stuck.csv") + "/inside", "s");
+        sql(fx.databasePath,
+            QStringLiteral("INSERT INTO file_tracking (file_name, directories_id, status, trashed_date) VALUES "
+                           "('old.csv', %1, 33, '%2'), ('young.csv', %1, 33, '%3'), ('stuck.csv', %1, 33, '%2')")
+                .arg(fx.directoryId)
+                .arg(utcSecondsAgo(31 * 86400), utcSecondsAgo(29 * 86400)));
+        fx.start();
+        fx.cycle();
+        settle(fx);
+        QVERIFY(!QFileInfo::exists(fx.trashFile("old.csv")));
+        QCOMPARE(fx.row("old.csv"), QString());
+        QVERIFY(QFileInfo::exists(fx.trashFile("young.csv")));
+        QCOMPARE(fx.row("young.csv"), QStringLiteral("33|0"));
+        QCOMPARE(fx.row("stuck.csv"), QStringLiteral("161|11"));
+        QCOMPARE(fx.errors.count(), 1);
+        QCOMPARE(fx.errors.constFirst().constFirst().toString(),
+            QStringLiteral("ERROR: Failed to permanently delete file from trash: 'stuck.csv'"));
+    }
+
+    void tombstonedFileComesBack()
+    {
+        SyncFixture fx;
+        writeFile(fx.trashFile("back.csv"), "old");
+        writeFile(fx.distantFile("back.csv"), "old");
+        writeFile(fx.localFile("back.csv"), "new content");
+        sql(fx.databasePath,
+            QStringLiteral("INSERT INTO file_tracking (file_name, directories_id, size, status, trashed_date) VALUES "
+                           "('back.csv', %1, 3, 40, '%2')")
+                .arg(fx.directoryId)
+                .arg(utcSecondsAgo(60)));
+        fx.start();
+        fx.cycle();
+        QVERIFY(fx.waitForCompletions(1));
+        QVERIFY(!QFileInfo::exists(fx.trashFile("back.csv")));
+        QCOMPARE(readFile(fx.distantFile("back.csv")), QByteArray("new content"));
+        QCOMPARE(fx.row("back.csv", "status, error_code, trashed_date IS NULL"), QStringLiteral("17|0|1"));
+    }
+
+    // Verification.
+
+    void verificationBudget()
+    {
+        QCOMPARE(DSyncSynchronizer::verifyBudgetMs(1000), 200);
+        QCOMPARE(DSyncSynchronizer::verifyBudgetMs(30000), 6000);
+        QCOMPARE(DSyncSynchronizer::verifyBudgetMs(500), 100);
+    }
+
+    void everySixthCycleVerifiesUpToDateFiles()
+    {
+        SyncFixture fx(1000);
+        const QStringList names = {"grown.csv", "short.csv", "gone.csv"};
+        for (const QString &name : names)
+            writeFile(fx.localFile(name), "0123456789");
+        fx.start();
+        for (const QString &name : names)
+            QVERIFY(fx.notifyChanged(name));
+        QVERIFY(fx.waitForCompletions(3));
+
+        append(fx.distantFile("grown.csv"), "0123456789");
+        writeFile(fx.distantFile("short.csv"), "01234");
+        for (int cycle = 1; cycle <= 5; ++cycle) {
+            fx.cycle();
+            QCOMPARE(readFile(fx.distantFile("grown.csv")).size(), 20);
+            QCOMPARE(readFile(fx.distantFile("short.csv")).size(), 5);
+            QCOMPARE(fx.row("grown.csv", "status, size"), QStringLiteral("17|10"));
+            QCOMPARE(fx.row("short.csv"), QStringLiteral("17|0"));
+        }
+        QVERIFY(QFile::remove(fx.distantFile("gone.csv")));
+        fx.cycle();
+        QCOMPARE(fx.row("gone.csv"), QStringLiteral("145|15"));
+        QVERIFY(fx.waitForCompletions(5));
+        QCOMPARE(readFile(fx.distantFile("grown.csv")), QByteArray("0123456789"));
+        QCOMPARE(readFile(fx.distantFile("short.csv")), QByteArray("0123456789"));
+        QCOMPARE(fx.row("grown.csv", "status, size"), QStringLiteral("17|10"));
+        QCOMPARE(fx.row("short.csv", "status, size"), QStringLiteral("17|10"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDSyncSynchronizer)
+#include "tst_d_sync_synchronizer.moc"

@@ -1,0 +1,259 @@
+#include "d_sync_database.h"
+#include "d_sync_task.h"
+#include "d_sync_worker.h"
+#include "sync_test_fixture.h"
+#include "wait_helpers.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <stdexcept>
+
+using SyncTest::readFile;
+using SyncTest::writeFile;
+
+class TestDSyncTask : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString path(const QString &relative) const { return m_root + QLatin1Char('/') + relative; }
+    QStringList entries(const QString &folder) const
+    {
+        return QDir(path(folder)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<pDSyncTask>("pDSyncTask");
+    }
+
+    void init()
+    {
+        m_folder.reset(new QTemporaryDir);
+        m_root = m_folder->path();
+        QDir().mkpath(path("local"));
+        QDir().mkpath(path("distant"));
+        QDir().mkpath(path("trash"));
+    }
+
+    void createNeedsASource()
+    {
+        QVERIFY(DSyncTask::create(path("local/none.csv"), path("distant/none.csv"), ceStoCopy).isNull());
+        writeFile(path("local/a.csv"), "a");
+        const pDSyncTask task = DSyncTask::create(path("local/a.csv"), path("distant/a.csv"), ceStoCopy);
+        QVERIFY(task);
+        QCOMPARE(task->errorCode(), int(ceSecNone));
+        QCOMPARE(DSyncTask::operationName(ceStoMoveBack), QStringLiteral("ceStoMoveBack"));
+        QCOMPARE(DSyncTask::operationName(4), QString());
+    }
+
+    void copyWritesTheDestination_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("new destination") << false;
+        QTest::newRow("existing destination") << true;
+    }
+
+    void copyWritesTheDestination()
+    {
+        QFETCH(bool, existing);
+        writeFile(path("local/a.csv"), "new content");
+        if (existing)
+            writeFile(path("distant/a.csv"), "old");
+        const pDSyncTask task = DSyncTask::create(path("local/a.csv"), path("distant/a.csv"), ceStoCopy);
+        QVERIFY(task->runTask());
+        QCOMPARE(readFile(path("distant/a.csv")), QByteArray("new content"));
+        QCOMPARE(entries("distant"), QStringList{"a.csv"});
+        QVERIFY(task->errors().isEmpty());
+    }
+
+    void failedCopyKeepsTheOldDestination_data()
+    {
+        QTest::addColumn<QString>("case_");
+        QTest::addColumn<int>("code");
+        QTest::newRow("source is a folder") << "folder" << int(ceSecLocalFileNotReadable);
+        QTest::newRow("destination is a folder in use") << "busy" << int(ceSecRenameFailed);
+        QTest::newRow("destination folder missing") << "missing" << int(ceSecDistantDirMissing);
+    }
+
+    void failedCopyKeepsTheOldDestination()
+    {
+        QFETCH(QString, case_);
+        QFETCH(int, code);
+        QString source = path("local/a.csv");
+        QString destination = path("distant/a.csv");
+        QString message;
+        if (case_ == "folder") {
+            QDir().mkpath(source);
+            writeFile(destination, "old");
+            message = "File can't be opened: '" + source + "'. Error: ";
+        } else if (case_ == "busy") {
+            writeFile(source, "new");
+            QDir().mkpath(destination);
+            writeFile(destination + "/inside.txt", "kept");
+            message = "Failed to rename temporary file to destination: '" + destination + ".";
+        } else {
+            writeFile(source, "new");
+            destination = path("nowhere/a.csv");
+            message = "ERROR: Task can't run, destination path not available: '" + destination + "'.";
+        }
+        const pDSyncTask task = DSyncTask::create(source, destination, ceStoCopy);
+        QSignalSpy errors(task.data(), &DSyncTask::errorOccurred);
+        QVERIFY(!task->runTask());
+        QCOMPARE(task->errorCode(), code);
+        QCOMPARE(task->errors().size(), 1);
+        QVERIFY2(task->lastError().startsWith(message), qPrintable(task->lastError()));
+        QCOMPARE(errors.count(), 1);
+        if (case_ == "folder")
+            QCOMPARE(readFile(destination), QByteArray("old"));
+        if (case_ == "busy")
+            QCOMPARE(readFile(destination + "/inside.txt"), QByteArray("kept"));
+        if (case_ != "missing")
+            QCOMPARE(entries("distant"), QStringList{"a.csv"});
+    }
+
+    void copyCarriesTheAssociatedFolder()
+    {
+        writeFile(path("local/rep.v1.csv"), "r");
+        QDir().mkpath(path("local/rep.v1/sub/deep"));
+        writeFile(path("local/rep.v1/a.txt"), "a");
+        writeFile(path("local/rep.v1/.hidden"), "h");
+        writeFile(path("local/rep.v1/sub/b.txt"), "b");
+        writeFile(path("local/rep.v1/sub/deep/c.txt"), "c");
+        QVERIFY(DSyncTask::create(path("local/rep.v1.csv"), path("distant/rep.v1.csv"), ceStoCopy)->runTask());
+        QCOMPARE(entries("distant/rep.v1"), (QStringList{"a.txt", "sub"}));
+        QCOMPARE(entries("distant/rep.v1/sub"), QStringList{"b.txt"});
+        QCOMPARE(readFile(path("distant/rep.v1/sub/b.txt")), QByteArray("b"));
+
+        writeFile(path("local/empty.csv"), "e");
+        QDir().mkpath(path("local/empty"));
+        QVERIFY(DSyncTask::create(path("local/empty.csv"), path("distant/empty.csv"), ceStoCopy)->runTask());
+        QVERIFY(QFileInfo(path("distant/empty")).isDir());
+    }
+
+    void failureInsideTheAssociatedFolder()
+    {
+        writeFile(path("local/rep.csv"), "r");
+        QDir().mkpath(path("local/rep"));
+        writeFile(path("local/rep/a.txt"), "a");
+        writeFile(path("local/rep/b.txt"), "b");
+        QDir().mkpath(path("distant/rep/a.txt"));
+        writeFile(path("distant/rep/a.txt/in-use"), "x");
+        const pDSyncTask task = DSyncTask::create(path("local/rep.csv"), path("distant/rep.csv"), ceStoCopy);
+        QVERIFY(!task->runTask());
+        QCOMPARE(task->errorCode(), int(ceSecAssocDirCopyFailed));
+        QCOMPARE(readFile(path("distant/rep/b.txt")), QByteArray("b"));
+        QCOMPARE(entries("distant/rep"), (QStringList{"a.txt", "b.txt"}));
+    }
+
+    void moveAndMoveBack()
+    {
+        writeFile(path("local/m.csv"), "trashed content");
+        QDir().mkpath(path("local/m"));
+        writeFile(path("local/m/photo.png"), "p");
+        QVERIFY(DSyncTask::create(path("local/m.csv"), path("trash/m.csv"), ceStoMove)->runTask());
+        QCOMPARE(entries("local"), QStringList());
+        QCOMPARE(entries("trash"), (QStringList{"m", "m.csv"}));
+
+        // A restore: the trash copy replaces the local file, then leaves the trash.
+        writeFile(path("local/m.csv"), "local content");
+        QVERIFY(DSyncTask::create(path("local/m.csv"), path("trash/m.csv"), ceStoMoveBack)->runTask());
+        QCOMPARE(readFile(path("local/m.csv")), QByteArray("trashed content"));
+        QVERIFY(!QFileInfo::exists(path("trash/m.csv")));
+    }
+
+    void renameOnTheShare()
+    {
+        writeFile(path("distant/old.db"), "o");
+        QVERIFY(DSyncTask::create(path("distant/old.db"), path("distant/new.db"), ceStoRename)->runTask());
+        QCOMPARE(entries("distant"), QStringList{"new.db"});
+
+        writeFile(path("distant/old.db"), "o");
+        QDir().mkpath(path("distant/busy.db/x"));
+        const pDSyncTask blocked = DSyncTask::create(path("distant/old.db"), path("distant/busy.db"), ceStoRename);
+        QVERIFY(!blocked->runTask());
+        QCOMPARE(blocked->errorCode(), int(ceSecDistantRenameFailed));
+        QCOMPARE(blocked->lastError(),
+            "ERROR: Cannot remove existing destination before rename: '" + path("distant/busy.db") + "'.");
+
+        // The old name already gone counts as done.
+        const pDSyncTask gone = DSyncTask::create(path("distant/old.db"), path("distant/other.db"), ceStoRename);
+        QVERIFY(QFile::remove(path("distant/old.db")));
+        QVERIFY(gone->runTask());
+        QVERIFY(gone->errors().isEmpty());
+    }
+
+    void failuresAccumulateOverRuns()
+    {
+        writeFile(path("local/a.csv"), "a");
+        const pDSyncTask task = DSyncTask::create(path("local/a.csv"), path("later/a.csv"), ceStoCopy);
+        for (int run = 0; run < 3; ++run)
+            QVERIFY(!task->runTask());
+        QDir().mkpath(path("later"));
+        QVERIFY(task->runTask());
+        QCOMPARE(task->errors().size(), 3);
+        QCOMPARE(task->errorCode(), int(ceSecDistantDirMissing));
+    }
+
+    void workerPacesAndSurvivesAThrowingTask()
+    {
+        QThread thread;
+        thread.setObjectName("SyncWorkerThread");
+        auto *worker = new DSyncWorker;
+        worker->moveToThread(&thread);
+        connect(&thread, &QThread::finished, worker, &QObject::deleteLater);
+        thread.start();
+        struct Stop
+        {
+            QThread &thread;
+            ~Stop()
+            {
+                thread.quit();
+                thread.wait();
+            }
+        } stop{thread};
+
+        QList<QPair<pDSyncTask, bool>> done;
+        QList<qint64> doneAt;
+        QElapsedTimer clock;
+        clock.start();
+        connect(worker, &DSyncWorker::taskDone, this, [&](pDSyncTask task, bool success) {
+            done << qMakePair(task, success);
+            doneAt << clock.elapsed();
+        });
+
+        writeFile(path("local/a.csv"), "a");
+        writeFile(path("local/b.csv"), "b");
+        const pDSyncTask throwing = DSyncTask::create(path("local/a.csv"), path("nowhere/a.csv"), ceStoCopy);
+        connect(throwing.data(), &DSyncTask::errorOccurred, this,
+            [](const QString &) { throw std::runtime_error("task failure"); }, Qt::DirectConnection);
+        const pDSyncTask second = DSyncTask::create(path("local/b.csv"), path("distant/b.csv"), ceStoCopy);
+
+        QMetaObject::invokeMethod(worker, [=] { worker->onAddTask(throwing); }, Qt::QueuedConnection);
+        QTest::qWait(50);
+        const qint64 secondAddedAt = clock.elapsed();
+        QMetaObject::invokeMethod(worker, [=] { worker->onAddTask(second); }, Qt::QueuedConnection);
+
+        QVERIFY(StationTest::waitUntil([&] { return done.size() == 2; }));
+        QCOMPARE(done.at(0).first, throwing);
+        QCOMPARE(done.at(0).second, false);
+        QVERIFY2(doneAt.at(0) >= secondAddedAt + 200, qPrintable(QString::number(doneAt.at(0) - secondAddedAt)));
+        QCOMPARE(done.at(1).first, second);
+        QCOMPARE(done.at(1).second, true);
+        QVERIFY(doneAt.at(1) - doneAt.at(0) >= 150);
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_folder;
+    QString m_root;
+};
+
+QTEST_GUILESS_MAIN(TestDSyncTask)
+#include "tst_d_sync_task.moc"
