@@ -1,13 +1,13 @@
 #pragma once
 
 #include "d_sync_manager.h"
+#include "sync_test_fixture.h"
 #include "wait_helpers.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -84,12 +84,8 @@ public:
     QString path(const QString &relative) const { return m_root.filePath(relative); }
 
     //! Writes \a contents to \a filePath (absolute), replacing what was there.
-    static void write(const QString &filePath, const QByteArray &contents)
-    {
-        QFile file(filePath);
-        if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
-            qWarning("cannot write %s", qPrintable(filePath));
-    }
+    static void write(const QString &filePath, const QByteArray &contents) { writeFile(filePath, contents); }
+    //! The contents of \a filePath, or an empty array when it cannot be read (or is missing).
     static QByteArray read(const QString &filePath)
     {
         QFile file(filePath);
@@ -102,26 +98,10 @@ public:
             qWarning("cannot set the time of %s", qPrintable(filePath));
     }
 
-    /*!
-     * Runs \a statement on the tracking database through python3's sqlite3
-     * module, a connection of its own; returns one line per row, columns
-     * joined with "|" (NULL as "None").
-     */
+    //! Runs \a statement on the tracking database; one line per row, columns joined with "|".
     QStringList sql(const QString &statement) const
     {
-        static const char *script = "import sqlite3, sys\n"
-                                    "c = sqlite3.connect(sys.argv[1], timeout=10)\n"
-                                    "rows = c.execute(sys.argv[2]).fetchall()\n"
-                                    "c.commit()\n"
-                                    "for r in rows: print('|'.join(str(v) for v in r))\n";
-        QProcess python;
-        python.start(QStringLiteral("/usr/bin/python3"),
-            { QStringLiteral("-c"), QString::fromLatin1(script), database, statement });
-        if (!python.waitForFinished(20000) || python.exitCode() != 0) {
-            qWarning("python3 failed on %s: %s", qPrintable(statement), python.readAllStandardError().constData());
-            return { QStringLiteral("failed") };
-        }
-        return QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return SyncTest::sql(database, statement).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
     //! The "status|error_code" of the row of \a fileName, or an empty text when there is none.
     QString row(const QString &fileName) const
