@@ -68,6 +68,8 @@ private slots:
     void countersAndErrorListComeFromDatabase();
     void bulkActionsActOnTheirOwnClass();
     void errorClassesAndMessages();
+    void resetSyncDatabaseDrainsThenWipes();
+    void resetSyncDatabaseKeepsPause();
     void propertiesAreReadOnly();
 };
 
@@ -648,6 +650,39 @@ void TestDSyncManager::errorClassesAndMessages()
         QVERIFY(!manager->isRestoreOrDelete(code));
     QCOMPARE(manager->errorCodeMessage(6), QStringLiteral("DSyncDatabase_error_copy_failed"));
     QCOMPARE(manager->errorCodeMessage(16), QString());
+}
+
+void TestDSyncManager::resetSyncDatabaseDrainsThenWipes()
+{
+    ManagerFixture fixture;
+    startWithProbe(fixture);
+    DSyncManager *manager = fixture.manager.get();
+    ManagerFixture::write(fixture.local + QStringLiteral("/a.csv"), "a");
+    manager->notifyLocalFileChanged(QStringLiteral("res"), QStringLiteral("a.csv"));
+    QVERIFY(fixture.started->wait(5000));
+
+    // The copy in flight completes while the reset waits, before the wipe.
+    QVERIFY(manager->resetSyncDatabase(10000));
+    QCOMPARE(fixture.completed->size(), 1);
+    QCOMPARE(ManagerFixture::read(fixture.distant + QStringLiteral("/a.csv")), QByteArray("a"));
+    QVERIFY(!manager->isPausedAll());
+    QVERIFY(manager->isIdle());
+    QCOMPARE(fixture.sql(QStringLiteral("SELECT COUNT(*) FROM file_tracking")), QStringList { QStringLiteral("0") });
+    QCOMPARE(fixture.sql(QStringLiteral("SELECT COUNT(*) FROM directories")), QStringList { QStringLiteral("0") });
+    QCOMPARE(manager->doneCount(), 0);
+    QVERIFY(manager->recentEvents().isEmpty());
+}
+
+void TestDSyncManager::resetSyncDatabaseKeepsPause()
+{
+    ManagerFixture fixture;
+    startWithProbe(fixture);
+    DSyncManager *manager = fixture.manager.get();
+    manager->pauseAll();
+
+    QVERIFY(manager->resetSyncDatabase(0));
+    QVERIFY(manager->isPausedAll());
+    QCOMPARE(fixture.sql(QStringLiteral("SELECT COUNT(*) FROM directories")), QStringList { QStringLiteral("0") });
 }
 
 void TestDSyncManager::propertiesAreReadOnly()
