@@ -596,7 +596,8 @@ void DSyncManagerPrivate::startFileReady(const QString &path)
         return;
     }
 
-    const QString localCopy = m_database.getDirectoryLocalPath(id) + QLatin1Char('/') + fileName;
+    const QString localFolder = m_database.getDirectoryLocalPath(id);
+    const QString localCopy = localFolder + QLatin1Char('/') + fileName;
     const QFileInfo local(localCopy);
     const bool localExists = local.exists();
     if (!distant.exists()) {
@@ -605,7 +606,7 @@ void DSyncManagerPrivate::startFileReady(const QString &path)
     }
     if (localExists) {
         QVariantMap record;
-        if (!m_database.getFileInfo(record, m_database.getDirectoryLocalPath(id), fileName, ceDirLocalPath)) {
+        if (!m_database.getFileInfo(record, localFolder, fileName, ceDirLocalPath)) {
             answerFileReady(localCopy, true);
             return;
         }
