@@ -206,7 +206,7 @@ public:
      * An in-progress row for which \a isStillActive answers true is kept.
      */
     int cleanupStaleProcessingStates(const StillActivePredicate &isStillActive = StillActivePredicate());
-    //! Drops the tombstone date of rows that are no tombstone.
+    //! Drops the tombstone date of rows that are no tombstone (in error or not).
     int cleanupInconsistentTrashedDates();
 
     // Counters and listings.

@@ -157,6 +157,8 @@ private:
     QString trashPath(int directoryId);
     QString cachedPath(QHash<int, QString> &cache, int directoryId, QString (DSyncDatabase::*read)(int));
     bool isRenameLocked(int directoryId, const QString &fileName);
+    QString takePendingRename(const SyncFileKey &oldKey);
+    //! Drops the pending entry and both locks of a rename.
     void releaseRename(const SyncFileKey &oldKey, const QString &newFileName);
     bool startProcessing(int directoryId, const QString &fileName, int newStatus, bool &skipped);
     bool doTask(const QString &sourceFolder, const QString &destinationFolder, const QString &fileName,

@@ -267,8 +267,9 @@ bool DSyncDatabase::setFileStatus(int directoryId, const QString &fileName, int 
         return executeQuery(QStringLiteral("INSERT INTO file_tracking (file_name, directories_id, status, error_code, "
                                            "status_changed_at) VALUES (?, ?, ?, ?, ?)"),
             {fileName, directoryId, newStatus, newErrorCode, changedAt});
-    // A tombstone keeps its date; every other status drops it.
-    const bool tombstone = status == ceSfsTrashed || status == ceSfsDeleted;
+    // A tombstone keeps its date, also while in error: the purge of its
+    // trash copy is retried once the error is cleared.
+    const bool tombstone = baseStatus(newStatus) == ceSfsTrashed || baseStatus(newStatus) == ceSfsDeleted;
     return executeQuery(QStringLiteral("UPDATE file_tracking SET status = ?, error_code = ?, status_changed_at = ?")
                             + (tombstone ? QString() : QStringLiteral(", trashed_date = NULL")) + c_fileCondition,
         {newStatus, newErrorCode, changedAt, fileName, directoryId});
@@ -371,8 +372,8 @@ int DSyncDatabase::cleanupStaleProcessingStates(const StillActivePredicate &isSt
 int DSyncDatabase::cleanupInconsistentTrashedDates()
 {
     if (!executeQuery(QStringLiteral("UPDATE file_tracking SET trashed_date = NULL WHERE trashed_date IS NOT NULL "
-                                     "AND status != ? AND status != ?"),
-            {int(ceSfsTrashed), int(ceSfsDeleted)})) {
+                                     "AND status NOT IN (?, ?, ?, ?)"),
+            {int(ceSfsTrashed), int(ceSfsDeleted), ceSfsTrashed | ceSfsError, ceSfsDeleted | ceSfsError})) {
         emit errorOccurred(QStringLiteral("ERROR: cleanupInconsistentTrashedDates query failed"));
         return 0;
     }

@@ -66,7 +66,8 @@ void DSyncSynchronizer::sweepExcludedRowsFromDatabase()
 
 QString DSyncSynchronizer::pathOf(const QString &folder, const QString &fileName)
 {
-    return folder + QLatin1Char('/') + fileName;
+    // A file of an unknown folder has no path, rather than one in the root folder.
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + fileName;
 }
 
 void DSyncSynchronizer::emitError(const QString &message)
@@ -354,7 +355,7 @@ void DSyncSynchronizer::synchronizeDirectory(int directoryId)
             if (m_database->isLocalFileModified(directoryId, name, local.value()))
                 copyToDistant(directoryId, name);
         } else if (DSyncDatabase::isErrorStatus(status)) {
-            continue;
+            // Waits for the error resolution or the user.
         } else if (status == ceSfsUpToDate) {
             // One pass may run while the share is being written by another
             // station: the copy is missing only when two passes agree.

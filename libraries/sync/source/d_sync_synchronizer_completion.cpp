@@ -29,12 +29,8 @@ void DSyncSynchronizer::onTaskDone(pDSyncTask task, bool doneOk)
     // The directory was removed (or registered again under a new id) while
     // its task was under way: the task ends here, and touches no row.
     if (m_database->getDirectoryLocalPath(id).isEmpty()) {
-        if (renaming) {
-            QMutexLocker locker(&m_renameMutex);
-            const QString newName = m_pendingRenames.take(key);
-            m_renameLocks.remove(key);
-            m_renameLocks.remove({id, newName});
-        }
+        if (renaming)
+            releaseRename(key, takePendingRename(key));
         finishTask(key, task, false);
         return;
     }
@@ -55,20 +51,14 @@ void DSyncSynchronizer::onTaskDone(pDSyncTask task, bool doneOk)
             result = m_database->unmarkFileTrashed(id, name);
             break;
         case ceStoRename: {
-            QString newName;
-            {
-                QMutexLocker locker(&m_renameMutex);
-                newName = m_pendingRenames.take(key);
-            }
-            // Without a pending entry the rename was aborted meanwhile.
+            // Without a pending entry the rename was aborted meanwhile, and
+            // its names may be locked again by another rename.
+            const QString newName = takePendingRename(key);
             if (!newName.isEmpty()) {
                 result = m_database->renameFile(id, name, newName);
-                QMutexLocker locker(&m_renameMutex);
-                m_renameLocks.remove(key);
-                m_renameLocks.remove({id, newName});
-            }
-            if (!newName.isEmpty())
+                releaseRename(key, newName);
                 emit errorStateChanged();
+            }
             break;
         }
         }
@@ -81,14 +71,8 @@ void DSyncSynchronizer::onTaskDone(pDSyncTask task, bool doneOk)
         }
         const int code = task->errorCode() != ceSecNone ? task->errorCode() : int(ceSecMaxRetriesExceeded);
         m_database->setFileStatus(id, name, ceSfsError, code);
-        if (renaming) {
-            QMutexLocker locker(&m_renameMutex);
-            const bool pending = m_pendingRenames.contains(key);
-            const QString newName = m_pendingRenames.take(key);
-            m_renameLocks.remove(key);
-            if (pending)
-                m_renameLocks.remove({id, newName});
-        }
+        if (renaming)
+            releaseRename(key, takePendingRename(key));
         emit errorStateChanged();
     }
     finishTask(key, task, result);

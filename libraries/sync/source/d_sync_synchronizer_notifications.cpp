@@ -121,6 +121,12 @@ void DSyncSynchronizer::abortRename(int directoryId, const QString &oldFileName,
     releaseRename({directoryId, oldFileName}, newFileName);
 }
 
+QString DSyncSynchronizer::takePendingRename(const SyncFileKey &oldKey)
+{
+    QMutexLocker locker(&m_renameMutex);
+    return m_pendingRenames.take(oldKey);
+}
+
 void DSyncSynchronizer::releaseRename(const SyncFileKey &oldKey, const QString &newFileName)
 {
     QMutexLocker locker(&m_renameMutex);

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 using SyncTest::readFile;
@@ -74,6 +75,21 @@ private slots:
         QCOMPARE(fx.completed.constFirst(), (QList<QVariant>{fx.localFile("a.csv"), false}));
         QCOMPARE(fx.row("a.csv"), QStringLiteral("148|4"));
         QVERIFY(!fx.onSynchronizer([&] { return fx.synchronizer->isFileInFlight(fx.directoryId, "a.csv"); }));
+    }
+
+    void renameThatKeepsFailingReleasesItsLocks()
+    {
+        SyncFixture fx;
+        fx.start();
+        QVERIFY(fx.synchronizeFile("a.db", "results"));
+        QDir().mkpath(fx.distantFile("b.db") + "/in-use");
+        QVERIFY(fx.lockRename("a.db", "b.db"));
+        QVERIFY(fx.commitRename("a.db", "b.db"));
+        QVERIFY(fx.waitForCompletions(2, 15000));
+        QCOMPARE(fx.completed.at(1), (QList<QVariant>{fx.distantFile("a.db"), false}));
+        QCOMPARE(fx.row("a.db"), QStringLiteral("145|14"));
+        QVERIFY(QFileInfo::exists(fx.distantFile("a.db")));
+        QVERIFY(fx.lockRename("a.db", "b.db"));
     }
 
     void openDatabaseIsDeferredTenTimes()

@@ -215,7 +215,13 @@ private slots:
         QCOMPARE(fx.row("b.csv"), QStringLiteral("17|0"));
         settle(fx);
         QCOMPARE(fx.started.count(), 0);
-        QVERIFY(fx.lockRename("a.csv", "b.csv"));
+
+        // A row of the new name is never overwritten; the lock goes all the same.
+        fx.database->recordFileSync(fx.directoryId, "c.csv", 1, QDateTime::currentDateTime(), QDateTime());
+        QVERIFY(fx.lockRename("b.csv", "c.csv"));
+        QVERIFY(!fx.commitRename("b.csv", "c.csv"));
+        QCOMPARE(fx.row("b.csv"), QStringLiteral("17|0"));
+        QVERIFY(fx.lockRename("b.csv", "c.csv"));
     }
 
     void commitRenamesTheDistantCopy()
@@ -382,6 +388,15 @@ private slots:
         QCOMPARE(fx.errors.count(), 1);
         QCOMPARE(fx.errors.constFirst().constFirst().toString(),
             QStringLiteral("ERROR: Failed to permanently delete file from trash: 'stuck.csv'"));
+
+        // Every later cycle clears the error and tries again.
+        fx.cycle();
+        settle(fx);
+        QCOMPARE(fx.errors.count(), 2);
+        QCOMPARE(fx.row("stuck.csv", "status, error_code, trashed_date IS NOT NULL"), QStringLiteral("161|11|1"));
+        QVERIFY(QDir(fx.trashFile("stuck.csv")).removeRecursively());
+        fx.cycle();
+        QCOMPARE(fx.row("stuck.csv"), QString());
     }
 
     void tombstonedFileComesBack()

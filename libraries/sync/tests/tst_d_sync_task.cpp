@@ -202,6 +202,19 @@ private slots:
         QCOMPARE(task->errorCode(), int(ceSecDistantDirMissing));
     }
 
+    void silentFailures()
+    {
+        writeFile(path("local/a.csv"), "a");
+        const pDSyncTask noDestination = DSyncTask::create(path("local/a.csv"), QString(), ceStoCopy);
+        const pDSyncTask unknownOperation = DSyncTask::create(path("local/a.csv"), path("distant/a.csv"), 4);
+        for (const pDSyncTask &task : {noDestination, unknownOperation}) {
+            QVERIFY(!task->runTask());
+            QVERIFY(task->errors().isEmpty());
+            QCOMPARE(task->errorCode(), int(ceSecNone));
+        }
+        QCOMPARE(entries("distant"), QStringList());
+    }
+
     void workerPacesAndSurvivesAThrowingTask()
     {
         QThread thread;
