@@ -35,10 +35,14 @@ public:
     {
     }
 
-    //! Builds the manager and, unless \a alias is empty, registers local/ and distant/ under it.
-    DSyncManager *start(const QString &alias = QStringLiteral("res"))
+    /*!
+     * Builds the manager and, unless \a alias is empty, registers local/ and
+     * distant/ under it. The default interval never lets the periodic timer
+     * interfere.
+     */
+    DSyncManager *start(const QString &alias = QStringLiteral("res"), int intervalMs = 600000)
     {
-        manager = std::make_unique<DSyncManager>(database, trash, 600000,
+        manager = std::make_unique<DSyncManager>(database, trash, intervalMs,
             QStringList { QStringLiteral("*-journal"), QStringLiteral("*-shm"), QStringLiteral("*-wal") });
         errors = std::make_unique<QSignalSpy>(manager.get(), &DSyncManager::errorOccurred);
         started = std::make_unique<QSignalSpy>(manager.get(), &DSyncManager::syncStarted);
@@ -53,10 +57,10 @@ public:
      * the first pass has synchronised the file and nothing is in flight; the
      * spies start empty then.
      */
-    bool startSynchronised(const QString &fileName, const QByteArray &contents)
+    bool startSynchronised(const QString &fileName, const QByteArray &contents, int intervalMs = 600000)
     {
         write(local + QLatin1Char('/') + fileName, contents);
-        start();
+        start(QStringLiteral("res"), intervalMs);
         if (!waitForRow(fileName, QStringLiteral("17|0"))
             || !StationTest::waitUntil([this] { return manager->isIdle(); }))
             return false;

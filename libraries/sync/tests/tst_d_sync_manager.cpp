@@ -228,7 +228,8 @@ void TestDSyncManager::observerErrorsArrivePrefixed()
 void TestDSyncManager::pauseAllSuspendsEverything()
 {
     ManagerFixture fixture;
-    QVERIFY(fixture.startSynchronised(QStringLiteral("a.csv"), "a"));
+    // An interval short enough that the periodic timer would start copies while paused.
+    QVERIFY(fixture.startSynchronised(QStringLiteral("a.csv"), "a", 300));
     DSyncManager *manager = fixture.manager.get();
 
     manager->pauseAll();
@@ -239,7 +240,7 @@ void TestDSyncManager::pauseAllSuspendsEverything()
     fixture.started->clear();
     ManagerFixture::write(fixture.local + QStringLiteral("/new.csv"), "new");
     manager->requestSync();
-    // Neither the request, nor the watcher (1000 ms after the change), nor the timer starts a copy.
+    // Neither the request, nor the watcher (1000 ms after the change), nor the 300 ms timer starts a copy.
     QVERIFY(!fixture.started->wait(1600));
     QVERIFY(!QFile::exists(fixture.distant + QStringLiteral("/new.csv")));
 
