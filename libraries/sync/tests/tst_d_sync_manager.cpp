@@ -3,6 +3,7 @@
 #include "sync_manager_fixture.h"
 #include "wait_helpers.h"
 
+#include <QMetaMethod>
 #include <QMetaProperty>
 #include <QRegularExpression>
 #include <QThread>
@@ -91,22 +92,41 @@ void TestDSyncManager::threadsAreNamedAndSignalsArriveOnCreatingThread()
         (QStringList { QStringLiteral("SyncObserverThread"), QStringLiteral("SyncSynchronizerThread"),
             QStringLiteral("SyncWorkerThread") }));
 
-    QList<QThread *> arrivals;
-    const auto record = [&arrivals] { arrivals << QThread::currentThread(); };
-    connect(manager, &DSyncManager::syncStarted, manager, record, Qt::DirectConnection);
-    connect(manager, &DSyncManager::syncCompleted, manager, record, Qt::DirectConnection);
-    connect(manager, &DSyncManager::errorOccurred, manager, record, Qt::DirectConnection);
-    connect(manager, &DSyncManager::idleChanged, manager, record, Qt::DirectConnection);
-    connect(manager, &DSyncManager::countersChanged, manager, record, Qt::DirectConnection);
-    connect(manager, &DSyncManager::recentEventsChanged, manager, record, Qt::DirectConnection);
+    // Every signal of the facade, with the thread it arrived on.
+    QMultiHash<QByteArray, QThread *> arrivals;
+    const auto record = [&arrivals](const char *name) {
+        return [&arrivals, name] { arrivals.insert(name, QThread::currentThread()); };
+    };
+    connect(manager, &DSyncManager::fileReady, manager, record("fileReady"), Qt::DirectConnection);
+    connect(manager, &DSyncManager::syncStarted, manager, record("syncStarted"), Qt::DirectConnection);
+    connect(manager, &DSyncManager::syncCompleted, manager, record("syncCompleted"), Qt::DirectConnection);
+    connect(manager, &DSyncManager::errorOccurred, manager, record("errorOccurred"), Qt::DirectConnection);
+    connect(manager, &DSyncManager::idleChanged, manager, record("idleChanged"), Qt::DirectConnection);
+    connect(manager, &DSyncManager::countersChanged, manager, record("countersChanged"), Qt::DirectConnection);
+    connect(manager, &DSyncManager::recentEventsChanged, manager, record("recentEventsChanged"), Qt::DirectConnection);
+    QStringList declared;
+    const QMetaObject &meta = DSyncManager::staticMetaObject;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
+        if (meta.method(i).methodType() == QMetaMethod::Signal)
+            declared << QString::fromLatin1(meta.method(i).name());
+    }
+    declared.sort();
 
     QVERIFY(manager->addDirectory(QStringLiteral("res"), fixture.local, fixture.distant));
     manager->notifyLocalFileChanged(QStringLiteral("res"), QStringLiteral("ghost.csv"));
+    // Answered from the worker's completion of the copy.
+    ManagerFixture::write(fixture.distant + QStringLiteral("/f.db"), "f");
+    manager->requestFileReady(fixture.distant + QStringLiteral("/f.db"));
     QVERIFY(fixture.completed->wait(10000));
-    QVERIFY(waitUntil([&] { return !fixture.errors->isEmpty(); }));
-    QVERIFY(arrivals.size() >= 6);
-    for (QThread *thread : qAsConst(arrivals))
-        QCOMPARE(thread, QThread::currentThread());
+    QVERIFY(waitUntil([&] { return !fixture.errors->isEmpty() && arrivals.contains("fileReady"); }));
+
+    QStringList arrived;
+    for (const QByteArray &name : arrivals.uniqueKeys())
+        arrived << QString::fromLatin1(name);
+    arrived.sort();
+    QCOMPARE(arrived, declared);
+    for (auto it = arrivals.cbegin(); it != arrivals.cend(); ++it)
+        QVERIFY2(it.value() == QThread::currentThread(), it.key().constData());
 }
 
 void TestDSyncManager::addDirectoryStartsAndCopiesWithoutRequest()
@@ -236,6 +256,11 @@ void TestDSyncManager::pauseAllSuspendsEverything()
     manager->pauseAll();
     QVERIFY(manager->isPausedAll());
     QCOMPARE(availability(fixture, QStringLiteral("res")), QStringLiteral("0"));
+    // A pass under way when the pause came may still list the folder: wait
+    // until the synchroniser has taken a request made after the pause.
+    manager->notifyLocalFileChanged(QStringLiteral("res"), QStringLiteral("barrier.csv"));
+    QVERIFY(waitUntil(
+        [&] { return fixture.errorTexts().join(QLatin1Char('\n')).contains(QLatin1String("'barrier.csv'")); }));
 
     fixture.started->clear();
     ManagerFixture::write(fixture.local + QStringLiteral("/new.csv"), "new");
