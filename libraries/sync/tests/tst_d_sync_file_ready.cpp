@@ -1,0 +1,238 @@
+#include "d_sync_manager.h"
+#include "sync_manager_fixture.h"
+#include "wait_helpers.h"
+
+#include <QtTest>
+
+using StationTest::waitUntil;
+using SyncTest::ManagerFixture;
+
+namespace {
+
+// The recorded modification times of a synchronised file, as the tracking row holds them.
+struct RecordedTimes
+{
+    QDateTime local;
+    QDateTime distant;
+};
+
+RecordedTimes recordedTimes(const ManagerFixture &fixture, const QString &fileName)
+{
+    const QStringList columns
+        = fixture
+              .sql(QStringLiteral("SELECT local_lmd, distant_lmd FROM file_tracking WHERE file_name = '") + fileName
+                  + QStringLiteral("'"))
+              .value(0)
+              .split(QLatin1Char('|'));
+    return { QDateTime::fromString(columns.value(0), Qt::ISODate),
+        QDateTime::fromString(columns.value(1), Qt::ISODate) };
+}
+
+} // namespace
+
+class TestDSyncFileReady : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pathOutsideDistantFoldersIsAnsweredAsItStands_data();
+    void pathOutsideDistantFoldersIsAnsweredAsItStands();
+    void answeredAtOnceWithoutCopy_data();
+    void answeredAtOnceWithoutCopy();
+    void onlyDistantCopyIsCopiedAndRecorded();
+    void distantCopyNewerThanRecordReplacesLocalCopy_data();
+    void distantCopyNewerThanRecordReplacesLocalCopy();
+    void localChangeWinsOverNewerDistantCopy();
+    void answerWaitsForItsOwnCopy();
+    void requestsAreAnsweredInArrivalOrder();
+};
+
+void TestDSyncFileReady::pathOutsideDistantFoldersIsAnsweredAsItStands_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("existing file") << true;
+    QTest::newRow("missing file") << false;
+}
+
+void TestDSyncFileReady::pathOutsideDistantFoldersIsAnsweredAsItStands()
+{
+    QFETCH(bool, exists);
+    ManagerFixture fixture;
+    const QString path = fixture.folder(QStringLiteral("elsewhere")) + QStringLiteral("/f.db");
+    if (exists)
+        ManagerFixture::write(path, "f");
+    DSyncManager *manager = fixture.start();
+    QSignalSpy ready(manager, &DSyncManager::fileReady);
+
+    manager->requestFileReady(path);
+    QCOMPARE(ManagerFixture::emissions(ready),
+        QStringList { path + (exists ? QStringLiteral("|true") : QStringLiteral("|false")) });
+}
+
+void TestDSyncFileReady::answeredAtOnceWithoutCopy_data()
+{
+    QTest::addColumn<QByteArray>("localContents");
+    QTest::addColumn<QByteArray>("distantContents");
+    QTest::addColumn<bool>("found");
+    // An empty text stands for a missing copy.
+    QTest::newRow("only the local copy") << QByteArray("local") << QByteArray() << true;
+    QTest::newRow("missing on both sides") << QByteArray() << QByteArray() << false;
+    QTest::newRow("both copies, no record") << QByteArray("local") << QByteArray("distant") << true;
+}
+
+void TestDSyncFileReady::answeredAtOnceWithoutCopy()
+{
+    QFETCH(QByteArray, localContents);
+    QFETCH(QByteArray, distantContents);
+    QFETCH(bool, found);
+    ManagerFixture fixture;
+    DSyncManager *manager = fixture.start();
+    const QString local = fixture.local + QStringLiteral("/f.db");
+    if (!localContents.isEmpty())
+        ManagerFixture::write(local, localContents);
+    if (!distantContents.isEmpty())
+        ManagerFixture::write(fixture.distant + QStringLiteral("/f.db"), distantContents);
+    QSignalSpy ready(manager, &DSyncManager::fileReady);
+
+    manager->requestFileReady(fixture.distant + QStringLiteral("/f.db"));
+    QCOMPARE(ManagerFixture::emissions(ready),
+        QStringList { local + (found ? QStringLiteral("|true") : QStringLiteral("|false")) });
+    QVERIFY(manager->isIdle());
+    QCOMPARE(ManagerFixture::read(local), localContents);
+}
+
+void TestDSyncFileReady::onlyDistantCopyIsCopiedAndRecorded()
+{
+    ManagerFixture fixture;
+    DSyncManager *manager = fixture.start();
+    ManagerFixture::write(fixture.distant + QStringLiteral("/f.db"), "from the share");
+    QSignalSpy ready(manager, &DSyncManager::fileReady);
+
+    manager->requestFileReady(fixture.distant + QStringLiteral("/f.db"));
+    QVERIFY(ready.isEmpty());
+    QVERIFY(!manager->isIdle());
+    QVERIFY(ready.wait(5000));
+    QCOMPARE(ManagerFixture::emissions(ready), QStringList { fixture.local + QStringLiteral("/f.db|true") });
+    QCOMPARE(ManagerFixture::read(fixture.local + QStringLiteral("/f.db")), QByteArray("from the share"));
+    QVERIFY(manager->isIdle());
+
+    const QString expected = QStringLiteral("17|0|14|")
+        + QFileInfo(fixture.local + QStringLiteral("/f.db")).lastModified().toString(Qt::ISODate) + QLatin1Char('|')
+        + QFileInfo(fixture.distant + QStringLiteral("/f.db")).lastModified().toString(Qt::ISODate);
+    QCOMPARE(
+        fixture.sql(QStringLiteral(
+            "SELECT status, error_code, size, local_lmd, distant_lmd FROM file_tracking WHERE file_name = 'f.db'")),
+        QStringList { expected });
+}
+
+void TestDSyncFileReady::distantCopyNewerThanRecordReplacesLocalCopy_data()
+{
+    QTest::addColumn<int>("distantAheadMs");
+    QTest::addColumn<QByteArray>("expectedLocal");
+    QTest::newRow("3000 ms: same version") << 3000 << QByteArray("old");
+    QTest::newRow("3001 ms: newer on the share") << 3001 << QByteArray("new on the share");
+}
+
+void TestDSyncFileReady::distantCopyNewerThanRecordReplacesLocalCopy()
+{
+    QFETCH(int, distantAheadMs);
+    QFETCH(QByteArray, expectedLocal);
+    ManagerFixture fixture;
+    const QString local = fixture.local + QStringLiteral("/f.db");
+    const QString distant = fixture.distant + QStringLiteral("/f.db");
+    QVERIFY(fixture.startSynchronised(QStringLiteral("f.db"), "old"));
+    DSyncManager *manager = fixture.manager.get();
+
+    // Another station rewrote the share's copy after the last synchronisation.
+    const RecordedTimes recorded = recordedTimes(fixture, QStringLiteral("f.db"));
+    QVERIFY(recorded.distant.isValid());
+    ManagerFixture::write(distant, "new on the share");
+    ManagerFixture::setModified(distant, recorded.distant.addMSecs(distantAheadMs));
+    QSignalSpy ready(manager, &DSyncManager::fileReady);
+
+    manager->requestFileReady(distant);
+    QVERIFY(waitUntil([&] { return !ready.isEmpty(); }, 5000));
+    QCOMPARE(ManagerFixture::emissions(ready), QStringList { local + QStringLiteral("|true") });
+    QCOMPARE(ManagerFixture::read(local), expectedLocal);
+}
+
+void TestDSyncFileReady::localChangeWinsOverNewerDistantCopy()
+{
+    ManagerFixture fixture;
+    const QString local = fixture.local + QStringLiteral("/f.db");
+    const QString distant = fixture.distant + QStringLiteral("/f.db");
+    QVERIFY(fixture.startSynchronised(QStringLiteral("f.db"), "old"));
+    DSyncManager *manager = fixture.manager.get();
+
+    const RecordedTimes recorded = recordedTimes(fixture, QStringLiteral("f.db"));
+    ManagerFixture::write(local, "changed here");
+    ManagerFixture::setModified(local, recorded.local.addMSecs(5000));
+    ManagerFixture::write(distant, "changed there");
+    ManagerFixture::setModified(distant, recorded.distant.addMSecs(5000));
+    QSignalSpy ready(manager, &DSyncManager::fileReady);
+
+    manager->requestFileReady(distant);
+    QCOMPARE(ManagerFixture::emissions(ready), QStringList { local + QStringLiteral("|true") });
+    QCOMPARE(ManagerFixture::read(local), QByteArray("changed here"));
+}
+
+void TestDSyncFileReady::answerWaitsForItsOwnCopy()
+{
+    ManagerFixture fixture;
+    DSyncManager *manager = fixture.start();
+    QVERIFY(waitUntil([&] {
+        return fixture.sql(QStringLiteral("SELECT available FROM directories")).value(0) == QLatin1String("1");
+    }));
+    const QString local = fixture.local + QStringLiteral("/g.db");
+    const QString distant = fixture.distant + QStringLiteral("/g.db");
+    ManagerFixture::write(distant, "the share's copy");
+
+    // Three copies of the synchroniser are queued in the worker before the file-ready copy.
+    for (int i = 1; i <= 3; ++i) {
+        const QString name = QStringLiteral("x%1.csv").arg(i);
+        ManagerFixture::write(fixture.local + QLatin1Char('/') + name, name.toUtf8());
+        manager->notifyLocalFileChanged(QStringLiteral("res"), name);
+    }
+    QVERIFY(waitUntil([&] { return fixture.started->size() == 3; }));
+
+    QList<QByteArray> contentAtAnswer;
+    int answers = 0;
+    connect(manager, &DSyncManager::fileReady, manager, [&](const QString &path, bool found) {
+        ++answers;
+        QCOMPARE(path, local);
+        QVERIFY(found);
+        contentAtAnswer << ManagerFixture::read(local);
+    });
+    manager->requestFileReady(distant);
+    QVERIFY(waitUntil([&] { return answers > 0; }, 10000));
+    QCOMPARE(contentAtAnswer, QList<QByteArray> { "the share's copy" });
+
+    QVERIFY(waitUntil([&] { return fixture.completed->size() == 3; }, 10000));
+    QVERIFY(waitUntil([&] { return manager->isIdle(); }));
+    QCOMPARE(answers, 1);
+}
+
+void TestDSyncFileReady::requestsAreAnsweredInArrivalOrder()
+{
+    ManagerFixture fixture;
+    DSyncManager *manager = fixture.start();
+    const QString outside = fixture.folder(QStringLiteral("elsewhere")) + QStringLiteral("/o.db");
+    ManagerFixture::write(fixture.distant + QStringLiteral("/g1.db"), "one");
+    ManagerFixture::write(fixture.distant + QStringLiteral("/g2.db"), "two");
+    QSignalSpy ready(manager, &DSyncManager::fileReady);
+
+    manager->requestFileReady(fixture.distant + QStringLiteral("/g1.db"));
+    manager->requestFileReady(fixture.distant + QStringLiteral("/g2.db"));
+    manager->requestFileReady(outside);
+    QVERIFY(ready.isEmpty());
+
+    QVERIFY(waitUntil([&] { return ready.size() == 3; }, 10000));
+    QCOMPARE(ManagerFixture::emissions(ready),
+        (QStringList { fixture.local + QStringLiteral("/g1.db|true"), fixture.local + QStringLiteral("/g2.db|true"),
+            outside + QStringLiteral("|false") }));
+    QCOMPARE(ManagerFixture::read(fixture.local + QStringLiteral("/g2.db")), QByteArray("two"));
+    QVERIFY(manager->isIdle());
+}
+
+QTEST_GUILESS_MAIN(TestDSyncFileReady)
+#include "tst_d_sync_file_ready.moc"
