@@ -179,9 +179,13 @@ bool DAbstractWorker::cbConnect(qulonglong orderId, const QVariantMap &in, QVari
     if (in.contains(c_httpPort))
         m_connectionParameters.insert(c_httpPort, int(portOf(in.value(c_httpPort))));
 
-    if (!connectToHost())
-        return false;
+    // Taken before the attempt: a refusal can be reported while the attempt starts.
+    const qulonglong previousOrderId = m_connectOrderId;
     m_connectOrderId = orderId;
+    if (!connectToHost()) {
+        m_connectOrderId = previousOrderId;
+        return false;
+    }
     out = { { c_doneOk, true },
             { c_connected, false },
             { c_orderId, QVariant::fromValue<qulonglong>(orderId) },

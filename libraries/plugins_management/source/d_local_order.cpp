@@ -78,7 +78,13 @@ void DLocalOrder::sltRunningTimeoutOccurred()
 void DLocalOrder::setResults(bool doneOk)
 {
     m_doneOk = doneOk;
+    m_reportedResults.append(m_results);
     emit sigResultsSet(m_orderId, doneOk);
+}
+
+QVariantMap DLocalOrder::takeReportedResults()
+{
+    return m_reportedResults.isEmpty() ? m_results : m_reportedResults.takeFirst();
 }
 
 int DLocalOrder::recurrentInterval() const

@@ -4,6 +4,7 @@
 #include "d_object.h"
 #include "d_timer.h"
 
+#include <QList>
 #include <QVariantMap>
 
 /*!
@@ -36,6 +37,8 @@ public:
     QString commandName() const { return m_commandName; }
     QVariantMap parameters() const { return m_parameters; }
     QVariantMap results() const { return m_results; }
+    //! The results of the oldest sigResultsSet() not taken yet; the current results when none is left.
+    QVariantMap takeReportedResults();
     bool doneOk() const { return m_doneOk; }
     bool isStopRequested() const { return m_stopRequested; }
     //! Whether a run is under way: its function runs or its answer is awaited.
@@ -72,6 +75,8 @@ private:
     QString m_commandName;
     QVariantMap m_parameters;
     QVariantMap m_results;
+    // A later set may replace m_results before the queue hears of the earlier one.
+    QList<QVariantMap> m_reportedResults;
     bool m_doneOk = false;
     bool m_stopRequested = false;
     int m_retries;

@@ -324,6 +324,7 @@ void DWorkerData::finishOrder(quint64 orderId, bool doneOk, bool stopping)
     const QSharedPointer<DLocalOrder> order = m_orders.value(orderId);
     if (!order)
         return;
+    const QVariantMap results = order->takeReportedResults();
 
     if (orderId == m_keepAliveOrderId) {
         if (doneOk) {
@@ -344,7 +345,7 @@ void DWorkerData::finishOrder(quint64 orderId, bool doneOk, bool stopping)
     } else {
         ++m_failureCount;
     }
-    answerOrder(orderId, order->results());
+    answerOrder(orderId, results);
 
     if (order->isStopRequested() && !isSpecialOrder(orderId)) {
         reportOrderDone(orderId, true);
