@@ -82,12 +82,6 @@ DWorkerData::DWorkerData(DAbstractWorker *worker)
     keepAliveEvent(CeKaIdle, QString(), QVariantMap(), c_nestedInterval);
 }
 
-// The orders go first: each one still tells the queue's timers it is gone.
-DWorkerData::~DWorkerData()
-{
-    m_orders.clear();
-}
-
 bool DWorkerData::declareFunction(const QString &commandName, const DWorkerFunction &function)
 {
     if (!checkDeclaration(commandName, function))
@@ -483,15 +477,6 @@ void DWorkerData::reportOrderFailure(const QSharedPointer<DLocalOrder> &order, c
 void DWorkerData::sltRunKeepAliveCom()
 {
     keepAliveEvent(CeKaWaiting, QString(), QVariantMap(), c_nestedInterval);
-}
-
-QString DWorkerData::keepAliveStateName(int state)
-{
-    static const char *const names[] = { "Invalid", "Idle", "Set", "Start", "Pending",
-                                         "Waiting", "Done", "Fail", "Stop" };
-    if (state < 0 || state >= int(sizeof(names) / sizeof(names[0])))
-        return QStringLiteral("UNDEFINED");
-    return QLatin1String(names[state]);
 }
 
 void DWorkerData::keepAliveEvent(int event, const QString &name, const QVariantMap &parameters, int interval)

@@ -53,7 +53,6 @@ public:
     using SecondsClock = std::function<qint64()>;
 
     explicit DWorkerData(DAbstractWorker *worker);
-    ~DWorkerData() override;
 
     bool declareFunction(const QString &commandName, const DWorkerFunction &function);
     ILocalWorker::EnPluginStatus status() const { return m_status; }
@@ -64,8 +63,6 @@ public:
     quint64 currentOrderId() const { return m_currentOrderId; }
     QVariantMap currentOrderParameters() const;
     void keepAliveEvent(int event, const QString &name, const QVariantMap &parameters, int interval);
-    int keepAliveState() const { return m_keepAliveState; }
-    static QString keepAliveStateName(int state);
 
     //! Replaces the clock of the error limiter; an empty one restores the system clock.
     void setFailureClock(const SecondsClock &clock);

@@ -228,6 +228,7 @@ private slots:
     void takesThreeFailuresWithinFiveSecondsForALostConnection();
     void forgetsFailuresSixSecondsApart();
     void dropsOrdersThatWaitTooLongInTheQueue();
+    void dropsTheQueueForANewConnection();
 
     // Keep-alive
     void runsTheKeepAliveEveryInterval();
@@ -634,6 +635,19 @@ void TestDAbstractWorker::dropsOrdersThatWaitTooLongInTheQueue()
     QCOMPARE(lastOf(c_done, first), failure(first, "succeed", in, "Dropped from queue"));
     QCOMPARE(lastOf(c_done, second), failure(second, "count", {}, "Dropped from queue"));
     QVERIFY(m_worker->runs.isEmpty());
+}
+
+void TestDAbstractWorker::dropsTheQueueForANewConnection()
+{
+    m_worker->declareInstantConnect();
+    m_worker->setStatus(ILocalWorker::CePsFailure);
+    const quint64 waiting = start(QStringLiteral("succeed"));
+    const quint64 connect = start(QStringLiteral("connect"));
+    QCOMPARE(lastOf(c_done, waiting), failure(waiting, "succeed", {}, "Dropped from queue"));
+    QVERIFY(m_log->waitFor(c_answer));
+    QCOMPARE(lastOf(c_answer, connect), QVariantMap({ { "connected", true } }));
+    QCOMPARE(m_worker->runsOf("succeed").size(), 0);
+    QCOMPARE(m_log->count(c_done), 1);
 }
 
 void TestDAbstractWorker::runsTheKeepAliveEveryInterval()
