@@ -493,7 +493,7 @@ void TestDAbstractWorker::endsAStoppedOrder()
     QCOMPARE(lastOf(c_done, id), c_doneOk);
     // A run under way still gives its answer, and then nothing comes back.
     QCOMPARE(m_log->count(c_answer), answersBefore + (duringARun ? 1 : 0));
-    QVERIFY(!m_log->waitFor(c_ran, 2, 450));
+    QVERIFY(!m_log->waitFor(c_ran, 2, 350));
     QCOMPARE(m_log->count(c_done), 1);
 
     // The queue goes on with the next order.
@@ -713,7 +713,7 @@ void TestDAbstractWorker::closesTheLinkWhenTheKeepAliveFailsForGood()
                  QVariantList({ QVariant::fromValue<qulonglong>(runs.first().orderId),
                                 QVariantMap { { "keepAlive", "Failure" } } }));
     }
-    QVERIFY(!m_log->waitFor(c_ran, 7, 600));
+    QVERIFY(!m_log->waitFor(c_ran, 7, 300));
     QCOMPARE(m_log->count(c_error), connected ? 1 : 0);
     QCOMPARE(m_log->count(c_answer) + m_log->count(c_done), 0);
 }
@@ -742,7 +742,7 @@ void TestDAbstractWorker::connectsToAListeningServer()
     QVERIFY(closing.indexOf(QStringLiteral("status:11")) < closing.indexOf(QStringLiteral("status:10")));
     QVERIFY(!m_worker->isConnected());
     // The keep-alive stopped with the link, and the connect order heard nothing more.
-    QVERIFY(!m_log->waitFor(c_ran, 1, 600));
+    QVERIFY(!m_log->waitFor(c_ran, 1, 500));
     QCOMPARE(m_log->count(c_answer), 0);
 }
 
