@@ -158,12 +158,13 @@ void DOrder::executeTheOrder(quint64 msgId, const QString &name)
 
 bool DOrder::setResults(const QVariantMap &results)
 {
-    if (results.isEmpty() && m_results.isEmpty())
-        return sendTheResults(false);
-    if (results == m_results)
+    const bool emptyAgain = results.isEmpty() && m_results.isEmpty();
+    if (!emptyAgain && results == m_results)
         return true;
     m_results = results;
     const bool sent = sendTheResults(false);
+    // An empty set is an answer too: once it went out, the end of a one-shot
+    // command must not send it again, or its sender would hear it twice.
     if (m_command && !m_command->isRecurrent())
         m_resultsSent = true;
     return sent;

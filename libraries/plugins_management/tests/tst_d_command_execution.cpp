@@ -3,6 +3,7 @@
 #include "d_instruction_runner.h"
 #include "d_local_destination.h"
 #include "plugin_harness.h"
+#include "plugin_on_thread.h"
 #include "scripted_peer.h"
 #include "signal_log.h"
 #include "test_commands.h"
@@ -15,31 +16,6 @@ using StationTest::BusMessage;
 using StationTest::SignalLog;
 
 namespace {
-
-//! A plug-in harness on a thread of its own, gone with the fixture.
-class PluginOnThread
-{
-public:
-    PluginOnThread(const QString &name, const QUuid &id = QUuid::createUuid())
-    {
-        m_thread.setObjectName(name + QStringLiteral("_Thread"));
-        m_thread.start();
-        m_plugin = PluginHarness::createOn(&m_thread, name, id);
-    }
-    ~PluginOnThread()
-    {
-        PluginHarness *plugin = m_plugin;
-        plugin->runHere([plugin] { delete plugin; });
-        m_thread.quit();
-        m_thread.wait();
-    }
-    PluginHarness *operator->() const { return m_plugin; }
-    PluginHarness *get() const { return m_plugin; }
-
-private:
-    QThread m_thread;
-    PluginHarness *m_plugin = nullptr;
-};
 
 //! Records the signals of the sub-instruction that the running "doOnce" sent; false when there is none.
 bool watchInstruction(PluginHarness *plugin, SignalLog &log)

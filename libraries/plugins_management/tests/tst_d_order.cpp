@@ -98,6 +98,7 @@ private slots:
     void resolvesDestinationsAndTimeouts();
     void offersSpecialCommandsToLiveOrdersOnly();
     void finishesOnceHandingOverItsResults();
+    void answersAOneShotEndingWithNothingOnce();
     void replacesItsResultsWithAWrappedResult();
     void waitsForTheAcknowledgementToStopAnInstruction();
     void diffusesToTheEndpointOfEachName_data();
@@ -451,6 +452,20 @@ void TestDOrder::finishesOnceHandingOverItsResults()
     QCOMPARE(m_outbox->replies().size(), 1);
     QCOMPARE(log.count(QStringLiteral(": No result for command")), 1);
     QCOMPARE(log.count(QStringLiteral("can be sent in the status \"Stopped\"")), 1);
+}
+
+void TestDOrder::answersAOneShotEndingWithNothingOnce()
+{
+    QSharedPointer<ICommand> clone;
+    const auto order = startOrder(new ResultsCommand, {}, 9000, &clone);
+    auto *command = dynamic_cast<DAbstractCommand *>(clone.data());
+    QSignalSpy orderFinished(order.data(), &DOrder::sigOrderFinished);
+
+    bool done = false;
+    QVERIFY(command->commandFinish(done));
+    QVERIFY(orderFinished.wait());
+    // The empty set handed over by the finish is the one and only answer.
+    QCOMPARE(m_outbox->replies(), QList<QVariantMap>({ QVariantMap() }));
 }
 
 void TestDOrder::replacesItsResultsWithAWrappedResult()

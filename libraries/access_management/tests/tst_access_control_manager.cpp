@@ -1,0 +1,414 @@
+#include "access_control_manager.h"
+#include "access_fixture.h"
+#include "app_rights.h"
+#include "d_groups.h"
+#include "log_capture.h"
+#include "logout_timer.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+using namespace AccessFixture;
+
+class TestAccessControlManager : public QObject
+{
+    Q_OBJECT
+
+private:
+    // A manager over the fixture's groups and the given users.
+    std::unique_ptr<AccessControlManager> managerWith(const QJsonArray &users)
+    {
+        auto manager = std::make_unique<AccessControlManager>(QString());
+        manager->loadUsers(configuration(users), dateToString(), stringToDate());
+        return manager;
+    }
+
+    std::unique_ptr<AccessControlManager> managerWithUserOf(const QString &roles)
+    {
+        auto manager = managerWith({ user(QStringLiteral("Alice"), QStringLiteral("100"), roles) });
+        if (!manager->setUserFromId(QStringLiteral("100")))
+            return nullptr;
+        return manager;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        useStation();
+    }
+
+    void cleanup()
+    {
+        // The library's one logout timer outlives each test's manager.
+        AccessControlManager manager { QString() };
+        manager.setLogoutTimer(0);
+        manager.pauseLogoutTimer();
+    }
+
+    void rightsTest_data()
+    {
+        QTest::addColumn<QString>("roles");
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("one letter of ORTQ") << "ORTQ" << "T" << true;
+        QTest::newRow("alternatives WCPT") << "ORTQ" << "WCPT" << true;
+        QTest::newRow("none of MJ") << "ORTQ" << "MJ" << false;
+        QTest::newRow("empty request") << "ORTQ" << "" << false;
+        QTest::newRow("F, empty request") << "F" << "" << true;
+        QTest::newRow("F grants Z") << "F" << "Z" << true;
+        QTest::newRow("lower case is no right") << "o" << "O" << false;
+        QTest::newRow("dash only with dash or F") << "ORTQ" << "-" << false;
+    }
+
+    void rightsTest()
+    {
+        QFETCH(QString, roles);
+        QFETCH(QString, request);
+        auto manager = managerWithUserOf(roles);
+        QVERIFY(manager);
+        QCOMPARE(manager->getUserGroups()->getRolesById(QStringLiteral("g-") + roles), roles);
+        QTEST(manager->isLoggedUserAllowed(request), "allowed");
+    }
+
+    void nobodyLoggedInIsRefused()
+    {
+        auto manager = managerWith({ user(QStringLiteral("Alice"), QStringLiteral("100"), QStringLiteral("F")) });
+        QVERIFY(!manager->isLoggedUserAllowed(QStringLiteral("O")));
+        QVERIFY(!manager->isLoggedUserAllowed(QStringLiteral("F")));
+        QCOMPARE(manager->getUserName(), QString());
+        QCOMPARE(manager->sequenceStatusFilter(), QStringList { "V" });
+    }
+
+    void expiredUserKeepsNoRight_data()
+    {
+        QTest::addColumn<QString>("roles");
+        QTest::newRow("ORTQ") << "ORTQ";
+        QTest::newRow("full access") << "F";
+    }
+
+    // The periodic check logs an expired user out only while the logout
+    // timer runs; until then the account must not keep its rights.
+    void expiredUserKeepsNoRight()
+    {
+        QFETCH(QString, roles);
+        auto manager = managerWithUserOf(roles);
+        QVERIFY(manager);
+        QVERIFY(manager->isLoggedUserAllowed(QStringLiteral("T")));
+        QVERIFY(manager->users()->loggedUser()->updateValidityDate(QDate::currentDate().addDays(-1), false));
+        for (const char *request : { "", "T", "O", "F", "WCPT" })
+            QVERIFY2(!manager->isLoggedUserAllowed(request), qPrintable(request));
+        QCOMPARE(manager->getUserName(), QStringLiteral("Alice"));
+        // Nor what follows from them: the controller's statuses, the administrator groups.
+        QCOMPARE(manager->sequenceStatusFilter(), QStringList { "V" });
+        const QVariantList assignable = manager->getAssignableGroups();
+        QVERIFY(std::none_of(assignable.cbegin(), assignable.cend(),
+            [](const QVariant &group) { return group.toMap().value("isAdmin").toBool(); }));
+        QVERIFY(assignable.size() < manager->getGroups().size());
+    }
+
+    // Losing its rights must not keep an expired account from being logged
+    // out: the timer still counts for it after a pause.
+    void expiredUserIsLoggedOutAfterAPause()
+    {
+        auto manager = managerWithUserOf(QStringLiteral("OL"));
+        QVERIFY(manager);
+        const LogoutTimer *timer = manager->logoutTimer();
+        manager->setLogoutTimer(5);
+        manager->pauseLogoutTimer();
+        manager->users()->loggedUser()->updateValidityDate(QDate::currentDate().addDays(-1), false);
+        manager->resumeLogoutTimer();
+        manager->updateLogoutTimer();
+        QVERIFY(!timer->isPaused());
+        QVERIFY(timer->isValidityCheckRunning());
+        QMetaObject::invokeMethod(manager->logoutTimer(), "sigValidityCheck");
+        QCOMPARE(manager->getUserName(), QString());
+        QVERIFY(!timer->isRunning());
+    }
+
+    void sequenceStatusFilter_data()
+    {
+        QTest::addColumn<QString>("roles");
+        QTest::addColumn<QStringList>("statuses");
+        QTest::newRow("controller of the default set") << "ORTQ" << QStringList { "C" };
+        QTest::newRow("full access") << "F" << QStringList { "V", "T", "C" };
+        QTest::newRow("methods") << "ORMJWSNZTQ" << QStringList { "V", "T", "C" };
+        QTest::newRow("operator") << "O" << QStringList { "V" };
+    }
+
+    void sequenceStatusFilter()
+    {
+        QFETCH(QString, roles);
+        auto manager = managerWithUserOf(roles);
+        QVERIFY(manager);
+        QTEST(manager->sequenceStatusFilter(), "statuses");
+    }
+
+    void stepTypes_data()
+    {
+        QTest::addColumn<QString>("stepType");
+        QTest::addColumn<bool>("skip");
+        QTest::addColumn<bool>("longSkipNotAvailable");
+        QTest::newRow("tightening") << "tightening" << true << false;
+        QTest::newRow("Tightening") << "Tightening" << false << false;
+        QTest::newRow("switch") << "switch" << false << true;
+        QTest::newRow("link in") << "link in" << false << true;
+        QTest::newRow("linkin") << "linkin" << false << false;
+    }
+
+    void stepTypes()
+    {
+        QFETCH(QString, stepType);
+        AccessControlManager manager { QString() };
+        QTEST(manager.skipAvailable(stepType), "skip");
+        QTEST(manager.longSkipNotAvailable(stepType), "longSkipNotAvailable");
+    }
+
+    void badgeIsLookedUpAsDecimalText_data()
+    {
+        QTest::addColumn<quint64>("badge");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << quint64(0) << "0";
+        QTest::newRow("largest") << std::numeric_limits<quint64>::max() << "18446744073709551615";
+    }
+
+    void badgeIsLookedUpAsDecimalText()
+    {
+        QFETCH(quint64, badge);
+        QFETCH(QString, text);
+        auto manager = managerWith({ user(QStringLiteral("Alice"), QStringLiteral("100"), QStringLiteral("O"), text),
+            user(QStringLiteral("Bob"), QStringLiteral("101"), QStringLiteral("O"), QStringLiteral("42")) });
+        QVERIFY(manager->setUserFromNfc(badge));
+        QCOMPARE(manager->getUserName(), QStringLiteral("Alice"));
+    }
+
+    void loadSeedsTheSelectedSetWithoutGroups_data()
+    {
+        QTest::addColumn<int>("set");
+        QTest::addColumn<QString>("logLine");
+        QTest::addColumn<QString>("controllerRoles");
+        QTest::newRow("default") << int(AccessControlSettings::DefaultGroupSet)
+                                 << "Using default user groups definition" << "ORTQ";
+        QTest::newRow("Ravik") << int(AccessControlSettings::RavikGroupSet) << "Using RAVIK user groups definition"
+                               << "ORTSZQ";
+        QTest::newRow("Brenmor") << int(AccessControlSettings::BrenmorGroupSet)
+                                 << "Using Brenmor user groups definition" << "RLQ";
+    }
+
+    void loadSeedsTheSelectedSetWithoutGroups()
+    {
+        QFETCH(int, set);
+        QFETCH(QString, controllerRoles);
+        useStation(AccessControlSettings::GroupSet(set));
+        StationTest::LogCapture log;
+        AccessControlManager manager { QString() };
+        QSignalSpy groupsChanged(&manager, &AccessControlManager::sigGroupsChanged);
+        manager.loadUsers(QJsonObject { { "users", QJsonArray() } }, dateToString(), stringToDate());
+        useStation();
+        QTEST(log.lines().first().message(), "logLine");
+        QVERIFY(log.contains("No user groups section in configuration, seeding from built-in"));
+        QCOMPARE(groupsChanged.count(), 1);
+        QCOMPARE(manager.getGroups().size(), 6);
+        QVERIFY(manager.getUserGroups()->isControllerGroup(controllerRoles));
+        // Nobody is logged in: the administrator group cannot be handed out.
+        QCOMPARE(manager.getAssignableGroups().size(), 5);
+        QCOMPARE(manager.users()->getUsersModel()->length(), 1);
+        QVERIFY(manager.setUserFromId(c_reservedName));
+        QCOMPARE(manager.getAssignableGroups().size(), 6);
+    }
+
+    void defaultGroupMembership()
+    {
+        AccessControlManager manager { QString() };
+        QJsonArray users { user(QStringLiteral("Olga"), QStringLiteral("1"), QStringLiteral("O")) };
+        QJsonObject configuration { { "users", users } };
+        manager.loadUsers(configuration, dateToString(), stringToDate());
+        QVERIFY(manager.setUserFromId(QStringLiteral("1")));
+        QCOMPARE(manager.getUserGroup(), QStringLiteral("DAppData_Operator"));
+        QVERIFY(manager.isCurrentUserInDefaultGroup());
+
+        const QString operatorId = manager.getUserGroups()->getGroupIdFromRoles(QStringLiteral("O"));
+        QVERIFY(manager.getUserGroups()->updateGroup(operatorId, QStringLiteral("dappdata_operator"),
+            QStringLiteral("O")));
+        QCOMPARE(manager.getUserGroups()->getDefaultGroupName(), QStringLiteral("dappdata_operator"));
+        QCOMPARE(manager.getUserGroup(), QStringLiteral("dappdata_operator"));
+        QVERIFY(manager.isCurrentUserInDefaultGroup());
+    }
+
+    void laterLoadWithoutUsersKeepsTheirGroups()
+    {
+        auto manager = managerWith({ user(QStringLiteral("Fred"), QStringLiteral("1"), QStringLiteral("F")) });
+        const DGroups *groups = manager->getUserGroups();
+        QSignalSpy groupsChanged(manager.get(), &AccessControlManager::sigGroupsChanged);
+        manager->loadUsers(QJsonObject { { "userGroups", AccessFixture::groups() } }, dateToString(), stringToDate());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(groupsChanged.count(), 1);
+        QVERIFY(manager->setUserFromId(QStringLiteral("1")));
+        QCOMPARE(manager->getUserGroup(), QStringLiteral("Group F"));
+        QVERIFY(manager->users()->loggedUser()->isValidAdmin());
+        QCOMPARE(manager->getUserGroups(), groups);
+    }
+
+    void instanceIsMadeOnce()
+    {
+        AccessControlManager *first = AccessControlManager::getInstance(QStringLiteral("x"));
+        QCOMPARE(AccessControlManager::getInstance(QString()), first);
+        AccessControlManager::registerClass();
+    }
+
+    void qmlSeesRightsAndUncreatableUser()
+    {
+        AccessControlManager::registerClass();
+        QQmlEngine engine;
+        QQmlComponent rights(&engine);
+        rights.setData("import QtQml 2.15\nimport App 1.0\nQtObject {\n"
+                       "    property string noRestriction: AppRights.C_usNoRestriction\n"
+                       "    property string doneKo: AppRights.C_sequenceProdStatusDoneKo\n"
+                       "    property string fullAccess: AppRights.C_usFullAccess\n}\n",
+            QUrl());
+        std::unique_ptr<QObject> object(rights.create());
+        QVERIFY2(object, qPrintable(rights.errorString()));
+        QCOMPARE(object->property("noRestriction").toString(), QStringLiteral("-"));
+        QCOMPARE(object->property("doneKo").toString(), QStringLiteral("K"));
+        QCOMPARE(object->property("fullAccess").toString(), QStringLiteral("F"));
+
+        QQmlComponent user(&engine);
+        user.setData("import App 1.0\nDUser {}\n", QUrl());
+        QVERIFY(user.isError());
+        QVERIFY2(user.errorString().contains(QStringLiteral("interface")), qPrintable(user.errorString()));
+    }
+
+    void groupRights()
+    {
+        QCOMPARE(AppRights::groupRights({}), QString());
+        QCOMPARE(AppRights::groupRights({ AppRights::C_usAccessOperation, AppRights::C_usAccessResults,
+                     AppRights::C_usToolsConfig, AppRights::C_usQuitApplication }),
+            QStringLiteral("ORTQ"));
+        QCOMPARE(AppRights::groupRights({ "O", "O" }), QStringLiteral("OO"));
+    }
+
+    void settingsFile_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("groupSet");
+        QTest::addColumn<QString>("reservedName");
+        QTest::newRow("Brenmor with a name")
+            << QByteArray("[accessControl]\nuserGroupSet=Brenmor\ndefaultAdminName=Sup3rv1s\n")
+            << int(AccessControlSettings::BrenmorGroupSet) << "Sup3rv1s";
+        QTest::newRow("ravik without a name") << QByteArray("[accessControl]\nuserGroupSet=ravik\n")
+                                              << int(AccessControlSettings::RavikGroupSet) << "";
+        QTest::newRow("unknown set") << QByteArray("[accessControl]\nuserGroupSet=other\n")
+                                     << int(AccessControlSettings::DefaultGroupSet) << "";
+        QTest::newRow("empty file") << QByteArray() << int(AccessControlSettings::DefaultGroupSet) << "";
+    }
+
+    void settingsFile()
+    {
+        QFETCH(QByteArray, content);
+        QTemporaryDir folder;
+        QFile file(folder.filePath(QStringLiteral("access_control.ini")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        const AccessControlSettings settings = AccessControlSettings::readFile(file.fileName());
+        QTEST(int(settings.groupSet()), "groupSet");
+        QTEST(settings.defaultAdminName(), "reservedName");
+        QCOMPARE(AccessControlSettings::readFile(folder.filePath(QStringLiteral("none.ini"))).hasDefaultAdminName(),
+            false);
+        QVERIFY2(AccessControlSettings::fileName().endsWith(QStringLiteral("/station/access_control.ini")),
+            qPrintable(AccessControlSettings::fileName()));
+    }
+
+    void timerFollowsLoginOfUsersWhoMayLogOut()
+    {
+        auto manager = managerWith({ user(QStringLiteral("Alice"), QStringLiteral("100"), QStringLiteral("O")),
+            user(QStringLiteral("Leo"), QStringLiteral("200"), QStringLiteral("OL")) });
+        const LogoutTimer *timer = manager->logoutTimer();
+        manager->setLogoutTimer(1);
+        QCOMPARE(timer->inactivityInterval(), 60000);
+        QCOMPARE(timer->validityInterval(), 60000);
+        manager->setLogoutTimer(30);
+        QCOMPARE(timer->inactivityInterval(), 1800000);
+
+        QVERIFY(manager->setUserFromId(QStringLiteral("100")));
+        QVERIFY(!timer->isRunning());
+        QVERIFY(manager->setUserFromId(QStringLiteral("200")));
+        QVERIFY(timer->isRunning());
+        QVERIFY(timer->isValidityCheckRunning());
+        manager->logout();
+        QVERIFY(!timer->isRunning());
+        QVERIFY(!timer->isValidityCheckRunning());
+    }
+
+    void forceFlagResumesForEveryUser()
+    {
+        auto manager = managerWithUserOf(QStringLiteral("O"));
+        QVERIFY(manager);
+        const LogoutTimer *timer = manager->logoutTimer();
+        manager->setLogoutTimer(5);
+        manager->resumeLogoutTimer();
+        manager->updateLogoutTimer();
+        QVERIFY(timer->isPaused());
+        QVERIFY(!timer->isRunning());
+
+        manager->setForceAutoLogoutForAllUsers(true);
+        manager->resumeLogoutTimer();
+        QVERIFY(!timer->isPaused());
+        manager->updateLogoutTimer();
+        QVERIFY(timer->isRunning());
+        manager->pauseLogoutTimer();
+        QVERIFY(timer->isPaused());
+        QVERIFY(!timer->isRunning());
+    }
+
+    void editorModeLeavesTheTimerAlone()
+    {
+        AccessControlManager manager { QString() };
+        manager.loadUsers(configuration({ user(QStringLiteral("Leo"), QStringLiteral("200"), QStringLiteral("OL")) }),
+            dateToString(), stringToDate());
+        const LogoutTimer *timer = manager.logoutTimer();
+        manager.setLogoutTimer(5);
+        QVERIFY(manager.setUserFromId(QStringLiteral("200")));
+        QVERIFY(timer->isRunning());
+
+        manager.setEditorMode(QStringLiteral("editor"));
+        QCOMPARE(manager.getUserName(), QStringLiteral("editor"));
+        manager.setLogoutTimer(6);
+        QCOMPARE(timer->inactivityInterval(), 360000);
+        manager.pauseLogoutTimer();
+        manager.logout();
+        QVERIFY(timer->isRunning());
+        QVERIFY(timer->isPaused());
+
+        manager.setForceAutoLogoutForAllUsers(true);
+        manager.resumeLogoutTimer();
+        QVERIFY(timer->isPaused());
+        QVERIFY(manager.setUserFromId(QStringLiteral("200")));
+        manager.users()->loggedUser()->updateValidityDate(QDate::currentDate().addDays(-1), false);
+        QMetaObject::invokeMethod(manager.logoutTimer(), "sigValidityCheck");
+        QCOMPARE(manager.getUserName(), QStringLiteral("Leo"));
+        QVERIFY(timer->isRunning());
+    }
+
+    void validityCheckLogsOutAnExpiredUser()
+    {
+        auto manager = managerWithUserOf(QStringLiteral("OL"));
+        QVERIFY(manager);
+        QSignalSpy changed(manager.get(), &AccessControlManager::sigCurrentLoggedUserChanged);
+        QMetaObject::invokeMethod(manager->logoutTimer(), "sigValidityCheck");
+        QCOMPARE(changed.count(), 0);
+        manager->users()->loggedUser()->updateValidityDate(QDate::currentDate().addDays(-1), false);
+        QMetaObject::invokeMethod(manager->logoutTimer(), "sigValidityCheck");
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.at(0).at(0).toString(), QString());
+    }
+};
+
+QTEST_MAIN(TestAccessControlManager)
+#include "tst_access_control_manager.moc"

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "d_abstract_command.h"
+#include "pluginframework_global.h"
+
+/*!
+ * The generic "startTightening" of a tightening tool: readies the tool's
+ * device for one tightening.
+ *
+ * It sends to the lower element in the role "device", one after the
+ * other, each from the reply of the one before:
+ * 1. "setProgram" {"program": the program as an unsigned number};
+ * 2. "setLock" {"lock": the parameter "locking" as an unsigned number};
+ * 3. "getPresetData" {"preset": the parameter "program" as the caller gave it}.
+ *
+ * Each also carries "spindle_Id" when the instruction or the tool's
+ * parameters name a spindle other than 0. The caller gets the whole
+ * "setLock" reply as "lockingData" and the device's preset map as
+ * "presetData", together in one Reply. A rejected reply ends the chain;
+ * the caller then gets what was set until then.
+ *
+ * Tools with their own way of starting declare a command of the same name,
+ * which replaces this one. The reply handlers are virtual so that a derived
+ * command can read another device's answers.
+ */
+class PLUGINFRAMEWORK_EXPORT DAbstractCmdStartTightening : public DAbstractCommand
+{
+    Q_OBJECT
+
+public:
+    DAbstractCmdStartTightening(const QVariantMap &parameters, QObject *parent);
+    explicit DAbstractCmdStartTightening(QObject *parent);
+
+    bool executeTheCommand() override;
+    QSharedPointer<ICommand> clone(const QVariantMap &parameters) override;
+
+    //! Takes the "getPresetData" reply: needs a "presetData" map and no "cmd_success" false.
+    virtual bool receivePresetData(quint64 instructionId, const QVariantMap &reply);
+    //! Takes the "setLock" reply: needs "lockStatus", "fasteningLocked" and "looseningLocked".
+    virtual bool receiveLockingData(quint64 instructionId, const QVariantMap &reply);
+    //! Takes the "setProgram" reply: needs "cmd_success" true.
+    virtual bool receiveSetProgram(quint64 instructionId, const QVariantMap &reply);
+
+private:
+    quint64 sendToDevice(const QString &name, const QVariantMap &parameters,
+        bool (DAbstractCmdStartTightening::*receive)(quint64, const QVariantMap &));
+
+    quint16 m_spindleId = 0;
+};
