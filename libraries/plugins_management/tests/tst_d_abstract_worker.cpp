@@ -233,6 +233,7 @@ private slots:
     // Keep-alive
     void runsTheKeepAliveEveryInterval();
     void postponesTheKeepAliveAfterAnotherSuccess();
+    void retriesAKeepAliveDroppedFromTheQueue();
     void closesTheLinkWhenTheKeepAliveFailsForGood_data();
     void closesTheLinkWhenTheKeepAliveFailsForGood();
 
@@ -684,6 +685,25 @@ void TestDAbstractWorker::postponesTheKeepAliveAfterAnotherSuccess()
     QCOMPARE(runs.at(1).command, QStringLiteral("succeed"));
     QCOMPARE(runs.at(2).command, QStringLiteral("ka"));
     QVERIFY2(runs.at(2).atMs - runs.at(1).atMs >= 375, qPrintable(QString::number(runs.at(2).atMs - runs.at(1).atMs)));
+}
+
+void TestDAbstractWorker::retriesAKeepAliveDroppedFromTheQueue()
+{
+    m_worker->declareInstantConnect();
+    m_worker->setStatus(ILocalWorker::CePsFailure);
+    m_worker->setKeepAliveFunction(QStringLiteral("ka"), {}, 400);
+    m_worker->startKeepAliveFunction();
+    QElapsedTimer clock;
+    clock.start();
+    // The keep-alive is queued at 400 ms and waits; a new connection then empties the queue.
+    QTimer::singleShot(600, this, [this] { start(QStringLiteral("connect")); });
+    QVERIFY(m_log->waitFor(c_ran, 2, 3000));
+    QCOMPARE(m_worker->runs.at(0).command, QStringLiteral("connect"));
+    QCOMPARE(m_worker->runs.at(1).command, QStringLiteral("ka"));
+    // Taken as a failed run: sent again a quarter of the interval later, with no end report.
+    QVERIFY(m_worker->runs.at(1).atMs - m_worker->runs.at(0).atMs >= 90);
+    QVERIFY(clock.elapsed() < 1500);
+    QCOMPARE(m_log->count(c_done), 0);
 }
 
 void TestDAbstractWorker::closesTheLinkWhenTheKeepAliveFailsForGood_data()
