@@ -43,6 +43,8 @@ public:
     bool isStopRequested() const { return m_stopRequested; }
     //! Whether a run is under way: its function runs or its answer is awaited.
     bool isRunning() const { return m_timer.isActive(); }
+    //! The queue has ended the run under way: neither its running time-out nor a late answer reports it again.
+    void endRun() { m_timer.stop(); }
 
     //! The pause in ms before a recurrent order runs again; -1 when it is not recurrent or names none.
     int recurrentInterval() const;

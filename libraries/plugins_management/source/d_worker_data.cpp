@@ -298,7 +298,12 @@ void DWorkerData::sltResultsSet(qulonglong orderId, bool doneOk)
 
 void DWorkerData::sltCommunicationFailure(qulonglong orderId)
 {
-    if (!m_orders.contains(orderId))
+    const QSharedPointer<DLocalOrder> order = m_orders.value(orderId);
+    if (!order)
+        return;
+    // An answer taken just before the time-out already ended the run. The
+    // keep-alive order is the exception: its silence counts between runs.
+    if (orderId != m_keepAliveOrderId && !order->isRunning())
         return;
     D_LOG(critical) << "ERROR: OrderId =" << orderId << "worker communication failed";
     finishOrder(orderId, false, false);
@@ -330,6 +335,8 @@ void DWorkerData::finishOrder(quint64 orderId, bool doneOk, bool stopping)
         setStatus(ILocalWorker::CePsReady);
         return;
     }
+    // One end per run: a run failed for want of an answer must not end again at its own time-out or answer.
+    order->endRun();
 
     if (doneOk) {
         // Regular traffic shows the link is up as well as a keep-alive would.

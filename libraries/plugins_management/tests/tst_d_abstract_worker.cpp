@@ -220,6 +220,8 @@ private slots:
     void endsAStoppedOrder_data();
     void endsAStoppedOrder();
     void answersEverySetOfASubscription();
+    void endsARunThatFailedForWantOfAnAnswerOnce_data();
+    void endsARunThatFailedForWantOfAnAnswerOnce();
     void stopsTheOrderNamedByStopInstruction_data();
     void stopsTheOrderNamedByStopInstruction();
 
@@ -517,6 +519,29 @@ void TestDAbstractWorker::answersEverySetOfASubscription()
     QCOMPARE(m_log->emissions(c_answer).at(0).at(1).toMap(), QVariantMap({ { "event", 1 } }));
     QCOMPARE(m_log->emissions(c_answer).at(1).at(1).toMap(), QVariantMap({ { "event", 2 } }));
     QCOMPARE(m_log->count(c_done), 0);
+}
+
+void TestDAbstractWorker::endsARunThatFailedForWantOfAnAnswerOnce_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("timeout");
+    QTest::newRow("its running time-out comes later") << "never" << 1000;
+    QTest::newRow("its answer comes later") << "later" << 3000;
+}
+
+void TestDAbstractWorker::endsARunThatFailedForWantOfAnAnswerOnce()
+{
+    QFETCH(QString, command);
+    QFETCH(int, timeout);
+    LogCapture log;
+    m_worker->answerDelay = 700;
+    const quint64 id = start(command, { { "recurrent", true }, { "recurrentInterval", 2000 } }, timeout);
+    QVERIFY(m_log->waitFor(c_answer));
+    QCOMPARE(log.count(QStringLiteral("ERROR: OrderId = %1 worker communication failed").arg(id)), 1);
+    // The next run is 2000 ms away: until then the failed run gives nothing more.
+    QVERIFY(!m_log->waitFor(c_answer, 2, 1200));
+    QCOMPARE(m_worker->runs.size(), 1);
+    QCOMPARE(m_worker->getStatus(), ILocalWorker::CePsReady);
 }
 
 void TestDAbstractWorker::stopsTheOrderNamedByStopInstruction_data()
