@@ -145,11 +145,11 @@ void DWorkerData::addOrder(quint64 orderId, const QString &commandName, const QV
         return;
 
     if (commandName == c_connect) {
-        if (m_queuedConnectOrderId == 0)
-            m_queuedConnectOrderId = orderId;
-        // A new connection starts from scratch: nothing queued for the old one runs.
+        // A new connection starts from scratch: nothing queued for the old one runs, an older "connect" included.
         m_status = ILocalWorker::CePsStarted;
         dropQueue();
+        if (m_queuedConnectOrderId == 0)
+            m_queuedConnectOrderId = orderId;
     }
     m_tracker.add(orderId, commandName,
                   orderId == m_keepAliveOrderId ? m_keepAliveTimer.interval() : order->recurrentInterval());
@@ -246,12 +246,15 @@ void DWorkerData::dropQueue()
     for (quint64 id : qAsConst(dropped)) {
         m_orderTimer->stop(id);
         const QSharedPointer<DLocalOrder> order = m_orders.value(id);
-        if (!order || id == m_queuedConnectOrderId)
+        if (!order)
             continue;
         if (id == m_keepAliveOrderId) {
             keepAliveRunFailed(order);
             continue;
         }
+        // A "connect" that never ran has no outcome to wait for either.
+        if (id == m_queuedConnectOrderId)
+            m_queuedConnectOrderId = 0;
         reportOrderFailure(order, QStringLiteral("Dropped from queue"));
         removeOrder(id);
     }

@@ -231,6 +231,7 @@ private slots:
     void forgetsFailuresSixSecondsApart();
     void dropsOrdersThatWaitTooLongInTheQueue();
     void dropsTheQueueForANewConnection();
+    void dropsAnOlderConnectThatDidNotRun();
 
     // Keep-alive
     void runsTheKeepAliveEveryInterval();
@@ -673,6 +674,20 @@ void TestDAbstractWorker::dropsTheQueueForANewConnection()
     QVERIFY(m_log->waitFor(c_answer));
     QCOMPARE(lastOf(c_answer, connect), QVariantMap({ { "connected", true } }));
     QCOMPARE(m_worker->runsOf("succeed").size(), 0);
+    QCOMPARE(m_log->count(c_done), 1);
+}
+
+void TestDAbstractWorker::dropsAnOlderConnectThatDidNotRun()
+{
+    m_worker->declareInstantConnect();
+    const quint64 older = start(QStringLiteral("connect"));
+    const quint64 newer = start(QStringLiteral("connect"));
+    QCOMPARE(lastOf(c_done, older), failure(older, "connect", {}, "Dropped from queue"));
+    QVERIFY(m_log->waitFor(c_answer));
+    QCOMPARE(lastOf(c_answer, newer), QVariantMap({ { "connected", true } }));
+    const QList<TestWorker::Run> runs = m_worker->runsOf("connect");
+    QCOMPARE(runs.size(), 1);
+    QCOMPARE(runs.first().orderId, newer);
     QCOMPARE(m_log->count(c_done), 1);
 }
 
