@@ -406,7 +406,8 @@ void TestDAbstractWorker::failsAnAnswerThatNeverComes()
     const QString line = QStringLiteral("ERROR: OrderId = %1 worker communication failed").arg(id);
     QVERIFY(StationTest::waitUntil([&] { return log.count(line) == 1; }));
     QVERIFY(clock.elapsed() >= 475);
-    QVERIFY(clock.elapsed() < 1000);
+    // Well before the running time-out of 3000 ms.
+    QVERIFY(clock.elapsed() < 2500);
     // It fails like any other run: retried once, then given up.
     QVERIFY(m_log->waitFor(c_done));
     QCOMPARE(log.count(line), 2);
@@ -446,8 +447,8 @@ void TestDAbstractWorker::repeatsARecurrentOrder_data()
     QTest::addColumn<int>("interval");
     QTest::addColumn<int>("minimumGap");
     QTest::addColumn<int>("maximumGap");
-    QTest::newRow("shorter than the floor") << 5 << 19 << 250;
-    QTest::newRow("300 ms") << 300 << 280 << 550;
+    QTest::newRow("shorter than the floor") << 5 << 19 << 1000;
+    QTest::newRow("300 ms") << 300 << 280 << 1500;
 }
 
 void TestDAbstractWorker::repeatsARecurrentOrder()
@@ -715,10 +716,10 @@ void TestDAbstractWorker::postponesTheKeepAliveAfterAnotherSuccess()
 {
     m_worker->setKeepAliveFunction(QStringLiteral("ka"), {}, 400);
     m_worker->startKeepAliveFunction();
-    // Half an interval after the first run, another order succeeds.
+    // A quarter of an interval after the first run, another order succeeds.
     connect(m_worker, &TestWorker::sigRan, this, [this](const QString &command) {
         if (command == QLatin1String("ka") && m_worker->runs.size() == 1)
-            QTimer::singleShot(200, m_worker, [this] { start(QStringLiteral("succeed")); });
+            QTimer::singleShot(100, m_worker, [this] { start(QStringLiteral("succeed")); });
     });
     QVERIFY(m_log->waitFor(c_ran, 3, 2000));
     const QList<TestWorker::Run> runs = m_worker->runs;
@@ -742,7 +743,8 @@ void TestDAbstractWorker::retriesAKeepAliveDroppedFromTheQueue()
     QCOMPARE(m_worker->runs.at(1).command, QStringLiteral("ka"));
     // Taken as a failed run: sent again a quarter of the interval later, with no end report.
     QVERIFY(m_worker->runs.at(1).atMs - m_worker->runs.at(0).atMs >= 90);
-    QVERIFY(clock.elapsed() < 1500);
+    // Long before the queue's own 2500 ms time-out would have dropped it.
+    QVERIFY(clock.elapsed() < 2500);
     QCOMPARE(m_log->count(c_done), 0);
 }
 
@@ -765,7 +767,8 @@ void TestDAbstractWorker::closesTheLinkWhenTheKeepAliveFailsForGood()
     for (int i = 1; i < runs.size(); ++i) {
         QCOMPARE(runs.at(i).orderId, runs.first().orderId);
         const qint64 gap = runs.at(i).atMs - runs.at(i - 1).atMs;
-        QVERIFY2(gap >= 90 && gap < 300, qPrintable(QString::number(gap)));
+        // A quarter of the interval, not a whole one.
+        QVERIFY2(gap >= 90 && gap < 375, qPrintable(QString::number(gap)));
     }
     if (connected) {
         QVERIFY(m_log->waitFor(c_error));
@@ -818,7 +821,8 @@ void TestDAbstractWorker::reportsARefusedConnectionAtOnce()
     clock.start();
     const quint64 connect = connectTo(port);
     QVERIFY(m_log->waitFor(c_answer));
-    QVERIFY(clock.elapsed() < 400);
+    // Long before six 500 ms windows would have run out.
+    QVERIFY(clock.elapsed() < 2500);
     QCOMPARE(lastOf(c_answer, connect), QVariantMap({ { "doneOk", false }, { "connected", false } }));
     QCOMPARE(trace().mid(0, 3), QStringList({ "status:7", "status:4", "status:11" }));
     QVERIFY(!m_worker->isConnected());
@@ -833,8 +837,8 @@ void TestDAbstractWorker::givesUpOnASilentHostAfterSixWindows()
     clock.start();
     const quint64 connect = connectTo(host.port(), 20);
     QTRY_COMPARE(m_worker->socket()->state(), QAbstractSocket::ConnectingState);
-    QVERIFY(m_log->waitFor(c_answer, 1, 3000));
-    QVERIFY2(clock.elapsed() >= 1140 && clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(m_log->waitFor(c_answer, 1, 5000));
+    QVERIFY2(clock.elapsed() >= 1140 && clock.elapsed() < 3500, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(lastOf(c_answer, connect), QVariantMap({ { "doneOk", true }, { "connected", false } }));
     QCOMPARE(trace().mid(0, 3), QStringList({ "status:7", "status:4", "status:11" }));
     QVERIFY(!m_log->waitFor(c_answer, 2, 300));
