@@ -351,7 +351,9 @@ void DWorkerData::finishOrder(quint64 orderId, bool doneOk, bool stopping)
     }
     answerOrder(orderId, results);
 
-    if (order->isStopRequested() && !isSpecialOrder(orderId)) {
+    if (m_orders.value(orderId) != order) {
+        // A listener of the answer ended the order already.
+    } else if (order->isStopRequested() && !isSpecialOrder(orderId)) {
         reportOrderDone(orderId, true);
         removeOrder(orderId);
     } else if (order->isRecurrent()) {

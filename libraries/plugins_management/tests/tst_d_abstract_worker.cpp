@@ -220,6 +220,7 @@ private slots:
     void endsAStoppedOrder_data();
     void endsAStoppedOrder();
     void answersEverySetOfASubscription();
+    void endsASubscriptionStoppedFromItsAnswerOnce();
     void endsARunThatFailedForWantOfAnAnswerOnce_data();
     void endsARunThatFailedForWantOfAnAnswerOnce();
     void stopsTheOrderNamedByStopInstruction_data();
@@ -521,6 +522,24 @@ void TestDAbstractWorker::answersEverySetOfASubscription()
     QCOMPARE(m_log->emissions(c_answer).at(0).at(1).toMap(), QVariantMap({ { "event", 1 } }));
     QCOMPARE(m_log->emissions(c_answer).at(1).at(1).toMap(), QVariantMap({ { "event", 2 } }));
     QCOMPARE(m_log->count(c_done), 0);
+}
+
+void TestDAbstractWorker::endsASubscriptionStoppedFromItsAnswerOnce()
+{
+    const quint64 id = start(QStringLiteral("subscribe"), { { "subscription", true } });
+    QVERIFY(m_log->waitFor(c_ran));
+    // A listener of the worker's own thread may stop the order while it is being answered.
+    connect(m_worker, &DAbstractWorker::sigOrderAnswer, this,
+            [this, id](qulonglong orderId) {
+                if (orderId == id)
+                    m_worker->sltStopOrder(id);
+            },
+            Qt::DirectConnection);
+    m_worker->setAsyncResults(id, { { "event", 1 } });
+    QVERIFY(m_log->waitFor(c_done));
+    QCOMPARE(lastOf(c_done, id), c_doneOk);
+    QVERIFY(!m_log->waitFor(c_done, 2, 100));
+    QCOMPARE(m_worker->getStatus(), ILocalWorker::CePsReady);
 }
 
 void TestDAbstractWorker::endsARunThatFailedForWantOfAnAnswerOnce_data()
