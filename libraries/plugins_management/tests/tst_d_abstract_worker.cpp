@@ -555,7 +555,7 @@ void TestDAbstractWorker::endsARunThatFailedForWantOfAnAnswerOnce()
     QFETCH(QString, command);
     QFETCH(int, timeout);
     LogCapture log;
-    m_worker->answerDelay = 700;
+    m_worker->answerDelay = 900;
     const quint64 id = start(command, { { "recurrent", true }, { "recurrentInterval", 2000 } }, timeout);
     QVERIFY(m_log->waitFor(c_answer));
     QCOMPARE(log.count(QStringLiteral("ERROR: OrderId = %1 worker communication failed").arg(id)), 1);
