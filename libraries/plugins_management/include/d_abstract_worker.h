@@ -5,27 +5,58 @@
 #include "i_local_worker.h"
 #include "pluginframework_global.h"
 
+#include <QAbstractSocket>
+#include <QPointer>
 #include <QVariantMap>
 
+#include <functional>
+
+class DTimer;
 class DWorkerData;
+class QTcpSocket;
 
 //! A worker function: takes the order id, the order's input and its output to fill; true on success.
 using DWorkerFunction = DCallback<bool(quint64, const QVariantMap &, QVariantMap &)>;
 
 /*!
- * The base of a driver plug-in's local worker.
+ * The base of a driver plug-in's local worker: it owns the link to the
+ * hardware and runs the plug-in's commands as orders.
  *
  * A derived worker declares a worker function per command name with
- * declareFunction(), tells with isConnected() whether its link is up, and
- * reports its link with setStatus(). The plug-in's local destination starts
- * orders through sltStartOrder(): while the link is down every order other
- * than "connect" is refused with sigOrderError(id, {"Connection": "Undone"}).
- * An accepted order runs its function and answers with the function's
- * output (sigOrderAnswer), then ends (sigOrderDone); a command without a
- * function ends at once with {"doneOk": false, "errorCode": 6}.
+ * declareFunction() and tells with isConnected() whether its link is up.
+ * The plug-in's local destination starts orders through sltStartOrder():
+ * while the link is down every order other than "connect" is refused with
+ * sigOrderError(id, {"Connection": "Undone"}). Accepted orders wait in a
+ * queue and run one at a time, in arrival order.
  *
- * The worker lives on the thread where its plug-in created it, and runs one
- * order at a time.
+ * A worker function answers at once through its output map, or later: it
+ * calls setAsyncResult() and the answer comes with setAsyncResults() within
+ * 500 ms. Each run ends with sigOrderAnswer() carrying the output. Then:
+ * - a one-shot order ends with sigOrderDone(id, {"doneOk": true,
+ *   "errorCode": 0}); a failed one is run once more after 20 ms, and a second
+ *   failure in a row ends it with "errorCode" 1 and "errDetails" "Retry
+ *   skipped";
+ * - a recurrent order ("recurrent" true) runs again after its
+ *   "recurrentInterval", at least 20 ms later;
+ * - a subscription ("subscription" true) answers every late result set;
+ * - sltStopOrder() ends a recurrent or subscription order at once, or after
+ *   the run under way, with {"doneOk": true, "errorCode": 0}.
+ * An order that waits 2500 ms in the queue empties it, and three order
+ * failures within 5 s count as the loss of the connection: status
+ * CePsFailure, the "connect" order answered with "connected" false and
+ * ended, every other order ended with "Connection lost".
+ *
+ * The built-in "connect" opens m_socket to the "host", "port" and
+ * "timeout" of its input, with a window of 10 × "timeout" per attempt and up
+ * to 5 retries; its outcome is the answer of the "connect" order. Received
+ * bytes go through analyseReceivedData() to the order that runs. A
+ * keep-alive function, set with setKeepAliveFunction(), runs periodically
+ * while the link is up; when it fails for good the link is closed and
+ * sigOrderError(id, {"keepAlive": "Failure"}) is emitted.
+ *
+ * The worker has no thread of its own: it lives on the thread where its
+ * plug-in created it, so a worker function must never block; it answers
+ * later instead.
  */
 class PLUGINFRAMEWORK_EXPORT DAbstractWorker : public DObject, public ILocalWorker
 {
@@ -38,6 +69,12 @@ public:
 
     //! Whether the link to the device is up.
     virtual bool isConnected() = 0;
+    //! The "connect" function: starts connecting m_socket; the outcome comes as the order's late answer.
+    virtual bool cbConnect(qulonglong orderId, const QVariantMap &in, QVariantMap &out);
+    //! The "disconnect" function: closes m_socket.
+    virtual bool cbDisconnect(qulonglong orderId, const QVariantMap &in, QVariantMap &out);
+    //! Turns received bytes into the answer of the order that runs; empty by default.
+    virtual QVariantMap analyseReceivedData(const QByteArray &data);
 
     //! Binds \a commandName to \a function, replacing an earlier one; an empty name or function declares nothing.
     bool declareFunction(const QString &commandName, const DWorkerFunction &function);
@@ -45,15 +82,43 @@ public:
     EnPluginStatus getStatus() const;
     //! Sets the status and reports a change with sigStatusChanged().
     void setStatus(EnPluginStatus status);
-    //! The order that runs, 0 when none.
+    //! The order that runs or ran last, 0 when none.
     quint64 currentOrderId() const;
-    //! The input of the order that runs.
+    //! The input of the current order.
     QVariantMap getCurrentOrderParameters();
+
+    //! For a worker function that answers later: fills \a out so that the order waits for setAsyncResults().
+    void setAsyncResult(qulonglong orderId, QVariantMap &out);
+    //! The late answer of the order \a orderId; its "doneOk" (true when absent) tells whether the run succeeded.
+    void setAsyncResults(qulonglong orderId, const QVariantMap &results);
+    //! The function "stopInstruction": stops the order given as "orderId" in \a in.
+    bool cbStopInstruction(qulonglong orderId, const QVariantMap &in, QVariantMap &out);
+
+    //! Starts one connection attempt to m_connectionParameters; true also while one is under way.
+    bool connectToHost();
+    //! Sets the function run every \a interval ms while connected, when none is set.
+    void setKeepAliveFunction(const QString &name, const QVariantMap &parameters, int interval);
+    //! Replaces the keep-alive function.
+    void resetKeepAliveFunction(const QString &name, const QVariantMap &parameters, int interval);
+    void startKeepAliveFunction();
 
 public slots:
     void sltStartOrder(qulonglong orderId, const QString &commandName, const QVariantMap &parameters,
                        int timeout) override;
     void sltStopOrder(qulonglong orderId) override;
+
+    //! A connection window ran out.
+    void cbConnectionTimeout();
+    void slotError(QAbstractSocket::SocketError err);
+    //! The link came up; a worker that manages its own link calls it too.
+    void slotConnected();
+    //! The link went down; a worker that manages its own link calls it too.
+    void slotDisconnected();
+    void slotReadyRead();
+    void slotHostFound();
+    void slotStateChanged(QAbstractSocket::SocketState newState);
+    //! The outcome of one keep-alive run.
+    void sltKeepAliveResult(qulonglong orderId, bool doneOk);
 
 signals:
     void sigStatusChanged(int status) override;
@@ -62,10 +127,33 @@ signals:
     void sigOrderAnswer(qulonglong orderId, const QVariantMap &results) override;
     void sigOrderError(qulonglong orderId, const QVariantMap &info) override;
 
-private:
-    friend class DWorkerData;
+    void sigRequestSent(qulonglong reqId, bool doneOk);
+    void sigRequestAbort(qulonglong reqId);
+    void sigAnswerReceived(qulonglong reqId, QVariant res);
+    void sigKeepAliveReceived(qulonglong orderId);
 
+protected:
+    //! Replaces the clock, in whole seconds since the epoch, that dates order failures; for tests.
+    void setFailureClock(const std::function<qint64()> &clock);
+
+    QPointer<QTcpSocket> m_socket;
+    //! The parameters of the request a derived worker sent last; the base never reads them.
+    QVariantMap m_requestParameters;
+    //! "host", "port", "timeout" and "httpPort" of the last "connect".
+    QVariantMap m_connectionParameters;
+    //! The "connect" order whose attempt runs; it receives the outcome.
+    qulonglong m_connectOrderId = 0;
+    //! The size of the answer a derived worker waits for; the base never reads it.
+    int m_expectedAnswerSize = 0;
+    //! The connection retries left.
+    int m_connectAttempts = 5;
+    //! The window of one connection attempt.
+    DTimer *m_connectionTimer = nullptr;
+
+private:
     bool hasData() const;
+    void deliverConnectionOutcome(bool doneOk, bool connected);
+    void retryConnection();
 
     DWorkerData *m_data = nullptr;
 };

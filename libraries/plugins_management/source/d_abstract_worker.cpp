@@ -1,17 +1,70 @@
 #include "d_abstract_worker.h"
 
+#include "d_timer.h"
 #include "d_utilities.h"
 #include "d_worker_data.h"
 
+#include <QTcpSocket>
+#include <QThread>
+
+namespace {
+
+const QString c_host = QStringLiteral("host");
+const QString c_port = QStringLiteral("port");
+const QString c_timeout = QStringLiteral("timeout");
+const QString c_httpPort = QStringLiteral("httpPort");
+const QString c_doneOk = QStringLiteral("doneOk");
+const QString c_connected = QStringLiteral("connected");
+const QString c_orderId = QStringLiteral("orderId");
+const QString c_asyncResult = QStringLiteral("asyncResult");
+
+const int c_connectAttempts = 5;
+const int c_defaultTimeout = 2000;
+const int c_windowFactor = 10;
+const int c_registerKeepAliveInterval = 2000;
+const int c_nestedInterval = 5000;
+// Lets the rest of a frame arrive before the bytes are analysed.
+const int c_readSettleMs = 10;
+
+quint16 portOf(const QVariant &value)
+{
+    return quint16(value.toUInt());
+}
+
+} // namespace
+
 DAbstractWorker::DAbstractWorker(const QString &name)
     : DObject(QStringLiteral("DAbsWrkr"), QString(), name, nullptr)
+    , m_socket(new QTcpSocket(this))
+    , m_connectAttempts(c_connectAttempts)
+    , m_connectionTimer(new DTimer(QStringLiteral("DAbstractWorker::m_connectionTimer"), this))
     , m_data(new DWorkerData(this))
 {
+    m_connectionTimer->setSingleShot(true);
+    connect(m_connectionTimer, &QTimer::timeout, this, &DAbstractWorker::cbConnectionTimeout);
+
+    declareFunction(QStringLiteral("connect"), DWorkerFunction(this, &DAbstractWorker::cbConnect));
+    declareFunction(QStringLiteral("disconnect"), DWorkerFunction(this, &DAbstractWorker::cbDisconnect));
+    declareFunction(QStringLiteral("stopInstruction"), DWorkerFunction(this, &DAbstractWorker::cbStopInstruction));
+
+    connect(m_socket, &QTcpSocket::readyRead, this, &DAbstractWorker::slotReadyRead);
+    connect(m_socket, &QTcpSocket::connected, this, &DAbstractWorker::slotConnected);
+    connect(m_socket, &QTcpSocket::disconnected, this, &DAbstractWorker::slotDisconnected);
+    connect(m_socket, &QTcpSocket::hostFound, this, &DAbstractWorker::slotHostFound);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, &DAbstractWorker::slotError);
+    connect(m_socket, &QTcpSocket::stateChanged, this, &DAbstractWorker::slotStateChanged);
+
     setStatus(CePsStarted);
 }
 
-// The private data is a child and goes with the worker.
-DAbstractWorker::~DAbstractWorker() = default;
+// The derived worker is gone by now: a socket closing from here on must not reach its overrides.
+DAbstractWorker::~DAbstractWorker()
+{
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+    }
+}
 
 bool DAbstractWorker::hasData() const
 {
@@ -19,6 +72,12 @@ bool DAbstractWorker::hasData() const
         return true;
     D_LOG(critical) << "ERROR: undefined worker data pointer";
     return false;
+}
+
+QVariantMap DAbstractWorker::analyseReceivedData(const QByteArray &data)
+{
+    Q_UNUSED(data)
+    return QVariantMap();
 }
 
 bool DAbstractWorker::declareFunction(const QString &commandName, const DWorkerFunction &function)
@@ -47,6 +106,24 @@ QVariantMap DAbstractWorker::getCurrentOrderParameters()
     return hasData() ? m_data->currentOrderParameters() : QVariantMap();
 }
 
+void DAbstractWorker::setAsyncResult(qulonglong orderId, QVariantMap &out)
+{
+    out = { { c_doneOk, true }, { c_orderId, QVariant::fromValue<qulonglong>(orderId) }, { c_asyncResult, true } };
+    setStatus(CePsWaitingAnswer);
+}
+
+void DAbstractWorker::setAsyncResults(qulonglong orderId, const QVariantMap &results)
+{
+    if (hasData())
+        emit m_data->sigSetAsyncResults(orderId, results);
+}
+
+void DAbstractWorker::setFailureClock(const std::function<qint64()> &clock)
+{
+    if (hasData())
+        m_data->setFailureClock(clock);
+}
+
 void DAbstractWorker::sltStartOrder(qulonglong orderId, const QString &commandName, const QVariantMap &parameters,
                                     int timeout)
 {
@@ -61,7 +138,196 @@ void DAbstractWorker::sltStartOrder(qulonglong orderId, const QString &commandNa
 
 void DAbstractWorker::sltStopOrder(qulonglong orderId)
 {
-    // Orders run to their end as soon as they arrive, and a stop always
-    // arrives after its start: there is nothing left to halt.
+    if (hasData())
+        m_data->haltOrder(orderId);
+}
+
+bool DAbstractWorker::cbStopInstruction(qulonglong orderId, const QVariantMap &in, QVariantMap &out)
+{
     Q_UNUSED(orderId)
+    bool ok = false;
+    const qulonglong target = in.value(c_orderId).toULongLong(&ok);
+    if (!hasData())
+        ok = false;
+    else if (ok && target != 0)
+        m_data->haltOrder(target);
+    out = { { c_doneOk, ok } };
+    return ok;
+}
+
+bool DAbstractWorker::cbConnect(qulonglong orderId, const QVariantMap &in, QVariantMap &out)
+{
+    setStatus(CePsConnecting);
+    m_socket->abort();
+    m_connectAttempts = c_connectAttempts;
+
+    const QString host = in.value(c_host, QStringLiteral("127.0.0.1")).toString();
+    const quint16 port = portOf(in.value(c_port, 502));
+    const int timeout = in.value(c_timeout, c_defaultTimeout).toInt();
+    const QString keepAliveFunction = in.value(QStringLiteral("keepAliveFunction")).toString();
+    const QString keepAliveRegister = in.value(QStringLiteral("keepAliveFunctionRegister")).toString();
+    if (!keepAliveFunction.isEmpty() && !keepAliveRegister.isEmpty())
+        resetKeepAliveFunction(keepAliveFunction,
+                               { { QStringLiteral("register"), keepAliveRegister },
+                                 { QStringLiteral("keepAliveFunction"), keepAliveFunction },
+                                 { QStringLiteral("dataSize"), 1 } },
+                               c_registerKeepAliveInterval);
+
+    m_connectionParameters.insert(c_host, host);
+    m_connectionParameters.insert(c_port, int(port));
+    m_connectionParameters.insert(c_timeout, timeout);
+    if (in.contains(c_httpPort))
+        m_connectionParameters.insert(c_httpPort, int(portOf(in.value(c_httpPort))));
+
+    // Taken before the attempt: a refusal can be reported while the attempt starts.
+    const qulonglong previousOrderId = m_connectOrderId;
+    m_connectOrderId = orderId;
+    if (!connectToHost()) {
+        m_connectOrderId = previousOrderId;
+        return false;
+    }
+    out = { { c_doneOk, true },
+            { c_connected, false },
+            { c_orderId, QVariant::fromValue<qulonglong>(orderId) },
+            { c_asyncResult, true } };
+    return true;
+}
+
+bool DAbstractWorker::connectToHost()
+{
+    if (!m_connectionTimer) {
+        D_LOG(critical) << "ERROR: connection timer is not valid";
+        return false;
+    }
+    if (m_connectionTimer->isActive())
+        return true;
+    const QString host = m_connectionParameters.value(c_host).toString();
+    const quint16 port = portOf(m_connectionParameters.value(c_port));
+    const int timeout = m_connectionParameters.value(c_timeout).toInt();
+    m_connectionTimer->start(c_windowFactor * timeout);
+    m_socket->connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::IPv4Protocol);
+    return true;
+}
+
+void DAbstractWorker::cbConnectionTimeout()
+{
+    switch (m_socket->state()) {
+    case QAbstractSocket::ConnectedState:
+        setStatus(CePsConnected);
+        deliverConnectionOutcome(true, true);
+        return;
+    case QAbstractSocket::ConnectingState:
+        m_socket->abort();
+        break;
+    default:
+        break;
+    }
+    retryConnection();
+}
+
+void DAbstractWorker::retryConnection()
+{
+    if (m_connectAttempts > 0 && connectToHost()) {
+        --m_connectAttempts;
+        return;
+    }
+    // The host never answered: an outcome all the same, not an error of the exchange.
+    setStatus(CePsFailure);
+    deliverConnectionOutcome(true, false);
+}
+
+void DAbstractWorker::deliverConnectionOutcome(bool doneOk, bool connected)
+{
+    setAsyncResults(m_connectOrderId, { { c_doneOk, doneOk }, { c_connected, connected } });
+}
+
+void DAbstractWorker::slotConnected()
+{
+    if (m_connectionTimer && m_connectionTimer->isActive())
+        m_connectionTimer->stop();
+    setStatus(CePsConnected);
+    if (hasData())
+        m_data->keepAliveEvent(DWorkerData::CeKaStart, QString(), QVariantMap(), c_nestedInterval);
+    deliverConnectionOutcome(true, true);
+}
+
+bool DAbstractWorker::cbDisconnect(qulonglong orderId, const QVariantMap &in, QVariantMap &out)
+{
+    Q_UNUSED(orderId)
+    setStatus(CePsDisconnecting);
+    const int timeout = in.value(c_timeout, c_defaultTimeout).toInt();
+    m_socket->abort();
+    m_socket->close();
+    bool doneOk = true;
+    if (m_socket->state() != QAbstractSocket::UnconnectedState)
+        doneOk = m_socket->waitForDisconnected(timeout);
+    out.insert(c_doneOk, doneOk);
+    out.insert(QStringLiteral("disconnected"), m_socket->state() == QAbstractSocket::UnconnectedState);
+    if (!doneOk)
+        setStatus(CePsFailure);
+    return doneOk;
+}
+
+void DAbstractWorker::slotDisconnected()
+{
+    setStatus(CePsDisconnected);
+    if (hasData())
+        m_data->keepAliveEvent(DWorkerData::CeKaStop, QString(), QVariantMap(), c_nestedInterval);
+}
+
+void DAbstractWorker::slotError(QAbstractSocket::SocketError err)
+{
+    Q_UNUSED(err)
+    if (m_connectionTimer && m_connectionTimer->isActive())
+        m_connectionTimer->stop();
+    setStatus(CePsFailure);
+    deliverConnectionOutcome(false, false);
+}
+
+void DAbstractWorker::slotReadyRead()
+{
+    if (!hasData())
+        return;
+    QThread::msleep(c_readSettleMs);
+    const QByteArray data = m_socket->readAll();
+    const QVariantMap results = data.isEmpty() ? QVariantMap() : analyseReceivedData(data);
+    emit m_data->sigSetAsyncResults(m_data->currentOrderId(), results);
+}
+
+void DAbstractWorker::slotHostFound()
+{
+}
+
+void DAbstractWorker::slotStateChanged(QAbstractSocket::SocketState newState)
+{
+    Q_UNUSED(newState)
+}
+
+void DAbstractWorker::setKeepAliveFunction(const QString &name, const QVariantMap &parameters, int interval)
+{
+    if (hasData())
+        m_data->keepAliveEvent(DWorkerData::CeKaSet, name, parameters, interval);
+}
+
+void DAbstractWorker::resetKeepAliveFunction(const QString &name, const QVariantMap &parameters, int interval)
+{
+    if (!hasData())
+        return;
+    m_data->keepAliveEvent(DWorkerData::CeKaIdle, QString(), QVariantMap(), 0);
+    m_data->keepAliveEvent(DWorkerData::CeKaSet, name, parameters, interval);
+}
+
+void DAbstractWorker::startKeepAliveFunction()
+{
+    if (hasData())
+        m_data->keepAliveEvent(DWorkerData::CeKaStart, QString(), QVariantMap(), c_nestedInterval);
+}
+
+void DAbstractWorker::sltKeepAliveResult(qulonglong orderId, bool doneOk)
+{
+    if (doneOk || !isConnected())
+        return;
+    m_socket->abort();
+    m_socket->close();
+    emit sigOrderError(orderId, { { QStringLiteral("keepAlive"), QStringLiteral("Failure") } });
 }

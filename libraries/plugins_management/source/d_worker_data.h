@@ -2,37 +2,127 @@
 
 #include "d_abstract_worker.h"
 #include "d_object.h"
+#include "d_performance_tracker.h"
+#include "d_timer.h"
 
+#include <QList>
 #include <QMap>
+#include <QSharedPointer>
+
+#include <functional>
+
+class DIdQueue;
+class DLocalOrder;
+class DResponseTimer;
 
 /*!
- * The state of one DAbstractWorker: its status, its worker functions and
- * the order that runs.
+ * The state of one DAbstractWorker: its status, its worker functions, the
+ * order table and the queue that runs the orders one at a time, in arrival
+ * order, and the keep-alive state machine.
  *
- * Orders arrive through queued connections and each runs to its end inside
- * addOrder(), so they run one at a time, in arrival order.
+ * Every order that leaves the table without a successful end of its own is
+ * reported with sigOrderDone(id, {"doneOk": false, "errorCode": 1,
+ * "errorData": {…, "errDetails": why}}), so that nothing waits for it: a
+ * failed retry ("Retry skipped"), a drop from the queue ("Dropped from
+ * queue") and the loss of the connection ("Connection lost"). The "connect"
+ * order and the keep-alive order have their own ends.
+ *
+ * Every connection the private data makes is queued, so all of it runs on
+ * the worker's thread, one event at a time.
  */
 class DWorkerData : public DObject
 {
     Q_OBJECT
 
 public:
+    //! The states of the keep-alive state machine, which serve as its events too; 9 is the retry event.
+    enum EnKeepAliveState : int {
+        CeKaInvalid = 0,
+        CeKaIdle = 1,
+        CeKaSet = 2,
+        CeKaStart = 3,
+        CeKaPending = 4,
+        CeKaWaiting = 5,
+        CeKaDone = 6,
+        CeKaFail = 7,
+        CeKaStop = 8,
+        CeKaRetry = 9,
+    };
+
+    //! Whole seconds since the epoch, for the error limiter.
+    using SecondsClock = std::function<qint64()>;
+
     explicit DWorkerData(DAbstractWorker *worker);
 
     bool declareFunction(const QString &commandName, const DWorkerFunction &function);
     ILocalWorker::EnPluginStatus status() const { return m_status; }
     void setStatus(ILocalWorker::EnPluginStatus status);
     void addOrder(quint64 orderId, const QString &commandName, const QVariantMap &parameters, int timeout);
+    //! Stops the order: it leaves the queue, and ends at once or after the run under way.
+    void haltOrder(quint64 orderId);
     quint64 currentOrderId() const { return m_currentOrderId; }
-    QVariantMap currentOrderParameters() const { return m_currentParameters; }
+    QVariantMap currentOrderParameters() const;
+    void keepAliveEvent(int event, const QString &name, const QVariantMap &parameters, int interval);
+
+    //! Replaces the clock of the error limiter; an empty one restores the system clock.
+    void setFailureClock(const SecondsClock &clock);
+
+signals:
+    void sigSetAsyncResults(qulonglong orderId, QVariantMap results);
+    void sigKeepAliveResult(qulonglong orderId, bool doneOk);
+
+private slots:
+    void sltRunOrder();
+    void sltResultsSet(qulonglong orderId, bool doneOk);
+    void sltAddToQueue(qulonglong orderId);
+    void sltRunKeepAliveCom();
+    void sltCommunicationFailure(qulonglong orderId);
+    void sltCommunicationDone(qulonglong orderId);
+    void sltOrderManagementTimeout(qulonglong orderId);
 
 private:
+    struct FailureRecord
+    {
+        qint64 time;
+        quint64 orderId;
+    };
+
+    bool connectOrder(DLocalOrder *order);
+    void finishOrder(quint64 orderId, bool doneOk, bool stopping);
+    void keepAliveRunFailed(const QSharedPointer<DLocalOrder> &order);
+    void connectionLost();
+    bool registerFailure(quint64 orderId);
+    //! Empties the queue; each order it held is dropped from the table.
+    void dropQueue();
+    //! Takes the order out of the table, the queue and every timer.
+    void removeOrder(quint64 orderId);
+    bool isSpecialOrder(quint64 orderId) const;
+    bool isRunning(const QSharedPointer<DLocalOrder> &order) const;
+
+    void answerOrder(quint64 orderId, const QVariantMap &results);
+    void reportOrderDone(quint64 orderId, bool doneOk);
     void reportOrderFailure(quint64 orderId, const QString &commandName, const QVariantMap &parameters,
                             int errorCode, const QString &details);
+    void reportOrderFailure(const QSharedPointer<DLocalOrder> &order, const QString &details);
 
     DAbstractWorker *m_workerParent;
     ILocalWorker::EnPluginStatus m_status = ILocalWorker::CePsDisconnected;
     QMap<QString, DWorkerFunction> m_functions;
+    QMap<quint64, QSharedPointer<DLocalOrder>> m_orders;
+    DIdQueue *m_queue;
+    DResponseTimer *m_rePushTimer;
+    DResponseTimer *m_commTimer;
+    DResponseTimer *m_orderTimer;
+    QString m_keepAliveFunction;
+    QVariantMap m_keepAliveParameters;
+    DTimer m_keepAliveTimer;
+    quint64 m_keepAliveOrderId = 0;
+    int m_keepAliveState = CeKaInvalid;
     quint64 m_currentOrderId = 0;
-    QVariantMap m_currentParameters;
+    quint64 m_queuedConnectOrderId = 0;
+    int m_keepAliveInterval = 5000;
+    DPerformanceTracker m_tracker;
+    QList<FailureRecord> m_failureTimes;
+    int m_failureCount = 0;
+    SecondsClock m_clock;
 };
