@@ -185,6 +185,9 @@ private:
     StringToDate m_stringToDate;
     QString m_errorMessage;
     QPointer<DGroups> m_groups;
+    // True while createFromVariant fills the record from a stored or
+    // built-in map, the only time an empty field may take the reserved name.
+    bool m_filling = false;
 };
 
 //! The list model of users shown by the user editor.
