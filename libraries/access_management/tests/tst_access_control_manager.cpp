@@ -419,6 +419,29 @@ private Q_SLOTS:
         QVERIFY(!timer->isValidityCheckRunning());
     }
 
+    void listenersHearEachChangeOnceBeforeTheTimerMoves()
+    {
+        auto manager = managerWith({ user(QStringLiteral("Leo"), QStringLiteral("200"), QStringLiteral("OL")),
+            user(QStringLiteral("Lea"), QStringLiteral("201"), QStringLiteral("OL"), QStringLiteral("42")) });
+        const LogoutTimer *timer = manager->logoutTimer();
+        manager->setLogoutTimer(5);
+        QStringList heard;
+        connect(manager.get(), &AccessControlManager::sigCurrentLoggedUserChanged, this,
+            [&](const QString &userName) {
+                heard.append(userName + (timer->isRunning() ? QStringLiteral(":running") : QStringLiteral(":idle")));
+            });
+
+        QVERIFY(manager->setUserFromId(QStringLiteral("200")));
+        QVERIFY(timer->isRunning());
+        manager->logout();
+        QVERIFY(!timer->isRunning());
+        QVERIFY(manager->setUserFromNfc(42));
+        QVERIFY(manager->setUserFromNfc(42));
+        QCOMPARE(heard,
+            (QStringList { QStringLiteral("Leo:idle"), QStringLiteral(":running"), QStringLiteral("Lea:idle"),
+                QStringLiteral(":running") }));
+    }
+
     void forceFlagResumesForEveryUser()
     {
         auto manager = managerWithUserOf(QStringLiteral("O"));
