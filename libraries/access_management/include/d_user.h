@@ -38,7 +38,8 @@ class DGroups;
  * The default administrator's reserved name (defaultAdminName()) is a
  * station setting (AccessControlSettings) and also its staff number. It is
  * compared without regard to letter case and never printed: log lines pass
- * names through logSafe().
+ * names through logSafe(). Only records read from a stored or built-in map
+ * take it as name or number; the editor can give it to no user.
  */
 class ACCESSGUARD_EXPORT DUser : public QObject
 {
