@@ -38,7 +38,8 @@ class DGroups;
  * The default administrator's reserved name (defaultAdminName()) is a
  * station setting (AccessControlSettings) and also its staff number. It is
  * compared without regard to letter case and never printed: log lines pass
- * names through logSafe().
+ * names through logSafe(). Only records read from a stored or built-in map
+ * take it as name or number; the editor can give it to no user.
  */
 class ACCESSGUARD_EXPORT DUser : public QObject
 {
@@ -185,6 +186,9 @@ private:
     StringToDate m_stringToDate;
     QString m_errorMessage;
     QPointer<DGroups> m_groups;
+    // True while createFromVariant fills the record from a stored or
+    // built-in map, the only time an empty field may take the reserved name.
+    bool m_filling = false;
 };
 
 //! The list model of users shown by the user editor.

@@ -150,6 +150,7 @@ QSharedPointer<DUser> DUser::createFromVariant(const QVariantMap &values, DateTo
     QSharedPointer<DUser> user =
         makeShared(std::move(dateToString), std::move(stringToDate), std::move(isUnique), std::move(groups));
     const QString name = unsetIfNull(values.value(c_name)).toString();
+    user->m_filling = true;
     for (const QVariantMap &entry : c_userDataModel) {
         const QString tag = entry.value(c_keyTag).toString();
         QVariant value = unsetIfNull(values.value(tag));
@@ -159,6 +160,7 @@ QSharedPointer<DUser> DUser::createFromVariant(const QVariantMap &values, DateTo
             value = user->migratedRoles(name, value.toString());
         user->setValue(tag, value);
     }
+    user->m_filling = false;
     if (user->m_groups)
         user->repairGroup(name);
     return user;
@@ -373,9 +375,12 @@ bool DUser::isValidDataValue(const QString &key, const QVariant &value)
 
     if ((key == c_name || key == c_number) && isReservedName(text)) {
         // Only a record that already carries the name, or a stored or
-        // built-in one (it has an id) filling it in, may hold it.
+        // built-in one (it has an id) being read in, may hold it. An edited
+        // record has an id too, but an emptied name or a badge-only user's
+        // number must not take it: the real default administrator could
+        // then no longer be restored, or would be taken for a look-alike.
         const QString current = textOf(key);
-        if (!isReservedName(current) && !(hasId() && current.isEmpty())) {
+        if (!isReservedName(current) && !(m_filling && hasId() && current.isEmpty())) {
             setErrorMessage(refusal(QT_TRID_NOOP("FeatureCode_Reserved_name")));
             return false;
         }

@@ -284,6 +284,44 @@ private Q_SLOTS:
         QCOMPARE(manager->getUserGroups(), groups);
     }
 
+    void savedConfigurationReadsBackUnchanged()
+    {
+        const QDate validity = QDate::currentDate().addYears(1);
+        QJsonObject legacyAlice = user(QStringLiteral("Alice"), QStringLiteral("100"), QStringLiteral("ORTQ"),
+            QStringLiteral("4711"), validity);
+        legacyAlice.remove(QStringLiteral("groupId"));
+        const QJsonObject badgeOnly = user(QStringLiteral("Bob"), QString(), QStringLiteral("O"), QStringLiteral("77"));
+        QJsonObject first { { "users", QJsonArray { legacyAlice, badgeOnly } } };
+        AccessControlManager seeding { QString() };
+        seeding.loadUsers(first, dateToString(), stringToDate());
+        QVERIFY(seeding.saveUsers(first));
+
+        AccessControlManager reading { QString() };
+        reading.loadUsers(first, dateToString(), stringToDate());
+        QJsonObject second { { "general", 3 } };
+        QVERIFY(reading.saveUsers(second));
+        QCOMPARE(second.value("general"), QJsonValue(3));
+        for (const char *key : { "userGroups", "users" }) {
+            const QJsonArray before = first.value(key).toArray();
+            const QJsonArray after = second.value(key).toArray();
+            QCOMPARE(after.size(), before.size());
+            for (int i = 0; i < before.size(); ++i) {
+                const QJsonObject was = before.at(i).toObject();
+                const QJsonObject is = after.at(i).toObject();
+                QCOMPARE(is.keys(), was.keys());
+                for (const QString &member : was.keys()) {
+                    const QString where = QStringLiteral("%1[%2].%3").arg(key).arg(i).arg(member);
+                    QVERIFY2(is.value(member) == was.value(member), qPrintable(where));
+                }
+            }
+        }
+        const QJsonArray users = second.value("users").toArray();
+        QCOMPARE(users.size(), 3);
+        QCOMPARE(users.at(0).toObject().value("validity").toString(), validity.toString(Qt::ISODate));
+        QCOMPARE(users.at(1).toObject().value("number"), QJsonValue(QString()));
+        QCOMPARE(users.at(2).toObject().value("id").toString().size(), 36);
+    }
+
     void instanceIsMadeOnce()
     {
         AccessControlManager *first = AccessControlManager::getInstance(QStringLiteral("x"));
@@ -417,6 +455,29 @@ private Q_SLOTS:
         manager->logout();
         QVERIFY(!timer->isRunning());
         QVERIFY(!timer->isValidityCheckRunning());
+    }
+
+    void listenersHearEachChangeOnceBeforeTheTimerMoves()
+    {
+        auto manager = managerWith({ user(QStringLiteral("Leo"), QStringLiteral("200"), QStringLiteral("OL")),
+            user(QStringLiteral("Lea"), QStringLiteral("201"), QStringLiteral("OL"), QStringLiteral("42")) });
+        const LogoutTimer *timer = manager->logoutTimer();
+        manager->setLogoutTimer(5);
+        QStringList heard;
+        connect(manager.get(), &AccessControlManager::sigCurrentLoggedUserChanged, this,
+            [&](const QString &userName) {
+                heard.append(userName + (timer->isRunning() ? QStringLiteral(":running") : QStringLiteral(":idle")));
+            });
+
+        QVERIFY(manager->setUserFromId(QStringLiteral("200")));
+        QVERIFY(timer->isRunning());
+        manager->logout();
+        QVERIFY(!timer->isRunning());
+        QVERIFY(manager->setUserFromNfc(42));
+        QVERIFY(manager->setUserFromNfc(42));
+        QCOMPARE(heard,
+            (QStringList { QStringLiteral("Leo:idle"), QStringLiteral(":running"), QStringLiteral("Lea:idle"),
+                QStringLiteral(":running") }));
     }
 
     void forceFlagResumesForEveryUser()

@@ -130,6 +130,30 @@ private Q_SLOTS:
         QVERIFY(admin->isValidUser());
     }
 
+    void editionCopyCannotTakeTheReservedName_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("badge-only user's number") << "number";
+        QTest::newRow("emptied name") << "name";
+    }
+
+    void editionCopyCannotTakeTheReservedName()
+    {
+        QFETCH(QString, key);
+        const QSharedPointer<DUser> stored = read(user("Bob", QString(), "O", "77"));
+        QVERIFY(stored->isValidUser());
+        const QSharedPointer<DUser> copy = stored->cloneToEdit();
+        QVERIFY(!copy->getId().isEmpty());
+        copy->setValue(key, QString());
+        QVERIFY(copy->getValue(key).toString().isEmpty());
+
+        QVERIFY(!copy->setValue(key, c_reservedName.toLower()));
+        QCOMPARE(copy->getErrorMessage(), QStringLiteral("FeatureCode_Reserved_name"));
+        QVERIFY(copy->getValue(key).toString().isEmpty());
+        QVERIFY(!stored->updateFromEdition(copy));
+        QCOMPARE(stored->getValue(key).toString(), key == "name" ? QStringLiteral("Bob") : QString());
+    }
+
     void withoutReservedNameNoTextIsReserved()
     {
         useStation(AccessControlSettings::DefaultGroupSet, QString());

@@ -213,6 +213,34 @@ private Q_SLOTS:
         QVERIFY(m_users->allowDeletion());
     }
 
+    void editionCannotTakeTheDeletedAdministratorsNumber()
+    {
+        load({ user("Bob", QString(), "O", "77"), user("Fred", "1", "F"),
+            user(c_reservedName, c_reservedName, "F") });
+        QVERIFY(m_users->loginFromId("1"));
+        QVERIFY(m_users->selectUser(indexOf(c_reservedName)));
+        QVERIFY(m_users->removeUser());
+        QCOMPARE(names(), (QStringList { "Bob", "Fred" }));
+
+        QVERIFY(m_users->selectUser(indexOf("Bob")));
+        QSignalSpy editing(m_users.get(), &DUsers::sigEditingUser);
+        QVERIFY(m_users->editUser());
+        DUser *copy = editing.first().first().value<DUser *>();
+        QVERIFY(copy);
+        QVERIFY(!copy->setValue("number", c_reservedName));
+        QCOMPARE(copy->getErrorMessage(), QStringLiteral("FeatureCode_Reserved_name"));
+        bool ok = true;
+        QVERIFY(m_users->endUserEdition(&ok));
+        QVERIFY(!ok);
+        QVERIFY(m_users->getUsersModel()->m_items.at(indexOf("Bob"))->getMatricule().isEmpty());
+
+        // The recovery login can still be brought back.
+        QVERIFY(m_users->restoreDefaultAdmin());
+        QCOMPARE(names(), (QStringList { "Bob", "Fred", c_reservedName }));
+        QVERIFY(m_users->loginFromId(c_reservedName));
+        QCOMPARE(m_users->loggedUser()->getName(), c_reservedName);
+    }
+
     void editionGivingFullAccessIsRefused()
     {
         load({ user("Carl", "10", "C"), user("Dora", "11", "C"), user("Fred", "1", "F") });
