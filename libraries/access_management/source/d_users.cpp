@@ -491,11 +491,21 @@ void DUsers::sortAndRebuildIndices()
 
     // Null entries, which should never be listed, go last so that the
     // order stays a strict one.
-    std::sort(users.begin(), users.end(), [](const QSharedPointer<DUser> &a, const QSharedPointer<DUser> &b) {
+    const auto byName = [](const QSharedPointer<DUser> &a, const QSharedPointer<DUser> &b) {
         if (!a || !b)
             return a && !b;
         return a->getName().compare(b->getName(), Qt::CaseInsensitive) < 0;
-    });
+    };
+    // A view that kept the old rows would show one user in a row whose
+    // index now points at another, and an edition or deletion chosen
+    // there would hit the wrong user: a re-sort that moves rows is
+    // announced as a reset.
+    if (!std::is_sorted(users.cbegin(), users.cend(), byName)) {
+        m_users.beginResetModel();
+        std::stable_sort(users.begin(), users.end(), byName);
+        m_users.endResetModel();
+        m_users.emitChanged();
+    }
 
     m_usersByNumber.clear();
     m_usersByBadge.clear();

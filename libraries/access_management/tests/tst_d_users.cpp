@@ -318,6 +318,46 @@ private Q_SLOTS:
         QCOMPARE(names(), (QStringList { "Carl", "Eve", "Fred" }));
     }
 
+    // Rows that move when the list re-sorts itself are announced to views,
+    // so that a row shown never stands for another user than its index.
+    void reSortIsAnnouncedToViews()
+    {
+        load({ user("Carl", "10", "C"), user("Fred", "1", "F") });
+        QVERIFY(m_users->loginFromId("1"));
+        OLM_DUser *model = m_users->getUsersModel();
+        QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+
+        QSignalSpy editing(m_users.get(), &DUsers::sigEditingUser);
+        QVERIFY(m_users->addUser());
+        DUser *created = editing.first().first().value<DUser *>();
+        QVERIFY(created->setValue("name", "Abe"));
+        QVERIFY(created->updateValidityDate(QDate(), true));
+        QVERIFY(created->setValue("number", "30"));
+        bool ok = false;
+        QVERIFY(m_users->endUserEdition(&ok));
+        QVERIFY(ok);
+        QCOMPARE(names(), (QStringList { "Abe", "Carl", "Fred" }));
+        QCOMPARE(resets.count(), 1);
+
+        QVERIFY(m_users->selectUser(indexOf("Carl")));
+        QVERIFY(m_users->editUser());
+        DUser *copy = editing.last().first().value<DUser *>();
+        QVERIFY(copy);
+        QVERIFY(copy->setValue("name", "Zed"));
+        QVERIFY(m_users->endUserEdition(&ok));
+        QVERIFY(ok);
+        QCOMPARE(names(), (QStringList { "Abe", "Fred", "Zed" }));
+        QCOMPARE(resets.count(), 2);
+
+        // An edition that moves no row resets nothing.
+        QVERIFY(m_users->selectUser(indexOf("Zed")));
+        QVERIFY(m_users->editUser());
+        copy = editing.last().first().value<DUser *>();
+        QVERIFY(copy->setValue("name", "Zoe"));
+        QVERIFY(m_users->endUserEdition(&ok));
+        QCOMPARE(resets.count(), 2);
+    }
+
     void lastUserManagerCannotBeDeleted()
     {
         load({ user("Fred", "1", "F"), user("Gina", "2", "F", QString(), QDate::currentDate().addDays(30)) });
