@@ -245,6 +245,7 @@ private slots:
     void connectsToAListeningServer();
     void reportsARefusedConnectionAtOnce();
     void givesUpOnASilentHostAfterSixWindows();
+    void disconnectsFromTheServer();
     void takesItsConnectionParameters_data();
     void takesItsConnectionParameters();
     void handsReceivedBytesToTheRunningOrder_data();
@@ -324,6 +325,14 @@ void TestDAbstractWorker::reportsStartedWhenNew()
 {
     QCOMPARE(m_worker->getStatus(), ILocalWorker::CePsStarted);
     QCOMPARE(m_worker->currentOrderId(), 0ULL);
+
+    // The local destination finds the worker side through the interface's names.
+    void *worker = static_cast<DAbstractWorker *>(m_worker);
+    void *localWorker = static_cast<ILocalWorker *>(m_worker);
+    QCOMPARE(m_worker->qt_metacast("DAbstractWorker"), worker);
+    QCOMPARE(m_worker->qt_metacast("ILocalWorker"), localWorker);
+    QCOMPARE(m_worker->qt_metacast("fr.velmar.rd.box.ILocalWorker/1.0"), localWorker);
+    QCOMPARE(qobject_cast<ILocalWorker *>(static_cast<QObject *>(m_worker)), static_cast<ILocalWorker *>(m_worker));
 }
 
 void TestDAbstractWorker::runsASynchronousFunction()
@@ -474,12 +483,17 @@ void TestDAbstractWorker::endsAStoppedOrder_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<QVariantMap>("in");
     QTest::addColumn<bool>("duringARun");
+    QTest::addColumn<QVariantMap>("lateAnswer");
     const QVariantMap recurrent { { "recurrent", true }, { "recurrentInterval", 300 } };
-    QTest::newRow("recurrent, between two runs") << "count" << recurrent << false;
-    QTest::newRow("recurrent, during a run") << "later" << recurrent << true;
-    QTest::newRow("recurrent, stopped failing between runs") << "fail" << recurrent << false;
+    const QVariantMap succeeded { { "late", true } };
+    QTest::newRow("recurrent, between two runs") << "count" << recurrent << false << succeeded;
+    QTest::newRow("recurrent, during a run") << "later" << recurrent << true << succeeded;
+    QTest::newRow("recurrent, stopped failing between runs") << "fail" << recurrent << false << succeeded;
+    // A failed run would be sent again 20 ms later; a stopped one is not.
+    QTest::newRow("one-shot, failing during a run") << "later" << QVariantMap() << true
+                                                    << QVariantMap { { "doneOk", false } };
     QTest::newRow("subscription, waiting for sets") << "subscribe" << QVariantMap { { "subscription", true } }
-                                                    << false;
+                                                    << false << succeeded;
 }
 
 void TestDAbstractWorker::endsAStoppedOrder()
@@ -487,7 +501,9 @@ void TestDAbstractWorker::endsAStoppedOrder()
     QFETCH(QString, command);
     QFETCH(QVariantMap, in);
     QFETCH(bool, duringARun);
+    QFETCH(QVariantMap, lateAnswer);
     m_worker->answerDelay = 200;
+    m_worker->lateAnswer = lateAnswer;
     const quint64 id = start(command, in);
     QVERIFY(m_log->waitFor(c_ran));
     if (!duringARun && command != QLatin1String("subscribe"))
@@ -723,8 +739,10 @@ void TestDAbstractWorker::runsTheKeepAliveEveryInterval()
     for (int i = 0; i < runs.size(); ++i) {
         QCOMPARE(runs.at(i).orderId, runs.first().orderId);
         QCOMPARE(runs.at(i).in, QVariantMap({ { "x", 1 } }));
-        if (i > 0)
-            QVERIFY(runs.at(i).atMs - runs.at(i - 1).atMs >= 375);
+        if (i > 0) {
+            const qint64 gap = runs.at(i).atMs - runs.at(i - 1).atMs;
+            QVERIFY2(gap >= 375 && gap < 1500, qPrintable(QString::number(gap)));
+        }
     }
     QCOMPARE(m_log->count(c_answer), 0);
     QCOMPARE(m_log->count(c_done), 0);
@@ -861,6 +879,31 @@ void TestDAbstractWorker::givesUpOnASilentHostAfterSixWindows()
     QCOMPARE(lastOf(c_answer, connect), QVariantMap({ { "doneOk", true }, { "connected", false } }));
     QCOMPARE(trace().mid(0, 3), QStringList({ "status:7", "status:4", "status:11" }));
     QVERIFY(!m_log->waitFor(c_answer, 2, 300));
+}
+
+void TestDAbstractWorker::disconnectsFromTheServer()
+{
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    connectTo(server.serverPort());
+    QVERIFY(m_log->waitFor(c_answer));
+    QVERIFY(server.hasPendingConnections() || server.waitForNewConnection(1000));
+    QTcpSocket *peer = server.nextPendingConnection();
+    QSignalSpy peerClosed(peer, &QTcpSocket::disconnected);
+    m_log->clear();
+
+    const quint64 disconnect = start(QStringLiteral("disconnect"));
+    QVERIFY(m_log->waitFor(c_done));
+    QVERIFY(m_log->waitFor(c_status, 4));
+    QCOMPARE(trace(), QStringList({ "status:7", "status:9", "status:10", "answer", "done", "status:6" }));
+    QCOMPARE(lastOf(c_answer, disconnect), QVariantMap({ { "doneOk", true }, { "disconnected", true } }));
+    QCOMPARE(lastOf(c_done, disconnect), c_doneOk);
+    QVERIFY(peerClosed.count() == 1 || peerClosed.wait(2000));
+    QVERIFY(!m_worker->isConnected());
+
+    // Nothing reconnects by itself: the next order is refused.
+    const quint64 refused = start(QStringLiteral("succeed"));
+    QCOMPARE(lastOf(c_error, refused), QVariantMap({ { "Connection", "Undone" } }));
 }
 
 void TestDAbstractWorker::takesItsConnectionParameters_data()
