@@ -246,6 +246,8 @@ private slots:
     void reportsARefusedConnectionAtOnce();
     void givesUpOnASilentHostAfterSixWindows();
     void disconnectsFromTheServer();
+    void takesTheKeepAliveOfItsConnect_data();
+    void takesTheKeepAliveOfItsConnect();
     void takesItsConnectionParameters_data();
     void takesItsConnectionParameters();
     void handsReceivedBytesToTheRunningOrder_data();
@@ -904,6 +906,45 @@ void TestDAbstractWorker::disconnectsFromTheServer()
     // Nothing reconnects by itself: the next order is refused.
     const quint64 refused = start(QStringLiteral("succeed"));
     QCOMPARE(lastOf(c_error, refused), QVariantMap({ { "Connection", "Undone" } }));
+}
+
+void TestDAbstractWorker::takesTheKeepAliveOfItsConnect_data()
+{
+    QTest::addColumn<QVariantMap>("in");
+    QTest::addColumn<QString>("function");
+    QTest::addColumn<QVariantMap>("parameters");
+    QTest::addColumn<int>("interval");
+    QTest::newRow("function and register")
+        << QVariantMap { { "keepAliveFunction", "count" }, { "keepAliveFunctionRegister", "R" } } << "count"
+        << QVariantMap { { "register", "R" }, { "keepAliveFunction", "count" }, { "dataSize", 1 } } << 2000;
+    QTest::newRow("function alone") << QVariantMap { { "keepAliveFunction", "count" } } << "ka"
+                                    << QVariantMap { { "x", 1 } } << 400;
+    QTest::newRow("register alone") << QVariantMap { { "keepAliveFunctionRegister", "R" } } << "ka"
+                                    << QVariantMap { { "x", 1 } } << 400;
+}
+
+void TestDAbstractWorker::takesTheKeepAliveOfItsConnect()
+{
+    QFETCH(QVariantMap, in);
+    QFETCH(QString, function);
+    QFETCH(QVariantMap, parameters);
+    QFETCH(int, interval);
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    m_worker->setKeepAliveFunction(QStringLiteral("ka"), { { "x", 1 } }, 400);
+    m_worker->linkOnSocket = true;
+    in.insert("host", "127.0.0.1");
+    in.insert("port", server.serverPort());
+    in.insert("timeout", 50);
+    QElapsedTimer clock;
+    clock.start();
+    start(QStringLiteral("connect"), in, 10000);
+    QVERIFY(m_log->waitFor(c_answer));
+    QVERIFY(m_log->waitFor(c_ran, 1, interval + 3000));
+    const qint64 waited = clock.elapsed();
+    QVERIFY2(waited >= interval * 95 / 100 && waited < interval + 1400, qPrintable(QString::number(waited)));
+    QCOMPARE(m_worker->runs.first().command, function);
+    QCOMPARE(m_worker->runs.first().in, parameters);
 }
 
 void TestDAbstractWorker::takesItsConnectionParameters_data()
