@@ -209,6 +209,8 @@ private slots:
     void reportsStartedWhenNew();
     void runsASynchronousFunction();
     void endsAnUndeclaredCommand();
+    void keepsTheLastValidDeclaration();
+    void runsAnOrderItHoldsAgain();
     void refusesOrdersWhileDisconnected_data();
     void refusesOrdersWhileDisconnected();
     void runsQueuedOrdersOneAtATimeInStartOrder();
@@ -363,6 +365,50 @@ void TestDAbstractWorker::endsAnUndeclaredCommand()
                                            { "instructionParameters", in } } } }));
     QCOMPARE(log.count(QStringLiteral("ERROR: addOrder orderId = %1 , no function").arg(id)), 1);
     QCOMPARE(m_log->count(c_answer), 0);
+}
+
+void TestDAbstractWorker::keepsTheLastValidDeclaration()
+{
+    LogCapture log;
+    const DWorkerFunction answersTwo(m_worker, [](quint64, const QVariantMap &, QVariantMap &out) {
+        out = { { "v", 2 } };
+        return true;
+    });
+    QVERIFY(!m_worker->declareFunction(QString(), answersTwo));
+    QCOMPARE(log.count(QStringLiteral("ERROR: Set an empty command name is not allowed")), 1);
+    QVERIFY(!m_worker->declareFunction(QStringLiteral("succeed"), DWorkerFunction()));
+    QCOMPARE(log.count(QStringLiteral("ERROR: Set a null callback is not allowed")), 1);
+
+    // The refused declarations left the first function in place.
+    const quint64 first = start(QStringLiteral("succeed"));
+    QVERIFY(m_log->waitFor(c_done));
+    QCOMPARE(lastOf(c_answer, first), QVariantMap({ { "v", 1 } }));
+
+    QVERIFY(m_worker->declareFunction(QStringLiteral("succeed"), answersTwo));
+    const quint64 second = start(QStringLiteral("succeed"));
+    QVERIFY(m_log->waitFor(c_done, 2));
+    QCOMPARE(lastOf(c_answer, second), QVariantMap({ { "v", 2 } }));
+}
+
+void TestDAbstractWorker::runsAnOrderItHoldsAgain()
+{
+    const QVariantMap in { { "subscription", true } };
+    const quint64 id = start(QStringLiteral("subscribe"), in);
+    QVERIFY(m_log->waitFor(c_ran));
+    m_worker->setAsyncResults(id, { { "event", 1 } });
+    QVERIFY(m_log->waitFor(c_answer));
+
+    // The same id again: the order it holds runs once more, with its own input.
+    m_worker->sltStartOrder(id, QStringLiteral("subscribe"), { { "other", 1 } }, 1000);
+    QVERIFY(m_log->waitFor(c_ran, 2));
+    const QList<TestWorker::Run> runs = m_worker->runsOf("subscribe");
+    QCOMPARE(runs.size(), 2);
+    QCOMPARE(runs.at(1).orderId, id);
+    QCOMPARE(runs.at(1).in, in);
+    m_worker->setAsyncResults(id, { { "event", 2 } });
+    QVERIFY(m_log->waitFor(c_answer, 2));
+    QCOMPARE(lastOf(c_answer, id), QVariantMap({ { "event", 2 } }));
+    QCOMPARE(m_log->count(c_done), 0);
 }
 
 void TestDAbstractWorker::refusesOrdersWhileDisconnected_data()
