@@ -270,6 +270,8 @@ private:
     QStringList trace(quint64 orderId = 0) const;
     QVariantMap lastOf(const QString &name, quint64 orderId) const;
     quint64 connectTo(quint16 port, int timeout = 50);
+    //! Connects the worker to \a server; the server's side of the link, or null when it did not come up.
+    QTcpSocket *connectToServer(QTcpServer &server);
 
     TestWorker *m_worker = nullptr;
     SignalLog *m_log = nullptr;
@@ -323,6 +325,18 @@ quint64 TestDAbstractWorker::connectTo(quint16 port, int timeout)
     m_worker->linkOnSocket = true;
     return start(QStringLiteral("connect"), { { "host", "127.0.0.1" }, { "port", port }, { "timeout", timeout } },
                  10000);
+}
+
+QTcpSocket *TestDAbstractWorker::connectToServer(QTcpServer &server)
+{
+    if (!server.listen(QHostAddress::LocalHost))
+        return nullptr;
+    connectTo(server.serverPort());
+    if (!m_log->waitFor(c_answer))
+        return nullptr;
+    if (!server.hasPendingConnections() && !server.waitForNewConnection(1000))
+        return nullptr;
+    return server.nextPendingConnection();
 }
 
 void TestDAbstractWorker::reportsStartedWhenNew()
@@ -932,11 +946,8 @@ void TestDAbstractWorker::givesUpOnASilentHostAfterSixWindows()
 void TestDAbstractWorker::disconnectsFromTheServer()
 {
     QTcpServer server;
-    QVERIFY(server.listen(QHostAddress::LocalHost));
-    connectTo(server.serverPort());
-    QVERIFY(m_log->waitFor(c_answer));
-    QVERIFY(server.hasPendingConnections() || server.waitForNewConnection(1000));
-    QTcpSocket *peer = server.nextPendingConnection();
+    QTcpSocket *peer = connectToServer(server);
+    QVERIFY(peer);
     QSignalSpy peerClosed(peer, &QTcpSocket::disconnected);
     m_log->clear();
 
@@ -1036,11 +1047,8 @@ void TestDAbstractWorker::handsReceivedBytesToTheRunningOrder()
     QFETCH(QVariantMap, answer);
     m_worker->echoReceivedData = echo;
     QTcpServer server;
-    QVERIFY(server.listen(QHostAddress::LocalHost));
-    connectTo(server.serverPort());
-    QVERIFY(m_log->waitFor(c_answer));
-    QVERIFY(server.hasPendingConnections() || server.waitForNewConnection(1000));
-    QTcpSocket *peer = server.nextPendingConnection();
+    QTcpSocket *peer = connectToServer(server);
+    QVERIFY(peer);
 
     const quint64 request = start(QStringLiteral("never"));
     QVERIFY(m_log->waitFor(c_ran));
