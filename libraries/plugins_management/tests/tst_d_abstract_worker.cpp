@@ -209,6 +209,8 @@ private slots:
     void reportsStartedWhenNew();
     void runsASynchronousFunction();
     void endsAnUndeclaredCommand();
+    void keepsTheLastValidDeclaration();
+    void runsAnOrderItHoldsAgain();
     void refusesOrdersWhileDisconnected_data();
     void refusesOrdersWhileDisconnected();
     void runsQueuedOrdersOneAtATimeInStartOrder();
@@ -245,6 +247,9 @@ private slots:
     void connectsToAListeningServer();
     void reportsARefusedConnectionAtOnce();
     void givesUpOnASilentHostAfterSixWindows();
+    void disconnectsFromTheServer();
+    void takesTheKeepAliveOfItsConnect_data();
+    void takesTheKeepAliveOfItsConnect();
     void takesItsConnectionParameters_data();
     void takesItsConnectionParameters();
     void handsReceivedBytesToTheRunningOrder_data();
@@ -265,6 +270,8 @@ private:
     QStringList trace(quint64 orderId = 0) const;
     QVariantMap lastOf(const QString &name, quint64 orderId) const;
     quint64 connectTo(quint16 port, int timeout = 50);
+    //! Connects the worker to \a server; the server's side of the link, or null when it did not come up.
+    QTcpSocket *connectToServer(QTcpServer &server);
 
     TestWorker *m_worker = nullptr;
     SignalLog *m_log = nullptr;
@@ -320,10 +327,30 @@ quint64 TestDAbstractWorker::connectTo(quint16 port, int timeout)
                  10000);
 }
 
+QTcpSocket *TestDAbstractWorker::connectToServer(QTcpServer &server)
+{
+    if (!server.listen(QHostAddress::LocalHost))
+        return nullptr;
+    connectTo(server.serverPort());
+    if (!m_log->waitFor(c_answer))
+        return nullptr;
+    if (!server.hasPendingConnections() && !server.waitForNewConnection(1000))
+        return nullptr;
+    return server.nextPendingConnection();
+}
+
 void TestDAbstractWorker::reportsStartedWhenNew()
 {
     QCOMPARE(m_worker->getStatus(), ILocalWorker::CePsStarted);
     QCOMPARE(m_worker->currentOrderId(), 0ULL);
+
+    // The local destination finds the worker side through the interface's names.
+    void *worker = static_cast<DAbstractWorker *>(m_worker);
+    void *localWorker = static_cast<ILocalWorker *>(m_worker);
+    QCOMPARE(m_worker->qt_metacast("DAbstractWorker"), worker);
+    QCOMPARE(m_worker->qt_metacast("ILocalWorker"), localWorker);
+    QCOMPARE(m_worker->qt_metacast("fr.velmar.rd.box.ILocalWorker/1.0"), localWorker);
+    QCOMPARE(qobject_cast<ILocalWorker *>(static_cast<QObject *>(m_worker)), static_cast<ILocalWorker *>(m_worker));
 }
 
 void TestDAbstractWorker::runsASynchronousFunction()
@@ -352,6 +379,50 @@ void TestDAbstractWorker::endsAnUndeclaredCommand()
                                            { "instructionParameters", in } } } }));
     QCOMPARE(log.count(QStringLiteral("ERROR: addOrder orderId = %1 , no function").arg(id)), 1);
     QCOMPARE(m_log->count(c_answer), 0);
+}
+
+void TestDAbstractWorker::keepsTheLastValidDeclaration()
+{
+    LogCapture log;
+    const DWorkerFunction answersTwo(m_worker, [](quint64, const QVariantMap &, QVariantMap &out) {
+        out = { { "v", 2 } };
+        return true;
+    });
+    QVERIFY(!m_worker->declareFunction(QString(), answersTwo));
+    QCOMPARE(log.count(QStringLiteral("ERROR: Set an empty command name is not allowed")), 1);
+    QVERIFY(!m_worker->declareFunction(QStringLiteral("succeed"), DWorkerFunction()));
+    QCOMPARE(log.count(QStringLiteral("ERROR: Set a null callback is not allowed")), 1);
+
+    // The refused declarations left the first function in place.
+    const quint64 first = start(QStringLiteral("succeed"));
+    QVERIFY(m_log->waitFor(c_done));
+    QCOMPARE(lastOf(c_answer, first), QVariantMap({ { "v", 1 } }));
+
+    QVERIFY(m_worker->declareFunction(QStringLiteral("succeed"), answersTwo));
+    const quint64 second = start(QStringLiteral("succeed"));
+    QVERIFY(m_log->waitFor(c_done, 2));
+    QCOMPARE(lastOf(c_answer, second), QVariantMap({ { "v", 2 } }));
+}
+
+void TestDAbstractWorker::runsAnOrderItHoldsAgain()
+{
+    const QVariantMap in { { "subscription", true } };
+    const quint64 id = start(QStringLiteral("subscribe"), in);
+    QVERIFY(m_log->waitFor(c_ran));
+    m_worker->setAsyncResults(id, { { "event", 1 } });
+    QVERIFY(m_log->waitFor(c_answer));
+
+    // The same id again: the order it holds runs once more, with its own input.
+    m_worker->sltStartOrder(id, QStringLiteral("subscribe"), { { "other", 1 } }, 1000);
+    QVERIFY(m_log->waitFor(c_ran, 2));
+    const QList<TestWorker::Run> runs = m_worker->runsOf("subscribe");
+    QCOMPARE(runs.size(), 2);
+    QCOMPARE(runs.at(1).orderId, id);
+    QCOMPARE(runs.at(1).in, in);
+    m_worker->setAsyncResults(id, { { "event", 2 } });
+    QVERIFY(m_log->waitFor(c_answer, 2));
+    QCOMPARE(lastOf(c_answer, id), QVariantMap({ { "event", 2 } }));
+    QCOMPARE(m_log->count(c_done), 0);
 }
 
 void TestDAbstractWorker::refusesOrdersWhileDisconnected_data()
@@ -474,12 +545,17 @@ void TestDAbstractWorker::endsAStoppedOrder_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<QVariantMap>("in");
     QTest::addColumn<bool>("duringARun");
+    QTest::addColumn<QVariantMap>("lateAnswer");
     const QVariantMap recurrent { { "recurrent", true }, { "recurrentInterval", 300 } };
-    QTest::newRow("recurrent, between two runs") << "count" << recurrent << false;
-    QTest::newRow("recurrent, during a run") << "later" << recurrent << true;
-    QTest::newRow("recurrent, stopped failing between runs") << "fail" << recurrent << false;
+    const QVariantMap succeeded { { "late", true } };
+    QTest::newRow("recurrent, between two runs") << "count" << recurrent << false << succeeded;
+    QTest::newRow("recurrent, during a run") << "later" << recurrent << true << succeeded;
+    QTest::newRow("recurrent, stopped failing between runs") << "fail" << recurrent << false << succeeded;
+    // A failed run would be sent again 20 ms later; a stopped one is not.
+    QTest::newRow("one-shot, failing during a run") << "later" << QVariantMap() << true
+                                                    << QVariantMap { { "doneOk", false } };
     QTest::newRow("subscription, waiting for sets") << "subscribe" << QVariantMap { { "subscription", true } }
-                                                    << false;
+                                                    << false << succeeded;
 }
 
 void TestDAbstractWorker::endsAStoppedOrder()
@@ -487,7 +563,9 @@ void TestDAbstractWorker::endsAStoppedOrder()
     QFETCH(QString, command);
     QFETCH(QVariantMap, in);
     QFETCH(bool, duringARun);
+    QFETCH(QVariantMap, lateAnswer);
     m_worker->answerDelay = 200;
+    m_worker->lateAnswer = lateAnswer;
     const quint64 id = start(command, in);
     QVERIFY(m_log->waitFor(c_ran));
     if (!duringARun && command != QLatin1String("subscribe"))
@@ -723,8 +801,10 @@ void TestDAbstractWorker::runsTheKeepAliveEveryInterval()
     for (int i = 0; i < runs.size(); ++i) {
         QCOMPARE(runs.at(i).orderId, runs.first().orderId);
         QCOMPARE(runs.at(i).in, QVariantMap({ { "x", 1 } }));
-        if (i > 0)
-            QVERIFY(runs.at(i).atMs - runs.at(i - 1).atMs >= 375);
+        if (i > 0) {
+            const qint64 gap = runs.at(i).atMs - runs.at(i - 1).atMs;
+            QVERIFY2(gap >= 375 && gap < 1500, qPrintable(QString::number(gap)));
+        }
     }
     QCOMPARE(m_log->count(c_answer), 0);
     QCOMPARE(m_log->count(c_done), 0);
@@ -863,6 +943,67 @@ void TestDAbstractWorker::givesUpOnASilentHostAfterSixWindows()
     QVERIFY(!m_log->waitFor(c_answer, 2, 300));
 }
 
+void TestDAbstractWorker::disconnectsFromTheServer()
+{
+    QTcpServer server;
+    QTcpSocket *peer = connectToServer(server);
+    QVERIFY(peer);
+    QSignalSpy peerClosed(peer, &QTcpSocket::disconnected);
+    m_log->clear();
+
+    const quint64 disconnect = start(QStringLiteral("disconnect"));
+    QVERIFY(m_log->waitFor(c_done));
+    QVERIFY(m_log->waitFor(c_status, 4));
+    QCOMPARE(trace(), QStringList({ "status:7", "status:9", "status:10", "answer", "done", "status:6" }));
+    QCOMPARE(lastOf(c_answer, disconnect), QVariantMap({ { "doneOk", true }, { "disconnected", true } }));
+    QCOMPARE(lastOf(c_done, disconnect), c_doneOk);
+    QVERIFY(peerClosed.count() == 1 || peerClosed.wait(2000));
+    QVERIFY(!m_worker->isConnected());
+
+    // Nothing reconnects by itself: the next order is refused.
+    const quint64 refused = start(QStringLiteral("succeed"));
+    QCOMPARE(lastOf(c_error, refused), QVariantMap({ { "Connection", "Undone" } }));
+}
+
+void TestDAbstractWorker::takesTheKeepAliveOfItsConnect_data()
+{
+    QTest::addColumn<QVariantMap>("in");
+    QTest::addColumn<QString>("function");
+    QTest::addColumn<QVariantMap>("parameters");
+    QTest::addColumn<int>("interval");
+    QTest::newRow("function and register")
+        << QVariantMap { { "keepAliveFunction", "count" }, { "keepAliveFunctionRegister", "R" } } << "count"
+        << QVariantMap { { "register", "R" }, { "keepAliveFunction", "count" }, { "dataSize", 1 } } << 2000;
+    QTest::newRow("function alone") << QVariantMap { { "keepAliveFunction", "count" } } << "ka"
+                                    << QVariantMap { { "x", 1 } } << 400;
+    QTest::newRow("register alone") << QVariantMap { { "keepAliveFunctionRegister", "R" } } << "ka"
+                                    << QVariantMap { { "x", 1 } } << 400;
+}
+
+void TestDAbstractWorker::takesTheKeepAliveOfItsConnect()
+{
+    QFETCH(QVariantMap, in);
+    QFETCH(QString, function);
+    QFETCH(QVariantMap, parameters);
+    QFETCH(int, interval);
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    m_worker->setKeepAliveFunction(QStringLiteral("ka"), { { "x", 1 } }, 400);
+    m_worker->linkOnSocket = true;
+    in.insert("host", "127.0.0.1");
+    in.insert("port", server.serverPort());
+    in.insert("timeout", 50);
+    QElapsedTimer clock;
+    clock.start();
+    start(QStringLiteral("connect"), in, 10000);
+    QVERIFY(m_log->waitFor(c_answer));
+    QVERIFY(m_log->waitFor(c_ran, 1, interval + 3000));
+    const qint64 waited = clock.elapsed();
+    QVERIFY2(waited >= interval * 95 / 100 && waited < interval + 1400, qPrintable(QString::number(waited)));
+    QCOMPARE(m_worker->runs.first().command, function);
+    QCOMPARE(m_worker->runs.first().in, parameters);
+}
+
 void TestDAbstractWorker::takesItsConnectionParameters_data()
 {
     QTest::addColumn<QVariantMap>("in");
@@ -906,11 +1047,8 @@ void TestDAbstractWorker::handsReceivedBytesToTheRunningOrder()
     QFETCH(QVariantMap, answer);
     m_worker->echoReceivedData = echo;
     QTcpServer server;
-    QVERIFY(server.listen(QHostAddress::LocalHost));
-    connectTo(server.serverPort());
-    QVERIFY(m_log->waitFor(c_answer));
-    QVERIFY(server.hasPendingConnections() || server.waitForNewConnection(1000));
-    QTcpSocket *peer = server.nextPendingConnection();
+    QTcpSocket *peer = connectToServer(server);
+    QVERIFY(peer);
 
     const quint64 request = start(QStringLiteral("never"));
     QVERIFY(m_log->waitFor(c_ran));
