@@ -14,6 +14,19 @@
 using SyncTest::sql;
 using SyncTest::utcSecondsAgo;
 
+namespace {
+
+// One directory and one file row in the layout of before the schema version.
+const QString c_legacyTables = QStringLiteral(
+    "CREATE TABLE directories (id INTEGER PRIMARY KEY, alias_name TEXT, local_path TEXT, distant_path TEXT, "
+    "trash_path TEXT, available BOOLEAN);"
+    "INSERT INTO directories VALUES (1, 'res', '/l', '/d', '/t', 1);"
+    "CREATE TABLE file_tracking (file_name TEXT, directories_id INTEGER, size INTEGER, last_sync TEXT, "
+    "status INTEGER, deletion_date TEXT);"
+    "INSERT INTO file_tracking VALUES ('a.csv', 1, 10, '2024-01-01T00:00:00', 18, NULL);");
+
+} // namespace
+
 class TestDSyncDatabase : public QObject
 {
     Q_OBJECT
@@ -113,15 +126,7 @@ private slots:
     void failedLegacyUpgradeKeepsTheRows()
     {
         // An index holding the name of a table to create makes the rebuild fail after the drops.
-        const QString legacy = QStringLiteral(
-            "CREATE TABLE directories (id INTEGER PRIMARY KEY, alias_name TEXT, local_path TEXT, distant_path TEXT, "
-            "trash_path TEXT, available BOOLEAN);"
-            "INSERT INTO directories VALUES (1, 'res', '/l', '/d', '/t', 1);"
-            "CREATE TABLE file_tracking (file_name TEXT, directories_id INTEGER, size INTEGER, last_sync TEXT, "
-            "status INTEGER, deletion_date TEXT);"
-            "INSERT INTO file_tracking VALUES ('a.csv', 1, 10, '2024-01-01T00:00:00', 18, NULL);"
-            "CREATE TABLE other (x TEXT); CREATE INDEX schema_version ON other(x);");
-        sql(m_path, legacy);
+        sql(m_path, c_legacyTables + QStringLiteral("CREATE TABLE other (x TEXT); CREATE INDEX schema_version ON other(x);"));
         DSyncDatabase database(m_path);
         QSignalSpy errors(&database, &DSyncDatabase::errorOccurred);
         QVERIFY(!database.initialize());
@@ -134,14 +139,7 @@ private slots:
 
     void legacyUpgradeNeedsItsCopy()
     {
-        const QString legacy = QStringLiteral(
-            "CREATE TABLE directories (id INTEGER PRIMARY KEY, alias_name TEXT, local_path TEXT, distant_path TEXT, "
-            "trash_path TEXT, available BOOLEAN);"
-            "INSERT INTO directories VALUES (1, 'res', '/l', '/d', '/t', 1);"
-            "CREATE TABLE file_tracking (file_name TEXT, directories_id INTEGER, size INTEGER, last_sync TEXT, "
-            "status INTEGER, deletion_date TEXT);"
-            "INSERT INTO file_tracking VALUES ('a.csv', 1, 10, '2024-01-01T00:00:00', 17, NULL);");
-        sql(m_path, legacy);
+        sql(m_path, c_legacyTables);
         // A non-empty folder where the copy goes cannot be replaced, also by root.
         QVERIFY(QDir().mkpath(m_path + ".legacy/held"));
         const QString before = sql(m_path, QStringLiteral(".dump"));
