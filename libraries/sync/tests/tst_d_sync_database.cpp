@@ -67,10 +67,18 @@ private slots:
         QCOMPARE(sql(m_path, QStringLiteral(".dump")), before);
     }
 
+    void upgradesVersionTwo_data()
+    {
+        QTest::addColumn<int>("version");
+        for (int version : {2, 1, 0, -1})
+            QTest::addRow("version %d", version) << version;
+    }
+
     void upgradesVersionTwo()
     {
+        QFETCH(int, version);
         sql(m_path, QStringLiteral(
-            "CREATE TABLE schema_version (version INTEGER PRIMARY KEY); INSERT INTO schema_version VALUES (2);"
+            "CREATE TABLE schema_version (version INTEGER PRIMARY KEY); INSERT INTO schema_version VALUES (%1);"
             "CREATE TABLE directories (id INTEGER PRIMARY KEY AUTOINCREMENT, alias_name TEXT UNIQUE NOT NULL, "
             "local_path TEXT UNIQUE NOT NULL, distant_path TEXT NOT NULL, trash_path TEXT NOT NULL, "
             "available BOOLEAN DEFAULT 0);"
@@ -78,7 +86,7 @@ private slots:
             "local_lmd TEXT, distant_lmd TEXT, status INTEGER NOT NULL DEFAULT 0, trashed_date TEXT, "
             "PRIMARY KEY (file_name, directories_id));"
             "INSERT INTO file_tracking (file_name, directories_id, status) VALUES ('plain', 1, 128), "
-            "('pending', 1, 146), ('fine', 1, 17);"));
+            "('pending', 1, 146), ('fine', 1, 17);").arg(version));
         DSyncDatabase database(m_path);
         QVERIFY(database.initialize());
         QCOMPARE(sql(m_path, QStringLiteral("SELECT file_name, status, error_code FROM file_tracking ORDER BY file_name")),
@@ -398,7 +406,10 @@ private slots:
 
         DSyncDatabase database(m_path);
         QVERIFY(database.initialize());
-        const QString stamp = ageSecs < 0 ? QStringLiteral("NULL") : "'" + utcSecondsAgo(ageSecs) + "'";
+        // Stamps are whole seconds: a kept row's is rounded up, so that the
+        // clean-up's own clock, read a moment later, cannot age it past its time-out.
+        const int stampAge = reset ? ageSecs : ageSecs - 1;
+        const QString stamp = ageSecs < 0 ? QStringLiteral("NULL") : "'" + utcSecondsAgo(stampAge) + "'";
         sql(m_path, QStringLiteral("INSERT INTO file_tracking (file_name, directories_id, size, status, "
                                    "status_changed_at) VALUES ('f', 1, %1, %2, %3)")
                         .arg(size)
