@@ -48,7 +48,12 @@ private slots:
     void newFileGetsCurrentLayout()
     {
         DSyncDatabase database(m_path);
+        QSignalSpy errors(&database, &DSyncDatabase::errorOccurred);
         QVERIFY(database.initialize());
+        // A new file is read as the legacy layout: its two reads of old rows fail.
+        QCOMPARE(errors.count(), 2);
+        for (const QList<QVariant> &error : qAsConst(errors))
+            QVERIFY(error.constFirst().toString().startsWith("ERROR: Database DSyncDB_Connection: "));
         QCOMPARE(schema(m_path),
             QStringLiteral(
                 "directories|CREATE TABLE directories (id INTEGER PRIMARY KEY AUTOINCREMENT, alias_name TEXT UNIQUE "
