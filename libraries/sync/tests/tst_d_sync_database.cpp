@@ -14,6 +14,19 @@
 using SyncTest::sql;
 using SyncTest::utcSecondsAgo;
 
+namespace {
+
+// One directory and one file row in the layout of before the schema version.
+const QString c_legacyTables = QStringLiteral(
+    "CREATE TABLE directories (id INTEGER PRIMARY KEY, alias_name TEXT, local_path TEXT, distant_path TEXT, "
+    "trash_path TEXT, available BOOLEAN);"
+    "INSERT INTO directories VALUES (1, 'res', '/l', '/d', '/t', 1);"
+    "CREATE TABLE file_tracking (file_name TEXT, directories_id INTEGER, size INTEGER, last_sync TEXT, "
+    "status INTEGER, deletion_date TEXT);"
+    "INSERT INTO file_tracking VALUES ('a.csv', 1, 10, '2024-01-01T00:00:00', 18, NULL);");
+
+} // namespace
+
 class TestDSyncDatabase : public QObject
 {
     Q_OBJECT
@@ -35,7 +48,12 @@ private slots:
     void newFileGetsCurrentLayout()
     {
         DSyncDatabase database(m_path);
+        QSignalSpy errors(&database, &DSyncDatabase::errorOccurred);
         QVERIFY(database.initialize());
+        // A new file is read as the legacy layout: its two reads of old rows fail.
+        QCOMPARE(errors.count(), 2);
+        for (const QList<QVariant> &error : qAsConst(errors))
+            QVERIFY(error.constFirst().toString().startsWith("ERROR: Database DSyncDB_Connection: "));
         QCOMPARE(schema(m_path),
             QStringLiteral(
                 "directories|CREATE TABLE directories (id INTEGER PRIMARY KEY AUTOINCREMENT, alias_name TEXT UNIQUE "
@@ -54,10 +72,18 @@ private slots:
         QCOMPARE(sql(m_path, QStringLiteral(".dump")), before);
     }
 
+    void upgradesVersionTwo_data()
+    {
+        QTest::addColumn<int>("version");
+        for (int version : {2, 1, 0, -1})
+            QTest::addRow("version %d", version) << version;
+    }
+
     void upgradesVersionTwo()
     {
+        QFETCH(int, version);
         sql(m_path, QStringLiteral(
-            "CREATE TABLE schema_version (version INTEGER PRIMARY KEY); INSERT INTO schema_version VALUES (2);"
+            "CREATE TABLE schema_version (version INTEGER PRIMARY KEY); INSERT INTO schema_version VALUES (%1);"
             "CREATE TABLE directories (id INTEGER PRIMARY KEY AUTOINCREMENT, alias_name TEXT UNIQUE NOT NULL, "
             "local_path TEXT UNIQUE NOT NULL, distant_path TEXT NOT NULL, trash_path TEXT NOT NULL, "
             "available BOOLEAN DEFAULT 0);"
@@ -65,7 +91,7 @@ private slots:
             "local_lmd TEXT, distant_lmd TEXT, status INTEGER NOT NULL DEFAULT 0, trashed_date TEXT, "
             "PRIMARY KEY (file_name, directories_id));"
             "INSERT INTO file_tracking (file_name, directories_id, status) VALUES ('plain', 1, 128), "
-            "('pending', 1, 146), ('fine', 1, 17);"));
+            "('pending', 1, 146), ('fine', 1, 17);").arg(version));
         DSyncDatabase database(m_path);
         QVERIFY(database.initialize());
         QCOMPARE(sql(m_path, QStringLiteral("SELECT file_name, status, error_code FROM file_tracking ORDER BY file_name")),
@@ -113,15 +139,7 @@ private slots:
     void failedLegacyUpgradeKeepsTheRows()
     {
         // An index holding the name of a table to create makes the rebuild fail after the drops.
-        const QString legacy = QStringLiteral(
-            "CREATE TABLE directories (id INTEGER PRIMARY KEY, alias_name TEXT, local_path TEXT, distant_path TEXT, "
-            "trash_path TEXT, available BOOLEAN);"
-            "INSERT INTO directories VALUES (1, 'res', '/l', '/d', '/t', 1);"
-            "CREATE TABLE file_tracking (file_name TEXT, directories_id INTEGER, size INTEGER, last_sync TEXT, "
-            "status INTEGER, deletion_date TEXT);"
-            "INSERT INTO file_tracking VALUES ('a.csv', 1, 10, '2024-01-01T00:00:00', 18, NULL);"
-            "CREATE TABLE other (x TEXT); CREATE INDEX schema_version ON other(x);");
-        sql(m_path, legacy);
+        sql(m_path, c_legacyTables + QStringLiteral("CREATE TABLE other (x TEXT); CREATE INDEX schema_version ON other(x);"));
         DSyncDatabase database(m_path);
         QSignalSpy errors(&database, &DSyncDatabase::errorOccurred);
         QVERIFY(!database.initialize());
@@ -130,6 +148,23 @@ private slots:
             QStringLiteral("a.csv|1|10|2024-01-01T00:00:00|18"));
         QCOMPARE(sql(m_path, "SELECT id, alias_name FROM directories"), QStringLiteral("1|res"));
         QVERIFY(!QFile::exists(m_path + ".legacy"));
+    }
+
+    void legacyUpgradeNeedsItsCopy()
+    {
+        sql(m_path, c_legacyTables);
+        // A non-empty folder where the copy goes cannot be replaced, also by root.
+        QVERIFY(QDir().mkpath(m_path + ".legacy/held"));
+        const QString before = sql(m_path, QStringLiteral(".dump"));
+
+        DSyncDatabase database(m_path);
+        QSignalSpy errors(&database, &DSyncDatabase::errorOccurred);
+        QVERIFY(!database.initialize());
+        QVERIFY(!errors.isEmpty());
+        QCOMPARE(errors.constLast().constFirst().toString(),
+            "ERROR: Cannot keep a copy of the legacy tracking database before its upgrade: '" + m_path
+                + ".legacy'.");
+        QCOMPARE(sql(m_path, QStringLiteral(".dump")), before);
     }
 
     void setFileStatusKeepsTheBaseOfAnError()
@@ -150,6 +185,199 @@ private slots:
         QCOMPARE(log.count("DSyncDatabase::setFileStatus: file \"new.csv\" in dir 1 transitioning to Error from an "
                            "Unknown base ; resolveFileError will not be able to auto-retry."),
             1);
+    }
+
+    void directoryRows()
+    {
+        DSyncDatabase database(m_path);
+        QVERIFY(database.initialize());
+        const int id = database.addDirectory("res", "/l", "/d", "/t");
+        QVERIFY(id > 0);
+        QCOMPARE(sql(m_path, "SELECT alias_name, local_path, distant_path, trash_path, available FROM directories"),
+            QStringLiteral("res|/l|/d|/t|0"));
+        const QString before = sql(m_path, QStringLiteral(".dump"));
+        QCOMPARE(database.addDirectory("res", "/l", "/d", "/t"), id);
+        QCOMPARE(sql(m_path, QStringLiteral(".dump")), before);
+
+        QCOMPARE(database.addDirectory("res", "/l", "/d2", "/t2"), id);
+        QCOMPARE(database.addDirectory("res", "/other", "/d3", "/t3"), id);
+        QCOMPARE(database.addDirectory("new", "/l", "/d4", "/t4"), -1);
+        QCOMPARE(sql(m_path, "SELECT id, alias_name, local_path, distant_path, trash_path FROM directories"),
+            QStringLiteral("%1|res|/l|/d2|/t2").arg(id));
+
+        QCOMPARE(database.getDirectoryIdByAlias("nope"), -1);
+        QCOMPARE(database.getDirectoryIdByDistantPath("/d2"), id);
+        QCOMPARE(database.getDirectoryTrashPath(id), QStringLiteral("/t2"));
+        QCOMPARE(database.getDirectoryColumn(id + 1, ceDirAliasName), QString());
+        QCOMPARE(database.getDirectoryIds(true), QList<int>());
+        QVERIFY(database.setDirectoryAvailable(id));
+        QCOMPARE(database.getDirectoryIds(true), QList<int>{id});
+        QVERIFY(database.removeDirectory(id));
+        QCOMPARE(database.getDirectoryIds(false), QList<int>());
+        // Ids are never handed out again.
+        QVERIFY(database.addDirectory("res", "/l", "/d", "/t") > id);
+    }
+
+    void fileRows()
+    {
+        DSyncDatabase database(m_path);
+        QVERIFY(database.initialize());
+        StationTest::LogCapture log;
+        QVERIFY(!database.recordFileSync(-1, "lost.csv", 5, QDateTime::currentDateTime(), QDateTime::currentDateTime()));
+        QCOMPARE(sql(m_path, "SELECT directories_id, status, error_code, size IS NULL, local_lmd IS NULL FROM "
+                             "file_tracking WHERE file_name = 'lost.csv'"),
+            QStringLiteral("-1|128|1|1|1"));
+
+        sql(m_path, "INSERT INTO file_tracking (file_name, directories_id, status, error_code, trashed_date) "
+                    "VALUES ('a.csv', 1, 146, 6, '2024-01-01T00:00:00Z')");
+        const QDateTime localLmd(QDate(2024, 3, 5), QTime(14, 7, 9));
+        const QDateTime distantLmd(QDate(2024, 3, 5), QTime(14, 7, 10));
+        bool existed = false;
+        QVERIFY(database.recordFileSync(1, "a.csv", 12, localLmd, distantLmd, &existed));
+        QVERIFY(existed);
+        QCOMPARE(sql(m_path, "SELECT size, local_lmd, distant_lmd, status, error_code, trashed_date IS NULL, "
+                             "status_changed_at IS NOT NULL FROM file_tracking WHERE file_name = 'a.csv'"),
+            QStringLiteral("12|2024-03-05T14:07:09|2024-03-05T14:07:10|17|0|1|1"));
+        existed = false;
+        QVERIFY(database.recordFileSync(1, "b.csv", 3, localLmd, distantLmd, &existed));
+        QVERIFY(!existed);
+        QCOMPARE(database.getFileStatus(1, "b.csv"), int(ceSfsUpToDate));
+
+        QVariantMap info{{"untouched", true}};
+        QVERIFY(!database.getFileInfo(info, "res", "a.csv", ceDirAliasName));
+        QCOMPARE(info, (QVariantMap{{"untouched", true}}));
+        const int id = database.addDirectory("res", "/l", "/d", "/t");
+        QVERIFY(database.recordFileSync(id, "c.csv", 7, localLmd, distantLmd));
+        QVERIFY(database.getFileInfo(info, "/l", "c.csv", ceDirLocalPath));
+        QVERIFY(info.contains("deletionDate"));
+        QVERIFY(info.take("deletionDate").isNull());
+        QCOMPARE(info,
+            (QVariantMap{{"directoryId", id}, {"fileName", "c.csv"}, {"fileSize", 7},
+                {"localLmd", "2024-03-05T14:07:09"}, {"distantLmd", "2024-03-05T14:07:10"}, {"status", 17}}));
+
+        QVERIFY(!database.renameFile(1, "a.csv", "b.csv"));
+        QCOMPARE(database.getFileStatus(1, "a.csv"), int(ceSfsUpToDate));
+        QVERIFY(database.renameFile(1, "a.csv", "renamed.csv"));
+        QCOMPARE(sql(m_path, "SELECT size FROM file_tracking WHERE file_name = 'renamed.csv'"), QStringLiteral("12"));
+        QVERIFY(database.renameFile(1, "never.csv", "other.csv"));
+    }
+
+    void isLocalFileModified_data()
+    {
+        QTest::addColumn<int>("offsetSecs");
+        QTest::addColumn<qint64>("recordedSize");
+        QTest::addColumn<bool>("modified");
+        QTest::newRow("3 s later") << 3 << qint64(4) << false;
+        QTest::newRow("3 s earlier") << -3 << qint64(4) << false;
+        QTest::newRow("4 s later") << 4 << qint64(4) << true;
+        QTest::newRow("other size") << 0 << qint64(5) << true;
+    }
+
+    void isLocalFileModified()
+    {
+        QFETCH(int, offsetSecs);
+        QFETCH(qint64, recordedSize);
+        QFETCH(bool, modified);
+        const QString filePath = m_folder.filePath(QStringLiteral("local_%1.csv").arg(m_fileNumber));
+        SyncTest::writeFile(filePath, "data");
+        const QFileInfo file(filePath);
+        DSyncDatabase database(m_path);
+        QVERIFY(database.initialize());
+        QVERIFY(database.isLocalFileModified(1, "f.csv", file));
+        QVERIFY(database.recordFileSync(
+            1, "f.csv", recordedSize, file.lastModified().addSecs(offsetSecs), QDateTime::currentDateTime()));
+        QCOMPARE(database.isLocalFileModified(1, "f.csv", file), modified);
+    }
+
+    void statusTransitions_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("fromCode");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QString>("row"); // status|error_code|trashed_date kept|stamp rewritten
+
+        QTest::newRow("clear 0x92") << 0x92 << 6 << "clear" << true << "18|0|0|1";
+        QTest::newRow("clear pending") << 18 << 0 << "clear" << true << "18|0|1|0";
+        QTest::newRow("clear plain error") << 128 << 1 << "clear" << true << "0|0|0|1";
+        QTest::newRow("process pending sync") << 18 << 0 << "process" << true << "20|0|0|1";
+        QTest::newRow("process pending delete") << 34 << 0 << "process" << true << "36|0|0|1";
+        QTest::newRow("process pending restore") << 66 << 0 << "process" << true << "68|0|0|1";
+        QTest::newRow("process pending in error") << 0x92 << 6 << "process" << false << "146|6|1|0";
+        QTest::newRow("process settled") << 17 << 0 << "process" << false << "17|0|1|0";
+        QTest::newRow("other status ignores the code") << 17 << 0 << "pending" << true << "18|0|0|1";
+        QTest::newRow("error on a tombstone keeps its date") << 33 << 0 << "error" << true << "161|11|1|1";
+        QTest::newRow("error on a live row") << 17 << 0 << "error" << true << "145|11|0|1";
+        QTest::newRow("trash again") << 33 << 0 << "trash" << true << "33|0|0|1";
+        QTest::newRow("delete") << 0x92 << 6 << "delete" << true << "40|0|0|1";
+        QTest::newRow("unmark") << 33 << 0 << "unmark" << true << "17|0|0|1";
+    }
+
+    void statusTransitions()
+    {
+        QFETCH(int, from);
+        QFETCH(int, fromCode);
+        QFETCH(QString, operation);
+        QFETCH(bool, result);
+        QFETCH(QString, row);
+
+        DSyncDatabase database(m_path);
+        QVERIFY(database.initialize());
+        const QString oldDate = QStringLiteral("2024-01-01T00:00:00Z");
+        sql(m_path, QStringLiteral("INSERT INTO file_tracking (file_name, directories_id, status, error_code, "
+                                   "trashed_date, status_changed_at) VALUES ('f', 1, %1, %2, '%3', '%3')")
+                        .arg(from)
+                        .arg(fromCode)
+                        .arg(oldDate));
+        bool done = false;
+        if (operation == "clear")
+            done = database.clearFileError(1, "f");
+        else if (operation == "process")
+            done = database.updateStatusToProcess(1, "f");
+        else if (operation == "pending")
+            done = database.setFileStatus(1, "f", ceSfsPendingSync, ceSecCopyFailed);
+        else if (operation == "error")
+            done = database.setFileStatus(1, "f", ceSfsError, ceSecTrashDeleteFailed);
+        else if (operation == "trash")
+            done = database.setFileTrashed(1, "f");
+        else if (operation == "delete")
+            done = database.setFileDeleted(1, "f");
+        else if (operation == "unmark")
+            done = database.unmarkFileTrashed(1, "f");
+        QCOMPARE(done, result);
+        QCOMPARE(sql(m_path, QStringLiteral("SELECT status, error_code, ifnull(trashed_date, '') = '%1', "
+                                            "status_changed_at != '%1' FROM file_tracking")
+                                 .arg(oldDate)),
+            row);
+        if (operation == "trash" || operation == "delete") {
+            const QDateTime stamp = QDateTime::fromString(sql(m_path, "SELECT trashed_date FROM file_tracking"), Qt::ISODate);
+            QVERIFY(qAbs(stamp.secsTo(QDateTime::currentDateTimeUtc())) <= 5);
+        }
+    }
+
+    void cleanupOrphanedProcessingStates()
+    {
+        DSyncDatabase database(m_path);
+        QVERIFY(database.initialize());
+        QCOMPARE(database.cleanupOrphanedProcessingStates(), 0);
+        sql(m_path, "INSERT INTO file_tracking (file_name, directories_id, status, error_code, status_changed_at) "
+                    "VALUES ('s', 1, 20, 3, 'then'), ('d', 1, 36, 0, 'then'), ('r', 1, 68, 0, 'then'), "
+                    "('e', 1, 148, 4, 'then'), ('p', 1, 18, 0, 'then')");
+        QCOMPARE(database.cleanupOrphanedProcessingStates(), 3);
+        QCOMPARE(sql(m_path, "SELECT file_name, status, error_code, status_changed_at FROM file_tracking ORDER BY rowid"),
+            QStringLiteral("s|0|3|then\nd|0|0|then\nr|0|0|then\ne|148|4|then\np|18|0|then"));
+    }
+
+    void cleanupInconsistentTrashedDates()
+    {
+        DSyncDatabase database(m_path);
+        QVERIFY(database.initialize());
+        sql(m_path, "INSERT INTO file_tracking (file_name, directories_id, status, trashed_date) VALUES "
+                    "('live', 1, 17, 'd'), ('error', 1, 145, 'd'), ('trashed', 1, 33, 'd'), ('deleted', 1, 40, 'd'), "
+                    "('stuck', 1, 161, 'd'), ('none', 1, 18, NULL)");
+        database.cleanupInconsistentTrashedDates();
+        QCOMPARE(sql(m_path, "SELECT file_name, ifnull(trashed_date, 'NULL') FROM file_tracking ORDER BY rowid"),
+            QStringLiteral("live|NULL\nerror|NULL\ntrashed|d\ndeleted|d\nstuck|d\nnone|NULL"));
     }
 
     void cleanupStaleProcessingStates_data()
@@ -183,7 +411,10 @@ private slots:
 
         DSyncDatabase database(m_path);
         QVERIFY(database.initialize());
-        const QString stamp = ageSecs < 0 ? QStringLiteral("NULL") : "'" + utcSecondsAgo(ageSecs) + "'";
+        // Stamps are whole seconds: a kept row's is rounded up, so that the
+        // clean-up's own clock, read a moment later, cannot age it past its time-out.
+        const int stampAge = reset ? ageSecs : ageSecs - 1;
+        const QString stamp = ageSecs < 0 ? QStringLiteral("NULL") : "'" + utcSecondsAgo(stampAge) + "'";
         sql(m_path, QStringLiteral("INSERT INTO file_tracking (file_name, directories_id, size, status, "
                                    "status_changed_at) VALUES ('f', 1, %1, %2, %3)")
                         .arg(size)

@@ -7,11 +7,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
 #include <stdexcept>
 
 using SyncTest::readFile;
@@ -113,8 +115,13 @@ private slots:
         QCOMPARE(errors.count(), 1);
         if (case_ == "folder")
             QCOMPARE(readFile(destination), QByteArray("old"));
-        if (case_ == "busy")
+        if (case_ == "busy") {
             QCOMPARE(readFile(destination + "/inside.txt"), QByteArray("kept"));
+            const QRegularExpression temporaryName("^Failed to rename temporary file to destination: '"
+                + QRegularExpression::escape(destination) + "\\.[0-9a-f]{4}' to '"
+                + QRegularExpression::escape(destination) + "'\\.$");
+            QVERIFY2(temporaryName.match(task->lastError()).hasMatch(), qPrintable(task->lastError()));
+        }
         if (case_ != "missing")
             QCOMPARE(entries("distant"), QStringList{"a.csv"});
     }
@@ -194,6 +201,13 @@ private slots:
         QCOMPARE(blocked->lastError(),
             "ERROR: Cannot remove existing destination before rename: '" + path("distant/busy.db") + "'.");
 
+        const pDSyncTask nowhere = DSyncTask::create(path("distant/old.db"), path("moved/new.db"), ceStoRename);
+        QVERIFY(!nowhere->runTask());
+        QCOMPARE(nowhere->errorCode(), int(ceSecDistantDirMissing));
+        QCOMPARE(nowhere->lastError(),
+            "ERROR: Task can't run, destination path not available: '" + path("moved/new.db") + "'.");
+        QVERIFY(QFileInfo::exists(path("distant/old.db")));
+
         // The old name already gone counts as done.
         const pDSyncTask gone = DSyncTask::create(path("distant/old.db"), path("distant/other.db"), ceStoRename);
         QVERIFY(QFile::remove(path("distant/old.db")));
@@ -245,13 +259,20 @@ private slots:
         } stop{thread};
 
         QList<QPair<pDSyncTask, bool>> done;
-        QList<qint64> doneAt;
         QElapsedTimer clock;
         clock.start();
-        connect(worker, &DSyncWorker::taskDone, this, [&](pDSyncTask task, bool success) {
-            done << qMakePair(task, success);
-            doneAt << clock.elapsed();
-        });
+        connect(worker, &DSyncWorker::taskDone, this,
+            [&](pDSyncTask task, bool success) { done << qMakePair(task, success); });
+        // Timed where the runs end, on the worker's thread, free of any delivery delay.
+        std::atomic<qint64> doneAt[2] = {{-1}, {-1}};
+        std::atomic<int> runs{0};
+        connect(worker, &DSyncWorker::taskDone, worker,
+            [&](pDSyncTask, bool) {
+                const int run = runs++;
+                if (run < 2)
+                    doneAt[run] = clock.elapsed();
+            },
+            Qt::DirectConnection);
 
         writeFile(path("local/a.csv"), "a");
         writeFile(path("local/b.csv"), "b");
@@ -268,10 +289,10 @@ private slots:
         QVERIFY(StationTest::waitUntil([&] { return done.size() == 2; }));
         QCOMPARE(done.at(0).first, throwing);
         QCOMPARE(done.at(0).second, false);
-        QVERIFY2(doneAt.at(0) >= secondAddedAt + 200, qPrintable(QString::number(doneAt.at(0) - secondAddedAt)));
+        QVERIFY2(doneAt[0] >= secondAddedAt + 200, qPrintable(QString::number(doneAt[0] - secondAddedAt)));
         QCOMPARE(done.at(1).first, second);
         QCOMPARE(done.at(1).second, true);
-        QVERIFY(doneAt.at(1) - doneAt.at(0) >= 150);
+        QVERIFY2(doneAt[1] - doneAt[0] >= 200, qPrintable(QString::number(doneAt[1] - doneAt[0])));
     }
 
 private:
