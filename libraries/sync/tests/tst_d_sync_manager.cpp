@@ -46,6 +46,7 @@ private slots:
 
     // Pause and resume.
     void pauseAllSuspendsEverything();
+    void secondPauseAllChangesNothing();
     void resumeAllRestartsExactlyThePausedAliases();
     void resumeAllWithoutPauseDoesNothing();
 
@@ -273,6 +274,28 @@ void TestDSyncManager::pauseAllSuspendsEverything()
     QVERIFY(!manager->isPausedAll());
     QVERIFY(waitUntil([&] { return QFile::exists(fixture.distant + QStringLiteral("/new.csv")); }, 10000));
     QCOMPARE(availability(fixture, QStringLiteral("res")), QStringLiteral("1"));
+}
+
+void TestDSyncManager::secondPauseAllChangesNothing()
+{
+    ManagerFixture fixture;
+    DSyncManager *manager = fixture.start();
+    QVERIFY(waitUntil([&] { return availability(fixture, QStringLiteral("res")) == QLatin1String("1"); }));
+    manager->pauseAll();
+
+    // A registration starts its directory even during a pause; a second
+    // pause would suspend it again if it were not ignored.
+    const QString local2 = fixture.folder(QStringLiteral("local2"));
+    QVERIFY(manager->addDirectory(QStringLiteral("res2"), local2, fixture.folder(QStringLiteral("distant2"))));
+    QVERIFY(waitUntil([&] { return availability(fixture, QStringLiteral("res2")) == QLatin1String("1"); }));
+    manager->pauseAll();
+    QVERIFY(manager->isPausedAll());
+    QCOMPARE(availability(fixture, QStringLiteral("res2")), QStringLiteral("1"));
+    QCOMPARE(availability(fixture, QStringLiteral("res")), QStringLiteral("0"));
+
+    manager->resumeAll();
+    QVERIFY(!manager->isPausedAll());
+    QVERIFY(waitUntil([&] { return availability(fixture, QStringLiteral("res")) == QLatin1String("1"); }));
 }
 
 void TestDSyncManager::resumeAllRestartsExactlyThePausedAliases()
