@@ -364,9 +364,10 @@ void TestDSyncManager::notifyLocalFileChangedCopiesAtOnce()
     clock.start();
     ManagerFixture::write(file, "content");
     fixture.manager->notifyLocalFileChanged(QStringLiteral("res"), name);
-    QVERIFY(fixture.completed->wait(5000));
+    QVERIFY(fixture.started->wait(5000));
     // The watcher's pass would start only 1000 ms after the change.
     QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(fixture.completed->wait(5000));
     QCOMPARE(ManagerFixture::emissions(*fixture.completed), QStringList { file + QStringLiteral("|true") });
     QCOMPARE(ManagerFixture::read(fixture.distant + QLatin1Char('/') + name), QByteArray("content"));
 }
