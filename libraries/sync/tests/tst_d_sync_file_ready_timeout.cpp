@@ -3,60 +3,12 @@
 #include "sync_manager_fixture.h"
 #include "wait_helpers.h"
 
-#include <QSemaphore>
-#include <QThread>
 #include <QtTest>
-
-#include <memory>
 
 using StationTest::LogCapture;
 using StationTest::waitUntil;
 using SyncTest::ManagerFixture;
-
-namespace {
-
-/*!
- * Keeps the manager's worker thread busy, as a long copy would, until
- * release() or the holder's end: every task handed to the worker meanwhile
- * waits. No timing is involved, so a loaded machine cannot let a copy slip
- * through early.
- */
-class WorkerHold
-{
-public:
-    explicit WorkerHold(QThread *worker)
-        : m_gate(std::make_shared<QSemaphore>(0))
-    {
-        auto *context = new QObject;
-        context->moveToThread(worker);
-        QObject::connect(worker, &QThread::finished, context, &QObject::deleteLater);
-        const std::shared_ptr<QSemaphore> gate = m_gate;
-        QMetaObject::invokeMethod(context, [gate] { gate->acquire(); }, Qt::QueuedConnection);
-    }
-    ~WorkerHold() { release(); }
-
-    void release()
-    {
-        if (!m_released)
-            m_gate->release();
-        m_released = true;
-    }
-
-private:
-    const std::shared_ptr<QSemaphore> m_gate;
-    bool m_released = false;
-};
-
-QThread *workerThread(DSyncManager *manager)
-{
-    for (QThread *thread : manager->findChildren<QThread *>()) {
-        if (thread->objectName() == QLatin1String("SyncWorkerThread"))
-            return thread;
-    }
-    return nullptr;
-}
-
-} // namespace
+using SyncTest::WorkerHold;
 
 //! A file-ready copy that the worker does not reach within its 15 s.
 class TestDSyncFileReadyTimeout : public QObject
@@ -86,7 +38,7 @@ void TestDSyncFileReadyTimeout::lateCopyIsAnsweredNotFoundAndKeepsLocalCopy()
     QSignalSpy idle(manager, &DSyncManager::idleChanged);
     QByteArray localAtAnswer;
     connect(manager, &DSyncManager::fileReady, manager, [&] { localAtAnswer = ManagerFixture::read(local); });
-    QThread *worker = workerThread(manager);
+    QThread *worker = SyncTest::workerThread(manager);
     QVERIFY(worker);
     WorkerHold hold(worker);
     QElapsedTimer clock;

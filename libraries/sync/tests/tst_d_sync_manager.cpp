@@ -9,9 +9,12 @@
 #include <QThread>
 #include <QtTest>
 
+#include <atomic>
+
 using StationTest::LogCapture;
 using StationTest::waitUntil;
 using SyncTest::ManagerFixture;
+using SyncTest::WorkerHold;
 
 namespace {
 
@@ -43,6 +46,7 @@ private slots:
     void aliasOfLocalFolderIsMatchedExactly();
     void directoriesStartOneAfterAnotherInOrder();
     void observerErrorsArrivePrefixed();
+    void destructionWaitsForBusyThreadAfterReport();
 
     // Pause and resume.
     void pauseAllSuspendsEverything();
@@ -241,6 +245,41 @@ void TestDSyncManager::observerErrorsArrivePrefixed()
     const QString expected
         = QStringLiteral("Observer error: Failed to add directory to watch: '") + fixture.local + QStringLiteral("'");
     QVERIFY(waitUntil([&] { return fixture.errorTexts().contains(expected); }));
+}
+
+void TestDSyncManager::destructionWaitsForBusyThreadAfterReport()
+{
+    ManagerFixture fixture;
+    DSyncManager *manager = fixture.start();
+    QThread *worker = SyncTest::workerThread(manager);
+    QVERIFY(worker);
+    QStringList reports;
+    connect(manager, &DSyncManager::errorOccurred, manager,
+        [&reports](const QString &message) { reports << message; }, Qt::DirectConnection);
+    std::atomic<bool> workerFinished { false };
+    connect(worker, &QThread::finished, [&workerFinished] { workerFinished = true; });
+
+    // The worker stays busy for 3 s, beyond the 2000 ms that the destruction
+    // waits before it reports; the release comes from a thread of its own,
+    // since this one is inside the destruction meanwhile.
+    WorkerHold hold(worker);
+    QVERIFY(hold.isHolding());
+    QThread releaser;
+    connect(&releaser, &QThread::started, [&hold] {
+        QTimer::singleShot(3000, Qt::PreciseTimer, [&hold] { hold.release(); });
+    });
+    QElapsedTimer clock;
+    clock.start();
+    releaser.start();
+    fixture.stop();
+    const qint64 destruction = clock.elapsed();
+    releaser.quit();
+    QVERIFY(releaser.wait(5000));
+
+    QCOMPARE(reports, QStringList { QStringLiteral("ERROR: Failed to stop worker thread") });
+    // The thread was waited for until it ended, not left running or terminated.
+    QVERIFY2(destruction >= 2900, qPrintable(QString::number(destruction)));
+    QVERIFY(workerFinished);
 }
 
 // ---------------------------------------------------------------------------
