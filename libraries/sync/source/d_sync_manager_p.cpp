@@ -55,6 +55,8 @@ DSyncManagerPrivate::DSyncManagerPrivate(const QString &databasePath, const QStr
 
     connect(&m_startTimer, &QTimer::timeout, this, &DSyncManagerPrivate::startDirectorySync, Qt::QueuedConnection);
     m_startTimer.setSingleShot(true);
+    // The pacing is a minimum between two starts; a coarse timer may fire early.
+    m_startTimer.setTimerType(Qt::PreciseTimer);
     m_startTimer.setInterval(c_startPacingMs);
 
     connect(&m_fileReadyTimer, &QTimer::timeout, this, &DSyncManagerPrivate::onFileReadyTimeout);

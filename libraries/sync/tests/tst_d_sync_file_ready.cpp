@@ -107,6 +107,7 @@ void TestDSyncFileReady::onlyDistantCopyIsCopiedAndRecorded()
     DSyncManager *manager = fixture.start();
     ManagerFixture::write(fixture.distant + QStringLiteral("/f.db"), "from the share");
     QSignalSpy ready(manager, &DSyncManager::fileReady);
+    QSignalSpy idle(manager, &DSyncManager::idleChanged);
 
     manager->requestFileReady(fixture.distant + QStringLiteral("/f.db"));
     QVERIFY(ready.isEmpty());
@@ -115,6 +116,11 @@ void TestDSyncFileReady::onlyDistantCopyIsCopiedAndRecorded()
     QCOMPARE(ManagerFixture::emissions(ready), QStringList { fixture.local + QStringLiteral("/f.db|true") });
     QCOMPARE(ManagerFixture::read(fixture.local + QStringLiteral("/f.db")), QByteArray("from the share"));
     QVERIFY(manager->isIdle());
+    // The copy is the service's own, not a synchronisation: it counts nowhere.
+    QVERIFY(idle.isEmpty());
+    QVERIFY(fixture.started->isEmpty());
+    QVERIFY(fixture.completed->isEmpty());
+    QCOMPARE(manager->inProgressCount(), 0);
 
     const QString expected = QStringLiteral("17|0|14|")
         + QFileInfo(fixture.local + QStringLiteral("/f.db")).lastModified().toString(Qt::ISODate) + QLatin1Char('|')

@@ -3,18 +3,14 @@
 #include "sync_manager_fixture.h"
 #include "wait_helpers.h"
 
-#include <QTimer>
 #include <QtTest>
 
 using StationTest::LogCapture;
 using StationTest::waitUntil;
 using SyncTest::ManagerFixture;
+using SyncTest::WorkerHold;
 
-/*!
- * A file-ready copy that the worker does not reach within its 15 s. The
- * worker waits for 200 ms of quiet before each task, so a stream of new
- * copies every 100 ms keeps it waiting with its thread free.
- */
+//! A file-ready copy that the worker does not reach within its 15 s.
 class TestDSyncFileReadyTimeout : public QObject
 {
     Q_OBJECT
@@ -37,25 +33,18 @@ void TestDSyncFileReadyTimeout::lateCopyIsAnsweredNotFoundAndKeepsLocalCopy()
     ManagerFixture::write(distant, "new on the share");
     ManagerFixture::setModified(distant, recordedDistant.addSecs(60));
 
-    int streamed = 0;
-    QTimer stream;
-    stream.setInterval(100);
-    connect(&stream, &QTimer::timeout, manager, [&] {
-        const QString name = QStringLiteral("s%1.csv").arg(++streamed);
-        ManagerFixture::write(fixture.local + QLatin1Char('/') + name, "s");
-        manager->notifyLocalFileChanged(QStringLiteral("res"), name);
-        if (streamed >= 160)
-            stream.stop();
-    });
-
     LogCapture log;
     QSignalSpy ready(manager, &DSyncManager::fileReady);
+    QSignalSpy idle(manager, &DSyncManager::idleChanged);
     QByteArray localAtAnswer;
     connect(manager, &DSyncManager::fileReady, manager, [&] { localAtAnswer = ManagerFixture::read(local); });
+    QThread *worker = SyncTest::workerThread(manager);
+    QVERIFY(worker);
+    WorkerHold hold(worker);
     QElapsedTimer clock;
     clock.start();
     manager->requestFileReady(distant);
-    stream.start();
+    QVERIFY(!manager->isIdle());
 
     QVERIFY(ready.wait(17000));
     QVERIFY2(clock.elapsed() >= 14900, qPrintable(QString::number(clock.elapsed())));
@@ -63,11 +52,18 @@ void TestDSyncFileReadyTimeout::lateCopyIsAnsweredNotFoundAndKeepsLocalCopy()
     QCOMPARE(localAtAnswer, QByteArray("old"));
     QVERIFY(
         log.contains(QStringLiteral("DSyncManagerPrivate::onFileReadyTimeout: Copy operation timed out for:") + local));
+    QVERIFY(manager->isIdle());
 
-    // The late copy still runs once the worker drains, and answers nothing.
-    QVERIFY(waitUntil([&] { return !stream.isActive() && manager->isIdle(); }, 120000));
+    // The late copy still runs once the worker is free, and answers nothing;
+    // being no task of the synchroniser, it counts nowhere.
+    hold.release();
     QVERIFY(waitUntil([&] { return ManagerFixture::read(local) == "new on the share"; }, 10000));
+    QVERIFY(waitUntil([&] { return manager->isIdle(); }));
     QCOMPARE(ready.size(), 1);
+    QVERIFY(fixture.started->isEmpty());
+    QVERIFY(fixture.completed->isEmpty());
+    QVERIFY(idle.isEmpty());
+    QCOMPARE(manager->inProgressCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestDSyncFileReadyTimeout)

@@ -9,9 +9,12 @@
 #include <QThread>
 #include <QtTest>
 
+#include <atomic>
+
 using StationTest::LogCapture;
 using StationTest::waitUntil;
 using SyncTest::ManagerFixture;
+using SyncTest::WorkerHold;
 
 namespace {
 
@@ -43,9 +46,11 @@ private slots:
     void aliasOfLocalFolderIsMatchedExactly();
     void directoriesStartOneAfterAnotherInOrder();
     void observerErrorsArrivePrefixed();
+    void destructionWaitsForBusyThreadAfterReport();
 
     // Pause and resume.
     void pauseAllSuspendsEverything();
+    void secondPauseAllChangesNothing();
     void resumeAllRestartsExactlyThePausedAliases();
     void resumeAllWithoutPauseDoesNothing();
 
@@ -242,6 +247,41 @@ void TestDSyncManager::observerErrorsArrivePrefixed()
     QVERIFY(waitUntil([&] { return fixture.errorTexts().contains(expected); }));
 }
 
+void TestDSyncManager::destructionWaitsForBusyThreadAfterReport()
+{
+    ManagerFixture fixture;
+    DSyncManager *manager = fixture.start();
+    QThread *worker = SyncTest::workerThread(manager);
+    QVERIFY(worker);
+    QStringList reports;
+    connect(manager, &DSyncManager::errorOccurred, manager,
+        [&reports](const QString &message) { reports << message; }, Qt::DirectConnection);
+    std::atomic<bool> workerFinished { false };
+    connect(worker, &QThread::finished, [&workerFinished] { workerFinished = true; });
+
+    // The worker stays busy for 3 s, beyond the 2000 ms that the destruction
+    // waits before it reports; the release comes from a thread of its own,
+    // since this one is inside the destruction meanwhile.
+    WorkerHold hold(worker);
+    QVERIFY(hold.isHolding());
+    QThread releaser;
+    connect(&releaser, &QThread::started, [&hold] {
+        QTimer::singleShot(3000, Qt::PreciseTimer, [&hold] { hold.release(); });
+    });
+    QElapsedTimer clock;
+    clock.start();
+    releaser.start();
+    fixture.stop();
+    const qint64 destruction = clock.elapsed();
+    releaser.quit();
+    QVERIFY(releaser.wait(5000));
+
+    QCOMPARE(reports, QStringList { QStringLiteral("ERROR: Failed to stop worker thread") });
+    // The thread was waited for until it ended, not left running or terminated.
+    QVERIFY2(destruction >= 2900, qPrintable(QString::number(destruction)));
+    QVERIFY(workerFinished);
+}
+
 // ---------------------------------------------------------------------------
 // Pause and resume
 
@@ -273,6 +313,28 @@ void TestDSyncManager::pauseAllSuspendsEverything()
     QVERIFY(!manager->isPausedAll());
     QVERIFY(waitUntil([&] { return QFile::exists(fixture.distant + QStringLiteral("/new.csv")); }, 10000));
     QCOMPARE(availability(fixture, QStringLiteral("res")), QStringLiteral("1"));
+}
+
+void TestDSyncManager::secondPauseAllChangesNothing()
+{
+    ManagerFixture fixture;
+    DSyncManager *manager = fixture.start();
+    QVERIFY(waitUntil([&] { return availability(fixture, QStringLiteral("res")) == QLatin1String("1"); }));
+    manager->pauseAll();
+
+    // A registration starts its directory even during a pause; a second
+    // pause would suspend it again if it were not ignored.
+    const QString local2 = fixture.folder(QStringLiteral("local2"));
+    QVERIFY(manager->addDirectory(QStringLiteral("res2"), local2, fixture.folder(QStringLiteral("distant2"))));
+    QVERIFY(waitUntil([&] { return availability(fixture, QStringLiteral("res2")) == QLatin1String("1"); }));
+    manager->pauseAll();
+    QVERIFY(manager->isPausedAll());
+    QCOMPARE(availability(fixture, QStringLiteral("res2")), QStringLiteral("1"));
+    QCOMPARE(availability(fixture, QStringLiteral("res")), QStringLiteral("0"));
+
+    manager->resumeAll();
+    QVERIFY(!manager->isPausedAll());
+    QVERIFY(waitUntil([&] { return availability(fixture, QStringLiteral("res")) == QLatin1String("1"); }));
 }
 
 void TestDSyncManager::resumeAllRestartsExactlyThePausedAliases()
@@ -341,9 +403,10 @@ void TestDSyncManager::notifyLocalFileChangedCopiesAtOnce()
     clock.start();
     ManagerFixture::write(file, "content");
     fixture.manager->notifyLocalFileChanged(QStringLiteral("res"), name);
-    QVERIFY(fixture.completed->wait(5000));
+    QVERIFY(fixture.started->wait(5000));
     // The watcher's pass would start only 1000 ms after the change.
     QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(fixture.completed->wait(5000));
     QCOMPARE(ManagerFixture::emissions(*fixture.completed), QStringList { file + QStringLiteral("|true") });
     QCOMPARE(ManagerFixture::read(fixture.distant + QLatin1Char('/') + name), QByteArray("content"));
 }

@@ -85,6 +85,22 @@ void touch(const QString &folder, int number)
     file.write("x");
 }
 
+/*!
+ * Checks that the expiries recorded in \a times (ms since the fixture's
+ * start) came no more often than every \a intervalMs since \a startMs.
+ * Only lower bounds: a loaded machine may deliver an expiry late, and a late
+ * one may be followed closely by the next, but none can come early. A coarse
+ * timer may round each expiry up to 5 % early.
+ */
+void expectNoMoreThanOncePerInterval(const QList<qint64> &times, qint64 startMs, int intervalMs)
+{
+    for (int i = 0; i < times.size(); ++i) {
+        const qint64 earliest = startMs + (i + 1) * intervalMs * 95 / 100;
+        QVERIFY2(times.at(i) >= earliest,
+            qPrintable(QStringLiteral("expiry %1 at %2 ms, before %3 ms").arg(i).arg(times.at(i)).arg(earliest)));
+    }
+}
+
 // A periodic interval long enough that it never fires during a folder test.
 constexpr int c_quietInterval = 600000;
 
@@ -227,11 +243,7 @@ void TestDSyncObserver::periodicTimerFiresOncePerInterval()
     fixture.invoke("startObserving");
 
     QVERIFY(waitUntil([&] { return fixture.periodic.size() >= 3; }, 5000));
-    for (int i = 1; i < fixture.periodic.size(); ++i) {
-        const qint64 gap = fixture.periodic.at(i) - fixture.periodic.at(i - 1);
-        QVERIFY2(gap >= 200 && gap < 600, qPrintable(QString::number(gap)));
-    }
-    QVERIFY(fixture.periodic.first() >= 250);
+    expectNoMoreThanOncePerInterval(fixture.periodic, 0, 300);
 }
 
 void TestDSyncObserver::secondStartDoesNotRestartCountdown()
@@ -259,8 +271,7 @@ void TestDSyncObserver::startPeriodicSyncKeepsIntervalForNonPositiveValue()
     fixture.invoke("startPeriodicSync", Q_ARG(int, interval));
 
     QVERIFY(waitUntil([&] { return fixture.periodic.size() >= 2; }, 5000));
-    const qint64 gap = fixture.periodic.at(1) - fixture.periodic.at(0);
-    QVERIFY2(gap >= 300 && gap < 800, qPrintable(QString::number(gap)));
+    expectNoMoreThanOncePerInterval(fixture.periodic, 0, 400);
 }
 
 void TestDSyncObserver::startPeriodicSyncRestartsRunningCountdownWithNewInterval()
@@ -269,12 +280,10 @@ void TestDSyncObserver::startPeriodicSyncRestartsRunningCountdownWithNewInterval
     fixture.invoke("startObserving");
     fixture.at(300, [&] { fixture.invoke("startPeriodicSync", Q_ARG(int, 500)); });
 
-    QVERIFY(waitUntil([&] { return fixture.periodic.size() >= 2; }, 5000));
-    // Restarted at about 300 ms with 500 ms: the first expiry near 800 ms, not 3000 ms.
-    QVERIFY2(fixture.periodic.at(0) >= 700 && fixture.periodic.at(0) < 1500,
-        qPrintable(QString::number(fixture.periodic.at(0))));
-    const qint64 gap = fixture.periodic.at(1) - fixture.periodic.at(0);
-    QVERIFY2(gap >= 400 && gap < 1000, qPrintable(QString::number(gap)));
+    // Restarted at 300 ms or later with 500 ms: two expiries before the
+    // first one of the old 3000 ms countdown would have come.
+    QVERIFY(waitUntil([&] { return fixture.periodic.size() >= 2; }, 2900));
+    expectNoMoreThanOncePerInterval(fixture.periodic, 300, 500);
 }
 
 void TestDSyncObserver::stopPeriodicSyncLeavesFoldersWatched()
