@@ -177,6 +177,21 @@ void DSyncSynchronizer::invalidateDirPathCache(int directoryId)
     m_trashPathCache.remove(directoryId);
 }
 
+void DSyncSynchronizer::detachInFlightTasks()
+{
+    QMutexLocker locker(&m_inFlightMutex);
+    m_databaseGeneration.fetchAndAddOrdered(1);
+    for (InFlightTask &entry : m_inFlightTasks)
+        entry.detached = true;
+    // Every deferred removal belongs to a detached task.
+    m_deferredDistantRemovals.clear();
+}
+
+bool DSyncSynchronizer::databaseWipedSince(int generation) const
+{
+    return m_databaseGeneration.loadAcquire() != generation;
+}
+
 bool DSyncSynchronizer::isRenameLocked(int directoryId, const QString &fileName)
 {
     QMutexLocker locker(&m_renameMutex);
@@ -188,7 +203,7 @@ bool DSyncSynchronizer::isFileInFlight(int directoryId, const QString &fileName)
     const SyncFileKey key{directoryId, fileName};
     QMutexLocker locker(&m_inFlightMutex);
     for (const InFlightTask &entry : qAsConst(m_inFlightTasks)) {
-        if (entry.key == key)
+        if (!entry.detached && entry.key == key)
             return true;
     }
     return false;
@@ -298,8 +313,11 @@ void DSyncSynchronizer::periodicSynchronization()
         emit errorStateChanged();
     if (m_cycleCount % c_verifyEveryCycles == 0)
         verifyUpToDateFilesBudgeted();
+    const int generation = m_databaseGeneration.loadAcquire();
     const QList<int> ids = m_database->getDirectoryIds(true);
     for (int id : ids) {
+        if (databaseWipedSince(generation))
+            break;
         resolveFilesError(id);
         synchronizeDirectory(id);
     }
@@ -311,6 +329,9 @@ void DSyncSynchronizer::synchronizeDirectory(int directoryId)
 {
     if (!hasDatabase())
         return;
+    // After a wipe the id may name another directory, or none: what this
+    // pass read belongs to the old file and must not be written to the new one.
+    const int generation = m_databaseGeneration.loadAcquire();
     const QString localFolder = localPath(directoryId);
     const QString distantFolder = distantPath(directoryId);
     if (localFolder.isEmpty() || distantFolder.isEmpty()) {
@@ -345,6 +366,8 @@ void DSyncSynchronizer::synchronizeDirectory(int directoryId)
     const auto isTombstone = [](int status) { return status == ceSfsTrashed || status == ceSfsDeleted; };
 
     for (const QString &name : tracked) {
+        if (databaseWipedSince(generation))
+            return;
         const SyncFileKey key{directoryId, name};
         if (lockedNames.contains(name))
             continue;
@@ -381,6 +404,8 @@ void DSyncSynchronizer::synchronizeDirectory(int directoryId)
     if (!distantAccessible)
         return;
     for (auto local = localFiles.constBegin(); local != localFiles.constEnd(); ++local) {
+        if (databaseWipedSince(generation))
+            return;
         const QString &name = local.key();
         if (isExcluded(name) || lockedNames.contains(name)
             || m_distantMissingObservations.contains({directoryId, name}))

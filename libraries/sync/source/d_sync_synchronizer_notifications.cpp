@@ -25,7 +25,7 @@ bool DSyncSynchronizer::notifyLocalFileDeleted(int directoryId, const QString &f
         // A copy in flight would bring the distant file back: its removal waits for the completion.
         QMutexLocker locker(&m_inFlightMutex);
         for (const InFlightTask &entry : qAsConst(m_inFlightTasks)) {
-            if (entry.key == key) {
+            if (!entry.detached && entry.key == key) {
                 m_deferredDistantRemovals.insert(key);
                 deferred = true;
                 break;

@@ -61,6 +61,7 @@ private slots:
 
     // Completions are always counted out.
     void delDirectoryWhileCopyIsFailingStillCompletes();
+    void wipeEndsTasksInFlightWithoutCreditingNewDirectory();
 
     // Status and error list.
     void idleChangesOnceForTwoFiles();
@@ -515,6 +516,45 @@ void TestDSyncManager::delDirectoryWhileCopyIsFailingStillCompletes()
     ManagerFixture::write(local2 + QStringLiteral("/b.csv"), "b");
     manager->requestSync();
     QVERIFY(waitUntil([&] { return QFile::exists(distant2 + QStringLiteral("/b.csv")); }, 10000));
+}
+
+void TestDSyncManager::wipeEndsTasksInFlightWithoutCreditingNewDirectory()
+{
+    ManagerFixture fixture;
+    const QString local2 = fixture.folder(QStringLiteral("local2"));
+    const QString distant2 = fixture.folder(QStringLiteral("distant2"));
+    startWithProbe(fixture);
+    DSyncManager *manager = fixture.manager.get();
+
+    // The copy of "res" fails and waits for its retry when the database is wiped.
+    QVERIFY(QDir().rename(fixture.distant, fixture.path(QStringLiteral("distant-away"))));
+    ManagerFixture::write(fixture.local + QStringLiteral("/a.csv"), "a");
+    manager->notifyLocalFileChanged(QStringLiteral("res"), QStringLiteral("a.csv"));
+    QVERIFY(fixture.started->wait(5000));
+    QVERIFY(waitUntil([&] { return !fixture.errors->isEmpty(); }));
+    QVERIFY(manager->wipeSyncDatabaseFile());
+
+    // The first directory registered afterwards gets the id the old task carries.
+    QVERIFY(manager->addDirectory(QStringLiteral("res2"), local2, distant2));
+    QCOMPARE(fixture.sql(QStringLiteral("SELECT id FROM directories WHERE alias_name = 'res2'")),
+        QStringList { QStringLiteral("1") });
+
+    // It ends at its next retry at the latest, not after its fifth failure.
+    QVERIFY(waitUntil([&] { return !fixture.completed->isEmpty(); }, 4000));
+    QCOMPARE(
+        ManagerFixture::emissions(*fixture.completed), QStringList { fixture.local + QStringLiteral("/a.csv|false") });
+    QVERIFY(waitUntil([&] { return manager->isIdle(); }));
+    QCOMPARE(manager->inProgressCount(), 0);
+    QCOMPARE(fixture.sql(QStringLiteral("SELECT file_name FROM file_tracking")), QStringList());
+    QVERIFY(manager->errorFiles().isEmpty());
+
+    // The new directory's own files go their way.
+    ManagerFixture::write(local2 + QStringLiteral("/b.csv"), "b");
+    manager->notifyLocalFileChanged(QStringLiteral("res2"), QStringLiteral("b.csv"));
+    QVERIFY(fixture.waitForRow(QStringLiteral("b.csv"), QStringLiteral("17|0")));
+    QCOMPARE(ManagerFixture::read(distant2 + QStringLiteral("/b.csv")), QByteArray("b"));
+    QVERIFY(waitUntil([&] { return fixture.completed->size() == 2; }));
+    QCOMPARE(fixture.started->size(), 2);
 }
 
 // ---------------------------------------------------------------------------
