@@ -410,6 +410,11 @@ void DSyncSynchronizer::synchronizeDirectory(int directoryId)
         if (isExcluded(name) || lockedNames.contains(name)
             || m_distantMissingObservations.contains({directoryId, name}))
             continue;
+        // A copy replacing a local file writes a temporary file beside it;
+        // once released, it has been renamed or removed since the listing.
+        const QString filePath = local.value().filePath();
+        if (DSyncTask::isTemporaryFileInUse(filePath) || !QFileInfo::exists(filePath))
+            continue;
         const int status = m_database->getFileStatus(directoryId, name);
         if (DSyncDatabase::isErrorStatus(status) || DSyncDatabase::isProcessingStatus(status))
             continue;

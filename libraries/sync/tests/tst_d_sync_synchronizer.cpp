@@ -8,13 +8,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using SyncTest::readFile;
 using SyncTest::sql;
 using SyncTest::SyncFixture;
 using SyncTest::utcSecondsAgo;
 using SyncTest::writeFile;
+using StationTest::waitUntil;
 
 namespace {
 
@@ -83,6 +90,52 @@ private slots:
         settle(fx);
         QCOMPARE(fx.started.count(), 0);
         QVERIFY(!QFileInfo::exists(fx.distantFile("data.db-wal")));
+    }
+
+    void temporaryFileOfACopyUnderWayIsLeftAlone()
+    {
+        SyncFixture fx;
+        fx.start();
+        QVERIFY(fx.synchronizeFile("f.csv", "old"));
+        const int startedBefore = fx.started.count();
+
+        // A copy that replaces the local file, held open mid-way: its source
+        // is a pipe that the test feeds and closes.
+        const QString source = fx.folder.filePath(QStringLiteral("incoming"));
+        QVERIFY(::mkfifo(QFile::encodeName(source).constData(), 0600) == 0);
+        const pDSyncTask copy = DSyncTask::create(source, fx.localFile("f.csv"), ceStoCopy);
+        QVERIFY(copy);
+        std::thread copying([copy] { copy->runTask(); });
+        int writer = -1;
+        const auto finishCopy = qScopeGuard([&] {
+            if (writer >= 0)
+                ::close(writer);
+            if (copying.joinable())
+                copying.join();
+        });
+        QVERIFY(waitUntil([&] {
+            writer = ::open(QFile::encodeName(source).constData(), O_WRONLY | O_NONBLOCK);
+            return writer >= 0;
+        }));
+        QCOMPARE(::write(writer, "new", 3), ssize_t(3));
+        QStringList temporary;
+        QVERIFY(waitUntil([&] {
+            temporary = QDir(fx.local).entryList({QStringLiteral("f.csv.*")}, QDir::Files);
+            return !temporary.isEmpty();
+        }));
+        QVERIFY(DSyncTask::isTemporaryFileInUse(fx.localFile(temporary.constFirst())));
+
+        fx.onSynchronizer([&] { fx.synchronizer->synchronizeDirectory(fx.directoryId); });
+        settle(fx);
+        QCOMPARE(sql(fx.databasePath, QStringLiteral("SELECT file_name FROM file_tracking")), QStringLiteral("f.csv"));
+        QCOMPARE(fx.started.count(), startedBefore);
+        QVERIFY(!QFileInfo::exists(fx.distantFile(temporary.constFirst())));
+
+        ::close(writer);
+        writer = -1;
+        copying.join();
+        QVERIFY(!DSyncTask::isTemporaryFileInUse(fx.localFile(temporary.constFirst())));
+        QVERIFY(QDir(fx.local).entryList({QStringLiteral("f.csv.*")}, QDir::Files).isEmpty());
     }
 
     void distantCopyMissingTakesTwoPasses()
