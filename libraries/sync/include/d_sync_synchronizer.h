@@ -174,6 +174,10 @@ private:
     QString takePendingRename(const SyncFileKey &oldKey);
     //! Drops the pending entry and both locks of a rename.
     void releaseRename(const SyncFileKey &oldKey, const QString &newFileName);
+    //! Checks, marks and hands over one file's task from the local folder to \a destinationFolder.
+    bool startTask(int directoryId, const QString &fileName, int pendingStatus, const QString &destinationFolder,
+                   int operation);
+    //! The caller holds m_renameMutex.
     bool startProcessing(int directoryId, const QString &fileName, int newStatus, bool &skipped);
     bool doTask(const QString &sourceFolder, const QString &destinationFolder, const QString &fileName,
                 int directoryId, int operation);
@@ -203,6 +207,12 @@ private:
     // The tasks handed over and not yet counted out, keyed by task; for a
     // rename the key holds the old name. Its size is the in-flight count.
     QHash<const DSyncTask *, InFlightTask> m_inFlightTasks;
+    /*
+     * Lock order, so that no two threads wait on each other: m_renameMutex
+     * first, then m_pathCacheMutex or m_inFlightMutex, then the database's
+     * own lock. Nothing takes m_renameMutex while it holds another of them,
+     * and m_inFlightMutex is never held while another is taken.
+     */
     // Guards m_inFlightTasks and m_deferredDistantRemovals.
     mutable QMutex m_inFlightMutex;
     QSet<SyncFileKey> m_deferredDistantRemovals;
@@ -214,7 +224,9 @@ private:
     QSet<SyncFileKey> m_renameLocks;
     QMap<SyncFileKey, QString> m_pendingRenames;
     // Guards m_renameLocks and m_pendingRenames, and the setting of
-    // m_database towards lockRename().
+    // m_database towards lockRename(). A task for a file is decided and
+    // handed over under it, so that lockRename() and a hand-over of the
+    // same file cannot interleave.
     QMutex m_renameMutex;
     QHash<SyncFileKey, int> m_distantMissingObservations;
     std::vector<QRegularExpression> m_exclusionPatterns;

@@ -215,9 +215,21 @@ int DSyncSynchronizer::inFlightCount() const
     return m_inFlightTasks.size();
 }
 
+bool DSyncSynchronizer::startTask(int directoryId, const QString &fileName, int pendingStatus,
+                                  const QString &destinationFolder, int operation)
+{
+    // From the check of the locks to the hand-over, so that lockRename()
+    // finds the task recorded or the pass finds the lock.
+    QMutexLocker handOverLocker(&m_renameMutex);
+    bool skipped = false;
+    if (!startProcessing(directoryId, fileName, pendingStatus, skipped))
+        return skipped;
+    return doTask(localPath(directoryId), destinationFolder, fileName, directoryId, operation);
+}
+
 bool DSyncSynchronizer::startProcessing(int directoryId, const QString &fileName, int newStatus, bool &skipped)
 {
-    if (isRenameLocked(directoryId, fileName)) {
+    if (m_renameLocks.contains({directoryId, fileName})) {
         skipped = true;
         return false;
     }
@@ -291,10 +303,7 @@ bool DSyncSynchronizer::copyToDistant(int directoryId, const QString &fileName)
         return true;
     }
     m_sideCarRetries.remove(key);
-    bool skipped = false;
-    if (!startProcessing(directoryId, fileName, ceSfsPendingSync, skipped))
-        return skipped;
-    return doTask(localPath(directoryId), distantPath(directoryId), fileName, directoryId, ceStoCopy);
+    return startTask(directoryId, fileName, ceSfsPendingSync, distantPath(directoryId), ceStoCopy);
 }
 
 void DSyncSynchronizer::periodicSynchronization()

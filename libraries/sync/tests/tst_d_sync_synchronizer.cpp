@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -267,6 +268,46 @@ private slots:
         fx.database->setFileStatus(id, "busy.csv", ceSfsSyncing, ceSecNone);
         QVERIFY(!sync->lockRename(id, "busy.csv", "e.csv"));
         QVERIFY(!fx.onSynchronizer([&] { return sync->commitRename(id, "a.csv", "b.csv"); }));
+    }
+
+    void lockIsNeverHeldWhileACopyOfTheOldNameRuns()
+    {
+        SyncFixture fx;
+        fx.start();
+        QVERIFY(fx.synchronizeFile("a.csv", "a"));
+        const QString name = QStringLiteral("a.csv");
+        const auto inFlight = [&] { return fx.synchronizer->isFileInFlight(fx.directoryId, name); };
+
+        // The caller's thread locks and releases again and again while the
+        // synchroniser hands copies of the old name over.
+        int granted = 0;
+        int handedOver = 0;
+        for (int round = 0; round < 12; ++round) {
+            const int startedBefore = fx.started.count();
+            QMetaObject::invokeMethod(fx.synchronizer,
+                [&fx, name] { fx.synchronizer->notifyLocalFileChanged(fx.directoryId, name); }, Qt::QueuedConnection);
+            QElapsedTimer waited;
+            waited.start();
+            while (!inFlight() && waited.elapsed() < 200) {
+                if (!fx.synchronizer->lockRename(fx.directoryId, name, QStringLiteral("b.csv")))
+                    continue;
+                ++granted;
+                // While the lock is held no copy of the old name may start.
+                QElapsedTimer held;
+                held.start();
+                while (held.elapsed() < 3)
+                    QVERIFY2(!inFlight(), "a copy of a locked name was handed over");
+                fx.synchronizer->abortRename(fx.directoryId, name, QStringLiteral("b.csv"));
+            }
+            settle(fx);
+            if (fx.started.count() > startedBefore)
+                ++handedOver;
+            QVERIFY(waitUntil([&] { return !inFlight(); }));
+            QVERIFY(fx.waitForCompletions(fx.started.count()));
+        }
+        // Both sides had their turns.
+        QVERIFY(granted > 0);
+        QVERIFY(handedOver > 0);
     }
 
     void lockBeforeTheDatabaseIsSet()
