@@ -488,6 +488,17 @@ void TestDSyncManager::namesThatAreNoPlainFileNamesAreRefused()
 // ---------------------------------------------------------------------------
 // Completions are always counted out
 
+// The share of "res" goes away: the copy of a.csv fails and waits for a retry.
+static void failCopyOfA(ManagerFixture &fixture)
+{
+    QVERIFY(QDir().rename(fixture.distant, fixture.path(QStringLiteral("distant-away"))));
+    ManagerFixture::write(fixture.local + QStringLiteral("/a.csv"), "a");
+    fixture.manager->notifyLocalFileChanged(QStringLiteral("res"), QStringLiteral("a.csv"));
+    QVERIFY(fixture.started->wait(5000));
+    QVERIFY(!fixture.manager->isIdle());
+    QVERIFY(waitUntil([&] { return !fixture.errors->isEmpty(); }));
+}
+
 void TestDSyncManager::delDirectoryWhileCopyIsFailingStillCompletes()
 {
     ManagerFixture fixture;
@@ -498,13 +509,9 @@ void TestDSyncManager::delDirectoryWhileCopyIsFailingStillCompletes()
     QVERIFY(manager->addDirectory(QStringLiteral("other"), local2, distant2));
     QVERIFY(waitUntil([&] { return availability(fixture, QStringLiteral("other")) == QLatin1String("1"); }));
 
-    // The share of "res" goes away: its copy fails and waits for a retry.
-    QVERIFY(QDir().rename(fixture.distant, fixture.path(QStringLiteral("distant-away"))));
-    ManagerFixture::write(fixture.local + QStringLiteral("/a.csv"), "a");
-    manager->notifyLocalFileChanged(QStringLiteral("res"), QStringLiteral("a.csv"));
-    QVERIFY(fixture.started->wait(5000));
-    QVERIFY(!manager->isIdle());
-    QVERIFY(waitUntil([&] { return !fixture.errors->isEmpty(); }));
+    failCopyOfA(fixture);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(manager->delDirectory(QStringLiteral("res")));
 
     QVERIFY(waitUntil([&] { return !fixture.completed->isEmpty(); }, 15000));
@@ -521,18 +528,15 @@ void TestDSyncManager::delDirectoryWhileCopyIsFailingStillCompletes()
 void TestDSyncManager::wipeEndsTasksInFlightWithoutCreditingNewDirectory()
 {
     ManagerFixture fixture;
+    startWithProbe(fixture);
+    // The copy of "res" waits for its retry when the database is wiped.
+    failCopyOfA(fixture);
+    if (QTest::currentTestFailed())
+        return;
+    DSyncManager *manager = fixture.manager.get();
+    QVERIFY(manager->wipeSyncDatabaseFile());
     const QString local2 = fixture.folder(QStringLiteral("local2"));
     const QString distant2 = fixture.folder(QStringLiteral("distant2"));
-    startWithProbe(fixture);
-    DSyncManager *manager = fixture.manager.get();
-
-    // The copy of "res" fails and waits for its retry when the database is wiped.
-    QVERIFY(QDir().rename(fixture.distant, fixture.path(QStringLiteral("distant-away"))));
-    ManagerFixture::write(fixture.local + QStringLiteral("/a.csv"), "a");
-    manager->notifyLocalFileChanged(QStringLiteral("res"), QStringLiteral("a.csv"));
-    QVERIFY(fixture.started->wait(5000));
-    QVERIFY(waitUntil([&] { return !fixture.errors->isEmpty(); }));
-    QVERIFY(manager->wipeSyncDatabaseFile());
 
     // The first directory registered afterwards gets the id the old task carries.
     QVERIFY(manager->addDirectory(QStringLiteral("res2"), local2, distant2));
