@@ -4,6 +4,7 @@
 
 #include "d_sync_task.h"
 
+#include <QAtomicInt>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -56,8 +57,9 @@ inline uint qHash(const SyncFileKey &key, uint seed = 0)
  *
  * Each task handed to the worker is recorded with its file until its
  * completion has been counted out: every recorded task ends with exactly
- * one syncCompleted(), also when its directory was removed meanwhile, and
- * a completion of a task handed over by someone else is ignored.
+ * one syncCompleted(), also when its directory was removed or the
+ * database wiped meanwhile, and a completion of a task handed over by
+ * someone else is ignored.
  */
 class SYNCLIB_EXPORT DSyncSynchronizer : public QObject
 {
@@ -101,6 +103,15 @@ public slots:
     bool isFileInFlight(int directoryId, const QString &fileName);
     //! Forgets the cached folders of a directory, or of all with a negative id. Thread-safe.
     void invalidateDirPathCache(int directoryId = -1);
+    /*!
+     * The tracking database was wiped: directory ids start again at 1, so
+     * the tasks in flight no longer belong to any directory. Each ends with
+     * syncCompleted(source, false), without retry and without touching a
+     * row, and a pass under way stops. Thread-safe; the core calls it
+     * directly right after the wipe, before any directory can be
+     * registered again.
+     */
+    void detachInFlightTasks();
 
     //! The program wrote the file: copy it now.
     bool notifyLocalFileChanged(int directoryId, const QString &fileName);
@@ -143,6 +154,8 @@ private:
         SyncFileKey key;
         // Runs that failed, also those that recorded no message.
         int failedRuns;
+        // Set by a wipe: the key's directory id names no directory any more.
+        bool detached = false;
     };
 
     static QString pathOf(const QString &folder, const QString &fileName);
@@ -161,6 +174,10 @@ private:
     QString takePendingRename(const SyncFileKey &oldKey);
     //! Drops the pending entry and both locks of a rename.
     void releaseRename(const SyncFileKey &oldKey, const QString &newFileName);
+    //! Checks, marks and hands over one file's task from the local folder to \a destinationFolder.
+    bool startTask(int directoryId, const QString &fileName, int pendingStatus, const QString &destinationFolder,
+                   int operation);
+    //! The caller holds m_renameMutex.
     bool startProcessing(int directoryId, const QString &fileName, int newStatus, bool &skipped);
     bool doTask(const QString &sourceFolder, const QString &destinationFolder, const QString &fileName,
                 int directoryId, int operation);
@@ -176,6 +193,10 @@ private:
     void purgeExpiredTrash();
 
     void finishTask(const SyncFileKey &key, const pDSyncTask &task, bool succeeded);
+    void retryTask(const pDSyncTask &task);
+    //! Ends a task that has no directory any more: a failure, no row touched.
+    void abandonTask(const SyncFileKey &key, const pDSyncTask &task);
+    bool databaseWipedSince(int generation) const;
     void verifyUpToDateFilesBudgeted();
     void verifyOneUpToDateFile(int directoryId, const QString &fileName, qint64 recordedSize);
 
@@ -186,16 +207,26 @@ private:
     // The tasks handed over and not yet counted out, keyed by task; for a
     // rename the key holds the old name. Its size is the in-flight count.
     QHash<const DSyncTask *, InFlightTask> m_inFlightTasks;
+    /*
+     * Lock order, so that no two threads wait on each other: m_renameMutex
+     * first, then m_pathCacheMutex or m_inFlightMutex, then the database's
+     * own lock. Nothing takes m_renameMutex while it holds another of them,
+     * and m_inFlightMutex is never held while another is taken.
+     */
     // Guards m_inFlightTasks and m_deferredDistantRemovals.
     mutable QMutex m_inFlightMutex;
     QSet<SyncFileKey> m_deferredDistantRemovals;
+    // Counts the wipes, so that a pass reading directory ids of the old file stops.
+    QAtomicInt m_databaseGeneration;
     quint64 m_cycleCount = 0;
     QList<SyncFileKey> m_verifyQueue;
     QMap<int, QHash<QString, qint64>> m_verifySnapshot;
     QSet<SyncFileKey> m_renameLocks;
     QMap<SyncFileKey, QString> m_pendingRenames;
     // Guards m_renameLocks and m_pendingRenames, and the setting of
-    // m_database towards lockRename().
+    // m_database towards lockRename(). A task for a file is decided and
+    // handed over under it, so that lockRename() and a hand-over of the
+    // same file cannot interleave.
     QMutex m_renameMutex;
     QHash<SyncFileKey, int> m_distantMissingObservations;
     std::vector<QRegularExpression> m_exclusionPatterns;

@@ -42,7 +42,9 @@ using pDSyncTask = QSharedPointer<DSyncTask>;
  * A copy never leaves a half-written destination: an existing destination
  * is written through a temporary file beside it ("<destination>.xxxx") that
  * replaces it by one atomic rename once its size matches the source's, so
- * a failed copy leaves the old destination as it was.
+ * a failed copy leaves the old destination as it was. The temporary file
+ * bears that name for the whole copy, and isTemporaryFileInUse() reports
+ * it until it has been renamed or removed.
  *
  * A task is created on the thread of its owner and run on the worker's;
  * the hand-overs are queued signals, so no lock protects it.
@@ -59,6 +61,12 @@ public:
     static pDSyncTask create(const QString &srcFilePath, const QString &dstFilePath, int operation);
     //! "ceStoCopy", "ceStoMove", "ceStoMoveBack" or "ceStoRename"; empty for any other value.
     static QString operationName(int operation);
+    /*!
+     * Whether \a path is the temporary file of a copy under way, by any
+     * task on any thread. A pass that lists a folder skips such files: they
+     * are no files of their own, and vanish when their copy ends.
+     */
+    static bool isTemporaryFileInUse(const QString &path);
 
     explicit DSyncTask(QObject *parent = nullptr);
 

@@ -409,6 +409,11 @@ bool DSyncManagerPrivate::wipeSyncDatabaseFile()
 {
     Q_Q(DSyncManager);
     const bool wiped = m_database.reset();
+    // Directory ids start again at 1: the tasks in flight must be detached
+    // before a directory can be registered again under an id they carry,
+    // so this call is direct, not queued.
+    if (m_synchronizer)
+        m_synchronizer->detachInFlightTasks();
     m_inProgressCount = 0;
     m_fileReadyDirId = -1;
     refreshDatabaseCounters();

@@ -177,6 +177,21 @@ void DSyncSynchronizer::invalidateDirPathCache(int directoryId)
     m_trashPathCache.remove(directoryId);
 }
 
+void DSyncSynchronizer::detachInFlightTasks()
+{
+    QMutexLocker locker(&m_inFlightMutex);
+    m_databaseGeneration.fetchAndAddOrdered(1);
+    for (InFlightTask &entry : m_inFlightTasks)
+        entry.detached = true;
+    // Every deferred removal belongs to a detached task.
+    m_deferredDistantRemovals.clear();
+}
+
+bool DSyncSynchronizer::databaseWipedSince(int generation) const
+{
+    return m_databaseGeneration.loadAcquire() != generation;
+}
+
 bool DSyncSynchronizer::isRenameLocked(int directoryId, const QString &fileName)
 {
     QMutexLocker locker(&m_renameMutex);
@@ -188,7 +203,7 @@ bool DSyncSynchronizer::isFileInFlight(int directoryId, const QString &fileName)
     const SyncFileKey key{directoryId, fileName};
     QMutexLocker locker(&m_inFlightMutex);
     for (const InFlightTask &entry : qAsConst(m_inFlightTasks)) {
-        if (entry.key == key)
+        if (!entry.detached && entry.key == key)
             return true;
     }
     return false;
@@ -200,9 +215,21 @@ int DSyncSynchronizer::inFlightCount() const
     return m_inFlightTasks.size();
 }
 
+bool DSyncSynchronizer::startTask(int directoryId, const QString &fileName, int pendingStatus,
+                                  const QString &destinationFolder, int operation)
+{
+    // From the check of the locks to the hand-over, so that lockRename()
+    // finds the task recorded or the pass finds the lock.
+    QMutexLocker handOverLocker(&m_renameMutex);
+    bool skipped = false;
+    if (!startProcessing(directoryId, fileName, pendingStatus, skipped))
+        return skipped;
+    return doTask(localPath(directoryId), destinationFolder, fileName, directoryId, operation);
+}
+
 bool DSyncSynchronizer::startProcessing(int directoryId, const QString &fileName, int newStatus, bool &skipped)
 {
-    if (isRenameLocked(directoryId, fileName)) {
+    if (m_renameLocks.contains({directoryId, fileName})) {
         skipped = true;
         return false;
     }
@@ -276,10 +303,7 @@ bool DSyncSynchronizer::copyToDistant(int directoryId, const QString &fileName)
         return true;
     }
     m_sideCarRetries.remove(key);
-    bool skipped = false;
-    if (!startProcessing(directoryId, fileName, ceSfsPendingSync, skipped))
-        return skipped;
-    return doTask(localPath(directoryId), distantPath(directoryId), fileName, directoryId, ceStoCopy);
+    return startTask(directoryId, fileName, ceSfsPendingSync, distantPath(directoryId), ceStoCopy);
 }
 
 void DSyncSynchronizer::periodicSynchronization()
@@ -298,8 +322,11 @@ void DSyncSynchronizer::periodicSynchronization()
         emit errorStateChanged();
     if (m_cycleCount % c_verifyEveryCycles == 0)
         verifyUpToDateFilesBudgeted();
+    const int generation = m_databaseGeneration.loadAcquire();
     const QList<int> ids = m_database->getDirectoryIds(true);
     for (int id : ids) {
+        if (databaseWipedSince(generation))
+            break;
         resolveFilesError(id);
         synchronizeDirectory(id);
     }
@@ -311,6 +338,9 @@ void DSyncSynchronizer::synchronizeDirectory(int directoryId)
 {
     if (!hasDatabase())
         return;
+    // After a wipe the id may name another directory, or none: what this
+    // pass read belongs to the old file and must not be written to the new one.
+    const int generation = m_databaseGeneration.loadAcquire();
     const QString localFolder = localPath(directoryId);
     const QString distantFolder = distantPath(directoryId);
     if (localFolder.isEmpty() || distantFolder.isEmpty()) {
@@ -345,6 +375,8 @@ void DSyncSynchronizer::synchronizeDirectory(int directoryId)
     const auto isTombstone = [](int status) { return status == ceSfsTrashed || status == ceSfsDeleted; };
 
     for (const QString &name : tracked) {
+        if (databaseWipedSince(generation))
+            return;
         const SyncFileKey key{directoryId, name};
         if (lockedNames.contains(name))
             continue;
@@ -381,9 +413,16 @@ void DSyncSynchronizer::synchronizeDirectory(int directoryId)
     if (!distantAccessible)
         return;
     for (auto local = localFiles.constBegin(); local != localFiles.constEnd(); ++local) {
+        if (databaseWipedSince(generation))
+            return;
         const QString &name = local.key();
         if (isExcluded(name) || lockedNames.contains(name)
             || m_distantMissingObservations.contains({directoryId, name}))
+            continue;
+        // A copy replacing a local file writes a temporary file beside it;
+        // once released, it has been renamed or removed since the listing.
+        const QString filePath = local.value().filePath();
+        if (DSyncTask::isTemporaryFileInUse(filePath) || !QFileInfo::exists(filePath))
             continue;
         const int status = m_database->getFileStatus(directoryId, name);
         if (DSyncDatabase::isErrorStatus(status) || DSyncDatabase::isProcessingStatus(status))

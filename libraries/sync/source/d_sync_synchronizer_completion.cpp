@@ -26,12 +26,11 @@ void DSyncSynchronizer::onTaskDone(pDSyncTask task, bool doneOk)
     const QString &name = key.fileName;
     const bool renaming = task->operation() == ceStoRename;
 
-    // The directory was removed (or registered again under a new id) while
-    // its task was under way: the task ends here, and touches no row.
-    if (m_database->getDirectoryLocalPath(id).isEmpty()) {
-        if (renaming)
-            releaseRename(key, takePendingRename(key));
-        finishTask(key, task, false);
+    // The directory was removed (or registered again under a new id), or
+    // the database wiped, while its task was under way: the task ends
+    // here, and touches no row.
+    if (entry.detached || m_database->getDirectoryLocalPath(id).isEmpty()) {
+        abandonTask(key, task);
         return;
     }
 
@@ -66,7 +65,7 @@ void DSyncSynchronizer::onTaskDone(pDSyncTask task, bool doneOk)
         // A run that recorded no message still counts as one failure.
         const int failures = qMax(int(task->errors().size()), entry.failedRuns);
         if (failures < c_taskMaxAttempts) {
-            QTimer::singleShot(failures * c_taskRetryStepMs, this, [this, task] { emit sigRunTask(task); });
+            QTimer::singleShot(failures * c_taskRetryStepMs, this, [this, task] { retryTask(task); });
             return;
         }
         const int code = task->errorCode() != ceSecNone ? task->errorCode() : int(ceSecMaxRetriesExceeded);
@@ -78,13 +77,35 @@ void DSyncSynchronizer::onTaskDone(pDSyncTask task, bool doneOk)
     finishTask(key, task, result);
 }
 
+void DSyncSynchronizer::retryTask(const pDSyncTask &task)
+{
+    InFlightTask entry;
+    {
+        QMutexLocker locker(&m_inFlightMutex);
+        entry = m_inFlightTasks.value(task.data());
+    }
+    // A wipe came while the retry waited: no further run.
+    if (entry.detached)
+        abandonTask(entry.key, task);
+    else
+        emit sigRunTask(task);
+}
+
+void DSyncSynchronizer::abandonTask(const SyncFileKey &key, const pDSyncTask &task)
+{
+    if (task->operation() == ceStoRename)
+        releaseRename(key, takePendingRename(key));
+    finishTask(key, task, false);
+}
+
 void DSyncSynchronizer::finishTask(const SyncFileKey &key, const pDSyncTask &task, bool succeeded)
 {
     bool removalDeferred = false;
     {
         QMutexLocker locker(&m_inFlightMutex);
-        m_inFlightTasks.remove(task.data());
-        removalDeferred = m_deferredDistantRemovals.remove(key);
+        // A detached task's key may name a file of a directory registered after the wipe.
+        const bool detached = m_inFlightTasks.take(task.data()).detached;
+        removalDeferred = !detached && m_deferredDistantRemovals.remove(key);
     }
     if (removalDeferred)
         removeDistantCopy(key);

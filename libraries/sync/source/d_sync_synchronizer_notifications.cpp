@@ -25,7 +25,7 @@ bool DSyncSynchronizer::notifyLocalFileDeleted(int directoryId, const QString &f
         // A copy in flight would bring the distant file back: its removal waits for the completion.
         QMutexLocker locker(&m_inFlightMutex);
         for (const InFlightTask &entry : qAsConst(m_inFlightTasks)) {
-            if (entry.key == key) {
+            if (!entry.detached && entry.key == key) {
                 m_deferredDistantRemovals.insert(key);
                 deferred = true;
                 break;
@@ -54,10 +54,7 @@ bool DSyncSynchronizer::moveToTrashFile(int directoryId, const QString &fileName
 
 bool DSyncSynchronizer::moveToTrash(int directoryId, const QString &fileName)
 {
-    bool skipped = false;
-    if (!startProcessing(directoryId, fileName, ceSfsPendingDelete, skipped))
-        return skipped;
-    return doTask(localPath(directoryId), trashPath(directoryId), fileName, directoryId, ceStoMove);
+    return startTask(directoryId, fileName, ceSfsPendingDelete, trashPath(directoryId), ceStoMove);
 }
 
 void DSyncSynchronizer::confirmFileDeletion(int directoryId, const QString &fileName)
@@ -83,7 +80,12 @@ bool DSyncSynchronizer::lockRename(int directoryId, const QString &oldFileName, 
         return false;
     const SyncFileKey oldKey{directoryId, oldFileName};
     const SyncFileKey newKey{directoryId, newFileName};
+    // The synchroniser holds this lock from its check of the locks until the
+    // task is recorded: a copy of the old name handed over since the row was
+    // read is in the record now, and any later one will find the lock.
     QMutexLocker locker(&m_renameMutex);
+    if (isFileInFlight(directoryId, oldFileName))
+        return false;
     if (m_renameLocks.contains(oldKey) || m_renameLocks.contains(newKey))
         return false;
     m_renameLocks.insert(oldKey);
@@ -184,11 +186,8 @@ void DSyncSynchronizer::removeFromLocalTrashIfExists(int directoryId, const QStr
 
 bool DSyncSynchronizer::restoreFromTrash(int directoryId, const QString &fileName)
 {
-    bool skipped = false;
-    if (!startProcessing(directoryId, fileName, ceSfsPendingRestore, skipped))
-        return skipped;
     // The task's source is the local file and its destination the trash
     // copy: a move back copies the trash copy over the local file and only
     // then removes the trash copy.
-    return doTask(localPath(directoryId), trashPath(directoryId), fileName, directoryId, ceStoMoveBack);
+    return startTask(directoryId, fileName, ceSfsPendingRestore, trashPath(directoryId), ceStoMoveBack);
 }

@@ -6,10 +6,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QUuid>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -18,21 +22,93 @@ bool exists(const QString &path)
     return QFileInfo::exists(path);
 }
 
-// "<path>.xxxx", four hexadecimal digits cut from a fresh UUID, free at the time of the call.
-QString temporaryPathFor(const QString &path)
+// The temporary files of the copies under way, by cleaned absolute path.
+struct TemporaryFiles
 {
-    QString candidate;
-    do {
-        const QString digits = QUuid::createUuid().toString(QUuid::Id128);
-        candidate = path + QLatin1Char('.') + digits.mid(QRandomGenerator::global()->bounded(28), 4);
-    } while (exists(candidate));
-    return candidate;
+    QMutex mutex;
+    QSet<QString> paths;
+};
+
+TemporaryFiles &temporaryFiles()
+{
+    static TemporaryFiles files;
+    return files;
 }
+
+QString normalized(const QString &path)
+{
+    return QDir::cleanPath(QDir().absoluteFilePath(path));
+}
+
+/*
+ * "<path>.xxxx", four hexadecimal digits cut from a fresh UUID, free at the
+ * time of the call and held for the copy until the object goes.
+ */
+class TemporaryFile
+{
+public:
+    explicit TemporaryFile(const QString &path)
+    {
+        TemporaryFiles &files = temporaryFiles();
+        QMutexLocker locker(&files.mutex);
+        do {
+            const QString digits = QUuid::createUuid().toString(QUuid::Id128);
+            m_path = path + QLatin1Char('.') + digits.mid(QRandomGenerator::global()->bounded(28), 4);
+            m_key = normalized(m_path);
+        } while (exists(m_path) || files.paths.contains(m_key));
+        files.paths.insert(m_key);
+    }
+    ~TemporaryFile()
+    {
+        TemporaryFiles &files = temporaryFiles();
+        QMutexLocker locker(&files.mutex);
+        files.paths.remove(m_key);
+    }
+    Q_DISABLE_COPY(TemporaryFile)
+
+    QString path() const { return m_path; }
+
+private:
+    QString m_path;
+    QString m_key;
+};
 
 // Replaces \a to by \a from in one step: \a to is never missing in between.
 bool replaceAtomically(const QString &from, const QString &to)
 {
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+/*
+ * Writes the rest of \a source into a new file at \a path, with the
+ * source's permissions. The file carries its final name from the start, so
+ * that a listing of its folder never shows it under another one; it is
+ * removed again when the copy fails.
+ */
+bool copyContents(QFile &source, const QString &path)
+{
+    QFile target(path);
+    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    char block[64 * 1024];
+    bool ok = true;
+    for (;;) {
+        const qint64 read = source.read(block, sizeof block);
+        if (read <= 0) {
+            ok = read == 0;
+            break;
+        }
+        if (target.write(block, read) != read) {
+            ok = false;
+            break;
+        }
+    }
+    ok = ok && target.flush() && target.setPermissions(source.permissions());
+    target.close();
+    ok = ok && target.error() == QFileDevice::NoError;
+    if (!ok)
+        target.remove();
+    return ok;
 }
 
 QString quoted(const QString &path)
@@ -66,6 +142,13 @@ QString DSyncTask::operationName(int operation)
         return QStringLiteral("ceStoRename");
     }
     return QString();
+}
+
+bool DSyncTask::isTemporaryFileInUse(const QString &path)
+{
+    TemporaryFiles &files = temporaryFiles();
+    QMutexLocker locker(&files.mutex);
+    return files.paths.contains(normalized(path));
 }
 
 DSyncTask::DSyncTask(QObject *parent)
@@ -163,7 +246,10 @@ bool DSyncTask::runSecuredCopy(const QString &from, const QString &to, int overr
     // A new destination is written directly; an existing one is replaced
     // only once a complete copy stands beside it.
     const bool replacing = exists(to);
-    const QString workPath = replacing ? temporaryPathFor(to) : to;
+    // Released only once the work file has been renamed or removed, so that
+    // a pass never finds it unclaimed.
+    std::unique_ptr<TemporaryFile> temporary = replacing ? std::make_unique<TemporaryFile>(to) : nullptr;
+    const QString workPath = replacing ? temporary->path() : to;
 
     const QString folder = QFileInfo(to).absolutePath();
     const QFileInfo folderInfo(folder);
@@ -181,7 +267,7 @@ bool DSyncTask::runSecuredCopy(const QString &from, const QString &to, int overr
                  + source.errorString(),
             ceSecLocalFileNotReadable);
     } else {
-        const bool copied = QFile::copy(from, workPath);
+        const bool copied = copyContents(source, workPath);
         source.close();
         if (!copied) {
             fail(QStringLiteral("Failure to copy file: ") + quoted(from) + QStringLiteral(" to ") + quoted(workPath)

@@ -66,6 +66,7 @@ private slots:
 
     // Completions are always counted out.
     void delDirectoryWhileCopyIsFailingStillCompletes();
+    void wipeEndsTasksInFlightWithoutCreditingNewDirectory();
 
     // Status and error list.
     void idleChangesOnceForTwoFiles();
@@ -550,6 +551,17 @@ void TestDSyncManager::namesThatAreNoPlainFileNamesAreRefused()
 // ---------------------------------------------------------------------------
 // Completions are always counted out
 
+// The share of "res" goes away: the copy of a.csv fails and waits for a retry.
+static void failCopyOfA(ManagerFixture &fixture)
+{
+    QVERIFY(QDir().rename(fixture.distant, fixture.path(QStringLiteral("distant-away"))));
+    ManagerFixture::write(fixture.local + QStringLiteral("/a.csv"), "a");
+    fixture.manager->notifyLocalFileChanged(QStringLiteral("res"), QStringLiteral("a.csv"));
+    QVERIFY(fixture.started->wait(5000));
+    QVERIFY(!fixture.manager->isIdle());
+    QVERIFY(waitUntil([&] { return !fixture.errors->isEmpty(); }));
+}
+
 void TestDSyncManager::delDirectoryWhileCopyIsFailingStillCompletes()
 {
     ManagerFixture fixture;
@@ -560,13 +572,9 @@ void TestDSyncManager::delDirectoryWhileCopyIsFailingStillCompletes()
     QVERIFY(manager->addDirectory(QStringLiteral("other"), local2, distant2));
     QVERIFY(waitUntil([&] { return availability(fixture, QStringLiteral("other")) == QLatin1String("1"); }));
 
-    // The share of "res" goes away: its copy fails and waits for a retry.
-    QVERIFY(QDir().rename(fixture.distant, fixture.path(QStringLiteral("distant-away"))));
-    ManagerFixture::write(fixture.local + QStringLiteral("/a.csv"), "a");
-    manager->notifyLocalFileChanged(QStringLiteral("res"), QStringLiteral("a.csv"));
-    QVERIFY(fixture.started->wait(5000));
-    QVERIFY(!manager->isIdle());
-    QVERIFY(waitUntil([&] { return !fixture.errors->isEmpty(); }));
+    failCopyOfA(fixture);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(manager->delDirectory(QStringLiteral("res")));
 
     QVERIFY(waitUntil([&] { return !fixture.completed->isEmpty(); }, 15000));
@@ -578,6 +586,42 @@ void TestDSyncManager::delDirectoryWhileCopyIsFailingStillCompletes()
     ManagerFixture::write(local2 + QStringLiteral("/b.csv"), "b");
     manager->requestSync();
     QVERIFY(waitUntil([&] { return QFile::exists(distant2 + QStringLiteral("/b.csv")); }, 10000));
+}
+
+void TestDSyncManager::wipeEndsTasksInFlightWithoutCreditingNewDirectory()
+{
+    ManagerFixture fixture;
+    startWithProbe(fixture);
+    // The copy of "res" waits for its retry when the database is wiped.
+    failCopyOfA(fixture);
+    if (QTest::currentTestFailed())
+        return;
+    DSyncManager *manager = fixture.manager.get();
+    QVERIFY(manager->wipeSyncDatabaseFile());
+    const QString local2 = fixture.folder(QStringLiteral("local2"));
+    const QString distant2 = fixture.folder(QStringLiteral("distant2"));
+
+    // The first directory registered afterwards gets the id the old task carries.
+    QVERIFY(manager->addDirectory(QStringLiteral("res2"), local2, distant2));
+    QCOMPARE(fixture.sql(QStringLiteral("SELECT id FROM directories WHERE alias_name = 'res2'")),
+        QStringList { QStringLiteral("1") });
+
+    // It ends at its next retry at the latest, not after its fifth failure.
+    QVERIFY(waitUntil([&] { return !fixture.completed->isEmpty(); }, 4000));
+    QCOMPARE(
+        ManagerFixture::emissions(*fixture.completed), QStringList { fixture.local + QStringLiteral("/a.csv|false") });
+    QVERIFY(waitUntil([&] { return manager->isIdle(); }));
+    QCOMPARE(manager->inProgressCount(), 0);
+    QCOMPARE(fixture.sql(QStringLiteral("SELECT file_name FROM file_tracking")), QStringList());
+    QVERIFY(manager->errorFiles().isEmpty());
+
+    // The new directory's own files go their way.
+    ManagerFixture::write(local2 + QStringLiteral("/b.csv"), "b");
+    manager->notifyLocalFileChanged(QStringLiteral("res2"), QStringLiteral("b.csv"));
+    QVERIFY(fixture.waitForRow(QStringLiteral("b.csv"), QStringLiteral("17|0")));
+    QCOMPARE(ManagerFixture::read(distant2 + QStringLiteral("/b.csv")), QByteArray("b"));
+    QVERIFY(waitUntil([&] { return fixture.completed->size() == 2; }));
+    QCOMPARE(fixture.started->size(), 2);
 }
 
 // ---------------------------------------------------------------------------

@@ -5,16 +5,24 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using SyncTest::readFile;
 using SyncTest::sql;
 using SyncTest::SyncFixture;
 using SyncTest::utcSecondsAgo;
 using SyncTest::writeFile;
+using StationTest::waitUntil;
 
 namespace {
 
@@ -83,6 +91,52 @@ private slots:
         settle(fx);
         QCOMPARE(fx.started.count(), 0);
         QVERIFY(!QFileInfo::exists(fx.distantFile("data.db-wal")));
+    }
+
+    void temporaryFileOfACopyUnderWayIsLeftAlone()
+    {
+        SyncFixture fx;
+        fx.start();
+        QVERIFY(fx.synchronizeFile("f.csv", "old"));
+        const int startedBefore = fx.started.count();
+
+        // A copy that replaces the local file, held open mid-way: its source
+        // is a pipe that the test feeds and closes.
+        const QString source = fx.folder.filePath(QStringLiteral("incoming"));
+        QVERIFY(::mkfifo(QFile::encodeName(source).constData(), 0600) == 0);
+        const pDSyncTask copy = DSyncTask::create(source, fx.localFile("f.csv"), ceStoCopy);
+        QVERIFY(copy);
+        std::thread copying([copy] { copy->runTask(); });
+        int writer = -1;
+        const auto finishCopy = qScopeGuard([&] {
+            if (writer >= 0)
+                ::close(writer);
+            if (copying.joinable())
+                copying.join();
+        });
+        QVERIFY(waitUntil([&] {
+            writer = ::open(QFile::encodeName(source).constData(), O_WRONLY | O_NONBLOCK);
+            return writer >= 0;
+        }));
+        QCOMPARE(::write(writer, "new", 3), ssize_t(3));
+        QStringList temporary;
+        QVERIFY(waitUntil([&] {
+            temporary = QDir(fx.local).entryList({QStringLiteral("f.csv.*")}, QDir::Files);
+            return !temporary.isEmpty();
+        }));
+        QVERIFY(DSyncTask::isTemporaryFileInUse(fx.localFile(temporary.constFirst())));
+
+        fx.onSynchronizer([&] { fx.synchronizer->synchronizeDirectory(fx.directoryId); });
+        settle(fx);
+        QCOMPARE(sql(fx.databasePath, QStringLiteral("SELECT file_name FROM file_tracking")), QStringLiteral("f.csv"));
+        QCOMPARE(fx.started.count(), startedBefore);
+        QVERIFY(!QFileInfo::exists(fx.distantFile(temporary.constFirst())));
+
+        ::close(writer);
+        writer = -1;
+        copying.join();
+        QVERIFY(!DSyncTask::isTemporaryFileInUse(fx.localFile(temporary.constFirst())));
+        QVERIFY(QDir(fx.local).entryList({QStringLiteral("f.csv.*")}, QDir::Files).isEmpty());
     }
 
     void distantCopyMissingTakesTwoPasses()
@@ -214,6 +268,46 @@ private slots:
         fx.database->setFileStatus(id, "busy.csv", ceSfsSyncing, ceSecNone);
         QVERIFY(!sync->lockRename(id, "busy.csv", "e.csv"));
         QVERIFY(!fx.onSynchronizer([&] { return sync->commitRename(id, "a.csv", "b.csv"); }));
+    }
+
+    void lockIsNeverHeldWhileACopyOfTheOldNameRuns()
+    {
+        SyncFixture fx;
+        fx.start();
+        QVERIFY(fx.synchronizeFile("a.csv", "a"));
+        const QString name = QStringLiteral("a.csv");
+        const auto inFlight = [&] { return fx.synchronizer->isFileInFlight(fx.directoryId, name); };
+
+        // The caller's thread locks and releases again and again while the
+        // synchroniser hands copies of the old name over.
+        int granted = 0;
+        int handedOver = 0;
+        for (int round = 0; round < 12; ++round) {
+            const int startedBefore = fx.started.count();
+            QMetaObject::invokeMethod(fx.synchronizer,
+                [&fx, name] { fx.synchronizer->notifyLocalFileChanged(fx.directoryId, name); }, Qt::QueuedConnection);
+            QElapsedTimer waited;
+            waited.start();
+            while (!inFlight() && waited.elapsed() < 200) {
+                if (!fx.synchronizer->lockRename(fx.directoryId, name, QStringLiteral("b.csv")))
+                    continue;
+                ++granted;
+                // While the lock is held no copy of the old name may start.
+                QElapsedTimer held;
+                held.start();
+                while (held.elapsed() < 3)
+                    QVERIFY2(!inFlight(), "a copy of a locked name was handed over");
+                fx.synchronizer->abortRename(fx.directoryId, name, QStringLiteral("b.csv"));
+            }
+            settle(fx);
+            if (fx.started.count() > startedBefore)
+                ++handedOver;
+            QVERIFY(waitUntil([&] { return !inFlight(); }));
+            QVERIFY(fx.waitForCompletions(fx.started.count()));
+        }
+        // Both sides had their turns.
+        QVERIFY(granted > 0);
+        QVERIFY(handedOver > 0);
     }
 
     void lockBeforeTheDatabaseIsSet()
