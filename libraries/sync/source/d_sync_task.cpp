@@ -120,7 +120,10 @@ QString quoted(const QString &path)
 
 pDSyncTask DSyncTask::create(const QString &srcFilePath, const QString &dstFilePath, int operation)
 {
-    if (!exists(srcFilePath))
+    // A move back reads its destination (the trash copy) and writes its
+    // source (the local file), which a restore usually finds missing: the
+    // file that must exist is the one the operation reads.
+    if (!exists(operation == ceStoMoveBack ? dstFilePath : srcFilePath))
         return pDSyncTask();
     pDSyncTask task(new DSyncTask);
     task->m_srcFilePath = srcFilePath;

@@ -175,6 +175,16 @@ private slots:
         QCOMPARE(readFile(path("local/m.csv")), QByteArray("trashed content"));
         QVERIFY(!QFileInfo::exists(path("trash/m.csv")));
 
+        // A restore of a file missing locally: the trash copy is all there is.
+        writeFile(path("trash/g.csv"), "gone locally");
+        const pDSyncTask restore = DSyncTask::create(path("local/g.csv"), path("trash/g.csv"), ceStoMoveBack);
+        QVERIFY(restore);
+        QVERIFY(restore->runTask());
+        QCOMPARE(readFile(path("local/g.csv")), QByteArray("gone locally"));
+        QVERIFY(!QFileInfo::exists(path("trash/g.csv")));
+        QVERIFY(!DSyncTask::create(path("local/h.csv"), path("trash/h.csv"), ceStoMoveBack));
+        QVERIFY(QFile::remove(path("local/g.csv")));
+
         // A restore that cannot write the local copy keeps the trash copy.
         writeFile(path("trash/n.csv"), "only copy");
         QDir().mkpath(path("local/n.csv/in-use"));
