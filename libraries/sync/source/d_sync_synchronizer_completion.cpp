@@ -65,7 +65,7 @@ void DSyncSynchronizer::onTaskDone(pDSyncTask task, bool doneOk)
         // A run that recorded no message still counts as one failure.
         const int failures = qMax(int(task->errors().size()), entry.failedRuns);
         if (failures < c_taskMaxAttempts) {
-            QTimer::singleShot(failures * c_taskRetryStepMs, this, [this, task] { retryTask(task); });
+            QTimer::singleShot(failures * c_taskRetryStepMs, Qt::PreciseTimer, this, [this, task] { retryTask(task); });
             return;
         }
         const int code = task->errorCode() != ceSecNone ? task->errorCode() : int(ceSecMaxRetriesExceeded);
