@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
 
 bool exists(const QString &path)
@@ -103,7 +105,13 @@ bool copyContents(QFile &source, const QString &path)
             break;
         }
     }
-    ok = ok && target.flush() && target.setPermissions(source.permissions());
+    // The data must be on the disk before a rename makes it the destination,
+    // or a power cut can leave an empty file under the destination's name.
+    ok = ok && target.flush() && ::fsync(target.handle()) == 0;
+    // Some shares cannot store permission bits (FAT, SMB without UNIX
+    // extensions): the contents matter, the mode is kept where it can be.
+    if (ok)
+        target.setPermissions(source.permissions());
     target.close();
     ok = ok && target.error() == QFileDevice::NoError;
     if (!ok)
@@ -264,13 +272,15 @@ bool DSyncTask::runSecuredCopy(const QString &from, const QString &to, int overr
             ceSecDistantDirNotWritable);
 
     bool result = false;
+    // Whether the work file is ours: a name taken meanwhile by someone else is not removed.
+    bool copied = false;
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly)) {
         fail(QStringLiteral("File can't be opened: ") + quoted(from) + QStringLiteral(". Error: ")
                  + source.errorString(),
             ceSecLocalFileNotReadable);
     } else {
-        const bool copied = copyContents(source, workPath);
+        copied = copyContents(source, workPath);
         source.close();
         if (!copied) {
             fail(QStringLiteral("Failure to copy file: ") + quoted(from) + QStringLiteral(" to ") + quoted(workPath)
@@ -294,7 +304,7 @@ bool DSyncTask::runSecuredCopy(const QString &from, const QString &to, int overr
                 result = true;
         }
     }
-    if (!result && replacing && exists(workPath))
+    if (!result && replacing && copied && exists(workPath))
         QFile::remove(workPath);
     return result;
 }

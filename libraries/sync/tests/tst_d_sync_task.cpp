@@ -66,12 +66,20 @@ private slots:
     void copyWritesTheDestination()
     {
         QFETCH(bool, existing);
-        writeFile(path("local/a.csv"), "new content");
+        // Several read blocks and a short last one, and a mode of its own.
+        QByteArray content;
+        for (int i = 0; content.size() < 3 * 64 * 1024 + 17; ++i)
+            content += QByteArray::number(i) + ';';
+        writeFile(path("local/a.csv"), content);
+        const QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser
+                                        | QFile::ReadGroup;
+        QVERIFY(QFile::setPermissions(path("local/a.csv"), mode));
         if (existing)
             writeFile(path("distant/a.csv"), "old");
         const pDSyncTask task = DSyncTask::create(path("local/a.csv"), path("distant/a.csv"), ceStoCopy);
         QVERIFY(task->runTask());
-        QCOMPARE(readFile(path("distant/a.csv")), QByteArray("new content"));
+        QCOMPARE(readFile(path("distant/a.csv")), content);
+        QCOMPARE(QFile::permissions(path("distant/a.csv")), mode);
         QCOMPARE(entries("distant"), QStringList{"a.csv"});
         QVERIFY(task->errors().isEmpty());
     }
