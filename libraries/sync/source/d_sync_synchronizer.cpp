@@ -179,6 +179,8 @@ void DSyncSynchronizer::invalidateDirPathCache(int directoryId)
 
 void DSyncSynchronizer::detachInFlightTasks()
 {
+    // A hand-over under way ends before the marking, so its task is detached too.
+    QMutexLocker handOverLocker(&m_renameMutex);
     QMutexLocker locker(&m_inFlightMutex);
     m_databaseGeneration.fetchAndAddOrdered(1);
     for (InFlightTask &entry : m_inFlightTasks)
@@ -221,6 +223,11 @@ bool DSyncSynchronizer::startTask(int directoryId, const QString &fileName, int 
     // From the check of the locks to the hand-over, so that lockRename()
     // finds the task recorded or the pass finds the lock.
     QMutexLocker handOverLocker(&m_renameMutex);
+    // The caller may hold an id read before the directory was removed or the
+    // database wiped, and the cached folders outlive both for a while: such
+    // a file gets neither a row in the new file nor a task.
+    if (m_database->getDirectoryLocalPath(directoryId).isEmpty())
+        return false;
     bool skipped = false;
     if (!startProcessing(directoryId, fileName, pendingStatus, skipped))
         return skipped;

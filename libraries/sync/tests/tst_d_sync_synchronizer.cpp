@@ -310,6 +310,27 @@ private slots:
         QVERIFY(handedOver > 0);
     }
 
+    void fileOfARemovedDirectoryGetsNoRowAndNoTask()
+    {
+        SyncFixture fx;
+        fx.start();
+        QVERIFY(fx.synchronizeFile("a.csv", "a"));
+        const int startedBefore = fx.started.count();
+        writeFile(fx.localFile("b.csv"), "b");
+        // The folders are still cached, as when a request queued before the
+        // removal (or a wipe) arrives.
+        QVERIFY(fx.database->removeDirectory(fx.directoryId));
+
+        QVERIFY(!fx.notifyChanged("b.csv"));
+        QVERIFY(!fx.onSynchronizer([&] { return fx.synchronizer->moveToTrashFile(fx.directoryId, "a.csv"); }));
+        settle(fx);
+        QCOMPARE(fx.started.count(), startedBefore);
+        QVERIFY(!QFileInfo::exists(fx.distantFile("b.csv")));
+        QVERIFY(QFileInfo::exists(fx.localFile("a.csv")));
+        QCOMPARE(sql(fx.databasePath, QStringLiteral("SELECT count(*) FROM file_tracking WHERE file_name = 'b.csv'")),
+            QStringLiteral("0"));
+    }
+
     void lockBeforeTheDatabaseIsSet()
     {
         DSyncSynchronizer sync(QStringLiteral("/nowhere"), 600000, {});
