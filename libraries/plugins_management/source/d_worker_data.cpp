@@ -148,6 +148,9 @@ void DWorkerData::addOrder(quint64 orderId, const QString &commandName, const QV
         // A new connection starts from scratch: nothing queued for the old one runs, an older "connect" included.
         m_status = ILocalWorker::CePsStarted;
         dropQueue();
+        // One that ran gives way too: the new attempt takes over the socket and its outcome.
+        if (const QSharedPointer<DLocalOrder> older = m_orders.value(m_queuedConnectOrderId))
+            dropOrder(older);
         if (m_queuedConnectOrderId == 0)
             m_queuedConnectOrderId = orderId;
     }
@@ -248,16 +251,27 @@ void DWorkerData::dropQueue()
         const QSharedPointer<DLocalOrder> order = m_orders.value(id);
         if (!order)
             continue;
-        if (id == m_keepAliveOrderId) {
+        if (id == m_keepAliveOrderId)
             keepAliveRunFailed(order);
-            continue;
-        }
-        // A "connect" that never ran has no outcome to wait for either.
-        if (id == m_queuedConnectOrderId)
-            m_queuedConnectOrderId = 0;
-        reportOrderFailure(order, QStringLiteral("Dropped from queue"));
-        removeOrder(id);
+        else
+            dropOrder(order);
     }
+}
+
+void DWorkerData::dropOrder(const QSharedPointer<DLocalOrder> &order)
+{
+    const quint64 orderId = order->orderId();
+    if (orderId == m_queuedConnectOrderId) {
+        // An attempt still under way will report to a newer order, if to any: its run ends here, not connected.
+        // Left open, it would end at its own time-out as a failed one-shot order and be run again.
+        if (order->isRunning()) {
+            order->endRun();
+            answerOrder(orderId, { { c_doneOk, false }, { QStringLiteral("connected"), false } });
+        }
+        m_queuedConnectOrderId = 0;
+    }
+    reportOrderFailure(order, QStringLiteral("Dropped from queue"));
+    removeOrder(orderId);
 }
 
 void DWorkerData::removeOrder(quint64 orderId)

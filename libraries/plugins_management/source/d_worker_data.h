@@ -94,6 +94,8 @@ private:
     bool registerFailure(quint64 orderId);
     //! Empties the queue; each order it held is dropped from the table.
     void dropQueue();
+    //! Ends \a order as dropped from the queue and takes it out of the table.
+    void dropOrder(const QSharedPointer<DLocalOrder> &order);
     //! Takes the order out of the table, the queue and every timer.
     void removeOrder(quint64 orderId);
     bool isSpecialOrder(quint64 orderId) const;

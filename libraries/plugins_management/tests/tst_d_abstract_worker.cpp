@@ -247,6 +247,8 @@ private slots:
     void connectsToAListeningServer();
     void reportsARefusedConnectionAtOnce();
     void givesUpOnASilentHostAfterSixWindows();
+    void endsAnOlderConnectThatANewerOneReplaces_data();
+    void endsAnOlderConnectThatANewerOneReplaces();
     void disconnectsFromTheServer();
     void takesTheKeepAliveOfItsConnect_data();
     void takesTheKeepAliveOfItsConnect();
@@ -941,6 +943,59 @@ void TestDAbstractWorker::givesUpOnASilentHostAfterSixWindows()
     QCOMPARE(lastOf(c_answer, connect), QVariantMap({ { "doneOk", true }, { "connected", false } }));
     QCOMPARE(trace().mid(0, 3), QStringList({ "status:7", "status:4", "status:11" }));
     QVERIFY(!m_log->waitFor(c_answer, 2, 300));
+}
+
+void TestDAbstractWorker::endsAnOlderConnectThatANewerOneReplaces_data()
+{
+    QTest::addColumn<bool>("underWay");
+    QTest::addColumn<QVariantMap>("newerAnswer");
+    QTest::addColumn<QStringList>("events");
+    // The older attempt gets no outcome of its own: its time-out would end it after the newer one took over.
+    QTest::newRow("attempt under way")
+        << true << QVariantMap { { "doneOk", true }, { "connected", false } }
+        << QStringList { "status:7", "status:4", "answer", "done", "status:7", "status:4", "status:11", "answer",
+                         "status:6" };
+    // Refused at once: its run has ended, but it stayed the worker's connect order.
+    QTest::newRow("attempt ended")
+        << false << QVariantMap { { "doneOk", false }, { "connected", false } }
+        << QStringList { "status:7", "status:4", "status:11", "answer", "status:6", "done", "status:7", "status:4",
+                         "status:11", "answer", "status:6" };
+}
+
+void TestDAbstractWorker::endsAnOlderConnectThatANewerOneReplaces()
+{
+    QFETCH(bool, underWay);
+    QFETCH(QVariantMap, newerAnswer);
+    QFETCH(QStringList, events);
+    SilentHost host;
+    QVERIFY(host.port() != 0);
+    quint16 port = host.port();
+    if (underWay) {
+        QVERIFY(host.fill());
+    } else {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        port = closed.serverPort();
+    }
+    m_worker->linkOnSocket = true;
+    const QVariantMap in { { "host", "127.0.0.1" }, { "port", port }, { "timeout", 20 } };
+    const quint64 older = start(QStringLiteral("connect"), in, 400);
+    if (underWay)
+        QTRY_COMPARE(m_worker->socket()->state(), QAbstractSocket::ConnectingState);
+    else
+        QVERIFY(m_log->waitFor(c_answer));
+
+    const quint64 newer = start(QStringLiteral("connect"), in, 10000);
+    QVERIFY(m_log->waitFor(c_done));
+    QVERIFY(m_log->waitFor(c_answer, 2));
+    // Past the older order's own time-out: it neither runs again nor ends twice.
+    QVERIFY(!m_log->waitFor(c_answer, 3, 600));
+
+    QCOMPARE(trace(), events);
+    QCOMPARE(lastOf(c_answer, older), QVariantMap({ { "doneOk", false }, { "connected", false } }));
+    QCOMPARE(lastOf(c_done, older), failure(older, "connect", in, "Dropped from queue"));
+    QCOMPARE(lastOf(c_answer, newer), newerAnswer);
+    QVERIFY(lastOf(c_done, newer).isEmpty());
 }
 
 void TestDAbstractWorker::disconnectsFromTheServer()
