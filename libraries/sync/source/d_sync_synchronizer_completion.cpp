@@ -34,6 +34,19 @@ void DSyncSynchronizer::onTaskDone(pDSyncTask task, bool doneOk)
         return;
     }
 
+    // The program or the user deleted the file while its copy ran: the row
+    // stays the tombstone they wrote, neither recorded as up to date (the
+    // next pass would then report the local file missing) nor retried
+    // without a source. A deletion by the program removes the fresh distant
+    // copy once the task is counted out.
+    if (task->operation() == ceStoCopy) {
+        const int status = DSyncDatabase::baseStatus(m_database->getFileStatus(id, name));
+        if (status == ceSfsDeleted || status == ceSfsTrashed) {
+            finishTask(key, task, doneOk);
+            return;
+        }
+    }
+
     bool result = false;
     if (doneOk) {
         switch (task->operation()) {

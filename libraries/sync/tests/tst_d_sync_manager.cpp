@@ -60,6 +60,8 @@ private slots:
     void notifyLocalFileChangedOfMissingFileIsAnError();
     void notifyLocalFileDeletedRemovesDistantCopy();
     void tombstoneLocalFileKeepsDistantCopy();
+    void deletionDuringACopyKeepsTheTombstone_data();
+    void deletionDuringACopyKeepsTheTombstone();
     void moveToTrashFileMovesFileAndAssociatedFolder();
     void requestsForUnknownAliasChangeNothing();
     void namesThatAreNoPlainFileNamesAreRefused();
@@ -456,6 +458,60 @@ void TestDSyncManager::tombstoneLocalFileKeepsDistantCopy()
     QVERIFY(fixture.waitForRow(QStringLiteral("b.csv"), QStringLiteral("17|0")));
     QVERIFY(QFile::exists(fixture.distant + QStringLiteral("/a.csv")));
     QCOMPARE(fixture.row(QStringLiteral("a.csv")), QStringLiteral("40|0"));
+}
+
+void TestDSyncManager::deletionDuringACopyKeepsTheTombstone_data()
+{
+    QTest::addColumn<bool>("byProgram");
+    QTest::addColumn<bool>("localGoneBeforeCopy");
+    QTest::addColumn<bool>("distantKept");
+
+    // The copy read the local file before it went, or found it gone.
+    QTest::newRow("program, copied") << true << false << false;
+    QTest::newRow("program, source gone") << true << true << false;
+    QTest::newRow("user, copied") << false << false << true;
+    QTest::newRow("user, source gone") << false << true << true;
+}
+
+void TestDSyncManager::deletionDuringACopyKeepsTheTombstone()
+{
+    QFETCH(bool, byProgram);
+    QFETCH(bool, localGoneBeforeCopy);
+    QFETCH(bool, distantKept);
+
+    ManagerFixture fixture;
+    QVERIFY(fixture.startSynchronised(QStringLiteral("a.csv"), "a"));
+    const QString localFile = fixture.local + QStringLiteral("/a.csv");
+    const QString distantFile = fixture.distant + QStringLiteral("/a.csv");
+
+    WorkerHold hold(SyncTest::workerThread(fixture.manager.get()));
+    QVERIFY(hold.isHolding());
+    ManagerFixture::write(localFile, "a, longer");
+    fixture.manager->notifyLocalFileChanged(QStringLiteral("res"), QStringLiteral("a.csv"));
+    QVERIFY(fixture.started->wait());
+    if (localGoneBeforeCopy)
+        QVERIFY(QFile::remove(localFile));
+    if (byProgram)
+        fixture.manager->notifyLocalFileDeleted(QStringLiteral("res"), QStringLiteral("a.csv"));
+    else
+        fixture.manager->tombstoneLocalFile(QStringLiteral("res"), QStringLiteral("a.csv"));
+    QCOMPARE(fixture.row(QStringLiteral("a.csv")), QStringLiteral("40|0"));
+    hold.release();
+
+    // One run: a copy without its source is not retried for a file deleted meanwhile.
+    QVERIFY(fixture.completed->wait(3000));
+    QVERIFY(waitUntil([&] { return fixture.manager->isIdle(); }));
+    QCOMPARE(fixture.completed->count(), 1);
+    QCOMPARE(fixture.completed->at(0).at(1).toBool(), !localGoneBeforeCopy);
+    // Recorded as up to date, the row would turn into an error of a missing local file at the next pass.
+    QCOMPARE(fixture.row(QStringLiteral("a.csv")), QStringLiteral("40|0"));
+    QFile::remove(localFile);
+    fixture.manager->requestSync();
+    ManagerFixture::write(fixture.local + QStringLiteral("/b.csv"), "b");
+    fixture.manager->requestSync();
+    QVERIFY(fixture.waitForRow(QStringLiteral("b.csv"), QStringLiteral("17|0")));
+    QCOMPARE(fixture.row(QStringLiteral("a.csv")), QStringLiteral("40|0"));
+    QCOMPARE(QFile::exists(distantFile), distantKept);
 }
 
 void TestDSyncManager::moveToTrashFileMovesFileAndAssociatedFolder()

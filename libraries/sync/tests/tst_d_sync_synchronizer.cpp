@@ -443,6 +443,10 @@ private slots:
         QVERIFY(fx.notifyChanged("a.csv"));
         QVERIFY(fx.errors.wait(3000));
         QVERIFY(fx.errors.constFirst().constFirst().toString().startsWith("ERROR: Task can't run"));
+        // The error may come before the run's end is handled: once the worker
+        // has reported it and the synchroniser has taken it, the retry waits.
+        QMetaObject::invokeMethod(fx.worker, [] {}, Qt::BlockingQueuedConnection);
+        fx.onSynchronizer([] {});
 
         QVERIFY(fx.database->removeDirectory(fx.directoryId));
         fx.onSynchronizer([&] { fx.synchronizer->invalidateDirPathCache(fx.directoryId); });
