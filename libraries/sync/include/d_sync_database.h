@@ -125,7 +125,11 @@ public:
      */
     int addDirectory(const QString &alias, const QString &localPath, const QString &distantPath,
                      const QString &trashPath);
-    //! Deletes the directory row; its file rows stay.
+    /*!
+     * Deletes the directory row and its file rows: foreign keys are not
+     * enforced, and a row whose directory is gone could never be reached
+     * again while the counters would count it for good.
+     */
     bool removeDirectory(int directoryId);
     bool setDirectoryAvailable(int directoryId);
     bool setDirectoryUnavailable(int directoryId);

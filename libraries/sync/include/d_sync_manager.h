@@ -83,7 +83,7 @@ public:
      * last start request, one directory after the other.
      */
     bool addDirectory(const QString &alias, const QString &localPath, const QString &distantPath);
-    //! Unregisters the directory \a alias; its file rows and files stay.
+    //! Unregisters the directory \a alias with its tracking rows; its files stay.
     bool delDirectory(const QString &alias);
     //! Starts (queues the start of) or suspends the directory \a alias, as its share comes and goes.
     void setDirectoryAvailability(const QString &alias, bool available);

@@ -48,7 +48,8 @@ int DSyncDatabase::addDirectory(const QString &alias, const QString &localPath, 
 
 bool DSyncDatabase::removeDirectory(int directoryId)
 {
-    return executeQuery(QStringLiteral("DELETE FROM directories WHERE id = ?"), {directoryId});
+    return executeQuery(QStringLiteral("DELETE FROM directories WHERE id = ?"), {directoryId})
+           && executeQuery(QStringLiteral("DELETE FROM file_tracking WHERE directories_id = ?"), {directoryId});
 }
 
 bool DSyncDatabase::setDirectoryAvailable(int directoryId)

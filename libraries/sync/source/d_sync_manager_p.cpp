@@ -192,6 +192,8 @@ bool DSyncManagerPrivate::removeDirectory(const QString &alias)
     }
     if (m_synchronizer)
         QMetaObject::invokeMethod(m_synchronizer, "invalidateDirPathCache", Qt::QueuedConnection, Q_ARG(int, id));
+    // Its file rows went with it.
+    refreshDatabaseCounters();
     return true;
 }
 

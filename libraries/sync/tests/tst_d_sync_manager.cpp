@@ -43,6 +43,7 @@ private slots:
     void addDirectoryWithMissingDistantFolderStaysSuspended();
     void addDirectoryRefusesFileAsLocalFolder();
     void delDirectoryOfUnknownAliasWarns();
+    void delDirectoryTakesItsRowsAlong();
     void aliasOfLocalFolderIsMatchedExactly();
     void directoriesStartOneAfterAnotherInOrder();
     void observerErrorsArrivePrefixed();
@@ -183,6 +184,33 @@ void TestDSyncManager::addDirectoryRefusesFileAsLocalFolder()
         QStringList { QStringLiteral("ERROR: Given local path for alias: 'x' does not exist or is not a directory") });
     QCOMPARE(fixture.sql(QStringLiteral("SELECT COUNT(*) FROM directories")), QStringList { QStringLiteral("0") });
     QVERIFY(!manager->isAliasDirectorySynchronised(QStringLiteral("x")));
+}
+
+void TestDSyncManager::delDirectoryTakesItsRowsAlong()
+{
+    ManagerFixture fixture;
+    QVERIFY(fixture.startSynchronised(QStringLiteral("a.csv"), "a"));
+    DSyncManager *manager = fixture.manager.get();
+    manager->notifyLocalFileChanged(QStringLiteral("res"), QStringLiteral("ghost.csv"));
+    QVERIFY(fixture.waitForRow(QStringLiteral("ghost.csv"), QStringLiteral("128|2")));
+    QTRY_COMPARE(manager->errorCount(), 1);
+    QCOMPARE(manager->doneCount(), 1);
+
+    // A row left without its directory is listed nowhere and resolved by
+    // nothing: the counters would never come back to 0.
+    QVERIFY(manager->delDirectory(QStringLiteral("res")));
+    QCOMPARE(fixture.sql(QStringLiteral("SELECT COUNT(*) FROM file_tracking")), QStringList { QStringLiteral("0") });
+    QCOMPARE(manager->errorCount(), 0);
+    QCOMPARE(manager->doneCount(), 0);
+    QCOMPARE(manager->errorFiles(), QVariantList());
+    QVERIFY(QFile::exists(fixture.local + QStringLiteral("/a.csv")));
+    QVERIFY(QFile::exists(fixture.distant + QStringLiteral("/a.csv")));
+
+    // Registered again, the folder is tracked afresh.
+    QVERIFY(manager->addDirectory(QStringLiteral("res"), fixture.local, fixture.distant));
+    QVERIFY(fixture.waitForRow(QStringLiteral("a.csv"), QStringLiteral("17|0")));
+    QTRY_COMPARE(manager->doneCount(), 1);
+    QCOMPARE(manager->errorCount(), 0);
 }
 
 void TestDSyncManager::delDirectoryOfUnknownAliasWarns()
