@@ -165,6 +165,8 @@ public:
      * otherwise \a path is used as it stands. Every request is answered once
      * by fileReady(), at once when no copy is needed, else after the copy or
      * its 15 s time-out; requests are answered in the order they were made.
+     * A copy that timed out is withdrawn: it never replaces the local copy
+     * the caller goes on with.
      */
     void requestFileReady(const QString &path);
 

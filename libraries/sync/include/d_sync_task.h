@@ -2,6 +2,7 @@
 
 #include "synclib_global.h"
 
+#include <QAtomicInt>
 #include <QObject>
 #include <QSharedPointer>
 #include <QString>
@@ -47,7 +48,8 @@ using pDSyncTask = QSharedPointer<DSyncTask>;
  * it until it has been renamed or removed.
  *
  * A task is created on the thread of its owner and run on the worker's;
- * the hand-overs are queued signals, so no lock protects it.
+ * the hand-overs are queued signals, so no lock protects it, apart from
+ * withdraw().
  */
 class SYNCLIB_EXPORT DSyncTask : public QObject
 {
@@ -82,6 +84,14 @@ public:
 
     //! Runs the operation once; true on success. Only the worker calls it.
     bool runTask();
+    /*!
+     * Withdraws the task, from any thread: a run that has not begun yet
+     * fails at once and touches nothing, and a copy under way no longer
+     * replaces an existing destination. For an owner that stopped waiting:
+     * files written since would otherwise be replaced by a late copy.
+     */
+    void withdraw() { m_withdrawn.storeRelease(1); }
+    bool isWithdrawn() const { return m_withdrawn.loadAcquire() != 0; }
 
 signals:
     //! One recorded failure, emitted on the thread that runs the task.
@@ -102,4 +112,5 @@ private:
     int m_operation = ceStoCopy;
     QStringList m_errors;
     int m_errorCode = 0;
+    QAtomicInt m_withdrawn;
 };

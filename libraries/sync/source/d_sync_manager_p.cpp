@@ -672,7 +672,11 @@ void DSyncManagerPrivate::onFileReadyTimeout()
 {
     D_LOG(critical) << qUtf8Printable(
         QStringLiteral("DSyncManagerPrivate::onFileReadyTimeout: Copy operation timed out for:") + m_fileReadyPath);
-    // The copy stays queued in the worker; its late completion no longer matches any request.
+    // The caller goes on with the local copy it has: a late copy must not
+    // replace what it writes there meanwhile. The withdrawn task still
+    // reaches the worker, and its completion matches no request.
+    if (m_fileReadyTask)
+        m_fileReadyTask->withdraw();
     finishFileReady(m_fileReadyPath, false);
 }
 

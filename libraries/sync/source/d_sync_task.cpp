@@ -169,7 +169,7 @@ DSyncTask::DSyncTask(QObject *parent)
 
 bool DSyncTask::runTask()
 {
-    if (!checkFilePath(m_dstFilePath))
+    if (isWithdrawn() || !checkFilePath(m_dstFilePath))
         return false;
     switch (m_operation) {
     case ceStoMove:
@@ -296,6 +296,9 @@ bool DSyncTask::runSecuredCopy(const QString &from, const QString &to, int overr
                          + QStringLiteral(", file sizes are different. Source: ") + QString::number(sourceSize)
                          + QStringLiteral(", Temp: ") + QString::number(workSize),
                     ceSecCopySizeMismatch);
+            else if (isWithdrawn())
+                fail(QStringLiteral("Copy withdrawn before it replaced: ") + quoted(to) + QLatin1Char('.'),
+                    ceSecCopyFailed);
             else if (!replaceAtomically(workPath, to))
                 fail(QStringLiteral("Failed to rename temporary file to destination: ") + quoted(workPath)
                          + QStringLiteral(" to ") + quoted(to) + QLatin1Char('.'),

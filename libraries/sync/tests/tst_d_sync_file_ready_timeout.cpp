@@ -16,10 +16,10 @@ class TestDSyncFileReadyTimeout : public QObject
     Q_OBJECT
 
 private slots:
-    void lateCopyIsAnsweredNotFoundAndKeepsLocalCopy();
+    void lateCopyIsAnsweredNotFoundAndNeverReplacesLocalCopy();
 };
 
-void TestDSyncFileReadyTimeout::lateCopyIsAnsweredNotFoundAndKeepsLocalCopy()
+void TestDSyncFileReadyTimeout::lateCopyIsAnsweredNotFoundAndNeverReplacesLocalCopy()
 {
     ManagerFixture fixture;
     const QString local = fixture.local + QStringLiteral("/f.db");
@@ -35,7 +35,6 @@ void TestDSyncFileReadyTimeout::lateCopyIsAnsweredNotFoundAndKeepsLocalCopy()
 
     LogCapture log;
     QSignalSpy ready(manager, &DSyncManager::fileReady);
-    QSignalSpy idle(manager, &DSyncManager::idleChanged);
     QByteArray localAtAnswer;
     connect(manager, &DSyncManager::fileReady, manager, [&] { localAtAnswer = ManagerFixture::read(local); });
     QThread *worker = SyncTest::workerThread(manager);
@@ -54,15 +53,18 @@ void TestDSyncFileReadyTimeout::lateCopyIsAnsweredNotFoundAndKeepsLocalCopy()
         log.contains(QStringLiteral("DSyncManagerPrivate::onFileReadyTimeout: Copy operation timed out for:") + local));
     QVERIFY(manager->isIdle());
 
-    // The late copy still runs once the worker is free, and answers nothing;
-    // being no task of the synchroniser, it counts nowhere.
+    // The station goes on with its local copy; the late copy, withdrawn,
+    // replaces nothing once the worker is free and answers nothing. A copy
+    // handed over after it shows that the worker has passed it.
     hold.release();
-    QVERIFY(waitUntil([&] { return ManagerFixture::read(local) == "new on the share"; }, 10000));
+    ManagerFixture::write(fixture.local + QStringLiteral("/g.csv"), "g");
+    manager->notifyLocalFileChanged(QStringLiteral("res"), QStringLiteral("g.csv"));
+    QVERIFY(fixture.completed->wait(10000));
+    QCOMPARE(ManagerFixture::emissions(*fixture.completed), QStringList { fixture.local + QStringLiteral("/g.csv|true") });
+    QCOMPARE(ManagerFixture::read(local), QByteArray("old"));
+    QCOMPARE(ManagerFixture::read(distant), QByteArray("new on the share"));
     QVERIFY(waitUntil([&] { return manager->isIdle(); }));
     QCOMPARE(ready.size(), 1);
-    QVERIFY(fixture.started->isEmpty());
-    QVERIFY(fixture.completed->isEmpty());
-    QVERIFY(idle.isEmpty());
     QCOMPARE(manager->inProgressCount(), 0);
 }
 

@@ -134,6 +134,29 @@ private slots:
             QCOMPARE(entries("distant"), QStringList{"a.csv"});
     }
 
+    void withdrawnTaskTouchesNothing_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("new destination") << false;
+        QTest::newRow("existing destination") << true;
+    }
+
+    void withdrawnTaskTouchesNothing()
+    {
+        QFETCH(bool, existing);
+        writeFile(path("distant/a.csv"), "share");
+        if (existing)
+            writeFile(path("local/a.csv"), "station");
+        const pDSyncTask task = DSyncTask::create(path("distant/a.csv"), path("local/a.csv"), ceStoCopy);
+        QVERIFY(!task->isWithdrawn());
+        task->withdraw();
+        QVERIFY(task->isWithdrawn());
+        QVERIFY(!task->runTask());
+        QCOMPARE(entries("local"), existing ? QStringList{"a.csv"} : QStringList());
+        if (existing)
+            QCOMPARE(readFile(path("local/a.csv")), QByteArray("station"));
+    }
+
     void copyCarriesTheAssociatedFolder()
     {
         writeFile(path("local/rep.v1.csv"), "r");
