@@ -623,8 +623,11 @@ void DSyncManagerPrivate::startFileReady(const QString &path)
             = QDateTime::fromString(record.value(QStringLiteral("localLmd")).toString(), Qt::ISODate);
         const QDateTime recordedDistant
             = QDateTime::fromString(record.value(QStringLiteral("distantLmd")).toString(), Qt::ISODate);
+        // Results appended within the margin change the size: they are no
+        // less the station's own and are not overwritten either.
         const bool modifiedLocally
-            = recordedLocal.isValid() && recordedLocal.msecsTo(local.lastModified()) > c_modificationMarginMs;
+            = (recordedLocal.isValid() && recordedLocal.msecsTo(local.lastModified()) > c_modificationMarginMs)
+            || local.size() != record.value(QStringLiteral("fileSize")).toLongLong();
         const bool distantNewer
             = recordedDistant.isValid() && recordedDistant.msecsTo(distant.lastModified()) > c_modificationMarginMs;
         // The local side wins: a local change is never overwritten here.

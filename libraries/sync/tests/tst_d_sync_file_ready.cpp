@@ -42,6 +42,7 @@ private slots:
     void onlyDistantCopyIsCopiedAndRecorded();
     void distantCopyNewerThanRecordReplacesLocalCopy_data();
     void distantCopyNewerThanRecordReplacesLocalCopy();
+    void localChangeWinsOverNewerDistantCopy_data();
     void localChangeWinsOverNewerDistantCopy();
     void answerWaitsForItsOwnCopy();
     void requestsAreAnsweredInArrivalOrder();
@@ -162,8 +163,19 @@ void TestDSyncFileReady::distantCopyNewerThanRecordReplacesLocalCopy()
     QCOMPARE(ManagerFixture::read(local), expectedLocal);
 }
 
+void TestDSyncFileReady::localChangeWinsOverNewerDistantCopy_data()
+{
+    QTest::addColumn<int>("localAheadMs");
+    QTest::addColumn<QByteArray>("localContents");
+    QTest::newRow("changed later") << 5000 << QByteArray("changed here");
+    // Results appended right after the last synchronisation, their copy not yet made.
+    QTest::newRow("grown within the margin") << 1000 << QByteArray("old, and more results");
+}
+
 void TestDSyncFileReady::localChangeWinsOverNewerDistantCopy()
 {
+    QFETCH(int, localAheadMs);
+    QFETCH(QByteArray, localContents);
     ManagerFixture fixture;
     const QString local = fixture.local + QStringLiteral("/f.db");
     const QString distant = fixture.distant + QStringLiteral("/f.db");
@@ -171,15 +183,15 @@ void TestDSyncFileReady::localChangeWinsOverNewerDistantCopy()
     DSyncManager *manager = fixture.manager.get();
 
     const RecordedTimes recorded = recordedTimes(fixture, QStringLiteral("f.db"));
-    ManagerFixture::write(local, "changed here");
-    ManagerFixture::setModified(local, recorded.local.addMSecs(5000));
+    ManagerFixture::write(local, localContents);
+    ManagerFixture::setModified(local, recorded.local.addMSecs(localAheadMs));
     ManagerFixture::write(distant, "changed there");
     ManagerFixture::setModified(distant, recorded.distant.addMSecs(5000));
     QSignalSpy ready(manager, &DSyncManager::fileReady);
 
     manager->requestFileReady(distant);
     QCOMPARE(ManagerFixture::emissions(ready), QStringList { local + QStringLiteral("|true") });
-    QCOMPARE(ManagerFixture::read(local), QByteArray("changed here"));
+    QCOMPARE(ManagerFixture::read(local), localContents);
 }
 
 void TestDSyncFileReady::answerWaitsForItsOwnCopy()
