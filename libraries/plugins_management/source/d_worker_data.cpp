@@ -341,6 +341,12 @@ void DWorkerData::finishOrder(quint64 orderId, bool doneOk, bool stopping)
     if (!order)
         return;
     const QVariantMap results = order->takeReportedResults();
+    // A subscription's event or the keep-alive's silence may end while another order's run is under way:
+    // that run keeps the worker busy, so the queue must not start the next order yet.
+    const bool otherRunUnderWay = orderId != m_currentOrderId
+        && (m_status == ILocalWorker::CePsOrderRunning || m_status == ILocalWorker::CePsWaitingAnswer);
+    // One end per run: a run failed for want of an answer must not end again at its own time-out or answer.
+    order->endRun();
 
     if (orderId == m_keepAliveOrderId) {
         if (doneOk) {
@@ -349,11 +355,10 @@ void DWorkerData::finishOrder(quint64 orderId, bool doneOk, bool stopping)
         } else {
             keepAliveRunFailed(order);
         }
-        setStatus(ILocalWorker::CePsReady);
+        if (!otherRunUnderWay)
+            setStatus(ILocalWorker::CePsReady);
         return;
     }
-    // One end per run: a run failed for want of an answer must not end again at its own time-out or answer.
-    order->endRun();
 
     if (doneOk) {
         // Regular traffic shows the link is up as well as a keep-alive would.
@@ -401,16 +406,16 @@ void DWorkerData::finishOrder(quint64 orderId, bool doneOk, bool stopping)
 
     if (doneOk) {
         m_failureTimes.clear();
-        setStatus(ILocalWorker::CePsReady);
     } else if (registerFailure(orderId)) {
         D_LOG(critical) << "[-- WORKER --] : Too many errors occurred" << m_failureTimes.size() << "/"
                         << c_failureLimit << "in less than" << c_failureWindowSeconds << "seconds, total ="
                         << m_failureCount;
         connectionLost();
         setStatus(ILocalWorker::CePsFailure);
-    } else {
-        setStatus(ILocalWorker::CePsReady);
+        return;
     }
+    if (!otherRunUnderWay)
+        setStatus(ILocalWorker::CePsReady);
 }
 
 void DWorkerData::keepAliveRunFailed(const QSharedPointer<DLocalOrder> &order)

@@ -227,6 +227,8 @@ private slots:
     void endsARunThatFailedForWantOfAnAnswerOnce();
     void stopsTheOrderNamedByStopInstruction_data();
     void stopsTheOrderNamedByStopInstruction();
+    void letsTheRunUnderWayEndFirst_data();
+    void letsTheRunUnderWayEndFirst();
 
     // Retries and the error limiter
     void retriesAFailedOrderOnce();
@@ -672,6 +674,54 @@ void TestDAbstractWorker::stopsTheOrderNamedByStopInstruction()
     QVERIFY(m_log->waitFor(c_done, stops ? 2 : 1));
     QCOMPARE(lastOf(c_answer, stop), QVariantMap({ { "doneOk", doneOk } }));
     QCOMPARE(lastOf(c_done, recurrent).isEmpty(), !stops);
+}
+
+void TestDAbstractWorker::letsTheRunUnderWayEndFirst_data()
+{
+    QTest::addColumn<bool>("keepAlive");
+    QTest::newRow("a subscription's set") << false;
+    // Its silence counts every 500 ms, here before the next run a quarter of the interval later.
+    QTest::newRow("a keep-alive's silence") << true;
+}
+
+void TestDAbstractWorker::letsTheRunUnderWayEndFirst()
+{
+    QFETCH(bool, keepAlive);
+    m_worker->answerDelay = 380;
+    quint64 subscription = 0;
+    quint64 waiting = 0;
+    quint64 next = 0;
+    if (keepAlive) {
+        m_worker->keepAliveOk = false;
+        m_worker->setKeepAliveFunction(QStringLiteral("ka"), {}, 2400);
+        m_worker->startKeepAliveFunction();
+        // A little after its first failed run, so that its silence falls within the next order's wait.
+        QTimer::singleShot(2600, this, [&] {
+            waiting = start(QStringLiteral("later"));
+            next = start(QStringLiteral("succeed"));
+        });
+        QVERIFY(m_log->waitFor(c_ran, 2, 4000));
+        QCOMPARE(m_worker->runs.at(1).command, QStringLiteral("later"));
+    } else {
+        subscription = start(QStringLiteral("subscribe"), { { "subscription", true } });
+        QVERIFY(m_log->waitFor(c_ran));
+        m_worker->setAsyncResults(subscription, { { "event", 1 } });
+        QVERIFY(m_log->waitFor(c_answer));
+        waiting = start(QStringLiteral("later"));
+        QVERIFY(m_log->waitFor(c_ran, 2));
+        m_worker->setAsyncResults(subscription, { { "event", 2 } });
+        next = start(QStringLiteral("succeed"));
+    }
+    QVERIFY(m_log->waitFor(c_done, 2, 3000));
+    // One order at a time: the next one waited for the answer of the one under way.
+    QList<quint64> ended;
+    for (const QVariantList &arguments : m_log->emissions(c_done))
+        ended << arguments.at(0).toULongLong();
+    QCOMPARE(ended, QList<quint64>({ waiting, next }));
+    QCOMPARE(lastOf(c_answer, waiting), m_worker->lateAnswer);
+    QCOMPARE(lastOf(c_done, waiting), c_doneOk);
+    if (!keepAlive)
+        QCOMPARE(lastOf(c_answer, subscription), QVariantMap({ { "event", 2 } }));
 }
 
 void TestDAbstractWorker::retriesAFailedOrderOnce()
