@@ -207,6 +207,17 @@ bool DWorkerData::isRunning(const QSharedPointer<DLocalOrder> &order) const
     return !order->isSubscription() || order->isRunning();
 }
 
+bool DWorkerData::isAnotherRunUnderWay(quint64 orderId) const
+{
+    if (orderId == m_currentOrderId)
+        return false;
+    if (m_status == ILocalWorker::CePsOrderRunning || m_status == ILocalWorker::CePsWaitingAnswer)
+        return true;
+    // A connection attempt runs under the status of the link, not of the order.
+    const QSharedPointer<DLocalOrder> current = m_orders.value(m_currentOrderId);
+    return current && current->isRunning();
+}
+
 bool DWorkerData::isSpecialOrder(quint64 orderId) const
 {
     return orderId == m_queuedConnectOrderId || orderId == m_keepAliveOrderId;
@@ -343,8 +354,7 @@ void DWorkerData::finishOrder(quint64 orderId, bool doneOk, bool stopping)
     const QVariantMap results = order->takeReportedResults();
     // A subscription's event or the keep-alive's silence may end while another order's run is under way:
     // that run keeps the worker busy, so the queue must not start the next order yet.
-    const bool otherRunUnderWay = orderId != m_currentOrderId
-        && (m_status == ILocalWorker::CePsOrderRunning || m_status == ILocalWorker::CePsWaitingAnswer);
+    const bool otherRunUnderWay = isAnotherRunUnderWay(orderId);
     // One end per run: a run failed for want of an answer must not end again at its own time-out or answer.
     order->endRun();
 

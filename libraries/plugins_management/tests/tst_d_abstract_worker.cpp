@@ -249,6 +249,7 @@ private slots:
     void connectsToAListeningServer();
     void reportsARefusedConnectionAtOnce();
     void givesUpOnASilentHostAfterSixWindows();
+    void runsNothingElseWhileConnecting();
     void endsAnOlderConnectThatANewerOneReplaces_data();
     void endsAnOlderConnectThatANewerOneReplaces();
     void disconnectsFromTheServer();
@@ -993,6 +994,26 @@ void TestDAbstractWorker::givesUpOnASilentHostAfterSixWindows()
     QCOMPARE(lastOf(c_answer, connect), QVariantMap({ { "doneOk", true }, { "connected", false } }));
     QCOMPARE(trace().mid(0, 3), QStringList({ "status:7", "status:4", "status:11" }));
     QVERIFY(!m_log->waitFor(c_answer, 2, 300));
+}
+
+void TestDAbstractWorker::runsNothingElseWhileConnecting()
+{
+    SilentHost host;
+    QVERIFY(host.port() != 0);
+    QVERIFY(host.fill());
+    // An order waits for its answer when a new connection starts.
+    const quint64 waiting = start(QStringLiteral("never"));
+    QVERIFY(m_log->waitFor(c_ran));
+    const quint64 connect = start(QStringLiteral("connect"),
+                                  { { "host", "127.0.0.1" }, { "port", host.port() }, { "timeout", 20 } }, 10000);
+    // It fails for want of an answer while the attempt runs; its retry waits for the attempt's outcome.
+    QVERIFY(m_log->waitFor(c_ran, 2, 5000));
+    QCOMPARE(lastOf(c_answer, connect), QVariantMap({ { "doneOk", true }, { "connected", false } }));
+    const QStringList events = trace();
+    QCOMPARE(events.count(QStringLiteral("answer")), 2);
+    QCOMPARE(events.mid(events.lastIndexOf(QStringLiteral("ran:never")) - 3, 4),
+             QStringList({ "answer", "status:6", "status:7", "ran:never" }));
+    QCOMPARE(m_worker->runs.last().orderId, waiting);
 }
 
 void TestDAbstractWorker::endsAnOlderConnectThatANewerOneReplaces_data()
