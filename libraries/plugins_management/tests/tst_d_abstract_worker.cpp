@@ -260,6 +260,9 @@ private slots:
     void handsReceivedBytesToTheRunningOrder_data();
     void handsReceivedBytesToTheRunningOrder();
 
+    // Lifetime
+    void goesQuietlyWithOrdersInFlight();
+
     // The local road
     void endsTheCommandOfALocalInstruction_data();
     void endsTheCommandOfALocalInstruction();
@@ -1182,6 +1185,32 @@ void TestDAbstractWorker::handsReceivedBytesToTheRunningOrder()
     QVERIFY(m_log->waitFor(c_done));
     QCOMPARE(lastOf(c_answer, request), answer);
     QCOMPARE(lastOf(c_done, request), c_doneOk);
+}
+
+void TestDAbstractWorker::goesQuietlyWithOrdersInFlight()
+{
+    QTcpServer server;
+    m_worker->setKeepAliveFunction(QStringLiteral("ka"), {}, 400);
+    QTcpSocket *peer = connectToServer(server);
+    QVERIFY(peer);
+    QSignalSpy peerClosed(peer, &QTcpSocket::disconnected);
+    const quint64 subscription = start(QStringLiteral("subscribe"), { { "subscription", true } });
+    QTRY_VERIFY(m_worker->runsOf("subscribe").size() == 1);
+    m_worker->setAsyncResults(subscription, { { "event", 1 } });
+    start(QStringLiteral("count"), { { "recurrent", true }, { "recurrentInterval", 50 } });
+    const quint64 waiting = start(QStringLiteral("never"));
+    start(QStringLiteral("succeed"));
+    QTRY_VERIFY(m_worker->runsOf("never").size() == 1);
+    m_worker->setAsyncResults(waiting, { { "late", true } });
+    const int emitted = m_log->entries().size();
+
+    // Its orders, timers, queued calls and link go with it, without a word.
+    delete m_worker;
+    m_worker = nullptr;
+    QVERIFY(peerClosed.count() == 1 || peerClosed.wait(2000));
+    // What was under way then, the queued answer included, finds nothing left to call.
+    QVERIFY(!m_log->waitFor(c_answer, m_log->count(c_answer) + 1, 200));
+    QCOMPARE(m_log->entries().size(), emitted);
 }
 
 void TestDAbstractWorker::endsTheCommandOfALocalInstruction_data()
