@@ -277,6 +277,8 @@ private:
     //! The log entries of \a orderId, with the status changes among them, as "name" or "status:N".
     QStringList trace(quint64 orderId = 0) const;
     QVariantMap lastOf(const QString &name, quint64 orderId) const;
+    //! The ids of the ended orders, in the order of their ends.
+    QList<quint64> endedOrders() const;
     quint64 connectTo(quint16 port, int timeout = 50);
     //! Connects the worker to \a server; the server's side of the link, or null when it did not come up.
     QTcpSocket *connectToServer(QTcpServer &server);
@@ -326,6 +328,14 @@ QVariantMap TestDAbstractWorker::lastOf(const QString &name, quint64 orderId) co
         if (arguments.at(0).toULongLong() == orderId)
             last = arguments.at(1).toMap();
     return last;
+}
+
+QList<quint64> TestDAbstractWorker::endedOrders() const
+{
+    QList<quint64> ended;
+    for (const QVariantList &arguments : m_log->emissions(c_done))
+        ended << arguments.at(0).toULongLong();
+    return ended;
 }
 
 quint64 TestDAbstractWorker::connectTo(quint16 port, int timeout)
@@ -469,10 +479,7 @@ void TestDAbstractWorker::runsQueuedOrdersOneAtATimeInStartOrder()
              QStringList({ "status:7", "ran:later", "status:8", "answer", "done", "status:6", "status:7",
                            "ran:succeed", "answer", "done", "status:6", "status:7", "ran:count", "answer", "done",
                            "status:6" }));
-    QList<quint64> ended;
-    for (const QVariantList &arguments : m_log->emissions(c_done))
-        ended << arguments.at(0).toULongLong();
-    QCOMPARE(ended, QList<quint64>({ later, first, second }));
+    QCOMPARE(endedOrders(), QList<quint64>({ later, first, second }));
     QCOMPARE(lastOf(c_answer, later), m_worker->lateAnswer);
     QVERIFY(m_worker->runsOf("succeed").first().atMs - m_worker->runsOf("later").first().atMs >= 135);
 }
@@ -718,10 +725,7 @@ void TestDAbstractWorker::letsTheRunUnderWayEndFirst()
     }
     QVERIFY(m_log->waitFor(c_done, 2, 3000));
     // One order at a time: the next one waited for the answer of the one under way.
-    QList<quint64> ended;
-    for (const QVariantList &arguments : m_log->emissions(c_done))
-        ended << arguments.at(0).toULongLong();
-    QCOMPARE(ended, QList<quint64>({ waiting, next }));
+    QCOMPARE(endedOrders(), QList<quint64>({ waiting, next }));
     QCOMPARE(lastOf(c_answer, waiting), m_worker->lateAnswer);
     QCOMPARE(lastOf(c_done, waiting), c_doneOk);
     if (!keepAlive)
