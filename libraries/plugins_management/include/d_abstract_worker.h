@@ -57,6 +57,31 @@ using DWorkerFunction = DCallback<bool(quint64, const QVariantMap &, QVariantMap
  * The worker has no thread of its own: it lives on the thread where its
  * plug-in created it, so a worker function must never block; it answers
  * later instead.
+ *
+ * Writing a driver's worker:
+ * - implement isConnected(); it is asked for every order started and must
+ *   answer at once;
+ * - declare one worker function per command in the constructor. It runs on
+ *   the worker's thread with the order id, the order's input and an output
+ *   map to fill. To answer at once, fill the output and return the
+ *   outcome. To answer later, call setAsyncResult(orderId, out) and return
+ *   true; the late answer, given to setAsyncResults() under the same order
+ *   id, then decides with its "doneOk" (true when absent), and it must come
+ *   within 500 ms. A subscription's function does the same; no time limit
+ *   applies then, but the queue waits for its first set, and every later
+ *   set given to setAsyncResults() answers the order again;
+ * - a driver that talks over m_socket writes its request from the worker
+ *   function, calls setAsyncResult() and overrides analyseReceivedData():
+ *   every read, taken 10 ms after the first bytes came, answers the order
+ *   that runs with the map it returns, so the driver cannot wait there for
+ *   the rest of a frame;
+ * - a driver with a link of its own calls slotConnected() and
+ *   slotDisconnected() when that link comes up or goes down, so that the
+ *   status and the keep-alive follow it;
+ * - setKeepAliveFunction() names one of its functions as the keep-alive.
+ *   A run that fails, or that does not answer within 500 ms, is run again a
+ *   quarter of the interval later, five times at most, before the link is
+ *   closed.
  */
 class PLUGINFRAMEWORK_EXPORT DAbstractWorker : public DObject, public ILocalWorker
 {

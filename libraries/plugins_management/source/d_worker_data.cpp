@@ -207,6 +207,17 @@ bool DWorkerData::isRunning(const QSharedPointer<DLocalOrder> &order) const
     return !order->isSubscription() || order->isRunning();
 }
 
+bool DWorkerData::isAnotherRunUnderWay(quint64 orderId) const
+{
+    if (orderId == m_currentOrderId)
+        return false;
+    if (m_status == ILocalWorker::CePsOrderRunning || m_status == ILocalWorker::CePsWaitingAnswer)
+        return true;
+    // A connection attempt runs under the status of the link, not of the order.
+    const QSharedPointer<DLocalOrder> current = m_orders.value(m_currentOrderId);
+    return current && current->isRunning();
+}
+
 bool DWorkerData::isSpecialOrder(quint64 orderId) const
 {
     return orderId == m_queuedConnectOrderId || orderId == m_keepAliveOrderId;
@@ -341,6 +352,11 @@ void DWorkerData::finishOrder(quint64 orderId, bool doneOk, bool stopping)
     if (!order)
         return;
     const QVariantMap results = order->takeReportedResults();
+    // A subscription's event or the keep-alive's silence may end while another order's run is under way:
+    // that run keeps the worker busy, so the queue must not start the next order yet.
+    const bool otherRunUnderWay = isAnotherRunUnderWay(orderId);
+    // One end per run: a run failed for want of an answer must not end again at its own time-out or answer.
+    order->endRun();
 
     if (orderId == m_keepAliveOrderId) {
         if (doneOk) {
@@ -349,11 +365,10 @@ void DWorkerData::finishOrder(quint64 orderId, bool doneOk, bool stopping)
         } else {
             keepAliveRunFailed(order);
         }
-        setStatus(ILocalWorker::CePsReady);
+        if (!otherRunUnderWay)
+            setStatus(ILocalWorker::CePsReady);
         return;
     }
-    // One end per run: a run failed for want of an answer must not end again at its own time-out or answer.
-    order->endRun();
 
     if (doneOk) {
         // Regular traffic shows the link is up as well as a keep-alive would.
@@ -401,16 +416,16 @@ void DWorkerData::finishOrder(quint64 orderId, bool doneOk, bool stopping)
 
     if (doneOk) {
         m_failureTimes.clear();
-        setStatus(ILocalWorker::CePsReady);
     } else if (registerFailure(orderId)) {
         D_LOG(critical) << "[-- WORKER --] : Too many errors occurred" << m_failureTimes.size() << "/"
                         << c_failureLimit << "in less than" << c_failureWindowSeconds << "seconds, total ="
                         << m_failureCount;
         connectionLost();
         setStatus(ILocalWorker::CePsFailure);
-    } else {
-        setStatus(ILocalWorker::CePsReady);
+        return;
     }
+    if (!otherRunUnderWay)
+        setStatus(ILocalWorker::CePsReady);
 }
 
 void DWorkerData::keepAliveRunFailed(const QSharedPointer<DLocalOrder> &order)

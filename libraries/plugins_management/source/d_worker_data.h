@@ -100,6 +100,8 @@ private:
     void removeOrder(quint64 orderId);
     bool isSpecialOrder(quint64 orderId) const;
     bool isRunning(const QSharedPointer<DLocalOrder> &order) const;
+    //! Whether the run of an order other than \a orderId is under way, so that the queue must wait for it.
+    bool isAnotherRunUnderWay(quint64 orderId) const;
 
     void answerOrder(quint64 orderId, const QVariantMap &results);
     void reportOrderDone(quint64 orderId, bool doneOk);

@@ -227,6 +227,8 @@ private slots:
     void endsARunThatFailedForWantOfAnAnswerOnce();
     void stopsTheOrderNamedByStopInstruction_data();
     void stopsTheOrderNamedByStopInstruction();
+    void letsTheRunUnderWayEndFirst_data();
+    void letsTheRunUnderWayEndFirst();
 
     // Retries and the error limiter
     void retriesAFailedOrderOnce();
@@ -247,6 +249,7 @@ private slots:
     void connectsToAListeningServer();
     void reportsARefusedConnectionAtOnce();
     void givesUpOnASilentHostAfterSixWindows();
+    void runsNothingElseWhileConnecting();
     void endsAnOlderConnectThatANewerOneReplaces_data();
     void endsAnOlderConnectThatANewerOneReplaces();
     void disconnectsFromTheServer();
@@ -256,6 +259,9 @@ private slots:
     void takesItsConnectionParameters();
     void handsReceivedBytesToTheRunningOrder_data();
     void handsReceivedBytesToTheRunningOrder();
+
+    // Lifetime
+    void goesQuietlyWithOrdersInFlight();
 
     // The local road
     void endsTheCommandOfALocalInstruction_data();
@@ -271,6 +277,8 @@ private:
     //! The log entries of \a orderId, with the status changes among them, as "name" or "status:N".
     QStringList trace(quint64 orderId = 0) const;
     QVariantMap lastOf(const QString &name, quint64 orderId) const;
+    //! The ids of the ended orders, in the order of their ends.
+    QList<quint64> endedOrders() const;
     quint64 connectTo(quint16 port, int timeout = 50);
     //! Connects the worker to \a server; the server's side of the link, or null when it did not come up.
     QTcpSocket *connectToServer(QTcpServer &server);
@@ -320,6 +328,14 @@ QVariantMap TestDAbstractWorker::lastOf(const QString &name, quint64 orderId) co
         if (arguments.at(0).toULongLong() == orderId)
             last = arguments.at(1).toMap();
     return last;
+}
+
+QList<quint64> TestDAbstractWorker::endedOrders() const
+{
+    QList<quint64> ended;
+    for (const QVariantList &arguments : m_log->emissions(c_done))
+        ended << arguments.at(0).toULongLong();
+    return ended;
 }
 
 quint64 TestDAbstractWorker::connectTo(quint16 port, int timeout)
@@ -463,10 +479,7 @@ void TestDAbstractWorker::runsQueuedOrdersOneAtATimeInStartOrder()
              QStringList({ "status:7", "ran:later", "status:8", "answer", "done", "status:6", "status:7",
                            "ran:succeed", "answer", "done", "status:6", "status:7", "ran:count", "answer", "done",
                            "status:6" }));
-    QList<quint64> ended;
-    for (const QVariantList &arguments : m_log->emissions(c_done))
-        ended << arguments.at(0).toULongLong();
-    QCOMPARE(ended, QList<quint64>({ later, first, second }));
+    QCOMPARE(endedOrders(), QList<quint64>({ later, first, second }));
     QCOMPARE(lastOf(c_answer, later), m_worker->lateAnswer);
     QVERIFY(m_worker->runsOf("succeed").first().atMs - m_worker->runsOf("later").first().atMs >= 135);
 }
@@ -672,6 +685,51 @@ void TestDAbstractWorker::stopsTheOrderNamedByStopInstruction()
     QVERIFY(m_log->waitFor(c_done, stops ? 2 : 1));
     QCOMPARE(lastOf(c_answer, stop), QVariantMap({ { "doneOk", doneOk } }));
     QCOMPARE(lastOf(c_done, recurrent).isEmpty(), !stops);
+}
+
+void TestDAbstractWorker::letsTheRunUnderWayEndFirst_data()
+{
+    QTest::addColumn<bool>("keepAlive");
+    QTest::newRow("a subscription's set") << false;
+    // Its silence counts every 500 ms, here before the next run a quarter of the interval later.
+    QTest::newRow("a keep-alive's silence") << true;
+}
+
+void TestDAbstractWorker::letsTheRunUnderWayEndFirst()
+{
+    QFETCH(bool, keepAlive);
+    m_worker->answerDelay = 380;
+    quint64 subscription = 0;
+    quint64 waiting = 0;
+    quint64 next = 0;
+    if (keepAlive) {
+        m_worker->keepAliveOk = false;
+        m_worker->setKeepAliveFunction(QStringLiteral("ka"), {}, 2400);
+        m_worker->startKeepAliveFunction();
+        // A little after its first failed run, so that its silence falls within the next order's wait.
+        QTimer::singleShot(2600, this, [&] {
+            waiting = start(QStringLiteral("later"));
+            next = start(QStringLiteral("succeed"));
+        });
+        QVERIFY(m_log->waitFor(c_ran, 2, 4000));
+        QCOMPARE(m_worker->runs.at(1).command, QStringLiteral("later"));
+    } else {
+        subscription = start(QStringLiteral("subscribe"), { { "subscription", true } });
+        QVERIFY(m_log->waitFor(c_ran));
+        m_worker->setAsyncResults(subscription, { { "event", 1 } });
+        QVERIFY(m_log->waitFor(c_answer));
+        waiting = start(QStringLiteral("later"));
+        QVERIFY(m_log->waitFor(c_ran, 2));
+        m_worker->setAsyncResults(subscription, { { "event", 2 } });
+        next = start(QStringLiteral("succeed"));
+    }
+    QVERIFY(m_log->waitFor(c_done, 2, 3000));
+    // One order at a time: the next one waited for the answer of the one under way.
+    QCOMPARE(endedOrders(), QList<quint64>({ waiting, next }));
+    QCOMPARE(lastOf(c_answer, waiting), m_worker->lateAnswer);
+    QCOMPARE(lastOf(c_done, waiting), c_doneOk);
+    if (!keepAlive)
+        QCOMPARE(lastOf(c_answer, subscription), QVariantMap({ { "event", 2 } }));
 }
 
 void TestDAbstractWorker::retriesAFailedOrderOnce()
@@ -945,6 +1003,26 @@ void TestDAbstractWorker::givesUpOnASilentHostAfterSixWindows()
     QVERIFY(!m_log->waitFor(c_answer, 2, 300));
 }
 
+void TestDAbstractWorker::runsNothingElseWhileConnecting()
+{
+    SilentHost host;
+    QVERIFY(host.port() != 0);
+    QVERIFY(host.fill());
+    // An order waits for its answer when a new connection starts.
+    const quint64 waiting = start(QStringLiteral("never"));
+    QVERIFY(m_log->waitFor(c_ran));
+    const quint64 connect = start(QStringLiteral("connect"),
+                                  { { "host", "127.0.0.1" }, { "port", host.port() }, { "timeout", 20 } }, 10000);
+    // It fails for want of an answer while the attempt runs; its retry waits for the attempt's outcome.
+    QVERIFY(m_log->waitFor(c_ran, 2, 5000));
+    QCOMPARE(lastOf(c_answer, connect), QVariantMap({ { "doneOk", true }, { "connected", false } }));
+    const QStringList events = trace();
+    QCOMPARE(events.count(QStringLiteral("answer")), 2);
+    QCOMPARE(events.mid(events.lastIndexOf(QStringLiteral("ran:never")) - 3, 4),
+             QStringList({ "answer", "status:6", "status:7", "ran:never" }));
+    QCOMPARE(m_worker->runs.last().orderId, waiting);
+}
+
 void TestDAbstractWorker::endsAnOlderConnectThatANewerOneReplaces_data()
 {
     QTest::addColumn<bool>("underWay");
@@ -1111,6 +1189,32 @@ void TestDAbstractWorker::handsReceivedBytesToTheRunningOrder()
     QVERIFY(m_log->waitFor(c_done));
     QCOMPARE(lastOf(c_answer, request), answer);
     QCOMPARE(lastOf(c_done, request), c_doneOk);
+}
+
+void TestDAbstractWorker::goesQuietlyWithOrdersInFlight()
+{
+    QTcpServer server;
+    m_worker->setKeepAliveFunction(QStringLiteral("ka"), {}, 400);
+    QTcpSocket *peer = connectToServer(server);
+    QVERIFY(peer);
+    QSignalSpy peerClosed(peer, &QTcpSocket::disconnected);
+    const quint64 subscription = start(QStringLiteral("subscribe"), { { "subscription", true } });
+    QTRY_VERIFY(m_worker->runsOf("subscribe").size() == 1);
+    m_worker->setAsyncResults(subscription, { { "event", 1 } });
+    start(QStringLiteral("count"), { { "recurrent", true }, { "recurrentInterval", 50 } });
+    const quint64 waiting = start(QStringLiteral("never"));
+    start(QStringLiteral("succeed"));
+    QTRY_VERIFY(m_worker->runsOf("never").size() == 1);
+    m_worker->setAsyncResults(waiting, { { "late", true } });
+    const int emitted = m_log->entries().size();
+
+    // Its orders, timers, queued calls and link go with it, without a word.
+    delete m_worker;
+    m_worker = nullptr;
+    QVERIFY(peerClosed.count() == 1 || peerClosed.wait(2000));
+    // What was under way then, the queued answer included, finds nothing left to call.
+    QVERIFY(!m_log->waitFor(c_answer, m_log->count(c_answer) + 1, 200));
+    QCOMPARE(m_log->entries().size(), emitted);
 }
 
 void TestDAbstractWorker::endsTheCommandOfALocalInstruction_data()
