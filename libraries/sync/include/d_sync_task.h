@@ -2,7 +2,7 @@
 
 #include "synclib_global.h"
 
-#include <QAtomicInt>
+#include <QMutex>
 #include <QObject>
 #include <QSharedPointer>
 #include <QString>
@@ -88,10 +88,12 @@ public:
      * Withdraws the task, from any thread: a run that has not begun yet
      * fails at once and touches nothing, and a copy under way no longer
      * replaces an existing destination. For an owner that stopped waiting:
-     * files written since would otherwise be replaced by a late copy.
+     * files written since would otherwise be replaced by a late copy. A
+     * replacement already under way ends first, so that none follows once
+     * this returns.
      */
-    void withdraw() { m_withdrawn.storeRelease(1); }
-    bool isWithdrawn() const { return m_withdrawn.loadAcquire() != 0; }
+    void withdraw();
+    bool isWithdrawn() const;
 
 signals:
     //! One recorded failure, emitted on the thread that runs the task.
@@ -104,6 +106,7 @@ private:
     bool doMoveBack();
     bool doRename();
     bool runSecuredCopy(const QString &from, const QString &to, int overrideCode);
+    bool replaceUnlessWithdrawn(const QString &from, const QString &to, bool &withdrawn);
     bool handleAssociatedDirectory(const QString &src, const QString &dst);
     void setError(const QString &message, int code);
 
@@ -112,5 +115,7 @@ private:
     int m_operation = ceStoCopy;
     QStringList m_errors;
     int m_errorCode = 0;
-    QAtomicInt m_withdrawn;
+    // Held over the check and the rename that replaces a destination.
+    mutable QMutex m_withdrawMutex;
+    bool m_withdrawn = false;
 };

@@ -167,6 +167,27 @@ DSyncTask::DSyncTask(QObject *parent)
 {
 }
 
+void DSyncTask::withdraw()
+{
+    QMutexLocker locker(&m_withdrawMutex);
+    m_withdrawn = true;
+}
+
+bool DSyncTask::isWithdrawn() const
+{
+    QMutexLocker locker(&m_withdrawMutex);
+    return m_withdrawn;
+}
+
+bool DSyncTask::replaceUnlessWithdrawn(const QString &from, const QString &to, bool &withdrawn)
+{
+    // Checked and renamed in one step: a withdrawal that came just before
+    // the rename would otherwise see its destination replaced after it.
+    QMutexLocker locker(&m_withdrawMutex);
+    withdrawn = m_withdrawn;
+    return !withdrawn && replaceAtomically(from, to);
+}
+
 bool DSyncTask::runTask()
 {
     if (isWithdrawn() || !checkFilePath(m_dstFilePath))
@@ -291,20 +312,21 @@ bool DSyncTask::runSecuredCopy(const QString &from, const QString &to, int overr
         } else {
             const qint64 sourceSize = QFileInfo(from).size();
             const qint64 workSize = QFileInfo(workPath).size();
+            bool withdrawn = false;
             if (sourceSize != workSize)
                 fail(QStringLiteral("Failure to copy file: ") + quoted(from)
                          + QStringLiteral(", file sizes are different. Source: ") + QString::number(sourceSize)
                          + QStringLiteral(", Temp: ") + QString::number(workSize),
                     ceSecCopySizeMismatch);
-            else if (isWithdrawn())
+            else if (replaceUnlessWithdrawn(workPath, to, withdrawn))
+                result = true;
+            else if (withdrawn)
                 fail(QStringLiteral("Copy withdrawn before it replaced: ") + quoted(to) + QLatin1Char('.'),
                     ceSecCopyFailed);
-            else if (!replaceAtomically(workPath, to))
+            else
                 fail(QStringLiteral("Failed to rename temporary file to destination: ") + quoted(workPath)
                          + QStringLiteral(" to ") + quoted(to) + QLatin1Char('.'),
                     ceSecRenameFailed);
-            else
-                result = true;
         }
     }
     if (!result && replacing && copied && exists(workPath))

@@ -14,6 +14,11 @@
 #include <QThread>
 
 #include <atomic>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <stdexcept>
 
 using SyncTest::readFile;
@@ -155,6 +160,35 @@ private slots:
         QCOMPARE(entries("local"), existing ? QStringList{"a.csv"} : QStringList());
         if (existing)
             QCOMPARE(readFile(path("local/a.csv")), QByteArray("station"));
+    }
+
+    void copyWithdrawnMidwayKeepsTheDestination()
+    {
+        // A pipe holds the copy open until the test has withdrawn it.
+        QVERIFY(::mkfifo(QFile::encodeName(path("distant/a.csv")).constData(), 0600) == 0);
+        writeFile(path("local/a.csv"), "station");
+        const pDSyncTask task = DSyncTask::create(path("distant/a.csv"), path("local/a.csv"), ceStoCopy);
+        QVERIFY(task);
+        std::atomic<bool> result{true};
+        std::unique_ptr<QThread> runner(QThread::create([&] { result = task->runTask(); }));
+        runner->start();
+        // Opening blocks until the copy has opened its end.
+        const int pipe = ::open(QFile::encodeName(path("distant/a.csv")).constData(), O_WRONLY);
+        QVERIFY(pipe >= 0);
+        QVERIFY(StationTest::waitUntil([&] { return entries("local").size() == 2; }));
+        QStringList temporary = entries("local");
+        temporary.removeOne(QStringLiteral("a.csv"));
+        const QString temporaryPath = path("local/") + temporary.constFirst();
+        QVERIFY(DSyncTask::isTemporaryFileInUse(temporaryPath));
+        task->withdraw();
+        ::close(pipe);
+        QVERIFY(runner->wait(5000));
+
+        QVERIFY(!result);
+        QVERIFY(task->lastError().startsWith(QStringLiteral("Copy withdrawn before it replaced: ")));
+        QCOMPARE(entries("local"), QStringList{"a.csv"});
+        QCOMPARE(readFile(path("local/a.csv")), QByteArray("station"));
+        QVERIFY(!DSyncTask::isTemporaryFileInUse(temporaryPath));
     }
 
     void copyCarriesTheAssociatedFolder()
