@@ -126,6 +126,11 @@ void DInstruction::stopTheInstruction()
         finish();
         return;
     }
+    // One stop per order: a destination whose last Reply comes in after the
+    // stop went out would otherwise get a second one for an order it has
+    // already dropped, and the first stop's acknowledgement would go unseen.
+    if (m_stopMessageId != 0)
+        return;
     if (m_orderId != 0 && !m_stopCommandName.isEmpty())
         m_stopMessageId = sendTheInstruction(m_stopCommandName, { { QStringLiteral("orderId"), m_orderId } }, 0);
     // Not acknowledged yet, or not recurrent: a later acknowledgement calls

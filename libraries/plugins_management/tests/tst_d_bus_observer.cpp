@@ -58,6 +58,7 @@ private slots:
     void reportsACommandToTheObservedEndpoint();
     void ignoresEverythingElse();
     void reportsEachCommandOnceWhenConnectedTwice();
+    void connectsToAManagerThatCameAfterTheLastWent();
     void failsWithoutAPluginManager();
 };
 
@@ -128,6 +129,25 @@ void TestDBusObserver::reportsEachCommandOnceWhenConnectedTwice()
     QVERIFY(!observed.wait(200));
     QCOMPARE(observed.at(0).at(1).toString(), QStringLiteral("first"));
     QCOMPARE(observed.at(1).at(1).toString(), QStringLiteral("second"));
+}
+
+void TestDBusObserver::connectsToAManagerThatCameAfterTheLastWent()
+{
+    const QUuid watched = QUuid::createUuid();
+    DBusObserver observer(watched);
+    QSignalSpy observed(&observer, &DBusObserver::commandObserved);
+    {
+        StationTest::ScopedBusRelay gone;
+        QVERIFY(observer.connectToBus());
+    }
+
+    StationTest::ScopedBusRelay relay;
+    ScriptedPeer sender;
+    QVERIFY(sender.connectToRelay());
+    QVERIFY(observer.connectToBus());
+    sender.send(watched, IMessenger::Command, command("afterRestart", {}));
+    QVERIFY(observed.wait());
+    QCOMPARE(observed.first().at(1).toString(), QStringLiteral("afterRestart"));
 }
 
 void TestDBusObserver::failsWithoutAPluginManager()

@@ -44,6 +44,7 @@ private slots:
     void passesConnectDownToEveryLower_data();
     void passesConnectDownToEveryLower();
     void reportsTheConnectionUntilALowerGoesDown();
+    void stopsALowerThatEndedItselfOnce();
     void ignoresADownReportBeforeTheFirstUp();
     void runsWithoutLowersUntilDisconnect();
     void reportsDownBeforeTheEndOnDisconnect();
@@ -233,6 +234,30 @@ void TestDCmdConnect::reportsTheConnectionUntilALowerGoesDown()
         QCOMPARE(ownParameters(stop), QVariantMap({ { "orderId", lower.second } }));
     }
     QVERIFY(!m_caller->waitFor(IMessenger::Reply, 4, 200));
+}
+
+void TestDCmdConnect::stopsALowerThatEndedItselfOnce()
+{
+    const qulonglong msgId = sendToDevice(QStringLiteral("connect"), { { "replyTimeout", 5000 } });
+    QVERIFY(orderIdOf(msgId) != 0);
+    QVERIFY(acknowledgeConnect(*m_driver, 44).isValid());
+    QVERIFY(acknowledgeConnect(*m_tool, 45).isValid());
+    const QUuid deviceId = (*m_device)->objectId();
+
+    // A lower built the same way reports the loss, then ends its own order
+    // with a last Reply, which reaches the device after its stop went out.
+    m_driver->reply(deviceId, 44, { { "connected", true } });
+    m_driver->reply(deviceId, 44, { { "connected", false } });
+    m_driver->reply(deviceId, 44, { { "connected", false }, { "orderFinished", 44ULL } });
+    QVERIFY(m_caller->waitFor(IMessenger::Reply, 3));
+    QVERIFY(m_driver->waitFor(IMessenger::Acknowledge, 3));
+
+    const BusMessage stop = m_driver->waitForMessage(IMessenger::Instruction, 2);
+    QVERIFY(stop.isValid());
+    QCOMPARE(stop.body.value("commandName").toString(), QStringLiteral("disconnect"));
+    QVERIFY(!m_driver->waitFor(IMessenger::Instruction, 3, 300));
+    QVERIFY(m_tool->waitFor(IMessenger::Instruction, 2));
+    QCOMPARE(m_tool->received(IMessenger::Instruction).size(), 2);
 }
 
 void TestDCmdConnect::ignoresADownReportBeforeTheFirstUp()
