@@ -20,8 +20,8 @@ RecordedTimes recordedTimes(const ManagerFixture &fixture, const QString &fileNa
 {
     const QStringList columns
         = fixture
-              .sql(QStringLiteral("SELECT local_lmd, distant_lmd FROM file_tracking WHERE file_name = '") + fileName
-                  + QStringLiteral("'"))
+              .sql(QStringLiteral("SELECT local_lmd, distant_lmd FROM file_tracking WHERE file_name = '%1'")
+                       .arg(fileName))
               .value(0)
               .split(QLatin1Char('|'));
     return { QDateTime::fromString(columns.value(0), Qt::ISODate),
@@ -40,10 +40,8 @@ private slots:
     void answeredAtOnceWithoutCopy_data();
     void answeredAtOnceWithoutCopy();
     void onlyDistantCopyIsCopiedAndRecorded();
-    void distantCopyNewerThanRecordReplacesLocalCopy_data();
-    void distantCopyNewerThanRecordReplacesLocalCopy();
-    void localChangeWinsOverNewerDistantCopy_data();
-    void localChangeWinsOverNewerDistantCopy();
+    void freshestCopyIsServed_data();
+    void freshestCopyIsServed();
     void answerWaitsForItsOwnCopy();
     void requestsAreAnsweredInArrivalOrder();
 };
@@ -132,17 +130,37 @@ void TestDSyncFileReady::onlyDistantCopyIsCopiedAndRecorded()
         QStringList { expected });
 }
 
-void TestDSyncFileReady::distantCopyNewerThanRecordReplacesLocalCopy_data()
+void TestDSyncFileReady::freshestCopyIsServed_data()
 {
+    // Both copies exist and have a row; each side's change is timed from
+    // the modification time the row recorded. An empty local content
+    // leaves the local copy as it was synchronised ("old").
+    QTest::addColumn<int>("localAheadMs");
+    QTest::addColumn<QByteArray>("localContents");
     QTest::addColumn<int>("distantAheadMs");
+    QTest::addColumn<QByteArray>("distantContents");
+    QTest::addColumn<bool>("answeredAtOnce");
     QTest::addColumn<QByteArray>("expectedLocal");
-    QTest::newRow("3000 ms: same version") << 3000 << QByteArray("old");
-    QTest::newRow("3001 ms: newer on the share") << 3001 << QByteArray("new on the share");
+    QTest::newRow("share 3000 ms ahead: same version")
+        << 0 << QByteArray() << 3000 << QByteArray("new on the share") << false << QByteArray("old");
+    QTest::newRow("share 3001 ms ahead: newer on the share")
+        << 0 << QByteArray() << 3001 << QByteArray("new on the share") << false << QByteArray("new on the share");
+    QTest::newRow("local changed later")
+        << 5000 << QByteArray("changed here") << 5000 << QByteArray("changed there") << true
+        << QByteArray("changed here");
+    // Results appended right after the last synchronisation, their copy not yet made.
+    QTest::newRow("local grown within the margin")
+        << 1000 << QByteArray("old, and more results") << 5000 << QByteArray("changed there") << true
+        << QByteArray("old, and more results");
 }
 
-void TestDSyncFileReady::distantCopyNewerThanRecordReplacesLocalCopy()
+void TestDSyncFileReady::freshestCopyIsServed()
 {
+    QFETCH(int, localAheadMs);
+    QFETCH(QByteArray, localContents);
     QFETCH(int, distantAheadMs);
+    QFETCH(QByteArray, distantContents);
+    QFETCH(bool, answeredAtOnce);
     QFETCH(QByteArray, expectedLocal);
     ManagerFixture fixture;
     const QString local = fixture.local + QStringLiteral("/f.db");
@@ -150,48 +168,22 @@ void TestDSyncFileReady::distantCopyNewerThanRecordReplacesLocalCopy()
     QVERIFY(fixture.startSynchronised(QStringLiteral("f.db"), "old"));
     DSyncManager *manager = fixture.manager.get();
 
-    // Another station rewrote the share's copy after the last synchronisation.
     const RecordedTimes recorded = recordedTimes(fixture, QStringLiteral("f.db"));
     QVERIFY(recorded.distant.isValid());
-    ManagerFixture::write(distant, "new on the share");
+    if (!localContents.isEmpty()) {
+        ManagerFixture::write(local, localContents);
+        ManagerFixture::setModified(local, recorded.local.addMSecs(localAheadMs));
+    }
+    // Another station rewrote the share's copy after the last synchronisation.
+    ManagerFixture::write(distant, distantContents);
     ManagerFixture::setModified(distant, recorded.distant.addMSecs(distantAheadMs));
     QSignalSpy ready(manager, &DSyncManager::fileReady);
 
     manager->requestFileReady(distant);
-    QVERIFY(waitUntil([&] { return !ready.isEmpty(); }, 5000));
+    if (!answeredAtOnce)
+        QVERIFY(waitUntil([&] { return !ready.isEmpty(); }, 5000));
     QCOMPARE(ManagerFixture::emissions(ready), QStringList { local + QStringLiteral("|true") });
     QCOMPARE(ManagerFixture::read(local), expectedLocal);
-}
-
-void TestDSyncFileReady::localChangeWinsOverNewerDistantCopy_data()
-{
-    QTest::addColumn<int>("localAheadMs");
-    QTest::addColumn<QByteArray>("localContents");
-    QTest::newRow("changed later") << 5000 << QByteArray("changed here");
-    // Results appended right after the last synchronisation, their copy not yet made.
-    QTest::newRow("grown within the margin") << 1000 << QByteArray("old, and more results");
-}
-
-void TestDSyncFileReady::localChangeWinsOverNewerDistantCopy()
-{
-    QFETCH(int, localAheadMs);
-    QFETCH(QByteArray, localContents);
-    ManagerFixture fixture;
-    const QString local = fixture.local + QStringLiteral("/f.db");
-    const QString distant = fixture.distant + QStringLiteral("/f.db");
-    QVERIFY(fixture.startSynchronised(QStringLiteral("f.db"), "old"));
-    DSyncManager *manager = fixture.manager.get();
-
-    const RecordedTimes recorded = recordedTimes(fixture, QStringLiteral("f.db"));
-    ManagerFixture::write(local, localContents);
-    ManagerFixture::setModified(local, recorded.local.addMSecs(localAheadMs));
-    ManagerFixture::write(distant, "changed there");
-    ManagerFixture::setModified(distant, recorded.distant.addMSecs(5000));
-    QSignalSpy ready(manager, &DSyncManager::fileReady);
-
-    manager->requestFileReady(distant);
-    QCOMPARE(ManagerFixture::emissions(ready), QStringList { local + QStringLiteral("|true") });
-    QCOMPARE(ManagerFixture::read(local), localContents);
 }
 
 void TestDSyncFileReady::answerWaitsForItsOwnCopy()
