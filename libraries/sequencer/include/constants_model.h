@@ -53,7 +53,7 @@ public:
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
-    QVariant data(const ConstantEntry &entry, Roles role) const;
+    static QVariant data(const ConstantEntry &entry, Roles role);
     QHash<int, QByteArray> roleNames() const override;
     //! Sets the name (NameRole) or the value (ValueRole), as texts.
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;

@@ -160,6 +160,7 @@ private:
     static bool isFileNamePart(const QString &text);
     bool setIdentityPart(QString SequenceFileInfos::*part, const QString &value);
     void recomputeFileNames();
+    void setParameter(QString &field, const QString &value);
     QString workingDirectoryName() const;
 
     QString m_sequencesDirectory;

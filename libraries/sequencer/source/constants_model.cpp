@@ -32,7 +32,7 @@ QVariant ConstantsModel::data(const QModelIndex &index, int role) const
     return data(m_entries.at(index.row()), Roles(role));
 }
 
-QVariant ConstantsModel::data(const ConstantEntry &entry, Roles role) const
+QVariant ConstantsModel::data(const ConstantEntry &entry, Roles role)
 {
     switch (role) {
     case UidRole:

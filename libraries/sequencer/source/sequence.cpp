@@ -279,28 +279,27 @@ void Sequence::setStatus(const QString &status)
     Q_EMIT sigParametersChanged();
 }
 
+void Sequence::setParameter(QString &field, const QString &value)
+{
+    if (value == field)
+        return;
+    field = value;
+    Q_EMIT sigParametersChanged();
+}
+
 void Sequence::setInfo(const QString &info)
 {
-    if (info == m_info)
-        return;
-    m_info = info;
-    Q_EMIT sigParametersChanged();
+    setParameter(m_info, info);
 }
 
 void Sequence::setReportTemplate(const QString &reportTemplate)
 {
-    if (reportTemplate == m_reportTemplate)
-        return;
-    m_reportTemplate = reportTemplate;
-    Q_EMIT sigParametersChanged();
+    setParameter(m_reportTemplate, reportTemplate);
 }
 
 void Sequence::setPrinterName(const QString &printerName)
 {
-    if (printerName == m_printerName)
-        return;
-    m_printerName = printerName;
-    Q_EMIT sigParametersChanged();
+    setParameter(m_printerName, printerName);
 }
 
 void Sequence::setSequenceTime(const QString &sequenceTime)

@@ -19,6 +19,7 @@ class TestSequence : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void cleanupTestCase();
     void setIdAndLabelComposeTheFileNames_data();
     void setIdAndLabelComposeTheFileNames();
     void identityThatCannotBePartOfAFileNameIsRefused_data();
@@ -43,14 +44,19 @@ private:
 
 void TestSequence::initTestCase()
 {
-    // Working directories go below the temporary location: keep it in here,
-    // with a sentinel beside them that nothing may touch.
+    // Working directories go below the temporary location: keep it in here.
+    // The sentinel sits where "{../../victim}" would lead.
     QVERIFY(m_temp.isValid());
     qputenv("TMPDIR", QFile::encodeName(m_temp.path()));
-    m_sentinel = m_temp.filePath(QStringLiteral("victim"));
+    m_sentinel = QFileInfo(m_temp.path()).dir().filePath(QStringLiteral("victim"));
     QVERIFY(QDir().mkpath(m_sentinel));
     QFile marker(m_sentinel + QStringLiteral("/keep.txt"));
     QVERIFY(marker.open(QIODevice::WriteOnly));
+}
+
+void TestSequence::cleanupTestCase()
+{
+    QDir(m_sentinel).removeRecursively();
 }
 
 void TestSequence::setIdAndLabelComposeTheFileNames_data()
