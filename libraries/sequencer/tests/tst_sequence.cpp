@@ -1,5 +1,6 @@
 #include "sequence.h"
 
+#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
@@ -298,6 +299,9 @@ void TestSequence::userConstantsComeFirst()
 {
     Sequence sequence;
     sequence.clearSequenceData();
+    QAbstractItemModelTester constantsTester(sequence.constants(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester editableTester(
+        sequence.getEditableConstants(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     QSignalSpy changed(&sequence, &Sequence::sigConstantsChanged);
     sequence.addConstant(QStringLiteral("b"), QStringLiteral("1"));
     sequence.addConstant(QStringLiteral("A"), QStringLiteral("2"));
@@ -324,6 +328,7 @@ void TestSequence::deletingAndEditingConstants()
     sequence.clearSequenceData();
     sequence.addConstant(QStringLiteral("X"), QStringLiteral("1"));
     ConstantsModel *constants = sequence.constants();
+    QAbstractItemModelTester tester(constants, QAbstractItemModelTester::FailureReportingMode::QtTest);
 
     QVERIFY(!constants->getItem(-1).isValid());
     QVERIFY(!constants->getItem(constants->rowCount()).isValid());

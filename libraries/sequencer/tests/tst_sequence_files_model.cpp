@@ -3,6 +3,7 @@
 #include "sequence_files_model.h"
 #include "temporary_station.h"
 
+#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -197,6 +198,7 @@ void TestSequenceFilesModel::unchangedDirectoryIsNotReadAgain()
     TemporaryStation station;
     const QString folder = sequencesFolder(station, "seq", { "S12_1_leftdoor_V.seq" });
     SequenceFilesModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QVERIFY(listAndWait(model, folder));
 
     QSignalSpy updated(&model, &SequenceFilesModel::modelUpdated);
