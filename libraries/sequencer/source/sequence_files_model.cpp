@@ -9,6 +9,12 @@
 
 namespace {
 
+// Directory time stamps are coarser than the clock: a kernel tick on local
+// disks, two seconds on FAT, the server's own clock on a share. A file
+// written just after a reading started may leave the directory dated before
+// that start, so only a directory dated well before it counts as read.
+constexpr qint64 c_timeStampMarginMs = 2000;
+
 // sequenceId + "_" + sequenceName → version → record; a later record of the
 // same version replaces the earlier one.
 using VersionGroups = QMap<QString, QMap<int, SequenceFileInfos>>;
@@ -116,7 +122,7 @@ void SequenceFilesModel::listFilesInDirectory(const QString &directory)
     // The stamp is taken when a reading starts, so a file written while the
     // directory is read makes the next request read again.
     if (directory == m_directory && m_lastUpdate.isValid()
-        && QFileInfo(directory).lastModified() < m_lastUpdate) {
+        && QFileInfo(directory).lastModified() < m_lastUpdate.addMSecs(-c_timeStampMarginMs)) {
         Q_EMIT modelUpdated();
         return;
     }

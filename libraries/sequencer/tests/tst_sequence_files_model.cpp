@@ -16,6 +16,15 @@ using StationTest::TemporaryStation;
 
 namespace {
 
+void dateBack(const QString &path, int seconds)
+{
+    struct timeval times[2];
+    gettimeofday(&times[0], nullptr);
+    times[0].tv_sec -= seconds;
+    times[1] = times[0];
+    QVERIFY(utimes(QFile::encodeName(path).constData(), times) == 0);
+}
+
 // Sequence files in \a folder of the station, with their directory dated a
 // minute back so that a reading started now counts as newer.
 QString sequencesFolder(const TemporaryStation &station, const QString &folder, const QStringList &names)
@@ -23,11 +32,7 @@ QString sequencesFolder(const TemporaryStation &station, const QString &folder, 
     const QString path = station.makeFolder(folder);
     for (const QString &name : names)
         station.writeFile(folder + QLatin1Char('/') + name, QByteArrayLiteral("PK"));
-    struct timeval times[2];
-    gettimeofday(&times[0], nullptr);
-    times[0].tv_sec -= 60;
-    times[1] = times[0];
-    utimes(QFile::encodeName(path).constData(), times);
+    dateBack(path, 60);
     return path;
 }
 
@@ -63,6 +68,7 @@ private Q_SLOTS:
     void listsTheNewestVersionWhenItsStatusIsAccepted();
     void sameVersionInTwoStatusesTakesTheLaterName();
     void unchangedDirectoryIsNotReadAgain();
+    void coarseDirectoryStampIsNotTakenForCurrent();
     void statusChangeMakesTheNextRequestRead();
     void requestDuringAReadingIsServedAfterIt();
     void lookups();
@@ -215,6 +221,23 @@ void TestSequenceFilesModel::unchangedDirectoryIsNotReadAgain()
     QVERIFY(listAndWait(model, folder));
     QCOMPARE(baseNames(model), QStringList { "S12_2_leftdoor_V" });
     QCOMPARE(reset.count(), 1);
+}
+
+void TestSequenceFilesModel::coarseDirectoryStampIsNotTakenForCurrent()
+{
+    TemporaryStation station;
+    const QString folder = sequencesFolder(station, "seq", { "S12_1_leftdoor_V.seq" });
+    SequenceFilesModel model;
+    QVERIFY(listAndWait(model, folder));
+
+    // A coarse clock may date a change made after the reading started a
+    // little before that start.
+    station.writeFile("seq/S12_2_leftdoor_V.seq", "PK");
+    dateBack(folder, 1);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    QVERIFY(listAndWait(model, folder));
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(baseNames(model), QStringList { "S12_2_leftdoor_V" });
 }
 
 void TestSequenceFilesModel::statusChangeMakesTheNextRequestRead()
