@@ -1,0 +1,332 @@
+#include "log_capture.h"
+#include "sequence_file_infos.h"
+#include "sequence_files_model.h"
+#include "temporary_station.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <sys/time.h>
+
+using StationTest::LogCapture;
+using StationTest::TemporaryStation;
+
+namespace {
+
+// Sequence files in \a folder of the station, with their directory dated a
+// minute back so that a reading started now counts as newer.
+QString sequencesFolder(const TemporaryStation &station, const QString &folder, const QStringList &names)
+{
+    const QString path = station.makeFolder(folder);
+    for (const QString &name : names)
+        station.writeFile(folder + QLatin1Char('/') + name, QByteArrayLiteral("PK"));
+    struct timeval times[2];
+    gettimeofday(&times[0], nullptr);
+    times[0].tv_sec -= 60;
+    times[1] = times[0];
+    utimes(QFile::encodeName(path).constData(), times);
+    return path;
+}
+
+QStringList baseNames(const SequenceFilesModel &model)
+{
+    QStringList names;
+    for (int row = 0; row < model.rowCount(); ++row)
+        names.append(model.data(model.index(row), SequenceFilesModel::BaseNameRole).toString());
+    return names;
+}
+
+bool listAndWait(SequenceFilesModel &model, const QString &directory)
+{
+    QSignalSpy updated(&model, &SequenceFilesModel::modelUpdated);
+    model.listFilesInDirectory(directory);
+    return !updated.isEmpty() || updated.wait(5000);
+}
+
+} // namespace
+
+class TestSequenceFilesModel : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void composeSequenceFileName_data();
+    void composeSequenceFileName();
+    void decomposeSequenceFileName_data();
+    void decomposeSequenceFileName();
+    void mismatchIsLogged();
+    void setFilePathReadsTheParts();
+    void listsTheNewestVersionWhenItsStatusIsAccepted_data();
+    void listsTheNewestVersionWhenItsStatusIsAccepted();
+    void sameVersionInTwoStatusesTakesTheLaterName();
+    void unchangedDirectoryIsNotReadAgain();
+    void statusChangeMakesTheNextRequestRead();
+    void requestDuringAReadingIsServedAfterIt();
+    void lookups();
+    void dataOutsideTheRowsIsInvalid();
+    void getSequencesListReadsOnTheCallingThread();
+    void removeOldestSequenceVersions_data();
+    void removeOldestSequenceVersions();
+};
+
+void TestSequenceFilesModel::composeSequenceFileName_data()
+{
+    QTest::addColumn<QVariantMap>("parts");
+    QTest::addColumn<QString>("name");
+    const QVariantMap full { { "sequenceId", "S12" }, { "version", 3 }, { "sequenceName", "leftdoor" },
+        { "status", "V" }, { "extension", "seq" } };
+    QTest::newRow("file") << full << "S12_3_leftdoor_V.seq";
+    QVariantMap noExtension = full;
+    noExtension.remove("extension");
+    QTest::newRow("base name") << noExtension << "S12_3_leftdoor_V";
+    QTest::newRow("missing parts") << QVariantMap { { "sequenceId", "S12" }, { "version", "3" } } << "S12_3__";
+}
+
+void TestSequenceFilesModel::composeSequenceFileName()
+{
+    QFETCH(QVariantMap, parts);
+    QFETCH(QString, name);
+    QCOMPARE(::composeSequenceFileName(parts), name);
+}
+
+void TestSequenceFilesModel::decomposeSequenceFileName_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QStringList>("parts"); // id, version, name, status, extension
+
+    QTest::newRow("file") << "S12_3_leftdoor_V.seq" << QStringList { "S12", "3", "leftdoor", "V", "seq" };
+    QTest::newRow("no name, no status") << "S12_3.seq" << QStringList { "S12", "3", "", "", "seq" };
+    QTest::newRow("letter is the name") << "S12_3_V" << QStringList { "S12", "3", "V", "", "" };
+    QTest::newRow("leading zeros") << "S12_007_leftdoor_V.seq" << QStringList { "S12", "007", "leftdoor", "V", "seq" };
+    QTest::newRow("underscore in name") << "S12_3_left_door_V.seq" << QStringList {};
+    QTest::newRow("empty") << "" << QStringList {};
+}
+
+void TestSequenceFilesModel::decomposeSequenceFileName()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QStringList, parts);
+    const QVariantMap split = ::decomposeSequenceFileName(fileName);
+    if (parts.isEmpty()) {
+        QVERIFY(split.isEmpty());
+        return;
+    }
+    QCOMPARE(split.size(), 6);
+    QCOMPARE(split.value("sequenceId").toString(), parts.at(0));
+    QCOMPARE(split.value("version").toString(), parts.at(1));
+    QCOMPARE(split.value("sequenceName").toString(), parts.at(2));
+    QCOMPARE(split.value("status").toString(), parts.at(3));
+    QCOMPARE(split.value("extension").toString(), parts.at(4));
+    QCOMPARE(split.value("fileName").toString(), fileName);
+}
+
+void TestSequenceFilesModel::mismatchIsLogged()
+{
+    LogCapture log;
+    ::decomposeSequenceFileName(QString());
+    QVERIFY(log.lines().isEmpty());
+    ::decomposeSequenceFileName(QStringLiteral("S12_3_left_door_V.seq"));
+    const auto lines = log.linesContaining(QStringLiteral("The input file name"));
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines.first().type, QtCriticalMsg);
+    QVERIFY(lines.first().message().startsWith(
+        QStringLiteral("The input file name \"S12_3_left_door_V.seq\" does not match the expected format: "
+                       "\"^(?<sequenceId>[^_\\.]+)_(?<version>\\d+)")));
+}
+
+void TestSequenceFilesModel::setFilePathReadsTheParts()
+{
+    SequenceFileInfos record;
+    record.loadedVersion = 4;
+    QVERIFY(record.setFilePath(QStringLiteral("/data/seq/S12_007_leftdoor_V.seq")));
+    QCOMPARE(record.baseName, QStringLiteral("S12_007_leftdoor_V"));
+    QCOMPARE(record.dirPath, QStringLiteral("/data/seq"));
+    QCOMPARE(record.version, 7);
+    QCOMPARE(record.loadedVersion, 4);
+    QCOMPARE(record.sortingValue, QStringLiteral("S12_leftdoor_V"));
+    record.composeBaseName();
+    QCOMPARE(record.baseName, QStringLiteral("S12_7_leftdoor_V"));
+    record.composeFilePath();
+    QCOMPARE(record.filePath, QStringLiteral("/data/seq/S12_7_leftdoor_V.seq"));
+
+    SequenceFileInfos opened;
+    opened.assignOpened(record);
+    QCOMPARE(opened.loadedVersion, 7);
+
+    QVERIFY(!SequenceFileInfos().setFilePath(QStringLiteral("/data/S12_3.seq")));
+    QVERIFY(!SequenceFileInfos().setFilePath(QStringLiteral("/data/S12_0_leftdoor_V.seq")));
+}
+
+void TestSequenceFilesModel::listsTheNewestVersionWhenItsStatusIsAccepted_data()
+{
+    QTest::addColumn<QStringList>("accepted");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("older version accepted") << QStringList { "V" } << QStringList {};
+    QTest::newRow("every status") << QStringList {} << QStringList { "S12_3_leftdoor_D" };
+    QTest::newRow("newest accepted") << QStringList { "V", "D" } << QStringList { "S12_3_leftdoor_D" };
+}
+
+void TestSequenceFilesModel::listsTheNewestVersionWhenItsStatusIsAccepted()
+{
+    QFETCH(QStringList, accepted);
+    QFETCH(QStringList, listed);
+    TemporaryStation station;
+    const QString folder = sequencesFolder(station, "seq",
+        { "S12_2_leftdoor_V.seq", "S12_3_leftdoor_D.seq", "bad_name_here_x_y.seq", "A1_1_other_V.txt" });
+    station.makeFolder("seq/Z9_1_folder_V.seq");
+    SequenceFilesModel model;
+    model.setStatusAccepted(accepted);
+    QVERIFY(listAndWait(model, folder));
+    QCOMPARE(baseNames(model), listed);
+}
+
+void TestSequenceFilesModel::sameVersionInTwoStatusesTakesTheLaterName()
+{
+    TemporaryStation station;
+    const QString folder = sequencesFolder(station, "seq", { "S12_3_leftdoor_V.seq", "S12_3_leftdoor_D.seq",
+        "A1_1_front_T.seq" });
+    SequenceFilesModel model;
+    QVERIFY(listAndWait(model, folder));
+    QCOMPARE(baseNames(model), (QStringList { "A1_1_front_T", "S12_3_leftdoor_V" }));
+}
+
+void TestSequenceFilesModel::unchangedDirectoryIsNotReadAgain()
+{
+    TemporaryStation station;
+    const QString folder = sequencesFolder(station, "seq", { "S12_1_leftdoor_V.seq" });
+    SequenceFilesModel model;
+    QVERIFY(listAndWait(model, folder));
+
+    QSignalSpy updated(&model, &SequenceFilesModel::modelUpdated);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    model.listFilesInDirectory(folder);
+    QCOMPARE(updated.count(), 1); // at once, without a reading
+    QCOMPARE(reset.count(), 0);
+
+    model.setStatusAccepted({});
+    model.listFilesInDirectory(folder);
+    QCOMPARE(updated.count(), 2); // the same list changes nothing
+
+    station.writeFile("seq/S12_2_leftdoor_V.seq", "PK");
+    QVERIFY(listAndWait(model, folder));
+    QCOMPARE(baseNames(model), QStringList { "S12_2_leftdoor_V" });
+    QCOMPARE(reset.count(), 1);
+}
+
+void TestSequenceFilesModel::statusChangeMakesTheNextRequestRead()
+{
+    TemporaryStation station;
+    const QString folder = sequencesFolder(station, "seq", { "S12_1_leftdoor_V.seq" });
+    SequenceFilesModel model;
+    QVERIFY(listAndWait(model, folder));
+    model.setStatusAccepted({ "D" });
+    QSignalSpy updated(&model, &SequenceFilesModel::modelUpdated);
+    model.listFilesInDirectory(folder);
+    QCOMPARE(updated.count(), 0);
+    QVERIFY(updated.wait(5000));
+    QCOMPARE(model.rowCount(), 0);
+}
+
+void TestSequenceFilesModel::requestDuringAReadingIsServedAfterIt()
+{
+    TemporaryStation station;
+    const QString first = sequencesFolder(station, "first", { "A1_1_front_V.seq" });
+    const QString second = sequencesFolder(station, "second", { "B2_4_back_V.seq" });
+    SequenceFilesModel model;
+    QSignalSpy updated(&model, &SequenceFilesModel::modelUpdated);
+
+    // The first reading cannot end before the event loop runs, so both
+    // later requests come while it is under way; the last one wins.
+    model.listFilesInDirectory(first);
+    model.listFilesInDirectory(first);
+    model.listFilesInDirectory(second);
+    QTRY_COMPARE_WITH_TIMEOUT(updated.count(), 2, 5000);
+    QCOMPARE(baseNames(model), QStringList { "B2_4_back_V" });
+    QVERIFY(!updated.wait(100));
+}
+
+void TestSequenceFilesModel::lookups()
+{
+    TemporaryStation station;
+    const QString folder = sequencesFolder(station, "seq", { "S12_2_leftdoor_V.seq", "S12_5_leftdoor_V.seq",
+        "A1_5_front_T.seq" });
+    SequenceFilesModel model;
+    QVERIFY(listAndWait(model, folder));
+
+    QCOMPARE(model.getIndexByBaseName("S12_5_leftdoor_V"), 1);
+    QCOMPARE(model.getIndexByBaseName("S12_2_leftdoor_V"), -1);
+
+    SequenceFileInfos record;
+    QVERIFY(model.getByBaseName("A1_5_front_T", record));
+    QCOMPARE(record.filePath, QDir(folder).canonicalPath() + "/A1_5_front_T.seq");
+    QCOMPARE(record.status, QStringLiteral("T"));
+    QVERIFY(!model.getByBaseName("nothing", record));
+
+    int row = 7;
+    QVERIFY(model.getIndexBySerialNumber("S12", 5, row));
+    QCOMPARE(row, 1);
+    QVERIFY(!model.getIndexBySerialNumber("S12", 2, row));
+    QCOMPARE(row, -1);
+
+    QCOMPARE(model.getLastValidBaseName("S12_2_leftdoor_V.seq"), QStringLiteral("S12_5_leftdoor_V"));
+    QCOMPARE(model.getLastValidBaseName("S12_9_leftdoor_D"), QStringLiteral("S12_5_leftdoor_V"));
+    QCOMPARE(model.getLastValidBaseName("S13_1_leftdoor_V"), QString());
+}
+
+void TestSequenceFilesModel::dataOutsideTheRowsIsInvalid()
+{
+    TemporaryStation station;
+    const QString folder = sequencesFolder(station, "seq", { "S12_2_leftdoor_V.seq" });
+    SequenceFilesModel model;
+    QVERIFY(listAndWait(model, folder));
+    QVERIFY(!model.data(model.index(-1), SequenceFilesModel::BaseNameRole).isValid());
+    QVERIFY(!model.data(model.index(1), SequenceFilesModel::BaseNameRole).isValid());
+    QVERIFY(!model.data(model.index(0), 264).isValid());
+    QVERIFY(!model.data(model.index(0), Qt::DisplayRole).isValid());
+    QCOMPARE(model.data(model.index(0), SequenceFilesModel::VersionRole), QVariant(2));
+    QCOMPARE(model.data(model.index(0), SequenceFilesModel::ReferenceRole), QVariant("S12"));
+    QCOMPARE(model.data(model.index(0), SequenceFilesModel::TitleRole), QVariant("leftdoor"));
+    QCOMPARE(model.data(model.index(0), SequenceFilesModel::SortingValueRole), QVariant("S12_leftdoor_V"));
+    QCOMPARE(model.roleNames().value(SequenceFilesModel::ReferenceRole), QByteArray("reference"));
+    QCOMPARE(model.roleNames().size(), 7);
+}
+
+void TestSequenceFilesModel::getSequencesListReadsOnTheCallingThread()
+{
+    TemporaryStation station;
+    const QString folder = sequencesFolder(station, "seq", { "S12_2_leftdoor_V.seq", "A1_1_front_T.seq" });
+    SequenceFilesModel model;
+    QCOMPARE(model.getSequencesList(folder), (QStringList { "A1_1_front_T", "S12_2_leftdoor_V" }));
+    QCOMPARE(model.getSequencesList(station.filePath("missing")), QStringList {});
+}
+
+void TestSequenceFilesModel::removeOldestSequenceVersions_data()
+{
+    QTest::addColumn<int>("keep");
+    QTest::addColumn<QStringList>("left");
+    QTest::newRow("3") << 3 << QStringList { "S12_3_leftdoor_V.seq", "S12_4_leftdoor_D.seq", "S12_5_leftdoor_V.seq" };
+    QTest::newRow("0") << 0 << QStringList { "S12_5_leftdoor_V.seq" };
+    QTest::newRow("-2") << -2 << QStringList { "S12_5_leftdoor_V.seq" };
+    QTest::newRow("more than there are") << 9
+                                         << QStringList { "S12_1_leftdoor_V.seq", "S12_2_leftdoor_V.seq",
+                                                "S12_3_leftdoor_V.seq", "S12_4_leftdoor_D.seq",
+                                                "S12_5_leftdoor_V.seq" };
+}
+
+void TestSequenceFilesModel::removeOldestSequenceVersions()
+{
+    QFETCH(int, keep);
+    QFETCH(QStringList, left);
+    TemporaryStation station;
+    const QString folder = sequencesFolder(station, "seq", { "S12_1_leftdoor_V.seq", "S12_2_leftdoor_V.seq",
+        "S12_3_leftdoor_V.seq", "S12_4_leftdoor_D.seq", "S12_5_leftdoor_V.seq", "A1_1_front_T.seq", "notes.txt" });
+    SequenceFilesModel::removeOldestSequenceVersions(folder, keep);
+    left << "A1_1_front_T.seq" << "notes.txt";
+    left.sort();
+    QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), left);
+}
+
+QTEST_GUILESS_MAIN(TestSequenceFilesModel)
+#include "tst_sequence_files_model.moc"
