@@ -1,4 +1,5 @@
 #include "d_gui_media.h"
+#include "d_media_keys.h"
 
 #include "d_media_file.h"
 #include "sequence.h"
@@ -16,19 +17,8 @@
 
 namespace {
 
-const QString c_keyType = QStringLiteral("type");
-const QString c_keyText = QStringLiteral("text");
-const QString c_keyTextSizePx = QStringLiteral("textSizePx");
-const QString c_keySize = QStringLiteral("size");
-const QString c_keyDark = QStringLiteral("dark");
-const QString c_keyRepeat = QStringLiteral("repeat");
-const QString c_keySource = QStringLiteral("source");
-const QString c_keyExternalMedia = QStringLiteral("externalMedia");
-const QString c_keySegment = QStringLiteral("segment");
-const QString c_keyRole = QStringLiteral("role");
-const QString c_keyId = QStringLiteral("id");
-const QString c_keyInstructions = QStringLiteral("instructions");
-const QString c_keyMedia = QStringLiteral("media");
+using namespace DMediaKeys;
+
 const QString c_nonAvailableKey = QStringLiteral("nonAvailable");
 
 QSharedPointer<DGuiMedia> cppOwned(DGuiMedia *media)

@@ -1,4 +1,5 @@
 #include "d_media_data.h"
+#include "d_media_keys.h"
 
 #include "sequence.h"
 
@@ -9,18 +10,7 @@
 
 namespace {
 
-const QString c_keyTemplate = QStringLiteral("template");
-const QString c_keySepH = QStringLiteral("sepH");
-const QString c_keySepV = QStringLiteral("sepV");
-const QString c_keyPanels = QStringLiteral("panels");
-const QString c_keyStepMedia = QStringLiteral("stepMedia");
-const QString c_keyActions = QStringLiteral("actions");
-const QString c_keyInstructions = QStringLiteral("instructions");
-const QString c_keyMedia = QStringLiteral("media");
-const QString c_keyMediaData = QStringLiteral("mediaData");
-const QString c_keyType = QStringLiteral("type");
-const QString c_keyText = QStringLiteral("text");
-const QString c_keyRole = QStringLiteral("role");
+using namespace DMediaKeys;
 
 constexpr int c_defaultSeparator = 50;
 

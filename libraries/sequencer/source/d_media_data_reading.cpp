@@ -1,4 +1,5 @@
 // Rebuilding a step's media data from its step map, older forms included.
+#include "d_media_keys.h"
 
 #include "d_media_data.h"
 
@@ -10,21 +11,7 @@
 
 namespace {
 
-const QString c_keyMediaData = QStringLiteral("mediaData");
-const QString c_keyMedia = QStringLiteral("media");
-const QString c_keyInstructions = QStringLiteral("instructions");
-const QString c_keyActions = QStringLiteral("actions");
-const QString c_keyPanels = QStringLiteral("panels");
-const QString c_keyStepMedia = QStringLiteral("stepMedia");
-const QString c_keyTemplate = QStringLiteral("template");
-const QString c_keySepH = QStringLiteral("sepH");
-const QString c_keySepV = QStringLiteral("sepV");
-const QString c_keyType = QStringLiteral("type");
-const QString c_keyText = QStringLiteral("text");
-const QString c_keySource = QStringLiteral("source");
-const QString c_keySize = QStringLiteral("size");
-const QString c_keyRole = QStringLiteral("role");
-const QString c_keyId = QStringLiteral("id");
+using namespace DMediaKeys;
 
 // The value's type for the log: what a map, list or string was expected to be.
 const char *typeNameOf(const QVariant &value)
@@ -126,10 +113,9 @@ QVariantMap convertStepMedia(const QVariant &value, int index, const QString &co
 
 QVariantMap generatedPanel(DMediaConstants::PanelRoles roles)
 {
-    return QVariantMap { { QStringLiteral("x"), 0 },          { QStringLiteral("y"), 0 },
-                         { QStringLiteral("width"), 100 },    { QStringLiteral("height"), 100 },
-                         { QStringLiteral("opacity"), 100 },  { QStringLiteral("floating"), false },
-                         { QStringLiteral("roles"), DMediaConstants::rolesToString(roles) } };
+    return QVariantMap { { c_keyX, 0 },          { c_keyY, 0 },           { c_keyWidth, 100 },
+                         { c_keyHeight, 100 },   { c_keyOpacity, 100 },   { c_keyFloating, false },
+                         { c_keyRoles, DMediaConstants::rolesToString(roles) } };
 }
 
 /*
@@ -199,50 +185,41 @@ DMediaData *DMediaData::setFromSequenceStepMap(const QVariantMap &stepMap, Seque
     int stepMediaCount = 0;
     int actionMedia = 0;
 
+    // Older forms: the converted step media, then the instructions, become the "stepMedia".
+    const auto collectStepMedia = [&](QVariantList converted, const QVariant &instructionsValue) {
+        converted.removeAll(QVariantMap());
+        stepMediaCount = converted.size();
+        const QVariantMap instructionsMedia = convertInstructions(instructionsValue, QStringLiteral("Step instructions"));
+        if (!instructionsMedia.isEmpty()) {
+            converted.append(instructionsMedia);
+            instructions = 1;
+        }
+        if (!converted.isEmpty())
+            mediaData.insert(c_keyStepMedia, converted);
+    };
+
     if (stepMap.contains(c_keyMediaData)) {
         const QVariant value = stepMap.value(c_keyMediaData);
         if (value.type() == QVariant::Map) {
             mediaData = value.toMap();
             if (!mediaData.contains(c_keyPanels)) {
-                QVariantList collected;
+                QVariantList converted;
                 const QVariant stepMedia = mediaData.take(c_keyStepMedia);
                 if (stepMedia.canConvert<QVariantList>()) {
                     const QVariantList list = stepMedia.toList();
                     for (int k = 0; k < list.size(); ++k) {
-                        const QVariantMap media = convertStepMedia(
-                            list.at(k), k, QStringLiteral("Step media %1 / %2").arg(k + 1).arg(list.size()));
-                        if (!media.isEmpty())
-                            collected.append(media);
+                        converted.append(convertStepMedia(
+                            list.at(k), k, QStringLiteral("Step media %1 / %2").arg(k + 1).arg(list.size())));
                     }
                 }
-                stepMediaCount = collected.size();
-                const QVariantMap instructionsMedia =
-                    convertInstructions(mediaData.take(c_keyInstructions), QStringLiteral("Step instructions"));
-                if (!instructionsMedia.isEmpty()) {
-                    collected.append(instructionsMedia);
-                    instructions = 1;
-                }
-                if (!collected.isEmpty())
-                    mediaData.insert(c_keyStepMedia, collected);
+                collectStepMedia(converted, mediaData.take(c_keyInstructions));
             }
         } else {
             D_STATIC_LOG(critical) << "ERROR: Unmanaged media data format :" << typeNameOf(value);
         }
     } else if (stepMap.contains(c_keyMedia) || stepMap.contains(c_keyInstructions)) {
-        QVariantList collected;
-        const QVariantMap media = convertStepMedia(stepMap.value(c_keyMedia), 0, QStringLiteral("Step media"));
-        if (!media.isEmpty()) {
-            collected.append(media);
-            stepMediaCount = 1;
-        }
-        const QVariantMap instructionsMedia =
-            convertInstructions(stepMap.value(c_keyInstructions), QStringLiteral("Step instructions"));
-        if (!instructionsMedia.isEmpty()) {
-            collected.append(instructionsMedia);
-            instructions = 1;
-        }
-        if (!collected.isEmpty())
-            mediaData.insert(c_keyStepMedia, collected);
+        collectStepMedia({ convertStepMedia(stepMap.value(c_keyMedia), 0, QStringLiteral("Step media")) },
+                         stepMap.value(c_keyInstructions));
     }
 
     if (!mediaData.contains(c_keyActions) && stepMap.value(c_keyActions).type() == QVariant::List) {

@@ -1,4 +1,5 @@
 #include "d_media_panel.h"
+#include "d_media_keys.h"
 
 #include <QQmlEngine>
 
@@ -6,14 +7,7 @@
 
 namespace {
 
-const QString c_keyFloating = QStringLiteral("floating");
-const QString c_keyX = QStringLiteral("x");
-const QString c_keyY = QStringLiteral("y");
-const QString c_keyWidth = QStringLiteral("width");
-const QString c_keyHeight = QStringLiteral("height");
-const QString c_keyOpacity = QStringLiteral("opacity");
-const QString c_keyRoles = QStringLiteral("roles");
-const QString c_keyId = QStringLiteral("id");
+using namespace DMediaKeys;
 
 const QString c_objectNamePrefix = QStringLiteral("Panel");
 
