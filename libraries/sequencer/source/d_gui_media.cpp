@@ -565,8 +565,10 @@ void DGuiMedia::checkExternalMediaStatus()
 {
     if (m_type != DMediaConstants::CeMtImage || m_typeChangeInProgress)
         return;
-    QImageReader reader(getSourceUrl().toLocalFile());
-    const QImage image = reader.read();
+    const QUrl url = getSourceUrl();
+    if (url.isEmpty())
+        return;
+    const QImage image = QImageReader(url.toLocalFile()).read();
     if (image.isNull())
         return;
     m_isNonAvailableExternalMedia = !image.text(c_nonAvailableKey).isEmpty();

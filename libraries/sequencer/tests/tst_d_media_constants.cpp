@@ -16,6 +16,8 @@ class TestDMediaConstants : public QObject
     Q_OBJECT
 
 private slots:
+    // First, so that it is the first use of the models in this process.
+    void firstUseFromManyThreadsBuildsOneModel();
     void rolesAndTags_data();
     void rolesAndTags();
     void stringToRoleTakesTheWholeTag();
@@ -30,7 +32,6 @@ private slots:
     void fileTypeTags_data();
     void fileTypeTags();
     void mediaFieldDefaults();
-    void firstUseFromManyThreadsBuildsOneModel();
     void singletonServesQml();
 };
 
@@ -216,8 +217,8 @@ void TestDMediaConstants::mediaFieldDefaults()
     QCOMPARE(C::getMediaFieldDefaultValue("isExternal"), QVariant(false));
 }
 
-// Run first in a fresh process would be ideal; each model is built at most
-// once anyway, so concurrent callers must all see complete models.
+// Step plug-ins may read media data on their own threads before QML has
+// asked for anything: every concurrent first caller sees complete models.
 void TestDMediaConstants::firstUseFromManyThreadsBuildsOneModel()
 {
     QThreadPool pool;
