@@ -165,9 +165,10 @@ signals:
     void sigStepParametersChanged(QVariantMap parameters);
 
 private:
-    //! Builds an action's item from \a map; a null result is logged with \a failure.
+    //! Builds an action's item from \a value; a null result is logged as \a failure and \a actionId.
     QSharedPointer<DGuiMedia> actionItem(const QVariant &value, const char *failure, const QString &actionId);
-    //! The item shown in \a slot, or null.
+    //! The item that \a panel shows: the current action's for its option roles, else the last
+    //! step item of the first of its roles that has one.
     QSharedPointer<DGuiMedia> itemForSlot(const QSharedPointer<DMediaPanel> &panel) const;
     DGuiMedia *addDirectMedia(DMediaConstants::EnPanelRole role, DMediaConstants::EnMediaType type);
     //! The shown item for \a role when its type is one of \a types.
