@@ -136,6 +136,8 @@ public:
     void setPanel(QSharedPointer<DMediaPanel> panel);
     //! Keeps \a panels (not owned) and binds the first panel that has any bit of the item's role.
     void setPanelsModel(PanelList *panels);
+    //! The panel list given to setPanelsModel(), or null.
+    PanelList *panelsModel() const;
     //! Drops the panel without signal or type change.
     void resetPanel();
 

@@ -476,6 +476,11 @@ void DGuiMedia::setPanelsModel(PanelList *panels)
     }
 }
 
+DGuiMedia::PanelList *DGuiMedia::panelsModel() const
+{
+    return m_panelsModel;
+}
+
 void DGuiMedia::resetPanel()
 {
     if (!m_panel)

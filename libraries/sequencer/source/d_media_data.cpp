@@ -8,6 +8,8 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
+
 namespace {
 
 using namespace DMediaKeys;
@@ -38,7 +40,19 @@ DMediaData::DMediaData(Sequence *sequence, QObject *parent)
 {
 }
 
-DMediaData::~DMediaData() = default;
+DMediaData::~DMediaData()
+{
+    // Items can outlive this object (an editor's model shares them): they
+    // must not keep the address of the panel list that dies with it.
+    const auto detach = [this](const QSharedPointer<DGuiMedia> &media) {
+        if (media && media->panelsModel() == &m_panels)
+            media->setPanelsModel(nullptr);
+    };
+    std::for_each(m_stepMedia.cbegin(), m_stepMedia.cend(), detach);
+    std::for_each(m_actionsMedia.cbegin(), m_actionsMedia.cend(), detach);
+    std::for_each(m_actionsInstructions.cbegin(), m_actionsInstructions.cend(), detach);
+    std::for_each(m_displayedMedia.m_items.cbegin(), m_displayedMedia.m_items.cend(), detach);
+}
 
 QJsonObject DMediaData::toJson() const
 {

@@ -89,6 +89,7 @@ private slots:
     void directFields();
     void actionItems();
     void copiesAndCommits();
+    void itemsOutlivingTheMediaDataForgetItsPanels();
 
     // Reading step maps.
     void oldestFormGivesTwoPanels();
@@ -340,6 +341,26 @@ void TestDMediaData::copiesAndCommits()
     QCOMPARE(&copy.panels(), address);
     QCOMPARE(shownSources(copy), QStringList { "wide.jpg" });
     QCOMPARE(shownFrames(copy), QList<QRect> { QRect(40, 0, 60, 100) });
+}
+
+void TestDMediaData::itemsOutlivingTheMediaDataForgetItsPanels()
+{
+    auto data = new DMediaData;
+    QVariantMap map = current("twoRows", { panelMap("1T"), panelMap("2") }, { picture("a.png", "1") });
+    map.insert("actions", QVariantMap { { "act1", QVariantMap { { "media", picture("act.png", "2") } } } });
+    data->loadFromMap(map);
+    const QSharedPointer<DGuiMedia> step = data->stepMedia().at(0);
+    const QSharedPointer<DGuiMedia> action = data->getActionMedia("act1");
+    QCOMPARE(step->panelsModel(), &data->panels());
+    QCOMPARE(action->panelsModel(), &data->panels());
+
+    delete data;
+    QVERIFY(!step->panelsModel());
+    QVERIFY(!action->panelsModel());
+    // A type change looks for the instructions panel: it must not reach the dead list.
+    step->setType(C::CeMtText);
+    QVERIFY(step->isTextOnly());
+    QVERIFY(!step->panel()->hasRole(C::CePrInstructions));
 }
 
 void TestDMediaData::oldestFormGivesTwoPanels()
