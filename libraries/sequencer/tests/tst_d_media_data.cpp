@@ -413,6 +413,7 @@ void TestDMediaData::olderMediaDataWithTooManyMedia()
                                                                 picture("c.png", "3"), text("d", "") } } };
     QVERIFY(!DMediaData::setFromSequenceStepMap({ { "mediaData", mediaData } }, nullptr, nullptr));
     QCOMPARE(log.count("ERROR: Invalid media data"), 1);
+    QCOMPARE(log.count("ERROR: Invalid media data format"), 0);
 }
 
 void TestDMediaData::olderMediaDataDropsInvalidItems()
