@@ -7,6 +7,7 @@
 #include "d_utilities_log.h"
 
 #include <QJsonArray>
+#include <QQmlEngine>
 
 #include <algorithm>
 
@@ -38,6 +39,9 @@ DMediaData::DMediaData(Sequence *sequence, QObject *parent)
     , m_panels(DMediaConstants::_CePdNbr)
     , m_sequence(sequence)
 {
+    // The shown models are members: QML may read them but never deletes them.
+    QQmlEngine::setObjectOwnership(&m_displayedPanels, QQmlEngine::CppOwnership);
+    QQmlEngine::setObjectOwnership(&m_displayedMedia, QQmlEngine::CppOwnership);
 }
 
 DMediaData::~DMediaData()

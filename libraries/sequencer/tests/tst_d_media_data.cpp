@@ -68,6 +68,22 @@ QStringList shownSources(DMediaData &data)
     return sources;
 }
 
+// Hands the shown models of a media data to QML the way an invokable of a holder would.
+class ShownModels : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ShownModels(DMediaData *data)
+        : m_data(data)
+    {
+    }
+    Q_INVOKABLE QObject *media() const { return m_data->displayedMedia(); }
+    Q_INVOKABLE QObject *panels() const { return m_data->displayedPanels(); }
+
+private:
+    DMediaData *m_data;
+};
+
 } // namespace
 
 class TestDMediaData : public QObject
@@ -702,6 +718,19 @@ void TestDMediaData::objectsHandedToQmlSurviveGarbageCollection()
     QCOMPARE(QQmlEngine::objectOwnership(target.data()), QQmlEngine::CppOwnership);
     QCOMPARE(QQmlEngine::objectOwnership(panel.data()), QQmlEngine::CppOwnership);
     QCOMPARE(QQmlEngine::objectOwnership(direct.data()), QQmlEngine::CppOwnership);
+
+    // The shown models, handed out by an invokable, are members: QML must not take them.
+    ShownModels shown(&data);
+    engine.rootContext()->setContextProperty("shown", &shown);
+    QQmlComponent models(&engine);
+    models.setData("import QtQml 2.15\nQtObject { Component.onCompleted: { shown.media(); shown.panels(); gc(); } }",
+                   QUrl());
+    QScopedPointer<QObject> modelsRoot(models.create());
+    QVERIFY2(modelsRoot, qPrintable(models.errorString()));
+    engine.collectGarbage();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(QQmlEngine::objectOwnership(data.displayedMedia()), QQmlEngine::CppOwnership);
+    QCOMPARE(QQmlEngine::objectOwnership(data.displayedPanels()), QQmlEngine::CppOwnership);
 }
 
 QTEST_MAIN(TestDMediaData)
