@@ -169,7 +169,8 @@ void Directories::setTimings(const Timings &timings)
 
 QString Directories::unsafeFolderReason(const QString &type, const QString &aliasName, const QString &path)
 {
-    if (!Folder::isSafeAliasName(aliasName))
+    // The connection test mounts its share under this name and removes the directory afterwards.
+    if (!Folder::isSafeAliasName(aliasName) || aliasName.compare(c_testFolderName, Qt::CaseInsensitive) == 0)
         return QStringLiteral("Directories_Invalid_alias_name");
     if (type != Folder::C_folderTypeNetwork && !Folder::isSafeRelativePath(path))
         return QStringLiteral("Directories_Invalid_folder_path");
@@ -338,6 +339,12 @@ QString Directories::setFolderAlias(const QString &id, const QString &folderRole
         folder = getFolderById(id, found);
         if (!found)
             return QStringLiteral("Directories_Failure_to_find_this_alias_in_the_list");
+        // Two folders of one name would share a mount point and a synchronisation
+        // alias: unmounting one would take the other's share away.
+        for (const QSharedPointer<Folder> &other : qAsConst(m_folders->m_items)) {
+            if (other && other != folder && other->aliasName().compare(aliasName, Qt::CaseInsensitive) == 0)
+                return QStringLiteral("Directories_Duplicate_alias");
+        }
         changed = folder->update(folderType, aliasName, path, domain, address, identifier, password, enable, false);
     } else {
         if (!isThisAliasAvailable(aliasName))

@@ -190,6 +190,8 @@ void TestDirectories::unsafeAliasesAreRefused_data()
     QTest::newRow("backslash") << "samba" << "a\\b" << "data" << "Directories_Invalid_alias_name";
     QTest::newRow("dot-dot") << "samba" << ".." << "data" << "Directories_Invalid_alias_name";
     QTest::newRow("empty") << "internal" << "" << "x" << "Directories_Invalid_alias_name";
+    QTest::newRow("connection test's name") << "samba" << "__test_connection__" << "data"
+                                            << "Directories_Invalid_alias_name";
     QTest::newRow("internal path") << "internal" << "MINE" << "../../outside" << "Directories_Invalid_folder_path";
     QTest::newRow("absolute path") << "external" << "MINE" << "/etc" << "Directories_Invalid_folder_path";
 }
@@ -249,6 +251,29 @@ void TestDirectories::duplicateAndUnknownAliases()
                  QString(), QString(), QString(), QString(), true),
         QStringLiteral("Directories_Failure_to_find_this_alias_in_the_list"));
     QVERIFY(directories->getAliasesWithRole(QStringLiteral("undefined")).isEmpty());
+
+    // A share renamed onto another's name would mount, and unmount, in the other's mount point.
+    for (const char *name : { "NAS", "NAS2" }) {
+        QCOMPARE(directories->setFolderAlias(QString(), QStringLiteral("undefined"), QStringLiteral("samba"),
+                     QLatin1String(name), QStringLiteral("data"), QString(), QStringLiteral("10.0.0.5"), QString(),
+                     QString(), true),
+            QString());
+    }
+    bool found = false;
+    const QSharedPointer<Folder> second = directories->getFolderByName(QStringLiteral("NAS2"), found);
+    const int managers = m_shares->createdCount();
+    QCOMPARE(directories->setFolderAlias(second->id(), QStringLiteral("undefined"), QStringLiteral("samba"),
+                 QStringLiteral("nas"), QStringLiteral("data"), QString(), QStringLiteral("10.0.0.5"), QString(),
+                 QString(), true),
+        QStringLiteral("Directories_Duplicate_alias"));
+    QCOMPARE(second->aliasName(), QStringLiteral("NAS2"));
+    QCOMPARE(m_shares->createdCount(), managers);
+    // Its own name in another case is still a change of that folder.
+    QCOMPARE(directories->setFolderAlias(second->id(), QStringLiteral("undefined"), QStringLiteral("samba"),
+                 QStringLiteral("nas2"), QStringLiteral("data"), QString(), QStringLiteral("10.0.0.5"), QString(),
+                 QString(), true),
+        QString());
+    QCOMPARE(second->aliasName(), QStringLiteral("nas2"));
 }
 
 void TestDirectories::roleOfAMissingFolderReadsLocally()
