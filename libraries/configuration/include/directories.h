@@ -249,7 +249,11 @@ public slots:
     void resetSyncDatabase();
     //! Retries the share of the folder named exactly \a aliasName.
     void retryFolderConnection(const QString &aliasName);
-    //! Mounts a share with these values, writes, reads back and deletes a file; see testConnectionResult().
+    /*!
+     * Mounts a share with these values, writes, reads back and deletes a
+     * file; see testConnectionResult(). An empty \a password takes the
+     * stored one of a share with the same address, domain and login.
+     */
     void testFolderConnection(const QString &address, const QString &domain, const QString &identifier,
         const QString &password, const QString &path);
 
