@@ -282,10 +282,16 @@ void Directories::setTestResult(bool success, const QString &message)
 void Directories::testFolderConnection(const QString &address, const QString &domain, const QString &identifier,
     const QString &password, const QString &path)
 {
-    m_connectionTestTimer->stop();
-    setTestInProgress(true);
-    if (m_testFolder || m_testCleanupPending) {
-        setTestInProgress(false);
+    // A test still running keeps its time-out and its state: without them it would never end,
+    // and every later test would be refused.
+    const bool running = !m_testFolder.isNull();
+    if (!running) {
+        m_connectionTestTimer->stop();
+        setTestInProgress(true);
+    }
+    if (running || m_testCleanupPending) {
+        if (!running)
+            setTestInProgress(false);
         emit testConnectionResult(false, qtTrId("Directories_Previous_test_still_cleaning_up"));
         return;
     }

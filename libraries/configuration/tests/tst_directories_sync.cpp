@@ -58,7 +58,7 @@ private slots:
     void connectionTestSucceeds();
     void connectionTestFailures_data();
     void connectionTestFailures();
-    void secondTestDuringCleanupIsRefused();
+    void secondTestIsRefusedUntilTheFirstIsCleanedUp();
     void testOfAStoredShareUsesItsPassword();
 
     void resetReportsAfterTheMinimumDuration();
@@ -212,7 +212,7 @@ void TestDirectoriesSync::connectionTestFailures()
     QTRY_COMPARE(m_shares->destroyedCount(), m_shares->createdCount());
 }
 
-void TestDirectoriesSync::secondTestDuringCleanupIsRefused()
+void TestDirectoriesSync::secondTestIsRefusedUntilTheFirstIsCleanedUp()
 {
     m_shares->setBehaviour(FakeShareManager::Behaviour::FailOnStart);
     const auto directories = makeDirectories();
@@ -227,6 +227,20 @@ void TestDirectoriesSync::secondTestDuringCleanupIsRefused()
     QCOMPARE(m_shares->createdCount(), 1);
     QVERIFY(result.wait(5000));
     QVERIFY(result.last().at(1).toString().startsWith(QStringLiteral("Directories_Connection_failed")));
+
+    // A second test while one runs is refused and leaves the running one to its end.
+    m_shares->setBehaviour(FakeShareManager::Behaviour::Silent);
+    result.clear();
+    directories->testFolderConnection(QStringLiteral("10.0.0.5"), QString(), QString(), QString(), QString());
+    QVERIFY(directories->testInProgress());
+    directories->testFolderConnection(QStringLiteral("10.0.0.6"), QString(), QString(), QString(), QString());
+    QCOMPARE(result.count(), 1);
+    QCOMPARE(result.first(), (QVariantList { false, "Directories_Previous_test_still_cleaning_up" }));
+    QVERIFY(directories->testInProgress());
+    QCOMPARE(m_shares->createdCount(), 2);
+    QVERIFY(result.wait(5000));
+    QCOMPARE(result.last(), (QVariantList { false, "Directories_Connection_timeout" }));
+    QVERIFY(!directories->testInProgress());
 }
 
 void TestDirectoriesSync::testOfAStoredShareUsesItsPassword()
