@@ -114,6 +114,12 @@ void Directories::unmountAllNetworkShares()
 {
     m_selectedFolder.reset();
     m_folders->clear();
+    // A test still running at exit would leave its share mounted.
+    m_connectionTestTimer->stop();
+    if (m_testFolder) {
+        disconnect(m_testFolder.data(), nullptr, this, nullptr);
+        m_testFolder.reset();
+    }
 }
 
 void Directories::pauseAllSync()

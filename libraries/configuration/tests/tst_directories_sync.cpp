@@ -241,6 +241,13 @@ void TestDirectoriesSync::secondTestIsRefusedUntilTheFirstIsCleanedUp()
     QVERIFY(result.wait(5000));
     QCOMPARE(result.last(), (QVariantList { false, "Directories_Connection_timeout" }));
     QVERIFY(!directories->testInProgress());
+
+    // Leaving the application unmounts the shares, the one of a running test too.
+    QTRY_COMPARE(m_shares->destroyedCount(), m_shares->createdCount());
+    directories->testFolderConnection(QStringLiteral("10.0.0.5"), QString(), QString(), QString(), QString());
+    QVERIFY(QMetaObject::invokeMethod(directories.get(), "unmountAllNetworkShares"));
+    QCOMPARE(directories->folders()->length(), 0);
+    QTRY_COMPARE(m_shares->destroyedCount(), m_shares->createdCount());
 }
 
 void TestDirectoriesSync::testOfAStoredShareUsesItsPassword()
