@@ -340,7 +340,12 @@ QString Directories::setFolderAlias(const QString &id, const QString &folderRole
         if (!found)
             return QStringLiteral("Directories_Failure_to_find_this_alias_in_the_list");
         // Two folders of one name would share a mount point and a synchronisation
-        // alias: unmounting one would take the other's share away.
+        // alias: unmounting one would take the other's share away. The removable
+        // storage's name is kept for it, which is added and removed by that name.
+        const QString usbAlias = c_defaultUsbAlias.value(QStringLiteral("aliasName")).toString();
+        if (aliasName.compare(usbAlias, Qt::CaseInsensitive) == 0
+            && folder->id() != c_defaultUsbAlias.value(QStringLiteral("id")).toString())
+            return QStringLiteral("Directories_Duplicate_alias");
         for (const QSharedPointer<Folder> &other : qAsConst(m_folders->m_items)) {
             if (other && other != folder && other->aliasName().compare(aliasName, Qt::CaseInsensitive) == 0)
                 return QStringLiteral("Directories_Duplicate_alias");

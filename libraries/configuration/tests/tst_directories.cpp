@@ -266,6 +266,10 @@ void TestDirectories::duplicateAndUnknownAliases()
                  QStringLiteral("nas"), QStringLiteral("data"), QString(), QStringLiteral("10.0.0.5"), QString(),
                  QString(), true),
         QStringLiteral("Directories_Duplicate_alias"));
+    QCOMPARE(directories->setFolderAlias(second->id(), QStringLiteral("undefined"), QStringLiteral("samba"),
+                 QStringLiteral("usb"), QStringLiteral("data"), QString(), QStringLiteral("10.0.0.5"), QString(),
+                 QString(), true),
+        QStringLiteral("Directories_Duplicate_alias"));
     QCOMPARE(second->aliasName(), QStringLiteral("NAS2"));
     QCOMPARE(m_shares->createdCount(), managers);
     // Its own name in another case is still a change of that folder.
