@@ -114,7 +114,7 @@ private slots:
 
     void localDriveOfANetworkAddress_data();
     void localDriveOfANetworkAddress();
-    void unreadableMountTableLeavesFoundUntouched();
+    void unreadableMountTable();
     void networkPathOfAFile_data();
     void networkPathOfAFile();
     void fileMatchingMode_data();
@@ -181,6 +181,12 @@ void TestDirectoriesBrowsing::browsingStartsAtTheRoot()
     QVERIFY(!m_directories->currentPathHasParent());
     QVERIFY(m_directories->isCurrentDirectoryValid());
     QVERIFY(rowNames(m_directories->subDirectories()).contains(QStringLiteral("A")));
+
+    // What the folder editor reads.
+    QCOMPARE(m_directories->property("currentRelativePath").toString(), QStringLiteral("."));
+    QCOMPARE(m_directories->property("currentPathHasParent").toBool(), false);
+    QCOMPARE(m_directories->property("selectedDirectoryIndex").toInt(), -1);
+    QCOMPARE(m_directories->property("subDirectories").value<OLM_FileInfo *>(), m_directories->subDirectories());
 }
 
 void TestDirectoriesBrowsing::browsingEntersAndPicksSubDirectories()
@@ -529,7 +535,7 @@ void TestDirectoriesBrowsing::localDriveOfANetworkAddress()
     QCOMPARE(answer, found);
 }
 
-void TestDirectoriesBrowsing::unreadableMountTableLeavesFoundUntouched()
+void TestDirectoriesBrowsing::unreadableMountTable()
 {
     setMountTablePath(m_station->filePath(QStringLiteral("missing")));
     for (bool before : {false, true}) {
@@ -538,6 +544,9 @@ void TestDirectoriesBrowsing::unreadableMountTableLeavesFoundUntouched()
         QCOMPARE(found, before);
     }
     QVERIFY(m_directories->getWindowsNetworkPath(QStringLiteral("/mnt/a.pdf")).isEmpty());
+    // Without a table no file is known to be on a network mount.
+    QVERIFY(m_directories->isFileMatchingMode(QStringLiteral("/mnt/a.pdf"), false));
+    QVERIFY(!m_directories->isFileMatchingMode(QStringLiteral("/mnt/a.pdf"), true));
 }
 
 void TestDirectoriesBrowsing::networkPathOfAFile_data()
