@@ -209,11 +209,12 @@ void TestDirectoriesBrowsing::browsingEntersAndPicksSubDirectories()
     QCOMPARE(m_directories->selectedDirectoryIndex(), Directories::C_InvalidIndex);
     QCOMPARE(m_directories->currentPath(), QStringLiteral("A"));
 
-    // A row that is not there leaves the directory as it is.
+    // A row that is not there leaves the directory as it is and drops the pick.
     m_directories->selectDirectory(1);
     m_directories->changeDirectory(5);
     QCOMPARE(m_directories->currentRelativePath(), QStringLiteral("A"));
     QCOMPARE(m_directories->selectedDirectoryIndex(), Directories::C_InvalidIndex);
+    QCOMPARE(m_directories->currentPath(), QStringLiteral("A"));
 }
 
 void TestDirectoriesBrowsing::parentOfTheRootIsTheRoot()
