@@ -390,7 +390,6 @@ private:
     // starting with "/").
     QSharedPointer<Folder> folderHoldingPath(const QString &path, QString *rest) const;
 
-public:
     // ---------------------------------------------------------------------
     // End of the browsing section.
     // ---------------------------------------------------------------------
