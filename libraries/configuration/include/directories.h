@@ -440,7 +440,8 @@ private:
     static QString unsafeFolderReason(const QString &type, const QString &aliasName, const QString &path);
     void applyRemovableStorageRule(bool available);
     void setTestInProgress(bool inProgress);
-    void recordTestOutcome(bool success, const QString &message);
+    //! The stored password of a share with this login, the selected folder first; empty when none.
+    QString storedSharePassword(const QString &address, const QString &domain, const QString &identifier) const;
     void startResetDrain();
     void onResetMinimumElapsed();
     void onResetIdleWaitExpired();

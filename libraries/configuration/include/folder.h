@@ -258,6 +258,11 @@ private slots:
     void sltPermanentMountFailure(QString reason);
 
 private:
+    // Directories reuses a stored share password to test that share again.
+    friend class Directories;
+
+    //! The clear password, when this is a share of \a address reached with \a domain and \a identifier.
+    QString storedPasswordFor(const QString &address, const QString &domain, const QString &identifier) const;
     //! Takes the values that differ; true when one did.
     bool assign(const QString &type, const QString &aliasName, const QString &path, const QString &domain,
         const QString &address, const QString &identifier, const QString &password, bool enabled,

@@ -298,8 +298,11 @@ void Directories::testFolderConnection(const QString &address, const QString &do
                         << "- it may not be empty. Manual cleanup required.";
     }
 
+    // The dialog never reads a stored password back: an empty field tests an existing share with its own.
+    const QString testPassword = password.isEmpty() ? storedSharePassword(address, domain, identifier) : password;
     const QSharedPointer<Folder> folder = Folder::configure(Folder::C_folderTypeNetwork, c_testFolderName,
-        c_testFolderName, path, domain, address, identifier, password, true, false, Folder::DefaultPollingIntervalMs);
+        c_testFolderName, path, domain, address, identifier, testPassword, true, false,
+        Folder::DefaultPollingIntervalMs);
     if (!folder) {
         D_LOG(critical) << "ERROR: Failed to create test folder";
         setTestInProgress(false);
@@ -324,6 +327,22 @@ void Directories::testFolderConnection(const QString &address, const QString &do
         });
     m_connectionTestTimer->start(m_timings.connectionTestTimeoutMs);
     folder->make();
+}
+
+QString Directories::storedSharePassword(
+    const QString &address, const QString &domain, const QString &identifier) const
+{
+    if (m_selectedFolder) {
+        const QString password = m_selectedFolder->storedPasswordFor(address, domain, identifier);
+        if (!password.isEmpty())
+            return password;
+    }
+    for (const QSharedPointer<Folder> &folder : qAsConst(m_folders->m_items)) {
+        const QString password = folder ? folder->storedPasswordFor(address, domain, identifier) : QString();
+        if (!password.isEmpty())
+            return password;
+    }
+    return QString();
 }
 
 void Directories::onTestTimeout()
@@ -403,7 +422,10 @@ void Directories::cleanupTestFolder()
     const bool outcome = m_testOutcome;
     const QString message = m_testMessage;
     disconnect(m_testFolder.data(), nullptr, this, nullptr);
-    // The folder's destruction unmounts the share.
+    // The folder's destruction unmounts the share. It is released on the next
+    // turn of the event loop: the clean-up may run inside one of its own
+    // signals, and the folder goes on after the emission.
+    QTimer::singleShot(0, this, [released = std::move(m_testFolder)] { Q_UNUSED(released) });
     m_testFolder.reset();
     QTimer::singleShot(m_timings.connectionTestSettleMs, this, [this, outcome, message] {
         m_testCleanupPending = false;

@@ -194,6 +194,14 @@ bool Folder::assign(const QString &type, const QString &aliasName, const QString
     return changed;
 }
 
+QString Folder::storedPasswordFor(const QString &address, const QString &domain, const QString &identifier) const
+{
+    // The whole login must match: a stored password never goes to another server or account.
+    if (m_type != C_folderTypeNetwork || m_address != address || m_domain != domain || m_identifier != identifier)
+        return QString();
+    return m_password;
+}
+
 bool Folder::renameShareMountPoint(const QString &newAliasName)
 {
     const QString root = Directories::rootPath(m_type);

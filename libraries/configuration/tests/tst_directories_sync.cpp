@@ -59,11 +59,13 @@ private slots:
     void connectionTestFailures_data();
     void connectionTestFailures();
     void secondTestDuringCleanupIsRefused();
+    void testOfAStoredShareUsesItsPassword();
 
     void resetReportsAfterTheMinimumDuration();
     void resetKeepsAPausedManagerPaused();
     void resetWithAFailedWipe();
     void resetWithoutManager();
+    void editorOnlyHasNoSyncManager();
     void resetWaitsForABusyManager();
     void watchdogCountsFilesOnly_data();
     void watchdogCountsFilesOnly();
@@ -159,6 +161,7 @@ void TestDirectoriesSync::connectionTestFailures_data()
     QTest::newRow("silence") << "silent" << "Directories_Connection_timeout";
     QTest::newRow("blocked file") << "blocked" << "Directories_Cannot_write_to_share";
     QTest::newRow("gone after an earlier success") << "gone" << "Directories_Connection_failed";
+    QTest::newRow("mounted without its directory") << "no directory" << "Directories_Connection_failed";
 }
 
 void TestDirectoriesSync::connectionTestFailures()
@@ -190,6 +193,8 @@ void TestDirectoriesSync::connectionTestFailures()
     if (scenario == QLatin1String("gone")) {
         m_shares->last()->mount();
         m_shares->last()->drop();
+    } else if (scenario == QLatin1String("no directory")) {
+        m_shares->last()->mountWithoutDirectory();
     }
     QVERIFY(result.wait(5000));
     QCOMPARE(result.count(), 1);
@@ -197,6 +202,8 @@ void TestDirectoriesSync::connectionTestFailures()
     QVERIFY2(result.first().at(1).toString().startsWith(message), qPrintable(result.first().at(1).toString()));
     if (scenario == QLatin1String("fail"))
         QVERIFY(result.first().at(1).toString().contains(QStringLiteral("access denied")));
+    if (scenario == QLatin1String("no directory"))
+        QVERIFY(result.first().at(1).toString().contains(QStringLiteral("Folder_Mounted_but_path_not_found__1")));
     if (scenario == QLatin1String("blocked")) {
         QVERIFY(log.contains(QStringLiteral("[Directories] WARNING: Could not remove orphaned test directory:")));
         QVERIFY(result.first().at(1).toString().size() > message.size()); // the system's reason follows
@@ -220,6 +227,42 @@ void TestDirectoriesSync::secondTestDuringCleanupIsRefused()
     QCOMPARE(m_shares->createdCount(), 1);
     QVERIFY(result.wait(5000));
     QVERIFY(result.last().at(1).toString().startsWith(QStringLiteral("Directories_Connection_failed")));
+}
+
+void TestDirectoriesSync::testOfAStoredShareUsesItsPassword()
+{
+    m_shares->setBehaviour(FakeShareManager::Behaviour::Silent);
+    const auto directories = makeDirectories();
+    QCOMPARE(directories->setFolderAlias(QString(), QStringLiteral("undefined"), QStringLiteral("samba"),
+                 QStringLiteral("NAS"), QStringLiteral("data"), QStringLiteral("WG"), QStringLiteral("10.0.0.5"),
+                 QStringLiteral("op"), QStringLiteral("s3cret"), true),
+        QString());
+    QSignalSpy result(directories.get(), &Directories::testConnectionResult);
+    StationTest::LogCapture log;
+
+    // The dialog of an existing share leaves the password field empty.
+    directories->testFolderConnection(
+        QStringLiteral("10.0.0.5"), QStringLiteral("WG"), QStringLiteral("op"), QString(), QStringLiteral("data"));
+    QCOMPARE(m_shares->last()->settings().mountPoint, mountRoot() + QStringLiteral("/__TEST_CONNECTION__"));
+    QCOMPARE(m_shares->last()->settings().password, QStringLiteral("s3cret"));
+    m_shares->last()->failPermanently(QStringLiteral("access denied"));
+    QVERIFY(result.wait(5000));
+
+    // A typed password wins, and another server or login never gets the stored one.
+    const QList<QStringList> logins {
+        { QStringLiteral("10.0.0.5"), QStringLiteral("WG"), QStringLiteral("op"), QStringLiteral("typed") },
+        { QStringLiteral("10.6.6.6"), QStringLiteral("WG"), QStringLiteral("op"), QString() },
+        { QStringLiteral("10.0.0.5"), QStringLiteral("WG"), QStringLiteral("other"), QString() },
+    };
+    for (const QStringList &login : logins) {
+        directories->testFolderConnection(login.at(0), login.at(1), login.at(2), login.at(3), QStringLiteral("data"));
+        QCOMPARE(m_shares->last()->settings().password, login.at(3));
+        m_shares->last()->failPermanently(QStringLiteral("access denied"));
+        QTRY_COMPARE(result.count(), 1 + logins.indexOf(login) + 1);
+    }
+    for (const QList<QVariant> &outcome : qAsConst(result))
+        QVERIFY(!outcome.at(1).toString().contains(QStringLiteral("s3cret")));
+    QVERIFY(!log.contains(QStringLiteral("s3cret")));
 }
 
 void TestDirectoriesSync::resetReportsAfterTheMinimumDuration()
@@ -285,6 +328,19 @@ void TestDirectoriesSync::resetWithoutManager()
     QCOMPARE(done.count(), 1);
     QCOMPARE(done.first(), QVariantList { false });
     QVERIFY(log.contains(QStringLiteral("Directories::resetSyncDatabase: sync manager not available")));
+}
+
+void TestDirectoriesSync::editorOnlyHasNoSyncManager()
+{
+    QVERIFY(PreConfiguration::updateData(QStringLiteral("isEditorOnly"), true));
+    const auto directories = makeDirectories(c_shareFolders);
+    QVERIFY(PreConfiguration::updateData(QStringLiteral("isEditorOnly"), false));
+    QVERIFY(!m_sync->manager());
+    QVERIFY(!directories->syncManager());
+    QVERIFY(!directories->property("syncManager").value<QObject *>());
+    StationTest::LogCapture log;
+    directories->synchronizeFolderRole(QStringLiteral("results"));
+    QVERIFY(log.contains(QStringLiteral("synchronizeFolderRole: syncManager not available")));
 }
 
 void TestDirectoriesSync::resetWaitsForABusyManager()

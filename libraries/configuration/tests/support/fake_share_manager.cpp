@@ -21,6 +21,12 @@ void FakeShareManager::mount()
     emit connectionChanged(m_settings.mountPoint, true);
 }
 
+void FakeShareManager::mountWithoutDirectory()
+{
+    m_mounted = true;
+    emit connectionChanged(m_settings.mountPoint, true);
+}
+
 void FakeShareManager::drop()
 {
     m_mounted = false;

@@ -37,6 +37,8 @@ public:
 
     //! Creates the mount point and reports the share mounted.
     void mount();
+    //! Reports the share mounted while its mount-point directory is missing.
+    void mountWithoutDirectory();
     //! Reports the share gone; the directory stays.
     void drop();
     void failPermanently(const QString &reason);
