@@ -50,12 +50,18 @@ void TestDMountTable::fieldsAreDecoded()
     const DMountTable table = DMountTable::parse("//srv/my\\040docs /mnt/a\\011b/ cifs rw 0 0\n"
                                                  "tmpfs /mnt/back\\134slash//x tmpfs rw 0 0\n"
                                                  "one\n"
-                                                 "two fields\n");
-    QCOMPARE(table.entries().size(), 2);
+                                                 "two fields\n"
+                                                 "tmpfs /mnt/a\\134040b\\040 tmpfs rw 0 0\n"
+                                                 "tmpfs /mnt/a\\04\\0400\\ tmpfs rw 0 0\n");
+    QCOMPARE(table.entries().size(), 4);
     QCOMPARE(table.entries().at(0).source, QStringLiteral("//srv/my docs"));
     QCOMPARE(table.entries().at(0).mountPoint, QStringLiteral("/mnt/a\tb"));
     QCOMPARE(table.entries().at(0).type, QStringLiteral("cifs"));
     QCOMPARE(table.entries().at(1).mountPoint, QStringLiteral("/mnt/back\\slash/x"));
+    // Decoded in one pass: an escaped back-slash does not start another escape.
+    QCOMPARE(table.entries().at(2).mountPoint, QStringLiteral("/mnt/a\\040b "));
+    // A back-slash without three octal digits stays as written.
+    QCOMPARE(table.entries().at(3).mountPoint, QStringLiteral("/mnt/a\\04 0\\"));
 }
 
 void TestDMountTable::networkTypes_data()
