@@ -33,13 +33,23 @@ QString localPathOf(const QString &pathOrUrl)
     return url.isValid() && url.isLocalFile() ? url.toLocalFile() : pathOrUrl;
 }
 
-// The path as the mount table names it: links resolved where the path
-// exists, otherwise only made absolute and cleaned.
+// The path as the mount table names it: absolute and cleaned, with the
+// links of its existing part resolved. A missing tail is kept as written,
+// so that a folder not made yet below a link still lies where the link leads.
 QString resolvedPath(const QString &path)
 {
-    const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+    if (path.isEmpty())
+        return QString();
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    for (QString existing = absolute;;) {
+        const QString canonical = QFileInfo(existing).canonicalFilePath();
+        if (!canonical.isEmpty())
+            return QDir::cleanPath(canonical + QLatin1Char('/') + QDir(existing).relativeFilePath(absolute));
+        const QString parent = QFileInfo(existing).path();
+        if (parent == existing)
+            return absolute;
+        existing = parent;
+    }
 }
 
 } // namespace

@@ -264,6 +264,8 @@ void TestDirectoriesBrowsing::browsingStaysInsideTheRoot_data()
     QTest::newRow("climbing out and back in") << QStringLiteral("../internal_storage/A") << QStringLiteral("A");
     QTest::newRow("absolute") << QStringLiteral("/etc") << QStringLiteral("etc");
     QTest::newRow("link out of the root") << QStringLiteral("A/outside") << QStringLiteral(".");
+    QTest::newRow("missing folder through a link out of the root")
+        << QStringLiteral("A/outside/missing") << QStringLiteral(".");
     QTest::newRow("climbing inside") << QStringLiteral("A/B/../C/") << QStringLiteral("A/C");
     QTest::newRow("dots and doubled separators") << QStringLiteral("./A//B/.") << QStringLiteral("A/B");
 }
@@ -506,6 +508,8 @@ void TestDirectoriesBrowsing::writeMountTable()
     m_mountDir = root + QStringLiteral("/mnt/my share");
     QVERIFY(QDir().mkpath(m_mountDir + QStringLiteral("/docs")));
     QVERIFY(QDir().mkpath(root + QStringLiteral("/local")));
+    // A local link into the share: files behind it are on the share.
+    QVERIFY(QFile::link(m_mountDir, root + QStringLiteral("/local/share link")));
     QByteArray escapedRoot = root.toUtf8();
     escapedRoot.replace(' ', "\\040");
     setMountTablePath(m_station->writeFile(QStringLiteral("mounts"),
@@ -575,6 +579,9 @@ void TestDirectoriesBrowsing::networkPathOfAFile_data()
         << QStringLiteral("/mnt/my share/a.pdf") << link(QStringLiteral("nas/share"), QString(), QStringLiteral("a.pdf"));
     QTest::newRow("file URL") << QStringLiteral("file:///mnt/my%20share/docs/a.pdf")
                               << link(QStringLiteral("nas/share"), QStringLiteral("docs/"), QStringLiteral("a.pdf"));
+    QTest::newRow("missing folder through a link to the share")
+        << QStringLiteral("/local/share link/new/a.pdf")
+        << link(QStringLiteral("nas/share"), QStringLiteral("new/"), QStringLiteral("a.pdf"));
     QTest::newRow("folder continuing the mount point") << QStringLiteral("/mnt/my share2/a.pdf") << QVariantMap();
     QTest::newRow("local file") << QStringLiteral("/local/a.pdf") << QVariantMap();
     QTest::newRow("relative") << QStringLiteral("docs/a.pdf") << QVariantMap();
@@ -605,6 +612,9 @@ void TestDirectoriesBrowsing::fileMatchingMode_data()
     QTest::newRow("on the share, external") << QStringLiteral("/mnt/my share/docs/a.pdf") << true << true;
     QTest::newRow("on the share, local") << QStringLiteral("/mnt/my share/docs/a.pdf") << false << false;
     QTest::newRow("missing file on the share") << QStringLiteral("/mnt/my share/none/b.pdf") << true << true;
+    QTest::newRow("through a link to the share") << QStringLiteral("/local/share link/docs/a.pdf") << true << true;
+    QTest::newRow("missing file through a link to the share")
+        << QStringLiteral("/local/share link/none/b.pdf") << true << true;
     QTest::newRow("local file, local") << QStringLiteral("/local/a.pdf") << false << true;
     QTest::newRow("local file, external") << QStringLiteral("/local/a.pdf") << true << false;
 }
