@@ -552,16 +552,21 @@ void TestDirectoriesBrowsing::localDriveOfANetworkAddress()
 
 void TestDirectoriesBrowsing::unreadableMountTable()
 {
+    // The share is in the table first, so that nothing read before is reused.
+    writeMountTable();
+    const QString file = m_mountDir + QStringLiteral("/docs/a.pdf");
+    QVERIFY(!m_directories->getWindowsNetworkPath(file).isEmpty());
+
     setMountTablePath(m_station->filePath(QStringLiteral("missing")));
     for (bool before : {false, true}) {
         bool found = before;
         QCOMPARE(m_directories->networkAddressToLocalDrive(QStringLiteral("nas/share/dir"), found), QString());
         QCOMPARE(found, before);
     }
-    QVERIFY(m_directories->getWindowsNetworkPath(QStringLiteral("/mnt/a.pdf")).isEmpty());
+    QVERIFY(m_directories->getWindowsNetworkPath(file).isEmpty());
     // Without a table no file is known to be on a network mount.
-    QVERIFY(m_directories->isFileMatchingMode(QStringLiteral("/mnt/a.pdf"), false));
-    QVERIFY(!m_directories->isFileMatchingMode(QStringLiteral("/mnt/a.pdf"), true));
+    QVERIFY(m_directories->isFileMatchingMode(file, false));
+    QVERIFY(!m_directories->isFileMatchingMode(file, true));
 }
 
 void TestDirectoriesBrowsing::networkPathOfAFile_data()
