@@ -1,0 +1,325 @@
+#pragma once
+
+#include "folder.h"
+#include "sysconfig_global.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QMap>
+#include <QMetaObject>
+#include <QObject>
+#include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <functional>
+
+class DDirectoriesPaths;
+class DMountedDirectoryWatcher;
+class ISyncManager;
+class QTimer;
+
+/*!
+ * The station's storage folders, and for every kind of data the directory
+ * it is read from and the one it is written to.
+ *
+ * Every role ("sequences", "results", "pdfResults", "templates",
+ * "toolBackups", "media", "certificates", "scripts") is held by one folder
+ * alias, by default the internal folder created for it. Data is always
+ * written into the role's internal folder; it is read from the folder that
+ * holds the role while that folder's directory exists. The results and PDF
+ * results held by a network share are mirrored to it by the file
+ * synchronisation.
+ *
+ * The configuration object owns one Directories, loads it at start-up with
+ * loadSettings() and writes it back with saveSettings(); the user interface
+ * reaches it as the context property "directories". It also follows the
+ * availability of shares and of the removable storage, resets the
+ * synchronisation database on request and tests a network share before the
+ * user saves it.
+ *
+ * Lives on the main thread; nothing is locked.
+ */
+class SYSCONFIG_EXPORT Directories : public QObject
+{
+    Q_OBJECT
+
+    Q_PROPERTY(OLM_Folder *folders READ folders CONSTANT)
+    Q_PROPERTY(Folder *selectedFolder READ selectedFolderObject NOTIFY selectedFolderChanged)
+    Q_PROPERTY(int selectedFolderIndex READ selectedFolderIndex NOTIFY selectedFolderChanged)
+    Q_PROPERTY(bool removableStorageAvailable READ removableStorageAvailable NOTIFY removableStorageStateChanged)
+    Q_PROPERTY(QObject *syncManager READ syncManagerObject CONSTANT)
+    Q_PROPERTY(bool hasSynchronizedDistantFolder READ hasSynchronizedDistantFolder NOTIFY sigDirectoriesChanged)
+    Q_PROPERTY(bool testInProgress READ testInProgress NOTIFY testInProgressChanged)
+
+public:
+    enum EnDirectoriesError {
+        CeDeInstanceCreationFailure = 1,
+        CeDeAliasAccessFailure = 2,
+        CeDeAliasNotFound = 3,
+        CeDeInternalCreationFailure = 4,
+        CeDeInternalAccessFailure = 5,
+        CeDeInternalNotFound = 6,
+    };
+    Q_ENUM(EnDirectoriesError)
+
+    //! The built-in internal aliases, one per role: maps with "id" (the role), "type" and "aliasName".
+    static const QVariantList c_defaultAliases;
+    //! The removable-storage alias "USB".
+    static const QVariantMap c_defaultUsbAlias;
+    //! The roles whose folders are mirrored to a network share, in registration order.
+    static const QStringList c_synchronizedRoles;
+
+    //! The id and alias name of a connection test's temporary folder.
+    static const QString c_testFolderName;
+    //! The file a connection test writes, reads back and deletes on the share.
+    static const QString c_testFileName;
+
+    //! The delays of the connection test and of the synchronisation reset, in milliseconds.
+    struct Timings
+    {
+        int connectionTestTimeoutMs = 10000;
+        //! Between the share's availability and the file operations, and between clean-up and result.
+        int connectionTestSettleMs = 100;
+        int resetMinimumDurationMs = 2000;
+        int resetIdleWaitMs = 5000;
+    };
+
+    /*!
+     * Builds the synchronisation manager from the tracking database path,
+     * the trash path, the pass interval and the excluded patterns, as a
+     * child of the given parent. A null result means no synchronisation.
+     */
+    using SyncManagerFactory = std::function<ISyncManager *(const QString &databasePath, const QString &trashPath,
+        int syncIntervalMs, const QStringList &excludedPatterns, QObject *parent)>;
+
+    /*!
+     * An empty folder list, with the synchronisation manager of
+     * \a databasePath unless the station runs in editor-only mode, and the
+     * removable storage watched at \a usbKeyPath (never available when
+     * empty). Nothing is loaded before loadSettings().
+     */
+    Directories(const QString &databasePath, const QString &trashPath, const QString &usbKeyPath,
+        int syncIntervalMs, const QStringList &excludedPatterns, QObject *parent = nullptr);
+    ~Directories() override;
+
+    //! Replaces the synchronisation manager's maker, for tests; an empty factory restores DSyncManager.
+    static void setSyncManagerFactory(SyncManagerFactory factory);
+
+    //! Rebuilds the folder list and the role table from the configuration root \a configuration.
+    void loadSettings(QJsonValue &configuration);
+    //! Writes "folders" and "foldersRoles" into \a configuration; other keys stay as they are.
+    void saveSettings(QJsonObject &configuration);
+
+    //! The registry handed to the sequencer; never null.
+    QSharedPointer<DDirectoriesPaths> directoriesPaths() const { return m_directoriesPaths; }
+
+    //! Registers the QML types of the folders once per process.
+    static void registerClass();
+
+    Timings timings() const { return m_timings; }
+    //! Replaces the delays; for tests, which cannot wait for the station's.
+    void setTimings(const Timings &timings);
+
+    // Alias management
+
+    QSharedPointer<Folder> addNewFolderAlias(const QString &type, const QString &id, const QString &aliasName,
+        const QString &path, const QString &domain, const QString &address, const QString &identifier,
+        const QString &password, bool enabled, bool passwordScrambled);
+    //! A folder from its configuration entry (a missing "enabled" is true, the password scrambled).
+    QSharedPointer<Folder> addNewFolderAlias(const QVariantMap &folder);
+
+    /*!
+     * Changes the folder \a id, or creates one when \a id is empty, and
+     * gives it \a folderRole. Empty on success, else a translation id whose
+     * "%1" takes the alias name: an unknown id, a duplicate alias name, or an
+     * alias name or path that would leave the storage roots.
+     */
+    Q_INVOKABLE QString setFolderAlias(const QString &id, const QString &folderRole, const QString &folderType,
+        const QString &aliasName, const QString &path, const QString &domain, const QString &address,
+        const QString &identifier, const QString &password, bool enable);
+
+    void sortFoldersByAliasName();
+    QSharedPointer<Folder> getFolderById(const QString &id, bool &found) const;
+    //! Compares alias names ignoring case.
+    QSharedPointer<Folder> getFolderByName(const QString &aliasName, bool &found) const;
+    //! False when a folder, or the removable-storage alias, already has this name ignoring case.
+    Q_INVOKABLE bool isThisAliasAvailable(const QString &aliasName) const;
+
+    OLM_Folder *folders() const { return m_folders; }
+    QSharedPointer<Folder> selectedFolder() const { return m_selectedFolder; }
+    int selectedFolderIndex() const { return m_selectedFolderIndex; }
+
+    // Roles
+
+    //! The first role (by name) held by \a folderId, or "undefined".
+    Q_INVOKABLE QString getRoleOfFolder(const QString &folderId) const;
+    Q_INVOKABLE QString getRoleNameOfFolder(const QString &folderId) const;
+    //! The enabled folders that hold \a role or may take it (no role, or the removable alias).
+    QList<QSharedPointer<Folder>> getAliasesWithRole(const QString &role) const;
+    Q_INVOKABLE int externalAliasesCountForRole(const QString &role) const;
+    bool hasSynchronizedDistantFolder() const;
+    //! The role table: role name to the id of the folder that holds it.
+    QMap<QString, QString> folderRoles() const { return m_folderRoles; }
+
+    // Role paths
+
+    //! The root directory of a folder type; empty, and logged, for an unknown type.
+    static QString rootPath(const QString &type);
+    QString getDefaultRelativePathForRole(const QString &role) const;
+    //! Where \a role is written: its internal folder, created when missing.
+    QString getLocalFolderPathByRole(const QString &role);
+    //! Where \a role is read: the directory of the folder that holds it while it exists, else the local one.
+    QString getSecuredFolderPathByRole(const QString &role);
+
+    QString getLocalDatabasesDirectoryPath() { return getLocalFolderPathByRole(Folder::C_folderRoleRawResults); }
+    QString getLocalMediaDirectoryPath() { return getLocalFolderPathByRole(Folder::C_folderRoleMedia); }
+    QString getLocalPdfReportsDirectoryPath() { return getLocalFolderPathByRole(Folder::C_folderRolePdfResults); }
+    QString getLocalSequencesDirectoryPath() { return getLocalFolderPathByRole(Folder::C_folderRoleSequences); }
+    QString getLocalTemplatesDirectoryPath() { return getLocalFolderPathByRole(Folder::C_folderRoleTemplates); }
+    QString getLocalToolBackupsDirectoryPath() { return getLocalFolderPathByRole(Folder::C_folderRoleToolBackups); }
+
+    QString getDatabasesDirectoryPath() { return getSecuredFolderPathByRole(Folder::C_folderRoleRawResults); }
+    Q_INVOKABLE QString getMediaDirectoryPath() { return getSecuredFolderPathByRole(Folder::C_folderRoleMedia); }
+    QString getPdfReportsDirectoryPath() { return getSecuredFolderPathByRole(Folder::C_folderRolePdfResults); }
+    QString getSequencesDirectoryPath() { return getSecuredFolderPathByRole(Folder::C_folderRoleSequences); }
+    Q_INVOKABLE QString getTemplatesDirectoryPath()
+    {
+        return getSecuredFolderPathByRole(Folder::C_folderRoleTemplates);
+    }
+    Q_INVOKABLE QString getToolBackupsDirectoryPath()
+    {
+        return getSecuredFolderPathByRole(Folder::C_folderRoleToolBackups);
+    }
+
+    Q_INVOKABLE static QString getInternalStorageDirectoryPath();
+    Q_INVOKABLE static QString getRemovableStorageDirectoryPath();
+    static QString getMountingStorageDirectoryPath();
+    static QString getGeneralScriptsDirectoryPath();
+    //! The start-up setting "systemUpdateFolder"; empty when absent.
+    static QString getUpdateFolderPath();
+
+    void refreshDirectoriesPaths();
+
+    // Removable storage
+
+    bool removableStorageAvailable() const;
+
+    // Synchronisation and connection tests
+
+    //! The synchronisation manager; null in editor-only mode.
+    ISyncManager *syncManager() const { return m_syncManager; }
+    //! Registers the folder pair of \a role with the synchronisation manager.
+    void synchronizeFolderRole(const QString &role);
+
+    void performWipeAndResync();
+    void markResetSyncReady(bool success);
+    void tryFinalizeSyncDatabaseReset();
+    void finalizeSyncDatabaseReset(bool success);
+    //! 5000 ms plus 2000 ms per file directly inside the synchronised local folders, at most 300000 ms.
+    int computeResetSyncWatchdogMs();
+
+    bool testInProgress() const { return m_testInProgress; }
+    void testFileOperations();
+    void cleanupTestFolder();
+    void setTestResult(bool success, const QString &message);
+
+    // ---------------------------------------------------------------------
+    // Browsing, path conversions, templates and storage information.
+    // (This section is completed in directories_browsing.cpp.)
+    // ---------------------------------------------------------------------
+
+    // ---------------------------------------------------------------------
+    // End of the browsing section.
+    // ---------------------------------------------------------------------
+
+public slots:
+    void selectFolder(int index);
+    //! Deletes the selected folder when the user made it; built-in aliases stay.
+    void deleteSelectedFolder();
+    //! Only emits sigDirectoriesChanged().
+    void reload();
+
+    void pauseAllSync();
+    void resumeAllSync();
+    //! Wipes and rebuilds the synchronisation database; the outcome comes as syncDatabaseResetDone().
+    void resetSyncDatabase();
+    //! Retries the share of the folder named exactly \a aliasName.
+    void retryFolderConnection(const QString &aliasName);
+    //! Mounts a share with these values, writes, reads back and deletes a file; see testConnectionResult().
+    void testFolderConnection(const QString &address, const QString &domain, const QString &identifier,
+        const QString &password, const QString &path);
+
+signals:
+    void sigDirectoriesChanged();
+    void selectedFolderChanged();
+    void folderAliasUnavailable(QString message);
+    void internalMemoryAccessError(QString message);
+    void configuredNetworkStorageNbrChanged();
+    void configuredRemovableStorageNbrChanged();
+    void connectedNetworkStorageNbrChanged();
+    void connectedRemovableStorageNbrChanged();
+    void removableStorageStateChanged(bool available);
+    void networkFolderConnectionError(QString aliasName, QString errorMessage, bool isPermanent);
+    void syncDatabaseResetDone(bool success);
+    void testInProgressChanged();
+    void testConnectionResult(bool success, QString message);
+
+private slots:
+    void sltRemovableStorageStateChanged(bool available);
+    void sltFolderAliasAvailabilityChanged(QString aliasName, bool available);
+    void sltFolderConnectionFailed(QString aliasName, QString errorMessage, bool isPermanent);
+    void unmountAllNetworkShares();
+    void sendError(EnDirectoriesError error, QString parameter) const;
+
+private:
+    Folder *selectedFolderObject() const { return m_selectedFolder.data(); }
+    QObject *syncManagerObject() const;
+    //! The translation id that refuses a folder whose name or path would leave its root; empty when safe.
+    static QString unsafeFolderReason(const QString &type, const QString &aliasName, const QString &path);
+    void applyRemovableStorageRule(bool available);
+    void setTestInProgress(bool inProgress);
+    void recordTestOutcome(bool success, const QString &message);
+    void startResetDrain();
+    void onResetMinimumElapsed();
+    void onResetIdleWaitExpired();
+    void onResetWatchdogExpired();
+    void onTestTimeout();
+
+    OLM_Folder *m_folders = nullptr;
+    QSharedPointer<Folder> m_selectedFolder;
+    int m_selectedFolderIndex = -1;
+    QMap<QString, QString> m_folderRoles;
+    QMap<QString, bool> m_networkStorages;
+    QMap<QString, bool> m_removableStorages;
+    QString m_usbKeyPath;
+    DMountedDirectoryWatcher *m_removableWatcher = nullptr;
+    ISyncManager *m_syncManager = nullptr;
+    QSharedPointer<DDirectoriesPaths> m_directoriesPaths;
+    Timings m_timings;
+
+    // The synchronisation reset.
+    bool m_resetInProgress = false;
+    bool m_resetReady = false;
+    bool m_resetMinimumElapsed = false;
+    bool m_resetSuccess = false;
+    bool m_resetWasPaused = false;
+    QTimer *m_resetMinimumTimer = nullptr;
+    QTimer *m_resetIdleWaitTimer = nullptr;
+    QTimer *m_resetWatchdog = nullptr;
+    QMetaObject::Connection m_drainConnection;
+    QMetaObject::Connection m_resyncConnection;
+
+    // The connection test.
+    QTimer *m_connectionTestTimer = nullptr;
+    QSharedPointer<Folder> m_testFolder;
+    bool m_testInProgress = false;
+    bool m_testCleanupPending = false;
+    bool m_testOutcome = false;
+    QString m_testMessage;
+
+    // Browsing state (see the browsing section above).
+};
