@@ -2,6 +2,7 @@
 #include "directories.h"
 
 #include <access_control_manager.h>
+#include <d_directories_paths.h>
 #include <date_time.h>
 #include <json_tools.h>
 #include <keyboard_management.h>
@@ -76,6 +77,7 @@ private slots:
     void hiddenSectionAndPluginDefaults();
     void reloadReplacesTheSharedDocument();
 
+    void directoriesComeFromTheDocument();
     void saveWritesEverySection();
     void saveFailureReturnsFalse();
     void saveFailureOnFullDiskKeepsTheFile();
@@ -384,6 +386,26 @@ void TestBeConfiguration::reloadReplacesTheSharedDocument()
     QCOMPARE(configuration->workplaceName(), QStringLiteral("ST2"));
     QCOMPARE(JsonTools::getValue(handle, "general.workplace_name").toString(), QStringLiteral("ST2"));
     QCOMPARE(JsonTools::getValue(handle, "_hidden_.configurationDirectoryPath").toString(), configurationPath());
+}
+
+void TestBeConfiguration::directoriesComeFromTheDocument()
+{
+    auto configuration = makeConfiguration(R"({"general": {"workplace_name": "ST1"}})");
+    configuration->loadDirectories();
+
+    QCOMPARE(configuration->directories()->folders()->length(), 8);
+    const QString results = configuration->getLocalDatabasesDirectoryPath();
+    QVERIFY(results.startsWith(Directories::getInternalStorageDirectoryPath()));
+    QCOMPARE(configuration->databasesDirectoryPath(), results);
+    QCOMPARE(configuration->directoriesPaths()->getPath(QStringLiteral("results"), QStringLiteral("load")), results);
+    QCOMPARE(configuration->directoriesPaths()->getPath(QStringLiteral("results"), QStringLiteral("save")), results);
+    QVERIFY(!configuration->syncManager());
+
+    // With the default aliases only, the folder sections are not written.
+    QJsonObject target;
+    QVERIFY(configuration->saveSettings(target));
+    QVERIFY(!writtenFile().contains("folders"));
+    QVERIFY(!writtenFile().contains("foldersRoles"));
 }
 
 // Saving --------------------------------------------------------------------------
