@@ -209,6 +209,8 @@ public:
     QString getLocalTemplatesDirectoryPath() const;
     QString getLocalToolBackupsDirectoryPath() const;
     QSharedPointer<DDirectoriesPaths> directoriesPaths() const;
+    QString getMountedPathFromAdress(const QString &address, bool &ok) const;
+    QString networkAddressToLocalDrive(const QString &address, bool &ok) const;
     //! The file synchronisation, or null in editor-only mode.
     ISyncManager *syncManager() const;
 

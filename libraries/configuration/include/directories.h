@@ -1,5 +1,6 @@
 #pragma once
 
+#include "file_info.h"
 #include "folder.h"
 #include "sysconfig_global.h"
 
@@ -12,6 +13,7 @@
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -232,6 +234,162 @@ public:
     // (This section is completed in directories_browsing.cpp.)
     // ---------------------------------------------------------------------
 
+    Q_PROPERTY(QStringList templatesList READ templatesList NOTIFY sigDirectoriesChanged)
+    Q_PROPERTY(bool isSelectedFolderEditable READ isSelectedFolderEditable NOTIFY selectedFolderChanged)
+    Q_PROPERTY(bool isSelectedFolderDeletable READ isSelectedFolderDeletable NOTIFY selectedFolderChanged)
+    Q_PROPERTY(OLM_FileInfo *subDirectories READ subDirectories NOTIFY currentPathChanged)
+    Q_PROPERTY(int selectedDirectoryIndex READ selectedDirectoryIndex NOTIFY currentPathChanged)
+    Q_PROPERTY(QString currentPath READ currentPath NOTIFY currentPathChanged)
+    Q_PROPERTY(QString currentRelativePath READ currentRelativePath NOTIFY currentPathChanged)
+    Q_PROPERTY(bool currentPathHasParent READ currentPathHasParent NOTIFY currentPathChanged)
+    Q_PROPERTY(int configuredNetworkStorageNbr READ configuredNetworkStorageNbr
+                   NOTIFY configuredNetworkStorageNbrChanged)
+    Q_PROPERTY(int connectedNetworkStorageNbr READ connectedNetworkStorageNbr NOTIFY connectedNetworkStorageNbrChanged)
+    Q_PROPERTY(int configuredRemovableStorageNbr READ configuredRemovableStorageNbr
+                   NOTIFY configuredRemovableStorageNbrChanged)
+    Q_PROPERTY(int connectedRemovableStorageNbr READ connectedRemovableStorageNbr
+                   NOTIFY connectedRemovableStorageNbrChanged)
+    Q_PROPERTY(int C_InvalidIndex READ invalidIndex CONSTANT)
+
+public:
+    //! The index of no row: no sub-directory picked, no folder selected.
+    static constexpr int C_InvalidIndex = -1;
+
+    bool isSelectedFolderEditable() const;
+    bool isSelectedFolderDeletable() const;
+
+    /*!
+     * \a path relative to the root of \a folderType ("internal", "external"
+     * or "samba"), without trailing separator. A path outside that root, or
+     * for another type, only loses its trailing separator.
+     */
+    QString getRelativePath(const QString &folderType, const QString &path) const;
+
+    /*!
+     * Lists the sub-directories of the current directory into
+     * subDirectories(): directories only, no links, by name. Emits
+     * currentPathChanged().
+     */
+    void updateSubDirectoriesModel();
+
+    OLM_FileInfo *subDirectories() const { return m_subDirectories; }
+    int selectedDirectoryIndex() const { return m_selectedDirectoryIndex; }
+    /*!
+     * What the folder editor stores as a folder's path: the current
+     * directory relative to its type's root, then the picked sub-directory.
+     */
+    QString currentPath() const;
+    //! The current directory relative to its type's root; "." at the root.
+    QString currentRelativePath() const;
+    //! Whether the current directory lies below its type's root.
+    bool currentPathHasParent() const;
+    //! Whether the current directory exists; never while a share is chosen.
+    Q_INVOKABLE bool isCurrentDirectoryValid() const;
+
+    //! The names of the plain files of \a path (no links) matching the wildcards \a filters, by name.
+    Q_INVOKABLE QStringList getFilesForPath(const QString &path, const QStringList &filters) const;
+    Q_INVOKABLE QString getPathOfFile(const QString &filePath) const;
+    Q_INVOKABLE QString getNameOfFile(const QString &filePath) const;
+    //! A "file" URL of \a filePath; an empty URL for an empty text.
+    Q_INVOKABLE QUrl getUrlOfFile(const QString &filePath) const;
+    //! The local path of a local-file URL; any other text comes back unchanged.
+    Q_INVOKABLE QString uriToPath(const QString &uri) const;
+    /*!
+     * Whether the file \a filePath (a path or a local-file URL) suits the
+     * mode: in external mode only files on network mounts (and UNC paths),
+     * in local mode only the others. The mount of the mount table that holds
+     * the file decides.
+     */
+    Q_INVOKABLE bool isFileMatchingMode(const QString &filePath, bool isExternalMode) const;
+    //! The configured path of the folder named exactly \a alias; \a defaultPath when there is none.
+    Q_INVOKABLE QString getFolderPathFromAlias(const QString &alias, const QString &defaultPath) const;
+    Q_INVOKABLE QString getFolderPathFromAlias(const QString &alias) const;
+    /*!
+     * \a path with the mounted path of the first folder holding it replaced
+     * by the folder's alias name (SEQUENCES/A/b.seq), without trailing
+     * separator; a path under no folder comes back as it is.
+     */
+    Q_INVOKABLE QString getPathRelativeToItsAlias(const QString &path) const;
+    /*!
+     * The network location, address "/" path, of the first folder holding
+     * \a path; \a path itself when no folder holds it.
+     */
+    Q_INVOKABLE QString getAddressFromPath(const QString &path) const;
+    /*!
+     * The external link of a file on a mounted Windows share, from the
+     * mount table: "adress" (the mount's source without its leading "//":
+     * server/share), "path" (the file's folder inside the share with a
+     * trailing "/", empty at its root) and "name". Empty for a relative path
+     * or a file on no share.
+     */
+    Q_INVOKABLE QVariantMap getWindowsNetworkPath(const QString &path) const;
+    /*!
+     * The mounted path of the network-share folder whose network address is
+     * \a address while it is connected, else its alias name; \a connected
+     * receives its state. Empty, \a connected untouched, when no share
+     * folder has that address.
+     */
+    QString getMountedPathFromAdress(const QString &address, bool &connected) const;
+    /*!
+     * Where the share of \a address (server/share/...) is mounted, with a
+     * trailing "/": the first SMB mount of the mount table whose source is
+     * //server/share, ignoring case. \a found tells whether there is one; it
+     * is left untouched, and the result empty, when \a address names no
+     * share or the mount table cannot be read.
+     */
+    QString networkAddressToLocalDrive(const QString &address, bool &found) const;
+
+    /*!
+     * The report templates ("*.lrxml") of the templates folder: the names
+     * holding a version "V<major>.<minor>.<patch>" first, highest first,
+     * then the others by name. Read afresh at every call.
+     */
+    QStringList templatesList();
+    //! Tells the user interface that the templates changed.
+    void updateTemplatesList();
+
+    /*!
+     * The \a total and \a available bytes of the internal storage's volume.
+     * False, with a log line, when the volume cannot be read or reports no
+     * size.
+     */
+    static bool getStorageSize(qint64 &total, qint64 &available);
+    int configuredNetworkStorageNbr() const { return m_networkStorages.size(); }
+    int connectedNetworkStorageNbr() const;
+    int configuredRemovableStorageNbr() const { return m_removableStorages.size(); }
+    int connectedRemovableStorageNbr() const;
+
+public slots:
+    //! Takes \a folderType as the browsed type; emits currentPathChanged() when it changes.
+    void setCurrentFolderType(const QString &folderType);
+    /*!
+     * Browses \a path below the root of \a folderType. The path is cleaned
+     * and kept inside the root: one that climbs out of it, also through a
+     * link, browses the root itself. Shares ("samba") are not browsed: the
+     * current directory becomes empty.
+     */
+    void setCurrentRelativePath(const QString &folderType, const QString &path);
+    //! Enters the sub-directory of row \a index.
+    void changeDirectory(int index);
+    //! Picks the sub-directory of row \a index; any other index drops the pick.
+    void selectDirectory(int index);
+    //! Goes up one directory, never above the type's root.
+    void goToParentDirectory();
+
+signals:
+    void currentPathChanged();
+
+private:
+    static int invalidIndex() { return C_InvalidIndex; }
+    // Shows the directory at absolutePath and drops the pick, which named a
+    // sub-directory of the directory shown before.
+    void browse(const QString &absolutePath);
+    // The first folder, in list order, whose mounted path is the cleaned
+    // path or one of its parents; rest receives the part below it ("" or
+    // starting with "/").
+    QSharedPointer<Folder> folderHoldingPath(const QString &path, QString *rest) const;
+
+public:
     // ---------------------------------------------------------------------
     // End of the browsing section.
     // ---------------------------------------------------------------------
@@ -322,4 +480,9 @@ private:
     QString m_testMessage;
 
     // Browsing state (see the browsing section above).
+    QString m_currentFolderType;
+    QString m_currentDirectory;
+    QString m_selectedSubDirectory;
+    int m_selectedDirectoryIndex = C_InvalidIndex;
+    OLM_FileInfo *m_subDirectories = new OLM_FileInfo(this);
 };

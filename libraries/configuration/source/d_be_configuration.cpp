@@ -639,6 +639,16 @@ QSharedPointer<DDirectoriesPaths> DBeConfiguration::directoriesPaths() const
     return m_directories->directoriesPaths();
 }
 
+QString DBeConfiguration::getMountedPathFromAdress(const QString &address, bool &ok) const
+{
+    return m_directories->getMountedPathFromAdress(address, ok);
+}
+
+QString DBeConfiguration::networkAddressToLocalDrive(const QString &address, bool &ok) const
+{
+    return m_directories->networkAddressToLocalDrive(address, ok);
+}
+
 ISyncManager *DBeConfiguration::syncManager() const
 {
     return m_directories->syncManager();
@@ -1039,6 +1049,7 @@ QString DBeConfiguration::addTemplateFile(const QString &sourcePath)
 {
     const QString fileName = copyIntoDirectory(sourcePath, templatesDirectoryPath());
     emit sigConfigurationChanged();
+    m_directories->updateTemplatesList();
     return fileName;
 }
 

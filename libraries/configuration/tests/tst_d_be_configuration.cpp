@@ -775,6 +775,7 @@ void TestBeConfiguration::templateFiles()
 
     QCOMPARE(configuration->addTemplateFile(source), QStringLiteral("report.lrxml"));
     QCOMPARE(readAll(templates + QStringLiteral("/report.lrxml")), QByteArray("new"));
+    QVERIFY(configuration->directories()->templatesList().contains(QStringLiteral("report.lrxml")));
 
     QCOMPARE(configuration->addTemplateFile(m_station->filePath(QStringLiteral("src/kept.lrxml"))),
         QStringLiteral("kept.lrxml"));

@@ -1,9 +1,12 @@
 #include "d_mount_table.h"
 
+#include "d_utilities_files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QStringList>
 
 namespace {
 
@@ -15,8 +18,8 @@ bool isOctalDigit(char c)
     return c >= '0' && c <= '7';
 }
 
-// The kernel writes blanks and back-slashes of a mount point as "\ooo".
-QByteArray decodeMountField(const QByteArray &field)
+// The kernel writes blanks and back-slashes of a field as "\ooo".
+QString decodeMountField(const QByteArray &field)
 {
     QByteArray decoded;
     decoded.reserve(field.size());
@@ -30,10 +33,76 @@ QByteArray decodeMountField(const QByteArray &field)
             decoded.append(field.at(i));
         }
     }
-    return decoded;
+    return QString::fromUtf8(decoded);
+}
+
+bool isOneOf(const QString &type, std::initializer_list<const char *> types)
+{
+    for (const char *candidate : types) {
+        if (type == QLatin1String(candidate))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
+
+bool DMountEntry::isSmbShare() const
+{
+    return isOneOf(type, {"cifs", "smb3", "smbfs"});
+}
+
+bool DMountEntry::isNetworkMount() const
+{
+    return isSmbShare() || isOneOf(type, {"nfs", "nfs4", "fuse.sshfs"});
+}
+
+bool DMountEntry::holds(const QString &absolutePath) const
+{
+    return QDir::isAbsolutePath(absolutePath) && isFileInDirectoryTree(mountPoint, absolutePath);
+}
+
+std::optional<DMountTable> DMountTable::read()
+{
+    QFile table(mountTablePath());
+    if (!table.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // procfs files report a size of 0, so read up to the end rather than by size.
+    return parse(table.readAll());
+}
+
+DMountTable DMountTable::parse(const QByteArray &text)
+{
+    DMountTable table;
+    const QList<QByteArray> lines = text.split('\n');
+    for (const QByteArray &line : lines) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 3)
+            continue;
+        table.m_entries.append({decodeMountField(fields.at(0)), QDir::cleanPath(decodeMountField(fields.at(1))),
+            decodeMountField(fields.at(2))});
+    }
+    return table;
+}
+
+std::optional<DMountEntry> DMountTable::mountHolding(const QString &absolutePath) const
+{
+    std::optional<DMountEntry> holder;
+    for (const DMountEntry &entry : m_entries) {
+        if (entry.holds(absolutePath) && (!holder || entry.mountPoint.size() >= holder->mountPoint.size()))
+            holder = entry;
+    }
+    return holder;
+}
+
+std::optional<DMountEntry> DMountTable::smbShareWithSource(const QString &source) const
+{
+    for (const DMountEntry &entry : m_entries) {
+        if (entry.isSmbShare() && entry.source.compare(source, Qt::CaseInsensitive) == 0)
+            return entry;
+    }
+    return std::nullopt;
+}
 
 QString mountTablePath()
 {
@@ -51,19 +120,13 @@ bool isActiveMountPoint(const QString &path)
 {
     if (path.isEmpty())
         return false;
-    QFile table(mountTablePath());
-    if (!table.open(QIODevice::ReadOnly))
+    const std::optional<DMountTable> table = DMountTable::read();
+    if (!table)
         return false;
-
     // The table names mount points by absolute paths; a relative path is taken from the current folder.
     const QString wanted = QDir::cleanPath(QDir::current().absoluteFilePath(path));
-    // procfs files report a size of 0, so read up to the end rather than by size.
-    const QList<QByteArray> lines = table.readAll().split('\n');
-    for (const QByteArray &line : lines) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() < 2)
-            continue;
-        if (QDir::cleanPath(QString::fromUtf8(decodeMountField(fields.at(1)))) == wanted)
+    for (const DMountEntry &entry : table->entries()) {
+        if (entry.mountPoint == wanted)
             return true;
     }
     return false;

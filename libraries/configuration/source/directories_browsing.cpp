@@ -1,0 +1,378 @@
+// Folder browsing, file paths, report templates and storage information of Directories.
+
+#include "directories.h"
+
+#include "d_mount_table.h"
+#include "d_utilities_files.h"
+#include "d_utilities_versions.h"
+#include "d_utilities_log.h"
+#include "file_info.h"
+#include "folder.h"
+#include "pre_configuration_management.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStorageInfo>
+#include <QUrl>
+#include <QVersionNumber>
+
+#include <algorithm>
+
+namespace {
+
+bool isBrowsableType(const QString &folderType)
+{
+    return folderType == Folder::C_folderTypeInternal || folderType == Folder::C_folderTypeRemovable;
+}
+
+// The local path of a local-file URL, else the text itself.
+QString localPathOf(const QString &pathOrUrl)
+{
+    const QUrl url(pathOrUrl);
+    return url.isValid() && url.isLocalFile() ? url.toLocalFile() : pathOrUrl;
+}
+
+// The path as the mount table names it: links resolved where the path
+// exists, otherwise only made absolute and cleaned.
+QString resolvedPath(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+} // namespace
+
+bool Directories::isSelectedFolderEditable() const
+{
+    return !m_selectedFolder.isNull();
+}
+
+bool Directories::isSelectedFolderDeletable() const
+{
+    return m_selectedFolder && m_selectedFolder->canDelete();
+}
+
+QString Directories::getRelativePath(const QString &folderType, const QString &path) const
+{
+    QString relative = addLastPathSepIfNeeded(path);
+    if (isBrowsableType(folderType) || folderType == Folder::C_folderTypeNetwork) {
+        const QString root = addLastPathSepIfNeeded(rootPath(folderType));
+        if (!root.isEmpty() && relative.startsWith(root))
+            relative = relative.mid(root.size());
+    }
+    return delLastPathSepIfPresent(relative);
+}
+
+void Directories::setCurrentFolderType(const QString &folderType)
+{
+    if (folderType == m_currentFolderType)
+        return;
+    m_currentFolderType = folderType;
+    emit currentPathChanged();
+}
+
+void Directories::setCurrentRelativePath(const QString &folderType, const QString &path)
+{
+    m_currentFolderType = folderType;
+    if (!isBrowsableType(folderType)) {
+        // Shares are not browsed here; an unknown type has no root to browse.
+        m_currentDirectory.clear();
+        m_selectedSubDirectory.clear();
+        m_selectedDirectoryIndex = C_InvalidIndex;
+        emit currentPathChanged();
+        return;
+    }
+    const QString root = QDir::cleanPath(rootPath(folderType));
+    const QString wanted = QDir::cleanPath(root + QLatin1Char('/') + path);
+    // The browser never leaves the root, neither by ".." nor through a link.
+    if (isFileInDirectoryTree(root, wanted) && isFileInDirectoryTree(resolvedPath(root), resolvedPath(wanted))) {
+        browse(wanted);
+    } else {
+        D_LOG(warning) << "WARNING: path outside of the" << folderType << "storage, its root is shown:" << path;
+        browse(root);
+    }
+}
+
+void Directories::changeDirectory(int index)
+{
+    const QSharedPointer<FileInfo> entry = m_subDirectories->m_items.value(index);
+    if (entry) {
+        browse(entry->fFPth());
+    } else {
+        m_selectedDirectoryIndex = C_InvalidIndex;
+    }
+}
+
+void Directories::selectDirectory(int index)
+{
+    const QSharedPointer<FileInfo> entry = m_subDirectories->m_items.value(index);
+    m_selectedSubDirectory = entry ? entry->name() : QString();
+    m_selectedDirectoryIndex = entry ? index : C_InvalidIndex;
+    emit currentPathChanged();
+}
+
+void Directories::goToParentDirectory()
+{
+    if (m_currentDirectory.isEmpty())
+        return;
+    const QString root = QDir::cleanPath(rootPath(m_currentFolderType));
+    const QString parent = QFileInfo(m_currentDirectory).path();
+    browse(isFileInDirectoryTree(root, parent) ? parent : root);
+}
+
+void Directories::browse(const QString &absolutePath)
+{
+    m_currentDirectory = absolutePath;
+    m_selectedSubDirectory.clear();
+    m_selectedDirectoryIndex = C_InvalidIndex;
+    updateSubDirectoriesModel();
+}
+
+void Directories::updateSubDirectoriesModel()
+{
+    m_subDirectories->clear();
+    if (!m_currentDirectory.isEmpty()) {
+        const QString root = rootPath(m_currentFolderType);
+        const QFileInfoList entries = QDir(m_currentDirectory)
+                                          .entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks,
+                                              QDir::DirsFirst | QDir::Name);
+        for (const QFileInfo &entry : entries)
+            m_subDirectories->append(FileInfo::create(entry, root, m_currentFolderType));
+    }
+    emit currentPathChanged();
+}
+
+QString Directories::currentPath() const
+{
+    const QString relative = getRelativePath(m_currentFolderType, m_currentDirectory);
+    if (m_selectedSubDirectory.isEmpty())
+        return relative;
+    return relative.isEmpty() ? m_selectedSubDirectory : relative + QLatin1Char('/') + m_selectedSubDirectory;
+}
+
+QString Directories::currentRelativePath() const
+{
+    const QString relative = getRelativePath(m_currentFolderType, m_currentDirectory);
+    return relative.isEmpty() ? QStringLiteral(".") : relative;
+}
+
+bool Directories::currentPathHasParent() const
+{
+    return !getRelativePath(m_currentFolderType, m_currentDirectory).isEmpty();
+}
+
+bool Directories::isCurrentDirectoryValid() const
+{
+    return !m_currentDirectory.isEmpty() && QFileInfo(m_currentDirectory).isDir();
+}
+
+QStringList Directories::getFilesForPath(const QString &path, const QStringList &filters) const
+{
+    // An empty path would list the process's current folder.
+    if (path.isEmpty())
+        return {};
+    return QDir(path).entryList(filters, QDir::Files | QDir::NoSymLinks, QDir::Name);
+}
+
+QString Directories::getPathOfFile(const QString &filePath) const
+{
+    return QFileInfo(filePath).path();
+}
+
+QString Directories::getNameOfFile(const QString &filePath) const
+{
+    return QFileInfo(filePath).fileName();
+}
+
+QUrl Directories::getUrlOfFile(const QString &filePath) const
+{
+    if (filePath.isEmpty())
+        return QUrl();
+    // A plain path is taken whole: "#" or "?" in a file name is no URL part.
+    const QUrl parsed(filePath);
+    if (parsed.scheme().size() < 2)
+        return QUrl::fromLocalFile(filePath);
+    QUrl url(parsed);
+    url.setScheme(QStringLiteral("file"));
+    return url;
+}
+
+QString Directories::uriToPath(const QString &uri) const
+{
+    return localPathOf(uri);
+}
+
+bool Directories::isFileMatchingMode(const QString &filePath, bool isExternalMode) const
+{
+    const QString localPath = localPathOf(filePath);
+    bool onNetwork = false;
+    if (localPath.startsWith(QLatin1String("\\\\"))) {
+        D_LOG(debug) << "UNC path detected.";
+        onNetwork = true;
+    } else if (const std::optional<DMountTable> table = DMountTable::read()) {
+        const std::optional<DMountEntry> mount = table->mountHolding(resolvedPath(localPath));
+        onNetwork = mount && mount->isNetworkMount();
+    }
+    return onNetwork == isExternalMode;
+}
+
+QString Directories::getFolderPathFromAlias(const QString &alias, const QString &defaultPath) const
+{
+    if (alias.isEmpty())
+        return defaultPath;
+    for (const QSharedPointer<Folder> &folder : m_folders->m_items) {
+        if (folder && folder->aliasName() == alias)
+            return folder->path();
+    }
+    return defaultPath;
+}
+
+QString Directories::getFolderPathFromAlias(const QString &alias) const
+{
+    return getFolderPathFromAlias(alias, QString());
+}
+
+QSharedPointer<Folder> Directories::folderHoldingPath(const QString &path, QString *rest) const
+{
+    const QString cleanPath = QDir::cleanPath(path);
+    if (!QDir::isAbsolutePath(cleanPath))
+        return {};
+    for (const QSharedPointer<Folder> &folder : m_folders->m_items) {
+        const QString mountedPath = folder ? QDir::cleanPath(folder->mountedPath()) : QString();
+        // Cut at path components: RESULTS_OLD/x is not inside RESULTS.
+        if (!mountedPath.isEmpty() && isFileInDirectoryTree(mountedPath, cleanPath)) {
+            *rest = cleanPath.mid(mountedPath.size());
+            return folder;
+        }
+    }
+    return {};
+}
+
+QString Directories::getPathRelativeToItsAlias(const QString &path) const
+{
+    QString rest;
+    const QSharedPointer<Folder> folder = folderHoldingPath(path, &rest);
+    return delLastPathSepIfPresent(folder ? folder->aliasName() + rest : path);
+}
+
+QString Directories::getAddressFromPath(const QString &path) const
+{
+    QString rest;
+    const QSharedPointer<Folder> folder = folderHoldingPath(path, &rest);
+    return folder ? folder->address() + QLatin1Char('/') + folder->path() : path;
+}
+
+QVariantMap Directories::getWindowsNetworkPath(const QString &path) const
+{
+    if (path.isEmpty()) {
+        D_LOG(critical) << "ERROR: path is empty";
+        return {};
+    }
+    const QString localPath = localPathOf(path);
+    if (QDir::isRelativePath(localPath))
+        return {};
+    const QFileInfo file(localPath);
+    const QString folderPath = resolvedPath(file.absolutePath());
+    const std::optional<DMountTable> table = DMountTable::read();
+    if (!table)
+        return {};
+    const std::optional<DMountEntry> mount = table->mountHolding(folderPath);
+    if (!mount || !mount->isSmbShare())
+        return {};
+
+    QString address = mount->source;
+    while (address.startsWith(QLatin1Char('/')))
+        address.remove(0, 1);
+    const QString inShare = addLastPathSepIfNeeded(QDir(mount->mountPoint).relativeFilePath(folderPath));
+    return {
+        {QStringLiteral("adress"), address},
+        {QStringLiteral("path"), inShare == QLatin1String("./") ? QString() : inShare},
+        {QStringLiteral("name"), file.fileName()},
+    };
+}
+
+QString Directories::getMountedPathFromAdress(const QString &address, bool &connected) const
+{
+    if (address.isEmpty())
+        return {};
+    for (const QSharedPointer<Folder> &folder : m_folders->m_items) {
+        if (folder && folder->type() == Folder::C_folderTypeNetwork && folder->networkAdress() == address) {
+            connected = m_networkStorages.value(folder->aliasName(), false);
+            return connected ? folder->mountedPath() : folder->aliasName();
+        }
+    }
+    return {};
+}
+
+QString Directories::networkAddressToLocalDrive(const QString &address, bool &found) const
+{
+    const QStringList parts = address.split(QLatin1Char('/'));
+    if (parts.size() < 2)
+        return {};
+    const std::optional<DMountTable> table = DMountTable::read();
+    if (!table)
+        return {};
+    const std::optional<DMountEntry> share =
+        table->smbShareWithSource(QStringLiteral("//%1/%2").arg(parts.at(0), parts.at(1)));
+    found = share.has_value();
+    return share ? addLastPathSepIfNeeded(share->mountPoint) : QString();
+}
+
+QStringList Directories::templatesList()
+{
+    static const QRegularExpression versionPattern(QStringLiteral("V(\\d+)\\.(\\d+)\\.(\\d+)"));
+    QVector<QPair<QVersionNumber, QString>> versioned;
+    QStringList plain;
+    const QStringList names =
+        getFilesForPath(getTemplatesDirectoryPath(), QStringList{QStringLiteral("*.lrxml")});
+    for (const QString &name : names) {
+        const QRegularExpressionMatch match = versionPattern.match(name);
+        if (match.hasMatch()) {
+            versioned.append({QVersionNumber(match.captured(1).toInt(), match.captured(2).toInt(),
+                                  match.captured(3).toInt()),
+                name});
+        } else {
+            plain.append(name);
+        }
+    }
+    std::stable_sort(versioned.begin(), versioned.end(),
+        [](const auto &left, const auto &right) { return left.first > right.first; });
+    QStringList list;
+    for (const auto &entry : qAsConst(versioned))
+        list.append(entry.second);
+    return list + plain;
+}
+
+void Directories::updateTemplatesList()
+{
+    emit sigDirectoriesChanged();
+}
+
+bool Directories::getStorageSize(qint64 &total, qint64 &available)
+{
+    const QString root = QFileInfo(getInternalStorageDirectoryPath()).canonicalFilePath();
+    const QStorageInfo storage(root);
+    if (root.isEmpty() || !storage.isValid()) {
+        D_STATIC_LOG(critical) << "ERROR: Failure to get root storage info";
+        return false;
+    }
+    total = storage.bytesTotal();
+    available = storage.bytesAvailable();
+    if (total < 1) {
+        D_STATIC_LOG(critical) << "ERROR: Invalid root storage size:" << total;
+        return false;
+    }
+    return true;
+}
+
+int Directories::connectedNetworkStorageNbr() const
+{
+    return int(std::count(m_networkStorages.cbegin(), m_networkStorages.cend(), true));
+}
+
+int Directories::connectedRemovableStorageNbr() const
+{
+    return int(std::count(m_removableStorages.cbegin(), m_removableStorages.cend(), true));
+}
