@@ -8,7 +8,6 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>

@@ -25,6 +25,7 @@
 #include <QReadLocker>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 #include <QTimeZone>
 #include <QUuid>
 #include <QWriteLocker>
@@ -211,6 +212,7 @@ DBeConfiguration::DBeConfiguration(const QString &configurationDirectoryPath, co
     loadSettings();
 
     Directories::registerClass();
+    SequenceIoRelation::registerClass();
     publishToQml();
     buildFormatLists();
     readTimeZoneTable();

@@ -4,6 +4,7 @@
 #include <access_control_manager.h>
 #include <d_directories_paths.h>
 #include <date_time.h>
+#include <gui_engine.h>
 #include <json_tools.h>
 #include <keyboard_management.h>
 #include <log_capture.h>
@@ -17,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -106,6 +108,7 @@ private slots:
 
     void configParameterAndLogger();
     void withoutGuiEngineConstructionCompletes();
+    void publishedThroughTheGuiEngine();
     void instanceAndQmlRegistration();
 
 private:
@@ -874,6 +877,32 @@ void TestBeConfiguration::withoutGuiEngineConstructionCompletes()
     QVERIFY(!configuration->timezones().isEmpty());
 }
 
+void TestBeConfiguration::publishedThroughTheGuiEngine()
+{
+    QQmlApplicationEngine engine;
+    GuiEngine gui(&engine);
+    gui.setContext();
+    QVERIFY(gui.isValid());
+
+    auto configuration = makeConfiguration(R"({"general": {"workplace_name": "ST1"}})");
+
+    QQmlContext *context = engine.rootContext();
+    QCOMPARE(context->contextProperty(QStringLiteral("beConfig")).value<QObject *>(), configuration.get());
+    QCOMPARE(context->contextProperty(QStringLiteral("directories")).value<QObject *>(),
+        static_cast<QObject *>(configuration->directories()));
+    QCOMPARE(context->contextProperty(QStringLiteral("dateTime")).value<QObject *>(),
+        static_cast<QObject *>(configuration->dateTime()));
+    QQmlComponent reader(&engine);
+    reader.setData("import QtQml 2.15\nQtObject { property string workplace: beConfig.workplaceName }\n", QUrl());
+    std::unique_ptr<QObject> object(reader.create());
+    QVERIFY2(object, qPrintable(reader.errorString()));
+    QCOMPARE(object->property("workplace").toString(), QStringLiteral("ST1"));
+    object.reset();
+    context->setContextProperty(QStringLiteral("beConfig"), nullptr);
+    context->setContextProperty(QStringLiteral("directories"), nullptr);
+    context->setContextProperty(QStringLiteral("dateTime"), nullptr);
+}
+
 void TestBeConfiguration::instanceAndQmlRegistration()
 {
     // The station's instance, over the pre-configuration's directory; in
@@ -897,6 +926,7 @@ void TestBeConfiguration::instanceAndQmlRegistration()
     QVERIFY(directories.isError());
     QVERIFY2(directories.errorString().contains(QStringLiteral("interface")), qPrintable(directories.errorString()));
 
+    QVERIFY(instance->addSequenceIoRelation(3, QStringLiteral("P")));
     engine.rootContext()->setContextProperty(QStringLiteral("beConfig"), instance);
     QQmlComponent reader(&engine);
     reader.setData("import QtQml 2.15\nQtObject {\n"
@@ -907,8 +937,9 @@ void TestBeConfiguration::instanceAndQmlRegistration()
     std::unique_ptr<QObject> object(reader.create());
     QVERIFY2(object, qPrintable(reader.errorString()));
     QCOMPARE(object->property("workplace").toString(), QStringLiteral("ST5"));
-    QCOMPARE(object->property("relations").toInt(), 0);
+    QCOMPARE(object->property("relations").toInt(), 1);
     QCOMPARE(object->property("formatted").toString(), QStringLiteral("05/03/2024"));
+    object.reset();
     delete instance;
     QVERIFY(!DBeConfiguration::getInstance());
 }
