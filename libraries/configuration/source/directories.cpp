@@ -111,8 +111,11 @@ Directories::Directories(const QString &databasePath, const QString &trashPath, 
     , m_resetWatchdog(new QTimer(this))
     , m_connectionTestTimer(new QTimer(this))
 {
-    for (QTimer *timer : { m_resetMinimumTimer, m_resetIdleWaitTimer, m_resetWatchdog, m_connectionTestTimer })
+    // Precise: a coarse timer may fire early, and the reset must never report before its minimum duration.
+    for (QTimer *timer : { m_resetMinimumTimer, m_resetIdleWaitTimer, m_resetWatchdog, m_connectionTestTimer }) {
         timer->setSingleShot(true);
+        timer->setTimerType(Qt::PreciseTimer);
+    }
     setTimings(m_timings);
     connect(m_resetMinimumTimer, &QTimer::timeout, this, &Directories::onResetMinimumElapsed);
     connect(m_resetIdleWaitTimer, &QTimer::timeout, this, &Directories::onResetIdleWaitExpired);

@@ -255,8 +255,12 @@ int Directories::computeResetSyncWatchdogMs()
 {
     qint64 files = 0;
     for (const QString &role : c_synchronizedRoles) {
-        const QDir directory(getLocalFolderPathByRole(role));
-        files += directory.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::System).size();
+        const QFileInfoList entries = QDir(getLocalFolderPathByRole(role))
+                                          .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QFileInfo &entry : entries) {
+            if (entry.isFile() && !entry.isSymLink())
+                ++files;
+        }
     }
     return int(qMin<qint64>(c_watchdogBaseMs + c_watchdogPerFileMs * files, c_watchdogMaximumMs));
 }

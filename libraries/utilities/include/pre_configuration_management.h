@@ -68,6 +68,13 @@ public:
      * failure is logged and the path returned all the same.
      */
     static QString getDataStorageRootPath(const QString &subPath, bool create);
+    /*!
+     * Roots every storage path in \a root instead of the application-data
+     * location, for the rest of the process; for tests, which keep the
+     * storage roots in a temporary folder. An empty \a root restores the
+     * standard location. Call it on the main thread before other threads start.
+     */
+    static void overrideDataStorageRootPath(const QString &root);
     static QString getInternalStorageDirectoryPath();
     //! Where network shares are mounted.
     static QString getMountingStorageDirectoryPath();

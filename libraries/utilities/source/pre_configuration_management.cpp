@@ -276,9 +276,27 @@ bool PreConfiguration::updateData(const QString &key, const QVariant &value)
     return true;
 }
 
+namespace {
+
+QString &dataStorageRootOverride()
+{
+    static QString root;
+    return root;
+}
+
+} // namespace
+
+void PreConfiguration::overrideDataStorageRootPath(const QString &root)
+{
+    dataStorageRootOverride() = root;
+}
+
 QString PreConfiguration::getDataStorageRootPath(const QString &subPath, bool create)
 {
-    const QString root = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/media");
+    const QString &rootOverride = dataStorageRootOverride();
+    const QString root = !rootOverride.isEmpty()
+        ? rootOverride
+        : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/media");
     if (subPath.isEmpty())
         return root;
     const QString path = joined(root, subPath);

@@ -1,0 +1,322 @@
+#include "directories.h"
+#include "fake_share_manager.h"
+#include "fake_sync_manager.h"
+#include "storage_roots.h"
+
+#include "d_directories_paths.h"
+#include "log_capture.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using SysconfigTest::FakeShareManagerFactory;
+using SysconfigTest::FakeSyncManagerFactory;
+
+namespace {
+
+QJsonObject json(const char *text)
+{
+    return QJsonDocument::fromJson(text).object();
+}
+
+QStringList aliasNames(const Directories &directories)
+{
+    QStringList names;
+    for (const QSharedPointer<Folder> &folder : directories.folders()->m_items)
+        names << folder->aliasName();
+    return names;
+}
+
+} // namespace
+
+class TestDirectories : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void defaultAliasesWithoutFolders();
+    void shareFolderSavedAndReloadedIsUnchanged();
+    void roleGivenBackIsNotSaved();
+    void unsafeAliasesAreRefused_data();
+    void unsafeAliasesAreRefused();
+    void unsafeEntriesAreSkippedWhenLoading();
+    void duplicateAndUnknownAliases();
+    void roleOfAMissingFolderReadsLocally();
+    void certificatesFallBackToTheirOwnName();
+    void builtInAliasesCannotBeDeleted();
+    void removableStorageAddsTheUsbAlias();
+
+private:
+    std::unique_ptr<Directories> makeDirectories(const QJsonObject &configuration = QJsonObject());
+
+    QTemporaryDir m_root;
+    std::unique_ptr<FakeSyncManagerFactory> m_sync;
+    std::unique_ptr<FakeShareManagerFactory> m_shares;
+};
+
+void TestDirectories::initTestCase()
+{
+    QVERIFY(m_root.isValid());
+    QVERIFY(SysconfigTest::useStorageRoots(m_root.path()));
+}
+
+void TestDirectories::init()
+{
+    m_sync = std::make_unique<FakeSyncManagerFactory>();
+    m_shares = std::make_unique<FakeShareManagerFactory>();
+}
+
+void TestDirectories::cleanup()
+{
+    m_shares.reset();
+    m_sync.reset();
+}
+
+std::unique_ptr<Directories> TestDirectories::makeDirectories(const QJsonObject &configuration)
+{
+    auto directories = std::make_unique<Directories>(m_root.filePath("sync_tracker.db"), m_root.filePath("trash"),
+        QString(), 60000, QStringList());
+    QJsonValue root(configuration);
+    directories->loadSettings(root);
+    return directories;
+}
+
+void TestDirectories::defaultAliasesWithoutFolders()
+{
+    const auto directories = makeDirectories(json(R"({"general": {}})"));
+    QCOMPARE(aliasNames(*directories),
+        (QStringList { "CERTIFICATES", "MEDIA", "PDF_RESULTS", "RAW_RESULTS", "SCRIPTS", "SEQUENCES", "TEMPLATES",
+            "TOOL_BACKUPS" }));
+    for (const QString &role : directories->folderRoles().keys())
+        QCOMPARE(directories->folderRoles().value(role), role);
+    QCOMPARE(directories->folderRoles().size(), 8);
+
+    const QString results = PreConfiguration::getInternalStorageDirectoryPath() + QStringLiteral("/reports/database");
+    const auto paths = directories->directoriesPaths();
+    QCOMPARE(paths->getPath(QStringLiteral("results"), DDirectoriesPaths::C_pathTypeLoad), results);
+    QCOMPARE(paths->getPath(QStringLiteral("results"), DDirectoriesPaths::C_pathTypeSave), results);
+    QVERIFY(QFileInfo(results).isDir());
+    QVERIFY(!directories->hasSynchronizedDistantFolder());
+
+    QJsonObject saved = json(R"({"general": {}, "folders": [], "foldersRoles": {}})");
+    directories->saveSettings(saved);
+    QCOMPARE(saved, json(R"({"general": {}})"));
+}
+
+void TestDirectories::shareFolderSavedAndReloadedIsUnchanged()
+{
+    QJsonObject configuration;
+    {
+        const auto directories = makeDirectories();
+        QCOMPARE(directories->setFolderAlias(QString(), QStringLiteral("results"), QStringLiteral("samba"),
+                     QStringLiteral("NAS"), QStringLiteral("data"), QStringLiteral("WORKGROUP"),
+                     QStringLiteral("10.0.0.5"), QStringLiteral("op"), QStringLiteral("s3cret"), true),
+            QString());
+        bool found = false;
+        const auto folder = directories->getFolderByName(QStringLiteral("nas"), found);
+        QVERIFY(found);
+        QCOMPARE(directories->getRoleOfFolder(folder->id()), QStringLiteral("results"));
+        QVERIFY(directories->hasSynchronizedDistantFolder());
+        QCOMPARE(m_sync->manager()->directories.value(QStringLiteral("NAS")),
+            qMakePair(directories->getLocalDatabasesDirectoryPath(), folder->mountedPath()));
+        directories->saveSettings(configuration);
+    }
+
+    const QJsonArray folders = configuration.value(QStringLiteral("folders")).toArray();
+    QCOMPARE(folders.size(), 1);
+    const QJsonObject entry = folders.first().toObject();
+    QVERIFY(!entry.value(QStringLiteral("password")).toString().isEmpty());
+    QVERIFY(entry.value(QStringLiteral("password")).toString() != QStringLiteral("s3cret"));
+    QVERIFY(!QJsonDocument(configuration).toJson().contains("s3cret"));
+    QCOMPARE(configuration.value(QStringLiteral("foldersRoles")).toObject(),
+        (QJsonObject { { "results", entry.value(QStringLiteral("id")) } }));
+
+    const auto reloaded = makeDirectories(configuration);
+    bool found = false;
+    const auto folder = reloaded->getFolderById(entry.value(QStringLiteral("id")).toString(), found);
+    QVERIFY(found);
+    QVERIFY(!folder->update(QStringLiteral("samba"), QStringLiteral("NAS"), QStringLiteral("data"),
+        QStringLiteral("WORKGROUP"), QStringLiteral("10.0.0.5"), QStringLiteral("op"), QStringLiteral("s3cret"), true,
+        false));
+    QVERIFY(!folder->update(QStringLiteral("samba"), QStringLiteral("NAS"), QStringLiteral("data"),
+        QStringLiteral("WORKGROUP"), QStringLiteral("10.0.0.5"), QStringLiteral("op"),
+        entry.value(QStringLiteral("password")).toString(), true, true));
+    QCOMPARE(m_shares->last()->settings().password, QStringLiteral("s3cret"));
+    QCOMPARE(reloaded->getRoleOfFolder(folder->id()), QStringLiteral("results"));
+}
+
+void TestDirectories::roleGivenBackIsNotSaved()
+{
+    const auto directories = makeDirectories();
+    QCOMPARE(directories->setFolderAlias(QString(), QStringLiteral("pdfResults"), QStringLiteral("samba"),
+                 QStringLiteral("NAS"), QStringLiteral("data"), QString(), QStringLiteral("10.0.0.5"), QString(),
+                 QString(), true),
+        QString());
+    bool found = false;
+    const QString id = directories->getFolderByName(QStringLiteral("NAS"), found)->id();
+    QCOMPARE(directories->setFolderAlias(id, QStringLiteral("undefined"), QStringLiteral("samba"),
+                 QStringLiteral("NAS"), QStringLiteral("data"), QString(), QStringLiteral("10.0.0.5"), QString(),
+                 QString(), true),
+        QString());
+    QCOMPARE(directories->getRoleOfFolder(id), QStringLiteral("undefined"));
+    QVERIFY(!m_sync->manager()->directories.contains(QStringLiteral("NAS")));
+
+    QJsonObject saved;
+    directories->saveSettings(saved);
+    QVERIFY(!saved.contains(QStringLiteral("foldersRoles")));
+    QCOMPARE(saved.value(QStringLiteral("folders")).toArray().size(), 1);
+}
+
+void TestDirectories::unsafeAliasesAreRefused_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("aliasName");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("answer");
+
+    QTest::newRow("climbing share") << "samba" << "../outside" << "data" << "Directories_Invalid_alias_name";
+    QTest::newRow("climbing internal") << "internal" << "../outside" << "x" << "Directories_Invalid_alias_name";
+    QTest::newRow("slash") << "samba" << "a/b" << "data" << "Directories_Invalid_alias_name";
+    QTest::newRow("backslash") << "samba" << "a\\b" << "data" << "Directories_Invalid_alias_name";
+    QTest::newRow("dot-dot") << "samba" << ".." << "data" << "Directories_Invalid_alias_name";
+    QTest::newRow("empty") << "internal" << "" << "x" << "Directories_Invalid_alias_name";
+    QTest::newRow("internal path") << "internal" << "MINE" << "../../outside" << "Directories_Invalid_folder_path";
+    QTest::newRow("absolute path") << "external" << "MINE" << "/etc" << "Directories_Invalid_folder_path";
+}
+
+void TestDirectories::unsafeAliasesAreRefused()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, aliasName);
+    QFETCH(QString, path);
+    const auto directories = makeDirectories();
+    const int before = directories->folders()->length();
+    QSignalSpy changed(directories.get(), &Directories::sigDirectoriesChanged);
+    QTEST(directories->setFolderAlias(QString(), QStringLiteral("undefined"), type, aliasName, path, QString(), QStringLiteral("10.0.0.5"), QString(),
+              QString(), true),
+        "answer");
+    QCOMPARE(directories->folders()->length(), before);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(m_shares->createdCount(), 0);
+    QVERIFY(!QFileInfo::exists(m_root.filePath(QStringLiteral("outside"))));
+
+    // A change of an existing folder is refused as well.
+    bool found = false;
+    const QString id = directories->getFolderByName(QStringLiteral("MEDIA"), found)->id();
+    QTEST(directories->setFolderAlias(id, QStringLiteral("media"), QStringLiteral("internal"),
+              aliasName, path, QString(), QString(), QString(), QString(), true),
+        "answer");
+    QCOMPARE(directories->getFolderById(id, found)->aliasName(), QStringLiteral("MEDIA"));
+}
+
+void TestDirectories::unsafeEntriesAreSkippedWhenLoading()
+{
+    StationTest::LogCapture log;
+    const auto directories = makeDirectories(json(R"({"folders": [
+        {"id": "{7d1c0a52-7a4c-4a59-9d3e-3a0d0b7e8f11}", "type": "samba", "aliasName": "../outside", "path": "d"},
+        {"id": "{7d1c0a52-7a4c-4a59-9d3e-3a0d0b7e8f12}", "type": "internal", "aliasName": "UP", "path": "../../x"},
+        {"id": "{7d1c0a52-7a4c-4a59-9d3e-3a0d0b7e8f13}", "type": "internal", "aliasName": "FINE", "path": "fine"}
+    ]})"));
+    QVERIFY(aliasNames(*directories).contains(QStringLiteral("FINE")));
+    QCOMPARE(directories->folders()->length(), 9);
+    QCOMPARE(log.count(QStringLiteral("ERROR: Folder alias skipped:")), 2);
+    QCOMPARE(m_shares->createdCount(), 0);
+    QVERIFY(!QFileInfo::exists(m_root.filePath(QStringLiteral("outside"))));
+    QVERIFY(!QFileInfo::exists(m_root.filePath(QStringLiteral("x"))));
+}
+
+void TestDirectories::duplicateAndUnknownAliases()
+{
+    const auto directories = makeDirectories();
+    QVERIFY(!directories->isThisAliasAvailable(QStringLiteral("usb")));
+    QVERIFY(!directories->isThisAliasAvailable(QStringLiteral("Sequences")));
+    QVERIFY(directories->isThisAliasAvailable(QStringLiteral("NEW")));
+    QCOMPARE(directories->setFolderAlias(QString(), QStringLiteral("undefined"), QStringLiteral("internal"),
+                 QStringLiteral("Sequences"), QStringLiteral("s"), QString(), QString(), QString(), QString(), true),
+        QStringLiteral("Directories_Duplicate_alias"));
+    QCOMPARE(directories->setFolderAlias(QStringLiteral("{00000000-0000-0000-0000-000000000001}"),
+                 QStringLiteral("undefined"), QStringLiteral("internal"), QStringLiteral("X"), QStringLiteral("x"),
+                 QString(), QString(), QString(), QString(), true),
+        QStringLiteral("Directories_Failure_to_find_this_alias_in_the_list"));
+    QVERIFY(directories->getAliasesWithRole(QStringLiteral("undefined")).isEmpty());
+}
+
+void TestDirectories::roleOfAMissingFolderReadsLocally()
+{
+    const auto directories = makeDirectories(json(R"({"foldersRoles": {"media": "{5b0e7f0a-1111-4c2c-9a8e-000000000001}"}})"));
+    QSignalSpy unavailable(directories.get(), &Directories::folderAliasUnavailable);
+    QCOMPARE(directories->getMediaDirectoryPath(), directories->getLocalMediaDirectoryPath());
+    QCOMPARE(unavailable.count(), 1);
+    QVERIFY(unavailable.first().first().toString().startsWith(
+        QStringLiteral("Directories_ERROR__Failure_to_find_the_alias_folder____1_")));
+    QVERIFY(unavailable.first().first().toString().contains(QStringLiteral("{5b0e7f0a-1111-4c2c-9a8e-000000000001}")));
+    QCOMPARE(directories->getMediaDirectoryPath(), directories->getLocalMediaDirectoryPath());
+    QCOMPARE(unavailable.count(), 2);
+}
+
+void TestDirectories::certificatesFallBackToTheirOwnName()
+{
+    const auto directories = makeDirectories();
+    bool found = false;
+    QCOMPARE(directories->getFolderByName(QStringLiteral("CERTIFICATES"), found)->path(),
+        QStringLiteral(".config/certificates"));
+    QCOMPARE(directories->getDefaultRelativePathForRole(QStringLiteral("certificates")), QStringLiteral("certificates"));
+    QCOMPARE(directories->getDefaultRelativePathForRole(QStringLiteral("media")), QStringLiteral("media"));
+    StationTest::LogCapture log;
+    QCOMPARE(directories->getLocalFolderPathByRole(QStringLiteral("nothing")),
+        PreConfiguration::getInternalStorageDirectoryPath() + QStringLiteral("/nothing"));
+    QVERIFY(log.contains(QStringLiteral("WARNING: No internal folder found for role:")));
+}
+
+void TestDirectories::builtInAliasesCannotBeDeleted()
+{
+    const auto directories = makeDirectories();
+    QCOMPARE(directories->setFolderAlias(QString(), QStringLiteral("undefined"), QStringLiteral("internal"),
+                 QStringLiteral("MINE"), QStringLiteral("mine"), QString(), QString(), QString(), QString(), true),
+        QString());
+    const int media = aliasNames(*directories).indexOf(QStringLiteral("MEDIA"));
+    directories->selectFolder(media);
+    QCOMPARE(directories->selectedFolder()->aliasName(), QStringLiteral("MEDIA"));
+    directories->deleteSelectedFolder();
+    QVERIFY(aliasNames(*directories).contains(QStringLiteral("MEDIA")));
+
+    QSignalSpy selected(directories.get(), &Directories::selectedFolderChanged);
+    directories->selectFolder(aliasNames(*directories).indexOf(QStringLiteral("MINE")));
+    directories->deleteSelectedFolder();
+    QVERIFY(!aliasNames(*directories).contains(QStringLiteral("MINE")));
+    QCOMPARE(directories->selectedFolderIndex(), -1);
+    QVERIFY(!directories->selectedFolder());
+    QCOMPARE(selected.count(), 2);
+}
+
+void TestDirectories::removableStorageAddsTheUsbAlias()
+{
+    const auto directories = makeDirectories();
+    QSignalSpy state(directories.get(), &Directories::removableStorageStateChanged);
+    QVERIFY(QMetaObject::invokeMethod(directories.get(), "sltRemovableStorageStateChanged", Q_ARG(bool, true)));
+    QVERIFY(aliasNames(*directories).contains(QStringLiteral("USB")));
+    QCOMPARE(directories->folderRoles().value(QStringLiteral("usb")), QStringLiteral("usb"));
+    QCOMPARE(state.count(), 1);
+
+    QVERIFY(QMetaObject::invokeMethod(directories.get(), "sltRemovableStorageStateChanged", Q_ARG(bool, false)));
+    QVERIFY(!aliasNames(*directories).contains(QStringLiteral("USB")));
+    QVERIFY(!directories->folderRoles().contains(QStringLiteral("usb")));
+    QCOMPARE(state.count(), 2);
+
+    QJsonObject saved;
+    directories->saveSettings(saved);
+    QVERIFY(saved.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestDirectories)
+#include "tst_directories.moc"

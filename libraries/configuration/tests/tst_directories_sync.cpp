@@ -1,0 +1,419 @@
+#include "directories.h"
+#include "fake_share_manager.h"
+#include "fake_sync_manager.h"
+#include "i_sync_manager.h"
+#include "storage_roots.h"
+
+#include "d_directories_paths.h"
+#include "log_capture.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using SysconfigTest::FakeShareManager;
+using SysconfigTest::FakeShareManagerFactory;
+using SysconfigTest::FakeSyncManager;
+using SysconfigTest::FakeSyncManagerFactory;
+
+
+namespace {
+
+const char c_shareFolders[] = R"({"folders": [
+    {"id": "{2a1d5c9e-0000-4000-8000-000000000001}", "type": "samba", "aliasName": "NAS", "path": "data",
+     "address": "10.0.0.5", "enabled": true},
+    {"id": "{2a1d5c9e-0000-4000-8000-000000000002}", "type": "samba", "aliasName": "NAS2", "path": "data",
+     "address": "10.0.0.6", "enabled": true}
+], "foldersRoles": {"results": "{2a1d5c9e-0000-4000-8000-000000000001}"}})";
+
+void writeFiles(const QString &directory, int count)
+{
+    QDir().mkpath(directory);
+    for (int i = 0; i < count; ++i) {
+        QFile file(directory + QStringLiteral("/f%1.txt").arg(i));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+}
+
+} // namespace
+
+class TestDirectoriesSync : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void defaultTimings();
+
+    void connectionTestSucceeds();
+    void connectionTestFailures_data();
+    void connectionTestFailures();
+    void secondTestDuringCleanupIsRefused();
+
+    void resetReportsAfterTheMinimumDuration();
+    void resetKeepsAPausedManagerPaused();
+    void resetWithAFailedWipe();
+    void resetWithoutManager();
+    void resetWaitsForABusyManager();
+    void watchdogCountsFilesOnly_data();
+    void watchdogCountsFilesOnly();
+
+    void retryReachesOnlyTheExactAlias();
+    void availabilityRegistersConfiguredSharesOnly();
+    void realSyncManagerRegistersAndResets();
+
+private:
+    std::unique_ptr<Directories> makeDirectories(const char *configuration = "{}", bool shortTimings = true);
+    QString mountRoot() const { return PreConfiguration::getMountingStorageDirectoryPath(); }
+
+    QTemporaryDir m_root;
+    std::unique_ptr<FakeSyncManagerFactory> m_sync;
+    std::unique_ptr<FakeShareManagerFactory> m_shares;
+};
+
+void TestDirectoriesSync::initTestCase()
+{
+    QVERIFY(m_root.isValid());
+    QVERIFY(SysconfigTest::useStorageRoots(m_root.path()));
+}
+
+void TestDirectoriesSync::init()
+{
+    m_sync = std::make_unique<FakeSyncManagerFactory>();
+    m_shares = std::make_unique<FakeShareManagerFactory>(FakeShareManager::Behaviour::MountOnStart);
+}
+
+void TestDirectoriesSync::cleanup()
+{
+    m_shares.reset();
+    m_sync.reset();
+    QDir(PreConfiguration::getInternalStorageDirectoryPath()).removeRecursively();
+    QDir(mountRoot()).removeRecursively();
+}
+
+std::unique_ptr<Directories> TestDirectoriesSync::makeDirectories(const char *configuration, bool shortTimings)
+{
+    auto directories = std::make_unique<Directories>(m_root.filePath("sync_tracker.db"), m_root.filePath("trash"),
+        QString(), 60000, QStringList());
+    if (shortTimings) {
+        Directories::Timings timings;
+        timings.connectionTestTimeoutMs = 300;
+        timings.resetMinimumDurationMs = 50;
+        timings.resetIdleWaitMs = 100;
+        directories->setTimings(timings);
+    }
+    QJsonValue root(QJsonDocument::fromJson(configuration).object());
+    directories->loadSettings(root);
+    return directories;
+}
+
+void TestDirectoriesSync::defaultTimings()
+{
+    const Directories::Timings timings;
+    QCOMPARE(timings.connectionTestTimeoutMs, 10000);
+    QCOMPARE(timings.connectionTestSettleMs, 100);
+    QCOMPARE(timings.resetMinimumDurationMs, 2000);
+    QCOMPARE(timings.resetIdleWaitMs, 5000);
+    QCOMPARE(makeDirectories("{}", false)->timings().connectionTestTimeoutMs, 10000);
+}
+
+void TestDirectoriesSync::connectionTestSucceeds()
+{
+    const auto directories = makeDirectories();
+    QSignalSpy result(directories.get(), &Directories::testConnectionResult);
+    QElapsedTimer clock;
+    clock.start();
+    directories->testFolderConnection(QStringLiteral("10.0.0.5"), QStringLiteral("WG"), QStringLiteral("op"),
+        QStringLiteral("pw"), QStringLiteral("data"));
+    QVERIFY(directories->testInProgress());
+    QCOMPARE(m_shares->createdCount(), 1);
+    const FakeShareManager *manager = m_shares->last();
+    QCOMPARE(manager->settings().mountPoint, mountRoot() + QStringLiteral("/__TEST_CONNECTION__"));
+    QCOMPARE(manager->settings().password, QStringLiteral("pw"));
+
+    QVERIFY(result.wait(5000));
+    // 100 ms between the mount and the file operations, 100 ms between clean-up and result.
+    QVERIFY(clock.elapsed() >= 200);
+    QCOMPARE(result.first(), (QVariantList { true, "Directories_Connection_successful" }));
+    QVERIFY(!directories->testInProgress());
+    QVERIFY(!QFileInfo::exists(mountRoot() + QStringLiteral("/__TEST_CONNECTION__/__TEST_CONNECTION__.txt")));
+    QTRY_COMPARE(m_shares->destroyedCount(), 1);
+}
+
+void TestDirectoriesSync::connectionTestFailures_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("permanent failure") << "fail" << "Directories_Connection_failed";
+    QTest::newRow("silence") << "silent" << "Directories_Connection_timeout";
+    QTest::newRow("blocked file") << "blocked" << "Directories_Cannot_write_to_share";
+    QTest::newRow("gone after an earlier success") << "gone" << "Directories_Connection_failed";
+}
+
+void TestDirectoriesSync::connectionTestFailures()
+{
+    QFETCH(QString, scenario);
+    QFETCH(QString, message);
+    const auto directories = makeDirectories();
+    QSignalSpy result(directories.get(), &Directories::testConnectionResult);
+    auto runTest = [&] {
+        directories->testFolderConnection(QStringLiteral("10.0.0.5"), QString(), QStringLiteral("op"),
+            QStringLiteral("pw"), QStringLiteral("data"));
+    };
+
+    if (scenario == QLatin1String("fail")) {
+        m_shares->setBehaviour(FakeShareManager::Behaviour::FailOnStart);
+    } else if (scenario == QLatin1String("silent")) {
+        m_shares->setBehaviour(FakeShareManager::Behaviour::Silent);
+    } else if (scenario == QLatin1String("blocked")) {
+        QVERIFY(QDir().mkpath(mountRoot() + QStringLiteral("/__TEST_CONNECTION__/__TEST_CONNECTION__.txt")));
+    } else if (scenario == QLatin1String("gone")) {
+        runTest();
+        QVERIFY(result.wait(5000));
+        QCOMPARE(result.takeFirst().first().toBool(), true);
+        m_shares->setBehaviour(FakeShareManager::Behaviour::Silent);
+    }
+
+    StationTest::LogCapture log;
+    runTest();
+    if (scenario == QLatin1String("gone")) {
+        m_shares->last()->mount();
+        m_shares->last()->drop();
+    }
+    QVERIFY(result.wait(5000));
+    QCOMPARE(result.count(), 1);
+    QCOMPARE(result.first().at(0).toBool(), false);
+    QVERIFY2(result.first().at(1).toString().startsWith(message), qPrintable(result.first().at(1).toString()));
+    if (scenario == QLatin1String("fail"))
+        QVERIFY(result.first().at(1).toString().contains(QStringLiteral("access denied")));
+    if (scenario == QLatin1String("blocked")) {
+        QVERIFY(log.contains(QStringLiteral("[Directories] WARNING: Could not remove orphaned test directory:")));
+        QVERIFY(result.first().at(1).toString().size() > message.size()); // the system's reason follows
+    }
+    QVERIFY(!directories->testInProgress());
+    QTRY_COMPARE(m_shares->destroyedCount(), m_shares->createdCount());
+}
+
+void TestDirectoriesSync::secondTestDuringCleanupIsRefused()
+{
+    m_shares->setBehaviour(FakeShareManager::Behaviour::FailOnStart);
+    const auto directories = makeDirectories();
+    QSignalSpy result(directories.get(), &Directories::testConnectionResult);
+    directories->testFolderConnection(QStringLiteral("10.0.0.5"), QString(), QString(), QString(), QString());
+    QTRY_VERIFY(!directories->testInProgress());
+    QCOMPARE(result.count(), 0);
+
+    directories->testFolderConnection(QStringLiteral("10.0.0.5"), QString(), QString(), QString(), QString());
+    QCOMPARE(result.count(), 1);
+    QCOMPARE(result.first(), (QVariantList { false, "Directories_Previous_test_still_cleaning_up" }));
+    QCOMPARE(m_shares->createdCount(), 1);
+    QVERIFY(result.wait(5000));
+    QVERIFY(result.last().at(1).toString().startsWith(QStringLiteral("Directories_Connection_failed")));
+}
+
+void TestDirectoriesSync::resetReportsAfterTheMinimumDuration()
+{
+    const auto directories = makeDirectories("{}", false);
+    FakeSyncManager *sync = m_sync->manager();
+    QSignalSpy done(directories.get(), &Directories::syncDatabaseResetDone);
+    QElapsedTimer clock;
+    clock.start();
+    directories->resetSyncDatabase();
+    directories->resetSyncDatabase();
+    QVERIFY(done.wait(5000));
+    QVERIFY(clock.elapsed() >= 2000);
+    QCOMPARE(done.first(), QVariantList { true });
+    QVERIFY(sync->calls.contains(QStringLiteral("pauseAll()")));
+    QVERIFY(sync->calls.indexOf(QStringLiteral("wipeSyncDatabaseFile()"))
+        < sync->calls.indexOf(QStringLiteral("resumeAll()")));
+    QVERIFY(sync->calls.contains(QStringLiteral("requestSync()")));
+    QCOMPARE(sync->calls.count(QStringLiteral("wipeSyncDatabaseFile()")), 1);
+    QVERIFY(!sync->isPausedAll());
+    QTest::qWait(100); // would show a second report of the doubled call
+    QCOMPARE(done.count(), 1);
+}
+
+void TestDirectoriesSync::resetKeepsAPausedManagerPaused()
+{
+    const auto directories = makeDirectories();
+    FakeSyncManager *sync = m_sync->manager();
+    sync->setPaused(true);
+    QSignalSpy done(directories.get(), &Directories::syncDatabaseResetDone);
+    directories->resetSyncDatabase();
+    QVERIFY(done.wait(5000));
+    QCOMPARE(done.first(), QVariantList { true });
+    QVERIFY(sync->isPausedAll());
+    QVERIFY(!sync->calls.contains(QStringLiteral("pauseAll()")));
+    QVERIFY(!sync->calls.contains(QStringLiteral("resumeAll()")));
+}
+
+void TestDirectoriesSync::resetWithAFailedWipe()
+{
+    const auto directories = makeDirectories();
+    FakeSyncManager *sync = m_sync->manager();
+    sync->setWipeResult(false);
+    QSignalSpy done(directories.get(), &Directories::syncDatabaseResetDone);
+    StationTest::LogCapture log;
+    directories->resetSyncDatabase();
+    QVERIFY(done.wait(5000));
+    QCOMPARE(done.first(), QVariantList { false });
+    QVERIFY(log.contains(QStringLiteral("Directories::performWipeAndResync: file wipe failed")));
+    QCOMPARE(sync->calls.count(QStringLiteral("resumeAll()")), 1);
+    QVERIFY(!sync->calls.contains(QStringLiteral("requestSync()")));
+}
+
+void TestDirectoriesSync::resetWithoutManager()
+{
+    m_sync.reset(); // its destructor restores the station's factory
+    m_sync = std::make_unique<FakeSyncManagerFactory>(true);
+    const auto directories = makeDirectories();
+    QVERIFY(!directories->syncManager());
+    QSignalSpy done(directories.get(), &Directories::syncDatabaseResetDone);
+    StationTest::LogCapture log;
+    directories->resetSyncDatabase();
+    QCOMPARE(done.count(), 1);
+    QCOMPARE(done.first(), QVariantList { false });
+    QVERIFY(log.contains(QStringLiteral("Directories::resetSyncDatabase: sync manager not available")));
+}
+
+void TestDirectoriesSync::resetWaitsForABusyManager()
+{
+    const auto directories = makeDirectories();
+    FakeSyncManager *sync = m_sync->manager();
+    sync->setIdle(false);
+    QSignalSpy done(directories.get(), &Directories::syncDatabaseResetDone);
+    directories->resetSyncDatabase();
+    QTest::qWait(20);
+    QVERIFY(!sync->calls.contains(QStringLiteral("wipeSyncDatabaseFile()")));
+    sync->setIdle(true);
+    QVERIFY(sync->calls.contains(QStringLiteral("wipeSyncDatabaseFile()")));
+    QVERIFY(done.wait(5000));
+    QCOMPARE(done.first(), QVariantList { true });
+
+    // A manager that never goes idle: the wipe starts after the idle wait.
+    done.clear();
+    sync->calls.clear();
+    sync->setIdle(false);
+    directories->resetSyncDatabase();
+    QTRY_VERIFY(sync->calls.contains(QStringLiteral("wipeSyncDatabaseFile()")));
+}
+
+void TestDirectoriesSync::watchdogCountsFilesOnly_data()
+{
+    QTest::addColumn<int>("resultsFiles");
+    QTest::addColumn<int>("pdfFiles");
+    QTest::addColumn<int>("watchdogMs");
+
+    QTest::newRow("no files") << 0 << 0 << 5000;
+    QTest::newRow("10 in each") << 10 << 10 << 45000;
+    QTest::newRow("200 in all") << 150 << 50 << 300000;
+}
+
+void TestDirectoriesSync::watchdogCountsFilesOnly()
+{
+    QFETCH(int, resultsFiles);
+    QFETCH(int, pdfFiles);
+    const auto directories = makeDirectories();
+    const QString results = directories->getLocalDatabasesDirectoryPath();
+    writeFiles(results, resultsFiles);
+    writeFiles(directories->getLocalPdfReportsDirectoryPath(), pdfFiles);
+    QVERIFY(QDir(results).mkdir(QStringLiteral("sub")));
+    writeFiles(results + QStringLiteral("/sub"), 3);
+    writeFiles(m_root.path() + QStringLiteral("/elsewhere"), 1);
+    QVERIFY(QFile::link(m_root.filePath(QStringLiteral("elsewhere/f0.txt")), results + QStringLiteral("/link.txt")));
+    QVERIFY(QFile::link(m_root.filePath(QStringLiteral("missing.txt")), results + QStringLiteral("/broken.txt")));
+    QTEST(directories->computeResetSyncWatchdogMs(), "watchdogMs");
+}
+
+void TestDirectoriesSync::retryReachesOnlyTheExactAlias()
+{
+    m_shares->setBehaviour(FakeShareManager::Behaviour::Silent);
+    const auto directories = makeDirectories(c_shareFolders);
+    QCOMPARE(m_shares->createdCount(), 2);
+    directories->retryFolderConnection(QStringLiteral("nas"));
+    directories->retryFolderConnection(QStringLiteral("NA"));
+    for (const auto &manager : m_shares->managers())
+        QCOMPARE(manager->retryCount(), 0);
+    directories->retryFolderConnection(QStringLiteral("NAS"));
+    int retried = 0;
+    for (const auto &manager : m_shares->managers()) {
+        if (manager->retryCount() == 1) {
+            QCOMPARE(manager->settings().aliasName, QStringLiteral("NAS"));
+            ++retried;
+        }
+    }
+    QCOMPARE(retried, 1);
+}
+
+void TestDirectoriesSync::availabilityRegistersConfiguredSharesOnly()
+{
+    m_shares->setBehaviour(FakeShareManager::Behaviour::Silent);
+    const auto directories = makeDirectories(c_shareFolders);
+    FakeSyncManager *sync = m_sync->manager();
+    QVERIFY(sync->calls.contains(QStringLiteral("setDirectoryAvailability(NAS,false)")));
+    QSignalSpy connected(directories.get(), &Directories::connectedNetworkStorageNbrChanged);
+    QSignalSpy failed(directories.get(), &Directories::networkFolderConnectionError);
+
+    sync->calls.clear();
+    FakeShareManager *nas = nullptr;
+    for (const auto &manager : m_shares->managers()) {
+        if (manager->settings().aliasName == QLatin1String("NAS"))
+            nas = manager;
+    }
+    QVERIFY(nas);
+    nas->mount();
+    QCOMPARE(connected.count(), 1);
+    QVERIFY(sync->calls.contains(QStringLiteral("setDirectoryAvailability(NAS,true)")));
+    QCOMPARE(sync->directories.value(QStringLiteral("NAS")),
+        qMakePair(directories->getLocalDatabasesDirectoryPath(), nas->settings().mountPoint));
+    QCOMPARE(directories->directoriesPaths()->getPath(QStringLiteral("results"), QStringLiteral("load")),
+        nas->settings().mountPoint);
+
+    nas->failPermanently(QStringLiteral("gone"));
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.first().at(0).toString(), QStringLiteral("NAS"));
+    QCOMPARE(failed.first().at(2).toBool(), true);
+
+    // A share created since start-up changes no count and registers nothing.
+    QCOMPARE(directories->setFolderAlias(QString(), QStringLiteral("undefined"), QStringLiteral("samba"),
+                 QStringLiteral("LATE"), QStringLiteral("d"), QString(), QStringLiteral("10.0.0.7"), QString(),
+                 QString(), true),
+        QString());
+    sync->calls.clear();
+    m_shares->last()->mount();
+    QCOMPARE(connected.count(), 1);
+    QVERIFY(sync->calls.isEmpty());
+}
+
+void TestDirectoriesSync::realSyncManagerRegistersAndResets()
+{
+    m_sync.reset();
+    m_shares->setBehaviour(FakeShareManager::Behaviour::Silent);
+    const auto directories = makeDirectories(c_shareFolders);
+    QVERIFY(directories->syncManager());
+    QVERIFY(directories->property("syncManager").value<QObject *>()->inherits("DSyncManager"));
+    QVERIFY(QFileInfo::exists(m_root.filePath("sync_tracker.db")));
+    QVERIFY(directories->syncManager()->isAliasDirectorySynchronised(QStringLiteral("NAS")));
+    QCOMPARE(directories->syncManager()->getLocalDirSynchronizedAlias(directories->getLocalDatabasesDirectoryPath()),
+        QStringLiteral("NAS"));
+
+    QSignalSpy done(directories.get(), &Directories::syncDatabaseResetDone);
+    directories->resetSyncDatabase();
+    QVERIFY(done.wait(20000));
+    QCOMPARE(done.first(), QVariantList { true });
+    QVERIFY(!directories->syncManager()->isPausedAll());
+}
+
+QTEST_GUILESS_MAIN(TestDirectoriesSync)
+#include "tst_directories_sync.moc"
