@@ -369,7 +369,7 @@ public slots:
      * current directory becomes empty.
      */
     void setCurrentRelativePath(const QString &folderType, const QString &path);
-    //! Enters the sub-directory of row \a index.
+    //! Enters the sub-directory of row \a index; any other index drops the pick.
     void changeDirectory(int index);
     //! Picks the sub-directory of row \a index; any other index drops the pick.
     void selectDirectory(int index);
@@ -384,12 +384,12 @@ private:
     // Shows the directory at absolutePath and drops the pick, which named a
     // sub-directory of the directory shown before.
     void browse(const QString &absolutePath);
+    void dropPick();
     // The first folder, in list order, whose mounted path is the cleaned
     // path or one of its parents; rest receives the part below it ("" or
     // starting with "/").
     QSharedPointer<Folder> folderHoldingPath(const QString &path, QString *rest) const;
 
-public:
     // ---------------------------------------------------------------------
     // End of the browsing section.
     // ---------------------------------------------------------------------

@@ -79,8 +79,7 @@ void Directories::setCurrentRelativePath(const QString &folderType, const QStrin
     if (!isBrowsableType(folderType)) {
         // Shares are not browsed here; an unknown type has no root to browse.
         m_currentDirectory.clear();
-        m_selectedSubDirectory.clear();
-        m_selectedDirectoryIndex = C_InvalidIndex;
+        dropPick();
         emit currentPathChanged();
         return;
     }
@@ -100,8 +99,9 @@ void Directories::changeDirectory(int index)
     const QSharedPointer<FileInfo> entry = m_subDirectories->m_items.value(index);
     if (entry) {
         browse(entry->fFPth());
-    } else {
-        m_selectedDirectoryIndex = C_InvalidIndex;
+    } else if (m_selectedDirectoryIndex != C_InvalidIndex) {
+        dropPick();
+        emit currentPathChanged();
     }
 }
 
@@ -125,9 +125,14 @@ void Directories::goToParentDirectory()
 void Directories::browse(const QString &absolutePath)
 {
     m_currentDirectory = absolutePath;
+    dropPick();
+    updateSubDirectoriesModel();
+}
+
+void Directories::dropPick()
+{
     m_selectedSubDirectory.clear();
     m_selectedDirectoryIndex = C_InvalidIndex;
-    updateSubDirectoriesModel();
 }
 
 void Directories::updateSubDirectoriesModel()

@@ -13,6 +13,9 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QUrl>
 #include <QtTest>
@@ -99,6 +102,7 @@ private slots:
     void browsingStaysInsideTheRoot();
     void relativePathOfAType_data();
     void relativePathOfAType();
+    void browsingFromQml();
 
     void templatesAreSortedByVersion();
     void filesForPathAreRegularFilesByName();
@@ -209,11 +213,12 @@ void TestDirectoriesBrowsing::browsingEntersAndPicksSubDirectories()
     QCOMPARE(m_directories->selectedDirectoryIndex(), Directories::C_InvalidIndex);
     QCOMPARE(m_directories->currentPath(), QStringLiteral("A"));
 
-    // A row that is not there leaves the directory as it is.
+    // A row that is not there leaves the directory as it is and drops the pick.
     m_directories->selectDirectory(1);
     m_directories->changeDirectory(5);
     QCOMPARE(m_directories->currentRelativePath(), QStringLiteral("A"));
     QCOMPARE(m_directories->selectedDirectoryIndex(), Directories::C_InvalidIndex);
+    QCOMPARE(m_directories->currentPath(), QStringLiteral("A"));
 }
 
 void TestDirectoriesBrowsing::parentOfTheRootIsTheRoot()
@@ -324,6 +329,35 @@ void TestDirectoriesBrowsing::relativePathOfAType()
     QFETCH(QString, path);
     QFETCH(QString, relative);
     QCOMPARE(m_directories->getRelativePath(type, path), relative);
+}
+
+void TestDirectoriesBrowsing::browsingFromQml()
+{
+    QQmlEngine engine;
+    engine.rootContext()->setContextProperty(QStringLiteral("directories"), m_directories.get());
+    QQmlComponent component(&engine);
+    component.setData("import QtQml 2.15\n"
+                      "QtObject {\n"
+                      "    property string relative: directories.currentRelativePath\n"
+                      "    property string path: directories.currentPath\n"
+                      "    property bool hasParent: directories.currentPathHasParent\n"
+                      "    property int rows: directories.subDirectories.length\n"
+                      "    property int picked: directories.selectedDirectoryIndex\n"
+                      "    property int none: directories.C_InvalidIndex\n"
+                      "    function open(folderPath) { directories.setCurrentRelativePath(\"internal\", folderPath) }\n"
+                      "}\n",
+        QUrl());
+    std::unique_ptr<QObject> editor(component.create());
+    QVERIFY2(editor, qPrintable(component.errorString()));
+    QCOMPARE(editor->property("none").toInt(), -1);
+
+    QMetaObject::invokeMethod(editor.get(), "open", Q_ARG(QVariant, QStringLiteral("A")));
+    QCOMPARE(editor->property("relative").toString(), QStringLiteral("A"));
+    QCOMPARE(editor->property("hasParent").toBool(), true);
+    QCOMPARE(editor->property("rows").toInt(), 2);
+    m_directories->selectDirectory(1);
+    QCOMPARE(editor->property("path").toString(), QStringLiteral("A/C"));
+    QCOMPARE(editor->property("picked").toInt(), 1);
 }
 
 void TestDirectoriesBrowsing::templatesAreSortedByVersion()
