@@ -404,6 +404,9 @@ private:
     void buildFormatLists();
     void readTimeZoneTable();
     bool changeSystemTimeZone(const QString &zone) const;
+    //! Stores \a value and emits \a announce, changed or not.
+    template<typename T>
+    void store(T &member, const T &value, void (DBeConfiguration::*announce)());
     QString copyIntoDirectory(const QString &sourcePath, const QString &directoryPath) const;
 
     QString commentAt(const QStringList &comments, int index) const;

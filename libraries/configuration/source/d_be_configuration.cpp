@@ -733,6 +733,13 @@ void DBeConfiguration::readTimeZoneTable()
     m_timeZones.sort();
 }
 
+template<typename T>
+void DBeConfiguration::store(T &member, const T &value, void (DBeConfiguration::*announce)())
+{
+    member = value;
+    emit(this->*announce)();
+}
+
 // Region, language and keyboard ---------------------------------------------------------
 
 void DBeConfiguration::setRegion(const QString &region, const QString &city)
@@ -765,20 +772,17 @@ bool DBeConfiguration::changeSystemTimeZone(const QString &zone) const
 
 void DBeConfiguration::setCurrentRegion(const QString &region)
 {
-    m_region = region;
-    emit sigRegionChanged();
+    store(m_region, region, &DBeConfiguration::sigRegionChanged);
 }
 
 void DBeConfiguration::setUseDefaultNtp(bool use)
 {
-    m_useDefaultNtp = use;
-    emit sigRegionChanged();
+    store(m_useDefaultNtp, use, &DBeConfiguration::sigRegionChanged);
 }
 
 void DBeConfiguration::setCustomNtp(const QString &server)
 {
-    m_customNtp = server;
-    emit sigRegionChanged();
+    store(m_customNtp, server, &DBeConfiguration::sigRegionChanged);
 }
 
 void DBeConfiguration::setDisplayDate(bool display)
@@ -855,44 +859,37 @@ void DBeConfiguration::setKeyMapLayout(const QString &layout)
 
 void DBeConfiguration::setTorqueUnit(const QString &unit)
 {
-    m_torqueUnit = unit;
-    emit sigConfigurationChanged();
+    store(m_torqueUnit, unit, &DBeConfiguration::sigConfigurationChanged);
 }
 
 void DBeConfiguration::setTemperatureUnit(const QString &unit)
 {
-    m_temperatureUnit = unit;
-    emit sigConfigurationChanged();
+    store(m_temperatureUnit, unit, &DBeConfiguration::sigConfigurationChanged);
 }
 
 void DBeConfiguration::setWeightUnit(const QString &unit)
 {
-    m_weightUnit = unit;
-    emit sigConfigurationChanged();
+    store(m_weightUnit, unit, &DBeConfiguration::sigConfigurationChanged);
 }
 
 void DBeConfiguration::setDistanceUnit(const QString &unit)
 {
-    m_distanceUnit = unit;
-    emit sigConfigurationChanged();
+    store(m_distanceUnit, unit, &DBeConfiguration::sigConfigurationChanged);
 }
 
 void DBeConfiguration::setWorkplaceName(const QString &name)
 {
-    m_workplaceName = name;
-    emit sigConfigurationChanged();
+    store(m_workplaceName, name, &DBeConfiguration::sigConfigurationChanged);
 }
 
 void DBeConfiguration::setProdLineName(const QString &name)
 {
-    m_prodLineName = name;
-    emit sigConfigurationChanged();
+    store(m_prodLineName, name, &DBeConfiguration::sigConfigurationChanged);
 }
 
 void DBeConfiguration::setInactivityTimeout(int minutes)
 {
-    m_inactivityTimeout = minutes;
-    emit sigConfigurationChanged();
+    store(m_inactivityTimeout, minutes, &DBeConfiguration::sigConfigurationChanged);
 }
 
 int DBeConfiguration::getSoundVolume() const
@@ -908,32 +905,27 @@ void DBeConfiguration::setSoundVolume(int volume)
 
 void DBeConfiguration::setSequenceWarningThreshold(int percent)
 {
-    m_sequenceWarningThreshold = percent;
-    emit sigConfigurationChanged();
+    store(m_sequenceWarningThreshold, percent, &DBeConfiguration::sigConfigurationChanged);
 }
 
 void DBeConfiguration::setForceAutoLogoutForAllUsers(bool force)
 {
-    m_forceAutoLogoutForAllUsers = force;
-    emit sigConfigurationChanged();
+    store(m_forceAutoLogoutForAllUsers, force, &DBeConfiguration::sigConfigurationChanged);
 }
 
 void DBeConfiguration::setAvailableStorageWarningLimit(int limit)
 {
-    m_availableStorageWarningLimit = limit;
-    emit sigConfigurationChanged();
+    store(m_availableStorageWarningLimit, limit, &DBeConfiguration::sigConfigurationChanged);
 }
 
 void DBeConfiguration::setHideProductionTimer(bool hide)
 {
-    m_hideProductionTimer = hide;
-    emit sigConfigurationChanged();
+    store(m_hideProductionTimer, hide, &DBeConfiguration::sigConfigurationChanged);
 }
 
 void DBeConfiguration::setOperatorCannotSelectSequence(bool cannot)
 {
-    m_operatorCannotSelectSequence = cannot;
-    emit sigConfigurationChanged();
+    store(m_operatorCannotSelectSequence, cannot, &DBeConfiguration::sigConfigurationChanged);
 }
 
 // Comments and validators ------------------------------------------------------------------
@@ -1026,8 +1018,7 @@ void DBeConfiguration::updateValidator(const QVariantMap &validators)
 
 void DBeConfiguration::setCompanyLogo(const QString &fileName)
 {
-    m_companyLogo = fileName;
-    emit sigConfigurationChanged();
+    store(m_companyLogo, fileName, &DBeConfiguration::sigConfigurationChanged);
 }
 
 void DBeConfiguration::saveTemplateParameters(const QString &companyAddress, const QString &reportFooter)
