@@ -399,7 +399,6 @@ private:
     void createConfigurationDirectory(const QJsonObject &document);
     void readPluginsDefaultConfigurations(const QJsonObject &document);
     void fillSavedSections(QJsonObject &target, const QJsonObject &document);
-    bool writeFile(const QJsonObject &target) const;
     void publishToQml();
     void buildFormatLists();
     void readTimeZoneTable();

@@ -6,7 +6,6 @@
 #include <d_directories_paths.h>
 #include <d_main_configuration_lock.h>
 #include <d_process_runner.h>
-#include <d_utilities_files.h>
 #include <d_utilities_log.h>
 #include <date_time.h>
 #include <gui_engine.h>
@@ -20,11 +19,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QLocale>
 #include <QReadLocker>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QTimeZone>
 #include <QUuid>
@@ -402,7 +399,13 @@ bool DBeConfiguration::saveSettings(QJsonObject &target)
     if (!logger.isEmpty())
         target.insert(QStringLiteral("logger"), logger);
     target.remove(c_hidden);
-    return writeFile(target);
+    // Replaced whole or not at all: a failure or a power cut mid-write must
+    // never leave the station with a torn configuration.
+    if (!JsonTools::writeFile(m_configurationDirectoryPath + QLatin1Char('/') + m_configurationFileName, target)) {
+        D_LOG(critical) << "ERROR: Couldn't open save file.";
+        return false;
+    }
+    return true;
 }
 
 void DBeConfiguration::fillSavedSections(QJsonObject &target, const QJsonObject &document)
@@ -495,26 +498,6 @@ void DBeConfiguration::fillSavedSections(QJsonObject &target, const QJsonObject 
     for (int i = 0; i < pathKeys.size(); ++i)
         savedPaths.insert(pathKeys.at(i), textOf(paths, pathKeys.at(i), pathDefaults.at(i)));
     target.insert(QStringLiteral("paths"), savedPaths);
-}
-
-bool DBeConfiguration::writeFile(const QJsonObject &target) const
-{
-    // Replaced whole or not at all: a failure or a power cut mid-write must
-    // never leave the station with a torn configuration.
-    const QString path = m_configurationDirectoryPath + QLatin1Char('/') + m_configurationFileName;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        D_LOG(critical) << "ERROR: Couldn't open save file." << path << file.errorString();
-        return false;
-    }
-    const QByteArray contents = QJsonDocument(target).toJson(QJsonDocument::Indented);
-    if (file.write(contents) != contents.size())
-        file.cancelWriting();
-    if (!commitSaveFile(file)) {
-        D_LOG(critical) << "ERROR: Couldn't write save file." << path << file.errorString();
-        return false;
-    }
-    return true;
 }
 
 void DBeConfiguration::loadUsers()
