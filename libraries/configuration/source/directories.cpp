@@ -183,6 +183,8 @@ void Directories::loadSettings(QJsonValue &configuration)
     m_selectedFolderIndex = -1;
     m_folders->clear();
     m_folderRoles.clear();
+    m_networkStorages.clear();
+    m_removableStorages.clear();
 
     const QMap<QString, QString> defaultPaths = relativePathTable(defaultPathParameters().size());
     for (const QVariant &alias : c_defaultAliases) {

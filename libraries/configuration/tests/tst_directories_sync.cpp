@@ -64,6 +64,7 @@ private slots:
     void resetKeepsAPausedManagerPaused();
     void resetWithAFailedWipe();
     void resetWithoutManager();
+    void editorOnlyHasNoSyncManager();
     void resetWaitsForABusyManager();
     void watchdogCountsFilesOnly_data();
     void watchdogCountsFilesOnly();
@@ -285,6 +286,19 @@ void TestDirectoriesSync::resetWithoutManager()
     QCOMPARE(done.count(), 1);
     QCOMPARE(done.first(), QVariantList { false });
     QVERIFY(log.contains(QStringLiteral("Directories::resetSyncDatabase: sync manager not available")));
+}
+
+void TestDirectoriesSync::editorOnlyHasNoSyncManager()
+{
+    QVERIFY(PreConfiguration::updateData(QStringLiteral("isEditorOnly"), true));
+    const auto directories = makeDirectories(c_shareFolders);
+    QVERIFY(PreConfiguration::updateData(QStringLiteral("isEditorOnly"), false));
+    QVERIFY(!m_sync->manager());
+    QVERIFY(!directories->syncManager());
+    QVERIFY(!directories->property("syncManager").value<QObject *>());
+    StationTest::LogCapture log;
+    directories->synchronizeFolderRole(QStringLiteral("results"));
+    QVERIFY(log.contains(QStringLiteral("synchronizeFolderRole: syncManager not available")));
 }
 
 void TestDirectoriesSync::resetWaitsForABusyManager()

@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -56,6 +58,7 @@ private slots:
     void caseOnlyRenameMovesTheMountPoint();
     void removableFolderFollowsTheStorage();
     void availableRolesOfABuiltInAlias();
+    void qmlTypes();
 
 private:
     QTemporaryDir m_root;
@@ -396,6 +399,31 @@ void TestFolder::availableRolesOfABuiltInAlias()
     QCOMPARE(folder.availableRolesModel(QString(), QString(), true).size(), 8);
     QCOMPARE(folder.rolesModel().at(2).toMap().value(QStringLiteral("name")).toString(),
         QStringLiteral("Folder_Raw_Results"));
+}
+
+void TestFolder::qmlTypes()
+{
+    Directories::registerClass();
+    Directories::registerClass();
+    QQmlEngine engine;
+    QQmlComponent constants(&engine);
+    constants.setData("import QtQml 2.15\nimport App 1.0\nQtObject {\n"
+                      "    property string network: FolderAlias.C_folderTypeNetwork\n"
+                      "    property int types: FolderAlias.typesModel.length\n"
+                      "    property string password: FolderAlias.password\n}",
+        QUrl());
+    const std::unique_ptr<QObject> object(constants.create());
+    QVERIFY2(object, qPrintable(constants.errorString()));
+    QCOMPARE(object->property("network").toString(), QStringLiteral("samba"));
+    QCOMPARE(object->property("types").toInt(), 3);
+    QCOMPARE(object->property("password").toString(), QString());
+
+    for (const char *type : { "Folder", "Directories" }) {
+        QQmlComponent component(&engine);
+        component.setData(QByteArray("import App 1.0\n") + type + " {}", QUrl());
+        QVERIFY(!component.create());
+        QVERIFY2(component.errorString().contains(QStringLiteral("interface")), qPrintable(component.errorString()));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFolder)
