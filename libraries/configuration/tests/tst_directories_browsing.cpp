@@ -1,11 +1,11 @@
+#include "d_mount_table.h"
 #include "directories.h"
 #include "file_info.h"
 #include "folder.h"
-#include "i_share_manager.h"
-#include "i_sync_manager.h"
-#include "d_mount_table.h"
+#include "fake_share_manager.h"
+#include "fake_sync_manager.h"
 #include "log_capture.h"
-#include "pre_configuration_management.h"
+#include "storage_roots.h"
 #include "temporary_station.h"
 
 #include <QDir>
@@ -17,6 +17,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
 
@@ -24,49 +25,11 @@
 
 using StationTest::LogCapture;
 using StationTest::TemporaryStation;
+using SysconfigTest::FakeShareManager;
+using SysconfigTest::FakeShareManagerFactory;
+using SysconfigTest::FakeSyncManagerFactory;
 
 namespace {
-
-// Mounts nothing: the test tells when its share is mounted.
-class FakeShareManager : public IShareManager
-{
-public:
-    FakeShareManager(const IShareManager::Settings &settings, QObject *parent)
-        : IShareManager(parent)
-        , m_settings(settings)
-    {
-        s_managers.append(this);
-    }
-
-    bool isMounted() const override { return m_mounted; }
-    void start() override {}
-    void umountShare() override {}
-    void retryConnection() override {}
-
-    void reportMounted()
-    {
-        QDir().mkpath(m_settings.mountPoint);
-        m_mounted = true;
-        emit connectionChanged(m_settings.mountPoint, true);
-    }
-
-    static FakeShareManager *forAlias(const QString &aliasName)
-    {
-        for (const QPointer<FakeShareManager> &manager : qAsConst(s_managers)) {
-            if (manager && manager->m_settings.aliasName == aliasName)
-                return manager;
-        }
-        return nullptr;
-    }
-
-    static QList<QPointer<FakeShareManager>> s_managers;
-
-private:
-    IShareManager::Settings m_settings;
-    bool m_mounted = false;
-};
-
-QList<QPointer<FakeShareManager>> FakeShareManager::s_managers;
 
 QStringList rowNames(OLM_FileInfo *model)
 {
@@ -128,6 +91,11 @@ private slots:
 private:
     void writeMountTable();
 
+    FakeShareManager *shareManager(const QString &aliasName) const;
+
+    QTemporaryDir m_root;
+    std::unique_ptr<FakeSyncManagerFactory> m_sync;
+    std::unique_ptr<FakeShareManagerFactory> m_shares;
     std::unique_ptr<TemporaryStation> m_station;
     std::unique_ptr<Directories> m_directories;
     QString m_internal;
@@ -136,19 +104,15 @@ private:
 
 void TestDirectoriesBrowsing::initTestCase()
 {
-    PreConfiguration::init(QCoreApplication::instance());
-    Directories::setSyncManagerFactory(
-        [](const QString &, const QString &, int, const QStringList &, QObject *) -> ISyncManager * {
-            return nullptr;
-        });
-    Folder::setShareManagerFactory([](const IShareManager::Settings &settings, QObject *parent) -> IShareManager * {
-        return new FakeShareManager(settings, parent);
-    });
+    QVERIFY(m_root.isValid());
+    QVERIFY(SysconfigTest::useStorageRoots(m_root.path()));
 }
 
 void TestDirectoriesBrowsing::init()
 {
     m_station = std::make_unique<TemporaryStation>();
+    m_sync = std::make_unique<FakeSyncManagerFactory>(true);
+    m_shares = std::make_unique<FakeShareManagerFactory>();
     m_internal = QDir(Directories::getInternalStorageDirectoryPath()).canonicalPath();
     QVERIFY(!m_internal.isEmpty());
     QVERIFY(QDir(m_internal).mkpath(QStringLiteral("A/B")));
@@ -165,9 +129,20 @@ void TestDirectoriesBrowsing::init()
     m_directories->loadSettings(configuration);
 }
 
+FakeShareManager *TestDirectoriesBrowsing::shareManager(const QString &aliasName) const
+{
+    for (const QPointer<FakeShareManager> &manager : m_shares->managers()) {
+        if (manager && manager->settings().aliasName == aliasName)
+            return manager;
+    }
+    return nullptr;
+}
+
 void TestDirectoriesBrowsing::cleanup()
 {
     m_directories.reset();
+    m_shares.reset();
+    m_sync.reset();
     setMountTablePath(QString());
     // The storage roots outlive a test: take back what it made there.
     QDir(m_internal).removeRecursively();
@@ -456,9 +431,9 @@ void TestDirectoriesBrowsing::mountedPathOfAShareAddress()
     QCOMPARE(m_directories->getMountedPathFromAdress(QStringLiteral("nas/share/data"), connected), QStringLiteral("NAS"));
     QVERIFY(!connected);
 
-    FakeShareManager *manager = FakeShareManager::forAlias(QStringLiteral("NAS"));
+    FakeShareManager *manager = shareManager(QStringLiteral("NAS"));
     QVERIFY(manager);
-    manager->reportMounted();
+    manager->mount();
     QTRY_COMPARE(m_directories->connectedNetworkStorageNbr(), 1);
     QCOMPARE(m_directories->getMountedPathFromAdress(QStringLiteral("nas/share/data"), connected),
         Directories::getMountingStorageDirectoryPath() + QStringLiteral("/NAS"));
@@ -506,7 +481,9 @@ void TestDirectoriesBrowsing::storageCountsFollowTheShares()
     QCOMPARE(m_directories->property("C_InvalidIndex").toInt(), -1);
 
     QSignalSpy connected(m_directories.get(), &Directories::connectedNetworkStorageNbrChanged);
-    FakeShareManager::forAlias(QStringLiteral("NAS"))->reportMounted();
+    FakeShareManager *manager = shareManager(QStringLiteral("NAS"));
+    QVERIFY(manager);
+    manager->mount();
     QTRY_COMPARE(m_directories->property("connectedNetworkStorageNbr").toInt(), 1);
     QVERIFY(!connected.isEmpty());
 }
