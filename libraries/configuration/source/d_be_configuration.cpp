@@ -249,9 +249,13 @@ void DBeConfiguration::reload()
 {
     const QJsonObject document = getMainConfig(m_configurationFileName);
     {
-        // In place: every holder of the handle sees the new content.
+        // In place: every holder of the handle sees the new content. The
+        // run-time section goes over with it, since a plug-in thread may
+        // read it before loadSettings() has rebuilt it.
         QWriteLocker locker(&mainConfigurationLock());
+        const QJsonValue hidden = m_mainConfiguration->value(c_hidden);
         *m_mainConfiguration = document;
+        m_mainConfiguration->insert(c_hidden, hidden.isObject() ? hidden : QJsonObject());
     }
     loadSettings();
 }
@@ -260,8 +264,14 @@ void DBeConfiguration::loadSettings()
 {
     {
         QWriteLocker locker(&mainConfigurationLock());
+        // The plug-ins' defaults in force stay until they are read again at
+        // the end: plug-in threads reading the document meanwhile must not
+        // find them gone.
+        const QJsonValue pluginDefaults = JsonTools::getValue(*m_mainConfiguration, c_hiddenPluginsDefConf);
         m_mainConfiguration->insert(c_hidden, QJsonObject());
         JsonTools::addValue(m_mainConfiguration, c_hiddenConfigurationDirectory, m_configurationDirectoryPath);
+        if (pluginDefaults.isObject())
+            JsonTools::addValue(m_mainConfiguration, c_hiddenPluginsDefConf, pluginDefaults);
     }
     const QJsonObject document = snapshot(m_mainConfiguration);
 

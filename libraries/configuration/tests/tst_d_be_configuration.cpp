@@ -78,6 +78,7 @@ private slots:
     void missingFileStartsEmpty();
     void hiddenSectionAndPluginDefaults();
     void reloadReplacesTheSharedDocument();
+    void reloadNeverShowsTheRunTimeSectionGone();
 
     void directoriesComeFromTheDocument();
     void saveWritesEverySection();
@@ -389,6 +390,25 @@ void TestBeConfiguration::reloadReplacesTheSharedDocument()
     QCOMPARE(configuration->workplaceName(), QStringLiteral("ST2"));
     QCOMPARE(JsonTools::getValue(handle, "general.workplace_name").toString(), QStringLiteral("ST2"));
     QCOMPARE(JsonTools::getValue(handle, "_hidden_.configurationDirectoryPath").toString(), configurationPath());
+}
+
+void TestBeConfiguration::reloadNeverShowsTheRunTimeSectionGone()
+{
+    m_station->writeFile("config/plugins/" + c_pluginId + "/config_plugin.json", R"({"name": "tool"})");
+    auto configuration = makeConfiguration(R"({"general": {"workplace_name": "ST1"}})");
+    const QSharedPointer<QJsonObject> handle = configuration->mainConfiguration();
+    m_station->writeFile("config/config_system.json", R"({"general": {"workplace_name": "ST2"}})");
+
+    // The region is applied midway through the reload: what a plug-in thread
+    // would read at that moment.
+    QJsonObject seenMidway;
+    connect(configuration.get(), &DBeConfiguration::sigRegionChanged, this,
+        [&] { seenMidway = handle->value("_hidden_").toObject(); });
+    configuration->reload();
+
+    QCOMPARE(seenMidway.value("configurationDirectoryPath").toString(), configurationPath());
+    QCOMPARE(seenMidway.value("pluginsDefConf").toObject().keys(), QStringList { c_pluginId });
+    QCOMPARE(JsonTools::getValue(handle, "_hidden_.pluginsDefConf").toObject().keys(), QStringList { c_pluginId });
 }
 
 void TestBeConfiguration::directoriesComeFromTheDocument()
