@@ -845,7 +845,8 @@ void DBeConfiguration::setKeyMapLayout(const QString &layout)
         D_LOG(critical) << "ERROR: not a keyboard layout code:" << layout;
         return;
     }
-    KeyboardManagement::m_instance.writeKeymapLayout(layout.toLower());
+    if (!KeyboardManagement::m_instance.writeKeymapLayout(layout.toLower()))
+        D_LOG(debug) << "ERROR: cannot open file: " << KeyboardManagement::compositorConfigFilePath();
 }
 
 // Settings -------------------------------------------------------------------------------

@@ -873,6 +873,14 @@ void TestBeConfiguration::keyMapLayout()
 
     configuration->setKeyMapLayout(QStringLiteral("us,de(nodeadkeys)"));
     QVERIFY(m_station->readFile(QStringLiteral("weston.ini")).contains("keymap_layout=us,de(nodeadkeys)\n"));
+
+    // A compositor file that cannot be written is named in the log.
+    const QString unreachable = m_station->filePath(QStringLiteral("missing/weston.ini"));
+    KeyboardManagement::setCompositorConfigFilePath(unreachable);
+    configuration->setKeyMapLayout(QStringLiteral("fr"));
+    QVERIFY(capture.contains(QStringLiteral("ERROR: cannot open file: ")));
+    QVERIFY(capture.contains(unreachable));
+    QVERIFY(!QFile::exists(unreachable));
 }
 
 // Document, QML and the instance -------------------------------------------------------
