@@ -509,12 +509,19 @@ void TestBeConfiguration::saveFailureOnFullDiskKeepsTheFile()
 void TestBeConfiguration::usersAreLoadedAndSaved()
 {
     AccessControlManager access(QStringLiteral("test"));
-    auto configuration = makeConfiguration(R"({"regionalSettings": {"dateFormat": "YYYY-MM-DD"}})", &access);
+    auto configuration = makeConfiguration(R"({"regionalSettings": {"dateFormat": "YYYY-MM-DD"},
+        "users": [{"id": "{5a1d3c1e-0c0d-4b9e-9a55-3c1f1c1d2e01}", "name": "Olga", "number": "1",
+                   "roles": "O", "permanent": true}]})",
+        &access);
     configuration->loadUsers();
+    QVERIFY(access.setUserFromId(QStringLiteral("1")));
 
     QJsonObject target;
     QVERIFY(configuration->saveSettings(target));
     QVERIFY(writtenFile().value("userGroups").isArray());
+    const QJsonArray users = writtenFile().value("users").toArray();
+    QCOMPARE(users.size(), 1);
+    QCOMPARE(users.at(0).toObject().value("name").toString(), QStringLiteral("Olga"));
 }
 
 // Region --------------------------------------------------------------------------
