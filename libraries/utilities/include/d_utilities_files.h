@@ -130,9 +130,10 @@ UTILSLIB_EXPORT bool isValidJsonFile(const QString &filePath);
  *
  * Nothing is written when either file cannot be read or does not hold a
  * JSON object; the main file is replaced whole or not at all. The update
- * file is left in place.
+ * file is left in place. Returns whether the main file now holds the merge,
+ * so that a caller keeps the update file for another try when it does not.
  */
-UTILSLIB_EXPORT void updateJsonFile(const QString &updateFilePath, const QString &mainFilePath);
+UTILSLIB_EXPORT bool updateJsonFile(const QString &updateFilePath, const QString &mainFilePath);
 
 /*!
  * Removes each of \a fileNames from \a folderPath; an absolute name stands

@@ -93,6 +93,13 @@ public:
      */
     void updateKeyboardLayout();
 
+    /*!
+     * Writes \a code, taken as it stands, into every "keymap_layout=" line
+     * of the compositor's file, as updateKeyboardLayout() does with the
+     * current code. Returns whether the file now holds it.
+     */
+    bool writeKeymapLayout(const QString &code);
+
     //! Writes the current layout into the compositor's file, when there is a current code.
     static void applyKeyboardLayout();
 

@@ -253,15 +253,15 @@ bool isValidJsonFile(const QString &filePath)
     return true;
 }
 
-void updateJsonFile(const QString &updateFilePath, const QString &mainFilePath)
+bool updateJsonFile(const QString &updateFilePath, const QString &mainFilePath)
 {
     QJsonObject update;
     if (!readJsonObjectFile(
             updateFilePath, "ERROR: Cannot open update file:", "ERROR: Cannot parse update file:", &update))
-        return;
+        return false;
     QJsonObject main;
     if (!readJsonObjectFile(mainFilePath, "ERROR: Cannot open main file:", "ERROR: Cannot parse main file:", &main))
-        return;
+        return false;
 
     for (auto member = update.constBegin(); member != update.constEnd(); ++member)
         main.insert(member.key(), member.value());
@@ -269,13 +269,15 @@ void updateJsonFile(const QString &updateFilePath, const QString &mainFilePath)
     QSaveFile file(mainFilePath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
         D_STATIC_LOG(critical) << "ERROR: Cannot open main file for writing:" << mainFilePath;
-        return;
+        return false;
     }
     const QByteArray contents = QJsonDocument(main).toJson(QJsonDocument::Indented);
     if (file.write(contents) != contents.size() || !commitSaveFile(file)) {
         file.cancelWriting();
         D_STATIC_LOG(critical) << "ERROR: Cannot write main file:" << mainFilePath;
+        return false;
     }
+    return true;
 }
 
 void deleteFilesFromList(const QString &folderPath, const QStringList &fileNames)

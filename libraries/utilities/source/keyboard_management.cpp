@@ -126,8 +126,12 @@ QString KeyboardManagement::getCurrentKeyboardLayoutCode()
 
 void KeyboardManagement::updateKeyboardLayout()
 {
-    if (m_currentCode.isEmpty())
-        return;
+    if (!m_currentCode.isEmpty())
+        writeKeymapLayout(m_currentCode);
+}
+
+bool KeyboardManagement::writeKeymapLayout(const QString &code)
+{
     const QString path = compositorConfigFilePath();
 
     QStringList lines;
@@ -136,7 +140,7 @@ void KeyboardManagement::updateKeyboardLayout()
         if (!current.open(QIODevice::ReadOnly)) {
             D_LOG(critical) << "ERROR: Failure to open the keyboard layout configuration file" << path
                             << current.errorString();
-            return;
+            return false;
         }
         lines = QString::fromUtf8(current.readAll()).split(QLatin1Char('\n'));
         current.close();
@@ -156,17 +160,19 @@ void KeyboardManagement::updateKeyboardLayout()
     if (!file.open(QIODevice::WriteOnly)) {
         D_LOG(critical) << "ERROR: Failure to open the keyboard layout configuration file" << path
                         << file.errorString();
-        return;
+        return false;
     }
     QByteArray contents;
-    for (const QString &line : replaceKeymapLines(lines, m_currentCode))
+    for (const QString &line : replaceKeymapLines(lines, code))
         contents.append(line.toUtf8()).append('\n');
     if (file.write(contents) != contents.size())
         file.cancelWriting();
     if (!commitSaveFile(file)) {
         D_LOG(critical) << "ERROR: Failure to write the keyboard layout configuration file" << path
                         << file.errorString();
+        return false;
     }
+    return true;
 }
 
 void KeyboardManagement::applyKeyboardLayout()

@@ -357,7 +357,7 @@ void TestFileUtilities::updateJsonFileMergesTopLevel()
     const QString mainPath = station.writeFile(QStringLiteral("config_system.json"), R"({"a": 1, "b": {"x": 1}})");
 
     LogCapture capture;
-    updateJsonFile(updatePath, mainPath);
+    QCOMPARE(updateJsonFile(updatePath, mainPath), true);
 
     QCOMPARE(jsonObject(station.readFile(QStringLiteral("config_system.json"))),
         jsonObject(R"({"a": 1, "b": {"y": 2}, "c": 3})"));
@@ -401,7 +401,7 @@ void TestFileUtilities::updateJsonFileRefusesBadInput()
         : station.writeFile(QStringLiteral("config_system.json"), main);
 
     LogCapture capture;
-    updateJsonFile(updatePath, mainPath);
+    QCOMPARE(updateJsonFile(updatePath, mainPath), false);
 
     verifyStaticLine(capture, message, tag.startsWith(QLatin1String("update")) ? updatePath : mainPath);
     if (tag == QLatin1String("main missing"))
@@ -430,7 +430,7 @@ void TestFileUtilities::updateJsonFileKeepsMainOnFullDisk()
     }
 
     LogCapture capture;
-    updateJsonFile(updatePath, mainPath);
+    QCOMPARE(updateJsonFile(updatePath, mainPath), false);
 
     // The merged file does not fit: the old one stays whole, and no
     // half-written temporary is left beside it.
