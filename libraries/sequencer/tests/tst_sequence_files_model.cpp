@@ -67,6 +67,7 @@ private Q_SLOTS:
     void listsTheNewestVersionWhenItsStatusIsAccepted_data();
     void listsTheNewestVersionWhenItsStatusIsAccepted();
     void sameVersionInTwoStatusesTakesTheLaterName();
+    void onlyNamesOutsideThePatternAreLogged();
     void unchangedDirectoryIsNotReadAgain();
     void coarseDirectoryStampIsNotTakenForCurrent();
     void statusChangeMakesTheNextRequestRead();
@@ -197,6 +198,24 @@ void TestSequenceFilesModel::sameVersionInTwoStatusesTakesTheLaterName()
     SequenceFilesModel model;
     QVERIFY(listAndWait(model, folder));
     QCOMPARE(baseNames(model), (QStringList { "A1_1_front_T", "S12_3_leftdoor_V" }));
+}
+
+void TestSequenceFilesModel::onlyNamesOutsideThePatternAreLogged()
+{
+    TemporaryStation station;
+    const QString folder = sequencesFolder(station, "seq",
+        { "C3_1_upper_V.SEQ", "bad_name_here_x_y.seq", "S12_3.seq", "S12_0_leftdoor_V.seq", ".H1_1_hidden_V.seq" });
+    SequenceFilesModel model;
+    LogCapture log;
+    QVERIFY(listAndWait(model, folder));
+    QCOMPARE(baseNames(model), QStringList { "C3_1_upper_V" });
+    const auto lines = log.linesContaining(QStringLiteral("The input file name"));
+    QCOMPARE(lines.size(), 1);
+    QVERIFY(lines.first().message().contains(QStringLiteral("\"bad_name_here_x_y\"")));
+
+    log.clear();
+    SequenceFilesModel::removeOldestSequenceVersions(folder, 1);
+    QCOMPARE(log.count(QStringLiteral("The input file name")), 1);
 }
 
 void TestSequenceFilesModel::unchangedDirectoryIsNotReadAgain()
