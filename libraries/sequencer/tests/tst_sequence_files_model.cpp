@@ -75,6 +75,7 @@ private Q_SLOTS:
     void lookups();
     void dataOutsideTheRowsIsInvalid();
     void getSequencesListReadsOnTheCallingThread();
+    void readingAnotherDirectoryMakesTheListedOneStale();
     void removeOldestSequenceVersions_data();
     void removeOldestSequenceVersions();
 };
@@ -344,6 +345,20 @@ void TestSequenceFilesModel::getSequencesListReadsOnTheCallingThread()
     SequenceFilesModel model;
     QCOMPARE(model.getSequencesList(folder), (QStringList { "A1_1_front_T", "S12_2_leftdoor_V" }));
     QCOMPARE(model.getSequencesList(station.filePath("missing")), QStringList {});
+}
+
+void TestSequenceFilesModel::readingAnotherDirectoryMakesTheListedOneStale()
+{
+    TemporaryStation station;
+    const QString listed = sequencesFolder(station, "listed", { "A1_1_front_V.seq" });
+    const QString other = sequencesFolder(station, "other", { "B2_4_back_V.seq" });
+    SequenceFilesModel model;
+    QVERIFY(listAndWait(model, listed));
+    QCOMPARE(model.getSequencesList(other), QStringList { "B2_4_back_V" });
+
+    // The rows are the other directory's now: the listed one must be read again.
+    QVERIFY(listAndWait(model, listed));
+    QCOMPARE(baseNames(model), QStringList { "A1_1_front_V" });
 }
 
 void TestSequenceFilesModel::removeOldestSequenceVersions_data()
