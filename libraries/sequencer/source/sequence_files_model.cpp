@@ -158,6 +158,10 @@ void SequenceFilesModel::runUpdateModel(const QString &directory)
 {
     const QDateTime readingStart = QDateTime::currentDateTime();
     swapRows(newestAccepted(readDirectory(directory), m_acceptedStatuses), readingStart);
+    // The rows now belong to another directory than the one last listed:
+    // listing that one again must read it, not answer with these rows.
+    if (directory != m_directory)
+        m_lastUpdate = QDateTime();
     Q_EMIT modelUpdated();
 }
 

@@ -144,7 +144,12 @@ void TestSequence::newProjectPreparesAPrivateWorkingDirectory()
     Sequence sequence;
     QVERIFY(!sequence.isOpened());
     const QString sequences = m_temp.filePath(QStringLiteral("sequences"));
+    QSignalSpy parameters(&sequence, &Sequence::sigParametersChanged);
+    QSignalSpy version(&sequence, &Sequence::sigVersionChanged);
+    QSignalSpy constants(&sequence, &Sequence::sigConstantsChanged);
     sequence.newProject(sequences);
+    QCOMPARE(parameters.count() + version.count() + constants.count(), 0);
+    QCOMPARE(sequence.constants()->rowCount(), 10);
     QVERIFY(sequence.isOpened());
     QVERIFY(!sequence.isValid());
     QCOMPARE(sequence.sequencesDirectory(), sequences);

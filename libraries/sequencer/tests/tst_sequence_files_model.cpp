@@ -67,6 +67,7 @@ private Q_SLOTS:
     void listsTheNewestVersionWhenItsStatusIsAccepted_data();
     void listsTheNewestVersionWhenItsStatusIsAccepted();
     void sameVersionInTwoStatusesTakesTheLaterName();
+    void onlyNamesOutsideThePatternAreLogged();
     void unchangedDirectoryIsNotReadAgain();
     void coarseDirectoryStampIsNotTakenForCurrent();
     void statusChangeMakesTheNextRequestRead();
@@ -74,6 +75,7 @@ private Q_SLOTS:
     void lookups();
     void dataOutsideTheRowsIsInvalid();
     void getSequencesListReadsOnTheCallingThread();
+    void readingAnotherDirectoryMakesTheListedOneStale();
     void removeOldestSequenceVersions_data();
     void removeOldestSequenceVersions();
 };
@@ -197,6 +199,24 @@ void TestSequenceFilesModel::sameVersionInTwoStatusesTakesTheLaterName()
     SequenceFilesModel model;
     QVERIFY(listAndWait(model, folder));
     QCOMPARE(baseNames(model), (QStringList { "A1_1_front_T", "S12_3_leftdoor_V" }));
+}
+
+void TestSequenceFilesModel::onlyNamesOutsideThePatternAreLogged()
+{
+    TemporaryStation station;
+    const QString folder = sequencesFolder(station, "seq",
+        { "C3_1_upper_V.SEQ", "bad_name_here_x_y.seq", "S12_3.seq", "S12_0_leftdoor_V.seq", ".H1_1_hidden_V.seq" });
+    SequenceFilesModel model;
+    LogCapture log;
+    QVERIFY(listAndWait(model, folder));
+    QCOMPARE(baseNames(model), QStringList { "C3_1_upper_V" });
+    const auto lines = log.linesContaining(QStringLiteral("The input file name"));
+    QCOMPARE(lines.size(), 1);
+    QVERIFY(lines.first().message().contains(QStringLiteral("\"bad_name_here_x_y\"")));
+
+    log.clear();
+    SequenceFilesModel::removeOldestSequenceVersions(folder, 1);
+    QCOMPARE(log.count(QStringLiteral("The input file name")), 1);
 }
 
 void TestSequenceFilesModel::unchangedDirectoryIsNotReadAgain()
@@ -325,6 +345,20 @@ void TestSequenceFilesModel::getSequencesListReadsOnTheCallingThread()
     SequenceFilesModel model;
     QCOMPARE(model.getSequencesList(folder), (QStringList { "A1_1_front_T", "S12_2_leftdoor_V" }));
     QCOMPARE(model.getSequencesList(station.filePath("missing")), QStringList {});
+}
+
+void TestSequenceFilesModel::readingAnotherDirectoryMakesTheListedOneStale()
+{
+    TemporaryStation station;
+    const QString listed = sequencesFolder(station, "listed", { "A1_1_front_V.seq" });
+    const QString other = sequencesFolder(station, "other", { "B2_4_back_V.seq" });
+    SequenceFilesModel model;
+    QVERIFY(listAndWait(model, listed));
+    QCOMPARE(model.getSequencesList(other), QStringList { "B2_4_back_V" });
+
+    // The rows are the other directory's now: the listed one must be read again.
+    QVERIFY(listAndWait(model, listed));
+    QCOMPARE(baseNames(model), QStringList { "A1_1_front_V" });
 }
 
 void TestSequenceFilesModel::removeOldestSequenceVersions_data()
