@@ -43,6 +43,9 @@ private slots:
     void initTestCase();
     void newItemIsEmpty();
     void textFillsPlaceholdersAndWritesPixelSizes();
+    void writtenKeysFollowTheType_data();
+    void writtenKeysFollowTheType();
+    void mapFormHoldsEveryKey();
     void legacySizes();
     void legacyPercentOfPixelSizes();
     void validity();
@@ -96,6 +99,62 @@ void TestDGuiMedia::textFillsPlaceholdersAndWritesPixelSizes()
                                  { "textSizePx", 48 }, { "size", 20 }, { "dark", false }, { "role", "" } };
     QCOMPARE(media.toJson(), expected);
     QCOMPARE(media.toMap().value("role"), QVariant(0));
+}
+
+void TestDGuiMedia::writtenKeysFollowTheType_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QJsonObject>("expected");
+    // Every item is read from the same map, holding every key.
+    QTest::newRow("image") << int(C::CeMtImage)
+                           << QJsonObject { { "type", "image" }, { "source", "a.png" }, { "externalMedia", true },
+                                            { "segment", "2" },  { "role", "T" } };
+    QTest::newRow("video") << int(C::CeMtVideo)
+                           << QJsonObject { { "type", "" },       { "repeat", true }, { "source", "a.png" },
+                                            { "externalMedia", true }, { "segment", "2" }, { "role", "T" } };
+    QTest::newRow("pdf") << int(C::CeMtPdfDoc)
+                         << QJsonObject { { "type", "" },       { "source", "a.png" }, { "externalMedia", true },
+                                          { "segment", "2" },  { "role", "T" } };
+    QTest::newRow("text") << int(C::CeMtText)
+                          << QJsonObject { { "type", "text" }, { "text", "Fit" }, { "textSizePx", 32 },
+                                           { "size", 20 },     { "dark", true },  { "role", "T" } };
+    QTest::newRow("count value") << int(C::_CeMtNbr) << QJsonObject { { "type", "" } };
+    QTest::newRow("above the count") << 7 << QJsonObject { { "type", "" }, { "role", "T" } };
+}
+
+void TestDGuiMedia::writtenKeysFollowTheType()
+{
+    QFETCH(int, type);
+    QFETCH(QJsonObject, expected);
+    DGuiMedia media({ { "type", type < C::_CeMtNbr ? type : 0 },
+                      { "text", " Fit " },
+                      { "textSizePx", 32 },
+                      { "dark", true },
+                      { "repeat", true },
+                      { "source", "a.png" },
+                      { "externalMedia", true },
+                      { "segment", "2" },
+                      { "role", "T" } });
+    if (type >= C::_CeMtNbr)
+        media.setType(C::EnMediaType(type));
+    QCOMPARE(media.toJson(), expected);
+}
+
+void TestDGuiMedia::mapFormHoldsEveryKey()
+{
+    DGuiMedia media({ { "type", "image" }, { "source", "a.png" }, { "role", "A" }, { "size", 30 } });
+    QCOMPARE(media.toMap(), (QVariantMap { { "type", "image" },
+                                           { "text", "" },
+                                           { "size", 30 },
+                                           { "dark", false },
+                                           { "repeat", false },
+                                           { "source", "a.png" },
+                                           { "externalMedia", false },
+                                           { "segment", "" },
+                                           { "role", 16 } }));
+    media.setTextSize(48);
+    QCOMPARE(media.toMap().value("textSizePx"), QVariant(48));
+    QCOMPARE(media.toMap().value("size"), QVariant(20));
 }
 
 void TestDGuiMedia::legacySizes()

@@ -33,6 +33,9 @@ private slots:
     void fileTypeTags();
     void mediaFieldDefaults();
     void singletonServesQml();
+    void constantsInMetaObjectOrder();
+    void enumerationsAndTheirNumbers();
+    void classWideTables();
 };
 
 void TestDMediaConstants::rolesAndTags_data()
@@ -270,6 +273,215 @@ void TestDMediaConstants::singletonServesQml()
     QCOMPARE(QString(meta.property(first + 17).name()), QStringLiteral("C_ModelKeyFilter"));
     QCOMPARE(QString(meta.property(first + 47).name()), QStringLiteral("C_PanelRoleTarget"));
     QCOMPARE(QString(meta.method(meta.methodOffset()).name()), QStringLiteral("getMediaTemplatesModel"));
+}
+
+// QML reads every constant by name: names, values and order are the vocabulary of the media editor.
+void TestDMediaConstants::constantsInMetaObjectOrder()
+{
+    const QList<QPair<const char *, QVariant>> expected {
+        { "C_sepUnavailable", -1000 },
+        { "C_sepMinValue", 10 },
+        { "C_sepMaxValue", 90 },
+        { "C_sepStepValue", 5 },
+        { "C_posMinValue", 0 },
+        { "C_posMaxValue", 100 },
+        { "C_propFactor", 100.0 },
+        { "C_minTextSize", 16 },
+        { "C_maxTextSize", 128 },
+        { "C_stepTextSize", 8 },
+        { "C_defTextSize", 64 },
+        { "C_legacyTextSizeMinValue", 20 },
+        { "C_legacyTextSizeMaxValue", 100 },
+        { "C_legacyTextSizeStep", 10 },
+        { "C_legacyTextSizeRuntimeCap", 96 },
+        { "C_defaultMediaZoneHeightPx", 900 },
+        { "C_defInstrSepVPos", 85 },
+        { "C_ModelKeyFilter", "fileFilter" },
+        { "C_ModelKeyIcon", "icon" },
+        { "C_ModelKeyMedia", "media" },
+        { "C_ModelKeyReadOnly", "readonly" },
+        { "C_ModelKeyTag", "tag" },
+        { "C_ModelKeyText", "text" },
+        { "C_ModelKeyValue", "value" },
+        { "C_MediaTypeFieldName", "type" },
+        { "C_MediaTextFieldName", "text" },
+        { "C_MediaSizeFieldName", "textSize" },
+        { "C_MediaDarkFieldName", "darkMode" },
+        { "C_MediaSrceFieldName", "source" },
+        { "C_MediaSgmtFieldName", "segment" },
+        { "C_MediaLoopFieldName", "repeat" },
+        { "C_MediaRolesFieldName", "roles" },
+        { "C_MediaIsExternalFieldName", "isExternal" },
+        { "C_MediaTypeText", "text" },
+        { "C_MediaTypeImage", "image" },
+        { "C_MediaTypeVideo", "video" },
+        { "C_MediaTypeUpdate", "update" },
+        { "C_MediaTypePdfDoc", "pdf" },
+        { "C_MediaTypeRichDoc", "rich" },
+        { "C_MediaRoleFirst", "1" },
+        { "C_MediaRoleSecond", "2" },
+        { "C_MediaRoleThird", "3" },
+        { "C_PanelRoleFirst", "1" },
+        { "C_PanelRoleSecond", "2" },
+        { "C_PanelRoleThird", "3" },
+        { "C_PanelRoleAction", "A" },
+        { "C_PanelRoleInstru", "I" },
+        { "C_PanelRoleTarget", "T" },
+    };
+    const QMetaObject &meta = DMediaConstants::staticMetaObject;
+    const int first = meta.propertyOffset();
+    QCOMPARE(meta.propertyCount() - first, expected.size());
+    const DMediaConstants constants;
+    for (int i = 0; i < expected.size(); ++i) {
+        const QMetaProperty property = meta.property(first + i);
+        QCOMPARE(property.name(), expected.at(i).first);
+        QVERIFY2(property.isConstant() && !property.isWritable(), property.name());
+        QCOMPARE(property.read(&constants), expected.at(i).second);
+        QCOMPARE(property.userType(), expected.at(i).second.userType());
+    }
+    // Native code reads the same values as class members.
+    QCOMPARE(C::C_propFactor, 100.0);
+    QCOMPARE(C::C_MediaSgmtFieldName, QStringLiteral("segment"));
+
+    const QStringList invokables { "getMediaTemplatesModel", "getIndexOfModelTemplate", "getTemplateOfModelIndex",
+                                   "getMediaTypesModel",     "getIndexOfModelType",     "getFilterOfModelType",
+                                   "getTypeOfModelIndex",    "getPdfFileFilter",        "getPanelRolesModel",
+                                   "getIndexOfModelRole",    "getRoleOfModelIndex",     "getMediaFieldDefaultValue",
+                                   "getMediaObjectFieldValue" };
+    QStringList methods;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i)
+        methods.append(QString::fromLatin1(meta.method(i).name()));
+    QCOMPARE(methods, invokables);
+    QCOMPARE(QString::fromLatin1(meta.classInfo(meta.indexOfClassInfo("QML.Element")).value()), QStringLiteral("auto"));
+    QCOMPARE(QString::fromLatin1(meta.classInfo(meta.indexOfClassInfo("QML.Singleton")).value()), QStringLiteral("true"));
+}
+
+void TestDMediaConstants::enumerationsAndTheirNumbers()
+{
+    using Keys = QList<QPair<const char *, int>>;
+    const QList<QPair<const char *, Keys>> expected {
+        { "EnMediaType",
+          { { "CeMtEmpty", 0 }, { "CeMtText", 1 }, { "CeMtImage", 2 }, { "CeMtVideo", 3 }, { "CeMtPdfDoc", 4 },
+            { "_CeMtNbr", 5 } } },
+        { "EnMediaDisplayTemplate",
+          { { "CeMdtNone", 0 },
+            { "CeMdtFull", 1 },
+            { "CeMdtTwoColumns", 2 },
+            { "CeMdtTwoRows", 3 },
+            { "CeMdtOneColumnLeft", 4 },
+            { "CeMdtOneColumnRight", 5 },
+            { "CeMdtOneRowOnTop", 6 },
+            { "CeMdtOneRowOnBottom", 7 },
+            { "_CeMdtNbr", 8 } } },
+        { "EnPanelDestination",
+          { { "CePdFirstPanel", 0 },
+            { "CePdSecondPanel", 1 },
+            { "CePdThirdPanel", 2 },
+            { "_CePdLastTemplatePanel", 2 },
+            { "CePdActionPanel", 3 },
+            { "CePdInstructionsPanel", 4 },
+            { "_CePdNbr", 5 } } },
+        { "EnPanelRole",
+          { { "CePrUndefined", 0 },
+            { "CePrStep1", 1 },
+            { "CePrStep2", 2 },
+            { "CePrStep3", 4 },
+            { "CePrAction", 16 },
+            { "CePrInstructions", 32 },
+            { "CePrTarget", 64 },
+            { "CePrStepMask", 15 },
+            { "CePrOptionMask", 240 } } },
+    };
+    const QMetaObject &meta = DMediaConstants::staticMetaObject;
+    for (const auto &enumeration : expected) {
+        const int index = meta.indexOfEnumerator(enumeration.first);
+        QVERIFY2(index >= 0, enumeration.first);
+        const QMetaEnum metaEnum = meta.enumerator(index);
+        QCOMPARE(metaEnum.keyCount(), enumeration.second.size());
+        for (int i = 0; i < enumeration.second.size(); ++i) {
+            QCOMPARE(metaEnum.key(i), enumeration.second.at(i).first);
+            QCOMPARE(metaEnum.value(i), enumeration.second.at(i).second);
+        }
+    }
+    const int flags = meta.indexOfEnumerator("PanelRoles");
+    QVERIFY(flags >= 0);
+    QVERIFY(meta.enumerator(flags).isFlag());
+}
+
+void TestDMediaConstants::classWideTables()
+{
+    QCOMPARE(C::c_roleTags,
+             (QMap<QString, C::EnPanelRole> { { "1", C::CePrStep1 }, { "2", C::CePrStep2 }, { "3", C::CePrStep3 },
+                                             { "A", C::CePrAction }, { "I", C::CePrInstructions },
+                                             { "T", C::CePrTarget } }));
+    QCOMPARE(C::c_roleTags.keys(), (QStringList { "1", "2", "3", "A", "I", "T" }));
+    QCOMPARE(C::c_nbPanelsByTemplate,
+             (QMap<C::EnMediaDisplayTemplate, int> { { C::CeMdtNone, 0 },
+                                                     { C::CeMdtFull, 1 },
+                                                     { C::CeMdtTwoColumns, 2 },
+                                                     { C::CeMdtTwoRows, 2 },
+                                                     { C::CeMdtOneColumnLeft, 3 },
+                                                     { C::CeMdtOneColumnRight, 3 },
+                                                     { C::CeMdtOneRowOnTop, 3 },
+                                                     { C::CeMdtOneRowOnBottom, 3 },
+                                                     { C::_CeMdtNbr, -1 } }));
+
+    const auto row = [](int value, const QString &tag, const QString &icon) {
+        return QVariantMap { { "value", value }, { "tag", tag }, { "icon", icon } };
+    };
+    QCOMPARE(C::c_mediaTemplatesModel,
+             (QList<QVariantMap> { row(0, "none", "icon-cancel"), row(1, "full", "icon-frame-template-fll"),
+                                   row(4, "oneColumnLeft", "icon-frame-template-css"),
+                                   row(7, "oneRowOnBottom", "icon-frame-template-ssr"),
+                                   row(5, "oneColumnRight", "icon-frame-template-ssc"),
+                                   row(6, "oneRowOnTop", "icon-frame-template-rss"),
+                                   row(2, "twoColumns", "icon-frame-template-sbs"),
+                                   row(3, "twoRows", "icon-frame-template-sos") }));
+
+    const auto typeRow = [&row](int value, const QString &tag, const QString &icon, bool media,
+                                const QStringList &filter) {
+        QVariantMap typeMap = row(value, tag, icon);
+        typeMap.insert("media", media);
+        typeMap.insert("fileFilter", filter);
+        return typeMap;
+    };
+    QCOMPARE(C::c_mediaTypesModel,
+             (QList<QVariantMap> { typeRow(0, "", "icon-doc-remove", true, {}),
+                                   typeRow(1, "text", "icon-commenting", true, {}),
+                                   typeRow(2, "image", "icon-file-image", true, { "*.png", "*.jpg", "*.jpeg" }),
+                                   typeRow(5, "?????", "", false, {}) }));
+
+    const auto roleRow = [&row](int value, const QString &tag, const QString &icon, bool readOnly) {
+        QVariantMap roleMap = row(value, tag, icon);
+        roleMap.insert("readonly", readOnly);
+        return roleMap;
+    };
+    QCOMPARE(C::c_panelRolesModel,
+             (QList<QVariantMap> { roleRow(1, "1", "icon-check-empty", true), roleRow(2, "2", "icon-check-empty", true),
+                                   roleRow(4, "3", "icon-check-empty", true), roleRow(16, "A", "icon-font", false),
+                                   roleRow(32, "I", "icon-commenting", false),
+                                   roleRow(64, "T", "icon-target", false) }));
+    // The roles model is handed to QML as it stands; the others gain their "text".
+    QCOMPARE(C::getPanelRolesModel().size(), C::c_panelRolesModel.size());
+    QCOMPARE(C::getPanelRolesModel().at(4).toMap(), C::c_panelRolesModel.at(4));
+
+    QCOMPARE(C::c_defaultMedia,
+             (QVariantMap { { "type", 0 }, { "text", QString() }, { "textSize", 64 }, { "darkMode", false },
+                            { "source", QString() }, { "segment", QString() }, { "repeat", false },
+                            { "isExternal", false } }));
+
+    const auto panel = [](int x, int y, int width, int height, int opacity, bool floating) {
+        return QVariantMap { { "type", QString() }, { "x", x },           { "y", y },
+                             { "width", width },    { "height", height }, { "opacity", opacity },
+                             { "floating", floating } };
+    };
+    QCOMPARE(C::c_defaultFullEmptyPanel, panel(0, 0, 100, 100, 100, false));
+    QCOMPARE(C::c_defaultActionsPanel, panel(90, 90, 10, 10, 80, true));
+    QVariantMap instructions = panel(1, 90, 98, 10, 80, true);
+    instructions.insert("size", 26);
+    instructions.insert("dark", false);
+    QCOMPARE(C::c_defaultInstructionsPanel, instructions);
+    QCOMPARE(C::c_pdfExtension, QStringLiteral("pdf"));
 }
 
 QTEST_MAIN(TestDMediaConstants)

@@ -96,6 +96,7 @@ private slots:
     // The "mediaData" object and the layout.
     void freshObjectWritesTemplateNone();
     void currentFormLoadsAndWritesBack();
+    void writesTheMediaDataObject();
     void mapWithoutPanelsIsRejected();
     void firstPanelForASlotWins();
     void templatesLayOutThePanels();
@@ -182,6 +183,49 @@ void TestDMediaData::currentFormLoadsAndWritesBack()
     DMediaData again(&m_sequence);
     again.loadFromMap(written.toVariantMap());
     QCOMPARE(again.toJson(), written);
+}
+
+// The object the running step and the step plug-ins read back: its keys exactly.
+void TestDMediaData::writesTheMediaDataObject()
+{
+    DMediaData data(&m_sequence);
+    QVariantMap map = current("twoRows", { panelMap("1T"), panelMap("2I"), panelMap("3") },
+                              { picture("a.png", "1"), text("  Tighten  ", "I"), picture("c.png", "3") });
+    map.insert("sepV", 85);
+    map.insert("actions", QVariantMap { { "act1", QVariantMap { { "media", picture("act.png", "A") } } } });
+    data.loadFromMap(map);
+
+    QJsonObject step { { "type", "message" }, { "mediaData", "earlier" } };
+    data.setToSequenceStepObject(step);
+    const QJsonObject shownPanel1 { { "x", 0 }, { "y", 0 }, { "width", 100 }, { "height", 85 }, { "roles", "1T" } };
+    const QJsonObject shownPanel2 { { "x", 0 }, { "y", 85 }, { "width", 100 }, { "height", 15 }, { "roles", "2I" } };
+    const QJsonObject picture1 { { "type", "image" }, { "source", "a.png" }, { "externalMedia", false }, { "role", "1" } };
+    // 48 px in a panel 15 hundredths of a 900 px zone high is 36 %, written in steps of 10.
+    const QJsonObject instructions { { "type", "text" }, { "text", "Tighten" }, { "textSizePx", 48 }, { "size", 40 },
+                                     { "dark", false },  { "role", "I" } };
+    const QJsonObject picture3 { { "type", "image" }, { "source", "c.png" }, { "externalMedia", false }, { "role", "3" } };
+    // The third panel shows nothing with two rows, so it is not written; the actions are written by the actions.
+    const QJsonObject expected { { "type", "message" },
+                                 { "mediaData",
+                                   QJsonObject { { "panels", QJsonArray { shownPanel1, shownPanel2 } },
+                                                 { "sepV", 85 },
+                                                 { "stepMedia", QJsonArray { picture1, instructions, picture3 } },
+                                                 { "template", "twoRows" } } } };
+    QCOMPARE(step, expected);
+
+    // A step item that is not valid yet (an empty target) is shown but not written.
+    DMediaData direct;
+    direct.addDirectTargetMedia();
+    const QJsonObject fullPanel { { "x", 0 }, { "y", 0 }, { "width", 100 }, { "height", 100 }, { "opacity", 100 },
+                                  { "roles", "1T" } };
+    QCOMPARE(direct.toJson(), (QJsonObject { { "panels", QJsonArray { fullPanel } },
+                                             { "stepMedia", QJsonArray() },
+                                             { "template", "full" } }));
+
+    DMediaData columns;
+    columns.loadFromMap(current("none", { panelMap("1"), panelMap("2") }, {}));
+    columns.updateTemplate(C::CeMdtOneColumnLeft, 30, 60);
+    QCOMPARE(columns.toJson(), (QJsonObject { { "sepH", 30 }, { "sepV", 60 }, { "template", "oneColumnLeft" } }));
 }
 
 void TestDMediaData::mapWithoutPanelsIsRejected()
