@@ -18,6 +18,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMetaMethod>
+#include <QMetaProperty>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -110,6 +112,9 @@ private slots:
     void configParameterAndLogger();
     void withoutGuiEngineConstructionCompletes();
     void publishedThroughTheGuiEngine();
+    void qmlProperties_data();
+    void qmlProperties();
+    void qmlInvokables();
     void instanceAndQmlRegistration();
 
 private:
@@ -936,6 +941,126 @@ void TestBeConfiguration::publishedThroughTheGuiEngine()
     context->setContextProperty(QStringLiteral("beConfig"), nullptr);
     context->setContextProperty(QStringLiteral("directories"), nullptr);
     context->setContextProperty(QStringLiteral("dateTime"), nullptr);
+}
+
+void TestBeConfiguration::qmlProperties_data()
+{
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<QByteArray>("notify");
+    QTest::addColumn<bool>("writable");
+
+    // An empty notify signal stands for a constant property.
+    const struct {
+        const char *name;
+        const char *type;
+        const char *notify;
+        bool writable;
+    } rows[] = {
+        { "appName", "QString", "", false },
+        { "version", "QString", "", false },
+        { "languages", "QStringList", "", false },
+        { "currentLanguage", "QString", "sigConfigurationChanged", true },
+        { "torqueUnit", "QString", "sigConfigurationChanged", true },
+        { "temperatureUnit", "QString", "sigConfigurationChanged", true },
+        { "weightUnit", "QString", "sigConfigurationChanged", true },
+        { "distanceUnit", "QString", "sigConfigurationChanged", true },
+        { "keyboardLayouts", "QStringList", "", false },
+        { "keyboardInput", "QString", "sigConfigurationChanged", true },
+        { "currentRegion", "QString", "sigRegionChanged", true },
+        { "currentCity", "QString", "sigRegionChanged", false },
+        { "timezones", "QStringList", "", false },
+        { "regions", "QStringList", "", false },
+        { "cities", "QStringList", "sigRegionChanged", false },
+        { "currentDateFormat", "QString", "sigRegionChanged", false },
+        { "currentHourFormat", "QString", "sigRegionChanged", false },
+        { "isCurrent24HoursFormat", "bool", "sigRegionChanged", false },
+        { "hourFormats", "QStringList", "sigRegionChanged", false },
+        { "useDefaultNtp", "bool", "sigRegionChanged", true },
+        { "customNtp", "QString", "sigRegionChanged", true },
+        { "dateFormats", "QStringList", "", false },
+        { "displayDate", "bool", "sigRegionChanged", true },
+        { "displaySeconds", "bool", "sigRegionChanged", true },
+        { "workplaceName", "QString", "sigConfigurationChanged", true },
+        { "prodLineName", "QString", "sigConfigurationChanged", true },
+        { "inactivityTimeout", "int", "sigConfigurationChanged", true },
+        { "soundVolume", "int", "sigConfigurationChanged", true },
+        { "sequenceWarningThreshold", "int", "sigConfigurationChanged", true },
+        { "forceAutoLogoutForAllUsers", "bool", "sigConfigurationChanged", true },
+        { "availableStorageWarningLimit", "int", "sigConfigurationChanged", true },
+        { "hideProductionTimer", "bool", "sigConfigurationChanged", true },
+        { "operatorCannotSelectSequence", "bool", "sigConfigurationChanged", true },
+        { "mediaDirectoryPath", "QString", "sigConfigurationChanged", false },
+        { "companyLogo", "QString", "sigConfigurationChanged", true },
+        { "companyAddress", "QString", "sigConfigurationChanged", false },
+        { "reportFooter", "QString", "sigConfigurationChanged", false },
+        { "reworkComments", "QStringList", "sigConfigurationChanged", false },
+        { "skipComments", "QStringList", "sigConfigurationChanged", false },
+        { "sequenceAutoLaunch", "bool", "sigConfigurationChanged", true },
+        { "sequenceAutoSerialNumber", "bool", "sigConfigurationChanged", true },
+        { "sequenceIoLaunch", "bool", "sigConfigurationChanged", true },
+        { "sequenceScriptLaunch", "bool", "sigConfigurationChanged", true },
+        { "sequenceStatusOutput", "QString", "sigConfigurationChanged", true },
+        { "sequenceScriptPath", "QString", "sigConfigurationChanged", true },
+        { "sequenceScriptData", "QString", "sigConfigurationChanged", true },
+        { "sequenceIoRelations", "OLM_SequenceIoRelation*", "sigSequenceRelationChanged", false },
+    };
+    for (const auto &row : rows)
+        QTest::newRow(row.name) << QByteArray(row.type) << QByteArray(row.notify) << row.writable;
+}
+
+void TestBeConfiguration::qmlProperties()
+{
+    QFETCH(QByteArray, type);
+    QFETCH(QByteArray, notify);
+    QFETCH(bool, writable);
+
+    const QMetaObject &meta = DBeConfiguration::staticMetaObject;
+    const int index = meta.indexOfProperty(QTest::currentDataTag());
+    QVERIFY2(index >= 0, QTest::currentDataTag());
+    const QMetaProperty property = meta.property(index);
+    QCOMPARE(QByteArray(property.typeName()), type);
+    QCOMPARE(property.isWritable(), writable);
+    QCOMPARE(property.isConstant(), notify.isEmpty());
+    QCOMPARE(property.hasNotifySignal() ? property.notifySignal().name() : QByteArray(), notify);
+}
+
+void TestBeConfiguration::qmlInvokables()
+{
+    const QMetaObject &meta = DBeConfiguration::staticMetaObject;
+    const char *const invokables[] = {
+        "stringToDate(QString)",
+        "dateToString(QDate)",
+        "stringToTime(QString)",
+        "timeToString(QDateTime)",
+        "dateTimeToString(QDateTime)",
+        "setFormats(QString,QString)",
+        "getSkipCommentFromIndex(int)",
+        "getReworkCommentFromIndex(int)",
+        "addSkipComment(QString)",
+        "addReworkComment(QString)",
+        "editSkipComment(int,QString)",
+        "editReworkComment(int,QString)",
+        "removeSkipComment(int)",
+        "removeReworkComment(int)",
+        "getValidator(QString)",
+        "updateValidator(QVariantMap)",
+        "saveTemplateParameters(QString,QString)",
+        "addTemplateFile(QString)",
+        "addCompanyLogo(QString)",
+        "deleteTemplateFile(QString)",
+        "addSequenceIoRelation(int,QString)",
+        "editSequenceIoRelation(int,int,QString)",
+        "removeSequenceIoRelation(int)",
+        "sltUserNameChanged(QString)",
+        "sigConfigurationChanged()",
+        "sigSequenceRelationChanged()",
+        "sigRegionChanged()",
+    };
+    for (const char *signature : invokables)
+        QVERIFY2(meta.indexOfMethod(signature) >= 0, signature);
+    // The two pattern getters stay out of QML's reach.
+    QCOMPARE(meta.indexOfMethod("getQDateStringFormat()"), -1);
+    QCOMPARE(meta.indexOfMethod("getQTimeStringFormat()"), -1);
 }
 
 void TestBeConfiguration::instanceAndQmlRegistration()

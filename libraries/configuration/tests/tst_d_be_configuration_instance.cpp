@@ -1,5 +1,6 @@
 #include "d_be_configuration.h"
 
+#include <keyboard_management.h>
 #include <pre_configuration_management.h>
 #include <temporary_station.h>
 #include <zip_archive.h>
@@ -27,6 +28,8 @@ private slots:
         QCOMPARE(QStandardPaths::findExecutable(QStringLiteral("timedatectl")),
             QStringLiteral(STATION_TEST_SOURCE_DIR "/fakes/timedatectl"));
         qputenv("FAKE_TIMEDATECTL_RECORD", m_station.filePath(QStringLiteral("timedatectl.calls")).toUtf8());
+        // Loading hands the keyboard layout on; the compositor's real file stays out of reach all the same.
+        KeyboardManagement::setCompositorConfigFilePath(m_station.filePath(QStringLiteral("weston.ini")));
         PreConfiguration::init(QCoreApplication::instance());
     }
 
