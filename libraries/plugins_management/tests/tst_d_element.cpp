@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr int stepType = 0x53746570;   // "Step"
-constexpr int toolType = 0x546F6F6C;   // "Tool"
+constexpr int stepType = 0x53746570; // "Step"
+constexpr int toolType = 0x546F6F6C; // "Tool"
 constexpr int deviceType = 0x44657669; // "Devi"
 constexpr int driverType = 0x44726976; // "Driv"
 
@@ -19,11 +19,8 @@ const QUuid pluginUuid = QUuid(QStringLiteral("{78c1adc4-57e9-4b97-bb64-a19f85c0
 
 QVariantMap description(int type, const QVariantMap &extra = QVariantMap())
 {
-    QVariantMap map { { "pluginType", type },
-                      { "pluginUuid", pluginUuid.toString() },
-                      { "objectUuid", objectUuid.toString() },
-                      { "objectName", "I/O" },
-                      { "pluginName", "GPIO tool" } };
+    QVariantMap map { { "pluginType", type }, { "pluginUuid", pluginUuid.toString() },
+        { "objectUuid", objectUuid.toString() }, { "objectName", "I/O" }, { "pluginName", "GPIO tool" } };
     for (auto it = extra.constBegin(); it != extra.constEnd(); ++it)
         map.insert(it.key(), it.value());
     return map;
@@ -36,9 +33,8 @@ QVariantMap parameter(const QString &id, const QVariant &value)
 
 pDElement namedRecord(const QString &name)
 {
-    return DElement::create(QVariantMap { { "pluginType", deviceType },
-                                          { "objectUuid", QUuid::createUuid() },
-                                          { "objectName", name } });
+    return DElement::create(
+        QVariantMap { { "pluginType", deviceType }, { "objectUuid", QUuid::createUuid() }, { "objectName", name } });
 }
 
 } // namespace
@@ -67,11 +63,9 @@ private slots:
 
 void TestDElement::readsTheDescription()
 {
-    const pDElement element = DElement::create(description(toolType, { { "toolType", 3 },
-                                                                       { "typeName", "GPIO" },
-                                                                       { "reference", "REF 1" },
-                                                                       { "features", QVariantList { "f" } },
-                                                                       { "presets", QVariantList { 1 } } }));
+    const pDElement element = DElement::create(description(toolType,
+        { { "toolType", 3 }, { "typeName", "GPIO" }, { "reference", "REF 1" }, { "features", QVariantList { "f" } },
+            { "presets", QVariantList { 1 } } }));
     QVERIFY(element->isValid());
     QCOMPARE(element->sharedSelf(), element);
     QCOMPARE(element->pluginType(), toolType);
@@ -85,8 +79,8 @@ void TestDElement::readsTheDescription()
     QVERIFY(static_cast<QObject *>(element.data())->objectName().contains("I/O"));
 
     const QVariantMap data = element->instanceData();
-    QCOMPARE(data.keys(), (QStringList { "channelModel", "channels", "driverDefaultParameters", "features",
-                                        "parameters", "presets" }));
+    QCOMPARE(data.keys(),
+        (QStringList { "channelModel", "channels", "driverDefaultParameters", "features", "parameters", "presets" }));
     QCOMPARE(data.value("features"), QVariant(QVariantList { "f" }));
     QCOMPARE(data.value("presets"), QVariant(QVariantList { 1 }));
     QVERIFY(!data.value("channelModel").isValid());
@@ -126,19 +120,19 @@ void TestDElement::readsTypeDependentMembers()
 
 void TestDElement::readsMaintenanceParameters()
 {
-    const DElement element(description(toolType, { { "parameters", QVariantList {
-        parameter("alertBeforeExpiration", 30),
-        parameter("validityDate", "2030-01-31"),
-        parameter("serialNumber", "SN-42"),
-        parameter("SerialNumber", "wrong case") } } }));
+    const DElement element(description(toolType,
+        { { "parameters",
+            QVariantList { parameter("alertBeforeExpiration", 30), parameter("validityDate", "2030-01-31"),
+                parameter("serialNumber", "SN-42"), parameter("SerialNumber", "wrong case") } } }));
     QCOMPARE(element.stbExpiredDelay(), 30);
     QCOMPARE(element.validityDate(), QString("2030-01-31"));
     QCOMPARE(element.serialNumber(), QString("SN-42"));
 
     // A value that does not convert keeps the member as it was.
-    const DElement unconverted(description(toolType, { { "parameters", QVariantList {
-        parameter("alertBeforeExpiration", "soon"),
-        parameter("validityDate", QVariantList { 1 }) } } }));
+    const DElement unconverted(description(toolType,
+        { { "parameters",
+            QVariantList {
+                parameter("alertBeforeExpiration", "soon"), parameter("validityDate", QVariantList { 1 }) } } }));
     QCOMPARE(unconverted.stbExpiredDelay(), 0);
     QCOMPARE(unconverted.validityDate(), QString());
 
@@ -176,8 +170,8 @@ void TestDElement::takesChannelsOfTheReference()
     QFETCH(QVariantList, parameters);
     QFETCH(QVariant, channels);
 
-    const DElement element(description(
-        toolType, { { "reference", reference }, { "parameters", parameters }, { "channels", QVariantList { "own" } } }));
+    const DElement element(description(toolType,
+        { { "reference", reference }, { "parameters", parameters }, { "channels", QVariantList { "own" } } }));
     QCOMPARE(element.instanceData().value("channels"), channels);
 }
 
@@ -342,8 +336,9 @@ void TestDElement::isDeletedOnItsOwnThread()
     pDElement element = createOnManagerThread();
     QCOMPARE(element->thread(), &managerThread);
     QThread *deletingThread = nullptr;
-    connect(element.data(), &QObject::destroyed, this,
-            [&] { deletingThread = QThread::currentThread(); }, Qt::DirectConnection);
+    connect(
+        element.data(), &QObject::destroyed, this, [&] { deletingThread = QThread::currentThread(); },
+        Qt::DirectConnection);
     QPointer<DElement> tracker = element.data();
     const QWeakPointer<DElement> weak = element;
     element.reset();
@@ -375,9 +370,9 @@ void TestDElement::writesItselfToDebugStreams()
     element->addUpperElt(upper);
     element->setConnected(true);
     QCOMPARE(text(element),
-             QString("pDElement(objectId=\"{398400b8-461f-429c-b9fc-83b40c5e4b72}\", objectName=\"I/O\", "
-                     "pluginId=\"{78c1adc4-57e9-4b97-bb64-a19f85c099a2}\", pluginName=\"GPIO tool\", "
-                     "nbUprElt=1, nbLwrElt=0, connected=true)"));
+        QString("pDElement(objectId=\"{398400b8-461f-429c-b9fc-83b40c5e4b72}\", objectName=\"I/O\", "
+                "pluginId=\"{78c1adc4-57e9-4b97-bb64-a19f85c099a2}\", pluginName=\"GPIO tool\", "
+                "nbUprElt=1, nbLwrElt=0, connected=true)"));
 }
 
 QTEST_GUILESS_MAIN(TestDElement)

@@ -20,11 +20,8 @@ QJsonObject object(const char *json)
 // The identity record the plug-in base starts every tree from.
 QJsonObject identity()
 {
-    return QJsonObject { { "objId", "{398400b8-461f-429c-b9fc-83b40c5e4b72}" },
-                         { "name", "I/O" },
-                         { "type", 1416589164 },
-                         { "plgId", pluginId },
-                         { "version", "1.0.0" } };
+    return QJsonObject { { "objId", "{398400b8-461f-429c-b9fc-83b40c5e4b72}" }, { "name", "I/O" },
+        { "type", 1416589164 }, { "plgId", pluginId }, { "version", "1.0.0" } };
 }
 
 // The element's section of the station's default element file: the I/O tool with its eight channels.
@@ -75,8 +72,9 @@ void TestDPluginConfig::mergesTheElementSection()
     const QJsonObject section = elementSection();
     QVERIFY(!section.isEmpty());
     QVERIFY(m_config->updateWithJson(section));
-    QCOMPARE(m_config->keys(), (QStringList { "channels", "links", "name", "objId", "opRev", "opType", "parameters",
-                                             "plgId", "presets", "reference", "type", "version" }));
+    QCOMPARE(m_config->keys(),
+        (QStringList { "channels", "links", "name", "objId", "opRev", "opType", "parameters", "plgId", "presets",
+            "reference", "type", "version" }));
 
     const QJsonArray channels = m_config->getValue("channels", QJsonValue()).toArray();
     QCOMPARE(channels.size(), 8);
@@ -85,11 +83,12 @@ void TestDPluginConfig::mergesTheElementSection()
     QCOMPARE(first.value("visibility").toString(), QString("public"));
     const QJsonObject direction = first.value("value").toArray().at(0).toObject();
     QCOMPARE(QJsonDocument(direction).toJson(QJsonDocument::Compact),
-             QByteArray(R"({"comment":"direction","id":"direction","name":"direction","value":"out","visibility":"readonly"})"));
+        QByteArray(
+            R"({"comment":"direction","id":"direction","name":"direction","value":"out","visibility":"readonly"})"));
 
     const QJsonObject full = m_config->toJson(false).toObject();
-    const QJsonObject fullDirection =
-        full.value("channels").toArray().at(0).toObject().value("value").toArray().at(0).toObject();
+    const QJsonObject fullDirection
+        = full.value("channels").toArray().at(0).toObject().value("value").toArray().at(0).toObject();
     QCOMPARE(fullDirection.keys().size(), direction.keys().size() + 1);
     QCOMPARE(fullDirection.value("varType"), QJsonValue(""));
 
@@ -102,8 +101,7 @@ void TestDPluginConfig::refusesLayersOfAnotherPlugin_data()
     QTest::addColumn<QJsonObject>("layer");
     QTest::newRow("no plgId") << QJsonObject { { "name", "Other" }, { "extra", 1 } };
     QTest::newRow("foreign plgId") << QJsonObject { { "plgId", "{00000000-0000-0000-0000-000000000001}" },
-                                                    { "name", "Other" },
-                                                    { "extra", 1 } };
+        { "name", "Other" }, { "extra", 1 } };
     QTest::newRow("plgId not a string") << QJsonObject { { "plgId", 5 }, { "name", "Other" } };
 }
 
@@ -165,8 +163,8 @@ void TestDPluginConfig::readsByDottedKey_data()
     const QJsonValue fallback("fallback");
     QTest::newRow("absent key") << "missing" << fallback;
     QTest::newRow("empty key") << "" << fallback;
-    QTest::newRow("list gives its compact array") << "parameters"
-                                                  << QJsonValue(QJsonArray { QJsonObject { { "id", "p" }, { "value", 1 } } });
+    QTest::newRow("list gives its compact array")
+        << "parameters" << QJsonValue(QJsonArray { QJsonObject { { "id", "p" }, { "value", 1 } } });
     QTest::newRow("second part is not the top-level id") << "channels.digitalOutput1" << fallback;
     QTest::newRow("second part is the top-level node's id") << "node.n" << QJsonValue();
     QTest::newRow("map key down to a child id") << "map.k.k" << QJsonValue("deep");
@@ -208,7 +206,7 @@ void TestDPluginConfig::setValueIdReachesListChild()
     m_config->setValue("presets", QJsonValue(QJsonArray { QJsonObject { { "id", "p1" }, { "value", 1 } } }));
     QVERIFY(m_config->setValueId("presets", object(R"({"parentId": "p1", "id": "p1", "value": 7})")));
     QCOMPARE(m_config->getValue("presets", QJsonValue()),
-             QJsonValue(QJsonArray { QJsonObject { { "id", "p1" }, { "value", 7 } } }));
+        QJsonValue(QJsonArray { QJsonObject { { "id", "p1" }, { "value", 7 } } }));
     QVERIFY(!m_config->setValueId("missing", object(R"({"parentId": "p1"})")));
 
     StationTest::LogCapture log;
@@ -225,10 +223,10 @@ void TestDPluginConfig::plainValuesOfEveryKey()
     QCOMPARE(plain.keys(), m_config->keys());
     const QVariantMap channels = plain.value("channels").toMap();
     QCOMPARE(channels.size(), 8);
-    QCOMPARE(channels.value("digitalOutput1"),
-             QVariant(QVariantMap { { "direction", "out" }, { "type", "digitalInput" } }));
-    QCOMPARE(channels.value("digitalInput4"),
-             QVariant(QVariantMap { { "direction", "in" }, { "type", "digitalOutput" } }));
+    QCOMPARE(
+        channels.value("digitalOutput1"), QVariant(QVariantMap { { "direction", "out" }, { "type", "digitalInput" } }));
+    QCOMPARE(
+        channels.value("digitalInput4"), QVariant(QVariantMap { { "direction", "in" }, { "type", "digitalOutput" } }));
     QCOMPARE(plain.value("parameters"), QVariant(QVariantList()));
     QCOMPARE(plain.value("presets"), QVariant(QVariantList()));
     QCOMPARE(plain.value("node"), QVariant(QVariantMap { { "n", 3.0 } }));

@@ -74,12 +74,10 @@ void TestDPluginParameter::readsKindFromJson_data()
     QTest::newRow("bool") << "true" << int(DPluginParameter::CePkBool) << "" << QVariant(true);
     QTest::newRow("number") << "2.5" << int(DPluginParameter::CePkNumber) << "" << QVariant(2.5);
     QTest::newRow("string") << "\"abc\"" << int(DPluginParameter::CePkString) << "" << QVariant("abc");
-    QTest::newRow("id without value is a map")
-        << R"({"id": "x", "n": 1})" << int(DPluginParameter::CePkMap) << ""
-        << QVariant(QVariantMap { { "id", "x" }, { "n", 1.0 } });
-    QTest::newRow("value without id is a map")
-        << R"({"value": [1]})" << int(DPluginParameter::CePkMap) << ""
-        << QVariant(QVariantMap { { "value", QVariantList { 1.0 } } });
+    QTest::newRow("id without value is a map") << R"({"id": "x", "n": 1})" << int(DPluginParameter::CePkMap) << ""
+                                               << QVariant(QVariantMap { { "id", "x" }, { "n", 1.0 } });
+    QTest::newRow("value without id is a map") << R"({"value": [1]})" << int(DPluginParameter::CePkMap) << ""
+                                               << QVariant(QVariantMap { { "value", QVariantList { 1.0 } } });
     QTest::newRow("node") << R"({"id": "n", "value": 3})" << int(DPluginParameter::CePkNode) << "n" << QVariant();
 }
 
@@ -149,13 +147,16 @@ void TestDPluginParameter::writesNodeInFullAndCompactForm_data()
         << R"({"comment":"direction","id":"direction","name":"direction","value":"out","visibility":"readonly"})"
         << R"({"comment":"direction","id":"direction","name":"direction","value":"out","varType":"","visibility":"readonly"})";
     QTest::newRow("hidden without texts")
-        << R"({"id": "h", "value": 1})" << R"({"id":"h","value":1})"
+        << R"({"id": "h", "value": 1})"
+        << R"({"id":"h","value":1})"
         << R"({"comment":"","id":"h","name":"","value":1,"varType":"","visibility":"hidden"})";
     QTest::newRow("unknown visibility is hidden")
-        << R"({"id": "h", "value": 1, "visibility": "secret"})" << R"({"id":"h","value":1})"
+        << R"({"id": "h", "value": 1, "visibility": "secret"})"
+        << R"({"id":"h","value":1})"
         << R"({"comment":"","id":"h","name":"","value":1,"varType":"","visibility":"hidden"})";
     QTest::newRow("public without texts")
-        << R"({"id": "p", "value": [1, 2], "visibility": "public"})" << R"({"id":"p","value":[1,2],"visibility":"public"})"
+        << R"({"id": "p", "value": [1, 2], "visibility": "public"})"
+        << R"({"id":"p","value":[1,2],"visibility":"public"})"
         << R"({"comment":"","id":"p","name":"","value":[1,2],"varType":"","visibility":"public"})";
 }
 
@@ -205,18 +206,30 @@ void TestDPluginParameter::updateFromJsonFollowsTheKind_data()
     QTest::addColumn<bool>("taken");
     QTest::addColumn<QString>("result");
 
-    QTest::newRow("null into anything") << "\"s\"" << "null" << true << "\"s\"";
-    QTest::newRow("bool into bool") << "true" << "false" << true << "false";
-    QTest::newRow("number into bool") << "true" << "1" << false << "true";
-    QTest::newRow("number into number") << "1" << "2" << true << "2";
-    QTest::newRow("string into bool") << "true" << "\"x\"" << false << "true";
-    QTest::newRow("string into string") << "\"a\"" << "\"b\"" << true << "\"b\"";
-    QTest::newRow("map replaces map") << R"({"a": 1, "b": 2})" << R"({"c": 3})" << true << R"({"c":3})";
-    QTest::newRow("id/value object into map") << R"({"a": 1})" << R"({"id": "x", "value": 1})" << false << R"({"a":1})";
-    QTest::newRow("id/value object into list") << "[1]" << R"({"id": "x", "value": 1})" << false << "[1]";
-    QTest::newRow("array into map") << R"({"a": 1})" << "[1]" << false << R"({"a":1})";
-    QTest::newRow("array into string") << "\"a\"" << "[1]" << false << "\"a\"";
-    QTest::newRow("empty object into list") << "[1]" << "{}" << false << "[1]";
+    QTest::newRow("null into anything") << "\"s\""
+                                        << "null" << true << "\"s\"";
+    QTest::newRow("bool into bool") << "true"
+                                    << "false" << true << "false";
+    QTest::newRow("number into bool") << "true"
+                                      << "1" << false << "true";
+    QTest::newRow("number into number") << "1"
+                                        << "2" << true << "2";
+    QTest::newRow("string into bool") << "true"
+                                      << "\"x\"" << false << "true";
+    QTest::newRow("string into string") << "\"a\""
+                                        << "\"b\"" << true << "\"b\"";
+    QTest::newRow("map replaces map") << R"({"a": 1, "b": 2})"
+                                      << R"({"c": 3})" << true << R"({"c":3})";
+    QTest::newRow("id/value object into map") << R"({"a": 1})"
+                                              << R"({"id": "x", "value": 1})" << false << R"({"a":1})";
+    QTest::newRow("id/value object into list") << "[1]"
+                                               << R"({"id": "x", "value": 1})" << false << "[1]";
+    QTest::newRow("array into map") << R"({"a": 1})"
+                                    << "[1]" << false << R"({"a":1})";
+    QTest::newRow("array into string") << "\"a\""
+                                       << "[1]" << false << "\"a\"";
+    QTest::newRow("empty object into list") << "[1]"
+                                            << "{}" << false << "[1]";
 }
 
 void TestDPluginParameter::updateFromJsonFollowsTheKind()
@@ -297,12 +310,15 @@ void TestDPluginParameter::mergesArraysByIdAndPosition_data()
     QTest::addColumn<QString>("result");
     QTest::addColumn<QStringList>("ids");
 
-    QTest::newRow("longer array updates and appends") << "[1, 2]" << "[3, 4, 5]" << "[3, 4, 5]"
-                                                       << QStringList { "0", "1", "2" };
-    QTest::newRow("shorter array leaves the surplus") << "[1, 2, 3]" << "[9]" << "[9, 2, 3]"
-                                                      << QStringList { "0", "1", "2" };
-    QTest::newRow("other kind at a position is appended") << R"(["a"])" << "[1]" << R"(["a", 1])"
-                                                          << QStringList { "0", "0" };
+    QTest::newRow("longer array updates and appends") << "[1, 2]"
+                                                      << "[3, 4, 5]"
+                                                      << "[3, 4, 5]" << QStringList { "0", "1", "2" };
+    QTest::newRow("shorter array leaves the surplus") << "[1, 2, 3]"
+                                                      << "[9]"
+                                                      << "[9, 2, 3]" << QStringList { "0", "1", "2" };
+    QTest::newRow("other kind at a position is appended") << R"(["a"])"
+                                                          << "[1]"
+                                                          << R"(["a", 1])" << QStringList { "0", "0" };
     QTest::newRow("nodes merge by id wherever they stand")
         << R"([{"id": "a", "name": "A", "value": 1}, {"id": "b", "value": 2}])"
         << R"([{"id": "b", "name": "B", "value": 20}, {"id": "c", "value": 3}, {"id": "a", "value": 10}])"
@@ -370,14 +386,16 @@ void TestDPluginParameter::toVariantGivesPlainValues_data()
     QTest::newRow("scalar node") << R"({"id": "n", "value": "v"})" << QVariant(QVariantMap { { "n", "v" } });
     QTest::newRow("empty list") << "[]" << QVariant(QVariantList());
     QTest::newRow("plain values") << R"([1, "a", true])" << QVariant(QVariantList { 1.0, "a", true });
-    QTest::newRow("maps stay entries") << R"([{"a": 1}, 2])" << QVariant(QVariantList { QVariantMap { { "a", 1.0 } }, 2.0 });
+    QTest::newRow("maps stay entries") << R"([{"a": 1}, 2])"
+                                       << QVariant(QVariantList { QVariantMap { { "a", 1.0 } }, 2.0 });
     QTest::newRow("repeated id keeps the later")
         << R"([{"id": "x", "value": 1}, {"id": "x", "value": 2}])" << QVariant(QVariantMap { { "x", 2.0 } });
     QTest::newRow("nodes win over plain values")
         << R"([1, {"id": "x", "value": 2}])" << QVariant(QVariantMap { { "x", 2.0 } });
     QTest::newRow("channels")
         << R"([{"id": "digitalOutput1", "value": [{"id": "direction", "value": "out"}, {"id": "type", "value": "digitalInput"}]}])"
-        << QVariant(QVariantMap { { "digitalOutput1", QVariantMap { { "direction", "out" }, { "type", "digitalInput" } } } });
+        << QVariant(QVariantMap {
+               { "digitalOutput1", QVariantMap { { "direction", "out" }, { "type", "digitalInput" } } } });
 }
 
 void TestDPluginParameter::toVariantGivesPlainValues()
@@ -514,7 +532,7 @@ void TestDPluginParameter::qmlReadsParametersAndModel()
                 function rename() { channel.name = "Renamed" }
             }
         )",
-                          QUrl());
+            QUrl());
         QScopedPointer<QObject> root(component.create());
         QVERIFY2(root, qPrintable(component.errorString()));
         QCOMPARE(root->property("channelName").toString(), QString("digitalOutput1"));
