@@ -335,6 +335,8 @@ void TestDElement::isDeletedOnItsOwnThread()
 
     pDElement element = createOnManagerThread();
     QCOMPARE(element->thread(), &managerThread);
+    // The manager hands records to the main thread through queued signals.
+    QCOMPARE(QMetaType::type("pDElement"), qMetaTypeId<pDElement>());
     QThread *deletingThread = nullptr;
     connect(
         element.data(), &QObject::destroyed, this, [&] { deletingThread = QThread::currentThread(); },

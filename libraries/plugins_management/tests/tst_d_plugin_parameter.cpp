@@ -509,6 +509,8 @@ void TestDPluginParameter::nullArgumentsAreLogged()
 void TestDPluginParameter::qmlReadsParametersAndModel()
 {
     auto channel = DPluginParameter::fromJson(channelEntry());
+    QCOMPARE(QMetaType::type("pDPluginParameter"), qMetaTypeId<pDPluginParameter>());
+    QCOMPARE(QVariant::fromValue(channel).value<QObject *>(), static_cast<QObject *>(channel.data()));
     {
         QQmlEngine engine;
         engine.rootContext()->setContextProperty("channel", channel.data());
