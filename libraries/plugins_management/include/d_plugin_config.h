@@ -73,5 +73,6 @@ public:
     QStringList keys() const;
 
 private:
+    // Never holds a null parameter: every entry is made from JSON here.
     QMap<QString, pDPluginParameter> m_parameters;
 };

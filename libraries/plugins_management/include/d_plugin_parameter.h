@@ -55,13 +55,13 @@ class PLUGINFRAMEWORK_EXPORT DPluginParameter : public QObject
 
 public:
     enum EnParameterKind {
-        CePkNone = 0,   //!< JSON null or undefined
-        CePkList = 1,   //!< a JSON array
-        CePkNode = 2,   //!< a JSON object with both "id" and "value"
+        CePkNone = 0, //!< JSON null or undefined
+        CePkList = 1, //!< a JSON array
+        CePkNode = 2, //!< a JSON object with both "id" and "value"
         CePkString = 3, //!< a JSON string
         CePkNumber = 4, //!< a JSON number
-        CePkBool = 5,   //!< a JSON bool
-        CePkMap = 6,    //!< any other JSON object
+        CePkBool = 5, //!< a JSON bool
+        CePkMap = 6, //!< any other JSON object
     };
     Q_ENUM(EnParameterKind)
 
@@ -154,6 +154,7 @@ Q_SIGNALS:
     void sigParameterChanged();
 
 private:
+    bool holdsSameValue(const DPluginParameter &other) const;
     bool mergeArray(const QJsonArray &array);
     bool mergeObjectById(const QJsonObject &object);
     void readNode(const QJsonObject &object);

@@ -8,6 +8,8 @@
 #include <QThread>
 #include <QWriteLocker>
 
+#include <algorithm>
+
 namespace {
 
 // The record's slots run on the thread it lives on (the manager's); the last
@@ -78,8 +80,8 @@ void DElement::fillFromDescription(const QVariantMap &description)
     if (description.isEmpty())
         return;
 
-    static const int toolCode = 0x546F6F6C;  // "Tool"
-    static const int stepCode = 0x53746570;  // "Step"
+    static const int toolCode = 0x546F6F6C; // "Tool"
+    static const int stepCode = 0x53746570; // "Step"
 
     m_pluginType = description.value(QStringLiteral("pluginType")).toInt();
     if (m_pluginType == toolCode) {
@@ -348,9 +350,9 @@ bool DElement::addLink(LinkSide side, const pDElement &element)
         QList<QWeakPointer<DElement>> &links = side == LinkSide::Lower ? m_lowerElts : m_upperElts;
         // Links to records that have gone are dropped here, so the list
         // never grows with dead entries.
-        links.erase(std::remove_if(links.begin(), links.end(),
-                                   [](const QWeakPointer<DElement> &link) { return link.isNull(); }),
-                    links.end());
+        links.erase(std::remove_if(
+                        links.begin(), links.end(), [](const QWeakPointer<DElement> &link) { return link.isNull(); }),
+            links.end());
         for (const QWeakPointer<DElement> &link : qAsConst(links)) {
             if (link == element)
                 return false;

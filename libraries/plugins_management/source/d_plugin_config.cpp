@@ -1,7 +1,5 @@
 #include "d_plugin_config.h"
 
-#include "d_utilities_log.h"
-
 namespace {
 
 // A dotted key keeps its empty parts: "a..b" is a, "", b and "" is one empty part.
@@ -22,14 +20,8 @@ DPluginConfig::~DPluginConfig() = default;
 bool DPluginConfig::initWithJson(const QJsonObject &json)
 {
     m_parameters.clear();
-    for (auto it = json.constBegin(); it != json.constEnd(); ++it) {
-        pDPluginParameter parameter = DPluginParameter::fromJson(it.value());
-        if (!parameter) {
-            D_LOG(critical) << "DPluginConfig::initWithJson: failed to create parameter for key:" << it.key();
-            continue;
-        }
-        m_parameters.insert(it.key(), parameter);
-    }
+    for (auto it = json.constBegin(); it != json.constEnd(); ++it)
+        m_parameters.insert(it.key(), DPluginParameter::fromJson(it.value()));
     return true;
 }
 
@@ -44,21 +36,11 @@ bool DPluginConfig::updateWithJson(const QJsonObject &json)
     bool result = true;
     for (auto it = json.constBegin(); it != json.constEnd(); ++it) {
         const auto existing = m_parameters.constFind(it.key());
-        if (existing != m_parameters.constEnd()) {
-            if (!existing.value()) {
-                D_LOG(critical) << "DPluginConfig::updateWithJson: null parameter for key:" << it.key();
-                continue;
-            }
-            // Every key is applied even after one was refused.
+        // A refused key does not stop the keys after it.
+        if (existing == m_parameters.constEnd())
+            m_parameters.insert(it.key(), DPluginParameter::fromJson(it.value()));
+        else
             result = existing.value()->updateFromJson(it.value()) && result;
-            continue;
-        }
-        pDPluginParameter parameter = DPluginParameter::fromJson(it.value());
-        if (!parameter) {
-            D_LOG(critical) << "DPluginConfig::updateWithJson: failed to create parameter for key:" << it.key();
-            continue;
-        }
-        m_parameters.insert(it.key(), parameter);
     }
     return result;
 }
@@ -72,10 +54,6 @@ QJsonValue DPluginConfig::getValue(const QStringList &path, bool &found) const
     const auto it = m_parameters.constFind(key);
     if (it == m_parameters.constEnd())
         return QJsonValue();
-    if (!it.value()) {
-        D_LOG(critical) << "DPluginConfig::getValue: null parameter for key:" << key;
-        return QJsonValue();
-    }
     if (path.size() == 1) {
         found = true;
         return it.value()->toJson(true);
@@ -96,19 +74,9 @@ bool DPluginConfig::setValue(const QStringList &path, const QJsonValue &json)
         return false;
     const QString key = path.constFirst();
     const auto it = m_parameters.constFind(key);
-    if (it != m_parameters.constEnd()) {
-        if (!it.value()) {
-            D_LOG(critical) << "DPluginConfig::setValue: null parameter for key:" << key;
-            return false;
-        }
+    if (it != m_parameters.constEnd())
         return it.value()->updateFromJson(json);
-    }
-    pDPluginParameter parameter = DPluginParameter::fromJson(json);
-    if (!parameter) {
-        D_LOG(critical) << "DPluginConfig::setValue: failed to create parameter for key:" << key;
-        return false;
-    }
-    m_parameters.insert(key, parameter);
+    m_parameters.insert(key, DPluginParameter::fromJson(json));
     return true;
 }
 
@@ -120,38 +88,22 @@ bool DPluginConfig::setValue(const QString &key, const QJsonValue &json)
 bool DPluginConfig::setValueId(const QString &key, const QJsonValue &json)
 {
     const auto it = m_parameters.constFind(key);
-    if (it == m_parameters.constEnd())
-        return false;
-    if (!it.value()) {
-        D_LOG(critical) << "DPluginConfig::setValueId: null parameter for key:" << key;
-        return false;
-    }
-    return it.value()->setValueId(json);
+    return it != m_parameters.constEnd() && it.value()->setValueId(json);
 }
 
 QVariantMap DPluginConfig::getPlgnPrms() const
 {
     QVariantMap result;
-    for (auto it = m_parameters.constBegin(); it != m_parameters.constEnd(); ++it) {
-        if (!it.value()) {
-            D_LOG(critical) << "DPluginConfig::getPlgnPrms: null parameter for key:" << it.key();
-            continue;
-        }
+    for (auto it = m_parameters.constBegin(); it != m_parameters.constEnd(); ++it)
         result.insert(it.key(), it.value()->toVariant());
-    }
     return result;
 }
 
 QJsonValue DPluginConfig::toJson(bool compact) const
 {
     QJsonObject result;
-    for (auto it = m_parameters.constBegin(); it != m_parameters.constEnd(); ++it) {
-        if (!it.value()) {
-            D_LOG(critical) << "DPluginConfig::toJson: null parameter for key:" << it.key();
-            continue;
-        }
+    for (auto it = m_parameters.constBegin(); it != m_parameters.constEnd(); ++it)
         result.insert(it.key(), it.value()->toJson(compact));
-    }
     return result;
 }
 
@@ -163,13 +115,7 @@ void DPluginConfig::clear()
 OLM_DPluginParameter *DPluginConfig::getOLMDPP(const QString &key) const
 {
     const auto it = m_parameters.constFind(key);
-    if (it == m_parameters.constEnd())
-        return nullptr;
-    if (!it.value()) {
-        D_LOG(critical) << "DPluginConfig::getOLMDPP: null parameter for key:" << key;
-        return nullptr;
-    }
-    return it.value()->getList().data();
+    return it == m_parameters.constEnd() ? nullptr : it.value()->getList().data();
 }
 
 OLM_DPluginParameter *DPluginConfig::getChannelsOLMDPP() const

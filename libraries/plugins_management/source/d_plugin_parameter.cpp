@@ -42,7 +42,8 @@ bool isIdValueObject(const QJsonObject &object)
 
 pDPluginParameter childParameterOf(const QVariant &entry)
 {
-    return entry.userType() == qMetaTypeId<pDPluginParameter>() ? entry.value<pDPluginParameter>() : pDPluginParameter();
+    return entry.userType() == qMetaTypeId<pDPluginParameter>() ? entry.value<pDPluginParameter>()
+                                                                : pDPluginParameter();
 }
 
 // The QML engine must never take a model or a child for its own: the
@@ -226,8 +227,14 @@ void DPluginParameter::setVarType(const QString &varType)
 
 bool DPluginParameter::operator==(const DPluginParameter &other) const
 {
-    return m_kind == other.m_kind && m_id == other.m_id && m_name == other.m_name
-        && getValue() == other.getValue() && m_visibility == other.m_visibility;
+    return m_kind == other.m_kind && m_id == other.m_id && m_name == other.m_name && holdsSameValue(other)
+        && m_visibility == other.m_visibility;
+}
+
+// Lists and nodes hold the same value only when they share the model or the child.
+bool DPluginParameter::holdsSameValue(const DPluginParameter &other) const
+{
+    return m_list == other.m_list && m_child == other.m_child && m_value == other.m_value;
 }
 
 bool DPluginParameter::isLike(const DPluginParameter &other) const
@@ -253,7 +260,7 @@ void DPluginParameter::updateFromOther(const pDPluginParameter &other)
     if (!isLike(other))
         return;
 
-    if (getValue() != other->getValue()) {
+    if (!holdsSameValue(*other)) {
         m_value = other->m_value;
         m_list = other->m_list;
         m_child = other->m_child;
