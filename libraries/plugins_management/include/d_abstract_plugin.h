@@ -157,7 +157,7 @@ public slots:
     //! Deletes the instance later when \a objectId is this instance.
     void sltKillInstance(const QUuid &objectId);
     //! Forgets the finished order; each order connects itself here.
-    void sltOrderFinished(qulonglong orderId, bool doneOk);
+    virtual void sltOrderFinished(qulonglong orderId, bool doneOk);
     //! Initialises an instance not yet initialised with its lowers and parameters.
     void sltInitPluginInstance(const QUuid &objectId, const QVariantMap &lowerIds, const QVariantMap &parameters);
     //! Follows the connection state of the lower elements, when \a objectId is one of them.
@@ -191,6 +191,13 @@ public:
 protected:
     //! Declares the plug-in's commands; see "Writing a plug-in class".
     virtual void initPluginCommands() = 0;
+
+    //! The live instance parameters, the map every command clone gets as "pluginParameters".
+    QVariantMap &instanceParameters() { return m_parameters; }
+    //! The ids of the running orders.
+    QList<quint64> orderIds() const { return m_orders.keys(); }
+    //! The running orders that a stop instruction can still reach, by stop name.
+    QMultiMap<QString, quint64> stoppableOrders() const { return m_stopCommands; }
 
     //! Stops the running order \a orderId with \a stopCommandName, or sends error 5.
     void removeInstruction(quint64 messageId, quint64 orderId, const QUuid &senderId,
