@@ -46,6 +46,8 @@ public:
 
     //! The process's factory, made on the first call on the calling thread.
     static DPluginFactory *instance();
+    //! The factory when it exists (it is not made here), or null once it has gone at process exit.
+    static DPluginFactory *existingInstance();
 
     ~DPluginFactory() override;
 

@@ -123,6 +123,8 @@ private:
     int connectToFactory(DPluginFactory *factory);
     pDElement elementOf(const QUuid &objectId) const;
 
+    friend QSharedPointer<IPluginsManager> getPluginsManager();
+
     static QSharedPointer<IPluginsManager> m_mySharedPointer;
 
     QMap<QUuid, QString> m_messengerNames;
