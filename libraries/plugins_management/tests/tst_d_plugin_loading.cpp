@@ -116,10 +116,9 @@ void TestDPluginLoading::badFilesAreSkippedWithTheirLine()
                 .first().message().contains(QStringLiteral("plgn_test_null_uuid.dll")));
     QCOMPARE(logs.count(QStringLiteral("ERROR: Plugin has empty name :")), 1);
     QCOMPARE(logs.count(QStringLiteral("ERROR: Plugin has unknown type :")), 1);
-    QVERIFY(logs.linesContaining(QStringLiteral("ERROR: Failed to load plugin or cast to IPlugin :"))
-                .last().message().contains(QStringLiteral("plgn_junk.dll"))
-            || logs.linesContaining(QStringLiteral("ERROR: Failed to load plugin or cast to IPlugin :"))
-                   .first().message().contains(QStringLiteral("plgn_junk.dll")));
+    const QString refused = QStringLiteral("ERROR: Failed to load plugin or cast to IPlugin :");
+    QCOMPARE(logs.count(refused + QStringLiteral(" \"") + QDir(path).filePath(QStringLiteral("plgn_junk.dll"))), 1);
+    QCOMPARE(logs.count(refused + QStringLiteral(" \"") + QDir(path).filePath(QStringLiteral("plgn_test_foreign.dll"))), 1);
     QVERIFY(m_manager->hasTypeUid(TestPlugins::toolId));
     QVERIFY(m_manager->hasTypeUid(TestPlugins::oddTypeId));
     QCOMPARE(m_manager->getUuidListFromType(IPlugin::Type(0x41424344)).count(TestPlugins::oddTypeId), 1);

@@ -46,6 +46,7 @@ private slots:
     void aRepeatedOrUnknownRequestMakesNoRecord();
     void toolTypeQueries();
     void deletingAnInstanceKeepsTheNameOfAnother();
+    void initialisationAndResourcesTravelThroughTheManager();
     void relayCarriesTypesZeroToSix();
     void relayKeepsHelloWordNames();
     void relayDropsUnmanagedTypes();
@@ -214,6 +215,37 @@ void TestDPluginsManager::deletingAnInstanceKeepsTheNameOfAnother()
     remove(second);
     QVERIFY(m_log.waitFor(deleted, deletions + 2));
     QVERIFY(m_manager->getObjectIdFromName(b->objectName()).isNull());
+}
+
+void TestDPluginsManager::initialisationAndResourcesTravelThroughTheManager()
+{
+    const QUuid panel = QUuid::createUuid();
+    const QUuid device = QUuid::createUuid();
+    QVERIFY(create(TestPlugins::panelToolId, panel).first);
+    m_log.watch(m_manager, &DPluginsManager::sigInstanceInitDone, QStringLiteral("initDone"));
+    m_log.watch(m_manager, &DPluginsManager::sigLetPluginResource, QStringLiteral("resource"));
+
+    QMetaObject::invokeMethod(m_manager, "sltInitPluginInstance", Qt::QueuedConnection, Q_ARG(QUuid, panel),
+                              Q_ARG(QVariantMap, (QVariantMap { { QStringLiteral("device"), device } })),
+                              Q_ARG(QVariantMap, QVariantMap()));
+    QVERIFY(m_log.waitFor(QStringLiteral("initDone")));
+    QCOMPARE(m_log.last(QStringLiteral("initDone")), (QVariantList { panel, true }));
+
+    // The caller's resource request reaches the instances through the factory.
+    QMetaObject::invokeMethod(m_manager, "sigGetPluginResource", Qt::QueuedConnection, Q_ARG(QUuid, panel),
+                              Q_ARG(QString, QStringLiteral("maintenance_panel.qml")));
+    QVERIFY(m_log.waitFor(QStringLiteral("resource")));
+    const QVariantList resource = m_log.last(QStringLiteral("resource"));
+    QCOMPARE(resource.value(0).toUuid(), panel);
+    QCOMPARE(resource.value(1).toString(), QStringLiteral("maintenance_panel.qml"));
+    const QByteArray content = resource.value(2).toByteArray();
+    QVERIFY(content.contains("import \"../panels\""));
+    QVERIFY(content.contains("objectName: \"TestPanelTool\""));
+    QVERIFY(content.contains(panel.toString().toUtf8()));
+
+    const int deletions = m_log.count(deleted);
+    remove(panel);
+    QVERIFY(m_log.waitFor(deleted, deletions + 1));
 }
 
 void TestDPluginsManager::relayCarriesTypesZeroToSix()
