@@ -168,6 +168,21 @@ void TestDPluginsManager::aRepeatedOrUnknownRequestMakesNoRecord()
         QVERIFY(logs.contains(QStringLiteral("ERROR: Failure to create instance of the element")));
         QVERIFY(!m_manager->hasObject(unknown));
     }
+    // A new request while the instance is still going is refused: it stays
+    // registered until it has announced its own end.
+    const QUuid going = QUuid::createUuid();
+    QVERIFY(create(TestPlugins::stepId, going).first);
+    const int goneBefore = m_log.count(deleted);
+    {
+        LogCapture logs;
+        remove(going);
+        const auto [element, doneOk] = create(TestPlugins::stepId, going);
+        QVERIFY(!element);
+        QVERIFY(!doneOk);
+        QVERIFY(logs.contains(QStringLiteral("Instance already exists for object ID :")));
+    }
+    QVERIFY(m_log.waitFor(deleted, goneBefore + 1));
+
     // A deletion request for an element never made emits nothing.
     const int deletions = m_log.count(deleted);
     remove(QUuid::createUuid());
