@@ -1,4 +1,6 @@
 #include "bus_relay.h"
+#include "d_bus_relay.h"
+#include "i_plugins_manager.h"
 #include "d_abstract_tightening_tool.h"
 #include "d_cmd_start_tightening.h"
 #include "d_main_configuration_lock.h"
@@ -34,6 +36,39 @@ void writeJson(const QString &path, const QJsonObject &object)
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(QJsonDocument(object).toJson());
 }
+
+QMap<QString, QJsonObject> byName(const QJsonArray &items)
+{
+    QMap<QString, QJsonObject> named;
+    for (const QJsonValue &item : items)
+        named.insert(item.toObject().value("name").toString(), item.toObject());
+    return named;
+}
+
+//! A relay that also answers, as the manager does, which elements are connected.
+class ConnectionBoard : public StationTest::BusRelay, public IPluginsManager
+{
+public:
+    QSet<QUuid> connected;
+
+    bool isObjectConnected(const QUuid &objectId) const override { return connected.contains(objectId); }
+    bool hasObject(const QUuid &) const override { return false; }
+    bool hasTypeUid(const QUuid &) const override { return false; }
+    bool hasType(IPlugin::Type) const override { return false; }
+    bool isEmpty() const override { return true; }
+    bool hasStepType(const QString &) const override { return false; }
+    QUuid getTypeUuidFromStepType(const QString &) const override { return {}; }
+    QList<QUuid> getUuidListFromType(IPlugin::Type) const override { return {}; }
+    QMap<QString, QUuid> getNamesFromType(IPlugin::Type) const override { return {}; }
+    QMap<QString, QUuid> getTypeNamesFromType(IPlugin::Type) const override { return {}; }
+    QList<QUuid> getUuidsFromToolType(const QString &) const override { return {}; }
+    QString tracePlugin(const QUuid &) const override { return {}; }
+    QMap<QUuid, IPlugin::Type> getPluginsTypes() const override { return {}; }
+    QMap<QUuid, QString> getPluginsName() const override { return {}; }
+    QUuid getObjectIdFromName(const QString &, QUuid *) const override { return {}; }
+    pDElement getElement(const QUuid &) const override { return {}; }
+    pDElement getElement(const QString &) const override { return {}; }
+};
 
 //! A tool's own "startTightening", which answers nothing of its own.
 class OwnStart : public DAbstractCommand
@@ -107,6 +142,8 @@ private slots:
     void missingOrForeignResourceRequests();
 
     void bypassForwardsOnlyTheLowerReplies();
+    void bypassWithoutASingleLowerRefuses();
+    void followsTheStateOfAllItsLowers();
 
     void toolDeclaresTheGenericTighteningCommands();
     void toolOwnStartReplacesTheGenericOne();
@@ -515,6 +552,45 @@ void TestDAbstractPlugin::bypassForwardsOnlyTheLowerReplies()
     QCOMPARE(m_caller->received(IMessenger::Reply).size(), 1);
 }
 
+void TestDAbstractPlugin::bypassWithoutASingleLowerRefuses()
+{
+    PluginOnThread bypass(QStringLiteral("Bypass"), QUuid::createUuid(), IPlugin::Device, true);
+    BusMessage ack = instruct(bypass.get(), QStringLiteral("read"));
+    QVERIFY(ack.isValid());
+    QCOMPARE(ack.body.value("orderId").toULongLong(), 0ull);
+
+    bypass->runHere([&] { bypass->setLowers({ { "a", QUuid::createUuid() }, { "b", QUuid::createUuid() } }); });
+    ack = instruct(bypass.get(), QStringLiteral("read"));
+    QVERIFY(ack.isValid());
+    QCOMPARE(ack.body.value("orderId").toULongLong(), 0ull);
+}
+
+void TestDAbstractPlugin::followsTheStateOfAllItsLowers()
+{
+    const QUuid driver = QUuid::createUuid();
+    const QUuid tool = QUuid::createUuid();
+    TestPlugin device(QStringLiteral("Device"), QUuid::createUuid(), IPlugin::Device);
+    QVERIFY(device.setLowers({ { "driver", driver }, { "tool", tool } }));
+    ConnectionBoard board;
+    setPluginsManagerToConnect(&board);
+    QSignalSpy changed(&device, &DAbstractPlugin::sigPluginConnectionChanged);
+
+    board.connected = { driver };
+    device.sltLowersEltConnexionChanged(driver, true);
+    QVERIFY(!device.isConnected());
+    board.connected = { driver, tool };
+    device.sltLowersEltConnexionChanged(QUuid::createUuid(), true);
+    QVERIFY(!device.isConnected());
+    device.sltLowersEltConnexionChanged(tool, true);
+    QVERIFY(device.isConnected());
+    board.connected = { tool };
+    device.sltLowersEltConnexionChanged(tool, true);
+    QVERIFY(!device.isConnected());
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(changed.at(0).at(1).toBool(), true);
+    setPluginsManagerToConnect(m_relay->relay());
+}
+
 // -------------------------------------------------------------------- tool
 
 void TestDAbstractPlugin::toolDeclaresTheGenericTighteningCommands()
@@ -524,13 +600,19 @@ void TestDAbstractPlugin::toolDeclaresTheGenericTighteningCommands()
     QCOMPARE(tool.commandNames(), QStringList({ "startTightening", "stopTightening" }));
 
     const QJsonObject start = JsonTools::objectFromString(tool.getFunctionDescription("startTightening"));
-    QVERIFY(JsonTools::objectToString(start).contains("Start polling current point state"));
-    const QString startText = tool.getFunctionDescription("startTightening");
-    for (const char *name : { "replyTimeout", "program", "locking", "presetData", "lockingData", "ui16" })
-        QVERIFY2(startText.contains(QLatin1String(name)), name);
-    const QString stopText = tool.getFunctionDescription("stopTightening");
-    QVERIFY(stopText.contains("lockStatus"));
-    QVERIFY(stopText.contains("strg"));
+    QCOMPARE(start.value("name").toString(), QStringLiteral("startTightening"));
+    QCOMPARE(start.value("description").toString(), QStringLiteral("Start polling current point state"));
+    const QMap<QString, QJsonObject> parameters = byName(start.value("parameters").toArray());
+    QVERIFY(parameters.contains("replyTimeout"));
+    QCOMPARE(parameters.value("program").value("type").toString(), QStringLiteral("ui16"));
+    QCOMPARE(parameters.value("program").value("default").toString(), QString());
+    QCOMPARE(parameters.value("locking").value("type").toString(), QStringLiteral("ui16"));
+    QCOMPARE(parameters.value("locking").value("default").toInt(-1), 0);
+    QCOMPARE(byName(start.value("results").toArray()).keys(), QStringList({ "lockingData", "presetData" }));
+
+    const QJsonObject stop = JsonTools::objectFromString(tool.getFunctionDescription("stopTightening"));
+    QCOMPARE(byName(stop.value("results").toArray()).value("lockStatus").value("type").toString(),
+             QStringLiteral("strg"));
     QVERIFY(tool.getCommandParameters("startTightening").contains("program"));
 }
 
