@@ -70,16 +70,28 @@ public:
     pDElement getElement(const QString &) const override { return {}; }
 };
 
-//! A tool's own "startTightening", which answers nothing of its own.
+//! A tool's own "startTightening": answers {"own": true} at once.
 class OwnStart : public DAbstractCommand
 {
 public:
-    explicit OwnStart(QObject *parent)
-        : DAbstractCommand(QStringLiteral("startTightening"), QVariantMap(), parent)
+    explicit OwnStart(QObject *parent, const QVariantMap &parameters = {})
+        : DAbstractCommand(QStringLiteral("startTightening"), parameters, parent)
     {
         setDescription(QStringLiteral("Own start"));
+        declareAResult(QStringLiteral("own"), QStringLiteral("bool"), QStringLiteral("Own command ran"), QVariant());
     }
-    QSharedPointer<ICommand> clone(const QVariantMap &) override { return QSharedPointer<OwnStart>::create(parent()); }
+    QSharedPointer<ICommand> clone(const QVariantMap &parameters) override
+    {
+        return QSharedPointer<OwnStart>::create(parent(), parameters);
+    }
+    bool executeTheCommand() override
+    {
+        const bool ok = commandExecute();
+        bool done = false;
+        commandUpdateResult(QStringLiteral("own"), true);
+        commandFinish(done);
+        return ok;
+    }
 };
 
 //! A tightening tool that declares only what a test asks for.
@@ -147,6 +159,7 @@ private slots:
 
     void toolDeclaresTheGenericTighteningCommands();
     void toolOwnStartReplacesTheGenericOne();
+    void toolRunsItsOwnStartAndTheGenericStop();
 
 private:
     //! Sends \a commandName to \a plugin and returns the acknowledgement it got.
@@ -622,6 +635,36 @@ void TestDAbstractPlugin::toolOwnStartReplacesTheGenericOne()
     tool.sltInitPluginsCommands(tool.objectUuid());
     QCOMPARE(tool.getFunctions(false), QStringList({ "stopTightening", "startTightening" }));
     QVERIFY(tool.getFunctionDescription("startTightening").contains("Own start"));
+}
+
+void TestDAbstractPlugin::toolRunsItsOwnStartAndTheGenericStop()
+{
+    QThread thread;
+    thread.start();
+    auto *tool = new TestTool(QUuid::createUuid(), true);
+    tool->moveToThread(&thread);
+    QMetaObject::invokeMethod(tool, [tool] {
+        tool->sltInitPluginsCommands(tool->objectUuid());
+        QMetaObject::invokeMethod(tool, "sltPluginConnexionChanged", Qt::DirectConnection, Q_ARG(bool, true));
+    }, Qt::BlockingQueuedConnection);
+
+    auto send = [&](const QString &name) {
+        m_caller->send(tool->objectUuid(), IMessenger::Instruction,
+                       { { "parentOrderId", 0 }, { "commandName", name },
+                         { "instructionParameters", QVariantMap() }, { "replyTimeout", 9000 } });
+    };
+    send(QStringLiteral("startTightening"));
+    QVERIFY(m_caller->waitFor(IMessenger::Reply, 1));
+    QCOMPARE(m_caller->last(IMessenger::Reply).body.value("replyData").toMap(), (QVariantMap { { "own", true } }));
+
+    // The generic stop, without a device below, answers an empty Reply at once.
+    send(QStringLiteral("stopTightening"));
+    QVERIFY(m_caller->waitFor(IMessenger::Reply, 2, 1000));
+    QVERIFY(m_caller->last(IMessenger::Reply).body.value("replyData").toMap().isEmpty());
+
+    QMetaObject::invokeMethod(tool, [tool] { delete tool; }, Qt::BlockingQueuedConnection);
+    thread.quit();
+    thread.wait();
 }
 
 QTEST_GUILESS_MAIN(TestDAbstractPlugin)
