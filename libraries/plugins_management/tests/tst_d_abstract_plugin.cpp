@@ -15,10 +15,13 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
+#include <QReadLocker>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
+#include <vector>
 
 using namespace PluginTest;
 using StationTest::BusMessage;
@@ -141,6 +144,7 @@ private slots:
     void foreignInstanceFileIsIgnored();
     void elementWithoutSectionAnswersFalse();
     void writesGoIntoTheElementSection();
+    void instancesOnTheirThreadsLoseNoWrite();
 
     void initialisationSetsObjectIds();
     void refusedParameterLeavesTheInstanceReinitialisable();
@@ -241,6 +245,15 @@ void TestDAbstractPlugin::identityAndConnectionFollowTheType()
     QVERIFY(!root.messenger());
     QVERIFY(root.getDebugIdentification().endsWith(QStringLiteral(" (plg:") + c_pluginId + ')'));
     QCOMPARE(DAbstractPlugin::fromIPlugin(static_cast<IPlugin *>(&root)), &root);
+
+    // Slots broadcast to every instance act only on their own UUID.
+    QSignalSpy declared(&plugin, &DAbstractPlugin::sigCommandsInitDone);
+    plugin.sltInitPluginsCommands(QUuid::createUuid());
+    plugin.sltKillInstance(QUuid::createUuid());
+    QCoreApplication::sendPostedEvents(&plugin, QEvent::DeferredDelete);
+    QCOMPARE(declared.count(), 0);
+    plugin.sltInitPluginsCommands(id);
+    QCOMPARE(declared.count(), 1);
 }
 
 void TestDAbstractPlugin::laterDeclarationReplacesTheEarlier()
@@ -358,6 +371,38 @@ void TestDAbstractPlugin::writesGoIntoTheElementSection()
     StationTest::LogCapture log;
     QCOMPARE(plugin.getInMainConfig("station.z", QJsonValue(QJsonValue::Undefined)).type(), QJsonValue::Undefined);
     QVERIFY(log.contains(QStringLiteral("is not found in the main configuration, so use default value:")));
+}
+
+void TestDAbstractPlugin::instancesOnTheirThreadsLoseNoWrite()
+{
+    // Every write copies and reassigns the top-level object: unguarded,
+    // writers on other threads lose each other's elements.
+    auto config = QSharedPointer<QJsonObject>::create();
+    constexpr int instances = 4;
+    constexpr int writes = 200;
+    std::vector<std::unique_ptr<PluginOnThread>> plugins;
+    for (int i = 0; i < instances; ++i) {
+        plugins.push_back(std::make_unique<PluginOnThread>(QStringLiteral("P%1").arg(i)));
+        TestPlugin *plugin = plugins.back()->get();
+        plugin->runHere([plugin, config] { plugin->setMainConfig(config); });
+    }
+    QAtomicInt finished;
+    for (const auto &plugin : plugins) {
+        TestPlugin *instance = plugin->get();
+        QMetaObject::invokeMethod(instance, [instance, &finished] {
+            for (int n = 0; n < writes; ++n) {
+                instance->setInPluginConfig(QStringLiteral("k%1").arg(n % 10), n);
+                instance->getInMainConfig(QStringLiteral("elements"), QJsonValue());
+            }
+            finished.ref();
+        });
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(finished.loadAcquire(), instances, 10000);
+    QReadLocker locker(&mainConfigurationLock());
+    const QJsonObject elements = config->value(QStringLiteral("elements")).toObject();
+    QCOMPARE(elements.size(), instances);
+    for (const auto &plugin : plugins)
+        QCOMPARE(elements.value(plugin->get()->objectUuid().toString()).toObject().size(), 10);
 }
 
 // ------------------------------------------------------------ initialisation
