@@ -223,6 +223,8 @@ private:
               const QUuid &objectUuid);
     int connectMessenger();
     QSharedPointer<DAbstractCommand> declaredCommand(const QString &commandName, const char *nullCommandLog) const;
+    //! Whether the instance has its messenger; logs when it has none.
+    bool hasMessenger() const;
     QUuid bypassLower() const;
     void refuseInstruction(quint64 messageId, const QUuid &senderId);
     QByteArray fittedResource(const QByteArray &content, const QUuid &objectId) const;

@@ -745,10 +745,8 @@ void DAbstractPlugin::sltOrderFinished(qulonglong orderId, bool doneOk)
 
 qulonglong DAbstractPlugin::sendAnError(quint64 messageId, IMessenger::EnErrorCode code, const QVariantMap &errorData)
 {
-    if (!m_messenger) {
-        D_LOG(critical) << "ERROR: Failure to get the messenger pointer of the plugin" << objectName();
+    if (!hasMessenger())
         return 0;
-    }
     return m_messenger->sendAnError(messageId, code, errorData);
 }
 
@@ -764,6 +762,14 @@ void DAbstractPlugin::sltReceiveAnError(qulonglong messageId, const QUuid &src, 
 
 // ------------------------------------------------------------- bypass mode
 
+bool DAbstractPlugin::hasMessenger() const
+{
+    if (m_messenger)
+        return true;
+    D_LOG(critical) << "ERROR: Failure to get the messenger pointer of the plugin" << objectName();
+    return false;
+}
+
 QUuid DAbstractPlugin::bypassLower() const
 {
     return m_lowers.size() == 1 ? m_lowers.first() : QUuid();
@@ -773,10 +779,8 @@ void DAbstractPlugin::sltBypassReceiveAnInstruction(qulonglong messageId, const 
                                                     const QString &commandName,
                                                     const QVariantMap &instructionParameters, int replyTimeout)
 {
-    if (!m_messenger) {
-        D_LOG(critical) << "ERROR: Failure to get the messenger pointer of the plugin" << objectName();
+    if (!hasMessenger())
         return;
-    }
     m_bypassUpper = src;
     const QUuid lower = bypassLower();
     if (lower.isNull()) {
@@ -791,10 +795,8 @@ void DAbstractPlugin::sltBypassReceiveAnInstructionAcknowledge(qulonglong messag
                                                                qulonglong orderId, const QString &stopCommandName)
 {
     Q_UNUSED(src)
-    if (!m_messenger) {
-        D_LOG(critical) << "ERROR: Failure to get the messenger pointer of the plugin" << objectName();
+    if (!hasMessenger())
         return;
-    }
     if (m_bypassUpper.isNull() || !m_bypassMessageIds.contains(messageId))
         return;
     const quint64 upperMessageId = m_bypassMessageIds.take(messageId);
@@ -804,10 +806,8 @@ void DAbstractPlugin::sltBypassReceiveAnInstructionAcknowledge(qulonglong messag
 void DAbstractPlugin::sltBypassReceiveAnOrderReply(qulonglong messageId, const QUuid &src, qulonglong orderId,
                                                    const QVariantMap &replyData)
 {
-    if (!m_messenger) {
-        D_LOG(critical) << "ERROR: Failure to get the messenger pointer of the plugin" << objectName();
+    if (!hasMessenger())
         return;
-    }
     if (m_bypassUpper.isNull())
         return;
     // Only the element below may answer through the bypass; anyone else
@@ -824,10 +824,8 @@ void DAbstractPlugin::sltBypassReceiveAnOrderReply(qulonglong messageId, const Q
 
 void DAbstractPlugin::sltBypassReceiveAReplyAcknowledge(qulonglong messageId, const QUuid &src, qulonglong orderId)
 {
-    if (!m_messenger) {
-        D_LOG(critical) << "ERROR: Failure to get the messenger pointer of the plugin" << objectName();
+    if (!hasMessenger())
         return;
-    }
     m_bypassUpper = src;
     const QUuid lower = bypassLower();
     if (lower.isNull() || !m_bypassMessageIds.contains(messageId))

@@ -1,4 +1,6 @@
 #include "bus_relay.h"
+#include "d_bus_relay.h"
+#include "i_plugins_manager.h"
 #include "d_abstract_tightening_tool.h"
 #include "d_cmd_start_tightening.h"
 #include "d_main_configuration_lock.h"
@@ -13,10 +15,13 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
+#include <QReadLocker>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
+#include <vector>
 
 using namespace PluginTest;
 using StationTest::BusMessage;
@@ -35,16 +40,61 @@ void writeJson(const QString &path, const QJsonObject &object)
     file.write(QJsonDocument(object).toJson());
 }
 
-//! A tool's own "startTightening", which answers nothing of its own.
+QMap<QString, QJsonObject> byName(const QJsonArray &items)
+{
+    QMap<QString, QJsonObject> named;
+    for (const QJsonValue &item : items)
+        named.insert(item.toObject().value("name").toString(), item.toObject());
+    return named;
+}
+
+//! A relay that also answers, as the manager does, which elements are connected.
+class ConnectionBoard : public StationTest::BusRelay, public IPluginsManager
+{
+public:
+    QSet<QUuid> connected;
+
+    bool isObjectConnected(const QUuid &objectId) const override { return connected.contains(objectId); }
+    bool hasObject(const QUuid &) const override { return false; }
+    bool hasTypeUid(const QUuid &) const override { return false; }
+    bool hasType(IPlugin::Type) const override { return false; }
+    bool isEmpty() const override { return true; }
+    bool hasStepType(const QString &) const override { return false; }
+    QUuid getTypeUuidFromStepType(const QString &) const override { return {}; }
+    QList<QUuid> getUuidListFromType(IPlugin::Type) const override { return {}; }
+    QMap<QString, QUuid> getNamesFromType(IPlugin::Type) const override { return {}; }
+    QMap<QString, QUuid> getTypeNamesFromType(IPlugin::Type) const override { return {}; }
+    QList<QUuid> getUuidsFromToolType(const QString &) const override { return {}; }
+    QString tracePlugin(const QUuid &) const override { return {}; }
+    QMap<QUuid, IPlugin::Type> getPluginsTypes() const override { return {}; }
+    QMap<QUuid, QString> getPluginsName() const override { return {}; }
+    QUuid getObjectIdFromName(const QString &, QUuid *) const override { return {}; }
+    pDElement getElement(const QUuid &) const override { return {}; }
+    pDElement getElement(const QString &) const override { return {}; }
+};
+
+//! A tool's own "startTightening": answers {"own": true} at once.
 class OwnStart : public DAbstractCommand
 {
 public:
-    explicit OwnStart(QObject *parent)
-        : DAbstractCommand(QStringLiteral("startTightening"), QVariantMap(), parent)
+    explicit OwnStart(QObject *parent, const QVariantMap &parameters = {})
+        : DAbstractCommand(QStringLiteral("startTightening"), parameters, parent)
     {
         setDescription(QStringLiteral("Own start"));
+        declareAResult(QStringLiteral("own"), QStringLiteral("bool"), QStringLiteral("Own command ran"), QVariant());
     }
-    QSharedPointer<ICommand> clone(const QVariantMap &) override { return QSharedPointer<OwnStart>::create(parent()); }
+    QSharedPointer<ICommand> clone(const QVariantMap &parameters) override
+    {
+        return QSharedPointer<OwnStart>::create(parent(), parameters);
+    }
+    bool executeTheCommand() override
+    {
+        const bool ok = commandExecute();
+        bool done = false;
+        commandUpdateResult(QStringLiteral("own"), true);
+        commandFinish(done);
+        return ok;
+    }
 };
 
 //! A tightening tool that declares only what a test asks for.
@@ -94,6 +144,7 @@ private slots:
     void foreignInstanceFileIsIgnored();
     void elementWithoutSectionAnswersFalse();
     void writesGoIntoTheElementSection();
+    void instancesOnTheirThreadsLoseNoWrite();
 
     void initialisationSetsObjectIds();
     void refusedParameterLeavesTheInstanceReinitialisable();
@@ -107,9 +158,12 @@ private slots:
     void missingOrForeignResourceRequests();
 
     void bypassForwardsOnlyTheLowerReplies();
+    void bypassWithoutASingleLowerRefuses();
+    void followsTheStateOfAllItsLowers();
 
     void toolDeclaresTheGenericTighteningCommands();
     void toolOwnStartReplacesTheGenericOne();
+    void toolRunsItsOwnStartAndTheGenericStop();
 
 private:
     //! Sends \a commandName to \a plugin and returns the acknowledgement it got.
@@ -191,6 +245,15 @@ void TestDAbstractPlugin::identityAndConnectionFollowTheType()
     QVERIFY(!root.messenger());
     QVERIFY(root.getDebugIdentification().endsWith(QStringLiteral(" (plg:") + c_pluginId + ')'));
     QCOMPARE(DAbstractPlugin::fromIPlugin(static_cast<IPlugin *>(&root)), &root);
+
+    // Slots broadcast to every instance act only on their own UUID.
+    QSignalSpy declared(&plugin, &DAbstractPlugin::sigCommandsInitDone);
+    plugin.sltInitPluginsCommands(QUuid::createUuid());
+    plugin.sltKillInstance(QUuid::createUuid());
+    QCoreApplication::sendPostedEvents(&plugin, QEvent::DeferredDelete);
+    QCOMPARE(declared.count(), 0);
+    plugin.sltInitPluginsCommands(id);
+    QCOMPARE(declared.count(), 1);
 }
 
 void TestDAbstractPlugin::laterDeclarationReplacesTheEarlier()
@@ -308,6 +371,38 @@ void TestDAbstractPlugin::writesGoIntoTheElementSection()
     StationTest::LogCapture log;
     QCOMPARE(plugin.getInMainConfig("station.z", QJsonValue(QJsonValue::Undefined)).type(), QJsonValue::Undefined);
     QVERIFY(log.contains(QStringLiteral("is not found in the main configuration, so use default value:")));
+}
+
+void TestDAbstractPlugin::instancesOnTheirThreadsLoseNoWrite()
+{
+    // Every write copies and reassigns the top-level object: unguarded,
+    // writers on other threads lose each other's elements.
+    auto config = QSharedPointer<QJsonObject>::create();
+    constexpr int instances = 4;
+    constexpr int writes = 200;
+    std::vector<std::unique_ptr<PluginOnThread>> plugins;
+    for (int i = 0; i < instances; ++i) {
+        plugins.push_back(std::make_unique<PluginOnThread>(QStringLiteral("P%1").arg(i)));
+        TestPlugin *plugin = plugins.back()->get();
+        plugin->runHere([plugin, config] { plugin->setMainConfig(config); });
+    }
+    QAtomicInt finished;
+    for (const auto &plugin : plugins) {
+        TestPlugin *instance = plugin->get();
+        QMetaObject::invokeMethod(instance, [instance, &finished] {
+            for (int n = 0; n < writes; ++n) {
+                instance->setInPluginConfig(QStringLiteral("k%1").arg(n % 10), n);
+                instance->getInMainConfig(QStringLiteral("elements"), QJsonValue());
+            }
+            finished.ref();
+        });
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(finished.loadAcquire(), instances, 10000);
+    QReadLocker locker(&mainConfigurationLock());
+    const QJsonObject elements = config->value(QStringLiteral("elements")).toObject();
+    QCOMPARE(elements.size(), instances);
+    for (const auto &plugin : plugins)
+        QCOMPARE(elements.value(plugin->get()->objectUuid().toString()).toObject().size(), 10);
 }
 
 // ------------------------------------------------------------ initialisation
@@ -515,6 +610,45 @@ void TestDAbstractPlugin::bypassForwardsOnlyTheLowerReplies()
     QCOMPARE(m_caller->received(IMessenger::Reply).size(), 1);
 }
 
+void TestDAbstractPlugin::bypassWithoutASingleLowerRefuses()
+{
+    PluginOnThread bypass(QStringLiteral("Bypass"), QUuid::createUuid(), IPlugin::Device, true);
+    BusMessage ack = instruct(bypass.get(), QStringLiteral("read"));
+    QVERIFY(ack.isValid());
+    QCOMPARE(ack.body.value("orderId").toULongLong(), 0ull);
+
+    bypass->runHere([&] { bypass->setLowers({ { "a", QUuid::createUuid() }, { "b", QUuid::createUuid() } }); });
+    ack = instruct(bypass.get(), QStringLiteral("read"));
+    QVERIFY(ack.isValid());
+    QCOMPARE(ack.body.value("orderId").toULongLong(), 0ull);
+}
+
+void TestDAbstractPlugin::followsTheStateOfAllItsLowers()
+{
+    const QUuid driver = QUuid::createUuid();
+    const QUuid tool = QUuid::createUuid();
+    TestPlugin device(QStringLiteral("Device"), QUuid::createUuid(), IPlugin::Device);
+    QVERIFY(device.setLowers({ { "driver", driver }, { "tool", tool } }));
+    ConnectionBoard board;
+    setPluginsManagerToConnect(&board);
+    QSignalSpy changed(&device, &DAbstractPlugin::sigPluginConnectionChanged);
+
+    board.connected = { driver };
+    device.sltLowersEltConnexionChanged(driver, true);
+    QVERIFY(!device.isConnected());
+    board.connected = { driver, tool };
+    device.sltLowersEltConnexionChanged(QUuid::createUuid(), true);
+    QVERIFY(!device.isConnected());
+    device.sltLowersEltConnexionChanged(tool, true);
+    QVERIFY(device.isConnected());
+    board.connected = { tool };
+    device.sltLowersEltConnexionChanged(tool, true);
+    QVERIFY(!device.isConnected());
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(changed.at(0).at(1).toBool(), true);
+    setPluginsManagerToConnect(m_relay->relay());
+}
+
 // -------------------------------------------------------------------- tool
 
 void TestDAbstractPlugin::toolDeclaresTheGenericTighteningCommands()
@@ -524,13 +658,19 @@ void TestDAbstractPlugin::toolDeclaresTheGenericTighteningCommands()
     QCOMPARE(tool.commandNames(), QStringList({ "startTightening", "stopTightening" }));
 
     const QJsonObject start = JsonTools::objectFromString(tool.getFunctionDescription("startTightening"));
-    QVERIFY(JsonTools::objectToString(start).contains("Start polling current point state"));
-    const QString startText = tool.getFunctionDescription("startTightening");
-    for (const char *name : { "replyTimeout", "program", "locking", "presetData", "lockingData", "ui16" })
-        QVERIFY2(startText.contains(QLatin1String(name)), name);
-    const QString stopText = tool.getFunctionDescription("stopTightening");
-    QVERIFY(stopText.contains("lockStatus"));
-    QVERIFY(stopText.contains("strg"));
+    QCOMPARE(start.value("name").toString(), QStringLiteral("startTightening"));
+    QCOMPARE(start.value("description").toString(), QStringLiteral("Start polling current point state"));
+    const QMap<QString, QJsonObject> parameters = byName(start.value("parameters").toArray());
+    QVERIFY(parameters.contains("replyTimeout"));
+    QCOMPARE(parameters.value("program").value("type").toString(), QStringLiteral("ui16"));
+    QCOMPARE(parameters.value("program").value("default").toString(), QString());
+    QCOMPARE(parameters.value("locking").value("type").toString(), QStringLiteral("ui16"));
+    QCOMPARE(parameters.value("locking").value("default").toInt(-1), 0);
+    QCOMPARE(byName(start.value("results").toArray()).keys(), QStringList({ "lockingData", "presetData" }));
+
+    const QJsonObject stop = JsonTools::objectFromString(tool.getFunctionDescription("stopTightening"));
+    QCOMPARE(byName(stop.value("results").toArray()).value("lockStatus").value("type").toString(),
+             QStringLiteral("strg"));
     QVERIFY(tool.getCommandParameters("startTightening").contains("program"));
 }
 
@@ -540,6 +680,36 @@ void TestDAbstractPlugin::toolOwnStartReplacesTheGenericOne()
     tool.sltInitPluginsCommands(tool.objectUuid());
     QCOMPARE(tool.getFunctions(false), QStringList({ "stopTightening", "startTightening" }));
     QVERIFY(tool.getFunctionDescription("startTightening").contains("Own start"));
+}
+
+void TestDAbstractPlugin::toolRunsItsOwnStartAndTheGenericStop()
+{
+    QThread thread;
+    thread.start();
+    auto *tool = new TestTool(QUuid::createUuid(), true);
+    tool->moveToThread(&thread);
+    QMetaObject::invokeMethod(tool, [tool] {
+        tool->sltInitPluginsCommands(tool->objectUuid());
+        QMetaObject::invokeMethod(tool, "sltPluginConnexionChanged", Qt::DirectConnection, Q_ARG(bool, true));
+    }, Qt::BlockingQueuedConnection);
+
+    auto send = [&](const QString &name) {
+        m_caller->send(tool->objectUuid(), IMessenger::Instruction,
+                       { { "parentOrderId", 0 }, { "commandName", name },
+                         { "instructionParameters", QVariantMap() }, { "replyTimeout", 9000 } });
+    };
+    send(QStringLiteral("startTightening"));
+    QVERIFY(m_caller->waitFor(IMessenger::Reply, 1));
+    QCOMPARE(m_caller->last(IMessenger::Reply).body.value("replyData").toMap(), (QVariantMap { { "own", true } }));
+
+    // The generic stop, without a device below, answers an empty Reply at once.
+    send(QStringLiteral("stopTightening"));
+    QVERIFY(m_caller->waitFor(IMessenger::Reply, 2, 1000));
+    QVERIFY(m_caller->last(IMessenger::Reply).body.value("replyData").toMap().isEmpty());
+
+    QMetaObject::invokeMethod(tool, [tool] { delete tool; }, Qt::BlockingQueuedConnection);
+    thread.quit();
+    thread.wait();
 }
 
 QTEST_GUILESS_MAIN(TestDAbstractPlugin)
