@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QList>
 #include <QMetaType>
+#include <QRecursiveMutex>
 #include <QReadWriteLock>
 #include <QSharedPointer>
 #include <QString>
@@ -38,8 +39,10 @@ using pDElement = QSharedPointer<DElement>;
  * record's slots run; the workspace, the sequencer and the maintenance
  * back-ends read and write it from the main thread. Every member is
  * guarded by the record's own lock; signals are emitted after the lock is
- * released. The last strong pointer may be dropped on any thread: the
- * record is then deleted on its own thread.
+ * released, so receivers may read the record. A state change and its
+ * signal are made as one step, so receivers hear the transitions in the
+ * order they were made. The last strong pointer may be dropped on any
+ * thread: the record is then deleted on its own thread.
  */
 class PLUGINFRAMEWORK_EXPORT DElement : public DObject
 {
@@ -121,10 +124,13 @@ private:
 
     void fillFromDescription(const QVariantMap &description);
     bool addLink(LinkSide side, const pDElement &element);
-    // Returns the days from today to the validity date; false when there is no valid date.
-    bool daysToValidityDate(qint64 &days) const;
+    // The days from today to \a validityDate; false when it is no valid date.
+    static bool daysToValidityDate(const QString &validityDate, qint64 &days);
 
     mutable QReadWriteLock m_lock;
+    // Held from a state change until its signal is out; recursive so that a
+    // receiver on the emitting thread may change the state again.
+    QRecursiveMutex m_transitionMutex;
     QWeakPointer<DElement> m_sharedSelf;
     int m_pluginType = -1;
     int m_toolType = -1;

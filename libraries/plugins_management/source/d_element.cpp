@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QMetaObject>
+#include <QMutexLocker>
 #include <QReadLocker>
 #include <QThread>
 #include <QWriteLocker>
@@ -245,12 +246,9 @@ bool DElement::isValid() const
     return m_pluginType != -1 && !m_objectId.isNull();
 }
 
-bool DElement::daysToValidityDate(qint64 &days) const
+bool DElement::daysToValidityDate(const QString &validityDate, qint64 &days)
 {
-    const QString text = validityDate();
-    if (text.isEmpty())
-        return false;
-    const QDate date = QDate::fromString(text, Qt::ISODate);
+    const QDate date = QDate::fromString(validityDate, Qt::ISODate);
     if (!date.isValid())
         return false;
     days = QDate::currentDate().daysTo(date);
@@ -259,20 +257,33 @@ bool DElement::daysToValidityDate(qint64 &days) const
 
 bool DElement::validityDateIsValid() const
 {
-    if (validityDate().isEmpty())
+    const QString date = validityDate();
+    if (date.isEmpty())
         return true;
     qint64 days = 0;
-    return daysToValidityDate(days) && days >= 0;
+    return daysToValidityDate(date, days) && days >= 0;
 }
 
 bool DElement::validityDateSTBExpired() const
 {
+    QString date;
+    int delay = 0;
+    {
+        // Date and delay are edited together by the back-ends: test one pair.
+        QReadLocker locker(&m_lock);
+        date = m_validityDate;
+        delay = m_stbExpiredDelay;
+    }
     qint64 days = 0;
-    return daysToValidityDate(days) && days >= 0 && days < stbExpiredDelay();
+    return !date.isEmpty() && daysToValidityDate(date, days) && days >= 0 && days < delay;
 }
 
 bool DElement::setConnected(bool connected)
 {
+    // A receiver that drops the last holder must not delete the record
+    // while its transition is still held.
+    const pDElement keepAlive = sharedSelf();
+    QMutexLocker transition(&m_transitionMutex);
     QUuid id;
     {
         QWriteLocker locker(&m_lock);
@@ -289,6 +300,8 @@ bool DElement::setConnected(bool connected)
 
 void DElement::setInitDone()
 {
+    const pDElement keepAlive = sharedSelf();
+    QMutexLocker transition(&m_transitionMutex);
     QUuid id;
     {
         QWriteLocker locker(&m_lock);
@@ -362,7 +375,7 @@ bool DElement::addLink(LinkSide side, const pDElement &element)
     }
     // The other side is linked without holding this record's lock, so two
     // records linked from two threads cannot wait on each other.
-    if (self && element != self) {
+    if (self) {
         if (side == LinkSide::Lower)
             element->addUpperElt(self);
         else

@@ -2,6 +2,7 @@
 #include "log_capture.h"
 
 #include <QDate>
+#include <QMutex>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QThread>
@@ -55,6 +56,7 @@ private slots:
     void testsTheValidityDate();
     void connectionStateAndInitialisation();
     void keepsOnlyItsOwnConnectionSignals();
+    void signalsFollowTransitionsFromTwoThreads();
     void linksBothWaysOnce();
     void isFreedWhenTheLastHolderGoes();
     void isDeletedOnItsOwnThread();
@@ -265,6 +267,39 @@ void TestDElement::keepsOnlyItsOwnConnectionSignals()
     QCOMPARE(connection.at(1), (QVariantList { objectUuid, false }));
 }
 
+void TestDElement::signalsFollowTransitionsFromTwoThreads()
+{
+    // The manager's thread reports the instance's connection while the main
+    // thread writes the workspace's outcome: receivers must hear the
+    // transitions in the order they were made, ending on the final state.
+    const pDElement element = DElement::create(description(toolType));
+    QMutex guard;
+    QList<bool> heard;
+    connect(
+        element.data(), &DElement::connectionChanged, element.data(),
+        [&](const QUuid &, bool isConnected) {
+            QMutexLocker locker(&guard);
+            heard.append(isConnected);
+        },
+        Qt::DirectConnection);
+
+    constexpr int rounds = 20000;
+    QScopedPointer<QThread> manager(QThread::create([&] {
+        for (int i = 0; i < rounds; ++i)
+            element->sltPluginConnectionChanged(objectUuid, true);
+    }));
+    manager->start();
+    for (int i = 0; i < rounds; ++i)
+        element->setConnected(false);
+    QVERIFY(manager->wait(10000));
+
+    QVERIFY(!heard.isEmpty());
+    QCOMPARE(heard.constFirst(), true);
+    for (int i = 1; i < heard.size(); ++i)
+        QVERIFY2(heard.at(i) != heard.at(i - 1), qPrintable(QString("signal %1 repeats the state").arg(i)));
+    QCOMPARE(heard.constLast(), element->isConnected());
+}
+
 void TestDElement::linksBothWaysOnce()
 {
     const pDElement tool = namedRecord("tool");
@@ -286,6 +321,12 @@ void TestDElement::linksBothWaysOnce()
     QVERIFY(device->addUpperElt(secondTool));
     QCOMPARE(secondTool->lowerElts(), QList<pDElement> { device });
     QCOMPARE(device->upperElts(), (QList<pDElement> { tool, secondTool }));
+
+    // Even a record linked to itself holds the link in both directions.
+    const pDElement loop = namedRecord("loop");
+    QVERIFY(loop->addLowerElt(loop));
+    QCOMPARE(loop->lowerElts(), QList<pDElement> { loop });
+    QCOMPARE(loop->upperElts(), QList<pDElement> { loop });
 
     StationTest::LogCapture log;
     QVERIFY(!tool->addLowerElt(pDElement()));
@@ -316,6 +357,14 @@ void TestDElement::isFreedWhenTheLastHolderGoes()
     QVERIFY(weakDevice.isNull());
     QVERIFY(newTool->lowerElts().isEmpty());
     QCOMPARE(newTool->sharedSelf(), newTool);
+
+    // A receiver may drop the last holder while it hears the record.
+    pDElement dropped = namedRecord("dropped");
+    QPointer<DElement> droppedObject = dropped.data();
+    connect(
+        dropped.data(), &DElement::connectionChanged, this, [&] { dropped.reset(); }, Qt::DirectConnection);
+    QVERIFY(dropped->setConnected(true));
+    QVERIFY(droppedObject.isNull());
 }
 
 void TestDElement::isDeletedOnItsOwnThread()
