@@ -39,7 +39,8 @@ class BusRelay : public QObject, public IMessenger
     Q_INTERFACES(IMessenger)
 
 public:
-    explicit BusRelay(DPluginsManager *manager, QObject *parent = nullptr);
+    //! A tap in front of \a manager; null stands for the process's manager (pluginsManagerOnThread()).
+    explicit BusRelay(DPluginsManager *manager = nullptr, QObject *parent = nullptr);
 
     //! The name that \a endpoint announced, as the manager recorded it; empty when it announced none.
     QString endpointName(const QUuid &endpoint) const;

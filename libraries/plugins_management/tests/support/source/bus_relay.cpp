@@ -36,7 +36,7 @@ DPluginsManager *pluginsManagerOnThread()
 
 BusRelay::BusRelay(DPluginsManager *manager, QObject *parent)
     : QObject(parent)
-    , m_manager(manager)
+    , m_manager(manager ? manager : pluginsManagerOnThread())
 {
     setObjectName(QStringLiteral("PluginsManagerTap"));
     connect(m_manager, &DPluginsManager::sigSendMessage, this, &BusRelay::sigSendMessage, Qt::DirectConnection);
