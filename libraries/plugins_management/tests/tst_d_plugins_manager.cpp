@@ -7,6 +7,7 @@
 #include <d_element.h>
 #include <d_plugins_manager.h>
 #include <log_capture.h>
+#include <wait_helpers.h>
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -18,6 +19,7 @@ using StationTest::SignalLog;
 
 namespace {
 
+const QString created = QStringLiteral("created");
 const QString deleted = QStringLiteral("deleted");
 const QString allDeleted = QStringLiteral("allDeleted");
 
@@ -50,6 +52,7 @@ private slots:
     void relayCarriesTypesZeroToSix();
     void relayKeepsHelloWordNames();
     void relayDropsUnmanagedTypes();
+    void queriesRunWhileTheManagerChangesItsTables();
     void deletingTheLastInstanceEndsItsThread();
 };
 
@@ -314,6 +317,40 @@ void TestDPluginsManager::relayDropsUnmanagedTypes()
     QVERIFY(lines.first().message().contains(QStringLiteral("MaxNbr")));
     QVERIFY(lines.first().message().contains(QStringLiteral("( 7 )")));
     QVERIFY(lines.last().message().contains(QStringLiteral("Undefined")));
+}
+
+void TestDPluginsManager::queriesRunWhileTheManagerChangesItsTables()
+{
+    // The manager's thread makes and drops records while this thread reads
+    // the same tables, as the main program does.
+    QList<QUuid> objectIds;
+    for (int i = 0; i < 20; ++i)
+        objectIds << QUuid::createUuid();
+    int reads = 0;
+    const auto readUntil = [&](const QString &signal, int count) {
+        return StationTest::waitUntil([&] {
+            for (const QUuid &objectId : objectIds) {
+                m_manager->hasObject(objectId);
+                m_manager->getElement(objectId);
+            }
+            m_manager->getPluginsTypes();
+            m_manager->getObjectIdFromName(QStringLiteral("TestStep"));
+            m_manager->getTypeNamesFromType(IPlugin::Step);
+            ++reads;
+            return m_log.count(signal) >= count;
+        }, 10000);
+    };
+    const int creations = m_log.count(created);
+    for (const QUuid &objectId : objectIds)
+        QMetaObject::invokeMethod(m_manager, "sltCreatePluginInstance", Qt::QueuedConnection,
+                                  Q_ARG(QUuid, TestPlugins::stepId), Q_ARG(QUuid, objectId));
+    QVERIFY(readUntil(created, creations + objectIds.size()));
+    const int deletions = m_log.count(deleted);
+    for (const QUuid &objectId : objectIds)
+        remove(objectId);
+    QVERIFY(readUntil(deleted, deletions + objectIds.size()));
+    QVERIFY(reads > 0);
+    QVERIFY(m_manager->isEmpty());
 }
 
 void TestDPluginsManager::deletingTheLastInstanceEndsItsThread()
