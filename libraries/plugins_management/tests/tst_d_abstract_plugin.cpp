@@ -152,6 +152,7 @@ private slots:
 
     void instructionsAreAnsweredAsTheTableSays();
     void stopInstructionsReachTheRunningOrders();
+    void goesWithOrdersRunningAndFinished();
 
     void resourceIsFittedToTheInstance();
     void resourceEscapesQuotesInNames();
@@ -530,6 +531,28 @@ void TestDAbstractPlugin::stopInstructionsReachTheRunningOrders()
     QTRY_COMPARE(dropped.count(), 2);
     QCOMPARE(device->orderCount(), 0);
     QCOMPARE(m_errors->received(IMessenger::Error).size(), 2);
+}
+
+void TestDAbstractPlugin::goesWithOrdersRunningAndFinished()
+{
+    QThread thread;
+    thread.start();
+    TestPlugin *device = TestPlugin::createOn(&thread, QStringLiteral("Device"), QUuid::createUuid(), IPlugin::Device);
+    const QUuid id = device->objectId();
+    device->runHere([device] { device->initAbstractCommands(); });
+    QVERIFY(instruct(device, QStringLiteral("connect")).body.value("orderId").toULongLong() != 0);
+    device->runHere([device] { device->setConnected(true); });
+    QVERIFY(instruct(device, QStringLiteral("init")).body.value("orderId").toULongLong() != 0);
+    QVERIFY(m_caller->waitFor(IMessenger::Reply));
+    // "init" has ended and its order may still wait for its deferred deletion; "connect" runs on.
+    QTRY_COMPARE(device->orderCount(), 1);
+
+    QSignalSpy deleting(device, &DAbstractPlugin::sigInstanceDeleting);
+    device->runHere([device] { delete device; });
+    QCOMPARE(deleting.count(), 1);
+    QCOMPARE(deleting.at(0).at(0).toUuid(), id);
+    thread.quit();
+    thread.wait();
 }
 
 // --------------------------------------------------------------- resources
