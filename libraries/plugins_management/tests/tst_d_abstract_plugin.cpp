@@ -316,6 +316,9 @@ void TestDAbstractPlugin::layersMergeInOrder()
     QCOMPARE(plugin.getInPluginConfig("objId", QJsonValue()).toString(), objId);
     QCOMPARE(plugin.getInPluginConfig("version", QJsonValue()).toString(), QStringLiteral("1.0.0"));
     QCOMPARE(plugin.getName(), QStringLiteral("Screwer"));
+    // A property found in the tree is the JSON value itself.
+    QCOMPARE(plugin.getProperty("name").userType(), qMetaTypeId<QJsonValue>());
+    QVERIFY(plugin.containsProperty("c"));
 
     bool found = true;
     QCOMPARE(plugin.getInPluginConfig("no.such.key", 5, &found).toInt(), 5);
