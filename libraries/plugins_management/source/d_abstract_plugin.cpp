@@ -113,6 +113,10 @@ DAbstractPlugin::~DAbstractPlugin()
     emit sigInstanceDeleting(getData(CeDsvObjectUuid).toUuid());
     m_commands.clear();
     m_orders.clear();
+    // The command clones are children of the instance too, and each order
+    // holds its clone: orders go first, those still waiting for their
+    // deferred deletion included, so that every clone is deleted once.
+    qDeleteAll(findChildren<DOrder *>(QString(), Qt::FindDirectChildrenOnly));
     m_messenger.reset();
 }
 

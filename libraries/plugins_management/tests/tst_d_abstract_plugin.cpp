@@ -152,6 +152,7 @@ private slots:
 
     void instructionsAreAnsweredAsTheTableSays();
     void stopInstructionsReachTheRunningOrders();
+    void goesWithOrdersRunningAndFinished();
 
     void resourceIsFittedToTheInstance();
     void resourceEscapesQuotesInNames();
@@ -315,6 +316,9 @@ void TestDAbstractPlugin::layersMergeInOrder()
     QCOMPARE(plugin.getInPluginConfig("objId", QJsonValue()).toString(), objId);
     QCOMPARE(plugin.getInPluginConfig("version", QJsonValue()).toString(), QStringLiteral("1.0.0"));
     QCOMPARE(plugin.getName(), QStringLiteral("Screwer"));
+    // A property found in the tree is the JSON value itself.
+    QCOMPARE(plugin.getProperty("name").userType(), qMetaTypeId<QJsonValue>());
+    QVERIFY(plugin.containsProperty("c"));
 
     bool found = true;
     QCOMPARE(plugin.getInPluginConfig("no.such.key", 5, &found).toInt(), 5);
@@ -530,6 +534,28 @@ void TestDAbstractPlugin::stopInstructionsReachTheRunningOrders()
     QTRY_COMPARE(dropped.count(), 2);
     QCOMPARE(device->orderCount(), 0);
     QCOMPARE(m_errors->received(IMessenger::Error).size(), 2);
+}
+
+void TestDAbstractPlugin::goesWithOrdersRunningAndFinished()
+{
+    QThread thread;
+    thread.start();
+    TestPlugin *device = TestPlugin::createOn(&thread, QStringLiteral("Device"), QUuid::createUuid(), IPlugin::Device);
+    const QUuid id = device->objectId();
+    device->runHere([device] { device->initAbstractCommands(); });
+    QVERIFY(instruct(device, QStringLiteral("connect")).body.value("orderId").toULongLong() != 0);
+    device->runHere([device] { device->setConnected(true); });
+    QVERIFY(instruct(device, QStringLiteral("init")).body.value("orderId").toULongLong() != 0);
+    QVERIFY(m_caller->waitFor(IMessenger::Reply));
+    // "init" has ended and its order may still wait for its deferred deletion; "connect" runs on.
+    QTRY_COMPARE(device->orderCount(), 1);
+
+    QSignalSpy deleting(device, &DAbstractPlugin::sigInstanceDeleting);
+    device->runHere([device] { delete device; });
+    QCOMPARE(deleting.count(), 1);
+    QCOMPARE(deleting.at(0).at(0).toUuid(), id);
+    thread.quit();
+    thread.wait();
 }
 
 // --------------------------------------------------------------- resources
