@@ -415,7 +415,9 @@ void TestDAbstractPlugin::initialisationSetsObjectIds()
 {
     const QUuid id = QUuid::createUuid();
     const QUuid device = QUuid::createUuid();
-    TestPlugin plugin(QStringLiteral("Plug"), id, IPlugin::Tool);
+    // A plain plug-in class: nothing but the initialisation fills "objectIds".
+    TestTool plugin(id);
+    QVERIFY(!plugin.getFromParameters("objectIds").isValid());
     plugin.setMainConfig(QSharedPointer<QJsonObject>::create());
     QSignalSpy done(&plugin, &DAbstractPlugin::sigInstanceInitDone);
 
@@ -423,10 +425,9 @@ void TestDAbstractPlugin::initialisationSetsObjectIds()
     QCOMPARE(done.count(), 0);
     plugin.sltInitPluginInstance(id, { { "device", device }, { "Me", QUuid::createUuid() } }, { { "k", 1 } });
     QCOMPARE(done.count(), 1);
+    QCOMPARE(done.at(0).at(0).toUuid(), id);
     QCOMPARE(done.at(0).at(1).toBool(), true);
-    const QVariantMap objectIds = plugin.getFromParameters("objectIds").toMap();
-    QCOMPARE(objectIds.value("Me").toUuid(), id);
-    QCOMPARE(objectIds.value("device").toUuid(), device);
+    QCOMPARE(plugin.getFromParameters("objectIds").toMap(), (QVariantMap { { "Me", id }, { "device", device } }));
     QCOMPARE(plugin.getRoles(), QStringList({ "Me", "device" }));
     QCOMPARE(plugin.getFromParameters("k").toInt(), 1);
 
@@ -489,13 +490,16 @@ void TestDAbstractPlugin::instructionsAreAnsweredAsTheTableSays()
     ack = instruct(tool.get(), QStringLiteral("nothing"), { { "x", 1 } });
     QVERIFY(ack.isValid());
     QCOMPARE(ack.body.value("orderId").toULongLong(), 0ull);
+    QVERIFY(ack.body.value("stopCommandName").toString().isEmpty());
     QVERIFY(m_errors->waitFor(IMessenger::Error));
     const BusMessage error = m_errors->last(IMessenger::Error);
     QCOMPARE(error.body.value("errorCode").toInt(), 6);
-    const QVariantMap errorData = error.body.value("errorData").toMap();
-    QCOMPARE(errorData.value("senderId").toUuid(), m_caller->id());
-    QCOMPARE(errorData.value("commandName").toString(), QStringLiteral("nothing"));
-    QCOMPARE(errorData.value("instructionParameters").toMap(), (QVariantMap { { "x", 1 } }));
+    QCOMPARE(error.body.value("originalMessageId").toULongLong(),
+             ack.body.value("originalMessageId").toULongLong());
+    QCOMPARE(error.body.value("errorData").toMap(),
+             (QVariantMap { { "senderId", m_caller->id() },
+                            { "commandName", "nothing" },
+                            { "instructionParameters", QVariantMap { { "x", 1 } } } }));
 
     // Connected, "init" answers {"doneOk": true} and its order ends.
     ack = instruct(tool.get(), QStringLiteral("init"));
@@ -622,12 +626,17 @@ void TestDAbstractPlugin::bypassForwardsOnlyTheLowerReplies()
     const BusMessage passed = lower.waitForMessage(IMessenger::Instruction);
     QVERIFY(passed.isValid());
     QCOMPARE(passed.body.value("commandName").toString(), QStringLiteral("read"));
+    StationTest::LogCapture log;
+    // A forged acknowledgement would hand the upper an order id to stop.
+    stranger.acknowledgeInstruction(passed, 66, QStringLiteral("halt"), stranger.id());
     lower.acknowledgeInstruction(passed, 77, QString(), lower.id());
     const BusMessage ack = m_caller->waitForMessage(IMessenger::Acknowledge);
     QCOMPARE(ack.body.value("originalMessageId").toULongLong(), instructionId);
     QCOMPARE(ack.body.value("orderId").toULongLong(), 77ull);
+    QVERIFY(ack.body.value("stopCommandName").toString().isEmpty());
+    QVERIFY(log.contains(QStringLiteral("dropped: it is not the lower element")));
+    log.clear();
 
-    StationTest::LogCapture log;
     stranger.reply(bypass->objectId(), 77, { { "value", "forged" } });
     lower.reply(bypass->objectId(), 77, { { "value", "real" } });
     const BusMessage reply = m_caller->waitForMessage(IMessenger::Reply);
@@ -689,6 +698,7 @@ void TestDAbstractPlugin::toolDeclaresTheGenericTighteningCommands()
     const QMap<QString, QJsonObject> parameters = byName(start.value("parameters").toArray());
     QVERIFY(parameters.contains("replyTimeout"));
     QCOMPARE(parameters.value("program").value("type").toString(), QStringLiteral("ui16"));
+    QVERIFY(parameters.value("program").value("default").isString());
     QCOMPARE(parameters.value("program").value("default").toString(), QString());
     QCOMPARE(parameters.value("locking").value("type").toString(), QStringLiteral("ui16"));
     QCOMPARE(parameters.value("locking").value("default").toInt(-1), 0);
