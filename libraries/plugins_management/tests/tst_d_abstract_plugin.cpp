@@ -520,6 +520,7 @@ void TestDAbstractPlugin::stopInstructionsReachTheRunningOrders()
     QTRY_COMPARE(device->orderCount(), 2);
 
     BusMessage ack = instruct(device.get(), QStringLiteral("disconnect"));
+    QVERIFY(ack.isValid());
     QCOMPARE(ack.body.value("orderId").toULongLong(), 0ull);
     QVERIFY(m_errors->waitFor(IMessenger::Error, 1));
     QCOMPARE(m_errors->last(IMessenger::Error).body.value("errorCode").toInt(), 7);
@@ -527,17 +528,40 @@ void TestDAbstractPlugin::stopInstructionsReachTheRunningOrders()
              QStringLiteral("orderId"));
 
     ack = instruct(device.get(), QStringLiteral("disconnect"), { { "orderId", first + second + 100 } });
+    QVERIFY(ack.isValid());
     QCOMPARE(ack.body.value("orderId").toULongLong(), 0ull);
     QVERIFY(m_errors->waitFor(IMessenger::Error, 2));
     QCOMPARE(m_errors->last(IMessenger::Error).body.value("errorCode").toInt(), 5);
 
     QSignalSpy dropped(device.get(), &TestPlugin::sigOrderDropped);
-    m_caller->send(device->objectId(), IMessenger::Instruction,
-                   { { "parentOrderId", 0 }, { "commandName", "disconnect" },
-                     { "instructionParameters", QVariantMap { { "removeAll", false } } }, { "replyTimeout", 9000 } });
+    auto stop = [&](const QVariantMap &parameters) {
+        m_caller->send(device->objectId(), IMessenger::Instruction,
+                       { { "parentOrderId", 0 }, { "commandName", "disconnect" },
+                         { "instructionParameters", parameters }, { "replyTimeout", 9000 } });
+    };
+    stop({ { "orderId", first } });
+    QTRY_COMPARE(dropped.count(), 1);
+    QCOMPARE(dropped.at(0).at(0).toULongLong(), first);
+    QCOMPARE(device->orderCount(), 1);
+
+    // "removeAll" counts by its presence, and reaches only the orders still running.
+    stop({ { "removeAll", false } });
     QTRY_COMPARE(dropped.count(), 2);
+    QCOMPARE(dropped.at(1).at(0).toULongLong(), second);
     QCOMPARE(device->orderCount(), 0);
+    QCOMPARE(device->stopRegistrationCount(), 0);
     QCOMPARE(m_errors->received(IMessenger::Error).size(), 2);
+
+    // Each stopped order sent its last Reply, naming it, once.
+    auto lastReplies = [&](quint64 orderId) {
+        int count = 0;
+        for (const BusMessage &reply : m_caller->received(IMessenger::Reply))
+            if (reply.body.value("replyData").toMap().value("orderFinished").toULongLong() == orderId)
+                ++count;
+        return count;
+    };
+    QTRY_COMPARE(lastReplies(first), 1);
+    QTRY_COMPARE(lastReplies(second), 1);
 }
 
 void TestDAbstractPlugin::goesWithOrdersRunningAndFinished()
