@@ -226,6 +226,8 @@ private:
     //! Whether the instance has its messenger; logs when it has none.
     bool hasMessenger() const;
     QUuid bypassLower() const;
+    //! Whether \a src is the single lower element; logs and refuses anyone else.
+    bool isBypassLower(const QUuid &src) const;
     void refuseInstruction(quint64 messageId, const QUuid &senderId);
     QByteArray fittedResource(const QByteArray &content, const QUuid &objectId) const;
 

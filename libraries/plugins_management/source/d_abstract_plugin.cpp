@@ -779,6 +779,16 @@ QUuid DAbstractPlugin::bypassLower() const
     return m_lowers.size() == 1 ? m_lowers.first() : QUuid();
 }
 
+bool DAbstractPlugin::isBypassLower(const QUuid &src) const
+{
+    const QUuid lower = bypassLower();
+    if (!lower.isNull() && src == lower)
+        return true;
+    D_LOG(warning) << "WARNING: Bypass message from" << src << "dropped: it is not the lower element of"
+                   << objectName();
+    return false;
+}
+
 void DAbstractPlugin::sltBypassReceiveAnInstruction(qulonglong messageId, const QUuid &src,
                                                     const QString &commandName,
                                                     const QVariantMap &instructionParameters, int replyTimeout)
@@ -798,10 +808,13 @@ void DAbstractPlugin::sltBypassReceiveAnInstruction(qulonglong messageId, const 
 void DAbstractPlugin::sltBypassReceiveAnInstructionAcknowledge(qulonglong messageId, const QUuid &src,
                                                                qulonglong orderId, const QString &stopCommandName)
 {
-    Q_UNUSED(src)
     if (!hasMessenger())
         return;
     if (m_bypassUpper.isNull() || !m_bypassMessageIds.contains(messageId))
+        return;
+    // The order id it names is what the upper will stop: only the element
+    // the instruction went to may name it.
+    if (!isBypassLower(src))
         return;
     const quint64 upperMessageId = m_bypassMessageIds.take(messageId);
     m_messenger->sendAnInstructionAcknowledge(upperMessageId, m_bypassUpper, orderId, stopCommandName);
@@ -816,12 +829,8 @@ void DAbstractPlugin::sltBypassReceiveAnOrderReply(qulonglong messageId, const Q
         return;
     // Only the element below may answer through the bypass; anyone else
     // could otherwise speak to the upper in its name.
-    const QUuid lower = bypassLower();
-    if (lower.isNull() || src != lower) {
-        D_LOG(warning) << "WARNING: Bypass reply from" << src << "dropped: it is not the lower element of"
-                       << objectName();
+    if (!isBypassLower(src))
         return;
-    }
     const quint64 sent = m_messenger->sendAnOrderReply(m_bypassUpper, orderId, replyData);
     m_bypassMessageIds.insert(sent, messageId);
 }

@@ -415,7 +415,9 @@ void TestDAbstractPlugin::initialisationSetsObjectIds()
 {
     const QUuid id = QUuid::createUuid();
     const QUuid device = QUuid::createUuid();
-    TestPlugin plugin(QStringLiteral("Plug"), id, IPlugin::Tool);
+    // A plain plug-in class: nothing but the initialisation fills "objectIds".
+    TestTool plugin(id);
+    QVERIFY(!plugin.getFromParameters("objectIds").isValid());
     plugin.setMainConfig(QSharedPointer<QJsonObject>::create());
     QSignalSpy done(&plugin, &DAbstractPlugin::sigInstanceInitDone);
 
@@ -423,10 +425,9 @@ void TestDAbstractPlugin::initialisationSetsObjectIds()
     QCOMPARE(done.count(), 0);
     plugin.sltInitPluginInstance(id, { { "device", device }, { "Me", QUuid::createUuid() } }, { { "k", 1 } });
     QCOMPARE(done.count(), 1);
+    QCOMPARE(done.at(0).at(0).toUuid(), id);
     QCOMPARE(done.at(0).at(1).toBool(), true);
-    const QVariantMap objectIds = plugin.getFromParameters("objectIds").toMap();
-    QCOMPARE(objectIds.value("Me").toUuid(), id);
-    QCOMPARE(objectIds.value("device").toUuid(), device);
+    QCOMPARE(plugin.getFromParameters("objectIds").toMap(), (QVariantMap { { "Me", id }, { "device", device } }));
     QCOMPARE(plugin.getRoles(), QStringList({ "Me", "device" }));
     QCOMPARE(plugin.getFromParameters("k").toInt(), 1);
 
@@ -489,13 +490,16 @@ void TestDAbstractPlugin::instructionsAreAnsweredAsTheTableSays()
     ack = instruct(tool.get(), QStringLiteral("nothing"), { { "x", 1 } });
     QVERIFY(ack.isValid());
     QCOMPARE(ack.body.value("orderId").toULongLong(), 0ull);
+    QVERIFY(ack.body.value("stopCommandName").toString().isEmpty());
     QVERIFY(m_errors->waitFor(IMessenger::Error));
     const BusMessage error = m_errors->last(IMessenger::Error);
     QCOMPARE(error.body.value("errorCode").toInt(), 6);
-    const QVariantMap errorData = error.body.value("errorData").toMap();
-    QCOMPARE(errorData.value("senderId").toUuid(), m_caller->id());
-    QCOMPARE(errorData.value("commandName").toString(), QStringLiteral("nothing"));
-    QCOMPARE(errorData.value("instructionParameters").toMap(), (QVariantMap { { "x", 1 } }));
+    QCOMPARE(error.body.value("originalMessageId").toULongLong(),
+             ack.body.value("originalMessageId").toULongLong());
+    QCOMPARE(error.body.value("errorData").toMap(),
+             (QVariantMap { { "senderId", m_caller->id() },
+                            { "commandName", "nothing" },
+                            { "instructionParameters", QVariantMap { { "x", 1 } } } }));
 
     // Connected, "init" answers {"doneOk": true} and its order ends.
     ack = instruct(tool.get(), QStringLiteral("init"));
@@ -516,6 +520,7 @@ void TestDAbstractPlugin::stopInstructionsReachTheRunningOrders()
     QTRY_COMPARE(device->orderCount(), 2);
 
     BusMessage ack = instruct(device.get(), QStringLiteral("disconnect"));
+    QVERIFY(ack.isValid());
     QCOMPARE(ack.body.value("orderId").toULongLong(), 0ull);
     QVERIFY(m_errors->waitFor(IMessenger::Error, 1));
     QCOMPARE(m_errors->last(IMessenger::Error).body.value("errorCode").toInt(), 7);
@@ -523,17 +528,40 @@ void TestDAbstractPlugin::stopInstructionsReachTheRunningOrders()
              QStringLiteral("orderId"));
 
     ack = instruct(device.get(), QStringLiteral("disconnect"), { { "orderId", first + second + 100 } });
+    QVERIFY(ack.isValid());
     QCOMPARE(ack.body.value("orderId").toULongLong(), 0ull);
     QVERIFY(m_errors->waitFor(IMessenger::Error, 2));
     QCOMPARE(m_errors->last(IMessenger::Error).body.value("errorCode").toInt(), 5);
 
     QSignalSpy dropped(device.get(), &TestPlugin::sigOrderDropped);
-    m_caller->send(device->objectId(), IMessenger::Instruction,
-                   { { "parentOrderId", 0 }, { "commandName", "disconnect" },
-                     { "instructionParameters", QVariantMap { { "removeAll", false } } }, { "replyTimeout", 9000 } });
+    auto stop = [&](const QVariantMap &parameters) {
+        m_caller->send(device->objectId(), IMessenger::Instruction,
+                       { { "parentOrderId", 0 }, { "commandName", "disconnect" },
+                         { "instructionParameters", parameters }, { "replyTimeout", 9000 } });
+    };
+    stop({ { "orderId", first } });
+    QTRY_COMPARE(dropped.count(), 1);
+    QCOMPARE(dropped.at(0).at(0).toULongLong(), first);
+    QCOMPARE(device->orderCount(), 1);
+
+    // "removeAll" counts by its presence, and reaches only the orders still running.
+    stop({ { "removeAll", false } });
     QTRY_COMPARE(dropped.count(), 2);
+    QCOMPARE(dropped.at(1).at(0).toULongLong(), second);
     QCOMPARE(device->orderCount(), 0);
+    QCOMPARE(device->stopRegistrationCount(), 0);
     QCOMPARE(m_errors->received(IMessenger::Error).size(), 2);
+
+    // Each stopped order sent its last Reply, naming it, once.
+    auto lastReplies = [&](quint64 orderId) {
+        int count = 0;
+        for (const BusMessage &reply : m_caller->received(IMessenger::Reply))
+            if (reply.body.value("replyData").toMap().value("orderFinished").toULongLong() == orderId)
+                ++count;
+        return count;
+    };
+    QTRY_COMPARE(lastReplies(first), 1);
+    QTRY_COMPARE(lastReplies(second), 1);
 }
 
 void TestDAbstractPlugin::goesWithOrdersRunningAndFinished()
@@ -622,12 +650,17 @@ void TestDAbstractPlugin::bypassForwardsOnlyTheLowerReplies()
     const BusMessage passed = lower.waitForMessage(IMessenger::Instruction);
     QVERIFY(passed.isValid());
     QCOMPARE(passed.body.value("commandName").toString(), QStringLiteral("read"));
+    StationTest::LogCapture log;
+    // A forged acknowledgement would hand the upper an order id to stop.
+    stranger.acknowledgeInstruction(passed, 66, QStringLiteral("halt"), stranger.id());
     lower.acknowledgeInstruction(passed, 77, QString(), lower.id());
     const BusMessage ack = m_caller->waitForMessage(IMessenger::Acknowledge);
     QCOMPARE(ack.body.value("originalMessageId").toULongLong(), instructionId);
     QCOMPARE(ack.body.value("orderId").toULongLong(), 77ull);
+    QVERIFY(ack.body.value("stopCommandName").toString().isEmpty());
+    QVERIFY(log.contains(QStringLiteral("dropped: it is not the lower element")));
+    log.clear();
 
-    StationTest::LogCapture log;
     stranger.reply(bypass->objectId(), 77, { { "value", "forged" } });
     lower.reply(bypass->objectId(), 77, { { "value", "real" } });
     const BusMessage reply = m_caller->waitForMessage(IMessenger::Reply);
@@ -689,6 +722,7 @@ void TestDAbstractPlugin::toolDeclaresTheGenericTighteningCommands()
     const QMap<QString, QJsonObject> parameters = byName(start.value("parameters").toArray());
     QVERIFY(parameters.contains("replyTimeout"));
     QCOMPARE(parameters.value("program").value("type").toString(), QStringLiteral("ui16"));
+    QVERIFY(parameters.value("program").value("default").isString());
     QCOMPARE(parameters.value("program").value("default").toString(), QString());
     QCOMPARE(parameters.value("locking").value("type").toString(), QStringLiteral("ui16"));
     QCOMPARE(parameters.value("locking").value("default").toInt(-1), 0);
