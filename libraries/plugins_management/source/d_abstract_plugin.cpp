@@ -2,7 +2,6 @@
 
 #include "d_abstract_command.h"
 #include "d_abstract_worker.h"
-#include "d_bus_relay.h"
 #include "d_cmd_connect.h"
 #include "d_cmd_init_gen.h"
 #include "d_local_destination.h"
@@ -628,8 +627,9 @@ void DAbstractPlugin::sltLowersEltConnexionChanged(const QUuid &objectId, bool c
     // The reported state is one lower's: the instance is up only when all are.
     if (!m_lowers.values().contains(objectId))
         return;
-    // The relay on the bus is the manager that keeps the element records.
-    const IPluginsManager *manager = dynamic_cast<IPluginsManager *>(getPluginsManagerToConnect());
+    // The records are the manager's, whatever endpoint relays the bus; the
+    // reference keeps the manager alive while this thread reads them.
+    const QSharedPointer<IPluginsManager> manager = getPluginsManager();
     bool allConnected = manager != nullptr;
     for (const QUuid &lower : m_lowers)
         allConnected = allConnected && manager->isObjectConnected(lower);

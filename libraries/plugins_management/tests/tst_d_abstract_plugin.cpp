@@ -1,6 +1,4 @@
 #include "bus_relay.h"
-#include "d_bus_relay.h"
-#include "i_plugins_manager.h"
 #include "d_abstract_tightening_tool.h"
 #include "d_cmd_start_tightening.h"
 #include "d_main_configuration_lock.h"
@@ -47,31 +45,6 @@ QMap<QString, QJsonObject> byName(const QJsonArray &items)
         named.insert(item.toObject().value("name").toString(), item.toObject());
     return named;
 }
-
-//! A relay that also answers, as the manager does, which elements are connected.
-class ConnectionBoard : public StationTest::BusRelay, public IPluginsManager
-{
-public:
-    QSet<QUuid> connected;
-
-    bool isObjectConnected(const QUuid &objectId) const override { return connected.contains(objectId); }
-    bool hasObject(const QUuid &) const override { return false; }
-    bool hasTypeUid(const QUuid &) const override { return false; }
-    bool hasType(IPlugin::Type) const override { return false; }
-    bool isEmpty() const override { return true; }
-    bool hasStepType(const QString &) const override { return false; }
-    QUuid getTypeUuidFromStepType(const QString &) const override { return {}; }
-    QList<QUuid> getUuidListFromType(IPlugin::Type) const override { return {}; }
-    QMap<QString, QUuid> getNamesFromType(IPlugin::Type) const override { return {}; }
-    QMap<QString, QUuid> getTypeNamesFromType(IPlugin::Type) const override { return {}; }
-    QList<QUuid> getUuidsFromToolType(const QString &) const override { return {}; }
-    QString tracePlugin(const QUuid &) const override { return {}; }
-    QMap<QUuid, IPlugin::Type> getPluginsTypes() const override { return {}; }
-    QMap<QUuid, QString> getPluginsName() const override { return {}; }
-    QUuid getObjectIdFromName(const QString &, QUuid *) const override { return {}; }
-    pDElement getElement(const QUuid &) const override { return {}; }
-    pDElement getElement(const QString &) const override { return {}; }
-};
 
 //! A tool's own "startTightening": answers {"own": true} at once.
 class OwnStart : public DAbstractCommand
@@ -160,7 +133,6 @@ private slots:
 
     void bypassForwardsOnlyTheLowerReplies();
     void bypassWithoutASingleLowerRefuses();
-    void followsTheStateOfAllItsLowers();
 
     void toolDeclaresTheGenericTighteningCommands();
     void toolOwnStartReplacesTheGenericOne();
@@ -680,32 +652,6 @@ void TestDAbstractPlugin::bypassWithoutASingleLowerRefuses()
     ack = instruct(bypass.get(), QStringLiteral("read"));
     QVERIFY(ack.isValid());
     QCOMPARE(ack.body.value("orderId").toULongLong(), 0ull);
-}
-
-void TestDAbstractPlugin::followsTheStateOfAllItsLowers()
-{
-    const QUuid driver = QUuid::createUuid();
-    const QUuid tool = QUuid::createUuid();
-    TestPlugin device(QStringLiteral("Device"), QUuid::createUuid(), IPlugin::Device);
-    QVERIFY(device.setLowers({ { "driver", driver }, { "tool", tool } }));
-    ConnectionBoard board;
-    setPluginsManagerToConnect(&board);
-    QSignalSpy changed(&device, &DAbstractPlugin::sigPluginConnectionChanged);
-
-    board.connected = { driver };
-    device.sltLowersEltConnexionChanged(driver, true);
-    QVERIFY(!device.isConnected());
-    board.connected = { driver, tool };
-    device.sltLowersEltConnexionChanged(QUuid::createUuid(), true);
-    QVERIFY(!device.isConnected());
-    device.sltLowersEltConnexionChanged(tool, true);
-    QVERIFY(device.isConnected());
-    board.connected = { tool };
-    device.sltLowersEltConnexionChanged(tool, true);
-    QVERIFY(!device.isConnected());
-    QCOMPARE(changed.count(), 2);
-    QCOMPARE(changed.at(0).at(1).toBool(), true);
-    setPluginsManagerToConnect(m_relay->relay());
 }
 
 // -------------------------------------------------------------------- tool

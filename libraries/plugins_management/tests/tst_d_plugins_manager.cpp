@@ -1,14 +1,17 @@
+#include "bus_relay.h"
 #include "manager_bench.h"
 #include "scripted_peer.h"
 #include "signal_log.h"
 #include "test_plugin_files.h"
 
 #include <d_abstract_plugin.h>
+#include <d_bus_relay.h>
 #include <d_element.h>
 #include <d_plugins_manager.h>
 #include <log_capture.h>
 #include <wait_helpers.h>
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -47,6 +50,7 @@ private slots:
     void anInstanceRunsOnItsOwnThread();
     void aRepeatedOrUnknownRequestMakesNoRecord();
     void toolTypeQueries();
+    void aDeviceFollowsTheRecordsOfItsLowers();
     void deletingAnInstanceKeepsTheNameOfAnother();
     void initialisationAndResourcesTravelThroughTheManager();
     void relayCarriesTypesZeroToSix();
@@ -212,6 +216,56 @@ void TestDPluginsManager::toolTypeQueries()
     remove(tightening);
     remove(gpio);
     QTRY_VERIFY(m_manager->isEmpty());
+}
+
+void TestDPluginsManager::aDeviceFollowsTheRecordsOfItsLowers()
+{
+    const QUuid driver = QUuid::createUuid();
+    const QUuid tool = QUuid::createUuid();
+    const QUuid device = QUuid::createUuid();
+    QVERIFY(create(TestPlugins::toolId, driver).first);
+    QVERIFY(create(TestPlugins::toolId, tool).first);
+    QVERIFY(create(TestPlugins::bypassDeviceId, device).first);
+    // A failure here must not leave instances to the later cases.
+    const auto removeAll = qScopeGuard([&] {
+        for (const QUuid &objectId : { device, tool, driver })
+            remove(objectId);
+        QTRY_VERIFY(m_manager->isEmpty());
+    });
+    m_log.watch(m_manager, &DPluginsManager::sigInstanceInitDone, QStringLiteral("lowersSet"));
+    QMetaObject::invokeMethod(m_manager, "sltInitPluginInstance", Qt::QueuedConnection, Q_ARG(QUuid, device),
+                              Q_ARG(QVariantMap, (QVariantMap { { "driver", driver }, { "tool", tool } })),
+                              Q_ARG(QVariantMap, QVariantMap()));
+    QVERIFY(m_log.waitFor(QStringLiteral("lowersSet")));
+
+    // Another endpoint relays the bus, as in the bus tests: the records are
+    // still the manager's.
+    const auto restoreRelay = qScopeGuard([this] { setPluginsManagerToConnect(m_manager); });
+    StationTest::ScopedBusRelay tap;
+
+    const auto setConnected = [this](const QUuid &objectId, bool connected) {
+        return QMetaObject::invokeMethod(instanceOf(objectId), "sltPluginConnexionChanged", Qt::QueuedConnection,
+                                         Q_ARG(bool, connected));
+    };
+    // What the manager relayed has reached the device once both threads
+    // have run what they were given.
+    const auto deviceConnected = [&] {
+        DAbstractPlugin *instance = instanceOf(device);
+        bool connected = true;
+        QMetaObject::invokeMethod(m_manager, [] {}, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(instance, [&] { connected = instance->isConnected(); },
+                                  Qt::BlockingQueuedConnection);
+        return connected;
+    };
+
+    QVERIFY(setConnected(driver, true));
+    QTRY_VERIFY(m_manager->isObjectConnected(driver));
+    QVERIFY(!deviceConnected());
+    QVERIFY(setConnected(tool, true));
+    QTRY_VERIFY(m_manager->isObjectConnected(device));
+    QVERIFY(deviceConnected());
+    QVERIFY(setConnected(driver, false));
+    QTRY_VERIFY(!m_manager->isObjectConnected(device));
 }
 
 void TestDPluginsManager::deletingAnInstanceKeepsTheNameOfAnother()
