@@ -1,3 +1,4 @@
+#include "bus_relay.h"
 #include "d_local_destination.h"
 #include "d_local_instruction.h"
 #include "d_messenger.h"
@@ -52,6 +53,7 @@ class TestDLocalDestination : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -79,6 +81,7 @@ private:
                        : nullptr;
     }
 
+    StationTest::ScopedBusRelay *m_relay = nullptr;
     TestPlugin *m_plugin = nullptr;
     TestWorker *m_worker = nullptr;
     QSignalSpy *m_outbox = nullptr;
@@ -87,10 +90,18 @@ private:
 void TestDLocalDestination::initTestCase()
 {
     qRegisterMetaType<IMessenger::EnMessageType>("IMessenger::EnMessageType");
+    // The instances' messengers join the real manager's relay.
+    m_relay = new StationTest::ScopedBusRelay;
+}
+
+void TestDLocalDestination::cleanupTestCase()
+{
+    delete m_relay;
 }
 
 void TestDLocalDestination::init()
 {
+    m_relay->relay()->clear();
     m_plugin = new TestPlugin(QStringLiteral("Driver"), QUuid::createUuid());
     m_plugin->declareInstructionCommand(new LocalCommand);
     m_worker = new TestWorker;
@@ -173,6 +184,8 @@ void TestDLocalDestination::runsWorkerFunctionsForACommand()
     const QList<QVariantMap> replies = repliesOf(*m_outbox);
     QCOMPARE(replies.size(), lastReply.size());
     QCOMPARE(replies.last().value(QStringLiteral("replies")).toList(), lastReply);
+    // The replies went over the bus to the sender.
+    QTRY_COMPARE(m_relay->relay()->received(IMessenger::Reply, c_sender).size(), lastReply.size());
 }
 
 void TestDLocalDestination::endsOrdersTheWorkerCouldNotRun_data()
