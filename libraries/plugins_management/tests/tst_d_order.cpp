@@ -1,3 +1,4 @@
+#include "bus_relay.h"
 #include "d_abstract_command.h"
 #include "d_messenger.h"
 #include "d_order.h"
@@ -77,6 +78,7 @@ class TestDOrder : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -110,15 +112,24 @@ private:
 
     TestPlugin *m_plugin = nullptr;
     Outbox *m_outbox = nullptr;
+    StationTest::ScopedBusRelay *m_relay = nullptr;
 };
 
 void TestDOrder::initTestCase()
 {
     qRegisterMetaType<IMessenger::EnMessageType>("IMessenger::EnMessageType");
+    // The instances' messengers join the real manager's relay.
+    m_relay = new StationTest::ScopedBusRelay;
+}
+
+void TestDOrder::cleanupTestCase()
+{
+    delete m_relay;
 }
 
 void TestDOrder::init()
 {
+    m_relay->relay()->clear();
     m_plugin = new TestPlugin(QStringLiteral("Plug"), QUuid::createUuid());
     m_plugin->setLowers({ { QStringLiteral("device"), c_device } });
     m_outbox = new Outbox(m_plugin->messenger().data());
@@ -183,6 +194,9 @@ void TestDOrder::runsAOneShotInstruction()
     QCOMPARE(m_outbox->replies(), QList<QVariantMap>({ { { "value", 5 } } }));
     QCOMPARE(m_outbox->ofType(IMessenger::Reply).first().body.value("orderId").toULongLong(), orderId);
     QCOMPARE(m_plugin->orderCount(), 0);
+    // Both went over the bus to the sender.
+    QTRY_COMPARE(m_relay->relay()->received(IMessenger::Acknowledge, c_sender).size(), 1);
+    QTRY_COMPARE(m_relay->relay()->received(IMessenger::Reply, c_sender).size(), 1);
 }
 
 void TestDOrder::sendsEachChangedResultSetOnce()
