@@ -3,6 +3,7 @@
 
 #include <d_abstract_plugin.h>
 #include <d_abstract_plugin_backend.h>
+#include <d_messenger.h>
 #include <d_plugins_manager.h>
 
 #include <QSignalSpy>
@@ -147,8 +148,15 @@ void TestDAbstractPluginBackend::oneTreatmentPerIndex()
 
 void TestDAbstractPluginBackend::treatmentsAreSentAsTheyAreQueued()
 {
+    auto *messenger = m_backend->findChild<DMessenger *>();
+    QVERIFY(messenger);
+    QSignalSpy sent(messenger, &DMessenger::sigSendMessage);
     for (int index : { 5, 1, 3 })
         QVERIFY(m_backend->queueTreatment(index, QStringLiteral("read"), {}));
+    // Each one left as it was queued, before any reply could come back.
+    QCOMPARE(sent.size(), 3);
+    for (const QList<QVariant> &message : sent)
+        QCOMPARE(message.at(3).value<IMessenger::EnMessageType>(), IMessenger::Instruction);
     QTRY_COMPARE(m_backend->released.size(), 3);
     QList<int> indexes;
     for (const RecordingBackend::Call &call : m_backend->released) {
