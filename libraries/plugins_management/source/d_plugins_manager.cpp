@@ -55,6 +55,23 @@ DPluginsManager::DPluginsManager()
     }
     // A manager dropped here is deleted outside the lock its destructor takes.
     setPluginsManagerToConnect(this);
+
+    // At process exit the process's reference is taken out under the lock
+    // before the manager goes, so that a thread asking for the manager
+    // meanwhile gets none rather than a copy of a reference being dropped.
+    // Made with the first manager, it goes before that static reference.
+    struct ReleaseAtExit
+    {
+        ~ReleaseAtExit()
+        {
+            QSharedPointer<IPluginsManager> last;
+            QWriteLocker lock(&pluginTablesLock());
+            last.swap(m_mySharedPointer);
+            lock.unlock();
+        }
+    };
+    static ReleaseAtExit releaseAtExit;
+    Q_UNUSED(releaseAtExit)
 }
 
 DPluginsManager::~DPluginsManager()
