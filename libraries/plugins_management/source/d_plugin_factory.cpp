@@ -12,6 +12,8 @@
 #include <QReadLocker>
 #include <QWriteLocker>
 
+#include <atomic>
+
 namespace {
 
 // The plug-in file names: the name every station uses, and the platform's
@@ -53,7 +55,8 @@ IPlugin *pluginInterfaceOf(QObject *root)
 // The manager outlives the factory's function-level static at process exit
 // (its own static reference was made first), so it asks for the factory
 // through this pointer, which the factory clears when it goes.
-DPluginFactory *s_factory = nullptr;
+// Read by the queries on any thread.
+std::atomic<DPluginFactory *> s_factory { nullptr };
 
 } // namespace
 

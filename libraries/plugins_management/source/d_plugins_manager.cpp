@@ -20,6 +20,14 @@ QStringList subTypeNames(const QString &subType)
     return subType.split(QLatin1Char(','));
 }
 
+// The factory is made by the first load, on the manager's thread, where its
+// slots must run: a query made before it (or after it has gone at process
+// exit) answers from no tables rather than make it on the caller's thread.
+const DPluginFactory *loadedFactory()
+{
+    return DPluginFactory::existingInstance();
+}
+
 } // namespace
 
 const QMap<int, QString> DPluginsManager::c_toolTypeNames {
@@ -303,7 +311,8 @@ bool DPluginsManager::hasObject(const QUuid &objectId) const
 
 bool DPluginsManager::hasTypeUid(const QUuid &pluginId) const
 {
-    return DPluginFactory::instance()->hasPlugin(pluginId);
+    const DPluginFactory *factory = loadedFactory();
+    return factory && factory->hasPlugin(pluginId);
 }
 
 bool DPluginsManager::isObjectConnected(const QUuid &objectId) const
@@ -334,7 +343,9 @@ QUuid DPluginsManager::getTypeUuidFromStepType(const QString &stepType) const
     // Walking the most recently accepted first, the last match is the plug-in
     // accepted first: that one wins.
     QUuid found;
-    const DPluginFactory *factory = DPluginFactory::instance();
+    const DPluginFactory *factory = loadedFactory();
+    if (!factory)
+        return found;
     for (const QUuid &pluginId : getUuidListFromType(IPlugin::Type(StepType))) {
         if (subTypeNames(factory->pluginSubTypeName(pluginId)).contains(stepType))
             found = pluginId;
@@ -344,13 +355,16 @@ QUuid DPluginsManager::getTypeUuidFromStepType(const QString &stepType) const
 
 QList<QUuid> DPluginsManager::getUuidListFromType(IPlugin::Type type) const
 {
-    return DPluginFactory::instance()->pluginUuidsOfType(int(type));
+    const DPluginFactory *factory = loadedFactory();
+    return factory ? factory->pluginUuidsOfType(int(type)) : QList<QUuid>();
 }
 
 QMap<QString, QUuid> DPluginsManager::getNamesFromType(IPlugin::Type type) const
 {
     QMap<QString, QUuid> names;
-    const DPluginFactory *factory = DPluginFactory::instance();
+    const DPluginFactory *factory = loadedFactory();
+    if (!factory)
+        return names;
     for (const QUuid &pluginId : getUuidListFromType(type))
         names.insert(factory->pluginName(pluginId), pluginId);
     return names;
@@ -359,7 +373,9 @@ QMap<QString, QUuid> DPluginsManager::getNamesFromType(IPlugin::Type type) const
 QMap<QString, QUuid> DPluginsManager::getTypeNamesFromType(IPlugin::Type type) const
 {
     QMap<QString, QUuid> names;
-    const DPluginFactory *factory = DPluginFactory::instance();
+    const DPluginFactory *factory = loadedFactory();
+    if (!factory)
+        return names;
     for (const QUuid &pluginId : getUuidListFromType(type)) {
         names.insert(factory->pluginName(pluginId), pluginId);
         for (const QString &subType : subTypeNames(factory->pluginSubTypeName(pluginId)))
@@ -404,7 +420,8 @@ QMap<QUuid, IPlugin::Type> DPluginsManager::getPluginsTypes() const
 
 QMap<QUuid, QString> DPluginsManager::getPluginsName() const
 {
-    return DPluginFactory::instance()->pluginNames();
+    const DPluginFactory *factory = loadedFactory();
+    return factory ? factory->pluginNames() : QMap<QUuid, QString>();
 }
 
 QUuid DPluginsManager::getObjectIdFromName(const QString &name, QUuid *pluginId) const

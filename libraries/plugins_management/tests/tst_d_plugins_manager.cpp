@@ -64,6 +64,14 @@ void TestDPluginsManager::initTestCase()
 {
     QVERIFY(m_root.isValid());
     QVERIFY(m_manager);
+    // Asked before the load, the queries answer from no plug-ins without
+    // making the factory here: its slots must run on the manager's thread.
+    QVERIFY(m_manager->getPluginsName().isEmpty());
+    QVERIFY(!m_manager->hasTypeUid(TestPlugins::toolId));
+    QVERIFY(m_manager->getUuidListFromType(IPlugin::Step).isEmpty());
+    QVERIFY(m_manager->getTypeNamesFromType(IPlugin::Step).isEmpty());
+    QVERIFY(!m_manager->hasStepType(QStringLiteral("testStep")));
+    QVERIFY(!DPluginFactory::existingInstance());
     const QString path = m_root.filePath(QStringLiteral("plugins"));
     QVERIFY(TestPlugins::copyInto(path,
                                   { "plgn_test_tool.dll", "plgn_test_step.dll", "plgn_test_bypass_device.dll",
@@ -73,6 +81,8 @@ void TestDPluginsManager::initTestCase()
     configuration->insert(QStringLiteral("_hidden_"),
                           QJsonObject { { QStringLiteral("configurationDirectoryPath"), m_root.path() } });
     QCOMPARE(m_bench.load({ path }, configuration), 8);
+    QVERIFY(DPluginFactory::existingInstance());
+    QCOMPARE(DPluginFactory::existingInstance()->thread(), m_manager->thread());
 }
 
 void TestDPluginsManager::queriesOfLoadedPlugins()
