@@ -22,6 +22,9 @@ class QObject;
  */
 PLUGINFRAMEWORK_EXPORT void setPluginsManagerToConnect(QObject *relay);
 
+//! Withdraws \a relay when it is the one known; another one stays.
+PLUGINFRAMEWORK_EXPORT void withdrawPluginsManagerToConnect(QObject *relay);
+
 /*!
  * The plug-in manager, to connect to its signal and slot, or null.
  *

@@ -15,14 +15,16 @@ namespace {
 // registers from its own thread, so the one reference is locked.
 QMutex &relayMutex()
 {
-    static QMutex mutex;
-    return mutex;
+    // Never destroyed: the manager withdraws at process exit, after the
+    // function-level statics made later than its static reference have gone.
+    static auto *mutex = new QMutex;
+    return *mutex;
 }
 
 QPointer<QObject> &relayReference()
 {
-    static QPointer<QObject> relay;
-    return relay;
+    static auto *relay = new QPointer<QObject>;
+    return *relay;
 }
 
 } // namespace
@@ -31,6 +33,13 @@ void setPluginsManagerToConnect(QObject *relay)
 {
     QMutexLocker lock(&relayMutex());
     relayReference() = relay;
+}
+
+void withdrawPluginsManagerToConnect(QObject *relay)
+{
+    QMutexLocker lock(&relayMutex());
+    if (relayReference() == relay)
+        relayReference() = nullptr;
 }
 
 QObject *getPluginsManagerToConnect()

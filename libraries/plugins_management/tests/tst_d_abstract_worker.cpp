@@ -2,7 +2,7 @@
 #include "d_local_destination.h"
 #include "d_timer.h"
 #include "log_capture.h"
-#include "plugin_harness.h"
+#include "test_plugin.h"
 #include "signal_log.h"
 #include "test_commands.h"
 #include "wait_helpers.h"
@@ -1234,16 +1234,15 @@ void TestDAbstractWorker::endsTheCommandOfALocalInstruction()
     QFETCH(QString, function);
     QFETCH(QVariantList, replies);
     QFETCH(bool, doneOk);
-    using PluginTest::PluginHarness;
-    PluginHarness plugin(QStringLiteral("Driver"), QUuid::createUuid());
-    plugin.createMessenger();
+    using PluginTest::TestPlugin;
+    TestPlugin plugin(QStringLiteral("Driver"), QUuid::createUuid());
     plugin.declareInstructionCommand(new PluginTest::LocalCommand);
     plugin.initLocalDestination(m_worker);
-    QSignalSpy dropped(&plugin, &PluginHarness::sigOrderDropped);
+    QSignalSpy dropped(&plugin, &TestPlugin::sigOrderDropped);
     QSignalSpy replied(plugin.localDestination(), &DLocalDestination::sigReceiveAnOrderReply);
     QSignalSpy finished(plugin.localDestination(), &DLocalDestination::sigOrderFinished);
 
-    plugin.sltReceiveAnInstruction(1, QUuid::createUuid(), QStringLiteral("local"),
+    plugin.receiveInstruction(1, QUuid::createUuid(), QStringLiteral("local"),
                                    { { "workerCommand", function } }, 9000);
     QVERIFY(dropped.wait(3000));
     QCOMPARE(plugin.orderCount(), 0);

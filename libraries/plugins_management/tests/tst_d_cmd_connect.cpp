@@ -1,8 +1,7 @@
 #include "bus_relay.h"
 #include "d_cmd_connect.h"
 #include "d_cmd_init_gen.h"
-#include "plugin_harness.h"
-#include "plugin_on_thread.h"
+#include "test_plugin.h"
 #include "scripted_peer.h"
 #include "signal_log.h"
 
@@ -78,8 +77,8 @@ void TestDCmdConnect::init()
     QVERIFY(m_caller->connectToRelay() && m_driver->connectToRelay() && m_tool->connectToRelay());
     m_device = new PluginOnThread(QStringLiteral("Device"));
     m_log = new SignalLog;
-    m_log->watch(m_device->get(), &PluginHarness::sigOrderDropped, QStringLiteral("dropped"));
-    PluginHarness *device = m_device->get();
+    m_log->watch(m_device->get(), &TestPlugin::sigOrderDropped, QStringLiteral("dropped"));
+    TestPlugin *device = m_device->get();
     const QVariantMap lowers { { QStringLiteral("driver"), m_driver->id() }, { QStringLiteral("tool"), m_tool->id() } };
     // What the plug-in base declares for devices and drivers.
     device->runHere([device, lowers] {
@@ -134,7 +133,7 @@ QList<QVariantMap> TestDCmdConnect::callerReplies() const
 int TestDCmdConnect::deviceOrders() const
 {
     int orders = -1;
-    PluginHarness *device = m_device->get();
+    TestPlugin *device = m_device->get();
     device->runHere([&] { orders = device->orderCount(); });
     return orders;
 }
@@ -189,7 +188,7 @@ void TestDCmdConnect::passesConnectDownToEveryLower()
     QFETCH(QVariantMap, deviceParameters);
     QFETCH(QVariant, opRev);
 
-    PluginHarness *device = m_device->get();
+    TestPlugin *device = m_device->get();
     device->runHere([&] { device->pluginParameters().insert("parameters", deviceParameters); });
     sendToDevice(QStringLiteral("connect"), parameters);
 
@@ -274,7 +273,7 @@ void TestDCmdConnect::ignoresADownReportBeforeTheFirstUp()
 
 void TestDCmdConnect::runsWithoutLowersUntilDisconnect()
 {
-    PluginHarness *device = m_device->get();
+    TestPlugin *device = m_device->get();
     device->runHere([device] { device->setLowers({}); });
     const qulonglong msgId = sendToDevice(QStringLiteral("connect"), {});
     const quint64 orderId = orderIdOf(msgId);

@@ -2,8 +2,7 @@
 #include "d_instruction.h"
 #include "d_instruction_runner.h"
 #include "d_local_destination.h"
-#include "plugin_harness.h"
-#include "plugin_on_thread.h"
+#include "test_plugin.h"
 #include "scripted_peer.h"
 #include "signal_log.h"
 #include "test_commands.h"
@@ -18,7 +17,7 @@ using StationTest::SignalLog;
 namespace {
 
 //! Records the signals of the sub-instruction that the running "doOnce" sent; false when there is none.
-bool watchInstruction(PluginHarness *plugin, SignalLog &log)
+bool watchInstruction(TestPlugin *plugin, SignalLog &log)
 {
     bool watched = false;
     plugin->runHere([plugin, &log, &watched] {
@@ -85,7 +84,7 @@ void TestDCommandExecution::runsAOneShotCommandThroughALowerElement()
     QVERIFY(device.connectToRelay());
     PluginOnThread upper(QStringLiteral("Upper"));
     SignalLog log;
-    log.watch(upper.get(), &PluginHarness::sigOrderDropped, QStringLiteral("dropped"));
+    log.watch(upper.get(), &TestPlugin::sigOrderDropped, QStringLiteral("dropped"));
     upper->runHere([&] {
         upper->declareInstructionCommand(new OneShotCommand);
         upper->setLowers({ { QStringLiteral("device"), device.id() } });
@@ -129,7 +128,7 @@ struct TwoStepRun
         : upper(QStringLiteral("Upper"))
     {
         QVERIFY(device.connectToRelay() && driver.connectToRelay());
-        log.watch(upper.get(), &PluginHarness::sigOrderDropped, QStringLiteral("dropped"));
+        log.watch(upper.get(), &TestPlugin::sigOrderDropped, QStringLiteral("dropped"));
         upper->runHere([this] {
             upper->declareInstructionCommand(new TwoStepCommand);
             upper->setLowers({ { QStringLiteral("device"), device.id() }, { QStringLiteral("driver"), driver.id() } });
@@ -211,7 +210,7 @@ void TestDCommandExecution::endsWhenTheLowerElementRefuses()
     PluginOnThread upper(QStringLiteral("Upper"));
     PluginOnThread lower(QStringLiteral("Lower"));
     SignalLog log;
-    log.watch(upper.get(), &PluginHarness::sigOrderDropped, QStringLiteral("dropped"));
+    log.watch(upper.get(), &TestPlugin::sigOrderDropped, QStringLiteral("dropped"));
     lower->runHere([&] {
         lower->declareInstructionCommand(new ReadCommand);
         lower->setConnected(false);
@@ -251,7 +250,7 @@ void TestDCommandExecution::runsAndStopsARecurrentOrder()
 {
     PluginOnThread lower(QStringLiteral("Lower"));
     SignalLog log;
-    log.watch(lower.get(), &PluginHarness::sigOrderDropped, QStringLiteral("dropped"));
+    log.watch(lower.get(), &TestPlugin::sigOrderDropped, QStringLiteral("dropped"));
     lower->runHere([&] { lower->declareInstructionCommand(new StreamCommand); });
 
     QObject context;
@@ -303,7 +302,7 @@ void TestDCommandExecution::goesWithItsPluginWhileOrdersRun()
     QVERIFY(device.connectToRelay());
     auto *upper = new PluginOnThread(QStringLiteral("Upper"));
     (*upper)->runHere([&] {
-        PluginHarness *plugin = upper->get();
+        TestPlugin *plugin = upper->get();
         plugin->declareInstructionCommand(new OneShotCommand);
         plugin->declareInstructionCommand(new StreamCommand);
         plugin->declareInstructionCommand(new LocalCommand);

@@ -1,8 +1,9 @@
+#include "bus_relay.h"
 #include "d_local_destination.h"
 #include "d_local_instruction.h"
 #include "d_messenger.h"
 #include "log_capture.h"
-#include "plugin_harness.h"
+#include "test_plugin.h"
 #include "test_commands.h"
 
 #include <QtTest>
@@ -52,6 +53,7 @@ class TestDLocalDestination : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -79,7 +81,8 @@ private:
                        : nullptr;
     }
 
-    PluginHarness *m_plugin = nullptr;
+    StationTest::ScopedBusRelay *m_relay = nullptr;
+    TestPlugin *m_plugin = nullptr;
     TestWorker *m_worker = nullptr;
     QSignalSpy *m_outbox = nullptr;
 };
@@ -87,12 +90,19 @@ private:
 void TestDLocalDestination::initTestCase()
 {
     qRegisterMetaType<IMessenger::EnMessageType>("IMessenger::EnMessageType");
+    // The instances' messengers join the real manager's relay.
+    m_relay = new StationTest::ScopedBusRelay;
+}
+
+void TestDLocalDestination::cleanupTestCase()
+{
+    delete m_relay;
 }
 
 void TestDLocalDestination::init()
 {
-    m_plugin = new PluginHarness(QStringLiteral("Driver"), QUuid::createUuid());
-    m_plugin->createMessenger();
+    m_relay->relay()->clear();
+    m_plugin = new TestPlugin(QStringLiteral("Driver"), QUuid::createUuid());
     m_plugin->declareInstructionCommand(new LocalCommand);
     m_worker = new TestWorker;
     m_plugin->initLocalDestination(m_worker);
@@ -111,7 +121,7 @@ void TestDLocalDestination::turnsStatusesIntoTheConnectionState()
     DLocalDestination *destination = m_plugin->localDestination();
     QSignalSpy changed(destination, &DLocalDestination::sigConnectionChanged);
     QSignalSpy failed(destination, &DLocalDestination::sigConnectionError);
-    QSignalSpy reported(m_plugin, &PluginHarness::sigPluginConnectionChanged);
+    QSignalSpy reported(m_plugin, &TestPlugin::sigPluginConnectionChanged);
 
     for (int status : { 3, 4, 6, 7, 8, 9 })
         emit m_worker->sigStatusChanged(status);
@@ -167,13 +177,15 @@ void TestDLocalDestination::runsWorkerFunctionsForACommand()
     QFETCH(QVariantList, lastReply);
 
     m_worker->setLinkUp(true);
-    QSignalSpy dropped(m_plugin, &PluginHarness::sigOrderDropped);
-    m_plugin->sltReceiveAnInstruction(1, c_sender, QStringLiteral("local"), { { "workerCommand", function } }, 9000);
+    QSignalSpy dropped(m_plugin, &TestPlugin::sigOrderDropped);
+    m_plugin->receiveInstruction(1, c_sender, QStringLiteral("local"), { { "workerCommand", function } }, 9000);
     QVERIFY(dropped.wait(2000));
     QCOMPARE(dropped.first().at(1).toBool(), true);
     const QList<QVariantMap> replies = repliesOf(*m_outbox);
     QCOMPARE(replies.size(), lastReply.size());
     QCOMPARE(replies.last().value(QStringLiteral("replies")).toList(), lastReply);
+    // The replies went over the bus to the sender.
+    QTRY_COMPARE(m_relay->relay()->received(IMessenger::Reply, c_sender).size(), lastReply.size());
 }
 
 void TestDLocalDestination::endsOrdersTheWorkerCouldNotRun_data()
@@ -191,8 +203,8 @@ void TestDLocalDestination::endsOrdersTheWorkerCouldNotRun()
 
     m_worker->setLinkUp(linkUp);
     QSignalSpy done(m_worker, &DAbstractWorker::sigOrderDone);
-    QSignalSpy dropped(m_plugin, &PluginHarness::sigOrderDropped);
-    m_plugin->sltReceiveAnInstruction(1, c_sender, QStringLiteral("local"), { { "workerCommand", function } }, 9000);
+    QSignalSpy dropped(m_plugin, &TestPlugin::sigOrderDropped);
+    m_plugin->receiveInstruction(1, c_sender, QStringLiteral("local"), { { "workerCommand", function } }, 9000);
     DLocalInstruction *instruction = runningInstruction();
     QVERIFY(instruction);
     QSignalSpy finished(instruction, &DLocalInstruction::sigInstructionFinished);
@@ -218,7 +230,7 @@ void TestDLocalDestination::reportsAWorkerThatNeverAnswers()
     // A destination whose worker is gone takes orders that never end.
     DLocalDestination *silent = DLocalDestination::create(nullptr, m_plugin);
     m_plugin->pluginParameters().insert(QStringLiteral("localDestination"), QVariant::fromValue(silent));
-    m_plugin->sltReceiveAnInstruction(1, c_sender, QStringLiteral("local"), { { "replyTimeout", 300 } }, 300);
+    m_plugin->receiveInstruction(1, c_sender, QStringLiteral("local"), { { "replyTimeout", 300 } }, 300);
     DLocalInstruction *instruction = runningInstruction();
     QVERIFY(instruction);
     QSignalSpy failed(instruction, &DLocalInstruction::sigInstructionFailed);
@@ -295,8 +307,8 @@ void TestDLocalDestination::startsNothingWithoutADestination()
 void TestDLocalDestination::endsACommandOfAPluginWithoutWorker()
 {
     m_plugin->pluginParameters().remove(QStringLiteral("localDestination"));
-    QSignalSpy dropped(m_plugin, &PluginHarness::sigOrderDropped);
-    m_plugin->sltReceiveAnInstruction(1, c_sender, QStringLiteral("local"), {}, 9000);
+    QSignalSpy dropped(m_plugin, &TestPlugin::sigOrderDropped);
+    m_plugin->receiveInstruction(1, c_sender, QStringLiteral("local"), {}, 9000);
     QVERIFY(dropped.wait(1000));
     QCOMPARE(m_plugin->orderCount(), 0);
 }

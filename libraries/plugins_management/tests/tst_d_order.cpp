@@ -1,8 +1,9 @@
+#include "bus_relay.h"
 #include "d_abstract_command.h"
 #include "d_messenger.h"
 #include "d_order.h"
 #include "log_capture.h"
-#include "plugin_harness.h"
+#include "test_plugin.h"
 #include "test_commands.h"
 
 #include <QElapsedTimer>
@@ -77,6 +78,7 @@ class TestDOrder : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -108,19 +110,27 @@ private:
     QSharedPointer<DOrder> startOrder(DAbstractCommand *prototype, const QVariantMap &parameters, int replyTimeout,
                                       QSharedPointer<ICommand> *clone = nullptr);
 
-    PluginHarness *m_plugin = nullptr;
+    TestPlugin *m_plugin = nullptr;
     Outbox *m_outbox = nullptr;
+    StationTest::ScopedBusRelay *m_relay = nullptr;
 };
 
 void TestDOrder::initTestCase()
 {
     qRegisterMetaType<IMessenger::EnMessageType>("IMessenger::EnMessageType");
+    // The instances' messengers join the real manager's relay.
+    m_relay = new StationTest::ScopedBusRelay;
+}
+
+void TestDOrder::cleanupTestCase()
+{
+    delete m_relay;
 }
 
 void TestDOrder::init()
 {
-    m_plugin = new PluginHarness(QStringLiteral("Plug"), QUuid::createUuid());
-    m_plugin->createMessenger();
+    m_relay->relay()->clear();
+    m_plugin = new TestPlugin(QStringLiteral("Plug"), QUuid::createUuid());
     m_plugin->setLowers({ { QStringLiteral("device"), c_device } });
     m_outbox = new Outbox(m_plugin->messenger().data());
 }
@@ -166,8 +176,8 @@ void TestDOrder::keepsAliveAtEightTenths()
 void TestDOrder::runsAOneShotInstruction()
 {
     m_plugin->declareInstructionCommand(new ReadCommand);
-    QSignalSpy dropped(m_plugin, &PluginHarness::sigOrderDropped);
-    m_plugin->sltReceiveAnInstruction(77, c_sender, QStringLiteral("read"), { { "value", 5 } }, 9000);
+    QSignalSpy dropped(m_plugin, &TestPlugin::sigOrderDropped);
+    m_plugin->receiveInstruction(77, c_sender, QStringLiteral("read"), { { "value", 5 } }, 9000);
 
     const QList<Sent> acks = m_outbox->ofType(IMessenger::Acknowledge);
     QCOMPARE(acks.size(), 1);
@@ -184,6 +194,9 @@ void TestDOrder::runsAOneShotInstruction()
     QCOMPARE(m_outbox->replies(), QList<QVariantMap>({ { { "value", 5 } } }));
     QCOMPARE(m_outbox->ofType(IMessenger::Reply).first().body.value("orderId").toULongLong(), orderId);
     QCOMPARE(m_plugin->orderCount(), 0);
+    // Both went over the bus to the sender.
+    QTRY_COMPARE(m_relay->relay()->received(IMessenger::Acknowledge, c_sender).size(), 1);
+    QTRY_COMPARE(m_relay->relay()->received(IMessenger::Reply, c_sender).size(), 1);
 }
 
 void TestDOrder::sendsEachChangedResultSetOnce()
@@ -284,15 +297,15 @@ void TestDOrder::refusesAnUnknownName()
 void TestDOrder::endsARecurrentOrderOnItsStop()
 {
     m_plugin->declareInstructionCommand(new StreamCommand);
-    QSignalSpy dropped(m_plugin, &PluginHarness::sigOrderDropped);
-    m_plugin->sltReceiveAnInstruction(31, c_sender, QStringLiteral("stream"), { { "period", 20 } }, 9000);
+    QSignalSpy dropped(m_plugin, &TestPlugin::sigOrderDropped);
+    m_plugin->receiveInstruction(31, c_sender, QStringLiteral("stream"), { { "period", 20 } }, 9000);
     const QVariantMap ack = m_outbox->ofType(IMessenger::Acknowledge).first().body;
     QCOMPARE(ack.value(QStringLiteral("stopCommandName")).toString(), QStringLiteral("stopStream"));
     const quint64 orderId = ack.value(QStringLiteral("orderId")).toULongLong();
     QTRY_VERIFY(m_outbox->replies().size() >= 3);
 
     m_outbox->clear();
-    m_plugin->sltReceiveAnInstruction(32, c_sender, QStringLiteral("stopStream"), { { "orderId", orderId } }, 9000);
+    m_plugin->receiveInstruction(32, c_sender, QStringLiteral("stopStream"), { { "orderId", orderId } }, 9000);
     QVERIFY(dropped.wait(2000));
     const QList<Sent> acks = m_outbox->ofType(IMessenger::Acknowledge);
     QCOMPARE(acks.size(), 1);
@@ -309,8 +322,8 @@ void TestDOrder::endsARecurrentOrderOnItsStop()
 void TestDOrder::keepsAFinishedRecurrentOrderUntilItsStop()
 {
     m_plugin->declareInstructionCommand(new StreamCommand);
-    QSignalSpy dropped(m_plugin, &PluginHarness::sigOrderDropped);
-    m_plugin->sltReceiveAnInstruction(41, c_sender, QStringLiteral("stream"), { { "period", 10 }, { "ticks", 2 } },
+    QSignalSpy dropped(m_plugin, &TestPlugin::sigOrderDropped);
+    m_plugin->receiveInstruction(41, c_sender, QStringLiteral("stream"), { { "period", 10 }, { "ticks", 2 } },
                                       9000);
     const quint64 orderId = m_outbox->ofType(IMessenger::Acknowledge).first().body.value("orderId").toULongLong();
     QTRY_VERIFY(!m_outbox->replies().isEmpty()
@@ -319,7 +332,7 @@ void TestDOrder::keepsAFinishedRecurrentOrderUntilItsStop()
     QCOMPARE(m_plugin->orderCount(), 1);
 
     // The stop it still waited for ends it.
-    m_plugin->sltReceiveAnInstruction(42, c_sender, QStringLiteral("stopStream"), { { "orderId", orderId } }, 9000);
+    m_plugin->receiveInstruction(42, c_sender, QStringLiteral("stopStream"), { { "orderId", orderId } }, 9000);
     QVERIFY(dropped.count() == 1 || dropped.wait(2000));
     QCOMPARE(m_plugin->orderCount(), 0);
     QCOMPARE(m_outbox->ofType(IMessenger::Acknowledge).last().body.value("orderId").toULongLong(), orderId);
@@ -411,9 +424,9 @@ void TestDOrder::offersSpecialCommandsToLiveOrdersOnly()
 {
     m_plugin->declareInstructionCommand(new ReadCommand);
     m_plugin->declareInstructionCommand(new SilentRecurrentCommand);
-    m_plugin->sltReceiveAnInstruction(50, c_sender, QStringLiteral("listen"), {}, 9000);
+    m_plugin->receiveInstruction(50, c_sender, QStringLiteral("listen"), {}, 9000);
     for (int i = 0; i < 1000; ++i)
-        m_plugin->sltReceiveAnInstruction(100 + i, c_sender, QStringLiteral("read"), {}, 9000);
+        m_plugin->receiveInstruction(100 + i, c_sender, QStringLiteral("read"), {}, 9000);
     QTRY_COMPARE(m_plugin->orderCount(), 1);
     QTRY_COMPARE(m_plugin->findChildren<DOrder *>().size(), 1);
     QCOMPARE(m_plugin->messenger()->commandHandlerCount(QStringLiteral("skipStep")), 1);

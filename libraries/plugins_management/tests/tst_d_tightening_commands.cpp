@@ -2,8 +2,7 @@
 #include "d_cmd_start_tightening.h"
 #include "d_cmd_stop_tightening.h"
 #include "log_capture.h"
-#include "plugin_harness.h"
-#include "plugin_on_thread.h"
+#include "test_plugin.h"
 #include "scripted_peer.h"
 #include "signal_log.h"
 #include "test_commands.h"
@@ -32,7 +31,7 @@ const QVariantMap c_lockReply { { "lockStatus", "loosening locked" }, { "fasteni
 const QVariantMap c_presetReply { { "cmd_success", true }, { "presetData", QVariantMap { { "torque", 12 } } } };
 
 //! What the tightening-tool base declares at construction.
-void declareGenericTighteningCommands(PluginHarness *tool)
+void declareGenericTighteningCommands(TestPlugin *tool)
 {
     tool->declareInstructionCommand(new DAbstractCmdStartTightening(tool));
     tool->declareInstructionCommand(new DAbstractCmdStopTightening(tool));
@@ -210,8 +209,8 @@ void TestDTighteningCommands::init()
     QVERIFY(m_caller->connectToRelay() && m_device->connectToRelay());
     m_tool = new PluginOnThread(QStringLiteral("Tool"));
     m_log = new SignalLog;
-    m_log->watch(m_tool->get(), &PluginHarness::sigOrderDropped, QStringLiteral("dropped"));
-    PluginHarness *tool = m_tool->get();
+    m_log->watch(m_tool->get(), &TestPlugin::sigOrderDropped, QStringLiteral("dropped"));
+    TestPlugin *tool = m_tool->get();
     const QUuid deviceId = m_device->id();
     tool->runHere([tool, deviceId] {
         declareGenericTighteningCommands(tool);
@@ -241,7 +240,7 @@ QList<QVariantMap> TestDTighteningCommands::repliesOnceDropped()
         return replies;
     // The relay keeps the tool's order: once this mark is in, every Reply
     // the order sent before its end is in too.
-    PluginHarness *tool = m_tool->get();
+    TestPlugin *tool = m_tool->get();
     const QUuid callerId = m_caller->id();
     const int marks = m_caller->received(IMessenger::Command).size();
     tool->runHere([tool, callerId] { tool->messenger()->sendACommand(callerId, QStringLiteral("mark"), {}); });
@@ -331,7 +330,7 @@ void TestDTighteningCommands::startsProgramLockAndPresetInTurn()
     QFETCH(uint, program);
     QFETCH(QVariant, preset);
 
-    PluginHarness *tool = m_tool->get();
+    TestPlugin *tool = m_tool->get();
     tool->runHere([tool, toolParameters] { tool->pluginParameters().insert("parameters", toolParameters); });
     sendToTool(QStringLiteral("startTightening"), parameters);
 
@@ -498,7 +497,7 @@ void TestDTighteningCommands::endsAtOnceWithoutADevice_data()
 void TestDTighteningCommands::endsAtOnceWithoutADevice()
 {
     QFETCH(QString, command);
-    PluginHarness *tool = m_tool->get();
+    TestPlugin *tool = m_tool->get();
     tool->runHere([tool] { tool->setLowers({}); });
 
     QElapsedTimer elapsed;
@@ -516,7 +515,7 @@ void TestDTighteningCommands::endsAtOnceWithoutADevice()
 
 void TestDTighteningCommands::aToolsOwnStartReplacesTheGenericOne()
 {
-    PluginHarness *tool = m_tool->get();
+    TestPlugin *tool = m_tool->get();
     // The tool's own commands are declared after the generic ones.
     tool->runHere([tool] { tool->declareInstructionCommand(new OwnStartCommand); });
 
@@ -533,7 +532,7 @@ void TestDTighteningCommands::aToolsOwnStartReplacesTheGenericOne()
 
 void TestDTighteningCommands::aDerivedCommandReadsTheRepliesItself()
 {
-    PluginHarness *tool = m_tool->get();
+    TestPlugin *tool = m_tool->get();
     tool->runHere([tool] {
         tool->declareInstructionCommand(new OtherDeviceStartCommand({}, tool));
         tool->declareInstructionCommand(new OtherDeviceStopCommand({}, tool));
@@ -561,7 +560,7 @@ void TestDTighteningCommands::startsAndStopsThroughARealDevice()
 {
     PluginOnThread device(QStringLiteral("Device"));
     SignalLog deviceLog;
-    deviceLog.watch(device.get(), &PluginHarness::sigOrderDropped, QStringLiteral("dropped"));
+    deviceLog.watch(device.get(), &TestPlugin::sigOrderDropped, QStringLiteral("dropped"));
     device->runHere([&] {
         device->declareInstructionCommand(
             new DeviceCommand(QStringLiteral("setProgram"), { "cmd_success" }, [](const DAbstractCommand &command) {
@@ -584,7 +583,7 @@ void TestDTighteningCommands::startsAndStopsThroughARealDevice()
                         QVariantMap { { "preset", command.getParameterValue("preset") }, { "torque", 12.5 } } } };
             }));
     });
-    PluginHarness *tool = m_tool->get();
+    TestPlugin *tool = m_tool->get();
     tool->runHere([&] { tool->setLowers({ { QStringLiteral("device"), device->objectId() } }); });
 
     sendToTool(QStringLiteral("startTightening"), { { "program", 5 }, { "locking", 2 } });

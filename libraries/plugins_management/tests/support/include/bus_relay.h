@@ -4,24 +4,34 @@
 
 #include <i_messenger.h>
 
-#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QThread>
 
+class DPluginsManager;
+
 namespace StationTest {
 
 /*!
- * A stand-in for the plug-in manager's relay: it re-emits every message of
- * type 0 to 6 unchanged to every connected endpoint, keeps the name that a
- * HelloWord announces under its source id, and logs and drops every other
- * type with "ERROR: Unmanaged message type =".
+ * The process's real plug-in manager, made on first use on a thread of its
+ * own, "PluginsManager_Thread". The thread is stopped when the application
+ * object goes, so the manager is destroyed at process exit on no running
+ * thread.
+ */
+DPluginsManager *pluginsManagerOnThread();
+
+/*!
+ * A recording tap in front of the real plug-in manager's relay.
  *
- * It also keeps every message it took, so that a test can see what went
- * over the bus (Errors to the error id, which no endpoint keeps, among
- * them). Its records may be read from any thread.
+ * Endpoints connect to the tap as to the relay. It keeps every message it
+ * takes, so that a test can see what went over the bus (Errors to the error
+ * id, which no endpoint keeps, and HelloWords, which the manager keeps to
+ * itself), and hands each one, on the manager's thread, straight to the
+ * manager's own relay, whose relayed messages leave through the tap's
+ * signal: what reaches the endpoints, and in what order, is what the
+ * manager relays. Its records may be read from any thread.
  */
 class BusRelay : public QObject, public IMessenger
 {
@@ -29,9 +39,10 @@ class BusRelay : public QObject, public IMessenger
     Q_INTERFACES(IMessenger)
 
 public:
-    explicit BusRelay(QObject *parent = nullptr);
+    //! A tap in front of \a manager; null stands for the process's manager (pluginsManagerOnThread()).
+    explicit BusRelay(DPluginsManager *manager = nullptr, QObject *parent = nullptr);
 
-    //! The name that \a endpoint announced, empty when it announced none.
+    //! The name that \a endpoint announced, as the manager recorded it; empty when it announced none.
     QString endpointName(const QUuid &endpoint) const;
     //! Every message the relay took, relayed or not, in the order it took them.
     QList<BusMessage> received() const;
@@ -48,14 +59,15 @@ signals:
                         const QVariantMap &message) override;
 
 private:
+    DPluginsManager *m_manager = nullptr;
     mutable QMutex m_mutex;
-    QHash<QUuid, QString> m_endpointNames;
     QList<BusMessage> m_received;
 };
 
 /*!
- * A BusRelay running on its own thread "PluginsManager_Thread", known to
- * the endpoints through getPluginsManagerToConnect() while it lives.
+ * A BusRelay tap on the real manager's thread "PluginsManager_Thread",
+ * known to the endpoints through getPluginsManagerToConnect() while it
+ * lives; when it goes, no relay is known until the next one.
  */
 class ScopedBusRelay
 {
@@ -67,10 +79,9 @@ public:
 
     BusRelay *relay() const { return m_relay; }
     BusRelay *operator->() const { return m_relay; }
-    QThread *thread() const { return m_thread; }
+    QThread *thread() const;
 
 private:
-    QThread *m_thread = nullptr;
     BusRelay *m_relay = nullptr;
 };
 

@@ -1,22 +1,54 @@
 #include "bus_relay.h"
 
 #include <d_bus_relay.h>
-#include <d_utilities_log.h>
+#include <d_plugins_manager.h>
 
+#include <QCoreApplication>
 #include <QMutexLocker>
 
 namespace StationTest {
 
-BusRelay::BusRelay(QObject *parent)
-    : QObject(parent)
+namespace {
+
+QThread *s_managerThread = nullptr;
+
+void stopManagerThread()
 {
-    setObjectName(QStringLiteral("PluginsManager"));
+    if (!s_managerThread)
+        return;
+    s_managerThread->quit();
+    s_managerThread->wait();
+}
+
+} // namespace
+
+DPluginsManager *pluginsManagerOnThread()
+{
+    if (!getPluginsManager()) {
+        // The thread outlives the application object's post routines only
+        // as a stopped thread; the manager is deleted at process exit.
+        s_managerThread = new QThread;
+        DPluginsManager::createPluginsManager(s_managerThread);
+        qAddPostRoutine(stopManagerThread);
+    }
+    return dynamic_cast<DPluginsManager *>(getPluginsManager().data());
+}
+
+BusRelay::BusRelay(DPluginsManager *manager, QObject *parent)
+    : QObject(parent)
+    , m_manager(manager ? manager : pluginsManagerOnThread())
+{
+    setObjectName(QStringLiteral("PluginsManagerTap"));
+    connect(m_manager, &DPluginsManager::sigSendMessage, this, &BusRelay::sigSendMessage, Qt::DirectConnection);
 }
 
 QString BusRelay::endpointName(const QUuid &endpoint) const
 {
-    QMutexLocker lock(&m_mutex);
-    return m_endpointNames.value(endpoint);
+    const QString braced = endpoint.toString();
+    const QString trace = m_manager->tracePlugin(endpoint);
+    if (trace.size() <= braced.size() + 3)
+        return QString();
+    return trace.mid(braced.size() + 2, trace.size() - braced.size() - 3);
 }
 
 QList<BusMessage> BusRelay::received() const
@@ -42,35 +74,29 @@ void BusRelay::sltReceiveMessage(qulonglong msgId, const QUuid &src, const QUuid
     {
         QMutexLocker lock(&m_mutex);
         m_received.append({ msgId, src, dst, msgType, message });
-        if (msgType == HelloWord)
-            m_endpointNames.insert(src, message.value(QStringLiteral("name")).toString());
     }
-    const auto type = static_cast<unsigned int>(msgType);
-    if (type <= Command) {
-        emit sigSendMessage(msgId, src, dst, msgType, message);
-    } else if (msgType != HelloWord) {
-        D_LOG(critical) << "ERROR: Unmanaged message type =" << messageTypeName(msgType) << "(" << int(msgType)
-                        << ")";
-    }
+    m_manager->sltReceiveMessage(msgId, src, dst, msgType, message);
 }
 
 ScopedBusRelay::ScopedBusRelay()
-    : m_thread(new QThread)
-    , m_relay(new BusRelay)
 {
-    m_thread->setObjectName(QStringLiteral("PluginsManager_Thread"));
-    m_relay->moveToThread(m_thread);
-    m_thread->start();
+    DPluginsManager *manager = pluginsManagerOnThread();
+    m_relay = new BusRelay(manager);
+    m_relay->moveToThread(manager->thread());
     setPluginsManagerToConnect(m_relay);
 }
 
 ScopedBusRelay::~ScopedBusRelay()
 {
     setPluginsManagerToConnect(nullptr);
-    m_thread->quit();
-    m_thread->wait();
-    delete m_relay;
-    delete m_thread;
+    // The tap takes messages on the manager's thread: it goes there too.
+    BusRelay *relay = m_relay;
+    QMetaObject::invokeMethod(relay, [relay] { delete relay; }, Qt::BlockingQueuedConnection);
+}
+
+QThread *ScopedBusRelay::thread() const
+{
+    return m_relay->thread();
 }
 
 } // namespace StationTest

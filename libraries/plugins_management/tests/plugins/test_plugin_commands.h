@@ -1,0 +1,35 @@
+#pragma once
+
+#include <d_abstract_command.h>
+
+//! "read": answers {"doneOk": true, "value": 5} and finishes.
+class TestReadCommand : public DAbstractCommand
+{
+    Q_OBJECT
+
+public:
+    explicit TestReadCommand(const QVariantMap &parameters = {}, QObject *parent = nullptr);
+    QSharedPointer<ICommand> clone(const QVariantMap &parameters) override;
+    bool executeTheCommand() override;
+};
+
+//! "fail": cannot be made for an order, so the instance refuses it with an error.
+class TestFailCommand : public DAbstractCommand
+{
+    Q_OBJECT
+
+public:
+    explicit TestFailCommand(QObject *parent = nullptr);
+    QSharedPointer<ICommand> clone(const QVariantMap &parameters) override;
+};
+
+//! "mute": runs and never answers.
+class TestMuteCommand : public DAbstractCommand
+{
+    Q_OBJECT
+
+public:
+    explicit TestMuteCommand(const QVariantMap &parameters = {}, QObject *parent = nullptr);
+    QSharedPointer<ICommand> clone(const QVariantMap &parameters) override;
+    bool executeTheCommand() override;
+};
