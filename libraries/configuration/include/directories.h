@@ -1,5 +1,6 @@
 #pragma once
 
+#include "d_sync_manager.h"
 #include "file_info.h"
 #include "folder.h"
 #include "sysconfig_global.h"
@@ -49,13 +50,29 @@ class SYSCONFIG_EXPORT Directories : public QObject
 {
     Q_OBJECT
 
-    Q_PROPERTY(OLM_Folder *folders READ folders CONSTANT)
+    Q_PROPERTY(QStringList templatesList READ templatesList NOTIFY sigDirectoriesChanged)
+    Q_PROPERTY(OLM_Folder *folders READ folders NOTIFY sigDirectoriesChanged)
     Q_PROPERTY(Folder *selectedFolder READ selectedFolderObject NOTIFY selectedFolderChanged)
     Q_PROPERTY(int selectedFolderIndex READ selectedFolderIndex NOTIFY selectedFolderChanged)
+    Q_PROPERTY(bool isSelectedFolderEditable READ isSelectedFolderEditable NOTIFY selectedFolderChanged)
+    Q_PROPERTY(bool isSelectedFolderDeletable READ isSelectedFolderDeletable NOTIFY selectedFolderChanged)
+    Q_PROPERTY(OLM_FileInfo *subDirectories READ subDirectories NOTIFY currentPathChanged)
+    Q_PROPERTY(int selectedDirectoryIndex READ selectedDirectoryIndex NOTIFY currentPathChanged)
+    Q_PROPERTY(QString currentPath READ currentPath NOTIFY currentPathChanged)
+    Q_PROPERTY(QString currentRelativePath READ currentRelativePath NOTIFY currentPathChanged)
+    Q_PROPERTY(bool currentPathHasParent READ currentPathHasParent NOTIFY currentPathChanged)
     Q_PROPERTY(bool removableStorageAvailable READ removableStorageAvailable NOTIFY removableStorageStateChanged)
-    Q_PROPERTY(QObject *syncManager READ syncManagerObject CONSTANT)
-    Q_PROPERTY(bool hasSynchronizedDistantFolder READ hasSynchronizedDistantFolder NOTIFY sigDirectoriesChanged)
+    Q_PROPERTY(int configuredNetworkStorageNbr READ configuredNetworkStorageNbr
+                   NOTIFY configuredNetworkStorageNbrChanged)
+    Q_PROPERTY(int connectedNetworkStorageNbr READ connectedNetworkStorageNbr NOTIFY connectedNetworkStorageNbrChanged)
+    Q_PROPERTY(int configuredRemovableStorageNbr READ configuredRemovableStorageNbr
+                   NOTIFY configuredRemovableStorageNbrChanged)
+    Q_PROPERTY(int connectedRemovableStorageNbr READ connectedRemovableStorageNbr
+                   NOTIFY connectedRemovableStorageNbrChanged)
     Q_PROPERTY(bool testInProgress READ testInProgress NOTIFY testInProgressChanged)
+    Q_PROPERTY(bool hasSynchronizedDistantFolder READ hasSynchronizedDistantFolder NOTIFY sigDirectoriesChanged)
+    Q_PROPERTY(DSyncManager *syncManager READ syncManagerObject CONSTANT)
+    Q_PROPERTY(int C_InvalidIndex READ invalidIndex CONSTANT)
 
 public:
     enum EnDirectoriesError {
@@ -79,6 +96,9 @@ public:
     static const QString c_testFolderName;
     //! The file a connection test writes, reads back and deletes on the share.
     static const QString c_testFileName;
+
+    //! The index of no row: no sub-directory picked, no folder selected.
+    static constexpr int C_InvalidIndex = -1;
 
     //! The delays of the connection test and of the synchronisation reset, in milliseconds.
     struct Timings
@@ -126,13 +146,7 @@ public:
     //! Replaces the delays; for tests, which cannot wait for the station's.
     void setTimings(const Timings &timings);
 
-    // Alias management
-
-    QSharedPointer<Folder> addNewFolderAlias(const QString &type, const QString &id, const QString &aliasName,
-        const QString &path, const QString &domain, const QString &address, const QString &identifier,
-        const QString &password, bool enabled, bool passwordScrambled);
-    //! A folder from its configuration entry (a missing "enabled" is true, the password scrambled).
-    QSharedPointer<Folder> addNewFolderAlias(const QVariantMap &folder);
+    // Invokable from the user interface, in the order its meta-object lists them.
 
     /*!
      * Changes the folder \a id, or creates one when \a id is empty, and
@@ -143,26 +157,86 @@ public:
     Q_INVOKABLE QString setFolderAlias(const QString &id, const QString &folderRole, const QString &folderType,
         const QString &aliasName, const QString &path, const QString &domain, const QString &address,
         const QString &identifier, const QString &password, bool enable);
+    Q_INVOKABLE QString getRoleNameOfFolder(const QString &folderId) const;
+    //! The first role (by name) held by \a folderId, or "undefined".
+    Q_INVOKABLE QString getRoleOfFolder(const QString &folderId) const;
+    //! The names of the plain files of \a path (no links) matching the wildcards \a filters, by name.
+    Q_INVOKABLE QStringList getFilesForPath(const QString &path, const QStringList &filters) const;
+    //! Whether the current directory exists; never while a share is chosen.
+    Q_INVOKABLE bool isCurrentDirectoryValid() const;
+    Q_INVOKABLE static QString getInternalStorageDirectoryPath();
+    Q_INVOKABLE static QString getRemovableStorageDirectoryPath();
+    Q_INVOKABLE QString getTemplatesDirectoryPath()
+    {
+        return getSecuredFolderPathByRole(Folder::C_folderRoleTemplates);
+    }
+    Q_INVOKABLE QString getMediaDirectoryPath() { return getSecuredFolderPathByRole(Folder::C_folderRoleMedia); }
+    Q_INVOKABLE QString getToolBackupsDirectoryPath()
+    {
+        return getSecuredFolderPathByRole(Folder::C_folderRoleToolBackups);
+    }
+    //! The configured path of the folder named exactly \a alias; \a defaultPath when there is none.
+    Q_INVOKABLE QString getFolderPathFromAlias(const QString &alias, const QString &defaultPath) const;
+    Q_INVOKABLE QString getFolderPathFromAlias(const QString &alias) const;
+    /*!
+     * \a path with the mounted path of the first folder holding it replaced
+     * by the folder's alias name (SEQUENCES/A/b.seq), without trailing
+     * separator; a path under no folder comes back as it is.
+     */
+    Q_INVOKABLE QString getPathRelativeToItsAlias(const QString &path) const;
+    /*!
+     * The external link of a file on a mounted Windows share, from the
+     * mount table: "adress" (the mount's source without its leading "//":
+     * server/share), "path" (the file's folder inside the share with a
+     * trailing "/", empty at its root) and "name". Empty for a relative path
+     * or a file on no share.
+     */
+    Q_INVOKABLE QVariantMap getWindowsNetworkPath(const QString &path) const;
+    //! The local path of a local-file URL; any other text comes back unchanged.
+    Q_INVOKABLE QString uriToPath(const QString &uri) const;
+    /*!
+     * The network location, address "/" path, of the first folder holding
+     * \a path; \a path itself when no folder holds it.
+     */
+    Q_INVOKABLE QString getAddressFromPath(const QString &path) const;
+    //! False when a folder, or the removable-storage alias, already has this name ignoring case.
+    Q_INVOKABLE bool isThisAliasAvailable(const QString &aliasName) const;
+    /*!
+     * Whether the file \a filePath (a path or a local-file URL) suits the
+     * mode: in external mode only files on network mounts (and UNC paths),
+     * in local mode only the others. The mount of the mount table that holds
+     * the file decides.
+     */
+    Q_INVOKABLE bool isFileMatchingMode(const QString &filePath, bool isExternalMode) const;
+    Q_INVOKABLE QString getPathOfFile(const QString &filePath) const;
+    Q_INVOKABLE QString getNameOfFile(const QString &filePath) const;
+    //! A "file" URL of \a filePath; an empty URL for an empty text.
+    Q_INVOKABLE QUrl getUrlOfFile(const QString &filePath) const;
+    Q_INVOKABLE int externalAliasesCountForRole(const QString &role) const;
+
+    // Alias management
+
+    QSharedPointer<Folder> addNewFolderAlias(const QString &type, const QString &id, const QString &aliasName,
+        const QString &path, const QString &domain, const QString &address, const QString &identifier,
+        const QString &password, bool enabled, bool passwordScrambled);
+    //! A folder from its configuration entry (a missing "enabled" is true, the password scrambled).
+    QSharedPointer<Folder> addNewFolderAlias(const QVariantMap &folder);
 
     void sortFoldersByAliasName();
     QSharedPointer<Folder> getFolderById(const QString &id, bool &found) const;
     //! Compares alias names ignoring case.
     QSharedPointer<Folder> getFolderByName(const QString &aliasName, bool &found) const;
-    //! False when a folder, or the removable-storage alias, already has this name ignoring case.
-    Q_INVOKABLE bool isThisAliasAvailable(const QString &aliasName) const;
 
     OLM_Folder *folders() const { return m_folders; }
     QSharedPointer<Folder> selectedFolder() const { return m_selectedFolder; }
     int selectedFolderIndex() const { return m_selectedFolderIndex; }
+    bool isSelectedFolderEditable() const;
+    bool isSelectedFolderDeletable() const;
 
     // Roles
 
-    //! The first role (by name) held by \a folderId, or "undefined".
-    Q_INVOKABLE QString getRoleOfFolder(const QString &folderId) const;
-    Q_INVOKABLE QString getRoleNameOfFolder(const QString &folderId) const;
     //! The enabled folders that hold \a role or may take it (no role, or the removable alias).
     QList<QSharedPointer<Folder>> getAliasesWithRole(const QString &role) const;
-    Q_INVOKABLE int externalAliasesCountForRole(const QString &role) const;
     bool hasSynchronizedDistantFolder() const;
     //! The role table: role name to the id of the folder that holds it.
     QMap<QString, QString> folderRoles() const { return m_folderRoles; }
@@ -185,20 +259,9 @@ public:
     QString getLocalToolBackupsDirectoryPath() { return getLocalFolderPathByRole(Folder::C_folderRoleToolBackups); }
 
     QString getDatabasesDirectoryPath() { return getSecuredFolderPathByRole(Folder::C_folderRoleRawResults); }
-    Q_INVOKABLE QString getMediaDirectoryPath() { return getSecuredFolderPathByRole(Folder::C_folderRoleMedia); }
     QString getPdfReportsDirectoryPath() { return getSecuredFolderPathByRole(Folder::C_folderRolePdfResults); }
     QString getSequencesDirectoryPath() { return getSecuredFolderPathByRole(Folder::C_folderRoleSequences); }
-    Q_INVOKABLE QString getTemplatesDirectoryPath()
-    {
-        return getSecuredFolderPathByRole(Folder::C_folderRoleTemplates);
-    }
-    Q_INVOKABLE QString getToolBackupsDirectoryPath()
-    {
-        return getSecuredFolderPathByRole(Folder::C_folderRoleToolBackups);
-    }
 
-    Q_INVOKABLE static QString getInternalStorageDirectoryPath();
-    Q_INVOKABLE static QString getRemovableStorageDirectoryPath();
     static QString getMountingStorageDirectoryPath();
     static QString getGeneralScriptsDirectoryPath();
     //! The start-up setting "systemUpdateFolder"; empty when absent.
@@ -229,34 +292,7 @@ public:
     void cleanupTestFolder();
     void setTestResult(bool success, const QString &message);
 
-    // ---------------------------------------------------------------------
-    // Browsing, path conversions, templates and storage information.
-    // (This section is completed in directories_browsing.cpp.)
-    // ---------------------------------------------------------------------
-
-    Q_PROPERTY(QStringList templatesList READ templatesList NOTIFY sigDirectoriesChanged)
-    Q_PROPERTY(bool isSelectedFolderEditable READ isSelectedFolderEditable NOTIFY selectedFolderChanged)
-    Q_PROPERTY(bool isSelectedFolderDeletable READ isSelectedFolderDeletable NOTIFY selectedFolderChanged)
-    Q_PROPERTY(OLM_FileInfo *subDirectories READ subDirectories NOTIFY currentPathChanged)
-    Q_PROPERTY(int selectedDirectoryIndex READ selectedDirectoryIndex NOTIFY currentPathChanged)
-    Q_PROPERTY(QString currentPath READ currentPath NOTIFY currentPathChanged)
-    Q_PROPERTY(QString currentRelativePath READ currentRelativePath NOTIFY currentPathChanged)
-    Q_PROPERTY(bool currentPathHasParent READ currentPathHasParent NOTIFY currentPathChanged)
-    Q_PROPERTY(int configuredNetworkStorageNbr READ configuredNetworkStorageNbr
-                   NOTIFY configuredNetworkStorageNbrChanged)
-    Q_PROPERTY(int connectedNetworkStorageNbr READ connectedNetworkStorageNbr NOTIFY connectedNetworkStorageNbrChanged)
-    Q_PROPERTY(int configuredRemovableStorageNbr READ configuredRemovableStorageNbr
-                   NOTIFY configuredRemovableStorageNbrChanged)
-    Q_PROPERTY(int connectedRemovableStorageNbr READ connectedRemovableStorageNbr
-                   NOTIFY connectedRemovableStorageNbrChanged)
-    Q_PROPERTY(int C_InvalidIndex READ invalidIndex CONSTANT)
-
-public:
-    //! The index of no row: no sub-directory picked, no folder selected.
-    static constexpr int C_InvalidIndex = -1;
-
-    bool isSelectedFolderEditable() const;
-    bool isSelectedFolderDeletable() const;
+    // Browsing
 
     /*!
      * \a path relative to the root of \a folderType ("internal", "external"
@@ -283,46 +319,9 @@ public:
     QString currentRelativePath() const;
     //! Whether the current directory lies below its type's root.
     bool currentPathHasParent() const;
-    //! Whether the current directory exists; never while a share is chosen.
-    Q_INVOKABLE bool isCurrentDirectoryValid() const;
 
-    //! The names of the plain files of \a path (no links) matching the wildcards \a filters, by name.
-    Q_INVOKABLE QStringList getFilesForPath(const QString &path, const QStringList &filters) const;
-    Q_INVOKABLE QString getPathOfFile(const QString &filePath) const;
-    Q_INVOKABLE QString getNameOfFile(const QString &filePath) const;
-    //! A "file" URL of \a filePath; an empty URL for an empty text.
-    Q_INVOKABLE QUrl getUrlOfFile(const QString &filePath) const;
-    //! The local path of a local-file URL; any other text comes back unchanged.
-    Q_INVOKABLE QString uriToPath(const QString &uri) const;
-    /*!
-     * Whether the file \a filePath (a path or a local-file URL) suits the
-     * mode: in external mode only files on network mounts (and UNC paths),
-     * in local mode only the others. The mount of the mount table that holds
-     * the file decides.
-     */
-    Q_INVOKABLE bool isFileMatchingMode(const QString &filePath, bool isExternalMode) const;
-    //! The configured path of the folder named exactly \a alias; \a defaultPath when there is none.
-    Q_INVOKABLE QString getFolderPathFromAlias(const QString &alias, const QString &defaultPath) const;
-    Q_INVOKABLE QString getFolderPathFromAlias(const QString &alias) const;
-    /*!
-     * \a path with the mounted path of the first folder holding it replaced
-     * by the folder's alias name (SEQUENCES/A/b.seq), without trailing
-     * separator; a path under no folder comes back as it is.
-     */
-    Q_INVOKABLE QString getPathRelativeToItsAlias(const QString &path) const;
-    /*!
-     * The network location, address "/" path, of the first folder holding
-     * \a path; \a path itself when no folder holds it.
-     */
-    Q_INVOKABLE QString getAddressFromPath(const QString &path) const;
-    /*!
-     * The external link of a file on a mounted Windows share, from the
-     * mount table: "adress" (the mount's source without its leading "//":
-     * server/share), "path" (the file's folder inside the share with a
-     * trailing "/", empty at its root) and "name". Empty for a relative path
-     * or a file on no share.
-     */
-    Q_INVOKABLE QVariantMap getWindowsNetworkPath(const QString &path) const;
+    // Network locations of files
+
     /*!
      * The mounted path of the network-share folder whose network address is
      * \a address while it is connected, else its alias name; \a connected
@@ -338,6 +337,8 @@ public:
      * share or the mount table cannot be read.
      */
     QString networkAddressToLocalDrive(const QString &address, bool &found) const;
+
+    // Templates and storage
 
     /*!
      * The report templates ("*.lrxml") of the templates folder: the names
@@ -360,6 +361,11 @@ public:
     int connectedRemovableStorageNbr() const;
 
 public slots:
+    //! Only emits sigDirectoriesChanged().
+    void reload();
+    //! Deletes the selected folder when the user made it; built-in aliases stay.
+    void deleteSelectedFolder();
+    void selectFolder(int index);
     //! Takes \a folderType as the browsed type; emits currentPathChanged() when it changes.
     void setCurrentFolderType(const QString &folderType);
     /*!
@@ -369,44 +375,18 @@ public slots:
      * current directory becomes empty.
      */
     void setCurrentRelativePath(const QString &folderType, const QString &path);
+    //! Goes up one directory, never above the type's root.
+    void goToParentDirectory();
     //! Enters the sub-directory of row \a index; any other index drops the pick.
     void changeDirectory(int index);
     //! Picks the sub-directory of row \a index; any other index drops the pick.
     void selectDirectory(int index);
-    //! Goes up one directory, never above the type's root.
-    void goToParentDirectory();
-
-signals:
-    void currentPathChanged();
-
-private:
-    static int invalidIndex() { return C_InvalidIndex; }
-    // Shows the directory at absolutePath and drops the pick, which named a
-    // sub-directory of the directory shown before.
-    void browse(const QString &absolutePath);
-    void dropPick();
-    // The first folder, in list order, whose mounted path is the cleaned
-    // path or one of its parents; rest receives the part below it ("" or
-    // starting with "/").
-    QSharedPointer<Folder> folderHoldingPath(const QString &path, QString *rest) const;
-
-    // ---------------------------------------------------------------------
-    // End of the browsing section.
-    // ---------------------------------------------------------------------
-
-public slots:
-    void selectFolder(int index);
-    //! Deletes the selected folder when the user made it; built-in aliases stay.
-    void deleteSelectedFolder();
-    //! Only emits sigDirectoriesChanged().
-    void reload();
-
+    //! Retries the share of the folder named exactly \a aliasName.
+    void retryFolderConnection(const QString &aliasName);
     void pauseAllSync();
     void resumeAllSync();
     //! Wipes and rebuilds the synchronisation database; the outcome comes as syncDatabaseResetDone().
     void resetSyncDatabase();
-    //! Retries the share of the folder named exactly \a aliasName.
-    void retryFolderConnection(const QString &aliasName);
     /*!
      * Mounts a share with these values, writes, reads back and deletes a
      * file; see testConnectionResult(). An empty \a password takes the
@@ -418,28 +398,30 @@ public slots:
 signals:
     void sigDirectoriesChanged();
     void selectedFolderChanged();
+    void currentPathChanged();
     void folderAliasUnavailable(QString message);
     void internalMemoryAccessError(QString message);
     void configuredNetworkStorageNbrChanged();
-    void configuredRemovableStorageNbrChanged();
     void connectedNetworkStorageNbrChanged();
-    void connectedRemovableStorageNbrChanged();
     void removableStorageStateChanged(bool available);
-    void networkFolderConnectionError(QString aliasName, QString errorMessage, bool isPermanent);
-    void syncDatabaseResetDone(bool success);
+    void configuredRemovableStorageNbrChanged();
+    void connectedRemovableStorageNbrChanged();
     void testInProgressChanged();
     void testConnectionResult(bool success, QString message);
+    void networkFolderConnectionError(QString aliasName, QString errorMessage, bool isPermanent);
+    void syncDatabaseResetDone(bool success);
 
 private slots:
-    void sltRemovableStorageStateChanged(bool available);
-    void sltFolderAliasAvailabilityChanged(QString aliasName, bool available);
-    void sltFolderConnectionFailed(QString aliasName, QString errorMessage, bool isPermanent);
     void unmountAllNetworkShares();
     void sendError(EnDirectoriesError error, QString parameter) const;
+    void sltFolderAliasAvailabilityChanged(QString aliasName, bool available);
+    void sltRemovableStorageStateChanged(bool available);
+    void sltFolderConnectionFailed(QString aliasName, QString errorMessage, bool isPermanent);
 
 private:
+    static int invalidIndex() { return C_InvalidIndex; }
     Folder *selectedFolderObject() const { return m_selectedFolder.data(); }
-    QObject *syncManagerObject() const;
+    DSyncManager *syncManagerObject() const;
     //! The translation id that refuses a folder whose name or path would leave its root; empty when safe.
     static QString unsafeFolderReason(const QString &type, const QString &aliasName, const QString &path);
     void applyRemovableStorageRule(bool available);
@@ -451,6 +433,14 @@ private:
     void onResetIdleWaitExpired();
     void onResetWatchdogExpired();
     void onTestTimeout();
+    // Shows the directory at absolutePath and drops the pick, which named a
+    // sub-directory of the directory shown before.
+    void browse(const QString &absolutePath);
+    void dropPick();
+    // The first folder, in list order, whose mounted path is the cleaned
+    // path or one of its parents; rest receives the part below it ("" or
+    // starting with "/").
+    QSharedPointer<Folder> folderHoldingPath(const QString &path, QString *rest) const;
 
     OLM_Folder *m_folders = nullptr;
     QSharedPointer<Folder> m_selectedFolder;
@@ -484,7 +474,7 @@ private:
     bool m_testOutcome = false;
     QString m_testMessage;
 
-    // Browsing state (see the browsing section above).
+    // Browsing.
     QString m_currentFolderType;
     QString m_currentDirectory;
     QString m_selectedSubDirectory;

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+class DSyncManager;
+
 /*!
  * What the folder aliases need of the file synchronisation: registering
  * folder pairs, following the availability of their shares, pausing and
@@ -38,8 +40,8 @@ public:
     virtual bool wipeSyncDatabaseFile() = 0;
     virtual void requestSync() = 0;
 
-    //! The object the user interface reads counters and actions from (the DSyncManager itself).
-    virtual QObject *qmlObject() = 0;
+    //! The manager the user interface reads counters and actions from; null for a stand-in.
+    virtual DSyncManager *syncManager() = 0;
 
 signals:
     void idleChanged(bool idle);

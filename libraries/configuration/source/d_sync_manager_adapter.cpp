@@ -65,7 +65,7 @@ void DSyncManagerAdapter::requestSync()
     m_manager->requestSync();
 }
 
-QObject *DSyncManagerAdapter::qmlObject()
+DSyncManager *DSyncManagerAdapter::syncManager()
 {
     return m_manager;
 }

@@ -26,7 +26,7 @@ public:
     bool isIdle() const override;
     bool wipeSyncDatabaseFile() override;
     void requestSync() override;
-    QObject *qmlObject() override;
+    DSyncManager *syncManager() override;
 
 private:
     DSyncManager *m_manager = nullptr;

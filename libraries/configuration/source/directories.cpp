@@ -658,7 +658,7 @@ void Directories::sendError(EnDirectoriesError error, QString parameter) const
         D_LOG(critical) << message;
 }
 
-QObject *Directories::syncManagerObject() const
+DSyncManager *Directories::syncManagerObject() const
 {
-    return m_syncManager ? m_syncManager->qmlObject() : nullptr;
+    return m_syncManager ? m_syncManager->syncManager() : nullptr;
 }

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMetaMethod>
+#include <QMetaProperty>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,6 +25,19 @@ namespace {
 QJsonObject json(const char *text)
 {
     return QJsonDocument::fromJson(text).object();
+}
+
+// The names of the methods of one kind that Directories itself adds, in meta-object order.
+QStringList ownMethods(QMetaMethod::MethodType type, QMetaMethod::Access access)
+{
+    const QMetaObject &meta = Directories::staticMetaObject;
+    QStringList names;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
+        const QMetaMethod method = meta.method(i);
+        if (method.methodType() == type && method.access() == access)
+            names << QString::fromLatin1(method.name());
+    }
+    return names;
 }
 
 QStringList aliasNames(const Directories &directories)
@@ -55,6 +70,7 @@ private slots:
     void certificatesFallBackToTheirOwnName();
     void builtInAliasesCannotBeDeleted();
     void removableStorageAddsTheUsbAlias();
+    void interfaceSeenByTheUserInterface();
 
 private:
     std::unique_ptr<Directories> makeDirectories(const QJsonObject &configuration = QJsonObject());
@@ -345,6 +361,44 @@ void TestDirectories::removableStorageAddsTheUsbAlias()
     QJsonObject saved;
     directories->saveSettings(saved);
     QVERIFY(saved.isEmpty());
+}
+
+void TestDirectories::interfaceSeenByTheUserInterface()
+{
+    const QMetaObject &meta = Directories::staticMetaObject;
+
+    const QMetaProperty folders = meta.property(meta.indexOfProperty("folders"));
+    QVERIFY(folders.hasNotifySignal());
+    QCOMPARE(folders.notifySignal().name(), QByteArray("sigDirectoriesChanged"));
+    const QMetaProperty syncManager = meta.property(meta.indexOfProperty("syncManager"));
+    QCOMPARE(QByteArray(syncManager.typeName()), QByteArray("DSyncManager*"));
+    QVERIFY(syncManager.isConstant());
+
+    // A stand-in manager is no DSyncManager: the user interface sees none.
+    const std::unique_ptr<Directories> directories = makeDirectories();
+    QVERIFY(directories->syncManager());
+    QVERIFY(!directories->property("syncManager").value<DSyncManager *>());
+
+    QCOMPARE(ownMethods(QMetaMethod::Signal, QMetaMethod::Public),
+        QStringList({ "sigDirectoriesChanged", "selectedFolderChanged", "currentPathChanged", "folderAliasUnavailable",
+            "internalMemoryAccessError", "configuredNetworkStorageNbrChanged", "connectedNetworkStorageNbrChanged",
+            "removableStorageStateChanged", "configuredRemovableStorageNbrChanged",
+            "connectedRemovableStorageNbrChanged", "testInProgressChanged", "testConnectionResult",
+            "networkFolderConnectionError", "syncDatabaseResetDone" }));
+    QCOMPARE(ownMethods(QMetaMethod::Slot, QMetaMethod::Public),
+        QStringList({ "reload", "deleteSelectedFolder", "selectFolder", "setCurrentFolderType",
+            "setCurrentRelativePath", "goToParentDirectory", "changeDirectory", "selectDirectory",
+            "retryFolderConnection", "pauseAllSync", "resumeAllSync", "resetSyncDatabase", "testFolderConnection" }));
+    QCOMPARE(ownMethods(QMetaMethod::Method, QMetaMethod::Public),
+        QStringList({ "setFolderAlias", "getRoleNameOfFolder", "getRoleOfFolder", "getFilesForPath",
+            "isCurrentDirectoryValid", "getInternalStorageDirectoryPath", "getRemovableStorageDirectoryPath",
+            "getTemplatesDirectoryPath", "getMediaDirectoryPath", "getToolBackupsDirectoryPath",
+            "getFolderPathFromAlias", "getFolderPathFromAlias", "getPathRelativeToItsAlias", "getWindowsNetworkPath",
+            "uriToPath", "getAddressFromPath", "isThisAliasAvailable", "isFileMatchingMode", "getPathOfFile",
+            "getNameOfFile", "getUrlOfFile", "externalAliasesCountForRole" }));
+    for (const char *slot : { "unmountAllNetworkShares", "sendError", "sltFolderAliasAvailabilityChanged",
+             "sltRemovableStorageStateChanged", "sltFolderConnectionFailed" })
+        QVERIFY2(ownMethods(QMetaMethod::Slot, QMetaMethod::Private).contains(QLatin1String(slot)), slot);
 }
 
 QTEST_GUILESS_MAIN(TestDirectories)

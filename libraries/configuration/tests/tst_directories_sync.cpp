@@ -133,6 +133,12 @@ void TestDirectoriesSync::connectionTestSucceeds()
 {
     const auto directories = makeDirectories();
     QSignalSpy result(directories.get(), &Directories::testConnectionResult);
+    // The test leaves testInProgress as soon as its file operations end.
+    QElapsedTimer sinceFileOperations;
+    connect(directories.get(), &Directories::testInProgressChanged, this, [&] {
+        if (!directories->testInProgress())
+            sinceFileOperations.start();
+    });
     QElapsedTimer clock;
     clock.start();
     directories->testFolderConnection(QStringLiteral("10.0.0.5"), QStringLiteral("WG"), QStringLiteral("op"),
@@ -146,6 +152,8 @@ void TestDirectoriesSync::connectionTestSucceeds()
     QVERIFY(result.wait(5000));
     // 100 ms between the mount and the file operations, 100 ms between clean-up and result.
     QVERIFY(clock.elapsed() >= 200);
+    QVERIFY(sinceFileOperations.isValid());
+    QVERIFY(sinceFileOperations.elapsed() >= 100);
     QCOMPARE(result.first(), (QVariantList { true, "Directories_Connection_successful" }));
     QVERIFY(!directories->testInProgress());
     QVERIFY(!QFileInfo::exists(mountRoot() + QStringLiteral("/__TEST_CONNECTION__/__TEST_CONNECTION__.txt")));
@@ -189,6 +197,8 @@ void TestDirectoriesSync::connectionTestFailures()
     }
 
     StationTest::LogCapture log;
+    QElapsedTimer clock;
+    clock.start();
     runTest();
     if (scenario == QLatin1String("gone")) {
         m_shares->last()->mount();
@@ -200,6 +210,8 @@ void TestDirectoriesSync::connectionTestFailures()
     QCOMPARE(result.count(), 1);
     QCOMPARE(result.first().at(0).toBool(), false);
     QVERIFY2(result.first().at(1).toString().startsWith(message), qPrintable(result.first().at(1).toString()));
+    if (scenario == QLatin1String("silent"))
+        QVERIFY(clock.elapsed() >= directories->timings().connectionTestTimeoutMs);
     if (scenario == QLatin1String("fail"))
         QVERIFY(result.first().at(1).toString().contains(QStringLiteral("access denied")));
     if (scenario == QLatin1String("no directory"))

@@ -31,7 +31,7 @@ public:
     bool isIdle() const override { return m_idle; }
     bool wipeSyncDatabaseFile() override;
     void requestSync() override;
-    QObject *qmlObject() override { return this; }
+    DSyncManager *syncManager() override { return nullptr; }
 
     //! Sets the idle state and emits idleChanged() on a change.
     void setIdle(bool idle);
