@@ -449,8 +449,13 @@ void DMediaData::updateAllMedia(PanelList panels, OLM_DGuiMedia *mediaList, int 
     panels.resize(DMediaConstants::_CePdNbr);
     m_panels.swap(panels);
     m_stepMedia.clear();
-    for (const QSharedPointer<DGuiMedia> &media : qAsConst(mediaList->m_items))
+    // The items come from the editor's working copy and still know its
+    // panel list, which dies with that copy: from now on they are ours.
+    for (const QSharedPointer<DGuiMedia> &media : qAsConst(mediaList->m_items)) {
+        if (media)
+            media->setPanelsModel(&m_panels);
         linkMedia(media);
+    }
     updateTemplate(displayTemplate, sepH, sepV);
 }
 
