@@ -215,6 +215,10 @@ void TestSequence::uuidThatIsNoPlainNameIsRefused()
     QCOMPARE(sequence.uuid(), accepted ? uuid : before);
     QVERIFY(sequence.prepareWorkingDirectory());
     QVERIFY(QFileInfo::exists(m_sentinel + QStringLiteral("/keep.txt")));
+    // Whatever the uuid, the directory made afresh is one level below "openedSequences".
+    const QString working = QDir::cleanPath(sequence.unpackedSequenceDirectoryPath());
+    QCOMPARE(QFileInfo(working).dir().path(), QDir::cleanPath(m_temp.filePath(QStringLiteral("openedSequences"))));
+    QVERIFY(!QFileInfo(working).fileName().startsWith(QLatin1Char('.')));
     if (accepted) {
         QVERIFY(QFileInfo(sequence.unpackedSequenceDirectoryPath())
                     .fileName()

@@ -72,6 +72,7 @@ private Q_SLOTS:
     void coarseDirectoryStampIsNotTakenForCurrent();
     void statusChangeMakesTheNextRequestRead();
     void requestDuringAReadingIsServedAfterIt();
+    void modelDeletedDuringAReading();
     void lookups();
     void dataOutsideTheRowsIsInvalid();
     void getSequencesListReadsOnTheCallingThread();
@@ -290,6 +291,24 @@ void TestSequenceFilesModel::requestDuringAReadingIsServedAfterIt()
     QTRY_COMPARE_WITH_TIMEOUT(updated.count(), 2, 5000);
     QCOMPARE(baseNames(model), QStringList { "B2_4_back_V" });
     QVERIFY(!updated.wait(100));
+}
+
+void TestSequenceFilesModel::modelDeletedDuringAReading()
+{
+    TemporaryStation station;
+    QStringList names;
+    for (int version = 1; version <= 200; ++version)
+        names.append(QStringLiteral("S%1_%2_door_V.seq").arg(version % 7).arg(version));
+    const QString folder = sequencesFolder(station, "seq", names);
+    auto model = new SequenceFilesModel;
+    QSignalSpy updated(model, &SequenceFilesModel::modelUpdated);
+    model->listFilesInDirectory(folder);
+    model->listFilesInDirectory(folder); // kept for later: must die with the model
+    delete model;
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(updated.count(), 0);
 }
 
 void TestSequenceFilesModel::lookups()
