@@ -79,6 +79,7 @@ private Q_SLOTS:
     void readingAnotherDirectoryMakesTheListedOneStale();
     void removeOldestSequenceVersions_data();
     void removeOldestSequenceVersions();
+    void removeOldestSequenceVersionsLeavesLinkedFilesAlone();
 };
 
 void TestSequenceFilesModel::composeSequenceFileName_data()
@@ -404,6 +405,18 @@ void TestSequenceFilesModel::removeOldestSequenceVersions()
     left << "A1_1_front_T.seq" << "notes.txt";
     left.sort();
     QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), left);
+}
+
+void TestSequenceFilesModel::removeOldestSequenceVersionsLeavesLinkedFilesAlone()
+{
+    TemporaryStation station;
+    const QString library = sequencesFolder(station, "library", { "S12_1_leftdoor_V.seq" });
+    const QString folder = sequencesFolder(station, "seq", { "S12_2_leftdoor_V.seq", "S12_3_leftdoor_V.seq" });
+    QVERIFY(QFile::link(library + "/S12_1_leftdoor_V.seq", folder + "/S12_1_leftdoor_V.seq"));
+    SequenceFilesModel::removeOldestSequenceVersions(folder, 1);
+    QVERIFY(QFileInfo::exists(library + "/S12_1_leftdoor_V.seq"));
+    QVERIFY(!QFileInfo::exists(folder + "/S12_2_leftdoor_V.seq"));
+    QVERIFY(QFileInfo::exists(folder + "/S12_3_leftdoor_V.seq"));
 }
 
 QTEST_GUILESS_MAIN(TestSequenceFilesModel)
