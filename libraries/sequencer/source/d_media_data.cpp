@@ -420,7 +420,8 @@ DGuiMedia *DMediaData::addDirectMedia(DMediaConstants::EnPanelRole role, DMediaC
 
 void DMediaData::copyFrom(DMediaData *other)
 {
-    if (!other)
+    // A copy of itself would empty the step media before reading them.
+    if (!other || other == this)
         return;
     for (int slot = 0; slot < m_panels.size(); ++slot) {
         const QSharedPointer<DMediaPanel> &source = other->m_panels.at(slot);

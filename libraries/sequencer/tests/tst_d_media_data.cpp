@@ -385,6 +385,8 @@ void TestDMediaData::copiesAndCommits()
     QVERIFY(copy.stepMedia().isEmpty());
     copy.copyFrom(&source);
     QCOMPARE(copy.toJson(), source.toJson());
+    copy.copyFrom(&copy);
+    QCOMPARE(copy.toJson(), source.toJson());
     QVERIFY(copy.panels().at(0) != source.panels().at(0));
     QVERIFY(copy.getActionInstructions("own"));
 
