@@ -74,7 +74,8 @@ public:
     /*!
      * Deletes, for every sequence of \a directory (all statuses together),
      * the lowest versions beyond the \a keep highest ones (at least one is
-     * kept). Files that cannot be deleted stay.
+     * kept). Files that cannot be deleted stay, and so do the files
+     * that links in \a directory lead to elsewhere.
      */
     static void removeOldestSequenceVersions(const QString &directory, int keep);
 

@@ -420,7 +420,8 @@ DGuiMedia *DMediaData::addDirectMedia(DMediaConstants::EnPanelRole role, DMediaC
 
 void DMediaData::copyFrom(DMediaData *other)
 {
-    if (!other)
+    // A copy of itself would empty the step media before reading them.
+    if (!other || other == this)
         return;
     for (int slot = 0; slot < m_panels.size(); ++slot) {
         const QSharedPointer<DMediaPanel> &source = other->m_panels.at(slot);
@@ -449,8 +450,13 @@ void DMediaData::updateAllMedia(PanelList panels, OLM_DGuiMedia *mediaList, int 
     panels.resize(DMediaConstants::_CePdNbr);
     m_panels.swap(panels);
     m_stepMedia.clear();
-    for (const QSharedPointer<DGuiMedia> &media : qAsConst(mediaList->m_items))
+    // The items come from the editor's working copy and still know its
+    // panel list, which dies with that copy: from now on they are ours.
+    for (const QSharedPointer<DGuiMedia> &media : qAsConst(mediaList->m_items)) {
+        if (media)
+            media->setPanelsModel(&m_panels);
         linkMedia(media);
+    }
     updateTemplate(displayTemplate, sepH, sepV);
 }
 

@@ -108,7 +108,8 @@ bool DMediaPanel::initFromMap(const QVariantMap &map)
 
     if (ok) {
         const bool insideZone = width >= 1 && height >= 1 && x >= 0 && y >= 0
-            && x + width <= DMediaConstants::C_posMaxValue && y + height <= DMediaConstants::C_posMaxValue;
+            && qint64(x) + width <= DMediaConstants::C_posMaxValue
+            && qint64(y) + height <= DMediaConstants::C_posMaxValue;
         if (insideZone)
             setFrame(QRectF(x, y, width, height));
         if (opacity >= 0 && opacity <= 100)

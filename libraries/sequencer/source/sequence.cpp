@@ -7,6 +7,8 @@
 
 #include <QAtomicInt>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QQmlEngine>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -215,7 +217,11 @@ bool Sequence::prepareWorkingDirectory()
     if (workingDirectory.isEmpty())
         return false;
     QDir directory(workingDirectory);
-    if (directory.exists() && !directory.removeRecursively())
+    // The temporary location is shared with other users: a link planted
+    // under our name goes, never what it leads to.
+    const bool removed = QFileInfo(workingDirectory).isSymLink() ? QFile::remove(workingDirectory)
+                                                                 : !directory.exists() || directory.removeRecursively();
+    if (!removed)
         D_LOG(critical) << "WARNING: delete temporary folder failed";
     bool made = directory.mkpath(QStringLiteral("."));
     for (const char *subDirectory : { c_mediaDirName, c_scriptsDirName, c_toolBackupsDirName })

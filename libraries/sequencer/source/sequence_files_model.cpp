@@ -240,10 +240,15 @@ void SequenceFilesModel::removeOldestSequenceVersions(const QString &directory, 
 {
     const int kept = qMax(keep, 1);
     const VersionGroups groups = readDirectory(directory);
+    // Records carry the resolved path: a link to a file elsewhere is
+    // counted, but what it leads to is not this directory's to delete.
+    const QString root = QFileInfo(directory).canonicalFilePath();
     for (const auto &versions : groups) {
         // Versions are in ascending order: the first ones are the oldest.
         int excess = versions.size() - kept;
-        for (auto it = versions.cbegin(); excess > 0; ++it, --excess)
-            QFile::remove(it.value().filePath);
+        for (auto it = versions.cbegin(); excess > 0; ++it, --excess) {
+            if (it.value().dirPath == root)
+                QFile::remove(it.value().filePath);
+        }
     }
 }

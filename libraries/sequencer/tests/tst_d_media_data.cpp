@@ -107,6 +107,7 @@ private slots:
     void actionItems();
     void copiesAndCommits();
     void itemsOutlivingTheMediaDataForgetItsPanels();
+    void committedItemsOutliveTheEditorsCopy();
 
     // Reading step maps.
     void oldestFormGivesTwoPanels();
@@ -384,6 +385,8 @@ void TestDMediaData::copiesAndCommits()
     QVERIFY(copy.stepMedia().isEmpty());
     copy.copyFrom(&source);
     QCOMPARE(copy.toJson(), source.toJson());
+    copy.copyFrom(&copy);
+    QCOMPARE(copy.toJson(), source.toJson());
     QVERIFY(copy.panels().at(0) != source.panels().at(0));
     QVERIFY(copy.getActionInstructions("own"));
 
@@ -401,6 +404,29 @@ void TestDMediaData::copiesAndCommits()
     QCOMPARE(&copy.panels(), address);
     QCOMPARE(shownSources(copy), QStringList { "wide.jpg" });
     QCOMPARE(shownFrames(copy), QList<QRect> { QRect(40, 0, 60, 100) });
+}
+
+void TestDMediaData::committedItemsOutliveTheEditorsCopy()
+{
+    DMediaData step;
+    step.loadFromMap(current("twoColumns", { panelMap("1T"), panelMap("2") },
+                             { picture("a.png", "1"), picture("b.png", "2") }));
+    // The media editor works on a copy and commits it, then drops the copy.
+    auto working = new DMediaData;
+    working->copyFrom(&step);
+    step.updateAllMedia(working->panels(), working->displayedMedia(), working->sepH(), working->sepV(),
+                        working->displayTemplate());
+    delete working;
+
+    QCOMPARE(step.stepMedia().size(), 2);
+    for (const QSharedPointer<DGuiMedia> &media : step.stepMedia())
+        QCOMPARE(media->panelsModel(), &step.panels());
+    // Turning the second picture into a text looks for an instructions panel
+    // in the step's own list: none has the role yet, so its panel takes it.
+    const QSharedPointer<DGuiMedia> second = step.stepMedia().at(1);
+    second->setType(C::CeMtText);
+    QVERIFY(second->panel()->hasRole(C::CePrInstructions));
+    QCOMPARE(second->panel(), step.panels().at(1));
 }
 
 void TestDMediaData::itemsOutlivingTheMediaDataForgetItsPanels()

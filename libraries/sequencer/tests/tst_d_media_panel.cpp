@@ -53,6 +53,11 @@ void TestDMediaPanel::frameFromMap_data()
                             << QRect(10, 90, 90, 10);
     QTest::newRow("one past the right") << QVariantMap { { "x", 10 }, { "y", 0 }, { "width", 91 }, { "height", 10 } }
                                         << fresh;
+    // A sum past the integer range must not wrap around into the area.
+    QTest::newRow("huge x") << QVariantMap { { "x", 2147483647 }, { "y", 0 }, { "width", 1 }, { "height", 10 } }
+                            << fresh;
+    QTest::newRow("huge height") << QVariantMap { { "x", 0 }, { "y", 50 }, { "width", 10 }, { "height", 2147483647 } }
+                                 << fresh;
     QTest::newRow("negative x") << QVariantMap { { "x", -1 }, { "y", 0 }, { "width", 50 }, { "height", 10 } } << fresh;
     QTest::newRow("no height") << QVariantMap { { "x", 0 }, { "y", 0 }, { "width", 50 } } << fresh;
 }

@@ -32,6 +32,7 @@ private Q_SLOTS:
     void uuidThatIsNoPlainNameIsRefused();
     void withoutUuidNothingIsTouched();
     void prepareWorkingDirectoryStartsAfresh();
+    void linkInPlaceOfTheWorkingDirectoryIsRemovedItself();
     void clearSequenceDataEmptiesTheSequence();
     void constantsOfAClearedSequence();
     void userConstantsComeFirst();
@@ -215,6 +216,10 @@ void TestSequence::uuidThatIsNoPlainNameIsRefused()
     QCOMPARE(sequence.uuid(), accepted ? uuid : before);
     QVERIFY(sequence.prepareWorkingDirectory());
     QVERIFY(QFileInfo::exists(m_sentinel + QStringLiteral("/keep.txt")));
+    // Whatever the uuid, the directory made afresh is one level below "openedSequences".
+    const QString working = QDir::cleanPath(sequence.unpackedSequenceDirectoryPath());
+    QCOMPARE(QFileInfo(working).dir().path(), QDir::cleanPath(m_temp.filePath(QStringLiteral("openedSequences"))));
+    QVERIFY(!QFileInfo(working).fileName().startsWith(QLatin1Char('.')));
     if (accepted) {
         QVERIFY(QFileInfo(sequence.unpackedSequenceDirectoryPath())
                     .fileName()
@@ -247,6 +252,21 @@ void TestSequence::prepareWorkingDirectoryStartsAfresh()
     QVERIFY(!QFileInfo::exists(stale));
     QVERIFY(!QFileInfo::exists(sequence.unpackedTemplatesDirectoryPath()));
     QVERIFY(QFileInfo(sequence.unpackedScriptsDirectoryPath()).isDir());
+}
+
+void TestSequence::linkInPlaceOfTheWorkingDirectoryIsRemovedItself()
+{
+    Sequence sequence;
+    sequence.newProject(m_temp.filePath(QStringLiteral("sequences")));
+    const QString working = sequence.unpackedSequenceDirectoryPath();
+    QVERIFY(QDir(working).removeRecursively());
+    QVERIFY(QFile::link(m_sentinel, working));
+
+    QVERIFY(sequence.prepareWorkingDirectory());
+    QVERIFY(QFileInfo::exists(m_sentinel + QStringLiteral("/keep.txt")));
+    QVERIFY(!QFileInfo(working).isSymLink());
+    QVERIFY(QFileInfo(sequence.unpackedMediaDirectoryPath()).isDir());
+    QVERIFY(!QFileInfo::exists(m_sentinel + QStringLiteral("/media")));
 }
 
 void TestSequence::clearSequenceDataEmptiesTheSequence()

@@ -72,12 +72,14 @@ private Q_SLOTS:
     void coarseDirectoryStampIsNotTakenForCurrent();
     void statusChangeMakesTheNextRequestRead();
     void requestDuringAReadingIsServedAfterIt();
+    void modelDeletedDuringAReading();
     void lookups();
     void dataOutsideTheRowsIsInvalid();
     void getSequencesListReadsOnTheCallingThread();
     void readingAnotherDirectoryMakesTheListedOneStale();
     void removeOldestSequenceVersions_data();
     void removeOldestSequenceVersions();
+    void removeOldestSequenceVersionsLeavesLinkedFilesAlone();
 };
 
 void TestSequenceFilesModel::composeSequenceFileName_data()
@@ -292,6 +294,24 @@ void TestSequenceFilesModel::requestDuringAReadingIsServedAfterIt()
     QVERIFY(!updated.wait(100));
 }
 
+void TestSequenceFilesModel::modelDeletedDuringAReading()
+{
+    TemporaryStation station;
+    QStringList names;
+    for (int version = 1; version <= 200; ++version)
+        names.append(QStringLiteral("S%1_%2_door_V.seq").arg(version % 7).arg(version));
+    const QString folder = sequencesFolder(station, "seq", names);
+    auto model = new SequenceFilesModel;
+    QSignalSpy updated(model, &SequenceFilesModel::modelUpdated);
+    model->listFilesInDirectory(folder);
+    model->listFilesInDirectory(folder); // kept for later: must die with the model
+    delete model;
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(updated.count(), 0);
+}
+
 void TestSequenceFilesModel::lookups()
 {
     TemporaryStation station;
@@ -385,6 +405,18 @@ void TestSequenceFilesModel::removeOldestSequenceVersions()
     left << "A1_1_front_T.seq" << "notes.txt";
     left.sort();
     QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), left);
+}
+
+void TestSequenceFilesModel::removeOldestSequenceVersionsLeavesLinkedFilesAlone()
+{
+    TemporaryStation station;
+    const QString library = sequencesFolder(station, "library", { "S12_1_leftdoor_V.seq" });
+    const QString folder = sequencesFolder(station, "seq", { "S12_2_leftdoor_V.seq", "S12_3_leftdoor_V.seq" });
+    QVERIFY(QFile::link(library + "/S12_1_leftdoor_V.seq", folder + "/S12_1_leftdoor_V.seq"));
+    SequenceFilesModel::removeOldestSequenceVersions(folder, 1);
+    QVERIFY(QFileInfo::exists(library + "/S12_1_leftdoor_V.seq"));
+    QVERIFY(!QFileInfo::exists(folder + "/S12_2_leftdoor_V.seq"));
+    QVERIFY(QFileInfo::exists(folder + "/S12_3_leftdoor_V.seq"));
 }
 
 QTEST_GUILESS_MAIN(TestSequenceFilesModel)
