@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QReadLocker>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -112,6 +113,7 @@ private slots:
     void identityAndConnectionFollowTheType();
     void laterDeclarationReplacesTheEarlier();
     void propertiesAreSetOnlyWhenAllowed();
+    void nameFallsBackToTheUuid();
 
     void layersMergeInOrder();
     void foreignInstanceFileIsIgnored();
@@ -122,6 +124,7 @@ private slots:
     void initialisationSetsObjectIds();
     void refusedParameterLeavesTheInstanceReinitialisable();
     void parametersMergeWithoutReplacing();
+    void connectionFollowsItsReports();
 
     void instructionsAreAnsweredAsTheTableSays();
     void stopInstructionsReachTheRunningOrders();
@@ -264,6 +267,20 @@ void TestDAbstractPlugin::propertiesAreSetOnlyWhenAllowed()
     QCOMPARE(plugin.getProperty(QStringLiteral("missing"), QVariant(7)).toInt(), 7);
 }
 
+void TestDAbstractPlugin::nameFallsBackToTheUuid()
+{
+    const QUuid id = QUuid::createUuid();
+    TestPlugin named(QStringLiteral("Plug"), id, IPlugin::Tool);
+    QCOMPARE(named.getName(), QStringLiteral("Plug"));
+
+    const QUuid otherId = QUuid::createUuid();
+    TestPlugin anonymous(QString(), otherId, IPlugin::Tool);
+    StationTest::LogCapture log;
+    QCOMPARE(anonymous.getName(), otherId.toString());
+    QVERIFY(log.contains(QStringLiteral("WARNING: Name of plugin")));
+    QVERIFY(log.contains(QStringLiteral("not found!")));
+}
+
 // ------------------------------------------------------- configuration layers
 
 void TestDAbstractPlugin::layersMergeInOrder()
@@ -323,7 +340,13 @@ void TestDAbstractPlugin::elementWithoutSectionAnswersFalse()
     QCOMPARE(plugin.getInPluginConfig("plgId", QJsonValue()).toString(), c_pluginId);
 
     TestPlugin root(QStringLiteral("Plug"), QUuid(), IPlugin::Tool);
+    StationTest::LogCapture log;
+    QCOMPARE(root.getInMainConfig("x", 1).toInt(), 1);
+    QVERIFY(log.contains(QStringLiteral("WARNING: main config object not defined yet")));
     QVERIFY(root.setMainConfig(QSharedPointer<QJsonObject>::create()));
+    // A root object builds no tree: its writes stop there.
+    QVERIFY(!root.setInPluginConfig("x", 1));
+    QVERIFY(log.contains(QStringLiteral("ERROR: DAbstractPlugin::setInPluginConfig: m_pluginConfig is null")));
 }
 
 void TestDAbstractPlugin::writesGoIntoTheElementSection()
@@ -437,6 +460,38 @@ void TestDAbstractPlugin::parametersMergeWithoutReplacing()
     QCOMPARE(plugin.getFromParameters("m").toMap(), (QVariantMap { { "x", 1 }, { "y", 2 } }));
 }
 
+void TestDAbstractPlugin::connectionFollowsItsReports()
+{
+    const QUuid id = QUuid::createUuid();
+    TestPlugin plugin(QStringLiteral("Plug"), id, IPlugin::Driver);
+    QSignalSpy changed(&plugin, &DAbstractPlugin::sigPluginConnectionChanged);
+    QSignalSpy failed(&plugin, &DAbstractPlugin::sigPluginConnectionError);
+
+    // A connection error of a disconnected instance reports only the error.
+    QVERIFY(QMetaObject::invokeMethod(&plugin, "sltPluginConnexionError", Qt::DirectConnection));
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).toUuid(), id);
+
+    plugin.setConnected(true);
+    plugin.setConnected(true);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).toUuid(), id);
+    QCOMPARE(changed.at(0).at(1).toBool(), true);
+
+    // Connected, the error first reports the loss.
+    QVERIFY(QMetaObject::invokeMethod(&plugin, "sltPluginConnexionError", Qt::DirectConnection));
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(changed.at(1).at(1).toBool(), false);
+    QCOMPARE(failed.count(), 2);
+    QVERIFY(!plugin.isConnected());
+
+    StationTest::LogCapture log;
+    plugin.initLocalDestination(nullptr);
+    QVERIFY(log.contains(QStringLiteral("ERROR: initLocalDestination: worker is not a DAbstractWorker in")));
+    QVERIFY(!plugin.getFromParameters(QStringLiteral("localDestination")).isValid());
+}
+
 // ------------------------------------------------------------- instructions
 
 void TestDAbstractPlugin::instructionsAreAnsweredAsTheTableSays()
@@ -488,8 +543,9 @@ void TestDAbstractPlugin::stopInstructionsReachTheRunningOrders()
     device->runHere([&] { device->initAbstractCommands(); });
     const quint64 first = instruct(device.get(), QStringLiteral("connect")).body.value("orderId").toULongLong();
     const quint64 second = instruct(device.get(), QStringLiteral("connect")).body.value("orderId").toULongLong();
-    QVERIFY(first != 0 && second != 0);
-    QTRY_COMPARE(device->orderCount(), 2);
+    const quint64 third = instruct(device.get(), QStringLiteral("connect")).body.value("orderId").toULongLong();
+    QVERIFY(first != 0 && second != 0 && third != 0);
+    QTRY_COMPARE(device->orderCount(), 3);
 
     BusMessage ack = instruct(device.get(), QStringLiteral("disconnect"));
     QVERIFY(ack.isValid());
@@ -499,7 +555,7 @@ void TestDAbstractPlugin::stopInstructionsReachTheRunningOrders()
     QCOMPARE(m_errors->last(IMessenger::Error).body.value("errorData").toMap().value("parameter").toString(),
              QStringLiteral("orderId"));
 
-    ack = instruct(device.get(), QStringLiteral("disconnect"), { { "orderId", first + second + 100 } });
+    ack = instruct(device.get(), QStringLiteral("disconnect"), { { "orderId", first + second + third + 100 } });
     QVERIFY(ack.isValid());
     QCOMPARE(ack.body.value("orderId").toULongLong(), 0ull);
     QVERIFY(m_errors->waitFor(IMessenger::Error, 2));
@@ -514,12 +570,13 @@ void TestDAbstractPlugin::stopInstructionsReachTheRunningOrders()
     stop({ { "orderId", first } });
     QTRY_COMPARE(dropped.count(), 1);
     QCOMPARE(dropped.at(0).at(0).toULongLong(), first);
-    QCOMPARE(device->orderCount(), 1);
+    QCOMPARE(device->orderCount(), 2);
 
-    // "removeAll" counts by its presence, and reaches only the orders still running.
+    // "removeAll" counts by its presence, and reaches every order still running.
     stop({ { "removeAll", false } });
-    QTRY_COMPARE(dropped.count(), 2);
-    QCOMPARE(dropped.at(1).at(0).toULongLong(), second);
+    QTRY_COMPARE(dropped.count(), 3);
+    QCOMPARE((QSet<quint64> { dropped.at(1).at(0).toULongLong(), dropped.at(2).at(0).toULongLong() }),
+             (QSet<quint64> { second, third }));
     QCOMPARE(device->orderCount(), 0);
     QCOMPARE(device->stopRegistrationCount(), 0);
     QCOMPARE(m_errors->received(IMessenger::Error).size(), 2);
@@ -534,6 +591,22 @@ void TestDAbstractPlugin::stopInstructionsReachTheRunningOrders()
     };
     QTRY_COMPARE(lastReplies(first), 1);
     QTRY_COMPARE(lastReplies(second), 1);
+    QTRY_COMPARE(lastReplies(third), 1);
+
+    // With no order left the stop name is an unknown command.
+    device->runHere([&] { device->setConnected(true); });
+    ack = instruct(device.get(), QStringLiteral("disconnect"), { { "removeAll", true } });
+    QVERIFY(ack.isValid());
+    QCOMPARE(ack.body.value("orderId").toULongLong(), 0ull);
+    QVERIFY(m_errors->waitFor(IMessenger::Error, 3));
+    QCOMPARE(m_errors->last(IMessenger::Error).body.value("errorCode").toInt(), 6);
+
+    // The end of an order it does not hold only logs.
+    StationTest::LogCapture log;
+    device->runHere([&] { device->sltOrderFinished(first, true); });
+    QVERIFY(log.contains(QStringLiteral("ERROR: Failure to get the orderId =")));
+    QVERIFY(log.contains(QStringLiteral("in the orders map of the plugin")));
+    QCOMPARE(dropped.count(), 3);
 }
 
 void TestDAbstractPlugin::goesWithOrdersRunningAndFinished()
@@ -632,6 +705,8 @@ void TestDAbstractPlugin::bypassForwardsOnlyTheLowerReplies()
     QVERIFY(ack.body.value("stopCommandName").toString().isEmpty());
     QVERIFY(log.contains(QStringLiteral("dropped: it is not the lower element")));
     log.clear();
+    // The translation is spent: a repeated acknowledgement goes nowhere.
+    lower.acknowledgeInstruction(passed, 77, QString(), lower.id());
 
     stranger.reply(bypass->objectId(), 77, { { "value", "forged" } });
     lower.reply(bypass->objectId(), 77, { { "value", "real" } });
@@ -639,6 +714,7 @@ void TestDAbstractPlugin::bypassForwardsOnlyTheLowerReplies()
     QCOMPARE(reply.body.value("replyData").toMap().value("value").toString(), QStringLiteral("real"));
     QTRY_VERIFY(log.contains(QStringLiteral("dropped: it is not the lower element")));
     QCOMPARE(m_caller->received(IMessenger::Reply).size(), 1);
+    QCOMPARE(m_caller->received(IMessenger::Acknowledge).size(), 1);
 }
 
 void TestDAbstractPlugin::bypassWithoutASingleLowerRefuses()
@@ -659,7 +735,10 @@ void TestDAbstractPlugin::bypassWithoutASingleLowerRefuses()
 void TestDAbstractPlugin::toolDeclaresTheGenericTighteningCommands()
 {
     TestTool tool;
+    QCOMPARE(tool.metaObject()->className(), "DAbstractTighteningTool");
+    QCOMPARE(tool.metaObject()->superClass(), &DAbstractPlugin::staticMetaObject);
     QCOMPARE(tool.pluginType(), IPlugin::Tool);
+    QCOMPARE(int(tool.pluginType()), 0x546F6F6C);
     QCOMPARE(tool.commandNames(), QStringList({ "startTightening", "stopTightening" }));
 
     const QJsonObject start = JsonTools::objectFromString(tool.getFunctionDescription("startTightening"));
