@@ -839,9 +839,16 @@ void DAbstractPlugin::sltBypassReceiveAReplyAcknowledge(qulonglong messageId, co
 {
     if (!hasMessenger())
         return;
+    // Only the acknowledgement of a reply this instance passed on names the
+    // upper: any other sender would take the lower's next replies for itself.
+    if (!m_bypassMessageIds.contains(messageId)) {
+        D_LOG(warning) << "WARNING: Bypass reply acknowledgement" << messageId << "from" << src
+                       << "dropped: no reply of" << objectName() << "has this id";
+        return;
+    }
     m_bypassUpper = src;
     const QUuid lower = bypassLower();
-    if (lower.isNull() || !m_bypassMessageIds.contains(messageId))
+    if (lower.isNull())
         return;
     m_messenger->sendAReplyAcknowledge(m_bypassMessageIds.take(messageId), lower, orderId);
 }

@@ -81,7 +81,10 @@ bool DAbstractPluginBackend::init()
         m_connectedManager = manager;
     }
 
-    m_instructionRunner = new DInstructionRunner(m_messenger, this);
+    // One runner for the life of the back-end: a second one on the same
+    // messenger would take the answers meant for the treatments of the first.
+    if (!m_instructionRunner)
+        m_instructionRunner = new DInstructionRunner(m_messenger, this);
     const QSharedPointer<IPluginsManager> queries = getPluginsManager();
     element = queries ? queries->getElement(QUuid(m_objectId)) : pDElement();
     if (!element)

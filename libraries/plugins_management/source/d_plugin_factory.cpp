@@ -205,21 +205,8 @@ QVariantMap DPluginFactory::createPlugin(const QUuid &pluginId, const QUuid &obj
         return {};
     }
 
-    QPointer<QThread> thread = new QThread;
-    thread->setObjectName(plugin->objectName() + QStringLiteral("_Thread"));
-    DConnectionGroup threadLinks;
-    threadLinks.add(connect(thread, &QThread::finished, thread, &QObject::deleteLater, Qt::UniqueConnection), 0x100);
-    threadLinks.add(connect(plugin, &QObject::destroyed, thread, &QThread::quit, Qt::UniqueConnection), 0x200);
-    if (threadLinks.errorCode() == 0) {
-        plugin->moveToThread(thread);
-        thread->start(QThread::InheritPriority);
-    } else {
-        D_LOG(critical) << "ERROR: Failure to make plugin" << plugin << "connections with thread" << thread.data()
-                        << "; errorCode =" << threadLinks.errorText();
-    }
-
-    // No event has been posted to the instance yet, so its values can be
-    // read here although it already runs on its own thread.
+    // Read before the instance moves: once its thread runs, a bus message
+    // may reach it and change its tree while it is read here.
     const auto fromConfig = [plugin](const char *key) {
         return plugin->getInPluginConfig(QLatin1String(key), QJsonValue(), nullptr).toVariant();
     };
@@ -239,6 +226,19 @@ QVariantMap DPluginFactory::createPlugin(const QUuid &pluginId, const QUuid &obj
         { QStringLiteral("channelModel"), fromConfig("channelModel") },
         { QStringLiteral("driverDefaultParameters"), fromConfig("driverDefaultParameters") },
     };
+
+    QPointer<QThread> thread = new QThread;
+    thread->setObjectName(plugin->objectName() + QStringLiteral("_Thread"));
+    DConnectionGroup threadLinks;
+    threadLinks.add(connect(thread, &QThread::finished, thread, &QObject::deleteLater, Qt::UniqueConnection), 0x100);
+    threadLinks.add(connect(plugin, &QObject::destroyed, thread, &QThread::quit, Qt::UniqueConnection), 0x200);
+    if (threadLinks.errorCode() == 0) {
+        plugin->moveToThread(thread);
+        thread->start(QThread::InheritPriority);
+    } else {
+        D_LOG(critical) << "ERROR: Failure to make plugin" << plugin << "connections with thread" << thread.data()
+                        << "; errorCode =" << threadLinks.errorText();
+    }
 
     {
         QWriteLocker lock(&pluginTablesLock());

@@ -3,6 +3,7 @@
 
 #include <d_abstract_plugin.h>
 #include <d_abstract_plugin_backend.h>
+#include <d_instruction_runner.h>
 #include <d_messenger.h>
 #include <d_plugins_manager.h>
 
@@ -218,6 +219,9 @@ void TestDAbstractPluginBackend::aLaterInitialisationFindsALaterElement()
     QVERIFY(backend.init());
     QCOMPARE(initialised.size(), 1);
     QCOMPARE(backend.record(), record);
+    // The failed initialisation's runner serves the later one: two on one
+    // messenger would both take the answers.
+    QCOMPARE(backend.findChildren<DInstructionRunner *>().size(), 1);
     m_bench.remove(later);
     QVERIFY(m_bench.log().waitFor(QStringLiteral("deleted")));
 }
