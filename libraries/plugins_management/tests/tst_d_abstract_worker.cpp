@@ -1,3 +1,4 @@
+#include "bus_relay.h"
 #include "d_abstract_worker.h"
 #include "d_local_destination.h"
 #include "d_timer.h"
@@ -1235,6 +1236,8 @@ void TestDAbstractWorker::endsTheCommandOfALocalInstruction()
     QFETCH(QVariantList, replies);
     QFETCH(bool, doneOk);
     using PluginTest::TestPlugin;
+    // The instance joins the real manager's relay, as it does in a station.
+    StationTest::ScopedBusRelay relay;
     TestPlugin plugin(QStringLiteral("Driver"), QUuid::createUuid());
     plugin.declareInstructionCommand(new PluginTest::LocalCommand);
     plugin.initLocalDestination(m_worker);

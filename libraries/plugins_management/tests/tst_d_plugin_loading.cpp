@@ -34,6 +34,7 @@ private slots:
     void badFilesAreSkippedWithTheirLine();
     void aNullUuidIsReportedBeforeAnEmptyName();
     void twoFilesOfOneUuidAreBothCounted();
+    void aPluginThatMakesNoInstanceRegistersNothing();
     void aLoadNeedsAMainConfigurationAndPaths();
     void aSecondLoadReportsItsCount();
 };
@@ -141,6 +142,28 @@ void TestDPluginLoading::twoFilesOfOneUuidAreBothCounted()
     QCOMPARE(m_manager->getUuidListFromType(IPlugin::Step).count(TestPlugins::stepId), before + 2);
     // The loader table holds the UUID once.
     QCOMPARE(m_manager->getPluginsName().value(TestPlugins::stepId), QStringLiteral("TestStep"));
+}
+
+void TestDPluginLoading::aPluginThatMakesNoInstanceRegistersNothing()
+{
+    const QString path = folder(QStringLiteral("noinstance"), { "plgn_test_no_instance.dll" });
+    QCOMPARE(load({ path }), 1);
+    const QUuid objectId = QUuid::createUuid();
+    LogCapture logs;
+    const auto [element, doneOk] = m_bench.create(TestPlugins::noInstanceId, objectId);
+    QVERIFY(!element);
+    QVERIFY(!doneOk);
+    QCOMPARE(m_bench.log().last(QStringLiteral("created")).value(0).toUuid(), objectId);
+    const QList<LogCapture::Line> lines =
+        logs.linesContaining(QStringLiteral("ERROR: Failed to create Plugin instance with plugin ID :"));
+    QCOMPARE(lines.size(), 1);
+    QVERIFY(lines.first().message().contains(TestPlugins::noInstanceId.toString()));
+    QVERIFY(lines.first().message().contains(QStringLiteral("and object ID :")));
+    QVERIFY(logs.contains(QStringLiteral("ERROR: Failure to create instance of the element")));
+    QVERIFY(!m_manager->hasObject(objectId));
+    // Nothing was registered: a second request fails the same way, not as a repeat.
+    QVERIFY(!m_bench.create(TestPlugins::noInstanceId, objectId).second);
+    QVERIFY(!logs.contains(QStringLiteral("Instance already exists for object ID :")));
 }
 
 void TestDPluginLoading::aLoadNeedsAMainConfigurationAndPaths()

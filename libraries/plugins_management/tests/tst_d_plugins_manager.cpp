@@ -373,14 +373,19 @@ void TestDPluginsManager::relayDropsUnmanagedTypes()
     LogCapture logs;
     sender.send(probe.id(), IMessenger::MaxNbr, {});
     sender.send(probe.id(), IMessenger::Undefined, {});
+    // A value past the last type is dropped the same way.
+    sender.send(probe.id(), IMessenger::EnMessageType(IMessenger::HelloWord + 1), {});
     sender.send(probe.id(), IMessenger::Diffusion, {});
     QVERIFY(probe.waitFor(IMessenger::Diffusion));
     QCOMPARE(probe.received().size(), 1);
     const QList<LogCapture::Line> lines = logs.linesContaining(QStringLiteral("ERROR: Unmanaged message type ="));
-    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.size(), 3);
     QVERIFY(lines.first().message().contains(QStringLiteral("MaxNbr")));
     QVERIFY(lines.first().message().contains(QStringLiteral("( 7 )")));
-    QVERIFY(lines.last().message().contains(QStringLiteral("Undefined")));
+    QVERIFY(lines.at(1).message().contains(QStringLiteral("Undefined")));
+    QVERIFY(lines.at(1).message().contains(QStringLiteral("( 8 )")));
+    QVERIFY(lines.last().message().contains(QStringLiteral("---")));
+    QVERIFY(lines.last().message().contains(QStringLiteral("( 10 )")));
 }
 
 void TestDPluginsManager::queriesRunWhileTheManagerChangesItsTables()

@@ -20,6 +20,8 @@ TestPlugin::TestPlugin(const QUuid &objectUuid, QObject *parent)
 
 IPlugin *TestPlugin::createInstance(const QUuid &objectUuid) const
 {
+    if (TEST_PLUGIN_NO_INSTANCE)
+        return nullptr;
     return new TestPlugin(objectUuid);
 }
 

@@ -21,6 +21,7 @@ inline const QUuid stepBcId { QStringLiteral("{6f1c0d52-3a4b-4c6d-8e9f-0a1b2c3d4
 inline const QUuid stepEmptyId { QStringLiteral("{6f1c0d52-3a4b-4c6d-8e9f-0a1b2c3d4e07}") };
 inline const QUuid channelToolId { QStringLiteral("{6f1c0d52-3a4b-4c6d-8e9f-0a1b2c3d4e08}") };
 inline const QUuid oddTypeId { QStringLiteral("{6f1c0d52-3a4b-4c6d-8e9f-0a1b2c3d4e0b}") };
+inline const QUuid noInstanceId { QStringLiteral("{6f1c0d52-3a4b-4c6d-8e9f-0a1b2c3d4e0d}") };
 inline const QUuid upperId { QStringLiteral("{6f1c0d52-3a4b-4c6d-8e9f-0a1b2c3d4e0c}") };
 
 //! The built file \a fileName, such as "plgn_test_tool.dll".
