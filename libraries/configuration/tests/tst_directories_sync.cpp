@@ -72,6 +72,7 @@ private slots:
 
     void retryReachesOnlyTheExactAlias();
     void availabilityRegistersConfiguredSharesOnly();
+    void anUnmountedShareIsReadLocally();
     void realSyncManagerRegistersAndResets();
 
 private:
@@ -483,6 +484,34 @@ void TestDirectoriesSync::availabilityRegistersConfiguredSharesOnly()
     m_shares->last()->mount();
     QCOMPARE(connected.count(), 1);
     QVERIFY(sync->calls.isEmpty());
+}
+
+void TestDirectoriesSync::anUnmountedShareIsReadLocally()
+{
+    m_shares->setBehaviour(FakeShareManager::Behaviour::Silent);
+    const auto directories = makeDirectories(c_shareFolders);
+    FakeShareManager *nas = nullptr;
+    for (const auto &manager : m_shares->managers()) {
+        if (manager->settings().aliasName == QLatin1String("NAS"))
+            nas = manager;
+    }
+    QVERIFY(nas);
+    const QString local = directories->getLocalDatabasesDirectoryPath();
+    // The share manager makes the mount point before it mounts, and an outage leaves it behind.
+    QVERIFY(QDir().mkpath(nas->settings().mountPoint));
+    QSignalSpy unavailable(directories.get(), &Directories::folderAliasUnavailable);
+    QCOMPARE(directories->getDatabasesDirectoryPath(), local);
+    QCOMPARE(unavailable.count(), 1);
+
+    nas->mount();
+    QCOMPARE(directories->getDatabasesDirectoryPath(), nas->settings().mountPoint);
+    QCOMPARE(directories->directoriesPaths()->getPath(QStringLiteral("results"), QStringLiteral("load")),
+        nas->settings().mountPoint);
+
+    nas->drop();
+    QVERIFY(QFileInfo(nas->settings().mountPoint).isDir());
+    QCOMPARE(directories->getDatabasesDirectoryPath(), local);
+    QCOMPARE(directories->directoriesPaths()->getPath(QStringLiteral("results"), QStringLiteral("load")), local);
 }
 
 void TestDirectoriesSync::realSyncManagerRegistersAndResets()
