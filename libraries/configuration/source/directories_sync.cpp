@@ -130,8 +130,19 @@ void Directories::pauseAllSync()
 
 void Directories::resumeAllSync()
 {
-    if (m_syncManager)
-        m_syncManager->resumeAll();
+    if (!m_syncManager)
+        return;
+    reportShareAvailability();
+    m_syncManager->resumeAll();
+}
+
+// A paused manager is not told when a share comes or goes. It must know
+// before it resumes: the mount point of a share that went away meanwhile is
+// a plain local directory, and files copied there never reach the share.
+void Directories::reportShareAvailability()
+{
+    for (auto share = m_networkStorages.constBegin(); share != m_networkStorages.constEnd(); ++share)
+        m_syncManager->setDirectoryAvailability(share.key(), share.value());
 }
 
 // The synchronisation reset -------------------------------------------------
@@ -188,7 +199,7 @@ void Directories::performWipeAndResync()
     if (!m_syncManager->wipeSyncDatabaseFile()) {
         D_LOG(critical) << "Directories::performWipeAndResync: file wipe failed";
         if (!m_resetWasPaused)
-            m_syncManager->resumeAll();
+            resumeAllSync();
         markResetSyncReady(false);
         return;
     }
@@ -196,7 +207,7 @@ void Directories::performWipeAndResync()
     synchronizeFolderRole(Folder::C_folderRoleRawResults);
     refreshDirectoriesPaths();
     if (!m_resetWasPaused)
-        m_syncManager->resumeAll();
+        resumeAllSync();
     disconnect(m_resyncConnection);
     m_resyncConnection = connect(m_syncManager, &ISyncManager::idleChanged, this, [this](bool idle) {
         if (idle && m_resetInProgress)

@@ -73,6 +73,7 @@ private slots:
     void retryReachesOnlyTheExactAlias();
     void availabilityRegistersConfiguredSharesOnly();
     void anUnmountedShareIsReadLocally();
+    void resumingTellsWhatChangedWhilePaused();
     void realSyncManagerRegistersAndResets();
 
 private:
@@ -512,6 +513,41 @@ void TestDirectoriesSync::anUnmountedShareIsReadLocally()
     QVERIFY(QFileInfo(nas->settings().mountPoint).isDir());
     QCOMPARE(directories->getDatabasesDirectoryPath(), local);
     QCOMPARE(directories->directoriesPaths()->getPath(QStringLiteral("results"), QStringLiteral("load")), local);
+}
+
+void TestDirectoriesSync::resumingTellsWhatChangedWhilePaused()
+{
+    m_shares->setBehaviour(FakeShareManager::Behaviour::Silent);
+    const auto directories = makeDirectories(c_shareFolders);
+    FakeSyncManager *sync = m_sync->manager();
+    FakeShareManager *nas = nullptr;
+    for (const auto &manager : m_shares->managers()) {
+        if (manager->settings().aliasName == QLatin1String("NAS"))
+            nas = manager;
+    }
+    QVERIFY(nas);
+    nas->mount();
+
+    QVERIFY(QMetaObject::invokeMethod(directories.get(), "pauseAllSync"));
+    sync->calls.clear();
+    nas->drop();
+    QVERIFY(!sync->calls.contains(QStringLiteral("setDirectoryAvailability(NAS,false)")));
+    QVERIFY(QMetaObject::invokeMethod(directories.get(), "resumeAllSync"));
+    const int told = sync->calls.indexOf(QStringLiteral("setDirectoryAvailability(NAS,false)"));
+    QVERIFY2(told >= 0, qPrintable(sync->calls.join(QLatin1Char(' '))));
+    QVERIFY(told < sync->calls.indexOf(QStringLiteral("resumeAll()")));
+    QVERIFY(sync->calls.contains(QStringLiteral("setDirectoryAvailability(NAS2,false)")));
+
+    // A reset resumes the manager it paused in the same way.
+    QSignalSpy done(directories.get(), &Directories::syncDatabaseResetDone);
+    directories->resetSyncDatabase();
+    nas->mount();
+    sync->calls.clear();
+    QVERIFY(done.wait(5000));
+    const int resumed = sync->calls.indexOf(QStringLiteral("resumeAll()"));
+    QVERIFY(resumed >= 0);
+    const int available = sync->calls.indexOf(QStringLiteral("setDirectoryAvailability(NAS,true)"));
+    QVERIFY2(available >= 0 && available < resumed, qPrintable(sync->calls.join(QLatin1Char(' '))));
 }
 
 void TestDirectoriesSync::realSyncManagerRegistersAndResets()
