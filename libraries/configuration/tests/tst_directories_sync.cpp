@@ -457,11 +457,7 @@ void TestDirectoriesSync::availabilityRegistersConfiguredSharesOnly()
     QSignalSpy failed(directories.get(), &Directories::networkFolderConnectionError);
 
     sync->calls.clear();
-    FakeShareManager *nas = nullptr;
-    for (const auto &manager : m_shares->managers()) {
-        if (manager->settings().aliasName == QLatin1String("NAS"))
-            nas = manager;
-    }
+    FakeShareManager *nas = m_shares->latestFor(QStringLiteral("NAS"));
     QVERIFY(nas);
     nas->mount();
     QCOMPARE(connected.count(), 1);
@@ -491,11 +487,7 @@ void TestDirectoriesSync::anUnmountedShareIsReadLocally()
 {
     m_shares->setBehaviour(FakeShareManager::Behaviour::Silent);
     const auto directories = makeDirectories(c_shareFolders);
-    FakeShareManager *nas = nullptr;
-    for (const auto &manager : m_shares->managers()) {
-        if (manager->settings().aliasName == QLatin1String("NAS"))
-            nas = manager;
-    }
+    FakeShareManager *nas = m_shares->latestFor(QStringLiteral("NAS"));
     QVERIFY(nas);
     const QString local = directories->getLocalDatabasesDirectoryPath();
     // The share manager makes the mount point before it mounts, and an outage leaves it behind.
@@ -520,11 +512,7 @@ void TestDirectoriesSync::resumingTellsWhatChangedWhilePaused()
     m_shares->setBehaviour(FakeShareManager::Behaviour::Silent);
     const auto directories = makeDirectories(c_shareFolders);
     FakeSyncManager *sync = m_sync->manager();
-    FakeShareManager *nas = nullptr;
-    for (const auto &manager : m_shares->managers()) {
-        if (manager->settings().aliasName == QLatin1String("NAS"))
-            nas = manager;
-    }
+    FakeShareManager *nas = m_shares->latestFor(QStringLiteral("NAS"));
     QVERIFY(nas);
     nas->mount();
 
