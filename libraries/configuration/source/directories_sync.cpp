@@ -45,6 +45,8 @@ void Directories::synchronizeFolderRole(const QString &role)
     QString distantPath;
     QString alias;
     QString syncedAlias;
+    bool distantIsShare = false;
+    bool distantMounted = false;
     for (const QSharedPointer<Folder> &folder : qAsConst(m_folders->m_items)) {
         if (!folder)
             continue;
@@ -55,6 +57,8 @@ void Directories::synchronizeFolderRole(const QString &role)
         if (folder->id() == folderId) {
             distantPath = folder->mountedPath();
             alias = folder->aliasName();
+            distantIsShare = folder->type() == Folder::C_folderTypeNetwork;
+            distantMounted = folder->isAvailable();
             if (m_syncManager->isAliasDirectorySynchronised(alias))
                 syncedAlias = alias;
         }
@@ -68,6 +72,10 @@ void Directories::synchronizeFolderRole(const QString &role)
             m_syncManager->delDirectory(currentAlias);
     }
     m_syncManager->addDirectory(alias, localPath, distantPath);
+    // The manager takes a new pair as available when its distant folder
+    // exists, and a share's mount point exists whether mounted or not.
+    if (distantIsShare)
+        m_syncManager->setDirectoryAvailability(alias, distantMounted);
 }
 
 void Directories::sltFolderAliasAvailabilityChanged(QString aliasName, bool available)

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -73,6 +74,7 @@ private slots:
     void retryReachesOnlyTheExactAlias();
     void availabilityRegistersConfiguredSharesOnly();
     void anUnmountedShareIsReadLocally();
+    void aShareIsRegisteredAsAvailableOnlyWhenMounted();
     void resumingTellsWhatChangedWhilePaused();
     void realSyncManagerRegistersAndResets();
 
@@ -505,6 +507,24 @@ void TestDirectoriesSync::anUnmountedShareIsReadLocally()
     QVERIFY(QFileInfo(nas->settings().mountPoint).isDir());
     QCOMPARE(directories->getDatabasesDirectoryPath(), local);
     QCOMPARE(directories->directoriesPaths()->getPath(QStringLiteral("results"), QStringLiteral("load")), local);
+}
+
+void TestDirectoriesSync::aShareIsRegisteredAsAvailableOnlyWhenMounted()
+{
+    m_shares->setBehaviour(FakeShareManager::Behaviour::Silent);
+    // Left behind by an outage or a crash: the mount point exists, nothing is mounted there.
+    QVERIFY(QDir().mkpath(mountRoot() + QStringLiteral("/NAS")));
+    const auto directories = makeDirectories(c_shareFolders);
+    const QStringList &calls = m_sync->manager()->calls;
+    const QRegularExpression addNas(QStringLiteral("addDirectory\\(NAS,.*"));
+    int added = calls.lastIndexOf(addNas);
+    QVERIFY(added >= 0);
+    QCOMPARE(calls.value(added + 1), QStringLiteral("setDirectoryAvailability(NAS,false)"));
+
+    m_shares->latestFor(QStringLiteral("NAS"))->mount();
+    added = calls.lastIndexOf(addNas);
+    QVERIFY(added >= 0);
+    QCOMPARE(calls.value(added + 1), QStringLiteral("setDirectoryAvailability(NAS,true)"));
 }
 
 void TestDirectoriesSync::resumingTellsWhatChangedWhilePaused()
