@@ -419,6 +419,7 @@ private slots:
     void sltFolderConnectionFailed(QString aliasName, QString errorMessage, bool isPermanent);
 
 private:
+    void reportShareAvailability();
     static int invalidIndex() { return C_InvalidIndex; }
     Folder *selectedFolderObject() const { return m_selectedFolder.data(); }
     DSyncManager *syncManagerObject() const;

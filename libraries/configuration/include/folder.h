@@ -197,7 +197,7 @@ public:
     bool isEnabled() const { return m_enabled; }
     //! Whether the folder was made by the user (its id is a UUID); built-in aliases cannot be deleted.
     bool canDelete() const;
-    //! Whether the mounted path exists, at each call.
+    //! Whether the mounted path exists, at each call; for a share, also whether the share is mounted there.
     bool isAvailable() const;
     QVariantList typesModel() const { return m_typesModel; }
     QVariantList rolesModel() const { return m_rolesModel; }

@@ -578,7 +578,9 @@ QString Directories::getSecuredFolderPathByRole(const QString &role)
         return getLocalFolderPathByRole(role);
     }
     const QString path = folder->mountedPath();
-    if (!path.isEmpty() && QFileInfo(path).isDir())
+    const bool reachable
+        = folder->type() == Folder::C_folderTypeNetwork ? folder->isAvailable() : QFileInfo(path).isDir();
+    if (!path.isEmpty() && reachable)
         return path;
     sendError(CeDeAliasAccessFailure, folder->aliasName());
     return getLocalFolderPathByRole(role);

@@ -45,6 +45,8 @@ void Directories::synchronizeFolderRole(const QString &role)
     QString distantPath;
     QString alias;
     QString syncedAlias;
+    bool distantIsShare = false;
+    bool distantMounted = false;
     for (const QSharedPointer<Folder> &folder : qAsConst(m_folders->m_items)) {
         if (!folder)
             continue;
@@ -55,6 +57,8 @@ void Directories::synchronizeFolderRole(const QString &role)
         if (folder->id() == folderId) {
             distantPath = folder->mountedPath();
             alias = folder->aliasName();
+            distantIsShare = folder->type() == Folder::C_folderTypeNetwork;
+            distantMounted = folder->isAvailable();
             if (m_syncManager->isAliasDirectorySynchronised(alias))
                 syncedAlias = alias;
         }
@@ -68,6 +72,10 @@ void Directories::synchronizeFolderRole(const QString &role)
             m_syncManager->delDirectory(currentAlias);
     }
     m_syncManager->addDirectory(alias, localPath, distantPath);
+    // The manager takes a new pair as available when its distant folder
+    // exists, and a share's mount point exists whether mounted or not.
+    if (distantIsShare)
+        m_syncManager->setDirectoryAvailability(alias, distantMounted);
 }
 
 void Directories::sltFolderAliasAvailabilityChanged(QString aliasName, bool available)
@@ -130,8 +138,19 @@ void Directories::pauseAllSync()
 
 void Directories::resumeAllSync()
 {
-    if (m_syncManager)
-        m_syncManager->resumeAll();
+    if (!m_syncManager)
+        return;
+    reportShareAvailability();
+    m_syncManager->resumeAll();
+}
+
+// A paused manager is not told when a share comes or goes. It must know
+// before it resumes: the mount point of a share that went away meanwhile is
+// a plain local directory, and files copied there never reach the share.
+void Directories::reportShareAvailability()
+{
+    for (auto share = m_networkStorages.constBegin(); share != m_networkStorages.constEnd(); ++share)
+        m_syncManager->setDirectoryAvailability(share.key(), share.value());
 }
 
 // The synchronisation reset -------------------------------------------------
@@ -188,7 +207,7 @@ void Directories::performWipeAndResync()
     if (!m_syncManager->wipeSyncDatabaseFile()) {
         D_LOG(critical) << "Directories::performWipeAndResync: file wipe failed";
         if (!m_resetWasPaused)
-            m_syncManager->resumeAll();
+            resumeAllSync();
         markResetSyncReady(false);
         return;
     }
@@ -196,7 +215,7 @@ void Directories::performWipeAndResync()
     synchronizeFolderRole(Folder::C_folderRoleRawResults);
     refreshDirectoriesPaths();
     if (!m_resetWasPaused)
-        m_syncManager->resumeAll();
+        resumeAllSync();
     disconnect(m_resyncConnection);
     m_resyncConnection = connect(m_syncManager, &ISyncManager::idleChanged, this, [this](bool idle) {
         if (idle && m_resetInProgress)

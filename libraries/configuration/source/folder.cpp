@@ -296,6 +296,11 @@ bool Folder::canDelete() const
 
 bool Folder::isAvailable() const
 {
+    // A share's mount point is made before the share is mounted on it and
+    // outlives an outage: until the share is mounted it is an empty local
+    // directory, no access to the share.
+    if (m_type == C_folderTypeNetwork && !(m_shareManager && m_shareManager->isMounted()))
+        return false;
     const QString path = mountedPath();
     return !path.isEmpty() && QFileInfo::exists(path);
 }

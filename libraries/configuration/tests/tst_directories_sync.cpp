@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -72,6 +73,9 @@ private slots:
 
     void retryReachesOnlyTheExactAlias();
     void availabilityRegistersConfiguredSharesOnly();
+    void anUnmountedShareIsReadLocally();
+    void aShareIsRegisteredAsAvailableOnlyWhenMounted();
+    void resumingTellsWhatChangedWhilePaused();
     void realSyncManagerRegistersAndResets();
 
 private:
@@ -455,11 +459,7 @@ void TestDirectoriesSync::availabilityRegistersConfiguredSharesOnly()
     QSignalSpy failed(directories.get(), &Directories::networkFolderConnectionError);
 
     sync->calls.clear();
-    FakeShareManager *nas = nullptr;
-    for (const auto &manager : m_shares->managers()) {
-        if (manager->settings().aliasName == QLatin1String("NAS"))
-            nas = manager;
-    }
+    FakeShareManager *nas = m_shares->latestFor(QStringLiteral("NAS"));
     QVERIFY(nas);
     nas->mount();
     QCOMPARE(connected.count(), 1);
@@ -483,6 +483,79 @@ void TestDirectoriesSync::availabilityRegistersConfiguredSharesOnly()
     m_shares->last()->mount();
     QCOMPARE(connected.count(), 1);
     QVERIFY(sync->calls.isEmpty());
+}
+
+void TestDirectoriesSync::anUnmountedShareIsReadLocally()
+{
+    m_shares->setBehaviour(FakeShareManager::Behaviour::Silent);
+    const auto directories = makeDirectories(c_shareFolders);
+    FakeShareManager *nas = m_shares->latestFor(QStringLiteral("NAS"));
+    QVERIFY(nas);
+    const QString local = directories->getLocalDatabasesDirectoryPath();
+    // The share manager makes the mount point before it mounts, and an outage leaves it behind.
+    QVERIFY(QDir().mkpath(nas->settings().mountPoint));
+    QSignalSpy unavailable(directories.get(), &Directories::folderAliasUnavailable);
+    QCOMPARE(directories->getDatabasesDirectoryPath(), local);
+    QCOMPARE(unavailable.count(), 1);
+
+    nas->mount();
+    QCOMPARE(directories->getDatabasesDirectoryPath(), nas->settings().mountPoint);
+    QCOMPARE(directories->directoriesPaths()->getPath(QStringLiteral("results"), QStringLiteral("load")),
+        nas->settings().mountPoint);
+
+    nas->drop();
+    QVERIFY(QFileInfo(nas->settings().mountPoint).isDir());
+    QCOMPARE(directories->getDatabasesDirectoryPath(), local);
+    QCOMPARE(directories->directoriesPaths()->getPath(QStringLiteral("results"), QStringLiteral("load")), local);
+}
+
+void TestDirectoriesSync::aShareIsRegisteredAsAvailableOnlyWhenMounted()
+{
+    m_shares->setBehaviour(FakeShareManager::Behaviour::Silent);
+    // Left behind by an outage or a crash: the mount point exists, nothing is mounted there.
+    QVERIFY(QDir().mkpath(mountRoot() + QStringLiteral("/NAS")));
+    const auto directories = makeDirectories(c_shareFolders);
+    const QStringList &calls = m_sync->manager()->calls;
+    const QRegularExpression addNas(QStringLiteral("addDirectory\\(NAS,.*"));
+    int added = calls.lastIndexOf(addNas);
+    QVERIFY(added >= 0);
+    QCOMPARE(calls.value(added + 1), QStringLiteral("setDirectoryAvailability(NAS,false)"));
+
+    m_shares->latestFor(QStringLiteral("NAS"))->mount();
+    added = calls.lastIndexOf(addNas);
+    QVERIFY(added >= 0);
+    QCOMPARE(calls.value(added + 1), QStringLiteral("setDirectoryAvailability(NAS,true)"));
+}
+
+void TestDirectoriesSync::resumingTellsWhatChangedWhilePaused()
+{
+    m_shares->setBehaviour(FakeShareManager::Behaviour::Silent);
+    const auto directories = makeDirectories(c_shareFolders);
+    FakeSyncManager *sync = m_sync->manager();
+    FakeShareManager *nas = m_shares->latestFor(QStringLiteral("NAS"));
+    QVERIFY(nas);
+    nas->mount();
+
+    QVERIFY(QMetaObject::invokeMethod(directories.get(), "pauseAllSync"));
+    sync->calls.clear();
+    nas->drop();
+    QVERIFY(!sync->calls.contains(QStringLiteral("setDirectoryAvailability(NAS,false)")));
+    QVERIFY(QMetaObject::invokeMethod(directories.get(), "resumeAllSync"));
+    const int told = sync->calls.indexOf(QStringLiteral("setDirectoryAvailability(NAS,false)"));
+    QVERIFY2(told >= 0, qPrintable(sync->calls.join(QLatin1Char(' '))));
+    QVERIFY(told < sync->calls.indexOf(QStringLiteral("resumeAll()")));
+    QVERIFY(sync->calls.contains(QStringLiteral("setDirectoryAvailability(NAS2,false)")));
+
+    // A reset resumes the manager it paused in the same way.
+    QSignalSpy done(directories.get(), &Directories::syncDatabaseResetDone);
+    directories->resetSyncDatabase();
+    nas->mount();
+    sync->calls.clear();
+    QVERIFY(done.wait(5000));
+    const int resumed = sync->calls.indexOf(QStringLiteral("resumeAll()"));
+    QVERIFY(resumed >= 0);
+    const int available = sync->calls.indexOf(QStringLiteral("setDirectoryAvailability(NAS,true)"));
+    QVERIFY2(available >= 0 && available < resumed, qPrintable(sync->calls.join(QLatin1Char(' '))));
 }
 
 void TestDirectoriesSync::realSyncManagerRegistersAndResets()

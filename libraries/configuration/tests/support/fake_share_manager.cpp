@@ -89,6 +89,15 @@ FakeShareManagerFactory::~FakeShareManagerFactory()
     Folder::setShareManagerFactory({});
 }
 
+FakeShareManager *FakeShareManagerFactory::latestFor(const QString &aliasName) const
+{
+    for (auto manager = m_managers.crbegin(); manager != m_managers.crend(); ++manager) {
+        if (*manager && (*manager)->settings().aliasName == aliasName)
+            return *manager;
+    }
+    return nullptr;
+}
+
 int FakeShareManagerFactory::destroyedCount() const
 {
     int count = 0;

@@ -71,6 +71,8 @@ public:
     const QList<QPointer<FakeShareManager>> &managers() const { return m_managers; }
     //! The latest manager, null when none is alive.
     FakeShareManager *last() const { return m_managers.isEmpty() ? nullptr : m_managers.last().data(); }
+    //! The latest live manager of the share named \a aliasName, null when none.
+    FakeShareManager *latestFor(const QString &aliasName) const;
     int createdCount() const { return m_managers.size(); }
     int destroyedCount() const;
 
