@@ -57,6 +57,7 @@ private slots:
     void connectionStateAndInitialisation();
     void keepsOnlyItsOwnConnectionSignals();
     void signalsFollowTransitionsFromTwoThreads();
+    void maintenanceDataIsReadWhileWritten();
     void linksBothWaysOnce();
     void isFreedWhenTheLastHolderGoes();
     void isDeletedOnItsOwnThread();
@@ -298,6 +299,43 @@ void TestDElement::signalsFollowTransitionsFromTwoThreads()
     for (int i = 1; i < heard.size(); ++i)
         QVERIFY2(heard.at(i) != heard.at(i - 1), qPrintable(QString("signal %1 repeats the state").arg(i)));
     QCOMPARE(heard.constLast(), element->isConnected());
+}
+
+void TestDElement::maintenanceDataIsReadWhileWritten()
+{
+    // A maintenance back-end edits a tool's data on the main thread while the
+    // sequencer's checks and the manager's thread read and relink the record:
+    // every read must give a whole value that was written. Each write makes
+    // a new text, so a read that raced with it would copy a freed one.
+    const pDElement element = namedRecord("tool");
+    const QDate firstDate(2090, 1, 1);
+    element->setSerialNumber(QStringLiteral("SN-0"));
+    element->setValidityDate(firstDate.toString(Qt::ISODate));
+
+    constexpr int rounds = 20000;
+    QAtomicInt torn;
+    QScopedPointer<QThread> reader(QThread::create([&] {
+        for (int i = 0; i < rounds; ++i) {
+            const QString serial = element->serialNumber();
+            const QDate date = QDate::fromString(element->validityDate(), Qt::ISODate);
+            if (!serial.startsWith(QLatin1String("SN-")) || date < firstDate || !element->validityDateIsValid()
+                || element->lowerElts().size() > 1)
+                torn.ref();
+        }
+    }));
+    reader->start();
+    for (int i = 0; i < rounds; ++i) {
+        element->setSerialNumber(QStringLiteral("SN-%1").arg(i));
+        element->setValidityDate(firstDate.addDays(i % 365).toString(Qt::ISODate));
+        element->setStbExpiredDelay(i);
+        // Each lower record lives for one round only, so its link comes and goes.
+        element->addLowerElt(namedRecord(QStringLiteral("device")));
+    }
+    QVERIFY(reader->wait(10000));
+    QCOMPARE(torn.loadRelaxed(), 0);
+    QCOMPARE(element->serialNumber(), QStringLiteral("SN-%1").arg(rounds - 1));
+    QCOMPARE(element->stbExpiredDelay(), rounds - 1);
+    QVERIFY(element->lowerElts().isEmpty());
 }
 
 void TestDElement::linksBothWaysOnce()
