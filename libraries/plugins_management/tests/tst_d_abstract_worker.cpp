@@ -708,9 +708,14 @@ void TestDAbstractWorker::letsTheRunUnderWayEndFirst()
         m_worker->setKeepAliveFunction(QStringLiteral("ka"), {}, 2400);
         m_worker->startKeepAliveFunction();
         // A little after its first failed run, so that its silence falls within the next order's wait.
-        QTimer::singleShot(2600, this, [&] {
-            waiting = start(QStringLiteral("later"));
-            next = start(QStringLiteral("succeed"));
+        // Timed from that run itself: on a busy machine a timer of the test's own could fire before it.
+        connect(m_worker, &TestWorker::sigRan, m_worker, [&](const QString &command) {
+            if (command != QLatin1String("ka") || m_worker->runs.size() != 1)
+                return;
+            QTimer::singleShot(200, m_worker, [&] {
+                waiting = start(QStringLiteral("later"));
+                next = start(QStringLiteral("succeed"));
+            });
         });
         QVERIFY(m_log->waitFor(c_ran, 2, 4000));
         QCOMPARE(m_worker->runs.at(1).command, QStringLiteral("later"));

@@ -1,6 +1,7 @@
 #include "d_element.h"
 #include "log_capture.h"
 
+#include <QAtomicPointer>
 #include <QDate>
 #include <QMutex>
 #include <QPointer>
@@ -424,16 +425,19 @@ void TestDElement::isDeletedOnItsOwnThread()
     QCOMPARE(element->thread(), &managerThread);
     // The manager hands records to the main thread through queued signals.
     QCOMPARE(QMetaType::type("pDElement"), qMetaTypeId<pDElement>());
-    QThread *deletingThread = nullptr;
+    // Written on the manager's thread; a QPointer turns null before
+    // destroyed() is emitted, so the test waits on this value itself.
+    QAtomicPointer<QThread> deletingThread;
     connect(
-        element.data(), &QObject::destroyed, this, [&] { deletingThread = QThread::currentThread(); },
-        Qt::DirectConnection);
+        element.data(), &QObject::destroyed, this,
+        [&] { deletingThread.storeRelease(QThread::currentThread()); }, Qt::DirectConnection);
     QPointer<DElement> tracker = element.data();
     const QWeakPointer<DElement> weak = element;
     element.reset();
     QVERIFY(weak.isNull());
-    QTRY_VERIFY(tracker.isNull());
-    QCOMPARE(deletingThread, &managerThread);
+    QTRY_VERIFY(deletingThread.loadAcquire() != nullptr);
+    QCOMPARE(deletingThread.loadAcquire(), &managerThread);
+    QVERIFY(tracker.isNull());
 
     // Once the thread has ended, nothing would run a deferred deletion there.
     element = createOnManagerThread();
