@@ -50,6 +50,13 @@ public:
      * \a thread untouched.
      */
     static QSharedPointer<IPluginsManager> createPluginsManager(QPointer<QThread> thread);
+    /*!
+     * Drops the process's reference to the manager, as the application
+     * does when it closes: getPluginsManager() answers empty from then on,
+     * and the manager goes with the last reference a caller still holds.
+     * Call it on the manager's thread or once that thread has stopped.
+     */
+    static void releasePluginsManager();
 
     ~DPluginsManager() override;
 

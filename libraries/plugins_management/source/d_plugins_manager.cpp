@@ -70,13 +70,7 @@ DPluginsManager::DPluginsManager()
     // Made with the first manager, it goes before that static reference.
     struct ReleaseAtExit
     {
-        ~ReleaseAtExit()
-        {
-            QSharedPointer<IPluginsManager> last;
-            QWriteLocker lock(&pluginTablesLock());
-            last.swap(m_mySharedPointer);
-            lock.unlock();
-        }
+        ~ReleaseAtExit() { releasePluginsManager(); }
     };
     static ReleaseAtExit releaseAtExit;
     Q_UNUSED(releaseAtExit)
@@ -93,6 +87,16 @@ DPluginsManager::~DPluginsManager()
         sltDeletePluginInstance(objectId);
     if (DPluginFactory *factory = DPluginFactory::existingInstance())
         factory->killAllInstances();
+}
+
+void DPluginsManager::releasePluginsManager()
+{
+    QSharedPointer<IPluginsManager> last;
+    {
+        QWriteLocker lock(&pluginTablesLock());
+        last.swap(m_mySharedPointer);
+    }
+    // Dropped here, outside the lock the manager's destructor takes.
 }
 
 QSharedPointer<IPluginsManager> DPluginsManager::createPluginsManager(QPointer<QThread> thread)
