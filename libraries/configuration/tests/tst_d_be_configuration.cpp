@@ -79,6 +79,7 @@ private slots:
     void syncSettings();
     void missingFileStartsEmpty();
     void hiddenSectionAndPluginDefaults();
+    void pluginDefaultsFollowTheConfiguredFolderAndFileName();
     void reloadReplacesTheSharedDocument();
     void reloadNeverShowsTheRunTimeSectionGone();
 
@@ -382,6 +383,25 @@ void TestBeConfiguration::hiddenSectionAndPluginDefaults()
     QJsonObject target;
     QVERIFY(configuration->saveSettings(target));
     QVERIFY(!writtenFile().contains("_hidden_"));
+}
+
+void TestBeConfiguration::pluginDefaultsFollowTheConfiguredFolderAndFileName()
+{
+    const QString bare = QStringLiteral("6f0f2a43-7a3c-4c55-9b7e-2f3a0d1f5e11");
+    m_station->writeFile("config/addons/" + bare + "/p.json", R"({"name": "bare"})");
+    m_station->writeFile("config/addons/" + bare + "/config_plugin.json", R"({"name": "default name"})");
+    m_station->writeFile("config/plugins/" + c_pluginId + "/p.json", R"({"name": "wrong folder"})");
+    auto configuration = makeConfiguration(
+        R"({"paths": {"plugins": "addons"}, "configuration": {"pluginConfigFilename": "p.json"}})");
+
+    const QSharedPointer<QJsonObject> handle = configuration->mainConfiguration();
+    const QJsonObject defaults = JsonTools::getValue(handle, "_hidden_.pluginsDefConf").toObject();
+    QCOMPARE(defaults.keys(), QStringList { bare });
+    QCOMPARE(JsonTools::getValue(handle, "_hidden_.pluginsDefConf." + bare + ".name").toString(),
+        QStringLiteral("bare"));
+    // What the plug-in framework reads back to find the same files.
+    QCOMPARE(JsonTools::getValue(handle, "paths.plugins").toString(), QStringLiteral("addons"));
+    QCOMPARE(JsonTools::getValue(handle, "configuration.pluginConfigFilename").toString(), QStringLiteral("p.json"));
 }
 
 void TestBeConfiguration::reloadReplacesTheSharedDocument()
