@@ -71,6 +71,7 @@ private slots:
 
     void loadAppliesTheFile();
     void missingKeysGiveTheirDefaults();
+    void unitsListIsRebuiltAtEachLoad();
     void wrongTypesReadAsMissing_data();
     void wrongTypesReadAsMissing();
     void utcOffsetRounding_data();
@@ -239,6 +240,30 @@ void TestBeConfiguration::loadAppliesTheFile()
     QCOMPARE(configuration->sequenceIoRelations()->m_items.at(1)->binaryCode(), 0);
     // Berlin is the machine's zone already.
     QVERIFY(recordedCommands().isEmpty());
+}
+
+void TestBeConfiguration::unitsListIsRebuiltAtEachLoad()
+{
+    auto configuration = makeConfiguration(R"({"regionalSettings": {"torque_unit": "lbf.ft", "weight_unit": "kg",
+        "distance_unit": "mm", "temperature_unit": "K"}})");
+    // No language file is loaded here: each label is its translation id.
+    const QVariantList expected {
+        QVariantMap { { "DBeConfiguration_torque_unit", "lbf.ft" } },
+        QVariantMap { { "DBeConfiguration_weight_unit", "kg" } },
+        QVariantMap { { "DBeConfiguration_distance_unit", "mm" } },
+        QVariantMap { { "DBeConfiguration_temperature_unit", "K" } },
+    };
+    QCOMPARE(configuration->unitsList(), expected);
+
+    m_station->writeFile("config/config_system.json", R"({"regionalSettings": {"weight_unit": "lb"}})");
+    configuration->reload();
+    const QVariantList reloaded {
+        QVariantMap { { "DBeConfiguration_torque_unit", "Nm" } },
+        QVariantMap { { "DBeConfiguration_weight_unit", "lb" } },
+        QVariantMap { { "DBeConfiguration_distance_unit", "m" } },
+        QVariantMap { { "DBeConfiguration_temperature_unit", QStringLiteral("°C") } },
+    };
+    QCOMPARE(configuration->unitsList(), reloaded);
 }
 
 void TestBeConfiguration::missingKeysGiveTheirDefaults()
