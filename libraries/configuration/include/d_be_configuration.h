@@ -276,6 +276,10 @@ public:
 
     // Settings ------------------------------------------------------------------
 
+    //! Four one-entry maps, torque, weight, distance and temperature in this
+    //! order, each from the translated unit kind to the configured unit;
+    //! rebuilt at every load (a unit changed later shows at the next load).
+    QVariantList unitsList() const { return m_unitsList; }
     QString torqueUnit() const { return m_torqueUnit; }
     void setTorqueUnit(const QString &unit);
     QString temperatureUnit() const { return m_temperatureUnit; }
@@ -436,6 +440,7 @@ private:
     QString m_lastModification;
 
     // regionalSettings
+    QVariantList m_unitsList;
     QString m_torqueUnit;
     QString m_weightUnit;
     QString m_distanceUnit;

@@ -342,6 +342,12 @@ void DBeConfiguration::applyRegionalSettings(const QJsonObject &document)
     m_weightUnit = textOf(regional, QStringLiteral("weight_unit"), QStringLiteral("g"));
     m_distanceUnit = textOf(regional, QStringLiteral("distance_unit"), QStringLiteral("m"));
     m_temperatureUnit = textOf(regional, QStringLiteral("temperature_unit"), QStringLiteral("°C"));
+    m_unitsList = {
+        QVariantMap { { qtTrId("DBeConfiguration_torque_unit"), m_torqueUnit } },
+        QVariantMap { { qtTrId("DBeConfiguration_weight_unit"), m_weightUnit } },
+        QVariantMap { { qtTrId("DBeConfiguration_distance_unit"), m_distanceUnit } },
+        QVariantMap { { qtTrId("DBeConfiguration_temperature_unit"), m_temperatureUnit } },
+    };
     m_useDefaultNtp
         = regional.contains(QStringLiteral("useDefaultNtp")) ? flagOf(regional, QStringLiteral("useDefaultNtp")) : true;
     m_customNtp = textOf(regional, QStringLiteral("customNtp"));

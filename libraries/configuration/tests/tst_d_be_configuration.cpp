@@ -71,6 +71,7 @@ private slots:
 
     void loadAppliesTheFile();
     void missingKeysGiveTheirDefaults();
+    void unitsListIsRebuiltAtEachLoad();
     void wrongTypesReadAsMissing_data();
     void wrongTypesReadAsMissing();
     void utcOffsetRounding_data();
@@ -79,6 +80,7 @@ private slots:
     void syncSettings();
     void missingFileStartsEmpty();
     void hiddenSectionAndPluginDefaults();
+    void pluginDefaultsFollowTheConfiguredFolderAndFileName();
     void reloadReplacesTheSharedDocument();
     void reloadNeverShowsTheRunTimeSectionGone();
 
@@ -240,6 +242,30 @@ void TestBeConfiguration::loadAppliesTheFile()
     QVERIFY(recordedCommands().isEmpty());
 }
 
+void TestBeConfiguration::unitsListIsRebuiltAtEachLoad()
+{
+    auto configuration = makeConfiguration(R"({"regionalSettings": {"torque_unit": "lbf.ft", "weight_unit": "kg",
+        "distance_unit": "mm", "temperature_unit": "K"}})");
+    // No language file is loaded here: each label is its translation id.
+    const QVariantList expected {
+        QVariantMap { { "DBeConfiguration_torque_unit", "lbf.ft" } },
+        QVariantMap { { "DBeConfiguration_weight_unit", "kg" } },
+        QVariantMap { { "DBeConfiguration_distance_unit", "mm" } },
+        QVariantMap { { "DBeConfiguration_temperature_unit", "K" } },
+    };
+    QCOMPARE(configuration->unitsList(), expected);
+
+    m_station->writeFile("config/config_system.json", R"({"regionalSettings": {"weight_unit": "lb"}})");
+    configuration->reload();
+    const QVariantList reloaded {
+        QVariantMap { { "DBeConfiguration_torque_unit", "Nm" } },
+        QVariantMap { { "DBeConfiguration_weight_unit", "lb" } },
+        QVariantMap { { "DBeConfiguration_distance_unit", "m" } },
+        QVariantMap { { "DBeConfiguration_temperature_unit", QStringLiteral("°C") } },
+    };
+    QCOMPARE(configuration->unitsList(), reloaded);
+}
+
 void TestBeConfiguration::missingKeysGiveTheirDefaults()
 {
     auto configuration = makeConfiguration(R"({"general": {"workplace_name": "ST1"}})");
@@ -382,6 +408,25 @@ void TestBeConfiguration::hiddenSectionAndPluginDefaults()
     QJsonObject target;
     QVERIFY(configuration->saveSettings(target));
     QVERIFY(!writtenFile().contains("_hidden_"));
+}
+
+void TestBeConfiguration::pluginDefaultsFollowTheConfiguredFolderAndFileName()
+{
+    const QString bare = QStringLiteral("6f0f2a43-7a3c-4c55-9b7e-2f3a0d1f5e11");
+    m_station->writeFile("config/addons/" + bare + "/p.json", R"({"name": "bare"})");
+    m_station->writeFile("config/addons/" + bare + "/config_plugin.json", R"({"name": "default name"})");
+    m_station->writeFile("config/plugins/" + c_pluginId + "/p.json", R"({"name": "wrong folder"})");
+    auto configuration = makeConfiguration(
+        R"({"paths": {"plugins": "addons"}, "configuration": {"pluginConfigFilename": "p.json"}})");
+
+    const QSharedPointer<QJsonObject> handle = configuration->mainConfiguration();
+    const QJsonObject defaults = JsonTools::getValue(handle, "_hidden_.pluginsDefConf").toObject();
+    QCOMPARE(defaults.keys(), QStringList { bare });
+    QCOMPARE(JsonTools::getValue(handle, "_hidden_.pluginsDefConf." + bare + ".name").toString(),
+        QStringLiteral("bare"));
+    // What the plug-in framework reads back to find the same files.
+    QCOMPARE(JsonTools::getValue(handle, "paths.plugins").toString(), QStringLiteral("addons"));
+    QCOMPARE(JsonTools::getValue(handle, "configuration.pluginConfigFilename").toString(), QStringLiteral("p.json"));
 }
 
 void TestBeConfiguration::reloadReplacesTheSharedDocument()
