@@ -62,10 +62,6 @@ bool FakeSyncManager::wipeSyncDatabaseFile()
 void FakeSyncManager::requestSync()
 {
     calls << QStringLiteral("requestSync()");
-    if (m_busyAfterSync) {
-        setIdle(false);
-        return;
-    }
     // A fast pass: busy, then idle again on the next turn of the event loop.
     setIdle(false);
     QTimer::singleShot(0, this, [this] { setIdle(true); });

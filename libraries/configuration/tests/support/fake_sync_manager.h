@@ -37,8 +37,6 @@ public:
     void setIdle(bool idle);
     void setPaused(bool paused) { m_paused = paused; }
     void setWipeResult(bool result) { m_wipeResult = result; }
-    //! Whether requestSync() leaves the manager busy (it goes idle again only by setIdle()).
-    void setBusyAfterSync(bool busy) { m_busyAfterSync = busy; }
 
     //! Every call, in order, as "name(arguments)".
     QStringList calls;
@@ -49,7 +47,6 @@ private:
     bool m_idle = true;
     bool m_paused = false;
     bool m_wipeResult = true;
-    bool m_busyAfterSync = false;
 };
 
 //! Installs itself as Directories' synchronisation factory for its lifetime; keeps the manager made.
