@@ -233,8 +233,7 @@ void Directories::markResetSyncReady(bool success)
     m_resetSuccess = success;
     m_resetWatchdog->stop();
     disconnect(m_resyncConnection);
-    if (m_resetMinimumElapsed)
-        finalizeSyncDatabaseReset(success);
+    tryFinalizeSyncDatabaseReset();
 }
 
 void Directories::onResetWatchdogExpired()
@@ -249,8 +248,7 @@ void Directories::onResetMinimumElapsed()
     if (!m_resetInProgress)
         return;
     m_resetMinimumElapsed = true;
-    if (m_resetReady)
-        finalizeSyncDatabaseReset(m_resetSuccess);
+    tryFinalizeSyncDatabaseReset();
 }
 
 void Directories::tryFinalizeSyncDatabaseReset()
