@@ -40,11 +40,6 @@ QString versionText(quint64 version)
     return versionToString(version, CeVlPatch, QLatin1Char('.'));
 }
 
-QStringList configPath(const QString &dottedKey)
-{
-    return dottedKey.split(QLatin1Char('.'), Qt::KeepEmptyParts);
-}
-
 /*
  * Names and references come from files the operator edits; pasted raw into
  * the panel's QML they could end its string literal. The panels place the
@@ -215,7 +210,7 @@ QVariant DAbstractPlugin::getProperty(const QString &name, bool *found) const
         return answer(true, it.value());
     if (m_pluginConfig) {
         bool inTree = false;
-        const QJsonValue value = m_pluginConfig->getValue(configPath(name), inTree);
+        const QJsonValue value = m_pluginConfig->getValue(DPluginConfig::keyPath(name), inTree);
         if (inTree)
             return answer(true, QVariant::fromValue(value));
     }
@@ -253,7 +248,7 @@ bool DAbstractPlugin::containsProperty(const QString &name) const
     if (!m_pluginConfig)
         return false;
     bool found = false;
-    m_pluginConfig->getValue(configPath(name), found);
+    m_pluginConfig->getValue(DPluginConfig::keyPath(name), found);
     return found;
 }
 
@@ -434,7 +429,7 @@ QJsonValue DAbstractPlugin::getInPluginConfig(const QString &key, const QJsonVal
     bool exists = false;
     QJsonValue value = defaultValue;
     if (m_pluginConfig) {
-        const QJsonValue inTree = m_pluginConfig->getValue(configPath(key), exists);
+        const QJsonValue inTree = m_pluginConfig->getValue(DPluginConfig::keyPath(key), exists);
         if (exists)
             value = inTree;
     }
