@@ -47,6 +47,8 @@ public:
      */
     bool updateWithJson(const QJsonObject &json);
 
+    //! The path of the dotted \a key: "a.b" is a, b; empty parts are kept ("a..b" is a, "", b).
+    static QStringList keyPath(const QString &dottedKey);
     //! The compact JSON of the key that starts \a path, or of a node below it; \a found tells whether it exists.
     QJsonValue getValue(const QStringList &path, bool &found) const;
     //! getValue() of the dotted \a key ("a.b" is the path a, b), or \a defaultValue when not found.

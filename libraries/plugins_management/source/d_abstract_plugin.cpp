@@ -9,6 +9,7 @@
 #include "d_messenger.h"
 #include "d_order.h"
 #include "d_plugin_config.h"
+#include "d_plugin_tables.h"
 #include "d_utilities_log.h"
 #include "d_utilities_versions.h"
 #include "i_plugins_manager.h"
@@ -37,11 +38,6 @@ QString bracedText(const QUuid &uuid)
 QString versionText(quint64 version)
 {
     return versionToString(version, CeVlPatch, QLatin1Char('.'));
-}
-
-QStringList configPath(const QString &dottedKey)
-{
-    return dottedKey.split(QLatin1Char('.'), Qt::KeepEmptyParts);
 }
 
 /*
@@ -214,7 +210,7 @@ QVariant DAbstractPlugin::getProperty(const QString &name, bool *found) const
         return answer(true, it.value());
     if (m_pluginConfig) {
         bool inTree = false;
-        const QJsonValue value = m_pluginConfig->getValue(configPath(name), inTree);
+        const QJsonValue value = m_pluginConfig->getValue(DPluginConfig::keyPath(name), inTree);
         if (inTree)
             return answer(true, QVariant::fromValue(value));
     }
@@ -252,7 +248,7 @@ bool DAbstractPlugin::containsProperty(const QString &name) const
     if (!m_pluginConfig)
         return false;
     bool found = false;
-    m_pluginConfig->getValue(configPath(name), found);
+    m_pluginConfig->getValue(DPluginConfig::keyPath(name), found);
     return found;
 }
 
@@ -433,7 +429,7 @@ QJsonValue DAbstractPlugin::getInPluginConfig(const QString &key, const QJsonVal
     bool exists = false;
     QJsonValue value = defaultValue;
     if (m_pluginConfig) {
-        const QJsonValue inTree = m_pluginConfig->getValue(configPath(key), exists);
+        const QJsonValue inTree = m_pluginConfig->getValue(DPluginConfig::keyPath(key), exists);
         if (exists)
             value = inTree;
     }
@@ -495,33 +491,30 @@ bool DAbstractPlugin::initObjectId(const QString &name, const QUuid &objectUuid)
 
 int DAbstractPlugin::connectMessenger()
 {
-    const auto type = Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection);
     DMessenger *messenger = m_messenger.data();
-    int errorCode = 0;
-    auto made = [&errorCode](const QMetaObject::Connection &connection, int bit) {
-        if (!connection)
-            errorCode |= bit;
-    };
+    DConnectionGroup links;
     if (m_bypass) {
-        made(connect(messenger, &DMessenger::sigReceiveAReplyAcknowledge, this,
-                     &DAbstractPlugin::sltBypassReceiveAReplyAcknowledge, type),
-             0x01);
-        made(connect(messenger, &DMessenger::sigReceiveAnInstruction, this,
-                     &DAbstractPlugin::sltBypassReceiveAnInstruction, type),
-             0x02);
-        made(connect(messenger, &DMessenger::sigReceiveAnInstructionAcknowledge, this,
-                     &DAbstractPlugin::sltBypassReceiveAnInstructionAcknowledge, type),
-             0x10);
-        made(connect(messenger, &DMessenger::sigReceiveAnOrderReply, this,
-                     &DAbstractPlugin::sltBypassReceiveAnOrderReply, type),
-             0x20);
+        links.add(connect(messenger, &DMessenger::sigReceiveAReplyAcknowledge, this,
+                          &DAbstractPlugin::sltBypassReceiveAReplyAcknowledge, QueuedUniqueConnection),
+                  0x01);
+        links.add(connect(messenger, &DMessenger::sigReceiveAnInstruction, this,
+                          &DAbstractPlugin::sltBypassReceiveAnInstruction, QueuedUniqueConnection),
+                  0x02);
+        links.add(connect(messenger, &DMessenger::sigReceiveAnInstructionAcknowledge, this,
+                          &DAbstractPlugin::sltBypassReceiveAnInstructionAcknowledge, QueuedUniqueConnection),
+                  0x10);
+        links.add(connect(messenger, &DMessenger::sigReceiveAnOrderReply, this,
+                          &DAbstractPlugin::sltBypassReceiveAnOrderReply, QueuedUniqueConnection),
+                  0x20);
     } else {
-        made(connect(messenger, &DMessenger::sigReceiveAnError, this, &DAbstractPlugin::sltReceiveAnError, type), 0x01);
-        made(connect(messenger, &DMessenger::sigReceiveAnInstruction, this, &DAbstractPlugin::sltReceiveAnInstruction,
-                     type),
-             0x02);
+        links.add(connect(messenger, &DMessenger::sigReceiveAnError, this, &DAbstractPlugin::sltReceiveAnError,
+                          QueuedUniqueConnection),
+                  0x01);
+        links.add(connect(messenger, &DMessenger::sigReceiveAnInstruction, this,
+                          &DAbstractPlugin::sltReceiveAnInstruction, QueuedUniqueConnection),
+                  0x02);
     }
-    return errorCode;
+    return links.errorCode();
 }
 
 bool DAbstractPlugin::runInit(const QVariantMap &lowerIds, const QVariantMap &parameters)

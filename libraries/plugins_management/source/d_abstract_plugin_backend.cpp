@@ -1,6 +1,7 @@
 #include "d_abstract_plugin_backend.h"
 
 #include "d_bus_relay.h"
+#include "d_plugin_tables.h"
 #include "d_plugins_manager.h"
 
 #include <d_utilities_log.h>
@@ -101,7 +102,7 @@ bool DAbstractPluginBackend::connectToManagerSignals(QObject *manager)
     const bool connected = pluginsManager
         && connect(pluginsManager, &DPluginsManager::sigPluginConnectionChanged, this,
                    &DAbstractPluginBackend::sltElementConnectionChanged,
-                   static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection));
+                   QueuedUniqueConnection);
     if (!connected) {
         D_LOG(critical) << "ERROR: Failure to make connections between" << manager << "and the workspace" << this
                         << "; errorCode =" << QString::number(16, 16);

@@ -1,15 +1,5 @@
 #include "d_plugin_config.h"
 
-namespace {
-
-// A dotted key keeps its empty parts: "a..b" is a, "", b and "" is one empty part.
-QStringList splitKey(const QString &key)
-{
-    return key.split(QLatin1Char('.'), Qt::KeepEmptyParts);
-}
-
-} // namespace
-
 DPluginConfig::DPluginConfig(QObject *parent)
     : QObject(parent)
 {
@@ -45,6 +35,12 @@ bool DPluginConfig::updateWithJson(const QJsonObject &json)
     return result;
 }
 
+QStringList DPluginConfig::keyPath(const QString &dottedKey)
+{
+    // "" is one empty part, not none.
+    return dottedKey.split(QLatin1Char('.'), Qt::KeepEmptyParts);
+}
+
 QJsonValue DPluginConfig::getValue(const QStringList &path, bool &found) const
 {
     found = false;
@@ -64,7 +60,7 @@ QJsonValue DPluginConfig::getValue(const QStringList &path, bool &found) const
 QJsonValue DPluginConfig::getValue(const QString &key, const QJsonValue &defaultValue) const
 {
     bool found = false;
-    const QJsonValue value = getValue(splitKey(key), found);
+    const QJsonValue value = getValue(keyPath(key), found);
     return found ? value : defaultValue;
 }
 
@@ -82,7 +78,7 @@ bool DPluginConfig::setValue(const QStringList &path, const QJsonValue &json)
 
 bool DPluginConfig::setValue(const QString &key, const QJsonValue &json)
 {
-    return setValue(splitKey(key), json);
+    return setValue(keyPath(key), json);
 }
 
 bool DPluginConfig::setValueId(const QString &key, const QJsonValue &json)

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int StepType = 0x53746570;
-
 // A sub-type text names its step types separated by ","; nothing is trimmed
 // and an empty part is a name too.
 QStringList subTypeNames(const QString &subType)
@@ -116,8 +114,7 @@ QSharedPointer<IPluginsManager> DPluginsManager::createPluginsManager(QPointer<Q
 
 void DPluginsManager::sltLoadPlugins(const QStringList &pluginsPaths, const pConfigObject &pointer)
 {
-    const pConfigObject configuration = pointer;
-    loadPlugins(pluginsPaths, configuration);
+    loadPlugins(pluginsPaths, pointer);
 }
 
 void DPluginsManager::loadPlugins(const QStringList &pluginsPaths, const pConfigObject &pointer)
@@ -350,7 +347,7 @@ QUuid DPluginsManager::getTypeUuidFromStepType(const QString &stepType) const
     const DPluginFactory *factory = loadedFactory();
     if (!factory)
         return found;
-    for (const QUuid &pluginId : getUuidListFromType(IPlugin::Type(StepType))) {
+    for (const QUuid &pluginId : getUuidListFromType(IPlugin::Step)) {
         if (subTypeNames(factory->pluginSubTypeName(pluginId)).contains(stepType))
             found = pluginId;
     }

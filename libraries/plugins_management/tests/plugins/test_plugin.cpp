@@ -4,10 +4,6 @@
 
 #include <d_utilities_versions.h>
 
-#ifndef TEST_PLUGIN_TOOL_TYPE
-#define TEST_PLUGIN_TOOL_TYPE -1
-#endif
-
 TestPlugin::TestPlugin(const QUuid &objectUuid, QObject *parent)
     : DAbstractPlugin(QUuid(QStringLiteral(TEST_PLUGIN_UUID)), QStringLiteral(TEST_PLUGIN_NAME),
                       IPlugin::Type(TEST_PLUGIN_TYPE), versionFromString(QStringLiteral("1.0"), nullptr, QChar('.')),

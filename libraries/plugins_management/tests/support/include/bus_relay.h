@@ -8,7 +8,6 @@
 #include <QMutex>
 #include <QObject>
 #include <QString>
-#include <QThread>
 
 class DPluginsManager;
 
@@ -79,7 +78,6 @@ public:
 
     BusRelay *relay() const { return m_relay; }
     BusRelay *operator->() const { return m_relay; }
-    QThread *thread() const;
 
 private:
     BusRelay *m_relay = nullptr;

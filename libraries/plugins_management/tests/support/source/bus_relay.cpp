@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QMutexLocker>
+#include <QThread>
 
 namespace StationTest {
 
@@ -92,11 +93,6 @@ ScopedBusRelay::~ScopedBusRelay()
     // The tap takes messages on the manager's thread: it goes there too.
     BusRelay *relay = m_relay;
     QMetaObject::invokeMethod(relay, [relay] { delete relay; }, Qt::BlockingQueuedConnection);
-}
-
-QThread *ScopedBusRelay::thread() const
-{
-    return m_relay->thread();
 }
 
 } // namespace StationTest

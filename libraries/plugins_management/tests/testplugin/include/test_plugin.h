@@ -59,7 +59,6 @@ public:
     }
 
     int orderCount() const { return orderIds().size(); }
-    QList<quint64> runningOrderIds() const { return orderIds(); }
     int stopRegistrationCount() const { return stoppableOrders().size(); }
     DLocalDestination *localDestination() const;
 
