@@ -1,7 +1,5 @@
 #include "d_sync_database.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>

@@ -3,7 +3,6 @@
 #include "d_sync_database.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
