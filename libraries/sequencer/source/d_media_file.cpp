@@ -1,5 +1,6 @@
 #include "d_media_file.h"
 
+#include "d_utilities_files.h"
 #include "d_utilities_versions.h"
 #include "sequence.h"
 
@@ -19,8 +20,7 @@ QUrl urlOf(const QString &directory, const QString &source)
     if (!file.isFile())
         return QUrl();
     const QString root = QFileInfo(directory.isEmpty() ? QDir::currentPath() : directory).canonicalFilePath();
-    const QString canonical = file.canonicalFilePath();
-    if (root.isEmpty() || !canonical.startsWith(addLastPathSepIfNeeded(root)))
+    if (root.isEmpty() || !isFileInDirectoryTree(root, file.canonicalFilePath()))
         return QUrl();
     return QUrl::fromLocalFile(file.absoluteFilePath());
 }
