@@ -1,0 +1,667 @@
+#include "bus_relay.h"
+#include "endpoint_thread.h"
+#include "log_capture.h"
+#include "signal_log.h"
+
+#include <d_results_file_info.h>
+#include <d_results_manager.h>
+#include <results_database_definition.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <memory>
+
+using StationTest::EndpointThread;
+using StationTest::LogCapture;
+using StationTest::ScopedBusRelay;
+using StationTest::SignalLog;
+namespace Def = ResultsDatabaseDefinition;
+
+namespace {
+
+const QString c_databaseName = QStringLiteral("A1234_SEQ7_3_frontdoor_P.sqlite");
+
+struct Reply
+{
+    QString code;
+    QVariantMap data;
+};
+
+/*!
+ * A bus endpoint on a thread of its own that keeps every Command of the
+ * given codes addressed to it.
+ */
+class Peer
+{
+public:
+    Peer(const QString &name, const QUuid &id, const QStringList &codes)
+        : m_endpoint(name, id)
+    {
+        m_endpoint.connectToManager();
+        m_endpoint.run([this, codes] {
+            for (const QString &code : codes)
+                m_endpoint.messenger()->declareCommand(
+                    code, DMessenger::CommandHandler(m_endpoint.owner(),
+                                                     [this](const QUuid &, const QString &code, const QVariantMap &data) {
+                                                         QMutexLocker lock(&m_mutex);
+                                                         m_replies.append({ code, data });
+                                                     }));
+        });
+    }
+
+    void send(const QString &code, const QVariantMap &data)
+    {
+        m_endpoint.run([&] { m_endpoint.messenger()->sendACommand(DResultsManager::resultsManagerUuid(), code, data); });
+    }
+
+    QList<Reply> replies() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_replies;
+    }
+    int count() const { return replies().size(); }
+    Reply last() const { return replies().value(count() - 1); }
+    void clear()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_replies.clear();
+    }
+
+private:
+    EndpointThread m_endpoint;
+    mutable QMutex m_mutex;
+    QList<Reply> m_replies;
+};
+
+// Reads a results file through a connection of the test's own.
+QList<QVariantList> queryRows(const QString &path, const QString &sql)
+{
+    QList<QVariantList> rows;
+    const QString name = QUuid::createUuid().toString();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (query.exec(sql)) {
+                while (query.next()) {
+                    QVariantList row;
+                    for (int i = 0; i < query.record().count(); ++i)
+                        row.append(query.value(i));
+                    rows.append(row);
+                }
+            } else {
+                qWarning() << "query failed:" << sql << query.lastError().text();
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return rows;
+}
+
+bool execSql(const QString &path, const QString &sql)
+{
+    bool done = false;
+    const QString name = QUuid::createUuid().toString();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        done = db.open() && QSqlQuery(db).exec(sql);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return done;
+}
+
+QVariant scalar(const QString &path, const QString &sql)
+{
+    return queryRows(path, sql).value(0).value(0);
+}
+
+QJsonObject step(const QString &id, const QStringList &actions, bool sequential = true,
+                 const QMap<QString, int> &retries = {})
+{
+    QJsonArray list;
+    for (const QString &action : actions) {
+        QJsonObject object { { "id", action }, { "label", action.toLower() } };
+        if (retries.contains(action))
+            object.insert("retries", retries.value(action));
+        list.append(object);
+    }
+    QJsonObject object { { "id", id }, { "type", "{00000000-0000-0000-0000-000000000001}" }, { "label", id },
+                         { "info", "" }, { "actions", list } };
+    if (!sequential)
+        object.insert("sequenceType", "non-sequential");
+    return object;
+}
+
+QByteArray sequenceJson(const QList<QJsonObject> &steps)
+{
+    QJsonArray array;
+    for (const QJsonObject &object : steps)
+        array.append(object);
+    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+}
+
+// A real SQLite file, large enough for the open checks.
+void makeValidDatabase(const QString &path)
+{
+    QVERIFY(execSql(path, QStringLiteral("CREATE TABLE t (x INTEGER)")));
+    QVERIFY(QFileInfo(path).size() >= 512);
+}
+
+void writeJunk(const QString &path)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(512, 'x'));
+}
+
+/*!
+ * The results manager as the sequencer runs it: on a thread of its own,
+ * reached through queued calls and over the real bus, with an endpoint on
+ * the sequencer's UUID that receives "databaseError" and the answers.
+ */
+class Station
+{
+public:
+    Station()
+    {
+        QVERIFY(m_dir.isValid());
+        QDir(m_dir.path()).mkpath(QStringLiteral("save"));
+        QDir(m_dir.path()).mkpath(QStringLiteral("load"));
+        m_thread.setObjectName(QStringLiteral("ThreadForSequencer"));
+        manager = new DResultsManager;
+        manager->moveToThreadWithChildren(&m_thread);
+        m_thread.start();
+        log.watch(manager, &DResultsManager::sigDatabaseAvailableChanged, QStringLiteral("available"));
+        log.watch(manager, &DResultsManager::sigDatabaseRenamed, QStringLiteral("renamed"));
+    }
+
+    ~Station()
+    {
+        QMetaObject::invokeMethod(manager, [this] { delete manager; }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+    QString savePath() const { return m_dir.filePath(QStringLiteral("save")); }
+    QString loadPath() const { return m_dir.filePath(QStringLiteral("load")); }
+    QString databasePath() const { return m_dir.filePath(QStringLiteral("save/") + c_databaseName); }
+    QString distantPath() const { return m_dir.filePath(QStringLiteral("load/") + c_databaseName); }
+
+    pDResultsFileInfo info(bool withDistant = true) const
+    {
+        QVariantMap data { { "serialNumber", "A1234" }, { "sequenceId", "SEQ7" }, { "sequenceVersion", 3 },
+                           { "sequenceName", "frontdoor" }, { "databasesDirectorySavePath", savePath() } };
+        if (withDistant)
+            data.insert(QStringLiteral("databasesDirectoryLoadPath"), loadPath());
+        return DResultsFileInfo::create(data);
+    }
+
+    void load(const pDResultsFileInfo &fileInfo, bool isContinue, const QVariantMap &extra = {})
+    {
+        QMetaObject::invokeMethod(
+            manager, [=] { manager->sltLoadDataBase(fileInfo, extra, isContinue); }, Qt::BlockingQueuedConnection);
+    }
+
+    void setUser(const QString &name)
+    {
+        QMetaObject::invokeMethod(manager, [=] { manager->sltSetCurrentUserName(name); },
+                                  Qt::BlockingQueuedConnection);
+    }
+
+    bool available() const { return manager->isDatabaseAvailable(); }
+
+    //! A new run, recorded by "Initialize" with \a steps.
+    void startRun(const QList<QJsonObject> &steps, const QVariantMap &annexData = {})
+    {
+        setUser(QStringLiteral("alice"));
+        load(info(), false);
+        sequencer.send(QStringLiteral("Initialize"),
+                       { { "kestrinName", "ST1" }, { "sequenceJson", sequenceJson(steps) }, { "annexData", annexData } });
+    }
+
+    //! Sends \a code and waits until the manager has handled everything sent before.
+    void command(const QString &code, const QVariantMap &data)
+    {
+        sequencer.send(code, data);
+        sync();
+    }
+
+    // Commands are handled in arrival order, so once the answer to a later
+    // query is back, every earlier command has run.
+    void sync()
+    {
+        const int before = sequencer.count();
+        sequencer.send(QStringLiteral("GetSequenceName"), { { "returnCommand", "sync" } });
+        QTRY_COMPARE(sequencer.count(), before + 1);
+        QCOMPARE(sequencer.last().code, QStringLiteral("sync"));
+    }
+
+    //! Sends \a code as a query from the client and waits for its one answer.
+    Reply ask(const QString &code, const QVariantMap &data)
+    {
+        const int before = client.count();
+        client.send(code, data);
+        [&] { QTRY_COMPARE(client.count(), before + 1); }();
+        return client.last();
+    }
+
+    ScopedBusRelay relay;
+    Peer sequencer { QStringLiteral("Sequencer"), DResultsManager::sequencerUuid(),
+                     { "databaseError", "sync", "sequenceInfo" } };
+    Peer client { QStringLiteral("Client"), QUuid::createUuid(),
+                  { "ReturnValue", "myAnswer", "sequenceInfo", "other" } };
+    DResultsManager *manager = nullptr;
+    SignalLog log;
+
+private:
+    QTemporaryDir m_dir;
+    QThread m_thread;
+};
+
+} // namespace
+
+class TestDResultsManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void newRunCreatesTheFileAtInitialize();
+    void beginStepPlansTheActions();
+    void endActionStoresTheMappedStatuses_data();
+    void endActionStoresTheMappedStatuses();
+    void nonSequentialRanksAndSkips();
+    void endStepFollowsTheCounters();
+    void continueFallsBackToTheDistantCopy();
+    void continueWithoutValidSourceReportsToTheSequencer();
+    void secondLoadIsRefused();
+    void renameDatabase();
+    void renameWithoutDatabaseReportsALostDatabase();
+
+    void queryAnswers();
+    void queriesWithoutTheirParametersAreNotAnswered_data();
+    void queriesWithoutTheirParametersAreNotAnswered();
+    void sequenceInfoOfAContinuedRun();
+    void sequenceInfoWithoutStepInProgress();
+};
+
+void TestDResultsManager::newRunCreatesTheFileAtInitialize()
+{
+    Station station;
+    station.load(station.info(), false);
+    QVERIFY(station.available());
+    QTRY_COMPARE(station.log.count("available"), 1);
+    QVERIFY(!QFile::exists(station.databasePath()));
+
+    const QList<QJsonObject> steps { step("S1", { "P" }), step("S2", { "Q" }) };
+    station.sequencer.send(QStringLiteral("Initialize"),
+                           { { "kestrinName", "ST1" },
+                             { "sequenceJson", sequenceJson(steps) },
+                             { "annexData", QVariantMap { { "COMMENT", QVariant() }, { "JOB_ID", "42" } } } });
+    station.sync();
+
+    const QString path = station.databasePath();
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(scalar(path, "PRAGMA quick_check;").toString(), QStringLiteral("ok"));
+    QCOMPARE(scalar(path, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")
+                 .toInt(),
+             10);
+    QCOMPARE(queryRows(path, "SELECT id, status FROM sequence"), (QList<QVariantList> { { 1, "TODO" } }));
+    const QList<QVariantList> data = queryRows(path, "SELECT name, value, visible FROM sequence_data ORDER BY name");
+    QCOMPARE(data.size(), 3);
+    QCOMPARE(data.at(0).at(0).toString(), QStringLiteral("COMMENT"));
+    QVERIFY(data.at(0).at(1).isNull());
+    QCOMPARE(data.at(0).at(2).toInt(), 1);
+    QCOMPARE(data.at(1), (QVariantList { "JOB_ID", "42", 1 }));
+    QCOMPARE(data.at(2).at(0).toString(), QStringLiteral("sequence_json"));
+    QCOMPARE(data.at(2).at(1).toByteArray(), sequenceJson(steps));
+    QCOMPARE(data.at(2).at(2).toInt(), 0);
+}
+
+void TestDResultsManager::beginStepPlansTheActions()
+{
+    Station station;
+    station.startRun({ step("S1", { "P", "Q", "R" }, true, { { "P", 2 } }), step("S2", { "X" }) });
+    station.command(QStringLiteral("BeginStep"), { { "stepId", "S1" } });
+
+    const QString path = station.databasePath();
+    QCOMPARE(queryRows(path, "SELECT action_id, exec_order, status, retriesLeft FROM steps_actions "
+                             "WHERE step_exec_order = 1 ORDER BY exec_order"),
+             (QList<QVariantList> { { "P", 1, "PENDING", 2 }, { "Q", 2, "PENDING", 0 }, { "R", 3, "PENDING", 0 } }));
+    QCOMPARE(queryRows(path, "SELECT step_id, status FROM step_exec"),
+             (QList<QVariantList> { { "S1", "IN_PROGRESS" } }));
+
+    station.command(QStringLiteral("BeginStep"), { { "stepId", "S2" } });
+    QCOMPARE(scalar(path, "SELECT next_step_exec_order FROM step_exec WHERE step_id = 'S1'").toInt(),
+             scalar(path, "SELECT step_exec_order FROM step_exec WHERE step_id = 'S2'").toInt());
+}
+
+void TestDResultsManager::endActionStoresTheMappedStatuses_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("retriesLeft");
+    QTest::addColumn<QString>("actionStatus");
+    QTest::addColumn<int>("storedRetries");
+    QTest::addColumn<QString>("eventStatus");
+    QTest::newRow("-1 done") << -1 << 0 << "DONE" << 0 << "OK";
+    QTest::newRow("0 not started") << 0 << 0 << "FAILED" << 0 << "NOK";
+    QTest::newRow("1 running") << 1 << 0 << "FAILED" << 0 << "NOK";
+    QTest::newRow("2 success") << 2 << 0 << "DONE" << 0 << "OK";
+    QTest::newRow("3 failure") << 3 << 0 << "FAILED" << 0 << "NOK";
+    QTest::newRow("4 skipped") << 4 << 0 << "SKIP" << 0 << "SKIP";
+    QTest::newRow("7 unknown") << 7 << 0 << "FAILED" << 0 << "NOK";
+    QTest::newRow("3 with retries left") << 3 << 2 << "TODO" << 2 << "NOK";
+}
+
+void TestDResultsManager::endActionStoresTheMappedStatuses()
+{
+    QFETCH(int, status);
+    QFETCH(int, retriesLeft);
+    QFETCH(QString, actionStatus);
+    QFETCH(int, storedRetries);
+    QFETCH(QString, eventStatus);
+
+    Station station;
+    station.startRun({ step("S1", { "A" }) });
+    station.sequencer.send(QStringLiteral("BeginStep"), { { "stepId", "S1" } });
+    station.command(QStringLiteral("EndAction"),
+                    { { "actionId", "A" }, { "doneOk", true }, { "status", status }, { "retriesLeft", retriesLeft },
+                      { "results", QVariantMap { { "torque", 12.5 } } } });
+
+    const QString path = station.databasePath();
+    QCOMPARE(queryRows(path, "SELECT status, retriesLeft FROM steps_actions WHERE action_id = 'A'"),
+             (QList<QVariantList> { { actionStatus, storedRetries } }));
+    QCOMPARE(queryRows(path, "SELECT status, kestrin_name, user_id, json_data FROM events"),
+             (QList<QVariantList> { { eventStatus, "ST1", "alice", "[{\"torque\":12.5}]" } }));
+}
+
+void TestDResultsManager::nonSequentialRanksAndSkips()
+{
+    QStringList many;
+    for (int i = 1; i <= 250; ++i)
+        many.append(QStringLiteral("M%1").arg(i));
+    Station station;
+    station.startRun({ step("S1", { "P", "Q", "R", "S", "T" }, false), step("S2", many, false) });
+    station.sequencer.send(QStringLiteral("BeginStep"), { { "stepId", "S1" } });
+    station.sequencer.send(QStringLiteral("EndAction"), { { "actionId", "R" }, { "doneOk", true }, { "status", 2 } });
+    station.sequencer.send(QStringLiteral("EndAction"), { { "actionId", "P" }, { "doneOk", true }, { "status", 2 } });
+    station.command(QStringLiteral("SkipAllActions"),
+                    { { "stepId", "S1" }, { "actions", QVariantList { "T", "S", "Q" } } });
+
+    const QString path = station.databasePath();
+    QCOMPARE(queryRows(path, "SELECT action_id, exec_order, status FROM steps_actions WHERE step_exec_order = 1 "
+                             "ORDER BY exec_order"),
+             (QList<QVariantList> { { "R", 1, "DONE" }, { "P", 2, "DONE" }, { "Q", 3, "SKIP" }, { "S", 4, "SKIP" },
+                                    { "T", 5, "SKIP" } }));
+
+    LogCapture logs;
+    station.command(QStringLiteral("SkipAllActions"),
+                    { { "stepId", "S1" }, { "actions", QVariantList { "P" } }, { "stepExecOrder", 0 } });
+    QVERIFY(logs.contains(QStringLiteral("ERROR: skipAllActions : invalid step exec order")));
+    QCOMPARE(scalar(path, "SELECT count(*) FROM events").toInt(), 5);
+
+    station.sequencer.send(QStringLiteral("BeginStep"), { { "stepId", "S2" } });
+    QVariantList ids;
+    for (const QString &id : many)
+        ids.append(id);
+    station.command(QStringLiteral("SkipAllActions"), { { "stepId", "S2" }, { "actions", ids } });
+    QCOMPARE(scalar(path, "SELECT count(*) FROM events WHERE step_exec_order = 2 AND status = 'SKIP'").toInt(), 250);
+}
+
+void TestDResultsManager::endStepFollowsTheCounters()
+{
+    Station station;
+    station.startRun({ step("S1", { "A", "B" }), step("S2", { "C", "D" }) });
+    station.sequencer.send(QStringLiteral("BeginStep"), { { "stepId", "S1" } });
+    station.sequencer.send(QStringLiteral("EndAction"), { { "actionId", "A" }, { "doneOk", true }, { "status", 2 } });
+    station.sequencer.send(QStringLiteral("EndAction"), { { "actionId", "B" }, { "doneOk", true }, { "status", 2 } });
+    LogCapture logs;
+    station.command(QStringLiteral("EndStep"), { { "doneOk", false }, { "stepExecOrder", 1 } });
+
+    const QString path = station.databasePath();
+    QCOMPARE(scalar(path, "SELECT status FROM step_exec WHERE step_exec_order = 1").toString(), QStringLiteral("OK"));
+    QVERIFY(logs.contains(QStringLiteral("DResultsManager_step_result_corrected")));
+
+    station.sequencer.send(QStringLiteral("BeginStep"), { { "stepId", "S2" } });
+    station.sequencer.send(QStringLiteral("EndAction"), { { "actionId", "C" }, { "doneOk", true }, { "status", 2 } });
+    station.command(QStringLiteral("EndStep"),
+                    { { "doneOk", true }, { "stepExecOrder", 2 }, { "updateCounterDetails", true } });
+    QCOMPARE(scalar(path, "SELECT status FROM step_exec WHERE step_exec_order = 2").toString(),
+             QStringLiteral("IN_PROGRESS"));
+}
+
+void TestDResultsManager::continueFallsBackToTheDistantCopy()
+{
+    Station station;
+    writeJunk(station.databasePath());
+    makeValidDatabase(station.distantPath());
+    QFile distant(station.distantPath());
+    QVERIFY(distant.open(QIODevice::ReadOnly));
+    const QByteArray distantBytes = distant.readAll();
+
+    LogCapture logs;
+    station.load(station.info(), true);
+    QVERIFY(station.available());
+    QVERIFY(logs.contains(QStringLiteral("[DResultsManager] Fallback START: primary path failed validation.")));
+    QVERIFY(logs.contains(QStringLiteral("[DResultsManager] Fallback step 2: distant copy is valid,")));
+    QFile local(station.databasePath());
+    QVERIFY(local.open(QIODevice::ReadOnly));
+    QCOMPARE(local.readAll(), distantBytes);
+    QTRY_COMPARE(station.log.count("available"), 1);
+}
+
+void TestDResultsManager::continueWithoutValidSourceReportsToTheSequencer()
+{
+    Station station;
+    writeJunk(station.databasePath());
+    LogCapture logs;
+    station.load(station.info(false), true);
+
+    QTRY_COMPARE(station.sequencer.count(), 1);
+    QCOMPARE(station.sequencer.last().code, QStringLiteral("databaseError"));
+    QCOMPARE(station.sequencer.last().data,
+             (QVariantMap { { "message", qtTrId("DResultsManager_init_error_msg") } }));
+    QVERIFY(!station.available());
+    QVERIFY(logs.contains(QStringLiteral("[DResultsManager] Fallback END: all sources failed for")));
+    QVERIFY(!logs.contains(QStringLiteral("Fallback step 2")));
+    QCOMPARE(station.log.count("available"), 0);
+}
+
+void TestDResultsManager::secondLoadIsRefused()
+{
+    Station station;
+    station.startRun({ step("S1", { "A" }) });
+    station.sync();
+
+    LogCapture logs;
+    QVariantMap other { { "serialNumber", "B999" }, { "sequenceId", "SEQ7" }, { "sequenceVersion", 3 },
+                        { "databasesDirectorySavePath", station.savePath() } };
+    station.load(DResultsFileInfo::create(other), false);
+    QVERIFY(logs.contains(QStringLiteral("ERROR: base de données toujours en utilisation")));
+    QVERIFY(station.available());
+    // The open run still records into its own file.
+    station.command(QStringLiteral("BeginStep"), { { "stepId", "S1" } });
+    QCOMPARE(scalar(station.databasePath(), "SELECT count(*) FROM step_exec").toInt(), 1);
+}
+
+void TestDResultsManager::renameDatabase()
+{
+    Station station;
+    station.startRun({ step("S1", { "A" }) });
+    station.sync();
+    const QString newPath = station.savePath() + QStringLiteral("/A1234_SEQ7_3_frontdoor_O.sqlite");
+    station.command(QStringLiteral("RenameDatabase"), { { "name", newPath } });
+
+    QTRY_COMPARE(station.log.count("renamed"), 1);
+    QCOMPARE(station.log.last("renamed"), (QVariantList { true, station.databasePath(), newPath }));
+    QVERIFY(QFile::exists(newPath));
+    QVERIFY(!QFile::exists(station.databasePath()));
+}
+
+void TestDResultsManager::renameWithoutDatabaseReportsALostDatabase()
+{
+    Station station;
+    LogCapture logs;
+    station.sequencer.send(QStringLiteral("RenameDatabase"), { { "name", station.databasePath() } });
+
+    QTRY_COMPARE(station.sequencer.count(), 1);
+    QCOMPARE(station.sequencer.last().code, QStringLiteral("databaseError"));
+    QCOMPARE(station.sequencer.last().data,
+             (QVariantMap { { "message", qtTrId("DResultsManager_access_to_database_lost_err_msg") } }));
+    QVERIFY(logs.contains(QStringLiteral("ERROR: command RenameDatabase failed")));
+}
+
+void TestDResultsManager::queryAnswers()
+{
+    Station station;
+    station.startRun({ step("S1", { "A" }) });
+    station.sync();
+
+    Reply reply = station.ask(QStringLiteral("GetStepStatus"), {});
+    QCOMPARE(reply.code, QStringLiteral("ReturnValue"));
+    QCOMPARE(reply.data, (QVariantMap { { "srcCommand", "GetStepStatus" },
+                                        { "returnValues", QVariantMap { { "currentStepExecOrder", -1 },
+                                                                        { "stepStatus", "UNDEFINED" },
+                                                                        { "success", true },
+                                                                        { "lastError", "" } } } }));
+
+    reply = station.ask(QStringLiteral("GetStepStatus"), { { "returnCommand", "myAnswer" } });
+    QCOMPARE(reply.code, QStringLiteral("myAnswer"));
+
+    reply = station.ask(QStringLiteral("GetPlugin"), { { "pluginId", "{00000000-0000-0000-0000-0000000000ff}" } });
+    QVariantMap values = reply.data.value("returnValues").toMap();
+    QCOMPARE(values.value("success").toBool(), true);
+    const Def::Plugin::Rows plugins = values.value("plugins").value<Def::Plugin::Rows>();
+    QCOMPARE(plugins.size(), 1);
+    QVERIFY(plugins.first().isEmpty());
+
+    reply = station.ask(QStringLiteral("GetSequenceData"), { { "nameFilter", "sequence_json" } });
+    const Def::SequenceData::Rows entry =
+        reply.data.value("returnValues").toMap().value("sequenceData").value<Def::SequenceData::Rows>();
+    QCOMPARE(entry.size(), 1);
+    QCOMPARE(entry.first().value(Def::SequenceData::Column::Name).toString(), QStringLiteral("sequence_json"));
+
+    reply = station.ask(QStringLiteral("GetSequenceData"),
+                        { { "nameFilter", "sequence_json" }, { "columns", QVariantList { 0 } } });
+    const Def::SequenceData::Row row =
+        reply.data.value("returnValues").toMap().value("sequenceData").value<Def::SequenceData::Rows>().value(0);
+    QCOMPARE(row.keys(), (QList<Def::SequenceData::Column> { Def::SequenceData::Column::Name,
+                                                              Def::SequenceData::Column::Value,
+                                                              Def::SequenceData::Column::Visible }));
+}
+
+void TestDResultsManager::queriesWithoutTheirParametersAreNotAnswered_data()
+{
+    QTest::addColumn<bool>("loaded");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QVariantMap>("data");
+    QTest::newRow("GetActionStatus") << true << "GetActionStatus" << QVariantMap { { "stepExecOrder", 1 } };
+    QTest::newRow("GetStep") << true << "GetStep" << QVariantMap();
+    QTest::newRow("GetExecutedStepAction without order")
+        << true << "GetExecutedStepAction" << QVariantMap { { "actionId", "A" } };
+    QTest::newRow("GetExecutedStepAction without action")
+        << true << "GetExecutedStepAction" << QVariantMap { { "stepExecOrder", 1 } };
+    QTest::newRow("GetSequenceInfo") << true << "GetSequenceInfo" << QVariantMap();
+    QTest::newRow("no database") << false << "GetStepStatus" << QVariantMap();
+}
+
+void TestDResultsManager::queriesWithoutTheirParametersAreNotAnswered()
+{
+    QFETCH(bool, loaded);
+    QFETCH(QString, code);
+    QFETCH(QVariantMap, data);
+
+    Station station;
+    if (loaded) {
+        station.startRun({ step("S1", { "A" }) });
+        station.sync();
+    }
+    station.client.send(code, data);
+    if (!loaded) {
+        // Without a database nothing answers, not even the probe: load one for it.
+        station.load(station.info(), false);
+    }
+    const Reply reply = station.ask(QStringLiteral("GetSequenceName"), {});
+    QCOMPARE(station.client.count(), 1);
+    QCOMPARE(reply.data.value("srcCommand").toString(), QStringLiteral("GetSequenceName"));
+}
+
+void TestDResultsManager::sequenceInfoOfAContinuedRun()
+{
+    Station station;
+    station.startRun({ step("S1", { "X1" }), step("S2", { "X2" }), step("S3", { "X3" }), step("S4", { "A1", "A2" }) });
+    for (const QString id : { "S1", "S2", "S3" }) {
+        station.sequencer.send(QStringLiteral("BeginStep"), { { "stepId", id } });
+        station.sequencer.send(QStringLiteral("EndStep"), { { "doneOk", true } });
+    }
+    station.sequencer.send(QStringLiteral("BeginStep"), { { "stepId", "S4" } });
+    station.sequencer.send(QStringLiteral("EndAction"),
+                           { { "actionId", "A1" }, { "doneOk", true }, { "status", 2 },
+                             { "results", QVariantMap { { "n", 1 } } } });
+    station.sequencer.send(QStringLiteral("EndAction"),
+                           { { "actionId", "A1" }, { "doneOk", true }, { "status", 2 },
+                             { "results", QVariantMap { { "n", 2 } } } });
+    station.command(QStringLiteral("SetActionAsToDo"), { { "actionId", "A2" } });
+    // Both results of A1 within one second, as a fast tool gives them.
+    QVERIFY(execSql(station.databasePath(), "UPDATE events SET datetime = '2026-01-05 10:00:00'"));
+
+    const Reply reply = station.ask(QStringLiteral("GetSequenceInfo"),
+                                    { { "kestrinName", "ST9" }, { "returnCommand", "other" } });
+    QCOMPARE(reply.code, QStringLiteral("sequenceInfo"));
+    const QVariantMap values = reply.data.value("returnValues").toMap();
+    QCOMPARE(values.value("success").toBool(), true);
+    QCOMPARE(values.value("currentStepExec").toInt(), 4);
+    QCOMPARE(values.value("currentStepId").toString(), QStringLiteral("S4"));
+    QCOMPARE(values.value("currentActionId").toString(), QStringLiteral("A2"));
+    QCOMPARE(values.value("sequenceStatus").toString(), QStringLiteral("TODO"));
+    const QVariantMap steps = values.value("steps").toMap();
+    QCOMPARE(steps.value("S1").toMap().value("status").toString(), QStringLiteral("OK"));
+    QCOMPARE(steps.value("S1").toMap().value("stepExecOrder").toInt(), 1);
+    const QVariantMap a1 = steps.value("S4").toMap().value("actions").toMap().value("A1").toMap();
+    QCOMPARE(a1.value("status").toString(), QStringLiteral("DONE"));
+    QCOMPARE(a1.value("lastResults").toString(), QStringLiteral("[{\"n\":1}]"));
+    QVERIFY(values.value("sequenceData").toMap().contains("sequence_json"));
+
+    QCOMPARE(station.ask(QStringLiteral("GetCurrentStepExecOrder"), {})
+                 .data.value("returnValues").toMap().value("currentStepExecOrder").toInt(),
+             4);
+    QCOMPARE(station.ask(QStringLiteral("GetSequenceName"), {})
+                 .data.value("returnValues").toMap().value("sequenceName").toString(),
+             QStringLiteral("ST9"));
+}
+
+void TestDResultsManager::sequenceInfoWithoutStepInProgress()
+{
+    Station station;
+    station.startRun({ step("S1", { "A" }) });
+    station.sync();
+    QVERIFY(execSql(station.databasePath(), "DELETE FROM sequence"));
+
+    const QVariantMap values =
+        station.ask(QStringLiteral("GetSequenceInfo"), { { "kestrinName", "ST1" } }).data.value("returnValues").toMap();
+    QCOMPARE(values.value("currentStepExec").toInt(), -1);
+    QCOMPARE(values.value("currentStepId").toString(), QString());
+    QVERIFY(!values.contains("currentActionId"));
+    QVERIFY(!values.contains("lastStepState"));
+    QCOMPARE(values.value("sequenceStatus").toString(), QStringLiteral("Undefined"));
+    QCOMPARE(values.value("steps").toMap().value("S1").toMap(), QVariantMap());
+}
+
+QTEST_GUILESS_MAIN(TestDResultsManager)
+#include "tst_d_results_manager.moc"
