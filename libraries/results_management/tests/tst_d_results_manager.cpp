@@ -594,7 +594,11 @@ void TestDResultsManager::queriesWithoutTheirParametersAreNotAnswered()
     }
     station.client.send(code, data);
     if (!loaded) {
-        // Without a database nothing answers, not even the probe: load one for it.
+        // Without a database the probe would not be answered either. The
+        // lost-database report to a rename proves the query was handled
+        // first; then a database is loaded for the probe.
+        station.sequencer.send(QStringLiteral("RenameDatabase"), { { "name", station.databasePath() } });
+        QTRY_COMPARE(station.sequencer.count(), 1);
         station.load(station.info(), false);
     }
     const Reply reply = station.ask(QStringLiteral("GetSequenceName"), {});
