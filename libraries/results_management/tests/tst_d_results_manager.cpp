@@ -291,6 +291,8 @@ private slots:
     void continueFallsBackToTheDistantCopy();
     void continueWithoutValidSourceReportsToTheSequencer();
     void secondLoadIsRefused();
+    void closeTurnsUnavailableAtOnce();
+    void continueReopensAValidRunAndWritesTheExtraValues();
     void renameDatabase();
     void renameWithoutDatabaseReportsALostDatabase();
 
@@ -498,6 +500,64 @@ void TestDResultsManager::secondLoadIsRefused()
     // The open run still records into its own file.
     station.command(QStringLiteral("BeginStep"), { { "stepId", "S1" } });
     QCOMPARE(scalar(station.databasePath(), "SELECT count(*) FROM step_exec").toInt(), 1);
+}
+
+void TestDResultsManager::closeTurnsUnavailableAtOnce()
+{
+    Station station;
+    station.startRun({ step("S1", { "A" }) });
+    station.sync();
+    QTRY_COMPARE(station.log.count("available"), 1);
+
+    LogCapture logs;
+    bool availableWhileClosing = true;
+    QMetaObject::invokeMethod(
+        station.manager,
+        [&] {
+            station.manager->sltCloseDataBase();
+            availableWhileClosing = station.manager->isDatabaseAvailable();
+            // The handler is still going: a load now is refused.
+            station.manager->sltLoadDataBase(station.info(), {}, true);
+        },
+        Qt::BlockingQueuedConnection);
+    QVERIFY(!availableWhileClosing);
+    QVERIFY(logs.contains(QStringLiteral("ERROR: base de données toujours en utilisation")));
+    QTRY_COMPARE(station.log.count("available"), 2);
+
+    // Once the deferred deletion has run, the run can be loaded again.
+    QTRY_VERIFY([&] {
+        station.load(station.info(), true);
+        return station.available();
+    }());
+    QMetaObject::invokeMethod(station.manager, [&] { station.manager->sltCloseDataBaseSync(); },
+                              Qt::BlockingQueuedConnection);
+    QVERIFY(!station.available());
+    QMetaObject::invokeMethod(
+        station.manager,
+        [&] {
+            station.manager->sltCloseDataBaseSync();
+            station.manager->sltCloseDataBase();
+        },
+        Qt::BlockingQueuedConnection);
+    // Whatever those two closes emitted was posted before the call returned.
+    QCoreApplication::processEvents();
+    QCOMPARE(station.log.count("available"), 4);
+}
+
+void TestDResultsManager::continueReopensAValidRunAndWritesTheExtraValues()
+{
+    Station station;
+    station.startRun({ step("S1", { "A" }) }, { { "JOB_ID", "1" } });
+    station.sync();
+    QMetaObject::invokeMethod(station.manager, [&] { station.manager->sltCloseDataBaseSync(); },
+                              Qt::BlockingQueuedConnection);
+
+    LogCapture logs;
+    station.load(station.info(), true, { { "JOB_ID", "77" } });
+    QVERIFY(station.available());
+    QVERIFY(!logs.contains(QStringLiteral("Fallback")));
+    QCOMPARE(scalar(station.databasePath(), "SELECT value FROM sequence_data WHERE name = 'JOB_ID'").toString(),
+             QStringLiteral("77"));
 }
 
 void TestDResultsManager::renameDatabase()
