@@ -129,6 +129,11 @@ private:
     bool retryLocal(const QString &savePath);
     void sendDatabaseError(const char *messageId);
     QString currentLastError() const;
+    using ActionUpdateInExecution = bool (ResultDatabaseHandler::*)(const QString &, int);
+    using ActionUpdate = bool (ResultDatabaseHandler::*)(const QString &);
+    //! Sets an action's status in the step execution the request names, or in the current one.
+    bool setActionStatus(const QVariantMap &data, ActionUpdateInExecution inExecution,
+                         ActionUpdate inCurrentExecution);
 
     //! \name Recording commands
     //! @{

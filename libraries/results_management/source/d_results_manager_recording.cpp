@@ -242,26 +242,27 @@ void DResultsManager::cmdAddStepComment(const QUuid &, const QString &, const QV
 
 void DResultsManager::cmdSetActionAsToDo(const QUuid &, const QString &, const QVariantMap &data)
 {
-    if (!m_databaseHandler || !data.contains(c_actionId))
-        return;
-    const QString actionId = data.value(c_actionId).toString();
-    const bool done = data.contains(c_stepExecOrder)
-        ? m_databaseHandler->setActionAsToDo(actionId, data.value(c_stepExecOrder).toInt())
-        : m_databaseHandler->setActionAsToDo(actionId);
-    if (!done)
+    if (!setActionStatus(data, &ResultDatabaseHandler::setActionAsToDo, &ResultDatabaseHandler::setActionAsToDo))
         D_LOG(critical) << "ERROR: command begin action failed";
 }
 
 void DResultsManager::cmdSetActionAsDisabled(const QUuid &, const QString &, const QVariantMap &data)
 {
-    if (!m_databaseHandler || !data.contains(c_actionId))
-        return;
-    const QString actionId = data.value(c_actionId).toString();
-    const bool done = data.contains(c_stepExecOrder)
-        ? m_databaseHandler->setActionAsDisabled(actionId, data.value(c_stepExecOrder).toInt())
-        : m_databaseHandler->setActionAsDisabled(actionId);
-    if (!done)
+    if (!setActionStatus(data, &ResultDatabaseHandler::setActionAsDisabled,
+                         &ResultDatabaseHandler::setActionAsDisabled))
         D_LOG(critical) << "ERROR: command disable action failed";
+}
+
+bool DResultsManager::setActionStatus(const QVariantMap &data, ActionUpdateInExecution inExecution,
+                                      ActionUpdate inCurrentExecution)
+{
+    // Nothing to do is no failure: the command stays silent.
+    if (!m_databaseHandler || !data.contains(c_actionId))
+        return true;
+    const QString actionId = data.value(c_actionId).toString();
+    ResultDatabaseHandler *handler = m_databaseHandler.data();
+    return data.contains(c_stepExecOrder) ? (handler->*inExecution)(actionId, data.value(c_stepExecOrder).toInt())
+                                          : (handler->*inCurrentExecution)(actionId);
 }
 
 void DResultsManager::cmdEndAction(const QUuid &, const QString &, const QVariantMap &data)

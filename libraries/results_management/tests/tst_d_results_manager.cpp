@@ -288,6 +288,7 @@ private slots:
     void endActionStoresTheMappedStatuses();
     void nonSequentialRanksAndSkips();
     void endStepFollowsTheCounters();
+    void runValuesAndStatus();
     void continueFallsBackToTheDistantCopy();
     void continueWithoutValidSourceReportsToTheSequencer();
     void secondLoadIsRefused();
@@ -446,6 +447,49 @@ void TestDResultsManager::endStepFollowsTheCounters()
                     { { "doneOk", true }, { "stepExecOrder", 2 }, { "updateCounterDetails", true } });
     QCOMPARE(scalar(path, "SELECT status FROM step_exec WHERE step_exec_order = 2").toString(),
              QStringLiteral("IN_PROGRESS"));
+}
+
+void TestDResultsManager::runValuesAndStatus()
+{
+    Station station;
+    station.startRun({ step("S1", { "A" }), step("S2", { "B" }) },
+                     { { "POLLING_STATE", QVariant() }, { "OUTPUT_STATE", QVariant() } });
+    const QString path = station.databasePath();
+    const auto polling = [&] {
+        return scalar(path, "SELECT value FROM sequence_data WHERE name = 'POLLING_STATE'").toString();
+    };
+    const QList<QPair<QString, QString>> moves { { "startPolling", "A" }, { "startPolling", "B" },
+                                                 { "startPolling", "A" }, { "stopPolling", "A" },
+                                                 { "stopPolling", "B" } };
+    const QStringList states { "A", "A;B", "A;B", "B", "" };
+    for (int i = 0; i < moves.size(); ++i) {
+        station.command(QStringLiteral("UpdatePollingStatus"),
+                        { { "name", moves.at(i).first }, { "value", moves.at(i).second } });
+        QCOMPARE(polling(), states.at(i));
+    }
+
+    station.command(QStringLiteral("UpdateSequenceData"),
+                    { { "name", "OUTPUT_STATE" }, { "value", QVariantMap { { "b", 2 }, { "a", 1 } } } });
+    QCOMPARE(scalar(path, "SELECT value FROM sequence_data WHERE name = 'OUTPUT_STATE'").toString(),
+             QStringLiteral("{\"a\":1,\"b\":2}"));
+
+    LogCapture logs;
+    station.command(QStringLiteral("UpdateSequenceData"), { { "name", "OUTPUT_STATE" } });
+    QVERIFY(logs.contains(QStringLiteral("ERROR: command UpdateSequenceData failed")));
+
+    station.sequencer.send(QStringLiteral("BeginStep"), { { "stepId", "S1" } });
+    station.sequencer.send(QStringLiteral("BeginStep"), { { "stepId", "S2" } });
+    station.command(QStringLiteral("UpdateSequenceStatus"), { { "sequenceStatus", 4 } });
+    QVERIFY(logs.contains(QStringLiteral("while 2 step(s) in step_exec are NOT in OK status.")));
+    QCOMPARE(scalar(path, "SELECT status FROM sequence").toString(), QStringLiteral("DONE"));
+
+    station.command(QStringLiteral("UpdateSequenceStatus"), { { "sequenceStatus", "nonsense" } });
+    QVERIFY(logs.contains(QStringLiteral("ERROR: command UpdateSequenceStatus failed")));
+    QCOMPARE(scalar(path, "SELECT status FROM sequence").toString(), QStringLiteral("DONE"));
+
+    station.command(QStringLiteral("SetActionAsDisabled"), { { "actionId", "B" } });
+    QCOMPARE(scalar(path, "SELECT status FROM steps_actions WHERE action_id = 'B'").toString(),
+             QStringLiteral("DISABLED"));
 }
 
 void TestDResultsManager::continueFallsBackToTheDistantCopy()
