@@ -3,6 +3,7 @@
 #include "d_results_manager_texts.h"
 #include "database.h"
 #include "result_database_handler.h"
+#include "results_database_definition.h"
 
 #include <d_messenger.h>
 #include <d_utilities_log.h>
@@ -82,6 +83,8 @@ DResultsManager::DResultsManager(QObject *parent)
     , m_uuid(resultsManagerUuid())
 {
     qRegisterMetaType<pDResultsFileInfo>("pDResultsFileInfo");
+    // Column lists in requests and typed rows in answers travel as these types.
+    ResultsDatabaseDefinition::registerMetaTypes();
     m_messenger = DMessenger::createAndInitMessenger(c_messengerName, m_uuid, this);
     if (!m_messenger || !m_messenger->connectToManager()) {
         D_LOG(critical) << "ERROR: DResultsManager could not connect to messenger";

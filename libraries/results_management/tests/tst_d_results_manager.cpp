@@ -668,6 +668,13 @@ void TestDResultsManager::queryAnswers()
     QCOMPARE(row.keys(), (QList<Def::SequenceData::Column> { Def::SequenceData::Column::Name,
                                                               Def::SequenceData::Column::Value,
                                                               Def::SequenceData::Column::Visible }));
+
+    const Def::SequenceData::Columns nameOnly { Def::SequenceData::Column::Name };
+    reply = station.ask(QStringLiteral("GetSequenceData"), { { "columns", QVariant::fromValue(nameOnly) } });
+    const Def::SequenceData::Rows names =
+        reply.data.value("returnValues").toMap().value("sequenceData").value<Def::SequenceData::Rows>();
+    QCOMPARE(names.size(), 1);
+    QCOMPARE(names.first().keys(), nameOnly);
 }
 
 void TestDResultsManager::queriesWithoutTheirParametersAreNotAnswered_data()
