@@ -61,7 +61,7 @@ bool Database::isOpen() const
 bool Database::fail(const QString &message)
 {
     m_lastError = message;
-    D_LOG(critical) << "[Database]" << message;
+    (D_LOG(critical)).noquote() << "[Database]" << message;
     return false;
 }
 
@@ -241,11 +241,14 @@ bool Database::execQuery(QSqlQuery &query, const QString &statement, const QVari
         return false;
 
     query = QSqlQuery(connection);
-    query.prepare(statement);
-    for (auto it = bindings.cbegin(); it != bindings.cend(); ++it)
-        query.bindValue(QLatin1Char(':') + it.key(), it.value());
-
-    const bool executed = query.exec();
+    // A statement that does not prepare keeps the driver's reason (a missing
+    // table, a syntax error) rather than the execution's "No query".
+    bool executed = query.prepare(statement);
+    if (executed) {
+        for (auto it = bindings.cbegin(); it != bindings.cend(); ++it)
+            query.bindValue(QLatin1Char(':') + it.key(), it.value());
+        executed = query.exec();
+    }
     m_lastError.clear();
     if (!executed)
         m_lastError = query.lastError().text();
