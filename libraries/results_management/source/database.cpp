@@ -193,39 +193,33 @@ bool Database::checkConnection()
     return valid;
 }
 
-bool Database::transaction()
+bool Database::runTransactionStep(bool (QSqlDatabase::*step)(), bool clearsError)
 {
     QSqlDatabase connection = sqlDatabase(false);
     if (!connection.driver() || !connection.driver()->hasFeature(QSqlDriver::Transactions))
         return true;
-    m_lastError.clear();
-    if (connection.transaction())
+    if (clearsError)
+        m_lastError.clear();
+    if ((connection.*step)())
         return true;
     m_lastError = connection.lastError().text();
     return false;
+}
+
+bool Database::transaction()
+{
+    return runTransactionStep(&QSqlDatabase::transaction, true);
 }
 
 bool Database::commit()
 {
-    QSqlDatabase connection = sqlDatabase(false);
-    if (!connection.driver() || !connection.driver()->hasFeature(QSqlDriver::Transactions))
-        return true;
-    m_lastError.clear();
-    if (connection.commit())
-        return true;
-    m_lastError = connection.lastError().text();
-    return false;
+    return runTransactionStep(&QSqlDatabase::commit, true);
 }
 
 bool Database::rollback()
 {
-    QSqlDatabase connection = sqlDatabase(false);
-    if (!connection.driver() || !connection.driver()->hasFeature(QSqlDriver::Transactions))
-        return true;
-    if (connection.rollback())
-        return true;
-    m_lastError = connection.lastError().text();
-    return false;
+    // A successful rollback keeps the error of the statement that caused it.
+    return runTransactionStep(&QSqlDatabase::rollback, false);
 }
 
 bool Database::execQuery(QSqlQuery &query, const QString &statement, const QVariantMap &bindings,
