@@ -134,7 +134,8 @@ void TestResultRecording::initializeRecordsTheRun()
     const QList<UnitRecord> units { { QStringLiteral("torque"), QStringLiteral("N.m") },
         { QStringLiteral("angle"), QStringLiteral("deg") } };
     const QByteArray sequenceJson = json({ step(QStringLiteral("S1"), actionsNamed({ QStringLiteral("A") })) });
-    const QVariantMap annex { { QStringLiteral("COMMENT"), QVariant() },
+    // Annex data that came through JSON carries its nulls as std::nullptr_t.
+    const QVariantMap annex { { QStringLiteral("COMMENT"), QJsonValue(QJsonValue::Null).toVariant() },
         { QStringLiteral("JOB_ID"), QStringLiteral("42") } };
 
     QVERIFY(!QFile::exists(m_path));
