@@ -69,6 +69,17 @@ QStringList keysOf(const QMap<Column, QVariant> &row)
     return keys;
 }
 
+// "table:column,column,…" with the catalogue's names, in the order of the scope's Column enum.
+template<typename Column>
+QString tableLine(const QString &table, QString (*columnName)(Column))
+{
+    const QMetaEnum columns = QMetaEnum::fromType<Column>();
+    QStringList names;
+    for (int i = 0; i < columns.keyCount(); ++i)
+        names << columnName(Column(columns.value(i)));
+    return table + QLatin1Char(':') + names.join(QLatin1Char(','));
+}
+
 } // namespace
 
 class TestResultDatabaseHandler : public QObject
@@ -197,31 +208,16 @@ void TestResultDatabaseHandler::catalogueNamesTheSchemaColumns()
         "for t in sys.argv[2:]:\n"
         "    print(t + ':' + ','.join(r[1] for r in c.execute('PRAGMA table_info(\"%s\")' % t)))\n");
 
-    const auto names = [](auto scopeColumnName, int count) {
-        QStringList columns;
-        for (int i = 0; i < count; ++i)
-            columns << scopeColumnName(i);
-        return columns.join(QLatin1Char(','));
-    };
-    QStringList expected;
-    expected << RDD::Comments::tableName + QLatin1Char(':')
-            + names([](int i) { return RDD::Comments::columnName(RDD::Comments::Column(i)); }, 5)
-             << RDD::Event::tableName + QLatin1Char(':')
-            + names([](int i) { return RDD::Event::columnName(RDD::Event::Column(i)); }, 11)
-             << RDD::StepActions::tableName + QLatin1Char(':')
-            + names([](int i) { return RDD::StepActions::columnName(RDD::StepActions::Column(i)); }, 6)
-             << RDD::SequenceData::tableName + QLatin1Char(':')
-            + names([](int i) { return RDD::SequenceData::columnName(RDD::SequenceData::Column(i)); }, 3)
-             << RDD::Unit::tableName + QLatin1Char(':')
-            + names([](int i) { return RDD::Unit::columnName(RDD::Unit::Column(i)); }, 2)
-             << RDD::StepExec::tableName + QLatin1Char(':')
-            + names([](int i) { return RDD::StepExec::columnName(RDD::StepExec::Column(i)); }, 5)
-             << RDD::Step::tableName + QLatin1Char(':')
-            + names([](int i) { return RDD::Step::columnName(RDD::Step::Column(i)); }, 7)
-             << RDD::Plugin::tableName + QLatin1Char(':')
-            + names([](int i) { return RDD::Plugin::columnName(RDD::Plugin::Column(i)); }, 3)
-             << RDD::Sequence::tableName + QLatin1Char(':')
-            + names([](int i) { return RDD::Sequence::columnName(RDD::Sequence::Column(i)); }, 2);
+    const QStringList expected{
+        tableLine(RDD::Comments::tableName, RDD::Comments::columnName),
+        tableLine(RDD::Event::tableName, RDD::Event::columnName),
+        tableLine(RDD::StepActions::tableName, RDD::StepActions::columnName),
+        tableLine(RDD::SequenceData::tableName, RDD::SequenceData::columnName),
+        tableLine(RDD::Unit::tableName, RDD::Unit::columnName),
+        tableLine(RDD::StepExec::tableName, RDD::StepExec::columnName),
+        tableLine(RDD::Step::tableName, RDD::Step::columnName),
+        tableLine(RDD::Plugin::tableName, RDD::Plugin::columnName),
+        tableLine(RDD::Sequence::tableName, RDD::Sequence::columnName)};
     QStringList tables;
     for (const QString &line : expected)
         tables << line.section(QLatin1Char(':'), 0, 0);
