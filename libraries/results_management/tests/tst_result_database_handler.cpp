@@ -3,6 +3,7 @@
 
 #include "log_capture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaEnum>
@@ -595,8 +596,19 @@ void TestResultDatabaseHandler::lastExecutedActions()
 void TestResultDatabaseHandler::readsReportAFileThatCannotOpen()
 {
     StationTest::LogCapture log;
-    ResultDatabaseHandler handler(path(QStringLiteral("missing/run.sqlite")), Database::OpenExisting);
+    // A read never creates the file it cannot find.
+    const QString missing = path(QStringLiteral("missing/run.sqlite"));
+    ResultDatabaseHandler absent(missing, Database::OpenExisting);
     bool error = false;
+    QVERIFY(absent.getStepExecs({}, &error).isEmpty());
+    QVERIFY(error);
+    QCOMPARE(absent.lastError().text(), QStringLiteral("Cannot open database: file does not exist: ") + missing);
+
+    // A directory in place of the file: SQLite itself refuses it.
+    const QString unreadable = path(QStringLiteral("run.sqlite"));
+    QVERIFY(QDir().mkpath(unreadable));
+    ResultDatabaseHandler handler(unreadable, Database::OpenExisting);
+    error = false;
     QVERIFY(handler.getStepExecs({}, &error).isEmpty());
     QVERIFY(error);
     QVERIFY(handler.lastError().text().startsWith(QStringLiteral("Cannot open or create database: SQLite error: ")));
