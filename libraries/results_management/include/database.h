@@ -162,6 +162,7 @@ private slots:
 
 private:
     bool fail(const QString &message);
+    bool runTransactionStep(bool (QSqlDatabase::*step)(), bool clearsError);
     bool openExisting(QSqlDatabase &connection);
     bool runIntegrityCheck(QSqlDatabase &connection);
 

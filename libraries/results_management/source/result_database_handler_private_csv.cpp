@@ -118,11 +118,13 @@ bool ResultDatabaseHandlerPrivate::exportCsv(const QString &path)
     // A half-written results file must never replace a complete one: the
     // text goes to a temporary file that only a complete write renames.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    const auto fail = [&file, &path] {
         D_PLAIN_LOG(warning) << "ERROR: Cannot save csv results file";
-        D_LOG(warning) << qUtf8Printable(path) << qUtf8Printable(file.errorString());
+        D_STATIC_LOG(warning) << qUtf8Printable(path) << qUtf8Printable(file.errorString());
         return false;
-    }
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return fail();
 
     // Only array-form results create columns; a single-object result fills
     // the columns the others created.
@@ -171,10 +173,7 @@ bool ResultDatabaseHandlerPrivate::exportCsv(const QString &path)
     }
 
     const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size() || !commitSaveFile(file)) {
-        D_PLAIN_LOG(warning) << "ERROR: Cannot save csv results file";
-        D_LOG(warning) << qUtf8Printable(path) << qUtf8Printable(file.errorString());
-        return false;
-    }
+    if (file.write(bytes) != bytes.size() || !commitSaveFile(file))
+        return fail();
     return true;
 }

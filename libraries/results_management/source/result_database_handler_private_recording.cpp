@@ -72,13 +72,6 @@ QString compactJson(const QJsonObject &object)
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
-// A JSON null read from the bus arrives as a variant of std::nullptr_t;
-// store it as SQL NULL like any other null value.
-QVariant storedValue(const QVariant &value)
-{
-    return value.isNull() || value.userType() == QMetaType::Nullptr ? QVariant() : value;
-}
-
 const QStringList &eventColumns()
 {
     static const QStringList columns { RDD::Event::stepExecOrder, RDD::Event::actionId, RDD::Event::status,
@@ -171,7 +164,7 @@ bool ResultDatabaseHandlerPrivate::insertSequenceData(const QVariantMap &values)
             continue;
         const bool hidden
             = it.key() == RDD::SequenceData::sequenceJsonEntry || it.key() == RDD::SequenceData::reworkJsonEntry;
-        rows.append({ it.key(), storedValue(it.value()), hidden ? 0 : 1 });
+        rows.append({ it.key(), it.value(), hidden ? 0 : 1 });
     }
     return insertRows(RDD::SequenceData::tableName, rows,
         { RDD::SequenceData::name, RDD::SequenceData::value, RDD::SequenceData::visible });
@@ -610,6 +603,6 @@ bool ResultDatabaseHandlerPrivate::updateSequence(const QVariantMap &values)
 
 bool ResultDatabaseHandlerPrivate::updateSequenceData(const QString &name, const QVariant &value)
 {
-    return updateRows(RDD::SequenceData::tableName, { { RDD::SequenceData::value, storedValue(value) } },
-        { { RDD::SequenceData::name, name } });
+    return updateRows(
+        RDD::SequenceData::tableName, { { RDD::SequenceData::value, value } }, { { RDD::SequenceData::name, name } });
 }

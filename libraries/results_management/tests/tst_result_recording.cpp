@@ -70,6 +70,7 @@ private slots:
     void initializeRecordsTheRun();
     void initializeRecordsStepsAndActionsAsTheJsonSays();
     void initializeRejectsMalformedJson();
+    void readsBeforeInitializeLeaveNoFile();
     void beginStepPlansSequentialActionsAndLinksExecutions();
     void beginStepOfNonSequentialStepPlansRankZero();
     void beginStepAgainReusesTheExecution();
@@ -134,7 +135,8 @@ void TestResultRecording::initializeRecordsTheRun()
     const QList<UnitRecord> units { { QStringLiteral("torque"), QStringLiteral("N.m") },
         { QStringLiteral("angle"), QStringLiteral("deg") } };
     const QByteArray sequenceJson = json({ step(QStringLiteral("S1"), actionsNamed({ QStringLiteral("A") })) });
-    const QVariantMap annex { { QStringLiteral("COMMENT"), QVariant() },
+    // Annex data that came through JSON carries its nulls as std::nullptr_t.
+    const QVariantMap annex { { QStringLiteral("COMMENT"), QJsonValue(QJsonValue::Null).toVariant() },
         { QStringLiteral("JOB_ID"), QStringLiteral("42") } };
 
     QVERIFY(!QFile::exists(m_path));
@@ -159,6 +161,25 @@ void TestResultRecording::initializeRecordsTheRun()
         QStringLiteral("42"));
     QCOMPARE(value(QStringLiteral("SELECT value FROM sequence_data WHERE name = 'sequence_json'")).toByteArray(),
         sequenceJson);
+}
+
+void TestResultRecording::readsBeforeInitializeLeaveNoFile()
+{
+    // A query that reaches a new run before its Initialize finds nothing to
+    // read; it must not leave an empty file behind for Initialize to refuse.
+    bool error = false;
+    QVERIFY(m_handler->getSequenceStatus(&error) == ResultsDatabaseStatus::SequenceStatus::Undefined);
+    QVERIFY(error);
+    QVERIFY(m_handler->getStepExecs({}, &error).isEmpty());
+    QVERIFY(error);
+    QVERIFY(!m_handler->beginStep(QStringLiteral("S1")));
+    QVERIFY(!m_handler->lastError().isEmpty());
+    QVERIFY(!QFile::exists(m_path));
+    QVERIFY(!m_handler->database()->isOpen());
+
+    startRun({ step(QStringLiteral("S1"), actionsNamed({ QStringLiteral("A") })) });
+    QVERIFY(m_handler->getSequenceStatus(&error) == ResultsDatabaseStatus::SequenceStatus::ToDo);
+    QVERIFY(!error);
 }
 
 void TestResultRecording::initializeRecordsStepsAndActionsAsTheJsonSays()
