@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+class QThread;
+
 /*!
  * The results databases found in a results folder, one row per file, newest
  * first.
@@ -114,7 +116,7 @@ private:
     struct ListingTarget;
 
     static QList<pDResultsFileInfo> readFolder(
-        const QVariantMap &parameters, const QStringList &nameFilters, bool *readable);
+        const QVariantMap &parameters, const QStringList &nameFilters, QThread *rowsThread, bool *readable);
     void replaceItemsInReset(const QList<pDResultsFileInfo> &items);
     void finishListing(const QList<pDResultsFileInfo> &items, bool endsStartedListing);
     pDResultsFileInfo findRun(

@@ -51,7 +51,7 @@ int DResultsFilesModel::rowCount(const QModelIndex &) const
 
 QVariant DResultsFilesModel::data(const QModelIndex &index, int role) const
 {
-    if (index.row() < 0 || index.row() >= rowCount())
+    if (index.row() < 0 || index.row() >= rowCount() || role < BaseNameRole || role > DbFileNameRole)
         return QVariant();
     return data(getAt(index.row()), static_cast<Roles>(role));
 }
@@ -127,8 +127,9 @@ void DResultsFilesModel::listFilesInDirectory(const QVariantMap &parameters)
     if (!m_listing.testAndSetOrdered(0, 1))
         return;
     const QSharedPointer<ListingTarget> target = m_target;
-    QThreadPool::globalInstance()->start([target, parameters, nameFilters] {
-        const QList<pDResultsFileInfo> items = readFolder(parameters, nameFilters, nullptr);
+    QThread *const rowsThread = thread();
+    QThreadPool::globalInstance()->start([target, parameters, nameFilters, rowsThread] {
+        const QList<pDResultsFileInfo> items = readFolder(parameters, nameFilters, rowsThread, nullptr);
         const QMutexLocker locker(&target->mutex);
         if (DResultsFilesModel *model = target->model)
             QMetaObject::invokeMethod(
@@ -139,7 +140,7 @@ void DResultsFilesModel::listFilesInDirectory(const QVariantMap &parameters)
 bool DResultsFilesModel::listFilesInDirectory(const QVariantMap &parameters, const QStringList &nameFilters)
 {
     bool readable = false;
-    const QList<pDResultsFileInfo> items = readFolder(parameters, nameFilters, &readable);
+    const QList<pDResultsFileInfo> items = readFolder(parameters, nameFilters, thread(), &readable);
     if (QThread::currentThread() == thread())
         finishListing(items, false);
     else
@@ -149,7 +150,7 @@ bool DResultsFilesModel::listFilesInDirectory(const QVariantMap &parameters, con
 }
 
 QList<pDResultsFileInfo> DResultsFilesModel::readFolder(
-    const QVariantMap &parameters, const QStringList &nameFilters, bool *readable)
+    const QVariantMap &parameters, const QStringList &nameFilters, QThread *rowsThread, bool *readable)
 {
     if (readable)
         *readable = false;
@@ -172,7 +173,11 @@ QList<pDResultsFileInfo> DResultsFilesModel::readFolder(
         QVariantMap data = parameters;
         data.insert(c_fileNameKey, entry.fileName());
         // A refused map still takes its row, as a null item, so every listed file counts.
-        items.append(DResultsFileInfo::create(data));
+        const pDResultsFileInfo item = DResultsFileInfo::create(data);
+        // Pool threads come and go; the rows belong with the model that serves them.
+        if (item)
+            item->moveToThread(rowsThread);
+        items.append(item);
     }
     if (readable)
         *readable = true;

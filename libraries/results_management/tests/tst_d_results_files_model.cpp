@@ -225,6 +225,8 @@ void TestDResultsFilesModel::resetsOnTheModelsThread()
     QVERIFY(updated.wait());
     QCOMPARE(resetThread, model.thread());
     QCOMPARE(rowsSeenAtReset, 1);
+    // Made on a pool thread, the rows still belong to the model's thread.
+    QCOMPARE(model.getAt(0)->thread(), model.thread());
 }
 
 void TestDResultsFilesModel::givesRowValuesByRole()
