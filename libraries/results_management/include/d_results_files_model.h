@@ -115,8 +115,8 @@ signals:
 private:
     struct ListingTarget;
 
-    static QList<pDResultsFileInfo> readFolder(
-        const QVariantMap &parameters, const QStringList &nameFilters, QThread *rowsThread, bool *readable);
+    static bool readFolder(const QVariantMap &parameters, const QStringList &nameFilters, QThread *rowsThread,
+        QList<pDResultsFileInfo> &items);
     void replaceItemsInReset(const QList<pDResultsFileInfo> &items);
     void finishListing(const QList<pDResultsFileInfo> &items, bool endsStartedListing);
     pDResultsFileInfo findRun(

@@ -129,7 +129,8 @@ void DResultsFilesModel::listFilesInDirectory(const QVariantMap &parameters)
     const QSharedPointer<ListingTarget> target = m_target;
     QThread *const rowsThread = thread();
     QThreadPool::globalInstance()->start([target, parameters, nameFilters, rowsThread] {
-        const QList<pDResultsFileInfo> items = readFolder(parameters, nameFilters, rowsThread, nullptr);
+        QList<pDResultsFileInfo> items;
+        readFolder(parameters, nameFilters, rowsThread, items);
         const QMutexLocker locker(&target->mutex);
         if (DResultsFilesModel *model = target->model)
             QMetaObject::invokeMethod(
@@ -139,8 +140,8 @@ void DResultsFilesModel::listFilesInDirectory(const QVariantMap &parameters)
 
 bool DResultsFilesModel::listFilesInDirectory(const QVariantMap &parameters, const QStringList &nameFilters)
 {
-    bool readable = false;
-    const QList<pDResultsFileInfo> items = readFolder(parameters, nameFilters, thread(), &readable);
+    QList<pDResultsFileInfo> items;
+    const bool readable = readFolder(parameters, nameFilters, thread(), items);
     if (QThread::currentThread() == thread())
         finishListing(items, false);
     else
@@ -149,25 +150,21 @@ bool DResultsFilesModel::listFilesInDirectory(const QVariantMap &parameters, con
     return readable;
 }
 
-QList<pDResultsFileInfo> DResultsFilesModel::readFolder(
-    const QVariantMap &parameters, const QStringList &nameFilters, QThread *rowsThread, bool *readable)
+bool DResultsFilesModel::readFolder(
+    const QVariantMap &parameters, const QStringList &nameFilters, QThread *rowsThread, QList<pDResultsFileInfo> &items)
 {
-    if (readable)
-        *readable = false;
     const QString folderPath = parameters.value(c_folderKey).toString();
     if (folderPath.isEmpty()) {
         D_STATIC_LOG(critical) << "ERROR: the results folder is not defined";
-        return {};
+        return false;
     }
-    const QDir folder(folderPath);
     if (!QFileInfo(folderPath).isDir()) {
         D_STATIC_LOG(critical) << "ERROR: the results folder is not accessible";
-        return {};
+        return false;
     }
     const QStringList filters = nameFilters.isEmpty() ? QStringList { c_defaultNameFilter } : nameFilters;
-    const QFileInfoList entries = folder.entryInfoList(filters, QDir::Files, QDir::Time);
+    const QFileInfoList entries = QDir(folderPath).entryInfoList(filters, QDir::Files, QDir::Time);
 
-    QList<pDResultsFileInfo> items;
     items.reserve(entries.size());
     for (const QFileInfo &entry : entries) {
         QVariantMap data = parameters;
@@ -179,9 +176,7 @@ QList<pDResultsFileInfo> DResultsFilesModel::readFolder(
             item->moveToThread(rowsThread);
         items.append(item);
     }
-    if (readable)
-        *readable = true;
-    return items;
+    return true;
 }
 
 void DResultsFilesModel::replaceItemsInReset(const QList<pDResultsFileInfo> &items)
