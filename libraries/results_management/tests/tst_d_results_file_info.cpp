@@ -4,10 +4,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 namespace {
 
@@ -27,6 +29,42 @@ bool touch(const QString &path)
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
 }
+
+// Takes a file info in a queued call, on its own thread.
+class FileInfoReceiver : public QObject
+{
+    Q_OBJECT
+
+public:
+    bool hasReceived() const
+    {
+        const QMutexLocker locker(&m_mutex);
+        return !m_received.isNull();
+    }
+    pDResultsFileInfo received() const
+    {
+        const QMutexLocker locker(&m_mutex);
+        return m_received;
+    }
+    QThread *receivingThread() const
+    {
+        const QMutexLocker locker(&m_mutex);
+        return m_thread;
+    }
+
+public slots:
+    void receive(const pDResultsFileInfo &info)
+    {
+        const QMutexLocker locker(&m_mutex);
+        m_received = info;
+        m_thread = QThread::currentThread();
+    }
+
+private:
+    mutable QMutex m_mutex;
+    pDResultsFileInfo m_received;
+    QThread *m_thread = nullptr;
+};
 
 } // namespace
 
@@ -492,8 +530,21 @@ void TestDResultsFileInfo::describesItselfInDebugOutput()
 
 void TestDResultsFileInfo::travelsThroughQueuedConnections()
 {
-    QVERIFY(QMetaType::type("pDResultsFileInfo") != QMetaType::UnknownType);
     QCOMPARE(QMetaType::type("pDResultsFileInfo"), qMetaTypeId<pDResultsFileInfo>());
+
+    // A queued call copies its argument through the meta-type named in the slot's signature.
+    QThread receiverThread;
+    FileInfoReceiver receiver;
+    receiver.moveToThread(&receiverThread);
+    receiverThread.start();
+    const pDResultsFileInfo sent = DResultsFileInfo::create({ { "fileName", "A1234_SEQ7_3_frontdoor_O.sqlite" } });
+    QVERIFY(QMetaObject::invokeMethod(
+        &receiver, "receive", Qt::QueuedConnection, Q_ARG(pDResultsFileInfo, sent)));
+    QTRY_VERIFY(receiver.hasReceived());
+    receiverThread.quit();
+    QVERIFY(receiverThread.wait(5000));
+    QCOMPARE(receiver.received(), sent);
+    QCOMPARE(receiver.receivingThread(), &receiverThread);
 }
 
 QTEST_GUILESS_MAIN(TestDResultsFileInfo)

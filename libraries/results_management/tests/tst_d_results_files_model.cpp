@@ -227,6 +227,21 @@ void TestDResultsFilesModel::resetsOnTheModelsThread()
     QCOMPARE(rowsSeenAtReset, 1);
     // Made on a pool thread, the rows still belong to the model's thread.
     QCOMPARE(model.getAt(0)->thread(), model.thread());
+
+    // A folder read on the caller's own thread still reaches the views on the model's thread.
+    QVERIFY(writeFile(path("A1234_SEQ7_4_P.sqlite"), c_newer));
+    resetThread = nullptr;
+    bool readable = false;
+    QThread *caller = QThread::create(
+        [&] { readable = model.listFilesInDirectory(folderParameters(m_folder->path()), {}); });
+    caller->start();
+    QVERIFY(caller->wait(5000));
+    delete caller;
+    QVERIFY(readable);
+    QVERIFY(updated.wait());
+    QCOMPARE(resetThread, model.thread());
+    QCOMPARE(rowsSeenAtReset, 2);
+    QCOMPARE(model.getAt(0)->thread(), model.thread());
 }
 
 void TestDResultsFilesModel::givesRowValuesByRole()
