@@ -52,7 +52,7 @@ class RESULTSLIB_EXPORT DResultsFileInfo : public QObject
     Q_OBJECT
 
 public:
-    //! The folders of a run's files; the value indexes nothing but getFilePath().
+    //! The folder in which getFilePath() places a file.
     enum enPathType {
         CeReportsLoad = 0, //!< "pdfReportsDirectoryLoadPath"
         CeReportsSave = 1, //!< "pdfReportsDirectorySavePath"

@@ -178,7 +178,7 @@ QVariantMap DResultsFileInfo::extractData(const QString &fileName)
     // "$" also matches before a final line break, which no file name may hold.
     if (!match.hasMatch() || match.capturedEnd() != fileName.size()) {
         D_STATIC_LOG(critical) << "The input file name" << fileName
-                               << "does not match the expected format:" << pattern.pattern();
+                               << "does not match the expected format:" << qUtf8Printable(pattern.pattern());
         return {};
     }
     QVariantMap parts;
