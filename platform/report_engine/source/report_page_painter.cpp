@@ -1,0 +1,149 @@
+#include "report_page_painter.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QTextOption>
+
+namespace {
+
+constexpr qreal c_millimetresPerInch = 25.4;
+// The room kept between a framed or filled text and its border.
+constexpr qreal c_textPadding = 0.6;
+
+} // namespace
+
+ReportPagePainter::ReportPagePainter(QPainter &painter, const QPaintDevice &device,
+                                     const ReportTextExpander &expander, const QString &baseDirectory,
+                                     const UnreadableImageHandler &unreadableImage)
+    : m_painter(painter),
+      m_expander(expander),
+      m_baseDirectory(baseDirectory),
+      m_unreadableImage(unreadableImage),
+      m_unitsPerMmX(device.logicalDpiX() / c_millimetresPerInch),
+      m_unitsPerMmY(device.logicalDpiY() / c_millimetresPerInch)
+{
+}
+
+void ReportPagePainter::paint(const ReportPageContent &page, int pageNumber, int pageCount)
+{
+    for (const PlacedBand &placed : page) {
+        const ReportContext context { placed.source, placed.row, pageNumber, pageCount };
+        for (const ReportItem &item : placed.band->items)
+            paintItem(item, placed.top, context);
+    }
+}
+
+void ReportPagePainter::paintItem(const ReportItem &item, qreal bandTop, const ReportContext &context)
+{
+    const QRectF box = toDevice(item.geometry.translated(0, bandTop));
+    m_painter.save();
+    switch (item.kind) {
+    case ReportItem::Kind::Text:
+        paintText(item, box, context);
+        break;
+    case ReportItem::Kind::Image:
+        paintImage(item, box, context);
+        break;
+    case ReportItem::Kind::Line:
+        m_painter.setPen(pen(item));
+        m_painter.drawLine(box.topLeft(), box.bottomRight());
+        break;
+    case ReportItem::Kind::Rectangle:
+        if (item.fill.isValid())
+            m_painter.fillRect(box, item.fill);
+        if (item.lineWidth > 0) {
+            m_painter.setPen(pen(item));
+            m_painter.setBrush(Qt::NoBrush);
+            m_painter.drawRect(box);
+        }
+        break;
+    }
+    m_painter.restore();
+}
+
+void ReportPagePainter::paintText(const ReportItem &item, const QRectF &box, const ReportContext &context)
+{
+    if (item.fill.isValid())
+        m_painter.fillRect(box, item.fill);
+    if (item.lineWidth > 0) {
+        m_painter.setPen(pen(item));
+        m_painter.setBrush(Qt::NoBrush);
+        m_painter.drawRect(box);
+    }
+
+    QString text = m_expander.expand(item.content, context);
+    if (item.jsonValues)
+        text = ReportTextExpander::formatJsonValues(text);
+    if (text.isEmpty())
+        return;
+
+    QFont font(item.fontFamily);
+    font.setPointSizeF(item.fontSize);
+    font.setBold(item.bold);
+    font.setItalic(item.italic);
+    // Ligatures would turn "fi" into one glyph, and searching a report's text for a name would miss it.
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    m_painter.setFont(font);
+    m_painter.setPen(item.color);
+
+    const bool framed = item.fill.isValid() || item.lineWidth > 0;
+    const qreal padding = framed ? c_textPadding + item.lineWidth : 0;
+    const QRectF inner = box.adjusted(padding * m_unitsPerMmX, padding * m_unitsPerMmY, -padding * m_unitsPerMmX,
+                                      -padding * m_unitsPerMmY);
+    QTextOption option(item.alignment);
+    option.setWrapMode(item.wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    m_painter.setClipRect(box);
+    m_painter.drawText(inner, text, option);
+}
+
+void ReportPagePainter::paintImage(const ReportItem &item, const QRectF &box, const ReportContext &context)
+{
+    const QString path = m_expander.expand(item.content, context).trimmed();
+    if (path.isEmpty())
+        return;
+    const QImage picture = image(path);
+    if (picture.isNull())
+        return;
+    QRectF target = box;
+    if (item.keepAspectRatio) {
+        const QSizeF fitted = QSizeF(picture.size()).scaled(box.size(), Qt::KeepAspectRatio);
+        target = QRectF(QPointF(), fitted);
+        target.moveCenter(box.center());
+    }
+    m_painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    m_painter.drawImage(target, picture);
+}
+
+QPen ReportPagePainter::pen(const ReportItem &item) const
+{
+    QPen pen(item.color);
+    pen.setWidthF(item.lineWidth * m_unitsPerMmX);
+    return pen;
+}
+
+QRectF ReportPagePainter::toDevice(const QRectF &millimetres) const
+{
+    return QRectF(millimetres.x() * m_unitsPerMmX, millimetres.y() * m_unitsPerMmY,
+                  millimetres.width() * m_unitsPerMmX, millimetres.height() * m_unitsPerMmY);
+}
+
+QImage ReportPagePainter::image(const QString &path)
+{
+    const QString resolved = QFileInfo(path).isRelative() && !m_baseDirectory.isEmpty()
+                                 ? QDir(m_baseDirectory).filePath(path)
+                                 : path;
+    const auto cached = m_images.constFind(resolved);
+    if (cached != m_images.constEnd())
+        return *cached;
+
+    QImageReader reader(resolved);
+    reader.setAutoTransform(true);
+    const QImage picture = reader.read();
+    if (picture.isNull() && m_unreadableImage)
+        m_unreadableImage(resolved);
+    m_images.insert(resolved, picture);
+    return picture;
+}
