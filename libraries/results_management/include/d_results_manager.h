@@ -76,6 +76,31 @@ public:
     //! Reports a lost database to the sequencer; \a line only goes into the log.
     void sendDbLostConnectionError(int line);
 
+    //! \name PDF files of a report
+    //! @{
+    //! How long the merge of a report's PDF files may take.
+    static constexpr int DefaultPdfUniteTimeoutMs = 30000;
+
+    /*!
+     * The PDF files of \a folder (not case-sensitive, no folders) as
+     * absolute paths in natural order: sheet_2.pdf before sheet_10.pdf.
+     * Empty for a folder that does not exist.
+     */
+    static QStringList getSortedPDFFiles(const QString &folder);
+    /*!
+     * Joins \a files, in their order, into the PDF file \a output with
+     * "pdfunite". An existing \a output, which may be one of \a files, is
+     * replaced in one rename once the merge is complete; when that rename
+     * fails the result is false, \a output stays as it was and the merged
+     * file stays beside it.
+     */
+    bool mergePDFs(const QStringList &files, const QString &output);
+    //! The program mergePDFs() runs; "pdfunite", looked up on the PATH, by default.
+    void setPdfUniteProgram(const QString &program) { m_pdfUniteProgram = program; }
+    void setPdfUniteTimeout(int timeoutMs) { m_pdfUniteTimeoutMs = timeoutMs; }
+    int pdfUniteTimeout() const { return m_pdfUniteTimeoutMs; }
+    //! @}
+
 public slots:
     /*!
      * Opens the database of a run. A new run (\a isContinue false) touches
@@ -92,13 +117,29 @@ public slots:
     void sltCloseDataBaseSync();
     void sltSetCurrentUserName(const QString &userName);
     //! \name Report slots
-    //! Reports are not made by this build: each slot only logs that.
+    //! Each closes the open database at once, works on the file it names
+    //! and leaves no database open behind it.
     //! @{
+    /*!
+     * Renders \a templateFileName from the example results database
+     * "example_database_1_O.sqlite" in \a outputPath (the station's own is
+     * written there when none is) into a PDF in \a outputPath, never over
+     * an earlier one. Each entry of \a data replaces the example's run value
+     * of that name. Ends with sigReportExamplePreviewBuilt(); writes no CSV.
+     */
     void sltBuildReportExamplePreview(const QString &outputPath, const QString &templateFileName,
                                       const QVariantMap &data);
+    /*!
+     * Makes the PDF report of the results file \a resultFileName (read from
+     * \a databaseSavePath, else \a inputPath) with \a templateFileName into
+     * \a outputPath, and its CSV results file into \a databaseSavePath, as
+     * at the end of a run. Ends with sigPdfGenerated() and
+     * sigPdfGeneratedFromResultFile().
+     */
     void sltGeneratePdfFromResultFile(const QString &resultFileName, const QString &templateFileName,
                                       const QString &outputPath, const QString &inputPath,
                                       const QString &databaseSavePath);
+    //! Reads the report template named in \a resultFileName of \a databasePath; ends with sigReportTemplateRetrieved().
     void sltGetReportTemplateFromFile(const QString &resultFileName, const QString &databasePath);
     //! @}
 
@@ -179,14 +220,19 @@ private:
     void cmdGetLastError(const QUuid &src, const QString &code, const QVariantMap &data);
     //! @}
 
-    //! \name Report commands
-    //! Declared so that the bus knows them; reports are not made by this build.
+    //! \name Report commands (d_results_manager_reports.cpp)
     //! @{
     void cmdPreparePDFGenerator(const QUuid &src, const QString &code, const QVariantMap &data);
     void cmdPDFSetTemplateFromFile(const QUuid &src, const QString &code, const QVariantMap &data);
     void cmdPDFGenerate(const QUuid &src, const QString &code, const QVariantMap &data);
     void cmdPDFOpenDesigner(const QUuid &src, const QString &code, const QVariantMap &data);
     //! @}
+
+    //! The close of the report slots: at once, so that the file they name can be loaded.
+    void closeDatabaseForReport();
+    //! Loads \a info as a continued run and readies its report with \a templateFileName.
+    bool loadForReport(const pDResultsFileInfo &info, const QVariantMap &extraParameters,
+                       const QString &templateFileName);
 
     //! Answers a query with the request's own "returnCommand".
     void answer(const QString &code, const QUuid &src, bool success, const QVariantMap &values,
@@ -199,4 +245,6 @@ private:
     //! Mirrors whether m_databaseFileInfo is set, for readers on other threads.
     std::atomic<bool> m_databaseAvailable { false };
     const QUuid m_uuid;
+    QString m_pdfUniteProgram = QStringLiteral("pdfunite");
+    int m_pdfUniteTimeoutMs = DefaultPdfUniteTimeoutMs;
 };

@@ -17,6 +17,7 @@
 
 #include <memory>
 
+class PDFGenerator;
 class ResultDatabaseHandlerPrivate;
 
 /*!
@@ -151,6 +152,24 @@ public:
 
     //! Writes the CSV results file of the run to \a path.
     bool exportCsv(const QString &path);
+
+    // Reporting a run.
+
+    //! The report generator of this results file, owned by the handler.
+    PDFGenerator *pdfGenerator() const;
+    /*!
+     * Hands the run to the report generator: the data sources "all_events"
+     * (one row per result event), "units", "sequence_data" and "comments",
+     * read now, and the variables "kestrin_name" and "sequence_status".
+     * A source that cannot be read is logged and left out.
+     */
+    void preparePDFGenerator();
+    /*!
+     * The report template named by the recorded sequence ("reportTemplate"
+     * of its first step); empty when none is named. A recorded sequence that
+     * is not a JSON array sets \a error.
+     */
+    QString getReportTemplate(bool *error = nullptr);
 
 private:
     std::unique_ptr<ResultDatabaseHandlerPrivate> d_ptr;

@@ -302,33 +302,3 @@ void DResultsManager::sltSetCurrentUserName(const QString &userName)
 {
     m_currentUserName = userName;
 }
-
-void DResultsManager::sltBuildReportExamplePreview(const QString &outputPath, const QString &templateFileName,
-                                                   const QVariantMap &data)
-{
-    Q_UNUSED(data)
-    D_LOG(warning) << "WARNING: reports are not available, no preview of" << templateFileName << "in" << outputPath;
-}
-
-void DResultsManager::sltGeneratePdfFromResultFile(const QString &resultFileName, const QString &templateFileName,
-                                                   const QString &outputPath, const QString &inputPath,
-                                                   const QString &databaseSavePath)
-{
-    Q_UNUSED(templateFileName)
-    Q_UNUSED(outputPath)
-    Q_UNUSED(databaseSavePath)
-    D_LOG(warning) << "WARNING: reports are not available, no PDF of" << resultFileName << "from" << inputPath;
-}
-
-void DResultsManager::sltGetReportTemplateFromFile(const QString &resultFileName, const QString &databasePath)
-{
-    D_LOG(warning) << "WARNING: reports are not available, no template read from" << resultFileName << "in"
-                   << databasePath;
-}
-
-// Reports are not made by this build; the commands are declared so that
-// the bus delivers them without an "unmanaged command" line.
-void DResultsManager::cmdPreparePDFGenerator(const QUuid &, const QString &, const QVariantMap &) {}
-void DResultsManager::cmdPDFSetTemplateFromFile(const QUuid &, const QString &, const QVariantMap &) {}
-void DResultsManager::cmdPDFGenerate(const QUuid &, const QString &, const QVariantMap &) {}
-void DResultsManager::cmdPDFOpenDesigner(const QUuid &, const QString &, const QVariantMap &) {}

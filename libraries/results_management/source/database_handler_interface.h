@@ -1,12 +1,14 @@
 #pragma once
 
 #include "database.h"
+#include "pdf_generator.h"
 
 #include <QString>
 
 /*!
  * The core a results database handler builds on: the owned Database, the
- * handler's last error and the open mode its tables are created with.
+ * handler's last error, the PDF generator of the file's report and the open
+ * mode its tables are created with.
  *
  * The Database is handed to deferred deletion on destruction, so that its
  * connection closes and is unregistered on the Database's own thread.
@@ -25,6 +27,7 @@ public:
 
     Database *database() const { return m_database; }
     DatabaseError lastError() const { return m_lastError; }
+    PDFGenerator &pdfGenerator() { return m_pdfGenerator; }
     Database::OpenMode openMode() const { return m_openMode; }
 
     /*!
@@ -38,5 +41,6 @@ public:
 private:
     Database *m_database;
     DatabaseError m_lastError;
+    PDFGenerator m_pdfGenerator;
     Database::OpenMode m_openMode;
 };

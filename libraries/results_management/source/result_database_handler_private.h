@@ -33,8 +33,9 @@ class ResultDatabaseHandler;
  * The operations are grouped by source file: the connection, the schema
  * and the reads of steps and actions (result_database_handler_private.cpp),
  * the other reads (result_database_handler_private_reads.cpp), the
- * recording of a run (result_database_handler_private_recording.cpp) and
- * the CSV results file (result_database_handler_private_csv.cpp).
+ * recording of a run (result_database_handler_private_recording.cpp), the
+ * CSV results file (result_database_handler_private_csv.cpp) and the
+ * report (result_database_handler_reports.cpp).
  *
  * Exported for the library's own tests only; not part of its interface.
  */
@@ -175,6 +176,11 @@ public:
     // The CSV results file.
 
     bool exportCsv(const QString &path);
+
+    // The report (result_database_handler_reports.cpp).
+
+    void preparePDFGenerator();
+    QString getReportTemplate(bool *error = nullptr);
 
     // Run state.
 
