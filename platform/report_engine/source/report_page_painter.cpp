@@ -52,19 +52,13 @@ void ReportPagePainter::paintItem(const ReportItem &item, qreal bandTop, const R
         m_painter.drawLine(box.topLeft(), box.bottomRight());
         break;
     case ReportItem::Kind::Rectangle:
-        if (item.fill.isValid())
-            m_painter.fillRect(box, item.fill);
-        if (item.lineWidth > 0) {
-            m_painter.setPen(pen(item));
-            m_painter.setBrush(Qt::NoBrush);
-            m_painter.drawRect(box);
-        }
+        paintFrame(item, box);
         break;
     }
     m_painter.restore();
 }
 
-void ReportPagePainter::paintText(const ReportItem &item, const QRectF &box, const ReportContext &context)
+void ReportPagePainter::paintFrame(const ReportItem &item, const QRectF &box)
 {
     if (item.fill.isValid())
         m_painter.fillRect(box, item.fill);
@@ -73,6 +67,11 @@ void ReportPagePainter::paintText(const ReportItem &item, const QRectF &box, con
         m_painter.setBrush(Qt::NoBrush);
         m_painter.drawRect(box);
     }
+}
+
+void ReportPagePainter::paintText(const ReportItem &item, const QRectF &box, const ReportContext &context)
+{
+    paintFrame(item, box);
 
     QString text = m_expander.expand(item.content, context);
     if (item.jsonValues)

@@ -29,6 +29,8 @@ public:
 
 private:
     void paintItem(const ReportItem &item, qreal bandTop, const ReportContext &context);
+    //! The fill and the border of a rectangle or a text box.
+    void paintFrame(const ReportItem &item, const QRectF &box);
     void paintText(const ReportItem &item, const QRectF &box, const ReportContext &context);
     void paintImage(const ReportItem &item, const QRectF &box, const ReportContext &context);
     QPen pen(const ReportItem &item) const;

@@ -203,6 +203,9 @@ void TestReportEngine::failedLoadKeepsThePreviousTemplate_data()
     QTest::newRow("other engine's template") << head + "<Report><object/></Report>"
                                              << QStringLiteral("no report template of this station");
     QTest::newRow("unknown element") << head + "<report><chart/></report>" << QStringLiteral("unknown element 'chart'");
+    QTest::newRow("element inside an item")
+        << head + "<report><reportHeader height=\"5\"><image x=\"0\" y=\"0\" width=\"5\" height=\"5\"><text/></image></reportHeader></report>"
+        << QStringLiteral("unknown element 'text'");
     QTest::newRow("unknown attribute") << head + "<report><page size=\"A4\" colour=\"red\"/></report>"
                                        << QStringLiteral("unknown attribute 'colour'");
     QTest::newRow("bad length") << head + "<report><pageHeader height=\"ten\"/></report>"
