@@ -17,6 +17,8 @@ struct PlacedBand
     //! The data source and row a detail row shows; empty and -1 elsewhere.
     QString source;
     int row = -1;
+    //! How much of the band, from its top, shows: less than its height when it is cut at the page footer.
+    qreal visibleHeight = 0;
 };
 
 using ReportPageContent = QVector<PlacedBand>;
@@ -30,7 +32,9 @@ using ReportPageContent = QVector<PlacedBand>;
  * with one row per row of its source, under its header, and a row that does
  * not fit in what is left of a page opens the next one, where the header is
  * repeated. The report footer closes the last detail. A band taller than a
- * whole page is placed alone on a page and cut at its bottom. There is
+ * whole page is placed alone on a page and cut where the page footer
+ * begins; a detail header that cannot share a page with a row is printed
+ * once, not repeated. There is
  * always at least one page.
  *
  * The bands point into \a report, which must outlive the pages.

@@ -12,6 +12,8 @@ namespace {
 constexpr qreal c_millimetresPerInch = 25.4;
 // The room kept between a framed or filled text and its border.
 constexpr qreal c_textPadding = 0.6;
+// Wider than any page a template may describe, in millimetres.
+constexpr qreal c_unboundedWidth = 100000;
 
 } // namespace
 
@@ -31,15 +33,22 @@ void ReportPagePainter::paint(const ReportPageContent &page, int pageNumber, int
 {
     for (const PlacedBand &placed : page) {
         const ReportContext context { placed.source, placed.row, pageNumber, pageCount };
+        // Only the bottom of a cut band is bounded: items may reach into the side margins.
+        std::optional<QRectF> cut;
+        if (placed.visibleHeight < placed.band->height)
+            cut = toDevice(QRectF(-c_unboundedWidth / 2, placed.top, c_unboundedWidth, qMax<qreal>(placed.visibleHeight, 0)));
         for (const ReportItem &item : placed.band->items)
-            paintItem(item, placed.top, context);
+            paintItem(item, placed.top, context, cut);
     }
 }
 
-void ReportPagePainter::paintItem(const ReportItem &item, qreal bandTop, const ReportContext &context)
+void ReportPagePainter::paintItem(const ReportItem &item, qreal bandTop, const ReportContext &context,
+                                  const std::optional<QRectF> &cut)
 {
     const QRectF box = toDevice(item.geometry.translated(0, bandTop));
     m_painter.save();
+    if (cut)
+        m_painter.setClipRect(*cut);
     switch (item.kind) {
     case ReportItem::Kind::Text:
         paintText(item, box, context);
@@ -52,19 +61,13 @@ void ReportPagePainter::paintItem(const ReportItem &item, qreal bandTop, const R
         m_painter.drawLine(box.topLeft(), box.bottomRight());
         break;
     case ReportItem::Kind::Rectangle:
-        if (item.fill.isValid())
-            m_painter.fillRect(box, item.fill);
-        if (item.lineWidth > 0) {
-            m_painter.setPen(pen(item));
-            m_painter.setBrush(Qt::NoBrush);
-            m_painter.drawRect(box);
-        }
+        paintFrame(item, box);
         break;
     }
     m_painter.restore();
 }
 
-void ReportPagePainter::paintText(const ReportItem &item, const QRectF &box, const ReportContext &context)
+void ReportPagePainter::paintFrame(const ReportItem &item, const QRectF &box)
 {
     if (item.fill.isValid())
         m_painter.fillRect(box, item.fill);
@@ -73,6 +76,11 @@ void ReportPagePainter::paintText(const ReportItem &item, const QRectF &box, con
         m_painter.setBrush(Qt::NoBrush);
         m_painter.drawRect(box);
     }
+}
+
+void ReportPagePainter::paintText(const ReportItem &item, const QRectF &box, const ReportContext &context)
+{
+    paintFrame(item, box);
 
     QString text = m_expander.expand(item.content, context);
     if (item.jsonValues)
@@ -95,7 +103,7 @@ void ReportPagePainter::paintText(const ReportItem &item, const QRectF &box, con
                                       -padding * m_unitsPerMmY);
     QTextOption option(item.alignment);
     option.setWrapMode(item.wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-    m_painter.setClipRect(box);
+    m_painter.setClipRect(box, Qt::IntersectClip);
     m_painter.drawText(inner, text, option);
 }
 

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QPainter;
 class QPaintDevice;
@@ -28,7 +29,11 @@ public:
     void paint(const ReportPageContent &page, int pageNumber, int pageCount);
 
 private:
-    void paintItem(const ReportItem &item, qreal bandTop, const ReportContext &context);
+    //! \a cut, in device units, is where a band cut at the page footer ends.
+    void paintItem(const ReportItem &item, qreal bandTop, const ReportContext &context,
+                   const std::optional<QRectF> &cut);
+    //! The fill and the border of a rectangle or a text box.
+    void paintFrame(const ReportItem &item, const QRectF &box);
     void paintText(const ReportItem &item, const QRectF &box, const ReportContext &context);
     void paintImage(const ReportItem &item, const QRectF &box, const ReportContext &context);
     QPen pen(const ReportItem &item) const;

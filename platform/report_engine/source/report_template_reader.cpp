@@ -146,8 +146,7 @@ bool ReportTemplateReader::readPage(ReportTemplate &report)
         return false;
     report.margins = QMarginsF(left, top, right, bottom);
 
-    m_xml.skipCurrentElement();
-    return !m_xml.hasError();
+    return readEmptyElement();
 }
 
 bool ReportTemplateReader::readBand(std::optional<ReportBand> &band)
@@ -227,7 +226,8 @@ bool ReportTemplateReader::readItem(ReportBand &band)
             || !readFlag("keepAspectRatio", item.keepAspectRatio))
             return false;
         item.content = m_xml.attributes().value(QLatin1String("source")).toString();
-        m_xml.skipCurrentElement();
+        if (!readEmptyElement())
+            return false;
     } else if (name == QLatin1String("line")) {
         item.kind = ReportItem::Kind::Line;
         qreal x2 = 0, y2 = 0;
@@ -239,15 +239,15 @@ bool ReportTemplateReader::readItem(ReportBand &band)
             return false;
         width = x2 - x;
         height = y2 - y;
-        m_xml.skipCurrentElement();
+        if (!readEmptyElement())
+            return false;
     } else if (name == QLatin1String("rect")) {
         item.kind = ReportItem::Kind::Rectangle;
         item.lineWidth = 0.3;
         if (!checkAttributes({ "x", "y", "width", "height", "border", "color", "fill" }) || !readBox()
             || !readLength("border", item.lineWidth, false) || !readColor("color", item.color)
-            || !readColor("fill", item.fill))
+            || !readColor("fill", item.fill) || !readEmptyElement())
             return false;
-        m_xml.skipCurrentElement();
     } else {
         return error(QStringLiteral("unknown element '%1'").arg(name.toString()));
     }
@@ -256,6 +256,13 @@ bool ReportTemplateReader::readItem(ReportBand &band)
     item.geometry = QRectF(x, y, width, height);
     band.items.append(item);
     return true;
+}
+
+bool ReportTemplateReader::readEmptyElement()
+{
+    if (m_xml.readNextStartElement())
+        return error(QStringLiteral("unknown element '%1'").arg(m_xml.name().toString()));
+    return !m_xml.hasError();
 }
 
 bool ReportTemplateReader::checkAttributes(std::initializer_list<const char *> allowed)

@@ -35,6 +35,8 @@ private:
     bool readItems(ReportBand &band, std::optional<ReportBand> *header = nullptr);
     bool readItem(ReportBand &band);
 
+    //! Reads up to the end of an element that holds no other element.
+    bool readEmptyElement();
     bool checkAttributes(std::initializer_list<const char *> allowed);
     bool readLength(const char *name, qreal &value, bool required, bool allowNegative = false);
     bool readFlag(const char *name, bool &value);

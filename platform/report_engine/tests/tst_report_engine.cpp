@@ -89,6 +89,7 @@ private slots:
     void withoutTemplateNothingIsPrinted();
     void cancelBetweenPagesLeavesNoReport();
     void unwritableTargetFails();
+    void bandTallerThanAPageIsCutAtTheFooter();
     void printerGetsTheSamePages();
     void nullPrinterIsRefused();
     void printsOnAWorkerThread();
@@ -200,9 +201,26 @@ void TestReportEngine::failedLoadKeepsThePreviousTemplate_data()
         << QStringLiteral("document type declarations are not accepted");
     QTest::newRow("undeclared entity") << head + "<report><reportHeader height=\"5\"><text x=\"0\" y=\"0\" width=\"9\" height=\"5\">&x;</text></reportHeader></report>"
                                        << QString();
+    QTest::newRow("nested entities")
+        << head + "<!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+                  "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">]>"
+                  "<report><reportHeader height=\"5\"><text x=\"0\" y=\"0\" width=\"9\" height=\"5\">&d;&d;&d;</text>"
+                  "</reportHeader></report>"
+        << QStringLiteral("document type declarations are not accepted");
+    QTest::newRow("deeply nested text")
+        << head + "<report><reportHeader height=\"5\"><text x=\"0\" y=\"0\" width=\"9\" height=\"5\">"
+               + QByteArray("<b>").repeated(100000)
+        << QString();
+    QTest::newRow("deeply nested reports") << QByteArray("<report>").repeated(100000)
+                                           << QStringLiteral("unknown element 'report'");
+    QTest::newRow("empty") << QByteArray() << QString();
+    QTest::newRow("binary") << QByteArray("\0\x01\xff\xfe<report/>", 13) << QString();
     QTest::newRow("other engine's template") << head + "<Report><object/></Report>"
                                              << QStringLiteral("no report template of this station");
     QTest::newRow("unknown element") << head + "<report><chart/></report>" << QStringLiteral("unknown element 'chart'");
+    QTest::newRow("element inside an item")
+        << head + "<report><reportHeader height=\"5\"><image x=\"0\" y=\"0\" width=\"5\" height=\"5\"><text/></image></reportHeader></report>"
+        << QStringLiteral("unknown element 'text'");
     QTest::newRow("unknown attribute") << head + "<report><page size=\"A4\" colour=\"red\"/></report>"
                                        << QStringLiteral("unknown attribute 'colour'");
     QTest::newRow("bad length") << head + "<report><pageHeader height=\"ten\"/></report>"
@@ -317,6 +335,47 @@ void TestReportEngine::unwritableTargetFails()
     QVERIFY(!engine.lastError().isEmpty());
     QVERIFY(!QFile::exists(QStringLiteral("/proc/self/report.pdf")));
     QCOMPARE(printed.count(), 0);
+}
+
+void TestReportEngine::bandTallerThanAPageIsCutAtTheFooter()
+{
+    // A6, 8 mm margins: 132 mm inside them, the footer taking the last 10.
+    const QByteArray tall(
+        "<report><page size=\"A6\" margins=\"8\"/>"
+        "<pageHeader height=\"12\"><text x=\"0\" y=\"0\" width=\"89\" height=\"10\">Run $V{kestrin_name}</text></pageHeader>"
+        "<detail source=\"rows\" height=\"400\">"
+        "<header height=\"300\"><text x=\"0\" y=\"0\" width=\"89\" height=\"6\">Heading</text></header>"
+        "<rect x=\"0\" y=\"0\" width=\"89\" height=\"400\" border=\"0\" fill=\"#ff0000\"/>"
+        "<text x=\"0\" y=\"0\" width=\"89\" height=\"6\">Row $D{rows.name}</text></detail>"
+        "<pageFooter height=\"10\"><text x=\"0\" y=\"2\" width=\"89\" height=\"6\">Page $P{page} of $P{pageCount}</text></pageFooter>"
+        "</report>");
+    ReportEngine engine;
+    QVERIFY2(engine.loadFromByteArray(tall), qPrintable(engine.lastError()));
+    addPagedRows(engine, 3);
+
+    const QString pdf = path(QStringLiteral("tall.pdf"));
+    QVERIFY2(engine.printToPDF(pdf), qPrintable(engine.lastError()));
+    // The header cannot share a page with a row: it is printed once, each row then fills a page.
+    const QStringList pages = ReportReading::pageTexts(pdf);
+    QCOMPARE(pages.size(), 4);
+    for (int page = 1; page <= 4; ++page) {
+        const QString &text = pages.at(page - 1);
+        QVERIFY2(text.contains(QStringLiteral("Page %1 of 4").arg(page)), qPrintable(text));
+        QCOMPARE(text.contains(QStringLiteral("Heading")), page == 1);
+        if (page > 1)
+            QVERIFY2(text.contains(QStringLiteral("Row ") + rowName(page - 1)), qPrintable(text));
+    }
+
+    const QImage second = ReportReading::renderPage(pdf, 2, 50);
+    QVERIFY(!second.isNull());
+    const qreal dotsPerMm = second.width() / 105.0;
+    const auto area = [dotsPerMm](qreal top, qreal bottom) {
+        return QRect(qRound(8 * dotsPerMm), qRound(top * dotsPerMm), qRound(89 * dotsPerMm),
+                     qRound((bottom - top) * dotsPerMm));
+    };
+    QVERIFY(countReddish(second, area(30, 120)) > 0);
+    // The footer, from 130 mm down, stays clear of the cut band.
+    QCOMPARE(countReddish(second, area(131, 147)), 0);
 }
 
 void TestReportEngine::printerGetsTheSamePages()
