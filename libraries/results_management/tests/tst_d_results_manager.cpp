@@ -283,19 +283,26 @@ class TestDResultsManager : public QObject
 
 private slots:
     void newRunCreatesTheFileAtInitialize();
+    void initializeFailureReportsToTheSequencer();
+    void progressCommandsAreSilent_data();
+    void progressCommandsAreSilent();
     void beginStepPlansTheActions();
     void endActionStoresTheMappedStatuses_data();
     void endActionStoresTheMappedStatuses();
+    void endActionWritesItsCommentFirst();
     void nonSequentialRanksAndSkips();
     void endStepFollowsTheCounters();
     void runValuesAndStatus();
+    void updateActionsDataFollowsTheVersion();
     void continueFallsBackToTheDistantCopy();
     void continueWithoutValidSourceReportsToTheSequencer();
+    void continueWithMissingDistantCopyRetriesLocally();
     void secondLoadIsRefused();
     void closeTurnsUnavailableAtOnce();
     void continueReopensAValidRunAndWritesTheExtraValues();
     void renameDatabase();
     void renameWithoutDatabaseReportsALostDatabase();
+    void withoutBusTheSlotsStillWork();
 
     void queryAnswers();
     void queriesWithoutTheirParametersAreNotAnswered_data();
@@ -335,6 +342,53 @@ void TestDResultsManager::newRunCreatesTheFileAtInitialize()
     QCOMPARE(data.at(2).at(0).toString(), QStringLiteral("sequence_json"));
     QCOMPARE(data.at(2).at(1).toByteArray(), sequenceJson(steps));
     QCOMPARE(data.at(2).at(2).toInt(), 0);
+}
+
+void TestDResultsManager::initializeFailureReportsToTheSequencer()
+{
+    Station station;
+    station.load(station.info(), false);
+    LogCapture logs;
+    station.sequencer.send(QStringLiteral("Initialize"), { { "kestrinName", "ST1" }, { "sequenceJson", "{broken" } });
+
+    QTRY_COMPARE(station.sequencer.count(), 1);
+    QCOMPARE(station.sequencer.last().code, QStringLiteral("databaseError"));
+    QCOMPARE(station.sequencer.last().data,
+             (QVariantMap { { "message", qtTrId("DResultsManager_init_error_msg") } }));
+    QVERIFY(logs.contains(QStringLiteral("ERROR: Result database initialization failed")));
+}
+
+void TestDResultsManager::progressCommandsAreSilent_data()
+{
+    QTest::addColumn<bool>("loaded");
+    QTest::newRow("without database") << false;
+    QTest::newRow("with database") << true;
+}
+
+void TestDResultsManager::progressCommandsAreSilent()
+{
+    QFETCH(bool, loaded);
+    Station station;
+    if (loaded) {
+        station.startRun({ step("S1", { "A" }) });
+        station.sync();
+    }
+
+    LogCapture logs;
+    for (const QString code : { "SequenceStarted", "SequenceEnded", "StepResumed", "StepStopped" })
+        station.sequencer.send(code, { { "stepId", "S1" }, { "actionId", "A" }, { "doneOk", true } });
+    if (loaded) {
+        station.sync();
+        QCOMPARE(scalar(station.databasePath(), "SELECT count(*) FROM step_exec").toInt(), 0);
+        QCOMPARE(logs.count(QStringLiteral("ERROR")), 0);
+    } else {
+        // The lost-database report to a later rename shows they were handled.
+        station.sequencer.send(QStringLiteral("RenameDatabase"), { { "name", station.databasePath() } });
+        QTRY_COMPARE(station.sequencer.count(), 1);
+        QCOMPARE(logs.count(QStringLiteral("ERROR")), 1);
+        QVERIFY(!QFile::exists(station.databasePath()));
+    }
+    QVERIFY(!logs.contains(QStringLiteral("unmanaged command code")));
 }
 
 void TestDResultsManager::beginStepPlansTheActions()
@@ -394,6 +448,28 @@ void TestDResultsManager::endActionStoresTheMappedStatuses()
              (QList<QVariantList> { { eventStatus, "ST1", "alice", "[{\"torque\":12.5}]" } }));
 }
 
+void TestDResultsManager::endActionWritesItsCommentFirst()
+{
+    Station station;
+    station.startRun({ step("S1", { "A" }) });
+    station.sequencer.send(QStringLiteral("BeginStep"), { { "stepId", "S1" } });
+    station.command(QStringLiteral("EndAction"),
+                    { { "actionId", "A" },
+                      { "doneOk", true },
+                      { "status", 2 },
+                      { "comment", "loose screw" },
+                      { "commentOrigin", "COMMENT" },
+                      { "results", QVariantMap { { "torque", 3 }, { "annexData", QVariantList { "x", 2 } } } } });
+
+    const QString path = station.databasePath();
+    const QList<QVariantList> comments = queryRows(path, "SELECT id, user_id, origin, comment FROM comments");
+    QCOMPARE(comments.size(), 1);
+    QCOMPARE(comments.first().mid(1), (QVariantList { "alice", "COMMENT", "loose screw" }));
+    QCOMPARE(queryRows(path, "SELECT comment, json_data FROM events"),
+             (QList<QVariantList> { { comments.first().first().toString(),
+                                      "[{\"annexData\":[\"x\",2],\"torque\":3},\"x\",2]" } }));
+}
+
 void TestDResultsManager::nonSequentialRanksAndSkips()
 {
     QStringList many;
@@ -430,7 +506,7 @@ void TestDResultsManager::nonSequentialRanksAndSkips()
 void TestDResultsManager::endStepFollowsTheCounters()
 {
     Station station;
-    station.startRun({ step("S1", { "A", "B" }), step("S2", { "C", "D" }) });
+    station.startRun({ step("S1", { "A", "B" }), step("S2", { "C", "D" }) }, { { "counterDetails", QVariant() } });
     station.sequencer.send(QStringLiteral("BeginStep"), { { "stepId", "S1" } });
     station.sequencer.send(QStringLiteral("EndAction"), { { "actionId", "A" }, { "doneOk", true }, { "status", 2 } });
     station.sequencer.send(QStringLiteral("EndAction"), { { "actionId", "B" }, { "doneOk", true }, { "status", 2 } });
@@ -447,6 +523,10 @@ void TestDResultsManager::endStepFollowsTheCounters()
                     { { "doneOk", true }, { "stepExecOrder", 2 }, { "updateCounterDetails", true } });
     QCOMPARE(scalar(path, "SELECT status FROM step_exec WHERE step_exec_order = 2").toString(),
              QStringLiteral("IN_PROGRESS"));
+    QCOMPARE(scalar(path, "SELECT value FROM sequence_data WHERE name = 'counterDetails'").toString(),
+             QStringLiteral("[{\"legendary\":\"DGuiStep_Status_ToDo\",\"status\":\"ToDo\",\"value\":1},"
+                            "{\"legendary\":\"DGuiStep_Status_Done\",\"status\":\"Done\",\"value\":1},"
+                            "{\"legendary\":\"DGuiStep_Status_Fail\",\"status\":\"Fail\",\"value\":0}]"));
 }
 
 void TestDResultsManager::runValuesAndStatus()
@@ -492,6 +572,43 @@ void TestDResultsManager::runValuesAndStatus()
              QStringLiteral("DISABLED"));
 }
 
+void TestDResultsManager::updateActionsDataFollowsTheVersion()
+{
+    Station station;
+    station.startRun({ step("S1", { "A" }) }, { { "fullVersion", "1.0" } });
+    station.sync();
+    const QString path = station.databasePath();
+    const auto actionJson = [&] {
+        return scalar(path, "SELECT json_data FROM actions WHERE action_id = 'A'").toString();
+    };
+    const auto version = [&] {
+        return scalar(path, "SELECT value FROM sequence_data WHERE name = 'fullVersion'").toString();
+    };
+    const auto errors = [&] {
+        int count = 0;
+        for (const Reply &reply : station.sequencer.replies())
+            count += reply.code == QLatin1String("databaseError");
+        return count;
+    };
+    const QString original = actionJson();
+    const QByteArray changed = sequenceJson({ step("S1", { "A" }, true, { { "A", 5 } }) });
+
+    station.command(QStringLiteral("UpdateActionsData"), { { "fullVersion", "1.0" }, { "sequenceJson", changed } });
+    QCOMPARE(actionJson(), original);
+
+    station.command(QStringLiteral("UpdateActionsData"), { { "fullVersion", "1.1" }, { "sequenceJson", changed } });
+    QVERIFY2(actionJson().contains(QStringLiteral("\"retries\":5")), qPrintable(actionJson()));
+    QCOMPARE(version(), QStringLiteral("1.1"));
+    QCOMPARE(errors(), 0);
+
+    LogCapture logs;
+    station.sequencer.send(QStringLiteral("UpdateActionsData"),
+                           { { "fullVersion", "1.2" }, { "sequenceJson", "{broken" } });
+    QTRY_COMPARE(errors(), 1);
+    QCOMPARE(version(), QStringLiteral("1.2"));
+    QVERIFY(logs.contains(QStringLiteral("ERROR: Result database actions data update failed")));
+}
+
 void TestDResultsManager::continueFallsBackToTheDistantCopy()
 {
     Station station;
@@ -527,6 +644,23 @@ void TestDResultsManager::continueWithoutValidSourceReportsToTheSequencer()
     QVERIFY(logs.contains(QStringLiteral("[DResultsManager] Fallback END: all sources failed for")));
     QVERIFY(!logs.contains(QStringLiteral("Fallback step 2")));
     QCOMPARE(station.log.count("available"), 0);
+}
+
+void TestDResultsManager::continueWithMissingDistantCopyRetriesLocally()
+{
+    Station station;
+    writeJunk(station.databasePath());
+    LogCapture logs;
+    station.load(station.info(), true);
+
+    QTRY_COMPARE(station.sequencer.count(), 1);
+    QCOMPARE(station.sequencer.last().code, QStringLiteral("databaseError"));
+    QVERIFY(!station.available());
+    QVERIFY(logs.contains(QStringLiteral("[DResultsManager] Fallback step 2: distant path configured but file is "
+                                         "missing:")));
+    QVERIFY(!logs.contains(QStringLiteral("testing distant copy")));
+    QVERIFY(logs.contains(QStringLiteral("[DResultsManager] Fallback step 3: retrying local path:")));
+    QVERIFY(logs.contains(QStringLiteral("[DResultsManager] Fallback step 3: local retry failed, reason:")));
 }
 
 void TestDResultsManager::secondLoadIsRefused()
@@ -616,6 +750,12 @@ void TestDResultsManager::renameDatabase()
     QCOMPARE(station.log.last("renamed"), (QVariantList { true, station.databasePath(), newPath }));
     QVERIFY(QFile::exists(newPath));
     QVERIFY(!QFile::exists(station.databasePath()));
+
+    const QString unreachable = station.savePath() + QStringLiteral("/missing/A1234_SEQ7_3_frontdoor_K.sqlite");
+    station.command(QStringLiteral("RenameDatabase"), { { "name", unreachable } });
+    QTRY_COMPARE(station.log.count("renamed"), 2);
+    QCOMPARE(station.log.last("renamed"), (QVariantList { false, QString(), unreachable }));
+    QVERIFY(QFile::exists(newPath));
 }
 
 void TestDResultsManager::renameWithoutDatabaseReportsALostDatabase()
@@ -629,6 +769,28 @@ void TestDResultsManager::renameWithoutDatabaseReportsALostDatabase()
     QCOMPARE(station.sequencer.last().data,
              (QVariantMap { { "message", qtTrId("DResultsManager_access_to_database_lost_err_msg") } }));
     QVERIFY(logs.contains(QStringLiteral("ERROR: command RenameDatabase failed")));
+}
+
+void TestDResultsManager::withoutBusTheSlotsStillWork()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    LogCapture logs;
+    DResultsManager manager;
+    QVERIFY(logs.contains(QStringLiteral("ERROR: DResultsManager could not connect to messenger")));
+
+    const pDResultsFileInfo info =
+        DResultsFileInfo::create({ { "serialNumber", "A1234" }, { "sequenceId", "SEQ7" }, { "sequenceVersion", 3 },
+                                   { "databasesDirectorySavePath", dir.path() } });
+    manager.sltLoadDataBase(info, {}, false);
+    QVERIFY(manager.isDatabaseAvailable());
+    manager.sltCloseDataBaseSync();
+    QVERIFY(!manager.isDatabaseAvailable());
+
+    // Nothing to report to: the failure still shows in the log.
+    manager.sltLoadDataBase(info, {}, true);
+    QVERIFY(!manager.isDatabaseAvailable());
+    QVERIFY(logs.contains(QStringLiteral("[DResultsManager] Fallback END: all sources failed for")));
 }
 
 void TestDResultsManager::queryAnswers()
@@ -764,9 +926,15 @@ void TestDResultsManager::sequenceInfoOfAContinuedRun()
 void TestDResultsManager::sequenceInfoWithoutStepInProgress()
 {
     Station station;
-    station.startRun({ step("S1", { "A" }) });
-    station.sync();
+    station.startRun({ step("S1", { "A" }), step("S2", { "B" }) });
+    station.sequencer.send(QStringLiteral("BeginStep"), { { "stepId", "S1" } });
+    station.command(QStringLiteral("EndStep"), { { "doneOk", true } });
     QVERIFY(execSql(station.databasePath(), "DELETE FROM sequence"));
+    const auto currentOrder = [&] {
+        return station.ask(QStringLiteral("GetCurrentStepExecOrder"), {})
+            .data.value("returnValues").toMap().value("currentStepExecOrder").toInt();
+    };
+    QCOMPARE(currentOrder(), 1);
 
     const QVariantMap values =
         station.ask(QStringLiteral("GetSequenceInfo"), { { "kestrinName", "ST1" } }).data.value("returnValues").toMap();
@@ -775,7 +943,10 @@ void TestDResultsManager::sequenceInfoWithoutStepInProgress()
     QVERIFY(!values.contains("currentActionId"));
     QVERIFY(!values.contains("lastStepState"));
     QCOMPARE(values.value("sequenceStatus").toString(), QStringLiteral("Undefined"));
-    QCOMPARE(values.value("steps").toMap().value("S1").toMap(), QVariantMap());
+    QCOMPARE(values.value("steps").toMap().value("S1").toMap().value("status").toString(), QStringLiteral("OK"));
+    QCOMPARE(values.value("steps").toMap().value("S2").toMap(), QVariantMap());
+    // A continued run without a step in progress starts from none.
+    QCOMPARE(currentOrder(), -1);
 }
 
 QTEST_GUILESS_MAIN(TestDResultsManager)
