@@ -607,6 +607,13 @@ void TestDResultsManager::updateActionsDataFollowsTheVersion()
     QTRY_COMPARE(errors(), 1);
     QCOMPARE(version(), QStringLiteral("1.2"));
     QVERIFY(logs.contains(QStringLiteral("ERROR: Result database actions data update failed")));
+
+    // A request without a version rewrites the actions and keeps the stored version.
+    station.command(QStringLiteral("UpdateActionsData"),
+                    { { "sequenceJson", sequenceJson({ step("S1", { "A" }, true, { { "A", 7 } }) }) } });
+    QVERIFY2(actionJson().contains(QStringLiteral("\"retries\":7")), qPrintable(actionJson()));
+    QCOMPARE(version(), QStringLiteral("1.2"));
+    QVERIFY(logs.contains(QStringLiteral("ERROR: command UpdateSequenceData failed")));
 }
 
 void TestDResultsManager::continueFallsBackToTheDistantCopy()
