@@ -283,6 +283,8 @@ class TestDResultsManager : public QObject
 
 private slots:
     void newRunCreatesTheFileAtInitialize();
+    void initializeTakesPluginsAndUnitsAsListsOfMaps_data();
+    void initializeTakesPluginsAndUnitsAsListsOfMaps();
     void initializeFailureReportsToTheSequencer();
     void progressCommandsAreSilent_data();
     void progressCommandsAreSilent();
@@ -342,6 +344,41 @@ void TestDResultsManager::newRunCreatesTheFileAtInitialize()
     QCOMPARE(data.at(2).at(0).toString(), QStringLiteral("sequence_json"));
     QCOMPARE(data.at(2).at(1).toByteArray(), sequenceJson(steps));
     QCOMPARE(data.at(2).at(2).toInt(), 0);
+}
+
+void TestDResultsManager::initializeTakesPluginsAndUnitsAsListsOfMaps_data()
+{
+    const QList<QVariantMap> plugins { { { "pluginId", "{00000000-0000-0000-0000-0000000000aa}" },
+                                         { "label", "Nutrunner" },
+                                         { "description", "tool" } } };
+    const QList<QVariantMap> units { { { "torque", "Nm" } }, {} };
+    QTest::addColumn<QVariant>("plugins");
+    QTest::addColumn<QVariant>("units");
+    QTest::addColumn<int>("recorded");
+    QTest::newRow("lists of maps") << QVariant::fromValue(plugins) << QVariant::fromValue(units) << 1;
+    QTest::newRow("plain lists") << QVariant(QVariantList { plugins.first() })
+                                 << QVariant(QVariantList { units.first() }) << 0;
+}
+
+void TestDResultsManager::initializeTakesPluginsAndUnitsAsListsOfMaps()
+{
+    QFETCH(QVariant, plugins);
+    QFETCH(QVariant, units);
+    QFETCH(int, recorded);
+
+    Station station;
+    station.load(station.info(), false);
+    station.sequencer.send(QStringLiteral("Initialize"), { { "kestrinName", "ST1" },
+                                                           { "sequenceJson", sequenceJson({ step("S1", { "A" }) }) },
+                                                           { "plugins", plugins },
+                                                           { "units", units } });
+    station.sync();
+
+    const QString path = station.databasePath();
+    QCOMPARE(queryRows(path, "SELECT name FROM plugins WHERE plugin_id = '{00000000-0000-0000-0000-0000000000aa}'"),
+             recorded ? (QList<QVariantList> { { "Nutrunner" } }) : QList<QVariantList>());
+    QCOMPARE(queryRows(path, "SELECT type, value FROM units"),
+             recorded ? (QList<QVariantList> { { "torque", "Nm" } }) : QList<QVariantList>());
 }
 
 void TestDResultsManager::initializeFailureReportsToTheSequencer()
