@@ -265,7 +265,8 @@ public:
     ScopedBusRelay relay;
     Peer sequencer { QStringLiteral("Sequencer"), DResultsManager::sequencerUuid(),
                      { "databaseError", "sync", "sequenceInfo" } };
-    Peer client { QStringLiteral("Client"), QUuid::createUuid(),
+    const QUuid clientId = QUuid::createUuid();
+    Peer client { QStringLiteral("Client"), clientId,
                   { "ReturnValue", "myAnswer", "sequenceInfo", "other" } };
     DResultsManager *manager = nullptr;
     SignalLog log;
@@ -306,6 +307,7 @@ private slots:
     void renameWithoutDatabaseReportsALostDatabase();
     void withoutBusTheSlotsStillWork();
 
+    void answersAndLoopBacks();
     void queryAnswers();
     void queriesWithoutTheirParametersAreNotAnswered_data();
     void queriesWithoutTheirParametersAreNotAnswered();
@@ -835,6 +837,53 @@ void TestDResultsManager::withoutBusTheSlotsStillWork()
     manager.sltLoadDataBase(info, {}, true);
     QVERIFY(!manager.isDatabaseAvailable());
     QVERIFY(logs.contains(QStringLiteral("[DResultsManager] Fallback END: all sources failed for")));
+}
+
+void TestDResultsManager::answersAndLoopBacks()
+{
+    Station station;
+    station.startRun({ step("S1", { "A" }) });
+    station.sync();
+    station.log.watch(station.manager, &DResultsManager::sigReportExamplePreviewBuilt, QStringLiteral("preview"));
+    station.log.watch(station.manager, &DResultsManager::sigPdfGeneratedFromResultFile, QStringLiteral("fromFile"));
+    const auto answer = [&](const QString &srcCommand, const QUuid &destination, bool success,
+                            const QVariantMap &values, const QString &returnCommand) {
+        DResultsManager *manager = station.manager;
+        QMetaObject::invokeMethod(
+            manager,
+            [=] {
+                manager->sendReturnValue(srcCommand, destination.isNull() ? QString() : destination.toString(),
+                                         success, values, returnCommand);
+            },
+            Qt::BlockingQueuedConnection);
+    };
+
+    answer(QStringLiteral("GetX"), QUuid(), true, {}, QString());
+    answer(QStringLiteral("GetX"), station.clientId, true,
+           { { "success", false }, { "lastError", "stale" }, { "count", 1 } }, QString());
+    QTRY_COMPARE(station.client.count(), 1);
+    QCOMPARE(station.client.last().code, QStringLiteral("ReturnValue"));
+    QCOMPARE(station.client.last().data,
+             (QVariantMap { { "srcCommand", "GetX" },
+                            { "returnValues", QVariantMap { { "count", 1 }, { "success", true }, { "lastError", "" } } } }));
+    answer(QStringLiteral("GetX"), station.clientId, false, {}, QStringLiteral("sequenceInfo"));
+    QTRY_COMPARE(station.client.count(), 2);
+    QCOMPARE(station.client.last().code, QStringLiteral("sequenceInfo"));
+
+    // Answers the manager gives itself for the report slots become signals and end the run's database.
+    const QUuid self = DResultsManager::resultsManagerUuid();
+    answer(DResultsManager::c_buildReportExamplePreviewCode, self, true, { { "output", "/out/a.pdf" } }, QString());
+    QTRY_COMPARE(station.log.count("preview"), 1);
+    QCOMPARE(station.log.last("preview"), (QVariantList { true, "/out/a.pdf" }));
+    QVERIFY(!station.available());
+    answer(DResultsManager::c_generatePdfFromResultFileCode, self, false,
+           { { "output", "/out/b.pdf" }, { "lastError", "no template" } }, QString());
+    answer(DResultsManager::c_generatePdfFromResultFileCode, self, true, { { "output", "/out/c.pdf" } }, QString());
+    QTRY_COMPARE(station.log.count("fromFile"), 2);
+    QCOMPARE(station.log.emissions("fromFile"),
+             (QList<QVariantList> { { false, "/out/b.pdf", "no template" },
+                                    { true, "/out/c.pdf", "PDF generated successfully" } }));
+    QCOMPARE(station.client.count(), 2);
 }
 
 void TestDResultsManager::queryAnswers()
