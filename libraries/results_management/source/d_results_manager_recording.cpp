@@ -148,10 +148,11 @@ void DResultsManager::cmdUpdateActionsData(const QUuid &, const QString &, const
     const Def::SequenceData::Row stored = m_databaseHandler->getSequenceDataEntry(
         c_fullVersion, { Def::SequenceData::Column::Name, Def::SequenceData::Column::Value }, &readFailed);
     if (!readFailed) {
-        const QString version = data.value(c_fullVersion).toString();
-        if (stored.value(Def::SequenceData::Column::Value).toString() == version)
+        const QVariant version = data.value(c_fullVersion);
+        if (stored.value(Def::SequenceData::Column::Value).toString() == version.toString())
             return;
         const bool updated = m_databaseHandler->updateActionsData(utf8Bytes(data.value(c_sequenceJson)));
+        // Without a version of its own the request leaves the stored one alone.
         cmdUpdateSequenceData(QUuid(), QString(), { { c_name, c_fullVersion }, { c_value, version } });
         if (updated)
             return;

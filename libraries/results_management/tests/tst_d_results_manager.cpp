@@ -265,7 +265,8 @@ public:
     ScopedBusRelay relay;
     Peer sequencer { QStringLiteral("Sequencer"), DResultsManager::sequencerUuid(),
                      { "databaseError", "sync", "sequenceInfo" } };
-    Peer client { QStringLiteral("Client"), QUuid::createUuid(),
+    const QUuid clientId = QUuid::createUuid();
+    Peer client { QStringLiteral("Client"), clientId,
                   { "ReturnValue", "myAnswer", "sequenceInfo", "other" } };
     DResultsManager *manager = nullptr;
     SignalLog log;
@@ -283,20 +284,30 @@ class TestDResultsManager : public QObject
 
 private slots:
     void newRunCreatesTheFileAtInitialize();
+    void initializeTakesPluginsAndUnitsAsListsOfMaps_data();
+    void initializeTakesPluginsAndUnitsAsListsOfMaps();
+    void initializeFailureReportsToTheSequencer();
+    void progressCommandsAreSilent_data();
+    void progressCommandsAreSilent();
     void beginStepPlansTheActions();
     void endActionStoresTheMappedStatuses_data();
     void endActionStoresTheMappedStatuses();
+    void endActionWritesItsCommentFirst();
     void nonSequentialRanksAndSkips();
     void endStepFollowsTheCounters();
     void runValuesAndStatus();
+    void updateActionsDataFollowsTheVersion();
     void continueFallsBackToTheDistantCopy();
     void continueWithoutValidSourceReportsToTheSequencer();
+    void continueWithMissingDistantCopyRetriesLocally();
     void secondLoadIsRefused();
     void closeTurnsUnavailableAtOnce();
     void continueReopensAValidRunAndWritesTheExtraValues();
     void renameDatabase();
     void renameWithoutDatabaseReportsALostDatabase();
+    void withoutBusTheSlotsStillWork();
 
+    void answersAndLoopBacks();
     void queryAnswers();
     void queriesWithoutTheirParametersAreNotAnswered_data();
     void queriesWithoutTheirParametersAreNotAnswered();
@@ -335,6 +346,88 @@ void TestDResultsManager::newRunCreatesTheFileAtInitialize()
     QCOMPARE(data.at(2).at(0).toString(), QStringLiteral("sequence_json"));
     QCOMPARE(data.at(2).at(1).toByteArray(), sequenceJson(steps));
     QCOMPARE(data.at(2).at(2).toInt(), 0);
+}
+
+void TestDResultsManager::initializeTakesPluginsAndUnitsAsListsOfMaps_data()
+{
+    const QList<QVariantMap> plugins { { { "pluginId", "{00000000-0000-0000-0000-0000000000aa}" },
+                                         { "label", "Nutrunner" },
+                                         { "description", "tool" } } };
+    const QList<QVariantMap> units { { { "torque", "Nm" } }, {} };
+    QTest::addColumn<QVariant>("plugins");
+    QTest::addColumn<QVariant>("units");
+    QTest::addColumn<int>("recorded");
+    QTest::newRow("lists of maps") << QVariant::fromValue(plugins) << QVariant::fromValue(units) << 1;
+    QTest::newRow("plain lists") << QVariant(QVariantList { plugins.first() })
+                                 << QVariant(QVariantList { units.first() }) << 0;
+}
+
+void TestDResultsManager::initializeTakesPluginsAndUnitsAsListsOfMaps()
+{
+    QFETCH(QVariant, plugins);
+    QFETCH(QVariant, units);
+    QFETCH(int, recorded);
+
+    Station station;
+    station.load(station.info(), false);
+    station.sequencer.send(QStringLiteral("Initialize"), { { "kestrinName", "ST1" },
+                                                           { "sequenceJson", sequenceJson({ step("S1", { "A" }) }) },
+                                                           { "plugins", plugins },
+                                                           { "units", units } });
+    station.sync();
+
+    const QString path = station.databasePath();
+    QCOMPARE(queryRows(path, "SELECT name FROM plugins WHERE plugin_id = '{00000000-0000-0000-0000-0000000000aa}'"),
+             recorded ? (QList<QVariantList> { { "Nutrunner" } }) : QList<QVariantList>());
+    QCOMPARE(queryRows(path, "SELECT type, value FROM units"),
+             recorded ? (QList<QVariantList> { { "torque", "Nm" } }) : QList<QVariantList>());
+}
+
+void TestDResultsManager::initializeFailureReportsToTheSequencer()
+{
+    Station station;
+    station.load(station.info(), false);
+    LogCapture logs;
+    station.sequencer.send(QStringLiteral("Initialize"), { { "kestrinName", "ST1" }, { "sequenceJson", "{broken" } });
+
+    QTRY_COMPARE(station.sequencer.count(), 1);
+    QCOMPARE(station.sequencer.last().code, QStringLiteral("databaseError"));
+    QCOMPARE(station.sequencer.last().data,
+             (QVariantMap { { "message", qtTrId("DResultsManager_init_error_msg") } }));
+    QVERIFY(logs.contains(QStringLiteral("ERROR: Result database initialization failed")));
+}
+
+void TestDResultsManager::progressCommandsAreSilent_data()
+{
+    QTest::addColumn<bool>("loaded");
+    QTest::newRow("without database") << false;
+    QTest::newRow("with database") << true;
+}
+
+void TestDResultsManager::progressCommandsAreSilent()
+{
+    QFETCH(bool, loaded);
+    Station station;
+    if (loaded) {
+        station.startRun({ step("S1", { "A" }) });
+        station.sync();
+    }
+
+    LogCapture logs;
+    for (const QString code : { "SequenceStarted", "SequenceEnded", "StepResumed", "StepStopped" })
+        station.sequencer.send(code, { { "stepId", "S1" }, { "actionId", "A" }, { "doneOk", true } });
+    if (loaded) {
+        station.sync();
+        QCOMPARE(scalar(station.databasePath(), "SELECT count(*) FROM step_exec").toInt(), 0);
+        QCOMPARE(logs.count(QStringLiteral("ERROR")), 0);
+    } else {
+        // The lost-database report to a later rename shows they were handled.
+        station.sequencer.send(QStringLiteral("RenameDatabase"), { { "name", station.databasePath() } });
+        QTRY_COMPARE(station.sequencer.count(), 1);
+        QCOMPARE(logs.count(QStringLiteral("ERROR")), 1);
+        QVERIFY(!QFile::exists(station.databasePath()));
+    }
+    QVERIFY(!logs.contains(QStringLiteral("unmanaged command code")));
 }
 
 void TestDResultsManager::beginStepPlansTheActions()
@@ -394,6 +487,28 @@ void TestDResultsManager::endActionStoresTheMappedStatuses()
              (QList<QVariantList> { { eventStatus, "ST1", "alice", "[{\"torque\":12.5}]" } }));
 }
 
+void TestDResultsManager::endActionWritesItsCommentFirst()
+{
+    Station station;
+    station.startRun({ step("S1", { "A" }) });
+    station.sequencer.send(QStringLiteral("BeginStep"), { { "stepId", "S1" } });
+    station.command(QStringLiteral("EndAction"),
+                    { { "actionId", "A" },
+                      { "doneOk", true },
+                      { "status", 2 },
+                      { "comment", "loose screw" },
+                      { "commentOrigin", "COMMENT" },
+                      { "results", QVariantMap { { "torque", 3 }, { "annexData", QVariantList { "x", 2 } } } } });
+
+    const QString path = station.databasePath();
+    const QList<QVariantList> comments = queryRows(path, "SELECT id, user_id, origin, comment FROM comments");
+    QCOMPARE(comments.size(), 1);
+    QCOMPARE(comments.first().mid(1), (QVariantList { "alice", "COMMENT", "loose screw" }));
+    QCOMPARE(queryRows(path, "SELECT comment, json_data FROM events"),
+             (QList<QVariantList> { { comments.first().first().toString(),
+                                      "[{\"annexData\":[\"x\",2],\"torque\":3},\"x\",2]" } }));
+}
+
 void TestDResultsManager::nonSequentialRanksAndSkips()
 {
     QStringList many;
@@ -430,7 +545,7 @@ void TestDResultsManager::nonSequentialRanksAndSkips()
 void TestDResultsManager::endStepFollowsTheCounters()
 {
     Station station;
-    station.startRun({ step("S1", { "A", "B" }), step("S2", { "C", "D" }) });
+    station.startRun({ step("S1", { "A", "B" }), step("S2", { "C", "D" }) }, { { "counterDetails", QVariant() } });
     station.sequencer.send(QStringLiteral("BeginStep"), { { "stepId", "S1" } });
     station.sequencer.send(QStringLiteral("EndAction"), { { "actionId", "A" }, { "doneOk", true }, { "status", 2 } });
     station.sequencer.send(QStringLiteral("EndAction"), { { "actionId", "B" }, { "doneOk", true }, { "status", 2 } });
@@ -447,6 +562,10 @@ void TestDResultsManager::endStepFollowsTheCounters()
                     { { "doneOk", true }, { "stepExecOrder", 2 }, { "updateCounterDetails", true } });
     QCOMPARE(scalar(path, "SELECT status FROM step_exec WHERE step_exec_order = 2").toString(),
              QStringLiteral("IN_PROGRESS"));
+    QCOMPARE(scalar(path, "SELECT value FROM sequence_data WHERE name = 'counterDetails'").toString(),
+             QStringLiteral("[{\"legendary\":\"DGuiStep_Status_ToDo\",\"status\":\"ToDo\",\"value\":1},"
+                            "{\"legendary\":\"DGuiStep_Status_Done\",\"status\":\"Done\",\"value\":1},"
+                            "{\"legendary\":\"DGuiStep_Status_Fail\",\"status\":\"Fail\",\"value\":0}]"));
 }
 
 void TestDResultsManager::runValuesAndStatus()
@@ -492,6 +611,50 @@ void TestDResultsManager::runValuesAndStatus()
              QStringLiteral("DISABLED"));
 }
 
+void TestDResultsManager::updateActionsDataFollowsTheVersion()
+{
+    Station station;
+    station.startRun({ step("S1", { "A" }) }, { { "fullVersion", "1.0" } });
+    station.sync();
+    const QString path = station.databasePath();
+    const auto actionJson = [&] {
+        return scalar(path, "SELECT json_data FROM actions WHERE action_id = 'A'").toString();
+    };
+    const auto version = [&] {
+        return scalar(path, "SELECT value FROM sequence_data WHERE name = 'fullVersion'").toString();
+    };
+    const auto errors = [&] {
+        int count = 0;
+        for (const Reply &reply : station.sequencer.replies())
+            count += reply.code == QLatin1String("databaseError");
+        return count;
+    };
+    const QString original = actionJson();
+    const QByteArray changed = sequenceJson({ step("S1", { "A" }, true, { { "A", 5 } }) });
+
+    station.command(QStringLiteral("UpdateActionsData"), { { "fullVersion", "1.0" }, { "sequenceJson", changed } });
+    QCOMPARE(actionJson(), original);
+
+    station.command(QStringLiteral("UpdateActionsData"), { { "fullVersion", "1.1" }, { "sequenceJson", changed } });
+    QVERIFY2(actionJson().contains(QStringLiteral("\"retries\":5")), qPrintable(actionJson()));
+    QCOMPARE(version(), QStringLiteral("1.1"));
+    QCOMPARE(errors(), 0);
+
+    LogCapture logs;
+    station.sequencer.send(QStringLiteral("UpdateActionsData"),
+                           { { "fullVersion", "1.2" }, { "sequenceJson", "{broken" } });
+    QTRY_COMPARE(errors(), 1);
+    QCOMPARE(version(), QStringLiteral("1.2"));
+    QVERIFY(logs.contains(QStringLiteral("ERROR: Result database actions data update failed")));
+
+    // A request without a version rewrites the actions and keeps the stored version.
+    station.command(QStringLiteral("UpdateActionsData"),
+                    { { "sequenceJson", sequenceJson({ step("S1", { "A" }, true, { { "A", 7 } }) }) } });
+    QVERIFY2(actionJson().contains(QStringLiteral("\"retries\":7")), qPrintable(actionJson()));
+    QCOMPARE(version(), QStringLiteral("1.2"));
+    QVERIFY(logs.contains(QStringLiteral("ERROR: command UpdateSequenceData failed")));
+}
+
 void TestDResultsManager::continueFallsBackToTheDistantCopy()
 {
     Station station;
@@ -527,6 +690,23 @@ void TestDResultsManager::continueWithoutValidSourceReportsToTheSequencer()
     QVERIFY(logs.contains(QStringLiteral("[DResultsManager] Fallback END: all sources failed for")));
     QVERIFY(!logs.contains(QStringLiteral("Fallback step 2")));
     QCOMPARE(station.log.count("available"), 0);
+}
+
+void TestDResultsManager::continueWithMissingDistantCopyRetriesLocally()
+{
+    Station station;
+    writeJunk(station.databasePath());
+    LogCapture logs;
+    station.load(station.info(), true);
+
+    QTRY_COMPARE(station.sequencer.count(), 1);
+    QCOMPARE(station.sequencer.last().code, QStringLiteral("databaseError"));
+    QVERIFY(!station.available());
+    QVERIFY(logs.contains(QStringLiteral("[DResultsManager] Fallback step 2: distant path configured but file is "
+                                         "missing:")));
+    QVERIFY(!logs.contains(QStringLiteral("testing distant copy")));
+    QVERIFY(logs.contains(QStringLiteral("[DResultsManager] Fallback step 3: retrying local path:")));
+    QVERIFY(logs.contains(QStringLiteral("[DResultsManager] Fallback step 3: local retry failed, reason:")));
 }
 
 void TestDResultsManager::secondLoadIsRefused()
@@ -616,6 +796,12 @@ void TestDResultsManager::renameDatabase()
     QCOMPARE(station.log.last("renamed"), (QVariantList { true, station.databasePath(), newPath }));
     QVERIFY(QFile::exists(newPath));
     QVERIFY(!QFile::exists(station.databasePath()));
+
+    const QString unreachable = station.savePath() + QStringLiteral("/missing/A1234_SEQ7_3_frontdoor_K.sqlite");
+    station.command(QStringLiteral("RenameDatabase"), { { "name", unreachable } });
+    QTRY_COMPARE(station.log.count("renamed"), 2);
+    QCOMPARE(station.log.last("renamed"), (QVariantList { false, QString(), unreachable }));
+    QVERIFY(QFile::exists(newPath));
 }
 
 void TestDResultsManager::renameWithoutDatabaseReportsALostDatabase()
@@ -629,6 +815,75 @@ void TestDResultsManager::renameWithoutDatabaseReportsALostDatabase()
     QCOMPARE(station.sequencer.last().data,
              (QVariantMap { { "message", qtTrId("DResultsManager_access_to_database_lost_err_msg") } }));
     QVERIFY(logs.contains(QStringLiteral("ERROR: command RenameDatabase failed")));
+}
+
+void TestDResultsManager::withoutBusTheSlotsStillWork()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    LogCapture logs;
+    DResultsManager manager;
+    QVERIFY(logs.contains(QStringLiteral("ERROR: DResultsManager could not connect to messenger")));
+
+    const pDResultsFileInfo info =
+        DResultsFileInfo::create({ { "serialNumber", "A1234" }, { "sequenceId", "SEQ7" }, { "sequenceVersion", 3 },
+                                   { "databasesDirectorySavePath", dir.path() } });
+    manager.sltLoadDataBase(info, {}, false);
+    QVERIFY(manager.isDatabaseAvailable());
+    manager.sltCloseDataBaseSync();
+    QVERIFY(!manager.isDatabaseAvailable());
+
+    // Nothing to report to: the failure still shows in the log.
+    manager.sltLoadDataBase(info, {}, true);
+    QVERIFY(!manager.isDatabaseAvailable());
+    QVERIFY(logs.contains(QStringLiteral("[DResultsManager] Fallback END: all sources failed for")));
+}
+
+void TestDResultsManager::answersAndLoopBacks()
+{
+    Station station;
+    station.startRun({ step("S1", { "A" }) });
+    station.sync();
+    station.log.watch(station.manager, &DResultsManager::sigReportExamplePreviewBuilt, QStringLiteral("preview"));
+    station.log.watch(station.manager, &DResultsManager::sigPdfGeneratedFromResultFile, QStringLiteral("fromFile"));
+    const auto answer = [&](const QString &srcCommand, const QUuid &destination, bool success,
+                            const QVariantMap &values, const QString &returnCommand) {
+        DResultsManager *manager = station.manager;
+        QMetaObject::invokeMethod(
+            manager,
+            [=] {
+                manager->sendReturnValue(srcCommand, destination.isNull() ? QString() : destination.toString(),
+                                         success, values, returnCommand);
+            },
+            Qt::BlockingQueuedConnection);
+    };
+
+    answer(QStringLiteral("GetX"), QUuid(), true, {}, QString());
+    answer(QStringLiteral("GetX"), station.clientId, true,
+           { { "success", false }, { "lastError", "stale" }, { "count", 1 } }, QString());
+    QTRY_COMPARE(station.client.count(), 1);
+    QCOMPARE(station.client.last().code, QStringLiteral("ReturnValue"));
+    QCOMPARE(station.client.last().data,
+             (QVariantMap { { "srcCommand", "GetX" },
+                            { "returnValues", QVariantMap { { "count", 1 }, { "success", true }, { "lastError", "" } } } }));
+    answer(QStringLiteral("GetX"), station.clientId, false, {}, QStringLiteral("sequenceInfo"));
+    QTRY_COMPARE(station.client.count(), 2);
+    QCOMPARE(station.client.last().code, QStringLiteral("sequenceInfo"));
+
+    // Answers the manager gives itself for the report slots become signals and end the run's database.
+    const QUuid self = DResultsManager::resultsManagerUuid();
+    answer(DResultsManager::c_buildReportExamplePreviewCode, self, true, { { "output", "/out/a.pdf" } }, QString());
+    QTRY_COMPARE(station.log.count("preview"), 1);
+    QCOMPARE(station.log.last("preview"), (QVariantList { true, "/out/a.pdf" }));
+    QVERIFY(!station.available());
+    answer(DResultsManager::c_generatePdfFromResultFileCode, self, false,
+           { { "output", "/out/b.pdf" }, { "lastError", "no template" } }, QString());
+    answer(DResultsManager::c_generatePdfFromResultFileCode, self, true, { { "output", "/out/c.pdf" } }, QString());
+    QTRY_COMPARE(station.log.count("fromFile"), 2);
+    QCOMPARE(station.log.emissions("fromFile"),
+             (QList<QVariantList> { { false, "/out/b.pdf", "no template" },
+                                    { true, "/out/c.pdf", "PDF generated successfully" } }));
+    QCOMPARE(station.client.count(), 2);
 }
 
 void TestDResultsManager::queryAnswers()
@@ -764,9 +1019,15 @@ void TestDResultsManager::sequenceInfoOfAContinuedRun()
 void TestDResultsManager::sequenceInfoWithoutStepInProgress()
 {
     Station station;
-    station.startRun({ step("S1", { "A" }) });
-    station.sync();
+    station.startRun({ step("S1", { "A" }), step("S2", { "B" }) });
+    station.sequencer.send(QStringLiteral("BeginStep"), { { "stepId", "S1" } });
+    station.command(QStringLiteral("EndStep"), { { "doneOk", true } });
     QVERIFY(execSql(station.databasePath(), "DELETE FROM sequence"));
+    const auto currentOrder = [&] {
+        return station.ask(QStringLiteral("GetCurrentStepExecOrder"), {})
+            .data.value("returnValues").toMap().value("currentStepExecOrder").toInt();
+    };
+    QCOMPARE(currentOrder(), 1);
 
     const QVariantMap values =
         station.ask(QStringLiteral("GetSequenceInfo"), { { "kestrinName", "ST1" } }).data.value("returnValues").toMap();
@@ -775,7 +1036,10 @@ void TestDResultsManager::sequenceInfoWithoutStepInProgress()
     QVERIFY(!values.contains("currentActionId"));
     QVERIFY(!values.contains("lastStepState"));
     QCOMPARE(values.value("sequenceStatus").toString(), QStringLiteral("Undefined"));
-    QCOMPARE(values.value("steps").toMap().value("S1").toMap(), QVariantMap());
+    QCOMPARE(values.value("steps").toMap().value("S1").toMap().value("status").toString(), QStringLiteral("OK"));
+    QCOMPARE(values.value("steps").toMap().value("S2").toMap(), QVariantMap());
+    // A continued run without a step in progress starts from none.
+    QCOMPARE(currentOrder(), -1);
 }
 
 QTEST_GUILESS_MAIN(TestDResultsManager)
