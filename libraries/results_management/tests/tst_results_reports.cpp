@@ -3,6 +3,7 @@
 #include "example_results_run.h"
 #include "log_capture.h"
 #include "signal_log.h"
+#include "sqlite_probe.h"
 
 #include <d_process_runner.h>
 #include <d_results_file_info.h>
@@ -20,9 +21,6 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QRegularExpression>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -87,42 +85,6 @@ QString writeScript(const QString &folder, const QString &name, const QByteArray
     file.close();
     file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
     return path;
-}
-
-bool execSql(const QString &path, const QString &sql)
-{
-    bool done = false;
-    const QString name = QUuid::createUuid().toString();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        done = db.open() && QSqlQuery(db).exec(sql);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return done;
-}
-
-QList<QStringList> queryRows(const QString &path, const QString &sql)
-{
-    QList<QStringList> rows;
-    const QString name = QUuid::createUuid().toString();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        QSqlQuery query(db);
-        if (db.open() && query.exec(sql)) {
-            while (query.next()) {
-                QStringList row;
-                for (int i = 0; i < query.record().count(); ++i)
-                    row.append(query.value(i).toString());
-                rows.append(row);
-            }
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return rows;
 }
 
 //! Whether this process holds \a path open, as the kernel sees it.
@@ -637,8 +599,8 @@ void TestResultsReports::templateNameOfAResultsFile()
     QFETCH(bool, warned);
     Station station;
     station.recordRun({ "P" }, station.path("reports"));
-    QVERIFY(execSql(station.path("save/" + c_databaseName),
-                    QStringLiteral("UPDATE sequence_data SET value = '%1' WHERE name = 'sequence_json'")
+    QVERIFY(SqliteProbe(station.path("save/" + c_databaseName))
+                .exec(QStringLiteral("UPDATE sequence_data SET value = '%1' WHERE name = 'sequence_json'")
                         .arg(QString::fromUtf8(recorded))));
 
     LogCapture logs;
@@ -708,8 +670,8 @@ void TestResultsReports::slotsReadTheNamedFileWhileARunIsOpen()
     station.onManager([&] { station.manager->sltCloseDataBaseSync(); });
     const QString finished = QStringLiteral("A1234_SEQ7_3_frontdoor_O.sqlite");
     QVERIFY(QFile::rename(station.path("save/" + c_databaseName), station.path("save/" + finished)));
-    QVERIFY(execSql(station.path("save/" + finished),
-                    R"(UPDATE sequence_data SET value = '[{"reportTemplate":"old.lrxml"}]' WHERE name = 'sequence_json')"));
+    QVERIFY(SqliteProbe(station.path("save/" + finished))
+                .exec(R"(UPDATE sequence_data SET value = '[{"reportTemplate":"old.lrxml"}]' WHERE name = 'sequence_json')"));
     station.recordRun({ "Live" }, station.path("reports"));
     QVERIFY(station.manager->isDatabaseAvailable());
 
@@ -733,22 +695,24 @@ void TestResultsReports::slotsReadTheNamedFileWhileARunIsOpen()
 void TestResultsReports::shippedExampleDatabase()
 {
     QTemporaryDir dir;
-    const QString shipped = dir.filePath("shipped.sqlite");
-    QVERIFY(QFile::copy(":/libresultsmanagementdb/data/example_database_1_O.sqlite", shipped));
-    QCOMPARE(queryRows(shipped, "PRAGMA quick_check;"), (QList<QStringList> { { "ok" } }));
-
+    const QString shippedPath = dir.filePath("shipped.sqlite");
+    QVERIFY(QFile::copy(":/libresultsmanagementdb/data/example_database_1_O.sqlite", shippedPath));
     // What the recorder makes of the example run today.
-    const QString recorded = dir.filePath("recorded.sqlite");
+    const QString recordedPath = dir.filePath("recorded.sqlite");
     QString error;
-    QVERIFY2(ExampleResultsRun::record(recorded, &error), qPrintable(error));
+    QVERIFY2(ExampleResultsRun::record(recordedPath, &error), qPrintable(error));
+
+    const SqliteProbe shipped(shippedPath);
+    const SqliteProbe recorded(recordedPath);
+    QCOMPARE(shipped.value("PRAGMA quick_check;").toString(), QStringLiteral("ok"));
     for (const char *sql : { "SELECT name, value, visible FROM sequence_data ORDER BY name",
                              "SELECT sql FROM sqlite_master ORDER BY name",
                              "SELECT action_id, status, json_data FROM events ORDER BY event_id" })
-        QCOMPARE(queryRows(shipped, QLatin1String(sql)), queryRows(recorded, QLatin1String(sql)));
+        QCOMPARE(shipped.rows(QLatin1String(sql)), recorded.rows(QLatin1String(sql)));
 
-    const QList<QStringList> names = queryRows(shipped, "SELECT name FROM sequence_data");
+    const QList<QVariantList> names = shipped.rows("SELECT name FROM sequence_data");
     for (const char *name : { "company_logo", "company_address", "report_footer" })
-        QVERIFY(names.contains(QStringList { QLatin1String(name) }));
+        QVERIFY(names.contains(QVariantList { QLatin1String(name) }));
 }
 
 QTEST_MAIN(TestResultsReports)
