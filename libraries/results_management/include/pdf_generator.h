@@ -69,8 +69,8 @@ public:
     /*!
      * Runs \a sql on \a connection into a query model owned by the
      * generator and adds it as the data source \a name. A query that fails
-     * is refused by the engine, so the result tells whether the source holds
-     * the query's rows.
+     * or cannot run is not added, so the result tells whether the source
+     * holds the query's rows.
      */
     bool addQueryModel(const QString &name, const QString &sql, const QSqlDatabase &connection);
     void setReportVariable(const QString &name, const QVariant &value);

@@ -9,6 +9,7 @@
 #include <QMutexLocker>
 #include <QPrinter>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTimer>
 
@@ -125,7 +126,9 @@ bool PDFGenerator::addQueryModel(const QString &name, const QString &sql, const 
 {
     auto *model = new QSqlQueryModel(this);
     model->setQuery(sql, connection);
-    return addDataModel(name, model);
+    // A query that never ran, on a connection that is not open, leaves no
+    // error behind; as a source it would only show an empty table.
+    return model->query().isActive() && addDataModel(name, model);
 }
 
 void PDFGenerator::setReportVariable(const QString &name, const QVariant &value)

@@ -53,8 +53,9 @@ QString ResultDatabaseHandler::getReportTemplate(bool *error)
 void ResultDatabaseHandlerPrivate::preparePDFGenerator()
 {
     PDFGenerator &generator = pdfGenerator();
-    const auto reportRefusal = [](const QString &source) {
-        (D_STATIC_LOG(critical)).noquote() << "[-- Report --]" << Q_FUNC_INFO
+    const char *const where = Q_FUNC_INFO;
+    const auto reportRefusal = [this, where](const QString &source) {
+        (D_LOG(critical)).noquote() << "[-- Report --]" << where
                                           << QStringLiteral(": Failure to set '%1' data model in generator").arg(source);
     };
 

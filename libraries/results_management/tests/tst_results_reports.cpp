@@ -307,6 +307,7 @@ private slots:
     void csvFailureStillMakesThePdfButNoMerge();
     void printing();
     void withoutTemplateNoReport();
+    void prepareBeforeTheFileExists();
 
     void sortedPdfFiles();
     void mergeDoesNotReplaceWhatItCannot();
@@ -524,6 +525,23 @@ void TestResultsReports::withoutTemplateNoReport()
     const Reply reply = station.generate({ { "force_overwrite", true } });
     QCOMPARE(returnValues(reply).value("reportFinished").toBool(), false);
     QVERIFY(!QFile::exists(station.path("reports/" + c_reportName)));
+}
+
+void TestResultsReports::prepareBeforeTheFileExists()
+{
+    Station station;
+    station.onManager([&] { station.manager->sltLoadDataBase(station.info(station.path("reports")), {}, false); });
+
+    LogCapture logs;
+    station.sequencer.send(QStringLiteral("PreparePDFGenerator"), {});
+    station.sync();
+    // The sources are refused rather than read from an empty file made for them.
+    for (const char *source : { "all_events", "units", "sequence_data", "comments" })
+        QVERIFY2(logs.contains(QStringLiteral("[-- Report --] void ResultDatabaseHandlerPrivate::preparePDFGenerator() "
+                                              ": Failure to set '%1' data model in generator")
+                                   .arg(QLatin1String(source))),
+                 source);
+    QVERIFY(!QFile::exists(station.path("save/" + c_databaseName)));
 }
 
 void TestResultsReports::sortedPdfFiles()
