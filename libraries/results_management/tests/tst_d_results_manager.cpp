@@ -253,6 +253,14 @@ public:
         QCOMPARE(sequencer.last().code, QStringLiteral("sync"));
     }
 
+    //! Waits for the one Command the sequencer gets: "databaseError" with the translation of \a messageId.
+    void expectDatabaseError(const char *messageId)
+    {
+        QTRY_COMPARE(sequencer.count(), 1);
+        QCOMPARE(sequencer.last().code, QStringLiteral("databaseError"));
+        QCOMPARE(sequencer.last().data, (QVariantMap { { "message", qtTrId(messageId) } }));
+    }
+
     //! Sends \a code as a query from the client and waits for its one answer.
     Reply ask(const QString &code, const QVariantMap &data)
     {
@@ -390,10 +398,7 @@ void TestDResultsManager::initializeFailureReportsToTheSequencer()
     LogCapture logs;
     station.sequencer.send(QStringLiteral("Initialize"), { { "kestrinName", "ST1" }, { "sequenceJson", "{broken" } });
 
-    QTRY_COMPARE(station.sequencer.count(), 1);
-    QCOMPARE(station.sequencer.last().code, QStringLiteral("databaseError"));
-    QCOMPARE(station.sequencer.last().data,
-             (QVariantMap { { "message", qtTrId("DResultsManager_init_error_msg") } }));
+    station.expectDatabaseError("DResultsManager_init_error_msg");
     QVERIFY(logs.contains(QStringLiteral("ERROR: Result database initialization failed")));
 }
 
@@ -682,10 +687,7 @@ void TestDResultsManager::continueWithoutValidSourceReportsToTheSequencer()
     LogCapture logs;
     station.load(station.info(false), true);
 
-    QTRY_COMPARE(station.sequencer.count(), 1);
-    QCOMPARE(station.sequencer.last().code, QStringLiteral("databaseError"));
-    QCOMPARE(station.sequencer.last().data,
-             (QVariantMap { { "message", qtTrId("DResultsManager_init_error_msg") } }));
+    station.expectDatabaseError("DResultsManager_init_error_msg");
     QVERIFY(!station.available());
     QVERIFY(logs.contains(QStringLiteral("[DResultsManager] Fallback END: all sources failed for")));
     QVERIFY(!logs.contains(QStringLiteral("Fallback step 2")));
@@ -699,8 +701,7 @@ void TestDResultsManager::continueWithMissingDistantCopyRetriesLocally()
     LogCapture logs;
     station.load(station.info(), true);
 
-    QTRY_COMPARE(station.sequencer.count(), 1);
-    QCOMPARE(station.sequencer.last().code, QStringLiteral("databaseError"));
+    station.expectDatabaseError("DResultsManager_init_error_msg");
     QVERIFY(!station.available());
     QVERIFY(logs.contains(QStringLiteral("[DResultsManager] Fallback step 2: distant path configured but file is "
                                          "missing:")));
@@ -810,10 +811,7 @@ void TestDResultsManager::renameWithoutDatabaseReportsALostDatabase()
     LogCapture logs;
     station.sequencer.send(QStringLiteral("RenameDatabase"), { { "name", station.databasePath() } });
 
-    QTRY_COMPARE(station.sequencer.count(), 1);
-    QCOMPARE(station.sequencer.last().code, QStringLiteral("databaseError"));
-    QCOMPARE(station.sequencer.last().data,
-             (QVariantMap { { "message", qtTrId("DResultsManager_access_to_database_lost_err_msg") } }));
+    station.expectDatabaseError("DResultsManager_access_to_database_lost_err_msg");
     QVERIFY(logs.contains(QStringLiteral("ERROR: command RenameDatabase failed")));
 }
 
