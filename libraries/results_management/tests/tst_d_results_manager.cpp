@@ -1,5 +1,6 @@
 #include "bus_relay.h"
 #include "endpoint_thread.h"
+#include "environment_guard.h"
 #include "log_capture.h"
 #include "signal_log.h"
 
@@ -25,6 +26,7 @@
 #include <memory>
 
 using StationTest::EndpointThread;
+using StationTest::EnvironmentGuard;
 using StationTest::LogCapture;
 using StationTest::ScopedBusRelay;
 using StationTest::SignalLog;
@@ -321,6 +323,7 @@ private slots:
     void queriesWithoutTheirParametersAreNotAnswered();
     void sequenceInfoOfAContinuedRun();
     void sequenceInfoWithoutStepInProgress();
+    void lastResultsReadEventTimesAsUtc();
 };
 
 void TestDResultsManager::newRunCreatesTheFileAtInitialize()
@@ -1038,6 +1041,31 @@ void TestDResultsManager::sequenceInfoWithoutStepInProgress()
     QCOMPARE(values.value("steps").toMap().value("S2").toMap(), QVariantMap());
     // A continued run without a step in progress starts from none.
     QCOMPARE(currentOrder(), -1);
+}
+
+void TestDResultsManager::lastResultsReadEventTimesAsUtc()
+{
+    // Stored times are UTC; on a station whose clock skips 02:00-03:00 that
+    // morning, the later result still has to win.
+    const EnvironmentGuard timeZone("TZ", "Europe/Paris");
+    Station station;
+    station.startRun({ step("S1", { "A" }) });
+    station.sequencer.send(QStringLiteral("BeginStep"), { { "stepId", "S1" } });
+    for (int n : { 1, 2 })
+        station.sequencer.send(QStringLiteral("EndAction"), { { "actionId", "A" },
+                                                              { "doneOk", true },
+                                                              { "status", 3 },
+                                                              { "retriesLeft", 1 },
+                                                              { "results", QVariantMap { { "n", n } } } });
+    station.sync();
+    QVERIFY(execSql(station.databasePath(), "UPDATE events SET datetime = '2026-03-29 01:59:00' WHERE id = 1"));
+    QVERIFY(execSql(station.databasePath(), "UPDATE events SET datetime = '2026-03-29 02:30:00' WHERE id = 2"));
+
+    const QVariantMap values =
+        station.ask(QStringLiteral("GetSequenceInfo"), { { "kestrinName", "ST1" } }).data.value("returnValues").toMap();
+    QCOMPARE(values.value("steps").toMap().value("S1").toMap().value("actions").toMap().value("A").toMap()
+                 .value("lastResults").toString(),
+             QStringLiteral("[{\"n\":2}]"));
 }
 
 QTEST_GUILESS_MAIN(TestDResultsManager)
