@@ -23,8 +23,15 @@ const QString c_stepExecOrder = QStringLiteral("stepExecOrder");
 const QString c_columns = QStringLiteral("columns");
 const QString c_actionId = QStringLiteral("actionId");
 const QString c_sequenceInfoCommand = QStringLiteral("sequenceInfo");
-// Stored event times: SQLite's CURRENT_TIMESTAMP, in UTC.
-const QString c_eventTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+// A stored event time: SQLite's CURRENT_TIMESTAMP text, "yyyy-MM-dd HH:mm:ss" in UTC.
+// Date and time are read apart and joined as UTC: read whole, the text
+// would be taken as local time, and an hour the local clock skips in
+// spring would come out invalid.
+QDateTime eventTime(const QString &text)
+{
+    return QDateTime(QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")),
+                     QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss")), Qt::UTC);
+}
 
 //! The column list of a request; a value of any other type asks for the defaults.
 template<typename Columns>
@@ -267,8 +274,7 @@ void DResultsManager::cmdGetSequenceInfo(const QUuid &src, const QString &code, 
     QHash<QString, LastResult> lastResults;
     for (const Def::Event::Row &event : events) {
         const QString actionId = event.value(EventColumn::ActionId).toString();
-        QDateTime time = QDateTime::fromString(event.value(EventColumn::Datetime).toString(), c_eventTimeFormat);
-        time.setTimeSpec(Qt::UTC);
+        const QDateTime time = eventTime(event.value(EventColumn::Datetime).toString());
         const auto kept = lastResults.constFind(actionId);
         if (kept == lastResults.cend() || time > kept->time)
             lastResults.insert(actionId, { time, event.value(EventColumn::JsonData).toString() });

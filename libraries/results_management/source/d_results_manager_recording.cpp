@@ -52,7 +52,7 @@ QDateTime commentDate(const QVariantMap &data)
     return data.contains(c_commentDate) ? data.value(c_commentDate).toDateTime() : QDateTime::currentDateTime();
 }
 
-// "retries" and the event JSON: the results map first, then its "annexData" items.
+// The event JSON: the results map first, then the items of its "annexData".
 QString eventJson(const QVariantMap &results)
 {
     QJsonArray list { QJsonObject::fromVariantMap(results) };

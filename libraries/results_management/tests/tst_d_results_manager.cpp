@@ -1,5 +1,6 @@
 #include "bus_relay.h"
 #include "endpoint_thread.h"
+#include "environment_guard.h"
 #include "log_capture.h"
 #include "signal_log.h"
 
@@ -25,6 +26,7 @@
 #include <memory>
 
 using StationTest::EndpointThread;
+using StationTest::EnvironmentGuard;
 using StationTest::LogCapture;
 using StationTest::ScopedBusRelay;
 using StationTest::SignalLog;
@@ -253,6 +255,14 @@ public:
         QCOMPARE(sequencer.last().code, QStringLiteral("sync"));
     }
 
+    //! Waits for the one Command the sequencer gets: "databaseError" with the translation of \a messageId.
+    void expectDatabaseError(const char *messageId)
+    {
+        QTRY_COMPARE(sequencer.count(), 1);
+        QCOMPARE(sequencer.last().code, QStringLiteral("databaseError"));
+        QCOMPARE(sequencer.last().data, (QVariantMap { { "message", qtTrId(messageId) } }));
+    }
+
     //! Sends \a code as a query from the client and waits for its one answer.
     Reply ask(const QString &code, const QVariantMap &data)
     {
@@ -313,6 +323,7 @@ private slots:
     void queriesWithoutTheirParametersAreNotAnswered();
     void sequenceInfoOfAContinuedRun();
     void sequenceInfoWithoutStepInProgress();
+    void lastResultsReadEventTimesAsUtc();
 };
 
 void TestDResultsManager::newRunCreatesTheFileAtInitialize()
@@ -390,10 +401,7 @@ void TestDResultsManager::initializeFailureReportsToTheSequencer()
     LogCapture logs;
     station.sequencer.send(QStringLiteral("Initialize"), { { "kestrinName", "ST1" }, { "sequenceJson", "{broken" } });
 
-    QTRY_COMPARE(station.sequencer.count(), 1);
-    QCOMPARE(station.sequencer.last().code, QStringLiteral("databaseError"));
-    QCOMPARE(station.sequencer.last().data,
-             (QVariantMap { { "message", qtTrId("DResultsManager_init_error_msg") } }));
+    station.expectDatabaseError("DResultsManager_init_error_msg");
     QVERIFY(logs.contains(QStringLiteral("ERROR: Result database initialization failed")));
 }
 
@@ -682,10 +690,7 @@ void TestDResultsManager::continueWithoutValidSourceReportsToTheSequencer()
     LogCapture logs;
     station.load(station.info(false), true);
 
-    QTRY_COMPARE(station.sequencer.count(), 1);
-    QCOMPARE(station.sequencer.last().code, QStringLiteral("databaseError"));
-    QCOMPARE(station.sequencer.last().data,
-             (QVariantMap { { "message", qtTrId("DResultsManager_init_error_msg") } }));
+    station.expectDatabaseError("DResultsManager_init_error_msg");
     QVERIFY(!station.available());
     QVERIFY(logs.contains(QStringLiteral("[DResultsManager] Fallback END: all sources failed for")));
     QVERIFY(!logs.contains(QStringLiteral("Fallback step 2")));
@@ -699,8 +704,7 @@ void TestDResultsManager::continueWithMissingDistantCopyRetriesLocally()
     LogCapture logs;
     station.load(station.info(), true);
 
-    QTRY_COMPARE(station.sequencer.count(), 1);
-    QCOMPARE(station.sequencer.last().code, QStringLiteral("databaseError"));
+    station.expectDatabaseError("DResultsManager_init_error_msg");
     QVERIFY(!station.available());
     QVERIFY(logs.contains(QStringLiteral("[DResultsManager] Fallback step 2: distant path configured but file is "
                                          "missing:")));
@@ -810,10 +814,7 @@ void TestDResultsManager::renameWithoutDatabaseReportsALostDatabase()
     LogCapture logs;
     station.sequencer.send(QStringLiteral("RenameDatabase"), { { "name", station.databasePath() } });
 
-    QTRY_COMPARE(station.sequencer.count(), 1);
-    QCOMPARE(station.sequencer.last().code, QStringLiteral("databaseError"));
-    QCOMPARE(station.sequencer.last().data,
-             (QVariantMap { { "message", qtTrId("DResultsManager_access_to_database_lost_err_msg") } }));
+    station.expectDatabaseError("DResultsManager_access_to_database_lost_err_msg");
     QVERIFY(logs.contains(QStringLiteral("ERROR: command RenameDatabase failed")));
 }
 
@@ -1040,6 +1041,31 @@ void TestDResultsManager::sequenceInfoWithoutStepInProgress()
     QCOMPARE(values.value("steps").toMap().value("S2").toMap(), QVariantMap());
     // A continued run without a step in progress starts from none.
     QCOMPARE(currentOrder(), -1);
+}
+
+void TestDResultsManager::lastResultsReadEventTimesAsUtc()
+{
+    // Stored times are UTC; on a station whose clock skips 02:00-03:00 that
+    // morning, the later result still has to win.
+    const EnvironmentGuard timeZone("TZ", "Europe/Paris");
+    Station station;
+    station.startRun({ step("S1", { "A" }) });
+    station.sequencer.send(QStringLiteral("BeginStep"), { { "stepId", "S1" } });
+    for (int n : { 1, 2 })
+        station.sequencer.send(QStringLiteral("EndAction"), { { "actionId", "A" },
+                                                              { "doneOk", true },
+                                                              { "status", 3 },
+                                                              { "retriesLeft", 1 },
+                                                              { "results", QVariantMap { { "n", n } } } });
+    station.sync();
+    QVERIFY(execSql(station.databasePath(), "UPDATE events SET datetime = '2026-03-29 01:59:00' WHERE id = 1"));
+    QVERIFY(execSql(station.databasePath(), "UPDATE events SET datetime = '2026-03-29 02:30:00' WHERE id = 2"));
+
+    const QVariantMap values =
+        station.ask(QStringLiteral("GetSequenceInfo"), { { "kestrinName", "ST1" } }).data.value("returnValues").toMap();
+    QCOMPARE(values.value("steps").toMap().value("S1").toMap().value("actions").toMap().value("A").toMap()
+                 .value("lastResults").toString(),
+             QStringLiteral("[{\"n\":2}]"));
 }
 
 QTEST_GUILESS_MAIN(TestDResultsManager)
