@@ -276,6 +276,7 @@ void TestNodeInfo::newActions()
     tightening.addAction(QSharedPointer<ActionData>::create(QStringLiteral("{x}"), QStringLiteral("x")));
     QCOMPARE(added.count(), 1);
     QCOMPARE(labelsOf(tightening).last(), QStringLiteral("x"));
+    QCOMPARE(QQmlEngine::objectOwnership(tightening.actionList().last().data()), QQmlEngine::CppOwnership);
 
     StationTest::LogCapture log;
     QVERIFY(!tightening.getActionAtIndex(2));
