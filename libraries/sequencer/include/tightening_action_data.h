@@ -32,8 +32,8 @@
  *   tolerance volume R, R1, R2, H and B (positions 6 to 10); the volume's
  *   shape is "toleranceKind": "sphere" (R), "cylinder" (R, H, B) or
  *   "conical_frustum" (R1, R2, H, B).
- * Every list this class builds or parses has listSize() values: 11 with
- * the camera flag, 4 without.
+ * Every list this class builds or parses has getParametersNumber()
+ * values: 11 with the camera flag, 4 without.
  *
  * The display factors (pixels per percent of the shown picture) turn
  * stored percent values into the pixel values of the disp* properties.
@@ -145,13 +145,13 @@ public:
     QPointF getDispTargetPosition() const;
     //! Ignored without display factors.
     void setDispTargetPosition(const QPointF &position);
-    //! The items of "coord", as stored (not padded to listSize()).
+    //! The items of "coord", as stored (not padded to getParametersNumber()).
     QStringList getDispCoordinates() const;
-    //! Stores listSize() items, missing ones as 0.
+    //! Stores getParametersNumber() items, missing ones as 0.
     void setDispCoordinates(const QStringList &coordinates);
-    //! The items of "tolerances", as stored (not padded to listSize()).
+    //! The items of "tolerances", as stored (not padded to getParametersNumber()).
     QStringList getDispTolerances() const;
-    //! Stores listSize() items, missing ones as 800.
+    //! Stores getParametersNumber() items, missing ones as 800.
     void setDispTolerances(const QStringList &tolerances);
     double getDispTargetSize() const;
     double getDispTargetMaxSize() const;

@@ -15,8 +15,9 @@ bool isValidCharacter(QChar character)
 
 const QRegularExpression &numberedNamePattern()
 {
-    // Built once, then only read: safe to share between threads. ASCII
-    // digits only: \d would take any Unicode digit, which toInt() rejects.
+    // Built once, then only read: safe to share between threads. The digits
+    // are spelt out so that the suffix stays one toInt() reads, whatever
+    // options the pattern may get (with Unicode properties \d takes any digit).
     static const QRegularExpression pattern(QStringLiteral("^(.*)-([0-9]+)$"),
                                             QRegularExpression::DotMatchesEverythingOption);
     return pattern;
