@@ -619,6 +619,18 @@ void TestResultRecording::renameDatabase()
     QVERIFY(m_handler->setSequenceStatus(ResultsDatabaseStatus::SequenceStatus::InProgress));
     QCOMPARE(SqliteProbe(newPath).value(QStringLiteral("SELECT status FROM sequence")).toString(),
         QStringLiteral("IN_PROGRESS"));
+
+    // Also when the rename comes while the previous command's connection is
+    // still open: the next command writes into the renamed file at once.
+    QVERIFY(m_handler->database()->isOpen());
+    const QString finalPath = m_dir->filePath(QStringLiteral("A1234_SEQ7_3_frontdoor_K.sqlite"));
+    QVERIFY(m_handler->renameDatabase(finalPath));
+    QVERIFY2(m_handler->setSequenceStatus(ResultsDatabaseStatus::SequenceStatus::Done),
+        qPrintable(m_handler->lastError().text()));
+    settle();
+    QCOMPARE(SqliteProbe(finalPath).value(QStringLiteral("SELECT status FROM sequence")).toString(),
+        QStringLiteral("DONE"));
+    QVERIFY(!QFile::exists(newPath));
 }
 
 QTEST_GUILESS_MAIN(TestResultRecording)
