@@ -71,6 +71,7 @@ private slots:
     void initializeRecordsStepsAndActionsAsTheJsonSays();
     void initializeRejectsMalformedJson();
     void readsBeforeInitializeLeaveNoFile();
+    void secondInitializeKeepsTheRecordedRun();
     void beginStepPlansSequentialActionsAndLinksExecutions();
     void beginStepOfNonSequentialStepPlansRankZero();
     void beginStepAgainReusesTheExecution();
@@ -180,6 +181,20 @@ void TestResultRecording::readsBeforeInitializeLeaveNoFile()
     startRun({ step(QStringLiteral("S1"), actionsNamed({ QStringLiteral("A") })) });
     QVERIFY(m_handler->getSequenceStatus(&error) == ResultsDatabaseStatus::SequenceStatus::ToDo);
     QVERIFY(!error);
+}
+
+void TestResultRecording::secondInitializeKeepsTheRecordedRun()
+{
+    startRun({ step(QStringLiteral("S1"), actionsNamed({ QStringLiteral("A") })) });
+    QVERIFY(m_handler->beginStep(QStringLiteral("S1")));
+    // The step's connection is still open when the repeated Initialize comes.
+    QVERIFY(m_handler->database()->isClosePending());
+
+    QVERIFY(!m_handler->initializeDatabase(QStringLiteral("ST1"), {}, {}, json({}), {}));
+    QVERIFY(m_handler->lastError().text().startsWith(QStringLiteral("Cannot create database: file already exists:")));
+    settle();
+    QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM step_exec")).toInt(), 1);
+    QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM actions")).toInt(), 1);
 }
 
 void TestResultRecording::initializeRecordsStepsAndActionsAsTheJsonSays()
