@@ -61,7 +61,7 @@ bool Database::isOpen() const
 bool Database::fail(const QString &message)
 {
     m_lastError = message;
-    D_LOG(critical) << "[Database]" << message;
+    (D_LOG(critical)).noquote() << "[Database]" << message;
     return false;
 }
 
@@ -193,39 +193,33 @@ bool Database::checkConnection()
     return valid;
 }
 
-bool Database::transaction()
+bool Database::runTransactionStep(bool (QSqlDatabase::*step)(), bool clearsError)
 {
     QSqlDatabase connection = sqlDatabase(false);
     if (!connection.driver() || !connection.driver()->hasFeature(QSqlDriver::Transactions))
         return true;
-    m_lastError.clear();
-    if (connection.transaction())
+    if (clearsError)
+        m_lastError.clear();
+    if ((connection.*step)())
         return true;
     m_lastError = connection.lastError().text();
     return false;
+}
+
+bool Database::transaction()
+{
+    return runTransactionStep(&QSqlDatabase::transaction, true);
 }
 
 bool Database::commit()
 {
-    QSqlDatabase connection = sqlDatabase(false);
-    if (!connection.driver() || !connection.driver()->hasFeature(QSqlDriver::Transactions))
-        return true;
-    m_lastError.clear();
-    if (connection.commit())
-        return true;
-    m_lastError = connection.lastError().text();
-    return false;
+    return runTransactionStep(&QSqlDatabase::commit, true);
 }
 
 bool Database::rollback()
 {
-    QSqlDatabase connection = sqlDatabase(false);
-    if (!connection.driver() || !connection.driver()->hasFeature(QSqlDriver::Transactions))
-        return true;
-    if (connection.rollback())
-        return true;
-    m_lastError = connection.lastError().text();
-    return false;
+    // A successful rollback keeps the error of the statement that caused it.
+    return runTransactionStep(&QSqlDatabase::rollback, false);
 }
 
 bool Database::execQuery(QSqlQuery &query, const QString &statement, const QVariantMap &bindings,
@@ -241,11 +235,14 @@ bool Database::execQuery(QSqlQuery &query, const QString &statement, const QVari
         return false;
 
     query = QSqlQuery(connection);
-    query.prepare(statement);
-    for (auto it = bindings.cbegin(); it != bindings.cend(); ++it)
-        query.bindValue(QLatin1Char(':') + it.key(), it.value());
-
-    const bool executed = query.exec();
+    // A statement that does not prepare keeps the driver's reason (a missing
+    // table, a syntax error) rather than the execution's "No query".
+    bool executed = query.prepare(statement);
+    if (executed) {
+        for (auto it = bindings.cbegin(); it != bindings.cend(); ++it)
+            query.bindValue(QLatin1Char(':') + it.key(), it.value());
+        executed = query.exec();
+    }
     m_lastError.clear();
     if (!executed)
         m_lastError = query.lastError().text();
@@ -351,8 +348,10 @@ bool Database::insert(const QString &table, const QList<QVariantList> &rows, con
 
 bool Database::rename(const QString &newPath)
 {
-    if (isOpen())
-        closeDatabase();
+    // SQLite refuses to write through a connection whose file has moved
+    // (its journal would be left under the old name): the connection closes
+    // now, so that the next operation opens the file under its new name.
+    closeDatabaseSync();
 
     QFile file(m_databasePath);
     if (!file.rename(newPath)) {

@@ -11,7 +11,7 @@
  * The Database is handed to deferred deletion on destruction, so that its
  * connection closes and is unregistered on the Database's own thread.
  */
-class DatabaseHandlerInterface
+class RESULTSLIB_EXPORT DatabaseHandlerInterface
 {
 public:
     DatabaseHandlerInterface(const QString &path, Database::OpenMode openMode);

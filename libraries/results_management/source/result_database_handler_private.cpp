@@ -5,6 +5,7 @@
 #include "d_utilities_log.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 namespace RDD = ResultsDatabaseDefinition;
@@ -20,6 +21,16 @@ ResultDatabaseHandlerPrivate::~ResultDatabaseHandlerPrivate() = default;
 
 bool ResultDatabaseHandlerPrivate::openDatabase()
 {
+    // Only the creation of the tables makes the file. A routine operation
+    // on a file that is not there (a new run not initialised yet, a file
+    // removed under the run) could not succeed anyway; creating it would
+    // leave an empty file that the run's creation then refuses.
+    const QString path = database()->databasePath();
+    if (!database()->isOpen() && !QFileInfo::exists(path)) {
+        const QString message = QStringLiteral("Cannot open database: file does not exist: %1").arg(path);
+        (D_LOG(critical)).noquote() << "[Database]" << message;
+        return setLastError(false, message);
+    }
     return openDatabase(true, Database::OpenOrCreate);
 }
 
@@ -52,6 +63,10 @@ bool ResultDatabaseHandlerPrivate::createTables()
     const QString text = QString::fromUtf8(schema.readAll()).simplified();
     const QStringList statements = text.split(QLatin1Char(';'), Qt::SkipEmptyParts);
 
+    // A connection still open from an earlier operation would be reused
+    // without the open mode's checks, and the schema would wipe the run
+    // recorded in the file: the tables are made on a connection of their own.
+    closeDatabaseSync();
     if (!openDatabase(false, openMode()))
         return false;
     bool created = true;

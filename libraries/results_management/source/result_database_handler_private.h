@@ -35,8 +35,10 @@ class ResultDatabaseHandler;
  * the other reads (result_database_handler_private_reads.cpp), the
  * recording of a run (result_database_handler_private_recording.cpp) and
  * the CSV results file (result_database_handler_private_csv.cpp).
+ *
+ * Exported for the library's own tests only; not part of its interface.
  */
-class ResultDatabaseHandlerPrivate : public DatabaseHandlerInterface
+class RESULTSLIB_EXPORT ResultDatabaseHandlerPrivate : public DatabaseHandlerInterface
 {
 public:
     ResultDatabaseHandlerPrivate(const QString &path, Database::OpenMode openMode, ResultDatabaseHandler *q);

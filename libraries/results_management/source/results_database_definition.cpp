@@ -2,6 +2,17 @@
 
 #include "column_catalogue.h"
 
+// The columnName() and columnFromName() of one scope, from its column names
+// in the order of its Column enum and the column unknown names fall back to.
+#define DEFINE_COLUMN_CATALOGUE(fallback, ...)                                   \
+    static const ColumnCatalogue<Column> &catalogue()                           \
+    {                                                                           \
+        static const ColumnCatalogue<Column> names({__VA_ARGS__}, fallback);    \
+        return names;                                                           \
+    }                                                                           \
+    QString columnName(Column column) { return catalogue().name(column); }      \
+    Column columnFromName(const QString &name) { return catalogue().column(name); }
+
 namespace ResultsDatabaseDefinition {
 
 namespace Comments {
@@ -12,21 +23,7 @@ const QString userId = QStringLiteral("user_id");
 const QString origin = QStringLiteral("origin");
 const QString comment = QStringLiteral("comment");
 
-static const ColumnCatalogue<Column> &catalogue()
-{
-    static const ColumnCatalogue<Column> names({commentId, dateTime, userId, origin, comment}, Column::CommentId);
-    return names;
-}
-
-QString columnName(Column column)
-{
-    return catalogue().name(column);
-}
-
-Column columnFromName(const QString &name)
-{
-    return catalogue().column(name);
-}
+DEFINE_COLUMN_CATALOGUE(Column::CommentId, commentId, dateTime, userId, origin, comment)
 } // namespace Comments
 
 namespace Event {
@@ -43,21 +40,7 @@ const QString jsonData = QStringLiteral("json_data");
 const QString binaryData = QStringLiteral("binary_data");
 const QString comment = QStringLiteral("comment");
 
-static const ColumnCatalogue<Column> &catalogue()
-{
-    static const ColumnCatalogue<Column> names({eventId, stepExecOrder, actionId, datetime, status, screwInPlace, userId, kestrinName, jsonData, binaryData, comment}, Column::EventId);
-    return names;
-}
-
-QString columnName(Column column)
-{
-    return catalogue().name(column);
-}
-
-Column columnFromName(const QString &name)
-{
-    return catalogue().column(name);
-}
+DEFINE_COLUMN_CATALOGUE(Column::EventId, eventId, stepExecOrder, actionId, datetime, status, screwInPlace, userId, kestrinName, jsonData, binaryData, comment)
 } // namespace Event
 
 namespace StepActions {
@@ -69,21 +52,7 @@ const QString status = QStringLiteral("status");
 const QString retriesLeft = QStringLiteral("retriesLeft");
 const QString abstract = QStringLiteral("abstract");
 
-static const ColumnCatalogue<Column> &catalogue()
-{
-    static const ColumnCatalogue<Column> names({stepExecOrder, actionId, execOrder, status, retriesLeft, abstract}, Column::ActionId);
-    return names;
-}
-
-QString columnName(Column column)
-{
-    return catalogue().name(column);
-}
-
-Column columnFromName(const QString &name)
-{
-    return catalogue().column(name);
-}
+DEFINE_COLUMN_CATALOGUE(Column::ActionId, stepExecOrder, actionId, execOrder, status, retriesLeft, abstract)
 } // namespace StepActions
 
 namespace SequenceData {
@@ -94,21 +63,7 @@ const QString visible = QStringLiteral("visible");
 const QString sequenceJsonEntry = QStringLiteral("sequence_json");
 const QString reworkJsonEntry = QStringLiteral("rework_json");
 
-static const ColumnCatalogue<Column> &catalogue()
-{
-    static const ColumnCatalogue<Column> names({name, value, visible}, Column::Name);
-    return names;
-}
-
-QString columnName(Column column)
-{
-    return catalogue().name(column);
-}
-
-Column columnFromName(const QString &name)
-{
-    return catalogue().column(name);
-}
+DEFINE_COLUMN_CATALOGUE(Column::Name, name, value, visible)
 } // namespace SequenceData
 
 namespace Unit {
@@ -116,21 +71,7 @@ const QString tableName = QStringLiteral("units");
 const QString type = QStringLiteral("type");
 const QString value = QStringLiteral("value");
 
-static const ColumnCatalogue<Column> &catalogue()
-{
-    static const ColumnCatalogue<Column> names({type, value}, Column::Type);
-    return names;
-}
-
-QString columnName(Column column)
-{
-    return catalogue().name(column);
-}
-
-Column columnFromName(const QString &name)
-{
-    return catalogue().column(name);
-}
+DEFINE_COLUMN_CATALOGUE(Column::Type, type, value)
 } // namespace Unit
 
 namespace StepExec {
@@ -141,21 +82,7 @@ const QString status = QStringLiteral("status");
 const QString comment = QStringLiteral("comment");
 const QString nextStepExecOrder = QStringLiteral("next_step_exec_order");
 
-static const ColumnCatalogue<Column> &catalogue()
-{
-    static const ColumnCatalogue<Column> names({stepExecOrder, stepId, status, comment, nextStepExecOrder}, Column::StepExecOrder);
-    return names;
-}
-
-QString columnName(Column column)
-{
-    return catalogue().name(column);
-}
-
-Column columnFromName(const QString &name)
-{
-    return catalogue().column(name);
-}
+DEFINE_COLUMN_CATALOGUE(Column::StepExecOrder, stepExecOrder, stepId, status, comment, nextStepExecOrder)
 } // namespace StepExec
 
 namespace Step {
@@ -168,21 +95,7 @@ const QString info = QStringLiteral("info");
 const QString tools = QStringLiteral("tools");
 const QString executionMode = QStringLiteral("execution_mode");
 
-static const ColumnCatalogue<Column> &catalogue()
-{
-    static const ColumnCatalogue<Column> names({stepId, pluginId, name, actionType, info, tools, executionMode}, Column::Name);
-    return names;
-}
-
-QString columnName(Column column)
-{
-    return catalogue().name(column);
-}
-
-Column columnFromName(const QString &name)
-{
-    return catalogue().column(name);
-}
+DEFINE_COLUMN_CATALOGUE(Column::Name, stepId, pluginId, name, actionType, info, tools, executionMode)
 
 QString executionModeName(ExecutionMode mode)
 {
@@ -207,21 +120,7 @@ const QString pluginId = QStringLiteral("plugin_id");
 const QString name = QStringLiteral("name");
 const QString description = QStringLiteral("description");
 
-static const ColumnCatalogue<Column> &catalogue()
-{
-    static const ColumnCatalogue<Column> names({pluginId, name, description}, Column::Name);
-    return names;
-}
-
-QString columnName(Column column)
-{
-    return catalogue().name(column);
-}
-
-Column columnFromName(const QString &name)
-{
-    return catalogue().column(name);
-}
+DEFINE_COLUMN_CATALOGUE(Column::Name, pluginId, name, description)
 } // namespace Plugin
 
 namespace Action {
@@ -231,21 +130,7 @@ const QString name = QStringLiteral("name");
 const QString stepId = QStringLiteral("step_id");
 const QString jsonData = QStringLiteral("json_data");
 
-static const ColumnCatalogue<Column> &catalogue()
-{
-    static const ColumnCatalogue<Column> names({actionId, name, stepId, jsonData}, Column::Name);
-    return names;
-}
-
-QString columnName(Column column)
-{
-    return catalogue().name(column);
-}
-
-Column columnFromName(const QString &name)
-{
-    return catalogue().column(name);
-}
+DEFINE_COLUMN_CATALOGUE(Column::Name, actionId, name, stepId, jsonData)
 } // namespace Action
 
 namespace Sequence {
@@ -253,20 +138,6 @@ const QString tableName = QStringLiteral("sequence");
 const QString id = QStringLiteral("id");
 const QString status = QStringLiteral("status");
 
-static const ColumnCatalogue<Column> &catalogue()
-{
-    static const ColumnCatalogue<Column> names({id, status}, Column::Id);
-    return names;
-}
-
-QString columnName(Column column)
-{
-    return catalogue().name(column);
-}
-
-Column columnFromName(const QString &name)
-{
-    return catalogue().column(name);
-}
+DEFINE_COLUMN_CATALOGUE(Column::Id, id, status)
 } // namespace Sequence
 } // namespace ResultsDatabaseDefinition
