@@ -223,7 +223,7 @@ QJsonArray Sequence::generateJsonFile(const Graph &graph, const QMap<std::string
     }
     if (!unwanted.isEmpty()) {
         D_LOG(debug) << "WARNING: Temporary sequence directory" << mediaDirectory.absolutePath()
-                     << "contains unwanted files:" << unwanted.join(QStringLiteral(", "));
+                     << "contains unwanted files:" << unwanted.join(QStringLiteral(", ")).toUtf8().constData();
     }
     general.insert(c_keyMedia, media);
 

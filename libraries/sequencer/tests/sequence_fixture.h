@@ -121,6 +121,15 @@ struct EditedSequence
         link(QStringLiteral("{t1}"), QStringLiteral("{out}"));
     }
 
+    //! A new project of \a directory named \a id / \a label holding the chain.
+    void newChain(Sequence &sequence, const QString &directory, const QString &id, const QString &label)
+    {
+        sequence.newProject(directory);
+        sequence.setId(id);
+        sequence.setLabel(label);
+        buildChain(sequence);
+    }
+
     bool save(Sequence &sequence, bool generateZip = true)
     {
         return sequence.saveFile(graph, nodes, workspace, QString(), generateZip);

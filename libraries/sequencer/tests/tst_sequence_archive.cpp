@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -26,6 +27,7 @@ private Q_SLOTS:
     void generalObjectAndNodes();
     void messageStepGetsItsDefaultsOnSave();
     void roundTrip();
+    void readerToleratesOddDocuments();
     void openErrors_data();
     void openErrors();
     void registeredTexts();
@@ -74,11 +76,8 @@ void TestSequenceArchive::init()
 
 void TestSequenceArchive::prepareSavedSequence(Sequence &sequence, EditedSequence &edited)
 {
-    sequence.newProject(sequencesDirectory());
-    sequence.setId(QStringLiteral("ab12"));
-    sequence.setLabel(QStringLiteral("My Seq 1"));
+    edited.newChain(sequence, sequencesDirectory(), QStringLiteral("ab12"), QStringLiteral("My Seq 1"));
     sequence.incrementMajorVersion();
-    edited.buildChain(sequence);
 
     QImage image(40, 30, QImage::Format_RGB32);
     image.fill(Qt::blue);
@@ -116,7 +115,9 @@ void TestSequenceArchive::generalObjectAndNodes()
     Sequence sequence;
     EditedSequence edited;
     prepareSavedSequence(sequence, edited);
+    StationTest::LogCapture log;
     QVERIFY(edited.save(sequence));
+    QVERIFY(log.contains(QStringLiteral("contains unwanted files: b.png")));
     const QJsonArray document = inspectArchive(sequence.fileInfos().filePath).value(QStringLiteral("json")).toArray();
     QCOMPARE(document.size(), 4);
 
@@ -199,6 +200,7 @@ void TestSequenceArchive::roundTrip()
     QCOMPARE(read.graph.getNextVertex("{in}", 0).id, QByteArray("{t1}"));
     NodeInfo *t1 = read.node(QStringLiteral("{t1}"));
     QVERIFY(t1);
+    QCOMPARE(QQmlEngine::objectOwnership(t1), QQmlEngine::CppOwnership);
     QCOMPARE(t1->getJsonActions(), edited.node(QStringLiteral("{t1}"))->getJsonActions());
     // The general object is kept in the map, never as a vertex.
     QVERIFY(read.node(QStringLiteral("AB12")));
@@ -206,6 +208,40 @@ void TestSequenceArchive::roundTrip()
     QStringList referenced;
     QCOMPARE(opened.generateJsonFile(read.graph, read.nodes, read.workspace, referenced), saved);
     QCOMPARE(referenced, QStringList { QStringLiteral("a.png") });
+}
+
+void TestSequenceArchive::readerToleratesOddDocuments()
+{
+    // The general object comes last, a number sits in between, a wire leads
+    // to a later node and one to no node, and a "tab" without uuid is a step.
+    const QJsonArray document {
+        QJsonObject { { "id", "{a}" }, { "type", "link in" }, { "label", "a" },
+            { "wires", QJsonArray { QJsonObject { { "id", "{b}" } }, QJsonObject { { "id", "{none}" }, { "w", 1 } } } } },
+        2,
+        QJsonObject { { "id", "{b}" }, { "type", "tab" }, { "label", "b" } },
+        QJsonObject { { "id", "G1" }, { "type", "tab" }, { "label", "x" }, { "uuid", QUuid::createUuid().toString() },
+            { "formatVersion", "VelmarSequenceGeneralObjectV1" } },
+    };
+    QJsonArray entries;
+    entries.append(QJsonArray { "sequence.json", QString::fromUtf8(QJsonDocument(document).toJson()) });
+    const QString path = fixture(QStringLiteral("G1_1_x_T.seq"), entries);
+    Sequence sequence;
+    EditedSequence read;
+    DErrorInfo error;
+    StationTest::LogCapture log;
+    QVERIFY2(sequence.setProject(sequencesDirectory(), infosOf(path), read.graph, read.nodes, error),
+        qPrintable(error.code()));
+    QVERIFY(log.contains(QStringLiteral("ERROR: Unmanaged sequence element type : 2")));
+    QCOMPARE(read.graph.size(), quint64(2));
+    QCOMPARE(read.graph.getNextVertex("{a}", 0).id, QByteArray("{b}"));
+    QVERIFY(!read.graph.getNextVertex("{a}", 1).valid);
+
+    QStringList referenced;
+    const QJsonArray written = sequence.generateJsonFile(read.graph, read.nodes, read.workspace, referenced);
+    const QJsonObject tab = written.at(2).toObject();
+    QCOMPARE(tab.value(QStringLiteral("type")).toString(), QStringLiteral("tab"));
+    for (const char *absent : { "tools", "actions", "mediaData" })
+        QVERIFY2(!tab.contains(QLatin1String(absent)), absent);
 }
 
 QString TestSequenceArchive::fixture(const QString &name, const QJsonArray &entries)

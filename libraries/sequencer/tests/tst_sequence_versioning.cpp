@@ -78,11 +78,8 @@ void TestSequenceVersioning::archiveAtVersion(int version, int minor)
 {
     Sequence sequence;
     EditedSequence edited;
-    sequence.newProject(m_temp.filePath(QStringLiteral("staging")));
     QDir().mkpath(m_temp.filePath(QStringLiteral("staging")));
-    sequence.setId(QStringLiteral("ab12"));
-    sequence.setLabel(QStringLiteral("My Seq"));
-    edited.buildChain(sequence);
+    edited.newChain(sequence, m_temp.filePath(QStringLiteral("staging")), QStringLiteral("ab12"), QStringLiteral("My Seq"));
     sequence.incrementMajorVersion();
     QVERIFY(edited.save(sequence));
     const QString target = archive(QStringLiteral("AB12_%1_my-seq_T.seq").arg(version));
@@ -112,10 +109,7 @@ void TestSequenceVersioning::newSequence()
 {
     Sequence sequence;
     EditedSequence edited;
-    sequence.newProject(directory());
-    sequence.setId(QStringLiteral("ab12"));
-    sequence.setLabel(QStringLiteral("My Seq"));
-    edited.buildChain(sequence);
+    edited.newChain(sequence, directory(), QStringLiteral("ab12"), QStringLiteral("My Seq"));
     QSignalSpy changes(&sequence, &Sequence::sigChangesOccurred);
     QSignalSpy version(&sequence, &Sequence::sigVersionChanged);
 
@@ -369,10 +363,7 @@ void TestSequenceVersioning::newSequenceUnderAnExistingIdentity()
         touch(archive(QStringLiteral("AB12_%1_my-seq_T.seq").arg(version)));
     Sequence sequence;
     EditedSequence edited;
-    sequence.newProject(directory());
-    sequence.setId(QStringLiteral("AB12"));
-    sequence.setLabel(QStringLiteral("My Seq"));
-    edited.buildChain(sequence);
+    edited.newChain(sequence, directory(), QStringLiteral("AB12"), QStringLiteral("My Seq"));
     edit(sequence, edited);
     QVERIFY(saveWith(sequence, edited,
         sequence.computeSaveDecision(sequence.lastComparison(), sequence.detectFileChanges(), false)));
