@@ -288,7 +288,12 @@ public:
     bool addFilesFromDirToZip(Zip &zip, const QString &directoryPath, const QString &nameInArchive);
     //! Deletes the archive of previousFileInfos().
     void deletePreviousFile();
-    //! Deletes every version of the identity of previousFileInfos() from \a directory.
+    /*!
+     * Deletes every version of the identity of previousFileInfos() from
+     * \a directory. After a packed save that identity is the one just
+     * written, its new archive included: to remove an older identity after
+     * a save, take it before the save and use the three-argument form.
+     */
     void deleteSequenceStack(const QString &directory);
     //! Deletes every archive of \a directory whose id and name are exactly \a sequenceId and \a sequenceName.
     void deleteSequenceStack(const QString &directory, const QString &sequenceId, const QString &sequenceName);
