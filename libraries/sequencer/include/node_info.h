@@ -319,3 +319,6 @@ private:
 };
 
 Q_DECLARE_METATYPE(NodeInfo::PortInfo)
+
+#undef D_NODE_TEXT_CONSTANT
+#undef D_NODE_CONSTANT

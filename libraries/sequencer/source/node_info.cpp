@@ -168,6 +168,8 @@ void NodeInfo::setToolUsed(const QString &parameter, const QVariant &value)
 
 void NodeInfo::appendAction(const QSharedPointer<ActionData> &action)
 {
+    // The list owns its actions, also those made outside the factory.
+    QQmlEngine::setObjectOwnership(action.data(), QQmlEngine::CppOwnership);
     m_actions.append(action);
     Q_EMIT sigActionsChanged();
 }
