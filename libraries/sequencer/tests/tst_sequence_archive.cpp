@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -201,6 +202,15 @@ void TestSequenceArchive::roundTrip()
     NodeInfo *t1 = read.node(QStringLiteral("{t1}"));
     QVERIFY(t1);
     QCOMPARE(QQmlEngine::objectOwnership(t1), QQmlEngine::CppOwnership);
+    {
+        // Handed to QML and let go there: the engine's collector must not take it.
+        QQmlEngine engine;
+        const QPointer<NodeInfo> guard(t1);
+        engine.newQObject(t1);
+        engine.collectGarbage();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(guard);
+    }
     QCOMPARE(t1->getJsonActions(), edited.node(QStringLiteral("{t1}"))->getJsonActions());
     // The general object is kept in the map, never as a vertex.
     QVERIFY(read.node(QStringLiteral("AB12")));
