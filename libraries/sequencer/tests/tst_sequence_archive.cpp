@@ -2,6 +2,7 @@
 #include "log_capture.h"
 #include "sequence_fixture.h"
 #include "sequencer_errors.h"
+#include "working_directory_sentinel.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,13 +55,8 @@ private:
 
 void TestSequenceArchive::initTestCase()
 {
-    QVERIFY(m_temp.isValid());
-    // Working directories go below the temporary location; the sentinel sits where "{../../victim}" leads.
-    qputenv("TMPDIR", QFile::encodeName(m_temp.path()));
-    m_sentinel = QFileInfo(m_temp.path()).dir().filePath(QStringLiteral("victim"));
-    QVERIFY(QDir().mkpath(m_sentinel));
-    QFile marker(m_sentinel + QStringLiteral("/keep.txt"));
-    QVERIFY(marker.open(QIODevice::WriteOnly));
+    m_sentinel = keepWorkingDirectoriesIn(m_temp);
+    QVERIFY(!m_sentinel.isEmpty());
     SequencerErrors::registerAll();
 }
 
