@@ -88,6 +88,14 @@ QStringList stepIdsOf(const QVariantMap &link)
     return link.value(c_keyStepIds).toStringList();
 }
 
+//! Whether \a relativePath, a link's folder and name as the sequence file gives them, stays below the share's root.
+bool staysInsideShare(const QString &relativePath)
+{
+    const QString cleaned = QDir::cleanPath(relativePath);
+    return !QDir::isAbsolutePath(cleaned) && cleaned != QLatin1String("..")
+        && !cleaned.startsWith(QLatin1String("../"));
+}
+
 QString labelPreviewSource()
 {
     const QString preview = LabelPrinter::previewFilePath();
@@ -345,8 +353,13 @@ bool Sequence::loadExternalMediaFiles(DErrorInfo &error, bool tolerant)
             continue;
         }
 
+        // The folder comes from the sequence file too: whatever it names is
+        // copied into the sequence, so it must not reach beyond the share.
+        const bool inside = staysInsideShare(path + name);
+        if (!inside)
+            D_LOG(critical) << "ERROR: External link leads outside its share:" << path + name;
         const QString source = root + path + name;
-        if (!QFileInfo(source).isFile()) {
+        if (!inside || !QFileInfo(source).isFile()) {
             fail(DErrorInfo(SequencerErrors::MED_001, { name }, __FILE__, __LINE__));
             if (!tolerant)
                 return false;

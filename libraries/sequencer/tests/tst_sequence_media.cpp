@@ -138,6 +138,8 @@ void TestSequenceMedia::picturesAreScaledAndMarked()
     QCOMPARE(reader.size(), stored);
     QCOMPARE(reader.format(), format.toLower());
     QCOMPARE(reader.text(QStringLiteral("CRC")), crc);
+    // The source's own texts travel with the stored picture.
+    QCOMPARE(reader.text(QStringLiteral("Author")), QStringLiteral("line"));
     QCOMPARE(m_sequence->getImageSize(name), stored);
     QCOMPARE(m_sequence->getImageSize(QStringLiteral("missing.png")), QSize(-1, -1));
 }
@@ -415,6 +417,21 @@ void TestSequenceMedia::linkNamesThatAreNoPlainNamesTouchNothing()
     QVERIFY(m_sequence->loadExternalMediaFiles(error, true));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("[]"));
+    file.close();
+
+    // A folder that climbs out of the share copies nothing from beyond it.
+    m_sequence->deleteExternalLink(QStringLiteral("../sequence.json"), QStringLiteral("S1"));
+    const QString beyond = QFileInfo(m_share).dir().filePath(QStringLiteral("beyond-share"));
+    QVERIFY(QDir().mkpath(beyond));
+    QImage(4, 3, QImage::Format_RGB32).save(beyond + QStringLiteral("/secret.png"));
+    QVariantMap outside = link(QStringLiteral("secret.png"), QStringLiteral("S1"));
+    outside.insert(QStringLiteral("path"), QStringLiteral("docs/../../beyond-share/"));
+    m_sequence->addExternalLink(outside);
+    QVERIFY(QFileInfo::exists(m_share + QStringLiteral("/docs/../../beyond-share/secret.png")));
+    QVERIFY(!m_sequence->loadExternalMediaFiles(error, false));
+    QCOMPARE(error.code(), SequencerErrors::MED_001);
+    QCOMPARE(error.params(), QStringList { QStringLiteral("secret.png") });
+    QVERIFY(!QFileInfo::exists(m_sequence->unpackedMediaDirectoryPath() + QStringLiteral("/secret.png")));
 }
 
 void TestSequenceMedia::labelPreviewIsSignalled()
