@@ -453,6 +453,18 @@ void TestSequenceArchive::deleteSequenceStackComparesParts()
     QCOMPARE(QDir(sequencesDirectory()).entryList(QDir::Files, QDir::Name),
         (QStringList { "AB123_1_my-seq_T.seq", "AB12_1_other_T.seq" }));
     QVERIFY(Sequence::deleteFile(QDir(sequencesDirectory()).filePath(QStringLiteral("none.seq"))));
+
+    // The one-argument form takes the identity last opened or packed.
+    Sequence saved;
+    EditedSequence edited;
+    prepareSavedSequence(saved, edited);
+    QVERIFY(edited.save(saved));
+    QFile older(QDir(sequencesDirectory()).filePath(QStringLiteral("AB12_2_my-seq-1_V.seq")));
+    QVERIFY(older.open(QIODevice::WriteOnly));
+    older.close();
+    saved.deleteSequenceStack(sequencesDirectory());
+    QCOMPARE(QDir(sequencesDirectory()).entryList(QDir::Files, QDir::Name),
+        (QStringList { "AB123_1_my-seq_T.seq", "AB12_1_other_T.seq" }));
 }
 
 QTEST_MAIN(TestSequenceArchive)
