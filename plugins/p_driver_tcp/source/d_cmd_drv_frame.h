@@ -16,13 +16,19 @@ class DCmdDrvFrame : public DAbstractCommand
     Q_OBJECT
 
 public:
+    //! Sends the frame to the worker function; the instruction goes whatever commandExecute() answered.
+    bool executeTheCommand() override;
     //! The reply callback of the worker instruction: "results" becomes \a reply.
     bool receiveResults(quint64 instructionId, const QVariantMap &reply);
 
 protected:
+    //! A command answering \a commandName that hands its frame to the worker function \a workerFunction.
     DCmdDrvFrame(const QString &commandName, const QString &stopCommandName, const QString &description,
-                 const QVariantMap &parameters, QObject *parent);
+        const QString &workerFunction, const QVariantMap &parameters, QObject *parent);
 
-    //! Sends the worker function \a function with "frame" and \a extra; the instruction id, 0 when none was sent.
-    quint64 sendFrame(const QString &function, const QVariantMap &extra = QVariantMap());
+    //! Sends the worker function with "frame" and \a extra; the instruction id, 0 when none was sent.
+    quint64 sendFrame(const QVariantMap &extra = QVariantMap());
+
+private:
+    QString m_workerFunction;
 };

@@ -9,7 +9,8 @@ const QString c_stopListening = QStringLiteral("stopListening");
 
 DCmdDrvListen::DCmdDrvListen(const QVariantMap &parameters, QObject *parent)
     : DCmdDrvFrame(QStringLiteral("listenEventsData"), c_stopListening,
-                   QStringLiteral("Listen the serial connection to retrieve data"), parameters, parent)
+        QStringLiteral("Listen the serial connection to retrieve data"), QStringLiteral("startListening"), parameters,
+        parent)
 {
     declareAParameter(c_recurrentInterval, QStringLiteral("int"), QString());
 }
@@ -28,9 +29,8 @@ bool DCmdDrvListen::executeTheCommand()
 {
     const bool started = commandExecute();
     // The repetition is the worker's own polling, not a recurrent local instruction.
-    m_listenInstructionId = sendFrame(QStringLiteral("startListening"),
-                                      { { QStringLiteral("interval"), getParameterValue(c_recurrentInterval) },
-                                        { QStringLiteral("subscription"), true } });
+    m_listenInstructionId = sendFrame({ { QStringLiteral("interval"), getParameterValue(c_recurrentInterval) },
+        { QStringLiteral("subscription"), true } });
     return started;
 }
 

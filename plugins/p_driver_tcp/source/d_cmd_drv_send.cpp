@@ -1,7 +1,7 @@
 #include "d_cmd_drv_send.h"
 
 DCmdDrvSend::DCmdDrvSend(const QVariantMap &parameters, QObject *parent)
-    : DCmdDrvFrame(QStringLiteral("send"), QString(), QString(), parameters, parent)
+    : DCmdDrvFrame(QStringLiteral("send"), QString(), QString(), QStringLiteral("send"), parameters, parent)
 {
 }
 
@@ -13,11 +13,4 @@ DCmdDrvSend::DCmdDrvSend(QObject *parent)
 QSharedPointer<ICommand> DCmdDrvSend::clone(const QVariantMap &parameters)
 {
     return QSharedPointer<DCmdDrvSend>(new DCmdDrvSend(parameters, parent()));
-}
-
-bool DCmdDrvSend::executeTheCommand()
-{
-    const bool started = commandExecute();
-    sendFrame(QStringLiteral("send"));
-    return started;
 }

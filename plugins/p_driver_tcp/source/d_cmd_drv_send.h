@@ -11,6 +11,5 @@ public:
     DCmdDrvSend(const QVariantMap &parameters, QObject *parent);
     explicit DCmdDrvSend(QObject *parent);
 
-    bool executeTheCommand() override;
     QSharedPointer<ICommand> clone(const QVariantMap &parameters) override;
 };

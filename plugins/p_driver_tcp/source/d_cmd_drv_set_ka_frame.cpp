@@ -1,7 +1,8 @@
 #include "d_cmd_drv_set_ka_frame.h"
 
 DCmdDrvSetKAFrame::DCmdDrvSetKAFrame(const QVariantMap &parameters, QObject *parent)
-    : DCmdDrvFrame(QStringLiteral("setKeepAliveFonction"), QString(), QString(), parameters, parent)
+    : DCmdDrvFrame(QStringLiteral("setKeepAliveFonction"), QString(), QString(), QStringLiteral("setKeepAliveFonction"),
+        parameters, parent)
 {
 }
 
@@ -13,11 +14,4 @@ DCmdDrvSetKAFrame::DCmdDrvSetKAFrame(QObject *parent)
 QSharedPointer<ICommand> DCmdDrvSetKAFrame::clone(const QVariantMap &parameters)
 {
     return QSharedPointer<DCmdDrvSetKAFrame>(new DCmdDrvSetKAFrame(parameters, parent()));
-}
-
-bool DCmdDrvSetKAFrame::executeTheCommand()
-{
-    const bool started = commandExecute();
-    sendFrame(QStringLiteral("setKeepAliveFonction"));
-    return started;
 }

@@ -2,7 +2,8 @@
 
 #include "d_cmd_drv_frame.h"
 
-//! The raw TCP driver's "setKeepAliveFonction": make a frame the keep-alive of the connection and report the device's next answer.
+//! The raw TCP driver's "setKeepAliveFonction": make a frame the keep-alive of the connection and report the device's
+//! next answer.
 class DCmdDrvSetKAFrame : public DCmdDrvFrame
 {
     Q_OBJECT
@@ -11,6 +12,5 @@ public:
     DCmdDrvSetKAFrame(const QVariantMap &parameters, QObject *parent);
     explicit DCmdDrvSetKAFrame(QObject *parent);
 
-    bool executeTheCommand() override;
     QSharedPointer<ICommand> clone(const QVariantMap &parameters) override;
 };

@@ -117,6 +117,8 @@ bool DWorkerTcp::cbStartListening(qulonglong orderId, const QVariantMap &in, QVa
     }
     if (interval <= 0) {
         D_LOG(critical) << "[TCP DRIVER] listening timeout value is invalid";
+        // Armed without polling: an earlier listening's timer must not go on writing the new frame.
+        m_listenTimer->stop();
         return true;
     }
     m_listenTimer->start(interval);
@@ -177,6 +179,7 @@ bool DWorkerTcp::cbKeepAliveFunction(qulonglong orderId, const QVariantMap &in, 
     Q_UNUSED(in)
     Q_UNUSED(out)
     const bool connected = isConnected();
-    setAsyncResults(m_connectOrderId, { { QStringLiteral("doneOk"), true }, { QStringLiteral("connected"), connected } });
+    setAsyncResults(
+        m_connectOrderId, { { QStringLiteral("doneOk"), true }, { QStringLiteral("connected"), connected } });
     return connected;
 }

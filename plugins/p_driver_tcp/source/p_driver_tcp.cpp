@@ -35,7 +35,7 @@ IPlugin *PDriverTcp::createInstance(const QUuid &objectUuid) const
 QList<DAbstractCommand *> PDriverTcp::driverCommands()
 {
     return { new DCmdDrvConnect(DCmdDrvConnect::Driver::Tcp, this), new DCmdDrvListen(this), new DCmdDrvSend(this),
-             new DCmdDrvSetKAFrame(this) };
+        new DCmdDrvSetKAFrame(this) };
 }
 
 DAbstractWorker *PDriverTcp::makeWorker(const QString &name)

@@ -41,10 +41,9 @@ bool DriverBench::createDriver()
     // The element's own settings, as the station's topology hands them to a driver.
     const int before = m_manager.log().count(c_initDone);
     const QVariantMap parameters { { QStringLiteral("host"), QStringLiteral("127.0.0.1") },
-                                   { QStringLiteral("port"), m_peer->port() } };
+        { QStringLiteral("port"), m_peer->port() } };
     QMetaObject::invokeMethod(m_manager.manager(), "sltInitPluginInstance", Qt::QueuedConnection,
-                              Q_ARG(QUuid, m_driverId), Q_ARG(QVariantMap, QVariantMap()),
-                              Q_ARG(QVariantMap, parameters));
+        Q_ARG(QUuid, m_driverId), Q_ARG(QVariantMap, QVariantMap()), Q_ARG(QVariantMap, parameters));
     return m_manager.log().waitFor(c_initDone, before + 1);
 }
 
@@ -57,8 +56,6 @@ void DriverBench::deleteDriver()
     m_manager.remove(m_driverId);
     m_manager.log().waitFor(deleted, before + 1);
     m_driverId = QUuid();
-    m_device.reset();
-    m_peer.reset();
 }
 
 DAbstractPlugin *DriverBench::driver() const
@@ -69,20 +66,21 @@ DAbstractPlugin *DriverBench::driver() const
 qulonglong DriverBench::send(const QString &command, const QVariantMap &parameters, int replyTimeout)
 {
     return m_device->send(m_driverId, IMessenger::Instruction,
-                          { { QStringLiteral("commandName"), command },
-                            { QStringLiteral("instructionParameters"), parameters },
-                            { QStringLiteral("replyTimeout"), replyTimeout } });
+        { { QStringLiteral("commandName"), command }, { QStringLiteral("instructionParameters"), parameters },
+            { QStringLiteral("replyTimeout"), replyTimeout } });
 }
 
 quint64 DriverBench::orderOf(qulonglong messageId, int timeoutMs) const
 {
     quint64 orderId = 0;
-    StationTest::waitUntil([&] {
-        for (const BusMessage &ack : m_device->received(IMessenger::Acknowledge))
-            if (ack.body.value(QStringLiteral("originalMessageId")).toULongLong() == messageId)
-                orderId = ack.body.value(QStringLiteral("orderId")).toULongLong();
-        return orderId != 0;
-    }, timeoutMs);
+    StationTest::waitUntil(
+        [&] {
+            for (const BusMessage &ack : m_device->received(IMessenger::Acknowledge))
+                if (ack.body.value(QStringLiteral("originalMessageId")).toULongLong() == messageId)
+                    orderId = ack.body.value(QStringLiteral("orderId")).toULongLong();
+            return orderId != 0;
+        },
+        timeoutMs);
     return orderId;
 }
 

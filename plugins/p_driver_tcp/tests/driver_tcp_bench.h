@@ -31,7 +31,7 @@ public:
 
     //! Makes a driver element whose configuration points at the peer; false on failure.
     bool createDriver();
-    //! Deletes the driver element and waits for its thread to end.
+    //! Deletes the driver element, when there is one, and waits for the manager's answer.
     void deleteDriver();
 
     StationTest::ManagerBench &manager() { return m_manager; }

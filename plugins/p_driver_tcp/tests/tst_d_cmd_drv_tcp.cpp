@@ -17,8 +17,7 @@ QList<QStringList> items(const QJsonObject &description, const QString &place)
     for (const QJsonValue &item : description.value(place).toArray()) {
         const QJsonObject object = item.toObject();
         found << QStringList { object.value(QStringLiteral("name")).toString(),
-                               object.value(QStringLiteral("type")).toString(),
-                               object.value(QStringLiteral("description")).toString() };
+            object.value(QStringLiteral("type")).toString(), object.value(QStringLiteral("description")).toString() };
     }
     return found;
 }
@@ -47,14 +46,15 @@ void TestDCmdDrvTcp::theCommandsPublishTheirDeclarations_data()
 
     const QStringList frame { "frame", "strg", "Frame" };
     QTest::newRow("listenEventsData") << QSharedPointer<DAbstractCommand>(new DCmdDrvListen(nullptr))
-                                      << "listenEventsData" << "stopListening"
+                                      << "listenEventsData"
+                                      << "stopListening"
                                       << "Listen the serial connection to retrieve data"
                                       << QList<QStringList> { frame, { "recurrentInterval", "int", "" } };
     QTest::newRow("send") << QSharedPointer<DAbstractCommand>(new DCmdDrvSend(nullptr)) << "send" << QString()
                           << QString() << QList<QStringList> { frame };
-    QTest::newRow("setKeepAliveFonction") << QSharedPointer<DAbstractCommand>(new DCmdDrvSetKAFrame(nullptr))
-                                          << "setKeepAliveFonction" << QString() << QString()
-                                          << QList<QStringList> { frame };
+    QTest::newRow("setKeepAliveFonction")
+        << QSharedPointer<DAbstractCommand>(new DCmdDrvSetKAFrame(nullptr)) << "setKeepAliveFonction" << QString()
+        << QString() << QList<QStringList> { frame };
 }
 
 void TestDCmdDrvTcp::theCommandsPublishTheirDeclarations()

@@ -23,10 +23,10 @@ const QString c_replyData = QStringLiteral("replyData");
 class OpenWorker : public DWorkerTcp
 {
 public:
-    using DWorkerTcp::DWorkerTcp;
     using DWorkerTcp::cbSend;
     using DWorkerTcp::cbSetKeepAliveFrame;
     using DWorkerTcp::cbStartListening;
+    using DWorkerTcp::DWorkerTcp;
 };
 
 QVariantMap answer(const QString &text)
@@ -59,6 +59,7 @@ private slots:
     void listeningWithAnIntervalThatIsNotPositiveDoesNotPoll_data();
     void listeningWithAnIntervalThatIsNotPositiveDoesNotPoll();
     void aSecondListeningReplacesTheFirst();
+    void aListeningWithoutPollingStopsAnEarlierPolling();
     void stoppingTheListeningOrderEndsThePolling();
     void aDeadLinkEndsThePollingForGood();
     void aKeepAliveFrameNeedsAFrame();
@@ -105,15 +106,14 @@ qulonglong TestDWorkerTcp::start(const QString &function, const QVariantMap &inp
     // Ids of the process's own series: the worker's keep-alive order takes one too.
     const qulonglong orderId = DIdBuilder::getInstance()->getId64();
     QMetaObject::invokeMethod(m_worker.get(), "sltStartOrder", Qt::QueuedConnection, Q_ARG(qulonglong, orderId),
-                              Q_ARG(QString, function), Q_ARG(QVariantMap, input), Q_ARG(int, timeout));
+        Q_ARG(QString, function), Q_ARG(QVariantMap, input), Q_ARG(int, timeout));
     return orderId;
 }
 
 bool TestDWorkerTcp::connectToPeer()
 {
     m_connectOrderId = start(QStringLiteral("connect"),
-          { { QStringLiteral("host"), QStringLiteral("127.0.0.1") },
-            { QStringLiteral("port"), m_peer->port() },
+        { { QStringLiteral("host"), QStringLiteral("127.0.0.1") }, { QStringLiteral("port"), m_peer->port() },
             { QStringLiteral("timeout"), 2000 } });
     const bool ok = StationTest::waitUntil([this] {
         for (const QVariantMap &reply : answersOf(m_connectOrderId))
@@ -150,17 +150,18 @@ void TestDWorkerTcp::sendWritesOneFrameAndTakesTheNextChunk_data()
 
     QTest::newRow("text") << QVariant(QStringLiteral("T1")) << QByteArray("T1\r") << QByteArray("OK\r\n")
                           << QStringLiteral("OK");
-    QTest::newRow("empty frame") << QVariant(QString()) << QByteArray("\r") << QByteArray("ok\r") << QStringLiteral("ok");
+    QTest::newRow("empty frame") << QVariant(QString()) << QByteArray("\r") << QByteArray("ok\r")
+                                 << QStringLiteral("ok");
     QTest::newRow("invalid frame") << QVariant() << QByteArray("\r") << QByteArray("ok") << QStringLiteral("ok");
     QTest::newRow("number") << QVariant(12) << QByteArray("12\r") << QByteArray("ok") << QStringLiteral("ok");
     QTest::newRow("Latin-1 character") << QVariant(QStringLiteral("\u00e9")) << QByteArray("\xe9\r")
                                        << QByteArray("\xe9t\xe9") << QStringLiteral("\u00e9t\u00e9");
-    QTest::newRow("character outside Latin-1") << QVariant(QStringLiteral("\u20ac5")) << QByteArray("?5\r")
-                                               << QByteArray("ok") << QStringLiteral("ok");
-    QTest::newRow("answer cut at a zero byte") << QVariant(QStringLiteral("T")) << QByteArray("T\r")
-                                               << QByteArray("AB\0CD", 5) << QStringLiteral("AB");
-    QTest::newRow("answer of white space only") << QVariant(QStringLiteral("T")) << QByteArray("T\r")
-                                                << QByteArray("  \r\n ") << QString();
+    QTest::newRow("character outside Latin-1")
+        << QVariant(QStringLiteral("\u20ac5")) << QByteArray("?5\r") << QByteArray("ok") << QStringLiteral("ok");
+    QTest::newRow("answer cut at a zero byte")
+        << QVariant(QStringLiteral("T")) << QByteArray("T\r") << QByteArray("AB\0CD", 5) << QStringLiteral("AB");
+    QTest::newRow("answer of white space only")
+        << QVariant(QStringLiteral("T")) << QByteArray("T\r") << QByteArray("  \r\n ") << QString();
 }
 
 void TestDWorkerTcp::sendWritesOneFrameAndTakesTheNextChunk()
@@ -213,7 +214,8 @@ void TestDWorkerTcp::aFunctionRunOnADownLinkNamesTheCurrentOrder()
     QSignalSpy refused(m_worker.get(), &DAbstractWorker::sigOrderError);
     start(QStringLiteral("send"), { { c_frame, QStringLiteral("T1") } });
     QVERIFY(refused.wait());
-    QCOMPARE(refused.first().at(1).toMap(), (QVariantMap { { QStringLiteral("Connection"), QStringLiteral("Undone") } }));
+    QCOMPARE(
+        refused.first().at(1).toMap(), (QVariantMap { { QStringLiteral("Connection"), QStringLiteral("Undone") } }));
     QCOMPARE(m_peer->connections(), 0);
 }
 
@@ -226,7 +228,8 @@ void TestDWorkerTcp::listeningPollsAtItsIntervalAndAnswersEveryChunk()
     });
     const qint64 started = m_peer->elapsed();
     const qulonglong listenOrder = start(QStringLiteral("startListening"),
-          { { c_frame, QStringLiteral("T1") }, { QStringLiteral("interval"), 200 }, { QStringLiteral("subscription"), true } });
+        { { c_frame, QStringLiteral("T1") }, { QStringLiteral("interval"), 200 },
+            { QStringLiteral("subscription"), true } });
     QVERIFY(StationTest::waitUntil([&] { return !answersOf(listenOrder).isEmpty(); }));
     QCOMPARE(answersOf(listenOrder).first(), QVariantMap());
     QVERIFY(m_peer->reads().isEmpty());
@@ -253,8 +256,10 @@ void TestDWorkerTcp::aChunkSplitByTheNetworkIsTwoAnswers()
         return QList<ScriptedTcpPeer::Chunk> { { "PA", 0 }, { "RT\r", 150 } };
     });
     const qulonglong listenOrder = start(QStringLiteral("startListening"),
-          { { c_frame, QStringLiteral("T1") }, { QStringLiteral("interval"), 1000 }, { QStringLiteral("subscription"), true } });
-    QVERIFY(StationTest::waitUntil([&] { return answersOf(listenOrder).contains(answer(QStringLiteral("RT"))); }, 3000));
+        { { c_frame, QStringLiteral("T1") }, { QStringLiteral("interval"), 1000 },
+            { QStringLiteral("subscription"), true } });
+    QVERIFY(
+        StationTest::waitUntil([&] { return answersOf(listenOrder).contains(answer(QStringLiteral("RT"))); }, 3000));
     QVERIFY(answersOf(listenOrder).contains(answer(QStringLiteral("PA"))));
 }
 
@@ -262,7 +267,8 @@ void TestDWorkerTcp::listeningWithoutIntervalPollsEverySecond()
 {
     QVERIFY(connectToPeer());
     const qint64 started = m_peer->elapsed();
-    start(QStringLiteral("startListening"), { { c_frame, QStringLiteral("T1") }, { QStringLiteral("subscription"), true } });
+    start(QStringLiteral("startListening"),
+        { { c_frame, QStringLiteral("T1") }, { QStringLiteral("subscription"), true } });
     QVERIFY(m_peer->waitForReads(1, 3000));
     const qint64 firstPoll = m_peer->reads().first().at - started;
     QVERIFY2(qAbs(firstPoll - DWorkerTcp::defaultListenInterval) <= 150, qPrintable(QString::number(firstPoll)));
@@ -284,7 +290,8 @@ void TestDWorkerTcp::listeningWithAnIntervalThatIsNotPositiveDoesNotPoll()
 
     QVERIFY(connectToPeer());
     const qulonglong listenOrder = start(QStringLiteral("startListening"),
-          { { c_frame, QStringLiteral("T1") }, { QStringLiteral("interval"), interval }, { QStringLiteral("subscription"), true } });
+        { { c_frame, QStringLiteral("T1") }, { QStringLiteral("interval"), interval },
+            { QStringLiteral("subscription"), true } });
     QVERIFY(StationTest::waitUntil([&] { return !answersOf(listenOrder).isEmpty(); }));
     QCOMPARE(answersOf(listenOrder), QList<QVariantMap> { QVariantMap() });
     QVERIFY(m_log->contains(QStringLiteral("[TCP DRIVER] listening timeout value is invalid")));
@@ -300,7 +307,7 @@ void TestDWorkerTcp::aSecondListeningReplacesTheFirst()
     QVERIFY(connectToPeer());
     m_peer->answerEveryRead("R\r");
     const QVariantMap first { { c_frame, QStringLiteral("A") }, { QStringLiteral("interval"), 100 },
-                              { QStringLiteral("subscription"), true } };
+        { QStringLiteral("subscription"), true } };
     const qulonglong listenOrder = start(QStringLiteral("startListening"), first);
     QVERIFY(StationTest::waitUntil([&] { return answersOf(listenOrder).contains(answer(QStringLiteral("R"))); }));
 
@@ -316,12 +323,29 @@ void TestDWorkerTcp::aSecondListeningReplacesTheFirst()
     QCOMPARE(answersOf(listenOrder).size(), firstAnswers);
 }
 
+void TestDWorkerTcp::aListeningWithoutPollingStopsAnEarlierPolling()
+{
+    QVERIFY(connectToPeer());
+    const QVariantMap polling { { c_frame, QStringLiteral("A") }, { QStringLiteral("interval"), 100 },
+        { QStringLiteral("subscription"), true } };
+    start(QStringLiteral("startListening"), polling);
+    QVERIFY(m_peer->waitForReads(1));
+
+    QVariantMap armed = polling;
+    armed.insert(QStringLiteral("interval"), 0);
+    const qulonglong armedOrder = start(QStringLiteral("startListening"), armed);
+    QVERIFY(StationTest::waitUntil([&] { return !answersOf(armedOrder).isEmpty(); }));
+    const int polls = m_peer->reads().size();
+    QVERIFY(!m_peer->waitForReads(polls + 1, 400));
+}
+
 void TestDWorkerTcp::stoppingTheListeningOrderEndsThePolling()
 {
     QVERIFY(connectToPeer());
     m_peer->answerEveryRead("R\r");
     const qulonglong listenOrder = start(QStringLiteral("startListening"),
-          { { c_frame, QStringLiteral("T1") }, { QStringLiteral("interval"), 100 }, { QStringLiteral("subscription"), true } });
+        { { c_frame, QStringLiteral("T1") }, { QStringLiteral("interval"), 100 },
+            { QStringLiteral("subscription"), true } });
     QVERIFY(m_peer->waitForReads(2));
 
     // Only the order stops, no "stopListening" follows: the polling ends all the same.
@@ -341,7 +365,8 @@ void TestDWorkerTcp::aDeadLinkEndsThePollingForGood()
 {
     QVERIFY(connectToPeer());
     start(QStringLiteral("startListening"),
-          { { c_frame, QStringLiteral("T1") }, { QStringLiteral("interval"), 150 }, { QStringLiteral("subscription"), true } });
+        { { c_frame, QStringLiteral("T1") }, { QStringLiteral("interval"), 150 },
+            { QStringLiteral("subscription"), true } });
     QVERIFY(m_peer->waitForReads(1));
     m_log->clear();
     m_peer->closeClient();

@@ -1,6 +1,7 @@
 #include "driver_tcp_bench.h"
 
-#include <d_abstract_plugin.h>
+#include <d_abstract_driver_plugin.h>
+#include <d_abstract_worker.h>
 #include <log_capture.h>
 #include <wait_helpers.h>
 
@@ -18,7 +19,8 @@ const QString c_results = QStringLiteral("results");
 
 QVariantMap results(const QString &replyData)
 {
-    return { { c_results, QVariantMap { { QStringLiteral("doneOk"), true }, { QStringLiteral("replyData"), replyData } } } };
+    return { { c_results,
+        QVariantMap { { QStringLiteral("doneOk"), true }, { QStringLiteral("replyData"), replyData } } } };
 }
 
 } // namespace
@@ -38,12 +40,14 @@ private slots:
 
     void theLibraryCarriesTheDriversIdentity();
     void anInstanceDeclaresItsCommandsAndBindsItsWorker();
+    void eachInstanceHasAWorkerOfItsOwnOnItsThread();
     void sendReportsTheDevicesNextAnswer();
     void sendWithoutFrameWritesALoneCarriageReturn();
     void listeningPollsUntilStopped();
     void listeningWithoutIntervalDoesNotPoll();
     void aClosedLinkEndsThePollingForGood();
     void disconnectClosesTheLink();
+    void deletingTheInstanceClosesTheLink();
 
 private:
     DriverBench m_bench;
@@ -73,7 +77,7 @@ void TestPDriverTcp::theLibraryCarriesTheDriversIdentity()
     QVERIFY(metaData.value(QStringLiteral("MetaData")).toObject().isEmpty());
 
     QCOMPARE(m_bench.manager().manager()->getPluginsName().value(DriverTcpTest::pluginId),
-             QStringLiteral("Plugin TCP Driver"));
+        QStringLiteral("Plugin TCP Driver"));
     DAbstractPlugin *driver = m_bench.driver();
     QVERIFY(driver);
     QCOMPARE(driver->pluginUuid(), DriverTcpTest::pluginId);
@@ -93,16 +97,56 @@ void TestPDriverTcp::anInstanceDeclaresItsCommandsAndBindsItsWorker()
     QVERIFY(element);
     QTRY_VERIFY(!element->pluginCommandList().isEmpty());
     QCOMPARE(element->pluginCommandList(),
-             (QStringList { "connect", "init", "listenEventsData", "send", "setKeepAliveFonction" }));
+        (QStringList { "connect", "init", "listenEventsData", "send", "setKeepAliveFonction" }));
 
     DAbstractPlugin *driver = m_bench.driver();
     QStringList withStops;
-    QMetaObject::invokeMethod(driver, [&] { withStops = driver->getFunctions(true); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        driver, [&] { withStops = driver->getFunctions(true); }, Qt::BlockingQueuedConnection);
     QVERIFY(withStops.contains(QStringLiteral("connect;disconnect")));
     QVERIFY(withStops.contains(QStringLiteral("listenEventsData;stopListening")));
 
     // Bound before the commands were announced: the first instruction finds the worker.
     QVERIFY(m_bench.connectDriver() != 0);
+}
+
+void TestPDriverTcp::eachInstanceHasAWorkerOfItsOwnOnItsThread()
+{
+    const QUuid otherId = QUuid::createUuid();
+    QVERIFY(m_bench.manager().create(DriverTcpTest::pluginId, otherId).first);
+    const auto removeOther = qScopeGuard([&] { m_bench.manager().remove(otherId); });
+
+    struct Seen
+    {
+        QThread *instanceThread = nullptr;
+        QThread *workerThread = nullptr;
+        DAbstractWorker *worker = nullptr;
+    };
+    const auto look = [](DAbstractPlugin *plugin) {
+        Seen seen;
+        auto *driver = qobject_cast<DAbstractDriverPlugin *>(plugin);
+        if (!driver)
+            return seen;
+        QMetaObject::invokeMethod(
+            driver,
+            [&] {
+                seen.instanceThread = driver->thread();
+                seen.worker = driver->worker();
+                if (seen.worker)
+                    seen.workerThread = seen.worker->thread();
+            },
+            Qt::BlockingQueuedConnection);
+        return seen;
+    };
+    const Seen first = look(m_bench.driver());
+    const Seen second = look(m_bench.manager().instanceOf(otherId));
+    for (const Seen &seen : { first, second }) {
+        QVERIFY(seen.worker);
+        QCOMPARE(seen.worker->metaObject()->className(), "DWorkerTcp");
+        QCOMPARE(seen.workerThread, seen.instanceThread);
+    }
+    QVERIFY(first.worker != second.worker);
+    QVERIFY(first.instanceThread != second.instanceThread);
 }
 
 void TestPDriverTcp::sendReportsTheDevicesNextAnswer()
@@ -173,8 +217,7 @@ void TestPDriverTcp::listeningWithoutIntervalDoesNotPoll()
 {
     QVERIFY(m_bench.connectDriver() != 0);
     LogCapture log;
-    const quint64 orderId
-        = m_bench.orderOf(m_bench.send(QStringLiteral("listenEventsData"), { { "frame", "T1" } }));
+    const quint64 orderId = m_bench.orderOf(m_bench.send(QStringLiteral("listenEventsData"), { { "frame", "T1" } }));
     QVERIFY(m_bench.waitForReplies(orderId, 1));
     QCOMPARE(m_bench.repliesOf(orderId), (QList<QVariantMap> { { { c_results, QVariantMap() } } }));
     QVERIFY(log.contains(QStringLiteral("[TCP DRIVER] listening timeout value is invalid")));
@@ -195,7 +238,8 @@ void TestPDriverTcp::aClosedLinkEndsThePollingForGood()
     m_bench.peer().closeClient();
     QVERIFY(StationTest::waitUntil([&] { return log.contains(QStringLiteral(", Driver not connected!")); }));
     const QString line = log.linesContaining(QStringLiteral(", Driver not connected!")).first().message();
-    QVERIFY(QRegularExpression(QStringLiteral("^ERROR: OrderId = \\d+ , Driver not connected!$")).match(line).hasMatch());
+    QVERIFY(
+        QRegularExpression(QStringLiteral("^ERROR: OrderId = \\d+ , Driver not connected!$")).match(line).hasMatch());
 
     // The device reconnects its driver: the link is back, the polling is not.
     m_bench.stop(QStringLiteral("disconnect"), connectId);
@@ -220,6 +264,13 @@ void TestPDriverTcp::disconnectClosesTheLink()
     // and its finish stops that instruction before the worker runs it.
     QEXPECT_FAIL("", "the connect command's finish drops its own \"disconnect\"", Continue);
     QVERIFY(StationTest::waitUntil([this] { return !m_bench.peer().hasClient(); }, 1000));
+}
+
+void TestPDriverTcp::deletingTheInstanceClosesTheLink()
+{
+    QVERIFY(m_bench.connectDriver() != 0);
+    m_bench.deleteDriver();
+    QVERIFY(StationTest::waitUntil([this] { return !m_bench.peer().hasClient(); }));
 }
 
 QTEST_GUILESS_MAIN(TestPDriverTcp)

@@ -57,9 +57,10 @@ void TestPDriverTcpKeepAlive::anIdleLinkCarriesTheKeepAliveFrame()
     QVERIFY(StationTest::waitUntil([&] { return readsOf(peer, "\r").size() >= 2; }, 8000));
     QCOMPARE(peer.reads().size(), 2);
     const QList<ScriptedTcpPeer::Read> lone = readsOf(peer, "\r");
-    QVERIFY2(qAbs(lone.at(0).at - connected - 3000) <= c_tolerance, qPrintable(QString::number(lone.at(0).at - connected)));
+    QVERIFY2(
+        qAbs(lone.at(0).at - connected - 3000) <= c_tolerance, qPrintable(QString::number(lone.at(0).at - connected)));
     QVERIFY2(qAbs(lone.at(1).at - lone.at(0).at - 3000) <= c_tolerance,
-             qPrintable(QString::number(lone.at(1).at - lone.at(0).at)));
+        qPrintable(QString::number(lone.at(1).at - lone.at(0).at)));
 
     // A frame of the device's own replaces it, ended by one carriage return only.
     const int before = peer.reads().size();
@@ -68,7 +69,7 @@ void TestPDriverTcpKeepAlive::anIdleLinkCarriesTheKeepAliveFrame()
     QVERIFY(StationTest::waitUntil([&] { return readsOf(peer, "X\r", before).size() >= 2; }, 9000));
     const QList<ScriptedTcpPeer::Read> frames = readsOf(peer, "X\r", before);
     QVERIFY2(qAbs(frames.at(1).at - frames.at(0).at - 3000) <= c_tolerance,
-             qPrintable(QString::number(frames.at(1).at - frames.at(0).at)));
+        qPrintable(QString::number(frames.at(1).at - frames.at(0).at)));
     QCOMPARE(readsOf(peer, "X\r", before).size(), peer.reads().size() - before);
 }
 
