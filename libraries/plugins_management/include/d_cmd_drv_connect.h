@@ -42,13 +42,18 @@ public:
 
     //! Sends "connect" to the worker; false when it could not be sent.
     bool executeTheCommand() override;
-    //! Stops the "connect" instruction, asks the worker for "disconnect" while one was running, and finishes.
+    /*!
+     * Stops the "connect" instruction and, while one was running, asks the
+     * worker for "disconnect": the command then finishes on its answer, or
+     * when that instruction ends without one. Without a running "connect"
+     * it finishes at once.
+     */
     bool finishTheCommand(bool &ok) override;
     QSharedPointer<ICommand> clone(const QVariantMap &parameters) override;
 
     //! Takes each answer of the worker's "connect"; false hands an answer without a link state to the base.
     bool receiveConnectReply(quint64 instructionId, const QVariantMap &reply);
-    //! Takes the answer of the worker's "disconnect"; false for an answer without "disconnected".
+    //! Takes the answer of the worker's "disconnect" and finishes; false for an answer without "disconnected".
     bool receiveDisconnectReply(quint64 instructionId, const QVariantMap &reply);
 
 private:
@@ -60,4 +65,6 @@ private:
     bool m_connected = false;
     //! The running "connect" instruction to the worker, 0 when none.
     quint64 m_connectInstructionId = 0;
+    //! The "disconnect" instruction sent when the order was stopped, 0 before.
+    quint64 m_disconnectInstructionId = 0;
 };

@@ -126,29 +126,39 @@ bool DCmdDrvConnect::receiveConnectReply(quint64 instructionId, const QVariantMa
 bool DCmdDrvConnect::receiveDisconnectReply(quint64 instructionId, const QVariantMap &reply)
 {
     Q_UNUSED(instructionId)
+    bool ok = true;
     if (!reply.contains(c_disconnected)) {
         D_LOG(critical) << "ERROR: Invalid reply format";
-        return false;
+        ok = false;
+    } else {
+        const bool connected = !reply.value(c_disconnected).toBool();
+        if (connected != m_connected) {
+            m_connected = connected;
+            ok = commandUpdateResult(c_connected, connected);
+        }
     }
-    const bool connected = !reply.value(c_disconnected).toBool();
-    if (connected == m_connected)
-        return true;
-    m_connected = connected;
-    bool updated = commandUpdateResult(c_connected, connected);
-    commandFinish(updated);
-    return updated;
+    // The worker has answered: nothing is left to wait for, whatever it said.
+    bool finished = ok;
+    commandFinish(finished);
+    return ok;
 }
 
 bool DCmdDrvConnect::finishTheCommand(bool &ok)
 {
-    if (m_connectInstructionId != 0) {
+    // Finishing stops every instruction still outstanding, so it waits for
+    // the answer of "disconnect", or for the end of that instruction, which
+    // the base reports here again.
+    if (m_disconnectInstructionId == 0 && m_connectInstructionId != 0) {
         if (!stopTheInstruction(m_connectInstructionId)) {
             ok = false;
         } else {
             const int timeout = m_driver == Driver::OpenProtocol ? c_openProtocolDisconnectTimeoutMs : 0;
-            ok = addInstruction(QString(), c_disconnect, QVariantMap(), timeout,
-                                DReplyCallback(this, &DCmdDrvConnect::receiveDisconnectReply))
-                != 0;
+            m_disconnectInstructionId = addInstruction(
+                QString(), c_disconnect, QVariantMap(), timeout,
+                DReplyCallback(this, &DCmdDrvConnect::receiveDisconnectReply));
+            ok = m_disconnectInstructionId != 0;
+            if (ok)
+                return true;
         }
     }
     return commandFinish(ok);

@@ -1,5 +1,6 @@
 #include "d_cmd_drv_read.h"
 
+#include "d_cmd_drv_refusal.h"
 #include "d_utilities_log.h"
 #include "modbus_utilities.h"
 
@@ -61,9 +62,8 @@ bool DCmdDrvRead::executeTheCommand()
     const QString registerType = getParameterValue(c_registerType).toString();
     const quint16 functionCode = ModbusUtilities::functionCodeFromRegisterType(registerType);
     if (functionCode == 0) {
-        // Failing at once spares the requester a wait for a reply that never comes.
         D_LOG(critical) << "ERROR: Register type not managed";
-        return false;
+        return refuseTheOrder(this);
     }
     parameters.insert(QStringLiteral("funcCode"), int(functionCode));
     addInstruction(QString(), QStringLiteral("modbus_read_") + registerType, parameters, c_workerTimeoutMs);

@@ -1,5 +1,6 @@
 #include "d_cmd_drv_write.h"
 
+#include "d_cmd_drv_refusal.h"
 #include "d_utilities_log.h"
 #include "modbus_utilities.h"
 
@@ -59,13 +60,15 @@ bool DCmdDrvWrite::executeTheCommand()
     const int functionCode = functionCodeFromRegisterType(registerType);
     if (functionCode == 0) {
         D_LOG(critical) << "ERROR: Register type not managed";
-        return false;
+        return refuseTheOrder(this);
     }
     if (!registerValid) {
         D_LOG(critical) << "ERROR: register is not valid";
-        return false;
+        return refuseTheOrder(this);
     }
-    const QVariantMap parameters { { c_register, int(address) }, { c_data, data }, { QStringLiteral("funcCode"), functionCode } };
+    const QVariantMap parameters { { c_register, int(address) },
+                                   { c_data, data },
+                                   { QStringLiteral("funcCode"), functionCode } };
     addInstruction(QString(), QStringLiteral("modbus_write_") + registerType, parameters, c_workerTimeoutMs);
     return true;
 }
