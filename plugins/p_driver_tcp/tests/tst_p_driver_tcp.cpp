@@ -256,14 +256,12 @@ void TestPDriverTcp::disconnectClosesTheLink()
     QVERIFY(connectId != 0);
     QVERIFY(m_bench.peer().hasClient());
     m_bench.stop(QStringLiteral("disconnect"), connectId);
+    QVERIFY(StationTest::waitUntil([this] { return !m_bench.peer().hasClient(); }));
     QVERIFY(StationTest::waitUntil([&] {
         const QList<QVariantMap> replies = m_bench.repliesOf(connectId);
         return !replies.isEmpty() && replies.last().contains(QStringLiteral("orderFinished"));
     }));
-    // The command finishes right after it sends "disconnect" to the worker,
-    // and its finish stops that instruction before the worker runs it.
-    QEXPECT_FAIL("", "the connect command's finish drops its own \"disconnect\"", Continue);
-    QVERIFY(StationTest::waitUntil([this] { return !m_bench.peer().hasClient(); }, 1000));
+    QCOMPARE(m_bench.repliesOf(connectId).last().value(QStringLiteral("connected")), QVariant(false));
 }
 
 void TestPDriverTcp::deletingTheInstanceClosesTheLink()
