@@ -324,9 +324,8 @@ void TestDCmdDrvConnect::stoppingDisconnectsThenFinishes()
     QCOMPARE(disconnect.timeout, timeout);
     QCOMPARE(disconnect.parameters, (QVariantMap { { "replyTimeout", timeout } }));
     QTRY_COMPARE(m_plugin->orderCount(), 0);
-    const QVariantMap last = m_device->last(IMessenger::Reply).body.value("replyData").toMap();
-    QCOMPARE(last.value("connected"), QVariant(false));
-    QVERIFY(last.contains("orderFinished"));
+    QTRY_VERIFY(m_device->last(IMessenger::Reply).body.value("replyData").toMap().contains("orderFinished"));
+    QCOMPARE(m_device->last(IMessenger::Reply).body.value("replyData").toMap().value("connected"), QVariant(false));
 }
 
 QTEST_MAIN(TestDCmdDrvConnect)
