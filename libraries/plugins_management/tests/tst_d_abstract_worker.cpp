@@ -980,6 +980,19 @@ void TestDAbstractWorker::keepsTheKeepAliveOffTheIdsOfItsOrders()
     // Neither order heard of the keep-alive's runs.
     QCOMPARE(m_log->count(c_answer), 2);
     QCOMPARE(m_log->count(c_done), 1);
+
+    // Once the keep-alive has run under its id, an order that claims it is refused, and the keep-alive runs on.
+    const quint64 keepAliveId = keepAlives.last().orderId;
+    m_worker->sltStartOrder(keepAliveId, QStringLiteral("succeed"), {}, 1000);
+    QVERIFY(m_log->waitFor(c_done, 2));
+    const QVariantMap refused = lastOf(c_done, keepAliveId);
+    QCOMPARE(refused.value("doneOk"), QVariant(false));
+    QCOMPARE(refused.value("errorData").toMap().value("errDetails"), QVariant("Order id already in use"));
+    QCOMPARE(m_worker->runsOf("succeed").size(), 1);
+    const int runs = m_worker->runsOf("ka").size();
+    QVERIFY(m_log->waitFor(c_ran, m_log->count(c_ran) + 1, 2000));
+    QCOMPARE(m_worker->runsOf("ka").size(), runs + 1);
+    QCOMPARE(m_worker->runsOf("ka").last().orderId, keepAliveId);
 }
 
 void TestDAbstractWorker::connectsToAListeningServer()
