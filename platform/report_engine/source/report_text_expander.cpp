@@ -1,0 +1,130 @@
+#include "report_text_expander.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+namespace {
+
+QString jsonValueText(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Double:
+        return QString::number(value.toDouble(), 'g', 6);
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    default:
+        return QString();
+    }
+}
+
+QString objectPairs(const QJsonObject &object)
+{
+    QStringList pairs;
+    for (auto it = object.begin(); it != object.end(); ++it)
+        pairs.append(it.key() + QStringLiteral(": ") + jsonValueText(it.value()));
+    return pairs.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+ReportTextExpander::ReportTextExpander(const QHash<QString, ReportTable> &tables, const QVariantHash &variables,
+                                       const UnknownHandler &unknown)
+    : m_tables(tables), m_variables(variables), m_unknown(unknown)
+{
+}
+
+QString ReportTextExpander::expand(const QString &text, const ReportContext &context) const
+{
+    static const QRegularExpression placeholder(QStringLiteral("\\$([DVP])\\{([^{}]*)\\}"));
+    if (!text.contains(QLatin1Char('$')))
+        return text;
+
+    QString result;
+    int copiedUpTo = 0;
+    auto matches = placeholder.globalMatch(text);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        result += text.midRef(copiedUpTo, match.capturedStart() - copiedUpTo);
+        QString value;
+        if (!resolve(match.captured(1).at(0), match.captured(2), context, value) && m_unknown)
+            m_unknown(match.captured(0));
+        result += value;
+        copiedUpTo = match.capturedEnd();
+    }
+    result += text.midRef(copiedUpTo);
+    return result;
+}
+
+bool ReportTextExpander::resolve(QChar kind, const QString &body, const ReportContext &context, QString &value) const
+{
+    if (kind == QLatin1Char('D'))
+        return resolveData(body, context, value);
+    if (kind == QLatin1Char('V')) {
+        const auto it = m_variables.constFind(body.trimmed());
+        if (it == m_variables.constEnd())
+            return false;
+        value = it->toString();
+        return true;
+    }
+    if (body == QLatin1String("page")) {
+        value = QString::number(context.page);
+        return true;
+    }
+    if (body == QLatin1String("pageCount")) {
+        value = QString::number(context.pageCount);
+        return true;
+    }
+    return false;
+}
+
+bool ReportTextExpander::resolveData(const QString &body, const ReportContext &context, QString &value) const
+{
+    // source.column, or source(key).column for the row whose first column is key.
+    static const QRegularExpression form(QStringLiteral("^\\s*([^.()\\s]+)\\s*(?:\\(([^)]*)\\))?\\.(.+)$"));
+    const QRegularExpressionMatch match = form.match(body);
+    if (!match.hasMatch())
+        return false;
+    const QString source = match.captured(1);
+    const auto table = m_tables.constFind(source);
+    if (table == m_tables.constEnd())
+        return false;
+    const int column = table->columnIndex(match.captured(3).trimmed());
+    if (column < 0)
+        return false;
+
+    int row = 0;
+    if (match.capturedStart(2) >= 0) {
+        row = table->findRow(match.captured(2));
+        if (row < 0)
+            return false;
+    } else if (context.source == source) {
+        row = context.row;
+    }
+    // A known column of a source without rows is merely empty.
+    value = table->value(row, column);
+    return true;
+}
+
+QString ReportTextExpander::formatJsonValues(const QString &text)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError)
+        return text;
+    if (document.isObject())
+        return objectPairs(document.object());
+    if (!document.isArray())
+        return text;
+    QStringList elements;
+    for (const QJsonValue &element : document.array())
+        elements.append(element.isObject() ? objectPairs(element.toObject()) : jsonValueText(element));
+    return elements.join(QStringLiteral("; "));
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "report_table.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+//! Where a text is printed: the detail row being printed, if any, and the page.
+struct ReportContext
+{
+    QString source;
+    int row = -1;
+    int page = 0;
+    int pageCount = 0;
+};
+
+/*!
+ * Replaces the placeholders of a template text ($D{…}, $V{…}, $P{…}) by
+ * their values. Values are inserted as they are and never scanned again,
+ * so a recorded text that happens to look like a placeholder is printed,
+ * not resolved.
+ */
+class ReportTextExpander
+{
+public:
+    //! Told of every placeholder that names nothing known; it renders empty.
+    using UnknownHandler = std::function<void(const QString &placeholder)>;
+
+    ReportTextExpander(const QHash<QString, ReportTable> &tables, const QVariantHash &variables,
+                       const UnknownHandler &unknown);
+
+    QString expand(const QString &text, const ReportContext &context) const;
+
+    /*!
+     * A recorded JSON value made readable: an object as "key: value" pairs
+     * separated by ", ", an array as its elements separated by "; ", numbers
+     * with six significant digits. A text that is no JSON object or array
+     * is given back as it is.
+     */
+    static QString formatJsonValues(const QString &text);
+
+private:
+    bool resolve(QChar kind, const QString &body, const ReportContext &context, QString &value) const;
+    bool resolveData(const QString &body, const ReportContext &context, QString &value) const;
+
+    QHash<QString, ReportTable> m_tables;
+    QVariantHash m_variables;
+    UnknownHandler m_unknown;
+};

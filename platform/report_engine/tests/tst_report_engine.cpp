@@ -1,0 +1,565 @@
+#include "report_data_manager.h"
+#include "report_engine.h"
+#include "report_reading.h"
+
+#include <log_capture.h>
+
+#include <QFile>
+#include <QPainter>
+#include <QPrinter>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+namespace {
+
+const QString c_fixtures = QStringLiteral(STATION_TEST_SOURCE_DIR "/data/");
+const QString c_pagedRows = c_fixtures + QStringLiteral("paged_rows.lrxml");
+const QString c_placeholders = c_fixtures + QStringLiteral("placeholders.lrxml");
+
+// paged_rows.lrxml holds 13 rows a page: 40 rows make 13 + 13 + 13 + 1.
+constexpr int c_pagedRowCount = 40;
+constexpr int c_pagedPageCount = 4;
+
+QStandardItemModel *tableModel(const QStringList &columns, const QVector<QStringList> &rows)
+{
+    auto *model = new QStandardItemModel(0, columns.size());
+    model->setHorizontalHeaderLabels(columns);
+    for (const QStringList &row : rows) {
+        QList<QStandardItem *> items;
+        for (const QString &cell : row)
+            items.append(new QStandardItem(cell));
+        model->appendRow(items);
+    }
+    return model;
+}
+
+QString rowName(int index)
+{
+    return QStringLiteral("item-%1").arg(index, 3, 10, QLatin1Char('0'));
+}
+
+void addPagedRows(ReportEngine &engine, int count)
+{
+    QVector<QStringList> rows;
+    for (int index = 1; index <= count; ++index)
+        rows.append({ rowName(index), QString::number(index * 1.5) });
+    QScopedPointer<QStandardItemModel> model(tableModel({ QStringLiteral("name"), QStringLiteral("value") }, rows));
+    QVERIFY(engine.dataManager()->addModel(QStringLiteral("rows"), model.data(), false));
+    engine.dataManager()->setReportVariable(QStringLiteral("kestrin_name"), QStringLiteral("ST1"));
+}
+
+bool writeLogo(const QString &path)
+{
+    QImage logo(120, 60, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    return logo.save(path);
+}
+
+int countReddish(const QImage &image, const QRect &area)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            count += colour.red() > 200 && colour.green() < 60 && colour.blue() < 60;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+class TestReportEngine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void detailRowsBreakAcrossPagesUnderRepeatedHeaders();
+    void placeholdersResolveAndUnknownOnesAreLoggedOnce();
+    void failedLoadKeepsThePreviousTemplate_data();
+    void failedLoadKeepsThePreviousTemplate();
+    void withoutTemplateNothingIsPrinted();
+    void cancelBetweenPagesLeavesNoReport();
+    void unwritableTargetFails();
+    void bandTallerThanAPageIsCutAtTheFooter();
+    void printerGetsTheSamePages();
+    void nullPrinterIsRefused();
+    void printsOnAWorkerThread();
+    void defaultTemplateShowsTheRun();
+
+private:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+};
+
+void TestReportEngine::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+}
+
+void TestReportEngine::detailRowsBreakAcrossPagesUnderRepeatedHeaders()
+{
+    ReportEngine engine;
+    QVERIFY2(engine.loadFromFile(c_pagedRows), qPrintable(engine.lastError()));
+    addPagedRows(engine, c_pagedRowCount);
+
+    QSignalSpy started(&engine, &ReportEngine::printingStarted);
+    QSignalSpy pageDone(&engine, &ReportEngine::pagePrintingFinished);
+    QSignalSpy finished(&engine, &ReportEngine::printingFinished);
+    QSignalSpy printed(&engine, &ReportEngine::printedToPDF);
+    const QString pdf = path(QStringLiteral("paged.pdf"));
+    QVERIFY2(engine.printToPDF(pdf), qPrintable(engine.lastError()));
+
+    // Emitted synchronously, within the call.
+    QCOMPARE(started.count(), 1);
+    QCOMPARE(started.first().first().toInt(), c_pagedPageCount);
+    QCOMPARE(pageDone.count(), c_pagedPageCount);
+    for (int page = 1; page <= c_pagedPageCount; ++page)
+        QCOMPARE(pageDone.at(page - 1).first().toInt(), page);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(printed.count(), 1);
+    QCOMPARE(printed.first().first().toString(), pdf);
+
+    const QStringList pages = ReportReading::pageTexts(pdf);
+    QCOMPARE(pages.size(), c_pagedPageCount);
+    int nextRow = 1;
+    for (int page = 1; page <= c_pagedPageCount; ++page) {
+        const QString &text = pages.at(page - 1);
+        QVERIFY2(text.contains(QStringLiteral("Run ST1")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Name")) && text.contains(QStringLiteral("Value")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Page %1 of %2").arg(page).arg(c_pagedPageCount)), qPrintable(text));
+        const int rowsOnPage = page < c_pagedPageCount ? 13 : 1;
+        for (int row = 0; row < rowsOnPage; ++row, ++nextRow)
+            QVERIFY2(text.contains(rowName(nextRow)), qPrintable(rowName(nextRow) + QStringLiteral(" on ") + text));
+        QVERIFY2(!text.contains(rowName(nextRow)), qPrintable(text));
+    }
+    QCOMPARE(nextRow, c_pagedRowCount + 1);
+    QVERIFY(pages.last().contains(QStringLiteral("60")));
+}
+
+void TestReportEngine::placeholdersResolveAndUnknownOnesAreLoggedOnce()
+{
+    ReportEngine engine;
+    QVERIFY2(engine.loadFromFile(c_placeholders), qPrintable(engine.lastError()));
+    addPagedRows(engine, 30);
+    QScopedPointer<QStandardItemModel> sequenceData(tableModel(
+        { QStringLiteral("name"), QStringLiteral("value"), QStringLiteral("visible") },
+        { { QStringLiteral("JOB_ID"), QStringLiteral("42"), QStringLiteral("1") },
+          { QStringLiteral("JOB_NAME"), QStringLiteral("Front door"), QStringLiteral("1") },
+          { QStringLiteral("tricky"), QStringLiteral("$V{sequence_status}"), QStringLiteral("1") },
+          { QStringLiteral("results"), QStringLiteral("[{\"torque\":12.5,\"angle\":1234567},{\"ok\":true}]"),
+            QStringLiteral("1") } }));
+    QVERIFY(engine.dataManager()->addModel(QStringLiteral("sequence_data"), sequenceData.data(), false));
+    engine.dataManager()->setReportVariable(QStringLiteral("sequence_status"), QStringLiteral("DONE"));
+
+    StationTest::LogCapture log;
+    const QString pdf = path(QStringLiteral("placeholders.pdf"));
+    QVERIFY2(engine.printToPDF(pdf), qPrintable(engine.lastError()));
+    const QString text = ReportReading::pageTexts(pdf).join(QLatin1Char('\n'));
+
+    QVERIFY2(text.contains(QStringLiteral("Job=Front door;")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Status=DONE;")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Unknown=[][][];")), qPrintable(text));
+    // Outside its detail band a source shows its first row.
+    QVERIFY2(text.contains(QStringLiteral("First=item-001;")), qPrintable(text));
+    // A recorded value is printed as it stands, never resolved.
+    QVERIFY2(text.contains(QStringLiteral("Verbatim=$V{sequence_status};")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("angle: 1.23457e+06, torque: 12.5; ok: true")), qPrintable(text));
+    for (int index = 1; index <= 30; ++index)
+        QVERIFY2(text.contains(QStringLiteral("Row=%1;").arg(rowName(index))), qPrintable(text));
+
+    // 31 uses across two pages, one line.
+    QCOMPARE(log.count(QStringLiteral("$D{nowhere.nothing}")), 1);
+    QCOMPARE(log.count(QStringLiteral("$V{no_such_variable}")), 1);
+    QCOMPARE(log.count(QStringLiteral("$D{sequence_data(NO_SUCH_KEY).value}")), 1);
+    QVERIFY2(engine.printToPDF(pdf), qPrintable(engine.lastError()));
+    QCOMPARE(log.count(QStringLiteral("$D{nowhere.nothing}")), 1);
+}
+
+void TestReportEngine::failedLoadKeepsThePreviousTemplate_data()
+{
+    QTest::addColumn<QByteArray>("templateData");
+    QTest::addColumn<QString>("reason");
+
+    const QByteArray head("<?xml version=\"1.0\"?>\n");
+    QTest::newRow("not XML") << QByteArray("this is no template") << QString();
+    QTest::newRow("cut short") << head + "<report><page size=\"A4\"/><pageHeader height=\"10\">" << QString();
+    QTest::newRow("internal entity")
+        << head + "<!DOCTYPE report [<!ENTITY a \"aaaaaaaaaa\">]><report>&a;</report>"
+        << QStringLiteral("document type declarations are not accepted");
+    QTest::newRow("external entity")
+        << head + "<!DOCTYPE report [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><report><reportHeader height=\"5\"><text x=\"0\" y=\"0\" width=\"9\" height=\"5\">&x;</text></reportHeader></report>"
+        << QStringLiteral("document type declarations are not accepted");
+    QTest::newRow("undeclared entity") << head + "<report><reportHeader height=\"5\"><text x=\"0\" y=\"0\" width=\"9\" height=\"5\">&x;</text></reportHeader></report>"
+                                       << QString();
+    QTest::newRow("nested entities")
+        << head + "<!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+                  "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">]>"
+                  "<report><reportHeader height=\"5\"><text x=\"0\" y=\"0\" width=\"9\" height=\"5\">&d;&d;&d;</text>"
+                  "</reportHeader></report>"
+        << QStringLiteral("document type declarations are not accepted");
+    QTest::newRow("deeply nested text")
+        << head + "<report><reportHeader height=\"5\"><text x=\"0\" y=\"0\" width=\"9\" height=\"5\">"
+               + QByteArray("<b>").repeated(100000)
+        << QString();
+    QTest::newRow("deeply nested reports") << QByteArray("<report>").repeated(100000)
+                                           << QStringLiteral("unknown element 'report'");
+    QTest::newRow("empty") << QByteArray() << QString();
+    QTest::newRow("binary") << QByteArray("\0\x01\xff\xfe<report/>", 13) << QString();
+    QTest::newRow("other engine's template") << head + "<Report><object/></Report>"
+                                             << QStringLiteral("no report template of this station");
+    QTest::newRow("unknown element") << head + "<report><chart/></report>" << QStringLiteral("unknown element 'chart'");
+    QTest::newRow("element inside an item")
+        << head + "<report><reportHeader height=\"5\"><image x=\"0\" y=\"0\" width=\"5\" height=\"5\"><text/></image></reportHeader></report>"
+        << QStringLiteral("unknown element 'text'");
+    QTest::newRow("unknown attribute") << head + "<report><page size=\"A4\" colour=\"red\"/></report>"
+                                       << QStringLiteral("unknown attribute 'colour'");
+    QTest::newRow("bad length") << head + "<report><pageHeader height=\"ten\"/></report>"
+                                << QStringLiteral("no valid length");
+    QTest::newRow("unknown page size") << head + "<report><page size=\"B52\"/></report>"
+                                       << QStringLiteral("unknown page size");
+    QTest::newRow("detail without source") << head + "<report><detail height=\"5\"/></report>"
+                                           << QStringLiteral("needs a data source");
+    QTest::newRow("no room left") << head + "<report><page size=\"A6\"/><pageHeader height=\"70\"/><pageFooter height=\"70\"/></report>"
+                                  << QStringLiteral("leave no room");
+}
+
+void TestReportEngine::failedLoadKeepsThePreviousTemplate()
+{
+    QFETCH(QByteArray, templateData);
+    QFETCH(QString, reason);
+
+    ReportEngine engine;
+    QVERIFY2(engine.loadFromFile(c_pagedRows), qPrintable(engine.lastError()));
+    addPagedRows(engine, 3);
+
+    QVERIFY(!engine.loadFromByteArray(templateData));
+    QVERIFY(!engine.lastError().isEmpty());
+    QVERIFY2(engine.lastError().contains(reason), qPrintable(engine.lastError()));
+    QVERIFY2(engine.lastError().contains(QStringLiteral("line ")), qPrintable(engine.lastError()));
+
+    QFile file(path(QStringLiteral("broken.lrxml")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(templateData);
+    file.close();
+    QVERIFY(!engine.loadFromFile(file.fileName()));
+    QVERIFY(!engine.loadFromFile(path(QStringLiteral("no_such_template.lrxml"))));
+    QVERIFY(engine.lastError().contains(QStringLiteral("no_such_template.lrxml")));
+
+    const QString pdf = path(QStringLiteral("kept.pdf"));
+    QVERIFY2(engine.printToPDF(pdf), qPrintable(engine.lastError()));
+    QVERIFY(engine.lastError().isEmpty());
+    const QStringList pages = ReportReading::pageTexts(pdf);
+    QCOMPARE(pages.size(), 1);
+    QVERIFY2(pages.first().contains(rowName(3)), qPrintable(pages.first()));
+}
+
+void TestReportEngine::withoutTemplateNothingIsPrinted()
+{
+    ReportEngine engine;
+    addPagedRows(engine, 3);
+    QVERIFY(!engine.loadFromFile(path(QStringLiteral("missing.lrxml"))));
+    QSignalSpy started(&engine, &ReportEngine::printingStarted);
+    QSignalSpy printed(&engine, &ReportEngine::printedToPDF);
+
+    const QString pdf = path(QStringLiteral("none.pdf"));
+    QVERIFY(!engine.printToPDF(pdf));
+    QVERIFY(!QFile::exists(pdf));
+    QVERIFY(engine.lastError().contains(QStringLiteral("No report template")));
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path(QStringLiteral("none_printed.pdf")));
+    QVERIFY(!engine.printReport(&printer));
+    QCOMPARE(started.count(), 0);
+    QCOMPARE(printed.count(), 0);
+
+    StationTest::LogCapture log;
+    engine.designReport();
+    QVERIFY(log.contains(QStringLiteral("no report designer")));
+}
+
+void TestReportEngine::cancelBetweenPagesLeavesNoReport()
+{
+    ReportEngine engine;
+    QVERIFY(engine.loadFromFile(c_pagedRows));
+    addPagedRows(engine, c_pagedRowCount);
+    const QString pdf = path(QStringLiteral("cancelled.pdf"));
+    {
+        QFile earlier(pdf);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier report");
+    }
+
+    QSignalSpy pageDone(&engine, &ReportEngine::pagePrintingFinished);
+    QSignalSpy finished(&engine, &ReportEngine::printingFinished);
+    QSignalSpy printed(&engine, &ReportEngine::printedToPDF);
+    connect(&engine, &ReportEngine::pagePrintingFinished, &engine, [&engine](int page) {
+        if (page == 2)
+            engine.cancelPrinting();
+    });
+
+    QVERIFY(!engine.printToPDF(pdf));
+    QCOMPARE(pageDone.count(), 2);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(printed.count(), 0);
+    QVERIFY(engine.lastError().contains(QStringLiteral("cancelled")));
+    QFile earlier(pdf);
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), QByteArray("earlier report"));
+    QCOMPARE(QDir(m_dir.path()).entryList({ QStringLiteral("cancelled.pdf*") }, QDir::Files | QDir::Hidden).size(), 1);
+
+    // A cancel belongs to the print it interrupted: the next one runs whole.
+    disconnect(&engine, &ReportEngine::pagePrintingFinished, &engine, nullptr);
+    QVERIFY2(engine.printToPDF(pdf), qPrintable(engine.lastError()));
+    QCOMPARE(ReportReading::pageTexts(pdf).size(), c_pagedPageCount);
+}
+
+void TestReportEngine::unwritableTargetFails()
+{
+    ReportEngine engine;
+    QVERIFY(engine.loadFromFile(c_pagedRows));
+    addPagedRows(engine, 3);
+    QSignalSpy printed(&engine, &ReportEngine::printedToPDF);
+    // Not even root can create a file here.
+    QVERIFY(!engine.printToPDF(QStringLiteral("/proc/self/report.pdf")));
+    QVERIFY(!engine.lastError().isEmpty());
+    QVERIFY(!QFile::exists(QStringLiteral("/proc/self/report.pdf")));
+    QCOMPARE(printed.count(), 0);
+}
+
+void TestReportEngine::bandTallerThanAPageIsCutAtTheFooter()
+{
+    // A6, 8 mm margins: 132 mm inside them, the footer taking the last 10.
+    const QByteArray tall(
+        "<report><page size=\"A6\" margins=\"8\"/>"
+        "<pageHeader height=\"12\"><text x=\"0\" y=\"0\" width=\"89\" height=\"10\">Run $V{kestrin_name}</text></pageHeader>"
+        "<detail source=\"rows\" height=\"400\">"
+        "<header height=\"300\"><text x=\"0\" y=\"0\" width=\"89\" height=\"6\">Heading</text></header>"
+        "<rect x=\"0\" y=\"0\" width=\"89\" height=\"400\" border=\"0\" fill=\"#ff0000\"/>"
+        "<text x=\"0\" y=\"0\" width=\"89\" height=\"6\">Row $D{rows.name}</text></detail>"
+        "<pageFooter height=\"10\"><text x=\"0\" y=\"2\" width=\"89\" height=\"6\">Page $P{page} of $P{pageCount}</text></pageFooter>"
+        "</report>");
+    ReportEngine engine;
+    QVERIFY2(engine.loadFromByteArray(tall), qPrintable(engine.lastError()));
+    addPagedRows(engine, 3);
+
+    const QString pdf = path(QStringLiteral("tall.pdf"));
+    QVERIFY2(engine.printToPDF(pdf), qPrintable(engine.lastError()));
+    // The header cannot share a page with a row: it is printed once, each row then fills a page.
+    const QStringList pages = ReportReading::pageTexts(pdf);
+    QCOMPARE(pages.size(), 4);
+    for (int page = 1; page <= 4; ++page) {
+        const QString &text = pages.at(page - 1);
+        QVERIFY2(text.contains(QStringLiteral("Page %1 of 4").arg(page)), qPrintable(text));
+        QCOMPARE(text.contains(QStringLiteral("Heading")), page == 1);
+        if (page > 1)
+            QVERIFY2(text.contains(QStringLiteral("Row ") + rowName(page - 1)), qPrintable(text));
+    }
+
+    const QImage second = ReportReading::renderPage(pdf, 2, 50);
+    QVERIFY(!second.isNull());
+    const qreal dotsPerMm = second.width() / 105.0;
+    const auto area = [dotsPerMm](qreal top, qreal bottom) {
+        return QRect(qRound(8 * dotsPerMm), qRound(top * dotsPerMm), qRound(89 * dotsPerMm),
+                     qRound((bottom - top) * dotsPerMm));
+    };
+    QVERIFY(countReddish(second, area(30, 120)) > 0);
+    // The footer, from 130 mm down, stays clear of the cut band.
+    QCOMPARE(countReddish(second, area(131, 147)), 0);
+}
+
+void TestReportEngine::printerGetsTheSamePages()
+{
+    ReportEngine engine;
+    QVERIFY(engine.loadFromFile(c_pagedRows));
+    addPagedRows(engine, c_pagedRowCount);
+    const QString pdf = path(QStringLiteral("direct.pdf"));
+    QVERIFY(engine.printToPDF(pdf));
+
+    QSignalSpy started(&engine, &ReportEngine::printingStarted);
+    QSignalSpy pageDone(&engine, &ReportEngine::pagePrintingFinished);
+    QSignalSpy finished(&engine, &ReportEngine::printingFinished);
+    QSignalSpy printed(&engine, &ReportEngine::printedToPDF);
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString paper = path(QStringLiteral("paper.pdf"));
+    printer.setOutputFileName(paper);
+    QVERIFY2(engine.printReport(&printer), qPrintable(engine.lastError()));
+
+    QCOMPARE(started.count(), 1);
+    QCOMPARE(pageDone.count(), c_pagedPageCount);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(printed.count(), 0);
+    // Glyph positions round differently at the two resolutions; the words and their order are the same.
+    const auto words = [](const QStringList &pages) {
+        QStringList simplified;
+        for (const QString &page : pages)
+            simplified.append(page.simplified());
+        return simplified;
+    };
+    QCOMPARE(words(ReportReading::pageTexts(paper)), words(ReportReading::pageTexts(pdf)));
+}
+
+void TestReportEngine::nullPrinterIsRefused()
+{
+    ReportEngine engine;
+    QVERIFY(engine.loadFromFile(c_pagedRows));
+    QSignalSpy started(&engine, &ReportEngine::printingStarted);
+    QVERIFY(!engine.printReport(nullptr));
+    QVERIFY(engine.lastError().contains(QStringLiteral("printer")));
+    QCOMPARE(started.count(), 0);
+}
+
+void TestReportEngine::printsOnAWorkerThread()
+{
+    // The results manager renders on a thread of its own.
+    QThread worker;
+    worker.start();
+    auto *engine = new ReportEngine;
+    QVERIFY(engine->loadFromFile(c_pagedRows));
+    addPagedRows(*engine, c_pagedRowCount);
+    engine->moveToThread(&worker);
+
+    const QString pdf = path(QStringLiteral("worker.pdf"));
+    bool done = false;
+    QThread *renderingThread = nullptr;
+    connect(engine, &ReportEngine::printingFinished, engine, [&] { renderingThread = QThread::currentThread(); },
+            Qt::DirectConnection);
+    QMetaObject::invokeMethod(engine, [&] { done = engine->printToPDF(pdf); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(engine, [engine] { delete engine; }, Qt::BlockingQueuedConnection);
+    worker.quit();
+    QVERIFY(worker.wait(10000));
+
+    QVERIFY(done);
+    QCOMPARE(renderingThread, &worker);
+    QCOMPARE(ReportReading::pageTexts(pdf).size(), c_pagedPageCount);
+}
+
+void TestReportEngine::defaultTemplateShowsTheRun()
+{
+    const QString logo = path(QStringLiteral("logo.png"));
+    QVERIFY(writeLogo(logo));
+
+    // The run's data as the results library hands it over: query models on an SQLite file.
+    QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("default-report"));
+    database.setDatabaseName(path(QStringLiteral("run.sqlite")));
+    QVERIFY(database.open());
+    QSqlQuery query(database);
+    const QStringList columns {
+        QStringLiteral("step_name"),         QStringLiteral("action_type"),     QStringLiteral("step_info"),
+        QStringLiteral("step_id"),           QStringLiteral("step_execution_mode"), QStringLiteral("tools"),
+        QStringLiteral("plugin_id"),         QStringLiteral("plugin_name"),     QStringLiteral("plugin_description"),
+        QStringLiteral("step_exec_order"),   QStringLiteral("next_step_exec_order"), QStringLiteral("step_status"),
+        QStringLiteral("step_comment"),      QStringLiteral("action_name"),     QStringLiteral("action_id"),
+        QStringLiteral("action_json_data"),  QStringLiteral("action_exec_order"), QStringLiteral("action_status"),
+        QStringLiteral("datetime"),          QStringLiteral("status"),          QStringLiteral("screw_in_place"),
+        QStringLiteral("user_id"),           QStringLiteral("kestrin_name"),    QStringLiteral("event_json_data"),
+        QStringLiteral("event_binary_data"), QStringLiteral("event_comment"),
+    };
+    QCOMPARE(columns.size(), 26);
+    QVERIFY(query.exec(QStringLiteral("CREATE TABLE run_events (") + columns.join(QStringLiteral(" TEXT, "))
+                       + QStringLiteral(" TEXT)")));
+    QVERIFY(query.exec(QStringLiteral("CREATE TABLE sequence_data (name TEXT PRIMARY KEY, value TEXT, visible INTEGER)")));
+    QVERIFY(query.exec(QStringLiteral("CREATE TABLE comments (id INTEGER PRIMARY KEY, datetime TEXT, user_id TEXT, origin TEXT, comment TEXT)")));
+
+    constexpr int tightenings = 40;
+    QVERIFY(query.prepare(QStringLiteral("INSERT INTO run_events (step_name, step_exec_order, action_name, "
+                                         "action_exec_order, datetime, status, user_id, event_json_data, event_comment) "
+                                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")));
+    for (int index = 1; index <= tightenings; ++index) {
+        query.addBindValue(QStringLiteral("Door hinge"));
+        query.addBindValue(1 + index / 20);
+        query.addBindValue(QStringLiteral("Screw %1").arg(index));
+        query.addBindValue(index);
+        query.addBindValue(QStringLiteral("2026-12-19 10:%1:00").arg(index % 60, 2, 10, QLatin1Char('0')));
+        query.addBindValue(index == 7 ? QStringLiteral("NOK") : QStringLiteral("OK"));
+        query.addBindValue(QStringLiteral("operator1"));
+        query.addBindValue(QStringLiteral("[{\"torque\":%1,\"angle\":%2}]").arg(10 + index * 0.25).arg(90 + index));
+        query.addBindValue(index == 7 ? QStringLiteral("retightened by hand") : QString());
+        QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+    }
+    const QVector<QPair<QString, QString>> values {
+        { QStringLiteral("company_logo"), logo },
+        { QStringLiteral("company_address"), QStringLiteral("Velmar Assembly\n1 Main St\n99999 Springfield") },
+        { QStringLiteral("report_footer"), QStringLiteral("Confidential, keep for ten years") },
+        { QStringLiteral("SERIAL_NUMBER"), QStringLiteral("A1234") },
+        { QStringLiteral("JOB_NAME"), QStringLiteral("frontdoor") },
+        { QStringLiteral("JOB_ID"), QStringLiteral("SEQ7") },
+        { QStringLiteral("JOB_VERSION"), QStringLiteral("3") },
+    };
+    QVERIFY(query.prepare(QStringLiteral("INSERT INTO sequence_data (name, value, visible) VALUES (?, ?, 1)")));
+    for (const auto &value : values) {
+        query.addBindValue(value.first);
+        query.addBindValue(value.second);
+        QVERIFY(query.exec());
+    }
+    QVERIFY(query.exec(QStringLiteral("INSERT INTO comments (datetime, user_id, origin, comment) "
+                                      "VALUES ('2026-12-19 10:30:00', 'operator1', 'SEQUENCE', 'Line stopped twice')")));
+
+    ReportEngine engine;
+    QVERIFY2(engine.loadFromFile(ReportEngine::defaultTemplatePath()), qPrintable(engine.lastError()));
+    const QVector<QPair<QString, QString>> sources {
+        { QStringLiteral("all_events"), QStringLiteral("SELECT * FROM run_events") },
+        { QStringLiteral("sequence_data"), QStringLiteral("SELECT * FROM sequence_data") },
+        { QStringLiteral("comments"), QStringLiteral("SELECT * FROM comments") },
+    };
+    for (const auto &source : sources) {
+        QSqlQueryModel model;
+        model.setQuery(source.second, database);
+        QVERIFY(engine.dataManager()->addModel(source.first, &model, false));
+    }
+    engine.dataManager()->setReportVariable(QStringLiteral("kestrin_name"), QStringLiteral("ST1"));
+    engine.dataManager()->setReportVariable(QStringLiteral("sequence_status"), QStringLiteral("FAILED"));
+    database.close();
+
+    StationTest::LogCapture log;
+    const QString pdf = path(QStringLiteral("A1234_SEQ7_3_frontdoor.pdf"));
+    QVERIFY2(engine.printToPDF(pdf), qPrintable(engine.lastError()));
+    QVERIFY2(!log.contains(QStringLiteral("unknown")), qPrintable(log.lines().value(0).text));
+
+    const QStringList pages = ReportReading::pageTexts(pdf);
+    QVERIFY(pages.size() >= 2);
+    for (int page = 1; page <= pages.size(); ++page) {
+        const QString &text = pages.at(page - 1);
+        for (const QString &expected :
+             { QStringLiteral("Tightening report"), QStringLiteral("1 Main St"), QStringLiteral("Station: ST1"),
+               QStringLiteral("Status: FAILED"), QStringLiteral("Serial number: A1234"),
+               QStringLiteral("Sequence: frontdoor (SEQ7, version 3)"), QStringLiteral("Values"),
+               QStringLiteral("Confidential, keep for ten years"),
+               QStringLiteral("Page %1 / %2").arg(page).arg(pages.size()) })
+            QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" missing from ") + text.right(300)));
+    }
+    const QString all = pages.join(QLatin1Char('\n'));
+    for (int index = 1; index <= tightenings; ++index)
+        QVERIFY2(all.contains(QStringLiteral("Screw %1\n").arg(index)) || all.contains(QStringLiteral("Screw %1 ").arg(index)),
+                 qPrintable(QStringLiteral("Screw %1").arg(index)));
+    QVERIFY2(all.contains(QStringLiteral("angle: 97, torque: 11.75")), qPrintable(all));
+    QVERIFY(all.contains(QStringLiteral("NOK")));
+    QVERIFY(all.contains(QStringLiteral("retightened by hand")));
+    QVERIFY(all.contains(QStringLiteral("Line stopped twice")));
+
+    // The logo is drawn in the top-left corner of the first page.
+    const QImage first = ReportReading::renderPage(pdf, 1, 50);
+    QVERIFY(!first.isNull());
+    QVERIFY(first.width() > first.height()); // landscape
+    const int mm = qRound(50 / 25.4);
+    const QRect logoArea(10 * mm, 10 * mm, 40 * mm, 22 * mm);
+    QVERIFY2(countReddish(first, logoArea) > logoArea.width() * logoArea.height() / 4,
+             qPrintable(QString::number(countReddish(first, logoArea))));
+    QCOMPARE(countReddish(first, QRect(first.width() / 2, 0, first.width() / 2, first.height())), 0);
+
+    QSqlDatabase::removeDatabase(QStringLiteral("default-report"));
+}
+
+QTEST_MAIN(TestReportEngine)
+#include "tst_report_engine.moc"
