@@ -335,7 +335,8 @@ private:
     static bool isFileNamePart(const QString &text);
     //! Whether the id, name and status make a file name that reads back into the same parts.
     bool hasSavableIdentity() const;
-    //! The highest version of the current id and name among the archives of the sequences directory.
+    //! The highest version of the current id and name among the archives of the sequences
+    //! directory, leaving out the archive last opened or packed.
     int highestArchivedVersion() const;
     //! Sets the version (and, with \a loaded, the loaded version) and announces it.
     void setVersion(int version, bool loaded);
