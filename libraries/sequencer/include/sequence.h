@@ -43,9 +43,9 @@ struct FileChanges
  */
 struct SaveDecision
 {
-    //! Raise the version above the opened one.
+    //! Raise the version above the opened one and above every other archive of the identity.
     bool incrementMajor = false;
-    //! Start again at version 1, for a new identity.
+    //! Start again at version 1 for a new identity, or above the archives it already has.
     bool resetToOne = false;
     bool resetMinor = false;
     bool incrementMinor = false;
