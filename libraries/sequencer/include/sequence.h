@@ -43,9 +43,9 @@ struct FileChanges
  */
 struct SaveDecision
 {
-    //! Raise the version above the opened one.
+    //! Raise the version above the opened one and above every other archive of the identity.
     bool incrementMajor = false;
-    //! Start again at version 1, for a new identity.
+    //! Start again at version 1 for a new identity, or above the archives it already has.
     bool resetToOne = false;
     bool resetMinor = false;
     bool incrementMinor = false;
@@ -335,7 +335,8 @@ private:
     static bool isFileNamePart(const QString &text);
     //! Whether the id, name and status make a file name that reads back into the same parts.
     bool hasSavableIdentity() const;
-    //! The highest version of the current id and name among the archives of the sequences directory.
+    //! The highest version of the current id and name among the archives of the sequences
+    //! directory, leaving out the archive last opened or packed.
     int highestArchivedVersion() const;
     //! Sets the version (and, with \a loaded, the loaded version) and announces it.
     void setVersion(int version, bool loaded);

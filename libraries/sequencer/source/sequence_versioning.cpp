@@ -3,6 +3,7 @@
 #include "sequence_names.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 void Sequence::checkChanges(
     const Graph &graph, const QMap<std::string, NodeInfo *> &nodes, const WorkspaceProperties &workspaceProperties)
@@ -77,10 +78,14 @@ int Sequence::highestArchivedVersion() const
     const QStringList names = QDir(m_sequencesDirectory)
                                   .entryList({ QStringLiteral("*.") + SequenceNames::c_sequenceExtension },
                                       QDir::Files, QDir::Name);
+    // The archive last opened or packed is this sequence's own to replace:
+    // counting it would raise the version a second time in one opening.
+    const QString own = m_previousFileInfos.filePath;
     for (const QString &name : names) {
         SequenceFileInfos archive;
         if (archive.setFilePath(QDir(m_sequencesDirectory).filePath(name))
-            && archive.sequenceId == m_fileInfos.sequenceId && archive.sequenceName == m_fileInfos.sequenceName)
+            && archive.sequenceId == m_fileInfos.sequenceId && archive.sequenceName == m_fileInfos.sequenceName
+            && (own.isEmpty() || QFileInfo(archive.filePath) != QFileInfo(own)))
             highest = qMax(highest, archive.version);
     }
     return highest;

@@ -35,7 +35,7 @@ inline bool python(const QString &script, const QStringList &arguments, QByteArr
     return true;
 }
 
-//! {"entries": [[name, compress_type], …], "gapIsZero": …, "json": <sequence.json>} of the archive at \a path.
+//! {"entries": [[name, compress_type], …], "gapIsZero": …, "keysSorted": …, "json": <sequence.json>} of the archive at \a path.
 inline QJsonObject inspectArchive(const QString &path)
 {
     QByteArray output;
@@ -43,11 +43,17 @@ inline QJsonObject inspectArchive(const QString &path)
 import json, sys, zipfile
 with open(sys.argv[1], 'rb') as f:
     head = f.read(65537)
+order = []
+def pairs(items):
+    keys = [k for k, _ in items]
+    order.append(keys == sorted(keys))
+    return dict(items)
 with zipfile.ZipFile(sys.argv[1]) as z:
     entries = [[i.filename, i.compress_type] for i in z.infolist()]
     names = z.namelist()
-    doc = json.loads(z.read('sequence.json')) if 'sequence.json' in names else None
-print(json.dumps({'entries': entries, 'gapIsZero': len(head) == 65537 and head == bytes(65537), 'json': doc}))
+    doc = json.loads(z.read('sequence.json'), object_pairs_hook=pairs) if 'sequence.json' in names else None
+print(json.dumps({'entries': entries, 'gapIsZero': len(head) == 65537 and head == bytes(65537),
+                  'keysSorted': bool(order) and all(order), 'json': doc}))
 )"),
         { path }, &output);
     return QJsonDocument::fromJson(output).object();

@@ -115,7 +115,10 @@ void TestSequenceArchive::generalObjectAndNodes()
     StationTest::LogCapture log;
     QVERIFY(edited.save(sequence));
     QVERIFY(log.contains(QStringLiteral("contains unwanted files: b.png")));
-    const QJsonArray document = inspectArchive(sequence.fileInfos().filePath).value(QStringLiteral("json")).toArray();
+    const QJsonObject contents = inspectArchive(sequence.fileInfos().filePath);
+    // Every object of the text as written, nested ones too, has its keys in ascending order.
+    QVERIFY(contents.value(QStringLiteral("keysSorted")).toBool());
+    const QJsonArray document = contents.value(QStringLiteral("json")).toArray();
     QCOMPARE(document.size(), 4);
 
     const QJsonObject general = document.at(0).toObject();
@@ -141,13 +144,6 @@ void TestSequenceArchive::generalObjectAndNodes()
         (QJsonObject { { "bitSocket", "" }, { "positioning", "" }, { "tool", "" } }));
     QCOMPARE(t1.value(QStringLiteral("actions")).toArray().size(), 2);
     QVERIFY(t1.contains(QStringLiteral("mediaData")));
-
-    // Keys in ascending order, as written in the text itself.
-    QFile json(sequence.sequenceFileNamePath());
-    QVERIFY(json.open(QIODevice::ReadOnly));
-    const QByteArray text = json.readAll();
-    QVERIFY(text.indexOf("\"author\"") < text.indexOf("\"disabled\""));
-    QVERIFY(text.indexOf("\"disabled\"") < text.indexOf("\"externalLinks\""));
 }
 
 void TestSequenceArchive::messageStepGetsItsDefaultsOnSave()

@@ -213,6 +213,17 @@ void TestSequenceVersioning::majorPath()
     QVERIFY(saveWith(sequence, edited, none));
     QCOMPARE(QDir(directory()).entryList(QDir::Files, QDir::Name),
         (QStringList { "AB12_3_my-seq_T.seq", "AB12_4_my-seq_T.seq" }));
+
+    // Asked again while closing and answered "major": the archive this opening
+    // wrote is its own to replace, so the version stays one above the opened one.
+    SaveDecision major = sequence.computeSaveDecision(JsonTools::CeCdMinor, sequence.detectFileChanges(), true);
+    QVERIFY(major.askMajorOrMinor);
+    major.askMajorOrMinor = false;
+    major.incrementMajor = major.resetMinor = true;
+    QVERIFY(saveWith(sequence, edited, major));
+    QCOMPARE(sequence.fileInfos().version, 4);
+    QCOMPARE(QDir(directory()).entryList(QDir::Files, QDir::Name),
+        (QStringList { "AB12_3_my-seq_T.seq", "AB12_4_my-seq_T.seq" }));
 }
 
 void TestSequenceVersioning::statusOnly()
