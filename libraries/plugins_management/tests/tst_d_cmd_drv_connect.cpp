@@ -28,6 +28,7 @@ class LinkWorker : public DAbstractWorker
 public:
     struct Order
     {
+        qulonglong id;
         QString command;
         QVariantMap parameters;
         int timeout;
@@ -51,8 +52,16 @@ public:
     void sltStartOrder(qulonglong orderId, const QString &commandName, const QVariantMap &parameters,
                        int timeout) override
     {
-        orders.append({ commandName, parameters, timeout });
+        orders.append({ orderId, commandName, parameters, timeout });
+        events.append(commandName);
         DAbstractWorker::sltStartOrder(orderId, commandName, parameters, timeout);
+    }
+    void sltStopOrder(qulonglong orderId) override
+    {
+        for (const Order &order : qAsConst(orders))
+            if (order.id == orderId)
+                events.append(QStringLiteral("stop ") + order.command);
+        DAbstractWorker::sltStopOrder(orderId);
     }
     QList<Order> ordersOf(const QString &command) const
     {
@@ -66,6 +75,8 @@ public:
     QVariantMap connectAnswer { { "connected", true } };
     QVariantMap disconnectAnswer { { "doneOk", true }, { "disconnected", true } };
     QList<Order> orders;
+    //! Each order started, by its command, and each stopped, as "stop " and its command.
+    QStringList events;
 };
 
 } // namespace
@@ -323,6 +334,8 @@ void TestDCmdDrvConnect::stoppingDisconnectsThenFinishes()
     const LinkWorker::Order disconnect = m_worker->ordersOf(QStringLiteral("disconnect")).first();
     QCOMPARE(disconnect.timeout, timeout);
     QCOMPARE(disconnect.parameters, (QVariantMap { { "replyTimeout", timeout } }));
+    // The running "connect" is stopped before the worker is asked to disconnect.
+    QCOMPARE(m_worker->events.mid(0, 3), (QStringList { "connect", "stop connect", "disconnect" }));
     QTRY_COMPARE(m_plugin->orderCount(), 0);
     QTRY_VERIFY(m_device->last(IMessenger::Reply).body.value("replyData").toMap().contains("orderFinished"));
     QCOMPARE(m_device->last(IMessenger::Reply).body.value("replyData").toMap().value("connected"), QVariant(false));

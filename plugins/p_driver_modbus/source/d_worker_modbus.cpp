@@ -12,6 +12,7 @@ namespace {
 
 const QString c_funcCode = QStringLiteral("funcCode");
 const QString c_doneOk = QStringLiteral("doneOk");
+const QString c_data = QStringLiteral("data");
 const QString c_keepAliveFunction = QStringLiteral("keepAliveFunction");
 const QString c_readPrefix = QStringLiteral("modbus_read_");
 const QString c_deviceInformation = QStringLiteral("modbus_device_information");
@@ -85,6 +86,15 @@ bool DWorkerModbus::readRegisters(quint64 orderId, const QVariantMap &in, QVaria
     return sendRequest(orderId, frameLength, out);
 }
 
+QList<quint16> DWorkerModbus::singleWriteValues(quint64 orderId, bool *found, bool *valid)
+{
+    const QList<quint16> values = getData(orderId, m_requestParameters, found, valid);
+    // A value that is there but not a number has been named by the reader.
+    if (values.isEmpty() && !m_requestParameters.contains(c_data))
+        D_LOG(critical) << "ERROR: data is empty";
+    return values;
+}
+
 bool DWorkerModbus::writeSingleCoil(quint64 orderId, const QVariantMap &in, QVariantMap &out)
 {
     if (!takeRequestParameters(orderId, in))
@@ -94,7 +104,7 @@ bool DWorkerModbus::writeSingleCoil(quint64 orderId, const QVariantMap &in, QVar
     int frameLength = -1;
     const quint16 address = getRegister(orderId, m_requestParameters, &found, &valid);
     if (found && valid) {
-        const QList<quint16> values = getData(orderId, m_requestParameters, &found, &valid);
+        const QList<quint16> values = singleWriteValues(orderId, &found, &valid);
         if (valid && !values.isEmpty())
             frameLength = buildWriteSingleCoilRequest(m_request, m_unitId, address, values.first() != 0);
     }
@@ -113,7 +123,7 @@ bool DWorkerModbus::writeSingleRegister(quint64 orderId, const QVariantMap &in, 
     const quint16 address = getRegister(orderId, m_requestParameters, &found, &registerValid);
     if (found && codeValid && registerValid) {
         bool dataValid = false;
-        const QList<quint16> values = getData(orderId, m_requestParameters, &found, &dataValid);
+        const QList<quint16> values = singleWriteValues(orderId, &found, &dataValid);
         if (dataValid && !values.isEmpty())
             frameLength = buildWriteSingleRegisterRequest(functionCode, m_request, m_unitId, address, values.first());
     }

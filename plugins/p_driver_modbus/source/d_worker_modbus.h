@@ -49,6 +49,8 @@ public:
 private:
     //! Refuses an empty input, and keeps it as the request in progress.
     bool takeRequestParameters(quint64 orderId, const QVariantMap &in);
+    //! The "data" of a single write, read from the request in progress; empty when there is nothing to write.
+    QList<quint16> singleWriteValues(quint64 orderId, bool *found, bool *valid);
 
     ModbusUtilities::RequestBuffer m_request {};
     const quint8 m_unitId = 0;

@@ -240,6 +240,12 @@ void TestDWorkerModbus::requestsThatAreNotBuilt_data()
     QTest::newRow("coil with bad data") << "modbus_write_coilsRegister"
                                         << QVariantMap { { "funcCode", 5 }, { "register", 1 }, { "data", "x" } }
                                         << QStringLiteral("ERROR: data is not valid");
+    QTest::newRow("coil without data") << "modbus_write_coilsRegister"
+                                       << QVariantMap { { "funcCode", 5 }, { "register", 1 } }
+                                       << QStringLiteral("ERROR: data is empty");
+    QTest::newRow("register without data") << "modbus_write_singleRegister"
+                                           << QVariantMap { { "funcCode", 6 }, { "register", 1 } }
+                                           << QStringLiteral("ERROR: data is empty");
 }
 
 void TestDWorkerModbus::requestsThatAreNotBuilt()
@@ -315,6 +321,7 @@ void TestDWorkerModbus::aSilentPeerLosesTheLink()
     DWorkerModbus worker(QStringLiteral("modbus"));
     ScriptedModbusResponder responder;
     QSignalSpy errors(&worker, &DWorkerModbus::sigOrderError);
+    QSignalSpy answers(&worker, &DWorkerModbus::sigOrderAnswer);
     QVERIFY(connectWorker(worker, responder,
                           { { "keepAliveFunction", "modbus_read_holdingRegisters" },
                             { "keepAliveFunctionRegister", "100" } }));
@@ -323,6 +330,13 @@ void TestDWorkerModbus::aSilentPeerLosesTheLink()
     QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 8000);
     QCOMPARE(errors.last().at(1).toMap(), (QVariantMap { { "keepAlive", "Failure" } }));
     QVERIFY(!worker.isConnected());
+    // The "connect" order hears of the loss, after its link came up.
+    QVariantList linkStates;
+    for (const QList<QVariant> &answer : qAsConst(answers)) {
+        if (answer.at(0).toULongLong() == 1)
+            linkStates.append(answer.at(1).toMap().value("connected"));
+    }
+    QCOMPARE(linkStates, (QVariantList { true, false }));
 }
 
 QTEST_GUILESS_MAIN(TestDWorkerModbus)

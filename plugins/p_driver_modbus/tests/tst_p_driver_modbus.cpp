@@ -15,6 +15,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
+#include <QPluginLoader>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -165,6 +167,12 @@ void TestPDriverModbus::aNewDriverNamesItselfAndItsCommands()
              (QStringList { "connect", "deviceInformation", "init", "listen", "read", "write" }));
     QVERIFY(instance->getFunctionDescription(QStringLiteral("connect"))
                 .contains(QStringLiteral("Connect the driver to an Ethernet device")));
+
+    // The library tells the manager its interface and class, and nothing more.
+    const QJsonObject metaData = QPluginLoader(QStringLiteral(STATION_PLUGIN_DIR "/plgn_driver_modbus.so")).metaData();
+    QCOMPARE(metaData.value(QStringLiteral("IID")).toString(), QStringLiteral("fr.velmar.rd.box.PDriverModbus"));
+    QCOMPARE(metaData.value(QStringLiteral("className")).toString(), QStringLiteral("PDriverModbus"));
+    QVERIFY(metaData.value(QStringLiteral("MetaData")).toObject().isEmpty());
 }
 
 void TestPDriverModbus::theWorkerIsBoundBeforeTheCommandsAreAnnounced()
@@ -242,15 +250,17 @@ void TestPDriverModbus::listenRepliesOnlyWhenValuesChange()
 {
     QVERIFY(m_connection);
     m_peer.setHoldingRegister(16, 42);
+    // With the default reply time-out of 9 s the order's own reminder of its
+    // results is not due before 7.2 s: the first 5 s carry changes only.
     const auto listen = send(QStringLiteral("listen"),
                              { { "registerType", "holdingRegisters" }, { "register", 16 }, { "recurrentInterval", 50 } },
-                             true);
+                             true, 9000);
     QTRY_COMPARE(listen->replies.size(), 1);
     QCOMPARE(listen->replies.first().value(c_values).toList(), QVariantList { 42 });
     // Polled all the while, and still quiet.
     const int polls = m_peer.requests(3).size();
-    QTRY_VERIFY(m_peer.requests(3).size() >= polls + 10);
-    QCOMPARE(listen->replies.size(), 1);
+    QVERIFY(!StationTest::waitUntil([&] { return listen->replies.size() > 1; }, 5000));
+    QVERIFY(m_peer.requests(3).size() >= polls + 50);
 
     m_peer.setHoldingRegister(16, 43);
     QTRY_COMPARE(listen->replies.size(), 2);
