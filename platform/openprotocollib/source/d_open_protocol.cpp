@@ -4,6 +4,7 @@
 #include "d_open_protocol_map.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QTcpSocket>
 
 #include <atomic>

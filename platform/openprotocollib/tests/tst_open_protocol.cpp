@@ -11,21 +11,8 @@ using StationTest::OpenProtocolController;
 
 namespace {
 
-// Counted by hand: a 20-character header and 61 characters of data.
-const QByteArray c_mid0041 = "00810041001         "
-                             "01" "TOOLSERIAL0001"
-                             "02" "0000001234"
-                             "03" "2026-01-02:03:04:05"
-                             "04" "0000000042";
-
-// A 20-character header (spindle 01) and 211 characters of data.
-const QByteArray c_mid0061 = "02310061001   01    "
-                             "01" "0001" "02" "01" "03" "Station 1                "
-                             "04" "VIN0000000000000000000001" "05" "01" "06" "003" "07" "0001" "08" "0002"
-                             "09" "1" "10" "1" "11" "1"
-                             "12" "000100" "13" "000200" "14" "000150" "15" "001234" "16" "00010" "17" "00360"
-                             "18" "00180" "19" "00190" "20" "2026-01-02:03:04:05" "21" "2026-01-01:00:00:00"
-                             "22" "1" "23" "0000012345";
+const QByteArray c_mid0041 = OpenProtocolController::toolDataFixture();
+const QByteArray c_mid0061 = OpenProtocolController::lastResultFixture();
 
 } // namespace
 

@@ -36,6 +36,8 @@ private slots:
     void connectChecksItsInput();
     void aRevisionThatIsNoNumberConnectsAtRevisionOne();
     void withoutALinkNothingIsSent();
+    void midsAreBuiltFromTheirInput_data();
+    void midsAreBuiltFromTheirInput();
     void answerHooksGoWithTheirAnswer();
     void unsubscribingFromNothingCountsAsDone_data();
     void unsubscribingFromNothingCountsAsDone();
@@ -147,6 +149,36 @@ void TestDWorkerOpenProtocol::withoutALinkNothingIsSent()
     worker.sltStartOrder(5, QStringLiteral("sendMid"), { { "mid_id", 40 } }, 2000);
     QCOMPARE(errors.size(), 1);
     QCOMPARE(errors.first().at(1).toMap(), (QVariantMap { { "Connection", "Undone" } }));
+}
+
+void TestDWorkerOpenProtocol::midsAreBuiltFromTheirInput_data()
+{
+    QTest::addColumn<QVariantMap>("in");
+    QTest::addColumn<QByteArray>("frame");
+    QTest::newRow("number only") << QVariantMap { { "mid_id", 18 } } << QByteArray("00200018001   01    ");
+    QTest::newRow("revision, no spindle")
+        << QVariantMap { { "mid_id", 18 }, { "revision", 2 } } << QByteArray("00200018002   01    ");
+    QTest::newRow("spindle without revision is not used")
+        << QVariantMap { { "mid_id", 18 }, { "spindle_Id", 3 } } << QByteArray("00200018001   01    ");
+    QTest::newRow("revision and spindle")
+        << QVariantMap { { "mid_id", 18 }, { "revision", 2 }, { "spindle_Id", 3 } }
+        << QByteArray("00200018002   03    ");
+    QTest::newRow("payload") << QVariantMap { { "mid_id", 18 }, { "mid_param", QVariantMap { { "1", "5" } } } }
+                             << QByteArray("00230018001   01    015");
+    QTest::newRow("payload that is no map")
+        << QVariantMap { { "mid_id", 18 }, { "mid_param", QVariant() } } << QByteArray("00200018001   01    ");
+}
+
+void TestDWorkerOpenProtocol::midsAreBuiltFromTheirInput()
+{
+    QFETCH(QVariantMap, in);
+    QFETCH(QByteArray, frame);
+    m_controller->script(18, { OpenProtocolController::frame(5, "0018") });
+    DWorkerOpenProtocol worker(QStringLiteral("op"));
+    QVERIFY(connectWorker(worker));
+    QCOMPARE(answerOf(worker, QStringLiteral("sendMid"), in).value("response_id"), QVariant(5));
+    QCOMPARE(m_controller->framesOf(18).size(), 1);
+    QCOMPARE(m_controller->framesOf(18).first().raw, frame);
 }
 
 void TestDWorkerOpenProtocol::answerHooksGoWithTheirAnswer()

@@ -49,6 +49,26 @@ QByteArray OpenProtocolController::frame(int mid, const QByteArray &data, int re
         + (spindle > 0 ? padded(spindle, 2) : QByteArray("  ")) + "    " + data;
 }
 
+QByteArray OpenProtocolController::toolDataFixture()
+{
+    return "00810041001         "
+           "01" "TOOLSERIAL0001"
+           "02" "0000001234"
+           "03" "2026-01-02:03:04:05"
+           "04" "0000000042";
+}
+
+QByteArray OpenProtocolController::lastResultFixture()
+{
+    return "02310061001   01    "
+           "01" "0001" "02" "01" "03" "Station 1                "
+           "04" "VIN0000000000000000000001" "05" "01" "06" "003" "07" "0001" "08" "0002"
+           "09" "1" "10" "1" "11" "1"
+           "12" "000100" "13" "000200" "14" "000150" "15" "001234" "16" "00010" "17" "00360"
+           "18" "00180" "19" "00190" "20" "2026-01-02:03:04:05" "21" "2026-01-01:00:00:00"
+           "22" "1" "23" "0000012345";
+}
+
 void OpenProtocolController::script(int mid, const QList<QByteArray> &frames, int delayMs)
 {
     m_scripts.insert(mid, { frames, delayMs });

@@ -47,6 +47,11 @@ public:
     //! A frame of \a mid: length, MID, revision, blank flags, \a spindle (blank when 0), the data.
     static QByteArray frame(int mid, const QByteArray &data = QByteArray(), int revision = 1, int spindle = 0);
 
+    //! MID 0041 tool data, 81 characters counted by hand: serial "TOOLSERIAL0001", field 2 "0000001234".
+    static QByteArray toolDataFixture();
+    //! MID 0061 last tightening result of spindle 01, 231 characters counted by hand: field 09 "1", 15 "001234".
+    static QByteArray lastResultFixture();
+
     //! Answers every \a mid with \a frames, \a delayMs later; replaces a default answer.
     void script(int mid, const QList<QByteArray> &frames, int delayMs = 0);
     //! Answers \a mid no more.
