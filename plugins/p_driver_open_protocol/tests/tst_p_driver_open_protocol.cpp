@@ -27,6 +27,12 @@ const QUuid c_driverId(QStringLiteral("{cc46e68a-c11e-49e5-b378-66a1cae719fe}"))
 const QByteArray c_mid0041 = OpenProtocolController::toolDataFixture();
 const QByteArray c_mid0061 = OpenProtocolController::lastResultFixture();
 
+//! Another result of the same spindle; an order reports a result only when it differs from the last.
+QByteArray nextResult(const QByteArray &torque)
+{
+    return QByteArray(c_mid0061).replace("15001234", "15" + torque);
+}
+
 const QVariantMap c_lastResult { { "mid_id", 60 }, { "mid_id_result", 61 }, { "mid_id_ack", 62 },
                                  { "mid_id_unsubscribe", 63 } };
 
@@ -276,9 +282,10 @@ void TestPDriverOpenProtocol::aSubscriptionReportsAndAcknowledgesPushedResults()
 
     // Another pushed MID is none of its business.
     m_controller->push(OpenProtocolController::frame(52, "0001"));
-    m_controller->push(c_mid0061);
+    m_controller->push(nextResult("001300"));
     QTRY_COMPARE(subscription->replies.size(), 3);
     QCOMPARE(subscription->replies.last().value("response_id"), QVariant(61));
+    QCOMPARE(subscription->replies.last().value("parameters").toMap().value("15").toByteArray(), QByteArray("001300"));
     QTRY_COMPARE(m_controller->framesOf(62).size(), 2);
 
     QVERIFY(m_runner->stopTheInstruction(subscription->id) != 0);
@@ -328,7 +335,7 @@ void TestPDriverOpenProtocol::twoSubscriptionsToOneResultEachGetIt()
     // Ending one leaves the other served.
     QVERIFY(m_runner->stopTheInstruction(first->id) != 0);
     QTRY_VERIFY(first->replies.last().contains("orderFinished"));
-    m_controller->push(c_mid0061);
+    m_controller->push(nextResult("001300"));
     QTRY_COMPARE(second->replies.size(), 3);
     QCOMPARE(first->replies.size(), 3);
     QVERIFY(m_runner->stopTheInstruction(second->id) != 0);
