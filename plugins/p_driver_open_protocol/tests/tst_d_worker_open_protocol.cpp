@@ -41,6 +41,8 @@ private slots:
     void answerHooksGoWithTheirAnswer();
     void unsubscribingFromNothingCountsAsDone_data();
     void unsubscribingFromNothingCountsAsDone();
+    void aRefusedStartAnswersThePendingConnect();
+    void anUnansweredSubscriptionCountsAsRefused();
     void disconnectClosesTheLinkAndSaysSo();
 };
 
@@ -219,6 +221,35 @@ void TestDWorkerOpenProtocol::unsubscribingFromNothingCountsAsDone()
         QCOMPARE(result.value("parameters").toMap(), QVariantMap());
     else
         QCOMPARE(result.value("parameters").toMap().value("-1").toByteArray(), answer.mid(20));
+}
+
+void TestDWorkerOpenProtocol::aRefusedStartAnswersThePendingConnect()
+{
+    m_controller->script(1, { OpenProtocolController::frame(4, "000196") });
+    DWorkerOpenProtocol worker(QStringLiteral("op"));
+    const QVariantMap answer
+        = answerOf(worker, QStringLiteral("connect"), { { "host", "127.0.0.1" }, { "port", m_controller->port() } });
+    QCOMPARE(answer, (QVariantMap { { "doneOk", true }, { "connected", false } }));
+    QVERIFY(!worker.isConnected());
+    QSignalSpy errors(&worker, &DAbstractWorker::sigOrderError);
+    worker.sltStartOrder(1, QStringLiteral("sendMid"), { { "mid_id", 40 } }, 2000);
+    QCOMPARE(errors.size(), 1);
+}
+
+void TestDWorkerOpenProtocol::anUnansweredSubscriptionCountsAsRefused()
+{
+    // Left waiting, the subscription would hold every later order in the queue.
+    DOpenProtocol::setAnswerTimeout(200);
+    m_controller->script(18, { OpenProtocolController::frame(5, "0018") });
+    DWorkerOpenProtocol worker(QStringLiteral("op"));
+    QVERIFY(connectWorker(worker));
+    const QVariantMap subscribed = answerOf(
+        worker, QStringLiteral("sendMidSubscribe"),
+        { { "mid_id", 60 }, { "mid_id_result", 61 }, { "mid_id_ack", 62 }, { "subscription", true } });
+    QCOMPARE(subscribed.value("is_subscripted"), QVariant(false));
+    QCOMPARE(worker.subscriptions(), 0);
+    QCOMPARE(answerOf(worker, QStringLiteral("sendMid"), { { "mid_id", 18 } }).value("response_id"), QVariant(5));
+    DOpenProtocol::setAnswerTimeout(3000);
 }
 
 void TestDWorkerOpenProtocol::disconnectClosesTheLinkAndSaysSo()
