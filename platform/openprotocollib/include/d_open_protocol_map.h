@@ -24,7 +24,7 @@ public:
     enum class Layout { Whole, Fields, CountedList };
 
     DOpenProtocolMidFactory(int midNumber, Answer answer, int replyMid = 0, Layout layout = Layout::Whole,
-                            const QList<QPair<int, int>> &fields = {}, int listWidth = 0);
+        const QList<QPair<int, int>> &fields = {}, int listWidth = 0);
 
     //! A revision 1 message; empty when \a spindle is outside 0..99.
     mid_ptr create(const DataFields &payload, int spindle) const;

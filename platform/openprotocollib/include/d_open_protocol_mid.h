@@ -34,7 +34,7 @@ class OPENPROTOCOLLIB_EXPORT DOpenProtocolMid : public QObject
 
 public:
     DOpenProtocolMid(int midNumber, int revision, int spindleId, const QByteArray &data, const DataFields &fields,
-                     QObject *parent = nullptr);
+        QObject *parent = nullptr);
 
     int midNumber() const { return m_midNumber; }
     int revision() const { return m_revision; }

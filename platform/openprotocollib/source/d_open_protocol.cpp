@@ -52,8 +52,8 @@ DOpenProtocol::DOpenProtocol(QObject *parent)
         loseLink();
     });
     connect(&m_connectTimer, &QTimer::timeout, this, [this] {
-        qCWarning(lcOpenProtocol) << "Open Protocol: no communication start answer within"
-                                  << m_connectTimer.interval() << "ms";
+        qCWarning(lcOpenProtocol) << "Open Protocol: no communication start answer within" << m_connectTimer.interval()
+                                  << "ms";
         loseLink();
     });
     connect(&m_answerTimer, &QTimer::timeout, this, [this] { completeRequest(mid_ptr()); });

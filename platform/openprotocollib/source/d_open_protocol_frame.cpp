@@ -40,8 +40,8 @@ QList<QByteArray> DOpenProtocolFrameReader::feed(const QByteArray &bytes)
             break;
         const int length = OpenProtocolFrame::digits(m_buffer.left(4));
         if (length < OpenProtocolFrame::c_headerSize) {
-            qCWarning(lcOpenProtocolFrame) << "Open Protocol: invalid length field" << m_buffer.left(4)
-                                           << ", frame dropped";
+            qCWarning(lcOpenProtocolFrame)
+                << "Open Protocol: invalid length field" << m_buffer.left(4) << ", frame dropped";
             m_skipping = true;
             continue;
         }

@@ -23,8 +23,8 @@ Fields numbered(std::initializer_list<int> widths)
 
 } // namespace
 
-DOpenProtocolMidFactory::DOpenProtocolMidFactory(int midNumber, Answer answer, int replyMid, Layout layout,
-                                                 const QList<QPair<int, int>> &fields, int listWidth)
+DOpenProtocolMidFactory::DOpenProtocolMidFactory(
+    int midNumber, Answer answer, int replyMid, Layout layout, const QList<QPair<int, int>> &fields, int listWidth)
     : m_midNumber(midNumber)
     , m_answer(answer)
     , m_replyMid(replyMid)
@@ -92,7 +92,7 @@ const QMap<int, const DOpenProtocolMidFactory *> &DOpenProtocolMap::getMap()
     static const std::vector<std::unique_ptr<const DOpenProtocolMidFactory>> factories = [] {
         std::vector<std::unique_ptr<const DOpenProtocolMidFactory>> all;
         const auto add = [&all](int number, Answer answer, int reply = 0, Layout layout = Layout::Whole,
-                                const Fields &fields = {}, int listWidth = 0) {
+                             const Fields &fields = {}, int listWidth = 0) {
             all.emplace_back(new DOpenProtocolMidFactory(number, answer, reply, layout, fields, listWidth));
         };
         add(1, Answer::Reply, 2); // communication start

@@ -36,8 +36,8 @@ void registerOpenProtocolTypes()
     Q_UNUSED(registered)
 }
 
-DOpenProtocolMid::DOpenProtocolMid(int midNumber, int revision, int spindleId, const QByteArray &data,
-                                   const DataFields &fields, QObject *parent)
+DOpenProtocolMid::DOpenProtocolMid(
+    int midNumber, int revision, int spindleId, const QByteArray &data, const DataFields &fields, QObject *parent)
     : QObject(parent)
     , m_midNumber(midNumber)
     , m_revision(revision)
@@ -84,8 +84,7 @@ mid_ptr DOpenProtocolMid::fromFrame(const QByteArray &frame)
     QByteArray bytes = frame;
     if (bytes.endsWith('\0'))
         bytes.chop(1);
-    if (bytes.size() < OpenProtocolFrame::c_headerSize
-        || OpenProtocolFrame::digits(bytes.left(4)) != bytes.size())
+    if (bytes.size() < OpenProtocolFrame::c_headerSize || OpenProtocolFrame::digits(bytes.left(4)) != bytes.size())
         return mid_ptr();
     const int number = OpenProtocolFrame::digits(bytes.mid(4, 4));
     const int revision = revisionOf(bytes.mid(8, 3));

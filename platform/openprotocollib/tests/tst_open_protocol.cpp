@@ -103,7 +103,8 @@ void TestOpenProtocol::cleanup()
 
 void TestOpenProtocol::theTableHoldsTheKnownMidsOnly()
 {
-    const QList<int> known { 1, 2, 3, 4, 5, 10, 11, 12, 13, 18, 30, 31, 34, 35, 36, 37, 38, 40, 41, 42, 43, 60, 61, 62, 63, 9999 };
+    const QList<int> known { 1, 2, 3, 4, 5, 10, 11, 12, 13, 18, 30, 31, 34, 35, 36, 37, 38, 40, 41, 42, 43, 60, 61, 62,
+        63, 9999 };
     QCOMPARE(DOpenProtocolMap::getMap().keys(), known);
     for (const int absent : { 0, 52, 9876 })
         QVERIFY(!DOpenProtocolMap::getMap().contains(absent));
@@ -146,8 +147,12 @@ void TestOpenProtocol::outgoingDataFollowsThePayload_data()
     QTest::newRow("none") << DataFields() << QByteArray();
     QTest::newRow("whole data") << DataFields { { -1, "abc" } } << QByteArray("abc");
     QTest::newRow("raw key 0") << DataFields { { 0, "004" } } << QByteArray("004");
-    QTest::newRow("numbered") << DataFields { { 2, "x" }, { 1, "5" } } << QByteArray("015" "02x");
-    QTest::newRow("raw, then numbered") << DataFields { { 0, "05" }, { 12, "yy" } } << QByteArray("05" "12yy");
+    QTest::newRow("numbered") << DataFields { { 2, "x" }, { 1, "5" } }
+                              << QByteArray("015"
+                                            "02x");
+    QTest::newRow("raw, then numbered") << DataFields { { 0, "05" }, { 12, "yy" } }
+                                        << QByteArray("05"
+                                                      "12yy");
 }
 
 void TestOpenProtocol::outgoingDataFollowsThePayload()
@@ -199,7 +204,8 @@ void TestOpenProtocol::incomingDataIsSplitByLayout()
     const mid_ptr tool = DOpenProtocolMid::fromFrame(c_mid0041);
     QVERIFY(tool);
     QCOMPARE(tool->getDataFields(),
-             (DataFields { { 1, "TOOLSERIAL0001" }, { 2, "0000001234" }, { 3, "2026-01-02:03:04:05" }, { 4, "0000000042" } }));
+        (DataFields {
+            { 1, "TOOLSERIAL0001" }, { 2, "0000001234" }, { 3, "2026-01-02:03:04:05" }, { 4, "0000000042" } }));
 
     const mid_ptr result = DOpenProtocolMid::fromFrame(c_mid0061);
     QVERIFY(result);
@@ -219,20 +225,24 @@ void TestOpenProtocol::incomingDataIsSplitByLayout()
     const mid_ptr broken = DOpenProtocolMid::fromFrame(OpenProtocolController::frame(41, "01TOOLSERIAL000199xx"));
     QCOMPARE(broken->getDataFields(), (DataFields { { 1, "TOOLSERIAL0001" } }));
     // The last field may be short; values stay untrimmed.
-    QCOMPARE(DOpenProtocolMid::fromFrame(OpenProtocolController::frame(2, "010001" "0201" "03ab "))->getDataFields(),
-             (DataFields { { 1, "0001" }, { 2, "01" }, { 3, "ab " } }));
+    QCOMPARE(DOpenProtocolMid::fromFrame(OpenProtocolController::frame(2,
+                                             "010001"
+                                             "0201"
+                                             "03ab "))
+                 ->getDataFields(),
+        (DataFields { { 1, "0001" }, { 2, "01" }, { 3, "ab " } }));
     // Counted lists: the count first, then each id.
     QCOMPARE(DOpenProtocolMid::fromFrame(OpenProtocolController::frame(11, "002004007"))->getDataFields(),
-             (DataFields { { 0, "002" }, { 1, "004" }, { 2, "007" } }));
+        (DataFields { { 0, "002" }, { 1, "004" }, { 2, "007" } }));
     QCOMPARE(DOpenProtocolMid::fromFrame(OpenProtocolController::frame(31, "020305"))->getDataFields(),
-             (DataFields { { 0, "02" }, { 1, "03" }, { 2, "05" } }));
+        (DataFields { { 0, "02" }, { 1, "03" }, { 2, "05" } }));
     // Another revision, or no layout: the whole data.
     QCOMPARE(DOpenProtocolMid::fromFrame(OpenProtocolController::frame(41, "01abc", 2))->getDataFields(),
-             (DataFields { { -1, "01abc" } }));
+        (DataFields { { -1, "01abc" } }));
     QCOMPARE(DOpenProtocolMid::fromFrame(OpenProtocolController::frame(4, "006310"))->getDataFields(),
-             (DataFields { { -1, "006310" } }));
+        (DataFields { { -1, "006310" } }));
     QCOMPARE(DOpenProtocolMid::fromFrame(OpenProtocolController::frame(52, "xyz"))->getDataFields(),
-             (DataFields { { -1, "xyz" } }));
+        (DataFields { { -1, "xyz" } }));
 }
 
 void TestOpenProtocol::connectingSendsCommunicationStartAtTheRevision_data()
@@ -415,13 +425,13 @@ void TestOpenProtocol::framesArriveSplitTogetherOrGarbled()
     m_controller->writeRaw(result.left(50));
     QVERIFY(!pushed.wait(100));
     m_controller->writeRaw(result.mid(50) + OpenProtocolController::frame(52, "a") + '\0'
-                           + OpenProtocolController::frame(52, "b").left(10));
+        + OpenProtocolController::frame(52, "b").left(10));
     QTRY_COMPARE(pushed.size(), 2);
     m_controller->writeRaw(OpenProtocolController::frame(52, "b").mid(10) + '\0');
     QTRY_COMPARE(pushed.size(), 3);
     // A garbled length loses its own frame only.
-    m_controller->writeRaw(QByteArray("00x5junk") + '\0' + QByteArray("0019short") + '\0'
-                           + OpenProtocolController::frame(52, "c") + '\0');
+    m_controller->writeRaw(
+        QByteArray("00x5junk") + '\0' + QByteArray("0019short") + '\0' + OpenProtocolController::frame(52, "c") + '\0');
     QTRY_COMPARE(pushed.size(), 4);
     QCOMPARE(pushed.at(0).first().value<mid_ptr>()->midNumber(), 61);
     QCOMPARE(pushed.at(2).first().value<mid_ptr>()->data(), QByteArray("b"));

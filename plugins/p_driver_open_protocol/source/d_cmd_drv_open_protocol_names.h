@@ -16,8 +16,7 @@ const QString revisionDescription = QStringLiteral("variant of the anatomy of th
 const QString spindleDescription = QStringLiteral("Spindle id");
 const QString payloadDescription = QStringLiteral("Payload of the message");
 const QString responseIdDescription = QStringLiteral("Id of the message received in response");
-const QString parametersDescription =
-    QStringLiteral("Parameter representing the payload of the received message");
+const QString parametersDescription = QStringLiteral("Parameter representing the payload of the received message");
 //! The time-out of every instruction to the worker.
 constexpr int workerTimeoutMs = 2000;
 } // namespace OpenProtocolKeys

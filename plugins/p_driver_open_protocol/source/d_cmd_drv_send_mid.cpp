@@ -30,9 +30,7 @@ bool DCmdDrvSendMid::executeTheCommand()
 {
     if (!commandExecute())
         return false;
-    const QVariantMap request { { midId, getParameterValue(midId) },
-                                { revision, getParameterValue(revision) },
-                                { midParam, getParameterValue(midParam) },
-                                { spindleId, getParameterValue(spindleId) } };
+    const QVariantMap request { { midId, getParameterValue(midId) }, { revision, getParameterValue(revision) },
+        { midParam, getParameterValue(midParam) }, { spindleId, getParameterValue(spindleId) } };
     return addInstruction(QString(), QStringLiteral("sendMid"), request, workerTimeoutMs) != 0;
 }

@@ -18,12 +18,12 @@ DCmdDrvSubscribe::DCmdDrvSubscribe(const QVariantMap &parameters, QObject *paren
     declareAParameter(revision, ui16, revisionDescription, QVariant(1));
     declareAParameter(midParam, varM, payloadDescription);
     declareAParameter(spindleId, ui16, spindleDescription, QVariant(1));
-    declareAParameter(c_midIdUnsubscribe, ui16, QStringLiteral("Mid number to request for unsubscription"),
-                      QVariant(37));
+    declareAParameter(
+        c_midIdUnsubscribe, ui16, QStringLiteral("Mid number to request for unsubscription"), QVariant(37));
     declareAParameter(c_midIdResult, ui16, QStringLiteral("Mid number of expected message result"), QVariant(35));
     declareAParameter(c_midIdAck, ui16, QStringLiteral("If subscription expect an ack"), QVariant(36));
     declareAResult(QStringLiteral("is_subscripted"), QStringLiteral("bool"),
-                   QStringLiteral("return true if subscription has been accepted"));
+        QStringLiteral("return true if subscription has been accepted"));
     declareAResult(responseId, QStringLiteral("int"), responseIdDescription, QVariant(0));
     declareAResult(OpenProtocolKeys::parameters, varM, parametersDescription);
 }
@@ -47,13 +47,10 @@ bool DCmdDrvSubscribe::executeTheCommand()
     m_midIdAck = getParameterValue(c_midIdAck).toInt();
     m_spindleId = getParameterValue(spindleId).toInt();
     m_revision = getParameterValue(revision).toInt();
-    const QVariantMap request { { midId, getParameterValue(midId).toInt() },
-                                { revision, m_revision },
-                                { midParam, getParameterValue(midParam) },
-                                { c_midIdResult, getParameterValue(c_midIdResult) },
-                                { c_midIdAck, getParameterValue(c_midIdAck) },
-                                { spindleId, getParameterValue(spindleId) },
-                                { QStringLiteral("subscription"), true } };
+    const QVariantMap request { { midId, getParameterValue(midId).toInt() }, { revision, m_revision },
+        { midParam, getParameterValue(midParam) }, { c_midIdResult, getParameterValue(c_midIdResult) },
+        { c_midIdAck, getParameterValue(c_midIdAck) }, { spindleId, getParameterValue(spindleId) },
+        { QStringLiteral("subscription"), true } };
     m_subscribeInstructionId = addInstruction(QString(), QStringLiteral("sendMidSubscribe"), request, workerTimeoutMs);
     return m_subscribeInstructionId != 0;
 }
@@ -68,7 +65,7 @@ bool DCmdDrvSubscribe::finishTheCommand(bool &ok)
     const bool stopped = stopTheInstruction(m_subscribeInstructionId);
     const QVariantMap request { { midId, m_midIdUnsubscribe }, { revision, m_revision }, { spindleId, m_spindleId } };
     m_unsubscribeInstructionId = addInstruction(QString(), QStringLiteral("sendMid"), request, workerTimeoutMs,
-                                                DReplyCallback(this, &DCmdDrvSubscribe::receiveUnsubscribeReply));
+        DReplyCallback(this, &DCmdDrvSubscribe::receiveUnsubscribeReply));
     m_unsubscribed = stopped && m_unsubscribeInstructionId != 0;
     ok = m_unsubscribed;
     if (ok)

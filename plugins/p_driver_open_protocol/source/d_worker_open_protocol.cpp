@@ -87,10 +87,8 @@ bool DWorkerOpenProtocol::libConnect(quint64 orderId, const QVariantMap &in, QVa
         setStatus(CePsFailure);
         return false;
     }
-    out = { { c_doneOk, true },
-            { c_connected, false },
-            { c_orderId, QVariant::fromValue<qulonglong>(orderId) },
-            { c_asyncResult, true } };
+    out = { { c_doneOk, true }, { c_connected, false }, { c_orderId, QVariant::fromValue<qulonglong>(orderId) },
+        { c_asyncResult, true } };
     return true;
 }
 
@@ -152,25 +150,26 @@ mid_ptr DWorkerOpenProtocol::buildMid(const QVariantMap &in) const
         if (!in.contains(c_revision))
             mid = factory->create(payload, 1);
         else
-            mid = factory->create(in.value(c_revision).toInt(), payload,
-                                  in.contains(c_spindleId) ? in.value(c_spindleId).toInt() : 1);
+            mid = factory->create(
+                in.value(c_revision).toInt(), payload, in.contains(c_spindleId) ? in.value(c_spindleId).toInt() : 1);
     }
     if (!mid)
         D_LOG(critical) << "ERROR: Faliure to create MID" << number << "instance";
     return mid;
 }
 
-void DWorkerOpenProtocol::hookAnswer(quint64 orderId, const mid_ptr &mid,
-                                     const std::function<void(const mid_ptr &)> &handler)
+void DWorkerOpenProtocol::hookAnswer(
+    quint64 orderId, const mid_ptr &mid, const std::function<void(const mid_ptr &)> &handler)
 {
     dropAnswerHook(orderId);
-    m_answerHooks.insert(orderId, connect(mid.data(), &DOpenProtocolMid::onResponse, this, [this, orderId, mid, handler] {
-        // The hook holds the MID: dropping it after its one answer frees both.
-        const mid_ptr answered = mid;
-        const std::function<void(const mid_ptr &)> handle = handler;
-        dropAnswerHook(orderId);
-        handle(answered);
-    }));
+    m_answerHooks.insert(
+        orderId, connect(mid.data(), &DOpenProtocolMid::onResponse, this, [this, orderId, mid, handler] {
+            // The hook holds the MID: dropping it after its one answer frees both.
+            const mid_ptr answered = mid;
+            const std::function<void(const mid_ptr &)> handle = handler;
+            dropAnswerHook(orderId);
+            handle(answered);
+        }));
 }
 
 void DWorkerOpenProtocol::dropAnswerHook(quint64 orderId)
@@ -260,18 +259,18 @@ void DWorkerOpenProtocol::slotUpdateResults(qulonglong orderId, mid_ptr mid)
         bool isNumber = false;
         const int code = error.size() >= 6 ? error.mid(4, 2).toInt(&isNumber) : -1;
         if (isNumber && code == c_subscriptionDoesNotExist) {
-            setAsyncResults(orderId, { { c_responseId, c_commandAccepted },
-                                       { c_parameters, QVariantMap() },
-                                       { c_doneOk, true } });
+            setAsyncResults(
+                orderId, { { c_responseId, c_commandAccepted }, { c_parameters, QVariantMap() }, { c_doneOk, true } });
             return;
         }
     }
-    setAsyncResults(orderId, { { c_responseId, response->midNumber() },
-                               { c_parameters, convDataFieldsToVariantMap(response->getDataFields()) } });
+    setAsyncResults(orderId,
+        { { c_responseId, response->midNumber() },
+            { c_parameters, convDataFieldsToVariantMap(response->getDataFields()) } });
 }
 
-void DWorkerOpenProtocol::slotUpdateResultsSubscribe(qulonglong orderId, mid_ptr mid, QVariant mid_id_result,
-                                                     QVariant mid_id_ack)
+void DWorkerOpenProtocol::slotUpdateResultsSubscribe(
+    qulonglong orderId, mid_ptr mid, QVariant mid_id_result, QVariant mid_id_ack)
 {
     if (!mid) {
         D_LOG(critical) << "ERROR: Null MID parameter";

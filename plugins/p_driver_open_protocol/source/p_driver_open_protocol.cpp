@@ -33,7 +33,7 @@ IPlugin *PDriverOpenProtocol::createInstance(const QUuid &objectUuid) const
 QList<DAbstractCommand *> PDriverOpenProtocol::driverCommands()
 {
     return { new DCmdDrvConnect(DCmdDrvConnect::Driver::OpenProtocol, this), new DCmdDrvSendMid(this),
-             new DCmdDrvSubscribe(this) };
+        new DCmdDrvSubscribe(this) };
 }
 
 DAbstractWorker *PDriverOpenProtocol::makeWorker(const QString &name)

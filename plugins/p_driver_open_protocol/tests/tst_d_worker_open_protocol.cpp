@@ -57,8 +57,8 @@ bool TestDWorkerOpenProtocol::connectWorker(DWorkerOpenProtocol &worker, const Q
         && answers.last().at(1).toMap().value("connected").toBool();
 }
 
-QVariantMap TestDWorkerOpenProtocol::answerOf(DWorkerOpenProtocol &worker, const QString &function,
-                                              const QVariantMap &in)
+QVariantMap TestDWorkerOpenProtocol::answerOf(
+    DWorkerOpenProtocol &worker, const QString &function, const QVariantMap &in)
 {
     QSignalSpy answers(&worker, &DAbstractWorker::sigOrderAnswer);
     const quint64 order = ++m_nextOrder;
@@ -85,8 +85,8 @@ void TestDWorkerOpenProtocol::payloadMapsBecomeDataFields_data()
     QTest::addColumn<DataFields>("fields");
     QTest::newRow("text and number") << QVariantMap { { "1", "abc" }, { "2", 7 } }
                                      << DataFields { { 1, "abc" }, { 2, "7" } };
-    QTest::newRow("a key that is no number stops") << QVariantMap { { "1", "x" }, { "a", "y" }, { "2", "z" } }
-                                                   << DataFields { { 1, "x" }, { 2, "z" } };
+    QTest::newRow("a key that is no number stops")
+        << QVariantMap { { "1", "x" }, { "a", "y" }, { "2", "z" } } << DataFields { { 1, "x" }, { 2, "z" } };
     QTest::newRow("leading zero") << QVariantMap { { "01", "5" } } << DataFields { { 1, "5" } };
     QTest::newRow("raw") << QVariantMap { { "0", "004" } } << DataFields { { 0, "004" } };
     QTest::newRow("none") << QVariantMap() << DataFields();
@@ -162,9 +162,8 @@ void TestDWorkerOpenProtocol::midsAreBuiltFromTheirInput_data()
         << QVariantMap { { "mid_id", 18 }, { "revision", 2 } } << QByteArray("00200018002   01    ");
     QTest::newRow("spindle without revision is not used")
         << QVariantMap { { "mid_id", 18 }, { "spindle_Id", 3 } } << QByteArray("00200018001   01    ");
-    QTest::newRow("revision and spindle")
-        << QVariantMap { { "mid_id", 18 }, { "revision", 2 }, { "spindle_Id", 3 } }
-        << QByteArray("00200018002   03    ");
+    QTest::newRow("revision and spindle") << QVariantMap { { "mid_id", 18 }, { "revision", 2 }, { "spindle_Id", 3 } }
+                                          << QByteArray("00200018002   03    ");
     QTest::newRow("payload") << QVariantMap { { "mid_id", 18 }, { "mid_param", QVariantMap { { "1", "5" } } } }
                              << QByteArray("00230018001   01    015");
     QTest::newRow("payload that is no map")
@@ -243,8 +242,7 @@ void TestDWorkerOpenProtocol::anUnansweredSubscriptionCountsAsRefused()
     m_controller->script(18, { OpenProtocolController::frame(5, "0018") });
     DWorkerOpenProtocol worker(QStringLiteral("op"));
     QVERIFY(connectWorker(worker));
-    const QVariantMap subscribed = answerOf(
-        worker, QStringLiteral("sendMidSubscribe"),
+    const QVariantMap subscribed = answerOf(worker, QStringLiteral("sendMidSubscribe"),
         { { "mid_id", 60 }, { "mid_id_result", 61 }, { "mid_id_ack", 62 }, { "subscription", true } });
     QCOMPARE(subscribed.value("is_subscripted"), QVariant(false));
     QCOMPARE(worker.subscriptions(), 0);

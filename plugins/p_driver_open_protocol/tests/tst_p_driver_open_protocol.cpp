@@ -34,7 +34,7 @@ QByteArray nextResult(const QByteArray &torque)
 }
 
 const QVariantMap c_lastResult { { "mid_id", 60 }, { "mid_id_result", 61 }, { "mid_id_ack", 62 },
-                                 { "mid_id_unsubscribe", 63 } };
+    { "mid_id_unsubscribe", 63 } };
 
 //! The replies of one instruction, and its errors, as a device plug-in above the driver sees them.
 struct Exchange
@@ -90,21 +90,20 @@ private slots:
     void anIdleLinkKeepsAliveUntilTheControllerFallsSilent();
 };
 
-QSharedPointer<Exchange> TestPDriverOpenProtocol::send(const QString &command, const QVariantMap &parameters,
-                                                        bool recurrent)
+QSharedPointer<Exchange> TestPDriverOpenProtocol::send(
+    const QString &command, const QVariantMap &parameters, bool recurrent)
 {
     auto exchange = QSharedPointer<Exchange>::create();
     exchange->recurrent = recurrent;
     QWeakPointer<Exchange> weak = exchange;
-    exchange->id = m_runner->sendAnInstruction(
-        m_objectId, command, parameters,
-        DReplyCallback(&m_context, [weak](qulonglong, const QVariantMap &reply) {
-            if (const auto exchange = weak.toStrongRef())
-                exchange->replies.append(reply);
-            return true;
-        }),
-        5000,
-        DErrorCallback(&m_context, [weak](qulonglong, IMessenger::EnErrorCode code, const QVariantMap &) {
+    exchange->id = m_runner->sendAnInstruction(m_objectId, command, parameters,
+        DReplyCallback(&m_context,
+            [weak](qulonglong, const QVariantMap &reply) {
+                if (const auto exchange = weak.toStrongRef())
+                    exchange->replies.append(reply);
+                return true;
+            }),
+        5000, DErrorCallback(&m_context, [weak](qulonglong, IMessenger::EnErrorCode code, const QVariantMap &) {
             if (const auto exchange = weak.toStrongRef())
                 exchange->errors.append(int(code));
             return true;
@@ -136,7 +135,7 @@ void TestPDriverOpenProtocol::initTestCase()
     const QString folder = m_root.filePath(QStringLiteral("plugins"));
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(QFile::copy(QStringLiteral(STATION_PLUGIN_DIR "/plgn_driver_open_protocol.so"),
-                        QDir(folder).filePath(QStringLiteral("plgn_driver_open_protocol.so"))));
+        QDir(folder).filePath(QStringLiteral("plgn_driver_open_protocol.so"))));
     QCOMPARE(m_bench.load({ folder }), 1);
     const QPair<pDElement, bool> created = m_bench.create(c_driverId, m_objectId);
     QVERIFY(created.first);
@@ -144,8 +143,7 @@ void TestPDriverOpenProtocol::initTestCase()
     StationTest::SignalLog initialised;
     initialised.watch(m_bench.manager(), &DPluginsManager::sigInstanceInitDone, QStringLiteral("initDone"));
     QMetaObject::invokeMethod(m_bench.manager(), "sltInitPluginInstance", Qt::QueuedConnection,
-                              Q_ARG(QUuid, m_objectId), Q_ARG(QVariantMap, QVariantMap()),
-                              Q_ARG(QVariantMap, QVariantMap()));
+        Q_ARG(QUuid, m_objectId), Q_ARG(QVariantMap, QVariantMap()), Q_ARG(QVariantMap, QVariantMap()));
     QVERIFY(initialised.waitFor(QStringLiteral("initDone")));
 
     m_messenger = DMessenger::createAndInitMessenger(QStringLiteral("Device"), QUuid::createUuid(), &m_context);
@@ -197,7 +195,7 @@ void TestPDriverOpenProtocol::aNewDriverNamesItselfAndItsCommands()
     QVERIFY(found);
     QVERIFY(!typeName.toString().isNull());
     QCOMPARE(m_bench.manager()->getElement(m_objectId)->pluginCommandList(),
-             (QStringList { "connect", "init", "sendMid", "subscribe" }));
+        (QStringList { "connect", "init", "sendMid", "subscribe" }));
     QVERIFY(instance->getFunctionDescription(QStringLiteral("subscribe"))
                 .contains(QStringLiteral("Subscribe to the controler and return updates by the time")));
 }
@@ -239,7 +237,7 @@ void TestPDriverOpenProtocol::sendMidReturnsTheAnsweringMid()
 
     // The payload goes as the data fields say.
     const QVariantMap selected = ask(QStringLiteral("sendMid"),
-                                     { { "mid_id", 18 }, { "revision", 2 }, { "mid_param", QVariantMap { { "0", "007" } } } });
+        { { "mid_id", 18 }, { "revision", 2 }, { "mid_param", QVariantMap { { "0", "007" } } } });
     QCOMPARE(selected.value("response_id"), QVariant(5));
     QCOMPARE(selected.value("parameters").toMap().value("-1").toByteArray(), QByteArray("0018"));
     QCOMPARE(m_controller->framesOf(18).first().data, QByteArray("007"));
@@ -268,7 +266,7 @@ void TestPDriverOpenProtocol::aSubscriptionReportsAndAcknowledgesPushedResults()
     QCOMPARE(m_controller->framesOf(60).size(), 1);
     QCOMPARE(subscription->replies.size(), 1);
     QCOMPARE(subscription->replies.first(),
-             (QVariantMap { { "is_subscripted", true }, { "response_id", 0 }, { "parameters", QVariantMap() } }));
+        (QVariantMap { { "is_subscripted", true }, { "response_id", 0 }, { "parameters", QVariantMap() } }));
 
     m_controller->push(c_mid0061);
     QTRY_COMPARE(subscription->replies.size(), 2);
@@ -304,7 +302,7 @@ void TestPDriverOpenProtocol::aRefusedSubscriptionIsReportedOnce()
     const auto subscription = subscribe();
     QCOMPARE(subscription->replies.size(), 1);
     QCOMPARE(subscription->replies.first(),
-             (QVariantMap { { "is_subscripted", false }, { "response_id", 0 }, { "parameters", QVariantMap() } }));
+        (QVariantMap { { "is_subscripted", false }, { "response_id", 0 }, { "parameters", QVariantMap() } }));
     QCOMPARE(log.count(QStringLiteral("ERROR: Open Protocol subscription request rejected")), 1);
     m_controller->push(c_mid0061);
     QVERIFY(!StationTest::waitUntil([&] { return subscription->replies.size() > 1; }, 300));

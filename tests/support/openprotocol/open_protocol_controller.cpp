@@ -22,7 +22,8 @@ OpenProtocolController::OpenProtocolController(QObject *parent)
 {
     connect(m_server, &QTcpServer::newConnection, this, &OpenProtocolController::onNewConnection);
     // Cell 0001, channel 01, the controller's name.
-    script(1, { frame(2, "010001" "0201" "03" + QByteArray("Test controller").leftJustified(25, ' ')) });
+    script(
+        1, { frame(2, "010001" + QByteArray("0201") + "03" + QByteArray("Test controller").leftJustified(25, ' ')) });
     script(42, { frame(5, "0042") });
     script(43, { frame(5, "0043") });
 }
@@ -49,6 +50,8 @@ QByteArray OpenProtocolController::frame(int mid, const QByteArray &data, int re
         + (spindle > 0 ? padded(spindle, 2) : QByteArray("  ")) + "    " + data;
 }
 
+// Each field is its parameter id, then its value, as a controller sends them.
+// clang-format off
 QByteArray OpenProtocolController::toolDataFixture()
 {
     return "00810041001         "
@@ -68,6 +71,7 @@ QByteArray OpenProtocolController::lastResultFixture()
            "18" "00180" "19" "00190" "20" "2026-01-02:03:04:05" "21" "2026-01-01:00:00:00"
            "22" "1" "23" "0000012345";
 }
+// clang-format on
 
 void OpenProtocolController::script(int mid, const QList<QByteArray> &frames, int delayMs)
 {
