@@ -65,10 +65,13 @@ bool TestDWorkerModbus::connectWorker(DWorkerModbus &worker, ScriptedModbusRespo
     QVariantMap parameters { { "host", "127.0.0.1" }, { "port", responder.port() }, { "timeout", 2000 } };
     for (auto it = extra.cbegin(); it != extra.cend(); ++it)
         parameters.insert(it.key(), it.value());
+    QSignalSpy answers(&worker, &DWorkerModbus::sigOrderAnswer);
+    // Order 1 is also the first id the shared builder gives, so the first connection of the process shows that
+    // the keep-alive, which draws its id when the link comes up, does not take this order for its own.
     worker.sltStartOrder(1, QStringLiteral("connect"), parameters, 2000);
-    // Ready once the link is up and the "connect" order has had its answer.
-    return StationTest::waitUntil(
-        [&] { return worker.isConnected() && worker.getStatus() == ILocalWorker::CePsReady; }, 3000);
+    const QVariantMap connected { { "doneOk", true }, { "connected", true } };
+    return answerOf(answers, 1) == connected && worker.isConnected()
+        && StationTest::waitUntil([&] { return worker.getStatus() == ILocalWorker::CePsReady; }, 3000);
 }
 
 QVariantMap TestDWorkerModbus::answerOf(QSignalSpy &answers, quint64 orderId)

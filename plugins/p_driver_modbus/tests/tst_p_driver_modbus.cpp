@@ -255,7 +255,8 @@ void TestPDriverModbus::listenRepliesOnlyWhenValuesChange()
     m_peer.setHoldingRegister(16, 43);
     QTRY_COMPARE(listen->replies.size(), 2);
     QCOMPARE(listen->replies.last().value(c_values).toList(), QVariantList { 43 });
-    QTest::qWait(500);
+    const int pollsSinceChange = m_peer.requests(3).size();
+    QTRY_VERIFY(m_peer.requests(3).size() >= pollsSinceChange + 10);
     QCOMPARE(listen->replies.size(), 2);
 
     QVERIFY(m_runner->stopTheInstruction(listen->id) != 0);
@@ -290,8 +291,11 @@ void TestPDriverModbus::unmanagedRegisterTypesFailAtOnce()
     QTRY_VERIFY_WITH_TIMEOUT(!exchange->replies.isEmpty(), 1000);
     QVERIFY(!exchange->replies.last().contains(c_values));
     QVERIFY(log.contains(QStringLiteral("ERROR: Register type not managed")));
-    QTest::qWait(100);
-    QVERIFY(m_peer.requests(3).isEmpty() && m_peer.requests(5).isEmpty() && m_peer.requests(1).isEmpty());
+    // The worker runs one order after the other: once a later read is back,
+    // anything the refused order had sent would have reached the peer first.
+    QVERIFY(ask(QStringLiteral("read"), { { "registerType", "holdingRegisters" }, { "register", 16 } }).contains(c_values));
+    QCOMPARE(m_peer.requests(3).size(), 1);
+    QVERIFY(m_peer.requests(1).isEmpty() && m_peer.requests(5).isEmpty() && m_peer.requests(15).isEmpty());
 }
 
 void TestPDriverModbus::aWriteWithoutAValidRegisterReachesNothing_data()
@@ -313,7 +317,7 @@ void TestPDriverModbus::aWriteWithoutAValidRegisterReachesNothing()
     QTRY_VERIFY_WITH_TIMEOUT(exchange->ended(), 1000);
     QVERIFY(exchange->replies.isEmpty() || !exchange->replies.last().contains(c_values));
     QVERIFY(log.contains(QStringLiteral("ERROR: register is not valid")));
-    QTest::qWait(100);
+    QVERIFY(ask(QStringLiteral("read"), { { "registerType", "holdingRegisters" }, { "register", 16 } }).contains(c_values));
     QVERIFY(m_peer.requests(5).isEmpty() && m_peer.requests(6).isEmpty());
     QCOMPARE(m_peer.holdingRegister(0), quint16(11));
 }
