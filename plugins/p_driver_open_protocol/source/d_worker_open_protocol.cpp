@@ -196,6 +196,13 @@ bool DWorkerOpenProtocol::sendMid(quint64 orderId, const QVariantMap &in, QVaria
         D_LOG(critical) << "DWorkerOpenProtocol::sendMid: m_op_socket is null";
         return false;
     }
+    if (m_answerHooks.contains(orderId) && m_op_socket->isConnected()) {
+        // The order runs again because its answer is late, but the controller
+        // has its MID: sending that again would ask twice, and the hook's
+        // answer, when it comes, ends this run.
+        setAsyncResult(orderId, out);
+        return true;
+    }
     if (!mid->expectsAnswer()) {
         // Nothing will answer it: the order ends with the send.
         if (!m_op_socket->sendMid(mid))

@@ -87,6 +87,7 @@ private slots:
     void aRefusedSubscriptionIsReportedOnce();
     void twoSubscriptionsToOneResultEachGetIt();
     void aPendingAnswerSurvivesANewSubscription();
+    void aLateAnswerIsAwaitedWithoutAskingTwice();
     void anIdleLinkKeepsAliveUntilTheControllerFallsSilent();
 };
 
@@ -354,6 +355,18 @@ void TestPDriverOpenProtocol::aPendingAnswerSurvivesANewSubscription()
     QCOMPARE(subscription->replies.first().value("is_subscripted"), QVariant(true));
     QVERIFY(m_runner->stopTheInstruction(subscription->id) != 0);
     QTRY_VERIFY(subscription->replies.last().contains("orderFinished"));
+}
+
+void TestPDriverOpenProtocol::aLateAnswerIsAwaitedWithoutAskingTwice()
+{
+    // Later than the worker waits for one run, within its second run.
+    m_controller->script(40, { c_mid0041 }, 700);
+    m_controller->clearFrames();
+    const auto tool = send(QStringLiteral("sendMid"), { { "mid_id", 40 } });
+    QTRY_VERIFY_WITH_TIMEOUT(tool->ended(), 5000);
+    QVERIFY(tool->errors.isEmpty());
+    QCOMPARE(tool->replies.value(0).value("response_id"), QVariant(41));
+    QCOMPARE(m_controller->framesOf(40).size(), 1);
 }
 
 void TestPDriverOpenProtocol::anIdleLinkKeepsAliveUntilTheControllerFallsSilent()
