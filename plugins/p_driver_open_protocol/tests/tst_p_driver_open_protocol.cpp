@@ -1,11 +1,10 @@
+#include "instruction_sender.h"
 #include "manager_bench.h"
 #include "open_protocol_controller.h"
 #include "signal_log.h"
 
 #include <d_abstract_plugin.h>
 #include <d_element.h>
-#include <d_instruction_runner.h>
-#include <d_messenger.h>
 #include <d_open_protocol.h>
 #include <d_plugins_manager.h>
 #include <log_capture.h>
@@ -17,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using StationTest::Exchange;
 using StationTest::LogCapture;
 using StationTest::OpenProtocolController;
 
@@ -36,16 +36,6 @@ QByteArray nextResult(const QByteArray &torque)
 const QVariantMap c_lastResult { { "mid_id", 60 }, { "mid_id_result", 61 }, { "mid_id_ack", 62 },
     { "mid_id_unsubscribe", 63 } };
 
-//! The replies of one instruction, and its errors, as a device plug-in above the driver sees them.
-struct Exchange
-{
-    quint64 id = 0;
-    QList<QVariantMap> replies;
-    QList<int> errors;
-    bool ended() const { return !errors.isEmpty() || (!replies.isEmpty() && !recurrent); }
-    bool recurrent = false;
-};
-
 } // namespace
 
 /*
@@ -53,14 +43,11 @@ struct Exchange
  * manager, on its own thread, and driven over the real bus by a device's
  * messenger, against an Open Protocol controller simulator.
  */
-class TestPDriverOpenProtocol : public QObject
+class TestPDriverOpenProtocol : public QObject, public StationTest::InstructionSender
 {
     Q_OBJECT
 
 private:
-    QSharedPointer<Exchange> send(const QString &command, const QVariantMap &parameters, bool recurrent = false);
-    //! The first reply of a one-shot instruction, or an empty map.
-    QVariantMap ask(const QString &command, const QVariantMap &parameters);
     //! A "subscribe" to the last tightening result, with \a extra parameters, after its first reply.
     QSharedPointer<Exchange> subscribe(const QVariantMap &extra = {});
 
@@ -68,9 +55,6 @@ private:
     StationTest::ManagerBench m_bench;
     std::unique_ptr<OpenProtocolController> m_controller;
     QUuid m_objectId = QUuid::createUuid();
-    QObject m_context;
-    QSharedPointer<DMessenger> m_messenger;
-    DInstructionRunner *m_runner = nullptr;
     QSharedPointer<Exchange> m_connection;
 
 private slots:
@@ -90,35 +74,6 @@ private slots:
     void aLateAnswerIsAwaitedWithoutAskingTwice();
     void anIdleLinkKeepsAliveUntilTheControllerFallsSilent();
 };
-
-QSharedPointer<Exchange> TestPDriverOpenProtocol::send(
-    const QString &command, const QVariantMap &parameters, bool recurrent)
-{
-    auto exchange = QSharedPointer<Exchange>::create();
-    exchange->recurrent = recurrent;
-    QWeakPointer<Exchange> weak = exchange;
-    exchange->id = m_runner->sendAnInstruction(m_objectId, command, parameters,
-        DReplyCallback(&m_context,
-            [weak](qulonglong, const QVariantMap &reply) {
-                if (const auto exchange = weak.toStrongRef())
-                    exchange->replies.append(reply);
-                return true;
-            }),
-        5000, DErrorCallback(&m_context, [weak](qulonglong, IMessenger::EnErrorCode code, const QVariantMap &) {
-            if (const auto exchange = weak.toStrongRef())
-                exchange->errors.append(int(code));
-            return true;
-        }));
-    return exchange;
-}
-
-QVariantMap TestPDriverOpenProtocol::ask(const QString &command, const QVariantMap &parameters)
-{
-    const auto exchange = send(command, parameters);
-    if (!StationTest::waitUntil([&] { return exchange->ended(); }, 5000))
-        return {};
-    return exchange->replies.value(0);
-}
 
 QSharedPointer<Exchange> TestPDriverOpenProtocol::subscribe(const QVariantMap &extra)
 {
@@ -147,9 +102,7 @@ void TestPDriverOpenProtocol::initTestCase()
         Q_ARG(QUuid, m_objectId), Q_ARG(QVariantMap, QVariantMap()), Q_ARG(QVariantMap, QVariantMap()));
     QVERIFY(initialised.waitFor(QStringLiteral("initDone")));
 
-    m_messenger = DMessenger::createAndInitMessenger(QStringLiteral("Device"), QUuid::createUuid(), &m_context);
-    QVERIFY(m_messenger->connectToManager());
-    m_runner = new DInstructionRunner(m_messenger, &m_context);
+    QVERIFY(joinBus(m_objectId));
 }
 
 void TestPDriverOpenProtocol::cleanupTestCase()
@@ -158,7 +111,7 @@ void TestPDriverOpenProtocol::cleanupTestCase()
         m_bench.remove(m_objectId);
         QTRY_VERIFY(!m_bench.manager()->getElement(m_objectId));
     }
-    delete m_runner;
+    leaveBus();
 }
 
 void TestPDriverOpenProtocol::init()
@@ -175,7 +128,7 @@ void TestPDriverOpenProtocol::init()
 void TestPDriverOpenProtocol::cleanup()
 {
     if (m_connection && m_connection->errors.isEmpty()) {
-        QVERIFY(m_runner->stopTheInstruction(m_connection->id) != 0);
+        QVERIFY(stop(*m_connection) != 0);
         QTRY_VERIFY(!m_connection->replies.isEmpty() && m_connection->replies.last().contains("orderFinished"));
         QTRY_VERIFY(!m_controller->hasClient());
     }
@@ -287,7 +240,7 @@ void TestPDriverOpenProtocol::aSubscriptionReportsAndAcknowledgesPushedResults()
     QCOMPARE(subscription->replies.last().value("parameters").toMap().value("15").toByteArray(), QByteArray("001300"));
     QTRY_COMPARE(m_controller->framesOf(62).size(), 2);
 
-    QVERIFY(m_runner->stopTheInstruction(subscription->id) != 0);
+    QVERIFY(stop(*subscription) != 0);
     QTRY_COMPARE(m_controller->framesOf(63).size(), 1);
     QCOMPARE(m_controller->framesOf(63).first().raw, QByteArray("00200063001   01    "));
     QTRY_VERIFY(subscription->replies.last().contains("orderFinished"));
@@ -308,7 +261,7 @@ void TestPDriverOpenProtocol::aRefusedSubscriptionIsReportedOnce()
     m_controller->push(c_mid0061);
     QVERIFY(!StationTest::waitUntil([&] { return subscription->replies.size() > 1; }, 300));
     QCOMPARE(m_controller->framesOf(62).size(), 0);
-    QVERIFY(m_runner->stopTheInstruction(subscription->id) != 0);
+    QVERIFY(stop(*subscription) != 0);
     QTRY_VERIFY(subscription->replies.last().contains("orderFinished"));
 }
 
@@ -332,12 +285,12 @@ void TestPDriverOpenProtocol::twoSubscriptionsToOneResultEachGetIt()
     QVERIFY(!StationTest::waitUntil([&] { return m_controller->framesOf(62).size() > 1; }, 200));
 
     // Ending one leaves the other served.
-    QVERIFY(m_runner->stopTheInstruction(first->id) != 0);
+    QVERIFY(stop(*first) != 0);
     QTRY_VERIFY(first->replies.last().contains("orderFinished"));
     m_controller->push(nextResult("001300"));
     QTRY_COMPARE(second->replies.size(), 3);
     QCOMPARE(first->replies.size(), 3);
-    QVERIFY(m_runner->stopTheInstruction(second->id) != 0);
+    QVERIFY(stop(*second) != 0);
     QTRY_VERIFY(second->replies.last().contains("orderFinished"));
 }
 
@@ -353,7 +306,7 @@ void TestPDriverOpenProtocol::aPendingAnswerSurvivesANewSubscription()
     QCOMPARE(tool->replies.value(0).value("response_id"), QVariant(41));
     QTRY_COMPARE(subscription->replies.size(), 1);
     QCOMPARE(subscription->replies.first().value("is_subscripted"), QVariant(true));
-    QVERIFY(m_runner->stopTheInstruction(subscription->id) != 0);
+    QVERIFY(stop(*subscription) != 0);
     QTRY_VERIFY(subscription->replies.last().contains("orderFinished"));
 }
 
@@ -372,7 +325,7 @@ void TestPDriverOpenProtocol::aLateAnswerIsAwaitedWithoutAskingTwice()
 void TestPDriverOpenProtocol::anIdleLinkKeepsAliveUntilTheControllerFallsSilent()
 {
     // The link reads its keep-alive when it is made: by the next "connect".
-    QVERIFY(m_runner->stopTheInstruction(m_connection->id) != 0);
+    QVERIFY(stop(*m_connection) != 0);
     QTRY_VERIFY(m_connection->replies.last().contains("orderFinished"));
     DOpenProtocol::setKeepAliveInterval(500);
     DOpenProtocol::setAnswerTimeout(1000);
