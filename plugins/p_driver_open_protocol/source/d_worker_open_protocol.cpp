@@ -121,6 +121,11 @@ void DWorkerOpenProtocol::replaceLink()
 void DWorkerOpenProtocol::slotConnected()
 {
     DAbstractWorker::slotConnected();
+    // The link may take longer to start than the "connect" order waits for
+    // its late answer, which the base then drops: tell its requester
+    // directly, who ignores a repeated state.
+    if (m_connectOrderId != 0)
+        emit sigOrderAnswer(m_connectOrderId, { { c_doneOk, true }, { c_connected, true } });
     setStatus(CePsReady);
 }
 

@@ -63,9 +63,15 @@ QVariantMap TestDWorkerOpenProtocol::answerOf(
     QSignalSpy answers(&worker, &DAbstractWorker::sigOrderAnswer);
     const quint64 order = ++m_nextOrder;
     worker.sltStartOrder(order, function, in, 2000);
-    if (!QTest::qWaitFor([&] { return !answers.isEmpty(); }, 5000))
+    // The "connect" order may still hear of its link.
+    const auto answer = [&]() -> QVariantMap {
+        for (const QList<QVariant> &arguments : qAsConst(answers))
+            if (arguments.at(0).toULongLong() == order)
+                return arguments.at(1).toMap();
         return {};
-    return answers.first().at(1).toMap();
+    };
+    QTest::qWaitFor([&] { return !answer().isEmpty(); }, 5000);
+    return answer();
 }
 
 void TestDWorkerOpenProtocol::init()

@@ -72,6 +72,7 @@ private slots:
     void twoSubscriptionsToOneResultEachGetIt();
     void aPendingAnswerSurvivesANewSubscription();
     void aLateAnswerIsAwaitedWithoutAskingTwice();
+    void aSlowCommunicationStartIsStillReported();
     void anIdleLinkKeepsAliveUntilTheControllerFallsSilent();
 };
 
@@ -320,6 +321,20 @@ void TestPDriverOpenProtocol::aLateAnswerIsAwaitedWithoutAskingTwice()
     QVERIFY(tool->errors.isEmpty());
     QCOMPARE(tool->replies.value(0).value("response_id"), QVariant(41));
     QCOMPARE(m_controller->framesOf(40).size(), 1);
+}
+
+void TestPDriverOpenProtocol::aSlowCommunicationStartIsStillReported()
+{
+    QVERIFY(stop(*m_connection) != 0);
+    QTRY_VERIFY(m_connection->replies.last().contains("orderFinished"));
+    // The link waits longer for MID 0002 than the "connect" order's own time-out.
+    m_controller->script(1, { OpenProtocolController::frame(2, "010001020103Airbag1                  ") }, 1000);
+    m_connection = send(QStringLiteral("connect"),
+        { { "host", "127.0.0.1" }, { "port", m_controller->port() }, { "timeout", 300 } }, true);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_connection->replies.isEmpty(), 3000);
+    QCOMPARE(m_connection->replies.first().value("connected"), QVariant(true));
+    QVERIFY(m_connection->errors.isEmpty());
+    QVERIFY(!StationTest::waitUntil([&] { return m_connection->replies.size() > 1; }, 200));
 }
 
 void TestPDriverOpenProtocol::anIdleLinkKeepsAliveUntilTheControllerFallsSilent()
