@@ -43,8 +43,8 @@ public:
     void leaveBus();
 
     //! Sends \a command to the receiver; the exchange records every reply.
-    QSharedPointer<Exchange> send(const QString &command, const QVariantMap &parameters, bool recurrent = false,
-        int timeout = 5000);
+    QSharedPointer<Exchange> send(
+        const QString &command, const QVariantMap &parameters, bool recurrent = false, int timeout = 5000);
     //! The first reply of a one-shot instruction, or an empty map when none came within 5 s.
     QVariantMap ask(const QString &command, const QVariantMap &parameters);
     //! Stops the instruction of \a exchange; the id of the stop, 0 when nothing was sent.
