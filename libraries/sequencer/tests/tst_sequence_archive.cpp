@@ -29,6 +29,7 @@ private Q_SLOTS:
     void generalObjectAndNodes();
     void messageStepGetsItsDefaultsOnSave();
     void roundTrip();
+    void roundTripKeepsStepKeys();
     void readerToleratesOddDocuments();
     void openErrors_data();
     void openErrors();
@@ -210,6 +211,47 @@ void TestSequenceArchive::roundTrip()
     QStringList referenced;
     QCOMPARE(opened.generateJsonFile(read.graph, read.nodes, read.workspace, referenced), saved);
     QCOMPARE(referenced, QStringList { QStringLiteral("a.png") });
+}
+
+void TestSequenceArchive::roundTripKeepsStepKeys()
+{
+    Sequence sequence;
+    EditedSequence edited;
+    prepareSavedSequence(sequence, edited);
+
+    // Steps whose actions live as text in the node data beside steps that keep
+    // action objects: opened again, the sequence writes the same document.
+    NodeInfo *picking = edited.add(sequence, QStringLiteral("{p1}"), QStringLiteral("picking"), QStringLiteral("P1"));
+    picking->setNodeData(QStringLiteral("onDuration"), QStringLiteral("3"));
+    picking->setNodeData(QStringLiteral("channel"), QStringLiteral("2"));
+    picking->setNodeData(QStringLiteral("actions"),
+        QJsonDocument(QJsonArray { QJsonObject { { "id", "{pa}" }, { "label", "box" }, { "canDelete", false } } })
+            .toJson(QJsonDocument::Compact));
+    NodeInfo *message = edited.add(sequence, QStringLiteral("{m1}"), QStringLiteral("message"), QStringLiteral("M1"));
+    message->setNodeData(QStringLiteral("timeout"), 5);
+    message->createAction(QVariantMap { { "id", "{ma}" }, { "label", "OK" }, { "canDuplicate", false } });
+    NodeInfo *input = edited.add(sequence, QStringLiteral("{d1}"), QStringLiteral("digitalInput"), QStringLiteral("D1"));
+    input->setNodeData(QStringLiteral("combination"), QStringLiteral("1,0"));
+    input->setNodeData(QStringLiteral("nonBlocking"), true);
+    edited.node(QStringLiteral("{t1}"))->createAction(
+        QVariantMap { { "id", "{ta}" }, { "label", "A-3" }, { "prog", 4 }, { "coord", "1,2,3,4" } });
+    edited.link(QStringLiteral("{t1}"), QStringLiteral("{p1}"));
+    edited.link(QStringLiteral("{p1}"), QStringLiteral("{m1}"));
+    edited.link(QStringLiteral("{m1}"), QStringLiteral("{d1}"));
+    QVERIFY(edited.save(sequence));
+    const QJsonArray saved = inspectArchive(sequence.fileInfos().filePath).value(QStringLiteral("json")).toArray();
+
+    Sequence opened;
+    EditedSequence read;
+    DErrorInfo error;
+    QVERIFY(opened.setProject(sequencesDirectory(), infosOf(sequence.fileInfos().filePath), read.graph, read.nodes, error));
+    QStringList referenced;
+    const QJsonArray again = opened.generateJsonFile(read.graph, read.nodes, read.workspace, referenced);
+    QCOMPARE(again, saved);
+    QCOMPARE(read.node(QStringLiteral("{p1}"))->getActions()->length(), 1);
+    QCOMPARE(read.node(QStringLiteral("{m1}"))->getNodeValue(QStringLiteral("timeout"), QVariant()).toInt(), 5);
+    QCOMPARE(read.node(QStringLiteral("{t1}"))->getActionAtIndex(2)->optionalData().value(QStringLiteral("prog")).toInt(), 4);
+    QCOMPARE(again.size(), saved.size());
 }
 
 void TestSequenceArchive::readerToleratesOddDocuments()
