@@ -431,6 +431,9 @@ void TestSequenceArchive::failedSaveKeepsTheArchiveOfTheSameName()
     QVERIFY(!sequence.saveFile(edited.graph, edited.nodes, edited.workspace, m_temp.filePath(QStringLiteral("templates")), true));
     QCOMPARE(saved.count(), 0);
     QCOMPARE(sequence.previousFileInfos(), previous);
+    // The archive does not hold the edit: the editor must still see it as unsaved.
+    sequence.checkChanges(edited.graph, edited.nodes, edited.workspace);
+    QCOMPARE(sequence.lastComparison(), JsonTools::CeCdMajor);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);
     QCOMPARE(QDir(sequencesDirectory()).entryList(QDir::Files | QDir::Hidden), QStringList { QFileInfo(archive).fileName() });
@@ -445,6 +448,8 @@ void TestSequenceArchive::failedSaveKeepsTheArchiveOfTheSameName()
     report.close();
     sequence.setReportTemplate(QStringLiteral("report.lrxml"));
     QVERIFY(sequence.saveFile(edited.graph, edited.nodes, edited.workspace, m_temp.filePath(QStringLiteral("templates")), true));
+    sequence.checkChanges(edited.graph, edited.nodes, edited.workspace);
+    QCOMPARE(sequence.lastComparison(), JsonTools::CeCdNoDiff);
     const QJsonArray entries = inspectArchive(archive).value(QStringLiteral("entries")).toArray();
     QCOMPARE(entries.at(3).toArray().at(0).toString(), QStringLiteral("templates/"));
     QCOMPARE(entries.at(4).toArray().at(0).toString(), QStringLiteral("templates/report.lrxml"));
