@@ -168,9 +168,10 @@ bool Sequence::saveFile(const Graph &graph, const QMap<std::string, NodeInfo *> 
         D_LOG(critical) << "ERROR: Saving sequence failure : writing sequence file failed";
         return false;
     }
-    referenceCurrentSequence();
-    if (!generateZip)
+    if (!generateZip) {
+        referenceCurrentSequence();
         return true;
+    }
 
     if (m_fileInfos.dirPath != m_sequencesDirectory) {
         m_fileInfos.dirPath = m_sequencesDirectory;
@@ -190,6 +191,8 @@ bool Sequence::saveFile(const Graph &graph, const QMap<std::string, NodeInfo *> 
         return false;
     }
 
+    // Only a packed archive holds the edits: after a failed save they still count as unsaved.
+    referenceCurrentSequence();
     m_previousFileInfos.assignOpened(m_fileInfos);
     Q_EMIT sigSequenceSaved();
     return true;

@@ -29,6 +29,7 @@ private Q_SLOTS:
     void generalObjectAndNodes();
     void messageStepGetsItsDefaultsOnSave();
     void roundTrip();
+    void roundTripKeepsStepKeys();
     void readerToleratesOddDocuments();
     void openErrors_data();
     void openErrors();
@@ -212,6 +213,47 @@ void TestSequenceArchive::roundTrip()
     QCOMPARE(referenced, QStringList { QStringLiteral("a.png") });
 }
 
+void TestSequenceArchive::roundTripKeepsStepKeys()
+{
+    Sequence sequence;
+    EditedSequence edited;
+    prepareSavedSequence(sequence, edited);
+
+    // Steps whose actions live as text in the node data beside steps that keep
+    // action objects: opened again, the sequence writes the same document.
+    NodeInfo *picking = edited.add(sequence, QStringLiteral("{p1}"), QStringLiteral("picking"), QStringLiteral("P1"));
+    picking->setNodeData(QStringLiteral("onDuration"), QStringLiteral("3"));
+    picking->setNodeData(QStringLiteral("channel"), QStringLiteral("2"));
+    picking->setNodeData(QStringLiteral("actions"),
+        QJsonDocument(QJsonArray { QJsonObject { { "id", "{pa}" }, { "label", "box" }, { "canDelete", false } } })
+            .toJson(QJsonDocument::Compact));
+    NodeInfo *message = edited.add(sequence, QStringLiteral("{m1}"), QStringLiteral("message"), QStringLiteral("M1"));
+    message->setNodeData(QStringLiteral("timeout"), 5);
+    message->createAction(QVariantMap { { "id", "{ma}" }, { "label", "OK" }, { "canDuplicate", false } });
+    NodeInfo *input = edited.add(sequence, QStringLiteral("{d1}"), QStringLiteral("digitalInput"), QStringLiteral("D1"));
+    input->setNodeData(QStringLiteral("combination"), QStringLiteral("1,0"));
+    input->setNodeData(QStringLiteral("nonBlocking"), true);
+    edited.node(QStringLiteral("{t1}"))->createAction(
+        QVariantMap { { "id", "{ta}" }, { "label", "A-3" }, { "prog", 4 }, { "coord", "1,2,3,4" } });
+    edited.link(QStringLiteral("{t1}"), QStringLiteral("{p1}"));
+    edited.link(QStringLiteral("{p1}"), QStringLiteral("{m1}"));
+    edited.link(QStringLiteral("{m1}"), QStringLiteral("{d1}"));
+    QVERIFY(edited.save(sequence));
+    const QJsonArray saved = inspectArchive(sequence.fileInfos().filePath).value(QStringLiteral("json")).toArray();
+
+    Sequence opened;
+    EditedSequence read;
+    DErrorInfo error;
+    QVERIFY(opened.setProject(sequencesDirectory(), infosOf(sequence.fileInfos().filePath), read.graph, read.nodes, error));
+    QStringList referenced;
+    const QJsonArray again = opened.generateJsonFile(read.graph, read.nodes, read.workspace, referenced);
+    QCOMPARE(again, saved);
+    QCOMPARE(read.node(QStringLiteral("{p1}"))->getActions()->length(), 1);
+    QCOMPARE(read.node(QStringLiteral("{m1}"))->getNodeValue(QStringLiteral("timeout"), QVariant()).toInt(), 5);
+    QCOMPARE(read.node(QStringLiteral("{t1}"))->getActionAtIndex(2)->optionalData().value(QStringLiteral("prog")).toInt(), 4);
+    QCOMPARE(again.size(), saved.size());
+}
+
 void TestSequenceArchive::readerToleratesOddDocuments()
 {
     // The general object comes last, a number sits in between, a wire leads
@@ -389,6 +431,9 @@ void TestSequenceArchive::failedSaveKeepsTheArchiveOfTheSameName()
     QVERIFY(!sequence.saveFile(edited.graph, edited.nodes, edited.workspace, m_temp.filePath(QStringLiteral("templates")), true));
     QCOMPARE(saved.count(), 0);
     QCOMPARE(sequence.previousFileInfos(), previous);
+    // The archive does not hold the edit: the editor must still see it as unsaved.
+    sequence.checkChanges(edited.graph, edited.nodes, edited.workspace);
+    QCOMPARE(sequence.lastComparison(), JsonTools::CeCdMajor);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);
     QCOMPARE(QDir(sequencesDirectory()).entryList(QDir::Files | QDir::Hidden), QStringList { QFileInfo(archive).fileName() });
@@ -403,6 +448,8 @@ void TestSequenceArchive::failedSaveKeepsTheArchiveOfTheSameName()
     report.close();
     sequence.setReportTemplate(QStringLiteral("report.lrxml"));
     QVERIFY(sequence.saveFile(edited.graph, edited.nodes, edited.workspace, m_temp.filePath(QStringLiteral("templates")), true));
+    sequence.checkChanges(edited.graph, edited.nodes, edited.workspace);
+    QCOMPARE(sequence.lastComparison(), JsonTools::CeCdNoDiff);
     const QJsonArray entries = inspectArchive(archive).value(QStringLiteral("entries")).toArray();
     QCOMPARE(entries.at(3).toArray().at(0).toString(), QStringLiteral("templates/"));
     QCOMPARE(entries.at(4).toArray().at(0).toString(), QStringLiteral("templates/report.lrxml"));
