@@ -167,7 +167,8 @@ public:
     /*!
      * Replaces the working directory by an empty one with its media,
      * scripts and tool backups directories. False, with nothing touched,
-     * while there is no uuid; false too when a directory cannot be made.
+     * while there is no uuid; false too when what was there cannot be
+     * removed or a directory cannot be made.
      */
     bool prepareWorkingDirectory();
     //! The current JSON becomes the reference of later comparisons.

@@ -99,9 +99,12 @@ bool Sequence::setProject(const QString &sequencesDirectory, const SequenceFileI
             if (!found || !setUuid(uuid)) {
                 failure(SequencerErrors::SEQ_005);
             } else {
-                prepareWorkingDirectory();
-                const std::vector<std::string> extracted
-                    = Zip::Unzip(infos.filePath.toStdString(), unpackedSequenceDirectoryPath().toStdString(), {});
+                // Unpacking over what an earlier open left behind would mix
+                // two sequences' media and scripts.
+                const bool prepared = prepareWorkingDirectory();
+                const std::vector<std::string> extracted = prepared
+                    ? Zip::Unzip(infos.filePath.toStdString(), unpackedSequenceDirectoryPath().toStdString(), {})
+                    : std::vector<std::string> {};
                 if (extracted.empty()) {
                     failure(SequencerErrors::SEQ_004);
                     zip.Close();
