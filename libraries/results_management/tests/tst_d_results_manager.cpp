@@ -323,6 +323,7 @@ private slots:
     void queriesWithoutTheirParametersAreNotAnswered();
     void sequenceInfoOfAContinuedRun();
     void sequenceInfoWithoutStepInProgress();
+    void lastStepStateIsLookedUpByTheOrderBeforeTheCurrentOne();
     void lastResultsReadEventTimesAsUtc();
 };
 
@@ -562,7 +563,10 @@ void TestDResultsManager::endStepFollowsTheCounters()
 
     const QString path = station.databasePath();
     QCOMPARE(scalar(path, "SELECT status FROM step_exec WHERE step_exec_order = 1").toString(), QStringLiteral("OK"));
-    QVERIFY(logs.contains(QStringLiteral("DResultsManager_step_result_corrected")));
+    const QList<LogCapture::Line> corrected = logs.linesContaining(QStringLiteral("DResultsManager_step_result_corrected"));
+    QCOMPARE(corrected.size(), 1);
+    QCOMPARE(corrected.first().type, QtWarningMsg);
+    logs.clear();
 
     station.sequencer.send(QStringLiteral("BeginStep"), { { "stepId", "S2" } });
     station.sequencer.send(QStringLiteral("EndAction"), { { "actionId", "C" }, { "doneOk", true }, { "status", 2 } });
@@ -570,6 +574,9 @@ void TestDResultsManager::endStepFollowsTheCounters()
                     { { "doneOk", true }, { "stepExecOrder", 2 }, { "updateCounterDetails", true } });
     QCOMPARE(scalar(path, "SELECT status FROM step_exec WHERE step_exec_order = 2").toString(),
              QStringLiteral("IN_PROGRESS"));
+    // A step that goes on is neither corrected nor reported as failed.
+    QVERIFY(!logs.contains(QStringLiteral("DResultsManager_step_result_corrected")));
+    QVERIFY(!logs.contains(QStringLiteral("ERROR: command end step failed")));
     QCOMPARE(scalar(path, "SELECT value FROM sequence_data WHERE name = 'counterDetails'").toString(),
              QStringLiteral("[{\"legendary\":\"DGuiStep_Status_ToDo\",\"status\":\"ToDo\",\"value\":1},"
                             "{\"legendary\":\"DGuiStep_Status_Done\",\"status\":\"Done\",\"value\":1},"
@@ -936,22 +943,33 @@ void TestDResultsManager::queryAnswers()
 void TestDResultsManager::queriesWithoutTheirParametersAreNotAnswered_data()
 {
     QTest::addColumn<bool>("loaded");
-    QTest::addColumn<QString>("code");
+    QTest::addColumn<QStringList>("codes");
     QTest::addColumn<QVariantMap>("data");
-    QTest::newRow("GetActionStatus") << true << "GetActionStatus" << QVariantMap { { "stepExecOrder", 1 } };
-    QTest::newRow("GetStep") << true << "GetStep" << QVariantMap();
+    QTest::newRow("GetActionStatus") << true << QStringList { "GetActionStatus" }
+                                     << QVariantMap { { "stepExecOrder", 1 } };
+    QTest::newRow("GetStep") << true << QStringList { "GetStep" } << QVariantMap();
     QTest::newRow("GetExecutedStepAction without order")
-        << true << "GetExecutedStepAction" << QVariantMap { { "actionId", "A" } };
+        << true << QStringList { "GetExecutedStepAction" } << QVariantMap { { "actionId", "A" } };
     QTest::newRow("GetExecutedStepAction without action")
-        << true << "GetExecutedStepAction" << QVariantMap { { "stepExecOrder", 1 } };
-    QTest::newRow("GetSequenceInfo") << true << "GetSequenceInfo" << QVariantMap();
-    QTest::newRow("no database") << false << "GetStepStatus" << QVariantMap();
+        << true << QStringList { "GetExecutedStepAction" } << QVariantMap { { "stepExecOrder", 1 } };
+    QTest::newRow("GetSequenceInfo") << true << QStringList { "GetSequenceInfo" } << QVariantMap();
+    // Every query, with all it could need: only the missing database silences it.
+    QTest::newRow("no database") << false
+                                 << QStringList { "GetSequenceName", "GetSequenceStatus", "GetCurrentStepExecOrder",
+                                                  "GetStepStatus", "GetSequenceData", "GetPlugin", "GetUnit",
+                                                  "GetStep", "GetSequenceInfo", "GetExecutedStep",
+                                                  "GetExecutedStepAction", "GetEvents", "GetSequenceJson",
+                                                  "GetActionStatus", "GetExecutedActions",
+                                                  "GetLastExecutedActions", "GetLastStepExecInProgress",
+                                                  "GetLastError" }
+                                 << QVariantMap { { "actionId", "A" }, { "stepId", "S1" }, { "stepExecOrder", 1 },
+                                                  { "kestrinName", "ST1" } };
 }
 
 void TestDResultsManager::queriesWithoutTheirParametersAreNotAnswered()
 {
     QFETCH(bool, loaded);
-    QFETCH(QString, code);
+    QFETCH(QStringList, codes);
     QFETCH(QVariantMap, data);
 
     Station station;
@@ -959,7 +977,8 @@ void TestDResultsManager::queriesWithoutTheirParametersAreNotAnswered()
         station.startRun({ step("S1", { "A" }) });
         station.sync();
     }
-    station.client.send(code, data);
+    for (const QString &code : codes)
+        station.client.send(code, data);
     if (!loaded) {
         // Without a database the probe would not be answered either. The
         // lost-database report to a rename proves the query was handled
@@ -1008,6 +1027,7 @@ void TestDResultsManager::sequenceInfoOfAContinuedRun()
     QCOMPARE(a1.value("status").toString(), QStringLiteral("DONE"));
     QCOMPARE(a1.value("lastResults").toString(), QStringLiteral("[{\"n\":1}]"));
     QVERIFY(values.value("sequenceData").toMap().contains("sequence_json"));
+    QVERIFY(!values.contains("lastStepState"));
 
     QCOMPARE(station.ask(QStringLiteral("GetCurrentStepExecOrder"), {})
                  .data.value("returnValues").toMap().value("currentStepExecOrder").toInt(),
@@ -1041,6 +1061,29 @@ void TestDResultsManager::sequenceInfoWithoutStepInProgress()
     QCOMPARE(values.value("steps").toMap().value("S2").toMap(), QVariantMap());
     // A continued run without a step in progress starts from none.
     QCOMPARE(currentOrder(), -1);
+}
+
+void TestDResultsManager::lastStepStateIsLookedUpByTheOrderBeforeTheCurrentOne()
+{
+    // The steps map is keyed by step id, yet the previous execution is
+    // looked up under its order: the state comes from the step whose id
+    // reads as that order, not from the execution before the current one.
+    Station station;
+    station.startRun({ step("2", { "A" }), step("S1", { "B" }), step("S3", { "C" }) });
+    for (const QString id : { "2", "S1" }) {
+        station.sequencer.send(QStringLiteral("BeginStep"), { { "stepId", id } });
+        station.sequencer.send(QStringLiteral("EndStep"), { { "doneOk", id == QLatin1String("2") } });
+    }
+    station.sequencer.send(QStringLiteral("BeginStep"), { { "stepId", "S3" } });
+    station.sync();
+
+    const QVariantMap values =
+        station.ask(QStringLiteral("GetSequenceInfo"), { { "kestrinName", "ST1" } }).data.value("returnValues").toMap();
+    QCOMPARE(values.value("currentStepExec").toInt(), 3);
+    const QVariantMap steps = values.value("steps").toMap();
+    QCOMPARE(steps.value("S1").toMap().value("status").toString(), QStringLiteral("NOK"));
+    QCOMPARE(steps.value("2").toMap().value("status").toString(), QStringLiteral("OK"));
+    QCOMPARE(values.value("lastStepState").toString(), QStringLiteral("OK"));
 }
 
 void TestDResultsManager::lastResultsReadEventTimesAsUtc()
