@@ -311,6 +311,8 @@ private slots:
     void continueWithoutValidSourceReportsToTheSequencer();
     void continueWithMissingDistantCopyRetriesLocally();
     void secondLoadIsRefused();
+    void invalidLoadsAreRefused_data();
+    void invalidLoadsAreRefused();
     void closeTurnsUnavailableAtOnce();
     void continueReopensAValidRunAndWritesTheExtraValues();
     void renameDatabase();
@@ -323,6 +325,7 @@ private slots:
     void queriesWithoutTheirParametersAreNotAnswered();
     void sequenceInfoOfAContinuedRun();
     void sequenceInfoWithoutStepInProgress();
+    void failedReadsAreAnsweredAsFailures();
     void lastStepStateIsLookedUpByTheOrderBeforeTheCurrentOne();
     void lastResultsReadEventTimesAsUtc();
 };
@@ -737,6 +740,44 @@ void TestDResultsManager::secondLoadIsRefused()
     QCOMPARE(scalar(station.databasePath(), "SELECT count(*) FROM step_exec").toInt(), 1);
 }
 
+void TestDResultsManager::invalidLoadsAreRefused_data()
+{
+    QTest::addColumn<QString>("serialNumber");
+    QTest::addColumn<bool>("isContinue");
+    QTest::newRow("no file info") << QString() << false;
+    QTest::newRow("serial number leaving the folder") << "../x" << false;
+    QTest::newRow("serial number leaving the folder, continued") << "../x" << true;
+}
+
+void TestDResultsManager::invalidLoadsAreRefused()
+{
+    QFETCH(QString, serialNumber);
+    QFETCH(bool, isContinue);
+
+    Station station;
+    pDResultsFileInfo info;
+    if (!serialNumber.isEmpty()) {
+        info = DResultsFileInfo::create({ { "serialNumber", serialNumber }, { "sequenceId", "SEQ7" },
+                                          { "sequenceVersion", 3 },
+                                          { "databasesDirectorySavePath", station.savePath() } });
+    }
+    LogCapture logs;
+    station.load(info, isContinue);
+    QVERIFY(logs.contains(QStringLiteral("ERROR: Invalid data to load database")));
+    QVERIFY(!station.available());
+    QVERIFY(!logs.contains(QStringLiteral("Fallback")));
+
+    // Still idle: a valid run loads, and nothing was reported for the refused one.
+    station.load(station.info(), false);
+    QVERIFY(station.available());
+    station.sync();
+    QCOMPARE(station.sequencer.count(), 1);
+    QTRY_COMPARE(station.log.count("available"), 1);
+    // Both loads' emissions, if any, were posted before the second returned.
+    QCoreApplication::processEvents();
+    QCOMPARE(station.log.count("available"), 1);
+}
+
 void TestDResultsManager::closeTurnsUnavailableAtOnce()
 {
     Station station;
@@ -1061,6 +1102,35 @@ void TestDResultsManager::sequenceInfoWithoutStepInProgress()
     QCOMPARE(values.value("steps").toMap().value("S2").toMap(), QVariantMap());
     // A continued run without a step in progress starts from none.
     QCOMPARE(currentOrder(), -1);
+}
+
+void TestDResultsManager::failedReadsAreAnsweredAsFailures()
+{
+    Station station;
+    station.startRun({ step("S1", { "A" }) });
+    station.sync();
+    QVERIFY(execSql(station.databasePath(), "DROP TABLE sequence"));
+    QVERIFY(execSql(station.databasePath(), "DROP TABLE step_exec"));
+
+    LogCapture logs;
+    QVariantMap values =
+        station.ask(QStringLiteral("GetSequenceInfo"), { { "kestrinName", "ST1" } }).data.value("returnValues").toMap();
+    QCOMPARE(values.value("success").toBool(), false);
+    // What could be read is sent all the same.
+    QVERIFY(values.value("sequenceData").toMap().contains("sequence_json"));
+    QCOMPARE(values.value("currentStepExec").toInt(), -1);
+    QCOMPARE(values.value("sequenceStatus").toString(), QStringLiteral("Undefined"));
+    QTRY_VERIFY(logs.contains(QStringLiteral("ERROR: command cmdGetSequenceInfo failed")));
+
+    // The status query answers success whatever its read gives.
+    values = station.ask(QStringLiteral("GetSequenceStatus"), {}).data.value("returnValues").toMap();
+    QCOMPARE(values.value("success").toBool(), true);
+    QCOMPARE(values.value("sequenceStatus").toString(), QStringLiteral("UNDEFINED"));
+    QVERIFY(!values.value("lastError").toString().isEmpty());
+
+    values = station.ask(QStringLiteral("GetExecutedStep"), {}).data.value("returnValues").toMap();
+    QCOMPARE(values.value("success").toBool(), false);
+    QVERIFY(values.value("stepExec").value<Def::StepExec::Rows>().isEmpty());
 }
 
 void TestDResultsManager::lastStepStateIsLookedUpByTheOrderBeforeTheCurrentOne()
