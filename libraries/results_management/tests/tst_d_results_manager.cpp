@@ -303,6 +303,7 @@ private slots:
     void endActionStoresTheMappedStatuses_data();
     void endActionStoresTheMappedStatuses();
     void endActionWritesItsCommentFirst();
+    void commentsGoToTheRunOrToTheStep();
     void nonSequentialRanksAndSkips();
     void endStepFollowsTheCounters();
     void runValuesAndStatus();
@@ -519,6 +520,33 @@ void TestDResultsManager::endActionWritesItsCommentFirst()
     QCOMPARE(queryRows(path, "SELECT comment, json_data FROM events"),
              (QList<QVariantList> { { comments.first().first().toString(),
                                       "[{\"annexData\":[\"x\",2],\"torque\":3},\"x\",2]" } }));
+}
+
+void TestDResultsManager::commentsGoToTheRunOrToTheStep()
+{
+    Station station;
+    station.startRun({ step("S1", { "A" }), step("S2", { "B" }) }, { { "COMMENT", QVariant() } });
+    station.sequencer.send(QStringLiteral("BeginStep"), { { "stepId", "S1" } });
+    station.sequencer.send(QStringLiteral("BeginStep"), { { "stepId", "S2" } });
+    const QDateTime date(QDate(2026, 1, 5), QTime(10, 0), Qt::UTC);
+    // Two different comments within one second are both kept.
+    for (const QString text : { "first", "second" })
+        station.sequencer.send(QStringLiteral("AddSequenceComment"),
+                               { { "comment", text }, { "commentOrigin", "SEQUENCE NOTES" }, { "commentDate", date } });
+    station.sequencer.send(QStringLiteral("AddStepComment"),
+                           { { "comment", "on the first" }, { "commentOrigin", "REPAIR STEP" }, { "stepExecOrder", 1 } });
+    station.command(QStringLiteral("AddStepComment"), { { "comment", "on the current" } });
+
+    const QString path = station.databasePath();
+    QCOMPARE(queryRows(path, "SELECT id, user_id, origin, comment FROM comments ORDER BY id"),
+             (QList<QVariantList> { { 1, "alice", "SEQUENCE NOTES", "first" },
+                                    { 2, "alice", "SEQUENCE NOTES", "second" },
+                                    { 3, "alice", "REPAIR STEP", "on the first" },
+                                    { 4, "alice", "", "on the current" } }));
+    QCOMPARE(scalar(path, "SELECT value FROM sequence_data WHERE name = 'COMMENT'").toString(),
+             QStringLiteral("1, 2"));
+    QCOMPARE(queryRows(path, "SELECT step_exec_order, comment FROM step_exec ORDER BY step_exec_order"),
+             (QList<QVariantList> { { 1, "3" }, { 2, "4" } }));
 }
 
 void TestDResultsManager::nonSequentialRanksAndSkips()
