@@ -322,6 +322,8 @@ private slots:
 
     void answersAndLoopBacks();
     void queryAnswers();
+    void queriesAnswerTheirKeys_data();
+    void queriesAnswerTheirKeys();
     void queriesWithoutTheirParametersAreNotAnswered_data();
     void queriesWithoutTheirParametersAreNotAnswered();
     void sequenceInfoOfAContinuedRun();
@@ -1007,6 +1009,86 @@ void TestDResultsManager::queryAnswers()
         reply.data.value("returnValues").toMap().value("sequenceData").value<Def::SequenceData::Rows>();
     QCOMPARE(names.size(), 1);
     QCOMPARE(names.first().keys(), nameOnly);
+}
+
+void TestDResultsManager::queriesAnswerTheirKeys_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QVariantMap>("request");
+    QTest::addColumn<QStringList>("keys");
+    QTest::newRow("GetSequenceName") << "GetSequenceName" << QVariantMap() << QStringList { "sequenceName" };
+    QTest::newRow("GetSequenceStatus") << "GetSequenceStatus" << QVariantMap() << QStringList { "sequenceStatus" };
+    QTest::newRow("GetCurrentStepExecOrder")
+        << "GetCurrentStepExecOrder" << QVariantMap() << QStringList { "currentStepExecOrder" };
+    QTest::newRow("GetStepStatus") << "GetStepStatus" << QVariantMap { { "stepExecOrder", 1 } }
+                                   << QStringList { "currentStepExecOrder", "stepStatus" };
+    QTest::newRow("GetSequenceJson") << "GetSequenceJson" << QVariantMap() << QStringList { "sequenceJson" };
+    QTest::newRow("GetActionStatus") << "GetActionStatus" << QVariantMap { { "actionId", "A" } }
+                                     << QStringList { "actionId", "actionStatus", "currentStepExecOrder" };
+    QTest::newRow("GetLastError") << "GetLastError" << QVariantMap() << QStringList { "lastErrorObject" };
+    QTest::newRow("GetLastStepExecInProgress")
+        << "GetLastStepExecInProgress" << QVariantMap() << QStringList { "stepExec" };
+    QTest::newRow("GetPlugin") << "GetPlugin" << QVariantMap() << QStringList { "plugins" };
+    QTest::newRow("GetUnit") << "GetUnit" << QVariantMap { { "type", "torque" } } << QStringList { "units" };
+    QTest::newRow("GetExecutedActions") << "GetExecutedActions" << QVariantMap { { "stepExecOrder", 1 } }
+                                        << QStringList { "currentStepExecOrder", "executedAction" };
+    QTest::newRow("GetLastExecutedActions")
+        << "GetLastExecutedActions" << QVariantMap() << QStringList { "executedAction" };
+    QTest::newRow("GetSequenceData") << "GetSequenceData" << QVariantMap() << QStringList { "sequenceData" };
+    QTest::newRow("GetStep") << "GetStep" << QVariantMap { { "stepId", "S1" } } << QStringList { "step" };
+    QTest::newRow("GetExecutedStep") << "GetExecutedStep" << QVariantMap() << QStringList { "stepExec" };
+    QTest::newRow("GetExecutedStepAction") << "GetExecutedStepAction"
+                                           << QVariantMap { { "actionId", "A" }, { "stepExecOrder", "1" } }
+                                           << QStringList { "stepAction" };
+    QTest::newRow("GetEvents") << "GetEvents" << QVariantMap { { "stepExecOrder", 1 } } << QStringList { "events" };
+}
+
+void TestDResultsManager::queriesAnswerTheirKeys()
+{
+    QFETCH(QString, code);
+    QFETCH(QVariantMap, request);
+    QFETCH(QStringList, keys);
+
+    Station station;
+    station.setUser(QStringLiteral("alice"));
+    station.load(station.info(), false);
+    station.sequencer.send(QStringLiteral("Initialize"),
+                           { { "kestrinName", "ST1" },
+                             { "sequenceJson", sequenceJson({ step("S1", { "A", "B" }) }) },
+                             { "units", QVariant::fromValue(QList<QVariantMap> { { { "torque", "Nm" } } }) } });
+    station.sequencer.send(QStringLiteral("BeginStep"), { { "stepId", "S1" } });
+    station.command(QStringLiteral("EndAction"), { { "actionId", "A" }, { "doneOk", true }, { "status", 2 } });
+
+    const Reply reply = station.ask(code, request);
+    QCOMPARE(reply.code, QStringLiteral("ReturnValue"));
+    QCOMPARE(reply.data.value("srcCommand").toString(), code);
+    const QVariantMap values = reply.data.value("returnValues").toMap();
+    keys << "success" << "lastError";
+    std::sort(keys.begin(), keys.end());
+    QCOMPARE(values.keys(), keys);
+    QCOMPARE(values.value("success").toBool(), true);
+    QCOMPARE(values.value("lastError").toString(), QString());
+
+    // A few answers that show the read behind the command.
+    if (code == QLatin1String("GetStepStatus"))
+        QCOMPARE(values.value("stepStatus").toString(), QStringLiteral("IN_PROGRESS"));
+    if (code == QLatin1String("GetActionStatus"))
+        QCOMPARE(values.value("actionStatus").toString(), QStringLiteral("DONE"));
+    if (code == QLatin1String("GetSequenceJson"))
+        QCOMPARE(values.value("sequenceJson").toByteArray(), sequenceJson({ step("S1", { "A", "B" }) }));
+    if (code == QLatin1String("GetUnit")) {
+        const Def::Unit::Rows units = values.value("units").value<Def::Unit::Rows>();
+        QCOMPARE(units.size(), 1);
+        QCOMPARE(units.first().value(Def::Unit::Column::Value).toString(), QStringLiteral("Nm"));
+    }
+    if (code == QLatin1String("GetExecutedStepAction")) {
+        const Def::StepActions::Row row = values.value("stepAction").value<Def::StepActions::Row>();
+        QCOMPARE(row.value(Def::StepActions::Column::Status).toString(), QStringLiteral("DONE"));
+    }
+    if (code == QLatin1String("GetEvents"))
+        QCOMPARE(values.value("events").value<Def::Event::Rows>().size(), 1);
+    if (code == QLatin1String("GetLastExecutedActions"))
+        QCOMPARE(values.value("executedAction").value<Def::ExecutedAction::Rows>().size(), 2);
 }
 
 void TestDResultsManager::queriesWithoutTheirParametersAreNotAnswered_data()
