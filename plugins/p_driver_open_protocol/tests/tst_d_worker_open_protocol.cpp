@@ -44,6 +44,7 @@ private slots:
     void aRefusedStartAnswersThePendingConnect();
     void anUnansweredSubscriptionCountsAsRefused();
     void disconnectClosesTheLinkAndSaysSo();
+    void aLinkLostToSilenceFailsLaterOrders();
 };
 
 bool TestDWorkerOpenProtocol::connectWorker(DWorkerOpenProtocol &worker, const QVariantMap &extra)
@@ -82,6 +83,8 @@ void TestDWorkerOpenProtocol::init()
 
 void TestDWorkerOpenProtocol::cleanup()
 {
+    DOpenProtocol::setKeepAliveInterval(10000);
+    DOpenProtocol::setAnswerTimeout(3000);
     m_controller.reset();
 }
 
@@ -271,6 +274,32 @@ void TestDWorkerOpenProtocol::disconnectClosesTheLinkAndSaysSo()
     LogCapture log;
     QVERIFY(!worker.sendMid(2, { { "mid_id", 40 } }, out));
     QVERIFY(log.contains(QStringLiteral("DWorkerOpenProtocol::sendMid: m_op_socket is null")));
+}
+
+void TestDWorkerOpenProtocol::aLinkLostToSilenceFailsLaterOrders()
+{
+    // The link reads its keep-alive and answer time-out when "connect" makes it.
+    DOpenProtocol::setKeepAliveInterval(100);
+    DOpenProtocol::setAnswerTimeout(200);
+    DWorkerOpenProtocol worker(QStringLiteral("op"));
+    QSignalSpy answers(&worker, &DAbstractWorker::sigOrderAnswer);
+    QVERIFY(connectWorker(worker));
+    const quint64 connectOrder = answers.last().at(0).toULongLong();
+    QTRY_VERIFY(m_controller->framesOf(9999).size() >= 2);
+    QVERIFY(worker.isConnected());
+
+    m_controller->setKeepAliveEcho(false);
+    QTRY_VERIFY_WITH_TIMEOUT(!worker.isConnected(), 2000);
+    QTRY_COMPARE(answers.last().at(0).toULongLong(), connectOrder);
+    QCOMPARE(answers.last().at(1).toMap(), (QVariantMap { { "doneOk", true }, { "connected", false } }));
+    QCOMPARE(int(worker.getStatus()), int(ILocalWorker::CePsDisconnected));
+
+    QSignalSpy errors(&worker, &DAbstractWorker::sigOrderError);
+    m_controller->clearFrames();
+    worker.sltStartOrder(++m_nextOrder, QStringLiteral("sendMid"), { { "mid_id", 40 } }, 2000);
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.first().at(1).toMap(), (QVariantMap { { "Connection", "Undone" } }));
+    QCOMPARE(m_controller->framesOf(40).size(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestDWorkerOpenProtocol)

@@ -68,6 +68,7 @@ private slots:
     void sendMidReturnsTheAnsweringMid();
     void anUnknownMidReachesNothing();
     void aSubscriptionReportsAndAcknowledgesPushedResults();
+    void aSubscriptionWithoutParametersFollowsJobInfo();
     void aRefusedSubscriptionIsReportedOnce();
     void twoSubscriptionsToOneResultEachGetIt();
     void aPendingAnswerSurvivesANewSubscription();
@@ -248,6 +249,29 @@ void TestPDriverOpenProtocol::aSubscriptionReportsAndAcknowledgesPushedResults()
     // Results pushed after the end reach nobody and are not acknowledged.
     m_controller->push(c_mid0061);
     QVERIFY(!StationTest::waitUntil([&] { return m_controller->framesOf(62).size() > 2; }, 300));
+}
+
+void TestPDriverOpenProtocol::aSubscriptionWithoutParametersFollowsJobInfo()
+{
+    m_controller->script(34, { OpenProtocolController::frame(5, "0034") });
+    m_controller->script(37, { OpenProtocolController::frame(5, "0037") });
+    m_controller->clearFrames();
+    const auto subscription = send(QStringLiteral("subscribe"), {}, true);
+    QTRY_COMPARE(subscription->replies.size(), 1);
+    QCOMPARE(subscription->replies.first().value("is_subscripted"), QVariant(true));
+    QCOMPARE(m_controller->framesOf(34).size(), 1);
+    QCOMPARE(m_controller->framesOf(34).first().raw, QByteArray("00200034001   01    "));
+
+    m_controller->push(OpenProtocolController::jobInfoFixture());
+    QTRY_COMPARE(subscription->replies.size(), 2);
+    QCOMPARE(subscription->replies.last().value("response_id"), QVariant(35));
+    QCOMPARE(subscription->replies.last().value("parameters").toMap().value("4").toByteArray(), QByteArray("0003"));
+    QTRY_COMPARE(m_controller->framesOf(36).size(), 1);
+
+    QVERIFY(stop(*subscription) != 0);
+    QTRY_COMPARE(m_controller->framesOf(37).size(), 1);
+    QCOMPARE(m_controller->framesOf(37).first().raw, QByteArray("00200037001   01    "));
+    QTRY_VERIFY(subscription->replies.last().contains("orderFinished"));
 }
 
 void TestPDriverOpenProtocol::aRefusedSubscriptionIsReportedOnce()
