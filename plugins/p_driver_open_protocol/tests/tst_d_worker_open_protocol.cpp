@@ -45,6 +45,8 @@ private slots:
     void anUnansweredSubscriptionCountsAsRefused();
     void disconnectClosesTheLinkAndSaysSo();
     void aLinkLostToSilenceFailsLaterOrders();
+    void anUnansweredMidLeavesNoHook();
+    void aNewConnectDropsEveryHook();
 };
 
 bool TestDWorkerOpenProtocol::connectWorker(DWorkerOpenProtocol &worker, const QVariantMap &extra)
@@ -300,6 +302,43 @@ void TestDWorkerOpenProtocol::aLinkLostToSilenceFailsLaterOrders()
     QCOMPARE(errors.size(), 1);
     QCOMPARE(errors.first().at(1).toMap(), (QVariantMap { { "Connection", "Undone" } }));
     QCOMPARE(m_controller->framesOf(40).size(), 0);
+}
+
+void TestDWorkerOpenProtocol::anUnansweredMidLeavesNoHook()
+{
+    DOpenProtocol::setAnswerTimeout(200);
+    DWorkerOpenProtocol worker(QStringLiteral("op"));
+    QVERIFY(connectWorker(worker));
+    LogCapture log;
+    worker.sltStartOrder(++m_nextOrder, QStringLiteral("sendMid"), { { "mid_id", 40 } }, 2000);
+    QTRY_COMPARE(m_controller->framesOf(40).size(), 1);
+    QCOMPARE(worker.pendingAnswers(), 1);
+    QTRY_VERIFY(log.contains(QStringLiteral("DWorkerOpenProtocol::slotUpdateResults: response is null")));
+    QCOMPARE(worker.pendingAnswers(), 0);
+}
+
+void TestDWorkerOpenProtocol::aNewConnectDropsEveryHook()
+{
+    m_controller->script(60, { OpenProtocolController::frame(5, "0060") });
+    DWorkerOpenProtocol worker(QStringLiteral("op"));
+    QVERIFY(connectWorker(worker));
+    const QVariantMap subscribed = answerOf(worker, QStringLiteral("sendMidSubscribe"),
+        { { "mid_id", 60 }, { "mid_id_result", 61 }, { "mid_id_ack", 62 }, { "subscription", true } });
+    QCOMPARE(subscribed.value("is_subscripted"), QVariant(true));
+    worker.sltStartOrder(++m_nextOrder, QStringLiteral("sendMid"), { { "mid_id", 40 } }, 2000);
+    QTRY_COMPARE(m_controller->framesOf(40).size(), 1);
+    QCOMPARE(worker.subscriptions(), 1);
+    QCOMPARE(worker.pendingAnswers(), 1);
+
+    // Even a "connect" that fails for want of a host starts afresh.
+    const QPointer<DOpenProtocol> before(worker.link());
+    QVariantMap out;
+    QVERIFY(!worker.libConnect(++m_nextOrder, { { "port", m_controller->port() } }, out));
+    QCOMPARE(worker.subscriptions(), 0);
+    QCOMPARE(worker.pendingAnswers(), 0);
+    QVERIFY(!before);
+    QVERIFY(worker.link());
+    QVERIFY(!worker.isConnected());
 }
 
 QTEST_GUILESS_MAIN(TestDWorkerOpenProtocol)

@@ -294,11 +294,13 @@ void TestPDriverOpenProtocol::twoSubscriptionsToOneResultEachGetIt()
 {
     m_controller->script(60, { OpenProtocolController::frame(5, "0060") });
     m_controller->script(63, { OpenProtocolController::frame(5, "0063") });
-    const auto first = subscribe();
+    m_controller->clearFrames();
+    const auto first = subscribe({ { "revision", 3 } });
     const auto second = subscribe({ { "spindle_Id", 2 } });
     QCOMPARE(first->replies.value(0).value("is_subscripted"), QVariant(true));
     QCOMPARE(second->replies.value(0).value("is_subscripted"), QVariant(true));
     QCOMPARE(m_controller->framesOf(60).size(), 2);
+    QCOMPARE(m_controller->framesOf(60).at(0).revision, 3);
     QCOMPARE(m_controller->framesOf(60).at(1).spindle, 2);
 
     m_controller->push(c_mid0061);
@@ -312,6 +314,10 @@ void TestPDriverOpenProtocol::twoSubscriptionsToOneResultEachGetIt()
     // Ending one leaves the other served.
     QVERIFY(stop(*first) != 0);
     QTRY_VERIFY(first->replies.last().contains("orderFinished"));
+    // The unsubscription goes at the revision the subscription was made with.
+    QCOMPARE(m_controller->framesOf(63).size(), 1);
+    QCOMPARE(m_controller->framesOf(63).first().revision, 3);
+    QCOMPARE(m_controller->framesOf(63).first().spindle, 1);
     m_controller->push(nextResult("001300"));
     QTRY_COMPARE(second->replies.size(), 3);
     QCOMPARE(first->replies.size(), 3);
