@@ -12,6 +12,7 @@ using StationTest::OpenProtocolController;
 namespace {
 
 const QByteArray c_mid0041 = OpenProtocolController::toolDataFixture();
+const QByteArray c_mid0013 = OpenProtocolController::parameterSetFixture();
 const QByteArray c_mid0061 = OpenProtocolController::lastResultFixture();
 
 } // namespace
@@ -200,6 +201,7 @@ void TestOpenProtocol::malformedFramesGiveNoMid()
 void TestOpenProtocol::incomingDataIsSplitByLayout()
 {
     QCOMPARE(c_mid0041.size(), 81);
+    QCOMPARE(c_mid0013.size(), 104);
     QCOMPARE(c_mid0061.size(), 231);
     const mid_ptr tool = DOpenProtocolMid::fromFrame(c_mid0041);
     QVERIFY(tool);
@@ -220,6 +222,15 @@ void TestOpenProtocol::incomingDataIsSplitByLayout()
     QCOMPARE(fields.value(19), QByteArray("00190"));
     QCOMPARE(fields.value(22), QByteArray("1"));
     QCOMPARE(fields.value(23), QByteArray("0000012345"));
+
+    const mid_ptr parameterSet = DOpenProtocolMid::fromFrame(c_mid0013);
+    QVERIFY(parameterSet);
+    QCOMPARE(parameterSet->getDataFields(),
+        (DataFields { { 1, "004" }, { 2, "Wheel nut                " }, { 3, "1" }, { 4, "02" }, { 5, "001000" },
+            { 6, "001500" }, { 7, "001200" }, { 8, "00030" }, { 9, "00090" }, { 10, "00007" } }));
+    QCOMPARE(DOpenProtocolMid::fromFrame(OpenProtocolController::jobInfoFixture())->getDataFields(),
+        (DataFields {
+            { 1, "AB" }, { 2, "1" }, { 3, "0" }, { 4, "0003" }, { 5, "0002" }, { 6, "2026-01-02:03:04:05" } }));
 
     // A wrong parameter id stops the reading; what came before stays.
     const mid_ptr broken = DOpenProtocolMid::fromFrame(OpenProtocolController::frame(41, "01TOOLSERIAL000199xx"));

@@ -44,6 +44,9 @@ private slots:
     void aRefusedStartAnswersThePendingConnect();
     void anUnansweredSubscriptionCountsAsRefused();
     void disconnectClosesTheLinkAndSaysSo();
+    void aLinkLostToSilenceFailsLaterOrders();
+    void anUnansweredMidLeavesNoHook();
+    void aNewConnectDropsEveryHook();
 };
 
 bool TestDWorkerOpenProtocol::connectWorker(DWorkerOpenProtocol &worker, const QVariantMap &extra)
@@ -82,6 +85,8 @@ void TestDWorkerOpenProtocol::init()
 
 void TestDWorkerOpenProtocol::cleanup()
 {
+    DOpenProtocol::setKeepAliveInterval(10000);
+    DOpenProtocol::setAnswerTimeout(3000);
     m_controller.reset();
 }
 
@@ -271,6 +276,69 @@ void TestDWorkerOpenProtocol::disconnectClosesTheLinkAndSaysSo()
     LogCapture log;
     QVERIFY(!worker.sendMid(2, { { "mid_id", 40 } }, out));
     QVERIFY(log.contains(QStringLiteral("DWorkerOpenProtocol::sendMid: m_op_socket is null")));
+}
+
+void TestDWorkerOpenProtocol::aLinkLostToSilenceFailsLaterOrders()
+{
+    // The link reads its keep-alive and answer time-out when "connect" makes it.
+    DOpenProtocol::setKeepAliveInterval(100);
+    DOpenProtocol::setAnswerTimeout(200);
+    DWorkerOpenProtocol worker(QStringLiteral("op"));
+    QSignalSpy answers(&worker, &DAbstractWorker::sigOrderAnswer);
+    QVERIFY(connectWorker(worker));
+    const quint64 connectOrder = answers.last().at(0).toULongLong();
+    QTRY_VERIFY(m_controller->framesOf(9999).size() >= 2);
+    QVERIFY(worker.isConnected());
+
+    m_controller->setKeepAliveEcho(false);
+    QTRY_VERIFY_WITH_TIMEOUT(!worker.isConnected(), 2000);
+    QTRY_COMPARE(answers.last().at(0).toULongLong(), connectOrder);
+    QCOMPARE(answers.last().at(1).toMap(), (QVariantMap { { "doneOk", true }, { "connected", false } }));
+    QCOMPARE(int(worker.getStatus()), int(ILocalWorker::CePsDisconnected));
+
+    QSignalSpy errors(&worker, &DAbstractWorker::sigOrderError);
+    m_controller->clearFrames();
+    worker.sltStartOrder(++m_nextOrder, QStringLiteral("sendMid"), { { "mid_id", 40 } }, 2000);
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.first().at(1).toMap(), (QVariantMap { { "Connection", "Undone" } }));
+    QCOMPARE(m_controller->framesOf(40).size(), 0);
+}
+
+void TestDWorkerOpenProtocol::anUnansweredMidLeavesNoHook()
+{
+    DOpenProtocol::setAnswerTimeout(200);
+    DWorkerOpenProtocol worker(QStringLiteral("op"));
+    QVERIFY(connectWorker(worker));
+    LogCapture log;
+    worker.sltStartOrder(++m_nextOrder, QStringLiteral("sendMid"), { { "mid_id", 40 } }, 2000);
+    QTRY_COMPARE(m_controller->framesOf(40).size(), 1);
+    QCOMPARE(worker.pendingAnswers(), 1);
+    QTRY_VERIFY(log.contains(QStringLiteral("DWorkerOpenProtocol::slotUpdateResults: response is null")));
+    QCOMPARE(worker.pendingAnswers(), 0);
+}
+
+void TestDWorkerOpenProtocol::aNewConnectDropsEveryHook()
+{
+    m_controller->script(60, { OpenProtocolController::frame(5, "0060") });
+    DWorkerOpenProtocol worker(QStringLiteral("op"));
+    QVERIFY(connectWorker(worker));
+    const QVariantMap subscribed = answerOf(worker, QStringLiteral("sendMidSubscribe"),
+        { { "mid_id", 60 }, { "mid_id_result", 61 }, { "mid_id_ack", 62 }, { "subscription", true } });
+    QCOMPARE(subscribed.value("is_subscripted"), QVariant(true));
+    worker.sltStartOrder(++m_nextOrder, QStringLiteral("sendMid"), { { "mid_id", 40 } }, 2000);
+    QTRY_COMPARE(m_controller->framesOf(40).size(), 1);
+    QCOMPARE(worker.subscriptions(), 1);
+    QCOMPARE(worker.pendingAnswers(), 1);
+
+    // Even a "connect" that fails for want of a host starts afresh.
+    const QPointer<DOpenProtocol> before(worker.link());
+    QVariantMap out;
+    QVERIFY(!worker.libConnect(++m_nextOrder, { { "port", m_controller->port() } }, out));
+    QCOMPARE(worker.subscriptions(), 0);
+    QCOMPARE(worker.pendingAnswers(), 0);
+    QVERIFY(!before);
+    QVERIFY(worker.link());
+    QVERIFY(!worker.isConnected());
 }
 
 QTEST_GUILESS_MAIN(TestDWorkerOpenProtocol)

@@ -68,6 +68,7 @@ private slots:
     void sendMidReturnsTheAnsweringMid();
     void anUnknownMidReachesNothing();
     void aSubscriptionReportsAndAcknowledgesPushedResults();
+    void aSubscriptionWithoutParametersFollowsJobInfo();
     void aRefusedSubscriptionIsReportedOnce();
     void twoSubscriptionsToOneResultEachGetIt();
     void aPendingAnswerSurvivesANewSubscription();
@@ -250,6 +251,29 @@ void TestPDriverOpenProtocol::aSubscriptionReportsAndAcknowledgesPushedResults()
     QVERIFY(!StationTest::waitUntil([&] { return m_controller->framesOf(62).size() > 2; }, 300));
 }
 
+void TestPDriverOpenProtocol::aSubscriptionWithoutParametersFollowsJobInfo()
+{
+    m_controller->script(34, { OpenProtocolController::frame(5, "0034") });
+    m_controller->script(37, { OpenProtocolController::frame(5, "0037") });
+    m_controller->clearFrames();
+    const auto subscription = send(QStringLiteral("subscribe"), {}, true);
+    QTRY_COMPARE(subscription->replies.size(), 1);
+    QCOMPARE(subscription->replies.first().value("is_subscripted"), QVariant(true));
+    QCOMPARE(m_controller->framesOf(34).size(), 1);
+    QCOMPARE(m_controller->framesOf(34).first().raw, QByteArray("00200034001   01    "));
+
+    m_controller->push(OpenProtocolController::jobInfoFixture());
+    QTRY_COMPARE(subscription->replies.size(), 2);
+    QCOMPARE(subscription->replies.last().value("response_id"), QVariant(35));
+    QCOMPARE(subscription->replies.last().value("parameters").toMap().value("4").toByteArray(), QByteArray("0003"));
+    QTRY_COMPARE(m_controller->framesOf(36).size(), 1);
+
+    QVERIFY(stop(*subscription) != 0);
+    QTRY_COMPARE(m_controller->framesOf(37).size(), 1);
+    QCOMPARE(m_controller->framesOf(37).first().raw, QByteArray("00200037001   01    "));
+    QTRY_VERIFY(subscription->replies.last().contains("orderFinished"));
+}
+
 void TestPDriverOpenProtocol::aRefusedSubscriptionIsReportedOnce()
 {
     m_controller->script(60, { OpenProtocolController::frame(4, "006009") });
@@ -270,11 +294,13 @@ void TestPDriverOpenProtocol::twoSubscriptionsToOneResultEachGetIt()
 {
     m_controller->script(60, { OpenProtocolController::frame(5, "0060") });
     m_controller->script(63, { OpenProtocolController::frame(5, "0063") });
-    const auto first = subscribe();
+    m_controller->clearFrames();
+    const auto first = subscribe({ { "revision", 3 } });
     const auto second = subscribe({ { "spindle_Id", 2 } });
     QCOMPARE(first->replies.value(0).value("is_subscripted"), QVariant(true));
     QCOMPARE(second->replies.value(0).value("is_subscripted"), QVariant(true));
     QCOMPARE(m_controller->framesOf(60).size(), 2);
+    QCOMPARE(m_controller->framesOf(60).at(0).revision, 3);
     QCOMPARE(m_controller->framesOf(60).at(1).spindle, 2);
 
     m_controller->push(c_mid0061);
@@ -288,6 +314,10 @@ void TestPDriverOpenProtocol::twoSubscriptionsToOneResultEachGetIt()
     // Ending one leaves the other served.
     QVERIFY(stop(*first) != 0);
     QTRY_VERIFY(first->replies.last().contains("orderFinished"));
+    // The unsubscription goes at the revision the subscription was made with.
+    QCOMPARE(m_controller->framesOf(63).size(), 1);
+    QCOMPARE(m_controller->framesOf(63).first().revision, 3);
+    QCOMPARE(m_controller->framesOf(63).first().spindle, 1);
     m_controller->push(nextResult("001300"));
     QTRY_COMPARE(second->replies.size(), 3);
     QCOMPARE(first->replies.size(), 3);

@@ -61,6 +61,19 @@ QByteArray OpenProtocolController::toolDataFixture()
            "04" "0000000042";
 }
 
+QByteArray OpenProtocolController::parameterSetFixture()
+{
+    return "01040013001         "
+           "01" "004" "02" "Wheel nut                " "03" "1" "04" "02"
+           "05" "001000" "06" "001500" "07" "001200" "08" "00030" "09" "00090" "10" "00007";
+}
+
+QByteArray OpenProtocolController::jobInfoFixture()
+{
+    return "00630035001   01    "
+           "01" "AB" "02" "1" "03" "0" "04" "0003" "05" "0002" "06" "2026-01-02:03:04:05";
+}
+
 QByteArray OpenProtocolController::lastResultFixture()
 {
     return "02310061001   01    "

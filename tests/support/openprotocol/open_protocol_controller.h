@@ -49,6 +49,10 @@ public:
 
     //! MID 0041 tool data, 81 characters counted by hand: serial "TOOLSERIAL0001", field 2 "0000001234".
     static QByteArray toolDataFixture();
+    //! MID 0013 data of parameter set 004, 104 characters counted by hand: name "Wheel nut", field 10 "00007".
+    static QByteArray parameterSetFixture();
+    //! MID 0035 job info of spindle 01: job "AB", field 04 "0003".
+    static QByteArray jobInfoFixture();
     //! MID 0061 last tightening result of spindle 01, 231 characters counted by hand: field 09 "1", 15 "001234".
     static QByteArray lastResultFixture();
 
