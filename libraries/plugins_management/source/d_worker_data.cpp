@@ -113,6 +113,32 @@ void DWorkerData::setStatus(ILocalWorker::EnPluginStatus status)
 
 void DWorkerData::addOrder(quint64 orderId, const QString &commandName, const QVariantMap &parameters, int timeout)
 {
+    // The caller chose this id: an order under the keep-alive's id would be taken for the keep-alive, and its
+    // answers lost.
+    if (orderId != 0 && orderId == m_keepAliveOrderId) {
+        if (m_orders.contains(orderId)) {
+            D_LOG(critical) << "ERROR: addOrder orderId =" << orderId << ", id already used by the keep-alive";
+            reportOrderFailure(orderId, commandName, parameters, IMessenger::CeGeneralError,
+                               QStringLiteral("Order id already in use"));
+            return;
+        }
+        // Not queued yet: the keep-alive gives the id up.
+        m_keepAliveOrderId = unusedOrderId();
+    }
+    queueOrder(orderId, commandName, parameters, timeout);
+}
+
+quint64 DWorkerData::unusedOrderId() const
+{
+    quint64 orderId = 0;
+    do
+        orderId = DIdBuilder::getInstance()->getId64();
+    while (orderId == 0 || m_orders.contains(orderId));
+    return orderId;
+}
+
+void DWorkerData::queueOrder(quint64 orderId, const QString &commandName, const QVariantMap &parameters, int timeout)
+{
     if (m_orders.contains(orderId)) {
         const QSharedPointer<DLocalOrder> order = m_orders.value(orderId);
         if (!order) {
@@ -543,7 +569,8 @@ void DWorkerData::keepAliveEvent(int event, const QString &name, const QVariantM
     case CeKaStart:
         if (state != CeKaSet)
             return;
-        m_keepAliveOrderId = DIdBuilder::getInstance()->getId64();
+        // Orders the worker was given may hold ids the builder has not reached yet.
+        m_keepAliveOrderId = unusedOrderId();
         keepAliveEvent(CeKaPending, QString(), QVariantMap(), c_nestedInterval);
         return;
     case CeKaPending:
@@ -556,7 +583,7 @@ void DWorkerData::keepAliveEvent(int event, const QString &name, const QVariantM
         if (state != CeKaPending)
             return;
         m_keepAliveState = CeKaWaiting;
-        addOrder(m_keepAliveOrderId, m_keepAliveFunction, m_keepAliveParameters, c_keepAliveRunTimeout);
+        queueOrder(m_keepAliveOrderId, m_keepAliveFunction, m_keepAliveParameters, c_keepAliveRunTimeout);
         return;
     case CeKaDone:
         if (state == CeKaWaiting) {

@@ -57,6 +57,7 @@ public:
     bool declareFunction(const QString &commandName, const DWorkerFunction &function);
     ILocalWorker::EnPluginStatus status() const { return m_status; }
     void setStatus(ILocalWorker::EnPluginStatus status);
+    //! Takes an order of the worker's caller; an id the keep-alive holds, unqueued, passes to the caller.
     void addOrder(quint64 orderId, const QString &commandName, const QVariantMap &parameters, int timeout);
     //! Stops the order: it leaves the queue, and ends at once or after the run under way.
     void haltOrder(quint64 orderId);
@@ -87,6 +88,10 @@ private:
         quint64 orderId;
     };
 
+    //! Queues the order, or its next run when the table holds it already.
+    void queueOrder(quint64 orderId, const QString &commandName, const QVariantMap &parameters, int timeout);
+    //! A fresh id that names no order of the table.
+    quint64 unusedOrderId() const;
     bool connectOrder(DLocalOrder *order);
     void finishOrder(quint64 orderId, bool doneOk, bool stopping);
     void keepAliveRunFailed(const QSharedPointer<DLocalOrder> &order);

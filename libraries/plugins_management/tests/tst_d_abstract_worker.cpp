@@ -1,5 +1,6 @@
 #include "bus_relay.h"
 #include "d_abstract_worker.h"
+#include "d_id_builder.h"
 #include "d_local_destination.h"
 #include "d_timer.h"
 #include "log_capture.h"
@@ -245,6 +246,7 @@ private slots:
     void retriesAKeepAliveDroppedFromTheQueue();
     void closesTheLinkWhenTheKeepAliveFailsForGood_data();
     void closesTheLinkWhenTheKeepAliveFailsForGood();
+    void keepsTheKeepAliveOffTheIdsOfItsOrders();
 
     // Connection
     void connectsToAListeningServer();
@@ -944,6 +946,53 @@ void TestDAbstractWorker::closesTheLinkWhenTheKeepAliveFailsForGood()
     QVERIFY(!m_log->waitFor(c_ran, 7, 300));
     QCOMPARE(m_log->count(c_error), connected ? 1 : 0);
     QCOMPARE(m_log->count(c_answer) + m_log->count(c_done), 0);
+}
+
+void TestDAbstractWorker::keepsTheKeepAliveOffTheIdsOfItsOrders()
+{
+    // A caller may number its orders as it likes, with ids the shared builder has yet to give: here the very
+    // next one, which the keep-alive draws when the link comes up.
+    const quint64 next = DIdBuilder::getInstance()->getId64() + 1;
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    m_worker->setKeepAliveFunction(QStringLiteral("ka"), {}, 400);
+    m_worker->linkOnSocket = true;
+    m_worker->sltStartOrder(next, QStringLiteral("connect"),
+                            { { "host", "127.0.0.1" }, { "port", server.serverPort() }, { "timeout", 50 } }, 10000);
+    QVERIFY(m_log->waitFor(c_answer));
+    QCOMPARE(lastOf(c_answer, next), QVariantMap({ { "doneOk", true }, { "connected", true } }));
+
+    // The id the keep-alive holds now, before its first run, passes to an order that claims it.
+    const quint64 claimed = next + 1;
+    QVERIFY(DIdBuilder::getInstance()->getId64() > claimed);
+    m_worker->sltStartOrder(claimed, QStringLiteral("succeed"), {}, 1000);
+    QVERIFY(m_log->waitFor(c_done));
+    QCOMPARE(lastOf(c_answer, claimed), QVariantMap({ { "v", 1 } }));
+    QCOMPARE(lastOf(c_done, claimed), QVariantMap({ { "doneOk", true }, { "errorCode", 0 } }));
+
+    QVERIFY(m_log->waitFor(c_ran, 3, 3000));
+    const QList<TestWorker::Run> keepAlives = m_worker->runsOf("ka");
+    QVERIFY(!keepAlives.isEmpty());
+    for (const TestWorker::Run &run : keepAlives) {
+        QVERIFY(run.orderId != next);
+        QVERIFY(run.orderId != claimed);
+    }
+    // Neither order heard of the keep-alive's runs.
+    QCOMPARE(m_log->count(c_answer), 2);
+    QCOMPARE(m_log->count(c_done), 1);
+
+    // Once the keep-alive has run under its id, an order that claims it is refused, and the keep-alive runs on.
+    const quint64 keepAliveId = keepAlives.last().orderId;
+    m_worker->sltStartOrder(keepAliveId, QStringLiteral("succeed"), {}, 1000);
+    QVERIFY(m_log->waitFor(c_done, 2));
+    const QVariantMap refused = lastOf(c_done, keepAliveId);
+    QCOMPARE(refused.value("doneOk"), QVariant(false));
+    QCOMPARE(refused.value("errorData").toMap().value("errDetails"), QVariant("Order id already in use"));
+    QCOMPARE(m_worker->runsOf("succeed").size(), 1);
+    const int runs = m_worker->runsOf("ka").size();
+    QVERIFY(m_log->waitFor(c_ran, m_log->count(c_ran) + 1, 2000));
+    QCOMPARE(m_worker->runsOf("ka").size(), runs + 1);
+    QCOMPARE(m_worker->runsOf("ka").last().orderId, keepAliveId);
 }
 
 void TestDAbstractWorker::connectsToAListeningServer()

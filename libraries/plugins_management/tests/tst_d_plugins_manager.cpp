@@ -11,6 +11,7 @@
 #include <log_capture.h>
 #include <wait_helpers.h>
 
+#include <QSemaphore>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -191,9 +192,23 @@ void TestDPluginsManager::aRepeatedOrUnknownRequestMakesNoRecord()
     QVERIFY(create(TestPlugins::stepId, going).first);
     const int goneBefore = m_log.count(deleted);
     {
+        // Its deletion runs on its own thread: hold that thread so that the
+        // instance is certainly still going when the new request arrives.
+        DAbstractPlugin *instance = instanceOf(going);
+        QVERIFY(instance);
+        QSemaphore busy;
+        QSemaphore release;
+        QMetaObject::invokeMethod(
+            instance, [&busy, &release] {
+                busy.release();
+                release.acquire();
+            },
+            Qt::QueuedConnection);
+        busy.acquire();
         LogCapture logs;
         remove(going);
         const auto [element, doneOk] = create(TestPlugins::stepId, going);
+        release.release();
         QVERIFY(!element);
         QVERIFY(!doneOk);
         QVERIFY(logs.contains(QStringLiteral("Instance already exists for object ID :")));

@@ -152,8 +152,9 @@ public:
                 QVariant *lastInsertId = nullptr);
 
     /*!
-     * Renames the file to \a newPath and follows it. A failure is logged and
-     * leaves the file, the path and the last error as they were.
+     * Closes the connection, then renames the file to \a newPath and follows
+     * it; the next open() reopens it under the new name. A failure is logged
+     * and leaves the file, the path and the last error as they were.
      */
     bool rename(const QString &newPath);
 

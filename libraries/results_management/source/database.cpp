@@ -348,8 +348,10 @@ bool Database::insert(const QString &table, const QList<QVariantList> &rows, con
 
 bool Database::rename(const QString &newPath)
 {
-    if (isOpen())
-        closeDatabase();
+    // SQLite refuses to write through a connection whose file has moved
+    // (its journal would be left under the old name): the connection closes
+    // now, so that the next operation opens the file under its new name.
+    closeDatabaseSync();
 
     QFile file(m_databasePath);
     if (!file.rename(newPath)) {

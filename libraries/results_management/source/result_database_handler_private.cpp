@@ -63,6 +63,10 @@ bool ResultDatabaseHandlerPrivate::createTables()
     const QString text = QString::fromUtf8(schema.readAll()).simplified();
     const QStringList statements = text.split(QLatin1Char(';'), Qt::SkipEmptyParts);
 
+    // A connection still open from an earlier operation would be reused
+    // without the open mode's checks, and the schema would wipe the run
+    // recorded in the file: the tables are made on a connection of their own.
+    closeDatabaseSync();
     if (!openDatabase(false, openMode()))
         return false;
     bool created = true;

@@ -303,6 +303,7 @@ private slots:
     void endActionStoresTheMappedStatuses_data();
     void endActionStoresTheMappedStatuses();
     void endActionWritesItsCommentFirst();
+    void commentsGoToTheRunOrToTheStep();
     void nonSequentialRanksAndSkips();
     void endStepFollowsTheCounters();
     void runValuesAndStatus();
@@ -311,6 +312,8 @@ private slots:
     void continueWithoutValidSourceReportsToTheSequencer();
     void continueWithMissingDistantCopyRetriesLocally();
     void secondLoadIsRefused();
+    void invalidLoadsAreRefused_data();
+    void invalidLoadsAreRefused();
     void closeTurnsUnavailableAtOnce();
     void continueReopensAValidRunAndWritesTheExtraValues();
     void renameDatabase();
@@ -319,10 +322,14 @@ private slots:
 
     void answersAndLoopBacks();
     void queryAnswers();
+    void queriesAnswerTheirKeys_data();
+    void queriesAnswerTheirKeys();
     void queriesWithoutTheirParametersAreNotAnswered_data();
     void queriesWithoutTheirParametersAreNotAnswered();
     void sequenceInfoOfAContinuedRun();
     void sequenceInfoWithoutStepInProgress();
+    void failedReadsAreAnsweredAsFailures();
+    void lastStepStateIsLookedUpByTheOrderBeforeTheCurrentOne();
     void lastResultsReadEventTimesAsUtc();
 };
 
@@ -517,6 +524,33 @@ void TestDResultsManager::endActionWritesItsCommentFirst()
                                       "[{\"annexData\":[\"x\",2],\"torque\":3},\"x\",2]" } }));
 }
 
+void TestDResultsManager::commentsGoToTheRunOrToTheStep()
+{
+    Station station;
+    station.startRun({ step("S1", { "A" }), step("S2", { "B" }) }, { { "COMMENT", QVariant() } });
+    station.sequencer.send(QStringLiteral("BeginStep"), { { "stepId", "S1" } });
+    station.sequencer.send(QStringLiteral("BeginStep"), { { "stepId", "S2" } });
+    const QDateTime date(QDate(2026, 1, 5), QTime(10, 0), Qt::UTC);
+    // Two different comments within one second are both kept.
+    for (const QString text : { "first", "second" })
+        station.sequencer.send(QStringLiteral("AddSequenceComment"),
+                               { { "comment", text }, { "commentOrigin", "SEQUENCE NOTES" }, { "commentDate", date } });
+    station.sequencer.send(QStringLiteral("AddStepComment"),
+                           { { "comment", "on the first" }, { "commentOrigin", "REPAIR STEP" }, { "stepExecOrder", 1 } });
+    station.command(QStringLiteral("AddStepComment"), { { "comment", "on the current" } });
+
+    const QString path = station.databasePath();
+    QCOMPARE(queryRows(path, "SELECT id, user_id, origin, comment FROM comments ORDER BY id"),
+             (QList<QVariantList> { { 1, "alice", "SEQUENCE NOTES", "first" },
+                                    { 2, "alice", "SEQUENCE NOTES", "second" },
+                                    { 3, "alice", "REPAIR STEP", "on the first" },
+                                    { 4, "alice", "", "on the current" } }));
+    QCOMPARE(scalar(path, "SELECT value FROM sequence_data WHERE name = 'COMMENT'").toString(),
+             QStringLiteral("1, 2"));
+    QCOMPARE(queryRows(path, "SELECT step_exec_order, comment FROM step_exec ORDER BY step_exec_order"),
+             (QList<QVariantList> { { 1, "3" }, { 2, "4" } }));
+}
+
 void TestDResultsManager::nonSequentialRanksAndSkips()
 {
     QStringList many;
@@ -562,7 +596,10 @@ void TestDResultsManager::endStepFollowsTheCounters()
 
     const QString path = station.databasePath();
     QCOMPARE(scalar(path, "SELECT status FROM step_exec WHERE step_exec_order = 1").toString(), QStringLiteral("OK"));
-    QVERIFY(logs.contains(QStringLiteral("DResultsManager_step_result_corrected")));
+    const QList<LogCapture::Line> corrected = logs.linesContaining(QStringLiteral("DResultsManager_step_result_corrected"));
+    QCOMPARE(corrected.size(), 1);
+    QCOMPARE(corrected.first().type, QtWarningMsg);
+    logs.clear();
 
     station.sequencer.send(QStringLiteral("BeginStep"), { { "stepId", "S2" } });
     station.sequencer.send(QStringLiteral("EndAction"), { { "actionId", "C" }, { "doneOk", true }, { "status", 2 } });
@@ -570,6 +607,9 @@ void TestDResultsManager::endStepFollowsTheCounters()
                     { { "doneOk", true }, { "stepExecOrder", 2 }, { "updateCounterDetails", true } });
     QCOMPARE(scalar(path, "SELECT status FROM step_exec WHERE step_exec_order = 2").toString(),
              QStringLiteral("IN_PROGRESS"));
+    // A step that goes on is neither corrected nor reported as failed.
+    QVERIFY(!logs.contains(QStringLiteral("DResultsManager_step_result_corrected")));
+    QVERIFY(!logs.contains(QStringLiteral("ERROR: command end step failed")));
     QCOMPARE(scalar(path, "SELECT value FROM sequence_data WHERE name = 'counterDetails'").toString(),
              QStringLiteral("[{\"legendary\":\"DGuiStep_Status_ToDo\",\"status\":\"ToDo\",\"value\":1},"
                             "{\"legendary\":\"DGuiStep_Status_Done\",\"status\":\"Done\",\"value\":1},"
@@ -728,6 +768,44 @@ void TestDResultsManager::secondLoadIsRefused()
     // The open run still records into its own file.
     station.command(QStringLiteral("BeginStep"), { { "stepId", "S1" } });
     QCOMPARE(scalar(station.databasePath(), "SELECT count(*) FROM step_exec").toInt(), 1);
+}
+
+void TestDResultsManager::invalidLoadsAreRefused_data()
+{
+    QTest::addColumn<QString>("serialNumber");
+    QTest::addColumn<bool>("isContinue");
+    QTest::newRow("no file info") << QString() << false;
+    QTest::newRow("serial number leaving the folder") << "../x" << false;
+    QTest::newRow("serial number leaving the folder, continued") << "../x" << true;
+}
+
+void TestDResultsManager::invalidLoadsAreRefused()
+{
+    QFETCH(QString, serialNumber);
+    QFETCH(bool, isContinue);
+
+    Station station;
+    pDResultsFileInfo info;
+    if (!serialNumber.isEmpty()) {
+        info = DResultsFileInfo::create({ { "serialNumber", serialNumber }, { "sequenceId", "SEQ7" },
+                                          { "sequenceVersion", 3 },
+                                          { "databasesDirectorySavePath", station.savePath() } });
+    }
+    LogCapture logs;
+    station.load(info, isContinue);
+    QVERIFY(logs.contains(QStringLiteral("ERROR: Invalid data to load database")));
+    QVERIFY(!station.available());
+    QVERIFY(!logs.contains(QStringLiteral("Fallback")));
+
+    // Still idle: a valid run loads, and nothing was reported for the refused one.
+    station.load(station.info(), false);
+    QVERIFY(station.available());
+    station.sync();
+    QCOMPARE(station.sequencer.count(), 1);
+    QTRY_COMPARE(station.log.count("available"), 1);
+    // Both loads' emissions, if any, were posted before the second returned.
+    QCoreApplication::processEvents();
+    QCOMPARE(station.log.count("available"), 1);
 }
 
 void TestDResultsManager::closeTurnsUnavailableAtOnce()
@@ -933,25 +1011,116 @@ void TestDResultsManager::queryAnswers()
     QCOMPARE(names.first().keys(), nameOnly);
 }
 
+void TestDResultsManager::queriesAnswerTheirKeys_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QVariantMap>("request");
+    QTest::addColumn<QStringList>("keys");
+    QTest::newRow("GetSequenceName") << "GetSequenceName" << QVariantMap() << QStringList { "sequenceName" };
+    QTest::newRow("GetSequenceStatus") << "GetSequenceStatus" << QVariantMap() << QStringList { "sequenceStatus" };
+    QTest::newRow("GetCurrentStepExecOrder")
+        << "GetCurrentStepExecOrder" << QVariantMap() << QStringList { "currentStepExecOrder" };
+    QTest::newRow("GetStepStatus") << "GetStepStatus" << QVariantMap { { "stepExecOrder", 1 } }
+                                   << QStringList { "currentStepExecOrder", "stepStatus" };
+    QTest::newRow("GetSequenceJson") << "GetSequenceJson" << QVariantMap() << QStringList { "sequenceJson" };
+    QTest::newRow("GetActionStatus") << "GetActionStatus" << QVariantMap { { "actionId", "A" } }
+                                     << QStringList { "actionId", "actionStatus", "currentStepExecOrder" };
+    QTest::newRow("GetLastError") << "GetLastError" << QVariantMap() << QStringList { "lastErrorObject" };
+    QTest::newRow("GetLastStepExecInProgress")
+        << "GetLastStepExecInProgress" << QVariantMap() << QStringList { "stepExec" };
+    QTest::newRow("GetPlugin") << "GetPlugin" << QVariantMap() << QStringList { "plugins" };
+    QTest::newRow("GetUnit") << "GetUnit" << QVariantMap { { "type", "torque" } } << QStringList { "units" };
+    QTest::newRow("GetExecutedActions") << "GetExecutedActions" << QVariantMap { { "stepExecOrder", 1 } }
+                                        << QStringList { "currentStepExecOrder", "executedAction" };
+    QTest::newRow("GetLastExecutedActions")
+        << "GetLastExecutedActions" << QVariantMap() << QStringList { "executedAction" };
+    QTest::newRow("GetSequenceData") << "GetSequenceData" << QVariantMap() << QStringList { "sequenceData" };
+    QTest::newRow("GetStep") << "GetStep" << QVariantMap { { "stepId", "S1" } } << QStringList { "step" };
+    QTest::newRow("GetExecutedStep") << "GetExecutedStep" << QVariantMap() << QStringList { "stepExec" };
+    QTest::newRow("GetExecutedStepAction") << "GetExecutedStepAction"
+                                           << QVariantMap { { "actionId", "A" }, { "stepExecOrder", "1" } }
+                                           << QStringList { "stepAction" };
+    QTest::newRow("GetEvents") << "GetEvents" << QVariantMap { { "stepExecOrder", 1 } } << QStringList { "events" };
+}
+
+void TestDResultsManager::queriesAnswerTheirKeys()
+{
+    QFETCH(QString, code);
+    QFETCH(QVariantMap, request);
+    QFETCH(QStringList, keys);
+
+    Station station;
+    station.setUser(QStringLiteral("alice"));
+    station.load(station.info(), false);
+    station.sequencer.send(QStringLiteral("Initialize"),
+                           { { "kestrinName", "ST1" },
+                             { "sequenceJson", sequenceJson({ step("S1", { "A", "B" }) }) },
+                             { "units", QVariant::fromValue(QList<QVariantMap> { { { "torque", "Nm" } } }) } });
+    station.sequencer.send(QStringLiteral("BeginStep"), { { "stepId", "S1" } });
+    station.command(QStringLiteral("EndAction"), { { "actionId", "A" }, { "doneOk", true }, { "status", 2 } });
+
+    const Reply reply = station.ask(code, request);
+    QCOMPARE(reply.code, QStringLiteral("ReturnValue"));
+    QCOMPARE(reply.data.value("srcCommand").toString(), code);
+    const QVariantMap values = reply.data.value("returnValues").toMap();
+    keys << "success" << "lastError";
+    std::sort(keys.begin(), keys.end());
+    QCOMPARE(values.keys(), keys);
+    QCOMPARE(values.value("success").toBool(), true);
+    QCOMPARE(values.value("lastError").toString(), QString());
+
+    // A few answers that show the read behind the command.
+    if (code == QLatin1String("GetStepStatus"))
+        QCOMPARE(values.value("stepStatus").toString(), QStringLiteral("IN_PROGRESS"));
+    if (code == QLatin1String("GetActionStatus"))
+        QCOMPARE(values.value("actionStatus").toString(), QStringLiteral("DONE"));
+    if (code == QLatin1String("GetSequenceJson"))
+        QCOMPARE(values.value("sequenceJson").toByteArray(), sequenceJson({ step("S1", { "A", "B" }) }));
+    if (code == QLatin1String("GetUnit")) {
+        const Def::Unit::Rows units = values.value("units").value<Def::Unit::Rows>();
+        QCOMPARE(units.size(), 1);
+        QCOMPARE(units.first().value(Def::Unit::Column::Value).toString(), QStringLiteral("Nm"));
+    }
+    if (code == QLatin1String("GetExecutedStepAction")) {
+        const Def::StepActions::Row row = values.value("stepAction").value<Def::StepActions::Row>();
+        QCOMPARE(row.value(Def::StepActions::Column::Status).toString(), QStringLiteral("DONE"));
+    }
+    if (code == QLatin1String("GetEvents"))
+        QCOMPARE(values.value("events").value<Def::Event::Rows>().size(), 1);
+    if (code == QLatin1String("GetLastExecutedActions"))
+        QCOMPARE(values.value("executedAction").value<Def::ExecutedAction::Rows>().size(), 2);
+}
+
 void TestDResultsManager::queriesWithoutTheirParametersAreNotAnswered_data()
 {
     QTest::addColumn<bool>("loaded");
-    QTest::addColumn<QString>("code");
+    QTest::addColumn<QStringList>("codes");
     QTest::addColumn<QVariantMap>("data");
-    QTest::newRow("GetActionStatus") << true << "GetActionStatus" << QVariantMap { { "stepExecOrder", 1 } };
-    QTest::newRow("GetStep") << true << "GetStep" << QVariantMap();
+    QTest::newRow("GetActionStatus") << true << QStringList { "GetActionStatus" }
+                                     << QVariantMap { { "stepExecOrder", 1 } };
+    QTest::newRow("GetStep") << true << QStringList { "GetStep" } << QVariantMap();
     QTest::newRow("GetExecutedStepAction without order")
-        << true << "GetExecutedStepAction" << QVariantMap { { "actionId", "A" } };
+        << true << QStringList { "GetExecutedStepAction" } << QVariantMap { { "actionId", "A" } };
     QTest::newRow("GetExecutedStepAction without action")
-        << true << "GetExecutedStepAction" << QVariantMap { { "stepExecOrder", 1 } };
-    QTest::newRow("GetSequenceInfo") << true << "GetSequenceInfo" << QVariantMap();
-    QTest::newRow("no database") << false << "GetStepStatus" << QVariantMap();
+        << true << QStringList { "GetExecutedStepAction" } << QVariantMap { { "stepExecOrder", 1 } };
+    QTest::newRow("GetSequenceInfo") << true << QStringList { "GetSequenceInfo" } << QVariantMap();
+    // Every query, with all it could need: only the missing database silences it.
+    QTest::newRow("no database") << false
+                                 << QStringList { "GetSequenceName", "GetSequenceStatus", "GetCurrentStepExecOrder",
+                                                  "GetStepStatus", "GetSequenceData", "GetPlugin", "GetUnit",
+                                                  "GetStep", "GetSequenceInfo", "GetExecutedStep",
+                                                  "GetExecutedStepAction", "GetEvents", "GetSequenceJson",
+                                                  "GetActionStatus", "GetExecutedActions",
+                                                  "GetLastExecutedActions", "GetLastStepExecInProgress",
+                                                  "GetLastError" }
+                                 << QVariantMap { { "actionId", "A" }, { "stepId", "S1" }, { "stepExecOrder", 1 },
+                                                  { "kestrinName", "ST1" } };
 }
 
 void TestDResultsManager::queriesWithoutTheirParametersAreNotAnswered()
 {
     QFETCH(bool, loaded);
-    QFETCH(QString, code);
+    QFETCH(QStringList, codes);
     QFETCH(QVariantMap, data);
 
     Station station;
@@ -959,7 +1128,8 @@ void TestDResultsManager::queriesWithoutTheirParametersAreNotAnswered()
         station.startRun({ step("S1", { "A" }) });
         station.sync();
     }
-    station.client.send(code, data);
+    for (const QString &code : codes)
+        station.client.send(code, data);
     if (!loaded) {
         // Without a database the probe would not be answered either. The
         // lost-database report to a rename proves the query was handled
@@ -1008,6 +1178,7 @@ void TestDResultsManager::sequenceInfoOfAContinuedRun()
     QCOMPARE(a1.value("status").toString(), QStringLiteral("DONE"));
     QCOMPARE(a1.value("lastResults").toString(), QStringLiteral("[{\"n\":1}]"));
     QVERIFY(values.value("sequenceData").toMap().contains("sequence_json"));
+    QVERIFY(!values.contains("lastStepState"));
 
     QCOMPARE(station.ask(QStringLiteral("GetCurrentStepExecOrder"), {})
                  .data.value("returnValues").toMap().value("currentStepExecOrder").toInt(),
@@ -1041,6 +1212,58 @@ void TestDResultsManager::sequenceInfoWithoutStepInProgress()
     QCOMPARE(values.value("steps").toMap().value("S2").toMap(), QVariantMap());
     // A continued run without a step in progress starts from none.
     QCOMPARE(currentOrder(), -1);
+}
+
+void TestDResultsManager::failedReadsAreAnsweredAsFailures()
+{
+    Station station;
+    station.startRun({ step("S1", { "A" }) });
+    station.sync();
+    QVERIFY(execSql(station.databasePath(), "DROP TABLE sequence"));
+    QVERIFY(execSql(station.databasePath(), "DROP TABLE step_exec"));
+
+    LogCapture logs;
+    QVariantMap values =
+        station.ask(QStringLiteral("GetSequenceInfo"), { { "kestrinName", "ST1" } }).data.value("returnValues").toMap();
+    QCOMPARE(values.value("success").toBool(), false);
+    // What could be read is sent all the same.
+    QVERIFY(values.value("sequenceData").toMap().contains("sequence_json"));
+    QCOMPARE(values.value("currentStepExec").toInt(), -1);
+    QCOMPARE(values.value("sequenceStatus").toString(), QStringLiteral("Undefined"));
+    QTRY_VERIFY(logs.contains(QStringLiteral("ERROR: command cmdGetSequenceInfo failed")));
+
+    // The status query answers success whatever its read gives.
+    values = station.ask(QStringLiteral("GetSequenceStatus"), {}).data.value("returnValues").toMap();
+    QCOMPARE(values.value("success").toBool(), true);
+    QCOMPARE(values.value("sequenceStatus").toString(), QStringLiteral("UNDEFINED"));
+    QVERIFY(!values.value("lastError").toString().isEmpty());
+
+    values = station.ask(QStringLiteral("GetExecutedStep"), {}).data.value("returnValues").toMap();
+    QCOMPARE(values.value("success").toBool(), false);
+    QVERIFY(values.value("stepExec").value<Def::StepExec::Rows>().isEmpty());
+}
+
+void TestDResultsManager::lastStepStateIsLookedUpByTheOrderBeforeTheCurrentOne()
+{
+    // The steps map is keyed by step id, yet the previous execution is
+    // looked up under its order: the state comes from the step whose id
+    // reads as that order, not from the execution before the current one.
+    Station station;
+    station.startRun({ step("2", { "A" }), step("S1", { "B" }), step("S3", { "C" }) });
+    for (const QString id : { "2", "S1" }) {
+        station.sequencer.send(QStringLiteral("BeginStep"), { { "stepId", id } });
+        station.sequencer.send(QStringLiteral("EndStep"), { { "doneOk", id == QLatin1String("2") } });
+    }
+    station.sequencer.send(QStringLiteral("BeginStep"), { { "stepId", "S3" } });
+    station.sync();
+
+    const QVariantMap values =
+        station.ask(QStringLiteral("GetSequenceInfo"), { { "kestrinName", "ST1" } }).data.value("returnValues").toMap();
+    QCOMPARE(values.value("currentStepExec").toInt(), 3);
+    const QVariantMap steps = values.value("steps").toMap();
+    QCOMPARE(steps.value("S1").toMap().value("status").toString(), QStringLiteral("NOK"));
+    QCOMPARE(steps.value("2").toMap().value("status").toString(), QStringLiteral("OK"));
+    QCOMPARE(values.value("lastStepState").toString(), QStringLiteral("OK"));
 }
 
 void TestDResultsManager::lastResultsReadEventTimesAsUtc()

@@ -416,12 +416,14 @@ void TestDatabase::renameFollowsTheFile()
     QCOMPARE(database.databasePath(), newPath);
     QVERIFY(!QFileInfo::exists(oldPath));
     QVERIFY(QFileInfo::exists(newPath));
-    QVERIFY(database.isClosePending());
-    QTRY_VERIFY_WITH_TIMEOUT(!database.isOpen(), 2000);
+    // A connection left on the moved file could no longer write.
+    QVERIFY(!database.isOpen());
+    QVERIFY(!database.isClosePending());
 
-    QVERIFY(database.open(true, Database::OpenExisting));
-    QVERIFY(database.exec(QStringLiteral("INSERT INTO t VALUES (1)")));
+    QVERIFY(database.open(true, Database::OpenOrCreate));
+    QVERIFY2(database.exec(QStringLiteral("INSERT INTO t VALUES (1)"), {}, true), qPrintable(database.lastError()));
     QCOMPARE(database.sqlDatabase().databaseName(), newPath);
+    QVERIFY(!QFileInfo::exists(oldPath));
 }
 
 void TestDatabase::failedRenameKeepsThePath()

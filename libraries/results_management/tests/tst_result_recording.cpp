@@ -71,6 +71,7 @@ private slots:
     void initializeRecordsStepsAndActionsAsTheJsonSays();
     void initializeRejectsMalformedJson();
     void readsBeforeInitializeLeaveNoFile();
+    void secondInitializeKeepsTheRecordedRun();
     void beginStepPlansSequentialActionsAndLinksExecutions();
     void beginStepOfNonSequentialStepPlansRankZero();
     void beginStepAgainReusesTheExecution();
@@ -180,6 +181,20 @@ void TestResultRecording::readsBeforeInitializeLeaveNoFile()
     startRun({ step(QStringLiteral("S1"), actionsNamed({ QStringLiteral("A") })) });
     QVERIFY(m_handler->getSequenceStatus(&error) == ResultsDatabaseStatus::SequenceStatus::ToDo);
     QVERIFY(!error);
+}
+
+void TestResultRecording::secondInitializeKeepsTheRecordedRun()
+{
+    startRun({ step(QStringLiteral("S1"), actionsNamed({ QStringLiteral("A") })) });
+    QVERIFY(m_handler->beginStep(QStringLiteral("S1")));
+    // The step's connection is still open when the repeated Initialize comes.
+    QVERIFY(m_handler->database()->isClosePending());
+
+    QVERIFY(!m_handler->initializeDatabase(QStringLiteral("ST1"), {}, {}, json({}), {}));
+    QVERIFY(m_handler->lastError().text().startsWith(QStringLiteral("Cannot create database: file already exists:")));
+    settle();
+    QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM step_exec")).toInt(), 1);
+    QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM actions")).toInt(), 1);
 }
 
 void TestResultRecording::initializeRecordsStepsAndActionsAsTheJsonSays()
@@ -619,6 +634,18 @@ void TestResultRecording::renameDatabase()
     QVERIFY(m_handler->setSequenceStatus(ResultsDatabaseStatus::SequenceStatus::InProgress));
     QCOMPARE(SqliteProbe(newPath).value(QStringLiteral("SELECT status FROM sequence")).toString(),
         QStringLiteral("IN_PROGRESS"));
+
+    // Also when the rename comes while the previous command's connection is
+    // still open: the next command writes into the renamed file at once.
+    QVERIFY(m_handler->database()->isOpen());
+    const QString finalPath = m_dir->filePath(QStringLiteral("A1234_SEQ7_3_frontdoor_K.sqlite"));
+    QVERIFY(m_handler->renameDatabase(finalPath));
+    QVERIFY2(m_handler->setSequenceStatus(ResultsDatabaseStatus::SequenceStatus::Done),
+        qPrintable(m_handler->lastError().text()));
+    settle();
+    QCOMPARE(SqliteProbe(finalPath).value(QStringLiteral("SELECT status FROM sequence")).toString(),
+        QStringLiteral("DONE"));
+    QVERIFY(!QFile::exists(newPath));
 }
 
 QTEST_GUILESS_MAIN(TestResultRecording)

@@ -226,7 +226,7 @@ bool Sequence::prepareWorkingDirectory()
     bool made = directory.mkpath(QStringLiteral("."));
     for (const char *subDirectory : { c_mediaDirName, c_scriptsDirName, c_toolBackupsDirName })
         made = directory.mkpath(QLatin1String(subDirectory)) && made;
-    return made;
+    return removed && made;
 }
 
 void Sequence::referenceCurrentSequence()

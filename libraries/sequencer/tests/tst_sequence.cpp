@@ -1,4 +1,5 @@
 #include "sequence.h"
+#include "working_directory_sentinel.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
@@ -46,14 +47,8 @@ private:
 
 void TestSequence::initTestCase()
 {
-    // Working directories go below the temporary location: keep it in here.
-    // The sentinel sits where "{../../victim}" would lead.
-    QVERIFY(m_temp.isValid());
-    qputenv("TMPDIR", QFile::encodeName(m_temp.path()));
-    m_sentinel = QFileInfo(m_temp.path()).dir().filePath(QStringLiteral("victim"));
-    QVERIFY(QDir().mkpath(m_sentinel));
-    QFile marker(m_sentinel + QStringLiteral("/keep.txt"));
-    QVERIFY(marker.open(QIODevice::WriteOnly));
+    m_sentinel = keepWorkingDirectoriesIn(m_temp);
+    QVERIFY(!m_sentinel.isEmpty());
 }
 
 void TestSequence::cleanupTestCase()

@@ -1,0 +1,227 @@
+#include "d_worker_modbus.h"
+
+#include "d_utilities_conversions.h"
+#include "d_utilities_log.h"
+
+#include <QHostAddress>
+#include <QTcpSocket>
+
+using namespace ModbusUtilities;
+
+namespace {
+
+const QString c_funcCode = QStringLiteral("funcCode");
+const QString c_doneOk = QStringLiteral("doneOk");
+const QString c_data = QStringLiteral("data");
+const QString c_keepAliveFunction = QStringLiteral("keepAliveFunction");
+const QString c_readPrefix = QStringLiteral("modbus_read_");
+const QString c_deviceInformation = QStringLiteral("modbus_device_information");
+
+constexpr int c_keepAliveIntervalMs = 5000;
+constexpr int c_defaultHttpPort = 80;
+
+QVariantMap refused()
+{
+    return { { c_doneOk, false } };
+}
+
+} // namespace
+
+DWorkerModbus::DWorkerModbus(const QString &name)
+    : DAbstractWorker(name)
+{
+    for (const char *type : { "coilsRegister", "inputStatus", "holdingRegisters", "inputRegisters" })
+        declareFunction(c_readPrefix + QLatin1String(type), DWorkerFunction(this, &DWorkerModbus::readRegisters));
+    declareFunction(QStringLiteral("modbus_write_coilsRegister"),
+                    DWorkerFunction(this, &DWorkerModbus::writeSingleCoil));
+    declareFunction(QStringLiteral("modbus_write_singleRegister"),
+                    DWorkerFunction(this, &DWorkerModbus::writeSingleRegister));
+    declareFunction(QStringLiteral("modbus_write_multipleCoils"), DWorkerFunction(this, &DWorkerModbus::writeMultiple));
+    declareFunction(QStringLiteral("modbus_write_multipleRegisters"),
+                    DWorkerFunction(this, &DWorkerModbus::writeMultiple));
+    declareFunction(c_deviceInformation, DWorkerFunction(this, &DWorkerModbus::readDeviceInformation));
+    setKeepAliveFunction(c_deviceInformation, QVariantMap(), c_keepAliveIntervalMs);
+}
+
+bool DWorkerModbus::isConnected()
+{
+    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+bool DWorkerModbus::takeRequestParameters(quint64 orderId, const QVariantMap &in)
+{
+    if (in.isEmpty()) {
+        D_LOG(critical) << "ERROR: OrderId =" << orderId << ",  Empty parameters";
+        return false;
+    }
+    m_requestParameters = in;
+    return true;
+}
+
+bool DWorkerModbus::readRegisters(quint64 orderId, const QVariantMap &in, QVariantMap &out)
+{
+    if (!takeRequestParameters(orderId, in))
+        return false;
+    bool found = false;
+    bool codeValid = false;
+    quint16 functionCode = 0;
+    if (in.contains(c_keepAliveFunction)) {
+        // A keep-alive installed by "connect" names its read function in full.
+        const QString registerType = in.value(c_keepAliveFunction).toString().section(c_readPrefix, 1);
+        functionCode = functionCodeFromRegisterType(registerType);
+        m_requestParameters.insert(c_funcCode, functionCode);
+        found = true;
+        codeValid = true;
+    } else {
+        functionCode = getFunctionCode(orderId, m_requestParameters, &found, &codeValid);
+    }
+    bool registerValid = false;
+    const quint16 address = getRegister(orderId, m_requestParameters, &found, &registerValid);
+
+    int frameLength = -1;
+    if (found && codeValid && registerValid) {
+        const quint16 quantity = getDataSize(orderId, m_requestParameters);
+        frameLength = buildReadRequest(functionCode, m_request, m_unitId, address, quantity);
+    }
+    return sendRequest(orderId, frameLength, out);
+}
+
+QList<quint16> DWorkerModbus::singleWriteValues(quint64 orderId, bool *found, bool *valid)
+{
+    const QList<quint16> values = getData(orderId, m_requestParameters, found, valid);
+    // A value that is there but not a number has been named by the reader.
+    if (values.isEmpty() && !m_requestParameters.contains(c_data))
+        D_LOG(critical) << "ERROR: data is empty";
+    return values;
+}
+
+bool DWorkerModbus::writeSingleCoil(quint64 orderId, const QVariantMap &in, QVariantMap &out)
+{
+    if (!takeRequestParameters(orderId, in))
+        return false;
+    bool found = false;
+    bool valid = false;
+    int frameLength = -1;
+    const quint16 address = getRegister(orderId, m_requestParameters, &found, &valid);
+    if (found && valid) {
+        const QList<quint16> values = singleWriteValues(orderId, &found, &valid);
+        if (valid && !values.isEmpty())
+            frameLength = buildWriteSingleCoilRequest(m_request, m_unitId, address, values.first() != 0);
+    }
+    return sendRequest(orderId, frameLength, out);
+}
+
+bool DWorkerModbus::writeSingleRegister(quint64 orderId, const QVariantMap &in, QVariantMap &out)
+{
+    if (!takeRequestParameters(orderId, in))
+        return false;
+    bool found = false;
+    bool codeValid = false;
+    bool registerValid = false;
+    int frameLength = -1;
+    const quint16 functionCode = getFunctionCode(orderId, m_requestParameters, &found, &codeValid);
+    const quint16 address = getRegister(orderId, m_requestParameters, &found, &registerValid);
+    if (found && codeValid && registerValid) {
+        bool dataValid = false;
+        const QList<quint16> values = singleWriteValues(orderId, &found, &dataValid);
+        if (dataValid && !values.isEmpty())
+            frameLength = buildWriteSingleRegisterRequest(functionCode, m_request, m_unitId, address, values.first());
+    }
+    return sendRequest(orderId, frameLength, out);
+}
+
+bool DWorkerModbus::writeMultiple(quint64 orderId, const QVariantMap &in, QVariantMap &out)
+{
+    if (!takeRequestParameters(orderId, in))
+        return false;
+    bool found = false;
+    bool valid = false;
+    const quint16 functionCode = getFunctionCode(orderId, m_requestParameters, &found, &valid);
+    if (!found || !valid) {
+        D_LOG(critical) << "ERROR: OrderId =" << orderId << ", Modbus worker : Failure to get functionCode!";
+        return false;
+    }
+    found = false;
+    const quint16 address = getRegister(orderId, m_requestParameters, &found, &valid);
+    if (!found || !valid) {
+        D_LOG(critical) << "ERROR: OrderId =" << orderId << ", Modbus worker : Failure to get register!";
+        return false;
+    }
+    found = false;
+    const QList<quint16> values = getData(orderId, m_requestParameters, &found, &valid);
+    if (!found || !valid) {
+        D_LOG(critical) << "ERROR: OrderId =" << orderId << ", Modbus worker : Failure to get data!";
+        return false;
+    }
+    const int frameLength
+        = buildWriteMultipleRequest(functionCode, m_request, values, m_unitId, address, values.size());
+    return sendRequest(orderId, frameLength, out);
+}
+
+bool DWorkerModbus::readDeviceInformation(quint64 orderId, const QVariantMap &in, QVariantMap &out)
+{
+    m_requestParameters = in;
+    m_requestParameters.insert(c_funcCode, int(ReportServerId));
+    return sendRequest(orderId, buildReportServerIdRequest(m_request, m_unitId), out);
+}
+
+bool DWorkerModbus::sendRequest(quint64 orderId, int frameLength, QVariantMap &out)
+{
+    if (frameLength < 1) {
+        D_LOG(critical) << "ERROR: OrderId =" << orderId << ", packet lenght is null";
+        return false;
+    }
+    if (!isConnected()) {
+        D_LOG(critical) << "ERROR: OrderId =" << orderId << ", Driver not connected!";
+        return false;
+    }
+    m_lastRequestLength = frameLength;
+    // Bytes left from an earlier exchange must not pass for this reply.
+    m_socket->readAll();
+    const qint64 written = m_socket->write(reinterpret_cast<const char *>(m_request.data()), frameLength);
+    if (written > 0) {
+        setAsyncResult(orderId, out);
+        return true;
+    }
+    D_LOG(critical) << "ERROR: OrderId =" << orderId << ", Failure to send data!";
+    return false;
+}
+
+QVariantMap DWorkerModbus::analyseReceivedData(const QByteArray &data)
+{
+    const quint16 functionCode = toUInt16(m_requestParameters.value(c_funcCode), 0);
+    if (data.size() < 8) {
+        logRefusedReply("ERROR: !!!!!  REPLY SIZE TOO SHORT  !!!!! Reply =", data, m_requestParameters);
+        return refused();
+    }
+    switch (checkReplyHeader(data, m_unitId, functionCode)) {
+    case ReplyException:
+        logRefusedReply("ERROR: !!!!!  EXCEPTION  !!!!! Reply =", data, m_requestParameters);
+        return refused();
+    case ReplyUnexpectedFunction:
+        logRefusedReply("ERROR: !!!!!  UNEXPECTED FUNCTION CODE  !!!!! Reply =", data, m_requestParameters);
+        return refused();
+    case ReplyBadLength:
+        logRefusedReply("ERROR: !!!!!  BAD REPLY LENGTH  !!!!! Reply =", data, m_requestParameters);
+        return refused();
+    case ReplyUnitMismatch:
+        D_LOG(warning) << "WARNING: reply from unit" << quint8(data.at(6)) << "to a request to unit" << m_unitId;
+        break;
+    case ReplyOk:
+        break;
+    }
+
+    const quint16 dataSize = getDataSize(currentOrderId(), getCurrentOrderParameters(), nullptr, nullptr, 0);
+    QByteArray bytes;
+    if (!decodeReplyData(data, m_request, m_lastRequestLength, functionCode, dataSize, m_requestParameters, &bytes))
+        return refused();
+
+    if (functionCode == ReportServerId) {
+        return { { QStringLiteral("info"), bytes },
+                 { QStringLiteral("ipAdress"), m_socket ? m_socket->peerAddress().toString() : QString() },
+                 { QStringLiteral("httpPort"),
+                   m_connectionParameters.value(QStringLiteral("httpPort"), c_defaultHttpPort).toInt() },
+                 { c_doneOk, true } };
+    }
+    return { { QStringLiteral("values"), convUInt16BigEndianByteArrayToVariantList(bytes) }, { c_doneOk, true } };
+}

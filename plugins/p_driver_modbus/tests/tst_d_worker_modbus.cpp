@@ -1,0 +1,343 @@
+#include "d_worker_modbus.h"
+#include "scripted_modbus_responder.h"
+
+#include <log_capture.h>
+#include <wait_helpers.h>
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QtTest>
+
+using StationTest::LogCapture;
+using StationTest::ScriptedModbusResponder;
+
+namespace {
+
+QByteArray hex(const char *text)
+{
+    return QByteArray::fromHex(text);
+}
+
+const QByteArray c_readRequest = hex("AABB00000006000300100002");
+const QByteArray c_readReply = hex("AABB00000007000304002A0100");
+const QVariantMap c_read { { "funcCode", 3 }, { "register", 16 }, { "dataSize", 2 } };
+const QString c_readHolding = QStringLiteral("modbus_read_holdingRegisters");
+
+} // namespace
+
+/*
+ * The worker on the test's thread, driven through its worker slots as its
+ * local destination drives it, against a scripted peer on 127.0.0.1.
+ */
+class TestDWorkerModbus : public QObject
+{
+    Q_OBJECT
+
+private:
+    //! Connects \a worker to \a responder, with \a extra connect parameters.
+    bool connectWorker(DWorkerModbus &worker, ScriptedModbusResponder &responder, const QVariantMap &extra = {});
+    //! The answer to the order \a orderId, or an empty map after 3 s.
+    QVariantMap answerOf(QSignalSpy &answers, quint64 orderId);
+
+    quint64 m_nextOrderId = 100;
+
+private slots:
+    void readsRegistersOnTheWire();
+    void repliesThatAreRefused_data();
+    void repliesThatAreRefused();
+    void aSplitReplyIsRefusedAndItsRestIgnored();
+    void staleBytesAreDiscardedBeforeTheNextRequest();
+    void writesAndDeviceInformation_data();
+    void writesAndDeviceInformation();
+    void requestsThatAreNotBuilt_data();
+    void requestsThatAreNotBuilt();
+    void ordersWaitForTheLink();
+    void aConfiguredKeepAliveReadsItsRegister();
+    void theDefaultKeepAliveAsksForTheDeviceInformation();
+    void aSilentPeerLosesTheLink();
+};
+
+bool TestDWorkerModbus::connectWorker(DWorkerModbus &worker, ScriptedModbusResponder &responder,
+                                      const QVariantMap &extra)
+{
+    if (!responder.listen())
+        return false;
+    QVariantMap parameters { { "host", "127.0.0.1" }, { "port", responder.port() }, { "timeout", 2000 } };
+    for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+        parameters.insert(it.key(), it.value());
+    QSignalSpy answers(&worker, &DWorkerModbus::sigOrderAnswer);
+    // Order 1 is also the first id the shared builder gives, so the first connection of the process shows that
+    // the keep-alive, which draws its id when the link comes up, does not take this order for its own.
+    worker.sltStartOrder(1, QStringLiteral("connect"), parameters, 2000);
+    const QVariantMap connected { { "doneOk", true }, { "connected", true } };
+    return answerOf(answers, 1) == connected && worker.isConnected()
+        && StationTest::waitUntil([&] { return worker.getStatus() == ILocalWorker::CePsReady; }, 3000);
+}
+
+QVariantMap TestDWorkerModbus::answerOf(QSignalSpy &answers, quint64 orderId)
+{
+    QVariantMap found;
+    StationTest::waitUntil([&] {
+        for (const QList<QVariant> &answer : answers) {
+            if (answer.at(0).toULongLong() == orderId) {
+                found = answer.at(1).toMap();
+                return true;
+            }
+        }
+        return false;
+    }, 3000);
+    return found;
+}
+
+void TestDWorkerModbus::readsRegistersOnTheWire()
+{
+    DWorkerModbus worker(QStringLiteral("modbus"));
+    ScriptedModbusResponder responder;
+    QVERIFY(connectWorker(worker, responder));
+    responder.addReply(c_readReply);
+    QSignalSpy answers(&worker, &DWorkerModbus::sigOrderAnswer);
+    QSignalSpy done(&worker, &DWorkerModbus::sigOrderDone);
+
+    const quint64 id = ++m_nextOrderId;
+    worker.sltStartOrder(id, c_readHolding, c_read, 2000);
+    const QVariantMap answer = answerOf(answers, id);
+    QCOMPARE(answer, (QVariantMap { { "values", QVariantList { 42, 256 } }, { "doneOk", true } }));
+    QCOMPARE(responder.requests().value(0), c_readRequest);
+    QTRY_COMPARE(done.size(), 1);
+    QCOMPARE(done.first().at(1).toMap().value("doneOk").toBool(), true);
+}
+
+void TestDWorkerModbus::repliesThatAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("exception") << hex("000100000003008302") << QStringLiteral("EXCEPTION");
+    QTest::newRow("exception from unit 1") << hex("000100000003018302") << QStringLiteral("EXCEPTION");
+    QTest::newRow("5 bytes") << hex("AABB000000") << QStringLiteral("REPLY SIZE TOO SHORT");
+    QTest::newRow("other function") << hex("AABB00000007000404002A0100") << QStringLiteral("UNEXPECTED FUNCTION CODE");
+    QTest::newRow("length field lies") << hex("AABB000000FF000304002A0100") << QStringLiteral("BAD REPLY LENGTH");
+    QTest::newRow("byte count lies") << hex("AABB000000070003FF002A0100") << QStringLiteral("MALFORMED REPLY SIZE");
+}
+
+void TestDWorkerModbus::repliesThatAreRefused()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, message);
+    DWorkerModbus worker(QStringLiteral("modbus"));
+    ScriptedModbusResponder responder;
+    QVERIFY(connectWorker(worker, responder));
+    responder.addReply(reply);
+    LogCapture log;
+    QSignalSpy answers(&worker, &DWorkerModbus::sigOrderAnswer);
+
+    const quint64 id = ++m_nextOrderId;
+    worker.sltStartOrder(id, c_readHolding, c_read, 2000);
+    QCOMPARE(answerOf(answers, id), (QVariantMap { { "doneOk", false } }));
+    const QString line = QStringLiteral("ERROR: !!!!!  %1  !!!!! Reply = %2 , request = MAP(")
+                             .arg(message, QString::fromLatin1(reply.toHex(':').toUpper()));
+    QVERIFY2(log.contains(line), qPrintable(line));
+}
+
+void TestDWorkerModbus::aSplitReplyIsRefusedAndItsRestIgnored()
+{
+    DWorkerModbus worker(QStringLiteral("modbus"));
+    ScriptedModbusResponder responder;
+    QVERIFY(connectWorker(worker, responder));
+    responder.addReply(ScriptedModbusResponder::Reply { c_readReply.left(9), c_readReply.mid(9) });
+    LogCapture log;
+    QSignalSpy answers(&worker, &DWorkerModbus::sigOrderAnswer);
+
+    const quint64 id = ++m_nextOrderId;
+    worker.sltStartOrder(id, c_readHolding, c_read, 2000);
+    QCOMPARE(answerOf(answers, id), (QVariantMap { { "doneOk", false } }));
+    // The rest arrives on its own and answers nothing; the link stays usable.
+    QTRY_VERIFY(log.contains(QStringLiteral("REPLY SIZE TOO SHORT  !!!!! Reply = 00:2A:01:00")));
+    QTRY_COMPARE(responder.requests().size(), 2); // the worker's one retry
+    responder.addReply(c_readReply);
+    const quint64 next = ++m_nextOrderId;
+    worker.sltStartOrder(next, c_readHolding, c_read, 2000);
+    QCOMPARE(answerOf(answers, next).value("values").toList(), (QVariantList { 42, 256 }));
+}
+
+void TestDWorkerModbus::staleBytesAreDiscardedBeforeTheNextRequest()
+{
+    DWorkerModbus worker(QStringLiteral("modbus"));
+    ScriptedModbusResponder responder;
+    QVERIFY(connectWorker(worker, responder));
+    // An answer nobody asked for, which a careless read would take for the next reply.
+    QSignalSpy answers(&worker, &DWorkerModbus::sigOrderAnswer);
+    LogCapture log;
+    responder.push(hex("AABB0000000700030400630063"));
+    QTRY_VERIFY(log.contains(QStringLiteral("Reply = AA:BB:00:00:00:07:00:03:04:00:63:00:63")));
+    responder.addReply(c_readReply);
+    const quint64 id = ++m_nextOrderId;
+    worker.sltStartOrder(id, c_readHolding, c_read, 2000);
+    QCOMPARE(answerOf(answers, id).value("values").toList(), (QVariantList { 42, 256 }));
+}
+
+void TestDWorkerModbus::writesAndDeviceInformation_data()
+{
+    QTest::addColumn<QString>("function");
+    QTest::addColumn<QVariantMap>("input");
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QVariantMap>("answer");
+    const QByteArray coil = hex("AABB0000000600050003FF00");
+    QTest::newRow("coil on, echoed") << "modbus_write_coilsRegister"
+                                     << QVariantMap { { "funcCode", 5 }, { "register", 3 }, { "data", 1 } } << coil
+                                     << coil << QVariantMap { { "values", QVariantList { 1 } }, { "doneOk", true } };
+    QTest::newRow("coil on, other echo") << "modbus_write_coilsRegister"
+                                         << QVariantMap { { "funcCode", 5 }, { "register", 3 }, { "data", 1 } } << coil
+                                         << hex("AABB00000006000500030000")
+                                         << QVariantMap { { "values", QVariantList { 0 } }, { "doneOk", true } };
+    const QByteArray registers = hex("AABB0000000D0010000500030600010002 1234");
+    QTest::newRow("registers") << "modbus_write_multipleRegisters"
+                               << QVariantMap { { "funcCode", 16 }, { "register", 5 }, { "data", QVariantList { 1, 2, 0x1234 } } }
+                               << registers << hex("AABB000000060010 00050003")
+                               << QVariantMap { { "values", QVariantList { 1 } }, { "doneOk", true } };
+    QTest::newRow("device information")
+        << "modbus_device_information" << QVariantMap() << hex("AABB000000020011") << hex("AABB00000005001102 01FF")
+        << QVariantMap { { "info", hex("01FF") }, { "ipAdress", "127.0.0.1" }, { "httpPort", 8080 }, { "doneOk", true } };
+}
+
+void TestDWorkerModbus::writesAndDeviceInformation()
+{
+    QFETCH(QString, function);
+    QFETCH(QVariantMap, input);
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, reply);
+    QFETCH(QVariantMap, answer);
+    DWorkerModbus worker(QStringLiteral("modbus"));
+    ScriptedModbusResponder responder;
+    QVERIFY(connectWorker(worker, responder, { { "httpPort", 8080 } }));
+    responder.addReply(reply);
+    QSignalSpy answers(&worker, &DWorkerModbus::sigOrderAnswer);
+    const quint64 id = ++m_nextOrderId;
+    worker.sltStartOrder(id, function, input, 2000);
+    QCOMPARE(answerOf(answers, id), answer);
+    QCOMPARE(responder.requests().value(0).toHex(' '), request.toHex(' '));
+}
+
+void TestDWorkerModbus::requestsThatAreNotBuilt_data()
+{
+    QTest::addColumn<QString>("function");
+    QTest::addColumn<QVariantMap>("input");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("read without register") << c_readHolding << QVariantMap { { "funcCode", 3 } }
+                                           << QStringLiteral(", packet lenght is null");
+    QTest::newRow("empty input") << c_readHolding << QVariantMap() << QStringLiteral(",  Empty parameters");
+    QTest::newRow("multiple without funcCode")
+        << "modbus_write_multipleRegisters" << QVariantMap { { "register", 1 }, { "data", QVariantList { 1, 2 } } }
+        << QStringLiteral(", Modbus worker : Failure to get functionCode!");
+    QTest::newRow("multiple with bad data")
+        << "modbus_write_multipleRegisters"
+        << QVariantMap { { "funcCode", 16 }, { "register", 1 }, { "data", QVariantList { 1, "x" } } }
+        << QStringLiteral(", Modbus worker : Failure to get data!");
+    QTest::newRow("122 registers")
+        << "modbus_write_multipleRegisters"
+        << QVariantMap { { "funcCode", 16 }, { "register", 1 }, { "data", QVector<QVariant>(122, 1).toList() } }
+        << QStringLiteral(", packet lenght is null");
+    QTest::newRow("coil with bad data") << "modbus_write_coilsRegister"
+                                        << QVariantMap { { "funcCode", 5 }, { "register", 1 }, { "data", "x" } }
+                                        << QStringLiteral("ERROR: data is not valid");
+    QTest::newRow("coil without data") << "modbus_write_coilsRegister"
+                                       << QVariantMap { { "funcCode", 5 }, { "register", 1 } }
+                                       << QStringLiteral("ERROR: data is empty");
+    QTest::newRow("register without data") << "modbus_write_singleRegister"
+                                           << QVariantMap { { "funcCode", 6 }, { "register", 1 } }
+                                           << QStringLiteral("ERROR: data is empty");
+}
+
+void TestDWorkerModbus::requestsThatAreNotBuilt()
+{
+    QFETCH(QString, function);
+    QFETCH(QVariantMap, input);
+    QFETCH(QString, message);
+    DWorkerModbus worker(QStringLiteral("modbus"));
+    ScriptedModbusResponder responder;
+    QVERIFY(connectWorker(worker, responder));
+    LogCapture log;
+    QSignalSpy requests(&responder, &ScriptedModbusResponder::requestReceived);
+    QSignalSpy done(&worker, &DWorkerModbus::sigOrderDone);
+    const quint64 id = ++m_nextOrderId;
+    worker.sltStartOrder(id, function, input, 2000);
+    QTRY_COMPARE(done.size(), 1);
+    QCOMPARE(done.first().at(1).toMap().value("doneOk").toBool(), false);
+    QVERIFY2(log.contains(message), qPrintable(message));
+    QVERIFY(!requests.wait(100));
+}
+
+void TestDWorkerModbus::ordersWaitForTheLink()
+{
+    DWorkerModbus worker(QStringLiteral("modbus"));
+    QSignalSpy errors(&worker, &DWorkerModbus::sigOrderError);
+    worker.sltStartOrder(7, c_readHolding, c_read, 2000);
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.first().at(1).toMap(), (QVariantMap { { "Connection", "Undone" } }));
+
+    LogCapture log;
+    QVariantMap out;
+    QVERIFY(!worker.readRegisters(8, c_read, out));
+    QVERIFY(out.isEmpty());
+    QVERIFY(log.contains(QStringLiteral("ERROR: OrderId = 8 , Driver not connected!")));
+}
+
+void TestDWorkerModbus::aConfiguredKeepAliveReadsItsRegister()
+{
+    DWorkerModbus worker(QStringLiteral("modbus"));
+    ScriptedModbusResponder responder;
+    QSignalSpy requests(&responder, &ScriptedModbusResponder::requestReceived);
+    for (int i = 0; i < 3; ++i)
+        responder.addReply(hex("AABB0000000500030200 07"));
+    QVERIFY(connectWorker(worker, responder,
+                          { { "keepAliveFunction", "modbus_read_holdingRegisters" },
+                            { "keepAliveFunctionRegister", "100" } }));
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(requests.wait(3000));
+    const qint64 first = clock.elapsed();
+    QVERIFY(requests.wait(3000));
+    QVERIFY2(qAbs(clock.elapsed() - first - 2000) <= 300, qPrintable(QString::number(clock.elapsed() - first)));
+    QCOMPARE(requests.at(0).at(0).toByteArray(), hex("AABB00000006000300640001"));
+    QCOMPARE(requests.at(1).at(0).toByteArray(), hex("AABB00000006000300640001"));
+}
+
+void TestDWorkerModbus::theDefaultKeepAliveAsksForTheDeviceInformation()
+{
+    DWorkerModbus worker(QStringLiteral("modbus"));
+    ScriptedModbusResponder responder;
+    QSignalSpy requests(&responder, &ScriptedModbusResponder::requestReceived);
+    responder.addReply(hex("AABB00000005001102 01FF"));
+    QElapsedTimer clock;
+    QVERIFY(connectWorker(worker, responder));
+    clock.start();
+    QVERIFY(requests.wait(6000));
+    QVERIFY2(qAbs(clock.elapsed() - 5000) <= 300, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(requests.first().at(0).toByteArray(), hex("AABB000000020011"));
+}
+
+void TestDWorkerModbus::aSilentPeerLosesTheLink()
+{
+    DWorkerModbus worker(QStringLiteral("modbus"));
+    ScriptedModbusResponder responder;
+    QSignalSpy errors(&worker, &DWorkerModbus::sigOrderError);
+    QSignalSpy answers(&worker, &DWorkerModbus::sigOrderAnswer);
+    QVERIFY(connectWorker(worker, responder,
+                          { { "keepAliveFunction", "modbus_read_holdingRegisters" },
+                            { "keepAliveFunctionRegister", "100" } }));
+    LogCapture log;
+    // The first keep-alive after 2 s, then five more at a quarter of that.
+    QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 8000);
+    QCOMPARE(errors.last().at(1).toMap(), (QVariantMap { { "keepAlive", "Failure" } }));
+    QVERIFY(!worker.isConnected());
+    // The "connect" order hears of the loss, after its link came up.
+    QVariantList linkStates;
+    for (const QList<QVariant> &answer : qAsConst(answers)) {
+        if (answer.at(0).toULongLong() == 1)
+            linkStates.append(answer.at(1).toMap().value("connected"));
+    }
+    QCOMPARE(linkStates, (QVariantList { true, false }));
+}
+
+QTEST_GUILESS_MAIN(TestDWorkerModbus)
+#include "tst_d_worker_modbus.moc"

@@ -1,0 +1,185 @@
+#include "d_worker_tcp.h"
+
+#include <d_utilities.h>
+
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace {
+
+const QString c_frame = QStringLiteral("frame");
+const QString c_send = QStringLiteral("send");
+
+} // namespace
+
+DWorkerTcp::DWorkerTcp(const QString &name)
+    : DAbstractWorker(name)
+    , m_listenTimer(new QTimer(this))
+{
+    declareFunction(c_send, DWorkerFunction(this, &DWorkerTcp::cbSend));
+    declareFunction(QStringLiteral("startListening"), DWorkerFunction(this, &DWorkerTcp::cbStartListening));
+    declareFunction(QStringLiteral("stopListening"), DWorkerFunction(this, &DWorkerTcp::cbStopListening));
+    declareFunction(QStringLiteral("setKeepAliveFonction"), DWorkerFunction(this, &DWorkerTcp::cbSetKeepAliveFrame));
+    declareFunction(QStringLiteral("keepAliveFunction"), DWorkerFunction(this, &DWorkerTcp::cbKeepAliveFunction));
+
+    connect(m_listenTimer, &QTimer::timeout, this, &DWorkerTcp::onListenTimerTimeout);
+
+    // Armed by the base once the link is up: a lone carriage return.
+    setKeepAliveFunction(c_send, { { c_frame, QString() } }, keepAliveInterval);
+}
+
+bool DWorkerTcp::isConnected()
+{
+    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+QByteArray DWorkerTcp::encodeFrame(const QVariant &frame)
+{
+    return (frame.toString() + QLatin1Char('\r')).toLatin1();
+}
+
+QString DWorkerTcp::decodeChunk(const QByteArray &data)
+{
+    const int end = data.indexOf('\0');
+    return QString::fromLatin1(end < 0 ? data : data.left(end)).trimmed();
+}
+
+QVariantMap DWorkerTcp::analyseReceivedData(const QByteArray &data)
+{
+    const QString text = decodeChunk(data);
+    D_PLAIN_LOG(info) << "[TCP DRIVER] analyseReceivedData =" << text;
+    const QVariantMap results { { QStringLiteral("doneOk"), true }, { QStringLiteral("replyData"), text } };
+    if (m_listenOrderId != 0 && m_listenTimer && m_listenTimer->isActive())
+        setAsyncResults(m_listenOrderId, results);
+    // The base hands the same map to the order that runs: that is how "send" gets its answer.
+    return results;
+}
+
+bool DWorkerTcp::checkConnected()
+{
+    if (isConnected())
+        return true;
+    D_LOG(critical) << "ERROR: OrderId =" << currentOrderId() << ", Driver not connected!";
+    return false;
+}
+
+bool DWorkerTcp::checkFrame(const QVariantMap &in)
+{
+    if (in.contains(c_frame))
+        return true;
+    D_LOG(critical) << "Request parameters does not contain frame";
+    return false;
+}
+
+bool DWorkerTcp::writeBytes(const QByteArray &bytes)
+{
+    return m_socket && m_socket->write(bytes) == bytes.size();
+}
+
+void DWorkerTcp::armKeepAlive()
+{
+    // Armed while the link is down, it would fail run after run and, out of
+    // retries, take a connection attempt under way for a lost link.
+    if (isConnected())
+        startKeepAliveFunction();
+}
+
+void DWorkerTcp::stopListening()
+{
+    if (m_listenTimer && m_listenTimer->isActive())
+        m_listenTimer->stop();
+    m_listenOrderId = 0;
+}
+
+bool DWorkerTcp::cbSend(qulonglong orderId, const QVariantMap &in, QVariantMap &out)
+{
+    if (!checkConnected() || !checkFrame(in))
+        return false;
+    if (!writeBytes(encodeFrame(in.value(c_frame)))) {
+        D_LOG(critical) << "[DrvTcpWorker] Failed to send raw data";
+        return false;
+    }
+    setAsyncResult(orderId, out);
+    return true;
+}
+
+bool DWorkerTcp::cbStartListening(qulonglong orderId, const QVariantMap &in, QVariantMap &out)
+{
+    if (!checkConnected() || !checkFrame(in))
+        return false;
+    m_listenOrderId = orderId;
+    m_listenFrame = encodeFrame(in.value(c_frame));
+    const QString intervalKey = QStringLiteral("interval");
+    const int interval = in.contains(intervalKey) ? in.value(intervalKey).toInt() : defaultListenInterval;
+    if (!m_listenTimer) {
+        D_LOG(critical) << "[TCP DRIVER] listening timer is null";
+        return false;
+    }
+    if (interval <= 0) {
+        D_LOG(critical) << "[TCP DRIVER] listening timeout value is invalid";
+        // Armed without polling: an earlier listening's timer must not go on writing the new frame.
+        m_listenTimer->stop();
+        return true;
+    }
+    m_listenTimer->start(interval);
+    setAsyncResults(m_listenOrderId, out);
+    return true;
+}
+
+void DWorkerTcp::sltStopOrder(qulonglong orderId)
+{
+    // The command sends "stopListening" right before it finishes, and its
+    // finish may keep that instruction from leaving: the end of the
+    // listening order must end the polling by itself.
+    if (orderId != 0 && orderId == m_listenOrderId)
+        stopListening();
+    DAbstractWorker::sltStopOrder(orderId);
+}
+
+bool DWorkerTcp::cbStopListening(qulonglong orderId, const QVariantMap &in, QVariantMap &out)
+{
+    Q_UNUSED(orderId)
+    Q_UNUSED(in)
+    Q_UNUSED(out)
+    stopListening();
+    return true;
+}
+
+void DWorkerTcp::onListenTimerTimeout()
+{
+    if (!checkConnected()) {
+        stopListening();
+        return;
+    }
+    if (m_listenOrderId == 0) {
+        stopListening();
+        return;
+    }
+    if (!writeBytes(m_listenFrame)) {
+        D_LOG(critical) << "[DrvTcpWorker] Failed to send raw data, lsitening failed";
+        stopListening();
+    }
+}
+
+bool DWorkerTcp::cbSetKeepAliveFrame(qulonglong orderId, const QVariantMap &in, QVariantMap &out)
+{
+    if (!checkFrame(in))
+        return false;
+    // "send" ends the frame with its carriage return: one more here would
+    // put an empty command line on the wire at every keep-alive.
+    resetKeepAliveFunction(c_send, { { c_frame, in.value(c_frame).toString() } }, keepAliveInterval);
+    setAsyncResult(orderId, out);
+    armKeepAlive();
+    return true;
+}
+
+bool DWorkerTcp::cbKeepAliveFunction(qulonglong orderId, const QVariantMap &in, QVariantMap &out)
+{
+    Q_UNUSED(orderId)
+    Q_UNUSED(in)
+    Q_UNUSED(out)
+    const bool connected = isConnected();
+    setAsyncResults(
+        m_connectOrderId, { { QStringLiteral("doneOk"), true }, { QStringLiteral("connected"), connected } });
+    return connected;
+}

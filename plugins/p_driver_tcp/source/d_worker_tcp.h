@@ -1,0 +1,87 @@
+#pragma once
+
+#include <d_abstract_worker.h>
+
+#include <QByteArray>
+#include <QPointer>
+
+class QTimer;
+
+/*!
+ * The worker of the raw TCP driver: it carries text frames over the
+ * connection that the worker base opens and closes.
+ *
+ * A frame goes out as Latin-1 text followed by one carriage return (a
+ * character outside Latin-1 becomes '?'). Every chunk the base reads from
+ * the socket becomes one answer {"doneOk": true, "replyData": text}, the
+ * text read as Latin-1 up to the first zero byte and trimmed; no framing is
+ * applied on the way in.
+ *
+ * Worker functions, besides the base's "connect", "disconnect" and
+ * "stopInstruction":
+ * - "send" {"frame"}: writes the frame; the next chunk received answers it;
+ * - "startListening" {"frame", "interval", "subscription": true}: writes the
+ *   frame every "interval" ms (1000 when absent), the first time one
+ *   interval after the start, and hands every chunk received to the order;
+ *   an interval that is not positive arms the listening without polling;
+ * - "stopListening": stops the polling;
+ * - "setKeepAliveFonction" {"frame"}: makes "send" of that frame the
+ *   keep-alive, every 3000 ms; the next chunk received answers it;
+ * - "keepAliveFunction": reports the link state to the "connect" order.
+ *
+ * The default keep-alive is "send" of an empty frame, that is a lone
+ * carriage return every 3000 ms once the link is up. The polling stops for
+ * good when a tick finds the link down or cannot write; a reconnection does
+ * not resume it.
+ */
+class DWorkerTcp : public DAbstractWorker
+{
+    Q_OBJECT
+
+public:
+    //! The keep-alive's period, in ms.
+    static constexpr int keepAliveInterval = 3000;
+    //! The polling period when "startListening" names none, in ms.
+    static constexpr int defaultListenInterval = 1000;
+
+    explicit DWorkerTcp(const QString &name);
+
+    //! True only while the base's socket exists and is connected.
+    bool isConnected() override;
+    QVariantMap analyseReceivedData(const QByteArray &data) override;
+
+    //! The bytes of \a frame on the wire: its text, a carriage return, in Latin-1.
+    static QByteArray encodeFrame(const QVariant &frame);
+    //! The text of a received chunk: Latin-1 up to the first zero byte, trimmed.
+    static QString decodeChunk(const QByteArray &data);
+
+public slots:
+    //! Stopping the listening order also ends its polling.
+    void sltStopOrder(qulonglong orderId) override;
+
+private slots:
+    void onListenTimerTimeout();
+
+protected:
+    // The worker functions, as the base runs them.
+    bool cbSend(qulonglong orderId, const QVariantMap &in, QVariantMap &out);
+    bool cbStartListening(qulonglong orderId, const QVariantMap &in, QVariantMap &out);
+    bool cbStopListening(qulonglong orderId, const QVariantMap &in, QVariantMap &out);
+    bool cbSetKeepAliveFrame(qulonglong orderId, const QVariantMap &in, QVariantMap &out);
+    bool cbKeepAliveFunction(qulonglong orderId, const QVariantMap &in, QVariantMap &out);
+
+private:
+    //! Logs the not-connected line when the link is down; true when it is up.
+    bool checkConnected();
+    //! True when \a in holds "frame"; logs otherwise.
+    bool checkFrame(const QVariantMap &in);
+    //! Writes \a bytes in one call; false when the socket refuses them.
+    bool writeBytes(const QByteArray &bytes);
+    //! Arms the recorded keep-alive while the link is up; the base arms it when the link comes up.
+    void armKeepAlive();
+    void stopListening();
+
+    quint64 m_listenOrderId = 0;
+    QPointer<QTimer> m_listenTimer;
+    QByteArray m_listenFrame;
+};

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace StationTest {
+
+/*!
+ * A Modbus TCP server for tests, on Debian's libmodbus: it answers requests
+ * to unit 0 from a table of coils, discrete inputs, holding and input
+ * registers, on 127.0.0.1 and a free port, from a thread of its own.
+ *
+ * Report server id (function 17) is answered with the device's own
+ * identification, serverId(), not libmodbus's. Every request is recorded
+ * whole. setSilent() stops the answers (requests are still recorded).
+ * After a client leaves, the next one is accepted.
+ *
+ * The thread polls its sockets every 50 ms, so stop() and the destructor
+ * end it within that time.
+ */
+class ModbusTcpPeer
+{
+public:
+    explicit ModbusTcpPeer(int tableSize = 100);
+    ~ModbusTcpPeer();
+
+    ModbusTcpPeer(const ModbusTcpPeer &) = delete;
+    ModbusTcpPeer &operator=(const ModbusTcpPeer &) = delete;
+
+    //! Listens and starts serving; false when the socket could not be opened.
+    bool start();
+    void stop();
+    //! The listening port, 0 before start().
+    quint16 port() const { return m_port; }
+
+    void setHoldingRegister(int address, quint16 value);
+    quint16 holdingRegister(int address) const;
+    void setInputRegister(int address, quint16 value);
+    void setCoil(int address, bool on);
+    bool coil(int address) const;
+    void setDiscreteInput(int address, bool on);
+
+    //! The data bytes of the answer to function 17, after its byte count.
+    QByteArray serverId() const;
+    void setServerId(const QByteArray &data);
+
+    void setSilent(bool silent) { m_silent = silent; }
+
+    //! Every request received so far, in order.
+    QList<QByteArray> requests() const;
+    //! The requests with function code \a functionCode.
+    QList<QByteArray> requests(quint8 functionCode) const;
+    void clearRequests();
+    //! Clients accepted so far.
+    int acceptedClients() const { return m_acceptedClients; }
+
+private:
+    struct Context;
+
+    void serve();
+    bool acceptClient();
+    void serveClient();
+    void answerServerId(const quint8 *request, int length);
+
+    std::unique_ptr<Context> m_context;
+    std::thread m_thread;
+    std::atomic<bool> m_stop { false };
+    std::atomic<bool> m_silent { false };
+    std::atomic<int> m_acceptedClients { 0 };
+    quint16 m_port = 0;
+    int m_tableSize;
+    mutable std::mutex m_mutex;
+    QList<QByteArray> m_requests;
+    QByteArray m_serverId;
+};
+
+} // namespace StationTest
