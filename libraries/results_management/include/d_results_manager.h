@@ -125,7 +125,8 @@ public slots:
      * "example_database_1_O.sqlite" in \a outputPath (the station's own is
      * written there when none is) into a PDF in \a outputPath, never over
      * an earlier one. Each entry of \a data replaces the example's run value
-     * of that name. Ends with sigReportExamplePreviewBuilt(); writes no CSV.
+     * of that name. Ends with sigReportExamplePreviewBuilt(), false when the
+     * example database cannot be loaded; writes no CSV.
      */
     void sltBuildReportExamplePreview(const QString &outputPath, const QString &templateFileName,
                                       const QVariantMap &data);
@@ -134,7 +135,8 @@ public slots:
      * \a databaseSavePath, else \a inputPath) with \a templateFileName into
      * \a outputPath, and its CSV results file into \a databaseSavePath, as
      * at the end of a run. Ends with sigPdfGenerated() and
-     * sigPdfGeneratedFromResultFile().
+     * sigPdfGeneratedFromResultFile(); with the latter alone, false, when
+     * the results file cannot be loaded.
      */
     void sltGeneratePdfFromResultFile(const QString &resultFileName, const QString &templateFileName,
                                       const QString &outputPath, const QString &inputPath,

@@ -84,6 +84,12 @@ void provideExampleDatabase(const QString &path)
                                << target.errorString();
 }
 
+//! Where the report of \a info goes; empty without a results file.
+QString reportPathOf(const pDResultsFileInfo &info)
+{
+    return info ? info->getProdReportFilePathToSave(false) : QString();
+}
+
 } // namespace
 
 QStringList DResultsManager::getSortedPDFFiles(const QString &folder)
@@ -176,8 +182,13 @@ void DResultsManager::sltBuildReportExamplePreview(const QString &outputPath, co
                                                               { QStringLiteral("fileName"), c_exampleDatabaseBaseName } });
     if (info)
         provideExampleDatabase(info->getDatabaseFilePathToSave(false));
-    if (loadForReport(info, data, templateFileName))
+    if (loadForReport(info, data, templateFileName)) {
         cmdPDFGenerate(m_uuid, c_buildReportExamplePreviewCode, { { QStringLiteral("output"), outputPath } });
+        return;
+    }
+    // The preview screen waits for this signal: a database that cannot be
+    // loaded must end the preview as failed, not leave it waiting.
+    emit sigReportExamplePreviewBuilt(false, reportPathOf(info));
 }
 
 void DResultsManager::sltGeneratePdfFromResultFile(const QString &resultFileName, const QString &templateFileName,
@@ -190,8 +201,11 @@ void DResultsManager::sltGeneratePdfFromResultFile(const QString &resultFileName
                                    { QStringLiteral("databasesDirectorySavePath"), databaseSavePath },
                                    { QStringLiteral("pdfReportsDirectorySavePath"), outputPath },
                                    { QStringLiteral("fileName"), resultFileName } });
-    if (loadForReport(info, {}, templateFileName))
+    if (loadForReport(info, {}, templateFileName)) {
         cmdPDFGenerate(m_uuid, c_generatePdfFromResultFileCode, { { QStringLiteral("output"), outputPath } });
+        return;
+    }
+    emit sigPdfGeneratedFromResultFile(false, reportPathOf(info), QString());
 }
 
 void DResultsManager::sltGetReportTemplateFromFile(const QString &resultFileName, const QString &databasePath)
@@ -237,10 +251,21 @@ void DResultsManager::cmdPDFOpenDesigner(const QUuid &, const QString &, const Q
 
 void DResultsManager::cmdPDFGenerate(const QUuid &src, const QString &code, const QVariantMap &data)
 {
-    if (!m_databaseHandler)
+    // The sequencer closes a run only on this answer: a report that cannot
+    // even start is answered as failed, with no path.
+    const auto refuse = [&] {
+        sendReturnValue(code, src.toString(), false,
+                        { { QStringLiteral("reportFinished"), false }, { QStringLiteral("output"), QString() } },
+                        c_reportFinishedCode);
+    };
+    if (!m_databaseHandler) {
+        D_LOG(critical) << "ERROR: No results database open to generate PDF report";
+        refuse();
         return;
+    }
     if (!m_databaseFileInfo) {
         D_LOG(critical) << "ERROR: No information available to generate PDF report";
+        refuse();
         return;
     }
 

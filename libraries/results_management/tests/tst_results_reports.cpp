@@ -317,6 +317,7 @@ private slots:
     void templateNameOfAResultsFile();
     void examplePreview();
     void pdfOfAResultsFile();
+    void unloadableFilesStillAnswer();
     void slotsReadTheNamedFileWhileARunIsOpen();
     void shippedExampleDatabase();
 };
@@ -678,6 +679,35 @@ void TestResultsReports::pdfOfAResultsFile()
     QVERIFY(QFile::exists(QDir(csvFolder).filePath(c_csvName)));
     QCOMPARE(station.log.count("pdfGenerated"), 1);
     QVERIFY(!station.manager->isDatabaseAvailable());
+}
+
+void TestResultsReports::unloadableFilesStillAnswer()
+{
+    Station station;
+    const QString missingFolder = station.path("no such folder");
+
+    station.onManager([&] { station.manager->sltBuildReportExamplePreview(missingFolder, fixtureTemplate(), {}); });
+    QTRY_COMPARE(station.log.count("preview"), 1);
+    QCOMPARE(station.log.last("preview"),
+             (QVariantList { false, QDir(missingFolder).filePath("example_database_1.pdf") }));
+
+    station.onManager([&] {
+        station.manager->sltGeneratePdfFromResultFile(c_databaseName, fixtureTemplate(), station.path("reports"),
+                                                      station.path("load"), station.path("save"));
+    });
+    QTRY_COMPARE(station.log.count("fromResultFile"), 1);
+    QCOMPARE(station.log.last("fromResultFile"),
+             (QVariantList { false, station.path("reports/" + c_reportName), QString() }));
+    QCOMPARE(station.log.count("pdfGenerated"), 0);
+    QVERIFY(!station.manager->isDatabaseAvailable());
+
+    // Nothing open: the sequencer still gets its answer, as a failure.
+    const Reply reply = station.generate({ { "force_overwrite", true } });
+    QCOMPARE(reply.data.value("srcCommand").toString(), QStringLiteral("PDFGenerate"));
+    QCOMPARE(returnValues(reply).value("reportFinished"), QVariant(false));
+    QCOMPARE(returnValues(reply).value("success"), QVariant(false));
+    QCOMPARE(returnValues(reply).value("output"), QVariant(QString()));
+    QCOMPARE(station.log.count("pdfGenerated"), 0);
 }
 
 void TestResultsReports::slotsReadTheNamedFileWhileARunIsOpen()
