@@ -4,6 +4,9 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -66,6 +69,7 @@ private slots:
     void findsTheLatestDatabaseFromAnotherThread();
     void findsNoDatabaseWhereThereIsNone_data();
     void findsNoDatabaseWhereThereIsNone();
+    void feedsAQmlViewThroughItsRoleNames();
 
 private:
     QString path(const QString &name) const { return m_folder->filePath(name); }
@@ -406,6 +410,54 @@ void TestDResultsFilesModel::findsNoDatabaseWhereThereIsNone()
     QVERIFY(!DResultsFilesModel::getDatabaseFileFromModel(parameters, "SEQ7", "", serialNumber));
     if (!logLine.isEmpty())
         QVERIFY(log.contains(logLine));
+}
+
+// The results browser reads the rows in QML by role name, and sees a second
+// listing replace them as a whole.
+void TestDResultsFilesModel::feedsAQmlViewThroughItsRoleNames()
+{
+    QVERIFY(writeFile(path("A1234_SEQ7_3_frontdoor_P.sqlite"), c_newer));
+    QVERIFY(writeFile(path("B77_SEQ7_2_K.sqlite"), c_older));
+    DResultsFilesModel model;
+    StationTest::LogCapture log;
+    QQmlEngine engine;
+    engine.rootContext()->setContextProperty(QStringLiteral("resultsModel"), &model);
+    QQmlComponent component(&engine);
+    component.setData("import QtQml 2.15\n"
+                      "import QtQml.Models 2.15\n"
+                      "Instantiator {\n"
+                      "    model: resultsModel\n"
+                      "    delegate: QtObject {\n"
+                      "        readonly property string line: [baseName, fileName, serialNumber, sequenceId,\n"
+                      "            status, title, dbFileName, lastModifiedDate instanceof Date].join('|')\n"
+                      "    }\n"
+                      "}\n",
+                      QUrl());
+    QScopedPointer<QObject> view(component.create());
+    QVERIFY2(view, qPrintable(component.errorString()));
+    QCOMPARE(view->property("count").toInt(), 0);
+
+    auto lineAt = [&view](int row) {
+        QObject *delegate = nullptr;
+        QMetaObject::invokeMethod(view.data(), "objectAt", Q_RETURN_ARG(QObject *, delegate), Q_ARG(int, row));
+        return delegate ? delegate->property("line").toString() : QString();
+    };
+    QSignalSpy updated(&model, &DResultsFilesModel::modelUpdated);
+    model.listFilesInDirectory(folderParameters(m_folder->path()));
+    QVERIFY(updated.wait());
+    QCOMPARE(view->property("count").toInt(), 2);
+    QCOMPARE(lineAt(0), QStringLiteral("A1234_SEQ7_3_frontdoor|A1234_SEQ7_3_frontdoor_P|A1234|SEQ7|P|"
+                                       "|A1234_SEQ7_3_frontdoor_P.sqlite|true"));
+    QCOMPARE(lineAt(1), QStringLiteral("B77_SEQ7_2|B77_SEQ7_2_K|B77|SEQ7|K||B77_SEQ7_2_K.sqlite|true"));
+
+    QVERIFY(QFile::remove(path("B77_SEQ7_2_K.sqlite")));
+    model.listFilesInDirectory(folderParameters(m_folder->path()));
+    QVERIFY(updated.wait());
+    QCOMPARE(view->property("count").toInt(), 1);
+    QCOMPARE(lineAt(0).section(QLatin1Char('|'), 4, 4), QStringLiteral("P"));
+    // Warnings of a component given as data carry this file name.
+    for (const StationTest::LogCapture::Line &line : log.linesContaining(QStringLiteral("<Unknown File>")))
+        QFAIL(qPrintable(line.text));
 }
 
 QTEST_GUILESS_MAIN(TestDResultsFilesModel)

@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -288,6 +289,36 @@ private:
 
 } // namespace
 
+/*!
+ * The sequencer's side of the wiring: the signals it connects, queued and
+ * unique, to the manager's slots.
+ */
+class SequencerSignals : public QObject
+{
+    Q_OBJECT
+
+signals:
+    void sigLoadDatabase(pDResultsFileInfo databaseFileInfo, QVariantMap extraParameters, bool isContinue);
+    void sigCloseDatabase();
+};
+
+namespace {
+
+// Whether this process still holds a descriptor on \a path (an SQLite
+// connection that was not closed).
+bool processHoldsFile(const QString &path)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    for (const QFileInfo &entry : descriptors.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        if (entry.symLinkTarget() == target)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 class TestDResultsManager : public QObject
 {
     Q_OBJECT
@@ -319,6 +350,7 @@ private slots:
     void renameDatabase();
     void renameWithoutDatabaseReportsALostDatabase();
     void withoutBusTheSlotsStillWork();
+    void sequencerWiringRecordsAndClosesTheRun();
 
     void answersAndLoopBacks();
     void queryAnswers();
@@ -864,6 +896,60 @@ void TestDResultsManager::continueReopensAValidRunAndWritesTheExtraValues()
     QVERIFY(!logs.contains(QStringLiteral("Fallback")));
     QCOMPARE(scalar(station.databasePath(), "SELECT value FROM sequence_data WHERE name = 'JOB_ID'").toString(),
              QStringLiteral("77"));
+}
+
+void TestDResultsManager::sequencerWiringRecordsAndClosesTheRun()
+{
+    ScopedBusRelay relay;
+    Peer sequencer(QStringLiteral("Sequencer"), DResultsManager::sequencerUuid(), { "databaseError", "sync" });
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("save")));
+    const QString path = dir.filePath(QStringLiteral("save/") + c_databaseName);
+    LogCapture logs;
+
+    // Built as the sequencer builds it: no parent, moved with its children,
+    // reached through queued unique connections, deleted when its thread ends.
+    QThread thread;
+    thread.setObjectName(QStringLiteral("ThreadForSequencer"));
+    QPointer<DResultsManager> manager = new DResultsManager;
+    SequencerSignals side;
+    const auto queuedUnique = Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection);
+    QVERIFY(connect(&side, &SequencerSignals::sigLoadDatabase, manager.data(), &DResultsManager::sltLoadDataBase,
+                    queuedUnique));
+    QVERIFY(connect(&side, &SequencerSignals::sigCloseDatabase, manager.data(), &DResultsManager::sltCloseDataBase,
+                    queuedUnique));
+    connect(&thread, &QThread::finished, manager.data(), &QObject::deleteLater);
+    manager->moveToThreadWithChildren(&thread);
+    thread.start();
+
+    const pDResultsFileInfo info = DResultsFileInfo::create(
+        { { "serialNumber", "A1234" }, { "sequenceId", "SEQ7" }, { "sequenceVersion", 3 },
+          { "sequenceName", "frontdoor" }, { "databasesDirectorySavePath", dir.filePath(QStringLiteral("save")) } });
+    emit side.sigLoadDatabase(info, QVariantMap(), false);
+    QTRY_VERIFY(manager->isDatabaseAvailable());
+    auto send = [&](const QString &code, const QVariantMap &data) { sequencer.send(code, data); };
+    send(QStringLiteral("Initialize"),
+         { { "kestrinName", "ST1" }, { "sequenceJson", sequenceJson({ step("S1", { "A" }) }) } });
+    send(QStringLiteral("BeginStep"), { { "stepId", "S1" } });
+    send(QStringLiteral("GetSequenceName"), { { "returnCommand", "sync" } });
+    QTRY_COMPARE(sequencer.count(), 1);
+    QCOMPARE(sequencer.last().code, QStringLiteral("sync"));
+
+    // The station stops mid-run: the run is closed before the call returns.
+    QVERIFY(QMetaObject::invokeMethod(manager.data(), "sltCloseDataBaseSync", Qt::BlockingQueuedConnection));
+    QVERIFY(!manager->isDatabaseAvailable());
+    QVERIFY(!processHoldsFile(path));
+    thread.quit();
+    QVERIFY(thread.wait(2000));
+    QVERIFY(manager.isNull());
+
+    QCOMPARE(scalar(path, QStringLiteral("SELECT status FROM step_exec WHERE step_id = 'S1'")).toString(),
+             QStringLiteral("IN_PROGRESS"));
+    QCOMPARE(scalar(path, QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
+    QVERIFY(!QFile::exists(path + QStringLiteral("-journal")));
+    for (const char *trouble : { "Cannot queue", "Timers cannot", "still in use", "different thread" })
+        QVERIFY2(!logs.contains(QLatin1String(trouble)), trouble);
 }
 
 void TestDResultsManager::renameDatabase()
