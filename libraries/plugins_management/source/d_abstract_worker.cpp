@@ -238,7 +238,8 @@ void DAbstractWorker::retryConnection()
 
 void DAbstractWorker::deliverConnectionOutcome(bool doneOk, bool connected)
 {
-    setAsyncResults(m_connectOrderId, { { c_doneOk, doneOk }, { c_connected, connected } });
+    if (hasData())
+        m_data->deliverResults(m_connectOrderId, { { c_doneOk, doneOk }, { c_connected, connected } });
 }
 
 void DAbstractWorker::slotConnected()

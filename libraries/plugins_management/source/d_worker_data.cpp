@@ -261,6 +261,17 @@ QVariantMap DWorkerData::currentOrderParameters() const
     return order->parameters();
 }
 
+void DWorkerData::deliverResults(quint64 orderId, const QVariantMap &results)
+{
+    const QSharedPointer<DLocalOrder> order = m_orders.value(orderId);
+    // A run that has ended takes no more results: the "connect" order, for
+    // one, answered long before its link fails.
+    if (order && !order->isRunning() && !order->isSubscription())
+        answerOrder(orderId, results);
+    else
+        emit sigSetAsyncResults(orderId, results);
+}
+
 void DWorkerData::sltAddToQueue(qulonglong orderId)
 {
     if (!m_orders.contains(orderId))

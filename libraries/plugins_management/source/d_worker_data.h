@@ -63,6 +63,8 @@ public:
     void haltOrder(quint64 orderId);
     quint64 currentOrderId() const { return m_currentOrderId; }
     QVariantMap currentOrderParameters() const;
+    //! Hands \a results to the order \a orderId: to its run under way, else straight to its requester.
+    void deliverResults(quint64 orderId, const QVariantMap &results);
     void keepAliveEvent(int event, const QString &name, const QVariantMap &parameters, int interval);
 
     //! Replaces the clock of the error limiter; an empty one restores the system clock.

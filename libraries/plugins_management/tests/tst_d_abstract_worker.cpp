@@ -1018,9 +1018,11 @@ void TestDAbstractWorker::connectsToAListeningServer()
     QVERIFY(closing.contains(QStringLiteral("status:11")));
     QVERIFY(closing.indexOf(QStringLiteral("status:11")) < closing.indexOf(QStringLiteral("status:10")));
     QVERIFY(!m_worker->isConnected());
-    // The keep-alive stopped with the link, and the connect order heard nothing more.
+    // The keep-alive stopped with the link, and the connect order, answered
+    // long ago, hears of the loss once.
     QVERIFY(!m_log->waitFor(c_ran, 1, 500));
-    QCOMPARE(m_log->count(c_answer), 0);
+    QCOMPARE(m_log->count(c_answer), 1);
+    QCOMPARE(lastOf(c_answer, connect), QVariantMap({ { "doneOk", false }, { "connected", false } }));
 }
 
 void TestDAbstractWorker::reportsARefusedConnectionAtOnce()

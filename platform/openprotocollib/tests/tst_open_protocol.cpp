@@ -4,6 +4,7 @@
 #include <d_open_protocol_map.h>
 #include <d_open_protocol_mid.h>
 
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -59,6 +60,7 @@ private slots:
     void acknowledgementsGoAtOnceAndExpectNothing();
     void pushedMidsAreHandedOnButStrayAnswersAndEchoesAreNot();
     void framesArriveSplitTogetherOrGarbled();
+    void randomBytesNeitherCrashNorStopTheLink();
 
     void anIdleLinkKeepsAliveAndADeadControllerDropsIt();
     void aRemoteCloseDropsPendingRequestsSilently();
@@ -447,6 +449,54 @@ void TestOpenProtocol::framesArriveSplitTogetherOrGarbled()
     QCOMPARE(pushed.at(0).first().value<mid_ptr>()->midNumber(), 61);
     QCOMPARE(pushed.at(2).first().value<mid_ptr>()->data(), QByteArray("b"));
     QCOMPARE(pushed.at(3).first().value<mid_ptr>()->data(), QByteArray("c"));
+    QVERIFY(link->isConnected());
+}
+
+void TestOpenProtocol::randomBytesNeitherCrashNorStopTheLink()
+{
+    // Cuts of the real frames, with bytes flipped at random, and noise: each
+    // parse keeps within its frame, and what comes out is a well-formed MID.
+    QRandomGenerator random(20261219);
+    const QList<QByteArray> fixtures { c_mid0041, c_mid0013, c_mid0061,
+                                       OpenProtocolController::frame(11, "003001002003"),
+                                       OpenProtocolController::frame(31, "0301") };
+    for (int round = 0; round < 4000; ++round) {
+        QByteArray bytes = fixtures.at(round % fixtures.size());
+        bytes.truncate(int(random.bounded(bytes.size() + 1)));
+        for (int flips = int(random.bounded(4)); flips > 0 && !bytes.isEmpty(); --flips)
+            bytes[int(random.bounded(bytes.size()))] = char(random.bounded(256));
+        if (round % 7 == 0) {
+            // A valid length and header over random data.
+            QByteArray data(int(random.bounded(240)), Qt::Uninitialized);
+            for (char &c : data)
+                c = char(random.bounded(256));
+            const QList<int> numbers = DOpenProtocolMap::getMap().keys();
+            bytes = OpenProtocolController::frame(numbers.at(int(random.bounded(numbers.size()))), data);
+        }
+        const mid_ptr mid = DOpenProtocolMid::fromFrame(bytes);
+        if (!mid)
+            continue;
+        QVERIFY(mid->data().size() <= bytes.size());
+        const DataFields fields = mid->getDataFields();
+        for (const QByteArray &field : fields)
+            QVERIFY(field.size() <= mid->data().size());
+    }
+
+    // The same noise on a live link: it survives, and a clean frame after a
+    // NUL-closed burst still gets through.
+    const auto link = connectedLink();
+    QVERIFY(link);
+    QSignalSpy pushed(link.get(), &DOpenProtocol::onSubscription);
+    for (int burst = 0; burst < 50; ++burst) {
+        QByteArray noise(int(random.bounded(1, 64)), Qt::Uninitialized);
+        for (char &c : noise)
+            c = char(random.bounded(256));
+        // No length field that could claim the frames behind it.
+        noise.replace(0, 4, "zzzz");
+        m_controller->writeRaw(noise + '\0');
+    }
+    m_controller->writeRaw(OpenProtocolController::frame(52, "last") + '\0');
+    QTRY_VERIFY(!pushed.isEmpty() && pushed.last().first().value<mid_ptr>()->data() == "last");
     QVERIFY(link->isConnected());
 }
 

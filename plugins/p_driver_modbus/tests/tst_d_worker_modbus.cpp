@@ -55,6 +55,7 @@ private slots:
     void aConfiguredKeepAliveReadsItsRegister();
     void theDefaultKeepAliveAsksForTheDeviceInformation();
     void aSilentPeerLosesTheLink();
+    void aLinkClosedUnderAPendingReadEndsTheRead();
 };
 
 bool TestDWorkerModbus::connectWorker(DWorkerModbus &worker, ScriptedModbusResponder &responder,
@@ -337,6 +338,56 @@ void TestDWorkerModbus::aSilentPeerLosesTheLink()
             linkStates.append(answer.at(1).toMap().value("connected"));
     }
     QCOMPARE(linkStates, (QVariantList { true, false }));
+}
+
+void TestDWorkerModbus::aLinkClosedUnderAPendingReadEndsTheRead()
+{
+    DWorkerModbus worker(QStringLiteral("modbus"));
+    ScriptedModbusResponder responder;
+    QVERIFY(connectWorker(worker, responder));
+    QSignalSpy answers(&worker, &DWorkerModbus::sigOrderAnswer);
+    QSignalSpy done(&worker, &DWorkerModbus::sigOrderDone);
+    QSignalSpy errors(&worker, &DWorkerModbus::sigOrderError);
+    LogCapture log;
+
+    const quint64 id = ++m_nextOrderId;
+    worker.sltStartOrder(id, c_readHolding, c_read, 2000);
+    QTRY_COMPARE(responder.requests().size(), 1);
+    responder.closeClient();
+
+    // The requester hears of the end well before its own time-out, and
+    // without values.
+    QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), 2500);
+    QCOMPARE(done.first().at(0).toULongLong(), id);
+    QCOMPARE(done.first().at(1).toMap().value("doneOk").toBool(), false);
+    for (const QList<QVariant> &answer : qAsConst(answers)) {
+        if (answer.at(0).toULongLong() == id)
+            QVERIFY(!answer.at(1).toMap().contains("values"));
+    }
+    QVERIFY(!worker.isConnected());
+    // The "connect" order hears of the loss.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (const QList<QVariant> &answer : qAsConst(answers)) {
+                if (answer.at(0).toULongLong() == 1 && answer.at(1).toMap().value("connected") == QVariant(false))
+                    return true;
+            }
+            return false;
+        }(),
+        2500);
+
+    // A new connection serves orders again.
+    QSignalSpy reconnected(&worker, &DWorkerModbus::sigOrderAnswer);
+    const quint64 connectId = ++m_nextOrderId;
+    worker.sltStartOrder(connectId, QStringLiteral("connect"),
+                         { { "host", "127.0.0.1" }, { "port", responder.port() }, { "timeout", 2000 } }, 2000);
+    QCOMPARE(answerOf(reconnected, connectId), (QVariantMap { { "doneOk", true }, { "connected", true } }));
+    QTRY_COMPARE(worker.getStatus(), ILocalWorker::CePsReady);
+    responder.addReply(c_readReply);
+    const quint64 readId = ++m_nextOrderId;
+    worker.sltStartOrder(readId, c_readHolding, c_read, 2000);
+    QCOMPARE(answerOf(reconnected, readId),
+             (QVariantMap { { "values", QVariantList { 42, 256 } }, { "doneOk", true } }));
 }
 
 QTEST_GUILESS_MAIN(TestDWorkerModbus)

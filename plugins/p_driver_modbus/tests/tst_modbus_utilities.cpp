@@ -2,6 +2,7 @@
 
 #include <log_capture.h>
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 using namespace ModbusUtilities;
@@ -46,6 +47,7 @@ private slots:
     void replyData_data();
     void replyData();
     void anyFrameFromTheWireIsReadWithinItsBytes();
+    void randomRepliesAreReadWithinTheirBytes();
 };
 
 void TestModbusUtilities::requestFrames_data()
@@ -275,6 +277,42 @@ void TestModbusUtilities::anyFrameFromTheWireIsReadWithinItsBytes()
             if (decodeReplyData(odd, request, 12, quint16(function), 2, {}, &data))
                 QVERIFY(data.size() <= odd.size());
         }
+    }
+}
+
+void TestModbusUtilities::randomRepliesAreReadWithinTheirBytes()
+{
+    LogCapture log;
+    QRandomGenerator random(20261219);
+    const QList<QByteArray> requests { hex("AABB00000006000300100002"), hex("AABB00000006000100030003"),
+                                       hex("AABB0000000600050003FF00"), hex("AABB0000000600060009004D"),
+                                       hex("AABB0000000D00100005000306000100021234"), hex("AABB000000020011") };
+    for (int round = 0; round < 20000; ++round) {
+        const QByteArray requestBytes = requests.at(round % requests.size());
+        const RequestBuffer request = requestOf(requestBytes);
+        const quint16 function = quint8(requestBytes.at(7));
+        // Mostly a header that passes, so the data reader is reached.
+        QByteArray reply(int(random.bounded(0, 40)), Qt::Uninitialized);
+        for (char &c : reply)
+            c = char(random.bounded(256));
+        if (reply.size() >= 8 && random.bounded(4) != 0) {
+            reply[4] = char((reply.size() - 6) >> 8);
+            reply[5] = char((reply.size() - 6) & 0xFF);
+            reply[6] = 0;
+            reply[7] = char(function);
+        }
+        const ReplyHeaderStatus status = checkReplyHeader(reply, 0, function);
+        if (status != ReplyOk)
+            continue;
+        QByteArray data;
+        const int dataSize = int(random.bounded(0, 130));
+        if (!decodeReplyData(reply, request, requestBytes.size(), function, dataSize, {}, &data))
+            continue;
+        // A read gives the bytes after its count; a write, one flag byte.
+        if (function <= ReadInputRegisters || function == ReportServerId)
+            QCOMPARE(data.size(), reply.size() - 9);
+        else
+            QCOMPARE(data.size(), 1);
     }
 }
 

@@ -240,6 +240,11 @@ void TestPDriverTcp::aClosedLinkEndsThePollingForGood()
     const QString line = log.linesContaining(QStringLiteral(", Driver not connected!")).first().message();
     QVERIFY(
         QRegularExpression(QStringLiteral("^ERROR: OrderId = \\d+ , Driver not connected!$")).match(line).hasMatch());
+    // The device's connect order hears that the link is gone.
+    QVERIFY(StationTest::waitUntil([&] {
+        const QList<QVariantMap> replies = m_bench.repliesOf(connectId);
+        return !replies.isEmpty() && replies.last().value(QStringLiteral("connected")) == QVariant(false);
+    }));
 
     // The device reconnects its driver: the link is back, the polling is not.
     m_bench.stop(QStringLiteral("disconnect"), connectId);
