@@ -66,13 +66,20 @@ bool DeviceBench::init(const QUuid &objectId, const QVariantMap &lowers, const Q
 
 bool DeviceBench::addDevice(const QUuid &pluginId, const QUuid &objectId, const QVariantMap &parameters)
 {
+    return addDeviceOnDriver(pluginId, objectId, c_scriptedDriverPluginId, {}, parameters);
+}
+
+bool DeviceBench::addDeviceOnDriver(const QUuid &pluginId, const QUuid &objectId, const QUuid &driverPluginId,
+                                    const QVariantMap &driverParameters, const QVariantMap &parameters)
+{
     const QUuid driverId = QUuid::createUuid();
-    if (!m_bench.create(c_scriptedDriverPluginId, driverId).first)
+    if (!m_bench.create(driverPluginId, driverId).first)
         return false;
     m_instances.append(driverId);
-    if (!init(driverId, {}, {}))
+    if (!init(driverId, {}, driverParameters))
         return false;
-    m_drivers.insert(objectId, new ScriptedDriver(m_bench.instanceOf(driverId), &m_context));
+    if (driverPluginId == c_scriptedDriverPluginId)
+        m_drivers.insert(objectId, new ScriptedDriver(m_bench.instanceOf(driverId), &m_context));
 
     if (!m_bench.create(pluginId, objectId).first)
         return false;
