@@ -6,6 +6,8 @@
 #include <log_capture.h>
 #include <wait_helpers.h>
 
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QtTest>
 
 using StationTest::DeviceBench;
@@ -70,6 +72,9 @@ private slots:
     void bothDevicesLoadWithTheirIdentity_data();
     void bothDevicesLoadWithTheirIdentity();
     void midFieldsReadAsTextAndNumbers();
+    void panelTypesAreRegistered_data();
+    void panelTypesAreRegistered();
+    void thePanelSendsAProgramToItsDevice();
 
     void setProgramSelectsAListedJob();
     void setProgramRefusals_data();
@@ -157,6 +162,51 @@ void TestOpDevices::midFieldsReadAsTextAndNumbers()
     QCOMPARE(paddedNumber(5, 2), QByteArray("05"));
     QCOMPARE(paddedNumber(123, 2), QByteArray("123"));
     QCOMPARE(paddedNumber(7, 3), QByteArray("007"));
+}
+
+void TestOpDevices::panelTypesAreRegistered_data()
+{
+    QTest::addColumn<QString>("module");
+    QTest::addColumn<QString>("type");
+    QTest::newRow("STANLEY panel") << "PlgLibDeviceStanley" << "BeMaintenanceDeviceStanley";
+    QTest::newRow("STANLEY channel") << "PlgLibDeviceStanley" << "DStanleyChannel";
+    QTest::newRow("generic panel") << "PlgLibDeviceOpenProtocol" << "BeMaintenanceDeviceOpenProtocol";
+    QTest::newRow("generic channel") << "PlgLibDeviceOpenProtocol" << "DOpenProtocolChannel";
+}
+
+void TestOpDevices::panelTypesAreRegistered()
+{
+    QFETCH(QString, module);
+    QFETCH(QString, type);
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData(QStringLiteral("import %1 1.0\n%2 {}\n").arg(module, type).toUtf8(), QUrl());
+    QScopedPointer<QObject> object(component.create());
+    QVERIFY2(object, qPrintable(component.errorString()));
+    QCOMPARE(QString::fromLatin1(object->metaObject()->className()), type);
+}
+
+void TestOpDevices::thePanelSendsAProgramToItsDevice()
+{
+    driver(m_stanley).setAnswer(c_sendMid, 30, ScriptedDriver::replies({ listAnswer({ "07" }) }));
+    driver(m_stanley).setAnswer(c_sendMid, 38, ScriptedDriver::replies({ midAnswer(5) }));
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData(QStringLiteral("import PlgLibDeviceStanley 1.0\nBeMaintenanceDeviceStanley { objectId: \"%1\" }\n")
+                          .arg(m_stanley.toString())
+                          .toUtf8(),
+                      QUrl());
+    QScopedPointer<QObject> panel(component.create());
+    QVERIFY2(panel, qPrintable(component.errorString()));
+    QTRY_VERIFY(panel->property("isConnected").toBool());
+
+    // Not a number, or negative: nothing is sent.
+    QMetaObject::invokeMethod(panel.data(), "setProgram", Q_ARG(QString, QStringLiteral("12a")));
+    QMetaObject::invokeMethod(panel.data(), "setProgram", Q_ARG(QString, QStringLiteral("-1")));
+    QMetaObject::invokeMethod(panel.data(), "setProgram", Q_ARG(QString, QStringLiteral("007")));
+    QVERIFY(driver(m_stanley).waitForRecords(c_sendMid, 2));
+    QCOMPARE(sentMids(m_stanley).at(1).value("mid_param").toMap().value("0").toByteArray(), QByteArray("07"));
+    QCOMPARE(sentMids(m_stanley).size(), 2);
 }
 
 void TestOpDevices::setProgramSelectsAListedJob()

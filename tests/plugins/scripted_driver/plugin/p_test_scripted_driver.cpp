@@ -84,36 +84,32 @@ void PTestScriptedDriver::orderClosed(DCmdScripted *command)
     m_open.removeAll(nullptr);
 }
 
-int PTestScriptedDriver::push(const QString &command, const QVariantMap &reply)
+int PTestScriptedDriver::forEachOpen(const QString &command, const std::function<void(DCmdScripted *)> &action) const
 {
     int reached = 0;
-    for (const QPointer<DCmdScripted> &open : qAsConst(m_open)) {
+    for (const QPointer<DCmdScripted> &open : m_open) {
         if (open && open->commandName() == command) {
-            open->reply(reply);
+            if (action)
+                action(open);
             ++reached;
         }
     }
     return reached;
+}
+
+int PTestScriptedDriver::push(const QString &command, const QVariantMap &reply)
+{
+    return forEachOpen(command, [&reply](DCmdScripted *open) { open->reply(reply); });
 }
 
 int PTestScriptedDriver::repeat(const QString &command)
 {
-    int reached = 0;
-    for (const QPointer<DCmdScripted> &open : qAsConst(m_open)) {
-        if (open && open->commandName() == command) {
-            open->repeatLastReply();
-            ++reached;
-        }
-    }
-    return reached;
+    return forEachOpen(command, [](DCmdScripted *open) { open->repeatLastReply(); });
 }
 
 int PTestScriptedDriver::openOrders(const QString &command) const
 {
-    int count = 0;
-    for (const QPointer<DCmdScripted> &open : m_open)
-        count += open && open->commandName() == command ? 1 : 0;
-    return count;
+    return forEachOpen(command, {});
 }
 
 void PTestScriptedDriver::setLinkUp(bool up)

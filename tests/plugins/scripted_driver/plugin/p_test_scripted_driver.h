@@ -6,6 +6,8 @@
 #include <QList>
 #include <QPointer>
 
+#include <functional>
+
 class DCmdScripted;
 
 /*!
@@ -71,6 +73,9 @@ protected:
     void initPluginCommands() override;
 
 private:
+    //! Runs \a action on every open order of \a command; the number of them.
+    int forEachOpen(const QString &command, const std::function<void(DCmdScripted *)> &action) const;
+
     QHash<QString, QVariantMap> m_answers;
     QList<QPointer<DCmdScripted>> m_open;
 };
