@@ -1,3 +1,4 @@
+#include "be_maintenance_op_device.h"
 #include "d_op_mid_exchange.h"
 
 #include <d_abstract_plugin.h>
@@ -43,6 +44,17 @@ QVariantMap subscription(bool accepted, int responseId = 0, const QVariantMap &p
              { QStringLiteral("parameters"), parameters } };
 }
 
+//! A channel as the panels' own channel classes make one.
+class Channel : public DOpDeviceChannel
+{
+public:
+    explicit Channel(const QVariantMap &definition)
+        : DOpDeviceChannel(QStringLiteral("Channel"), nullptr)
+    {
+        fill(definition);
+    }
+};
+
 } // namespace
 
 /*
@@ -75,6 +87,9 @@ private slots:
     void panelTypesAreRegistered_data();
     void panelTypesAreRegistered();
     void thePanelSendsAProgramToItsDevice();
+    void aChannelShowsWhatItReads_data();
+    void aChannelShowsWhatItReads();
+    void aChannelTakesItsTypeFromItsDefinition();
 
     void setProgramSelectsAListedJob();
     void setProgramRefusals_data();
@@ -207,6 +222,40 @@ void TestOpDevices::thePanelSendsAProgramToItsDevice()
     QVERIFY(driver(m_stanley).waitForRecords(c_sendMid, 2));
     QCOMPARE(sentMids(m_stanley).at(1).value("mid_param").toMap().value("0").toByteArray(), QByteArray("07"));
     QCOMPARE(sentMids(m_stanley).size(), 2);
+}
+
+void TestOpDevices::aChannelShowsWhatItReads_data()
+{
+    QTest::addColumn<QVariant>("read");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QVariant>("shown");
+    QTest::newRow("[1]") << QVariant(QVariantList { 1 }) << true << QVariant(QStringLiteral("Loosening"));
+    QTest::newRow("[0]") << QVariant(QVariantList { 0 }) << true << QVariant(QStringLiteral("Fastening"));
+    QTest::newRow("[2]") << QVariant(QVariantList { 2 }) << true << QVariant(QString());
+    QTest::newRow("[9], no such code") << QVariant(QVariantList { 9 }) << true << QVariant(QString());
+    QTest::newRow("two values") << QVariant(QVariantList { 1, 0 }) << true << QVariant();
+    QTest::newRow("true") << QVariant(true) << true << QVariant(QStringLiteral("Loosening"));
+    QTest::newRow("false") << QVariant(false) << true << QVariant(QStringLiteral("Fastening"));
+    QTest::newRow("a map") << QVariant(QVariantMap { { "a", 1 } }) << false << QVariant();
+}
+
+void TestOpDevices::aChannelShowsWhatItReads()
+{
+    QFETCH(QVariant, read);
+    QFETCH(bool, taken);
+    QFETCH(QVariant, shown);
+    Channel channel({ { "id", "direction" } });
+    QCOMPARE(channel.setValue(read), taken);
+    QCOMPARE(channel.value(), shown);
+}
+
+void TestOpDevices::aChannelTakesItsTypeFromItsDefinition()
+{
+    const QVariantList typed { QVariantMap { { "id", "type" } } };
+    QCOMPARE(Channel({ { "id", "motorRun" }, { "value", typed } }).type(), DOpDeviceChannel::CeCtBool);
+    QCOMPARE(Channel({ { "id", "motorRun" } }).type(), DOpDeviceChannel::CeCtUnknown);
+    QCOMPARE(Channel({ { "id", "other" }, { "value", typed } }).type(), DOpDeviceChannel::CeCtUnknown);
+    QCOMPARE(Channel({ { "id", "direction" }, { "name", "Direction" } }).name(), QStringLiteral("Direction"));
 }
 
 void TestOpDevices::setProgramSelectsAListedJob()
