@@ -83,6 +83,8 @@ bool DCmdListenEventsData::executeTheCommand()
     const QSharedPointer<IInstruction> instruction = getInstruction(m_instructionId);
     if (auto *sender = qobject_cast<DInstruction *>(dynamic_cast<QObject *>(instruction.data()))) {
         connect(sender, &DInstruction::sigInstructionFailed, this, [this] {
+            if (m_ended)
+                return;
             m_subscriptionFailed = true;
             D_LOG(critical) << "ERROR: Subscription failed for instructionId =" << m_instructionId;
             stopTheInstruction(m_instructionId);
@@ -119,6 +121,11 @@ bool DCmdListenEventsData::finishTheCommand(bool &ok)
         return ok;
     }
     ok = stopTheInstruction(m_instructionId);
+    // Stopped by its caller, the order has nothing left to wait for: without
+    // this end every listening would leave its order behind in the device.
+    m_ended = true;
+    bool finished = false;
+    commandFinish(finished);
     return ok;
 }
 
