@@ -14,7 +14,7 @@ const QUuid c_stanleyPlugin(QStringLiteral("{a54fa3ad-c446-4f4b-bf52-fc0af81e944
 const QUuid c_openProtocolDriver(QStringLiteral("{cc46e68a-c11e-49e5-b378-66a1cae719fe}"));
 
 const QVariantMap c_lastResultMids { { "mid_id", 60 }, { "mid_id_result", 61 }, { "mid_id_ack", 62 },
-                                     { "mid_id_unsubscribe", 63 } };
+    { "mid_id_unsubscribe", 63 } };
 
 } // namespace
 
@@ -46,9 +46,9 @@ void TestOpDeviceEndToEnd::initTestCase()
 {
     QVERIFY(m_controller.start());
     QVERIFY(m_bench.start({ QStringLiteral(STATION_PLUGIN_DIR "/plgn_device_stanley.so"),
-                            QStringLiteral(STATION_PLUGIN_DIR "/plgn_driver_open_protocol.so") }));
-    QVERIFY(m_bench.addDeviceOnDriver(c_stanleyPlugin, m_device, c_openProtocolDriver,
-                                      { { "host", "127.0.0.1" }, { "port", m_controller.port() } }));
+        QStringLiteral(STATION_PLUGIN_DIR "/plgn_driver_open_protocol.so") }));
+    QVERIFY(m_bench.addDeviceOnDriver(
+        c_stanleyPlugin, m_device, c_openProtocolDriver, { { "host", "127.0.0.1" }, { "port", m_controller.port() } }));
     QTRY_COMPARE(m_controller.acceptedClients(), 1);
 }
 

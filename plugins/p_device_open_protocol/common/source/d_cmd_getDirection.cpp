@@ -6,12 +6,16 @@ DCmdGetDirection::DCmdGetDirection(const QVariantMap &parameters, QObject *paren
     : DAbstractCommand(QStringLiteral("getDirection"), parameters, parent)
 {
     setDescription(QStringLiteral("Get the direction in the current preset."));
-    declareAParameter(QStringLiteral("pset_id"), QStringLiteral("uint"), QStringLiteral("The task number"), QVariant(1));
+    declareAParameter(
+        QStringLiteral("pset_id"), QStringLiteral("uint"), QStringLiteral("The task number"), QVariant(1));
     // The generic controller's direction query addresses no spindle.
     if (DOpDevicePlugin::flavourOf(this) == DOpDevicePlugin::Flavour::Stanley)
-        declareAParameter(QStringLiteral("spindle_Id"), QStringLiteral("ui16"), QStringLiteral("Spindle id"), QVariant(1));
-    declareAResult(QStringLiteral("cmd_success"), QStringLiteral("bool"), QStringLiteral("True when command has succeed"));
-    declareAResult(QStringLiteral("values"), QStringLiteral("bool"), QStringLiteral("true: loosening, false: tightening"));
+        declareAParameter(
+            QStringLiteral("spindle_Id"), QStringLiteral("ui16"), QStringLiteral("Spindle id"), QVariant(1));
+    declareAResult(
+        QStringLiteral("cmd_success"), QStringLiteral("bool"), QStringLiteral("True when command has succeed"));
+    declareAResult(
+        QStringLiteral("values"), QStringLiteral("bool"), QStringLiteral("true: loosening, false: tightening"));
 }
 
 DCmdGetDirection::DCmdGetDirection(QObject *parent)

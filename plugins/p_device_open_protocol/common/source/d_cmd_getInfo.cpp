@@ -5,12 +5,15 @@ DCmdGetInfo::DCmdGetInfo(const QVariantMap &parameters, QObject *parent)
 {
     setDescription(QStringLiteral("Get the connected device information"));
     declareAParameter(QStringLiteral("spindle_Id"), QStringLiteral("ui16"), QStringLiteral("Spindle id"), QVariant(1));
-    declareAResult(QStringLiteral("cmd_success"), QStringLiteral("bool"), QStringLiteral("True when command has succeed"));
-    declareAResult(QStringLiteral("ctrl_serial_nb"), QStringLiteral("strg"), QStringLiteral("Controller serial number"));
+    declareAResult(
+        QStringLiteral("cmd_success"), QStringLiteral("bool"), QStringLiteral("True when command has succeed"));
+    declareAResult(
+        QStringLiteral("ctrl_serial_nb"), QStringLiteral("strg"), QStringLiteral("Controller serial number"));
     declareAResult(QStringLiteral("tool_serial_nb"), QStringLiteral("strg"), QStringLiteral("Tool serial number"));
-    declareAResult(QStringLiteral("nb_tightening"), QStringLiteral("ui32"), QStringLiteral("Total number of tightening"));
+    declareAResult(
+        QStringLiteral("nb_tightening"), QStringLiteral("ui32"), QStringLiteral("Total number of tightening"));
     declareAResult(QStringLiteral("calibration"), QStringLiteral("strg"),
-                   QStringLiteral("Las calibration date format YYYY-MM-DD:HH:MM:SS"));
+        QStringLiteral("Las calibration date format YYYY-MM-DD:HH:MM:SS"));
 }
 
 DCmdGetInfo::DCmdGetInfo(QObject *parent)

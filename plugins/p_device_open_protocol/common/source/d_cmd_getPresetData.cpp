@@ -4,10 +4,11 @@ DCmdGetPresetData::DCmdGetPresetData(const QVariantMap &parameters, QObject *par
     : DAbstractCommand(QStringLiteral("getPresetData"), parameters, parent)
 {
     setDescription(QStringLiteral("Get the direction in the current preset. 1=CW 2=CCW"));
-    declareAParameter(QStringLiteral("pset_id"), QStringLiteral("uint"), QStringLiteral("The task number"), QVariant(1));
+    declareAParameter(
+        QStringLiteral("pset_id"), QStringLiteral("uint"), QStringLiteral("The task number"), QVariant(1));
     declareAParameter(QStringLiteral("spindle_Id"), QStringLiteral("ui16"), QStringLiteral("Spindle id"), QVariant(1));
     declareAResult(QStringLiteral("presetData"), QStringLiteral("varM"),
-                   QStringLiteral("Variant map containing parameter such as torque and target angle"));
+        QStringLiteral("Variant map containing parameter such as torque and target angle"));
 }
 
 DCmdGetPresetData::DCmdGetPresetData(QObject *parent)

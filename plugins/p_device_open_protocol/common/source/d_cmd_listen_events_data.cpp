@@ -31,14 +31,14 @@ DCmdListenEventsData::DCmdListenEventsData(const QVariantMap &parameters, QObjec
     declareAParameter(c_revision, ui16, QStringLiteral("variant of the anatomy of the message"), QVariant(1));
     declareAParameter(c_spindleId, ui16, QStringLiteral("Spindle id"), QVariant(1));
     declareAParameter(c_midParam, QStringLiteral("varM"), QStringLiteral("Payload of the message"));
-    declareAParameter(c_midIdUnsubscribe, ui16, QStringLiteral("Mid number to request for unsubscription"),
-                      QVariant(37));
+    declareAParameter(
+        c_midIdUnsubscribe, ui16, QStringLiteral("Mid number to request for unsubscription"), QVariant(37));
     declareAParameter(c_midIdResult, ui16, QStringLiteral("Mid number of expected message result"), QVariant(35));
     declareAParameter(c_midIdAck, ui16, QStringLiteral("If subscription expect an ack"), QVariant(36));
-    declareAResult(c_responseId, QStringLiteral("int"), QStringLiteral("Id of the message received in response"),
-                   QVariant(0));
+    declareAResult(
+        c_responseId, QStringLiteral("int"), QStringLiteral("Id of the message received in response"), QVariant(0));
     declareAResult(c_parameters, QStringLiteral("varM"),
-                   QStringLiteral("Parameter representing the payload of the received message"));
+        QStringLiteral("Parameter representing the payload of the received message"));
 }
 
 DCmdListenEventsData::DCmdListenEventsData(QObject *parent)
@@ -73,8 +73,7 @@ bool DCmdListenEventsData::executeTheCommand()
         { QStringLiteral("subscription"), true },
     };
     m_instructionId = addInstruction(OpMidExchange::driverRole(), QStringLiteral("subscribe"), subscription,
-                                     c_subscribeTimeoutMs,
-                                     DReplyCallback(this, &DCmdListenEventsData::replySubscription));
+        c_subscribeTimeoutMs, DReplyCallback(this, &DCmdListenEventsData::replySubscription));
     if (m_instructionId == 0)
         return false;
 
@@ -97,8 +96,8 @@ bool DCmdListenEventsData::executeTheCommand()
 bool DCmdListenEventsData::replySubscription(quint64 instructionId, const QVariantMap &reply)
 {
     if (reply.contains(c_isSubscripted) && reply.value(c_isSubscripted).toBool()) {
-        return commandUpdateResults({ { c_responseId, reply.value(c_responseId) },
-                                      { c_parameters, reply.value(c_parameters) } });
+        return commandUpdateResults(
+            { { c_responseId, reply.value(c_responseId) }, { c_parameters, reply.value(c_parameters) } });
     }
 
     D_LOG(critical) << "ERROR: Subscription failed for instructionId =" << instructionId;

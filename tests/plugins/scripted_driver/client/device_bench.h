@@ -51,13 +51,13 @@ public:
     bool addDevice(const QUuid &pluginId, const QUuid &objectId, const QVariantMap &parameters = QVariantMap());
     //! Makes an instance \a objectId of \a pluginId above a new instance of the driver \a driverPluginId.
     bool addDeviceOnDriver(const QUuid &pluginId, const QUuid &objectId, const QUuid &driverPluginId,
-                           const QVariantMap &driverParameters, const QVariantMap &parameters = QVariantMap());
+        const QVariantMap &driverParameters, const QVariantMap &parameters = QVariantMap());
     //! Makes an instance without a lower element.
     bool addLonelyDevice(const QUuid &pluginId, const QUuid &objectId);
 
     //! Sends \a command to \a objectId as a tool does; the exchange fills in as replies come.
-    QSharedPointer<Exchange> send(const QUuid &objectId, const QString &command, const QVariantMap &parameters,
-                                  int timeoutMs = -1);
+    QSharedPointer<Exchange> send(
+        const QUuid &objectId, const QString &command, const QVariantMap &parameters, int timeoutMs = -1);
     //! The first reply of a one-shot instruction; empty when none came.
     QVariantMap ask(const QUuid &objectId, const QString &command, const QVariantMap &parameters);
     //! Stops a recurrent instruction, as a tool does with its stop command.

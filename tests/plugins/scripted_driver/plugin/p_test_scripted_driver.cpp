@@ -15,8 +15,8 @@ QString answerKey(const QString &command, const QVariant &midId)
 
 PTestScriptedDriver::PTestScriptedDriver(const QUuid &objectUuid, QObject *parent)
     : DAbstractPlugin(QUuid(QStringLiteral("{5c1d7e0a-8b2f-4e61-9a3d-2f7c6b5e4d01}")),
-                      QStringLiteral("Test Scripted Driver"), IPlugin::Driver,
-                      versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')), objectUuid, parent)
+        QStringLiteral("Test Scripted Driver"), IPlugin::Driver,
+        versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')), objectUuid, parent)
 {
     setProperty(QStringLiteral("typeName"), QString(), false);
 }
