@@ -103,6 +103,7 @@ private slots:
     void listenPassesEveryResultUpUntilStopped();
     void aRefusedSubscriptionEndsTheListening();
     void anUnansweredSubscriptionEndsTheListening();
+    void aSubscriptionTheDriverEndsEndsTheListening();
 };
 
 QList<QVariantMap> TestOpDevices::sentMids(const QUuid &deviceId)
@@ -437,6 +438,7 @@ void TestOpDevices::listenSubscribesWithTheDefaultMids()
 void TestOpDevices::listenPassesEveryResultUpUntilStopped()
 {
     driver(m_generic).setAnswer(QStringLiteral("subscribe"), ScriptedDriver::replies({ subscription(true) }));
+    LogCapture log;
     const auto exchange = m_bench.send(m_generic, QStringLiteral("listenEventsData"),
         { { "mid_id", 60 }, { "mid_id_result", 61 }, { "mid_id_ack", 62 }, { "mid_id_unsubscribe", 63 } });
     QVERIFY(m_bench.waitForReplies(exchange, 1));
@@ -464,6 +466,7 @@ void TestOpDevices::listenPassesEveryResultUpUntilStopped()
     QTRY_COMPARE(driver(m_generic).openOrders(QStringLiteral("subscribe")), 0);
     QCOMPARE(driver(m_generic).records(QStringLiteral("unsubscribe")).size(), 1);
     QCOMPARE(exchange->replies.size(), 3);
+    QCOMPARE(log.count(QStringLiteral("ERROR:")), 0);
 }
 
 void TestOpDevices::aRefusedSubscriptionEndsTheListening()
@@ -497,6 +500,22 @@ void TestOpDevices::anUnansweredSubscriptionEndsTheListening()
     QVERIFY(m_bench.waitForReplies(exchange, 1, 8000));
     QCOMPARE(exchange->replies.first(), (QVariantMap { { "doneOk", false } }));
     QTRY_VERIFY(exchange->replies.last().contains("orderFinished"));
+}
+
+void TestOpDevices::aSubscriptionTheDriverEndsEndsTheListening()
+{
+    driver(m_stanley).setAnswer(QStringLiteral("subscribe"), ScriptedDriver::replies({ subscription(true) }));
+    const auto exchange = m_bench.send(m_stanley, QStringLiteral("listenEventsData"), { { "mid_id", 60 } });
+    QVERIFY(m_bench.waitForReplies(exchange, 1));
+    QCOMPARE(exchange->replies.first(), (QVariantMap { { "response_id", 0 }, { "parameters", QVariantMap() } }));
+
+    // The driver gives the subscription up (its link fell): the tool must
+    // not wait on for results that no longer come.
+    LogCapture log;
+    QCOMPARE(driver(m_stanley).abort(QStringLiteral("subscribe")), 1);
+    QTRY_VERIFY(exchange->replies.last().contains("orderFinished"));
+    QCOMPARE(exchange->replies.last().value("doneOk"), QVariant(false));
+    QCOMPARE(log.linesContaining(QStringLiteral("ERROR: Subscription failed for instructionId =")).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestOpDevices)

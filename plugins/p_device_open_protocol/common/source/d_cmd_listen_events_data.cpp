@@ -77,18 +77,20 @@ bool DCmdListenEventsData::executeTheCommand()
     if (m_instructionId == 0)
         return false;
 
-    // An unanswered subscription only reports its failure: a recurrent
-    // instruction does not end by itself, so the listening ends here.
+    // An unanswered subscription only reports its failure, and one that the
+    // driver ends on its own ends without a failure: a recurrent instruction
+    // does not finish its command either way, so the listening ends here.
     const QSharedPointer<IInstruction> instruction = getInstruction(m_instructionId);
     if (auto *sender = qobject_cast<DInstruction *>(dynamic_cast<QObject *>(instruction.data()))) {
-        connect(sender, &DInstruction::sigInstructionFailed, this, [this] {
+        const auto subscriptionLost = [this] {
             if (m_ended)
                 return;
-            m_subscriptionFailed = true;
             D_LOG(critical) << "ERROR: Subscription failed for instructionId =" << m_instructionId;
             stopTheInstruction(m_instructionId);
             endInFailure({});
-        });
+        };
+        connect(sender, &DInstruction::sigInstructionFailed, this, subscriptionLost);
+        connect(sender, &DInstruction::sigInstructionFinished, this, subscriptionLost);
     }
     return true;
 }
@@ -110,12 +112,6 @@ bool DCmdListenEventsData::replySubscription(quint64 instructionId, const QVaria
 bool DCmdListenEventsData::finishTheCommand(bool &ok)
 {
     if (m_ended) {
-        ok = true;
-        return ok;
-    }
-    if (m_subscriptionFailed) {
-        stopTheInstruction(m_instructionId);
-        endInFailure({});
         ok = true;
         return ok;
     }

@@ -44,6 +44,5 @@ private:
 
     quint64 m_instructionId = 0;
     QPointer<DOrder> m_order;
-    bool m_subscriptionFailed = false;
     bool m_ended = false;
 };

@@ -66,6 +66,14 @@ int ScriptedDriver::repeat(const QString &command)
     return reached;
 }
 
+int ScriptedDriver::abort(const QString &command)
+{
+    int ended = 0;
+    QMetaObject::invokeMethod(
+        m_instance, "abort", Qt::BlockingQueuedConnection, Q_RETURN_ARG(int, ended), Q_ARG(QString, command));
+    return ended;
+}
+
 int ScriptedDriver::openOrders(const QString &command)
 {
     int count = 0;

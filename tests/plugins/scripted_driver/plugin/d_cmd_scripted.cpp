@@ -95,7 +95,12 @@ bool DCmdScripted::finishTheCommand(bool &done)
     return done;
 }
 
-void DCmdScripted::end()
+void DCmdScripted::abort()
+{
+    end(false);
+}
+
+void DCmdScripted::end(bool doneOk)
 {
     if (m_ended)
         return;
@@ -103,5 +108,5 @@ void DCmdScripted::end()
     if (PTestScriptedDriver *owner = driver())
         owner->orderClosed(this);
     // The replies went straight through the order: only its end is left.
-    emit sigCommandFinished(true);
+    emit sigCommandFinished(doneOk);
 }

@@ -107,6 +107,18 @@ int PTestScriptedDriver::repeat(const QString &command)
     return forEachOpen(command, [](DCmdScripted *open) { open->repeatLastReply(); });
 }
 
+int PTestScriptedDriver::abort(const QString &command)
+{
+    // Ending an order takes it off the open list: walk a copy.
+    QList<QPointer<DCmdScripted>> ending;
+    forEachOpen(command, [&ending](DCmdScripted *open) { ending.append(open); });
+    for (const QPointer<DCmdScripted> &open : qAsConst(ending)) {
+        if (open)
+            open->abort();
+    }
+    return ending.size();
+}
+
 int PTestScriptedDriver::openOrders(const QString &command) const
 {
     return forEachOpen(command, {});

@@ -56,6 +56,8 @@ public:
     Q_INVOKABLE int push(const QString &command, const QVariantMap &reply);
     //! Repeats the last reply of every open order of \a command, as its keep-alive does.
     Q_INVOKABLE int repeat(const QString &command);
+    //! Ends every open order of \a command undone; the number of orders ended.
+    Q_INVOKABLE int abort(const QString &command);
     //! The number of orders of \a command still open.
     Q_INVOKABLE int openOrders(const QString &command) const;
 
