@@ -77,6 +77,7 @@ private slots:
     void channelsThatWouldWriteTheWrongRegisterAreRefused();
     void aDirectionThatIsNoNumberIsNotWritten();
     void generation1ListeningNamesOnlyTheRegistersItHasNamesFor();
+    void onlyARecognisedIdentificationFixesTheGeneration();
 
 private:
     QTemporaryDir m_root;
@@ -334,6 +335,39 @@ void TestPDeviceQuendoModbus::generation1ListeningNamesOnlyTheRegistersItHasName
     m_tool.stop(listening);
     QCOMPARE(log.count(QStringLiteral("ERROR: eventDataKeys names 3 of 4 registers")), 1);
     QVERIFY(log.count(c_versionMissing) >= 1);
+}
+
+void TestPDeviceQuendoModbus::onlyARecognisedIdentificationFixesTheGeneration()
+{
+    const QString notConfiguredV2 = QStringLiteral("ERROR: channel \"directionChangeV2\" is not configured");
+    StationTest::LogCapture log;
+    // An answer of no known layout is shown, and stores nothing.
+    m_peer.setServerId(QByteArray::fromHex("00000001000300000000"));
+    const QVariantList unknown = m_tool.ask(m_generation1Id, QStringLiteral("getInfo")).value("deviceInformation").toList();
+    QCOMPARE(unknown.size(), 5);
+    QCOMPARE(unknown.at(0).toMap().value("value"), QVariant("????"));
+    QCOMPARE(unknown.at(4).toMap().value("value").toInt(), 1);
+    QCOMPARE(m_tool.ask(m_generation1Id, QStringLiteral("setDirection"), { { "direction", 1 } }).value("doneOk"),
+             QVariant(true));
+    QCOMPARE(log.count(c_versionMissing), 1);
+
+    // The first recognised identification fixes generation 2 ...
+    m_peer.setServerId(generation2Block());
+    m_tool.ask(m_generation1Id, QStringLiteral("getInfo"));
+    QCOMPARE(m_tool.ask(m_generation1Id, QStringLiteral("setDirection"), { { "direction", 1 } }).value("doneOk"),
+             QVariant(false));
+    QCOMPARE(log.count(notConfiguredV2), 1);
+
+    // ... and a later one of another generation keeps it.
+    m_peer.setServerId(QByteArray::fromHex("000000010003" "0F9F" "E707050C"));
+    const QVariantList later = m_tool.ask(m_generation1Id, QStringLiteral("getInfo")).value("deviceInformation").toList();
+    QCOMPARE(later.at(3).toMap().value("value"), QVariant("12.05.2023"));
+    QCOMPARE(later.at(4).toMap().value("value").toInt(), 1);
+    QCOMPARE(m_tool.ask(m_generation1Id, QStringLiteral("setDirection"), { { "direction", 1 } }).value("doneOk"),
+             QVariant(false));
+    QCOMPARE(log.count(notConfiguredV2), 2);
+    QCOMPARE(log.count(c_versionMissing), 1);
+    m_peer.setServerId(generation2Block());
 }
 
 QTEST_GUILESS_MAIN(TestPDeviceQuendoModbus)
