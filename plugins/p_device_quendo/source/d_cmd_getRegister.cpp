@@ -7,7 +7,8 @@ DCmdGetRegister::DCmdGetRegister(const QVariantMap &parameters, QObject *parent)
     : DAbstractCommand(QStringLiteral("getRegister"), parameters, parent)
 {
     setDescription(QStringLiteral("Return the mesured value on GPIO pins"));
-    declareAParameter(QStringLiteral("channel"), QStringLiteral("strg"), QStringLiteral("Channel name"), QString(QLatin1String("")));
+    declareAParameter(
+        QStringLiteral("channel"), QStringLiteral("strg"), QStringLiteral("Channel name"), QString(QLatin1String("")));
     declareAResult(QStringLiteral("values"), QStringLiteral("vart"), QStringLiteral("Return register data values"));
 }
 

@@ -7,7 +7,8 @@ DCmdListenMotorRun::DCmdListenMotorRun(const QVariantMap &parameters, QObject *p
     : DAbstractCommand(QStringLiteral("listenMotorRunState"), QStringLiteral("stopListening"), parameters, parent)
 {
     setDescription(QStringLiteral("Return the mesured value on the GPIO pin"));
-    declareAResult(QStringLiteral("isRunning"), QStringLiteral("bool"), QStringLiteral("Recieving events of the connected device and send a notification when the value changed"));
+    declareAResult(QStringLiteral("isRunning"), QStringLiteral("bool"),
+        QStringLiteral("Recieving events of the connected device and send a notification when the value changed"));
 }
 
 DCmdListenMotorRun::DCmdListenMotorRun(QObject *parent)

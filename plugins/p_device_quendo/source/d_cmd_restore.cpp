@@ -7,10 +7,12 @@ DCmdRestore::DCmdRestore(const QVariantMap &parameters, QObject *parent)
     : DAbstractCommand(QStringLiteral("restoreBackup"), QStringLiteral("stopListening"), parameters, parent)
 {
     setDescription(QStringLiteral("Restore quendo registers"));
-    declareAParameter(QStringLiteral("filePath"), QStringLiteral("strg"), QStringLiteral("Backup file path"), QString(QLatin1String("")));
+    declareAParameter(QStringLiteral("filePath"), QStringLiteral("strg"), QStringLiteral("Backup file path"),
+        QString(QLatin1String("")));
     declareAParameter(QStringLiteral("startPreset"), QStringLiteral("int"), QStringLiteral("Start preset"), 0);
     declareAParameter(QStringLiteral("endPreset"), QStringLiteral("int"), QStringLiteral("End preset"), 0);
-    declareAParameter(QStringLiteral("loadControllerParams"), QStringLiteral("bool"), QStringLiteral("Load controller parameters"), false);
+    declareAParameter(QStringLiteral("loadControllerParams"), QStringLiteral("bool"),
+        QStringLiteral("Load controller parameters"), false);
     declareAResult(QStringLiteral("statusData"), QStringLiteral("vart"), QStringLiteral("Restoring progress/status"));
 }
 

@@ -7,10 +7,15 @@ DCmdSetLock::DCmdSetLock(const QVariantMap &parameters, QObject *parent)
     : DAbstractCommand(QStringLiteral("setLock"), parameters, parent)
 {
     setDescription(QStringLiteral("Set the lock state of the screwdriver Driver Lock"));
-    declareAParameter(QStringLiteral("lock"), QStringLiteral("ui16"), QStringLiteral("Lock state (0: Unlock 1: Lock all directions 2: Lock Loosening 3: Lock Fastening)"), QString(QLatin1String("")));
-    declareAResult(QStringLiteral("lockStatus"), QStringLiteral("strg"), QStringLiteral("Chaine de caracters indiquant l'etat du lock"));
-    declareAResult(QStringLiteral("fasteningLocked"), QStringLiteral("bool"), QStringLiteral("Etat du lock en mode serrage"));
-    declareAResult(QStringLiteral("looseningLocked"), QStringLiteral("bool"), QStringLiteral("Etat du lock en mode desserrage"));
+    declareAParameter(QStringLiteral("lock"), QStringLiteral("ui16"),
+        QStringLiteral("Lock state (0: Unlock 1: Lock all directions 2: Lock Loosening 3: Lock Fastening)"),
+        QString(QLatin1String("")));
+    declareAResult(QStringLiteral("lockStatus"), QStringLiteral("strg"),
+        QStringLiteral("Chaine de caracters indiquant l'etat du lock"));
+    declareAResult(
+        QStringLiteral("fasteningLocked"), QStringLiteral("bool"), QStringLiteral("Etat du lock en mode serrage"));
+    declareAResult(
+        QStringLiteral("looseningLocked"), QStringLiteral("bool"), QStringLiteral("Etat du lock en mode desserrage"));
     declareAResult(QStringLiteral("doneOk"), QStringLiteral("bool"), QStringLiteral("lock done"));
 }
 

@@ -3,8 +3,8 @@
 #include "d_abstract_command.h"
 
 /*!
- * "SetTriggerProgram": Program 15 as the trigger program: saves its first registers, writes the trigger values, and with
- * "resetMode" writes the saved values back.
+ * "SetTriggerProgram": Program 15 as the trigger program: saves its first registers, writes the trigger values, and
+ * with "resetMode" writes the saved values back.
  *
  * Declared with its final name and interface; it does not run yet, and
  * refuses every instruction at once with doneOk false, sending nothing to
