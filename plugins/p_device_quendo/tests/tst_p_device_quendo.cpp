@@ -1,0 +1,149 @@
+#include <device_bench.h>
+#include <log_capture.h>
+#include <scripted_driver.h>
+
+#include <QtTest>
+
+using StationTest::DeviceBench;
+using StationTest::ScriptedDriver;
+
+namespace {
+
+const QUuid c_quendoId(QStringLiteral("{226740a2-912d-4821-b9df-49355d388aa3}"));
+
+QVariantMap writeChannel(int address)
+{
+    return { { "register", address }, { "writeRegisterType", "singleRegister" } };
+}
+
+} // namespace
+
+/*
+ * The Quendo device loaded from its file by the real manager, above the
+ * scripted test driver: what it asks of its driver, and what it makes of
+ * every kind of answer.
+ */
+class TestPDeviceQuendo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void theProgramGoesToTheConfiguredGenerationsChannel();
+    void programReplies_data();
+    void programReplies();
+    void generation1ListeningMarksTheEventCounter();
+
+private:
+    DeviceBench m_bench;
+    QUuid m_generation2Id = QUuid::createUuid();
+    QUuid m_generation1Id = QUuid::createUuid();
+};
+
+void TestPDeviceQuendo::initTestCase()
+{
+    QVERIFY(m_bench.start({ QStringLiteral(STATION_PLUGIN_DIR "/plgn_device_quendo.so") }));
+    const QVariantMap channels { { "presetChange", writeChannel(20) }, { "presetChangeV2", writeChannel(1020) },
+        { "eventData",
+            QVariantMap { { "register", 100 }, { "size", 3 }, { "readRegisterType", "holdingRegisters" } } } };
+    QVERIFY(m_bench.addDevice(c_quendoId, m_generation2Id, { { "softwareVersion", 2 }, { "channels", channels } }));
+    QVERIFY(m_bench.addDevice(c_quendoId, m_generation1Id,
+        { { "channels", channels },
+            { "parameters",
+                QVariantMap { { "eventDataKeys", QVariantList { "eventCountNo", "status", "torque" } } } } }));
+}
+
+void TestPDeviceQuendo::init()
+{
+    for (ScriptedDriver *driver : m_bench.drivers()) {
+        driver->clearAnswers();
+        driver->clearRecords();
+    }
+}
+
+void TestPDeviceQuendo::theProgramGoesToTheConfiguredGenerationsChannel()
+{
+    for (ScriptedDriver *driver : m_bench.drivers())
+        driver->setAnswer("write", ScriptedDriver::replies({ { { "values", QVariantList { 1 } } } }));
+    StationTest::LogCapture log;
+    QCOMPARE(m_bench.ask(m_generation2Id, "setProgram", { { "program", 5 } }).value("doneOk"), QVariant(true));
+    ScriptedDriver &generation2 = m_bench.driver(m_generation2Id);
+    QVERIFY(generation2.waitForRecords("write", 1));
+    const ScriptedDriver::Record write = generation2.records("write").first();
+    QCOMPARE(write.parameters.value("register").toInt(), 1020);
+    QCOMPARE(write.parameters.value("data").toInt(), 5);
+    QCOMPARE(write.parameters.value("registerType"), QVariant("singleRegister"));
+    QCOMPARE(write.replyTimeout, 3000);
+    QCOMPARE(log.count("ERROR: version number is not found. using version 1"), 0);
+
+    QCOMPARE(m_bench.ask(m_generation1Id, "setProgram", { { "program", 5 } }).value("doneOk"), QVariant(true));
+    ScriptedDriver &generation1 = m_bench.driver(m_generation1Id);
+    QVERIFY(generation1.waitForRecords("write", 1));
+    QCOMPARE(generation1.records("write").first().parameters.value("register").toInt(), 20);
+    QCOMPARE(log.count("ERROR: version number is not found. using version 1"), 1);
+}
+
+void TestPDeviceQuendo::programReplies_data()
+{
+    QTest::addColumn<QVariantMap>("reply");
+    QTest::addColumn<QVariant>("doneOk");
+    QTest::addColumn<QString>("logLine");
+    QTest::newRow("acknowledged") << QVariantMap { { "values", QVariantList { 1 } } } << QVariant(true) << "";
+    QTest::newRow("refused") << QVariantMap { { "values", QVariantList { 0 } } } << QVariant(false) << "";
+    QTest::newRow("first value counts") << QVariantMap { { "values", QVariantList { 1, 7 } } } << QVariant(true) << "";
+    QTest::newRow("values as text") << QVariantMap { { "values", "1" } } << QVariant()
+                                    << "ERROR: Values list in reply data is not in the correct format";
+    QTest::newRow("no values") << QVariantMap() << QVariant() << "ERROR: Reply data is not in the correct format";
+    QTest::newRow("empty values") << QVariantMap { { "values", QVariantList() } } << QVariant()
+                                  << "ERROR: Reply Values list is empty";
+}
+
+void TestPDeviceQuendo::programReplies()
+{
+    QFETCH(QVariantMap, reply);
+    QFETCH(QVariant, doneOk);
+    QFETCH(QString, logLine);
+    m_bench.driver(m_generation2Id).setAnswer("write", ScriptedDriver::replies({ reply }));
+    StationTest::LogCapture log;
+    const auto exchange = m_bench.send(m_generation2Id, "setProgram", { { "program", 5 } });
+    QVERIFY(m_bench.waitForReplies(exchange, 1));
+    QCOMPARE(exchange->replies.last().value("doneOk"), doneOk);
+    if (!logLine.isEmpty())
+        QCOMPARE(log.count(logLine), 1);
+}
+
+void TestPDeviceQuendo::generation1ListeningMarksTheEventCounter()
+{
+    ScriptedDriver &driver = m_bench.driver(m_generation1Id);
+    const auto listening = m_bench.send(m_generation1Id, "listenEventsData", {});
+    QVERIFY(driver.waitForRecords("listen", 1));
+    const QVariantMap listen = driver.records("listen").first().parameters;
+    QCOMPARE(listen.value("register").toInt(), 100);
+    QCOMPARE(listen.value("dataSize").toInt(), 3);
+    QCOMPARE(listen.value("registerType"), QVariant("holdingRegisters"));
+    QCOMPARE(listen.value("recurrentInterval").toInt(), 100);
+
+    StationTest::LogCapture log;
+    const auto reading = [&](const QVariantList &values) {
+        return driver.push("listen", { { "values", values } }) == 1;
+    };
+    QVERIFY(reading({ 57, 1, 1250 }));
+    QVERIFY(m_bench.waitForReplies(listening, 1));
+    QCOMPARE(listening->replies.at(0).value("values").toMap(),
+        (QVariantMap { { "eventCountNo", -1 }, { "status", 1 }, { "torque", 1250 } }));
+    QVERIFY(reading({ 57, 1, 1250 }));
+    QVERIFY(reading({ 58, 2, 900 }));
+    QVERIFY(m_bench.waitForReplies(listening, 2));
+    // The repeated reading brought nothing new.
+    QCOMPARE(listening->replies.at(1).value("values").toMap(),
+        (QVariantMap { { "eventCountNo", 58 }, { "status", 2 }, { "torque", 900 } }));
+    QVERIFY(reading({ 58, 2 }));
+    QVERIFY(m_bench.waitForReplies(listening, 3));
+    QVERIFY(!listening->replies.at(2).value("values").isValid());
+    QCOMPARE(log.count("ERROR: Command returns unwaited number of data : 2 expected 3"), 1);
+    m_bench.stop(listening);
+}
+
+QTEST_GUILESS_MAIN(TestPDeviceQuendo)
+#include "tst_p_device_quendo.moc"
