@@ -34,6 +34,9 @@ private slots:
     void programReplies_data();
     void programReplies();
     void generation1ListeningMarksTheEventCounter();
+    void directionReplies_data();
+    void directionReplies();
+    void identificationItemsAndProperties();
 
 private:
     DeviceBench m_bench;
@@ -45,6 +48,7 @@ void TestPDeviceQuendo::initTestCase()
 {
     QVERIFY(m_bench.start({ QStringLiteral(STATION_PLUGIN_DIR "/plgn_device_quendo.so") }));
     const QVariantMap channels { { "presetChange", writeChannel(20) }, { "presetChangeV2", writeChannel(1020) },
+        { "directionChangeV2", writeChannel(1041) },
         { "eventData",
             QVariantMap { { "register", 100 }, { "size", 3 }, { "readRegisterType", "holdingRegisters" } } } };
     QVERIFY(m_bench.addDevice(c_quendoId, m_generation2Id, { { "softwareVersion", 2 }, { "channels", channels } }));
@@ -143,6 +147,70 @@ void TestPDeviceQuendo::generation1ListeningMarksTheEventCounter()
     QVERIFY(!listening->replies.at(2).value("values").isValid());
     QCOMPARE(log.count("ERROR: Command returns unwaited number of data : 2 expected 3"), 1);
     m_bench.stop(listening);
+}
+
+void TestPDeviceQuendo::directionReplies_data()
+{
+    QTest::addColumn<QVariantMap>("reply");
+    QTest::addColumn<QVariant>("doneOk");
+    QTest::addColumn<QString>("logLine");
+    QTest::newRow("applied") << QVariantMap { { "values", QVariantList { 1 } } } << QVariant(true) << "";
+    QTest::newRow("not applied") << QVariantMap { { "values", QVariantList { 0 } } } << QVariant()
+                                 << "ERROR: Direction not applied";
+    QTest::newRow("no values") << QVariantMap() << QVariant() << "";
+    QTest::newRow("empty values") << QVariantMap { { "values", QVariantList() } } << QVariant()
+                                  << "ERROR: Direction reply values are not a list with a first value";
+}
+
+void TestPDeviceQuendo::directionReplies()
+{
+    QFETCH(QVariantMap, reply);
+    QFETCH(QVariant, doneOk);
+    QFETCH(QString, logLine);
+    ScriptedDriver &driver = m_bench.driver(m_generation2Id);
+    driver.setAnswer("write", ScriptedDriver::replies({ reply }));
+    StationTest::LogCapture log;
+    const auto exchange = m_bench.send(m_generation2Id, "setDirection", { { "direction", 1 } });
+    QVERIFY(m_bench.waitForReplies(exchange, 1));
+    QCOMPARE(exchange->replies.last().value("doneOk"), doneOk);
+    QVERIFY(driver.waitForRecords("write", 1));
+    QCOMPARE(driver.records("write").first().parameters.value("register").toInt(), 1041);
+    QCOMPARE(driver.records("write").first().parameters.value("data").toInt(), 1);
+    if (!logLine.isEmpty())
+        QCOMPARE(log.count(logLine), 1);
+}
+
+void TestPDeviceQuendo::identificationItemsAndProperties()
+{
+    ScriptedDriver &driver = m_bench.driver(m_generation1Id);
+    const QByteArray block = QByteArray::fromHex("000000010003"
+                                                 "0FAC"
+                                                 "0102030405");
+    driver.setAnswer("deviceInformation",
+        ScriptedDriver::replies({ { { "deviceInformation", QVariantMap { { "info", block } } } } }));
+    const QVariantList items = m_bench.ask(m_generation1Id, "getInfo", {}).value("deviceInformation").toList();
+    QVERIFY(driver.waitForRecords("deviceInformation", 1));
+    QCOMPARE(driver.records("deviceInformation").first().replyTimeout, 3000);
+    QStringList ids;
+    QStringList names;
+    for (const QVariant &item : items) {
+        ids << item.toMap().value("id").toString();
+        names << item.toMap().value("name").toString();
+    }
+    QCOMPARE(
+        ids, (QStringList { "controllerModel", "screwdriverModel", "version", "screwdriverSN", "softwareVersion" }));
+    QCOMPARE(names,
+        (QStringList { "DCmdGetInfo_Controller_model", "DCmdGetInfo_Screwdriver_model", "DCmdGetInfo_Version",
+            "DCmdGetInfo_Screwdriver_S_N", "DCmdGetInfo_Software_version" }));
+    QCOMPARE(items.at(1).toMap().value("value"), items.at(0).toMap().value("value"));
+
+    // The instance now writes through the generation-2 channels, silently.
+    driver.setAnswer("write", ScriptedDriver::replies({ { { "values", QVariantList { 1 } } } }));
+    StationTest::LogCapture log;
+    QCOMPARE(m_bench.ask(m_generation1Id, "setProgram", { { "program", 6 } }).value("doneOk"), QVariant(true));
+    QVERIFY(driver.waitForRecords("write", 1));
+    QCOMPARE(driver.records("write").first().parameters.value("register").toInt(), 1020);
+    QCOMPARE(log.count("ERROR: version number is not found. using version 1"), 0);
 }
 
 QTEST_GUILESS_MAIN(TestPDeviceQuendo)
