@@ -34,6 +34,7 @@ private slots:
     void programReplies_data();
     void programReplies();
     void generation1ListeningMarksTheEventCounter();
+    void generation2ListeningDecodesByTheKeyTable();
     void directionReplies_data();
     void directionReplies();
     void identificationItemsAndProperties();
@@ -49,9 +50,21 @@ void TestPDeviceQuendo::initTestCase()
     QVERIFY(m_bench.start({ QStringLiteral(STATION_PLUGIN_DIR "/plgn_device_quendo.so") }));
     const QVariantMap channels { { "presetChange", writeChannel(20) }, { "presetChangeV2", writeChannel(1020) },
         { "directionChangeV2", writeChannel(1041) },
+        { "eventDataV2",
+            QVariantMap { { "register", 1000 }, { "size", 4 }, { "readRegisterType", "inputRegisters" } } },
         { "eventData",
             QVariantMap { { "register", 100 }, { "size", 3 }, { "readRegisterType", "holdingRegisters" } } } };
-    QVERIFY(m_bench.addDevice(c_quendoId, m_generation2Id, { { "softwareVersion", 2 }, { "channels", channels } }));
+    const QVariantList keysV2 {
+        QVariantMap { { "parameter_name", "eventCountNo" }, { "start_address", 1000 }, { "end_address", 1000 },
+            { "type", "int" } },
+        QVariantMap {
+            { "parameter_name", "torque" }, { "start_address", 1001 }, { "end_address", 1002 }, { "type", "float" } },
+        QVariantMap {
+            { "parameter_name", "beyond" }, { "start_address", 1003 }, { "end_address", 1004 }, { "type", "list" } },
+    };
+    QVERIFY(m_bench.addDevice(c_quendoId, m_generation2Id,
+        { { "softwareVersion", 2 }, { "channels", channels },
+            { "parameters", QVariantMap { { "eventDataKeysV2", keysV2 } } } }));
     QVERIFY(m_bench.addDevice(c_quendoId, m_generation1Id,
         { { "channels", channels },
             { "parameters",
@@ -146,6 +159,27 @@ void TestPDeviceQuendo::generation1ListeningMarksTheEventCounter()
     QVERIFY(m_bench.waitForReplies(listening, 3));
     QVERIFY(!listening->replies.at(2).value("values").isValid());
     QCOMPARE(log.count("ERROR: Command returns unwaited number of data : 2 expected 3"), 1);
+    m_bench.stop(listening);
+}
+
+void TestPDeviceQuendo::generation2ListeningDecodesByTheKeyTable()
+{
+    ScriptedDriver &driver = m_bench.driver(m_generation2Id);
+    const auto listening = m_bench.send(m_generation2Id, "listenEventsData", {});
+    QVERIFY(driver.waitForRecords("listen", 1));
+    QCOMPARE(driver.records("listen").first().parameters.value("registerType"), QVariant("inputRegisters"));
+    StationTest::LogCapture log;
+    // 1.0 as IEEE 754 single: 0x3F80 0x0000; a reading wrapped in a map counts as the plain list.
+    QCOMPARE(
+        driver.push("listen", { { "values", QVariantMap { { "values", QVariantList { 3, 0x3F80, 0, 9 } } } } }), 1);
+    QVERIFY(m_bench.waitForReplies(listening, 1));
+    const QVariantMap values = listening->replies.first().value("values").toMap();
+    QCOMPARE(values.value("eventCountNo").toInt(), -1);
+    QCOMPARE(values.value("torque").toInt(), 100);
+    // An entry beyond the block is reported without a value and stops no other.
+    QVERIFY(values.contains("beyond"));
+    QVERIFY(!values.value("beyond").isValid());
+    QCOMPARE(log.count("ERROR: cannot parse modbus value, index is incorrect"), 1);
     m_bench.stop(listening);
 }
 
