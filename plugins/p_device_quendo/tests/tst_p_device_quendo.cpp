@@ -1,3 +1,5 @@
+#include <d_abstract_plugin.h>
+#include <d_element.h>
 #include <device_bench.h>
 #include <log_capture.h>
 #include <scripted_driver.h>
@@ -10,6 +12,8 @@ using StationTest::ScriptedDriver;
 namespace {
 
 const QUuid c_quendoId(QStringLiteral("{226740a2-912d-4821-b9df-49355d388aa3}"));
+const QUuid c_stanleyId(QStringLiteral("{a54fa3ad-c446-4f4b-bf52-fc0af81e9446}"));
+const QUuid c_openProtocolId(QStringLiteral("{e3fdc89c-463e-4cf8-a94e-032112d0daa1}"));
 
 QVariantMap writeChannel(int address)
 {
@@ -30,6 +34,9 @@ class TestPDeviceQuendo : public QObject
 private slots:
     void initTestCase();
     void init();
+    void loadsBesideTheOpenProtocolDevices_data();
+    void loadsBesideTheOpenProtocolDevices();
+    void aChannelWithoutRegisterIsNotWritten();
     void theProgramGoesToTheConfiguredGenerationsChannel();
     void programReplies_data();
     void programReplies();
@@ -43,11 +50,15 @@ private:
     DeviceBench m_bench;
     QUuid m_generation2Id = QUuid::createUuid();
     QUuid m_generation1Id = QUuid::createUuid();
+    QUuid m_stanleyObjectId = QUuid::createUuid();
+    QUuid m_openProtocolObjectId = QUuid::createUuid();
 };
 
 void TestPDeviceQuendo::initTestCase()
 {
-    QVERIFY(m_bench.start({ QStringLiteral(STATION_PLUGIN_DIR "/plgn_device_quendo.so") }));
+    QVERIFY(m_bench.start({ QStringLiteral(STATION_PLUGIN_DIR "/plgn_device_quendo.so"),
+        QStringLiteral(STATION_PLUGIN_DIR "/plgn_device_stanley.so"),
+        QStringLiteral(STATION_PLUGIN_DIR "/plgn_device_open_protocol.so") }));
     const QVariantMap channels { { "presetChange", writeChannel(20) }, { "presetChangeV2", writeChannel(1020) },
         { "directionChangeV2", writeChannel(1041) },
         { "eventDataV2",
@@ -69,6 +80,8 @@ void TestPDeviceQuendo::initTestCase()
         { { "channels", channels },
             { "parameters",
                 QVariantMap { { "eventDataKeys", QVariantList { "eventCountNo", "status", "torque" } } } } }));
+    QVERIFY(m_bench.addDevice(c_stanleyId, m_stanleyObjectId));
+    QVERIFY(m_bench.addDevice(c_openProtocolId, m_openProtocolObjectId));
 }
 
 void TestPDeviceQuendo::init()
@@ -77,6 +90,54 @@ void TestPDeviceQuendo::init()
         driver->clearAnswers();
         driver->clearRecords();
     }
+}
+
+void TestPDeviceQuendo::loadsBesideTheOpenProtocolDevices_data()
+{
+    QTest::addColumn<QUuid>("objectId");
+    QTest::addColumn<QUuid>("pluginId");
+    QTest::addColumn<QStringList>("commands");
+    const QStringList openProtocol { "connect", "init", "getInfo", "setProgram", "setLock", "getDirection",
+        "getPresetData", "listenEventsData" };
+    QTest::newRow("Quendo") << m_generation2Id << c_quendoId
+                            << QStringList { "connect", "init", "getInfo", "setDirection", "setProgram",
+                                   "SetTriggerProgram", "setLock", "setLockScreen", "listenEventsData",
+                                   "listenMotorRunState", "getPresetData", "backup", "restoreBackup", "resetAlarm",
+                                   "getRegister" };
+    QTest::newRow("STANLEY") << m_stanleyObjectId << c_stanleyId << openProtocol;
+    QTest::newRow("generic Open Protocol") << m_openProtocolObjectId << c_openProtocolId << openProtocol;
+}
+
+void TestPDeviceQuendo::loadsBesideTheOpenProtocolDevices()
+{
+    QFETCH(QUuid, objectId);
+    QFETCH(QUuid, pluginId);
+    QFETCH(QStringList, commands);
+    DAbstractPlugin *instance = m_bench.manager().instanceOf(objectId);
+    QVERIFY(instance);
+    QCOMPARE(instance->pluginUuid(), pluginId);
+    QCOMPARE(int(instance->pluginType()), 0x44657669);
+    bool found = false;
+    const QVariant typeName = instance->getProperty(QStringLiteral("typeName"), &found);
+    QVERIFY(found);
+    QCOMPARE(typeName.toString(), QString());
+    QStringList declared = m_bench.manager().manager()->getElement(objectId)->pluginCommandList();
+    declared.sort();
+    commands.sort();
+    QCOMPARE(declared, commands);
+}
+
+void TestPDeviceQuendo::aChannelWithoutRegisterIsNotWritten()
+{
+    ScriptedDriver &driver = m_bench.driver(m_generation1Id);
+    driver.setAnswer("write", ScriptedDriver::replies({ { { "values", QVariantList { 1 } } } }));
+    StationTest::LogCapture log;
+    // Only the generation-2 direction channel is configured: without it, register 0 would be written.
+    const auto exchange = m_bench.send(m_generation1Id, "setDirection", { { "direction", 1 } });
+    QVERIFY(m_bench.waitForReplies(exchange, 1));
+    QCOMPARE(exchange->replies.first().value("doneOk"), QVariant(false));
+    QCOMPARE(log.count("ERROR: channel \"directionChange\" is not configured, nothing is sent"), 1);
+    QVERIFY(driver.records("write").isEmpty());
 }
 
 void TestPDeviceQuendo::theProgramGoesToTheConfiguredGenerationsChannel()
