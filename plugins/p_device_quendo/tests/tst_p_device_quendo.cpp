@@ -36,7 +36,7 @@ private slots:
     void init();
     void loadsBesideTheOpenProtocolDevices_data();
     void loadsBesideTheOpenProtocolDevices();
-    void aChannelWithoutRegisterIsNotWritten();
+    void anUnconfiguredChannelIsNotWritten();
     void theProgramGoesToTheConfiguredGenerationsChannel();
     void programReplies_data();
     void programReplies();
@@ -127,7 +127,7 @@ void TestPDeviceQuendo::loadsBesideTheOpenProtocolDevices()
     QCOMPARE(declared, commands);
 }
 
-void TestPDeviceQuendo::aChannelWithoutRegisterIsNotWritten()
+void TestPDeviceQuendo::anUnconfiguredChannelIsNotWritten()
 {
     ScriptedDriver &driver = m_bench.driver(m_generation1Id);
     driver.setAnswer("write", ScriptedDriver::replies({ { { "values", QVariantList { 1 } } } }));
