@@ -1,0 +1,95 @@
+#include "d_quendo_register.h"
+
+#include "d_abstract_command.h"
+#include "d_utilities_log.h"
+#include "p_device_quendo.h"
+
+namespace {
+
+const QString c_register = QStringLiteral("register");
+const QString c_registerType = QStringLiteral("registerType");
+constexpr int c_driverTimeoutMs = 3000;
+
+//! The raw field, invalid when the channel lacks it.
+QVariant rawField(DAbstractCommand &command, const QString &channelId, const QString &field)
+{
+    return command.getInfoFromChannel(channelId, field, QMetaType::UnknownType, QVariant());
+}
+
+} // namespace
+
+bool DQuendoRegister::resolve(
+    DAbstractCommand &command, const QString &channelId, Access access, DQuendoRegister &target, Size size)
+{
+    if (!command.getChannelsList().contains(channelId)) {
+        D_STATIC_LOG(critical) << "ERROR: channel" << channelId << "is not configured, nothing is sent";
+        return false;
+    }
+    bool numeric = false;
+    const QVariant address = rawField(command, channelId, c_register);
+    const uint addressValue = address.toUInt(&numeric);
+    if (!address.isValid() || !numeric || addressValue > 0xFFFF) {
+        D_STATIC_LOG(critical) << "ERROR: channel" << channelId << "has no valid register:" << address
+                               << ", nothing is sent";
+        return false;
+    }
+    const QString typeField
+        = access == Access::Write ? QStringLiteral("writeRegisterType") : QStringLiteral("readRegisterType");
+    const QString registerType = rawField(command, channelId, typeField).toString();
+    if (registerType.isEmpty()) {
+        D_STATIC_LOG(critical) << "ERROR: channel" << channelId << "has no" << typeField << ", nothing is sent";
+        return false;
+    }
+    uint sizeValue = 0;
+    if (size == Size::Needed) {
+        const QVariant count = rawField(command, channelId, QStringLiteral("size"));
+        sizeValue = count.toUInt(&numeric);
+        if (!count.isValid() || !numeric || sizeValue == 0 || sizeValue > 0xFFFF) {
+            D_STATIC_LOG(critical) << "ERROR: channel" << channelId << "has no valid size:" << count
+                                   << ", nothing is sent";
+            return false;
+        }
+    }
+    target.channelId = channelId;
+    target.address = quint16(addressValue);
+    target.registerType = registerType;
+    target.size = quint16(sizeValue);
+    return true;
+}
+
+QVariantMap DQuendoRegister::instruction() const
+{
+    return { { c_register, int(address) }, { c_registerType, registerType } };
+}
+
+quint64 DQuendoRegister::sendToDriver(DAbstractCommand &command, const QString &name, const QVariantMap &entries,
+    const DReplyCallback &replyCallback) const
+{
+    QVariantMap parameters = instruction();
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+        parameters.insert(it.key(), it.value());
+    return command.addInstruction(QStringLiteral("driver"), name, parameters, c_driverTimeoutMs, replyCallback);
+}
+
+quint64 writeQuendoChannel(DAbstractCommand &command, const char *className, const QString &baseName,
+    const QVariant &data, const DReplyCallback &replyCallback)
+{
+    const auto *plugin = qobject_cast<PDeviceQuendo *>(command.parent());
+    if (!plugin) {
+        D_STATIC_LOG(critical) << qPrintable(
+            QStringLiteral("ERROR: %1: parent is not PDeviceQuendo").arg(QLatin1String(className)));
+        return 0;
+    }
+    DQuendoRegister target;
+    if (!DQuendoRegister::resolve(command, plugin->channelId(baseName), DQuendoRegister::Access::Write, target))
+        return 0;
+    return target.sendToDriver(command, QStringLiteral("write"), { { QStringLiteral("data"), data } }, replyCallback);
+}
+
+bool refuseQuendoCommand(DAbstractCommand &command)
+{
+    command.commandUpdateResult(QStringLiteral("doneOk"), false);
+    bool done = false;
+    command.commandFinish(done);
+    return false;
+}

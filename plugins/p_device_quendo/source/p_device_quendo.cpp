@@ -1,0 +1,112 @@
+#include "p_device_quendo.h"
+
+#include "be_maintenance_plugin.h"
+#include "d_cmd_backup.h"
+#include "d_cmd_getInfo.h"
+#include "d_cmd_getPresetData.h"
+#include "d_cmd_getRegister.h"
+#include "d_cmd_listenEvents.h"
+#include "d_cmd_listenMotorState.h"
+#include "d_cmd_resetAlarm.h"
+#include "d_cmd_restore.h"
+#include "d_cmd_setDirection.h"
+#include "d_cmd_setLock.h"
+#include "d_cmd_setLockScreen.h"
+#include "d_cmd_setProgram.h"
+#include "d_cmd_setTriggerProgram.h"
+#include "d_utilities_log.h"
+#include "d_utilities_versions.h"
+
+#include <QJsonValue>
+#include <QtQml>
+
+namespace {
+
+const char c_qmlModule[] = "PlgLibDeviceQuendo";
+
+// Every instance's constructor asks for the registration; QML needs it once.
+void registerPanelTypes()
+{
+    static const bool registered = [] {
+        qmlRegisterType<BeMaintenanceDeviceQuendo>(c_qmlModule, 1, 0, "BeMaintenanceDeviceQuendo");
+        qmlRegisterType<DQuendoChannel>(c_qmlModule, 1, 0, "DQuendoChannel");
+        qmlRegisterUncreatableType<OLM_DQuendoChannel>(
+            c_qmlModule, 1, 0, "OLM_DQuendoChannel", QStringLiteral("interface"));
+        return true;
+    }();
+    Q_UNUSED(registered)
+}
+
+} // namespace
+
+PDeviceQuendo::PDeviceQuendo(const QUuid &objectId, QObject *parent)
+    : DAbstractPlugin(QUuid(QStringLiteral("{226740a2-912d-4821-b9df-49355d388aa3}")),
+        QStringLiteral("Plugin Device QUENDO"), IPlugin::Device,
+        versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')), objectId, parent, false)
+{
+    registerPanelTypes();
+    setProperty(QStringLiteral("typeName"), QString(QLatin1String("")), false);
+}
+
+QUuid PDeviceQuendo::getPluginId() const
+{
+    return pluginUuid();
+}
+
+QString PDeviceQuendo::getPluginName() const
+{
+    return pluginName();
+}
+
+IPlugin::Type PDeviceQuendo::getPluginType() const
+{
+    return pluginType();
+}
+
+IPlugin *PDeviceQuendo::createInstance(const QUuid &objectId) const
+{
+    return new PDeviceQuendo(objectId, nullptr);
+}
+
+const char *PDeviceQuendo::pluginSubTypeName() const
+{
+    return "";
+}
+
+QString PDeviceQuendo::generationSuffix() const
+{
+    bool found = false;
+    QVariant generation = getProperty(QStringLiteral("softwareVersion"), &found);
+    if (generation.userType() == QMetaType::QJsonValue)
+        generation = generation.value<QJsonValue>().toVariant();
+    if (!found || generation.isNull()) {
+        D_LOG(critical) << "ERROR: version number is not found. using version 1";
+        return QString();
+    }
+    const quint16 number = quint16(generation.toUInt());
+    return number > 1 ? QLatin1Char('V') + QString::number(number) : QString();
+}
+
+QString PDeviceQuendo::channelId(const QString &baseName) const
+{
+    return baseName + generationSuffix();
+}
+
+void PDeviceQuendo::initPluginCommands()
+{
+    initAbstractCommands();
+    declareInstructionCommand(new DCmdGetInfo(this));
+    declareInstructionCommand(new DCmdSetDirection(this));
+    declareInstructionCommand(new DCmdSetProgram(this));
+    declareInstructionCommand(new DCmdSetTriggerProgram(this));
+    declareInstructionCommand(new DCmdSetLock(this));
+    declareInstructionCommand(new DCmdSetLockScreen(this));
+    declareInstructionCommand(new DCmdListenEvents(this));
+    declareInstructionCommand(new DCmdListenMotorRun(this));
+    declareInstructionCommand(new DCmdGetPresetData(this));
+    declareInstructionCommand(new DCmdBackup(this));
+    declareInstructionCommand(new DCmdRestore(this));
+    declareInstructionCommand(new DCmdResetAlarm(this));
+    declareInstructionCommand(new DCmdGetRegister(this));
+    emit sigCommandsInitDone(objectUuid(), commandNames());
+}
