@@ -1,0 +1,270 @@
+#include "manager_bench.h"
+#include "modbus_tcp_peer.h"
+#include "signal_log.h"
+
+#include <d_abstract_plugin.h>
+#include <d_instruction_runner.h>
+#include <d_messenger.h>
+#include <d_plugins_manager.h>
+#include <wait_helpers.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QtTest>
+
+using StationTest::ModbusTcpPeer;
+
+namespace {
+
+const QUuid c_deviceId(QStringLiteral("{226740a2-912d-4821-b9df-49355d388aa3}"));
+const QUuid c_driverId(QStringLiteral("{f1e5000d-744a-49c0-91f8-2854bc6507eb}"));
+constexpr int c_tableSize = 1100;
+
+//! The replies an instruction brought, as its sender sees them.
+struct Exchange
+{
+    quint64 id = 0;
+    QList<QVariantMap> replies;
+    QList<int> errors;
+};
+
+QVariantMap channel(int address, const QString &typeField, const QString &type)
+{
+    return { { QStringLiteral("register"), address }, { typeField, type } };
+}
+
+QVariantMap readChannel(int address)
+{
+    return channel(address, QStringLiteral("readRegisterType"), QStringLiteral("holdingRegisters"));
+}
+
+QVariantMap writeChannel(int address)
+{
+    return channel(address, QStringLiteral("writeRegisterType"), QStringLiteral("singleRegister"));
+}
+
+//! The channels of a second-generation controller, keyed by id.
+QVariantMap channels()
+{
+    return { { QStringLiteral("torqueUnit"), readChannel(10) },
+             { QStringLiteral("torqueUnitGen1V1"), readChannel(11) },
+             { QStringLiteral("torqueUnitV2"), readChannel(12) },
+             { QStringLiteral("currentPresetV2"), QVariantMap { { QStringLiteral("size"), 20 } } },
+             { QStringLiteral("lockChangeV2"), writeChannel(1040) },
+             { QStringLiteral("directionChangeV2"), writeChannel(1041) },
+             { QStringLiteral("directionV2"), readChannel(1043) },
+             { QStringLiteral("motorRunV2"), readChannel(1044) },
+             { QStringLiteral("lockScreenV2"), writeChannel(1045) } };
+}
+
+} // namespace
+
+/*
+ * The Quendo device plug-in above the real Modbus driver plug-in, both
+ * loaded from their built files by the real manager, against a Modbus TCP
+ * server on libmodbus that plays a second-generation controller.
+ */
+class TestQuendoCommandsModbus : public QObject
+{
+    Q_OBJECT
+
+private:
+    QSharedPointer<Exchange> send(const QUuid &destination, const QString &command, const QVariantMap &parameters);
+    //! Waits for the first reply of a one-shot instruction; an empty map when none came.
+    QVariantMap ask(const QString &command, const QVariantMap &parameters = QVariantMap());
+
+    QTemporaryDir m_root;
+    StationTest::ManagerBench m_bench;
+    ModbusTcpPeer m_peer { c_tableSize };
+    QUuid m_deviceObject = QUuid::createUuid();
+    QUuid m_driverObject = QUuid::createUuid();
+    QObject m_context;
+    QSharedPointer<DMessenger> m_messenger;
+    DInstructionRunner *m_runner = nullptr;
+    QSharedPointer<Exchange> m_connection;
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void identificationChoosesTheSecondGeneration();
+    void lockWritesTheLockRegister();
+    void registerReadAndScreenLockReachTheirRegisters();
+    void triggerProgramIsPutBackAsItWas();
+    void restoreWritesTheSelectedPresets();
+};
+
+QSharedPointer<Exchange> TestQuendoCommandsModbus::send(const QUuid &destination, const QString &command,
+                                                         const QVariantMap &parameters)
+{
+    auto exchange = QSharedPointer<Exchange>::create();
+    QWeakPointer<Exchange> weak = exchange;
+    exchange->id = m_runner->sendAnInstruction(
+        destination, command, parameters,
+        DReplyCallback(&m_context, [weak](qulonglong, const QVariantMap &reply) {
+            if (const auto exchange = weak.toStrongRef())
+                exchange->replies.append(reply);
+            return true;
+        }),
+        10000,
+        DErrorCallback(&m_context, [weak](qulonglong, IMessenger::EnErrorCode code, const QVariantMap &) {
+            if (const auto exchange = weak.toStrongRef())
+                exchange->errors.append(int(code));
+            return true;
+        }));
+    return exchange;
+}
+
+QVariantMap TestQuendoCommandsModbus::ask(const QString &command, const QVariantMap &parameters)
+{
+    const auto exchange = send(m_deviceObject, command, parameters);
+    if (!StationTest::waitUntil([&] { return !exchange->replies.isEmpty() || !exchange->errors.isEmpty(); }, 10000))
+        return {};
+    return exchange->replies.value(0);
+}
+
+void TestQuendoCommandsModbus::initTestCase()
+{
+    QVERIFY(m_root.isValid());
+    const QString folder = m_root.filePath(QStringLiteral("plugins"));
+    QVERIFY(QDir().mkpath(folder));
+    for (const QString &file : { QStringLiteral("plgn_device_quendo.so"), QStringLiteral("plgn_driver_modbus.so") })
+        QVERIFY(QFile::copy(QStringLiteral(STATION_PLUGIN_DIR "/") + file, QDir(folder).filePath(file)));
+    QCOMPARE(m_bench.load({ folder }), 2);
+    QVERIFY(m_bench.create(c_driverId, m_driverObject).first);
+    QVERIFY(m_bench.create(c_deviceId, m_deviceObject).first);
+
+    const QVariantMap lowers { { QStringLiteral("driver"), m_driverObject } };
+    StationTest::SignalLog initialised;
+    initialised.watch(m_bench.manager(), &DPluginsManager::sigInstanceInitDone, QStringLiteral("initDone"));
+    const QVariantMap parameters {
+        { QStringLiteral("channels"), channels() },
+        { QStringLiteral("parameters"),
+          QVariantMap { { QStringLiteral("QNgen2_config"),
+                          QStringLiteral("\"backup_range\": [1-300]; \"preset1\": [21-40]; \"preset2\": [41-60]; "
+                                         "\"extra\": [1-9];") } } }
+    };
+    QMetaObject::invokeMethod(m_bench.manager(), "sltInitPluginInstance", Qt::QueuedConnection,
+                              Q_ARG(QUuid, m_driverObject), Q_ARG(QVariantMap, QVariantMap()),
+                              Q_ARG(QVariantMap, QVariantMap()));
+    QMetaObject::invokeMethod(m_bench.manager(), "sltInitPluginInstance", Qt::QueuedConnection,
+                              Q_ARG(QUuid, m_deviceObject),
+                              Q_ARG(QVariantMap, lowers),
+                              Q_ARG(QVariantMap, parameters));
+    QVERIFY(initialised.waitFor(QStringLiteral("initDone"), 2));
+
+    for (int address = 1; address < c_tableSize; ++address)
+        m_peer.setHoldingRegister(address, quint16(address * 3));
+    m_peer.setHoldingRegister(1043, 1);
+    for (int address : { 1040, 1041, 1044, 1045 })
+        m_peer.setHoldingRegister(address, 0);
+    m_peer.setServerId(QByteArray::fromHex("000000010003" "0FAC" "0102030405"));
+    QVERIFY(m_peer.start());
+
+    m_messenger = DMessenger::createAndInitMessenger(QStringLiteral("Tool"), QUuid::createUuid(), &m_context);
+    QVERIFY(m_messenger->connectToManager());
+    m_runner = new DInstructionRunner(m_messenger, &m_context);
+    m_connection = send(m_driverObject, QStringLiteral("connect"),
+                        { { QStringLiteral("host"), QStringLiteral("127.0.0.1") }, { QStringLiteral("port"), m_peer.port() } });
+    QTRY_VERIFY_WITH_TIMEOUT(!m_connection->replies.isEmpty(), 5000);
+    QCOMPARE(m_connection->replies.first().value(QStringLiteral("connected")), QVariant(true));
+}
+
+void TestQuendoCommandsModbus::cleanupTestCase()
+{
+    for (const QUuid &id : { m_deviceObject, m_driverObject }) {
+        if (m_bench.manager()->getElement(id)) {
+            m_bench.remove(id);
+            QTRY_VERIFY(!m_bench.manager()->getElement(id));
+        }
+    }
+    delete m_runner;
+    m_peer.stop();
+}
+
+void TestQuendoCommandsModbus::identificationChoosesTheSecondGeneration()
+{
+    QVERIFY(!ask(QStringLiteral("getInfo")).value(QStringLiteral("deviceInformation")).toList().isEmpty());
+    DAbstractPlugin *device = m_bench.instanceOf(m_deviceObject);
+    QVERIFY(device);
+    QTRY_COMPARE(device->getProperty(QStringLiteral("softwareVersion")).toInt(), 2);
+}
+
+void TestQuendoCommandsModbus::lockWritesTheLockRegister()
+{
+    const QVariantMap results = ask(QStringLiteral("setLock"), { { QStringLiteral("lock"), 1 } });
+    QCOMPARE(results.value(QStringLiteral("lockStatus")).toString(), QStringLiteral("locked"));
+    QCOMPARE(results.value(QStringLiteral("doneOk")), QVariant(true));
+    QCOMPARE(m_peer.holdingRegister(1040), quint16(1));
+}
+
+void TestQuendoCommandsModbus::registerReadAndScreenLockReachTheirRegisters()
+{
+    QCOMPARE(ask(QStringLiteral("getRegister"), { { QStringLiteral("channel"), QStringLiteral("direction") } })
+                 .value(QStringLiteral("values")),
+             QVariant(QVariantList { 1 }));
+
+    m_peer.setHoldingRegister(1045, 7);
+    DAbstractPlugin *device = m_bench.instanceOf(m_deviceObject);
+    const bool korb = device->getProperty(QStringLiteral("controllerModel")).toString().contains("korb", Qt::CaseInsensitive);
+    QCOMPARE(ask(QStringLiteral("setLockScreen")).value(QStringLiteral("doneOk")), QVariant(true));
+    QCOMPARE(m_peer.holdingRegister(1045), quint16(korb ? 2 : 0));
+}
+
+void TestQuendoCommandsModbus::triggerProgramIsPutBackAsItWas()
+{
+    QCOMPARE(ask(QStringLiteral("SetTriggerProgram")).value(QStringLiteral("doneOk")), QVariant(true));
+    const QList<quint16> trigger { 1, 100, 0, 1, 0, 3 };
+    for (int i = 0; i < trigger.size(); ++i)
+        QCOMPARE(m_peer.holdingRegister(281 + i), trigger.at(i));
+
+    QCOMPARE(ask(QStringLiteral("SetTriggerProgram"), { { QStringLiteral("resetMode"), true } })
+                 .value(QStringLiteral("doneOk")),
+             QVariant(true));
+    for (int address = 281; address <= 286; ++address)
+        QCOMPARE(m_peer.holdingRegister(address), quint16(address * 3));
+}
+
+void TestQuendoCommandsModbus::restoreWritesTheSelectedPresets()
+{
+    DAbstractPlugin *device = m_bench.instanceOf(m_deviceObject);
+    QVERIFY(device);
+    const QString model = device->getProperty(QStringLiteral("controllerModel")).toString();
+    QVERIFY(!model.isEmpty());
+
+    const QString path = m_root.filePath(QStringLiteral("backup.csv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Text));
+    QTextStream out(&file);
+    out << "Driver Parameter data file,\nDriver model," << model << "\nDriver serial,0504030201\n"
+        << "Firmware version,4.01.2\nDate,12/19/2026\n";
+    for (int address = 1; address <= 300; ++address)
+        out << 'A' << QString::number(address).rightJustified(4, QLatin1Char('0')) << ','
+            << (address == 12 ? 36 : address * 5) << '\n';
+    out.flush();
+    file.close();
+
+    const auto exchange = send(m_deviceObject, QStringLiteral("restoreBackup"),
+                               { { QStringLiteral("filePath"), path },
+                                 { QStringLiteral("startPreset"), 1 },
+                                 { QStringLiteral("endPreset"), 2 } });
+    QVERIFY(StationTest::waitUntil(
+        [&] {
+            return !exchange->errors.isEmpty()
+                || (!exchange->replies.isEmpty()
+                    && exchange->replies.last().value(QStringLiteral("statusData")).toMap().value("doneOk").toInt() >= 2);
+        },
+        20000));
+    QVERIFY(exchange->errors.isEmpty());
+    QCOMPARE(exchange->replies.last().value(QStringLiteral("statusData")).toMap(),
+             (QVariantMap { { QStringLiteral("progress"), 100 }, { QStringLiteral("doneOk"), 2 } }));
+    for (int address = 21; address <= 60; ++address)
+        QCOMPARE(m_peer.holdingRegister(address), quint16(address * 5));
+    for (int address = 1; address <= 9; ++address)
+        QCOMPARE(m_peer.holdingRegister(address), quint16(address * 3));
+    m_runner->stopTheInstruction(exchange->id);
+}
+
+QTEST_GUILESS_MAIN(TestQuendoCommandsModbus)
+#include "tst_quendo_commands_modbus.moc"
