@@ -1,10 +1,9 @@
+#include "device_caller.h"
 #include "manager_bench.h"
 #include "modbus_tcp_peer.h"
 #include "signal_log.h"
 
 #include <d_abstract_plugin.h>
-#include <d_instruction_runner.h>
-#include <d_messenger.h>
 #include <d_plugins_manager.h>
 #include <wait_helpers.h>
 
@@ -14,6 +13,8 @@
 #include <QTextStream>
 #include <QtTest>
 
+using QuendoTest::DeviceCaller;
+using QuendoTest::Exchange;
 using StationTest::ModbusTcpPeer;
 
 namespace {
@@ -21,14 +22,6 @@ namespace {
 const QUuid c_deviceId(QStringLiteral("{226740a2-912d-4821-b9df-49355d388aa3}"));
 const QUuid c_driverId(QStringLiteral("{f1e5000d-744a-49c0-91f8-2854bc6507eb}"));
 constexpr int c_tableSize = 1100;
-
-//! The replies an instruction brought, as its sender sees them.
-struct Exchange
-{
-    quint64 id = 0;
-    QList<QVariantMap> replies;
-    QList<int> errors;
-};
 
 QVariantMap channel(int address, const QString &typeField, const QString &type)
 {
@@ -71,8 +64,6 @@ class TestQuendoCommandsModbus : public QObject
     Q_OBJECT
 
 private:
-    QSharedPointer<Exchange> send(const QUuid &destination, const QString &command, const QVariantMap &parameters);
-    //! Waits for the first reply of a one-shot instruction; an empty map when none came.
     QVariantMap ask(const QString &command, const QVariantMap &parameters = QVariantMap());
 
     QTemporaryDir m_root;
@@ -80,9 +71,7 @@ private:
     ModbusTcpPeer m_peer { c_tableSize };
     QUuid m_deviceObject = QUuid::createUuid();
     QUuid m_driverObject = QUuid::createUuid();
-    QObject m_context;
-    QSharedPointer<DMessenger> m_messenger;
-    DInstructionRunner *m_runner = nullptr;
+    DeviceCaller m_tool;
     QSharedPointer<Exchange> m_connection;
 
 private slots:
@@ -95,33 +84,9 @@ private slots:
     void restoreWritesTheSelectedPresets();
 };
 
-QSharedPointer<Exchange> TestQuendoCommandsModbus::send(const QUuid &destination, const QString &command,
-                                                         const QVariantMap &parameters)
-{
-    auto exchange = QSharedPointer<Exchange>::create();
-    QWeakPointer<Exchange> weak = exchange;
-    exchange->id = m_runner->sendAnInstruction(
-        destination, command, parameters,
-        DReplyCallback(&m_context, [weak](qulonglong, const QVariantMap &reply) {
-            if (const auto exchange = weak.toStrongRef())
-                exchange->replies.append(reply);
-            return true;
-        }),
-        10000,
-        DErrorCallback(&m_context, [weak](qulonglong, IMessenger::EnErrorCode code, const QVariantMap &) {
-            if (const auto exchange = weak.toStrongRef())
-                exchange->errors.append(int(code));
-            return true;
-        }));
-    return exchange;
-}
-
 QVariantMap TestQuendoCommandsModbus::ask(const QString &command, const QVariantMap &parameters)
 {
-    const auto exchange = send(m_deviceObject, command, parameters);
-    if (!StationTest::waitUntil([&] { return !exchange->replies.isEmpty() || !exchange->errors.isEmpty(); }, 10000))
-        return {};
-    return exchange->replies.value(0);
+    return m_tool.ask(m_deviceObject, command, parameters, 10000);
 }
 
 void TestQuendoCommandsModbus::initTestCase()
@@ -162,11 +127,11 @@ void TestQuendoCommandsModbus::initTestCase()
     m_peer.setServerId(QByteArray::fromHex("000000010003" "0FAC" "0102030405"));
     QVERIFY(m_peer.start());
 
-    m_messenger = DMessenger::createAndInitMessenger(QStringLiteral("Tool"), QUuid::createUuid(), &m_context);
-    QVERIFY(m_messenger->connectToManager());
-    m_runner = new DInstructionRunner(m_messenger, &m_context);
-    m_connection = send(m_driverObject, QStringLiteral("connect"),
-                        { { QStringLiteral("host"), QStringLiteral("127.0.0.1") }, { QStringLiteral("port"), m_peer.port() } });
+    QVERIFY(m_tool.connectToBus());
+    m_connection = m_tool.send(m_driverObject, QStringLiteral("connect"),
+                               { { QStringLiteral("host"), QStringLiteral("127.0.0.1") },
+                                 { QStringLiteral("port"), m_peer.port() } },
+                               true);
     QTRY_VERIFY_WITH_TIMEOUT(!m_connection->replies.isEmpty(), 5000);
     QCOMPARE(m_connection->replies.first().value(QStringLiteral("connected")), QVariant(true));
 }
@@ -179,7 +144,6 @@ void TestQuendoCommandsModbus::cleanupTestCase()
             QTRY_VERIFY(!m_bench.manager()->getElement(id));
         }
     }
-    delete m_runner;
     m_peer.stop();
 }
 
@@ -245,10 +209,11 @@ void TestQuendoCommandsModbus::restoreWritesTheSelectedPresets()
     out.flush();
     file.close();
 
-    const auto exchange = send(m_deviceObject, QStringLiteral("restoreBackup"),
-                               { { QStringLiteral("filePath"), path },
-                                 { QStringLiteral("startPreset"), 1 },
-                                 { QStringLiteral("endPreset"), 2 } });
+    const auto exchange = m_tool.send(m_deviceObject, QStringLiteral("restoreBackup"),
+                                      { { QStringLiteral("filePath"), path },
+                                        { QStringLiteral("startPreset"), 1 },
+                                        { QStringLiteral("endPreset"), 2 } },
+                                      true, 20000);
     QVERIFY(StationTest::waitUntil(
         [&] {
             return !exchange->errors.isEmpty()
@@ -263,7 +228,7 @@ void TestQuendoCommandsModbus::restoreWritesTheSelectedPresets()
         QCOMPARE(m_peer.holdingRegister(address), quint16(address * 5));
     for (int address = 1; address <= 9; ++address)
         QCOMPARE(m_peer.holdingRegister(address), quint16(address * 3));
-    m_runner->stopTheInstruction(exchange->id);
+    m_tool.stop(exchange);
 }
 
 QTEST_GUILESS_MAIN(TestQuendoCommandsModbus)

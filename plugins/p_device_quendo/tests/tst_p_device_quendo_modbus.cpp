@@ -1,0 +1,231 @@
+#include "device_caller.h"
+#include "manager_bench.h"
+#include "modbus_tcp_peer.h"
+
+#include <d_abstract_plugin.h>
+#include <d_plugins_manager.h>
+#include <log_capture.h>
+#include <wait_helpers.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstring>
+
+using QuendoTest::DeviceCaller;
+using StationTest::ModbusTcpPeer;
+
+namespace {
+
+const QUuid c_quendoId(QStringLiteral("{226740a2-912d-4821-b9df-49355d388aa3}"));
+const QUuid c_modbusId(QStringLiteral("{f1e5000d-744a-49c0-91f8-2854bc6507eb}"));
+const QString c_versionMissing = QStringLiteral("ERROR: version number is not found. using version 1");
+
+QVariantMap writeChannel(int address)
+{
+    return { { "register", address }, { "writeRegisterType", "singleRegister" } };
+}
+
+QVariantMap readChannel(int address, int size)
+{
+    return { { "register", address }, { "readRegisterType", "holdingRegisters" }, { "size", size } };
+}
+
+QVariantMap keyOf(const QString &name, int start, int end, const QString &type)
+{
+    return { { "parameter_name", name }, { "start_address", start }, { "end_address", end }, { "type", type } };
+}
+
+//! The IEEE 754 single of \a value as its two registers, high half first.
+QPair<quint16, quint16> floatRegisters(float value)
+{
+    quint32 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return { quint16(bits >> 16), quint16(bits & 0xFFFF) };
+}
+
+//! The identification of a generation-2 controller: code 1, model key 3, firmware 4012, serial 05 04 03 02 01.
+QByteArray generation2Block()
+{
+    return QByteArray::fromHex("000000010003" "0FAC" "0102030405");
+}
+
+} // namespace
+
+/*
+ * The Quendo device plug-in and the real Modbus TCP driver, both loaded
+ * from their plug-in files by the real manager, each on its own thread,
+ * the device driven over the real bus by a tool's messenger, the driver
+ * talking to a libmodbus controller on 127.0.0.1.
+ */
+class TestPDeviceQuendoModbus : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void theDeviceNamesItselfAndItsCommands();
+    void beforeIdentificationTheProgramGoesToTheGeneration1Register();
+    void identificationFixesGeneration2();
+    void theProgramAndTheDirectionReachTheirGeneration2Registers();
+    void listeningReportsANewTighteningWhenTheCounterMoves();
+
+private:
+    QTemporaryDir m_root;
+    StationTest::ManagerBench m_bench;
+    ModbusTcpPeer m_peer { 1100 };
+    DeviceCaller m_tool;
+    QUuid m_driverId = QUuid::createUuid();
+    QUuid m_deviceId = QUuid::createUuid();
+    QSharedPointer<QuendoTest::Exchange> m_connection;
+};
+
+void TestPDeviceQuendoModbus::initTestCase()
+{
+    QVERIFY(m_root.isValid());
+    const QString folder = m_root.filePath(QStringLiteral("plugins"));
+    QVERIFY(QDir().mkpath(folder));
+    for (const QString file : { QStringLiteral("plgn_driver_modbus.so"), QStringLiteral("plgn_device_quendo.so") })
+        QVERIFY(QFile::copy(QStringLiteral(STATION_PLUGIN_DIR "/") + file, QDir(folder).filePath(file)));
+    QCOMPARE(m_bench.load({ folder }), 2);
+
+    for (const auto &[pluginId, objectId] : { qMakePair(c_modbusId, m_driverId), qMakePair(c_quendoId, m_deviceId) }) {
+        const QPair<pDElement, bool> created = m_bench.create(pluginId, objectId);
+        QVERIFY(created.first);
+        QTRY_VERIFY(!created.first->pluginCommandList().isEmpty());
+    }
+
+    const QVariantMap channels {
+        { "presetChange", writeChannel(70) },      { "presetChangeV2", writeChannel(1070) },
+        { "directionChange", writeChannel(41) },   { "directionChangeV2", writeChannel(1041) },
+        { "eventData", readChannel(100, 3) },      { "eventDataV2", readChannel(1000, 6) },
+    };
+    const QVariantMap parameters {
+        { "channels", channels },
+        { "parameters",
+          QVariantMap { { "eventDataKeys", QVariantList { "eventCountNo", "status", "torque" } },
+                        { "eventDataKeysV2",
+                          QVariantList { keyOf("eventCountNo", 1000, 1000, "int"), keyOf("status", 1001, 1001, "int"),
+                                         keyOf("torque", 1002, 1003, "float"),
+                                         keyOf("angles", 1004, 1005, "list") } } } },
+    };
+    StationTest::SignalLog initialised;
+    initialised.watch(m_bench.manager(), &DPluginsManager::sigInstanceInitDone, QStringLiteral("initDone"));
+    QMetaObject::invokeMethod(m_bench.manager(), "sltInitPluginInstance", Qt::QueuedConnection,
+                              Q_ARG(QUuid, m_driverId), Q_ARG(QVariantMap, QVariantMap()),
+                              Q_ARG(QVariantMap, QVariantMap()));
+    const QVariantMap lowers { { "driver", m_driverId } };
+    QMetaObject::invokeMethod(m_bench.manager(), "sltInitPluginInstance", Qt::QueuedConnection,
+                              Q_ARG(QUuid, m_deviceId), Q_ARG(QVariantMap, lowers), Q_ARG(QVariantMap, parameters));
+    QVERIFY(initialised.waitFor(QStringLiteral("initDone"), 2));
+
+    m_peer.setServerId(generation2Block());
+    QVERIFY(m_peer.start());
+    QVERIFY(m_tool.connectToBus());
+    m_connection = m_tool.send(m_driverId, QStringLiteral("connect"),
+                               { { "host", "127.0.0.1" }, { "port", m_peer.port() } }, true);
+    // The device takes commands once its driver is linked.
+    QTRY_VERIFY_WITH_TIMEOUT(m_bench.manager()->isObjectConnected(m_deviceId), 5000);
+}
+
+void TestPDeviceQuendoModbus::cleanupTestCase()
+{
+    if (m_connection)
+        m_tool.stop(m_connection);
+    for (const QUuid &id : { m_deviceId, m_driverId }) {
+        if (m_bench.manager()->getElement(id)) {
+            m_bench.remove(id);
+            QTRY_VERIFY(!m_bench.manager()->getElement(id));
+        }
+    }
+    m_peer.stop();
+}
+
+void TestPDeviceQuendoModbus::theDeviceNamesItselfAndItsCommands()
+{
+    DAbstractPlugin *device = m_bench.instanceOf(m_deviceId);
+    QVERIFY(device);
+    QCOMPARE(device->pluginUuid(), c_quendoId);
+    QCOMPARE(device->pluginName(), QStringLiteral("Plugin Device QUENDO"));
+    QCOMPARE(int(device->pluginType()), 0x44657669);
+    QCOMPARE(device->pluginVersion(), Q_UINT64_C(0x0001000000000000));
+    QCOMPARE(QByteArray(device->pluginSubTypeName()), QByteArray());
+    QStringList commands = m_bench.manager()->getElement(m_deviceId)->pluginCommandList();
+    commands.sort();
+    QStringList expected { "connect", "init", "getInfo", "setDirection", "setProgram", "SetTriggerProgram",
+                           "setLock", "setLockScreen", "listenEventsData", "listenMotorRunState", "getPresetData",
+                           "backup", "restoreBackup", "resetAlarm", "getRegister" };
+    expected.sort();
+    QCOMPARE(commands, expected);
+}
+
+void TestPDeviceQuendoModbus::beforeIdentificationTheProgramGoesToTheGeneration1Register()
+{
+    StationTest::LogCapture log;
+    const QVariantMap reply = m_tool.ask(m_deviceId, QStringLiteral("setProgram"), { { "program", 3 } });
+    QCOMPARE(reply.value("doneOk"), QVariant(true));
+    QCOMPARE(m_peer.holdingRegister(70), quint16(3));
+    QCOMPARE(m_peer.holdingRegister(1070), quint16(0));
+    QCOMPARE(log.count(c_versionMissing), 1);
+}
+
+void TestPDeviceQuendoModbus::identificationFixesGeneration2()
+{
+    const QVariantMap reply = m_tool.ask(m_deviceId, QStringLiteral("getInfo"));
+    const QVariantList items = reply.value("deviceInformation").toList();
+    QCOMPARE(items.size(), 5);
+    QCOMPARE(items.at(2).toMap().value("value"), QVariant("4.01.2"));
+    QCOMPARE(items.at(3).toMap().value("value"), QVariant("0504030201"));
+    QCOMPARE(items.at(4).toMap().value("id"), QVariant("softwareVersion"));
+    QCOMPARE(items.at(4).toMap().value("value").toInt(), 2);
+}
+
+void TestPDeviceQuendoModbus::theProgramAndTheDirectionReachTheirGeneration2Registers()
+{
+    StationTest::LogCapture log;
+    QCOMPARE(m_tool.ask(m_deviceId, QStringLiteral("setProgram"), { { "program", 4 } }).value("doneOk"),
+             QVariant(true));
+    QCOMPARE(m_peer.holdingRegister(1070), quint16(4));
+    QCOMPARE(m_peer.holdingRegister(70), quint16(3));
+    QCOMPARE(m_tool.ask(m_deviceId, QStringLiteral("setDirection"), { { "direction", 1 } }).value("doneOk"),
+             QVariant(true));
+    QCOMPARE(m_peer.holdingRegister(1041), quint16(1));
+    QCOMPARE(log.count(c_versionMissing), 0);
+}
+
+void TestPDeviceQuendoModbus::listeningReportsANewTighteningWhenTheCounterMoves()
+{
+    const auto torque = floatRegisters(12.5f);
+    m_peer.setHoldingRegister(1000, 57);
+    m_peer.setHoldingRegister(1001, 1);
+    m_peer.setHoldingRegister(1002, torque.first);
+    m_peer.setHoldingRegister(1003, torque.second);
+    m_peer.setHoldingRegister(1004, 90);
+    m_peer.setHoldingRegister(1005, 91);
+
+    const auto listening = m_tool.send(m_deviceId, QStringLiteral("listenEventsData"), {}, true);
+    QTRY_VERIFY_WITH_TIMEOUT(!listening->replies.isEmpty(), 5000);
+    const QVariantMap first = listening->replies.first().value("values").toMap();
+    QCOMPARE(first.value("eventCountNo").toInt(), -1);
+    QCOMPARE(first.value("status").toInt(), 1);
+    QCOMPARE(first.value("torque").toInt(), 1250);
+    QCOMPARE(first.value("angles").toList(), (QVariantList { 90, 91 }));
+
+    // The next tightening: the controller moves its counter and its results.
+    const auto nextTorque = floatRegisters(-3.25f);
+    m_peer.setHoldingRegister(1003, nextTorque.second);
+    m_peer.setHoldingRegister(1002, nextTorque.first);
+    m_peer.setHoldingRegister(1000, 58);
+    QVERIFY(StationTest::waitUntil(
+        [&] { return listening->last().value("values").toMap().value("eventCountNo").toInt() == 58; }, 5000));
+    const QVariantMap next = listening->last().value("values").toMap();
+    QCOMPARE(next.value("torque").toInt(), -325);
+    QVERIFY(listening->errors.isEmpty());
+    m_tool.stop(listening);
+}
+
+QTEST_GUILESS_MAIN(TestPDeviceQuendoModbus)
+#include "tst_p_device_quendo_modbus.moc"
