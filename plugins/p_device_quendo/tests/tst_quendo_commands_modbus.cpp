@@ -65,6 +65,8 @@ class TestQuendoCommandsModbus : public QObject
 
 private:
     QVariantMap ask(const QString &command, const QVariantMap &parameters = QVariantMap());
+    //! A backup of registers 1 to 300 holding address × 5, but \a torqueUnit in register 12.
+    QString writeBackup(const QString &model, int torqueUnit) const;
 
     QTemporaryDir m_root;
     StationTest::ManagerBench m_bench;
@@ -80,9 +82,29 @@ private slots:
     void identificationChoosesTheSecondGeneration();
     void lockWritesTheLockRegister();
     void registerReadAndScreenLockReachTheirRegisters();
+    void refusedRequestsReachNoRegister_data();
+    void refusedRequestsReachNoRegister();
+    void motorRunFollowsTheRegister();
     void triggerProgramIsPutBackAsItWas();
     void restoreWritesTheSelectedPresets();
+    void restoreRefusesAnotherTorqueUnit();
 };
+
+QString TestQuendoCommandsModbus::writeBackup(const QString &model, int torqueUnit) const
+{
+    static int count = 0;
+    const QString path = m_root.filePath(QStringLiteral("backup-%1.csv").arg(++count));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return {};
+    QTextStream out(&file);
+    out << "Driver Parameter data file,\nDriver model," << model << "\nDriver serial,0504030201\n"
+        << "Firmware version,4.01.2\nDate,12/19/2026\n";
+    for (int address = 1; address <= 300; ++address)
+        out << 'A' << QString::number(address).rightJustified(4, QLatin1Char('0')) << ','
+            << (address == 12 ? torqueUnit : address * 5) << '\n';
+    return path;
+}
 
 QVariantMap TestQuendoCommandsModbus::ask(const QString &command, const QVariantMap &parameters)
 {
@@ -176,6 +198,39 @@ void TestQuendoCommandsModbus::registerReadAndScreenLockReachTheirRegisters()
     QCOMPARE(m_peer.holdingRegister(1045), quint16(korb ? 2 : 0));
 }
 
+void TestQuendoCommandsModbus::refusedRequestsReachNoRegister_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QVariantMap>("parameters");
+    QTest::newRow("no lock code") << "setLock" << QVariantMap();
+    QTest::newRow("lock code 7") << "setLock" << QVariantMap { { "lock", 7 } };
+    QTest::newRow("lock code 65536") << "setLock" << QVariantMap { { "lock", 65536 } };
+    QTest::newRow("unknown channel") << "getRegister" << QVariantMap { { "channel", "pressure" } };
+}
+
+void TestQuendoCommandsModbus::refusedRequestsReachNoRegister()
+{
+    QFETCH(QString, command);
+    QFETCH(QVariantMap, parameters);
+    m_peer.clearRequests();
+    const QVariantMap results = ask(command, parameters);
+    QVERIFY(results.value(QStringLiteral("doneOk")) != QVariant(true));
+    QVERIFY(!results.contains(QStringLiteral("values")));
+    QVERIFY(m_peer.requests(6).isEmpty());
+    QVERIFY(m_peer.requests(3).isEmpty());
+}
+
+void TestQuendoCommandsModbus::motorRunFollowsTheRegister()
+{
+    m_peer.setHoldingRegister(1044, 0);
+    const auto exchange = m_tool.send(m_deviceObject, QStringLiteral("listenMotorRunState"), {}, true);
+    QTRY_VERIFY_WITH_TIMEOUT(!exchange->replies.isEmpty(), 5000);
+    QCOMPARE(exchange->last().value(QStringLiteral("isRunning")), QVariant(false));
+    m_peer.setHoldingRegister(1044, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(exchange->last().value(QStringLiteral("isRunning")), QVariant(true), 5000);
+    m_tool.stop(exchange);
+}
+
 void TestQuendoCommandsModbus::triggerProgramIsPutBackAsItWas()
 {
     QCOMPARE(ask(QStringLiteral("SetTriggerProgram")).value(QStringLiteral("doneOk")), QVariant(true));
@@ -197,17 +252,8 @@ void TestQuendoCommandsModbus::restoreWritesTheSelectedPresets()
     const QString model = device->getProperty(QStringLiteral("controllerModel")).toString();
     QVERIFY(!model.isEmpty());
 
-    const QString path = m_root.filePath(QStringLiteral("backup.csv"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Text));
-    QTextStream out(&file);
-    out << "Driver Parameter data file,\nDriver model," << model << "\nDriver serial,0504030201\n"
-        << "Firmware version,4.01.2\nDate,12/19/2026\n";
-    for (int address = 1; address <= 300; ++address)
-        out << 'A' << QString::number(address).rightJustified(4, QLatin1Char('0')) << ','
-            << (address == 12 ? 36 : address * 5) << '\n';
-    out.flush();
-    file.close();
+    const QString path = writeBackup(model, 36);
+    QVERIFY(!path.isEmpty());
 
     const auto exchange = m_tool.send(m_deviceObject, QStringLiteral("restoreBackup"),
                                       { { QStringLiteral("filePath"), path },
@@ -228,6 +274,24 @@ void TestQuendoCommandsModbus::restoreWritesTheSelectedPresets()
         QCOMPARE(m_peer.holdingRegister(address), quint16(address * 5));
     for (int address = 1; address <= 9; ++address)
         QCOMPARE(m_peer.holdingRegister(address), quint16(address * 3));
+    m_tool.stop(exchange);
+}
+
+void TestQuendoCommandsModbus::restoreRefusesAnotherTorqueUnit()
+{
+    DAbstractPlugin *device = m_bench.instanceOf(m_deviceObject);
+    const QString path = writeBackup(device->getProperty(QStringLiteral("controllerModel")).toString(), 35);
+    m_peer.clearRequests();
+    const auto exchange = m_tool.send(m_deviceObject, QStringLiteral("restoreBackup"),
+                                      { { QStringLiteral("filePath"), path },
+                                        { QStringLiteral("startPreset"), 1 },
+                                        { QStringLiteral("endPreset"), 2 } },
+                                      true, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!exchange->replies.isEmpty(), 5000);
+    QCOMPARE(exchange->last().value(QStringLiteral("statusData")).toMap(),
+             (QVariantMap { { QStringLiteral("doneOk"), 3 },
+                            { QStringLiteral("message"), QStringLiteral("DCmdRestore_torque_unit_not_matching") } }));
+    QVERIFY(m_peer.requests(6).isEmpty());
     m_tool.stop(exchange);
 }
 
