@@ -72,6 +72,12 @@ private slots:
     void identificationFixesGeneration2();
     void theProgramAndTheDirectionReachTheirGeneration2Registers();
     void listeningReportsANewTighteningWhenTheCounterMoves();
+    void aConfiguredGenerationChoosesTheChannelsSilently();
+    void channelsThatWouldWriteTheWrongRegisterAreRefused_data();
+    void channelsThatWouldWriteTheWrongRegisterAreRefused();
+    void aDirectionThatIsNoNumberIsNotWritten();
+    void generation1ListeningNamesOnlyTheRegistersItHasNamesFor();
+    void onlyARecognisedIdentificationFixesTheGeneration();
 
 private:
     QTemporaryDir m_root;
@@ -80,6 +86,10 @@ private:
     DeviceCaller m_tool;
     QUuid m_driverId = QUuid::createUuid();
     QUuid m_deviceId = QUuid::createUuid();
+    //! Generation 2 configured, with channels that must not reach the controller.
+    QUuid m_misconfiguredId = QUuid::createUuid();
+    //! No generation known, a key table shorter than its event block.
+    QUuid m_generation1Id = QUuid::createUuid();
     QSharedPointer<QuendoTest::Exchange> m_connection;
 };
 
@@ -92,7 +102,9 @@ void TestPDeviceQuendoModbus::initTestCase()
         QVERIFY(QFile::copy(QStringLiteral(STATION_PLUGIN_DIR "/") + file, QDir(folder).filePath(file)));
     QCOMPARE(m_bench.load({ folder }), 2);
 
-    for (const auto &[pluginId, objectId] : { qMakePair(c_modbusId, m_driverId), qMakePair(c_quendoId, m_deviceId) }) {
+    for (const auto &[pluginId, objectId] :
+         { qMakePair(c_modbusId, m_driverId), qMakePair(c_quendoId, m_deviceId),
+           qMakePair(c_quendoId, m_misconfiguredId), qMakePair(c_quendoId, m_generation1Id) }) {
         const QPair<pDElement, bool> created = m_bench.create(pluginId, objectId);
         QVERIFY(created.first);
         QTRY_VERIFY(!created.first->pluginCommandList().isEmpty());
@@ -120,7 +132,25 @@ void TestPDeviceQuendoModbus::initTestCase()
     const QVariantMap lowers { { "driver", m_driverId } };
     QMetaObject::invokeMethod(m_bench.manager(), "sltInitPluginInstance", Qt::QueuedConnection,
                               Q_ARG(QUuid, m_deviceId), Q_ARG(QVariantMap, lowers), Q_ARG(QVariantMap, parameters));
-    QVERIFY(initialised.waitFor(QStringLiteral("initDone"), 2));
+    const QVariantMap misconfigured {
+        { "softwareVersion", 2 },
+        { "channels",
+          QVariantMap { { "presetChangeV2", QVariantMap { { "writeRegisterType", "singleRegister" } } },
+                        { "directionChangeV2", writeChannel(70000) },
+                        { "eventDataV2", QVariantMap { { "register", 1000 }, { "readRegisterType", "holdingRegisters" } } },
+                        { "presetChange", writeChannel(70) } } },
+    };
+    QMetaObject::invokeMethod(m_bench.manager(), "sltInitPluginInstance", Qt::QueuedConnection,
+                              Q_ARG(QUuid, m_misconfiguredId), Q_ARG(QVariantMap, lowers),
+                              Q_ARG(QVariantMap, misconfigured));
+    const QVariantMap generation1 {
+        { "channels", QVariantMap { { "eventData", readChannel(100, 4) }, { "directionChange", writeChannel(41) } } },
+        { "parameters", QVariantMap { { "eventDataKeys", QVariantList { "eventCountNo", "status", "torque" } } } },
+    };
+    QMetaObject::invokeMethod(m_bench.manager(), "sltInitPluginInstance", Qt::QueuedConnection,
+                              Q_ARG(QUuid, m_generation1Id), Q_ARG(QVariantMap, lowers),
+                              Q_ARG(QVariantMap, generation1));
+    QVERIFY(initialised.waitFor(QStringLiteral("initDone"), 4));
 
     m_peer.setServerId(generation2Block());
     QVERIFY(m_peer.start());
@@ -128,14 +158,15 @@ void TestPDeviceQuendoModbus::initTestCase()
     m_connection = m_tool.send(m_driverId, QStringLiteral("connect"),
                                { { "host", "127.0.0.1" }, { "port", m_peer.port() } }, true);
     // The device takes commands once its driver is linked.
-    QTRY_VERIFY_WITH_TIMEOUT(m_bench.manager()->isObjectConnected(m_deviceId), 5000);
+    for (const QUuid &device : { m_deviceId, m_misconfiguredId, m_generation1Id })
+        QTRY_VERIFY_WITH_TIMEOUT(m_bench.manager()->isObjectConnected(device), 5000);
 }
 
 void TestPDeviceQuendoModbus::cleanupTestCase()
 {
     if (m_connection)
         m_tool.stop(m_connection);
-    for (const QUuid &id : { m_deviceId, m_driverId }) {
+    for (const QUuid &id : { m_deviceId, m_misconfiguredId, m_generation1Id, m_driverId }) {
         if (m_bench.manager()->getElement(id)) {
             m_bench.remove(id);
             QTRY_VERIFY(!m_bench.manager()->getElement(id));
@@ -225,6 +256,118 @@ void TestPDeviceQuendoModbus::listeningReportsANewTighteningWhenTheCounterMoves(
     QCOMPARE(next.value("torque").toInt(), -325);
     QVERIFY(listening->errors.isEmpty());
     m_tool.stop(listening);
+}
+
+void TestPDeviceQuendoModbus::aConfiguredGenerationChoosesTheChannelsSilently()
+{
+    // Only "presetChange" is sound on this instance; the configured
+    // generation must still choose "presetChangeV2", which is not.
+    StationTest::LogCapture log;
+    m_peer.clearRequests();
+    const QVariantMap reply = m_tool.ask(m_misconfiguredId, QStringLiteral("setProgram"), { { "program", 9 } });
+    QCOMPARE(reply.value("doneOk"), QVariant(false));
+    QCOMPARE(log.count(c_versionMissing), 0);
+    QCOMPARE(log.count(QStringLiteral("\"presetChangeV2\" has no valid register")), 1);
+    QCOMPARE(m_peer.holdingRegister(70), quint16(3));
+}
+
+void TestPDeviceQuendoModbus::channelsThatWouldWriteTheWrongRegisterAreRefused_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QVariantMap>("parameters");
+    QTest::addColumn<QString>("logLine");
+    QTest::newRow("register beyond 65535") << "setDirection" << QVariantMap { { "direction", 1 } }
+                                           << "\"directionChangeV2\" has no valid register: QVariant(";
+    QTest::newRow("no register") << "setProgram" << QVariantMap { { "program", 9 } }
+                                 << "\"presetChangeV2\" has no valid register";
+    QTest::newRow("listening without a size") << "listenEventsData" << QVariantMap()
+                                              << "\"eventDataV2\" has no valid size";
+}
+
+void TestPDeviceQuendoModbus::channelsThatWouldWriteTheWrongRegisterAreRefused()
+{
+    QFETCH(QString, command);
+    QFETCH(QVariantMap, parameters);
+    QFETCH(QString, logLine);
+    StationTest::LogCapture log;
+    m_peer.clearRequests();
+    const auto exchange = m_tool.send(m_misconfiguredId, command, parameters, command.startsWith("listen"));
+    // The order ends at once instead of leaving its caller to its time-out.
+    QTRY_VERIFY_WITH_TIMEOUT(!exchange->replies.isEmpty(), 2000);
+    QVERIFY(exchange->errors.isEmpty());
+    if (exchange->last().contains("doneOk"))
+        QCOMPARE(exchange->last().value("doneOk"), QVariant(false));
+    QVERIFY(!exchange->last().value("values").isValid());
+    QCOMPARE(log.count(logLine), 1);
+    // One round trip through the driver later, nothing of that command reached the controller.
+    QVERIFY(!m_tool.ask(m_driverId, QStringLiteral("read"), { { "register", 1 }, { "registerType", "holdingRegisters" } })
+                 .isEmpty());
+    QCOMPARE(m_peer.requests(6).size(), 0);
+    QCOMPARE(m_peer.requests(3).size(), 1);
+}
+
+void TestPDeviceQuendoModbus::aDirectionThatIsNoNumberIsNotWritten()
+{
+    m_peer.setHoldingRegister(41, 7);
+    StationTest::LogCapture log;
+    QCOMPARE(m_tool.ask(m_generation1Id, QStringLiteral("setDirection")).value("doneOk"), QVariant(false));
+    QCOMPARE(m_tool.ask(m_generation1Id, QStringLiteral("setDirection"), { { "direction", "left" } }).value("doneOk"),
+             QVariant(false));
+    QCOMPARE(log.count(QStringLiteral("ERROR: DCmdSetDirection: direction is missing or not a number")), 2);
+    QCOMPARE(m_peer.holdingRegister(41), quint16(7));
+    QCOMPARE(m_tool.ask(m_generation1Id, QStringLiteral("setDirection"), { { "direction", 0 } }).value("doneOk"),
+             QVariant(true));
+    QCOMPARE(m_peer.holdingRegister(41), quint16(0));
+}
+
+void TestPDeviceQuendoModbus::generation1ListeningNamesOnlyTheRegistersItHasNamesFor()
+{
+    for (int address = 100; address < 104; ++address)
+        m_peer.setHoldingRegister(address, quint16(address - 99));
+    StationTest::LogCapture log;
+    const auto listening = m_tool.send(m_generation1Id, QStringLiteral("listenEventsData"), {}, true);
+    QTRY_VERIFY_WITH_TIMEOUT(!listening->replies.isEmpty(), 5000);
+    QCOMPARE(listening->replies.first().value("values").toMap(),
+             (QVariantMap { { "eventCountNo", -1 }, { "status", 2 }, { "torque", 3 } }));
+    m_peer.setHoldingRegister(100, 5);
+    QVERIFY(StationTest::waitUntil(
+        [&] { return listening->last().value("values").toMap().value("eventCountNo").toInt() == 5; }, 5000));
+    m_tool.stop(listening);
+    QCOMPARE(log.count(QStringLiteral("ERROR: eventDataKeys names 3 of 4 registers")), 1);
+    QVERIFY(log.count(c_versionMissing) >= 1);
+}
+
+void TestPDeviceQuendoModbus::onlyARecognisedIdentificationFixesTheGeneration()
+{
+    const QString notConfiguredV2 = QStringLiteral("ERROR: channel \"directionChangeV2\" is not configured");
+    StationTest::LogCapture log;
+    // An answer of no known layout is shown, and stores nothing.
+    m_peer.setServerId(QByteArray::fromHex("00000001000300000000"));
+    const QVariantList unknown = m_tool.ask(m_generation1Id, QStringLiteral("getInfo")).value("deviceInformation").toList();
+    QCOMPARE(unknown.size(), 5);
+    QCOMPARE(unknown.at(0).toMap().value("value"), QVariant("????"));
+    QCOMPARE(unknown.at(4).toMap().value("value").toInt(), 1);
+    QCOMPARE(m_tool.ask(m_generation1Id, QStringLiteral("setDirection"), { { "direction", 1 } }).value("doneOk"),
+             QVariant(true));
+    QCOMPARE(log.count(c_versionMissing), 1);
+
+    // The first recognised identification fixes generation 2 ...
+    m_peer.setServerId(generation2Block());
+    m_tool.ask(m_generation1Id, QStringLiteral("getInfo"));
+    QCOMPARE(m_tool.ask(m_generation1Id, QStringLiteral("setDirection"), { { "direction", 1 } }).value("doneOk"),
+             QVariant(false));
+    QCOMPARE(log.count(notConfiguredV2), 1);
+
+    // ... and a later one of another generation keeps it.
+    m_peer.setServerId(QByteArray::fromHex("000000010003" "0F9F" "E707050C"));
+    const QVariantList later = m_tool.ask(m_generation1Id, QStringLiteral("getInfo")).value("deviceInformation").toList();
+    QCOMPARE(later.at(3).toMap().value("value"), QVariant("12.05.2023"));
+    QCOMPARE(later.at(4).toMap().value("value").toInt(), 1);
+    QCOMPARE(m_tool.ask(m_generation1Id, QStringLiteral("setDirection"), { { "direction", 1 } }).value("doneOk"),
+             QVariant(false));
+    QCOMPARE(log.count(notConfiguredV2), 2);
+    QCOMPARE(log.count(c_versionMissing), 1);
+    m_peer.setServerId(generation2Block());
 }
 
 QTEST_GUILESS_MAIN(TestPDeviceQuendoModbus)
