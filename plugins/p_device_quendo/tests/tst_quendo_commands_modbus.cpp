@@ -22,6 +22,8 @@ namespace {
 const QUuid c_deviceId(QStringLiteral("{226740a2-912d-4821-b9df-49355d388aa3}"));
 const QUuid c_driverId(QStringLiteral("{f1e5000d-744a-49c0-91f8-2854bc6507eb}"));
 constexpr int c_tableSize = 1100;
+// One register more than the controller has, for a write it refuses.
+constexpr int c_backupEnd = c_tableSize + 1;
 
 QVariantMap channel(int address, const QString &typeField, const QString &type)
 {
@@ -65,7 +67,7 @@ class TestQuendoCommandsModbus : public QObject
 
 private:
     QVariantMap ask(const QString &command, const QVariantMap &parameters = QVariantMap());
-    //! A backup of registers 1 to 300 holding address × 5, but \a torqueUnit in register 12.
+    //! A backup of every register and one more, holding address × 5, but \a torqueUnit in register 12.
     QString writeBackup(const QString &model, int torqueUnit) const;
 
     QTemporaryDir m_root;
@@ -88,6 +90,7 @@ private slots:
     void triggerProgramIsPutBackAsItWas();
     void restoreWritesTheSelectedPresets();
     void restoreRefusesAnotherTorqueUnit();
+    void restoreStopsAtARefusedWrite();
 };
 
 QString TestQuendoCommandsModbus::writeBackup(const QString &model, int torqueUnit) const
@@ -100,7 +103,7 @@ QString TestQuendoCommandsModbus::writeBackup(const QString &model, int torqueUn
     QTextStream out(&file);
     out << "Driver Parameter data file,\nDriver model," << model << "\nDriver serial,0504030201\n"
         << "Firmware version,4.01.2\nDate,12/19/2026\n";
-    for (int address = 1; address <= 300; ++address)
+    for (int address = 1; address <= c_backupEnd; ++address)
         out << 'A' << QString::number(address).rightJustified(4, QLatin1Char('0')) << ','
             << (address == 12 ? torqueUnit : address * 5) << '\n';
     return path;
@@ -129,8 +132,8 @@ void TestQuendoCommandsModbus::initTestCase()
         { QStringLiteral("channels"), channels() },
         { QStringLiteral("parameters"),
           QVariantMap { { QStringLiteral("QNgen2_config"),
-                          QStringLiteral("\"backup_range\": [1-300]; \"preset1\": [21-40]; \"preset2\": [41-60]; "
-                                         "\"extra\": [1-9];") } } }
+                          QStringLiteral("\"backup_range\": [1-1101]; \"preset1\": [21-40]; \"preset2\": [41-60]; "
+                                         "\"preset3\": [1098-1100]; \"extra\": [1-9];") } } }
     };
     QMetaObject::invokeMethod(m_bench.manager(), "sltInitPluginInstance", Qt::QueuedConnection,
                               Q_ARG(QUuid, m_driverObject), Q_ARG(QVariantMap, QVariantMap()),
@@ -292,6 +295,27 @@ void TestQuendoCommandsModbus::restoreRefusesAnotherTorqueUnit()
              (QVariantMap { { QStringLiteral("doneOk"), 3 },
                             { QStringLiteral("message"), QStringLiteral("DCmdRestore_torque_unit_not_matching") } }));
     QVERIFY(m_peer.requests(6).isEmpty());
+    m_tool.stop(exchange);
+}
+
+void TestQuendoCommandsModbus::restoreStopsAtARefusedWrite()
+{
+    DAbstractPlugin *device = m_bench.instanceOf(m_deviceObject);
+    const QString path = writeBackup(device->getProperty(QStringLiteral("controllerModel")).toString(), 36);
+    const auto exchange = m_tool.send(m_deviceObject, QStringLiteral("restoreBackup"),
+                                      { { QStringLiteral("filePath"), path },
+                                        { QStringLiteral("startPreset"), 3 },
+                                        { QStringLiteral("endPreset"), 3 } },
+                                      true, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(exchange->last().value(QStringLiteral("statusData")).toMap().value("doneOk"), QVariant(3),
+                              10000);
+    // The controller has no register 1100: its refusal is no restored register.
+    QCOMPARE(exchange->last().value(QStringLiteral("statusData")).toMap().value("message"),
+             QVariant(QStringLiteral("DCmdRestore_register_write_failed")));
+    QCOMPARE(exchange->replies.first().value(QStringLiteral("statusData")).toMap(),
+             (QVariantMap { { QStringLiteral("progress"), 66 }, { QStringLiteral("doneOk"), 1 } }));
+    QCOMPARE(m_peer.holdingRegister(1098), quint16(1098 * 5));
+    QCOMPARE(m_peer.holdingRegister(1099), quint16(1099 * 5));
     m_tool.stop(exchange);
 }
 
