@@ -241,6 +241,11 @@ void TestQuendoCommandsModbus::triggerProgramIsPutBackAsItWas()
     for (int i = 0; i < trigger.size(); ++i)
         QCOMPARE(m_peer.holdingRegister(281 + i), trigger.at(i));
 
+    // A second run before the reset must not save the trigger values over the program.
+    m_peer.clearRequests();
+    QCOMPARE(ask(QStringLiteral("SetTriggerProgram")).value(QStringLiteral("doneOk")), QVariant(true));
+    QVERIFY(m_peer.requests(3).isEmpty());
+
     QCOMPARE(ask(QStringLiteral("SetTriggerProgram"), { { QStringLiteral("resetMode"), true } })
                  .value(QStringLiteral("doneOk")),
              QVariant(true));
