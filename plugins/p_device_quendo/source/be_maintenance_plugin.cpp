@@ -7,7 +7,7 @@ const QMap<QString, DQuendoChannel::EnChannelType> DQuendoChannel::c_channelType
 };
 
 const QStringList DQuendoChannel::c_directionCodeToString { QStringLiteral("Fastening"), QStringLiteral("Loosening"),
-                                                            QString(), QString() };
+    QString(), QString() };
 
 const QMap<QString, int> BeMaintenanceDeviceQuendo::c_commandsChannelsIndex {
     { QStringLiteral("setLock"), 100 },

@@ -7,8 +7,10 @@ DCmdBackup::DCmdBackup(const QVariantMap &parameters, QObject *parent)
     : DAbstractCommand(QStringLiteral("backup"), parameters, parent)
 {
     setDescription(QStringLiteral("Backup all quendo registers"));
-    declareAParameter(QStringLiteral("backupName"), QStringLiteral("strg"), QStringLiteral("Backup name"), QString(QLatin1String("")));
-    declareAParameter(QStringLiteral("folderPath"), QStringLiteral("strg"), QStringLiteral("Folder path"), QString(QLatin1String("")));
+    declareAParameter(QStringLiteral("backupName"), QStringLiteral("strg"), QStringLiteral("Backup name"),
+        QString(QLatin1String("")));
+    declareAParameter(QStringLiteral("folderPath"), QStringLiteral("strg"), QStringLiteral("Folder path"),
+        QString(QLatin1String("")));
     declareAResult(QStringLiteral("filePath"), QStringLiteral("strg"), QStringLiteral("backup status"));
     declareAResult(QStringLiteral("doneOk"), QStringLiteral("bool"), QStringLiteral("backup status"));
     declareAResult(QStringLiteral("errorMessage"), QStringLiteral("strg"), QStringLiteral("errorMessage"));

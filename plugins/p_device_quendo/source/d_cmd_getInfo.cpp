@@ -19,7 +19,8 @@ QString twoDigits(uint value)
 
 QVariantMap item(const QString &id, const char *nameId, const QVariant &value)
 {
-    return { { QStringLiteral("id"), id }, { QStringLiteral("name"), qtTrId(nameId) }, { QStringLiteral("value"), value } };
+    return { { QStringLiteral("id"), id }, { QStringLiteral("name"), qtTrId(nameId) },
+        { QStringLiteral("value"), value } };
 }
 
 } // namespace
@@ -29,9 +30,9 @@ DCmdGetInfo::DCmdGetInfo(const QVariantMap &parameters, QObject *parent)
 {
     setDescription(QStringLiteral("Get the connected device information"));
     declareAParameter(QStringLiteral("reference"), QStringLiteral("strg"), QStringLiteral("Channel of the first gpio"),
-                      QString(QLatin1String("")));
-    declareAResult(QStringLiteral("deviceInformation"), QStringLiteral("varL"),
-                   QStringLiteral("Return device information"));
+        QString(QLatin1String("")));
+    declareAResult(
+        QStringLiteral("deviceInformation"), QStringLiteral("varL"), QStringLiteral("Return device information"));
     const QuendoProductData &data = QuendoProductData::instance();
     m_modelsFamily1 = data.screwdriverModels(QStringLiteral("QNTC"));
     m_modelsFamily2 = data.screwdriverModels(QStringLiteral("QUENDO"));
@@ -55,7 +56,7 @@ bool DCmdGetInfo::executeTheCommand()
         return false;
     m_reference = getParameterValue(QStringLiteral("reference")).toString();
     const quint64 id = addInstruction(QStringLiteral("driver"), QStringLiteral("deviceInformation"), QVariantMap(),
-                                      3000, DReplyCallback(this, &DCmdGetInfo::rplGetInfodeviceInfo));
+        3000, DReplyCallback(this, &DCmdGetInfo::rplGetInfodeviceInfo));
     if (id == 0)
         return refuseQuendoCommand(*this);
     return true;
@@ -89,7 +90,8 @@ DCmdGetInfo::Identification DCmdGetInfo::decode(const QByteArray &block, const Q
         const uint s12 = convByteArrayToUInt08(block, 12);
         result.screwdriverSerial = twoDigits(s12) + twoDigits(s11) + twoDigits(s10) + twoDigits(s9) + twoDigits(s8);
     }
-    result.version = QStringLiteral("%1.%2.%3").arg(version / 1000).arg(twoDigits((version % 1000) / 10)).arg(version % 10);
+    result.version
+        = QStringLiteral("%1.%2.%3").arg(version / 1000).arg(twoDigits((version % 1000) / 10)).arg(version % 10);
     result.softwareGeneration = version < 4000 ? 1 : 2;
     result.versionNumber = version;
 

@@ -7,7 +7,8 @@ DCmdGetPresetData::DCmdGetPresetData(const QVariantMap &parameters, QObject *par
     : DAbstractCommand(QStringLiteral("getPresetData"), parameters, parent)
 {
     setDescription(QStringLiteral("Return the mesured value on GPIO pins"));
-    declareAParameter(QStringLiteral("preset"), QStringLiteral("int"), QStringLiteral("Channel of the first gpio"), QString(QLatin1String("")));
+    declareAParameter(QStringLiteral("preset"), QStringLiteral("int"), QStringLiteral("Channel of the first gpio"),
+        QString(QLatin1String("")));
     declareAResult(QStringLiteral("presetData"), QStringLiteral("varM"), QStringLiteral("Return event data values"));
 }
 

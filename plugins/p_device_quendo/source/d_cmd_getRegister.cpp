@@ -35,8 +35,8 @@ bool DCmdGetRegister::executeTheCommand()
     auto *plugin = qobject_cast<PDeviceQuendo *>(parent());
     if (!plugin)
         return false;
-    const QString channelId =
-        getParameterValue(QStringLiteral("channel"), QVariant()).toString() + plugin->generationSuffix();
+    const QString channelId
+        = getParameterValue(QStringLiteral("channel"), QVariant()).toString() + plugin->generationSuffix();
     DQuendoRegister target;
     if (!DQuendoRegister::resolve(*this, channelId, DQuendoRegister::Access::Read, target))
         return refuseQuendoCommand(*this);

@@ -22,8 +22,8 @@ DCmdListenEvents::DCmdListenEvents(const QVariantMap &parameters, QObject *paren
 {
     setDescription(QStringLiteral("Return the mesured value on the GPIO pin"));
     declareAResult(c_values, QStringLiteral("vart"),
-                   QStringLiteral("Recieving events of the connected device and send a notification when the "
-                                  "value changed"));
+        QStringLiteral("Recieving events of the connected device and send a notification when the "
+                       "value changed"));
 }
 
 DCmdListenEvents::DCmdListenEvents(QObject *parent)
@@ -48,12 +48,12 @@ bool DCmdListenEvents::executeTheCommand()
     // Decoding register 0 of an unconfigured block as tightening results
     // would report events that never happened.
     DQuendoRegister block;
-    if (!DQuendoRegister::resolve(*this, m_channelId, DQuendoRegister::Access::Read, block,
-                                  DQuendoRegister::Size::Needed))
+    if (!DQuendoRegister::resolve(
+            *this, m_channelId, DQuendoRegister::Access::Read, block, DQuendoRegister::Size::Needed))
         return refuseQuendoCommand(*this);
     m_baseRegister = block.address;
     const QVariantMap entries { { QStringLiteral("dataSize"), int(block.size) },
-                                { QStringLiteral("recurrentInterval"), 100 } };
+        { QStringLiteral("recurrentInterval"), 100 } };
     if (block.sendToDriver(*this, QStringLiteral("listen"), entries, DReplyCallback(this, &DCmdListenEvents::rplListen))
         == 0)
         return refuseQuendoCommand(*this);
@@ -83,8 +83,8 @@ bool DCmdListenEvents::rplListen(qulonglong, const QVariantMap &reply)
     QVariantMap result;
     const double expected = getInfoFromChannel(m_channelId, QStringLiteral("size"), QMetaType::Double).toDouble();
     if (expected != double(values.size())) {
-        D_LOG(critical) << "ERROR: Command returns unwaited number of data :" << values.size() << "expected"
-                        << expected << ", receivedData =" << *entry;
+        D_LOG(critical) << "ERROR: Command returns unwaited number of data :" << values.size() << "expected" << expected
+                        << ", receivedData =" << *entry;
     } else {
         result = decodeReading(values);
     }
@@ -93,8 +93,10 @@ bool DCmdListenEvents::rplListen(qulonglong, const QVariantMap &reply)
 
 QVariantMap DCmdListenEvents::decodeReading(const QVariantList &values)
 {
-    const QVariantList keys =
-        getParametersSection(QStringLiteral("parameters")).toMap().value(QStringLiteral("eventDataKeys") + m_versionSuffix).toList();
+    const QVariantList keys = getParametersSection(QStringLiteral("parameters"))
+                                  .toMap()
+                                  .value(QStringLiteral("eventDataKeys") + m_versionSuffix)
+                                  .toList();
     QVariantMap result;
     auto store = [&](const QString &name, QVariant value) {
         if (name == c_eventCountNo)
@@ -121,7 +123,7 @@ QVariantMap DCmdListenEvents::decodeReading(const QVariantList &values)
         const int start = description.value(QStringLiteral("start_address")).toInt() - m_baseRegister;
         const int end = description.value(QStringLiteral("end_address")).toInt() - m_baseRegister;
         store(description.value(QStringLiteral("parameter_name")).toString(),
-              parseModbusValue(values, start, end, description.value(QStringLiteral("type")).toString(), this));
+            parseModbusValue(values, start, end, description.value(QStringLiteral("type")).toString(), this));
     }
     return result;
 }
@@ -135,8 +137,8 @@ int DCmdListenEvents::eventMarker(int count)
     return count;
 }
 
-QVariant DCmdListenEvents::parseModbusValue(const QVariantList &values, int start, int end, const QString &type,
-                                            const QObject *logObject)
+QVariant DCmdListenEvents::parseModbusValue(
+    const QVariantList &values, int start, int end, const QString &type, const QObject *logObject)
 {
     auto log = [logObject]() { return D_LOG_HEAD_(critical) << "This =" << logObject D_LOG_TAIL_; };
     if (start < 0 || end < 0 || start >= values.size() || end >= values.size()) {

@@ -37,8 +37,8 @@ public:
      * float over other than two registers or one that no 32-bit integer
      * holds (NaN, infinity, out of range).
      */
-    static QVariant parseModbusValue(const QVariantList &values, int start, int end, const QString &type,
-                                     const QObject *logObject = nullptr);
+    static QVariant parseModbusValue(
+        const QVariantList &values, int start, int end, const QString &type, const QObject *logObject = nullptr);
 
 private:
     bool rplListen(qulonglong instructionId, const QVariantMap &reply);

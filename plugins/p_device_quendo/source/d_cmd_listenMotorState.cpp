@@ -17,8 +17,8 @@ DCmdListenMotorRun::DCmdListenMotorRun(const QVariantMap &parameters, QObject *p
 {
     setDescription(QStringLiteral("Return the mesured value on the GPIO pin"));
     declareAResult(c_isRunning, QStringLiteral("bool"),
-                   QStringLiteral("Recieving events of the connected device and send a notification when the value "
-                                  "changed"));
+        QStringLiteral("Recieving events of the connected device and send a notification when the value "
+                       "changed"));
 }
 
 DCmdListenMotorRun::DCmdListenMotorRun(QObject *parent)
@@ -43,9 +43,9 @@ bool DCmdListenMotorRun::executeTheCommand()
     if (!DQuendoRegister::resolve(*this, channelId, DQuendoRegister::Access::Read, target))
         return refuseQuendoCommand(*this);
     const QVariantMap entries { { QStringLiteral("dataSize"), 1 },
-                                { QStringLiteral("recurrentInterval"), c_pollIntervalMs } };
-    if (target.sendToDriver(*this, QStringLiteral("listen"), entries,
-                            DReplyCallback(this, &DCmdListenMotorRun::rplListen))
+        { QStringLiteral("recurrentInterval"), c_pollIntervalMs } };
+    if (target.sendToDriver(
+            *this, QStringLiteral("listen"), entries, DReplyCallback(this, &DCmdListenMotorRun::rplListen))
         == 0)
         return refuseQuendoCommand(*this);
     return true;

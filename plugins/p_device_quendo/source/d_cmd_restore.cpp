@@ -47,11 +47,12 @@ DCmdRestore::DCmdRestore(const QVariantMap &parameters, QObject *parent)
     : DAbstractCommand(QStringLiteral("restoreBackup"), QStringLiteral("stopListening"), parameters, parent)
 {
     setDescription(QStringLiteral("Restore quendo registers"));
-    declareAParameter(QStringLiteral("filePath"), QStringLiteral("strg"), QStringLiteral("Backup file path"), QString());
+    declareAParameter(
+        QStringLiteral("filePath"), QStringLiteral("strg"), QStringLiteral("Backup file path"), QString());
     declareAParameter(QStringLiteral("startPreset"), QStringLiteral("int"), QStringLiteral("Start preset"), 0);
     declareAParameter(QStringLiteral("endPreset"), QStringLiteral("int"), QStringLiteral("End preset"), 0);
     declareAParameter(QStringLiteral("loadControllerParams"), QStringLiteral("bool"),
-                      QStringLiteral("Load controller parameters"), false);
+        QStringLiteral("Load controller parameters"), false);
     declareAResult(c_statusData, QStringLiteral("vart"), QStringLiteral("Restoring progress/status"));
 }
 
@@ -71,7 +72,7 @@ bool DCmdRestore::executeTheCommand()
         return false;
     m_loadControllerParams = getParameterValue(QStringLiteral("loadControllerParams"), false).toBool();
     const quint64 id = addInstruction(QStringLiteral("myself"), QStringLiteral("getInfo"), QVariantMap(),
-                                      c_identificationTimeoutMs, DReplyCallback(this, &DCmdRestore::rplGetInfo));
+        c_identificationTimeoutMs, DReplyCallback(this, &DCmdRestore::rplGetInfo));
     if (id == 0) {
         D_LOG(critical) << "ERROR: DCmdRestore: the identification could not be asked for";
         reportRestoreError(message("DCmdRestore_device_info_empty"));
@@ -225,8 +226,8 @@ bool DCmdRestore::readBackupFile(const QString &path, QVector<qint32> &values, Q
 
 bool DCmdRestore::loadRegisterRanges()
 {
-    const QString expression =
-        getParameterById(m_configPrefix + QStringLiteral("_config"), QMetaType::QString, QString()).toString();
+    const QString expression
+        = getParameterById(m_configPrefix + QStringLiteral("_config"), QMetaType::QString, QString()).toString();
     if (expression.isEmpty()) {
         D_LOG(critical) << "ERROR: expression is empty";
         return false;
@@ -308,7 +309,8 @@ void DCmdRestore::readTorqueUnit()
         return;
     }
     m_torqueUnitRegister = target.address;
-    if (target.sendToDriver(*this, QStringLiteral("read"), {}, DReplyCallback(this, &DCmdRestore::rplTorqueUnit)) == 0) {
+    if (target.sendToDriver(*this, QStringLiteral("read"), {}, DReplyCallback(this, &DCmdRestore::rplTorqueUnit))
+        == 0) {
         D_LOG(critical) << "ERROR: DCmdRestore: the torque unit could not be read";
         reportRestoreError(message("DCmdRestore_torque_unit_incorrect"));
     }
@@ -361,7 +363,7 @@ void DCmdRestore::writeBackupRegister(qint32 address)
     target.address = quint16(address);
     target.registerType = c_singleRegister;
     if (target.sendToDriver(*this, QStringLiteral("write"), { { QStringLiteral("data"), fileValue(address) } },
-                            DReplyCallback(this, &DCmdRestore::rplWrite))
+            DReplyCallback(this, &DCmdRestore::rplWrite))
         == 0) {
         D_LOG(critical) << "ERROR: DCmdRestore: the write of register" << address << "could not be sent";
         reportRestoreError(message("DCmdRestore_register_write_failed"));
@@ -389,8 +391,8 @@ bool DCmdRestore::rplWrite(quint64 instructionId, const QVariantMap &reply)
     const int progress = written * 100 / m_registerCount;
     if (progress % 2 == 0) {
         commandUpdateResult(c_statusData,
-                            QVariantMap { { QStringLiteral("progress"), progress },
-                                          { c_doneOk, written == m_registerCount ? c_finished : c_writing } });
+            QVariantMap { { QStringLiteral("progress"), progress },
+                { c_doneOk, written == m_registerCount ? c_finished : c_writing } });
     }
     return true;
 }

@@ -2,15 +2,14 @@
 
 #include "d_quendo_register.h"
 #include "d_utilities_log.h"
-#include "p_device_quendo.h"
 
 DCmdSetDirection::DCmdSetDirection(const QVariantMap &parameters, QObject *parent)
     : DAbstractCommand(QStringLiteral("setDirection"), parameters, parent)
 {
     setDescription(QStringLiteral("Set the direction of rotation of the screwdriver"));
     declareAParameter(QStringLiteral("direction"), QStringLiteral("ui16"),
-                      QStringLiteral("Direction of rotation of the screwdriver (0: Forward 1: Loosening)"),
-                      QString(QLatin1String("")));
+        QStringLiteral("Direction of rotation of the screwdriver (0: Forward 1: Loosening)"),
+        QString(QLatin1String("")));
     declareAResult(QStringLiteral("doneOk"), QStringLiteral("bool"), QStringLiteral("lock done"));
 }
 
@@ -28,15 +27,6 @@ bool DCmdSetDirection::executeTheCommand()
 {
     if (!commandExecute())
         return false;
-    const auto *plugin = qobject_cast<PDeviceQuendo *>(parent());
-    if (!plugin) {
-        D_LOG(critical) << "ERROR: DCmdSetDirection: parent is not PDeviceQuendo";
-        return refuseQuendoCommand(*this);
-    }
-    DQuendoRegister target;
-    if (!DQuendoRegister::resolve(*this, plugin->channelId(QStringLiteral("directionChange")),
-                                  DQuendoRegister::Access::Write, target))
-        return refuseQuendoCommand(*this);
     // The declared default is the empty text: without this check a missing
     // direction would be written as text into the controller's register.
     const QVariant direction = getParameterValue(QStringLiteral("direction"));
@@ -46,8 +36,8 @@ bool DCmdSetDirection::executeTheCommand()
         D_LOG(critical) << "ERROR: DCmdSetDirection: direction is missing or not a number:" << direction;
         return refuseQuendoCommand(*this);
     }
-    const QVariantMap data { { QStringLiteral("data"), direction } };
-    if (target.sendToDriver(*this, QStringLiteral("write"), data, DReplyCallback(this, &DCmdSetDirection::rplWrite))
+    if (writeQuendoChannel(*this, "DCmdSetDirection", QStringLiteral("directionChange"), direction,
+            DReplyCallback(this, &DCmdSetDirection::rplWrite))
         == 0)
         return refuseQuendoCommand(*this);
     return true;

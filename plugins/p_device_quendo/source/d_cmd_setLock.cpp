@@ -2,7 +2,6 @@
 
 #include "d_quendo_register.h"
 #include "d_utilities_log.h"
-#include "p_device_quendo.h"
 
 namespace {
 
@@ -48,10 +47,11 @@ DCmdSetLock::DCmdSetLock(const QVariantMap &parameters, QObject *parent)
 {
     setDescription(QStringLiteral("Set the lock state of the screwdriver Driver Lock"));
     declareAParameter(QStringLiteral("lock"), QStringLiteral("ui16"),
-                      QStringLiteral("Lock state (0: Unlock 1: Lock all directions 2: Lock Loosening 3: Lock "
-                                     "Fastening)"),
-                      QString());
-    declareAResult(c_lockStatus, QStringLiteral("strg"), QStringLiteral("Chaine de caracters indiquant l'etat du lock"));
+        QStringLiteral("Lock state (0: Unlock 1: Lock all directions 2: Lock Loosening 3: Lock "
+                       "Fastening)"),
+        QString());
+    declareAResult(
+        c_lockStatus, QStringLiteral("strg"), QStringLiteral("Chaine de caracters indiquant l'etat du lock"));
     declareAResult(c_fasteningLocked, QStringLiteral("bool"), QStringLiteral("Etat du lock en mode serrage"));
     declareAResult(c_looseningLocked, QStringLiteral("bool"), QStringLiteral("Etat du lock en mode desserrage"));
     declareAResult(c_doneOk, QStringLiteral("bool"), QStringLiteral("lock done"));
@@ -71,16 +71,6 @@ bool DCmdSetLock::executeTheCommand()
 {
     if (!commandExecute())
         return false;
-    auto *plugin = qobject_cast<PDeviceQuendo *>(parent());
-    if (!plugin) {
-        D_LOG(critical) << "ERROR: DCmdSetLock: parent is not PDeviceQuendo";
-        return false;
-    }
-    const QString channelId = QStringLiteral("lockChange") + plugin->generationSuffix();
-    DQuendoRegister target;
-    if (!DQuendoRegister::resolve(*this, channelId, DQuendoRegister::Access::Write, target))
-        return refuseQuendoCommand(*this);
-
     // Checked whole, before any narrowing: 65536 must not become an unlock.
     bool numeric = false;
     const QVariant requested = getParameterValue(QStringLiteral("lock"), QVariant());
@@ -98,8 +88,8 @@ bool DCmdSetLock::executeTheCommand()
         return true;
     }
     m_wantedLock = qint32(code);
-    if (target.sendToDriver(*this, QStringLiteral("write"), { { QStringLiteral("data"), m_wantedLock } },
-                            DReplyCallback(this, &DCmdSetLock::rplSetLock))
+    if (writeQuendoChannel(*this, "DCmdSetLock", QStringLiteral("lockChange"), m_wantedLock,
+            DReplyCallback(this, &DCmdSetLock::rplSetLock))
         == 0)
         return refuseQuendoCommand(*this);
     return true;
@@ -118,9 +108,8 @@ bool DCmdSetLock::rplSetLock(quint64 instructionId, const QVariantMap &reply)
         return false;
     }
     const LockState &state = c_lockStates[m_wantedLock];
-    commandUpdateResults({ { c_lockStatus, QString::fromLatin1(state.status) },
-                           { c_fasteningLocked, state.fasteningLocked },
-                           { c_looseningLocked, state.looseningLocked },
-                           { c_doneOk, true } });
+    commandUpdateResults(
+        { { c_lockStatus, QString::fromLatin1(state.status) }, { c_fasteningLocked, state.fasteningLocked },
+            { c_looseningLocked, state.looseningLocked }, { c_doneOk, true } });
     return true;
 }

@@ -2,7 +2,6 @@
 
 #include "d_quendo_register.h"
 #include "d_utilities_log.h"
-#include "p_device_quendo.h"
 
 DCmdSetProgram::DCmdSetProgram(const QVariantMap &parameters, QObject *parent)
     : DAbstractCommand(QStringLiteral("setProgram"), parameters, parent)
@@ -26,19 +25,11 @@ bool DCmdSetProgram::executeTheCommand()
 {
     if (!commandExecute())
         return false;
-    const auto *plugin = qobject_cast<PDeviceQuendo *>(parent());
-    if (!plugin) {
-        D_LOG(critical) << "ERROR: DCmdSetProgram: parent is not PDeviceQuendo";
-        return refuseQuendoCommand(*this);
-    }
-    DQuendoRegister target;
-    if (!DQuendoRegister::resolve(*this, plugin->channelId(QStringLiteral("presetChange")),
-                                  DQuendoRegister::Access::Write, target))
-        return refuseQuendoCommand(*this);
     // The program goes as the caller gave it: the controller, not the
     // station, knows which programs exist.
-    const QVariantMap data { { QStringLiteral("data"), getParameterValue(QStringLiteral("program")) } };
-    if (target.sendToDriver(*this, QStringLiteral("write"), data, DReplyCallback(this, &DCmdSetProgram::rplWrite)) == 0)
+    if (writeQuendoChannel(*this, "DCmdSetProgram", QStringLiteral("presetChange"),
+            getParameterValue(QStringLiteral("program")), DReplyCallback(this, &DCmdSetProgram::rplWrite))
+        == 0)
         return refuseQuendoCommand(*this);
     return true;
 }

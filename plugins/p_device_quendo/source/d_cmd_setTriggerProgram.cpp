@@ -54,8 +54,8 @@ bool DCmdSetTriggerProgram::executeTheCommand()
     // register space, would overwrite another program.
     const QString channelId = QStringLiteral("currentPreset") + m_suffix;
     bool sized = false;
-    const qint64 size =
-        getInfoFromChannel(channelId, QStringLiteral("size"), QMetaType::UnknownType, QVariant()).toLongLong(&sized);
+    const qint64 size
+        = getInfoFromChannel(channelId, QStringLiteral("size"), QMetaType::UnknownType, QVariant()).toLongLong(&sized);
     const qint64 lastRegister = size * c_triggerProgramIndex + c_triggerValues.size();
     if (!sized || size < c_triggerValues.size() || lastRegister > 0xFFFF) {
         D_LOG(critical) << "ERROR: DCmdSetTriggerProgram: channel" << channelId
@@ -113,7 +113,7 @@ bool DCmdSetTriggerProgram::step()
     }
     if (m_index < m_values.size()) {
         const quint64 id = exchange(QStringLiteral("write"), QStringLiteral("singleRegister"),
-                                    { { QStringLiteral("data"), m_values.at(m_index) } });
+            { { QStringLiteral("data"), m_values.at(m_index) } });
         return sent(id) || fail(QStringLiteral("the write could not be sent"));
     }
     // Written back: nothing is waiting any more, the next run saves afresh.

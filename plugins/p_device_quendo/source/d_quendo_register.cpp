@@ -2,6 +2,7 @@
 
 #include "d_abstract_command.h"
 #include "d_utilities_log.h"
+#include "p_device_quendo.h"
 
 namespace {
 
@@ -17,8 +18,8 @@ QVariant rawField(DAbstractCommand &command, const QString &channelId, const QSt
 
 } // namespace
 
-bool DQuendoRegister::resolve(DAbstractCommand &command, const QString &channelId, Access access,
-                              DQuendoRegister &target, Size size)
+bool DQuendoRegister::resolve(
+    DAbstractCommand &command, const QString &channelId, Access access, DQuendoRegister &target, Size size)
 {
     if (!command.getChannelsList().contains(channelId)) {
         D_STATIC_LOG(critical) << "ERROR: channel" << channelId << "is not configured, nothing is sent";
@@ -32,8 +33,8 @@ bool DQuendoRegister::resolve(DAbstractCommand &command, const QString &channelI
                                << ", nothing is sent";
         return false;
     }
-    const QString typeField =
-        access == Access::Write ? QStringLiteral("writeRegisterType") : QStringLiteral("readRegisterType");
+    const QString typeField
+        = access == Access::Write ? QStringLiteral("writeRegisterType") : QStringLiteral("readRegisterType");
     const QString registerType = rawField(command, channelId, typeField).toString();
     if (registerType.isEmpty()) {
         D_STATIC_LOG(critical) << "ERROR: channel" << channelId << "has no" << typeField << ", nothing is sent";
@@ -62,12 +63,27 @@ QVariantMap DQuendoRegister::instruction() const
 }
 
 quint64 DQuendoRegister::sendToDriver(DAbstractCommand &command, const QString &name, const QVariantMap &entries,
-                                      const DReplyCallback &replyCallback) const
+    const DReplyCallback &replyCallback) const
 {
     QVariantMap parameters = instruction();
     for (auto it = entries.cbegin(); it != entries.cend(); ++it)
         parameters.insert(it.key(), it.value());
     return command.addInstruction(QStringLiteral("driver"), name, parameters, c_driverTimeoutMs, replyCallback);
+}
+
+quint64 writeQuendoChannel(DAbstractCommand &command, const char *className, const QString &baseName,
+    const QVariant &data, const DReplyCallback &replyCallback)
+{
+    const auto *plugin = qobject_cast<PDeviceQuendo *>(command.parent());
+    if (!plugin) {
+        D_STATIC_LOG(critical) << qPrintable(
+            QStringLiteral("ERROR: %1: parent is not PDeviceQuendo").arg(QLatin1String(className)));
+        return 0;
+    }
+    DQuendoRegister target;
+    if (!DQuendoRegister::resolve(command, plugin->channelId(baseName), DQuendoRegister::Access::Write, target))
+        return 0;
+    return target.sendToDriver(command, QStringLiteral("write"), { { QStringLiteral("data"), data } }, replyCallback);
 }
 
 bool refuseQuendoCommand(DAbstractCommand &command)

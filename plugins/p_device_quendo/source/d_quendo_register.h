@@ -27,7 +27,7 @@ struct DQuendoRegister
 
     //! Fills \a target from \a channelId of \a command's element; false, with the log line, when refused.
     static bool resolve(DAbstractCommand &command, const QString &channelId, Access access, DQuendoRegister &target,
-                        Size size = Size::NotNeeded);
+        Size size = Size::NotNeeded);
 
     //! {"register", "registerType"}: the map of a "read" or "write" before its own entries.
     QVariantMap instruction() const;
@@ -38,8 +38,18 @@ struct DQuendoRegister
      * every Quendo exchange gets; the instruction id, 0 when nothing went out.
      */
     quint64 sendToDriver(DAbstractCommand &command, const QString &name, const QVariantMap &entries,
-                         const DReplyCallback &replyCallback) const;
+        const DReplyCallback &replyCallback) const;
 };
+
+/*!
+ * The single-register write of the set commands: writes \a data to the
+ * channel \a baseName of the controller's generation and returns the
+ * instruction id; 0, with its critical line, when the command's parent is
+ * no Quendo device ("ERROR: <className>: parent is not PDeviceQuendo"),
+ * when the channel is refused, or when no driver took the instruction.
+ */
+quint64 writeQuendoChannel(DAbstractCommand &command, const char *className, const QString &baseName,
+    const QVariant &data, const DReplyCallback &replyCallback);
 
 /*!
  * Ends \a command at once, before or after its driver instruction went

@@ -30,8 +30,8 @@ void registerPanelTypes()
     static const bool registered = [] {
         qmlRegisterType<BeMaintenanceDeviceQuendo>(c_qmlModule, 1, 0, "BeMaintenanceDeviceQuendo");
         qmlRegisterType<DQuendoChannel>(c_qmlModule, 1, 0, "DQuendoChannel");
-        qmlRegisterUncreatableType<OLM_DQuendoChannel>(c_qmlModule, 1, 0, "OLM_DQuendoChannel",
-                                                       QStringLiteral("interface"));
+        qmlRegisterUncreatableType<OLM_DQuendoChannel>(
+            c_qmlModule, 1, 0, "OLM_DQuendoChannel", QStringLiteral("interface"));
         return true;
     }();
     Q_UNUSED(registered)
@@ -41,8 +41,8 @@ void registerPanelTypes()
 
 PDeviceQuendo::PDeviceQuendo(const QUuid &objectId, QObject *parent)
     : DAbstractPlugin(QUuid(QStringLiteral("{226740a2-912d-4821-b9df-49355d388aa3}")),
-                      QStringLiteral("Plugin Device QUENDO"), IPlugin::Device,
-                      versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')), objectId, parent, false)
+        QStringLiteral("Plugin Device QUENDO"), IPlugin::Device,
+        versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')), objectId, parent, false)
 {
     registerPanelTypes();
     setProperty(QStringLiteral("typeName"), QString(QLatin1String("")), false);

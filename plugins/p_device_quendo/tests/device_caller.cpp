@@ -15,22 +15,20 @@ bool DeviceCaller::connectToBus()
     return true;
 }
 
-QSharedPointer<Exchange> DeviceCaller::send(const QUuid &destination, const QString &command,
-                                            const QVariantMap &parameters, bool recurrent, int timeoutMs)
+QSharedPointer<Exchange> DeviceCaller::send(
+    const QUuid &destination, const QString &command, const QVariantMap &parameters, bool recurrent, int timeoutMs)
 {
     auto exchange = QSharedPointer<Exchange>::create();
     exchange->recurrent = recurrent;
     QWeakPointer<Exchange> weak = exchange;
-    exchange->id = m_runner->sendAnInstruction(
-        destination, command, parameters,
+    exchange->id = m_runner->sendAnInstruction(destination, command, parameters,
         DReplyCallback(&m_context,
-                       [weak](qulonglong, const QVariantMap &reply) {
-                           if (const auto strong = weak.toStrongRef())
-                               strong->replies.append(reply);
-                           return true;
-                       }),
-        timeoutMs,
-        DErrorCallback(&m_context, [weak](qulonglong, IMessenger::EnErrorCode code, const QVariantMap &) {
+            [weak](qulonglong, const QVariantMap &reply) {
+                if (const auto strong = weak.toStrongRef())
+                    strong->replies.append(reply);
+                return true;
+            }),
+        timeoutMs, DErrorCallback(&m_context, [weak](qulonglong, IMessenger::EnErrorCode code, const QVariantMap &) {
             if (const auto strong = weak.toStrongRef())
                 strong->errors.append(int(code));
             return true;
@@ -38,8 +36,8 @@ QSharedPointer<Exchange> DeviceCaller::send(const QUuid &destination, const QStr
     return exchange;
 }
 
-QVariantMap DeviceCaller::ask(const QUuid &destination, const QString &command, const QVariantMap &parameters,
-                              int timeoutMs)
+QVariantMap DeviceCaller::ask(
+    const QUuid &destination, const QString &command, const QVariantMap &parameters, int timeoutMs)
 {
     const auto exchange = send(destination, command, parameters, false, timeoutMs);
     if (!StationTest::waitUntil([&] { return exchange->ended(); }, timeoutMs + 1000))

@@ -37,10 +37,10 @@ public:
     bool connectToBus();
 
     QSharedPointer<Exchange> send(const QUuid &destination, const QString &command, const QVariantMap &parameters,
-                                  bool recurrent = false, int timeoutMs = 5000);
+        bool recurrent = false, int timeoutMs = 5000);
     //! The last reply of a one-shot instruction once it ended, an empty map without one.
-    QVariantMap ask(const QUuid &destination, const QString &command, const QVariantMap &parameters = {},
-                    int timeoutMs = 5000);
+    QVariantMap ask(
+        const QUuid &destination, const QString &command, const QVariantMap &parameters = {}, int timeoutMs = 5000);
     void stop(const QSharedPointer<Exchange> &exchange);
 
 private:

@@ -49,7 +49,9 @@ QPair<quint16, quint16> floatRegisters(float value)
 //! The identification of a generation-2 controller: code 1, model key 3, firmware 4012, serial 05 04 03 02 01.
 QByteArray generation2Block()
 {
-    return QByteArray::fromHex("000000010003" "0FAC" "0102030405");
+    return QByteArray::fromHex("000000010003"
+                               "0FAC"
+                               "0102030405");
 }
 
 } // namespace
@@ -102,61 +104,59 @@ void TestPDeviceQuendoModbus::initTestCase()
         QVERIFY(QFile::copy(QStringLiteral(STATION_PLUGIN_DIR "/") + file, QDir(folder).filePath(file)));
     QCOMPARE(m_bench.load({ folder }), 2);
 
-    for (const auto &[pluginId, objectId] :
-         { qMakePair(c_modbusId, m_driverId), qMakePair(c_quendoId, m_deviceId),
-           qMakePair(c_quendoId, m_misconfiguredId), qMakePair(c_quendoId, m_generation1Id) }) {
+    for (const auto &[pluginId, objectId] : { qMakePair(c_modbusId, m_driverId), qMakePair(c_quendoId, m_deviceId),
+             qMakePair(c_quendoId, m_misconfiguredId), qMakePair(c_quendoId, m_generation1Id) }) {
         const QPair<pDElement, bool> created = m_bench.create(pluginId, objectId);
         QVERIFY(created.first);
         QTRY_VERIFY(!created.first->pluginCommandList().isEmpty());
     }
 
     const QVariantMap channels {
-        { "presetChange", writeChannel(70) },      { "presetChangeV2", writeChannel(1070) },
-        { "directionChange", writeChannel(41) },   { "directionChangeV2", writeChannel(1041) },
-        { "eventData", readChannel(100, 3) },      { "eventDataV2", readChannel(1000, 6) },
+        { "presetChange", writeChannel(70) },
+        { "presetChangeV2", writeChannel(1070) },
+        { "directionChange", writeChannel(41) },
+        { "directionChangeV2", writeChannel(1041) },
+        { "eventData", readChannel(100, 3) },
+        { "eventDataV2", readChannel(1000, 6) },
     };
     const QVariantMap parameters {
         { "channels", channels },
         { "parameters",
-          QVariantMap { { "eventDataKeys", QVariantList { "eventCountNo", "status", "torque" } },
-                        { "eventDataKeysV2",
-                          QVariantList { keyOf("eventCountNo", 1000, 1000, "int"), keyOf("status", 1001, 1001, "int"),
-                                         keyOf("torque", 1002, 1003, "float"),
-                                         keyOf("angles", 1004, 1005, "list") } } } },
+            QVariantMap { { "eventDataKeys", QVariantList { "eventCountNo", "status", "torque" } },
+                { "eventDataKeysV2",
+                    QVariantList { keyOf("eventCountNo", 1000, 1000, "int"), keyOf("status", 1001, 1001, "int"),
+                        keyOf("torque", 1002, 1003, "float"), keyOf("angles", 1004, 1005, "list") } } } },
     };
     StationTest::SignalLog initialised;
     initialised.watch(m_bench.manager(), &DPluginsManager::sigInstanceInitDone, QStringLiteral("initDone"));
     QMetaObject::invokeMethod(m_bench.manager(), "sltInitPluginInstance", Qt::QueuedConnection,
-                              Q_ARG(QUuid, m_driverId), Q_ARG(QVariantMap, QVariantMap()),
-                              Q_ARG(QVariantMap, QVariantMap()));
+        Q_ARG(QUuid, m_driverId), Q_ARG(QVariantMap, QVariantMap()), Q_ARG(QVariantMap, QVariantMap()));
     const QVariantMap lowers { { "driver", m_driverId } };
     QMetaObject::invokeMethod(m_bench.manager(), "sltInitPluginInstance", Qt::QueuedConnection,
-                              Q_ARG(QUuid, m_deviceId), Q_ARG(QVariantMap, lowers), Q_ARG(QVariantMap, parameters));
+        Q_ARG(QUuid, m_deviceId), Q_ARG(QVariantMap, lowers), Q_ARG(QVariantMap, parameters));
     const QVariantMap misconfigured {
         { "softwareVersion", 2 },
         { "channels",
-          QVariantMap { { "presetChangeV2", QVariantMap { { "writeRegisterType", "singleRegister" } } },
-                        { "directionChangeV2", writeChannel(70000) },
-                        { "eventDataV2", QVariantMap { { "register", 1000 }, { "readRegisterType", "holdingRegisters" } } },
-                        { "presetChange", writeChannel(70) } } },
+            QVariantMap { { "presetChangeV2", QVariantMap { { "writeRegisterType", "singleRegister" } } },
+                { "directionChangeV2", writeChannel(70000) },
+                { "eventDataV2", QVariantMap { { "register", 1000 }, { "readRegisterType", "holdingRegisters" } } },
+                { "presetChange", writeChannel(70) } } },
     };
     QMetaObject::invokeMethod(m_bench.manager(), "sltInitPluginInstance", Qt::QueuedConnection,
-                              Q_ARG(QUuid, m_misconfiguredId), Q_ARG(QVariantMap, lowers),
-                              Q_ARG(QVariantMap, misconfigured));
+        Q_ARG(QUuid, m_misconfiguredId), Q_ARG(QVariantMap, lowers), Q_ARG(QVariantMap, misconfigured));
     const QVariantMap generation1 {
         { "channels", QVariantMap { { "eventData", readChannel(100, 4) }, { "directionChange", writeChannel(41) } } },
         { "parameters", QVariantMap { { "eventDataKeys", QVariantList { "eventCountNo", "status", "torque" } } } },
     };
     QMetaObject::invokeMethod(m_bench.manager(), "sltInitPluginInstance", Qt::QueuedConnection,
-                              Q_ARG(QUuid, m_generation1Id), Q_ARG(QVariantMap, lowers),
-                              Q_ARG(QVariantMap, generation1));
+        Q_ARG(QUuid, m_generation1Id), Q_ARG(QVariantMap, lowers), Q_ARG(QVariantMap, generation1));
     QVERIFY(initialised.waitFor(QStringLiteral("initDone"), 4));
 
     m_peer.setServerId(generation2Block());
     QVERIFY(m_peer.start());
     QVERIFY(m_tool.connectToBus());
-    m_connection = m_tool.send(m_driverId, QStringLiteral("connect"),
-                               { { "host", "127.0.0.1" }, { "port", m_peer.port() } }, true);
+    m_connection = m_tool.send(
+        m_driverId, QStringLiteral("connect"), { { "host", "127.0.0.1" }, { "port", m_peer.port() } }, true);
     // The device takes commands once its driver is linked.
     for (const QUuid &device : { m_deviceId, m_misconfiguredId, m_generation1Id })
         QTRY_VERIFY_WITH_TIMEOUT(m_bench.manager()->isObjectConnected(device), 5000);
@@ -186,9 +186,9 @@ void TestPDeviceQuendoModbus::theDeviceNamesItselfAndItsCommands()
     QCOMPARE(QByteArray(device->pluginSubTypeName()), QByteArray());
     QStringList commands = m_bench.manager()->getElement(m_deviceId)->pluginCommandList();
     commands.sort();
-    QStringList expected { "connect", "init", "getInfo", "setDirection", "setProgram", "SetTriggerProgram",
-                           "setLock", "setLockScreen", "listenEventsData", "listenMotorRunState", "getPresetData",
-                           "backup", "restoreBackup", "resetAlarm", "getRegister" };
+    QStringList expected { "connect", "init", "getInfo", "setDirection", "setProgram", "SetTriggerProgram", "setLock",
+        "setLockScreen", "listenEventsData", "listenMotorRunState", "getPresetData", "backup", "restoreBackup",
+        "resetAlarm", "getRegister" };
     expected.sort();
     QCOMPARE(commands, expected);
 }
@@ -217,12 +217,12 @@ void TestPDeviceQuendoModbus::identificationFixesGeneration2()
 void TestPDeviceQuendoModbus::theProgramAndTheDirectionReachTheirGeneration2Registers()
 {
     StationTest::LogCapture log;
-    QCOMPARE(m_tool.ask(m_deviceId, QStringLiteral("setProgram"), { { "program", 4 } }).value("doneOk"),
-             QVariant(true));
+    QCOMPARE(
+        m_tool.ask(m_deviceId, QStringLiteral("setProgram"), { { "program", 4 } }).value("doneOk"), QVariant(true));
     QCOMPARE(m_peer.holdingRegister(1070), quint16(4));
     QCOMPARE(m_peer.holdingRegister(70), quint16(3));
-    QCOMPARE(m_tool.ask(m_deviceId, QStringLiteral("setDirection"), { { "direction", 1 } }).value("doneOk"),
-             QVariant(true));
+    QCOMPARE(
+        m_tool.ask(m_deviceId, QStringLiteral("setDirection"), { { "direction", 1 } }).value("doneOk"), QVariant(true));
     QCOMPARE(m_peer.holdingRegister(1041), quint16(1));
     QCOMPARE(log.count(c_versionMissing), 0);
 }
@@ -280,8 +280,8 @@ void TestPDeviceQuendoModbus::channelsThatWouldWriteTheWrongRegisterAreRefused_d
                                            << "\"directionChangeV2\" has no valid register: QVariant(";
     QTest::newRow("no register") << "setProgram" << QVariantMap { { "program", 9 } }
                                  << "\"presetChangeV2\" has no valid register";
-    QTest::newRow("listening without a size") << "listenEventsData" << QVariantMap()
-                                              << "\"eventDataV2\" has no valid size";
+    QTest::newRow("listening without a size")
+        << "listenEventsData" << QVariantMap() << "\"eventDataV2\" has no valid size";
 }
 
 void TestPDeviceQuendoModbus::channelsThatWouldWriteTheWrongRegisterAreRefused()
@@ -300,8 +300,9 @@ void TestPDeviceQuendoModbus::channelsThatWouldWriteTheWrongRegisterAreRefused()
     QVERIFY(!exchange->last().value("values").isValid());
     QCOMPARE(log.count(logLine), 1);
     // One round trip through the driver later, nothing of that command reached the controller.
-    QVERIFY(!m_tool.ask(m_driverId, QStringLiteral("read"), { { "register", 1 }, { "registerType", "holdingRegisters" } })
-                 .isEmpty());
+    QVERIFY(
+        !m_tool.ask(m_driverId, QStringLiteral("read"), { { "register", 1 }, { "registerType", "holdingRegisters" } })
+             .isEmpty());
     QCOMPARE(m_peer.requests(6).size(), 0);
     QCOMPARE(m_peer.requests(3).size(), 1);
 }
@@ -312,11 +313,11 @@ void TestPDeviceQuendoModbus::aDirectionThatIsNoNumberIsNotWritten()
     StationTest::LogCapture log;
     QCOMPARE(m_tool.ask(m_generation1Id, QStringLiteral("setDirection")).value("doneOk"), QVariant(false));
     QCOMPARE(m_tool.ask(m_generation1Id, QStringLiteral("setDirection"), { { "direction", "left" } }).value("doneOk"),
-             QVariant(false));
+        QVariant(false));
     QCOMPARE(log.count(QStringLiteral("ERROR: DCmdSetDirection: direction is missing or not a number")), 2);
     QCOMPARE(m_peer.holdingRegister(41), quint16(7));
     QCOMPARE(m_tool.ask(m_generation1Id, QStringLiteral("setDirection"), { { "direction", 0 } }).value("doneOk"),
-             QVariant(true));
+        QVariant(true));
     QCOMPARE(m_peer.holdingRegister(41), quint16(0));
 }
 
@@ -328,7 +329,7 @@ void TestPDeviceQuendoModbus::generation1ListeningNamesOnlyTheRegistersItHasName
     const auto listening = m_tool.send(m_generation1Id, QStringLiteral("listenEventsData"), {}, true);
     QTRY_VERIFY_WITH_TIMEOUT(!listening->replies.isEmpty(), 5000);
     QCOMPARE(listening->replies.first().value("values").toMap(),
-             (QVariantMap { { "eventCountNo", -1 }, { "status", 2 }, { "torque", 3 } }));
+        (QVariantMap { { "eventCountNo", -1 }, { "status", 2 }, { "torque", 3 } }));
     m_peer.setHoldingRegister(100, 5);
     QVERIFY(StationTest::waitUntil(
         [&] { return listening->last().value("values").toMap().value("eventCountNo").toInt() == 5; }, 5000));
@@ -343,28 +344,32 @@ void TestPDeviceQuendoModbus::onlyARecognisedIdentificationFixesTheGeneration()
     StationTest::LogCapture log;
     // An answer of no known layout is shown, and stores nothing.
     m_peer.setServerId(QByteArray::fromHex("00000001000300000000"));
-    const QVariantList unknown = m_tool.ask(m_generation1Id, QStringLiteral("getInfo")).value("deviceInformation").toList();
+    const QVariantList unknown
+        = m_tool.ask(m_generation1Id, QStringLiteral("getInfo")).value("deviceInformation").toList();
     QCOMPARE(unknown.size(), 5);
     QCOMPARE(unknown.at(0).toMap().value("value"), QVariant("????"));
     QCOMPARE(unknown.at(4).toMap().value("value").toInt(), 1);
     QCOMPARE(m_tool.ask(m_generation1Id, QStringLiteral("setDirection"), { { "direction", 1 } }).value("doneOk"),
-             QVariant(true));
+        QVariant(true));
     QCOMPARE(log.count(c_versionMissing), 1);
 
     // The first recognised identification fixes generation 2 ...
     m_peer.setServerId(generation2Block());
     m_tool.ask(m_generation1Id, QStringLiteral("getInfo"));
     QCOMPARE(m_tool.ask(m_generation1Id, QStringLiteral("setDirection"), { { "direction", 1 } }).value("doneOk"),
-             QVariant(false));
+        QVariant(false));
     QCOMPARE(log.count(notConfiguredV2), 1);
 
     // ... and a later one of another generation keeps it.
-    m_peer.setServerId(QByteArray::fromHex("000000010003" "0F9F" "E707050C"));
-    const QVariantList later = m_tool.ask(m_generation1Id, QStringLiteral("getInfo")).value("deviceInformation").toList();
+    m_peer.setServerId(QByteArray::fromHex("000000010003"
+                                           "0F9F"
+                                           "E707050C"));
+    const QVariantList later
+        = m_tool.ask(m_generation1Id, QStringLiteral("getInfo")).value("deviceInformation").toList();
     QCOMPARE(later.at(3).toMap().value("value"), QVariant("12.05.2023"));
     QCOMPARE(later.at(4).toMap().value("value").toInt(), 1);
     QCOMPARE(m_tool.ask(m_generation1Id, QStringLiteral("setDirection"), { { "direction", 1 } }).value("doneOk"),
-             QVariant(false));
+        QVariant(false));
     QCOMPARE(log.count(notConfiguredV2), 2);
     QCOMPARE(log.count(c_versionMissing), 1);
     m_peer.setServerId(generation2Block());

@@ -43,15 +43,13 @@ QVariantMap writeChannel(int address)
 //! The channels of a second-generation controller, keyed by id.
 QVariantMap channels()
 {
-    return { { QStringLiteral("torqueUnit"), readChannel(10) },
-             { QStringLiteral("torqueUnitGen1V1"), readChannel(11) },
-             { QStringLiteral("torqueUnitV2"), readChannel(12) },
-             { QStringLiteral("currentPresetV2"), QVariantMap { { QStringLiteral("size"), 20 } } },
-             { QStringLiteral("lockChangeV2"), writeChannel(1040) },
-             { QStringLiteral("directionChangeV2"), writeChannel(1041) },
-             { QStringLiteral("directionV2"), readChannel(1043) },
-             { QStringLiteral("motorRunV2"), readChannel(1044) },
-             { QStringLiteral("lockScreenV2"), writeChannel(1045) } };
+    return { { QStringLiteral("torqueUnit"), readChannel(10) }, { QStringLiteral("torqueUnitGen1V1"), readChannel(11) },
+        { QStringLiteral("torqueUnitV2"), readChannel(12) },
+        { QStringLiteral("currentPresetV2"), QVariantMap { { QStringLiteral("size"), 20 } } },
+        { QStringLiteral("lockChangeV2"), writeChannel(1040) },
+        { QStringLiteral("directionChangeV2"), writeChannel(1041) },
+        { QStringLiteral("directionV2"), readChannel(1043) }, { QStringLiteral("motorRunV2"), readChannel(1044) },
+        { QStringLiteral("lockScreenV2"), writeChannel(1045) } };
 }
 
 } // namespace
@@ -128,20 +126,15 @@ void TestQuendoCommandsModbus::initTestCase()
     const QVariantMap lowers { { QStringLiteral("driver"), m_driverObject } };
     StationTest::SignalLog initialised;
     initialised.watch(m_bench.manager(), &DPluginsManager::sigInstanceInitDone, QStringLiteral("initDone"));
-    const QVariantMap parameters {
-        { QStringLiteral("channels"), channels() },
+    const QVariantMap parameters { { QStringLiteral("channels"), channels() },
         { QStringLiteral("parameters"),
-          QVariantMap { { QStringLiteral("QNgen2_config"),
-                          QStringLiteral("\"backup_range\": [1-1101]; \"preset1\": [21-40]; \"preset2\": [41-60]; "
-                                         "\"preset3\": [1098-1100]; \"extra\": [1-9];") } } }
-    };
+            QVariantMap { { QStringLiteral("QNgen2_config"),
+                QStringLiteral("\"backup_range\": [1-1101]; \"preset1\": [21-40]; \"preset2\": [41-60]; "
+                               "\"preset3\": [1098-1100]; \"extra\": [1-9];") } } } };
     QMetaObject::invokeMethod(m_bench.manager(), "sltInitPluginInstance", Qt::QueuedConnection,
-                              Q_ARG(QUuid, m_driverObject), Q_ARG(QVariantMap, QVariantMap()),
-                              Q_ARG(QVariantMap, QVariantMap()));
+        Q_ARG(QUuid, m_driverObject), Q_ARG(QVariantMap, QVariantMap()), Q_ARG(QVariantMap, QVariantMap()));
     QMetaObject::invokeMethod(m_bench.manager(), "sltInitPluginInstance", Qt::QueuedConnection,
-                              Q_ARG(QUuid, m_deviceObject),
-                              Q_ARG(QVariantMap, lowers),
-                              Q_ARG(QVariantMap, parameters));
+        Q_ARG(QUuid, m_deviceObject), Q_ARG(QVariantMap, lowers), Q_ARG(QVariantMap, parameters));
     QVERIFY(initialised.waitFor(QStringLiteral("initDone"), 2));
 
     for (int address = 1; address < c_tableSize; ++address)
@@ -149,14 +142,14 @@ void TestQuendoCommandsModbus::initTestCase()
     m_peer.setHoldingRegister(1043, 1);
     for (int address : { 1040, 1041, 1044, 1045 })
         m_peer.setHoldingRegister(address, 0);
-    m_peer.setServerId(QByteArray::fromHex("000000010003" "0FAC" "0102030405"));
+    m_peer.setServerId(QByteArray::fromHex("000000010003"
+                                           "0FAC"
+                                           "0102030405"));
     QVERIFY(m_peer.start());
 
     QVERIFY(m_tool.connectToBus());
     m_connection = m_tool.send(m_driverObject, QStringLiteral("connect"),
-                               { { QStringLiteral("host"), QStringLiteral("127.0.0.1") },
-                                 { QStringLiteral("port"), m_peer.port() } },
-                               true);
+        { { QStringLiteral("host"), QStringLiteral("127.0.0.1") }, { QStringLiteral("port"), m_peer.port() } }, true);
     QTRY_VERIFY_WITH_TIMEOUT(!m_connection->replies.isEmpty(), 5000);
     QCOMPARE(m_connection->replies.first().value(QStringLiteral("connected")), QVariant(true));
 }
@@ -192,11 +185,12 @@ void TestQuendoCommandsModbus::registerReadAndScreenLockReachTheirRegisters()
 {
     QCOMPARE(ask(QStringLiteral("getRegister"), { { QStringLiteral("channel"), QStringLiteral("direction") } })
                  .value(QStringLiteral("values")),
-             QVariant(QVariantList { 1 }));
+        QVariant(QVariantList { 1 }));
 
     m_peer.setHoldingRegister(1045, 7);
     DAbstractPlugin *device = m_bench.instanceOf(m_deviceObject);
-    const bool korb = device->getProperty(QStringLiteral("controllerModel")).toString().contains("korb", Qt::CaseInsensitive);
+    const bool korb
+        = device->getProperty(QStringLiteral("controllerModel")).toString().contains("korb", Qt::CaseInsensitive);
     QCOMPARE(ask(QStringLiteral("setLockScreen")).value(QStringLiteral("doneOk")), QVariant(true));
     QCOMPARE(m_peer.holdingRegister(1045), quint16(korb ? 2 : 0));
 }
@@ -248,7 +242,7 @@ void TestQuendoCommandsModbus::triggerProgramIsPutBackAsItWas()
 
     QCOMPARE(ask(QStringLiteral("SetTriggerProgram"), { { QStringLiteral("resetMode"), true } })
                  .value(QStringLiteral("doneOk")),
-             QVariant(true));
+        QVariant(true));
     for (int address = 281; address <= 286; ++address)
         QCOMPARE(m_peer.holdingRegister(address), quint16(address * 3));
 }
@@ -264,20 +258,20 @@ void TestQuendoCommandsModbus::restoreWritesTheSelectedPresets()
     QVERIFY(!path.isEmpty());
 
     const auto exchange = m_tool.send(m_deviceObject, QStringLiteral("restoreBackup"),
-                                      { { QStringLiteral("filePath"), path },
-                                        { QStringLiteral("startPreset"), 1 },
-                                        { QStringLiteral("endPreset"), 2 } },
-                                      true, 20000);
+        { { QStringLiteral("filePath"), path }, { QStringLiteral("startPreset"), 1 },
+            { QStringLiteral("endPreset"), 2 } },
+        true, 20000);
     QVERIFY(StationTest::waitUntil(
         [&] {
             return !exchange->errors.isEmpty()
                 || (!exchange->replies.isEmpty()
-                    && exchange->replies.last().value(QStringLiteral("statusData")).toMap().value("doneOk").toInt() >= 2);
+                    && exchange->replies.last().value(QStringLiteral("statusData")).toMap().value("doneOk").toInt()
+                        >= 2);
         },
         20000));
     QVERIFY(exchange->errors.isEmpty());
     QCOMPARE(exchange->replies.last().value(QStringLiteral("statusData")).toMap(),
-             (QVariantMap { { QStringLiteral("progress"), 100 }, { QStringLiteral("doneOk"), 2 } }));
+        (QVariantMap { { QStringLiteral("progress"), 100 }, { QStringLiteral("doneOk"), 2 } }));
     for (int address = 21; address <= 60; ++address)
         QCOMPARE(m_peer.holdingRegister(address), quint16(address * 5));
     for (int address = 1; address <= 9; ++address)
@@ -291,14 +285,13 @@ void TestQuendoCommandsModbus::restoreRefusesAnotherTorqueUnit()
     const QString path = writeBackup(device->getProperty(QStringLiteral("controllerModel")).toString(), 35);
     m_peer.clearRequests();
     const auto exchange = m_tool.send(m_deviceObject, QStringLiteral("restoreBackup"),
-                                      { { QStringLiteral("filePath"), path },
-                                        { QStringLiteral("startPreset"), 1 },
-                                        { QStringLiteral("endPreset"), 2 } },
-                                      true, 20000);
+        { { QStringLiteral("filePath"), path }, { QStringLiteral("startPreset"), 1 },
+            { QStringLiteral("endPreset"), 2 } },
+        true, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(!exchange->replies.isEmpty(), 5000);
     QCOMPARE(exchange->last().value(QStringLiteral("statusData")).toMap(),
-             (QVariantMap { { QStringLiteral("doneOk"), 3 },
-                            { QStringLiteral("message"), QStringLiteral("DCmdRestore_torque_unit_not_matching") } }));
+        (QVariantMap { { QStringLiteral("doneOk"), 3 },
+            { QStringLiteral("message"), QStringLiteral("DCmdRestore_torque_unit_not_matching") } }));
     QVERIFY(m_peer.requests(6).isEmpty());
     m_tool.stop(exchange);
 }
@@ -308,17 +301,16 @@ void TestQuendoCommandsModbus::restoreStopsAtARefusedWrite()
     DAbstractPlugin *device = m_bench.instanceOf(m_deviceObject);
     const QString path = writeBackup(device->getProperty(QStringLiteral("controllerModel")).toString(), 36);
     const auto exchange = m_tool.send(m_deviceObject, QStringLiteral("restoreBackup"),
-                                      { { QStringLiteral("filePath"), path },
-                                        { QStringLiteral("startPreset"), 3 },
-                                        { QStringLiteral("endPreset"), 3 } },
-                                      true, 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(exchange->last().value(QStringLiteral("statusData")).toMap().value("doneOk"), QVariant(3),
-                              10000);
+        { { QStringLiteral("filePath"), path }, { QStringLiteral("startPreset"), 3 },
+            { QStringLiteral("endPreset"), 3 } },
+        true, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        exchange->last().value(QStringLiteral("statusData")).toMap().value("doneOk"), QVariant(3), 10000);
     // The controller has no register 1100: its refusal is no restored register.
     QCOMPARE(exchange->last().value(QStringLiteral("statusData")).toMap().value("message"),
-             QVariant(QStringLiteral("DCmdRestore_register_write_failed")));
+        QVariant(QStringLiteral("DCmdRestore_register_write_failed")));
     QCOMPARE(exchange->replies.first().value(QStringLiteral("statusData")).toMap(),
-             (QVariantMap { { QStringLiteral("progress"), 66 }, { QStringLiteral("doneOk"), 1 } }));
+        (QVariantMap { { QStringLiteral("progress"), 66 }, { QStringLiteral("doneOk"), 1 } }));
     QCOMPARE(m_peer.holdingRegister(1098), quint16(1098 * 5));
     QCOMPARE(m_peer.holdingRegister(1099), quint16(1099 * 5));
     m_tool.stop(exchange);

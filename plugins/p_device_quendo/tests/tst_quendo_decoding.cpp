@@ -49,16 +49,31 @@ void TestQuendoDecoding::identificationBlocks_data()
     QTest::addColumn<int>("generation");
     QTest::addColumn<int>("number");
 
-    QTest::newRow("13 bytes, firmware 4012") << QByteArray::fromHex("000000010003" "0FAC" "0102030405") << true
-                                             << "4.01.2" << "0504030201" << 2 << 4012;
-    QTest::newRow("12 bytes, firmware 3999") << QByteArray::fromHex("000000010003" "0F9F" "E707050C") << true
-                                             << "3.99.9" << "12.05.2023" << 1 << 3999;
-    QTest::newRow("12 bytes, firmware 4000") << QByteArray::fromHex("000000020001" "0FA0" "00000000") << true
-                                             << "4.00.0" << "00.00.0000" << 2 << 4000;
-    QTest::newRow("17 bytes") << QByteArray::fromHex("000000010003" "0FAC" "01020A0405" "00000000") << true
-                              << "4.01.2" << "0504100201" << 2 << 4012;
-    QTest::newRow("10 bytes") << QByteArray::fromHex("00000001000300000000") << false << "" << "" << 1 << 0;
-    QTest::newRow("none") << QByteArray() << false << "" << "" << 1 << 0;
+    QTest::newRow("13 bytes, firmware 4012") << QByteArray::fromHex("000000010003"
+                                                                    "0FAC"
+                                                                    "0102030405")
+                                             << true << "4.01.2"
+                                             << "0504030201" << 2 << 4012;
+    QTest::newRow("12 bytes, firmware 3999") << QByteArray::fromHex("000000010003"
+                                                                    "0F9F"
+                                                                    "E707050C")
+                                             << true << "3.99.9"
+                                             << "12.05.2023" << 1 << 3999;
+    QTest::newRow("12 bytes, firmware 4000") << QByteArray::fromHex("000000020001"
+                                                                    "0FA0"
+                                                                    "00000000")
+                                             << true << "4.00.0"
+                                             << "00.00.0000" << 2 << 4000;
+    QTest::newRow("17 bytes") << QByteArray::fromHex("000000010003"
+                                                     "0FAC"
+                                                     "01020A0405"
+                                                     "00000000")
+                              << true << "4.01.2"
+                              << "0504100201" << 2 << 4012;
+    QTest::newRow("10 bytes") << QByteArray::fromHex("00000001000300000000") << false << ""
+                              << "" << 1 << 0;
+    QTest::newRow("none") << QByteArray() << false << ""
+                          << "" << 1 << 0;
 }
 
 void TestQuendoDecoding::identificationBlocks()
@@ -84,19 +99,31 @@ void TestQuendoDecoding::theReferencePicksTheScrewdriverFamily()
 {
     DCmdGetInfo command(nullptr);
     const QuendoProductData &data = QuendoProductData::instance();
-    const QByteArray key3 = QByteArray::fromHex("000000010003" "0FAC" "0102030405");
+    const QByteArray key3 = QByteArray::fromHex("000000010003"
+                                                "0FAC"
+                                                "0102030405");
     QCOMPARE(command.decode(key3, "line QUENDO 2").screwdriverModel, data.screwdriverModels("QUENDO").value(3));
     // The first marker in the order QNTC, QUENDO, KORB wins, whatever its place.
     QCOMPARE(command.decode(key3, "KORB QNTC").screwdriverModel, data.screwdriverModels("QNTC").value(3));
     QCOMPARE(command.decode(key3, "quendo").screwdriverModel, command.decode(key3, "").controllerModel);
-    const QByteArray key99 = QByteArray::fromHex("000000010063" "0FAC" "0102030405");
+    const QByteArray key99 = QByteArray::fromHex("000000010063"
+                                                 "0FAC"
+                                                 "0102030405");
     QCOMPARE(command.decode(key99, "KORB").screwdriverModel, QStringLiteral("????"));
     // A 17-byte block: code 1 takes the family prefix of byte 10, any other code is unknown.
-    const QByteArray code2 = QByteArray::fromHex("000000020003" "0FAC" "01020A0405" "00000000");
+    const QByteArray code2 = QByteArray::fromHex("000000020003"
+                                                 "0FAC"
+                                                 "01020A0405"
+                                                 "00000000");
     QCOMPARE(command.decode(code2, "").controllerModel, QStringLiteral("????"));
-    const QByteArray family7 = QByteArray::fromHex("000000010003" "0FAC" "0102070405" "00000000");
+    const QByteArray family7 = QByteArray::fromHex("000000010003"
+                                                   "0FAC"
+                                                   "0102070405"
+                                                   "00000000");
     QCOMPARE(command.decode(family7, "").controllerModel, QString());
-    const QByteArray code4 = QByteArray::fromHex("000000040003" "0FAC" "0102030405");
+    const QByteArray code4 = QByteArray::fromHex("000000040003"
+                                                 "0FAC"
+                                                 "0102030405");
     QCOMPARE(command.decode(code4, "").controllerModel, QStringLiteral("????"));
 }
 
@@ -133,8 +160,8 @@ void TestQuendoDecoding::registerValues_data()
     QTest::newRow("1.0") << floatRegisters(1.0f) << 0 << 1 << "float" << QVariant(100) << "";
     QTest::newRow("pi") << floatRegisters(3.1415927f) << 0 << 1 << "float" << QVariant(314) << "";
     QTest::newRow("-1.0") << floatRegisters(-1.0f) << 0 << 1 << "float" << QVariant(-100) << "";
-    QTest::newRow("end beyond the block") << block << 3 << 4 << "list" << QVariant()
-                                          << "ERROR: cannot parse modbus value, index is incorrect";
+    QTest::newRow("end beyond the block")
+        << block << 3 << 4 << "list" << QVariant() << "ERROR: cannot parse modbus value, index is incorrect";
     QTest::newRow("negative start") << block << -1 << 0 << "int" << QVariant()
                                     << "ERROR: cannot parse modbus value, index is incorrect";
     QTest::newRow("float over three") << block << 0 << 2 << "float" << QVariant()
