@@ -123,6 +123,12 @@ void TestQuendoCommandsModbus::initTestCase()
     QVERIFY(m_bench.create(c_driverId, m_driverObject).first);
     QVERIFY(m_bench.create(c_deviceId, m_deviceObject).first);
 
+    // An instance takes its configuration only once its commands are declared.
+    for (const QUuid &id : { m_driverObject, m_deviceObject }) {
+        const pDElement element = m_bench.manager()->getElement(id);
+        QVERIFY(element);
+        QTRY_VERIFY(!element->pluginCommandList().isEmpty());
+    }
     const QVariantMap lowers { { QStringLiteral("driver"), m_driverObject } };
     StationTest::SignalLog initialised;
     initialised.watch(m_bench.manager(), &DPluginsManager::sigInstanceInitDone, QStringLiteral("initDone"));

@@ -1,4 +1,5 @@
 #include "d_worker_modbus.h"
+#include "instruction_sender.h"
 #include "manager_bench.h"
 #include "modbus_tcp_peer.h"
 #include "p_driver_modbus.h"
@@ -6,9 +7,7 @@
 
 #include <d_abstract_plugin.h>
 #include <d_element.h>
-#include <d_instruction_runner.h>
 #include <d_local_destination.h>
-#include <d_messenger.h>
 #include <d_plugins_manager.h>
 #include <log_capture.h>
 #include <wait_helpers.h>
@@ -19,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using StationTest::Exchange;
 using StationTest::LogCapture;
 using StationTest::ModbusTcpPeer;
 
@@ -27,16 +27,6 @@ namespace {
 const QUuid c_driverId(QStringLiteral("{f1e5000d-744a-49c0-91f8-2854bc6507eb}"));
 const QString c_values = QStringLiteral("values");
 
-//! The replies of one instruction, and its errors, as a device plug-in above the driver sees them.
-struct Exchange
-{
-    quint64 id = 0;
-    QList<QVariantMap> replies;
-    QList<int> errors;
-    bool ended() const { return !errors.isEmpty() || (!replies.isEmpty() && !recurrent); }
-    bool recurrent = false;
-};
-
 } // namespace
 
 /*
@@ -44,24 +34,15 @@ struct Exchange
  * manager, on its own thread, and driven over the real bus by a device's
  * messenger, against a Modbus TCP server on libmodbus.
  */
-class TestPDriverModbus : public QObject
+class TestPDriverModbus : public QObject, public StationTest::InstructionSender
 {
     Q_OBJECT
 
 private:
-    //! Sends \a command to the driver; the exchange records every reply.
-    QSharedPointer<Exchange> send(const QString &command, const QVariantMap &parameters, bool recurrent = false,
-                                  int timeout = 5000);
-    //! The first reply of a one-shot instruction, or an empty map.
-    QVariantMap ask(const QString &command, const QVariantMap &parameters);
-
     QTemporaryDir m_root;
     StationTest::ManagerBench m_bench;
     ModbusTcpPeer m_peer;
     QUuid m_objectId = QUuid::createUuid();
-    QObject m_context;
-    QSharedPointer<DMessenger> m_messenger;
-    DInstructionRunner *m_runner = nullptr;
     QSharedPointer<Exchange> m_connection;
 
 private slots:
@@ -81,36 +62,6 @@ private slots:
     void deletingTheInstanceReleasesItsWorker();
 };
 
-QSharedPointer<Exchange> TestPDriverModbus::send(const QString &command, const QVariantMap &parameters,
-                                                  bool recurrent, int timeout)
-{
-    auto exchange = QSharedPointer<Exchange>::create();
-    exchange->recurrent = recurrent;
-    QWeakPointer<Exchange> weak = exchange;
-    exchange->id = m_runner->sendAnInstruction(
-        m_objectId, command, parameters,
-        DReplyCallback(&m_context, [weak](qulonglong, const QVariantMap &reply) {
-            if (const auto exchange = weak.toStrongRef())
-                exchange->replies.append(reply);
-            return true;
-        }),
-        timeout,
-        DErrorCallback(&m_context, [weak](qulonglong, IMessenger::EnErrorCode code, const QVariantMap &) {
-            if (const auto exchange = weak.toStrongRef())
-                exchange->errors.append(int(code));
-            return true;
-        }));
-    return exchange;
-}
-
-QVariantMap TestPDriverModbus::ask(const QString &command, const QVariantMap &parameters)
-{
-    const auto exchange = send(command, parameters);
-    if (!StationTest::waitUntil([&] { return exchange->ended(); }, 5000))
-        return {};
-    return exchange->replies.value(0);
-}
-
 void TestPDriverModbus::initTestCase()
 {
     QVERIFY(m_root.isValid());
@@ -129,9 +80,7 @@ void TestPDriverModbus::initTestCase()
                               Q_ARG(QVariantMap, QVariantMap()));
     QVERIFY(initialised.waitFor(QStringLiteral("initDone")));
 
-    m_messenger = DMessenger::createAndInitMessenger(QStringLiteral("Device"), QUuid::createUuid(), &m_context);
-    QVERIFY(m_messenger->connectToManager());
-    m_runner = new DInstructionRunner(m_messenger, &m_context);
+    QVERIFY(joinBus(m_objectId));
 
     m_peer.setHoldingRegister(16, 42);
     m_peer.setHoldingRegister(17, 256);
@@ -144,7 +93,7 @@ void TestPDriverModbus::cleanupTestCase()
         m_bench.remove(m_objectId);
         QTRY_VERIFY(!m_bench.manager()->getElement(m_objectId));
     }
-    delete m_runner;
+    leaveBus();
     m_peer.stop();
 }
 
@@ -259,7 +208,7 @@ void TestPDriverModbus::listenRepliesOnlyWhenValuesChange()
     QTRY_VERIFY(m_peer.requests(3).size() >= pollsSinceChange + 10);
     QCOMPARE(listen->replies.size(), 2);
 
-    QVERIFY(m_runner->stopTheInstruction(listen->id) != 0);
+    QVERIFY(stop(*listen) != 0);
     QTRY_VERIFY(!listen->replies.isEmpty() && listen->replies.last().contains("orderFinished"));
     // Give a poll already under way time to end, then no more reads.
     QTest::qWait(200);
@@ -335,7 +284,7 @@ void TestPDriverModbus::disconnectClosesTheLink()
 {
     QVERIFY(m_connection);
     const int accepted = m_peer.acceptedClients();
-    QVERIFY(m_runner->stopTheInstruction(m_connection->id) != 0);
+    QVERIFY(stop(*m_connection) != 0);
     QTRY_VERIFY(!m_connection->replies.isEmpty() && m_connection->replies.last().contains("orderFinished"));
     // The worker closed its socket: an order now finds no link.
     const auto exchange = send(QStringLiteral("read"), { { "registerType", "holdingRegisters" }, { "register", 16 } });

@@ -1,0 +1,255 @@
+#include "d_open_protocol.h"
+
+#include "d_open_protocol_frame.h"
+#include "d_open_protocol_map.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QTcpSocket>
+
+#include <atomic>
+
+Q_LOGGING_CATEGORY(lcOpenProtocol, "openprotocol")
+
+namespace {
+
+std::atomic<int> s_connectTimeout { 5000 };
+std::atomic<int> s_answerTimeout { 3000 };
+std::atomic<int> s_keepAliveInterval { 10000 };
+
+constexpr int c_communicationStart = 1;
+constexpr int c_communicationStartAck = 2;
+constexpr int c_commandError = 4;
+constexpr int c_commandAccepted = 5;
+constexpr int c_keepAlive = 9999;
+
+//! The MID number that an acceptance or error names in its first four data characters.
+int namedMid(const DOpenProtocolMid &mid)
+{
+    return OpenProtocolFrame::digits(mid.data().left(4));
+}
+
+} // namespace
+
+DOpenProtocol::DOpenProtocol(QObject *parent)
+    : QObject(parent)
+    , m_socket(new QTcpSocket(this))
+    , m_reader(new DOpenProtocolFrameReader)
+{
+    registerOpenProtocolTypes();
+    for (QTimer *timer : { &m_connectTimer, &m_answerTimer, &m_keepAliveTimer, &m_aliveTimer })
+        timer->setSingleShot(true);
+    m_connectTimer.setInterval(s_connectTimeout);
+    m_answerTimer.setInterval(s_answerTimeout);
+    m_aliveTimer.setInterval(s_answerTimeout);
+    m_keepAliveTimer.setInterval(s_keepAliveInterval);
+
+    connect(m_socket, &QTcpSocket::connected, this, &DOpenProtocol::onSocketConnected);
+    connect(m_socket, &QTcpSocket::readyRead, this, &DOpenProtocol::onReadyRead);
+    connect(m_socket, &QTcpSocket::disconnected, this, &DOpenProtocol::loseLink);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+        qCWarning(lcOpenProtocol) << "Open Protocol: socket error" << error << m_socket->errorString();
+        loseLink();
+    });
+    connect(&m_connectTimer, &QTimer::timeout, this, [this] {
+        qCWarning(lcOpenProtocol) << "Open Protocol: no communication start answer within" << m_connectTimer.interval()
+                                  << "ms";
+        loseLink();
+    });
+    connect(&m_answerTimer, &QTimer::timeout, this, [this] { completeRequest(mid_ptr()); });
+    connect(&m_keepAliveTimer, &QTimer::timeout, this, &DOpenProtocol::sendKeepAlive);
+    connect(&m_aliveTimer, &QTimer::timeout, this, [this] {
+        qCWarning(lcOpenProtocol) << "Open Protocol: the controller is silent, link lost";
+        loseLink();
+    });
+}
+
+DOpenProtocol::~DOpenProtocol()
+{
+    m_socket->disconnect(this);
+    m_socket->abort();
+}
+
+bool DOpenProtocol::doConnect(QString &host, int opRev, int port)
+{
+    if (host.isEmpty() || port < 1 || port > 65535 || m_state != State::Idle)
+        return false;
+    m_opRev = opRev >= 1 && opRev <= 999 ? opRev : 1;
+    m_reader->clear();
+    m_state = State::Connecting;
+    m_connectTimer.start();
+    m_socket->connectToHost(host, quint16(port));
+    return true;
+}
+
+bool DOpenProtocol::isConnected() const
+{
+    return m_state == State::Connected;
+}
+
+bool DOpenProtocol::sendMid(mid_ptr mid)
+{
+    if (!mid || m_state != State::Connected)
+        return false;
+    if (!mid->expectsAnswer()) {
+        write(*mid);
+        return true;
+    }
+    m_queue.append(mid);
+    sendNext();
+    return true;
+}
+
+void DOpenProtocol::setConnectTimeout(int milliseconds)
+{
+    s_connectTimeout = milliseconds;
+}
+
+int DOpenProtocol::connectTimeout()
+{
+    return s_connectTimeout;
+}
+
+void DOpenProtocol::setAnswerTimeout(int milliseconds)
+{
+    s_answerTimeout = milliseconds;
+}
+
+int DOpenProtocol::answerTimeout()
+{
+    return s_answerTimeout;
+}
+
+void DOpenProtocol::setKeepAliveInterval(int milliseconds)
+{
+    s_keepAliveInterval = milliseconds;
+}
+
+int DOpenProtocol::keepAliveInterval()
+{
+    return s_keepAliveInterval;
+}
+
+void DOpenProtocol::onSocketConnected()
+{
+    if (m_state != State::Connecting)
+        return;
+    const mid_ptr start = DOpenProtocolMap::factory(c_communicationStart)->create(m_opRev, DataFields(), 0);
+    m_state = State::Handshake;
+    write(*start);
+}
+
+void DOpenProtocol::onReadyRead()
+{
+    const QList<QByteArray> frames = m_reader->feed(m_socket->readAll());
+    // Anything that arrives shows the controller is alive.
+    if (!frames.isEmpty())
+        m_aliveTimer.stop();
+    const QPointer<DOpenProtocol> self(this);
+    for (const QByteArray &frame : frames) {
+        const mid_ptr mid = DOpenProtocolMid::fromFrame(frame);
+        if (!mid) {
+            qCWarning(lcOpenProtocol) << "Open Protocol: malformed frame dropped" << frame;
+            continue;
+        }
+        handleMid(mid);
+        // A listener may have deleted this link or ended it.
+        if (!self || m_state == State::Idle)
+            return;
+    }
+}
+
+void DOpenProtocol::handleMid(const mid_ptr &mid)
+{
+    const int number = mid->midNumber();
+    if (m_state == State::Handshake) {
+        if (number == c_communicationStartAck) {
+            m_connectTimer.stop();
+            m_state = State::Connected;
+            m_keepAliveTimer.start();
+            emit connected();
+            sendNext();
+        } else if (number == c_commandError && namedMid(*mid) == c_communicationStart) {
+            qCWarning(lcOpenProtocol) << "Open Protocol: communication start refused:" << mid->toQString();
+            loseLink();
+        }
+        return;
+    }
+    if (m_state != State::Connected)
+        return;
+    if (m_outstanding && isAnswer(m_outstanding, mid)) {
+        completeRequest(mid);
+        return;
+    }
+    if (number == c_keepAlive)
+        return;
+    if (number == c_commandError || number == c_commandAccepted) {
+        qCWarning(lcOpenProtocol) << "Open Protocol: answer to no request dropped:" << mid->toQString();
+        return;
+    }
+    emit onSubscription(mid);
+}
+
+bool DOpenProtocol::isAnswer(const mid_ptr &request, const mid_ptr &incoming) const
+{
+    const int number = incoming->midNumber();
+    if (number == c_commandError || number == c_commandAccepted)
+        return namedMid(*incoming) == request->midNumber();
+    const DOpenProtocolMidFactory *factory = DOpenProtocolMap::factory(request->midNumber());
+    return factory && factory->answer() == DOpenProtocolMidFactory::Answer::Reply && factory->replyMid() == number;
+}
+
+void DOpenProtocol::completeRequest(const mid_ptr &response)
+{
+    m_answerTimer.stop();
+    const mid_ptr request = m_outstanding;
+    m_outstanding.reset();
+    if (!request)
+        return;
+    if (!response)
+        qCWarning(lcOpenProtocol) << "Open Protocol: no answer to" << request->toQString();
+    const QPointer<DOpenProtocol> self(this);
+    request->respond(response);
+    if (self)
+        sendNext();
+}
+
+void DOpenProtocol::sendNext()
+{
+    if (m_outstanding || m_queue.isEmpty() || m_state != State::Connected)
+        return;
+    m_outstanding = m_queue.takeFirst();
+    write(*m_outstanding);
+    m_answerTimer.start();
+}
+
+void DOpenProtocol::write(const DOpenProtocolMid &mid)
+{
+    m_socket->write(mid.toFrame() + '\0');
+    if (m_state == State::Connected)
+        m_keepAliveTimer.start();
+}
+
+void DOpenProtocol::sendKeepAlive()
+{
+    if (m_state != State::Connected)
+        return;
+    write(*DOpenProtocolMap::factory(c_keepAlive)->create(DataFields(), 0));
+    if (!m_aliveTimer.isActive())
+        m_aliveTimer.start();
+}
+
+void DOpenProtocol::loseLink()
+{
+    if (m_state == State::Idle)
+        return;
+    m_state = State::Idle;
+    for (QTimer *timer : { &m_connectTimer, &m_answerTimer, &m_keepAliveTimer, &m_aliveTimer })
+        timer->stop();
+    m_queue.clear();
+    m_outstanding.reset();
+    m_reader->clear();
+    // Aborting reports a disconnection again; the state above already ignores it.
+    m_socket->abort();
+    emit disconnected();
+}

@@ -1,0 +1,21 @@
+#include "be_maintenance_plugin.h"
+
+DOpenProtocolChannel::DOpenProtocolChannel(QObject *parent)
+    : DOpDeviceChannel(QStringLiteral("DOpenProtocolChannel"), parent)
+{
+}
+
+QSharedPointer<DOpenProtocolChannel> DOpenProtocolChannel::create(const QVariantMap &definition)
+{
+    if (definition.isEmpty())
+        return {};
+    auto channel = QSharedPointer<DOpenProtocolChannel>::create();
+    channel->fill(definition);
+    return channel;
+}
+
+BeMaintenanceDeviceOpenProtocol::BeMaintenanceDeviceOpenProtocol(QObject *parent)
+    : BeMaintenanceOpDevice(
+        QStringLiteral("PlgLibDeviceOpenProtocol"), QStringLiteral("BeMaintenanceDeviceOpenProtocol::"), parent)
+{
+}

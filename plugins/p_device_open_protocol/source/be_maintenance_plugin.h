@@ -1,0 +1,24 @@
+#pragma once
+
+#include "be_maintenance_op_device.h"
+
+//! A status channel of the generic Open Protocol device's maintenance panel.
+class DOpenProtocolChannel : public DOpDeviceChannel
+{
+    Q_OBJECT
+
+public:
+    explicit DOpenProtocolChannel(QObject *parent = nullptr);
+
+    //! A channel made from its definition; null for an empty one.
+    static QSharedPointer<DOpenProtocolChannel> create(const QVariantMap &definition);
+};
+
+//! The back-end of the generic Open Protocol device's maintenance panel (QML module PlgLibDeviceOpenProtocol).
+class BeMaintenanceDeviceOpenProtocol : public BeMaintenanceOpDevice
+{
+    Q_OBJECT
+
+public:
+    explicit BeMaintenanceDeviceOpenProtocol(QObject *parent = nullptr);
+};

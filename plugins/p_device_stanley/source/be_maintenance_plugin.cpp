@@ -1,0 +1,21 @@
+#include "be_maintenance_plugin.h"
+
+DStanleyChannel::DStanleyChannel(QObject *parent)
+    : DOpDeviceChannel(QStringLiteral("DStanleyChannel"), parent)
+{
+}
+
+QSharedPointer<DStanleyChannel> DStanleyChannel::create(const QVariantMap &definition)
+{
+    if (definition.isEmpty())
+        return {};
+    auto channel = QSharedPointer<DStanleyChannel>::create();
+    channel->fill(definition);
+    return channel;
+}
+
+BeMaintenanceDeviceStanley::BeMaintenanceDeviceStanley(QObject *parent)
+    : BeMaintenanceOpDevice(
+        QStringLiteral("PlgLibDeviceStanley"), QStringLiteral("BeMaintenanceDeviceStanley::"), parent)
+{
+}

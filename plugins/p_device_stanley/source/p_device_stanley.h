@@ -1,0 +1,24 @@
+#pragma once
+
+#include "d_op_device_plugin.h"
+
+/*!
+ * The device plug-in of a STANLEY tightening controller, reached through
+ * the Open Protocol driver below it.
+ */
+class PDeviceStanley : public DOpDevicePlugin
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PDeviceStanley")
+    Q_INTERFACES(IPlugin)
+
+public:
+    explicit PDeviceStanley(const QUuid &objectUuid = QUuid(), QObject *parent = nullptr);
+    ~PDeviceStanley() override;
+
+    static QUuid getPluginId();
+    static const char *getPluginName();
+    static IPlugin::Type getPluginType();
+
+    IPlugin *createInstance(const QUuid &objectUuid) const override;
+};

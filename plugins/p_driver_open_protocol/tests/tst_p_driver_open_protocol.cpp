@@ -1,0 +1,375 @@
+#include "instruction_sender.h"
+#include "manager_bench.h"
+#include "open_protocol_controller.h"
+#include "signal_log.h"
+
+#include <d_abstract_plugin.h>
+#include <d_element.h>
+#include <d_open_protocol.h>
+#include <d_plugins_manager.h>
+#include <log_capture.h>
+#include <wait_helpers.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using StationTest::Exchange;
+using StationTest::LogCapture;
+using StationTest::OpenProtocolController;
+
+namespace {
+
+const QUuid c_driverId(QStringLiteral("{cc46e68a-c11e-49e5-b378-66a1cae719fe}"));
+
+const QByteArray c_mid0041 = OpenProtocolController::toolDataFixture();
+const QByteArray c_mid0061 = OpenProtocolController::lastResultFixture();
+
+//! Another result of the same spindle; an order reports a result only when it differs from the last.
+QByteArray nextResult(const QByteArray &torque)
+{
+    return QByteArray(c_mid0061).replace("15001234", "15" + torque);
+}
+
+const QVariantMap c_lastResult { { "mid_id", 60 }, { "mid_id_result", 61 }, { "mid_id_ack", 62 },
+    { "mid_id_unsubscribe", 63 } };
+
+} // namespace
+
+/*
+ * The real plug-in, loaded from a plug-in folder by the real plug-in
+ * manager, on its own thread, and driven over the real bus by a device's
+ * messenger, against an Open Protocol controller simulator.
+ */
+class TestPDriverOpenProtocol : public QObject, public StationTest::InstructionSender
+{
+    Q_OBJECT
+
+private:
+    //! A "subscribe" to the last tightening result, with \a extra parameters, after its first reply.
+    QSharedPointer<Exchange> subscribe(const QVariantMap &extra = {});
+
+    QTemporaryDir m_root;
+    StationTest::ManagerBench m_bench;
+    std::unique_ptr<OpenProtocolController> m_controller;
+    QUuid m_objectId = QUuid::createUuid();
+    QSharedPointer<Exchange> m_connection;
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void aNewDriverNamesItselfAndItsCommands();
+    void connectStartsTheCommunicationAndReportsOnce();
+    void sendMidReturnsTheAnsweringMid();
+    void anUnknownMidReachesNothing();
+    void aSubscriptionReportsAndAcknowledgesPushedResults();
+    void aRefusedSubscriptionIsReportedOnce();
+    void twoSubscriptionsToOneResultEachGetIt();
+    void aPendingAnswerSurvivesANewSubscription();
+    void aLateAnswerIsAwaitedWithoutAskingTwice();
+    void aSlowCommunicationStartIsStillReported();
+    void anIdleLinkKeepsAliveUntilTheControllerFallsSilent();
+};
+
+QSharedPointer<Exchange> TestPDriverOpenProtocol::subscribe(const QVariantMap &extra)
+{
+    QVariantMap parameters = c_lastResult;
+    for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+        parameters.insert(it.key(), it.value());
+    const auto subscription = send(QStringLiteral("subscribe"), parameters, true);
+    StationTest::waitUntil([&] { return !subscription->replies.isEmpty() || !subscription->errors.isEmpty(); }, 5000);
+    return subscription;
+}
+
+void TestPDriverOpenProtocol::initTestCase()
+{
+    QVERIFY(m_root.isValid());
+    const QString folder = m_root.filePath(QStringLiteral("plugins"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::copy(QStringLiteral(STATION_PLUGIN_DIR "/plgn_driver_open_protocol.so"),
+        QDir(folder).filePath(QStringLiteral("plgn_driver_open_protocol.so"))));
+    QCOMPARE(m_bench.load({ folder }), 1);
+    const QPair<pDElement, bool> created = m_bench.create(c_driverId, m_objectId);
+    QVERIFY(created.first);
+    QTRY_VERIFY(!created.first->pluginCommandList().isEmpty());
+    StationTest::SignalLog initialised;
+    initialised.watch(m_bench.manager(), &DPluginsManager::sigInstanceInitDone, QStringLiteral("initDone"));
+    QMetaObject::invokeMethod(m_bench.manager(), "sltInitPluginInstance", Qt::QueuedConnection,
+        Q_ARG(QUuid, m_objectId), Q_ARG(QVariantMap, QVariantMap()), Q_ARG(QVariantMap, QVariantMap()));
+    QVERIFY(initialised.waitFor(QStringLiteral("initDone")));
+
+    QVERIFY(joinBus(m_objectId));
+}
+
+void TestPDriverOpenProtocol::cleanupTestCase()
+{
+    if (m_bench.manager()->getElement(m_objectId)) {
+        m_bench.remove(m_objectId);
+        QTRY_VERIFY(!m_bench.manager()->getElement(m_objectId));
+    }
+    leaveBus();
+}
+
+void TestPDriverOpenProtocol::init()
+{
+    DOpenProtocol::setKeepAliveInterval(10000);
+    DOpenProtocol::setAnswerTimeout(3000);
+    m_controller = std::make_unique<OpenProtocolController>();
+    QVERIFY(m_controller->start());
+    m_connection = send(QStringLiteral("connect"), { { "host", "127.0.0.1" }, { "port", m_controller->port() } }, true);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_connection->replies.isEmpty(), 5000);
+    QCOMPARE(m_connection->replies.first().value("connected"), QVariant(true));
+}
+
+void TestPDriverOpenProtocol::cleanup()
+{
+    if (m_connection && m_connection->errors.isEmpty()) {
+        QVERIFY(stop(*m_connection) != 0);
+        QTRY_VERIFY(!m_connection->replies.isEmpty() && m_connection->replies.last().contains("orderFinished"));
+        QTRY_VERIFY(!m_controller->hasClient());
+    }
+    m_connection.clear();
+    m_controller.reset();
+}
+
+void TestPDriverOpenProtocol::aNewDriverNamesItselfAndItsCommands()
+{
+    DAbstractPlugin *instance = m_bench.instanceOf(m_objectId);
+    QVERIFY(instance);
+    QCOMPARE(instance->pluginUuid(), c_driverId);
+    QCOMPARE(instance->pluginName(), QStringLiteral("Plugin OPEN PROTOCOL Driver"));
+    QCOMPARE(int(instance->pluginType()), 0x44726976);
+    QCOMPARE(instance->pluginVersion(), Q_UINT64_C(0x0001000000000000));
+    bool found = false;
+    const QVariant typeName = instance->getProperty(QStringLiteral("typeName"), &found);
+    QVERIFY(found);
+    QVERIFY(!typeName.toString().isNull());
+    QCOMPARE(m_bench.manager()->getElement(m_objectId)->pluginCommandList(),
+        (QStringList { "connect", "init", "sendMid", "subscribe" }));
+    QVERIFY(instance->getFunctionDescription(QStringLiteral("subscribe"))
+                .contains(QStringLiteral("Subscribe to the controler and return updates by the time")));
+}
+
+void TestPDriverOpenProtocol::connectStartsTheCommunicationAndReportsOnce()
+{
+    QCOMPARE(m_controller->frames().size(), 1);
+    const OpenProtocolController::Frame start = m_controller->frames().first();
+    QCOMPARE(start.mid, 1);
+    QCOMPARE(start.raw.mid(8, 3), QByteArray("001"));
+    // The first exchanges bring no second report.
+    m_controller->script(40, { c_mid0041 });
+    QVERIFY(!ask(QStringLiteral("sendMid"), { { "mid_id", 40 } }).isEmpty());
+    QCOMPARE(m_connection->replies.size(), 1);
+}
+
+void TestPDriverOpenProtocol::sendMidReturnsTheAnsweringMid()
+{
+    m_controller->script(40, { c_mid0041 });
+    m_controller->script(63, { OpenProtocolController::frame(4, "006310") });
+    m_controller->script(18, { OpenProtocolController::frame(5, "0018") });
+    m_controller->clearFrames();
+
+    const QVariantMap tool = ask(QStringLiteral("sendMid"), { { "mid_id", 40 } });
+    QCOMPARE(m_controller->framesOf(40).size(), 1);
+    QCOMPARE(m_controller->framesOf(40).first().raw, QByteArray("00200040001   01    "));
+    QCOMPARE(tool.value("response_id"), QVariant(41));
+    const QVariantMap fields = tool.value("parameters").toMap();
+    QCOMPARE(fields.keys(), (QStringList { "1", "2", "3", "4" }));
+    QCOMPARE(fields.value("1").toByteArray(), QByteArray("TOOLSERIAL0001"));
+    QCOMPARE(fields.value("2").toByteArray(), QByteArray("0000001234"));
+    QCOMPARE(fields.value("3").toByteArray().size(), 19);
+    QCOMPARE(fields.value("4").toByteArray().size(), 10);
+
+    // Unsubscribing from nothing counts as done.
+    const QVariantMap unsubscribed = ask(QStringLiteral("sendMid"), { { "mid_id", 63 } });
+    QCOMPARE(unsubscribed.value("response_id"), QVariant(5));
+    QCOMPARE(unsubscribed.value("parameters").toMap(), QVariantMap());
+
+    // The payload goes as the data fields say.
+    const QVariantMap selected = ask(QStringLiteral("sendMid"),
+        { { "mid_id", 18 }, { "revision", 2 }, { "mid_param", QVariantMap { { "0", "007" } } } });
+    QCOMPARE(selected.value("response_id"), QVariant(5));
+    QCOMPARE(selected.value("parameters").toMap().value("-1").toByteArray(), QByteArray("0018"));
+    QCOMPARE(m_controller->framesOf(18).first().data, QByteArray("007"));
+    QCOMPARE(m_controller->framesOf(18).first().revision, 2);
+}
+
+void TestPDriverOpenProtocol::anUnknownMidReachesNothing()
+{
+    m_controller->clearFrames();
+    LogCapture log;
+    const auto exchange = send(QStringLiteral("sendMid"), { { "mid_id", 9876 } });
+    QTRY_VERIFY_WITH_TIMEOUT(exchange->ended(), 5000);
+    QVERIFY(exchange->replies.isEmpty() || !exchange->replies.first().contains("response_id"));
+    const QList<LogCapture::Line> lines = log.linesContaining(QStringLiteral("ERROR: Faliure to create MID"));
+    QVERIFY(!lines.isEmpty());
+    QVERIFY(lines.first().text.contains(QStringLiteral("ERROR: Faliure to create MID 9876 instance")));
+    QCOMPARE(m_controller->frames().size(), 0);
+}
+
+void TestPDriverOpenProtocol::aSubscriptionReportsAndAcknowledgesPushedResults()
+{
+    m_controller->script(60, { OpenProtocolController::frame(5, "0060") });
+    m_controller->script(63, { OpenProtocolController::frame(5, "0063") });
+    m_controller->clearFrames();
+    const auto subscription = subscribe();
+    QCOMPARE(m_controller->framesOf(60).size(), 1);
+    QCOMPARE(subscription->replies.size(), 1);
+    QCOMPARE(subscription->replies.first(),
+        (QVariantMap { { "is_subscripted", true }, { "response_id", 0 }, { "parameters", QVariantMap() } }));
+
+    m_controller->push(c_mid0061);
+    QTRY_COMPARE(subscription->replies.size(), 2);
+    const QVariantMap result = subscription->replies.last();
+    QCOMPARE(result.value("response_id"), QVariant(61));
+    const QVariantMap fields = result.value("parameters").toMap();
+    QCOMPARE(fields.value("9").toByteArray(), QByteArray("1"));
+    QCOMPARE(fields.value("15").toByteArray(), QByteArray("001234"));
+    QCOMPARE(fields.value("spindleId"), QVariant(1));
+    QTRY_COMPARE(m_controller->framesOf(62).size(), 1);
+
+    // Another pushed MID is none of its business.
+    m_controller->push(OpenProtocolController::frame(52, "0001"));
+    m_controller->push(nextResult("001300"));
+    QTRY_COMPARE(subscription->replies.size(), 3);
+    QCOMPARE(subscription->replies.last().value("response_id"), QVariant(61));
+    QCOMPARE(subscription->replies.last().value("parameters").toMap().value("15").toByteArray(), QByteArray("001300"));
+    QTRY_COMPARE(m_controller->framesOf(62).size(), 2);
+
+    QVERIFY(stop(*subscription) != 0);
+    QTRY_COMPARE(m_controller->framesOf(63).size(), 1);
+    QCOMPARE(m_controller->framesOf(63).first().raw, QByteArray("00200063001   01    "));
+    QTRY_VERIFY(subscription->replies.last().contains("orderFinished"));
+    // Results pushed after the end reach nobody and are not acknowledged.
+    m_controller->push(c_mid0061);
+    QVERIFY(!StationTest::waitUntil([&] { return m_controller->framesOf(62).size() > 2; }, 300));
+}
+
+void TestPDriverOpenProtocol::aRefusedSubscriptionIsReportedOnce()
+{
+    m_controller->script(60, { OpenProtocolController::frame(4, "006009") });
+    LogCapture log;
+    const auto subscription = subscribe();
+    QCOMPARE(subscription->replies.size(), 1);
+    QCOMPARE(subscription->replies.first(),
+        (QVariantMap { { "is_subscripted", false }, { "response_id", 0 }, { "parameters", QVariantMap() } }));
+    QCOMPARE(log.count(QStringLiteral("ERROR: Open Protocol subscription request rejected")), 1);
+    m_controller->push(c_mid0061);
+    QVERIFY(!StationTest::waitUntil([&] { return subscription->replies.size() > 1; }, 300));
+    QCOMPARE(m_controller->framesOf(62).size(), 0);
+    QVERIFY(stop(*subscription) != 0);
+    QTRY_VERIFY(subscription->replies.last().contains("orderFinished"));
+}
+
+void TestPDriverOpenProtocol::twoSubscriptionsToOneResultEachGetIt()
+{
+    m_controller->script(60, { OpenProtocolController::frame(5, "0060") });
+    m_controller->script(63, { OpenProtocolController::frame(5, "0063") });
+    const auto first = subscribe();
+    const auto second = subscribe({ { "spindle_Id", 2 } });
+    QCOMPARE(first->replies.value(0).value("is_subscripted"), QVariant(true));
+    QCOMPARE(second->replies.value(0).value("is_subscripted"), QVariant(true));
+    QCOMPARE(m_controller->framesOf(60).size(), 2);
+    QCOMPARE(m_controller->framesOf(60).at(1).spindle, 2);
+
+    m_controller->push(c_mid0061);
+    QTRY_COMPARE(first->replies.size(), 2);
+    QTRY_COMPARE(second->replies.size(), 2);
+    QCOMPARE(second->replies.last().value("response_id"), QVariant(61));
+    // One acknowledgement per result, however many heard of it.
+    QTRY_COMPARE(m_controller->framesOf(62).size(), 1);
+    QVERIFY(!StationTest::waitUntil([&] { return m_controller->framesOf(62).size() > 1; }, 200));
+
+    // Ending one leaves the other served.
+    QVERIFY(stop(*first) != 0);
+    QTRY_VERIFY(first->replies.last().contains("orderFinished"));
+    m_controller->push(nextResult("001300"));
+    QTRY_COMPARE(second->replies.size(), 3);
+    QCOMPARE(first->replies.size(), 3);
+    QVERIFY(stop(*second) != 0);
+    QTRY_VERIFY(second->replies.last().contains("orderFinished"));
+}
+
+void TestPDriverOpenProtocol::aPendingAnswerSurvivesANewSubscription()
+{
+    m_controller->script(40, { c_mid0041 }, 300);
+    m_controller->script(60, { OpenProtocolController::frame(5, "0060") });
+    m_controller->script(63, { OpenProtocolController::frame(5, "0063") });
+    const auto tool = send(QStringLiteral("sendMid"), { { "mid_id", 40 } });
+    QTRY_COMPARE(m_controller->framesOf(40).size(), 1);
+    const auto subscription = send(QStringLiteral("subscribe"), c_lastResult, true);
+    QTRY_VERIFY_WITH_TIMEOUT(tool->ended(), 5000);
+    QCOMPARE(tool->replies.value(0).value("response_id"), QVariant(41));
+    QTRY_COMPARE(subscription->replies.size(), 1);
+    QCOMPARE(subscription->replies.first().value("is_subscripted"), QVariant(true));
+    QVERIFY(stop(*subscription) != 0);
+    QTRY_VERIFY(subscription->replies.last().contains("orderFinished"));
+}
+
+void TestPDriverOpenProtocol::aLateAnswerIsAwaitedWithoutAskingTwice()
+{
+    // Later than the worker waits for one run, within its second run.
+    m_controller->script(40, { c_mid0041 }, 700);
+    m_controller->clearFrames();
+    const auto tool = send(QStringLiteral("sendMid"), { { "mid_id", 40 } });
+    QTRY_VERIFY_WITH_TIMEOUT(tool->ended(), 5000);
+    QVERIFY(tool->errors.isEmpty());
+    QCOMPARE(tool->replies.value(0).value("response_id"), QVariant(41));
+    QCOMPARE(m_controller->framesOf(40).size(), 1);
+}
+
+void TestPDriverOpenProtocol::aSlowCommunicationStartIsStillReported()
+{
+    QVERIFY(stop(*m_connection) != 0);
+    QTRY_VERIFY(m_connection->replies.last().contains("orderFinished"));
+    // The link waits longer for MID 0002 than the "connect" order's own time-out.
+    m_controller->script(1, { OpenProtocolController::frame(2, "010001020103Airbag1                  ") }, 1000);
+    m_connection = send(QStringLiteral("connect"),
+        { { "host", "127.0.0.1" }, { "port", m_controller->port() }, { "timeout", 300 } }, true);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_connection->replies.isEmpty(), 3000);
+    QCOMPARE(m_connection->replies.first().value("connected"), QVariant(true));
+    QVERIFY(m_connection->errors.isEmpty());
+    QVERIFY(!StationTest::waitUntil([&] { return m_connection->replies.size() > 1; }, 200));
+}
+
+void TestPDriverOpenProtocol::anIdleLinkKeepsAliveUntilTheControllerFallsSilent()
+{
+    // The link reads its keep-alive when it is made: by the next "connect".
+    QVERIFY(stop(*m_connection) != 0);
+    QTRY_VERIFY(m_connection->replies.last().contains("orderFinished"));
+    DOpenProtocol::setKeepAliveInterval(500);
+    DOpenProtocol::setAnswerTimeout(1000);
+    m_connection = send(QStringLiteral("connect"), { { "host", "127.0.0.1" }, { "port", m_controller->port() } }, true);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_connection->replies.isEmpty(), 5000);
+    QCOMPARE(m_connection->replies.first().value("connected"), QVariant(true));
+
+    QList<qint64> times;
+    QElapsedTimer clock;
+    clock.start();
+    connect(m_controller.get(), &OpenProtocolController::frameReceived, this, [&](int mid) {
+        if (mid == 9999)
+            times.append(clock.elapsed());
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(times.size() >= 3, 4000);
+    for (int i = 1; i < times.size(); ++i) {
+        const qint64 gap = times.at(i) - times.at(i - 1);
+        QVERIFY2(gap > 300 && gap < 1000, qPrintable(QString::number(gap)));
+    }
+
+    m_controller->setKeepAliveEcho(false);
+    QTRY_VERIFY_WITH_TIMEOUT(m_connection->replies.last().value("connected") == QVariant(false), 4000);
+    QCOMPARE(m_connection->replies.size(), 2);
+    const auto late = send(QStringLiteral("sendMid"), { { "mid_id", 40 } });
+    QTRY_VERIFY_WITH_TIMEOUT(late->ended(), 5000);
+    QVERIFY(!late->errors.isEmpty());
+    QVERIFY(late->replies.isEmpty());
+    m_connection->errors.append(0); // nothing left to disconnect
+}
+
+QTEST_MAIN(TestPDriverOpenProtocol)
+#include "tst_p_driver_open_protocol.moc"

@@ -1,0 +1,143 @@
+#include "device_bench.h"
+
+#include <d_abstract_plugin.h>
+#include <d_instruction_runner.h>
+#include <d_messenger.h>
+#include <wait_helpers.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace StationTest {
+
+namespace {
+
+const QUuid c_scriptedDriverPluginId(QStringLiteral("{5c1d7e0a-8b2f-4e61-9a3d-2f7c6b5e4d01}"));
+
+} // namespace
+
+DeviceBench::DeviceBench() = default;
+
+DeviceBench::~DeviceBench()
+{
+    delete m_runner;
+    for (auto it = m_instances.crbegin(); it != m_instances.crend(); ++it) {
+        m_bench.remove(*it);
+        waitUntil([&] { return !m_bench.manager()->getElement(*it); }, 5000);
+    }
+}
+
+bool DeviceBench::start(const QStringList &pluginFiles)
+{
+    if (!m_root.isValid())
+        return false;
+    const QString folder = m_root.filePath(QStringLiteral("plugins"));
+    if (!QDir().mkpath(folder))
+        return false;
+    QStringList files = pluginFiles;
+    files.append(ScriptedDriver::pluginFile());
+    for (const QString &file : qAsConst(files)) {
+        if (!QFile::copy(file, QDir(folder).filePath(QFileInfo(file).fileName())))
+            return false;
+    }
+    if (m_bench.load({ folder }) != files.size())
+        return false;
+
+    m_messenger = DMessenger::createAndInitMessenger(QStringLiteral("Tool"), QUuid::createUuid(), &m_context);
+    if (!m_messenger || !m_messenger->connectToManager())
+        return false;
+    m_runner = new DInstructionRunner(m_messenger, &m_context);
+    return true;
+}
+
+bool DeviceBench::init(const QUuid &objectId, const QVariantMap &lowers, const QVariantMap &parameters)
+{
+    const pDElement element = m_bench.manager()->getElement(objectId);
+    if (!element || !waitUntil([&] { return !element->pluginCommandList().isEmpty(); }, 5000))
+        return false;
+    SignalLog initialised;
+    initialised.watch(m_bench.manager(), &DPluginsManager::sigInstanceInitDone, QStringLiteral("initDone"));
+    QMetaObject::invokeMethod(m_bench.manager(), "sltInitPluginInstance", Qt::QueuedConnection, Q_ARG(QUuid, objectId),
+        Q_ARG(QVariantMap, lowers), Q_ARG(QVariantMap, parameters));
+    return initialised.waitFor(QStringLiteral("initDone"))
+        && initialised.last(QStringLiteral("initDone")).value(1).toBool();
+}
+
+bool DeviceBench::addDevice(const QUuid &pluginId, const QUuid &objectId, const QVariantMap &parameters)
+{
+    return addDeviceOnDriver(pluginId, objectId, c_scriptedDriverPluginId, {}, parameters);
+}
+
+bool DeviceBench::addDeviceOnDriver(const QUuid &pluginId, const QUuid &objectId, const QUuid &driverPluginId,
+    const QVariantMap &driverParameters, const QVariantMap &parameters)
+{
+    const QUuid driverId = QUuid::createUuid();
+    if (!m_bench.create(driverPluginId, driverId).first)
+        return false;
+    m_instances.append(driverId);
+    if (!init(driverId, {}, driverParameters))
+        return false;
+    if (driverPluginId == c_scriptedDriverPluginId)
+        m_drivers.insert(objectId, new ScriptedDriver(m_bench.instanceOf(driverId), &m_context));
+
+    if (!m_bench.create(pluginId, objectId).first)
+        return false;
+    m_instances.append(objectId);
+    if (!init(objectId, { { QStringLiteral("driver"), driverId } }, parameters))
+        return false;
+    // An instance takes instructions only once its link is up, as in a station.
+    m_connections.append(send(objectId, QStringLiteral("connect"), {}));
+    const pDElement element = m_bench.manager()->getElement(objectId);
+    return waitUntil([&] { return element->isConnected(); }, 5000);
+}
+
+bool DeviceBench::addLonelyDevice(const QUuid &pluginId, const QUuid &objectId)
+{
+    if (!m_bench.create(pluginId, objectId).first)
+        return false;
+    m_instances.append(objectId);
+    return init(objectId, {}, {});
+}
+
+QSharedPointer<DeviceBench::Exchange> DeviceBench::send(
+    const QUuid &objectId, const QString &command, const QVariantMap &parameters, int timeoutMs)
+{
+    auto exchange = QSharedPointer<Exchange>::create();
+    QWeakPointer<Exchange> weak = exchange;
+    exchange->id = m_runner->sendAnInstruction(objectId, command, parameters,
+        DReplyCallback(&m_context,
+            [weak](qulonglong, const QVariantMap &reply) {
+                if (const auto exchange = weak.toStrongRef())
+                    exchange->replies.append(reply);
+                return true;
+            }),
+        timeoutMs, DErrorCallback(&m_context, [weak](qulonglong, IMessenger::EnErrorCode code, const QVariantMap &) {
+            if (const auto exchange = weak.toStrongRef()) {
+                exchange->errors.append(int(code));
+                exchange->ended = true;
+            }
+            return true;
+        }));
+    return exchange;
+}
+
+QVariantMap DeviceBench::ask(const QUuid &objectId, const QString &command, const QVariantMap &parameters)
+{
+    const auto exchange = send(objectId, command, parameters);
+    if (!waitForReplies(exchange, 1))
+        return {};
+    return exchange->replies.first();
+}
+
+void DeviceBench::stop(const QSharedPointer<Exchange> &exchange)
+{
+    m_runner->stopTheInstruction(exchange->id);
+}
+
+bool DeviceBench::waitForReplies(const QSharedPointer<Exchange> &exchange, int count, int timeoutMs) const
+{
+    return waitUntil([&] { return exchange->replies.size() >= count; }, timeoutMs);
+}
+
+} // namespace StationTest

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "scripted_driver.h"
+
+#include <manager_bench.h>
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSharedPointer>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <QVariantMap>
+
+class DInstructionRunner;
+class DMessenger;
+
+namespace StationTest {
+
+/*!
+ * A device plug-in under test in a station of its own: the real plug-in
+ * manager loads the device's built file and the scripted test driver from
+ * a temporary plug-in folder, makes each device instance above a driver
+ * instance of its own (its lower element "driver"), connects it, and the
+ * test plays the tool with its own messenger and instruction runner.
+ */
+class DeviceBench
+{
+public:
+    //! What the tool received for one instruction.
+    struct Exchange
+    {
+        quint64 id = 0;
+        QList<QVariantMap> replies;
+        QList<int> errors;
+        bool ended = false;
+    };
+
+    DeviceBench();
+    ~DeviceBench();
+
+    //! Loads \a pluginFiles (device and driver files) and the scripted driver.
+    bool start(const QStringList &pluginFiles);
+    //! The driver below the device \a deviceId.
+    ScriptedDriver &driver(const QUuid &deviceId) { return *m_drivers.value(deviceId); }
+    QList<ScriptedDriver *> drivers() const { return m_drivers.values(); }
+    ManagerBench &manager() { return m_bench; }
+
+    //! Makes an instance \a objectId of \a pluginId on the driver, with the element's \a parameters, and connects it.
+    bool addDevice(const QUuid &pluginId, const QUuid &objectId, const QVariantMap &parameters = QVariantMap());
+    //! Makes an instance \a objectId of \a pluginId above a new instance of the driver \a driverPluginId.
+    bool addDeviceOnDriver(const QUuid &pluginId, const QUuid &objectId, const QUuid &driverPluginId,
+        const QVariantMap &driverParameters, const QVariantMap &parameters = QVariantMap());
+    //! Makes an instance without a lower element.
+    bool addLonelyDevice(const QUuid &pluginId, const QUuid &objectId);
+
+    //! Sends \a command to \a objectId as a tool does; the exchange fills in as replies come.
+    QSharedPointer<Exchange> send(
+        const QUuid &objectId, const QString &command, const QVariantMap &parameters, int timeoutMs = -1);
+    //! The first reply of a one-shot instruction; empty when none came.
+    QVariantMap ask(const QUuid &objectId, const QString &command, const QVariantMap &parameters);
+    //! Stops a recurrent instruction, as a tool does with its stop command.
+    void stop(const QSharedPointer<Exchange> &exchange);
+    //! Runs the event loop until \a exchange holds \a count replies.
+    bool waitForReplies(const QSharedPointer<Exchange> &exchange, int count, int timeoutMs = 5000) const;
+
+private:
+    bool init(const QUuid &objectId, const QVariantMap &lowers, const QVariantMap &parameters);
+
+    QTemporaryDir m_root;
+    ManagerBench m_bench;
+    QHash<QUuid, ScriptedDriver *> m_drivers;
+    QObject m_context;
+    QSharedPointer<DMessenger> m_messenger;
+    DInstructionRunner *m_runner = nullptr;
+    QList<QUuid> m_instances;
+    QList<QSharedPointer<Exchange>> m_connections;
+};
+
+} // namespace StationTest

@@ -1,0 +1,97 @@
+#include "scripted_driver.h"
+
+#include <d_abstract_plugin.h>
+#include <wait_helpers.h>
+
+#include <QFileInfo>
+
+namespace StationTest {
+
+ScriptedDriver::ScriptedDriver(DAbstractPlugin *instance, QObject *parent)
+    : QObject(parent)
+    , m_instance(instance)
+{
+    if (instance)
+        connect(instance, SIGNAL(sigRecorded(QString, QVariantMap, int)), this,
+            SLOT(sltRecorded(QString, QVariantMap, int)), Qt::QueuedConnection);
+}
+
+QString ScriptedDriver::pluginFile()
+{
+    return QStringLiteral(STATION_SCRIPTED_DRIVER_FILE);
+}
+
+QString ScriptedDriver::pluginFileName()
+{
+    return QFileInfo(pluginFile()).fileName();
+}
+
+QVariantMap ScriptedDriver::replies(const QList<QVariantMap> &replies)
+{
+    QVariantList list;
+    for (const QVariantMap &reply : replies)
+        list.append(reply);
+    return { { QStringLiteral("replies"), list } };
+}
+
+QVariantMap ScriptedDriver::error(int code)
+{
+    return { { QStringLiteral("error"), code } };
+}
+
+void ScriptedDriver::setAnswer(const QString &command, const QVariant &midId, const QVariantMap &answer)
+{
+    QMetaObject::invokeMethod(m_instance, "setAnswer", Qt::BlockingQueuedConnection, Q_ARG(QString, command),
+        Q_ARG(QVariant, midId), Q_ARG(QVariantMap, answer));
+}
+
+void ScriptedDriver::clearAnswers()
+{
+    QMetaObject::invokeMethod(m_instance, "clearAnswers", Qt::BlockingQueuedConnection);
+}
+
+int ScriptedDriver::push(const QString &command, const QVariantMap &reply)
+{
+    int reached = 0;
+    QMetaObject::invokeMethod(m_instance, "push", Qt::BlockingQueuedConnection, Q_RETURN_ARG(int, reached),
+        Q_ARG(QString, command), Q_ARG(QVariantMap, reply));
+    return reached;
+}
+
+int ScriptedDriver::repeat(const QString &command)
+{
+    int reached = 0;
+    QMetaObject::invokeMethod(
+        m_instance, "repeat", Qt::BlockingQueuedConnection, Q_RETURN_ARG(int, reached), Q_ARG(QString, command));
+    return reached;
+}
+
+int ScriptedDriver::openOrders(const QString &command)
+{
+    int count = 0;
+    QMetaObject::invokeMethod(
+        m_instance, "openOrders", Qt::BlockingQueuedConnection, Q_RETURN_ARG(int, count), Q_ARG(QString, command));
+    return count;
+}
+
+QList<ScriptedDriver::Record> ScriptedDriver::records(const QString &command) const
+{
+    QList<Record> selected;
+    for (const Record &record : m_records) {
+        if (record.command == command)
+            selected.append(record);
+    }
+    return selected;
+}
+
+bool ScriptedDriver::waitForRecords(const QString &command, int count, int timeoutMs) const
+{
+    return waitUntil([&] { return records(command).size() >= count; }, timeoutMs);
+}
+
+void ScriptedDriver::sltRecorded(const QString &command, const QVariantMap &parameters, int replyTimeout)
+{
+    m_records.append({ command, parameters, replyTimeout });
+}
+
+} // namespace StationTest

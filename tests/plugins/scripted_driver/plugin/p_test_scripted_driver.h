@@ -1,0 +1,81 @@
+#pragma once
+
+#include "d_abstract_plugin.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+
+#include <functional>
+
+class DCmdScripted;
+
+/*!
+ * A driver (type Driv) that plays the lower element of a device under
+ * test: each of its commands records the instruction it receives and
+ * answers from a table that the test writes.
+ *
+ * Commands: "connect" (stopped by "disconnect"; it brings the link up
+ * and answers {"connected": true} unless the table says otherwise), "init", "sendMid",
+ * "subscribe" (stopped by "unsubscribe"), "read", "write", "listen"
+ * (stopped by "stopListening") and "deviceInformation".
+ *
+ * Each instruction, and each stop, is told by sigRecorded() with its
+ * command name, its parameters (without the plug-in parameters and the
+ * reply time-out) and its reply time-out. The answer is looked up by the
+ * command name and the instruction's "mid_id" (setAnswer() with a valid
+ * \c midId), then by the command name alone; without one the driver stays
+ * silent. An answer is a map:
+ * - "replies": the list of reply maps sent at once, in order;
+ * - "keepAlive": the number of keep-alive repeats of the last reply sent after them;
+ * - "error": an Error code sent instead of replies;
+ * - "silent": true, nothing at all (also what an empty answer does).
+ * A one-shot command ends after its replies. A recurrent one stays open
+ * until its stop; push() and repeat() then send more on every open order
+ * of a command.
+ *
+ * The test reaches the instance on its thread with queued or blocking
+ * calls of the invokable methods.
+ */
+class PTestScriptedDriver : public DAbstractPlugin
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PTestScriptedDriver")
+    Q_INTERFACES(IPlugin)
+
+public:
+    explicit PTestScriptedDriver(const QUuid &objectUuid = QUuid(), QObject *parent = nullptr);
+    ~PTestScriptedDriver() override;
+
+    IPlugin *createInstance(const QUuid &objectUuid) const override;
+    const char *pluginSubTypeName() const override;
+
+    Q_INVOKABLE void setAnswer(const QString &command, const QVariant &midId, const QVariantMap &answer);
+    Q_INVOKABLE void clearAnswers();
+    //! Sends \a reply on every open order of \a command; the number of orders reached.
+    Q_INVOKABLE int push(const QString &command, const QVariantMap &reply);
+    //! Repeats the last reply of every open order of \a command, as its keep-alive does.
+    Q_INVOKABLE int repeat(const QString &command);
+    //! The number of orders of \a command still open.
+    Q_INVOKABLE int openOrders(const QString &command) const;
+
+    QVariantMap answerFor(const QString &command, const QVariantMap &parameters) const;
+    void record(const QString &command, const QVariantMap &parameters, int replyTimeout);
+    void orderOpened(DCmdScripted *command);
+    void orderClosed(DCmdScripted *command);
+    //! Tells the station that the driver's link is up or down, as a real driver's worker does.
+    void setLinkUp(bool up);
+
+signals:
+    void sigRecorded(QString command, QVariantMap parameters, int replyTimeout);
+
+protected:
+    void initPluginCommands() override;
+
+private:
+    //! Runs \a action on every open order of \a command; the number of them.
+    int forEachOpen(const QString &command, const std::function<void(DCmdScripted *)> &action) const;
+
+    QHash<QString, QVariantMap> m_answers;
+    QList<QPointer<DCmdScripted>> m_open;
+};
