@@ -151,6 +151,8 @@ private slots:
     void restoreRefusesBeforeWriting_data();
     void restoreRefusesBeforeWriting();
     void restoreStopsAtARefusedWrite();
+    void restoreRefusesAnUnreadableTorqueUnit_data();
+    void restoreRefusesAnUnreadableTorqueUnit();
 };
 
 QSharedPointer<Exchange> TestQuendoRegisterCommands::send(
@@ -782,6 +784,32 @@ void TestQuendoRegisterCommands::restoreStopsAtARefusedWrite()
         (QVariantMap { { "doneOk", 3 }, { "message", "DCmdRestore_register_write_failed" } }));
     QCOMPARE(m_driver->records(QStringLiteral("write")).size(), 1);
     QVERIFY(log.contains(QStringLiteral("refused the write of register")));
+    m_station.stop(exchange);
+}
+
+void TestQuendoRegisterCommands::restoreRefusesAnUnreadableTorqueUnit_data()
+{
+    QTest::addColumn<QVariantMap>("readReply");
+    QTest::newRow("two values") << values({ 36, 1 });
+    QTest::newRow("no value") << values({});
+    QTest::newRow("no values list") << QVariantMap { { c_values, 36 } };
+}
+
+void TestQuendoRegisterCommands::restoreRefusesAnUnreadableTorqueUnit()
+{
+    QFETCH(QVariantMap, readReply);
+    const QString path = writeBackup(secondGenerationModel(), 30, { { 12, QStringLiteral("A0012,36") } });
+    m_driver->setAnswer(QStringLiteral("read"), answering(readReply));
+    m_driver->setAnswer(QStringLiteral("write"), answering(values({ 1 })));
+    m_driver->clearRecords();
+
+    // The caller must get an end, not wait on a restore that never starts.
+    const auto exchange = restore({ { QStringLiteral("filePath"), path }, { QStringLiteral("startPreset"), 1 },
+        { QStringLiteral("endPreset"), 2 } });
+    QCOMPARE(statusOnceAtLeast(exchange, 3),
+        (QVariantMap { { "doneOk", 3 }, { "message", "DCmdRestore_torque_unit_incorrect" } }));
+    QCOMPARE(m_driver->records(QStringLiteral("read")).size(), 1);
+    QVERIFY(m_driver->records(QStringLiteral("write")).isEmpty());
     m_station.stop(exchange);
 }
 
