@@ -2,14 +2,20 @@
 
 #include "d_quendo_register.h"
 #include "d_utilities_log.h"
+#include "p_device_quendo.h"
+
+namespace {
+
+const QString c_values = QStringLiteral("values");
+
+} // namespace
 
 DCmdGetRegister::DCmdGetRegister(const QVariantMap &parameters, QObject *parent)
     : DAbstractCommand(QStringLiteral("getRegister"), parameters, parent)
 {
     setDescription(QStringLiteral("Return the mesured value on GPIO pins"));
-    declareAParameter(
-        QStringLiteral("channel"), QStringLiteral("strg"), QStringLiteral("Channel name"), QString(QLatin1String("")));
-    declareAResult(QStringLiteral("values"), QStringLiteral("vart"), QStringLiteral("Return register data values"));
+    declareAParameter(QStringLiteral("channel"), QStringLiteral("strg"), QStringLiteral("Channel name"), QString());
+    declareAResult(c_values, QStringLiteral("vart"), QStringLiteral("Return register data values"));
 }
 
 DCmdGetRegister::DCmdGetRegister(QObject *parent)
@@ -26,6 +32,26 @@ bool DCmdGetRegister::executeTheCommand()
 {
     if (!commandExecute())
         return false;
-    D_LOG(critical) << "ERROR: DCmdGetRegister: the command is not available yet";
-    return refuseQuendoCommand(*this);
+    auto *plugin = qobject_cast<PDeviceQuendo *>(parent());
+    if (!plugin)
+        return false;
+    const QString channelId
+        = getParameterValue(QStringLiteral("channel"), QVariant()).toString() + plugin->generationSuffix();
+    DQuendoRegister target;
+    if (!DQuendoRegister::resolve(*this, channelId, DQuendoRegister::Access::Read, target))
+        return refuseQuendoCommand(*this);
+    // No "dataSize": the driver reads its single register.
+    if (target.sendToDriver(*this, QStringLiteral("read"), {}, DReplyCallback(this, &DCmdGetRegister::rplRead)) == 0)
+        return refuseQuendoCommand(*this);
+    return true;
+}
+
+bool DCmdGetRegister::rplRead(quint64 instructionId, const QVariantMap &reply)
+{
+    Q_UNUSED(instructionId)
+    if (!reply.contains(c_values)) {
+        D_LOG(critical) << "ERROR: Reply does not contain values key";
+        return false;
+    }
+    return commandUpdateResult(c_values, reply.value(c_values));
 }

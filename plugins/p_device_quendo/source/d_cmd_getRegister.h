@@ -3,11 +3,12 @@
 #include "d_abstract_command.h"
 
 /*!
- * "getRegister": Reads the register of any configured channel, named by "channel".
+ * "getRegister": reads one register of a configured channel, named by the
+ * caller, and answers {"values": the driver's list}.
  *
- * Declared with its final name and interface; it does not run yet, and
- * refuses every instruction at once with doneOk false, sending nothing to
- * the controller.
+ * The channel id is the "channel" parameter followed by the controller's
+ * generation suffix. A channel that is not configured, or that lacks its
+ * register or read type, is refused before anything is read.
  */
 class DCmdGetRegister : public DAbstractCommand
 {
@@ -19,4 +20,7 @@ public:
 
     bool executeTheCommand() override;
     QSharedPointer<ICommand> clone(const QVariantMap &parameters) override;
+
+private:
+    bool rplRead(quint64 instructionId, const QVariantMap &reply);
 };

@@ -3,12 +3,12 @@
 #include "d_abstract_command.h"
 
 /*!
- * "listenMotorRunState": Reports, on every reading of the motor-run register, whether the motor runs; recurrent until
- * "stopListening".
+ * "listenMotorRunState" (stopped by "stopListening"): polls the "motorRun"
+ * channel every 100 ms through the driver's "listen" and reports each
+ * reading as {"isRunning": bool}.
  *
- * Declared with its final name and interface; it does not run yet, and
- * refuses every instruction at once with doneOk false, sending nothing to
- * the controller.
+ * A reading without values, or with other than one value, is not reported;
+ * the listening goes on.
  */
 class DCmdListenMotorRun : public DAbstractCommand
 {
@@ -20,4 +20,7 @@ public:
 
     bool executeTheCommand() override;
     QSharedPointer<ICommand> clone(const QVariantMap &parameters) override;
+
+private:
+    bool rplListen(quint64 instructionId, const QVariantMap &reply);
 };

@@ -3,20 +3,58 @@
 #include "d_quendo_register.h"
 #include "d_utilities_log.h"
 
+namespace {
+
+const QString c_values = QStringLiteral("values");
+const QString c_doneOk = QStringLiteral("doneOk");
+const QString c_lockStatus = QStringLiteral("lockStatus");
+const QString c_fasteningLocked = QStringLiteral("fasteningLocked");
+const QString c_looseningLocked = QStringLiteral("looseningLocked");
+
+struct LockState
+{
+    const char *status;
+    bool fasteningLocked;
+    bool looseningLocked;
+};
+
+// The status names the direction that stays allowed.
+const LockState c_lockStates[] = {
+    { "unlocked", false, false },
+    { "locked", true, true },
+    { "fastening", false, true },
+    { "loosening", true, false },
+};
+constexpr qint32 c_highestLockCode = 3;
+
+//! The code with loosening left possible.
+qint32 keepLooseningFree(qint32 code)
+{
+    switch (code) {
+    case 1:
+        return 3;
+    case 2:
+        return 0;
+    default:
+        return code;
+    }
+}
+
+} // namespace
+
 DCmdSetLock::DCmdSetLock(const QVariantMap &parameters, QObject *parent)
     : DAbstractCommand(QStringLiteral("setLock"), parameters, parent)
 {
     setDescription(QStringLiteral("Set the lock state of the screwdriver Driver Lock"));
     declareAParameter(QStringLiteral("lock"), QStringLiteral("ui16"),
-        QStringLiteral("Lock state (0: Unlock 1: Lock all directions 2: Lock Loosening 3: Lock Fastening)"),
-        QString(QLatin1String("")));
-    declareAResult(QStringLiteral("lockStatus"), QStringLiteral("strg"),
-        QStringLiteral("Chaine de caracters indiquant l'etat du lock"));
+        QStringLiteral("Lock state (0: Unlock 1: Lock all directions 2: Lock Loosening 3: Lock "
+                       "Fastening)"),
+        QString());
     declareAResult(
-        QStringLiteral("fasteningLocked"), QStringLiteral("bool"), QStringLiteral("Etat du lock en mode serrage"));
-    declareAResult(
-        QStringLiteral("looseningLocked"), QStringLiteral("bool"), QStringLiteral("Etat du lock en mode desserrage"));
-    declareAResult(QStringLiteral("doneOk"), QStringLiteral("bool"), QStringLiteral("lock done"));
+        c_lockStatus, QStringLiteral("strg"), QStringLiteral("Chaine de caracters indiquant l'etat du lock"));
+    declareAResult(c_fasteningLocked, QStringLiteral("bool"), QStringLiteral("Etat du lock en mode serrage"));
+    declareAResult(c_looseningLocked, QStringLiteral("bool"), QStringLiteral("Etat du lock en mode desserrage"));
+    declareAResult(c_doneOk, QStringLiteral("bool"), QStringLiteral("lock done"));
 }
 
 DCmdSetLock::DCmdSetLock(QObject *parent)
@@ -33,6 +71,45 @@ bool DCmdSetLock::executeTheCommand()
 {
     if (!commandExecute())
         return false;
-    D_LOG(critical) << "ERROR: DCmdSetLock: the command is not available yet";
-    return refuseQuendoCommand(*this);
+    // Checked whole, before any narrowing: 65536 must not become an unlock.
+    bool numeric = false;
+    const QVariant requested = getParameterValue(QStringLiteral("lock"), QVariant());
+    qint64 code = requested.toString().trimmed().toLongLong(&numeric);
+    if (!numeric || code < 0 || code > c_highestLockCode) {
+        D_LOG(critical) << "ERROR: DCmdSetLock: lock code" << requested.toString() << "is not one of 0 to 3";
+        return refuseQuendoCommand(*this);
+    }
+    if (getParameterValue(QStringLiteral("unlockLoosening"), false).toBool())
+        code = keepLooseningFree(qint32(code));
+
+    if (m_wantedLock != -1) {
+        D_LOG(critical) << "WARNING: The lock status is not available for change; old wanted = " << m_wantedLock
+                        << ", new =" << code;
+        return true;
+    }
+    m_wantedLock = qint32(code);
+    if (writeQuendoChannel(*this, "DCmdSetLock", QStringLiteral("lockChange"), m_wantedLock,
+            DReplyCallback(this, &DCmdSetLock::rplSetLock))
+        == 0)
+        return refuseQuendoCommand(*this);
+    return true;
+}
+
+bool DCmdSetLock::rplSetLock(quint64 instructionId, const QVariantMap &reply)
+{
+    Q_UNUSED(instructionId)
+    if (!reply.contains(c_values)) {
+        D_LOG(critical) << "ERROR: Invalid reply format";
+        return false;
+    }
+    // An empty list is no acknowledgement either.
+    if (reply.value(c_values).toList().value(0).toInt() == 0) {
+        D_LOG(critical) << "ERROR: Device is not locked as wanted";
+        return false;
+    }
+    const LockState &state = c_lockStates[m_wantedLock];
+    commandUpdateResults(
+        { { c_lockStatus, QString::fromLatin1(state.status) }, { c_fasteningLocked, state.fasteningLocked },
+            { c_looseningLocked, state.looseningLocked }, { c_doneOk, true } });
+    return true;
 }

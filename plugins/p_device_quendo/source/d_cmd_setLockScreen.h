@@ -3,11 +3,10 @@
 #include "d_abstract_command.h"
 
 /*!
- * "setLockScreen": Locks the controller's screen with the value its model and firmware expect.
- *
- * Declared with its final name and interface; it does not run yet, and
- * refuses every instruction at once with doneOk false, sending nothing to
- * the controller.
+ * "setLockScreen": writes the controller's screen-lock register. The value
+ * and the register depend only on what "getInfo" found: 2 for a "korb"
+ * model, 0 otherwise; the channel "lockScreen", "lockScreenGen1V1" (first
+ * generation with a 1.x firmware or a "korb" model) or "lockScreenV<n>".
  */
 class DCmdSetLockScreen : public DAbstractCommand
 {
@@ -19,4 +18,7 @@ public:
 
     bool executeTheCommand() override;
     QSharedPointer<ICommand> clone(const QVariantMap &parameters) override;
+
+private:
+    bool rplSetLockScreen(quint64 instructionId, const QVariantMap &reply);
 };
