@@ -3,6 +3,7 @@
 #include "environment_guard.h"
 #include "log_capture.h"
 #include "signal_log.h"
+#include "wait_helpers.h"
 
 #include <d_results_file_info.h>
 #include <d_results_manager.h>
@@ -252,14 +253,14 @@ public:
     {
         const int before = sequencer.count();
         sequencer.send(QStringLiteral("GetSequenceName"), { { "returnCommand", "sync" } });
-        QTRY_COMPARE(sequencer.count(), before + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(sequencer.count(), before + 1, StationTest::c_eventuallyMs);
         QCOMPARE(sequencer.last().code, QStringLiteral("sync"));
     }
 
     //! Waits for the one Command the sequencer gets: "databaseError" with the translation of \a messageId.
     void expectDatabaseError(const char *messageId)
     {
-        QTRY_COMPARE(sequencer.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(sequencer.count(), 1, StationTest::c_eventuallyMs);
         QCOMPARE(sequencer.last().code, QStringLiteral("databaseError"));
         QCOMPARE(sequencer.last().data, (QVariantMap { { "message", qtTrId(messageId) } }));
     }
@@ -269,7 +270,7 @@ public:
     {
         const int before = client.count();
         client.send(code, data);
-        [&] { QTRY_COMPARE(client.count(), before + 1); }();
+        [&] { QTRY_COMPARE_WITH_TIMEOUT(client.count(), before + 1, StationTest::c_eventuallyMs); }();
         return client.last();
     }
 
@@ -370,7 +371,7 @@ void TestDResultsManager::newRunCreatesTheFileAtInitialize()
     Station station;
     station.load(station.info(), false);
     QVERIFY(station.available());
-    QTRY_COMPARE(station.log.count("available"), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(station.log.count("available"), 1, StationTest::c_eventuallyMs);
     QVERIFY(!QFile::exists(station.databasePath()));
 
     const QList<QJsonObject> steps { step("S1", { "P" }), step("S2", { "Q" }) };
@@ -470,7 +471,7 @@ void TestDResultsManager::progressCommandsAreSilent()
     } else {
         // The lost-database report to a later rename shows they were handled.
         station.sequencer.send(QStringLiteral("RenameDatabase"), { { "name", station.databasePath() } });
-        QTRY_COMPARE(station.sequencer.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(station.sequencer.count(), 1, StationTest::c_eventuallyMs);
         QCOMPARE(logs.count(QStringLiteral("ERROR")), 1);
         QVERIFY(!QFile::exists(station.databasePath()));
     }
@@ -723,7 +724,7 @@ void TestDResultsManager::updateActionsDataFollowsTheVersion()
     LogCapture logs;
     station.sequencer.send(QStringLiteral("UpdateActionsData"),
                            { { "fullVersion", "1.2" }, { "sequenceJson", "{broken" } });
-    QTRY_COMPARE(errors(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(errors(), 1, StationTest::c_eventuallyMs);
     QCOMPARE(version(), QStringLiteral("1.2"));
     QVERIFY(logs.contains(QStringLiteral("ERROR: Result database actions data update failed")));
 
@@ -752,7 +753,7 @@ void TestDResultsManager::continueFallsBackToTheDistantCopy()
     QFile local(station.databasePath());
     QVERIFY(local.open(QIODevice::ReadOnly));
     QCOMPARE(local.readAll(), distantBytes);
-    QTRY_COMPARE(station.log.count("available"), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(station.log.count("available"), 1, StationTest::c_eventuallyMs);
 }
 
 void TestDResultsManager::continueWithoutValidSourceReportsToTheSequencer()
@@ -834,7 +835,7 @@ void TestDResultsManager::invalidLoadsAreRefused()
     QVERIFY(station.available());
     station.sync();
     QCOMPARE(station.sequencer.count(), 1);
-    QTRY_COMPARE(station.log.count("available"), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(station.log.count("available"), 1, StationTest::c_eventuallyMs);
     // Both loads' emissions, if any, were posted before the second returned.
     QCoreApplication::processEvents();
     QCOMPARE(station.log.count("available"), 1);
@@ -845,7 +846,7 @@ void TestDResultsManager::closeTurnsUnavailableAtOnce()
     Station station;
     station.startRun({ step("S1", { "A" }) });
     station.sync();
-    QTRY_COMPARE(station.log.count("available"), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(station.log.count("available"), 1, StationTest::c_eventuallyMs);
 
     LogCapture logs;
     bool availableWhileClosing = true;
@@ -860,13 +861,13 @@ void TestDResultsManager::closeTurnsUnavailableAtOnce()
         Qt::BlockingQueuedConnection);
     QVERIFY(!availableWhileClosing);
     QVERIFY(logs.contains(QStringLiteral("ERROR: base de données toujours en utilisation")));
-    QTRY_COMPARE(station.log.count("available"), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(station.log.count("available"), 2, StationTest::c_eventuallyMs);
 
     // Once the deferred deletion has run, the run can be loaded again.
-    QTRY_VERIFY([&] {
+    QTRY_VERIFY_WITH_TIMEOUT([&] {
         station.load(station.info(), true);
         return station.available();
-    }());
+    }(), StationTest::c_eventuallyMs);
     QMetaObject::invokeMethod(station.manager, [&] { station.manager->sltCloseDataBaseSync(); },
                               Qt::BlockingQueuedConnection);
     QVERIFY(!station.available());
@@ -927,13 +928,13 @@ void TestDResultsManager::sequencerWiringRecordsAndClosesTheRun()
         { { "serialNumber", "A1234" }, { "sequenceId", "SEQ7" }, { "sequenceVersion", 3 },
           { "sequenceName", "frontdoor" }, { "databasesDirectorySavePath", dir.filePath(QStringLiteral("save")) } });
     emit side.sigLoadDatabase(info, QVariantMap(), false);
-    QTRY_VERIFY(manager->isDatabaseAvailable());
+    QTRY_VERIFY_WITH_TIMEOUT(manager->isDatabaseAvailable(), StationTest::c_eventuallyMs);
     auto send = [&](const QString &code, const QVariantMap &data) { sequencer.send(code, data); };
     send(QStringLiteral("Initialize"),
          { { "kestrinName", "ST1" }, { "sequenceJson", sequenceJson({ step("S1", { "A" }) }) } });
     send(QStringLiteral("BeginStep"), { { "stepId", "S1" } });
     send(QStringLiteral("GetSequenceName"), { { "returnCommand", "sync" } });
-    QTRY_COMPARE(sequencer.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(sequencer.count(), 1, StationTest::c_eventuallyMs);
     QCOMPARE(sequencer.last().code, QStringLiteral("sync"));
 
     // The station stops mid-run: the run is closed before the call returns.
@@ -960,14 +961,14 @@ void TestDResultsManager::renameDatabase()
     const QString newPath = station.savePath() + QStringLiteral("/A1234_SEQ7_3_frontdoor_O.sqlite");
     station.command(QStringLiteral("RenameDatabase"), { { "name", newPath } });
 
-    QTRY_COMPARE(station.log.count("renamed"), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(station.log.count("renamed"), 1, StationTest::c_eventuallyMs);
     QCOMPARE(station.log.last("renamed"), (QVariantList { true, station.databasePath(), newPath }));
     QVERIFY(QFile::exists(newPath));
     QVERIFY(!QFile::exists(station.databasePath()));
 
     const QString unreachable = station.savePath() + QStringLiteral("/missing/A1234_SEQ7_3_frontdoor_K.sqlite");
     station.command(QStringLiteral("RenameDatabase"), { { "name", unreachable } });
-    QTRY_COMPARE(station.log.count("renamed"), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(station.log.count("renamed"), 2, StationTest::c_eventuallyMs);
     QCOMPARE(station.log.last("renamed"), (QVariantList { false, QString(), unreachable }));
     QVERIFY(QFile::exists(newPath));
 }
@@ -1026,25 +1027,25 @@ void TestDResultsManager::answersAndLoopBacks()
     answer(QStringLiteral("GetX"), QUuid(), true, {}, QString());
     answer(QStringLiteral("GetX"), station.clientId, true,
            { { "success", false }, { "lastError", "stale" }, { "count", 1 } }, QString());
-    QTRY_COMPARE(station.client.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(station.client.count(), 1, StationTest::c_eventuallyMs);
     QCOMPARE(station.client.last().code, QStringLiteral("ReturnValue"));
     QCOMPARE(station.client.last().data,
              (QVariantMap { { "srcCommand", "GetX" },
                             { "returnValues", QVariantMap { { "count", 1 }, { "success", true }, { "lastError", "" } } } }));
     answer(QStringLiteral("GetX"), station.clientId, false, {}, QStringLiteral("sequenceInfo"));
-    QTRY_COMPARE(station.client.count(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(station.client.count(), 2, StationTest::c_eventuallyMs);
     QCOMPARE(station.client.last().code, QStringLiteral("sequenceInfo"));
 
     // Answers the manager gives itself for the report slots become signals and end the run's database.
     const QUuid self = DResultsManager::resultsManagerUuid();
     answer(DResultsManager::c_buildReportExamplePreviewCode, self, true, { { "output", "/out/a.pdf" } }, QString());
-    QTRY_COMPARE(station.log.count("preview"), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(station.log.count("preview"), 1, StationTest::c_eventuallyMs);
     QCOMPARE(station.log.last("preview"), (QVariantList { true, "/out/a.pdf" }));
     QVERIFY(!station.available());
     answer(DResultsManager::c_generatePdfFromResultFileCode, self, false,
            { { "output", "/out/b.pdf" }, { "lastError", "no template" } }, QString());
     answer(DResultsManager::c_generatePdfFromResultFileCode, self, true, { { "output", "/out/c.pdf" } }, QString());
-    QTRY_COMPARE(station.log.count("fromFile"), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(station.log.count("fromFile"), 2, StationTest::c_eventuallyMs);
     QCOMPARE(station.log.emissions("fromFile"),
              (QList<QVariantList> { { false, "/out/b.pdf", "no template" },
                                     { true, "/out/c.pdf", "PDF generated successfully" } }));
@@ -1221,7 +1222,7 @@ void TestDResultsManager::queriesWithoutTheirParametersAreNotAnswered()
         // lost-database report to a rename proves the query was handled
         // first; then a database is loaded for the probe.
         station.sequencer.send(QStringLiteral("RenameDatabase"), { { "name", station.databasePath() } });
-        QTRY_COMPARE(station.sequencer.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(station.sequencer.count(), 1, StationTest::c_eventuallyMs);
         station.load(station.info(), false);
     }
     const Reply reply = station.ask(QStringLiteral("GetSequenceName"), {});
@@ -1316,7 +1317,7 @@ void TestDResultsManager::failedReadsAreAnsweredAsFailures()
     QVERIFY(values.value("sequenceData").toMap().contains("sequence_json"));
     QCOMPARE(values.value("currentStepExec").toInt(), -1);
     QCOMPARE(values.value("sequenceStatus").toString(), QStringLiteral("Undefined"));
-    QTRY_VERIFY(logs.contains(QStringLiteral("ERROR: command cmdGetSequenceInfo failed")));
+    QTRY_VERIFY_WITH_TIMEOUT(logs.contains(QStringLiteral("ERROR: command cmdGetSequenceInfo failed")), StationTest::c_eventuallyMs);
 
     // The status query answers success whatever its read gives.
     values = station.ask(QStringLiteral("GetSequenceStatus"), {}).data.value("returnValues").toMap();

@@ -3,6 +3,7 @@
 #include "example_results_run.h"
 #include "log_capture.h"
 #include "signal_log.h"
+#include "wait_helpers.h"
 #include "sqlite_probe.h"
 
 #include <d_process_runner.h>
@@ -233,7 +234,7 @@ public:
     {
         const int before = sequencer.replies(QStringLiteral("sync")).size();
         sequencer.send(QStringLiteral("GetSequenceName"), { { "returnCommand", "sync" } });
-        QTRY_COMPARE(sequencer.replies(QStringLiteral("sync")).size(), before + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(sequencer.replies(QStringLiteral("sync")).size(), before + 1, StationTest::c_eventuallyMs);
     }
 
     //! Sends "PDFGenerate" with \a data and returns its answer.
@@ -328,7 +329,7 @@ void TestResultsReports::reportOfARun()
     station.recordRun({ "P", "Q", "R" }, station.path("reports"));
     // The report's data was read before the connection closed.
     const QString database = station.path("save/" + c_databaseName);
-    QTRY_VERIFY(!isFileOpen(database));
+    QTRY_VERIFY_WITH_TIMEOUT(!isFileOpen(database), StationTest::c_eventuallyMs);
 
     const Reply reply = station.generate({ { "force_overwrite", true } });
     const QString pdf = station.path("reports/" + c_reportName);
@@ -344,7 +345,7 @@ void TestResultsReports::reportOfARun()
 
     const QString csv = station.path("save/" + c_csvName);
     QVERIFY(QFile::exists(csv));
-    QTRY_COMPARE(station.log.count("pdfGenerated"), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(station.log.count("pdfGenerated"), 1, StationTest::c_eventuallyMs);
     QCOMPARE(station.log.last("pdfGenerated"), (QVariantList { true, pdf, csv }));
 }
 
@@ -363,7 +364,7 @@ void TestResultsReports::existingFilesTakeNumberedNames()
     QCOMPARE(returnValues(reply).value("output").toString(), pdf);
     QVERIFY(!pageTexts(pdf).isEmpty());
     QCOMPARE(QFileInfo(QDir(reports).filePath(c_reportName)).size(), 0);
-    QTRY_COMPARE(station.log.count("pdfGenerated"), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(station.log.count("pdfGenerated"), 1, StationTest::c_eventuallyMs);
     QCOMPARE(station.log.last("pdfGenerated"), (QVariantList { true, pdf, csv }));
 }
 
@@ -438,7 +439,7 @@ void TestResultsReports::failedMergeKeepsTheReport()
     QVERIFY(logs.contains("Failed to merge PDFs. Error:"));
     QVERIFY(logs.contains("ERROR: command PDFGenerate failed"));
     QCOMPARE(pageTexts(QDir(reports).filePath(c_reportName)).size(), 1);
-    QTRY_COMPARE(station.log.count("pdfGenerated"), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(station.log.count("pdfGenerated"), 1, StationTest::c_eventuallyMs);
     QCOMPARE(station.log.last("pdfGenerated").value(0).toBool(), false);
 }
 
@@ -624,7 +625,7 @@ void TestResultsReports::templateNameOfAResultsFile()
 
     LogCapture logs;
     station.onManager([&] { station.manager->sltGetReportTemplateFromFile(c_databaseName, station.path("save")); });
-    QTRY_COMPARE(station.log.count("template"), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(station.log.count("template"), 1, StationTest::c_eventuallyMs);
     QCOMPARE(station.log.last("template"), (QVariantList { c_databaseName, templateName }));
     const QString warning = QStringLiteral(
                                 "[-- RES CMD  -- ] : sltGetReportTemplateFromFile : Error retrieving template from ")
@@ -640,7 +641,7 @@ void TestResultsReports::examplePreview()
     QVERIFY(QDir().mkpath(out));
 
     station.onManager([&] { station.manager->sltBuildReportExamplePreview(out, fixtureTemplate(), { { "company_address", "1 Main St" } }); });
-    QTRY_COMPARE(station.log.count("preview"), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(station.log.count("preview"), 1, StationTest::c_eventuallyMs);
     const QString pdf = QDir(out).filePath("example_database_1.pdf");
     QCOMPARE(station.log.last("preview"), (QVariantList { true, pdf }));
     const QString text = pageTexts(pdf).join('\n');
@@ -650,7 +651,7 @@ void TestResultsReports::examplePreview()
     QVERIFY(!station.manager->isDatabaseAvailable());
 
     station.onManager([&] { station.manager->sltBuildReportExamplePreview(out, fixtureTemplate(), {}); });
-    QTRY_COMPARE(station.log.count("preview"), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(station.log.count("preview"), 2, StationTest::c_eventuallyMs);
     QCOMPARE(station.log.last("preview"), (QVariantList { true, QDir(out).filePath("example_database_1_1.pdf") }));
     QCOMPARE(QDir(out).entryList({ "*.csv" }, QDir::Files), QStringList());
     QCOMPARE(station.log.count("pdfGenerated"), 0);
@@ -672,7 +673,7 @@ void TestResultsReports::pdfOfAResultsFile()
         station.manager->sltGeneratePdfFromResultFile(c_databaseName, fixtureTemplate(), out, station.path("load"),
                                                       csvFolder);
     });
-    QTRY_COMPARE(station.log.count("fromResultFile"), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(station.log.count("fromResultFile"), 1, StationTest::c_eventuallyMs);
     const QString pdf = QDir(out).filePath(c_reportName);
     QCOMPARE(station.log.last("fromResultFile"), (QVariantList { true, pdf, "PDF generated successfully" }));
     QVERIFY(pageTexts(pdf).join("").contains("Screw Q"));
@@ -687,7 +688,7 @@ void TestResultsReports::unloadableFilesStillAnswer()
     const QString missingFolder = station.path("no such folder");
 
     station.onManager([&] { station.manager->sltBuildReportExamplePreview(missingFolder, fixtureTemplate(), {}); });
-    QTRY_COMPARE(station.log.count("preview"), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(station.log.count("preview"), 1, StationTest::c_eventuallyMs);
     QCOMPARE(station.log.last("preview"),
              (QVariantList { false, QDir(missingFolder).filePath("example_database_1.pdf") }));
 
@@ -695,7 +696,7 @@ void TestResultsReports::unloadableFilesStillAnswer()
         station.manager->sltGeneratePdfFromResultFile(c_databaseName, fixtureTemplate(), station.path("reports"),
                                                       station.path("load"), station.path("save"));
     });
-    QTRY_COMPARE(station.log.count("fromResultFile"), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(station.log.count("fromResultFile"), 1, StationTest::c_eventuallyMs);
     QCOMPARE(station.log.last("fromResultFile"),
              (QVariantList { false, station.path("reports/" + c_reportName), QString() }));
     QCOMPARE(station.log.count("pdfGenerated"), 0);
@@ -724,7 +725,7 @@ void TestResultsReports::slotsReadTheNamedFileWhileARunIsOpen()
     QVERIFY(station.manager->isDatabaseAvailable());
 
     station.onManager([&] { station.manager->sltGetReportTemplateFromFile(finished, station.path("save")); });
-    QTRY_COMPARE(station.log.count("template"), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(station.log.count("template"), 1, StationTest::c_eventuallyMs);
     QCOMPARE(station.log.last("template").value(1).toString(), QStringLiteral("old.lrxml"));
     QVERIFY(!station.manager->isDatabaseAvailable());
 
@@ -733,7 +734,7 @@ void TestResultsReports::slotsReadTheNamedFileWhileARunIsOpen()
     const QString out = station.path("preview");
     QVERIFY(QDir().mkpath(out));
     station.onManager([&] { station.manager->sltBuildReportExamplePreview(out, fixtureTemplate(), {}); });
-    QTRY_COMPARE(station.log.count("preview"), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(station.log.count("preview"), 1, StationTest::c_eventuallyMs);
     const QString text = pageTexts(station.log.last("preview").value(1).toString()).join("");
     QVERIFY(text.contains(ExampleResultsRun::actionNames().first()));
     QVERIFY(!text.contains("Screw Live"));
