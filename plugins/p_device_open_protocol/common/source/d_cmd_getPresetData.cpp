@@ -45,7 +45,7 @@ QSharedPointer<ICommand> DCmdGetPresetData::clone(const QVariantMap &parameters)
 bool DCmdGetPresetData::psetNotFound(quint64 instructionId)
 {
     Q_UNUSED(instructionId)
-    // The generic controller's program list is often partial; only the STANLEY one is worth a line.
+    // Only the STANLEY device logs a set its controller lacks; the generic one answers quietly.
     if (DOpDevicePlugin::flavourOf(this) == DOpDevicePlugin::Flavour::Stanley)
         D_LOG(critical) << "ERROR: pset id = " << wantedPset() << " not found";
     commandUpdateResult(c_presetData, QVariantMap());
