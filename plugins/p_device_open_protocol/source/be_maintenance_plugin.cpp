@@ -15,6 +15,7 @@ QSharedPointer<DOpenProtocolChannel> DOpenProtocolChannel::create(const QVariant
 }
 
 BeMaintenanceDeviceOpenProtocol::BeMaintenanceDeviceOpenProtocol(QObject *parent)
-    : BeMaintenanceOpDevice(QStringLiteral("PlgLibDeviceOpenProtocol"), QStringLiteral("BeMaintenanceDeviceOpenProtocol::"), parent)
+    : BeMaintenanceOpDevice(
+        QStringLiteral("PlgLibDeviceOpenProtocol"), QStringLiteral("BeMaintenanceDeviceOpenProtocol::"), parent)
 {
 }

@@ -5,10 +5,11 @@
 #include <QtQml>
 
 PDeviceOpenProtocol::PDeviceOpenProtocol(const QUuid &objectUuid, QObject *parent)
-    : DOpDevicePlugin(DOpDevicePlugin::Flavour::Generic, getPluginId(), QString::fromLatin1(getPluginName()), objectUuid,
-                      parent)
+    : DOpDevicePlugin(
+        DOpDevicePlugin::Flavour::Generic, getPluginId(), QString::fromLatin1(getPluginName()), objectUuid, parent)
 {
-    qmlRegisterType<BeMaintenanceDeviceOpenProtocol>("PlgLibDeviceOpenProtocol", 1, 0, "BeMaintenanceDeviceOpenProtocol");
+    qmlRegisterType<BeMaintenanceDeviceOpenProtocol>(
+        "PlgLibDeviceOpenProtocol", 1, 0, "BeMaintenanceDeviceOpenProtocol");
     qmlRegisterType<DOpenProtocolChannel>("PlgLibDeviceOpenProtocol", 1, 0, "DOpenProtocolChannel");
 }
 

@@ -1,3 +1,4 @@
+#include "be_maintenance_op_device.h"
 #include "d_op_mid_exchange.h"
 
 #include <d_abstract_plugin.h>
@@ -6,6 +7,8 @@
 #include <log_capture.h>
 #include <wait_helpers.h>
 
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QtTest>
 
 using StationTest::DeviceBench;
@@ -36,10 +39,20 @@ QVariantMap listAnswer(const QList<QByteArray> &numbers)
 
 QVariantMap subscription(bool accepted, int responseId = 0, const QVariantMap &parameters = QVariantMap())
 {
-    return { { QStringLiteral("is_subscripted"), accepted },
-             { QStringLiteral("response_id"), responseId },
-             { QStringLiteral("parameters"), parameters } };
+    return { { QStringLiteral("is_subscripted"), accepted }, { QStringLiteral("response_id"), responseId },
+        { QStringLiteral("parameters"), parameters } };
 }
+
+//! A channel as the panels' own channel classes make one.
+class Channel : public DOpDeviceChannel
+{
+public:
+    explicit Channel(const QVariantMap &definition)
+        : DOpDeviceChannel(QStringLiteral("Channel"), nullptr)
+    {
+        fill(definition);
+    }
+};
 
 } // namespace
 
@@ -70,6 +83,12 @@ private slots:
     void bothDevicesLoadWithTheirIdentity_data();
     void bothDevicesLoadWithTheirIdentity();
     void midFieldsReadAsTextAndNumbers();
+    void panelTypesAreRegistered_data();
+    void panelTypesAreRegistered();
+    void thePanelSendsAProgramToItsDevice();
+    void aChannelShowsWhatItReads_data();
+    void aChannelShowsWhatItReads();
+    void aChannelTakesItsTypeFromItsDefinition();
 
     void setProgramSelectsAListedJob();
     void setProgramRefusals_data();
@@ -84,6 +103,7 @@ private slots:
     void listenPassesEveryResultUpUntilStopped();
     void aRefusedSubscriptionEndsTheListening();
     void anUnansweredSubscriptionEndsTheListening();
+    void aSubscriptionTheDriverEndsEndsTheListening();
 };
 
 QList<QVariantMap> TestOpDevices::sentMids(const QUuid &deviceId)
@@ -97,11 +117,11 @@ QList<QVariantMap> TestOpDevices::sentMids(const QUuid &deviceId)
 void TestOpDevices::initTestCase()
 {
     QVERIFY(m_bench.start({ QStringLiteral(STATION_PLUGIN_DIR "/plgn_device_stanley.so"),
-                            QStringLiteral(STATION_PLUGIN_DIR "/plgn_device_open_protocol.so") }));
+        QStringLiteral(STATION_PLUGIN_DIR "/plgn_device_open_protocol.so") }));
     QVERIFY(m_bench.addDevice(c_stanleyPlugin, m_stanley));
     QVERIFY(m_bench.addDevice(c_genericPlugin, m_generic));
-    QVERIFY(m_bench.addDevice(c_genericPlugin, m_ignoring,
-                              { { "parameters", QVariantMap { { "ignoreSetProgram", true } } } }));
+    QVERIFY(m_bench.addDevice(
+        c_genericPlugin, m_ignoring, { { "parameters", QVariantMap { { "ignoreSetProgram", true } } } }));
     QVERIFY(m_bench.addLonelyDevice(c_stanleyPlugin, m_lonely));
 }
 
@@ -142,8 +162,8 @@ void TestOpDevices::bothDevicesLoadWithTheirIdentity()
     QStringList commands = m_bench.manager().manager()->getElement(objectId)->pluginCommandList();
     commands.sort();
     QCOMPARE(commands,
-             (QStringList { "connect", "getDirection", "getInfo", "getPresetData", "init", "listenEventsData",
-                            "setLock", "setProgram" }));
+        (QStringList { "connect", "getDirection", "getInfo", "getPresetData", "init", "listenEventsData", "setLock",
+            "setProgram" }));
 }
 
 void TestOpDevices::midFieldsReadAsTextAndNumbers()
@@ -159,6 +179,90 @@ void TestOpDevices::midFieldsReadAsTextAndNumbers()
     QCOMPARE(paddedNumber(7, 3), QByteArray("007"));
 }
 
+void TestOpDevices::panelTypesAreRegistered_data()
+{
+    QTest::addColumn<QString>("module");
+    QTest::addColumn<QString>("type");
+    QTest::newRow("STANLEY panel") << "PlgLibDeviceStanley"
+                                   << "BeMaintenanceDeviceStanley";
+    QTest::newRow("STANLEY channel") << "PlgLibDeviceStanley"
+                                     << "DStanleyChannel";
+    QTest::newRow("generic panel") << "PlgLibDeviceOpenProtocol"
+                                   << "BeMaintenanceDeviceOpenProtocol";
+    QTest::newRow("generic channel") << "PlgLibDeviceOpenProtocol"
+                                     << "DOpenProtocolChannel";
+}
+
+void TestOpDevices::panelTypesAreRegistered()
+{
+    QFETCH(QString, module);
+    QFETCH(QString, type);
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData(QStringLiteral("import %1 1.0\n%2 {}\n").arg(module, type).toUtf8(), QUrl());
+    QScopedPointer<QObject> object(component.create());
+    QVERIFY2(object, qPrintable(component.errorString()));
+    QCOMPARE(QString::fromLatin1(object->metaObject()->className()), type);
+}
+
+void TestOpDevices::thePanelSendsAProgramToItsDevice()
+{
+    driver(m_stanley).setAnswer(c_sendMid, 30, ScriptedDriver::replies({ listAnswer({ "07" }) }));
+    driver(m_stanley).setAnswer(c_sendMid, 38, ScriptedDriver::replies({ midAnswer(5) }));
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData(
+        QStringLiteral("import PlgLibDeviceStanley 1.0\nBeMaintenanceDeviceStanley { objectId: \"%1\" }\n")
+            .arg(m_stanley.toString())
+            .toUtf8(),
+        QUrl());
+    QScopedPointer<QObject> panel(component.create());
+    QVERIFY2(panel, qPrintable(component.errorString()));
+    QTRY_VERIFY(panel->property("isConnected").toBool());
+
+    // Not a number, or negative: nothing is sent.
+    QMetaObject::invokeMethod(panel.data(), "setProgram", Q_ARG(QString, QStringLiteral("12a")));
+    QMetaObject::invokeMethod(panel.data(), "setProgram", Q_ARG(QString, QStringLiteral("-1")));
+    QMetaObject::invokeMethod(panel.data(), "setProgram", Q_ARG(QString, QStringLiteral("007")));
+    QVERIFY(driver(m_stanley).waitForRecords(c_sendMid, 2));
+    QCOMPARE(sentMids(m_stanley).at(1).value("mid_param").toMap().value("0").toByteArray(), QByteArray("07"));
+    QCOMPARE(sentMids(m_stanley).size(), 2);
+}
+
+void TestOpDevices::aChannelShowsWhatItReads_data()
+{
+    QTest::addColumn<QVariant>("read");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QVariant>("shown");
+    QTest::newRow("[1]") << QVariant(QVariantList { 1 }) << true << QVariant(QStringLiteral("Loosening"));
+    QTest::newRow("[0]") << QVariant(QVariantList { 0 }) << true << QVariant(QStringLiteral("Fastening"));
+    QTest::newRow("[2]") << QVariant(QVariantList { 2 }) << true << QVariant(QString());
+    QTest::newRow("[9], no such code") << QVariant(QVariantList { 9 }) << true << QVariant(QString());
+    QTest::newRow("two values") << QVariant(QVariantList { 1, 0 }) << true << QVariant();
+    QTest::newRow("true") << QVariant(true) << true << QVariant(QStringLiteral("Loosening"));
+    QTest::newRow("false") << QVariant(false) << true << QVariant(QStringLiteral("Fastening"));
+    QTest::newRow("a map") << QVariant(QVariantMap { { "a", 1 } }) << false << QVariant();
+}
+
+void TestOpDevices::aChannelShowsWhatItReads()
+{
+    QFETCH(QVariant, read);
+    QFETCH(bool, taken);
+    QFETCH(QVariant, shown);
+    Channel channel({ { "id", "direction" } });
+    QCOMPARE(channel.setValue(read), taken);
+    QCOMPARE(channel.value(), shown);
+}
+
+void TestOpDevices::aChannelTakesItsTypeFromItsDefinition()
+{
+    const QVariantList typed { QVariantMap { { "id", "type" } } };
+    QCOMPARE(Channel({ { "id", "motorRun" }, { "value", typed } }).type(), DOpDeviceChannel::CeCtBool);
+    QCOMPARE(Channel({ { "id", "motorRun" } }).type(), DOpDeviceChannel::CeCtUnknown);
+    QCOMPARE(Channel({ { "id", "other" }, { "value", typed } }).type(), DOpDeviceChannel::CeCtUnknown);
+    QCOMPARE(Channel({ { "id", "direction" }, { "name", "Direction" } }).name(), QStringLiteral("Direction"));
+}
+
 void TestOpDevices::setProgramSelectsAListedJob()
 {
     driver(m_stanley).setAnswer(c_sendMid, 30, ScriptedDriver::replies({ listAnswer({ "01", "05", "07" }) }));
@@ -172,9 +276,8 @@ void TestOpDevices::setProgramSelectsAListedJob()
     QCOMPARE(records.at(0).parameters, (QVariantMap { { "mid_id", 30 }, { "spindle_Id", 1u } }));
     QCOMPARE(records.at(0).replyTimeout, 3000);
     QCOMPARE(records.at(1).parameters,
-             (QVariantMap { { "mid_id", 38 },
-                            { "mid_param", QVariantMap { { "0", QByteArray("05") } } },
-                            { "spindle_Id", 1u } }));
+        (QVariantMap {
+            { "mid_id", 38 }, { "mid_param", QVariantMap { { "0", QByteArray("05") } } }, { "spindle_Id", 1u } }));
 }
 
 void TestOpDevices::setProgramRefusals_data()
@@ -188,34 +291,33 @@ void TestOpDevices::setProgramRefusals_data()
 
     const QVariantMap list = listAnswer({ "01", "05", "07" });
     const QVariantMap noSelection;
-    QTest::newRow("only the count field reads 3") << QVariantMap { { "program", 3 } } << list << midAnswer(5)
-                                                  << false << noSelection << QString();
+    QTest::newRow("only the count field reads 3")
+        << QVariantMap { { "program", 3 } } << list << midAnswer(5) << false << noSelection << QString();
     QTest::newRow("the list request is refused")
         << QVariantMap { { "program", 5 } } << midAnswer(4, { { "0", QByteArray("30") } }) << midAnswer(5) << false
         << noSelection << "ERROR: job request failed";
     QTest::newRow("the selection is refused")
         << QVariantMap { { "program", 5 } } << list << midAnswer(4, { { "0", QByteArray("38") } }) << false
         << QVariantMap { { "mid_id", 38 }, { "mid_param", QVariantMap { { "0", QByteArray("05") } } },
-                         { "spindle_Id", 1u } }
+               { "spindle_Id", 1u } }
         << "ERROR: set program failed";
     QTest::newRow("another answer than the list is searched too")
         << QVariantMap { { "program", 5 } } << midAnswer(5) << midAnswer(5) << false << noSelection << QString();
     QTest::newRow("three digits are not cut, spindle 0 is sent")
-        << QVariantMap { { "program", 123 }, { "spindle_Id", 0 } } << listAnswer({ "5", "123" }) << midAnswer(5)
-        << true
+        << QVariantMap { { "program", 123 }, { "spindle_Id", 0 } } << listAnswer({ "5", "123" }) << midAnswer(5) << true
         << QVariantMap { { "mid_id", 38 }, { "mid_param", QVariantMap { { "0", QByteArray("123") } } },
-                         { "spindle_Id", 0u } }
+               { "spindle_Id", 0u } }
         << QString();
     QTest::newRow("ten entries sort as text, all are searched")
-        << QVariantMap { { "program", 2 } }
-        << listAnswer({ "11", "12", "13", "14", "15", "16", "17", "18", "2" }) << midAnswer(5) << true
+        << QVariantMap { { "program", 2 } } << listAnswer({ "11", "12", "13", "14", "15", "16", "17", "18", "2" })
+        << midAnswer(5) << true
         << QVariantMap { { "mid_id", 38 }, { "mid_param", QVariantMap { { "0", QByteArray("02") } } },
-                         { "spindle_Id", 1u } }
+               { "spindle_Id", 1u } }
         << QString();
     QTest::newRow("no program searches 0")
         << QVariantMap() << listAnswer({ "0" }) << midAnswer(5) << true
         << QVariantMap { { "mid_id", 38 }, { "mid_param", QVariantMap { { "0", QByteArray("00") } } },
-                         { "spindle_Id", 1u } }
+               { "spindle_Id", 1u } }
         << QString();
 }
 
@@ -253,14 +355,14 @@ void TestOpDevices::setProgramWithoutAnswerSetsNoSuccess()
 {
     // The driver stays silent: the request gets at most 0.9 of the tool's
     // reply time-out, and no success is ever reported.
-    const auto exchange = m_bench.send(m_stanley, QStringLiteral("setProgram"),
-                                       { { "program", 5 }, { "replyTimeout", 1000 } });
+    const auto exchange
+        = m_bench.send(m_stanley, QStringLiteral("setProgram"), { { "program", 5 }, { "replyTimeout", 1000 } });
     QVERIFY(driver(m_stanley).waitForRecords(c_sendMid, 1));
     QCOMPARE(driver(m_stanley).records(c_sendMid).first().replyTimeout, 900);
     QVERIFY(!StationTest::waitUntil(
         [&] {
             return std::any_of(exchange->replies.cbegin(), exchange->replies.cend(),
-                               [](const QVariantMap &reply) { return reply.contains(c_cmdSuccess); });
+                [](const QVariantMap &reply) { return reply.contains(c_cmdSuccess); });
         },
         1500));
     QCOMPARE(sentMids(m_stanley).size(), 1);
@@ -336,9 +438,9 @@ void TestOpDevices::listenSubscribesWithTheDefaultMids()
 void TestOpDevices::listenPassesEveryResultUpUntilStopped()
 {
     driver(m_generic).setAnswer(QStringLiteral("subscribe"), ScriptedDriver::replies({ subscription(true) }));
+    LogCapture log;
     const auto exchange = m_bench.send(m_generic, QStringLiteral("listenEventsData"),
-                                       { { "mid_id", 60 }, { "mid_id_result", 61 }, { "mid_id_ack", 62 },
-                                         { "mid_id_unsubscribe", 63 } });
+        { { "mid_id", 60 }, { "mid_id_result", 61 }, { "mid_id_ack", 62 }, { "mid_id_unsubscribe", 63 } });
     QVERIFY(m_bench.waitForReplies(exchange, 1));
     QCOMPARE(exchange->replies.first(), (QVariantMap { { "response_id", 0 }, { "parameters", QVariantMap() } }));
     const QVariantMap sent = driver(m_generic).records(QStringLiteral("subscribe")).first().parameters;
@@ -364,21 +466,23 @@ void TestOpDevices::listenPassesEveryResultUpUntilStopped()
     QTRY_COMPARE(driver(m_generic).openOrders(QStringLiteral("subscribe")), 0);
     QCOMPARE(driver(m_generic).records(QStringLiteral("unsubscribe")).size(), 1);
     QCOMPARE(exchange->replies.size(), 3);
+    QCOMPARE(log.count(QStringLiteral("ERROR:")), 0);
 }
 
 void TestOpDevices::aRefusedSubscriptionEndsTheListening()
 {
     driver(m_stanley).setAnswer(QStringLiteral("subscribe"), ScriptedDriver::replies({ subscription(false) }));
     LogCapture log;
-    const auto exchange = m_bench.send(m_stanley, QStringLiteral("listenEventsData"),
-                                       { { "mid_id", 60 }, { "mid_id_result", 61 } });
+    const auto exchange
+        = m_bench.send(m_stanley, QStringLiteral("listenEventsData"), { { "mid_id", 60 }, { "mid_id_result", 61 } });
     QVERIFY(m_bench.waitForReplies(exchange, 1));
     const QVariantMap reply = exchange->replies.first();
     QCOMPARE(reply.value("doneOk"), QVariant(false));
     QCOMPARE(reply.value("response_id"), QVariant(0));
     QCOMPARE(reply.value("parameters"), QVariant(QVariantMap()));
 
-    const QList<LogCapture::Line> lines = log.linesContaining(QStringLiteral("ERROR: Subscription failed for instructionId ="));
+    const QList<LogCapture::Line> lines
+        = log.linesContaining(QStringLiteral("ERROR: Subscription failed for instructionId ="));
     QCOMPARE(lines.size(), 1);
     QVERIFY(lines.first().text.contains(QStringLiteral("d_cmd_listen_events_data")));
     QVERIFY(driver(m_stanley).waitForRecords(QStringLiteral("unsubscribe"), 1));
@@ -391,11 +495,27 @@ void TestOpDevices::aRefusedSubscriptionEndsTheListening()
 
 void TestOpDevices::anUnansweredSubscriptionEndsTheListening()
 {
-    const auto exchange = m_bench.send(m_stanley, QStringLiteral("listenEventsData"),
-                                       { { "mid_id", 60 }, { "replyTimeout", 1000 } });
+    const auto exchange
+        = m_bench.send(m_stanley, QStringLiteral("listenEventsData"), { { "mid_id", 60 }, { "replyTimeout", 1000 } });
     QVERIFY(m_bench.waitForReplies(exchange, 1, 8000));
     QCOMPARE(exchange->replies.first(), (QVariantMap { { "doneOk", false } }));
     QTRY_VERIFY(exchange->replies.last().contains("orderFinished"));
+}
+
+void TestOpDevices::aSubscriptionTheDriverEndsEndsTheListening()
+{
+    driver(m_stanley).setAnswer(QStringLiteral("subscribe"), ScriptedDriver::replies({ subscription(true) }));
+    const auto exchange = m_bench.send(m_stanley, QStringLiteral("listenEventsData"), { { "mid_id", 60 } });
+    QVERIFY(m_bench.waitForReplies(exchange, 1));
+    QCOMPARE(exchange->replies.first(), (QVariantMap { { "response_id", 0 }, { "parameters", QVariantMap() } }));
+
+    // The driver gives the subscription up (its link fell): the tool must
+    // not wait on for results that no longer come.
+    LogCapture log;
+    QCOMPARE(driver(m_stanley).abort(QStringLiteral("subscribe")), 1);
+    QTRY_VERIFY(exchange->replies.last().contains("orderFinished"));
+    QCOMPARE(exchange->replies.last().value("doneOk"), QVariant(false));
+    QCOMPARE(log.linesContaining(QStringLiteral("ERROR: Subscription failed for instructionId =")).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestOpDevices)

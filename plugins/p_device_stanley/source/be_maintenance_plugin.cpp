@@ -15,6 +15,7 @@ QSharedPointer<DStanleyChannel> DStanleyChannel::create(const QVariantMap &defin
 }
 
 BeMaintenanceDeviceStanley::BeMaintenanceDeviceStanley(QObject *parent)
-    : BeMaintenanceOpDevice(QStringLiteral("PlgLibDeviceStanley"), QStringLiteral("BeMaintenanceDeviceStanley::"), parent)
+    : BeMaintenanceOpDevice(
+        QStringLiteral("PlgLibDeviceStanley"), QStringLiteral("BeMaintenanceDeviceStanley::"), parent)
 {
 }

@@ -5,8 +5,8 @@
 #include <QtQml>
 
 PDeviceStanley::PDeviceStanley(const QUuid &objectUuid, QObject *parent)
-    : DOpDevicePlugin(DOpDevicePlugin::Flavour::Stanley, getPluginId(), QString::fromLatin1(getPluginName()), objectUuid,
-                      parent)
+    : DOpDevicePlugin(
+        DOpDevicePlugin::Flavour::Stanley, getPluginId(), QString::fromLatin1(getPluginName()), objectUuid, parent)
 {
     qmlRegisterType<BeMaintenanceDeviceStanley>("PlgLibDeviceStanley", 1, 0, "BeMaintenanceDeviceStanley");
     qmlRegisterType<DStanleyChannel>("PlgLibDeviceStanley", 1, 0, "DStanleyChannel");

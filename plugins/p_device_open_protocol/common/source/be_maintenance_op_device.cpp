@@ -8,9 +8,8 @@ const QMap<QString, DOpDeviceChannel::EnChannelType> DOpDeviceChannel::c_channel
     { QStringLiteral("currentPreset"), CeCtString },
 };
 
-const QStringList DOpDeviceChannel::c_directionCodeToString {
-    QStringLiteral("Fastening"), QStringLiteral("Loosening"), QString(), QString()
-};
+const QStringList DOpDeviceChannel::c_directionCodeToString { QStringLiteral("Fastening"), QStringLiteral("Loosening"),
+    QString(), QString() };
 
 const QMap<QString, int> BeMaintenanceOpDevice::c_commandsChannelsIndex {
     { QStringLiteral("setLock"), 100 },
@@ -121,7 +120,7 @@ QSharedPointer<DOpDeviceChannel> BeMaintenanceOpDevice::getChannelAt(int index) 
 void BeMaintenanceOpDevice::setLock(const bool &lockStatus)
 {
     queueTreatment(c_commandsChannelsIndex.value(QStringLiteral("setLock")), QStringLiteral("setLock"),
-                   { { QStringLiteral("lock"), lockStatus ? 1 : 0 } });
+        { { QStringLiteral("lock"), lockStatus ? 1 : 0 } });
 }
 
 void BeMaintenanceOpDevice::setProgram(const QString &program)
@@ -131,13 +130,13 @@ void BeMaintenanceOpDevice::setProgram(const QString &program)
     if (!ok || number < 0)
         return;
     queueTreatment(c_commandsChannelsIndex.value(QStringLiteral("setProgram")), QStringLiteral("setProgram"),
-                   { { QStringLiteral("program"), number } });
+        { { QStringLiteral("program"), number } });
 }
 
 void BeMaintenanceOpDevice::setDirection(const bool &directionStatus)
 {
     queueTreatment(c_commandsChannelsIndex.value(QStringLiteral("setDirection")), QStringLiteral("setDirection"),
-                   { { QStringLiteral("direction"), directionStatus ? 1 : 0 } });
+        { { QStringLiteral("direction"), directionStatus ? 1 : 0 } });
 }
 
 bool BeMaintenanceOpDevice::applyTreatmentReply(int index, const QString &command, const QVariantMap &reply)

@@ -31,14 +31,14 @@ DCmdListenEventsData::DCmdListenEventsData(const QVariantMap &parameters, QObjec
     declareAParameter(c_revision, ui16, QStringLiteral("variant of the anatomy of the message"), QVariant(1));
     declareAParameter(c_spindleId, ui16, QStringLiteral("Spindle id"), QVariant(1));
     declareAParameter(c_midParam, QStringLiteral("varM"), QStringLiteral("Payload of the message"));
-    declareAParameter(c_midIdUnsubscribe, ui16, QStringLiteral("Mid number to request for unsubscription"),
-                      QVariant(37));
+    declareAParameter(
+        c_midIdUnsubscribe, ui16, QStringLiteral("Mid number to request for unsubscription"), QVariant(37));
     declareAParameter(c_midIdResult, ui16, QStringLiteral("Mid number of expected message result"), QVariant(35));
     declareAParameter(c_midIdAck, ui16, QStringLiteral("If subscription expect an ack"), QVariant(36));
-    declareAResult(c_responseId, QStringLiteral("int"), QStringLiteral("Id of the message received in response"),
-                   QVariant(0));
+    declareAResult(
+        c_responseId, QStringLiteral("int"), QStringLiteral("Id of the message received in response"), QVariant(0));
     declareAResult(c_parameters, QStringLiteral("varM"),
-                   QStringLiteral("Parameter representing the payload of the received message"));
+        QStringLiteral("Parameter representing the payload of the received message"));
 }
 
 DCmdListenEventsData::DCmdListenEventsData(QObject *parent)
@@ -73,21 +73,24 @@ bool DCmdListenEventsData::executeTheCommand()
         { QStringLiteral("subscription"), true },
     };
     m_instructionId = addInstruction(OpMidExchange::driverRole(), QStringLiteral("subscribe"), subscription,
-                                     c_subscribeTimeoutMs,
-                                     DReplyCallback(this, &DCmdListenEventsData::replySubscription));
+        c_subscribeTimeoutMs, DReplyCallback(this, &DCmdListenEventsData::replySubscription));
     if (m_instructionId == 0)
         return false;
 
-    // An unanswered subscription only reports its failure: a recurrent
-    // instruction does not end by itself, so the listening ends here.
+    // An unanswered subscription only reports its failure, and one that the
+    // driver ends on its own ends without a failure: a recurrent instruction
+    // does not finish its command either way, so the listening ends here.
     const QSharedPointer<IInstruction> instruction = getInstruction(m_instructionId);
     if (auto *sender = qobject_cast<DInstruction *>(dynamic_cast<QObject *>(instruction.data()))) {
-        connect(sender, &DInstruction::sigInstructionFailed, this, [this] {
-            m_subscriptionFailed = true;
+        const auto subscriptionLost = [this] {
+            if (m_ended)
+                return;
             D_LOG(critical) << "ERROR: Subscription failed for instructionId =" << m_instructionId;
             stopTheInstruction(m_instructionId);
             endInFailure({});
-        });
+        };
+        connect(sender, &DInstruction::sigInstructionFailed, this, subscriptionLost);
+        connect(sender, &DInstruction::sigInstructionFinished, this, subscriptionLost);
     }
     return true;
 }
@@ -95,8 +98,8 @@ bool DCmdListenEventsData::executeTheCommand()
 bool DCmdListenEventsData::replySubscription(quint64 instructionId, const QVariantMap &reply)
 {
     if (reply.contains(c_isSubscripted) && reply.value(c_isSubscripted).toBool()) {
-        return commandUpdateResults({ { c_responseId, reply.value(c_responseId) },
-                                      { c_parameters, reply.value(c_parameters) } });
+        return commandUpdateResults(
+            { { c_responseId, reply.value(c_responseId) }, { c_parameters, reply.value(c_parameters) } });
     }
 
     D_LOG(critical) << "ERROR: Subscription failed for instructionId =" << instructionId;
@@ -112,13 +115,12 @@ bool DCmdListenEventsData::finishTheCommand(bool &ok)
         ok = true;
         return ok;
     }
-    if (m_subscriptionFailed) {
-        stopTheInstruction(m_instructionId);
-        endInFailure({});
-        ok = true;
-        return ok;
-    }
     ok = stopTheInstruction(m_instructionId);
+    // Stopped by its caller, the order has nothing left to wait for: without
+    // this end every listening would leave its order behind in the device.
+    m_ended = true;
+    bool finished = false;
+    commandFinish(finished);
     return ok;
 }
 

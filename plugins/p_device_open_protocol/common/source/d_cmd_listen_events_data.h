@@ -18,9 +18,11 @@ class DOrder;
  * messages 34, 35, 36 and 37. The first reply of an accepted subscription
  * is {"response_id": 0, "parameters": {}}.
  *
- * A subscription that the controller refuses, or whose "subscribe" fails
- * or goes unanswered, ends the caller's instruction with a last reply that
- * carries "doneOk" false, so that it is never taken for an accepted one.
+ * "stopListening" ends the subscription at the driver ("unsubscribe") and
+ * then the order. A subscription that the controller refuses, or whose
+ * "subscribe" fails or goes unanswered, ends the caller's instruction with
+ * a last reply that carries "doneOk" false, so that it is never taken for
+ * an accepted one.
  */
 class DCmdListenEventsData : public DAbstractCommand
 {
@@ -42,6 +44,5 @@ private:
 
     quint64 m_instructionId = 0;
     QPointer<DOrder> m_order;
-    bool m_subscriptionFailed = false;
     bool m_ended = false;
 };

@@ -27,7 +27,7 @@ DCmdSetProgram::DCmdSetProgram(const QVariantMap &parameters, QObject *parent)
     declareAParameter(QStringLiteral("program"), QStringLiteral("ui16"), QStringLiteral("Program number"));
     declareAParameter(c_spindleId, QStringLiteral("ui16"), QStringLiteral("Spindle id"), QVariant(1));
     declareAResult(c_cmdSuccess, QStringLiteral("bool"), QStringLiteral("Return true if the command has succeed"),
-                   QVariant(false));
+        QVariant(false));
     // The STANLEY controller only knows jobs; the generic one reads its operation type.
     m_isJob = DOpDevicePlugin::flavourOf(this) == DOpDevicePlugin::Flavour::Stanley;
 }
@@ -70,7 +70,7 @@ bool DCmdSetProgram::executeTheCommand()
 
     const QVariantMap request = midRequest(m_isJob ? c_midJobListRequest : c_midPsetListRequest, spindleId());
     return addInstruction(driverRole(), sendMidInstruction(), request, c_midTimeoutMs,
-                          DReplyCallback(this, &DCmdSetProgram::receiveProgramList))
+               DReplyCallback(this, &DCmdSetProgram::receiveProgramList))
         != 0;
 }
 
@@ -78,8 +78,8 @@ bool DCmdSetProgram::receiveProgramList(quint64 instructionId, const QVariantMap
 {
     const QVariantMap list = fields(reply);
     if (responseId(reply) == c_midError) {
-        D_LOG(critical) << "ERROR: job request failed" << list.value(QStringLiteral("0")) << "instructionId ="
-                        << instructionId;
+        D_LOG(critical) << "ERROR: job request failed" << list.value(QStringLiteral("0"))
+                        << "instructionId =" << instructionId;
         return fail();
     }
 
@@ -92,10 +92,11 @@ bool DCmdSetProgram::receiveProgramList(quint64 instructionId, const QVariantMap
     if (!found)
         return fail();
 
-    const QVariantMap selection { { QStringLiteral("0"), paddedNumber(m_program, m_isJob ? c_jobDigits : c_psetDigits) } };
+    const QVariantMap selection { { QStringLiteral("0"),
+        paddedNumber(m_program, m_isJob ? c_jobDigits : c_psetDigits) } };
     addInstruction(driverRole(), sendMidInstruction(),
-                   midRequest(m_isJob ? c_midJobSelect : c_midPsetSelect, spindleId(), selection), c_midTimeoutMs,
-                   DReplyCallback(this, &DCmdSetProgram::receiveProgramSelected));
+        midRequest(m_isJob ? c_midJobSelect : c_midPsetSelect, spindleId(), selection), c_midTimeoutMs,
+        DReplyCallback(this, &DCmdSetProgram::receiveProgramSelected));
     return true;
 }
 
@@ -105,7 +106,7 @@ bool DCmdSetProgram::receiveProgramSelected(quint64 instructionId, const QVarian
         commandUpdateResult(c_cmdSuccess, true);
         return true;
     }
-    D_LOG(critical) << "ERROR: set program failed" << fields(reply).value(QStringLiteral("0")) << "instructionId ="
-                    << instructionId;
+    D_LOG(critical) << "ERROR: set program failed" << fields(reply).value(QStringLiteral("0"))
+                    << "instructionId =" << instructionId;
     return fail();
 }

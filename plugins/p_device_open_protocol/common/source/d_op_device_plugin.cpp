@@ -8,8 +8,8 @@
 #include "d_cmd_setProgram.h"
 #include "d_utilities_versions.h"
 
-DOpDevicePlugin::DOpDevicePlugin(Flavour flavour, const QUuid &pluginUuid, const QString &pluginName,
-                                 const QUuid &objectUuid, QObject *parent)
+DOpDevicePlugin::DOpDevicePlugin(
+    Flavour flavour, const QUuid &pluginUuid, const QString &pluginName, const QUuid &objectUuid, QObject *parent)
     : DAbstractPlugin(pluginUuid, pluginName, IPlugin::Device, deviceVersion(), objectUuid, parent, false)
     , m_flavour(flavour)
 {

@@ -29,8 +29,8 @@ public:
         Generic,
     };
 
-    DOpDevicePlugin(Flavour flavour, const QUuid &pluginUuid, const QString &pluginName, const QUuid &objectUuid,
-                    QObject *parent);
+    DOpDevicePlugin(
+        Flavour flavour, const QUuid &pluginUuid, const QString &pluginName, const QUuid &objectUuid, QObject *parent);
     ~DOpDevicePlugin() override;
 
     //! The packed version of "1.0", that of both devices.

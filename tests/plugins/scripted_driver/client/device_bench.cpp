@@ -58,21 +58,28 @@ bool DeviceBench::init(const QUuid &objectId, const QVariantMap &lowers, const Q
         return false;
     SignalLog initialised;
     initialised.watch(m_bench.manager(), &DPluginsManager::sigInstanceInitDone, QStringLiteral("initDone"));
-    QMetaObject::invokeMethod(m_bench.manager(), "sltInitPluginInstance", Qt::QueuedConnection,
-                              Q_ARG(QUuid, objectId), Q_ARG(QVariantMap, lowers), Q_ARG(QVariantMap, parameters));
+    QMetaObject::invokeMethod(m_bench.manager(), "sltInitPluginInstance", Qt::QueuedConnection, Q_ARG(QUuid, objectId),
+        Q_ARG(QVariantMap, lowers), Q_ARG(QVariantMap, parameters));
     return initialised.waitFor(QStringLiteral("initDone"))
         && initialised.last(QStringLiteral("initDone")).value(1).toBool();
 }
 
 bool DeviceBench::addDevice(const QUuid &pluginId, const QUuid &objectId, const QVariantMap &parameters)
 {
+    return addDeviceOnDriver(pluginId, objectId, c_scriptedDriverPluginId, {}, parameters);
+}
+
+bool DeviceBench::addDeviceOnDriver(const QUuid &pluginId, const QUuid &objectId, const QUuid &driverPluginId,
+    const QVariantMap &driverParameters, const QVariantMap &parameters)
+{
     const QUuid driverId = QUuid::createUuid();
-    if (!m_bench.create(c_scriptedDriverPluginId, driverId).first)
+    if (!m_bench.create(driverPluginId, driverId).first)
         return false;
     m_instances.append(driverId);
-    if (!init(driverId, {}, {}))
+    if (!init(driverId, {}, driverParameters))
         return false;
-    m_drivers.insert(objectId, new ScriptedDriver(m_bench.instanceOf(driverId), &m_context));
+    if (driverPluginId == c_scriptedDriverPluginId)
+        m_drivers.insert(objectId, new ScriptedDriver(m_bench.instanceOf(driverId), &m_context));
 
     if (!m_bench.create(pluginId, objectId).first)
         return false;
@@ -93,21 +100,19 @@ bool DeviceBench::addLonelyDevice(const QUuid &pluginId, const QUuid &objectId)
     return init(objectId, {}, {});
 }
 
-QSharedPointer<DeviceBench::Exchange> DeviceBench::send(const QUuid &objectId, const QString &command,
-                                                        const QVariantMap &parameters, int timeoutMs)
+QSharedPointer<DeviceBench::Exchange> DeviceBench::send(
+    const QUuid &objectId, const QString &command, const QVariantMap &parameters, int timeoutMs)
 {
     auto exchange = QSharedPointer<Exchange>::create();
     QWeakPointer<Exchange> weak = exchange;
-    exchange->id = m_runner->sendAnInstruction(
-        objectId, command, parameters,
+    exchange->id = m_runner->sendAnInstruction(objectId, command, parameters,
         DReplyCallback(&m_context,
-                       [weak](qulonglong, const QVariantMap &reply) {
-                           if (const auto exchange = weak.toStrongRef())
-                               exchange->replies.append(reply);
-                           return true;
-                       }),
-        timeoutMs,
-        DErrorCallback(&m_context, [weak](qulonglong, IMessenger::EnErrorCode code, const QVariantMap &) {
+            [weak](qulonglong, const QVariantMap &reply) {
+                if (const auto exchange = weak.toStrongRef())
+                    exchange->replies.append(reply);
+                return true;
+            }),
+        timeoutMs, DErrorCallback(&m_context, [weak](qulonglong, IMessenger::EnErrorCode code, const QVariantMap &) {
             if (const auto exchange = weak.toStrongRef()) {
                 exchange->errors.append(int(code));
                 exchange->ended = true;

@@ -40,7 +40,7 @@ public:
     DeviceBench();
     ~DeviceBench();
 
-    //! Loads \a pluginFiles and the scripted driver.
+    //! Loads \a pluginFiles (device and driver files) and the scripted driver.
     bool start(const QStringList &pluginFiles);
     //! The driver below the device \a deviceId.
     ScriptedDriver &driver(const QUuid &deviceId) { return *m_drivers.value(deviceId); }
@@ -49,12 +49,15 @@ public:
 
     //! Makes an instance \a objectId of \a pluginId on the driver, with the element's \a parameters, and connects it.
     bool addDevice(const QUuid &pluginId, const QUuid &objectId, const QVariantMap &parameters = QVariantMap());
+    //! Makes an instance \a objectId of \a pluginId above a new instance of the driver \a driverPluginId.
+    bool addDeviceOnDriver(const QUuid &pluginId, const QUuid &objectId, const QUuid &driverPluginId,
+        const QVariantMap &driverParameters, const QVariantMap &parameters = QVariantMap());
     //! Makes an instance without a lower element.
     bool addLonelyDevice(const QUuid &pluginId, const QUuid &objectId);
 
     //! Sends \a command to \a objectId as a tool does; the exchange fills in as replies come.
-    QSharedPointer<Exchange> send(const QUuid &objectId, const QString &command, const QVariantMap &parameters,
-                                  int timeoutMs = -1);
+    QSharedPointer<Exchange> send(
+        const QUuid &objectId, const QString &command, const QVariantMap &parameters, int timeoutMs = -1);
     //! The first reply of a one-shot instruction; empty when none came.
     QVariantMap ask(const QUuid &objectId, const QString &command, const QVariantMap &parameters);
     //! Stops a recurrent instruction, as a tool does with its stop command.

@@ -13,7 +13,7 @@ ScriptedDriver::ScriptedDriver(DAbstractPlugin *instance, QObject *parent)
 {
     if (instance)
         connect(instance, SIGNAL(sigRecorded(QString, QVariantMap, int)), this,
-                SLOT(sltRecorded(QString, QVariantMap, int)), Qt::QueuedConnection);
+            SLOT(sltRecorded(QString, QVariantMap, int)), Qt::QueuedConnection);
 }
 
 QString ScriptedDriver::pluginFile()
@@ -42,7 +42,7 @@ QVariantMap ScriptedDriver::error(int code)
 void ScriptedDriver::setAnswer(const QString &command, const QVariant &midId, const QVariantMap &answer)
 {
     QMetaObject::invokeMethod(m_instance, "setAnswer", Qt::BlockingQueuedConnection, Q_ARG(QString, command),
-                              Q_ARG(QVariant, midId), Q_ARG(QVariantMap, answer));
+        Q_ARG(QVariant, midId), Q_ARG(QVariantMap, answer));
 }
 
 void ScriptedDriver::clearAnswers()
@@ -54,23 +54,31 @@ int ScriptedDriver::push(const QString &command, const QVariantMap &reply)
 {
     int reached = 0;
     QMetaObject::invokeMethod(m_instance, "push", Qt::BlockingQueuedConnection, Q_RETURN_ARG(int, reached),
-                              Q_ARG(QString, command), Q_ARG(QVariantMap, reply));
+        Q_ARG(QString, command), Q_ARG(QVariantMap, reply));
     return reached;
 }
 
 int ScriptedDriver::repeat(const QString &command)
 {
     int reached = 0;
-    QMetaObject::invokeMethod(m_instance, "repeat", Qt::BlockingQueuedConnection, Q_RETURN_ARG(int, reached),
-                              Q_ARG(QString, command));
+    QMetaObject::invokeMethod(
+        m_instance, "repeat", Qt::BlockingQueuedConnection, Q_RETURN_ARG(int, reached), Q_ARG(QString, command));
     return reached;
+}
+
+int ScriptedDriver::abort(const QString &command)
+{
+    int ended = 0;
+    QMetaObject::invokeMethod(
+        m_instance, "abort", Qt::BlockingQueuedConnection, Q_RETURN_ARG(int, ended), Q_ARG(QString, command));
+    return ended;
 }
 
 int ScriptedDriver::openOrders(const QString &command)
 {
     int count = 0;
-    QMetaObject::invokeMethod(m_instance, "openOrders", Qt::BlockingQueuedConnection, Q_RETURN_ARG(int, count),
-                              Q_ARG(QString, command));
+    QMetaObject::invokeMethod(
+        m_instance, "openOrders", Qt::BlockingQueuedConnection, Q_RETURN_ARG(int, count), Q_ARG(QString, command));
     return count;
 }
 

@@ -53,6 +53,8 @@ public:
     int push(const QString &command, const QVariantMap &reply);
     //! Repeats the last reply of every open order of \a command.
     int repeat(const QString &command);
+    //! Ends every open order of \a command undone, as a failing driver does.
+    int abort(const QString &command);
     int openOrders(const QString &command);
 
     QList<Record> records() const { return m_records; }

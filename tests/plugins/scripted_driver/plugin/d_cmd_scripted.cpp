@@ -3,8 +3,7 @@
 #include "d_order.h"
 #include "p_test_scripted_driver.h"
 
-DCmdScripted::DCmdScripted(const QString &name, const QString &stopName, const QVariantMap &parameters,
-                           QObject *parent)
+DCmdScripted::DCmdScripted(const QString &name, const QString &stopName, const QVariantMap &parameters, QObject *parent)
     : DAbstractCommand(name, stopName, parameters, parent)
     , m_parameters(parameters)
 {
@@ -52,13 +51,14 @@ bool DCmdScripted::executeTheCommand()
         // The link is up at once: the devices above count on it before they take instructions.
         owner->setLinkUp(true);
         if (answer.isEmpty())
-            answer = { { QStringLiteral("replies"), QVariantList { QVariantMap { { QStringLiteral("connected"), true } } } } };
+            answer = { { QStringLiteral("replies"),
+                QVariantList { QVariantMap { { QStringLiteral("connected"), true } } } } };
     }
     if (isRecurrent())
         owner->orderOpened(this);
     if (answer.contains(QStringLiteral("error"))) {
         sendAnError(0, IMessenger::EnErrorCode(answer.value(QStringLiteral("error")).toInt()),
-                    { { QStringLiteral("commandName"), commandName() } });
+            { { QStringLiteral("commandName"), commandName() } });
         return true;
     }
     const QVariantList replies = answer.value(QStringLiteral("replies")).toList();
@@ -95,7 +95,12 @@ bool DCmdScripted::finishTheCommand(bool &done)
     return done;
 }
 
-void DCmdScripted::end()
+void DCmdScripted::abort()
+{
+    end(false);
+}
+
+void DCmdScripted::end(bool doneOk)
 {
     if (m_ended)
         return;
@@ -103,5 +108,5 @@ void DCmdScripted::end()
     if (PTestScriptedDriver *owner = driver())
         owner->orderClosed(this);
     // The replies went straight through the order: only its end is left.
-    emit sigCommandFinished(true);
+    emit sigCommandFinished(doneOk);
 }

@@ -23,10 +23,12 @@ public:
 
     void reply(const QVariantMap &results);
     void repeatLastReply();
+    //! Ends the order undone, as a driver whose own work failed does.
+    void abort();
 
 private:
     PTestScriptedDriver *driver() const;
-    void end();
+    void end(bool doneOk = true);
 
     QVariantMap m_parameters;
     QPointer<DOrder> m_order;

@@ -15,8 +15,8 @@ QString answerKey(const QString &command, const QVariant &midId)
 
 PTestScriptedDriver::PTestScriptedDriver(const QUuid &objectUuid, QObject *parent)
     : DAbstractPlugin(QUuid(QStringLiteral("{5c1d7e0a-8b2f-4e61-9a3d-2f7c6b5e4d01}")),
-                      QStringLiteral("Test Scripted Driver"), IPlugin::Driver,
-                      versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')), objectUuid, parent)
+        QStringLiteral("Test Scripted Driver"), IPlugin::Driver,
+        versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')), objectUuid, parent)
 {
     setProperty(QStringLiteral("typeName"), QString(), false);
 }
@@ -84,36 +84,44 @@ void PTestScriptedDriver::orderClosed(DCmdScripted *command)
     m_open.removeAll(nullptr);
 }
 
-int PTestScriptedDriver::push(const QString &command, const QVariantMap &reply)
+int PTestScriptedDriver::forEachOpen(const QString &command, const std::function<void(DCmdScripted *)> &action) const
 {
     int reached = 0;
-    for (const QPointer<DCmdScripted> &open : qAsConst(m_open)) {
+    for (const QPointer<DCmdScripted> &open : m_open) {
         if (open && open->commandName() == command) {
-            open->reply(reply);
+            if (action)
+                action(open);
             ++reached;
         }
     }
     return reached;
+}
+
+int PTestScriptedDriver::push(const QString &command, const QVariantMap &reply)
+{
+    return forEachOpen(command, [&reply](DCmdScripted *open) { open->reply(reply); });
 }
 
 int PTestScriptedDriver::repeat(const QString &command)
 {
-    int reached = 0;
-    for (const QPointer<DCmdScripted> &open : qAsConst(m_open)) {
-        if (open && open->commandName() == command) {
-            open->repeatLastReply();
-            ++reached;
-        }
+    return forEachOpen(command, [](DCmdScripted *open) { open->repeatLastReply(); });
+}
+
+int PTestScriptedDriver::abort(const QString &command)
+{
+    // Ending an order takes it off the open list: walk a copy.
+    QList<QPointer<DCmdScripted>> ending;
+    forEachOpen(command, [&ending](DCmdScripted *open) { ending.append(open); });
+    for (const QPointer<DCmdScripted> &open : qAsConst(ending)) {
+        if (open)
+            open->abort();
     }
-    return reached;
+    return ending.size();
 }
 
 int PTestScriptedDriver::openOrders(const QString &command) const
 {
-    int count = 0;
-    for (const QPointer<DCmdScripted> &open : m_open)
-        count += open && open->commandName() == command ? 1 : 0;
-    return count;
+    return forEachOpen(command, {});
 }
 
 void PTestScriptedDriver::setLinkUp(bool up)

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QPointer>
 
+#include <functional>
+
 class DCmdScripted;
 
 /*!
@@ -54,6 +56,8 @@ public:
     Q_INVOKABLE int push(const QString &command, const QVariantMap &reply);
     //! Repeats the last reply of every open order of \a command, as its keep-alive does.
     Q_INVOKABLE int repeat(const QString &command);
+    //! Ends every open order of \a command undone; the number of orders ended.
+    Q_INVOKABLE int abort(const QString &command);
     //! The number of orders of \a command still open.
     Q_INVOKABLE int openOrders(const QString &command) const;
 
@@ -71,6 +75,9 @@ protected:
     void initPluginCommands() override;
 
 private:
+    //! Runs \a action on every open order of \a command; the number of them.
+    int forEachOpen(const QString &command, const std::function<void(DCmdScripted *)> &action) const;
+
     QHash<QString, QVariantMap> m_answers;
     QList<QPointer<DCmdScripted>> m_open;
 };
