@@ -1,13 +1,16 @@
 #pragma once
 
-#include "d_abstract_command.h"
+#include "d_parameter_set_lookup.h"
 
 /*!
- * "getDirection": looks the parameter set "pset_id" up among the
- * controller's parameter sets (MID 10/11), reads it (MID 12/13) and
- * reports "values" true when its rotation is not clockwise.
+ * "getDirection": whether a parameter set of the controller turns the
+ * spindle for loosening ("values" true) or for tightening (false: a
+ * clockwise set). An answer without a readable direction is a failure,
+ * never taken for loosening.
+ *
+ * The generic controller's query addresses no spindle.
  */
-class DCmdGetDirection : public DAbstractCommand
+class DCmdGetDirection : public DParameterSetLookup
 {
     Q_OBJECT
 
@@ -15,6 +18,12 @@ public:
     DCmdGetDirection(const QVariantMap &parameters, QObject *parent);
     explicit DCmdGetDirection(QObject *parent);
 
-    bool executeTheCommand() override;
     QSharedPointer<ICommand> clone(const QVariantMap &parameters) override;
+
+    //! The answer to MID 12.
+    bool replyPsetDirection(quint64 instructionId, const QVariantMap &reply);
+
+protected:
+    bool psetNotFound(quint64 instructionId) override;
+    DReplyCallback psetDataHandler() override;
 };

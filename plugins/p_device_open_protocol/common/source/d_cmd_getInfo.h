@@ -3,9 +3,10 @@
 #include "d_abstract_command.h"
 
 /*!
- * "getInfo": reads the identification and usage data of the controller's
- * tool (MID 40, answered by MID 41): the controller and tool serial
- * numbers, the tool's tightening count and its last calibration date.
+ * "getInfo": the identification of the tool attached to the controller
+ * (tool data upload, MID 40 answered by MID 41): controller and tool
+ * serial numbers, the tool's total number of tightenings and its last
+ * calibration date, passed on as the controller sent them.
  */
 class DCmdGetInfo : public DAbstractCommand
 {
@@ -17,4 +18,7 @@ public:
 
     bool executeTheCommand() override;
     QSharedPointer<ICommand> clone(const QVariantMap &parameters) override;
+
+    //! The answer to MID 40.
+    bool replyToolData(quint64 instructionId, const QVariantMap &reply);
 };

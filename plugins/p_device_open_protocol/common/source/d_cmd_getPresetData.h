@@ -1,13 +1,15 @@
 #pragma once
 
-#include "d_abstract_command.h"
+#include "d_parameter_set_lookup.h"
 
 /*!
- * "getPresetData": looks the parameter set "pset_id" up among the
- * controller's parameter sets (MID 10/11), reads it (MID 12/13) and
- * reports its targets and limits in the map "presetData".
+ * "getPresetData": reads one parameter set of the controller and answers
+ * it as "presetData": its name, rotation direction, batch size and torque
+ * and angle targets and limits, in the controller's own units, with
+ * "cmd_success" true. A set the controller does not hold gives an empty
+ * map.
  */
-class DCmdGetPresetData : public DAbstractCommand
+class DCmdGetPresetData : public DParameterSetLookup
 {
     Q_OBJECT
 
@@ -15,6 +17,12 @@ public:
     DCmdGetPresetData(const QVariantMap &parameters, QObject *parent);
     explicit DCmdGetPresetData(QObject *parent);
 
-    bool executeTheCommand() override;
     QSharedPointer<ICommand> clone(const QVariantMap &parameters) override;
+
+    //! The answer to MID 12.
+    bool replyPsetData(quint64 instructionId, const QVariantMap &reply);
+
+protected:
+    bool psetNotFound(quint64 instructionId) override;
+    DReplyCallback psetDataHandler() override;
 };
