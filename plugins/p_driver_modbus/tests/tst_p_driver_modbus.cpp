@@ -1,3 +1,4 @@
+#include "driver_identity.h"
 #include "d_worker_modbus.h"
 #include "instruction_sender.h"
 #include "manager_bench.h"
@@ -102,16 +103,7 @@ void TestPDriverModbus::cleanupTestCase()
 void TestPDriverModbus::aNewDriverNamesItselfAndItsCommands()
 {
     DAbstractPlugin *instance = m_bench.instanceOf(m_objectId);
-    QVERIFY(instance);
-    QCOMPARE(instance->pluginUuid(), c_driverId);
-    QCOMPARE(instance->pluginName(), QStringLiteral("Plugin MODBUS Driver"));
-    QCOMPARE(int(instance->pluginType()), 0x44726976);
-    QCOMPARE(instance->pluginVersion(), Q_UINT64_C(0x0001000000000000));
-    bool found = false;
-    const QVariant typeName = instance->getProperty(QStringLiteral("typeName"), &found);
-    QVERIFY(found);
-    QVERIFY(!typeName.toString().isNull());
-    QCOMPARE(typeName.toString(), QString());
+    QCOMPARE(StationTest::driverIdentityFault(instance, c_driverId, QStringLiteral("Plugin MODBUS Driver")), QString());
     QCOMPARE(m_bench.manager()->getElement(m_objectId)->pluginCommandList(),
              (QStringList { "connect", "deviceInformation", "init", "listen", "read", "write" }));
     QVERIFY(instance->getFunctionDescription(QStringLiteral("connect"))

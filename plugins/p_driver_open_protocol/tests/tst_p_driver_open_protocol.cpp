@@ -1,3 +1,4 @@
+#include "driver_identity.h"
 #include "instruction_sender.h"
 #include "manager_bench.h"
 #include "open_protocol_controller.h"
@@ -141,15 +142,8 @@ void TestPDriverOpenProtocol::cleanup()
 void TestPDriverOpenProtocol::aNewDriverNamesItselfAndItsCommands()
 {
     DAbstractPlugin *instance = m_bench.instanceOf(m_objectId);
-    QVERIFY(instance);
-    QCOMPARE(instance->pluginUuid(), c_driverId);
-    QCOMPARE(instance->pluginName(), QStringLiteral("Plugin OPEN PROTOCOL Driver"));
-    QCOMPARE(int(instance->pluginType()), 0x44726976);
-    QCOMPARE(instance->pluginVersion(), Q_UINT64_C(0x0001000000000000));
-    bool found = false;
-    const QVariant typeName = instance->getProperty(QStringLiteral("typeName"), &found);
-    QVERIFY(found);
-    QVERIFY(!typeName.toString().isNull());
+    QCOMPARE(StationTest::driverIdentityFault(instance, c_driverId, QStringLiteral("Plugin OPEN PROTOCOL Driver")),
+        QString());
     QCOMPARE(m_bench.manager()->getElement(m_objectId)->pluginCommandList(),
         (QStringList { "connect", "init", "sendMid", "subscribe" }));
     QVERIFY(instance->getFunctionDescription(QStringLiteral("subscribe"))

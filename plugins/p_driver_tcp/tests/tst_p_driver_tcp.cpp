@@ -1,3 +1,4 @@
+#include "driver_identity.h"
 #include "driver_tcp_bench.h"
 
 #include <d_abstract_driver_plugin.h>
@@ -79,16 +80,9 @@ void TestPDriverTcp::theLibraryCarriesTheDriversIdentity()
     QCOMPARE(m_bench.manager().manager()->getPluginsName().value(DriverTcpTest::pluginId),
         QStringLiteral("Plugin TCP Driver"));
     DAbstractPlugin *driver = m_bench.driver();
-    QVERIFY(driver);
-    QCOMPARE(driver->pluginUuid(), DriverTcpTest::pluginId);
-    QCOMPARE(int(driver->pluginType()), 0x44726976);
-    QCOMPARE(driver->pluginVersion(), Q_UINT64_C(0x0001000000000000));
+    QCOMPARE(StationTest::driverIdentityFault(driver, DriverTcpTest::pluginId, QStringLiteral("Plugin TCP Driver")),
+        QString());
     QCOMPARE(QByteArray(driver->pluginSubTypeName()), QByteArray());
-    bool found = false;
-    const QVariant typeName = driver->getProperty(QStringLiteral("typeName"), &found);
-    QVERIFY(found);
-    QVERIFY(!typeName.toString().isNull());
-    QVERIFY(typeName.toString().isEmpty());
 }
 
 void TestPDriverTcp::anInstanceDeclaresItsCommandsAndBindsItsWorker()
