@@ -174,6 +174,8 @@ public:
 
     //! \name Sequencer
     //! @{
+    //! The sequencer while it exists, else null; the object never keeps it alive.
+    QSharedPointer<Sequencer> sequencer() const;
     //! The sequencer's function mode, "Normal" once the sequencer is gone.
     QString sequencerFunctionMode() const;
     //! Whether the function mode is anything but "Normal" (step amend or sequence rework).

@@ -332,6 +332,11 @@ bool DAbstractGui::prepareReset()
     return prepareStatus({}, CeGsWaiting);
 }
 
+QSharedPointer<Sequencer> DAbstractGui::sequencer() const
+{
+    return m_sequencer.toStrongRef();
+}
+
 QString DAbstractGui::sequencerFunctionMode() const
 {
     // PLACEHOLDER: read through the sequencer once its header is in.
