@@ -21,6 +21,21 @@ namespace {
 
 const QUuid c_typeId { QStringLiteral("{2b1f6c9e-0d5a-4f3e-9c1b-7a8e6d5c4b3a}") };
 
+// A tool whose element is played by hand over the real bus.
+struct ToolOnBus
+{
+    ToolOnBus()
+        : connected(element.connectToRelay())
+        , tool(new DGuiTool(QStringLiteral("T1"), element.id(), c_typeId))
+    {
+    }
+
+    StationTest::ScopedBusRelay relay;
+    ScriptedPeer element;
+    const bool connected;
+    QScopedPointer<DGuiTool> tool;
+};
+
 } // namespace
 
 class TestDGuiTool : public QObject
@@ -100,10 +115,10 @@ void TestDGuiTool::aToolWithoutRelaySendsNothing()
 
 void TestDGuiTool::theConnectionFollowsTheLastConnectReply()
 {
-    StationTest::ScopedBusRelay relay;
-    ScriptedPeer element;
-    QVERIFY(element.connectToRelay());
-    DGuiTool tool(QStringLiteral("T1"), element.id(), c_typeId);
+    ToolOnBus bench;
+    QVERIFY(bench.connected);
+    ScriptedPeer &element = bench.element;
+    DGuiTool &tool = *bench.tool;
     QSignalSpy connectedSpy(&tool, &DGuiTool::connectedChanged);
 
     tool.connectTool({ { "p", 1 } });
@@ -129,10 +144,10 @@ void TestDGuiTool::theConnectionFollowsTheLastConnectReply()
 
 void TestDGuiTool::aStaleReplyChangesNothing()
 {
-    StationTest::ScopedBusRelay relay;
-    ScriptedPeer element;
-    QVERIFY(element.connectToRelay());
-    DGuiTool tool(QStringLiteral("T1"), element.id(), c_typeId);
+    ToolOnBus bench;
+    QVERIFY(bench.connected);
+    ScriptedPeer &element = bench.element;
+    DGuiTool &tool = *bench.tool;
     QSignalSpy connectedSpy(&tool, &DGuiTool::connectedChanged);
 
     tool.connectTool({});
@@ -155,10 +170,10 @@ void TestDGuiTool::aStaleReplyChangesNothing()
 
 void TestDGuiTool::disconnectingStopsTheLastInstruction()
 {
-    StationTest::ScopedBusRelay relay;
-    ScriptedPeer element;
-    QVERIFY(element.connectToRelay());
-    DGuiTool tool(QStringLiteral("T1"), element.id(), c_typeId);
+    ToolOnBus bench;
+    QVERIFY(bench.connected);
+    ScriptedPeer &element = bench.element;
+    DGuiTool &tool = *bench.tool;
     auto *runner = tool.findChild<DInstructionRunner *>();
     QVERIFY(runner);
     QSignalSpy recurrentSpy(runner, &DInstructionRunner::sigInstructionIsRecurrent);
