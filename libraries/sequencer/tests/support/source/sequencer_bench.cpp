@@ -7,6 +7,7 @@
 #include <d_plugins_manager.h>
 #include <d_utilities_files.h>
 #include <lib_sequencer.h>
+#include <run_endpoints.h>
 #include <wait_helpers.h>
 #include <zip_archive.h>
 
@@ -121,22 +122,22 @@ const QString SequencerBench::c_viewerNumber = QStringLiteral("200");
 
 QUuid SequencerBench::applicationUuid()
 {
-    return QUuid(QStringLiteral("{73b1ab0e-1f59-41da-8fbe-e50089ca429a}"));
+    return RunEndpoints::c_applicationId;
 }
 
 QUuid SequencerBench::informationServerUuid()
 {
-    return QUuid(QStringLiteral("{5bad5cb4-96f6-47ac-8455-2ab33f3deef8}"));
+    return RunEndpoints::c_informationServerId;
 }
 
 QUuid SequencerBench::resultsManagerUuid()
 {
-    return QUuid(QStringLiteral("{eebad5e9-90c7-423b-be2b-3ede652443d6}"));
+    return RunEndpoints::c_resultsManagerId;
 }
 
 QUuid SequencerBench::sequencerUuid()
 {
-    return QUuid(QStringLiteral("{08ce786e-b99a-4895-b8a5-c0177acfdde6}"));
+    return RunEndpoints::c_sequencerId;
 }
 
 SequencerBench::SequencerBench()
