@@ -41,6 +41,7 @@ private slots:
     void startRefusals_data();
     void startRefusals();
     void startBindsAndInitialisesTheInstance();
+    void stepIdThatIsNoUuidGetsANewInstanceId();
     void refusedInitializationSendsNoStart();
     void startWithOrderZeroStillStarts();
     void destructionReleasesTheBoundInstance();
@@ -217,6 +218,27 @@ void TstDGuiStep::startBindsAndInitialisesTheInstance()
     QCOMPARE(start.data, (QVariantMap { { QStringLiteral("stepExecOrder"), 1 } }));
     QCOMPARE(start.replyTimeout, 9000);
     QCOMPARE(step->getStatus(), DAbstractGui::CeGsRunning);
+}
+
+void TstDGuiStep::stepIdThatIsNoUuidGetsANewInstanceId()
+{
+    QVariantMap map = StepBench::stepMap(QUuid::createUuid());
+    map.insert(QStringLiteral("id"), QStringLiteral("A"));
+    const QSharedPointer<DGuiStep> step = m_bench.makeStep(map);
+    QSignalSpy build(step.data(), &DGuiStep::sigBuildInstance);
+
+    step->sltStartStep(QStringLiteral("A"), 1);
+
+    QCOMPARE(build.count(), 1);
+    const QUuid instance = build.first().at(1).toUuid();
+    QVERIFY(!instance.isNull());
+    QVERIFY(m_bench.plugins().waitFor(instance, c_instruction, c_startStep));
+    QCOMPARE(m_bench.plugins()
+                 .last(instance, c_initialization)
+                 .data.value(QStringLiteral("parameters"))
+                 .toMap()
+                 .value(QStringLiteral("id")),
+             QVariant(QStringLiteral("A")));
 }
 
 void TstDGuiStep::refusedInitializationSendsNoStart()
