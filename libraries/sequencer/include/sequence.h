@@ -149,6 +149,14 @@ public:
     QString status() const { return m_fileInfos.status; }
     QString reportTemplate() const { return m_reportTemplate; }
     QString printerName() const { return m_printerName; }
+    //! The "parameters" object of the general object.
+    QVariantMap parameters() const { return m_parameters; }
+    //! The "toolsTable" entries of the general object, in file order.
+    QList<QVariantMap> toolsTable() const { return m_toolsTable; }
+    //! The step types of the file's nodes, each once, in file order.
+    QStringList stepTypes() const { return m_stepTypes; }
+    //! The content of sequence.json as last read or generated.
+    QJsonArray jsonArray() const { return m_currentArray; }
 
     ConstantsModel *constants() { return &m_constants; }
     //! The editable constants, filtered by type, sorted by name on request (case-insensitive).

@@ -202,6 +202,7 @@ void Sequence::clearSequenceData()
     addSequenceConstants();
     m_parameters.clear();
     m_toolsTable.clear();
+    m_stepTypes.clear();
     m_sequenceTime = 0;
     JsonTools::clearArray(m_currentArray);
     JsonTools::clearArray(m_referenceArray);

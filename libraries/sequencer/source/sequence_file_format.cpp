@@ -234,6 +234,7 @@ QJsonArray Sequence::generateJsonFile(const Graph &graph, const QMap<std::string
 bool Sequence::parseSequenceFile(Graph &graph, QMap<std::string, NodeInfo *> &nodes)
 {
     m_toolsTable.clear();
+    m_stepTypes.clear();
     graph.clear();
     for (NodeInfo *node : qAsConst(nodes)) {
         if (node)

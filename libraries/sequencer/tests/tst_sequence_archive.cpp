@@ -31,6 +31,7 @@ private Q_SLOTS:
     void roundTrip();
     void roundTripKeepsStepKeys();
     void readerToleratesOddDocuments();
+    void reopeningReadsOnlyTheNewFilesGeneralData();
     void openErrors_data();
     void openErrors();
     void registeredTexts();
@@ -286,6 +287,41 @@ void TestSequenceArchive::readerToleratesOddDocuments()
     QCOMPARE(tab.value(QStringLiteral("type")).toString(), QStringLiteral("tab"));
     for (const char *absent : { "tools", "actions", "mediaData" })
         QVERIFY2(!tab.contains(QLatin1String(absent)), absent);
+}
+
+void TestSequenceArchive::reopeningReadsOnlyTheNewFilesGeneralData()
+{
+    // The sequencer opens every run's file into one Sequence object.
+    const auto document = [](const QString &tool, const QStringList &stepTypes) {
+        QJsonArray nodes { QJsonObject { { "id", "G1" }, { "type", "tab" }, { "label", "x" },
+            { "uuid", QUuid::createUuid().toString() }, { "formatVersion", "VelmarSequenceGeneralObjectV1" },
+            { "toolsTable", QJsonArray { QJsonObject { { "label", tool } } } },
+            { "parameters", QJsonObject { { tool, 1 } } } } };
+        for (const QString &type : stepTypes)
+            nodes.append(QJsonObject { { "id", type }, { "type", type }, { "label", type } });
+        QJsonArray entries;
+        entries.append(QJsonArray { "sequence.json", QString::fromUtf8(QJsonDocument(nodes).toJson()) });
+        return entries;
+    };
+    const QString first = fixture(QStringLiteral("G1_1_x_T.seq"),
+        document(QStringLiteral("T1"), { QStringLiteral("tightening"), QStringLiteral("message"), QStringLiteral("tightening") }));
+    const QString second = fixture(QStringLiteral("G2_1_y_T.seq"), document(QStringLiteral("T2"), { QStringLiteral("photoInput") }));
+
+    Sequence sequence;
+    EditedSequence read;
+    DErrorInfo error;
+    QVERIFY(sequence.setProject(sequencesDirectory(), infosOf(first), read.graph, read.nodes, error));
+    QCOMPARE(sequence.stepTypes(), (QStringList { QStringLiteral("tightening"), QStringLiteral("message") }));
+    QCOMPARE(sequence.jsonArray().size(), 4);
+
+    QVERIFY(sequence.setProject(sequencesDirectory(), infosOf(second), read.graph, read.nodes, error));
+    QCOMPARE(sequence.stepTypes(), QStringList { QStringLiteral("photoInput") });
+    QCOMPARE(sequence.toolsTable(), (QList<QVariantMap> { QVariantMap { { QStringLiteral("label"), QStringLiteral("T2") } } }));
+    QCOMPARE(sequence.parameters(), (QVariantMap { { QStringLiteral("T2"), 1 } }));
+
+    sequence.clearSequenceData();
+    QVERIFY(sequence.stepTypes().isEmpty());
+    QVERIFY(sequence.toolsTable().isEmpty());
 }
 
 QString TestSequenceArchive::fixture(const QString &name, const QJsonArray &entries)

@@ -1,0 +1,552 @@
+#include "d_gui_step.h"
+
+#include "d_media_data.h"
+#include "d_sequence_node.h"
+#include "lib_sequencer.h"
+#include "run_endpoints.h"
+#include "sequence.h"
+
+#include <access_control_manager.h>
+#include <access_control_settings.h>
+#include <d_bus_relay.h>
+#include <d_element.h>
+#include <d_instruction_runner.h>
+#include <d_messenger.h>
+#include <d_utilities.h>
+
+#include <QMetaObject>
+#include <QQmlEngine>
+
+namespace {
+
+const QString c_keyActions = QStringLiteral("actions");
+const QString c_keyPluginId = QStringLiteral("pluginId");
+const QString c_keyNextId = QStringLiteral("nextId");
+
+constexpr auto c_queuedUnique = static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection);
+
+// The string forms let any relay that offers the manager's instance
+// signals and slots stand where the plug-in manager stands.
+const char c_sigBuildInstance[] = SIGNAL(sigBuildInstance(QUuid, QUuid));
+const char c_sigDeleteInstance[] = SIGNAL(sigDeleteInstance(QUuid));
+const char c_sltCreateInstance[] = SLOT(sltCreatePluginInstance(QUuid, QUuid));
+const char c_sltDeleteInstance[] = SLOT(sltDeletePluginInstance(QUuid));
+const char c_sigInstanceCreated[] = SIGNAL(sigPluginInstanceCreated(QUuid, pDElement, bool));
+const char c_sigInstanceDeleted[] = SIGNAL(sigPluginInstanceDeleted(QUuid));
+const char c_sltInstanceBuilt[] = SLOT(sltPluginInstanceBuilt(QUuid, pDElement));
+const char c_sltInstanceDeleted[] = SLOT(sltPluginInstanceDeleted(QUuid));
+
+} // namespace
+
+DGuiStep::DGuiStep(const QVariantMap &stepMap, int index, Sequence *sequence,
+                   const QSharedPointer<Sequencer> &sequencer, QObject *parent)
+    : DAbstractGui(stepMap, index, sequencer, parent)
+    , m_messengerId(QUuid::createUuid())
+    , m_actions(this)
+    , m_tools(this)
+    , m_sequence(sequence)
+    , m_accessControlManager(AccessControlManager::getInstance(QString()))
+{
+    const QString label = getLabel();
+    setObjectName(QStringLiteral("GuiStep_")
+                  + (label.isEmpty() ? m_messengerId.toString().mid(1, 8) : label));
+
+    connect(this, &DGuiStep::sigActionsChanged, this, &DGuiStep::sltCountersChanged);
+    connect(this, &DGuiStep::sigCurrentActionChanged, this, &DGuiStep::sltCountersChanged);
+    connect(this, &DAbstractGui::sigPropertiesChanged, this, &DGuiStep::sigMyPropertiesChanged);
+
+    m_messenger = DMessenger::createAndInitMessenger(objectName(), m_messengerId, this);
+    if (!m_messenger) {
+        D_LOG(critical) << "ERROR: Failure to allocate the messenger pointer";
+        return;
+    }
+
+    int errorCode = 0;
+    if (!connect(m_messenger.data(), &DMessenger::sigReceiveAnError, this, &DGuiStep::sltReceiveAnError,
+                 c_queuedUnique))
+        errorCode |= 0x1;
+    if (!connect(m_messenger.data(), &DMessenger::sigReceiveAnInitializationAcknowledge, this,
+                 &DGuiStep::sltReceiveAnInitializationAcknowledge, c_queuedUnique))
+        errorCode |= 0x2;
+    if (errorCode) {
+        D_LOG(critical) << "ERROR: Failure to connect plugins manager object" << m_messenger.data()
+                        << "with old style to" << this << ", errorCode =" << QString::number(errorCode, 16);
+        return;
+    }
+
+    // The step accepts no instructions, only acknowledgements, replies and errors.
+    if (!m_messenger->connectToManager())
+        return;
+
+    fillReplyCommands();
+    m_instructionRunner = new DInstructionRunner(m_messenger);
+
+    if (m_sequence) {
+        m_mediaData = DMediaData::setFromSequenceStepMap(stepMap, m_sequence, this);
+        setPropertyValue(QStringLiteral("toolBackupPath"), m_sequence->unpackedToolBackupsDirectoryPath());
+        setPropertyValue(QStringLiteral("scriptsPath"), m_sequence->unpackedScriptsDirectoryPath());
+    }
+
+    if (m_accessControlManager) {
+        setPropertyValue(QStringLiteral("isRavikCustom"),
+                         AccessControlSettings::station().groupSet() == AccessControlSettings::RavikGroupSet);
+    } else {
+        D_LOG(critical) << "DGuiStep::DGuiStep: m_accessControlManager is null";
+    }
+
+    setPropertyValue(QStringLiteral("amendable"), isAmendableStep());
+    setPropertyValue(QStringLiteral("reworkable"), isReworkableStep());
+    const bool specialMode = isSpecialFunctionMode();
+    setPropertyValue(QStringLiteral("isContinue"), specialMode);
+    setPropertyValue(QStringLiteral("reworkMode"), specialMode);
+
+    buildActions();
+}
+
+DGuiStep::~DGuiStep()
+{
+    if (!m_objectId.isNull())
+        emit sigDeleteInstance(m_objectId);
+    delete m_instructionRunner.data();
+    m_messenger.reset();
+    m_seqTools.reset();
+}
+
+void DGuiStep::fillReplyCommands()
+{
+    m_replyCommands = {
+        { QStringLiteral("stepStarted"), &DGuiStep::rcvResStepStarted },
+        { QStringLiteral("stepReturn"), &DGuiStep::rcvResStepReturn },
+        { QStringLiteral("stepInBackground"), &DGuiStep::rcvResStepInBackground },
+        { QStringLiteral("stepEvent"), &DGuiStep::rcvResStepEvent },
+        { QStringLiteral("stepFinished"), &DGuiStep::rcvResStepFinished },
+        { QStringLiteral("stepSkipAllActions"), &DGuiStep::rcvResStepSkipAllActions },
+        { QStringLiteral("actionStarted"), &DGuiStep::rcvResActionStarted },
+        { QStringLiteral("actionReady"), &DGuiStep::rcvResActionReady },
+        { QStringLiteral("actionChanged"), &DGuiStep::rcvResActionChanged },
+        { QStringLiteral("actionFinished"), &DGuiStep::rcvResActionFinished },
+        { QStringLiteral("actionLeaved"), &DGuiStep::rcvResActionLeaved },
+        { QStringLiteral("running"), &DGuiStep::rcvResRunning },
+        { QStringLiteral("updateSequenceParameters"), &DGuiStep::updateSequenceParameters },
+        { QStringLiteral("playSound"), &DGuiStep::rcvPlaySound },
+    };
+}
+
+void DGuiStep::buildActions()
+{
+    const QVariant actionsValue = getPropertyValue(c_keyActions);
+    if (actionsValue.canConvert<QVariantList>()) {
+        const QVariantList actions = actionsValue.toList();
+        for (int i = 0; i < actions.size(); ++i) {
+            const QVariant &element = actions.at(i);
+            if (element.userType() != QMetaType::QVariantMap) {
+                D_LOG(critical) << "ERROR: Invalid step actions data type :" << element.typeName() << "at index" << i;
+                continue;
+            }
+            const QVariantMap actionMap = element.toMap();
+            const QSharedPointer<DGuiAction> action = DGuiAction::create(actionMap, i, sequencer(), this);
+            if (!action) {
+                D_LOG(critical) << "ERROR: Failure to get a new DGuiAction at index" << i << "with data :"
+                                << convVariantMapToString(actionMap);
+                continue;
+            }
+            const QString actionId = action->getId();
+            if (m_actionIndexes.contains(actionId)) {
+                D_LOG(critical) << "ERROR: Failure to add action, its ID is already known :" << actionId
+                                << ", index =" << action->getIndex();
+                continue;
+            }
+            updateActionStatus(action.data(), action->getStatus());
+            connect(action.data(), &DAbstractGui::sigStatusChanged, this, &DGuiStep::sltActionStatusChanged);
+            m_actionIndexes.insert(actionId, action->getIndex());
+            m_actions.append(action);
+        }
+    }
+    m_actionIdsByStatus = { { CeGsSuccess, QStringList() }, { CeGsFailure, QStringList() } };
+    emit sigActionsChanged();
+}
+
+QSharedPointer<DGuiStep> DGuiStep::newStep(DSequenceNode *node, int index, Sequence *sequence,
+                                           QSharedPointer<Sequencer> sequencer, DGuiSequence *sequenceObject)
+{
+    if (!node) {
+        D_STATIC_LOG(critical) << "newStep: node is null";
+        return {};
+    }
+    QVariantMap map = node->node().toVariantMap();
+    map.insert(c_keyNextId, node->getNextNodeId());
+    map.insert(c_keyPluginId, node->getPluginTypeId());
+
+    // PLACEHOLDER: the wiring to the running sequence follows with its header.
+    Q_UNUSED(index)
+    Q_UNUSED(sequence)
+    Q_UNUSED(sequencer)
+    Q_UNUSED(sequenceObject)
+    return {};
+}
+
+// -------------------------------------------------------------- QML view
+
+QString DGuiStep::getInfo() const
+{
+    return getProperty(QStringLiteral("info"));
+}
+
+QString DGuiStep::getSequenceType() const
+{
+    return getProperty(QStringLiteral("sequenceType"));
+}
+
+QString DGuiStep::getActionType() const
+{
+    return getProperty(QStringLiteral("actionType"));
+}
+
+OLM_DGuiAction *DGuiStep::getActions()
+{
+    return &m_actions;
+}
+
+int DGuiStep::totalActions() const
+{
+    return m_actions.length();
+}
+
+int DGuiStep::getCurrentActionIndex() const
+{
+    return m_currentAction ? m_currentAction->getIndex() : -1;
+}
+
+DGuiAction *DGuiStep::getCurrentAction() const
+{
+    return m_currentAction.data();
+}
+
+OLM_DGuiTool *DGuiStep::getTools()
+{
+    return &m_tools;
+}
+
+DMediaData *DGuiStep::mediaData() const
+{
+    return m_mediaData.data();
+}
+
+QUrl DGuiStep::getTargetMediaUrl() const
+{
+    return m_mediaData ? m_mediaData->getTargetMediaUrl() : QUrl();
+}
+
+QString DGuiStep::getInstructionsText() const
+{
+    return m_mediaData ? m_mediaData->getInstructionsText(QVariantMap()) : QString();
+}
+
+QVariantList DGuiStep::getCounterDetails() const
+{
+    return m_counterDetails;
+}
+
+bool DGuiStep::showCounterTile() const
+{
+    return getProperty(QStringLiteral("showCounter"), false);
+}
+
+QString DGuiStep::getDetailImageSource() const
+{
+    return m_currentAction ? m_currentAction->getPropertyValue(QStringLiteral("detailsImageFilename")).toString()
+                           : QString();
+}
+
+QString DGuiStep::getDetailText() const
+{
+    return m_currentAction ? m_currentAction->getProperty(QStringLiteral("detailsText")) : QString();
+}
+
+bool DGuiStep::showDetailsTile() const
+{
+    return getProperty(QStringLiteral("showDetails"), false);
+}
+
+int DGuiStep::getUnavailablePointIndex() const
+{
+    return m_unavailablePointIndex;
+}
+
+void DGuiStep::setUnavailablePointIndex(int index)
+{
+    if (m_unavailablePointIndex == index)
+        return;
+    m_unavailablePointIndex = index;
+    emit sigUnavailablePointChanged();
+}
+
+// ------------------------------------------------------------ shared help
+
+bool DGuiStep::sendCommand(const QUuid &destination, const QString &code, const QVariantMap &data)
+{
+    return m_messenger && m_messenger->sendACommand(destination, code, data) != 0;
+}
+
+bool DGuiStep::sendStopStep()
+{
+    if (!m_instructionRunner) {
+        D_LOG(critical) << "ERROR: InstructionRunner not available";
+        return false;
+    }
+    // Without a bound instance the instruction would reach nobody and only
+    // come back, minutes later, as an acknowledgement time-out.
+    if (m_objectId.isNull())
+        return true;
+    m_instructionRunner->sendAnInstruction(m_objectId, QStringLiteral("stopStep"),
+                                           { { QStringLiteral("removeAll"), true } },
+                                           DReplyCallback(this, &DGuiStep::rcvStepResults), 5000, DErrorCallback());
+    return true;
+}
+
+bool DGuiStep::isMyStep(const QString &stepId) const
+{
+    return stepId == getId();
+}
+
+bool DGuiStep::hasRequiredKeys(const QVariantMap &returns, const QStringList &keys) const
+{
+    for (const QString &key : keys) {
+        if (!returns.contains(key)) {
+            D_LOG(critical) << "ERROR: Missing field in data :" << convVariantMapToString(returns);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool DGuiStep::checkStepId(const QVariantMap &returns) const
+{
+    const QString received = returns.value(QStringLiteral("stepId")).toString();
+    if (isMyStep(received))
+        return true;
+    D_LOG(critical) << "ERROR: Step ID difference detected : expected" << getId() << ", have" << received;
+    return false;
+}
+
+// --------------------------------------------------------- start of a run
+
+void DGuiStep::sltStartStep(const QString &stepId, const int &stepExecOrder)
+{
+    if (!isMyStep(stepId))
+        return;
+    if (stepExecOrder == 0)
+        D_LOG(critical) << "[-- STEP --] :" << "void DGuiStep::sltStartStep(const QString&, const int&)"
+                        << "null stepExecOrder";
+    m_stepExecOrder = stepExecOrder;
+
+    if (!prepareStart(-1)) {
+        D_LOG(critical) << "ERROR step already finished";
+        emit sigMessageError({
+            { QStringLiteral("title"), qtTrId("DGuiStep_Error__Step_already_done") },
+            { QStringLiteral("message"),
+              qtTrId("DGuiStep_The_step_you_are_attempting_to_execute_has_already_been_done__Please_modify_your_"
+                     "sequence_in_the_editor_to_avoid_loops_") },
+        });
+        return;
+    }
+
+    const QString type = getType();
+    if (type == QLatin1String("subIn") || type == QLatin1String("subOut")) {
+        emit sigStepFinished(stepId, QVariantMap());
+        return;
+    }
+    if (type == QLatin1String("stopInputPolling")) {
+        if (!m_messenger) {
+            D_LOG(critical) << "DGuiStep::sltStartStep: m_messenger is null";
+            return;
+        }
+        const QString destination = getProperty(QStringLiteral("destination"));
+        sendCommand(RunEndpoints::c_resultsManagerId, QStringLiteral("UpdatePollingStatus"),
+                    { { QStringLiteral("name"), QStringLiteral("stopPolling") },
+                      { QStringLiteral("value"), destination } });
+        emit sigStopStepInBackground(destination);
+        emit sigStepFinished(stepId, QVariantMap());
+        return;
+    }
+
+    QUuid objectId(stepId);
+    if (objectId.isNull())
+        objectId = QUuid::createUuid();
+    const QUuid pluginId = getPropertyValue(c_keyPluginId).toUuid();
+    if (pluginId.isNull()) {
+        D_LOG(critical) << "ERROR: Failure to get information about the element" << stepId << "(" << getLabel()
+                        << ")";
+        return;
+    }
+
+    QObject *manager = getPluginsManagerToConnect();
+    if (!manager) {
+        D_LOG(critical) << "DGuiStep::initialize: plgMng is null";
+        return;
+    }
+
+    if (!m_objectId.isNull()) {
+        // The instance is still bound: initialise it again with the current properties.
+        const QSharedPointer<IPluginsManager> queries = getPluginsManager();
+        sltPluginInstanceBuilt(m_objectId, queries ? queries->getElement(m_objectId) : pDElement());
+        return;
+    }
+
+    const int errorCode = connectToPluginsManager(manager, objectId);
+    if (errorCode) {
+        D_LOG(critical) << "ERROR: Failure to make connections between" << manager << "and the element" << stepId
+                        << "(" << getLabel() << "); errorCode =" << QString::number(errorCode, 16);
+        return;
+    }
+    m_objectId = objectId;
+    emit sigBuildInstance(pluginId, objectId);
+}
+
+int DGuiStep::connectToPluginsManager(QObject *manager, const QUuid &objectId)
+{
+    int errorCode = 0;
+    if (!connect(this, c_sigBuildInstance, manager, c_sltCreateInstance, c_queuedUnique))
+        errorCode |= 0x1;
+    if (!connect(this, c_sigDeleteInstance, manager, c_sltDeleteInstance, c_queuedUnique))
+        errorCode |= 0x2;
+    // Runs in the manager's thread once the step is gone; it holds nothing of the step.
+    const QPointer<QObject> guardedManager(manager);
+    if (!connect(this, &QObject::destroyed, manager,
+                 [guardedManager, objectId] {
+                     if (guardedManager)
+                         QMetaObject::invokeMethod(guardedManager, "sltDeletePluginInstance", Qt::DirectConnection,
+                                                   Q_ARG(QUuid, objectId));
+                 },
+                 Qt::QueuedConnection))
+        errorCode |= 0x4;
+    if (!connect(manager, c_sigInstanceCreated, this, c_sltInstanceBuilt, c_queuedUnique))
+        errorCode |= 0x10;
+    if (!connect(manager, c_sigInstanceDeleted, this, c_sltInstanceDeleted, c_queuedUnique))
+        errorCode |= 0x20;
+    return errorCode;
+}
+
+void DGuiStep::disconnectFromPluginsManager()
+{
+    QObject *manager = getPluginsManagerToConnect();
+    if (!manager)
+        return;
+    disconnect(this, c_sigBuildInstance, manager, c_sltCreateInstance);
+    disconnect(this, c_sigDeleteInstance, manager, c_sltDeleteInstance);
+    disconnect(manager, c_sigInstanceCreated, this, c_sltInstanceBuilt);
+    disconnect(manager, c_sigInstanceDeleted, this, c_sltInstanceDeleted);
+}
+
+void DGuiStep::sltPluginInstanceBuilt(const QUuid &objectId, const pDElement &element)
+{
+    if (objectId != m_objectId)
+        return;
+    if (QObject *manager = getPluginsManagerToConnect())
+        disconnect(manager, c_sigInstanceCreated, this, c_sltInstanceBuilt);
+
+    if (!element) {
+        D_LOG(critical) << "ERROR: Failure to create instance of the element" << getId() << "(" << getLabel()
+                        << ")";
+        m_objectId = QUuid();
+        return;
+    }
+
+    QVariantMap lowers;
+    for (auto it = m_toolRoles.constBegin(); it != m_toolRoles.constEnd(); ++it) {
+        const int row = it.value();
+        const QSharedPointer<DGuiTool> tool =
+            row >= 0 && row < m_tools.m_items.size() ? m_tools.m_items.at(row) : QSharedPointer<DGuiTool>();
+        const QUuid toolElementId = tool ? tool->toolElementId() : QUuid();
+        if (!it.key().isEmpty() && !toolElementId.isNull()) {
+            lowers.insert(it.key(), toolElementId);
+        } else {
+            D_LOG(critical) << "ERROR: Failure to get information about the element" << getId() << "("
+                            << getLabel() << ")";
+        }
+    }
+
+    if (m_messenger)
+        m_initMessageId = m_messenger->sendAnInitialization(m_objectId, lowers, getProperties());
+    else
+        D_LOG(critical) << "ERROR: Messenger not available";
+
+    if (m_initMessageId == 0)
+        m_objectId = QUuid();
+}
+
+void DGuiStep::sltPluginInstanceDeleted(const QUuid &objectId)
+{
+    if (objectId == m_objectId)
+        m_objectId = QUuid();
+}
+
+void DGuiStep::sltReceiveAnInitializationAcknowledge(qulonglong messageId, const QUuid &src, bool doneOk)
+{
+    if (messageId != m_initMessageId)
+        return;
+    if (src != m_objectId || !doneOk) {
+        D_LOG(critical) << "ERROR: Failure to initialize element" << m_objectId;
+        return;
+    }
+    setStatus(_CeGsUseNext);
+
+    if (!m_instructionRunner) {
+        D_LOG(critical) << "ERROR: InstructionRunner not available";
+        return;
+    }
+    m_startInstructionId = m_instructionRunner->sendAnInstruction(
+        m_objectId, QStringLiteral("startStep"), { { QStringLiteral("stepExecOrder"), int(m_stepExecOrder) } },
+        DReplyCallback(this, &DGuiStep::rcvStepResults), -1, DErrorCallback());
+
+    if (sequencerFunctionMode() == QLatin1String("SequenceRework")) {
+        activeStepPluginRework(isSpecialFunctionMode());
+        emit isActionsClickableChanged();
+    }
+}
+
+bool DGuiStep::runCmdStart(const QString &stepId, const QVariantMap &data)
+{
+    if (!prepareStart(getIndex()))
+        return false;
+    const auto toolsData = data.constFind(QStringLiteral("toolsData"));
+    if (toolsData != data.constEnd() && !declareTools(toolsData.value()))
+        return false;
+    setStatus(_CeGsUseNext);
+    emit sigStepStarted(stepId, m_toolNames);
+
+    if (!m_messenger) {
+        D_LOG(critical) << "ERROR: Messenger not available";
+        return false;
+    }
+
+    const bool isContinue = data.value(QStringLiteral("isContinue"), false).toBool();
+    QVariantMap report = data;
+    report.insert(QStringLiteral("stepName"), getLabel());
+    report.insert(QStringLiteral("stepLabel"), getInfo());
+    report.insert(QStringLiteral("stepType"), getType());
+    report.insert(QStringLiteral("stepIndex"), getIndex());
+    QVariantMap actionsLabels;
+    for (const QSharedPointer<DGuiAction> &action : qAsConst(m_actions.m_items)) {
+        if (action)
+            actionsLabels.insert(action->getId(), action->getLabel());
+    }
+    report.insert(QStringLiteral("actionsLabels"), actionsLabels);
+    const QSharedPointer<Sequencer> owner = sequencer();
+    if (owner && owner->m_mqttEnabled) {
+        report.insert(QStringLiteral("stepTools"), m_toolNames);
+        report.insert(QStringLiteral("stepPluginId"), m_objectId.toString());
+    }
+
+    sendCommand(RunEndpoints::c_resultsManagerId, isContinue ? QStringLiteral("StepResumed") : QStringLiteral("BeginStep"), report);
+    sendCommand(RunEndpoints::c_informationServerId, QStringLiteral("updateStatus"),
+                { { QStringLiteral("currentStepIndex"), getIndex() }, { QStringLiteral("stepType"), getType() } });
+    return true;
+}
+
+void DGuiStep::sltReceiveAnError(qulonglong messageId, const QUuid &src, IMessenger::EnErrorCode errorCode,
+                                 const QVariantMap &errorData)
+{
+    D_LOG(critical) << "ERROR: sltReceiveAnError : msgId =" << messageId << ", src =" << src
+                    << ", errCode =" << int(errorCode) << ", errData =" << convVariantMapToString(errorData);
+}

@@ -1,0 +1,143 @@
+#include "d_gui_step.h"
+
+#include "run_endpoints.h"
+
+#include <d_utilities.h>
+
+// The requests of the running sequence and of the operator: each becomes a
+// status change of the step and an instruction or a command to its
+// instance, to the results manager or to the information server.
+
+namespace {
+
+//! The status word of an action map that a resumed instance reads back; empty for any other status.
+QString actionStatusText(DAbstractGui::EnGuiStatus status)
+{
+    switch (status) {
+    case DAbstractGui::CeGsWaiting:
+        return QStringLiteral("PENDING");
+    case DAbstractGui::CeGsRunning:
+        return QStringLiteral("IN_PROGRESS");
+    case DAbstractGui::CeGsSuccess:
+        return QStringLiteral("DONE");
+    case DAbstractGui::CeGsFailure:
+        return QStringLiteral("FAILED");
+    default:
+        return QString();
+    }
+}
+
+} // namespace
+
+void DGuiStep::sltStopStep(const QString &stepId)
+{
+    if (!isMyStep(stepId) || !prepareStop(-1, false))
+        return;
+    sendStopStep();
+    setStatus(_CeGsUseNext);
+}
+
+void DGuiStep::sltFinishPollingStep(const QString &stepId)
+{
+    // The success stays pending: the instance's own end applies it.
+    if (!isMyStep(stepId) || !prepareStop(-1, true))
+        return;
+    sendStopStep();
+}
+
+void DGuiStep::sltPauseStep(const QString &stepId)
+{
+    if (!isMyStep(stepId) || !preparePause(-1))
+        return;
+    sendStopStep();
+    setStatus(_CeGsUseNext);
+}
+
+void DGuiStep::sltResumeStep(const QString &stepId)
+{
+    if (!isMyStep(stepId) || !prepareResume(-1))
+        return;
+
+    QVariantList actions;
+    for (const QSharedPointer<DGuiAction> &action : qAsConst(m_actions.m_items)) {
+        if (!action)
+            continue;
+        QVariantMap actionMap = action->getProperties();
+        const QString status = actionStatusText(action->getStatus());
+        if (status.isEmpty())
+            actionMap.remove(QStringLiteral("status"));
+        else
+            actionMap.insert(QStringLiteral("status"), status);
+        actions.append(actionMap);
+    }
+    setPropertyValue(QStringLiteral("actions"), actions);
+    setPropertyValue(QStringLiteral("isContinue"), true);
+
+    // The start prepares the running status again; the resume's own is applied after it.
+    sltStartStep(stepId, m_stepExecOrder);
+    setStatus(_CeGsUseNext);
+}
+
+void DGuiStep::sltSkipStep(const QString &stepId, const QString &comment)
+{
+    if (!isMyStep(stepId) || !m_messenger || !prepareSkip(getIndex(), comment))
+        return;
+    sendCommand(m_objectId, QStringLiteral("skipStep"), { { QStringLiteral("stepId"), stepId } });
+    sendCommand(RunEndpoints::c_informationServerId, QStringLiteral("updateStatus"),
+                { { QStringLiteral("lastStepStatus"), int(CeGsFailure) } });
+    setStatus(_CeGsUseNext);
+    sendCommand(RunEndpoints::c_resultsManagerId, QStringLiteral("AddStepComment"),
+                makeCommentData(comment, QStringLiteral("SKIP STEP")));
+}
+
+void DGuiStep::sltSkipStepAction(const QString &stepId, const QString &comment)
+{
+    if (!isMyStep(stepId))
+        return;
+    const int index = m_currentAction ? m_currentAction->getIndex() : -1;
+    const QString actionId = m_actionIndexes.key(index, QString());
+    emit sigSkipAction(index, comment);
+    emit sigCurrentActionChanged();
+
+    if (!m_messenger) {
+        D_LOG(critical) << "ERROR: Failure to get the messenger pointer";
+        return;
+    }
+    QVariantMap data { { QStringLiteral("stepId"), stepId }, { QStringLiteral("actionId"), actionId } };
+    sendCommand(m_objectId, QStringLiteral("skipAction"), data);
+
+    const QVariantMap commentData = makeCommentData(comment, QStringLiteral("SKIP ACTION"));
+    for (auto it = commentData.constBegin(); it != commentData.constEnd(); ++it)
+        data.insert(it.key(), it.value());
+    if (index < 0) {
+        // No action runs: the next action end carries the skip.
+        m_pendingSkipData = data;
+        return;
+    }
+    data.insert(QStringLiteral("doneOk"), false);
+    data.insert(QStringLiteral("results"), QVariantMap());
+    data.insert(QStringLiteral("status"), 4);
+    sendCommand(RunEndpoints::c_resultsManagerId, QStringLiteral("EndAction"), data);
+}
+
+void DGuiStep::setInput(const QString &value)
+{
+    if (!m_messenger) {
+        D_LOG(critical) << "ERROR: Failure to get the messenger pointer";
+        return;
+    }
+    sendCommand(m_objectId, QStringLiteral("userInput"),
+                { { QStringLiteral("stepId"), getId() },
+                  { QStringLiteral("actionId"), 1 },
+                  { QStringLiteral("userInput"), value } });
+}
+
+void DGuiStep::sltSequenceUpdateStatus(const ResultsDatabaseStatus::SequenceStatus &status)
+{
+    if (!m_messenger) {
+        D_LOG(critical) << "ERROR: Messenger not available";
+        return;
+    }
+    sendCommand(RunEndpoints::c_resultsManagerId, QStringLiteral("UpdateSequenceStatus"),
+                { { QStringLiteral("sequenceStatus"), int(status) } });
+}

@@ -1,0 +1,90 @@
+#include "sequence_launch_validation.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+struct ErrorTexts
+{
+    SequenceLaunchValidation::EnErrorCode code;
+    const char *errorMessage;
+    const char *displayId;
+};
+
+// Codes the sequencer never produces keep empty texts: the application fills
+// its own refusals.
+const ErrorTexts c_errorTexts[] = {
+    { SequenceLaunchValidation::CeHalvoBusy, "halvo_busy", "Sequencer_PreValidation_HalvoBusy" },
+    { SequenceLaunchValidation::CeSequenceMissing, "sequence_missing", "Sequencer_PreValidation_SequenceMissing" },
+    { SequenceLaunchValidation::CeSerialNotAvailable, "serial_not_available",
+      "Sequencer_PreValidation_SerialNotAvailable" },
+    { SequenceLaunchValidation::CeSequenceAlreadyStarted, "sequence_already_started",
+      "Sequencer_PreValidation_SequenceAlreadyStarted" },
+    { SequenceLaunchValidation::CeSequenceFinished, "sequence_finished", "Sequencer_PreValidation_SequenceFinished" },
+    { SequenceLaunchValidation::CeToolNotAvailable, "tool_not_available", "Sequencer_PreValidation_ToolNotAvailable" },
+    { SequenceLaunchValidation::CeToolExpired, "tool_expired", "Sequencer_PreValidation_ToolExpired" },
+    { SequenceLaunchValidation::CeJobNotPending, "job_not_pending", "Sequencer_PreValidation_JobNotPending" },
+    { SequenceLaunchValidation::CeSerialNumberMissing, "serial_number_missing",
+      "Sequencer_PreValidation_SerialNumberMissing" },
+};
+
+const ErrorTexts *textsOf(SequenceLaunchValidation::EnErrorCode code)
+{
+    for (const ErrorTexts &texts : c_errorTexts) {
+        if (texts.code == code)
+            return &texts;
+    }
+    return nullptr;
+}
+
+// Queued connections and QSignalSpy need the type known before the first emission.
+void registerMetaType()
+{
+    qRegisterMetaType<SequenceLaunchValidation>();
+}
+
+} // namespace
+
+Q_CONSTRUCTOR_FUNCTION(registerMetaType)
+
+SequenceLaunchValidation SequenceLaunchValidation::refusal(EnErrorCode code, const QString &displayId)
+{
+    SequenceLaunchValidation record;
+    record.m_errorCode = code;
+    record.m_errorMessage = errorMessageFor(code);
+    const QString id = displayId.isEmpty() ? displayIdFor(code) : displayId;
+    if (!id.isEmpty())
+        record.m_displayMessage = qtTrId(id.toUtf8().constData());
+    return record;
+}
+
+SequenceLaunchValidation SequenceLaunchValidation::acceptance(const QString &resolvedBaseName, const QString &serialNo,
+                                                              bool isContinue, bool isReset)
+{
+    SequenceLaunchValidation record;
+    record.m_isContinue = isContinue;
+    record.m_isReset = isReset;
+    record.m_resolvedBaseName = resolvedBaseName;
+    record.m_serialNo = serialNo;
+    return record;
+}
+
+QString SequenceLaunchValidation::errorMessageFor(EnErrorCode code)
+{
+    const ErrorTexts *texts = textsOf(code);
+    return texts ? QString::fromLatin1(texts->errorMessage) : QString();
+}
+
+QString SequenceLaunchValidation::displayIdFor(EnErrorCode code)
+{
+    const ErrorTexts *texts = textsOf(code);
+    return texts ? QString::fromLatin1(texts->displayId) : QString();
+}
+
+bool SequenceLaunchValidation::operator==(const SequenceLaunchValidation &other) const
+{
+    return m_errorCode == other.m_errorCode && m_errorMessage == other.m_errorMessage
+        && m_displayMessage == other.m_displayMessage && m_isContinue == other.m_isContinue
+        && m_isReset == other.m_isReset && m_resolvedBaseName == other.m_resolvedBaseName
+        && m_serialNo == other.m_serialNo;
+}
