@@ -134,6 +134,9 @@ void DGuiStep::fillReplyCommands()
 
 void DGuiStep::buildActions()
 {
+    // The lists exist before the actions, so that an action that comes with
+    // a final status is counted from the start.
+    m_actionIdsByStatus = { { CeGsSuccess, QStringList() }, { CeGsFailure, QStringList() } };
     const QVariant actionsValue = getPropertyValue(c_keyActions);
     if (actionsValue.canConvert<QVariantList>()) {
         const QVariantList actions = actionsValue.toList();
@@ -162,7 +165,6 @@ void DGuiStep::buildActions()
             m_actions.append(action);
         }
     }
-    m_actionIdsByStatus = { { CeGsSuccess, QStringList() }, { CeGsFailure, QStringList() } };
     emit sigActionsChanged();
 }
 

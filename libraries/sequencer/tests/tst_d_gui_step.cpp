@@ -1,0 +1,392 @@
+#include "step_bench.h"
+
+#include <d_gui_step.h>
+#include <d_sequence_node.h>
+#include <log_capture.h>
+#include <run_endpoints.h>
+#include <wait_helpers.h>
+
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+
+using StationTest::LogCapture;
+using StationTest::StepBench;
+
+namespace {
+
+const QString c_initialization = QStringLiteral("Initialization");
+const QString c_instruction = QStringLiteral("Instruction");
+const QString c_command = QStringLiteral("Command");
+const QString c_startStep = QStringLiteral("startStep");
+
+QVariantMap action(const QString &id, const QString &label)
+{
+    return { { QStringLiteral("id"), id }, { QStringLiteral("label"), label } };
+}
+
+} // namespace
+
+class TstDGuiStep : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void constructionNamesTheStepAndBuildsItsActions();
+    void constructionWithoutLabelNamesTheStepAfterItsEndpoint();
+    void stepsThatNeedNoInstance_data();
+    void stepsThatNeedNoInstance();
+    void startRefusals_data();
+    void startRefusals();
+    void startBindsAndInitialisesTheInstance();
+    void stepIdThatIsNoUuidGetsANewInstanceId();
+    void refusedInitializationSendsNoStart();
+    void startWithOrderZeroStillStarts();
+    void destructionReleasesTheBoundInstance();
+    void startConfirmationReportsTheStep_data();
+    void startConfirmationReportsTheStep();
+    void startConfirmationRefusals();
+    void newStepRefusesWhatItCannotWire();
+    void unavailablePointIsAnnouncedOnChangeOnly();
+
+private:
+    StepBench m_bench;
+};
+
+void TstDGuiStep::initTestCase()
+{
+    QVERIFY(m_bench.start());
+}
+
+void TstDGuiStep::constructionNamesTheStepAndBuildsItsActions()
+{
+    LogCapture log;
+    const QVariantList actions { action(QStringLiteral("a1"), QStringLiteral("First")), QStringLiteral("not a map"),
+                                 action(QStringLiteral("a2"), QStringLiteral("Second")),
+                                 action(QStringLiteral("a1"), QStringLiteral("Again")) };
+    const QUuid id = QUuid::createUuid();
+    QVariantMap map = StepBench::stepMap(id, { { QStringLiteral("actions"), actions } });
+    map.insert(QStringLiteral("label"), QStringLiteral("Screw"));
+    const QSharedPointer<DGuiStep> step = m_bench.makeStep(map, 3);
+
+    QCOMPARE(step->objectName(), QStringLiteral("GuiStep_Screw"));
+    QCOMPARE(step->getIndex(), 3);
+    QCOMPARE(step->getStatus(), DAbstractGui::CeGsWaiting);
+    QCOMPARE(step->totalActions(), 2);
+    QCOMPARE(step->getActions()->m_items.at(0)->getId(), QStringLiteral("a1"));
+    QCOMPARE(step->getActions()->m_items.at(1)->getId(), QStringLiteral("a2"));
+    QCOMPARE(step->getActions()->m_items.at(1)->getLabel(), QStringLiteral("Second"));
+    QCOMPARE(log.count(QStringLiteral("ERROR: Invalid step actions data type :")), 1);
+    QVERIFY(log.linesContaining(QStringLiteral("ERROR: Invalid step actions data type :"))
+                .first()
+                .message()
+                .endsWith(QStringLiteral("at index 1")));
+    QCOMPARE(log.count(QStringLiteral("ERROR: Failure to add action, its ID is already known :")), 1);
+
+    // Outside a special function mode the instance starts a fresh run.
+    const QVariantMap properties = step->getProperties();
+    QCOMPARE(properties.value(QStringLiteral("isContinue")), QVariant(false));
+    QCOMPARE(properties.value(QStringLiteral("reworkMode")), QVariant(false));
+    QVERIFY(properties.contains(QStringLiteral("amendable")));
+    QVERIFY(properties.contains(QStringLiteral("reworkable")));
+    QCOMPARE(properties.value(QStringLiteral("isRavikCustom")), QVariant(false));
+    QCOMPARE(step->getCurrentActionIndex(), -1);
+    QCOMPARE(step->getDetailImageSource(), QString());
+}
+
+void TstDGuiStep::constructionWithoutLabelNamesTheStepAfterItsEndpoint()
+{
+    QVariantMap map = StepBench::stepMap(QUuid::createUuid());
+    map.remove(QStringLiteral("label"));
+    const QSharedPointer<DGuiStep> step = m_bench.makeStep(map);
+    QVERIFY2(QRegularExpression(QStringLiteral("^GuiStep_[0-9a-f]{8}$")).match(step->objectName()).hasMatch(),
+             qPrintable(step->objectName()));
+    QCOMPARE(step->totalActions(), 0);
+}
+
+void TstDGuiStep::stepsThatNeedNoInstance_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("stopsPolling");
+    QTest::newRow("subIn") << QStringLiteral("subIn") << false;
+    QTest::newRow("subOut") << QStringLiteral("subOut") << false;
+    QTest::newRow("stopInputPolling") << QStringLiteral("stopInputPolling") << true;
+}
+
+void TstDGuiStep::stepsThatNeedNoInstance()
+{
+    QFETCH(QString, type);
+    QFETCH(bool, stopsPolling);
+    const QString pollingStep = QUuid::createUuid().toString();
+    const QSharedPointer<DGuiStep> step = m_bench.makeStep(
+        StepBench::stepMap(QUuid::createUuid(), { { QStringLiteral("destination"), pollingStep } }, type));
+    QSignalSpy finished(step.data(), &DGuiStep::sigStepFinished);
+    QSignalSpy stopPolling(step.data(), &DGuiStep::sigStopStepInBackground);
+    QSignalSpy build(step.data(), &DGuiStep::sigBuildInstance);
+    m_bench.traffic().clear();
+
+    step->sltStartStep(step->getId(), 4);
+
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.first().at(0).toString(), step->getId());
+    QCOMPARE(finished.first().at(1).toMap(), QVariantMap());
+    QCOMPARE(build.count(), 0);
+    QCOMPARE(stopPolling.count(), stopsPolling ? 1 : 0);
+    if (!stopsPolling)
+        return;
+    QCOMPARE(stopPolling.first().at(0).toString(), pollingStep);
+    QVERIFY(m_bench.traffic().waitFor(RunEndpoints::c_resultsManagerId, QStringLiteral("UpdatePollingStatus")));
+    QCOMPARE(m_bench.traffic().commands(RunEndpoints::c_resultsManagerId).first().data,
+             (QVariantMap { { QStringLiteral("name"), QStringLiteral("stopPolling") },
+                            { QStringLiteral("value"), pollingStep } }));
+}
+
+void TstDGuiStep::startRefusals_data()
+{
+    QTest::addColumn<QVariantMap>("extra");
+    QTest::addColumn<bool>("otherId");
+    QTest::addColumn<QString>("logged");
+    QTest::addColumn<bool>("popup");
+
+    QTest::newRow("another step") << QVariantMap() << true << QString() << false;
+    QTest::newRow("already done") << QVariantMap { { QStringLiteral("status"), int(DAbstractGui::CeGsSuccess) } }
+                                  << false << QStringLiteral("ERROR step already finished") << true;
+    QTest::newRow("no plug-in") << QVariantMap { { QStringLiteral("pluginId"), QUuid() } } << false
+                                << QStringLiteral("ERROR: Failure to get information about the element") << false;
+}
+
+void TstDGuiStep::startRefusals()
+{
+    QFETCH(QVariantMap, extra);
+    QFETCH(bool, otherId);
+    QFETCH(QString, logged);
+    QFETCH(bool, popup);
+
+    const QSharedPointer<DGuiStep> step = m_bench.makeStep(StepBench::stepMap(QUuid::createUuid(), extra));
+    const DAbstractGui::EnGuiStatus before = step->getStatus();
+    QSignalSpy build(step.data(), &DGuiStep::sigBuildInstance);
+    QSignalSpy message(step.data(), &DGuiStep::sigMessageError);
+    LogCapture log;
+
+    step->sltStartStep(otherId ? QUuid::createUuid().toString() : step->getId(), 1);
+
+    QCOMPARE(build.count(), 0);
+    QCOMPARE(step->getStatus(), before);
+    if (!logged.isEmpty())
+        QCOMPARE(log.count(logged), 1);
+    QCOMPARE(message.count(), popup ? 1 : 0);
+    if (popup) {
+        const QVariantMap data = message.first().at(0).toMap();
+        QCOMPARE(data.value(QStringLiteral("title")).toString(), qtTrId("DGuiStep_Error__Step_already_done"));
+        QCOMPARE(data.value(QStringLiteral("message")).toString(),
+                 qtTrId("DGuiStep_The_step_you_are_attempting_to_execute_has_already_been_done__Please_modify_"
+                        "your_sequence_in_the_editor_to_avoid_loops_"));
+    }
+}
+
+void TstDGuiStep::startBindsAndInitialisesTheInstance()
+{
+    const QUuid id = QUuid::createUuid();
+    const QVariantMap tools { { QStringLiteral("tool"), QStringLiteral("T1") } };
+    const QSharedPointer<DGuiStep> step = m_bench.makeStep(
+        StepBench::stepMap(id, { { QStringLiteral("tools"), tools }, { QStringLiteral("nodeKey"), 7 } }));
+    QSignalSpy build(step.data(), &DGuiStep::sigBuildInstance);
+
+    QVERIFY(m_bench.startStep(step.data(), 1));
+
+    QCOMPARE(build.count(), 1);
+    QCOMPARE(build.first().at(0).toUuid(), StationTest::SequencePluginRecords::stepPluginId());
+    QCOMPARE(build.first().at(1).toUuid(), id);
+    QCOMPARE(m_bench.plugins().names(id), (QStringList { c_initialization, c_startStep }));
+
+    const auto init = m_bench.plugins().last(id, c_initialization);
+    QVERIFY(init.accepted);
+    QCOMPARE(init.data.value(QStringLiteral("lowers")).toMap(),
+             (QVariantMap { { QStringLiteral("tool"), StepBench::toolElementId(QStringLiteral("T1")) } }));
+    const QVariantMap parameters = init.data.value(QStringLiteral("parameters")).toMap();
+    // The Initialization carries the properties as they were before the running status.
+    QVariantMap properties = step->getProperties();
+    properties.remove(QStringLiteral("status"));
+    QCOMPARE(parameters, properties);
+    QCOMPARE(parameters.value(QStringLiteral("nodeKey")), QVariant(7));
+    QCOMPARE(parameters.value(QStringLiteral("isContinue")), QVariant(false));
+    QCOMPARE(parameters.value(QStringLiteral("reworkMode")), QVariant(false));
+
+    const auto start = m_bench.plugins().last(id, c_instruction, c_startStep);
+    QCOMPARE(start.data, (QVariantMap { { QStringLiteral("stepExecOrder"), 1 } }));
+    QCOMPARE(start.replyTimeout, 9000);
+    QCOMPARE(step->getStatus(), DAbstractGui::CeGsRunning);
+}
+
+void TstDGuiStep::stepIdThatIsNoUuidGetsANewInstanceId()
+{
+    QVariantMap map = StepBench::stepMap(QUuid::createUuid());
+    map.insert(QStringLiteral("id"), QStringLiteral("A"));
+    const QSharedPointer<DGuiStep> step = m_bench.makeStep(map);
+    QSignalSpy build(step.data(), &DGuiStep::sigBuildInstance);
+
+    step->sltStartStep(QStringLiteral("A"), 1);
+
+    QCOMPARE(build.count(), 1);
+    const QUuid instance = build.first().at(1).toUuid();
+    QVERIFY(!instance.isNull());
+    QVERIFY(m_bench.plugins().waitFor(instance, c_instruction, c_startStep));
+    QCOMPARE(m_bench.plugins()
+                 .last(instance, c_initialization)
+                 .data.value(QStringLiteral("parameters"))
+                 .toMap()
+                 .value(QStringLiteral("id")),
+             QVariant(QStringLiteral("A")));
+}
+
+void TstDGuiStep::refusedInitializationSendsNoStart()
+{
+    LogCapture log;
+    const QUuid id = QUuid::createUuid();
+    const QSharedPointer<DGuiStep> step =
+        m_bench.makeStep(StepBench::stepMap(id, { { QStringLiteral("initFails"), true } }));
+
+    step->sltStartStep(step->getId(), 1);
+    QVERIFY(StationTest::waitUntil([&] { return log.contains(QStringLiteral("ERROR: Failure to initialize element")); }));
+    QVERIFY(!m_bench.plugins().last(id, c_initialization).accepted);
+
+    // The instance stays bound: a command still reaches it, after anything sent before.
+    step->setInput(QStringLiteral("marker"));
+    QVERIFY(m_bench.plugins().waitFor(id, c_command, QStringLiteral("userInput")));
+    QCOMPARE(m_bench.plugins().names(id), (QStringList { c_initialization, QStringLiteral("userInput") }));
+    QCOMPARE(step->getStatus(), DAbstractGui::CeGsWaiting);
+}
+
+void TstDGuiStep::startWithOrderZeroStillStarts()
+{
+    LogCapture log;
+    const QUuid id = QUuid::createUuid();
+    const QSharedPointer<DGuiStep> step = m_bench.makeStep(StepBench::stepMap(id));
+
+    QVERIFY(m_bench.startStep(step.data(), 0));
+
+    const QList<LogCapture::Line> lines = log.linesContaining(QStringLiteral("null stepExecOrder"));
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines.first().type, QtCriticalMsg);
+    QVERIFY(lines.first().message().contains(
+        QStringLiteral("[-- STEP --] : void DGuiStep::sltStartStep(const QString&, const int&) null stepExecOrder")));
+    QCOMPARE(m_bench.plugins().last(id, c_instruction, c_startStep).data.value(QStringLiteral("stepExecOrder")),
+             QVariant(0));
+}
+
+void TstDGuiStep::destructionReleasesTheBoundInstance()
+{
+    const QUuid id = QUuid::createUuid();
+    QSharedPointer<DGuiStep> step = m_bench.makeStep(StepBench::stepMap(id));
+    QVERIFY(m_bench.startStep(step.data()));
+    QSignalSpy deleteRequest(step.data(), &DGuiStep::sigDeleteInstance);
+    StationTest::SignalLog &managerLog = m_bench.manager().log();
+    const QString deleted = QStringLiteral("deleted");
+
+    step.reset();
+
+    QCOMPARE(deleteRequest.count(), 1);
+    QCOMPARE(deleteRequest.first().at(0).toUuid(), id);
+    QVERIFY(StationTest::waitUntil([&] {
+        for (const QVariantList &args : managerLog.emissions(deleted)) {
+            if (args.value(0).toUuid() == id)
+                return true;
+        }
+        return false;
+    }));
+    QVERIFY(StationTest::waitUntil([&] { return !m_bench.manager().manager()->hasObject(id); }));
+}
+
+void TstDGuiStep::startConfirmationReportsTheStep_data()
+{
+    QTest::addColumn<bool>("isContinue");
+    QTest::addColumn<QString>("command");
+    QTest::newRow("first run") << false << QStringLiteral("BeginStep");
+    QTest::newRow("continued") << true << QStringLiteral("StepResumed");
+}
+
+void TstDGuiStep::startConfirmationReportsTheStep()
+{
+    QFETCH(bool, isContinue);
+    QFETCH(QString, command);
+    const QUuid id = QUuid::createUuid();
+    const QVariantList actions { action(QStringLiteral("a1"), QStringLiteral("First")),
+                                 action(QStringLiteral("a2"), QStringLiteral("Second")) };
+    const QVariantMap tools { { QStringLiteral("tool"), QStringLiteral("T2") },
+                              { QStringLiteral("bitSocket"), QStringLiteral("T1") } };
+    const QSharedPointer<DGuiStep> step = m_bench.makeStep(
+        StepBench::stepMap(id, { { QStringLiteral("actions"), actions }, { QStringLiteral("tools"), tools } }), 2);
+    QSignalSpy started(step.data(), &DGuiStep::sigStepStarted);
+    m_bench.traffic().clear();
+
+    const QVariantMap data { { QStringLiteral("stepId"), step->getId() },
+                             { QStringLiteral("actionsNumber"), 2 },
+                             { QStringLiteral("isContinue"), isContinue },
+                             { QStringLiteral("pluginKey"), QStringLiteral("kept") } };
+    QVERIFY(step->runCmdStart(step->getId(), data));
+
+    QCOMPARE(step->getStatus(), DAbstractGui::CeGsRunning);
+    QCOMPARE(started.count(), 1);
+    QCOMPARE(started.first().at(0).toString(), step->getId());
+    QCOMPARE(started.first().at(1).toStringList(), (QStringList { QStringLiteral("T1"), QStringLiteral("T2") }));
+
+    QVERIFY(m_bench.traffic().waitFor(RunEndpoints::c_informationServerId, QStringLiteral("updateStatus")));
+    QCOMPARE(m_bench.traffic().codes(RunEndpoints::c_resultsManagerId), QStringList { command });
+    QVariantMap expected = data;
+    expected.insert(QStringLiteral("stepName"), step->getLabel());
+    expected.insert(QStringLiteral("stepLabel"), QStringLiteral("Step information"));
+    expected.insert(QStringLiteral("stepType"), QStringLiteral("testStep"));
+    expected.insert(QStringLiteral("stepIndex"), 2);
+    expected.insert(QStringLiteral("actionsLabels"),
+                    QVariantMap { { QStringLiteral("a1"), QStringLiteral("First") },
+                                  { QStringLiteral("a2"), QStringLiteral("Second") } });
+    QCOMPARE(m_bench.traffic().commands(RunEndpoints::c_resultsManagerId).first().data, expected);
+    QCOMPARE(m_bench.traffic().commands(RunEndpoints::c_informationServerId).first().data,
+             (QVariantMap { { QStringLiteral("currentStepIndex"), 2 },
+                            { QStringLiteral("stepType"), QStringLiteral("testStep") } }));
+}
+
+void TstDGuiStep::startConfirmationRefusals()
+{
+    // A finished step is not started again in the "Normal" mode.
+    const QSharedPointer<DGuiStep> done = m_bench.makeStep(StepBench::stepMap(
+        QUuid::createUuid(), { { QStringLiteral("status"), int(DAbstractGui::CeGsFailure) } }));
+    QSignalSpy doneStarted(done.data(), &DGuiStep::sigStepStarted);
+    QVERIFY(!done->runCmdStart(done->getId(), { { QStringLiteral("stepId"), done->getId() } }));
+    QCOMPARE(doneStarted.count(), 0);
+    QCOMPARE(done->getStatus(), DAbstractGui::CeGsFailure);
+
+    // Tools data that is no list fails the confirmation before the status changes.
+    LogCapture log;
+    const QSharedPointer<DGuiStep> step = m_bench.makeStep(StepBench::stepMap(QUuid::createUuid()));
+    QSignalSpy started(step.data(), &DGuiStep::sigStepStarted);
+    QVERIFY(!step->runCmdStart(step->getId(), { { QStringLiteral("toolsData"), QStringLiteral("nope") } }));
+    QCOMPARE(log.count(QStringLiteral("ERROR: Tools data is not a list")), 1);
+    QCOMPARE(started.count(), 0);
+    QCOMPARE(step->getStatus(), DAbstractGui::CeGsWaiting);
+}
+
+void TstDGuiStep::newStepRefusesWhatItCannotWire()
+{
+    LogCapture log;
+    QVERIFY(!DGuiStep::newStep(nullptr, 0, nullptr, QSharedPointer<Sequencer>(), nullptr));
+    QCOMPARE(log.count(QStringLiteral("newStep: node is null")), 1);
+}
+
+void TstDGuiStep::unavailablePointIsAnnouncedOnChangeOnly()
+{
+    const QSharedPointer<DGuiStep> step = m_bench.makeStep(StepBench::stepMap(QUuid::createUuid()));
+    QSignalSpy changed(step.data(), &DGuiStep::sigUnavailablePointChanged);
+    QCOMPARE(step->getUnavailablePointIndex(), -1);
+    step->setUnavailablePointIndex(-1);
+    QCOMPARE(changed.count(), 0);
+    step->setUnavailablePointIndex(2);
+    step->setUnavailablePointIndex(2);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(step->getUnavailablePointIndex(), 2);
+}
+
+QTEST_GUILESS_MAIN(TstDGuiStep)
+#include "tst_d_gui_step.moc"

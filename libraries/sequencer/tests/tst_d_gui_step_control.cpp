@@ -1,0 +1,270 @@
+#include "step_bench.h"
+
+#include <d_gui_step.h>
+#include <log_capture.h>
+#include <run_endpoints.h>
+
+#include <QDateTime>
+#include <QSignalSpy>
+#include <QTest>
+
+using StationTest::LogCapture;
+using StationTest::StepBench;
+
+namespace {
+
+const QString c_instruction = QStringLiteral("Instruction");
+const QString c_command = QStringLiteral("Command");
+const QString c_stopStep = QStringLiteral("stopStep");
+
+QVariantMap action(const QString &id)
+{
+    return { { QStringLiteral("id"), id }, { QStringLiteral("label"), id.toUpper() } };
+}
+
+} // namespace
+
+class TstDGuiStepControl : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void stopFinishAndPauseStopTheInstance_data();
+    void stopFinishAndPauseStopTheInstance();
+    void resumeInitialisesAgainWithTheActionStatuses();
+    void skipStepReportsTheSkipBeforeItsComment();
+    void skipActionWithoutCurrentActionKeepsTheRecord();
+    void userInputAlwaysNamesActionOne();
+    void sequenceStatusIsForwardedWithoutStepCheck();
+    void requestsForAnotherStepChangeNothing();
+    void refusedRequestsSendNothing();
+
+private:
+    //! A running step with three actions and its instance started.
+    QSharedPointer<DGuiStep> runningStep();
+    //! Waits until the instance of \a step has received \a name after everything sent before.
+    bool reached(DGuiStep *step, const QString &type, const QString &name, int count = 1);
+
+    StepBench m_bench;
+};
+
+void TstDGuiStepControl::initTestCase()
+{
+    QVERIFY(m_bench.start());
+}
+
+void TstDGuiStepControl::init()
+{
+    m_bench.traffic().clear();
+}
+
+QSharedPointer<DGuiStep> TstDGuiStepControl::runningStep()
+{
+    const QVariantList actions { action(QStringLiteral("a1")), action(QStringLiteral("a2")),
+                                 action(QStringLiteral("a3")) };
+    QSharedPointer<DGuiStep> step =
+        m_bench.makeStep(StepBench::stepMap(QUuid::createUuid(), { { QStringLiteral("actions"), actions } }), 1);
+    if (!m_bench.startStep(step.data(), 3))
+        return {};
+    return step;
+}
+
+bool TstDGuiStepControl::reached(DGuiStep *step, const QString &type, const QString &name, int count)
+{
+    return m_bench.plugins().waitFor(QUuid(step->getId()), type, name, count);
+}
+
+void TstDGuiStepControl::stopFinishAndPauseStopTheInstance_data()
+{
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<int>("status");
+    QTest::newRow("stop") << QStringLiteral("stop") << int(DAbstractGui::CeGsFailure);
+    QTest::newRow("finish polling") << QStringLiteral("finish") << int(DAbstractGui::CeGsRunning);
+    QTest::newRow("pause") << QStringLiteral("pause") << int(DAbstractGui::CeGsPaused);
+}
+
+void TstDGuiStepControl::stopFinishAndPauseStopTheInstance()
+{
+    QFETCH(QString, request);
+    QFETCH(int, status);
+    const QSharedPointer<DGuiStep> step = runningStep();
+    QVERIFY(step);
+
+    if (request == QLatin1String("stop"))
+        step->sltStopStep(step->getId());
+    else if (request == QLatin1String("finish"))
+        step->sltFinishPollingStep(step->getId());
+    else
+        step->sltPauseStep(step->getId());
+
+    QCOMPARE(int(step->getStatus()), status);
+    QVERIFY(reached(step.data(), c_instruction, c_stopStep));
+    const auto stop = m_bench.plugins().last(QUuid(step->getId()), c_instruction, c_stopStep);
+    QCOMPARE(stop.data, (QVariantMap { { QStringLiteral("removeAll"), true } }));
+    QCOMPARE(stop.replyTimeout, 5000);
+}
+
+void TstDGuiStepControl::resumeInitialisesAgainWithTheActionStatuses()
+{
+    const QSharedPointer<DGuiStep> step = runningStep();
+    QVERIFY(step);
+    const QList<QSharedPointer<DGuiAction>> &actions = step->getActions()->m_items;
+    actions.at(0)->setStatus(DAbstractGui::CeGsSuccess);
+    actions.at(1)->setStatus(DAbstractGui::CeGsFailure);
+    actions.at(2)->setStatus(DAbstractGui::CeGsStopped);
+    step->sltPauseStep(step->getId());
+    QVERIFY(reached(step.data(), c_instruction, c_stopStep));
+
+    step->sltResumeStep(step->getId());
+
+    QCOMPARE(step->getStatus(), DAbstractGui::CeGsRunning);
+    QVERIFY(reached(step.data(), QStringLiteral("Initialization"), QString(), 2));
+    const QVariantMap parameters = m_bench.plugins()
+                                       .last(QUuid(step->getId()), QStringLiteral("Initialization"))
+                                       .data.value(QStringLiteral("parameters"))
+                                       .toMap();
+    QCOMPARE(parameters.value(QStringLiteral("isContinue")), QVariant(true));
+    const QVariantList sent = parameters.value(QStringLiteral("actions")).toList();
+    QCOMPARE(sent.size(), 3);
+    QCOMPARE(sent.at(0).toMap().value(QStringLiteral("status")), QVariant(QStringLiteral("DONE")));
+    QCOMPARE(sent.at(1).toMap().value(QStringLiteral("status")), QVariant(QStringLiteral("FAILED")));
+    QVERIFY(!sent.at(2).toMap().contains(QStringLiteral("status")));
+    QCOMPARE(sent.at(2).toMap().value(QStringLiteral("id")), QVariant(QStringLiteral("a3")));
+
+    // The running and waiting words, on a step resumed with those statuses.
+    actions.at(0)->setStatus(DAbstractGui::CeGsRunning);
+    actions.at(1)->setStatus(DAbstractGui::CeGsWaiting);
+    step->sltPauseStep(step->getId());
+    step->sltResumeStep(step->getId());
+    QVERIFY(reached(step.data(), QStringLiteral("Initialization"), QString(), 3));
+    const QVariantList again = m_bench.plugins()
+                                   .last(QUuid(step->getId()), QStringLiteral("Initialization"))
+                                   .data.value(QStringLiteral("parameters"))
+                                   .toMap()
+                                   .value(QStringLiteral("actions"))
+                                   .toList();
+    QCOMPARE(again.at(0).toMap().value(QStringLiteral("status")), QVariant(QStringLiteral("IN_PROGRESS")));
+    QCOMPARE(again.at(1).toMap().value(QStringLiteral("status")), QVariant(QStringLiteral("PENDING")));
+}
+
+void TstDGuiStepControl::skipStepReportsTheSkipBeforeItsComment()
+{
+    const QSharedPointer<DGuiStep> step = runningStep();
+    QVERIFY(step);
+    const QDateTime before = QDateTime::currentDateTime();
+
+    step->sltSkipStep(step->getId(), QStringLiteral("c"));
+
+    QCOMPARE(step->getStatus(), DAbstractGui::CeGsFailure);
+    QCOMPARE(step->getProperty(QStringLiteral("comment")), QStringLiteral("c"));
+    QVERIFY(reached(step.data(), c_command, QStringLiteral("skipStep")));
+    QCOMPARE(m_bench.plugins().last(QUuid(step->getId()), c_command, QStringLiteral("skipStep")).data,
+             (QVariantMap { { QStringLiteral("stepId"), step->getId() } }));
+
+    QVERIFY(m_bench.traffic().waitFor(RunEndpoints::c_resultsManagerId, QStringLiteral("AddStepComment")));
+    const auto commands = m_bench.traffic().commands();
+    QCOMPARE(commands.size(), 2);
+    QCOMPARE(commands.at(0).destination, RunEndpoints::c_informationServerId);
+    QCOMPARE(commands.at(0).code, QStringLiteral("updateStatus"));
+    QCOMPARE(commands.at(0).data, (QVariantMap { { QStringLiteral("lastStepStatus"), 11 } }));
+    const QVariantMap comment = commands.at(1).data;
+    QCOMPARE(comment.value(QStringLiteral("comment")), QVariant(QStringLiteral("c")));
+    QCOMPARE(comment.value(QStringLiteral("commentOrigin")), QVariant(QStringLiteral("SKIP STEP")));
+    QVERIFY(comment.value(QStringLiteral("commentDate")).toDateTime() >= before.addSecs(-1));
+}
+
+void TstDGuiStepControl::skipActionWithoutCurrentActionKeepsTheRecord()
+{
+    const QSharedPointer<DGuiStep> step = runningStep();
+    QVERIFY(step);
+    QSignalSpy skip(step.data(), &DGuiStep::sigSkipAction);
+
+    step->sltSkipStepAction(step->getId(), QStringLiteral("c"));
+
+    QCOMPARE(skip.count(), 1);
+    QCOMPARE(skip.first().at(0).toInt(), -1);
+    QVERIFY(reached(step.data(), c_command, QStringLiteral("skipAction")));
+    QCOMPARE(m_bench.plugins()
+                 .last(QUuid(step->getId()), c_command, QStringLiteral("skipAction"))
+                 .data.value(QStringLiteral("actionId")),
+             QVariant(QString()));
+    // The user input goes out after the skip: once it has arrived, any end-action would have too.
+    step->setInput(QStringLiteral("marker"));
+    QVERIFY(reached(step.data(), c_command, QStringLiteral("userInput")));
+    QVERIFY(m_bench.traffic().commands(RunEndpoints::c_resultsManagerId, QStringLiteral("EndAction")).isEmpty());
+}
+
+void TstDGuiStepControl::userInputAlwaysNamesActionOne()
+{
+    const QSharedPointer<DGuiStep> step = runningStep();
+    QVERIFY(step);
+    step->setInput(QStringLiteral("abc"));
+    QVERIFY(reached(step.data(), c_command, QStringLiteral("userInput")));
+    QCOMPARE(m_bench.plugins().last(QUuid(step->getId()), c_command, QStringLiteral("userInput")).data,
+             (QVariantMap { { QStringLiteral("stepId"), step->getId() },
+                            { QStringLiteral("actionId"), 1 },
+                            { QStringLiteral("userInput"), QStringLiteral("abc") } }));
+}
+
+void TstDGuiStepControl::sequenceStatusIsForwardedWithoutStepCheck()
+{
+    const QSharedPointer<DGuiStep> first = m_bench.makeStep(StepBench::stepMap(QUuid::createUuid()));
+    const QSharedPointer<DGuiStep> second = m_bench.makeStep(StepBench::stepMap(QUuid::createUuid()));
+
+    first->sltSequenceUpdateStatus(ResultsDatabaseStatus::SequenceStatus::Failed);
+    second->sltSequenceUpdateStatus(ResultsDatabaseStatus::SequenceStatus::Failed);
+
+    QVERIFY(m_bench.traffic().waitFor(RunEndpoints::c_resultsManagerId, QStringLiteral("UpdateSequenceStatus"), 2));
+    for (const auto &command : m_bench.traffic().commands(RunEndpoints::c_resultsManagerId))
+        QCOMPARE(command.data, (QVariantMap { { QStringLiteral("sequenceStatus"), 3 } }));
+}
+
+void TstDGuiStepControl::requestsForAnotherStepChangeNothing()
+{
+    const QSharedPointer<DGuiStep> step = runningStep();
+    QVERIFY(step);
+    QSignalSpy skipAction(step.data(), &DGuiStep::sigSkipAction);
+    const QString other = QUuid::createUuid().toString();
+
+    step->sltStopStep(other);
+    step->sltFinishPollingStep(other);
+    step->sltPauseStep(other);
+    step->sltResumeStep(other);
+    step->sltSkipStep(other, QStringLiteral("c"));
+    step->sltSkipStepAction(other, QStringLiteral("c"));
+
+    QCOMPARE(step->getStatus(), DAbstractGui::CeGsRunning);
+    QCOMPARE(skipAction.count(), 0);
+    step->setInput(QStringLiteral("marker"));
+    QVERIFY(reached(step.data(), c_command, QStringLiteral("userInput")));
+    QCOMPARE(m_bench.plugins().names(QUuid(step->getId())),
+             (QStringList { QStringLiteral("Initialization"), QStringLiteral("startStep"),
+                            QStringLiteral("userInput") }));
+    QVERIFY(m_bench.traffic().commands().isEmpty());
+}
+
+void TstDGuiStepControl::refusedRequestsSendNothing()
+{
+    // A step that never ran cannot be paused, resumed, skipped or stopped.
+    const QSharedPointer<DGuiStep> step = m_bench.makeStep(StepBench::stepMap(QUuid::createUuid()));
+    LogCapture log;
+    step->sltPauseStep(step->getId());
+    step->sltResumeStep(step->getId());
+    step->sltSkipStep(step->getId(), QStringLiteral("c"));
+    step->sltStopStep(step->getId());
+    QCOMPARE(step->getStatus(), DAbstractGui::CeGsWaiting);
+    QCOMPARE(log.count(QStringLiteral("ERROR: Failure to update status from")), 4);
+
+    // A running step without instance still fails on a stop; there is nothing to stop.
+    const QSharedPointer<DGuiStep> unbound = m_bench.makeStep(
+        StepBench::stepMap(QUuid::createUuid(), { { QStringLiteral("status"), int(DAbstractGui::CeGsRunning) } }));
+    unbound->sltStopStep(unbound->getId());
+    QCOMPARE(unbound->getStatus(), DAbstractGui::CeGsFailure);
+    QVERIFY(m_bench.traffic().commands().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TstDGuiStepControl)
+#include "tst_d_gui_step_control.moc"

@@ -1,0 +1,120 @@
+#include "sequence_plugin_records.h"
+
+#include <d_bus_observer.h>
+#include <wait_helpers.h>
+
+namespace StationTest {
+
+namespace {
+
+const QUuid c_recorderId { QStringLiteral(SEQUENCE_PLUGINS_RECORDER_UUID) };
+
+QString pluginFile(const char *name)
+{
+    return SequencePluginRecords::pluginDirectory() + QLatin1Char('/') + QLatin1String(name);
+}
+
+} // namespace
+
+QString SequencePluginRecords::pluginDirectory()
+{
+    return QStringLiteral(SEQUENCE_PLUGINS_DIR);
+}
+
+QString SequencePluginRecords::stepPluginFile()
+{
+    return pluginFile(SEQUENCE_STEP_FILE);
+}
+
+QString SequencePluginRecords::pollingStepPluginFile()
+{
+    return pluginFile(SEQUENCE_POLLING_STEP_FILE);
+}
+
+QString SequencePluginRecords::messageStepPluginFile()
+{
+    return pluginFile(SEQUENCE_MESSAGE_STEP_FILE);
+}
+
+QString SequencePluginRecords::toolPluginFile()
+{
+    return pluginFile(SEQUENCE_TOOL_FILE);
+}
+
+QUuid SequencePluginRecords::stepPluginId()
+{
+    return QUuid(QStringLiteral(SEQUENCE_STEP_UUID));
+}
+
+QUuid SequencePluginRecords::pollingStepPluginId()
+{
+    return QUuid(QStringLiteral(SEQUENCE_POLLING_STEP_UUID));
+}
+
+QUuid SequencePluginRecords::messageStepPluginId()
+{
+    return QUuid(QStringLiteral(SEQUENCE_MESSAGE_STEP_UUID));
+}
+
+QUuid SequencePluginRecords::toolPluginId()
+{
+    return QUuid(QStringLiteral(SEQUENCE_TOOL_UUID));
+}
+
+SequencePluginRecords::SequencePluginRecords(QObject *parent)
+    : QObject(parent)
+    , m_observer(new DBusObserver(c_recorderId, this))
+{
+    connect(m_observer, &DBusObserver::commandObserved, this, &SequencePluginRecords::sltRecord);
+}
+
+SequencePluginRecords::~SequencePluginRecords() = default;
+
+bool SequencePluginRecords::connectToBus()
+{
+    return m_observer->connectToBus();
+}
+
+QList<SequencePluginRecords::Record> SequencePluginRecords::records(const QUuid &instanceId, const QString &type,
+                                                                    const QString &name) const
+{
+    QList<Record> selected;
+    for (const Record &record : m_records) {
+        if (record.instanceId == instanceId && (type.isEmpty() || record.type == type)
+            && (name.isEmpty() || record.name == name))
+            selected.append(record);
+    }
+    return selected;
+}
+
+SequencePluginRecords::Record SequencePluginRecords::last(const QUuid &instanceId, const QString &type,
+                                                          const QString &name) const
+{
+    const QList<Record> selected = records(instanceId, type, name);
+    return selected.isEmpty() ? Record() : selected.last();
+}
+
+QStringList SequencePluginRecords::names(const QUuid &instanceId) const
+{
+    QStringList list;
+    for (const Record &record : records(instanceId))
+        list.append(record.type == QLatin1String("Initialization") ? record.type : record.name);
+    return list;
+}
+
+bool SequencePluginRecords::waitFor(const QUuid &instanceId, const QString &type, const QString &name, int count,
+                                    int timeoutMs) const
+{
+    return waitUntil([&] { return records(instanceId, type, name).size() >= count; }, timeoutMs);
+}
+
+void SequencePluginRecords::sltRecord(const QUuid &src, const QString &code, const QVariantMap &data)
+{
+    if (code != QLatin1String("record"))
+        return;
+    m_records.append({ src, data.value(QStringLiteral("type")).toString(), data.value(QStringLiteral("name")).toString(),
+                       data.value(QStringLiteral("data")).toMap(), data.value(QStringLiteral("replyTimeout")).toInt(),
+                       data.value(QStringLiteral("accepted")).toBool() });
+}
+
+} // namespace StationTest
