@@ -1,5 +1,6 @@
 #include "d_gui_step.h"
 
+#include "d_gui_sequence.h"
 #include "d_media_data.h"
 #include "d_sequence_node.h"
 #include "lib_sequencer.h"
@@ -179,12 +180,56 @@ QSharedPointer<DGuiStep> DGuiStep::newStep(DSequenceNode *node, int index, Seque
     map.insert(c_keyNextId, node->getNextNodeId());
     map.insert(c_keyPluginId, node->getPluginTypeId());
 
-    // PLACEHOLDER: the wiring to the running sequence follows with its header.
-    Q_UNUSED(index)
-    Q_UNUSED(sequence)
-    Q_UNUSED(sequencer)
-    Q_UNUSED(sequenceObject)
-    return {};
+    auto *step = new DGuiStep(map, index, sequence, sequencer);
+    QQmlEngine::setObjectOwnership(step, QQmlEngine::CppOwnership);
+
+    if (!sequenceObject) {
+        D_STATIC_LOG(critical) << "ERROR: No parent defined to make connections with DGuiStep" << step;
+        delete step;
+        return {};
+    }
+
+    // Bits 0 to 9 for the step's signals, 16 to 24 for the sequence's.
+    const auto unique = Qt::UniqueConnection;
+    const bool connected[] = {
+        bool(connect(step, &DGuiStep::sigStepInitialized, sequenceObject, &DGuiSequence::sltStepInitialized, unique)),
+        bool(connect(step, &DGuiStep::sigStepStarted, sequenceObject, &DGuiSequence::sigStepStarted, unique)),
+        bool(connect(step, &DGuiStep::sigStepFinished, sequenceObject, &DGuiSequence::sltStepFinished,
+                     c_queuedUnique)),
+        bool(connect(step, &DGuiStep::sigStepInBackground, sequenceObject, &DGuiSequence::sltAddStepInBackground,
+                     unique)),
+        bool(connect(step, &DGuiStep::sigStopStepInBackground, sequenceObject,
+                     &DGuiSequence::sltStopStepInBackground, unique)),
+        bool(connect(step, &DGuiStep::sigAbortSequence, sequenceObject, &DGuiSequence::sltAbortSequence, unique)),
+        bool(connect(step, &DGuiStep::sigActionStarted, sequenceObject, &DGuiSequence::sigActionStarted, unique)),
+        bool(connect(step, &DGuiStep::sigActionFinished, sequenceObject, &DGuiSequence::sigActionFinished, unique)),
+        bool(connect(step, &DGuiStep::sigActionFailed, sequenceObject, &DGuiSequence::sltActionFailed, unique)),
+        bool(connect(step, &DGuiStep::sigUpdateSequenceParameters, sequenceObject,
+                     &DGuiSequence::sltUpdateSequenceParameters, unique)),
+        bool(connect(sequenceObject, &DGuiSequence::sigSetSeqTools, step, &DGuiStep::sltSetSeqTools, unique)),
+        bool(connect(sequenceObject, &DGuiSequence::sigStartStep, step, &DGuiStep::sltStartStep, unique)),
+        bool(connect(sequenceObject, &DGuiSequence::sigStopStep, step, &DGuiStep::sltStopStep, unique)),
+        bool(connect(sequenceObject, &DGuiSequence::sigFinishPollingStep, step, &DGuiStep::sltFinishPollingStep,
+                     unique)),
+        bool(connect(sequenceObject, &DGuiSequence::sigPauseStep, step, &DGuiStep::sltPauseStep, unique)),
+        bool(connect(sequenceObject, &DGuiSequence::sigResumeStep, step, &DGuiStep::sltResumeStep, unique)),
+        bool(connect(sequenceObject, &DGuiSequence::sigSkipStep, step, &DGuiStep::sltSkipStep, unique)),
+        bool(connect(sequenceObject, &DGuiSequence::sigSkipStepAction, step, &DGuiStep::sltSkipStepAction, unique)),
+        bool(connect(sequenceObject, &DGuiSequence::sigSequenceUpdateStatus, step,
+                     &DGuiStep::sltSequenceUpdateStatus, unique)),
+    };
+    quint32 errorCode = 0;
+    for (int k = 1; k <= int(sizeof(connected) / sizeof(connected[0])); ++k) {
+        if (!connected[k - 1])
+            errorCode |= 1u << (k <= 10 ? k - 1 : k + 5);
+    }
+    if (errorCode) {
+        D_STATIC_LOG(critical) << "ERROR: Failure to connect DGuiStep object" << step << "to DGuiSequence"
+                               << sequenceObject << ", errorCode =" << QString::number(errorCode, 16);
+        delete step;
+        return {};
+    }
+    return QSharedPointer<DGuiStep>(step);
 }
 
 // -------------------------------------------------------------- QML view

@@ -1,12 +1,15 @@
 #include "step_bench.h"
 
+#include <d_gui_sequence.h>
 #include <d_gui_step.h>
 #include <d_sequence_node.h>
 #include <log_capture.h>
 #include <run_endpoints.h>
 #include <wait_helpers.h>
 
+#include <QJsonArray>
 #include <QJsonObject>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -49,6 +52,7 @@ private slots:
     void startConfirmationReportsTheStep();
     void startConfirmationRefusals();
     void newStepRefusesWhatItCannotWire();
+    void newStepWiresTheStepToItsSequence();
     void unavailablePointIsAnnouncedOnChangeOnly();
 
 private:
@@ -373,6 +377,42 @@ void TstDGuiStep::newStepRefusesWhatItCannotWire()
     LogCapture log;
     QVERIFY(!DGuiStep::newStep(nullptr, 0, nullptr, QSharedPointer<Sequencer>(), nullptr));
     QCOMPARE(log.count(QStringLiteral("newStep: node is null")), 1);
+
+    const QJsonObject node { { QStringLiteral("id"), QUuid::createUuid().toString() },
+                             { QStringLiteral("type"), QStringLiteral("testStep") },
+                             { QStringLiteral("label"), QStringLiteral("Orphan") } };
+    DSequenceNode sequenceNode(node);
+    QVERIFY(!DGuiStep::newStep(&sequenceNode, 0, nullptr, QSharedPointer<Sequencer>(), nullptr));
+    QCOMPARE(log.count(QStringLiteral("ERROR: No parent defined to make connections with DGuiStep")), 1);
+}
+
+void TstDGuiStep::newStepWiresTheStepToItsSequence()
+{
+    const QString id = QUuid::createUuid().toString();
+    const QJsonObject node { { QStringLiteral("id"), id },
+                             { QStringLiteral("type"), QStringLiteral("testStep") },
+                             { QStringLiteral("label"), QStringLiteral("Wired") },
+                             { QStringLiteral("wires"), QJsonArray { QJsonObject { { QStringLiteral("id"),
+                                                                                     QStringLiteral("B") } } } } };
+    DSequenceNode sequenceNode(node);
+    DGuiSequence sequence(QSharedPointer<QJsonObject>(), nullptr, QSharedPointer<Sequencer>());
+
+    const QSharedPointer<DGuiStep> step =
+        DGuiStep::newStep(&sequenceNode, 4, nullptr, QSharedPointer<Sequencer>(), &sequence);
+
+    QVERIFY(step);
+    QCOMPARE(QQmlEngine::objectOwnership(step.data()), QQmlEngine::CppOwnership);
+    QCOMPARE(step->getIndex(), 4);
+    QCOMPARE(step->getProperty(QStringLiteral("nextId")), QStringLiteral("B"));
+    QCOMPARE(step->getPropertyValue(QStringLiteral("pluginId")).toUuid(),
+             StationTest::SequencePluginRecords::stepPluginId());
+
+    // The sequence's commands reach the step: its tools, then its start.
+    QSignalSpy initialized(step.data(), &DGuiStep::sigStepInitialized);
+    emit sequence.sigSetSeqTools(m_bench.tools());
+    QCOMPARE(initialized.count(), 1);
+    emit sequence.sigStartStep(id, 1);
+    QVERIFY(m_bench.plugins().waitFor(QUuid(id), c_instruction, c_startStep));
 }
 
 void TstDGuiStep::unavailablePointIsAnnouncedOnChangeOnly()
