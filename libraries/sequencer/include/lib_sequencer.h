@@ -391,6 +391,30 @@ private:
     //! Starts a new run; on failure reports SQR-002 unless \a error is set and tears down.
     bool runNewSequence(const QString &serialNumber, const QVariantMap &launchVariables, DErrorInfo &error);
 
+    // Launch validation.
+    /*!
+     * The availability check of \a toolsTable: rebuilds m_sequenceTools and
+     * m_expiredTools, stores m_toolsAvailable; \a unavailableTools receives
+     * the entries that refused it.
+     */
+    bool checkToolsAvailability(const QList<QVariantMap> &toolsTable, QVariantList *unavailableTools = nullptr);
+
+    // Results and the end of a run.
+    //! Gives the running sequence the base name of m_resultsFileInfo.
+    void giveSequenceResultsBaseName();
+    //! Has the results manager open m_resultsFileInfo; false without results manager.
+    bool requestDatabaseLoad(bool isContinue);
+    //! The "annexData" of a new run: the sequence's parameters, its job values and the station's texts.
+    QVariantMap runAnnexData(const QString &serialNumber, const QVariantMap &launchParameters) const;
+    //! Removes the report pieces an earlier run left in \a folderPath, only inside the reports folder.
+    void removeOldReportPieces(const QString &folderPath);
+    //! Whether this end report is the first of the running sequence; later ones are logged and dropped.
+    bool takeRunEnd();
+    //! "SequenceEnded", sigSequenceFinished() and the reopening of the last sequence.
+    void announceRunEnd(bool sequenceStopped, bool runSucceeded);
+    //! Marks the results file done or failed and has it renamed.
+    void markResultsFile(bool doneOk);
+
     QSharedPointer<DResultsManager> m_resultManager;
     QPointer<QThread> m_thread;
     QSharedPointer<DMessenger> m_messenger;

@@ -1,5 +1,7 @@
 #include "d_abstract_gui.h"
 
+#include "lib_sequencer.h"
+
 #include <d_utilities_log.h>
 
 #include <QDateTime>
@@ -339,8 +341,8 @@ QSharedPointer<Sequencer> DAbstractGui::sequencer() const
 
 QString DAbstractGui::sequencerFunctionMode() const
 {
-    // PLACEHOLDER: read through the sequencer once its header is in.
-    return C_functionModeNormal;
+    const QSharedPointer<Sequencer> owner = sequencer();
+    return owner ? owner->functionMode() : C_functionModeNormal;
 }
 
 bool DAbstractGui::isSpecialFunctionMode() const
@@ -350,8 +352,14 @@ bool DAbstractGui::isSpecialFunctionMode() const
 
 QVariantMap DAbstractGui::mergeSequencerComment(const QVariantMap &data) const
 {
-    // PLACEHOLDER: read through the sequencer once its header is in.
-    return data;
+    const QSharedPointer<Sequencer> owner = sequencer();
+    if (!owner)
+        return data;
+    QVariantMap merged = data;
+    const QVariantMap comment = owner->commentData();
+    for (auto it = comment.constBegin(); it != comment.constEnd(); ++it)
+        merged.insert(it.key(), it.value());
+    return merged;
 }
 
 QString DAbstractGui::statusToString(int status)
