@@ -77,8 +77,8 @@ DGuiField::DGuiField(const QVariantMap &definition, int index, QObject *parent)
             allAccepted = false;
     }
     if (!allAccepted) {
-        D_LOG(critical) << "ERROR: Failure to get field properties :"
-                        << QJsonDocument(QJsonObject::fromVariantMap(definition)).toJson(QJsonDocument::Compact);
+        const QByteArray text = QJsonDocument(QJsonObject::fromVariantMap(definition)).toJson(QJsonDocument::Compact);
+        (D_LOG(critical) << "ERROR: Failure to get field properties :").noquote() << QString::fromUtf8(text);
         m_visible = false;
     }
 }

@@ -182,8 +182,8 @@ public:
      */
     QSharedPointer<Sequencer> createSequencer(bool autoLaunch = false, bool autoSerialNumber = false);
     /*!
-     * Destroys \a sequencer (its own reference and \a sequencer itself) and
-     * waits for the step instances of its run to be gone.
+     * Destroys \a sequencer (its own reference and \a sequencer itself), when
+     * there is one, and waits for the step instances of runs to be gone.
      */
     void destroySequencer(QSharedPointer<Sequencer> &sequencer);
 

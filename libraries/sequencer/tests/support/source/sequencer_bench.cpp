@@ -459,10 +459,10 @@ QSharedPointer<Sequencer> SequencerBench::createSequencer(bool autoLaunch, bool 
 
 void SequencerBench::destroySequencer(QSharedPointer<Sequencer> &sequencer)
 {
-    if (!sequencer)
-        return;
-    sequencer->releaseSelfReference();
-    sequencer.reset();
+    if (sequencer) {
+        sequencer->releaseSelfReference();
+        sequencer.reset();
+    }
 
     // The steps of the run let go of their plug-in instances on their way out.
     DPluginsManager *manager = m_manager.manager();
