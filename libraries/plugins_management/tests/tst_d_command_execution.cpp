@@ -7,6 +7,9 @@
 #include "signal_log.h"
 #include "test_commands.h"
 
+#include <log_capture.h>
+#include <wait_helpers.h>
+
 #include <QThread>
 #include <QtTest>
 
@@ -51,6 +54,8 @@ private slots:
     void finishesAtOnceWhenASubInstructionFails();
     void stopsAnInstructionAcknowledgedAfterTheCommandEnded();
     void endsWhenTheLowerElementRefuses();
+    void endsUndoneOnceWhenTheLowerElementFails_data();
+    void endsUndoneOnceWhenTheLowerElementFails();
     void runsAndStopsARecurrentOrder();
     void goesWithItsPluginWhileOrdersRun();
 
@@ -244,6 +249,80 @@ void TestDCommandExecution::endsWhenTheLowerElementRefuses()
     QTRY_COMPARE(errors.size(), 1);
     QCOMPARE(errors.first().at(1).toInt(), int(IMessenger::CeGeneralError));
     QCOMPARE(errors.first().at(2).toMap().value("errDetails").toString(), QStringLiteral("Instruction refused"));
+}
+
+void TestDCommandExecution::endsUndoneOnceWhenTheLowerElementFails_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("replyTimeout");
+    QTest::addColumn<int>("withinMs");
+
+    // Silent, the sub-instruction gives up at its 450 ms; an Error ends it
+    // long before its 8100 ms.
+    QTest::newRow("silence") << QString() << 500 << 3000;
+    QTest::newRow("Error about the instruction") << QStringLiteral("message") << 9000 << 3000;
+    QTest::newRow("Error about the order") << QStringLiteral("order") << 9000 << 3000;
+}
+
+void TestDCommandExecution::endsUndoneOnceWhenTheLowerElementFails()
+{
+    QFETCH(QString, answer);
+    QFETCH(int, replyTimeout);
+    QFETCH(int, withinMs);
+
+    StationTest::LogCapture capture;
+    StationTest::ScriptedPeer device;
+    QVERIFY(device.connectToRelay());
+    PluginOnThread upper(QStringLiteral("Upper"));
+    SignalLog log;
+    log.watch(upper.get(), &TestPlugin::sigOrderDropped, QStringLiteral("dropped"));
+    upper->runHere([&] {
+        upper->declareInstructionCommand(new OneShotCommand);
+        upper->setLowers({ { QStringLiteral("device"), device.id() } });
+    });
+
+    // As an instruction carries it: in its parameters, for the command's own use.
+    m_caller->send(upper->objectId(), IMessenger::Instruction,
+                   { { "commandName", "doOnce" },
+                     { "instructionParameters", QVariantMap { { "replyTimeout", replyTimeout } } },
+                     { "replyTimeout", replyTimeout } });
+    QVERIFY(device.waitFor(IMessenger::Instruction));
+    const BusMessage instruction = device.last(IMessenger::Instruction);
+    const quint64 instructionId =
+        instruction.body.value("instructionParameters").toMap().value("parentInstructionId").toULongLong();
+    device.acknowledgeInstruction(instruction, 5);
+    if (answer == QLatin1String("message"))
+        device.send(C_busErrorId, IMessenger::Error,
+                    { { "errorCode", int(IMessenger::CeGeneralError) },
+                      { "originalMessageId", instruction.id },
+                      { "errorData", QVariantMap { { "commandName", "read" } } } });
+    else if (answer == QLatin1String("order"))
+        device.send(C_busErrorId, IMessenger::Error,
+                    { { "errorCode", int(IMessenger::CeGeneralError) },
+                      { "errorData", QVariantMap { { "orderId", 5 } } } });
+
+    QVERIFY(m_caller->waitFor(IMessenger::Reply, 1, withinMs));
+    QCOMPARE(m_caller->last(IMessenger::Reply).body.value("replyData").toMap(),
+             QVariantMap({ { "doneOk", false } }));
+    QVERIFY(log.waitFor(QStringLiteral("dropped")));
+    QCOMPARE(log.last(QStringLiteral("dropped")).at(1).toBool(), false);
+    QCOMPARE(capture.count(QStringLiteral("ERROR: Instruction \"read\" (instructionId = %1 ) of the command "
+                                          "\"doOnce\" ended undone: the command ends with doneOk false")
+                               .arg(instructionId)),
+             1);
+
+    // The device's late answer is taken and goes no further.
+    const qulonglong late = device.reply(upper->objectId(), 5, { { "value", 9 } });
+    QVERIFY(StationTest::waitUntil([&] {
+        for (const BusMessage &message : device.received(IMessenger::Acknowledge)) {
+            if (message.body.value("originalMessageId").toULongLong() == late)
+                return true;
+        }
+        return false;
+    }));
+    QVERIFY(!m_caller->waitFor(IMessenger::Reply, 2, 600));
+    QCOMPARE(log.count(QStringLiteral("dropped")), 1);
+    QCOMPARE(capture.count(QStringLiteral("ended undone")), 1);
 }
 
 void TestDCommandExecution::runsAndStopsARecurrentOrder()
