@@ -83,21 +83,41 @@ void TestDCommandExecution::cleanup()
     delete m_relay;
 }
 
+namespace {
+
+//! An upper plug-in running "doOnce" with a scripted device below it.
+struct OneShotRun
+{
+    OneShotRun(StationTest::ScriptedPeer &caller, const QVariantMap &parameters, int replyTimeout)
+        : upper(QStringLiteral("Upper"))
+    {
+        QVERIFY(device.connectToRelay());
+        log.watch(upper.get(), &TestPlugin::sigOrderDropped, QStringLiteral("dropped"));
+        upper->runHere([this] {
+            upper->declareInstructionCommand(new OneShotCommand);
+            upper->setLowers({ { QStringLiteral("device"), device.id() } });
+        });
+        caller.send(upper->objectId(), IMessenger::Instruction,
+                    { { "commandName", "doOnce" }, { "instructionParameters", parameters },
+                      { "replyTimeout", replyTimeout } });
+        QVERIFY(device.waitFor(IMessenger::Instruction));
+    }
+
+    StationTest::ScriptedPeer device;
+    PluginOnThread upper;
+    SignalLog log;
+};
+
+} // namespace
+
 void TestDCommandExecution::runsAOneShotCommandThroughALowerElement()
 {
-    StationTest::ScriptedPeer device;
-    QVERIFY(device.connectToRelay());
-    PluginOnThread upper(QStringLiteral("Upper"));
-    SignalLog log;
-    log.watch(upper.get(), &TestPlugin::sigOrderDropped, QStringLiteral("dropped"));
-    upper->runHere([&] {
-        upper->declareInstructionCommand(new OneShotCommand);
-        upper->setLowers({ { QStringLiteral("device"), device.id() } });
-    });
-
-    m_caller->send(upper->objectId(), IMessenger::Instruction,
-                   { { "commandName", "doOnce" }, { "instructionParameters", QVariantMap() }, { "replyTimeout", 9000 } });
-    QVERIFY(device.waitFor(IMessenger::Instruction));
+    OneShotRun run(*m_caller, {}, 9000);
+    if (QTest::currentTestFailed())
+        return;
+    StationTest::ScriptedPeer &device = run.device;
+    PluginOnThread &upper = run.upper;
+    SignalLog &log = run.log;
     const BusMessage instruction = device.last(IMessenger::Instruction);
     QCOMPARE(instruction.src, upper->objectId());
     QCOMPARE(instruction.body.value("commandName").toString(), QStringLiteral("read"));
@@ -271,57 +291,45 @@ void TestDCommandExecution::endsUndoneOnceWhenTheLowerElementFails()
     QFETCH(int, withinMs);
 
     StationTest::LogCapture capture;
-    StationTest::ScriptedPeer device;
-    QVERIFY(device.connectToRelay());
-    PluginOnThread upper(QStringLiteral("Upper"));
-    SignalLog log;
-    log.watch(upper.get(), &TestPlugin::sigOrderDropped, QStringLiteral("dropped"));
-    upper->runHere([&] {
-        upper->declareInstructionCommand(new OneShotCommand);
-        upper->setLowers({ { QStringLiteral("device"), device.id() } });
-    });
-
     // As an instruction carries it: in its parameters, for the command's own use.
-    m_caller->send(upper->objectId(), IMessenger::Instruction,
-                   { { "commandName", "doOnce" },
-                     { "instructionParameters", QVariantMap { { "replyTimeout", replyTimeout } } },
-                     { "replyTimeout", replyTimeout } });
-    QVERIFY(device.waitFor(IMessenger::Instruction));
-    const BusMessage instruction = device.last(IMessenger::Instruction);
+    OneShotRun run(*m_caller, { { "replyTimeout", replyTimeout } }, replyTimeout);
+    if (QTest::currentTestFailed())
+        return;
+    const BusMessage instruction = run.device.last(IMessenger::Instruction);
     const quint64 instructionId =
         instruction.body.value("instructionParameters").toMap().value("parentInstructionId").toULongLong();
-    device.acknowledgeInstruction(instruction, 5);
+    run.device.acknowledgeInstruction(instruction, 5);
     if (answer == QLatin1String("message"))
-        device.send(C_busErrorId, IMessenger::Error,
-                    { { "errorCode", int(IMessenger::CeGeneralError) },
-                      { "originalMessageId", instruction.id },
-                      { "errorData", QVariantMap { { "commandName", "read" } } } });
+        run.device.send(C_busErrorId, IMessenger::Error,
+                        { { "errorCode", int(IMessenger::CeGeneralError) },
+                          { "originalMessageId", instruction.id },
+                          { "errorData", QVariantMap { { "commandName", "read" } } } });
     else if (answer == QLatin1String("order"))
-        device.send(C_busErrorId, IMessenger::Error,
-                    { { "errorCode", int(IMessenger::CeGeneralError) },
-                      { "errorData", QVariantMap { { "orderId", 5 } } } });
+        run.device.send(C_busErrorId, IMessenger::Error,
+                        { { "errorCode", int(IMessenger::CeGeneralError) },
+                          { "errorData", QVariantMap { { "orderId", 5 } } } });
 
     QVERIFY(m_caller->waitFor(IMessenger::Reply, 1, withinMs));
     QCOMPARE(m_caller->last(IMessenger::Reply).body.value("replyData").toMap(),
              QVariantMap({ { "doneOk", false } }));
-    QVERIFY(log.waitFor(QStringLiteral("dropped")));
-    QCOMPARE(log.last(QStringLiteral("dropped")).at(1).toBool(), false);
+    QVERIFY(run.log.waitFor(QStringLiteral("dropped")));
+    QCOMPARE(run.log.last(QStringLiteral("dropped")).at(1).toBool(), false);
     QCOMPARE(capture.count(QStringLiteral("ERROR: Instruction \"read\" (instructionId = %1 ) of the command "
                                           "\"doOnce\" ended undone: the command ends with doneOk false")
                                .arg(instructionId)),
              1);
 
     // The device's late answer is taken and goes no further.
-    const qulonglong late = device.reply(upper->objectId(), 5, { { "value", 9 } });
+    const qulonglong late = run.device.reply(run.upper->objectId(), 5, { { "value", 9 } });
     QVERIFY(StationTest::waitUntil([&] {
-        for (const BusMessage &message : device.received(IMessenger::Acknowledge)) {
+        for (const BusMessage &message : run.device.received(IMessenger::Acknowledge)) {
             if (message.body.value("originalMessageId").toULongLong() == late)
                 return true;
         }
         return false;
     }));
     QVERIFY(!m_caller->waitFor(IMessenger::Reply, 2, 600));
-    QCOMPARE(log.count(QStringLiteral("dropped")), 1);
+    QCOMPARE(run.log.count(QStringLiteral("dropped")), 1);
     QCOMPARE(capture.count(QStringLiteral("ended undone")), 1);
 }
 

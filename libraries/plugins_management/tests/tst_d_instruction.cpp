@@ -80,6 +80,18 @@ struct Bench
 
     BusMessage instructionMessage(int number = 1) { return peer.waitForMessage(IMessenger::Instruction, number); }
 
+    //! The stop command that follows the Instruction, once checked; an invalid one otherwise.
+    BusMessage stopMessage()
+    {
+        const BusMessage stop = instructionMessage(2);
+        const QVariantMap parameters { { QStringLiteral("orderId"), C_orderId },
+                                       { QStringLiteral("parentInstructionId"), id() } };
+        if (stop.body.value(QStringLiteral("commandName")).toString() != C_stop
+            || stop.body.value(QStringLiteral("instructionParameters")).toMap() != parameters)
+            return {};
+        return stop;
+    }
+
     void acknowledge(const BusMessage &message, qulonglong orderId, const QString &stopName = QString())
     {
         peer.acknowledgeInstruction(message, orderId, stopName);
@@ -293,11 +305,8 @@ void TestDInstruction::lateAcknowledgeOfAnEndedInstructionStopsARecurrentOrder()
     QCOMPARE(bench.log.last(QStringLiteral("finished")), (QVariantList { bench.id(), false }));
 
     bench.acknowledge(message, C_orderId, C_stop);
-    const BusMessage stop = bench.instructionMessage(2);
-    QCOMPARE(stop.body.value(QStringLiteral("commandName")).toString(), C_stop);
-    QCOMPARE(stop.body.value(QStringLiteral("instructionParameters")).toMap(),
-             (QVariantMap { { QStringLiteral("orderId"), C_orderId },
-                            { QStringLiteral("parentInstructionId"), bench.id() } }));
+    const BusMessage stop = bench.stopMessage();
+    QVERIFY(stop.isValid());
     bench.acknowledge(stop, C_orderId);
     QCOMPARE(bench.log.names(), QStringList({ "failed", "finished" }));
     QCOMPARE(bench.peer.received(IMessenger::Instruction).size(), 2);
@@ -475,11 +484,8 @@ void TestDInstruction::stopBeforeTheAcknowledgeSendsTheStopLater()
     QCOMPARE(bench.peer.received(IMessenger::Instruction).size(), 1);
 
     bench.acknowledge(message, C_orderId, C_stop);
-    const BusMessage stop = bench.instructionMessage(2);
-    QCOMPARE(stop.body.value(QStringLiteral("commandName")).toString(), C_stop);
-    QCOMPARE(stop.body.value(QStringLiteral("instructionParameters")).toMap(),
-             (QVariantMap { { QStringLiteral("orderId"), C_orderId },
-                            { QStringLiteral("parentInstructionId"), bench.id() } }));
+    const BusMessage stop = bench.stopMessage();
+    QVERIFY(stop.isValid());
     QCOMPARE(bench.log.count(QStringLiteral("sent")), 0);
 
     bench.acknowledge(stop, C_orderId);
