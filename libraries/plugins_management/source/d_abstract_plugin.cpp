@@ -636,6 +636,11 @@ void DAbstractPlugin::followLowersConnection()
     bool allConnected = manager != nullptr;
     for (const QUuid &lower : m_lowers)
         allConnected = allConnected && manager->isObjectConnected(lower);
+    // An instance with a worker of its own talks to its peer through it:
+    // up lowers do not make it up while that worker's link is down.
+    const auto *destination = m_parameters.value(c_localDestinationKey).value<DLocalDestination *>();
+    if (destination && !destination->isConnected())
+        allConnected = false;
     sltPluginConnexionChanged(allConnected);
 }
 
