@@ -188,7 +188,8 @@ void DInstruction::sltReceiveABusError(qulonglong messageId, const QUuid &src, I
 {
     // Only the destination answers for the instruction, and a reply
     // time-out is always a sender's report about its own instruction.
-    if (m_finished || src != m_destinationId || errorCode == IMessenger::CeReplyTimeout)
+    // One that an Error ended already waits only for the stop of its order.
+    if (m_finished || !m_doneOk || src != m_destinationId || errorCode == IMessenger::CeReplyTimeout)
         return;
     // An Error names the Instruction message it answers; one that names
     // none can still name the order it comes from. Anything else may be

@@ -371,6 +371,11 @@ void TestDInstruction::destinationErrorEndsTheInstruction()
         const BusMessage stop = bench.instructionMessage(2);
         QCOMPARE(stop.body.value(QStringLiteral("commandName")).toString(), stopName);
         QCOMPARE(bench.log.count(QStringLiteral("finished")), 0);
+        // The same Error again, while the stop is on its way, neither
+        // repeats the failure nor ends it before its stop.
+        bench.peer.send(C_busErrorId, IMessenger::Error, body, bench.peer.id());
+        bench.flush();
+        QCOMPARE(bench.log.names(), QStringList({ "sent", "failed" }));
         bench.acknowledge(stop, C_orderId);
     }
     QVERIFY(bench.log.waitFor(QStringLiteral("finished")));
