@@ -34,7 +34,9 @@ using DKeepAliveCallback = DCallback<QVariantMap()>;
  * to itself or to its plug-in's local worker with addInstruction(), and
  * reports through its declared results. The command finishes on its own
  * with commandFinish(), when its last sub-instruction ends, or at once when
- * one ends with doneOk false.
+ * one ends with doneOk false (refused, answered with an Error, or left
+ * unanswered past its reply time-out): that is logged, and when nothing
+ * went to the caller yet, the reply it gets carries "doneOk" false.
  *
  * The parameter map of a clone is the instruction's parameters plus
  * "pluginParameters", a pointer to the live parameter map of the plug-in

@@ -183,6 +183,8 @@ public:
     bool initObjectId(const QString &name, const QUuid &objectUuid);
     //! Initialises the instance once: parameters into the configuration, lowers, instance parameters.
     bool runInit(const QVariantMap &lowerIds, const QVariantMap &parameters);
+    //! Takes the state of the lower elements: up only when every one of them is.
+    void followLowersConnection();
     //! Attaches the instance's own worker; its connection becomes the instance's.
     void initLocalDestination(ILocalWorker *worker);
 

@@ -23,13 +23,19 @@
  * qulonglong) and sltReplyReceived(qulonglong, QVariantMap).
  *
  * A reply that does not come within the reply time-out is reported as an
- * Error (code 3) on the bus and by sigInstructionFailed(), without ending
- * the instruction. A stop sends the stop command that the acknowledgement
- * named and ends at its acknowledgement, or 1.6 reply time-outs later. A
- * destination that refuses the instruction (it acknowledges with order id 0),
- * or an Instruction that no element acknowledges within the messenger's
- * acknowledgement time-out, ends it with sigInstructionFailed() and
- * sigInstructionFinished(id, false).
+ * Error (code 3) on the bus and by sigInstructionFailed(). A recurrent
+ * instruction goes on (its order may still reply); any other one ends there
+ * with sigInstructionFinished(id, false), and a reply that comes after its
+ * end is acknowledged and dropped. A stop sends the stop command that the
+ * acknowledgement named and ends at its acknowledgement, or 1.6 reply
+ * time-outs later.
+ *
+ * A destination that refuses the instruction (it acknowledges with order id
+ * 0), an Instruction that no element acknowledges within the messenger's
+ * acknowledgement time-out, or an Error of the destination about the
+ * Instruction message (or, without a message id, naming the instruction's
+ * order) ends it with sigInstructionFailed() and sigInstructionFinished(id,
+ * false); a recurrent one is stopped first, so that its order does not run on.
  *
  * The instruction belongs to its command's thread. When it is destroyed, the
  * messenger acknowledges and drops the replies its order still sends.
@@ -77,6 +83,8 @@ signals:
 private slots:
     void sltReceiveAnError(qulonglong messageId, const QUuid &src, IMessenger::EnErrorCode errorCode,
                            const QVariantMap &errorData);
+    void sltReceiveABusError(qulonglong messageId, const QUuid &src, IMessenger::EnErrorCode errorCode,
+                             const QVariantMap &errorData);
     void sltReceiveAnInstructionAcknowledge(qulonglong messageId, const QUuid &src, qulonglong orderId,
                                             const QString &stopCommandName);
     void sltReceiveAnOrderReply(qulonglong messageId, const QUuid &src, qulonglong orderId,
@@ -86,8 +94,16 @@ private:
     bool setUp(QObject *parentCommand);
     qulonglong sendTheInstruction(const QString &commandName, const QVariantMap &parameters, int timeout);
     void finish();
-    //! Ends an instruction that no order runs: failed, then finished with doneOk false.
-    void refuse();
+    //! Sends without the checks of sendTheInstruction() and without arming the reply time-out.
+    qulonglong postTheInstruction(const QString &commandName, const QVariantMap &parameters, int timeout);
+    /*!
+     * Ends an instruction that no order runs, or whose order failed: failed,
+     * then finished with doneOk false; a running recurrent order is stopped
+     * first and the end comes with the stop.
+     */
+    void endUndone();
+    bool isRecurrent() const { return !m_stopCommandName.isEmpty(); }
+    QVariantMap stopParameters() const;
     void finishTimeoutOccurred();
     void replyTimeoutOccurred();
 

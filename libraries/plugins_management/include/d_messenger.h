@@ -31,6 +31,11 @@ class DResponseTimer;
  * acknowledgement time-out (200000 ms) becomes an Error message to the error
  * id and a local sigReceiveAnError() with the null id as source.
  *
+ * Error messages that other endpoints put on the bus go to the error id,
+ * which no endpoint owns: they never reach sigReceiveAnError(). Every
+ * messenger tells them by sigReceiveABusError(), so that the instruction an
+ * Error answers can end on it.
+ *
  * The messenger lives on its owner's thread and is used only there: every
  * send, declare and receive operation runs on that thread. Messages leave
  * and come back through queued connections, so a message sent to the
@@ -185,6 +190,12 @@ signals:
     //! An error about the message \a messageId; the null source stands for this messenger's own time-out.
     void sigReceiveAnError(qulonglong messageId, const QUuid &src, IMessenger::EnErrorCode errorCode,
                            const QVariantMap &errorData);
+    /*!
+     * Another endpoint, \a src, sent an Error to the error id: about the
+     * message \a messageId, or about no message when it is 0.
+     */
+    void sigReceiveABusError(qulonglong messageId, const QUuid &src, IMessenger::EnErrorCode errorCode,
+                             const QVariantMap &errorData);
     //! The Instruction \a messageId arrived and has no declared handler.
     void sigReceiveAnInstruction(qulonglong messageId, const QUuid &src, const QString &commandName,
                                  const QVariantMap &instructionParameters, int replyTimeout);
@@ -201,6 +212,7 @@ private:
     bool rcvMsgAcknowledge(qulonglong msgId, const QUuid &src, const QVariantMap &body);
     bool rcvMsgReply(qulonglong msgId, const QUuid &src, const QVariantMap &body);
     bool rcvMsgError(qulonglong msgId, const QUuid &src, const QVariantMap &body);
+    void rcvBusError(const QUuid &src, const QVariantMap &body);
     bool rcvMsgInitialization(qulonglong msgId, const QUuid &src, const QVariantMap &body);
     bool rcvMsgDiffusion(qulonglong msgId, const QUuid &src, const QVariantMap &body);
     bool rcvMsgCommand(qulonglong msgId, const QUuid &src, const QVariantMap &body);

@@ -56,6 +56,8 @@ public:
     ~DOrder() override;
 
     quint64 orderId() const { return m_orderId; }
+    //! The id of the Instruction message that the order runs; an Error about the instruction names it.
+    quint64 instructionMessageId() const { return m_instructionMessageId; }
     QSharedPointer<DMessenger> messenger() const { return m_messenger; }
     //! The keep-alive interval: 0.8 of the reply time-out, truncated.
     int keepAliveInterval() const { return m_keepAliveInterval; }
@@ -102,6 +104,7 @@ private:
     void startKeepAliveTimer();
 
     quint64 m_orderId = 0;
+    quint64 m_instructionMessageId = 0;
     QUuid m_src;
     quint64 m_lastMessageId = 0;
     QSharedPointer<ICommand> m_command;

@@ -543,6 +543,11 @@ bool DAbstractPlugin::runInit(const QVariantMap &lowerIds, const QVariantMap &pa
     m_parameters = mergeVariantMaps(m_parameters, parameters);
     m_parameters = mergeVariantMaps(m_parameters, { { c_objectIdsKey, objectIds } });
     m_initDone = true;
+    // Lowers that are up already report no change: an instance made above
+    // a connected driver would otherwise never count itself connected. Only
+    // to bring it up: what is up from the start (a step) stays so.
+    if (!m_lowers.isEmpty() && !m_connected)
+        followLowersConnection();
     return true;
 }
 
@@ -620,12 +625,22 @@ void DAbstractPlugin::sltLowersEltConnexionChanged(const QUuid &objectId, bool c
     // The reported state is one lower's: the instance is up only when all are.
     if (!m_lowers.values().contains(objectId))
         return;
+    followLowersConnection();
+}
+
+void DAbstractPlugin::followLowersConnection()
+{
     // The records are the manager's, whatever endpoint relays the bus; the
     // reference keeps the manager alive while this thread reads them.
     const QSharedPointer<IPluginsManager> manager = getPluginsManager();
     bool allConnected = manager != nullptr;
     for (const QUuid &lower : m_lowers)
         allConnected = allConnected && manager->isObjectConnected(lower);
+    // An instance with a worker of its own talks to its peer through it:
+    // up lowers do not make it up while that worker's link is down.
+    const auto *destination = m_parameters.value(c_localDestinationKey).value<DLocalDestination *>();
+    if (destination && !destination->isConnected())
+        allConnected = false;
     sltPluginConnexionChanged(allConnected);
 }
 

@@ -532,9 +532,16 @@ void DCommandData::instructionFinished(quint64 instructionId, bool doneOk)
     m_stoppedUnacknowledged.remove(instructionId);
     m_endedInstructions.insert(instructionId);
     bool done = false;
-    if (!doneOk)
+    if (!doneOk) {
+        const QSharedPointer<IInstruction> instruction = m_instructions.value(instructionId);
+        if (m_state == CeStarted || m_state == CeSet) {
+            D_LOG(critical) << "ERROR: Instruction" << (instruction ? instruction->commandName() : QString())
+                            << "(instructionId =" << instructionId << ") of the command" << m_commandName
+                            << "ended undone: the command ends with doneOk false";
+            m_endedUndone = true;
+        }
         m_command->finishTheCommand(done);
-    else if (commandInstructionFinished(instructionId))
+    } else if (commandInstructionFinished(instructionId))
         m_command->finishTheCommand(done);
 }
 
@@ -658,8 +665,12 @@ bool DCommandData::commandFinish(bool &done)
     if (m_state != CeStarted && m_state != CeSet)
         return true;
     bool result = true;
-    if (m_state == CeStarted)
+    if (m_state == CeStarted) {
+        // The only reply the caller gets tells it that the work failed.
+        if (m_endedUndone)
+            m_resultValues.insert(QStringLiteral("doneOk"), false);
         result = sendResults();
+    }
     done = true;
     m_state = CeStopped;
     // The stopped instructions report their end later, through queued
@@ -671,7 +682,9 @@ bool DCommandData::commandFinish(bool &done)
             result = false;
         }
     }
-    emit m_command->sigCommandFinished(result);
+    // A one-shot order ends undone with it; a recurrent one still waits for
+    // the stop that its end asks of the caller.
+    emit m_command->sigCommandFinished(result && !(m_endedUndone && m_stopCommandName.isEmpty()));
     return result;
 }
 

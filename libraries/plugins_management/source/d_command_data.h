@@ -159,6 +159,8 @@ private:
     //! Instructions that reported their end; those ended undone stay in m_instructions.
     QSet<quint64> m_endedInstructions;
     DIdQueue m_instructionsToSend;
+    //! A sub-instruction ended undone: the command's end reports "doneOk" false.
+    bool m_endedUndone = false;
     int m_state = CeLoaded;
     QMap<QString, QVariantMap> m_channels;
     DKeepAliveCallback m_keepAliveCallback;

@@ -87,6 +87,9 @@ bool DInstruction::setUp(QObject *parentCommand)
     if (!connect(messenger, &DMessenger::sigReceiveAnOrderReply, this, &DInstruction::sltReceiveAnOrderReply,
                  C_queuedUnique))
         errorCode |= 0x4;
+    if (!connect(messenger, &DMessenger::sigReceiveABusError, this, &DInstruction::sltReceiveABusError,
+                 C_queuedUnique))
+        errorCode |= 0x8;
     if (errorCode != 0) {
         D_LOG(critical) << "ERROR: Failure to connect plugins manager object" << messenger << "to" << this
                         << ", errorCode =" << Qt::hex << errorCode;
@@ -132,7 +135,7 @@ void DInstruction::stopTheInstruction()
     if (m_stopMessageId != 0)
         return;
     if (m_orderId != 0 && !m_stopCommandName.isEmpty())
-        m_stopMessageId = sendTheInstruction(m_stopCommandName, { { QStringLiteral("orderId"), m_orderId } }, 0);
+        m_stopMessageId = sendTheInstruction(m_stopCommandName, stopParameters(), 0);
     // Not acknowledged yet, or not recurrent: a later acknowledgement calls
     // this again, and the finish timer ends the instruction if nothing does.
     if (m_timersConfigured)
@@ -147,14 +150,23 @@ qulonglong DInstruction::sendTheInstruction(const QString &commandName, const QV
     }
     if (m_finished)
         return 0;
-    QVariantMap sentParameters = parameters;
-    sentParameters.insert(QStringLiteral("parentInstructionId"), m_instructionId);
-    const qulonglong msgId =
-        m_messenger->sendAnInstruction(m_parentOrderId, m_destinationId, commandName, sentParameters, timeout);
+    const qulonglong msgId = postTheInstruction(commandName, parameters, timeout);
     // An instruction whose set-up failed has no interval to wait for.
     if (m_timersConfigured)
         m_replyTimer.start();
     return msgId;
+}
+
+qulonglong DInstruction::postTheInstruction(const QString &commandName, const QVariantMap &parameters, int timeout)
+{
+    QVariantMap sentParameters = parameters;
+    sentParameters.insert(QStringLiteral("parentInstructionId"), m_instructionId);
+    return m_messenger->sendAnInstruction(m_parentOrderId, m_destinationId, commandName, sentParameters, timeout);
+}
+
+QVariantMap DInstruction::stopParameters() const
+{
+    return { { QStringLiteral("orderId"), m_orderId } };
 }
 
 void DInstruction::sltReceiveAnError(qulonglong messageId, const QUuid &src, IMessenger::EnErrorCode errorCode,
@@ -168,7 +180,28 @@ void DInstruction::sltReceiveAnError(qulonglong messageId, const QUuid &src, IMe
     if (messageId == 0 || messageId != m_messageId || !src.isNull() || errorCode != IMessenger::CeNotAcknowledged
         || m_acknowledged || m_finished)
         return;
-    refuse();
+    endUndone();
+}
+
+void DInstruction::sltReceiveABusError(qulonglong messageId, const QUuid &src, IMessenger::EnErrorCode errorCode,
+                                       const QVariantMap &errorData)
+{
+    // Only the destination answers for the instruction, and a reply
+    // time-out is always a sender's report about its own instruction.
+    // One that an Error ended already waits only for the stop of its order.
+    if (m_finished || !m_doneOk || src != m_destinationId || errorCode == IMessenger::CeReplyTimeout)
+        return;
+    // An Error names the Instruction message it answers; one that names
+    // none can still name the order it comes from. Anything else may be
+    // about another instruction to the same element and is left alone.
+    const bool aboutThisInstruction = messageId != 0
+        ? messageId == m_messageId
+        : m_orderId != 0 && errorData.value(QStringLiteral("orderId")).toULongLong() == m_orderId;
+    if (!aboutThisInstruction)
+        return;
+    D_LOG(critical) << "ERROR: Instruction" << m_commandName << "(instructionId =" << m_instructionId
+                    << ") answered with the error" << int(errorCode) << "by" << m_destinationId.toString();
+    endUndone();
 }
 
 void DInstruction::sltReceiveAnInstructionAcknowledge(qulonglong messageId, const QUuid &src, qulonglong orderId,
@@ -185,14 +218,20 @@ void DInstruction::sltReceiveAnInstructionAcknowledge(qulonglong messageId, cons
             // The destination refused the instruction: no order runs, so no
             // reply will come. Left waiting, the command would never end.
             if (firstAcknowledge && !m_finished)
-                refuse();
+                endUndone();
             return;
         }
         m_orderId = orderId;
-        if (m_stopRequested || m_finished)
+        if (m_finished) {
+            // Ended before its order was known: a recurrent order would run
+            // on at its element for good.
+            if (isRecurrent() && m_stopMessageId == 0 && m_messenger)
+                m_stopMessageId = postTheInstruction(m_stopCommandName, stopParameters(), 0);
+        } else if (m_stopRequested) {
             stopTheInstruction();
-        else
+        } else {
             emit sigInstructionSent(m_instructionId, orderId);
+        }
     } else if (messageId != 0 && messageId == m_stopMessageId) {
         finish();
     }
@@ -221,9 +260,13 @@ void DInstruction::sltReceiveAnOrderReply(qulonglong messageId, const QUuid &src
     else
         D_LOG(critical) << "ERROR: Failure to get the messenger object";
 
+    // A reply after the end (a one-shot order answering after its
+    // time-out, or repeating itself) has nobody left to go to.
     if (!recurrent) {
-        emit sigReplyReceived(m_instructionId, replyData);
-        finish();
+        if (!m_finished) {
+            emit sigReplyReceived(m_instructionId, replyData);
+            finish();
+        }
     } else if (!m_stopRequested && !m_finished) {
         emit sigReplyReceived(m_instructionId, replyData);
     }
@@ -239,10 +282,14 @@ void DInstruction::finish()
     emit sigInstructionFinished(m_instructionId, m_doneOk);
 }
 
-void DInstruction::refuse()
+void DInstruction::endUndone()
 {
     m_doneOk = false;
     emit sigInstructionFailed(m_instructionId);
+    if (isRecurrent() && m_orderId != 0 && !m_stopRequested) {
+        stopTheInstruction();
+        return;
+    }
     finish();
 }
 
@@ -262,7 +309,15 @@ void DInstruction::replyTimeoutOccurred()
                                    { QStringLiteral("instructionParameters"), m_parameters },
                                    { QStringLiteral("orderId"), m_orderId } });
     }
-    emit sigInstructionFailed(m_instructionId);
+    // Only a recurrent order renews the time-out by replying: a one-shot
+    // one that has not answered in time is given up, or its command would
+    // wait for ever. A stopped one ends with its stop, and a time-out of 0
+    // sets no limit to give up at.
+    if (m_finished || m_stopRequested || isRecurrent() || m_timeout <= 0) {
+        emit sigInstructionFailed(m_instructionId);
+        return;
+    }
+    endUndone();
 }
 
 DInstructionInfo::DInstructionInfo(const QUuid &destinationId, const QString &commandName,

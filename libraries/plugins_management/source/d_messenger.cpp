@@ -297,6 +297,10 @@ void DMessenger::sltReceiveMessage(qulonglong msgId, const QUuid &src, const QUu
         runCommandHandlers(src, code, data);
         emit sigBroadcastDiffusion(src, code, data);
     }
+    if (dst == C_busErrorId && msgType == Error && src != m_myUuid) {
+        rcvBusError(src, message);
+        return;
+    }
     if (dst != m_myUuid)
         return;
 
@@ -425,6 +429,18 @@ bool DMessenger::rcvMsgError(qulonglong msgId, const QUuid &src, const QVariantM
     emit sigReceiveAnError(originalMessageId, src, errorCodeFromValue(value),
                            body.value(QStringLiteral("errorData")).toMap());
     return true;
+}
+
+void DMessenger::rcvBusError(const QUuid &src, const QVariantMap &body)
+{
+    // Every endpoint sees every Error: a malformed one concerns nobody here
+    // and is not worth a log line at each of them.
+    bool ok = false;
+    const int value = body.value(QStringLiteral("errorCode")).toInt(&ok);
+    if (!ok)
+        return;
+    emit sigReceiveABusError(body.value(QStringLiteral("originalMessageId")).toULongLong(), src,
+                             errorCodeFromValue(value), body.value(QStringLiteral("errorData")).toMap());
 }
 
 bool DMessenger::rcvMsgInitialization(qulonglong msgId, const QUuid &src, const QVariantMap &body)

@@ -59,13 +59,13 @@ QSharedPointer<DOrder> DOrder::createAndInitOrder(quint64 msgId, const QUuid &sr
 DOrder::DOrder(quint64 msgId, const QUuid &src, const QSharedPointer<ICommand> &command, int replyTimeout,
                QObject *parent, const QSharedPointer<DMessenger> &messenger)
     : DObject(QStringLiteral("DOrder"), parent)
+    , m_instructionMessageId(msgId)
     , m_src(src)
     , m_command(command)
     , m_keepAliveInterval(static_cast<int>(replyTimeout * 0.8))
     , m_messenger(messenger)
     , m_replyTimer(QStringLiteral("DOrder::m_replyTimer"), this)
 {
-    Q_UNUSED(msgId)
     if (!m_command) {
         D_LOG(critical) << "ERROR: No command given";
         return;

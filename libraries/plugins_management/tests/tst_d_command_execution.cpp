@@ -7,6 +7,9 @@
 #include "signal_log.h"
 #include "test_commands.h"
 
+#include <log_capture.h>
+#include <wait_helpers.h>
+
 #include <QThread>
 #include <QtTest>
 
@@ -51,6 +54,8 @@ private slots:
     void finishesAtOnceWhenASubInstructionFails();
     void stopsAnInstructionAcknowledgedAfterTheCommandEnded();
     void endsWhenTheLowerElementRefuses();
+    void endsUndoneOnceWhenTheLowerElementFails_data();
+    void endsUndoneOnceWhenTheLowerElementFails();
     void runsAndStopsARecurrentOrder();
     void goesWithItsPluginWhileOrdersRun();
 
@@ -78,21 +83,41 @@ void TestDCommandExecution::cleanup()
     delete m_relay;
 }
 
+namespace {
+
+//! An upper plug-in running "doOnce" with a scripted device below it.
+struct OneShotRun
+{
+    OneShotRun(StationTest::ScriptedPeer &caller, const QVariantMap &parameters, int replyTimeout)
+        : upper(QStringLiteral("Upper"))
+    {
+        QVERIFY(device.connectToRelay());
+        log.watch(upper.get(), &TestPlugin::sigOrderDropped, QStringLiteral("dropped"));
+        upper->runHere([this] {
+            upper->declareInstructionCommand(new OneShotCommand);
+            upper->setLowers({ { QStringLiteral("device"), device.id() } });
+        });
+        caller.send(upper->objectId(), IMessenger::Instruction,
+                    { { "commandName", "doOnce" }, { "instructionParameters", parameters },
+                      { "replyTimeout", replyTimeout } });
+        QVERIFY(device.waitFor(IMessenger::Instruction));
+    }
+
+    StationTest::ScriptedPeer device;
+    PluginOnThread upper;
+    SignalLog log;
+};
+
+} // namespace
+
 void TestDCommandExecution::runsAOneShotCommandThroughALowerElement()
 {
-    StationTest::ScriptedPeer device;
-    QVERIFY(device.connectToRelay());
-    PluginOnThread upper(QStringLiteral("Upper"));
-    SignalLog log;
-    log.watch(upper.get(), &TestPlugin::sigOrderDropped, QStringLiteral("dropped"));
-    upper->runHere([&] {
-        upper->declareInstructionCommand(new OneShotCommand);
-        upper->setLowers({ { QStringLiteral("device"), device.id() } });
-    });
-
-    m_caller->send(upper->objectId(), IMessenger::Instruction,
-                   { { "commandName", "doOnce" }, { "instructionParameters", QVariantMap() }, { "replyTimeout", 9000 } });
-    QVERIFY(device.waitFor(IMessenger::Instruction));
+    OneShotRun run(*m_caller, {}, 9000);
+    if (QTest::currentTestFailed())
+        return;
+    StationTest::ScriptedPeer &device = run.device;
+    PluginOnThread &upper = run.upper;
+    SignalLog &log = run.log;
     const BusMessage instruction = device.last(IMessenger::Instruction);
     QCOMPARE(instruction.src, upper->objectId());
     QCOMPARE(instruction.body.value("commandName").toString(), QStringLiteral("read"));
@@ -244,6 +269,68 @@ void TestDCommandExecution::endsWhenTheLowerElementRefuses()
     QTRY_COMPARE(errors.size(), 1);
     QCOMPARE(errors.first().at(1).toInt(), int(IMessenger::CeGeneralError));
     QCOMPARE(errors.first().at(2).toMap().value("errDetails").toString(), QStringLiteral("Instruction refused"));
+}
+
+void TestDCommandExecution::endsUndoneOnceWhenTheLowerElementFails_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("replyTimeout");
+    QTest::addColumn<int>("withinMs");
+
+    // Silent, the sub-instruction gives up at its 450 ms; an Error ends it
+    // long before its 8100 ms.
+    QTest::newRow("silence") << QString() << 500 << 3000;
+    QTest::newRow("Error about the instruction") << QStringLiteral("message") << 9000 << 3000;
+    QTest::newRow("Error about the order") << QStringLiteral("order") << 9000 << 3000;
+}
+
+void TestDCommandExecution::endsUndoneOnceWhenTheLowerElementFails()
+{
+    QFETCH(QString, answer);
+    QFETCH(int, replyTimeout);
+    QFETCH(int, withinMs);
+
+    StationTest::LogCapture capture;
+    // As an instruction carries it: in its parameters, for the command's own use.
+    OneShotRun run(*m_caller, { { "replyTimeout", replyTimeout } }, replyTimeout);
+    if (QTest::currentTestFailed())
+        return;
+    const BusMessage instruction = run.device.last(IMessenger::Instruction);
+    const quint64 instructionId =
+        instruction.body.value("instructionParameters").toMap().value("parentInstructionId").toULongLong();
+    run.device.acknowledgeInstruction(instruction, 5);
+    if (answer == QLatin1String("message"))
+        run.device.send(C_busErrorId, IMessenger::Error,
+                        { { "errorCode", int(IMessenger::CeGeneralError) },
+                          { "originalMessageId", instruction.id },
+                          { "errorData", QVariantMap { { "commandName", "read" } } } });
+    else if (answer == QLatin1String("order"))
+        run.device.send(C_busErrorId, IMessenger::Error,
+                        { { "errorCode", int(IMessenger::CeGeneralError) },
+                          { "errorData", QVariantMap { { "orderId", 5 } } } });
+
+    QVERIFY(m_caller->waitFor(IMessenger::Reply, 1, withinMs));
+    QCOMPARE(m_caller->last(IMessenger::Reply).body.value("replyData").toMap(),
+             QVariantMap({ { "doneOk", false } }));
+    QVERIFY(run.log.waitFor(QStringLiteral("dropped")));
+    QCOMPARE(run.log.last(QStringLiteral("dropped")).at(1).toBool(), false);
+    QCOMPARE(capture.count(QStringLiteral("ERROR: Instruction \"read\" (instructionId = %1 ) of the command "
+                                          "\"doOnce\" ended undone: the command ends with doneOk false")
+                               .arg(instructionId)),
+             1);
+
+    // The device's late answer is taken and goes no further.
+    const qulonglong late = run.device.reply(run.upper->objectId(), 5, { { "value", 9 } });
+    QVERIFY(StationTest::waitUntil([&] {
+        for (const BusMessage &message : run.device.received(IMessenger::Acknowledge)) {
+            if (message.body.value("originalMessageId").toULongLong() == late)
+                return true;
+        }
+        return false;
+    }));
+    QVERIFY(!m_caller->waitFor(IMessenger::Reply, 2, 600));
+    QCOMPARE(run.log.count(QStringLiteral("dropped")), 1);
+    QCOMPARE(capture.count(QStringLiteral("ended undone")), 1);
 }
 
 void TestDCommandExecution::runsAndStopsARecurrentOrder()

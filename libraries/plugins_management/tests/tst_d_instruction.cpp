@@ -80,6 +80,18 @@ struct Bench
 
     BusMessage instructionMessage(int number = 1) { return peer.waitForMessage(IMessenger::Instruction, number); }
 
+    //! The stop command that follows the Instruction, once checked; an invalid one otherwise.
+    BusMessage stopMessage()
+    {
+        const BusMessage stop = instructionMessage(2);
+        const QVariantMap parameters { { QStringLiteral("orderId"), C_orderId },
+                                       { QStringLiteral("parentInstructionId"), id() } };
+        if (stop.body.value(QStringLiteral("commandName")).toString() != C_stop
+            || stop.body.value(QStringLiteral("instructionParameters")).toMap() != parameters)
+            return {};
+        return stop;
+    }
+
     void acknowledge(const BusMessage &message, qulonglong orderId, const QString &stopName = QString())
     {
         peer.acknowledgeInstruction(message, orderId, stopName);
@@ -112,7 +124,10 @@ private slots:
     void outlivesAnOrderThatGoesFirst();
 
     void oneShotRoad();
-    void replyAfterTheReplyTimeoutStillEnds();
+    void replyTimeoutEndsAOneShotInstructionOnce();
+    void lateAcknowledgeOfAnEndedInstructionStopsARecurrentOrder();
+    void destinationErrorEndsTheInstruction_data();
+    void destinationErrorEndsTheInstruction();
     void refusedInstructionEndsAtOnce();
     void unacknowledgedInstructionEnds();
     void repliesOfOtherOrdersOrElementsAreIgnored();
@@ -246,15 +261,16 @@ void TestDInstruction::oneShotRoad()
                             { QStringLiteral("orderId"), C_orderId } }));
 }
 
-void TestDInstruction::replyAfterTheReplyTimeoutStillEnds()
+void TestDInstruction::replyTimeoutEndsAOneShotInstructionOnce()
 {
     Bench bench(300);
     bench.execute();
     const BusMessage message = bench.instructionMessage();
     bench.acknowledge(message, C_orderId);
 
-    QVERIFY(bench.log.waitFor(QStringLiteral("failed")));
-    QCOMPARE(bench.log.count(QStringLiteral("finished")), 0);
+    QVERIFY(bench.log.waitFor(QStringLiteral("finished")));
+    QCOMPARE(bench.log.names(), QStringList({ "sent", "failed", "finished" }));
+    QCOMPARE(bench.log.last(QStringLiteral("finished")), (QVariantList { bench.id(), false }));
     QVERIFY(StationTest::waitUntil([&] { return !bench.relay->received(IMessenger::Error).isEmpty(); }));
     const BusMessage error = bench.relay->received(IMessenger::Error).first();
     QCOMPARE(error.dst, C_busErrorId);
@@ -266,10 +282,117 @@ void TestDInstruction::replyAfterTheReplyTimeoutStillEnds()
                             { QStringLiteral("instructionParameters"), C_parameters },
                             { QStringLiteral("orderId"), C_orderId } }));
 
-    bench.peer.reply(bench.plugin.id(), C_orderId, { { QStringLiteral("late"), true } });
+    // The reply that comes after the end is acknowledged, so that its order
+    // does not report it lost, and goes no further.
+    const qulonglong lateReply = bench.peer.reply(bench.plugin.id(), C_orderId, { { QStringLiteral("late"), true } });
+    QVERIFY(bench.peer.waitFor(IMessenger::Acknowledge));
+    QCOMPARE(bench.peer.last(IMessenger::Acknowledge).body.value(QStringLiteral("originalMessageId")).toULongLong(),
+             lateReply);
+    // Nothing more comes of the time-out either, however long one waits.
+    QVERIFY(!bench.log.waitFor(QStringLiteral("failed"), 2, 900));
+    QCOMPARE(bench.log.names(), QStringList({ "sent", "failed", "finished" }));
+    QCOMPARE(bench.relay->received(IMessenger::Error).size(), 1);
+}
+
+void TestDInstruction::lateAcknowledgeOfAnEndedInstructionStopsARecurrentOrder()
+{
+    // Ended by its reply time-out before any acknowledgement: the recurrent
+    // order that the late acknowledgement names would run on for good.
+    Bench bench(200);
+    bench.execute();
+    const BusMessage message = bench.instructionMessage();
     QVERIFY(bench.log.waitFor(QStringLiteral("finished")));
-    QCOMPARE(bench.log.names(), QStringList({ "sent", "failed", "replied", "finished" }));
-    QCOMPARE(bench.log.last(QStringLiteral("finished")).at(1).toBool(), true);
+    QCOMPARE(bench.log.last(QStringLiteral("finished")), (QVariantList { bench.id(), false }));
+
+    bench.acknowledge(message, C_orderId, C_stop);
+    const BusMessage stop = bench.stopMessage();
+    QVERIFY(stop.isValid());
+    bench.acknowledge(stop, C_orderId);
+    QCOMPARE(bench.log.names(), QStringList({ "failed", "finished" }));
+    QCOMPARE(bench.peer.received(IMessenger::Instruction).size(), 2);
+}
+
+void TestDInstruction::destinationErrorEndsTheInstruction_data()
+{
+    QTest::addColumn<QString>("stopName");
+    QTest::addColumn<bool>("fromDestination");
+    QTest::addColumn<QString>("about");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("ends");
+
+    QTest::newRow("one-shot, its message") << QString() << true << "message" << 1 << true;
+    QTest::newRow("one-shot, no message id, its order") << QString() << true << "order" << 4 << true;
+    QTest::newRow("recurrent, its message") << C_stop << true << "message" << 1 << true;
+    QTest::newRow("another element") << QString() << false << "message" << 1 << false;
+    QTest::newRow("another message") << QString() << true << "otherMessage" << 1 << false;
+    QTest::newRow("no message id, another order") << QString() << true << "otherOrder" << 1 << false;
+    QTest::newRow("no message id, no order") << QString() << true << "nothing" << 1 << false;
+    QTest::newRow("a reply time-out report") << QString() << true << "message" << 3 << false;
+}
+
+void TestDInstruction::destinationErrorEndsTheInstruction()
+{
+    QFETCH(QString, stopName);
+    QFETCH(bool, fromDestination);
+    QFETCH(QString, about);
+    QFETCH(int, code);
+    QFETCH(bool, ends);
+
+    Bench bench(5000);
+    LogCapture capture;
+    bench.execute();
+    const BusMessage message = bench.instructionMessage();
+    bench.acknowledge(message, C_orderId, stopName);
+    QVERIFY(bench.log.waitFor(QStringLiteral("sent")));
+
+    qulonglong aboutMessage = 0;
+    QVariantMap errorData { { QStringLiteral("commandName"), C_command } };
+    if (about == QLatin1String("message"))
+        aboutMessage = message.id;
+    else if (about == QLatin1String("otherMessage"))
+        aboutMessage = message.id + 1;
+    else if (about == QLatin1String("order"))
+        errorData.insert(QStringLiteral("orderId"), C_orderId);
+    else if (about == QLatin1String("otherOrder"))
+        errorData.insert(QStringLiteral("orderId"), C_orderId + 1);
+    QVariantMap body { { QStringLiteral("errorCode"), code }, { QStringLiteral("errorData"), errorData } };
+    if (aboutMessage != 0)
+        body.insert(QStringLiteral("originalMessageId"), aboutMessage);
+    bench.peer.send(C_busErrorId, IMessenger::Error, body, fromDestination ? bench.peer.id() : QUuid::createUuid());
+    bench.flush();
+
+    if (!ends) {
+        QCOMPARE(bench.log.names(), QStringList({ "sent" }));
+        QCOMPARE(bench.peer.received(IMessenger::Instruction).size(), 1);
+        return;
+    }
+    if (!stopName.isEmpty()) {
+        // Its order is stopped first, and the end comes with the stop.
+        const BusMessage stop = bench.instructionMessage(2);
+        QCOMPARE(stop.body.value(QStringLiteral("commandName")).toString(), stopName);
+        QCOMPARE(bench.log.count(QStringLiteral("finished")), 0);
+        // The same Error again, while the stop is on its way, neither
+        // repeats the failure nor ends it before its stop.
+        bench.peer.send(C_busErrorId, IMessenger::Error, body, bench.peer.id());
+        bench.flush();
+        QCOMPARE(bench.log.names(), QStringList({ "sent", "failed" }));
+        bench.acknowledge(stop, C_orderId);
+    }
+    QVERIFY(bench.log.waitFor(QStringLiteral("finished")));
+    QCOMPARE(bench.log.names(), QStringList({ "sent", "failed", "finished" }));
+    QCOMPARE(bench.log.last(QStringLiteral("finished")), (QVariantList { bench.id(), false }));
+    QCOMPARE(capture.count(QStringLiteral("ERROR: Instruction \"%1\" (instructionId = %2 ) answered with the error %3 by")
+                               .arg(C_command)
+                               .arg(bench.id())
+                               .arg(code)),
+             1);
+
+    // The reply that the order still sends, and a second Error, change nothing.
+    bench.peer.reply(bench.plugin.id(), C_orderId, {});
+    bench.peer.send(C_busErrorId, IMessenger::Error, body, bench.peer.id());
+    QVERIFY(bench.peer.waitFor(IMessenger::Acknowledge));
+    bench.flush();
+    QCOMPARE(bench.log.names(), QStringList({ "sent", "failed", "finished" }));
 }
 
 void TestDInstruction::refusedInstructionEndsAtOnce()
@@ -288,10 +411,11 @@ void TestDInstruction::refusedInstructionEndsAtOnce()
 
 void TestDInstruction::unacknowledgedInstructionEnds()
 {
-    // No element takes the Instruction: the reply time-out only reports the
-    // failure, the messenger's acknowledgement time-out ends the instruction.
+    // No element takes the Instruction, and a reply time-out of 0 sets no
+    // limit: it only reports the failure, and the messenger's
+    // acknowledgement time-out ends the instruction.
     DMessenger::setDefaultAcknowledgeTimeout(600);
-    Bench bench(100);
+    Bench bench(0);
     bench.execute();
     QVERIFY(bench.instructionMessage().isValid());
     QVERIFY(bench.log.waitFor(QStringLiteral("failed")));
@@ -300,8 +424,9 @@ void TestDInstruction::unacknowledgedInstructionEnds()
     QCOMPARE(bench.log.names(), QStringList({ "failed", "failed", "finished" }));
     QCOMPARE(bench.log.last(QStringLiteral("finished")), (QVariantList { bench.id(), false }));
 
-    // An acknowledgement that comes after all sends nothing and changes nothing.
-    bench.acknowledge(bench.instructionMessage(), C_orderId, C_stop);
+    // An acknowledgement that comes after all, of a one-shot order, sends
+    // nothing and changes nothing.
+    bench.acknowledge(bench.instructionMessage(), C_orderId);
     QCOMPARE(bench.peer.received(IMessenger::Instruction).size(), 1);
     QCOMPARE(bench.log.names(), QStringList({ "failed", "failed", "finished" }));
 }
@@ -364,11 +489,8 @@ void TestDInstruction::stopBeforeTheAcknowledgeSendsTheStopLater()
     QCOMPARE(bench.peer.received(IMessenger::Instruction).size(), 1);
 
     bench.acknowledge(message, C_orderId, C_stop);
-    const BusMessage stop = bench.instructionMessage(2);
-    QCOMPARE(stop.body.value(QStringLiteral("commandName")).toString(), C_stop);
-    QCOMPARE(stop.body.value(QStringLiteral("instructionParameters")).toMap(),
-             (QVariantMap { { QStringLiteral("orderId"), C_orderId },
-                            { QStringLiteral("parentInstructionId"), bench.id() } }));
+    const BusMessage stop = bench.stopMessage();
+    QVERIFY(stop.isValid());
     QCOMPARE(bench.log.count(QStringLiteral("sent")), 0);
 
     bench.acknowledge(stop, C_orderId);

@@ -74,6 +74,7 @@ struct Bus
             log.watch(messenger, &DMessenger::sigReceiveAnOrderReply, name + ".reply");
             log.watch(messenger, &DMessenger::sigReceiveAReplyAcknowledge, name + ".replyAck");
             log.watch(messenger, &DMessenger::sigReceiveAnError, name + ".error");
+            log.watch(messenger, &DMessenger::sigReceiveABusError, name + ".busError");
             log.watch(messenger, &DMessenger::sigReceiveAnInitializationAcknowledge, name + ".initAck");
             log.watch(messenger, &DMessenger::sigBroadcastDiffusion, name + ".broadcast");
         }
@@ -143,6 +144,7 @@ private slots:
     void acknowledgedInstructionIsNotReported();
     void receivedErrorCodes_data();
     void receivedErrorCodes();
+    void errorsOnTheBusAreToldApart();
 
     void declaredInstructionIsAcknowledgedBeforeItsHandlerRuns();
     void stopCommandIsDeclaredFirst();
@@ -568,6 +570,34 @@ void TestDMessenger::receivedErrorCodes()
     QCOMPARE(bus.log.last("A.error"), (QVariantList { qulonglong(5), bus.b.id(),
                                                       QVariant::fromValue(IMessenger::EnErrorCode(received)),
                                                       QVariantMap { { QStringLiteral("why"), 1 } } }));
+}
+
+void TestDMessenger::errorsOnTheBusAreToldApart()
+{
+    // An Error goes to the error id, which no endpoint owns: every other
+    // endpoint tells it by its own signal, never as an error of its own.
+    Bus bus;
+    LogCapture capture;
+    const QVariantMap data { { QStringLiteral("commandName"), QStringLiteral("read") } };
+    bus.b.run([&] {
+        bus.b.messenger()->sendAnError(44, IMessenger::CeUnknownCommand, data);
+        bus.b.messenger()->sendAnError(0, IMessenger::CeGeneralError, data);
+    });
+    bus.send(bus.b, C_busErrorId, IMessenger::Error, { { QStringLiteral("errorData"), data } });
+    QVERIFY(bus.flush());
+
+    for (const QString name : { "A", "C" }) {
+        const QList<QVariantList> told = bus.log.emissions(name + QStringLiteral(".busError"));
+        QCOMPARE(told.size(), 2);
+        QCOMPARE(told.at(0), (QVariantList { qulonglong(44), bus.b.id(),
+                                             QVariant::fromValue(IMessenger::CeUnknownCommand), data }));
+        QCOMPARE(told.at(1), (QVariantList { qulonglong(0), bus.b.id(),
+                                             QVariant::fromValue(IMessenger::CeGeneralError), data }));
+    }
+    QCOMPARE(bus.log.count("B.busError"), 0);
+    QCOMPARE(bus.log.count("A.error") + bus.log.count("B.error") + bus.log.count("C.error"), 0);
+    // The one without "errorCode" concerns nobody, and nobody logs it.
+    QCOMPARE(capture.count(QStringLiteral("ERROR: Failure when receive message")), 0);
 }
 
 void TestDMessenger::declaredInstructionIsAcknowledgedBeforeItsHandlerRuns()

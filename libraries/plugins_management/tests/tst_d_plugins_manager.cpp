@@ -2,6 +2,9 @@
 #include "manager_bench.h"
 #include "scripted_peer.h"
 #include "signal_log.h"
+#include "test_commands.h"
+// The test plug-ins' folder holds a header of the same name.
+#include "testplugin/include/test_plugin.h"
 #include "test_plugin_files.h"
 
 #include <d_abstract_plugin.h>
@@ -52,6 +55,7 @@ private slots:
     void aRepeatedOrUnknownRequestMakesNoRecord();
     void toolTypeQueries();
     void aDeviceFollowsTheRecordsOfItsLowers();
+    void anInstanceWithItsOwnWorkerWaitsForItsLink();
     void deletingAnInstanceKeepsTheNameOfAnother();
     void initialisationAndResourcesTravelThroughTheManager();
     void relayCarriesTypesZeroToSix();
@@ -291,6 +295,37 @@ void TestDPluginsManager::aDeviceFollowsTheRecordsOfItsLowers()
     QVERIFY(deviceConnected());
     QVERIFY(setConnected(driver, false));
     QTRY_VERIFY(!m_manager->isObjectConnected(device));
+}
+
+void TestDPluginsManager::anInstanceWithItsOwnWorkerWaitsForItsLink()
+{
+    const QUuid lower = QUuid::createUuid();
+    QVERIFY(create(TestPlugins::toolId, lower).first);
+    const auto removeLower = qScopeGuard([&] {
+        remove(lower);
+        QTRY_VERIFY(m_manager->isEmpty());
+    });
+    QVERIFY(QMetaObject::invokeMethod(instanceOf(lower), "sltPluginConnexionChanged", Qt::QueuedConnection,
+                                      Q_ARG(bool, true)));
+    QTRY_VERIFY(m_manager->isObjectConnected(lower));
+
+    // Its lower is up, its own link is not: neither its initialisation nor
+    // a report of the lower may count it connected.
+    PluginTest::TestWorker worker;
+    PluginTest::TestPlugin driver(QStringLiteral("Driver"), QUuid::createUuid(), IPlugin::Driver);
+    driver.initLocalDestination(&worker);
+    QSignalSpy changes(&driver, &DAbstractPlugin::sigPluginConnectionChanged);
+    QVERIFY(driver.setLowers({ { QStringLiteral("device"), lower } }));
+    QVERIFY(!driver.isConnected());
+    driver.sltLowersEltConnexionChanged(lower, true);
+    QVERIFY(!driver.isConnected());
+    QCOMPARE(changes.count(), 0);
+
+    // Once the link is up as well, a report of the lower keeps it up.
+    worker.setLinkUp(true);
+    QTRY_VERIFY(driver.isConnected());
+    driver.sltLowersEltConnexionChanged(lower, true);
+    QVERIFY(driver.isConnected());
 }
 
 void TestDPluginsManager::deletingAnInstanceKeepsTheNameOfAnother()

@@ -66,6 +66,7 @@ private slots:
 
     void setLockDisablesOnlyForLockBoth_data();
     void setLockDisablesOnlyForLockBoth();
+    void setLockRefusedIsNeverReportedLocked_data();
     void setLockRefusedIsNeverReportedLocked();
 
     void presetDataReadsTheParameterSet_data();
@@ -201,12 +202,20 @@ void TestOpDeviceQueries::setLockDisablesOnlyForLockBoth()
     QCOMPARE(reply.value("looseningLocked"), QVariant(locked));
 }
 
+void TestOpDeviceQueries::setLockRefusedIsNeverReportedLocked_data()
+{
+    QTest::addColumn<bool>("generic");
+    QTest::newRow("STANLEY") << false;
+    QTest::newRow("generic") << true;
+}
+
 void TestOpDeviceQueries::setLockRefusedIsNeverReportedLocked()
 {
+    QFETCH(bool, generic);
     LogCapture log;
-    driver(false).setAnswer(c_sendMid, 42, ScriptedDriver::replies({ answer(4) }));
+    driver(generic).setAnswer(c_sendMid, 42, ScriptedDriver::replies({ answer(4) }));
 
-    const QVariantMap reply = ask(false, QStringLiteral("setLock"), { { "lock", 1 } });
+    const QVariantMap reply = ask(generic, QStringLiteral("setLock"), { { "lock", 1 } });
 
     QCOMPARE(reply.value("cmd_success"), QVariant(false));
     for (const char *result : { "lockStatus", "fasteningLocked", "looseningLocked" })

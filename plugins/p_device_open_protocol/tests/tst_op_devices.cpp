@@ -443,11 +443,18 @@ void TestOpDevices::listenPassesEveryResultUpUntilStopped()
         { { "mid_id", 60 }, { "mid_id_result", 61 }, { "mid_id_ack", 62 }, { "mid_id_unsubscribe", 63 } });
     QVERIFY(m_bench.waitForReplies(exchange, 1));
     QCOMPARE(exchange->replies.first(), (QVariantMap { { "response_id", 0 }, { "parameters", QVariantMap() } }));
-    const QVariantMap sent = driver(m_generic).records(QStringLiteral("subscribe")).first().parameters;
+    const ScriptedDriver::Record subscribe = driver(m_generic).records(QStringLiteral("subscribe")).first();
+    QCOMPARE(subscribe.replyTimeout, 2000);
+    const QVariantMap sent = subscribe.parameters;
+    QCOMPARE(sent.size(), 8);
     QCOMPARE(sent.value("mid_id"), QVariant(60u));
+    QCOMPARE(sent.value("revision"), QVariant(1));
+    QCOMPARE(sent.value("spindle_Id"), QVariant(1u));
+    QVERIFY(!sent.value("mid_param").isValid());
     QCOMPARE(sent.value("mid_id_result").toInt(), 61);
     QCOMPARE(sent.value("mid_id_ack").toInt(), 62);
     QCOMPARE(sent.value("mid_id_unsubscribe"), QVariant(63u));
+    QCOMPARE(sent.value("subscription"), QVariant(true));
 
     const QVariantMap result { { "1", QByteArray("0001") }, { "2", QByteArray("OK") }, { "spindleId", 1 } };
     QCOMPARE(driver(m_generic).push(QStringLiteral("subscribe"), subscription(true, 61, result)), 1);

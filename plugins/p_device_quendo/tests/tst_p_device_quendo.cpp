@@ -3,6 +3,7 @@
 #include <device_bench.h>
 #include <log_capture.h>
 #include <scripted_driver.h>
+#include <wait_helpers.h>
 
 #include <QtTest>
 
@@ -45,6 +46,9 @@ private slots:
     void directionReplies_data();
     void directionReplies();
     void identificationItemsAndProperties();
+    void aFailingDriverEndsTheInstructionUndone_data();
+    void aFailingDriverEndsTheInstructionUndone();
+    void aSecondDeviceOnAConnectedDriverConnects();
 
 private:
     DeviceBench m_bench;
@@ -306,6 +310,76 @@ void TestPDeviceQuendo::identificationItemsAndProperties()
     QVERIFY(driver.waitForRecords("write", 1));
     QCOMPARE(driver.records("write").first().parameters.value("register").toInt(), 1020);
     QCOMPARE(log.count("ERROR: version number is not found. using version 1"), 0);
+}
+
+void TestPDeviceQuendo::aFailingDriverEndsTheInstructionUndone_data()
+{
+    QTest::addColumn<QUuid>("objectId");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QVariantMap>("parameters");
+    QTest::addColumn<QString>("driverCommand");
+    QTest::addColumn<bool>("answersWithAnError");
+
+    const QVariantMap program { { "program", 5 } };
+    QTest::newRow("Quendo setProgram, driver answers with an Error")
+        << m_generation2Id << "setProgram" << program << "write" << true;
+    QTest::newRow("Quendo setProgram, driver stays silent")
+        << m_generation2Id << "setProgram" << program << "write" << false;
+    QTest::newRow("STANLEY setProgram, driver answers with an Error")
+        << m_stanleyObjectId << "setProgram" << program << "sendMid" << true;
+    QTest::newRow("STANLEY setProgram, driver stays silent")
+        << m_stanleyObjectId << "setProgram" << program << "sendMid" << false;
+    QTest::newRow("generic getInfo, driver answers with an Error")
+        << m_openProtocolObjectId << "getInfo" << QVariantMap() << "sendMid" << true;
+    QTest::newRow("generic getInfo, driver stays silent")
+        << m_openProtocolObjectId << "getInfo" << QVariantMap() << "sendMid" << false;
+}
+
+void TestPDeviceQuendo::aFailingDriverEndsTheInstructionUndone()
+{
+    QFETCH(QUuid, objectId);
+    QFETCH(QString, command);
+    QFETCH(QVariantMap, parameters);
+    QFETCH(QString, driverCommand);
+    QFETCH(bool, answersWithAnError);
+
+    ScriptedDriver &driver = m_bench.driver(objectId);
+    if (answersWithAnError)
+        driver.setAnswer(driverCommand, ScriptedDriver::error(1));
+    else
+        // The tool's own reply time-out gives the driver 900 ms.
+        parameters.insert("replyTimeout", 1000);
+    StationTest::LogCapture log;
+    const auto exchange = m_bench.send(objectId, command, parameters);
+    QVERIFY(driver.waitForRecords(driverCommand, 1));
+    QVERIFY(m_bench.waitForReplies(exchange, 1, StationTest::c_eventuallyMs));
+    QCOMPARE(exchange->replies.first().value("doneOk"), QVariant(false));
+    QVERIFY(!exchange->replies.first().value("cmd_success").toBool());
+    if (answersWithAnError) {
+        // Ended by the Error itself, not by the 3000 ms the driver was given.
+        QCOMPARE(driver.records(driverCommand).first().replyTimeout, 3000);
+        QCOMPARE(log.linesContaining(QStringLiteral(") answered with the error 1 by")).size(), 1);
+    } else {
+        QCOMPARE(driver.records(driverCommand).first().replyTimeout, 900);
+    }
+    QCOMPARE(log.linesContaining(QStringLiteral("ended undone: the command ends with doneOk false")).size(), 1);
+
+    // It ends once: nothing more reaches the tool, and nothing more is asked of the driver.
+    QVERIFY(!m_bench.waitForReplies(exchange, 2, 600));
+    QCOMPARE(driver.records(driverCommand).size(), 1);
+}
+
+void TestPDeviceQuendo::aSecondDeviceOnAConnectedDriverConnects()
+{
+    // The driver below the generation-2 device is up already: the second
+    // device sees no change of its state, and must count itself connected.
+    const QUuid second = QUuid::createUuid();
+    QVERIFY(m_bench.addDeviceBeside(c_quendoId, second, m_generation2Id,
+        { { "softwareVersion", 2 }, { "channels", QVariantMap { { "presetChangeV2", writeChannel(1020) } } } }));
+    ScriptedDriver &driver = m_bench.driver(second);
+    driver.setAnswer("write", ScriptedDriver::replies({ { { "values", QVariantList { 1 } } } }));
+    QCOMPARE(m_bench.ask(second, "setProgram", { { "program", 6 } }).value("doneOk"), QVariant(true));
+    QCOMPARE(driver.records("write").first().parameters.value("data").toInt(), 6);
 }
 
 QTEST_GUILESS_MAIN(TestPDeviceQuendo)

@@ -138,6 +138,7 @@ private slots:
     void motorRunReportsEveryReading();
 
     void triggerProgramSavesThenWritesProgram15();
+    void triggerProgramReadsOneRegisterAtATime();
     void triggerProgramKeepsUnrestoredValues();
     void triggerProgramResetWithNothingSavedFails();
     void triggerProgramStopsOnARefusal_data();
@@ -515,6 +516,22 @@ void TestQuendoRegisterCommands::triggerProgramSavesThenWritesProgram15()
         QCOMPARE(writes.at(i).value(QStringLiteral("data")), QVariant(843));
     }
     QCOMPARE(deviceProperty(QStringLiteral("triggerBackupRegister")).toList(), QVariantList());
+}
+
+void TestQuendoRegisterCommands::triggerProgramReadsOneRegisterAtATime()
+{
+    // The driver leaves the first read unanswered: the next one waits for
+    // it, and the unanswered one ends the command instead of holding it.
+    LogCapture log;
+    const auto exchange = send(QStringLiteral("SetTriggerProgram"), { { QStringLiteral("replyTimeout"), 1000 } });
+    QVERIFY(m_driver->waitForRecords(QStringLiteral("read"), 1));
+    QVERIFY(!m_driver->waitForRecords(QStringLiteral("read"), 2, 500));
+    QVERIFY(StationTest::waitUntil([&] { return !exchange->replies.isEmpty(); }, 5000));
+    QCOMPARE(exchange->replies.first(), (QVariantMap { { c_doneOk, false } }));
+    QCOMPARE(m_driver->records().size(), 1);
+    QCOMPARE(m_driver->records().first().replyTimeout, 900);
+    QCOMPARE(deviceProperty(QStringLiteral("triggerBackupRegister")).toList(), QVariantList());
+    QVERIFY(log.contains(QStringLiteral("ended undone")));
 }
 
 void TestQuendoRegisterCommands::triggerProgramKeepsUnrestoredValues()

@@ -80,10 +80,27 @@ bool DeviceBench::addDeviceOnDriver(const QUuid &pluginId, const QUuid &objectId
         return false;
     if (driverPluginId == c_scriptedDriverPluginId)
         m_drivers.insert(objectId, new ScriptedDriver(m_bench.instanceOf(driverId), &m_context));
+    return placeOnDriver(pluginId, objectId, driverId, parameters);
+}
 
+bool DeviceBench::addDeviceBeside(
+    const QUuid &pluginId, const QUuid &objectId, const QUuid &neighbourId, const QVariantMap &parameters)
+{
+    const QUuid driverId = m_driverIds.value(neighbourId);
+    if (driverId.isNull())
+        return false;
+    if (ScriptedDriver *driver = m_drivers.value(neighbourId))
+        m_drivers.insert(objectId, driver);
+    return placeOnDriver(pluginId, objectId, driverId, parameters);
+}
+
+bool DeviceBench::placeOnDriver(
+    const QUuid &pluginId, const QUuid &objectId, const QUuid &driverId, const QVariantMap &parameters)
+{
     if (!m_bench.create(pluginId, objectId).first)
         return false;
     m_instances.append(objectId);
+    m_driverIds.insert(objectId, driverId);
     if (!init(objectId, { { QStringLiteral("driver"), driverId } }, parameters))
         return false;
     // An instance takes instructions only once its link is up, as in a station.

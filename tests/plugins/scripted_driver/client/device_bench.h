@@ -52,6 +52,9 @@ public:
     //! Makes an instance \a objectId of \a pluginId above a new instance of the driver \a driverPluginId.
     bool addDeviceOnDriver(const QUuid &pluginId, const QUuid &objectId, const QUuid &driverPluginId,
         const QVariantMap &driverParameters, const QVariantMap &parameters = QVariantMap());
+    //! Makes an instance \a objectId of \a pluginId on the driver of the device \a neighbourId, and connects it.
+    bool addDeviceBeside(
+        const QUuid &pluginId, const QUuid &objectId, const QUuid &neighbourId, const QVariantMap &parameters = QVariantMap());
     //! Makes an instance without a lower element.
     bool addLonelyDevice(const QUuid &pluginId, const QUuid &objectId);
 
@@ -67,10 +70,13 @@ public:
 
 private:
     bool init(const QUuid &objectId, const QVariantMap &lowers, const QVariantMap &parameters);
+    bool placeOnDriver(const QUuid &pluginId, const QUuid &objectId, const QUuid &driverId, const QVariantMap &parameters);
 
     QTemporaryDir m_root;
     ManagerBench m_bench;
     QHash<QUuid, ScriptedDriver *> m_drivers;
+    //! The driver instance below each device.
+    QHash<QUuid, QUuid> m_driverIds;
     QObject m_context;
     QSharedPointer<DMessenger> m_messenger;
     DInstructionRunner *m_runner = nullptr;

@@ -57,8 +57,13 @@ bool DCmdScripted::executeTheCommand()
     if (isRecurrent())
         owner->orderOpened(this);
     if (answer.contains(QStringLiteral("error"))) {
-        sendAnError(0, IMessenger::EnErrorCode(answer.value(QStringLiteral("error")).toInt()),
-            { { QStringLiteral("commandName"), commandName() } });
+        // As a driver whose work failed: about the instruction it answers,
+        // and no reply. The order stays open, as a stuck one would.
+        if (m_order) {
+            m_order->sendAnError(m_order->instructionMessageId(),
+                IMessenger::EnErrorCode(answer.value(QStringLiteral("error")).toInt()),
+                { { QStringLiteral("commandName"), commandName() }, { QStringLiteral("orderId"), m_order->orderId() } });
+        }
         return true;
     }
     const QVariantList replies = answer.value(QStringLiteral("replies")).toList();

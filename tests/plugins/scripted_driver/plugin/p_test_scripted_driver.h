@@ -28,7 +28,8 @@ class DCmdScripted;
  * silent. An answer is a map:
  * - "replies": the list of reply maps sent at once, in order;
  * - "keepAlive": the number of keep-alive repeats of the last reply sent after them;
- * - "error": an Error code sent instead of replies;
+ * - "error": an Error of that code about the instruction (its message id and
+ *   order id), sent instead of replies; the order stays open;
  * - "silent": true, nothing at all (also what an empty answer does).
  * A one-shot command ends after its replies. A recurrent one stays open
  * until its stop; push() and repeat() then send more on every open order
