@@ -98,7 +98,8 @@ bool Sequencer::loadSequence(const QString &baseName, const QString &serialNumbe
 
     DErrorInfo error;
     if (reset) {
-        found = found && status == c_statusPending;
+        // A restart continues nothing.
+        found = false;
         removePendingResultsFile(selected, infos, serialNumber);
         return runNewSequence(serialNumber, launchVariables, error);
     }
