@@ -70,6 +70,7 @@ private slots:
     void toolsOfTheToolsTable();
     void linearRunToTheEnd();
     void failedActionFailsTheRun();
+    void failedStepWithoutActionsFailsTheRun();
     void switchToAnUnknownNodeIsRefusedAgain();
     void backgroundStepIsAskedToEnd();
     void skipToStepSkipsThePluginStep();
@@ -204,6 +205,26 @@ void TestDGuiSequenceRun::failedActionFailsTheRun()
         int(ResultsDatabaseStatus::SequenceStatus::Failed));
     QTRY_COMPARE(m_bench->informationServerCommands().last("updateStatus"), (QVariantMap { { "sequenceStatus", 11 } }));
     QCOMPARE(sequence->getSequenceStatus(), QStringLiteral("failure"));
+}
+
+void TestDGuiSequenceRun::failedStepWithoutActionsFailsTheRun()
+{
+    auto sequence = makeReadySequence(
+        { general(), SequencerBench::linkInNode("in", c_stepA), node(c_stepA, "testStep", { c_stepB }, scripted(false)),
+            node(c_stepB, "testStep", { "out" }, scripted(true)), SequencerBench::linkOutNode("out") });
+    QVERIFY(sequence);
+    QSignalSpy finished(sequence.get(), &DGuiSequence::sigSequenceFinished);
+    QSignalSpy status(sequence.get(), &DGuiSequence::sigSequenceUpdateStatus);
+
+    sequence->start();
+    QVERIFY(m_records->waitFor(QUuid(c_stepB), "Instruction", "startStep", 1, 10000));
+    QCOMPARE(sequence->getSequenceStatus(), QStringLiteral("failure"));
+    QVERIFY(finished.wait(10000));
+
+    QCOMPARE(finished.first().at(1).toMap().value("doneOk"), QVariant(false));
+    QCOMPARE(int(status.last().at(0).value<ResultsDatabaseStatus::SequenceStatus>()),
+        int(ResultsDatabaseStatus::SequenceStatus::Failed));
+    QTRY_COMPARE(m_bench->informationServerCommands().last("updateStatus"), (QVariantMap { { "sequenceStatus", 11 } }));
 }
 
 void TestDGuiSequenceRun::switchToAnUnknownNodeIsRefusedAgain()
