@@ -93,6 +93,7 @@ private slots:
     void cleanup();
 
     void continueRestoresStepsAndActions();
+    void continueStartsTheInterruptedStep();
     void continueFailures_data();
     void continueFailures();
     void continueWithoutLastStepState();
@@ -201,6 +202,26 @@ void TestDGuiSequenceRestore::continueRestoresStepsAndActions()
     // Every step takes its tools again and reports ready.
     QTRY_COMPARE(ready.size(), 1);
     QCOMPARE(ready.first().at(0).toBool(), true);
+}
+
+void TestDGuiSequenceRestore::continueStartsTheInterruptedStep()
+{
+    QSignalSpy ready(m_sequence.data(), &DGuiSequence::sigSequenceReady);
+    QVERIFY(m_sequence->restoreSequenceInfo(continueFixture()));
+    QTRY_COMPARE(ready.size(), 1);
+    QSignalSpy started(m_sequence.data(), &DGuiSequence::sigStartStep);
+    LogCapture log;
+
+    m_sequence->start();
+
+    // The interrupted step runs again under its saved order, the clock goes on from the saved time.
+    QCOMPARE(started.size(), 1);
+    QCOMPARE(started.first().at(0).toString(), QString("B"));
+    QCOMPARE(started.first().at(1).toInt(), 2);
+    QVERIFY(m_sequence->chronometer()->getElapsedSeconds() >= 120);
+    // The saved background steps "P", "" and "Q" are looked for; none is a step here.
+    QCOMPARE(log.count("ERROR: step id is not found in step ids list"), 3);
+    m_sequence->stopSequence();
 }
 
 void TestDGuiSequenceRestore::continueFailures_data()
