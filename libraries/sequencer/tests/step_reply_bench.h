@@ -38,7 +38,7 @@ public:
         QVariantList actions;
         for (const QString &actionId : actionIds)
             actions.append(QVariantMap{ { QStringLiteral("id"), actionId },
-                                        { QStringLiteral("label"), QStringLiteral("Label ") + actionId } });
+                                        { QStringLiteral("label"), QString(QStringLiteral("Label ") + actionId) } });
         return { { QStringLiteral("id"), QStringLiteral("A") },
                  { QStringLiteral("label"), QStringLiteral("Step A") },
                  { QStringLiteral("type"), type },

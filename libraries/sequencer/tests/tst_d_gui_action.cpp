@@ -12,7 +12,7 @@ namespace {
 
 QVariantMap actionMap(const QString &id, int status = DAbstractGui::CeGsWaiting)
 {
-    return { { QStringLiteral("id"), id }, { QStringLiteral("label"), QStringLiteral("Label ") + id },
+    return { { QStringLiteral("id"), id }, { QStringLiteral("label"), QString(QStringLiteral("Label ") + id) },
              { QStringLiteral("status"), status } };
 }
 

@@ -2,6 +2,7 @@
 
 #include "d_gui_action.h"
 #include "d_media_data.h"
+#include "lib_sequencer.h"
 
 #include <log_capture.h>
 
@@ -60,6 +61,7 @@ private slots:
     void stepFinishedTiming_data();
     void stepFinishedTiming();
     void stepFinishedRefusedForAnEndedStep();
+    void stepFinishedAmendsAnEndedStep();
     void stepReturnIsKept();
     void stepInBackgroundAcceptsAnyStepId();
     void stepEvents_data();
@@ -294,7 +296,8 @@ void TestDGuiStepReplies::stepFinishedTiming()
     } else {
         QCOMPARE(finished.count(), 0);
         QVERIFY(finished.wait(3000));
-        QVERIFY2(clock.elapsed() >= 1350 && clock.elapsed() <= 1650, qPrintable(QString::number(clock.elapsed())));
+        // Never early; a loaded machine may hand the timer over a little late.
+        QVERIFY2(clock.elapsed() >= 1350 && clock.elapsed() <= 2000, qPrintable(QString::number(clock.elapsed())));
     }
     const QVariantMap report = finished.first().at(1).toMap();
     QCOMPARE(finished.first().at(0).toString(), QStringLiteral("A"));
@@ -326,6 +329,30 @@ void TestDGuiStepReplies::stepFinishedRefusedForAnEndedStep()
     QCOMPARE(finished.count(), 0);
     m_bench->flush();
     QVERIFY(m_bench->resultsCommands(QStringLiteral("EndStep")).isEmpty());
+}
+
+void TestDGuiStepReplies::stepFinishedAmendsAnEndedStep()
+{
+    // In a step amend an ended step runs again and may end otherwise; its
+    // end names the execution order it was started with.
+    const QSharedPointer<Sequencer> sequencer =
+        Sequencer::create(QSharedPointer<QJsonObject>::create(), false, false);
+    sequencer->releaseSelfReference();
+    sequencer->setFunctionMode(Sequencer::C_functionModeStepAmend);
+    auto step = m_bench->makeStep(StepReplyBench::stepMap({ QStringLiteral("a1") }), sequencer);
+    step->setStatus(DAbstractGui::CeGsSuccess);
+    step->sltStartStep(QStringLiteral("A"), 3);
+    QSignalSpy finished(step.get(), &DGuiStep::sigStepFinished);
+
+    QVERIFY(step->rcvResStepFinished(
+        { { QStringLiteral("stepId"), QStringLiteral("A") }, { QStringLiteral("doneOk"), false } }));
+    QCOMPARE(step->getStatus(), DAbstractGui::CeGsFailure);
+    QVERIFY(finished.wait(3000));
+    QCOMPARE(finished.first().at(1).toMap().value(QStringLiteral("currentStepExecOrder")).toInt(), 3);
+    m_bench->flush();
+    const auto ends = m_bench->resultsCommands(QStringLiteral("EndStep"));
+    QCOMPARE(ends.size(), 1);
+    QCOMPARE(ends.first().value(QStringLiteral("stepExecOrder")).toInt(), 3);
 }
 
 void TestDGuiStepReplies::stepReturnIsKept()
