@@ -172,8 +172,14 @@ void TestSequencerRework::stepAmendLastsOneStep()
 void TestSequencerRework::userWithoutTheRightLeavesTheSpecialMode()
 {
     m_sequencer->setStepAmend(true);
+    QSignalSpy toDatabase(m_sequencer.data(), &Sequencer::sigUpdateUserNameToDatabase);
+    QSignalSpy listed(m_sequencer.data(), &Sequencer::sigSequencesChanged);
     QVERIFY(bench->login(SequencerBench::c_viewerNumber));
     QCOMPARE(m_sequencer->functionMode(), QString("Normal"));
+    QCOMPARE(toDatabase.size(), 1);
+    QCOMPARE(toDatabase.first().at(0).toString(), QString("Viewer"));
+    // The sequences the new user may see are listed again.
+    QVERIFY(listed.wait(StationTest::c_eventuallyMs));
 
     m_sequencer->setFunctionMode("SequenceRework");
     QVERIFY(bench->login(SequencerBench::c_operatorNumber));
