@@ -80,6 +80,17 @@ public:
 
     //! How long the steps have to report their initialisation, in ms.
     static constexpr int InitializationTimeoutMs = 2000;
+    /*!
+     * How long, once the run has reached its end or was stopped, the steps
+     * still in the background have to report their last end, in ms; then
+     * the run ends without them. Longer than a step's stop time-out.
+     */
+    static constexpr int DefaultBackgroundStepsTimeoutMs = 10000;
+
+    //! The background steps time-out of the sequences made from now on; 0 or less restores the default. Tests shorten
+    //! it.
+    static void setBackgroundStepsTimeout(int ms);
+    static int backgroundStepsTimeout();
 
     /*!
      * A running sequence for the opened \a sequenceFile. \a configMainObject
@@ -163,8 +174,9 @@ public:
     //! "notStarted", "inProgress", "paused", "failure" or "success"; may emit sigSequenceUpdateStatus().
     QString getSequenceStatus();
     /*!
-     * Recomputes the failure flag from the steps and returns it; a change is
-     * announced with sigSequenceUpdateStatus().
+     * Recomputes the failure flag from the steps (a failed action, or a step
+     * ended in failure) and returns it; a change is announced with
+     * sigSequenceUpdateStatus().
      */
     bool checkFailureOccurred();
     QString getReportTemplate() const { return m_reportTemplate; }
@@ -273,6 +285,7 @@ public slots:
 
 private slots:
     void sltInitializationTimeout();
+    void sltBackgroundStepsTimeout();
     void sltReceiveAnError(qulonglong messageId, QUuid src, IMessenger::EnErrorCode errorCode, QVariantMap errorData);
 
 private:
@@ -305,6 +318,10 @@ private:
     void abortOnInvalidNode();
     //! Restores the saved actions of \a step from its saved step map.
     void restoreStepActions(DGuiStep *step, const QVariantMap &savedStep, bool withLastResults);
+    //! Takes the run values of a saved state; false, as failRestore(), when it has none.
+    bool takeRunValues(const QVariantMap &savedState);
+    //! Logs \a logText and tells that the restore failed; false.
+    bool failRestore(const char *logText);
     //! Drops a step information later (deferred deletion) and clears its pointer.
     static void dropStepInfo(QPointer<DStepInfo> &info);
     //! A new information about \a step, child of the sequence.
@@ -342,6 +359,8 @@ private:
     QString m_linkInNodeId;
     QString m_linkOutNodeId;
     DTimer m_initTimer;
+    // Ends a run whose background steps never report their last end.
+    DTimer m_backgroundStepsTimer;
     QUuid m_uuid;
     QPointer<Sequence> m_sequenceFile;
     QSharedPointer<QJsonObject> m_configMainObject;

@@ -40,22 +40,30 @@ const char *runValuesFault(const QVariantMap &savedState)
 
 } // namespace
 
+bool DGuiSequence::failRestore(const char *logText)
+{
+    D_LOG(critical) << logText;
+    emit sigSequenceLoaded(false);
+    return false;
+}
+
+bool DGuiSequence::takeRunValues(const QVariantMap &savedState)
+{
+    if (const char *fault = runValuesFault(savedState))
+        return failRestore(fault);
+    m_sequenceData = savedState.value(c_sequenceDataKey).toMap();
+    m_rawInput = m_sequenceData.value(QStringLiteral("JOB_ID_INPUT")).toString();
+    return true;
+}
+
 bool DGuiSequence::restoreSequenceInfo(const QVariantMap &sequenceInfo)
 {
-    const auto fail = [this](const char *text) {
-        D_LOG(critical) << text;
-        emit sigSequenceLoaded(false);
+    if (!takeRunValues(sequenceInfo))
         return false;
-    };
-
-    if (const char *fault = runValuesFault(sequenceInfo))
-        return fail(fault);
-    m_sequenceData = sequenceInfo.value(c_sequenceDataKey).toMap();
-    m_rawInput = m_sequenceData.value(QStringLiteral("JOB_ID_INPUT")).toString();
 
     const QVariantMap savedSteps = sequenceInfo.value(c_stepsKey).toMap();
     if (savedSteps.isEmpty())
-        return fail("ERROR: steps list is empty");
+        return failRestore("ERROR: steps list is empty");
     m_savedSteps = savedSteps;
 
     // start() runs the current step with the next order: the interrupted
@@ -64,7 +72,7 @@ bool DGuiSequence::restoreSequenceInfo(const QVariantMap &sequenceInfo)
 
     const QString currentStepId = sequenceInfo.value(QStringLiteral("currentStepId")).toString();
     if (currentStepId.isEmpty())
-        return fail("ERROR: current stepId is empty");
+        return failRestore("ERROR: current stepId is empty");
     goToNode(currentStepId);
 
     const QString currentActionId = sequenceInfo.value(QStringLiteral("currentActionId")).toString();
@@ -88,7 +96,7 @@ bool DGuiSequence::restoreSequenceInfo(const QVariantMap &sequenceInfo)
 
     const QString serialNumber = m_sequenceData.value(QStringLiteral("SERIAL_NUMBER")).toString();
     if (serialNumber.isEmpty())
-        return fail("ERROR: sequence serial number is empty");
+        return failRestore("ERROR: sequence serial number is empty");
     setSerialNumber(serialNumber);
 
     restoreToolsValues(savedToolsValues(m_sequenceData));
@@ -118,25 +126,17 @@ bool DGuiSequence::restoreSequenceInfo(const QVariantMap &sequenceInfo)
 
 bool DGuiSequence::restoreReworkInfo(const QVariantMap &sequenceInfo)
 {
-    const auto fail = [this](const char *text) {
-        D_LOG(critical) << text;
-        emit sigSequenceLoaded(false);
+    if (!takeRunValues(sequenceInfo))
         return false;
-    };
-
-    if (const char *fault = runValuesFault(sequenceInfo))
-        return fail(fault);
-    m_sequenceData = sequenceInfo.value(c_sequenceDataKey).toMap();
-    m_rawInput = m_sequenceData.value(QStringLiteral("JOB_ID_INPUT")).toString();
 
     const QString serialNumber = m_sequenceData.value(QStringLiteral("SERIAL_NUMBER")).toString();
     if (serialNumber.isEmpty())
-        return fail("ERROR: sequence serial number is empty");
+        return failRestore("ERROR: sequence serial number is empty");
     setSerialNumber(serialNumber);
 
     const QVariantMap savedSteps = sequenceInfo.value(c_stepsKey).toMap();
     if (savedSteps.isEmpty())
-        return fail("ERROR: steps list is empty");
+        return failRestore("ERROR: steps list is empty");
     m_savedSteps = savedSteps;
 
     // Keyed by execution order: of two steps saved with one order, the later one stays.
