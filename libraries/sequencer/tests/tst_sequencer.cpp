@@ -39,6 +39,7 @@ private slots:
     void currentPathFallsBackToTheInitializedDirectories();
     void configuredPathsWinOverTheFallbacks();
     void availabilityFollowsTheModeAndTheRun();
+    void theEndpointTakesItsTenCodes();
     void remoteStartWithoutRunIsLogged();
     void remoteCommandsOfUnknownSendersAreDropped_data();
     void remoteCommandsOfUnknownSendersAreDropped();
@@ -205,6 +206,19 @@ void TestSequencer::availabilityFollowsTheModeAndTheRun()
     QCOMPARE(status.last().first().toBool(), true);
 }
 
+void TestSequencer::theEndpointTakesItsTenCodes()
+{
+    const QStringList codes { "seqStartSequence", "seqStopSequence", "seqPauseSequence", "seqResumeSequence",
+        "seqSkipStep", "seqSkipAction", "seqSkipSequence", "sequenceInfo", "databaseError", "reportFinished" };
+    LogCapture log;
+    for (const QString &code : codes)
+        bench->sendFromApplication(SequencerBench::sequencerUuid(), code);
+    // A code it does not know, sent last, shows that the others were handled.
+    bench->sendFromApplication(SequencerBench::sequencerUuid(), QStringLiteral("seqUnknown"));
+    QVERIFY(StationTest::waitUntil([&] { return log.contains(QStringLiteral("\"seqUnknown\"")); }));
+    QCOMPARE(log.count(QStringLiteral("unmanaged command code")), 1);
+}
+
 void TestSequencer::remoteStartWithoutRunIsLogged()
 {
     LogCapture log;
@@ -283,9 +297,7 @@ void TestSequencer::lastSequenceIndexFollowsTheProxy()
         SequencerBench::linearSequence(QStringLiteral("SEQ8"), QStringLiteral("hood"), {}));
     QVERIFY(!door.isEmpty() && !hood.isEmpty());
 
-    QSignalSpy listed(m_sequencer.data(), &Sequencer::sigSequencesChanged);
-    m_sequencer->loadSequencesDirectory();
-    QVERIFY(listed.count() == 1 || listed.wait(StationTest::c_eventuallyMs));
+    QVERIFY(bench->listSequences(*m_sequencer));
     QCOMPARE(m_sequencer->sequencesList()->rowCount(), 2);
 
     m_sequencer->setLastSequenceId(hood);
@@ -304,9 +316,7 @@ void TestSequencer::remotePreselection()
 {
     const QString door = bench->writeSequence(QStringLiteral("SEQ7"), 2, QStringLiteral("door"),
         SequencerBench::linearSequence(QStringLiteral("SEQ7"), QStringLiteral("door"), {}));
-    QSignalSpy listed(m_sequencer.data(), &Sequencer::sigSequencesChanged);
-    m_sequencer->loadSequencesDirectory();
-    QVERIFY(listed.count() == 1 || listed.wait(StationTest::c_eventuallyMs));
+    QVERIFY(bench->listSequences(*m_sequencer));
 
     QSignalSpy opened(m_sequencer.data(), &Sequencer::sigOpenOperationOnLastSequence);
     LogCapture log;
