@@ -100,7 +100,6 @@ QStringList DGuiStep::rebuildActionList(const QVariantMap &labels, const QVarian
     return removedIds;
 }
 
-
 bool DGuiStep::rcvStepResults(qulonglong instructionId, const QVariantMap &reply)
 {
     // Replies of "stopStep" and of an earlier "startStep" share this callback.

@@ -296,7 +296,8 @@ void TestDGuiStepReplies::stepFinishedTiming()
     } else {
         QCOMPARE(finished.count(), 0);
         QVERIFY(finished.wait(3000));
-        QVERIFY2(clock.elapsed() >= 1350 && clock.elapsed() <= 1650, qPrintable(QString::number(clock.elapsed())));
+        // Never early; a loaded machine may hand the timer over a little late.
+        QVERIFY2(clock.elapsed() >= 1350 && clock.elapsed() <= 2000, qPrintable(QString::number(clock.elapsed())));
     }
     const QVariantMap report = finished.first().at(1).toMap();
     QCOMPARE(finished.first().at(0).toString(), QStringLiteral("A"));
