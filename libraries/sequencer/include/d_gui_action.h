@@ -124,7 +124,7 @@ private slots:
     void sltPropertiesChanged(QString propertyName);
 
 private:
-    bool isAddressed(int index) const;
+    bool isCommandTarget(int index) const;
 
     QPointer<DMediaData> m_mediaData;
 };

@@ -305,6 +305,10 @@ private:
     void abortOnInvalidNode();
     //! Restores the saved actions of \a step from its saved step map.
     void restoreStepActions(DGuiStep *step, const QVariantMap &savedStep, bool withLastResults);
+    //! Takes the run values of a saved state; false, as failRestore(), when it has none.
+    bool takeRunValues(const QVariantMap &savedState);
+    //! Logs \a logText and tells that the restore failed; false.
+    bool failRestore(const char *logText);
     //! Drops a step information later (deferred deletion) and clears its pointer.
     static void dropStepInfo(QPointer<DStepInfo> &info);
     //! A new information about \a step, child of the sequence.

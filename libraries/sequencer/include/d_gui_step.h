@@ -286,6 +286,12 @@ private:
     bool hasRequiredKeys(const QVariantMap &returns, const QStringList &keys) const;
     //! Whether the reply's "stepId" is this step's; logs the difference.
     bool checkStepId(const QVariantMap &returns) const;
+    /*!
+     * Keeps the actions that \a labels names, relabelled and given their
+     * \a externalParameters, and on an external tightening step also those
+     * that already ended; answers the ids of the dropped ones.
+     */
+    QStringList rebuildActionList(const QVariantMap &labels, const QVariantMap &externalParameters);
 
     QUuid m_objectId;
     int m_stepExecOrder = 0;

@@ -137,7 +137,7 @@ void DGuiAction::setMediaData(QPointer<DMediaData> mediaData)
     emit sigActionChanged(getIndex(), getId());
 }
 
-bool DGuiAction::isAddressed(int index) const
+bool DGuiAction::isCommandTarget(int index) const
 {
     return index == getIndex();
 }
@@ -146,7 +146,7 @@ void DGuiAction::cmdStartAction(int index)
 {
     if (!prepareStart(index))
         return;
-    if (isAddressed(index) && m_mediaData)
+    if (isCommandTarget(index) && m_mediaData)
         m_mediaData->updateCurrentAction(getId());
     setStatus(_CeGsUseNext);
 }
@@ -155,7 +155,7 @@ void DGuiAction::cmdStopAction(int index, bool doneOk, bool forceStatus, const Q
 {
     if (!forceStatus && !prepareStop(index, doneOk))
         return;
-    if (isAddressed(index)) {
+    if (isCommandTarget(index)) {
         if (m_mediaData)
             m_mediaData->updateCurrentAction(QString());
         if (!displayInfo.isEmpty()) {
@@ -168,7 +168,7 @@ void DGuiAction::cmdStopAction(int index, bool doneOk, bool forceStatus, const Q
 
 void DGuiAction::cmdUpdateActionInfo(int index, const QString &displayInfo)
 {
-    if (!isAddressed(index) || displayInfo.isEmpty())
+    if (!isCommandTarget(index) || displayInfo.isEmpty())
         return;
     setPropertyValue(c_keyInfo, displayInfo);
     emit sigActionUpdated();

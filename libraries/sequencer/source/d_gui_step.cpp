@@ -452,6 +452,10 @@ void DGuiStep::sltStartStep(const QString &stepId, const int &stepExecOrder)
 
 int DGuiStep::connectToPluginsManager(QObject *manager, const QUuid &objectId)
 {
+    // An instance that was never made, or that the manager deleted on its
+    // own, leaves these connections behind; as unique connections they
+    // would refuse to be made again and the step could never start again.
+    disconnectFromPluginsManager();
     int errorCode = 0;
     if (!connect(this, c_sigBuildInstance, manager, c_sltCreateInstance, c_queuedUnique))
         errorCode |= 0x1;

@@ -48,6 +48,8 @@ private slots:
     void refusedInitializationSendsNoStart();
     void startWithOrderZeroStillStarts();
     void destructionReleasesTheBoundInstance();
+    void aStepRunsToItsEndAndReleasesItsInstance();
+    void startAfterTheManagerDeletedTheInstanceMakesANewOne();
     void startConfirmationReportsTheStep_data();
     void startConfirmationReportsTheStep();
     void startConfirmationRefusals();
@@ -301,6 +303,59 @@ void TstDGuiStep::destructionReleasesTheBoundInstance()
         return false;
     }));
     QVERIFY(StationTest::waitUntil([&] { return !m_bench.manager().manager()->hasObject(id); }));
+}
+
+void TstDGuiStep::aStepRunsToItsEndAndReleasesItsInstance()
+{
+    const QUuid id = QUuid::createUuid();
+    const QVariantList script {
+        QVariantMap { { QStringLiteral("eventType"), QStringLiteral("stepStarted") },
+                      { QStringLiteral("returns"), QVariantMap { { QStringLiteral("actionsNumber"), 0 } } } },
+        QVariantMap { { QStringLiteral("eventType"), QStringLiteral("stepFinished") },
+                      { QStringLiteral("returns"), QVariantMap { { QStringLiteral("doneOk"), true } } } },
+    };
+    QSharedPointer<DGuiStep> step =
+        m_bench.makeStep(StepBench::stepMap(id, { { QStringLiteral("script"), script } }));
+    QSignalSpy started(step.data(), &DGuiStep::sigStepStarted);
+    QSignalSpy finished(step.data(), &DGuiStep::sigStepFinished);
+    QSignalSpy released(step.data(), &DGuiStep::sigDeleteInstance);
+    m_bench.traffic().clear();
+
+    QVERIFY(m_bench.startStep(step.data(), 1));
+    QVERIFY(finished.wait());
+    QCOMPARE(started.count(), 1);
+    QCOMPARE(step->getStatus(), DAbstractGui::CeGsSuccess);
+    QVERIFY(m_bench.plugins().waitFor(id, c_instruction, QStringLiteral("stopStep")));
+    QVERIFY(released.count() == 1 || released.wait());
+    QCOMPARE(released.first().at(0).toUuid(), id);
+    QVERIFY(StationTest::waitUntil([&] { return !m_bench.manager().manager()->hasObject(id); }));
+    QVERIFY(m_bench.traffic().waitFor(RunEndpoints::c_resultsManagerId, QStringLiteral("EndStep")));
+    QCOMPARE(m_bench.traffic().codes(RunEndpoints::c_resultsManagerId),
+             (QStringList { QStringLiteral("BeginStep"), QStringLiteral("EndStep") }));
+
+    // The instance is gone and forgotten: the step's end asks for nothing more.
+    QSignalSpy releasedAgain(step.data(), &DGuiStep::sigDeleteInstance);
+    step.reset();
+    QCOMPARE(releasedAgain.count(), 0);
+}
+
+void TstDGuiStep::startAfterTheManagerDeletedTheInstanceMakesANewOne()
+{
+    const QUuid id = QUuid::createUuid();
+    const QSharedPointer<DGuiStep> step = m_bench.makeStep(StepBench::stepMap(id));
+    QVERIFY(m_bench.startStep(step.data()));
+    QSignalSpy build(step.data(), &DGuiStep::sigBuildInstance);
+    // Connected after the step: once the spy has the report, the step has it too.
+    QSignalSpy deleted(m_bench.manager().manager(), &DPluginsManager::sigPluginInstanceDeleted);
+    LogCapture log;
+
+    m_bench.manager().remove(id);
+    QVERIFY(deleted.wait());
+    QVERIFY(m_bench.startStep(step.data(), 2));
+
+    QCOMPARE(build.count(), 1);
+    QCOMPARE(log.count(QStringLiteral("ERROR: Failure to make connections between")), 0);
+    QCOMPARE(m_bench.plugins().records(id, c_initialization).size(), 2);
 }
 
 void TstDGuiStep::startConfirmationReportsTheStep_data()

@@ -36,6 +36,7 @@ private slots:
     void stopFinishAndPauseStopTheInstance();
     void resumeInitialisesAgainWithTheActionStatuses();
     void skipStepReportsTheSkipBeforeItsComment();
+    void skipActionOfTheCurrentActionEndsIt();
     void skipActionWithoutCurrentActionKeepsTheRecord();
     void userInputAlwaysNamesActionOne();
     void sequenceStatusIsForwardedWithoutStepCheck();
@@ -174,6 +175,38 @@ void TstDGuiStepControl::skipStepReportsTheSkipBeforeItsComment()
     QCOMPARE(comment.value(QStringLiteral("comment")), QVariant(QStringLiteral("c")));
     QCOMPARE(comment.value(QStringLiteral("commentOrigin")), QVariant(QStringLiteral("SKIP STEP")));
     QVERIFY(comment.value(QStringLiteral("commentDate")).toDateTime() >= before.addSecs(-1));
+}
+
+void TstDGuiStepControl::skipActionOfTheCurrentActionEndsIt()
+{
+    const QSharedPointer<DGuiStep> step = runningStep();
+    QVERIFY(step);
+    step->setCurrentActionIndex(1);
+    QCOMPARE(step->getCurrentActionIndex(), 1);
+    QSignalSpy skip(step.data(), &DGuiStep::sigSkipAction);
+    QSignalSpy current(step.data(), &DGuiStep::sigCurrentActionChanged);
+
+    step->sltSkipStepAction(step->getId(), QStringLiteral("c"));
+
+    QCOMPARE(skip.count(), 1);
+    QCOMPARE(skip.first().at(0).toInt(), 1);
+    QCOMPARE(skip.first().at(1).toString(), QStringLiteral("c"));
+    QVERIFY(current.count() >= 1);
+    QVERIFY(reached(step.data(), c_command, QStringLiteral("skipAction")));
+    QCOMPARE(m_bench.plugins().last(QUuid(step->getId()), c_command, QStringLiteral("skipAction")).data,
+             (QVariantMap { { QStringLiteral("stepId"), step->getId() },
+                            { QStringLiteral("actionId"), QStringLiteral("a2") } }));
+    QVERIFY(m_bench.traffic().waitFor(RunEndpoints::c_resultsManagerId, QStringLiteral("EndAction")));
+    const QVariantMap endAction =
+        m_bench.traffic().commands(RunEndpoints::c_resultsManagerId, QStringLiteral("EndAction")).first().data;
+    QCOMPARE(endAction.value(QStringLiteral("stepId")), QVariant(step->getId()));
+    QCOMPARE(endAction.value(QStringLiteral("actionId")), QVariant(QStringLiteral("a2")));
+    QCOMPARE(endAction.value(QStringLiteral("doneOk")), QVariant(false));
+    QCOMPARE(endAction.value(QStringLiteral("results")), QVariant(QVariantMap()));
+    QCOMPARE(endAction.value(QStringLiteral("status")), QVariant(4));
+    QCOMPARE(endAction.value(QStringLiteral("comment")), QVariant(QStringLiteral("c")));
+    QCOMPARE(endAction.value(QStringLiteral("commentOrigin")), QVariant(QStringLiteral("SKIP ACTION")));
+    QVERIFY(endAction.contains(QStringLiteral("commentDate")));
 }
 
 void TstDGuiStepControl::skipActionWithoutCurrentActionKeepsTheRecord()

@@ -1,0 +1,378 @@
+#include <sequence_plugin_records.h>
+#include <sequencer_bench.h>
+
+#include <d_gui_action.h>
+#include <d_gui_sequence.h>
+#include <d_gui_step.h>
+#include <lib_sequencer.h>
+#include <log_capture.h>
+#include <sequence.h>
+#include <wait_helpers.h>
+
+#include <QGlobalStatic>
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QtTest>
+
+using StationTest::LogCapture;
+using StationTest::SequencePluginRecords;
+using StationTest::SequencerBench;
+
+Q_GLOBAL_STATIC(SequencerBench, bench)
+
+namespace {
+
+QVariantMap actionNode(const QString &id)
+{
+    return { { "id", id }, { "label", id.toUpper() } };
+}
+
+//! The saved state of a run stopped in step B, as the results manager answers it.
+QVariantMap continueFixture()
+{
+    return {
+        { "sequenceData",
+            QVariantMap { { "JOB_ID_INPUT", "raw" }, { "SERIAL_NUMBER", "SN1" },
+                { "OUTPUT_STATE", "{\"T1\":[{\"ch\":1}]}" }, { "POLLING_STATE", "P;;Q" },
+                { "lastChronoState", 120 } } },
+        { "steps",
+            QVariantMap {
+                { "A",
+                    QVariantMap { { "status", "OK" }, { "stepExecOrder", 1 },
+                        { "actions", QVariantMap { { "a1", QVariantMap { { "status", "OK" }, { "abstract", "12 Nm" } } } } } } },
+                { "B",
+                    QVariantMap { { "status", "IN_PROGRESS" }, { "stepExecOrder", 2 },
+                        { "actions",
+                            QVariantMap { { "b1", QVariantMap { { "status", "SKIP" } } },
+                                { "b2", QVariantMap { { "status", "NOK" }, { "retriesLeft", 1 } } } } } } } } },
+        { "currentStepId", "B" },
+        { "currentStepExec", 2 },
+        { "currentActionId", "b2" },
+        { "sequenceStatus", "FAILED" },
+    };
+}
+
+QVariantMap savedStep(const QString &status, const QVariant &order, const QVariantMap &actions = {})
+{
+    QVariantMap step { { "status", status }, { "actions", actions } };
+    if (order.isValid())
+        step.insert("stepExecOrder", order);
+    return step;
+}
+
+//! A finished run whose steps were executed in the order C, B, A.
+QVariantMap reworkFixture()
+{
+    return {
+        { "sequenceData", QVariantMap { { "SERIAL_NUMBER", "SN1" }, { "lastChronoState", 30 } } },
+        { "steps",
+            QVariantMap {
+                { "A", savedStep("OK", 3, { { "a1", QVariantMap { { "status", "OK" }, { "lastResults", "r-a1" } } } }) },
+                { "B", savedStep("NOK", 2) },
+                { "C", savedStep("DONE", 1) },
+            } },
+        { "sequenceStatus", "FAILED" },
+        { "lastStepState", "DONE" },
+    };
+}
+
+} // namespace
+
+/*!
+ * A run taken up again from the saved state of its results database: the
+ * continue of an interrupted run and the rework of a finished one, on a
+ * running sequence with the test step and tool plug-ins.
+ */
+class TestDGuiSequenceRestore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void continueRestoresStepsAndActions();
+    void continueStartsTheInterruptedStep();
+    void continueFailures_data();
+    void continueFailures();
+    void continueWithoutLastStepState();
+    void reworkOrdersTheSavedSteps();
+    void reworkWithNothingMarked();
+    void reworkRefusesAStepWithoutOrder();
+    void reworkStartsTheMarkedStep();
+
+private:
+    DGuiStep *step(const QString &id) const;
+    DGuiAction *action(const QString &stepId, const QString &actionId) const;
+
+    QSharedPointer<Sequencer> m_sequencer;
+    Sequence m_sequenceFile;
+    QPointer<DGuiSequence> m_sequence;
+};
+
+void TestDGuiSequenceRestore::initTestCase()
+{
+    QVERIFY(bench->isValid());
+    QVERIFY(bench->loadPlugins({ SequencePluginRecords::stepPluginFile(), SequencePluginRecords::toolPluginFile() }));
+    QVERIFY(!bench->addTool("T1", SequencePluginRecords::toolPluginId()).isNull());
+}
+
+void TestDGuiSequenceRestore::init()
+{
+    m_sequencer = bench->createSequencer();
+    m_sequence = new DGuiSequence(bench->configuration(), &m_sequenceFile, m_sequencer, m_sequencer.data());
+    const QJsonArray nodes = SequencerBench::linearSequence("SEQ1", "Restored",
+        { { { "id", "A" }, { "actions", QVariantList { actionNode("a1") } } },
+            { { "id", "B" }, { "actions", QVariantList { actionNode("b1"), actionNode("b2") } } }, { { "id", "C" } } });
+    for (const QJsonValue &node : nodes)
+        QVERIFY(m_sequence->loadSequenceNodes(node.toObject()));
+    QCOMPARE(m_sequence->steps()->length(), 3);
+    bench->clearCommands();
+}
+
+void TestDGuiSequenceRestore::cleanup()
+{
+    delete m_sequence;
+    bench->destroySequencer(m_sequencer);
+}
+
+DGuiStep *TestDGuiSequenceRestore::step(const QString &id) const
+{
+    for (const QSharedPointer<DGuiStep> &candidate : m_sequence->steps()->m_items) {
+        if (candidate->getId() == id)
+            return candidate.data();
+    }
+    return nullptr;
+}
+
+DGuiAction *TestDGuiSequenceRestore::action(const QString &stepId, const QString &actionId) const
+{
+    for (const QSharedPointer<DGuiAction> &candidate : step(stepId)->getActions()->m_items) {
+        if (candidate->getId() == actionId)
+            return candidate.data();
+    }
+    return nullptr;
+}
+
+void TestDGuiSequenceRestore::continueRestoresStepsAndActions()
+{
+    SequencePluginRecords tools;
+    QVERIFY(tools.connectToBus());
+    QSignalSpy loaded(m_sequence.data(), &DGuiSequence::sigSequenceLoaded);
+    QSignalSpy ready(m_sequence.data(), &DGuiSequence::sigSequenceReady);
+
+    QVERIFY(m_sequence->restoreSequenceInfo(continueFixture()));
+
+    QCOMPARE(loaded.size(), 1);
+    QCOMPARE(loaded.first().at(0).toBool(), true);
+    QCOMPARE(step("A")->getStatus(), DAbstractGui::CeGsSuccess);
+    QCOMPARE(action("A", "a1")->getProperty("info"), QString("12 Nm"));
+    QCOMPARE(action("B", "b1")->getStatus(), DAbstractGui::CeGsFailure);
+    QCOMPARE(action("B", "b1")->getProperty("comment"), QString("Action skipped"));
+    QCOMPARE(action("B", "b1")->getProperty("info"), QString("Action skipped"));
+    QCOMPARE(action("B", "b2")->getStatus(), DAbstractGui::CeGsFailure);
+
+    DGuiStep *b = step("B");
+    QCOMPARE(b->getStatus(), DAbstractGui::CeGsRunning);
+    QCOMPARE(b->getPropertyValue("isContinue"), QVariant(true));
+    QCOMPARE(b->getPropertyValue("currentActionIndex"), QVariant("b2"));
+    const QVariantList actions = b->getPropertyValue("actions").toList();
+    QCOMPARE(actions.size(), 2);
+    QCOMPARE(actions.at(0).toMap().value("status"), QVariant("SKIP"));
+    QCOMPARE(actions.at(0).toMap().value("retries"), QVariant(0));
+    QCOMPARE(actions.at(1).toMap().value("status"), QVariant("NOK"));
+    QCOMPARE(actions.at(1).toMap().value("retries"), QVariant(1));
+    QVERIFY(!actions.at(1).toMap().contains("lastResults"));
+    // A step that was not interrupted is not continued.
+    QVERIFY(!step("A")->getPropertyValue("isContinue").toBool());
+    QCOMPARE(step("C")->getStatus(), DAbstractGui::CeGsWaiting);
+
+    QCOMPARE(m_sequence->getCurrentStep()->getId(), QString("B"));
+    QCOMPARE(m_sequence->property("currentStepExecOrder").toInt(), 1);
+    QCOMPARE(m_sequence->getSerialNumber(), QString("SN1"));
+    QCOMPARE(m_sequence->getSequenceStatus(), QString("notStarted"));
+
+    // The saved tool outputs are given back to the tool.
+    const QUuid t1 = bench->toolId("T1");
+    QVERIFY(tools.waitFor(t1, "Instruction", "setValue"));
+    QCOMPARE(tools.records(t1, "Instruction", "setValue").size(), 1);
+    QCOMPARE(tools.last(t1, "Instruction", "setValue").data.value("ch"), QVariant(1));
+
+    // Every step takes its tools again and reports ready.
+    QTRY_COMPARE(ready.size(), 1);
+    QCOMPARE(ready.first().at(0).toBool(), true);
+}
+
+void TestDGuiSequenceRestore::continueStartsTheInterruptedStep()
+{
+    QSignalSpy ready(m_sequence.data(), &DGuiSequence::sigSequenceReady);
+    QVERIFY(m_sequence->restoreSequenceInfo(continueFixture()));
+    QTRY_COMPARE(ready.size(), 1);
+    QSignalSpy started(m_sequence.data(), &DGuiSequence::sigStartStep);
+    LogCapture log;
+
+    m_sequence->start();
+
+    // The interrupted step runs again under its saved order, the clock goes on from the saved time.
+    QCOMPARE(started.size(), 1);
+    QCOMPARE(started.first().at(0).toString(), QString("B"));
+    QCOMPARE(started.first().at(1).toInt(), 2);
+    QVERIFY(m_sequence->chronometer()->getElapsedSeconds() >= 120);
+    // The saved background steps "P", "" and "Q" are looked for; none is a step here.
+    QCOMPARE(log.count("ERROR: step id is not found in step ids list"), 3);
+    m_sequence->stopSequence();
+}
+
+void TestDGuiSequenceRestore::continueFailures_data()
+{
+    QTest::addColumn<QVariantMap>("state");
+    QTest::addColumn<QString>("logged");
+    QTest::addColumn<bool>("stepsRestored");
+
+    QVariantMap withoutData = continueFixture();
+    withoutData.remove("sequenceData");
+    QTest::newRow("no run values") << withoutData << "ERROR: sequence state does not contain sequenceData" << false;
+
+    QVariantMap emptyData = continueFixture();
+    emptyData.insert("sequenceData", QVariantMap());
+    QTest::newRow("empty run values") << emptyData << "ERROR: sequenceData is empty" << false;
+
+    QVariantMap noSteps = continueFixture();
+    noSteps.insert("steps", QVariantMap());
+    QTest::newRow("no steps") << noSteps << "ERROR: steps list is empty" << false;
+
+    QVariantMap noCurrent = continueFixture();
+    noCurrent.remove("currentStepId");
+    QTest::newRow("no current step") << noCurrent << "ERROR: current stepId is empty" << false;
+
+    QVariantMap noSerial = continueFixture();
+    QVariantMap values = noSerial.value("sequenceData").toMap();
+    values.remove("SERIAL_NUMBER");
+    noSerial.insert("sequenceData", values);
+    QTest::newRow("no serial number, after the steps") << noSerial << "ERROR: sequence serial number is empty" << true;
+}
+
+void TestDGuiSequenceRestore::continueFailures()
+{
+    QFETCH(QVariantMap, state);
+    QFETCH(QString, logged);
+    QFETCH(bool, stepsRestored);
+    QSignalSpy loaded(m_sequence.data(), &DGuiSequence::sigSequenceLoaded);
+    LogCapture log;
+
+    QVERIFY(!m_sequence->restoreSequenceInfo(state));
+    QVERIFY(log.contains(logged));
+    QCOMPARE(loaded.size(), 1);
+    QCOMPARE(loaded.first().at(0).toBool(), false);
+    QCOMPARE(step("A")->getStatus(), stepsRestored ? DAbstractGui::CeGsSuccess : DAbstractGui::CeGsWaiting);
+}
+
+void TestDGuiSequenceRestore::continueWithoutLastStepState()
+{
+    QVariantMap state = continueFixture();
+    state.remove("currentActionId");
+    state.remove("currentStepExec");
+    state.insert("sequenceStatus", "IN_PROGRESS");
+    QVERIFY(m_sequence->restoreSequenceInfo(state));
+    // Started again from its first action, with the order the start adds one to.
+    QCOMPARE(step("B")->getPropertyValue("currentActionIndex"), QVariant(QString()));
+    QCOMPARE(step("B")->getPropertyValue("isContinue"), QVariant(true));
+    QCOMPARE(m_sequence->property("currentStepExecOrder").toInt(), -1);
+    QCOMPARE(m_sequence->getSequenceStatus(), QString("notStarted"));
+}
+
+void TestDGuiSequenceRestore::reworkOrdersTheSavedSteps()
+{
+    QVariantMap state = reworkFixture();
+    QVariantMap steps = state.value("steps").toMap();
+    // Saved with B's order: of the two, the later step in the sequence stays.
+    steps.insert("C", savedStep("DONE", 2));
+    state.insert("steps", steps);
+    step("B")->setReworkToDo(true);
+    QSignalSpy ordered(m_sequence.data(), &DGuiSequence::sigOrderedStepsChanged);
+
+    QVERIFY(m_sequence->restoreReworkInfo(state));
+
+    QCOMPARE(ordered.size(), 1);
+    QStringList order;
+    for (const QSharedPointer<DGuiStep> &entry : m_sequence->orderedSteps()->m_items)
+        order << entry->getId();
+    QCOMPARE(order, (QStringList { "C", "A" }));
+    QCOMPARE(step("B")->getPropertyValue("execOrder"), QVariant(2));
+    QCOMPARE(step("A")->getPropertyValue("execOrder"), QVariant(3));
+    QCOMPARE(step("A")->getStatus(), DAbstractGui::CeGsSuccess);
+    QCOMPARE(step("B")->getStatus(), DAbstractGui::CeGsFailure);
+    QCOMPARE(step("A")->getPropertyValue("actions").toList().value(0).toMap().value("lastResults"), QVariant("r-a1"));
+    // Only a marked step of the ordered list resumes.
+    QVERIFY(!step("B")->getPropertyValue("isContinue").toBool());
+}
+
+void TestDGuiSequenceRestore::reworkWithNothingMarked()
+{
+    QSignalSpy started(m_sequence.data(), &DGuiSequence::sigStartStep);
+    QVERIFY(m_sequence->restoreReworkInfo(reworkFixture()));
+    QStringList order;
+    for (const QSharedPointer<DGuiStep> &entry : m_sequence->orderedSteps()->m_items)
+        order << entry->getId();
+    QCOMPARE(order, (QStringList { "C", "B", "A" }));
+
+    QVERIFY(m_sequence->startRework());
+    QVERIFY(started.isEmpty());
+    // The saved state is gone once used.
+    LogCapture log;
+    QVERIFY(!m_sequence->startRework());
+    QVERIFY(log.contains("ERROR: sequence state does not contain sequenceData"));
+}
+
+void TestDGuiSequenceRestore::reworkRefusesAStepWithoutOrder()
+{
+    QVariantMap state = reworkFixture();
+    QVariantMap steps = state.value("steps").toMap();
+    steps.insert("B", savedStep("NOK", QVariant()));
+    state.insert("steps", steps);
+    QVERIFY(m_sequence->restoreReworkInfo(state));
+    step("B")->setReworkToDo(true);
+    QSignalSpy started(m_sequence.data(), &DGuiSequence::sigStartStep);
+    QSignalSpy messages(m_sequence.data(), &DGuiSequence::sigMessageError);
+    LogCapture log;
+
+    QVERIFY(!m_sequence->startRework());
+    QCOMPARE(log.count("ERROR: cannot start rework on step"), 1);
+    QCOMPARE(messages.size(), 1);
+    QVERIFY(messages.first().at(0).toMap().contains("message"));
+    QVERIFY(m_sequence->property("paused").toBool());
+    QVERIFY(started.isEmpty());
+
+    // The saved state is kept; a second try logs again and shows nothing more.
+    QVERIFY(!m_sequence->startRework());
+    QCOMPARE(log.count("ERROR: cannot start rework on step"), 2);
+    QCOMPARE(messages.size(), 1);
+}
+
+void TestDGuiSequenceRestore::reworkStartsTheMarkedStep()
+{
+    m_sequencer->setFunctionMode(Sequencer::C_functionModeSequenceRework);
+    QVERIFY(m_sequence->restoreReworkInfo(reworkFixture()));
+    step("B")->setReworkToDo(true);
+    QSignalSpy started(m_sequence.data(), &DGuiSequence::sigStartStep);
+    QSignalSpy modes(m_sequence.data(), &DGuiSequence::sigFunctionModeChanged);
+
+    QVERIFY(m_sequence->startRework());
+
+    QCOMPARE(started.size(), 1);
+    QCOMPARE(started.first().at(0).toString(), QString("B"));
+    QCOMPARE(started.first().at(1).toInt(), 2);
+    QCOMPARE(m_sequence->getCurrentStep()->getId(), QString("B"));
+    QCOMPARE(m_sequence->property("currentStepExecOrder").toInt(), 1);
+    QCOMPARE(modes.size(), 1);
+    QCOMPARE(modes.first().at(0).toString(), QString("SequenceRework"));
+    QVERIFY(bench->informationServerCommands().waitFor("updateStatus"));
+    QCOMPARE(bench->informationServerCommands().last("updateStatus").value("sequenceStatus"),
+        QVariant(int(DAbstractGui::CeGsRunning)));
+    m_sequence->stopSequence();
+    m_sequencer->setFunctionMode(Sequencer::C_functionModeNormal);
+}
+
+QTEST_MAIN(TestDGuiSequenceRestore)
+#include "tst_d_gui_sequence_restore.moc"

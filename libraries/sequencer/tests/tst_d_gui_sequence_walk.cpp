@@ -1,0 +1,367 @@
+#include "running_sequence_fixture.h"
+
+#include "log_capture.h"
+#include "wait_helpers.h"
+
+#include <d_sequence_node.h>
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using RunningSequence = RunningSequenceFixture;
+using namespace RunGraph;
+
+namespace {
+// A step type no loaded plug-in serves: its start builds nothing, so the test ends it by hand.
+const QString c_handStep = QStringLiteral("handDriven");
+
+QVariantMap done(bool ok, const QVariantMap &extra = QVariantMap())
+{
+    QVariantMap report = extra;
+    report.insert(QStringLiteral("doneOk"), ok);
+    return report;
+}
+
+QStringList infoNames(const DGuiSequence &sequence)
+{
+    auto name = [](DStepInfo *info) { return info ? info->property("stepName").toString() : QStringLiteral("-"); };
+    return { name(sequence.previousStepInfo()), name(sequence.currentStepInfo()), name(sequence.nextStepInfo()) };
+}
+} // namespace
+
+class TestDGuiSequenceWalk : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { registerRunMetaTypes(); }
+    void structuralStepsRunToTheEnd();
+    void stepEndMessagesInOrder();
+    void executionOrderFromReports();
+    void failedStepEndIsReported();
+    void switchExits();
+    void nodeWithoutWireAbortsOnce();
+    void unknownCurrentNodeDoesNotMove();
+    void endReportOfAnotherStepIsIgnored();
+    void backgroundStepHoldsTheEnd();
+    void stopWaitsForBackgroundSteps();
+    void backgroundBookkeepingErrors();
+    void restartOfSavedPollingSteps();
+    void areAllStepsDone();
+    void stepInfosOnALinearRun();
+    void undecidedNextInfoAfterASwitch();
+};
+
+void TestDGuiSequenceWalk::structuralStepsRunToTheEnd()
+{
+    RunningSequence run;
+    QVERIFY(run.load(linear({ "A", "S", "B" })));
+    run.sequence->startNewSequence("SN1");
+    QSignalSpy started(run.sequence.get(), &DGuiSequence::sigStartStep);
+    QSignalSpy finished(run.sequence.get(), &DGuiSequence::sigSequenceFinished);
+    QSignalSpy status(run.sequence.get(), &DGuiSequence::sigSequenceUpdateStatus);
+
+    run.sequence->start();
+    QVERIFY(finished.wait(5000));
+
+    // Empty end reports leave the order unchanged.
+    QCOMPARE(started.size(), 3);
+    QCOMPARE(started.at(0), (QVariantList { "A", 1 }));
+    QCOMPARE(started.at(1), (QVariantList { "S", 1 }));
+    QCOMPARE(started.at(2), (QVariantList { "B", 1 }));
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().at(1).toMap(),
+        (QVariantMap {
+            { "doneOk", true }, { "sequenceStopped", false }, { "sequenceStartDatabaseState", QString() } }));
+    QCOMPARE(int(status.last().at(0).value<ResultsDatabaseStatus::SequenceStatus>()),
+        int(ResultsDatabaseStatus::SequenceStatus::Done));
+    QVERIFY(run.sequence->isSequenceEnded());
+    QVERIFY(StationTest::waitUntil([&] {
+        const auto sent = run.commands(RunEndpoints::c_informationServerId, "updateStatus");
+        return !sent.isEmpty() && sent.last() == QVariantMap { { "sequenceStatus", 10 } };
+    }));
+}
+
+void TestDGuiSequenceWalk::stepEndMessagesInOrder()
+{
+    RunningSequence run;
+    QVERIFY(run.load(linear({ "A", "B" }, c_handStep)));
+    run.sequence->startNewSequence("SN1");
+    run.sequence->start();
+    QVERIFY(StationTest::waitUntil([&] { return run.sentCodes().size() == 1; }));
+
+    run.sequence->sltStepFinished("A", done(true));
+    QVERIFY(StationTest::waitUntil([&] { return run.sentCodes().size() == 3; }));
+    QCOMPARE(run.sentCodes(), (QStringList { "updateStatus", "updateStatus", "UpdateSequenceData" }));
+    QCOMPARE(run.commands(RunEndpoints::c_informationServerId, "updateStatus").last(),
+        (QVariantMap { { "lastStepStatus", true }, { "sequenceStatus", 1 } }));
+    const QVariantMap chrono = run.commands(RunEndpoints::c_resultsManagerId, "UpdateSequenceData").first();
+    QCOMPARE(chrono.value("name").toString(), QStringLiteral("lastChronoState"));
+    QCOMPARE(chrono.value("value").userType(), int(QMetaType::Int));
+}
+
+void TestDGuiSequenceWalk::executionOrderFromReports()
+{
+    RunningSequence run;
+    QVERIFY(run.load(linear({ "A", "B", "C" }, c_handStep)));
+    run.sequence->startNewSequence("SN1");
+    QSignalSpy started(run.sequence.get(), &DGuiSequence::sigStartStep);
+    run.sequence->start();
+
+    run.sequence->sltStepFinished("A", done(true, { { "currentStepExecOrder", 5 } }));
+    QCOMPARE(started.last(), (QVariantList { "B", 6 }));
+    QCOMPARE(run.sequence->currentStepExecOrder(), 5);
+
+    // A report without an order keeps the current one.
+    run.sequence->sltStepFinished("B", done(true));
+    QCOMPARE(started.last(), (QVariantList { "C", 6 }));
+}
+
+void TestDGuiSequenceWalk::failedStepEndIsReported()
+{
+    RunningSequence run;
+    QVERIFY(run.load(linear({ "A", "B" }, c_handStep)));
+    run.sequence->startNewSequence("SN1");
+    run.sequence->start();
+
+    run.sequence->sltStepFinished("A", done(false));
+
+    QVERIFY(StationTest::waitUntil(
+        [&] { return run.commands(RunEndpoints::c_informationServerId, "updateStatus").size() == 2; }));
+    QCOMPARE(run.commands(RunEndpoints::c_informationServerId, "updateStatus").last(),
+        (QVariantMap { { "lastStepStatus", false }, { "sequenceStatus", 1 } }));
+    QCOMPARE(run.sequence->sltUpdateSequenceParameters({}).value("LAST_STEP_STATE"), QVariant(false));
+}
+
+void TestDGuiSequenceWalk::switchExits()
+{
+    RunningSequence run;
+    QVERIFY(run.load({ tab(), linkIn("W"), step("W", c_handStep, { "A", "B" }), step("A", c_handStep, { "B" }),
+        step("B", c_handStep, { "out" }), linkOut() }));
+    run.sequence->startNewSequence("SN1");
+    QSignalSpy started(run.sequence.get(), &DGuiSequence::sigStartStep);
+    run.sequence->start();
+    QCOMPARE(started.last(), (QVariantList { "W", 1 }));
+
+    StationTest::LogCapture capture;
+    run.sequence->sltStepFinished("W", done(true, { { "nextStepId", "nowhere" }, { "currentStepExecOrder", 1 } }));
+    QCOMPARE(capture.count("ERROR: Invalid next node Id :"), 1);
+    QCOMPARE(started.last(), (QVariantList { "W", 2 }));
+    QCOMPARE(run.sequence->getCurrentStepId(), QStringLiteral("W"));
+
+    run.sequence->sltStepFinished("W", done(true, { { "nextStepId", "B" }, { "currentStepExecOrder", 2 } }));
+    QCOMPARE(started.last(), (QVariantList { "B", 3 }));
+}
+
+void TestDGuiSequenceWalk::nodeWithoutWireAbortsOnce()
+{
+    RunningSequence run;
+    QVERIFY(run.load({ tab(), linkIn("A"), step("A", c_handStep, {}), linkOut() }));
+    run.sequence->startNewSequence("SN1");
+    run.sequence->start();
+    QSignalSpy started(run.sequence.get(), &DGuiSequence::sigStartStep);
+    QSignalSpy errors(run.sequence.get(), &DGuiSequence::sigMessageError);
+    StationTest::LogCapture capture;
+
+    run.sequence->sltStepFinished("A", done(true));
+
+    QCOMPARE(capture.count("ERROR: Invalid new node Id :"), 1);
+    QCOMPARE(run.sequence->getCurrentStepId(), QStringLiteral("link out"));
+    QVERIFY(started.isEmpty());
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(
+        errors.first().at(0).toMap().value("message").toString(), QStringLiteral("DGuiSequence_invalid_next_node"));
+    QVERIFY(run.sequence->isPaused());
+    QVERIFY(!run.sequence->isSequenceEnded());
+
+    // The operator can still stop the run.
+    QSignalSpy finished(run.sequence.get(), &DGuiSequence::sigSequenceFinished);
+    run.sequence->stopSequence();
+    QCOMPARE(finished.size(), 1);
+}
+
+void TestDGuiSequenceWalk::unknownCurrentNodeDoesNotMove()
+{
+    RunningSequence run;
+    QVERIFY(run.load(linear({ "A" }, c_handStep)));
+    StationTest::LogCapture capture;
+    run.sequence->goToNode("nowhere");
+    QCOMPARE(capture.count("ERROR: Invalid next node Id :"), 1);
+    QCOMPARE(run.sequence->getCurrentStepId(), QString());
+    run.sequence->goToNode(QString());
+    QCOMPARE(capture.count("ERROR: Invalid current node Id :"), 1);
+    run.sequence->setCurrentNodeId("A");
+    run.sequence->goToNode(QString());
+    QCOMPARE(run.sequence->getCurrentStepId(), QStringLiteral("out"));
+}
+
+void TestDGuiSequenceWalk::endReportOfAnotherStepIsIgnored()
+{
+    RunningSequence run;
+    QVERIFY(run.load(linear({ "A", "B" }, c_handStep)));
+    run.sequence->startNewSequence("SN1");
+    run.sequence->start();
+    QSignalSpy started(run.sequence.get(), &DGuiSequence::sigStartStep);
+    QSignalSpy ended(run.sequence.get(), &DGuiSequence::sigStepFinished);
+    run.sequence->sltStepFinished("B", done(true));
+    QVERIFY(started.isEmpty());
+    QVERIFY(ended.isEmpty());
+    QCOMPARE(run.sequence->getCurrentStepId(), QStringLiteral("A"));
+}
+
+void TestDGuiSequenceWalk::backgroundStepHoldsTheEnd()
+{
+    RunningSequence run;
+    QVERIFY(run.load(linear({ "P", "A" }, c_handStep)));
+    run.sequence->startNewSequence("SN1");
+    run.sequence->start();
+    QSignalSpy started(run.sequence.get(), &DGuiSequence::sigStartStep);
+    QSignalSpy polling(run.sequence.get(), &DGuiSequence::sigFinishPollingStep);
+    QSignalSpy finished(run.sequence.get(), &DGuiSequence::sigSequenceFinished);
+
+    // The polling step goes on in the background: the walk moves on at once.
+    run.sequence->sltAddStepInBackground("P", done(true, { { "currentStepExecOrder", 1 } }));
+    QCOMPARE(started.last(), (QVariantList { "A", 2 }));
+
+    run.sequence->sltStepFinished("A", done(true));
+    QVERIFY(run.sequence->isSequenceEnded());
+    QCOMPARE(finished.size(), 0);
+    QCOMPARE(polling.size(), 1);
+    QCOMPARE(polling.first().at(0).toString(), QStringLiteral("P"));
+
+    // The polling-finished report is the last one: the run ends, once.
+    run.sequence->sltStepFinished("P", done(true, { { "stepPollingFinished", true } }));
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().at(1).toMap().value("sequenceStopped"), QVariant(false));
+    run.sequence->sltStepFinished("P", done(true, { { "stepPollingFinished", true } }));
+    QCOMPARE(finished.size(), 1);
+}
+
+void TestDGuiSequenceWalk::stopWaitsForBackgroundSteps()
+{
+    RunningSequence run;
+    QVERIFY(run.load(linear({ "P", "A" }, c_handStep)));
+    run.sequence->startNewSequence("SN1");
+    run.sequence->start();
+    run.sequence->sltAddStepInBackground("P", done(true));
+    QSignalSpy polling(run.sequence.get(), &DGuiSequence::sigFinishPollingStep);
+    QSignalSpy finished(run.sequence.get(), &DGuiSequence::sigSequenceFinished);
+
+    run.sequence->stopSequence();
+    QCOMPARE(polling.size(), 1);
+    QCOMPARE(finished.size(), 0);
+
+    run.sequence->sltStepFinished("P", done(false, { { "stepPollingFinished", true } }));
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().at(1).toMap(),
+        (QVariantMap { { "doneOk", true }, { "sequenceStopped", true }, { "sequenceStartDatabaseState", QString() } }));
+}
+
+void TestDGuiSequenceWalk::backgroundBookkeepingErrors()
+{
+    RunningSequence run;
+    QVERIFY(run.load(linear({ "P", "A" }, c_handStep)));
+    run.sequence->startNewSequence("SN1");
+    run.sequence->start();
+    StationTest::LogCapture capture;
+    QSignalSpy polling(run.sequence.get(), &DGuiSequence::sigFinishPollingStep);
+
+    run.sequence->sltAddStepInBackground(QString(), {});
+    run.sequence->sltStopStepInBackground(QString());
+    QCOMPARE(capture.count("ERROR: stepId or StepOrderId are empty"), 2);
+    run.sequence->sltStopStepInBackground("P");
+    QCOMPARE(capture.count("ERROR: stepId is not found in stepsInBackground map"), 1);
+
+    run.sequence->sltAddStepInBackground("P", done(true));
+    run.sequence->sltAddStepInBackground("P", done(true));
+    QCOMPARE(capture.count("ERROR: stepId is already in stepsInBackground map"), 1);
+
+    // A stop-polling step asks; the id stays until the polling-finished report.
+    run.sequence->sltStopStepInBackground("P");
+    QCOMPARE(polling.size(), 1);
+    run.sequence->sltStopStepInBackground("P");
+    QCOMPARE(polling.size(), 2);
+}
+
+void TestDGuiSequenceWalk::restartOfSavedPollingSteps()
+{
+    // The saved polling steps are only set by a continue; without one start restarts nothing.
+    RunningSequence run;
+    QVERIFY(run.load(linear({ "A" }, c_handStep)));
+    run.sequence->startNewSequence("SN1");
+    QSignalSpy started(run.sequence.get(), &DGuiSequence::sigStartStep);
+    run.sequence->restartBackgroundSteps();
+    QVERIFY(started.isEmpty());
+}
+
+void TestDGuiSequenceWalk::areAllStepsDone()
+{
+    RunningSequence structural;
+    QVERIFY(structural.load(linear({ "S1", "S2" })));
+    QVERIFY(structural.sequence->areAllStepsDone());
+
+    RunningSequence empty;
+    QVERIFY(empty.load({ tab(), linkIn("out"), linkOut() }));
+    QVERIFY(empty.sequence->areAllStepsDone());
+
+    // A waiting step without actions has done all of its (zero) actions.
+    RunningSequence hand;
+    QVERIFY(hand.load(linear({ "A" }, c_handStep)));
+    QVERIFY(hand.sequence->areAllStepsDone());
+}
+
+void TestDGuiSequenceWalk::stepInfosOnALinearRun()
+{
+    RunningSequence run;
+    QVERIFY(run.load(linear({ "A", "B", "C" }, c_handStep)));
+    QSignalSpy navigation(run.sequence.get(), &DGuiSequence::sigNavigationModelChanged);
+    QSignalSpy current(run.sequence.get(), &DGuiSequence::sigCurrentStepChanged);
+
+    run.sequence->startNewSequence("SN1");
+    QCOMPARE(infoNames(*run.sequence), (QStringList { "-", "-", "Step A" }));
+    QCOMPARE(navigation.size(), 1);
+    QCOMPARE(current.size(), 0);
+
+    run.sequence->start();
+    QCOMPARE(infoNames(*run.sequence), (QStringList { "-", "Step A", "Step B" }));
+    QCOMPARE(run.sequence->currentStepIndex(), 0);
+    QCOMPARE(current.size(), 1);
+
+    QPointer<DStepInfo> former = run.sequence->previousStepInfo();
+    run.sequence->sltStepFinished("A", done(true));
+    QCOMPARE(infoNames(*run.sequence), (QStringList { "Step A", "Step B", "Step C" }));
+    QCOMPARE(run.sequence->currentStepInfo()->property("stepType").toString(), c_handStep);
+    Q_UNUSED(former)
+
+    // At the end node the index stays on the last step and the informations stay.
+    QPointer<DStepInfo> dropped = run.sequence->previousStepInfo();
+    run.sequence->sltStepFinished("B", done(true));
+    run.sequence->sltStepFinished("C", done(true));
+    QCOMPARE(run.sequence->currentStepIndex(), 2);
+    QCOMPARE(infoNames(*run.sequence), (QStringList { "Step B", "Step C", "-" }));
+
+    // Replaced informations are deleted later, not at once.
+    QVERIFY(dropped);
+    QTRY_VERIFY(!dropped);
+}
+
+void TestDGuiSequenceWalk::undecidedNextInfoAfterASwitch()
+{
+    RunningSequence run;
+    QVERIFY(run.load({ tab(), linkIn("A"), step("A", c_handStep, { "W" }), step("W", c_handStep, { "X", "Y", "Z" }),
+        step("X", c_handStep, { "out" }), step("Y", c_handStep, { "out" }), step("Z", c_handStep, { "out" }),
+        linkOut() }));
+    run.sequence->startNewSequence("SN1");
+    run.sequence->start();
+    run.sequence->sltStepFinished("A", done(true));
+    QVERIFY(run.sequence->nextStepInfo());
+    QVERIFY(run.sequence->nextStepInfo()->isUndecided());
+    QCOMPARE(run.sequence->nextStepInfo()->property("stepName").toString(), QStringLiteral("?"));
+    QCOMPARE(run.sequence->nextStepInfo()->property("stepType").toString(), QStringLiteral("undecided"));
+
+    run.sequence->sltStepFinished("W", done(true, { { "nextStepId", "Y" } }));
+    QCOMPARE(infoNames(*run.sequence), (QStringList { "Step W", "Step Y", "-" }));
+}
+
+QTEST_MAIN(TestDGuiSequenceWalk)
+#include "tst_d_gui_sequence_walk.moc"
