@@ -80,6 +80,17 @@ public:
 
     //! How long the steps have to report their initialisation, in ms.
     static constexpr int InitializationTimeoutMs = 2000;
+    /*!
+     * How long, once the run has reached its end or was stopped, the steps
+     * still in the background have to report their last end, in ms; then
+     * the run ends without them. Longer than a step's stop time-out.
+     */
+    static constexpr int DefaultBackgroundStepsTimeoutMs = 10000;
+
+    //! The background steps time-out of the sequences made from now on; 0 or less restores the default. Tests shorten
+    //! it.
+    static void setBackgroundStepsTimeout(int ms);
+    static int backgroundStepsTimeout();
 
     /*!
      * A running sequence for the opened \a sequenceFile. \a configMainObject
@@ -273,6 +284,7 @@ public slots:
 
 private slots:
     void sltInitializationTimeout();
+    void sltBackgroundStepsTimeout();
     void sltReceiveAnError(qulonglong messageId, QUuid src, IMessenger::EnErrorCode errorCode, QVariantMap errorData);
 
 private:
@@ -346,6 +358,8 @@ private:
     QString m_linkInNodeId;
     QString m_linkOutNodeId;
     DTimer m_initTimer;
+    // Ends a run whose background steps never report their last end.
+    DTimer m_backgroundStepsTimer;
     QUuid m_uuid;
     QPointer<Sequence> m_sequenceFile;
     QSharedPointer<QJsonObject> m_configMainObject;

@@ -12,6 +12,8 @@
 #include <QQmlEngine>
 
 namespace {
+int s_backgroundStepsTimeoutMs = DGuiSequence::DefaultBackgroundStepsTimeoutMs;
+
 const QString c_invalidStepId = QStringLiteral("Invalid");
 
 QVariantMap invalidStepProperties()
@@ -26,6 +28,7 @@ DGuiSequence::DGuiSequence(const QSharedPointer<QJsonObject> &configMainObject, 
     : DAbstractGui(QVariantMap(), 0, sequencer, parent)
     , m_chrono(configMainObject, this)
     , m_initTimer(this)
+    , m_backgroundStepsTimer(this)
     , m_uuid(QUuid::createUuid())
     , m_sequenceFile(sequenceFile)
     , m_configMainObject(configMainObject)
@@ -57,11 +60,26 @@ DGuiSequence::DGuiSequence(const QSharedPointer<QJsonObject> &configMainObject, 
     connect(&m_initTimer, &QTimer::timeout, this, &DGuiSequence::sltInitializationTimeout, Qt::UniqueConnection);
     m_initTimer.setSingleShot(true);
     m_initTimer.setInterval(InitializationTimeoutMs);
+    connect(&m_backgroundStepsTimer, &QTimer::timeout, this, &DGuiSequence::sltBackgroundStepsTimeout,
+        Qt::UniqueConnection);
+    m_backgroundStepsTimer.setSingleShot(true);
+    m_backgroundStepsTimer.setInterval(backgroundStepsTimeout());
+}
+
+void DGuiSequence::setBackgroundStepsTimeout(int ms)
+{
+    s_backgroundStepsTimeoutMs = ms > 0 ? ms : DefaultBackgroundStepsTimeoutMs;
+}
+
+int DGuiSequence::backgroundStepsTimeout()
+{
+    return s_backgroundStepsTimeoutMs;
 }
 
 DGuiSequence::~DGuiSequence()
 {
     m_initTimer.stop();
+    m_backgroundStepsTimer.stop();
     m_stepIndexById.clear();
     m_orderedSteps.clear();
     m_steps.clear();

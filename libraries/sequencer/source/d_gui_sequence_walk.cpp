@@ -171,6 +171,7 @@ void DGuiSequence::finishSequence()
         return;
     }
     m_endReported = true;
+    m_backgroundStepsTimer.stop();
 
     if (m_sequenceStopped) {
         // The stop was held back by steps in the background; it is reported as the stop would have been.
@@ -251,6 +252,18 @@ void DGuiSequence::finishBackgroundSteps()
     const QStringList steps = m_stepsInBackground;
     for (const QString &stepId : steps)
         emit sigFinishPollingStep(stepId);
+    if (m_sequenceEnded && !m_stepsInBackground.isEmpty() && !m_backgroundStepsTimer.isActive())
+        m_backgroundStepsTimer.start();
+}
+
+void DGuiSequence::sltBackgroundStepsTimeout()
+{
+    if (m_stepsInBackground.isEmpty() || !m_sequenceEnded)
+        return;
+    D_LOG(critical) << "ERROR: steps still in the background at the end of the run, ended without them :"
+                    << m_stepsInBackground;
+    m_stepsInBackground.clear();
+    finishSequence();
 }
 
 void DGuiSequence::restartBackgroundSteps()

@@ -44,6 +44,7 @@ private slots:
     void unknownCurrentNodeDoesNotMove();
     void endReportOfAnotherStepIsIgnored();
     void backgroundStepHoldsTheEnd();
+    void silentBackgroundStepEndsByTimeout();
     void stopWaitsForBackgroundSteps();
     void backgroundBookkeepingErrors();
     void restartOfSavedPollingSteps();
@@ -233,6 +234,33 @@ void TestDGuiSequenceWalk::backgroundStepHoldsTheEnd()
     run.sequence->sltStepFinished("P", done(true, { { "stepPollingFinished", true } }));
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.first().at(1).toMap().value("sequenceStopped"), QVariant(false));
+    run.sequence->sltStepFinished("P", done(true, { { "stepPollingFinished", true } }));
+    QCOMPARE(finished.size(), 1);
+}
+
+void TestDGuiSequenceWalk::silentBackgroundStepEndsByTimeout()
+{
+    QCOMPARE(DGuiSequence::backgroundStepsTimeout(), DGuiSequence::DefaultBackgroundStepsTimeoutMs);
+    QCOMPARE(DGuiSequence::DefaultBackgroundStepsTimeoutMs, 10000);
+    DGuiSequence::setBackgroundStepsTimeout(300);
+    RunningSequence run;
+    DGuiSequence::setBackgroundStepsTimeout(0);
+    QCOMPARE(DGuiSequence::backgroundStepsTimeout(), DGuiSequence::DefaultBackgroundStepsTimeoutMs);
+
+    QVERIFY(run.load(linear({ "P", "A" }, c_handStep)));
+    run.sequence->startNewSequence("SN1");
+    run.sequence->start();
+    run.sequence->sltAddStepInBackground("P", done(true, { { "currentStepExecOrder", 1 } }));
+    QSignalSpy finished(run.sequence.get(), &DGuiSequence::sigSequenceFinished);
+    StationTest::LogCapture capture;
+    run.sequence->sltStepFinished("A", done(true));
+    QCOMPARE(finished.size(), 0);
+
+    QVERIFY(finished.wait(3000));
+    QCOMPARE(capture.count("ERROR: steps still in the background at the end of the run"), 1);
+    QCOMPARE(finished.first().at(1).toMap().value("sequenceStopped"), QVariant(false));
+
+    // A last report after that changes nothing.
     run.sequence->sltStepFinished("P", done(true, { { "stepPollingFinished", true } }));
     QCOMPARE(finished.size(), 1);
 }

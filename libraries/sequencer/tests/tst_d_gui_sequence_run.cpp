@@ -1,0 +1,278 @@
+#include "log_capture.h"
+#include "sequence_plugin_records.h"
+#include "sequencer_bench.h"
+
+#include <d_gui_sequence.h>
+#include <d_gui_tool.h>
+#include <run_endpoints.h>
+
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+using StationTest::SequencePluginRecords;
+using StationTest::SequencerBench;
+
+namespace {
+
+// Step ids are read as the ids of their plug-in instances, which the records name.
+const QString c_stepA = QStringLiteral("{0a000000-0000-4000-8000-00000000000a}");
+const QString c_stepB = QStringLiteral("{0b000000-0000-4000-8000-00000000000b}");
+const QString c_stepS = QStringLiteral("{05000000-0000-4000-8000-000000000005}");
+const QString c_stepW = QStringLiteral("{0e000000-0000-4000-8000-00000000000e}");
+const QString c_stepP = QStringLiteral("{0f000000-0000-4000-8000-00000000000f}");
+
+QVariantMap reply(const QString &eventType, const QVariantMap &returns, int delayMs = 0)
+{
+    return { { "eventType", eventType }, { "returns", returns }, { "delayMs", delayMs } };
+}
+
+//! A step that starts and ends with \a doneOk; \a finish adds keys to its end.
+QVariantMap scripted(bool doneOk, const QVariantMap &finish = QVariantMap(), const QVariantMap &extra = QVariantMap())
+{
+    QVariantMap end = finish;
+    end.insert("doneOk", doneOk);
+    QVariantMap map = extra;
+    map.insert("script", QVariantList { reply("stepStarted", { { "actionsNumber", 0 } }), reply("stepFinished", end) });
+    return map;
+}
+
+//! A step with one action a1 that fails before the step ends.
+QVariantMap failingWithAction()
+{
+    return { { "actions", QVariantList { QVariantMap { { "id", "a1" }, { "label", "Torque" } } } },
+        { "script",
+            QVariantList { reply("stepStarted", { { "actionsNumber", 1 } }),
+                reply("actionStarted", { { "actionId", "a1" }, { "toolsData", QVariantMap() } }),
+                reply("actionFinished", { { "actionId", "a1" }, { "doneOk", false }, { "results", QVariantMap() } }),
+                reply("stepFinished", { { "doneOk", false } }) } } };
+}
+
+QJsonObject node(const QString &id, const QString &type, const QStringList &next, const QVariantMap &extra)
+{
+    return SequencerBench::stepNode(id, type, id, next, extra);
+}
+
+} // namespace
+
+class TestDGuiSequenceRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+
+    void toolsOfTheToolsTable();
+    void linearRunToTheEnd();
+    void failedActionFailsTheRun();
+    void switchToAnUnknownNodeIsRefusedAgain();
+    void backgroundStepIsAskedToEnd();
+    void skipToStepSkipsThePluginStep();
+
+private:
+    //! A running sequence of \a nodes, its steps initialised.
+    std::unique_ptr<DGuiSequence> makeReadySequence(const QList<QJsonObject> &nodes);
+    QJsonObject general(const QStringList &tools = { QStringLiteral("T1") }) const
+    {
+        return SequencerBench::generalNode("SEQ1", "Door", tools);
+    }
+
+    SequencerBench *m_bench = nullptr;
+    SequencePluginRecords *m_records = nullptr;
+};
+
+void TestDGuiSequenceRun::initTestCase()
+{
+    qRegisterMetaType<ResultsDatabaseStatus::SequenceStatus>();
+    qRegisterMetaType<DAbstractGui::EnGuiStatus>();
+    DGuiSequence::setBackgroundStepsTimeout(1000);
+    m_bench = new SequencerBench;
+    QVERIFY(m_bench->isValid());
+    QVERIFY(m_bench->loadPlugins({ SequencePluginRecords::stepPluginFile(),
+        SequencePluginRecords::pollingStepPluginFile(), SequencePluginRecords::toolPluginFile() }));
+    QVERIFY(!m_bench->addTool("T1", SequencePluginRecords::toolPluginId()).isNull());
+    QVERIFY(!m_bench->addTool("T2", SequencePluginRecords::toolPluginId()).isNull());
+    m_records = new SequencePluginRecords;
+    QVERIFY(m_records->connectToBus());
+}
+
+void TestDGuiSequenceRun::cleanupTestCase()
+{
+    delete m_records;
+    delete m_bench;
+}
+
+void TestDGuiSequenceRun::cleanup()
+{
+    m_records->clear();
+    m_bench->clearCommands();
+}
+
+std::unique_ptr<DGuiSequence> TestDGuiSequenceRun::makeReadySequence(const QList<QJsonObject> &nodes)
+{
+    std::unique_ptr<DGuiSequence> sequence(new DGuiSequence(m_bench->configuration(), nullptr, {}));
+    for (const QJsonObject &object : nodes) {
+        if (!sequence->loadSequenceNodes(object))
+            return nullptr;
+    }
+    QSignalSpy ready(sequence.get(), &DGuiSequence::sigSequenceReady);
+    sequence->startNewSequence("SN1");
+    if (ready.size() != 1 || !ready.first().at(0).toBool())
+        return nullptr;
+    return sequence;
+}
+
+void TestDGuiSequenceRun::toolsOfTheToolsTable()
+{
+    DGuiSequence sequence(m_bench->configuration(), nullptr, {});
+    QJsonObject tab = general({ "T1", "T2" });
+    QJsonArray table = tab.value("toolsTable").toArray();
+    table.append(QJsonObject { { "label", "T1" }, { "note", "later" } });
+    tab.insert("toolsTable", table);
+    QVERIFY(sequence.loadSequenceNodes(tab));
+
+    const auto tools = sequence.getSequenceTools();
+    QCOMPARE(tools->keys(), (QStringList { "T1", "T2" }));
+    QCOMPARE(tools->value("T1")->property("id").toString(), m_bench->toolId("T1").toString());
+
+    // The saved outputs of a run go to the tool as "setValue" instructions.
+    StationTest::LogCapture capture;
+    QVERIFY(!sequence.restoreToolsValues(
+        { { "T1", QVariantList { QVariantMap { { "ch", 1 } }, 7 } }, { "T2", QVariantMap { { "ch", 2 } } } }));
+    QCOMPARE(capture.count("ERROR: Invalid channel data type of sequence tool :"), 1);
+    QCOMPARE(capture.count("ERROR: Invalid data type of sequence tool :"), 1);
+    QVERIFY(m_records->waitFor(m_bench->toolId("T1"), "Instruction", "setValue"));
+    QCOMPARE(m_records->last(m_bench->toolId("T1"), "Instruction", "setValue").data.value("ch"), QVariant(1));
+}
+
+void TestDGuiSequenceRun::linearRunToTheEnd()
+{
+    auto sequence = makeReadySequence({ general(), SequencerBench::linkInNode("in", c_stepA),
+        node(c_stepA, "testStep", { c_stepS }, scripted(true)), node(c_stepS, "subIn", { c_stepB }, {}),
+        node(c_stepB, "testStep", { "out" }, scripted(true)), SequencerBench::linkOutNode("out") });
+    QVERIFY(sequence);
+    QCOMPARE(sequence->getCurrentStepId(), QStringLiteral("in"));
+    QSignalSpy started(sequence.get(), &DGuiSequence::sigStartStep);
+    QSignalSpy finished(sequence.get(), &DGuiSequence::sigSequenceFinished);
+    QSignalSpy status(sequence.get(), &DGuiSequence::sigSequenceUpdateStatus);
+
+    sequence->start();
+    QVERIFY(finished.wait(10000));
+
+    QCOMPARE(m_records->last(QUuid(c_stepA), "Instruction", "startStep").data.value("stepExecOrder"), QVariant(1));
+    QCOMPARE(m_records->last(QUuid(c_stepB), "Instruction", "startStep").data.value("stepExecOrder"), QVariant(2));
+    QCOMPARE(started.at(1), (QVariantList { c_stepS, 2 }));
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().at(0).toString(), QStringLiteral("SN1"));
+    QCOMPARE(finished.first().at(1).toMap(),
+        (QVariantMap {
+            { "doneOk", true }, { "sequenceStopped", false }, { "sequenceStartDatabaseState", QString() } }));
+    QCOMPARE(int(status.last().at(0).value<ResultsDatabaseStatus::SequenceStatus>()),
+        int(ResultsDatabaseStatus::SequenceStatus::Done));
+
+    auto &information = m_bench->informationServerCommands();
+    QVERIFY(information.waitFor("updateStatus", 1));
+    QTRY_COMPARE(information.last("updateStatus"), (QVariantMap { { "sequenceStatus", 10 } }));
+    bool sawStepEnd = false;
+    for (const QVariantMap &data : information.data("updateStatus"))
+        sawStepEnd = sawStepEnd || data == QVariantMap { { "lastStepStatus", true }, { "sequenceStatus", 1 } };
+    QVERIFY(sawStepEnd);
+    QVERIFY(m_bench->resultsManagerCommands().count("UpdateSequenceData") >= 3);
+    QCOMPARE(m_bench->resultsManagerCommands().last("UpdateSequenceData").value("name"), QVariant("lastChronoState"));
+}
+
+void TestDGuiSequenceRun::failedActionFailsTheRun()
+{
+    auto sequence = makeReadySequence({ general(), SequencerBench::linkInNode("in", c_stepA),
+        node(c_stepA, "testStep", { "out" }, failingWithAction()), SequencerBench::linkOutNode("out") });
+    QVERIFY(sequence);
+    QSignalSpy finished(sequence.get(), &DGuiSequence::sigSequenceFinished);
+    QSignalSpy status(sequence.get(), &DGuiSequence::sigSequenceUpdateStatus);
+
+    sequence->start();
+    QVERIFY(finished.wait(10000));
+
+    QCOMPARE(finished.first().at(1).toMap().value("doneOk"), QVariant(false));
+    QCOMPARE(int(status.last().at(0).value<ResultsDatabaseStatus::SequenceStatus>()),
+        int(ResultsDatabaseStatus::SequenceStatus::Failed));
+    QTRY_COMPARE(m_bench->informationServerCommands().last("updateStatus"), (QVariantMap { { "sequenceStatus", 11 } }));
+    QCOMPARE(sequence->getSequenceStatus(), QStringLiteral("failure"));
+}
+
+void TestDGuiSequenceRun::switchToAnUnknownNodeIsRefusedAgain()
+{
+    auto sequence = makeReadySequence({ general(), SequencerBench::linkInNode("in", c_stepW),
+        node(c_stepW, "testStep", { c_stepA, c_stepB }, scripted(true, { { "nextStepId", "nowhere" } })),
+        node(c_stepA, "testStep", { "out" }, scripted(true)), node(c_stepB, "testStep", { "out" }, scripted(true)),
+        SequencerBench::linkOutNode("out") });
+    QVERIFY(sequence);
+    StationTest::LogCapture capture;
+    QSignalSpy started(sequence.get(), &DGuiSequence::sigStartStep);
+
+    sequence->start();
+    QTRY_COMPARE_WITH_TIMEOUT(started.size(), 2, 10000);
+    QCOMPARE(started.at(1), (QVariantList { c_stepW, 2 }));
+    QCOMPARE(capture.count("ERROR: Invalid next node Id :"), 1);
+    QTRY_COMPARE(capture.count("ERROR step already finished"), 1);
+    QVERIFY(m_records->records(QUuid(c_stepA)).isEmpty());
+    sequence->stopSequence();
+}
+
+void TestDGuiSequenceRun::backgroundStepIsAskedToEnd()
+{
+    // The test step stops without a last report: only the time-out ends the run.
+    const QVariantMap polling { { "script",
+        QVariantList {
+            reply("stepStarted", { { "actionsNumber", 0 } }), reply("stepInBackground", { { "doneOk", true } }) } } };
+    auto sequence = makeReadySequence(
+        { general(), SequencerBench::linkInNode("in", c_stepP), node(c_stepP, "inputPolling", { c_stepA }, polling),
+            node(c_stepA, "testStep", { "out" }, scripted(true)), SequencerBench::linkOutNode("out") });
+    QVERIFY(sequence);
+    QSignalSpy finished(sequence.get(), &DGuiSequence::sigSequenceFinished);
+    QSignalSpy pollingEnd(sequence.get(), &DGuiSequence::sigFinishPollingStep);
+    StationTest::LogCapture capture;
+
+    sequence->start();
+    QVERIFY(m_records->waitFor(QUuid(c_stepA), "Instruction", "startStep", 1, 10000));
+    QTRY_VERIFY_WITH_TIMEOUT(sequence->isSequenceEnded(), 10000);
+    QCOMPARE(finished.size(), 0);
+    QCOMPARE(pollingEnd.size(), 1);
+    QCOMPARE(pollingEnd.first().at(0).toString(), c_stepP);
+    QVERIFY(m_records->waitFor(QUuid(c_stepP), "Instruction", "stopStep"));
+
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(finished.first().at(1).toMap().value("doneOk"), QVariant(true));
+    QCOMPARE(capture.count("ERROR: steps still in the background at the end of the run"), 1);
+}
+
+void TestDGuiSequenceRun::skipToStepSkipsThePluginStep()
+{
+    const QVariantMap waitsForSkip { { "script",
+        QVariantList { reply("stepStarted", { { "actionsNumber", 0 } }), QVariantMap { { "waitFor", "skipStep" } },
+            reply("stepFinished", { { "doneOk", false } }) } } };
+    auto sequence = makeReadySequence({ general(), SequencerBench::linkInNode("in", c_stepA),
+        node(c_stepA, "testStep", { c_stepB }, waitsForSkip), node(c_stepB, "testStep", { c_stepW }, scripted(true)),
+        node(c_stepW, "switch", { "out", c_stepB }, {}), SequencerBench::linkOutNode("out") });
+    QVERIFY(sequence);
+    sequence->start();
+    // Skipped once its start is confirmed.
+    QVERIFY(m_bench->resultsManagerCommands().waitFor("BeginStep"));
+    QCOMPARE(sequence->getStepsPath(), (QStringList { c_stepB, c_stepW }));
+
+    QSignalSpy started(sequence.get(), &DGuiSequence::sigStartStep);
+    sequence->sltSkipToStep(c_stepW);
+
+    QVERIFY(m_records->waitFor(QUuid(c_stepA), "Command", "skipStep"));
+    QTRY_COMPARE_WITH_TIMEOUT(started.size(), 1, 10000);
+    QCOMPARE(started.first().at(0).toString(), c_stepW);
+    QVERIFY(m_records->records(QUuid(c_stepB)).isEmpty());
+    QCOMPARE(sequence->steps()->m_items.at(1)->getStatus(), DAbstractGui::CeGsWaiting);
+    sequence->stopSequence();
+}
+
+QTEST_MAIN(TestDGuiSequenceRun)
+#include "tst_d_gui_sequence_run.moc"
