@@ -1,3 +1,5 @@
+#include "step_reply_bench.h"
+
 #include "d_gui_action.h"
 #include "d_media_data.h"
 
@@ -59,6 +61,7 @@ private slots:
     void objectNameFollowsTheLabel();
     void propertiesReadTheActionMap();
     void createWithoutStepFails();
+    void createWiresTheActionToItsStep();
     void propertyChangesAreRelayedAsActionChanges();
     void runCommands_data();
     void runCommands();
@@ -122,6 +125,42 @@ void TestDGuiAction::createWithoutStepFails()
     const auto lines = log.linesContaining(QStringLiteral("ERROR: No parent defined to make connections with DGuiAction"));
     QCOMPARE(lines.size(), 1);
     QCOMPARE(lines.first().type, QtCriticalMsg);
+}
+
+void TestDGuiAction::createWiresTheActionToItsStep()
+{
+    StationTest::StepReplyBench bench;
+    auto step = bench.makeStep(StationTest::StepReplyBench::stepMap({ QStringLiteral("a1"), QStringLiteral("a2") }));
+    const QSharedPointer<DGuiAction> action =
+        DGuiAction::create(actionMap(QStringLiteral("a3")), 2, QSharedPointer<Sequencer>(), step.get());
+    QVERIFY(action);
+    QCOMPARE(action->objectName(), QStringLiteral("GuiAction-Label a3"));
+    QSignalSpy current(step.get(), &DGuiStep::sigCurrentActionChanged);
+
+    // Each command of the step reaches the action; its changes come back as the step's.
+    emit step->sigStartAction(2);
+    QCOMPARE(action->getStatus(), DAbstractGui::CeGsRunning);
+    QVERIFY(current.count() >= 1);
+    emit step->sigPauseAction(2);
+    QCOMPARE(action->getStatus(), DAbstractGui::CeGsPaused);
+    emit step->sigResumeAction(2);
+    QCOMPARE(action->getStatus(), DAbstractGui::CeGsRunning);
+    emit step->sigUpdateActionInfo(2, QStringLiteral("retry"));
+    QCOMPARE(action->getDisplayInfo(), QStringLiteral("retry"));
+    emit step->sigLeaveAction();
+    QCOMPARE(action->getStatus(), DAbstractGui::CeGsWaiting);
+    emit step->sigStartAction(2);
+    emit step->sigSkipAction(2, QStringLiteral("c"));
+    QCOMPARE(action->getStatus(), DAbstractGui::CeGsFailure);
+
+    const QSharedPointer<DGuiAction> other =
+        DGuiAction::create(actionMap(QStringLiteral("a4")), 3, QSharedPointer<Sequencer>(), step.get());
+    emit step->sigStartAction(3);
+    emit step->sigForceLeaveAction(3);
+    QCOMPARE(other->getStatus(), DAbstractGui::CeGsWaiting);
+    emit step->sigStartAction(3);
+    emit step->sigStopAction(3, true, false, QString());
+    QCOMPARE(other->getStatus(), DAbstractGui::CeGsSuccess);
 }
 
 void TestDGuiAction::propertyChangesAreRelayedAsActionChanges()
