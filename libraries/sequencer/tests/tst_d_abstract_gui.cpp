@@ -1,4 +1,5 @@
 #include <d_abstract_gui.h>
+#include <lib_sequencer.h>
 #include <log_capture.h>
 
 #include <QJsonObject>
@@ -72,6 +73,11 @@ private slots:
     void aRefusedRuleIsLoggedAndKeepsTheState();
     void aFallBackWithNothingRememberedRefusesAFinalStatus();
 
+    void specialModeRules_data();
+    void specialModeRules();
+    void aFinishedObjectRunsAgainInStepAmendAndFallsBack();
+    void theSequencerGoneMeansNormalModeAndNoComment();
+    void theSequencerCommentIsMergedOverTheData();
 
     void typedReadsUseTheDefaultOnlyWhenAbsent();
     void pathLookups_data();
@@ -263,6 +269,114 @@ void TestDAbstractGui::aFallBackWithNothingRememberedRefusesAFinalStatus()
     QCOMPARE(logs.lines().size(), 0);
     QVERIFY(!gui.prepareLeave(-1));
     QVERIFY(gui.prepareLeave(4));
+}
+
+void TestDAbstractGui::specialModeRules_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("previous");
+    QTest::addColumn<Rule>("rule");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("doneOk");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<int>("after");
+    QTest::addColumn<int>("previousAfter");
+
+    const int none = Gui::_CeGsUnset;
+    QTest::newRow("amend: start from success") << "StepAmend" << 10 << none << Rule::Start << -1 << false << true
+                                               << 1 << 10;
+    QTest::newRow("rework: resume from failure") << "SequenceRework" << 11 << none << Rule::Resume << 1 << false
+                                                 << true << 1 << 11;
+    QTest::newRow("rework: stop moves final to final") << "SequenceRework" << 10 << none << Rule::Stop << -1
+                                                       << false << true << 11 << none;
+    QTest::newRow("amend: sibling started, falls back") << "StepAmend" << 1 << 10 << Rule::Start << 0 << false
+                                                        << true << 10 << none;
+    QTest::newRow("amend: sibling resumed, nothing remembered") << "StepAmend" << 1 << none << Rule::Resume << 0
+                                                                << false << true << 0 << none;
+    QTest::newRow("amend: leave all falls back") << "StepAmend" << 1 << 11 << Rule::Leave << -1 << false << true
+                                                 << 11 << none;
+    QTest::newRow("amend: pause as in normal") << "StepAmend" << 10 << none << Rule::Pause << -1 << false << false
+                                               << 10 << none;
+}
+
+void TestDAbstractGui::specialModeRules()
+{
+    QFETCH(QString, mode);
+    QFETCH(int, status);
+    QFETCH(int, previous);
+    QFETCH(Rule, rule);
+    QFETCH(int, index);
+    QFETCH(bool, doneOk);
+    QFETCH(bool, accepted);
+    QFETCH(int, after);
+    QFETCH(int, previousAfter);
+
+    LogCapture logs;
+    const QSharedPointer<Sequencer> sequencer = Sequencer::create(QSharedPointer<QJsonObject>::create(), false, false);
+    sequencer->setFunctionMode(mode);
+    Gui gui(stateOf(status, QStringLiteral("tightening"), previous), 1, sequencer);
+    QCOMPARE(gui.sequencerFunctionMode(), mode);
+    QVERIFY(gui.isSpecialFunctionMode());
+
+    QCOMPARE(apply(gui, rule, index, doneOk), accepted);
+    gui.setStatus(Gui::_CeGsUseNext);
+    QCOMPARE(int(gui.getStatus()), after);
+    QCOMPARE(gui.getProperty(QStringLiteral("previousStatus"), int(Gui::_CeGsUnset)), previousAfter);
+}
+
+void TestDAbstractGui::aFinishedObjectRunsAgainInStepAmendAndFallsBack()
+{
+    LogCapture logs;
+    const QSharedPointer<Sequencer> sequencer = Sequencer::create(QSharedPointer<QJsonObject>::create(), false, false);
+    sequencer->setFunctionMode(QStringLiteral("StepAmend"));
+    Gui gui(stateOf(Gui::CeGsFailure, QStringLiteral("tightening")), 1, sequencer);
+
+    QVERIFY(gui.prepareStart(-1));
+    gui.setStatus(Gui::_CeGsUseNext);
+    QCOMPARE(gui.getStatus(), Gui::CeGsRunning);
+    QCOMPARE(gui.getProperty(QStringLiteral("previousStatus"), 0), 11);
+
+    QVERIFY(gui.prepareLeave(-1));
+    QCOMPARE(gui.getProperty(QStringLiteral("previousStatus"), 0), -3);
+    gui.setStatus(Gui::_CeGsUseNext);
+    QCOMPARE(gui.getStatus(), Gui::CeGsFailure);
+}
+
+void TestDAbstractGui::theSequencerGoneMeansNormalModeAndNoComment()
+{
+    LogCapture logs;
+    QSharedPointer<Sequencer> sequencer = Sequencer::create(QSharedPointer<QJsonObject>::create(), false, false);
+    sequencer->setFunctionMode(QStringLiteral("StepAmend"));
+    sequencer->setComment(QStringLiteral("c"), QStringLiteral("REPAIR STEP"));
+    Gui gui(stateOf(Gui::CeGsSuccess), 1, sequencer);
+    QCOMPARE(gui.sequencer(), sequencer);
+    QVERIFY(gui.isSpecialFunctionMode());
+
+    sequencer->releaseSelfReference();
+    sequencer.reset();
+    QVERIFY(!gui.sequencer());
+    QCOMPARE(gui.sequencerFunctionMode(), QStringLiteral("Normal"));
+    QVERIFY(!gui.isSpecialFunctionMode());
+    const QVariantMap data { { "doneOk", true } };
+    QCOMPARE(gui.mergeSequencerComment(data), data);
+    QVERIFY(!gui.prepareStart(-1));
+}
+
+void TestDAbstractGui::theSequencerCommentIsMergedOverTheData()
+{
+    LogCapture logs;
+    const QSharedPointer<Sequencer> sequencer = Sequencer::create(QSharedPointer<QJsonObject>::create(), false, false);
+    Gui gui({}, 0, sequencer);
+    const QVariantMap data { { "comment", "old" }, { "doneOk", true } };
+    QCOMPARE(gui.mergeSequencerComment(data), data);
+
+    sequencer->setComment(QStringLiteral("new"), QStringLiteral("REPAIR STEP"));
+    const QVariantMap merged = gui.mergeSequencerComment(data);
+    QCOMPARE(merged.value("comment"), QVariant("new"));
+    QCOMPARE(merged.value("commentOrigin"), QVariant("REPAIR STEP"));
+    QVERIFY(merged.value("commentDate").toDateTime().isValid());
+    QCOMPARE(merged.value("doneOk"), QVariant(true));
 }
 
 void TestDAbstractGui::typedReadsUseTheDefaultOnlyWhenAbsent()

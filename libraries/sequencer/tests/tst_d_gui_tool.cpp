@@ -5,10 +5,12 @@
 #include <log_capture.h>
 #include <manager_bench.h>
 #include <scripted_peer.h>
+#include <sequence_plugin_records.h>
 #include <test_plugin_files.h>
 
 #include <QQmlEngine>
 #include <QSignalSpy>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,10 +18,36 @@ using StationTest::BusMessage;
 using StationTest::LogCapture;
 using StationTest::ManagerBench;
 using StationTest::ScriptedPeer;
+using StationTest::SequencePluginRecords;
 
 namespace {
 
 const QUuid c_typeId { QStringLiteral("{2b1f6c9e-0d5a-4f3e-9c1b-7a8e6d5c4b3a}") };
+// Configured elements of the sequence test tool: T2 answers "connect" with an empty map.
+const QUuid c_t1 { QStringLiteral("{5a0e2d14-7c3b-4f69-9e8d-1b2c3d4e5f61}") };
+const QUuid c_t2 { QStringLiteral("{5a0e2d14-7c3b-4f69-9e8d-1b2c3d4e5f62}") };
+
+QJsonObject toolSection(const QString &name, bool answersEmpty)
+{
+    return { { "plgId", SequencePluginRecords::toolPluginId().toString() },
+             { "name", name },
+             { "connectAnswersEmpty", answersEmpty } };
+}
+
+// A tool whose element is played by hand over the real bus.
+struct ToolOnBus
+{
+    ToolOnBus()
+        : connected(element.connectToRelay())
+        , tool(new DGuiTool(QStringLiteral("T1"), element.id(), c_typeId))
+    {
+    }
+
+    StationTest::ScopedBusRelay relay;
+    ScriptedPeer element;
+    const bool connected;
+    QScopedPointer<DGuiTool> tool;
+};
 
 } // namespace
 
@@ -36,10 +64,12 @@ private slots:
     void aStaleReplyChangesNothing();
     void disconnectingStopsTheLastInstruction();
     void setConnectedAndSetName();
+    void aConfiguredToolElementAnswersItsTool();
 
 private:
     QTemporaryDir m_root;
     ManagerBench m_bench;
+    SequencePluginRecords m_records;
     QUuid m_toolObjectId;
 };
 
@@ -48,12 +78,22 @@ void TestDGuiTool::initTestCase()
     QVERIFY(m_root.isValid());
     const QString path = m_root.filePath(QStringLiteral("plugins"));
     QVERIFY(TestPlugins::copyInto(path, { "plgn_test_tool.dll" }));
+    // The manager loads the first folder that holds plug-ins: both tools go into one.
+    const QString sequenceTool = QStringLiteral("plgn_test_sequence_tool.so");
+    QVERIFY(QFile::copy(QDir(SequencePluginRecords::pluginDirectory()).filePath(sequenceTool),
+                        QDir(path).filePath(sequenceTool)));
     auto configuration = pConfigObject::create();
     configuration->insert(QStringLiteral("_hidden_"),
                           QJsonObject { { QStringLiteral("configurationDirectoryPath"), m_root.path() } });
-    QCOMPARE(m_bench.load({ path }, configuration), 1);
+    configuration->insert(QStringLiteral("elements"),
+                          QJsonObject { { c_t1.toString(), toolSection(QStringLiteral("T1"), false) },
+                                        { c_t2.toString(), toolSection(QStringLiteral("T2"), true) } });
+    QCOMPARE(m_bench.load({ path }, configuration), 2);
+    QVERIFY(m_records.connectToBus());
     m_toolObjectId = QUuid::createUuid();
     QVERIFY(m_bench.create(TestPlugins::toolId, m_toolObjectId).first);
+    QVERIFY(m_bench.create(SequencePluginRecords::toolPluginId(), c_t1).first);
+    QVERIFY(m_bench.create(SequencePluginRecords::toolPluginId(), c_t2).first);
 }
 
 void TestDGuiTool::aToolIsFoundByItsElementName()
@@ -100,10 +140,10 @@ void TestDGuiTool::aToolWithoutRelaySendsNothing()
 
 void TestDGuiTool::theConnectionFollowsTheLastConnectReply()
 {
-    StationTest::ScopedBusRelay relay;
-    ScriptedPeer element;
-    QVERIFY(element.connectToRelay());
-    DGuiTool tool(QStringLiteral("T1"), element.id(), c_typeId);
+    ToolOnBus bench;
+    QVERIFY(bench.connected);
+    ScriptedPeer &element = bench.element;
+    DGuiTool &tool = *bench.tool;
     QSignalSpy connectedSpy(&tool, &DGuiTool::connectedChanged);
 
     tool.connectTool({ { "p", 1 } });
@@ -129,10 +169,10 @@ void TestDGuiTool::theConnectionFollowsTheLastConnectReply()
 
 void TestDGuiTool::aStaleReplyChangesNothing()
 {
-    StationTest::ScopedBusRelay relay;
-    ScriptedPeer element;
-    QVERIFY(element.connectToRelay());
-    DGuiTool tool(QStringLiteral("T1"), element.id(), c_typeId);
+    ToolOnBus bench;
+    QVERIFY(bench.connected);
+    ScriptedPeer &element = bench.element;
+    DGuiTool &tool = *bench.tool;
     QSignalSpy connectedSpy(&tool, &DGuiTool::connectedChanged);
 
     tool.connectTool({});
@@ -155,10 +195,10 @@ void TestDGuiTool::aStaleReplyChangesNothing()
 
 void TestDGuiTool::disconnectingStopsTheLastInstruction()
 {
-    StationTest::ScopedBusRelay relay;
-    ScriptedPeer element;
-    QVERIFY(element.connectToRelay());
-    DGuiTool tool(QStringLiteral("T1"), element.id(), c_typeId);
+    ToolOnBus bench;
+    QVERIFY(bench.connected);
+    ScriptedPeer &element = bench.element;
+    DGuiTool &tool = *bench.tool;
     auto *runner = tool.findChild<DInstructionRunner *>();
     QVERIFY(runner);
     QSignalSpy recurrentSpy(runner, &DInstructionRunner::sigInstructionIsRecurrent);
@@ -198,6 +238,41 @@ void TestDGuiTool::setConnectedAndSetName()
     tool.setName(QStringLiteral("T2"));
     QCOMPARE(tool.name(), QStringLiteral("T2"));
     QCOMPARE(nameSpy.count(), 1);
+}
+
+void TestDGuiTool::aConfiguredToolElementAnswersItsTool()
+{
+    StationTest::ScopedBusRelay relay;
+    const pDGuiTool t1 = DGuiTool::create(QStringLiteral("T1"));
+    const pDGuiTool t2 = DGuiTool::create(QStringLiteral("T2"));
+    QVERIFY(t1 && t2);
+    QCOMPARE(t1->toolElementId(), c_t1);
+    QCOMPARE(t1->typeId(), SequencePluginRecords::toolPluginId());
+    QCOMPARE(t1->objectName(), QStringLiteral("GuiTool_T1"));
+    QSignalSpy t1Spy(t1.data(), &DGuiTool::connectedChanged);
+    QSignalSpy t2Spy(t2.data(), &DGuiTool::connectedChanged);
+
+    t1->connectTool({});
+    QVERIFY(t1Spy.wait());
+    QVERIFY(t1->isConnected());
+    QCOMPARE(m_records.names(c_t1), QStringList { QStringLiteral("connect") });
+
+    // An answer without "connected" leaves the tool disconnected.
+    auto *runner = t2->findChild<DInstructionRunner *>();
+    QVERIFY(runner);
+    QSignalSpy recurrentSpy(runner, &DInstructionRunner::sigInstructionIsRecurrent);
+    t2->connectTool({});
+    t2->sendCommand(QStringLiteral("setValue"), { { "ch", 1 } });
+    // Both orders run until stopped; the element acknowledges them in order.
+    QTRY_COMPARE(recurrentSpy.count(), 2);
+    QVERIFY(!t2->isConnected());
+    QCOMPARE(t2Spy.count(), 0);
+
+    // The command is the last instruction: disconnecting stops it, not the connection.
+    t2->disconnectTool();
+    QVERIFY(m_records.waitFor(c_t2, QStringLiteral("Instruction"), QStringLiteral("stopSetValue")));
+    QCOMPARE(m_records.names(c_t2),
+             (QStringList { QStringLiteral("connect"), QStringLiteral("setValue"), QStringLiteral("stopSetValue") }));
 }
 
 QTEST_MAIN(TestDGuiTool)
