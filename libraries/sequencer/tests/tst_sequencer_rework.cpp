@@ -1,0 +1,316 @@
+#include <sequence_plugin_records.h>
+#include <sequencer_bench.h>
+
+#include <d_error_info.h>
+#include <d_sort_filter_proxy_model.h>
+#include <lib_sequencer.h>
+#include <log_capture.h>
+#include <sequencer_errors.h>
+#include <wait_helpers.h>
+
+#include <QDir>
+#include <QFile>
+#include <QGlobalStatic>
+#include <QSignalSpy>
+#include <QUrl>
+#include <QtTest>
+
+using StationTest::LogCapture;
+using StationTest::SequencePluginRecords;
+using StationTest::SequencerBench;
+
+Q_GLOBAL_STATIC(SequencerBench, bench)
+
+namespace {
+
+bool writeFile(const QString &path, const QByteArray &content = "x")
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+QStringList modes(const QSignalSpy &spy)
+{
+    QStringList result;
+    for (const QList<QVariant> &arguments : spy)
+        result << arguments.at(0).toString();
+    return result;
+}
+
+} // namespace
+
+/*!
+ * Loading a finished run for rework, the lookups the production page makes
+ * around runs, and the operator's comments, reworks and step amends, with
+ * the rework right checked against the real access control.
+ */
+class TestSequencerRework : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void reworkOfAnUnknownSequence();
+    void reworkNeedsTheRight();
+    void stepAmendLastsOneStep();
+    void userWithoutTheRightLeavesTheSpecialMode();
+    void commentsReachTheResults_data();
+    void commentsReachTheResults();
+    void templateIfMissing_data();
+    void templateIfMissing();
+    void mediaFileLookupWithoutSequence();
+    void continueCheckOutsideTheList();
+
+private:
+    QSharedPointer<Sequencer> m_sequencer;
+    QString m_baseName;
+};
+
+void TestSequencerRework::initTestCase()
+{
+    QVERIFY(bench->isValid());
+    QVERIFY(bench->loadPlugins({ SequencePluginRecords::stepPluginFile(), SequencePluginRecords::toolPluginFile() }));
+    QVERIFY(!bench->addTool("T1", SequencePluginRecords::toolPluginId()).isNull());
+    m_baseName = bench->writeSequence("SEQ7", 1, "door",
+        SequencerBench::linearSequence("SEQ7", "Door", { { { "id", "A" } } }));
+    QVERIFY(!m_baseName.isEmpty());
+}
+
+void TestSequencerRework::init()
+{
+    QVERIFY(bench->login(SequencerBench::c_operatorNumber));
+    m_sequencer = bench->createSequencer();
+    QVERIFY(m_sequencer);
+    bench->clearCommands();
+}
+
+void TestSequencerRework::cleanup()
+{
+    bench->destroySequencer(m_sequencer);
+}
+
+void TestSequencerRework::reworkOfAnUnknownSequence()
+{
+    QSignalSpy modeChanges(m_sequencer.data(), &Sequencer::functionModeChanged);
+    QSignalSpy errors(m_sequencer.data(), &Sequencer::sigSetError);
+
+    QVERIFY(!m_sequencer->loadSequenceToRework("J9_1_nope", "SN1_J9_1_nope_O.sqlite", {}));
+
+    QCOMPARE(modes(modeChanges), (QStringList { "SequenceRework", "Normal" }));
+    QCOMPARE(errors.size(), 1);
+    const DErrorInfo error = errors.first().at(0).value<DErrorInfo>();
+    QCOMPARE(error.code(), SequencerErrors::SEQ_006);
+    QCOMPARE(error.params(), QStringList { "J9_1_nope" });
+    QVERIFY(!m_sequencer->currentSequence());
+}
+
+void TestSequencerRework::reworkNeedsTheRight()
+{
+    QVERIFY(bench->login(SequencerBench::c_viewerNumber));
+    QSignalSpy modeChanges(m_sequencer.data(), &Sequencer::functionModeChanged);
+    QSignalSpy errors(m_sequencer.data(), &Sequencer::sigSetError);
+    LogCapture log;
+
+    QVERIFY(!m_sequencer->loadSequenceToRework(m_baseName, "SN1_SEQ7_1_door_O.sqlite", {}));
+    m_sequencer->commentAndStartStepAmend("a");
+    m_sequencer->setStepAmend(true);
+    QVERIFY(!m_sequencer->commentSequenceAndStartRework("r"));
+
+    QCOMPARE(m_sequencer->functionMode(), QString("Normal"));
+    QVERIFY(modeChanges.isEmpty());
+    QVERIFY(errors.isEmpty());
+    QVERIFY(m_sequencer->commentData().isEmpty());
+    for (const char *operation :
+        { "loadSequenceToRework", "commentAndStartStepAmend", "setStepAmend", "commentSequenceAndStartRework" }) {
+        const auto lines = log.linesContaining(QString(operation) + " refused");
+        QCOMPARE(lines.size(), 1);
+        QVERIFY(lines.first().text.contains("[SECURITY]"));
+        QVERIFY(lines.first().text.contains("Viewer"));
+    }
+    // Leaving the amend needs no right.
+    m_sequencer->setFunctionMode("StepAmend");
+    m_sequencer->setStepAmend(false);
+    QCOMPARE(m_sequencer->functionMode(), QString("Normal"));
+    QCOMPARE(log.count(" refused"), 4);
+}
+
+void TestSequencerRework::stepAmendLastsOneStep()
+{
+    m_sequencer->commentAndStartStepAmend("a");
+    QCOMPARE(m_sequencer->functionMode(), QString("StepAmend"));
+    const QVariantMap comment = m_sequencer->commentData();
+    QCOMPARE(comment.value("comment"), QVariant("a"));
+    QCOMPARE(comment.value("commentOrigin"), QVariant("REPAIR STEP"));
+    QVERIFY(comment.value("commentDate").toDateTime().isValid());
+    // The amend comment reaches the results only with the amended actions.
+    QCOMPARE(bench->resultsManagerCommands().count("AddSequenceComment"), 0);
+
+    QVERIFY(QMetaObject::invokeMethod(m_sequencer.data(), "sltStepFinished", Q_ARG(QString, "A"),
+        Q_ARG(QVariantMap, QVariantMap {})));
+    QCOMPARE(m_sequencer->functionMode(), QString("Normal"));
+    QVERIFY(m_sequencer->commentData().isEmpty());
+
+    // Outside an amend a step end changes nothing.
+    m_sequencer->setComment("kept", "ORIGIN");
+    QVERIFY(QMetaObject::invokeMethod(m_sequencer.data(), "sltStepFinished", Q_ARG(QString, "A"),
+        Q_ARG(QVariantMap, QVariantMap {})));
+    QCOMPARE(m_sequencer->commentData().value("comment"), QVariant("kept"));
+    m_sequencer->clearComment();
+    QVERIFY(m_sequencer->commentData().isEmpty());
+
+    m_sequencer->setStepAmend(true);
+    QCOMPARE(m_sequencer->functionMode(), QString("StepAmend"));
+    QVERIFY(m_sequencer->commentData().isEmpty());
+    m_sequencer->setStepAmend(false);
+    QCOMPARE(m_sequencer->functionMode(), QString("Normal"));
+}
+
+void TestSequencerRework::userWithoutTheRightLeavesTheSpecialMode()
+{
+    m_sequencer->setStepAmend(true);
+    QSignalSpy toDatabase(m_sequencer.data(), &Sequencer::sigUpdateUserNameToDatabase);
+    QSignalSpy listed(m_sequencer.data(), &Sequencer::sigSequencesChanged);
+    QVERIFY(bench->login(SequencerBench::c_viewerNumber));
+    QCOMPARE(m_sequencer->functionMode(), QString("Normal"));
+    QCOMPARE(toDatabase.size(), 1);
+    QCOMPARE(toDatabase.first().at(0).toString(), QString("Viewer"));
+    // The sequences the new user may see are listed again.
+    QVERIFY(listed.wait(StationTest::c_eventuallyMs));
+
+    m_sequencer->setFunctionMode("SequenceRework");
+    QVERIFY(bench->login(SequencerBench::c_operatorNumber));
+    QCOMPARE(m_sequencer->functionMode(), QString("SequenceRework"));
+    m_sequencer->setFunctionMode("Normal");
+}
+
+void TestSequencerRework::commentsReachTheResults_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("comment");
+    QTest::addColumn<QString>("origin");
+
+    QTest::newRow("a run ended not OK") << "nok" << "c" << "NOK SEQUENCE";
+    QTest::newRow("an empty NOK comment is still a record") << "nok" << "" << "NOK SEQUENCE";
+    QTest::newRow("notes at the end of a rework") << "notes" << "n" << "SEQUENCE NOTES";
+}
+
+void TestSequencerRework::commentsReachTheResults()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, comment);
+    QFETCH(QString, origin);
+    LogCapture log;
+
+    if (operation == "nok") {
+        m_sequencer->setNokComment(comment);
+    } else {
+        QVERIFY(m_sequencer->commentSequenceAndFinishRework(comment));
+        QVERIFY(log.contains("Sequencer::commentSequenceAndFinishRework: m_sequence is null"));
+    }
+
+    QVERIFY(bench->resultsManagerCommands().waitFor("AddSequenceComment"));
+    const QVariantMap sent = bench->resultsManagerCommands().last("AddSequenceComment");
+    QCOMPARE(sent.value("comment"), QVariant(comment));
+    QCOMPARE(sent.value("commentOrigin"), QVariant(origin));
+    QVERIFY(sent.value("commentDate").toDateTime().isValid());
+    // Only the rework and amend comments stay pending for the actions.
+    QVERIFY(m_sequencer->commentData().isEmpty());
+}
+
+void TestSequencerRework::templateIfMissing_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("inTemplates");
+    QTest::addColumn<bool>("inSequence");
+    QTest::addColumn<bool>("sequenceFolderExists");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QString>("logged");
+
+    QTest::newRow("already there") << "a.lrxml" << true << true << true << false << "";
+    QTest::newRow("only in the sequence") << "b.lrxml" << false << true << true << true << "";
+    QTest::newRow("in neither") << "c.lrxml" << false << false << true << false
+                                << "ERROR: cannot copy the template from the sequence = ";
+    QTest::newRow("no sequence folder") << "d.lrxml" << false << false << false << false
+                                        << "ERROR: le dossier tempDir n'existe pas";
+    QTest::newRow("a name leading out of the folder")
+        << "../x.lrxml" << false << true << true << false << "ERROR: invalid template name:";
+    QTest::newRow("a folder name") << ".." << false << false << true << false << "ERROR: invalid template name:";
+}
+
+void TestSequencerRework::templateIfMissing()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, inTemplates);
+    QFETCH(bool, inSequence);
+    QFETCH(bool, sequenceFolderExists);
+    QFETCH(bool, result);
+    QFETCH(QString, logged);
+
+    const QString sequenceFolder = QDir(bench->rootPath()).filePath(QString("unpacked/%1/templates").arg(QTest::currentDataTag()));
+    if (sequenceFolderExists)
+        QVERIFY(QDir().mkpath(sequenceFolder));
+    if (inSequence)
+        QVERIFY(writeFile(sequenceFolder + "/" + name, "sequence's"));
+    const QString target = bench->templatesPath() + "/" + name;
+    if (inTemplates)
+        QVERIFY(writeFile(target, "station's"));
+    LogCapture log;
+
+    QCOMPARE(m_sequencer->getTemplateIfMissing(name, sequenceFolder), result);
+
+    if (!logged.isEmpty())
+        QVERIFY2(log.contains(logged), qPrintable(logged));
+    if (result) {
+        QFile copied(target);
+        QVERIFY(copied.open(QIODevice::ReadOnly));
+        QCOMPARE(copied.readAll(), QByteArray("sequence's"));
+    }
+    if (inTemplates) {
+        QFile kept(target);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("station's"));
+    }
+    // Nothing lands beside the templates folder.
+    QVERIFY(!QFile::exists(QDir(bench->templatesPath()).filePath("../x.lrxml")));
+}
+
+void TestSequencerRework::mediaFileLookupWithoutSequence()
+{
+    LogCapture log;
+    QCOMPARE(m_sequencer->getValidMediaFile("", ""), QString());
+    QVERIFY(!log.contains("ERROR"));
+
+    // No sequence is open: there is no media folder, and the working folder is not one.
+    const QString working = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(bench->rootPath()));
+    QVERIFY(writeFile(QDir(bench->rootPath()).filePath("b.png")));
+    const QString found = m_sequencer->getValidMediaFile("a.png", "b.png");
+    QVERIFY(QDir::setCurrent(working));
+    QCOMPARE(found, QString());
+    QCOMPARE(log.count("ERROR: Failure to find files:"), 1);
+}
+
+void TestSequencerRework::continueCheckOutsideTheList()
+{
+    QSignalSpy listed(m_sequencer.data(), &Sequencer::sigSequencesChanged);
+    m_sequencer->loadSequencesDirectory();
+    QVERIFY(listed.wait(StationTest::c_eventuallyMs));
+    const int rows = m_sequencer->sequencesList()->rowCount();
+    QCOMPARE(rows, 1);
+
+    QVERIFY(!bench->writeResultsFile(bench->resultsLoadPath(), "SN5", "SEQ7", 1, "door", "P").isEmpty());
+    m_sequencer->setAllResultsFilter("");
+    QTRY_VERIFY_WITH_TIMEOUT(m_sequencer->resultList()->rowCount() > 0, StationTest::c_eventuallyMs);
+
+    QVERIFY(m_sequencer->checkContinueMode("SN5", 0));
+    QVERIFY(!m_sequencer->checkContinueMode("SN6", 0));
+    QVERIFY(!m_sequencer->checkContinueMode("SN5", rows));
+    QVERIFY(!m_sequencer->checkContinueMode("SN5", -1));
+}
+
+QTEST_MAIN(TestSequencerRework)
+#include "tst_sequencer_rework.moc"
