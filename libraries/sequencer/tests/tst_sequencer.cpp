@@ -10,6 +10,8 @@
 #include <wait_helpers.h>
 
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -379,13 +381,49 @@ QtObject {
 
 void TestSequencer::destructionStopsTheResultsThreadInTime()
 {
+    // A run's database open on the results thread, as a loaded run has it.
+    QVariantMap description = bench->resultsDirectories();
+    description.insert(QStringLiteral("sequenceId"), QStringLiteral("SEQ7"));
+    description.insert(QStringLiteral("sequenceName"), QStringLiteral("door"));
+    description.insert(QStringLiteral("serialNumber"), QStringLiteral("SN9"));
+    description.insert(QStringLiteral("sequenceVersion"), QStringLiteral("1"));
+    const pDResultsFileInfo file = DResultsFileInfo::create(description);
+    QVERIFY(file);
+    emit m_sequencer->sigLoadDatabase(file, QVariantMap(), false);
+    QVERIFY(StationTest::waitUntil([&] { return !m_sequencer->checkSequencerAvailable(); }, StationTest::c_eventuallyMs));
+    // The database is written from its first record on.
+    bench->sendFromApplication(SequencerBench::resultsManagerUuid(), QStringLiteral("Initialize"),
+        { { QStringLiteral("kestrinName"), QStringLiteral("Bench") }, { QStringLiteral("plugins"), QVariantList() },
+            { QStringLiteral("units"), QVariantList() }, { QStringLiteral("sequenceJson"), QByteArray("[]") },
+            { QStringLiteral("annexData"), QVariantMap { { QStringLiteral("JOB_ID"), QStringLiteral("SEQ7") } } } });
+    const QString path = file->getDatabaseFilePathToSave(false);
+    QVERIFY(StationTest::waitUntil([&] { return QFileInfo::exists(path); }, StationTest::c_eventuallyMs));
+
     QPointer<QThread> thread = m_sequencer->findChild<QThread *>(QStringLiteral("ThreadForSequencer"));
     QVERIFY(thread);
+    LogCapture log;
     QElapsedTimer timer;
     timer.start();
-    bench->destroySequencer(m_sequencer);
+    m_sequencer->releaseSelfReference();
+    m_sequencer.reset();
     QVERIFY(timer.elapsed() < 2000);
     QVERIFY(!thread);
+    QVERIFY(!log.contains(QStringLiteral("Failure to stop the Sequencer Thread")));
+    // Qt reports a connection that goes while still in use.
+    QVERIFY(!log.contains(QStringLiteral("still in use")));
+
+    // Closed on its thread: whole, and free for a writer of its own.
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+        { QStringLiteral("-c"),
+            QStringLiteral("import sqlite3,sys; c=sqlite3.connect(sys.argv[1], timeout=0); "
+                           "print(c.execute('pragma integrity_check').fetchone()[0]); "
+                           "c.execute('begin exclusive'); c.rollback()"),
+            path });
+    QVERIFY(python.waitForFinished(20000));
+    QCOMPARE(python.exitCode(), 0);
+    QCOMPARE(python.readAllStandardOutput().trimmed(), QByteArray("ok"));
+    bench->clearResultsFolders();
 }
 
 QTEST_MAIN(TestSequencer)
