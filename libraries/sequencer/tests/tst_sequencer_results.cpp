@@ -1,0 +1,422 @@
+#include <d_gui_sequence.h>
+#include <lib_sequencer.h>
+#include <log_capture.h>
+#include <sequence_plugin_records.h>
+#include <sequencer_bench.h>
+#include <d_sync_manager.h>
+#include <wait_helpers.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QScopedPointer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using StationTest::BusCommandLog;
+using StationTest::SequencePluginRecords;
+using StationTest::SequencerBench;
+
+// What the sequencer tells the real results manager from a run's start to
+// its end, and what it makes of the manager's answers.
+class TestSequencerResults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void newRunIsInitialised();
+    void launchAnnexDataIsSentWhole();
+    void runEnds_data();
+    void runEnds();
+    void failedRunWaitsForItsComment();
+    void secondEndReportIsIgnored();
+    void reportFinishedClosesTheRun_data();
+    void reportFinishedClosesTheRun();
+    void reportFinishedWithoutAnswerKeepsTheRun();
+    void databaseErrorPausesTheRun();
+    void reportPiecesAreRemovedOnlyInsideTheReportsFolder();
+    void autoLaunchReopensAfterAFinishedRun();
+    void renamedFileReachesTheShare();
+
+private:
+    //! Loads a new run of \a baseName for \a serial and waits until its step started.
+    bool startRun(const QString &baseName, const QString &serial, const QVariantMap &launchVariables = QVariantMap());
+    //! The run-end codes the sequencer sent to the results manager, in their order.
+    QStringList runCodes() const;
+    void invoke(const char *slot, const QVariantMap &data);
+
+    QScopedPointer<SequencerBench> m_bench;
+    QSharedPointer<Sequencer> m_sequencer;
+    QString m_okSequence;
+    QString m_waitingSequence;
+};
+
+namespace {
+
+QVariantList script(const QVariantList &entries)
+{
+    return QVariantList { QVariantMap { { "eventType", "stepStarted" }, { "returns", QVariantMap { { "actionsNumber", 0 } } } } } + entries;
+}
+
+QVariantMap finished(bool doneOk)
+{
+    return QVariantMap { { "eventType", "stepFinished" }, { "returns", QVariantMap { { "doneOk", doneOk } } } };
+}
+
+const QStringList c_runEndCodes { "StepStopped", "SequenceEnded", "UpdateSequenceStatus", "RenameDatabase",
+    "PreparePDFGenerator", "PDFSetTemplateFromFile", "PDFGenerate" };
+
+} // namespace
+
+void TestSequencerResults::initTestCase()
+{
+    m_bench.reset(new SequencerBench);
+    QVERIFY(m_bench->isValid());
+    QVERIFY(m_bench->loadPlugins({ SequencePluginRecords::stepPluginFile(), SequencePluginRecords::toolPluginFile() }));
+    QVERIFY(!m_bench->addTool(QStringLiteral("T1"), SequencePluginRecords::toolPluginId()).isNull());
+
+    const auto write = [this](const QString &id, const QString &name, const QVariantList &steps) {
+        QJsonArray nodes = SequencerBench::linearSequence(id, name, { QVariantMap { { "id", "A" }, { "script", steps } } });
+        QJsonObject general = nodes.at(0).toObject();
+        general.insert(QStringLiteral("reportTemplate"), QStringLiteral("report.lrxml"));
+        general.insert(QStringLiteral("printerName"), QStringLiteral("LinePrinter"));
+        general.insert(QStringLiteral("parameters"), QJsonObject { { "CUSTOM", "c1" }, { "SERIAL_NUMBER", "shadowed" } });
+        nodes.replace(0, general);
+        return m_bench->writeSequence(id, 1, name, nodes);
+    };
+    m_okSequence = write(QStringLiteral("R1"), QStringLiteral("good"), script({ finished(true) }));
+    m_waitingSequence = write(QStringLiteral("R3"), QStringLiteral("wait"),
+        script({ QVariantMap { { "waitFor", "never" }, { "eventType", "stepFinished" }, { "returns", QVariantMap { { "doneOk", true } } } } }));
+    QVERIFY(!m_okSequence.isEmpty() && !m_waitingSequence.isEmpty());
+}
+
+void TestSequencerResults::init()
+{
+    m_sequencer = m_bench->createSequencer();
+    QVERIFY(m_sequencer);
+    QSignalSpy listed(m_sequencer.data(), &Sequencer::sigSequencesChanged);
+    m_sequencer->loadSequencesDirectory();
+    QVERIFY(StationTest::waitUntil([&] { return !listed.isEmpty(); }));
+    m_bench->clearCommands();
+}
+
+void TestSequencerResults::cleanup()
+{
+    m_bench->destroySequencer(m_sequencer);
+    for (const QString &folder : { m_bench->resultsSavePath(), m_bench->reportsSavePath() }) {
+        QDir dir(folder);
+        for (const QFileInfo &entry : dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
+            if (entry.isDir() && !entry.isSymLink())
+                QDir(entry.absoluteFilePath()).removeRecursively();
+            else
+                QFile::remove(entry.absoluteFilePath());
+        }
+    }
+}
+
+bool TestSequencerResults::startRun(const QString &baseName, const QString &serial, const QVariantMap &launchVariables)
+{
+    m_bench->clearCommands();
+    bool found = false;
+    if (!m_sequencer->loadSequence(baseName, serial, -1, launchVariables, false, false, found))
+        return false;
+    return m_bench->resultsManagerCommands().waitFor(QStringLiteral("BeginStep"), 1, StationTest::c_eventuallyMs);
+}
+
+QStringList TestSequencerResults::runCodes() const
+{
+    // The steps report the run's status too; only the sequencer's own commands count here.
+    QStringList codes;
+    for (const BusCommandLog::Command &command : m_bench->resultsManagerCommands().commands()) {
+        if (command.src == SequencerBench::sequencerUuid() && c_runEndCodes.contains(command.code))
+            codes << command.code;
+    }
+    return codes;
+}
+
+void TestSequencerResults::invoke(const char *slot, const QVariantMap &data)
+{
+    QVERIFY(QMetaObject::invokeMethod(m_sequencer.data(), slot, Qt::DirectConnection,
+        Q_ARG(QUuid, SequencerBench::resultsManagerUuid()), Q_ARG(QString, QString::fromLatin1(slot)),
+        Q_ARG(QVariantMap, data)));
+}
+
+void TestSequencerResults::newRunIsInitialised()
+{
+    QVERIFY(startRun(m_okSequence, QStringLiteral("SN1"),
+        QVariantMap { { "systemName", "Station 7" }, { "rawInput", "raw-SN1" },
+            { "units", QVariantList { QVariantMap { { "torque", "Nm" } } } } }));
+    BusCommandLog &results = m_bench->resultsManagerCommands();
+    QCOMPARE(results.count(QStringLiteral("Initialize")), 1);
+    const QVariantMap initialize = results.last(QStringLiteral("Initialize"));
+    QCOMPARE(initialize.value("kestrinName").toString(), QStringLiteral("Station 7"));
+    // Each tool names the plug-in type of its element.
+    const QList<QVariantMap> plugins = initialize.value("plugins").value<QList<QVariantMap>>();
+    const QList<QVariantMap> expectedPlugins {
+        QVariantMap { { "label", "T1" }, { "pluginId", SequencePluginRecords::toolPluginId().toString() } },
+        QVariantMap { { "label", "testStep" }, { "pluginId", "testStep" } },
+    };
+    QCOMPARE(plugins, expectedPlugins);
+    QCOMPARE(initialize.value("units").value<QList<QVariantMap>>(),
+        (QList<QVariantMap> { QVariantMap { { "torque", "Nm" } } }));
+    QVERIFY(!initialize.value("sequenceJson").toByteArray().isEmpty());
+
+    const QVariantMap annex = initialize.value("annexData").toMap();
+    QCOMPARE(annex.value("JOB_ID").toString(), QStringLiteral("R1"));
+    QCOMPARE(annex.value("JOB_NAME").toString(), QStringLiteral("good"));
+    QCOMPARE(annex.value("JOB_VERSION").toString(), QStringLiteral("1"));
+    QCOMPARE(annex.value("SERIAL_NUMBER").toString(), QStringLiteral("SN1"));
+    QCOMPARE(annex.value("JOB_ID_INPUT").toString(), QStringLiteral("raw-SN1"));
+    QCOMPARE(annex.value("CUSTOM").toString(), QStringLiteral("c1"));
+    QCOMPARE(annex.value("lastChronoState"), QVariant(0));
+    QCOMPARE(annex.value("counterDetails"), QVariant(QString()));
+    QCOMPARE(annex.value("workplace_name").toString(),
+        m_bench->configuration()->value("general").toObject().value("workplace_name").toString());
+    for (const char *key : { "fullVersion", "JOB_DESCRIPTION", "OUTPUT_STATE", "POLLING_STATE", "COMMENT",
+             "company_address", "report_footer", "hourFormat", "dateFormat", "production_line_name" })
+        QVERIFY2(annex.contains(QLatin1String(key)), key);
+
+    const QStringList codes = results.codes();
+    QVERIFY(codes.indexOf("Initialize") < codes.indexOf("SequenceStarted"));
+    const QVariantMap started = results.last(QStringLiteral("SequenceStarted"));
+    QCOMPARE(started.value("isContinue"), QVariant(false));
+    const QVariantMap startedAnnex = started.value("annexData").toMap();
+    QCOMPARE(startedAnnex.keys(), (QStringList { "JOB_DESCRIPTION", "JOB_ID", "JOB_NAME", "JOB_VERSION",
+                                      "SERIAL_NUMBER", "fullVersion" }));
+    QCOMPARE(startedAnnex.value("SERIAL_NUMBER").toString(), QStringLiteral("SN1"));
+}
+
+void TestSequencerResults::launchAnnexDataIsSentWhole()
+{
+    const QVariantMap annex { { "ORDER", "42" } };
+    QVERIFY(startRun(m_waitingSequence, QStringLiteral("SN2"), QVariantMap { { "annexData", annex } }));
+    QCOMPARE(m_bench->resultsManagerCommands().last(QStringLiteral("Initialize")).value("annexData").toMap(), annex);
+}
+
+void TestSequencerResults::runEnds_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("codes");
+    QTest::addColumn<QString>("letter");
+
+    QTest::newRow("OK") << "ok"
+                        << QStringList { "SequenceEnded", "UpdateSequenceStatus", "RenameDatabase",
+                               "PreparePDFGenerator", "PDFSetTemplateFromFile", "PDFGenerate" }
+                        << "O";
+    QTest::newRow("stopped") << "stopped"
+                             << QStringList { "StepStopped", "SequenceEnded", "PreparePDFGenerator",
+                                    "PDFSetTemplateFromFile", "PDFGenerate" }
+                             << "P";
+}
+
+void TestSequencerResults::runEnds()
+{
+    QFETCH(QString, kind);
+    QFETCH(QStringList, codes);
+    QFETCH(QString, letter);
+
+    const bool stopped = kind == QLatin1String("stopped");
+    const QString baseName = stopped ? m_waitingSequence : m_okSequence;
+    QSignalSpy finished(m_sequencer.data(), &Sequencer::sigSequenceFinished);
+    QVERIFY(startRun(baseName, QStringLiteral("SN3")));
+    if (stopped)
+        m_sequencer->abort();
+    QVERIFY(StationTest::waitUntil([&] { return !finished.isEmpty(); }, StationTest::c_eventuallyMs));
+    BusCommandLog &results = m_bench->resultsManagerCommands();
+    QVERIFY(results.waitFor(QStringLiteral("PDFGenerate")));
+    QCOMPARE(runCodes(), codes);
+
+    const QVariantMap ended = results.last(QStringLiteral("SequenceEnded"));
+    QCOMPARE(ended.value("doneOk"), QVariant(!stopped));
+    QCOMPARE(ended.value("sequenceStopped"), QVariant(stopped));
+    const QString sequenceName = stopped ? QStringLiteral("R3_1_wait") : QStringLiteral("R1_1_good");
+    QCOMPARE(ended.value("databaseFilename").toString(), QStringLiteral("SN3_%1_P.sqlite").arg(sequenceName));
+    QCOMPARE(ended.value("reportFilename").toString(), QStringLiteral("SN3_%1.pdf").arg(sequenceName));
+
+    const QVariantMap generate = results.last(QStringLiteral("PDFGenerate"));
+    QCOMPARE(generate.value("printerName").toString(), stopped ? QString() : QStringLiteral("LinePrinter"));
+    QCOMPARE(generate.value("force_overwrite"), QVariant(true));
+    QVERIFY(results.last(QStringLiteral("PDFSetTemplateFromFile"))
+                .value("filename")
+                .toString()
+                .endsWith(QStringLiteral("/templates/report.lrxml")));
+    if (stopped) {
+        QCOMPARE(results.last(QStringLiteral("StepStopped")).value("stepId").toString(), QStringLiteral("A"));
+    } else {
+        QCOMPARE(results.last(QStringLiteral("UpdateSequenceStatus")).value("sequenceStatus"), QVariant(4));
+        QCOMPARE(results.last(QStringLiteral("RenameDatabase")).value("name").toString(),
+            QDir(m_bench->resultsSavePath()).filePath(QStringLiteral("SN3_R1_1_good_O.sqlite")));
+    }
+    QVERIFY(m_bench->informationServerCommands().data(QStringLiteral("updateStatus")).contains(
+        QVariantMap { { "sequenceStatus", 0 } }));
+
+    // The results manager does the renaming; the report ends the run.
+    const QString onDisk = QDir(m_bench->resultsSavePath()).filePath(QStringLiteral("SN3_%1_%2.sqlite").arg(sequenceName, letter));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(onDisk), StationTest::c_eventuallyMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_sequencer->currentSequence(), StationTest::c_eventuallyMs);
+}
+
+void TestSequencerResults::failedRunWaitsForItsComment()
+{
+    // The running sequence reports a failed run.
+    QVERIFY(startRun(m_waitingSequence, QStringLiteral("SN4")));
+    QVERIFY(QMetaObject::invokeMethod(m_sequencer.data(), "sltSequenceFinished", Qt::DirectConnection,
+        Q_ARG(QString, QStringLiteral("SN4")),
+        Q_ARG(QVariantMap, (QVariantMap { { "doneOk", false }, { "sequenceStopped", false } }))));
+    BusCommandLog &results = m_bench->resultsManagerCommands();
+    QVERIFY(results.waitFor(QStringLiteral("RenameDatabase")));
+    QCOMPARE(runCodes(), (QStringList { "SequenceEnded", "UpdateSequenceStatus", "RenameDatabase" }));
+    QCOMPARE(results.last(QStringLiteral("SequenceEnded")).value("doneOk"), QVariant(false));
+    QCOMPARE(results.last(QStringLiteral("UpdateSequenceStatus")).value("sequenceStatus"), QVariant(3));
+    QVERIFY(results.last(QStringLiteral("RenameDatabase")).value("name").toString().endsWith("SN4_R3_1_wait_K.sqlite"));
+    QVERIFY(m_sequencer->currentSequence());
+
+    m_sequencer->finishTheSequence();
+    QVERIFY(results.waitFor(QStringLiteral("PDFGenerate")));
+    QCOMPARE(runCodes().mid(3), (QStringList { "PreparePDFGenerator", "PDFSetTemplateFromFile", "PDFGenerate" }));
+}
+
+void TestSequencerResults::secondEndReportIsIgnored()
+{
+    QSignalSpy finished(m_sequencer.data(), &Sequencer::sigSequenceFinished);
+    QVERIFY(startRun(m_waitingSequence, QStringLiteral("SN5")));
+    StationTest::LogCapture log;
+    const QVariantMap report { { "doneOk", true }, { "sequenceStopped", false } };
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY(QMetaObject::invokeMethod(m_sequencer.data(), "sltSequenceFinished", Qt::DirectConnection,
+            Q_ARG(QString, QStringLiteral("SN5")), Q_ARG(QVariantMap, report)));
+    }
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(m_bench->resultsManagerCommands().waitFor(QStringLiteral("PDFGenerate")));
+    QCOMPARE(m_bench->resultsManagerCommands().count(QStringLiteral("SequenceEnded")), 1);
+    QCOMPARE(m_bench->resultsManagerCommands().count(QStringLiteral("RenameDatabase")), 1);
+    QVERIFY(log.contains(QStringLiteral("later end report ignored")));
+}
+
+void TestSequencerResults::reportFinishedClosesTheRun_data()
+{
+    QTest::addColumn<bool>("reportFinished");
+    QTest::newRow("report made") << true;
+    QTest::newRow("report failed") << false;
+}
+
+void TestSequencerResults::reportFinishedClosesTheRun()
+{
+    QFETCH(bool, reportFinished);
+    QVERIFY(startRun(m_waitingSequence, QStringLiteral("SN6")));
+    QSignalSpy askSync(m_sequencer.data(), &Sequencer::askSync);
+    StationTest::LogCapture log;
+    invoke("cmdRcvReportFinished", QVariantMap { { "returnValues", QVariantMap { { "reportFinished", reportFinished } } } });
+    QVERIFY(!m_sequencer->currentSequence());
+    QCOMPARE(askSync.count(), 1);
+    QCOMPARE(log.contains(QStringLiteral("Sequencer_Failure_to_build_PDF_report")), !reportFinished);
+    if (!reportFinished)
+        QVERIFY(log.contains(QStringLiteral("R3 - wait - SN6")));
+}
+
+void TestSequencerResults::reportFinishedWithoutAnswerKeepsTheRun()
+{
+    QVERIFY(startRun(m_waitingSequence, QStringLiteral("SN7")));
+    QSignalSpy askSync(m_sequencer.data(), &Sequencer::askSync);
+    for (const QVariantMap &data : { QVariantMap(), QVariantMap { { "returnValues", QVariantMap { { "other", 1 } } } },
+             QVariantMap { { "returnValues", true } } }) {
+        StationTest::LogCapture log;
+        invoke("cmdRcvReportFinished", data);
+        QVERIFY(log.contains(QStringLiteral("ERROR: cmdRcvReportFinished does not contain reportFinished")));
+    }
+    QVERIFY(m_sequencer->currentSequence());
+    QCOMPARE(askSync.count(), 0);
+}
+
+void TestSequencerResults::databaseErrorPausesTheRun()
+{
+    QVERIFY(startRun(m_waitingSequence, QStringLiteral("SN8")));
+    DGuiSequence *run = m_sequencer->currentSequence();
+    QVERIFY(run);
+    QSignalSpy shown(run, &DGuiSequence::sigMessageError);
+    invoke("cmdRcvDatabaseError", QVariantMap { { "message", "m" } });
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(shown.first().first().toMap().value("message").toString(), QStringLiteral("m"));
+    QTRY_COMPARE(run->getSequenceStatus(), QStringLiteral("paused"));
+    QVERIFY(m_sequencer->currentSequence());
+}
+
+void TestSequencerResults::reportPiecesAreRemovedOnlyInsideTheReportsFolder()
+{
+    // The report pieces of an earlier run of SN9 sit in a folder named after the report.
+    const QString pieces = QDir(m_bench->reportsSavePath()).filePath(QStringLiteral("SN9_R3_1_wait"));
+    QVERIFY(QDir().mkpath(pieces));
+    QVERIFY(QFile(pieces + QStringLiteral("/sheet_1.pdf")).open(QIODevice::WriteOnly));
+    QVERIFY(startRun(m_waitingSequence, QStringLiteral("SN9")));
+    QVERIFY(!QFileInfo::exists(pieces));
+    m_sequencer->resetParams();
+
+    // The same name as a link to a folder elsewhere: nothing there is touched.
+    const QString linked = QDir(m_bench->reportsSavePath()).filePath(QStringLiteral("SN12_R3_1_wait"));
+    QTemporaryDir outside;
+    const QString kept = outside.filePath(QStringLiteral("keep.pdf"));
+    QVERIFY(QFile(kept).open(QIODevice::WriteOnly));
+    QVERIFY(QFile::link(outside.path(), linked));
+    StationTest::LogCapture log;
+    QVERIFY(startRun(m_waitingSequence, QStringLiteral("SN12")));
+    QVERIFY(QFileInfo::exists(kept));
+    QVERIFY(log.contains(QStringLiteral("ERROR: Cannot remove old pdfToMerge folder: ")));
+}
+
+void TestSequencerResults::autoLaunchReopensAfterAFinishedRun()
+{
+    m_bench->destroySequencer(m_sequencer);
+    m_sequencer = m_bench->createSequencer(true, false);
+    QSignalSpy listed(m_sequencer.data(), &Sequencer::sigSequencesChanged);
+    m_sequencer->loadSequencesDirectory();
+    QVERIFY(StationTest::waitUntil([&] { return !listed.isEmpty(); }));
+
+    QSignalSpy reopen(m_sequencer.data(), &Sequencer::sigOpenOperationOnLastSequence);
+    QSignalSpy finished(m_sequencer.data(), &Sequencer::sigSequenceFinished);
+    m_sequencer->setLastSequenceId(m_okSequence);
+    QVERIFY(startRun(m_okSequence, QStringLiteral("SN10")));
+    QVERIFY(StationTest::waitUntil([&] { return !finished.isEmpty(); }, StationTest::c_eventuallyMs));
+    QCOMPARE(reopen.count(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_sequencer->currentSequence(), StationTest::c_eventuallyMs);
+
+    // A stopped run forgets the sequence to reopen.
+    m_sequencer->setLastSequenceId(m_okSequence);
+    QVERIFY(m_sequencer->lastSequenceIndex() >= 0);
+    QVERIFY(startRun(m_waitingSequence, QStringLiteral("SN11")));
+    m_sequencer->abort();
+    QVERIFY(StationTest::waitUntil([&] { return finished.count() == 2; }, StationTest::c_eventuallyMs));
+    QCOMPARE(reopen.count(), 1);
+    QCOMPARE(m_sequencer->lastSequenceIndex(), -1);
+}
+
+void TestSequencerResults::renamedFileReachesTheShare()
+{
+    QTemporaryDir share;
+    QTemporaryDir tracking;
+    QVERIFY(share.isValid() && tracking.isValid());
+    DSyncManager sync(tracking.filePath(QStringLiteral("sync_tracker.db")), tracking.filePath(QStringLiteral("trash")),
+        3600000, QStringList());
+    QVERIFY(sync.addDirectory(QStringLiteral("results"), m_bench->resultsSavePath(), share.path()));
+    m_sequencer->setSyncManager(&sync);
+
+    QSignalSpy finished(m_sequencer.data(), &Sequencer::sigSequenceFinished);
+    QVERIFY(startRun(m_okSequence, QStringLiteral("SN13")));
+    QVERIFY(StationTest::waitUntil([&] { return !finished.isEmpty(); }, StationTest::c_eventuallyMs));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_sequencer->currentSequence(), StationTest::c_eventuallyMs);
+
+    // The rename was announced, so the share never keeps the pending copy beside the finished one.
+    const QString done = QDir(share.path()).filePath(QStringLiteral("SN13_R1_1_good_O.sqlite"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(done), StationTest::c_eventuallyMs);
+    QVERIFY(!QFileInfo::exists(QDir(share.path()).filePath(QStringLiteral("SN13_R1_1_good_P.sqlite"))));
+    m_bench->destroySequencer(m_sequencer);
+}
+
+QTEST_MAIN(TestSequencerResults)
+#include "tst_sequencer_results.moc"
