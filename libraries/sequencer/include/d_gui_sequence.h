@@ -174,8 +174,9 @@ public:
     //! "notStarted", "inProgress", "paused", "failure" or "success"; may emit sigSequenceUpdateStatus().
     QString getSequenceStatus();
     /*!
-     * Recomputes the failure flag from the steps and returns it; a change is
-     * announced with sigSequenceUpdateStatus().
+     * Recomputes the failure flag from the steps (a failed action, or a step
+     * ended in failure) and returns it; a change is announced with
+     * sigSequenceUpdateStatus().
      */
     bool checkFailureOccurred();
     QString getReportTemplate() const { return m_reportTemplate; }

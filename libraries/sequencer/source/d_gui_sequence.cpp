@@ -411,7 +411,8 @@ bool DGuiSequence::checkFailureOccurred()
             D_LOG(critical) << "DGuiSequence::checkFailureOccurred: step is null at index" << i;
             continue;
         }
-        failure = failure || step->failureOccurred();
+        // A step that ended NOK without a failed action (a step without actions) fails the run too.
+        failure = failure || step->failureOccurred() || step->getStatus() == CeGsFailure;
     }
     if (failure != m_failureOccurred) {
         emit sigSequenceUpdateStatus(failure ? ResultsDatabaseStatus::SequenceStatus::Failed

@@ -4,6 +4,7 @@
 
 #include <d_gui_sequence.h>
 #include <d_gui_tool.h>
+#include <lib_sequencer.h>
 #include <run_endpoints.h>
 
 #include <QJsonArray>
@@ -69,9 +70,12 @@ private slots:
     void toolsOfTheToolsTable();
     void linearRunToTheEnd();
     void failedActionFailsTheRun();
+    void failedStepWithoutActionsFailsTheRun();
     void switchToAnUnknownNodeIsRefusedAgain();
     void backgroundStepIsAskedToEnd();
     void skipToStepSkipsThePluginStep();
+    void reworkWalksTheMarkedSteps();
+    void reworkChainStopsWithoutExecutionOrder();
 
 private:
     //! A running sequence of \a nodes, its steps initialised.
@@ -203,6 +207,26 @@ void TestDGuiSequenceRun::failedActionFailsTheRun()
     QCOMPARE(sequence->getSequenceStatus(), QStringLiteral("failure"));
 }
 
+void TestDGuiSequenceRun::failedStepWithoutActionsFailsTheRun()
+{
+    auto sequence = makeReadySequence(
+        { general(), SequencerBench::linkInNode("in", c_stepA), node(c_stepA, "testStep", { c_stepB }, scripted(false)),
+            node(c_stepB, "testStep", { "out" }, scripted(true)), SequencerBench::linkOutNode("out") });
+    QVERIFY(sequence);
+    QSignalSpy finished(sequence.get(), &DGuiSequence::sigSequenceFinished);
+    QSignalSpy status(sequence.get(), &DGuiSequence::sigSequenceUpdateStatus);
+
+    sequence->start();
+    QVERIFY(m_records->waitFor(QUuid(c_stepB), "Instruction", "startStep", 1, 10000));
+    QCOMPARE(sequence->getSequenceStatus(), QStringLiteral("failure"));
+    QVERIFY(finished.wait(10000));
+
+    QCOMPARE(finished.first().at(1).toMap().value("doneOk"), QVariant(false));
+    QCOMPARE(int(status.last().at(0).value<ResultsDatabaseStatus::SequenceStatus>()),
+        int(ResultsDatabaseStatus::SequenceStatus::Failed));
+    QTRY_COMPARE(m_bench->informationServerCommands().last("updateStatus"), (QVariantMap { { "sequenceStatus", 11 } }));
+}
+
 void TestDGuiSequenceRun::switchToAnUnknownNodeIsRefusedAgain()
 {
     auto sequence = makeReadySequence({ general(), SequencerBench::linkInNode("in", c_stepW),
@@ -272,6 +296,92 @@ void TestDGuiSequenceRun::skipToStepSkipsThePluginStep()
     QVERIFY(m_records->records(QUuid(c_stepB)).isEmpty());
     QCOMPARE(sequence->steps()->m_items.at(1)->getStatus(), DAbstractGui::CeGsWaiting);
     sequence->stopSequence();
+}
+
+namespace {
+//! A sequence rework of in -> A -> B -> C -> out, with the steps in saved order and their saved orders.
+struct ReworkRun
+{
+    explicit ReworkRun(SequencerBench &bench)
+        : sequencer(bench.createSequencer())
+    {
+        sequencer->setFunctionMode("SequenceRework");
+        sequence.reset(new DGuiSequence(bench.configuration(), nullptr, sequencer));
+        const QStringList ids { c_stepA, c_stepB, c_stepS };
+        sequence->loadSequenceNodes(SequencerBench::generalNode("SEQ1", "Door", {}));
+        sequence->loadSequenceNodes(SequencerBench::linkInNode("in", ids.first()));
+        for (int i = 0; i < ids.size(); ++i) {
+            sequence->loadSequenceNodes(SequencerBench::stepNode(ids.at(i), "handDriven", QString(QChar('A' + i)),
+                { ids.value(i + 1, "out") }, { { "tools", QVariantMap() } }));
+        }
+        sequence->loadSequenceNodes(SequencerBench::linkOutNode("out"));
+        for (const auto &step : sequence->steps()->m_items)
+            sequence->orderedSteps()->append(step);
+    }
+    ~ReworkRun() { sequence.reset(); }
+
+    DGuiStep *step(int i) const { return sequence->steps()->m_items.at(i).data(); }
+    void mark(int i, int execOrder)
+    {
+        step(i)->setReworkToDo(true);
+        step(i)->setPropertyValue("execOrder", execOrder);
+    }
+
+    QSharedPointer<Sequencer> sequencer;
+    std::unique_ptr<DGuiSequence> sequence;
+};
+} // namespace
+
+void TestDGuiSequenceRun::reworkWalksTheMarkedSteps()
+{
+    ReworkRun run(*m_bench);
+    run.mark(0, 1);
+    run.mark(2, 5);
+    QSignalSpy started(run.sequence.get(), &DGuiSequence::sigStartStep);
+    QSignalSpy finished(run.sequence.get(), &DGuiSequence::sigSequenceFinished);
+
+    run.sequence->setCurrentNodeId(c_stepA);
+    run.sequence->sltStepFinished(c_stepA, { { "doneOk", true } });
+
+    // B is not marked: the walk follows the saved order, not the wire, and the step runs under its saved order.
+    QCOMPARE(started.size(), 1);
+    QCOMPARE(started.first(), (QVariantList { c_stepS, 5 }));
+    QCOMPARE(run.sequence->currentStepExecOrder(), 2);
+    QCOMPARE(run.sequence->currentStepInfo()->stepName(), QStringLiteral("C"));
+    QVERIFY(!run.sequence->nextStepInfo());
+
+    run.sequence->sltStepFinished(c_stepS, { { "doneOk", true } });
+    QCOMPARE(started.size(), 1);
+    QCOMPARE(run.sequence->getCurrentStepId(), QStringLiteral("out"));
+    QCOMPARE(finished.size(), 1);
+    m_bench->destroySequencer(run.sequencer);
+}
+
+void TestDGuiSequenceRun::reworkChainStopsWithoutExecutionOrder()
+{
+    ReworkRun run(*m_bench);
+    run.mark(0, 1);
+    run.mark(1, 0);
+    run.mark(2, 0);
+    run.sequence->setStatus(DAbstractGui::CeGsRunning);
+    QSignalSpy started(run.sequence.get(), &DGuiSequence::sigStartStep);
+    QSignalSpy errors(run.sequence.get(), &DGuiSequence::sigMessageError);
+    StationTest::LogCapture capture;
+
+    run.sequence->setCurrentNodeId(c_stepA);
+    run.sequence->sltStepFinished(c_stepA, { { "doneOk", true } });
+    QVERIFY(started.isEmpty());
+    QCOMPARE(capture.count("ERROR: cannot chain rework on step"), 1);
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.first().at(0).toMap().value("message").toString(),
+        QStringLiteral("DGuiSequence_rework_missing_exec_order_chain"));
+    QVERIFY(run.sequence->isPaused());
+
+    // A second such case while aborted shows nothing.
+    run.sequence->sltStepFinished(c_stepB, { { "doneOk", true } });
+    QCOMPARE(capture.count("ERROR: cannot chain rework on step"), 2);
+    QCOMPARE(errors.size(), 1);
+    m_bench->destroySequencer(run.sequencer);
 }
 
 QTEST_MAIN(TestDGuiSequenceRun)

@@ -51,6 +51,7 @@ private slots:
     void areAllStepsDone();
     void stepInfosOnALinearRun();
     void undecidedNextInfoAfterASwitch();
+    void previousInfoOfAContinuedRun();
 };
 
 void TestDGuiSequenceWalk::structuralStepsRunToTheEnd()
@@ -389,6 +390,24 @@ void TestDGuiSequenceWalk::undecidedNextInfoAfterASwitch()
 
     run.sequence->sltStepFinished("W", done(true, { { "nextStepId", "Y" } }));
     QCOMPARE(infoNames(*run.sequence), (QStringList { "Step W", "Step Y", "-" }));
+}
+
+void TestDGuiSequenceWalk::previousInfoOfAContinuedRun()
+{
+    RunningSequence run;
+    QVERIFY(run.load(linear({ "A", "B", "C" }, c_handStep)));
+    const QVariantMap saved { { "sequenceData", QVariantMap { { "SERIAL_NUMBER", "SN1" } } },
+        { "steps",
+            QVariantMap { { "A", QVariantMap { { "status", "OK" }, { "stepExecOrder", 1 } } },
+                { "B", QVariantMap { { "status", "OK" }, { "stepExecOrder", 2 } } },
+                { "C", QVariantMap { { "status", "IN_PROGRESS" }, { "stepExecOrder", 3 } } } } },
+        { "currentStepId", "C" }, { "currentStepExec", 3 } };
+
+    QVERIFY(run.sequence->restoreSequenceInfo(saved));
+
+    // The interrupted step runs again under its order; the previous one is the saved step before it.
+    QCOMPARE(run.sequence->currentStepExecOrder(), 2);
+    QCOMPARE(infoNames(*run.sequence), (QStringList { "Step B", "Step C", "-" }));
 }
 
 QTEST_MAIN(TestDGuiSequenceWalk)
