@@ -52,7 +52,7 @@ class SEQUENCERLIB_EXPORT DAbstractGui : public QObject
 public:
     //! Run statuses. A status of at least _CeGsFirstDone is final; CeGsStopped is not.
     enum EnGuiStatus : qint32 {
-        _CeGsUnset = -3,   //!< no status (nothing pending)
+        _CeGsUnset = -3, //!< no status (nothing pending)
         _CeGsUseNext = -2, //!< tells setStatus() to apply the pending status
         _CeGsSpecial = -1, //!< never applied
         CeGsWaiting = 0,
@@ -76,7 +76,7 @@ public:
      * referred to weakly.
      */
     DAbstractGui(const QVariantMap &properties, int index, const QSharedPointer<Sequencer> &sequencer,
-                 QObject *parent = nullptr);
+        QObject *parent = nullptr);
     ~DAbstractGui() override;
 
     //! \name Property map
@@ -99,8 +99,7 @@ public:
      * of a list. A part that is absent from a map leaves the lookup on that
      * same map, so "a.b" finds "b" when "a" is absent.
      */
-    Q_INVOKABLE QVariant getPropertyValue(const QString &propertyName,
-                                          const QVariant &defaultValue = QVariant()) const;
+    Q_INVOKABLE QVariant getPropertyValue(const QString &propertyName, const QVariant &defaultValue = QVariant()) const;
 
     /*!
      * Writes one entry. Returns false, storing and emitting nothing, when the

@@ -108,7 +108,7 @@ private slots:
 private:
     void releaseFields();
     bool send(const QString &command, const QVariantMap &parameters,
-              bool (DGuiTool::*replyHandler)(qulonglong, const QVariantMap &));
+        bool (DGuiTool::*replyHandler)(qulonglong, const QVariantMap &));
 
     QSharedPointer<DMessenger> m_messenger;
     QUuid m_ownId;

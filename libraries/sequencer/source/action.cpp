@@ -17,9 +17,12 @@ Action::Action(const QVariantMap &action)
 Action::Status Action::statusFromText(const QString &text)
 {
     static const QHash<QString, Status> statuses {
-        { QStringLiteral("FAILED"), ACTION_FAILURE },   { QStringLiteral("NOK"), ACTION_FAILURE },
-        { QStringLiteral("OK"), ACTION_SUCCESS },       { QStringLiteral("DONE"), ACTION_SUCCESS },
-        { QStringLiteral("SKIP"), ACTION_SKIPPED },     { QStringLiteral("PENDING"), ACTION_NOT_STARTED },
+        { QStringLiteral("FAILED"), ACTION_FAILURE },
+        { QStringLiteral("NOK"), ACTION_FAILURE },
+        { QStringLiteral("OK"), ACTION_SUCCESS },
+        { QStringLiteral("DONE"), ACTION_SUCCESS },
+        { QStringLiteral("SKIP"), ACTION_SKIPPED },
+        { QStringLiteral("PENDING"), ACTION_NOT_STARTED },
         { QStringLiteral("IN_PROGRESS"), ACTION_RUNNING },
     };
     return statuses.value(text, ACTION_NOT_STARTED);

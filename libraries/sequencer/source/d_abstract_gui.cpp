@@ -63,8 +63,8 @@ QVariant lookUpPath(const QVariant &source, const QString &path, const QVariant 
 const QString DAbstractGui::C_functionModeNormal = QStringLiteral("Normal");
 const QString DAbstractGui::C_typeInputPolling = QStringLiteral("inputPolling");
 
-DAbstractGui::DAbstractGui(const QVariantMap &properties, int index, const QSharedPointer<Sequencer> &sequencer,
-                           QObject *parent)
+DAbstractGui::DAbstractGui(
+    const QVariantMap &properties, int index, const QSharedPointer<Sequencer> &sequencer, QObject *parent)
     : QObject(parent)
     , m_sequencer(sequencer)
     , m_properties(properties)
@@ -232,8 +232,8 @@ bool DAbstractGui::prepareStatus(const QList<EnGuiStatus> &allowedFrom, EnGuiSta
     for (const EnGuiStatus from : allowedFrom) {
         if (from != current)
             continue;
-        const bool accepted = !isFinal(current) || isFinal(newStatus) || isSpecialFunctionMode()
-                || getType() == C_typeInputPolling;
+        const bool accepted
+            = !isFinal(current) || isFinal(newStatus) || isSpecialFunctionMode() || getType() == C_typeInputPolling;
         if (accepted) {
             m_nextStatus = newStatus;
             return true;
@@ -404,6 +404,5 @@ QVariantMap makeCommentData(const QString &comment, const QString &origin)
     if (comment.isEmpty() && origin.isEmpty())
         return QVariantMap();
     return QVariantMap { { QStringLiteral("comment"), comment },
-                         { QStringLiteral("commentDate"), QDateTime::currentDateTime() },
-                         { QStringLiteral("commentOrigin"), origin } };
+        { QStringLiteral("commentDate"), QDateTime::currentDateTime() }, { QStringLiteral("commentOrigin"), origin } };
 }

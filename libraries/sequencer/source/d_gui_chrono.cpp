@@ -158,7 +158,7 @@ QString DGuiChrono::displayValue()
 
     const qint64 elapsed = runningSeconds() + m_elapsedBefore;
     const QString text = twoDigits(elapsed / 3600) + QLatin1Char(':') + twoDigits((elapsed % 3600) / 60)
-            + QLatin1Char(':') + twoDigits(elapsed % 60);
+        + QLatin1Char(':') + twoDigits(elapsed % 60);
 
     if (m_sequenceTime > 0) {
         // 64-bit, so that a large target times a large percentage cannot wrap.

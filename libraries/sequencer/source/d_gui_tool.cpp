@@ -83,14 +83,14 @@ OLM_DGuiField *DGuiTool::fields() const
 }
 
 bool DGuiTool::send(const QString &command, const QVariantMap &parameters,
-                    bool (DGuiTool::*replyHandler)(qulonglong, const QVariantMap &))
+    bool (DGuiTool::*replyHandler)(qulonglong, const QVariantMap &))
 {
     if (!m_instructionRunner) {
         D_LOG(critical) << "ERROR: Failure to get the instructionRunner pointer";
         return false;
     }
     m_lastInstructionId = m_instructionRunner->sendAnInstruction(
-            m_toolElementId, command, parameters, DReplyCallback(this, replyHandler), -1, DErrorCallback());
+        m_toolElementId, command, parameters, DReplyCallback(this, replyHandler), -1, DErrorCallback());
     return true;
 }
 

@@ -158,6 +158,6 @@ QDebug operator<<(QDebug debug, const DStepInfo *info)
     if (!info)
         return debug << "DStepInfo(null)";
     return debug << "DStepInfo(type=" << info->stepType() << ", ID=" << info->stepName()
-                 << ", name=" << info->stepInfo() << ", icon=" << info->iconName()
-                 << ", category=" << info->category() << ")";
+                 << ", name=" << info->stepInfo() << ", icon=" << info->iconName() << ", category=" << info->category()
+                 << ")";
 }

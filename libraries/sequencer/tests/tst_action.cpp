@@ -30,8 +30,8 @@ void TestAction::construction_data()
     QTest::newRow("nok") << QVariantMap { { "status", "NOK" } } << int(Action::ACTION_FAILURE) << 0;
     QTest::newRow("lower-case ok") << QVariantMap { { "status", "ok" } } << int(Action::ACTION_NOT_STARTED) << 0;
     QTest::newRow("skipped with retries")
-            << QVariantMap { { "status", "SKIP" }, { "retries", 2 }, { "retryMode", true } }
-            << int(Action::ACTION_SKIPPED) << 2;
+        << QVariantMap { { "status", "SKIP" }, { "retries", 2 }, { "retryMode", true } } << int(Action::ACTION_SKIPPED)
+        << 2;
 }
 
 void TestAction::construction()

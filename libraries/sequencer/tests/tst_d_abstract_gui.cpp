@@ -68,13 +68,11 @@ private slots:
     void aStartIsAppliedOnceWithBothSignals();
     void preparingTheCurrentStatusLeavesNothingPending();
 
-    void normalModeRules_data();
-    void normalModeRules();
+    void rules_data();
+    void rules();
     void aRefusedRuleIsLoggedAndKeepsTheState();
     void aFallBackWithNothingRememberedRefusesAFinalStatus();
 
-    void specialModeRules_data();
-    void specialModeRules();
     void aFinishedObjectRunsAgainInStepAmendAndFallsBack();
     void theSequencerGoneMeansNormalModeAndNoComment();
     void theSequencerCommentIsMergedOverTheData();
@@ -144,7 +142,7 @@ void TestDAbstractGui::aStartIsAppliedOnceWithBothSignals()
     QStringList order;
     connect(&gui, &Gui::sigPropertiesChanged, this, [&](const QString &name) { order << "properties:" + name; });
     connect(&gui, &Gui::sigStatusChanged, this,
-            [&](Gui::EnGuiStatus status) { order << "status:" + QString::number(status); });
+        [&](Gui::EnGuiStatus status) { order << "status:" + QString::number(status); });
 
     QVERIFY(gui.prepareStart(-1));
     QVERIFY(order.isEmpty());
@@ -170,8 +168,9 @@ void TestDAbstractGui::preparingTheCurrentStatusLeavesNothingPending()
     QCOMPARE(statusSpy.count(), 0);
 }
 
-void TestDAbstractGui::normalModeRules_data()
+void TestDAbstractGui::rules_data()
 {
+    QTest::addColumn<QString>("mode");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("type");
     QTest::addColumn<int>("previous");
@@ -183,45 +182,65 @@ void TestDAbstractGui::normalModeRules_data()
     QTest::addColumn<int>("previousAfter");
 
     const int none = Gui::_CeGsUnset;
-    // The object under test sits at index 1.
-    QTest::newRow("start from waiting") << 0 << "" << none << Rule::Start << -1 << false << true << 1 << none;
-    QTest::newRow("start from paused") << 2 << "" << none << Rule::Start << 1 << false << true << 1 << none;
-    QTest::newRow("start from failure refused") << 11 << "tightening" << none << Rule::Start << -1 << false << false
-                                                << 11 << none;
-    QTest::newRow("start from success refused") << 10 << "" << none << Rule::Start << -1 << false << false << 10
-                                                << none;
-    QTest::newRow("input polling restarts") << 10 << "inputPolling" << none << Rule::Start << -1 << false << true
-                                            << 1 << 10;
-    QTest::newRow("sibling started") << 1 << "" << none << Rule::Start << 2 << false << true << 0 << none;
-    QTest::newRow("sibling started, polling falls back") << 1 << "inputPolling" << 10 << Rule::Start << 2 << false
-                                                         << true << 10 << none;
-    QTest::newRow("pause running") << 1 << "" << none << Rule::Pause << -1 << false << true << 2 << none;
-    QTest::newRow("pause waiting refused") << 0 << "" << none << Rule::Pause << -1 << false << false << 0 << none;
-    QTest::newRow("sibling paused") << 2 << "" << none << Rule::Pause << 0 << false << true << 0 << none;
-    QTest::newRow("resume paused") << 2 << "" << none << Rule::Resume << 1 << false << true << 1 << none;
-    QTest::newRow("resume success refused") << 10 << "" << none << Rule::Resume << 1 << false << false << 10 << none;
-    QTest::newRow("sibling resumed") << 1 << "" << none << Rule::Resume << 3 << false << true << 0 << none;
-    QTest::newRow("stop ok") << 1 << "" << none << Rule::Stop << -1 << true << true << 10 << none;
-    QTest::newRow("stop nok from paused") << 2 << "" << none << Rule::Stop << 1 << false << true << 11 << none;
-    QTest::newRow("stop a finished object refused") << 10 << "" << none << Rule::Stop << -1 << false << false << 10
-                                                    << none;
-    QTest::newRow("sibling stopped") << 1 << "" << none << Rule::Stop << 2 << true << true << 0 << none;
-    QTest::newRow("sibling stopped, finished refused") << 10 << "" << none << Rule::Stop << 2 << true << false << 10
-                                                       << none;
-    QTest::newRow("skip running") << 1 << "" << none << Rule::Skip << -1 << false << true << 11 << none;
-    QTest::newRow("skip waiting refused") << 0 << "" << none << Rule::Skip << -1 << false << false << 0 << none;
-    QTest::newRow("sibling skipped") << 2 << "" << none << Rule::Skip << 0 << false << true << 0 << none;
-    QTest::newRow("leave, all") << 1 << "" << none << Rule::Leave << -1 << false << true << 0 << none;
-    QTest::newRow("leave another") << 1 << "" << none << Rule::Leave << 3 << false << true << 1 << none;
-    QTest::newRow("leave itself falls back") << 1 << "" << 11 << Rule::Leave << 1 << false << true << 11 << none;
-    QTest::newRow("leave itself, nothing remembered") << 2 << "" << none << Rule::Leave << 1 << false << true << 0
-                                                      << none;
-    QTest::newRow("reset running") << 1 << "" << none << Rule::Reset << -1 << false << true << 0 << none;
-    QTest::newRow("reset finished refused") << 11 << "" << none << Rule::Reset << -1 << false << false << 11 << none;
+    // The object under test sits at index 1. Without a mode it has no
+    // sequencer, which counts as the "Normal" mode.
+    QTest::newRow("start from waiting") << "" << 0 << "" << none << Rule::Start << -1 << false << true << 1 << none;
+    QTest::newRow("start from paused") << "" << 2 << "" << none << Rule::Start << 1 << false << true << 1 << none;
+    QTest::newRow("start from failure refused")
+        << "" << 11 << "tightening" << none << Rule::Start << -1 << false << false << 11 << none;
+    QTest::newRow("start from success refused")
+        << "" << 10 << "" << none << Rule::Start << -1 << false << false << 10 << none;
+    QTest::newRow("input polling restarts")
+        << "" << 10 << "inputPolling" << none << Rule::Start << -1 << false << true << 1 << 10;
+    QTest::newRow("sibling started") << "" << 1 << "" << none << Rule::Start << 2 << false << true << 0 << none;
+    QTest::newRow("sibling started, polling falls back")
+        << "" << 1 << "inputPolling" << 10 << Rule::Start << 2 << false << true << 10 << none;
+    QTest::newRow("pause running") << "" << 1 << "" << none << Rule::Pause << -1 << false << true << 2 << none;
+    QTest::newRow("pause waiting refused") << "" << 0 << "" << none << Rule::Pause << -1 << false << false << 0 << none;
+    QTest::newRow("sibling paused") << "" << 2 << "" << none << Rule::Pause << 0 << false << true << 0 << none;
+    QTest::newRow("resume paused") << "" << 2 << "" << none << Rule::Resume << 1 << false << true << 1 << none;
+    QTest::newRow("resume success refused")
+        << "" << 10 << "" << none << Rule::Resume << 1 << false << false << 10 << none;
+    QTest::newRow("sibling resumed") << "" << 1 << "" << none << Rule::Resume << 3 << false << true << 0 << none;
+    QTest::newRow("stop ok") << "" << 1 << "" << none << Rule::Stop << -1 << true << true << 10 << none;
+    QTest::newRow("stop nok from paused") << "" << 2 << "" << none << Rule::Stop << 1 << false << true << 11 << none;
+    QTest::newRow("stop a finished object refused")
+        << "" << 10 << "" << none << Rule::Stop << -1 << false << false << 10 << none;
+    QTest::newRow("sibling stopped") << "" << 1 << "" << none << Rule::Stop << 2 << true << true << 0 << none;
+    QTest::newRow("sibling stopped, finished refused")
+        << "" << 10 << "" << none << Rule::Stop << 2 << true << false << 10 << none;
+    QTest::newRow("skip running") << "" << 1 << "" << none << Rule::Skip << -1 << false << true << 11 << none;
+    QTest::newRow("skip waiting refused") << "" << 0 << "" << none << Rule::Skip << -1 << false << false << 0 << none;
+    QTest::newRow("sibling skipped") << "" << 2 << "" << none << Rule::Skip << 0 << false << true << 0 << none;
+    QTest::newRow("leave, all") << "" << 1 << "" << none << Rule::Leave << -1 << false << true << 0 << none;
+    QTest::newRow("leave another") << "" << 1 << "" << none << Rule::Leave << 3 << false << true << 1 << none;
+    QTest::newRow("leave itself falls back") << "" << 1 << "" << 11 << Rule::Leave << 1 << false << true << 11 << none;
+    QTest::newRow("leave itself, nothing remembered")
+        << "" << 2 << "" << none << Rule::Leave << 1 << false << true << 0 << none;
+    QTest::newRow("reset running") << "" << 1 << "" << none << Rule::Reset << -1 << false << true << 0 << none;
+    QTest::newRow("reset finished refused")
+        << "" << 11 << "" << none << Rule::Reset << -1 << false << false << 11 << none;
+    QTest::newRow("normal: start from success refused")
+        << "Normal" << 10 << "tightening" << none << Rule::Start << -1 << false << false << 10 << none;
+    QTest::newRow("amend: start from success")
+        << "StepAmend" << 10 << "tightening" << none << Rule::Start << -1 << false << true << 1 << 10;
+    QTest::newRow("rework: resume from failure")
+        << "SequenceRework" << 11 << "tightening" << none << Rule::Resume << 1 << false << true << 1 << 11;
+    QTest::newRow("rework: stop moves final to final")
+        << "SequenceRework" << 10 << "tightening" << none << Rule::Stop << -1 << false << true << 11 << none;
+    QTest::newRow("amend: sibling started, falls back")
+        << "StepAmend" << 1 << "tightening" << 10 << Rule::Start << 0 << false << true << 10 << none;
+    QTest::newRow("amend: sibling resumed, nothing remembered")
+        << "StepAmend" << 1 << "tightening" << none << Rule::Resume << 0 << false << true << 0 << none;
+    QTest::newRow("amend: leave all falls back")
+        << "StepAmend" << 1 << "tightening" << 11 << Rule::Leave << -1 << false << true << 11 << none;
+    QTest::newRow("amend: pause as in normal")
+        << "StepAmend" << 10 << "tightening" << none << Rule::Pause << -1 << false << false << 10 << none;
 }
 
-void TestDAbstractGui::normalModeRules()
+void TestDAbstractGui::rules()
 {
+    QFETCH(QString, mode);
     QFETCH(int, status);
     QFETCH(QString, type);
     QFETCH(int, previous);
@@ -233,7 +252,15 @@ void TestDAbstractGui::normalModeRules()
     QFETCH(int, previousAfter);
 
     LogCapture logs;
-    Gui gui(stateOf(status, type, previous), 1, {});
+    QSharedPointer<Sequencer> sequencer;
+    if (!mode.isEmpty()) {
+        sequencer = Sequencer::create(QSharedPointer<QJsonObject>::create(), false, false);
+        sequencer->setFunctionMode(mode);
+    }
+    Gui gui(stateOf(status, type, previous), 1, sequencer);
+    QCOMPARE(gui.sequencerFunctionMode(), mode.isEmpty() ? QStringLiteral("Normal") : mode);
+    QCOMPARE(gui.isSpecialFunctionMode(), !mode.isEmpty() && mode != QLatin1String("Normal"));
+
     QCOMPARE(apply(gui, rule, index, doneOk), accepted);
     gui.setStatus(Gui::_CeGsUseNext);
     QCOMPARE(int(gui.getStatus()), after);
@@ -251,8 +278,8 @@ void TestDAbstractGui::aRefusedRuleIsLoggedAndKeepsTheState()
     QCOMPARE(lines.size(), 1);
     QCOMPARE(lines.first().type, QtCriticalMsg);
     QCOMPARE(lines.first().message(),
-             QStringLiteral("ERROR: Failure to update status from \"Failure\" to \"Running\" because not in "
-                            "\"{NotStarted, Failure, Paused}\""));
+        QStringLiteral("ERROR: Failure to update status from \"Failure\" to \"Running\" because not in "
+                       "\"{NotStarted, Failure, Paused}\""));
 
     gui.setStatus(Gui::_CeGsUseNext);
     QCOMPARE(gui.getStatus(), Gui::CeGsFailure);
@@ -269,60 +296,6 @@ void TestDAbstractGui::aFallBackWithNothingRememberedRefusesAFinalStatus()
     QCOMPARE(logs.lines().size(), 0);
     QVERIFY(!gui.prepareLeave(-1));
     QVERIFY(gui.prepareLeave(4));
-}
-
-void TestDAbstractGui::specialModeRules_data()
-{
-    QTest::addColumn<QString>("mode");
-    QTest::addColumn<int>("status");
-    QTest::addColumn<int>("previous");
-    QTest::addColumn<Rule>("rule");
-    QTest::addColumn<int>("index");
-    QTest::addColumn<bool>("doneOk");
-    QTest::addColumn<bool>("accepted");
-    QTest::addColumn<int>("after");
-    QTest::addColumn<int>("previousAfter");
-
-    const int none = Gui::_CeGsUnset;
-    QTest::newRow("amend: start from success") << "StepAmend" << 10 << none << Rule::Start << -1 << false << true
-                                               << 1 << 10;
-    QTest::newRow("rework: resume from failure") << "SequenceRework" << 11 << none << Rule::Resume << 1 << false
-                                                 << true << 1 << 11;
-    QTest::newRow("rework: stop moves final to final") << "SequenceRework" << 10 << none << Rule::Stop << -1
-                                                       << false << true << 11 << none;
-    QTest::newRow("amend: sibling started, falls back") << "StepAmend" << 1 << 10 << Rule::Start << 0 << false
-                                                        << true << 10 << none;
-    QTest::newRow("amend: sibling resumed, nothing remembered") << "StepAmend" << 1 << none << Rule::Resume << 0
-                                                                << false << true << 0 << none;
-    QTest::newRow("amend: leave all falls back") << "StepAmend" << 1 << 11 << Rule::Leave << -1 << false << true
-                                                 << 11 << none;
-    QTest::newRow("amend: pause as in normal") << "StepAmend" << 10 << none << Rule::Pause << -1 << false << false
-                                               << 10 << none;
-}
-
-void TestDAbstractGui::specialModeRules()
-{
-    QFETCH(QString, mode);
-    QFETCH(int, status);
-    QFETCH(int, previous);
-    QFETCH(Rule, rule);
-    QFETCH(int, index);
-    QFETCH(bool, doneOk);
-    QFETCH(bool, accepted);
-    QFETCH(int, after);
-    QFETCH(int, previousAfter);
-
-    LogCapture logs;
-    const QSharedPointer<Sequencer> sequencer = Sequencer::create(QSharedPointer<QJsonObject>::create(), false, false);
-    sequencer->setFunctionMode(mode);
-    Gui gui(stateOf(status, QStringLiteral("tightening"), previous), 1, sequencer);
-    QCOMPARE(gui.sequencerFunctionMode(), mode);
-    QVERIFY(gui.isSpecialFunctionMode());
-
-    QCOMPARE(apply(gui, rule, index, doneOk), accepted);
-    gui.setStatus(Gui::_CeGsUseNext);
-    QCOMPARE(int(gui.getStatus()), after);
-    QCOMPARE(gui.getProperty(QStringLiteral("previousStatus"), int(Gui::_CeGsUnset)), previousAfter);
 }
 
 void TestDAbstractGui::aFinishedObjectRunsAgainInStepAmendAndFallsBack()
@@ -477,8 +450,9 @@ void TestDAbstractGui::flagsSignalAfterThePropertyChange()
     QSignalSpy otherSpy(&other, &Gui::reworkDoneChanged);
     other.setReworkDone(false);
 
-    QCOMPARE(order, (QStringList { "amendable", "amendableChanged", "reworkable", "reworkableChanged", "reworkToDo",
-                                   "reworkToDoChanged", "reworkDone", "reworkDoneChanged" }));
+    QCOMPARE(order,
+        (QStringList { "amendable", "amendableChanged", "reworkable", "reworkableChanged", "reworkToDo",
+            "reworkToDoChanged", "reworkDone", "reworkDoneChanged" }));
     QVERIFY(gui.isAmendable() && gui.isReworkable() && gui.isReworkToDo() && gui.isReworkDone());
     QCOMPARE(otherSpy.count(), 1);
 }
@@ -517,7 +491,7 @@ void TestDAbstractGui::qmlReadsTheObject()
                       "  property string missing: gui.getProperty(\"nope\", \"d\")\n"
                       "  Component.onCompleted: gui.reworkToDo = true\n"
                       "}\n",
-                      QUrl());
+        QUrl());
     QScopedPointer<QObject> object(component.create());
     QVERIFY2(object, qPrintable(component.errorString()));
     QCOMPARE(object->property("running").toBool(), true);

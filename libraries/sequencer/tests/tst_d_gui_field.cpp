@@ -65,8 +65,8 @@ void TestDGuiField::aDefinitionSetsEveryKey()
 {
     LogCapture logs;
     DGuiField field({ { "fieldId", "f1" }, { "label", "Torque" }, { "target", "12" }, { "current", "11.5" },
-                      { "proximity", "near" }, { "grouped", true }, { "visible", true } },
-                    4);
+                        { "proximity", "near" }, { "grouped", true }, { "visible", true } },
+        4);
     QCOMPARE(field.fieldId(), QStringLiteral("f1"));
     QCOMPARE(field.index(), 4);
     QCOMPARE(field.label(), QStringLiteral("Torque"));
@@ -104,7 +104,8 @@ void TestDGuiField::refusedDefinitions()
     QVERIFY(!field.visible());
     // The other keys are still taken.
     QCOMPARE(field.fieldId(), QStringLiteral("f1"));
-    const QList<LogCapture::Line> lines = logs.linesContaining(QStringLiteral("ERROR: Failure to get field properties :"));
+    const QList<LogCapture::Line> lines
+        = logs.linesContaining(QStringLiteral("ERROR: Failure to get field properties :"));
     QCOMPARE(lines.size(), 1);
     QVERIFY(lines.first().message().contains(QStringLiteral("\"fieldId\":\"f1\"")));
 }
@@ -286,7 +287,7 @@ void TestDGuiField::qmlReadsToolsAndFields()
 
     OfflineTool tool;
     QVERIFY(tool->defineFields(QVariantList {
-            QVariantMap { { "fieldId", "f1" }, { "label", "Torque" }, { "target", "12" }, { "proximity", "near" } } }));
+        QVariantMap { { "fieldId", "f1" }, { "label", "Torque" }, { "target", "12" }, { "proximity", "near" } } }));
     QQmlEngine engine;
     engine.rootContext()->setContextProperty(QStringLiteral("tool"), tool.get());
     QQmlComponent component(&engine);
@@ -300,7 +301,7 @@ void TestDGuiField::qmlReadsToolsAndFields()
                       "  property bool near: tool.fields.item(0).proximity === DGuiField.CePvNear\n"
                       "  property bool shown: tool.fields.item(0).visible\n"
                       "}\n",
-                      QUrl());
+        QUrl());
     QScopedPointer<QObject> object(component.create());
     QVERIFY2(object, qPrintable(component.errorString()));
     QCOMPARE(object->property("name").toString(), QStringLiteral("T1"));

@@ -8,9 +8,9 @@
 #include <sequence_plugin_records.h>
 #include <test_plugin_files.h>
 
+#include <QJsonObject>
 #include <QQmlEngine>
 #include <QSignalSpy>
-#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -29,9 +29,8 @@ const QUuid c_t2 { QStringLiteral("{5a0e2d14-7c3b-4f69-9e8d-1b2c3d4e5f62}") };
 
 QJsonObject toolSection(const QString &name, bool answersEmpty)
 {
-    return { { "plgId", SequencePluginRecords::toolPluginId().toString() },
-             { "name", name },
-             { "connectAnswersEmpty", answersEmpty } };
+    return { { "plgId", SequencePluginRecords::toolPluginId().toString() }, { "name", name },
+        { "connectAnswersEmpty", answersEmpty } };
 }
 
 // A tool whose element is played by hand over the real bus.
@@ -80,14 +79,14 @@ void TestDGuiTool::initTestCase()
     QVERIFY(TestPlugins::copyInto(path, { "plgn_test_tool.dll" }));
     // The manager loads the first folder that holds plug-ins: both tools go into one.
     const QString sequenceTool = QStringLiteral("plgn_test_sequence_tool.so");
-    QVERIFY(QFile::copy(QDir(SequencePluginRecords::pluginDirectory()).filePath(sequenceTool),
-                        QDir(path).filePath(sequenceTool)));
+    QVERIFY(QFile::copy(
+        QDir(SequencePluginRecords::pluginDirectory()).filePath(sequenceTool), QDir(path).filePath(sequenceTool)));
     auto configuration = pConfigObject::create();
-    configuration->insert(QStringLiteral("_hidden_"),
-                          QJsonObject { { QStringLiteral("configurationDirectoryPath"), m_root.path() } });
+    configuration->insert(
+        QStringLiteral("_hidden_"), QJsonObject { { QStringLiteral("configurationDirectoryPath"), m_root.path() } });
     configuration->insert(QStringLiteral("elements"),
-                          QJsonObject { { c_t1.toString(), toolSection(QStringLiteral("T1"), false) },
-                                        { c_t2.toString(), toolSection(QStringLiteral("T2"), true) } });
+        QJsonObject { { c_t1.toString(), toolSection(QStringLiteral("T1"), false) },
+            { c_t2.toString(), toolSection(QStringLiteral("T2"), true) } });
     QCOMPARE(m_bench.load({ path }, configuration), 2);
     QVERIFY(m_records.connectToBus());
     m_toolObjectId = QUuid::createUuid();
@@ -272,7 +271,7 @@ void TestDGuiTool::aConfiguredToolElementAnswersItsTool()
     t2->disconnectTool();
     QVERIFY(m_records.waitFor(c_t2, QStringLiteral("Instruction"), QStringLiteral("stopSetValue")));
     QCOMPARE(m_records.names(c_t2),
-             (QStringList { QStringLiteral("connect"), QStringLiteral("setValue"), QStringLiteral("stopSetValue") }));
+        (QStringList { QStringLiteral("connect"), QStringLiteral("setValue"), QStringLiteral("stopSetValue") }));
 }
 
 QTEST_MAIN(TestDGuiTool)

@@ -61,8 +61,8 @@ void TestDSequenceNode::initTestCase()
     const QString path = m_root.filePath(QStringLiteral("plugins"));
     QVERIFY(TestPlugins::copyInto(path, { "plgn_test_step.dll" }));
     auto configuration = pConfigObject::create();
-    configuration->insert(QStringLiteral("_hidden_"),
-                          QJsonObject { { QStringLiteral("configurationDirectoryPath"), m_root.path() } });
+    configuration->insert(
+        QStringLiteral("_hidden_"), QJsonObject { { QStringLiteral("configurationDirectoryPath"), m_root.path() } });
     QCOMPARE(m_bench.load({ path }, configuration), 1);
 }
 
@@ -115,8 +115,8 @@ void TestDSequenceNode::oddWires_data()
     QTest::addColumn<int>("count");
     QTest::newRow("not an array") << QJsonValue("A") << 0;
     QTest::newRow("empty array") << QJsonValue(QJsonArray()) << 0;
-    QTest::newRow("first wire without id") << QJsonValue(QJsonArray { QJsonObject { { "x", 1 } }, QJsonObject { { "id", "B" } } })
-                                           << 2;
+    QTest::newRow("first wire without id")
+        << QJsonValue(QJsonArray { QJsonObject { { "x", 1 } }, QJsonObject { { "id", "B" } } }) << 2;
 }
 
 void TestDSequenceNode::oddWires()
@@ -232,8 +232,9 @@ void TestDSequenceNode::debugOutput()
     qDebug() << static_cast<const DStepInfo *>(nullptr);
     const QList<LogCapture::Line> lines = logs.lines();
     QCOMPARE(lines.size(), 2);
-    QCOMPARE(lines.at(0).text, QStringLiteral("DStepInfo(type=\"undecided\", ID=\"?\", name=\"\", icon=\"icon-help\", "
-                                              "category=\"stepCategoryProccessing\")"));
+    QCOMPARE(lines.at(0).text,
+        QStringLiteral("DStepInfo(type=\"undecided\", ID=\"?\", name=\"\", icon=\"icon-help\", "
+                       "category=\"stepCategoryProccessing\")"));
     QCOMPARE(lines.at(1).text, QStringLiteral("DStepInfo(null)"));
 }
 
