@@ -311,8 +311,9 @@ void Sequencer::setSyncManager(DSyncManager *syncManager)
     m_syncManager = syncManager;
     if (!syncManager)
         return;
-    connect(syncManager, &DSyncManager::fileReady, this, &Sequencer::sltFileReadyForLoading, Qt::QueuedConnection);
-    connect(this, &Sequencer::askSync, syncManager, &DSyncManager::requestSync);
+    // Unique: the same manager given twice must not answer a waiting load twice.
+    connect(syncManager, &DSyncManager::fileReady, this, &Sequencer::sltFileReadyForLoading, c_queuedUnique);
+    connect(this, &Sequencer::askSync, syncManager, &DSyncManager::requestSync, Qt::UniqueConnection);
 }
 
 void Sequencer::setDirectoriesPaths(const QSharedPointer<DDirectoriesPaths> &directoriesPaths)

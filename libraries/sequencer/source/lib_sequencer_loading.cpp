@@ -27,11 +27,6 @@ bool isFinishedStatus(const QString &status)
     return status == c_statusDone || status == c_statusFailed;
 }
 
-DErrorInfo errorOf(const QString &code, const QStringList &parameters, const char *file, int line)
-{
-    return DErrorInfo(code, parameters, file, line);
-}
-
 } // namespace
 
 // ----------------------------------------------------------------- loading
@@ -44,7 +39,7 @@ bool Sequencer::loadSequence(const QString &baseName, const QString &serialNumbe
 
     SequenceFileInfos infos;
     if (!m_sequenceFilesModel.getByBaseName(baseName, infos)) {
-        reportError(errorOf(SequencerErrors::SEQ_006, { baseName }, __FILE__, __LINE__));
+        reportError(DErrorInfo(SequencerErrors::SEQ_006, { baseName }, __FILE__, __LINE__));
         resetParams();
         setFunctionMode(C_functionModeNormal);
         return false;
@@ -56,7 +51,7 @@ bool Sequencer::loadSequence(const QString &baseName, const QString &serialNumbe
         resetParams();
         setFunctionMode(C_functionModeNormal);
         reportError(projectError.isValid() ? projectError
-                                           : errorOf(SequencerErrors::SEQ_006, { baseName }, __FILE__, __LINE__));
+                                           : DErrorInfo(SequencerErrors::SEQ_006, { baseName }, __FILE__, __LINE__));
         return false;
     }
 
@@ -65,7 +60,7 @@ bool Sequencer::loadSequence(const QString &baseName, const QString &serialNumbe
         // The opened sequence stays: the operator may fix the share and try again.
         reportError(mediaError.isValid()
                 ? mediaError
-                : errorOf(SequencerErrors::SEQ_006, { infos.sequenceName }, __FILE__, __LINE__));
+                : DErrorInfo(SequencerErrors::SEQ_006, { infos.sequenceName }, __FILE__, __LINE__));
         return false;
     }
 
@@ -106,7 +101,7 @@ bool Sequencer::loadSequence(const QString &baseName, const QString &serialNumbe
     if (found && isFinishedStatus(status)) {
         found = false;
         reportError(
-            errorOf(SequencerErrors::SQR_004, { infos.sequenceName, serialNumber }, __FILE__, __LINE__));
+            DErrorInfo(SequencerErrors::SQR_004, { infos.sequenceName, serialNumber }, __FILE__, __LINE__));
         emit sigErrorSequenceDone();
         return false;
     }
@@ -131,7 +126,7 @@ bool Sequencer::loadSequence(const QString &baseName, const QString &serialNumbe
         return true;
     }
     if (!error.isValid())
-        reportError(errorOf(SequencerErrors::SQR_002, { infos.sequenceName }, __FILE__, __LINE__));
+        reportError(DErrorInfo(SequencerErrors::SQR_002, { infos.sequenceName }, __FILE__, __LINE__));
     resetParams();
     return false;
 }
@@ -144,7 +139,7 @@ bool Sequencer::runNewSequence(const QString &serialNumber, const QVariantMap &l
         return true;
     }
     if (!error.isValid())
-        reportError(errorOf(SequencerErrors::SQR_002, { sequenceName }, __FILE__, __LINE__));
+        reportError(DErrorInfo(SequencerErrors::SQR_002, { sequenceName }, __FILE__, __LINE__));
     resetParams();
     return false;
 }
@@ -250,7 +245,7 @@ void Sequencer::sltFileReadyForLoading(const QString &resolvedPath, bool found)
     if (found) {
         started = continueFrom(record, serialNumber, launchVariables, error);
     } else if (isContinue) {
-        reportError(errorOf(SequencerErrors::RES_001, {}, __FILE__, __LINE__));
+        reportError(DErrorInfo(SequencerErrors::RES_001, {}, __FILE__, __LINE__));
         resetParams();
         return;
     } else {

@@ -10,6 +10,8 @@
 #include <wait_helpers.h>
 
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -39,6 +41,7 @@ private slots:
     void currentPathFallsBackToTheInitializedDirectories();
     void configuredPathsWinOverTheFallbacks();
     void availabilityFollowsTheModeAndTheRun();
+    void theEndpointTakesItsTenCodes();
     void remoteStartWithoutRunIsLogged();
     void remoteCommandsOfUnknownSendersAreDropped_data();
     void remoteCommandsOfUnknownSendersAreDropped();
@@ -205,6 +208,19 @@ void TestSequencer::availabilityFollowsTheModeAndTheRun()
     QCOMPARE(status.last().first().toBool(), true);
 }
 
+void TestSequencer::theEndpointTakesItsTenCodes()
+{
+    const QStringList codes { "seqStartSequence", "seqStopSequence", "seqPauseSequence", "seqResumeSequence",
+        "seqSkipStep", "seqSkipAction", "seqSkipSequence", "sequenceInfo", "databaseError", "reportFinished" };
+    LogCapture log;
+    for (const QString &code : codes)
+        bench->sendFromApplication(SequencerBench::sequencerUuid(), code);
+    // A code it does not know, sent last, shows that the others were handled.
+    bench->sendFromApplication(SequencerBench::sequencerUuid(), QStringLiteral("seqUnknown"));
+    QVERIFY(StationTest::waitUntil([&] { return log.contains(QStringLiteral("\"seqUnknown\"")); }));
+    QCOMPARE(log.count(QStringLiteral("unmanaged command code")), 1);
+}
+
 void TestSequencer::remoteStartWithoutRunIsLogged()
 {
     LogCapture log;
@@ -283,9 +299,7 @@ void TestSequencer::lastSequenceIndexFollowsTheProxy()
         SequencerBench::linearSequence(QStringLiteral("SEQ8"), QStringLiteral("hood"), {}));
     QVERIFY(!door.isEmpty() && !hood.isEmpty());
 
-    QSignalSpy listed(m_sequencer.data(), &Sequencer::sigSequencesChanged);
-    m_sequencer->loadSequencesDirectory();
-    QVERIFY(listed.count() == 1 || listed.wait(StationTest::c_eventuallyMs));
+    QVERIFY(bench->listSequences(*m_sequencer));
     QCOMPARE(m_sequencer->sequencesList()->rowCount(), 2);
 
     m_sequencer->setLastSequenceId(hood);
@@ -304,9 +318,7 @@ void TestSequencer::remotePreselection()
 {
     const QString door = bench->writeSequence(QStringLiteral("SEQ7"), 2, QStringLiteral("door"),
         SequencerBench::linearSequence(QStringLiteral("SEQ7"), QStringLiteral("door"), {}));
-    QSignalSpy listed(m_sequencer.data(), &Sequencer::sigSequencesChanged);
-    m_sequencer->loadSequencesDirectory();
-    QVERIFY(listed.count() == 1 || listed.wait(StationTest::c_eventuallyMs));
+    QVERIFY(bench->listSequences(*m_sequencer));
 
     QSignalSpy opened(m_sequencer.data(), &Sequencer::sigOpenOperationOnLastSequence);
     LogCapture log;
@@ -369,13 +381,49 @@ QtObject {
 
 void TestSequencer::destructionStopsTheResultsThreadInTime()
 {
+    // A run's database open on the results thread, as a loaded run has it.
+    QVariantMap description = bench->resultsDirectories();
+    description.insert(QStringLiteral("sequenceId"), QStringLiteral("SEQ7"));
+    description.insert(QStringLiteral("sequenceName"), QStringLiteral("door"));
+    description.insert(QStringLiteral("serialNumber"), QStringLiteral("SN9"));
+    description.insert(QStringLiteral("sequenceVersion"), QStringLiteral("1"));
+    const pDResultsFileInfo file = DResultsFileInfo::create(description);
+    QVERIFY(file);
+    emit m_sequencer->sigLoadDatabase(file, QVariantMap(), false);
+    QVERIFY(StationTest::waitUntil([&] { return !m_sequencer->checkSequencerAvailable(); }, StationTest::c_eventuallyMs));
+    // The database is written from its first record on.
+    bench->sendFromApplication(SequencerBench::resultsManagerUuid(), QStringLiteral("Initialize"),
+        { { QStringLiteral("kestrinName"), QStringLiteral("Bench") }, { QStringLiteral("plugins"), QVariantList() },
+            { QStringLiteral("units"), QVariantList() }, { QStringLiteral("sequenceJson"), QByteArray("[]") },
+            { QStringLiteral("annexData"), QVariantMap { { QStringLiteral("JOB_ID"), QStringLiteral("SEQ7") } } } });
+    const QString path = file->getDatabaseFilePathToSave(false);
+    QVERIFY(StationTest::waitUntil([&] { return QFileInfo::exists(path); }, StationTest::c_eventuallyMs));
+
     QPointer<QThread> thread = m_sequencer->findChild<QThread *>(QStringLiteral("ThreadForSequencer"));
     QVERIFY(thread);
+    LogCapture log;
     QElapsedTimer timer;
     timer.start();
-    bench->destroySequencer(m_sequencer);
+    m_sequencer->releaseSelfReference();
+    m_sequencer.reset();
     QVERIFY(timer.elapsed() < 2000);
     QVERIFY(!thread);
+    QVERIFY(!log.contains(QStringLiteral("Failure to stop the Sequencer Thread")));
+    // Qt reports a connection that goes while still in use.
+    QVERIFY(!log.contains(QStringLiteral("still in use")));
+
+    // Closed on its thread: whole, and free for a writer of its own.
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+        { QStringLiteral("-c"),
+            QStringLiteral("import sqlite3,sys; c=sqlite3.connect(sys.argv[1], timeout=0); "
+                           "print(c.execute('pragma integrity_check').fetchone()[0]); "
+                           "c.execute('begin exclusive'); c.rollback()"),
+            path });
+    QVERIFY(python.waitForFinished(20000));
+    QCOMPARE(python.exitCode(), 0);
+    QCOMPARE(python.readAllStandardOutput().trimmed(), QByteArray("ok"));
+    bench->clearResultsFolders();
 }
 
 QTEST_MAIN(TestSequencer)

@@ -173,6 +173,8 @@ public:
     //! An empty results file "<serial>_<id>_<version>_<name>_<status>.sqlite" in \a folder; its path.
     QString writeResultsFile(const QString &folder, const QString &serial, const QString &sequenceId, int version,
         const QString &name, const QString &status) const;
+    //! Removes every file of the results folders (load and save).
+    void clearResultsFolders() const;
 
     // The sequencer.
 
@@ -186,6 +188,8 @@ public:
      * there is one, and waits for the step instances of runs to be gone.
      */
     void destroySequencer(QSharedPointer<Sequencer> &sequencer);
+    //! Has \a sequencer list the sequences folder; true once sequencesList() shows it.
+    bool listSequences(Sequencer &sequencer) const;
 
     // Bus.
 

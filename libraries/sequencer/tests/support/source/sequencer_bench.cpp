@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <QMetaObject>
 #include <QSaveFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWriteLocker>
 
@@ -447,6 +448,15 @@ QString SequencerBench::writeResultsFile(const QString &folder, const QString &s
     return writeWhole(path, QByteArray()) ? path : QString();
 }
 
+void SequencerBench::clearResultsFolders() const
+{
+    for (const QString &folder : { resultsLoadPath(), resultsSavePath() }) {
+        QDir dir(folder);
+        for (const QString &name : dir.entryList(QDir::Files))
+            dir.remove(name);
+    }
+}
+
 // -------------------------------------------------------------- sequencer
 
 QSharedPointer<Sequencer> SequencerBench::createSequencer(bool autoLaunch, bool autoSerialNumber)
@@ -480,6 +490,13 @@ void SequencerBench::destroySequencer(QSharedPointer<Sequencer> &sequencer)
             m_manager.remove(objectId);
         waitUntil([&] { return stepInstances().isEmpty(); }, 5000);
     }
+}
+
+bool SequencerBench::listSequences(Sequencer &sequencer) const
+{
+    QSignalSpy listed(&sequencer, &Sequencer::sigSequencesChanged);
+    sequencer.loadSequencesDirectory();
+    return listed.wait(c_eventuallyMs);
 }
 
 // -------------------------------------------------------------------- bus
