@@ -2,6 +2,7 @@
 #include <sequencer_bench.h>
 
 #include <d_error_info.h>
+#include <d_gui_sequence.h>
 #include <d_sort_filter_proxy_model.h>
 #include <lib_sequencer.h>
 #include <log_capture.h>
@@ -63,9 +64,14 @@ private slots:
     void templateIfMissing_data();
     void templateIfMissing();
     void mediaFileLookupWithoutSequence();
+    void mediaFileLookupInTheOpenedSequence();
+    void logoutAbortsTheRun();
     void continueCheckOutsideTheList();
 
 private:
+    //! Lists the sequences and starts a new run of the bench sequence for \a serial.
+    bool startRun(const QString &serial);
+
     QSharedPointer<Sequencer> m_sequencer;
     QString m_baseName;
 };
@@ -91,6 +97,16 @@ void TestSequencerRework::init()
 void TestSequencerRework::cleanup()
 {
     bench->destroySequencer(m_sequencer);
+}
+
+bool TestSequencerRework::startRun(const QString &serial)
+{
+    QSignalSpy listed(m_sequencer.data(), &Sequencer::sigSequencesChanged);
+    m_sequencer->loadSequencesDirectory();
+    if (!listed.wait(StationTest::c_eventuallyMs))
+        return false;
+    bool found = false;
+    return m_sequencer->loadSequence(m_baseName, serial, -1, {}, false, false, found) && m_sequencer->currentSequence();
 }
 
 void TestSequencerRework::reworkOfAnUnknownSequence()
@@ -292,6 +308,43 @@ void TestSequencerRework::mediaFileLookupWithoutSequence()
     QVERIFY(QDir::setCurrent(working));
     QCOMPARE(found, QString());
     QCOMPARE(log.count("ERROR: Failure to find files:"), 1);
+}
+
+void TestSequencerRework::mediaFileLookupInTheOpenedSequence()
+{
+    LogCapture log;
+    QVERIFY(startRun("SN1"));
+    const QString mediaFolder = m_sequencer->mediaDir();
+    QVERIFY(!mediaFolder.isEmpty());
+    QVERIFY(writeFile(QDir(mediaFolder).filePath("b.png")));
+    QVERIFY(writeFile(QDir(mediaFolder).filePath("../outside.png")));
+    QVERIFY(QDir().mkpath(QDir(mediaFolder).filePath("folder.png")));
+
+    const QString b = QFileInfo(QDir(mediaFolder).filePath("b.png")).absoluteFilePath();
+    QCOMPARE(m_sequencer->getValidMediaFile("a.png", "b.png"), QUrl::fromLocalFile(b).toString());
+    QCOMPARE(m_sequencer->getValidMediaFile("b.png", "a.png"), QString("file://") + b);
+
+    // Neither a folder nor a file outside the media folder is a media file.
+    for (const QString &outside : { QString("folder.png"), QString("../outside.png") }) {
+        log.clear();
+        QCOMPARE(m_sequencer->getValidMediaFile(outside, "a.png"), QString());
+        const auto lines = log.linesContaining("ERROR: Failure to find files:");
+        QCOMPARE(lines.size(), 1);
+        QVERIFY(lines.first().text.contains(QFileInfo(QDir(mediaFolder).filePath("a.png")).absoluteFilePath()));
+    }
+}
+
+void TestSequencerRework::logoutAbortsTheRun()
+{
+    QVERIFY(startRun("SN3"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_sequencer->currentSequence()->getSequenceStatus(), QString("inProgress"),
+        StationTest::c_eventuallyMs);
+
+    QVERIFY(bench->login(QString()));
+
+    QVERIFY(m_sequencer->currentSequence() == nullptr || m_sequencer->currentSequence()->isSequenceStopped());
+    QVERIFY(bench->resultsManagerCommands().waitFor("SequenceEnded"));
+    QCOMPARE(bench->resultsManagerCommands().last("SequenceEnded").value("sequenceStopped"), QVariant(true));
 }
 
 void TestSequencerRework::continueCheckOutsideTheList()
