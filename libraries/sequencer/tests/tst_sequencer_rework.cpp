@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <QtTest>
 
+using StationTest::BusCommandLog;
 using StationTest::LogCapture;
 using StationTest::SequencePluginRecords;
 using StationTest::SequencerBench;
@@ -66,11 +67,12 @@ private slots:
     void mediaFileLookupWithoutSequence();
     void mediaFileLookupInTheOpenedSequence();
     void logoutAbortsTheRun();
+    void amendCommentGoesWithTheAmendedStepOnly();
     void continueCheckOutsideTheList();
 
 private:
     //! Lists the sequences and starts a new run of the bench sequence for \a serial.
-    bool startRun(const QString &serial);
+    bool startRun(const QString &serial, const QString &baseName = QString());
 
     QSharedPointer<Sequencer> m_sequencer;
     QString m_baseName;
@@ -99,14 +101,15 @@ void TestSequencerRework::cleanup()
     bench->destroySequencer(m_sequencer);
 }
 
-bool TestSequencerRework::startRun(const QString &serial)
+bool TestSequencerRework::startRun(const QString &serial, const QString &baseName)
 {
     QSignalSpy listed(m_sequencer.data(), &Sequencer::sigSequencesChanged);
     m_sequencer->loadSequencesDirectory();
     if (!listed.wait(StationTest::c_eventuallyMs))
         return false;
     bool found = false;
-    return m_sequencer->loadSequence(m_baseName, serial, -1, {}, false, false, found) && m_sequencer->currentSequence();
+    return m_sequencer->loadSequence(baseName.isEmpty() ? m_baseName : baseName, serial, -1, {}, false, false, found)
+        && m_sequencer->currentSequence();
 }
 
 void TestSequencerRework::reworkOfAnUnknownSequence()
@@ -347,20 +350,72 @@ void TestSequencerRework::logoutAbortsTheRun()
     QCOMPARE(bench->resultsManagerCommands().last("SequenceEnded").value("sequenceStopped"), QVariant(true));
 }
 
+namespace {
+
+QVariantMap reply(const QString &eventType, const QVariantMap &returns)
+{
+    return { { "eventType", eventType }, { "returns", returns } };
+}
+
+//! A step of one action a1 that ends the action and itself once \a waitFor (a command) came, if given.
+QVariantMap scriptedStep(const QString &id, const QString &waitFor)
+{
+    const QString actionId = id.toLower() + "1";
+    QVariantList script { reply("stepStarted", { { "actionsNumber", 1 } }),
+        reply("actionStarted", { { "actionId", actionId }, { "toolsData", QVariantMap() } }) };
+    if (!waitFor.isEmpty())
+        script.append(QVariantMap { { "waitFor", waitFor } });
+    script << reply("actionFinished", { { "actionId", actionId }, { "doneOk", true }, { "results", QVariantMap() } })
+           << reply("stepFinished", { { "doneOk", true } });
+    return { { "id", id }, { "actions", QVariantList { QVariantMap { { "id", actionId }, { "label", actionId } } } },
+        { "script", script } };
+}
+
+} // namespace
+
+void TestSequencerRework::amendCommentGoesWithTheAmendedStepOnly()
+{
+    const QString baseName = bench->writeSequence("SEQ6", 1, "amend",
+        SequencerBench::linearSequence("SEQ6", "Amend", { scriptedStep("A", "userInput"), scriptedStep("B", "") }));
+    QVERIFY(!baseName.isEmpty());
+    QVERIFY(startRun("SN4", baseName));
+    DGuiSequence *sequence = m_sequencer->currentSequence();
+    QTRY_COMPARE_WITH_TIMEOUT(sequence->getCurrentStep()->getStatus(), DAbstractGui::CeGsRunning,
+        StationTest::c_eventuallyMs);
+    QCOMPARE(sequence->getCurrentStep()->getId(), QString("A"));
+
+    m_sequencer->commentAndStartStepAmend("a");
+    QCOMPARE(m_sequencer->functionMode(), QString("StepAmend"));
+    sequence->getCurrentStep()->setInput("go");
+
+    BusCommandLog &results = bench->resultsManagerCommands();
+    QVERIFY(results.waitFor("EndAction", 2, StationTest::c_eventuallyMs));
+    const QList<QVariantMap> ends = results.data("EndAction");
+    QCOMPARE(ends.at(0).value("actionId"), QVariant("a1"));
+    QCOMPARE(ends.at(0).value("comment"), QVariant("a"));
+    QCOMPARE(ends.at(0).value("commentOrigin"), QVariant("REPAIR STEP"));
+    // The amend ended with its step: the next step runs and records as in production.
+    QCOMPARE(ends.at(1).value("actionId"), QVariant("b1"));
+    QVERIFY(!ends.at(1).contains("comment"));
+    QCOMPARE(m_sequencer->functionMode(), QString("Normal"));
+    QVERIFY(m_sequencer->commentData().isEmpty());
+}
+
 void TestSequencerRework::continueCheckOutsideTheList()
 {
     QSignalSpy listed(m_sequencer.data(), &Sequencer::sigSequencesChanged);
     m_sequencer->loadSequencesDirectory();
     QVERIFY(listed.wait(StationTest::c_eventuallyMs));
     const int rows = m_sequencer->sequencesList()->rowCount();
-    QCOMPARE(rows, 1);
+    const int door = m_sequencer->getSequenceIndexFromBaseName(m_baseName);
+    QVERIFY(door >= 0);
 
     QVERIFY(!bench->writeResultsFile(bench->resultsLoadPath(), "SN5", "SEQ7", 1, "door", "P").isEmpty());
     m_sequencer->setAllResultsFilter("");
     QTRY_VERIFY_WITH_TIMEOUT(m_sequencer->resultList()->rowCount() > 0, StationTest::c_eventuallyMs);
 
-    QVERIFY(m_sequencer->checkContinueMode("SN5", 0));
-    QVERIFY(!m_sequencer->checkContinueMode("SN6", 0));
+    QVERIFY(m_sequencer->checkContinueMode("SN5", door));
+    QVERIFY(!m_sequencer->checkContinueMode("SN6", door));
     QVERIFY(!m_sequencer->checkContinueMode("SN5", rows));
     QVERIFY(!m_sequencer->checkContinueMode("SN5", -1));
 }
