@@ -68,6 +68,7 @@ private slots:
     void mediaFileLookupInTheOpenedSequence();
     void logoutAbortsTheRun();
     void amendCommentGoesWithTheAmendedStepOnly();
+    void reworkOfAFinishedRun();
     void continueCheckOutsideTheList();
 
 private:
@@ -81,7 +82,8 @@ private:
 void TestSequencerRework::initTestCase()
 {
     QVERIFY(bench->isValid());
-    QVERIFY(bench->loadPlugins({ SequencePluginRecords::stepPluginFile(), SequencePluginRecords::toolPluginFile() }));
+    QVERIFY(bench->loadPlugins({ SequencePluginRecords::stepPluginFile(), SequencePluginRecords::messageStepPluginFile(),
+        SequencePluginRecords::toolPluginFile() }));
     QVERIFY(!bench->addTool("T1", SequencePluginRecords::toolPluginId()).isNull());
     m_baseName = bench->writeSequence("SEQ7", 1, "door",
         SequencerBench::linearSequence("SEQ7", "Door", { { { "id", "A" } } }));
@@ -399,6 +401,67 @@ void TestSequencerRework::amendCommentGoesWithTheAmendedStepOnly()
     QVERIFY(!ends.at(1).contains("comment"));
     QCOMPARE(m_sequencer->functionMode(), QString("Normal"));
     QVERIFY(m_sequencer->commentData().isEmpty());
+}
+
+void TestSequencerRework::reworkOfAFinishedRun()
+{
+    QVariantMap message = scriptedStep("M", "");
+    message.insert("type", "message");
+    const QString baseName = bench->writeSequence("SEQ5", 1, "redo",
+        SequencerBench::linearSequence("SEQ5", "Redo", { scriptedStep("A", ""), message }));
+    QVERIFY(!baseName.isEmpty());
+    QVERIFY(startRun("SN7", baseName));
+    // Results files carry the sequence label.
+    const QString fileName = "SN7_SEQ5_1_Redo_O.sqlite";
+    const QString done = QDir(bench->resultsSavePath()).filePath(fileName);
+    QVERIFY(bench->resultsManagerCommands().waitFor("SequenceEnded", 1, StationTest::c_eventuallyMs));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(done), StationTest::c_eventuallyMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_sequencer->currentSequence(), StationTest::c_eventuallyMs);
+    // The finished run as the share gives it back.
+    QVERIFY(QFile::copy(done, QDir(bench->resultsLoadPath()).filePath(fileName)));
+    bench->clearCommands();
+    SequencePluginRecords plugins;
+    QVERIFY(plugins.connectToBus());
+
+    QSignalSpy loaded(m_sequencer.data(), &Sequencer::sigReworkSequenceLoaded);
+    QVERIFY(m_sequencer->loadSequenceToRework(baseName, fileName, { { "systemName", "Bench" } }));
+    QVERIFY(loaded.wait(StationTest::c_eventuallyMs));
+    QCOMPARE(loaded.first().at(0).toBool(), true);
+    DGuiSequence *sequence = m_sequencer->currentSequence();
+    QVERIFY(sequence);
+    QCOMPARE(sequence->orderedSteps()->length(), 2);
+    DGuiStep *redo = sequence->orderedSteps()->m_items.at(1).data();
+    QCOMPARE(redo->getId(), QString("M"));
+    const int savedOrder = redo->getProperty("execOrder", 0);
+    QCOMPARE(savedOrder, 2);
+    redo->clickToSwitchReworkToDo();
+
+    QVERIFY(m_sequencer->commentSequenceAndStartRework("r"));
+
+    BusCommandLog &results = bench->resultsManagerCommands();
+    QVERIFY(results.waitFor("AddSequenceComment"));
+    QCOMPARE(results.last("AddSequenceComment").value("commentOrigin"), QVariant("REPAIR SEQUENCE"));
+    QVERIFY(results.waitFor("EndAction", 1, StationTest::c_eventuallyMs));
+    const QVariantMap end = results.last("EndAction");
+    QCOMPARE(end.value("actionId"), QVariant("m1"));
+    QCOMPARE(end.value("comment"), QVariant("r"));
+    QCOMPARE(end.value("stepExecOrder"), QVariant(savedOrder));
+
+    // The step ran again under its saved order, its plug-in in rework mode.
+    QList<QVariantMap> starts;
+    QList<QVariantMap> reworks;
+    for (const SequencePluginRecords::Record &record : plugins.records()) {
+        if (record.name == "startStep")
+            starts.append(record.data);
+        if (record.name == "rework")
+            reworks.append(record.data);
+    }
+    QCOMPARE(starts.size(), 1);
+    QCOMPARE(starts.first().value("stepExecOrder"), QVariant(savedOrder));
+    QVERIFY(!reworks.isEmpty());
+    QCOMPARE(reworks.first(), (QVariantMap { { "reworkMode", true } }));
+
+    m_sequencer->abortRework();
 }
 
 void TestSequencerRework::continueCheckOutsideTheList()
