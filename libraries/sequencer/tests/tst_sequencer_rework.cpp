@@ -405,12 +405,19 @@ void TestSequencerRework::amendCommentGoesWithTheAmendedStepOnly()
 
 void TestSequencerRework::reworkOfAFinishedRun()
 {
-    QVariantMap message = scriptedStep("M", "");
+    QVariantMap message = scriptedStep("M", "userInput");
     message.insert("type", "message");
     const QString baseName = bench->writeSequence("SEQ5", 1, "redo",
         SequencerBench::linearSequence("SEQ5", "Redo", { scriptedStep("A", ""), message }));
     QVERIFY(!baseName.isEmpty());
     QVERIFY(startRun("SN7", baseName));
+    const auto runningStep = [this](const QString &id) {
+        DGuiSequence *sequence = m_sequencer->currentSequence();
+        return sequence && sequence->getCurrentStep()->getId() == id
+            && sequence->getCurrentStep()->getStatus() == DAbstractGui::CeGsRunning;
+    };
+    QVERIFY(StationTest::waitUntil([&] { return runningStep("M"); }, StationTest::c_eventuallyMs));
+    m_sequencer->currentSequence()->getCurrentStep()->setInput("go");
     // Results files carry the sequence label.
     const QString fileName = "SN7_SEQ5_1_Redo_O.sqlite";
     const QString done = QDir(bench->resultsSavePath()).filePath(fileName);
@@ -437,6 +444,10 @@ void TestSequencerRework::reworkOfAFinishedRun()
     redo->clickToSwitchReworkToDo();
 
     QVERIFY(m_sequencer->commentSequenceAndStartRework("r"));
+    QVERIFY(StationTest::waitUntil([&] { return runningStep("M"); }, StationTest::c_eventuallyMs));
+    // The operator picks the action to rework inside the step.
+    m_sequencer->selectStepActionToRework(2);
+    m_sequencer->currentSequence()->getCurrentStep()->setInput("go");
 
     BusCommandLog &results = bench->resultsManagerCommands();
     QVERIFY(results.waitFor("AddSequenceComment"));
@@ -458,8 +469,9 @@ void TestSequencerRework::reworkOfAFinishedRun()
     }
     QCOMPARE(starts.size(), 1);
     QCOMPARE(starts.first().value("stepExecOrder"), QVariant(savedOrder));
-    QVERIFY(!reworks.isEmpty());
-    QCOMPARE(reworks.first(), (QVariantMap { { "reworkMode", true } }));
+    QVERIFY(reworks.size() >= 2);
+    QCOMPARE(reworks.at(0), (QVariantMap { { "reworkMode", true } }));
+    QCOMPARE(reworks.at(1), (QVariantMap { { "actionIndex", 2 } }));
 
     m_sequencer->abortRework();
 }
