@@ -134,7 +134,7 @@ Sequencer::Sequencer(const QSharedPointer<QJsonObject> &mainConfiguration, bool 
     const int errorCode = connectResultsManager(resultsManager);
     if (errorCode != 0) {
         D_LOG(critical) << "ERROR: Failure to connect Sequencer object" << this << "to DResultsManager"
-                        << resultsManager << ", errorCode =" << QString::number(errorCode, 16);
+                        << resultsManager << ", errorCode =" << SequencerConnections::errorText(errorCode);
         m_thread->quit();
         if (!m_thread->wait(c_threadStopTimeoutMs))
             D_LOG(critical) << "ERROR: Failure to stop the Sequencer Thread";

@@ -8,6 +8,12 @@ namespace SequencerConnections {
 //! Connections to and from the run objects and the results manager: one event per signal, never twice.
 constexpr Qt::ConnectionType c_queuedUnique = static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection);
 
+//! An error code of connections as the log lines write it: "0x" and hexadecimal digits.
+inline QString errorText(int errorCode)
+{
+    return QStringLiteral("0x") + QString::number(errorCode, 16);
+}
+
 /*
  * Connections made together: each one that is not made adds its own value
  * to the error code that the log line shows in hexadecimal.
@@ -21,7 +27,7 @@ public:
             m_errorCode |= value;
     }
     int errorCode() const { return m_errorCode; }
-    QString errorText() const { return QStringLiteral("0x") + QString::number(m_errorCode, 16); }
+    QString errorText() const { return SequencerConnections::errorText(m_errorCode); }
 
 private:
     int m_errorCode = 0;
