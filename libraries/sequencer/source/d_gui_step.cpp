@@ -546,9 +546,18 @@ void DGuiStep::sltReceiveAnInitializationAcknowledge(qulonglong messageId, const
         D_LOG(critical) << "ERROR: InstructionRunner not available";
         return;
     }
+    // The runner follows an order only while its callback answers true, but
+    // the dispatcher answers whether one reply was valid: followed by that
+    // answer, a single refused reply would leave the step deaf to the rest
+    // of the order, its end and "commandStopped" included, and the run would
+    // wait on this step with its instance never released.
+    const auto followStartOrder = [this](qulonglong instructionId, const QVariantMap &reply) {
+        rcvStepResults(instructionId, reply);
+        return !reply.contains(QStringLiteral("commandStopped"));
+    };
     m_startInstructionId = m_instructionRunner->sendAnInstruction(
         m_objectId, QStringLiteral("startStep"), { { QStringLiteral("stepExecOrder"), int(m_stepExecOrder) } },
-        DReplyCallback(this, &DGuiStep::rcvStepResults), -1, DErrorCallback());
+        DReplyCallback(this, followStartOrder), -1, DErrorCallback());
 
     if (sequencerFunctionMode() == QLatin1String("SequenceRework")) {
         activeStepPluginRework(isSpecialFunctionMode());
