@@ -489,6 +489,13 @@ void DGuiStep::disconnectFromPluginsManager()
     disconnect(manager, c_sigInstanceDeleted, this, c_sltInstanceDeleted);
 }
 
+void DGuiStep::releaseInstance()
+{
+    emit sigDeleteInstance(m_objectId);
+    disconnectFromPluginsManager();
+    m_objectId = QUuid();
+}
+
 void DGuiStep::sltPluginInstanceBuilt(const QUuid &objectId, const pDElement &element)
 {
     if (objectId != m_objectId)
@@ -541,6 +548,14 @@ void DGuiStep::sltReceiveAnInitializationAcknowledge(qulonglong messageId, const
         return;
     }
     setStatus(_CeGsUseNext);
+    // A stop, pause or skip that came while the instance was being made has
+    // already ended this start, and the request never reached the instance:
+    // starting it now would bring the step back to life behind the run.
+    if (getStatus() != CeGsRunning) {
+        D_LOG(warning) << "WARNING: Start withdrawn before the instance was initialised, releasing" << m_objectId;
+        releaseInstance();
+        return;
+    }
 
     if (!m_instructionRunner) {
         D_LOG(critical) << "ERROR: InstructionRunner not available";

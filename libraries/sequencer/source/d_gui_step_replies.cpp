@@ -123,9 +123,7 @@ bool DGuiStep::rcvStepResults(qulonglong instructionId, const QVariantMap &reply
         m_accessControlManager->updateLogoutTimer();
 
     if (reply.contains(c_keyCommandStopped)) {
-        emit sigDeleteInstance(m_objectId);
-        disconnectFromPluginsManager();
-        m_objectId = QUuid();
+        releaseInstance();
         return false;
     }
 
