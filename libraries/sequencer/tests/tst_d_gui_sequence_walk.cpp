@@ -43,6 +43,8 @@ private slots:
     void nodeWithoutWireAbortsOnce();
     void unknownCurrentNodeDoesNotMove();
     void endReportOfAnotherStepIsIgnored();
+    void lateStepEndAfterTheRunEnded_data();
+    void lateStepEndAfterTheRunEnded();
     void backgroundStepHoldsTheEnd();
     void silentBackgroundStepEndsByTimeout();
     void stopWaitsForBackgroundSteps();
@@ -208,6 +210,35 @@ void TestDGuiSequenceWalk::endReportOfAnotherStepIsIgnored()
     run.sequence->sltStepFinished("B", done(true));
     QVERIFY(started.isEmpty());
     QVERIFY(ended.isEmpty());
+    QCOMPARE(run.sequence->getCurrentStepId(), QStringLiteral("A"));
+}
+
+void TestDGuiSequenceWalk::lateStepEndAfterTheRunEnded_data()
+{
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("stopped") << true;
+    QTest::newRow("rework finished") << false;
+}
+
+void TestDGuiSequenceWalk::lateStepEndAfterTheRunEnded()
+{
+    QFETCH(bool, stop);
+    RunningSequence run;
+    QVERIFY(run.load(linear({ "A", "B" }, c_handStep)));
+    run.sequence->startNewSequence("SN1");
+    run.sequence->start();
+    QSignalSpy started(run.sequence.get(), &DGuiSequence::sigStartStep);
+    QSignalSpy finished(run.sequence.get(), &DGuiSequence::sigSequenceFinished);
+    if (stop)
+        run.sequence->stopSequence();
+    else
+        run.sequence->finishRework();
+    QCOMPARE(finished.size(), 1);
+
+    // The current step still ends after the run did: nothing walks on.
+    run.sequence->sltStepFinished("A", done(true));
+    QVERIFY(started.isEmpty());
+    QCOMPARE(finished.size(), 1);
     QCOMPARE(run.sequence->getCurrentStepId(), QStringLiteral("A"));
 }
 
