@@ -295,6 +295,8 @@ void TestDGuiSequenceRun::skipToStepSkipsThePluginStep()
     QCOMPARE(started.first().at(0).toString(), c_stepW);
     QVERIFY(m_records->records(QUuid(c_stepB)).isEmpty());
     QCOMPARE(sequence->steps()->m_items.at(1)->getStatus(), DAbstractGui::CeGsWaiting);
+    QCOMPARE(sequence->steps()->m_items.at(0)->getProperty(QStringLiteral("comment"), QString()),
+        QString(QStringLiteral("Skipping to ") + c_stepW));
     sequence->stopSequence();
 }
 

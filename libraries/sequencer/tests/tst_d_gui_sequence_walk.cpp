@@ -345,13 +345,35 @@ void TestDGuiSequenceWalk::backgroundBookkeepingErrors()
 
 void TestDGuiSequenceWalk::restartOfSavedPollingSteps()
 {
-    // The saved polling steps are only set by a continue; without one start restarts nothing.
+    // Without a continue the start restarts nothing.
+    {
+        RunningSequence run;
+        QVERIFY(run.load(linear({ "A" }, c_handStep)));
+        run.sequence->startNewSequence("SN1");
+        QSignalSpy started(run.sequence.get(), &DGuiSequence::sigStartStep);
+        run.sequence->restartBackgroundSteps();
+        QVERIFY(started.isEmpty());
+    }
+
+    // A continued run restarts its saved polling step under its saved order, before the interrupted step.
     RunningSequence run;
-    QVERIFY(run.load(linear({ "A" }, c_handStep)));
-    run.sequence->startNewSequence("SN1");
+    QVERIFY(run.load({ tab(), linkIn("P"), step("P", DAbstractGui::C_typeInputPolling, { "A" }),
+        step("A", c_handStep, { "out" }), linkOut() }));
+    const QVariantMap saved { { "sequenceData", QVariantMap { { "SERIAL_NUMBER", "SN1" }, { "POLLING_STATE", "P;Z" } } },
+        { "steps",
+            QVariantMap { { "P", QVariantMap { { "status", "IN_PROGRESS" }, { "stepExecOrder", 1 } } },
+                { "A", QVariantMap { { "status", "IN_PROGRESS" }, { "stepExecOrder", 2 } } } } },
+        { "currentStepId", "A" }, { "currentStepExec", 2 } };
+    QVERIFY(run.sequence->restoreSequenceInfo(saved));
     QSignalSpy started(run.sequence.get(), &DGuiSequence::sigStartStep);
-    run.sequence->restartBackgroundSteps();
-    QVERIFY(started.isEmpty());
+    StationTest::LogCapture capture;
+
+    run.sequence->start();
+
+    QVERIFY(started.size() >= 2);
+    QCOMPARE(started.at(0), (QVariantList { "P", 1 }));
+    QCOMPARE(started.at(1), (QVariantList { "A", 2 }));
+    QCOMPARE(capture.count("ERROR: step id is not found in step ids list"), 1);
 }
 
 void TestDGuiSequenceWalk::areAllStepsDone()
