@@ -102,7 +102,9 @@ void DGuiSequence::sltStepFinished(QString stepId, QVariantMap reportData)
 
     if (m_currentStepId == m_linkOutNodeId) {
         m_sequenceEnded = true;
-        checkSequenceEnd(stepId);
+        // A step that has just gone on in the background is still polling:
+        // it must be asked to end, not taken off the list as if it had.
+        checkSequenceEnd(m_stepsInBackground.contains(stepId) ? QString() : stepId);
         return;
     }
 

@@ -46,6 +46,7 @@ private slots:
     void lateStepEndAfterTheRunEnded_data();
     void lateStepEndAfterTheRunEnded();
     void backgroundStepHoldsTheEnd();
+    void lastStepGoingOnInTheBackgroundIsAskedToEnd();
     void silentBackgroundStepEndsByTimeout();
     void stopWaitsForBackgroundSteps();
     void backgroundBookkeepingErrors();
@@ -266,6 +267,26 @@ void TestDGuiSequenceWalk::backgroundStepHoldsTheEnd()
     run.sequence->sltStepFinished("P", done(true, { { "stepPollingFinished", true } }));
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.first().at(1).toMap().value("sequenceStopped"), QVariant(false));
+    run.sequence->sltStepFinished("P", done(true, { { "stepPollingFinished", true } }));
+    QCOMPARE(finished.size(), 1);
+}
+
+void TestDGuiSequenceWalk::lastStepGoingOnInTheBackgroundIsAskedToEnd()
+{
+    RunningSequence run;
+    QVERIFY(run.load(linear({ "P" }, c_handStep)));
+    run.sequence->startNewSequence("SN1");
+    run.sequence->start();
+    QSignalSpy polling(run.sequence.get(), &DGuiSequence::sigFinishPollingStep);
+    QSignalSpy finished(run.sequence.get(), &DGuiSequence::sigSequenceFinished);
+
+    // The hand-over of the last step reaches the end: the step still polls.
+    run.sequence->sltAddStepInBackground("P", done(true));
+    QVERIFY(run.sequence->isSequenceEnded());
+    QCOMPARE(polling.size(), 1);
+    QCOMPARE(polling.first().at(0).toString(), QStringLiteral("P"));
+    QCOMPARE(finished.size(), 0);
+
     run.sequence->sltStepFinished("P", done(true, { { "stepPollingFinished", true } }));
     QCOMPARE(finished.size(), 1);
 }
