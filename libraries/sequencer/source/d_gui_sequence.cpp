@@ -253,7 +253,12 @@ void DGuiSequence::sltStepInitialized(QString stepId, bool doneOk)
 void DGuiSequence::sltInitializationTimeout()
 {
     D_LOG(critical) << "TIMEOUT: Steps initialization done :" << m_initializedStepsCount << "/" << m_steps.length();
-    emit sigSequenceReady(m_initializedStepsCount == m_steps.length());
+    const bool ready = m_initializedStepsCount == m_steps.length();
+    // A graph without steps gets no answer at all: its start must still
+    // leave from the link-in node, or the run could never reach its end.
+    if (ready && m_currentStepIndex == -1 && m_currentStepId.isEmpty())
+        setCurrentNodeId(m_linkInNodeId);
+    emit sigSequenceReady(ready);
 }
 
 void DGuiSequence::start()

@@ -55,9 +55,10 @@ void DGuiSequence::sltStepFinished(QString stepId, QVariantMap reportData)
     }
     if (stepId != m_currentStepId)
         return;
-    if (m_sequenceStopped) {
-        // The stopped step may still report its end: the walk must not start another step.
-        D_LOG(warning) << "WARNING: end of step" << stepId << "ignored, the run was stopped";
+    if (m_sequenceEnded) {
+        // A step stopped with the run, or still running when a rework was
+        // finished, may still report its end: no other step may start.
+        D_LOG(warning) << "WARNING: end of step" << stepId << "ignored, the run has ended";
         return;
     }
 
@@ -101,7 +102,9 @@ void DGuiSequence::sltStepFinished(QString stepId, QVariantMap reportData)
 
     if (m_currentStepId == m_linkOutNodeId) {
         m_sequenceEnded = true;
-        checkSequenceEnd(stepId);
+        // A step that has just gone on in the background is still polling:
+        // it must be asked to end, not taken off the list as if it had.
+        checkSequenceEnd(m_stepsInBackground.contains(stepId) ? QString() : stepId);
         return;
     }
 

@@ -104,6 +104,7 @@ void TestDGuiSequence::invalidNode()
     RunningSequence run;
     StationTest::LogCapture capture;
     QVERIFY(!run.sequence->loadSequenceNodes(QJsonObject { { "label", "x" } }));
+    QCOMPARE(capture.count("ERROR: Node doesn't contain"), 2);
     QCOMPARE(capture.count("ERROR: Invalid node instance"), 1);
     QVERIFY(!run.sequence->loadSequenceNodes(QJsonObject { { "id", "x" } }));
     QCOMPARE(capture.count("ERROR: Invalid node instance"), 2);
@@ -164,6 +165,15 @@ void TestDGuiSequence::readyAfterTimeoutWithoutSteps()
     QVERIFY2(lines.first().message().endsWith("TIMEOUT: Steps initialization done : 0 / 0"),
         qPrintable(lines.first().message()));
     QCOMPARE(DGuiSequence::InitializationTimeoutMs, 2000);
+
+    // Ready from the link-in node: the start reaches the end at once, without an abort.
+    QCOMPARE(run.sequence->getCurrentStepId(), QStringLiteral("in"));
+    QSignalSpy finished(run.sequence.get(), &DGuiSequence::sigSequenceFinished);
+    QSignalSpy errors(run.sequence.get(), &DGuiSequence::sigMessageError);
+    run.sequence->start();
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finishedReport(finished).value("doneOk"), QVariant(true));
+    QVERIFY(errors.isEmpty());
 }
 
 void TestDGuiSequence::notReadyWhenStepsHaveNoTools()

@@ -73,6 +73,7 @@ private slots:
     void failedStepWithoutActionsFailsTheRun();
     void switchToAnUnknownNodeIsRefusedAgain();
     void backgroundStepIsAskedToEnd();
+    void stopPollingStepStopsTheBackgroundStep();
     void skipToStepSkipsThePluginStep();
     void reworkWalksTheMarkedSteps();
     void reworkChainStopsWithoutExecutionOrder();
@@ -273,6 +274,37 @@ void TestDGuiSequenceRun::backgroundStepIsAskedToEnd()
     QCOMPARE(capture.count("ERROR: steps still in the background at the end of the run"), 1);
 }
 
+void TestDGuiSequenceRun::stopPollingStepStopsTheBackgroundStep()
+{
+    const QString stopPolling = QStringLiteral("{0c000000-0000-4000-8000-00000000000c}");
+    const QVariantMap polling { { "script",
+        QVariantList {
+            reply("stepStarted", { { "actionsNumber", 0 } }), reply("stepInBackground", { { "doneOk", true } }) } } };
+    auto sequence = makeReadySequence({ general(), SequencerBench::linkInNode("in", c_stepP),
+        node(c_stepP, "inputPolling", { stopPolling }, polling),
+        node(stopPolling, "stopInputPolling", { c_stepA }, { { "destination", c_stepP } }),
+        node(c_stepA, "testStep", { "out" }, scripted(true)), SequencerBench::linkOutNode("out") });
+    QVERIFY(sequence);
+    QSignalSpy pollingEnd(sequence.get(), &DGuiSequence::sigFinishPollingStep);
+    QSignalSpy finished(sequence.get(), &DGuiSequence::sigSequenceFinished);
+    int askedBeforeA = -1;
+    connect(sequence.get(), &DGuiSequence::sigStartStep, this, [&](const QString &stepId) {
+        if (stepId == c_stepA)
+            askedBeforeA = pollingEnd.size();
+    });
+
+    sequence->start();
+
+    // The stop-polling step asks the polling step to end before the walk goes on.
+    QVERIFY(m_records->waitFor(QUuid(c_stepA), "Instruction", "startStep", 1, 10000));
+    QCOMPARE(askedBeforeA, 1);
+    QCOMPARE(pollingEnd.first().at(0).toString(), c_stepP);
+    QVERIFY(m_records->waitFor(QUuid(c_stepP), "Instruction", "stopStep"));
+    QCOMPARE(m_records->last(QUuid(c_stepP), "Instruction", "stopStep").data, (QVariantMap { { "removeAll", true } }));
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(finished.size(), 1);
+}
+
 void TestDGuiSequenceRun::skipToStepSkipsThePluginStep()
 {
     const QVariantMap waitsForSkip { { "script",
@@ -295,6 +327,8 @@ void TestDGuiSequenceRun::skipToStepSkipsThePluginStep()
     QCOMPARE(started.first().at(0).toString(), c_stepW);
     QVERIFY(m_records->records(QUuid(c_stepB)).isEmpty());
     QCOMPARE(sequence->steps()->m_items.at(1)->getStatus(), DAbstractGui::CeGsWaiting);
+    QCOMPARE(sequence->steps()->m_items.at(0)->getProperty(QStringLiteral("comment"), QString()),
+        QString(QStringLiteral("Skipping to ") + c_stepW));
     sequence->stopSequence();
 }
 

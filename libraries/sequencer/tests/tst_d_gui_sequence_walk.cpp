@@ -43,7 +43,10 @@ private slots:
     void nodeWithoutWireAbortsOnce();
     void unknownCurrentNodeDoesNotMove();
     void endReportOfAnotherStepIsIgnored();
+    void lateStepEndAfterTheRunEnded_data();
+    void lateStepEndAfterTheRunEnded();
     void backgroundStepHoldsTheEnd();
+    void lastStepGoingOnInTheBackgroundIsAskedToEnd();
     void silentBackgroundStepEndsByTimeout();
     void stopWaitsForBackgroundSteps();
     void backgroundBookkeepingErrors();
@@ -211,6 +214,35 @@ void TestDGuiSequenceWalk::endReportOfAnotherStepIsIgnored()
     QCOMPARE(run.sequence->getCurrentStepId(), QStringLiteral("A"));
 }
 
+void TestDGuiSequenceWalk::lateStepEndAfterTheRunEnded_data()
+{
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("stopped") << true;
+    QTest::newRow("rework finished") << false;
+}
+
+void TestDGuiSequenceWalk::lateStepEndAfterTheRunEnded()
+{
+    QFETCH(bool, stop);
+    RunningSequence run;
+    QVERIFY(run.load(linear({ "A", "B" }, c_handStep)));
+    run.sequence->startNewSequence("SN1");
+    run.sequence->start();
+    QSignalSpy started(run.sequence.get(), &DGuiSequence::sigStartStep);
+    QSignalSpy finished(run.sequence.get(), &DGuiSequence::sigSequenceFinished);
+    if (stop)
+        run.sequence->stopSequence();
+    else
+        run.sequence->finishRework();
+    QCOMPARE(finished.size(), 1);
+
+    // The current step still ends after the run did: nothing walks on.
+    run.sequence->sltStepFinished("A", done(true));
+    QVERIFY(started.isEmpty());
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(run.sequence->getCurrentStepId(), QStringLiteral("A"));
+}
+
 void TestDGuiSequenceWalk::backgroundStepHoldsTheEnd()
 {
     RunningSequence run;
@@ -235,6 +267,26 @@ void TestDGuiSequenceWalk::backgroundStepHoldsTheEnd()
     run.sequence->sltStepFinished("P", done(true, { { "stepPollingFinished", true } }));
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.first().at(1).toMap().value("sequenceStopped"), QVariant(false));
+    run.sequence->sltStepFinished("P", done(true, { { "stepPollingFinished", true } }));
+    QCOMPARE(finished.size(), 1);
+}
+
+void TestDGuiSequenceWalk::lastStepGoingOnInTheBackgroundIsAskedToEnd()
+{
+    RunningSequence run;
+    QVERIFY(run.load(linear({ "P" }, c_handStep)));
+    run.sequence->startNewSequence("SN1");
+    run.sequence->start();
+    QSignalSpy polling(run.sequence.get(), &DGuiSequence::sigFinishPollingStep);
+    QSignalSpy finished(run.sequence.get(), &DGuiSequence::sigSequenceFinished);
+
+    // The hand-over of the last step reaches the end: the step still polls.
+    run.sequence->sltAddStepInBackground("P", done(true));
+    QVERIFY(run.sequence->isSequenceEnded());
+    QCOMPARE(polling.size(), 1);
+    QCOMPARE(polling.first().at(0).toString(), QStringLiteral("P"));
+    QCOMPARE(finished.size(), 0);
+
     run.sequence->sltStepFinished("P", done(true, { { "stepPollingFinished", true } }));
     QCOMPARE(finished.size(), 1);
 }
@@ -314,13 +366,35 @@ void TestDGuiSequenceWalk::backgroundBookkeepingErrors()
 
 void TestDGuiSequenceWalk::restartOfSavedPollingSteps()
 {
-    // The saved polling steps are only set by a continue; without one start restarts nothing.
+    // Without a continue the start restarts nothing.
+    {
+        RunningSequence run;
+        QVERIFY(run.load(linear({ "A" }, c_handStep)));
+        run.sequence->startNewSequence("SN1");
+        QSignalSpy started(run.sequence.get(), &DGuiSequence::sigStartStep);
+        run.sequence->restartBackgroundSteps();
+        QVERIFY(started.isEmpty());
+    }
+
+    // A continued run restarts its saved polling step under its saved order, before the interrupted step.
     RunningSequence run;
-    QVERIFY(run.load(linear({ "A" }, c_handStep)));
-    run.sequence->startNewSequence("SN1");
+    QVERIFY(run.load({ tab(), linkIn("P"), step("P", DAbstractGui::C_typeInputPolling, { "A" }),
+        step("A", c_handStep, { "out" }), linkOut() }));
+    const QVariantMap saved { { "sequenceData", QVariantMap { { "SERIAL_NUMBER", "SN1" }, { "POLLING_STATE", "P;Z" } } },
+        { "steps",
+            QVariantMap { { "P", QVariantMap { { "status", "IN_PROGRESS" }, { "stepExecOrder", 1 } } },
+                { "A", QVariantMap { { "status", "IN_PROGRESS" }, { "stepExecOrder", 2 } } } } },
+        { "currentStepId", "A" }, { "currentStepExec", 2 } };
+    QVERIFY(run.sequence->restoreSequenceInfo(saved));
     QSignalSpy started(run.sequence.get(), &DGuiSequence::sigStartStep);
-    run.sequence->restartBackgroundSteps();
-    QVERIFY(started.isEmpty());
+    StationTest::LogCapture capture;
+
+    run.sequence->start();
+
+    QVERIFY(started.size() >= 2);
+    QCOMPARE(started.at(0), (QVariantList { "P", 1 }));
+    QCOMPARE(started.at(1), (QVariantList { "A", 2 }));
+    QCOMPARE(capture.count("ERROR: step id is not found in step ids list"), 1);
 }
 
 void TestDGuiSequenceWalk::areAllStepsDone()
