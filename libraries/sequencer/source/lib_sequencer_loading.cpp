@@ -265,7 +265,7 @@ bool Sequencer::initSequence()
     delete m_sequence.data();
     m_runEndHandled = false;
 
-    m_sequence = new DGuiSequence(m_mainConfiguration, &m_sequenceFile, m_self, this);
+    m_sequence = new DGuiSequence(m_mainConfiguration, &m_sequenceFile, m_self.toStrongRef(), this);
     if (!m_sequence) {
         D_LOG(critical) << "ERROR: Sequence not available";
         return false;

@@ -184,8 +184,8 @@ public:
      */
     QSharedPointer<Sequencer> createSequencer(bool autoLaunch = false, bool autoSerialNumber = false);
     /*!
-     * Destroys \a sequencer (its own reference and \a sequencer itself), when
-     * there is one, and waits for the step instances of runs to be gone.
+     * Drops \a sequencer, the last reference to it, and waits for the step
+     * instances of its runs to be gone.
      */
     void destroySequencer(QSharedPointer<Sequencer> &sequencer);
     //! Has \a sequencer list the sequences folder; true once sequencesList() shows it.
