@@ -388,6 +388,8 @@ private:
         const QString &serialNumber);
     //! Starts a new run; on failure reports SQR-002 unless \a error is set and tears down.
     bool runNewSequence(const QString &serialNumber, const QVariantMap &launchVariables, DErrorInfo &error);
+    //! Forgets the load that waits for the synchronisation manager: its answer then changes nothing.
+    void clearWaitingLoad();
 
     // Launch validation.
     /*!

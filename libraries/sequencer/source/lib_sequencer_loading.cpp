@@ -36,6 +36,9 @@ bool Sequencer::loadSequence(const QString &baseName, const QString &serialNumbe
 {
     Q_UNUSED(unused)
     found = false;
+    // This load replaces one that waits: a late answer must not continue
+    // the earlier run over whatever this load leaves open.
+    clearWaitingLoad();
 
     SequenceFileInfos infos;
     if (!m_sequenceFilesModel.getByBaseName(baseName, infos)) {
@@ -230,10 +233,7 @@ void Sequencer::sltFileReadyForLoading(const QString &resolvedPath, bool found)
     const QString serialNumber = m_pendingSerialNumber;
     const QVariantMap launchVariables = m_pendingLaunchVariables;
     const bool isContinue = m_pendingIsContinue;
-    m_pendingResultsFileInfo.reset();
-    m_pendingSerialNumber.clear();
-    m_pendingLaunchVariables.clear();
-    m_pendingIsContinue = false;
+    clearWaitingLoad();
 
     // The synchronisation manager answers every component that asked it;
     // an answer while no load waits is not ours and must not end a run.
@@ -257,13 +257,23 @@ void Sequencer::sltFileReadyForLoading(const QString &resolvedPath, bool found)
         resetParams();
 }
 
+void Sequencer::clearWaitingLoad()
+{
+    m_pendingResultsFileInfo.reset();
+    m_pendingSerialNumber.clear();
+    m_pendingLaunchVariables.clear();
+    m_pendingIsContinue = false;
+}
+
 // ------------------------------------------------------------- run set-up
 
 bool Sequencer::initSequence()
 {
-    // One running sequence at a time: a new load replaces the previous one.
+    // One running sequence at a time: a new load replaces the previous one,
+    // and nothing waits any more.
     delete m_sequence.data();
     m_runEndHandled = false;
+    clearWaitingLoad();
 
     m_sequence = new DGuiSequence(m_mainConfiguration, &m_sequenceFile, m_self.toStrongRef(), this);
     if (!m_sequence) {
@@ -444,6 +454,8 @@ void Sequencer::resetParams()
         emit sigSequencerAvailableChange();
     }
     m_runEndHandled = false;
+    // A waiting continue needs the opened sequence that goes below.
+    clearWaitingLoad();
     unloadResultsDatabase();
 
     for (auto it = m_nodesProperties.cbegin(); it != m_nodesProperties.cend(); ++it) {

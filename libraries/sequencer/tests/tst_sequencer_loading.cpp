@@ -67,6 +67,7 @@ private slots:
     void aContinueWaitsForTheSynchronisation();
     void aMissingSynchronisedFileEndsTheContinue();
     void anAnswerNobodyWaitsForChangesNothing();
+    void aLaterLoadReplacesTheWaitingContinue();
     void resetParamsForgetsTheRun();
     void remoteSkipsReachTheCurrentStep_data();
     void remoteSkipsReachTheCurrentStep();
@@ -379,6 +380,36 @@ void TestSequencerLoading::anAnswerNobodyWaitsForChangesNothing()
     emit sync.fileReady(QStringLiteral("/somebody/else.json"), false);
     QCoreApplication::processEvents();
     QCOMPARE(m_sequencer->currentSequence(), sequence.data());
+    m_sequencer->setSyncManager(nullptr);
+}
+
+void TestSequencerLoading::aLaterLoadReplacesTheWaitingContinue()
+{
+    QTemporaryDir syncState;
+    DSyncManager sync(syncState.filePath(QStringLiteral("sync_tracker.db")), syncState.filePath(QStringLiteral("trash")),
+        60000, {});
+    m_sequencer->setSyncManager(&sync);
+    bench->writeResultsFile(bench->resultsLoadPath(), c_serial, c_sequenceId, 1, c_sequenceName, QStringLiteral("P"));
+    QSignalSpy answered(&sync, &DSyncManager::fileReady);
+    bool found = false;
+    QVERIFY(load(c_serial, -1, false, found));
+    QVERIFY(found);
+    QVERIFY(!m_sequencer->currentSequence());
+
+    // Before the answer comes, another product is launched and its new run starts.
+    const QString other = QStringLiteral("SN2");
+    QVERIFY(load(other, -1, false, found));
+    QPointer<DGuiSequence> sequence = m_sequencer->currentSequence();
+    QVERIFY(sequence);
+
+    // The late answer finds nothing waiting: the running product goes on.
+    QVERIFY(!answered.isEmpty() || answered.wait(StationTest::c_eventuallyMs));
+    QCoreApplication::processEvents();
+    QVERIFY(sequence);
+    QCOMPARE(m_sequencer->currentSequence(), sequence.data());
+    QCOMPARE(sequence->property("serialNumber").toString(), other);
+    QVERIFY(bench->resultsManagerCommands().waitFor(QStringLiteral("SequenceStarted")));
+    QCOMPARE(bench->resultsManagerCommands().count(QStringLiteral("GetSequenceInfo")), 0);
     m_sequencer->setSyncManager(nullptr);
 }
 
