@@ -113,9 +113,10 @@ bool Sequencer::loadSequence(const QString &baseName, const QString &serialNumbe
         return runNewSequence(serialNumber, launchVariables, error);
     }
 
-    const QString loadPath = selected ? selected->getDatabaseFilePathToLoad(false)
-                                      : pendingRecordFor(infos, serialNumber, c_statusPending)
-                                            ->getDatabaseFilePathToLoad(false);
+    // The record is null for a serial number or version that names no
+    // results file; the continue then fails on the results database.
+    const pDResultsFileInfo loadRecord = selected ? selected : pendingRecordFor(infos, serialNumber, c_statusPending);
+    const QString loadPath = loadRecord ? loadRecord->getDatabaseFilePathToLoad(false) : QString();
     if (m_syncManager && !loadPath.isEmpty()) {
         m_pendingResultsFileInfo = selected;
         m_pendingSerialNumber = serialNumber;
