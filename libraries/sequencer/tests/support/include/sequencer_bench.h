@@ -2,6 +2,7 @@
 
 #include <manager_bench.h>
 #include <temporary_station.h>
+#include <wait_helpers.h>
 
 #include <d_element.h>
 
@@ -57,7 +58,7 @@ public:
     //! The data of the latest Command of \a code; empty when none came.
     QVariantMap last(const QString &code) const;
     //! Runs the event loop until \a count Commands of \a code are recorded.
-    bool waitFor(const QString &code, int count = 1, int timeoutMs = 5000) const;
+    bool waitFor(const QString &code, int count = 1, int timeoutMs = c_eventuallyMs) const;
     void clear() { m_commands.clear(); }
 
 private Q_SLOTS:
