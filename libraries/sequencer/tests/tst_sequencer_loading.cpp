@@ -44,6 +44,14 @@ QStringList errorCodes(const QSignalSpy &errors)
     return codes;
 }
 
+//! A synchronisation manager without synchronised folders: it answers for every file at once.
+struct LocalSync
+{
+    QTemporaryDir state;
+    DSyncManager manager { state.filePath(QStringLiteral("sync_tracker.db")), state.filePath(QStringLiteral("trash")),
+        60000, {} };
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Outcome)
@@ -313,12 +321,10 @@ void TestSequencerLoading::aNewRunIsOwnedByTheNativeSide()
 
 void TestSequencerLoading::aContinueWaitsForTheSynchronisation()
 {
-    QTemporaryDir syncState;
-    DSyncManager sync(syncState.filePath(QStringLiteral("sync_tracker.db")), syncState.filePath(QStringLiteral("trash")),
-        60000, {});
+    LocalSync sync;
     // Given twice, the manager still answers the load once.
-    m_sequencer->setSyncManager(&sync);
-    m_sequencer->setSyncManager(&sync);
+    m_sequencer->setSyncManager(&sync.manager);
+    m_sequencer->setSyncManager(&sync.manager);
     const QString file
         = bench->writeResultsFile(bench->resultsLoadPath(), c_serial, c_sequenceId, 1, c_sequenceName, QStringLiteral("P"));
     QVERIFY(!file.isEmpty());
@@ -340,10 +346,8 @@ void TestSequencerLoading::aContinueWaitsForTheSynchronisation()
 
 void TestSequencerLoading::aMissingSynchronisedFileEndsTheContinue()
 {
-    QTemporaryDir syncState;
-    DSyncManager sync(syncState.filePath(QStringLiteral("sync_tracker.db")), syncState.filePath(QStringLiteral("trash")),
-        60000, {});
-    m_sequencer->setSyncManager(&sync);
+    LocalSync sync;
+    m_sequencer->setSyncManager(&sync.manager);
     // Found pending in the save folder, to be loaded from the load folder, where it is not.
     bench->writeResultsFile(bench->resultsSavePath(), c_serial, c_sequenceId, 1, c_sequenceName, QStringLiteral("P"));
 
@@ -357,7 +361,7 @@ void TestSequencerLoading::aMissingSynchronisedFileEndsTheContinue()
 
     // Nothing waits any more: a further answer is not taken for this load.
     QSignalSpy changed(m_sequencer.data(), &Sequencer::sigSequenceChanged);
-    emit sync.fileReady(QStringLiteral("/elsewhere"), true);
+    emit sync.manager.fileReady(QStringLiteral("/elsewhere"), true);
     QTest::qWait(0);
     QCoreApplication::processEvents();
     QCOMPARE(changed.count(), 0);
@@ -367,17 +371,15 @@ void TestSequencerLoading::aMissingSynchronisedFileEndsTheContinue()
 
 void TestSequencerLoading::anAnswerNobodyWaitsForChangesNothing()
 {
-    QTemporaryDir syncState;
-    DSyncManager sync(syncState.filePath(QStringLiteral("sync_tracker.db")), syncState.filePath(QStringLiteral("trash")),
-        60000, {});
-    m_sequencer->setSyncManager(&sync);
+    LocalSync sync;
+    m_sequencer->setSyncManager(&sync.manager);
     bool found = true;
     QVERIFY(load(c_serial, -1, false, found));
     QPointer<DGuiSequence> sequence = m_sequencer->currentSequence();
     QVERIFY(sequence);
 
     // Another component's file was made ready; the run goes on.
-    emit sync.fileReady(QStringLiteral("/somebody/else.json"), false);
+    emit sync.manager.fileReady(QStringLiteral("/somebody/else.json"), false);
     QCoreApplication::processEvents();
     QCOMPARE(m_sequencer->currentSequence(), sequence.data());
     m_sequencer->setSyncManager(nullptr);
@@ -385,12 +387,10 @@ void TestSequencerLoading::anAnswerNobodyWaitsForChangesNothing()
 
 void TestSequencerLoading::aLaterLoadReplacesTheWaitingContinue()
 {
-    QTemporaryDir syncState;
-    DSyncManager sync(syncState.filePath(QStringLiteral("sync_tracker.db")), syncState.filePath(QStringLiteral("trash")),
-        60000, {});
-    m_sequencer->setSyncManager(&sync);
+    LocalSync sync;
+    m_sequencer->setSyncManager(&sync.manager);
     bench->writeResultsFile(bench->resultsLoadPath(), c_serial, c_sequenceId, 1, c_sequenceName, QStringLiteral("P"));
-    QSignalSpy answered(&sync, &DSyncManager::fileReady);
+    QSignalSpy answered(&sync.manager, &DSyncManager::fileReady);
     bool found = false;
     QVERIFY(load(c_serial, -1, false, found));
     QVERIFY(found);
