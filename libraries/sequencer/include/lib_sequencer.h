@@ -374,7 +374,8 @@ private:
         const QVariantMap &launchVariables, DErrorInfo &error);
     //! Asks the results manager for the saved state of the run; false without a messenger.
     bool requestSequenceInfo(const QVariantMap &launchVariables);
-    //! The sequence parameters every new run is given: the unpacked folder and the results directories.
+    //! The sequence parameters every run is given, new, continued or reworked: the unpacked folder and the
+    //! results directories, which its step plug-ins read.
     void setRunDirectoryParameters();
 
     // Loading decisions.

@@ -340,6 +340,8 @@ bool Sequencer::loadSequenceNodes(DErrorInfo &error)
 
 void Sequencer::setRunDirectoryParameters()
 {
+    if (!m_sequence)
+        return;
     m_sequence->setSequenceParameter(QStringLiteral("unpackedSequenceDirectoryPath"), m_unpackedSequenceDirectoryPath);
     const QVariantMap directories = resultsDirectoriesMap();
     for (auto it = directories.cbegin(); it != directories.cend(); ++it)
@@ -401,6 +403,7 @@ bool Sequencer::continueSequence(
     m_unpackedSequenceDirectoryPath = m_sequenceFile.unpackedSequenceDirectoryPath();
     if (!loadSequenceNodes(error))
         return false;
+    setRunDirectoryParameters();
     if (!loadResultsDatabase(resultsFile, true))
         return false;
     updateDatabaseActionsData(QJsonDocument(m_sequenceFile.jsonArray()).toJson(QJsonDocument::Compact));
@@ -421,6 +424,7 @@ bool Sequencer::continueSequence(const QString &serialNumber, const QVariantMap 
         D_LOG(critical) << "ERROR: load sequence nodes failed";
         return false;
     }
+    setRunDirectoryParameters();
     if (!loadResultsDatabase(serialNumber, QString(), true))
         return false;
     updateDatabaseActionsData(QJsonDocument(m_sequenceFile.jsonArray()).toJson(QJsonDocument::Compact));
@@ -437,6 +441,7 @@ bool Sequencer::startSequenceRework(const QString &resultFile, const QVariantMap
     if (!loadSequenceNodes(error))
         return false;
     m_unpackedSequenceDirectoryPath = m_sequenceFile.unpackedSequenceDirectoryPath();
+    setRunDirectoryParameters();
     if (!loadResultsDatabase(QString(), resultFile, true))
         return false;
     const bool requested = requestSequenceInfo(launchVariables);

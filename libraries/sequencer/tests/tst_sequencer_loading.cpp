@@ -72,6 +72,8 @@ private slots:
     void aChosenFinishedRowIsDeletedOnReset();
     void anEmptySerialNumberTearsDown();
     void aNewRunIsOwnedByTheNativeSide();
+    void everyRunGivesItsStepsItsFolders_data();
+    void everyRunGivesItsStepsItsFolders();
     void aContinueWaitsForTheSynchronisation();
     void aMissingSynchronisedFileEndsTheContinue();
     void anAnswerNobodyWaitsForChangesNothing();
@@ -317,6 +319,36 @@ void TestSequencerLoading::aNewRunIsOwnedByTheNativeSide()
     QVERIFY(bench->resultsManagerCommands().waitFor(QStringLiteral("SequenceStarted")));
     QCOMPARE(bench->resultsManagerCommands().last(QStringLiteral("SequenceStarted")).value(QStringLiteral("isContinue")),
         QVariant(false));
+}
+
+void TestSequencerLoading::everyRunGivesItsStepsItsFolders_data()
+{
+    QTest::addColumn<bool>("pending");
+    QTest::newRow("new run") << false;
+    QTest::newRow("continue") << true;
+}
+
+void TestSequencerLoading::everyRunGivesItsStepsItsFolders()
+{
+    QFETCH(bool, pending);
+    if (pending) {
+        QVERIFY(!bench->writeResultsFile(
+            bench->resultsSavePath(), c_serial, c_sequenceId, 1, c_sequenceName, QStringLiteral("P")).isEmpty());
+    }
+    bool found = !pending;
+    QVERIFY(load(c_serial, -1, false, found));
+    QCOMPARE(found, pending);
+    DGuiSequence *sequence = m_sequencer->currentSequence();
+    QVERIFY(sequence);
+
+    // What a step plug-in is answered when it asks for the sequence parameters.
+    const QVariantMap parameters = sequence->sltUpdateSequenceParameters(QVariantMap());
+    QVERIFY2(QFileInfo(parameters.value(QStringLiteral("unpackedSequenceDirectoryPath")).toString()).isDir(),
+        qPrintable(parameters.value(QStringLiteral("unpackedSequenceDirectoryPath")).toString()));
+    QCOMPARE(parameters.value(QStringLiteral("databasesDirectoryLoadPath")).toString(), bench->resultsLoadPath());
+    QCOMPARE(parameters.value(QStringLiteral("databasesDirectorySavePath")).toString(), bench->resultsSavePath());
+    QCOMPARE(parameters.value(QStringLiteral("pdfReportsDirectoryLoadPath")).toString(), bench->reportsLoadPath());
+    QCOMPARE(parameters.value(QStringLiteral("pdfReportsDirectorySavePath")).toString(), bench->reportsSavePath());
 }
 
 void TestSequencerLoading::aContinueWaitsForTheSynchronisation()
