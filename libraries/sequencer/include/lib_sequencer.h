@@ -399,6 +399,8 @@ private:
      * the entries that refused it.
      */
     bool checkToolsAvailability(const QList<QVariantMap> &toolsTable, QVariantList *unavailableTools = nullptr);
+    //! The tool elements of the current step; a null entry is logged with \a nullElementMessage.
+    QList<QSharedPointer<DElement>> currentStepElements(const char *nullElementMessage) const;
 
     // Results and the end of a run.
     //! Gives the running sequence the base name of m_resultsFileInfo.

@@ -14,6 +14,8 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 const QString c_keyName = QStringLiteral("name");
@@ -237,37 +239,36 @@ bool Sequencer::checkStepMainTool(const QJsonObject &step, DErrorInfo &error)
     const QString label = step.value(c_keyLabel).toString();
     emit sigSetErrorMessage(qtTrId("Sequencer_Error__step___1__does_not_have_a_main_tool").replace(QLatin1String("@1"), label));
     error = DErrorInfo(SequencerErrors::TLS_003, QStringList { label }, __FILE__, __LINE__);
+    // The filled text above is the user's message; the record goes to the log and the error display.
+    D_LOG(critical) << error;
+    emit sigSetError(error);
     return false;
+}
+
+QList<pDElement> Sequencer::currentStepElements(const char *nullElementMessage) const
+{
+    QList<pDElement> elements;
+    for (const pDElement &element : m_sequenceTools) {
+        if (!element)
+            D_LOG(critical) << nullElementMessage;
+        else if (m_currentStepTools.contains(element->objectName()))
+            elements.append(element);
+    }
+    return elements;
 }
 
 bool Sequencer::checkStepToolsStatus() const
 {
-    bool ready = true;
-    for (auto it = m_sequenceTools.cbegin(); it != m_sequenceTools.cend(); ++it) {
-        const pDElement &element = it.value();
-        if (!element) {
-            D_LOG(critical) << "Sequencer::checkStepToolsStatus: Element pointer is null";
-            continue;
-        }
-        if (!m_currentStepTools.contains(element->objectName()))
-            continue;
-        if (!element->isConnected() || !element->isInitDone() || !element->validityDateIsValid())
-            ready = false;
-    }
-    return ready;
+    const QList<pDElement> elements = currentStepElements("Sequencer::checkStepToolsStatus: Element pointer is null");
+    return std::all_of(elements.cbegin(), elements.cend(), [](const pDElement &element) {
+        return element->isConnected() && element->isInitDone() && element->validityDateIsValid();
+    });
 }
 
 QVariantList Sequencer::getDeviceStatusList() const
 {
     QVariantList devices;
-    for (auto it = m_sequenceTools.cbegin(); it != m_sequenceTools.cend(); ++it) {
-        const pDElement &element = it.value();
-        if (!element) {
-            D_LOG(critical) << "Sequencer::getDeviceStatusList: Element pointer is null";
-            continue;
-        }
-        if (!m_currentStepTools.contains(element->objectName()))
-            continue;
+    for (const pDElement &element : currentStepElements("Sequencer::getDeviceStatusList: Element pointer is null")) {
         devices.append(QVariantMap { { c_keyName, element->objectName() }, { c_keyConnected, element->isConnected() },
             { c_keyExpiredOn, element->validityDate() }, { c_keyExpired, !element->validityDateIsValid() },
             { c_keyObjectId, element->objectId() } });

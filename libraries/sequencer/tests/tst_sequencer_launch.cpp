@@ -18,8 +18,6 @@ using StationTest::SequencePluginRecords;
 using StationTest::SequencerBench;
 using Validation = SequenceLaunchValidation;
 
-Q_DECLARE_METATYPE(SequenceLaunchValidation::EnLaunchMode)
-
 // Launch requests against real sequence and results files, the real plug-in
 // manager with its tool records, and the tool watch of a running step.
 class TestSequencerLaunch : public QObject
@@ -43,7 +41,9 @@ private slots:
     void nearExpiryIsShownOnce();
     void mainToolOfAStep_data();
     void mainToolOfAStep();
+    void stepWithoutMainToolFailsTheLoad();
     void stopRequestWithoutRun();
+    void stopRequestStopsTheRun();
     void busyWhileARunIsLoaded();
     void toolWatchDuringARun();
 
@@ -69,6 +69,7 @@ private:
 void TestSequencerLaunch::initTestCase()
 {
     qRegisterMetaType<SequenceLaunchValidation>();
+    qRegisterMetaType<DErrorInfo>();
     m_bench.reset(new SequencerBench);
     QVERIFY(m_bench->isValid());
     QVERIFY(m_bench->loadPlugins({ SequencePluginRecords::stepPluginFile(), SequencePluginRecords::toolPluginFile() }));
@@ -380,6 +381,28 @@ void TestSequencerLaunch::mainToolOfAStep()
     }
 }
 
+void TestSequencerLaunch::stepWithoutMainToolFailsTheLoad()
+{
+    const QString baseName = m_bench->writeSequence(QStringLiteral("J6"), 1, QStringLiteral("notool"),
+        SequencerBench::linearSequence(QStringLiteral("J6"), QStringLiteral("notool"),
+            { QVariantMap { { "id", "A" }, { "type", "tightening" }, { "label", "Screw 1" },
+                { "tools", QVariantMap { { "tool", "" } } } } }));
+    QVERIFY(!baseName.isEmpty());
+    QVERIFY(listSequences());
+    QSignalSpy errors(m_sequencer.data(), &Sequencer::sigSetError);
+    QSignalSpy messages(m_sequencer.data(), &Sequencer::sigSetErrorMessage);
+    bool found = false;
+    QVERIFY(!m_sequencer->loadSequence(baseName, QStringLiteral("SN6"), -1, QVariantMap(), false, false, found));
+    QVERIFY(!m_sequencer->currentSequence());
+    QVERIFY(!errors.isEmpty());
+    const DErrorInfo error = errors.first().first().value<DErrorInfo>();
+    QCOMPARE(error.code(), SequencerErrors::TLS_003);
+    QCOMPARE(error.params(), QStringList { QStringLiteral("Screw 1") });
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(messages.count(), 1);
+    QCOMPARE(messages.first().first().toString(), QStringLiteral("Sequencer_Error__step___1__does_not_have_a_main_tool"));
+}
+
 void TestSequencerLaunch::stopRequestWithoutRun()
 {
     QSignalSpy stopped(m_sequencer.data(), &Sequencer::sigSequenceStopValid);
@@ -388,6 +411,22 @@ void TestSequencerLaunch::stopRequestWithoutRun()
     QCOMPARE(stopped.count(), 1);
     QCOMPARE(stopped.first().first().toString(), QStringLiteral("s"));
     QCOMPARE(refused.count(), 0);
+}
+
+void TestSequencerLaunch::stopRequestStopsTheRun()
+{
+    bool found = false;
+    QVERIFY(m_sequencer->loadSequence(QStringLiteral("J1_1_door_V"), QStringLiteral("SN7"), -1, QVariantMap(), false,
+        false, found));
+    DGuiSequence *run = m_sequencer->currentSequence();
+    QVERIFY(run);
+    QSignalSpy stopped(m_sequencer.data(), &Sequencer::sigSequenceStopValid);
+    QSignalSpy finished(run, &DGuiSequence::sigSequenceFinished);
+    m_sequencer->sltRequestSequenceStop(QStringLiteral("mqtt:line"));
+    QCOMPARE(stopped.count(), 1);
+    QCOMPARE(stopped.first().first().toString(), QStringLiteral("mqtt:line"));
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(run->isSequenceStopped());
 }
 
 void TestSequencerLaunch::busyWhileARunIsLoaded()

@@ -3,6 +3,7 @@
 #include <log_capture.h>
 #include <sequence_plugin_records.h>
 #include <sequencer_bench.h>
+#include <d_plugins_manager.h>
 #include <d_sync_manager.h>
 #include <wait_helpers.h>
 
@@ -41,7 +42,8 @@ private slots:
     void reportFinishedClosesTheRun();
     void reportFinishedWithoutAnswerKeepsTheRun();
     void databaseErrorPausesTheRun();
-    void reportPiecesAreRemovedOnlyInsideTheReportsFolder();
+    void reportPiecesAreRemoved();
+    void reportPiecesLinkedElsewhereAreKept();
     void autoLaunchReopensAfterAFinishedRun();
     void renamedFileReachesTheShare();
 
@@ -51,6 +53,8 @@ private:
     //! The run-end codes the sequencer sent to the results manager, in their order.
     QStringList runCodes() const;
     void invoke(const char *slot, const QVariantMap &data);
+    //! Waits until the plug-in manager holds no step instance any more: the next run makes its own.
+    bool stepInstancesGone();
 
     QScopedPointer<SequencerBench> m_bench;
     QSharedPointer<Sequencer> m_sequencer;
@@ -71,7 +75,7 @@ QVariantMap finished(bool doneOk)
 }
 
 const QStringList c_runEndCodes { "StepStopped", "SequenceEnded", "UpdateSequenceStatus", "RenameDatabase",
-    "PreparePDFGenerator", "PDFSetTemplateFromFile", "PDFGenerate" };
+    "AddSequenceComment", "PreparePDFGenerator", "PDFSetTemplateFromFile", "PDFGenerate" };
 
 } // namespace
 
@@ -146,6 +150,13 @@ void TestSequencerResults::invoke(const char *slot, const QVariantMap &data)
     QVERIFY(QMetaObject::invokeMethod(m_sequencer.data(), slot, Qt::DirectConnection,
         Q_ARG(QUuid, SequencerBench::resultsManagerUuid()), Q_ARG(QString, QString::fromLatin1(slot)),
         Q_ARG(QVariantMap, data)));
+}
+
+bool TestSequencerResults::stepInstancesGone()
+{
+    DPluginsManager *manager = m_bench->manager().manager();
+    return StationTest::waitUntil(
+        [manager] { return !manager->getPluginsTypes().values().contains(IPlugin::Step); }, StationTest::c_eventuallyMs);
 }
 
 void TestSequencerResults::newRunIsInitialised()
@@ -278,9 +289,14 @@ void TestSequencerResults::failedRunWaitsForItsComment()
     QVERIFY(results.last(QStringLiteral("RenameDatabase")).value("name").toString().endsWith("SN4_R3_1_wait_K.sqlite"));
     QVERIFY(m_sequencer->currentSequence());
 
-    m_sequencer->finishTheSequence();
+    // The operator's comment on the failure finishes the run.
+    m_sequencer->setNokComment(QStringLiteral("c"));
     QVERIFY(results.waitFor(QStringLiteral("PDFGenerate")));
-    QCOMPARE(runCodes().mid(3), (QStringList { "PreparePDFGenerator", "PDFSetTemplateFromFile", "PDFGenerate" }));
+    QCOMPARE(runCodes().mid(3),
+        (QStringList { "AddSequenceComment", "PreparePDFGenerator", "PDFSetTemplateFromFile", "PDFGenerate" }));
+    const QVariantMap comment = results.last(QStringLiteral("AddSequenceComment"));
+    QCOMPARE(comment.value("comment").toString(), QStringLiteral("c"));
+    QCOMPARE(comment.value("commentOrigin").toString(), QStringLiteral("NOK SEQUENCE"));
 }
 
 void TestSequencerResults::secondEndReportIsIgnored()
@@ -348,7 +364,7 @@ void TestSequencerResults::databaseErrorPausesTheRun()
     QVERIFY(m_sequencer->currentSequence());
 }
 
-void TestSequencerResults::reportPiecesAreRemovedOnlyInsideTheReportsFolder()
+void TestSequencerResults::reportPiecesAreRemoved()
 {
     // The report pieces of an earlier run of SN9 sit in a folder named after the report.
     const QString pieces = QDir(m_bench->reportsSavePath()).filePath(QStringLiteral("SN9_R3_1_wait"));
@@ -356,9 +372,11 @@ void TestSequencerResults::reportPiecesAreRemovedOnlyInsideTheReportsFolder()
     QVERIFY(QFile(pieces + QStringLiteral("/sheet_1.pdf")).open(QIODevice::WriteOnly));
     QVERIFY(startRun(m_waitingSequence, QStringLiteral("SN9")));
     QVERIFY(!QFileInfo::exists(pieces));
-    m_sequencer->resetParams();
+}
 
-    // The same name as a link to a folder elsewhere: nothing there is touched.
+void TestSequencerResults::reportPiecesLinkedElsewhereAreKept()
+{
+    // The name of the report pieces' folder as a link to a folder elsewhere: nothing there is touched.
     const QString linked = QDir(m_bench->reportsSavePath()).filePath(QStringLiteral("SN12_R3_1_wait"));
     QTemporaryDir outside;
     const QString kept = outside.filePath(QStringLiteral("keep.pdf"));
@@ -385,6 +403,7 @@ void TestSequencerResults::autoLaunchReopensAfterAFinishedRun()
     QVERIFY(StationTest::waitUntil([&] { return !finished.isEmpty(); }, StationTest::c_eventuallyMs));
     QCOMPARE(reopen.count(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(!m_sequencer->currentSequence(), StationTest::c_eventuallyMs);
+    QVERIFY(stepInstancesGone());
 
     // A stopped run forgets the sequence to reopen.
     m_sequencer->setLastSequenceId(m_okSequence);

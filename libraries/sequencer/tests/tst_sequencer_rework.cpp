@@ -2,6 +2,7 @@
 #include <sequencer_bench.h>
 
 #include <d_error_info.h>
+#include <d_gui_sequence.h>
 #include <d_sort_filter_proxy_model.h>
 #include <lib_sequencer.h>
 #include <log_capture.h>
@@ -15,6 +16,7 @@
 #include <QUrl>
 #include <QtTest>
 
+using StationTest::BusCommandLog;
 using StationTest::LogCapture;
 using StationTest::SequencePluginRecords;
 using StationTest::SequencerBench;
@@ -63,9 +65,16 @@ private slots:
     void templateIfMissing_data();
     void templateIfMissing();
     void mediaFileLookupWithoutSequence();
+    void mediaFileLookupInTheOpenedSequence();
+    void logoutAbortsTheRun();
+    void amendCommentGoesWithTheAmendedStepOnly();
+    void reworkOfAFinishedRun();
     void continueCheckOutsideTheList();
 
 private:
+    //! Lists the sequences and starts a new run of the bench sequence for \a serial.
+    bool startRun(const QString &serial, const QString &baseName = QString());
+
     QSharedPointer<Sequencer> m_sequencer;
     QString m_baseName;
 };
@@ -73,7 +82,8 @@ private:
 void TestSequencerRework::initTestCase()
 {
     QVERIFY(bench->isValid());
-    QVERIFY(bench->loadPlugins({ SequencePluginRecords::stepPluginFile(), SequencePluginRecords::toolPluginFile() }));
+    QVERIFY(bench->loadPlugins({ SequencePluginRecords::stepPluginFile(), SequencePluginRecords::messageStepPluginFile(),
+        SequencePluginRecords::toolPluginFile() }));
     QVERIFY(!bench->addTool("T1", SequencePluginRecords::toolPluginId()).isNull());
     m_baseName = bench->writeSequence("SEQ7", 1, "door",
         SequencerBench::linearSequence("SEQ7", "Door", { { { "id", "A" } } }));
@@ -91,6 +101,17 @@ void TestSequencerRework::init()
 void TestSequencerRework::cleanup()
 {
     bench->destroySequencer(m_sequencer);
+}
+
+bool TestSequencerRework::startRun(const QString &serial, const QString &baseName)
+{
+    QSignalSpy listed(m_sequencer.data(), &Sequencer::sigSequencesChanged);
+    m_sequencer->loadSequencesDirectory();
+    if (!listed.wait(StationTest::c_eventuallyMs))
+        return false;
+    bool found = false;
+    return m_sequencer->loadSequence(baseName.isEmpty() ? m_baseName : baseName, serial, -1, {}, false, false, found)
+        && m_sequencer->currentSequence();
 }
 
 void TestSequencerRework::reworkOfAnUnknownSequence()
@@ -294,20 +315,182 @@ void TestSequencerRework::mediaFileLookupWithoutSequence()
     QCOMPARE(log.count("ERROR: Failure to find files:"), 1);
 }
 
+void TestSequencerRework::mediaFileLookupInTheOpenedSequence()
+{
+    LogCapture log;
+    QVERIFY(startRun("SN1"));
+    const QString mediaFolder = m_sequencer->mediaDir();
+    QVERIFY(!mediaFolder.isEmpty());
+    QVERIFY(writeFile(QDir(mediaFolder).filePath("b.png")));
+    QVERIFY(writeFile(QDir(mediaFolder).filePath("../outside.png")));
+    QVERIFY(QDir().mkpath(QDir(mediaFolder).filePath("folder.png")));
+
+    const QString b = QFileInfo(QDir(mediaFolder).filePath("b.png")).absoluteFilePath();
+    QCOMPARE(m_sequencer->getValidMediaFile("a.png", "b.png"), QUrl::fromLocalFile(b).toString());
+    QCOMPARE(m_sequencer->getValidMediaFile("b.png", "a.png"), QString("file://") + b);
+
+    // Neither a folder nor a file outside the media folder is a media file.
+    for (const QString &outside : { QString("folder.png"), QString("../outside.png") }) {
+        log.clear();
+        QCOMPARE(m_sequencer->getValidMediaFile(outside, "a.png"), QString());
+        const auto lines = log.linesContaining("ERROR: Failure to find files:");
+        QCOMPARE(lines.size(), 1);
+        QVERIFY(lines.first().text.contains(QFileInfo(QDir(mediaFolder).filePath("a.png")).absoluteFilePath()));
+    }
+}
+
+void TestSequencerRework::logoutAbortsTheRun()
+{
+    QVERIFY(startRun("SN3"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_sequencer->currentSequence()->getSequenceStatus(), QString("inProgress"),
+        StationTest::c_eventuallyMs);
+
+    QVERIFY(bench->login(QString()));
+
+    QVERIFY(m_sequencer->currentSequence() == nullptr || m_sequencer->currentSequence()->isSequenceStopped());
+    QVERIFY(bench->resultsManagerCommands().waitFor("SequenceEnded"));
+    QCOMPARE(bench->resultsManagerCommands().last("SequenceEnded").value("sequenceStopped"), QVariant(true));
+}
+
+namespace {
+
+QVariantMap reply(const QString &eventType, const QVariantMap &returns)
+{
+    return { { "eventType", eventType }, { "returns", returns } };
+}
+
+//! A step of one action a1 that ends the action and itself once \a waitFor (a command) came, if given.
+QVariantMap scriptedStep(const QString &id, const QString &waitFor)
+{
+    const QString actionId = id.toLower() + "1";
+    QVariantList script { reply("stepStarted", { { "actionsNumber", 1 } }),
+        reply("actionStarted", { { "actionId", actionId }, { "toolsData", QVariantMap() } }) };
+    if (!waitFor.isEmpty())
+        script.append(QVariantMap { { "waitFor", waitFor } });
+    script << reply("actionFinished", { { "actionId", actionId }, { "doneOk", true }, { "results", QVariantMap() } })
+           << reply("stepFinished", { { "doneOk", true } });
+    return { { "id", id }, { "actions", QVariantList { QVariantMap { { "id", actionId }, { "label", actionId } } } },
+        { "script", script } };
+}
+
+} // namespace
+
+void TestSequencerRework::amendCommentGoesWithTheAmendedStepOnly()
+{
+    const QString baseName = bench->writeSequence("SEQ6", 1, "amend",
+        SequencerBench::linearSequence("SEQ6", "Amend", { scriptedStep("A", "userInput"), scriptedStep("B", "") }));
+    QVERIFY(!baseName.isEmpty());
+    QVERIFY(startRun("SN4", baseName));
+    DGuiSequence *sequence = m_sequencer->currentSequence();
+    QTRY_COMPARE_WITH_TIMEOUT(sequence->getCurrentStep()->getStatus(), DAbstractGui::CeGsRunning,
+        StationTest::c_eventuallyMs);
+    QCOMPARE(sequence->getCurrentStep()->getId(), QString("A"));
+
+    m_sequencer->commentAndStartStepAmend("a");
+    QCOMPARE(m_sequencer->functionMode(), QString("StepAmend"));
+    sequence->getCurrentStep()->setInput("go");
+
+    BusCommandLog &results = bench->resultsManagerCommands();
+    QVERIFY(results.waitFor("EndAction", 2, StationTest::c_eventuallyMs));
+    const QList<QVariantMap> ends = results.data("EndAction");
+    QCOMPARE(ends.at(0).value("actionId"), QVariant("a1"));
+    QCOMPARE(ends.at(0).value("comment"), QVariant("a"));
+    QCOMPARE(ends.at(0).value("commentOrigin"), QVariant("REPAIR STEP"));
+    // The amend ended with its step: the next step runs and records as in production.
+    QCOMPARE(ends.at(1).value("actionId"), QVariant("b1"));
+    QVERIFY(!ends.at(1).contains("comment"));
+    QCOMPARE(m_sequencer->functionMode(), QString("Normal"));
+    QVERIFY(m_sequencer->commentData().isEmpty());
+}
+
+void TestSequencerRework::reworkOfAFinishedRun()
+{
+    QVariantMap message = scriptedStep("M", "userInput");
+    message.insert("type", "message");
+    const QString baseName = bench->writeSequence("SEQ5", 1, "redo",
+        SequencerBench::linearSequence("SEQ5", "Redo", { scriptedStep("A", ""), message }));
+    QVERIFY(!baseName.isEmpty());
+    QVERIFY(startRun("SN7", baseName));
+    const auto runningStep = [this](const QString &id) {
+        DGuiSequence *sequence = m_sequencer->currentSequence();
+        return sequence && sequence->getCurrentStep()->getId() == id
+            && sequence->getCurrentStep()->getStatus() == DAbstractGui::CeGsRunning;
+    };
+    QVERIFY(StationTest::waitUntil([&] { return runningStep("M"); }, StationTest::c_eventuallyMs));
+    m_sequencer->currentSequence()->getCurrentStep()->setInput("go");
+    // Results files carry the sequence label.
+    const QString fileName = "SN7_SEQ5_1_Redo_O.sqlite";
+    const QString done = QDir(bench->resultsSavePath()).filePath(fileName);
+    QVERIFY(bench->resultsManagerCommands().waitFor("SequenceEnded", 1, StationTest::c_eventuallyMs));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(done), StationTest::c_eventuallyMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_sequencer->currentSequence(), StationTest::c_eventuallyMs);
+    // The finished run as the share gives it back.
+    QVERIFY(QFile::copy(done, QDir(bench->resultsLoadPath()).filePath(fileName)));
+    bench->clearCommands();
+    SequencePluginRecords plugins;
+    QVERIFY(plugins.connectToBus());
+
+    QSignalSpy loaded(m_sequencer.data(), &Sequencer::sigReworkSequenceLoaded);
+    QVERIFY(m_sequencer->loadSequenceToRework(baseName, fileName, { { "systemName", "Bench" } }));
+    QVERIFY(loaded.wait(StationTest::c_eventuallyMs));
+    QCOMPARE(loaded.first().at(0).toBool(), true);
+    DGuiSequence *sequence = m_sequencer->currentSequence();
+    QVERIFY(sequence);
+    QCOMPARE(sequence->orderedSteps()->length(), 2);
+    DGuiStep *redo = sequence->orderedSteps()->m_items.at(1).data();
+    QCOMPARE(redo->getId(), QString("M"));
+    const int savedOrder = redo->getProperty("execOrder", 0);
+    QCOMPARE(savedOrder, 2);
+    redo->clickToSwitchReworkToDo();
+
+    QVERIFY(m_sequencer->commentSequenceAndStartRework("r"));
+    QVERIFY(StationTest::waitUntil([&] { return runningStep("M"); }, StationTest::c_eventuallyMs));
+    // The operator picks the action to rework inside the step.
+    m_sequencer->selectStepActionToRework(2);
+    m_sequencer->currentSequence()->getCurrentStep()->setInput("go");
+
+    BusCommandLog &results = bench->resultsManagerCommands();
+    QVERIFY(results.waitFor("AddSequenceComment"));
+    QCOMPARE(results.last("AddSequenceComment").value("commentOrigin"), QVariant("REPAIR SEQUENCE"));
+    QVERIFY(results.waitFor("EndAction", 1, StationTest::c_eventuallyMs));
+    const QVariantMap end = results.last("EndAction");
+    QCOMPARE(end.value("actionId"), QVariant("m1"));
+    QCOMPARE(end.value("comment"), QVariant("r"));
+    QCOMPARE(end.value("stepExecOrder"), QVariant(savedOrder));
+
+    // The step ran again under its saved order, its plug-in in rework mode.
+    QList<QVariantMap> starts;
+    QList<QVariantMap> reworks;
+    for (const SequencePluginRecords::Record &record : plugins.records()) {
+        if (record.name == "startStep")
+            starts.append(record.data);
+        if (record.name == "rework")
+            reworks.append(record.data);
+    }
+    QCOMPARE(starts.size(), 1);
+    QCOMPARE(starts.first().value("stepExecOrder"), QVariant(savedOrder));
+    QVERIFY(reworks.size() >= 2);
+    QCOMPARE(reworks.at(0), (QVariantMap { { "reworkMode", true } }));
+    QCOMPARE(reworks.at(1), (QVariantMap { { "actionIndex", 2 } }));
+
+    m_sequencer->abortRework();
+}
+
 void TestSequencerRework::continueCheckOutsideTheList()
 {
     QSignalSpy listed(m_sequencer.data(), &Sequencer::sigSequencesChanged);
     m_sequencer->loadSequencesDirectory();
     QVERIFY(listed.wait(StationTest::c_eventuallyMs));
     const int rows = m_sequencer->sequencesList()->rowCount();
-    QCOMPARE(rows, 1);
+    const int door = m_sequencer->getSequenceIndexFromBaseName(m_baseName);
+    QVERIFY(door >= 0);
 
     QVERIFY(!bench->writeResultsFile(bench->resultsLoadPath(), "SN5", "SEQ7", 1, "door", "P").isEmpty());
     m_sequencer->setAllResultsFilter("");
     QTRY_VERIFY_WITH_TIMEOUT(m_sequencer->resultList()->rowCount() > 0, StationTest::c_eventuallyMs);
 
-    QVERIFY(m_sequencer->checkContinueMode("SN5", 0));
-    QVERIFY(!m_sequencer->checkContinueMode("SN6", 0));
+    QVERIFY(m_sequencer->checkContinueMode("SN5", door));
+    QVERIFY(!m_sequencer->checkContinueMode("SN6", door));
     QVERIFY(!m_sequencer->checkContinueMode("SN5", rows));
     QVERIFY(!m_sequencer->checkContinueMode("SN5", -1));
 }
