@@ -79,6 +79,7 @@ private slots:
     void anAnswerNobodyWaitsForChangesNothing();
     void aLaterLoadReplacesTheWaitingContinue();
     void resetParamsForgetsTheRun();
+    void aRunIgnoresPreselectionsButNotTheirClearing();
     void remoteSkipsReachTheCurrentStep_data();
     void remoteSkipsReachTheCurrentStep();
     void aStrangerCannotStopTheRun();
@@ -460,6 +461,28 @@ void TestSequencerLoading::resetParamsForgetsTheRun()
     QCOMPARE(available.count(), 1);
     // The function mode is not the tear-down's business.
     QCOMPARE(m_sequencer->functionMode(), QStringLiteral("StepAmend"));
+}
+
+void TestSequencerLoading::aRunIgnoresPreselectionsButNotTheirClearing()
+{
+    bench->destroySequencer(m_sequencer);
+    m_sequencer = bench->createSequencer(true, true);
+    QVERIFY(bench->listSequences(*m_sequencer));
+    QVERIFY(m_sequencer->sequenceAutoSerialNumber());
+    bool found = true;
+    QVERIFY(load(c_serial, -1, false, found));
+    QVERIFY(m_sequencer->currentSequence());
+    QSignalSpy opened(m_sequencer.data(), &Sequencer::sigOpenOperationOnLastSequence);
+
+    m_sequencer->sltStartSequence(m_baseName);
+    QCOMPARE(opened.count(), 0);
+
+    m_sequencer->setLastSequenceId(m_baseName);
+    QCOMPARE(m_sequencer->lastSequenceIndex(), 0);
+    m_sequencer->sltStartSequence(QString());
+    QCOMPARE(m_sequencer->lastSequenceIndex(), -1);
+    QVERIFY(!m_sequencer->sequenceAutoSerialNumber());
+    QCOMPARE(opened.count(), 0);
 }
 
 bool TestSequencerLoading::startRun()
