@@ -26,6 +26,7 @@
 #include <QUuid>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QWeakPointer>
 
 #include <string>
 
@@ -92,10 +93,11 @@ public:
     static QUuid informationServerUuid();
 
     /*!
-     * Makes the sequencer and the shared pointer that owns it; the object
-     * keeps a copy of that pointer (releaseSelfReference() drops it), from
-     * which each running sequence takes its weak reference. The automatic
-     * serial number needs \a autoLaunch.
+     * Makes the sequencer and the shared pointer that owns it. The object
+     * keeps a weak reference to itself, from which each running sequence
+     * takes its own: the last outside reference destroys the sequencer,
+     * which then closes the run's database and stops its results thread.
+     * The automatic serial number needs \a autoLaunch.
      */
     static QSharedPointer<Sequencer> create(
         const QSharedPointer<QJsonObject> &mainConfiguration, bool autoLaunch, bool autoSerialNumber);
@@ -104,10 +106,6 @@ public:
         QObject *parent = nullptr);
     //! Closes the run's database on the results thread (blocking), stops that thread, tears the run down.
     ~Sequencer() override;
-
-    //! Drops the sequencer's reference to itself, so that the last outside reference destroys it.
-    void releaseSelfReference();
-    QSharedPointer<Sequencer> selfReference() const { return m_self; }
 
     // Set-up, in the application's order.
 
@@ -376,7 +374,8 @@ private:
         const QVariantMap &launchVariables, DErrorInfo &error);
     //! Asks the results manager for the saved state of the run; false without a messenger.
     bool requestSequenceInfo(const QVariantMap &launchVariables);
-    //! The sequence parameters every new run is given: the unpacked folder and the results directories.
+    //! The sequence parameters every run is given, new, continued or reworked: the unpacked folder and the
+    //! results directories, which its step plug-ins read.
     void setRunDirectoryParameters();
 
     // Loading decisions.
@@ -390,6 +389,8 @@ private:
         const QString &serialNumber);
     //! Starts a new run; on failure reports SQR-002 unless \a error is set and tears down.
     bool runNewSequence(const QString &serialNumber, const QVariantMap &launchVariables, DErrorInfo &error);
+    //! Forgets the load that waits for the synchronisation manager: its answer then changes nothing.
+    void clearWaitingLoad();
 
     // Launch validation.
     /*!
@@ -455,7 +456,8 @@ private:
     QString m_functionMode;
     pDResultsFileInfo m_resultsFileInfo;
     QVariantMap m_commentData;
-    QSharedPointer<Sequencer> m_self;
+    //! Weak: a strong reference to itself would keep the sequencer, its thread and database for ever.
+    QWeakPointer<Sequencer> m_self;
     //! Senders allowed to use the remote-control commands.
     QSet<QUuid> m_remoteControlSenders;
     //! The end of the current running sequence was handled; later end reports are ignored.

@@ -173,11 +173,6 @@ Sequencer::~Sequencer()
     m_messenger.reset();
 }
 
-void Sequencer::releaseSelfReference()
-{
-    m_self.reset();
-}
-
 void Sequencer::registerQmlTypes()
 {
     static std::once_flag registered;

@@ -36,6 +36,9 @@ bool Sequencer::loadSequence(const QString &baseName, const QString &serialNumbe
 {
     Q_UNUSED(unused)
     found = false;
+    // This load replaces one that waits: a late answer must not continue
+    // the earlier run over whatever this load leaves open.
+    clearWaitingLoad();
 
     SequenceFileInfos infos;
     if (!m_sequenceFilesModel.getByBaseName(baseName, infos)) {
@@ -110,9 +113,10 @@ bool Sequencer::loadSequence(const QString &baseName, const QString &serialNumbe
         return runNewSequence(serialNumber, launchVariables, error);
     }
 
-    const QString loadPath = selected ? selected->getDatabaseFilePathToLoad(false)
-                                      : pendingRecordFor(infos, serialNumber, c_statusPending)
-                                            ->getDatabaseFilePathToLoad(false);
+    // The record is null for a serial number or version that names no
+    // results file; the continue then fails on the results database.
+    const pDResultsFileInfo loadRecord = selected ? selected : pendingRecordFor(infos, serialNumber, c_statusPending);
+    const QString loadPath = loadRecord ? loadRecord->getDatabaseFilePathToLoad(false) : QString();
     if (m_syncManager && !loadPath.isEmpty()) {
         m_pendingResultsFileInfo = selected;
         m_pendingSerialNumber = serialNumber;
@@ -230,10 +234,7 @@ void Sequencer::sltFileReadyForLoading(const QString &resolvedPath, bool found)
     const QString serialNumber = m_pendingSerialNumber;
     const QVariantMap launchVariables = m_pendingLaunchVariables;
     const bool isContinue = m_pendingIsContinue;
-    m_pendingResultsFileInfo.reset();
-    m_pendingSerialNumber.clear();
-    m_pendingLaunchVariables.clear();
-    m_pendingIsContinue = false;
+    clearWaitingLoad();
 
     // The synchronisation manager answers every component that asked it;
     // an answer while no load waits is not ours and must not end a run.
@@ -257,15 +258,25 @@ void Sequencer::sltFileReadyForLoading(const QString &resolvedPath, bool found)
         resetParams();
 }
 
+void Sequencer::clearWaitingLoad()
+{
+    m_pendingResultsFileInfo.reset();
+    m_pendingSerialNumber.clear();
+    m_pendingLaunchVariables.clear();
+    m_pendingIsContinue = false;
+}
+
 // ------------------------------------------------------------- run set-up
 
 bool Sequencer::initSequence()
 {
-    // One running sequence at a time: a new load replaces the previous one.
+    // One running sequence at a time: a new load replaces the previous one,
+    // and nothing waits any more.
     delete m_sequence.data();
     m_runEndHandled = false;
+    clearWaitingLoad();
 
-    m_sequence = new DGuiSequence(m_mainConfiguration, &m_sequenceFile, m_self, this);
+    m_sequence = new DGuiSequence(m_mainConfiguration, &m_sequenceFile, m_self.toStrongRef(), this);
     if (!m_sequence) {
         D_LOG(critical) << "ERROR: Sequence not available";
         return false;
@@ -329,6 +340,8 @@ bool Sequencer::loadSequenceNodes(DErrorInfo &error)
 
 void Sequencer::setRunDirectoryParameters()
 {
+    if (!m_sequence)
+        return;
     m_sequence->setSequenceParameter(QStringLiteral("unpackedSequenceDirectoryPath"), m_unpackedSequenceDirectoryPath);
     const QVariantMap directories = resultsDirectoriesMap();
     for (auto it = directories.cbegin(); it != directories.cend(); ++it)
@@ -390,6 +403,7 @@ bool Sequencer::continueSequence(
     m_unpackedSequenceDirectoryPath = m_sequenceFile.unpackedSequenceDirectoryPath();
     if (!loadSequenceNodes(error))
         return false;
+    setRunDirectoryParameters();
     if (!loadResultsDatabase(resultsFile, true))
         return false;
     updateDatabaseActionsData(QJsonDocument(m_sequenceFile.jsonArray()).toJson(QJsonDocument::Compact));
@@ -410,6 +424,7 @@ bool Sequencer::continueSequence(const QString &serialNumber, const QVariantMap 
         D_LOG(critical) << "ERROR: load sequence nodes failed";
         return false;
     }
+    setRunDirectoryParameters();
     if (!loadResultsDatabase(serialNumber, QString(), true))
         return false;
     updateDatabaseActionsData(QJsonDocument(m_sequenceFile.jsonArray()).toJson(QJsonDocument::Compact));
@@ -426,6 +441,7 @@ bool Sequencer::startSequenceRework(const QString &resultFile, const QVariantMap
     if (!loadSequenceNodes(error))
         return false;
     m_unpackedSequenceDirectoryPath = m_sequenceFile.unpackedSequenceDirectoryPath();
+    setRunDirectoryParameters();
     if (!loadResultsDatabase(QString(), resultFile, true))
         return false;
     const bool requested = requestSequenceInfo(launchVariables);
@@ -444,6 +460,8 @@ void Sequencer::resetParams()
         emit sigSequencerAvailableChange();
     }
     m_runEndHandled = false;
+    // A waiting continue needs the opened sequence that goes below.
+    clearWaitingLoad();
     unloadResultsDatabase();
 
     for (auto it = m_nodesProperties.cbegin(); it != m_nodesProperties.cend(); ++it) {

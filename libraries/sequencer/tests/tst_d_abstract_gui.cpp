@@ -326,7 +326,6 @@ void TestDAbstractGui::theSequencerGoneMeansNormalModeAndNoComment()
     QCOMPARE(gui.sequencer(), sequencer);
     QVERIFY(gui.isSpecialFunctionMode());
 
-    sequencer->releaseSelfReference();
     sequencer.reset();
     QVERIFY(!gui.sequencer());
     QCOMPARE(gui.sequencerFunctionMode(), QStringLiteral("Normal"));

@@ -99,8 +99,6 @@ std::unique_ptr<DGuiStep> TestDGuiStepActionReplies::runningStep(const QVariantM
 QSharedPointer<Sequencer> TestDGuiStepActionReplies::sequencerInMode(const QString &mode)
 {
     QSharedPointer<Sequencer> sequencer = Sequencer::create(QSharedPointer<QJsonObject>::create(), false, false);
-    // The test's reference is the only one: the sequencer goes with the test function.
-    sequencer->releaseSelfReference();
     sequencer->setFunctionMode(mode);
     return sequencer;
 }

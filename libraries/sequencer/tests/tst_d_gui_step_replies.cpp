@@ -395,7 +395,6 @@ void TestDGuiStepReplies::stepFinishedAmendsAnEndedStep()
     // end names the execution order it was started with.
     const QSharedPointer<Sequencer> sequencer =
         Sequencer::create(QSharedPointer<QJsonObject>::create(), false, false);
-    sequencer->releaseSelfReference();
     sequencer->setFunctionMode(Sequencer::C_functionModeStepAmend);
     auto step = m_bench->makeStep(StepReplyBench::stepMap({ QStringLiteral("a1") }), sequencer);
     step->setStatus(DAbstractGui::CeGsSuccess);

@@ -73,7 +73,6 @@ void TstDGuiStepRework::init()
 
 void TstDGuiStepRework::cleanupTestCase()
 {
-    m_sequencer->releaseSelfReference();
     m_sequencer.reset();
 }
 

@@ -86,14 +86,32 @@ void TestSequencer::cleanup()
 
 void TestSequencer::creationNamesTheSequencerAndStartsItsResultsThread()
 {
+    // As the application makes it, with automatic launch and serial numbers.
+    bench->destroySequencer(m_sequencer);
+    m_sequencer = bench->createSequencer(true, true);
     QCOMPARE(m_sequencer->objectName(), QStringLiteral("Sequencer"));
-    QThread *thread = m_sequencer->findChild<QThread *>(QStringLiteral("ThreadForSequencer"));
+    QPointer<QThread> thread = m_sequencer->findChild<QThread *>(QStringLiteral("ThreadForSequencer"));
     QVERIFY(thread);
     QVERIFY(thread->isRunning());
+    QVERIFY(m_sequencer->sequenceAutoSerialNumber());
     QCOMPARE(m_sequencer->functionMode(), QStringLiteral("Normal"));
     QVERIFY(!m_sequencer->currentSequence());
-    // The sequencer holds itself until told to let go.
-    QCOMPARE(m_sequencer->selfReference(), m_sequencer);
+
+    // The results manager works on that thread.
+    LogCapture log;
+    const QString refused = QStringLiteral("ERROR: Invalid data to load database");
+    emit m_sequencer->sigLoadDatabase(pDResultsFileInfo(), QVariantMap(), false);
+    QVERIFY(StationTest::waitUntil([&] { return log.contains(refused); }));
+    const QString line = log.linesContaining(refused).first().text;
+    QVERIFY2(line.contains(QStringLiteral("DResultsManager(")), qPrintable(line));
+    QVERIFY2(line.contains(QStringLiteral("name = \"ThreadForSequencer\"")), qPrintable(line));
+
+    // The application's reference is the only one: dropping it destroys the
+    // sequencer and its thread, nothing keeps them alive behind its back.
+    QPointer<Sequencer> sequencer = m_sequencer.data();
+    m_sequencer.reset();
+    QVERIFY(!sequencer);
+    QVERIFY(!thread);
 }
 
 void TestSequencer::autoSerialNumberNeedsAutoLaunch_data()
@@ -404,7 +422,6 @@ void TestSequencer::destructionStopsTheResultsThreadInTime()
     LogCapture log;
     QElapsedTimer timer;
     timer.start();
-    m_sequencer->releaseSelfReference();
     m_sequencer.reset();
     QVERIFY(timer.elapsed() < 2000);
     QVERIFY(!thread);

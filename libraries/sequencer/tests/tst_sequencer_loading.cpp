@@ -44,6 +44,14 @@ QStringList errorCodes(const QSignalSpy &errors)
     return codes;
 }
 
+//! A synchronisation manager without synchronised folders: it answers for every file at once.
+struct LocalSync
+{
+    QTemporaryDir state;
+    DSyncManager manager { state.filePath(QStringLiteral("sync_tracker.db")), state.filePath(QStringLiteral("trash")),
+        60000, {} };
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Outcome)
@@ -64,10 +72,14 @@ private slots:
     void aChosenFinishedRowIsDeletedOnReset();
     void anEmptySerialNumberTearsDown();
     void aNewRunIsOwnedByTheNativeSide();
+    void everyRunGivesItsStepsItsFolders_data();
+    void everyRunGivesItsStepsItsFolders();
     void aContinueWaitsForTheSynchronisation();
     void aMissingSynchronisedFileEndsTheContinue();
     void anAnswerNobodyWaitsForChangesNothing();
+    void aLaterLoadReplacesTheWaitingContinue();
     void resetParamsForgetsTheRun();
+    void aRunIgnoresPreselectionsButNotTheirClearing();
     void remoteSkipsReachTheCurrentStep_data();
     void remoteSkipsReachTheCurrentStep();
     void aStrangerCannotStopTheRun();
@@ -310,14 +322,42 @@ void TestSequencerLoading::aNewRunIsOwnedByTheNativeSide()
         QVariant(false));
 }
 
+void TestSequencerLoading::everyRunGivesItsStepsItsFolders_data()
+{
+    QTest::addColumn<bool>("pending");
+    QTest::newRow("new run") << false;
+    QTest::newRow("continue") << true;
+}
+
+void TestSequencerLoading::everyRunGivesItsStepsItsFolders()
+{
+    QFETCH(bool, pending);
+    if (pending) {
+        QVERIFY(!bench->writeResultsFile(
+            bench->resultsSavePath(), c_serial, c_sequenceId, 1, c_sequenceName, QStringLiteral("P")).isEmpty());
+    }
+    bool found = !pending;
+    QVERIFY(load(c_serial, -1, false, found));
+    QCOMPARE(found, pending);
+    DGuiSequence *sequence = m_sequencer->currentSequence();
+    QVERIFY(sequence);
+
+    // What a step plug-in is answered when it asks for the sequence parameters.
+    const QVariantMap parameters = sequence->sltUpdateSequenceParameters(QVariantMap());
+    QVERIFY2(QFileInfo(parameters.value(QStringLiteral("unpackedSequenceDirectoryPath")).toString()).isDir(),
+        qPrintable(parameters.value(QStringLiteral("unpackedSequenceDirectoryPath")).toString()));
+    QCOMPARE(parameters.value(QStringLiteral("databasesDirectoryLoadPath")).toString(), bench->resultsLoadPath());
+    QCOMPARE(parameters.value(QStringLiteral("databasesDirectorySavePath")).toString(), bench->resultsSavePath());
+    QCOMPARE(parameters.value(QStringLiteral("pdfReportsDirectoryLoadPath")).toString(), bench->reportsLoadPath());
+    QCOMPARE(parameters.value(QStringLiteral("pdfReportsDirectorySavePath")).toString(), bench->reportsSavePath());
+}
+
 void TestSequencerLoading::aContinueWaitsForTheSynchronisation()
 {
-    QTemporaryDir syncState;
-    DSyncManager sync(syncState.filePath(QStringLiteral("sync_tracker.db")), syncState.filePath(QStringLiteral("trash")),
-        60000, {});
+    LocalSync sync;
     // Given twice, the manager still answers the load once.
-    m_sequencer->setSyncManager(&sync);
-    m_sequencer->setSyncManager(&sync);
+    m_sequencer->setSyncManager(&sync.manager);
+    m_sequencer->setSyncManager(&sync.manager);
     const QString file
         = bench->writeResultsFile(bench->resultsLoadPath(), c_serial, c_sequenceId, 1, c_sequenceName, QStringLiteral("P"));
     QVERIFY(!file.isEmpty());
@@ -339,10 +379,8 @@ void TestSequencerLoading::aContinueWaitsForTheSynchronisation()
 
 void TestSequencerLoading::aMissingSynchronisedFileEndsTheContinue()
 {
-    QTemporaryDir syncState;
-    DSyncManager sync(syncState.filePath(QStringLiteral("sync_tracker.db")), syncState.filePath(QStringLiteral("trash")),
-        60000, {});
-    m_sequencer->setSyncManager(&sync);
+    LocalSync sync;
+    m_sequencer->setSyncManager(&sync.manager);
     // Found pending in the save folder, to be loaded from the load folder, where it is not.
     bench->writeResultsFile(bench->resultsSavePath(), c_serial, c_sequenceId, 1, c_sequenceName, QStringLiteral("P"));
 
@@ -356,7 +394,7 @@ void TestSequencerLoading::aMissingSynchronisedFileEndsTheContinue()
 
     // Nothing waits any more: a further answer is not taken for this load.
     QSignalSpy changed(m_sequencer.data(), &Sequencer::sigSequenceChanged);
-    emit sync.fileReady(QStringLiteral("/elsewhere"), true);
+    emit sync.manager.fileReady(QStringLiteral("/elsewhere"), true);
     QTest::qWait(0);
     QCoreApplication::processEvents();
     QCOMPARE(changed.count(), 0);
@@ -366,19 +404,45 @@ void TestSequencerLoading::aMissingSynchronisedFileEndsTheContinue()
 
 void TestSequencerLoading::anAnswerNobodyWaitsForChangesNothing()
 {
-    QTemporaryDir syncState;
-    DSyncManager sync(syncState.filePath(QStringLiteral("sync_tracker.db")), syncState.filePath(QStringLiteral("trash")),
-        60000, {});
-    m_sequencer->setSyncManager(&sync);
+    LocalSync sync;
+    m_sequencer->setSyncManager(&sync.manager);
     bool found = true;
     QVERIFY(load(c_serial, -1, false, found));
     QPointer<DGuiSequence> sequence = m_sequencer->currentSequence();
     QVERIFY(sequence);
 
     // Another component's file was made ready; the run goes on.
-    emit sync.fileReady(QStringLiteral("/somebody/else.json"), false);
+    emit sync.manager.fileReady(QStringLiteral("/somebody/else.json"), false);
     QCoreApplication::processEvents();
     QCOMPARE(m_sequencer->currentSequence(), sequence.data());
+    m_sequencer->setSyncManager(nullptr);
+}
+
+void TestSequencerLoading::aLaterLoadReplacesTheWaitingContinue()
+{
+    LocalSync sync;
+    m_sequencer->setSyncManager(&sync.manager);
+    bench->writeResultsFile(bench->resultsLoadPath(), c_serial, c_sequenceId, 1, c_sequenceName, QStringLiteral("P"));
+    QSignalSpy answered(&sync.manager, &DSyncManager::fileReady);
+    bool found = false;
+    QVERIFY(load(c_serial, -1, false, found));
+    QVERIFY(found);
+    QVERIFY(!m_sequencer->currentSequence());
+
+    // Before the answer comes, another product is launched and its new run starts.
+    const QString other = QStringLiteral("SN2");
+    QVERIFY(load(other, -1, false, found));
+    QPointer<DGuiSequence> sequence = m_sequencer->currentSequence();
+    QVERIFY(sequence);
+
+    // The late answer finds nothing waiting: the running product goes on.
+    QVERIFY(!answered.isEmpty() || answered.wait(StationTest::c_eventuallyMs));
+    QCoreApplication::processEvents();
+    QVERIFY(sequence);
+    QCOMPARE(m_sequencer->currentSequence(), sequence.data());
+    QCOMPARE(sequence->property("serialNumber").toString(), other);
+    QVERIFY(bench->resultsManagerCommands().waitFor(QStringLiteral("SequenceStarted")));
+    QCOMPARE(bench->resultsManagerCommands().count(QStringLiteral("GetSequenceInfo")), 0);
     m_sequencer->setSyncManager(nullptr);
 }
 
@@ -397,6 +461,28 @@ void TestSequencerLoading::resetParamsForgetsTheRun()
     QCOMPARE(available.count(), 1);
     // The function mode is not the tear-down's business.
     QCOMPARE(m_sequencer->functionMode(), QStringLiteral("StepAmend"));
+}
+
+void TestSequencerLoading::aRunIgnoresPreselectionsButNotTheirClearing()
+{
+    bench->destroySequencer(m_sequencer);
+    m_sequencer = bench->createSequencer(true, true);
+    QVERIFY(bench->listSequences(*m_sequencer));
+    QVERIFY(m_sequencer->sequenceAutoSerialNumber());
+    bool found = true;
+    QVERIFY(load(c_serial, -1, false, found));
+    QVERIFY(m_sequencer->currentSequence());
+    QSignalSpy opened(m_sequencer.data(), &Sequencer::sigOpenOperationOnLastSequence);
+
+    m_sequencer->sltStartSequence(m_baseName);
+    QCOMPARE(opened.count(), 0);
+
+    m_sequencer->setLastSequenceId(m_baseName);
+    QCOMPARE(m_sequencer->lastSequenceIndex(), 0);
+    m_sequencer->sltStartSequence(QString());
+    QCOMPARE(m_sequencer->lastSequenceIndex(), -1);
+    QVERIFY(!m_sequencer->sequenceAutoSerialNumber());
+    QCOMPARE(opened.count(), 0);
 }
 
 bool TestSequencerLoading::startRun()

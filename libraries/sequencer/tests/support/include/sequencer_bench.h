@@ -2,6 +2,7 @@
 
 #include <manager_bench.h>
 #include <temporary_station.h>
+#include <wait_helpers.h>
 
 #include <d_element.h>
 
@@ -57,7 +58,7 @@ public:
     //! The data of the latest Command of \a code; empty when none came.
     QVariantMap last(const QString &code) const;
     //! Runs the event loop until \a count Commands of \a code are recorded.
-    bool waitFor(const QString &code, int count = 1, int timeoutMs = 5000) const;
+    bool waitFor(const QString &code, int count = 1, int timeoutMs = c_eventuallyMs) const;
     void clear() { m_commands.clear(); }
 
 private Q_SLOTS:
@@ -184,8 +185,8 @@ public:
      */
     QSharedPointer<Sequencer> createSequencer(bool autoLaunch = false, bool autoSerialNumber = false);
     /*!
-     * Destroys \a sequencer (its own reference and \a sequencer itself), when
-     * there is one, and waits for the step instances of runs to be gone.
+     * Drops \a sequencer, the last reference to it, and waits for the step
+     * instances of its runs to be gone.
      */
     void destroySequencer(QSharedPointer<Sequencer> &sequencer);
     //! Has \a sequencer list the sequences folder; true once sequencesList() shows it.

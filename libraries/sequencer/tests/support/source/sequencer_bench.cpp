@@ -469,10 +469,7 @@ QSharedPointer<Sequencer> SequencerBench::createSequencer(bool autoLaunch, bool 
 
 void SequencerBench::destroySequencer(QSharedPointer<Sequencer> &sequencer)
 {
-    if (sequencer) {
-        sequencer->releaseSelfReference();
-        sequencer.reset();
-    }
+    sequencer.reset();
 
     // The steps of the run let go of their plug-in instances on their way out.
     DPluginsManager *manager = m_manager.manager();
