@@ -120,17 +120,22 @@ void TestSequencerRework::reworkOfAnUnknownSequence_data()
     QTest::addColumn<QString>("baseName");
 
     QTest::newRow("no such file") << "J9_1_nope";
-    // A real sequence, but beside the sequences folder, not in it.
-    QTest::newRow("a name leading out of the folder") << "../SEQ7_1_door_V_outside";
+    // A real sequence, but in a folder beside the sequences folder.
+    const QDir sequences(bench->sequencesPath());
+    const QString elsewhere = QDir(bench->rootPath()).filePath("elsewhere");
+    QTest::newRow("a name leading out of the folder") << sequences.relativeFilePath(elsewhere + "/" + m_baseName);
 }
 
 void TestSequencerRework::reworkOfAnUnknownSequence()
 {
     QFETCH(QString, baseName);
     const QString sequences = bench->sequencesPath();
-    const QString outside = QDir(sequences).filePath("../SEQ7_1_door_V_outside.seq");
-    if (!QFileInfo::exists(outside))
+    const QString elsewhere = QDir(bench->rootPath()).filePath("elsewhere");
+    const QString outside = QDir(elsewhere).filePath(m_baseName + ".seq");
+    if (!QFileInfo::exists(outside)) {
+        QVERIFY(QDir().mkpath(elsewhere));
         QVERIFY(QFile::copy(QDir(sequences).filePath(m_baseName + ".seq"), outside));
+    }
     QSignalSpy modeChanges(m_sequencer.data(), &Sequencer::functionModeChanged);
     QSignalSpy errors(m_sequencer.data(), &Sequencer::sigSetError);
     QSignalSpy availability(m_sequencer.data(), &Sequencer::sigSequencerAvailableChange);
