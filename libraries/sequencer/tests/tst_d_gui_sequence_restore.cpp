@@ -389,7 +389,8 @@ void TestDGuiSequenceRestore::reworkRefusesAStepWithoutOrder()
     QVERIFY(!m_sequence->startRework());
     QCOMPARE(log.count("ERROR: cannot start rework on step"), 1);
     QCOMPARE(messages.size(), 1);
-    QVERIFY(messages.first().at(0).toMap().contains("message"));
+    QCOMPARE(messages.first().at(0).toMap().value("message").toString(),
+        qtTrId("DGuiSequence_rework_missing_exec_order"));
     QVERIFY(m_sequence->property("paused").toBool());
     QVERIFY(started.isEmpty());
 

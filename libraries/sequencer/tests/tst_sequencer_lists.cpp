@@ -71,6 +71,9 @@ void TestSequencerLists::initTestCase()
     QVERIFY(!bench->writeResultsFile(load, "SN3", "SEQ7", 2, "door", "K").isEmpty());
     QVERIFY(!bench->writeResultsFile(load, "SN4", "SEQ8", 1, "hood", "P").isEmpty());
     QVERIFY(!bench->writeResultsFile(load, "A(1", "SEQ7", 1, "door", "P").isEmpty());
+    // Not a results database: never listed.
+    QFile csvExport(QDir(load).filePath("SN5_SEQ7_1_door_P.csv"));
+    QVERIFY(csvExport.open(QIODevice::WriteOnly));
 }
 
 void TestSequencerLists::init()
