@@ -224,11 +224,12 @@ bool DGuiSequence::startRework()
         D_LOG(critical) << "ERROR: cannot start rework on step" << m_currentStepId
                         << ": missing or invalid step_exec_order (" << execOrder
                         << "). Aborting to avoid losing action results.";
-        if (!m_aborted) {
+        if (!m_aborted)
             emit sigMessageError({{QStringLiteral("message"), qtTrId("DGuiSequence_rework_missing_exec_order")}});
-            pause();
-            m_aborted = true;
-        }
+        // The clock and the status were started above: every refused attempt
+        // leaves the run paused, not running without a step.
+        pause();
+        m_aborted = true;
         return false;
     }
     emit sigStartStep(m_currentStepId, execOrder);

@@ -97,7 +97,9 @@ private slots:
     void continueFailures_data();
     void continueFailures();
     void continueWithoutLastStepState();
+    void continueKeepsAStepSavedWithoutStatus();
     void reworkOrdersTheSavedSteps();
+    void reworkResumesTheFirstMarkedStep();
     void reworkWithNothingMarked();
     void reworkRefusesAStepWithoutOrder();
     void reworkStartsTheMarkedStep();
@@ -105,6 +107,7 @@ private slots:
 private:
     DGuiStep *step(const QString &id) const;
     DGuiAction *action(const QString &stepId, const QString &actionId) const;
+    QStringList orderedIds() const;
 
     QSharedPointer<Sequencer> m_sequencer;
     Sequence m_sequenceFile;
@@ -153,6 +156,14 @@ DGuiAction *TestDGuiSequenceRestore::action(const QString &stepId, const QString
             return candidate.data();
     }
     return nullptr;
+}
+
+QStringList TestDGuiSequenceRestore::orderedIds() const
+{
+    QStringList ids;
+    for (const QSharedPointer<DGuiStep> &entry : m_sequence->orderedSteps()->m_items)
+        ids << entry->getId();
+    return ids;
 }
 
 void TestDGuiSequenceRestore::continueRestoresStepsAndActions()
@@ -282,6 +293,28 @@ void TestDGuiSequenceRestore::continueWithoutLastStepState()
     QCOMPARE(m_sequence->getSequenceStatus(), QString("notStarted"));
 }
 
+void TestDGuiSequenceRestore::continueKeepsAStepSavedWithoutStatus()
+{
+    QVariantMap state = continueFixture();
+    QVariantMap steps = state.value("steps").toMap();
+    QVariantMap current = steps.value("B").toMap();
+    current.insert("status", "");
+    steps.insert("B", current);
+    state.insert("steps", steps);
+
+    QVERIFY(m_sequence->restoreSequenceInfo(state));
+
+    // The interrupted step without a saved status is neither restored nor continued...
+    DGuiStep *b = step("B");
+    QCOMPARE(b->getStatus(), DAbstractGui::CeGsWaiting);
+    QVERIFY(!b->getPropertyValue("isContinue").toBool());
+    QVERIFY(!b->getPropertyValue("currentActionIndex").isValid());
+    // ...but its actions come back from their own saved states.
+    QCOMPARE(action("B", "b1")->getStatus(), DAbstractGui::CeGsFailure);
+    QCOMPARE(action("B", "b1")->getProperty("info"), QString("Action skipped"));
+    QCOMPARE(b->getPropertyValue("actions").toList().value(1).toMap().value("retries"), QVariant(1));
+}
+
 void TestDGuiSequenceRestore::reworkOrdersTheSavedSteps()
 {
     QVariantMap state = reworkFixture();
@@ -295,10 +328,7 @@ void TestDGuiSequenceRestore::reworkOrdersTheSavedSteps()
     QVERIFY(m_sequence->restoreReworkInfo(state));
 
     QCOMPARE(ordered.size(), 1);
-    QStringList order;
-    for (const QSharedPointer<DGuiStep> &entry : m_sequence->orderedSteps()->m_items)
-        order << entry->getId();
-    QCOMPARE(order, (QStringList { "C", "A" }));
+    QCOMPARE(orderedIds(), (QStringList { "C", "A" }));
     QCOMPARE(step("B")->getPropertyValue("execOrder"), QVariant(2));
     QCOMPARE(step("A")->getPropertyValue("execOrder"), QVariant(3));
     QCOMPARE(step("A")->getStatus(), DAbstractGui::CeGsSuccess);
@@ -308,14 +338,33 @@ void TestDGuiSequenceRestore::reworkOrdersTheSavedSteps()
     QVERIFY(!step("B")->getPropertyValue("isContinue").toBool());
 }
 
+void TestDGuiSequenceRestore::reworkResumesTheFirstMarkedStep()
+{
+    QVariantMap state = reworkFixture();
+    QVariantMap steps = state.value("steps").toMap();
+    // Saved without a status: it keeps its order but is not offered for rework.
+    steps.insert("C", savedStep("", 1));
+    state.insert("steps", steps);
+    step("A")->setReworkToDo(true);
+    step("B")->setReworkToDo(true);
+
+    QVERIFY(m_sequence->restoreReworkInfo(state));
+
+    QCOMPARE(orderedIds(), (QStringList { "B", "A" }));
+    QCOMPARE(step("C")->getStatus(), DAbstractGui::CeGsWaiting);
+    QCOMPARE(step("C")->getPropertyValue("execOrder"), QVariant(1));
+    // The first marked step in saved order resumes from its first action; the later one does not.
+    QCOMPARE(step("B")->getPropertyValue("isContinue"), QVariant(true));
+    QCOMPARE(step("B")->getPropertyValue("currentActionIndex"), QVariant(QString()));
+    QVERIFY(!step("A")->getPropertyValue("isContinue").toBool());
+    QVERIFY(!step("A")->getPropertyValue("currentActionIndex").isValid());
+}
+
 void TestDGuiSequenceRestore::reworkWithNothingMarked()
 {
     QSignalSpy started(m_sequence.data(), &DGuiSequence::sigStartStep);
     QVERIFY(m_sequence->restoreReworkInfo(reworkFixture()));
-    QStringList order;
-    for (const QSharedPointer<DGuiStep> &entry : m_sequence->orderedSteps()->m_items)
-        order << entry->getId();
-    QCOMPARE(order, (QStringList { "C", "B", "A" }));
+    QCOMPARE(orderedIds(), (QStringList { "C", "B", "A" }));
 
     QVERIFY(m_sequence->startRework());
     QVERIFY(started.isEmpty());
@@ -340,14 +389,19 @@ void TestDGuiSequenceRestore::reworkRefusesAStepWithoutOrder()
     QVERIFY(!m_sequence->startRework());
     QCOMPARE(log.count("ERROR: cannot start rework on step"), 1);
     QCOMPARE(messages.size(), 1);
-    QVERIFY(messages.first().at(0).toMap().contains("message"));
+    QCOMPARE(messages.first().at(0).toMap().value("message").toString(),
+        qtTrId("DGuiSequence_rework_missing_exec_order"));
     QVERIFY(m_sequence->property("paused").toBool());
     QVERIFY(started.isEmpty());
 
-    // The saved state is kept; a second try logs again and shows nothing more.
+    // The saved state is kept; a second try logs again and shows nothing more,
+    // and leaves the run paused, its clock stopped, as the first one did.
     QVERIFY(!m_sequence->startRework());
     QCOMPARE(log.count("ERROR: cannot start rework on step"), 2);
     QCOMPARE(messages.size(), 1);
+    QVERIFY(m_sequence->property("paused").toBool());
+    QCOMPARE(m_sequence->chronometer()->displayValue(), QString("--:--:--"));
+    QVERIFY(started.isEmpty());
 }
 
 void TestDGuiSequenceRestore::reworkStartsTheMarkedStep()

@@ -1,3 +1,4 @@
+#include <sequence_plugin_records.h>
 #include <sequencer_bench.h>
 
 #include <d_sort_filter_proxy_model.h>
@@ -10,6 +11,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+using StationTest::SequencePluginRecords;
 using StationTest::SequencerBench;
 
 Q_GLOBAL_STATIC(SequencerBench, bench)
@@ -48,6 +50,7 @@ private slots:
     void serialFilterIsPlainText();
     void sourceAndProxyQueries();
     void pdfAnswerNamesTheFileOnly();
+    void pdfOfAFinishedRun();
     void templateRequestIsAnswered();
 
 private:
@@ -68,6 +71,9 @@ void TestSequencerLists::initTestCase()
     QVERIFY(!bench->writeResultsFile(load, "SN3", "SEQ7", 2, "door", "K").isEmpty());
     QVERIFY(!bench->writeResultsFile(load, "SN4", "SEQ8", 1, "hood", "P").isEmpty());
     QVERIFY(!bench->writeResultsFile(load, "A(1", "SEQ7", 1, "door", "P").isEmpty());
+    // Not a results database: never listed.
+    QFile csvExport(QDir(load).filePath("SN5_SEQ7_1_door_P.csv"));
+    QVERIFY(csvExport.open(QIODevice::WriteOnly));
 }
 
 void TestSequencerLists::init()
@@ -213,6 +219,39 @@ void TestSequencerLists::pdfAnswerNamesTheFileOnly()
     const QList<QVariant> answer = answered.takeFirst();
     QCOMPARE(answer.at(0).toBool(), false);
     QVERIFY(!answer.at(2).toString().contains('/'));
+}
+
+void TestSequencerLists::pdfOfAFinishedRun()
+{
+    // One step that ends at once: the run leaves its results file done.
+    QVERIFY(bench->loadPlugins({ SequencePluginRecords::stepPluginFile() }));
+    const QVariantList script { QVariantMap { { "eventType", "stepStarted" }, { "returns", QVariantMap { { "actionsNumber", 0 } } } },
+        QVariantMap { { "eventType", "stepFinished" }, { "returns", QVariantMap { { "doneOk", true } } } } };
+    const QString baseName = bench->writeSequence("SEQ9", 1, "short",
+        SequencerBench::linearSequence("SEQ9", "Short", { { { "id", "A" }, { "tools", QVariantMap() }, { "script", script } } }, {}));
+    QVERIFY(!baseName.isEmpty());
+    QVERIFY(bench->listSequences(*m_sequencer));
+    bool found = false;
+    QVERIFY(m_sequencer->loadSequence(baseName, "SN9", -1, {}, false, false, found));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_sequencer->currentSequence(), StationTest::c_eventuallyMs);
+    const QStringList done = QDir(bench->resultsSavePath()).entryList({ "SN9_SEQ9_*_O.sqlite" }, QDir::Files);
+    QCOMPARE(done.size(), 1);
+
+    const QString out = QDir(bench->rootPath()).filePath("pdf of a run");
+    const QString csv = QDir(bench->rootPath()).filePath("csv of a run");
+    QVERIFY(QDir().mkpath(out) && QDir().mkpath(csv));
+    QSignalSpy answered(m_sequencer.data(), &Sequencer::sigPdfGeneratedFromResultFile);
+
+    m_sequencer->generatePdfFromResultFile(done.first(),
+        QStringLiteral(STATION_TEST_SOURCE_DIR "/../../results_management/tests/data/run_report.lrxml"), out,
+        bench->resultsSavePath(), csv);
+
+    QVERIFY(answered.wait(StationTest::c_eventuallyMs));
+    const QList<QVariant> answer = answered.first();
+    QCOMPARE(answer.at(0).toBool(), true);
+    QVERIFY(!answer.at(1).toString().isEmpty());
+    // The answer names the report written, without its folder.
+    QCOMPARE(QDir(out).entryList({ "*.pdf" }, QDir::Files), QStringList { answer.at(2).toString() });
 }
 
 void TestSequencerLists::templateRequestIsAnswered()

@@ -56,6 +56,7 @@ private slots:
     void init();
     void cleanup();
 
+    void reworkOfAnUnknownSequence_data();
     void reworkOfAnUnknownSequence();
     void reworkNeedsTheRight();
     void stepAmendLastsOneStep();
@@ -114,18 +115,41 @@ bool TestSequencerRework::startRun(const QString &serial, const QString &baseNam
         && m_sequencer->currentSequence();
 }
 
+void TestSequencerRework::reworkOfAnUnknownSequence_data()
+{
+    QTest::addColumn<QString>("baseName");
+
+    QTest::newRow("no such file") << "J9_1_nope";
+    // A real sequence, but in a folder beside the sequences folder.
+    const QDir sequences(bench->sequencesPath());
+    const QString elsewhere = QDir(bench->rootPath()).filePath("elsewhere");
+    QTest::newRow("a name leading out of the folder") << sequences.relativeFilePath(elsewhere + "/" + m_baseName);
+}
+
 void TestSequencerRework::reworkOfAnUnknownSequence()
 {
+    QFETCH(QString, baseName);
+    const QString sequences = bench->sequencesPath();
+    const QString elsewhere = QDir(bench->rootPath()).filePath("elsewhere");
+    const QString outside = QDir(elsewhere).filePath(m_baseName + ".seq");
+    if (!QFileInfo::exists(outside)) {
+        QVERIFY(QDir().mkpath(elsewhere));
+        QVERIFY(QFile::copy(QDir(sequences).filePath(m_baseName + ".seq"), outside));
+    }
     QSignalSpy modeChanges(m_sequencer.data(), &Sequencer::functionModeChanged);
     QSignalSpy errors(m_sequencer.data(), &Sequencer::sigSetError);
+    QSignalSpy availability(m_sequencer.data(), &Sequencer::sigSequencerAvailableChange);
 
-    QVERIFY(!m_sequencer->loadSequenceToRework("J9_1_nope", "SN1_J9_1_nope_O.sqlite", {}));
+    QVERIFY(!m_sequencer->loadSequenceToRework(baseName, "SN1_J9_1_nope_O.sqlite", {}));
+
+    // Refused before anything was opened: no running sequence was ever made.
+    QVERIFY(availability.isEmpty());
 
     QCOMPARE(modes(modeChanges), (QStringList { "SequenceRework", "Normal" }));
     QCOMPARE(errors.size(), 1);
     const DErrorInfo error = errors.first().at(0).value<DErrorInfo>();
     QCOMPARE(error.code(), SequencerErrors::SEQ_006);
-    QCOMPARE(error.params(), QStringList { "J9_1_nope" });
+    QCOMPARE(error.params(), QStringList { baseName });
     QVERIFY(!m_sequencer->currentSequence());
 }
 
@@ -410,6 +434,8 @@ void TestSequencerRework::reworkOfAFinishedRun()
     const QString baseName = bench->writeSequence("SEQ5", 1, "redo",
         SequencerBench::linearSequence("SEQ5", "Redo", { scriptedStep("A", ""), message }));
     QVERIFY(!baseName.isEmpty());
+    SequencePluginRecords plugins;
+    QVERIFY(plugins.connectToBus());
     QVERIFY(startRun("SN7", baseName));
     const auto runningStep = [this](const QString &id) {
         DGuiSequence *sequence = m_sequencer->currentSequence();
@@ -417,6 +443,8 @@ void TestSequencerRework::reworkOfAFinishedRun()
             && sequence->getCurrentStep()->getStatus() == DAbstractGui::CeGsRunning;
     };
     QVERIFY(StationTest::waitUntil([&] { return runningStep("M"); }, StationTest::c_eventuallyMs));
+    // In production no action can be chosen for rework, even on a reworkable step.
+    m_sequencer->selectStepActionToRework(2);
     m_sequencer->currentSequence()->getCurrentStep()->setInput("go");
     // Results files carry the sequence label.
     const QString fileName = "SN7_SEQ5_1_Redo_O.sqlite";
@@ -426,9 +454,17 @@ void TestSequencerRework::reworkOfAFinishedRun()
     QTRY_VERIFY_WITH_TIMEOUT(!m_sequencer->currentSequence(), StationTest::c_eventuallyMs);
     // The finished run as the share gives it back.
     QVERIFY(QFile::copy(done, QDir(bench->resultsLoadPath()).filePath(fileName)));
+    const auto recordNames = [&plugins] {
+        QStringList names;
+        for (const SequencePluginRecords::Record &record : plugins.records())
+            names << record.name;
+        return names;
+    };
+    // M's plug-in was stopped after the choice, so the choice would have come before.
+    QVERIFY(StationTest::waitUntil([&] { return recordNames().count("stopStep") >= 2; }, StationTest::c_eventuallyMs));
+    QCOMPARE(recordNames().count("rework"), 0);
     bench->clearCommands();
-    SequencePluginRecords plugins;
-    QVERIFY(plugins.connectToBus());
+    plugins.clear();
 
     QSignalSpy loaded(m_sequencer.data(), &Sequencer::sigReworkSequenceLoaded);
     QVERIFY(m_sequencer->loadSequenceToRework(baseName, fileName, { { "systemName", "Bench" } }));
