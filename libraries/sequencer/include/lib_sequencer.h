@@ -460,4 +460,6 @@ private:
     QSet<QUuid> m_remoteControlSenders;
     //! The end of the current running sequence was handled; later end reports are ignored.
     bool m_runEndHandled = false;
+    //! The results file whose rename the synchronisation holds locked until the manager answers.
+    QString m_renameLockedFileName;
 };

@@ -372,8 +372,9 @@ void Sequencer::markResultsFile(bool doneOk)
     if (m_syncManager) {
         const SyncedFile oldFile = syncedFile(m_syncManager, oldPath);
         const QString newName = QFileInfo(newPath).fileName();
-        if (!oldFile.alias.isEmpty() && oldFile.fileName != newName)
-            m_syncManager->lockForRename(oldFile.alias, oldFile.fileName, newName);
+        if (!oldFile.alias.isEmpty() && oldFile.fileName != newName
+            && m_syncManager->lockForRename(oldFile.alias, oldFile.fileName, newName))
+            m_renameLockedFileName = oldFile.fileName;
     }
     sendCommandTo(resultsManagerUuid(), QStringLiteral("UpdateSequenceStatus"),
         QVariantMap { { QStringLiteral("sequenceStatus"), doneOk ? c_sequenceStatusDone : c_sequenceStatusFailed } });
@@ -454,9 +455,15 @@ void Sequencer::sltPdfGenerated(bool success, const QString &pdfFilePath, const 
 
 void Sequencer::sltDatabaseRenamed(bool success, const QString &oldPath, const QString &newPath)
 {
+    const QString lockedFileName = m_renameLockedFileName;
+    m_renameLockedFileName.clear();
     if (!m_syncManager)
         return;
-    const SyncedFile oldFile = syncedFile(m_syncManager, oldPath);
+    // The results manager names no old path for a rename that failed: the
+    // lock taken before asking for it tells which file it was, in the same folder.
+    SyncedFile oldFile = syncedFile(m_syncManager, oldPath.isEmpty() ? newPath : oldPath);
+    if (oldPath.isEmpty())
+        oldFile.fileName = success ? QString() : lockedFileName;
     const QString newName = QFileInfo(newPath).fileName();
     if (oldFile.fileName.isEmpty() || newName.isEmpty() || oldFile.fileName == newName || oldFile.alias.isEmpty())
         return;

@@ -46,6 +46,7 @@ private slots:
     void reportPiecesLinkedElsewhereAreKept();
     void autoLaunchReopensAfterAFinishedRun();
     void renamedFileReachesTheShare();
+    void failedRenameReleasesTheShareLock();
 
 private:
     //! Loads a new run of \a baseName for \a serial and waits until its step started.
@@ -434,6 +435,36 @@ void TestSequencerResults::renamedFileReachesTheShare()
     const QString done = QDir(share.path()).filePath(QStringLiteral("SN13_R1_1_good_O.sqlite"));
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(done), StationTest::c_eventuallyMs);
     QVERIFY(!QFileInfo::exists(QDir(share.path()).filePath(QStringLiteral("SN13_R1_1_good_P.sqlite"))));
+    m_bench->destroySequencer(m_sequencer);
+}
+
+void TestSequencerResults::failedRenameReleasesTheShareLock()
+{
+    QTemporaryDir share;
+    QTemporaryDir tracking;
+    QVERIFY(share.isValid() && tracking.isValid());
+    DSyncManager sync(tracking.filePath(QStringLiteral("sync_tracker.db")), tracking.filePath(QStringLiteral("trash")),
+        3600000, QStringList());
+    QVERIFY(sync.addDirectory(QStringLiteral("results"), m_bench->resultsSavePath(), share.path()));
+    m_sequencer->setSyncManager(&sync);
+    const QString pendingName = QStringLiteral("SN14_R3_1_wait_P.sqlite");
+    const QString doneName = QStringLiteral("SN14_R3_1_wait_O.sqlite");
+    QVERIFY(startRun(m_waitingSequence, QStringLiteral("SN14")));
+
+    // A folder takes the finished name: the results manager cannot rename the file.
+    QVERIFY(QDir(m_bench->resultsSavePath()).mkdir(doneName));
+    QVERIFY(QMetaObject::invokeMethod(m_sequencer.data(), "sltSequenceFinished", Qt::DirectConnection,
+        Q_ARG(QString, QStringLiteral("SN14")),
+        Q_ARG(QVariantMap, (QVariantMap { { "doneOk", true }, { "sequenceStopped", false } }))));
+    QVERIFY(m_bench->resultsManagerCommands().waitFor(QStringLiteral("RenameDatabase"), 1, StationTest::c_eventuallyMs));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_sequencer->currentSequence(), StationTest::c_eventuallyMs);
+    QVERIFY(QFileInfo::exists(QDir(m_bench->resultsSavePath()).filePath(pendingName)));
+
+    // The failed rename gave its lock back: once the copy asked for at the run's
+    // close is done, the file can be renamed later on.
+    QVERIFY(StationTest::waitUntil(
+        [&] { return sync.lockForRename(QStringLiteral("results"), pendingName, doneName); }, StationTest::c_eventuallyMs));
+    sync.abortRename(QStringLiteral("results"), pendingName, doneName);
     m_bench->destroySequencer(m_sequencer);
 }
 
