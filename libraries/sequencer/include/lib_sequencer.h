@@ -416,6 +416,8 @@ private:
     void announceRunEnd(bool sequenceStopped, bool runSucceeded);
     //! Marks the results file done or failed and has it renamed.
     void markResultsFile(bool doneOk);
+    //! Whether a running sequence exists and reports no failure.
+    bool runReportsNoFailure();
 
     QSharedPointer<DResultsManager> m_resultManager;
     QPointer<QThread> m_thread;

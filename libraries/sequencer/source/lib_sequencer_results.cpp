@@ -320,7 +320,10 @@ void Sequencer::sltSequenceFinished(const QString &sequenceSN, const QVariantMap
         return;
 
     const bool stopped = reportData.value(c_keySequenceStopped).toBool();
-    announceRunEnd(stopped, reportData.value(c_keyDoneOk, true).toBool());
+    // A report that does not tell the run's result is never taken for a success.
+    const bool runSucceeded
+        = reportData.contains(c_keyDoneOk) ? reportData.value(c_keyDoneOk).toBool() : runReportsNoFailure();
+    announceRunEnd(stopped, runSucceeded);
     if (!sendCommandTo(informationServerUuid(), QStringLiteral("updateStatus"),
             QVariantMap { { QStringLiteral("sequenceStatus"), int(DAbstractGui::CeGsWaiting) } }))
         D_LOG(critical) << "ERROR: Messenger not available";
@@ -342,7 +345,13 @@ void Sequencer::onSequenceFinished(bool sequenceStopped)
 {
     if (!takeRunEnd())
         return;
-    announceRunEnd(sequenceStopped, !(m_sequence && m_sequence->checkFailureOccurred()));
+    announceRunEnd(sequenceStopped, runReportsNoFailure());
+}
+
+bool Sequencer::runReportsNoFailure()
+{
+    // Without a running sequence nothing vouches for the run.
+    return m_sequence && !m_sequence->checkFailureOccurred();
 }
 
 void Sequencer::markResultsFile(bool doneOk)

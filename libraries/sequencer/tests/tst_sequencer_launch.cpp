@@ -127,13 +127,14 @@ bool TestSequencerLaunch::listSequences()
 {
     QSignalSpy listed(m_sequencer.data(), &Sequencer::sigSequencesChanged);
     m_sequencer->loadSequencesDirectory();
-    return StationTest::waitUntil([&] { return !listed.isEmpty(); });
+    return StationTest::waitUntil([&] { return !listed.isEmpty(); }, StationTest::c_eventuallyMs);
 }
 
 bool TestSequencerLaunch::listResults(int files)
 {
     m_sequencer->setAllResultsFilter(QString());
-    return StationTest::waitUntil([&] { return m_sequencer->resultList()->rowCount() == files; });
+    return StationTest::waitUntil(
+        [&] { return m_sequencer->resultList()->rowCount() == files; }, StationTest::c_eventuallyMs);
 }
 
 void TestSequencerLaunch::setToolDate(const QString &tool, const QString &date, int alertDays)
@@ -471,7 +472,7 @@ void TestSequencerLaunch::toolWatchDuringARun()
 
     const pDElement tool = m_bench->element(QStringLiteral("T1"));
     tool->setConnected(false);
-    QTRY_COMPARE(connectionChanged.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(connectionChanged.count(), 1, StationTest::c_eventuallyMs);
     QCOMPARE(run->getSequenceStatus(), QStringLiteral("paused"));
     QVERIFY(!m_sequencer->checkStepToolsStatus());
 
@@ -479,7 +480,7 @@ void TestSequencerLaunch::toolWatchDuringARun()
     tool->setConnected(true);
     QVERIFY(m_sequencer->currentSequence());
     tool->setInitDone();
-    QTRY_COMPARE(allConnected.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(allConnected.count(), 1, StationTest::c_eventuallyMs);
     QCOMPARE(run->getSequenceStatus(), QStringLiteral("inProgress"));
     QVERIFY(m_sequencer->checkStepToolsStatus());
 }
