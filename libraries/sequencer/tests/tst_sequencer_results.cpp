@@ -66,6 +66,7 @@ private:
     QString m_okSequence;
     QString m_failingSequence;
     QString m_waitingSequence;
+    QString m_reportedSequence;
 };
 
 namespace {
@@ -92,20 +93,29 @@ void TestSequencerResults::initTestCase()
     QVERIFY(m_bench->loadPlugins({ SequencePluginRecords::stepPluginFile(), SequencePluginRecords::toolPluginFile() }));
     QVERIFY(!m_bench->addTool(QStringLiteral("T1"), SequencePluginRecords::toolPluginId()).isNull());
 
-    const auto write = [this](const QString &id, const QString &name, const QVariantList &steps) {
+    const auto write = [this](const QString &id, const QString &name, const QVariantList &steps,
+                           const QString &printer = QStringLiteral("LinePrinter"),
+                           const QMap<QString, QByteArray> &files = {}) {
         QJsonArray nodes = SequencerBench::linearSequence(id, name, { QVariantMap { { "id", "A" }, { "script", steps } } });
         QJsonObject general = nodes.at(0).toObject();
         general.insert(QStringLiteral("reportTemplate"), QStringLiteral("report.lrxml"));
-        general.insert(QStringLiteral("printerName"), QStringLiteral("LinePrinter"));
+        general.insert(QStringLiteral("printerName"), printer);
         general.insert(QStringLiteral("parameters"), QJsonObject { { "CUSTOM", "c1" }, { "SERIAL_NUMBER", "shadowed" } });
         nodes.replace(0, general);
-        return m_bench->writeSequence(id, 1, name, nodes);
+        return m_bench->writeSequence(id, 1, name, nodes, QStringLiteral("V"), files);
     };
     m_okSequence = write(QStringLiteral("R1"), QStringLiteral("good"), script({ finished(true) }));
     m_failingSequence = write(QStringLiteral("R2"), QStringLiteral("bad"), script({ finished(false) }));
     m_waitingSequence = write(QStringLiteral("R3"), QStringLiteral("wait"),
         script({ QVariantMap { { "waitFor", "never" }, { "eventType", "stepFinished" }, { "returns", QVariantMap { { "doneOk", true } } } } }));
     QVERIFY(!m_okSequence.isEmpty() && !m_failingSequence.isEmpty() && !m_waitingSequence.isEmpty());
+
+    // A sequence carrying a report template and naming no printer: its report is made, never printed.
+    QFile reportTemplate(QStringLiteral(STATION_TEST_SOURCE_DIR "/../../results_management/tests/data/run_report.lrxml"));
+    QVERIFY(reportTemplate.open(QIODevice::ReadOnly));
+    m_reportedSequence = write(QStringLiteral("R4"), QStringLiteral("report"), script({ finished(true) }), QString(),
+        { { QStringLiteral("templates/report.lrxml"), reportTemplate.readAll() } });
+    QVERIFY(!m_reportedSequence.isEmpty());
 }
 
 void TestSequencerResults::init()
@@ -478,18 +488,24 @@ void TestSequencerResults::renamedFileReachesTheShare()
     QVERIFY(share.isValid() && tracking.isValid());
     DSyncManager sync(tracking.filePath(QStringLiteral("sync_tracker.db")), tracking.filePath(QStringLiteral("trash")),
         3600000, QStringList());
+    QTemporaryDir reportsShare;
+    QVERIFY(reportsShare.isValid());
     QVERIFY(sync.addDirectory(QStringLiteral("results"), m_bench->resultsSavePath(), share.path()));
+    QVERIFY(sync.addDirectory(QStringLiteral("reports"), m_bench->reportsSavePath(), reportsShare.path()));
     m_sequencer->setSyncManager(&sync);
 
     QSignalSpy finished(m_sequencer.data(), &Sequencer::sigSequenceFinished);
-    QVERIFY(startRun(m_okSequence, QStringLiteral("SN13")));
+    QVERIFY(startRun(m_reportedSequence, QStringLiteral("SN13")));
     QVERIFY(StationTest::waitUntil([&] { return !finished.isEmpty(); }, StationTest::c_eventuallyMs));
     QTRY_VERIFY_WITH_TIMEOUT(!m_sequencer->currentSequence(), StationTest::c_eventuallyMs);
 
     // The rename was announced, so the share never keeps the pending copy beside the finished one.
-    const QString done = QDir(share.path()).filePath(QStringLiteral("SN13_R1_1_good_O.sqlite"));
+    const QString done = QDir(share.path()).filePath(QStringLiteral("SN13_R4_1_report_O.sqlite"));
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(done), StationTest::c_eventuallyMs);
-    QVERIFY(!QFileInfo::exists(QDir(share.path()).filePath(QStringLiteral("SN13_R1_1_good_P.sqlite"))));
+    QVERIFY(!QFileInfo::exists(QDir(share.path()).filePath(QStringLiteral("SN13_R4_1_report_P.sqlite"))));
+    // The report made at the run's end follows it.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QDir(reportsShare.path()).filePath(QStringLiteral("SN13_R4_1_report.pdf"))),
+        StationTest::c_eventuallyMs);
     m_bench->destroySequencer(m_sequencer);
 }
 
