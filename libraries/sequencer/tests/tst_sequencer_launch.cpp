@@ -34,6 +34,7 @@ private slots:
     void pendingFinishedAndMissingRuns_data();
     void pendingFinishedAndMissingRuns();
     void olderVersionAsked();
+    void unknownModeIsAStart();
     void busyDuringARework();
     void missingToolIsListed();
     void toolRefusals_data();
@@ -272,6 +273,21 @@ void TestSequencerLaunch::olderVersionAsked()
     QCOMPARE(answer.validation.resolvedBaseName(), QStringLiteral("J1_1_door_V"));
 }
 
+void TestSequencerLaunch::unknownModeIsAStart()
+{
+    // A start never deletes or continues anything the request did not name.
+    QVERIFY(!m_bench->writeResultsFile(m_bench->resultsLoadPath(), QStringLiteral("SN1"), QStringLiteral("J1"), 1,
+                         QStringLiteral("door"), QStringLiteral("P"))
+                 .isEmpty());
+    QVERIFY(listResults(1));
+    StationTest::LogCapture log;
+    const Answer answer = request(QStringLiteral("J1"), QStringLiteral("1"), QStringLiteral("door"),
+        QStringLiteral("SN1"), QString(), 7, QStringLiteral("mqtt:x"));
+    QCOMPARE(answer.validation.errorCode(), int(Validation::CeSequenceAlreadyStarted));
+    QVERIFY(!answer.validation.isReset());
+    QVERIFY(log.contains(QStringLiteral("WARNING: Unknown launch mode")));
+}
+
 void TestSequencerLaunch::busyDuringARework()
 {
     m_sequencer->setSequenceRework(true);
@@ -463,6 +479,8 @@ void TestSequencerLaunch::toolWatchDuringARun()
     QVERIFY(run);
     QTRY_VERIFY_WITH_TIMEOUT(!allConnected.isEmpty(), StationTest::c_eventuallyMs);
     QCOMPARE(expiredShown.count(), 1);
+    QCOMPARE(m_sequencer->getDeviceSTBExpiredList().size(), 1);
+    QVERIFY(m_sequencer->getDeviceSTBExpiredList().isEmpty());
     QCOMPARE(run->getSequenceStatus(), QStringLiteral("inProgress"));
 
     const QVariantList devices = m_sequencer->getDeviceStatusList();
