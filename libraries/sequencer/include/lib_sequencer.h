@@ -417,6 +417,8 @@ private:
     void announceRunEnd(bool sequenceStopped, bool runSucceeded);
     //! Marks the results file done or failed and has it renamed.
     void markResultsFile(bool doneOk);
+    //! Whether a running sequence exists and reports no failure.
+    bool runReportsNoFailure();
 
     QSharedPointer<DResultsManager> m_resultManager;
     QPointer<QThread> m_thread;
@@ -462,4 +464,6 @@ private:
     QSet<QUuid> m_remoteControlSenders;
     //! The end of the current running sequence was handled; later end reports are ignored.
     bool m_runEndHandled = false;
+    //! The results file whose rename the synchronisation holds locked until the manager answers.
+    QString m_renameLockedFileName;
 };

@@ -320,7 +320,10 @@ void Sequencer::sltSequenceFinished(const QString &sequenceSN, const QVariantMap
         return;
 
     const bool stopped = reportData.value(c_keySequenceStopped).toBool();
-    announceRunEnd(stopped, reportData.value(c_keyDoneOk, true).toBool());
+    // A report that does not tell the run's result is never taken for a success.
+    const bool runSucceeded
+        = reportData.contains(c_keyDoneOk) ? reportData.value(c_keyDoneOk).toBool() : runReportsNoFailure();
+    announceRunEnd(stopped, runSucceeded);
     if (!sendCommandTo(informationServerUuid(), QStringLiteral("updateStatus"),
             QVariantMap { { QStringLiteral("sequenceStatus"), int(DAbstractGui::CeGsWaiting) } }))
         D_LOG(critical) << "ERROR: Messenger not available";
@@ -342,7 +345,13 @@ void Sequencer::onSequenceFinished(bool sequenceStopped)
 {
     if (!takeRunEnd())
         return;
-    announceRunEnd(sequenceStopped, !(m_sequence && m_sequence->checkFailureOccurred()));
+    announceRunEnd(sequenceStopped, runReportsNoFailure());
+}
+
+bool Sequencer::runReportsNoFailure()
+{
+    // Without a running sequence nothing vouches for the run.
+    return m_sequence && !m_sequence->checkFailureOccurred();
 }
 
 void Sequencer::markResultsFile(bool doneOk)
@@ -372,8 +381,9 @@ void Sequencer::markResultsFile(bool doneOk)
     if (m_syncManager) {
         const SyncedFile oldFile = syncedFile(m_syncManager, oldPath);
         const QString newName = QFileInfo(newPath).fileName();
-        if (!oldFile.alias.isEmpty() && oldFile.fileName != newName)
-            m_syncManager->lockForRename(oldFile.alias, oldFile.fileName, newName);
+        if (!oldFile.alias.isEmpty() && oldFile.fileName != newName
+            && m_syncManager->lockForRename(oldFile.alias, oldFile.fileName, newName))
+            m_renameLockedFileName = oldFile.fileName;
     }
     sendCommandTo(resultsManagerUuid(), QStringLiteral("UpdateSequenceStatus"),
         QVariantMap { { QStringLiteral("sequenceStatus"), doneOk ? c_sequenceStatusDone : c_sequenceStatusFailed } });
@@ -454,9 +464,15 @@ void Sequencer::sltPdfGenerated(bool success, const QString &pdfFilePath, const 
 
 void Sequencer::sltDatabaseRenamed(bool success, const QString &oldPath, const QString &newPath)
 {
+    const QString lockedFileName = m_renameLockedFileName;
+    m_renameLockedFileName.clear();
     if (!m_syncManager)
         return;
-    const SyncedFile oldFile = syncedFile(m_syncManager, oldPath);
+    // The results manager names no old path for a rename that failed: the
+    // lock taken before asking for it tells which file it was, in the same folder.
+    SyncedFile oldFile = syncedFile(m_syncManager, oldPath.isEmpty() ? newPath : oldPath);
+    if (oldPath.isEmpty())
+        oldFile.fileName = success ? QString() : lockedFileName;
     const QString newName = QFileInfo(newPath).fileName();
     if (oldFile.fileName.isEmpty() || newName.isEmpty() || oldFile.fileName == newName || oldFile.alias.isEmpty())
         return;

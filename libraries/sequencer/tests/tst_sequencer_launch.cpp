@@ -34,6 +34,7 @@ private slots:
     void pendingFinishedAndMissingRuns_data();
     void pendingFinishedAndMissingRuns();
     void olderVersionAsked();
+    void unknownModeIsAStart();
     void busyDuringARework();
     void missingToolIsListed();
     void toolRefusals_data();
@@ -127,13 +128,14 @@ bool TestSequencerLaunch::listSequences()
 {
     QSignalSpy listed(m_sequencer.data(), &Sequencer::sigSequencesChanged);
     m_sequencer->loadSequencesDirectory();
-    return StationTest::waitUntil([&] { return !listed.isEmpty(); });
+    return StationTest::waitUntil([&] { return !listed.isEmpty(); }, StationTest::c_eventuallyMs);
 }
 
 bool TestSequencerLaunch::listResults(int files)
 {
     m_sequencer->setAllResultsFilter(QString());
-    return StationTest::waitUntil([&] { return m_sequencer->resultList()->rowCount() == files; });
+    return StationTest::waitUntil(
+        [&] { return m_sequencer->resultList()->rowCount() == files; }, StationTest::c_eventuallyMs);
 }
 
 void TestSequencerLaunch::setToolDate(const QString &tool, const QString &date, int alertDays)
@@ -269,6 +271,21 @@ void TestSequencerLaunch::olderVersionAsked()
         QStringLiteral("SN1"), QString(), Validation::CeStart);
     QVERIFY(answer.valid);
     QCOMPARE(answer.validation.resolvedBaseName(), QStringLiteral("J1_1_door_V"));
+}
+
+void TestSequencerLaunch::unknownModeIsAStart()
+{
+    // A start never deletes or continues anything the request did not name.
+    QVERIFY(!m_bench->writeResultsFile(m_bench->resultsLoadPath(), QStringLiteral("SN1"), QStringLiteral("J1"), 1,
+                         QStringLiteral("door"), QStringLiteral("P"))
+                 .isEmpty());
+    QVERIFY(listResults(1));
+    StationTest::LogCapture log;
+    const Answer answer = request(QStringLiteral("J1"), QStringLiteral("1"), QStringLiteral("door"),
+        QStringLiteral("SN1"), QString(), 7, QStringLiteral("mqtt:x"));
+    QCOMPARE(answer.validation.errorCode(), int(Validation::CeSequenceAlreadyStarted));
+    QVERIFY(!answer.validation.isReset());
+    QVERIFY(log.contains(QStringLiteral("WARNING: Unknown launch mode")));
 }
 
 void TestSequencerLaunch::busyDuringARework()
@@ -462,6 +479,8 @@ void TestSequencerLaunch::toolWatchDuringARun()
     QVERIFY(run);
     QTRY_VERIFY_WITH_TIMEOUT(!allConnected.isEmpty(), StationTest::c_eventuallyMs);
     QCOMPARE(expiredShown.count(), 1);
+    QCOMPARE(m_sequencer->getDeviceSTBExpiredList().size(), 1);
+    QVERIFY(m_sequencer->getDeviceSTBExpiredList().isEmpty());
     QCOMPARE(run->getSequenceStatus(), QStringLiteral("inProgress"));
 
     const QVariantList devices = m_sequencer->getDeviceStatusList();
@@ -471,7 +490,7 @@ void TestSequencerLaunch::toolWatchDuringARun()
 
     const pDElement tool = m_bench->element(QStringLiteral("T1"));
     tool->setConnected(false);
-    QTRY_COMPARE(connectionChanged.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(connectionChanged.count(), 1, StationTest::c_eventuallyMs);
     QCOMPARE(run->getSequenceStatus(), QStringLiteral("paused"));
     QVERIFY(!m_sequencer->checkStepToolsStatus());
 
@@ -479,7 +498,7 @@ void TestSequencerLaunch::toolWatchDuringARun()
     tool->setConnected(true);
     QVERIFY(m_sequencer->currentSequence());
     tool->setInitDone();
-    QTRY_COMPARE(allConnected.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(allConnected.count(), 1, StationTest::c_eventuallyMs);
     QCOMPARE(run->getSequenceStatus(), QStringLiteral("inProgress"));
     QVERIFY(m_sequencer->checkStepToolsStatus());
 }

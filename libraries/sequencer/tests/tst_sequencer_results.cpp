@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 using StationTest::BusCommandLog;
 using StationTest::SequencePluginRecords;
 using StationTest::SequencerBench;
@@ -38,6 +40,8 @@ private slots:
     void runEnds();
     void failedRunWaitsForItsComment();
     void secondEndReportIsIgnored();
+    void endWithoutResultIsNoSuccess_data();
+    void endWithoutResultIsNoSuccess();
     void reportFinishedClosesTheRun_data();
     void reportFinishedClosesTheRun();
     void reportFinishedWithoutAnswerKeepsTheRun();
@@ -46,6 +50,7 @@ private slots:
     void reportPiecesLinkedElsewhereAreKept();
     void autoLaunchReopensAfterAFinishedRun();
     void renamedFileReachesTheShare();
+    void failedRenameReleasesTheShareLock();
 
 private:
     //! Loads a new run of \a baseName for \a serial and waits until its step started.
@@ -59,7 +64,9 @@ private:
     QScopedPointer<SequencerBench> m_bench;
     QSharedPointer<Sequencer> m_sequencer;
     QString m_okSequence;
+    QString m_failingSequence;
     QString m_waitingSequence;
+    QString m_reportedSequence;
 };
 
 namespace {
@@ -86,19 +93,29 @@ void TestSequencerResults::initTestCase()
     QVERIFY(m_bench->loadPlugins({ SequencePluginRecords::stepPluginFile(), SequencePluginRecords::toolPluginFile() }));
     QVERIFY(!m_bench->addTool(QStringLiteral("T1"), SequencePluginRecords::toolPluginId()).isNull());
 
-    const auto write = [this](const QString &id, const QString &name, const QVariantList &steps) {
+    const auto write = [this](const QString &id, const QString &name, const QVariantList &steps,
+                           const QString &printer = QStringLiteral("LinePrinter"),
+                           const QMap<QString, QByteArray> &files = {}) {
         QJsonArray nodes = SequencerBench::linearSequence(id, name, { QVariantMap { { "id", "A" }, { "script", steps } } });
         QJsonObject general = nodes.at(0).toObject();
         general.insert(QStringLiteral("reportTemplate"), QStringLiteral("report.lrxml"));
-        general.insert(QStringLiteral("printerName"), QStringLiteral("LinePrinter"));
+        general.insert(QStringLiteral("printerName"), printer);
         general.insert(QStringLiteral("parameters"), QJsonObject { { "CUSTOM", "c1" }, { "SERIAL_NUMBER", "shadowed" } });
         nodes.replace(0, general);
-        return m_bench->writeSequence(id, 1, name, nodes);
+        return m_bench->writeSequence(id, 1, name, nodes, QStringLiteral("V"), files);
     };
     m_okSequence = write(QStringLiteral("R1"), QStringLiteral("good"), script({ finished(true) }));
+    m_failingSequence = write(QStringLiteral("R2"), QStringLiteral("bad"), script({ finished(false) }));
     m_waitingSequence = write(QStringLiteral("R3"), QStringLiteral("wait"),
         script({ QVariantMap { { "waitFor", "never" }, { "eventType", "stepFinished" }, { "returns", QVariantMap { { "doneOk", true } } } } }));
-    QVERIFY(!m_okSequence.isEmpty() && !m_waitingSequence.isEmpty());
+    QVERIFY(!m_okSequence.isEmpty() && !m_failingSequence.isEmpty() && !m_waitingSequence.isEmpty());
+
+    // A sequence carrying a report template and naming no printer: its report is made, never printed.
+    QFile reportTemplate(QStringLiteral(STATION_TEST_SOURCE_DIR "/../../results_management/tests/data/run_report.lrxml"));
+    QVERIFY(reportTemplate.open(QIODevice::ReadOnly));
+    m_reportedSequence = write(QStringLiteral("R4"), QStringLiteral("report"), script({ finished(true) }), QString(),
+        { { QStringLiteral("templates/report.lrxml"), reportTemplate.readAll() } });
+    QVERIFY(!m_reportedSequence.isEmpty());
 }
 
 void TestSequencerResults::init()
@@ -107,7 +124,7 @@ void TestSequencerResults::init()
     QVERIFY(m_sequencer);
     QSignalSpy listed(m_sequencer.data(), &Sequencer::sigSequencesChanged);
     m_sequencer->loadSequencesDirectory();
-    QVERIFY(StationTest::waitUntil([&] { return !listed.isEmpty(); }));
+    QVERIFY(StationTest::waitUntil([&] { return !listed.isEmpty(); }, StationTest::c_eventuallyMs));
     m_bench->clearCommands();
 }
 
@@ -221,6 +238,11 @@ void TestSequencerResults::runEnds_data()
                         << QStringList { "SequenceEnded", "UpdateSequenceStatus", "RenameDatabase",
                                "PreparePDFGenerator", "PDFSetTemplateFromFile", "PDFGenerate" }
                         << "O";
+    // A failed run is reported as failed everywhere, and its report waits for the operator's comment.
+    QTest::newRow("NOK") << "nok"
+                         << QStringList { "SequenceEnded", "UpdateSequenceStatus", "RenameDatabase",
+                                "AddSequenceComment", "PreparePDFGenerator", "PDFSetTemplateFromFile", "PDFGenerate" }
+                         << "K";
     QTest::newRow("stopped") << "stopped"
                              << QStringList { "StepStopped", "SequenceEnded", "PreparePDFGenerator",
                                     "PDFSetTemplateFromFile", "PDFGenerate" }
@@ -233,21 +255,32 @@ void TestSequencerResults::runEnds()
     QFETCH(QStringList, codes);
     QFETCH(QString, letter);
 
+    const bool ok = kind == QLatin1String("ok");
     const bool stopped = kind == QLatin1String("stopped");
-    const QString baseName = stopped ? m_waitingSequence : m_okSequence;
+    const bool failed = kind == QLatin1String("nok");
+    const QString baseName = stopped ? m_waitingSequence : failed ? m_failingSequence : m_okSequence;
     QSignalSpy finished(m_sequencer.data(), &Sequencer::sigSequenceFinished);
     QVERIFY(startRun(baseName, QStringLiteral("SN3")));
     if (stopped)
         m_sequencer->abort();
     QVERIFY(StationTest::waitUntil([&] { return !finished.isEmpty(); }, StationTest::c_eventuallyMs));
     BusCommandLog &results = m_bench->resultsManagerCommands();
-    QVERIFY(results.waitFor(QStringLiteral("PDFGenerate")));
+    if (failed) {
+        QVERIFY(results.waitFor(QStringLiteral("RenameDatabase"), 1, StationTest::c_eventuallyMs));
+        QVERIFY(m_sequencer->currentSequence());
+        QCOMPARE(runCodes(), codes.mid(0, 3));
+        m_sequencer->setNokComment(QStringLiteral("c"));
+    }
+    QVERIFY(results.waitFor(QStringLiteral("PDFGenerate"), 1, StationTest::c_eventuallyMs));
     QCOMPARE(runCodes(), codes);
+    QCOMPARE(results.count(QStringLiteral("SequenceEnded")), 1);
 
     const QVariantMap ended = results.last(QStringLiteral("SequenceEnded"));
-    QCOMPARE(ended.value("doneOk"), QVariant(!stopped));
+    QCOMPARE(ended.value("doneOk"), QVariant(ok));
     QCOMPARE(ended.value("sequenceStopped"), QVariant(stopped));
-    const QString sequenceName = stopped ? QStringLiteral("R3_1_wait") : QStringLiteral("R1_1_good");
+    const QString sequenceName = stopped ? QStringLiteral("R3_1_wait")
+        : failed                          ? QStringLiteral("R2_1_bad")
+                                          : QStringLiteral("R1_1_good");
     QCOMPARE(ended.value("databaseFilename").toString(), QStringLiteral("SN3_%1_P.sqlite").arg(sequenceName));
     QCOMPARE(ended.value("reportFilename").toString(), QStringLiteral("SN3_%1.pdf").arg(sequenceName));
 
@@ -261,12 +294,22 @@ void TestSequencerResults::runEnds()
     if (stopped) {
         QCOMPARE(results.last(QStringLiteral("StepStopped")).value("stepId").toString(), QStringLiteral("A"));
     } else {
-        QCOMPARE(results.last(QStringLiteral("UpdateSequenceStatus")).value("sequenceStatus"), QVariant(4));
+        QCOMPARE(results.last(QStringLiteral("UpdateSequenceStatus")).value("sequenceStatus"), QVariant(ok ? 4 : 3));
         QCOMPARE(results.last(QStringLiteral("RenameDatabase")).value("name").toString(),
-            QDir(m_bench->resultsSavePath()).filePath(QStringLiteral("SN3_R1_1_good_O.sqlite")));
+            QDir(m_bench->resultsSavePath()).filePath(QStringLiteral("SN3_%1_%2.sqlite").arg(sequenceName, letter)));
     }
-    QVERIFY(m_bench->informationServerCommands().data(QStringLiteral("updateStatus")).contains(
-        QVariantMap { { "sequenceStatus", 0 } }));
+    if (failed) {
+        const QVariantMap comment = results.last(QStringLiteral("AddSequenceComment"));
+        QCOMPARE(comment.value("comment").toString(), QStringLiteral("c"));
+        QCOMPARE(comment.value("commentOrigin").toString(), QStringLiteral("NOK SEQUENCE"));
+    }
+    const QList<QVariantMap> statuses = m_bench->informationServerCommands().data(QStringLiteral("updateStatus"));
+    QVERIFY(statuses.contains(QVariantMap { { "sequenceStatus", 0 } }));
+    // Only a run that succeeded is published as a success.
+    const bool successPublished = std::any_of(statuses.cbegin(), statuses.cend(), [](const QVariantMap &status) {
+        return status.value("sequenceStatus") == QVariant(int(DAbstractGui::CeGsSuccess));
+    });
+    QCOMPARE(successPublished, ok);
 
     // The results manager does the renaming; the report ends the run.
     const QString onDisk = QDir(m_bench->resultsSavePath()).filePath(QStringLiteral("SN3_%1_%2.sqlite").arg(sequenceName, letter));
@@ -282,7 +325,7 @@ void TestSequencerResults::failedRunWaitsForItsComment()
         Q_ARG(QString, QStringLiteral("SN4")),
         Q_ARG(QVariantMap, (QVariantMap { { "doneOk", false }, { "sequenceStopped", false } }))));
     BusCommandLog &results = m_bench->resultsManagerCommands();
-    QVERIFY(results.waitFor(QStringLiteral("RenameDatabase")));
+    QVERIFY(results.waitFor(QStringLiteral("RenameDatabase"), 1, StationTest::c_eventuallyMs));
     QCOMPARE(runCodes(), (QStringList { "SequenceEnded", "UpdateSequenceStatus", "RenameDatabase" }));
     QCOMPARE(results.last(QStringLiteral("SequenceEnded")).value("doneOk"), QVariant(false));
     QCOMPARE(results.last(QStringLiteral("UpdateSequenceStatus")).value("sequenceStatus"), QVariant(3));
@@ -291,7 +334,7 @@ void TestSequencerResults::failedRunWaitsForItsComment()
 
     // The operator's comment on the failure finishes the run.
     m_sequencer->setNokComment(QStringLiteral("c"));
-    QVERIFY(results.waitFor(QStringLiteral("PDFGenerate")));
+    QVERIFY(results.waitFor(QStringLiteral("PDFGenerate"), 1, StationTest::c_eventuallyMs));
     QCOMPARE(runCodes().mid(3),
         (QStringList { "AddSequenceComment", "PreparePDFGenerator", "PDFSetTemplateFromFile", "PDFGenerate" }));
     const QVariantMap comment = results.last(QStringLiteral("AddSequenceComment"));
@@ -310,10 +353,33 @@ void TestSequencerResults::secondEndReportIsIgnored()
             Q_ARG(QString, QStringLiteral("SN5")), Q_ARG(QVariantMap, report)));
     }
     QCOMPARE(finished.count(), 1);
-    QVERIFY(m_bench->resultsManagerCommands().waitFor(QStringLiteral("PDFGenerate")));
+    QVERIFY(m_bench->resultsManagerCommands().waitFor(QStringLiteral("PDFGenerate"), 1, StationTest::c_eventuallyMs));
     QCOMPARE(m_bench->resultsManagerCommands().count(QStringLiteral("SequenceEnded")), 1);
     QCOMPARE(m_bench->resultsManagerCommands().count(QStringLiteral("RenameDatabase")), 1);
     QVERIFY(log.contains(QStringLiteral("later end report ignored")));
+}
+
+void TestSequencerResults::endWithoutResultIsNoSuccess_data()
+{
+    QTest::addColumn<bool>("throughEndReport");
+    QTest::newRow("end report without doneOk, no run") << true;
+    QTest::newRow("end told without running sequence") << false;
+}
+
+void TestSequencerResults::endWithoutResultIsNoSuccess()
+{
+    // Nothing vouches for a run that is not there any more.
+    QFETCH(bool, throughEndReport);
+    if (throughEndReport) {
+        QVERIFY(QMetaObject::invokeMethod(m_sequencer.data(), "sltSequenceFinished", Qt::DirectConnection,
+            Q_ARG(QString, QStringLiteral("SN15")), Q_ARG(QVariantMap, QVariantMap())));
+    } else {
+        m_sequencer->onSequenceFinished(false);
+    }
+    BusCommandLog &results = m_bench->resultsManagerCommands();
+    QVERIFY(results.waitFor(QStringLiteral("SequenceEnded"), 1, StationTest::c_eventuallyMs));
+    QCOMPARE(results.last(QStringLiteral("SequenceEnded")).value("doneOk"), QVariant(false));
+    QCOMPARE(results.last(QStringLiteral("SequenceEnded")).value("sequenceStopped"), QVariant(false));
 }
 
 void TestSequencerResults::reportFinishedClosesTheRun_data()
@@ -360,7 +426,7 @@ void TestSequencerResults::databaseErrorPausesTheRun()
     invoke("cmdRcvDatabaseError", QVariantMap { { "message", "m" } });
     QCOMPARE(shown.count(), 1);
     QCOMPARE(shown.first().first().toMap().value("message").toString(), QStringLiteral("m"));
-    QTRY_COMPARE(run->getSequenceStatus(), QStringLiteral("paused"));
+    QTRY_COMPARE_WITH_TIMEOUT(run->getSequenceStatus(), QStringLiteral("paused"), StationTest::c_eventuallyMs);
     QVERIFY(m_sequencer->currentSequence());
 }
 
@@ -394,7 +460,7 @@ void TestSequencerResults::autoLaunchReopensAfterAFinishedRun()
     m_sequencer = m_bench->createSequencer(true, false);
     QSignalSpy listed(m_sequencer.data(), &Sequencer::sigSequencesChanged);
     m_sequencer->loadSequencesDirectory();
-    QVERIFY(StationTest::waitUntil([&] { return !listed.isEmpty(); }));
+    QVERIFY(StationTest::waitUntil([&] { return !listed.isEmpty(); }, StationTest::c_eventuallyMs));
 
     QSignalSpy reopen(m_sequencer.data(), &Sequencer::sigOpenOperationOnLastSequence);
     QSignalSpy finished(m_sequencer.data(), &Sequencer::sigSequenceFinished);
@@ -422,18 +488,54 @@ void TestSequencerResults::renamedFileReachesTheShare()
     QVERIFY(share.isValid() && tracking.isValid());
     DSyncManager sync(tracking.filePath(QStringLiteral("sync_tracker.db")), tracking.filePath(QStringLiteral("trash")),
         3600000, QStringList());
+    QTemporaryDir reportsShare;
+    QVERIFY(reportsShare.isValid());
     QVERIFY(sync.addDirectory(QStringLiteral("results"), m_bench->resultsSavePath(), share.path()));
+    QVERIFY(sync.addDirectory(QStringLiteral("reports"), m_bench->reportsSavePath(), reportsShare.path()));
     m_sequencer->setSyncManager(&sync);
 
     QSignalSpy finished(m_sequencer.data(), &Sequencer::sigSequenceFinished);
-    QVERIFY(startRun(m_okSequence, QStringLiteral("SN13")));
+    QVERIFY(startRun(m_reportedSequence, QStringLiteral("SN13")));
     QVERIFY(StationTest::waitUntil([&] { return !finished.isEmpty(); }, StationTest::c_eventuallyMs));
     QTRY_VERIFY_WITH_TIMEOUT(!m_sequencer->currentSequence(), StationTest::c_eventuallyMs);
 
     // The rename was announced, so the share never keeps the pending copy beside the finished one.
-    const QString done = QDir(share.path()).filePath(QStringLiteral("SN13_R1_1_good_O.sqlite"));
+    const QString done = QDir(share.path()).filePath(QStringLiteral("SN13_R4_1_report_O.sqlite"));
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(done), StationTest::c_eventuallyMs);
-    QVERIFY(!QFileInfo::exists(QDir(share.path()).filePath(QStringLiteral("SN13_R1_1_good_P.sqlite"))));
+    QVERIFY(!QFileInfo::exists(QDir(share.path()).filePath(QStringLiteral("SN13_R4_1_report_P.sqlite"))));
+    // The report made at the run's end follows it.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QDir(reportsShare.path()).filePath(QStringLiteral("SN13_R4_1_report.pdf"))),
+        StationTest::c_eventuallyMs);
+    m_bench->destroySequencer(m_sequencer);
+}
+
+void TestSequencerResults::failedRenameReleasesTheShareLock()
+{
+    QTemporaryDir share;
+    QTemporaryDir tracking;
+    QVERIFY(share.isValid() && tracking.isValid());
+    DSyncManager sync(tracking.filePath(QStringLiteral("sync_tracker.db")), tracking.filePath(QStringLiteral("trash")),
+        3600000, QStringList());
+    QVERIFY(sync.addDirectory(QStringLiteral("results"), m_bench->resultsSavePath(), share.path()));
+    m_sequencer->setSyncManager(&sync);
+    const QString pendingName = QStringLiteral("SN14_R3_1_wait_P.sqlite");
+    const QString doneName = QStringLiteral("SN14_R3_1_wait_O.sqlite");
+    QVERIFY(startRun(m_waitingSequence, QStringLiteral("SN14")));
+
+    // A folder takes the finished name: the results manager cannot rename the file.
+    QVERIFY(QDir(m_bench->resultsSavePath()).mkdir(doneName));
+    QVERIFY(QMetaObject::invokeMethod(m_sequencer.data(), "sltSequenceFinished", Qt::DirectConnection,
+        Q_ARG(QString, QStringLiteral("SN14")),
+        Q_ARG(QVariantMap, (QVariantMap { { "doneOk", true }, { "sequenceStopped", false } }))));
+    QVERIFY(m_bench->resultsManagerCommands().waitFor(QStringLiteral("RenameDatabase"), 1, StationTest::c_eventuallyMs));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_sequencer->currentSequence(), StationTest::c_eventuallyMs);
+    QVERIFY(QFileInfo::exists(QDir(m_bench->resultsSavePath()).filePath(pendingName)));
+
+    // The failed rename gave its lock back: once the copy asked for at the run's
+    // close is done, the file can be renamed later on.
+    QVERIFY(StationTest::waitUntil(
+        [&] { return sync.lockForRename(QStringLiteral("results"), pendingName, doneName); }, StationTest::c_eventuallyMs));
+    sync.abortRename(QStringLiteral("results"), pendingName, doneName);
     m_bench->destroySequencer(m_sequencer);
 }
 
