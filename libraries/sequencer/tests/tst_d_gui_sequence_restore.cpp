@@ -14,6 +14,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
+
 using StationTest::LogCapture;
 using StationTest::SequencePluginRecords;
 using StationTest::SequencerBench;
@@ -421,9 +423,15 @@ void TestDGuiSequenceRestore::reworkStartsTheMarkedStep()
     QCOMPARE(m_sequence->property("currentStepExecOrder").toInt(), 1);
     QCOMPARE(modes.size(), 1);
     QCOMPARE(modes.first().at(0).toString(), QString("SequenceRework"));
-    QVERIFY(bench->informationServerCommands().waitFor("updateStatus"));
-    QCOMPARE(bench->informationServerCommands().last("updateStatus").value("sequenceStatus"),
-        QVariant(int(DAbstractGui::CeGsRunning)));
+    // The started step reports its own "updateStatus" too, in no fixed order with the sequence's.
+    const QUuid sequenceId = m_sequence->messengerId();
+    QVERIFY(StationTest::waitUntil([sequenceId] {
+        const auto commands = bench->informationServerCommands().commands();
+        return std::any_of(commands.cbegin(), commands.cend(), [sequenceId](const StationTest::BusCommandLog::Command &command) {
+            return command.src == sequenceId && command.code == QLatin1String("updateStatus")
+                && command.data.value("sequenceStatus") == QVariant(int(DAbstractGui::CeGsRunning));
+        });
+    }));
     m_sequence->stopSequence();
     m_sequencer->setFunctionMode(Sequencer::C_functionModeNormal);
 }

@@ -40,6 +40,7 @@ private slots:
     void executionOrderFromReports();
     void failedStepEndIsReported();
     void switchExits();
+    void nodeWithoutWireAbortsOnce_data();
     void nodeWithoutWireAbortsOnce();
     void unknownCurrentNodeDoesNotMove();
     void endReportOfAnotherStepIsIgnored();
@@ -158,10 +159,18 @@ void TestDGuiSequenceWalk::switchExits()
     QCOMPARE(started.last(), (QVariantList { "B", 3 }));
 }
 
+void TestDGuiSequenceWalk::nodeWithoutWireAbortsOnce_data()
+{
+    QTest::addColumn<QStringList>("wires");
+    QTest::newRow("no wire") << QStringList();
+    QTest::newRow("wire to an unknown node") << QStringList { "Z" };
+}
+
 void TestDGuiSequenceWalk::nodeWithoutWireAbortsOnce()
 {
+    QFETCH(QStringList, wires);
     RunningSequence run;
-    QVERIFY(run.load({ tab(), linkIn("A"), step("A", c_handStep, {}), linkOut() }));
+    QVERIFY(run.load({ tab(), linkIn("A"), step("A", c_handStep, wires), linkOut() }));
     run.sequence->startNewSequence("SN1");
     run.sequence->start();
     QSignalSpy started(run.sequence.get(), &DGuiSequence::sigStartStep);

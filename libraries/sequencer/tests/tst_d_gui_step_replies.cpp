@@ -303,6 +303,7 @@ void TestDGuiStepReplies::detailsImageMustBeAPlainFileName_data()
     QTest::newRow("folder") << QStringLiteral("sub/breaker.png") << QVariant();
     QTest::newRow("backslash") << QStringLiteral("sub\\breaker.png") << QVariant();
     QTest::newRow("dot dot") << QStringLiteral("..") << QVariant();
+    QTest::newRow("dot") << QStringLiteral(".") << QVariant();
 }
 
 void TestDGuiStepReplies::detailsImageMustBeAPlainFileName()

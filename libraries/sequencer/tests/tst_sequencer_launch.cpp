@@ -165,6 +165,8 @@ void TestSequencerLaunch::eachRequestGetsOneAnswer_data()
                            << "Sequencer_PreValidation_SerialFormatInvalid";
     QTest::newRow("backslash") << "J1" << "..\\b" << "" << int(Validation::CeSerialNotAvailable)
                                << "serial_not_available" << "Sequencer_PreValidation_SerialFormatInvalid";
+    QTest::newRow("slash the pattern accepts") << "J1" << "SN1/2" << "SN\\d+" << int(Validation::CeSerialNotAvailable)
+                                               << "serial_not_available" << "Sequencer_PreValidation_SerialFormatInvalid";
     QTest::newRow("broken pattern") << "J1" << "SN1" << "(" << int(Validation::CeSerialNotAvailable)
                                     << "serial_not_available" << "Sequencer_PreValidation_SerialFormatInvalid";
     QTest::newRow("no such job") << "J9" << "SN1" << "" << int(Validation::CeSequenceMissing) << "sequence_missing"

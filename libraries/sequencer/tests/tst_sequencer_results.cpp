@@ -1,4 +1,5 @@
 #include <d_gui_sequence.h>
+#include <d_gui_step.h>
 #include <lib_sequencer.h>
 #include <log_capture.h>
 #include <sequence_plugin_records.h>
@@ -42,6 +43,8 @@ private slots:
     void secondEndReportIsIgnored();
     void endWithoutResultIsNoSuccess_data();
     void endWithoutResultIsNoSuccess();
+    void directEndTakesTheRunsOwnResult_data();
+    void directEndTakesTheRunsOwnResult();
     void reportFinishedClosesTheRun_data();
     void reportFinishedClosesTheRun();
     void reportFinishedWithoutAnswerKeepsTheRun();
@@ -380,6 +383,44 @@ void TestSequencerResults::endWithoutResultIsNoSuccess()
     QVERIFY(results.waitFor(QStringLiteral("SequenceEnded"), 1, StationTest::c_eventuallyMs));
     QCOMPARE(results.last(QStringLiteral("SequenceEnded")).value("doneOk"), QVariant(false));
     QCOMPARE(results.last(QStringLiteral("SequenceEnded")).value("sequenceStopped"), QVariant(false));
+}
+
+void TestSequencerResults::directEndTakesTheRunsOwnResult_data()
+{
+    QTest::addColumn<bool>("stepFailed");
+    QTest::addColumn<bool>("stopped");
+    QTest::addColumn<bool>("doneOk");
+
+    QTest::newRow("no failure") << false << false << true;
+    QTest::newRow("a step failed") << true << false << false;
+    QTest::newRow("stopped") << false << true << false;
+}
+
+void TestSequencerResults::directEndTakesTheRunsOwnResult()
+{
+    // Ended without a report of the running sequence: its steps tell whether the product passed.
+    QFETCH(bool, stepFailed);
+    QFETCH(bool, stopped);
+    QFETCH(bool, doneOk);
+
+    QSignalSpy finished(m_sequencer.data(), &Sequencer::sigSequenceFinished);
+    QVERIFY(startRun(m_waitingSequence, QStringLiteral("SN13")));
+    if (stepFailed) {
+        DGuiStep *step = m_sequencer->currentSequence()->getCurrentStep();
+        QVERIFY(step->prepareStop(-1, false));
+        step->setStatus(DAbstractGui::_CeGsUseNext);
+        QCOMPARE(step->getStatus(), DAbstractGui::CeGsFailure);
+    }
+    m_sequencer->onSequenceFinished(stopped);
+    m_sequencer->onSequenceFinished(stopped);
+
+    QCOMPARE(finished.count(), 1);
+    BusCommandLog &results = m_bench->resultsManagerCommands();
+    QVERIFY(results.waitFor(QStringLiteral("SequenceEnded")));
+    QCOMPARE(results.count(QStringLiteral("SequenceEnded")), 1);
+    const QVariantMap ended = results.last(QStringLiteral("SequenceEnded"));
+    QCOMPARE(ended.value("doneOk"), QVariant(doneOk));
+    QCOMPARE(ended.value("sequenceStopped"), QVariant(stopped));
 }
 
 void TestSequencerResults::reportFinishedClosesTheRun_data()
