@@ -109,6 +109,15 @@ bool DeviceBench::placeOnDriver(
     return waitUntil([&] { return element->isConnected(); }, 5000);
 }
 
+bool DeviceBench::addAbove(
+    const QUuid &pluginId, const QUuid &objectId, const QString &role, const QUuid &lowerId, const QVariantMap &parameters)
+{
+    if (!m_bench.create(pluginId, objectId).first)
+        return false;
+    m_instances.append(objectId);
+    return init(objectId, { { role, lowerId } }, parameters);
+}
+
 bool DeviceBench::addLonelyDevice(const QUuid &pluginId, const QUuid &objectId)
 {
     if (!m_bench.create(pluginId, objectId).first)

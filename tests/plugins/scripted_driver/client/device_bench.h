@@ -55,6 +55,12 @@ public:
     //! Makes an instance \a objectId of \a pluginId on the driver of the device \a neighbourId, and connects it.
     bool addDeviceBeside(
         const QUuid &pluginId, const QUuid &objectId, const QUuid &neighbourId, const QVariantMap &parameters = QVariantMap());
+    /*!
+     * Makes an instance \a objectId of \a pluginId whose lower element in
+     * \a role is \a lowerId, as a tool above its device; it is not connected.
+     */
+    bool addAbove(const QUuid &pluginId, const QUuid &objectId, const QString &role, const QUuid &lowerId,
+        const QVariantMap &parameters = QVariantMap());
     //! Makes an instance without a lower element.
     bool addLonelyDevice(const QUuid &pluginId, const QUuid &objectId);
 

@@ -45,7 +45,7 @@ public:
     //! An answer that sends an Error of \a code.
     static QVariantMap error(int code);
 
-    //! The answer of \a command; with a valid \a midId only for instructions of that "mid_id".
+    //! The answer of \a command; with a valid \a midId only for instructions of that "mid_id" or "register".
     void setAnswer(const QString &command, const QVariant &midId, const QVariantMap &answer);
     void setAnswer(const QString &command, const QVariantMap &answer) { setAnswer(command, QVariant(), answer); }
     void clearAnswers();
