@@ -91,6 +91,7 @@ private slots:
     void presetInfoSummarisesThePreset();
     void triggerUnlocksOnlyOnTheTriggerProgram();
     void aRefusedTriggerProgramKeepsTheToolLocked();
+    void aLockRefusedAfterTheRunIsNoTrigger();
     void restoreRelaysTheDeviceStatusWithTheToolIdentity();
 };
 
@@ -296,8 +297,8 @@ void TestPToolVelmarQuendo::listeningRelaysEachTighteningWithTheToolsIdentity()
     }, 5000));
     QVERIFY(!log.contains(QStringLiteral("error code 305")));
 
-    m_bench.stop(exchange);
-    QVERIFY(driver().waitForRecords(QStringLiteral("stopListening"), 1));
+    QVERIFY(m_bench.stopAndWait(exchange));
+    QCOMPARE(driver().records(QStringLiteral("stopListening")).size(), 1);
 }
 
 void TestPToolVelmarQuendo::directionReadsTheFirstValue_data()
@@ -407,9 +408,11 @@ void TestPToolVelmarQuendo::triggerUnlocksOnlyOnTheTriggerProgram()
     QCOMPARE(writesTo(561), QVariantList { 7 });
 
     driver().clearRecords();
-    m_bench.stop(exchange);
-    QVERIFY(StationTest::waitUntil([&] { return writesTo(c_lockRegister).size() == 1; }, 5000));
-    QCOMPARE(exchange->replies.size(), 2);
+    QVERIFY(m_bench.stopAndWait(exchange));
+    QCOMPARE(writesTo(c_lockRegister), QVariantList { 1 });
+    const QList<QVariantMap> afterTheStop = exchange->replies.mid(2);
+    for (const QVariantMap &reply : afterTheStop)
+        QVERIFY(reply.value(c_doneOk) != QVariant(true));
 }
 
 void TestPToolVelmarQuendo::aRefusedTriggerProgramKeepsTheToolLocked()
@@ -424,8 +427,23 @@ void TestPToolVelmarQuendo::aRefusedTriggerProgramKeepsTheToolLocked()
     QVERIFY(driver().records(QStringLiteral("listen")).isEmpty());
     QVERIFY(log.contains(QStringLiteral("Trigger listening abandoned")));
 
-    m_bench.stop(exchange);
-    QVERIFY(StationTest::waitUntil([&] { return writesTo(c_lockRegister) == QVariantList { 1 }; }, 5000));
+    QVERIFY(m_bench.stopAndWait(exchange));
+    QCOMPARE(writesTo(c_lockRegister), QVariantList { 1 });
+}
+
+void TestPToolVelmarQuendo::aLockRefusedAfterTheRunIsNoTrigger()
+{
+    const auto exchange = m_bench.send(m_tool, QStringLiteral("listenTrigger"), {}, 5000);
+    QVERIFY(driver().waitForRecords(QStringLiteral("listen"), 1));
+    driver().setAnswer(QStringLiteral("write"), c_lockRegister, acknowledged(false));
+    LogCapture log;
+    QCOMPARE(driver().push(QStringLiteral("listen"), { { c_values, QVariantList { 7, 0 } } }), 1);
+    QCOMPARE(driver().push(QStringLiteral("listen"), { { c_values, QVariantList { 8, 0 } } }), 1);
+    QVERIFY(m_bench.waitForReplies(exchange, 1));
+    QCOMPARE(exchange->replies.first().value(c_doneOk), QVariant(false));
+    QTRY_VERIFY(log.contains(QStringLiteral("ERROR: Tool not locked after trigger")));
+    QCOMPARE(exchange->replies.size(), 1);
+    QVERIFY(m_bench.stopAndWait(exchange));
 }
 
 void TestPToolVelmarQuendo::restoreRelaysTheDeviceStatusWithTheToolIdentity()
@@ -440,7 +458,7 @@ void TestPToolVelmarQuendo::restoreRelaysTheDeviceStatusWithTheToolIdentity()
             { QStringLiteral("validityDate"), QStringLiteral("2030-01-31") },
             { QStringLiteral("toolName"), QStringLiteral("QS1") } }));
     QVERIFY(driver().records(QStringLiteral("write")).isEmpty());
-    m_bench.stop(exchange);
+    QVERIFY(m_bench.stopAndWait(exchange));
 }
 
 QTEST_GUILESS_MAIN(TestPToolVelmarQuendo)

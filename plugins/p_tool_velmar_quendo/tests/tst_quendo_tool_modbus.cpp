@@ -171,7 +171,7 @@ void TestQuendoToolModbus::listeningRelaysATighteningOfTheController()
     QCOMPARE(event.value(QStringLiteral("serialNumber")), QVariant(QStringLiteral("SN-42")));
     QCOMPARE(event.value(QStringLiteral("validityDate")), QVariant(QString()));
     QCOMPARE(event.value(QStringLiteral("toolName")), QVariant(QStringLiteral("QS1")));
-    m_bench.stop(exchange);
+    QVERIFY(m_bench.stopAndWait(exchange));
     m_peer.setHoldingRegister(c_eventRegister + 1, 0);
 }
 
@@ -195,7 +195,7 @@ void TestQuendoToolModbus::triggerRunTeachesAPoint()
     QCOMPARE(m_peer.holdingRegister(c_lockRegister), quint16(1));
     for (int i = 0; i < program15.size(); ++i)
         QTRY_COMPARE(m_peer.holdingRegister(561 + i), program15.at(i));
-    m_bench.stop(exchange);
+    QVERIFY(m_bench.stopAndWait(exchange));
 }
 
 void TestQuendoToolModbus::restoreRelaysEveryStatusOfTheDevice()
@@ -230,7 +230,7 @@ void TestQuendoToolModbus::restoreRelaysEveryStatusOfTheDevice()
     QCOMPARE(exchange->replies.last().value(QStringLiteral("statusData")).toMap().value(c_doneOk).toInt(), 2);
     for (int address = 21; address <= 40; ++address)
         QCOMPARE(m_peer.holdingRegister(address), quint16(address * 5));
-    m_bench.stop(exchange);
+    QVERIFY(m_bench.stopAndWait(exchange));
 }
 
 QTEST_GUILESS_MAIN(TestQuendoToolModbus)

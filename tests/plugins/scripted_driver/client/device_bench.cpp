@@ -161,6 +161,14 @@ void DeviceBench::stop(const QSharedPointer<Exchange> &exchange)
     m_runner->stopTheInstruction(exchange->id);
 }
 
+bool DeviceBench::stopAndWait(const QSharedPointer<Exchange> &exchange, int timeoutMs)
+{
+    stop(exchange);
+    return waitUntil(
+        [&] { return !exchange->replies.isEmpty() && exchange->replies.last().contains(QStringLiteral("orderFinished")); },
+        timeoutMs);
+}
+
 bool DeviceBench::waitForReplies(const QSharedPointer<Exchange> &exchange, int count, int timeoutMs) const
 {
     return waitUntil([&] { return exchange->replies.size() >= count; }, timeoutMs);

@@ -71,6 +71,8 @@ public:
     QVariantMap ask(const QUuid &objectId, const QString &command, const QVariantMap &parameters);
     //! Stops a recurrent instruction, as a tool does with its stop command.
     void stop(const QSharedPointer<Exchange> &exchange);
+    //! Stops a recurrent instruction and runs the event loop until its order's last reply ("orderFinished") is in.
+    bool stopAndWait(const QSharedPointer<Exchange> &exchange, int timeoutMs = 8000);
     //! Runs the event loop until \a exchange holds \a count replies.
     bool waitForReplies(const QSharedPointer<Exchange> &exchange, int count, int timeoutMs = 5000) const;
 
