@@ -92,6 +92,7 @@ private slots:
     void triggerUnlocksOnlyOnTheTriggerProgram();
     void aRefusedTriggerProgramKeepsTheToolLocked();
     void aLockRefusedAfterTheRunIsNoTrigger();
+    void aStopWhileArmedLocksAndPutsTheProgramBack();
     void restoreRelaysTheDeviceStatusWithTheToolIdentity();
 };
 
@@ -444,6 +445,22 @@ void TestPToolVelmarQuendo::aLockRefusedAfterTheRunIsNoTrigger()
     QTRY_VERIFY(log.contains(QStringLiteral("ERROR: Tool not locked after trigger")));
     QCOMPARE(exchange->replies.size(), 1);
     QVERIFY(m_bench.stopAndWait(exchange));
+}
+
+void TestPToolVelmarQuendo::aStopWhileArmedLocksAndPutsTheProgramBack()
+{
+    const auto exchange = m_bench.send(m_tool, QStringLiteral("listenTrigger"), {}, 5000);
+    QVERIFY(driver().waitForRecords(QStringLiteral("listen"), 1));
+    QCOMPARE(writesTo(c_lockRegister), QVariantList { 0 });
+    driver().clearRecords();
+
+    // Stopped before any run: the tool is locked again and program 15 put back before the end.
+    QVERIFY(m_bench.stopAndWait(exchange));
+    QCOMPARE(writesTo(c_lockRegister), QVariantList { 1 });
+    QCOMPARE(writesTo(561), QVariantList { 7 });
+    QVERIFY(!driver().records(QStringLiteral("stopListening")).isEmpty());
+    for (const QVariantMap &reply : qAsConst(exchange->replies))
+        QVERIFY(reply.value(c_doneOk) != QVariant(true));
 }
 
 void TestPToolVelmarQuendo::restoreRelaysTheDeviceStatusWithTheToolIdentity()
