@@ -34,19 +34,25 @@ bool DCmdTriggerListen::executeTheCommand()
         return false;
     const quint64 id = QuendoTool::sendToDevice(
         *this, QStringLiteral("SetTriggerProgram"), {}, DReplyCallback(this, &DCmdTriggerListen::receiveTriggerProgram));
+    m_preparing = id != 0;
     return id != 0 || QuendoTool::endUnsent(*this);
 }
 
 bool DCmdTriggerListen::receiveTriggerProgram(quint64 instructionId, const QVariantMap &reply)
 {
+    m_preparing = false;
     if (!reply.value(c_doneOk).toBool()) {
         abandon("the trigger program was not prepared", instructionId);
+        if (m_finishing)
+            finishWhenSettled();
         return true;
     }
     m_triggerProgramWritten = true;
     if (m_finishing) {
-        // Stopped while program 15 was being prepared: put it back as well.
+        // Stopped while program 15 was being prepared: put it back as well,
+        // the reset counted before the preparation's own answer is.
         resetTriggerProgram();
+        finishWhenSettled();
         return true;
     }
     QuendoTool::sendToDevice(*this, QStringLiteral("setProgram"), { { QStringLiteral("program"), c_triggerProgram } },
@@ -176,6 +182,10 @@ bool DCmdTriggerListen::finishTheCommand(bool &done)
     lockTool();
     if (m_triggerProgramWritten)
         resetTriggerProgram();
+    // Program 15 may be rewritten still: its preparation's answer tells
+    // whether it has to be put back.
+    if (m_preparing)
+        ++m_pendingOnFinish;
     // The base's finish stops every instruction still out: the lock and
     // the reset just sent must reach the controller first.
     if (m_pendingOnFinish == 0)

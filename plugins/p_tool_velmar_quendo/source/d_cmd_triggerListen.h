@@ -54,6 +54,8 @@ private:
     int m_lastEventCount = -1;
     bool m_countRecorded = false;
     bool m_triggerProgramWritten = false;
+    //! The trigger program's preparation not answered yet.
+    bool m_preparing = false;
     bool m_triggered = false;
     bool m_abandoned = false;
     //! The stop's lock and reset not answered yet.

@@ -93,6 +93,7 @@ private slots:
     void aRefusedTriggerProgramKeepsTheToolLocked();
     void aLockRefusedAfterTheRunIsNoTrigger();
     void aStopWhileArmedLocksAndPutsTheProgramBack();
+    void aStopWhilePreparingPutsTheProgramBack();
     void restoreRelaysTheDeviceStatusWithTheToolIdentity();
 };
 
@@ -461,6 +462,21 @@ void TestPToolVelmarQuendo::aStopWhileArmedLocksAndPutsTheProgramBack()
     QVERIFY(!driver().records(QStringLiteral("stopListening")).isEmpty());
     for (const QVariantMap &reply : qAsConst(exchange->replies))
         QVERIFY(reply.value(c_doneOk) != QVariant(true));
+}
+
+void TestPToolVelmarQuendo::aStopWhilePreparingPutsTheProgramBack()
+{
+    // Program 15's first register answers late: the stop's lock is in before the preparation ends.
+    driver().setAnswer(QStringLiteral("write"), 561, ScriptedDriver::delayedReplies({ { { c_values, QVariantList { 1 } } } }, 300));
+    const auto exchange = m_bench.send(m_tool, QStringLiteral("listenTrigger"), {}, 5000);
+    QVERIFY(StationTest::waitUntil([&] { return !writesTo(561).isEmpty(); }));
+
+    QVERIFY(m_bench.stopAndWait(exchange));
+    QCOMPARE(writesTo(c_lockRegister), QVariantList { 1 });
+    QVERIFY(writesTo(c_programRegister).isEmpty());
+    // Prepared after all, so put back (its six registers hold 7) before the order ended.
+    QCOMPARE(writesTo(561).size(), 2);
+    QCOMPARE(writesTo(561).last(), QVariant(7));
 }
 
 void TestPToolVelmarQuendo::restoreRelaysTheDeviceStatusWithTheToolIdentity()

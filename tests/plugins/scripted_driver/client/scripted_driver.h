@@ -42,6 +42,8 @@ public:
 
     //! An answer that sends \a replies at once.
     static QVariantMap replies(const QList<QVariantMap> &replies);
+    //! An answer that sends \a replies \a delayMs after the instruction came.
+    static QVariantMap delayedReplies(const QList<QVariantMap> &replies, int delayMs);
     //! An answer that sends an Error of \a code.
     static QVariantMap error(int code);
 
