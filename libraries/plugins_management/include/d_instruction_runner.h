@@ -8,6 +8,7 @@
 
 #include <QMap>
 #include <QPointer>
+#include <QSet>
 #include <QSharedPointer>
 #include <QUuid>
 #include <QVariantMap>
@@ -57,6 +58,11 @@ public:
      * with its order id as the only parameter "orderId". Returns that order
      * id, 0 when nothing was sent. May be called from the instruction's own
      * reply callback.
+     *
+     * An instruction whose acknowledgement has not come back yet is stopped
+     * as soon as it comes, if it names a stop command (a one-shot
+     * instruction just ends with its reply); sigInstructionIsRecurrent() is
+     * then not emitted, and \a instructionId itself is returned.
      */
     qulonglong stopTheInstruction(qulonglong instructionId);
     //! Whether \a instructionId was acknowledged as recurrent and has neither ended nor been stopped.
@@ -84,6 +90,8 @@ private slots:
 private:
     DInstructionInfo *send(const QUuid &destinationId, const QString &commandName, const QVariantMap &parameters,
                            const DReplyCallback &replyCallback, int timeout, const DErrorCallback &errorCallback);
+    //! Whether \a instructionId was sent and its acknowledgement has not come back.
+    bool awaitsAcknowledge(qulonglong instructionId) const;
     //! Takes the entry of \a key out; null, with a log line, when its record was deleted already.
     DInstructionInfo *takeRecord(qulonglong key);
     //! Hands the error to the callback or out as a signal; false when the callback destroyed the runner.
@@ -99,4 +107,6 @@ private:
     QMap<qulonglong, qulonglong> m_recurrentInstructions;
     // The stop commands sent and not yet answered: message id to the order id they stop.
     QMap<qulonglong, qulonglong> m_stops;
+    // The instructions stopped before their acknowledgement came back.
+    QSet<qulonglong> m_stopsOnAcknowledge;
 };

@@ -85,8 +85,14 @@ qulonglong DInstructionRunner::sendAnInstruction(const QString &destinationId, c
 
 qulonglong DInstructionRunner::stopTheInstruction(qulonglong instructionId)
 {
-    if (!m_recurrentInstructions.contains(instructionId))
-        return 0;
+    if (!m_recurrentInstructions.contains(instructionId)) {
+        // Stopped before its acknowledgement came back: the order does run
+        // at its element, and only the acknowledgement tells how to stop it.
+        if (instructionId == 0 || !awaitsAcknowledge(instructionId))
+            return 0;
+        m_stopsOnAcknowledge.insert(instructionId);
+        return instructionId;
+    }
     const qulonglong orderId = m_recurrentInstructions.take(instructionId);
     if (orderId == 0) {
         D_LOG(critical) << "ERROR: Null orderId defined for the instructionId =" << instructionId;
@@ -135,6 +141,7 @@ void DInstructionRunner::sltReceiveAnInstructionAcknowledge(qulonglong messageId
     DInstructionInfo *record = takeRecord(messageId);
     if (!record)
         return;
+    const bool stopAsked = m_stopsOnAcknowledge.remove(record->instructionId());
 
     if (src != record->destinationId()) {
         D_LOG(critical) << "ERROR: Receive an instruction acknowledge from another element" << src.toString()
@@ -168,11 +175,19 @@ void DInstructionRunner::sltReceiveAnInstructionAcknowledge(qulonglong messageId
         record->destroy();
         return;
     }
-    if (record->setAcknowledge(orderId, stopCommandName)) {
+    const bool recurrent = record->setAcknowledge(orderId, stopCommandName);
+    if (recurrent)
         m_recurrentInstructions.insert(record->instructionId(), orderId);
-        emit sigInstructionIsRecurrent(record->instructionId());
-    }
     m_instructions.insert(orderId, record);
+    if (!recurrent)
+        return;
+    // A one-shot instruction has no stop: the request is void, and it ends
+    // with its reply.
+    if (stopAsked) {
+        stopTheInstruction(record->instructionId());
+        return;
+    }
+    emit sigInstructionIsRecurrent(record->instructionId());
 }
 
 void DInstructionRunner::sltReceiveAnOrderReply(qulonglong messageId, const QUuid &src, qulonglong orderId,
@@ -228,12 +243,23 @@ void DInstructionRunner::sltReceiveAnError(qulonglong messageId, const QUuid &sr
     DInstructionInfo *record = takeRecord(messageId);
     if (!record)
         return;
+    m_stopsOnAcknowledge.remove(record->instructionId());
     if (!reportError(record, errorCode, errorData))
         return;
     record->destroy();
     // A stop that never reached the order: its last reply will not come either.
     if (stoppedOrderId != 0)
         dropStopped(stoppedOrderId);
+}
+
+bool DInstructionRunner::awaitsAcknowledge(qulonglong instructionId) const
+{
+    // Until its acknowledgement a record is filed under its message id only.
+    for (const QPointer<DInstructionInfo> &record : m_instructions) {
+        if (record && record->instructionId() == instructionId && record->orderId() == 0)
+            return true;
+    }
+    return false;
 }
 
 DInstructionInfo *DInstructionRunner::takeRecord(qulonglong key)

@@ -178,6 +178,8 @@ private slots:
     void repliesThatEndWithoutCallback_data();
     void repliesThatEndWithoutCallback();
     void stopOfWhatIsNotRecurrent();
+    void stopBeforeTheAcknowledge_data();
+    void stopBeforeTheAcknowledge();
     void infoRecordDeletion();
     void destroyedRunnerCallsNothing();
     void runnerDestroyedByItsCallback_data();
@@ -512,12 +514,55 @@ void TestDInstructionRunner::stopOfWhatIsNotRecurrent()
     Bench bench;
     LogCapture capture;
     const qulonglong id = bench.send();
-    QCOMPARE(bench.stop(id), qulonglong(0));
     bench.acknowledge(bench.instructionMessage(), C_orderId);
     QCOMPARE(bench.stop(id), qulonglong(0));
     QCOMPARE(bench.stop(12345), qulonglong(0));
     QCOMPARE(capture.lines().size(), 0);
     QCOMPARE(bench.peer.received(IMessenger::Instruction).size(), 1);
+}
+
+void TestDInstructionRunner::stopBeforeTheAcknowledge_data()
+{
+    QTest::addColumn<qulonglong>("orderId");
+    QTest::addColumn<QString>("stopName");
+    QTest::addColumn<bool>("stopSent");
+    QTest::newRow("recurrent") << C_orderId << C_stop << true;
+    QTest::newRow("one-shot") << C_orderId << QString() << false;
+    QTest::newRow("refused") << qulonglong(0) << QString() << false;
+}
+
+void TestDInstructionRunner::stopBeforeTheAcknowledge()
+{
+    QFETCH(qulonglong, orderId);
+    QFETCH(QString, stopName);
+    QFETCH(bool, stopSent);
+    Bench bench;
+    const qulonglong id = bench.send(300);
+    const BusMessage instruction = bench.instructionMessage();
+    // The order runs at its element already; only its acknowledgement says how to stop it.
+    QCOMPARE(bench.stop(id), id);
+    bench.flush();
+    QCOMPARE(bench.peer.received(IMessenger::Instruction).size(), 1);
+
+    bench.acknowledge(instruction, orderId, stopName);
+    QCOMPARE(bench.log.count(QStringLiteral("recurrent")), 0);
+    QVERIFY(!bench.isRecurrent(id));
+    if (!stopSent) {
+        QCOMPARE(bench.peer.received(IMessenger::Instruction).size(), 1);
+        return;
+    }
+    const BusMessage stop = bench.instructionMessage(2);
+    QCOMPARE(stop.body.value(QStringLiteral("commandName")).toString(), C_stop);
+    QCOMPARE(stop.body.value(QStringLiteral("instructionParameters")).toMap(),
+             (QVariantMap { { QStringLiteral("orderId"), C_orderId } }));
+    QCOMPARE(bench.stop(id), qulonglong(0));
+
+    // From here on it ends as any stopped instruction.
+    bench.peer.reply(bench.component.id(), C_orderId, { { QStringLiteral("commandStopped"), true } }, true);
+    QVERIFY(bench.log.waitFor(QStringLiteral("replied")));
+    bench.acknowledge(stop, C_orderId);
+    QTRY_COMPARE(bench.records(), 0);
+    QCOMPARE(bench.peer.received(IMessenger::Instruction).size(), 2);
 }
 
 void TestDInstructionRunner::infoRecordDeletion()

@@ -109,6 +109,15 @@ bool DeviceBench::placeOnDriver(
     return waitUntil([&] { return element->isConnected(); }, 5000);
 }
 
+bool DeviceBench::addAbove(
+    const QUuid &pluginId, const QUuid &objectId, const QString &role, const QUuid &lowerId, const QVariantMap &parameters)
+{
+    if (!m_bench.create(pluginId, objectId).first)
+        return false;
+    m_instances.append(objectId);
+    return init(objectId, { { role, lowerId } }, parameters);
+}
+
 bool DeviceBench::addLonelyDevice(const QUuid &pluginId, const QUuid &objectId)
 {
     if (!m_bench.create(pluginId, objectId).first)
@@ -150,6 +159,14 @@ QVariantMap DeviceBench::ask(const QUuid &objectId, const QString &command, cons
 void DeviceBench::stop(const QSharedPointer<Exchange> &exchange)
 {
     m_runner->stopTheInstruction(exchange->id);
+}
+
+bool DeviceBench::stopAndWait(const QSharedPointer<Exchange> &exchange, int timeoutMs)
+{
+    stop(exchange);
+    return waitUntil(
+        [&] { return !exchange->replies.isEmpty() && exchange->replies.last().contains(QStringLiteral("orderFinished")); },
+        timeoutMs);
 }
 
 bool DeviceBench::waitForReplies(const QSharedPointer<Exchange> &exchange, int count, int timeoutMs) const

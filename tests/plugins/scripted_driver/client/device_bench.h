@@ -55,6 +55,12 @@ public:
     //! Makes an instance \a objectId of \a pluginId on the driver of the device \a neighbourId, and connects it.
     bool addDeviceBeside(
         const QUuid &pluginId, const QUuid &objectId, const QUuid &neighbourId, const QVariantMap &parameters = QVariantMap());
+    /*!
+     * Makes an instance \a objectId of \a pluginId whose lower element in
+     * \a role is \a lowerId, as a tool above its device; it is not connected.
+     */
+    bool addAbove(const QUuid &pluginId, const QUuid &objectId, const QString &role, const QUuid &lowerId,
+        const QVariantMap &parameters = QVariantMap());
     //! Makes an instance without a lower element.
     bool addLonelyDevice(const QUuid &pluginId, const QUuid &objectId);
 
@@ -65,6 +71,8 @@ public:
     QVariantMap ask(const QUuid &objectId, const QString &command, const QVariantMap &parameters);
     //! Stops a recurrent instruction, as a tool does with its stop command.
     void stop(const QSharedPointer<Exchange> &exchange);
+    //! Stops a recurrent instruction and runs the event loop until its order's last reply ("orderFinished") is in.
+    bool stopAndWait(const QSharedPointer<Exchange> &exchange, int timeoutMs = 8000);
     //! Runs the event loop until \a exchange holds \a count replies.
     bool waitForReplies(const QSharedPointer<Exchange> &exchange, int count, int timeoutMs = 5000) const;
 

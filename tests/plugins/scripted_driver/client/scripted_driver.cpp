@@ -34,6 +34,13 @@ QVariantMap ScriptedDriver::replies(const QList<QVariantMap> &replies)
     return { { QStringLiteral("replies"), list } };
 }
 
+QVariantMap ScriptedDriver::delayedReplies(const QList<QVariantMap> &list, int delayMs)
+{
+    QVariantMap answer = replies(list);
+    answer.insert(QStringLiteral("delayMs"), delayMs);
+    return answer;
+}
+
 QVariantMap ScriptedDriver::error(int code)
 {
     return { { QStringLiteral("error"), code } };

@@ -42,10 +42,12 @@ public:
 
     //! An answer that sends \a replies at once.
     static QVariantMap replies(const QList<QVariantMap> &replies);
+    //! An answer that sends \a replies \a delayMs after the instruction came.
+    static QVariantMap delayedReplies(const QList<QVariantMap> &replies, int delayMs);
     //! An answer that sends an Error of \a code.
     static QVariantMap error(int code);
 
-    //! The answer of \a command; with a valid \a midId only for instructions of that "mid_id".
+    //! The answer of \a command; with a valid \a midId only for instructions of that "mid_id" or "register".
     void setAnswer(const QString &command, const QVariant &midId, const QVariantMap &answer);
     void setAnswer(const QString &command, const QVariantMap &answer) { setAnswer(command, QVariant(), answer); }
     void clearAnswers();

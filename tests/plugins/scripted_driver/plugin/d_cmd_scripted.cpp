@@ -3,6 +3,8 @@
 #include "d_order.h"
 #include "p_test_scripted_driver.h"
 
+#include <QTimer>
+
 DCmdScripted::DCmdScripted(const QString &name, const QString &stopName, const QVariantMap &parameters, QObject *parent)
     : DAbstractCommand(name, stopName, parameters, parent)
     , m_parameters(parameters)
@@ -66,6 +68,16 @@ bool DCmdScripted::executeTheCommand()
         }
         return true;
     }
+    const int delayMs = answer.value(QStringLiteral("delayMs")).toInt();
+    if (delayMs > 0)
+        QTimer::singleShot(delayMs, this, [this, answer] { answerWith(answer); });
+    else
+        answerWith(answer);
+    return true;
+}
+
+void DCmdScripted::answerWith(const QVariantMap &answer)
+{
     const QVariantList replies = answer.value(QStringLiteral("replies")).toList();
     for (const QVariant &one : replies)
         reply(one.toMap());
@@ -73,7 +85,6 @@ bool DCmdScripted::executeTheCommand()
         repeatLastReply();
     if (!replies.isEmpty() && !isRecurrent())
         end();
-    return true;
 }
 
 void DCmdScripted::reply(const QVariantMap &results)

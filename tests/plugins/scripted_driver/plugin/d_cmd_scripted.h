@@ -29,6 +29,8 @@ public:
 private:
     PTestScriptedDriver *driver() const;
     void end(bool doneOk = true);
+    //! Sends the scripted replies of \a answer and ends a one-shot order with them.
+    void answerWith(const QVariantMap &answer);
 
     QVariantMap m_parameters;
     QPointer<DOrder> m_order;

@@ -62,9 +62,12 @@ void PTestScriptedDriver::clearAnswers()
 
 QVariantMap PTestScriptedDriver::answerFor(const QString &command, const QVariantMap &parameters) const
 {
-    const QVariant midId = parameters.value(QStringLiteral("mid_id"));
-    if (midId.isValid() && m_answers.contains(answerKey(command, midId)))
-        return m_answers.value(answerKey(command, midId));
+    // An Open Protocol instruction names its message, a Modbus one its register.
+    for (const char *key : { "mid_id", "register" }) {
+        const QVariant selector = parameters.value(QLatin1String(key));
+        if (selector.isValid() && m_answers.contains(answerKey(command, selector)))
+            return m_answers.value(answerKey(command, selector));
+    }
     return m_answers.value(command);
 }
 

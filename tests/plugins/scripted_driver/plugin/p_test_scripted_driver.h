@@ -23,8 +23,9 @@ class DCmdScripted;
  * Each instruction, and each stop, is told by sigRecorded() with its
  * command name, its parameters (without the plug-in parameters and the
  * reply time-out) and its reply time-out. The answer is looked up by the
- * command name and the instruction's "mid_id" (setAnswer() with a valid
- * \c midId), then by the command name alone; without one the driver stays
+ * command name and the instruction's "mid_id" or, for a Modbus
+ * instruction, its "register" (setAnswer() with a valid \c midId), then
+ * by the command name alone; without one the driver stays
  * silent. An answer is a map:
  * - "replies": the list of reply maps sent at once, in order;
  * - "keepAlive": the number of keep-alive repeats of the last reply sent after them;

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "d_abstract_command.h"
+
+/*!
+ * "stopTightening" of the Quendo screwdriver: locks the tool in both
+ * directions and reports the device's "lockStatus".
+ */
+class DCmdStopTightening : public DAbstractCommand
+{
+    Q_OBJECT
+
+public:
+    DCmdStopTightening(const QVariantMap &parameters, QObject *parent);
+    explicit DCmdStopTightening(QObject *parent);
+
+    bool executeTheCommand() override;
+    QSharedPointer<ICommand> clone(const QVariantMap &parameters) override;
+
+private:
+    bool receiveLockStatus(quint64 instructionId, const QVariantMap &reply);
+};

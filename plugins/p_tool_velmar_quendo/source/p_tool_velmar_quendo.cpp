@@ -1,0 +1,83 @@
+#include "p_tool_velmar_quendo.h"
+
+#include "be_maintenance_tool_quendo.h"
+#include "d_cmd_eventListen.h"
+#include "d_cmd_getDirection.h"
+#include "d_cmd_getPresetInfo.h"
+#include "d_cmd_init_quendo.h"
+#include "d_cmd_restore.h"
+#include "d_cmd_startTightening.h"
+#include "d_cmd_stopTightening.h"
+#include "d_cmd_triggerListen.h"
+#include "d_utilities_versions.h"
+
+#include <QStringList>
+#include <QtQml>
+
+namespace {
+
+const char c_qmlModule[] = "PlgLibToolQuendo";
+const char c_subType[] = "tightening";
+
+// Every instance's constructor asks for the registration; QML needs it once.
+void registerPanelTypes()
+{
+    static const bool registered = [] {
+        qmlRegisterType<BeMaintenanceToolQuendo>(c_qmlModule, 1, 0, "BeMaintenanceToolQuendo");
+        qmlRegisterType<DQuendoToolChannel>(c_qmlModule, 1, 0, "DQuendoToolChannel");
+        return true;
+    }();
+    Q_UNUSED(registered)
+}
+
+} // namespace
+
+PToolVelmarQuendo::PToolVelmarQuendo(const QUuid &objectId, QObject *parent)
+    : DAbstractTighteningTool(getPluginId(), getPluginName(), versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')),
+        objectId, parent)
+{
+    setProperty(QStringLiteral("toolType"), 0);
+    setProperty(QStringLiteral("features"), QStringList { QStringLiteral("allow_loosening") });
+    registerPanelTypes();
+    setProperty(QStringLiteral("typeName"), QString::fromLatin1(c_subType));
+}
+
+PToolVelmarQuendo::~PToolVelmarQuendo() = default;
+
+QUuid PToolVelmarQuendo::getPluginId()
+{
+    return QUuid(QStringLiteral("{fe68f24c-ac43-4833-abc7-7d9f33744448}"));
+}
+
+QString PToolVelmarQuendo::getPluginName()
+{
+    return QStringLiteral("Plugin Tool Quendo");
+}
+
+IPlugin::Type PToolVelmarQuendo::getPluginType()
+{
+    return IPlugin::Tool;
+}
+
+void PToolVelmarQuendo::initPluginCommands()
+{
+    declareInstructionCommand(new DCmdStartTightening(this));
+    declareInstructionCommand(new DCmdStopTightening(this));
+    declareInstructionCommand(new DCmdEventListen(this));
+    declareInstructionCommand(new DCmdGetDirection(this));
+    declareInstructionCommand(new DCmdInitQuendo(this));
+    declareInstructionCommand(new DCmdRestore(this));
+    declareInstructionCommand(new DCmdTriggerListen(this));
+    declareInstructionCommand(new DCmdGetPresetInfo(this));
+    emit sigCommandsInitDone(objectUuid(), commandNames());
+}
+
+IPlugin *PToolVelmarQuendo::createInstance(const QUuid &objectId) const
+{
+    return new PToolVelmarQuendo(objectId, nullptr);
+}
+
+const char *PToolVelmarQuendo::pluginSubTypeName() const
+{
+    return c_subType;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "d_abstract_tightening_tool.h"
+
+/*!
+ * The tool plug-in of the Quendo screwdriver, run by a Quendo controller
+ * that is the tool's device (role "device"): every command reaches the
+ * hardware through the device only.
+ *
+ * Its own "startTightening" and "stopTightening" replace the generic ones
+ * of the tightening-tool base; with "startListening", "getDirection",
+ * "init", "restore", "listenTrigger" and "getPresetInfo" these are its
+ * eight commands. It has no "connect" or "disconnect": the workspace's
+ * "init" brings a connected screwdriver to its locked starting state.
+ */
+class PToolVelmarQuendo : public DAbstractTighteningTool
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PToolVelmarQuendo")
+    Q_INTERFACES(IPlugin)
+
+public:
+    explicit PToolVelmarQuendo(const QUuid &objectId = QUuid(), QObject *parent = nullptr);
+    ~PToolVelmarQuendo() override;
+
+    static QUuid getPluginId();
+    static QString getPluginName();
+    static IPlugin::Type getPluginType();
+
+    IPlugin *createInstance(const QUuid &objectId) const override;
+    const char *pluginSubTypeName() const override;
+
+protected:
+    void initPluginCommands() override;
+};
