@@ -143,6 +143,10 @@ void TestPToolVelmarQuendo::initTestCase()
 
 void TestPToolVelmarQuendo::init()
 {
+    // A test's stopped listening ends at the driver a moment after the tool's order: let it
+    // arrive before the records are cleared, or it lands among the next test's records.
+    QVERIFY(StationTest::waitUntil([this] { return driver().openOrders(QStringLiteral("listen")) == 0; },
+        StationTest::c_eventuallyMs));
     answerLikeAController();
 }
 
@@ -300,6 +304,7 @@ void TestPToolVelmarQuendo::listeningRelaysEachTighteningWithTheToolsIdentity()
     QVERIFY(!log.contains(QStringLiteral("error code 305")));
 
     QVERIFY(m_bench.stopAndWait(exchange));
+    QVERIFY(driver().waitForRecords(QStringLiteral("stopListening"), 1, StationTest::c_eventuallyMs));
     QCOMPARE(driver().records(QStringLiteral("stopListening")).size(), 1);
 }
 
