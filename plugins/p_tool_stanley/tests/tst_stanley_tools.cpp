@@ -121,6 +121,8 @@ private slots:
     void theRiveterSummarisesEachCycle();
     void aLostSubscriptionEndsTheListening_data();
     void aLostSubscriptionEndsTheListening();
+    void aRefusedSubscriptionEndsTheListening_data();
+    void aRefusedSubscriptionEndsTheListening();
 };
 
 QSharedPointer<DeviceBench::Exchange> TestStanleyTools::run(
@@ -629,6 +631,23 @@ void TestStanleyTools::aLostSubscriptionEndsTheListening()
     QCOMPARE(driver(riveter).abort(c_subscribe), 1);
     QTRY_VERIFY(closed(*exchange));
     QCOMPARE(events(*exchange).size(), 1);
+}
+
+void TestStanleyTools::aRefusedSubscriptionEndsTheListening_data()
+{
+    bothTools();
+}
+
+void TestStanleyTools::aRefusedSubscriptionEndsTheListening()
+{
+    QFETCH(bool, riveter);
+    driver(riveter).setAnswer(c_subscribe,
+        ScriptedDriver::replies({ { { "is_subscripted", false }, { "response_id", 0 }, { "parameters", QVariantMap() } } }));
+    const auto exchange = m_bench.send(tool(riveter), QStringLiteral("startListening"), {});
+    // The step is not left waiting for tightenings that cannot come.
+    QTRY_VERIFY(closed(*exchange));
+    QVERIFY(events(*exchange).isEmpty());
+    QTRY_COMPARE(driver(riveter).openOrders(c_subscribe), 0);
 }
 
 QTEST_GUILESS_MAIN(TestStanleyTools)
