@@ -280,6 +280,7 @@ void TestStanleyTools::startTighteningRunsTheGenericChain()
     const QVariantMap preset = reply.value("presetData").toMap();
     QCOMPARE(preset.value("torque").toUInt(), 1250u);
     QCOMPARE(preset.value("targetAngle").toUInt(), 90u);
+    QCOMPARE(reply.value("doneOk"), QVariant(true));
 
     const QList<Sent> sent = sentTo(riveter);
     QCOMPARE(namesOf(sent), (QStringList { "setProgram", "setLock", "getPresetData" }));
@@ -324,6 +325,8 @@ void TestStanleyTools::aRefusedProgramLeavesTheToolLocked()
     QCOMPARE(namesOf(sentTo(riveter)), QStringList { "setProgram" });
     QVERIFY(!exchange->replies.last().contains("lockingData"));
     QVERIFY(!exchange->replies.last().contains("presetData"));
+    // A refusal must not read as a tool readied for the tightening.
+    QCOMPARE(exchange->replies.last().value("doneOk"), QVariant(false));
     QCOMPARE(log.count(QStringLiteral("ERROR: Set program failed for instructionId =")), 1);
     for (const ScriptedDriver::Record &record : driver(riveter).records(c_sendMid))
         QVERIFY(record.parameters.value("mid_id").toInt() != 43);
