@@ -404,6 +404,10 @@ void TestDTighteningCommands::endsTheStartChainOnARejectedReply_data()
 
     QTest::newRow("program not set") << QVariantList { QVariantMap { { "cmd_success", false } } } << c_setProgramFailed
                                      << notDone;
+    // The device's own word on how its instruction ended is not the tool's.
+    QTest::newRow("program not set, instruction done")
+        << QVariantList { QVariantMap { { "cmd_success", false }, { "doneOk", true } } } << c_setProgramFailed
+        << notDone;
     QTest::newRow("program reply empty") << QVariantList { QVariantMap() } << c_setProgramFailed << notDone;
     QTest::newRow("lock reply without looseningLocked")
         << QVariantList { c_programSet, lockWithoutLoosening } << c_invalidLockReply << notDone;
