@@ -119,6 +119,7 @@ private slots:
     void eachResultIsOneEvent();
     void theRiveterSummarisesEachCycle_data();
     void theRiveterSummarisesEachCycle();
+    void theSummaryIsTheBareIdWithoutLanguageFiles();
     void aLostSubscriptionEndsTheListening_data();
     void aLostSubscriptionEndsTheListening();
     void aRefusedSubscriptionEndsTheListening_data();
@@ -615,6 +616,21 @@ void TestStanleyTools::theRiveterSummarisesEachCycle()
     QCOMPARE(events(*exchange).first().value("abstract"), QVariant(abstract));
     m_bench.stop(exchange);
     QTRY_VERIFY(closed(*exchange));
+}
+
+void TestStanleyTools::theSummaryIsTheBareIdWithoutLanguageFiles()
+{
+    QCoreApplication::removeTranslator(&m_translator);
+    LogCapture log;
+    const auto exchange = listen(true);
+    QVERIFY(exchange);
+    driver(true).push(c_subscribe, subscription(result("0", "3", "1", "1234", "56")));
+    QTRY_COMPARE(events(*exchange).size(), 1);
+    QCOMPARE(events(*exchange).first().value("abstract"), QVariant("DCmdStart_Prog_1_F_2N_S_3"));
+    m_bench.stop(exchange);
+    QTRY_VERIFY(closed(*exchange));
+    QCoreApplication::installTranslator(&m_translator);
+    QCOMPARE(log.count(QStringLiteral("QString::arg")), 0);
 }
 
 void TestStanleyTools::aLostSubscriptionEndsTheListening_data()

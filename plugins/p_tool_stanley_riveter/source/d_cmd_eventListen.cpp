@@ -29,8 +29,12 @@ QSharedPointer<ICommand> DCmdEventListen::clone(const QVariantMap &parameters)
 
 QString DCmdEventListen::summary(quint32 program, quint32 force, quint32 stroke)
 {
-    return qtTrId("DCmdStart_Prog_1_F_2N_S_3")
-        .arg(QString::number(program), QString::number(force / 100.0, 'g', 6), QString::number(stroke));
+    const QString text = qtTrId("DCmdStart_Prog_1_F_2N_S_3");
+    // Without the station's language files the id itself comes back: it has
+    // no place for the values, and filling it would only warn at every cycle.
+    if (!text.contains(QLatin1String("%1")))
+        return text;
+    return text.arg(QString::number(program), QString::number(force / 100.0, 'g', 6), QString::number(stroke));
 }
 
 void DCmdEventListen::addMeasurements(QVariantMap &event, const QVariantMap &fields) const
