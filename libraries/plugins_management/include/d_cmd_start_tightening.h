@@ -15,13 +15,16 @@
  *
  * Each also carries "spindle_Id" when the instruction or the tool's
  * parameters name a spindle other than 0. The caller gets the whole
- * "setLock" reply as "lockingData" and the device's preset map as
- * "presetData", together in one Reply. A rejected reply ends the chain;
- * the caller then gets what was set until then.
+ * "setLock" reply as "lockingData", the device's preset map as
+ * "presetData" and "doneOk" true, together in one Reply. A rejected reply
+ * ends the chain (after a refused program the tool is never unlocked); the
+ * caller then gets what was set until then and "doneOk" false.
  *
  * Tools with their own way of starting declare a command of the same name,
  * which replaces this one. The reply handlers are virtual so that a derived
- * command can read another device's answers.
+ * command can read another device's answers; an override hands the
+ * translated reply to the handler it replaces, which alone marks that step
+ * done.
  */
 class PLUGINFRAMEWORK_EXPORT DAbstractCmdStartTightening : public DAbstractCommand
 {
@@ -33,6 +36,8 @@ public:
 
     bool executeTheCommand() override;
     QSharedPointer<ICommand> clone(const QVariantMap &parameters) override;
+    //! Adds "doneOk": true only when the program, the lock and the preset all came through.
+    bool finishTheCommand(bool &done) override;
 
     //! Takes the "getPresetData" reply: needs a "presetData" map and no "cmd_success" false.
     virtual bool receivePresetData(quint64 instructionId, const QVariantMap &reply);
@@ -46,4 +51,8 @@ private:
         bool (DAbstractCmdStartTightening::*receive)(quint64, const QVariantMap &));
 
     quint16 m_spindleId = 0;
+    bool m_programSet = false;
+    bool m_lockingSet = false;
+    bool m_presetSet = false;
+    bool m_finished = false;
 };

@@ -11,6 +11,7 @@ const QString c_locking = QStringLiteral("locking");
 const QString c_presetData = QStringLiteral("presetData");
 const QString c_lockingData = QStringLiteral("lockingData");
 const QString c_cmdSuccess = QStringLiteral("cmd_success");
+const QString c_doneOk = QStringLiteral("doneOk");
 const int c_deviceTimeoutMs = 4000;
 
 } // namespace
@@ -23,6 +24,8 @@ DAbstractCmdStartTightening::DAbstractCmdStartTightening(const QVariantMap &para
     declareAParameter(c_locking, QStringLiteral("ui16"), QStringLiteral("Locking state"), QVariant(int(0)));
     declareAResult(c_presetData, QStringLiteral("varM"), QStringLiteral("Preset data from Tool"), QVariant());
     declareAResult(c_lockingData, QStringLiteral("varM"), QStringLiteral("Locking data from Tool"), QVariant());
+    declareAResult(c_doneOk, QStringLiteral("bool"), QStringLiteral("Program selected, lock set and preset read"),
+        QVariant());
 }
 
 DAbstractCmdStartTightening::DAbstractCmdStartTightening(QObject *parent)
@@ -52,9 +55,9 @@ bool DAbstractCmdStartTightening::executeTheCommand()
         QStringLiteral("setProgram"), { { c_program, program } }, &DAbstractCmdStartTightening::receiveSetProgram);
     if (id == 0) {
         // No instruction in flight would ever end the command: end it now,
-        // so that the caller gets its (empty) reply instead of waiting.
+        // so that the caller hears of the failure instead of waiting.
         bool done = false;
-        commandFinish(done);
+        finishTheCommand(done);
     }
     return id != 0;
 }
@@ -65,6 +68,7 @@ bool DAbstractCmdStartTightening::receiveSetProgram(quint64 instructionId, const
         D_LOG(critical) << "ERROR: Set program failed for instructionId =" << instructionId;
         return false;
     }
+    m_programSet = true;
     const uint lock = getParameterValue(c_locking, QVariant()).toUInt();
     return sendToDevice(QStringLiteral("setLock"), { { QStringLiteral("lock"), lock } },
                &DAbstractCmdStartTightening::receiveLockingData)
@@ -81,6 +85,7 @@ bool DAbstractCmdStartTightening::receiveLockingData(quint64 instructionId, cons
         }
     }
     commandUpdateResult(c_lockingData, reply);
+    m_lockingSet = true;
     return sendToDevice(QStringLiteral("getPresetData"),
                { { QStringLiteral("preset"), getParameterValue(c_program, QVariant()) } },
                &DAbstractCmdStartTightening::receivePresetData)
@@ -100,5 +105,17 @@ bool DAbstractCmdStartTightening::receivePresetData(quint64 instructionId, const
         D_LOG(critical) << "ERROR: Invalid or null format for presetData for instructionId =" << instructionId;
         return false;
     }
-    return commandUpdateResult(c_presetData, presetData);
+    m_presetSet = commandUpdateResult(c_presetData, presetData);
+    return m_presetSet;
+}
+
+bool DAbstractCmdStartTightening::finishTheCommand(bool &done)
+{
+    // The caller must tell a tool readied for the tightening from one left
+    // locked on whatever program it had: a refused program, lock or preset
+    // read answers "doneOk" false, never an empty reply that looks fine.
+    if (!m_finished)
+        commandUpdateResult(c_doneOk, m_programSet && m_lockingSet && m_presetSet);
+    m_finished = true;
+    return commandFinish(done);
 }

@@ -751,7 +751,7 @@ void TestDAbstractPlugin::toolDeclaresTheGenericTighteningCommands()
     QCOMPARE(parameters.value("program").value("default").toString(), QString());
     QCOMPARE(parameters.value("locking").value("type").toString(), QStringLiteral("ui16"));
     QCOMPARE(parameters.value("locking").value("default").toInt(-1), 0);
-    QCOMPARE(byName(start.value("results").toArray()).keys(), QStringList({ "lockingData", "presetData" }));
+    QCOMPARE(byName(start.value("results").toArray()).keys(), QStringList({ "doneOk", "lockingData", "presetData" }));
 
     const QJsonObject stop = JsonTools::objectFromString(tool.getFunctionDescription("stopTightening"));
     QCOMPARE(byName(stop.value("results").toArray()).value("lockStatus").value("type").toString(),

@@ -276,7 +276,8 @@ void TestDTighteningCommands::describesTheGenericCommands()
     QCOMPARE(itemNamed(parameters, "locking").value("type").toString(), QStringLiteral("ui16"));
     QCOMPARE(itemNamed(parameters, "locking").value("default"), QJsonValue(0));
     const QJsonArray startResults = startDescription.value("results").toArray();
-    QCOMPARE(namesOf(startResults), QStringList({ "presetData", "lockingData" }));
+    QCOMPARE(namesOf(startResults), QStringList({ "presetData", "lockingData", "doneOk" }));
+    QCOMPARE(itemNamed(startResults, "doneOk").value("type").toString(), QStringLiteral("bool"));
     QCOMPARE(itemNamed(startResults, "presetData").value("type").toString(), QStringLiteral("varM"));
     QCOMPARE(itemNamed(startResults, "lockingData").value("description").toString(),
         QStringLiteral("Locking data from Tool"));
@@ -375,7 +376,8 @@ void TestDTighteningCommands::startsProgramLockAndPresetInTurn()
     QCOMPARE(ownParameters(getPreset).value("preset").userType(), preset.userType());
 
     const QList<QVariantMap> replies = repliesOnceDropped();
-    const QVariantMap both { { "lockingData", c_lockReply }, { "presetData", c_presetReply.value("presetData") } };
+    const QVariantMap both { { "lockingData", c_lockReply }, { "presetData", c_presetReply.value("presetData") },
+        { "doneOk", true } };
     QCOMPARE(replies, QList<QVariantMap>({ both }));
     QCOMPARE(m_device->received(IMessenger::Instruction).size(), 3);
     int orders = -1;
@@ -389,8 +391,11 @@ void TestDTighteningCommands::endsTheStartChainOnARejectedReply_data()
     QTest::addColumn<QString>("logLine");
     QTest::addColumn<QVariantMap>("replyData");
 
-    const QVariantMap lockOnly { { "lockingData", c_lockReply } };
-    const QVariantMap both { { "lockingData", c_lockReply }, { "presetData", c_presetReply.value("presetData") } };
+    // Only a program, a lock and a preset that all came through read as done.
+    const QVariantMap notDone { { "doneOk", false } };
+    const QVariantMap lockOnly { { "lockingData", c_lockReply }, { "doneOk", false } };
+    const QVariantMap both { { "lockingData", c_lockReply }, { "presetData", c_presetReply.value("presetData") },
+        { "doneOk", true } };
     QVariantMap lockUndone = c_lockReply;
     lockUndone.insert("cmd_success", false);
     QVariantMap lockWithoutLoosening = c_lockReply;
@@ -398,13 +403,18 @@ void TestDTighteningCommands::endsTheStartChainOnARejectedReply_data()
     const QVariantMap presetWithoutSuccess { { "presetData", QVariantMap { { "torque", 12 } } } };
 
     QTest::newRow("program not set") << QVariantList { QVariantMap { { "cmd_success", false } } } << c_setProgramFailed
-                                     << QVariantMap();
-    QTest::newRow("program reply empty") << QVariantList { QVariantMap() } << c_setProgramFailed << QVariantMap();
+                                     << notDone;
+    // The device's own word on how its instruction ended is not the tool's.
+    QTest::newRow("program not set, instruction done")
+        << QVariantList { QVariantMap { { "cmd_success", false }, { "doneOk", true } } } << c_setProgramFailed
+        << notDone;
+    QTest::newRow("program reply empty") << QVariantList { QVariantMap() } << c_setProgramFailed << notDone;
     QTest::newRow("lock reply without looseningLocked")
-        << QVariantList { c_programSet, lockWithoutLoosening } << c_invalidLockReply << QVariantMap();
+        << QVariantList { c_programSet, lockWithoutLoosening } << c_invalidLockReply << notDone;
     QTest::newRow("lock undone but complete")
         << QVariantList { c_programSet, lockUndone, c_presetReply } << QString()
-        << QVariantMap { { "lockingData", lockUndone }, { "presetData", c_presetReply.value("presetData") } };
+        << QVariantMap { { "lockingData", lockUndone }, { "presetData", c_presetReply.value("presetData") },
+               { "doneOk", true } };
     QTest::newRow("preset data a list") << QVariantList { c_programSet, c_lockReply,
         QVariantMap { { "presetData", QVariantList { 1, 2 } } } }
                                         << c_invalidPresetData << lockOnly;
@@ -506,7 +516,10 @@ void TestDTighteningCommands::endsAtOnceWithoutADevice()
     const QList<QVariantMap> replies = repliesOnceDropped();
     // Long before the sender's own reply time-out would tell it anything.
     QVERIFY(elapsed.elapsed() < 2000);
-    QCOMPARE(replies, QList<QVariantMap>({ QVariantMap() }));
+    // Nothing could be readied: the start says so, the stop has nothing to report.
+    const QVariantMap expected = command == QLatin1String("startTightening") ? QVariantMap { { "doneOk", false } }
+                                                                              : QVariantMap();
+    QCOMPARE(replies, QList<QVariantMap>({ expected }));
     QVERIFY(m_device->received(IMessenger::Instruction).isEmpty());
     int orders = -1;
     tool->runHere([&] { orders = tool->orderCount(); });
@@ -545,7 +558,8 @@ void TestDTighteningCommands::aDerivedCommandReadsTheRepliesItself()
     QVERIFY(setLock.isValid());
     QCOMPARE(setLock.body.value("commandName").toString(), QStringLiteral("setLock"));
     QVERIFY(answerInstruction(3, 53, c_presetReply).isValid());
-    const QVariantMap both { { "lockingData", c_lockReply }, { "presetData", c_presetReply.value("presetData") } };
+    const QVariantMap both { { "lockingData", c_lockReply }, { "presetData", c_presetReply.value("presetData") },
+        { "doneOk", true } };
     QCOMPARE(repliesOnceDropped(), QList<QVariantMap>({ both }));
 
     m_caller->clear();
@@ -592,6 +606,7 @@ void TestDTighteningCommands::startsAndStopsThroughARealDevice()
             QVariantMap { { "lockStatus", "loosening locked" }, { "fasteningLocked", false },
                 { "looseningLocked", true }, { "cmd_success", true } } },
         { "presetData", QVariantMap { { "preset", 5 }, { "torque", 12.5 } } },
+        { "doneOk", true },
     };
     QCOMPARE(repliesOnceDropped(), QList<QVariantMap>({ started }));
     QVERIFY(deviceLog.waitFor(QStringLiteral("dropped"), 3));

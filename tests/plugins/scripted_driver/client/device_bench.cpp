@@ -126,6 +126,18 @@ bool DeviceBench::addLonelyDevice(const QUuid &pluginId, const QUuid &objectId)
     return init(objectId, {}, {});
 }
 
+bool DeviceBench::addUpper(
+    const QUuid &pluginId, const QUuid &objectId, const QVariantMap &lowers, const QVariantMap &parameters)
+{
+    if (!m_bench.create(pluginId, objectId).first)
+        return false;
+    m_instances.append(objectId);
+    if (!init(objectId, lowers, parameters))
+        return false;
+    const pDElement element = m_bench.manager()->getElement(objectId);
+    return waitUntil([&] { return element->isConnected(); }, 5000);
+}
+
 QSharedPointer<DeviceBench::Exchange> DeviceBench::send(
     const QUuid &objectId, const QString &command, const QVariantMap &parameters, int timeoutMs)
 {
@@ -158,6 +170,9 @@ QVariantMap DeviceBench::ask(const QUuid &objectId, const QString &command, cons
 
 void DeviceBench::stop(const QSharedPointer<Exchange> &exchange)
 {
+    // A stop needs the order that the acknowledgement names: one sent
+    // before the acknowledgement is in would go nowhere.
+    waitUntil([&] { return m_runner->isReccurrentInstruction(exchange->id) || exchange->ended; }, 5000);
     m_runner->stopTheInstruction(exchange->id);
 }
 

@@ -23,7 +23,8 @@ namespace StationTest {
  * manager loads the device's built file and the scripted test driver from
  * a temporary plug-in folder, makes each device instance above a driver
  * instance of its own (its lower element "driver"), connects it, and the
- * test plays the tool with its own messenger and instruction runner.
+ * test plays the tool with its own messenger and instruction runner, or
+ * places a real tool above the device (addUpper()) and plays the step.
  */
 class DeviceBench
 {
@@ -63,6 +64,13 @@ public:
         const QVariantMap &parameters = QVariantMap());
     //! Makes an instance without a lower element.
     bool addLonelyDevice(const QUuid &pluginId, const QUuid &objectId);
+    /*!
+     * Makes an instance \a objectId of \a pluginId above the elements \a lowers
+     * (role → object id, such as {"device": a device of this bench}), with
+     * the element's \a parameters; true once it counts as connected.
+     */
+    bool addUpper(const QUuid &pluginId, const QUuid &objectId, const QVariantMap &lowers,
+        const QVariantMap &parameters = QVariantMap());
 
     //! Sends \a command to \a objectId as a tool does; the exchange fills in as replies come.
     QSharedPointer<Exchange> send(

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "d_stanley_event_listen.h"
+
+/*!
+ * The nutrunner's "startListening": each tightening as "eventData" with,
+ * beside the shared entries, "convertedTorque" (data field 15, the torque
+ * in hundredths as the controller sends it) and "snugTorqueAngle" (field
+ * 19, the angle).
+ */
+class DCmdEventListen : public DStanleyEventListen
+{
+    Q_OBJECT
+
+public:
+    DCmdEventListen(const QVariantMap &parameters, QObject *parent);
+    explicit DCmdEventListen(QObject *parent);
+    ~DCmdEventListen() override;
+
+    QSharedPointer<ICommand> clone(const QVariantMap &parameters) override;
+
+protected:
+    void addMeasurements(QVariantMap &event, const QVariantMap &fields) const override;
+};

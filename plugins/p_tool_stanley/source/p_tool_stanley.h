@@ -1,0 +1,28 @@
+#pragma once
+
+#include "d_stanley_tool_plugin.h"
+
+/*!
+ * The tool plug-in of a STANLEY nutrunner (a fastening spindle) on an Open
+ * Protocol controller device. Each tightening is reported with its torque
+ * and angle.
+ */
+class PToolStanley : public DStanleyToolPlugin
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PToolStanley")
+    Q_INTERFACES(IPlugin)
+
+public:
+    explicit PToolStanley(const QUuid &objectUuid = QUuid(), QObject *parent = nullptr);
+    ~PToolStanley() override;
+
+    static QUuid getPluginId();
+    static const char *getPluginName();
+    static IPlugin::Type getPluginType();
+
+    IPlugin *createInstance(const QUuid &objectUuid) const override;
+
+protected:
+    DAbstractCommand *createEventListen() override;
+};
