@@ -1,6 +1,7 @@
 #include "d_cmd_eventListen.h"
 
 #include "d_quendo_tool_device.h"
+#include "d_tool_identity.h"
 #include "d_utilities_log.h"
 
 namespace {
@@ -63,9 +64,7 @@ bool DCmdEventListen::receiveEventData(quint64 instructionId, const QVariantMap 
     m_lastEvent = event;
 
     logControllerError(event);
-    const QVariantMap identity = QuendoTool::toolIdentity(*this);
-    for (auto it = identity.constBegin(); it != identity.constEnd(); ++it)
-        event.insert(it.key(), it.value());
+    stampToolIdentity(*this, event);
     return commandUpdateResult(c_eventData, event);
 }
 

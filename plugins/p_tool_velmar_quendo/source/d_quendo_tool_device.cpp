@@ -1,5 +1,6 @@
 #include "d_quendo_tool_device.h"
 
+#include "d_tool_identity.h"
 #include "d_utilities_log.h"
 
 namespace QuendoTool {
@@ -28,10 +29,9 @@ bool endUnsent(DAbstractCommand &command)
 
 QVariantMap toolIdentity(DAbstractCommand &command)
 {
-    const QVariant name = command.getParametersSection(QStringLiteral("name"));
-    return { { QStringLiteral("serialNumber"), command.getParameterValue(QStringLiteral("serialNumber"), QString()).toString() },
-        { QStringLiteral("validityDate"), command.getParameterValue(QStringLiteral("validityDate"), QString()).toString() },
-        { QStringLiteral("toolName"), name.isValid() ? name.toString() : QString() } };
+    QVariantMap identity;
+    stampToolIdentity(command, identity);
+    return identity;
 }
 
 MapEntry takeMap(const QVariantMap &reply, const QString &key, QVariantMap &entry, bool withReceived)
