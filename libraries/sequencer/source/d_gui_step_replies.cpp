@@ -2,6 +2,7 @@
 
 #include "d_media_data.h"
 #include "run_endpoints.h"
+#include "sequence_names.h"
 
 #include <access_control_manager.h>
 #include <d_bus_relay.h>
@@ -33,13 +34,6 @@ const QString c_detailsImageFolderUrl = QStringLiteral("file:///media/internal_s
 // A failed step stays on screen this long before the walk moves on.
 constexpr int c_failedStepEndDelayMs = 1500;
 
-//! A plain file name: no folder part, and not one of the two relative names.
-bool isBareFileName(const QString &name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-        && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
-}
-
 /*!
  * Merges the external parameters of one action into it. The details
  * picture is named by outside data: a folder part would let it point at
@@ -52,7 +46,7 @@ void applyExternalParameters(DGuiAction *action, QVariantMap parameters)
     action->updateProperties(parameters);
     if (!hasDetailsImage)
         return;
-    if (!isBareFileName(fileName)) {
+    if (!SequenceNames::isPlainFileName(fileName)) {
         D_STATIC_LOG(critical) << "ERROR: Invalid details image file name :" << fileName;
         return;
     }

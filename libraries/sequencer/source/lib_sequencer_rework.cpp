@@ -10,6 +10,7 @@
 #include "d_user.h"
 #include "d_utilities_log.h"
 #include "d_utilities_versions.h"
+#include "sequence_names.h"
 #include "sequencer_errors.h"
 
 #include <QDir>
@@ -40,13 +41,6 @@ bool isReworkAllowed(const AccessControlManager *accessControl, const QString &o
         QStringLiteral("User ") + DUser::logSafe(accessControl->getUserName())
             + QStringLiteral(" lacks the rework right: ") + operation + QStringLiteral(" refused."));
     return false;
-}
-
-//! A bare file name: no folder part and not a reference to a folder.
-bool isBareFileName(const QString &name)
-{
-    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
-        && name != QLatin1String(".") && name != QLatin1String("..");
 }
 
 //! The canonical form of \a folder; empty for an unset folder, which is not the working directory.
@@ -152,7 +146,7 @@ QString Sequencer::getValidMediaFile(const QString &file1, const QString &file2)
 bool Sequencer::getTemplateIfMissing(const QString &templateName, const QString &templateTempDir) const
 {
     // The name comes from the sequence file and is joined to two folders.
-    if (!isBareFileName(templateName)) {
+    if (!SequenceNames::isPlainFileName(templateName)) {
         D_LOG(critical) << "ERROR: invalid template name:" << templateName;
         return false;
     }
