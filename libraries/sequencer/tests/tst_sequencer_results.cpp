@@ -77,6 +77,26 @@ private:
 
 namespace {
 
+//! The results save folder synchronised with a share, as at a station.
+struct SyncedResults
+{
+    explicit SyncedResults(const QString &resultsFolder)
+        : sync(tracking.filePath(QStringLiteral("sync_tracker.db")), tracking.filePath(QStringLiteral("trash")),
+            3600000, QStringList())
+    {
+        m_added = share.isValid() && tracking.isValid()
+            && sync.addDirectory(QStringLiteral("results"), resultsFolder, share.path());
+    }
+    bool isValid() const { return m_added; }
+
+    QTemporaryDir share;
+    QTemporaryDir tracking;
+    DSyncManager sync;
+
+private:
+    bool m_added = false;
+};
+
 QVariantList script(const QVariantList &entries)
 {
     return QVariantList { QVariantMap { { "eventType", "stepStarted" }, { "returns", QVariantMap { { "actionsNumber", 0 } } } } } + entries;
@@ -496,14 +516,12 @@ void TestSequencerResults::autoLaunchReopensAfterAFinishedRun()
 
 void TestSequencerResults::renamedFileReachesTheShare()
 {
-    QTemporaryDir share;
-    QTemporaryDir tracking;
-    QVERIFY(share.isValid() && tracking.isValid());
-    DSyncManager sync(tracking.filePath(QStringLiteral("sync_tracker.db")), tracking.filePath(QStringLiteral("trash")),
-        3600000, QStringList());
+    SyncedResults synced(m_bench->resultsSavePath());
+    QVERIFY(synced.isValid());
+    DSyncManager &sync = synced.sync;
+    const QTemporaryDir &share = synced.share;
     QTemporaryDir reportsShare;
     QVERIFY(reportsShare.isValid());
-    QVERIFY(sync.addDirectory(QStringLiteral("results"), m_bench->resultsSavePath(), share.path()));
     QVERIFY(sync.addDirectory(QStringLiteral("reports"), m_bench->reportsSavePath(), reportsShare.path()));
     m_sequencer->setSyncManager(&sync);
 
@@ -524,12 +542,9 @@ void TestSequencerResults::renamedFileReachesTheShare()
 
 void TestSequencerResults::failedRenameReleasesTheShareLock()
 {
-    QTemporaryDir share;
-    QTemporaryDir tracking;
-    QVERIFY(share.isValid() && tracking.isValid());
-    DSyncManager sync(tracking.filePath(QStringLiteral("sync_tracker.db")), tracking.filePath(QStringLiteral("trash")),
-        3600000, QStringList());
-    QVERIFY(sync.addDirectory(QStringLiteral("results"), m_bench->resultsSavePath(), share.path()));
+    SyncedResults synced(m_bench->resultsSavePath());
+    QVERIFY(synced.isValid());
+    DSyncManager &sync = synced.sync;
     m_sequencer->setSyncManager(&sync);
     const QString pendingName = QStringLiteral("SN14_R3_1_wait_P.sqlite");
     const QString doneName = QStringLiteral("SN14_R3_1_wait_O.sqlite");
@@ -554,12 +569,9 @@ void TestSequencerResults::failedRenameReleasesTheShareLock()
 
 void TestSequencerResults::onlyTheRunEndReportMakesResultsObsolete()
 {
-    QTemporaryDir share;
-    QTemporaryDir tracking;
-    QVERIFY(share.isValid() && tracking.isValid());
-    DSyncManager sync(tracking.filePath(QStringLiteral("sync_tracker.db")), tracking.filePath(QStringLiteral("trash")),
-        3600000, QStringList());
-    QVERIFY(sync.addDirectory(QStringLiteral("results"), m_bench->resultsSavePath(), share.path()));
+    SyncedResults synced(m_bench->resultsSavePath());
+    QVERIFY(synced.isValid());
+    DSyncManager &sync = synced.sync;
     m_sequencer->setSyncManager(&sync);
     const auto writeObsolete = [this](const QString &name) {
         QFile file(QDir(m_bench->resultsSavePath()).filePath(name));
