@@ -163,6 +163,13 @@ public:
     DSortFilterProxyModel *resultList() { return &m_resultsProxyModel; }
     QString mediaDir() const;
     QString functionMode() const { return m_functionMode; }
+    /*!
+     * Sets the mode from outside (QML writes the property). Entering
+     * "StepAmend" or "SequenceRework" needs the logged-in user's rework
+     * right, as the operations that open those modes do; a refusal leaves
+     * the mode as it was and is logged as a security event. "Normal", and
+     * an unknown mode, which falls back to it, need no right.
+     */
     void setFunctionMode(const QString &functionMode);
     QString functionModeNormal() const { return C_functionModeNormal; }
     QString functionModeStepAmend() const { return C_functionModeStepAmend; }
@@ -198,7 +205,13 @@ public:
 
     // Results, reports and the end of a run.
 
-    void initLibResults(const QString &serialNumber, const QByteArray &sequenceJson,
+    /*!
+     * Has the results manager open the new run's results database and
+     * initialise it. False when that database cannot be made (no results
+     * manager, or a serial number that cannot name a results file): the
+     * run must not start, for nothing of it would be recorded.
+     */
+    bool initLibResults(const QString &serialNumber, const QByteArray &sequenceJson,
         const QVariantMap &launchParameters);
     bool loadResultsDatabase(const QString &serialNumber, const QString &fileName, bool isContinue);
     bool loadResultsDatabase(const pDResultsFileInfo &resultsFile, bool isContinue);
@@ -245,6 +258,7 @@ public:
     bool m_mqttEnabled = false;
 
 public Q_SLOTS:
+    //! Enters "SequenceRework" (with the rework right, as setFunctionMode()) or leaves it to "Normal".
     void setSequenceRework(bool activate);
     //! A remote request to preselect \a baseName; an empty name clears the preselection.
     void sltStartSequence(const QString &baseName);
@@ -346,6 +360,9 @@ private Q_SLOTS:
     void sltReportTemplateRetrieved(const QString &resultFileName, const QString &templateName);
 
 private:
+    //! Changes the mode with no right check: for the callers that checked it, or that leave to "Normal".
+    void applyFunctionMode(const QString &functionMode);
+
     // Construction.
     void registerQmlTypes();
     void setUpProxies();
@@ -464,6 +481,8 @@ private:
     QSet<QUuid> m_remoteControlSenders;
     //! The end of the current running sequence was handled; later end reports are ignored.
     bool m_runEndHandled = false;
+    //! The run's end report was asked for and its report signal has not come yet.
+    bool m_runReportPending = false;
     //! The results file whose rename the synchronisation holds locked until the manager answers.
     QString m_renameLockedFileName;
 };

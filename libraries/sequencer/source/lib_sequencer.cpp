@@ -510,17 +510,12 @@ QString Sequencer::mediaDir() const
     return m_sequenceFile.unpackedMediaDirectoryPath();
 }
 
-void Sequencer::setFunctionMode(const QString &functionMode)
+void Sequencer::applyFunctionMode(const QString &functionMode)
 {
     if (functionMode == m_functionMode)
         return;
     m_functionMode = C_functionModes.contains(functionMode) ? functionMode : C_functionModes.constFirst();
     emit functionModeChanged(m_functionMode);
-}
-
-void Sequencer::setSequenceRework(bool activate)
-{
-    setFunctionMode(activate ? C_functionModeSequenceRework : C_functionModeNormal);
 }
 
 bool Sequencer::checkSequencerAvailable() const

@@ -44,7 +44,7 @@ bool Sequencer::loadSequence(const QString &baseName, const QString &serialNumbe
     if (!m_sequenceFilesModel.getByBaseName(baseName, infos)) {
         reportError(DErrorInfo(SequencerErrors::SEQ_006, { baseName }, __FILE__, __LINE__));
         resetParams();
-        setFunctionMode(C_functionModeNormal);
+        applyFunctionMode(C_functionModeNormal);
         return false;
     }
 
@@ -52,7 +52,7 @@ bool Sequencer::loadSequence(const QString &baseName, const QString &serialNumbe
     if (!m_sequenceFile.setProject(currentPath(DDirectoriesPaths::C_roleSequences, DDirectoriesPaths::C_pathTypeLoad),
             infos, m_graph, m_nodesProperties, projectError)) {
         resetParams();
-        setFunctionMode(C_functionModeNormal);
+        applyFunctionMode(C_functionModeNormal);
         reportError(projectError.isValid() ? projectError
                                            : DErrorInfo(SequencerErrors::SEQ_006, { baseName }, __FILE__, __LINE__));
         return false;
@@ -381,8 +381,11 @@ bool Sequencer::startNewSequence(const QString &serialNumber, const QVariantMap 
         return false;
     }
     setRunDirectoryParameters();
-    initLibResults(
-        serialNumber, QJsonDocument(m_sequenceFile.jsonArray()).toJson(QJsonDocument::Compact), launchVariables);
+    if (!initLibResults(serialNumber, QJsonDocument(m_sequenceFile.jsonArray()).toJson(QJsonDocument::Compact),
+            launchVariables)) {
+        D_LOG(critical) << "ERROR: Sequence initialization failed";
+        return false;
+    }
     notifySequenceStarted(serialNumber, false);
     emit sigMediaDirChanged();
     return true;

@@ -95,7 +95,10 @@ bool Sequencer::loadResultsDatabase(const QString &serialNumber, const QString &
             description.insert(QStringLiteral("fileName"), fileName);
         } else {
             description.insert(QStringLiteral("sequenceId"), m_sequence->getProperty(QStringLiteral("id")));
-            description.insert(QStringLiteral("sequenceName"), m_sequence->getProperty(QStringLiteral("label")));
+            // Named as the loading looks for a pending run: after the name part
+            // of the sequence file name. The label is free text that may differ
+            // from it, or hold characters a results file name cannot.
+            description.insert(QStringLiteral("sequenceName"), m_sequenceFile.fileInfos().sequenceName);
             description.insert(QStringLiteral("serialNumber"), serialNumber);
             description.insert(QStringLiteral("sequenceVersion"), m_sequence->getProperty(QStringLiteral("version")));
         }
@@ -156,26 +159,26 @@ bool Sequencer::unloadResultsDatabase()
 
 // The start of a run
 
-void Sequencer::initLibResults(const QString &serialNumber, const QByteArray &sequenceJson,
+bool Sequencer::initLibResults(const QString &serialNumber, const QByteArray &sequenceJson,
     const QVariantMap &launchParameters)
 {
     if (!loadResultsDatabase(serialNumber, QString(), false))
-        return;
+        return false;
     if (m_resultsFileInfo)
         removeOldReportPieces(m_resultsFileInfo->getProdReportFilePathToSave(true));
 
     if (!m_messenger) {
         D_LOG(critical) << "ERROR: Messenger not available";
-        return;
+        return true;
     }
     const QSharedPointer<IPluginsManager> pluginsManager = getPluginsManager();
     if (!pluginsManager) {
         D_LOG(critical) << "ERROR: plugin manager pointer is invalid";
-        return;
+        return true;
     }
     if (!m_sequence) {
         D_LOG(critical) << "Sequencer::initLibResults: m_sequence is null";
-        return;
+        return true;
     }
 
     // A tool names the plug-in type of its element: the results tell which kind of tool did the work.
@@ -206,6 +209,7 @@ void Sequencer::initLibResults(const QString &serialNumber, const QByteArray &se
             { c_keySequenceJson, sequenceJson },
             { c_keyAnnexData, annexData },
         });
+    return true;
 }
 
 QVariantMap Sequencer::runAnnexData(const QString &serialNumber, const QVariantMap &launchParameters) const
@@ -425,7 +429,7 @@ void Sequencer::finishTheSequence()
     sendCommandTo(resultsManagerUuid(), QStringLiteral("PreparePDFGenerator"), QVariantMap());
     sendCommandTo(resultsManagerUuid(), QStringLiteral("PDFSetTemplateFromFile"),
         QVariantMap { { QStringLiteral("filename"), templatePath } });
-    sendCommandTo(resultsManagerUuid(), QStringLiteral("PDFGenerate"),
+    m_runReportPending = sendCommandTo(resultsManagerUuid(), QStringLiteral("PDFGenerate"),
         QVariantMap { { QStringLiteral("printerName"), printerName }, { QStringLiteral("force_overwrite"), true } });
 }
 
@@ -440,6 +444,12 @@ void Sequencer::sltActionFinished(const QString &actionId, const QVariantMap &re
 
 void Sequencer::sltPdfGenerated(bool success, const QString &pdfFilePath, const QString &csvFilePath)
 {
+    // The results manager answers a report asked for a results file of the
+    // lists with this signal too: only the run's own end report may make
+    // the run's results obsolete, and that PDF is announced by its own answer.
+    if (!m_runReportPending)
+        return;
+    m_runReportPending = false;
     if (!success || !m_syncManager)
         return;
     for (const QString &path : { pdfFilePath, csvFilePath }) {
@@ -525,6 +535,8 @@ void Sequencer::cmdRcvReportFinished(const QUuid &src, const QString &code, cons
         D_LOG(critical) << "CRITICAL:" << qtTrId("Sequencer_Failure_to_build_PDF_report") << run;
     }
     // A report that failed still closes the run: its results are recorded.
+    // The manager makes no report, and so no report signal, for a request it refuses at once.
+    m_runReportPending = false;
     resetParams();
     emit askSync();
 }

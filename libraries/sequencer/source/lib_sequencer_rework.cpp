@@ -59,19 +59,40 @@ bool isRegularFileInside(const QFileInfo &file, const QString &folder)
 
 } // namespace
 
+void Sequencer::setFunctionMode(const QString &functionMode)
+{
+    // Writable from QML: entering a special mode from outside needs the
+    // same right as the operations that open it; leaving it needs none.
+    const bool special = functionMode != C_functionModeNormal && C_functionModes.contains(functionMode);
+    if (special && functionMode != m_functionMode
+        && !isReworkAllowed(m_accessControlManager, QStringLiteral("functionMode ") + functionMode))
+        return;
+    applyFunctionMode(functionMode);
+}
+
+void Sequencer::setSequenceRework(bool activate)
+{
+    if (!activate) {
+        applyFunctionMode(C_functionModeNormal);
+        return;
+    }
+    if (isReworkAllowed(m_accessControlManager, QStringLiteral("setSequenceRework")))
+        applyFunctionMode(C_functionModeSequenceRework);
+}
+
 bool Sequencer::loadSequenceToRework(const QString &baseName, const QString &resultFile,
     const QVariantMap &launchVariables)
 {
     if (!isReworkAllowed(m_accessControlManager, QStringLiteral("loadSequenceToRework")))
         return false;
 
-    setFunctionMode(C_functionModeSequenceRework);
+    applyFunctionMode(C_functionModeSequenceRework);
 
     DErrorInfo projectError;
     DErrorInfo reworkError;
     const auto tearDown = [&]() {
         resetParams();
-        setFunctionMode(C_functionModeNormal);
+        applyFunctionMode(C_functionModeNormal);
         if (reworkError.isValid())
             return false;
         reportError(projectError.isValid()
@@ -241,17 +262,17 @@ void Sequencer::commentAndStartStepAmend(const QString &comment)
         return;
     // Reaches the results only with the actions of the amended step.
     m_commentData = makeCommentData(comment, c_originRepairStep);
-    setFunctionMode(C_functionModeStepAmend);
+    applyFunctionMode(C_functionModeStepAmend);
 }
 
 void Sequencer::setStepAmend(bool activate)
 {
     if (activate) {
         if (isReworkAllowed(m_accessControlManager, QStringLiteral("setStepAmend")))
-            setFunctionMode(C_functionModeStepAmend);
+            applyFunctionMode(C_functionModeStepAmend);
         return;
     }
-    setFunctionMode(C_functionModeNormal);
+    applyFunctionMode(C_functionModeNormal);
     m_commentData.clear();
 }
 
@@ -262,7 +283,7 @@ void Sequencer::sltStepFinished(const QString &stepId, const QVariantMap &report
     // An amend covers one step: the next steps run, and record, as in production.
     if (m_functionMode != C_functionModeStepAmend)
         return;
-    setFunctionMode(C_functionModeNormal);
+    applyFunctionMode(C_functionModeNormal);
     m_commentData.clear();
 }
 
@@ -279,7 +300,7 @@ void Sequencer::sltUserNameChanged(const QString &userName)
 
     if (m_functionMode == C_functionModeSequenceRework || m_functionMode == C_functionModeStepAmend) {
         if (m_accessControlManager && !m_accessControlManager->isLoggedUserAllowed(QString(AppRights::C_usRework)))
-            setFunctionMode(C_functionModeNormal);
+            applyFunctionMode(C_functionModeNormal);
     }
 
     if (m_accessControlManager) {

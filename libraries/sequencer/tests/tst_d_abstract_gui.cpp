@@ -1,3 +1,5 @@
+#include "rework_user.h"
+
 #include <d_abstract_gui.h>
 #include <lib_sequencer.h>
 #include <log_capture.h>
@@ -93,6 +95,7 @@ private slots:
 void TestDAbstractGui::initTestCase()
 {
     qRegisterMetaType<DAbstractGui::EnGuiStatus>();
+    QVERIFY(StationTest::loginReworkUser());
 }
 
 void TestDAbstractGui::statusTexts_data()

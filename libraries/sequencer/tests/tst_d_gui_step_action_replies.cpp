@@ -1,3 +1,4 @@
+#include "rework_user.h"
 #include "step_reply_bench.h"
 
 #include "d_gui_action.h"
@@ -98,6 +99,8 @@ std::unique_ptr<DGuiStep> TestDGuiStepActionReplies::runningStep(const QVariantM
 
 QSharedPointer<Sequencer> TestDGuiStepActionReplies::sequencerInMode(const QString &mode)
 {
+    if (!StationTest::loginReworkUser())
+        return {};
     QSharedPointer<Sequencer> sequencer = Sequencer::create(QSharedPointer<QJsonObject>::create(), false, false);
     sequencer->setFunctionMode(mode);
     return sequencer;

@@ -1,3 +1,4 @@
+#include "rework_user.h"
 #include "step_reply_bench.h"
 
 #include "d_gui_action.h"
@@ -394,6 +395,7 @@ void TestDGuiStepReplies::stepFinishedAmendsAnEndedStep()
 {
     // In a step amend an ended step runs again and may end otherwise; its
     // end names the execution order it was started with.
+    QVERIFY(StationTest::loginReworkUser());
     const QSharedPointer<Sequencer> sequencer =
         Sequencer::create(QSharedPointer<QJsonObject>::create(), false, false);
     sequencer->setFunctionMode(Sequencer::C_functionModeStepAmend);

@@ -1,3 +1,4 @@
+#include "rework_user.h"
 #include "step_bench.h"
 
 #include <d_gui_step.h>
@@ -62,6 +63,7 @@ private:
 void TstDGuiStepRework::initTestCase()
 {
     QVERIFY(m_bench.start());
+    QVERIFY(StationTest::loginReworkUser());
     m_sequencer = Sequencer::create(QSharedPointer<QJsonObject>::create(), false, false);
     QVERIFY(m_sequencer);
 }

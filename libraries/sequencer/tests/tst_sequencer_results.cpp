@@ -4,6 +4,7 @@
 #include <log_capture.h>
 #include <sequence_plugin_records.h>
 #include <sequencer_bench.h>
+#include <sequencer_errors.h>
 #include <d_plugins_manager.h>
 #include <d_sync_manager.h>
 #include <wait_helpers.h>
@@ -54,8 +55,13 @@ private slots:
     void autoLaunchReopensAfterAFinishedRun();
     void renamedFileReachesTheShare();
     void failedRenameReleasesTheShareLock();
+    void onlyTheRunEndReportMakesResultsObsolete();
+    void runWithoutResultsDatabaseDoesNotStart();
+    void pendingRunIsFoundAgainWhateverItsLabel();
 
 private:
+    //! Replaces the sequencer by a new one that listed the sequences.
+    void renewSequencer();
     //! Loads a new run of \a baseName for \a serial and waits until its step started.
     bool startRun(const QString &baseName, const QString &serial, const QVariantMap &launchVariables = QVariantMap());
     //! The run-end codes the sequencer sent to the results manager, in their order.
@@ -73,6 +79,26 @@ private:
 };
 
 namespace {
+
+//! The results save folder synchronised with a share, as at a station.
+struct SyncedResults
+{
+    explicit SyncedResults(const QString &resultsFolder)
+        : sync(tracking.filePath(QStringLiteral("sync_tracker.db")), tracking.filePath(QStringLiteral("trash")),
+            3600000, QStringList())
+    {
+        m_added = share.isValid() && tracking.isValid()
+            && sync.addDirectory(QStringLiteral("results"), resultsFolder, share.path());
+    }
+    bool isValid() const { return m_added; }
+
+    QTemporaryDir share;
+    QTemporaryDir tracking;
+    DSyncManager sync;
+
+private:
+    bool m_added = false;
+};
 
 QVariantList script(const QVariantList &entries)
 {
@@ -123,6 +149,13 @@ void TestSequencerResults::initTestCase()
 
 void TestSequencerResults::init()
 {
+    renewSequencer();
+}
+
+void TestSequencerResults::renewSequencer()
+{
+    // The earlier sequencer closes its database before it goes.
+    m_bench->destroySequencer(m_sequencer);
     m_sequencer = m_bench->createSequencer();
     QVERIFY(m_sequencer);
     QSignalSpy listed(m_sequencer.data(), &Sequencer::sigSequencesChanged);
@@ -524,14 +557,12 @@ void TestSequencerResults::autoLaunchReopensAfterAFinishedRun()
 
 void TestSequencerResults::renamedFileReachesTheShare()
 {
-    QTemporaryDir share;
-    QTemporaryDir tracking;
-    QVERIFY(share.isValid() && tracking.isValid());
-    DSyncManager sync(tracking.filePath(QStringLiteral("sync_tracker.db")), tracking.filePath(QStringLiteral("trash")),
-        3600000, QStringList());
+    SyncedResults synced(m_bench->resultsSavePath());
+    QVERIFY(synced.isValid());
+    DSyncManager &sync = synced.sync;
+    const QTemporaryDir &share = synced.share;
     QTemporaryDir reportsShare;
     QVERIFY(reportsShare.isValid());
-    QVERIFY(sync.addDirectory(QStringLiteral("results"), m_bench->resultsSavePath(), share.path()));
     QVERIFY(sync.addDirectory(QStringLiteral("reports"), m_bench->reportsSavePath(), reportsShare.path()));
     m_sequencer->setSyncManager(&sync);
 
@@ -552,12 +583,9 @@ void TestSequencerResults::renamedFileReachesTheShare()
 
 void TestSequencerResults::failedRenameReleasesTheShareLock()
 {
-    QTemporaryDir share;
-    QTemporaryDir tracking;
-    QVERIFY(share.isValid() && tracking.isValid());
-    DSyncManager sync(tracking.filePath(QStringLiteral("sync_tracker.db")), tracking.filePath(QStringLiteral("trash")),
-        3600000, QStringList());
-    QVERIFY(sync.addDirectory(QStringLiteral("results"), m_bench->resultsSavePath(), share.path()));
+    SyncedResults synced(m_bench->resultsSavePath());
+    QVERIFY(synced.isValid());
+    DSyncManager &sync = synced.sync;
     m_sequencer->setSyncManager(&sync);
     const QString pendingName = QStringLiteral("SN14_R3_1_wait_P.sqlite");
     const QString doneName = QStringLiteral("SN14_R3_1_wait_O.sqlite");
@@ -578,6 +606,76 @@ void TestSequencerResults::failedRenameReleasesTheShareLock()
         [&] { return sync.lockForRename(QStringLiteral("results"), pendingName, doneName); }, StationTest::c_eventuallyMs));
     sync.abortRename(QStringLiteral("results"), pendingName, doneName);
     m_bench->destroySequencer(m_sequencer);
+}
+
+void TestSequencerResults::onlyTheRunEndReportMakesResultsObsolete()
+{
+    SyncedResults synced(m_bench->resultsSavePath());
+    QVERIFY(synced.isValid());
+    DSyncManager &sync = synced.sync;
+    m_sequencer->setSyncManager(&sync);
+    const auto writeObsolete = [this](const QString &name) {
+        QFile file(QDir(m_bench->resultsSavePath()).filePath(name));
+        return file.open(QIODevice::WriteOnly) && file.write("old") == 3;
+    };
+
+    // The report of a run's end removes the run's obsolete results files.
+    const QString endedObsolete = QDir(m_bench->resultsSavePath()).filePath(QStringLiteral("SN16_R4_1_report_K.csv"));
+    QVERIFY(writeObsolete(QFileInfo(endedObsolete).fileName()));
+    QSignalSpy finished(m_sequencer.data(), &Sequencer::sigSequenceFinished);
+    QVERIFY(startRun(m_reportedSequence, QStringLiteral("SN16")));
+    QVERIFY(StationTest::waitUntil([&] { return !finished.isEmpty(); }, StationTest::c_eventuallyMs));
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(endedObsolete), StationTest::c_eventuallyMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_sequencer->currentSequence(), StationTest::c_eventuallyMs);
+
+    // A report asked for a results file of the lists is answered with the
+    // same report signal: the running run keeps its files.
+    renewSequencer();
+    m_sequencer->setSyncManager(&sync);
+    const QString waitingObsolete = QDir(m_bench->resultsSavePath()).filePath(QStringLiteral("SN15_R3_1_wait_K.csv"));
+    QVERIFY(writeObsolete(QFileInfo(waitingObsolete).fileName()));
+    QVERIFY(startRun(m_waitingSequence, QStringLiteral("SN15")));
+    QVERIFY(QMetaObject::invokeMethod(m_sequencer.data(), "sltPdfGenerated", Qt::DirectConnection, Q_ARG(bool, true),
+        Q_ARG(QString, QString()), Q_ARG(QString, QString())));
+    QVERIFY(QFileInfo::exists(waitingObsolete));
+    m_bench->destroySequencer(m_sequencer);
+}
+
+void TestSequencerResults::runWithoutResultsDatabaseDoesNotStart()
+{
+    // A serial number that cannot name a results file: nothing of the run could be recorded.
+    QSignalSpy errors(m_sequencer.data(), &Sequencer::sigSetError);
+    bool found = false;
+    QVERIFY(!m_sequencer->loadSequence(m_waitingSequence, QStringLiteral("a\\b"), -1, {}, false, false, found));
+    QVERIFY(!m_sequencer->currentSequence());
+    QVERIFY(!m_sequencer->sequenceProductionOpened());
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.first().at(0).value<DErrorInfo>().code(), SequencerErrors::SQR_002);
+    QCOMPARE(m_bench->resultsManagerCommands().count(QStringLiteral("Initialize")), 0);
+    QCOMPARE(m_bench->resultsManagerCommands().count(QStringLiteral("SequenceStarted")), 0);
+}
+
+void TestSequencerResults::pendingRunIsFoundAgainWhateverItsLabel()
+{
+    // The label is free text, unlike the name part of the sequence file name.
+    const QString baseName = m_bench->writeSequence(QStringLiteral("R5"), 1, QStringLiteral("pending"),
+        SequencerBench::linearSequence(QStringLiteral("R5"), QStringLiteral("Left door_2"),
+            { QVariantMap { { "id", "A" },
+                { "script",
+                    script({ QVariantMap { { "waitFor", "never" }, { "eventType", "stepFinished" },
+                        { "returns", QVariantMap { { "doneOk", true } } } } }) } } }),
+        QStringLiteral("V"));
+    QVERIFY(!baseName.isEmpty());
+    renewSequencer();
+    QVERIFY(startRun(baseName, QStringLiteral("SN17")));
+    const QString pending = QDir(m_bench->resultsSavePath()).filePath(QStringLiteral("SN17_R5_1_pending_P.sqlite"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(pending), StationTest::c_eventuallyMs);
+    // As after a restart of the station: the pending file is on disk, not in the listed results.
+    renewSequencer();
+
+    bool found = false;
+    QVERIFY(m_sequencer->loadSequence(baseName, QStringLiteral("SN17"), -1, {}, false, false, found));
+    QVERIFY(found);
 }
 
 QTEST_MAIN(TestSequencerResults)

@@ -164,23 +164,37 @@ void TestSequencerRework::reworkNeedsTheRight()
     m_sequencer->commentAndStartStepAmend("a");
     m_sequencer->setStepAmend(true);
     QVERIFY(!m_sequencer->commentSequenceAndStartRework("r"));
+    // The mode itself is writable from QML and the rework switch is a public slot.
+    m_sequencer->setFunctionMode("StepAmend");
+    m_sequencer->setFunctionMode("SequenceRework");
+    m_sequencer->setSequenceRework(true);
+    QVERIFY(m_sequencer->setProperty("functionMode", "StepAmend"));
 
     QCOMPARE(m_sequencer->functionMode(), QString("Normal"));
     QVERIFY(modeChanges.isEmpty());
     QVERIFY(errors.isEmpty());
     QVERIFY(m_sequencer->commentData().isEmpty());
-    for (const char *operation :
-        { "loadSequenceToRework", "commentAndStartStepAmend", "setStepAmend", "commentSequenceAndStartRework" }) {
+    for (const char *operation : { "loadSequenceToRework", "commentAndStartStepAmend", "setStepAmend",
+             "commentSequenceAndStartRework", "functionMode SequenceRework", "setSequenceRework" }) {
         const auto lines = log.linesContaining(QString(operation) + " refused");
         QCOMPARE(lines.size(), 1);
         QVERIFY(lines.first().text.contains("[SECURITY]"));
         QVERIFY(lines.first().text.contains("Viewer"));
     }
-    // Leaving the amend needs no right.
+    QCOMPARE(log.linesContaining("functionMode StepAmend refused").size(), 2);
+    QCOMPARE(log.count(" refused"), 8);
+
+    // Leaving a special mode needs no right.
+    QVERIFY(bench->login(SequencerBench::c_operatorNumber));
     m_sequencer->setFunctionMode("StepAmend");
+    QCOMPARE(m_sequencer->functionMode(), QString("StepAmend"));
+    QVERIFY(bench->login(SequencerBench::c_viewerNumber));
+    QCOMPARE(m_sequencer->functionMode(), QString("Normal"));
+    m_sequencer->setFunctionMode("Normal");
+    m_sequencer->setSequenceRework(false);
     m_sequencer->setStepAmend(false);
     QCOMPARE(m_sequencer->functionMode(), QString("Normal"));
-    QCOMPARE(log.count(" refused"), 4);
+    QCOMPARE(log.count(" refused"), 8);
 }
 
 void TestSequencerRework::stepAmendLastsOneStep()
@@ -226,6 +240,7 @@ void TestSequencerRework::userWithoutTheRightLeavesTheSpecialMode()
     // The sequences the new user may see are listed again.
     QVERIFY(listed.wait(StationTest::c_eventuallyMs));
 
+    QVERIFY(bench->login(SequencerBench::c_operatorNumber));
     m_sequencer->setFunctionMode("SequenceRework");
     QVERIFY(bench->login(SequencerBench::c_operatorNumber));
     QCOMPARE(m_sequencer->functionMode(), QString("SequenceRework"));
@@ -446,8 +461,8 @@ void TestSequencerRework::reworkOfAFinishedRun()
     // In production no action can be chosen for rework, even on a reworkable step.
     m_sequencer->selectStepActionToRework(2);
     m_sequencer->currentSequence()->getCurrentStep()->setInput("go");
-    // Results files carry the sequence label.
-    const QString fileName = "SN7_SEQ5_1_Redo_O.sqlite";
+    // Results files carry the name part of the sequence file name, by which a run is looked for again.
+    const QString fileName = "SN7_SEQ5_1_redo_O.sqlite";
     const QString done = QDir(bench->resultsSavePath()).filePath(fileName);
     QVERIFY(bench->resultsManagerCommands().waitFor("SequenceEnded", 1, StationTest::c_eventuallyMs));
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(done), StationTest::c_eventuallyMs);
