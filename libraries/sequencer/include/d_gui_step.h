@@ -280,6 +280,8 @@ private:
     int connectToPluginsManager(QObject *manager, const QUuid &objectId);
     //! Drops the connections of connectToPluginsManager(), the destruction handler aside.
     void disconnectFromPluginsManager();
+    //! Has the manager delete the bound instance and forgets it.
+    void releaseInstance();
     //! Whether \a stepId names this step.
     bool isMyStep(const QString &stepId) const;
     //! Whether every key of \a keys is in \a returns; logs the reply when one is missing.

@@ -489,6 +489,13 @@ void DGuiStep::disconnectFromPluginsManager()
     disconnect(manager, c_sigInstanceDeleted, this, c_sltInstanceDeleted);
 }
 
+void DGuiStep::releaseInstance()
+{
+    emit sigDeleteInstance(m_objectId);
+    disconnectFromPluginsManager();
+    m_objectId = QUuid();
+}
+
 void DGuiStep::sltPluginInstanceBuilt(const QUuid &objectId, const pDElement &element)
 {
     if (objectId != m_objectId)
@@ -541,14 +548,31 @@ void DGuiStep::sltReceiveAnInitializationAcknowledge(qulonglong messageId, const
         return;
     }
     setStatus(_CeGsUseNext);
+    // A stop, pause or skip that came while the instance was being made has
+    // already ended this start, and the request never reached the instance:
+    // starting it now would bring the step back to life behind the run.
+    if (getStatus() != CeGsRunning) {
+        D_LOG(warning) << "WARNING: Start withdrawn before the instance was initialised, releasing" << m_objectId;
+        releaseInstance();
+        return;
+    }
 
     if (!m_instructionRunner) {
         D_LOG(critical) << "ERROR: InstructionRunner not available";
         return;
     }
+    // The runner follows an order only while its callback answers true, but
+    // the dispatcher answers whether one reply was valid: followed by that
+    // answer, a single refused reply would leave the step deaf to the rest
+    // of the order, its end and "commandStopped" included, and the run would
+    // wait on this step with its instance never released.
+    const auto followStartOrder = [this](qulonglong instructionId, const QVariantMap &reply) {
+        rcvStepResults(instructionId, reply);
+        return !reply.contains(QStringLiteral("commandStopped"));
+    };
     m_startInstructionId = m_instructionRunner->sendAnInstruction(
         m_objectId, QStringLiteral("startStep"), { { QStringLiteral("stepExecOrder"), int(m_stepExecOrder) } },
-        DReplyCallback(this, &DGuiStep::rcvStepResults), -1, DErrorCallback());
+        DReplyCallback(this, followStartOrder), -1, DErrorCallback());
 
     if (sequencerFunctionMode() == QLatin1String("SequenceRework")) {
         activeStepPluginRework(isSpecialFunctionMode());

@@ -94,9 +94,22 @@ QStringList DGuiStep::rebuildActionList(const QVariantMap &labels, const QVarian
         kept.append(action);
     }
 
+    // A dropped action is no longer one of the step's: counted as ended, it
+    // would still show in the counters and in "EndStep", and could make
+    // the number still to do negative.
+    for (QStringList &endedIds : m_actionIdsByStatus) {
+        for (const QString &actionId : qAsConst(removedIds))
+            endedIds.removeAll(actionId);
+    }
+    const bool currentDropped = m_currentAction && !kept.contains(m_currentAction);
+    if (currentDropped)
+        m_currentAction.reset();
+
     m_actions.setItems(kept);
     m_actionIndexes = indexes;
     emit sigActionsChanged();
+    if (currentDropped)
+        emit sigCurrentActionChanged();
     return removedIds;
 }
 
@@ -110,9 +123,7 @@ bool DGuiStep::rcvStepResults(qulonglong instructionId, const QVariantMap &reply
         m_accessControlManager->updateLogoutTimer();
 
     if (reply.contains(c_keyCommandStopped)) {
-        emit sigDeleteInstance(m_objectId);
-        disconnectFromPluginsManager();
-        m_objectId = QUuid();
+        releaseInstance();
         return false;
     }
 

@@ -46,6 +46,8 @@ private slots:
     void startBindsAndInitialisesTheInstance();
     void stepIdThatIsNoUuidGetsANewInstanceId();
     void refusedInitializationSendsNoStart();
+    void startWithdrawnBeforeTheInstanceIsReadyReleasesIt_data();
+    void startWithdrawnBeforeTheInstanceIsReadyReleasesIt();
     void startWithOrderZeroStillStarts();
     void destructionReleasesTheBoundInstance();
     void aStepRunsToItsEndAndReleasesItsInstance();
@@ -263,6 +265,52 @@ void TstDGuiStep::refusedInitializationSendsNoStart()
     QVERIFY(m_bench.plugins().waitFor(id, c_command, QStringLiteral("userInput")));
     QCOMPARE(m_bench.plugins().names(id), (QStringList { c_initialization, QStringLiteral("userInput") }));
     QCOMPARE(step->getStatus(), DAbstractGui::CeGsWaiting);
+}
+
+void TstDGuiStep::startWithdrawnBeforeTheInstanceIsReadyReleasesIt_data()
+{
+    QTest::addColumn<bool>("pause");
+    QTest::addColumn<int>("status");
+    QTest::newRow("stop") << false << int(DAbstractGui::CeGsFailure);
+    QTest::newRow("pause") << true << int(DAbstractGui::CeGsPaused);
+}
+
+void TstDGuiStep::startWithdrawnBeforeTheInstanceIsReadyReleasesIt()
+{
+    QFETCH(bool, pause);
+    QFETCH(int, status);
+
+    const QUuid id = QUuid::createUuid();
+    const QVariantList script { QVariantMap { { QStringLiteral("eventType"), QStringLiteral("stepStarted") },
+                                              { QStringLiteral("returns"),
+                                                QVariantMap { { QStringLiteral("actionsNumber"), 0 } } } } };
+    const QSharedPointer<DGuiStep> step =
+        m_bench.makeStep(StepBench::stepMap(id, { { QStringLiteral("script"), script } }));
+    QSignalSpy started(step.data(), &DGuiStep::sigStepStarted);
+    QSignalSpy deleted(step.data(), &DGuiStep::sigDeleteInstance);
+    QVERIFY(m_bench.startStep(step.data(), 1));
+    QVERIFY(started.count() == 1 || started.wait());
+    step->sltPauseStep(step->getId());
+    QVERIFY(deleted.count() == 1 || deleted.wait());
+    QVERIFY(StationTest::waitUntil([&] { return !m_bench.manager().manager()->hasObject(id); }));
+
+    // The resume runs the step at once; the request that follows comes while
+    // the manager is still making the new instance, so it cannot reach an
+    // order of it: that instance must not start.
+    step->sltResumeStep(step->getId());
+    QCOMPARE(step->getStatus(), DAbstractGui::CeGsRunning);
+    if (pause)
+        step->sltPauseStep(step->getId());
+    else
+        step->sltStopStep(step->getId());
+    QCOMPARE(int(step->getStatus()), status);
+
+    QVERIFY(m_bench.plugins().waitFor(id, c_initialization, QString(), 2));
+    QVERIFY(deleted.count() == 2 || deleted.wait());
+    QCOMPARE(deleted.last().first().toUuid(), id);
+    QVERIFY(StationTest::waitUntil([&] { return !m_bench.manager().manager()->hasObject(id); }));
+    QCOMPARE(m_bench.plugins().records(id, c_instruction, c_startStep).size(), 1);
+    QCOMPARE(int(step->getStatus()), status);
 }
 
 void TstDGuiStep::startWithOrderZeroStillStarts()

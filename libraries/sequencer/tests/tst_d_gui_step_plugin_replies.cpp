@@ -40,6 +40,7 @@ private slots:
     void initTestCase();
     void stepRunsThroughItsInstance();
     void skipAllActionsEndsTheRemainingActions();
+    void refusedReplyKeepsTheStepFollowingItsInstance();
 
 private:
     StepBench m_bench;
@@ -129,6 +130,30 @@ void TestDGuiStepPluginReplies::skipAllActionsEndsTheRemainingActions()
     QCOMPARE(skip.value(QStringLiteral("stepId")).toString(), step->getId());
     QCOMPARE(skip.value(QStringLiteral("abstract")).toString(), QStringLiteral("no part"));
     step->sltStopStep(step->getId());
+}
+
+void TestDGuiStepPluginReplies::refusedReplyKeepsTheStepFollowingItsInstance()
+{
+    // A reply the step refuses is one bad message, not the end of the
+    // instance's order: the step still takes the end that follows it.
+    const QUuid id = QUuid::createUuid();
+    const QVariantList script{
+        entry(QStringLiteral("stepStarted"), { { QStringLiteral("actionsNumber"), 3 } }),
+        entry(QStringLiteral("actionStarted"),
+              { { QStringLiteral("actionId"), QStringLiteral("zz") }, { QStringLiteral("toolsData"), QVariantMap() } }),
+        entry(QStringLiteral("stepJumped"), QVariantMap()),
+        entry(QStringLiteral("stepFinished"), { { QStringLiteral("doneOk"), true } }),
+    };
+    const QSharedPointer<DGuiStep> step = m_bench.makeStep(StepBench::stepMap(
+        id, { { QStringLiteral("actions"), threeActions() }, { QStringLiteral("script"), script } }));
+    QSignalSpy finished(step.data(), &DGuiStep::sigStepFinished);
+    QSignalSpy deleted(step.data(), &DGuiStep::sigDeleteInstance);
+
+    QVERIFY(m_bench.startStep(step.data(), 1));
+    QVERIFY(finished.count() == 1 || finished.wait(StationTest::c_eventuallyMs));
+    QCOMPARE(step->getStatus(), DAbstractGui::CeGsSuccess);
+    QVERIFY(deleted.count() == 1 || deleted.wait(StationTest::c_eventuallyMs));
+    QCOMPARE(deleted.first().first().toUuid(), id);
 }
 
 QTEST_GUILESS_MAIN(TestDGuiStepPluginReplies)

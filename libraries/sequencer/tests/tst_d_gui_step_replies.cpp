@@ -53,9 +53,11 @@ private slots:
     void repliesOfOtherInstructionsAreIgnored();
     void stoppedOrderReleasesTheInstance();
     void stepStartedConfirmsTheStart();
+    void stepStartedWithErrorStartsOnce_data();
     void stepStartedWithErrorStartsOnce();
     void stepStartedKeepsTheConfirmedActions();
     void externalTighteningKeepsEndedActions();
+    void droppedActionsLeaveTheCountersAndTheCurrentAction();
     void detailsImageMustBeAPlainFileName_data();
     void detailsImageMustBeAPlainFileName();
     void stepFinishedTiming_data();
@@ -172,23 +174,44 @@ void TestDGuiStepReplies::stepStartedConfirmsTheStart()
     QCOMPARE(begins.first().value(QStringLiteral("stepName")).toString(), QStringLiteral("Step A"));
 }
 
+void TestDGuiStepReplies::stepStartedWithErrorStartsOnce_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QStringList>("disabledIds");
+
+    QTest::newRow("tightening") << QStringLiteral("tightening") << QStringList();
+    QTest::newRow("external tightening") << QStringLiteral("externalTightening") << QStringList{ QStringLiteral("a2") };
+}
+
 void TestDGuiStepReplies::stepStartedWithErrorStartsOnce()
 {
     // The plug-in reports an error with the start: the run is aborted, but
-    // the step's beginning is still recorded once only.
-    auto step = m_bench->makeStep(StepReplyBench::stepMap({ QStringLiteral("a1"), QStringLiteral("a2") }));
+    // the step's beginning is still recorded once only, and the action list
+    // that came with the reply is still taken.
+    QFETCH(QString, type);
+    QFETCH(QStringList, disabledIds);
+
+    auto step = m_bench->makeStep(StepReplyBench::stepMap({ QStringLiteral("a1"), QStringLiteral("a2") }, type));
     QSignalSpy startedSpy(step.get(), &DGuiStep::sigStepStarted);
     QSignalSpy aborted(step.get(), &DGuiStep::sigAbortSequence);
 
     QVERIFY(step->rcvStepResults(
-        0, reply(QStringLiteral("stepStarted"), started(2, { { QStringLiteral("errorOccurred"), true },
-                                                             { QStringLiteral("message"), QStringLiteral("m") } }))));
+        0, reply(QStringLiteral("stepStarted"),
+                 started(1, { { QStringLiteral("errorOccurred"), true },
+                              { QStringLiteral("message"), QStringLiteral("m") },
+                              { QStringLiteral("actions"), QVariantMap{ { QStringLiteral("a1"), QStringLiteral("First") } } } }))));
     QCOMPARE(startedSpy.count(), 1);
     QCOMPARE(aborted.count(), 1);
     QCOMPARE(aborted.first().first().toMap().value(QStringLiteral("message")).toString(), QStringLiteral("m"));
+    QCOMPARE(actionIds(*step), QStringList{ QStringLiteral("a1") });
+    QCOMPARE(step->getStatus(), DAbstractGui::CeGsRunning);
     m_bench->flush();
     QCOMPARE(m_bench->resultsCommands(QStringLiteral("BeginStep")).size(), 1);
     QCOMPARE(m_bench->commandsTo(RunEndpoints::c_informationServerId, QStringLiteral("updateStatus")).size(), 1);
+    QStringList disabled;
+    for (const QVariantMap &command : m_bench->resultsCommands(QStringLiteral("SetActionAsDisabled")))
+        disabled.append(command.value(QStringLiteral("actionId")).toString());
+    QCOMPARE(disabled, disabledIds);
 }
 
 void TestDGuiStepReplies::stepStartedKeepsTheConfirmedActions()
@@ -232,6 +255,41 @@ void TestDGuiStepReplies::externalTighteningKeepsEndedActions()
     const auto disabled = m_bench->resultsCommands(QStringLiteral("SetActionAsDisabled"));
     QCOMPARE(disabled.size(), 1);
     QCOMPARE(disabled.first(), (QVariantMap{ { QStringLiteral("actionId"), QStringLiteral("a2") } }));
+}
+
+void TestDGuiStepReplies::droppedActionsLeaveTheCountersAndTheCurrentAction()
+{
+    auto step = m_bench->makeStep(StepReplyBench::stepMap(
+        { QStringLiteral("a1"), QStringLiteral("a2"), QStringLiteral("a3") }));
+    step->setStatus(DAbstractGui::CeGsRunning);
+    step->getActions()->m_items.at(0)->setStatus(DAbstractGui::CeGsSuccess);
+    step->getActions()->m_items.at(1)->setStatus(DAbstractGui::CeGsFailure);
+    step->setCurrentActionIndex(1);
+    QCOMPARE(step->getActionsDone(), 1);
+    QVERIFY(step->failureOccurred());
+    // What the views read when they are told the current action changed.
+    QList<bool> currentShown;
+    QObject::connect(step.get(), &DGuiStep::sigCurrentActionChanged, step.get(),
+                     [&] { currentShown.append(step->getCurrentAction() != nullptr); });
+
+    QVERIFY(step->rcvResStepStarted(
+        started(1, { { QStringLiteral("actions"), QVariantMap{ { QStringLiteral("a3"), QStringLiteral("Third") } } } })));
+    QCOMPARE(actionIds(*step), QStringList{ QStringLiteral("a3") });
+    QCOMPARE(step->getActionsDone(), 0);
+    QVERIFY(!step->failureOccurred());
+    QVERIFY(!step->getCurrentAction());
+    QCOMPARE(step->getCurrentActionIndex(), -1);
+    QVERIFY(!currentShown.isEmpty());
+    QCOMPARE(currentShown.last(), false);
+
+    QVERIFY(step->rcvResStepFinished({ { QStringLiteral("stepId"), QStringLiteral("A") },
+                                       { QStringLiteral("doneOk"), true } }));
+    m_bench->flush();
+    const auto ends = m_bench->resultsCommands(QStringLiteral("EndStep"));
+    QCOMPARE(ends.size(), 1);
+    QCOMPARE(ends.first().value(QStringLiteral("guiCounterDone")).toInt(), 0);
+    QCOMPARE(ends.first().value(QStringLiteral("guiCounterFail")).toInt(), 0);
+    QCOMPARE(ends.first().value(QStringLiteral("guiCounterTodo")).toInt(), 1);
 }
 
 void TestDGuiStepReplies::detailsImageMustBeAPlainFileName_data()

@@ -37,6 +37,8 @@ private slots:
     void toolOfARole();
     void fieldDefinitions_data();
     void fieldDefinitions();
+    void startConfirmationDefinesTheFields_data();
+    void startConfirmationDefinesTheFields();
     void fieldUpdates_data();
     void fieldUpdates();
     void aFieldChangeIsAToolsChange();
@@ -178,6 +180,55 @@ void TstDGuiStepTools::fieldDefinitions()
     // Data that is no list is refused before anything is announced.
     QCOMPARE(toolsChanged.isEmpty(), !data.canConvert<QVariantList>());
     QCOMPARE(step->getToolFromRole(QStringLiteral("bitSocket"))->fields()->length(), bitSocketFields);
+}
+
+void TstDGuiStepTools::startConfirmationDefinesTheFields_data()
+{
+    QTest::addColumn<QVariant>("toolsData");
+    QTest::addColumn<bool>("started");
+    QTest::addColumn<QStringList>("fieldIds");
+    QTest::addColumn<QString>("logged");
+
+    QVariantMap torque = fieldDefinition(QStringLiteral("f1"), QStringLiteral("Torque"));
+    torque.insert(QStringLiteral("target"), QStringLiteral("12"));
+    torque.insert(QStringLiteral("proximity"), QStringLiteral("near"));
+    const QVariantMap angle = fieldDefinition(QStringLiteral("f3"), QStringLiteral("Angle"));
+    const QStringList both { QStringLiteral("f1"), QStringLiteral("f3") };
+
+    QTest::newRow("fields") << QVariant(QVariantList { toolData(QStringLiteral("bitSocket"), { torque, angle }) })
+                            << true << both << QString();
+    QTest::newRow("a field that is no map")
+        << QVariant(QVariantList { toolData(QStringLiteral("bitSocket"), { torque, 7, angle }) }) << false << both
+        << QStringLiteral("ERROR: Field data");
+    QTest::newRow("not a list") << QVariant(QStringLiteral("nope")) << false << QStringList()
+                                << QStringLiteral("ERROR: Tools data is not a list");
+}
+
+void TstDGuiStepTools::startConfirmationDefinesTheFields()
+{
+    QFETCH(QVariant, toolsData);
+    QFETCH(bool, started);
+    QFETCH(QStringList, fieldIds);
+    QFETCH(QString, logged);
+
+    const QSharedPointer<DGuiStep> step = makeStep(m_tableTools);
+    step->sltSetSeqTools(StepBench::newTools());
+    QSignalSpy startedSpy(step.data(), &DGuiStep::sigStepStarted);
+    LogCapture log;
+
+    QCOMPARE(step->rcvResStepStarted({ { QStringLiteral("stepId"), step->getId() },
+                                       { QStringLiteral("actionsNumber"), 0 },
+                                       { QStringLiteral("toolsData"), toolsData } }),
+             started);
+
+    QCOMPARE(startedSpy.count(), started ? 1 : 0);
+    QCOMPARE(step->getStatus(), started ? DAbstractGui::CeGsRunning : DAbstractGui::CeGsWaiting);
+    if (!logged.isEmpty())
+        QVERIFY(!log.linesContaining(logged).isEmpty());
+    QStringList defined;
+    for (const auto &field : step->getToolFromRole(QStringLiteral("bitSocket"))->fields()->m_items)
+        defined.append(field->fieldId());
+    QCOMPARE(defined, fieldIds);
 }
 
 void TstDGuiStepTools::fieldUpdates_data()

@@ -5,8 +5,6 @@
 
 #include <d_utilities_versions.h>
 
-#include <QMetaObject>
-
 PTestSequenceTool::PTestSequenceTool(const QUuid &objectUuid, QObject *parent)
     : DAbstractPlugin(QUuid(QStringLiteral(TEST_TOOL_UUID)), QStringLiteral(TEST_TOOL_NAME), IPlugin::Tool,
                       versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')), objectUuid, parent)
@@ -16,10 +14,11 @@ PTestSequenceTool::PTestSequenceTool(const QUuid &objectUuid, QObject *parent)
     if (objectUuid.isNull())
         return;
     new TestBusTap(this);
-    // A tool without hardware: its link is up from the start, so that every
-    // instruction runs. Nobody listens yet, so the element records stay as
-    // the tests set them.
-    QMetaObject::invokeMethod(this, "sltPluginConnexionChanged", Qt::DirectConnection, Q_ARG(bool, true));
+    // A tool without hardware has no lower element and no worker of its
+    // own, so the framework's own rule counts it up as soon as a plug-in
+    // manager exists, and every instruction runs. Nobody listens yet, so
+    // the element records stay as the tests set them.
+    followLowersConnection();
 }
 
 IPlugin *PTestSequenceTool::createInstance(const QUuid &objectUuid) const
