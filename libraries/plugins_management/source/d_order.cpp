@@ -216,6 +216,11 @@ void DOrder::sltCommandFinished(bool doneOk)
 {
     if (m_command && m_command->isRecurrent())
         m_results.insert(QStringLiteral("orderFinished"), QVariant::fromValue<qulonglong>(m_orderId));
+    // The results that the command set while it stopped replace those that
+    // held the flag, yet its sender lets go of the order, and of the
+    // instance running it, only on the flag in the last reply.
+    if (m_stopped)
+        m_results.insert(QStringLiteral("commandStopped"), true);
     if (!m_resultsSent) {
         m_resultsSent = true;
         sendTheResults(false);

@@ -95,6 +95,8 @@ private slots:
     void endsARecurrentOrderOnItsStop();
     void keepsAFinishedRecurrentOrderUntilItsStop();
     void reportsAStoppedOrderFinishedOnce();
+    void flagsTheLastReplyOfAStoppedOrder_data();
+    void flagsTheLastReplyOfAStoppedOrder();
     void endsARecurrentOrderWhoseCommandFails();
     void resolvesDestinationsAndTimeouts_data();
     void resolvesDestinationsAndTimeouts();
@@ -352,6 +354,49 @@ void TestDOrder::reportsAStoppedOrderFinishedOnce()
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished.first().at(1).toBool(), true);
     QCOMPARE(m_outbox->ofType(IMessenger::Acknowledge).last().body.value("orderId").toULongLong(), order->orderId());
+}
+
+void TestDOrder::flagsTheLastReplyOfAStoppedOrder_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QVariantMap>("parameters");
+    QTest::addColumn<int>("replyTimeout");
+    QTest::addColumn<QString>("runsUntil");
+
+    QTest::newRow("stopped before any reply") << "listen" << QVariantMap() << 9000 << "";
+    QTest::newRow("stopped while answering")
+        << "stream" << QVariantMap({ { "period", 20 } }) << 9000 << "tick";
+    QTest::newRow("stopped while kept alive") << "watch" << QVariantMap() << 100 << "alive";
+}
+
+void TestDOrder::flagsTheLastReplyOfAStoppedOrder()
+{
+    // The sender lets go of a stopped order, and of the instance running it,
+    // only on the flag: whenever the stop comes, the last reply carries it.
+    QFETCH(QString, command);
+    QFETCH(QVariantMap, parameters);
+    QFETCH(int, replyTimeout);
+    QFETCH(QString, runsUntil);
+
+    DAbstractCommand *prototype = nullptr;
+    if (command == QLatin1String("listen"))
+        prototype = new SilentRecurrentCommand;
+    else if (command == QLatin1String("stream"))
+        prototype = new StreamCommand;
+    else
+        prototype = new KeepAliveCommand(true);
+    QSharedPointer<ICommand> clone;
+    const auto order = startOrder(prototype, parameters, replyTimeout, &clone);
+    QSignalSpy finished(order.data(), &DOrder::sigOrderFinished);
+    if (!runsUntil.isEmpty())
+        QTRY_VERIFY(!m_outbox->replies().isEmpty() && m_outbox->replies().last().contains(runsUntil));
+
+    order->executeTheOrder(12, clone->stopCommandName());
+    QVERIFY(finished.wait(2000));
+    QCOMPARE(finished.first().at(1).toBool(), true);
+    const QVariantMap last = m_outbox->replies().last();
+    QCOMPARE(last.value(QStringLiteral("commandStopped")).toBool(), true);
+    QCOMPARE(last.value(QStringLiteral("orderFinished")).toULongLong(), order->orderId());
 }
 
 void TestDOrder::endsARecurrentOrderWhoseCommandFails()

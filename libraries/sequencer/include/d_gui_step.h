@@ -282,6 +282,13 @@ private:
     void disconnectFromPluginsManager();
     //! Has the manager delete the bound instance and forgets it.
     void releaseInstance();
+    /*!
+     * A stop, pause or skip that comes while the first start still waits
+     * for its instance: applies \a status at once, dropping the pending
+     * start, so that the instance is released once it is ready instead of
+     * being started. False when no such start is pending.
+     */
+    bool withdrawPendingStart(EnGuiStatus status);
     //! Whether \a stepId names this step.
     bool isMyStep(const QString &stepId) const;
     //! Whether every key of \a keys is in \a returns; logs the reply when one is missing.
@@ -309,6 +316,7 @@ private:
     QVariantList m_counterDetails;
     quint64 m_initMessageId = 0;
     quint64 m_startInstructionId = 0;
+    bool m_startAwaitsInstance = false;
     OLM_DGuiTool m_tools;
     QStringList m_toolNames;
     QMap<QString, int> m_toolRoles;

@@ -433,7 +433,11 @@ void DGuiStep::sltStartStep(const QString &stepId, const int &stepExecOrder)
         return;
     }
 
+    // The instance being made or initialised takes the start as it stands.
+    if (m_startAwaitsInstance && !m_objectId.isNull())
+        return;
     if (!m_objectId.isNull()) {
+        m_startAwaitsInstance = true;
         // The instance is still bound: initialise it again with the current properties.
         const QSharedPointer<IPluginsManager> queries = getPluginsManager();
         sltPluginInstanceBuilt(m_objectId, queries ? queries->getElement(m_objectId) : pDElement());
@@ -447,6 +451,7 @@ void DGuiStep::sltStartStep(const QString &stepId, const int &stepExecOrder)
         return;
     }
     m_objectId = objectId;
+    m_startAwaitsInstance = true;
     emit sigBuildInstance(pluginId, objectId);
 }
 
@@ -491,6 +496,7 @@ void DGuiStep::disconnectFromPluginsManager()
 
 void DGuiStep::releaseInstance()
 {
+    m_startAwaitsInstance = false;
     emit sigDeleteInstance(m_objectId);
     disconnectFromPluginsManager();
     m_objectId = QUuid();
@@ -543,6 +549,8 @@ void DGuiStep::sltReceiveAnInitializationAcknowledge(qulonglong messageId, const
 {
     if (messageId != m_initMessageId)
         return;
+    // Refused or not, the start no longer waits: a later one must not be held back.
+    m_startAwaitsInstance = false;
     if (src != m_objectId || !doneOk) {
         D_LOG(critical) << "ERROR: Failure to initialize element" << m_objectId;
         return;

@@ -29,9 +29,23 @@ QString actionStatusText(DAbstractGui::EnGuiStatus status)
 
 } // namespace
 
+bool DGuiStep::withdrawPendingStart(EnGuiStatus status)
+{
+    // Until its instance is initialised, a first start leaves the step
+    // "NotStarted", which the run rules refuse to stop, pause or skip; the
+    // run has moved on all the same, and the instance must not start
+    // behind it. The request cannot reach the instance yet: the status
+    // alone tells the initialisation to release it.
+    if (!m_startAwaitsInstance || m_objectId.isNull() || getStatus() != CeGsWaiting)
+        return false;
+    D_LOG(warning) << "WARNING: Start of" << getId() << "withdrawn while its instance is being made";
+    setStatus(status);
+    return true;
+}
+
 void DGuiStep::sltStopStep(const QString &stepId)
 {
-    if (!isMyStep(stepId) || !prepareStop(-1, false))
+    if (!isMyStep(stepId) || withdrawPendingStart(CeGsFailure) || !prepareStop(-1, false))
         return;
     sendStopStep();
     setStatus(_CeGsUseNext);
@@ -40,14 +54,14 @@ void DGuiStep::sltStopStep(const QString &stepId)
 void DGuiStep::sltFinishPollingStep(const QString &stepId)
 {
     // The success stays pending: the instance's own end applies it.
-    if (!isMyStep(stepId) || !prepareStop(-1, true))
+    if (!isMyStep(stepId) || withdrawPendingStart(CeGsSuccess) || !prepareStop(-1, true))
         return;
     sendStopStep();
 }
 
 void DGuiStep::sltPauseStep(const QString &stepId)
 {
-    if (!isMyStep(stepId) || !preparePause(-1))
+    if (!isMyStep(stepId) || withdrawPendingStart(CeGsPaused) || !preparePause(-1))
         return;
     sendStopStep();
     setStatus(_CeGsUseNext);
@@ -80,9 +94,14 @@ void DGuiStep::sltResumeStep(const QString &stepId)
 
 void DGuiStep::sltSkipStep(const QString &stepId, const QString &comment)
 {
-    if (!isMyStep(stepId) || !m_messenger || !prepareSkip(getIndex(), comment))
+    if (!isMyStep(stepId) || !m_messenger)
         return;
-    sendCommand(m_objectId, QStringLiteral("skipStep"), { { QStringLiteral("stepId"), stepId } });
+    if (withdrawPendingStart(CeGsFailure))
+        setPropertyValue(QStringLiteral("comment"), comment);
+    else if (!prepareSkip(getIndex(), comment))
+        return;
+    else
+        sendCommand(m_objectId, QStringLiteral("skipStep"), { { QStringLiteral("stepId"), stepId } });
     sendCommand(RunEndpoints::c_informationServerId, QStringLiteral("updateStatus"),
                 { { QStringLiteral("lastStepStatus"), int(CeGsFailure) } });
     setStatus(_CeGsUseNext);

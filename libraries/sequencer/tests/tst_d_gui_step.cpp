@@ -48,6 +48,11 @@ private slots:
     void refusedInitializationSendsNoStart();
     void startWithdrawnBeforeTheInstanceIsReadyReleasesIt_data();
     void startWithdrawnBeforeTheInstanceIsReadyReleasesIt();
+    void requestDuringTheFirstBuildWithdrawsTheStart_data();
+    void requestDuringTheFirstBuildWithdrawsTheStart();
+    void resumeDuringTheFirstBuildStartsThatInstance();
+    void stopBeforeTheFirstReplyReleasesTheInstance_data();
+    void stopBeforeTheFirstReplyReleasesTheInstance();
     void startWithOrderZeroStillStarts();
     void destructionReleasesTheBoundInstance();
     void aStepRunsToItsEndAndReleasesItsInstance();
@@ -60,6 +65,13 @@ private slots:
     void unavailablePointIsAnnouncedOnChangeOnly();
 
 private:
+    /*!
+     * Waits until the manager has reported \a count deletions of \a id: only
+     * then may an instance of that id be made again, while the manager
+     * forgets it earlier.
+     */
+    bool instanceDeleted(const QUuid &id, int count = 1);
+
     StepBench m_bench;
 };
 
@@ -265,6 +277,10 @@ void TstDGuiStep::refusedInitializationSendsNoStart()
     QVERIFY(m_bench.plugins().waitFor(id, c_command, QStringLiteral("userInput")));
     QCOMPARE(m_bench.plugins().names(id), (QStringList { c_initialization, QStringLiteral("userInput") }));
     QCOMPARE(step->getStatus(), DAbstractGui::CeGsWaiting);
+
+    // The refusal ended that start: the next one initialises the instance again.
+    step->sltStartStep(step->getId(), 1);
+    QVERIFY(m_bench.plugins().waitFor(id, c_initialization, QString(), 2));
 }
 
 void TstDGuiStep::startWithdrawnBeforeTheInstanceIsReadyReleasesIt_data()
@@ -292,7 +308,7 @@ void TstDGuiStep::startWithdrawnBeforeTheInstanceIsReadyReleasesIt()
     QVERIFY(started.count() == 1 || started.wait());
     step->sltPauseStep(step->getId());
     QVERIFY(deleted.count() == 1 || deleted.wait());
-    QVERIFY(StationTest::waitUntil([&] { return !m_bench.manager().manager()->hasObject(id); }));
+    QVERIFY(instanceDeleted(id, 1));
 
     // The resume runs the step at once; the request that follows comes while
     // the manager is still making the new instance, so it cannot reach an
@@ -308,9 +324,122 @@ void TstDGuiStep::startWithdrawnBeforeTheInstanceIsReadyReleasesIt()
     QVERIFY(m_bench.plugins().waitFor(id, c_initialization, QString(), 2));
     QVERIFY(deleted.count() == 2 || deleted.wait());
     QCOMPARE(deleted.last().first().toUuid(), id);
-    QVERIFY(StationTest::waitUntil([&] { return !m_bench.manager().manager()->hasObject(id); }));
+    QVERIFY(instanceDeleted(id, 2));
     QCOMPARE(m_bench.plugins().records(id, c_instruction, c_startStep).size(), 1);
     QCOMPARE(int(step->getStatus()), status);
+}
+
+bool TstDGuiStep::instanceDeleted(const QUuid &id, int count)
+{
+    const StationTest::SignalLog &managerLog = m_bench.manager().log();
+    return StationTest::waitUntil([&] {
+        int deletions = 0;
+        for (const QVariantList &args : managerLog.emissions(QStringLiteral("deleted")))
+            deletions += args.value(0).toUuid() == id ? 1 : 0;
+        return deletions >= count;
+    });
+}
+
+void TstDGuiStep::requestDuringTheFirstBuildWithdrawsTheStart_data()
+{
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<int>("status");
+    QTest::newRow("stop") << QStringLiteral("stop") << int(DAbstractGui::CeGsFailure);
+    QTest::newRow("pause") << QStringLiteral("pause") << int(DAbstractGui::CeGsPaused);
+    QTest::newRow("skip") << QStringLiteral("skip") << int(DAbstractGui::CeGsFailure);
+    QTest::newRow("finish polling") << QStringLiteral("finish") << int(DAbstractGui::CeGsSuccess);
+}
+
+void TstDGuiStep::requestDuringTheFirstBuildWithdrawsTheStart()
+{
+    QFETCH(QString, request);
+    QFETCH(int, status);
+
+    const QUuid id = QUuid::createUuid();
+    const QSharedPointer<DGuiStep> step = m_bench.makeStep(StepBench::stepMap(id));
+    QSignalSpy deleted(step.data(), &DGuiStep::sigDeleteInstance);
+    // The manager makes the instance on its own thread: every request below
+    // comes while the step still waits for it, and so still "NotStarted".
+    step->sltStartStep(step->getId(), 1);
+    QCOMPARE(step->getStatus(), DAbstractGui::CeGsWaiting);
+    if (request == QLatin1String("stop"))
+        step->sltStopStep(step->getId());
+    else if (request == QLatin1String("pause"))
+        step->sltPauseStep(step->getId());
+    else if (request == QLatin1String("skip"))
+        step->sltSkipStep(step->getId(), QStringLiteral("not needed"));
+    else
+        step->sltFinishPollingStep(step->getId());
+    QCOMPARE(int(step->getStatus()), status);
+
+    QVERIFY(m_bench.plugins().waitFor(id, c_initialization, QString()));
+    QVERIFY(deleted.count() == 1 || deleted.wait());
+    QCOMPARE(deleted.first().first().toUuid(), id);
+    QVERIFY(instanceDeleted(id));
+    QCOMPARE(m_bench.plugins().records(id, c_instruction, c_startStep).size(), 0);
+    QCOMPARE(int(step->getStatus()), status);
+    if (request == QLatin1String("skip"))
+        QCOMPARE(step->getProperty(QStringLiteral("comment")), QStringLiteral("not needed"));
+
+    if (request == QLatin1String("pause")) {
+        // The run resumes the step it paused: a new instance runs it.
+        step->sltResumeStep(step->getId());
+        QCOMPARE(step->getStatus(), DAbstractGui::CeGsRunning);
+        QVERIFY(m_bench.plugins().waitFor(id, c_instruction, c_startStep));
+    }
+}
+
+void TstDGuiStep::resumeDuringTheFirstBuildStartsThatInstance()
+{
+    const QUuid id = QUuid::createUuid();
+    const QSharedPointer<DGuiStep> step = m_bench.makeStep(StepBench::stepMap(id));
+    QSignalSpy build(step.data(), &DGuiStep::sigBuildInstance);
+    QSignalSpy deleted(step.data(), &DGuiStep::sigDeleteInstance);
+    step->sltStartStep(step->getId(), 1);
+    step->sltPauseStep(step->getId());
+    step->sltResumeStep(step->getId());
+    QCOMPARE(step->getStatus(), DAbstractGui::CeGsRunning);
+
+    // The instance on its way takes the start back; none other is made.
+    QVERIFY(m_bench.plugins().waitFor(id, c_instruction, c_startStep));
+    QCOMPARE(build.count(), 1);
+    QCOMPARE(deleted.count(), 0);
+    QVERIFY(m_bench.manager().manager()->hasObject(id));
+    QCOMPARE(m_bench.plugins().records(id, c_initialization).size(), 1);
+}
+
+void TstDGuiStep::stopBeforeTheFirstReplyReleasesTheInstance_data()
+{
+    QTest::addColumn<bool>("pause");
+    QTest::newRow("stop") << false;
+    QTest::newRow("pause") << true;
+}
+
+void TstDGuiStep::stopBeforeTheFirstReplyReleasesTheInstance()
+{
+    QFETCH(bool, pause);
+
+    // The instance would answer long after the test; its order is stopped before.
+    const QUuid id = QUuid::createUuid();
+    const QVariantList script { QVariantMap { { QStringLiteral("delayMs"), 600000 },
+                                              { QStringLiteral("eventType"), QStringLiteral("stepStarted") },
+                                              { QStringLiteral("returns"),
+                                                QVariantMap { { QStringLiteral("actionsNumber"), 0 } } } } };
+    const QSharedPointer<DGuiStep> step =
+        m_bench.makeStep(StepBench::stepMap(id, { { QStringLiteral("script"), script } }));
+    QSignalSpy deleted(step.data(), &DGuiStep::sigDeleteInstance);
+    QVERIFY(m_bench.startStep(step.data(), 1));
+    QCOMPARE(step->getStatus(), DAbstractGui::CeGsRunning);
+
+    if (pause)
+        step->sltPauseStep(step->getId());
+    else
+        step->sltStopStep(step->getId());
+    QVERIFY(m_bench.plugins().waitFor(id, c_instruction, QStringLiteral("stopStep")));
+    QVERIFY(deleted.count() == 1 || deleted.wait(StationTest::c_eventuallyMs));
+    QCOMPARE(deleted.first().first().toUuid(), id);
+    QVERIFY(instanceDeleted(id));
+    QCOMPARE(step->getStatus(), pause ? DAbstractGui::CeGsPaused : DAbstractGui::CeGsFailure);
 }
 
 void TstDGuiStep::startWithOrderZeroStillStarts()
