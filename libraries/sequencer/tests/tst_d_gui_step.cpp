@@ -305,8 +305,8 @@ void TstDGuiStep::startWithdrawnBeforeTheInstanceIsReadyReleasesIt()
         step->sltStopStep(step->getId());
     QCOMPARE(int(step->getStatus()), status);
 
-    QVERIFY(m_bench.plugins().waitFor(id, c_initialization, QString(), 2));
-    QVERIFY(deleted.count() == 2 || deleted.wait());
+    QVERIFY(m_bench.plugins().waitFor(id, c_initialization, QString(), 2, StationTest::c_eventuallyMs));
+    QVERIFY(deleted.count() == 2 || deleted.wait(StationTest::c_eventuallyMs));
     QCOMPARE(deleted.last().first().toUuid(), id);
     QVERIFY(StationTest::waitUntil([&] { return !m_bench.manager().manager()->hasObject(id); }));
     QCOMPARE(m_bench.plugins().records(id, c_instruction, c_startStep).size(), 1);
@@ -398,7 +398,7 @@ void TstDGuiStep::startAfterTheManagerDeletedTheInstanceMakesANewOne()
     LogCapture log;
 
     m_bench.manager().remove(id);
-    QVERIFY(deleted.wait());
+    QVERIFY(deleted.wait(StationTest::c_eventuallyMs));
     QVERIFY(m_bench.startStep(step.data(), 2));
 
     QCOMPARE(build.count(), 1);
