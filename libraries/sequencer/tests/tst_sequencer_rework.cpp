@@ -445,7 +445,16 @@ void TestSequencerRework::reworkOfAFinishedRun()
 
     QVERIFY(m_sequencer->commentSequenceAndStartRework("r"));
     QVERIFY(StationTest::waitUntil([&] { return runningStep("M"); }, StationTest::c_eventuallyMs));
-    // The operator picks the action to rework inside the step.
+    // The step runs before its instance is made; the operator picks the
+    // action to rework inside the step once its plug-in is in rework mode.
+    const auto inReworkMode = [&] {
+        for (const SequencePluginRecords::Record &record : plugins.records()) {
+            if (record.name == "rework")
+                return true;
+        }
+        return false;
+    };
+    QVERIFY(StationTest::waitUntil(inReworkMode, StationTest::c_eventuallyMs));
     m_sequencer->selectStepActionToRework(2);
     m_sequencer->currentSequence()->getCurrentStep()->setInput("go");
 
