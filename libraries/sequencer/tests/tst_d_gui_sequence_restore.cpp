@@ -367,9 +367,16 @@ void TestDGuiSequenceRestore::reworkStartsTheMarkedStep()
     QCOMPARE(m_sequence->property("currentStepExecOrder").toInt(), 1);
     QCOMPARE(modes.size(), 1);
     QCOMPARE(modes.first().at(0).toString(), QString("SequenceRework"));
-    QVERIFY(bench->informationServerCommands().waitFor("updateStatus"));
-    QCOMPARE(bench->informationServerCommands().last("updateStatus").value("sequenceStatus"),
-        QVariant(int(DAbstractGui::CeGsRunning)));
+    // Steps report to the same command, and earlier status changes may still
+    // be on their way: look for the running sequence among all of them.
+    const auto reportsRunning = [] {
+        for (const QVariantMap &status : bench->informationServerCommands().data("updateStatus")) {
+            if (status.value("sequenceStatus") == QVariant(int(DAbstractGui::CeGsRunning)))
+                return true;
+        }
+        return false;
+    };
+    QVERIFY(StationTest::waitUntil(reportsRunning, StationTest::c_eventuallyMs));
     m_sequence->stopSequence();
     m_sequencer->setFunctionMode(Sequencer::C_functionModeNormal);
 }
