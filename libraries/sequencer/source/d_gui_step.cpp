@@ -506,11 +506,10 @@ void DGuiStep::disconnectFromPluginsManager()
 
 void DGuiStep::releaseInstance()
 {
-    if (m_objectId.isNull())
-        return;
     emit sigDeleteInstance(m_objectId);
     // Still connected: the manager's deletion report ends the release.
-    m_releasingId = m_objectId;
+    if (!m_objectId.isNull())
+        m_releasingId = m_objectId;
     m_objectId = QUuid();
 }
 
