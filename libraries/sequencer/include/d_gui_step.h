@@ -289,6 +289,8 @@ private:
      * being started. False when no such start is pending.
      */
     bool withdrawPendingStart(EnGuiStatus status);
+    //! Asks the manager for an instance \a objectId of \a pluginId and binds the step to it.
+    void buildInstance(QObject *manager, const QUuid &pluginId, const QUuid &objectId);
     //! Whether \a stepId names this step.
     bool isMyStep(const QString &stepId) const;
     //! Whether every key of \a keys is in \a returns; logs the reply when one is missing.
@@ -303,6 +305,10 @@ private:
     QStringList rebuildActionList(const QVariantMap &labels, const QVariantMap &externalParameters);
 
     QUuid m_objectId;
+    //! The released instance until the manager reports it deleted.
+    QUuid m_releasingId;
+    //! The plug-in of the instance to make once the released one is deleted.
+    QUuid m_deferredPluginId;
     int m_stepExecOrder = 0;
     QPointer<DInstructionRunner> m_instructionRunner;
     QSharedPointer<DMessenger> m_messenger;

@@ -18,6 +18,8 @@
 #include <QMetaObject>
 #include <QQmlEngine>
 
+#include <utility>
+
 namespace {
 
 const QString c_keyActions = QStringLiteral("actions");
@@ -444,9 +446,22 @@ void DGuiStep::sltStartStep(const QString &stepId, const int &stepExecOrder)
         return;
     }
 
+    if (objectId == m_releasingId) {
+        // The previous instance of this id is still being deleted. Made now,
+        // the new one would be taken for it: its late deletion report would
+        // unbind the step, and the factory, which files instances by id,
+        // would stop the new one's thread.
+        m_deferredPluginId = pluginId;
+        return;
+    }
+    buildInstance(manager, pluginId, objectId);
+}
+
+void DGuiStep::buildInstance(QObject *manager, const QUuid &pluginId, const QUuid &objectId)
+{
     const int errorCode = connectToPluginsManager(manager, objectId);
     if (errorCode) {
-        D_LOG(critical) << "ERROR: Failure to make connections between" << manager << "and the element" << stepId
+        D_LOG(critical) << "ERROR: Failure to make connections between" << manager << "and the element" << getId()
                         << "(" << getLabel() << "); errorCode =" << QString::number(errorCode, 16);
         return;
     }
@@ -498,7 +513,9 @@ void DGuiStep::releaseInstance()
 {
     m_startAwaitsInstance = false;
     emit sigDeleteInstance(m_objectId);
-    disconnectFromPluginsManager();
+    // Still connected: the manager's deletion report ends the release.
+    if (!m_objectId.isNull())
+        m_releasingId = m_objectId;
     m_objectId = QUuid();
 }
 
@@ -541,6 +558,16 @@ void DGuiStep::sltPluginInstanceBuilt(const QUuid &objectId, const pDElement &el
 
 void DGuiStep::sltPluginInstanceDeleted(const QUuid &objectId)
 {
+    if (!objectId.isNull() && objectId == m_releasingId) {
+        m_releasingId = QUuid();
+        const QUuid pluginId = std::exchange(m_deferredPluginId, QUuid());
+        QObject *manager = getPluginsManagerToConnect();
+        if (!pluginId.isNull() && manager)
+            buildInstance(manager, pluginId, objectId);
+        else if (m_objectId.isNull())
+            disconnectFromPluginsManager();
+        return;
+    }
     if (objectId == m_objectId)
         m_objectId = QUuid();
 }

@@ -431,7 +431,7 @@ void TestDGuiSequenceRestore::reworkStartsTheMarkedStep()
             return command.src == sequenceId && command.code == QLatin1String("updateStatus")
                 && command.data.value("sequenceStatus") == QVariant(int(DAbstractGui::CeGsRunning));
         });
-    }));
+    }, StationTest::c_eventuallyMs));
     m_sequence->stopSequence();
     m_sequencer->setFunctionMode(Sequencer::C_functionModeNormal);
 }

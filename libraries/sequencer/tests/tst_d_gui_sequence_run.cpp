@@ -166,8 +166,10 @@ void TestDGuiSequenceRun::linearRunToTheEnd()
     QSignalSpy status(sequence.get(), &DGuiSequence::sigSequenceUpdateStatus);
 
     sequence->start();
-    QVERIFY(finished.wait(10000));
+    QVERIFY(finished.wait(StationTest::c_eventuallyMs));
 
+    // The plug-ins' records travel apart from their replies and may still be on their way.
+    QVERIFY(m_records->waitFor(QUuid(c_stepB), "Instruction", "startStep", 1, StationTest::c_eventuallyMs));
     QCOMPARE(m_records->last(QUuid(c_stepA), "Instruction", "startStep").data.value("stepExecOrder"), QVariant(1));
     QCOMPARE(m_records->last(QUuid(c_stepB), "Instruction", "startStep").data.value("stepExecOrder"), QVariant(2));
     QCOMPARE(started.at(1), (QVariantList { c_stepS, 2 }));

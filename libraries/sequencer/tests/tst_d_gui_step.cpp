@@ -321,8 +321,8 @@ void TstDGuiStep::startWithdrawnBeforeTheInstanceIsReadyReleasesIt()
         step->sltStopStep(step->getId());
     QCOMPARE(int(step->getStatus()), status);
 
-    QVERIFY(m_bench.plugins().waitFor(id, c_initialization, QString(), 2));
-    QVERIFY(deleted.count() == 2 || deleted.wait());
+    QVERIFY(m_bench.plugins().waitFor(id, c_initialization, QString(), 2, StationTest::c_eventuallyMs));
+    QVERIFY(deleted.count() == 2 || deleted.wait(StationTest::c_eventuallyMs));
     QCOMPARE(deleted.last().first().toUuid(), id);
     QVERIFY(instanceDeleted(id, 2));
     QCOMPARE(m_bench.plugins().records(id, c_instruction, c_startStep).size(), 1);
@@ -522,12 +522,17 @@ void TstDGuiStep::startAfterTheManagerDeletedTheInstanceMakesANewOne()
     const QSharedPointer<DGuiStep> step = m_bench.makeStep(StepBench::stepMap(id));
     QVERIFY(m_bench.startStep(step.data()));
     QSignalSpy build(step.data(), &DGuiStep::sigBuildInstance);
-    // Connected after the step: once the spy has the report, the step has it too.
-    QSignalSpy deleted(m_bench.manager().manager(), &DPluginsManager::sigPluginInstanceDeleted);
+    // Queued to this thread like the step's own connection, and made after
+    // it: once the count has the report, the step has it too. The report
+    // may come before any wait begins.
+    QObject receiver;
+    int deletions = 0;
+    connect(m_bench.manager().manager(), &DPluginsManager::sigPluginInstanceDeleted, &receiver,
+            [&](const QUuid &deletedId) { deletions += deletedId == id ? 1 : 0; });
     LogCapture log;
 
     m_bench.manager().remove(id);
-    QVERIFY(deleted.wait());
+    QVERIFY(StationTest::waitUntil([&] { return deletions == 1; }, StationTest::c_eventuallyMs));
     QVERIFY(m_bench.startStep(step.data(), 2));
 
     QCOMPARE(build.count(), 1);

@@ -7,6 +7,7 @@
 #include <scripted_peer.h>
 #include <sequence_plugin_records.h>
 #include <test_plugin_files.h>
+#include <wait_helpers.h>
 
 #include <QJsonObject>
 #include <QQmlEngine>
@@ -254,6 +255,9 @@ void TestDGuiTool::aConfiguredToolElementAnswersItsTool()
     t1->connectTool({});
     QVERIFY(t1Spy.wait());
     QVERIFY(t1->isConnected());
+    // The plug-in's record travels apart from its answer and may come after it.
+    QVERIFY(m_records.waitFor(c_t1, QStringLiteral("Instruction"), QStringLiteral("connect"), 1,
+                              StationTest::c_eventuallyMs));
     QCOMPARE(m_records.names(c_t1), QStringList { QStringLiteral("connect") });
 
     // An answer without "connected" leaves the tool disconnected.

@@ -21,9 +21,13 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using StationTest::LogCapture;
 using StationTest::SequencerBench;
@@ -218,11 +222,22 @@ void TestSequencerLoading::theResultsFileDecidesTheRun()
     QFETCH(QString, logged);
 
     QString file;
+    QString witness;
     if (!folder.isEmpty()) {
-        file = bench->writeResultsFile(folder == QLatin1String("save") ? bench->resultsSavePath() : bench->resultsLoadPath(),
-            c_serial, c_sequenceId, 1, c_sequenceName, status);
+        const QString folderPath = folder == QLatin1String("save") ? bench->resultsSavePath() : bench->resultsLoadPath();
+        file = bench->writeResultsFile(folderPath, c_serial, c_sequenceId, 1, c_sequenceName, status);
         QVERIFY(!file.isEmpty());
+        // A new run may create a results file of the same name at once, on the
+        // results thread: only a second link to the fixture tells whether the
+        // fixture itself went.
+        witness = QDir(folderPath).filePath(QStringLiteral("../fixture.witness"));
+        QFile::remove(witness);
+        QCOMPARE(::link(QFile::encodeName(file).constData(), QFile::encodeName(witness).constData()), 0);
     }
+    const auto removeWitness = qScopeGuard([&] {
+        if (!witness.isEmpty())
+            QFile::remove(witness);
+    });
     if (listed)
         listResults(bench->resultsLoadPath());
 
@@ -234,8 +249,11 @@ void TestSequencerLoading::theResultsFileDecidesTheRun()
 
     if (!logged.isEmpty())
         QVERIFY2(log.contains(logged), qPrintable(logged));
-    if (!file.isEmpty())
-        QCOMPARE(QFileInfo::exists(file), fileKept);
+    if (!file.isEmpty()) {
+        struct stat fixture {};
+        QCOMPARE(::stat(QFile::encodeName(witness).constData(), &fixture), 0);
+        QCOMPARE(fixture.st_nlink == 2, fileKept);
+    }
 
     switch (outcome) {
     case Refused:

@@ -571,10 +571,12 @@ void TestSequencerResults::renamedFileReachesTheShare()
     QVERIFY(StationTest::waitUntil([&] { return !finished.isEmpty(); }, StationTest::c_eventuallyMs));
     QTRY_VERIFY_WITH_TIMEOUT(!m_sequencer->currentSequence(), StationTest::c_eventuallyMs);
 
-    // The rename was announced, so the share never keeps the pending copy beside the finished one.
+    // The rename was announced, so the share does not keep the pending copy
+    // beside the finished one; a copy made before the rename goes after it.
     const QString done = QDir(share.path()).filePath(QStringLiteral("SN13_R4_1_report_O.sqlite"));
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(done), StationTest::c_eventuallyMs);
-    QVERIFY(!QFileInfo::exists(QDir(share.path()).filePath(QStringLiteral("SN13_R4_1_report_P.sqlite"))));
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QDir(share.path()).filePath(QStringLiteral("SN13_R4_1_report_P.sqlite"))),
+        StationTest::c_eventuallyMs);
     // The report made at the run's end follows it.
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QDir(reportsShare.path()).filePath(QStringLiteral("SN13_R4_1_report.pdf"))),
         StationTest::c_eventuallyMs);

@@ -496,7 +496,19 @@ void TestSequencerRework::reworkOfAFinishedRun()
 
     QVERIFY(m_sequencer->commentSequenceAndStartRework("r"));
     QVERIFY(StationTest::waitUntil([&] { return runningStep("M"); }, StationTest::c_eventuallyMs));
-    // The operator picks the action to rework inside the step.
+    // The step runs before its instance is made, and the mode may reach it
+    // also before its start: the operator picks the action to rework inside
+    // the step once its started plug-in is in rework mode.
+    const auto inReworkMode = [&] {
+        bool started = false;
+        for (const SequencePluginRecords::Record &record : plugins.records()) {
+            started = started || record.name == "startStep";
+            if (started && record.name == "rework")
+                return true;
+        }
+        return false;
+    };
+    QVERIFY(StationTest::waitUntil(inReworkMode, StationTest::c_eventuallyMs));
     m_sequencer->selectStepActionToRework(2);
     m_sequencer->currentSequence()->getCurrentStep()->setInput("go");
 
@@ -520,9 +532,10 @@ void TestSequencerRework::reworkOfAFinishedRun()
     }
     QCOMPARE(starts.size(), 1);
     QCOMPARE(starts.first().value("stepExecOrder"), QVariant(savedOrder));
-    QVERIFY(reworks.size() >= 2);
-    QCOMPARE(reworks.at(0), (QVariantMap { { "reworkMode", true } }));
-    QCOMPARE(reworks.at(1), (QVariantMap { { "actionIndex", 2 } }));
+    const int picked = reworks.indexOf(QVariantMap { { "actionIndex", 2 } });
+    QVERIFY(picked >= 1);
+    for (int i = 0; i < picked; ++i)
+        QCOMPARE(reworks.at(i), (QVariantMap { { "reworkMode", true } }));
 
     m_sequencer->abortRework();
 }
