@@ -3,6 +3,7 @@
 #include <d_abstract_plugin.h>
 #include <wait_helpers.h>
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace StationTest {
@@ -102,6 +103,15 @@ QList<ScriptedDriver::Record> ScriptedDriver::records(const QString &command) co
 bool ScriptedDriver::waitForRecords(const QString &command, int count, int timeoutMs) const
 {
     return waitUntil([&] { return records(command).size() >= count; }, timeoutMs);
+}
+
+void ScriptedDriver::clearRecords()
+{
+    // A round trip through the driver's thread puts every record it made so
+    // far in this thread's queue, where they are taken in before the clear.
+    QMetaObject::invokeMethod(m_instance, [] {}, Qt::BlockingQueuedConnection);
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    m_records.clear();
 }
 
 void ScriptedDriver::sltRecorded(const QString &command, const QVariantMap &parameters, int replyTimeout)

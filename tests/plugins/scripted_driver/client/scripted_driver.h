@@ -64,7 +64,12 @@ public:
     QList<Record> records(const QString &command) const;
     //! Runs the event loop until \a count records of \a command are in.
     bool waitForRecords(const QString &command, int count, int timeoutMs = 5000) const;
-    void clearRecords() { m_records.clear(); }
+    /*!
+     * Forgets the records, those the driver made and that are still on
+     * their way to this thread included, so that no earlier record lands
+     * among the next ones.
+     */
+    void clearRecords();
 
 private slots:
     void sltRecorded(const QString &command, const QVariantMap &parameters, int replyTimeout);
