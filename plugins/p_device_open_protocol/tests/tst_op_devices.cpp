@@ -5,6 +5,7 @@
 #include <d_element.h>
 #include <device_bench.h>
 #include <log_capture.h>
+#include <qml_type_check.h>
 #include <wait_helpers.h>
 
 #include <QQmlComponent>
@@ -197,12 +198,8 @@ void TestOpDevices::panelTypesAreRegistered()
 {
     QFETCH(QString, module);
     QFETCH(QString, type);
-    QQmlEngine engine;
-    QQmlComponent component(&engine);
-    component.setData(QStringLiteral("import %1 1.0\n%2 {}\n").arg(module, type).toUtf8(), QUrl());
-    QScopedPointer<QObject> object(component.create());
-    QVERIFY2(object, qPrintable(component.errorString()));
-    QCOMPARE(QString::fromLatin1(object->metaObject()->className()), type);
+    const QString error = StationTest::createRegisteredType(module, type);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 void TestOpDevices::thePanelSendsAProgramToItsDevice()

@@ -3,12 +3,11 @@
 #include <d_abstract_plugin.h>
 #include <d_element.h>
 #include <log_capture.h>
+#include <qml_type_check.h>
 #include <wait_helpers.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QtTest>
 
 using namespace StanleyToolTest;
@@ -250,12 +249,8 @@ void TestStanleyTools::panelTypesAreRegistered()
 {
     QFETCH(QString, module);
     QFETCH(QString, type);
-    QQmlEngine engine;
-    QQmlComponent component(&engine);
-    component.setData(QStringLiteral("import %1 1.0\n%2 {}\n").arg(module, type).toUtf8(), QUrl());
-    QScopedPointer<QObject> object(component.create());
-    QVERIFY2(object, qPrintable(component.errorString()));
-    QCOMPARE(QString::fromLatin1(object->metaObject()->className()), type);
+    const QString error = StationTest::createRegisteredType(module, type);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 void TestStanleyTools::startTighteningRunsTheGenericChain_data()

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QMetaObject>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QScopedPointer>
+#include <QString>
+#include <QUrl>
+
+namespace StationTest {
+
+/*!
+ * Creates one object of the QML type \a type from the module \a module,
+ * version 1.0, in an engine of its own. Returns what went wrong — the
+ * component's errors, or the C++ class QML made instead — and an empty
+ * text when the type is registered under its own class name.
+ */
+inline QString createRegisteredType(const QString &module, const QString &type)
+{
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData(QStringLiteral("import %1 1.0\n%2 {}\n").arg(module, type).toUtf8(), QUrl());
+    QScopedPointer<QObject> object(component.create());
+    if (!object)
+        return component.errorString();
+    const QString className = QString::fromLatin1(object->metaObject()->className());
+    return className == type ? QString() : QStringLiteral("created as %1").arg(className);
+}
+
+} // namespace StationTest
