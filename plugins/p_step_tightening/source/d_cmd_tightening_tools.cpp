@@ -328,6 +328,13 @@ bool DCmdStart::onToolEvent(qulonglong instructionId, const QVariantMap &reply)
 
     const bool ok = judgement == Judgement::Ok;
     sendPlaySound(ok ? QStringLiteral("OK") : QStringLiteral("NOK"));
+    if (m_stoppingAction && m_currentAction && m_currentAction->getStatus() != Action::IN_PROGRESS) {
+        // The action is closed and the tool is being locked: a result in
+        // between must not reopen it, count it twice, or turn a final
+        // failure or a skip into a success.
+        m_lastEventCount = count;
+        return true;
+    }
     if (!m_currentAction) {
         // A result just after the operator left an action's point belongs to that action.
         if (m_lastPointId < 0) {
