@@ -6,6 +6,7 @@
 #include <test_tightening_tool.h>
 #include <tightening_step_bench.h>
 
+#include <log_capture.h>
 #include <wait_helpers.h>
 
 #include <QScopedPointer>
@@ -93,6 +94,7 @@ private slots:
 
     void sequentialRunOrder_data();
     void sequentialRunOrder();
+    void unknownSequenceTypeEndsTheStepNotOk();
     void continuedStep_data();
     void continuedStep();
     void skipOfOtherStepsAndActionsChangesNothing();
@@ -235,6 +237,20 @@ void TstDCmdTighteningChart::sequentialRunOrder()
     QCOMPARE(runner().events().last().eventType, QStringLiteral("running"));
     QCOMPARE(runner().events().last().returns, (QVariantMap { { QStringLiteral("stepId"), c_stepId } }));
     QVERIFY(!runner().hasEnded());
+}
+
+void TstDCmdTighteningChart::unknownSequenceTypeEndsTheStepNotOk()
+{
+    StationTest::LogCapture log;
+    QVariantMap step = sequentialStep(threeActions());
+    step.remove(QStringLiteral("sequenceType"));
+    QVERIFY(startStep(step));
+    QVERIFY(runner().waitForEvent(QStringLiteral("stepFinished")));
+    // The actions were dropped: none is counted, and the step is not OK.
+    QCOMPARE(runner().last(QStringLiteral("stepFinished")).returns, stepFinished(false, 0, 0, 0));
+    QCOMPARE(runner().indexOf(QStringLiteral("stepStarted")), -1);
+    QCOMPARE(log.count(QStringLiteral("ERROR: sequenceType is incorrect")), 1);
+    QVERIFY(tool().records(QStringLiteral("startTightening")).isEmpty());
 }
 
 void TstDCmdTighteningChart::continuedStep_data()
