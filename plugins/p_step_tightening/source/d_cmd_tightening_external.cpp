@@ -109,7 +109,9 @@ void DCmdStart::enterProcessing()
 
 void DCmdStart::onUpdateSequenceParameters(const QUuid &, const QString &, const QVariantMap &parameters)
 {
-    if (m_stepType != c_typeExternal || !parameters.contains(QStringLiteral("parameters")))
+    // Without a variable to read the step has already been aborted: data
+    // coming after that must not report a start.
+    if (m_stepType != c_typeExternal || m_extractFrom.isEmpty() || !parameters.contains(QStringLiteral("parameters")))
         return;
 
     const QVariantMap sequenceParameters = parameters.value(QStringLiteral("parameters")).toMap();
