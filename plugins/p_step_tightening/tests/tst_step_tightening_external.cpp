@@ -25,11 +25,8 @@ const QString c_noAction = QStringLiteral("ERROR: No action available from extra
 
 QVariantMap action(const QString &id, const QString &label, int prog, const QString &status = QStringLiteral("PENDING"))
 {
-    return { { QStringLiteral("id"), id },
-             { QStringLiteral("label"), label },
-             { QStringLiteral("status"), status },
-             { QStringLiteral("prog"), prog },
-             { QStringLiteral("retries"), 0 } };
+    return { { QStringLiteral("id"), id }, { QStringLiteral("label"), label }, { QStringLiteral("status"), status },
+        { QStringLiteral("prog"), prog }, { QStringLiteral("retries"), 0 } };
 }
 
 QVariantMap item(const QString &name, const QString &value)
@@ -40,7 +37,8 @@ QVariantMap item(const QString &name, const QString &value)
 //! Two PENDING actions, a1 "A1" (program 5) and a2 "A2" (program 6).
 QVariantList twoActions()
 {
-    return { action(QStringLiteral("a1"), QStringLiteral("A1"), 5), action(QStringLiteral("a2"), QStringLiteral("A2"), 6) };
+    return { action(QStringLiteral("a1"), QStringLiteral("A1"), 5),
+        action(QStringLiteral("a2"), QStringLiteral("A2"), 6) };
 }
 
 //! The external data as the sequence runner hands it: a map of sequence variables.
@@ -52,7 +50,7 @@ QVariantMap variables(const QVariant &value)
 QVariantMap okResult(int count)
 {
     return { { QStringLiteral("eventData"),
-               QVariantMap { { QStringLiteral("eventCountNo"), count }, { QStringLiteral("status"), 1 } } } };
+        QVariantMap { { QStringLiteral("eventCountNo"), count }, { QStringLiteral("status"), 1 } } } };
 }
 
 } // namespace
@@ -151,7 +149,7 @@ StepRunner *TstStepTighteningExternal::startExternal(QVariantMap step, const QVa
     if (!runner)
         return nullptr;
     runner->answerEvent(QStringLiteral("updateSequenceParameters"), QStringLiteral("UpdateSequenceParameters"),
-                        { { QStringLiteral("parameters"), sequenceVariables } });
+        { { QStringLiteral("parameters"), sequenceVariables } });
     if (runner->start() == 0)
         return nullptr;
     return runner;
@@ -166,7 +164,7 @@ void TstStepTighteningExternal::verifyErrorForm(const QString &message, bool mes
     QCOMPARE(returns.value(QStringLiteral("errorOccurred")).toBool(), true);
     if (messageIsPrefix)
         QVERIFY2(returns.value(QStringLiteral("message")).toString().startsWith(message),
-                 qPrintable(returns.value(QStringLiteral("message")).toString()));
+            qPrintable(returns.value(QStringLiteral("message")).toString()));
     else
         QCOMPARE(returns.value(QStringLiteral("message")).toString(), message);
     QVERIFY(!returns.contains(QStringLiteral("toolsData")));
@@ -185,11 +183,11 @@ void TstStepTighteningExternal::verifyErrorForm(const QString &message, bool mes
 void TstStepTighteningExternal::externalDataRunsOnlyTheActionsItNames()
 {
     const QVariantMap step { { QStringLiteral("actions"), twoActions() },
-                             { QStringLiteral("parametersList"),
-                               QVariantList { item(QStringLiteral("Program"), QStringLiteral("prog")),
-                                              item(QStringLiteral("Details text"), QStringLiteral("txt")) } } };
-    StepRunner *runner =
-        startExternal(step, variables(QStringLiteral("[{\"label\":\"A1\",\"prog\":3,\"txt\":\"see drawing\"}]")));
+        { QStringLiteral("parametersList"),
+            QVariantList { item(QStringLiteral("Program"), QStringLiteral("prog")),
+                item(QStringLiteral("Details text"), QStringLiteral("txt")) } } };
+    StepRunner *runner
+        = startExternal(step, variables(QStringLiteral("[{\"label\":\"A1\",\"prog\":3,\"txt\":\"see drawing\"}]")));
     QVERIFY(runner);
 
     QVERIFY(runner->waitForEvent(QStringLiteral("stepStarted")));
@@ -198,13 +196,14 @@ void TstStepTighteningExternal::externalDataRunsOnlyTheActionsItNames()
     const QVariantMap started = runner->last(QStringLiteral("stepStarted")).returns;
     QCOMPARE(started.value(QStringLiteral("actionsNumber")).toInt(), 1);
     QCOMPARE(started.value(QStringLiteral("actions")).toMap(),
-             (QVariantMap { { QStringLiteral("a1"), QStringLiteral("A1") } }));
+        (QVariantMap { { QStringLiteral("a1"), QStringLiteral("A1") } }));
     QVERIFY(!started.contains(QStringLiteral("errorOccurred")));
     const QVariantMap external = started.value(QStringLiteral("externalDataActionsParameters")).toMap();
     QCOMPARE(external.keys(), QStringList { QStringLiteral("a1") });
     const QVariantMap entry = external.value(QStringLiteral("a1")).toMap();
-    QCOMPARE(entry.keys(), (QStringList { QStringLiteral("detailsText"), QStringLiteral("label"),
-                                          QStringLiteral("prog"), QStringLiteral("txt") }));
+    QCOMPARE(entry.keys(),
+        (QStringList {
+            QStringLiteral("detailsText"), QStringLiteral("label"), QStringLiteral("prog"), QStringLiteral("txt") }));
     QCOMPARE(entry.value(QStringLiteral("label")).toString(), QStringLiteral("A1"));
     QCOMPARE(entry.value(QStringLiteral("prog")).toInt(), 3);
     QCOMPARE(entry.value(QStringLiteral("txt")).toString(), QStringLiteral("see drawing"));
@@ -222,7 +221,7 @@ void TstStepTighteningExternal::externalDataRunsOnlyTheActionsItNames()
     QCOMPARE(finished.value(QStringLiteral("actionId")).toString(), QStringLiteral("a1"));
     QCOMPARE(finished.value(QStringLiteral("doneOk")).toBool(), true);
     QCOMPARE(finished.value(QStringLiteral("results")).toMap().value(QStringLiteral("detailsText")).toString(),
-             QStringLiteral("see drawing"));
+        QStringLiteral("see drawing"));
 
     QVERIFY(runner->waitForEvent(QStringLiteral("stepFinished")));
     const QVariantMap end = runner->last(QStringLiteral("stepFinished")).returns;
@@ -238,14 +237,13 @@ void TstStepTighteningExternal::externalDataRunsOnlyTheActionsItNames()
 void TstStepTighteningExternal::continuedStepStartsAtItsFirstActionLeft()
 {
     const QVariantList actions { action(QStringLiteral("a1"), QStringLiteral("A1"), 5, QStringLiteral("DONE")),
-                                 action(QStringLiteral("a2"), QStringLiteral("A2"), 6),
-                                 action(QStringLiteral("a3"), QStringLiteral("A3"), 7) };
-    const QVariantMap step { { QStringLiteral("actions"), actions },
-                             { QStringLiteral("isContinue"), true },
-                             { QStringLiteral("parametersList"),
-                               QVariantList { item(QStringLiteral("Program"), QStringLiteral("prog")) } } };
-    const QVariantList rows { QVariantMap { { QStringLiteral("label"), QStringLiteral("A2") }, { QStringLiteral("prog"), 12 } },
-                              QVariantMap { { QStringLiteral("label"), QStringLiteral("A3") }, { QStringLiteral("prog"), 13 } } };
+        action(QStringLiteral("a2"), QStringLiteral("A2"), 6), action(QStringLiteral("a3"), QStringLiteral("A3"), 7) };
+    const QVariantMap step { { QStringLiteral("actions"), actions }, { QStringLiteral("isContinue"), true },
+        { QStringLiteral("parametersList"),
+            QVariantList { item(QStringLiteral("Program"), QStringLiteral("prog")) } } };
+    const QVariantList rows { QVariantMap {
+                                  { QStringLiteral("label"), QStringLiteral("A2") }, { QStringLiteral("prog"), 12 } },
+        QVariantMap { { QStringLiteral("label"), QStringLiteral("A3") }, { QStringLiteral("prog"), 13 } } };
     StepRunner *runner = startExternal(step, variables(rows));
     QVERIFY(runner);
 
@@ -254,7 +252,7 @@ void TstStepTighteningExternal::continuedStepStartsAtItsFirstActionLeft()
     QCOMPARE(started.value(QStringLiteral("actionsNumber")).toInt(), 2);
     QCOMPARE(started.value(QStringLiteral("isContinue")).toBool(), true);
     QCOMPARE(started.value(QStringLiteral("actions")).toMap().keys(),
-             (QStringList { QStringLiteral("a2"), QStringLiteral("a3") }));
+        (QStringList { QStringLiteral("a2"), QStringLiteral("a3") }));
 
     QVERIFY(tool().waitForRecords(QStringLiteral("startTightening")));
     QCOMPARE(tool().last(QStringLiteral("startTightening")).parameters.value(QStringLiteral("program")).toInt(), 12);
@@ -285,10 +283,9 @@ void TstStepTighteningExternal::rowsMatchByLabelWithoutParametersList()
     // A list value is taken as it is; rows are matched by their own "label"
     // field, and the actions keep their parameters.
     const QVariantList rows { QVariantMap { { QStringLiteral("label"), QStringLiteral("A2") },
-                                            { QStringLiteral("prog"), 40 },
-                                            { QStringLiteral("operator"), QStringLiteral("night shift") } },
-                              QStringLiteral("not a row"),
-                              QVariantMap { { QStringLiteral("name"), QStringLiteral("no label") } } };
+                                  { QStringLiteral("prog"), 40 },
+                                  { QStringLiteral("operator"), QStringLiteral("night shift") } },
+        QStringLiteral("not a row"), QVariantMap { { QStringLiteral("name"), QStringLiteral("no label") } } };
     StepRunner *runner = startExternal({ { QStringLiteral("actions"), twoActions() } }, variables(rows));
     QVERIFY(runner);
 
@@ -306,9 +303,9 @@ void TstStepTighteningExternal::jsonArraySkipsElementsThatAreNotObjects()
     // A mapped field that a row lacks leaves that parameter as the action had it.
     LogCapture log;
     const QVariantMap step { { QStringLiteral("actions"), twoActions() },
-                             { QStringLiteral("parametersList"),
-                               QVariantList { item(QStringLiteral("Label"), QStringLiteral("ref")),
-                                              item(QStringLiteral("Program"), QStringLiteral("prog")) } } };
+        { QStringLiteral("parametersList"),
+            QVariantList { item(QStringLiteral("Label"), QStringLiteral("ref")),
+                item(QStringLiteral("Program"), QStringLiteral("prog")) } } };
     StepRunner *runner = startExternal(step, variables(QStringLiteral("[1, {\"ref\": \"A1\"}, \"x\", [2]]")));
     QVERIFY(runner);
 
@@ -317,7 +314,8 @@ void TstStepTighteningExternal::jsonArraySkipsElementsThatAreNotObjects()
     QCOMPARE(started.value(QStringLiteral("actionsNumber")).toInt(), 1);
     QCOMPARE(started.value(QStringLiteral("actions")).toMap().keys(), QStringList { QStringLiteral("a1") });
     QCOMPARE(log.count(QStringLiteral("Warning: Skipping non-object element in JSON array")), 3);
-    const QList<LogCapture::Line> missing = log.linesContaining(QStringLiteral("ERROR: extracted data does not contained parameter"));
+    const QList<LogCapture::Line> missing
+        = log.linesContaining(QStringLiteral("ERROR: extracted data does not contained parameter"));
     QCOMPARE(missing.size(), 1);
     QCOMPARE(missing.first().type, QtCriticalMsg);
     QVERIFY(missing.first().message().endsWith(QLatin1String("parameter prog")));
@@ -337,21 +335,22 @@ void TstStepTighteningExternal::dataErrorsAreReportedAndNothingRuns_data()
     const QVariantList none;
     const QString oneRow = QStringLiteral("[{\"label\":\"A1\"}]");
     QTest::newRow("variable absent") << QVariantMap { { QStringLiteral("other"), oneRow } } << none
-                                     << QStringLiteral("ERROR: Variable to extract data from has not been found") << false
-                                     << QString();
+                                     << QStringLiteral("ERROR: Variable to extract data from has not been found")
+                                     << false << QString();
     QTest::newRow("map value") << variables(QVariantMap { { QStringLiteral("x"), 1 } }) << none
-                               << QStringLiteral("ERROR: Incorrect extracted data type: QVariantMap") << false << QString();
+                               << QStringLiteral("ERROR: Incorrect extracted data type: QVariantMap") << false
+                               << QString();
     QTest::newRow("number value") << variables(12) << none
                                   << QStringLiteral("ERROR: Incorrect extracted data type: int") << false << QString();
     QTest::newRow("JSON object") << variables(QStringLiteral("{\"a\":1}")) << none
-                                 << QStringLiteral("ERROR: Incorrect extracted data: JSON data is not an array") << false
-                                 << QString();
+                                 << QStringLiteral("ERROR: Incorrect extracted data: JSON data is not an array")
+                                 << false << QString();
     QTest::newRow("broken JSON") << variables(QStringLiteral("[1,")) << none
                                  << QStringLiteral("ERROR: Incorrect extracted data: JSON parsing error: ") << true
                                  << QString();
     QTest::newRow("empty array") << variables(QStringLiteral("[]")) << none << c_noAction << false << QString();
-    QTest::newRow("array without object") << variables(QStringLiteral("[1, 2]")) << none << c_noAction << false
-                                          << QString();
+    QTest::newRow("array without object")
+        << variables(QStringLiteral("[1, 2]")) << none << c_noAction << false << QString();
     QTest::newRow("empty list") << variables(QVariantList()) << none << c_noAction << false << QString();
     QTest::newRow("rows lacking the label field")
         << variables(QStringLiteral("[{\"prog\":3},{\"name\":\"A1\"}]")) << none << c_noAction << false << QString();
@@ -363,14 +362,13 @@ void TstStepTighteningExternal::dataErrorsAreReportedAndNothingRuns_data()
         << QStringLiteral("ERROR: parameters list is invalid") << false << QString();
     QTest::newRow("item not a map") << variables(oneRow) << QVariantList { QStringLiteral("x") }
                                     << QStringLiteral("ERROR: parameters list item is not a map") << false << QString();
-    QTest::newRow("one unknown label")
-        << variables(QStringLiteral("[{\"label\":\"A1\"},{\"label\":\"X\"}]")) << none
-        << QStringLiteral("Unknown action in the data: X") << false
-        << QStringLiteral("ERROR: extracted data contains 1 unmanaged actions: X");
-    QTest::newRow("two unknown labels")
-        << variables(QStringLiteral("[{\"label\":\"X\"},{\"label\":\"A2\"},{\"label\":\"Y\"},{\"label\":\"X\"}]")) << none
-        << QStringLiteral("2 unknown actions in the data: X, Y") << false
-        << QStringLiteral("ERROR: extracted data contains 2 unmanaged actions: X, Y");
+    QTest::newRow("one unknown label") << variables(QStringLiteral("[{\"label\":\"A1\"},{\"label\":\"X\"}]")) << none
+                                       << QStringLiteral("Unknown action in the data: X") << false
+                                       << QStringLiteral("ERROR: extracted data contains 1 unmanaged actions: X");
+    QTest::newRow("two unknown labels") << variables(
+        QStringLiteral("[{\"label\":\"X\"},{\"label\":\"A2\"},{\"label\":\"Y\"},{\"label\":\"X\"}]"))
+                                        << none << QStringLiteral("2 unknown actions in the data: X, Y") << false
+                                        << QStringLiteral("ERROR: extracted data contains 2 unmanaged actions: X, Y");
 }
 
 void TstStepTighteningExternal::dataErrorsAreReportedAndNothingRuns()
@@ -388,8 +386,7 @@ void TstStepTighteningExternal::dataErrorsAreReportedAndNothingRuns()
     QVERIFY(startExternal(step, sequenceVariables));
     verifyErrorForm(message, messageIsPrefix);
 
-    const QList<LogCapture::Line> lines =
-        log.linesContaining(logLine.isEmpty() ? message : logLine);
+    const QList<LogCapture::Line> lines = log.linesContaining(logLine.isEmpty() ? message : logLine);
     QCOMPARE(lines.size(), 1);
     QCOMPARE(lines.first().type, QtCriticalMsg);
     if (!messageIsPrefix)
@@ -401,8 +398,8 @@ void TstStepTighteningExternal::unmanagedLabelsWithoutLanguageFiles()
     // Without the station's language files the operator still learns which labels are wrong.
     QCoreApplication::removeTranslator(&m_translator);
     const auto reinstall = qScopeGuard([this] { QCoreApplication::installTranslator(&m_translator); });
-    QVERIFY(startExternal({ { QStringLiteral("actions"), twoActions() } },
-                          variables(QStringLiteral("[{\"label\":\"X\"}]"))));
+    QVERIFY(startExternal(
+        { { QStringLiteral("actions"), twoActions() } }, variables(QStringLiteral("[{\"label\":\"X\"}]"))));
     verifyErrorForm(QStringLiteral("Extracted data contains one unmanaged action: X"));
 }
 
@@ -412,18 +409,18 @@ void TstStepTighteningExternal::wrongStepSetUpEndsNotOk_data()
     QTest::addColumn<QString>("logLine");
     QTest::addColumn<bool>("asksForParameters");
 
-    QTest::newRow("extractFrom empty")
-        << QVariantMap { { QStringLiteral("actions"), twoActions() }, { QStringLiteral("extractFrom"), QString() } }
-        << QStringLiteral("ERROR: ExtractFrom is empty") << true;
+    QTest::newRow("extractFrom empty") << QVariantMap { { QStringLiteral("actions"), twoActions() },
+        { QStringLiteral("extractFrom"), QString() } }
+                                       << QStringLiteral("ERROR: ExtractFrom is empty") << true;
     QTest::newRow("extractFrom empty, no action")
         << QVariantMap { { QStringLiteral("actions"), QVariantList() }, { QStringLiteral("extractFrom"), QString() } }
         << QStringLiteral("ERROR: ExtractFrom is empty") << true;
-    QTest::newRow("unknown type")
-        << QVariantMap { { QStringLiteral("actions"), twoActions() }, { QStringLiteral("type"), QStringLiteral("weld") } }
-        << QStringLiteral("ERROR: Step type is incorrect") << false;
-    QTest::newRow("no type, no action")
-        << QVariantMap { { QStringLiteral("actions"), QVariantList() }, { QStringLiteral("type"), QString() } }
-        << QStringLiteral("ERROR: Step type is incorrect") << false;
+    QTest::newRow("unknown type") << QVariantMap { { QStringLiteral("actions"), twoActions() },
+        { QStringLiteral("type"), QStringLiteral("weld") } }
+                                  << QStringLiteral("ERROR: Step type is incorrect") << false;
+    QTest::newRow("no type, no action") << QVariantMap { { QStringLiteral("actions"), QVariantList() },
+        { QStringLiteral("type"), QString() } }
+                                        << QStringLiteral("ERROR: Step type is incorrect") << false;
 }
 
 void TstStepTighteningExternal::wrongStepSetUpEndsNotOk()
