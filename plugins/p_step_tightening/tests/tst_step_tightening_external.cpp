@@ -71,6 +71,7 @@ private slots:
     void dataErrorsAreReportedAndNothingRuns_data();
     void dataErrorsAreReportedAndNothingRuns();
     void unmanagedLabelsWithoutLanguageFiles();
+    void laterDataStartsTheRunOfAStepFoundWrong();
     void wrongStepSetUpEndsNotOk_data();
     void wrongStepSetUpEndsNotOk();
     void runningTypesIgnoreTheExternalData_data();
@@ -401,6 +402,30 @@ void TstStepTighteningExternal::unmanagedLabelsWithoutLanguageFiles()
     QVERIFY(startExternal(
         { { QStringLiteral("actions"), twoActions() } }, variables(QStringLiteral("[{\"label\":\"X\"}]"))));
     verifyErrorForm(QStringLiteral("Extracted data contains one unmanaged action: X"));
+}
+
+void TstStepTighteningExternal::laterDataStartsTheRunOfAStepFoundWrong()
+{
+    StepRunner *runner = startExternal({ { QStringLiteral("actions"), twoActions() } },
+        variables(QStringLiteral("[{\"label\":\"A1\"},{\"label\":\"X\"}]")));
+    QVERIFY(runner);
+    QVERIFY(runner->waitForEvent(QStringLiteral("stepStarted")));
+    QVERIFY(runner->last(QStringLiteral("stepStarted")).returns.value(QStringLiteral("errorOccurred")).toBool());
+
+    // The run starts on the data that came last, but the step stays not OK.
+    runner->updateSequenceParameters(variables(QStringLiteral("[{\"label\":\"A2\"}]")));
+    QVERIFY(runner->waitForEvent(QStringLiteral("stepStarted"), 2));
+    const QVariantMap started = runner->last(QStringLiteral("stepStarted")).returns;
+    QVERIFY(!started.contains(QStringLiteral("errorOccurred")));
+    QCOMPARE(started.value(QStringLiteral("actions")).toMap().keys(), QStringList { QStringLiteral("a2") });
+    QVERIFY(tool().waitForRecords(QStringLiteral("startTightening")));
+    QCOMPARE(tool().last(QStringLiteral("startTightening")).parameters.value(QStringLiteral("program")).toInt(), 6);
+    QVERIFY(tool().waitForOpenOrder(QStringLiteral("startListening")));
+    QCOMPARE(tool().push(QStringLiteral("startListening"), okResult(1)), 1);
+    QVERIFY(runner->waitForEvent(QStringLiteral("stepFinished")));
+    const QVariantMap end = runner->last(QStringLiteral("stepFinished")).returns;
+    QCOMPARE(end.value(QStringLiteral("guiCounterDone")).toInt(), 1);
+    QCOMPARE(end.value(QStringLiteral("doneOk")).toBool(), false);
 }
 
 void TstStepTighteningExternal::wrongStepSetUpEndsNotOk_data()
