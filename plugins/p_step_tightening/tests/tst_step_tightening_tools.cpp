@@ -186,6 +186,21 @@ void TstStepTighteningTools::sequentialFasteningRun()
         QVERIFY(tool().last(QStringLiteral("stopTightening")).atMs >= finished.atMs - 50);
     }
 
+    // The run as the sequence runner sees it begins with its request for parameters and the step's fields.
+    QCOMPARE(m_runner->eventTypes().mid(0, 2),
+             (QStringList { QStringLiteral("updateSequenceParameters"), QStringLiteral("stepStarted") }));
+    const QVariantMap stepStarted = m_runner->events().at(1).returns;
+    QCOMPARE(stepStarted.value(QStringLiteral("actionsNumber")), QVariant(3));
+    QCOMPARE(stepStarted.value(QStringLiteral("isContinue")), QVariant(false));
+    const QVariantList groups = stepStarted.value(QStringLiteral("toolsData")).toList();
+    QCOMPARE(groups.size(), 1);
+    QCOMPARE(groups.first().toMap().value(QStringLiteral("role")), QVariant(QStringLiteral("tool")));
+    QStringList fieldIds;
+    for (const QVariant &field : groups.first().toMap().value(QStringLiteral("data")).toList())
+        fieldIds.append(field.toMap().value(QStringLiteral("fieldId")).toString());
+    QCOMPARE(fieldIds, (QStringList { QStringLiteral("lockStatus"), QStringLiteral("prog"), QStringLiteral("torque"),
+                                      QStringLiteral("angle"), QStringLiteral("retries") }));
+
     const StepRunner::Event started = m_runner->events(QStringLiteral("actionStarted")).first();
     QCOMPARE(started.returns.value(QStringLiteral("stepId")), QVariant(c_stepId));
     QCOMPARE(toolsData(started),
@@ -215,6 +230,8 @@ void TstStepTighteningTools::sequentialFasteningRun()
     QCOMPARE(stepFinished.value(QStringLiteral("doneOk")), QVariant(true));
     QCOMPARE(stepFinished.value(QStringLiteral("guiCounterDone")), QVariant(3));
     QCOMPARE(stepFinished.value(QStringLiteral("guiCounterFail")), QVariant(0));
+    QCOMPARE(stepFinished.value(QStringLiteral("guiCounterTodo")), QVariant(0));
+    QCOMPARE(stepFinished.value(QStringLiteral("updateCounterDetails")), QVariant(true));
     // The listen order opened once for the whole run.
     QCOMPARE(tool().records(QStringLiteral("startListening")).size(), 1);
     QCOMPARE(tool().records(QStringLiteral("startTightening")).size(), 3);
