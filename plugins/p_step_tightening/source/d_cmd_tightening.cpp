@@ -181,6 +181,7 @@ bool DCmdStart::finishTheCommand(bool &done)
 
     m_finishTimer = new DTimer(this);
     m_finishTimer->setSingleShot(true);
+    m_finishTimer->setTimerType(Qt::PreciseTimer);
     connect(m_finishTimer, &QTimer::timeout, this, &DCmdStart::onFinishTimeout);
 
     m_finishStopId = addInstruction(c_tool, QStringLiteral("stopTightening"), QVariantMap(), c_toolTimeoutMs,
