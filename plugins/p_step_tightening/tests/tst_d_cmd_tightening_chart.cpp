@@ -120,6 +120,7 @@ private slots:
     void skipStepWithoutCurrentAction();
     void failureBlocksUntilRework();
     void leavingReworkWithFinishStepEndsTheStep();
+    void reworkPicksAnotherActionAfterASkip();
     void commandsAfterTheEndChangeNothing();
     void skipWhileTheToolLocksEndsTheRun();
     void nonSequentialStepWithNothingToDoEnds_data();
@@ -490,6 +491,32 @@ void TstDCmdTighteningChart::leavingReworkWithFinishStepEndsTheStep()
     QCOMPARE(runner().indexOf(QStringLiteral("actionFinished")), -1);
     QVERIFY(tool().waitForRecords(QStringLiteral("stopTightening")));
     QVERIFY(waitUntil([this] { return tool().openOrders(QStringLiteral("startListening")) == 0; }));
+}
+
+void TstDCmdTighteningChart::reworkPicksAnotherActionAfterASkip()
+{
+    const QVariantList actions { action(QStringLiteral("a1"), 5, QStringLiteral("DONE")),
+                                 action(QStringLiteral("a2"), 6, QStringLiteral("FAILED")) };
+    QVERIFY(startStep(sequentialStep(actions, { { QStringLiteral("reworkMode"), true } })));
+    QVERIFY(tool().waitForOpenOrder(QStringLiteral("startListening")));
+
+    runner().rework({ { QStringLiteral("actionIndex"), 0 } });
+    QVERIFY(tool().waitForRecords(QStringLiteral("startTightening")));
+    QCOMPARE(tool().last(QStringLiteral("startTightening")).parameters, startTightening(5, 0));
+    QVERIFY(pushResult(1));
+    QVERIFY(runner().waitForEvent(QStringLiteral("actionFinished")));
+    QVERIFY(waitUntil([this] {
+        return runner().last(QStringLiteral("actionChanged")).returns.contains(QStringLiteral("lockStatus"));
+    }));
+
+    // Skipping the redone action closes it; the operator's next choice must still be heard.
+    runner().skipAction(c_stepId, QStringLiteral("a1"));
+    runner().rework({ { QStringLiteral("actionIndex"), 1 } });
+    QVERIFY(tool().waitForRecords(QStringLiteral("startTightening"), 2));
+    QCOMPARE(tool().last(QStringLiteral("startTightening")).parameters, startTightening(6, 0));
+    QVERIFY(runner().waitForEvent(QStringLiteral("actionReady"), 3));
+    QCOMPARE(runner().last(QStringLiteral("actionReady")).returns.value(QStringLiteral("actionId")),
+             QVariant(QStringLiteral("a2")));
 }
 
 void TstDCmdTighteningChart::commandsAfterTheEndChangeNothing()
