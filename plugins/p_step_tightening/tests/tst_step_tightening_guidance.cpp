@@ -409,6 +409,7 @@ void TstStepTighteningGuidance::nonSequentialStepRunsTheActionAtThePoint()
     QVERIFY(m_runner->waitForEvent(c_actionStarted));
     QCOMPARE(m_runner->last(c_actionStarted).returns.value(QStringLiteral("actionId")), QVariant(QStringLiteral("a1")));
     QVERIFY(m_runner->indexOf(QStringLiteral("playSound")) < 0);
+    QVERIFY(main.records(c_startTightening).isEmpty());
 
     // In the point: the tool is freed and the point greeted.
     QCOMPARE(pushPoint(2, 5).returns.value(QStringLiteral("actionId")), QVariant(QStringLiteral("a1")));
