@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include <initializer_list>
+
 namespace {
 
 const QString c_typeTightening = QStringLiteral("tightening");
@@ -34,12 +36,12 @@ QString unmanagedLabelsMessage(const QStringList &labels)
     if (labels.size() == 1) {
         //% "Extracted data contains one unmanaged action: %1"
         return translatedWithPlaces("DCmdTightening_Extracted_data_contains_one_unmanaged_action",
-                                    "Extracted data contains one unmanaged action: %1")
+            "Extracted data contains one unmanaged action: %1")
             .arg(joined);
     }
     //% "Extracted data contains %1 unmanaged actions: %2"
-    return translatedWithPlaces("DCmdTightening_Extracted_data_contains_unmanaged_actions",
-                                "Extracted data contains %1 unmanaged actions: %2")
+    return translatedWithPlaces(
+        "DCmdTightening_Extracted_data_contains_unmanaged_actions", "Extracted data contains %1 unmanaged actions: %2")
         .arg(QString::number(labels.size()), joined);
 }
 
@@ -77,12 +79,74 @@ QVariantList extractedRows(const QVariant &value, QString &error)
     return rows;
 }
 
+/*!
+ * Which field of a row feeds which action parameter, from the step's
+ * "parametersList" items {"name": display name, "value": field}; a later
+ * item for the same parameter wins. An empty \a error means every item was
+ * usable.
+ */
+QMap<QString, QString> parameterMapping(
+    const QVariantList &items, const QMap<QString, QString> &parameterKeys, QString &error)
+{
+    QMap<QString, QString> mapping;
+    for (const QVariant &item : items) {
+        if (!item.canConvert<QVariantMap>()) {
+            error = QStringLiteral("ERROR: parameters list item is not a map");
+            return {};
+        }
+        const QVariantMap entry = item.toMap();
+        const QString key = parameterKeys.value(entry.value(QStringLiteral("name")).toString());
+        if (key.isEmpty()) {
+            error = QStringLiteral("ERROR: parameters list is invalid");
+            return {};
+        }
+        mapping.insert(key, entry.value(QStringLiteral("value")).toString());
+    }
+    return mapping;
+}
+
+//! The labels of the actions of every list of \a lists.
+QSet<QString> labelsOf(std::initializer_list<const OLM_Action *> lists)
+{
+    QSet<QString> labels;
+    for (const OLM_Action *actions : lists) {
+        for (const QSharedPointer<Action> &action : actions->m_items) {
+            if (action)
+                labels.insert(action->getLabel());
+        }
+    }
+    return labels;
+}
+
+/*!
+ * The rows that carry \a labelField, by that field's text (a later row of
+ * the same label wins). The labels that none of \a knownLabels matches go
+ * to \a unmanaged, each once, in row order.
+ */
+QMap<QString, QVariantMap> rowsByLabel(
+    const QVariantList &rows, const QString &labelField, const QSet<QString> &knownLabels, QStringList &unmanaged)
+{
+    QMap<QString, QVariantMap> byLabel;
+    for (const QVariant &row : rows) {
+        if (!row.canConvert<QVariantMap>())
+            continue;
+        const QVariantMap fields = row.toMap();
+        if (!fields.contains(labelField))
+            continue;
+        const QString label = fields.value(labelField).toString();
+        byLabel.insert(label, fields);
+        if (!knownLabels.contains(label) && !unmanaged.contains(label))
+            unmanaged.append(label);
+    }
+    return byLabel;
+}
+
 } // namespace
 
 void DCmdStart::enterProcessing()
 {
     addInstruction(QStringLiteral("tool"), QStringLiteral("getDirection"), QVariantMap(), c_toolTimeoutMs,
-                   DReplyCallback(this, &DCmdStart::onDirectionReply));
+        DReplyCallback(this, &DCmdStart::onDirectionReply));
     m_stepType = getParameterValue(QStringLiteral("type"), QString()).toString();
 
     if (m_stepType == c_typeTightening || m_stepType == c_typeVision) {
@@ -109,7 +173,9 @@ void DCmdStart::enterProcessing()
 
 void DCmdStart::onUpdateSequenceParameters(const QUuid &, const QString &, const QVariantMap &parameters)
 {
-    if (m_stepType != c_typeExternal || !parameters.contains(QStringLiteral("parameters")))
+    // Without a variable to read the step has already been aborted: data
+    // coming after that must not report a start.
+    if (m_stepType != c_typeExternal || m_extractFrom.isEmpty() || !parameters.contains(QStringLiteral("parameters")))
         return;
 
     const QVariantMap sequenceParameters = parameters.value(QStringLiteral("parameters")).toMap();
@@ -129,55 +195,26 @@ void DCmdStart::onUpdateSequenceParameters(const QUuid &, const QString &, const
         return;
     }
 
-    QSet<QString> labels;
-    for (const OLM_Action *actions : { &m_todoActions, &m_doneActions }) {
-        for (const QSharedPointer<Action> &action : actions->m_items) {
-            if (action)
-                labels.insert(action->getLabel());
-        }
+    const QMap<QString, QString> mapping = parameterMapping(
+        getParameterValue(QStringLiteral("parametersList"), QVariantList()).toList(), m_parameterKeys, error);
+    if (!error.isEmpty()) {
+        reportStepError(error, QString());
+        return;
     }
 
-    QMap<QString, QString> mapping;
-    const QVariantList items = getParameterValue(QStringLiteral("parametersList"), QVariantList()).toList();
-    for (const QVariant &item : items) {
-        if (!item.canConvert<QVariantMap>()) {
-            reportStepError(QStringLiteral("ERROR: parameters list item is not a map"), QString());
-            return;
-        }
-        const QVariantMap entry = item.toMap();
-        const QString key = m_parameterKeys.value(entry.value(QStringLiteral("name")).toString());
-        if (key.isEmpty()) {
-            reportStepError(QStringLiteral("ERROR: parameters list is invalid"), QString());
-            return;
-        }
-        mapping.insert(key, entry.value(QStringLiteral("value")).toString());
-    }
-
-    const QString labelField = mapping.value(c_label, c_label);
-    QMap<QString, QVariantMap> rowsByLabel;
     QStringList unmanaged;
-    for (const QVariant &row : rows) {
-        if (!row.canConvert<QVariantMap>())
-            continue;
-        const QVariantMap fields = row.toMap();
-        if (!fields.contains(labelField))
-            continue;
-        const QString label = fields.value(labelField).toString();
-        rowsByLabel.insert(label, fields);
-        if (!labels.contains(label) && !unmanaged.contains(label))
-            unmanaged.append(label);
-    }
+    const QMap<QString, QVariantMap> byLabel
+        = rowsByLabel(rows, mapping.value(c_label, c_label), labelsOf({ &m_todoActions, &m_doneActions }), unmanaged);
     // Rows that name no action at all would leave nothing to run, and the
     // step would end OK without a single tightening.
-    if (rowsByLabel.isEmpty()) {
+    if (byLabel.isEmpty()) {
         reportStepError(noAction, QString());
         return;
     }
     if (!unmanaged.isEmpty()) {
-        const QString joined = unmanaged.join(QStringLiteral(", "));
         reportStepError(unmanagedLabelsMessage(unmanaged),
-                        QStringLiteral("ERROR: extracted data contains %1 unmanaged actions: %2")
-                            .arg(QString::number(unmanaged.size()), joined));
+            QStringLiteral("ERROR: extracted data contains %1 unmanaged actions: %2")
+                .arg(QString::number(unmanaged.size()), unmanaged.join(QStringLiteral(", "))));
         return;
     }
 
@@ -187,14 +224,14 @@ void DCmdStart::onUpdateSequenceParameters(const QUuid &, const QString &, const
         const QSharedPointer<Action> action = m_todoActions.m_items.at(i);
         if (!action)
             D_LOG(critical) << "ERROR: Invalid action pointer at index" << i;
-        if (!extractLabelParameters(rowsByLabel, mapping, action))
+        if (!extractLabelParameters(byLabel, mapping, action))
             withoutRow.append(i);
     }
     // Highest index first, so that the indexes still to remove stay valid.
     for (int i = withoutRow.size() - 1; i >= 0; --i)
         m_todoActions.removeAt(withoutRow.at(i));
     for (const QSharedPointer<Action> &action : qAsConst(m_doneActions.m_items))
-        extractLabelParameters(rowsByLabel, mapping, action);
+        extractLabelParameters(byLabel, mapping, action);
 
     // The index of a continued run was taken on the whole list: take it
     // again on the actions that are left, before the run starts on it.
@@ -208,7 +245,7 @@ void DCmdStart::onUpdateSequenceParameters(const QUuid &, const QString &, const
 }
 
 bool DCmdStart::extractLabelParameters(const QMap<QString, QVariantMap> &rowsByLabel,
-                                       const QMap<QString, QString> &mapping, const QSharedPointer<Action> &action)
+    const QMap<QString, QString> &mapping, const QSharedPointer<Action> &action)
 {
     if (!action)
         return false;
