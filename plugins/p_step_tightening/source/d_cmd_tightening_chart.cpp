@@ -32,6 +32,30 @@ bool isFinished(Action::Status status)
     return status == Action::DONE || isFailed(status);
 }
 
+//! The counters "stepFinished" reports.
+struct ActionCounters
+{
+    int done = 0;
+    int fail = 0;
+    int todo = 0;
+
+    //! Counts \a actions; unfinished ones count as to do only when \a countTodo.
+    void add(const OLM_Action &actions, bool countTodo)
+    {
+        for (const QSharedPointer<Action> &action : actions.m_items) {
+            if (!action)
+                continue;
+            const Action::Status status = action->getStatus();
+            if (status == Action::DONE)
+                ++done;
+            else if (isFailed(status))
+                ++fail;
+            else if (countTodo)
+                ++todo;
+        }
+    }
+};
+
 //! The entry \a index of \a actions; null when out of range.
 QSharedPointer<Action> actionAt(const OLM_Action &actions, int index)
 {
@@ -224,32 +248,19 @@ void DCmdStart::enterWaitingForAction()
 
 void DCmdStart::completeStep()
 {
+    // A skip, a rework command or a late stop reply may come after the end:
+    // the step reports once, and nothing may free the tool for an action
+    // after the runner has been told the step is over.
+    if (m_stepCompleted)
+        return;
+    m_stepCompleted = true;
+    m_stateMachine->stop();
     closeListeners();
 
-    int done = 0;
-    int fail = 0;
-    int todo = 0;
-    for (const QSharedPointer<Action> &action : qAsConst(m_todoActions.m_items)) {
-        if (!action)
-            continue;
-        const Action::Status status = action->getStatus();
-        if (status == Action::DONE)
-            ++done;
-        else if (isFailed(status))
-            ++fail;
-        else
-            ++todo;
-    }
-    for (const QSharedPointer<Action> &action : qAsConst(m_doneActions.m_items)) {
-        if (!action)
-            continue;
-        const Action::Status status = action->getStatus();
-        if (status == Action::DONE)
-            ++done;
-        else if (isFailed(status))
-            ++fail;
-    }
-    const bool doneOk = m_stepValid && fail == 0 && todo == 0 && !m_skipRequested;
+    ActionCounters counters;
+    counters.add(m_todoActions, true);
+    counters.add(m_doneActions, false);
+    const bool doneOk = m_stepValid && counters.fail == 0 && counters.todo == 0 && !m_skipRequested;
 
     if (m_skipRequested) {
         QVariantList skipped;
@@ -269,9 +280,9 @@ void DCmdStart::completeStep()
     // The counters are those before the skip: a skipped step reports what was left to do.
     sendEvent(QStringLiteral("stepFinished"), QVariantMap { { c_stepId, m_stepId },
                                                            { QStringLiteral("doneOk"), doneOk },
-                                                           { QStringLiteral("guiCounterDone"), done },
-                                                           { QStringLiteral("guiCounterFail"), fail },
-                                                           { QStringLiteral("guiCounterTodo"), todo },
+                                                           { QStringLiteral("guiCounterDone"), counters.done },
+                                                           { QStringLiteral("guiCounterFail"), counters.fail },
+                                                           { QStringLiteral("guiCounterTodo"), counters.todo },
                                                            { QStringLiteral("updateCounterDetails"), true } });
 }
 
