@@ -243,6 +243,12 @@ void TstStepTighteningExternal::externalDataRunsOnlyTheActionsItNames()
     QCOMPARE(end.value(QStringLiteral("doneOk")).toBool(), true);
     QCOMPARE(end.value(QStringLiteral("guiCounterDone")).toInt(), 1);
     QCOMPARE(end.value(QStringLiteral("guiCounterTodo")).toInt(), 0);
+    // Data that comes once the work is over changes nothing.
+    runner->updateSequenceParameters(variables(QStringLiteral("[{\"label\":\"A2\"},{\"label\":\"X\"}]")));
+    runner->stop();
+    QVERIFY(runner->waitForEnd());
+    QCOMPARE(runner->events(QStringLiteral("stepStarted")).size(), 1);
+    QCOMPARE(runner->events(QStringLiteral("stepFinished")).size(), 1);
     // a2 has no row: it never starts.
     QCOMPARE(tool().records(QStringLiteral("startTightening")).size(), 1);
     for (const StepRunner::Event &event : runner->events(QStringLiteral("actionStarted")))
