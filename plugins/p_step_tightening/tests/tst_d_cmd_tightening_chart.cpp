@@ -140,6 +140,8 @@ private:
                    const std::function<void()> &beforeStart = {});
     //! Pushes one tightening result with \a status on the tool's listen order.
     bool pushResult(int status);
+    //! Waits for the "actionChanged" of the lock answer that closes an action.
+    bool waitForClosingLock();
     //! Pushes a point state on the positioning tool's poll order.
     bool pushPoint(int state, int pointId);
     TestTighteningTool &tool(const QString &role = QStringLiteral("tool")) { return m_bench->tool(m_tools.value(role)); }
@@ -214,6 +216,14 @@ bool TstDCmdTighteningChart::pushResult(int status)
         return false;
     const QVariantMap event { { QStringLiteral("eventCountNo"), ++m_resultCount }, { QStringLiteral("status"), status } };
     return tool().push(QStringLiteral("startListening"), { { QStringLiteral("eventData"), event } }) == 1;
+}
+
+bool TstDCmdTighteningChart::waitForClosingLock()
+{
+    // Only the closing answer passes the tool's own keys on.
+    return waitUntil([this] {
+        return runner().last(QStringLiteral("actionChanged")).returns.contains(QStringLiteral("lockStatus"));
+    });
 }
 
 bool TstDCmdTighteningChart::pushPoint(int state, int pointId)
@@ -505,9 +515,7 @@ void TstDCmdTighteningChart::reworkPicksAnotherActionAfterASkip()
     QCOMPARE(tool().last(QStringLiteral("startTightening")).parameters, startTightening(5, 0));
     QVERIFY(pushResult(1));
     QVERIFY(runner().waitForEvent(QStringLiteral("actionFinished")));
-    QVERIFY(waitUntil([this] {
-        return runner().last(QStringLiteral("actionChanged")).returns.contains(QStringLiteral("lockStatus"));
-    }));
+    QVERIFY(waitForClosingLock());
 
     // Skipping the redone action closes it; the operator's next choice must still be heard.
     runner().skipAction(c_stepId, QStringLiteral("a1"));
@@ -553,9 +561,7 @@ void TstDCmdTighteningChart::skipWhileTheToolLocksEndsTheRun()
              QVariant(QVariantList { QStringLiteral("a2"), QStringLiteral("a3") }));
 
     // The late lock answer closes a1 but starts nothing more.
-    QVERIFY(waitUntil([this] {
-        return runner().last(QStringLiteral("actionChanged")).returns.contains(QStringLiteral("lockStatus"));
-    }));
+    QVERIFY(waitForClosingLock());
     runner().stop();
     QVERIFY(runner().waitForEnd());
     QCOMPARE(tool().records(QStringLiteral("startTightening")).size(), 1);
@@ -604,9 +610,7 @@ void TstDCmdTighteningChart::nonSequentialRunFilesEachActionAndEnds()
     QVERIFY(pushResult(1));
     QVERIFY(tool().waitForRecords(QStringLiteral("stopTightening")));
     // The closing lock answer also clears the point that no longer names the action to do.
-    QVERIFY(waitUntil([this] {
-        return runner().last(QStringLiteral("actionChanged")).returns.contains(QStringLiteral("lockStatus"));
-    }));
+    QVERIFY(waitForClosingLock());
     const QVariantMap closed = runner().last(QStringLiteral("actionChanged")).returns;
     QCOMPARE(closed.value(QStringLiteral("actionId")), QVariant(QStringLiteral("a2")));
     const QVariantMap shown = closed.value(QStringLiteral("toolsData")).toMap();
@@ -640,9 +644,7 @@ void TstDCmdTighteningChart::nonSequentialFailureBlocksUntilRework()
     QVERIFY(pushResult(2));
     QVERIFY(runner().waitForEvent(QStringLiteral("actionFinished")));
     QCOMPARE(runner().last(QStringLiteral("actionFinished")).returns.value(QStringLiteral("status")).toInt(), 3);
-    QVERIFY(waitUntil([this] {
-        return runner().last(QStringLiteral("actionChanged")).returns.contains(QStringLiteral("lockStatus"));
-    }));
+    QVERIFY(waitForClosingLock());
 
     // Blocked: the point of a2 is only shown as unavailable.
     const int changes = runner().events(QStringLiteral("actionChanged")).size();
