@@ -3,8 +3,6 @@
 #include <d_utilities_conversions.h>
 #include <d_utilities_log.h>
 
-#include <QTimer>
-
 #include <algorithm>
 
 namespace {

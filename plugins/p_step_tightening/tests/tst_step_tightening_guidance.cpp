@@ -115,6 +115,7 @@ private slots:
 
     void sequentialStepWaitsForPointAndBit();
     void sequentialStepShowsEachPointState();
+    void closingActionIgnoresPointReports();
     void nonSequentialStepRunsTheActionAtThePoint();
     void reworkWaitsForTheDelayedPointQuery();
     void trayRepeatsChangeNothingUnlessAsked();
@@ -382,6 +383,47 @@ void TstStepTighteningGuidance::sequentialStepShowsEachPointState()
                                               QStringLiteral("near") },
                                             { QStringLiteral("positioning.posStatusId.target"),
                                               QStringLiteral("Move left") } } } }));
+}
+
+void TstStepTighteningGuidance::closingActionIgnoresPointReports()
+{
+    const QVariantList actions {
+        action(QStringLiteral("a1"), QStringLiteral("PENDING"), { { QStringLiteral("pointId"), 3 } }),
+        action(QStringLiteral("a2"), QStringLiteral("PENDING"), { { QStringLiteral("pointId"), 4 } }),
+    };
+    QVERIFY(startStep({ { QStringLiteral("sequenceType"), QStringLiteral("sequential") },
+                        { QStringLiteral("actions"), actions } },
+                      { c_tool, c_positioning }));
+    TestTighteningTool &main = tool(c_tool);
+    QVERIFY(main.waitForOpenOrder(c_startListening));
+    QVERIFY(tool(c_positioning).waitForOpenOrder(c_pollPointState));
+    QVERIFY(!pushPoint(2, 3).eventType.isEmpty());
+    QVERIFY(m_runner->waitForEvent(QStringLiteral("actionReady")));
+
+    // The result closes a1; the tool takes its time to lock.
+    main.setAnswer(c_stopTightening,
+                   TestTighteningTool::reply({ { QStringLiteral("lockStatus"), QStringLiteral("locked") } }, 500));
+    QCOMPARE(main.push(c_startListening,
+                       { { QStringLiteral("eventData"),
+                           QVariantMap { { QStringLiteral("eventCountNo"), 1 }, { QStringLiteral("status"), 1 } } } }),
+             1);
+    QVERIFY(main.waitForRecords(c_stopTightening));
+    const int reportsBefore = matching(*m_runner, isPointReport).size();
+    QCOMPARE(tool(c_positioning).push(c_pollPointState, pointState(1, 3)), 1);
+    QVERIFY(waitUntil([&] { return m_runner->last(c_actionChanged).returns.contains(QStringLiteral("lockStatus")); }));
+    QCOMPARE(matching(*m_runner, isPointReport).size(), reportsBefore);
+
+    // The next action waits for its own point.
+    QVERIFY(m_runner->waitForEvent(c_actionStarted, 2));
+    QCOMPARE(m_runner->last(c_actionStarted).returns.value(QStringLiteral("actionId")), QVariant(QStringLiteral("a2")));
+    QCOMPARE(tool(c_positioning).last(QStringLiteral("setTarget")).parameters,
+             (QVariantMap { { QStringLiteral("targetId"), 4 } }));
+    QCOMPARE(main.records(c_startTightening).size(), 1);
+    QCOMPARE(toolsData(pushPoint(2, 4)).value(QStringLiteral("positioning.targetId.target")), QVariant(4));
+    QVERIFY(main.waitForRecords(c_startTightening, 2));
+    QVERIFY(m_runner->waitForEvent(QStringLiteral("playSound"), 3));
+    QCOMPARE(m_runner->last(QStringLiteral("playSound")).returns.value(QStringLiteral("soundName")),
+             QVariant(QStringLiteral("POS")));
 }
 
 void TstStepTighteningGuidance::nonSequentialStepRunsTheActionAtThePoint()
