@@ -3,6 +3,7 @@
 
 #include <d_abstract_plugin.h>
 #include <d_plugins_manager.h>
+#include <log_capture.h>
 #include <wait_helpers.h>
 
 #include <QtTest>
@@ -28,6 +29,8 @@ private slots:
     void tighteningSelectsUnlocksAndLocksAgain();
     void controllerTighteningReachesTheTool();
     void lockedScrewdriverDoesNotRun();
+    void malformedReplyIsRefused_data();
+    void malformedReplyIsRefused();
 
 private:
     QVariantMap ask(const QString &command, const QVariantMap &parameters = {});
@@ -132,6 +135,32 @@ void TestQuendoScrewdriverChain::lockedScrewdriverDoesNotRun()
     const int counter = m_controller.eventCount();
     QCOMPARE(m_controller.tighten({ 10.0, 80, true, 0 }), -1);
     QCOMPARE(m_controller.eventCount(), counter);
+}
+
+void TestQuendoScrewdriverChain::malformedReplyIsRefused_data()
+{
+    using Fault = StationTest::ModbusTcpPeer::Fault;
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("wrong transaction id") << int(Fault::WrongTransactionId) << QStringLiteral("UNEXPECTED TRANSACTION ID");
+    QTest::newRow("short frame") << int(Fault::ShortFrame) << QStringLiteral("REPLY SIZE TOO SHORT");
+    QTest::newRow("exception code") << int(Fault::ExceptionCode) << QStringLiteral("EXCEPTION");
+}
+
+void TestQuendoScrewdriverChain::malformedReplyIsRefused()
+{
+    // The direction read is answered badly, retries too: an error, never a direction. Sound answers mend it.
+    QFETCH(int, fault);
+    QFETCH(QString, logged);
+    StationTest::LogCapture log;
+    const int served = m_controller.peer().faultsServed();
+    m_controller.peer().setFault(StationTest::ModbusTcpPeer::Fault(fault), 3, QuendoController::c_directionRegister, -1);
+    const QVariantMap refused = ask(QStringLiteral("getDirection"));
+    QVERIFY(m_controller.peer().faultsServed() > served);
+    QVERIFY(!refused.contains(QStringLiteral("direction")));
+    QVERIFY2(log.contains(logged), qPrintable(logged));
+    m_controller.peer().setFault(StationTest::ModbusTcpPeer::Fault::None, 0);
+    QCOMPARE(ask(QStringLiteral("getDirection")).value(QStringLiteral("direction")), QVariant(0));
 }
 
 QTEST_GUILESS_MAIN(TestQuendoScrewdriverChain)
