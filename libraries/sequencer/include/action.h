@@ -37,6 +37,12 @@ public:
         ACTION_SUCCESS = 2,
         ACTION_FAILURE = 3,
         ACTION_SKIPPED = 4,
+        // The same values under the names the step plug-ins use.
+        PENDING = ACTION_NOT_STARTED,
+        IN_PROGRESS = ACTION_RUNNING,
+        DONE = ACTION_SUCCESS,
+        FAILED = ACTION_FAILURE,
+        SKIP = ACTION_SKIPPED,
     };
     Q_ENUM(Status)
 

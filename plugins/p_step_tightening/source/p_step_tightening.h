@@ -1,0 +1,35 @@
+#pragma once
+
+#include <d_abstract_plugin.h>
+
+/*!
+ * The tightening step: a step plug-in (kind Step) serving the sub types
+ * "tightening", "externalTightening" and "vision".
+ *
+ * Its one command, DCmdStart, answers "startStep" and is ended by
+ * "stopStep"; each order of it is one execution of the step, which drives
+ * the instance's lower elements by role ("tool", and optionally
+ * "positioning" and "bitSocket").
+ */
+class PStepTightening : public DAbstractPlugin
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PStepTightening")
+    Q_INTERFACES(IPlugin)
+
+public:
+    explicit PStepTightening(const QUuid &objectUuid = QUuid(), QObject *parent = nullptr);
+    ~PStepTightening() override;
+
+    static QUuid getPluginId();
+    static QString getPluginName();
+    static IPlugin::Type getPluginType();
+
+    IPlugin *createInstance(const QUuid &objectUuid) const override;
+    //! "tightening,externalTightening,vision", also the property "typeName".
+    const char *pluginSubTypeName() const override;
+
+protected:
+    //! Declares the prototype DCmdStart that every "startStep" order clones.
+    void initPluginCommands() override;
+};
