@@ -56,7 +56,11 @@ HeadlessStation::~HeadlessStation()
 
 bool HeadlessStation::tighteningStepBuilt()
 {
+#ifdef STATION_HAS_TIGHTENING_STEP
     return QFileInfo::exists(pluginFile("plgn_step_tightening"));
+#else
+    return false;
+#endif
 }
 
 bool HeadlessStation::loadPlugins()
