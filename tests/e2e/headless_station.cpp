@@ -56,7 +56,11 @@ HeadlessStation::~HeadlessStation()
 
 bool HeadlessStation::tighteningStepBuilt()
 {
+#ifdef STATION_HAS_TIGHTENING_STEP
     return QFileInfo::exists(pluginFile("plgn_step_tightening"));
+#else
+    return false;
+#endif
 }
 
 bool HeadlessStation::loadPlugins()
@@ -195,7 +199,8 @@ QString HeadlessStation::saveTighteningSequence(const QString &id, const QString
     add(QStringLiteral("{in}"), QStringLiteral("link in"), QStringLiteral("start"));
     NodeInfo *step = add(QStringLiteral("{tightening}"), QStringLiteral("tightening"), QStringLiteral("Screwing"));
     add(QStringLiteral("{out}"), QStringLiteral("link out"), QStringLiteral("end"));
-    step->setToolUsed(QStringLiteral("tool"), c_toolName);
+    step->setToolUsed(QStringLiteral("tools/tool"), c_toolName);
+    step->setNodeData(QStringLiteral("sequenceType"), QStringLiteral("sequential"));
     for (int i = 0; i < actions.size(); ++i) {
         auto *action = qobject_cast<TighteningActionData *>(step->createAction(ActionData::getDefaultNewAction(
             QStringLiteral("Screw-%1").arg(i + 1), QStringLiteral("tightening"), false)));
@@ -242,7 +247,7 @@ bool HeadlessStation::launch(
     m_bench.clearCommands();
     if (!sequencer.loadSequence(validation.resolvedBaseName(), serial, -1, {}, false, false, found))
         return false;
-    return m_bench.resultsManagerCommands().waitFor(QStringLiteral("BeginStep"), 1, c_eventuallyMs);
+    return m_bench.resultsManagerCommands().waitFor(QStringLiteral("SequenceStarted"), 1, c_eventuallyMs);
 }
 
 QSharedPointer<Exchange> HeadlessStation::sendToTool(

@@ -46,7 +46,7 @@ public:
     HeadlessStation(const HeadlessStation &) = delete;
     HeadlessStation &operator=(const HeadlessStation &) = delete;
 
-    //! Whether the tightening step plug-in is in the build's plug-in folder.
+    //! Whether the tightening step plug-in is part of this build.
     static bool tighteningStepBuilt();
 
     /*!

@@ -1,4 +1,5 @@
 #include "headless_station.h"
+#include "malformed_replies.h"
 #include "quendo_controller.h"
 
 #include <d_abstract_plugin.h>
@@ -139,12 +140,7 @@ void TestQuendoScrewdriverChain::lockedScrewdriverDoesNotRun()
 
 void TestQuendoScrewdriverChain::malformedReplyIsRefused_data()
 {
-    using Fault = StationTest::ModbusTcpPeer::Fault;
-    QTest::addColumn<int>("fault");
-    QTest::addColumn<QString>("logged");
-    QTest::newRow("wrong transaction id") << int(Fault::WrongTransactionId) << QStringLiteral("UNEXPECTED TRANSACTION ID");
-    QTest::newRow("short frame") << int(Fault::ShortFrame) << QStringLiteral("REPLY SIZE TOO SHORT");
-    QTest::newRow("exception code") << int(Fault::ExceptionCode) << QStringLiteral("EXCEPTION");
+    StationTest::addMalformedReplyRows();
 }
 
 void TestQuendoScrewdriverChain::malformedReplyIsRefused()

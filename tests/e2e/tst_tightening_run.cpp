@@ -1,4 +1,5 @@
 #include "headless_station.h"
+#include "malformed_replies.h"
 #include "quendo_controller.h"
 
 #include <d_gui_sequence.h>
@@ -311,11 +312,7 @@ void TestTighteningRun::nokThenRetryIsCounted()
 
 void TestTighteningRun::malformedRepliesAreErrors_data()
 {
-    QTest::addColumn<int>("fault");
-    QTest::addColumn<QString>("logged");
-    QTest::newRow("wrong transaction id") << int(Fault::WrongTransactionId) << QStringLiteral("UNEXPECTED TRANSACTION ID");
-    QTest::newRow("short frame") << int(Fault::ShortFrame) << QStringLiteral("REPLY SIZE TOO SHORT");
-    QTest::newRow("exception code") << int(Fault::ExceptionCode) << QStringLiteral("EXCEPTION");
+    StationTest::addMalformedReplyRows();
 }
 
 void TestTighteningRun::malformedRepliesAreErrors()
