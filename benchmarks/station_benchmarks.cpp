@@ -215,13 +215,15 @@ Row endToEnd(HeadlessStation &station, QuendoController &controller, int tighten
         if (path.isEmpty() || !database.open()) {
             row.note = QStringLiteral("results database not found");
         } else {
+            int seen = controller.peer().requests().size();
             for (int i = 0; i < tightenings; ++i) {
                 const int rows = eventRows(database);
-                if (!StationTest::waitUntil([&] { return controller.fasteningAllowed(); }, StationTest::c_eventuallyMs))
+                // The station frees the screwdriver for each action, then reads results every 100 ms.
+                int next = -1;
+                if (!StationTest::waitUntil([&] { return (next = controller.readyToTighten(seen)) >= 0; },
+                        StationTest::c_eventuallyMs))
                     break;
-                // The station reads results every 100 ms once it freed the screwdriver; let one reading pass first.
-                const int readings = controller.peer().requests(3).size();
-                StationTest::waitUntil([&] { return controller.peer().requests(3).size() > readings + 1; }, 5000);
+                seen = next;
                 QElapsedTimer timer;
                 timer.start();
                 if (controller.tighten({ 10.0 + i * 0.01, 180, true, 0 }) < 0)

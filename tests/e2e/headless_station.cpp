@@ -12,6 +12,8 @@
 #include <workspace_properties.h>
 
 #include <QDir>
+
+#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -103,20 +105,38 @@ bool HeadlessStation::addQuendoScrewdriver(quint16 port, const QVariantMap &devi
         return false;
     writeElementsFile();
 
-    // A connected tool gets its "init" from the workspace; it is ready once that is done.
+    // The tool follows its device's link from its initialisation on.
+    const pDElement toolElement = m_bench.manager().manager()->getElement(m_toolId);
+    if (!toolElement || !waitUntil([&] { return toolElement->isConnected(); }, c_eventuallyMs))
+        return false;
+    return m_toolSender.joinBus(m_toolId) && initialiseTool();
+}
+
+bool HeadlessStation::reconnect()
+{
+    DPluginsManager *manager = m_bench.manager().manager();
+    const QList<pDElement> chain { manager->getElement(m_driverId), manager->getElement(m_deviceId),
+        manager->getElement(m_toolId) };
+    if (chain.contains(pDElement()))
+        return false;
+    m_deviceConnection = m_deviceSender.send(QStringLiteral("connect"), {});
+    const auto connected = [](const pDElement &element) { return element->isConnected(); };
+    return waitUntil([&] { return std::all_of(chain.cbegin(), chain.cend(), connected); }, c_eventuallyMs)
+        && initialiseTool();
+}
+
+bool HeadlessStation::initialiseTool()
+{
+    // A tool whose link came up gets its "init" from the workspace, and is ready once that is done.
     const pDElement toolElement = m_bench.manager().manager()->getElement(m_toolId);
     if (!toolElement)
-        return false;
-    if (!toolElement->isConnected())
-        toolElement->setConnected(deviceElement->isConnected());
-    if (!m_toolSender.joinBus(m_toolId))
         return false;
     const auto init = sendToTool(QStringLiteral("init"), {}, false, 9000);
     if (!waitUntil([&] { return init->ended(); }, c_eventuallyMs) || init->replies.isEmpty()
         || !init->replies.constLast().value(QStringLiteral("doneOk")).toBool())
         return false;
     toolElement->setInitDone();
-    return toolElement->isConnected();
+    return toolElement->isConnected() && toolElement->isInitDone();
 }
 
 bool HeadlessStation::addElement(const QUuid &pluginId, const QUuid &objectId, const QString &name,

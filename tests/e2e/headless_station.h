@@ -64,6 +64,12 @@ public:
     bool addQuendoScrewdriver(quint16 port, const QVariantMap &device);
 
     /*!
+     * Connects the device again after its link went down, as the workspace
+     * does; true once the tool counts as connected again.
+     */
+    bool reconnect();
+
+    /*!
      * Saves, through the station's sequence API, the sequence \a id /
      * \a name: link in → a tightening step with \a actions on T1 → link out,
      * with the run report template. Its base name, empty on failure.
@@ -99,6 +105,8 @@ public:
 private:
     bool addElement(const QUuid &pluginId, const QUuid &objectId, const QString &name, const QString &type,
         const QVariantMap &lowers, const QVariantMap &parameters);
+    //! Sends the tool its "init" and marks it ready, as the workspace does once the tool is connected.
+    bool initialiseTool();
     bool initialise(const QUuid &objectId, const QVariantMap &lowers, const QVariantMap &parameters);
     void writeElementsFile() const;
 

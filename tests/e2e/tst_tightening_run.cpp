@@ -3,6 +3,7 @@
 #include "quendo_controller.h"
 
 #include <d_gui_sequence.h>
+#include <d_plugins_manager.h>
 #include <lib_sequencer.h>
 #include <log_capture.h>
 #include <wait_helpers.h>
@@ -34,7 +35,11 @@ QJsonObject inspectDatabase(const QString &path)
 import json, sqlite3, sys
 db = sqlite3.connect('file:' + sys.argv[1] + '?mode=ro', uri=True)
 out = {'check': db.execute('PRAGMA quick_check').fetchone()[0]}
-out['events'] = [{'action': a, 'status': s, 'data': json.loads(d) if d else {}}
+def result(text):
+    # An event's data is the list of the results it carries; a tightening carries one.
+    data = json.loads(text) if text else {}
+    return data[0] if isinstance(data, list) and data else data
+out['events'] = [{'action': a, 'status': s, 'data': result(d)}
                  for a, s, d in db.execute('SELECT action_id, status, json_data FROM events ORDER BY id')]
 out['actions'] = [{'action': a, 'status': s, 'retriesLeft': r}
                   for a, s, r in db.execute('SELECT action_id, status, retriesLeft FROM steps_actions ORDER BY exec_order')]
@@ -92,6 +97,8 @@ private:
     QString resultsFile(const QString &sequence, const QString &status) const;
     //! The results database of this run for \a sequence, wherever it is and whatever its status.
     QString runDatabase(const QString &sequence) const;
+    //! Whether the run ended, or waits paused.
+    bool runPausedOrEnded() const;
     //! Whether the results manager was told of an action that ended OK.
     bool anyOkAction() const;
     //! Ends a run that cannot end by itself, as the operator does: stop, then the comment on the failure.
@@ -100,6 +107,8 @@ private:
     QuendoController m_controller;
     QScopedPointer<HeadlessStation> m_station;
     QSharedPointer<Sequencer> m_sequencer;
+    //! Requests to the controller already gone through by tightenWhenFreed().
+    int m_requestsSeen = 0;
     QString m_twoScrews;
     QString m_retried;
 };
@@ -126,6 +135,7 @@ void TestTighteningRun::initTestCase()
 void TestTighteningRun::init()
 {
     m_controller.clearWrites();
+    m_requestsSeen = m_controller.peer().requests().size();
     m_sequencer = m_station->createSequencer();
     QVERIFY(m_sequencer);
 }
@@ -147,23 +157,11 @@ void TestTighteningRun::cleanupTestCase()
 
 int TestTighteningRun::tightenWhenFreed(int program, const QuendoController::Tightening &result)
 {
+    int next = -1;
     if (!StationTest::waitUntil(
-            [&] { return m_controller.selectedProgram() == program && m_controller.fasteningAllowed(); },
-            StationTest::c_eventuallyMs))
+            [&] { return (next = m_controller.readyToTighten(m_requestsSeen, program)) >= 0; }, StationTest::c_eventuallyMs))
         return -1;
-    // The station listens before it frees the screwdriver: a reading after that is past its baseline.
-    const auto eventReadings = [this] {
-        int count = 0;
-        for (const QByteArray &request : m_controller.peer().requests(c_readHoldingRegisters)) {
-            if (request.size() >= 10
-                && ((quint8(request.at(8)) << 8) | quint8(request.at(9))) == QuendoController::c_eventRegister)
-                ++count;
-        }
-        return count;
-    };
-    const int before = eventReadings();
-    if (!StationTest::waitUntil([&] { return eventReadings() > before; }, StationTest::c_eventuallyMs))
-        return -1;
+    m_requestsSeen = next;
     return m_controller.tighten(result);
 }
 
@@ -187,13 +185,20 @@ QString TestTighteningRun::resultsFile(const QString &sequence, const QString &s
 
 QString TestTighteningRun::runDatabase(const QString &sequence) const
 {
+    const QString run = c_serial + QLatin1Char('_') + sequence.section(QLatin1Char('_'), 0, 2) + QStringLiteral("_*.sqlite");
     for (const QString &folder : { m_station->bench().resultsLoadPath(), m_station->bench().resultsSavePath() }) {
-        const QStringList found
-            = QDir(folder).entryList({ c_serial + QLatin1Char('_') + sequence + QStringLiteral("_*.sqlite") }, QDir::Files);
+        const QStringList found = QDir(folder).entryList({ run }, QDir::Files);
         if (!found.isEmpty())
             return QDir(folder).filePath(found.constFirst());
     }
     return QString();
+}
+
+bool TestTighteningRun::runPausedOrEnded() const
+{
+    return m_station->bench().resultsManagerCommands().count(QStringLiteral("SequenceEnded")) > 0
+        || (m_sequencer->currentSequence()
+            && m_sequencer->currentSequence()->getSequenceStatus() == QStringLiteral("paused"));
 }
 
 bool TestTighteningRun::anyOkAction() const
@@ -321,24 +326,26 @@ void TestTighteningRun::malformedRepliesAreErrors()
     QFETCH(int, fault);
     QFETCH(QString, logged);
     StationTest::LogCapture log;
+    QSignalSpy toolsLost(m_sequencer.data(), &Sequencer::sigStepToolsConnectionChanged);
     QVERIFY(m_station->launch(*m_sequencer, QStringLiteral("E2E1"), 1, QStringLiteral("two-screws"), c_serial));
     QVERIFY(StationTest::waitUntil(
-        [&] { return m_controller.selectedProgram() == 1 && m_controller.fasteningAllowed(); }, StationTest::c_eventuallyMs));
+        [&] { return m_controller.readyToTighten(m_requestsSeen, 1) >= 0; }, StationTest::c_eventuallyMs));
     m_controller.peer().setFault(Fault(fault), c_readHoldingRegisters, QuendoController::c_eventRegister, -1);
     QVERIFY(StationTest::waitUntil([&] { return m_controller.peer().faultsServed() >= 1; }, StationTest::c_eventuallyMs));
     QVERIFY(m_controller.tighten({ 10.0, 180, true, 0 }) > 0);
 
-    // Readings go on being refused, each one logged; none passes for a result.
-    const int served = m_controller.peer().faultsServed();
-    QVERIFY(StationTest::waitUntil([&] { return m_controller.peer().faultsServed() >= served + 3; }, StationTest::c_eventuallyMs));
+    // The driver refuses each answer and gives the link up; the run stops for its lost tool.
+    QVERIFY2(StationTest::waitUntil([&] { return runPausedOrEnded(); }, StationTest::c_eventuallyMs),
+        "the run neither ended nor paused");
     QVERIFY2(log.contains(logged), qPrintable(logged));
-    QVERIFY(log.contains(QStringLiteral("ERROR: Reply does not contain values key")));
+    QVERIFY(!toolsLost.isEmpty());
     QVERIFY(!anyOkAction());
 
     QVERIFY(stopRun());
     QCOMPARE(runEnd().value(QStringLiteral("doneOk")), QVariant(false));
     QVERIFY(!QFileInfo::exists(resultsFile(m_twoScrews, QStringLiteral("O"))));
     m_controller.peer().setFault(Fault::None, 0);
+    QVERIFY(m_station->reconnect());
 }
 
 void TestTighteningRun::lostControllerFailsTheRun()
@@ -351,13 +358,7 @@ void TestTighteningRun::lostControllerFailsTheRun()
     m_controller.stop();
     const pDElement tool = m_station->bench().manager().manager()->getElement(m_station->toolId());
     QVERIFY(tool);
-    QVERIFY2(StationTest::waitUntil(
-                 [&] {
-                     return m_station->bench().resultsManagerCommands().count(QStringLiteral("SequenceEnded")) > 0
-                         || (m_sequencer->currentSequence()
-                             && m_sequencer->currentSequence()->getSequenceStatus() == QStringLiteral("paused"));
-                 },
-                 StationTest::c_eventuallyMs),
+    QVERIFY2(StationTest::waitUntil([&] { return runPausedOrEnded(); }, StationTest::c_eventuallyMs),
         "the run neither ended nor paused");
 
     QVERIFY(stopRun());

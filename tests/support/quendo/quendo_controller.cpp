@@ -11,6 +11,7 @@ namespace {
 constexpr int c_tableSize = 1200;
 constexpr int c_firstCount = 41;
 
+constexpr quint8 c_readHoldingRegisters = 3;
 constexpr quint8 c_writeSingleRegister = 6;
 constexpr quint8 c_writeMultipleRegisters = 16;
 
@@ -157,6 +158,29 @@ void QuendoController::clearWrites()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_writes.clear();
+}
+
+int QuendoController::readyToTighten(int from, int program) const
+{
+    const QList<QByteArray> requests = m_peer.requests();
+    int selected = -1;
+    bool freed = false;
+    for (int i = 0; i < requests.size(); ++i) {
+        const QByteArray &request = requests.at(i);
+        if (request.size() < 12)
+            continue;
+        const quint8 function = quint8(request.at(7));
+        const int address = wordAt(request, 8);
+        if (function == c_writeSingleRegister && address == c_programRegister) {
+            selected = wordAt(request, 10);
+        } else if (function == c_writeSingleRegister && address == c_lockRegister) {
+            const int lock = wordAt(request, 10);
+            freed = i >= from && (lock == 0 || lock == 2) && (program < 0 || selected == program);
+        } else if (freed && function == c_readHoldingRegisters && address == c_eventRegister) {
+            return i + 1;
+        }
+    }
+    return -1;
 }
 
 int QuendoController::tighten(const Tightening &result)

@@ -101,6 +101,15 @@ public:
     void clearWrites();
 
     /*!
+     * Whether the station freed the screwdriver for fastening with \a program
+     * (any when -1) in a request from index \a from of peer().requests() on,
+     * and read the tightening result after that, so that a tightening now is
+     * past the baseline of its listening. The index just past that reading,
+     * to pass as \a from next time; -1 while it is not so.
+     */
+    int readyToTighten(int from, int program = -1) const;
+
+    /*!
      * Runs one tightening with the selected program: the event block gets
      * the result and the counter moves on, in one step. Returns the new
      * counter, or -1 when the lock keeps the screwdriver from fastening.
