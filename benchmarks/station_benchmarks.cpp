@@ -203,9 +203,11 @@ Row endToEnd(HeadlessStation &station, QuendoController &controller, int tighten
     }
     QString path;
     StationTest::waitUntil([&] {
-        const QStringList found = QDir(station.bench().resultsLoadPath()).entryList({ QStringLiteral("SN0001_BENCH_*.sqlite") });
-        if (!found.isEmpty())
-            path = QDir(station.bench().resultsLoadPath()).filePath(found.constFirst());
+        for (const QString &folder : { station.bench().resultsLoadPath(), station.bench().resultsSavePath() }) {
+            const QStringList found = QDir(folder).entryList({ QStringLiteral("SN0001_BENCH_*.sqlite") }, QDir::Files);
+            if (!found.isEmpty())
+                path = QDir(folder).filePath(found.constFirst());
+        }
         return !path.isEmpty();
     }, StationTest::c_eventuallyMs);
     {
