@@ -248,6 +248,16 @@ Row endToEnd(HeadlessStation &station, QuendoController &controller, int tighten
 
 int main(int argc, char *argv[])
 {
+    // A home of its own, as the tests have: the station's settings and files never touch the user's.
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 1;
+    qputenv("HOME", home.path().toLocal8Bit());
+    for (const char *variable : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME" }) {
+        const QString folder = home.filePath(QString::fromLatin1(variable));
+        QDir().mkpath(folder);
+        qputenv(variable, folder.toLocal8Bit());
+    }
     qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
     QGuiApplication application(argc, argv);
     // Only the table goes to the terminal.
