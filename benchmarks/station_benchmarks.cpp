@@ -203,9 +203,11 @@ Row endToEnd(HeadlessStation &station, QuendoController &controller, int tighten
     }
     QString path;
     StationTest::waitUntil([&] {
-        const QStringList found = QDir(station.bench().resultsLoadPath()).entryList({ QStringLiteral("SN0001_BENCH_*.sqlite") });
-        if (!found.isEmpty())
-            path = QDir(station.bench().resultsLoadPath()).filePath(found.constFirst());
+        for (const QString &folder : { station.bench().resultsLoadPath(), station.bench().resultsSavePath() }) {
+            const QStringList found = QDir(folder).entryList({ QStringLiteral("SN0001_BENCH_*.sqlite") }, QDir::Files);
+            if (!found.isEmpty())
+                path = QDir(folder).filePath(found.constFirst());
+        }
         return !path.isEmpty();
     }, StationTest::c_eventuallyMs);
     {
@@ -246,6 +248,16 @@ Row endToEnd(HeadlessStation &station, QuendoController &controller, int tighten
 
 int main(int argc, char *argv[])
 {
+    // A home of its own, as the tests have: the station's settings and files never touch the user's.
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 1;
+    qputenv("HOME", home.path().toLocal8Bit());
+    for (const char *variable : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME" }) {
+        const QString folder = home.filePath(QString::fromLatin1(variable));
+        QDir().mkpath(folder);
+        qputenv(variable, folder.toLocal8Bit());
+    }
     qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
     QGuiApplication application(argc, argv);
     // Only the table goes to the terminal.

@@ -6,11 +6,13 @@
 #include <graph.h>
 #include <lib_sequencer.h>
 #include <node_info.h>
+#include <pre_configuration_management.h>
 #include <sequence.h>
 #include <tightening_action_data.h>
 #include <wait_helpers.h>
 #include <workspace_properties.h>
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <algorithm>
@@ -42,7 +44,12 @@ QString pluginFile(const char *name)
 
 } // namespace
 
-HeadlessStation::HeadlessStation() = default;
+HeadlessStation::HeadlessStation()
+{
+    // The start-up settings as the program builds them, its storage kept in the station folder.
+    PreConfiguration::overrideDataStorageRootPath(QDir(m_bench.rootPath()).filePath(QStringLiteral("storage")));
+    PreConfiguration::init(QCoreApplication::instance());
+}
 
 HeadlessStation::~HeadlessStation()
 {
@@ -182,7 +189,7 @@ void HeadlessStation::writeElementsFile() const
     QJsonArray elements;
     for (const QVariantMap &element : m_elements)
         elements.append(QJsonObject::fromVariantMap(element));
-    QSaveFile file(QDir(m_bench.configurationPath()).filePath(QStringLiteral("elements.json")));
+    QSaveFile file(PreConfiguration::elementsConfigFilePath(m_bench.configurationPath()));
     if (file.open(QIODevice::WriteOnly)) {
         file.write(QJsonDocument(QJsonObject { { c_elements, elements } }).toJson());
         commitSaveFile(file);

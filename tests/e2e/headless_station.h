@@ -15,7 +15,9 @@ namespace StationTest {
 
 /*!
  * A whole station without its user interface, as the workspace starts
- * one: temporary station folders, the real plug-in manager loading the
+ * one: temporary station folders, the start-up settings (the
+ * pre-configuration, read from the process's XDG folders, which the test
+ * runner makes temporary; storage in the station folder), the real plug-in manager loading the
  * built plug-ins, an elements.json with a Modbus TCP driver, a Quendo
  * device on it and a Quendo screwdriver "T1" on the device, one instance
  * per element initialised with its lowers and parameters and connected,

@@ -5,8 +5,13 @@
 #include <d_abstract_plugin.h>
 #include <d_plugins_manager.h>
 #include <log_capture.h>
+#include <pre_configuration_management.h>
 #include <wait_helpers.h>
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 using StationTest::HeadlessStation;
@@ -26,6 +31,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
 
+    void elementsFileDescribesTheChain();
     void initIdentifiesAndLocks();
     void tighteningSelectsUnlocksAndLocksAgain();
     void controllerTighteningReachesTheTool();
@@ -61,6 +67,20 @@ void TestQuendoScrewdriverChain::cleanupTestCase()
 {
     m_station.reset();
     m_controller.stop();
+}
+
+void TestQuendoScrewdriverChain::elementsFileDescribesTheChain()
+{
+    QFile file(PreConfiguration::elementsConfigFilePath(m_station->bench().configurationPath()));
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+    const QJsonArray elements = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("elements")).toArray();
+    QCOMPARE(elements.size(), 3);
+    const auto lowers = [&](int i) { return elements.at(i).toObject().value(QStringLiteral("lowers")).toObject(); };
+    QCOMPARE(QUuid(elements.at(0).toObject().value(QStringLiteral("plgId")).toString()), HeadlessStation::c_driverPluginId);
+    QVERIFY(lowers(0).isEmpty());
+    QCOMPARE(QUuid(lowers(1).value(QStringLiteral("driver")).toString()), m_station->driverId());
+    QCOMPARE(QUuid(lowers(2).value(QStringLiteral("device")).toString()), m_station->deviceId());
+    QCOMPARE(elements.at(2).toObject().value(QStringLiteral("name")).toString(), HeadlessStation::c_toolName);
 }
 
 void TestQuendoScrewdriverChain::initIdentifiesAndLocks()
