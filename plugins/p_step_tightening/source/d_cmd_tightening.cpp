@@ -99,6 +99,12 @@ bool DCmdStart::executeTheCommand()
     const QVariantMap tools = getParameterValue(QStringLiteral("tools"), QVariantMap()).toMap();
     if (!isNamedTool(tools, c_tool)) {
         D_LOG(critical) << "ERROR: Step does not contain a main tool :" << convVariantMapToString(tools);
+        // Nothing will ever run: end the order now, rather than leave it open until its requester
+        // gives up on it. Not from here, though: the order may release the command as it ends.
+        QTimer::singleShot(0, this, [this] {
+            bool finished = false;
+            commandFinish(finished);
+        });
         return false;
     }
     m_hasPositioning = isNamedTool(tools, c_positioning);
@@ -154,13 +160,16 @@ bool DCmdStart::executeTheCommand()
     if (!m_hasPositioning)
         m_positioningReady = true;
 
+    m_runStarted = true;
     m_stateMachine->submitEvent(QStringLiteral("TrStartProcessing"));
     return true;
 }
 
 bool DCmdStart::finishTheCommand(bool &done)
 {
-    Q_UNUSED(done)
+    // A step that never ran has no tool to release.
+    if (!m_runStarted)
+        return commandFinish(done);
     // The base calls again whenever an instruction fails; the end is already on its way.
     if (m_finishTimer)
         return true;
@@ -172,6 +181,7 @@ bool DCmdStart::finishTheCommand(bool &done)
 
     m_finishTimer = new DTimer(this);
     m_finishTimer->setSingleShot(true);
+    m_finishTimer->setTimerType(Qt::PreciseTimer);
     connect(m_finishTimer, &QTimer::timeout, this, &DCmdStart::onFinishTimeout);
 
     m_finishStopId = addInstruction(c_tool, QStringLiteral("stopTightening"), QVariantMap(), c_toolTimeoutMs,

@@ -241,6 +241,8 @@ private:
     bool m_pointStatePollPending = false;
     //! Display names of action parameters to their keys.
     QMap<QString, QString> m_parameterKeys;
+    //! executeTheCommand() has started the chart: there are tools to release at the end.
+    bool m_runStarted = false;
     //! The last "stopTightening" of the order, sent by finishTheCommand(); 0 before the stop.
     quint64 m_finishStopId = 0;
 };

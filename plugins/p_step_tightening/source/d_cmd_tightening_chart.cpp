@@ -32,6 +32,30 @@ bool isFinished(Action::Status status)
     return status == Action::DONE || isFailed(status);
 }
 
+//! The counters "stepFinished" reports.
+struct ActionCounters
+{
+    int done = 0;
+    int fail = 0;
+    int todo = 0;
+
+    //! Counts \a actions; unfinished ones count as to do only when \a countTodo.
+    void add(const OLM_Action &actions, bool countTodo)
+    {
+        for (const QSharedPointer<Action> &action : actions.m_items) {
+            if (!action)
+                continue;
+            const Action::Status status = action->getStatus();
+            if (status == Action::DONE)
+                ++done;
+            else if (isFailed(status))
+                ++fail;
+            else if (countTodo)
+                ++todo;
+        }
+    }
+};
+
 //! The entry \a index of \a actions; null when out of range.
 QSharedPointer<Action> actionAt(const OLM_Action &actions, int index)
 {
@@ -226,30 +250,10 @@ void DCmdStart::completeStep()
 {
     closeListeners();
 
-    int done = 0;
-    int fail = 0;
-    int todo = 0;
-    for (const QSharedPointer<Action> &action : qAsConst(m_todoActions.m_items)) {
-        if (!action)
-            continue;
-        const Action::Status status = action->getStatus();
-        if (status == Action::DONE)
-            ++done;
-        else if (isFailed(status))
-            ++fail;
-        else
-            ++todo;
-    }
-    for (const QSharedPointer<Action> &action : qAsConst(m_doneActions.m_items)) {
-        if (!action)
-            continue;
-        const Action::Status status = action->getStatus();
-        if (status == Action::DONE)
-            ++done;
-        else if (isFailed(status))
-            ++fail;
-    }
-    const bool doneOk = m_stepValid && fail == 0 && todo == 0 && !m_skipRequested;
+    ActionCounters counters;
+    counters.add(m_todoActions, true);
+    counters.add(m_doneActions, false);
+    const bool doneOk = m_stepValid && counters.fail == 0 && counters.todo == 0 && !m_skipRequested;
 
     if (m_skipRequested) {
         QVariantList skipped;
@@ -269,9 +273,9 @@ void DCmdStart::completeStep()
     // The counters are those before the skip: a skipped step reports what was left to do.
     sendEvent(QStringLiteral("stepFinished"), QVariantMap { { c_stepId, m_stepId },
                                                            { QStringLiteral("doneOk"), doneOk },
-                                                           { QStringLiteral("guiCounterDone"), done },
-                                                           { QStringLiteral("guiCounterFail"), fail },
-                                                           { QStringLiteral("guiCounterTodo"), todo },
+                                                           { QStringLiteral("guiCounterDone"), counters.done },
+                                                           { QStringLiteral("guiCounterFail"), counters.fail },
+                                                           { QStringLiteral("guiCounterTodo"), counters.todo },
                                                            { QStringLiteral("updateCounterDetails"), true } });
 }
 

@@ -5,10 +5,6 @@
 #include <d_messenger.h>
 #include <wait_helpers.h>
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
 namespace StationTest {
 
 namespace {
@@ -32,16 +28,9 @@ bool DeviceBench::start(const QStringList &pluginFiles)
 {
     if (!m_root.isValid())
         return false;
-    const QString folder = m_root.filePath(QStringLiteral("plugins"));
-    if (!QDir().mkpath(folder))
-        return false;
     QStringList files = pluginFiles;
     files.append(ScriptedDriver::pluginFile());
-    for (const QString &file : qAsConst(files)) {
-        if (!QFile::copy(file, QDir(folder).filePath(QFileInfo(file).fileName())))
-            return false;
-    }
-    if (m_bench.load({ folder }) != files.size())
+    if (m_bench.loadCopies(files, m_root.filePath(QStringLiteral("plugins"))) != files.size())
         return false;
 
     m_messenger = DMessenger::createAndInitMessenger(QStringLiteral("Tool"), QUuid::createUuid(), &m_context);

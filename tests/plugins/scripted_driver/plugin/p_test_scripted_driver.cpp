@@ -1,7 +1,7 @@
 #include "p_test_scripted_driver.h"
 
 #include "d_cmd_init_gen.h"
-#include "d_cmd_scripted.h"
+#include "d_cmd_scripted_answer.h"
 #include "d_utilities_versions.h"
 
 namespace {
@@ -46,7 +46,7 @@ void PTestScriptedDriver::initPluginCommands()
         { QStringLiteral("deviceInformation"), QString() },
     };
     for (const auto &name : names)
-        declareInstructionCommand(new DCmdScripted(name.first, name.second, QVariantMap(), this));
+        declareInstructionCommand(new DCmdScriptedAnswer(name.first, name.second, QVariantMap(), this));
     emit sigCommandsInitDone(objectUuid(), commandNames());
 }
 
@@ -60,15 +60,22 @@ void PTestScriptedDriver::clearAnswers()
     m_answers.clear();
 }
 
-QVariantMap PTestScriptedDriver::answerFor(const QString &command, const QVariantMap &parameters) const
+QVariantMap PTestScriptedDriver::answerTo(const QString &command, const QVariantMap &parameters)
 {
+    if (command == QLatin1String("connect")) {
+        // The link is up at once: the devices above count on it before they take instructions.
+        setLinkUp(true);
+    }
     // An Open Protocol instruction names its message, a Modbus one its register.
     for (const char *key : { "mid_id", "register" }) {
         const QVariant selector = parameters.value(QLatin1String(key));
         if (selector.isValid() && m_answers.contains(answerKey(command, selector)))
             return m_answers.value(answerKey(command, selector));
     }
-    return m_answers.value(command);
+    const QVariantMap answer = m_answers.value(command);
+    if (answer.isEmpty() && command == QLatin1String("connect"))
+        return { { QStringLiteral("replies"), QVariantList { QVariantMap { { QStringLiteral("connected"), true } } } } };
+    return answer;
 }
 
 void PTestScriptedDriver::record(const QString &command, const QVariantMap &parameters, int replyTimeout)
@@ -76,55 +83,30 @@ void PTestScriptedDriver::record(const QString &command, const QVariantMap &para
     emit sigRecorded(command, parameters, replyTimeout);
 }
 
-void PTestScriptedDriver::orderOpened(DCmdScripted *command)
+void PTestScriptedDriver::orderStopped(const QString &command)
 {
-    m_open.append(command);
-}
-
-void PTestScriptedDriver::orderClosed(DCmdScripted *command)
-{
-    m_open.removeAll(command);
-    m_open.removeAll(nullptr);
-}
-
-int PTestScriptedDriver::forEachOpen(const QString &command, const std::function<void(DCmdScripted *)> &action) const
-{
-    int reached = 0;
-    for (const QPointer<DCmdScripted> &open : m_open) {
-        if (open && open->commandName() == command) {
-            if (action)
-                action(open);
-            ++reached;
-        }
-    }
-    return reached;
+    if (command == QLatin1String("connect"))
+        setLinkUp(false);
 }
 
 int PTestScriptedDriver::push(const QString &command, const QVariantMap &reply)
 {
-    return forEachOpen(command, [&reply](DCmdScripted *open) { open->reply(reply); });
+    return pushOnOpenOrders(command, reply);
 }
 
 int PTestScriptedDriver::repeat(const QString &command)
 {
-    return forEachOpen(command, [](DCmdScripted *open) { open->repeatLastReply(); });
+    return repeatOnOpenOrders(command);
 }
 
 int PTestScriptedDriver::abort(const QString &command)
 {
-    // Ending an order takes it off the open list: walk a copy.
-    QList<QPointer<DCmdScripted>> ending;
-    forEachOpen(command, [&ending](DCmdScripted *open) { ending.append(open); });
-    for (const QPointer<DCmdScripted> &open : qAsConst(ending)) {
-        if (open)
-            open->abort();
-    }
-    return ending.size();
+    return endOpenOrders(command, false);
 }
 
 int PTestScriptedDriver::openOrders(const QString &command) const
 {
-    return forEachOpen(command, {});
+    return countOpenOrders(command);
 }
 
 void PTestScriptedDriver::setLinkUp(bool up)

@@ -1,14 +1,9 @@
 #pragma once
 
 #include "d_abstract_plugin.h"
+#include "scripted_answer_owner.h"
 
 #include <QHash>
-#include <QList>
-#include <QPointer>
-
-#include <functional>
-
-class DCmdScripted;
 
 /*!
  * A driver (type Driv) that plays the lower element of a device under
@@ -39,7 +34,7 @@ class DCmdScripted;
  * The test reaches the instance on its thread with queued or blocking
  * calls of the invokable methods.
  */
-class PTestScriptedDriver : public DAbstractPlugin
+class PTestScriptedDriver : public DAbstractPlugin, public ScriptedAnswerOwner
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PTestScriptedDriver")
@@ -63,10 +58,9 @@ public:
     //! The number of orders of \a command still open.
     Q_INVOKABLE int openOrders(const QString &command) const;
 
-    QVariantMap answerFor(const QString &command, const QVariantMap &parameters) const;
-    void record(const QString &command, const QVariantMap &parameters, int replyTimeout);
-    void orderOpened(DCmdScripted *command);
-    void orderClosed(DCmdScripted *command);
+    QVariantMap answerTo(const QString &command, const QVariantMap &parameters) override;
+    void record(const QString &command, const QVariantMap &parameters, int replyTimeout) override;
+    void orderStopped(const QString &command) override;
     //! Tells the station that the driver's link is up or down, as a real driver's worker does.
     void setLinkUp(bool up);
 
@@ -77,9 +71,5 @@ protected:
     void initPluginCommands() override;
 
 private:
-    //! Runs \a action on every open order of \a command; the number of them.
-    int forEachOpen(const QString &command, const std::function<void(DCmdScripted *)> &action) const;
-
     QHash<QString, QVariantMap> m_answers;
-    QList<QPointer<DCmdScripted>> m_open;
 };

@@ -4,9 +4,6 @@
 #include <d_main_configuration_lock.h>
 #include <wait_helpers.h>
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonObject>
 #include <QReadWriteLock>
 
@@ -45,16 +42,9 @@ bool TighteningStepBench::start(const QStringList &pluginFiles)
 {
     if (!m_root.isValid())
         return false;
-    const QString folder = m_root.filePath(QStringLiteral("plugins"));
-    if (!QDir().mkpath(folder))
-        return false;
     QStringList files = pluginFiles;
     files.append(TestTighteningTool::pluginFile());
-    for (const QString &file : qAsConst(files)) {
-        if (!QFile::copy(file, QDir(folder).filePath(QFileInfo(file).fileName())))
-            return false;
-    }
-    return m_bench.load({ folder }, m_configuration) == files.size();
+    return m_bench.loadCopies(files, m_root.filePath(QStringLiteral("plugins")), m_configuration) == files.size();
 }
 
 QUuid TighteningStepBench::addTool(const QString &role, const QVariantMap &configuration)

@@ -1,6 +1,6 @@
 #include "p_test_tightening_tool.h"
 
-#include "d_cmd_test_tool_answer.h"
+#include "d_cmd_scripted_answer.h"
 #include "monotonic_clock.h"
 
 #include <d_utilities_log.h>
@@ -85,7 +85,7 @@ void PTestTighteningTool::initPluginCommands()
     if (commands.isEmpty())
         D_LOG(critical) << "ERROR: unknown role of the test tightening tool:" << m_role;
     for (const RoleCommand &command : commands)
-        declareInstructionCommand(new DCmdTestToolAnswer(command.name, command.stopName, QVariantMap(), this));
+        declareInstructionCommand(new DCmdScriptedAnswer(command.name, command.stopName, QVariantMap(), this));
     // No hardware below: the tool is reachable as soon as its commands are there.
     followLowersConnection();
     emit sigCommandsInitDone(objectUuid(), commandNames());
@@ -106,8 +106,9 @@ void PTestTighteningTool::setSilent(bool silent)
     m_silent = silent;
 }
 
-QVariantMap PTestTighteningTool::answerFor(const QString &command) const
+QVariantMap PTestTighteningTool::answerTo(const QString &command, const QVariantMap &parameters)
 {
+    Q_UNUSED(parameters)
     if (m_silent)
         return { { QStringLiteral("silent"), true } };
     const auto scripted = m_answers.constFind(command);
@@ -125,46 +126,19 @@ void PTestTighteningTool::record(const QString &command, const QVariantMap &para
     emit sigRecorded(command, parameters, replyTimeout, TighteningTest::monotonicMs());
 }
 
-void PTestTighteningTool::orderOpened(DCmdTestToolAnswer *command)
-{
-    m_open.append(command);
-}
-
-void PTestTighteningTool::orderClosed(DCmdTestToolAnswer *command)
-{
-    m_open.removeAll(command);
-    m_open.removeAll(nullptr);
-}
-
-int PTestTighteningTool::forEachOpen(const QString &command,
-                                     const std::function<void(DCmdTestToolAnswer *)> &action) const
-{
-    // Ending an order takes it off the open list: walk a copy.
-    const QList<QPointer<DCmdTestToolAnswer>> open = m_open;
-    int reached = 0;
-    for (const QPointer<DCmdTestToolAnswer> &order : open) {
-        if (order && order->commandName() == command) {
-            if (action)
-                action(order);
-            ++reached;
-        }
-    }
-    return reached;
-}
-
 int PTestTighteningTool::push(const QString &command, const QVariantMap &reply)
 {
-    return forEachOpen(command, [&reply](DCmdTestToolAnswer *order) { order->reply(reply); });
+    return pushOnOpenOrders(command, reply);
 }
 
 int PTestTighteningTool::endOrders(const QString &command)
 {
-    return forEachOpen(command, [](DCmdTestToolAnswer *order) { order->end(); });
+    return endOpenOrders(command, true);
 }
 
 int PTestTighteningTool::openOrders(const QString &command) const
 {
-    return forEachOpen(command, {});
+    return countOpenOrders(command);
 }
 
 void PTestTighteningTool::announceConnection()

@@ -1,16 +1,12 @@
 #pragma once
 
+#include "scripted_answer_owner.h"
+
 #include <d_abstract_plugin.h>
 
 #include <QHash>
-#include <QList>
-#include <QPointer>
 #include <QString>
 #include <QVariantMap>
-
-#include <functional>
-
-class DCmdTestToolAnswer;
 
 /*!
  * A tool (kind Tool) that plays the lower elements of a tightening step
@@ -51,7 +47,7 @@ class DCmdTestToolAnswer;
  * The test reaches the instance on its thread with queued or blocking
  * calls of the invokable methods (see StationTest::TestTighteningTool).
  */
-class PTestTighteningTool : public DAbstractPlugin
+class PTestTighteningTool : public DAbstractPlugin, public ScriptedAnswerOwner
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PTestTighteningTool")
@@ -86,10 +82,10 @@ public:
     Q_INVOKABLE void announceConnection();
 
     //! The answer to give to \a command now.
-    QVariantMap answerFor(const QString &command) const;
-    void record(const QString &command, const QVariantMap &parameters, int replyTimeout);
-    void orderOpened(DCmdTestToolAnswer *command);
-    void orderClosed(DCmdTestToolAnswer *command);
+    QVariantMap answerTo(const QString &command, const QVariantMap &parameters) override;
+    void record(const QString &command, const QVariantMap &parameters, int replyTimeout) override;
+    //! A tool that reports the same thing twice is heard twice.
+    bool repeatsEqualReplies() const override { return true; }
 
 signals:
     void sigRecorded(QString command, QVariantMap parameters, int replyTimeout, qint64 atMs);
@@ -98,11 +94,7 @@ protected:
     void initPluginCommands() override;
 
 private:
-    //! Runs \a action on every open order of \a command; the number of them.
-    int forEachOpen(const QString &command, const std::function<void(DCmdTestToolAnswer *)> &action) const;
-
     QString m_role;
     QHash<QString, QVariantMap> m_answers;
     bool m_silent = false;
-    QList<QPointer<DCmdTestToolAnswer>> m_open;
 };

@@ -29,6 +29,12 @@ public:
 
     //! Loads the plug-ins of \a paths with \a configuration and answers the reported count (-1: no answer).
     int load(const QStringList &paths, const pConfigObject &configuration = pConfigObject::create());
+    /*!
+     * Copies \a files into the plug-in folder \a folder, made when missing,
+     * and loads that folder as load() does; -1 when a copy failed.
+     */
+    int loadCopies(const QStringList &files, const QString &folder,
+                   const pConfigObject &configuration = pConfigObject::create());
     //! Asks for an instance and answers the manager's (element, doneOk); an empty element without answer.
     QPair<pDElement, bool> create(const QUuid &pluginId, const QUuid &objectId);
     //! The instance the factory made for \a objectId, taken from its description.

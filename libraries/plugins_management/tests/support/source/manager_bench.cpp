@@ -4,6 +4,10 @@
 
 #include <d_abstract_plugin.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 namespace StationTest {
 
 ManagerBench::ManagerBench()
@@ -29,6 +33,17 @@ int ManagerBench::load(const QStringList &paths, const pConfigObject &configurat
         m_watchingFactory = true;
     }
     return m_log.last(loaded).first().toInt();
+}
+
+int ManagerBench::loadCopies(const QStringList &files, const QString &folder, const pConfigObject &configuration)
+{
+    if (!QDir().mkpath(folder))
+        return -1;
+    for (const QString &file : files) {
+        if (!QFile::copy(file, QDir(folder).filePath(QFileInfo(file).fileName())))
+            return -1;
+    }
+    return load({ folder }, configuration);
 }
 
 QPair<pDElement, bool> ManagerBench::create(const QUuid &pluginId, const QUuid &objectId)

@@ -1,0 +1,442 @@
+// How the tightening step walks its actions over the real bus: the order of
+// a run's events and tool instructions, continued steps, skips, a failure
+// that blocks the step, and rework.
+
+#include <step_runner.h>
+#include <test_tightening_tool.h>
+#include <tightening_step_bench.h>
+
+#include <log_capture.h>
+#include <wait_helpers.h>
+
+#include <QScopedPointer>
+#include <QTest>
+
+using StationTest::StepRunner;
+using StationTest::TestTighteningTool;
+using StationTest::waitUntil;
+
+namespace {
+
+const QString c_stepId = QStringLiteral("S1");
+
+QVariantMap action(const QString &id, int prog, const QString &status = QStringLiteral("PENDING"))
+{
+    return QVariantMap { { QStringLiteral("id"), id },
+                         { QStringLiteral("label"), QString(QStringLiteral("Label ") + id) },
+                         { QStringLiteral("status"), status },
+                         { QStringLiteral("prog"), prog } };
+}
+
+//! Three actions a1, a2, a3 with the programs 5, 6 and 7.
+QVariantList threeActions(const QStringList &statuses = { "PENDING", "PENDING", "PENDING" })
+{
+    return { action(QStringLiteral("a1"), 5, statuses.at(0)), action(QStringLiteral("a2"), 6, statuses.at(1)),
+             action(QStringLiteral("a3"), 7, statuses.at(2)) };
+}
+
+QVariantMap sequentialStep(const QVariantList &actions, const QVariantMap &more = QVariantMap())
+{
+    QVariantMap step { { QStringLiteral("id"), c_stepId },
+                       { QStringLiteral("type"), QStringLiteral("tightening") },
+                       { QStringLiteral("sequenceType"), QStringLiteral("sequential") },
+                       { QStringLiteral("actions"), actions } };
+    for (auto it = more.cbegin(); it != more.cend(); ++it)
+        step.insert(it.key(), it.value());
+    return step;
+}
+
+QVariantMap stepFinished(bool doneOk, int done, int fail, int todo)
+{
+    return QVariantMap { { QStringLiteral("stepId"), c_stepId },
+                         { QStringLiteral("doneOk"), doneOk },
+                         { QStringLiteral("guiCounterDone"), done },
+                         { QStringLiteral("guiCounterFail"), fail },
+                         { QStringLiteral("guiCounterTodo"), todo },
+                         { QStringLiteral("updateCounterDetails"), true } };
+}
+
+//! The event types without the display updates, whose timing follows the tool's answers.
+QStringList milestones(const QStringList &types)
+{
+    QStringList kept;
+    for (const QString &type : types) {
+        if (type != QLatin1String("actionChanged") && type != QLatin1String("actionReady")
+            && type != QLatin1String("running"))
+            kept.append(type);
+    }
+    return kept;
+}
+
+QList<int> programs(const QList<TestTighteningTool::Record> &records)
+{
+    QList<int> values;
+    for (const TestTighteningTool::Record &record : records)
+        values.append(record.parameters.value(QStringLiteral("program")).toInt());
+    return values;
+}
+
+QVariantMap startTightening(int program, int locking)
+{
+    return QVariantMap { { QStringLiteral("program"), program }, { QStringLiteral("locking"), locking } };
+}
+
+} // namespace
+
+class TstDCmdTighteningChart : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+
+    void sequentialRunOrder_data();
+    void sequentialRunOrder();
+    void unknownSequenceTypeEndsTheStepNotOk();
+    void continuedStep_data();
+    void continuedStep();
+    void skipOfOtherStepsAndActionsChangesNothing();
+    void skipStepWhileAnActionRuns();
+    void skipStepWithoutCurrentAction();
+    void failureBlocksUntilRework();
+    void leavingReworkWithFinishStepEndsTheStep();
+
+private:
+    //! Makes a tool and a step, initialises the step with \a stepMap and starts it.
+    bool startStep(const QVariantMap &stepMap, int replyTimeoutMs = -1);
+    //! Pushes one tightening result with \a status on the tool's listen order.
+    bool pushResult(int status);
+    TestTighteningTool &tool() { return m_bench->tool(m_toolId); }
+    StepRunner &runner() { return *m_runner; }
+
+    StationTest::TighteningStepBench *m_bench = nullptr;
+    QUuid m_toolId;
+    QUuid m_stepId;
+    QScopedPointer<StepRunner> m_runner;
+    int m_resultCount = 0;
+};
+
+void TstDCmdTighteningChart::initTestCase()
+{
+    m_bench = new StationTest::TighteningStepBench;
+    QVERIFY(m_bench->start());
+}
+
+void TstDCmdTighteningChart::cleanupTestCase()
+{
+    delete m_bench;
+    m_bench = nullptr;
+}
+
+void TstDCmdTighteningChart::cleanup()
+{
+    if (m_runner) {
+        if (!m_runner->hasEnded()) {
+            m_runner->stop();
+            QVERIFY(m_runner->waitForEnd());
+        }
+        m_runner.reset();
+    }
+    if (!m_stepId.isNull())
+        QVERIFY(m_bench->remove(m_stepId));
+    if (!m_toolId.isNull())
+        QVERIFY(m_bench->remove(m_toolId));
+    m_stepId = QUuid();
+    m_toolId = QUuid();
+}
+
+bool TstDCmdTighteningChart::startStep(const QVariantMap &stepMap, int replyTimeoutMs)
+{
+    m_toolId = m_bench->addTool(QStringLiteral("tool"));
+    m_stepId = m_bench->addStep();
+    if (m_toolId.isNull() || m_stepId.isNull())
+        return false;
+    QVariantMap map = stepMap;
+    map.insert(QStringLiteral("tools"), QVariantMap { { QStringLiteral("tool"), m_toolId.toString() } });
+    m_runner.reset(new StepRunner(m_stepId));
+    if (!m_runner->initialize({ { QStringLiteral("tool"), m_toolId } }, map))
+        return false;
+    return m_runner->start({ { QStringLiteral("stepExecOrder"), 1 } }, replyTimeoutMs) != 0
+        && m_runner->waitForAcknowledge();
+}
+
+bool TstDCmdTighteningChart::pushResult(int status)
+{
+    if (!tool().waitForOpenOrder(QStringLiteral("startListening")))
+        return false;
+    const QVariantMap event { { QStringLiteral("eventCountNo"), ++m_resultCount }, { QStringLiteral("status"), status } };
+    return tool().push(QStringLiteral("startListening"), { { QStringLiteral("eventData"), event } }) == 1;
+}
+
+void TstDCmdTighteningChart::sequentialRunOrder_data()
+{
+    QTest::addColumn<QList<int>>("results");
+    QTest::addColumn<QVariantMap>("finished");
+
+    QTest::newRow("all OK") << QList<int> { 1, 1, 1 } << stepFinished(true, 3, 0, 0);
+    // "continueOnNok" is true by default: a failed action does not stop the run.
+    QTest::newRow("a failure goes on") << QList<int> { 1, 2, 1 } << stepFinished(false, 2, 1, 0);
+}
+
+void TstDCmdTighteningChart::sequentialRunOrder()
+{
+    QFETCH(QList<int>, results);
+    QFETCH(QVariantMap, finished);
+
+    // A short reply time-out brings the keep-alive replies within the test's reach.
+    QVERIFY(startStep(sequentialStep(threeActions()), 2000));
+    QVERIFY(runner().waitForEvent(QStringLiteral("stepStarted")));
+    QCOMPARE(runner().events().at(0).eventType, QStringLiteral("updateSequenceParameters"));
+    QCOMPARE(runner().events().at(0).returns, QVariantMap());
+    QCOMPARE(runner().indexOf(QStringLiteral("stepStarted")), 1);
+    const QVariantMap started = runner().last(QStringLiteral("stepStarted")).returns;
+    QCOMPARE(started.value(QStringLiteral("actionsNumber")), QVariant(3));
+    QCOMPARE(started.value(QStringLiteral("isContinue")), QVariant(false));
+    QCOMPARE(started.value(QStringLiteral("stepId")), QVariant(c_stepId));
+
+    for (int index = 0; index < results.size(); ++index) {
+        QVERIFY(tool().waitForRecords(QStringLiteral("startTightening"), index + 1));
+        QVERIFY(pushResult(results.at(index)));
+        QVERIFY(tool().waitForRecords(QStringLiteral("stopTightening"), index + 1));
+    }
+    QVERIFY(runner().waitForEvent(QStringLiteral("stepFinished")));
+    QCOMPARE(runner().last(QStringLiteral("stepFinished")).returns, finished);
+
+    // Each action in list order: started, judged, reported, then the tool is locked.
+    const QStringList oneAction { "actionStarted", "playSound", "actionFinished" };
+    const QStringList expected = QStringList { "updateSequenceParameters", "stepStarted" } + oneAction + oneAction
+        + oneAction + QStringList { "stepFinished" };
+    QCOMPARE(milestones(runner().eventTypes()), expected);
+    const QList<StepRunner::Event> reports = runner().events(QStringLiteral("actionFinished"));
+    QCOMPARE(reports.size(), 3);
+    const QStringList ids { "a1", "a2", "a3" };
+    for (int index = 0; index < 3; ++index) {
+        QCOMPARE(reports.at(index).returns.value(QStringLiteral("actionId")), QVariant(ids.at(index)));
+        QCOMPARE(reports.at(index).returns.value(QStringLiteral("status")).toInt(), results.at(index) == 1 ? 2 : 3);
+    }
+    // The tool is locked again before the next action frees it.
+    const QStringList toolCommands = tool().commands();
+    QCOMPARE(toolCommands.count(QStringLiteral("startListening")), 1);
+    QStringList freesAndLocks;
+    for (const QString &command : toolCommands) {
+        if (command == QLatin1String("startTightening") || command == QLatin1String("stopTightening"))
+            freesAndLocks.append(command);
+    }
+    QCOMPARE(freesAndLocks, (QStringList { "startTightening", "stopTightening", "startTightening", "stopTightening",
+                                           "startTightening", "stopTightening" }));
+    const QList<TestTighteningTool::Record> frees = tool().records(QStringLiteral("startTightening"));
+    for (int index = 0; index < 3; ++index)
+        QCOMPARE(frees.at(index).parameters, startTightening(5 + index, 2));
+
+    // The finished step closes its listen order and, idle, only says it is there.
+    QVERIFY(waitUntil([this] { return tool().openOrders(QStringLiteral("startListening")) == 0; }));
+    const int before = runner().events().size();
+    QVERIFY(runner().waitForEventCount(before + 1));
+    QCOMPARE(runner().events().last().eventType, QStringLiteral("running"));
+    QCOMPARE(runner().events().last().returns, (QVariantMap { { QStringLiteral("stepId"), c_stepId } }));
+    QVERIFY(!runner().hasEnded());
+}
+
+void TstDCmdTighteningChart::unknownSequenceTypeEndsTheStepNotOk()
+{
+    StationTest::LogCapture log;
+    QVariantMap step = sequentialStep(threeActions());
+    step.remove(QStringLiteral("sequenceType"));
+    QVERIFY(startStep(step));
+    QVERIFY(runner().waitForEvent(QStringLiteral("stepFinished")));
+    // The actions were dropped: none is counted, and the step is not OK.
+    QCOMPARE(runner().last(QStringLiteral("stepFinished")).returns, stepFinished(false, 0, 0, 0));
+    QCOMPARE(runner().indexOf(QStringLiteral("stepStarted")), -1);
+    QCOMPARE(log.count(QStringLiteral("ERROR: sequenceType is incorrect")), 1);
+    QVERIFY(tool().records(QStringLiteral("startTightening")).isEmpty());
+}
+
+void TstDCmdTighteningChart::continuedStep_data()
+{
+    QTest::addColumn<QStringList>("statuses");
+    QTest::addColumn<QString>("firstRun");
+
+    QTest::newRow("two finished") << QStringList { "DONE", "DONE", "PENDING" } << "a3";
+    QTest::newRow("one left running") << QStringList { "OK", "IN_PROGRESS", "PENDING" } << "a2";
+    QTest::newRow("all finished") << QStringList { "DONE", "DONE", "DONE" } << QString();
+}
+
+void TstDCmdTighteningChart::continuedStep()
+{
+    QFETCH(QStringList, statuses);
+    QFETCH(QString, firstRun);
+
+    QVERIFY(startStep(sequentialStep(threeActions(statuses), { { QStringLiteral("isContinue"), true } })));
+    QVERIFY(runner().waitForEvent(QStringLiteral("stepStarted")));
+    const QVariantMap started = runner().last(QStringLiteral("stepStarted")).returns;
+    QCOMPARE(started.value(QStringLiteral("isContinue")), QVariant(true));
+
+    if (firstRun.isEmpty()) {
+        // Nothing is left to run: the step ends at once, without freeing the tool.
+        QVERIFY(runner().waitForEvent(QStringLiteral("stepFinished")));
+        QCOMPARE(runner().last(QStringLiteral("stepFinished")).returns, stepFinished(true, 3, 0, 0));
+        QCOMPARE(runner().indexOf(QStringLiteral("actionStarted")), -1);
+        QVERIFY(tool().records(QStringLiteral("startTightening")).isEmpty());
+        return;
+    }
+
+    QVERIFY(runner().waitForEvent(QStringLiteral("actionStarted")));
+    const QVariantMap first = runner().last(QStringLiteral("actionStarted")).returns;
+    QCOMPARE(first.value(QStringLiteral("actionId")), QVariant(firstRun));
+    QCOMPARE(first.value(QStringLiteral("continueMode")), QVariant(true));
+    QVERIFY(tool().waitForRecords(QStringLiteral("startTightening")));
+    const int firstProgram = firstRun == QLatin1String("a2") ? 6 : 7;
+    QCOMPARE(tool().records(QStringLiteral("startTightening")).first().parameters, startTightening(firstProgram, 2));
+
+    // Only the resumed action is marked as continued.
+    const int left = 7 - firstProgram + 1;
+    for (int index = 0; index < left; ++index) {
+        QVERIFY(tool().waitForRecords(QStringLiteral("startTightening"), index + 1));
+        QVERIFY(pushResult(1));
+    }
+    QVERIFY(runner().waitForEvent(QStringLiteral("stepFinished")));
+    QCOMPARE(runner().last(QStringLiteral("stepFinished")).returns, stepFinished(true, 3, 0, 0));
+    const QList<StepRunner::Event> starts = runner().events(QStringLiteral("actionStarted"));
+    QCOMPARE(starts.size(), left);
+    for (int index = 1; index < starts.size(); ++index)
+        QVERIFY(!starts.at(index).returns.contains(QStringLiteral("continueMode")));
+    QCOMPARE(programs(tool().records(QStringLiteral("startTightening"))).last(), 7);
+}
+
+void TstDCmdTighteningChart::skipOfOtherStepsAndActionsChangesNothing()
+{
+    QVERIFY(startStep(sequentialStep(threeActions())));
+    QVERIFY(tool().waitForRecords(QStringLiteral("startTightening")));
+
+    // The three commands go in this order: the first two must leave a1 running.
+    runner().skipStep(QStringLiteral("another step"));
+    runner().skipAction(c_stepId, QStringLiteral("a3"));
+    runner().skipAction(c_stepId, QStringLiteral("a1"));
+    QVERIFY(runner().waitForEvent(QStringLiteral("actionFinished")));
+    const QVariantMap skipped = runner().last(QStringLiteral("actionFinished")).returns;
+    QCOMPARE(skipped.value(QStringLiteral("actionId")), QVariant(QStringLiteral("a1")));
+    QCOMPARE(skipped.value(QStringLiteral("status")).toInt(), 4);
+    QCOMPARE(skipped.value(QStringLiteral("doneOk")), QVariant(false));
+    QCOMPARE(skipped.value(QStringLiteral("abstract")).toString(), QStringLiteral("Action skipped"));
+    // An action skipped alone is reported as such; the step goes on.
+    QCOMPARE(skipped.value(QStringLiteral("actionSkipped")), QVariant(true));
+    QCOMPARE(tool().records(QStringLiteral("stopTightening")).size(), 1);
+
+    QVERIFY(tool().waitForRecords(QStringLiteral("startTightening"), 2));
+    QCOMPARE(tool().records(QStringLiteral("startTightening")).at(1).parameters, startTightening(6, 2));
+    QVERIFY(pushResult(1));
+    QVERIFY(tool().waitForRecords(QStringLiteral("startTightening"), 3));
+    QVERIFY(pushResult(1));
+    QVERIFY(runner().waitForEvent(QStringLiteral("stepFinished")));
+    QCOMPARE(runner().last(QStringLiteral("stepFinished")).returns, stepFinished(false, 2, 1, 0));
+    QCOMPARE(runner().indexOf(QStringLiteral("stepSkipAllActions")), -1);
+}
+
+void TstDCmdTighteningChart::skipStepWhileAnActionRuns()
+{
+    QVERIFY(startStep(sequentialStep(threeActions())));
+    QVERIFY(runner().waitForEvent(QStringLiteral("actionStarted")));
+    QVERIFY(tool().waitForRecords(QStringLiteral("startTightening")));
+
+    runner().skipStep(c_stepId);
+    QVERIFY(tool().waitForRecords(QStringLiteral("stopTightening")));
+    QVERIFY(runner().waitForEvent(QStringLiteral("stepFinished")));
+
+    const QVariantMap skipped = runner().last(QStringLiteral("actionFinished")).returns;
+    QCOMPARE(skipped.value(QStringLiteral("actionId")), QVariant(QStringLiteral("a1")));
+    QCOMPARE(skipped.value(QStringLiteral("status")).toInt(), 4);
+    QCOMPARE(skipped.value(QStringLiteral("abstract")).toString(), QStringLiteral("Action skipped"));
+    QCOMPARE(skipped.value(QStringLiteral("actionSkipped")), QVariant(false));
+    QCOMPARE(runner().last(QStringLiteral("stepSkipAllActions")).returns,
+             (QVariantMap { { QStringLiteral("stepId"), c_stepId },
+                            { QStringLiteral("actions"), QVariantList { QStringLiteral("a2"), QStringLiteral("a3") } },
+                            { QStringLiteral("abstract"), QStringLiteral("Action skipped") } }));
+    // The counters are those before the remaining actions were skipped.
+    QCOMPARE(runner().last(QStringLiteral("stepFinished")).returns, stepFinished(false, 0, 1, 2));
+    const QStringList types = milestones(runner().eventTypes());
+    QCOMPARE(types.mid(types.indexOf(QStringLiteral("actionFinished"))),
+             (QStringList { "actionFinished", "stepSkipAllActions", "stepFinished" }));
+
+    // Nothing more runs, and the listen order is closed.
+    QVERIFY(waitUntil([this] { return tool().openOrders(QStringLiteral("startListening")) == 0; }));
+    QCOMPARE(tool().records(QStringLiteral("startTightening")).size(), 1);
+    QCOMPARE(tool().records(QStringLiteral("stopTightening")).size(), 1);
+}
+
+void TstDCmdTighteningChart::skipStepWithoutCurrentAction()
+{
+    // A rework of a finished step waits for the operator's choice: no action is current.
+    const QVariantList actions { action(QStringLiteral("a1"), 5, QStringLiteral("DONE")),
+                                 action(QStringLiteral("a2"), 6, QStringLiteral("DONE")) };
+    QVERIFY(startStep(sequentialStep(actions, { { QStringLiteral("reworkMode"), true } })));
+    QVERIFY(runner().waitForEvent(QStringLiteral("stepStarted")));
+    QVERIFY(tool().waitForOpenOrder(QStringLiteral("startListening")));
+
+    runner().skipStep(c_stepId);
+    QVERIFY(runner().waitForEvent(QStringLiteral("stepFinished")));
+    // Skipped steps are never OK, even with every action done; nothing was left to skip.
+    QCOMPARE(runner().last(QStringLiteral("stepFinished")).returns, stepFinished(false, 2, 0, 0));
+    QCOMPARE(runner().indexOf(QStringLiteral("stepSkipAllActions")), -1);
+    QVERIFY(tool().records(QStringLiteral("startTightening")).isEmpty());
+}
+
+void TstDCmdTighteningChart::failureBlocksUntilRework()
+{
+    const QVariantList actions { action(QStringLiteral("a1"), 5), action(QStringLiteral("a2"), 6) };
+    QVERIFY(startStep(sequentialStep(actions, { { QStringLiteral("continueOnNok"), false } })));
+    QVERIFY(tool().waitForRecords(QStringLiteral("startTightening")));
+    QVERIFY(pushResult(2));
+    QVERIFY(runner().waitForEvent(QStringLiteral("actionFinished")));
+    QCOMPARE(runner().last(QStringLiteral("actionFinished")).returns.value(QStringLiteral("status")).toInt(), 3);
+    QVERIFY(tool().waitForRecords(QStringLiteral("stopTightening")));
+
+    // Rework mode, then the operator picks the failed action: it runs again
+    // with no direction locked. Had the failure not blocked the step, a2
+    // would have been freed with program 6 instead.
+    runner().rework({ { QStringLiteral("reworkMode"), true } });
+    runner().rework({ { QStringLiteral("actionIndex"), 0 } });
+    QVERIFY(runner().waitForEvent(QStringLiteral("actionReady")));
+    QVERIFY(tool().waitForRecords(QStringLiteral("startTightening"), 2));
+    QCOMPARE(programs(tool().records(QStringLiteral("startTightening"))), (QList<int> { 5, 5 }));
+    QCOMPARE(tool().last(QStringLiteral("startTightening")).parameters, startTightening(5, 0));
+    QCOMPARE(runner().events(QStringLiteral("actionStarted")).size(), 1);
+
+    const int locksBefore = tool().records(QStringLiteral("stopTightening")).size();
+    QVERIFY(pushResult(1));
+    QVERIFY(runner().waitForEvent(QStringLiteral("actionFinished"), 2));
+    QCOMPARE(runner().last(QStringLiteral("actionFinished")).returns.value(QStringLiteral("status")).toInt(), 2);
+    QVERIFY(tool().waitForRecords(QStringLiteral("stopTightening"), locksBefore + 1));
+
+    // Back from rework mode the run goes on with the next action to do.
+    runner().rework({ { QStringLiteral("reworkMode"), false } });
+    QVERIFY(runner().waitForEvent(QStringLiteral("actionStarted"), 2));
+    QCOMPARE(runner().last(QStringLiteral("actionStarted")).returns.value(QStringLiteral("actionId")),
+             QVariant(QStringLiteral("a2")));
+    QVERIFY(tool().waitForRecords(QStringLiteral("startTightening"), 3));
+    QCOMPARE(tool().last(QStringLiteral("startTightening")).parameters, startTightening(6, 2));
+    QVERIFY(pushResult(1));
+    QVERIFY(runner().waitForEvent(QStringLiteral("stepFinished")));
+    QCOMPARE(runner().last(QStringLiteral("stepFinished")).returns, stepFinished(true, 2, 0, 0));
+}
+
+void TstDCmdTighteningChart::leavingReworkWithFinishStepEndsTheStep()
+{
+    QVERIFY(startStep(sequentialStep(threeActions())));
+    QVERIFY(runner().waitForEvent(QStringLiteral("actionStarted")));
+
+    runner().rework({ { QStringLiteral("reworkMode"), false }, { QStringLiteral("finishStep"), true } });
+    QVERIFY(runner().waitForEvent(QStringLiteral("stepFinished")));
+    // The running action is left and goes back to what it was before it started.
+    QCOMPARE(runner().last(QStringLiteral("actionLeaved")).returns,
+             (QVariantMap { { QStringLiteral("stepId"), c_stepId }, { QStringLiteral("actionId"), QStringLiteral("a1") } }));
+    QVERIFY(runner().indexOf(QStringLiteral("actionLeaved")) < runner().indexOf(QStringLiteral("stepFinished")));
+    QCOMPARE(runner().last(QStringLiteral("stepFinished")).returns, stepFinished(false, 0, 0, 3));
+    QCOMPARE(runner().indexOf(QStringLiteral("actionFinished")), -1);
+    QVERIFY(tool().waitForRecords(QStringLiteral("stopTightening")));
+    QVERIFY(waitUntil([this] { return tool().openOrders(QStringLiteral("startListening")) == 0; }));
+}
+
+QTEST_GUILESS_MAIN(TstDCmdTighteningChart)
+#include "tst_d_cmd_tightening_chart.moc"

@@ -1,0 +1,62 @@
+#include "scripted_answer_owner.h"
+
+#include "d_cmd_scripted_answer.h"
+
+ScriptedAnswerOwner::~ScriptedAnswerOwner() = default;
+
+void ScriptedAnswerOwner::orderStopped(const QString &command)
+{
+    Q_UNUSED(command)
+}
+
+bool ScriptedAnswerOwner::repeatsEqualReplies() const
+{
+    return false;
+}
+
+void ScriptedAnswerOwner::orderOpened(DCmdScriptedAnswer *order)
+{
+    m_open.append(order);
+}
+
+void ScriptedAnswerOwner::orderClosed(DCmdScriptedAnswer *order)
+{
+    m_open.removeAll(order);
+    m_open.removeAll(nullptr);
+}
+
+int ScriptedAnswerOwner::forEachOpen(const QString &command,
+                                     const std::function<void(DCmdScriptedAnswer *)> &action) const
+{
+    // Ending an order takes it off the open list: walk a copy.
+    const QList<QPointer<DCmdScriptedAnswer>> open = m_open;
+    int reached = 0;
+    for (const QPointer<DCmdScriptedAnswer> &order : open) {
+        if (order && order->commandName() == command) {
+            if (action)
+                action(order);
+            ++reached;
+        }
+    }
+    return reached;
+}
+
+int ScriptedAnswerOwner::pushOnOpenOrders(const QString &command, const QVariantMap &reply)
+{
+    return forEachOpen(command, [&reply](DCmdScriptedAnswer *order) { order->reply(reply); });
+}
+
+int ScriptedAnswerOwner::repeatOnOpenOrders(const QString &command)
+{
+    return forEachOpen(command, [](DCmdScriptedAnswer *order) { order->repeatLastReply(); });
+}
+
+int ScriptedAnswerOwner::endOpenOrders(const QString &command, bool doneOk)
+{
+    return forEachOpen(command, [doneOk](DCmdScriptedAnswer *order) { order->end(doneOk); });
+}
+
+int ScriptedAnswerOwner::countOpenOrders(const QString &command) const
+{
+    return forEachOpen(command, {});
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+
+class DCmdScriptedAnswer;
+
+/*!
+ * What a test plug-in whose commands answer from a script provides to
+ * them (see DCmdScriptedAnswer), and its hold on their open orders. The
+ * plug-in class derives from it beside DAbstractPlugin; everything runs on
+ * the instance's thread.
+ */
+class ScriptedAnswerOwner
+{
+public:
+    virtual ~ScriptedAnswerOwner();
+
+    /*!
+     * The answer to an instruction of \a command with \a parameters, taken
+     * when it comes: "replies" (a list of reply maps, sent in order, "delayMs"
+     * later when given), "keepAlive" (repeats of the last reply after them),
+     * "error" (an Error of that code, no reply), or nothing (no answer).
+     */
+    virtual QVariantMap answerTo(const QString &command, const QVariantMap &parameters) = 0;
+    //! An instruction, or a stop, came: its name, its parameters and its reply time-out.
+    virtual void record(const QString &command, const QVariantMap &parameters, int replyTimeout) = 0;
+    //! An order of \a command was ended by its stop command.
+    virtual void orderStopped(const QString &command);
+    /*!
+     * Whether a reply equal to the last one goes out again. The order's own
+     * rule drops it; a peer that reports the same thing twice sends it twice.
+     */
+    virtual bool repeatsEqualReplies() const;
+
+    void orderOpened(DCmdScriptedAnswer *order);
+    void orderClosed(DCmdScriptedAnswer *order);
+
+protected:
+    //! Sends \a reply on every open order of \a command; the number of orders reached.
+    int pushOnOpenOrders(const QString &command, const QVariantMap &reply);
+    //! Repeats the last reply of every open order of \a command, as its keep-alive does.
+    int repeatOnOpenOrders(const QString &command);
+    //! Ends every open order of \a command with \a doneOk; the number ended.
+    int endOpenOrders(const QString &command, bool doneOk);
+    //! The number of orders of \a command still open.
+    int countOpenOrders(const QString &command) const;
+
+private:
+    //! Runs \a action on every open order of \a command; the number of them.
+    int forEachOpen(const QString &command, const std::function<void(DCmdScriptedAnswer *)> &action) const;
+
+    QList<QPointer<DCmdScriptedAnswer>> m_open;
+};
