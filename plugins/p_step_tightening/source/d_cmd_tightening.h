@@ -245,4 +245,6 @@ private:
     bool m_runStarted = false;
     //! The last "stopTightening" of the order, sent by finishTheCommand(); 0 before the stop.
     quint64 m_finishStopId = 0;
+    //! "stepFinished" has gone out: the step's work is over, whatever comes until "stopStep".
+    bool m_stepCompleted = false;
 };

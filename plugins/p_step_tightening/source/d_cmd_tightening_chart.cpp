@@ -248,6 +248,13 @@ void DCmdStart::enterWaitingForAction()
 
 void DCmdStart::completeStep()
 {
+    // A skip, a rework command or a late stop reply may come after the end:
+    // the step reports once, and nothing may free the tool for an action
+    // after the runner has been told the step is over.
+    if (m_stepCompleted)
+        return;
+    m_stepCompleted = true;
+    m_stateMachine->stop();
     closeListeners();
 
     ActionCounters counters;

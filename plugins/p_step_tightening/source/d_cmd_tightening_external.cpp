@@ -173,9 +173,10 @@ void DCmdStart::enterProcessing()
 
 void DCmdStart::onUpdateSequenceParameters(const QUuid &, const QString &, const QVariantMap &parameters)
 {
-    // Without a variable to read the step has already been aborted: data
-    // coming after that must not report a start.
-    if (m_stepType != c_typeExternal || m_extractFrom.isEmpty() || !parameters.contains(QStringLiteral("parameters")))
+    // Data coming once the step's work is over, or after it was aborted for
+    // want of a variable to read, must neither report a start nor run actions.
+    if (m_stepType != c_typeExternal || m_stepCompleted || m_extractFrom.isEmpty()
+        || !parameters.contains(QStringLiteral("parameters")))
         return;
 
     const QVariantMap sequenceParameters = parameters.value(QStringLiteral("parameters")).toMap();

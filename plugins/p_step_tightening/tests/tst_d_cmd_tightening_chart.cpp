@@ -9,8 +9,11 @@
 #include <log_capture.h>
 #include <wait_helpers.h>
 
+#include <QHash>
 #include <QScopedPointer>
 #include <QTest>
+
+#include <functional>
 
 using StationTest::StepRunner;
 using StationTest::TestTighteningTool;
@@ -28,6 +31,14 @@ QVariantMap action(const QString &id, int prog, const QString &status = QStringL
                          { QStringLiteral("prog"), prog } };
 }
 
+//! An action at the positioning tool's point \a pointId.
+QVariantMap pointAction(const QString &id, int prog, int pointId, const QString &status = QStringLiteral("PENDING"))
+{
+    QVariantMap map = action(id, prog, status);
+    map.insert(QStringLiteral("pointId"), pointId);
+    return map;
+}
+
 //! Three actions a1, a2, a3 with the programs 5, 6 and 7.
 QVariantList threeActions(const QStringList &statuses = { "PENDING", "PENDING", "PENDING" })
 {
@@ -43,6 +54,13 @@ QVariantMap sequentialStep(const QVariantList &actions, const QVariantMap &more 
                        { QStringLiteral("actions"), actions } };
     for (auto it = more.cbegin(); it != more.cend(); ++it)
         step.insert(it.key(), it.value());
+    return step;
+}
+
+QVariantMap nonSequentialStep(const QVariantList &actions, const QVariantMap &more = QVariantMap())
+{
+    QVariantMap step = sequentialStep(actions, more);
+    step.insert(QStringLiteral("sequenceType"), QStringLiteral("non-sequential"));
     return step;
 }
 
@@ -102,17 +120,35 @@ private slots:
     void skipStepWithoutCurrentAction();
     void failureBlocksUntilRework();
     void leavingReworkWithFinishStepEndsTheStep();
+    void reworkPicksAnotherActionAfterASkip();
+    void commandsAfterTheEndChangeNothing();
+    void skipWhileTheToolLocksEndsTheRun();
+    void nonSequentialStepWithNothingToDoEnds_data();
+    void nonSequentialStepWithNothingToDoEnds();
+    void nonSequentialRunFilesEachActionAndEnds();
+    void nonSequentialFailureBlocksUntilRework();
+    void nonSequentialSkipOfAnotherActionSkipsTheStep();
 
 private:
-    //! Makes a tool and a step, initialises the step with \a stepMap and starts it.
-    bool startStep(const QVariantMap &stepMap, int replyTimeoutMs = -1);
+    /*!
+     * Makes a test tool per role of \a roles and a step, initialises the
+     * step with \a stepMap and starts it; \a beforeStart may script the
+     * tools first.
+     */
+    bool startStep(const QVariantMap &stepMap, int replyTimeoutMs = -1,
+                   const QStringList &roles = { QStringLiteral("tool") },
+                   const std::function<void()> &beforeStart = {});
     //! Pushes one tightening result with \a status on the tool's listen order.
     bool pushResult(int status);
-    TestTighteningTool &tool() { return m_bench->tool(m_toolId); }
+    //! Waits for the "actionChanged" of the lock answer that closes an action.
+    bool waitForClosingLock();
+    //! Pushes a point state on the positioning tool's poll order.
+    bool pushPoint(int state, int pointId);
+    TestTighteningTool &tool(const QString &role = QStringLiteral("tool")) { return m_bench->tool(m_tools.value(role)); }
     StepRunner &runner() { return *m_runner; }
 
     StationTest::TighteningStepBench *m_bench = nullptr;
-    QUuid m_toolId;
+    QHash<QString, QUuid> m_tools;
     QUuid m_stepId;
     QScopedPointer<StepRunner> m_runner;
     int m_resultCount = 0;
@@ -141,23 +177,35 @@ void TstDCmdTighteningChart::cleanup()
     }
     if (!m_stepId.isNull())
         QVERIFY(m_bench->remove(m_stepId));
-    if (!m_toolId.isNull())
-        QVERIFY(m_bench->remove(m_toolId));
     m_stepId = QUuid();
-    m_toolId = QUuid();
+    for (const QUuid &id : qAsConst(m_tools))
+        QVERIFY(m_bench->remove(id));
+    m_tools.clear();
 }
 
-bool TstDCmdTighteningChart::startStep(const QVariantMap &stepMap, int replyTimeoutMs)
+bool TstDCmdTighteningChart::startStep(const QVariantMap &stepMap, int replyTimeoutMs, const QStringList &roles,
+                                       const std::function<void()> &beforeStart)
 {
-    m_toolId = m_bench->addTool(QStringLiteral("tool"));
+    QVariantMap lowers;
+    QVariantMap tools;
+    for (const QString &role : roles) {
+        const QUuid id = m_bench->addTool(role);
+        if (id.isNull())
+            return false;
+        m_tools.insert(role, id);
+        lowers.insert(role, id);
+        tools.insert(role, id.toString());
+    }
     m_stepId = m_bench->addStep();
-    if (m_toolId.isNull() || m_stepId.isNull())
+    if (m_stepId.isNull())
         return false;
     QVariantMap map = stepMap;
-    map.insert(QStringLiteral("tools"), QVariantMap { { QStringLiteral("tool"), m_toolId.toString() } });
+    map.insert(QStringLiteral("tools"), tools);
     m_runner.reset(new StepRunner(m_stepId));
-    if (!m_runner->initialize({ { QStringLiteral("tool"), m_toolId } }, map))
+    if (!m_runner->initialize(lowers, map))
         return false;
+    if (beforeStart)
+        beforeStart();
     return m_runner->start({ { QStringLiteral("stepExecOrder"), 1 } }, replyTimeoutMs) != 0
         && m_runner->waitForAcknowledge();
 }
@@ -168,6 +216,23 @@ bool TstDCmdTighteningChart::pushResult(int status)
         return false;
     const QVariantMap event { { QStringLiteral("eventCountNo"), ++m_resultCount }, { QStringLiteral("status"), status } };
     return tool().push(QStringLiteral("startListening"), { { QStringLiteral("eventData"), event } }) == 1;
+}
+
+bool TstDCmdTighteningChart::waitForClosingLock()
+{
+    // Only the closing answer passes the tool's own keys on.
+    return waitUntil([this] {
+        return runner().last(QStringLiteral("actionChanged")).returns.contains(QStringLiteral("lockStatus"));
+    });
+}
+
+bool TstDCmdTighteningChart::pushPoint(int state, int pointId)
+{
+    TestTighteningTool &positioning = tool(QStringLiteral("positioning"));
+    return positioning.waitForOpenOrder(QStringLiteral("pollPointState"))
+        && positioning.push(QStringLiteral("pollPointState"),
+                            { { QStringLiteral("pointState"), state }, { QStringLiteral("pointId"), pointId } })
+        == 1;
 }
 
 void TstDCmdTighteningChart::sequentialRunOrder_data()
@@ -436,6 +501,211 @@ void TstDCmdTighteningChart::leavingReworkWithFinishStepEndsTheStep()
     QCOMPARE(runner().indexOf(QStringLiteral("actionFinished")), -1);
     QVERIFY(tool().waitForRecords(QStringLiteral("stopTightening")));
     QVERIFY(waitUntil([this] { return tool().openOrders(QStringLiteral("startListening")) == 0; }));
+}
+
+void TstDCmdTighteningChart::reworkPicksAnotherActionAfterASkip()
+{
+    const QVariantList actions { action(QStringLiteral("a1"), 5, QStringLiteral("DONE")),
+                                 action(QStringLiteral("a2"), 6, QStringLiteral("FAILED")) };
+    QVERIFY(startStep(sequentialStep(actions, { { QStringLiteral("reworkMode"), true } })));
+    QVERIFY(tool().waitForOpenOrder(QStringLiteral("startListening")));
+
+    runner().rework({ { QStringLiteral("actionIndex"), 0 } });
+    QVERIFY(tool().waitForRecords(QStringLiteral("startTightening")));
+    QCOMPARE(tool().last(QStringLiteral("startTightening")).parameters, startTightening(5, 0));
+    QVERIFY(pushResult(1));
+    QVERIFY(runner().waitForEvent(QStringLiteral("actionFinished")));
+    QVERIFY(waitForClosingLock());
+
+    // Skipping the redone action closes it; the operator's next choice must still be heard.
+    runner().skipAction(c_stepId, QStringLiteral("a1"));
+    runner().rework({ { QStringLiteral("actionIndex"), 1 } });
+    QVERIFY(tool().waitForRecords(QStringLiteral("startTightening"), 2));
+    QCOMPARE(tool().last(QStringLiteral("startTightening")).parameters, startTightening(6, 0));
+    QVERIFY(runner().waitForEvent(QStringLiteral("actionReady"), 3));
+    QCOMPARE(runner().last(QStringLiteral("actionReady")).returns.value(QStringLiteral("actionId")),
+             QVariant(QStringLiteral("a2")));
+}
+
+void TstDCmdTighteningChart::commandsAfterTheEndChangeNothing()
+{
+    QVERIFY(startStep(sequentialStep({ action(QStringLiteral("a1"), 5) })));
+    QVERIFY(tool().waitForRecords(QStringLiteral("startTightening")));
+    QVERIFY(pushResult(1));
+    QVERIFY(runner().waitForEvent(QStringLiteral("stepFinished")));
+
+    // The stop goes after these, so its end comes once they have been handled.
+    runner().skipStep(c_stepId);
+    runner().rework({ { QStringLiteral("reworkMode"), false }, { QStringLiteral("finishStep"), true } });
+    runner().stop();
+    QVERIFY(runner().waitForEnd());
+    QCOMPARE(runner().events(QStringLiteral("stepFinished")).size(), 1);
+    QCOMPARE(runner().last(QStringLiteral("stepFinished")).returns, stepFinished(true, 1, 0, 0));
+    QCOMPARE(runner().indexOf(QStringLiteral("stepSkipAllActions")), -1);
+}
+
+void TstDCmdTighteningChart::skipWhileTheToolLocksEndsTheRun()
+{
+    // The tool takes its time to lock after a result: the skip comes in between.
+    QVERIFY(startStep(sequentialStep(threeActions()), -1, { QStringLiteral("tool") }, [this] {
+        tool().setAnswer(QStringLiteral("stopTightening"),
+                         TestTighteningTool::reply({ { QStringLiteral("lockStatus"), QStringLiteral("locked") } }, 300));
+    }));
+    QVERIFY(tool().waitForRecords(QStringLiteral("startTightening")));
+    QVERIFY(pushResult(1));
+    QVERIFY(tool().waitForRecords(QStringLiteral("stopTightening")));
+    runner().skipStep(c_stepId);
+    QVERIFY(runner().waitForEvent(QStringLiteral("stepFinished")));
+    QCOMPARE(runner().last(QStringLiteral("stepFinished")).returns, stepFinished(false, 1, 0, 2));
+    QCOMPARE(runner().last(QStringLiteral("stepSkipAllActions")).returns.value(QStringLiteral("actions")),
+             QVariant(QVariantList { QStringLiteral("a2"), QStringLiteral("a3") }));
+
+    // The late lock answer closes a1 but starts nothing more.
+    QVERIFY(waitForClosingLock());
+    runner().stop();
+    QVERIFY(runner().waitForEnd());
+    QCOMPARE(tool().records(QStringLiteral("startTightening")).size(), 1);
+    QCOMPARE(runner().events(QStringLiteral("stepFinished")).size(), 1);
+    QCOMPARE(runner().events(QStringLiteral("actionStarted")).size(), 1);
+}
+
+void TstDCmdTighteningChart::nonSequentialStepWithNothingToDoEnds_data()
+{
+    QTest::addColumn<QVariantList>("actions");
+    QTest::addColumn<QVariantMap>("finished");
+
+    QTest::newRow("every action finished")
+        << QVariantList { pointAction(QStringLiteral("a1"), 5, 3, QStringLiteral("DONE")),
+                          pointAction(QStringLiteral("a2"), 6, 4, QStringLiteral("OK")) }
+        << stepFinished(true, 2, 0, 0);
+    QTest::newRow("no action") << QVariantList() << stepFinished(true, 0, 0, 0);
+}
+
+void TstDCmdTighteningChart::nonSequentialStepWithNothingToDoEnds()
+{
+    QFETCH(QVariantList, actions);
+    QFETCH(QVariantMap, finished);
+
+    StationTest::LogCapture log;
+    QVERIFY(startStep(nonSequentialStep(actions), -1, { QStringLiteral("tool"), QStringLiteral("positioning") }));
+    QVERIFY(runner().waitForEvent(QStringLiteral("stepFinished")));
+    QCOMPARE(runner().last(QStringLiteral("stepFinished")).returns, finished);
+    QCOMPARE(runner().last(QStringLiteral("stepStarted")).returns.value(QStringLiteral("actionsNumber")).toInt(),
+             actions.size());
+    QCOMPARE(log.count(QStringLiteral("ERROR: step doesn't contain actions")), 1);
+    QCOMPARE(runner().indexOf(QStringLiteral("actionStarted")), -1);
+    QVERIFY(tool().records(QStringLiteral("startTightening")).isEmpty());
+}
+
+void TstDCmdTighteningChart::nonSequentialRunFilesEachActionAndEnds()
+{
+    const QVariantList actions { pointAction(QStringLiteral("a1"), 5, 5), pointAction(QStringLiteral("a2"), 6, 6) };
+    QVERIFY(startStep(nonSequentialStep(actions), -1, { QStringLiteral("tool"), QStringLiteral("positioning") }));
+    QVERIFY(runner().waitForEvent(QStringLiteral("stepStarted")));
+
+    // The operator takes the points in the other order than the list.
+    QVERIFY(pushPoint(2, 6));
+    QVERIFY(tool().waitForRecords(QStringLiteral("startTightening")));
+    QCOMPARE(tool().last(QStringLiteral("startTightening")).parameters, startTightening(6, 2));
+    QVERIFY(pushResult(1));
+    QVERIFY(tool().waitForRecords(QStringLiteral("stopTightening")));
+    // The closing lock answer also clears the point that no longer names the action to do.
+    QVERIFY(waitForClosingLock());
+    const QVariantMap closed = runner().last(QStringLiteral("actionChanged")).returns;
+    QCOMPARE(closed.value(QStringLiteral("actionId")), QVariant(QStringLiteral("a2")));
+    const QVariantMap shown = closed.value(QStringLiteral("toolsData")).toMap();
+    QCOMPARE(shown.value(QStringLiteral("positioning.targetId.current")), QVariant(QStringLiteral("-")));
+    QCOMPARE(shown.value(QStringLiteral("positioning.targetId.target")), QVariant(QStringLiteral("-")));
+    QCOMPARE(shown.value(QStringLiteral("positioning.targetId.proximity")), QVariant(QStringLiteral("out")));
+    QCOMPARE(shown.value(QStringLiteral("tool.retries.visible")), QVariant(false));
+    QCOMPARE(shown.value(QStringLiteral("tool.retries.target")), QVariant(0));
+    QCOMPARE(runner().indexOf(QStringLiteral("stepFinished")), -1);
+
+    QVERIFY(pushPoint(2, 5));
+    QVERIFY(tool().waitForRecords(QStringLiteral("startTightening"), 2));
+    QCOMPARE(tool().last(QStringLiteral("startTightening")).parameters, startTightening(5, 2));
+    QVERIFY(pushResult(1));
+    QVERIFY(runner().waitForEvent(QStringLiteral("stepFinished")));
+    QCOMPARE(runner().last(QStringLiteral("stepFinished")).returns, stepFinished(true, 2, 0, 0));
+    const QList<StepRunner::Event> starts = runner().events(QStringLiteral("actionStarted"));
+    QCOMPARE(starts.size(), 2);
+    QCOMPARE(starts.at(0).returns.value(QStringLiteral("actionId")), QVariant(QStringLiteral("a2")));
+    QCOMPARE(starts.at(1).returns.value(QStringLiteral("actionId")), QVariant(QStringLiteral("a1")));
+}
+
+void TstDCmdTighteningChart::nonSequentialFailureBlocksUntilRework()
+{
+    const QVariantList actions { pointAction(QStringLiteral("a1"), 5, 5), pointAction(QStringLiteral("a2"), 6, 6) };
+    QVERIFY(startStep(nonSequentialStep(actions, { { QStringLiteral("continueOnNok"), false } }), -1,
+                      { QStringLiteral("tool"), QStringLiteral("positioning") }));
+    TestTighteningTool &positioning = tool(QStringLiteral("positioning"));
+    QVERIFY(pushPoint(2, 5));
+    QVERIFY(tool().waitForRecords(QStringLiteral("startTightening")));
+    QVERIFY(pushResult(2));
+    QVERIFY(runner().waitForEvent(QStringLiteral("actionFinished")));
+    QCOMPARE(runner().last(QStringLiteral("actionFinished")).returns.value(QStringLiteral("status")).toInt(), 3);
+    QVERIFY(waitForClosingLock());
+
+    // Blocked: the point of a2 is only shown as unavailable.
+    const int changes = runner().events(QStringLiteral("actionChanged")).size();
+    QVERIFY(pushPoint(2, 6));
+    QVERIFY(runner().waitForEvent(QStringLiteral("actionChanged"), changes + 1));
+    const QVariantMap unavailable = runner().last(QStringLiteral("actionChanged")).returns;
+    QCOMPARE(unavailable.value(QStringLiteral("actionId")), QVariant(QStringLiteral("a2")));
+    QCOMPARE(unavailable.value(QStringLiteral("unavailablePoint")), QVariant(true));
+    QCOMPARE(tool().records(QStringLiteral("startTightening")).size(), 1);
+
+    // Rework mode frees the step; the failed a1, now among the finished actions, is redone at its point.
+    const int queries = positioning.records(QStringLiteral("getPointState")).size();
+    runner().rework({ { QStringLiteral("reworkMode"), true } });
+    QVERIFY(positioning.waitForRecords(QStringLiteral("getPointState"), queries + 1));
+    QVERIFY(pushPoint(2, 5));
+    QVERIFY(runner().waitForEvent(QStringLiteral("actionReady")));
+    QVERIFY(tool().waitForRecords(QStringLiteral("startTightening"), 2));
+    QCOMPARE(tool().last(QStringLiteral("startTightening")).parameters, startTightening(5, 0));
+    QVERIFY(pushResult(1));
+    QVERIFY(runner().waitForEvent(QStringLiteral("actionFinished"), 2));
+    QCOMPARE(runner().last(QStringLiteral("actionFinished")).returns.value(QStringLiteral("actionId")),
+             QVariant(QStringLiteral("a1")));
+    QCOMPARE(runner().last(QStringLiteral("actionFinished")).returns.value(QStringLiteral("status")).toInt(), 2);
+
+    // Out of rework mode, a2 runs at its point and the step ends OK.
+    const int stops = tool().records(QStringLiteral("stopTightening")).size();
+    runner().rework({ { QStringLiteral("reworkMode"), false } });
+    QVERIFY(tool().waitForRecords(QStringLiteral("stopTightening"), stops + 1));
+    QVERIFY(positioning.waitForRecords(QStringLiteral("getPointState"), queries + 2));
+    QVERIFY(pushPoint(2, 6));
+    QVERIFY(tool().waitForRecords(QStringLiteral("startTightening"), 3));
+    QCOMPARE(tool().last(QStringLiteral("startTightening")).parameters, startTightening(6, 2));
+    QVERIFY(pushResult(1));
+    QVERIFY(runner().waitForEvent(QStringLiteral("stepFinished")));
+    QCOMPARE(runner().last(QStringLiteral("stepFinished")).returns, stepFinished(true, 2, 0, 0));
+}
+
+void TstDCmdTighteningChart::nonSequentialSkipOfAnotherActionSkipsTheStep()
+{
+    const QVariantList actions { pointAction(QStringLiteral("a1"), 5, 5), pointAction(QStringLiteral("a2"), 6, 6),
+                                 pointAction(QStringLiteral("a3"), 7, 7) };
+    QVERIFY(startStep(nonSequentialStep(actions), -1, { QStringLiteral("tool"), QStringLiteral("positioning") }));
+    QVERIFY(pushPoint(2, 5));
+    QVERIFY(tool().waitForRecords(QStringLiteral("startTightening")));
+
+    // The current action alone: skipped and filed, the step waits for the next point.
+    runner().skipAction(c_stepId, QStringLiteral("a1"));
+    QVERIFY(runner().waitForEvent(QStringLiteral("actionFinished")));
+    const QVariantMap skipped = runner().last(QStringLiteral("actionFinished")).returns;
+    QCOMPARE(skipped.value(QStringLiteral("actionId")), QVariant(QStringLiteral("a1")));
+    QCOMPARE(skipped.value(QStringLiteral("status")).toInt(), 4);
+    QCOMPARE(skipped.value(QStringLiteral("actionSkipped")), QVariant(true));
+    QCOMPARE(runner().indexOf(QStringLiteral("stepFinished")), -1);
+
+    // Any other action: in non-sequential mode the whole step is skipped.
+    runner().skipAction(c_stepId, QStringLiteral("a9"));
+    QVERIFY(runner().waitForEvent(QStringLiteral("stepFinished")));
+    QCOMPARE(runner().last(QStringLiteral("stepSkipAllActions")).returns.value(QStringLiteral("actions")),
+             QVariant(QVariantList { QStringLiteral("a2"), QStringLiteral("a3") }));
+    QCOMPARE(runner().last(QStringLiteral("stepFinished")).returns, stepFinished(false, 0, 1, 2));
+    QCOMPARE(tool().records(QStringLiteral("startTightening")).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TstDCmdTighteningChart)

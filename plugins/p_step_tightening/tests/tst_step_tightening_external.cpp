@@ -66,6 +66,7 @@ private slots:
 
     void externalDataRunsOnlyTheActionsItNames();
     void continuedStepStartsAtItsFirstActionLeft();
+    void nonSequentialStepKeepsTheDataOfItsFinishedActions();
     void rowsMatchByLabelWithoutParametersList();
     void jsonArraySkipsElementsThatAreNotObjects();
     void dataErrorsAreReportedAndNothingRuns_data();
@@ -78,10 +79,10 @@ private slots:
     void runningTypesIgnoreTheExternalData();
 
 private:
-    //! A step instance above a fresh tool, initialised with \a step (its "tools" filled in).
-    StepRunner *prepare(QVariantMap step);
+    //! A step instance above fresh tools, initialised with \a step (its "tools" filled in).
+    StepRunner *prepare(QVariantMap step, bool withPositioning);
     //! \a step as an external step reading "ext", the runner answering with \a sequenceVariables.
-    StepRunner *startExternal(QVariantMap step, const QVariantMap &sequenceVariables);
+    StepRunner *startExternal(QVariantMap step, const QVariantMap &sequenceVariables, bool withPositioning = false);
     TestTighteningTool &tool() { return m_bench->tool(m_toolId); }
     //! Checks the error form of "stepStarted" and that no action ran.
     void verifyErrorForm(const QString &message, bool messageIsPrefix = false);
@@ -89,6 +90,7 @@ private:
     StationTest::TighteningStepBench *m_bench = nullptr;
     QTranslator m_translator;
     QUuid m_toolId;
+    QUuid m_positioningId;
     QUuid m_stepInstance;
     QScopedPointer<StepRunner> m_runner;
 };
@@ -118,35 +120,47 @@ void TstStepTighteningExternal::cleanup()
     }
     if (!m_stepInstance.isNull())
         QVERIFY(m_bench->remove(m_stepInstance));
-    if (!m_toolId.isNull())
-        QVERIFY(m_bench->remove(m_toolId));
+    for (const QUuid &tool : { m_toolId, m_positioningId }) {
+        if (!tool.isNull())
+            QVERIFY(m_bench->remove(tool));
+    }
     m_stepInstance = QUuid();
     m_toolId = QUuid();
+    m_positioningId = QUuid();
 }
 
-StepRunner *TstStepTighteningExternal::prepare(QVariantMap step)
+StepRunner *TstStepTighteningExternal::prepare(QVariantMap step, bool withPositioning)
 {
     m_toolId = m_bench->addTool(QStringLiteral("tool"));
+    QVariantMap lowers { { QStringLiteral("tool"), m_toolId } };
+    if (withPositioning) {
+        m_positioningId = m_bench->addTool(QStringLiteral("positioning"));
+        lowers.insert(QStringLiteral("positioning"), m_positioningId);
+    }
     m_stepInstance = m_bench->addStep();
-    if (m_toolId.isNull() || m_stepInstance.isNull())
+    if (m_toolId.isNull() || (withPositioning && m_positioningId.isNull()) || m_stepInstance.isNull())
         return nullptr;
+    QVariantMap tools;
+    for (auto it = lowers.constBegin(); it != lowers.constEnd(); ++it)
+        tools.insert(it.key(), it.value().toUuid().toString());
     step.insert(QStringLiteral("id"), c_stepId);
-    step.insert(QStringLiteral("tools"), QVariantMap { { QStringLiteral("tool"), m_toolId.toString() } });
+    step.insert(QStringLiteral("tools"), tools);
     if (!step.contains(QStringLiteral("sequenceType")))
         step.insert(QStringLiteral("sequenceType"), QStringLiteral("sequential"));
     m_runner.reset(new StepRunner(m_stepInstance));
-    if (!m_runner->initialize({ { QStringLiteral("tool"), m_toolId } }, step))
+    if (!m_runner->initialize(lowers, step))
         return nullptr;
     return m_runner.data();
 }
 
-StepRunner *TstStepTighteningExternal::startExternal(QVariantMap step, const QVariantMap &sequenceVariables)
+StepRunner *TstStepTighteningExternal::startExternal(
+    QVariantMap step, const QVariantMap &sequenceVariables, bool withPositioning)
 {
     if (!step.contains(QStringLiteral("type")))
         step.insert(QStringLiteral("type"), QStringLiteral("externalTightening"));
     if (!step.contains(QStringLiteral("extractFrom")))
         step.insert(QStringLiteral("extractFrom"), c_variable);
-    StepRunner *runner = prepare(step);
+    StepRunner *runner = prepare(step, withPositioning);
     if (!runner)
         return nullptr;
     runner->answerEvent(QStringLiteral("updateSequenceParameters"), QStringLiteral("UpdateSequenceParameters"),
@@ -229,6 +243,12 @@ void TstStepTighteningExternal::externalDataRunsOnlyTheActionsItNames()
     QCOMPARE(end.value(QStringLiteral("doneOk")).toBool(), true);
     QCOMPARE(end.value(QStringLiteral("guiCounterDone")).toInt(), 1);
     QCOMPARE(end.value(QStringLiteral("guiCounterTodo")).toInt(), 0);
+    // Data that comes once the work is over changes nothing.
+    runner->updateSequenceParameters(variables(QStringLiteral("[{\"label\":\"A2\"},{\"label\":\"X\"}]")));
+    runner->stop();
+    QVERIFY(runner->waitForEnd());
+    QCOMPARE(runner->events(QStringLiteral("stepStarted")).size(), 1);
+    QCOMPARE(runner->events(QStringLiteral("stepFinished")).size(), 1);
     // a2 has no row: it never starts.
     QCOMPARE(tool().records(QStringLiteral("startTightening")).size(), 1);
     for (const StepRunner::Event &event : runner->events(QStringLiteral("actionStarted")))
@@ -277,6 +297,42 @@ void TstStepTighteningExternal::continuedStepStartsAtItsFirstActionLeft()
     QCOMPARE(end.value(QStringLiteral("doneOk")).toBool(), true);
     QCOMPARE(end.value(QStringLiteral("guiCounterDone")).toInt(), 2);
     QCOMPARE(tool().records(QStringLiteral("startTightening")).size(), 2);
+}
+
+void TstStepTighteningExternal::nonSequentialStepKeepsTheDataOfItsFinishedActions()
+{
+    // The positioning tool learns the points that the data gives; a finished
+    // action keeps its row and is announced, an action without row is dropped.
+    QVariantMap done = action(QStringLiteral("a1"), QStringLiteral("A1"), 5, QStringLiteral("DONE"));
+    done.insert(QStringLiteral("pointId"), 1);
+    QVariantMap pending = action(QStringLiteral("a2"), QStringLiteral("A2"), 6);
+    pending.insert(QStringLiteral("pointId"), 2);
+    QVariantMap dropped = action(QStringLiteral("a3"), QStringLiteral("A3"), 7);
+    dropped.insert(QStringLiteral("pointId"), 3);
+    const QVariantMap step { { QStringLiteral("sequenceType"), QStringLiteral("non-sequential") },
+        { QStringLiteral("actions"), QVariantList { done, pending, dropped } },
+        { QStringLiteral("parametersList"), QVariantList { item(QStringLiteral("Point Id"), QStringLiteral("pt")) } } };
+    StepRunner *runner = startExternal(
+        step, variables(QStringLiteral("[{\"label\":\"A1\",\"pt\":11},{\"label\":\"A2\",\"pt\":12}]")), true);
+    QVERIFY(runner);
+
+    QVERIFY(runner->waitForEvent(QStringLiteral("stepStarted")));
+    const QVariantMap started = runner->last(QStringLiteral("stepStarted")).returns;
+    QCOMPARE(started.value(QStringLiteral("actionsNumber")).toInt(), 2);
+    QCOMPARE(started.value(QStringLiteral("actions")).toMap(),
+        (QVariantMap {
+            { QStringLiteral("a1"), QStringLiteral("A1") }, { QStringLiteral("a2"), QStringLiteral("A2") } }));
+    const QVariantMap external = started.value(QStringLiteral("externalDataActionsParameters")).toMap();
+    QCOMPARE(external.keys(), (QStringList { QStringLiteral("a1"), QStringLiteral("a2") }));
+    QCOMPARE(external.value(QStringLiteral("a1")).toMap().value(QStringLiteral("pointId")).toInt(), 11);
+
+    TestTighteningTool &positioning = m_bench->tool(m_positioningId);
+    QVERIFY(positioning.waitForRecords(QStringLiteral("loadPoints")));
+    QList<int> pointIds;
+    for (const QVariant &point :
+        positioning.last(QStringLiteral("loadPoints")).parameters.value(QStringLiteral("points")).toList())
+        pointIds.append(point.toMap().value(QStringLiteral("pointId")).toInt());
+    QCOMPARE(pointIds, (QList<int> { 11, 12 }));
 }
 
 void TstStepTighteningExternal::rowsMatchByLabelWithoutParametersList()

@@ -30,6 +30,7 @@ const QString c_startListening = QStringLiteral("startListening");
 const QString c_pollPointState = QStringLiteral("pollPointState");
 const QString c_pointProximity = QStringLiteral("positioning.targetId.proximity");
 const QString c_bitTarget = QStringLiteral("bitSocket.bitId.target");
+const QString c_bitProximity = QStringLiteral("bitSocket.bitId.proximity");
 
 QVariantMap action(const QString &id, const QString &status, const QVariantMap &extra)
 {
@@ -40,6 +41,17 @@ QVariantMap action(const QString &id, const QString &status, const QVariantMap &
     for (auto it = extra.cbegin(); it != extra.cend(); ++it)
         map.insert(it.key(), it.value());
     return map;
+}
+
+//! A sequential step map of one PENDING action "a1" holding \a actionKeys, with \a stepKeys added.
+QVariantMap singleActionStep(const QVariantMap &actionKeys, const QVariantMap &stepKeys = QVariantMap())
+{
+    QVariantMap step { { QStringLiteral("sequenceType"), QStringLiteral("sequential") },
+                       { QStringLiteral("actions"),
+                         QVariantList { action(QStringLiteral("a1"), QStringLiteral("PENDING"), actionKeys) } } };
+    for (auto it = stepKeys.cbegin(); it != stepKeys.cend(); ++it)
+        step.insert(it.key(), it.value());
+    return step;
 }
 
 QVariantMap pointState(int state, int pointId)
@@ -128,6 +140,8 @@ private:
     bool pushTray(bool isReady);
     //! Waits for the step to show the tray's first state (its answer to "getAlarmStatus").
     bool waitForTrayShown();
+    //! Reports the bit taken once the step shows the tray, and waits for the freed tool's answer.
+    bool freeToolThroughTray();
     //! Stops the running step and waits for its order to end.
     bool stopStep();
 
@@ -213,6 +227,13 @@ bool TstStepTighteningGuidance::pushTray(bool isReady)
 bool TstStepTighteningGuidance::waitForTrayShown()
 {
     return waitUntil([&] { return !matching(*m_runner, isTrayReport).isEmpty(); });
+}
+
+bool TstStepTighteningGuidance::freeToolThroughTray()
+{
+    return tool(c_tool).waitForOpenOrder(c_startListening) && tool(c_bitSocket).waitForOpenOrder(c_startListening)
+        && waitForTrayShown() && pushTray(true) && tool(c_tool).waitForRecords(c_startTightening)
+        && m_runner->waitForEvent(QStringLiteral("actionReady"));
 }
 
 bool TstStepTighteningGuidance::stopStep()
@@ -325,10 +346,7 @@ void TstStepTighteningGuidance::sequentialStepWaitsForPointAndBit()
 
 void TstStepTighteningGuidance::sequentialStepShowsEachPointState()
 {
-    QVERIFY(startStep({ { QStringLiteral("sequenceType"), QStringLiteral("sequential") },
-                        { QStringLiteral("actions"),
-                          QVariantList { action(QStringLiteral("a1"), QStringLiteral("PENDING"),
-                                                { { QStringLiteral("pointId"), 3 } }) } } },
+    QVERIFY(startStep(singleActionStep({ { QStringLiteral("pointId"), 3 } }),
                       { c_tool, c_positioning }));
     QVERIFY(m_runner->waitForEvent(c_actionStarted));
     QVERIFY(tool(c_positioning).waitForOpenOrder(c_pollPointState));
@@ -391,6 +409,7 @@ void TstStepTighteningGuidance::nonSequentialStepRunsTheActionAtThePoint()
     QVERIFY(m_runner->waitForEvent(c_actionStarted));
     QCOMPARE(m_runner->last(c_actionStarted).returns.value(QStringLiteral("actionId")), QVariant(QStringLiteral("a1")));
     QVERIFY(m_runner->indexOf(QStringLiteral("playSound")) < 0);
+    QVERIFY(main.records(c_startTightening).isEmpty());
 
     // In the point: the tool is freed and the point greeted.
     QCOMPARE(pushPoint(2, 5).returns.value(QStringLiteral("actionId")), QVariant(QStringLiteral("a1")));
@@ -410,7 +429,7 @@ void TstStepTighteningGuidance::nonSequentialStepRunsTheActionAtThePoint()
                             { QStringLiteral("positioning.targetId.grouped"), true },
                             { QStringLiteral("positioning.targetId.current"), QStringLiteral("7") },
                             { QStringLiteral("positioning.targetId.target"), QStringLiteral("7") },
-                            { QStringLiteral("bitSocket.bitId.proximity"), QStringLiteral("out") },
+                            { c_bitProximity, QStringLiteral("out") },
                             { c_bitTarget, QStringLiteral("-") },
                             { QStringLiteral("tool.retries.visible"), false },
                             { QStringLiteral("tool.retries.target"), 0 } }));
@@ -476,10 +495,7 @@ void TstStepTighteningGuidance::reworkWaitsForTheDelayedPointQuery()
 
 void TstStepTighteningGuidance::trayRepeatsChangeNothingUnlessAsked()
 {
-    QVERIFY(startStep({ { QStringLiteral("sequenceType"), QStringLiteral("sequential") },
-                        { QStringLiteral("actions"),
-                          QVariantList { action(QStringLiteral("a1"), QStringLiteral("PENDING"),
-                                                { { QStringLiteral("bitId"), 4 } }) } } },
+    QVERIFY(startStep(singleActionStep({ { QStringLiteral("bitId"), 4 } }),
                       { c_tool, c_bitSocket }));
     TestTighteningTool &tray = tool(c_bitSocket);
     TestTighteningTool &main = tool(c_tool);
@@ -487,7 +503,7 @@ void TstStepTighteningGuidance::trayRepeatsChangeNothingUnlessAsked()
     // The alarm status asked after "setBit" is shown even though it repeats "not ready".
     QVERIFY(waitForTrayShown());
     QCOMPARE(toolsData(matching(*m_runner, isTrayReport).constFirst()),
-             (QVariantMap { { QStringLiteral("bitSocket.bitId.proximity"), QStringLiteral("out") },
+             (QVariantMap { { c_bitProximity, QStringLiteral("out") },
                             { c_bitTarget, QStringLiteral("4") } }));
     QVERIFY(main.records(c_startTightening).isEmpty());
 
@@ -495,26 +511,19 @@ void TstStepTighteningGuidance::trayRepeatsChangeNothingUnlessAsked()
     QCOMPARE(tray.push(c_startListening, ready(false)), 1);
     QVERIFY(pushTray(true));
     QCOMPARE(matching(*m_runner, isTrayReport).size(), 2);
-    QCOMPARE(toolsData(matching(*m_runner, isTrayReport).constLast()).value(QStringLiteral("bitSocket.bitId.proximity")),
+    QCOMPARE(toolsData(matching(*m_runner, isTrayReport).constLast()).value(c_bitProximity),
              QVariant(QStringLiteral("in")));
     QVERIFY(main.waitForRecords(c_startTightening));
 }
 
 void TstStepTighteningGuidance::blockedStepKeepsTheToolLockedWhateverTheTray()
 {
-    QVERIFY(startStep({ { QStringLiteral("sequenceType"), QStringLiteral("sequential") },
-                        { QStringLiteral("continueOnNok"), false },
-                        { QStringLiteral("actions"),
-                          QVariantList { action(QStringLiteral("a1"), QStringLiteral("PENDING"),
-                                                { { QStringLiteral("bitId"), 1 } }) } } },
+    QVERIFY(startStep(singleActionStep({ { QStringLiteral("bitId"), 1 } },
+                                       { { QStringLiteral("continueOnNok"), false } }),
                       { c_tool, c_bitSocket }));
     TestTighteningTool &tray = tool(c_bitSocket);
     TestTighteningTool &main = tool(c_tool);
-    QVERIFY(main.waitForOpenOrder(c_startListening));
-    QVERIFY(tray.waitForOpenOrder(c_startListening));
-    QVERIFY(waitForTrayShown());
-    QVERIFY(pushTray(true));
-    QVERIFY(main.waitForRecords(c_startTightening));
+    QVERIFY(freeToolThroughTray());
 
     // A final NOK: the action fails and blocks the step.
     QCOMPARE(main.push(c_startListening,
@@ -529,7 +538,7 @@ void TstStepTighteningGuidance::blockedStepKeepsTheToolLockedWhateverTheTray()
     // The operator puts the bit back and takes it again: the tool must stay locked.
     QVERIFY(pushTray(false));
     QVERIFY(pushTray(true));
-    QCOMPARE(toolsData(matching(*m_runner, isTrayReport).constLast()).value(QStringLiteral("bitSocket.bitId.proximity")),
+    QCOMPARE(toolsData(matching(*m_runner, isTrayReport).constLast()).value(c_bitProximity),
              QVariant(QStringLiteral("in")));
     // The stop's own "stopTightening" comes after anything the tray reports could have sent.
     QVERIFY(stopStep());
@@ -551,12 +560,10 @@ void TstStepTighteningGuidance::loadPointsAnswerStartsTheRun()
     QFETCH(bool, starts);
     LogCapture log;
     const QString refusal = QStringLiteral("ERROR: failed to load points to positioning tool");
-    QVERIFY(startStep({ { QStringLiteral("sequenceType"), QStringLiteral("sequential") },
-                        { QStringLiteral("actions"),
-                          QVariantList { action(QStringLiteral("a1"), QStringLiteral("PENDING"),
-                                                { { QStringLiteral("pointId"), 3 } }) } } },
+    QVERIFY(startStep(singleActionStep({ { QStringLiteral("pointId"), 3 } }),
                       { c_tool, c_positioning }, [&] {
-                          tool(c_positioning).setAnswer(QStringLiteral("loadPoints"), TestTighteningTool::reply(answer));
+                          tool(c_positioning)
+                              .setAnswer(QStringLiteral("loadPoints"), TestTighteningTool::reply(answer));
                       }));
     QVERIFY(tool(c_positioning).waitForRecords(QStringLiteral("loadPoints")));
     if (starts) {
@@ -589,10 +596,7 @@ void TstStepTighteningGuidance::refusedTargetIsOnlyLogged()
 {
     LogCapture log;
     const QString refusal = QStringLiteral("ERROR: instructionId = ");
-    QVERIFY(startStep({ { QStringLiteral("sequenceType"), QStringLiteral("sequential") },
-                        { QStringLiteral("actions"),
-                          QVariantList { action(QStringLiteral("a1"), QStringLiteral("PENDING"),
-                                                { { QStringLiteral("pointId"), 3 } }) } } },
+    QVERIFY(startStep(singleActionStep({ { QStringLiteral("pointId"), 3 } }),
                       { c_tool, c_positioning }, [this] {
                           tool(c_positioning)
                               .setAnswer(QStringLiteral("setTarget"),
@@ -614,18 +618,11 @@ void TstStepTighteningGuidance::refusedTargetIsOnlyLogged()
 void TstStepTighteningGuidance::trayReplyWithoutReadyIsOnlyLogged()
 {
     LogCapture log;
-    QVERIFY(startStep({ { QStringLiteral("sequenceType"), QStringLiteral("sequential") },
-                        { QStringLiteral("actions"),
-                          QVariantList { action(QStringLiteral("a1"), QStringLiteral("PENDING"),
-                                                { { QStringLiteral("bitId"), 1 } }) } } },
+    QVERIFY(startStep(singleActionStep({ { QStringLiteral("bitId"), 1 } }),
                       { c_tool, c_bitSocket }));
     TestTighteningTool &tray = tool(c_bitSocket);
     TestTighteningTool &main = tool(c_tool);
-    QVERIFY(tray.waitForOpenOrder(c_startListening));
-    QVERIFY(waitForTrayShown());
-    QVERIFY(pushTray(true));
-    QVERIFY(main.waitForRecords(c_startTightening));
-    QVERIFY(m_runner->waitForEvent(QStringLiteral("actionReady")));
+    QVERIFY(freeToolThroughTray());
     const int stopsBefore = main.records(c_stopTightening).size();
     const int reportsBefore = matching(*m_runner, isTrayReport).size();
 
