@@ -64,6 +64,8 @@ private slots:
     void retries_data();
     void retries();
     void reworkModeMakesTheFirstNokFinal();
+    void resultWithoutActionOnlySounds();
+    void guidedRequestsThatChangeNothingAreDropped();
     void lockedReplyShowsTheLockState_data();
     void lockedReplyShowsTheLockState();
     void resultWhileTheActionClosesChangesNothing_data();
@@ -88,6 +90,7 @@ private:
     StationTest::TighteningStepBench *m_bench = nullptr;
     QTranslator m_translator;
     QUuid m_toolId;
+    QUuid m_positioningId;
     QUuid m_stepId;
     std::unique_ptr<StepRunner> m_runner;
 };
@@ -116,10 +119,13 @@ void TstStepTighteningTools::cleanup()
     m_runner.reset();
     if (!m_stepId.isNull())
         m_bench->remove(m_stepId);
-    if (!m_toolId.isNull())
-        m_bench->remove(m_toolId);
+    for (const QUuid &toolId : { m_toolId, m_positioningId }) {
+        if (!toolId.isNull())
+            m_bench->remove(toolId);
+    }
     m_stepId = QUuid();
     m_toolId = QUuid();
+    m_positioningId = QUuid();
 }
 
 bool TstStepTighteningTools::startStep(const QVariantList &actions, const QVariantMap &extra,
@@ -411,6 +417,88 @@ void TstStepTighteningTools::reworkModeMakesTheFirstNokFinal()
     QCOMPARE(finished.value(QStringLiteral("retriesLeft")), QVariant(2));
     QVERIFY(tool().waitForRecords(QStringLiteral("stopTightening")));
     QCOMPARE(tool().records(QStringLiteral("startTightening")).size(), 1);
+}
+
+void TstStepTighteningTools::resultWithoutActionOnlySounds()
+{
+    // In rework mode no action is current until one is chosen to redo.
+    QVariantMap redone = action(QStringLiteral("a1"), 5);
+    redone.insert(QStringLiteral("status"), QStringLiteral("NOK"));
+    QVERIFY(startStep({ redone }, { { QStringLiteral("reworkMode"), true } }));
+    QVERIFY(tool().waitForOpenOrder(QStringLiteral("startListening")));
+    QVERIFY(m_runner->waitForEvent(QStringLiteral("stepStarted")));
+    const int before = m_runner->events().size();
+    const int locks = tool().records(QStringLiteral("stopTightening")).size();
+    QVERIFY(push(result(1, 1)));
+    QVERIFY(push(result(2, 2)));
+    QVERIFY(push(result(3, 3)));
+    QVERIFY(m_runner->waitForEventCount(before + 3));
+    QCOMPARE(m_runner->eventTypes().mid(before),
+             (QStringList { QStringLiteral("playSound"), QStringLiteral("playSound"), QStringLiteral("actionChanged") }));
+    QCOMPARE(m_runner->events().at(before + 2).returns.value(QStringLiteral("actionId")), QVariant(QStringLiteral("na")));
+    QCOMPARE(tool().records(QStringLiteral("stopTightening")).size(), locks);
+    QCOMPARE(tool().records(QStringLiteral("startTightening")).size(), 0);
+}
+
+void TstStepTighteningTools::guidedRequestsThatChangeNothingAreDropped()
+{
+    m_toolId = m_bench->addTool(QStringLiteral("tool"));
+    m_positioningId = m_bench->addTool(QStringLiteral("positioning"));
+    m_stepId = m_bench->addStep();
+    QVERIFY(!m_toolId.isNull() && !m_positioningId.isNull() && !m_stepId.isNull());
+    const QVariantMap unlocked { { QStringLiteral("lockingData"),
+                                   QVariantMap { { QStringLiteral("lockStatus"), QStringLiteral("unlocked") } } } };
+    // The tool takes its time to answer: reports in between find it not free yet.
+    tool().setAnswer(QStringLiteral("startTightening"), TestTighteningTool::reply(unlocked, 500));
+    const QVariantMap step {
+        { QStringLiteral("id"), c_stepId },
+        { QStringLiteral("type"), QStringLiteral("tightening") },
+        { QStringLiteral("sequenceType"), QStringLiteral("sequential") },
+        { QStringLiteral("tools"), QVariantMap { { QStringLiteral("tool"), m_toolId.toString() },
+                                                 { QStringLiteral("positioning"), m_positioningId.toString() } } },
+        { QStringLiteral("actions"),
+          QVariantList { action(QStringLiteral("a1"), 4, { { QStringLiteral("pointId"), 3 },
+                                                           { QStringLiteral("coord"), QStringLiteral("10;20") } }) } }
+    };
+    m_runner = std::make_unique<StepRunner>(m_stepId);
+    QVERIFY(m_runner->initialize({ { QStringLiteral("tool"), m_toolId }, { QStringLiteral("positioning"), m_positioningId } },
+                                 step));
+    m_runner->start();
+    TestTighteningTool &positioning = m_bench->tool(m_positioningId);
+    QVERIFY(positioning.waitForOpenOrder(QStringLiteral("pollPointState")));
+    QVERIFY(m_runner->waitForEvent(QStringLiteral("actionStarted")));
+    // Without the point reached the tool stays locked.
+    QCOMPARE(tool().records(QStringLiteral("startTightening")).size(), 0);
+
+    const auto atPoint = [](const QString &message) {
+        return QVariantMap { { QStringLiteral("pointState"), 2 }, { QStringLiteral("pointId"), 3 },
+                             { QStringLiteral("message"), message }, { QStringLiteral("proximity"), QStringLiteral("in") } };
+    };
+    QVERIFY(positioning.push(QStringLiteral("pollPointState"), atPoint(QStringLiteral("first"))) == 1);
+    QVERIFY(tool().waitForRecords(QStringLiteral("startTightening")));
+    // Before the tool's answer the display is not "in": the request goes again. Its answer
+    // differs from the first, or the order would drop it as a repeat of the same event.
+    QVariantMap withTarget = unlocked;
+    withTarget.insert(QStringLiteral("presetData"), QVariantMap { { QStringLiteral("torque"), 100 } });
+    tool().setAnswer(QStringLiteral("startTightening"), TestTighteningTool::reply(withTarget, 500));
+    QVERIFY(positioning.push(QStringLiteral("pollPointState"), atPoint(QStringLiteral("second"))) == 1);
+    QVERIFY(tool().waitForRecords(QStringLiteral("startTightening"), 2));
+    QVERIFY(m_runner->waitForEvent(QStringLiteral("actionReady"), 2));
+    QCOMPARE(toolsData(m_runner->last(QStringLiteral("actionReady"))).value(QStringLiteral("tool.torque.target")),
+             QVariant(QStringLiteral("1.00")));
+    QCOMPARE(toolsData(m_runner->last(QStringLiteral("actionReady"))).value(QStringLiteral("tool.lockStatus.proximity")),
+             QVariant(QStringLiteral("in")));
+
+    // Freed for this action and mode: a further report at the point sends nothing.
+    const int changed = m_runner->events(QStringLiteral("actionChanged")).size();
+    QVERIFY(positioning.push(QStringLiteral("pollPointState"), atPoint(QStringLiteral("third"))) == 1);
+    QVERIFY(m_runner->waitForEvent(QStringLiteral("actionChanged"), changed + 1));
+    // What the step sent the tool while handling that report is in the tool's queue by now:
+    // a round trip through the tool's thread brings its records here.
+    tool().openOrders(QStringLiteral("startListening"));
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(tool().records(QStringLiteral("startTightening")).size(), 2);
+    QCOMPARE(tool().records(QStringLiteral("stopTightening")).size(), 0);
 }
 
 void TstStepTighteningTools::lockedReplyShowsTheLockState_data()
