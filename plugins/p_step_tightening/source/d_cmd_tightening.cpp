@@ -184,9 +184,9 @@ bool DCmdStart::finishTheCommand(bool &done)
     m_finishTimer->setTimerType(Qt::PreciseTimer);
     connect(m_finishTimer, &QTimer::timeout, this, &DCmdStart::onFinishTimeout);
 
-    m_finishStopId = addInstruction(c_tool, QStringLiteral("stopTightening"), QVariantMap(), c_toolTimeoutMs,
-                                    DReplyCallback(this, &DCmdStart::onFinishReply));
-    const auto *stop = dynamic_cast<DInstruction *>(getInstruction(m_finishStopId).data());
+    const quint64 stopId = addInstruction(c_tool, QStringLiteral("stopTightening"), QVariantMap(), c_toolTimeoutMs,
+                                          DReplyCallback(this, &DCmdStart::onFinishReply));
+    const auto *stop = dynamic_cast<DInstruction *>(getInstruction(stopId).data());
     if (!stop) {
         // Nothing went out, so no answer can come to end the order.
         bool finished = false;

@@ -243,8 +243,6 @@ private:
     QMap<QString, QString> m_parameterKeys;
     //! executeTheCommand() has started the chart: there are tools to release at the end.
     bool m_runStarted = false;
-    //! The last "stopTightening" of the order, sent by finishTheCommand(); 0 before the stop.
-    quint64 m_finishStopId = 0;
     //! "stepFinished" has gone out: the step's work is over, whatever comes until "stopStep".
     bool m_stepCompleted = false;
 };

@@ -1,5 +1,6 @@
 #include "step_map.h"
 
+#include <d_state_tracer.h>
 #include <d_utilities_conversions.h>
 #include <log_capture.h>
 #include <monotonic_clock.h>
@@ -63,6 +64,7 @@ private slots:
     void stopStepClosesTheListenerAndEndsOnTheLockReply();
     void aSilentUnlockedToolEndsTheOrderTwoSecondsAfterTheStop();
     void aSilentLockedToolEndsTheOrderWhenItsLockTimesOut();
+    void everyChartGoesWithItsCommand();
 };
 
 void TestStepTighteningOrder::initTestCase()
@@ -277,6 +279,24 @@ void TestStepTighteningOrder::aSilentLockedToolEndsTheOrderWhenItsLockTimesOut()
     QVERIFY2(afterStop >= lockTimeoutMs * 95 / 100 - 100 && afterStop <= lockTimeoutMs + 600,
              qPrintable(QString::number(afterStop)));
     release(run);
+}
+
+void TestStepTighteningOrder::everyChartGoesWithItsCommand()
+{
+    // Each command, the instance's prototype and each order's clone, traces a chart of its own.
+    const int before = DStateTracer::liveCount();
+    Run run = startRun({ StepMap::action(QStringLiteral("a1"), 5) });
+    QVERIFY(run.runner);
+    QVERIFY(run.runner->waitForEvent(QStringLiteral("actionStarted")));
+    const int running = DStateTracer::liveCount();
+    QVERIFY(running > before);
+
+    run.runner->stop();
+    QVERIFY(run.runner->waitForEnd());
+    // The order's chart goes with its command; the prototype's stays with the instance.
+    QTRY_COMPARE(DStateTracer::liveCount() - before, (running - before) / 2);
+    release(run);
+    QTRY_COMPARE(DStateTracer::liveCount(), before);
 }
 
 QTEST_GUILESS_MAIN(TestStepTighteningOrder)
