@@ -43,6 +43,7 @@ out['events'] = [{'action': a, 'status': s, 'data': result(d)}
                  for a, s, d in db.execute('SELECT action_id, status, json_data FROM events ORDER BY id')]
 out['actions'] = [{'action': a, 'status': s, 'retriesLeft': r}
                   for a, s, r in db.execute('SELECT action_id, status, retriesLeft FROM steps_actions ORDER BY exec_order')]
+out['steps'] = [s for (s,) in db.execute('SELECT status FROM step_exec ORDER BY step_exec_order')]
 print(json.dumps(out))
 )"), path });
     if (!python.waitForFinished(20000) || python.exitCode() != 0) {
@@ -256,6 +257,8 @@ void TestTighteningRun::twoOkTighteningsMakeAnOkRun()
         QCOMPARE(data.value(QStringLiteral("presetNo")).toInt(), i + 1);
     }
 
+    QCOMPARE(contents.value(QStringLiteral("steps")).toArray(), QJsonArray { QStringLiteral("OK") });
+
     // The CSV and the PDF report of the run, the PDF rendering to pages with something on them.
     QVERIFY(m_station->bench().resultsManagerCommands().waitFor(QStringLiteral("PDFGenerate")));
     const QString csv = QString(resultsFile(m_twoScrews, QStringLiteral("O"))).replace(QStringLiteral(".sqlite"), QStringLiteral(".csv"));
@@ -313,6 +316,7 @@ void TestTighteningRun::nokThenRetryIsCounted()
     QCOMPARE(actions.at(0).toObject().value(QStringLiteral("status")).toString(), QStringLiteral("DONE"));
     QCOMPARE(actions.at(0).toObject().value(QStringLiteral("retriesLeft")).toInt(), 0);
     QCOMPARE(actions.at(1).toObject().value(QStringLiteral("status")).toString(), QStringLiteral("DONE"));
+    QCOMPARE(contents.value(QStringLiteral("steps")).toArray(), QJsonArray { QStringLiteral("OK") });
 }
 
 void TestTighteningRun::malformedRepliesAreErrors_data()
@@ -344,6 +348,10 @@ void TestTighteningRun::malformedRepliesAreErrors()
     QVERIFY(stopRun());
     QCOMPARE(runEnd().value(QStringLiteral("doneOk")), QVariant(false));
     QVERIFY(!QFileInfo::exists(resultsFile(m_twoScrews, QStringLiteral("O"))));
+    const QJsonObject contents = inspectDatabase(runDatabase(m_twoScrews));
+    QCOMPARE(contents.value(QStringLiteral("check")).toString(), QStringLiteral("ok"));
+    QCOMPARE(contents.value(QStringLiteral("events")).toArray().size(), 0);
+    QVERIFY(!contents.value(QStringLiteral("steps")).toArray().contains(QStringLiteral("OK")));
     m_controller.peer().setFault(Fault::None, 0);
     QVERIFY(m_station->reconnect());
 }
@@ -372,6 +380,7 @@ void TestTighteningRun::lostControllerFailsTheRun()
     const QJsonArray events = contents.value(QStringLiteral("events")).toArray();
     QCOMPARE(events.size(), 1);
     QCOMPARE(events.at(0).toObject().value(QStringLiteral("data")).toObject().value(QStringLiteral("convertedTorque")).toInt(), 1012);
+    QVERIFY(!contents.value(QStringLiteral("steps")).toArray().contains(QStringLiteral("OK")));
 }
 
 QTEST_MAIN(TestTighteningRun)
