@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and starts the station on its
 # built-in default configuration. Arguments are passed to the program.
+# `./run.sh bench` runs the benchmarks instead and prints their table.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 ./scripts/install-deps
 ./scripts/build
+
+if [ "${1:-}" = "bench" ]; then
+    exec "${STATION_BUILD_DIR:-build}/bin/station_benchmarks"
+fi
 
 program="${STATION_BUILD_DIR:-build}/bin/stationapp"
 if [ ! -x "$program" ]; then

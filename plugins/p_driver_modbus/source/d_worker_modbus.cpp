@@ -210,6 +210,12 @@ QVariantMap DWorkerModbus::analyseReceivedData(const QByteArray &data)
     case ReplyOk:
         break;
     }
+    // A server echoes the transaction of the request it answers: a reply
+    // under another one belongs to some other request and is not this data.
+    if (quint8(data.at(0)) != m_request[0] || quint8(data.at(1)) != m_request[1]) {
+        logRefusedReply("ERROR: !!!!!  UNEXPECTED TRANSACTION ID  !!!!! Reply =", data, m_requestParameters);
+        return refused();
+    }
 
     const quint16 dataSize = getDataSize(currentOrderId(), getCurrentOrderParameters(), nullptr, nullptr, 0);
     QByteArray bytes;

@@ -118,6 +118,7 @@ void TestDWorkerModbus::repliesThatAreRefused_data()
     QTest::newRow("other function") << hex("AABB00000007000404002A0100") << QStringLiteral("UNEXPECTED FUNCTION CODE");
     QTest::newRow("length field lies") << hex("AABB000000FF000304002A0100") << QStringLiteral("BAD REPLY LENGTH");
     QTest::newRow("byte count lies") << hex("AABB000000070003FF002A0100") << QStringLiteral("MALFORMED REPLY SIZE");
+    QTest::newRow("other transaction") << hex("000100000007000304002A0100") << QStringLiteral("UNEXPECTED TRANSACTION ID");
 }
 
 void TestDWorkerModbus::repliesThatAreRefused()

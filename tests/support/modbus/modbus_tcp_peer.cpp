@@ -14,6 +14,29 @@ namespace StationTest {
 namespace {
 
 constexpr int c_pollMs = 50;
+constexpr int c_headerLength = 7; // transaction, protocol, length, unit
+
+quint16 wordAt(const quint8 *bytes, int offset)
+{
+    return quint16((bytes[offset] << 8) | bytes[offset + 1]);
+}
+
+void appendWord(QByteArray &bytes, quint16 value)
+{
+    bytes.append(char(value >> 8));
+    bytes.append(char(value & 0xFF));
+}
+
+//! MBAP header and \a pdu, under the transaction of \a request.
+QByteArray frameFor(const quint8 *request, const QByteArray &pdu)
+{
+    QByteArray frame(reinterpret_cast<const char *>(request), 2);
+    frame.append(2, '\0');
+    appendWord(frame, quint16(pdu.size() + 1));
+    frame.append(char(request[6]));
+    frame.append(pdu);
+    return frame;
+}
 
 } // namespace
 
@@ -119,6 +142,11 @@ void ModbusTcpPeer::serveClient()
         }
         if (m_silent)
             continue;
+        if (serveFault(request, length)) {
+            if (m_context->clientSocket < 0)
+                return;
+            continue;
+        }
         const int functionOffset = modbus_get_header_length(m_context->modbus);
         if (request[functionOffset] == MODBUS_FC_REPORT_SLAVE_ID) {
             answerServerId(request, length);
@@ -126,6 +154,8 @@ void ModbusTcpPeer::serveClient()
             std::lock_guard<std::mutex> lock(m_mutex);
             modbus_reply(m_context->modbus, request, length, m_context->mapping);
         }
+        if (m_observer)
+            m_observer(QByteArray(reinterpret_cast<const char *>(request), length));
     }
     ::close(m_context->clientSocket);
     m_context->clientSocket = -1;
@@ -145,7 +175,92 @@ void ModbusTcpPeer::answerServerId(const quint8 *request, int length)
     reply.append(char(MODBUS_FC_REPORT_SLAVE_ID));
     reply.append(char(data.size()));
     reply.append(data);
-    ::send(m_context->clientSocket, reply.constData(), size_t(reply.size()), MSG_NOSIGNAL);
+    sendToClient(reply);
+}
+
+bool ModbusTcpPeer::serveFault(const quint8 *request, int length)
+{
+    const quint8 function = request[c_headerLength];
+    const int address = length >= c_headerLength + 3 ? wordAt(request, c_headerLength + 1) : -1;
+    Fault fault = Fault::None;
+    QByteArray answer;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_fault == Fault::None || m_faultCount == 0 || function != m_faultFunction
+            || (m_faultAddress >= 0 && address != m_faultAddress))
+            return false;
+        fault = m_fault;
+        if (m_faultCount > 0)
+            --m_faultCount;
+
+        // The answer a sound server gives, for the faults that alter it.
+        QByteArray pdu(1, char(function));
+        if (function == MODBUS_FC_READ_HOLDING_REGISTERS || function == MODBUS_FC_READ_INPUT_REGISTERS) {
+            const int count = wordAt(request, c_headerLength + 3);
+            const quint16 *table = function == MODBUS_FC_READ_HOLDING_REGISTERS
+                ? m_context->mapping->tab_registers
+                : m_context->mapping->tab_input_registers;
+            pdu.append(char(2 * count));
+            for (int i = 0; i < count; ++i)
+                appendWord(pdu, address + i < m_tableSize ? table[address + i] : 0);
+        } else {
+            // Writes are answered with the echo of their address and value or count.
+            pdu.append(reinterpret_cast<const char *>(request + c_headerLength + 1), 4);
+        }
+        answer = frameFor(request, pdu);
+    }
+    ++m_faultsServed;
+
+    switch (fault) {
+    case Fault::None:
+        return false;
+    case Fault::WrongTransactionId:
+        answer[0] = char(~quint8(answer.at(0)));
+        sendToClient(answer);
+        break;
+    case Fault::ShortFrame:
+        answer.truncate(c_headerLength + 1);
+        answer[4] = 0;
+        answer[5] = 2; // unit and function: nothing of the data
+        sendToClient(answer);
+        break;
+    case Fault::ExceptionCode:
+        modbus_reply_exception(m_context->modbus, request, MODBUS_EXCEPTION_SLAVE_OR_SERVER_FAILURE);
+        break;
+    case Fault::CloseConnection:
+        ::close(m_context->clientSocket);
+        m_context->clientSocket = -1;
+        break;
+    }
+    return true;
+}
+
+void ModbusTcpPeer::sendToClient(const QByteArray &frame)
+{
+    ::send(m_context->clientSocket, frame.constData(), size_t(frame.size()), MSG_NOSIGNAL);
+}
+
+void ModbusTcpPeer::setFault(Fault fault, quint8 functionCode, int address, int count)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_fault = fault;
+    m_faultFunction = functionCode;
+    m_faultAddress = address;
+    m_faultCount = fault == Fault::None ? 0 : count;
+}
+
+void ModbusTcpPeer::setRequestObserver(std::function<void(const QByteArray &)> observer)
+{
+    m_observer = std::move(observer);
+}
+
+void ModbusTcpPeer::setHoldingRegisters(int address, const QList<quint16> &values)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (int i = 0; i < values.size(); ++i) {
+        if (address + i >= 0 && address + i < m_tableSize)
+            m_context->mapping->tab_registers[address + i] = values.at(i);
+    }
 }
 
 void ModbusTcpPeer::setHoldingRegister(int address, quint16 value)

@@ -4,6 +4,7 @@
 #include <QList>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -19,6 +20,10 @@ namespace StationTest {
  * identification, serverId(), not libmodbus's. Every request is recorded
  * whole. setSilent() stops the answers (requests are still recorded).
  * After a client leaves, the next one is accepted.
+ *
+ * A test can make the peer misbehave for chosen requests (setFault()) and
+ * watch every request it answered normally (setRequestObserver()), for
+ * instance to play a device that reacts to what is written to it.
  *
  * The thread polls its sockets every 50 ms, so stop() and the destructor
  * end it within that time.
@@ -51,6 +56,33 @@ public:
 
     void setSilent(bool silent) { m_silent = silent; }
 
+    //! Holding registers from \a address on, written in one step: no request sees half of them.
+    void setHoldingRegisters(int address, const QList<quint16> &values);
+
+    //! How a request is answered in place of its own answer.
+    enum class Fault {
+        None,
+        WrongTransactionId, //!< the right answer under another transaction id
+        ShortFrame,         //!< the answer cut after its function code, its length field telling so
+        ExceptionCode,      //!< exception 4 (server device failure)
+        CloseConnection     //!< no answer: the client's connection is closed
+    };
+    /*!
+     * Answers requests of \a functionCode whose first register or coil is
+     * \a address (any when -1) with \a fault, the next \a count times
+     * (always when -1). One fault is kept at a time; Fault::None clears it.
+     */
+    void setFault(Fault fault, quint8 functionCode, int address = -1, int count = 1);
+    //! Requests answered with the fault so far.
+    int faultsServed() const { return m_faultsServed; }
+
+    /*!
+     * Called on the peer's thread after each request answered normally,
+     * with the request; a write is already applied to the table then. Set
+     * it before start().
+     */
+    void setRequestObserver(std::function<void(const QByteArray &request)> observer);
+
     //! Every request received so far, in order.
     QList<QByteArray> requests() const;
     //! The requests with function code \a functionCode.
@@ -66,6 +98,9 @@ private:
     bool acceptClient();
     void serveClient();
     void answerServerId(const quint8 *request, int length);
+    //! Serves the fault set for \a request, if any; true when it did.
+    bool serveFault(const quint8 *request, int length);
+    void sendToClient(const QByteArray &frame);
 
     std::unique_ptr<Context> m_context;
     std::thread m_thread;
@@ -77,6 +112,12 @@ private:
     mutable std::mutex m_mutex;
     QList<QByteArray> m_requests;
     QByteArray m_serverId;
+    Fault m_fault = Fault::None;
+    quint8 m_faultFunction = 0;
+    int m_faultAddress = -1;
+    int m_faultCount = 0;
+    std::atomic<int> m_faultsServed { 0 };
+    std::function<void(const QByteArray &)> m_observer;
 };
 
 } // namespace StationTest

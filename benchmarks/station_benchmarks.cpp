@@ -1,0 +1,294 @@
+// Figures of a headless station on this machine: the bus, the results
+// database, a tightening from the controller to the database, and the
+// start of the station. Prints one table.
+
+#include <headless_station.h>
+#include <quendo_controller.h>
+
+#include <d_gui_sequence.h>
+#include <lib_sequencer.h>
+#include <result_database_handler.h>
+#include <wait_helpers.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+
+#include <functional>
+
+#include <algorithm>
+#include <cmath>
+
+using StationTest::HeadlessStation;
+using StationTest::QuendoController;
+
+namespace {
+
+struct Row
+{
+    QString name;
+    QVector<double> milliseconds;
+    QString note;
+};
+
+double percentile(QVector<double> values, double fraction)
+{
+    if (values.isEmpty())
+        return std::nan("");
+    std::sort(values.begin(), values.end());
+    const int index = std::min(int(values.size()) - 1, int(std::ceil(fraction * values.size())) - 1);
+    return values.at(std::max(0, index));
+}
+
+void printTable(const QList<Row> &rows)
+{
+    QTextStream out(stdout);
+    const auto cell = [](double value) {
+        return std::isnan(value) ? QStringLiteral("-") : QString::number(value, 'f', 3);
+    };
+    out << QStringLiteral("| %1 | %2 | %3 | %4 | %5 |\n")
+               .arg(QStringLiteral("measurement"), -62)
+               .arg(QStringLiteral("n"), 5)
+               .arg(QStringLiteral("median ms"), 11)
+               .arg(QStringLiteral("p99 ms"), 11)
+               .arg(QStringLiteral("note"));
+    out << "|" << QString(64, QLatin1Char('-')) << "|" << QString(7, QLatin1Char('-')) << "|"
+        << QString(13, QLatin1Char('-')) << "|" << QString(13, QLatin1Char('-')) << "|------|\n";
+    for (const Row &row : rows) {
+        out << QStringLiteral("| %1 | %2 | %3 | %4 | %5 |\n")
+                   .arg(row.name, -62)
+                   .arg(row.milliseconds.size(), 5)
+                   .arg(cell(percentile(row.milliseconds, 0.5)), 11)
+                   .arg(cell(percentile(row.milliseconds, 0.99)), 11)
+                   .arg(row.note);
+    }
+    out.flush();
+}
+
+/*
+ * Runs the event loop until \a condition holds, waking at once for every
+ * event: the test helpers' waits take 10 ms slices, too coarse to time a
+ * bus round trip. \a pollMs bounds how late a condition that no event
+ * announces (a database row) is seen.
+ */
+bool spinUntil(const std::function<bool()> &condition, int timeoutMs, int pollMs = 5)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QTimer wake;
+    wake.start(pollMs);
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+double elapsedMs(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+//! One instruction from a bus endpoint to the device's thread and its reply.
+Row busRoundTrip(HeadlessStation &station, int count)
+{
+    Row row { QStringLiteral("bus round trip (instruction to an element's thread, reply)"), {}, {} };
+    for (int i = 0; i < count; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const auto exchange = station.sendToDevice(QStringLiteral("init"));
+        if (!spinUntil([&] { return !exchange->replies.isEmpty() || !exchange->errors.isEmpty(); }, 5000))
+            break;
+        row.milliseconds.append(elapsedMs(timer));
+    }
+    return row;
+}
+
+QByteArray tenStepSequence()
+{
+    QJsonArray steps;
+    for (int s = 1; s <= 10; ++s) {
+        QJsonArray actions;
+        for (int a = 1; a <= 2; ++a)
+            actions.append(QJsonObject { { "id", QStringLiteral("S%1A%2").arg(s).arg(a) }, { "label", QStringLiteral("Screw %1").arg(a) } });
+        steps.append(QJsonObject { { "id", QStringLiteral("S%1").arg(s) }, { "type", "tightening" },
+            { "label", QStringLiteral("Step %1").arg(s) }, { "info", "" }, { "reportTemplate", "" }, { "actions", actions } });
+    }
+    return QJsonDocument(steps).toJson(QJsonDocument::Compact);
+}
+
+EventRecord tighteningEvent(int i)
+{
+    const QJsonObject result { { "convertedTorque", 1000 + i }, { "snugTorqueAngle", 180 }, { "status", 1 },
+        { "presetNo", 1 } };
+    return EventRecord(true, QStringLiteral("operator"), QString::fromUtf8(QJsonDocument(result).toJson(QJsonDocument::Compact)));
+}
+
+//! Recording into a results database: one tightening, and whole runs of ten steps of two tightenings.
+QList<Row> resultsDatabase(int actions, int runs)
+{
+    Row perAction { QStringLiteral("results database: one recorded tightening (EndAction)"), {}, {} };
+    Row perRun { QStringLiteral("results database: whole run of 10 steps (2 tightenings each)"), {}, {} };
+    QTemporaryDir folder;
+    const QByteArray sequence = tenStepSequence();
+    const QList<PluginRecord> plugins { PluginRecord(QStringLiteral("tightening"), QStringLiteral("Tightening")) };
+    {
+        ResultDatabaseHandler handler(folder.filePath(QStringLiteral("actions.sqlite")), Database::CreateNew);
+        handler.initializeDatabase(QStringLiteral("ST1"), plugins, {}, sequence, {});
+        handler.beginStep(QStringLiteral("S1"));
+        for (int i = 0; i < actions; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            if (!handler.endAction(QStringLiteral("S1A1"), 2, tighteningEvent(i), 0, QString()))
+                break;
+            perAction.milliseconds.append(elapsedMs(timer));
+        }
+        handler.closeDatabaseSync();
+    }
+    for (int r = 0; r < runs; ++r) {
+        QElapsedTimer timer;
+        timer.start();
+        ResultDatabaseHandler handler(folder.filePath(QStringLiteral("run%1.sqlite").arg(r)), Database::CreateNew);
+        bool ok = handler.initializeDatabase(QStringLiteral("ST1"), plugins, {}, sequence, {});
+        for (int s = 1; ok && s <= 10; ++s) {
+            ok = handler.beginStep(QStringLiteral("S%1").arg(s));
+            for (int a = 1; ok && a <= 2; ++a)
+                ok = handler.endAction(QStringLiteral("S%1A%2").arg(s).arg(a), 2, tighteningEvent(a), 0, QString());
+            ok = ok && handler.endStep(true);
+        }
+        ok = ok && handler.setSequenceStatus(ResultsDatabaseStatus::SequenceStatus::Done);
+        handler.closeDatabaseSync();
+        if (!ok)
+            break;
+        perRun.milliseconds.append(elapsedMs(timer));
+    }
+    return { perAction, perRun };
+}
+
+int eventRows(QSqlDatabase &database)
+{
+    QSqlQuery query(database);
+    return query.exec(QStringLiteral("SELECT COUNT(*) FROM events")) && query.next() ? query.value(0).toInt() : -1;
+}
+
+//! From the controller publishing a result to its row in the run's results database.
+Row endToEnd(HeadlessStation &station, QuendoController &controller, int tightenings)
+{
+    Row row { QStringLiteral("end to end: controller result to its row in the database"), {}, {} };
+    if (!HeadlessStation::tighteningStepBuilt()) {
+        row.note = QStringLiteral("tightening step not built");
+        return row;
+    }
+    QList<HeadlessStation::Action> actions;
+    for (int i = 0; i < tightenings; ++i)
+        actions.append({ 1, 0, 0 });
+    const QString name = QStringLiteral("bench-run");
+    if (station.saveTighteningSequence(QStringLiteral("BENCH"), name, actions).isEmpty()) {
+        row.note = QStringLiteral("sequence not saved");
+        return row;
+    }
+    QSharedPointer<Sequencer> sequencer = station.createSequencer();
+    if (!sequencer || !station.launch(*sequencer, QStringLiteral("BENCH"), 1, name, QStringLiteral("SN0001"))) {
+        row.note = QStringLiteral("run not launched");
+        return row;
+    }
+    QString path;
+    StationTest::waitUntil([&] {
+        for (const QString &folder : { station.bench().resultsLoadPath(), station.bench().resultsSavePath() }) {
+            const QStringList found = QDir(folder).entryList({ QStringLiteral("SN0001_BENCH_*.sqlite") }, QDir::Files);
+            if (!found.isEmpty())
+                path = QDir(folder).filePath(found.constFirst());
+        }
+        return !path.isEmpty();
+    }, StationTest::c_eventuallyMs);
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-reader"));
+        database.setDatabaseName(path);
+        database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (path.isEmpty() || !database.open()) {
+            row.note = QStringLiteral("results database not found");
+        } else {
+            int seen = controller.peer().requests().size();
+            for (int i = 0; i < tightenings; ++i) {
+                const int rows = eventRows(database);
+                // The station frees the screwdriver for each action, then reads results every 100 ms.
+                int next = -1;
+                if (!StationTest::waitUntil([&] { return (next = controller.readyToTighten(seen)) >= 0; },
+                        StationTest::c_eventuallyMs))
+                    break;
+                seen = next;
+                QElapsedTimer timer;
+                timer.start();
+                if (controller.tighten({ 10.0 + i * 0.01, 180, true, 0 }) < 0)
+                    break;
+                if (!spinUntil([&] { return eventRows(database) > rows; }, StationTest::c_eventuallyMs, 1))
+                    break;
+                row.milliseconds.append(elapsedMs(timer));
+            }
+            database.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench-reader"));
+    if (sequencer->currentSequence())
+        sequencer->abort();
+    station.destroySequencer(sequencer);
+    return row;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // A home of its own, as the tests have: the station's settings and files never touch the user's.
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 1;
+    qputenv("HOME", home.path().toLocal8Bit());
+    for (const char *variable : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME" }) {
+        const QString folder = home.filePath(QString::fromLatin1(variable));
+        QDir().mkpath(folder);
+        qputenv(variable, folder.toLocal8Bit());
+    }
+    qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
+    QGuiApplication application(argc, argv);
+    // Only the table goes to the terminal.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+
+    QList<Row> rows;
+    QuendoController controller;
+    controller.setPreset(1, 10.0, 0);
+    if (!controller.start()) {
+        QTextStream(stderr) << "The controller could not listen on 127.0.0.1.\n";
+        return 1;
+    }
+
+    // Station start: the plug-ins loaded and the three elements initialised, connected and ready.
+    QElapsedTimer start;
+    start.start();
+    HeadlessStation station;
+    const bool loaded = station.loadPlugins();
+    const double loadMs = elapsedMs(start);
+    const bool ready = loaded && station.addQuendoScrewdriver(controller.port(), QuendoController::deviceConfiguration());
+    const double readyMs = elapsedMs(start);
+    rows.append({ QStringLiteral("station start: plug-ins loaded"), loaded ? QVector<double> { loadMs } : QVector<double>(), {} });
+    rows.append({ QStringLiteral("station start: driver, device and tool initialised and ready"),
+        ready ? QVector<double> { readyMs } : QVector<double>(), ready ? QString() : QStringLiteral("failed") });
+
+    if (ready) {
+        rows.append(busRoundTrip(station, 1000));
+        rows.append(resultsDatabase(500, 20));
+        rows.append(endToEnd(station, controller, 200));
+    }
+    printTable(rows);
+    controller.stop();
+    return ready ? 0 : 1;
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <instruction_sender.h>
+#include <sequencer_bench.h>
+
+#include <QList>
+#include <QSharedPointer>
+#include <QString>
+#include <QUuid>
+#include <QVariantMap>
+
+class Sequencer;
+
+namespace StationTest {
+
+/*!
+ * A whole station without its user interface, as the workspace starts
+ * one: temporary station folders, the start-up settings (the
+ * pre-configuration, read from the process's XDG folders, which the test
+ * runner makes temporary; storage in the station folder), the real plug-in manager loading the
+ * built plug-ins, an elements.json with a Modbus TCP driver, a Quendo
+ * device on it and a Quendo screwdriver "T1" on the device, one instance
+ * per element initialised with its lowers and parameters and connected,
+ * and the sequencer made as the application makes it.
+ *
+ * Make one per test program, in initTestCase(): the plug-in manager and
+ * its plug-ins live as long as the program.
+ */
+class HeadlessStation
+{
+public:
+    static const QUuid c_driverPluginId;
+    static const QUuid c_devicePluginId;
+    static const QUuid c_toolPluginId;
+    static const QUuid c_stepPluginId;
+    static const QString c_toolName;
+
+    //! One tightening action of a sequence: its program, and its retries with their program.
+    struct Action
+    {
+        int program = 1;
+        int retries = 0;
+        int retryProgram = 0;
+    };
+
+    HeadlessStation();
+    ~HeadlessStation();
+    HeadlessStation(const HeadlessStation &) = delete;
+    HeadlessStation &operator=(const HeadlessStation &) = delete;
+
+    //! Whether the tightening step plug-in is part of this build.
+    static bool tighteningStepBuilt();
+
+    /*!
+     * Loads the driver, device and tool plug-ins (and the tightening step
+     * when it is built); false when one was refused.
+     */
+    bool loadPlugins();
+
+    /*!
+     * Builds the chain driver → device → tool for the controller on
+     * 127.0.0.1:\a port with the device configuration \a device, writes
+     * elements.json, connects it and sends the tool its "init"; true once
+     * the tool answered it.
+     */
+    bool addQuendoScrewdriver(quint16 port, const QVariantMap &device);
+
+    /*!
+     * Connects the device again after its link went down, as the workspace
+     * does; true once the tool counts as connected again.
+     */
+    bool reconnect();
+
+    /*!
+     * Saves, through the station's sequence API, the sequence \a id /
+     * \a name: link in → a tightening step with \a actions on T1 → link out,
+     * with the run report template. Its base name, empty on failure.
+     */
+    QString saveTighteningSequence(const QString &id, const QString &name, const QList<Action> &actions);
+
+    //! A new sequencer that listed the sequences folder.
+    QSharedPointer<Sequencer> createSequencer();
+    void destroySequencer(QSharedPointer<Sequencer> &sequencer) { m_bench.destroySequencer(sequencer); }
+    /*!
+     * Asks \a sequencer to launch \a baseName for \a serial as the
+     * application does (validation first, then the load); true once the
+     * run started.
+     */
+    bool launch(Sequencer &sequencer, const QString &id, int version, const QString &name, const QString &serial);
+
+    SequencerBench &bench() { return m_bench; }
+    QUuid driverId() const { return m_driverId; }
+    QUuid deviceId() const { return m_deviceId; }
+    QUuid toolId() const { return m_toolId; }
+
+    //! Sends \a command to the tool directly, as the workspace does.
+    QSharedPointer<Exchange> sendToTool(const QString &command, const QVariantMap &parameters = {},
+        bool recurrent = false, int timeoutMs = 5000);
+    qulonglong stopAtTool(const Exchange &exchange) { return m_toolSender.stop(exchange); }
+    //! Sends \a command to the device directly.
+    QSharedPointer<Exchange> sendToDevice(const QString &command, const QVariantMap &parameters = {},
+        int timeoutMs = 5000)
+    {
+        return m_deviceSender.send(command, parameters, false, timeoutMs);
+    }
+
+private:
+    bool addElement(const QUuid &pluginId, const QUuid &objectId, const QString &name, const QString &type,
+        const QVariantMap &lowers, const QVariantMap &parameters);
+    //! Sends the tool its "init" and marks it ready, as the workspace does once the tool is connected.
+    bool initialiseTool();
+    bool initialise(const QUuid &objectId, const QVariantMap &lowers, const QVariantMap &parameters);
+    void writeElementsFile() const;
+
+    SequencerBench m_bench;
+    InstructionSender m_deviceSender;
+    InstructionSender m_toolSender;
+    QUuid m_driverId;
+    QUuid m_deviceId;
+    QUuid m_toolId;
+    QList<QVariantMap> m_elements;
+    QSharedPointer<Exchange> m_deviceConnection;
+};
+
+} // namespace StationTest

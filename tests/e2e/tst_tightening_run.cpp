@@ -1,0 +1,387 @@
+#include "headless_station.h"
+#include "malformed_replies.h"
+#include "quendo_controller.h"
+
+#include <d_gui_sequence.h>
+#include <d_plugins_manager.h>
+#include <lib_sequencer.h>
+#include <log_capture.h>
+#include <wait_helpers.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using StationTest::BusCommandLog;
+using StationTest::HeadlessStation;
+using StationTest::QuendoController;
+using Fault = StationTest::ModbusTcpPeer::Fault;
+
+namespace {
+
+const QString c_serial = QStringLiteral("SN0001");
+constexpr quint8 c_readHoldingRegisters = 3;
+
+//! What a results database holds, read by python3's sqlite3 through its own connection.
+QJsonObject inspectDatabase(const QString &path)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), { QStringLiteral("-c"), QStringLiteral(R"(
+import json, sqlite3, sys
+db = sqlite3.connect('file:' + sys.argv[1] + '?mode=ro', uri=True)
+out = {'check': db.execute('PRAGMA quick_check').fetchone()[0]}
+def result(text):
+    # An event's data is the list of the results it carries; a tightening carries one.
+    data = json.loads(text) if text else {}
+    return data[0] if isinstance(data, list) and data else data
+out['events'] = [{'action': a, 'status': s, 'data': result(d)}
+                 for a, s, d in db.execute('SELECT action_id, status, json_data FROM events ORDER BY id')]
+out['actions'] = [{'action': a, 'status': s, 'retriesLeft': r}
+                  for a, s, r in db.execute('SELECT action_id, status, retriesLeft FROM steps_actions ORDER BY exec_order')]
+out['steps'] = [s for (s,) in db.execute('SELECT status FROM step_exec ORDER BY step_exec_order')]
+print(json.dumps(out))
+)"), path });
+    if (!python.waitForFinished(20000) || python.exitCode() != 0) {
+        qWarning().noquote() << "python3:" << python.readAllStandardError();
+        return {};
+    }
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+}
+
+//! Whether \a values holds \a expected in this order, other values between them allowed.
+bool inOrder(const QList<QuendoController::Write> &values, const QList<QuendoController::Write> &expected)
+{
+    int next = 0;
+    for (const auto &value : values) {
+        if (next < expected.size() && value == expected.at(next))
+            ++next;
+    }
+    return next == expected.size();
+}
+
+} // namespace
+
+/*
+ * Production runs of a headless station from the sequencer through the
+ * tightening step, the Quendo tool, device and Modbus driver to the
+ * controller on 127.0.0.1, and back into the results database and its
+ * reports. The test plays the operator: it pulls the trigger on the
+ * controller once the station has freed the screwdriver.
+ */
+class TestTighteningRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void twoOkTighteningsMakeAnOkRun();
+    void nokThenRetryIsCounted();
+    void malformedRepliesAreErrors_data();
+    void malformedRepliesAreErrors();
+    // Last: the controller does not come back.
+    void lostControllerFailsTheRun();
+
+private:
+    //! Waits until the station freed the screwdriver on \a program and reads results again; then tightens.
+    int tightenWhenFreed(int program, const QuendoController::Tightening &result);
+    bool waitForRunEnd();
+    QVariantMap runEnd() const;
+    QString resultsFile(const QString &sequence, const QString &status) const;
+    //! The results database of this run for \a sequence, wherever it is and whatever its status.
+    QString runDatabase(const QString &sequence) const;
+    //! Whether the run ended, or waits paused.
+    bool runPausedOrEnded() const;
+    //! Whether the results manager was told of an action that ended OK.
+    bool anyOkAction() const;
+    //! Ends a run that cannot end by itself, as the operator does: stop, then the comment on the failure.
+    bool stopRun();
+
+    QuendoController m_controller;
+    QScopedPointer<HeadlessStation> m_station;
+    QSharedPointer<Sequencer> m_sequencer;
+    //! Requests to the controller already gone through by tightenWhenFreed().
+    int m_requestsSeen = 0;
+    QString m_twoScrews;
+    QString m_retried;
+};
+
+void TestTighteningRun::initTestCase()
+{
+    if (!HeadlessStation::tighteningStepBuilt())
+        QSKIP("The tightening step plug-in is not built.");
+    m_controller.setPreset(1, 10.0, 0);
+    m_controller.setPreset(2, 12.0, 0);
+    m_controller.setPreset(5, 10.5, 0);
+    QVERIFY(m_controller.start());
+    m_station.reset(new HeadlessStation);
+    QVERIFY(m_station->loadPlugins());
+    QVERIFY(m_station->addQuendoScrewdriver(m_controller.port(), QuendoController::deviceConfiguration()));
+
+    m_twoScrews = m_station->saveTighteningSequence(QStringLiteral("E2E1"), QStringLiteral("two-screws"),
+        { HeadlessStation::Action { 1, 0, 0 }, HeadlessStation::Action { 2, 0, 0 } });
+    m_retried = m_station->saveTighteningSequence(QStringLiteral("E2E2"), QStringLiteral("retried"),
+        { HeadlessStation::Action { 1, 1, 5 }, HeadlessStation::Action { 2, 0, 0 } });
+    QVERIFY(!m_twoScrews.isEmpty() && !m_retried.isEmpty());
+}
+
+void TestTighteningRun::init()
+{
+    m_controller.clearWrites();
+    m_requestsSeen = m_controller.peer().requests().size();
+    m_sequencer = m_station->createSequencer();
+    QVERIFY(m_sequencer);
+}
+
+void TestTighteningRun::cleanup()
+{
+    m_controller.peer().setFault(Fault::None, 0);
+    if (m_sequencer && m_sequencer->currentSequence())
+        m_sequencer->abort();
+    m_station->destroySequencer(m_sequencer);
+    m_station->bench().clearResultsFolders();
+}
+
+void TestTighteningRun::cleanupTestCase()
+{
+    m_station.reset();
+    m_controller.stop();
+}
+
+int TestTighteningRun::tightenWhenFreed(int program, const QuendoController::Tightening &result)
+{
+    int next = -1;
+    if (!StationTest::waitUntil(
+            [&] { return (next = m_controller.readyToTighten(m_requestsSeen, program)) >= 0; }, StationTest::c_eventuallyMs))
+        return -1;
+    m_requestsSeen = next;
+    return m_controller.tighten(result);
+}
+
+bool TestTighteningRun::waitForRunEnd()
+{
+    return m_station->bench().resultsManagerCommands().waitFor(QStringLiteral("SequenceEnded"), 1,
+        StationTest::c_eventuallyMs);
+}
+
+QVariantMap TestTighteningRun::runEnd() const
+{
+    return m_station->bench().resultsManagerCommands().last(QStringLiteral("SequenceEnded"));
+}
+
+QString TestTighteningRun::resultsFile(const QString &sequence, const QString &status) const
+{
+    const QStringList parts = sequence.split(QLatin1Char('_'));
+    return QDir(m_station->bench().resultsSavePath())
+        .filePath(QStringLiteral("%1_%2_%3_%4_%5.sqlite").arg(c_serial, parts.value(0), parts.value(1), parts.value(2), status));
+}
+
+QString TestTighteningRun::runDatabase(const QString &sequence) const
+{
+    const QString run = c_serial + QLatin1Char('_') + sequence.section(QLatin1Char('_'), 0, 2) + QStringLiteral("_*.sqlite");
+    for (const QString &folder : { m_station->bench().resultsLoadPath(), m_station->bench().resultsSavePath() }) {
+        const QStringList found = QDir(folder).entryList({ run }, QDir::Files);
+        if (!found.isEmpty())
+            return QDir(folder).filePath(found.constFirst());
+    }
+    return QString();
+}
+
+bool TestTighteningRun::runPausedOrEnded() const
+{
+    return m_station->bench().resultsManagerCommands().count(QStringLiteral("SequenceEnded")) > 0
+        || (m_sequencer->currentSequence()
+            && m_sequencer->currentSequence()->getSequenceStatus() == QStringLiteral("paused"));
+}
+
+bool TestTighteningRun::anyOkAction() const
+{
+    for (const QVariantMap &action : m_station->bench().resultsManagerCommands().data(QStringLiteral("EndAction"))) {
+        if (action.value(QStringLiteral("doneOk")).toBool())
+            return true;
+    }
+    return false;
+}
+
+bool TestTighteningRun::stopRun()
+{
+    if (m_station->bench().resultsManagerCommands().count(QStringLiteral("SequenceEnded")) == 0) {
+        m_sequencer->sltRequestSequenceStop(QStringLiteral("e2e"));
+        m_sequencer->setNokComment(QStringLiteral("stopped by the test"));
+    }
+    return waitForRunEnd();
+}
+
+void TestTighteningRun::twoOkTighteningsMakeAnOkRun()
+{
+    QVERIFY(m_station->launch(*m_sequencer, QStringLiteral("E2E1"), 1, QStringLiteral("two-screws"), c_serial));
+    const int first = tightenWhenFreed(1, { 10.12, 181, true, 0 });
+    QVERIFY(first > 0);
+    const int second = tightenWhenFreed(2, { 12.07, 203, true, 0 });
+    QVERIFY(second > first);
+    QVERIFY(waitForRunEnd());
+    QCOMPARE(runEnd().value(QStringLiteral("doneOk")), QVariant(true));
+
+    // Each action selected its program and freed the screwdriver for fastening, which was locked again after.
+    using W = QuendoController::Write;
+    const int program = QuendoController::c_programRegister;
+    const int lock = QuendoController::c_lockRegister;
+    QVERIFY2(inOrder(m_controller.writes(), { W { program, 1 }, W { lock, 2 }, W { lock, 1 }, W { program, 2 },
+                                                W { lock, 2 }, W { lock, 1 } }),
+        "program and lock writes out of order");
+    QVERIFY(StationTest::waitUntil([&] { return m_controller.lockState() == 1; }, StationTest::c_eventuallyMs));
+
+    // The database is renamed OK once the run closed, with both tightenings as the controller made them.
+    const QString database = resultsFile(m_twoScrews, QStringLiteral("O"));
+    QVERIFY2(StationTest::waitUntil([&] { return QFileInfo::exists(database); }, StationTest::c_eventuallyMs),
+        qPrintable(database));
+    const QJsonObject contents = inspectDatabase(database);
+    QCOMPARE(contents.value(QStringLiteral("check")).toString(), QStringLiteral("ok"));
+    const QJsonArray events = contents.value(QStringLiteral("events")).toArray();
+    QCOMPARE(events.size(), 2);
+    const QList<QPair<int, int>> expected { { 1012, 181 }, { 1207, 203 } };
+    for (int i = 0; i < 2; ++i) {
+        const QJsonObject event = events.at(i).toObject();
+        QCOMPARE(event.value(QStringLiteral("status")).toString(), QStringLiteral("OK"));
+        const QJsonObject data = event.value(QStringLiteral("data")).toObject();
+        QCOMPARE(data.value(QStringLiteral("convertedTorque")).toInt(), expected.at(i).first);
+        QCOMPARE(data.value(QStringLiteral("snugTorqueAngle")).toInt(), expected.at(i).second);
+        QCOMPARE(data.value(QStringLiteral("presetNo")).toInt(), i + 1);
+    }
+
+    QCOMPARE(contents.value(QStringLiteral("steps")).toArray(), QJsonArray { QStringLiteral("OK") });
+
+    // The CSV and the PDF report of the run, the PDF rendering to pages with something on them.
+    QVERIFY(m_station->bench().resultsManagerCommands().waitFor(QStringLiteral("PDFGenerate")));
+    const QString csv = QString(resultsFile(m_twoScrews, QStringLiteral("O"))).replace(QStringLiteral(".sqlite"), QStringLiteral(".csv"));
+    QVERIFY2(StationTest::waitUntil([&] { return QFileInfo(csv).size() > 0; }, StationTest::c_eventuallyMs), qPrintable(csv));
+    QDir reports(m_station->bench().reportsSavePath());
+    QVERIFY(StationTest::waitUntil([&] { return !reports.entryList({ QStringLiteral("*.pdf") }, QDir::Files).isEmpty(); },
+        StationTest::c_eventuallyMs));
+    const QString pdf = reports.filePath(reports.entryList({ QStringLiteral("*.pdf") }, QDir::Files).constFirst());
+    QTemporaryDir pages;
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"), { QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-png"), pdf,
+                                                 pages.filePath(QStringLiteral("page")) });
+    QVERIFY(render.waitForFinished(20000));
+    QCOMPARE(render.exitCode(), 0);
+    const QStringList rendered = QDir(pages.path()).entryList({ QStringLiteral("page*.png") }, QDir::Files);
+    QVERIFY(!rendered.isEmpty());
+    for (const QString &name : rendered) {
+        const QImage page(pages.filePath(name));
+        QVERIFY(!page.isNull());
+        bool marked = false;
+        for (int y = 0; y < page.height() && !marked; ++y) {
+            for (int x = 0; x < page.width() && !marked; ++x)
+                marked = page.pixel(x, y) != page.pixel(0, 0);
+        }
+        QVERIFY2(marked, qPrintable(name));
+    }
+}
+
+void TestTighteningRun::nokThenRetryIsCounted()
+{
+    QVERIFY(m_station->launch(*m_sequencer, QStringLiteral("E2E2"), 1, QStringLiteral("retried"), c_serial));
+    QVERIFY(tightenWhenFreed(1, { 7.5, 95, false, 0 }) > 0);
+    // The retry runs the retry program, both directions free.
+    QVERIFY(StationTest::waitUntil([&] { return m_controller.selectedProgram() == 5; }, StationTest::c_eventuallyMs));
+    QVERIFY(StationTest::waitUntil([&] { return m_controller.lockState() == 0; }, StationTest::c_eventuallyMs));
+    QVERIFY(tightenWhenFreed(5, { 10.4, 180, true, 0 }) > 0);
+    QVERIFY(tightenWhenFreed(2, { 12.0, 200, true, 0 }) > 0);
+    QVERIFY(waitForRunEnd());
+    QCOMPARE(runEnd().value(QStringLiteral("doneOk")), QVariant(true));
+
+    const QString database = resultsFile(m_retried, QStringLiteral("O"));
+    QVERIFY(StationTest::waitUntil([&] { return QFileInfo::exists(database); }, StationTest::c_eventuallyMs));
+    const QJsonObject contents = inspectDatabase(database);
+    QCOMPARE(contents.value(QStringLiteral("check")).toString(), QStringLiteral("ok"));
+    const QJsonArray events = contents.value(QStringLiteral("events")).toArray();
+    QCOMPARE(events.size(), 3);
+    QCOMPARE(events.at(0).toObject().value(QStringLiteral("status")).toString(), QStringLiteral("NOK"));
+    QCOMPARE(events.at(1).toObject().value(QStringLiteral("status")).toString(), QStringLiteral("OK"));
+    QCOMPARE(events.at(2).toObject().value(QStringLiteral("status")).toString(), QStringLiteral("OK"));
+    QCOMPARE(events.at(0).toObject().value(QStringLiteral("action")), events.at(1).toObject().value(QStringLiteral("action")));
+    QCOMPARE(events.at(1).toObject().value(QStringLiteral("data")).toObject().value(QStringLiteral("presetNo")).toInt(), 5);
+    // The retried action used its one retry, and both actions are done.
+    const QJsonArray actions = contents.value(QStringLiteral("actions")).toArray();
+    QCOMPARE(actions.size(), 2);
+    QCOMPARE(actions.at(0).toObject().value(QStringLiteral("status")).toString(), QStringLiteral("DONE"));
+    QCOMPARE(actions.at(0).toObject().value(QStringLiteral("retriesLeft")).toInt(), 0);
+    QCOMPARE(actions.at(1).toObject().value(QStringLiteral("status")).toString(), QStringLiteral("DONE"));
+    QCOMPARE(contents.value(QStringLiteral("steps")).toArray(), QJsonArray { QStringLiteral("OK") });
+}
+
+void TestTighteningRun::malformedRepliesAreErrors_data()
+{
+    StationTest::addMalformedReplyRows();
+}
+
+void TestTighteningRun::malformedRepliesAreErrors()
+{
+    // Once the screwdriver is free, every reading of the tightening result comes back malformed.
+    QFETCH(int, fault);
+    QFETCH(QString, logged);
+    StationTest::LogCapture log;
+    QSignalSpy toolsLost(m_sequencer.data(), &Sequencer::sigStepToolsConnectionChanged);
+    QVERIFY(m_station->launch(*m_sequencer, QStringLiteral("E2E1"), 1, QStringLiteral("two-screws"), c_serial));
+    QVERIFY(StationTest::waitUntil(
+        [&] { return m_controller.readyToTighten(m_requestsSeen, 1) >= 0; }, StationTest::c_eventuallyMs));
+    m_controller.peer().setFault(Fault(fault), c_readHoldingRegisters, QuendoController::c_eventRegister, -1);
+    QVERIFY(StationTest::waitUntil([&] { return m_controller.peer().faultsServed() >= 1; }, StationTest::c_eventuallyMs));
+    QVERIFY(m_controller.tighten({ 10.0, 180, true, 0 }) > 0);
+
+    // The driver refuses each answer and gives the link up; the run stops for its lost tool.
+    QVERIFY2(StationTest::waitUntil([&] { return runPausedOrEnded(); }, StationTest::c_eventuallyMs),
+        "the run neither ended nor paused");
+    QVERIFY2(log.contains(logged), qPrintable(logged));
+    QVERIFY(!toolsLost.isEmpty());
+    QVERIFY(!anyOkAction());
+
+    QVERIFY(stopRun());
+    QCOMPARE(runEnd().value(QStringLiteral("doneOk")), QVariant(false));
+    QVERIFY(!QFileInfo::exists(resultsFile(m_twoScrews, QStringLiteral("O"))));
+    const QJsonObject contents = inspectDatabase(runDatabase(m_twoScrews));
+    QCOMPARE(contents.value(QStringLiteral("check")).toString(), QStringLiteral("ok"));
+    QCOMPARE(contents.value(QStringLiteral("events")).toArray().size(), 0);
+    QVERIFY(!contents.value(QStringLiteral("steps")).toArray().contains(QStringLiteral("OK")));
+    m_controller.peer().setFault(Fault::None, 0);
+    QVERIFY(m_station->reconnect());
+}
+
+void TestTighteningRun::lostControllerFailsTheRun()
+{
+    QVERIFY(m_station->launch(*m_sequencer, QStringLiteral("E2E1"), 1, QStringLiteral("two-screws"), c_serial));
+    QVERIFY(tightenWhenFreed(1, { 10.12, 181, true, 0 }) > 0);
+    QVERIFY(m_station->bench().resultsManagerCommands().waitFor(QStringLiteral("EndAction")));
+
+    // The controller goes away after the first action: its sockets close, nothing answers any more.
+    m_controller.stop();
+    const pDElement tool = m_station->bench().manager().manager()->getElement(m_station->toolId());
+    QVERIFY(tool);
+    QVERIFY2(StationTest::waitUntil([&] { return runPausedOrEnded(); }, StationTest::c_eventuallyMs),
+        "the run neither ended nor paused");
+
+    QVERIFY(stopRun());
+    QCOMPARE(runEnd().value(QStringLiteral("doneOk")), QVariant(false));
+    QVERIFY(!QFileInfo::exists(resultsFile(m_twoScrews, QStringLiteral("O"))));
+    // The first action's result stays in the run's database.
+    const QString database = runDatabase(m_twoScrews);
+    QVERIFY(!database.isEmpty());
+    const QJsonObject contents = inspectDatabase(database);
+    QCOMPARE(contents.value(QStringLiteral("check")).toString(), QStringLiteral("ok"));
+    const QJsonArray events = contents.value(QStringLiteral("events")).toArray();
+    QCOMPARE(events.size(), 1);
+    QCOMPARE(events.at(0).toObject().value(QStringLiteral("data")).toObject().value(QStringLiteral("convertedTorque")).toInt(), 1012);
+    QVERIFY(!contents.value(QStringLiteral("steps")).toArray().contains(QStringLiteral("OK")));
+}
+
+QTEST_MAIN(TestTighteningRun)
+#include "tst_tightening_run.moc"
