@@ -1,19 +1,20 @@
-#include "d_stanley_device.h"
+#include "d_op_tool_device.h"
 
 #include "d_abstract_command.h"
 
-namespace StanleyDevice {
+namespace OpToolDevice {
 
-bool send(DAbstractCommand &command, const QString &name, const QVariantMap &parameters, const DReplyCallback &reply,
-    const QVariantMap &unsentResults)
+quint64 send(DAbstractCommand &command, const QString &name, const QVariantMap &parameters,
+    const DReplyCallback &reply, const QVariantMap &unsentResults)
 {
-    if (command.addInstruction(QStringLiteral("device"), name, parameters, c_replyTimeoutMs, reply) != 0)
-        return true;
+    const quint64 id = command.addInstruction(QStringLiteral("device"), name, parameters, c_replyTimeoutMs, reply);
+    if (id != 0)
+        return id;
     if (!unsentResults.isEmpty())
         command.commandUpdateResults(unsentResults);
     bool finished = false;
     command.commandFinish(finished);
-    return false;
+    return 0;
 }
 
-} // namespace StanleyDevice
+} // namespace OpToolDevice

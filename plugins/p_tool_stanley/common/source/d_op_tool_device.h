@@ -8,21 +8,22 @@
 class DAbstractCommand;
 
 /*!
- * How the STANLEY tools' own commands reach their Open Protocol controller
- * device: one instruction to the role "device", with at most 4000 ms for
- * its reply.
+ * How the commands of the tools on an Open Protocol controller device (the
+ * STANLEY tools, the multispindle) reach that device: instructions to the
+ * role "device", each with at most 4000 ms for its reply.
  */
-namespace StanleyDevice {
+namespace OpToolDevice {
 
 constexpr int c_replyTimeoutMs = 4000;
 
 /*!
  * Sends \a name with \a parameters to the device of \a command, \a reply
- * taking its replies. When nothing could be sent, the command ends at
- * once with \a unsentResults, so that its caller hears of it now rather
- * than at its own time-out, and the answer is false; otherwise true.
+ * taking its replies, and answers the instruction's id. When nothing could
+ * be sent, the command ends at once with \a unsentResults, so that its
+ * caller hears of it now rather than at its own time-out, and the answer
+ * is 0.
  */
-bool send(DAbstractCommand &command, const QString &name, const QVariantMap &parameters, const DReplyCallback &reply,
-    const QVariantMap &unsentResults = QVariantMap());
+quint64 send(DAbstractCommand &command, const QString &name, const QVariantMap &parameters,
+    const DReplyCallback &reply, const QVariantMap &unsentResults = QVariantMap());
 
-} // namespace StanleyDevice
+} // namespace OpToolDevice
