@@ -1,6 +1,5 @@
 #include "d_cmd_getDirection.h"
 
-#include "d_op_tool_device.h"
 #include "d_utilities_log.h"
 
 namespace {
@@ -34,16 +33,8 @@ bool DCmdGetDirection::executeTheCommand()
 {
     if (!commandExecute())
         return false;
-    const quint16 spindles = Multispindle::spindleCount(*this);
-    for (int spindle = 1; spindle <= spindles; ++spindle) {
-        const QVariantMap request { { QStringLiteral("spindle_Id"), Multispindle::spindleId(*this, spindle) } };
-        const quint64 id = OpToolDevice::send(
-            *this, QStringLiteral("getDirection"), request, DReplyCallback(this, &DCmdGetDirection::receiveDirection));
-        if (id == 0)
-            return false;
-        m_directionStates.expect(id);
-    }
-    return true;
+    return Multispindle::sendToEverySpindle(*this, QStringLiteral("getDirection"), {},
+        DReplyCallback(this, &DCmdGetDirection::receiveDirection), m_directionStates);
 }
 
 bool DCmdGetDirection::receiveDirection(quint64 instructionId, const QVariantMap &reply)

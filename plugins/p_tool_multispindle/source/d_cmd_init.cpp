@@ -1,6 +1,5 @@
 #include "d_cmd_init.h"
 
-#include "d_op_tool_device.h"
 #include "d_utilities_log.h"
 
 namespace {
@@ -34,18 +33,10 @@ bool DCmdInit::executeTheCommand()
 {
     if (!commandExecute())
         return false;
-    const quint16 spindles = Multispindle::spindleCount(*this);
-    for (int spindle = 1; spindle <= spindles; ++spindle) {
-        const QVariantMap request { { QStringLiteral("lock"), c_lockBothDirections },
-            { QStringLiteral("spindle_Id"), Multispindle::spindleId(*this, spindle) } };
-        // A tool that could not be asked to lock is not in its starting state.
-        const quint64 id = OpToolDevice::send(*this, QStringLiteral("setLock"), request,
-            DReplyCallback(this, &DCmdInit::receiveLockStatus), { { c_doneOk, false } });
-        if (id == 0)
-            return false;
-        m_lockStates.expect(id);
-    }
-    return true;
+    // A tool that could not be asked to lock is not in its starting state.
+    return Multispindle::sendToEverySpindle(*this, QStringLiteral("setLock"),
+        { { QStringLiteral("lock"), c_lockBothDirections } }, DReplyCallback(this, &DCmdInit::receiveLockStatus),
+        m_lockStates, { { c_doneOk, false } });
 }
 
 bool DCmdInit::receiveLockStatus(quint64 instructionId, const QVariantMap &reply)

@@ -12,7 +12,6 @@ const QString c_lockingData = QStringLiteral("lockingData");
 const QString c_lockStatus = QStringLiteral("lockStatus");
 const QString c_cmdSuccess = QStringLiteral("cmd_success");
 const QString c_doneOk = QStringLiteral("doneOk");
-const QString c_spindleId = QStringLiteral("spindle_Id");
 constexpr int c_looseningLocked = 2;
 
 const QVariantMap c_notReady { { c_doneOk, false } };
@@ -46,19 +45,11 @@ bool DCmdStartTightening::executeTheCommand()
 {
     if (!commandExecute())
         return false;
-    const quint16 spindles = Multispindle::spindleCount(*this);
-    if (spindles == 0)
+    if (Multispindle::spindleCount(*this) == 0)
         return readyTheSpindles();
-    for (int spindle = 1; spindle <= spindles; ++spindle) {
-        const QVariantMap request { { c_program, getParameterValue(c_program).toUInt() },
-            { c_spindleId, Multispindle::spindleId(*this, spindle) } };
-        const quint64 id = OpToolDevice::send(*this, QStringLiteral("setProgram"), request,
-            DReplyCallback(this, &DCmdStartTightening::receiveSetProgram), c_notReady);
-        if (id == 0)
-            return false;
-        m_programStates.expect(id);
-    }
-    return true;
+    return Multispindle::sendToEverySpindle(*this, QStringLiteral("setProgram"),
+        { { c_program, getParameterValue(c_program).toUInt() } },
+        DReplyCallback(this, &DCmdStartTightening::receiveSetProgram), m_programStates, c_notReady);
 }
 
 bool DCmdStartTightening::receiveSetProgram(quint64 instructionId, const QVariantMap &reply)
@@ -82,18 +73,12 @@ bool DCmdStartTightening::receiveSetProgram(quint64 instructionId, const QVarian
 
 bool DCmdStartTightening::readyTheSpindles()
 {
-    const quint16 spindles = Multispindle::spindleCount(*this);
-    for (int spindle = 1; spindle <= spindles; ++spindle) {
-        const QVariantMap request { { QStringLiteral("lock"), getParameterValue(c_locking).toUInt() },
-            { c_spindleId, Multispindle::spindleId(*this, spindle) } };
-        const quint64 id = OpToolDevice::send(*this, QStringLiteral("setLock"), request,
-            DReplyCallback(this, &DCmdStartTightening::receiveLockingData), c_notReady);
-        if (id == 0)
-            return false;
-        m_lockStates.expect(id);
-    }
+    if (!Multispindle::sendToEverySpindle(*this, QStringLiteral("setLock"),
+            { { QStringLiteral("lock"), getParameterValue(c_locking).toUInt() } },
+            DReplyCallback(this, &DCmdStartTightening::receiveLockingData), m_lockStates, c_notReady))
+        return false;
     const QVariantMap request { { QStringLiteral("preset"), getParameterValue(c_program) },
-        { c_spindleId, Multispindle::spindleId(*this, 1) } };
+        { QStringLiteral("spindle_Id"), Multispindle::spindleId(*this, 1) } };
     return OpToolDevice::send(*this, QStringLiteral("getPresetData"), request,
                DReplyCallback(this, &DCmdStartTightening::receivePresetData), c_notReady)
         != 0;

@@ -1,6 +1,5 @@
 #include "d_cmd_stopTightening.h"
 
-#include "d_op_tool_device.h"
 #include "d_utilities_log.h"
 
 namespace {
@@ -33,17 +32,9 @@ bool DCmdStopTightening::executeTheCommand()
 {
     if (!commandExecute())
         return false;
-    const quint16 spindles = Multispindle::spindleCount(*this);
-    for (int spindle = 1; spindle <= spindles; ++spindle) {
-        const QVariantMap request { { QStringLiteral("lock"), c_lockBothDirections },
-            { QStringLiteral("spindle_Id"), Multispindle::spindleId(*this, spindle) } };
-        const quint64 id = OpToolDevice::send(
-            *this, QStringLiteral("setLock"), request, DReplyCallback(this, &DCmdStopTightening::receiveLockStatus));
-        if (id == 0)
-            return false;
-        m_lockStates.expect(id);
-    }
-    return true;
+    return Multispindle::sendToEverySpindle(*this, QStringLiteral("setLock"),
+        { { QStringLiteral("lock"), c_lockBothDirections } },
+        DReplyCallback(this, &DCmdStopTightening::receiveLockStatus), m_lockStates);
 }
 
 bool DCmdStopTightening::receiveLockStatus(quint64 instructionId, const QVariantMap &reply)

@@ -1,6 +1,7 @@
 #include "d_spindle_answers.h"
 
 #include "d_abstract_command.h"
+#include "d_op_tool_device.h"
 
 #include <algorithm>
 
@@ -14,6 +15,21 @@ quint16 spindleCount(const DAbstractCommand &command)
 QVariant spindleId(const DAbstractCommand &command, int spindle)
 {
     return command.getParameterValue(QStringLiteral("spindle_Id"), QVariant(spindle));
+}
+
+bool sendToEverySpindle(DAbstractCommand &command, const QString &name, const QVariantMap &parameters,
+    const DReplyCallback &reply, DSpindleAnswers &answers, const QVariantMap &unsentResults)
+{
+    const quint16 spindles = spindleCount(command);
+    for (int spindle = 1; spindle <= spindles; ++spindle) {
+        QVariantMap request = parameters;
+        request.insert(QStringLiteral("spindle_Id"), spindleId(command, spindle));
+        const quint64 id = OpToolDevice::send(command, name, request, reply, unsentResults);
+        if (id == 0)
+            return false;
+        answers.expect(id);
+    }
+    return true;
 }
 
 } // namespace Multispindle

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "i_instruction.h"
+
 #include <QMap>
 #include <QVariant>
+#include <QVariantMap>
 
 class DAbstractCommand;
+class DSpindleAnswers;
 
 /*!
  * The spindles of the multispindle tool as its commands address them, and
@@ -20,6 +24,15 @@ quint16 spindleCount(const DAbstractCommand &command);
  * names one spindle for every instruction), else \a spindle itself.
  */
 QVariant spindleId(const DAbstractCommand &command, int spindle);
+
+/*!
+ * Sends \a name with \a parameters to the device once per spindle, spindle
+ * 1 first, each naming its spindle (spindleId()), \a reply taking the
+ * replies, and awaits every answer in \a answers. When one could not be
+ * sent, the command has ended with \a unsentResults and the answer is false.
+ */
+bool sendToEverySpindle(DAbstractCommand &command, const QString &name, const QVariantMap &parameters,
+    const DReplyCallback &reply, DSpindleAnswers &answers, const QVariantMap &unsentResults = QVariantMap());
 
 } // namespace Multispindle
 

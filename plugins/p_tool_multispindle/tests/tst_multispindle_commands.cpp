@@ -72,13 +72,9 @@ private slots:
     void aBadPresetIsNotTaken();
     void noSpindleReadsOnlyThePreset();
 
-    void stopTighteningLocksEverySpindle_data();
-    void stopTighteningLocksEverySpindle();
-    void getDirectionLoosensWhenOneSpindleDoes_data();
-    void getDirectionLoosensWhenOneSpindleDoes();
+    void eachSpindleAnswersIntoOneResult_data();
+    void eachSpindleAnswersIntoOneResult();
     void aFailedDirectionGivesNone();
-    void initLocksEverySpindle_data();
-    void initLocksEverySpindle();
     void initWithoutLockStatusReportsNothing();
     void noSpindleSendsNothing_data();
     void noSpindleSendsNothing();
@@ -337,59 +333,73 @@ void TestMultispindleCommands::noSpindleReadsOnlyThePreset()
     QCOMPARE(result.value("doneOk"), QVariant(false));
 }
 
-void TestMultispindleCommands::stopTighteningLocksEverySpindle_data()
+void TestMultispindleCommands::eachSpindleAnswersIntoOneResult_data()
 {
-    QTest::addColumn<QStringList>("answers");
-    QTest::addColumn<QString>("lockStatus");
-    QTest::newRow("both locked") << QStringList { "locked", "locked" } << "locked";
-    QTest::newRow("one unlocked") << QStringList { "locked", "unlocked" } << "unlocked";
-    QTest::newRow("another case") << QStringList { "Locked", "locked" } << "unlocked";
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("instruction");
+    QTest::addColumn<QVariantMap>("parameters");
+    QTest::addColumn<QList<QVariantMap>>("answers");
+    QTest::addColumn<QVariantMap>("result");
+
+    const QVariantMap lock { { "lock", 1 } };
+    const auto locks = [](const QStringList &statuses) {
+        QList<QVariantMap> answers;
+        for (const QString &status : statuses)
+            answers.append(lockAnswer(status));
+        return answers;
+    };
+    const auto directions = [](const QList<bool> &loosening) {
+        QList<QVariantMap> answers;
+        for (bool value : loosening)
+            answers.append({ { "cmd_success", true }, { "values", value } });
+        return answers;
+    };
+    QTest::newRow("stop: both locked") << "stopTightening" << "setLock" << lock << locks({ "locked", "locked" })
+                                       << QVariantMap { { "lockStatus", "locked" } };
+    QTest::newRow("stop: one unlocked") << "stopTightening" << "setLock" << lock << locks({ "locked", "unlocked" })
+                                        << QVariantMap { { "lockStatus", "unlocked" } };
+    QTest::newRow("stop: another case") << "stopTightening" << "setLock" << lock << locks({ "Locked", "locked" })
+                                        << QVariantMap { { "lockStatus", "unlocked" } };
+    QTest::newRow("direction: all tighten") << "getDirection" << "getDirection" << QVariantMap()
+                                            << directions({ false, false, false })
+                                            << QVariantMap { { "direction", false } };
+    QTest::newRow("direction: one loosens") << "getDirection" << "getDirection" << QVariantMap()
+                                            << directions({ false, true, false })
+                                            << QVariantMap { { "direction", true } };
+    QTest::newRow("init: both locked") << "init" << "setLock" << lock << locks({ "locked", "locked" })
+                                       << QVariantMap { { "doneOk", true } };
+    QTest::newRow("init: one unlocked") << "init" << "setLock" << lock << locks({ "locked", "unlocked" })
+                                        << QVariantMap { { "doneOk", false } };
+    QTest::newRow("init: another case") << "init" << "setLock" << lock << locks({ "locked", "Locked" })
+                                        << QVariantMap { { "doneOk", false } };
 }
 
-void TestMultispindleCommands::stopTighteningLocksEverySpindle()
+void TestMultispindleCommands::eachSpindleAnswersIntoOneResult()
 {
-    QFETCH(QStringList, answers);
-    QFETCH(QString, lockStatus);
-    const auto exchange = start("stopTightening", { { "spindleNumber", 2 } }, 2);
+    QFETCH(QString, command);
+    QFETCH(QString, instruction);
+    QFETCH(QVariantMap, parameters);
+    QFETCH(QList<QVariantMap>, answers);
+    QFETCH(QVariantMap, result);
+    const int spindles = answers.size();
+    const auto exchange = start(command, { { "spindleNumber", spindles } }, spindles);
     QVERIFY(m_bench.nothingMoreWithin(50));
     const QList<Sent> sent = m_bench.sent();
-    QCOMPARE(sent.size(), 2);
-    for (int spindle = 1; spindle <= 2; ++spindle) {
-        QCOMPARE(sent.at(spindle - 1).name, QStringLiteral("setLock"));
-        QCOMPARE(sent.at(spindle - 1).parameters, (QVariantMap { { "lock", 1 }, { "spindle_Id", spindle } }));
+    QCOMPARE(sent.size(), spindles);
+    for (int spindle = 1; spindle <= spindles; ++spindle) {
+        QVariantMap expected = parameters;
+        expected.insert("spindle_Id", spindle);
+        QCOMPARE(sent.at(spindle - 1).name, instruction);
+        QCOMPARE(sent.at(spindle - 1).parameters, expected);
         QCOMPARE(sent.at(spindle - 1).replyTimeout, 4000);
     }
-    answerInTurn(0, { lockAnswer(answers.at(0)) });
+    // The tool's answer stands for every spindle: none comes before the last one's.
+    answerInTurn(0, answers.mid(0, spindles - 1));
     QVERIFY(!StationTest::waitUntil([&] { return !exchange->replies.isEmpty(); }, 100));
-    answerInTurn(1, { lockAnswer(answers.at(1)) });
-    QCOMPARE(resultOf(exchange).value("lockStatus"), QVariant(lockStatus));
-}
-
-void TestMultispindleCommands::getDirectionLoosensWhenOneSpindleDoes_data()
-{
-    QTest::addColumn<QVariantList>("values");
-    QTest::addColumn<bool>("direction");
-    QTest::newRow("all tighten") << QVariantList { false, false, false } << false;
-    QTest::newRow("one loosens") << QVariantList { false, true, false } << true;
-}
-
-void TestMultispindleCommands::getDirectionLoosensWhenOneSpindleDoes()
-{
-    QFETCH(QVariantList, values);
-    QFETCH(bool, direction);
-    const auto exchange = start("getDirection", { { "spindleNumber", 3 } }, 3);
-    const QList<Sent> sent = m_bench.sent();
-    QCOMPARE(sent.size(), 3);
-    for (int spindle = 1; spindle <= 3; ++spindle) {
-        QCOMPARE(sent.at(spindle - 1).name, QStringLiteral("getDirection"));
-        QCOMPARE(sent.at(spindle - 1).parameters, (QVariantMap { { "spindle_Id", spindle } }));
-        QCOMPARE(sent.at(spindle - 1).replyTimeout, 4000);
-    }
-    answerInTurn(0, { { { "cmd_success", true }, { "values", values.at(0) } },
-                        { { "cmd_success", true }, { "values", values.at(1) } } });
-    QVERIFY(!StationTest::waitUntil([&] { return !exchange->replies.isEmpty(); }, 100));
-    answerInTurn(2, { { { "cmd_success", true }, { "values", values.at(2) } } });
-    QCOMPARE(resultOf(exchange).value("direction"), QVariant(direction));
+    answerInTurn(spindles - 1, { answers.last() });
+    const QVariantMap reply = resultOf(exchange);
+    for (auto it = result.cbegin(); it != result.cend(); ++it)
+        QCOMPARE(reply.value(it.key()), it.value());
 }
 
 void TestMultispindleCommands::aFailedDirectionGivesNone()
@@ -401,32 +411,6 @@ void TestMultispindleCommands::aFailedDirectionGivesNone()
     answerInTurn(0, { { { "cmd_success", false }, { "values", true } }, { { "cmd_success", true }, { "values", false } } });
     QVERIFY(!resultOf(exchange).contains("direction"));
     QCOMPARE(log.count(QStringLiteral("ERROR: Command failed for instructionId =")), 1);
-}
-
-void TestMultispindleCommands::initLocksEverySpindle_data()
-{
-    QTest::addColumn<QStringList>("answers");
-    QTest::addColumn<bool>("doneOk");
-    QTest::newRow("both locked") << QStringList { "locked", "locked" } << true;
-    QTest::newRow("one unlocked") << QStringList { "locked", "unlocked" } << false;
-    QTest::newRow("another case") << QStringList { "locked", "Locked" } << false;
-}
-
-void TestMultispindleCommands::initLocksEverySpindle()
-{
-    QFETCH(QStringList, answers);
-    QFETCH(bool, doneOk);
-    const auto exchange = start("init", { { "spindleNumber", 2 } }, 2);
-    const QList<Sent> sent = m_bench.sent();
-    for (int spindle = 1; spindle <= 2; ++spindle) {
-        QCOMPARE(sent.at(spindle - 1).name, QStringLiteral("setLock"));
-        QCOMPARE(sent.at(spindle - 1).parameters, (QVariantMap { { "lock", 1 }, { "spindle_Id", spindle } }));
-        QCOMPARE(sent.at(spindle - 1).replyTimeout, 4000);
-    }
-    answerInTurn(0, { lockAnswer(answers.at(0)) });
-    QVERIFY(!StationTest::waitUntil([&] { return !exchange->replies.isEmpty(); }, 100));
-    answerInTurn(1, { lockAnswer(answers.at(1)) });
-    QCOMPARE(resultOf(exchange).value("doneOk"), QVariant(doneOk));
 }
 
 void TestMultispindleCommands::initWithoutLockStatusReportsNothing()
