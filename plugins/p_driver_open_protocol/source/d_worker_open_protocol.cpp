@@ -334,8 +334,10 @@ void DWorkerOpenProtocol::onPushedMid(const mid_ptr &mid)
         if (!subscribed)
             ackMid = it->ackMid;
         subscribed = true;
-        // Another spindle's result is not this order's tightening.
-        if (it->spindle != spindle)
+        // Another spindle's result is not this order's tightening. A blank
+        // spindle names none: such a controller tells its spindles apart by
+        // nothing, so every subscription of the MID hears the result.
+        if (mid->getSpindleId() > 0 && it->spindle != spindle)
             continue;
         setAsyncResults(it.key(), results);
         delivered = true;

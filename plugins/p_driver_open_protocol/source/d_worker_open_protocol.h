@@ -30,8 +30,9 @@
  * belongs to the spindle it was made for (a blank spindle counts as
  * spindle 1), and a pushed result goes to every order subscribed to its
  * MID on the spindle it came from, so that each spindle of a multispindle
- * tool hears only its own tightenings; the result is acknowledged once, on
- * that spindle. A MID's answer hook is dropped once its one answer, or its
+ * tool hears only its own tightenings; a result whose spindle is blank goes
+ * to every order subscribed to its MID. The result is acknowledged once, on
+ * its spindle (spindle 1 when blank). A MID's answer hook is dropped once its one answer, or its
  * time-out, came; "connect" drops every hook.
  */
 class DWorkerOpenProtocol : public DAbstractWorker
@@ -86,7 +87,10 @@ private:
     //! Hooks \a mid's one answer to \a handler for \a orderId, replacing an earlier hook of that order.
     void hookAnswer(quint64 orderId, const mid_ptr &mid, const std::function<void(const mid_ptr &)> &handler);
     void dropAnswerHook(quint64 orderId);
-    //! Hands a pushed MID to every subscription of its number and spindle, and acknowledges it once.
+    /*!
+     * Hands a pushed MID to every subscription of its number and spindle
+     * (all of them when its spindle is blank), and acknowledges it once.
+     */
     void onPushedMid(const mid_ptr &mid);
     void replaceLink();
 

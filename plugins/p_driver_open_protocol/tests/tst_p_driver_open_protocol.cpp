@@ -329,6 +329,16 @@ void TestPDriverOpenProtocol::eachSpindleHearsItsOwnResults()
     QCOMPARE(log.count(QStringLiteral("no subscription is made for that spindle")), 1);
     QCOMPARE(first->replies.size() + second->replies.size() + third->replies.size(), 6);
 
+    // A controller that leaves the spindle blank names no spindle: every
+    // subscription of the MID hears it, and it is acknowledged once.
+    m_controller->push(OpenProtocolController::frame(61, nextResult("004000").mid(20), 1, 0));
+    for (const auto &subscription : { first, second, third })
+        QTRY_COMPARE(subscription->replies.size(), 3);
+    QCOMPARE(second->replies.last().value("parameters").toMap().value("15").toByteArray(), QByteArray("004000"));
+    QTRY_COMPARE(m_controller->framesOf(62).size(), 4);
+    QCOMPARE(m_controller->framesOf(62).last().spindle, 1);
+    QVERIFY(!StationTest::waitUntil([&] { return m_controller->framesOf(62).size() > 4; }, 200));
+
     // Ending one leaves the others served.
     QVERIFY(stop(*first) != 0);
     QTRY_VERIFY(first->replies.last().contains("orderFinished"));
@@ -338,9 +348,9 @@ void TestPDriverOpenProtocol::eachSpindleHearsItsOwnResults()
     QCOMPARE(m_controller->framesOf(63).first().spindle, 1);
     const int firstReplies = first->replies.size();
     m_controller->push(nextResult("001300"));
-    QTRY_COMPARE(third->replies.size(), 3);
+    QTRY_COMPARE(third->replies.size(), 4);
     QCOMPARE(first->replies.size(), firstReplies);
-    QCOMPARE(second->replies.size(), 2);
+    QCOMPARE(second->replies.size(), 3);
     for (const auto &subscription : { second, third }) {
         QVERIFY(stop(*subscription) != 0);
         QTRY_VERIFY(subscription->replies.last().contains("orderFinished"));
