@@ -303,7 +303,7 @@ void DWorkerOpenProtocol::slotUpdateResultsSubscribe(
             D_LOG(critical) << "DWorkerOpenProtocol::slotUpdateResultsSubscribe: m_op_socket is null";
             return;
         }
-        m_subscriptions.insert(orderId, { mid_id_result.toInt(), mid_id_ack });
+        m_subscriptions.insert(orderId, { mid_id_result.toInt(), mid_id_ack, spindleOf(*mid) });
         results.insert(c_isSubscripted, true);
     } else {
         D_LOG(critical) << "ERROR: Open Protocol subscription request rejected";
@@ -312,34 +312,54 @@ void DWorkerOpenProtocol::slotUpdateResultsSubscribe(
     setAsyncResults(orderId, results);
 }
 
+int DWorkerOpenProtocol::spindleOf(const DOpenProtocolMid &mid)
+{
+    return mid.getSpindleId() > 0 ? mid.getSpindleId() : 1;
+}
+
 void DWorkerOpenProtocol::onPushedMid(const mid_ptr &mid)
 {
     if (!mid)
         return;
+    const int spindle = spindleOf(*mid);
     QVariantMap parameters = convDataFieldsToVariantMap(mid->getDataFields());
     parameters.insert(QStringLiteral("spindleId"), mid->getSpindleId());
     const QVariantMap results { { c_responseId, mid->midNumber() }, { c_parameters, parameters } };
     QVariant ackMid;
-    bool matched = false;
+    bool subscribed = false;
+    bool delivered = false;
     for (auto it = m_subscriptions.cbegin(); it != m_subscriptions.cend(); ++it) {
         if (it->resultMid != mid->midNumber())
             continue;
-        setAsyncResults(it.key(), results);
-        if (!matched)
+        if (!subscribed)
             ackMid = it->ackMid;
-        matched = true;
+        subscribed = true;
+        // Another spindle's result is not this order's tightening. A blank
+        // spindle names none: such a controller tells its spindles apart by
+        // nothing, so every subscription of the MID hears the result.
+        if (mid->getSpindleId() > 0 && it->spindle != spindle)
+            continue;
+        setAsyncResults(it.key(), results);
+        delivered = true;
     }
-    // One acknowledgement per pushed result, however many orders heard of it.
-    if (!matched || !ackMid.isValid())
+    if (!subscribed)
+        return;
+    if (!delivered) {
+        D_LOG(critical) << "WARNING: MID" << mid->midNumber() << "of spindle" << spindle
+                        << "pushed, but no subscription is made for that spindle";
+    }
+    // Acknowledged all the same: the controller holds back its next result
+    // until this one is taken.
+    if (!ackMid.isValid())
         return;
     const DOpenProtocolMidFactory *factory = DOpenProtocolMap::getMap().value(ackMid.toInt(), nullptr);
     if (!factory)
         return;
     if (!m_op_socket) {
-        D_LOG(critical) << "DWorkerOpenProtocol::slotUpdateResultsSubscribe lambda: m_op_socket is null";
+        D_LOG(critical) << "DWorkerOpenProtocol::onPushedMid: m_op_socket is null";
         return;
     }
-    m_op_socket->sendMid(factory->create(DataFields(), 1));
+    m_op_socket->sendMid(factory->create(DataFields(), spindle));
 }
 
 void DWorkerOpenProtocol::sltStopOrder(qulonglong orderId)

@@ -26,10 +26,14 @@
  *   "parameters"} for each pushed MID of its result number, which the
  *   worker acknowledges by itself.
  *
- * Every subscription is served until its order is stopped: several orders
- * subscribed to one result MID each get every pushed result. A MID's answer
- * hook is dropped once its one answer, or its time-out, came; "connect"
- * drops every hook.
+ * Every subscription is served until its order is stopped. A subscription
+ * belongs to the spindle it was made for (a blank spindle counts as
+ * spindle 1), and a pushed result goes to every order subscribed to its
+ * MID on the spindle it came from, so that each spindle of a multispindle
+ * tool hears only its own tightenings; a result whose spindle is blank goes
+ * to every order subscribed to its MID. The result is acknowledged once, on
+ * its spindle (spindle 1 when blank). A MID's answer hook is dropped once its one answer, or its
+ * time-out, came; "connect" drops every hook.
  */
 class DWorkerOpenProtocol : public DAbstractWorker
 {
@@ -72,14 +76,21 @@ private:
     {
         int resultMid = 0;
         QVariant ackMid;
+        int spindle = 1;
     };
+
+    //! The spindle a header names; a blank one, as single-spindle controllers send, is spindle 1.
+    static int spindleOf(const DOpenProtocolMid &mid);
 
     //! The MID the input asks for; empty, with the log line, when it cannot be made.
     mid_ptr buildMid(const QVariantMap &in) const;
     //! Hooks \a mid's one answer to \a handler for \a orderId, replacing an earlier hook of that order.
     void hookAnswer(quint64 orderId, const mid_ptr &mid, const std::function<void(const mid_ptr &)> &handler);
     void dropAnswerHook(quint64 orderId);
-    //! Hands a pushed MID to every subscription of its number and acknowledges it once.
+    /*!
+     * Hands a pushed MID to every subscription of its number and spindle
+     * (all of them when its spindle is blank), and acknowledges it once.
+     */
     void onPushedMid(const mid_ptr &mid);
     void replaceLink();
 

@@ -71,7 +71,7 @@ private slots:
     void aSubscriptionReportsAndAcknowledgesPushedResults();
     void aSubscriptionWithoutParametersFollowsJobInfo();
     void aRefusedSubscriptionIsReportedOnce();
-    void twoSubscriptionsToOneResultEachGetIt();
+    void eachSpindleHearsItsOwnResults();
     void aPendingAnswerSurvivesANewSubscription();
     void aLateAnswerIsAwaitedWithoutAskingTwice();
     void aSlowCommunicationStartIsStillReported();
@@ -284,39 +284,77 @@ void TestPDriverOpenProtocol::aRefusedSubscriptionIsReportedOnce()
     QTRY_VERIFY(subscription->replies.last().contains("orderFinished"));
 }
 
-void TestPDriverOpenProtocol::twoSubscriptionsToOneResultEachGetIt()
+void TestPDriverOpenProtocol::eachSpindleHearsItsOwnResults()
 {
     m_controller->script(60, { OpenProtocolController::frame(5, "0060") });
     m_controller->script(63, { OpenProtocolController::frame(5, "0063") });
     m_controller->clearFrames();
+    // Two orders on spindle 1 (one of another revision) and one on spindle 2,
+    // as a multispindle tool and a second listener of its first spindle make them.
     const auto first = subscribe({ { "revision", 3 } });
-    const auto second = subscribe({ { "spindle_Id", 2 } });
-    QCOMPARE(first->replies.value(0).value("is_subscripted"), QVariant(true));
-    QCOMPARE(second->replies.value(0).value("is_subscripted"), QVariant(true));
-    QCOMPARE(m_controller->framesOf(60).size(), 2);
+    const auto second = subscribe({ { "revision", 1 }, { "spindle_Id", 2 } });
+    const auto third = subscribe();
+    for (const auto &subscription : { first, second, third })
+        QCOMPARE(subscription->replies.value(0).value("is_subscripted"), QVariant(true));
+    QCOMPARE(m_controller->framesOf(60).size(), 3);
     QCOMPARE(m_controller->framesOf(60).at(0).revision, 3);
     QCOMPARE(m_controller->framesOf(60).at(1).spindle, 2);
 
     m_controller->push(c_mid0061);
     QTRY_COMPARE(first->replies.size(), 2);
-    QTRY_COMPARE(second->replies.size(), 2);
-    QCOMPARE(second->replies.last().value("response_id"), QVariant(61));
-    // One acknowledgement per result, however many heard of it.
+    QTRY_COMPARE(third->replies.size(), 2);
+    QCOMPARE(third->replies.last().value("response_id"), QVariant(61));
+    // One acknowledgement per result, on the spindle it came from.
     QTRY_COMPARE(m_controller->framesOf(62).size(), 1);
-    QVERIFY(!StationTest::waitUntil([&] { return m_controller->framesOf(62).size() > 1; }, 200));
+    QCOMPARE(m_controller->framesOf(62).first().spindle, 1);
 
-    // Ending one leaves the other served.
+    m_controller->push(OpenProtocolController::frame(61, nextResult("002000").mid(20), 1, 2));
+    QTRY_COMPARE(second->replies.size(), 2);
+    const QVariantMap fields = second->replies.last().value("parameters").toMap();
+    QCOMPARE(fields.value("spindleId"), QVariant(2));
+    QCOMPARE(fields.value("15").toByteArray(), QByteArray("002000"));
+    QTRY_COMPARE(m_controller->framesOf(62).size(), 2);
+    QCOMPARE(m_controller->framesOf(62).last().spindle, 2);
+    QVERIFY(!StationTest::waitUntil([&] { return m_controller->framesOf(62).size() > 2; }, 200));
+    // Neither spindle heard the other's tightening.
+    QCOMPARE(second->replies.size(), 2);
+    QCOMPARE(first->replies.size(), 2);
+    QCOMPARE(third->replies.size(), 2);
+
+    // A result of a spindle nobody listens to reaches no order, yet is acknowledged.
+    LogCapture log;
+    m_controller->push(OpenProtocolController::frame(61, nextResult("003000").mid(20), 1, 3));
+    QTRY_COMPARE(m_controller->framesOf(62).size(), 3);
+    QCOMPARE(m_controller->framesOf(62).last().spindle, 3);
+    QCOMPARE(log.count(QStringLiteral("no subscription is made for that spindle")), 1);
+    QCOMPARE(first->replies.size() + second->replies.size() + third->replies.size(), 6);
+
+    // A controller that leaves the spindle blank names no spindle: every
+    // subscription of the MID hears it, and it is acknowledged once.
+    m_controller->push(OpenProtocolController::frame(61, nextResult("004000").mid(20), 1, 0));
+    for (const auto &subscription : { first, second, third })
+        QTRY_COMPARE(subscription->replies.size(), 3);
+    QCOMPARE(second->replies.last().value("parameters").toMap().value("15").toByteArray(), QByteArray("004000"));
+    QTRY_COMPARE(m_controller->framesOf(62).size(), 4);
+    QCOMPARE(m_controller->framesOf(62).last().spindle, 1);
+    QVERIFY(!StationTest::waitUntil([&] { return m_controller->framesOf(62).size() > 4; }, 200));
+
+    // Ending one leaves the others served.
     QVERIFY(stop(*first) != 0);
     QTRY_VERIFY(first->replies.last().contains("orderFinished"));
     // The unsubscription goes at the revision the subscription was made with.
     QCOMPARE(m_controller->framesOf(63).size(), 1);
     QCOMPARE(m_controller->framesOf(63).first().revision, 3);
     QCOMPARE(m_controller->framesOf(63).first().spindle, 1);
+    const int firstReplies = first->replies.size();
     m_controller->push(nextResult("001300"));
-    QTRY_COMPARE(second->replies.size(), 3);
-    QCOMPARE(first->replies.size(), 3);
-    QVERIFY(stop(*second) != 0);
-    QTRY_VERIFY(second->replies.last().contains("orderFinished"));
+    QTRY_COMPARE(third->replies.size(), 4);
+    QCOMPARE(first->replies.size(), firstReplies);
+    QCOMPARE(second->replies.size(), 3);
+    for (const auto &subscription : { second, third }) {
+        QVERIFY(stop(*subscription) != 0);
+        QTRY_VERIFY(subscription->replies.last().contains("orderFinished"));
+    }
 }
 
 void TestPDriverOpenProtocol::aPendingAnswerSurvivesANewSubscription()

@@ -1,11 +1,8 @@
 #include "d_cmd_eventListen.h"
 
-namespace {
+#include "d_op_result_subscription.h"
 
-constexpr int c_fieldTorque = 15;
-constexpr int c_fieldAngle = 19;
-
-} // namespace
+using namespace OpResultSubscription;
 
 DCmdEventListen::DCmdEventListen(const QVariantMap &parameters, QObject *parent)
     : DStanleyEventListen(parameters, parent)
@@ -26,6 +23,6 @@ QSharedPointer<ICommand> DCmdEventListen::clone(const QVariantMap &parameters)
 
 void DCmdEventListen::addMeasurements(QVariantMap &event, const QVariantMap &fields) const
 {
-    event.insert(QStringLiteral("convertedTorque"), numberField(fields, c_fieldTorque));
-    event.insert(QStringLiteral("snugTorqueAngle"), numberField(fields, c_fieldAngle));
+    event.insert(QStringLiteral("convertedTorque"), numberField(fields, CeFieldTorque));
+    event.insert(QStringLiteral("snugTorqueAngle"), numberField(fields, CeFieldAngle));
 }

@@ -1,12 +1,16 @@
 #include "d_cmd_eventListen.h"
 
+#include "d_op_result_subscription.h"
+
 #include <QCoreApplication>
+
+using namespace OpResultSubscription;
 
 namespace {
 
 // A riveter fills the torque field with the force and the angle field with the stroke.
-constexpr int c_fieldForce = 15;
-constexpr int c_fieldStroke = 19;
+constexpr int c_fieldForce = CeFieldTorque;
+constexpr int c_fieldStroke = CeFieldAngle;
 
 } // namespace
 

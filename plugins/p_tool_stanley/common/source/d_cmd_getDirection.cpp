@@ -1,6 +1,6 @@
 #include "d_cmd_getDirection.h"
 
-#include "d_stanley_device.h"
+#include "d_op_tool_device.h"
 #include "d_utilities_log.h"
 
 namespace {
@@ -36,8 +36,9 @@ bool DCmdGetDirection::executeTheCommand()
         return false;
     const QVariantMap request { { QStringLiteral("spindle_Id"),
         getParameterValue(QStringLiteral("spindle_Id"), QVariant(int(1))) } };
-    return StanleyDevice::send(*this, QStringLiteral("getDirection"), request,
-        DReplyCallback(this, &DCmdGetDirection::receiveDirection));
+    return OpToolDevice::send(*this, QStringLiteral("getDirection"), request,
+        DReplyCallback(this, &DCmdGetDirection::receiveDirection))
+        != 0;
 }
 
 bool DCmdGetDirection::receiveDirection(quint64 instructionId, const QVariantMap &reply)

@@ -1,6 +1,6 @@
 #include "d_cmd_getPresetInfo.h"
 
-#include "d_stanley_device.h"
+#include "d_op_tool_device.h"
 #include "d_utilities_log.h"
 
 #include <QCoreApplication>
@@ -40,8 +40,9 @@ bool DCmdGetPresetInfo::executeTheCommand()
         { QStringLiteral("pset_id"), getParameterValue(c_prog) },
         { QStringLiteral("spindle_Id"), getParameterValue(QStringLiteral("spindle_Id"), QVariant(int(0))).toUInt() },
     };
-    return StanleyDevice::send(*this, QStringLiteral("getPresetData"), request,
-        DReplyCallback(this, &DCmdGetPresetInfo::receivePresetData));
+    return OpToolDevice::send(*this, QStringLiteral("getPresetData"), request,
+        DReplyCallback(this, &DCmdGetPresetInfo::receivePresetData))
+        != 0;
 }
 
 bool DCmdGetPresetInfo::receivePresetData(quint64 instructionId, const QVariantMap &reply)

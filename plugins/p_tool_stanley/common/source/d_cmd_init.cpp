@@ -1,6 +1,6 @@
 #include "d_cmd_init.h"
 
-#include "d_stanley_device.h"
+#include "d_op_tool_device.h"
 #include "d_utilities_log.h"
 
 namespace {
@@ -39,8 +39,9 @@ bool DCmdInit::executeTheCommand()
         { QStringLiteral("spindle_Id"), getParameterValue(QStringLiteral("spindle_Id"), QVariant(int(1))) },
     };
     // A tool that could not be asked to lock is not in its starting state.
-    return StanleyDevice::send(*this, QStringLiteral("setLock"), request,
-        DReplyCallback(this, &DCmdInit::receiveLockStatus), { { c_doneOk, false } });
+    return OpToolDevice::send(*this, QStringLiteral("setLock"), request,
+        DReplyCallback(this, &DCmdInit::receiveLockStatus), { { c_doneOk, false } })
+        != 0;
 }
 
 bool DCmdInit::receiveLockStatus(quint64 instructionId, const QVariantMap &reply)

@@ -40,13 +40,6 @@ public:
     //! Takes one reply of the device's listening; true when it has dealt with it.
     bool receiveEventData(quint64 instructionId, const QVariantMap &reply);
 
-    /*!
-     * The data field \a number of a result as an unsigned decimal number; 0
-     * when it is missing or holds no such number. The controller's values
-     * are kept unscaled.
-     */
-    static quint32 numberField(const QVariantMap &fields, int number);
-
 protected:
     DStanleyEventListen(const QVariantMap &parameters, QObject *parent);
 

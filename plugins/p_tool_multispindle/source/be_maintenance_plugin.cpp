@@ -1,0 +1,11 @@
+#include "be_maintenance_plugin.h"
+
+BeMaintenanceToolMultispindle::BeMaintenanceToolMultispindle(QObject *parent)
+    : DAbstractPluginBackend(QStringLiteral("PlgLibToolMultispindle"), parent)
+{
+}
+
+DMultispindleToolChannel::DMultispindleToolChannel(QObject *parent)
+    : DObject(QStringLiteral("DMultispindleToolChannel"), parent)
+{
+}

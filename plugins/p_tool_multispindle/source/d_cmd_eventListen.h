@@ -1,0 +1,71 @@
+#pragma once
+
+#include "d_abstract_command.h"
+
+#include <QList>
+#include <QMap>
+#include <QVariantMap>
+
+/*!
+ * "startListening" (stopped by "stopListening"): turns the tightening
+ * results of the multispindle controller into one "eventData" per cycle of
+ * the whole tool.
+ *
+ * It opens one result subscription per spindle on the device
+ * ("listenEventsData", by default the last tightening result: subscribe
+ * 60, result 61, acknowledge 62, unsubscribe 63, revision 1) and collects
+ * one result from every spindle, told apart by the "spindleId" the device
+ * adds (0 counts as 1). Once every spindle has reported, the cycle goes to
+ * the caller as spindle 1's event, whose "status" is the cycle's (1 when
+ * every spindle's was 1, else 2), with the other spindles' events in
+ * "annexData", ordered by their numbers compared as text.
+ *
+ * Each spindle's event holds "eventCountNo" (the results accepted before
+ * it in this order), "convertedTorque" (field 15, hundredths), the angle
+ * "snugTorqueAngle" (field 19), "presetNo" (field 5, the job, else field
+ * 6, the parameter set), "status" (2 when the tightening status, field 9,
+ * is 0; else 1 when the batch status, field 22, is 1; else 0), "spindleId"
+ * and the tool's "serialNumber", "validityDate" and "toolName".
+ *
+ * A reply that repeats its spindle's last result (the device repeats its
+ * last reply to keep its listening alive), or that carries no data field,
+ * is no tightening: it is dropped and not counted. When one spindle's
+ * listening ends undone, every subscription is stopped and the order
+ * ends: the cycle can no longer complete.
+ */
+class DCmdEventListen : public DAbstractCommand
+{
+    Q_OBJECT
+
+public:
+    DCmdEventListen(const QVariantMap &parameters, QObject *parent);
+    explicit DCmdEventListen(QObject *parent);
+    ~DCmdEventListen() override;
+
+    bool executeTheCommand() override;
+    bool finishTheCommand(bool &ok) override;
+    QSharedPointer<ICommand> clone(const QVariantMap &parameters) override;
+
+    //! Takes one reply of a spindle's listening; true when it has dealt with it.
+    bool receiveEventData(quint64 instructionId, const QVariantMap &reply);
+
+private:
+    enum EnSpindleState : int {
+        CeWaiting = 1,
+        CeReceived = 2,
+    };
+
+    //! The event of \a spindle for one accepted result of data \a fields.
+    QVariantMap spindleEvent(int spindle, const QVariantMap &fields);
+    //! Opens the next cycle: every spindle waiting, no event kept.
+    void resetCycle();
+
+    quint64 m_eventCount = 0;
+    //! The last data of each spindle, by spindle number: a repeat of it is no new tightening.
+    QMap<int, QVariantMap> m_lastParameters;
+    QList<quint64> m_listenInstructionIds;
+    QMap<int, int> m_spindleStates;
+    QVariantMap m_mainEventData;
+    QMap<QString, QVariant> m_annexEventData;
+    bool m_allSpindlesOk = true;
+};

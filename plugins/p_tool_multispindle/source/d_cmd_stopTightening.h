@@ -1,0 +1,29 @@
+#pragma once
+
+#include "d_abstract_command.h"
+#include "d_spindle_answers.h"
+
+/*!
+ * "stopTightening": locks every spindle ("setLock" {"lock": 1}) after a
+ * tightening, and answers "lockStatus" for the whole tool once every
+ * spindle has answered: "locked" when all of them report "locked",
+ * "unlocked" otherwise.
+ */
+class DCmdStopTightening : public DAbstractCommand
+{
+    Q_OBJECT
+
+public:
+    DCmdStopTightening(const QVariantMap &parameters, QObject *parent);
+    explicit DCmdStopTightening(QObject *parent);
+    ~DCmdStopTightening() override;
+
+    bool executeTheCommand() override;
+    QSharedPointer<ICommand> clone(const QVariantMap &parameters) override;
+
+    //! Takes a spindle's "setLock" answer: needs "lockStatus".
+    bool receiveLockStatus(quint64 instructionId, const QVariantMap &reply);
+
+private:
+    DSpindleAnswers m_lockStates;
+};

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "i_instruction.h"
+
+#include <QMap>
+#include <QVariant>
+#include <QVariantMap>
+
+class DAbstractCommand;
+class DSpindleAnswers;
+
+/*!
+ * The spindles of the multispindle tool as its commands address them, and
+ * the answers an order awaits from them.
+ */
+namespace Multispindle {
+
+//! "spindleNumber" of \a command (1 when not given), kept to its low 16 bits.
+quint16 spindleCount(const DAbstractCommand &command);
+
+/*!
+ * The "spindle_Id" that an instruction for \a spindle names: the
+ * instruction's or the tool's "spindle_Id" when one is given (it then
+ * names one spindle for every instruction), else \a spindle itself.
+ */
+QVariant spindleId(const DAbstractCommand &command, int spindle);
+
+/*!
+ * Sends \a name with \a parameters to the device once per spindle, spindle
+ * 1 first, each naming its spindle (spindleId()), \a reply taking the
+ * replies, and awaits every answer in \a answers. When one could not be
+ * sent, the command has ended with \a unsentResults and the answer is false.
+ */
+bool sendToEverySpindle(DAbstractCommand &command, const QString &name, const QVariantMap &parameters,
+    const DReplyCallback &reply, DSpindleAnswers &answers, const QVariantMap &unsentResults = QVariantMap());
+
+} // namespace Multispindle
+
+/*!
+ * One order's answers from its spindles, by the id of the instruction that
+ * asked each spindle: an answer is either the awaited one (every spindle
+ * locked, unlocked, set to tighten, as the command awaits) or another.
+ */
+class DSpindleAnswers
+{
+public:
+    //! The state of one spindle, and of the whole tool: the lowest over the spindles.
+    enum EnState : int {
+        CeWaiting = 1,
+        CeOther = 2,
+        CeAwaited = 3,
+    };
+
+    //! Awaits an answer to \a instructionId.
+    void expect(quint64 instructionId) { m_states.insert(instructionId, CeWaiting); }
+    bool isExpected(quint64 instructionId) const { return m_states.contains(instructionId); }
+    //! Records the answer to \a instructionId; a later answer replaces an earlier one.
+    void answer(quint64 instructionId, bool awaited) { m_states.insert(instructionId, awaited ? CeAwaited : CeOther); }
+    /*!
+     * CeWaiting while a spindle has not answered; then CeOther when one
+     * gave another answer, CeAwaited when all gave the awaited one (also
+     * when none was asked).
+     */
+    EnState state() const;
+
+private:
+    QMap<quint64, EnState> m_states;
+};
