@@ -4,6 +4,7 @@
 #include "d_utilities_log.h"
 
 #include <QDate>
+#include <QLocale>
 #include <QSaveFile>
 #include <QTextStream>
 
@@ -243,9 +244,11 @@ void DCmdBackup::writeBackupFile()
     const QString folderPath = getParameterValue(QStringLiteral("folderPath"), QString()).toString();
     const QString backupName = getParameterValue(QStringLiteral("backupName"), QString()).toString();
     // One reading of the date, so that the name and the header never disagree at midnight.
+    // QDate::toString() takes the digits of the station's locale, which need not be ASCII ones.
     const QDate today = QDate::currentDate();
+    const QLocale digits = QLocale::c();
     m_filePath = folderPath + QLatin1Char('/') + m_device.controllerModel + QLatin1Char('_') + backupName
-        + QLatin1Char('_') + today.toString(QStringLiteral("ddMMyyyy")) + QStringLiteral(".csv");
+        + QLatin1Char('_') + digits.toString(today, QStringLiteral("ddMMyyyy")) + QStringLiteral(".csv");
 
     QSaveFile file(m_filePath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
@@ -258,7 +261,7 @@ void DCmdBackup::writeBackupFile()
         << "Driver model," << m_device.controllerModel << '\n'
         << "Driver serial," << m_device.screwdriverSerial << '\n'
         << "Firmware version," << m_device.firmwareVersion << '\n'
-        << "Date," << today.toString(QStringLiteral("M/d/yyyy")) << '\n';
+        << "Date," << digits.toString(today, QStringLiteral("M/d/yyyy")) << '\n';
     for (int i = 0; i < m_values.size(); ++i)
         out << QStringLiteral("A%1,%2\n").arg(i + 1, 4, 10, QLatin1Char('0')).arg(m_values.at(i).toUInt());
     out.flush();

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -73,8 +74,9 @@ class TestQuendoBackup : public QObject
 private:
     //! Answers every read of a range starting at \a first in steps of \a step with the controller's registers.
     void answerReads(int first, int last, int step = 60);
-    //! Makes the device under test one whose "QNgen2_config" is \a text.
-    bool setConfiguration(const QString &text);
+    //! Makes the device under test one whose parameter \a name is \a text, identified by \a identity.
+    bool setConfiguration(const QString &text, const QString &name = c_configuration,
+        const QByteArray &identity = c_secondGeneration);
     QSharedPointer<Exchange> backup(const QString &name, const QString &folder, int timeoutMs = -1);
     //! The outcome of a backup: its reply once the command ended.
     QVariantMap outcome(const QSharedPointer<Exchange> &exchange);
@@ -100,6 +102,8 @@ private slots:
     void aShortReadIsContinuedAfterItsLastValue();
     void aFailedReadIsRepeated();
     void anExistingBackupIsReplaced();
+    void theIdentityChoosesTheConfiguration_data();
+    void theIdentityChoosesTheConfiguration();
 
     void unusableRangesAreRefused_data();
     void unusableRangesAreRefused();
@@ -115,6 +119,9 @@ private slots:
 
 void TestQuendoBackup::initTestCase()
 {
+    // Run once more in a locale of other digits: the file's name and date must not take them.
+    if (qEnvironmentVariable("LC_ALL").startsWith(QLatin1String("ar_")))
+        QCOMPARE(QLocale::system().toString(7), QStringLiteral("\u0667"));
     QVERIFY(m_folder.isValid());
     QVERIFY(m_station.start({ QStringLiteral(STATION_PLUGIN_DIR "/plgn_device_quendo.so") }));
     QVERIFY(setConfiguration(c_defaultRange));
@@ -130,22 +137,22 @@ void TestQuendoBackup::init()
     QVERIFY(setConfiguration(c_defaultRange));
 }
 
-bool TestQuendoBackup::setConfiguration(const QString &text)
+bool TestQuendoBackup::setConfiguration(const QString &text, const QString &name, const QByteArray &identity)
 {
-    // The element's configuration is fixed when it is made: one instance per range text.
-    if (!m_devices.contains(text)) {
+    // The element's configuration is fixed when it is made: one instance per configuration.
+    const QString key = name + QLatin1Char('\n') + text;
+    if (!m_devices.contains(key)) {
         const QUuid object = QUuid::createUuid();
-        if (!m_station.addDevice(c_deviceId, object,
-                { { QStringLiteral("parameters"), QVariantMap { { c_configuration, text } } } }))
+        if (!m_station.addDevice(
+                c_deviceId, object, { { QStringLiteral("parameters"), QVariantMap { { name, text } } } }))
             return false;
-        m_devices.insert(text, object);
+        m_devices.insert(key, object);
     }
-    m_deviceObject = m_devices.value(text);
+    m_deviceObject = m_devices.value(key);
     m_driver = &m_station.driver(m_deviceObject);
     m_driver->clearAnswers();
     m_driver->setAnswer(QStringLiteral("deviceInformation"),
-        answering({ { QStringLiteral("deviceInformation"),
-            QVariantMap { { QStringLiteral("info"), c_secondGeneration } } } }));
+        answering({ { QStringLiteral("deviceInformation"), QVariantMap { { QStringLiteral("info"), identity } } } }));
     m_driver->clearRecords();
     return true;
 }
@@ -185,7 +192,7 @@ QList<QVariantMap> TestQuendoBackup::reads() const
 QString TestQuendoBackup::fileOf(const QString &folder, const QString &name, const QDate &date) const
 {
     return folder + QLatin1Char('/') + m_model + QLatin1Char('_') + name + QLatin1Char('_')
-        + date.toString(QStringLiteral("ddMMyyyy")) + QStringLiteral(".csv");
+        + QLocale::c().toString(date, QStringLiteral("ddMMyyyy")) + QStringLiteral(".csv");
 }
 
 QStringList TestQuendoBackup::lines(const QString &path) const
@@ -247,7 +254,7 @@ void TestQuendoBackup::backupWritesTheConfiguredRange()
     const QDate date = path == fileOf(folder, QStringLiteral("line3"), before) ? before : after;
     QStringList expected { QStringLiteral("Driver Parameter data file,"), QStringLiteral("Driver model,") + m_model,
         QStringLiteral("Driver serial,0504030201"), QStringLiteral("Firmware version,4.01.2"),
-        QStringLiteral("Date,") + date.toString(QStringLiteral("M/d/yyyy")) };
+        QStringLiteral("Date,") + QLocale::c().toString(date, QStringLiteral("M/d/yyyy")) };
     // The row label is the position in the range, not the register's address.
     for (int address = first; address <= last; ++address)
         expected.append(
@@ -322,6 +329,49 @@ void TestQuendoBackup::anExistingBackupIsReplaced()
     QCOMPARE(result.value(c_doneOk), QVariant(true));
     QCOMPARE(lines(path).value(0), QStringLiteral("Driver Parameter data file,"));
     QCOMPARE(lines(path).size(), 5 + 130 + 1);
+}
+
+void TestQuendoBackup::theIdentityChoosesTheConfiguration_data()
+{
+    QTest::addColumn<QByteArray>("identity");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("firmware");
+    QTest::addColumn<bool>("usable");
+
+    // Firmware numbers below 4000 are the first generation's.
+    const QByteArray firstGenerationV1 = QByteArray::fromHex("000000010003" "0463" "0102030405");
+    const QByteArray firstGeneration = QByteArray::fromHex("000000010003" "0BEB" "0102030405");
+    QTest::newRow("generation 1, firmware 1.x") << firstGenerationV1 << "QNgen1V1" << "1.12.3" << true;
+    QTest::newRow("generation 1, another firmware") << firstGeneration << "<model>" << "3.05.1" << true;
+    QTest::newRow("generation 1 is not generation 2") << firstGeneration << "QNgen2" << "3.05.1" << false;
+    QTest::newRow("generation 2 is not the model's") << c_secondGeneration << "<model>" << "4.01.2" << false;
+}
+
+void TestQuendoBackup::theIdentityChoosesTheConfiguration()
+{
+    QFETCH(QByteArray, identity);
+    QFETCH(QString, name);
+    QFETCH(QString, firmware);
+    QFETCH(bool, usable);
+    name.replace(QStringLiteral("<model>"), m_model);
+    QVERIFY(setConfiguration(QStringLiteral("\"backup_range\": [1-30];"), name + QStringLiteral("_config"), identity));
+    answerReads(1, 30);
+    LogCapture log;
+
+    const QVariantMap result = outcome(backup(QStringLiteral("generation"), m_folder.path()));
+
+    if (!usable) {
+        QCOMPARE(result.value(c_errorMessage),
+            QVariant(QStringLiteral("DCmdBackup_deviceQuendo_config_cannot_be_loadded_error")));
+        QVERIFY(log.contains(QStringLiteral("ERROR: registers configuration cannot be found")));
+        QVERIFY(reads().isEmpty());
+        return;
+    }
+    QCOMPARE(result.value(c_doneOk), QVariant(true));
+    QCOMPARE(reads(), QList<QVariantMap> { read(1, 30) });
+    const QStringList written = lines(result.value(c_filePath).toString());
+    QCOMPARE(written.value(3), QStringLiteral("Firmware version,") + firmware);
+    QCOMPARE(written.size(), 5 + 30 + 1);
 }
 
 // Failures --------------------------------------------------------------------
