@@ -110,6 +110,7 @@ private slots:
     void fiveFailedReadsEndTheBackup_data();
     void fiveFailedReadsEndTheBackup();
     void anUnansweredReadEndsTheBackup();
+    void missingDeviceInformationIsRefused_data();
     void missingDeviceInformationIsRefused();
     void aFileThatCannotBeWrittenIsReported_data();
     void aFileThatCannotBeWrittenIsReported();
@@ -456,16 +457,29 @@ void TestQuendoBackup::anUnansweredReadEndsTheBackup()
     QCOMPARE(reads().size(), 2);
 }
 
+void TestQuendoBackup::missingDeviceInformationIsRefused_data()
+{
+    QTest::addColumn<bool>("answered");
+    QTest::newRow("refused by the driver") << true;
+    // The identity never comes: the reply still says why the backup failed.
+    QTest::newRow("never answered") << false;
+}
+
 void TestQuendoBackup::missingDeviceInformationIsRefused()
 {
-    m_driver->setAnswer(QStringLiteral("deviceInformation"), answering({ { c_doneOk, false } }));
+    QFETCH(bool, answered);
+    m_driver->clearAnswers();
+    if (answered)
+        m_driver->setAnswer(QStringLiteral("deviceInformation"), answering({ { c_doneOk, false } }));
     answerReads(1, 130);
     LogCapture log;
-    const QVariantMap result = outcome(backup(QStringLiteral("line3"), m_folder.path()));
+    const QVariantMap result = outcome(backup(QStringLiteral("line3"), m_folder.path(), answered ? -1 : 1000));
     QCOMPARE(result,
         (QVariantMap { { c_doneOk, false }, { c_errorMessage, "DCmdBackup_deviceQuendo_dev_info_data_incorrect_error" },
             { c_filePath, QString() } }));
-    QVERIFY(log.contains(QStringLiteral("ERROR: reply data doesn't contain key")));
+    if (answered)
+        QVERIFY(log.contains(QStringLiteral("ERROR: reply data doesn't contain key")));
+    QCOMPARE(m_driver->records(QStringLiteral("deviceInformation")).size(), 1);
     QVERIFY(reads().isEmpty());
 }
 
