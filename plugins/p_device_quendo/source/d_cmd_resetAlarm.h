@@ -3,11 +3,15 @@
 #include "d_abstract_command.h"
 
 /*!
- * "resetAlarm": Clears the controller's alarm.
+ * "resetAlarm": clears the controller's alarm by writing 1 to the register
+ * of the channel "alarmReset" (one channel for every generation), with the
+ * channel's "writeRegisterType".
  *
- * Declared with its final name and interface; it does not run yet, and
- * refuses every instruction at once with doneOk false, sending nothing to
- * the controller.
+ * A channel that is missing, lacks one of these fields or names a register
+ * beyond 65535 is refused with a critical line naming "alarmReset", and
+ * nothing is written: the write never falls back to register 0 of a live
+ * controller. The reply's "doneOk" is true once the driver reported the
+ * register written.
  */
 class DCmdResetAlarm : public DAbstractCommand
 {
@@ -19,4 +23,7 @@ public:
 
     bool executeTheCommand() override;
     QSharedPointer<ICommand> clone(const QVariantMap &parameters) override;
+
+private:
+    bool receiveAlarmReset(quint64 instructionId, const QVariantMap &reply);
 };

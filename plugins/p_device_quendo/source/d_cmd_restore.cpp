@@ -1,11 +1,11 @@
 #include "d_cmd_restore.h"
 
+#include "d_quendo_backup_configuration.h"
 #include "d_quendo_register.h"
 #include "d_utilities_log.h"
 #include "p_device_quendo.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QTextStream>
 
 #include <algorithm>
@@ -24,17 +24,6 @@ constexpr int c_failed = 3;
 constexpr int c_headerLines = 5;
 constexpr qint32 c_highestRegister = 0xFFFF;
 constexpr qint32 c_highestValue = 0xFFFF;
-
-//! One range declaration: "name": [first-last], optionally followed by , [first-last] and ;
-const QRegularExpression c_rangeExpression(
-    QStringLiteral("\"([^\"]+)\": \\[(\\d+)-(\\d+)\\](?:, \\[(\\d+)-(\\d+)\\])?;?"));
-
-//! Whether \a firmware ("major.minor.patch") is a 1.x version.
-bool isFirmwareV1(const QString &firmware)
-{
-    bool ok = false;
-    return firmware.split(QLatin1Char('.')).value(0).toInt(&ok) == 1 && ok;
-}
 
 QString message(const char *id)
 {
@@ -99,31 +88,14 @@ bool DCmdRestore::rplGetInfo(quint64 instructionId, const QVariantMap &reply)
         reportRestoreError(message("DCmdRestore_device_info_empty"));
         return true;
     }
-    for (const QVariant &entry : reply.value(QStringLiteral("deviceInformation")).toList()) {
-        if (!entry.canConvert<QVariantMap>())
-            continue;
-        const QVariantMap item = entry.toMap();
-        const QString id = item.value(QStringLiteral("id")).toString();
-        const QString value = item.value(QStringLiteral("value")).toString();
-        if (id == QLatin1String("controllerModel"))
-            m_controllerModel = value;
-        else if (id == QLatin1String("version"))
-            m_firmwareVersion = value;
-        else if (id == QLatin1String("screwdriverSN"))
-            m_screwdriverSerial = value;
-        else if (id == QLatin1String("softwareVersion"))
-            m_softwareVersion = quint16(value.toUInt());
-    }
-
-    if (m_softwareVersion == 0) {
+    // An item that is no map carries nothing to check against the file.
+    m_device.read(reply.value(QStringLiteral("deviceInformation")).toList());
+    if (m_device.softwareVersion == 0) {
         D_LOG(critical) << "ERROR: DCmdRestore: the controller generation is unknown";
         reportRestoreError(message("DCmdBackup_deviceQuendo_tool_software_version_err"));
         return true;
     }
-    if (m_softwareVersion == 1)
-        m_configPrefix = isFirmwareV1(m_firmwareVersion) ? QStringLiteral("QNgen1V1") : m_controllerModel;
-    else
-        m_configPrefix = QStringLiteral("QNgen") + QString::number(m_softwareVersion);
+    m_configPrefix = m_device.configurationName();
 
     QString failure;
     if (!readBackupFile(getParameterValue(QStringLiteral("filePath"), QString()).toString(), m_fileValues, failure)) {
@@ -174,8 +146,8 @@ bool DCmdRestore::readBackupFile(const QString &path, QVector<qint32> &values, Q
         if (parts.size() >= 2 && parts.at(0).trimmed() == QLatin1String("Driver model"))
             fileModel = parts.at(1).trimmed();
     }
-    if (fileModel != m_controllerModel) {
-        D_LOG(critical) << "ERROR: Backup failed, tool model name mismatch, current = " << m_controllerModel
+    if (fileModel != m_device.controllerModel) {
+        D_LOG(critical) << "ERROR: Backup failed, tool model name mismatch, current = " << m_device.controllerModel
                         << ", model name of the backup = " << fileModel;
         failure = message("DCmdRestore_model_name_does_not_match");
         return false;
@@ -232,31 +204,23 @@ bool DCmdRestore::loadRegisterRanges()
         D_LOG(critical) << "ERROR: expression is empty";
         return false;
     }
-    QRegularExpressionMatchIterator matches = c_rangeExpression.globalMatch(expression);
-    while (matches.hasNext()) {
-        const QRegularExpressionMatch match = matches.next();
-        const QString name = match.captured(1);
-        QVector<qint32> &registers = m_ranges[name];
-        for (int range = 0; range < 2; ++range) {
-            const int group = 2 + range * 2;
-            if (match.capturedStart(group) < 0)
-                break;
-            bool firstOk = false;
-            bool lastOk = false;
-            const qint32 first = match.captured(group).toInt(&firstOk);
-            const qint32 last = match.captured(group + 1).toInt(&lastOk);
-            if (!firstOk || !lastOk || last > c_highestRegister) {
-                D_LOG(critical) << "ERROR: DCmdRestore: range" << name << "lies beyond the registers";
+    for (const DQuendoRangeEntry &entry : DQuendoRangeEntry::parse(expression)) {
+        QVector<qint32> &registers = m_ranges[entry.name];
+        for (const DQuendoRangeEntry::Interval &range : entry.intervals) {
+            if (!range.numeric || range.last > c_highestRegister) {
+                D_LOG(critical) << "ERROR: DCmdRestore: range" << entry.name << "lies beyond the registers";
                 return false;
             }
-            if (range == 0 && name == QLatin1String("backup_range") && first > 0 && first < last
-                && (m_fileFirstRegister != first || m_fileRegisterCount != last - first + 1)) {
+            for (qint32 address = range.first; address <= range.last; ++address)
+                registers.append(address);
+        }
+        if (entry.isBackupRange()) {
+            const DQuendoRangeEntry::Interval &range = entry.intervals.first();
+            if (m_fileFirstRegister != range.first || m_fileRegisterCount != range.last - range.first + 1) {
                 D_LOG(critical) << "ERROR: Starting register or number of registers for the backup file are "
                                    "different from device configuration";
                 return false;
             }
-            for (qint32 address = first; address <= last; ++address)
-                registers.append(address);
         }
     }
     return true;
@@ -297,10 +261,10 @@ bool DCmdRestore::registersInFile() const
 void DCmdRestore::readTorqueUnit()
 {
     QString channelId = QStringLiteral("torqueUnit");
-    if (m_softwareVersion == 1 && isFirmwareV1(m_firmwareVersion))
+    if (m_device.softwareVersion == 1 && m_device.firmwareMajor() == 1)
         channelId += QStringLiteral("Gen1V1");
-    else if (m_softwareVersion > 1)
-        channelId += QStringLiteral("V") + QString::number(m_softwareVersion);
+    else if (m_device.softwareVersion > 1)
+        channelId += QStringLiteral("V") + QString::number(m_device.softwareVersion);
 
     DQuendoRegister target;
     if (!DQuendoRegister::resolve(*this, channelId, DQuendoRegister::Access::Read, target) || target.address < 1) {

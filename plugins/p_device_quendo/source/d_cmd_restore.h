@@ -1,6 +1,7 @@
 #pragma once
 
 #include "d_abstract_command.h"
+#include "d_quendo_backup_configuration.h"
 
 #include <QMap>
 #include <QVector>
@@ -59,11 +60,8 @@ private:
     qint32 m_fileRegisterCount = 0;
     qint32 m_registerCount = 0;
     QMap<QString, QVector<qint32>> m_ranges;
-    QString m_controllerModel;
+    DQuendoDeviceInformation m_device;
     QString m_configPrefix;
-    QString m_firmwareVersion;
-    QString m_screwdriverSerial;
-    quint16 m_softwareVersion = 0;
     qint32 m_deviceTorqueUnit = -1;
     qint32 m_torqueUnitRegister = -1;
     bool m_loadControllerParams = false;

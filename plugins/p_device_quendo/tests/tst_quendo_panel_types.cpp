@@ -51,6 +51,7 @@ void TestQuendoPanelTypes::tablesOfThePanel()
 {
     QCOMPARE(BeMaintenanceDeviceQuendo::c_commandsChannelsIndex,
         (QMap<QString, int> { { "setLock", 100 }, { "setProgram", 200 }, { "setDirection", 300 } }));
+    QCOMPARE(BeMaintenanceDeviceQuendo::c_commandsChannelsIndex.value("getInfo"), 0);
     QCOMPARE(DQuendoChannel::c_directionCodeToString, (QStringList { "Fastening", "Loosening", "", "" }));
     QCOMPARE(DQuendoChannel::create("motorRun", "Motor")->type(), DQuendoChannel::CeCtBool);
     QCOMPARE(DQuendoChannel::create("currentPreset", "Preset")->type(), DQuendoChannel::CeCtString);
