@@ -64,6 +64,7 @@ private slots:
     void stopStepClosesTheListenerAndEndsOnTheLockReply();
     void aSilentUnlockedToolEndsTheOrderTwoSecondsAfterTheStop();
     void aSilentLockedToolEndsTheOrderWhenItsLockTimesOut();
+    void aLockAnsweredAfterTheStopFreesNoFurtherAction();
     void everyChartGoesWithItsCommand();
 };
 
@@ -278,6 +279,34 @@ void TestStepTighteningOrder::aSilentLockedToolEndsTheOrderWhenItsLockTimesOut()
     // Bus time-outs run on coarse timers, which may fire up to 5 % early.
     QVERIFY2(afterStop >= lockTimeoutMs * 95 / 100 - 100 && afterStop <= lockTimeoutMs + 600,
              qPrintable(QString::number(afterStop)));
+    release(run);
+}
+
+void TestStepTighteningOrder::aLockAnsweredAfterTheStopFreesNoFurtherAction()
+{
+    const QVariantMap locked { { QStringLiteral("lockStatus"), QStringLiteral("locked") } };
+    const Run run = startRun({ StepMap::action(QStringLiteral("a1"), 5), StepMap::action(QStringLiteral("a2"), 6) });
+    QVERIFY(run.runner);
+    TestTighteningTool &tool = m_bench->tool(run.tool);
+    QVERIFY(tool.waitForOpenOrder(QStringLiteral("startListening")));
+    QVERIFY(tool.waitForRecords(QStringLiteral("startTightening")));
+
+    // The lock that closes a1 is answered only after "stopStep" has come.
+    tool.setAnswer(QStringLiteral("stopTightening"), TestTighteningTool::reply(locked, 300));
+    tool.push(QStringLiteral("startListening"),
+              { { QStringLiteral("eventData"),
+                  QVariantMap { { QStringLiteral("eventCountNo"), 1 }, { QStringLiteral("status"), 1 } } } });
+    QVERIFY(tool.waitForRecords(QStringLiteral("stopTightening")));
+    tool.setAnswer(QStringLiteral("stopTightening"), TestTighteningTool::reply(locked, 1500));
+    run.runner->stop();
+    QVERIFY(tool.waitForRecords(QStringLiteral("stopTightening"), 2));
+    QVERIFY(run.runner->waitForEnd());
+
+    // The step is over: a2 never started, and the tool was never freed again.
+    QCOMPARE(tool.records(QStringLiteral("startTightening")).size(), 1);
+    for (const StepRunner::Event &event : run.runner->events(QStringLiteral("actionStarted")))
+        QCOMPARE(event.returns.value(QStringLiteral("actionId")).toString(), QStringLiteral("a1"));
+    QVERIFY(!run.runner->eventTypes().contains(QStringLiteral("stepFinished")));
     release(run);
 }
 
