@@ -131,6 +131,9 @@ bool DCmdStart::executeTheCommand()
         }
     }
     m_todoCount = m_todoActions.length();
+    // Without actions to drop the step would still be wrong, and must not end OK.
+    if (m_sequenceType != c_sequential && m_sequenceType != c_nonSequential)
+        m_stepValid = false;
 
     m_actionType = getParameterValue(QStringLiteral("actionType"), c_fastening).toString();
     if (m_actionType.isEmpty())

@@ -60,6 +60,8 @@ private slots:
     void aStepWithoutMainToolEndsWithoutEvent();
     void theStepMapIsReadWithItsDefaults_data();
     void theStepMapIsReadWithItsDefaults();
+    void aStepOfUnknownSequenceTypeEndsNotOk_data();
+    void aStepOfUnknownSequenceTypeEndsNotOk();
     void theKeepAliveNamesTheStep();
     void stopStepClosesTheListenerAndEndsOnTheLockReply();
     void aSilentUnlockedToolEndsTheOrderTwoSecondsAfterTheStop();
@@ -192,6 +194,49 @@ void TestStepTighteningOrder::theStepMapIsReadWithItsDefaults()
         QCOMPARE(finished.value(QStringLiteral("doneOk")), QVariant(true));
         QCOMPARE(finished.value(QStringLiteral("guiCounterDone")), QVariant(2));
     }
+    runner.stop();
+    QVERIFY(runner.waitForEnd());
+    QVERIFY(m_bench->remove(stepId));
+    QVERIFY(m_bench->remove(toolId));
+}
+
+void TestStepTighteningOrder::aStepOfUnknownSequenceTypeEndsNotOk_data()
+{
+    QTest::addColumn<QVariantList>("actions");
+    QTest::addColumn<int>("typeLines");
+
+    // Each action is dropped with its own line; without actions the step is just as wrong.
+    QTest::newRow("two actions") << QVariantList { StepMap::action(QStringLiteral("a1"), 5),
+                                                   StepMap::action(QStringLiteral("a2"), 6) }
+                                 << 2;
+    QTest::newRow("no action") << QVariantList() << 0;
+}
+
+void TestStepTighteningOrder::aStepOfUnknownSequenceTypeEndsNotOk()
+{
+    QFETCH(QVariantList, actions);
+    QFETCH(int, typeLines);
+
+    LogCapture log;
+    const QUuid toolId = m_bench->addTool(QStringLiteral("tool"));
+    const QUuid stepId = m_bench->addStep();
+    StepRunner runner(stepId);
+    QVERIFY(runner.initialize({ { QStringLiteral("tool"), toolId } },
+                              StepMap::step(toolId, actions,
+                                            { { QStringLiteral("sequenceType"), QStringLiteral("random") } })));
+    runner.start();
+    QVERIFY(runner.waitForEvent(QStringLiteral("stepFinished")));
+    const QVariantMap finished = runner.last(QStringLiteral("stepFinished")).returns;
+    QCOMPARE(finished.value(QStringLiteral("doneOk")), QVariant(false));
+    QCOMPARE(finished.value(QStringLiteral("guiCounterTodo")), QVariant(0));
+    QCOMPARE(runner.indexOf(QStringLiteral("stepStarted")), -1);
+    const QList<LogCapture::Line> lines = log.linesContaining(QStringLiteral("ERROR: Step type is incorrect:"));
+    QCOMPARE(lines.size(), typeLines);
+    for (const LogCapture::Line &line : lines) {
+        QCOMPARE(line.type, QtCriticalMsg);
+        QVERIFY2(line.message().contains(QLatin1String("random")), qPrintable(line.text));
+    }
+    QVERIFY(m_bench->tool(toolId).records(QStringLiteral("startTightening")).isEmpty());
     runner.stop();
     QVERIFY(runner.waitForEnd());
     QVERIFY(m_bench->remove(stepId));
