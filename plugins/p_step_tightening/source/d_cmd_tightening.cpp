@@ -215,8 +215,10 @@ bool DCmdStart::finishTheCommand(bool &done)
 quint64 DCmdStart::addInstruction(const QString &destination, const QString &name, const QVariantMap &parameters,
                                   int timeoutMs, const DReplyCallback &replyCallback)
 {
-    if (m_finishing && name == QLatin1String("startTightening")) {
-        D_LOG(warning) << "WARNING: the step is being stopped, the tool stays locked: startTightening not sent";
+    // A late report of a guidance tool (the tray, asked again when its bit is
+    // freed at the end) must not free the tool once the step's work is over.
+    if ((m_finishing || m_stepCompleted) && name == QLatin1String("startTightening")) {
+        D_LOG(warning) << "WARNING: the step's work is over, the tool stays locked: startTightening not sent";
         return 0;
     }
     return DAbstractCommand::addInstruction(destination, name, parameters, timeoutMs, replyCallback);

@@ -52,7 +52,7 @@ public:
     QSharedPointer<ICommand> clone(const QVariantMap &parameters) override;
 
     using DAbstractCommand::addInstruction;
-    //! As the base, but once the order is asked to stop nothing may free the tool again: "startTightening" is refused (0).
+    //! As the base, but once the step's work is over or the order is asked to stop, "startTightening" is refused (0).
     quint64 addInstruction(const QString &destination, const QString &name, const QVariantMap &parameters,
                            int timeoutMs, const DReplyCallback &replyCallback = DReplyCallback()) override;
 

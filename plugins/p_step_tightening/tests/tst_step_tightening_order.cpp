@@ -7,6 +7,7 @@
 #include <step_runner.h>
 #include <test_tightening_tool.h>
 #include <tightening_step_bench.h>
+#include <wait_helpers.h>
 
 #include <QtTest>
 
@@ -67,6 +68,7 @@ private slots:
     void aSilentUnlockedToolEndsTheOrderTwoSecondsAfterTheStop();
     void aSilentLockedToolEndsTheOrderWhenItsLockTimesOut();
     void aLockAnsweredAfterTheStopFreesNoFurtherAction();
+    void aTrayReportAfterTheEndLeavesTheToolLocked();
     void everyChartGoesWithItsCommand();
 };
 
@@ -353,6 +355,44 @@ void TestStepTighteningOrder::aLockAnsweredAfterTheStopFreesNoFurtherAction()
         QCOMPARE(event.returns.value(QStringLiteral("actionId")).toString(), QStringLiteral("a1"));
     QVERIFY(!run.runner->eventTypes().contains(QStringLiteral("stepFinished")));
     release(run);
+}
+
+void TestStepTighteningOrder::aTrayReportAfterTheEndLeavesTheToolLocked()
+{
+    const QUuid toolId = m_bench->addTool(QStringLiteral("tool"));
+    const QUuid trayId = m_bench->addTool(QStringLiteral("bitSocket"));
+    const QUuid stepId = m_bench->addStep();
+    TestTighteningTool &tool = m_bench->tool(toolId);
+    TestTighteningTool &tray = m_bench->tool(trayId);
+    // The operator keeps the bit in hand: the tray says so whenever asked.
+    tray.setAnswer(QStringLiteral("getAlarmStatus"),
+                   TestTighteningTool::reply({ { QStringLiteral("ready"), true } }));
+    StepRunner runner(stepId);
+    QVariantMap map = StepMap::step(toolId, { StepMap::action(QStringLiteral("a1"), 5) });
+    map.insert(QStringLiteral("tools"), QVariantMap { { QStringLiteral("tool"), toolId.toString() },
+                                                      { QStringLiteral("bitSocket"), trayId.toString() } });
+    QVERIFY(runner.initialize({ { QStringLiteral("tool"), toolId }, { QStringLiteral("bitSocket"), trayId } }, map));
+    runner.start();
+    QVERIFY(tool.waitForOpenOrder(QStringLiteral("startListening")));
+    QVERIFY(tool.waitForRecords(QStringLiteral("startTightening")));
+    tool.push(QStringLiteral("startListening"),
+              { { QStringLiteral("eventData"),
+                  QVariantMap { { QStringLiteral("eventCountNo"), 1 }, { QStringLiteral("status"), 1 } } } });
+    QVERIFY(runner.waitForEvent(QStringLiteral("stepFinished")));
+    const int finishedAt = runner.indexOf(QStringLiteral("stepFinished"));
+
+    // The end frees the tray's bit, and the tray is asked again: its answer comes after the end.
+    QVERIFY(StationTest::waitUntil([&] { return runner.indexOf(QStringLiteral("actionChanged"), finishedAt) >= 0; }));
+    QCOMPARE(tray.last(QStringLiteral("setBit")).parameters,
+             (QVariantMap { { QStringLiteral("program"), 0 } }));
+    QCOMPARE(tool.records(QStringLiteral("startTightening")).size(), 1);
+
+    runner.stop();
+    QVERIFY(runner.waitForEnd());
+    QCOMPARE(tool.records(QStringLiteral("startTightening")).size(), 1);
+    QVERIFY(m_bench->remove(stepId));
+    QVERIFY(m_bench->remove(trayId));
+    QVERIFY(m_bench->remove(toolId));
 }
 
 void TestStepTighteningOrder::everyChartGoesWithItsCommand()
