@@ -67,6 +67,7 @@ private slots:
     void stopStepClosesTheListenerAndEndsOnTheLockReply();
     void aSilentUnlockedToolEndsTheOrderTwoSecondsAfterTheStop();
     void aSilentLockedToolEndsTheOrderWhenItsLockTimesOut();
+    void stopActionChangesNothing();
     void aLockAnsweredAfterTheStopFreesNoFurtherAction();
     void aTrayReportAfterTheEndLeavesTheToolLocked();
     void everyChartGoesWithItsCommand();
@@ -326,6 +327,35 @@ void TestStepTighteningOrder::aSilentLockedToolEndsTheOrderWhenItsLockTimesOut()
     // Bus time-outs run on coarse timers, which may fire up to 5 % early.
     QVERIFY2(afterStop >= lockTimeoutMs * 95 / 100 - 100 && afterStop <= lockTimeoutMs + 600,
              qPrintable(QString::number(afterStop)));
+    release(run);
+}
+
+void TestStepTighteningOrder::stopActionChangesNothing()
+{
+    LogCapture log;
+    const Run run = startRun({ StepMap::action(QStringLiteral("a1"), 5) });
+    QVERIFY(run.runner);
+    TestTighteningTool &tool = m_bench->tool(run.tool);
+    QVERIFY(tool.waitForOpenOrder(QStringLiteral("startListening")));
+    QVERIFY(tool.waitForRecords(QStringLiteral("startTightening")));
+    const int eventsBefore = run.runner->events().size();
+
+    run.runner->stopAction(c_stepId, QStringLiteral("a1"));
+    // The running action goes on as if nothing came: its result still closes it.
+    tool.push(QStringLiteral("startListening"),
+              { { QStringLiteral("eventData"),
+                  QVariantMap { { QStringLiteral("eventCountNo"), 1 }, { QStringLiteral("status"), 1 } } } });
+    QVERIFY(run.runner->waitForEvent(QStringLiteral("stepFinished")));
+    QCOMPARE(run.runner->eventTypes().mid(eventsBefore).first(), QStringLiteral("playSound"));
+    const QVariantMap finished = run.runner->last(QStringLiteral("actionFinished")).returns;
+    QCOMPARE(finished.value(QStringLiteral("doneOk")), QVariant(true));
+    QCOMPARE(finished.value(QStringLiteral("status")).toInt(), 2);
+    QCOMPARE(run.runner->last(QStringLiteral("stepFinished")).returns.value(QStringLiteral("doneOk")), QVariant(true));
+    QCOMPARE(tool.records(QStringLiteral("stopTightening")).size(), 1);
+    // The command is known to the step: nothing says it is not.
+    QVERIFY(!log.contains(QStringLiteral("unmanaged command code")));
+    run.runner->stop();
+    QVERIFY(run.runner->waitForEnd());
     release(run);
 }
 
