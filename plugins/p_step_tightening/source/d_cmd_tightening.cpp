@@ -131,6 +131,9 @@ bool DCmdStart::executeTheCommand()
         }
     }
     m_todoCount = m_todoActions.length();
+    // Without actions to drop the step would still be wrong, and must not end OK.
+    if (m_sequenceType != c_sequential && m_sequenceType != c_nonSequential)
+        m_stepValid = false;
 
     m_actionType = getParameterValue(QStringLiteral("actionType"), c_fastening).toString();
     if (m_actionType.isEmpty())
@@ -171,9 +174,15 @@ bool DCmdStart::finishTheCommand(bool &done)
     if (!m_runStarted)
         return commandFinish(done);
     // The base calls again whenever an instruction fails; the end is already on its way.
-    if (m_finishTimer)
+    if (m_finishing)
         return true;
+    m_finishing = true;
 
+    // A late answer (the lock that closes an action, a point or tray report)
+    // must not move the run on, nor free the tool, once it is being released.
+    m_stateMachine->stop();
+    if (m_pointStateTimer)
+        m_pointStateTimer->stop();
     closeListeners();
     if (m_sequenceType == c_sequential && m_hasPositioning)
         addInstruction(c_positioning, QStringLiteral("setTarget"), QVariantMap { { QStringLiteral("targetId"), 0 } },
@@ -201,6 +210,18 @@ bool DCmdStart::finishTheCommand(bool &done)
     });
     m_finishTimer->start(c_finishDelayMs);
     return true;
+}
+
+quint64 DCmdStart::addInstruction(const QString &destination, const QString &name, const QVariantMap &parameters,
+                                  int timeoutMs, const DReplyCallback &replyCallback)
+{
+    // A late report of a guidance tool (the tray, asked again when its bit is
+    // freed at the end) must not free the tool once the step's work is over.
+    if ((m_finishing || m_stepCompleted) && name == QLatin1String("startTightening")) {
+        D_LOG(warning) << "WARNING: the step's work is over, the tool stays locked: startTightening not sent";
+        return 0;
+    }
+    return DAbstractCommand::addInstruction(destination, name, parameters, timeoutMs, replyCallback);
 }
 
 QVariantMap DCmdStart::keepAliveReply() const

@@ -51,6 +51,11 @@ public:
     //! A new DCmdStart of \a parameters with the prototype's parent.
     QSharedPointer<ICommand> clone(const QVariantMap &parameters) override;
 
+    using DAbstractCommand::addInstruction;
+    //! As the base, but once the step's work is over or the order is asked to stop, "startTightening" is refused (0).
+    quint64 addInstruction(const QString &destination, const QString &name, const QVariantMap &parameters,
+                           int timeoutMs, const DReplyCallback &replyCallback = DReplyCallback()) override;
+
 private:
     //! State of the positioning tool's point, from a reply's "pointState".
     struct PointProximity
@@ -243,6 +248,8 @@ private:
     QMap<QString, QString> m_parameterKeys;
     //! executeTheCommand() has started the chart: there are tools to release at the end.
     bool m_runStarted = false;
+    //! finishTheCommand() has begun releasing the tools: the run is over, whatever answer comes late.
+    bool m_finishing = false;
     //! "stepFinished" has gone out: the step's work is over, whatever comes until "stopStep".
     bool m_stepCompleted = false;
 };

@@ -178,6 +178,12 @@ void DCmdStart::onUpdateSequenceParameters(const QUuid &, const QString &, const
     if (m_stepType != c_typeExternal || m_stepCompleted || m_extractFrom.isEmpty()
         || !parameters.contains(QStringLiteral("parameters")))
         return;
+    // Once the run has started on the data, new data would drop actions
+    // under it, the running one too, and start the run a second time.
+    if (!m_stateMachine->isActive(QStringLiteral("PsProcessing"))) {
+        D_LOG(warning) << "WARNING: sequence parameters ignored: the run of the step has already started";
+        return;
+    }
 
     const QVariantMap sequenceParameters = parameters.value(QStringLiteral("parameters")).toMap();
     if (!sequenceParameters.contains(m_extractFrom)) {

@@ -74,6 +74,7 @@ void TestPStepTightening::identity()
              QStringLiteral("tightening,externalTightening,vision"));
     QCOMPARE(m_instance->getProperty(QStringLiteral("typeName")).toString(),
              QStringLiteral("tightening,externalTightening,vision"));
+    QVERIFY(!m_instance->isBypass());
 }
 
 void TestPStepTightening::oneCommandWithItsStop()

@@ -73,6 +73,7 @@ private slots:
     void dataErrorsAreReportedAndNothingRuns();
     void unmanagedLabelsWithoutLanguageFiles();
     void laterDataStartsTheRunOfAStepFoundWrong();
+    void dataAfterTheStartChangesNothing();
     void wrongStepSetUpEndsNotOk_data();
     void wrongStepSetUpEndsNotOk();
     void runningTypesIgnoreTheExternalData_data();
@@ -482,6 +483,34 @@ void TstStepTighteningExternal::laterDataStartsTheRunOfAStepFoundWrong()
     const QVariantMap end = runner->last(QStringLiteral("stepFinished")).returns;
     QCOMPARE(end.value(QStringLiteral("guiCounterDone")).toInt(), 1);
     QCOMPARE(end.value(QStringLiteral("doneOk")).toBool(), false);
+}
+
+void TstStepTighteningExternal::dataAfterTheStartChangesNothing()
+{
+    LogCapture log;
+    const QVariantMap step { { QStringLiteral("actions"), twoActions() },
+        { QStringLiteral("parametersList"),
+            QVariantList { item(QStringLiteral("Program"), QStringLiteral("prog")) } } };
+    StepRunner *runner = startExternal(
+        step, variables(QStringLiteral("[{\"label\":\"A1\",\"prog\":3},{\"label\":\"A2\",\"prog\":4}]")));
+    QVERIFY(runner);
+    QVERIFY(tool().waitForOpenOrder(QStringLiteral("startListening")));
+    QVERIFY(tool().waitForRecords(QStringLiteral("startTightening")));
+    QCOMPARE(tool().last(QStringLiteral("startTightening")).parameters.value(QStringLiteral("program")).toInt(), 3);
+
+    // While a1 runs, data naming only a2 neither drops a1 nor restarts the run.
+    runner->updateSequenceParameters(variables(QStringLiteral("[{\"label\":\"A2\",\"prog\":9}]")));
+    QCOMPARE(tool().push(QStringLiteral("startListening"), okResult(1)), 1);
+    QVERIFY(tool().waitForRecords(QStringLiteral("startTightening"), 2));
+    QCOMPARE(tool().last(QStringLiteral("startTightening")).parameters.value(QStringLiteral("program")).toInt(), 4);
+    QCOMPARE(tool().push(QStringLiteral("startListening"), okResult(2)), 1);
+    QVERIFY(runner->waitForEvent(QStringLiteral("stepFinished")));
+    const QVariantMap end = runner->last(QStringLiteral("stepFinished")).returns;
+    QCOMPARE(end.value(QStringLiteral("doneOk")).toBool(), true);
+    QCOMPARE(end.value(QStringLiteral("guiCounterDone")).toInt(), 2);
+    QCOMPARE(runner->events(QStringLiteral("stepStarted")).size(), 1);
+    QCOMPARE(tool().records(QStringLiteral("startTightening")).size(), 2);
+    QCOMPARE(log.count(QStringLiteral("sequence parameters ignored")), 1);
 }
 
 void TstStepTighteningExternal::wrongStepSetUpEndsNotOk_data()

@@ -7,6 +7,7 @@
 #include <step_runner.h>
 #include <test_tightening_tool.h>
 #include <tightening_step_bench.h>
+#include <wait_helpers.h>
 
 #include <QtTest>
 
@@ -60,10 +61,15 @@ private slots:
     void aStepWithoutMainToolEndsWithoutEvent();
     void theStepMapIsReadWithItsDefaults_data();
     void theStepMapIsReadWithItsDefaults();
+    void aStepOfUnknownSequenceTypeEndsNotOk_data();
+    void aStepOfUnknownSequenceTypeEndsNotOk();
     void theKeepAliveNamesTheStep();
     void stopStepClosesTheListenerAndEndsOnTheLockReply();
     void aSilentUnlockedToolEndsTheOrderTwoSecondsAfterTheStop();
     void aSilentLockedToolEndsTheOrderWhenItsLockTimesOut();
+    void stopActionChangesNothing();
+    void aLockAnsweredAfterTheStopFreesNoFurtherAction();
+    void aTrayReportAfterTheEndLeavesTheToolLocked();
     void everyChartGoesWithItsCommand();
 };
 
@@ -197,6 +203,49 @@ void TestStepTighteningOrder::theStepMapIsReadWithItsDefaults()
     QVERIFY(m_bench->remove(toolId));
 }
 
+void TestStepTighteningOrder::aStepOfUnknownSequenceTypeEndsNotOk_data()
+{
+    QTest::addColumn<QVariantList>("actions");
+    QTest::addColumn<int>("typeLines");
+
+    // Each action is dropped with its own line; without actions the step is just as wrong.
+    QTest::newRow("two actions") << QVariantList { StepMap::action(QStringLiteral("a1"), 5),
+                                                   StepMap::action(QStringLiteral("a2"), 6) }
+                                 << 2;
+    QTest::newRow("no action") << QVariantList() << 0;
+}
+
+void TestStepTighteningOrder::aStepOfUnknownSequenceTypeEndsNotOk()
+{
+    QFETCH(QVariantList, actions);
+    QFETCH(int, typeLines);
+
+    LogCapture log;
+    const QUuid toolId = m_bench->addTool(QStringLiteral("tool"));
+    const QUuid stepId = m_bench->addStep();
+    StepRunner runner(stepId);
+    QVERIFY(runner.initialize({ { QStringLiteral("tool"), toolId } },
+                              StepMap::step(toolId, actions,
+                                            { { QStringLiteral("sequenceType"), QStringLiteral("random") } })));
+    runner.start();
+    QVERIFY(runner.waitForEvent(QStringLiteral("stepFinished")));
+    const QVariantMap finished = runner.last(QStringLiteral("stepFinished")).returns;
+    QCOMPARE(finished.value(QStringLiteral("doneOk")), QVariant(false));
+    QCOMPARE(finished.value(QStringLiteral("guiCounterTodo")), QVariant(0));
+    QCOMPARE(runner.indexOf(QStringLiteral("stepStarted")), -1);
+    const QList<LogCapture::Line> lines = log.linesContaining(QStringLiteral("ERROR: Step type is incorrect:"));
+    QCOMPARE(lines.size(), typeLines);
+    for (const LogCapture::Line &line : lines) {
+        QCOMPARE(line.type, QtCriticalMsg);
+        QVERIFY2(line.message().contains(QLatin1String("random")), qPrintable(line.text));
+    }
+    QVERIFY(m_bench->tool(toolId).records(QStringLiteral("startTightening")).isEmpty());
+    runner.stop();
+    QVERIFY(runner.waitForEnd());
+    QVERIFY(m_bench->remove(stepId));
+    QVERIFY(m_bench->remove(toolId));
+}
+
 void TestStepTighteningOrder::theKeepAliveNamesTheStep()
 {
     // A short reply time-out brings the keep-alive after 0.8 of it.
@@ -279,6 +328,101 @@ void TestStepTighteningOrder::aSilentLockedToolEndsTheOrderWhenItsLockTimesOut()
     QVERIFY2(afterStop >= lockTimeoutMs * 95 / 100 - 100 && afterStop <= lockTimeoutMs + 600,
              qPrintable(QString::number(afterStop)));
     release(run);
+}
+
+void TestStepTighteningOrder::stopActionChangesNothing()
+{
+    LogCapture log;
+    const Run run = startRun({ StepMap::action(QStringLiteral("a1"), 5) });
+    QVERIFY(run.runner);
+    TestTighteningTool &tool = m_bench->tool(run.tool);
+    QVERIFY(tool.waitForOpenOrder(QStringLiteral("startListening")));
+    QVERIFY(tool.waitForRecords(QStringLiteral("startTightening")));
+    const int eventsBefore = run.runner->events().size();
+
+    run.runner->stopAction(c_stepId, QStringLiteral("a1"));
+    // The running action goes on as if nothing came: its result still closes it.
+    tool.push(QStringLiteral("startListening"),
+              { { QStringLiteral("eventData"),
+                  QVariantMap { { QStringLiteral("eventCountNo"), 1 }, { QStringLiteral("status"), 1 } } } });
+    QVERIFY(run.runner->waitForEvent(QStringLiteral("stepFinished")));
+    QCOMPARE(run.runner->eventTypes().mid(eventsBefore).first(), QStringLiteral("playSound"));
+    const QVariantMap finished = run.runner->last(QStringLiteral("actionFinished")).returns;
+    QCOMPARE(finished.value(QStringLiteral("doneOk")), QVariant(true));
+    QCOMPARE(finished.value(QStringLiteral("status")).toInt(), 2);
+    QCOMPARE(run.runner->last(QStringLiteral("stepFinished")).returns.value(QStringLiteral("doneOk")), QVariant(true));
+    QCOMPARE(tool.records(QStringLiteral("stopTightening")).size(), 1);
+    // The command is known to the step: nothing says it is not.
+    QVERIFY(!log.contains(QStringLiteral("unmanaged command code")));
+    run.runner->stop();
+    QVERIFY(run.runner->waitForEnd());
+    release(run);
+}
+
+void TestStepTighteningOrder::aLockAnsweredAfterTheStopFreesNoFurtherAction()
+{
+    const QVariantMap locked { { QStringLiteral("lockStatus"), QStringLiteral("locked") } };
+    const Run run = startRun({ StepMap::action(QStringLiteral("a1"), 5), StepMap::action(QStringLiteral("a2"), 6) });
+    QVERIFY(run.runner);
+    TestTighteningTool &tool = m_bench->tool(run.tool);
+    QVERIFY(tool.waitForOpenOrder(QStringLiteral("startListening")));
+    QVERIFY(tool.waitForRecords(QStringLiteral("startTightening")));
+
+    // The lock that closes a1 is answered only after "stopStep" has come.
+    tool.setAnswer(QStringLiteral("stopTightening"), TestTighteningTool::reply(locked, 300));
+    tool.push(QStringLiteral("startListening"),
+              { { QStringLiteral("eventData"),
+                  QVariantMap { { QStringLiteral("eventCountNo"), 1 }, { QStringLiteral("status"), 1 } } } });
+    QVERIFY(tool.waitForRecords(QStringLiteral("stopTightening")));
+    tool.setAnswer(QStringLiteral("stopTightening"), TestTighteningTool::reply(locked, 1500));
+    run.runner->stop();
+    QVERIFY(tool.waitForRecords(QStringLiteral("stopTightening"), 2));
+    QVERIFY(run.runner->waitForEnd());
+
+    // The step is over: a2 never started, and the tool was never freed again.
+    QCOMPARE(tool.records(QStringLiteral("startTightening")).size(), 1);
+    for (const StepRunner::Event &event : run.runner->events(QStringLiteral("actionStarted")))
+        QCOMPARE(event.returns.value(QStringLiteral("actionId")).toString(), QStringLiteral("a1"));
+    QVERIFY(!run.runner->eventTypes().contains(QStringLiteral("stepFinished")));
+    release(run);
+}
+
+void TestStepTighteningOrder::aTrayReportAfterTheEndLeavesTheToolLocked()
+{
+    const QUuid toolId = m_bench->addTool(QStringLiteral("tool"));
+    const QUuid trayId = m_bench->addTool(QStringLiteral("bitSocket"));
+    const QUuid stepId = m_bench->addStep();
+    TestTighteningTool &tool = m_bench->tool(toolId);
+    TestTighteningTool &tray = m_bench->tool(trayId);
+    // The operator keeps the bit in hand: the tray says so whenever asked.
+    tray.setAnswer(QStringLiteral("getAlarmStatus"),
+                   TestTighteningTool::reply({ { QStringLiteral("ready"), true } }));
+    StepRunner runner(stepId);
+    QVariantMap map = StepMap::step(toolId, { StepMap::action(QStringLiteral("a1"), 5) });
+    map.insert(QStringLiteral("tools"), QVariantMap { { QStringLiteral("tool"), toolId.toString() },
+                                                      { QStringLiteral("bitSocket"), trayId.toString() } });
+    QVERIFY(runner.initialize({ { QStringLiteral("tool"), toolId }, { QStringLiteral("bitSocket"), trayId } }, map));
+    runner.start();
+    QVERIFY(tool.waitForOpenOrder(QStringLiteral("startListening")));
+    QVERIFY(tool.waitForRecords(QStringLiteral("startTightening")));
+    tool.push(QStringLiteral("startListening"),
+              { { QStringLiteral("eventData"),
+                  QVariantMap { { QStringLiteral("eventCountNo"), 1 }, { QStringLiteral("status"), 1 } } } });
+    QVERIFY(runner.waitForEvent(QStringLiteral("stepFinished")));
+    const int finishedAt = runner.indexOf(QStringLiteral("stepFinished"));
+
+    // The end frees the tray's bit, and the tray is asked again: its answer comes after the end.
+    QVERIFY(StationTest::waitUntil([&] { return runner.indexOf(QStringLiteral("actionChanged"), finishedAt) >= 0; }));
+    QCOMPARE(tray.last(QStringLiteral("setBit")).parameters,
+             (QVariantMap { { QStringLiteral("program"), 0 } }));
+    QCOMPARE(tool.records(QStringLiteral("startTightening")).size(), 1);
+
+    runner.stop();
+    QVERIFY(runner.waitForEnd());
+    QCOMPARE(tool.records(QStringLiteral("startTightening")).size(), 1);
+    QVERIFY(m_bench->remove(stepId));
+    QVERIFY(m_bench->remove(trayId));
+    QVERIFY(m_bench->remove(toolId));
 }
 
 void TestStepTighteningOrder::everyChartGoesWithItsCommand()
