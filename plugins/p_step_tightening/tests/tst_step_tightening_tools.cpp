@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTranslator>
 
+#include <algorithm>
 #include <memory>
 
 using StationTest::StepRunner;
@@ -66,6 +67,7 @@ private slots:
     void reworkModeMakesTheFirstNokFinal();
     void resultWithoutActionOnlySounds();
     void guidedRequestsThatChangeNothingAreDropped();
+    void trayAnswerAfterTheEndNeverFreesTheTool();
     void lockedReplyShowsTheLockState_data();
     void lockedReplyShowsTheLockState();
     void resultWhileTheActionClosesChangesNothing_data();
@@ -91,6 +93,7 @@ private:
     QTranslator m_translator;
     QUuid m_toolId;
     QUuid m_positioningId;
+    QUuid m_bitSocketId;
     QUuid m_stepId;
     std::unique_ptr<StepRunner> m_runner;
 };
@@ -119,13 +122,14 @@ void TstStepTighteningTools::cleanup()
     m_runner.reset();
     if (!m_stepId.isNull())
         m_bench->remove(m_stepId);
-    for (const QUuid &toolId : { m_toolId, m_positioningId }) {
+    for (const QUuid &toolId : { m_toolId, m_positioningId, m_bitSocketId }) {
         if (!toolId.isNull())
             m_bench->remove(toolId);
     }
     m_stepId = QUuid();
     m_toolId = QUuid();
     m_positioningId = QUuid();
+    m_bitSocketId = QUuid();
 }
 
 bool TstStepTighteningTools::startStep(const QVariantList &actions, const QVariantMap &extra,
@@ -499,6 +503,48 @@ void TstStepTighteningTools::guidedRequestsThatChangeNothingAreDropped()
     QCoreApplication::sendPostedEvents();
     QCOMPARE(tool().records(QStringLiteral("startTightening")).size(), 2);
     QCOMPARE(tool().records(QStringLiteral("stopTightening")).size(), 0);
+}
+
+void TstStepTighteningTools::trayAnswerAfterTheEndNeverFreesTheTool()
+{
+    m_toolId = m_bench->addTool(QStringLiteral("tool"));
+    m_bitSocketId = m_bench->addTool(QStringLiteral("bitSocket"));
+    m_stepId = m_bench->addStep();
+    QVERIFY(!m_toolId.isNull() && !m_bitSocketId.isNull() && !m_stepId.isNull());
+    TestTighteningTool &tray = m_bench->tool(m_bitSocketId);
+    // The operator keeps the bit in hand: the tray reports it taken whenever asked.
+    tray.setAnswer(QStringLiteral("getAlarmStatus"), TestTighteningTool::reply({ { QStringLiteral("ready"), true } }));
+    const QVariantMap step {
+        { QStringLiteral("id"), c_stepId },
+        { QStringLiteral("type"), QStringLiteral("tightening") },
+        { QStringLiteral("sequenceType"), QStringLiteral("sequential") },
+        { QStringLiteral("tools"), QVariantMap { { QStringLiteral("tool"), m_toolId.toString() },
+                                                 { QStringLiteral("bitSocket"), m_bitSocketId.toString() } } },
+        { QStringLiteral("actions"), QVariantList { action(QStringLiteral("a1"), 4, { { QStringLiteral("bitId"), 2 } }) } }
+    };
+    m_runner = std::make_unique<StepRunner>(m_stepId);
+    QVERIFY(m_runner->initialize({ { QStringLiteral("tool"), m_toolId }, { QStringLiteral("bitSocket"), m_bitSocketId } },
+                                 step));
+    m_runner->start();
+    QVERIFY(waitUntilFreed(1));
+    QVERIFY(push(result(1, 1)));
+    QVERIFY(m_runner->waitForEvent(QStringLiteral("stepFinished")));
+
+    // The end gives the bit back; the tray's answer to the query that follows comes after "stepFinished".
+    QVERIFY(tray.waitForRecords(QStringLiteral("setBit"), 2));
+    QCOMPARE(tray.last(QStringLiteral("setBit")).parameters, (QVariantMap { { QStringLiteral("program"), 0 } }));
+    QVERIFY(tray.waitForRecords(QStringLiteral("getAlarmStatus"), 2));
+    const int finishedAt = m_runner->indexOf(QStringLiteral("stepFinished"));
+    QVERIFY(StationTest::waitUntil([&] {
+        const QList<StepRunner::Event> after = m_runner->events().mid(finishedAt + 1);
+        return std::any_of(after.cbegin(), after.cend(), [](const StepRunner::Event &event) {
+            return toolsData(event).contains(QStringLiteral("bitSocket.bitId.proximity"));
+        });
+    }));
+    // The tool's last instructions reach it before the lock that ends the order.
+    m_runner->stop();
+    QVERIFY(m_runner->waitForEnd(8000));
+    QCOMPARE(tool().records(QStringLiteral("startTightening")).size(), 1);
 }
 
 void TstStepTighteningTools::lockedReplyShowsTheLockState_data()
