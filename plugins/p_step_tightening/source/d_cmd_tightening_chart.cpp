@@ -303,6 +303,13 @@ void DCmdStart::stopCurrentAction()
 {
     if (!m_currentAction)
         return;
+    if (m_failedAction == m_currentAction) {
+        // Skipping the failed action is the operator's way past it: the run
+        // goes on, and a block left set would keep the guided tool locked
+        // for every action after it.
+        m_blockedByFailure = false;
+        m_failedAction.clear();
+    }
     if (m_currentAction->getStatus() == Action::IN_PROGRESS) {
         m_currentAction->setStatus(Action::SKIP);
         m_stoppingAction = true;
