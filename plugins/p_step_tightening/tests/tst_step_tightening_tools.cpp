@@ -80,9 +80,13 @@ private slots:
     void resultAbstract();
 
 private:
-    //! A step of \a actions on a new test tool, started; false when it did not start.
+    /*!
+     * A step of \a actions on a new test tool, and a guidance tool for each
+     * role of \a guides, started; false when it did not start. Every tool
+     * takes the scripted \a answers (each only hears its own commands).
+     */
     bool startStep(const QVariantList &actions, const QVariantMap &extra = QVariantMap(),
-                   const QMap<QString, QVariantMap> &answers = {});
+                   const QMap<QString, QVariantMap> &answers = {}, const QStringList &guides = {});
     //! Runs until the tool has \a count "startTightening" and its listen order is open.
     bool waitUntilFreed(int count);
     //! Pushes \a reply on the tool's result stream.
@@ -133,23 +137,36 @@ void TstStepTighteningTools::cleanup()
 }
 
 bool TstStepTighteningTools::startStep(const QVariantList &actions, const QVariantMap &extra,
-                                       const QMap<QString, QVariantMap> &answers)
+                                       const QMap<QString, QVariantMap> &answers, const QStringList &guides)
 {
     m_toolId = m_bench->addTool(QStringLiteral("tool"));
+    QVariantMap lowers { { QStringLiteral("tool"), m_toolId } };
+    for (const QString &role : guides) {
+        QUuid &guideId = role == QLatin1String("positioning") ? m_positioningId : m_bitSocketId;
+        guideId = m_bench->addTool(role);
+        if (guideId.isNull())
+            return false;
+        lowers.insert(role, guideId);
+    }
     m_stepId = m_bench->addStep();
     if (m_toolId.isNull() || m_stepId.isNull())
         return false;
-    for (auto it = answers.constBegin(); it != answers.constEnd(); ++it)
-        tool().setAnswer(it.key(), it.value());
+    for (auto lower = lowers.constBegin(); lower != lowers.constEnd(); ++lower) {
+        for (auto it = answers.constBegin(); it != answers.constEnd(); ++it)
+            m_bench->tool(lower.value().toUuid()).setAnswer(it.key(), it.value());
+    }
+    QVariantMap tools;
+    for (auto lower = lowers.constBegin(); lower != lowers.constEnd(); ++lower)
+        tools.insert(lower.key(), lower.value().toUuid().toString());
     QVariantMap step { { QStringLiteral("id"), c_stepId },
                        { QStringLiteral("type"), QStringLiteral("tightening") },
                        { QStringLiteral("sequenceType"), QStringLiteral("sequential") },
-                       { QStringLiteral("tools"), QVariantMap { { QStringLiteral("tool"), m_toolId.toString() } } },
+                       { QStringLiteral("tools"), tools },
                        { QStringLiteral("actions"), actions } };
     for (auto it = extra.constBegin(); it != extra.constEnd(); ++it)
         step.insert(it.key(), it.value());
     m_runner = std::make_unique<StepRunner>(m_stepId);
-    if (!m_runner->initialize({ { QStringLiteral("tool"), m_toolId } }, step))
+    if (!m_runner->initialize(lowers, step))
         return false;
     m_runner->start();
     return m_runner->waitForAcknowledge();
@@ -446,28 +463,13 @@ void TstStepTighteningTools::resultWithoutActionOnlySounds()
 
 void TstStepTighteningTools::guidedRequestsThatChangeNothingAreDropped()
 {
-    m_toolId = m_bench->addTool(QStringLiteral("tool"));
-    m_positioningId = m_bench->addTool(QStringLiteral("positioning"));
-    m_stepId = m_bench->addStep();
-    QVERIFY(!m_toolId.isNull() && !m_positioningId.isNull() && !m_stepId.isNull());
     const QVariantMap unlocked { { QStringLiteral("lockingData"),
                                    QVariantMap { { QStringLiteral("lockStatus"), QStringLiteral("unlocked") } } } };
     // The tool takes its time to answer: reports in between find it not free yet.
-    tool().setAnswer(QStringLiteral("startTightening"), TestTighteningTool::reply(unlocked, 500));
-    const QVariantMap step {
-        { QStringLiteral("id"), c_stepId },
-        { QStringLiteral("type"), QStringLiteral("tightening") },
-        { QStringLiteral("sequenceType"), QStringLiteral("sequential") },
-        { QStringLiteral("tools"), QVariantMap { { QStringLiteral("tool"), m_toolId.toString() },
-                                                 { QStringLiteral("positioning"), m_positioningId.toString() } } },
-        { QStringLiteral("actions"),
-          QVariantList { action(QStringLiteral("a1"), 4, { { QStringLiteral("pointId"), 3 },
-                                                           { QStringLiteral("coord"), QStringLiteral("10;20") } }) } }
-    };
-    m_runner = std::make_unique<StepRunner>(m_stepId);
-    QVERIFY(m_runner->initialize({ { QStringLiteral("tool"), m_toolId }, { QStringLiteral("positioning"), m_positioningId } },
-                                 step));
-    m_runner->start();
+    QVERIFY(startStep({ action(QStringLiteral("a1"), 4, { { QStringLiteral("pointId"), 3 },
+                                                          { QStringLiteral("coord"), QStringLiteral("10;20") } }) },
+                      {}, { { QStringLiteral("startTightening"), TestTighteningTool::reply(unlocked, 500) } },
+                      { QStringLiteral("positioning") }));
     TestTighteningTool &positioning = m_bench->tool(m_positioningId);
     QVERIFY(positioning.waitForOpenOrder(QStringLiteral("pollPointState")));
     QVERIFY(m_runner->waitForEvent(QStringLiteral("actionStarted")));
@@ -507,25 +509,11 @@ void TstStepTighteningTools::guidedRequestsThatChangeNothingAreDropped()
 
 void TstStepTighteningTools::trayAnswerAfterTheEndNeverFreesTheTool()
 {
-    m_toolId = m_bench->addTool(QStringLiteral("tool"));
-    m_bitSocketId = m_bench->addTool(QStringLiteral("bitSocket"));
-    m_stepId = m_bench->addStep();
-    QVERIFY(!m_toolId.isNull() && !m_bitSocketId.isNull() && !m_stepId.isNull());
-    TestTighteningTool &tray = m_bench->tool(m_bitSocketId);
     // The operator keeps the bit in hand: the tray reports it taken whenever asked.
-    tray.setAnswer(QStringLiteral("getAlarmStatus"), TestTighteningTool::reply({ { QStringLiteral("ready"), true } }));
-    const QVariantMap step {
-        { QStringLiteral("id"), c_stepId },
-        { QStringLiteral("type"), QStringLiteral("tightening") },
-        { QStringLiteral("sequenceType"), QStringLiteral("sequential") },
-        { QStringLiteral("tools"), QVariantMap { { QStringLiteral("tool"), m_toolId.toString() },
-                                                 { QStringLiteral("bitSocket"), m_bitSocketId.toString() } } },
-        { QStringLiteral("actions"), QVariantList { action(QStringLiteral("a1"), 4, { { QStringLiteral("bitId"), 2 } }) } }
-    };
-    m_runner = std::make_unique<StepRunner>(m_stepId);
-    QVERIFY(m_runner->initialize({ { QStringLiteral("tool"), m_toolId }, { QStringLiteral("bitSocket"), m_bitSocketId } },
-                                 step));
-    m_runner->start();
+    QVERIFY(startStep({ action(QStringLiteral("a1"), 4, { { QStringLiteral("bitId"), 2 } }) }, {},
+                      { { QStringLiteral("getAlarmStatus"), TestTighteningTool::reply({ { QStringLiteral("ready"), true } }) } },
+                      { QStringLiteral("bitSocket") }));
+    TestTighteningTool &tray = m_bench->tool(m_bitSocketId);
     QVERIFY(waitUntilFreed(1));
     QVERIFY(push(result(1, 1)));
     QVERIFY(m_runner->waitForEvent(QStringLiteral("stepFinished")));
