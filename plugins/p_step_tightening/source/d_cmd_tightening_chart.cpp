@@ -310,6 +310,13 @@ void DCmdStart::stopCurrentAction()
         m_blockedByFailure = false;
         m_failedAction.clear();
     }
+    if (m_stoppingAction && m_currentAction->getStatus() == Action::SKIP) {
+        // Skipped already, and the tool's lock answer is on its way: that
+        // answer reports the action and moves on (or ends a skipped step).
+        // Moving on now would drop that report, and the action would never
+        // be told finished.
+        return;
+    }
     if (m_currentAction->getStatus() == Action::IN_PROGRESS) {
         m_currentAction->setStatus(Action::SKIP);
         m_stoppingAction = true;

@@ -118,6 +118,7 @@ private slots:
     void skipOfOtherStepsAndActionsChangesNothing();
     void skipStepWhileAnActionRuns();
     void skipStepWithoutCurrentAction();
+    void skipsWhileTheSkippedActionLocks();
     void failureBlocksUntilRework();
     void skippingTheFailedActionLiftsTheBlock();
     void leavingReworkWithFinishStepEndsTheStep();
@@ -448,6 +449,44 @@ void TstDCmdTighteningChart::skipStepWithoutCurrentAction()
     QCOMPARE(runner().last(QStringLiteral("stepFinished")).returns, stepFinished(false, 2, 0, 0));
     QCOMPARE(runner().indexOf(QStringLiteral("stepSkipAllActions")), -1);
     QVERIFY(tool().records(QStringLiteral("startTightening")).isEmpty());
+}
+
+void TstDCmdTighteningChart::skipsWhileTheSkippedActionLocks()
+{
+    // The tool takes its time to lock: the operator skips again, then skips the step.
+    QVERIFY(startStep(sequentialStep(threeActions()), -1, { QStringLiteral("tool") }, [this] {
+        tool().setAnswer(QStringLiteral("stopTightening"),
+                         TestTighteningTool::reply({ { QStringLiteral("lockStatus"), QStringLiteral("locked") } }, 300));
+    }));
+    QVERIFY(tool().waitForRecords(QStringLiteral("startTightening")));
+    runner().skipAction(c_stepId, QStringLiteral("a1"));
+    runner().skipAction(c_stepId, QStringLiteral("a1"));
+    QVERIFY(tool().waitForRecords(QStringLiteral("stopTightening")));
+
+    // The lock answer reports a1 once, then a2 starts.
+    QVERIFY(runner().waitForEvent(QStringLiteral("actionStarted"), 2));
+    QCOMPARE(runner().events(QStringLiteral("actionFinished")).size(), 1);
+    QCOMPARE(runner().last(QStringLiteral("actionFinished")).returns.value(QStringLiteral("actionId")),
+             QVariant(QStringLiteral("a1")));
+    const int firstStart = runner().indexOf(QStringLiteral("actionStarted"));
+    const int secondStart = runner().indexOf(QStringLiteral("actionStarted"), firstStart + 1);
+    QVERIFY(runner().indexOf(QStringLiteral("actionFinished")) < secondStart);
+
+    // A step skip while a2 closes: a2's report, then the rest skipped, then the end.
+    QVERIFY(tool().waitForRecords(QStringLiteral("startTightening"), 2));
+    runner().skipAction(c_stepId, QStringLiteral("a2"));
+    runner().skipStep(c_stepId);
+    QVERIFY(runner().waitForEvent(QStringLiteral("stepFinished")));
+    QCOMPARE(runner().events(QStringLiteral("actionFinished")).size(), 2);
+    QCOMPARE(runner().last(QStringLiteral("actionFinished")).returns.value(QStringLiteral("actionId")),
+             QVariant(QStringLiteral("a2")));
+    const QStringList types = milestones(runner().eventTypes());
+    QCOMPARE(types.mid(types.lastIndexOf(QStringLiteral("actionFinished"))),
+             (QStringList { "actionFinished", "stepSkipAllActions", "stepFinished" }));
+    QCOMPARE(runner().last(QStringLiteral("stepSkipAllActions")).returns.value(QStringLiteral("actions")),
+             QVariant(QVariantList { QStringLiteral("a3") }));
+    QCOMPARE(runner().last(QStringLiteral("stepFinished")).returns, stepFinished(false, 0, 2, 1));
+    QCOMPARE(tool().records(QStringLiteral("startTightening")).size(), 2);
 }
 
 void TstDCmdTighteningChart::failureBlocksUntilRework()
