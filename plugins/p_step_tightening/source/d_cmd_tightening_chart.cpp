@@ -303,6 +303,20 @@ void DCmdStart::stopCurrentAction()
 {
     if (!m_currentAction)
         return;
+    if (m_failedAction == m_currentAction) {
+        // Skipping the failed action is the operator's way past it: the run
+        // goes on, and a block left set would keep the guided tool locked
+        // for every action after it.
+        m_blockedByFailure = false;
+        m_failedAction.clear();
+    }
+    if (m_stoppingAction && m_currentAction->getStatus() == Action::SKIP) {
+        // Skipped already, and the tool's lock answer is on its way: that
+        // answer reports the action and moves on (or ends a skipped step).
+        // Moving on now would drop that report, and the action would never
+        // be told finished.
+        return;
+    }
     if (m_currentAction->getStatus() == Action::IN_PROGRESS) {
         m_currentAction->setStatus(Action::SKIP);
         m_stoppingAction = true;

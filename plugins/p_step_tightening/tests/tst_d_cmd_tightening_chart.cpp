@@ -118,7 +118,9 @@ private slots:
     void skipOfOtherStepsAndActionsChangesNothing();
     void skipStepWhileAnActionRuns();
     void skipStepWithoutCurrentAction();
+    void skipsWhileTheSkippedActionLocks();
     void failureBlocksUntilRework();
+    void skippingTheFailedActionLiftsTheBlock();
     void leavingReworkWithFinishStepEndsTheStep();
     void reworkPicksAnotherActionAfterASkip();
     void commandsAfterTheEndChangeNothing();
@@ -128,6 +130,8 @@ private slots:
     void nonSequentialRunFilesEachActionAndEnds();
     void nonSequentialFailureBlocksUntilRework();
     void nonSequentialSkipOfAnotherActionSkipsTheStep();
+    void resultJustAfterLeavingThePoint_data();
+    void resultJustAfterLeavingThePoint();
 
 private:
     /*!
@@ -447,6 +451,44 @@ void TstDCmdTighteningChart::skipStepWithoutCurrentAction()
     QVERIFY(tool().records(QStringLiteral("startTightening")).isEmpty());
 }
 
+void TstDCmdTighteningChart::skipsWhileTheSkippedActionLocks()
+{
+    // The tool takes its time to lock: the operator skips again, then skips the step.
+    QVERIFY(startStep(sequentialStep(threeActions()), -1, { QStringLiteral("tool") }, [this] {
+        tool().setAnswer(QStringLiteral("stopTightening"),
+                         TestTighteningTool::reply({ { QStringLiteral("lockStatus"), QStringLiteral("locked") } }, 300));
+    }));
+    QVERIFY(tool().waitForRecords(QStringLiteral("startTightening")));
+    runner().skipAction(c_stepId, QStringLiteral("a1"));
+    runner().skipAction(c_stepId, QStringLiteral("a1"));
+    QVERIFY(tool().waitForRecords(QStringLiteral("stopTightening")));
+
+    // The lock answer reports a1 once, then a2 starts.
+    QVERIFY(runner().waitForEvent(QStringLiteral("actionStarted"), 2));
+    QCOMPARE(runner().events(QStringLiteral("actionFinished")).size(), 1);
+    QCOMPARE(runner().last(QStringLiteral("actionFinished")).returns.value(QStringLiteral("actionId")),
+             QVariant(QStringLiteral("a1")));
+    const int firstStart = runner().indexOf(QStringLiteral("actionStarted"));
+    const int secondStart = runner().indexOf(QStringLiteral("actionStarted"), firstStart + 1);
+    QVERIFY(runner().indexOf(QStringLiteral("actionFinished")) < secondStart);
+
+    // A step skip while a2 closes: a2's report, then the rest skipped, then the end.
+    QVERIFY(tool().waitForRecords(QStringLiteral("startTightening"), 2));
+    runner().skipAction(c_stepId, QStringLiteral("a2"));
+    runner().skipStep(c_stepId);
+    QVERIFY(runner().waitForEvent(QStringLiteral("stepFinished")));
+    QCOMPARE(runner().events(QStringLiteral("actionFinished")).size(), 2);
+    QCOMPARE(runner().last(QStringLiteral("actionFinished")).returns.value(QStringLiteral("actionId")),
+             QVariant(QStringLiteral("a2")));
+    const QStringList types = milestones(runner().eventTypes());
+    QCOMPARE(types.mid(types.lastIndexOf(QStringLiteral("actionFinished"))),
+             (QStringList { "actionFinished", "stepSkipAllActions", "stepFinished" }));
+    QCOMPARE(runner().last(QStringLiteral("stepSkipAllActions")).returns.value(QStringLiteral("actions")),
+             QVariant(QVariantList { QStringLiteral("a3") }));
+    QCOMPARE(runner().last(QStringLiteral("stepFinished")).returns, stepFinished(false, 0, 2, 1));
+    QCOMPARE(tool().records(QStringLiteral("startTightening")).size(), 2);
+}
+
 void TstDCmdTighteningChart::failureBlocksUntilRework()
 {
     const QVariantList actions { action(QStringLiteral("a1"), 5), action(QStringLiteral("a2"), 6) };
@@ -484,6 +526,38 @@ void TstDCmdTighteningChart::failureBlocksUntilRework()
     QVERIFY(pushResult(1));
     QVERIFY(runner().waitForEvent(QStringLiteral("stepFinished")));
     QCOMPARE(runner().last(QStringLiteral("stepFinished")).returns, stepFinished(true, 2, 0, 0));
+}
+
+void TstDCmdTighteningChart::skippingTheFailedActionLiftsTheBlock()
+{
+    const QVariantList actions { pointAction(QStringLiteral("a1"), 5, 3), pointAction(QStringLiteral("a2"), 6, 4) };
+    QVERIFY(startStep(sequentialStep(actions, { { QStringLiteral("continueOnNok"), false } }), -1,
+                      { QStringLiteral("tool"), QStringLiteral("positioning") }));
+    TestTighteningTool &positioning = tool(QStringLiteral("positioning"));
+    QVERIFY(positioning.waitForRecords(QStringLiteral("setTarget"), 2));
+    QCOMPARE(positioning.last(QStringLiteral("setTarget")).parameters.value(QStringLiteral("targetId")), QVariant(3));
+    QVERIFY(pushPoint(2, 3));
+    QVERIFY(tool().waitForRecords(QStringLiteral("startTightening")));
+    QVERIFY(pushResult(2));
+    QVERIFY(runner().waitForEvent(QStringLiteral("actionFinished")));
+    QVERIFY(waitForClosingLock());
+
+    // The operator skips the failed action: the run moves on to a2, and the
+    // tool is freed again once it stands at a2's point.
+    const int targets = positioning.records(QStringLiteral("setTarget")).size();
+    runner().skipAction(c_stepId, QStringLiteral("a1"));
+    QVERIFY(runner().waitForEvent(QStringLiteral("actionStarted"), 2));
+    QCOMPARE(runner().last(QStringLiteral("actionStarted")).returns.value(QStringLiteral("actionId")),
+             QVariant(QStringLiteral("a2")));
+    QVERIFY(positioning.waitForRecords(QStringLiteral("setTarget"), targets + 1));
+    QCOMPARE(positioning.last(QStringLiteral("setTarget")).parameters.value(QStringLiteral("targetId")), QVariant(4));
+    QVERIFY(pushPoint(2, 4));
+    QVERIFY(tool().waitForRecords(QStringLiteral("startTightening"), 2));
+    QCOMPARE(tool().last(QStringLiteral("startTightening")).parameters, startTightening(6, 2));
+    QVERIFY(pushResult(1));
+    QVERIFY(runner().waitForEvent(QStringLiteral("stepFinished")));
+    // The skipped action keeps its failure.
+    QCOMPARE(runner().last(QStringLiteral("stepFinished")).returns, stepFinished(false, 1, 1, 0));
 }
 
 void TstDCmdTighteningChart::leavingReworkWithFinishStepEndsTheStep()
@@ -706,6 +780,77 @@ void TstDCmdTighteningChart::nonSequentialSkipOfAnotherActionSkipsTheStep()
              QVariant(QVariantList { QStringLiteral("a2"), QStringLiteral("a3") }));
     QCOMPARE(runner().last(QStringLiteral("stepFinished")).returns, stepFinished(false, 0, 1, 2));
     QCOMPARE(tool().records(QStringLiteral("startTightening")).size(), 1);
+}
+
+void TstDCmdTighteningChart::resultJustAfterLeavingThePoint_data()
+{
+    QTest::addColumn<int>("delayMs");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("within the second") << 0 << true;
+    QTest::newRow("after the second") << 1500 << false;
+}
+
+void TstDCmdTighteningChart::resultJustAfterLeavingThePoint()
+{
+    QFETCH(int, delayMs);
+    QFETCH(bool, taken);
+
+    const QVariantList actions { pointAction(QStringLiteral("a1"), 5, 5), pointAction(QStringLiteral("a2"), 6, 6) };
+    QVERIFY(startStep(nonSequentialStep(actions), -1, { QStringLiteral("tool"), QStringLiteral("positioning") }));
+    QVERIFY(pushPoint(2, 5));
+    QVERIFY(tool().waitForRecords(QStringLiteral("startTightening")));
+    QVERIFY(runner().waitForEvent(QStringLiteral("actionReady")));
+
+    // The operator moves the tool away from a1's point: the tool is locked and no action is current.
+    QVERIFY(pushPoint(0, 5));
+    QVERIFY(tool().waitForRecords(QStringLiteral("stopTightening")));
+    const int locks = tool().records(QStringLiteral("stopTightening")).size();
+    const auto lockAnswers = [this] {
+        int count = 0;
+        for (const StepRunner::Event &event : runner().events(QStringLiteral("actionChanged")))
+            count += event.returns.contains(QStringLiteral("lockStatus")) ? 1 : 0;
+        return count;
+    };
+    QVERIFY(waitUntil([&] { return lockAnswers() == 1; }));
+    const int sounds = runner().events(QStringLiteral("playSound")).size();
+    const int before = runner().events().size();
+    if (delayMs > 0)
+        QTest::qWait(delayMs);
+    QVERIFY(pushResult(1));
+    QVERIFY(runner().waitForEvent(QStringLiteral("playSound"), sounds + 1));
+    QCOMPARE(runner().last(QStringLiteral("playSound")).returns.value(QStringLiteral("soundName")),
+             QVariant(QStringLiteral("OK")));
+
+    if (!taken) {
+        // The memory of the left action has expired: the result only sounds.
+        QVERIFY(!waitUntil([this] { return runner().indexOf(QStringLiteral("actionFinished")) >= 0; }, 500));
+        QCOMPARE(tool().records(QStringLiteral("stopTightening")).size(), locks);
+        QCOMPARE(runner().indexOf(QStringLiteral("stepFinished")), -1);
+        return;
+    }
+    // The result belongs to the action just left: shown as current again, then finished.
+    QVERIFY(runner().waitForEvent(QStringLiteral("actionFinished")));
+    const QList<StepRunner::Event> after = runner().events().mid(before);
+    QStringList types;
+    for (const StepRunner::Event &event : after) {
+        if (event.eventType != QLatin1String("actionChanged") && event.eventType != QLatin1String("running"))
+            types.append(event.eventType);
+    }
+    QCOMPARE(types.mid(0, 4), (QStringList { "playSound", "actionStarted", "actionReady", "actionFinished" }));
+    const QVariantMap finished = runner().last(QStringLiteral("actionFinished")).returns;
+    QCOMPARE(finished.value(QStringLiteral("actionId")), QVariant(QStringLiteral("a1")));
+    QCOMPARE(finished.value(QStringLiteral("doneOk")), QVariant(true));
+    QCOMPARE(runner().last(QStringLiteral("actionStarted")).returns.value(QStringLiteral("toolsData")), QVariant(QVariantMap()));
+    QVERIFY(tool().waitForRecords(QStringLiteral("stopTightening"), locks + 1));
+
+    // a1 is filed among the finished actions once the tool is locked: a2 at its point finishes the step.
+    QVERIFY(waitUntil([&] { return lockAnswers() == 2; }));
+    QVERIFY(pushPoint(2, 6));
+    QVERIFY(tool().waitForRecords(QStringLiteral("startTightening"), 2));
+    QCOMPARE(tool().last(QStringLiteral("startTightening")).parameters, startTightening(6, 2));
+    QVERIFY(pushResult(1));
+    QVERIFY(runner().waitForEvent(QStringLiteral("stepFinished")));
+    QCOMPARE(runner().last(QStringLiteral("stepFinished")).returns, stepFinished(true, 2, 0, 0));
 }
 
 QTEST_GUILESS_MAIN(TstDCmdTighteningChart)

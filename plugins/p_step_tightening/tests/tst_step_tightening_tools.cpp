@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTranslator>
 
+#include <algorithm>
 #include <memory>
 
 using StationTest::StepRunner;
@@ -66,6 +67,7 @@ private slots:
     void reworkModeMakesTheFirstNokFinal();
     void resultWithoutActionOnlySounds();
     void guidedRequestsThatChangeNothingAreDropped();
+    void trayAnswerAfterTheEndNeverFreesTheTool();
     void lockedReplyShowsTheLockState_data();
     void lockedReplyShowsTheLockState();
     void resultWhileTheActionClosesChangesNothing_data();
@@ -78,9 +80,13 @@ private slots:
     void resultAbstract();
 
 private:
-    //! A step of \a actions on a new test tool, started; false when it did not start.
+    /*!
+     * A step of \a actions on a new test tool, and a guidance tool for each
+     * role of \a guides, started; false when it did not start. Every tool
+     * takes the scripted \a answers (each only hears its own commands).
+     */
     bool startStep(const QVariantList &actions, const QVariantMap &extra = QVariantMap(),
-                   const QMap<QString, QVariantMap> &answers = {});
+                   const QMap<QString, QVariantMap> &answers = {}, const QStringList &guides = {});
     //! Runs until the tool has \a count "startTightening" and its listen order is open.
     bool waitUntilFreed(int count);
     //! Pushes \a reply on the tool's result stream.
@@ -91,6 +97,7 @@ private:
     QTranslator m_translator;
     QUuid m_toolId;
     QUuid m_positioningId;
+    QUuid m_bitSocketId;
     QUuid m_stepId;
     std::unique_ptr<StepRunner> m_runner;
 };
@@ -119,33 +126,47 @@ void TstStepTighteningTools::cleanup()
     m_runner.reset();
     if (!m_stepId.isNull())
         m_bench->remove(m_stepId);
-    for (const QUuid &toolId : { m_toolId, m_positioningId }) {
+    for (const QUuid &toolId : { m_toolId, m_positioningId, m_bitSocketId }) {
         if (!toolId.isNull())
             m_bench->remove(toolId);
     }
     m_stepId = QUuid();
     m_toolId = QUuid();
     m_positioningId = QUuid();
+    m_bitSocketId = QUuid();
 }
 
 bool TstStepTighteningTools::startStep(const QVariantList &actions, const QVariantMap &extra,
-                                       const QMap<QString, QVariantMap> &answers)
+                                       const QMap<QString, QVariantMap> &answers, const QStringList &guides)
 {
     m_toolId = m_bench->addTool(QStringLiteral("tool"));
+    QVariantMap lowers { { QStringLiteral("tool"), m_toolId } };
+    for (const QString &role : guides) {
+        QUuid &guideId = role == QLatin1String("positioning") ? m_positioningId : m_bitSocketId;
+        guideId = m_bench->addTool(role);
+        if (guideId.isNull())
+            return false;
+        lowers.insert(role, guideId);
+    }
     m_stepId = m_bench->addStep();
     if (m_toolId.isNull() || m_stepId.isNull())
         return false;
-    for (auto it = answers.constBegin(); it != answers.constEnd(); ++it)
-        tool().setAnswer(it.key(), it.value());
+    for (auto lower = lowers.constBegin(); lower != lowers.constEnd(); ++lower) {
+        for (auto it = answers.constBegin(); it != answers.constEnd(); ++it)
+            m_bench->tool(lower.value().toUuid()).setAnswer(it.key(), it.value());
+    }
+    QVariantMap tools;
+    for (auto lower = lowers.constBegin(); lower != lowers.constEnd(); ++lower)
+        tools.insert(lower.key(), lower.value().toUuid().toString());
     QVariantMap step { { QStringLiteral("id"), c_stepId },
                        { QStringLiteral("type"), QStringLiteral("tightening") },
                        { QStringLiteral("sequenceType"), QStringLiteral("sequential") },
-                       { QStringLiteral("tools"), QVariantMap { { QStringLiteral("tool"), m_toolId.toString() } } },
+                       { QStringLiteral("tools"), tools },
                        { QStringLiteral("actions"), actions } };
     for (auto it = extra.constBegin(); it != extra.constEnd(); ++it)
         step.insert(it.key(), it.value());
     m_runner = std::make_unique<StepRunner>(m_stepId);
-    if (!m_runner->initialize({ { QStringLiteral("tool"), m_toolId } }, step))
+    if (!m_runner->initialize(lowers, step))
         return false;
     m_runner->start();
     return m_runner->waitForAcknowledge();
@@ -442,28 +463,13 @@ void TstStepTighteningTools::resultWithoutActionOnlySounds()
 
 void TstStepTighteningTools::guidedRequestsThatChangeNothingAreDropped()
 {
-    m_toolId = m_bench->addTool(QStringLiteral("tool"));
-    m_positioningId = m_bench->addTool(QStringLiteral("positioning"));
-    m_stepId = m_bench->addStep();
-    QVERIFY(!m_toolId.isNull() && !m_positioningId.isNull() && !m_stepId.isNull());
     const QVariantMap unlocked { { QStringLiteral("lockingData"),
                                    QVariantMap { { QStringLiteral("lockStatus"), QStringLiteral("unlocked") } } } };
     // The tool takes its time to answer: reports in between find it not free yet.
-    tool().setAnswer(QStringLiteral("startTightening"), TestTighteningTool::reply(unlocked, 500));
-    const QVariantMap step {
-        { QStringLiteral("id"), c_stepId },
-        { QStringLiteral("type"), QStringLiteral("tightening") },
-        { QStringLiteral("sequenceType"), QStringLiteral("sequential") },
-        { QStringLiteral("tools"), QVariantMap { { QStringLiteral("tool"), m_toolId.toString() },
-                                                 { QStringLiteral("positioning"), m_positioningId.toString() } } },
-        { QStringLiteral("actions"),
-          QVariantList { action(QStringLiteral("a1"), 4, { { QStringLiteral("pointId"), 3 },
-                                                           { QStringLiteral("coord"), QStringLiteral("10;20") } }) } }
-    };
-    m_runner = std::make_unique<StepRunner>(m_stepId);
-    QVERIFY(m_runner->initialize({ { QStringLiteral("tool"), m_toolId }, { QStringLiteral("positioning"), m_positioningId } },
-                                 step));
-    m_runner->start();
+    QVERIFY(startStep({ action(QStringLiteral("a1"), 4, { { QStringLiteral("pointId"), 3 },
+                                                          { QStringLiteral("coord"), QStringLiteral("10;20") } }) },
+                      {}, { { QStringLiteral("startTightening"), TestTighteningTool::reply(unlocked, 500) } },
+                      { QStringLiteral("positioning") }));
     TestTighteningTool &positioning = m_bench->tool(m_positioningId);
     QVERIFY(positioning.waitForOpenOrder(QStringLiteral("pollPointState")));
     QVERIFY(m_runner->waitForEvent(QStringLiteral("actionStarted")));
@@ -499,6 +505,34 @@ void TstStepTighteningTools::guidedRequestsThatChangeNothingAreDropped()
     QCoreApplication::sendPostedEvents();
     QCOMPARE(tool().records(QStringLiteral("startTightening")).size(), 2);
     QCOMPARE(tool().records(QStringLiteral("stopTightening")).size(), 0);
+}
+
+void TstStepTighteningTools::trayAnswerAfterTheEndNeverFreesTheTool()
+{
+    // The operator keeps the bit in hand: the tray reports it taken whenever asked.
+    QVERIFY(startStep({ action(QStringLiteral("a1"), 4, { { QStringLiteral("bitId"), 2 } }) }, {},
+                      { { QStringLiteral("getAlarmStatus"), TestTighteningTool::reply({ { QStringLiteral("ready"), true } }) } },
+                      { QStringLiteral("bitSocket") }));
+    TestTighteningTool &tray = m_bench->tool(m_bitSocketId);
+    QVERIFY(waitUntilFreed(1));
+    QVERIFY(push(result(1, 1)));
+    QVERIFY(m_runner->waitForEvent(QStringLiteral("stepFinished")));
+
+    // The end gives the bit back; the tray's answer to the query that follows comes after "stepFinished".
+    QVERIFY(tray.waitForRecords(QStringLiteral("setBit"), 2));
+    QCOMPARE(tray.last(QStringLiteral("setBit")).parameters, (QVariantMap { { QStringLiteral("program"), 0 } }));
+    QVERIFY(tray.waitForRecords(QStringLiteral("getAlarmStatus"), 2));
+    const int finishedAt = m_runner->indexOf(QStringLiteral("stepFinished"));
+    QVERIFY(StationTest::waitUntil([&] {
+        const QList<StepRunner::Event> after = m_runner->events().mid(finishedAt + 1);
+        return std::any_of(after.cbegin(), after.cend(), [](const StepRunner::Event &event) {
+            return toolsData(event).contains(QStringLiteral("bitSocket.bitId.proximity"));
+        });
+    }));
+    // The tool's last instructions reach it before the lock that ends the order.
+    m_runner->stop();
+    QVERIFY(m_runner->waitForEnd(8000));
+    QCOMPARE(tool().records(QStringLiteral("startTightening")).size(), 1);
 }
 
 void TstStepTighteningTools::lockedReplyShowsTheLockState_data()

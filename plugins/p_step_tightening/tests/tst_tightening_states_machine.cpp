@@ -115,6 +115,10 @@ void TestTighteningStatesMachine::onePropertyPerState()
     for (const QString &state : states) {
         const QVariant active = machine.property(state.toLatin1().constData());
         QVERIFY2(active.isValid(), qPrintable(state));
+        // Each property tells its changes by a signal of its own name.
+        const QByteArray signature = QString(state + QStringLiteral("Changed(bool)")).toLatin1();
+        const QByteArray changed = QMetaObject::normalizedSignature(signature.constData());
+        QVERIFY2(machine.metaObject()->indexOfSignal(changed.constData()) >= 0, changed.constData());
         QCOMPARE(active.toBool(), state == QLatin1String("PsWorking") || state == QLatin1String("PsRunAction"));
     }
 }
