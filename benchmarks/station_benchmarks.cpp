@@ -184,10 +184,6 @@ int eventRows(QSqlDatabase &database)
 Row endToEnd(HeadlessStation &station, QuendoController &controller, int tightenings)
 {
     Row row { QStringLiteral("end to end: controller result to its row in the database"), {}, {} };
-    if (!HeadlessStation::tighteningStepBuilt()) {
-        row.note = QStringLiteral("tightening step not built");
-        return row;
-    }
     QList<HeadlessStation::Action> actions;
     for (int i = 0; i < tightenings; ++i)
         actions.append({ 1, 0, 0 });

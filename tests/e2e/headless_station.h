@@ -48,12 +48,9 @@ public:
     HeadlessStation(const HeadlessStation &) = delete;
     HeadlessStation &operator=(const HeadlessStation &) = delete;
 
-    //! Whether the tightening step plug-in is part of this build.
-    static bool tighteningStepBuilt();
-
     /*!
-     * Loads the driver, device and tool plug-ins (and the tightening step
-     * when it is built); false when one was refused.
+     * Loads the driver, device and tool plug-ins and the tightening step;
+     * false when one is missing or was refused.
      */
     bool loadPlugins();
 

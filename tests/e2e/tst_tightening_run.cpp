@@ -116,8 +116,6 @@ private:
 
 void TestTighteningRun::initTestCase()
 {
-    if (!HeadlessStation::tighteningStepBuilt())
-        QSKIP("The tightening step plug-in is not built.");
     m_controller.setPreset(1, 10.0, 0);
     m_controller.setPreset(2, 12.0, 0);
     m_controller.setPreset(5, 10.5, 0);
