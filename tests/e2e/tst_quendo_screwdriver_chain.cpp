@@ -90,8 +90,10 @@ void TestQuendoScrewdriverChain::initIdentifiesAndLocks()
     QVERIFY(device);
     QCOMPARE(device->getProperty(QStringLiteral("softwareVersion")).toInt(), 2);
     QCOMPARE(device->getProperty(QStringLiteral("version")).toInt(), 4012);
-    QCOMPARE(m_controller.writesTo(QuendoController::c_lockRegister), QList<quint16> { 1 });
-    QCOMPARE(m_controller.writesTo(QuendoController::c_screenLockRegister), QList<quint16> { 0 });
+    // Locked in both directions first, then the screen lock set.
+    QCOMPARE(m_controller.writes(),
+        (QList<QuendoController::Write> { { QuendoController::c_lockRegister, 1 },
+            { QuendoController::c_screenLockRegister, 0 } }));
     QCOMPARE(m_controller.lockState(), 1);
 }
 

@@ -288,12 +288,15 @@ void TestTighteningRun::twoOkTighteningsMakeAnOkRun()
 void TestTighteningRun::nokThenRetryIsCounted()
 {
     QVERIFY(m_station->launch(*m_sequencer, QStringLiteral("E2E2"), 1, QStringLiteral("retried"), c_serial));
-    QVERIFY(tightenWhenFreed(1, { 7.5, 95, false, 0 }) > 0);
+    QList<int> counters { tightenWhenFreed(1, { 7.5, 95, false, 0 }) };
+    QVERIFY(counters.constLast() > 0);
     // The retry runs the retry program, both directions free.
     QVERIFY(StationTest::waitUntil([&] { return m_controller.selectedProgram() == 5; }, StationTest::c_eventuallyMs));
     QVERIFY(StationTest::waitUntil([&] { return m_controller.lockState() == 0; }, StationTest::c_eventuallyMs));
-    QVERIFY(tightenWhenFreed(5, { 10.4, 180, true, 0 }) > 0);
-    QVERIFY(tightenWhenFreed(2, { 12.0, 200, true, 0 }) > 0);
+    counters.append(tightenWhenFreed(5, { 10.4, 180, true, 0 }));
+    QVERIFY(counters.constLast() > 0);
+    counters.append(tightenWhenFreed(2, { 12.0, 200, true, 0 }));
+    QVERIFY(counters.constLast() > 0);
     QVERIFY(waitForRunEnd());
     QCOMPARE(runEnd().value(QStringLiteral("doneOk")), QVariant(true));
 
@@ -308,6 +311,11 @@ void TestTighteningRun::nokThenRetryIsCounted()
     QCOMPARE(events.at(2).toObject().value(QStringLiteral("status")).toString(), QStringLiteral("OK"));
     QCOMPARE(events.at(0).toObject().value(QStringLiteral("action")), events.at(1).toObject().value(QStringLiteral("action")));
     QCOMPARE(events.at(1).toObject().value(QStringLiteral("data")).toObject().value(QStringLiteral("presetNo")).toInt(), 5);
+    // Each event is the controller's own tightening, by its counter.
+    for (int i = 0; i < events.size(); ++i) {
+        const QJsonObject data = events.at(i).toObject().value(QStringLiteral("data")).toObject();
+        QCOMPARE(data.value(QStringLiteral("eventCountNo")).toInt(), counters.at(i));
+    }
     // The retried action used its one retry, and both actions are done.
     const QJsonArray actions = contents.value(QStringLiteral("actions")).toArray();
     QCOMPARE(actions.size(), 2);
@@ -349,7 +357,9 @@ void TestTighteningRun::malformedRepliesAreErrors()
     const QJsonObject contents = inspectDatabase(runDatabase(m_twoScrews));
     QCOMPARE(contents.value(QStringLiteral("check")).toString(), QStringLiteral("ok"));
     QCOMPARE(contents.value(QStringLiteral("events")).toArray().size(), 0);
-    QVERIFY(!contents.value(QStringLiteral("steps")).toArray().contains(QStringLiteral("OK")));
+    const QJsonArray steps = contents.value(QStringLiteral("steps")).toArray();
+    QVERIFY(!steps.isEmpty());
+    QVERIFY(!steps.contains(QStringLiteral("OK")));
     m_controller.peer().setFault(Fault::None, 0);
     QVERIFY(m_station->reconnect());
 }
@@ -378,7 +388,15 @@ void TestTighteningRun::lostControllerFailsTheRun()
     const QJsonArray events = contents.value(QStringLiteral("events")).toArray();
     QCOMPARE(events.size(), 1);
     QCOMPARE(events.at(0).toObject().value(QStringLiteral("data")).toObject().value(QStringLiteral("convertedTorque")).toInt(), 1012);
-    QVERIFY(!contents.value(QStringLiteral("steps")).toArray().contains(QStringLiteral("OK")));
+    // Only the first action ended; the second, cut off, is not done, and no step is OK.
+    QCOMPARE(m_station->bench().resultsManagerCommands().count(QStringLiteral("EndAction")), 1);
+    const QJsonArray actions = contents.value(QStringLiteral("actions")).toArray();
+    QCOMPARE(actions.size(), 2);
+    QCOMPARE(actions.at(0).toObject().value(QStringLiteral("status")).toString(), QStringLiteral("DONE"));
+    QVERIFY(actions.at(1).toObject().value(QStringLiteral("status")).toString() != QStringLiteral("DONE"));
+    const QJsonArray steps = contents.value(QStringLiteral("steps")).toArray();
+    QVERIFY(!steps.isEmpty());
+    QVERIFY(!steps.contains(QStringLiteral("OK")));
 }
 
 QTEST_MAIN(TestTighteningRun)
