@@ -231,6 +231,9 @@ Row endToEnd(HeadlessStation &station, QuendoController &controller, int tighten
                 row.milliseconds.append(elapsedMs(timer));
             }
             database.close();
+            // A tightening that never reached the database must not pass for a shorter sample.
+            if (row.milliseconds.size() < tightenings)
+                row.note = QStringLiteral("stopped after %1 of %2").arg(row.milliseconds.size()).arg(tightenings);
         }
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bench-reader"));
