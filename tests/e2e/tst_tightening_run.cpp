@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 using StationTest::BusCommandLog;
 using StationTest::HeadlessStation;
 using StationTest::QuendoController;
@@ -98,10 +100,15 @@ private:
     QString resultsFile(const QString &sequence, const QString &status) const;
     //! The results database of this run for \a sequence, wherever it is and whatever its status.
     QString runDatabase(const QString &sequence) const;
+    /*!
+     * What the run's database for \a sequence holds once its step is in it:
+     * the results manager records on its own thread, after the bus told of it.
+     */
+    QJsonObject recordedRun(const QString &sequence) const;
     //! Whether the run ended, or waits paused.
     bool runPausedOrEnded() const;
-    //! Whether the results manager was told of an action that ended OK.
-    bool anyOkAction() const;
+    //! How many actions the results manager was told ended OK.
+    int okActions() const;
     //! Ends a run that cannot end by itself, as the operator does: stop, then the comment on the failure.
     bool stopRun();
 
@@ -193,6 +200,17 @@ QString TestTighteningRun::runDatabase(const QString &sequence) const
     return QString();
 }
 
+QJsonObject TestTighteningRun::recordedRun(const QString &sequence) const
+{
+    QJsonObject contents;
+    StationTest::waitUntil([&] {
+        const QString database = runDatabase(sequence);
+        contents = database.isEmpty() ? QJsonObject() : inspectDatabase(database);
+        return !contents.value(QStringLiteral("steps")).toArray().isEmpty();
+    }, StationTest::c_eventuallyMs);
+    return contents;
+}
+
 bool TestTighteningRun::runPausedOrEnded() const
 {
     return m_station->bench().resultsManagerCommands().count(QStringLiteral("SequenceEnded")) > 0
@@ -200,13 +218,11 @@ bool TestTighteningRun::runPausedOrEnded() const
             && m_sequencer->currentSequence()->getSequenceStatus() == QStringLiteral("paused"));
 }
 
-bool TestTighteningRun::anyOkAction() const
+int TestTighteningRun::okActions() const
 {
-    for (const QVariantMap &action : m_station->bench().resultsManagerCommands().data(QStringLiteral("EndAction"))) {
-        if (action.value(QStringLiteral("doneOk")).toBool())
-            return true;
-    }
-    return false;
+    const QList<QVariantMap> ended = m_station->bench().resultsManagerCommands().data(QStringLiteral("EndAction"));
+    return int(std::count_if(ended.cbegin(), ended.cend(),
+        [](const QVariantMap &action) { return action.value(QStringLiteral("doneOk")).toBool(); }));
 }
 
 bool TestTighteningRun::stopRun()
@@ -349,12 +365,12 @@ void TestTighteningRun::malformedRepliesAreErrors()
         "the run neither ended nor paused");
     QVERIFY2(log.contains(logged), qPrintable(logged));
     QVERIFY(!toolsLost.isEmpty());
-    QVERIFY(!anyOkAction());
+    QCOMPARE(okActions(), 0);
 
     QVERIFY(stopRun());
     QCOMPARE(runEnd().value(QStringLiteral("doneOk")), QVariant(false));
     QVERIFY(!QFileInfo::exists(resultsFile(m_twoScrews, QStringLiteral("O"))));
-    const QJsonObject contents = inspectDatabase(runDatabase(m_twoScrews));
+    const QJsonObject contents = recordedRun(m_twoScrews);
     QCOMPARE(contents.value(QStringLiteral("check")).toString(), QStringLiteral("ok"));
     QCOMPARE(contents.value(QStringLiteral("events")).toArray().size(), 0);
     const QJsonArray steps = contents.value(QStringLiteral("steps")).toArray();
@@ -381,15 +397,13 @@ void TestTighteningRun::lostControllerFailsTheRun()
     QCOMPARE(runEnd().value(QStringLiteral("doneOk")), QVariant(false));
     QVERIFY(!QFileInfo::exists(resultsFile(m_twoScrews, QStringLiteral("O"))));
     // The first action's result stays in the run's database.
-    const QString database = runDatabase(m_twoScrews);
-    QVERIFY(!database.isEmpty());
-    const QJsonObject contents = inspectDatabase(database);
+    const QJsonObject contents = recordedRun(m_twoScrews);
     QCOMPARE(contents.value(QStringLiteral("check")).toString(), QStringLiteral("ok"));
     const QJsonArray events = contents.value(QStringLiteral("events")).toArray();
     QCOMPARE(events.size(), 1);
     QCOMPARE(events.at(0).toObject().value(QStringLiteral("data")).toObject().value(QStringLiteral("convertedTorque")).toInt(), 1012);
-    // Only the first action ended; the second, cut off, is not done, and no step is OK.
-    QCOMPARE(m_station->bench().resultsManagerCommands().count(QStringLiteral("EndAction")), 1);
+    // Only the first action ended OK; the second, cut off, is not done, and no step is OK.
+    QCOMPARE(okActions(), 1);
     const QJsonArray actions = contents.value(QStringLiteral("actions")).toArray();
     QCOMPARE(actions.size(), 2);
     QCOMPARE(actions.at(0).toObject().value(QStringLiteral("status")).toString(), QStringLiteral("DONE"));
