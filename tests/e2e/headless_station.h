@@ -79,9 +79,9 @@ public:
     QSharedPointer<Sequencer> createSequencer();
     void destroySequencer(QSharedPointer<Sequencer> &sequencer) { m_bench.destroySequencer(sequencer); }
     /*!
-     * Asks \a sequencer to launch \a baseName for \a serial as the
-     * application does (validation first, then the load); true once the
-     * run started.
+     * Asks \a sequencer to launch the sequence \a id, \a version, \a name
+     * for \a serial as the application does (validation first, then the
+     * load); true once the run started.
      */
     bool launch(Sequencer &sequencer, const QString &id, int version, const QString &name, const QString &serial);
 

@@ -124,7 +124,8 @@ void TestQuendoScrewdriverChain::controllerTighteningReachesTheTool()
     const auto listening = m_station->sendToTool(QStringLiteral("startListening"), {}, true, 9000);
     // The first reading only sets the device's baseline counter.
     const int before = m_controller.peer().requests(3).size();
-    QVERIFY(StationTest::waitUntil([&] { return m_controller.peer().requests(3).size() > before + 1; }, 5000));
+    QVERIFY(StationTest::waitUntil(
+        [&] { return m_controller.peer().requests(3).size() > before + 1; }, StationTest::c_eventuallyMs));
 
     const int counter = m_controller.tighten({ 12.75, 87, true, 0 });
     QVERIFY(counter > 0);

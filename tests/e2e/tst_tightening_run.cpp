@@ -356,8 +356,9 @@ void TestTighteningRun::malformedRepliesAreErrors()
     QVERIFY(m_station->launch(*m_sequencer, QStringLiteral("E2E1"), 1, QStringLiteral("two-screws"), c_serial));
     QVERIFY(StationTest::waitUntil(
         [&] { return m_controller.readyToTighten(m_requestsSeen, 1) >= 0; }, StationTest::c_eventuallyMs));
+    const int served = m_controller.peer().faultsServed();
     m_controller.peer().setFault(Fault(fault), c_readHoldingRegisters, QuendoController::c_eventRegister, -1);
-    QVERIFY(StationTest::waitUntil([&] { return m_controller.peer().faultsServed() >= 1; }, StationTest::c_eventuallyMs));
+    QVERIFY(StationTest::waitUntil([&] { return m_controller.peer().faultsServed() > served; }, StationTest::c_eventuallyMs));
     QVERIFY(m_controller.tighten({ 10.0, 180, true, 0 }) > 0);
 
     // The driver refuses each answer and gives the link up; the run stops for its lost tool.
