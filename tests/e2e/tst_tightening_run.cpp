@@ -277,6 +277,10 @@ void TestTighteningRun::twoOkTighteningsMakeAnOkRun()
     QVERIFY(m_station->bench().resultsManagerCommands().waitFor(QStringLiteral("PDFGenerate")));
     const QString csv = QString(resultsFile(m_twoScrews, QStringLiteral("O"))).replace(QStringLiteral(".sqlite"), QStringLiteral(".csv"));
     QVERIFY2(StationTest::waitUntil([&] { return QFileInfo(csv).size() > 0; }, StationTest::c_eventuallyMs), qPrintable(csv));
+    QFile csvFile(csv);
+    QVERIFY(csvFile.open(QIODevice::ReadOnly));
+    const QByteArray lines = csvFile.readAll();
+    QVERIFY2(lines.contains("1012") && lines.contains("1207"), lines.constData());
     QDir reports(m_station->bench().reportsSavePath());
     QVERIFY(StationTest::waitUntil([&] { return !reports.entryList({ QStringLiteral("*.pdf") }, QDir::Files).isEmpty(); },
         StationTest::c_eventuallyMs));
