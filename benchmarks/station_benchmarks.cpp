@@ -184,10 +184,6 @@ int eventRows(QSqlDatabase &database)
 Row endToEnd(HeadlessStation &station, QuendoController &controller, int tightenings)
 {
     Row row { QStringLiteral("end to end: controller result to its row in the database"), {}, {} };
-    if (!HeadlessStation::tighteningStepBuilt()) {
-        row.note = QStringLiteral("tightening step not built");
-        return row;
-    }
     QList<HeadlessStation::Action> actions;
     for (int i = 0; i < tightenings; ++i)
         actions.append({ 1, 0, 0 });
@@ -235,6 +231,9 @@ Row endToEnd(HeadlessStation &station, QuendoController &controller, int tighten
                 row.milliseconds.append(elapsedMs(timer));
             }
             database.close();
+            // A tightening that never reached the database must not pass for a shorter sample.
+            if (row.milliseconds.size() < tightenings)
+                row.note = QStringLiteral("stopped after %1 of %2").arg(row.milliseconds.size()).arg(tightenings);
         }
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bench-reader"));

@@ -63,21 +63,10 @@ HeadlessStation::~HeadlessStation()
     }
 }
 
-bool HeadlessStation::tighteningStepBuilt()
-{
-#ifdef STATION_HAS_TIGHTENING_STEP
-    return QFileInfo::exists(pluginFile("plgn_step_tightening"));
-#else
-    return false;
-#endif
-}
-
 bool HeadlessStation::loadPlugins()
 {
-    QStringList files { pluginFile("plgn_driver_modbus"), pluginFile("plgn_device_quendo"),
-        pluginFile("plgn_tool_velmar_quendo") };
-    if (tighteningStepBuilt())
-        files.append(pluginFile("plgn_step_tightening"));
+    const QStringList files { pluginFile("plgn_driver_modbus"), pluginFile("plgn_device_quendo"),
+        pluginFile("plgn_tool_velmar_quendo"), pluginFile("plgn_step_tightening") };
     return m_bench.isValid() && m_bench.loadPlugins(files);
 }
 

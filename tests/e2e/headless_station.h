@@ -48,12 +48,9 @@ public:
     HeadlessStation(const HeadlessStation &) = delete;
     HeadlessStation &operator=(const HeadlessStation &) = delete;
 
-    //! Whether the tightening step plug-in is part of this build.
-    static bool tighteningStepBuilt();
-
     /*!
-     * Loads the driver, device and tool plug-ins (and the tightening step
-     * when it is built); false when one was refused.
+     * Loads the driver, device and tool plug-ins and the tightening step;
+     * false when one is missing or was refused.
      */
     bool loadPlugins();
 
@@ -82,9 +79,9 @@ public:
     QSharedPointer<Sequencer> createSequencer();
     void destroySequencer(QSharedPointer<Sequencer> &sequencer) { m_bench.destroySequencer(sequencer); }
     /*!
-     * Asks \a sequencer to launch \a baseName for \a serial as the
-     * application does (validation first, then the load); true once the
-     * run started.
+     * Asks \a sequencer to launch the sequence \a id, \a version, \a name
+     * for \a serial as the application does (validation first, then the
+     * load); true once the run started.
      */
     bool launch(Sequencer &sequencer, const QString &id, int version, const QString &name, const QString &serial);
 

@@ -90,8 +90,10 @@ void TestQuendoScrewdriverChain::initIdentifiesAndLocks()
     QVERIFY(device);
     QCOMPARE(device->getProperty(QStringLiteral("softwareVersion")).toInt(), 2);
     QCOMPARE(device->getProperty(QStringLiteral("version")).toInt(), 4012);
-    QCOMPARE(m_controller.writesTo(QuendoController::c_lockRegister), QList<quint16> { 1 });
-    QCOMPARE(m_controller.writesTo(QuendoController::c_screenLockRegister), QList<quint16> { 0 });
+    // Locked in both directions first, then the screen lock set.
+    QCOMPARE(m_controller.writes(),
+        (QList<QuendoController::Write> { { QuendoController::c_lockRegister, 1 },
+            { QuendoController::c_screenLockRegister, 0 } }));
     QCOMPARE(m_controller.lockState(), 1);
 }
 
@@ -122,7 +124,8 @@ void TestQuendoScrewdriverChain::controllerTighteningReachesTheTool()
     const auto listening = m_station->sendToTool(QStringLiteral("startListening"), {}, true, 9000);
     // The first reading only sets the device's baseline counter.
     const int before = m_controller.peer().requests(3).size();
-    QVERIFY(StationTest::waitUntil([&] { return m_controller.peer().requests(3).size() > before + 1; }, 5000));
+    QVERIFY(StationTest::waitUntil(
+        [&] { return m_controller.peer().requests(3).size() > before + 1; }, StationTest::c_eventuallyMs));
 
     const int counter = m_controller.tighten({ 12.75, 87, true, 0 });
     QVERIFY(counter > 0);

@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 using StationTest::BusCommandLog;
 using StationTest::HeadlessStation;
 using StationTest::QuendoController;
@@ -98,10 +100,15 @@ private:
     QString resultsFile(const QString &sequence, const QString &status) const;
     //! The results database of this run for \a sequence, wherever it is and whatever its status.
     QString runDatabase(const QString &sequence) const;
+    /*!
+     * What the run's database for \a sequence holds once its step is in it:
+     * the results manager records on its own thread, after the bus told of it.
+     */
+    QJsonObject recordedRun(const QString &sequence) const;
     //! Whether the run ended, or waits paused.
     bool runPausedOrEnded() const;
-    //! Whether the results manager was told of an action that ended OK.
-    bool anyOkAction() const;
+    //! How many actions the results manager was told ended OK.
+    int okActions() const;
     //! Ends a run that cannot end by itself, as the operator does: stop, then the comment on the failure.
     bool stopRun();
 
@@ -116,8 +123,6 @@ private:
 
 void TestTighteningRun::initTestCase()
 {
-    if (!HeadlessStation::tighteningStepBuilt())
-        QSKIP("The tightening step plug-in is not built.");
     m_controller.setPreset(1, 10.0, 0);
     m_controller.setPreset(2, 12.0, 0);
     m_controller.setPreset(5, 10.5, 0);
@@ -195,6 +200,17 @@ QString TestTighteningRun::runDatabase(const QString &sequence) const
     return QString();
 }
 
+QJsonObject TestTighteningRun::recordedRun(const QString &sequence) const
+{
+    QJsonObject contents;
+    StationTest::waitUntil([&] {
+        const QString database = runDatabase(sequence);
+        contents = database.isEmpty() ? QJsonObject() : inspectDatabase(database);
+        return !contents.value(QStringLiteral("steps")).toArray().isEmpty();
+    }, StationTest::c_eventuallyMs);
+    return contents;
+}
+
 bool TestTighteningRun::runPausedOrEnded() const
 {
     return m_station->bench().resultsManagerCommands().count(QStringLiteral("SequenceEnded")) > 0
@@ -202,13 +218,11 @@ bool TestTighteningRun::runPausedOrEnded() const
             && m_sequencer->currentSequence()->getSequenceStatus() == QStringLiteral("paused"));
 }
 
-bool TestTighteningRun::anyOkAction() const
+int TestTighteningRun::okActions() const
 {
-    for (const QVariantMap &action : m_station->bench().resultsManagerCommands().data(QStringLiteral("EndAction"))) {
-        if (action.value(QStringLiteral("doneOk")).toBool())
-            return true;
-    }
-    return false;
+    const QList<QVariantMap> ended = m_station->bench().resultsManagerCommands().data(QStringLiteral("EndAction"));
+    return int(std::count_if(ended.cbegin(), ended.cend(),
+        [](const QVariantMap &action) { return action.value(QStringLiteral("doneOk")).toBool(); }));
 }
 
 bool TestTighteningRun::stopRun()
@@ -263,6 +277,10 @@ void TestTighteningRun::twoOkTighteningsMakeAnOkRun()
     QVERIFY(m_station->bench().resultsManagerCommands().waitFor(QStringLiteral("PDFGenerate")));
     const QString csv = QString(resultsFile(m_twoScrews, QStringLiteral("O"))).replace(QStringLiteral(".sqlite"), QStringLiteral(".csv"));
     QVERIFY2(StationTest::waitUntil([&] { return QFileInfo(csv).size() > 0; }, StationTest::c_eventuallyMs), qPrintable(csv));
+    QFile csvFile(csv);
+    QVERIFY(csvFile.open(QIODevice::ReadOnly));
+    const QByteArray lines = csvFile.readAll();
+    QVERIFY2(lines.contains("1012") && lines.contains("1207"), lines.constData());
     QDir reports(m_station->bench().reportsSavePath());
     QVERIFY(StationTest::waitUntil([&] { return !reports.entryList({ QStringLiteral("*.pdf") }, QDir::Files).isEmpty(); },
         StationTest::c_eventuallyMs));
@@ -290,12 +308,15 @@ void TestTighteningRun::twoOkTighteningsMakeAnOkRun()
 void TestTighteningRun::nokThenRetryIsCounted()
 {
     QVERIFY(m_station->launch(*m_sequencer, QStringLiteral("E2E2"), 1, QStringLiteral("retried"), c_serial));
-    QVERIFY(tightenWhenFreed(1, { 7.5, 95, false, 0 }) > 0);
+    QList<int> counters { tightenWhenFreed(1, { 7.5, 95, false, 0 }) };
+    QVERIFY(counters.constLast() > 0);
     // The retry runs the retry program, both directions free.
     QVERIFY(StationTest::waitUntil([&] { return m_controller.selectedProgram() == 5; }, StationTest::c_eventuallyMs));
     QVERIFY(StationTest::waitUntil([&] { return m_controller.lockState() == 0; }, StationTest::c_eventuallyMs));
-    QVERIFY(tightenWhenFreed(5, { 10.4, 180, true, 0 }) > 0);
-    QVERIFY(tightenWhenFreed(2, { 12.0, 200, true, 0 }) > 0);
+    counters.append(tightenWhenFreed(5, { 10.4, 180, true, 0 }));
+    QVERIFY(counters.constLast() > 0);
+    counters.append(tightenWhenFreed(2, { 12.0, 200, true, 0 }));
+    QVERIFY(counters.constLast() > 0);
     QVERIFY(waitForRunEnd());
     QCOMPARE(runEnd().value(QStringLiteral("doneOk")), QVariant(true));
 
@@ -310,6 +331,11 @@ void TestTighteningRun::nokThenRetryIsCounted()
     QCOMPARE(events.at(2).toObject().value(QStringLiteral("status")).toString(), QStringLiteral("OK"));
     QCOMPARE(events.at(0).toObject().value(QStringLiteral("action")), events.at(1).toObject().value(QStringLiteral("action")));
     QCOMPARE(events.at(1).toObject().value(QStringLiteral("data")).toObject().value(QStringLiteral("presetNo")).toInt(), 5);
+    // Each event is the controller's own tightening, by its counter.
+    for (int i = 0; i < events.size(); ++i) {
+        const QJsonObject data = events.at(i).toObject().value(QStringLiteral("data")).toObject();
+        QCOMPARE(data.value(QStringLiteral("eventCountNo")).toInt(), counters.at(i));
+    }
     // The retried action used its one retry, and both actions are done.
     const QJsonArray actions = contents.value(QStringLiteral("actions")).toArray();
     QCOMPARE(actions.size(), 2);
@@ -334,8 +360,9 @@ void TestTighteningRun::malformedRepliesAreErrors()
     QVERIFY(m_station->launch(*m_sequencer, QStringLiteral("E2E1"), 1, QStringLiteral("two-screws"), c_serial));
     QVERIFY(StationTest::waitUntil(
         [&] { return m_controller.readyToTighten(m_requestsSeen, 1) >= 0; }, StationTest::c_eventuallyMs));
+    const int served = m_controller.peer().faultsServed();
     m_controller.peer().setFault(Fault(fault), c_readHoldingRegisters, QuendoController::c_eventRegister, -1);
-    QVERIFY(StationTest::waitUntil([&] { return m_controller.peer().faultsServed() >= 1; }, StationTest::c_eventuallyMs));
+    QVERIFY(StationTest::waitUntil([&] { return m_controller.peer().faultsServed() > served; }, StationTest::c_eventuallyMs));
     QVERIFY(m_controller.tighten({ 10.0, 180, true, 0 }) > 0);
 
     // The driver refuses each answer and gives the link up; the run stops for its lost tool.
@@ -343,15 +370,17 @@ void TestTighteningRun::malformedRepliesAreErrors()
         "the run neither ended nor paused");
     QVERIFY2(log.contains(logged), qPrintable(logged));
     QVERIFY(!toolsLost.isEmpty());
-    QVERIFY(!anyOkAction());
+    QCOMPARE(okActions(), 0);
 
     QVERIFY(stopRun());
     QCOMPARE(runEnd().value(QStringLiteral("doneOk")), QVariant(false));
     QVERIFY(!QFileInfo::exists(resultsFile(m_twoScrews, QStringLiteral("O"))));
-    const QJsonObject contents = inspectDatabase(runDatabase(m_twoScrews));
+    const QJsonObject contents = recordedRun(m_twoScrews);
     QCOMPARE(contents.value(QStringLiteral("check")).toString(), QStringLiteral("ok"));
     QCOMPARE(contents.value(QStringLiteral("events")).toArray().size(), 0);
-    QVERIFY(!contents.value(QStringLiteral("steps")).toArray().contains(QStringLiteral("OK")));
+    const QJsonArray steps = contents.value(QStringLiteral("steps")).toArray();
+    QVERIFY(!steps.isEmpty());
+    QVERIFY(!steps.contains(QStringLiteral("OK")));
     m_controller.peer().setFault(Fault::None, 0);
     QVERIFY(m_station->reconnect());
 }
@@ -373,14 +402,20 @@ void TestTighteningRun::lostControllerFailsTheRun()
     QCOMPARE(runEnd().value(QStringLiteral("doneOk")), QVariant(false));
     QVERIFY(!QFileInfo::exists(resultsFile(m_twoScrews, QStringLiteral("O"))));
     // The first action's result stays in the run's database.
-    const QString database = runDatabase(m_twoScrews);
-    QVERIFY(!database.isEmpty());
-    const QJsonObject contents = inspectDatabase(database);
+    const QJsonObject contents = recordedRun(m_twoScrews);
     QCOMPARE(contents.value(QStringLiteral("check")).toString(), QStringLiteral("ok"));
     const QJsonArray events = contents.value(QStringLiteral("events")).toArray();
     QCOMPARE(events.size(), 1);
     QCOMPARE(events.at(0).toObject().value(QStringLiteral("data")).toObject().value(QStringLiteral("convertedTorque")).toInt(), 1012);
-    QVERIFY(!contents.value(QStringLiteral("steps")).toArray().contains(QStringLiteral("OK")));
+    // Only the first action ended OK; the second, cut off, is not done, and no step is OK.
+    QCOMPARE(okActions(), 1);
+    const QJsonArray actions = contents.value(QStringLiteral("actions")).toArray();
+    QCOMPARE(actions.size(), 2);
+    QCOMPARE(actions.at(0).toObject().value(QStringLiteral("status")).toString(), QStringLiteral("DONE"));
+    QVERIFY(actions.at(1).toObject().value(QStringLiteral("status")).toString() != QStringLiteral("DONE"));
+    const QJsonArray steps = contents.value(QStringLiteral("steps")).toArray();
+    QVERIFY(!steps.isEmpty());
+    QVERIFY(!steps.contains(QStringLiteral("OK")));
 }
 
 QTEST_MAIN(TestTighteningRun)
