@@ -261,6 +261,12 @@ bool DCmdStart::onPointStateReply(qulonglong instructionId, const QVariantMap &r
     }
 
     storeReply();
+    if (selected) {
+        // The chosen action's start makes its point the target: a repeat of
+        // this report (as the poll order's keep-alive sends) is no news for
+        // it, and must not choose and start it once more.
+        m_lastReplyPointId = int(m_currentAction->getParameter(c_pointId).toUInt());
+    }
     QVariantMap returns { { c_stepId, m_stepId } };
     if (sequential) {
         returns.insert(c_actionId, currentActionId());

@@ -434,6 +434,9 @@ void TstStepTighteningGuidance::nonSequentialStepRunsTheActionAtThePoint()
     QCOMPARE(runner().last(c_actionStarted).returns.value(QStringLiteral("actionId")), QVariant(QStringLiteral("a1")));
     QVERIFY(noMoreRecords(main, c_startTightening, 0));
     QVERIFY(runner().indexOf(QStringLiteral("playSound")) < 0);
+    // The same report again, as the poll's keep-alive repeats it, chooses nothing
+    // anew: a second choice would show as one more "actionStarted" below.
+    QCOMPARE(positioning.push(c_pollPointState, pointState(1, 5)), 1);
 
     // In the point: the tool is freed and the point greeted.
     QCOMPARE(pushPoint(2, 5).returns.value(QStringLiteral("actionId")), QVariant(QStringLiteral("a1")));
