@@ -133,6 +133,7 @@ private slots:
     void releasedTrayFreesNothing();
     void loadPointsAnswerStartsTheRun_data();
     void loadPointsAnswerStartsTheRun();
+    void silentPositioningToolEndsTheOrder();
     void stepWithoutPointsEndsAtOnce();
     void refusedTargetIsOnlyLogged();
     void trayReplyWithoutReadyIsOnlyLogged();
@@ -654,6 +655,22 @@ void TstStepTighteningGuidance::loadPointsAnswerStartsTheRun()
     QCOMPARE(finished.value(QStringLiteral("guiCounterFail")), QVariant(0));
     QCOMPARE(finished.value(QStringLiteral("guiCounterTodo")), QVariant(1));
     QVERIFY(stopStep());
+    QVERIFY(runner().indexOf(c_actionStarted) < 0);
+    QVERIFY(tool(c_tool).records(c_startTightening).isEmpty());
+}
+
+void TstStepTighteningGuidance::silentPositioningToolEndsTheOrder()
+{
+    // A positioning tool that never takes the points: the step does not wait for ever.
+    QVERIFY(startStep(singleActionStep({ { QStringLiteral("pointId"), 3 } }), { c_tool, c_positioning }, [this] {
+        tool(c_positioning).setAnswer(QStringLiteral("loadPoints"), TestTighteningTool::silence());
+    }));
+    QVERIFY(tool(c_positioning).waitForRecords(QStringLiteral("loadPoints")));
+    const qint64 sentAt = tool(c_positioning).last(QStringLiteral("loadPoints")).atMs;
+    QVERIFY(runner().waitForEnd(9000));
+    // Once "loadPoints" has had its time (5000 ms from its sending), and the tool has been locked.
+    QVERIFY(runner().endedAtMs() - sentAt >= 4000);
+    QVERIFY(tool(c_tool).waitForRecords(c_stopTightening));
     QVERIFY(runner().indexOf(c_actionStarted) < 0);
     QVERIFY(tool(c_tool).records(c_startTightening).isEmpty());
 }
