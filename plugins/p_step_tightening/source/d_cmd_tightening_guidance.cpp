@@ -63,6 +63,16 @@ QVariantMap idleGuidanceFields(const QString &proximity, const QString &point)
                          { QStringLiteral("tool.retries.target"), 0 } };
 }
 
+/*!
+ * Whether a guidance report may free the tool at all. A failed action that
+ * blocks the step, an action being closed and a step that is over or
+ * ending keep it locked, whatever the guidance tools report.
+ */
+bool guidanceMayFreeTool(bool blockedByFailure, bool stoppingAction, bool stepCompleted, bool finishing)
+{
+    return !blockedByFailure && !stoppingAction && !stepCompleted && !finishing;
+}
+
 } // namespace
 
 // Points ------------------------------------------------------------------------
@@ -112,6 +122,10 @@ bool DCmdStart::onLoadPointsReply(qulonglong instructionId, const QVariantMap &r
         return true;
     }
     D_LOG(critical) << "ERROR: failed to load points to positioning tool";
+    // No later answer can start the run: without its points the positioning
+    // tool guides no action, so the step ends now rather than wait for a
+    // stop with nothing running.
+    completeStep();
     return false;
 }
 
@@ -198,7 +212,8 @@ bool DCmdStart::onPointStateReply(qulonglong instructionId, const QVariantMap &r
     if (sequential) {
         // The reported point only shows where the tool stands: the order of the actions chooses.
         m_positioningReady = proximity.in;
-        setToolLock(!m_blockedByFailure && m_bitSocketReady && proximity.in);
+        setToolLock(guidanceMayFreeTool(m_blockedByFailure, m_stoppingAction, m_stepCompleted, !m_finishTimer.isNull())
+                    && m_bitSocketReady && proximity.in);
     } else {
         // In rework mode the finished actions are the ones to redo.
         const QList<QSharedPointer<Action>> &wanted = m_reworkMode ? m_doneActions.m_items : m_todoActions.m_items;
@@ -246,6 +261,12 @@ bool DCmdStart::onPointStateReply(qulonglong instructionId, const QVariantMap &r
     }
 
     storeReply();
+    if (selected) {
+        // The chosen action's start makes its point the target: a repeat of
+        // this report (as the poll order's keep-alive sends) is no news for
+        // it, and must not choose and start it once more.
+        m_lastReplyPointId = int(m_currentAction->getParameter(c_pointId).toUInt());
+    }
     QVariantMap returns { { c_stepId, m_stepId } };
     if (sequential) {
         returns.insert(c_actionId, currentActionId());
@@ -323,6 +344,10 @@ bool DCmdStart::onSetBitReply(qulonglong instructionId, const QVariantMap &reply
 {
     Q_UNUSED(instructionId)
     Q_UNUSED(reply)
+    // Bit 0 at the end of the step only releases the tray: there is nothing
+    // left to wait for, and an answer "ready" must not free the tool again.
+    if (m_stepCompleted || !m_finishTimer.isNull())
+        return true;
     // The tray may already hold the new bit: ask rather than wait for a change.
     requestAlarmStatus();
     return true;
@@ -351,8 +376,8 @@ bool DCmdStart::onBitSocketReply(qulonglong instructionId, const QVariantMap &re
 
     m_bitSocketReady = ready;
     m_alarmStatusPending = false;
-    // A failed action that blocks the step keeps the tool locked, whatever the tray says.
-    setToolLock(!m_blockedByFailure && ready && m_positioningReady);
+    setToolLock(guidanceMayFreeTool(m_blockedByFailure, m_stoppingAction, m_stepCompleted, !m_finishTimer.isNull())
+                && ready && m_positioningReady);
 
     const bool current = !m_currentAction.isNull();
     sendEvent(QStringLiteral("actionChanged"),

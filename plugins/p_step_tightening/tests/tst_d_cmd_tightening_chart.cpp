@@ -3,13 +3,13 @@
 // that blocks the step, and rework.
 
 #include <step_runner.h>
+#include <step_under_test.h>
 #include <test_tightening_tool.h>
 #include <tightening_step_bench.h>
 
 #include <log_capture.h>
 #include <wait_helpers.h>
 
-#include <QHash>
 #include <QScopedPointer>
 #include <QTest>
 
@@ -148,13 +148,11 @@ private:
     bool waitForClosingLock();
     //! Pushes a point state on the positioning tool's poll order.
     bool pushPoint(int state, int pointId);
-    TestTighteningTool &tool(const QString &role = QStringLiteral("tool")) { return m_bench->tool(m_tools.value(role)); }
-    StepRunner &runner() { return *m_runner; }
+    TestTighteningTool &tool(const QString &role = QStringLiteral("tool")) { return m_step->tool(role); }
+    StepRunner &runner() { return m_step->runner(); }
 
     StationTest::TighteningStepBench *m_bench = nullptr;
-    QHash<QString, QUuid> m_tools;
-    QUuid m_stepId;
-    QScopedPointer<StepRunner> m_runner;
+    QScopedPointer<StationTest::StepUnderTest> m_step;
     int m_resultCount = 0;
 };
 
@@ -172,46 +170,16 @@ void TstDCmdTighteningChart::cleanupTestCase()
 
 void TstDCmdTighteningChart::cleanup()
 {
-    if (m_runner) {
-        if (!m_runner->hasEnded()) {
-            m_runner->stop();
-            QVERIFY(m_runner->waitForEnd());
-        }
-        m_runner.reset();
-    }
-    if (!m_stepId.isNull())
-        QVERIFY(m_bench->remove(m_stepId));
-    m_stepId = QUuid();
-    for (const QUuid &id : qAsConst(m_tools))
-        QVERIFY(m_bench->remove(id));
-    m_tools.clear();
+    if (m_step)
+        QVERIFY(m_step->tearDown());
+    m_step.reset();
 }
 
 bool TstDCmdTighteningChart::startStep(const QVariantMap &stepMap, int replyTimeoutMs, const QStringList &roles,
                                        const std::function<void()> &beforeStart)
 {
-    QVariantMap lowers;
-    QVariantMap tools;
-    for (const QString &role : roles) {
-        const QUuid id = m_bench->addTool(role);
-        if (id.isNull())
-            return false;
-        m_tools.insert(role, id);
-        lowers.insert(role, id);
-        tools.insert(role, id.toString());
-    }
-    m_stepId = m_bench->addStep();
-    if (m_stepId.isNull())
-        return false;
-    QVariantMap map = stepMap;
-    map.insert(QStringLiteral("tools"), tools);
-    m_runner.reset(new StepRunner(m_stepId));
-    if (!m_runner->initialize(lowers, map))
-        return false;
-    if (beforeStart)
-        beforeStart();
-    return m_runner->start({ { QStringLiteral("stepExecOrder"), 1 } }, replyTimeoutMs) != 0
-        && m_runner->waitForAcknowledge();
+    m_step.reset(new StationTest::StepUnderTest(*m_bench));
+    return m_step->start(stepMap, roles, beforeStart, replyTimeoutMs);
 }
 
 bool TstDCmdTighteningChart::pushResult(int status)

@@ -4,6 +4,7 @@
 
 #include <log_capture.h>
 #include <step_runner.h>
+#include <step_under_test.h>
 #include <test_tightening_tool.h>
 #include <tightening_step_bench.h>
 #include <wait_helpers.h>
@@ -14,6 +15,7 @@
 
 using StationTest::LogCapture;
 using StationTest::StepRunner;
+using StationTest::StepUnderTest;
 using StationTest::TestTighteningTool;
 using StationTest::waitUntil;
 
@@ -94,6 +96,13 @@ QList<StepRunner::Event> matching(const StepRunner &runner, bool (*predicate)(co
     return found;
 }
 
+//! Waits a while for a record the step must not send: true when none beyond \a count came.
+bool noMoreRecords(const TestTighteningTool &tool, const QString &command, int count)
+{
+    // Long enough for an instruction already on its way to arrive.
+    return !tool.waitForRecords(command, count + 1, 500);
+}
+
 QVariantList parameterList(const QList<TestTighteningTool::Record> &records, const QString &key)
 {
     QVariantList values;
@@ -120,8 +129,11 @@ private slots:
     void reworkWaitsForTheDelayedPointQuery();
     void trayRepeatsChangeNothingUnlessAsked();
     void blockedStepKeepsTheToolLockedWhateverTheTray();
+    void releasedTrayFreesNothing_data();
+    void releasedTrayFreesNothing();
     void loadPointsAnswerStartsTheRun_data();
     void loadPointsAnswerStartsTheRun();
+    void silentPositioningToolEndsTheOrder();
     void stepWithoutPointsEndsAtOnce();
     void refusedTargetIsOnlyLogged();
     void trayReplyWithoutReadyIsOnlyLogged();
@@ -129,12 +141,13 @@ private slots:
 private:
     /*!
      * Makes the tools of \a roles and a step over them, initialises it with
-     * \a stepMap (its "tools" and "type" added), runs \a beforeStart and
-     * starts it; false when any of that failed.
+     * \a stepMap (its "id", "tools" and "type" added), runs \a beforeStart
+     * and starts it; false when any of that failed.
      */
     bool startStep(const QVariantMap &stepMap, const QStringList &roles,
                    const std::function<void()> &beforeStart = {});
-    TestTighteningTool &tool(const QString &role) { return m_bench->tool(m_tools.value(role)); }
+    TestTighteningTool &tool(const QString &role) { return m_step->tool(role); }
+    StepRunner &runner() { return m_step->runner(); }
     //! Pushes a point state and waits for the step's report of it; that report, empty on failure.
     StepRunner::Event pushPoint(int state, int pointId);
     //! Pushes a tray state and waits for the step's report of it; false when none came.
@@ -147,9 +160,7 @@ private:
     bool stopStep();
 
     StationTest::TighteningStepBench *m_bench = nullptr;
-    QHash<QString, QUuid> m_tools;
-    QUuid m_stepId;
-    QScopedPointer<StepRunner> m_runner;
+    QScopedPointer<StepUnderTest> m_step;
 };
 
 void TstStepTighteningGuidance::initTestCase()
@@ -166,81 +177,53 @@ void TstStepTighteningGuidance::cleanupTestCase()
 
 void TstStepTighteningGuidance::cleanup()
 {
-    if (m_runner && !m_runner->hasEnded()) {
-        m_runner->stop();
-        m_runner->waitForEnd();
-    }
-    m_runner.reset();
-    if (!m_stepId.isNull())
-        m_bench->remove(m_stepId);
-    m_stepId = QUuid();
-    for (const QUuid &id : qAsConst(m_tools))
-        m_bench->remove(id);
-    m_tools.clear();
+    if (m_step)
+        QVERIFY(m_step->tearDown());
+    m_step.reset();
 }
 
 bool TstStepTighteningGuidance::startStep(const QVariantMap &stepMap, const QStringList &roles,
                                           const std::function<void()> &beforeStart)
 {
-    QVariantMap lowers;
-    QVariantMap tools;
-    for (const QString &role : roles) {
-        const QUuid id = m_bench->addTool(role);
-        if (id.isNull())
-            return false;
-        m_tools.insert(role, id);
-        lowers.insert(role, id);
-        tools.insert(role, id.toString());
-    }
     QVariantMap map = stepMap;
     map.insert(QStringLiteral("id"), QStringLiteral("S1"));
     map.insert(QStringLiteral("type"), QStringLiteral("tightening"));
-    map.insert(QStringLiteral("tools"), tools);
-
-    m_stepId = m_bench->addStep();
-    if (m_stepId.isNull())
-        return false;
-    m_runner.reset(new StepRunner(m_stepId));
-    if (!m_runner->initialize(lowers, map))
-        return false;
-    if (beforeStart)
-        beforeStart();
-    return m_runner->start() != 0 && m_runner->waitForAcknowledge();
+    m_step.reset(new StepUnderTest(*m_bench));
+    return m_step->start(map, roles, beforeStart);
 }
 
 StepRunner::Event TstStepTighteningGuidance::pushPoint(int state, int pointId)
 {
-    const int before = matching(*m_runner, isPointReport).size();
+    const int before = matching(runner(), isPointReport).size();
     if (tool(c_positioning).push(c_pollPointState, pointState(state, pointId)) != 1)
         return StepRunner::Event();
-    if (!waitUntil([&] { return matching(*m_runner, isPointReport).size() > before; }))
+    if (!waitUntil([&] { return matching(runner(), isPointReport).size() > before; }))
         return StepRunner::Event();
-    return matching(*m_runner, isPointReport).constLast();
+    return matching(runner(), isPointReport).constLast();
 }
 
 bool TstStepTighteningGuidance::pushTray(bool isReady)
 {
-    const int before = matching(*m_runner, isTrayReport).size();
+    const int before = matching(runner(), isTrayReport).size();
     return tool(c_bitSocket).push(c_startListening, ready(isReady)) == 1
-        && waitUntil([&] { return matching(*m_runner, isTrayReport).size() > before; });
+        && waitUntil([&] { return matching(runner(), isTrayReport).size() > before; });
 }
 
 bool TstStepTighteningGuidance::waitForTrayShown()
 {
-    return waitUntil([&] { return !matching(*m_runner, isTrayReport).isEmpty(); });
+    return waitUntil([&] { return !matching(runner(), isTrayReport).isEmpty(); });
 }
 
 bool TstStepTighteningGuidance::freeToolThroughTray()
 {
     return tool(c_tool).waitForOpenOrder(c_startListening) && tool(c_bitSocket).waitForOpenOrder(c_startListening)
         && waitForTrayShown() && pushTray(true) && tool(c_tool).waitForRecords(c_startTightening)
-        && m_runner->waitForEvent(QStringLiteral("actionReady"));
+        && runner().waitForEvent(QStringLiteral("actionReady"));
 }
 
 bool TstStepTighteningGuidance::stopStep()
 {
-    m_runner->stop();
-    return m_runner->waitForEnd();
+    return m_step->stop();
 }
 
 void TstStepTighteningGuidance::sequentialStepWaitsForPointAndBit()
@@ -276,9 +259,9 @@ void TstStepTighteningGuidance::sequentialStepWaitsForPointAndBit()
              (QVariantMap { { QStringLiteral("points"), points } }));
     QCOMPARE(positioning.last(QStringLiteral("loadPoints")).replyTimeout, 5000);
 
-    QVERIFY(m_runner->waitForEvent(c_actionStarted));
-    QVERIFY(m_runner->last(c_actionStarted).atMs >= positioning.last(QStringLiteral("loadPoints")).atMs + 300);
-    QCOMPARE(m_runner->last(c_actionStarted).returns.value(QStringLiteral("actionId")), QVariant(QStringLiteral("a1")));
+    QVERIFY(runner().waitForEvent(c_actionStarted));
+    QVERIFY(runner().last(c_actionStarted).atMs >= positioning.last(QStringLiteral("loadPoints")).atMs + 300);
+    QCOMPARE(runner().last(c_actionStarted).returns.value(QStringLiteral("actionId")), QVariant(QStringLiteral("a1")));
 
     QVERIFY(positioning.waitForOpenOrder(c_pollPointState));
     QCOMPARE(positioning.records(c_pollPointState).size(), 1);
@@ -305,15 +288,15 @@ void TstStepTighteningGuidance::sequentialStepWaitsForPointAndBit()
                             { QStringLiteral("positioning.targetId.target"), 3 },
                             { QStringLiteral("positioning.targetId.current"), QStringLiteral("3") } }));
     QCOMPARE(atPoint.returns.value(QStringLiteral("actionId")), QVariant(QStringLiteral("a1")));
-    QVERIFY(m_runner->waitForEvent(QStringLiteral("playSound")));
-    QCOMPARE(m_runner->last(QStringLiteral("playSound")).returns.value(QStringLiteral("soundName")),
+    QVERIFY(runner().waitForEvent(QStringLiteral("playSound")));
+    QCOMPARE(runner().last(QStringLiteral("playSound")).returns.value(QStringLiteral("soundName")),
              QVariant(QStringLiteral("POS")));
-    QVERIFY(main.records(c_startTightening).isEmpty());
+    QVERIFY(noMoreRecords(main, c_startTightening, 0));
 
     // The bit taken as well: the tool is freed, once.
     QVERIFY(pushTray(true));
     QVERIFY(main.waitForRecords(c_startTightening));
-    QVERIFY(m_runner->waitForEvent(QStringLiteral("actionReady")));
+    QVERIFY(runner().waitForEvent(QStringLiteral("actionReady")));
     QCOMPARE(main.records(c_startTightening).size(), 1);
     QCOMPARE(main.last(c_startTightening).parameters,
              (QVariantMap { { QStringLiteral("program"), 5 }, { QStringLiteral("locking"), 2 } }));
@@ -326,11 +309,11 @@ void TstStepTighteningGuidance::sequentialStepWaitsForPointAndBit()
     QVERIFY(main.waitForRecords(c_stopTightening, stopsBefore + 1));
 
     // The same report again is no news; the next different one is.
-    const int reportsBefore = matching(*m_runner, isPointReport).size();
+    const int reportsBefore = matching(runner(), isPointReport).size();
     QCOMPARE(positioning.push(c_pollPointState, pointState(1, 3)), 1);
     QCOMPARE(toolsData(pushPoint(0, 3)).value(c_pointProximity), QVariant(QStringLiteral("out")));
-    QCOMPARE(matching(*m_runner, isPointReport).size(), reportsBefore + 1);
-    QCOMPARE(m_runner->events(QStringLiteral("playSound")).size(), 1);
+    QCOMPARE(matching(runner(), isPointReport).size(), reportsBefore + 1);
+    QCOMPARE(runner().events(QStringLiteral("playSound")).size(), 1);
 
     // The stop frees the bit, clears the target and closes both listen orders.
     QVERIFY(stopStep());
@@ -349,7 +332,7 @@ void TstStepTighteningGuidance::sequentialStepShowsEachPointState()
 {
     QVERIFY(startStep(singleActionStep({ { QStringLiteral("pointId"), 3 } }),
                       { c_tool, c_positioning }));
-    QVERIFY(m_runner->waitForEvent(c_actionStarted));
+    QVERIFY(runner().waitForEvent(c_actionStarted));
     QVERIFY(tool(c_positioning).waitForOpenOrder(c_pollPointState));
 
     // The reported state is clamped to 0..3 and folded modulo 3.
@@ -374,8 +357,8 @@ void TstStepTighteningGuidance::sequentialStepShowsEachPointState()
                          { QStringLiteral("pointState"), 1 },
                          { QStringLiteral("pointId"), 3 } }),
              1);
-    QVERIFY(m_runner->waitForEvent(QStringLiteral("running")));
-    QCOMPARE(m_runner->last(QStringLiteral("running")).returns,
+    QVERIFY(runner().waitForEvent(QStringLiteral("running")));
+    QCOMPARE(runner().last(QStringLiteral("running")).returns,
              (QVariantMap { { QStringLiteral("stepId"), QStringLiteral("S1") },
                             { QStringLiteral("toolsData"),
                               QVariantMap { { QStringLiteral("positioning.posStatusId.visible"), true },
@@ -398,7 +381,7 @@ void TstStepTighteningGuidance::closingActionIgnoresPointReports()
     QVERIFY(main.waitForOpenOrder(c_startListening));
     QVERIFY(tool(c_positioning).waitForOpenOrder(c_pollPointState));
     QVERIFY(!pushPoint(2, 3).eventType.isEmpty());
-    QVERIFY(m_runner->waitForEvent(QStringLiteral("actionReady")));
+    QVERIFY(runner().waitForEvent(QStringLiteral("actionReady")));
 
     // The result closes a1; the tool takes its time to lock.
     main.setAnswer(c_stopTightening,
@@ -408,21 +391,21 @@ void TstStepTighteningGuidance::closingActionIgnoresPointReports()
                            QVariantMap { { QStringLiteral("eventCountNo"), 1 }, { QStringLiteral("status"), 1 } } } }),
              1);
     QVERIFY(main.waitForRecords(c_stopTightening));
-    const int reportsBefore = matching(*m_runner, isPointReport).size();
+    const int reportsBefore = matching(runner(), isPointReport).size();
     QCOMPARE(tool(c_positioning).push(c_pollPointState, pointState(1, 3)), 1);
-    QVERIFY(waitUntil([&] { return m_runner->last(c_actionChanged).returns.contains(QStringLiteral("lockStatus")); }));
-    QCOMPARE(matching(*m_runner, isPointReport).size(), reportsBefore);
+    QVERIFY(waitUntil([&] { return runner().last(c_actionChanged).returns.contains(QStringLiteral("lockStatus")); }));
+    QCOMPARE(matching(runner(), isPointReport).size(), reportsBefore);
 
     // The next action waits for its own point.
-    QVERIFY(m_runner->waitForEvent(c_actionStarted, 2));
-    QCOMPARE(m_runner->last(c_actionStarted).returns.value(QStringLiteral("actionId")), QVariant(QStringLiteral("a2")));
+    QVERIFY(runner().waitForEvent(c_actionStarted, 2));
+    QCOMPARE(runner().last(c_actionStarted).returns.value(QStringLiteral("actionId")), QVariant(QStringLiteral("a2")));
     QCOMPARE(tool(c_positioning).last(QStringLiteral("setTarget")).parameters,
              (QVariantMap { { QStringLiteral("targetId"), 4 } }));
     QCOMPARE(main.records(c_startTightening).size(), 1);
     QCOMPARE(toolsData(pushPoint(2, 4)).value(QStringLiteral("positioning.targetId.target")), QVariant(4));
     QVERIFY(main.waitForRecords(c_startTightening, 2));
-    QVERIFY(m_runner->waitForEvent(QStringLiteral("playSound"), 3));
-    QCOMPARE(m_runner->last(QStringLiteral("playSound")).returns.value(QStringLiteral("soundName")),
+    QVERIFY(runner().waitForEvent(QStringLiteral("playSound"), 3));
+    QCOMPARE(runner().last(QStringLiteral("playSound")).returns.value(QStringLiteral("soundName")),
              QVariant(QStringLiteral("POS")));
 }
 
@@ -441,25 +424,28 @@ void TstStepTighteningGuidance::nonSequentialStepRunsTheActionAtThePoint()
     QVERIFY(positioning.waitForOpenOrder(c_pollPointState));
     QCOMPARE(positioning.last(c_pollPointState).parameters, (QVariantMap { { QStringLiteral("mode"), false } }));
     QVERIFY(positioning.records(QStringLiteral("setTarget")).isEmpty());
-    QVERIFY(m_runner->indexOf(c_actionStarted) < 0);
+    QVERIFY(runner().indexOf(c_actionStarted) < 0);
 
     // Near the point of a1: a1 becomes the action, the tool stays locked.
     const StepRunner::Event chosen = pushPoint(1, 5);
     QCOMPARE(chosen.returns.value(QStringLiteral("actionId")), QVariant(QStringLiteral("a1")));
     QCOMPARE(toolsData(chosen).value(c_pointProximity), QVariant(QStringLiteral("near")));
     QCOMPARE(toolsData(chosen).value(QStringLiteral("positioning.targetId.target")), QVariant(QStringLiteral("5")));
-    QVERIFY(m_runner->waitForEvent(c_actionStarted));
-    QCOMPARE(m_runner->last(c_actionStarted).returns.value(QStringLiteral("actionId")), QVariant(QStringLiteral("a1")));
-    QVERIFY(m_runner->indexOf(QStringLiteral("playSound")) < 0);
-    QVERIFY(main.records(c_startTightening).isEmpty());
+    QVERIFY(runner().waitForEvent(c_actionStarted));
+    QCOMPARE(runner().last(c_actionStarted).returns.value(QStringLiteral("actionId")), QVariant(QStringLiteral("a1")));
+    QVERIFY(noMoreRecords(main, c_startTightening, 0));
+    QVERIFY(runner().indexOf(QStringLiteral("playSound")) < 0);
+    // The same report again, as the poll's keep-alive repeats it, chooses nothing
+    // anew: a second choice would show as one more "actionStarted" below.
+    QCOMPARE(positioning.push(c_pollPointState, pointState(1, 5)), 1);
 
     // In the point: the tool is freed and the point greeted.
     QCOMPARE(pushPoint(2, 5).returns.value(QStringLiteral("actionId")), QVariant(QStringLiteral("a1")));
     QVERIFY(main.waitForRecords(c_startTightening));
-    QVERIFY(m_runner->waitForEvent(QStringLiteral("playSound")));
-    QCOMPARE(m_runner->last(QStringLiteral("playSound")).returns.value(QStringLiteral("soundName")),
+    QVERIFY(runner().waitForEvent(QStringLiteral("playSound")));
+    QCOMPARE(runner().last(QStringLiteral("playSound")).returns.value(QStringLiteral("soundName")),
              QVariant(QStringLiteral("POS")));
-    QVERIFY(m_runner->waitForEvent(QStringLiteral("actionReady")));
+    QVERIFY(runner().waitForEvent(QStringLiteral("actionReady")));
 
     // At the point of the finished a3: shown as unavailable, and the tool locked.
     const int stopsBefore = main.records(c_stopTightening).size();
@@ -483,10 +469,16 @@ void TstStepTighteningGuidance::nonSequentialStepRunsTheActionAtThePoint()
     QVERIFY(!away.returns.contains(QStringLiteral("unavailablePoint")));
     QCOMPARE(toolsData(away).value(c_pointProximity), QVariant(QStringLiteral("out")));
     QCOMPARE(toolsData(away).value(QStringLiteral("positioning.targetId.current")), QVariant(QStringLiteral("-")));
+    // State -1 at a todo action's point reads as "out" too: the point is left, not chosen. (Back
+    // at the finished action's point first: the same event twice in a row goes out only once.)
+    QCOMPARE(pushPoint(2, 7).returns.value(QStringLiteral("unavailablePoint")), QVariant(true));
+    const StepRunner::Event below = pushPoint(-1, 5);
+    QCOMPARE(below.returns.value(QStringLiteral("actionId")), QVariant(QStringLiteral("na")));
+    QCOMPARE(toolsData(below).value(c_pointProximity), QVariant(QStringLiteral("out")));
 
     QVERIFY(stopStep());
     QCOMPARE(main.records(c_startTightening).size(), 1);
-    QCOMPARE(m_runner->events(c_actionStarted).size(), 2);
+    QCOMPARE(runner().events(c_actionStarted).size(), 2);
 }
 
 void TstStepTighteningGuidance::reworkWaitsForTheDelayedPointQuery()
@@ -511,24 +503,24 @@ void TstStepTighteningGuidance::reworkWaitsForTheDelayedPointQuery()
     QCOMPARE(pushPoint(2, 5).returns.value(QStringLiteral("actionId")), QVariant(QStringLiteral("a1")));
     QVERIFY(main.waitForRecords(c_startTightening));
     QCOMPARE(main.last(c_startTightening).parameters.value(QStringLiteral("locking")), QVariant(0));
-    QVERIFY(m_runner->waitForEvent(QStringLiteral("actionReady"), 2));
-    QVERIFY(m_runner->indexOf(c_actionStarted) < 0);
+    QVERIFY(runner().waitForEvent(QStringLiteral("actionReady"), 2));
+    QVERIFY(runner().indexOf(c_actionStarted) < 0);
 
     QCOMPARE(main.push(c_startListening,
                        { { QStringLiteral("eventData"),
                            QVariantMap { { QStringLiteral("eventCountNo"), 1 }, { QStringLiteral("status"), 1 } } } }),
              1);
-    QVERIFY(m_runner->waitForEvent(QStringLiteral("actionFinished")));
-    QVERIFY(waitUntil([&] { return m_runner->last(c_actionChanged).returns.contains(QStringLiteral("lockStatus")); }));
+    QVERIFY(runner().waitForEvent(QStringLiteral("actionFinished")));
+    QVERIFY(waitUntil([&] { return runner().last(c_actionChanged).returns.contains(QStringLiteral("lockStatus")); }));
 
     // Still at the point just redone: held until the delayed query asks again.
-    const int reportsBefore = matching(*m_runner, isPointReport).size();
+    const int reportsBefore = matching(runner(), isPointReport).size();
     QCOMPARE(positioning.push(c_pollPointState, pointState(2, 5)), 1);
     QVERIFY(positioning.waitForRecords(QStringLiteral("getPointState")));
     QCOMPARE(positioning.last(QStringLiteral("getPointState")).parameters,
              (QVariantMap { { QStringLiteral("mode"), false } }));
-    QVERIFY(waitUntil([&] { return matching(*m_runner, isPointReport).size() > reportsBefore; }));
-    const StepRunner::Event asked = matching(*m_runner, isPointReport).at(reportsBefore);
+    QVERIFY(waitUntil([&] { return matching(runner(), isPointReport).size() > reportsBefore; }));
+    const StepRunner::Event asked = matching(runner(), isPointReport).at(reportsBefore);
     QVERIFY(asked.atMs >= positioning.last(QStringLiteral("getPointState")).atMs);
     // The answer repeats the report held back, and is acted upon all the same.
     QCOMPARE(asked.returns.value(QStringLiteral("actionId")), QVariant(QStringLiteral("a1")));
@@ -544,7 +536,7 @@ void TstStepTighteningGuidance::trayRepeatsChangeNothingUnlessAsked()
     QVERIFY(tray.waitForOpenOrder(c_startListening));
     // The alarm status asked after "setBit" is shown even though it repeats "not ready".
     QVERIFY(waitForTrayShown());
-    QCOMPARE(toolsData(matching(*m_runner, isTrayReport).constFirst()),
+    QCOMPARE(toolsData(matching(runner(), isTrayReport).constFirst()),
              (QVariantMap { { c_bitProximity, QStringLiteral("out") },
                             { c_bitTarget, QStringLiteral("4") } }));
     QVERIFY(main.records(c_startTightening).isEmpty());
@@ -552,8 +544,8 @@ void TstStepTighteningGuidance::trayRepeatsChangeNothingUnlessAsked()
     // A repeated "not ready" is no news; "ready" frees the tool (no positioning tool to wait for).
     QCOMPARE(tray.push(c_startListening, ready(false)), 1);
     QVERIFY(pushTray(true));
-    QCOMPARE(matching(*m_runner, isTrayReport).size(), 2);
-    QCOMPARE(toolsData(matching(*m_runner, isTrayReport).constLast()).value(c_bitProximity),
+    QCOMPARE(matching(runner(), isTrayReport).size(), 2);
+    QCOMPARE(toolsData(matching(runner(), isTrayReport).constLast()).value(c_bitProximity),
              QVariant(QStringLiteral("in")));
     QVERIFY(main.waitForRecords(c_startTightening));
 }
@@ -572,19 +564,59 @@ void TstStepTighteningGuidance::blockedStepKeepsTheToolLockedWhateverTheTray()
                        { { QStringLiteral("eventData"),
                            QVariantMap { { QStringLiteral("eventCountNo"), 1 }, { QStringLiteral("status"), 2 } } } }),
              1);
-    QVERIFY(m_runner->waitForEvent(QStringLiteral("actionFinished")));
-    QCOMPARE(m_runner->last(QStringLiteral("actionFinished")).returns.value(QStringLiteral("status")), QVariant(3));
+    QVERIFY(runner().waitForEvent(QStringLiteral("actionFinished")));
+    QCOMPARE(runner().last(QStringLiteral("actionFinished")).returns.value(QStringLiteral("status")), QVariant(3));
     QVERIFY(main.waitForRecords(c_stopTightening));
-    QVERIFY(waitUntil([&] { return m_runner->last(c_actionChanged).returns.contains(QStringLiteral("lockStatus")); }));
+    QVERIFY(waitUntil([&] { return runner().last(c_actionChanged).returns.contains(QStringLiteral("lockStatus")); }));
 
     // The operator puts the bit back and takes it again: the tool must stay locked.
     QVERIFY(pushTray(false));
     QVERIFY(pushTray(true));
-    QCOMPARE(toolsData(matching(*m_runner, isTrayReport).constLast()).value(c_bitProximity),
+    QCOMPARE(toolsData(matching(runner(), isTrayReport).constLast()).value(c_bitProximity),
              QVariant(QStringLiteral("in")));
     // The stop's own "stopTightening" comes after anything the tray reports could have sent.
     QVERIFY(stopStep());
     QCOMPARE(main.records(c_startTightening).size(), 1);
+}
+
+void TstStepTighteningGuidance::releasedTrayFreesNothing_data()
+{
+    QTest::addColumn<bool>("finishFirst");
+    QTest::newRow("after the step finished") << true;
+    QTest::newRow("on the stop of a running step") << false;
+}
+
+void TstStepTighteningGuidance::releasedTrayFreesNothing()
+{
+    // A tray that reports its bit taken whenever it is asked: the step's
+    // release of the tray (bit 0) must not free the tool once more.
+    QFETCH(bool, finishFirst);
+    QVERIFY(startStep(singleActionStep({ { QStringLiteral("bitId"), 2 } }), { c_tool, c_bitSocket }, [this] {
+        tool(c_bitSocket).setAnswer(QStringLiteral("getAlarmStatus"), TestTighteningTool::reply(ready(true)));
+    }));
+    TestTighteningTool &tray = tool(c_bitSocket);
+    TestTighteningTool &main = tool(c_tool);
+    QVERIFY(main.waitForRecords(c_startTightening));
+    QVERIFY(main.waitForOpenOrder(c_startListening));
+    QCOMPARE(tray.records(QStringLiteral("getAlarmStatus")).size(), 1);
+
+    const auto released = [&] {
+        return parameterList(tray.records(QStringLiteral("setBit")), QStringLiteral("program")).contains(QVariant(0));
+    };
+    if (finishFirst) {
+        QCOMPARE(main.push(c_startListening,
+                           { { QStringLiteral("eventData"),
+                               QVariantMap { { QStringLiteral("eventCountNo"), 1 }, { QStringLiteral("status"), 1 } } } }),
+                 1);
+        QVERIFY(runner().waitForEvent(QStringLiteral("stepFinished")));
+        QVERIFY(waitUntil(released));
+    } else {
+        QVERIFY(stopStep());
+        QVERIFY(waitUntil(released));
+    }
+    // Nothing is left to wait for: the tray is not asked again, and the tool stays locked.
+    QVERIFY(!main.waitForRecords(c_startTightening, 2, 1000));
+    QCOMPARE(tray.records(QStringLiteral("getAlarmStatus")).size(), 1);
 }
 
 void TstStepTighteningGuidance::loadPointsAnswerStartsTheRun_data()
@@ -609,15 +641,37 @@ void TstStepTighteningGuidance::loadPointsAnswerStartsTheRun()
                       }));
     QVERIFY(tool(c_positioning).waitForRecords(QStringLiteral("loadPoints")));
     if (starts) {
-        QVERIFY(m_runner->waitForEvent(c_actionStarted));
+        QVERIFY(runner().waitForEvent(c_actionStarted));
         QCOMPARE(log.count(refusal), 0);
         return;
     }
     QVERIFY(waitUntil([&] { return log.contains(refusal); }));
     QCOMPARE(log.linesContaining(refusal).constFirst().type, QtCriticalMsg);
-    // The reply has been handled once the line is written: nothing can start from it any more.
+    // No other answer can come to start the run: the step ends, its action left to do.
+    QVERIFY(runner().waitForEvent(QStringLiteral("stepFinished")));
+    const QVariantMap finished = runner().last(QStringLiteral("stepFinished")).returns;
+    QCOMPARE(finished.value(QStringLiteral("doneOk")), QVariant(false));
+    QCOMPARE(finished.value(QStringLiteral("guiCounterDone")), QVariant(0));
+    QCOMPARE(finished.value(QStringLiteral("guiCounterFail")), QVariant(0));
+    QCOMPARE(finished.value(QStringLiteral("guiCounterTodo")), QVariant(1));
     QVERIFY(stopStep());
-    QVERIFY(m_runner->indexOf(c_actionStarted) < 0);
+    QVERIFY(runner().indexOf(c_actionStarted) < 0);
+    QVERIFY(tool(c_tool).records(c_startTightening).isEmpty());
+}
+
+void TstStepTighteningGuidance::silentPositioningToolEndsTheOrder()
+{
+    // A positioning tool that never takes the points: the step does not wait for ever.
+    QVERIFY(startStep(singleActionStep({ { QStringLiteral("pointId"), 3 } }), { c_tool, c_positioning }, [this] {
+        tool(c_positioning).setAnswer(QStringLiteral("loadPoints"), TestTighteningTool::silence());
+    }));
+    QVERIFY(tool(c_positioning).waitForRecords(QStringLiteral("loadPoints")));
+    const qint64 sentAt = tool(c_positioning).last(QStringLiteral("loadPoints")).atMs;
+    QVERIFY(runner().waitForEnd(9000));
+    // Once "loadPoints" has had its time (5000 ms from its sending), and the tool has been locked.
+    QVERIFY(runner().endedAtMs() - sentAt >= 4000);
+    QVERIFY(tool(c_tool).waitForRecords(c_stopTightening));
+    QVERIFY(runner().indexOf(c_actionStarted) < 0);
     QVERIFY(tool(c_tool).records(c_startTightening).isEmpty());
 }
 
@@ -626,11 +680,14 @@ void TstStepTighteningGuidance::stepWithoutPointsEndsAtOnce()
     QVERIFY(startStep({ { QStringLiteral("sequenceType"), QStringLiteral("sequential") },
                         { QStringLiteral("actions"), QVariantList() } },
                       { c_tool, c_positioning }));
-    QVERIFY(m_runner->waitForEvent(QStringLiteral("stepFinished")));
-    const QVariantMap finished = m_runner->last(QStringLiteral("stepFinished")).returns;
+    QVERIFY(runner().waitForEvent(QStringLiteral("stepFinished")));
+    const QVariantMap finished = runner().last(QStringLiteral("stepFinished")).returns;
     QCOMPARE(finished.value(QStringLiteral("guiCounterDone")), QVariant(0));
     QCOMPARE(finished.value(QStringLiteral("guiCounterFail")), QVariant(0));
     QCOMPARE(finished.value(QStringLiteral("guiCounterTodo")), QVariant(0));
+    // The stop clears the target after anything the start sent to the positioning tool.
+    QVERIFY(stopStep());
+    QVERIFY(tool(c_positioning).waitForRecords(QStringLiteral("setTarget")));
     QVERIFY(tool(c_positioning).records(QStringLiteral("loadPoints")).isEmpty());
 }
 
@@ -644,7 +701,7 @@ void TstStepTighteningGuidance::refusedTargetIsOnlyLogged()
                               .setAnswer(QStringLiteral("setTarget"),
                                          TestTighteningTool::reply({ { QStringLiteral("doneOk"), false } }));
                       }));
-    QVERIFY(m_runner->waitForEvent(c_actionStarted));
+    QVERIFY(runner().waitForEvent(c_actionStarted));
     QVERIFY(waitUntil([&] { return !log.linesContaining(refusal).isEmpty(); }));
     const LogCapture::Line line = log.linesContaining(refusal).constFirst();
     QCOMPARE(line.type, QtCriticalMsg);
@@ -666,17 +723,18 @@ void TstStepTighteningGuidance::trayReplyWithoutReadyIsOnlyLogged()
     TestTighteningTool &main = tool(c_tool);
     QVERIFY(freeToolThroughTray());
     const int stopsBefore = main.records(c_stopTightening).size();
-    const int reportsBefore = matching(*m_runner, isTrayReport).size();
+    const int reportsBefore = matching(runner(), isTrayReport).size();
 
     const QString complaint = QStringLiteral("ERROR: bit/socket tray reply does not contain ready");
     QCOMPARE(tray.push(c_startListening, { { QStringLiteral("slot"), 1 } }), 1);
     QVERIFY(waitUntil([&] { return log.contains(complaint); }));
     QCOMPARE(log.linesContaining(complaint).constFirst().type, QtCriticalMsg);
-    QCOMPARE(matching(*m_runner, isTrayReport).size(), reportsBefore);
+    QCOMPARE(matching(runner(), isTrayReport).size(), reportsBefore);
+    QVERIFY(noMoreRecords(main, c_stopTightening, stopsBefore));
 
     // The tray still counts as ready: "not ready" is news, and it locks the tool.
     QVERIFY(pushTray(false));
-    QCOMPARE(matching(*m_runner, isTrayReport).size(), reportsBefore + 1);
+    QCOMPARE(matching(runner(), isTrayReport).size(), reportsBefore + 1);
     QVERIFY(main.waitForRecords(c_stopTightening, stopsBefore + 1));
     QCOMPARE(main.records(c_startTightening).size(), 1);
 }

@@ -3,6 +3,7 @@
 
 #include <sequence_plugin_records.h>
 #include <step_runner.h>
+#include <step_under_test.h>
 #include <test_tightening_tool.h>
 #include <tightening_step_bench.h>
 
@@ -59,6 +60,7 @@ private slots:
     void runnerInitialisesStartsAndStopsTheStep();
     void runnerSendsSpecialCommandsAndAnswersEvents();
     void runnerReportsARefusedInitialization();
+    void stepUnderTestSetsUpAndTakesDownOneStep();
 
 private:
     QSharedPointer<Exchange> send(const QUuid &objectId, const QString &command,
@@ -374,6 +376,38 @@ void TstTighteningTestHarness::runnerReportsARefusedInitialization()
     StepRunner runner(stepId);
     QVERIFY(!runner.initialize({}, { { QStringLiteral("initFails"), true } }));
     QVERIFY(m_bench->remove(stepId));
+}
+
+void TstTighteningTestHarness::stepUnderTestSetsUpAndTakesDownOneStep()
+{
+    StationTest::StepUnderTest step(*m_bench, SequencePluginRecords::stepPluginId());
+    const QVariantList script { scriptEntry(QStringLiteral("stepStarted")) };
+    bool beforeStartRan = false;
+    QVERIFY(step.start({ { QStringLiteral("id"), QStringLiteral("S3") }, { QStringLiteral("script"), script } },
+                       { QStringLiteral("tool"), QStringLiteral("bitSocket") }, [&] {
+                           // The tools exist and the step is initialised, not yet started.
+                           beforeStartRan = !step.toolId(QStringLiteral("bitSocket")).isNull()
+                               && step.hasRunner() && step.runner().events().isEmpty();
+                       }));
+    QVERIFY(beforeStartRan);
+    QVERIFY(step.runner().waitForEvent(QStringLiteral("stepStarted")));
+    const QUuid stepId = step.stepId();
+    const QList<QUuid> toolIds { step.toolId(QStringLiteral("tool")), step.toolId(QStringLiteral("bitSocket")) };
+    QVERIFY(!toolIds.contains(QUuid()));
+    QCOMPARE(&step.tool(QStringLiteral("tool")), &m_bench->tool(toolIds.first()));
+
+    QVERIFY(step.tearDown());
+    QVERIFY(!step.hasRunner());
+    QVERIFY(!m_bench->manager().manager()->getElement(stepId));
+    for (const QUuid &id : toolIds)
+        QVERIFY(!m_bench->manager().manager()->getElement(id));
+
+    // A step that refuses its initialisation is no start, and is taken down all the same.
+    QVERIFY(!step.start({ { QStringLiteral("initFails"), true } }));
+    const QUuid refusedId = step.stepId();
+    QVERIFY(!refusedId.isNull());
+    QVERIFY(step.tearDown());
+    QVERIFY(!m_bench->manager().manager()->getElement(refusedId));
 }
 
 QTEST_GUILESS_MAIN(TstTighteningTestHarness)
