@@ -217,7 +217,7 @@ quint64 DCmdStart::addInstruction(const QString &destination, const QString &nam
 {
     // A late report of a guidance tool (the tray, asked again when its bit is
     // freed at the end) must not free the tool once the step's work is over.
-    if ((m_finishing || m_stepCompleted) && name == QLatin1String("startTightening")) {
+    if (isWorkOver() && name == QLatin1String("startTightening")) {
         D_LOG(warning) << "WARNING: the step's work is over, the tool stays locked: startTightening not sent";
         return 0;
     }

@@ -252,4 +252,7 @@ private:
     bool m_finishing = false;
     //! "stepFinished" has gone out: the step's work is over, whatever comes until "stopStep".
     bool m_stepCompleted = false;
+
+    //! Once "stepFinished" is out or "stopStep" has come, no late answer may free the tool.
+    bool isWorkOver() const { return m_stepCompleted || m_finishing; }
 };

@@ -68,9 +68,9 @@ QVariantMap idleGuidanceFields(const QString &proximity, const QString &point)
  * blocks the step, an action being closed and a step that is over or
  * ending keep it locked, whatever the guidance tools report.
  */
-bool guidanceMayFreeTool(bool blockedByFailure, bool stoppingAction, bool stepCompleted, bool finishing)
+bool guidanceMayFreeTool(bool blockedByFailure, bool stoppingAction, bool workOver)
 {
-    return !blockedByFailure && !stoppingAction && !stepCompleted && !finishing;
+    return !blockedByFailure && !stoppingAction && !workOver;
 }
 
 } // namespace
@@ -212,7 +212,7 @@ bool DCmdStart::onPointStateReply(qulonglong instructionId, const QVariantMap &r
     if (sequential) {
         // The reported point only shows where the tool stands: the order of the actions chooses.
         m_positioningReady = proximity.in;
-        setToolLock(guidanceMayFreeTool(m_blockedByFailure, m_stoppingAction, m_stepCompleted, !m_finishTimer.isNull())
+        setToolLock(guidanceMayFreeTool(m_blockedByFailure, m_stoppingAction, isWorkOver())
                     && m_bitSocketReady && proximity.in);
     } else {
         // In rework mode the finished actions are the ones to redo.
@@ -346,7 +346,7 @@ bool DCmdStart::onSetBitReply(qulonglong instructionId, const QVariantMap &reply
     Q_UNUSED(reply)
     // Bit 0 at the end of the step only releases the tray: there is nothing
     // left to wait for, and an answer "ready" must not free the tool again.
-    if (m_stepCompleted || !m_finishTimer.isNull())
+    if (isWorkOver())
         return true;
     // The tray may already hold the new bit: ask rather than wait for a change.
     requestAlarmStatus();
@@ -376,7 +376,7 @@ bool DCmdStart::onBitSocketReply(qulonglong instructionId, const QVariantMap &re
 
     m_bitSocketReady = ready;
     m_alarmStatusPending = false;
-    setToolLock(guidanceMayFreeTool(m_blockedByFailure, m_stoppingAction, m_stepCompleted, !m_finishTimer.isNull())
+    setToolLock(guidanceMayFreeTool(m_blockedByFailure, m_stoppingAction, isWorkOver())
                 && ready && m_positioningReady);
 
     const bool current = !m_currentAction.isNull();

@@ -160,8 +160,7 @@ void DCmdStart::setToolLock(bool unlock)
     // Once "stepFinished" is out, or "stopStep" has come, the tool is never
     // freed again, whatever a late tray or positioning answer says: the
     // runner has moved on, and a free tool would run outside any step.
-    const bool stepOver = m_stepCompleted || !m_finishTimer.isNull();
-    const bool wanted = unlock && !stepOver && (!m_reworkMode || m_currentAction);
+    const bool wanted = unlock && !isWorkOver() && (!m_reworkMode || m_currentAction);
     const int mode = lockMode() ? 1 : 0;
     // Guidance tools report again and again: a request that would change
     // nothing for the same action and mode is dropped. Without them every
