@@ -411,10 +411,13 @@ void TestStepTighteningOrder::aTrayReportAfterTheEndLeavesTheToolLocked()
     QVERIFY(runner.waitForEvent(QStringLiteral("stepFinished")));
     const int finishedAt = runner.indexOf(QStringLiteral("stepFinished"));
 
-    // The end frees the tray's bit, and the tray is asked again: its answer comes after the end.
-    QVERIFY(StationTest::waitUntil([&] { return runner.indexOf(QStringLiteral("actionChanged"), finishedAt) >= 0; }));
-    QCOMPARE(tray.last(QStringLiteral("setBit")).parameters,
-             (QVariantMap { { QStringLiteral("program"), 0 } }));
+    // The end frees the tray's bit; that release asks the tray nothing more,
+    // so no "ready" can come back and free the tool.
+    QVERIFY(StationTest::waitUntil([&] {
+        return tray.last(QStringLiteral("setBit")).parameters == QVariantMap { { QStringLiteral("program"), 0 } };
+    }));
+    QCOMPARE(runner.indexOf(QStringLiteral("stepFinished"), finishedAt + 1), -1);
+    QCOMPARE(tray.records(QStringLiteral("getAlarmStatus")).size(), 1);
     QCOMPARE(tool.records(QStringLiteral("startTightening")).size(), 1);
 
     runner.stop();

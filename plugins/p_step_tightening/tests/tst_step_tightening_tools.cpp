@@ -67,7 +67,6 @@ private slots:
     void reworkModeMakesTheFirstNokFinal();
     void resultWithoutActionOnlySounds();
     void guidedRequestsThatChangeNothingAreDropped();
-    void trayAnswerAfterTheEndNeverFreesTheTool();
     void lockedReplyShowsTheLockState_data();
     void lockedReplyShowsTheLockState();
     void resultWhileTheActionClosesChangesNothing_data();
@@ -505,34 +504,6 @@ void TstStepTighteningTools::guidedRequestsThatChangeNothingAreDropped()
     QCoreApplication::sendPostedEvents();
     QCOMPARE(tool().records(QStringLiteral("startTightening")).size(), 2);
     QCOMPARE(tool().records(QStringLiteral("stopTightening")).size(), 0);
-}
-
-void TstStepTighteningTools::trayAnswerAfterTheEndNeverFreesTheTool()
-{
-    // The operator keeps the bit in hand: the tray reports it taken whenever asked.
-    QVERIFY(startStep({ action(QStringLiteral("a1"), 4, { { QStringLiteral("bitId"), 2 } }) }, {},
-                      { { QStringLiteral("getAlarmStatus"), TestTighteningTool::reply({ { QStringLiteral("ready"), true } }) } },
-                      { QStringLiteral("bitSocket") }));
-    TestTighteningTool &tray = m_bench->tool(m_bitSocketId);
-    QVERIFY(waitUntilFreed(1));
-    QVERIFY(push(result(1, 1)));
-    QVERIFY(m_runner->waitForEvent(QStringLiteral("stepFinished")));
-
-    // The end gives the bit back; the tray's answer to the query that follows comes after "stepFinished".
-    QVERIFY(tray.waitForRecords(QStringLiteral("setBit"), 2));
-    QCOMPARE(tray.last(QStringLiteral("setBit")).parameters, (QVariantMap { { QStringLiteral("program"), 0 } }));
-    QVERIFY(tray.waitForRecords(QStringLiteral("getAlarmStatus"), 2));
-    const int finishedAt = m_runner->indexOf(QStringLiteral("stepFinished"));
-    QVERIFY(StationTest::waitUntil([&] {
-        const QList<StepRunner::Event> after = m_runner->events().mid(finishedAt + 1);
-        return std::any_of(after.cbegin(), after.cend(), [](const StepRunner::Event &event) {
-            return toolsData(event).contains(QStringLiteral("bitSocket.bitId.proximity"));
-        });
-    }));
-    // The tool's last instructions reach it before the lock that ends the order.
-    m_runner->stop();
-    QVERIFY(m_runner->waitForEnd(8000));
-    QCOMPARE(tool().records(QStringLiteral("startTightening")).size(), 1);
 }
 
 void TstStepTighteningTools::lockedReplyShowsTheLockState_data()
