@@ -431,6 +431,8 @@ void TstStepTighteningTools::resultWithoutActionOnlySounds()
     QVERIFY(startStep({ redone }, { { QStringLiteral("reworkMode"), true } }));
     QVERIFY(tool().waitForOpenOrder(QStringLiteral("startListening")));
     QVERIFY(m_runner->waitForEvent(QStringLiteral("stepStarted")));
+    // The step shows its start-up display after it reports itself started.
+    QVERIFY(m_runner->waitForEvent(QStringLiteral("actionChanged")));
     const int before = m_runner->events().size();
     const int locks = tool().records(QStringLiteral("stopTightening")).size();
     QVERIFY(push(result(1, 1)));
