@@ -578,6 +578,15 @@ void WindowsShareManager::umountWindowsShare()
     if (m_status != CeWsmsMounted)
         return;
 
+    if (m_command == Command::Mount) {
+        // The share can show up mounted before its mount command returns.
+        // That command must end first: the unmount could not start beside
+        // it, and the status would stay at unmounting.
+        m_attemptCancelled = true;
+        m_process->stop();
+        m_process->waitForFinished();
+    }
+
     setStatus(CeWsmsUnmounting, 0);
     runUmountProcess();
     // The unmount is killed at its time-out; this only waits for that.

@@ -431,6 +431,9 @@ void TestStepTighteningOrder::aTrayReportAfterTheEndLeavesTheToolLocked()
 void TestStepTighteningOrder::everyChartGoesWithItsCommand()
 {
     // Each command, the instance's prototype and each order's clone, traces a chart of its own.
+    // The charts of the steps that earlier cases removed go later, on their plug-in's thread:
+    // counted among the ones before, they would make this step's own seem to go.
+    QVERIFY(StationTest::waitUntil([] { return DStateTracer::liveCount() == 0; }, StationTest::c_eventuallyMs));
     const int before = DStateTracer::liveCount();
     Run run = startRun({ StepMap::action(QStringLiteral("a1"), 5) });
     QVERIFY(run.runner);

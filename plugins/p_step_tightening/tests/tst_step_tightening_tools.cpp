@@ -311,8 +311,12 @@ void TstStepTighteningTools::resultJudgement()
     const int changedBefore = m_runner->events(QStringLiteral("actionChanged")).size();
     for (const QVariantMap &one : results)
         QVERIFY(push(one));
-    // A direction change is heard at once; behind it, whatever came before is in.
-    QVERIFY(push(result(99, 3)));
+    // A direction change is heard at once; behind it, whatever came before is in. A judged
+    // result closes the action, and the step may close its listen order before a marker
+    // could reach it: there the step's own "actionChanged" is the one to wait for.
+    const bool closesTheAction = judged == QLatin1String("OK") || judged == QLatin1String("NOK");
+    if (!closesTheAction)
+        QVERIFY(push(result(99, 3)));
     QVERIFY(m_runner->waitForEvent(QStringLiteral("actionChanged"),
                                    changedBefore + (judged == QLatin1String("direction") ? 2 : 1)));
     const QList<StepRunner::Event> after = m_runner->events().mid(before);
@@ -447,6 +451,8 @@ void TstStepTighteningTools::resultWithoutActionOnlySounds()
     QVERIFY(startStep({ redone }, { { QStringLiteral("reworkMode"), true } }));
     QVERIFY(tool().waitForOpenOrder(QStringLiteral("startListening")));
     QVERIFY(m_runner->waitForEvent(QStringLiteral("stepStarted")));
+    // The step shows its start-up display after it reports itself started.
+    QVERIFY(m_runner->waitForEvent(QStringLiteral("actionChanged")));
     const int before = m_runner->events().size();
     const int locks = tool().records(QStringLiteral("stopTightening")).size();
     QVERIFY(push(result(1, 1)));
