@@ -10,6 +10,8 @@
 #include <QUuid>
 #include <QVariantMap>
 
+#include <wait_helpers.h>
+
 class DInstructionRunner;
 class DMessenger;
 
@@ -106,9 +108,9 @@ public:
     //! The index of the first event of \a eventType at or after \a from; -1 when none.
     int indexOf(const QString &eventType, int from = 0) const;
     //! Runs the event loop until \a count events of \a eventType are in.
-    bool waitForEvent(const QString &eventType, int count = 1, int timeoutMs = 5000) const;
+    bool waitForEvent(const QString &eventType, int count = 1, int timeoutMs = StationTest::c_eventuallyMs) const;
     //! Runs the event loop until \a count events of any type are in.
-    bool waitForEventCount(int count, int timeoutMs = 5000) const;
+    bool waitForEventCount(int count, int timeoutMs = StationTest::c_eventuallyMs) const;
     void clearEvents() { m_events.clear(); }
 
     //! Whether the order has ended: its final reply came, or the instruction failed.

@@ -8,6 +8,8 @@
 #include <QUuid>
 #include <QVariantMap>
 
+#include <wait_helpers.h>
+
 class DAbstractPlugin;
 
 namespace StationTest {
@@ -68,7 +70,7 @@ public:
     int endOrders(const QString &command);
     int openOrders(const QString &command) const;
     //! Runs the event loop until \a count orders of \a command are open.
-    bool waitForOpenOrder(const QString &command, int count = 1, int timeoutMs = 5000) const;
+    bool waitForOpenOrder(const QString &command, int count = 1, int timeoutMs = StationTest::c_eventuallyMs) const;
 
     QList<Record> records() const { return m_records; }
     QList<Record> records(const QString &command) const;
@@ -77,7 +79,7 @@ public:
     //! The names of the records, in arrival order.
     QStringList commands() const;
     //! Runs the event loop until \a count records of \a command are in.
-    bool waitForRecords(const QString &command, int count = 1, int timeoutMs = 5000) const;
+    bool waitForRecords(const QString &command, int count = 1, int timeoutMs = StationTest::c_eventuallyMs) const;
     //! Forgets the records, those still on their way to this thread included.
     void clearRecords();
 
