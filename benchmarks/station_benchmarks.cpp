@@ -113,6 +113,27 @@ Row busRoundTrip(HeadlessStation &station, int count)
     return row;
 }
 
+//! One read of ten registers from the driver's worker to the controller and back, over the bus.
+Row modbusRead(HeadlessStation &station, int count)
+{
+    Row row { QStringLiteral("Modbus read of 10 registers over the bus (to the controller)"), {}, {} };
+    const QVariantMap read { { QStringLiteral("registerType"), QStringLiteral("holdingRegisters") },
+        { QStringLiteral("register"), QuendoController::c_eventRegister }, { QStringLiteral("dataSize"), 10 } };
+    for (int i = 0; i < count; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const auto exchange = station.sendToDriver(QStringLiteral("read"), read);
+        if (!spinUntil([&] { return !exchange->replies.isEmpty() || !exchange->errors.isEmpty(); }, 5000))
+            break;
+        if (!exchange->errors.isEmpty() || !exchange->replies.first().contains(QStringLiteral("values"))) {
+            row.note = QStringLiteral("read failed");
+            break;
+        }
+        row.milliseconds.append(elapsedMs(timer));
+    }
+    return row;
+}
+
 QByteArray tenStepSequence()
 {
     QJsonArray steps;
@@ -284,6 +305,7 @@ int main(int argc, char *argv[])
 
     if (ready) {
         rows.append(busRoundTrip(station, 1000));
+        rows.append(modbusRead(station, 1000));
         rows.append(resultsDatabase(500, 20));
         rows.append(endToEnd(station, controller, 200));
     }

@@ -55,6 +55,7 @@ HeadlessStation::~HeadlessStation()
 {
     m_toolSender.leaveBus();
     m_deviceSender.leaveBus();
+    m_driverSender.leaveBus();
     // Uppers go before the elements they sit on.
     for (auto it = m_elements.crbegin(); it != m_elements.crend(); ++it) {
         const QUuid objectId = it->value(QStringLiteral("objId")).toUuid();
@@ -85,7 +86,7 @@ bool HeadlessStation::addQuendoScrewdriver(quint16 port, const QVariantMap &devi
         return false;
 
     // The device's link comes up through its driver, as the workspace connects it.
-    if (!m_deviceSender.joinBus(m_deviceId))
+    if (!m_deviceSender.joinBus(m_deviceId) || !m_driverSender.joinBus(m_driverId))
         return false;
     m_deviceConnection = m_deviceSender.send(QStringLiteral("connect"), {});
     const pDElement deviceElement = m_bench.manager().manager()->getElement(m_deviceId);

@@ -100,6 +100,12 @@ public:
     {
         return m_deviceSender.send(command, parameters, false, timeoutMs);
     }
+    //! Sends \a command to the Modbus driver directly, as its device does.
+    QSharedPointer<Exchange> sendToDriver(const QString &command, const QVariantMap &parameters = {},
+        int timeoutMs = 5000)
+    {
+        return m_driverSender.send(command, parameters, false, timeoutMs);
+    }
 
 private:
     bool addElement(const QUuid &pluginId, const QUuid &objectId, const QString &name, const QString &type,
@@ -110,6 +116,7 @@ private:
     void writeElementsFile() const;
 
     SequencerBench m_bench;
+    InstructionSender m_driverSender;
     InstructionSender m_deviceSender;
     InstructionSender m_toolSender;
     QUuid m_driverId;

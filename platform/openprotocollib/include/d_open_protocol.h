@@ -51,6 +51,10 @@ public:
     bool isConnected() const;
     //! Queues \a mid; false when not connected or \a mid is null.
     bool sendMid(mid_ptr mid);
+    //! Every byte read from the controller by this link, whole frames or not; for diagnostics.
+    qint64 receivedBytes() const { return m_receivedBytes; }
+    //! The bytes held of a frame not yet whole, at most 9999 (its length field); for diagnostics.
+    int pendingBytes() const;
 
     //! Default time-outs, read by each link when it is made; for tests.
     static void setConnectTimeout(int milliseconds);
@@ -91,4 +95,5 @@ private:
     QTimer m_keepAliveTimer;
     //! Runs from a keep-alive until anything arrives.
     QTimer m_aliveTimer;
+    qint64 m_receivedBytes = 0;
 };

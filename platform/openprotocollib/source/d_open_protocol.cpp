@@ -87,6 +87,11 @@ bool DOpenProtocol::isConnected() const
     return m_state == State::Connected;
 }
 
+int DOpenProtocol::pendingBytes() const
+{
+    return m_reader->size();
+}
+
 bool DOpenProtocol::sendMid(mid_ptr mid)
 {
     if (!mid || m_state != State::Connected)
@@ -141,7 +146,9 @@ void DOpenProtocol::onSocketConnected()
 
 void DOpenProtocol::onReadyRead()
 {
-    const QList<QByteArray> frames = m_reader->feed(m_socket->readAll());
+    const QByteArray bytes = m_socket->readAll();
+    m_receivedBytes += bytes.size();
+    const QList<QByteArray> frames = m_reader->feed(bytes);
     // Anything that arrives shows the controller is alive.
     if (!frames.isEmpty())
         m_aliveTimer.stop();

@@ -16,6 +16,8 @@ public:
     //! Adds received bytes; returns the frames that are now whole, NUL excluded.
     QList<QByteArray> feed(const QByteArray &bytes);
     void clear();
+    //! The bytes held of a frame not yet whole; never more than one frame's length field can count.
+    int size() const { return int(m_buffer.size()); }
 
 private:
     QByteArray m_buffer;

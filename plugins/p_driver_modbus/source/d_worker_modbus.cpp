@@ -41,6 +41,7 @@ DWorkerModbus::DWorkerModbus(const QString &name)
                     DWorkerFunction(this, &DWorkerModbus::writeMultiple));
     declareFunction(c_deviceInformation, DWorkerFunction(this, &DWorkerModbus::readDeviceInformation));
     setKeepAliveFunction(c_deviceInformation, QVariantMap(), c_keepAliveIntervalMs);
+    setFrameCapacity(MaxFrameSize);
 }
 
 bool DWorkerModbus::isConnected()
@@ -176,8 +177,10 @@ bool DWorkerModbus::sendRequest(quint64 orderId, int frameLength, QVariantMap &o
         return false;
     }
     m_lastRequestLength = frameLength;
-    // Bytes left from an earlier exchange must not pass for this reply.
-    m_socket->readAll();
+    // Bytes left from an earlier exchange must not pass for this reply; the
+    // reply starts a frame, so the stream is in step again.
+    discardReceivedBytes();
+    m_outOfStep = false;
     const qint64 written = m_socket->write(reinterpret_cast<const char *>(m_request.data()), frameLength);
     if (written > 0) {
         setAsyncResult(orderId, out);
@@ -185,6 +188,26 @@ bool DWorkerModbus::sendRequest(quint64 orderId, int frameLength, QVariantMap &o
     }
     D_LOG(critical) << "ERROR: OrderId =" << orderId << ", Failure to send data!";
     return false;
+}
+
+DFrameLength DWorkerModbus::nextFrameLength(const QByteArray &pending) const
+{
+    return m_outOfStep ? DFrameLength::garbage() : frameLength(pending);
+}
+
+void DWorkerModbus::receivedBytesRefused(const QByteArray &bytes)
+{
+    if (m_outOfStep)
+        return;
+    // The frames carry no mark of their start: what follows garbage is
+    // dropped too, until the next request starts a reply.
+    m_outOfStep = true;
+    const bool otherProtocol = bytes.size() >= 4 && (bytes.at(2) != 0 || bytes.at(3) != 0);
+    logRefusedReply(otherProtocol ? "ERROR: !!!!!  UNEXPECTED PROTOCOL ID  !!!!! Reply ="
+                                  : "ERROR: !!!!!  BAD REPLY LENGTH  !!!!! Reply =",
+                    bytes, m_requestParameters);
+    // The reply awaited is among the bytes dropped, or behind them: the request fails now, not at its time-out.
+    setAsyncResults(currentOrderId(), refused());
 }
 
 QVariantMap DWorkerModbus::analyseReceivedData(const QByteArray &data)

@@ -14,11 +14,15 @@
  * "modbus_write_multipleCoils" and "modbus_write_multipleRegisters" (one
  * handler for both), and "modbus_device_information" (report server id).
  *
- * A function that wrote its request answers later: the next bytes read from
- * the socket are checked and decoded into {"values", "doneOk"}, or for the
- * device information {"info", "ipAdress", "httpPort", "doneOk"}; a refused
- * reply answers {"doneOk": false}. Without a link, or without a frame to
- * send, the function fails at once.
+ * A function that wrote its request answers later: the next whole frame
+ * read from the socket, however it was cut on the way, is checked and
+ * decoded into {"values", "doneOk"}, or for the device information {"info",
+ * "ipAdress", "httpPort", "doneOk"}; a refused reply answers {"doneOk":
+ * false}, and so does a stream that cannot be Modbus TCP (a length field
+ * out of range, another protocol identifier), which is dropped. Bytes left
+ * from an earlier exchange, a partial frame among them, are dropped before
+ * each request. Without a link, or without a frame to send, the function
+ * fails at once.
  *
  * The keep-alive is a device-information request every 5000 ms, unless the
  * "connect" names a read function and register of its own.
@@ -32,6 +36,8 @@ public:
 
     bool isConnected() override;
     QVariantMap analyseReceivedData(const QByteArray &data) override;
+    //! By the length field of the Modbus TCP header.
+    DFrameLength nextFrameLength(const QByteArray &pending) const override;
 
     bool readRegisters(quint64 orderId, const QVariantMap &in, QVariantMap &out);
     bool writeSingleCoil(quint64 orderId, const QVariantMap &in, QVariantMap &out);
@@ -46,6 +52,10 @@ public:
     const ModbusUtilities::RequestBuffer &requestBuffer() const { return m_request; }
     int lastRequestLength() const { return m_lastRequestLength; }
 
+protected:
+    //! Fails the request that waits: its reply cannot be told from the bytes dropped.
+    void receivedBytesRefused(const QByteArray &bytes) override;
+
 private:
     //! Refuses an empty input, and keeps it as the request in progress.
     bool takeRequestParameters(quint64 orderId, const QVariantMap &in);
@@ -55,4 +65,6 @@ private:
     ModbusUtilities::RequestBuffer m_request {};
     const quint8 m_unitId = 0;
     int m_lastRequestLength = 0;
+    //! Bytes were refused since the last request: nothing tells where a frame starts until the next one.
+    bool m_outOfStep = false;
 };

@@ -65,6 +65,18 @@ bool sameBytes(const QByteArray &reply, const RequestBuffer &request, int from, 
 
 } // namespace
 
+DFrameLength frameLength(const QByteArray &pending)
+{
+    constexpr int lengthEnd = 6;
+    if (pending.size() < lengthEnd)
+        return DFrameLength::unknown();
+    const int protocol = (byteAt(pending, 2) << 8) | byteAt(pending, 3);
+    const int length = (byteAt(pending, 4) << 8) | byteAt(pending, 5);
+    if (protocol != 0 || length < 2 || lengthEnd + length > MaxFrameSize)
+        return DFrameLength::garbage();
+    return DFrameLength::of(lengthEnd + length);
+}
+
 quint16 functionCodeFromRegisterType(const QString &registerType)
 {
     if (registerType == QLatin1String("coilsRegister"))

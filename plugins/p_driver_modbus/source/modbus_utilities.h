@@ -1,5 +1,7 @@
 #pragma once
 
+#include <d_frame_buffer.h>
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -15,15 +17,19 @@
  *
  * Every request is one application data unit: a 7-byte header (transaction
  * 0xAABB, protocol 0, length, unit identifier) then the function code and
- * its data, 16-bit fields high byte first. A reply is the bytes of one read
- * of the socket: it is never reassembled, and every field of it is bounds
- * checked before it is read, whatever the peer sends.
+ * its data, 16-bit fields high byte first. A reply is one whole frame, cut
+ * from the stream by the length field of its header (frameLength()), and
+ * every field of it is bounds checked before it is read, whatever the peer
+ * sends.
  */
 namespace ModbusUtilities {
 
 //! The size of the request buffer; a frame that would not fit is not built.
 constexpr int RequestBufferSize = 256;
 using RequestBuffer = std::array<quint8, RequestBufferSize>;
+
+//! The longest Modbus TCP frame: a 7-byte header and a protocol data unit of at most 253 bytes.
+constexpr int MaxFrameSize = 260;
 
 //! The largest counts that still fit the buffer: 121 registers, 1944 coils.
 constexpr int MaxWriteRegisters = 121;
@@ -48,6 +54,15 @@ enum ReplyHeaderStatus {
     ReplyUnexpectedFunction = 3,
     ReplyBadLength = 4,
 };
+
+/*!
+ * The length of the frame at the head of \a pending, by its header: six
+ * bytes, then as many as the length field counts (the unit identifier and
+ * the protocol data unit). Unknown while the header is not whole; garbage
+ * when the protocol identifier is not 0 or the length cannot be a Modbus
+ * frame (below 2, above 254), as nothing then tells where a frame starts.
+ */
+DFrameLength frameLength(const QByteArray &pending);
 
 //! The read function of "coilsRegister", "inputStatus", "holdingRegisters" or "inputRegisters"; 0 for any other text.
 quint16 functionCodeFromRegisterType(const QString &registerType);

@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
+
 using StationTest::LogCapture;
 using StationTest::ScriptedModbusResponder;
 
@@ -22,6 +24,21 @@ const QByteArray c_readRequest = hex("AABB00000006000300100002");
 const QByteArray c_readReply = hex("AABB00000007000304002A0100");
 const QVariantMap c_read { { "funcCode", 3 }, { "register", 16 }, { "dataSize", 2 } };
 const QString c_readHolding = QStringLiteral("modbus_read_holdingRegisters");
+
+//! The worker, recording every frame its base hands to the analysis.
+class FrameRecordingWorker : public DWorkerModbus
+{
+public:
+    using DWorkerModbus::DWorkerModbus;
+
+    QVariantMap analyseReceivedData(const QByteArray &data) override
+    {
+        frames.append(data);
+        return DWorkerModbus::analyseReceivedData(data);
+    }
+
+    QByteArrayList frames;
+};
 
 } // namespace
 
@@ -38,6 +55,13 @@ private:
     bool connectWorker(DWorkerModbus &worker, ScriptedModbusResponder &responder, const QVariantMap &extra = {});
     //! The answer to the order \a orderId, or an empty map after 3 s.
     QVariantMap answerOf(QSignalSpy &answers, quint64 orderId);
+    /*!
+     * Writes \a bytes to the worker unasked and waits until its socket
+     * reader has taken them in; \a mostHeld, when given, gets the most bytes
+     * seen kept between reads meanwhile.
+     */
+    bool pushTaken(ScriptedModbusResponder &responder, DWorkerModbus &worker, const QByteArray &bytes,
+                   int *mostHeld = nullptr);
 
     quint64 m_nextOrderId = 100;
 
@@ -45,7 +69,12 @@ private slots:
     void readsRegistersOnTheWire();
     void repliesThatAreRefused_data();
     void repliesThatAreRefused();
-    void aSplitReplyIsRefusedAndItsRestIgnored();
+    void aReplyInThreePiecesIsReadWholeOnce_data();
+    void aReplyInThreePiecesIsReadWholeOnce();
+    void twoRepliesInOneWriteAreReadAsTwo();
+    void aTruncatedReplyIsNeverTakenForTheAnswer();
+    void streamsThatAreNoModbusAreRefusedWithinTheBound_data();
+    void streamsThatAreNoModbusAreRefusedWithinTheBound();
     void staleBytesAreDiscardedBeforeTheNextRequest();
     void writesAndDeviceInformation_data();
     void writesAndDeviceInformation();
@@ -114,9 +143,10 @@ void TestDWorkerModbus::repliesThatAreRefused_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("exception") << hex("000100000003008302") << QStringLiteral("EXCEPTION");
     QTest::newRow("exception from unit 1") << hex("000100000003018302") << QStringLiteral("EXCEPTION");
-    QTest::newRow("5 bytes") << hex("AABB000000") << QStringLiteral("REPLY SIZE TOO SHORT");
     QTest::newRow("other function") << hex("AABB00000007000404002A0100") << QStringLiteral("UNEXPECTED FUNCTION CODE");
     QTest::newRow("length field lies") << hex("AABB000000FF000304002A0100") << QStringLiteral("BAD REPLY LENGTH");
+    QTest::newRow("length field below a frame") << hex("AABB00000001000304002A0100") << QStringLiteral("BAD REPLY LENGTH");
+    QTest::newRow("another protocol") << hex("AABB00010007000304002A0100") << QStringLiteral("UNEXPECTED PROTOCOL ID");
     QTest::newRow("byte count lies") << hex("AABB000000070003FF002A0100") << QStringLiteral("MALFORMED REPLY SIZE");
     QTest::newRow("other transaction") << hex("000100000007000304002A0100") << QStringLiteral("UNEXPECTED TRANSACTION ID");
 }
@@ -140,25 +170,147 @@ void TestDWorkerModbus::repliesThatAreRefused()
     QVERIFY2(log.contains(line), qPrintable(line));
 }
 
-void TestDWorkerModbus::aSplitReplyIsRefusedAndItsRestIgnored()
+bool TestDWorkerModbus::pushTaken(ScriptedModbusResponder &responder, DWorkerModbus &worker, const QByteArray &bytes,
+                                  int *mostHeld)
 {
-    DWorkerModbus worker(QStringLiteral("modbus"));
+    const qint64 expected = worker.receivedFrames().bytesTakenIn() + bytes.size();
+    responder.push(bytes);
+    return StationTest::waitUntil([&] {
+        if (mostHeld)
+            *mostHeld = qMax(*mostHeld, worker.receivedFrames().size());
+        return worker.receivedFrames().bytesTakenIn() >= expected;
+    });
+}
+
+void TestDWorkerModbus::aReplyInThreePiecesIsReadWholeOnce_data()
+{
+    QTest::addColumn<int>("firstCut");
+    QTest::addColumn<int>("secondCut");
+    QTest::newRow("within the header") << 2 << 5;
+    QTest::newRow("header, function, data") << 6 << 8;
+    QTest::newRow("within the data") << 9 << 11;
+}
+
+void TestDWorkerModbus::aReplyInThreePiecesIsReadWholeOnce()
+{
+    QFETCH(int, firstCut);
+    QFETCH(int, secondCut);
+    FrameRecordingWorker worker(QStringLiteral("modbus"));
     ScriptedModbusResponder responder;
     QVERIFY(connectWorker(worker, responder));
-    responder.addReply(ScriptedModbusResponder::Reply { c_readReply.left(9), c_readReply.mid(9) });
     LogCapture log;
     QSignalSpy answers(&worker, &DWorkerModbus::sigOrderAnswer);
 
     const quint64 id = ++m_nextOrderId;
     worker.sltStartOrder(id, c_readHolding, c_read, 2000);
+    QTRY_COMPARE(responder.requests().size(), 1);
+    // Each piece goes once the worker has read the one before: nothing may be analysed or answered meanwhile.
+    for (const QByteArray &piece : { c_readReply.left(firstCut), c_readReply.mid(firstCut, secondCut - firstCut) }) {
+        QVERIFY(pushTaken(responder, worker, piece));
+        QVERIFY(worker.frames.isEmpty());
+        QVERIFY(answers.isEmpty());
+    }
+    QVERIFY(pushTaken(responder, worker, c_readReply.mid(secondCut)));
+    QCOMPARE(answerOf(answers, id), (QVariantMap { { "values", QVariantList { 42, 256 } }, { "doneOk", true } }));
+    QCOMPARE(worker.frames, QByteArrayList { c_readReply });
+    QCOMPARE(responder.requests().size(), 1);
+    QVERIFY(!log.contains(QStringLiteral("!!!!!")));
+    QVERIFY(!log.contains(QStringLiteral("dropped")));
+}
+
+void TestDWorkerModbus::twoRepliesInOneWriteAreReadAsTwo()
+{
+    FrameRecordingWorker worker(QStringLiteral("modbus"));
+    ScriptedModbusResponder responder;
+    QVERIFY(connectWorker(worker, responder));
+    QSignalSpy answers(&worker, &DWorkerModbus::sigOrderAnswer);
+
+    const quint64 id = ++m_nextOrderId;
+    worker.sltStartOrder(id, c_readHolding, c_read, 2000);
+    QTRY_COMPARE(responder.requests().size(), 1);
+    const QByteArray later = hex("AABB0000000700030400630063");
+    QVERIFY(pushTaken(responder, worker, c_readReply + later));
+    QCOMPARE(worker.frames, (QByteArrayList { c_readReply, later }));
+    // The first whole frame answers the order that waits; the one behind it answers no later order.
+    QCOMPARE(answerOf(answers, id).value("values").toList(), (QVariantList { 42, 256 }));
+    responder.addReply(hex("AABB0000000700030400070008"));
+    const quint64 next = ++m_nextOrderId;
+    worker.sltStartOrder(next, c_readHolding, c_read, 2000);
+    QCOMPARE(answerOf(answers, next).value("values").toList(), (QVariantList { 7, 8 }));
+}
+
+void TestDWorkerModbus::aTruncatedReplyIsNeverTakenForTheAnswer()
+{
+    DWorkerModbus worker(QStringLiteral("modbus"));
+    ScriptedModbusResponder responder;
+    QVERIFY(connectWorker(worker, responder));
+    // The first request gets five bytes and no more; its retry gets the whole reply.
+    responder.addReply(hex("AABB000000"));
+    responder.addReply(c_readReply);
+    LogCapture log;
+    QSignalSpy answers(&worker, &DWorkerModbus::sigOrderAnswer);
+
+    const quint64 id = ++m_nextOrderId;
+    worker.sltStartOrder(id, c_readHolding, c_read, 2000);
+    QVERIFY(StationTest::waitUntil([&] {
+        for (const QList<QVariant> &answer : qAsConst(answers)) {
+            if (answer.at(0).toULongLong() == id && answer.at(1).toMap().contains("values"))
+                return true;
+        }
+        return false;
+    }));
+    // Its five bytes never started the retry's reply: they went with the retry's request.
+    for (const QList<QVariant> &answer : qAsConst(answers)) {
+        if (answer.at(0).toULongLong() == id && answer.at(1).toMap().contains("values"))
+            QCOMPARE(answer.at(1).toMap().value("values").toList(), (QVariantList { 42, 256 }));
+    }
+    QCOMPARE(responder.requests().size(), 2);
+    QVERIFY(log.contains(QStringLiteral("WARNING: an incomplete frame of 5 bytes is dropped, bytes = AA:BB:00:00:00")));
+}
+
+void TestDWorkerModbus::streamsThatAreNoModbusAreRefusedWithinTheBound_data()
+{
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("text") << QByteArray("HELLO, THIS IS NO MODBUS\r\n") << QStringLiteral("UNEXPECTED PROTOCOL ID");
+    QTest::newRow("a length beyond any frame, then more")
+        << hex("AABB0000FFFF00") + QByteArray(1000, '\0') << QStringLiteral("BAD REPLY LENGTH");
+    QTest::newRow("a flood of 1 MiB") << QByteArray(1 << 20, 'A') << QStringLiteral("UNEXPECTED PROTOCOL ID");
+}
+
+void TestDWorkerModbus::streamsThatAreNoModbusAreRefusedWithinTheBound()
+{
+    QFETCH(QByteArray, stream);
+    QFETCH(QString, message);
+    FrameRecordingWorker worker(QStringLiteral("modbus"));
+    ScriptedModbusResponder responder;
+    QVERIFY(connectWorker(worker, responder));
+    LogCapture log;
+    QSignalSpy answers(&worker, &DWorkerModbus::sigOrderAnswer);
+    QSignalSpy done(&worker, &DWorkerModbus::sigOrderDone);
+
+    const quint64 id = ++m_nextOrderId;
+    worker.sltStartOrder(id, c_readHolding, c_read, 2000);
+    QTRY_COMPARE(responder.requests().size(), 1);
+    int mostHeld = 0;
+    QVERIFY(pushTaken(responder, worker, stream, &mostHeld));
+    // Refused at once, never analysed, and never more kept than one frame may be long.
     QCOMPARE(answerOf(answers, id), (QVariantMap { { "doneOk", false } }));
-    // The rest arrives on its own and answers nothing; the link stays usable.
-    QTRY_VERIFY(log.contains(QStringLiteral("REPLY SIZE TOO SHORT  !!!!! Reply = 00:2A:01:00")));
-    QTRY_COMPARE(responder.requests().size(), 2); // the worker's one retry
+    QVERIFY(worker.frames.isEmpty());
+    QVERIFY2(mostHeld <= ModbusUtilities::MaxFrameSize, qPrintable(QString::number(mostHeld)));
+    QVERIFY2(log.contains(QStringLiteral("ERROR: !!!!!  %1  !!!!! Reply = ").arg(message)), qPrintable(message));
+    // One line for each request the stream answered (the order and its retry), not one for each read.
+    QVERIFY(log.linesContaining(QStringLiteral("start no frame")).size() <= 2);
+
+    // The retry's run is over: the next request puts the stream in step again.
+    QVERIFY(StationTest::waitUntil([&] {
+        return std::any_of(done.cbegin(), done.cend(), [&](const QList<QVariant> &end) { return end.at(0).toULongLong() == id; });
+    }));
     responder.addReply(c_readReply);
     const quint64 next = ++m_nextOrderId;
     worker.sltStartOrder(next, c_readHolding, c_read, 2000);
     QCOMPARE(answerOf(answers, next).value("values").toList(), (QVariantList { 42, 256 }));
+    QCOMPARE(worker.frames, QByteArrayList { c_readReply });
 }
 
 void TestDWorkerModbus::staleBytesAreDiscardedBeforeTheNextRequest()

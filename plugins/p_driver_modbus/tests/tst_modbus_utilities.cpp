@@ -44,6 +44,8 @@ private slots:
     void dataReader();
     void replyHeader_data();
     void replyHeader();
+    void framesAreCutByTheirHeader_data();
+    void framesAreCutByTheirHeader();
     void replyData_data();
     void replyData();
     void anyFrameFromTheWireIsReadWithinItsBytes();
@@ -187,6 +189,33 @@ void TestModbusUtilities::replyHeader()
     QFETCH(QByteArray, reply);
     QFETCH(int, status);
     QCOMPARE(int(checkReplyHeader(reply, 0, 3)), status);
+}
+
+void TestModbusUtilities::framesAreCutByTheirHeader_data()
+{
+    QTest::addColumn<QByteArray>("pending");
+    // The frame's length, 0 while more bytes are needed, -1 for garbage.
+    QTest::addColumn<int>("length");
+    QTest::newRow("nothing yet") << QByteArray() << 0;
+    QTest::newRow("half a header") << hex("AABB000000") << 0;
+    QTest::newRow("a header alone") << hex("AABB00000007") << 13;
+    QTest::newRow("a reply and more") << hex("AABB000000070003040 02A0100 AABB") << 13;
+    QTest::newRow("an exception") << hex("000100000003008302") << 9;
+    QTest::newRow("the longest frame") << hex("AABB000000FE") << MaxFrameSize;
+    QTest::newRow("one byte longer") << hex("AABB000000FF") << -1;
+    QTest::newRow("no function code") << hex("AABB00000001") << -1;
+    QTest::newRow("another protocol") << hex("AABB00010007") << -1;
+}
+
+void TestModbusUtilities::framesAreCutByTheirHeader()
+{
+    QFETCH(QByteArray, pending);
+    QFETCH(int, length);
+    const DFrameLength frame = frameLength(pending);
+    QCOMPARE(frame.isUnknown(), length == 0);
+    QCOMPARE(frame.isGarbage(), length < 0);
+    if (length > 0)
+        QCOMPARE(frame.bytes(), length);
 }
 
 void TestModbusUtilities::replyData_data()

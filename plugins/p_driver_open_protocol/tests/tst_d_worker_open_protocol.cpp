@@ -22,6 +22,16 @@ private:
     bool connectWorker(DWorkerOpenProtocol &worker, const QVariantMap &extra = {});
     //! The answer of a one-shot order \a function.
     QVariantMap answerOf(DWorkerOpenProtocol &worker, const QString &function, const QVariantMap &in);
+    //! Connects \a worker and subscribes it to the last tightening result (MID 0061); the subscription's order.
+    quint64 subscribeToResults(DWorkerOpenProtocol &worker, QSignalSpy &answers);
+    //! The results pushed to the order \a order so far, as its answers carry them.
+    static QVariantList pushedResults(const QSignalSpy &answers, quint64 order);
+    /*!
+     * The controller writes \a bytes as they are; true once the worker's
+     * link has read them. \a mostHeld, when given, gets the most bytes seen
+     * kept between reads meanwhile.
+     */
+    bool writeTaken(DWorkerOpenProtocol &worker, const QByteArray &bytes, int *mostHeld = nullptr);
 
     std::unique_ptr<OpenProtocolController> m_controller;
     quint64 m_nextOrder = 100;
@@ -47,6 +57,11 @@ private slots:
     void aLinkLostToSilenceFailsLaterOrders();
     void anUnansweredMidLeavesNoHook();
     void aNewConnectDropsEveryHook();
+    void aResultInThreePiecesIsOneAnswer_data();
+    void aResultInThreePiecesIsOneAnswer();
+    void twoResultsInOneWriteAreTwoAnswers();
+    void garbageIsDroppedAndTheNextResultRead_data();
+    void garbageIsDroppedAndTheNextResultRead();
 };
 
 bool TestDWorkerOpenProtocol::connectWorker(DWorkerOpenProtocol &worker, const QVariantMap &extra)
@@ -339,6 +354,113 @@ void TestDWorkerOpenProtocol::aNewConnectDropsEveryHook()
     QVERIFY(!before);
     QVERIFY(worker.link());
     QVERIFY(!worker.isConnected());
+}
+
+quint64 TestDWorkerOpenProtocol::subscribeToResults(DWorkerOpenProtocol &worker, QSignalSpy &answers)
+{
+    m_controller->script(60, { OpenProtocolController::frame(5, "0060") });
+    if (!connectWorker(worker))
+        return 0;
+    const quint64 order = ++m_nextOrder;
+    worker.sltStartOrder(order, QStringLiteral("sendMidSubscribe"),
+        { { "mid_id", 60 }, { "mid_id_result", 61 }, { "mid_id_ack", 62 }, { "subscription", true } }, 2000);
+    const bool subscribed = QTest::qWaitFor([&] {
+        for (const QList<QVariant> &arguments : qAsConst(answers))
+            if (arguments.at(0).toULongLong() == order && arguments.at(1).toMap().value("is_subscripted").toBool())
+                return true;
+        return false;
+    }, 5000);
+    return subscribed ? order : 0;
+}
+
+QVariantList TestDWorkerOpenProtocol::pushedResults(const QSignalSpy &answers, quint64 order)
+{
+    QVariantList torques;
+    for (const QList<QVariant> &arguments : answers) {
+        const QVariantMap answer = arguments.at(1).toMap();
+        if (arguments.at(0).toULongLong() == order && answer.value("response_id").toInt() == 61)
+            torques.append(answer.value("parameters").toMap().value("15"));
+    }
+    return torques;
+}
+
+bool TestDWorkerOpenProtocol::writeTaken(DWorkerOpenProtocol &worker, const QByteArray &bytes, int *mostHeld)
+{
+    DOpenProtocol *link = worker.link();
+    if (!link)
+        return false;
+    const qint64 expected = link->receivedBytes() + bytes.size();
+    m_controller->writeRaw(bytes);
+    return QTest::qWaitFor([&] {
+        if (mostHeld)
+            *mostHeld = qMax(*mostHeld, link->pendingBytes());
+        return link->receivedBytes() >= expected;
+    }, 5000);
+}
+
+void TestDWorkerOpenProtocol::aResultInThreePiecesIsOneAnswer_data()
+{
+    QTest::addColumn<int>("firstCut");
+    QTest::addColumn<int>("secondCut");
+    QTest::newRow("within the length field") << 2 << 100;
+    QTest::newRow("header, data") << 20 << 200;
+    QTest::newRow("the last character apart") << 4 << 230;
+}
+
+void TestDWorkerOpenProtocol::aResultInThreePiecesIsOneAnswer()
+{
+    QFETCH(int, firstCut);
+    QFETCH(int, secondCut);
+    DWorkerOpenProtocol worker(QStringLiteral("op"));
+    QSignalSpy answers(&worker, &DAbstractWorker::sigOrderAnswer);
+    const quint64 order = subscribeToResults(worker, answers);
+    QVERIFY(order != 0);
+    const QByteArray result = OpenProtocolController::lastResultFixture() + '\0';
+    // Each piece goes once the link has read the one before: nothing may be handed on meanwhile.
+    for (const QByteArray &piece : { result.left(firstCut), result.mid(firstCut, secondCut - firstCut) }) {
+        QVERIFY(writeTaken(worker, piece));
+        QVERIFY(pushedResults(answers, order).isEmpty());
+    }
+    QVERIFY(writeTaken(worker, result.mid(secondCut)));
+    QTRY_COMPARE(pushedResults(answers, order), QVariantList { QByteArray("001234") });
+    QTRY_COMPARE(m_controller->framesOf(62).size(), 1);
+}
+
+void TestDWorkerOpenProtocol::twoResultsInOneWriteAreTwoAnswers()
+{
+    DWorkerOpenProtocol worker(QStringLiteral("op"));
+    QSignalSpy answers(&worker, &DAbstractWorker::sigOrderAnswer);
+    const quint64 order = subscribeToResults(worker, answers);
+    QVERIFY(order != 0);
+    QByteArray second = OpenProtocolController::lastResultFixture();
+    second.replace("15001234", "15005678");
+    QVERIFY(writeTaken(worker, OpenProtocolController::lastResultFixture() + '\0' + second + '\0'));
+    QTRY_COMPARE(pushedResults(answers, order), (QVariantList { QByteArray("001234"), QByteArray("005678") }));
+    QTRY_COMPARE(m_controller->framesOf(62).size(), 2);
+}
+
+void TestDWorkerOpenProtocol::garbageIsDroppedAndTheNextResultRead_data()
+{
+    QTest::addColumn<QByteArray>("garbage");
+    QTest::newRow("a length that is no number") << QByteArray("00x5junk") + '\0';
+    QTest::newRow("a length below a header") << QByteArray("0019short") + '\0';
+    QTest::newRow("1 MiB without a length or an end") << QByteArray(1 << 20, 'z') + '\0';
+}
+
+void TestDWorkerOpenProtocol::garbageIsDroppedAndTheNextResultRead()
+{
+    QFETCH(QByteArray, garbage);
+    DWorkerOpenProtocol worker(QStringLiteral("op"));
+    QSignalSpy answers(&worker, &DAbstractWorker::sigOrderAnswer);
+    const quint64 order = subscribeToResults(worker, answers);
+    QVERIFY(order != 0);
+    int mostHeld = 0;
+    QVERIFY(writeTaken(worker, garbage, &mostHeld));
+    QVERIFY(writeTaken(worker, OpenProtocolController::lastResultFixture() + '\0', &mostHeld));
+    QTRY_COMPARE(pushedResults(answers, order), QVariantList { QByteArray("001234") });
+    // No more is ever kept than one frame may be long.
+    QVERIFY2(mostHeld <= 9999, qPrintable(QString::number(mostHeld)));
+    QVERIFY(worker.isConnected());
 }
 
 QTEST_GUILESS_MAIN(TestDWorkerOpenProtocol)

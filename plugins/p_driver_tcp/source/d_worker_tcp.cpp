@@ -26,6 +26,7 @@ DWorkerTcp::DWorkerTcp(const QString &name)
 
     // Armed by the base once the link is up: a lone carriage return.
     setKeepAliveFunction(c_send, { { c_frame, QString() } }, keepAliveInterval);
+    setFrameCapacity(maxFrameBytes);
 }
 
 bool DWorkerTcp::isConnected()
@@ -42,6 +43,11 @@ QString DWorkerTcp::decodeChunk(const QByteArray &data)
 {
     const int end = data.indexOf('\0');
     return QString::fromLatin1(end < 0 ? data : data.left(end)).trimmed();
+}
+
+DFrameLength DWorkerTcp::nextFrameLength(const QByteArray &pending) const
+{
+    return DFrameLength::endingWith('\r', pending);
 }
 
 QVariantMap DWorkerTcp::analyseReceivedData(const QByteArray &data)

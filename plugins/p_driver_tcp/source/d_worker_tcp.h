@@ -12,21 +12,23 @@ class QTimer;
  * connection that the worker base opens and closes.
  *
  * A frame goes out as Latin-1 text followed by one carriage return (a
- * character outside Latin-1 becomes '?'). Every chunk the base reads from
- * the socket becomes one answer {"doneOk": true, "replyData": text}, the
- * text read as Latin-1 up to the first zero byte and trimmed; no framing is
- * applied on the way in.
+ * character outside Latin-1 becomes '?'). Frames come in the same way:
+ * every line the device sends, up to and with its carriage return, however
+ * the network cut it, becomes one answer {"doneOk": true, "replyData":
+ * text}, the text read as Latin-1 up to the first zero byte and trimmed.
+ * A line longer than maxFrameBytes is logged and dropped whole, up to its
+ * carriage return; the next line is read as usual.
  *
  * Worker functions, besides the base's "connect", "disconnect" and
  * "stopInstruction":
- * - "send" {"frame"}: writes the frame; the next chunk received answers it;
+ * - "send" {"frame"}: writes the frame; the next line received answers it;
  * - "startListening" {"frame", "interval", "subscription": true}: writes the
  *   frame every "interval" ms (1000 when absent), the first time one
- *   interval after the start, and hands every chunk received to the order;
+ *   interval after the start, and hands every line received to the order;
  *   an interval that is not positive arms the listening without polling;
  * - "stopListening": stops the polling;
  * - "setKeepAliveFonction" {"frame"}: makes "send" of that frame the
- *   keep-alive, every 3000 ms; the next chunk received answers it;
+ *   keep-alive, every 3000 ms; the next line received answers it;
  * - "keepAliveFunction": reports the link state to the "connect" order.
  *
  * The default keep-alive is "send" of an empty frame, that is a lone
@@ -43,16 +45,20 @@ public:
     static constexpr int keepAliveInterval = 3000;
     //! The polling period when "startListening" names none, in ms.
     static constexpr int defaultListenInterval = 1000;
+    //! The longest line kept while its carriage return is awaited, in bytes.
+    static constexpr int maxFrameBytes = 65536;
 
     explicit DWorkerTcp(const QString &name);
 
     //! True only while the base's socket exists and is connected.
     bool isConnected() override;
     QVariantMap analyseReceivedData(const QByteArray &data) override;
+    //! Up to and with the first carriage return.
+    DFrameLength nextFrameLength(const QByteArray &pending) const override;
 
     //! The bytes of \a frame on the wire: its text, a carriage return, in Latin-1.
     static QByteArray encodeFrame(const QVariant &frame);
-    //! The text of a received chunk: Latin-1 up to the first zero byte, trimmed.
+    //! The text of a received line: Latin-1 up to the first zero byte, trimmed.
     static QString decodeChunk(const QByteArray &data);
 
 public slots:

@@ -49,12 +49,16 @@ private slots:
     void init();
     void cleanup();
 
-    void sendWritesOneFrameAndTakesTheNextChunk_data();
-    void sendWritesOneFrameAndTakesTheNextChunk();
+    void sendWritesOneFrameAndTakesTheNextLine_data();
+    void sendWritesOneFrameAndTakesTheNextLine();
     void sendWithoutFrameWritesNothingAndFails();
     void aFunctionRunOnADownLinkNamesTheCurrentOrder();
     void listeningPollsAtItsIntervalAndAnswersEveryChunk();
-    void aChunkSplitByTheNetworkIsTwoAnswers();
+    void aLineInThreePiecesIsOneAnswer();
+    void twoLinesInOneWriteAreTwoAnswers();
+    void aLineOverTheBoundIsDroppedAndTheNextIsRead_data();
+    void aLineOverTheBoundIsDroppedAndTheNextIsRead();
+    void aPartialLineDoesNotOutliveTheLink();
     void listeningWithoutIntervalPollsEverySecond();
     void listeningWithAnIntervalThatIsNotPositiveDoesNotPoll_data();
     void listeningWithAnIntervalThatIsNotPositiveDoesNotPoll();
@@ -73,6 +77,14 @@ private:
     QList<QVariantMap> answersOf(qulonglong orderId) const;
     //! The "doneOk" with which the order \a orderId ended; invalid while it runs.
     QVariant endOf(qulonglong orderId) const;
+    //! Starts a listening that does not poll, so that every line the device sends answers it.
+    qulonglong listenWithoutPolling();
+    /*!
+     * The peer writes \a bytes unasked; true once the worker's socket reader
+     * has taken them in. \a mostHeld, when given, gets the most bytes seen
+     * kept between reads meanwhile.
+     */
+    bool sendTaken(const QByteArray &bytes, int *mostHeld = nullptr);
 
     std::unique_ptr<ScriptedTcpPeer> m_peer;
     std::unique_ptr<OpenWorker> m_worker;
@@ -141,7 +153,26 @@ QVariant TestDWorkerTcp::endOf(qulonglong orderId) const
     return QVariant();
 }
 
-void TestDWorkerTcp::sendWritesOneFrameAndTakesTheNextChunk_data()
+qulonglong TestDWorkerTcp::listenWithoutPolling()
+{
+    const qulonglong listenOrder = start(QStringLiteral("startListening"),
+        { { c_frame, QStringLiteral("T1") }, { QStringLiteral("interval"), 0 },
+            { QStringLiteral("subscription"), true } });
+    StationTest::waitUntil([&] { return !answersOf(listenOrder).isEmpty(); });
+    return listenOrder;
+}
+
+bool TestDWorkerTcp::sendTaken(const QByteArray &bytes, int *mostHeld)
+{
+    const qint64 expected = m_worker->receivedFrames().bytesTakenIn() + bytes.size();
+    return m_peer->send(bytes) && StationTest::waitUntil([&] {
+        if (mostHeld)
+            *mostHeld = qMax(*mostHeld, m_worker->receivedFrames().size());
+        return m_worker->receivedFrames().bytesTakenIn() >= expected;
+    });
+}
+
+void TestDWorkerTcp::sendWritesOneFrameAndTakesTheNextLine_data()
 {
     QTest::addColumn<QVariant>("frame");
     QTest::addColumn<QByteArray>("written");
@@ -152,19 +183,19 @@ void TestDWorkerTcp::sendWritesOneFrameAndTakesTheNextChunk_data()
                           << QStringLiteral("OK");
     QTest::newRow("empty frame") << QVariant(QString()) << QByteArray("\r") << QByteArray("ok\r")
                                  << QStringLiteral("ok");
-    QTest::newRow("invalid frame") << QVariant() << QByteArray("\r") << QByteArray("ok") << QStringLiteral("ok");
-    QTest::newRow("number") << QVariant(12) << QByteArray("12\r") << QByteArray("ok") << QStringLiteral("ok");
+    QTest::newRow("invalid frame") << QVariant() << QByteArray("\r") << QByteArray("ok\r") << QStringLiteral("ok");
+    QTest::newRow("number") << QVariant(12) << QByteArray("12\r") << QByteArray("ok\r") << QStringLiteral("ok");
     QTest::newRow("Latin-1 character") << QVariant(QStringLiteral("\u00e9")) << QByteArray("\xe9\r")
-                                       << QByteArray("\xe9t\xe9") << QStringLiteral("\u00e9t\u00e9");
+                                       << QByteArray("\xe9t\xe9\r") << QStringLiteral("\u00e9t\u00e9");
     QTest::newRow("character outside Latin-1")
-        << QVariant(QStringLiteral("\u20ac5")) << QByteArray("?5\r") << QByteArray("ok") << QStringLiteral("ok");
+        << QVariant(QStringLiteral("\u20ac5")) << QByteArray("?5\r") << QByteArray("ok\r") << QStringLiteral("ok");
     QTest::newRow("answer cut at a zero byte")
-        << QVariant(QStringLiteral("T")) << QByteArray("T\r") << QByteArray("AB\0CD", 5) << QStringLiteral("AB");
+        << QVariant(QStringLiteral("T")) << QByteArray("T\r") << QByteArray("AB\0CD\r", 6) << QStringLiteral("AB");
     QTest::newRow("answer of white space only")
         << QVariant(QStringLiteral("T")) << QByteArray("T\r") << QByteArray("  \r\n ") << QString();
 }
 
-void TestDWorkerTcp::sendWritesOneFrameAndTakesTheNextChunk()
+void TestDWorkerTcp::sendWritesOneFrameAndTakesTheNextLine()
 {
     QFETCH(QVariant, frame);
     QFETCH(QByteArray, written);
@@ -224,7 +255,7 @@ void TestDWorkerTcp::listeningPollsAtItsIntervalAndAnswersEveryChunk()
     QVERIFY(connectToPeer());
     int polls = 0;
     m_peer->setScript([&polls](const QByteArray &) {
-        return QList<ScriptedTcpPeer::Chunk> { { QByteArray("E") + QByteArray::number(++polls), 0 } };
+        return QList<ScriptedTcpPeer::Chunk> { { QByteArray("E") + QByteArray::number(++polls) + '\r', 0 } };
     });
     const qint64 started = m_peer->elapsed();
     const qulonglong listenOrder = start(QStringLiteral("startListening"),
@@ -249,18 +280,65 @@ void TestDWorkerTcp::listeningPollsAtItsIntervalAndAnswersEveryChunk()
     QVERIFY(!endOf(listenOrder).isValid());
 }
 
-void TestDWorkerTcp::aChunkSplitByTheNetworkIsTwoAnswers()
+void TestDWorkerTcp::aLineInThreePiecesIsOneAnswer()
 {
     QVERIFY(connectToPeer());
-    m_peer->setScript([](const QByteArray &) {
-        return QList<ScriptedTcpPeer::Chunk> { { "PA", 0 }, { "RT\r", 150 } };
-    });
-    const qulonglong listenOrder = start(QStringLiteral("startListening"),
-        { { c_frame, QStringLiteral("T1") }, { QStringLiteral("interval"), 1000 },
-            { QStringLiteral("subscription"), true } });
-    QVERIFY(
-        StationTest::waitUntil([&] { return answersOf(listenOrder).contains(answer(QStringLiteral("RT"))); }, 3000));
-    QVERIFY(answersOf(listenOrder).contains(answer(QStringLiteral("PA"))));
+    const qulonglong listenOrder = listenWithoutPolling();
+    // Each piece goes once the worker has read the one before: nothing may be answered meanwhile.
+    QVERIFY(sendTaken("PA"));
+    QVERIFY(sendTaken("R"));
+    QCOMPARE(answersOf(listenOrder), QList<QVariantMap> { QVariantMap() });
+    QVERIFY(sendTaken("T\r"));
+    QVERIFY(StationTest::waitUntil([&] { return answersOf(listenOrder).size() == 2; }));
+    QCOMPARE(answersOf(listenOrder), (QList<QVariantMap> { QVariantMap(), answer(QStringLiteral("PART")) }));
+    QCOMPARE(m_log->linesContaining(QStringLiteral("[TCP DRIVER] analyseReceivedData =")).size(), 1);
+}
+
+void TestDWorkerTcp::twoLinesInOneWriteAreTwoAnswers()
+{
+    QVERIFY(connectToPeer());
+    const qulonglong listenOrder = listenWithoutPolling();
+    QVERIFY(sendTaken("A1\rB2\r"));
+    QVERIFY(StationTest::waitUntil([&] { return answersOf(listenOrder).size() == 3; }));
+    QCOMPARE(answersOf(listenOrder),
+        (QList<QVariantMap> { QVariantMap(), answer(QStringLiteral("A1")), answer(QStringLiteral("B2")) }));
+}
+
+void TestDWorkerTcp::aLineOverTheBoundIsDroppedAndTheNextIsRead_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::newRow("one byte over") << DWorkerTcp::maxFrameBytes + 1;
+    QTest::newRow("a flood of 4 MiB") << (4 << 20);
+}
+
+void TestDWorkerTcp::aLineOverTheBoundIsDroppedAndTheNextIsRead()
+{
+    QFETCH(int, length);
+    QVERIFY(connectToPeer());
+    const qulonglong listenOrder = listenWithoutPolling();
+    int mostHeld = 0;
+    QVERIFY(sendTaken(QByteArray(length, 'x'), &mostHeld));
+    QVERIFY(sendTaken("tail\rnext\r", &mostHeld));
+    QVERIFY(StationTest::waitUntil([&] { return answersOf(listenOrder).size() == 2; }));
+    // The long line goes whole, its tail with it; the line behind it is read as usual.
+    QCOMPARE(answersOf(listenOrder), (QList<QVariantMap> { QVariantMap(), answer(QStringLiteral("next")) }));
+    QVERIFY2(mostHeld <= DWorkerTcp::maxFrameBytes, qPrintable(QString::number(mostHeld)));
+    QCOMPARE(m_log->linesContaining(QStringLiteral("ERROR: a received frame exceeds 65536 bytes and is dropped")).size(), 1);
+}
+
+void TestDWorkerTcp::aPartialLineDoesNotOutliveTheLink()
+{
+    QVERIFY(connectToPeer());
+    QVERIFY(sendTaken("PAR"));
+    m_peer->closeClient();
+    QVERIFY(StationTest::waitUntil([&] { return !m_worker->isConnected(); }));
+    QVERIFY(m_log->contains(QStringLiteral("WARNING: an incomplete frame of 3 bytes is dropped, bytes = 50:41:52")));
+
+    QVERIFY(connectToPeer());
+    m_peer->answerEveryRead("OK\r");
+    const qulonglong sendOrder = start(QStringLiteral("send"), { { c_frame, QStringLiteral("T1") } });
+    QVERIFY(StationTest::waitUntil([&] { return endOf(sendOrder).isValid(); }));
+    QCOMPARE(answersOf(sendOrder), QList<QVariantMap> { answer(QStringLiteral("OK")) });
 }
 
 void TestDWorkerTcp::listeningWithoutIntervalPollsEverySecond()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "d_callback.h"
+#include "d_frame_buffer.h"
 #include "d_object.h"
 #include "i_local_worker.h"
 #include "pluginframework_global.h"
@@ -49,7 +50,8 @@ using DWorkerFunction = DCallback<bool(quint64, const QVariantMap &, QVariantMap
  * The built-in "connect" opens m_socket to the "host", "port" and
  * "timeout" of its input, with a window of 10 × "timeout" per attempt and up
  * to 5 retries; its outcome is the answer of the "connect" order. Received
- * bytes go through analyseReceivedData() to the order that runs. A
+ * bytes are assembled into whole frames by the driver's nextFrameLength(),
+ * and each frame goes through analyseReceivedData() to the order that runs. A
  * keep-alive function, set with setKeepAliveFunction(), runs periodically
  * while the link is up; when it fails for good the link is closed and
  * sigOrderError(id, {"keepAlive": "Failure"}) is emitted.
@@ -71,10 +73,18 @@ using DWorkerFunction = DCallback<bool(quint64, const QVariantMap &, QVariantMap
  *   applies then, but the queue waits for its first set, and every later
  *   set given to setAsyncResults() answers the order again;
  * - a driver that talks over m_socket writes its request from the worker
- *   function, calls setAsyncResult() and overrides analyseReceivedData():
- *   every read, taken 10 ms after the first bytes came, answers the order
- *   that runs with the map it returns, so the driver cannot wait there for
- *   the rest of a frame;
+ *   function, calls setAsyncResult() and overrides analyseReceivedData()
+ *   and nextFrameLength(). The bytes read are kept until they make a whole
+ *   frame by the protocol's own rule (a length field, a terminator), and
+ *   each whole frame, in arrival order, answers the order that runs then
+ *   with the map analyseReceivedData() returns: a frame that comes in
+ *   pieces is analysed once, and two frames in one read twice. At most
+ *   setFrameCapacity() bytes of an unfinished frame are kept; a longer
+ *   frame, or bytes that the driver calls garbage, are logged and dropped,
+ *   and receivedBytesRefused() tells the driver. A partial frame never
+ *   survives the link: it is dropped on every "connect", connection and
+ *   disconnection. A driver that writes a request which must not be
+ *   answered by bytes already received calls discardReceivedBytes() first;
  * - a driver with a link of its own calls slotConnected() and
  *   slotDisconnected() when that link comes up or goes down, so that the
  *   status and the keep-alive follow it;
@@ -98,8 +108,17 @@ public:
     virtual bool cbConnect(qulonglong orderId, const QVariantMap &in, QVariantMap &out);
     //! The "disconnect" function: closes m_socket.
     virtual bool cbDisconnect(qulonglong orderId, const QVariantMap &in, QVariantMap &out);
-    //! Turns received bytes into the answer of the order that runs; empty by default.
+    //! Turns one whole received frame into the answer of the order that runs; empty by default.
     virtual QVariantMap analyseReceivedData(const QByteArray &data);
+    /*!
+     * The length of the frame at the head of the bytes received and not yet
+     * analysed, by the protocol's rule. By default all that one read brings
+     * is one frame, for a protocol that has no rule of its own.
+     */
+    virtual DFrameLength nextFrameLength(const QByteArray &pending) const;
+
+    //! The bytes received and not yet a whole frame, and the count of all bytes taken in; for diagnostics.
+    const DFrameBuffer &receivedFrames() const { return m_frames; }
 
     //! Binds \a commandName to \a function, replacing an earlier one; an empty name or function declares nothing.
     bool declareFunction(const QString &commandName, const DWorkerFunction &function);
@@ -161,6 +180,18 @@ protected:
     //! Replaces the clock, in whole seconds since the epoch, that dates order failures; for tests.
     void setFailureClock(const std::function<qint64()> &clock);
 
+    //! The most bytes of an unfinished frame kept between reads; 65536 by default.
+    void setFrameCapacity(int bytes);
+    //! Drops what the socket holds and any partial frame, so that only bytes that come later answer.
+    void discardReceivedBytes();
+    /*!
+     * Received bytes were dropped as garbage or as part of a frame over the
+     * capacity; the base logs the first bytes of such a run, up to the next
+     * whole frame. Nothing by default; a driver whose order waits for a
+     * reply may fail it at once.
+     */
+    virtual void receivedBytesRefused(const QByteArray &bytes);
+
     QPointer<QTcpSocket> m_socket;
     //! The parameters of the request a derived worker sent last; the base never reads them.
     QVariantMap m_requestParameters;
@@ -177,8 +208,16 @@ protected:
 
 private:
     bool hasData() const;
+    //! Hands each whole frame held to analyseReceivedData() and its answer to the order that runs.
+    void takeWholeFrames();
+    //! Drops a partial frame left from a link that is gone or being replaced.
+    void dropPartialFrame();
+    void logRefusedBytes(int outcome, const QByteArray &bytes);
     void deliverConnectionOutcome(bool doneOk, bool connected);
     void retryConnection();
 
     DWorkerData *m_data = nullptr;
+    DFrameBuffer m_frames;
+    //! Bytes were refused since the last whole frame: a stream of garbage is logged once.
+    bool m_refusingBytes = false;
 };

@@ -5,7 +5,6 @@
 #include "d_worker_data.h"
 
 #include <QTcpSocket>
-#include <QThread>
 
 namespace {
 
@@ -23,8 +22,17 @@ const int c_defaultTimeout = 2000;
 const int c_windowFactor = 10;
 const int c_registerKeepAliveInterval = 2000;
 const int c_nestedInterval = 5000;
-// Lets the rest of a frame arrive before the bytes are analysed.
-const int c_readSettleMs = 10;
+const int c_defaultFrameCapacity = 65536;
+//! The most bytes of a dropped stream that a log line shows.
+const int c_loggedBytes = 64;
+
+QByteArray loggable(const QByteArray &bytes)
+{
+    QByteArray text = bytes.left(c_loggedBytes).toHex(':').toUpper();
+    if (bytes.size() > c_loggedBytes)
+        text += "...";
+    return text;
+}
 
 quint16 portOf(const QVariant &value)
 {
@@ -39,6 +47,7 @@ DAbstractWorker::DAbstractWorker(const QString &name)
     , m_connectAttempts(c_connectAttempts)
     , m_connectionTimer(new DTimer(QStringLiteral("DAbstractWorker::m_connectionTimer"), this))
     , m_data(new DWorkerData(this))
+    , m_frames(c_defaultFrameCapacity, [this](const QByteArray &pending) { return nextFrameLength(pending); })
 {
     m_connectionTimer->setSingleShot(true);
     connect(m_connectionTimer, &QTimer::timeout, this, &DAbstractWorker::cbConnectionTimeout);
@@ -78,6 +87,40 @@ QVariantMap DAbstractWorker::analyseReceivedData(const QByteArray &data)
 {
     Q_UNUSED(data)
     return QVariantMap();
+}
+
+DFrameLength DAbstractWorker::nextFrameLength(const QByteArray &pending) const
+{
+    return DFrameLength::of(pending.size());
+}
+
+void DAbstractWorker::receivedBytesRefused(const QByteArray &bytes)
+{
+    Q_UNUSED(bytes)
+}
+
+void DAbstractWorker::setFrameCapacity(int bytes)
+{
+    m_frames.setCapacity(bytes);
+}
+
+void DAbstractWorker::discardReceivedBytes()
+{
+    dropPartialFrame();
+    if (!m_socket)
+        return;
+    // Counted as taken in, as every byte read is, and dropped with no word: they answer nothing now.
+    m_frames.append(m_socket->readAll());
+    m_frames.clear();
+}
+
+void DAbstractWorker::dropPartialFrame()
+{
+    m_refusingBytes = false;
+    const QByteArray dropped = m_frames.clear();
+    if (!dropped.isEmpty())
+        D_LOG(warning) << "WARNING: an incomplete frame of" << dropped.size()
+                       << "bytes is dropped, bytes =" << loggable(dropped).constData();
 }
 
 bool DAbstractWorker::declareFunction(const QString &commandName, const DWorkerFunction &function)
@@ -159,6 +202,7 @@ bool DAbstractWorker::cbConnect(qulonglong orderId, const QVariantMap &in, QVari
 {
     setStatus(CePsConnecting);
     m_socket->abort();
+    dropPartialFrame();
     m_connectAttempts = c_connectAttempts;
 
     const QString host = in.value(c_host, QStringLiteral("127.0.0.1")).toString();
@@ -246,6 +290,8 @@ void DAbstractWorker::slotConnected()
 {
     if (m_connectionTimer && m_connectionTimer->isActive())
         m_connectionTimer->stop();
+    // Nothing of an earlier link may start the first frame of this one.
+    dropPartialFrame();
     setStatus(CePsConnected);
     if (hasData())
         m_data->keepAliveEvent(DWorkerData::CeKaStart, QString(), QVariantMap(), c_nestedInterval);
@@ -271,6 +317,7 @@ bool DAbstractWorker::cbDisconnect(qulonglong orderId, const QVariantMap &in, QV
 
 void DAbstractWorker::slotDisconnected()
 {
+    dropPartialFrame();
     setStatus(CePsDisconnected);
     if (hasData())
         m_data->keepAliveEvent(DWorkerData::CeKaStop, QString(), QVariantMap(), c_nestedInterval);
@@ -289,10 +336,50 @@ void DAbstractWorker::slotReadyRead()
 {
     if (!hasData())
         return;
-    QThread::msleep(c_readSettleMs);
-    const QByteArray data = m_socket->readAll();
-    const QVariantMap results = data.isEmpty() ? QVariantMap() : analyseReceivedData(data);
-    emit m_data->sigSetAsyncResults(m_data->currentOrderId(), results);
+    // Taken in pieces no larger than the frames may keep, so that a flood
+    // is cut into frames, or refused, as it is read.
+    while (m_socket && m_socket->bytesAvailable() > 0) {
+        m_frames.append(m_socket->read(m_frames.capacity()));
+        takeWholeFrames();
+    }
+}
+
+void DAbstractWorker::takeWholeFrames()
+{
+    QByteArray bytes;
+    for (;;) {
+        const DFrameBuffer::Outcome outcome = m_frames.takeNext(&bytes);
+        switch (outcome) {
+        case DFrameBuffer::Incomplete:
+            return;
+        case DFrameBuffer::Frame:
+            m_refusingBytes = false;
+            // Delivered to the order that runs now: each order's results are queued to it in this order.
+            emit m_data->sigSetAsyncResults(m_data->currentOrderId(), analyseReceivedData(bytes));
+            break;
+        case DFrameBuffer::Garbage:
+        case DFrameBuffer::Oversized:
+            // One line for a whole stream of garbage, not one per read of it.
+            if (!m_refusingBytes)
+                logRefusedBytes(outcome, bytes);
+            m_refusingBytes = true;
+            receivedBytesRefused(bytes);
+            break;
+        }
+    }
+}
+
+void DAbstractWorker::logRefusedBytes(int outcome, const QByteArray &bytes)
+{
+    if (outcome == DFrameBuffer::Oversized) {
+        D_LOG(critical) << "ERROR: a received frame exceeds" << m_frames.capacity()
+                        << "bytes and is dropped, size held =" << bytes.size()
+                        << ", bytes =" << loggable(bytes).constData();
+    } else {
+        D_LOG(critical) << "ERROR: received bytes that start no frame are dropped, size =" << bytes.size()
+                        << ", bytes =" << loggable(bytes).constData()
+                        << "; more refused bytes go unlogged until a whole frame comes";
+    }
 }
 
 void DAbstractWorker::slotHostFound()
