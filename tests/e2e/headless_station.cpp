@@ -217,7 +217,6 @@ QString HeadlessStation::saveTighteningSequence(const QString &id, const QString
     NodeInfo *step = add(QStringLiteral("{tightening}"), QStringLiteral("tightening"), QStringLiteral("Screwing"));
     add(QStringLiteral("{out}"), QStringLiteral("link out"), QStringLiteral("end"));
     step->setToolUsed(QStringLiteral("tools/tool"), c_toolName);
-    step->setNodeData(QStringLiteral("sequenceType"), QStringLiteral("sequential"));
     for (int i = 0; i < actions.size(); ++i) {
         auto *action = qobject_cast<TighteningActionData *>(step->createAction(ActionData::getDefaultNewAction(
             QStringLiteral("Screw-%1").arg(i + 1), QStringLiteral("tightening"), false)));

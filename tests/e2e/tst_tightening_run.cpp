@@ -46,6 +46,8 @@ out['events'] = [{'action': a, 'status': s, 'data': result(d)}
 out['actions'] = [{'action': a, 'status': s, 'retriesLeft': r}
                   for a, s, r in db.execute('SELECT action_id, status, retriesLeft FROM steps_actions ORDER BY exec_order')]
 out['steps'] = [s for (s,) in db.execute('SELECT status FROM step_exec ORDER BY step_exec_order')]
+out['modes'] = [m for (m,) in db.execute('SELECT execution_mode FROM steps')]
+out['runValueTypes'] = dict(db.execute('SELECT name, typeof(value) FROM sequence_data'))
 print(json.dumps(out))
 )"), path });
     if (!python.waitForFinished(20000) || python.exitCode() != 0) {
@@ -272,6 +274,12 @@ void TestTighteningRun::twoOkTighteningsMakeAnOkRun()
     }
 
     QCOMPARE(contents.value(QStringLiteral("steps")).toArray(), QJsonArray { QStringLiteral("OK") });
+    // The step was saved without a sequence type: it ran, and was recorded, as a sequential one.
+    QCOMPARE(contents.value(QStringLiteral("modes")).toArray(), QJsonArray { QStringLiteral("SEQUENTIAL") });
+    // The run values that start empty are empty texts, not NULL.
+    const QJsonObject runValueTypes = contents.value(QStringLiteral("runValueTypes")).toObject();
+    for (const char *name : { "POLLING_STATE", "COMMENT", "OUTPUT_STATE", "counterDetails", "JOB_DESCRIPTION" })
+        QCOMPARE(runValueTypes.value(QLatin1String(name)).toString(), QStringLiteral("text"));
 
     // The CSV and the PDF report of the run, the PDF rendering to pages with something on them.
     QVERIFY(m_station->bench().resultsManagerCommands().waitFor(QStringLiteral("PDFGenerate")));

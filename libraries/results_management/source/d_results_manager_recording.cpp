@@ -367,5 +367,7 @@ void DResultsManager::cmdUpdatePollingStatus(const QUuid &, const QString &, con
         sources.append(source);
     else if (name == QLatin1String("stopPolling"))
         sources.removeAll(source);
-    m_databaseHandler->setSequenceDataValue(c_pollingState, sources.join(QLatin1Char(';')));
+    // No source left is an empty text: an empty list joins to a null string, which would be stored as NULL.
+    const QString state = sources.join(QLatin1Char(';'));
+    m_databaseHandler->setSequenceDataValue(c_pollingState, state.isNull() ? QStringLiteral("") : state);
 }

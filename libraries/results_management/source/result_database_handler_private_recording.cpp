@@ -84,7 +84,8 @@ QVariantList eventRow(int stepExecOrder, const QString &actionId, EventStatus st
     const EventRecord &event)
 {
     return { stepExecOrder, text(actionId), ResultsDatabaseStatus::toString(status), text(kestrinName),
-        event.screwInPlace() ? 1 : 0, text(event.userId()), event.jsonData(), event.binaryData(), event.comment() };
+        event.screwInPlace() ? 1 : 0, text(event.userId()), text(event.jsonData()), text(event.binaryData()),
+        text(event.comment()) };
 }
 
 QString commentTime(const QDateTime &dateTime)
@@ -473,7 +474,7 @@ bool ResultDatabaseHandlerPrivate::addSequenceComment(
     const QDateTime when = dateTime.isValid() ? dateTime : QDateTime::currentDateTime();
     if (insertComment(userId, when, origin, comment, commentId) && commentId >= 1)
         ids.append(QString::number(commentId));
-    return updateSequenceData(commentEntry, ids.join(separator));
+    return updateSequenceData(commentEntry, text(ids.join(separator)));
 }
 
 bool ResultDatabaseHandlerPrivate::setSequenceDataValue(const QString &name, const QVariant &value)
@@ -523,7 +524,7 @@ bool ResultDatabaseHandlerPrivate::updateActionsData(const QByteArray &sequenceJ
 bool ResultDatabaseHandlerPrivate::updateAction(const QJsonObject &action)
 {
     return updateRows(RDD::Action::tableName, { { RDD::Action::jsonData, compactJson(action) } },
-        { { RDD::Action::actionId, action.value(QLatin1String("id")).toVariant().toString() } });
+        { { RDD::Action::actionId, text(action.value(QLatin1String("id")).toVariant().toString()) } });
 }
 
 bool ResultDatabaseHandlerPrivate::getStepActionCounters(int stepExecOrder, int &done, int &failed, int &toDo)
@@ -603,6 +604,6 @@ bool ResultDatabaseHandlerPrivate::updateSequence(const QVariantMap &values)
 
 bool ResultDatabaseHandlerPrivate::updateSequenceData(const QString &name, const QVariant &value)
 {
-    return updateRows(
-        RDD::SequenceData::tableName, { { RDD::SequenceData::value, value } }, { { RDD::SequenceData::name, name } });
+    return updateRows(RDD::SequenceData::tableName, { { RDD::SequenceData::value, value } },
+        { { RDD::SequenceData::name, text(name) } });
 }

@@ -339,6 +339,7 @@ private slots:
     void nonSequentialRanksAndSkips();
     void endStepFollowsTheCounters();
     void runValuesAndStatus();
+    void emptyTextsAreStoredAsTexts();
     void updateActionsDataFollowsTheVersion();
     void continueFallsBackToTheDistantCopy();
     void continueWithoutValidSourceReportsToTheSequencer();
@@ -666,6 +667,9 @@ void TestDResultsManager::runValuesAndStatus()
         station.command(QStringLiteral("UpdatePollingStatus"),
                         { { "name", moves.at(i).first }, { "value", moves.at(i).second } });
         QCOMPARE(polling(), states.at(i));
+        // No source left is the empty text, which reads back like NULL.
+        QCOMPARE(scalar(path, "SELECT typeof(value) FROM sequence_data WHERE name = 'POLLING_STATE'").toString(),
+                 QStringLiteral("text"));
     }
 
     station.command(QStringLiteral("UpdateSequenceData"),
@@ -690,6 +694,23 @@ void TestDResultsManager::runValuesAndStatus()
     station.command(QStringLiteral("SetActionAsDisabled"), { { "actionId", "B" } });
     QCOMPARE(scalar(path, "SELECT status FROM steps_actions WHERE action_id = 'B'").toString(),
              QStringLiteral("DISABLED"));
+}
+
+void TestDResultsManager::emptyTextsAreStoredAsTexts()
+{
+    Station station;
+    station.startRun({ step("S1", { "A", "B" }) });
+    station.sequencer.send(QStringLiteral("BeginStep"), { { "stepId", "S1" } });
+    station.sequencer.send(QStringLiteral("EndAction"), { { "actionId", "A" }, { "doneOk", true }, { "status", 2 } });
+    station.command(QStringLiteral("SkipAllActions"), { { "stepId", "S1" }, { "actions", QVariantList { "B" } } });
+
+    // Without a binary file, a comment or an abstract the commands record empty texts.
+    const QString path = station.databasePath();
+    QCOMPARE(queryRows(path, "SELECT action_id, typeof(json_data), typeof(binary_data), binary_data, "
+                             "typeof(comment), comment FROM events ORDER BY id"),
+             (QList<QVariantList> { { "A", "text", "text", "", "text", "" }, { "B", "text", "text", "", "text", "" } }));
+    QCOMPARE(queryRows(path, "SELECT action_id, typeof(abstract), abstract FROM steps_actions ORDER BY action_id"),
+             (QList<QVariantList> { { "A", "text", "" }, { "B", "text", "" } }));
 }
 
 void TestDResultsManager::updateActionsDataFollowsTheVersion()

@@ -155,7 +155,22 @@ void TestSequencer::functionModeChanges_data()
                                         << "Normal" << 1;
     QTest::newRow("unknown from normal") << "Normal"
                                          << "Repair"
+                                         << "Normal" << 0;
+    QTest::newRow("empty from normal") << "Normal"
+                                       << ""
+                                       << "Normal" << 0;
+    QTest::newRow("unknown from rework") << "SequenceRework"
+                                         << "Repair"
                                          << "Normal" << 1;
+    QTest::newRow("normal again") << "Normal"
+                                  << "Normal"
+                                  << "Normal" << 0;
+    QTest::newRow("amend to normal") << "StepAmend"
+                                     << "Normal"
+                                     << "Normal" << 1;
+    QTest::newRow("rework to amend") << "SequenceRework"
+                                     << "StepAmend"
+                                     << "StepAmend" << 1;
 }
 
 void TestSequencer::functionModeChanges()

@@ -246,6 +246,11 @@ void TestSequencerResults::newRunIsInitialised()
     for (const char *key : { "fullVersion", "JOB_DESCRIPTION", "OUTPUT_STATE", "POLLING_STATE", "COMMENT",
              "company_address", "report_footer", "hourFormat", "dateFormat", "production_line_name" })
         QVERIFY2(annex.contains(QLatin1String(key)), key);
+    // The run values that start empty are empty texts: a null string would be stored as NULL.
+    for (const char *key : { "counterDetails", "OUTPUT_STATE", "POLLING_STATE", "COMMENT" }) {
+        const QVariant value = annex.value(QLatin1String(key));
+        QVERIFY2(value.userType() == QMetaType::QString && !value.isNull() && value.toString().isEmpty(), key);
+    }
 
     const QStringList codes = results.codes();
     QVERIFY(codes.indexOf("Initialize") < codes.indexOf("SequenceStarted"));

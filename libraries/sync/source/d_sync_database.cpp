@@ -226,7 +226,7 @@ bool DSyncDatabase::initialize()
                 if (distantFile.exists())
                     distantLmd = distantFile.lastModified().toString(Qt::ISODate);
                 else if (distantFolder.isDir() && distantFolder.isReadable())
-                    distantLmd = QString();
+                    distantLmd = QStringLiteral(""); // a null string would be stored as NULL
             }
         }
         executeQuery(QStringLiteral("INSERT INTO file_tracking (file_name, directories_id, size, local_lmd, "

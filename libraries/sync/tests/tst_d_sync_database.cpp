@@ -130,6 +130,17 @@ private slots:
                            "orphan.csv|9|4|2024-03-05T14:07:12|UNDEFINED|17|NULL|0|NULL\n"
                            "old.csv|4|5|2024-03-05T14:07:13|2024-03-05T14:07:13|33|2024-03-06T10:00:00Z|0|NULL")
                 .arg(distantTime));
+        // The listing above shows NULL and the empty text alike: the absent
+        // file's distant time is an empty text, the missing stamps are NULL.
+        QCOMPARE(sql(m_path, QStringLiteral("SELECT typeof(local_lmd), typeof(distant_lmd), typeof(trashed_date), "
+                                            "typeof(status_changed_at) FROM file_tracking ORDER BY size")),
+            QStringLiteral("text|text|null|null\n"
+                           "text|text|null|null\n"
+                           "text|text|null|null\n"
+                           "text|text|null|null\n"
+                           "text|text|text|null"));
+        QCOMPARE(sql(m_path, QStringLiteral("SELECT file_name FROM file_tracking WHERE distant_lmd = ''")),
+            QStringLiteral("absent.csv"));
         QCOMPARE(sql(m_path, QStringLiteral("SELECT id, alias_name, available FROM directories ORDER BY id")),
             QStringLiteral("4|res|1\n7|gone|0"));
         QCOMPARE(sql(m_path, QStringLiteral("SELECT version FROM schema_version")), QStringLiteral("3"));

@@ -92,7 +92,11 @@ bool DCmdStart::executeTheCommand()
 
     m_stepId = getParameterValue(QStringLiteral("id"), QString()).toString();
     m_currentIndex = 0;
+    // Steps saved without a type run their actions in order, as the results
+    // database records them; only a type nobody knows is refused.
     m_sequenceType = getParameterValue(QStringLiteral("sequenceType"), QString()).toString();
+    if (m_sequenceType.isEmpty())
+        m_sequenceType = c_sequential;
     m_continueOnNok = getParameterValue(QStringLiteral("continueOnNok"), true).toBool();
     m_reworkMode = getParameterValue(QStringLiteral("reworkMode"), false).toBool();
 

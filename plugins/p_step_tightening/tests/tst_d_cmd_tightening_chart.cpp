@@ -280,7 +280,7 @@ void TstDCmdTighteningChart::unknownSequenceTypeEndsTheStepNotOk()
 {
     StationTest::LogCapture log;
     QVariantMap step = sequentialStep(threeActions());
-    step.remove(QStringLiteral("sequenceType"));
+    step.insert(QStringLiteral("sequenceType"), QStringLiteral("random"));
     QVERIFY(startStep(step));
     QVERIFY(runner().waitForEvent(QStringLiteral("stepFinished")));
     // The actions were dropped: none is counted, and the step is not OK.

@@ -161,6 +161,9 @@ void TestStepTighteningOrder::theStepMapIsReadWithItsDefaults_data()
         << QVariantMap { { QStringLiteral("sequenceType"), QStringLiteral("non-sequential") } } << 2;
     QTest::newRow("empty action type") << QVariantMap { { QStringLiteral("actionType"), QString() } } << 2;
     QTest::newRow("loosening") << QVariantMap { { QStringLiteral("actionType"), QStringLiteral("loosening") } } << 3;
+    // A step saved without a type is a sequential one (an invalid value removes the key).
+    QTest::newRow("no sequence type") << QVariantMap { { QStringLiteral("sequenceType"), QVariant() } } << 2;
+    QTest::newRow("empty sequence type") << QVariantMap { { QStringLiteral("sequenceType"), QString() } } << 2;
 }
 
 void TestStepTighteningOrder::theStepMapIsReadWithItsDefaults()
@@ -172,9 +175,13 @@ void TestStepTighteningOrder::theStepMapIsReadWithItsDefaults()
     const QUuid stepId = m_bench->addStep();
     TestTighteningTool &tool = m_bench->tool(toolId);
     StepRunner runner(stepId);
-    QVERIFY(runner.initialize({ { QStringLiteral("tool"), toolId } },
-                              StepMap::step(toolId, { StepMap::action(QStringLiteral("a1"), 5),
-                                                      StepMap::action(QStringLiteral("a2"), 6) }, extra)));
+    QVariantMap step = StepMap::step(
+        toolId, { StepMap::action(QStringLiteral("a1"), 5), StepMap::action(QStringLiteral("a2"), 6) }, extra);
+    for (auto it = extra.cbegin(); it != extra.cend(); ++it) {
+        if (!it.value().isValid())
+            step.remove(it.key());
+    }
+    QVERIFY(runner.initialize({ { QStringLiteral("tool"), toolId } }, step));
     runner.start();
     QVERIFY(tool.waitForRecords(QStringLiteral("startTightening")));
     QCOMPARE(tool.last(QStringLiteral("startTightening")).parameters,

@@ -512,9 +512,12 @@ QString Sequencer::mediaDir() const
 
 void Sequencer::applyFunctionMode(const QString &functionMode)
 {
-    if (functionMode == m_functionMode)
+    // An unknown text stands for the first mode: it is that mode which must
+    // differ from the current one for anything to change.
+    const QString mode = C_functionModes.contains(functionMode) ? functionMode : C_functionModes.constFirst();
+    if (mode == m_functionMode)
         return;
-    m_functionMode = C_functionModes.contains(functionMode) ? functionMode : C_functionModes.constFirst();
+    m_functionMode = mode;
     emit functionModeChanged(m_functionMode);
 }
 

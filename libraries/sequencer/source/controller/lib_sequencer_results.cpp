@@ -34,13 +34,20 @@ const QString c_pendingStatus = QStringLiteral("P");
 constexpr int c_sequenceStatusFailed = 3;
 constexpr int c_sequenceStatusDone = 4;
 
+// The results database stores the run values as they come: a missing text
+// goes in as an empty one, since a null string would be stored as NULL.
+QString text(const QString &value)
+{
+    return value.isNull() ? QStringLiteral("") : value;
+}
+
 // The six job values that "SequenceStarted" carries and the annex map begins with.
 QVariantMap jobValues(const Sequence &sequence, const QString &serialNumber)
 {
     return QVariantMap {
         { QStringLiteral("JOB_ID"), sequence.id() },
-        { QStringLiteral("JOB_NAME"), sequence.label() },
-        { QStringLiteral("JOB_DESCRIPTION"), sequence.info() },
+        { QStringLiteral("JOB_NAME"), text(sequence.label()) },
+        { QStringLiteral("JOB_DESCRIPTION"), text(sequence.info()) },
         { QStringLiteral("JOB_VERSION"), sequence.version() },
         { QStringLiteral("SERIAL_NUMBER"), serialNumber },
         { c_keyFullVersion, sequence.getFullVersion() },
@@ -50,9 +57,9 @@ QVariantMap jobValues(const Sequence &sequence, const QString &serialNumber)
 QString configurationText(const QSharedPointer<QJsonObject> &configuration, const char *section, const char *key)
 {
     if (!configuration)
-        return QString();
+        return text(QString());
     QReadLocker locker(&mainConfigurationLock());
-    return configuration->value(QLatin1String(section)).toObject().value(QLatin1String(key)).toString();
+    return text(configuration->value(QLatin1String(section)).toObject().value(QLatin1String(key)).toString());
 }
 
 // The alias of the synchronised folder holding \a path, and its file name.
@@ -218,12 +225,12 @@ QVariantMap Sequencer::runAnnexData(const QString &serialNumber, const QVariantM
     const QVariantMap jobs = jobValues(m_sequenceFile, serialNumber);
     for (auto it = jobs.cbegin(); it != jobs.cend(); ++it)
         annex.insert(it.key(), it.value());
-    const QString empty;
+    const QString empty = text(QString());
     annex.insert(QStringLiteral("lastChronoState"), 0);
     annex.insert(QStringLiteral("counterDetails"), empty);
     annex.insert(QStringLiteral("halvo_version"), launchParameters.value(QStringLiteral("halvo_version")));
     annex.insert(QStringLiteral("halvo_system_version"), launchParameters.value(QStringLiteral("halvo_system_version")));
-    annex.insert(QStringLiteral("JOB_ID_INPUT"), launchParameters.value(QStringLiteral("rawInput")).toString());
+    annex.insert(QStringLiteral("JOB_ID_INPUT"), text(launchParameters.value(QStringLiteral("rawInput")).toString()));
     annex.insert(QStringLiteral("OUTPUT_STATE"), empty);
     annex.insert(QStringLiteral("POLLING_STATE"), empty);
     annex.insert(QStringLiteral("COMMENT"), empty);

@@ -29,15 +29,16 @@ const QString c_keyNextId = QStringLiteral("nextId");
 constexpr auto c_queuedUnique = static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection);
 
 // The string forms let any relay that offers the manager's instance
-// signals and slots stand where the plug-in manager stands.
-const char c_sigBuildInstance[] = SIGNAL(sigBuildInstance(QUuid, QUuid));
-const char c_sigDeleteInstance[] = SIGNAL(sigDeleteInstance(QUuid));
-const char c_sltCreateInstance[] = SLOT(sltCreatePluginInstance(QUuid, QUuid));
-const char c_sltDeleteInstance[] = SLOT(sltDeletePluginInstance(QUuid));
-const char c_sigInstanceCreated[] = SIGNAL(sigPluginInstanceCreated(QUuid, pDElement, bool));
-const char c_sigInstanceDeleted[] = SIGNAL(sigPluginInstanceDeleted(QUuid));
-const char c_sltInstanceBuilt[] = SLOT(sltPluginInstanceBuilt(QUuid, pDElement));
-const char c_sltInstanceDeleted[] = SLOT(sltPluginInstanceDeleted(QUuid));
+// signals and slots stand where the plug-in manager stands. Pointers, not
+// arrays: without QT_NO_DEBUG, SIGNAL() and SLOT() are calls, not literals.
+const char *const c_sigBuildInstance = SIGNAL(sigBuildInstance(QUuid, QUuid));
+const char *const c_sigDeleteInstance = SIGNAL(sigDeleteInstance(QUuid));
+const char *const c_sltCreateInstance = SLOT(sltCreatePluginInstance(QUuid, QUuid));
+const char *const c_sltDeleteInstance = SLOT(sltDeletePluginInstance(QUuid));
+const char *const c_sigInstanceCreated = SIGNAL(sigPluginInstanceCreated(QUuid, pDElement, bool));
+const char *const c_sigInstanceDeleted = SIGNAL(sigPluginInstanceDeleted(QUuid));
+const char *const c_sltInstanceBuilt = SLOT(sltPluginInstanceBuilt(QUuid, pDElement));
+const char *const c_sltInstanceDeleted = SLOT(sltPluginInstanceDeleted(QUuid));
 
 } // namespace
 
