@@ -212,7 +212,7 @@ private:
     void takeWholeFrames();
     //! Drops a partial frame left from a link that is gone or being replaced.
     void dropPartialFrame();
-    void logRefusedBytes(int outcome, const QByteArray &bytes);
+    void logRefusedBytes(DFrameBuffer::Outcome outcome, const QByteArray &bytes);
     void deliverConnectionOutcome(bool doneOk, bool connected);
     void retryConnection();
 

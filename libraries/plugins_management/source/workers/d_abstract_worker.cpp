@@ -369,7 +369,7 @@ void DAbstractWorker::takeWholeFrames()
     }
 }
 
-void DAbstractWorker::logRefusedBytes(int outcome, const QByteArray &bytes)
+void DAbstractWorker::logRefusedBytes(DFrameBuffer::Outcome outcome, const QByteArray &bytes)
 {
     if (outcome == DFrameBuffer::Oversized) {
         D_LOG(critical) << "ERROR: a received frame exceeds" << m_frames.capacity()
