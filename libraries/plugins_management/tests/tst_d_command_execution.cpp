@@ -38,6 +38,18 @@ bool watchInstruction(TestPlugin *plugin, SignalLog &log)
     return watched;
 }
 
+//! Waits until \a peer has the Acknowledge of its message \a messageId.
+bool waitForAcknowledgeOf(const StationTest::ScriptedPeer &peer, qulonglong messageId)
+{
+    return StationTest::waitUntil([&] {
+        for (const BusMessage &message : peer.received(IMessenger::Acknowledge)) {
+            if (message.body.value("originalMessageId").toULongLong() == messageId)
+                return true;
+        }
+        return false;
+    });
+}
+
 } // namespace
 
 class TestDCommandExecution : public QObject
@@ -57,6 +69,10 @@ private slots:
     void endsUndoneOnceWhenTheLowerElementFails_data();
     void endsUndoneOnceWhenTheLowerElementFails();
     void runsAndStopsARecurrentOrder();
+    void endsAtOnceWhenTheCommandRefusesToStart_data();
+    void endsAtOnceWhenTheCommandRefusesToStart();
+    void aRunnerHearsARefusedStartOnceAndLetsGo_data();
+    void aRunnerHearsARefusedStartOnceAndLetsGo();
     void goesWithItsPluginWhileOrdersRun();
 
 private:
@@ -321,13 +337,7 @@ void TestDCommandExecution::endsUndoneOnceWhenTheLowerElementFails()
 
     // The device's late answer is taken and goes no further.
     const qulonglong late = run.device.reply(run.upper->objectId(), 5, { { "value", 9 } });
-    QVERIFY(StationTest::waitUntil([&] {
-        for (const BusMessage &message : run.device.received(IMessenger::Acknowledge)) {
-            if (message.body.value("originalMessageId").toULongLong() == late)
-                return true;
-        }
-        return false;
-    }));
+    QVERIFY(waitForAcknowledgeOf(run.device, late));
     QVERIFY(!m_caller->waitFor(IMessenger::Reply, 2, 600));
     QCOMPARE(run.log.count(QStringLiteral("dropped")), 1);
     QCOMPARE(capture.count(QStringLiteral("ended undone")), 1);
@@ -379,6 +389,117 @@ void TestDCommandExecution::runsAndStopsARecurrentOrder()
     QCOMPARE(last.value("orderFinished").toULongLong(), orderId);
     QCOMPARE(last.value("commandStopped").toBool(), true);
     QCOMPARE(lower->orderCount(), 0);
+}
+
+void TestDCommandExecution::endsAtOnceWhenTheCommandRefusesToStart_data()
+{
+    QTest::addColumn<bool>("recurrent");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("one-shot") << false << QString();
+    QTest::newRow("one-shot with a result of its own") << false << QStringLiteral("no program");
+    QTest::newRow("recurrent") << true << QString();
+    QTest::newRow("recurrent with a result of its own") << true << QStringLiteral("no program");
+}
+
+void TestDCommandExecution::endsAtOnceWhenTheCommandRefusesToStart()
+{
+    QFETCH(bool, recurrent);
+    QFETCH(QString, reason);
+
+    // The command asks the device first, then gives up: its order must not
+    // wait on that instruction, nor on the caller's time-out.
+    StationTest::ScriptedPeer device;
+    QVERIFY(device.connectToRelay());
+    PluginOnThread upper(QStringLiteral("Upper"));
+    SignalLog log;
+    log.watch(upper.get(), &TestPlugin::sigOrderDropped, QStringLiteral("dropped"));
+    upper->runHere([&] {
+        upper->declareInstructionCommand(new RefusingCommand(recurrent));
+        upper->setLowers({ { QStringLiteral("device"), device.id() } });
+    });
+    const QString name = recurrent ? QStringLiteral("refuseWatch") : QStringLiteral("refuse");
+    QVariantMap parameters { { "target", "device" } };
+    if (!reason.isEmpty())
+        parameters.insert(QStringLiteral("reason"), reason);
+    StationTest::LogCapture capture;
+    // A keep-alive, were one still due, would go out 400 ms after the start.
+    m_caller->send(upper->objectId(), IMessenger::Instruction,
+                   { { "commandName", name }, { "instructionParameters", parameters }, { "replyTimeout", 500 } });
+
+    const BusMessage acknowledge = m_caller->waitForMessage(IMessenger::Acknowledge);
+    const quint64 orderId = acknowledge.body.value("orderId").toULongLong();
+    QVERIFY(orderId != 0);
+    QCOMPARE(acknowledge.body.value("stopCommandName").toString(),
+             recurrent ? QStringLiteral("stopRefuseWatch") : QString());
+    const BusMessage reply = m_caller->waitForMessage(IMessenger::Reply);
+    QCOMPARE(reply.body.value("orderId").toULongLong(), orderId);
+    QVariantMap expected { { "doneOk", false },
+                           { "errDetails", QStringLiteral("The command \"%1\" refused to start").arg(name) } };
+    if (!reason.isEmpty())
+        expected.insert(QStringLiteral("reason"), reason);
+    if (recurrent)
+        expected.insert(QStringLiteral("orderFinished"), QVariant::fromValue<qulonglong>(orderId));
+    QCOMPARE(reply.body.value("replyData").toMap(), expected);
+    QVERIFY(log.waitFor(QStringLiteral("dropped")));
+    QCOMPARE(log.last(QStringLiteral("dropped")), QVariantList({ orderId, false }));
+    int running = -1;
+    upper->runHere([&] { running = upper->orderCount(); });
+    QCOMPARE(running, 0);
+    QCOMPARE(capture.count(QStringLiteral("refused to start: the order ends with doneOk false")), 1);
+
+    // The device's late answer to what the command sent is taken and goes
+    // no further, and no keep-alive follows the last Reply either.
+    QVERIFY(device.waitFor(IMessenger::Instruction));
+    device.acknowledgeInstruction(device.last(IMessenger::Instruction), 5);
+    const qulonglong late = device.reply(upper->objectId(), 5, { { "value", 9 } });
+    QVERIFY(waitForAcknowledgeOf(device, late));
+    QVERIFY(!m_caller->waitFor(IMessenger::Reply, 2, 800));
+    QCOMPARE(m_caller->received(IMessenger::Reply).size(), 1);
+    QCOMPARE(log.count(QStringLiteral("dropped")), 1);
+}
+
+void TestDCommandExecution::aRunnerHearsARefusedStartOnceAndLetsGo_data()
+{
+    QTest::addColumn<bool>("recurrent");
+    QTest::newRow("one-shot") << false;
+    QTest::newRow("recurrent") << true;
+}
+
+void TestDCommandExecution::aRunnerHearsARefusedStartOnceAndLetsGo()
+{
+    QFETCH(bool, recurrent);
+    PluginOnThread lower(QStringLiteral("Lower"));
+    SignalLog log;
+    log.watch(lower.get(), &TestPlugin::sigOrderDropped, QStringLiteral("dropped"));
+    lower->runHere([&] { lower->declareInstructionCommand(new RefusingCommand(recurrent)); });
+
+    QObject context;
+    const auto messenger = DMessenger::createAndInitMessenger(QStringLiteral("Runner"), QUuid::createUuid(), &context);
+    QVERIFY(messenger->connectToManager());
+    DInstructionRunner runner(messenger);
+    QList<QVariantMap> replies;
+    QList<QVariantList> errors;
+    const quint64 id = runner.sendAnInstruction(
+        lower->objectId(), recurrent ? QStringLiteral("refuseWatch") : QStringLiteral("refuse"), {},
+        DReplyCallback(&context, [&](qulonglong, const QVariantMap &reply) {
+            replies << reply;
+            return true;
+        }),
+        20000, DErrorCallback(&context, [&](qulonglong instruction, IMessenger::EnErrorCode code,
+                                            const QVariantMap &data) {
+            errors << QVariantList { instruction, int(code), data };
+            return true;
+        }));
+    QVERIFY(id != 0);
+    // Long before its own 20 s, the runner has its answer and lets go.
+    QVERIFY(StationTest::waitUntil([&] { return !replies.isEmpty() && !runner.isInstructionRunning(id); }));
+    QCOMPARE(replies.size(), 1);
+    QCOMPARE(replies.first().value("doneOk"), QVariant(false));
+    QVERIFY(replies.first().value("errDetails").toString().contains(QStringLiteral("refuse")));
+    QVERIFY(!runner.isReccurrentInstruction(id));
+    QVERIFY(log.waitFor(QStringLiteral("dropped")));
+    QVERIFY(errors.isEmpty());
 }
 
 void TestDCommandExecution::goesWithItsPluginWhileOrdersRun()

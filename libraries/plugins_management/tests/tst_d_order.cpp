@@ -67,6 +67,29 @@ private:
 
 int SilentRecurrentCommand::skips = 0;
 
+//! "ab" that hands over {A: 1, B: 2}, then {A: 3, B: 2} while it starts, and starts or refuses to.
+class StartingResultsCommand : public Cloneable<StartingResultsCommand>
+{
+    Q_OBJECT
+
+public:
+    explicit StartingResultsCommand(const QVariantMap &parameters = {}, QObject *parent = nullptr)
+        : Cloneable(QStringLiteral("ab"), parameters, parent)
+    {
+        declareAParameter(QStringLiteral("start"), QStringLiteral("bool"), QStringLiteral("Starts"), true);
+        declareAResult(QStringLiteral("A"), QStringLiteral("uint"), QStringLiteral("First"));
+        declareAResult(QStringLiteral("B"), QStringLiteral("uint"), QStringLiteral("Second"));
+    }
+
+    bool executeTheCommand() override
+    {
+        commandExecute();
+        commandUpdateResults({ { QStringLiteral("A"), 1u }, { QStringLiteral("B"), 2u } });
+        commandUpdateResult(QStringLiteral("A"), 3u);
+        return getParameterValue(QStringLiteral("start")).toBool();
+    }
+};
+
 const QUuid c_sender { QStringLiteral("{5e9d2a30-6f43-4a57-9b64-3d4d6a0c1a11}") };
 const QUuid c_device { QStringLiteral("{2c8b7e10-1b2d-4c4e-8f00-aa55aa55aa55}") };
 
@@ -103,6 +126,8 @@ private slots:
     void offersSpecialCommandsToLiveOrdersOnly();
     void finishesOnceHandingOverItsResults();
     void answersAOneShotEndingWithNothingOnce();
+    void sendsWhatACommandAnswersWhileItStarts_data();
+    void sendsWhatACommandAnswersWhileItStarts();
     void replacesItsResultsWithAWrappedResult();
     void waitsForTheAcknowledgementToStopAnInstruction();
     void diffusesToTheEndpointOfEachName_data();
@@ -524,6 +549,49 @@ void TestDOrder::answersAOneShotEndingWithNothingOnce()
     QVERIFY(orderFinished.wait());
     // The empty set handed over by the finish is the one and only answer.
     QCOMPARE(m_outbox->replies(), QList<QVariantMap>({ QVariantMap() }));
+}
+
+void TestDOrder::sendsWhatACommandAnswersWhileItStarts_data()
+{
+    QTest::addColumn<bool>("start");
+    QTest::addColumn<QList<QVariantMap>>("replies");
+    QTest::addColumn<bool>("doneOk");
+
+    // Started, each set is its own Reply, in turn; refused, only the last
+    // one goes out, as the order's final answer.
+    QTest::newRow("started") << true
+                             << QList<QVariantMap> { { { "A", 1u }, { "B", 2u } }, { { "A", 3u }, { "B", 2u } } }
+                             << true;
+    QTest::newRow("refused") << false
+                             << QList<QVariantMap> { { { "A", 3u },
+                                                       { "B", 2u },
+                                                       { "doneOk", false },
+                                                       { "errDetails", "The command \"ab\" refused to start" } } }
+                             << false;
+}
+
+void TestDOrder::sendsWhatACommandAnswersWhileItStarts()
+{
+    QFETCH(bool, start);
+    QFETCH(QList<QVariantMap>, replies);
+    QFETCH(bool, doneOk);
+
+    m_plugin->declareInstructionCommand(new StartingResultsCommand);
+    QSignalSpy dropped(m_plugin, &TestPlugin::sigOrderDropped);
+    m_plugin->receiveInstruction(77, c_sender, QStringLiteral("ab"), { { "start", start } }, 9000);
+    // A refused start has its answer and its end at once.
+    QCOMPARE(m_outbox->replies(), replies);
+    if (start) {
+        bool done = false;
+        QVERIFY(m_plugin->runningCommand<StartingResultsCommand>()->commandFinish(done));
+    }
+    QVERIFY(dropped.count() == 1 || dropped.wait(2000));
+    QCOMPARE(dropped.first().at(1).toBool(), doneOk);
+    // The command's own report of its finish, when it comes, adds nothing.
+    QTRY_COMPARE(m_plugin->orderCount(), 0);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(m_outbox->replies(), replies);
+    QCOMPARE(dropped.count(), 1);
 }
 
 void TestDOrder::replacesItsResultsWithAWrappedResult()

@@ -516,9 +516,10 @@ void TestDTighteningCommands::endsAtOnceWithoutADevice()
     const QList<QVariantMap> replies = repliesOnceDropped();
     // Long before the sender's own reply time-out would tell it anything.
     QVERIFY(elapsed.elapsed() < 2000);
-    // Nothing could be readied: the start says so, the stop has nothing to report.
-    const QVariantMap expected = command == QLatin1String("startTightening") ? QVariantMap { { "doneOk", false } }
-                                                                              : QVariantMap();
+    // Nothing could be readied: the start refuses to, the stop has nothing to report.
+    const QVariantMap expected = command == QLatin1String("startTightening")
+        ? QVariantMap { { "doneOk", false }, { "errDetails", "The command \"startTightening\" refused to start" } }
+        : QVariantMap();
     QCOMPARE(replies, QList<QVariantMap>({ expected }));
     QVERIFY(m_device->received(IMessenger::Instruction).isEmpty());
     int orders = -1;

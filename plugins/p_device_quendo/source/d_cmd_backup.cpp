@@ -93,10 +93,6 @@ bool DCmdBackup::executeTheCommand()
             fail(c_deviceInfoIncorrect);
         }
     }
-    if (!sent) {
-        bool done = false;
-        commandFinish(done);
-    }
     return sent;
 }
 

@@ -58,7 +58,7 @@ bool DCmdGetInfo::executeTheCommand()
     const quint64 id = addInstruction(QStringLiteral("driver"), QStringLiteral("deviceInformation"), QVariantMap(),
         3000, DReplyCallback(this, &DCmdGetInfo::rplGetInfodeviceInfo));
     if (id == 0)
-        return refuseQuendoCommand(*this);
+        return false;
     return true;
 }
 

@@ -42,7 +42,7 @@ bool DCmdGetPresetData::executeTheCommand()
     const auto *device = qobject_cast<PDeviceQuendo *>(parent());
     if (!device) {
         D_LOG(critical) << "ERROR: failure to get device pointer";
-        return refuseQuendoCommand(*this);
+        return false;
     }
     m_versionSuffix = device->generationSuffix();
 
@@ -51,7 +51,7 @@ bool DCmdGetPresetData::executeTheCommand()
     const int blockSize = sizeValue.toInt(&sizeOk);
     if (!sizeValue.isValid() || !sizeOk) {
         D_LOG(critical) << "ERROR: failure to get current preset size value";
-        return refuseQuendoCommand(*this);
+        return false;
     }
 
     const QVariant presetValue = getParameterValue(c_preset);
@@ -59,7 +59,7 @@ bool DCmdGetPresetData::executeTheCommand()
     const int preset = presetValue.toInt(&presetOk);
     if (!presetOk || preset <= 0) {
         D_LOG(critical) << "ERROR: failure to get preset value:" << presetValue;
-        return refuseQuendoCommand(*this);
+        return false;
     }
 
     const QString presetsChannel = QStringLiteral("presets") + m_versionSuffix;
@@ -77,7 +77,7 @@ bool DCmdGetPresetData::executeTheCommand()
     if (blockSize < 0 || last > c_lastRegister) {
         D_LOG(critical) << "ERROR: preset" << preset << "with a block of" << blockSize
                         << "registers ends past register" << c_lastRegister << ": nothing read";
-        return refuseQuendoCommand(*this);
+        return false;
     }
     m_presetRegister = quint16(first);
     const QString registerType = getInfoFromChannel(presetsChannel, QStringLiteral("readRegisterType"),
@@ -86,7 +86,7 @@ bool DCmdGetPresetData::executeTheCommand()
         { { QStringLiteral("register"), int(m_presetRegister) }, { QStringLiteral("dataSize"), blockSize },
             { QStringLiteral("registerType"), registerType } },
         c_driverTimeoutMs, DReplyCallback(this, &DCmdGetPresetData::receivePresetRegisters));
-    return id != 0 || refuseQuendoCommand(*this);
+    return id != 0;
 }
 
 bool DCmdGetPresetData::receivePresetRegisters(quint64 instructionId, const QVariantMap &reply)

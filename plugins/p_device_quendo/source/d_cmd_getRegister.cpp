@@ -39,10 +39,10 @@ bool DCmdGetRegister::executeTheCommand()
         = getParameterValue(QStringLiteral("channel"), QVariant()).toString() + plugin->generationSuffix();
     DQuendoRegister target;
     if (!DQuendoRegister::resolve(*this, channelId, DQuendoRegister::Access::Read, target))
-        return refuseQuendoCommand(*this);
+        return false;
     // No "dataSize": the driver reads its single register.
     if (target.sendToDriver(*this, QStringLiteral("read"), {}, DReplyCallback(this, &DCmdGetRegister::rplRead)) == 0)
-        return refuseQuendoCommand(*this);
+        return false;
     return true;
 }
 

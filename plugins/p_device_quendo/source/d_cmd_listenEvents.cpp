@@ -42,7 +42,7 @@ bool DCmdListenEvents::executeTheCommand()
         return false;
     const auto *plugin = qobject_cast<PDeviceQuendo *>(parent());
     if (!plugin)
-        return refuseQuendoCommand(*this);
+        return false;
     m_versionSuffix = plugin->generationSuffix();
     m_channelId = QStringLiteral("eventData") + m_versionSuffix;
     // Decoding register 0 of an unconfigured block as tightening results
@@ -50,13 +50,13 @@ bool DCmdListenEvents::executeTheCommand()
     DQuendoRegister block;
     if (!DQuendoRegister::resolve(
             *this, m_channelId, DQuendoRegister::Access::Read, block, DQuendoRegister::Size::Needed))
-        return refuseQuendoCommand(*this);
+        return false;
     m_baseRegister = block.address;
     const QVariantMap entries { { QStringLiteral("dataSize"), int(block.size) },
         { QStringLiteral("recurrentInterval"), 100 } };
     if (block.sendToDriver(*this, QStringLiteral("listen"), entries, DReplyCallback(this, &DCmdListenEvents::rplListen))
         == 0)
-        return refuseQuendoCommand(*this);
+        return false;
     return true;
 }
 

@@ -41,13 +41,13 @@ bool DCmdListenMotorRun::executeTheCommand()
     const QString channelId = QStringLiteral("motorRun") + plugin->generationSuffix();
     DQuendoRegister target;
     if (!DQuendoRegister::resolve(*this, channelId, DQuendoRegister::Access::Read, target))
-        return refuseQuendoCommand(*this);
+        return false;
     const QVariantMap entries { { QStringLiteral("dataSize"), 1 },
         { QStringLiteral("recurrentInterval"), c_pollIntervalMs } };
     if (target.sendToDriver(
             *this, QStringLiteral("listen"), entries, DReplyCallback(this, &DCmdListenMotorRun::rplListen))
         == 0)
-        return refuseQuendoCommand(*this);
+        return false;
     return true;
 }
 

@@ -34,11 +34,11 @@ bool DCmdResetAlarm::executeTheCommand()
         return false;
     DQuendoRegister target;
     if (!DQuendoRegister::resolve(*this, QStringLiteral("alarmReset"), DQuendoRegister::Access::Write, target))
-        return refuseQuendoCommand(*this);
+        return false;
     if (target.sendToDriver(*this, QStringLiteral("write"), { { QStringLiteral("data"), 1 } },
             DReplyCallback(this, &DCmdResetAlarm::receiveAlarmReset))
         == 0)
-        return refuseQuendoCommand(*this);
+        return false;
     return true;
 }
 

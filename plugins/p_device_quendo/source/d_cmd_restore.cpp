@@ -65,8 +65,6 @@ bool DCmdRestore::executeTheCommand()
     if (id == 0) {
         D_LOG(critical) << "ERROR: DCmdRestore: the identification could not be asked for";
         reportRestoreError(message("DCmdRestore_device_info_empty"));
-        bool done = false;
-        commandFinish(done);
         return false;
     }
     return true;

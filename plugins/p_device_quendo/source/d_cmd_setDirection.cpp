@@ -34,12 +34,12 @@ bool DCmdSetDirection::executeTheCommand()
     direction.toString().toUInt(&numeric);
     if (!numeric) {
         D_LOG(critical) << "ERROR: DCmdSetDirection: direction is missing or not a number:" << direction;
-        return refuseQuendoCommand(*this);
+        return false;
     }
     if (writeQuendoChannel(*this, "DCmdSetDirection", QStringLiteral("directionChange"), direction,
             DReplyCallback(this, &DCmdSetDirection::rplWrite))
         == 0)
-        return refuseQuendoCommand(*this);
+        return false;
     return true;
 }
 

@@ -77,7 +77,7 @@ bool DCmdSetLock::executeTheCommand()
     qint64 code = requested.toString().trimmed().toLongLong(&numeric);
     if (!numeric || code < 0 || code > c_highestLockCode) {
         D_LOG(critical) << "ERROR: DCmdSetLock: lock code" << requested.toString() << "is not one of 0 to 3";
-        return refuseQuendoCommand(*this);
+        return false;
     }
     if (getParameterValue(QStringLiteral("unlockLoosening"), false).toBool())
         code = keepLooseningFree(qint32(code));
@@ -91,7 +91,7 @@ bool DCmdSetLock::executeTheCommand()
     if (writeQuendoChannel(*this, "DCmdSetLock", QStringLiteral("lockChange"), m_wantedLock,
             DReplyCallback(this, &DCmdSetLock::rplSetLock))
         == 0)
-        return refuseQuendoCommand(*this);
+        return false;
     return true;
 }
 

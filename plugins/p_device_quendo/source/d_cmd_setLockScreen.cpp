@@ -61,12 +61,12 @@ bool DCmdSetLockScreen::executeTheCommand()
 
     DQuendoRegister target;
     if (!DQuendoRegister::resolve(*this, channelId, DQuendoRegister::Access::Write, target))
-        return refuseQuendoCommand(*this);
+        return false;
     if (target.sendToDriver(*this, QStringLiteral("write"),
             { { QStringLiteral("data"), korb ? c_korbScreenValue : 0 } },
             DReplyCallback(this, &DCmdSetLockScreen::rplSetLockScreen))
         == 0)
-        return refuseQuendoCommand(*this);
+        return false;
     return true;
 }
 

@@ -30,7 +30,7 @@ bool DCmdSetProgram::executeTheCommand()
     if (writeQuendoChannel(*this, "DCmdSetProgram", QStringLiteral("presetChange"),
             getParameterValue(QStringLiteral("program")), DReplyCallback(this, &DCmdSetProgram::rplWrite))
         == 0)
-        return refuseQuendoCommand(*this);
+        return false;
     return true;
 }
 

@@ -60,7 +60,7 @@ bool DCmdSetTriggerProgram::executeTheCommand()
     if (!sized || size < c_triggerValues.size() || lastRegister > 0xFFFF) {
         D_LOG(critical) << "ERROR: DCmdSetTriggerProgram: channel" << channelId
                         << "has no program size that holds the trigger program";
-        return refuseQuendoCommand(*this);
+        return false;
     }
     m_baseRegister = quint16(size * c_triggerProgramIndex + 1);
 
@@ -68,7 +68,7 @@ bool DCmdSetTriggerProgram::executeTheCommand()
     if (getParameterValue(QStringLiteral("resetMode"), QVariant()).toBool()) {
         if (kept.isEmpty()) {
             D_LOG(critical) << "ERROR: DCmdSetTriggerProgram: no saved program 15 to write back";
-            return refuseQuendoCommand(*this);
+            return false;
         }
         m_values = kept;
         m_restoring = true;
@@ -150,8 +150,8 @@ bool DCmdSetTriggerProgram::fail(const QString &reason)
 {
     D_LOG(critical) << "ERROR: DCmdSetTriggerProgram: register" << currentRegister() << ":" << reason;
     // Still in the reply of the last exchange, the command ends with it;
-    // before the first one nothing else would end it.
+    // before the first one, it refuses to start.
     if (getInstruction(m_instructionId))
         return commandUpdateResults({ { c_doneOk, false } });
-    return refuseQuendoCommand(*this);
+    return false;
 }

@@ -85,11 +85,3 @@ quint64 writeQuendoChannel(DAbstractCommand &command, const char *className, con
         return 0;
     return target.sendToDriver(command, QStringLiteral("write"), { { QStringLiteral("data"), data } }, replyCallback);
 }
-
-bool refuseQuendoCommand(DAbstractCommand &command)
-{
-    command.commandUpdateResult(QStringLiteral("doneOk"), false);
-    bool done = false;
-    command.commandFinish(done);
-    return false;
-}

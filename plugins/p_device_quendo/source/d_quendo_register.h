@@ -50,11 +50,3 @@ struct DQuendoRegister
  */
 quint64 writeQuendoChannel(DAbstractCommand &command, const char *className, const QString &baseName,
     const QVariant &data, const DReplyCallback &replyCallback);
-
-/*!
- * Ends \a command at once, before or after its driver instruction went
- * out: "doneOk" false where the command declares it, the results sent as
- * they stand, and the order closed, so the caller never waits for a reply
- * that cannot come. Returns false, the outcome of the refused execution.
- */
-bool refuseQuendoCommand(DAbstractCommand &command);

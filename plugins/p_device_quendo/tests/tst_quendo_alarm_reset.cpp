@@ -137,7 +137,8 @@ void TestQuendoAlarmReset::unusableChannelsWriteNothing()
 
     const QVariantMap result = m_station.ask(m_deviceObject, QStringLiteral("resetAlarm"), {});
 
-    QCOMPARE(result, (QVariantMap { { c_doneOk, false } }));
+    // The command refuses to start, and its order says so.
+    QCOMPARE(result, (QVariantMap { { c_doneOk, false }, { QStringLiteral("errDetails"), QStringLiteral("The command \"resetAlarm\" refused to start") } }));
     QVERIFY(driver.records(QStringLiteral("write")).isEmpty());
     QCOMPARE(log.linesContaining(QStringLiteral("alarmReset")).size(), 1);
     QCOMPARE(log.linesContaining(QStringLiteral("alarmReset")).first().type, QtCriticalMsg);

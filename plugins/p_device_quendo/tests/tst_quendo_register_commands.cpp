@@ -283,7 +283,7 @@ void TestQuendoRegisterCommands::lockRefusesWhatIsNoLockCode()
 
     const QVariantMap results = ask(QStringLiteral("setLock"), parameters);
 
-    QCOMPARE(results, (QVariantMap { { c_doneOk, false } }));
+    QCOMPARE(results, (QVariantMap { { c_doneOk, false }, { QStringLiteral("errDetails"), QStringLiteral("The command \"setLock\" refused to start") } }));
     QVERIFY(m_driver->records(QStringLiteral("write")).isEmpty());
     QVERIFY(log.contains(QStringLiteral("is not one of 0 to 3")));
 }
@@ -553,7 +553,7 @@ void TestQuendoRegisterCommands::triggerProgramResetWithNothingSavedFails()
     m_driver->setAnswer(QStringLiteral("write"), answering(values({ 1 })));
     LogCapture log;
     QCOMPARE(ask(QStringLiteral("SetTriggerProgram"), { { QStringLiteral("resetMode"), true } }),
-        (QVariantMap { { c_doneOk, false } }));
+        (QVariantMap { { c_doneOk, false }, { QStringLiteral("errDetails"), QStringLiteral("The command \"SetTriggerProgram\" refused to start") } }));
     QVERIFY(m_driver->records().isEmpty());
     QVERIFY(log.contains(QStringLiteral("no saved program 15")));
 }
@@ -603,7 +603,7 @@ void TestQuendoRegisterCommands::triggerProgramRefusesAnUnfitBlock()
     setDeviceProperty(QStringLiteral("softwareVersion"), generation);
     m_driver->setAnswer(QStringLiteral("read"), answering(values({ 1 })));
     LogCapture log;
-    QCOMPARE(ask(QStringLiteral("SetTriggerProgram")), (QVariantMap { { c_doneOk, false } }));
+    QCOMPARE(ask(QStringLiteral("SetTriggerProgram")), (QVariantMap { { c_doneOk, false }, { QStringLiteral("errDetails"), QStringLiteral("The command \"SetTriggerProgram\" refused to start") } }));
     QVERIFY(m_driver->records().isEmpty());
     QVERIFY(log.contains(QStringLiteral("has no program size that holds the trigger program")));
 }

@@ -103,12 +103,6 @@ bool DCmdStart::executeTheCommand()
     const QVariantMap tools = getParameterValue(QStringLiteral("tools"), QVariantMap()).toMap();
     if (!isNamedTool(tools, c_tool)) {
         D_LOG(critical) << "ERROR: Step does not contain a main tool :" << convVariantMapToString(tools);
-        // Nothing will ever run: end the order now, rather than leave it open until its requester
-        // gives up on it. Not from here, though: the order may release the command as it ends.
-        QTimer::singleShot(0, this, [this] {
-            bool finished = false;
-            commandFinish(finished);
-        });
         return false;
     }
     m_hasPositioning = isNamedTool(tools, c_positioning);

@@ -36,7 +36,7 @@ bool DCmdInit::executeTheCommand()
     // A tool that could not be asked to lock is not in its starting state.
     return Multispindle::sendToEverySpindle(*this, QStringLiteral("setLock"),
         { { QStringLiteral("lock"), c_lockBothDirections } }, DReplyCallback(this, &DCmdInit::receiveLockStatus),
-        m_lockStates, { { c_doneOk, false } });
+        m_lockStates);
 }
 
 bool DCmdInit::receiveLockStatus(quint64 instructionId, const QVariantMap &reply)

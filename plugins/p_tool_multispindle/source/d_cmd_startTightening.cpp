@@ -14,8 +14,6 @@ const QString c_cmdSuccess = QStringLiteral("cmd_success");
 const QString c_doneOk = QStringLiteral("doneOk");
 constexpr int c_looseningLocked = 2;
 
-const QVariantMap c_notReady { { c_doneOk, false } };
-
 } // namespace
 
 DCmdStartTightening::DCmdStartTightening(const QVariantMap &parameters, QObject *parent)
@@ -49,7 +47,7 @@ bool DCmdStartTightening::executeTheCommand()
         return readyTheSpindles();
     return Multispindle::sendToEverySpindle(*this, QStringLiteral("setProgram"),
         { { c_program, getParameterValue(c_program).toUInt() } },
-        DReplyCallback(this, &DCmdStartTightening::receiveSetProgram), m_programStates, c_notReady);
+        DReplyCallback(this, &DCmdStartTightening::receiveSetProgram), m_programStates);
 }
 
 bool DCmdStartTightening::receiveSetProgram(quint64 instructionId, const QVariantMap &reply)
@@ -75,12 +73,12 @@ bool DCmdStartTightening::readyTheSpindles()
 {
     if (!Multispindle::sendToEverySpindle(*this, QStringLiteral("setLock"),
             { { QStringLiteral("lock"), getParameterValue(c_locking).toUInt() } },
-            DReplyCallback(this, &DCmdStartTightening::receiveLockingData), m_lockStates, c_notReady))
+            DReplyCallback(this, &DCmdStartTightening::receiveLockingData), m_lockStates))
         return false;
     const QVariantMap request { { QStringLiteral("preset"), getParameterValue(c_program) },
         { QStringLiteral("spindle_Id"), Multispindle::spindleId(*this, 1) } };
     return OpToolDevice::send(*this, QStringLiteral("getPresetData"), request,
-               DReplyCallback(this, &DCmdStartTightening::receivePresetData), c_notReady)
+               DReplyCallback(this, &DCmdStartTightening::receivePresetData))
         != 0;
 }
 

@@ -18,13 +18,13 @@ QVariant spindleId(const DAbstractCommand &command, int spindle)
 }
 
 bool sendToEverySpindle(DAbstractCommand &command, const QString &name, const QVariantMap &parameters,
-    const DReplyCallback &reply, DSpindleAnswers &answers, const QVariantMap &unsentResults)
+    const DReplyCallback &reply, DSpindleAnswers &answers)
 {
     const quint16 spindles = spindleCount(command);
     for (int spindle = 1; spindle <= spindles; ++spindle) {
         QVariantMap request = parameters;
         request.insert(QStringLiteral("spindle_Id"), spindleId(command, spindle));
-        const quint64 id = OpToolDevice::send(command, name, request, reply, unsentResults);
+        const quint64 id = OpToolDevice::send(command, name, request, reply);
         if (id == 0)
             return false;
         answers.expect(id);

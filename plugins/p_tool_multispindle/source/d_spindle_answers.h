@@ -28,11 +28,11 @@ QVariant spindleId(const DAbstractCommand &command, int spindle);
 /*!
  * Sends \a name with \a parameters to the device once per spindle, spindle
  * 1 first, each naming its spindle (spindleId()), \a reply taking the
- * replies, and awaits every answer in \a answers. When one could not be
- * sent, the command has ended with \a unsentResults and the answer is false.
+ * replies, and awaits every answer in \a answers. False when one could not
+ * be sent.
  */
 bool sendToEverySpindle(DAbstractCommand &command, const QString &name, const QVariantMap &parameters,
-    const DReplyCallback &reply, DSpindleAnswers &answers, const QVariantMap &unsentResults = QVariantMap());
+    const DReplyCallback &reply, DSpindleAnswers &answers);
 
 } // namespace Multispindle
 

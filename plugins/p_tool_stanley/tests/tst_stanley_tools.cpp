@@ -470,17 +470,16 @@ void TestStanleyTools::initLocks()
 void TestStanleyTools::nothingSentEndsAtOnce_data()
 {
     QTest::addColumn<QString>("command");
-    QTest::addColumn<QVariantMap>("reply");
-    QTest::newRow("init") << "init" << QVariantMap { { "doneOk", false } };
-    QTest::newRow("getDirection") << "getDirection" << QVariantMap();
-    QTest::newRow("getPresetInfo") << "getPresetInfo" << QVariantMap();
-    QTest::newRow("startListening") << "startListening" << QVariantMap();
+    for (const char *command : { "init", "getDirection", "getPresetInfo", "startListening" })
+        QTest::newRow(command) << QString::fromLatin1(command);
 }
 
 void TestStanleyTools::nothingSentEndsAtOnce()
 {
     QFETCH(QString, command);
-    QFETCH(QVariantMap, reply);
+    // The command refuses to start, and its order says so in its one Reply.
+    const QVariantMap reply { { "doneOk", false },
+        { "errDetails", QStringLiteral("The command \"%1\" refused to start").arg(command) } };
     QElapsedTimer clock;
     clock.start();
     const auto exchange = m_bench.send(m_orphan, command, {}, 9000);

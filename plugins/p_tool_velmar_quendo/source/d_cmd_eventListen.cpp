@@ -44,7 +44,7 @@ bool DCmdEventListen::executeTheCommand()
         return false;
     const quint64 id = QuendoTool::sendToDevice(
         *this, QStringLiteral("listenEventsData"), {}, DReplyCallback(this, &DCmdEventListen::receiveEventData));
-    return id != 0 || QuendoTool::endUnsent(*this);
+    return id != 0;
 }
 
 bool DCmdEventListen::receiveEventData(quint64 instructionId, const QVariantMap &reply)

@@ -28,7 +28,7 @@ bool DCmdGetDirection::executeTheCommand()
         return false;
     const quint64 id = QuendoTool::sendToDevice(
         *this, QStringLiteral("getInfo"), {}, DReplyCallback(this, &DCmdGetDirection::receiveInfo));
-    return id != 0 || QuendoTool::endUnsent(*this);
+    return id != 0;
 }
 
 bool DCmdGetDirection::receiveInfo(quint64 instructionId, const QVariantMap &reply)

@@ -34,7 +34,7 @@ bool DCmdGetPresetInfo::executeTheCommand()
     const quint64 id = QuendoTool::sendToDevice(*this, QStringLiteral("getPresetData"),
         { { QStringLiteral("preset"), getParameterValue(QStringLiteral("prog")) } },
         DReplyCallback(this, &DCmdGetPresetInfo::receivePresetData));
-    return id != 0 || QuendoTool::endUnsent(*this);
+    return id != 0;
 }
 
 bool DCmdGetPresetInfo::receivePresetData(quint64 instructionId, const QVariantMap &reply)

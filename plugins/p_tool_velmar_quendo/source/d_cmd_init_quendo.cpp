@@ -32,7 +32,7 @@ bool DCmdInitQuendo::executeTheCommand()
         return false;
     const quint64 id = QuendoTool::sendToDevice(
         *this, QStringLiteral("getInfo"), {}, DReplyCallback(this, &DCmdInitQuendo::receiveInfo));
-    return id != 0 || QuendoTool::endUnsent(*this);
+    return id != 0;
 }
 
 bool DCmdInitQuendo::receiveInfo(quint64 instructionId, const QVariantMap &reply)

@@ -43,7 +43,7 @@ bool DCmdRestore::executeTheCommand()
         { c_loadControllerParams, getParameterValue(c_loadControllerParams, false).toBool() } };
     const quint64 id = QuendoTool::sendToDevice(
         *this, QStringLiteral("restoreBackup"), parameters, DReplyCallback(this, &DCmdRestore::receiveRestoreStatus));
-    return id != 0 || QuendoTool::endUnsent(*this);
+    return id != 0;
 }
 
 bool DCmdRestore::receiveRestoreStatus(quint64 instructionId, const QVariantMap &reply)

@@ -43,11 +43,11 @@ bool DCmdStartTightening::executeTheCommand()
     if (program == 0) {
         // No program is no selection: the tool must not be freed on whatever it runs.
         D_LOG(critical) << "ERROR: Set program failed for instructionId =" << 0 << ": no program given";
-        return QuendoTool::endUnsent(*this);
+        return false;
     }
     const quint64 id = QuendoTool::sendToDevice(*this, QStringLiteral("setProgram"), { { c_program, program } },
         DReplyCallback(this, &DCmdStartTightening::receiveSetProgram));
-    return id != 0 || QuendoTool::endUnsent(*this);
+    return id != 0;
 }
 
 bool DCmdStartTightening::receiveSetProgram(quint64 instructionId, const QVariantMap &reply)

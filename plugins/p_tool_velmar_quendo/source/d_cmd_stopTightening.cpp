@@ -32,7 +32,7 @@ bool DCmdStopTightening::executeTheCommand()
         return false;
     const quint64 id = QuendoTool::sendToDevice(*this, QStringLiteral("setLock"), { { QStringLiteral("lock"), 1 } },
         DReplyCallback(this, &DCmdStopTightening::receiveLockStatus));
-    return id != 0 || QuendoTool::endUnsent(*this);
+    return id != 0;
 }
 
 bool DCmdStopTightening::receiveLockStatus(quint64 instructionId, const QVariantMap &reply)

@@ -35,7 +35,7 @@ bool DCmdTriggerListen::executeTheCommand()
     const quint64 id = QuendoTool::sendToDevice(
         *this, QStringLiteral("SetTriggerProgram"), {}, DReplyCallback(this, &DCmdTriggerListen::receiveTriggerProgram));
     m_preparing = id != 0;
-    return id != 0 || QuendoTool::endUnsent(*this);
+    return id != 0;
 }
 
 bool DCmdTriggerListen::receiveTriggerProgram(quint64 instructionId, const QVariantMap &reply)

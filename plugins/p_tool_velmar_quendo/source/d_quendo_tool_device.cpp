@@ -20,13 +20,6 @@ quint64 sendToDevice(DAbstractCommand &command, const QString &name, const QVari
     return id;
 }
 
-bool endUnsent(DAbstractCommand &command)
-{
-    bool done = false;
-    command.finishTheCommand(done);
-    return false;
-}
-
 QVariantMap toolIdentity(DAbstractCommand &command)
 {
     QVariantMap identity;

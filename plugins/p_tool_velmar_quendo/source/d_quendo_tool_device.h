@@ -18,14 +18,6 @@ quint64 sendToDevice(DAbstractCommand &command, const QString &name, const QVari
     const DReplyCallback &replyCallback = DReplyCallback());
 
 /*!
- * Ends \a command at once because nothing could be sent: with no
- * instruction in flight nothing else would ever end it, and its caller
- * would wait for a reply that cannot come. Returns false, the outcome of
- * the execution.
- */
-bool endUnsent(DAbstractCommand &command);
-
-/*!
  * The tool's identity, as text: "serialNumber" and "validityDate" as the
  * command resolves those parameters, and "toolName", the entry "name" of
  * the instance's parameters; an empty text for any that is missing.

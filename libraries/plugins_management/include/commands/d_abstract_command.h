@@ -38,6 +38,12 @@ using DKeepAliveCallback = DCallback<QVariantMap()>;
  * unanswered past its reply time-out): that is logged, and when nothing
  * went to the caller yet, the reply it gets carries "doneOk" false.
  *
+ * A command that cannot start (a lower element it needs is missing, a
+ * parameter is unusable, nothing could be sent) just returns false from
+ * executeTheCommand(): its order finishes it and answers the caller at once
+ * with the results it set, "doneOk" false and an "errDetails" text naming
+ * the command.
+ *
  * The parameter map of a clone is the instruction's parameters plus
  * "pluginParameters", a pointer to the live parameter map of the plug-in
  * instance shared by all its commands.
@@ -86,7 +92,10 @@ public:
     QJsonObject description() const override;
     QJsonObject fullDescription() const override;
     QVariantMap commandArguments() const override;
-    //! The base version only marks the command started; overrides call it first.
+    /*!
+     * The base version only marks the command started; overrides call it
+     * first. False tells the order that the command refused to start.
+     */
     bool executeTheCommand() override;
     //! Offers \a reply to the results; false for the id 0.
     bool setReply(quint64 instructionId, const QVariantMap &reply) override;

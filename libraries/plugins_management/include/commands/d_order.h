@@ -24,6 +24,14 @@ class DMessenger;
  * ("skipStep", "rework", …) to it. When it is done it emits
  * sigOrderFinished(), on which the plug-in drops it.
  *
+ * A command whose executeTheCommand() returns false has refused to start:
+ * the order answers its sender at once with one last Reply, the results
+ * the command set so far with "doneOk" false and an "errDetails" text
+ * naming the command (and "orderFinished" for a recurrent command), and
+ * ends undone. The result sets that a command gives while it starts go
+ * out once it has started, so that a refusing command can still put
+ * results of its own into that last Reply.
+ *
  * An order lives on its plug-in instance's thread and is used only there.
  */
 class PLUGINFRAMEWORK_EXPORT DOrder : public DObject
@@ -64,11 +72,18 @@ public:
     //! The codes of the special commands that every order forwards to its command.
     static QStringList specialCommandCodes();
 
-    //! Starts the command when \a name is its name, stops it when \a name is its stop command name.
+    /*!
+     * Starts the command when \a name is its name, stops it when \a name is
+     * its stop command name. A command that refuses to start ends the order
+     * at once, undone.
+     */
     void executeTheOrder(quint64 msgId, const QString &name);
-    //! Sends \a results as a Reply unless they are the results sent last.
+    //! Sends \a results as a Reply unless they are the results sent last; held while the command starts.
     bool setResults(const QVariantMap &results);
-    //! Sends the stored results, or with \a keepAlive the keep-alive reply; true when the Reply went out.
+    /*!
+     * Sends the stored results, or with \a keepAlive the keep-alive reply;
+     * true when the Reply went out, or is held while the command starts.
+     */
     bool sendTheResults(bool keepAlive);
     void setKeepAliveCallBack(const DKeepAliveCallback &callback);
     //! Ends the order after its command finished, unless a recurrent command still awaits its stop.
@@ -100,8 +115,18 @@ private slots:
     void sltReplyTimeoutOccurred();
 
 private:
+    //! A Reply that the command gave while it started, and whether it was a keep-alive.
+    struct HeldReply
+    {
+        QVariantMap results;
+        bool keepAlive;
+    };
+
     QVariantMap missingCommandError() const;
     void startKeepAliveTimer();
+    bool deliverTheResults(bool keepAlive);
+    void sendTheHeldResults();
+    void endRefused();
 
     quint64 m_orderId = 0;
     quint64 m_instructionMessageId = 0;
@@ -116,4 +141,9 @@ private:
     bool m_stopped = false;
     bool m_resultsSent = false;
     bool m_commandFinished = false;
+    //! While the command starts, or finishes after refusing to: its replies wait in m_heldResults.
+    bool m_holdingResults = false;
+    QList<HeldReply> m_heldResults;
+    //! The command refused to start and the order has ended with its last Reply.
+    bool m_refused = false;
 };

@@ -7,6 +7,8 @@
 #include <QMetaMethod>
 #include <QPointer>
 
+#include <utility>
+
 namespace {
 
 const QString c_errDetailsKey = QStringLiteral("errDetails");
@@ -126,8 +128,15 @@ void DOrder::executeTheOrder(quint64 msgId, const QString &name)
     }
     if (name == m_command->commandName()) {
         startKeepAliveTimer();
-        if (m_command->executeTheCommand())
-            m_stopped = false;
+        m_holdingResults = true;
+        const bool started = m_command->executeTheCommand();
+        m_holdingResults = false;
+        if (!started) {
+            endRefused();
+            return;
+        }
+        m_stopped = false;
+        sendTheHeldResults();
         return;
     }
     const QString stopName = m_command->stopCommandName();
@@ -178,7 +187,17 @@ bool DOrder::sendTheResults(bool keepAlive)
         else if (m_results.isEmpty())
             return true;
     }
+    // What a command answers while it starts goes out once it has started,
+    // or, when it refuses to, makes the last Reply that tells so.
+    if (m_holdingResults) {
+        m_heldResults.append({ m_results, keepAlive });
+        return true;
+    }
+    return deliverTheResults(keepAlive);
+}
 
+bool DOrder::deliverTheResults(bool keepAlive)
+{
     bool sent = false;
     if (m_messenger) {
         m_lastMessageId = m_messenger->sendAnOrderReply(m_src, m_orderId, m_results);
@@ -207,6 +226,48 @@ void DOrder::startKeepAliveTimer()
         m_replyTimer.start(m_keepAliveInterval);
 }
 
+void DOrder::sendTheHeldResults()
+{
+    // Each held reply goes out in turn; the last one is m_results again.
+    const QList<HeldReply> held = std::exchange(m_heldResults, {});
+    for (const HeldReply &reply : held) {
+        m_results = reply.results;
+        deliverTheResults(reply.keepAlive);
+    }
+}
+
+void DOrder::endRefused()
+{
+    const QString name = m_command->commandName();
+    D_LOG(critical) << "ERROR: The command" << name << "of the orderId =" << m_orderId
+                    << "refused to start: the order ends with doneOk false";
+    // Finishing stops whatever the command sent before it gave up and hands
+    // over the results it set; they make the last Reply, sent just below.
+    // The command's own report of its finish comes later and finds the
+    // order ended.
+    m_refused = true;
+    m_holdingResults = true;
+    bool done = false;
+    m_command->finishTheCommand(done);
+    m_holdingResults = false;
+    m_heldResults.clear();
+
+    m_results.insert(QStringLiteral("doneOk"), false);
+    m_results.insert(c_errDetailsKey, QStringLiteral("The command \"%1\" refused to start").arg(name));
+    if (m_command->isRecurrent())
+        m_results.insert(QStringLiteral("orderFinished"), QVariant::fromValue<qulonglong>(m_orderId));
+    m_resultsSent = true;
+    m_commandFinished = true;
+    if (m_messenger)
+        m_lastMessageId = m_messenger->sendAnOrderReply(m_src, m_orderId, m_results);
+    else
+        D_LOG(critical) << "ERROR: Failure to get the messenger pointer of the orderId =" << m_orderId;
+    // Nothing is left to keep alive, nor a stop to wait for.
+    m_replyTimer.stop();
+    // The plug-in may release the order from the connected slot.
+    emit sigOrderFinished(m_orderId, false);
+}
+
 void DOrder::setKeepAliveCallBack(const DKeepAliveCallback &callback)
 {
     m_keepAliveCallback = callback;
@@ -214,6 +275,9 @@ void DOrder::setKeepAliveCallBack(const DKeepAliveCallback &callback)
 
 void DOrder::sltCommandFinished(bool doneOk)
 {
+    // A command that refused to start has had its last Reply and its end.
+    if (m_refused)
+        return;
     if (m_command && m_command->isRecurrent())
         m_results.insert(QStringLiteral("orderFinished"), QVariant::fromValue<qulonglong>(m_orderId));
     // The results that the command set while it stopped replace those that

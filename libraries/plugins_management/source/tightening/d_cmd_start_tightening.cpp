@@ -51,15 +51,9 @@ bool DAbstractCmdStartTightening::executeTheCommand()
         return false;
     m_spindleId = tighteningSpindleId(*this);
     const uint program = getParameterValue(c_program, QVariant()).toUInt();
-    const quint64 id = sendToDevice(
-        QStringLiteral("setProgram"), { { c_program, program } }, &DAbstractCmdStartTightening::receiveSetProgram);
-    if (id == 0) {
-        // No instruction in flight would ever end the command: end it now,
-        // so that the caller hears of the failure instead of waiting.
-        bool done = false;
-        finishTheCommand(done);
-    }
-    return id != 0;
+    return sendToDevice(
+               QStringLiteral("setProgram"), { { c_program, program } }, &DAbstractCmdStartTightening::receiveSetProgram)
+        != 0;
 }
 
 bool DAbstractCmdStartTightening::receiveSetProgram(quint64 instructionId, const QVariantMap &reply)

@@ -40,7 +40,7 @@ bool DCmdInit::executeTheCommand()
     };
     // A tool that could not be asked to lock is not in its starting state.
     return OpToolDevice::send(*this, QStringLiteral("setLock"), request,
-        DReplyCallback(this, &DCmdInit::receiveLockStatus), { { c_doneOk, false } })
+        DReplyCallback(this, &DCmdInit::receiveLockStatus))
         != 0;
 }
 

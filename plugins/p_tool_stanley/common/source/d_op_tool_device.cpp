@@ -5,16 +5,9 @@
 namespace OpToolDevice {
 
 quint64 send(DAbstractCommand &command, const QString &name, const QVariantMap &parameters,
-    const DReplyCallback &reply, const QVariantMap &unsentResults)
+    const DReplyCallback &reply)
 {
-    const quint64 id = command.addInstruction(QStringLiteral("device"), name, parameters, c_replyTimeoutMs, reply);
-    if (id != 0)
-        return id;
-    if (!unsentResults.isEmpty())
-        command.commandUpdateResults(unsentResults);
-    bool finished = false;
-    command.commandFinish(finished);
-    return 0;
+    return command.addInstruction(QStringLiteral("device"), name, parameters, c_replyTimeoutMs, reply);
 }
 
 } // namespace OpToolDevice

@@ -18,12 +18,10 @@ constexpr int c_replyTimeoutMs = 4000;
 
 /*!
  * Sends \a name with \a parameters to the device of \a command, \a reply
- * taking its replies, and answers the instruction's id. When nothing could
- * be sent, the command ends at once with \a unsentResults, so that its
- * caller hears of it now rather than at its own time-out, and the answer
- * is 0.
+ * taking its replies, and answers the instruction's id, 0 when nothing
+ * could be sent.
  */
 quint64 send(DAbstractCommand &command, const QString &name, const QVariantMap &parameters,
-    const DReplyCallback &reply, const QVariantMap &unsentResults = QVariantMap());
+    const DReplyCallback &reply);
 
 } // namespace OpToolDevice

@@ -22,11 +22,7 @@ bool DStanleyEventListen::executeTheCommand()
         request(*this, getParameterValue(QStringLiteral("spindle_Id"), QVariant(int(1))));
     m_listeningId = addInstruction(QStringLiteral("device"), QStringLiteral("listenEventsData"), subscription,
         OpToolDevice::c_replyTimeoutMs, DReplyCallback(this, &DStanleyEventListen::receiveEventData));
-    if (m_listeningId != 0)
-        return true;
-    bool finished = false;
-    commandFinish(finished);
-    return false;
+    return m_listeningId != 0;
 }
 
 bool DStanleyEventListen::finishTheCommand(bool &ok)

@@ -119,6 +119,24 @@ private:
 };
 
 /*!
+ * "refuse" (or "refuseWatch", stopped by "stopRefuseWatch", when created
+ * recurrent): refuses to start. Given a "reason", it first sets it as its
+ * result "reason"; given a "target" role, it first sends "read" there.
+ */
+class RefusingCommand : public DAbstractCommand
+{
+    Q_OBJECT
+
+public:
+    RefusingCommand(bool recurrent, const QVariantMap &parameters = {}, QObject *parent = nullptr);
+    QSharedPointer<ICommand> clone(const QVariantMap &parameters) override;
+    bool executeTheCommand() override;
+
+private:
+    bool m_recurrent;
+};
+
+/*!
  * "local": sends "workerCommand" to the plug-in's own worker (empty
  * destination) and answers the list of its replies as the result "replies".
  */

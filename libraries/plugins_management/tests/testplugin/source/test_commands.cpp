@@ -125,6 +125,35 @@ QVariantMap KeepAliveCommand::keepAlive()
     return { { QStringLiteral("alive"), ++m_calls } };
 }
 
+RefusingCommand::RefusingCommand(bool recurrent, const QVariantMap &parameters, QObject *parent)
+    : DAbstractCommand(recurrent ? QStringLiteral("refuseWatch") : QStringLiteral("refuse"),
+                       recurrent ? QStringLiteral("stopRefuseWatch") : QString(), parameters, parent)
+    , m_recurrent(recurrent)
+{
+    declareAParameter(QStringLiteral("reason"), QStringLiteral("strg"), QStringLiteral("Result set first"),
+                      QString());
+    declareAParameter(QStringLiteral("target"), QStringLiteral("strg"), QStringLiteral("Role asked first"),
+                      QString());
+    declareAResult(QStringLiteral("reason"), QStringLiteral("strg"), QStringLiteral("Why it refused"));
+}
+
+QSharedPointer<ICommand> RefusingCommand::clone(const QVariantMap &parameters)
+{
+    return QSharedPointer<RefusingCommand>(new RefusingCommand(m_recurrent, parameters, parent()));
+}
+
+bool RefusingCommand::executeTheCommand()
+{
+    commandExecute();
+    const QString target = getParameterValue(QStringLiteral("target")).toString();
+    if (!target.isEmpty())
+        addInstruction(target, QStringLiteral("read"), {}, 5000);
+    const QString reason = getParameterValue(QStringLiteral("reason")).toString();
+    if (!reason.isEmpty())
+        commandUpdateResult(QStringLiteral("reason"), reason);
+    return false;
+}
+
 LocalCommand::LocalCommand(const QVariantMap &parameters, QObject *parent)
     : Cloneable(QStringLiteral("local"), parameters, parent)
 {
