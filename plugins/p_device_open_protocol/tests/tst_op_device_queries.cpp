@@ -1,5 +1,6 @@
 #include <device_bench.h>
 #include <log_capture.h>
+#include <plugin_files.h>
 #include <wait_helpers.h>
 
 #include <QtTest>
@@ -88,8 +89,8 @@ private slots:
 
 void TestOpDeviceQueries::initTestCase()
 {
-    QVERIFY(m_bench.start({ QStringLiteral(STATION_PLUGIN_DIR "/plgn_device_stanley.so"),
-                            QStringLiteral(STATION_PLUGIN_DIR "/plgn_device_open_protocol.so") }));
+    QVERIFY(m_bench.start({ StationTest::pluginFile(QStringLiteral("plgn_device_stanley")),
+                            StationTest::pluginFile(QStringLiteral("plgn_device_open_protocol")) }));
     QVERIFY(m_bench.addDevice(c_stanleyPlugin, m_stanley));
     QVERIFY(m_bench.addDevice(c_genericPlugin, m_generic));
 }

@@ -5,6 +5,7 @@
 #include <d_element.h>
 #include <device_bench.h>
 #include <log_capture.h>
+#include <plugin_files.h>
 #include <qml_type_check.h>
 #include <wait_helpers.h>
 
@@ -117,8 +118,8 @@ QList<QVariantMap> TestOpDevices::sentMids(const QUuid &deviceId)
 
 void TestOpDevices::initTestCase()
 {
-    QVERIFY(m_bench.start({ QStringLiteral(STATION_PLUGIN_DIR "/plgn_device_stanley.so"),
-        QStringLiteral(STATION_PLUGIN_DIR "/plgn_device_open_protocol.so") }));
+    QVERIFY(m_bench.start({ StationTest::pluginFile(QStringLiteral("plgn_device_stanley")),
+        StationTest::pluginFile(QStringLiteral("plgn_device_open_protocol")) }));
     QVERIFY(m_bench.addDevice(c_stanleyPlugin, m_stanley));
     QVERIFY(m_bench.addDevice(c_genericPlugin, m_generic));
     QVERIFY(m_bench.addDevice(
