@@ -43,7 +43,7 @@ bool DCmdEventListen::executeTheCommand()
 {
     if (!commandExecute())
         return false;
-    const quint16 spindles = Multispindle::spindleCount(*this);
+    const quint16 spindles = Spindles::spindleCount(*this);
     for (int spindle = 1; spindle <= spindles; ++spindle) {
         // Every spindle subscribes on its own number: a given "spindle_Id" would merge them.
         const quint64 id = OpToolDevice::send(*this, QStringLiteral("listenEventsData"), request(*this, spindle),

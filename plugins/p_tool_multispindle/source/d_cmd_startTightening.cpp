@@ -45,9 +45,9 @@ bool DCmdStartTightening::executeTheCommand()
 {
     if (!commandExecute())
         return false;
-    if (Multispindle::spindleCount(*this) == 0)
+    if (Spindles::spindleCount(*this) == 0)
         return readyTheSpindles();
-    return Multispindle::sendToEverySpindle(*this, QStringLiteral("setProgram"),
+    return Spindles::sendToEverySpindle(*this, QStringLiteral("setProgram"),
         { { c_program, getParameterValue(c_program).toUInt() } },
         DReplyCallback(this, &DCmdStartTightening::receiveSetProgram), m_programStates, c_notReady);
 }
@@ -73,12 +73,12 @@ bool DCmdStartTightening::receiveSetProgram(quint64 instructionId, const QVarian
 
 bool DCmdStartTightening::readyTheSpindles()
 {
-    if (!Multispindle::sendToEverySpindle(*this, QStringLiteral("setLock"),
+    if (!Spindles::sendToEverySpindle(*this, QStringLiteral("setLock"),
             { { QStringLiteral("lock"), getParameterValue(c_locking).toUInt() } },
             DReplyCallback(this, &DCmdStartTightening::receiveLockingData), m_lockStates, c_notReady))
         return false;
     const QVariantMap request { { QStringLiteral("preset"), getParameterValue(c_program) },
-        { QStringLiteral("spindle_Id"), Multispindle::spindleId(*this, 1) } };
+        { QStringLiteral("spindle_Id"), Spindles::spindleId(*this, 1) } };
     return OpToolDevice::send(*this, QStringLiteral("getPresetData"), request,
                DReplyCallback(this, &DCmdStartTightening::receivePresetData), c_notReady)
         != 0;
@@ -86,15 +86,7 @@ bool DCmdStartTightening::readyTheSpindles()
 
 bool DCmdStartTightening::receiveLockingData(quint64 instructionId, const QVariantMap &reply)
 {
-    bool outcome = true;
-    if (!m_lockStates.isExpected(instructionId)) {
-        D_LOG(critical) << "ERROR: recieved unknown instruction id";
-    } else if (!reply.contains(c_lockStatus)) {
-        D_LOG(critical) << "ERROR: Invalid reply format";
-        outcome = false;
-    } else {
-        m_lockStates.answer(instructionId, reply.value(c_lockStatus).toString() == QLatin1String("unlocked"));
-    }
+    const bool outcome = m_lockStates.answerLockStatus(instructionId, reply, QStringLiteral("unlocked"));
     const DSpindleAnswers::EnState state = m_lockStates.state();
     if (state == DSpindleAnswers::CeWaiting)
         return outcome;

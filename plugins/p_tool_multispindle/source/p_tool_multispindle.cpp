@@ -54,6 +54,6 @@ void PToolMultispindle::initPluginCommands()
     declareInstructionCommand(new DCmdStopTightening(this));
     declareInstructionCommand(new DCmdEventListen(this));
     declareInstructionCommand(new DCmdGetDirection(this));
-    declareInstructionCommand(new DCmdInit(this));
+    declareInstructionCommand(new DCmdInit(QStringLiteral("Init open protocol multispindle tool"), this));
     emit sigCommandsInitDone(objectUuid(), commandNames());
 }
