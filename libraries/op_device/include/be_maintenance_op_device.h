@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVariant>
 
+namespace OpDevice {
+
 /*!
  * A status channel of an Open Protocol device's maintenance panel: an id,
  * a display name and label, the instruction that reads it, its value and
@@ -93,7 +95,7 @@ class OPDEVICECORE_EXPORT BeMaintenanceOpDevice : public DAbstractPluginBackend
     Q_OBJECT
     Q_PROPERTY(QString connectionPath READ connectionPath NOTIFY connectionPathChanged FINAL)
     Q_PROPERTY(QString version READ version NOTIFY versionChanged FINAL)
-    Q_PROPERTY(OLM_DOpDeviceChannel *statusChannelsModel READ statusChannelsModel NOTIFY channelsModelChanged FINAL)
+    Q_PROPERTY(OpDevice::OLM_DOpDeviceChannel *statusChannelsModel READ statusChannelsModel NOTIFY channelsModelChanged FINAL)
 
 public:
     QString connectionPath() const { return m_connectionPath; }
@@ -128,3 +130,5 @@ private:
     QString m_version;
     OLM_DOpDeviceChannel m_statusModel;
 };
+
+} // namespace OpDevice

@@ -5,6 +5,8 @@
 
 class QObject;
 
+namespace OpDevice {
+
 /*!
  * The frame of a device plug-in that drives a tightening controller over
  * Open Protocol, through the Open Protocol driver below it (role "driver").
@@ -50,3 +52,5 @@ protected:
 private:
     const Flavour m_flavour;
 };
+
+} // namespace OpDevice

@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+namespace OpDevice {
+
 /*!
  * The conventions by which the Open Protocol devices talk to their driver:
  * each request is an instruction "sendMid" to the role "driver" naming the
@@ -47,3 +49,5 @@ OPDEVICECORE_EXPORT quint32 numberField(const QVariant &field);
 OPDEVICECORE_EXPORT QByteArray paddedNumber(qint64 value, int width);
 
 } // namespace OpMidExchange
+
+} // namespace OpDevice

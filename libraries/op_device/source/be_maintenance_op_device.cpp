@@ -2,6 +2,8 @@
 
 #include "d_utilities_log.h"
 
+namespace OpDevice {
+
 const QMap<QString, DOpDeviceChannel::EnChannelType> DOpDeviceChannel::c_channelTypesMap {
     { QStringLiteral("direction"), CeCtString },
     { QStringLiteral("motorRun"), CeCtBool },
@@ -148,3 +150,5 @@ bool BeMaintenanceOpDevice::applyTreatmentReply(int index, const QString &comman
     D_LOG(critical) << m_logPrefix + QStringLiteral("applyTreatmentReply: channel is null at index") << index;
     return false;
 }
+
+} // namespace OpDevice

@@ -4,6 +4,8 @@
 #include "d_op_mid_exchange.h"
 #include "d_utilities_log.h"
 
+namespace OpDevice {
+
 using namespace OpMidExchange;
 
 namespace {
@@ -62,3 +64,5 @@ bool DCmdGetDirection::replyPsetDirection(quint64 instructionId, const QVariantM
     commandUpdateResults({ { c_cmdSuccess, true }, { QStringLiteral("values"), direction != c_clockwise } });
     return true;
 }
+
+} // namespace OpDevice

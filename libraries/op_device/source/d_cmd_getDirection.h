@@ -2,6 +2,8 @@
 
 #include "d_parameter_set_lookup.h"
 
+namespace OpDevice {
+
 /*!
  * "getDirection": whether a parameter set of the controller turns the
  * spindle for loosening ("values" true) or for tightening (false: a
@@ -27,3 +29,5 @@ protected:
     bool psetNotFound(quint64 instructionId) override;
     DReplyCallback psetDataHandler() override;
 };
+
+} // namespace OpDevice

@@ -2,6 +2,8 @@
 
 #include "d_op_mid_exchange.h"
 
+namespace OpDevice {
+
 using namespace OpMidExchange;
 
 namespace {
@@ -61,3 +63,5 @@ bool DCmdGetInfo::replyToolData(quint64 instructionId, const QVariantMap &reply)
                            { QStringLiteral("calibration"), textField(data.value(QStringLiteral("3"))) } });
     return true;
 }
+
+} // namespace OpDevice

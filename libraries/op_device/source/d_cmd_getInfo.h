@@ -2,6 +2,8 @@
 
 #include "d_abstract_command.h"
 
+namespace OpDevice {
+
 /*!
  * "getInfo": the identification of the tool attached to the controller
  * (tool data upload, MID 40 answered by MID 41): controller and tool
@@ -22,3 +24,5 @@ public:
     //! The answer to MID 40.
     bool replyToolData(quint64 instructionId, const QVariantMap &reply);
 };
+
+} // namespace OpDevice

@@ -6,6 +6,8 @@
 
 #include <QPair>
 
+namespace OpDevice {
+
 using namespace OpMidExchange;
 
 namespace {
@@ -72,3 +74,5 @@ bool DCmdGetPresetData::replyPsetData(quint64 instructionId, const QVariantMap &
         preset.insert(number.first, numberField(data.value(number.second)));
     return commandUpdateResult(c_presetData, preset);
 }
+
+} // namespace OpDevice

@@ -2,6 +2,8 @@
 
 #include "d_parameter_set_lookup.h"
 
+namespace OpDevice {
+
 /*!
  * "getPresetData": reads one parameter set of the controller and answers
  * it as "presetData": its name, rotation direction, batch size and torque
@@ -26,3 +28,5 @@ protected:
     bool psetNotFound(quint64 instructionId) override;
     DReplyCallback psetDataHandler() override;
 };
+
+} // namespace OpDevice

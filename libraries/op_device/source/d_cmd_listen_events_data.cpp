@@ -5,6 +5,8 @@
 #include "d_order.h"
 #include "d_utilities_log.h"
 
+namespace OpDevice {
+
 namespace {
 
 const QString c_midId = QStringLiteral("mid_id");
@@ -142,3 +144,5 @@ void DCmdListenEventsData::endInFailure(const QVariantMap &results)
     m_order->setResults(closing);
     emit sigCommandFinished(false);
 }
+
+} // namespace OpDevice

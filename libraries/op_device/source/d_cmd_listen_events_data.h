@@ -6,6 +6,8 @@
 
 class DOrder;
 
+namespace OpDevice {
+
 /*!
  * "listenEventsData" (stopped by "stopListening"): subscribes, through the
  * driver's "subscribe", to a message of the controller and passes every
@@ -46,3 +48,5 @@ private:
     QPointer<DOrder> m_order;
     bool m_ended = false;
 };
+
+} // namespace OpDevice

@@ -3,6 +3,8 @@
 #include "d_op_mid_exchange.h"
 #include "d_utilities_log.h"
 
+namespace OpDevice {
+
 using namespace OpMidExchange;
 
 namespace {
@@ -72,3 +74,5 @@ bool DCmdSetLock::replyLock(quint64 instructionId, const QVariantMap &reply)
                                   { QStringLiteral("looseningLocked"), locked },
                                   { c_cmdSuccess, true } });
 }
+
+} // namespace OpDevice

@@ -2,6 +2,8 @@
 
 #include "d_abstract_command.h"
 
+namespace OpDevice {
+
 /*!
  * "setLock": disables the controller's tool (MID 42) for the lock value 1
  * of the screwdriver convention, and enables it (MID 43) for any other
@@ -28,3 +30,5 @@ public:
 private:
     bool locksBothDirections() const;
 };
+
+} // namespace OpDevice

@@ -4,6 +4,8 @@
 #include "d_op_mid_exchange.h"
 #include "d_utilities_log.h"
 
+namespace OpDevice {
+
 using namespace OpMidExchange;
 
 namespace {
@@ -110,3 +112,5 @@ bool DCmdSetProgram::receiveProgramSelected(quint64 instructionId, const QVarian
                     << "instructionId =" << instructionId;
     return fail();
 }
+
+} // namespace OpDevice

@@ -2,6 +2,8 @@
 
 #include "d_abstract_command.h"
 
+namespace OpDevice {
+
 /*!
  * "setProgram": makes the controller select the tightening program
  * "program" for its spindle "spindle_Id", never blindly.
@@ -36,3 +38,5 @@ private:
     qint32 m_program = 0;
     bool m_isJob = true;
 };
+
+} // namespace OpDevice

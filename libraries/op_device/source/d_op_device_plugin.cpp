@@ -8,6 +8,8 @@
 #include "d_cmd_setProgram.h"
 #include "d_utilities_versions.h"
 
+namespace OpDevice {
+
 DOpDevicePlugin::DOpDevicePlugin(
     Flavour flavour, const QUuid &pluginUuid, const QString &pluginName, const QUuid &objectUuid, QObject *parent)
     : DAbstractPlugin(pluginUuid, pluginName, IPlugin::Device, deviceVersion(), objectUuid, parent, false)
@@ -46,3 +48,5 @@ void DOpDevicePlugin::initPluginCommands()
     declareInstructionCommand(new DCmdListenEventsData(this));
     emit sigCommandsInitDone(objectUuid(), commandNames());
 }
+
+} // namespace OpDevice

@@ -1,5 +1,7 @@
 #include "d_op_mid_exchange.h"
 
+namespace OpDevice {
+
 namespace OpMidExchange {
 
 namespace {
@@ -75,3 +77,5 @@ QByteArray paddedNumber(qint64 value, int width)
 }
 
 } // namespace OpMidExchange
+
+} // namespace OpDevice

@@ -3,6 +3,8 @@
 #include "d_op_mid_exchange.h"
 #include "d_utilities_log.h"
 
+namespace OpDevice {
+
 using namespace OpMidExchange;
 
 namespace {
@@ -75,3 +77,5 @@ bool DParameterSetLookup::replyPsetIds(quint64 instructionId, const QVariantMap 
                    psetDataHandler());
     return true;
 }
+
+} // namespace OpDevice

@@ -2,6 +2,8 @@
 
 #include "d_abstract_command.h"
 
+namespace OpDevice {
+
 /*!
  * The parameter-set lookup that "getPresetData" and "getDirection" share:
  * MID 10 asks the controller for its parameter-set ids (answer MID 11);
@@ -46,3 +48,5 @@ private:
     bool m_withSpindle = true;
     const bool m_wantedFromPreset;
 };
+
+} // namespace OpDevice

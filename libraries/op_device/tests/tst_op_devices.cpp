@@ -13,6 +13,8 @@
 #include <QQmlEngine>
 #include <QtTest>
 
+using namespace OpDevice;
+
 using StationTest::DeviceBench;
 using StationTest::LogCapture;
 using StationTest::ScriptedDriver;

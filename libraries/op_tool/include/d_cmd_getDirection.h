@@ -4,6 +4,8 @@
 #include "d_spindle_answers.h"
 #include "optoolcore_global.h"
 
+namespace OpTool {
+
 /*!
  * "getDirection": whether the tool is set for loosening or tightening.
  *
@@ -33,3 +35,5 @@ private:
     //! Awaited: set to tighten.
     DSpindleAnswers m_directionStates;
 };
+
+} // namespace OpTool

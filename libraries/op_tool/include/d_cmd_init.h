@@ -4,6 +4,8 @@
 #include "d_spindle_answers.h"
 #include "optoolcore_global.h"
 
+namespace OpTool {
+
 /*!
  * "init": brings the tool to its starting state, locked, when it is
  * initialised.
@@ -34,3 +36,5 @@ private:
     const QString m_description;
     DSpindleAnswers m_lockStates;
 };
+
+} // namespace OpTool

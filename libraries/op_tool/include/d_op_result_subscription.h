@@ -7,6 +7,8 @@
 
 class DAbstractCommand;
 
+namespace OpTool {
+
 /*!
  * The result listening that the tools on an Open Protocol controller device
  * share: the subscription they ask of the device's "listenEventsData" (by
@@ -62,3 +64,5 @@ OPTOOLCORE_EXPORT quint32 numberField(const QVariantMap &fields, int number);
 OPTOOLCORE_EXPORT quint32 presetNo(const QVariantMap &fields);
 
 } // namespace OpResultSubscription
+
+} // namespace OpTool

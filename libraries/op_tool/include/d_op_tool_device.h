@@ -8,6 +8,8 @@
 
 class DAbstractCommand;
 
+namespace OpTool {
+
 /*!
  * How the commands of the tools on an Open Protocol controller device (the
  * STANLEY tools, the multispindle) reach that device: instructions to the
@@ -28,3 +30,5 @@ OPTOOLCORE_EXPORT quint64 send(DAbstractCommand &command, const QString &name, c
     const DReplyCallback &reply, const QVariantMap &unsentResults = QVariantMap());
 
 } // namespace OpToolDevice
+
+} // namespace OpTool

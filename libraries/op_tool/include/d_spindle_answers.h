@@ -8,6 +8,9 @@
 #include <QVariantMap>
 
 class DAbstractCommand;
+
+namespace OpTool {
+
 class DSpindleAnswers;
 
 /*!
@@ -77,3 +80,5 @@ public:
 private:
     QMap<quint64, EnState> m_states;
 };
+
+} // namespace OpTool

@@ -2,6 +2,8 @@
 
 #include "d_utilities_log.h"
 
+namespace OpTool {
+
 namespace {
 
 const QString c_cmdSuccess = QStringLiteral("cmd_success");
@@ -62,3 +64,5 @@ bool DCmdGetDirection::receiveDirection(quint64 instructionId, const QVariantMap
     }
     return commandUpdateResult(c_direction, false);
 }
+
+} // namespace OpTool

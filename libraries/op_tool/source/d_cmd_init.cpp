@@ -1,5 +1,7 @@
 #include "d_cmd_init.h"
 
+namespace OpTool {
+
 namespace {
 
 const QString c_doneOk = QStringLiteral("doneOk");
@@ -44,3 +46,5 @@ bool DCmdInit::receiveLockStatus(quint64 instructionId, const QVariantMap &reply
         return outcome;
     return commandUpdateResult(c_doneOk, m_lockStates.state() == DSpindleAnswers::CeAwaited);
 }
+
+} // namespace OpTool

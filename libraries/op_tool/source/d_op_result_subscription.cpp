@@ -2,6 +2,8 @@
 
 #include "d_abstract_command.h"
 
+namespace OpTool {
+
 namespace OpResultSubscription {
 
 namespace {
@@ -75,3 +77,5 @@ quint32 presetNo(const QVariantMap &fields)
 }
 
 } // namespace OpResultSubscription
+
+} // namespace OpTool

@@ -2,6 +2,8 @@
 
 #include "d_abstract_command.h"
 
+namespace OpTool {
+
 namespace OpToolDevice {
 
 quint64 send(DAbstractCommand &command, const QString &name, const QVariantMap &parameters,
@@ -18,3 +20,5 @@ quint64 send(DAbstractCommand &command, const QString &name, const QVariantMap &
 }
 
 } // namespace OpToolDevice
+
+} // namespace OpTool

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace OpTool {
+
 namespace Spindles {
 
 quint16 spindleCount(const DAbstractCommand &command)
@@ -56,3 +58,5 @@ DSpindleAnswers::EnState DSpindleAnswers::state() const
         return CeAwaited;
     return *std::min_element(m_states.cbegin(), m_states.cend());
 }
+
+} // namespace OpTool

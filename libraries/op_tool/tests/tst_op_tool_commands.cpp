@@ -11,6 +11,8 @@
 
 #include <memory>
 
+using namespace OpTool;
+
 using PluginTest::PluginOnThread;
 using PluginTest::TestPlugin;
 using StationTest::BusMessage;

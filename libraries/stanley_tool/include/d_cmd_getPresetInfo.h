@@ -3,6 +3,8 @@
 #include "d_abstract_command.h"
 #include "stanleytoolcore_global.h"
 
+namespace StanleyToolCore {
+
 /*!
  * "getPresetInfo": the targets of a program (a parameter set), keyed by
  * display labels, for the tightening-action editor.
@@ -29,3 +31,5 @@ public:
     //! Takes the device's reply: needs "presetData" as a map.
     bool receivePresetData(quint64 instructionId, const QVariantMap &reply);
 };
+
+} // namespace StanleyToolCore

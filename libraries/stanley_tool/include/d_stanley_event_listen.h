@@ -5,6 +5,8 @@
 
 #include <QVariantMap>
 
+namespace StanleyToolCore {
+
 /*!
  * The result listening of the STANLEY tools ("startListening", stopped by
  * "stopListening"): subscribes, through the Open Protocol controller
@@ -52,3 +54,5 @@ private:
     quint64 m_eventCount = 0;
     QVariantMap m_lastParameters;
 };
+
+} // namespace StanleyToolCore

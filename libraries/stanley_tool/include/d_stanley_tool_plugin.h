@@ -5,6 +5,8 @@
 
 class DAbstractCommand;
 
+namespace StanleyToolCore {
+
 /*!
  * The frame of a tool plug-in for a STANLEY tool on an Open Protocol
  * controller device, which it reaches by the role "device".
@@ -37,3 +39,5 @@ protected:
     //! The prototype of the tool's "startListening", with this plug-in as parent.
     virtual DAbstractCommand *createEventListen() = 0;
 };
+
+} // namespace StanleyToolCore

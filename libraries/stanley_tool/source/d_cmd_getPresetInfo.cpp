@@ -5,6 +5,10 @@
 
 #include <QCoreApplication>
 
+namespace StanleyToolCore {
+
+using namespace OpTool;
+
 namespace {
 
 const QString c_prog = QStringLiteral("prog");
@@ -65,3 +69,5 @@ bool DCmdGetPresetInfo::receivePresetData(quint64 instructionId, const QVariantM
     }
     return commandUpdateResult(c_presetData, targets);
 }
+
+} // namespace StanleyToolCore

@@ -4,6 +4,10 @@
 #include "d_op_tool_device.h"
 #include "d_tool_identity.h"
 
+namespace StanleyToolCore {
+
+using namespace OpTool;
+
 using namespace OpResultSubscription;
 
 DStanleyEventListen::DStanleyEventListen(const QVariantMap &parameters, QObject *parent)
@@ -74,3 +78,5 @@ bool DStanleyEventListen::receiveEventData(quint64 instructionId, const QVariant
     addMeasurements(event, fields);
     return commandUpdateResult(QStringLiteral("eventData"), event);
 }
+
+} // namespace StanleyToolCore

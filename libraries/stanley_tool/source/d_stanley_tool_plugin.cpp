@@ -5,6 +5,10 @@
 #include "d_cmd_init.h"
 #include "d_utilities_versions.h"
 
+namespace StanleyToolCore {
+
+using namespace OpTool;
+
 DStanleyToolPlugin::DStanleyToolPlugin(
     const QUuid &pluginUuid, const QString &pluginName, const QUuid &objectUuid, QObject *parent)
     : DAbstractTighteningTool(pluginUuid, pluginName, toolVersion(), objectUuid, parent)
@@ -31,3 +35,5 @@ void DStanleyToolPlugin::initPluginCommands()
     declareInstructionCommand(new DCmdGetPresetInfo(this));
     emit sigCommandsInitDone(objectUuid(), commandNames());
 }
+
+} // namespace StanleyToolCore

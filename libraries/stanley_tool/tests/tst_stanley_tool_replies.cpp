@@ -10,6 +10,9 @@
 
 #include <QtTest>
 
+using namespace OpTool;
+using namespace StanleyToolCore;
+
 using PluginTest::PluginOnThread;
 using PluginTest::TestPlugin;
 using StationTest::BusMessage;

@@ -4,6 +4,8 @@
 #include "d_utilities_log.h"
 #include "p_device_quendo.h"
 
+namespace QuendoDevice {
+
 namespace {
 
 const QString c_register = QStringLiteral("register");
@@ -93,3 +95,5 @@ bool refuseQuendoCommand(DAbstractCommand &command)
     command.commandFinish(done);
     return false;
 }
+
+} // namespace QuendoDevice

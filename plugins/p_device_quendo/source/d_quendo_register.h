@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariantMap>
 
+namespace QuendoDevice {
+
 /*!
  * The register of one configured channel of a Quendo controller, as a
  * command sends it to the Modbus driver.
@@ -58,3 +60,5 @@ quint64 writeQuendoChannel(DAbstractCommand &command, const char *className, con
  * that cannot come. Returns false, the outcome of the refused execution.
  */
 bool refuseQuendoCommand(DAbstractCommand &command);
+
+} // namespace QuendoDevice

@@ -3,6 +3,8 @@
 #include "d_abstract_worker.h"
 #include "modbus_utilities.h"
 
+namespace ModbusDriver {
+
 /*!
  * The local worker of the Modbus TCP driver: it owns the driver's link
  * through its base and turns each order into one Modbus TCP request.
@@ -56,3 +58,5 @@ private:
     const quint8 m_unitId = 0;
     int m_lastRequestLength = 0;
 };
+
+} // namespace ModbusDriver

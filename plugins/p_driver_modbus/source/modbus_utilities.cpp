@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+namespace ModbusDriver {
+
 namespace ModbusUtilities {
 
 namespace {
@@ -324,3 +326,5 @@ void logRefusedReply(const char *text, const QByteArray &reply, const QVariantMa
 }
 
 } // namespace ModbusUtilities
+
+} // namespace ModbusDriver

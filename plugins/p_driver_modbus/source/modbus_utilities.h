@@ -8,6 +8,8 @@
 
 #include <array>
 
+namespace ModbusDriver {
+
 /*!
  * Modbus TCP framing of the Modbus driver: the numbers of a request read
  * from an order's parameters, request frames built byte by byte, and the
@@ -119,3 +121,5 @@ bool decodeReplyData(const QByteArray &reply, const RequestBuffer &request, int 
 void logRefusedReply(const char *text, const QByteArray &reply, const QVariantMap &requestParameters);
 
 } // namespace ModbusUtilities
+
+} // namespace ModbusDriver

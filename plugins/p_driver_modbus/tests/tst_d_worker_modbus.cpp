@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+using namespace ModbusDriver;
+
 using StationTest::LogCapture;
 using StationTest::ScriptedModbusResponder;
 

@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace ModbusDriver;
+
 using StationTest::Exchange;
 using StationTest::LogCapture;
 using StationTest::ModbusTcpPeer;

@@ -137,7 +137,7 @@ void TestPDriverTcp::eachInstanceHasAWorkerOfItsOwnOnItsThread()
     const Seen second = look(m_bench.manager().instanceOf(otherId));
     for (const Seen &seen : { first, second }) {
         QVERIFY(seen.worker);
-        QCOMPARE(seen.worker->metaObject()->className(), "DWorkerTcp");
+        QCOMPARE(seen.worker->metaObject()->className(), "TcpDriver::DWorkerTcp");
         QCOMPARE(seen.workerThread, seen.instanceThread);
     }
     QVERIFY(first.worker != second.worker);

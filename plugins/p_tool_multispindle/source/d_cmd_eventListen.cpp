@@ -5,6 +5,10 @@
 #include "d_spindle_answers.h"
 #include "d_tool_identity.h"
 
+namespace MultispindleTool {
+
+using namespace OpTool;
+
 using namespace OpResultSubscription;
 
 namespace {
@@ -136,3 +140,5 @@ void DCmdEventListen::resetCycle()
     m_annexEventData.clear();
     m_allSpindlesOk = true;
 }
+
+} // namespace MultispindleTool

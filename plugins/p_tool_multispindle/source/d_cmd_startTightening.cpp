@@ -3,6 +3,10 @@
 #include "d_op_tool_device.h"
 #include "d_utilities_log.h"
 
+namespace MultispindleTool {
+
+using namespace OpTool;
+
 namespace {
 
 const QString c_program = QStringLiteral("program");
@@ -136,3 +140,5 @@ bool DCmdStartTightening::finishTheCommand(bool &done)
     m_finished = true;
     return commandFinish(done);
 }
+
+} // namespace MultispindleTool

@@ -1,5 +1,9 @@
 #include "d_cmd_stopTightening.h"
 
+namespace MultispindleTool {
+
+using namespace OpTool;
+
 namespace {
 
 const QString c_lockStatus = QStringLiteral("lockStatus");
@@ -48,3 +52,5 @@ bool DCmdStopTightening::receiveLockStatus(quint64 instructionId, const QVariant
     }
     return commandUpdateResult(c_lockStatus, QStringLiteral("locked"));
 }
+
+} // namespace MultispindleTool

@@ -5,6 +5,9 @@
 #include <QPointer>
 
 class DOrder;
+
+namespace ScriptedAnswers {
+
 class ScriptedAnswerOwner;
 
 /*!
@@ -44,3 +47,5 @@ private:
     bool m_replied = false;
     bool m_ended = false;
 };
+
+} // namespace ScriptedAnswers

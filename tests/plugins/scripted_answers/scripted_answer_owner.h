@@ -7,6 +7,8 @@
 
 #include <functional>
 
+namespace ScriptedAnswers {
+
 class DCmdScriptedAnswer;
 
 /*!
@@ -56,3 +58,5 @@ private:
 
     QList<QPointer<DCmdScriptedAnswer>> m_open;
 };
+
+} // namespace ScriptedAnswers

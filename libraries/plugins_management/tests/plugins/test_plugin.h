@@ -2,6 +2,8 @@
 
 #include <d_abstract_plugin.h>
 
+namespace FrameworkTestPlugin {
+
 /*
  * One plug-in class for every test plug-in file: each file is built from
  * this source with its own identity, kind and commands (compile
@@ -22,3 +24,5 @@ public:
 protected:
     void initPluginCommands() override;
 };
+
+} // namespace FrameworkTestPlugin

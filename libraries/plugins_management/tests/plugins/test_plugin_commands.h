@@ -3,6 +3,9 @@
 #include <d_abstract_command.h>
 
 //! "read": answers {"doneOk": true, "value": 5} and finishes.
+
+namespace FrameworkTestPlugin {
+
 class TestReadCommand : public DAbstractCommand
 {
     Q_OBJECT
@@ -33,3 +36,5 @@ public:
     QSharedPointer<ICommand> clone(const QVariantMap &parameters) override;
     bool executeTheCommand() override;
 };
+
+} // namespace FrameworkTestPlugin

@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+namespace ScriptedTestDriver {
+
 /*!
  * A driver (type Driv) that plays the lower element of a device under
  * test: each of its commands records the instruction it receives and
@@ -34,7 +36,7 @@
  * The test reaches the instance on its thread with queued or blocking
  * calls of the invokable methods.
  */
-class PTestScriptedDriver : public DAbstractPlugin, public ScriptedAnswerOwner
+class PTestScriptedDriver : public DAbstractPlugin, public ScriptedAnswers::ScriptedAnswerOwner
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PTestScriptedDriver")
@@ -73,3 +75,5 @@ protected:
 private:
     QHash<QString, QVariantMap> m_answers;
 };
+
+} // namespace ScriptedTestDriver

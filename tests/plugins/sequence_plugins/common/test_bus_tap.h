@@ -8,6 +8,8 @@
 
 class DAbstractPlugin;
 
+namespace SequenceTestPlugins {
+
 /*!
  * The record keeping of the sequence test plug-ins: every Initialization,
  * Instruction and Command that reaches the plug-in instance is copied, as
@@ -42,3 +44,5 @@ private slots:
 private:
     DAbstractPlugin *m_plugin;
 };
+
+} // namespace SequenceTestPlugins

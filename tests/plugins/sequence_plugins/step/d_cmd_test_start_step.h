@@ -7,6 +7,9 @@
 #include <QVariantList>
 
 //! "startStep" of the sequence test step: replays the step's reply script (see PTestSequenceStep).
+
+namespace SequenceTestStep {
+
 class DCmdTestStartStep : public DAbstractCommand
 {
     Q_OBJECT
@@ -33,3 +36,5 @@ private:
     QTimer m_delay;
     int m_replyCount = 0;
 };
+
+} // namespace SequenceTestStep

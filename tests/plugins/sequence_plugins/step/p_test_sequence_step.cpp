@@ -5,6 +5,10 @@
 
 #include <d_utilities_versions.h>
 
+namespace SequenceTestStep {
+
+using namespace SequenceTestPlugins;
+
 PTestSequenceStep::PTestSequenceStep(const QUuid &objectUuid, QObject *parent)
     : DAbstractPlugin(QUuid(QStringLiteral(TEST_STEP_UUID)), QStringLiteral(TEST_STEP_NAME), IPlugin::Step,
                       versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')), objectUuid, parent)
@@ -36,3 +40,5 @@ void PTestSequenceStep::initPluginCommands()
     declareInstructionCommand(new DCmdTestStartStep(QVariantMap(), this));
     emit sigCommandsInitDone(objectUuid(), commandNames());
 }
+
+} // namespace SequenceTestStep

@@ -2,6 +2,8 @@
 
 #include <d_abstract_plugin.h>
 
+namespace SequenceTestStep {
+
 /*!
  * A step plug-in (kind Step) for the tests of running sequences. One
  * source serves several files, each with its own identity and sub-type
@@ -39,3 +41,5 @@ public:
 protected:
     void initPluginCommands() override;
 };
+
+} // namespace SequenceTestStep

@@ -5,6 +5,10 @@
 
 #include <d_utilities_versions.h>
 
+namespace SequenceTestTool {
+
+using namespace SequenceTestPlugins;
+
 PTestSequenceTool::PTestSequenceTool(const QUuid &objectUuid, QObject *parent)
     : DAbstractPlugin(QUuid(QStringLiteral(TEST_TOOL_UUID)), QStringLiteral(TEST_TOOL_NAME), IPlugin::Tool,
                       versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')), objectUuid, parent)
@@ -43,3 +47,5 @@ void PTestSequenceTool::initPluginCommands()
                                                { { QStringLiteral("valueSet"), true } }, QVariantMap(), this));
     emit sigCommandsInitDone(objectUuid(), commandNames());
 }
+
+} // namespace SequenceTestTool

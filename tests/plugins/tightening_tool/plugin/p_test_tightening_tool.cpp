@@ -6,6 +6,10 @@
 #include <d_utilities_log.h>
 #include <d_utilities_versions.h>
 
+namespace TighteningTestTool {
+
+using namespace ScriptedAnswers;
+
 namespace {
 
 struct RoleCommand
@@ -145,3 +149,5 @@ void PTestTighteningTool::announceConnection()
 {
     emit sigPluginConnectionChanged(objectUuid(), isConnected());
 }
+
+} // namespace TighteningTestTool

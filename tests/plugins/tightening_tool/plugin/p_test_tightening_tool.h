@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariantMap>
 
+namespace TighteningTestTool {
+
 /*!
  * A tool (kind Tool) that plays the lower elements of a tightening step
  * under test. The element's configuration key "role" chooses what it
@@ -47,7 +49,7 @@
  * The test reaches the instance on its thread with queued or blocking
  * calls of the invokable methods (see StationTest::TestTighteningTool).
  */
-class PTestTighteningTool : public DAbstractPlugin, public ScriptedAnswerOwner
+class PTestTighteningTool : public DAbstractPlugin, public ScriptedAnswers::ScriptedAnswerOwner
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PTestTighteningTool")
@@ -98,3 +100,5 @@ private:
     QHash<QString, QVariantMap> m_answers;
     bool m_silent = false;
 };
+
+} // namespace TighteningTestTool
