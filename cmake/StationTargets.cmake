@@ -19,7 +19,7 @@ endfunction()
 
 # station_add_plugin(plgn_<name> SOURCES <files…> [LIBS <targets…>]
 #                    [DEFINITIONS <definitions…>] [INCLUDE_DIRECTORIES <dirs…>]
-#                    [OUTPUT_DIRECTORY <dir>] [FILE_NAME <file>])
+#                    [NAMESPACE <namespace>] [OUTPUT_DIRECTORY <dir>] [FILE_NAME <file>])
 # A plug-in in two targets made from one list of sources:
 # - <name>_core, an object library holding every source of the plug-in, its
 #   plug-in class included, with <dir>/source (when present) and the
@@ -29,10 +29,13 @@ endfunction()
 # - plgn_<name>, the Qt plug-in module made of those objects, built as
 #   plgn_<name>.so in the common plug-in folder, or as FILE_NAME in
 #   OUTPUT_DIRECTORY for the plug-ins only tests load.
+# Each plug-in's classes sit in a namespace of its own. Sources built into
+# several plug-ins (test plug-ins made from one source) open the namespace
+# STATION_PLUGIN_NAMESPACE, which NAMESPACE names for each plug-in.
 # Tests find the built file through StationTest::pluginFile("plgn_<name>")
 # and name the plug-ins they load in station_add_test(… PLUGINS …).
 function(station_add_plugin target)
-    cmake_parse_arguments(ARG "" "OUTPUT_DIRECTORY;FILE_NAME"
+    cmake_parse_arguments(ARG "" "OUTPUT_DIRECTORY;FILE_NAME;NAMESPACE"
         "SOURCES;LIBS;DEFINITIONS;INCLUDE_DIRECTORIES" ${ARGN})
     if(NOT target MATCHES "^plgn_(.+)$")
         message(FATAL_ERROR "station_add_plugin: a plug-in target is named plgn_<name>, not ${target}")
@@ -52,6 +55,9 @@ function(station_add_plugin target)
     endif()
     target_include_directories(${core} PUBLIC ${includes})
     target_compile_definitions(${core} PRIVATE ${ARG_DEFINITIONS})
+    if(ARG_NAMESPACE)
+        target_compile_definitions(${core} PRIVATE STATION_PLUGIN_NAMESPACE=${ARG_NAMESPACE})
+    endif()
     target_link_libraries(${core} PUBLIC ${ARG_LIBS})
 
     # The module only links the core's objects: nothing of its own to moc.

@@ -6,7 +6,7 @@
 
 #include <QTimer>
 
-namespace ScriptedAnswers {
+namespace STATION_PLUGIN_NAMESPACE {
 
 DCmdScriptedAnswer::DCmdScriptedAnswer(const QString &name, const QString &stopName, const QVariantMap &parameters,
                                        QObject *parent)
@@ -125,4 +125,4 @@ void DCmdScriptedAnswer::end(bool doneOk)
     emit sigCommandFinished(doneOk);
 }
 
-} // namespace ScriptedAnswers
+} // namespace STATION_PLUGIN_NAMESPACE

@@ -6,7 +6,8 @@
 
 class DOrder;
 
-namespace ScriptedAnswers {
+// Built into each test plug-in that answers from a script, in its namespace.
+namespace STATION_PLUGIN_NAMESPACE {
 
 class ScriptedAnswerOwner;
 
@@ -48,4 +49,4 @@ private:
     bool m_ended = false;
 };
 
-} // namespace ScriptedAnswers
+} // namespace STATION_PLUGIN_NAMESPACE

@@ -2,7 +2,7 @@
 
 #include "d_cmd_scripted_answer.h"
 
-namespace ScriptedAnswers {
+namespace STATION_PLUGIN_NAMESPACE {
 
 ScriptedAnswerOwner::~ScriptedAnswerOwner() = default;
 
@@ -63,4 +63,4 @@ int ScriptedAnswerOwner::countOpenOrders(const QString &command) const
     return forEachOpen(command, {});
 }
 
-} // namespace ScriptedAnswers
+} // namespace STATION_PLUGIN_NAMESPACE

@@ -7,7 +7,8 @@
 
 #include <functional>
 
-namespace ScriptedAnswers {
+// Built into each test plug-in that answers from a script, in its namespace.
+namespace STATION_PLUGIN_NAMESPACE {
 
 class DCmdScriptedAnswer;
 
@@ -59,4 +60,4 @@ private:
     QList<QPointer<DCmdScriptedAnswer>> m_open;
 };
 
-} // namespace ScriptedAnswers
+} // namespace STATION_PLUGIN_NAMESPACE

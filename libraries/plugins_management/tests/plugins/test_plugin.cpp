@@ -4,7 +4,7 @@
 
 #include <d_utilities_versions.h>
 
-namespace FrameworkTestPlugin {
+namespace STATION_PLUGIN_NAMESPACE {
 
 TestPlugin::TestPlugin(const QUuid &objectUuid, QObject *parent)
     : DAbstractPlugin(QUuid(QStringLiteral(TEST_PLUGIN_UUID)), QStringLiteral(TEST_PLUGIN_NAME),
@@ -44,4 +44,4 @@ void TestPlugin::initPluginCommands()
     emit sigCommandsInitDone(objectUuid(), commandNames());
 }
 
-} // namespace FrameworkTestPlugin
+} // namespace STATION_PLUGIN_NAMESPACE

@@ -2,7 +2,8 @@
 
 #include <d_abstract_plugin.h>
 
-namespace FrameworkTestPlugin {
+// Built once per test plug-in file, each in a namespace of its own.
+namespace STATION_PLUGIN_NAMESPACE {
 
 /*
  * One plug-in class for every test plug-in file: each file is built from
@@ -25,4 +26,4 @@ protected:
     void initPluginCommands() override;
 };
 
-} // namespace FrameworkTestPlugin
+} // namespace STATION_PLUGIN_NAMESPACE

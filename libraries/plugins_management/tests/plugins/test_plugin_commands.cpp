@@ -1,6 +1,6 @@
 #include "test_plugin_commands.h"
 
-namespace FrameworkTestPlugin {
+namespace STATION_PLUGIN_NAMESPACE {
 
 TestReadCommand::TestReadCommand(const QVariantMap &parameters, QObject *parent)
     : DAbstractCommand(QStringLiteral("read"), parameters, parent)
@@ -48,4 +48,4 @@ bool TestMuteCommand::executeTheCommand()
     return commandExecute();
 }
 
-} // namespace FrameworkTestPlugin
+} // namespace STATION_PLUGIN_NAMESPACE

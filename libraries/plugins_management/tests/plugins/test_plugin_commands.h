@@ -4,7 +4,8 @@
 
 //! "read": answers {"doneOk": true, "value": 5} and finishes.
 
-namespace FrameworkTestPlugin {
+// Built once per test plug-in file, each in a namespace of its own.
+namespace STATION_PLUGIN_NAMESPACE {
 
 class TestReadCommand : public DAbstractCommand
 {
@@ -37,4 +38,4 @@ public:
     bool executeTheCommand() override;
 };
 
-} // namespace FrameworkTestPlugin
+} // namespace STATION_PLUGIN_NAMESPACE

@@ -6,8 +6,6 @@
 
 namespace ScriptedTestDriver {
 
-using namespace ScriptedAnswers;
-
 namespace {
 
 QString answerKey(const QString &command, const QVariant &midId)

@@ -36,7 +36,7 @@ namespace ScriptedTestDriver {
  * The test reaches the instance on its thread with queued or blocking
  * calls of the invokable methods.
  */
-class PTestScriptedDriver : public DAbstractPlugin, public ScriptedAnswers::ScriptedAnswerOwner
+class PTestScriptedDriver : public DAbstractPlugin, public ScriptedAnswerOwner
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PTestScriptedDriver")

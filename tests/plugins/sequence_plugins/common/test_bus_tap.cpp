@@ -4,7 +4,7 @@
 #include <d_bus_relay.h>
 #include <d_messenger.h>
 
-namespace SequenceTestPlugins {
+namespace STATION_PLUGIN_NAMESPACE {
 
 const QUuid TestBusTap::c_recorderId { QStringLiteral(SEQUENCE_PLUGINS_RECORDER_UUID) };
 
@@ -60,4 +60,4 @@ void TestBusTap::sltBusMessage(qulonglong msgId, const QUuid &src, const QUuid &
     m_plugin->messenger()->sendACommand(c_recorderId, QStringLiteral("record"), record);
 }
 
-} // namespace SequenceTestPlugins
+} // namespace STATION_PLUGIN_NAMESPACE

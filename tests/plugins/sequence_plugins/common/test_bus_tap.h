@@ -8,7 +8,8 @@
 
 class DAbstractPlugin;
 
-namespace SequenceTestPlugins {
+// Built into each sequence test plug-in, in its namespace.
+namespace STATION_PLUGIN_NAMESPACE {
 
 /*!
  * The record keeping of the sequence test plug-ins: every Initialization,
@@ -45,4 +46,4 @@ private:
     DAbstractPlugin *m_plugin;
 };
 
-} // namespace SequenceTestPlugins
+} // namespace STATION_PLUGIN_NAMESPACE

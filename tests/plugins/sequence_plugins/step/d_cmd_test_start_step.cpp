@@ -2,7 +2,7 @@
 
 #include <d_order.h>
 
-namespace SequenceTestStep {
+namespace STATION_PLUGIN_NAMESPACE {
 
 namespace {
 
@@ -100,4 +100,4 @@ QString DCmdTestStartStep::stepId() const
     return getParameterValue(QStringLiteral("id"), QString()).toString();
 }
 
-} // namespace SequenceTestStep
+} // namespace STATION_PLUGIN_NAMESPACE

@@ -8,7 +8,8 @@
 
 //! "startStep" of the sequence test step: replays the step's reply script (see PTestSequenceStep).
 
-namespace SequenceTestStep {
+// Built once per step type, each plug-in in a namespace of its own.
+namespace STATION_PLUGIN_NAMESPACE {
 
 class DCmdTestStartStep : public DAbstractCommand
 {
@@ -37,4 +38,4 @@ private:
     int m_replyCount = 0;
 };
 
-} // namespace SequenceTestStep
+} // namespace STATION_PLUGIN_NAMESPACE

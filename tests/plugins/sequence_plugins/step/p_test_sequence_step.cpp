@@ -5,9 +5,7 @@
 
 #include <d_utilities_versions.h>
 
-namespace SequenceTestStep {
-
-using namespace SequenceTestPlugins;
+namespace STATION_PLUGIN_NAMESPACE {
 
 PTestSequenceStep::PTestSequenceStep(const QUuid &objectUuid, QObject *parent)
     : DAbstractPlugin(QUuid(QStringLiteral(TEST_STEP_UUID)), QStringLiteral(TEST_STEP_NAME), IPlugin::Step,
@@ -41,4 +39,4 @@ void PTestSequenceStep::initPluginCommands()
     emit sigCommandsInitDone(objectUuid(), commandNames());
 }
 
-} // namespace SequenceTestStep
+} // namespace STATION_PLUGIN_NAMESPACE

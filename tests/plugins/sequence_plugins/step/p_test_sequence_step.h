@@ -2,7 +2,8 @@
 
 #include <d_abstract_plugin.h>
 
-namespace SequenceTestStep {
+// Built once per step type, each plug-in in a namespace of its own.
+namespace STATION_PLUGIN_NAMESPACE {
 
 /*!
  * A step plug-in (kind Step) for the tests of running sequences. One
@@ -42,4 +43,4 @@ protected:
     void initPluginCommands() override;
 };
 
-} // namespace SequenceTestStep
+} // namespace STATION_PLUGIN_NAMESPACE

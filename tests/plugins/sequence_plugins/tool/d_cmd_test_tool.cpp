@@ -1,6 +1,6 @@
 #include "d_cmd_test_tool.h"
 
-namespace SequenceTestTool {
+namespace STATION_PLUGIN_NAMESPACE {
 
 DCmdTestTool::DCmdTestTool(const QString &name, const QString &stopName, const QVariantMap &answer,
                            const QVariantMap &parameters, QObject *parent)
@@ -25,4 +25,4 @@ bool DCmdTestTool::executeTheCommand()
     return true;
 }
 
-} // namespace SequenceTestTool
+} // namespace STATION_PLUGIN_NAMESPACE

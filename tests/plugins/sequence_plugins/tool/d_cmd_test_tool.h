@@ -4,7 +4,7 @@
 
 //! A recurrent command of the sequence test tool that answers one fixed reply and runs until its stop.
 
-namespace SequenceTestTool {
+namespace STATION_PLUGIN_NAMESPACE {
 
 class DCmdTestTool : public DAbstractCommand
 {
@@ -22,4 +22,4 @@ private:
     QVariantMap m_answer;
 };
 
-} // namespace SequenceTestTool
+} // namespace STATION_PLUGIN_NAMESPACE

@@ -5,9 +5,7 @@
 
 #include <d_utilities_versions.h>
 
-namespace SequenceTestTool {
-
-using namespace SequenceTestPlugins;
+namespace STATION_PLUGIN_NAMESPACE {
 
 PTestSequenceTool::PTestSequenceTool(const QUuid &objectUuid, QObject *parent)
     : DAbstractPlugin(QUuid(QStringLiteral(TEST_TOOL_UUID)), QStringLiteral(TEST_TOOL_NAME), IPlugin::Tool,
@@ -48,4 +46,4 @@ void PTestSequenceTool::initPluginCommands()
     emit sigCommandsInitDone(objectUuid(), commandNames());
 }
 
-} // namespace SequenceTestTool
+} // namespace STATION_PLUGIN_NAMESPACE

@@ -2,7 +2,7 @@
 
 #include <d_abstract_plugin.h>
 
-namespace SequenceTestTool {
+namespace STATION_PLUGIN_NAMESPACE {
 
 /*!
  * A tool plug-in (kind Tool) for the tests of running sequences: it takes
@@ -30,4 +30,4 @@ protected:
     void initPluginCommands() override;
 };
 
-} // namespace SequenceTestTool
+} // namespace STATION_PLUGIN_NAMESPACE

@@ -8,8 +8,6 @@
 
 namespace TighteningTestTool {
 
-using namespace ScriptedAnswers;
-
 namespace {
 
 struct RoleCommand

@@ -49,7 +49,7 @@ namespace TighteningTestTool {
  * The test reaches the instance on its thread with queued or blocking
  * calls of the invokable methods (see StationTest::TestTighteningTool).
  */
-class PTestTighteningTool : public DAbstractPlugin, public ScriptedAnswers::ScriptedAnswerOwner
+class PTestTighteningTool : public DAbstractPlugin, public ScriptedAnswerOwner
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PTestTighteningTool")
