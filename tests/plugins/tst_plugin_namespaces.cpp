@@ -3,6 +3,7 @@
 #include <d_element.h>
 #include <manager_bench.h>
 #include <plugin_files.h>
+#include <wait_helpers.h>
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -47,7 +48,8 @@ void TestPluginNamespaces::eachPluginRunsItsOwnGetDirection()
         const QUuid objectId = QUuid::createUuid();
         const pDElement element = bench.create(plugin.pluginId, objectId).first;
         QVERIFY(element);
-        QTRY_VERIFY(element->pluginCommandList().contains(QStringLiteral("getDirection")));
+        QTRY_VERIFY_WITH_TIMEOUT(element->pluginCommandList().contains(QStringLiteral("getDirection")),
+            StationTest::c_eventuallyMs);
         const DAbstractPlugin *instance = bench.instanceOf(objectId);
         QVERIFY(instance);
         const DAbstractCommand *getDirection = nullptr;

@@ -99,7 +99,8 @@ void TestOpToolCommands::everySpindleIsAskedAndOneResultGiven()
         { { "commandName", command }, { "instructionParameters", QVariantMap { { "spindleNumber", spindles } } },
             { "replyTimeout", 9000 } });
     for (int spindle = 1; spindle <= spindles; ++spindle) {
-        const BusMessage asked = bench->device.waitForMessage(IMessenger::Instruction, spindle);
+        const BusMessage asked
+            = bench->device.waitForMessage(IMessenger::Instruction, spindle, StationTest::c_eventuallyMs);
         QVERIFY(asked.isValid());
         QVariantMap expected = sent;
         expected.insert("spindle_Id", spindle);
@@ -117,8 +118,8 @@ void TestOpToolCommands::everySpindleIsAskedAndOneResultGiven()
         bench->device.reply(tool->objectId(), 40 + spindle, answers.at(spindle - 1));
     QVERIFY(!StationTest::waitUntil([&] { return !bench->caller.received(IMessenger::Reply).isEmpty(); }, 100));
     bench->device.reply(tool->objectId(), 40 + spindles, answers.last());
-    QVERIFY(ended.waitFor(QStringLiteral("dropped")));
-    QVERIFY(bench->caller.waitFor(IMessenger::Reply));
+    QVERIFY(ended.waitFor(QStringLiteral("dropped"), 1, StationTest::c_eventuallyMs));
+    QVERIFY(bench->caller.waitFor(IMessenger::Reply, 1, StationTest::c_eventuallyMs));
     QCOMPARE(bench->caller.last(IMessenger::Reply).body.value("replyData").toMap(), result);
 }
 
