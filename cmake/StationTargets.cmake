@@ -17,21 +17,114 @@ function(station_add_library target)
         SOVERSION ${PROJECT_VERSION_MAJOR})
 endfunction()
 
-# station_add_plugin(<target>)
-# A Qt plug-in module named plgn_<name>.so in the common plug-in folder.
+# station_add_plugin(plgn_<name> SOURCES <files…> [LIBS <targets…>]
+#                    [DEFINITIONS <definitions…>] [INCLUDE_DIRECTORIES <dirs…>]
+#                    [NAMESPACE <namespace>] [OUTPUT_DIRECTORY <dir>] [FILE_NAME <file>])
+# A plug-in in two targets made from one list of sources:
+# - <name>_core, an object library holding every source of the plug-in, its
+#   plug-in class included, with <dir>/source (when present) and the
+#   INCLUDE_DIRECTORIES as public include folders and the LIBS as public
+#   links. Tests link it to drive the very code the plug-in runs; a test
+#   links at most one plug-in's core, since each holds a plug-in entry point.
+# - plgn_<name>, the Qt plug-in module made of those objects, built as
+#   plgn_<name>.so in the common plug-in folder, or as FILE_NAME in
+#   OUTPUT_DIRECTORY for the plug-ins only tests load.
+# Each plug-in's classes sit in a namespace of its own. Sources built into
+# several plug-ins (test plug-ins made from one source) open the namespace
+# STATION_PLUGIN_NAMESPACE, which NAMESPACE names for each plug-in.
+# Tests find the built file through StationTest::pluginFile("plgn_<name>")
+# and name the plug-ins they load in station_add_test(… PLUGINS …).
 function(station_add_plugin target)
+    cmake_parse_arguments(ARG "" "OUTPUT_DIRECTORY;FILE_NAME;NAMESPACE"
+        "SOURCES;LIBS;DEFINITIONS;INCLUDE_DIRECTORIES" ${ARGN})
+    if(NOT target MATCHES "^plgn_(.+)$")
+        message(FATAL_ERROR "station_add_plugin: a plug-in target is named plgn_<name>, not ${target}")
+    endif()
+    set(core "${CMAKE_MATCH_1}_core")
+    if(NOT ARG_SOURCES)
+        message(FATAL_ERROR "station_add_plugin(${target}) needs SOURCES")
+    endif()
+    if(NOT ARG_OUTPUT_DIRECTORY)
+        set(ARG_OUTPUT_DIRECTORY "${STATION_PLUGIN_OUTPUT_DIRECTORY}")
+    endif()
+
+    add_library(${core} OBJECT ${ARG_SOURCES})
+    set(includes ${ARG_INCLUDE_DIRECTORIES})
+    if(IS_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}/source")
+        list(PREPEND includes "${CMAKE_CURRENT_SOURCE_DIR}/source")
+    endif()
+    target_include_directories(${core} PUBLIC ${includes})
+    target_compile_definitions(${core} PRIVATE ${ARG_DEFINITIONS})
+    if(ARG_NAMESPACE)
+        target_compile_definitions(${core} PRIVATE STATION_PLUGIN_NAMESPACE=${ARG_NAMESPACE})
+    endif()
+    target_link_libraries(${core} PUBLIC ${ARG_LIBS})
+
+    # The module only links the core's objects: nothing of its own to moc.
     add_library(${target} MODULE)
+    target_link_libraries(${target} PRIVATE ${core})
     set_target_properties(${target} PROPERTIES
+        AUTOMOC OFF
+        AUTORCC OFF
         PREFIX ""
-        LIBRARY_OUTPUT_DIRECTORY "${STATION_PLUGIN_OUTPUT_DIRECTORY}")
+        LIBRARY_OUTPUT_DIRECTORY "${ARG_OUTPUT_DIRECTORY}")
+    if(ARG_FILE_NAME)
+        get_filename_component(base "${ARG_FILE_NAME}" NAME_WLE)
+        get_filename_component(suffix "${ARG_FILE_NAME}" LAST_EXT)
+        set_target_properties(${target} PROPERTIES OUTPUT_NAME "${base}" SUFFIX "${suffix}")
+    endif()
+    set_property(GLOBAL APPEND PROPERTY STATION_PLUGIN_TARGETS ${target})
 endfunction()
 
-# station_add_test(NAME <tst_name> SOURCES <files…> [LIBS <targets…>] [LABEL <label>])
-# A Qt Test executable registered with CTest. Each run gets its own
+# station_uses_plugins(<target> <plgn_name…>)
+# <target> (a test or a test's support library) loads these plug-ins at run
+# time: they are built before it. Their files are at
+# StationTest::pluginFile("plgn_<name>").
+function(station_uses_plugins target)
+    foreach(plugin IN LISTS ARGN)
+        if(NOT plugin MATCHES "^plgn_")
+            message(FATAL_ERROR "station_uses_plugins(${target}): ${plugin} is no plug-in target")
+        endif()
+    endforeach()
+    if(ARGN)
+        add_dependencies(${target} ${ARGN})
+    endif()
+endfunction()
+
+# Once every folder is read, the test support library learns where each
+# plug-in's file lands: StationTest::pluginFile() reads this table.
+set(STATION_PLUGIN_FILE_TABLE "${CMAKE_BINARY_DIR}/tests/support/station_plugin_files.cpp"
+    CACHE INTERNAL "")
+function(station_write_plugin_file_table)
+    get_property(plugins GLOBAL PROPERTY STATION_PLUGIN_TARGETS)
+    set(entries "")
+    foreach(plugin IN LISTS plugins)
+        string(APPEND entries "    { \"${plugin}\", \"$<TARGET_FILE:${plugin}>\" },\n")
+    endforeach()
+    file(GENERATE OUTPUT "${STATION_PLUGIN_FILE_TABLE}" CONTENT
+"// Made by CMake: the file each plug-in target of the build is built as.
+#include \"plugin_files.h\"
+
+namespace StationTest::Detail {
+
+const BuiltPluginFile c_builtPluginFiles[] = {
+${entries}    { nullptr, nullptr }
+};
+
+} // namespace StationTest::Detail
+")
+endfunction()
+cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL station_write_plugin_file_table)
+
+# station_add_test(NAME <tst_name> SOURCES <files…> [LIBS <targets…>]
+#                  [PLUGINS <plgn_name…>] [LABEL <label>] [TIMEOUT <s>])
+# A Qt Test executable registered with CTest. PLUGINS names the plug-ins the
+# test loads: they are built before it, and the test finds each file through
+# StationTest::pluginFile("plgn_<name>") (plugin_files.h). Each run gets its own
 # temporary HOME, XDG folders and TMPDIR and the offscreen platform, so no
 # test touches the user's files or needs a display.
 function(station_add_test)
-    cmake_parse_arguments(ARG "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS;PLUGINS" ${ARGN})
     if(NOT ARG_NAME OR NOT ARG_SOURCES)
         message(FATAL_ERROR "station_add_test needs NAME and SOURCES")
     endif()
@@ -40,8 +133,8 @@ function(station_add_test)
     endif()
     add_executable(${ARG_NAME} ${ARG_SOURCES})
     target_link_libraries(${ARG_NAME} PRIVATE Qt5::Test stationtestsupport ${ARG_LIBS})
+    station_uses_plugins(${ARG_NAME} ${ARG_PLUGINS})
     target_compile_definitions(${ARG_NAME} PRIVATE
-        STATION_PLUGIN_DIR="${STATION_PLUGIN_OUTPUT_DIRECTORY}"
         STATION_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
         STATION_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
     set_target_properties(${ARG_NAME} PROPERTIES
@@ -54,12 +147,13 @@ function(station_add_test)
     endif()
 endfunction()
 
-# station_add_tests(NAMES <tst_name…> LIBS <targets…> LABEL <label>)
+# station_add_tests(NAMES <tst_name…> LIBS <targets…> [PLUGINS <plgn_name…>] LABEL <label>)
 # One test per name, each built from the file <tst_name>.cpp of the calling folder.
 function(station_add_tests)
-    cmake_parse_arguments(ARG "" "LABEL" "NAMES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "LABEL" "NAMES;LIBS;PLUGINS" ${ARGN})
     foreach(name IN LISTS ARG_NAMES)
-        station_add_test(NAME ${name} SOURCES ${name}.cpp LIBS ${ARG_LIBS} LABEL ${ARG_LABEL})
+        station_add_test(NAME ${name} SOURCES ${name}.cpp LIBS ${ARG_LIBS} PLUGINS ${ARG_PLUGINS}
+            LABEL ${ARG_LABEL})
     endforeach()
 endfunction()
 

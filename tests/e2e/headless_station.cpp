@@ -6,6 +6,7 @@
 #include <graph.h>
 #include <lib_sequencer.h>
 #include <node_info.h>
+#include <plugin_files.h>
 #include <pre_configuration_management.h>
 #include <sequence.h>
 #include <tightening_action_data.h>
@@ -37,11 +38,6 @@ namespace {
 
 const QString c_elements = QStringLiteral("elements");
 
-QString pluginFile(const char *name)
-{
-    return QDir(QStringLiteral(STATION_PLUGIN_DIR)).filePath(QLatin1String(name) + QStringLiteral(".so"));
-}
-
 } // namespace
 
 HeadlessStation::HeadlessStation()
@@ -66,8 +62,9 @@ HeadlessStation::~HeadlessStation()
 
 bool HeadlessStation::loadPlugins()
 {
-    const QStringList files { pluginFile("plgn_driver_modbus"), pluginFile("plgn_device_quendo"),
-        pluginFile("plgn_tool_velmar_quendo"), pluginFile("plgn_step_tightening") };
+    const QStringList files = StationTest::pluginFiles({ QStringLiteral("plgn_driver_modbus"),
+        QStringLiteral("plgn_device_quendo"), QStringLiteral("plgn_tool_velmar_quendo"),
+        QStringLiteral("plgn_step_tightening") });
     return m_bench.isValid() && m_bench.loadPlugins(files);
 }
 

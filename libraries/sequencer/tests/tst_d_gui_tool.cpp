@@ -4,6 +4,7 @@
 #include <d_instruction_runner.h>
 #include <log_capture.h>
 #include <manager_bench.h>
+#include <plugin_files.h>
 #include <scripted_peer.h>
 #include <sequence_plugin_records.h>
 #include <test_plugin_files.h>
@@ -79,9 +80,7 @@ void TestDGuiTool::initTestCase()
     const QString path = m_root.filePath(QStringLiteral("plugins"));
     QVERIFY(TestPlugins::copyInto(path, { "plgn_test_tool.dll" }));
     // The manager loads the first folder that holds plug-ins: both tools go into one.
-    const QString sequenceTool = QStringLiteral("plgn_test_sequence_tool.so");
-    QVERIFY(QFile::copy(
-        QDir(SequencePluginRecords::pluginDirectory()).filePath(sequenceTool), QDir(path).filePath(sequenceTool)));
+    QVERIFY(StationTest::copyPluginFiles({ QStringLiteral("plgn_test_sequence_tool") }, path));
     auto configuration = pConfigObject::create();
     configuration->insert(
         QStringLiteral("_hidden_"), QJsonObject { { QStringLiteral("configurationDirectoryPath"), m_root.path() } });

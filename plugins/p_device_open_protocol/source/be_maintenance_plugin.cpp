@@ -1,5 +1,9 @@
 #include "be_maintenance_plugin.h"
 
+namespace OpenProtocolDevice {
+
+using namespace OpDevice;
+
 DOpenProtocolChannel::DOpenProtocolChannel(QObject *parent)
     : DOpDeviceChannel(QStringLiteral("DOpenProtocolChannel"), parent)
 {
@@ -19,3 +23,5 @@ BeMaintenanceDeviceOpenProtocol::BeMaintenanceDeviceOpenProtocol(QObject *parent
         QStringLiteral("PlgLibDeviceOpenProtocol"), QStringLiteral("BeMaintenanceDeviceOpenProtocol::"), parent)
 {
 }
+
+} // namespace OpenProtocolDevice

@@ -3,7 +3,10 @@
 #include "be_maintenance_op_device.h"
 
 //! A status channel of the generic Open Protocol device's maintenance panel.
-class DOpenProtocolChannel : public DOpDeviceChannel
+
+namespace OpenProtocolDevice {
+
+class DOpenProtocolChannel : public OpDevice::DOpDeviceChannel
 {
     Q_OBJECT
 
@@ -15,10 +18,12 @@ public:
 };
 
 //! The back-end of the generic Open Protocol device's maintenance panel (QML module PlgLibDeviceOpenProtocol).
-class BeMaintenanceDeviceOpenProtocol : public BeMaintenanceOpDevice
+class BeMaintenanceDeviceOpenProtocol : public OpDevice::BeMaintenanceOpDevice
 {
     Q_OBJECT
 
 public:
     explicit BeMaintenanceDeviceOpenProtocol(QObject *parent = nullptr);
 };
+
+} // namespace OpenProtocolDevice

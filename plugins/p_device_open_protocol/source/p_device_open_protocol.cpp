@@ -4,6 +4,10 @@
 
 #include <QtQml>
 
+namespace OpenProtocolDevice {
+
+using namespace OpDevice;
+
 PDeviceOpenProtocol::PDeviceOpenProtocol(const QUuid &objectUuid, QObject *parent)
     : DOpDevicePlugin(
         DOpDevicePlugin::Flavour::Generic, getPluginId(), QString::fromLatin1(getPluginName()), objectUuid, parent)
@@ -34,3 +38,5 @@ IPlugin *PDeviceOpenProtocol::createInstance(const QUuid &objectUuid) const
 {
     return new PDeviceOpenProtocol(objectUuid, nullptr);
 }
+
+} // namespace OpenProtocolDevice

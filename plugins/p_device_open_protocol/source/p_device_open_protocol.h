@@ -2,12 +2,14 @@
 
 #include "d_op_device_plugin.h"
 
+namespace OpenProtocolDevice {
+
 /*!
  * The device plug-in of any tightening controller that speaks Open
  * Protocol, reached through the Open Protocol driver below it. Its
  * operation type "opType" chooses between jobs and parameter sets.
  */
-class PDeviceOpenProtocol : public DOpDevicePlugin
+class PDeviceOpenProtocol : public OpDevice::DOpDevicePlugin
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PDeviceOpenProtocol")
@@ -23,3 +25,5 @@ public:
 
     IPlugin *createInstance(const QUuid &objectUuid) const override;
 };
+
+} // namespace OpenProtocolDevice

@@ -1,6 +1,7 @@
 #include <device_bench.h>
 #include <log_capture.h>
 #include <open_protocol_controller.h>
+#include <plugin_files.h>
 #include <wait_helpers.h>
 
 #include <QtTest>
@@ -45,8 +46,8 @@ private slots:
 void TestOpDeviceEndToEnd::initTestCase()
 {
     QVERIFY(m_controller.start());
-    QVERIFY(m_bench.start({ QStringLiteral(STATION_PLUGIN_DIR "/plgn_device_stanley.so"),
-        QStringLiteral(STATION_PLUGIN_DIR "/plgn_driver_open_protocol.so") }));
+    QVERIFY(m_bench.start({ StationTest::pluginFile(QStringLiteral("plgn_device_stanley")),
+        StationTest::pluginFile(QStringLiteral("plgn_driver_open_protocol")) }));
     QVERIFY(m_bench.addDeviceOnDriver(
         c_stanleyPlugin, m_device, c_openProtocolDriver, { { "host", "127.0.0.1" }, { "port", m_controller.port() } }));
     QTRY_COMPARE(m_controller.acceptedClients(), 1);

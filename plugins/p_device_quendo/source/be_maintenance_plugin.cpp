@@ -1,5 +1,7 @@
 #include "be_maintenance_plugin.h"
 
+namespace QuendoDevice {
+
 const QMap<QString, DQuendoChannel::EnChannelType> DQuendoChannel::c_channelTypesMap {
     { QStringLiteral("direction"), DQuendoChannel::CeCtString },
     { QStringLiteral("motorRun"), DQuendoChannel::CeCtBool },
@@ -88,3 +90,5 @@ void BeMaintenanceDeviceQuendo::queueCommand(const QString &command, const QVari
 {
     queueTreatment(c_commandsChannelsIndex.value(command), command, parameters);
 }
+
+} // namespace QuendoDevice

@@ -10,6 +10,8 @@
 #include <QVariant>
 #include <QVariantList>
 
+namespace QuendoDevice {
+
 /*!
  * One status row of the Quendo maintenance panel: a channel of the
  * device's configuration, its display name and the last value read.
@@ -78,7 +80,7 @@ class BeMaintenanceDeviceQuendo : public DAbstractPluginBackend
     Q_PROPERTY(QString connectionPath READ connectionPath NOTIFY connectionPathChanged FINAL)
     Q_PROPERTY(QString version READ version NOTIFY versionChanged FINAL)
     Q_PROPERTY(QVariantList deviceInfo READ deviceInfo NOTIFY channelsModelChanged FINAL)
-    Q_PROPERTY(OLM_DQuendoChannel *statusChannelsModel READ statusChannelsModel NOTIFY channelsModelChanged FINAL)
+    Q_PROPERTY(QuendoDevice::OLM_DQuendoChannel *statusChannelsModel READ statusChannelsModel NOTIFY channelsModelChanged FINAL)
 
 public:
     static const QMap<QString, int> c_commandsChannelsIndex;
@@ -113,3 +115,5 @@ private:
     QVariantList m_deviceInfo;
     OLM_DQuendoChannel m_statusChannelsModel;
 };
+
+} // namespace QuendoDevice

@@ -8,6 +8,8 @@
 #include <QSaveFile>
 #include <QTextStream>
 
+namespace QuendoDevice {
+
 namespace {
 
 const QString c_doneOk = QStringLiteral("doneOk");
@@ -288,3 +290,5 @@ void DCmdBackup::setBackupReply(const QVariantMap &reply)
         results.insert(c_errorMessage, QString());
     commandSetReply(results);
 }
+
+} // namespace QuendoDevice

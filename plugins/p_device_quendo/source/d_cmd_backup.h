@@ -7,6 +7,8 @@
 #include <QVariantList>
 #include <QVector>
 
+namespace QuendoDevice {
+
 /*!
  * "backup": saves the controller's registers to a backup file, which the
  * device's "restoreBackup" reads back.
@@ -80,3 +82,5 @@ private:
     bool m_deviceInfoTaken = false;
     bool m_replySet = false;
 };
+
+} // namespace QuendoDevice

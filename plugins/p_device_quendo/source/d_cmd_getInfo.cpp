@@ -8,6 +8,8 @@
 
 #include <QtGlobal>
 
+namespace QuendoDevice {
+
 namespace {
 
 const QString c_unknown = QStringLiteral("????");
@@ -132,3 +134,5 @@ bool DCmdGetInfo::rplGetInfodeviceInfo(qulonglong, const QVariantMap &reply)
     };
     return commandUpdateResult(QStringLiteral("deviceInformation"), items);
 }
+
+} // namespace QuendoDevice

@@ -4,6 +4,8 @@
 
 #include <QMap>
 
+namespace QuendoDevice {
+
 /*!
  * "getInfo": asks the driver for the controller's identification block
  * ("deviceInformation") and answers its decoded items as the list
@@ -55,3 +57,5 @@ private:
     QMap<quint16, QString> m_modelsFamily2;
     QMap<quint16, QString> m_modelsFamily3;
 };
+
+} // namespace QuendoDevice

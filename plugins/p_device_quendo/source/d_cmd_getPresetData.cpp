@@ -5,6 +5,8 @@
 #include "d_utilities_log.h"
 #include "p_device_quendo.h"
 
+namespace QuendoDevice {
+
 namespace {
 
 const QString c_presetData = QStringLiteral("presetData");
@@ -152,3 +154,5 @@ QVariantMap DCmdGetPresetData::decodePresetParameters(const QVariantList &values
     }
     return parameters;
 }
+
+} // namespace QuendoDevice

@@ -7,6 +7,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+namespace QuendoDevice {
+
 /*!
  * "getPresetData": reads one preset's block of registers from the
  * controller and reports the preset's parameters by name as "presetData".
@@ -54,3 +56,5 @@ private:
     QString m_versionSuffix;
     quint16 m_presetRegister = 0;
 };
+
+} // namespace QuendoDevice

@@ -4,6 +4,8 @@
 #include "d_utilities_log.h"
 #include "p_device_quendo.h"
 
+namespace QuendoDevice {
+
 namespace {
 
 const QString c_values = QStringLiteral("values");
@@ -55,3 +57,5 @@ bool DCmdGetRegister::rplRead(quint64 instructionId, const QVariantMap &reply)
     }
     return commandUpdateResult(c_values, reply.value(c_values));
 }
+
+} // namespace QuendoDevice

@@ -2,6 +2,8 @@
 
 #include "d_abstract_command.h"
 
+namespace QuendoDevice {
+
 /*!
  * "getRegister": reads one register of a configured channel, named by the
  * caller, and answers {"values": the driver's list}.
@@ -24,3 +26,5 @@ public:
 private:
     bool rplRead(quint64 instructionId, const QVariantMap &reply);
 };
+
+} // namespace QuendoDevice

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <limits>
 
+namespace QuendoDevice {
+
 namespace {
 
 const QString c_values = QStringLiteral("values");
@@ -169,3 +171,5 @@ QVariant DCmdListenEvents::parseModbusValue(
     log() << "ERROR: modbus type inconnu:" << type;
     return QVariant();
 }
+
+} // namespace QuendoDevice

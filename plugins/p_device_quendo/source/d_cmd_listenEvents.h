@@ -2,6 +2,8 @@
 
 #include "d_abstract_command.h"
 
+namespace QuendoDevice {
+
 /*!
  * "listenEventsData" (recurrent, stopped by "stopListening"): has the
  * driver read the event block of the channel "eventData" (of the
@@ -53,3 +55,5 @@ private:
     quint16 m_baseRegister = 0;
     bool m_unnamedRegistersLogged = false;
 };
+
+} // namespace QuendoDevice

@@ -4,6 +4,8 @@
 #include "d_utilities_log.h"
 #include "p_device_quendo.h"
 
+namespace QuendoDevice {
+
 namespace {
 
 const QString c_values = QStringLiteral("values");
@@ -63,3 +65,5 @@ bool DCmdListenMotorRun::rplListen(quint64 instructionId, const QVariantMap &rep
         return false;
     return commandUpdateResult(c_isRunning, values.first().toBool());
 }
+
+} // namespace QuendoDevice

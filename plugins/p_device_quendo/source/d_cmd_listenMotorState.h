@@ -2,6 +2,8 @@
 
 #include "d_abstract_command.h"
 
+namespace QuendoDevice {
+
 /*!
  * "listenMotorRunState" (stopped by "stopListening"): polls the "motorRun"
  * channel every 100 ms through the driver's "listen" and reports each
@@ -24,3 +26,5 @@ public:
 private:
     bool rplListen(quint64 instructionId, const QVariantMap &reply);
 };
+
+} // namespace QuendoDevice

@@ -3,6 +3,8 @@
 #include "d_quendo_register.h"
 #include "d_utilities_log.h"
 
+namespace QuendoDevice {
+
 namespace {
 
 const QString c_doneOk = QStringLiteral("doneOk");
@@ -62,3 +64,5 @@ bool DCmdResetAlarm::receiveAlarmReset(quint64 instructionId, const QVariantMap 
     commandSetReply({ { c_doneOk, written } });
     return true;
 }
+
+} // namespace QuendoDevice

@@ -2,6 +2,8 @@
 
 #include "d_abstract_command.h"
 
+namespace QuendoDevice {
+
 /*!
  * "resetAlarm": clears the controller's alarm by writing 1 to the register
  * of the channel "alarmReset" (one channel for every generation), with the
@@ -27,3 +29,5 @@ public:
 private:
     bool receiveAlarmReset(quint64 instructionId, const QVariantMap &reply);
 };
+
+} // namespace QuendoDevice

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+namespace QuendoDevice {
+
 namespace {
 
 const QString c_statusData = QStringLiteral("statusData");
@@ -358,3 +360,5 @@ bool DCmdRestore::rplWrite(quint64 instructionId, const QVariantMap &reply)
     }
     return true;
 }
+
+} // namespace QuendoDevice

@@ -6,6 +6,8 @@
 #include <QMap>
 #include <QVector>
 
+namespace QuendoDevice {
+
 /*!
  * "restoreBackup" (stopped by "stopListening"): writes the register values
  * of a backup file of the "backup" command back into the controller.
@@ -68,3 +70,5 @@ private:
     //! Once set, the restore has ended and nothing more is sent.
     bool m_failed = false;
 };
+
+} // namespace QuendoDevice

@@ -3,6 +3,8 @@
 #include "d_quendo_register.h"
 #include "d_utilities_log.h"
 
+namespace QuendoDevice {
+
 DCmdSetDirection::DCmdSetDirection(const QVariantMap &parameters, QObject *parent)
     : DAbstractCommand(QStringLiteral("setDirection"), parameters, parent)
 {
@@ -60,3 +62,5 @@ bool DCmdSetDirection::rplWrite(qulonglong, const QVariantMap &reply)
     commandUpdateResults({ { QStringLiteral("doneOk"), true } });
     return true;
 }
+
+} // namespace QuendoDevice

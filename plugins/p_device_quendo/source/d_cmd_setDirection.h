@@ -2,6 +2,8 @@
 
 #include "d_abstract_command.h"
 
+namespace QuendoDevice {
+
 /*!
  * "setDirection": sets the screwdriver's direction of rotation, 0 forward
  * (fastening) or 1 loosening, by writing "direction" into the register of
@@ -22,3 +24,5 @@ public:
 private:
     bool rplWrite(qulonglong instructionId, const QVariantMap &reply);
 };
+
+} // namespace QuendoDevice

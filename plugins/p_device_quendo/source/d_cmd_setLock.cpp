@@ -3,6 +3,8 @@
 #include "d_quendo_register.h"
 #include "d_utilities_log.h"
 
+namespace QuendoDevice {
+
 namespace {
 
 const QString c_values = QStringLiteral("values");
@@ -113,3 +115,5 @@ bool DCmdSetLock::rplSetLock(quint64 instructionId, const QVariantMap &reply)
             { c_looseningLocked, state.looseningLocked }, { c_doneOk, true } });
     return true;
 }
+
+} // namespace QuendoDevice

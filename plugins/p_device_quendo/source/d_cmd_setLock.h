@@ -2,6 +2,8 @@
 
 #include "d_abstract_command.h"
 
+namespace QuendoDevice {
+
 /*!
  * "setLock": writes a lock code into the "lockChange" channel and, once the
  * driver confirms the write, reports the state the controller now has:
@@ -29,3 +31,5 @@ private:
     //! The code written by this execution; -1 before anything is written.
     qint32 m_wantedLock = -1;
 };
+
+} // namespace QuendoDevice

@@ -5,6 +5,8 @@
 #include "d_utilities_log.h"
 #include "p_device_quendo.h"
 
+namespace QuendoDevice {
+
 namespace {
 
 const QString c_values = QStringLiteral("values");
@@ -81,3 +83,5 @@ bool DCmdSetLockScreen::rplSetLockScreen(quint64 instructionId, const QVariantMa
     commandUpdateResults({ { c_doneOk, values.first().toBool() } });
     return true;
 }
+
+} // namespace QuendoDevice

@@ -2,6 +2,8 @@
 
 #include "d_abstract_command.h"
 
+namespace QuendoDevice {
+
 /*!
  * "setLockScreen": writes the controller's screen-lock register. The value
  * and the register depend only on what "getInfo" found: 2 for a "korb"
@@ -22,3 +24,5 @@ public:
 private:
     bool rplSetLockScreen(quint64 instructionId, const QVariantMap &reply);
 };
+
+} // namespace QuendoDevice

@@ -3,6 +3,8 @@
 #include "d_quendo_register.h"
 #include "d_utilities_log.h"
 
+namespace QuendoDevice {
+
 DCmdSetProgram::DCmdSetProgram(const QVariantMap &parameters, QObject *parent)
     : DAbstractCommand(QStringLiteral("setProgram"), parameters, parent)
 {
@@ -52,3 +54,5 @@ bool DCmdSetProgram::rplWrite(qulonglong, const QVariantMap &reply)
     }
     return commandUpdateResults({ { QStringLiteral("doneOk"), list.first().toBool() } });
 }
+
+} // namespace QuendoDevice

@@ -2,6 +2,8 @@
 
 #include "d_abstract_command.h"
 
+namespace QuendoDevice {
+
 /*!
  * "setProgram": makes the controller switch to the tightening program
  * "program" by writing it into the register of the channel "presetChange"
@@ -22,3 +24,5 @@ public:
 private:
     bool rplWrite(qulonglong instructionId, const QVariantMap &reply);
 };
+
+} // namespace QuendoDevice

@@ -5,6 +5,8 @@
 #include "d_utilities_log.h"
 #include "p_device_quendo.h"
 
+namespace QuendoDevice {
+
 namespace {
 
 const QString c_values = QStringLiteral("values");
@@ -155,3 +157,5 @@ bool DCmdSetTriggerProgram::fail(const QString &reason)
         return commandUpdateResults({ { c_doneOk, false } });
     return false;
 }
+
+} // namespace QuendoDevice

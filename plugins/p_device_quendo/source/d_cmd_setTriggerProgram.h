@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+namespace QuendoDevice {
+
 class PDeviceQuendo;
 
 /*!
@@ -55,3 +57,5 @@ private:
     bool m_restoring = false;
     QPointer<PDeviceQuendo> m_plugin;
 };
+
+} // namespace QuendoDevice

@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QVariantMap>
 
+namespace QuendoDevice {
+
 namespace {
 
 const QString c_firstGenerationName = QStringLiteral("QNgen1V1");
@@ -85,3 +87,5 @@ QVector<DQuendoRangeEntry> DQuendoRangeEntry::parse(const QString &text)
     }
     return entries;
 }
+
+} // namespace QuendoDevice

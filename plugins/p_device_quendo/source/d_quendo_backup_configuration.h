@@ -4,6 +4,8 @@
 #include <QVariantList>
 #include <QVector>
 
+namespace QuendoDevice {
+
 /*!
  * The controller's identity as the device's own "getInfo" reports it in
  * its "deviceInformation" list, and the register backup configuration it
@@ -70,3 +72,5 @@ struct DQuendoRangeEntry
     //! Every entry of \a text, left to right.
     static QVector<DQuendoRangeEntry> parse(const QString &text);
 };
+
+} // namespace QuendoDevice

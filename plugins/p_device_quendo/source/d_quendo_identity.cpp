@@ -4,6 +4,8 @@
 
 #include <QJsonValue>
 
+namespace QuendoDevice {
+
 namespace {
 
 QVariant identityItem(const PDeviceQuendo &plugin, const QString &name)
@@ -33,3 +35,5 @@ bool DQuendoIdentity::isKorb() const
 {
     return model.contains(QLatin1String("korb"), Qt::CaseInsensitive);
 }
+
+} // namespace QuendoDevice

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace QuendoDevice {
+
 class PDeviceQuendo;
 
 /*!
@@ -22,3 +24,5 @@ struct DQuendoIdentity
     //! Whether the model name carries the "korb" mark, in any letter case.
     bool isKorb() const;
 };
+
+} // namespace QuendoDevice

@@ -4,6 +4,8 @@
 #include "d_utilities_log.h"
 #include "p_device_quendo.h"
 
+namespace QuendoDevice {
+
 namespace {
 
 const QString c_register = QStringLiteral("register");
@@ -85,3 +87,5 @@ quint64 writeQuendoChannel(DAbstractCommand &command, const char *className, con
         return 0;
     return target.sendToDriver(command, QStringLiteral("write"), { { QStringLiteral("data"), data } }, replyCallback);
 }
+
+} // namespace QuendoDevice

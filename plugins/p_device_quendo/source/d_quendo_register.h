@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariantMap>
 
+namespace QuendoDevice {
+
 /*!
  * The register of one configured channel of a Quendo controller, as a
  * command sends it to the Modbus driver.
@@ -50,3 +52,5 @@ struct DQuendoRegister
  */
 quint64 writeQuendoChannel(DAbstractCommand &command, const char *className, const QString &baseName,
     const QVariant &data, const DReplyCallback &replyCallback);
+
+} // namespace QuendoDevice

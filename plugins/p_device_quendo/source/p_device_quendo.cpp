@@ -20,6 +20,8 @@
 #include <QJsonValue>
 #include <QtQml>
 
+namespace QuendoDevice {
+
 namespace {
 
 const char c_qmlModule[] = "PlgLibDeviceQuendo";
@@ -110,3 +112,5 @@ void PDeviceQuendo::initPluginCommands()
     declareInstructionCommand(new DCmdGetRegister(this));
     emit sigCommandsInitDone(objectUuid(), commandNames());
 }
+
+} // namespace QuendoDevice

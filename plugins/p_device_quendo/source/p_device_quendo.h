@@ -2,6 +2,8 @@
 
 #include "d_abstract_plugin.h"
 
+namespace QuendoDevice {
+
 /*!
  * The device plug-in of the Quendo screwdriver controller, reached over
  * Modbus TCP through the driver below it (role "driver").
@@ -42,3 +44,5 @@ public:
 protected:
     void initPluginCommands() override;
 };
+
+} // namespace QuendoDevice

@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+namespace QuendoDevice {
+
 namespace {
 
 const QString c_unknown = QStringLiteral("????");
@@ -67,3 +69,5 @@ QMap<quint16, QString> QuendoProductData::screwdriverModels(const QString &marke
 {
     return m_screwdriverModels.value(marker);
 }
+
+} // namespace QuendoDevice

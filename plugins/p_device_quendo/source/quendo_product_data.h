@@ -3,6 +3,8 @@
 #include <QMap>
 #include <QString>
 
+namespace QuendoDevice {
+
 /*!
  * The Quendo product tables that identification needs: controller model
  * names by identification-block layout and controller code, the family
@@ -34,3 +36,5 @@ private:
     QMap<quint8, QString> m_familyPrefixes;
     QMap<QString, QMap<quint16, QString>> m_screwdriverModels;
 };
+
+} // namespace QuendoDevice

@@ -2,6 +2,7 @@
 #include <d_element.h>
 #include <device_bench.h>
 #include <log_capture.h>
+#include <plugin_files.h>
 #include <scripted_driver.h>
 #include <wait_helpers.h>
 
@@ -60,9 +61,9 @@ private:
 
 void TestPDeviceQuendo::initTestCase()
 {
-    QVERIFY(m_bench.start({ QStringLiteral(STATION_PLUGIN_DIR "/plgn_device_quendo.so"),
-        QStringLiteral(STATION_PLUGIN_DIR "/plgn_device_stanley.so"),
-        QStringLiteral(STATION_PLUGIN_DIR "/plgn_device_open_protocol.so") }));
+    QVERIFY(m_bench.start({ StationTest::pluginFile(QStringLiteral("plgn_device_quendo")),
+        StationTest::pluginFile(QStringLiteral("plgn_device_stanley")),
+        StationTest::pluginFile(QStringLiteral("plgn_device_open_protocol")) }));
     const QVariantMap channels { { "presetChange", writeChannel(20) }, { "presetChangeV2", writeChannel(1020) },
         { "directionChangeV2", writeChannel(1041) },
         { "eventDataV2",

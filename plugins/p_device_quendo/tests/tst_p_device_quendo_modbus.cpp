@@ -5,6 +5,7 @@
 #include <d_abstract_plugin.h>
 #include <d_plugins_manager.h>
 #include <log_capture.h>
+#include <plugin_files.h>
 #include <wait_helpers.h>
 
 #include <QDir>
@@ -99,9 +100,8 @@ void TestPDeviceQuendoModbus::initTestCase()
 {
     QVERIFY(m_root.isValid());
     const QString folder = m_root.filePath(QStringLiteral("plugins"));
-    QVERIFY(QDir().mkpath(folder));
-    for (const QString file : { QStringLiteral("plgn_driver_modbus.so"), QStringLiteral("plgn_device_quendo.so") })
-        QVERIFY(QFile::copy(QStringLiteral(STATION_PLUGIN_DIR "/") + file, QDir(folder).filePath(file)));
+    QVERIFY(StationTest::copyPluginFiles(
+        { QStringLiteral("plgn_driver_modbus"), QStringLiteral("plgn_device_quendo") }, folder));
     QCOMPARE(m_bench.load({ folder }), 2);
 
     for (const auto &[pluginId, objectId] : { qMakePair(c_modbusId, m_driverId), qMakePair(c_quendoId, m_deviceId),

@@ -2,6 +2,7 @@
 #include "scripted_driver.h"
 
 #include <log_capture.h>
+#include <plugin_files.h>
 
 #include <QHash>
 #include <QJsonDocument>
@@ -58,7 +59,7 @@ private slots:
 
 void TestQuendoAlarmReset::initTestCase()
 {
-    QVERIFY(m_station.start({ QStringLiteral(STATION_PLUGIN_DIR "/plgn_device_quendo.so") }));
+    QVERIFY(m_station.start({ StationTest::pluginFile(QStringLiteral("plgn_device_quendo")) }));
 }
 
 ScriptedDriver &TestQuendoAlarmReset::deviceWith(const QVariantMap &channels)

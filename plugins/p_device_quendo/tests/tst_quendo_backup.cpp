@@ -2,6 +2,7 @@
 #include "scripted_driver.h"
 
 #include <log_capture.h>
+#include <plugin_files.h>
 #include <wait_helpers.h>
 
 #include <QDate>
@@ -124,7 +125,7 @@ void TestQuendoBackup::initTestCase()
     if (qEnvironmentVariable("LC_ALL").startsWith(QLatin1String("ar_")))
         QCOMPARE(QLocale::system().toString(7), QStringLiteral("\u0667"));
     QVERIFY(m_folder.isValid());
-    QVERIFY(m_station.start({ QStringLiteral(STATION_PLUGIN_DIR "/plgn_device_quendo.so") }));
+    QVERIFY(m_station.start({ StationTest::pluginFile(QStringLiteral("plgn_device_quendo")) }));
     QVERIFY(setConfiguration(c_defaultRange));
     const QVariantList items = m_station.ask(m_deviceObject, QStringLiteral("getInfo"), {})
                                    .value(QStringLiteral("deviceInformation"))

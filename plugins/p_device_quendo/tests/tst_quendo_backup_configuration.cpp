@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+using namespace QuendoDevice;
+
 namespace {
 
 QVariantMap item(const QString &id, const QVariant &value)

@@ -1,6 +1,7 @@
 #include "device_bench.h"
 #include "modbus_tcp_peer.h"
 
+#include <plugin_files.h>
 #include <wait_helpers.h>
 
 #include <QFile>
@@ -87,8 +88,8 @@ void TestQuendoBackupModbus::initTestCase()
                                            "0FAC"
                                            "0102030405"));
     QVERIFY(m_peer.start());
-    QVERIFY(m_bench.start({ QStringLiteral(STATION_PLUGIN_DIR "/plgn_device_quendo.so"),
-        QStringLiteral(STATION_PLUGIN_DIR "/plgn_driver_modbus.so") }));
+    QVERIFY(m_bench.start({ StationTest::pluginFile(QStringLiteral("plgn_device_quendo")),
+        StationTest::pluginFile(QStringLiteral("plgn_driver_modbus")) }));
     QVERIFY(m_bench.addDeviceOnDriver(c_deviceId, m_device, c_driverId,
         { { QStringLiteral("host"), QStringLiteral("127.0.0.1") }, { QStringLiteral("port"), m_peer.port() } },
         controllerConfiguration()));

@@ -5,6 +5,7 @@
 
 #include <d_abstract_plugin.h>
 #include <d_plugins_manager.h>
+#include <plugin_files.h>
 #include <wait_helpers.h>
 
 #include <QDir>
@@ -116,9 +117,8 @@ void TestQuendoCommandsModbus::initTestCase()
 {
     QVERIFY(m_root.isValid());
     const QString folder = m_root.filePath(QStringLiteral("plugins"));
-    QVERIFY(QDir().mkpath(folder));
-    for (const QString &file : { QStringLiteral("plgn_device_quendo.so"), QStringLiteral("plgn_driver_modbus.so") })
-        QVERIFY(QFile::copy(QStringLiteral(STATION_PLUGIN_DIR "/") + file, QDir(folder).filePath(file)));
+    QVERIFY(StationTest::copyPluginFiles(
+        { QStringLiteral("plgn_device_quendo"), QStringLiteral("plgn_driver_modbus") }, folder));
     QCOMPARE(m_bench.load({ folder }), 2);
     QVERIFY(m_bench.create(c_driverId, m_driverObject).first);
     QVERIFY(m_bench.create(c_deviceId, m_deviceObject).first);

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <limits>
 
+using namespace QuendoDevice;
+
 namespace {
 
 QVariantList floatRegisters(float value)

@@ -6,6 +6,8 @@
 #include <QScopedPointer>
 #include <QtTest>
 
+using namespace QuendoDevice;
+
 /*
  * The types the Quendo plug-in registers for its maintenance page, made
  * by a real QML engine, and the constant tables the page relies on.

@@ -2,6 +2,7 @@
 #include "scripted_driver.h"
 
 #include <log_capture.h>
+#include <plugin_files.h>
 #include <wait_helpers.h>
 
 #include <QtTest>
@@ -99,7 +100,7 @@ private slots:
 
 void TestQuendoPresetData::initTestCase()
 {
-    QVERIFY(m_bench.start({ QStringLiteral(STATION_PLUGIN_DIR "/plgn_device_quendo.so") }));
+    QVERIFY(m_bench.start({ StationTest::pluginFile(QStringLiteral("plgn_device_quendo")) }));
     QVERIFY(m_bench.addDevice(c_deviceId, m_second, secondGeneration()));
     QVERIFY(m_bench.addDevice(c_deviceId, m_first, firstGeneration({ "preset", "torque", "targetAngle" })));
     QVERIFY(m_bench.addDevice(c_deviceId, m_shortKeys, firstGeneration({ "torque", "targetAngle" })));

@@ -3,6 +3,7 @@
 
 #include <d_abstract_plugin.h>
 #include <log_capture.h>
+#include <plugin_files.h>
 #include <wait_helpers.h>
 
 #include <QFile>
@@ -208,7 +209,7 @@ void TestQuendoRegisterCommands::initTestCase()
                            "\"presetA\": [26-26]; \"preset12\": [27-27];") },
         { QStringLiteral("QNgen1V1_config"), QStringLiteral("\"backup_range\": [1-2000]; \"preset1\": [10-12];") }
     };
-    QVERIFY(m_station.start({ QStringLiteral(STATION_PLUGIN_DIR "/plgn_device_quendo.so") }));
+    QVERIFY(m_station.start({ StationTest::pluginFile(QStringLiteral("plgn_device_quendo")) }));
     QVERIFY(m_station.addDevice(c_deviceId, m_deviceObject,
         { { QStringLiteral("channels"), channels() }, { QStringLiteral("parameters"), configurations } }));
     m_driver = &m_station.driver(m_deviceObject);

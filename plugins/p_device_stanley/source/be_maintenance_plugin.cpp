@@ -1,5 +1,9 @@
 #include "be_maintenance_plugin.h"
 
+namespace StanleyDevice {
+
+using namespace OpDevice;
+
 DStanleyChannel::DStanleyChannel(QObject *parent)
     : DOpDeviceChannel(QStringLiteral("DStanleyChannel"), parent)
 {
@@ -19,3 +23,5 @@ BeMaintenanceDeviceStanley::BeMaintenanceDeviceStanley(QObject *parent)
         QStringLiteral("PlgLibDeviceStanley"), QStringLiteral("BeMaintenanceDeviceStanley::"), parent)
 {
 }
+
+} // namespace StanleyDevice

@@ -3,7 +3,10 @@
 #include "be_maintenance_op_device.h"
 
 //! A status channel of the STANLEY device's maintenance panel.
-class DStanleyChannel : public DOpDeviceChannel
+
+namespace StanleyDevice {
+
+class DStanleyChannel : public OpDevice::DOpDeviceChannel
 {
     Q_OBJECT
 
@@ -15,10 +18,12 @@ public:
 };
 
 //! The back-end of the STANLEY device's maintenance panel (QML module PlgLibDeviceStanley).
-class BeMaintenanceDeviceStanley : public BeMaintenanceOpDevice
+class BeMaintenanceDeviceStanley : public OpDevice::BeMaintenanceOpDevice
 {
     Q_OBJECT
 
 public:
     explicit BeMaintenanceDeviceStanley(QObject *parent = nullptr);
 };
+
+} // namespace StanleyDevice

@@ -4,6 +4,10 @@
 
 #include <QtQml>
 
+namespace StanleyDevice {
+
+using namespace OpDevice;
+
 PDeviceStanley::PDeviceStanley(const QUuid &objectUuid, QObject *parent)
     : DOpDevicePlugin(
         DOpDevicePlugin::Flavour::Stanley, getPluginId(), QString::fromLatin1(getPluginName()), objectUuid, parent)
@@ -33,3 +37,5 @@ IPlugin *PDeviceStanley::createInstance(const QUuid &objectUuid) const
 {
     return new PDeviceStanley(objectUuid, nullptr);
 }
+
+} // namespace StanleyDevice

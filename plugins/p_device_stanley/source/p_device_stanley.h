@@ -2,11 +2,13 @@
 
 #include "d_op_device_plugin.h"
 
+namespace StanleyDevice {
+
 /*!
  * The device plug-in of a STANLEY tightening controller, reached through
  * the Open Protocol driver below it.
  */
-class PDeviceStanley : public DOpDevicePlugin
+class PDeviceStanley : public OpDevice::DOpDevicePlugin
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PDeviceStanley")
@@ -22,3 +24,5 @@ public:
 
     IPlugin *createInstance(const QUuid &objectUuid) const override;
 };
+
+} // namespace StanleyDevice

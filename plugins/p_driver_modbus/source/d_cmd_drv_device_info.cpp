@@ -1,5 +1,7 @@
 #include "d_cmd_drv_device_info.h"
 
+namespace ModbusDriver {
+
 namespace {
 
 const QString c_info = QStringLiteral("info");
@@ -46,3 +48,5 @@ bool DCmdDrvDeviceInfo::receiveDeviceInformationReply(quint64 instructionId, con
         information.insert(c_httpPort, reply.value(c_httpPort));
     return commandUpdateResult(QStringLiteral("deviceInformation"), information);
 }
+
+} // namespace ModbusDriver

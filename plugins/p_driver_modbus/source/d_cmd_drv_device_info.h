@@ -2,6 +2,8 @@
 
 #include "d_abstract_command.h"
 
+namespace ModbusDriver {
+
 /*!
  * "deviceInformation": answers {"deviceInformation": {"info", "ipAdress",
  * "httpPort"}}: the device's answer to the report-server-id request, the
@@ -22,3 +24,5 @@ public:
     //! Takes an answer holding "info" and "ipAdress"; false declines any other.
     bool receiveDeviceInformationReply(quint64 instructionId, const QVariantMap &reply);
 };
+
+} // namespace ModbusDriver

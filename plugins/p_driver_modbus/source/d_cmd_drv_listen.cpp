@@ -1,5 +1,7 @@
 #include "d_cmd_drv_listen.h"
 
+namespace ModbusDriver {
+
 namespace {
 
 const QString c_recurrentInterval = QStringLiteral("recurrentInterval");
@@ -30,3 +32,5 @@ QVariantMap DCmdDrvListen::requestParameters() const
     parameters.insert(c_recurrentInterval, getParameterValue(c_recurrentInterval, QVariant(c_defaultIntervalMs)));
     return parameters;
 }
+
+} // namespace ModbusDriver

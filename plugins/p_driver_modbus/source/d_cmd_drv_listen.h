@@ -2,6 +2,8 @@
 
 #include "d_cmd_drv_read.h"
 
+namespace ModbusDriver {
+
 /*!
  * "listen", stopped by "stopListening": reads like "read" over and over,
  * every "recurrentInterval" ms (50 when absent, at least 20), until it is
@@ -23,3 +25,5 @@ protected:
     //! Those of "read", plus "recurrent" true and "recurrentInterval" as the instruction gave it.
     QVariantMap requestParameters() const override;
 };
+
+} // namespace ModbusDriver

@@ -4,6 +4,8 @@
 #include "d_utilities_log.h"
 #include "modbus_utilities.h"
 
+namespace ModbusDriver {
+
 namespace {
 
 const QString c_register = QStringLiteral("register");
@@ -69,3 +71,5 @@ bool DCmdDrvRead::executeTheCommand()
     addInstruction(QString(), QStringLiteral("modbus_read_") + registerType, parameters, c_workerTimeoutMs);
     return true;
 }
+
+} // namespace ModbusDriver

@@ -2,6 +2,8 @@
 
 #include "d_abstract_command.h"
 
+namespace ModbusDriver {
+
 /*!
  * "read": reads once one or several consecutive coils, discrete inputs,
  * holding registers or input registers of the connected device, and
@@ -36,3 +38,5 @@ protected:
 private:
     void declareReadParameters();
 };
+
+} // namespace ModbusDriver

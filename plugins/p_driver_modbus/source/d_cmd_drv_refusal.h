@@ -2,6 +2,8 @@
 
 #include "d_abstract_command.h"
 
+namespace ModbusDriver {
+
 /*!
  * Ends the order of \a command at once, before anything was sent: its
  * requester gets the closing reply without results instead of waiting for
@@ -14,3 +16,5 @@ inline bool refuseTheOrder(DAbstractCommand *command)
     command->commandFinish(done);
     return false;
 }
+
+} // namespace ModbusDriver

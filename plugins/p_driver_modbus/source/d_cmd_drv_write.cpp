@@ -4,6 +4,8 @@
 #include "d_utilities_log.h"
 #include "modbus_utilities.h"
 
+namespace ModbusDriver {
+
 namespace {
 
 const QString c_register = QStringLiteral("register");
@@ -72,3 +74,5 @@ bool DCmdDrvWrite::executeTheCommand()
     addInstruction(QString(), QStringLiteral("modbus_write_") + registerType, parameters, c_workerTimeoutMs);
     return true;
 }
+
+} // namespace ModbusDriver

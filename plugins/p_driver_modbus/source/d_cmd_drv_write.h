@@ -2,6 +2,8 @@
 
 #include "d_abstract_command.h"
 
+namespace ModbusDriver {
+
 /*!
  * "write": writes one coil ("coilsRegister"), one holding register
  * ("singleRegister"), several coils ("multipleCoils") or several holding
@@ -27,3 +29,5 @@ public:
     //! The write function of \a registerType; 0 for a type "write" does not manage.
     static int functionCodeFromRegisterType(const QString &registerType);
 };
+
+} // namespace ModbusDriver

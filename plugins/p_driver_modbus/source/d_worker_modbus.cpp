@@ -6,6 +6,8 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 
+namespace ModbusDriver {
+
 using namespace ModbusUtilities;
 
 namespace {
@@ -254,3 +256,5 @@ QVariantMap DWorkerModbus::analyseReceivedData(const QByteArray &data)
     }
     return { { QStringLiteral("values"), convUInt16BigEndianByteArrayToVariantList(bytes) }, { c_doneOk, true } };
 }
+
+} // namespace ModbusDriver

@@ -3,6 +3,8 @@
 #include "d_abstract_worker.h"
 #include "modbus_utilities.h"
 
+namespace ModbusDriver {
+
 /*!
  * The local worker of the Modbus TCP driver: it owns the driver's link
  * through its base and turns each order into one Modbus TCP request.
@@ -68,3 +70,5 @@ private:
     //! Bytes were refused since the last request: nothing tells where a frame starts until the next one.
     bool m_outOfStep = false;
 };
+
+} // namespace ModbusDriver

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+namespace ModbusDriver {
+
 namespace ModbusUtilities {
 
 namespace {
@@ -336,3 +338,5 @@ void logRefusedReply(const char *text, const QByteArray &reply, const QVariantMa
 }
 
 } // namespace ModbusUtilities
+
+} // namespace ModbusDriver

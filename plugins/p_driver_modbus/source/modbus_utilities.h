@@ -10,6 +10,8 @@
 
 #include <array>
 
+namespace ModbusDriver {
+
 /*!
  * Modbus TCP framing of the Modbus driver: the numbers of a request read
  * from an order's parameters, request frames built byte by byte, and the
@@ -134,3 +136,5 @@ bool decodeReplyData(const QByteArray &reply, const RequestBuffer &request, int 
 void logRefusedReply(const char *text, const QByteArray &reply, const QVariantMap &requestParameters);
 
 } // namespace ModbusUtilities
+
+} // namespace ModbusDriver

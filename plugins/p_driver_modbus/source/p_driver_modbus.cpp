@@ -7,6 +7,8 @@
 #include "d_cmd_drv_write.h"
 #include "d_worker_modbus.h"
 
+namespace ModbusDriver {
+
 PDriverModbus::PDriverModbus(const QUuid &objectUuid, QObject *parent)
     : DAbstractDriverPlugin(getPluginId(), QString::fromLatin1(getPluginName()), objectUuid, parent)
 {
@@ -42,3 +44,5 @@ DAbstractWorker *PDriverModbus::makeWorker(const QString &name)
 {
     return new DWorkerModbus(name);
 }
+
+} // namespace ModbusDriver

@@ -2,6 +2,8 @@
 
 #include "d_abstract_driver_plugin.h"
 
+namespace ModbusDriver {
+
 /*!
  * The Modbus TCP driver: a Modbus TCP client for the device above it, with
  * the commands "connect" (stopped by "disconnect"), "listen" (stopped by
@@ -27,3 +29,5 @@ protected:
     QList<DAbstractCommand *> driverCommands() override;
     DAbstractWorker *makeWorker(const QString &name) override;
 };
+
+} // namespace ModbusDriver

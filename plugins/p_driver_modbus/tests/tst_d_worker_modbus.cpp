@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+using namespace ModbusDriver;
+
 using StationTest::LogCapture;
 using StationTest::ScriptedModbusResponder;
 

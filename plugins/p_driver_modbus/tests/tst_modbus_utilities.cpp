@@ -5,6 +5,8 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+using namespace ModbusDriver;
+
 using namespace ModbusUtilities;
 using StationTest::LogCapture;
 

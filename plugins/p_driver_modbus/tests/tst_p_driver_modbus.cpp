@@ -11,6 +11,7 @@
 #include <d_local_destination.h>
 #include <d_plugins_manager.h>
 #include <log_capture.h>
+#include <plugin_files.h>
 #include <wait_helpers.h>
 
 #include <QDir>
@@ -20,6 +21,8 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest>
+
+using namespace ModbusDriver;
 
 using StationTest::Exchange;
 using StationTest::LogCapture;
@@ -69,9 +72,7 @@ void TestPDriverModbus::initTestCase()
 {
     QVERIFY(m_root.isValid());
     const QString folder = m_root.filePath(QStringLiteral("plugins"));
-    QVERIFY(QDir().mkpath(folder));
-    QVERIFY(QFile::copy(QStringLiteral(STATION_PLUGIN_DIR "/plgn_driver_modbus.so"),
-                        QDir(folder).filePath(QStringLiteral("plgn_driver_modbus.so"))));
+    QVERIFY(StationTest::copyPluginFiles({ QStringLiteral("plgn_driver_modbus") }, folder));
     QCOMPARE(m_bench.load({ folder }), 1);
     const QPair<pDElement, bool> created = m_bench.create(c_driverId, m_objectId);
     QVERIFY(created.first);
@@ -110,7 +111,7 @@ void TestPDriverModbus::aNewDriverNamesItselfAndItsCommands()
                 .contains(QStringLiteral("Connect the driver to an Ethernet device")));
 
     // The library tells the manager its interface and class, and nothing more.
-    const QJsonObject metaData = QPluginLoader(QStringLiteral(STATION_PLUGIN_DIR "/plgn_driver_modbus.so")).metaData();
+    const QJsonObject metaData = QPluginLoader(StationTest::pluginFile(QStringLiteral("plgn_driver_modbus"))).metaData();
     QCOMPARE(metaData.value(QStringLiteral("IID")).toString(), QStringLiteral("fr.velmar.rd.box.PDriverModbus"));
     QCOMPARE(metaData.value(QStringLiteral("className")).toString(), QStringLiteral("PDriverModbus"));
     QVERIFY(metaData.value(QStringLiteral("MetaData")).toObject().isEmpty());

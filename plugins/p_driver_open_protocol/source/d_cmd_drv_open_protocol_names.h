@@ -3,6 +3,9 @@
 #include <QString>
 
 //! The keys the Open Protocol commands share with their worker.
+
+namespace OpenProtocolDriver {
+
 namespace OpenProtocolKeys {
 const QString midId = QStringLiteral("mid_id");
 const QString revision = QStringLiteral("revision");
@@ -20,3 +23,5 @@ const QString parametersDescription = QStringLiteral("Parameter representing the
 //! The time-out of every instruction to the worker.
 constexpr int workerTimeoutMs = 2000;
 } // namespace OpenProtocolKeys
+
+} // namespace OpenProtocolDriver

@@ -2,6 +2,8 @@
 
 #include "d_cmd_drv_open_protocol_names.h"
 
+namespace OpenProtocolDriver {
+
 using namespace OpenProtocolKeys;
 
 DCmdDrvSendMid::DCmdDrvSendMid(const QVariantMap &parameters, QObject *parent)
@@ -34,3 +36,5 @@ bool DCmdDrvSendMid::executeTheCommand()
         { midParam, getParameterValue(midParam) }, { spindleId, getParameterValue(spindleId) } };
     return addInstruction(QString(), QStringLiteral("sendMid"), request, workerTimeoutMs) != 0;
 }
+
+} // namespace OpenProtocolDriver

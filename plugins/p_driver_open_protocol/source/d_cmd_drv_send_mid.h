@@ -2,6 +2,8 @@
 
 #include "d_abstract_command.h"
 
+namespace OpenProtocolDriver {
+
 /*!
  * "sendMid": sends one Open Protocol message to the controller and answers
  * {"response_id", "parameters"} from the message that answered it.
@@ -21,3 +23,5 @@ public:
     bool executeTheCommand() override;
     QSharedPointer<ICommand> clone(const QVariantMap &parameters) override;
 };
+
+} // namespace OpenProtocolDriver

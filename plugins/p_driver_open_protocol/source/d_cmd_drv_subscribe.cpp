@@ -2,6 +2,8 @@
 
 #include "d_cmd_drv_open_protocol_names.h"
 
+namespace OpenProtocolDriver {
+
 using namespace OpenProtocolKeys;
 
 namespace {
@@ -82,3 +84,5 @@ bool DCmdDrvSubscribe::receiveUnsubscribeReply(quint64 instructionId, const QVar
     commandFinish(ok);
     return true;
 }
+
+} // namespace OpenProtocolDriver

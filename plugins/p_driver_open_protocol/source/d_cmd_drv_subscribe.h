@@ -2,6 +2,8 @@
 
 #include "d_abstract_command.h"
 
+namespace OpenProtocolDriver {
+
 /*!
  * "subscribe", stopped by "unsubscribe": subscribes to data the controller
  * pushes and reports every pushed message until it is stopped.
@@ -41,3 +43,5 @@ private:
     //! Whether the subscription was stopped and the unsubscription sent.
     bool m_unsubscribed = false;
 };
+
+} // namespace OpenProtocolDriver

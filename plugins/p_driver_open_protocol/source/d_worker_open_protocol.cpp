@@ -4,6 +4,8 @@
 
 #include <d_open_protocol_map.h>
 
+namespace OpenProtocolDriver {
+
 namespace {
 
 const QString c_doneOk = QStringLiteral("doneOk");
@@ -397,3 +399,5 @@ QVariantMap DWorkerOpenProtocol::convDataFieldsToVariantMap(const DataFields &fi
         map.insert(QString::number(it.key(), 10), it.value());
     return map;
 }
+
+} // namespace OpenProtocolDriver

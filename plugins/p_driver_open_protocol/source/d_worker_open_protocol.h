@@ -9,6 +9,8 @@
 #include <QMetaObject>
 #include <QPointer>
 
+namespace OpenProtocolDriver {
+
 /*!
  * The local worker of the Open Protocol driver: it owns the driver's link to
  * a tightening controller, through the Open Protocol layer, and never
@@ -98,3 +100,5 @@ private:
     QHash<quint64, QMetaObject::Connection> m_answerHooks;
     QHash<quint64, Subscription> m_subscriptions;
 };
+
+} // namespace OpenProtocolDriver

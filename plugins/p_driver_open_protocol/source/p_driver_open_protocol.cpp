@@ -5,6 +5,8 @@
 #include "d_cmd_drv_subscribe.h"
 #include "d_worker_open_protocol.h"
 
+namespace OpenProtocolDriver {
+
 PDriverOpenProtocol::PDriverOpenProtocol(const QUuid &objectUuid, QObject *parent)
     : DAbstractDriverPlugin(getPluginId(), QString::fromLatin1(getPluginName()), objectUuid, parent)
 {
@@ -40,3 +42,5 @@ DAbstractWorker *PDriverOpenProtocol::makeWorker(const QString &name)
 {
     return new DWorkerOpenProtocol(name);
 }
+
+} // namespace OpenProtocolDriver

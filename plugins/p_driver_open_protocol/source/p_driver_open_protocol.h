@@ -2,6 +2,8 @@
 
 #include "d_abstract_driver_plugin.h"
 
+namespace OpenProtocolDriver {
+
 /*!
  * The Open Protocol driver: the link to a tightening controller for the
  * device above it, with the commands "connect" (stopped by "disconnect"),
@@ -27,3 +29,5 @@ protected:
     QList<DAbstractCommand *> driverCommands() override;
     DAbstractWorker *makeWorker(const QString &name) override;
 };
+
+} // namespace OpenProtocolDriver

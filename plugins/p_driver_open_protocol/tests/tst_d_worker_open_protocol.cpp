@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+using namespace OpenProtocolDriver;
+
 using StationTest::LogCapture;
 using StationTest::OpenProtocolController;
 

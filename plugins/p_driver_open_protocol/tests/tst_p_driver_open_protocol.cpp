@@ -9,6 +9,7 @@
 #include <d_open_protocol.h>
 #include <d_plugins_manager.h>
 #include <log_capture.h>
+#include <plugin_files.h>
 #include <wait_helpers.h>
 
 #include <QDir>
@@ -92,9 +93,7 @@ void TestPDriverOpenProtocol::initTestCase()
 {
     QVERIFY(m_root.isValid());
     const QString folder = m_root.filePath(QStringLiteral("plugins"));
-    QVERIFY(QDir().mkpath(folder));
-    QVERIFY(QFile::copy(QStringLiteral(STATION_PLUGIN_DIR "/plgn_driver_open_protocol.so"),
-        QDir(folder).filePath(QStringLiteral("plgn_driver_open_protocol.so"))));
+    QVERIFY(StationTest::copyPluginFiles({ QStringLiteral("plgn_driver_open_protocol") }, folder));
     QCOMPARE(m_bench.load({ folder }), 1);
     const QPair<pDElement, bool> created = m_bench.create(c_driverId, m_objectId);
     QVERIFY(created.first);

@@ -1,5 +1,7 @@
 #include "d_cmd_drv_frame.h"
 
+namespace TcpDriver {
+
 namespace {
 
 const QString c_frame = QStringLiteral("frame");
@@ -38,3 +40,5 @@ bool DCmdDrvFrame::receiveResults(quint64 instructionId, const QVariantMap &repl
     Q_UNUSED(instructionId)
     return commandUpdateResult(QStringLiteral("results"), reply);
 }
+
+} // namespace TcpDriver

@@ -2,6 +2,8 @@
 
 #include <d_abstract_command.h>
 
+namespace TcpDriver {
+
 /*!
  * The common part of the raw TCP driver's commands: each hands the
  * parameter "frame" to a function of the driver's own worker and reports
@@ -32,3 +34,5 @@ protected:
 private:
     QString m_workerFunction;
 };
+
+} // namespace TcpDriver

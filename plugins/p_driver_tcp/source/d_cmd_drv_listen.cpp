@@ -1,5 +1,7 @@
 #include "d_cmd_drv_listen.h"
 
+namespace TcpDriver {
+
 namespace {
 
 const QString c_recurrentInterval = QStringLiteral("recurrentInterval");
@@ -44,3 +46,5 @@ bool DCmdDrvListen::finishTheCommand(bool &ok)
     }
     return commandFinish(ok);
 }
+
+} // namespace TcpDriver

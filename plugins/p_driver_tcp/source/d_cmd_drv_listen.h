@@ -2,6 +2,8 @@
 
 #include "d_cmd_drv_frame.h"
 
+namespace TcpDriver {
+
 /*!
  * The raw TCP driver's "listenEventsData", stopped by "stopListening": the
  * worker writes "frame" every "recurrentInterval" ms and every answer of the
@@ -25,3 +27,5 @@ public:
 private:
     quint64 m_listenInstructionId = 0;
 };
+
+} // namespace TcpDriver

@@ -1,5 +1,7 @@
 #include "d_cmd_drv_send.h"
 
+namespace TcpDriver {
+
 DCmdDrvSend::DCmdDrvSend(const QVariantMap &parameters, QObject *parent)
     : DCmdDrvFrame(QStringLiteral("send"), QString(), QString(), QStringLiteral("send"), parameters, parent)
 {
@@ -14,3 +16,5 @@ QSharedPointer<ICommand> DCmdDrvSend::clone(const QVariantMap &parameters)
 {
     return QSharedPointer<DCmdDrvSend>(new DCmdDrvSend(parameters, parent()));
 }
+
+} // namespace TcpDriver

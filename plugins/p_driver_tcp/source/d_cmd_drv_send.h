@@ -3,6 +3,9 @@
 #include "d_cmd_drv_frame.h"
 
 //! The raw TCP driver's "send": write one frame and report the device's next answer.
+
+namespace TcpDriver {
+
 class DCmdDrvSend : public DCmdDrvFrame
 {
     Q_OBJECT
@@ -13,3 +16,5 @@ public:
 
     QSharedPointer<ICommand> clone(const QVariantMap &parameters) override;
 };
+
+} // namespace TcpDriver

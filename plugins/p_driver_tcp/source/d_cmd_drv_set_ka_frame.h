@@ -4,6 +4,9 @@
 
 //! The raw TCP driver's "setKeepAliveFonction": make a frame the keep-alive of the connection and report the device's
 //! next answer.
+
+namespace TcpDriver {
+
 class DCmdDrvSetKAFrame : public DCmdDrvFrame
 {
     Q_OBJECT
@@ -14,3 +17,5 @@ public:
 
     QSharedPointer<ICommand> clone(const QVariantMap &parameters) override;
 };
+
+} // namespace TcpDriver

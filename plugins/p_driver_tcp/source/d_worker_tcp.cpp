@@ -5,6 +5,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+namespace TcpDriver {
+
 namespace {
 
 const QString c_frame = QStringLiteral("frame");
@@ -189,3 +191,5 @@ bool DWorkerTcp::cbKeepAliveFunction(qulonglong orderId, const QVariantMap &in, 
         m_connectOrderId, { { QStringLiteral("doneOk"), true }, { QStringLiteral("connected"), connected } });
     return connected;
 }
+
+} // namespace TcpDriver

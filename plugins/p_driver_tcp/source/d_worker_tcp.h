@@ -7,6 +7,8 @@
 
 class QTimer;
 
+namespace TcpDriver {
+
 /*!
  * The worker of the raw TCP driver: it carries text frames over the
  * connection that the worker base opens and closes.
@@ -91,3 +93,5 @@ private:
     QPointer<QTimer> m_listenTimer;
     QByteArray m_listenFrame;
 };
+
+} // namespace TcpDriver

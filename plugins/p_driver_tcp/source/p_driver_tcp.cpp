@@ -7,6 +7,8 @@
 
 #include <d_cmd_drv_connect.h>
 
+namespace TcpDriver {
+
 PDriverTcp::PDriverTcp(const QUuid &objectUuid, QObject *parent)
     : DAbstractDriverPlugin(getPluginId(), QString::fromLatin1(getPluginName()), objectUuid, parent)
 {
@@ -42,3 +44,5 @@ DAbstractWorker *PDriverTcp::makeWorker(const QString &name)
 {
     return new DWorkerTcp(name);
 }
+
+} // namespace TcpDriver

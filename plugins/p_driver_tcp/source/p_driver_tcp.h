@@ -2,6 +2,8 @@
 
 #include <d_abstract_driver_plugin.h>
 
+namespace TcpDriver {
+
 /*!
  * The raw TCP driver: one text link to a device (a camera, for instance),
  * carried by DWorkerTcp. Besides "connect" (stopped by "disconnect") and
@@ -27,3 +29,5 @@ protected:
     QList<DAbstractCommand *> driverCommands() override;
     DAbstractWorker *makeWorker(const QString &name) override;
 };
+
+} // namespace TcpDriver

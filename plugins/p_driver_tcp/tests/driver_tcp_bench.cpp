@@ -1,5 +1,6 @@
 #include "driver_tcp_bench.h"
 
+#include <plugin_files.h>
 #include <wait_helpers.h>
 
 #include <QDir>
@@ -12,7 +13,6 @@ namespace DriverTcpTest {
 namespace {
 
 const QString c_initDone = QStringLiteral("initDone");
-const QString c_fileName = QStringLiteral("plgn_driver_tcp.so");
 
 } // namespace
 
@@ -21,8 +21,7 @@ bool DriverBench::loadPlugin()
     if (m_loaded)
         return true;
     const QString folder = m_root.filePath(QStringLiteral("plugins"));
-    if (!m_root.isValid() || !QDir().mkpath(folder)
-        || !QFile::copy(QStringLiteral(STATION_PLUGIN_DIR "/") + c_fileName, QDir(folder).filePath(c_fileName)))
+    if (!m_root.isValid() || !StationTest::copyPluginFiles({ QStringLiteral("plgn_driver_tcp") }, folder))
         return false;
     m_manager.log().watch(m_manager.manager(), &DPluginsManager::sigInstanceInitDone, c_initDone);
     m_loaded = m_manager.load({ folder }) == 1;

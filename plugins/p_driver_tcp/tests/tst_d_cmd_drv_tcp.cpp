@@ -8,6 +8,8 @@
 
 #include <memory>
 
+using namespace TcpDriver;
+
 namespace {
 
 //! The (name, type, description) of each item of \a place in \a description, in their order.

@@ -11,6 +11,8 @@
 
 #include <memory>
 
+using namespace TcpDriver;
+
 using StationTest::LogCapture;
 using StationTest::ScriptedTcpPeer;
 

@@ -4,6 +4,7 @@
 #include <d_abstract_driver_plugin.h>
 #include <d_abstract_worker.h>
 #include <log_capture.h>
+#include <plugin_files.h>
 #include <wait_helpers.h>
 
 #include <QJsonObject>
@@ -71,7 +72,7 @@ void TestPDriverTcp::cleanup()
 
 void TestPDriverTcp::theLibraryCarriesTheDriversIdentity()
 {
-    QPluginLoader loader(QStringLiteral(STATION_PLUGIN_DIR "/plgn_driver_tcp.so"));
+    QPluginLoader loader(StationTest::pluginFile(QStringLiteral("plgn_driver_tcp")));
     const QJsonObject metaData = loader.metaData();
     QCOMPARE(metaData.value(QStringLiteral("IID")).toString(), QStringLiteral("fr.velmar.rd.box.PDriverTcp"));
     QCOMPARE(metaData.value(QStringLiteral("className")).toString(), QStringLiteral("PDriverTcp"));
@@ -136,7 +137,7 @@ void TestPDriverTcp::eachInstanceHasAWorkerOfItsOwnOnItsThread()
     const Seen second = look(m_bench.manager().instanceOf(otherId));
     for (const Seen &seen : { first, second }) {
         QVERIFY(seen.worker);
-        QCOMPARE(seen.worker->metaObject()->className(), "DWorkerTcp");
+        QCOMPARE(seen.worker->metaObject()->className(), "TcpDriver::DWorkerTcp");
         QCOMPARE(seen.workerThread, seen.instanceThread);
     }
     QVERIFY(first.worker != second.worker);

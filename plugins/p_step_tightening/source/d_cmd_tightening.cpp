@@ -8,6 +8,8 @@
 
 #include <QTimer>
 
+namespace TighteningStep {
+
 namespace {
 
 const QString c_sequential = QStringLiteral("sequential");
@@ -273,3 +275,5 @@ void DCmdStart::onStopAction(const QUuid &sender, const QString &command, const 
     Q_UNUSED(command)
     Q_UNUSED(parameters)
 }
+
+} // namespace TighteningStep

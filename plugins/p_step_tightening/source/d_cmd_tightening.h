@@ -15,6 +15,8 @@
 class DTimer;
 class QTimer;
 
+namespace TighteningStep {
+
 /*!
  * "startStep" of the tightening step, ended by "stopStep".
  *
@@ -256,3 +258,5 @@ private:
     //! Once "stepFinished" is out or "stopStep" has come, no late answer may free the tool.
     bool isWorkOver() const { return m_stepCompleted || m_finishing; }
 };
+
+} // namespace TighteningStep

@@ -4,6 +4,8 @@
 
 #include <QTimer>
 
+namespace TighteningStep {
+
 namespace {
 
 const QString c_sequential = QStringLiteral("sequential");
@@ -521,3 +523,5 @@ void DCmdStart::onRework(const QUuid &sender, const QString &command, const QVar
         m_stateMachine->submitEvent(QStringLiteral("TrActionAvailable"));
     }
 }
+
+} // namespace TighteningStep

@@ -2,6 +2,8 @@
 
 #include <d_utilities_log.h>
 
+namespace TighteningStep {
+
 namespace {
 
 const QString c_stepId = QStringLiteral("stepId");
@@ -157,3 +159,5 @@ bool DCmdStart::retriesShown() const
 {
     return m_retryMode && !m_reworkMode;
 }
+
+} // namespace TighteningStep

@@ -11,6 +11,8 @@
 
 #include <initializer_list>
 
+namespace TighteningStep {
+
 namespace {
 
 const QString c_typeTightening = QStringLiteral("tightening");
@@ -278,3 +280,5 @@ bool DCmdStart::extractLabelParameters(const QMap<QString, QVariantMap> &rowsByL
     m_externalActionsParameters.insert(action->id(), entry);
     return true;
 }
+
+} // namespace TighteningStep

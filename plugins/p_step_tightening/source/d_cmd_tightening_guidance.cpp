@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace TighteningStep {
+
 namespace {
 
 const QString c_positioning = QStringLiteral("positioning");
@@ -404,3 +406,5 @@ int DCmdStart::getIndexFromDeletedPointId(uint pointId) const
         D_LOG(critical) << "DCmdStart::getIndexFromDeletedPointId: action pointer is null at index" << index;
     });
 }
+
+} // namespace TighteningStep

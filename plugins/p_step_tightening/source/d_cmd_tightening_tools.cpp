@@ -4,6 +4,8 @@
 
 #include <QTimer>
 
+namespace TighteningStep {
+
 namespace {
 
 const QString c_tool = QStringLiteral("tool");
@@ -435,3 +437,5 @@ void DCmdStart::reportActionResult(const QVariantMap &reply)
     }
     sendEvent(QStringLiteral("actionFinished"), returns);
 }
+
+} // namespace TighteningStep

@@ -4,6 +4,8 @@
 
 #include <d_utilities_versions.h>
 
+namespace TighteningStep {
+
 namespace {
 
 const char *const c_subTypes = "tightening,externalTightening,vision";
@@ -49,3 +51,5 @@ const char *PStepTightening::pluginSubTypeName() const
 {
     return c_subTypes;
 }
+
+} // namespace TighteningStep

@@ -2,6 +2,8 @@
 
 #include <d_abstract_plugin.h>
 
+namespace TighteningStep {
+
 /*!
  * The tightening step: a step plug-in (kind Step) serving the sub types
  * "tightening", "externalTightening" and "vision".
@@ -33,3 +35,5 @@ protected:
     //! Declares the prototype DCmdStart that every "startStep" order clones.
     void initPluginCommands() override;
 };
+
+} // namespace TighteningStep

@@ -1,6 +1,7 @@
 #include "manager_bench.h"
 
 #include <d_abstract_plugin.h>
+#include <plugin_files.h>
 
 #include <QDir>
 #include <QFile>
@@ -53,9 +54,7 @@ void TestPStepTightening::initTestCase()
 {
     QVERIFY(m_root.isValid());
     const QString folder = m_root.filePath(QStringLiteral("plugins"));
-    QVERIFY(QDir().mkpath(folder));
-    QVERIFY(QFile::copy(QStringLiteral(STATION_PLUGIN_DIR "/plgn_step_tightening.so"),
-                        folder + QStringLiteral("/plgn_step_tightening.so")));
+    QVERIFY(StationTest::copyPluginFiles({ QStringLiteral("plgn_step_tightening") }, folder));
     QCOMPARE(m_bench.load({ folder }), 1);
     m_record = m_bench.create(c_stepPluginId, m_step).first;
     QVERIFY(m_record);

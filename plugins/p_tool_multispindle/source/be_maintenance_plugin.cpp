@@ -1,5 +1,7 @@
 #include "be_maintenance_plugin.h"
 
+namespace MultispindleTool {
+
 BeMaintenanceToolMultispindle::BeMaintenanceToolMultispindle(QObject *parent)
     : DAbstractPluginBackend(QStringLiteral("PlgLibToolMultispindle"), parent)
 {
@@ -9,3 +11,5 @@ DMultispindleToolChannel::DMultispindleToolChannel(QObject *parent)
     : DObject(QStringLiteral("DMultispindleToolChannel"), parent)
 {
 }
+
+} // namespace MultispindleTool

@@ -3,6 +3,8 @@
 #include "d_abstract_plugin_backend.h"
 #include "d_object.h"
 
+namespace MultispindleTool {
+
 /*!
  * The back-end of the multispindle's maintenance panel (QML module
  * PlgLibToolMultispindle). The panel's editing of the tool's serial
@@ -25,3 +27,5 @@ class DMultispindleToolChannel : public DObject
 public:
     explicit DMultispindleToolChannel(QObject *parent = nullptr);
 };
+
+} // namespace MultispindleTool

@@ -5,6 +5,10 @@
 #include "d_spindle_answers.h"
 #include "d_tool_identity.h"
 
+namespace MultispindleTool {
+
+using namespace OpTool;
+
 using namespace OpResultSubscription;
 
 namespace {
@@ -43,7 +47,7 @@ bool DCmdEventListen::executeTheCommand()
 {
     if (!commandExecute())
         return false;
-    const quint16 spindles = Multispindle::spindleCount(*this);
+    const quint16 spindles = Spindles::spindleCount(*this);
     for (int spindle = 1; spindle <= spindles; ++spindle) {
         // Every spindle subscribes on its own number: a given "spindle_Id" would merge them.
         const quint64 id = OpToolDevice::send(*this, QStringLiteral("listenEventsData"), request(*this, spindle),
@@ -136,3 +140,5 @@ void DCmdEventListen::resetCycle()
     m_annexEventData.clear();
     m_allSpindlesOk = true;
 }
+
+} // namespace MultispindleTool

@@ -6,6 +6,8 @@
 #include <QMap>
 #include <QVariantMap>
 
+namespace MultispindleTool {
+
 /*!
  * "startListening" (stopped by "stopListening"): turns the tightening
  * results of the multispindle controller into one "eventData" per cycle of
@@ -69,3 +71,5 @@ private:
     QMap<QString, QVariant> m_annexEventData;
     bool m_allSpindlesOk = true;
 };
+
+} // namespace MultispindleTool

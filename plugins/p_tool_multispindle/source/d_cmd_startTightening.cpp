@@ -3,6 +3,10 @@
 #include "d_op_tool_device.h"
 #include "d_utilities_log.h"
 
+namespace MultispindleTool {
+
+using namespace OpTool;
+
 namespace {
 
 const QString c_program = QStringLiteral("program");
@@ -43,9 +47,9 @@ bool DCmdStartTightening::executeTheCommand()
 {
     if (!commandExecute())
         return false;
-    if (Multispindle::spindleCount(*this) == 0)
+    if (Spindles::spindleCount(*this) == 0)
         return readyTheSpindles();
-    return Multispindle::sendToEverySpindle(*this, QStringLiteral("setProgram"),
+    return Spindles::sendToEverySpindle(*this, QStringLiteral("setProgram"),
         { { c_program, getParameterValue(c_program).toUInt() } },
         DReplyCallback(this, &DCmdStartTightening::receiveSetProgram), m_programStates);
 }
@@ -71,12 +75,12 @@ bool DCmdStartTightening::receiveSetProgram(quint64 instructionId, const QVarian
 
 bool DCmdStartTightening::readyTheSpindles()
 {
-    if (!Multispindle::sendToEverySpindle(*this, QStringLiteral("setLock"),
+    if (!Spindles::sendToEverySpindle(*this, QStringLiteral("setLock"),
             { { QStringLiteral("lock"), getParameterValue(c_locking).toUInt() } },
             DReplyCallback(this, &DCmdStartTightening::receiveLockingData), m_lockStates))
         return false;
     const QVariantMap request { { QStringLiteral("preset"), getParameterValue(c_program) },
-        { QStringLiteral("spindle_Id"), Multispindle::spindleId(*this, 1) } };
+        { QStringLiteral("spindle_Id"), Spindles::spindleId(*this, 1) } };
     return OpToolDevice::send(*this, QStringLiteral("getPresetData"), request,
                DReplyCallback(this, &DCmdStartTightening::receivePresetData))
         != 0;
@@ -84,15 +88,7 @@ bool DCmdStartTightening::readyTheSpindles()
 
 bool DCmdStartTightening::receiveLockingData(quint64 instructionId, const QVariantMap &reply)
 {
-    bool outcome = true;
-    if (!m_lockStates.isExpected(instructionId)) {
-        D_LOG(critical) << "ERROR: recieved unknown instruction id";
-    } else if (!reply.contains(c_lockStatus)) {
-        D_LOG(critical) << "ERROR: Invalid reply format";
-        outcome = false;
-    } else {
-        m_lockStates.answer(instructionId, reply.value(c_lockStatus).toString() == QLatin1String("unlocked"));
-    }
+    const bool outcome = m_lockStates.answerLockStatus(instructionId, reply, QStringLiteral("unlocked"));
     const DSpindleAnswers::EnState state = m_lockStates.state();
     if (state == DSpindleAnswers::CeWaiting)
         return outcome;
@@ -142,3 +138,5 @@ bool DCmdStartTightening::finishTheCommand(bool &done)
     m_finished = true;
     return commandFinish(done);
 }
+
+} // namespace MultispindleTool

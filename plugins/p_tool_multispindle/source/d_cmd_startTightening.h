@@ -3,6 +3,8 @@
 #include "d_abstract_command.h"
 #include "d_spindle_answers.h"
 
+namespace MultispindleTool {
+
 /*!
  * "startTightening" {"program", "locking"}: makes every spindle ready for
  * one tightening of the whole tool.
@@ -45,9 +47,11 @@ private:
     bool readyTheSpindles();
     bool reportWhenComplete();
 
-    DSpindleAnswers m_programStates;
-    DSpindleAnswers m_lockStates;
+    OpTool::DSpindleAnswers m_programStates;
+    OpTool::DSpindleAnswers m_lockStates;
     bool m_lockingSet = false;
     bool m_presetSet = false;
     bool m_finished = false;
 };
+
+} // namespace MultispindleTool

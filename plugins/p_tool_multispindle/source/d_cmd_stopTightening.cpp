@@ -1,6 +1,8 @@
 #include "d_cmd_stopTightening.h"
 
-#include "d_utilities_log.h"
+namespace MultispindleTool {
+
+using namespace OpTool;
 
 namespace {
 
@@ -32,22 +34,14 @@ bool DCmdStopTightening::executeTheCommand()
 {
     if (!commandExecute())
         return false;
-    return Multispindle::sendToEverySpindle(*this, QStringLiteral("setLock"),
+    return Spindles::sendToEverySpindle(*this, QStringLiteral("setLock"),
         { { QStringLiteral("lock"), c_lockBothDirections } },
         DReplyCallback(this, &DCmdStopTightening::receiveLockStatus), m_lockStates);
 }
 
 bool DCmdStopTightening::receiveLockStatus(quint64 instructionId, const QVariantMap &reply)
 {
-    bool outcome = true;
-    if (!m_lockStates.isExpected(instructionId)) {
-        D_LOG(critical) << "ERROR: recieved unknown instruction id";
-    } else if (!reply.contains(c_lockStatus)) {
-        D_LOG(critical) << "ERROR: Invalid reply format";
-        outcome = false;
-    } else {
-        m_lockStates.answer(instructionId, reply.value(c_lockStatus).toString() == QLatin1String("locked"));
-    }
+    const bool outcome = m_lockStates.answerLockStatus(instructionId, reply, QStringLiteral("locked"));
     switch (m_lockStates.state()) {
     case DSpindleAnswers::CeWaiting:
         return outcome;
@@ -58,3 +52,5 @@ bool DCmdStopTightening::receiveLockStatus(quint64 instructionId, const QVariant
     }
     return commandUpdateResult(c_lockStatus, QStringLiteral("locked"));
 }
+
+} // namespace MultispindleTool

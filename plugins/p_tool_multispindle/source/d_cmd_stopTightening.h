@@ -3,6 +3,8 @@
 #include "d_abstract_command.h"
 #include "d_spindle_answers.h"
 
+namespace MultispindleTool {
+
 /*!
  * "stopTightening": locks every spindle ("setLock" {"lock": 1}) after a
  * tightening, and answers "lockStatus" for the whole tool once every
@@ -25,5 +27,7 @@ public:
     bool receiveLockStatus(quint64 instructionId, const QVariantMap &reply);
 
 private:
-    DSpindleAnswers m_lockStates;
+    OpTool::DSpindleAnswers m_lockStates;
 };
+
+} // namespace MultispindleTool

@@ -10,6 +10,10 @@
 
 #include <QtQml>
 
+namespace MultispindleTool {
+
+using namespace OpTool;
+
 PToolMultispindle::PToolMultispindle(const QUuid &objectUuid, QObject *parent)
     : DAbstractPlugin(getPluginId(), QString::fromLatin1(getPluginName()), getPluginType(),
         versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')), objectUuid, parent, false)
@@ -54,6 +58,8 @@ void PToolMultispindle::initPluginCommands()
     declareInstructionCommand(new DCmdStopTightening(this));
     declareInstructionCommand(new DCmdEventListen(this));
     declareInstructionCommand(new DCmdGetDirection(this));
-    declareInstructionCommand(new DCmdInit(this));
+    declareInstructionCommand(new DCmdInit(QStringLiteral("Init open protocol multispindle tool"), this));
     emit sigCommandsInitDone(objectUuid(), commandNames());
 }
+
+} // namespace MultispindleTool

@@ -2,6 +2,8 @@
 
 #include "d_abstract_plugin.h"
 
+namespace MultispindleTool {
+
 /*!
  * The tool plug-in of a multispindle nutrunner: several tightening
  * spindles that work as one tool, run by one Open Protocol tightening
@@ -35,3 +37,5 @@ public:
 protected:
     void initPluginCommands() override;
 };
+
+} // namespace MultispindleTool

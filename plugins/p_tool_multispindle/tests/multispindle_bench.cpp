@@ -2,6 +2,7 @@
 
 #include <d_abstract_plugin.h>
 #include <d_plugins_manager.h>
+#include <plugin_files.h>
 #include <signal_log.h>
 #include <wait_helpers.h>
 
@@ -33,9 +34,7 @@ bool Bench::start()
     if (!m_root.isValid() || !m_device.connectToRelay())
         return false;
     const QString folder = m_root.filePath(QStringLiteral("plugins"));
-    const QString file = QStringLiteral("plgn_tool_multispindle.so");
-    return QDir().mkpath(folder)
-        && QFile::copy(QStringLiteral(STATION_PLUGIN_DIR "/") + file, QDir(folder).filePath(file))
+    return StationTest::copyPluginFiles({ QStringLiteral("plgn_tool_multispindle") }, folder)
         && m_manager.load({ folder }) == 1;
 }
 

@@ -1,5 +1,6 @@
 #include <device_bench.h>
 #include <open_protocol_controller.h>
+#include <plugin_files.h>
 #include <wait_helpers.h>
 
 #include <QtTest>
@@ -75,9 +76,9 @@ private slots:
 void TestMultispindleEndToEnd::initTestCase()
 {
     QVERIFY(m_controller.start());
-    QVERIFY(m_bench.start({ QStringLiteral(STATION_PLUGIN_DIR "/plgn_device_stanley.so"),
-        QStringLiteral(STATION_PLUGIN_DIR "/plgn_driver_open_protocol.so"),
-        QStringLiteral(STATION_PLUGIN_DIR "/plgn_tool_multispindle.so") }));
+    QVERIFY(m_bench.start({ StationTest::pluginFile(QStringLiteral("plgn_device_stanley")),
+        StationTest::pluginFile(QStringLiteral("plgn_driver_open_protocol")),
+        StationTest::pluginFile(QStringLiteral("plgn_tool_multispindle")) }));
     const QUuid device = QUuid::createUuid();
     QVERIFY(m_bench.addDeviceOnDriver(
         c_devicePlugin, device, c_openProtocolDriver, { { "host", "127.0.0.1" }, { "port", m_controller.port() } }));

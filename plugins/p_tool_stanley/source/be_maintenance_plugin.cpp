@@ -1,5 +1,7 @@
 #include "be_maintenance_plugin.h"
 
+namespace StanleyTool {
+
 BeMaintenanceToolStanley::BeMaintenanceToolStanley(QObject *parent)
     : DAbstractPluginBackend(QStringLiteral("BeMaintenanceToolStanley"), parent)
 {
@@ -9,3 +11,5 @@ DStanleyToolChannel::DStanleyToolChannel(QObject *parent)
     : DObject(QStringLiteral("DStanleyToolChannel"), parent)
 {
 }
+
+} // namespace StanleyTool

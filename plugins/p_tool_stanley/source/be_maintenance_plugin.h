@@ -3,6 +3,8 @@
 #include "d_abstract_plugin_backend.h"
 #include "d_object.h"
 
+namespace StanleyTool {
+
 /*!
  * The back-end of the nutrunner's maintenance panel (QML module
  * PlgLibToolStanley). The panel's editing of the tool's serial
@@ -25,3 +27,5 @@ class DStanleyToolChannel : public DObject
 public:
     explicit DStanleyToolChannel(QObject *parent = nullptr);
 };
+
+} // namespace StanleyTool

@@ -2,6 +2,11 @@
 
 #include "d_op_result_subscription.h"
 
+namespace StanleyTool {
+
+using namespace StanleyToolCore;
+using namespace OpTool;
+
 using namespace OpResultSubscription;
 
 DCmdEventListen::DCmdEventListen(const QVariantMap &parameters, QObject *parent)
@@ -26,3 +31,5 @@ void DCmdEventListen::addMeasurements(QVariantMap &event, const QVariantMap &fie
     event.insert(QStringLiteral("convertedTorque"), numberField(fields, CeFieldTorque));
     event.insert(QStringLiteral("snugTorqueAngle"), numberField(fields, CeFieldAngle));
 }
+
+} // namespace StanleyTool

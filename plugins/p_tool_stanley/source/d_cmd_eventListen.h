@@ -2,13 +2,15 @@
 
 #include "d_stanley_event_listen.h"
 
+namespace StanleyTool {
+
 /*!
  * The nutrunner's "startListening": each tightening as "eventData" with,
  * beside the shared entries, "convertedTorque" (data field 15, the torque
  * in hundredths as the controller sends it) and "snugTorqueAngle" (field
  * 19, the angle).
  */
-class DCmdEventListen : public DStanleyEventListen
+class DCmdEventListen : public StanleyToolCore::DStanleyEventListen
 {
     Q_OBJECT
 
@@ -22,3 +24,5 @@ public:
 protected:
     void addMeasurements(QVariantMap &event, const QVariantMap &fields) const override;
 };
+
+} // namespace StanleyTool

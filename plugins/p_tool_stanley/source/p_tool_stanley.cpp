@@ -5,6 +5,10 @@
 
 #include <QtQml>
 
+namespace StanleyTool {
+
+using namespace StanleyToolCore;
+
 PToolStanley::PToolStanley(const QUuid &objectUuid, QObject *parent)
     : DStanleyToolPlugin(getPluginId(), QString::fromLatin1(getPluginName()), objectUuid, parent)
 {
@@ -41,3 +45,5 @@ DAbstractCommand *PToolStanley::createEventListen()
 {
     return new DCmdEventListen(this);
 }
+
+} // namespace StanleyTool

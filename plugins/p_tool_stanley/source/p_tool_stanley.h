@@ -2,12 +2,14 @@
 
 #include "d_stanley_tool_plugin.h"
 
+namespace StanleyTool {
+
 /*!
  * The tool plug-in of a STANLEY nutrunner (a fastening spindle) on an Open
  * Protocol controller device. Each tightening is reported with its torque
  * and angle.
  */
-class PToolStanley : public DStanleyToolPlugin
+class PToolStanley : public StanleyToolCore::DStanleyToolPlugin
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PToolStanley")
@@ -26,3 +28,5 @@ public:
 protected:
     DAbstractCommand *createEventListen() override;
 };
+
+} // namespace StanleyTool

@@ -1,12 +1,14 @@
 #include "stanley_tool_bench.h"
 
+#include <plugin_files.h>
+
 namespace StanleyToolTest {
 
 QStringList pluginFiles(const QStringList &others)
 {
-    return QStringList { QStringLiteral(STATION_PLUGIN_DIR "/plgn_device_stanley.so"),
-        QStringLiteral(STATION_PLUGIN_DIR "/plgn_tool_stanley.so"),
-        QStringLiteral(STATION_PLUGIN_DIR "/plgn_tool_stanley_riveter.so") }
+    return QStringList { StationTest::pluginFile(QStringLiteral("plgn_device_stanley")),
+        StationTest::pluginFile(QStringLiteral("plgn_tool_stanley")),
+        StationTest::pluginFile(QStringLiteral("plgn_tool_stanley_riveter")) }
     + others;
 }
 

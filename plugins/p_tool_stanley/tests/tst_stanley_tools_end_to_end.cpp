@@ -1,6 +1,7 @@
 #include "stanley_tool_bench.h"
 
 #include <open_protocol_controller.h>
+#include <plugin_files.h>
 #include <wait_helpers.h>
 
 #include <QCoreApplication>
@@ -79,7 +80,7 @@ void TestStanleyToolsEndToEnd::initTestCase()
     QCoreApplication::installTranslator(&m_translator);
     QVERIFY(m_riveterController.start());
     QVERIFY(m_nutrunnerController.start());
-    QVERIFY(m_bench.start(pluginFiles({ QStringLiteral(STATION_PLUGIN_DIR "/plgn_driver_open_protocol.so") })));
+    QVERIFY(m_bench.start(pluginFiles({ StationTest::pluginFile(QStringLiteral("plgn_driver_open_protocol")) })));
     for (bool riveter : { true, false }) {
         const QUuid device = QUuid::createUuid();
         QVERIFY(m_bench.addDeviceOnDriver(c_devicePlugin, device, c_openProtocolDriver,

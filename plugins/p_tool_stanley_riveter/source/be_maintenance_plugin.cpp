@@ -1,5 +1,7 @@
 #include "be_maintenance_plugin.h"
 
+namespace StanleyRiveterTool {
+
 BeMaintenanceToolStanleyRiveter::BeMaintenanceToolStanleyRiveter(QObject *parent)
     : DAbstractPluginBackend(QStringLiteral("BeMaintenanceToolStanleyRiveter"), parent)
 {
@@ -9,3 +11,5 @@ DStanleyRiveterToolChannel::DStanleyRiveterToolChannel(QObject *parent)
     : DObject(QStringLiteral("DStanleyRiveterToolChannel"), parent)
 {
 }
+
+} // namespace StanleyRiveterTool

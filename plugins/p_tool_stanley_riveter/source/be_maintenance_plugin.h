@@ -3,6 +3,8 @@
 #include "d_abstract_plugin_backend.h"
 #include "d_object.h"
 
+namespace StanleyRiveterTool {
+
 /*!
  * The back-end of the riveter's maintenance panel (QML module
  * PlgLibToolStanleyRiveter). The panel's editing of the tool's serial
@@ -25,3 +27,5 @@ class DStanleyRiveterToolChannel : public DObject
 public:
     explicit DStanleyRiveterToolChannel(QObject *parent = nullptr);
 };
+
+} // namespace StanleyRiveterTool

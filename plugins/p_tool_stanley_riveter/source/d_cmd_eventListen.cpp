@@ -4,6 +4,11 @@
 
 #include <QCoreApplication>
 
+namespace StanleyRiveterTool {
+
+using namespace StanleyToolCore;
+using namespace OpTool;
+
 using namespace OpResultSubscription;
 
 namespace {
@@ -49,3 +54,5 @@ void DCmdEventListen::addMeasurements(QVariantMap &event, const QVariantMap &fie
     event.insert(QStringLiteral("stroke"), stroke);
     event.insert(QStringLiteral("abstract"), summary(event.value(QStringLiteral("presetNo")).toUInt(), force, stroke));
 }
+
+} // namespace StanleyRiveterTool

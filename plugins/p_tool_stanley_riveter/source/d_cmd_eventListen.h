@@ -2,6 +2,8 @@
 
 #include "d_stanley_event_listen.h"
 
+namespace StanleyRiveterTool {
+
 /*!
  * The riveter's "startListening": each riveting cycle as "eventData" with,
  * beside the shared entries, "force" (data field 15, in hundredths of a
@@ -9,7 +11,7 @@
  * from the translation of "DCmdStart_Prog_1_F_2N_S_3" with the program,
  * the force in newtons and the stroke.
  */
-class DCmdEventListen : public DStanleyEventListen
+class DCmdEventListen : public StanleyToolCore::DStanleyEventListen
 {
     Q_OBJECT
 
@@ -26,3 +28,5 @@ public:
 protected:
     void addMeasurements(QVariantMap &event, const QVariantMap &fields) const override;
 };
+
+} // namespace StanleyRiveterTool

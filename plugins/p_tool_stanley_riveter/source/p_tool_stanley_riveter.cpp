@@ -5,6 +5,10 @@
 
 #include <QtQml>
 
+namespace StanleyRiveterTool {
+
+using namespace StanleyToolCore;
+
 PToolStanleyRiveter::PToolStanleyRiveter(const QUuid &objectUuid, QObject *parent)
     : DStanleyToolPlugin(getPluginId(), QString::fromLatin1(getPluginName()), objectUuid, parent)
 {
@@ -42,3 +46,5 @@ DAbstractCommand *PToolStanleyRiveter::createEventListen()
 {
     return new DCmdEventListen(this);
 }
+
+} // namespace StanleyRiveterTool

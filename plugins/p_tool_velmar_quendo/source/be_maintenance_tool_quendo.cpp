@@ -2,6 +2,8 @@
 
 #include <QVariantList>
 
+namespace VelmarQuendoTool {
+
 const QMap<QString, DQuendoToolChannel::EnChannelType> DQuendoToolChannel::c_channelTypesMap;
 
 DQuendoToolChannel::DQuendoToolChannel(QObject *parent)
@@ -41,3 +43,5 @@ BeMaintenanceToolQuendo::BeMaintenanceToolQuendo(QObject *parent)
     : DAbstractPluginBackend(QStringLiteral("BeMaintenanceToolQuendo"), parent)
 {
 }
+
+} // namespace VelmarQuendoTool

@@ -9,6 +9,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+namespace VelmarQuendoTool {
+
 /*!
  * One channel of the Quendo tool's element, as its maintenance page shows
  * it. The tool has no channel of its own kind: c_channelTypesMap is empty,
@@ -77,3 +79,5 @@ class BeMaintenanceToolQuendo : public DAbstractPluginBackend
 public:
     explicit BeMaintenanceToolQuendo(QObject *parent = nullptr);
 };
+
+} // namespace VelmarQuendoTool

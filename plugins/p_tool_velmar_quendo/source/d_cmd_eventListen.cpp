@@ -4,6 +4,8 @@
 #include "d_tool_identity.h"
 #include "d_utilities_log.h"
 
+namespace VelmarQuendoTool {
+
 namespace {
 
 const QString c_values = QStringLiteral("values");
@@ -79,3 +81,5 @@ void DCmdEventListen::logControllerError(const QVariantMap &event)
     const QString name = getParameterValue(QStringLiteral("name"), QString()).toString();
     D_PLAIN_LOG(info).noquote() << QStringLiteral("Quendo screwdriver %1 error code %2: %3").arg(name).arg(code).arg(*text);
 }
+
+} // namespace VelmarQuendoTool

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariantMap>
 
+namespace VelmarQuendoTool {
+
 /*!
  * "startListening" of the Quendo screwdriver (stop "stopListening"):
  * relays every tightening event that the device reports as "eventData",
@@ -39,3 +41,5 @@ private:
     QVariantMap m_lastEvent;
     bool m_relayedOne = false;
 };
+
+} // namespace VelmarQuendoTool

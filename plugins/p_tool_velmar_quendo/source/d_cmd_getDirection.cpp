@@ -5,6 +5,8 @@
 
 #include <QVariantList>
 
+namespace VelmarQuendoTool {
+
 DCmdGetDirection::DCmdGetDirection(const QVariantMap &parameters, QObject *parent)
     : DAbstractCommand(QStringLiteral("getDirection"), parameters, parent)
 {
@@ -52,3 +54,5 @@ bool DCmdGetDirection::receiveDirection(quint64 instructionId, const QVariantMap
     }
     return commandUpdateResult(QStringLiteral("direction"), values.toList().first().toBool() ? 1 : 0);
 }
+
+} // namespace VelmarQuendoTool

@@ -2,6 +2,8 @@
 
 #include "d_abstract_command.h"
 
+namespace VelmarQuendoTool {
+
 /*!
  * "getDirection" of the Quendo screwdriver: after the device's "getInfo"
  * (which fixes the controller's generation, and so its channels), reads
@@ -23,3 +25,5 @@ private:
     bool receiveInfo(quint64 instructionId, const QVariantMap &reply);
     bool receiveDirection(quint64 instructionId, const QVariantMap &reply);
 };
+
+} // namespace VelmarQuendoTool

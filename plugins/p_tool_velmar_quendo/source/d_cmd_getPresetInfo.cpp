@@ -2,6 +2,8 @@
 
 #include "d_quendo_tool_device.h"
 
+namespace VelmarQuendoTool {
+
 namespace {
 
 const QString c_presetData = QStringLiteral("presetData");
@@ -56,3 +58,5 @@ bool DCmdGetPresetInfo::receivePresetData(quint64 instructionId, const QVariantM
     }
     return commandUpdateResult(c_presetData, summary);
 }
+
+} // namespace VelmarQuendoTool

@@ -2,6 +2,8 @@
 
 #include "d_abstract_command.h"
 
+namespace VelmarQuendoTool {
+
 /*!
  * "getPresetInfo" of the Quendo screwdriver: reads the preset "prog" from
  * the device and summarises it for display, each value under a translated
@@ -25,3 +27,5 @@ public:
 private:
     bool receivePresetData(quint64 instructionId, const QVariantMap &reply);
 };
+
+} // namespace VelmarQuendoTool

@@ -3,6 +3,8 @@
 #include "d_quendo_tool_device.h"
 #include "d_utilities_log.h"
 
+namespace VelmarQuendoTool {
+
 namespace {
 
 const QString c_doneOk = QStringLiteral("doneOk");
@@ -65,3 +67,5 @@ bool DCmdInitQuendo::receiveLockScreen(quint64 instructionId, const QVariantMap 
     }
     return commandUpdateResult(c_doneOk, m_locked && reply.value(c_doneOk).toBool());
 }
+
+} // namespace VelmarQuendoTool

@@ -2,6 +2,8 @@
 
 #include "d_abstract_command.h"
 
+namespace VelmarQuendoTool {
+
 /*!
  * "init" of the Quendo screwdriver: brings a connected tool to its
  * starting state, one instruction after the reply to the one before:
@@ -30,3 +32,5 @@ private:
 
     bool m_locked = false;
 };
+
+} // namespace VelmarQuendoTool

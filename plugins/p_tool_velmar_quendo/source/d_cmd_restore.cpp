@@ -3,6 +3,8 @@
 #include "d_quendo_tool_device.h"
 #include "d_utilities_log.h"
 
+namespace VelmarQuendoTool {
+
 namespace {
 
 const QString c_statusData = QStringLiteral("statusData");
@@ -60,3 +62,5 @@ bool DCmdRestore::receiveRestoreStatus(quint64 instructionId, const QVariantMap 
     }
     return commandUpdateResult(c_statusData, status);
 }
+
+} // namespace VelmarQuendoTool

@@ -2,6 +2,8 @@
 
 #include "d_abstract_command.h"
 
+namespace VelmarQuendoTool {
+
 /*!
  * "restore" of the Quendo screwdriver (stop "stopListening"): has the
  * device write a register backup file back into the controller
@@ -26,3 +28,5 @@ private:
 
     bool m_toolInfoSent = false;
 };
+
+} // namespace VelmarQuendoTool

@@ -3,6 +3,8 @@
 #include "d_quendo_tool_device.h"
 #include "d_utilities_log.h"
 
+namespace VelmarQuendoTool {
+
 namespace {
 
 const QString c_program = QStringLiteral("program");
@@ -104,3 +106,5 @@ bool DCmdStartTightening::finishTheCommand(bool &done)
         commandUpdateResult(c_doneOk, false);
     return commandFinish(done);
 }
+
+} // namespace VelmarQuendoTool

@@ -2,6 +2,8 @@
 
 #include "d_abstract_command.h"
 
+namespace VelmarQuendoTool {
+
 /*!
  * "startTightening" of the Quendo screwdriver: selects the tightening
  * program ("program") on the controller, then sets the lock ("locking",
@@ -38,3 +40,5 @@ private:
     bool m_lockingSet = false;
     bool m_presetSet = false;
 };
+
+} // namespace VelmarQuendoTool

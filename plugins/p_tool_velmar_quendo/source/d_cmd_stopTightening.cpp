@@ -3,6 +3,8 @@
 #include "d_quendo_tool_device.h"
 #include "d_utilities_log.h"
 
+namespace VelmarQuendoTool {
+
 namespace {
 
 const QString c_lockStatus = QStringLiteral("lockStatus");
@@ -44,3 +46,5 @@ bool DCmdStopTightening::receiveLockStatus(quint64 instructionId, const QVariant
     }
     return commandUpdateResult(c_lockStatus, reply.value(c_lockStatus));
 }
+
+} // namespace VelmarQuendoTool

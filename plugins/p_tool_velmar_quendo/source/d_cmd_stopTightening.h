@@ -2,6 +2,8 @@
 
 #include "d_abstract_command.h"
 
+namespace VelmarQuendoTool {
+
 /*!
  * "stopTightening" of the Quendo screwdriver: locks the tool in both
  * directions and reports the device's "lockStatus".
@@ -20,3 +22,5 @@ public:
 private:
     bool receiveLockStatus(quint64 instructionId, const QVariantMap &reply);
 };
+
+} // namespace VelmarQuendoTool

@@ -3,6 +3,8 @@
 #include "d_quendo_tool_device.h"
 #include "d_utilities_log.h"
 
+namespace VelmarQuendoTool {
+
 namespace {
 
 const QString c_doneOk = QStringLiteral("doneOk");
@@ -202,3 +204,5 @@ void DCmdTriggerListen::finishWhenSettled()
         commandFinish(done);
     }
 }
+
+} // namespace VelmarQuendoTool

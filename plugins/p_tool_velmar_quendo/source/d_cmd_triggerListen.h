@@ -2,6 +2,8 @@
 
 #include "d_abstract_command.h"
 
+namespace VelmarQuendoTool {
+
 /*!
  * "listenTrigger" of the Quendo screwdriver (stop "stopTriggerListening"):
  * teaches a tightening point by one run of the screwdriver.
@@ -61,3 +63,5 @@ private:
     //! The stop's lock and reset not answered yet.
     int m_pendingOnFinish = 0;
 };
+
+} // namespace VelmarQuendoTool

@@ -3,6 +3,8 @@
 #include "d_tool_identity.h"
 #include "d_utilities_log.h"
 
+namespace VelmarQuendoTool {
+
 namespace QuendoTool {
 
 namespace {
@@ -54,3 +56,5 @@ bool confirmsLocked(const QVariantMap &reply)
 }
 
 } // namespace QuendoTool
+
+} // namespace VelmarQuendoTool

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariantMap>
 
+namespace VelmarQuendoTool {
+
 /*!
  * What the commands of the Quendo screwdriver tool share: every one of
  * them reaches the hardware only through the tool's device (role
@@ -39,3 +41,5 @@ MapEntry takeMap(const QVariantMap &reply, const QString &key, QVariantMap &entr
 bool confirmsLocked(const QVariantMap &reply);
 
 } // namespace QuendoTool
+
+} // namespace VelmarQuendoTool

@@ -14,6 +14,8 @@
 #include <QStringList>
 #include <QtQml>
 
+namespace VelmarQuendoTool {
+
 namespace {
 
 const char c_qmlModule[] = "PlgLibToolQuendo";
@@ -81,3 +83,5 @@ const char *PToolVelmarQuendo::pluginSubTypeName() const
 {
     return c_subType;
 }
+
+} // namespace VelmarQuendoTool

@@ -2,6 +2,8 @@
 
 #include "d_abstract_tightening_tool.h"
 
+namespace VelmarQuendoTool {
+
 /*!
  * The tool plug-in of the Quendo screwdriver, run by a Quendo controller
  * that is the tool's device (role "device"): every command reaches the
@@ -33,3 +35,5 @@ public:
 protected:
     void initPluginCommands() override;
 };
+
+} // namespace VelmarQuendoTool

@@ -5,6 +5,7 @@
 #include <d_abstract_plugin.h>
 #include <d_messenger.h>
 #include <log_capture.h>
+#include <plugin_files.h>
 #include <wait_helpers.h>
 
 #include <QtTest>
@@ -131,8 +132,8 @@ void TestPToolVelmarQuendo::answerLikeAController()
 
 void TestPToolVelmarQuendo::initTestCase()
 {
-    QVERIFY(m_bench.start({ QStringLiteral(STATION_PLUGIN_DIR "/plgn_device_quendo.so"),
-        QStringLiteral(STATION_PLUGIN_DIR "/plgn_tool_velmar_quendo.so") }));
+    QVERIFY(m_bench.start({ StationTest::pluginFile(QStringLiteral("plgn_device_quendo")),
+        StationTest::pluginFile(QStringLiteral("plgn_tool_velmar_quendo")) }));
     QVERIFY(m_bench.addDevice(c_deviceId, m_device, deviceParameters()));
     QVERIFY(m_bench.addAbove(c_toolId, m_tool, QStringLiteral("device"), m_device,
         { { QStringLiteral("name"), QStringLiteral("QS1") },

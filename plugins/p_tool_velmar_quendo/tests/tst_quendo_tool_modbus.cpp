@@ -3,6 +3,7 @@
 #include "modbus_tcp_peer.h"
 
 #include <d_abstract_plugin.h>
+#include <plugin_files.h>
 #include <wait_helpers.h>
 
 #include <QFile>
@@ -104,9 +105,9 @@ void TestQuendoToolModbus::initTestCase()
                                            "0102030405"));
     QVERIFY(m_peer.start());
 
-    QVERIFY(m_bench.start({ QStringLiteral(STATION_PLUGIN_DIR "/plgn_device_quendo.so"),
-        QStringLiteral(STATION_PLUGIN_DIR "/plgn_driver_modbus.so"),
-        QStringLiteral(STATION_PLUGIN_DIR "/plgn_tool_velmar_quendo.so") }));
+    QVERIFY(m_bench.start({ StationTest::pluginFile(QStringLiteral("plgn_device_quendo")),
+        StationTest::pluginFile(QStringLiteral("plgn_driver_modbus")),
+        StationTest::pluginFile(QStringLiteral("plgn_tool_velmar_quendo")) }));
     QVERIFY(m_bench.addDeviceOnDriver(c_deviceId, m_device, c_driverId,
         { { QStringLiteral("host"), QStringLiteral("127.0.0.1") }, { QStringLiteral("port"), m_peer.port() } },
         secondGenerationController()));

@@ -6,6 +6,8 @@
 
 #include <QTimer>
 
+namespace STATION_PLUGIN_NAMESPACE {
+
 DCmdScriptedAnswer::DCmdScriptedAnswer(const QString &name, const QString &stopName, const QVariantMap &parameters,
                                        QObject *parent)
     : DAbstractCommand(name, stopName, parameters, parent)
@@ -122,3 +124,5 @@ void DCmdScriptedAnswer::end(bool doneOk)
     // The replies went straight through the order: only its end is left.
     emit sigCommandFinished(doneOk);
 }
+
+} // namespace STATION_PLUGIN_NAMESPACE

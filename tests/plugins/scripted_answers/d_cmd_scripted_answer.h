@@ -5,6 +5,10 @@
 #include <QPointer>
 
 class DOrder;
+
+// Built into each test plug-in that answers from a script, in its namespace.
+namespace STATION_PLUGIN_NAMESPACE {
+
 class ScriptedAnswerOwner;
 
 /*!
@@ -44,3 +48,5 @@ private:
     bool m_replied = false;
     bool m_ended = false;
 };
+
+} // namespace STATION_PLUGIN_NAMESPACE

@@ -2,6 +2,8 @@
 
 #include "d_cmd_scripted_answer.h"
 
+namespace STATION_PLUGIN_NAMESPACE {
+
 ScriptedAnswerOwner::~ScriptedAnswerOwner() = default;
 
 void ScriptedAnswerOwner::orderStopped(const QString &command)
@@ -60,3 +62,5 @@ int ScriptedAnswerOwner::countOpenOrders(const QString &command) const
 {
     return forEachOpen(command, {});
 }
+
+} // namespace STATION_PLUGIN_NAMESPACE

@@ -7,6 +7,9 @@
 
 #include <functional>
 
+// Built into each test plug-in that answers from a script, in its namespace.
+namespace STATION_PLUGIN_NAMESPACE {
+
 class DCmdScriptedAnswer;
 
 /*!
@@ -56,3 +59,5 @@ private:
 
     QList<QPointer<DCmdScriptedAnswer>> m_open;
 };
+
+} // namespace STATION_PLUGIN_NAMESPACE

@@ -13,7 +13,9 @@ namespace StationTest {
  * Creates one object of the QML type \a type from the module \a module,
  * version 1.0, in an engine of its own. Returns what went wrong — the
  * component's errors, or the C++ class QML made instead — and an empty
- * text when the type is registered under its own class name.
+ * text when the type is registered under its own class name (the name
+ * within its namespace: a plug-in's classes sit in a namespace of the
+ * plug-in, which QML does not spell).
  */
 inline QString createRegisteredType(const QString &module, const QString &type)
 {
@@ -24,7 +26,8 @@ inline QString createRegisteredType(const QString &module, const QString &type)
     if (!object)
         return component.errorString();
     const QString className = QString::fromLatin1(object->metaObject()->className());
-    return className == type ? QString() : QStringLiteral("created as %1").arg(className);
+    const QString ownName = className.section(QStringLiteral("::"), -1);
+    return ownName == type ? QString() : QStringLiteral("created as %1").arg(className);
 }
 
 } // namespace StationTest

@@ -4,6 +4,8 @@
 
 #include <d_utilities_versions.h>
 
+namespace STATION_PLUGIN_NAMESPACE {
+
 TestPlugin::TestPlugin(const QUuid &objectUuid, QObject *parent)
     : DAbstractPlugin(QUuid(QStringLiteral(TEST_PLUGIN_UUID)), QStringLiteral(TEST_PLUGIN_NAME),
                       IPlugin::Type(TEST_PLUGIN_TYPE), versionFromString(QStringLiteral("1.0"), nullptr, QChar('.')),
@@ -41,3 +43,5 @@ void TestPlugin::initPluginCommands()
     }
     emit sigCommandsInitDone(objectUuid(), commandNames());
 }
+
+} // namespace STATION_PLUGIN_NAMESPACE

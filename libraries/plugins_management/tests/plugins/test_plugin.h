@@ -2,6 +2,9 @@
 
 #include <d_abstract_plugin.h>
 
+// Built once per test plug-in file, each in a namespace of its own.
+namespace STATION_PLUGIN_NAMESPACE {
+
 /*
  * One plug-in class for every test plug-in file: each file is built from
  * this source with its own identity, kind and commands (compile
@@ -22,3 +25,5 @@ public:
 protected:
     void initPluginCommands() override;
 };
+
+} // namespace STATION_PLUGIN_NAMESPACE

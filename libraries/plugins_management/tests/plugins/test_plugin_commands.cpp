@@ -1,5 +1,7 @@
 #include "test_plugin_commands.h"
 
+namespace STATION_PLUGIN_NAMESPACE {
+
 TestReadCommand::TestReadCommand(const QVariantMap &parameters, QObject *parent)
     : DAbstractCommand(QStringLiteral("read"), parameters, parent)
 {
@@ -45,3 +47,5 @@ bool TestMuteCommand::executeTheCommand()
 {
     return commandExecute();
 }
+
+} // namespace STATION_PLUGIN_NAMESPACE

@@ -3,6 +3,10 @@
 #include <d_abstract_command.h>
 
 //! "read": answers {"doneOk": true, "value": 5} and finishes.
+
+// Built once per test plug-in file, each in a namespace of its own.
+namespace STATION_PLUGIN_NAMESPACE {
+
 class TestReadCommand : public DAbstractCommand
 {
     Q_OBJECT
@@ -33,3 +37,5 @@ public:
     QSharedPointer<ICommand> clone(const QVariantMap &parameters) override;
     bool executeTheCommand() override;
 };
+
+} // namespace STATION_PLUGIN_NAMESPACE

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <plugin_files.h>
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -24,10 +27,11 @@ inline const QUuid oddTypeId { QStringLiteral("{6f1c0d52-3a4b-4c6d-8e9f-0a1b2c3d
 inline const QUuid noInstanceId { QStringLiteral("{6f1c0d52-3a4b-4c6d-8e9f-0a1b2c3d4e0d}") };
 inline const QUuid upperId { QStringLiteral("{6f1c0d52-3a4b-4c6d-8e9f-0a1b2c3d4e0c}") };
 
-//! The built file \a fileName, such as "plgn_test_tool.dll".
+//! The built file \a fileName, such as "plgn_test_tool.dll", in the folder
+//! where the build puts every test plug-in file of the framework.
 inline QString builtFile(const QString &fileName)
 {
-    return QStringLiteral(PLUGINFRAMEWORK_TEST_PLUGIN_DIR "/") + fileName;
+    return QDir(QFileInfo(StationTest::pluginFile(QStringLiteral("plgn_test_tool"))).path()).filePath(fileName);
 }
 
 /*!

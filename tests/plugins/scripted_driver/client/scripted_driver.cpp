@@ -1,6 +1,7 @@
 #include "scripted_driver.h"
 
 #include <d_abstract_plugin.h>
+#include <plugin_files.h>
 #include <wait_helpers.h>
 
 #include <QCoreApplication>
@@ -19,7 +20,7 @@ ScriptedDriver::ScriptedDriver(DAbstractPlugin *instance, QObject *parent)
 
 QString ScriptedDriver::pluginFile()
 {
-    return QStringLiteral(STATION_SCRIPTED_DRIVER_FILE);
+    return StationTest::pluginFile(QStringLiteral("plgn_test_scripted_driver"));
 }
 
 QString ScriptedDriver::pluginFileName()

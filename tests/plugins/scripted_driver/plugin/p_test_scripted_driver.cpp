@@ -4,6 +4,8 @@
 #include "d_cmd_scripted_answer.h"
 #include "d_utilities_versions.h"
 
+namespace ScriptedTestDriver {
+
 namespace {
 
 QString answerKey(const QString &command, const QVariant &midId)
@@ -115,3 +117,5 @@ void PTestScriptedDriver::setLinkUp(bool up)
     // local worker reaches; this driver has no worker, so it calls it by name.
     QMetaObject::invokeMethod(this, "sltPluginConnexionChanged", Qt::DirectConnection, Q_ARG(bool, up));
 }
+
+} // namespace ScriptedTestDriver

@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+namespace ScriptedTestDriver {
+
 /*!
  * A driver (type Driv) that plays the lower element of a device under
  * test: each of its commands records the instruction it receives and
@@ -73,3 +75,5 @@ protected:
 private:
     QHash<QString, QVariantMap> m_answers;
 };
+
+} // namespace ScriptedTestDriver

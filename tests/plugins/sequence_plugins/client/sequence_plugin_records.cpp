@@ -1,7 +1,10 @@
 #include "sequence_plugin_records.h"
 
 #include <d_bus_observer.h>
+#include <plugin_files.h>
 #include <wait_helpers.h>
+
+#include <QFileInfo>
 
 namespace StationTest {
 
@@ -9,36 +12,31 @@ namespace {
 
 const QUuid c_recorderId { QStringLiteral(SEQUENCE_PLUGINS_RECORDER_UUID) };
 
-QString pluginFile(const char *name)
-{
-    return SequencePluginRecords::pluginDirectory() + QLatin1Char('/') + QLatin1String(name);
-}
-
 } // namespace
 
 QString SequencePluginRecords::pluginDirectory()
 {
-    return QStringLiteral(SEQUENCE_PLUGINS_DIR);
+    return QFileInfo(stepPluginFile()).path();
 }
 
 QString SequencePluginRecords::stepPluginFile()
 {
-    return pluginFile(SEQUENCE_STEP_FILE);
+    return StationTest::pluginFile(QStringLiteral("plgn_test_sequence_step"));
 }
 
 QString SequencePluginRecords::pollingStepPluginFile()
 {
-    return pluginFile(SEQUENCE_POLLING_STEP_FILE);
+    return StationTest::pluginFile(QStringLiteral("plgn_test_sequence_polling_step"));
 }
 
 QString SequencePluginRecords::messageStepPluginFile()
 {
-    return pluginFile(SEQUENCE_MESSAGE_STEP_FILE);
+    return StationTest::pluginFile(QStringLiteral("plgn_test_sequence_message_step"));
 }
 
 QString SequencePluginRecords::toolPluginFile()
 {
-    return pluginFile(SEQUENCE_TOOL_FILE);
+    return StationTest::pluginFile(QStringLiteral("plgn_test_sequence_tool"));
 }
 
 QUuid SequencePluginRecords::stepPluginId()

@@ -4,6 +4,8 @@
 #include <d_bus_relay.h>
 #include <d_messenger.h>
 
+namespace STATION_PLUGIN_NAMESPACE {
+
 const QUuid TestBusTap::c_recorderId { QStringLiteral(SEQUENCE_PLUGINS_RECORDER_UUID) };
 
 TestBusTap::TestBusTap(DAbstractPlugin *plugin)
@@ -57,3 +59,5 @@ void TestBusTap::sltBusMessage(qulonglong msgId, const QUuid &src, const QUuid &
     }
     m_plugin->messenger()->sendACommand(c_recorderId, QStringLiteral("record"), record);
 }
+
+} // namespace STATION_PLUGIN_NAMESPACE

@@ -8,6 +8,9 @@
 
 class DAbstractPlugin;
 
+// Built into each sequence test plug-in, in its namespace.
+namespace STATION_PLUGIN_NAMESPACE {
+
 /*!
  * The record keeping of the sequence test plug-ins: every Initialization,
  * Instruction and Command that reaches the plug-in instance is copied, as
@@ -42,3 +45,5 @@ private slots:
 private:
     DAbstractPlugin *m_plugin;
 };
+
+} // namespace STATION_PLUGIN_NAMESPACE

@@ -2,6 +2,8 @@
 
 #include <d_order.h>
 
+namespace STATION_PLUGIN_NAMESPACE {
+
 namespace {
 
 const QString c_eventType = QStringLiteral("eventType");
@@ -97,3 +99,5 @@ QString DCmdTestStartStep::stepId() const
 {
     return getParameterValue(QStringLiteral("id"), QString()).toString();
 }
+
+} // namespace STATION_PLUGIN_NAMESPACE

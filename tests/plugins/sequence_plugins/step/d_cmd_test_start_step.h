@@ -7,6 +7,10 @@
 #include <QVariantList>
 
 //! "startStep" of the sequence test step: replays the step's reply script (see PTestSequenceStep).
+
+// Built once per step type, each plug-in in a namespace of its own.
+namespace STATION_PLUGIN_NAMESPACE {
+
 class DCmdTestStartStep : public DAbstractCommand
 {
     Q_OBJECT
@@ -33,3 +37,5 @@ private:
     QTimer m_delay;
     int m_replyCount = 0;
 };
+
+} // namespace STATION_PLUGIN_NAMESPACE

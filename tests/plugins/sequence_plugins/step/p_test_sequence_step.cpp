@@ -5,6 +5,8 @@
 
 #include <d_utilities_versions.h>
 
+namespace STATION_PLUGIN_NAMESPACE {
+
 PTestSequenceStep::PTestSequenceStep(const QUuid &objectUuid, QObject *parent)
     : DAbstractPlugin(QUuid(QStringLiteral(TEST_STEP_UUID)), QStringLiteral(TEST_STEP_NAME), IPlugin::Step,
                       versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')), objectUuid, parent)
@@ -36,3 +38,5 @@ void PTestSequenceStep::initPluginCommands()
     declareInstructionCommand(new DCmdTestStartStep(QVariantMap(), this));
     emit sigCommandsInitDone(objectUuid(), commandNames());
 }
+
+} // namespace STATION_PLUGIN_NAMESPACE

@@ -2,6 +2,9 @@
 
 #include <d_abstract_plugin.h>
 
+// Built once per step type, each plug-in in a namespace of its own.
+namespace STATION_PLUGIN_NAMESPACE {
+
 /*!
  * A step plug-in (kind Step) for the tests of running sequences. One
  * source serves several files, each with its own identity and sub-type
@@ -39,3 +42,5 @@ public:
 protected:
     void initPluginCommands() override;
 };
+
+} // namespace STATION_PLUGIN_NAMESPACE

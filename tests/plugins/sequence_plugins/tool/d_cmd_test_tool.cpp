@@ -1,5 +1,7 @@
 #include "d_cmd_test_tool.h"
 
+namespace STATION_PLUGIN_NAMESPACE {
+
 DCmdTestTool::DCmdTestTool(const QString &name, const QString &stopName, const QVariantMap &answer,
                            const QVariantMap &parameters, QObject *parent)
     : DAbstractCommand(name, stopName, parameters, parent)
@@ -22,3 +24,5 @@ bool DCmdTestTool::executeTheCommand()
     commandSetReply(m_answer);
     return true;
 }
+
+} // namespace STATION_PLUGIN_NAMESPACE

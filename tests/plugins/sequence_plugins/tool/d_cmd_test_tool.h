@@ -3,6 +3,9 @@
 #include <d_abstract_command.h>
 
 //! A recurrent command of the sequence test tool that answers one fixed reply and runs until its stop.
+
+namespace STATION_PLUGIN_NAMESPACE {
+
 class DCmdTestTool : public DAbstractCommand
 {
     Q_OBJECT
@@ -18,3 +21,5 @@ private:
     QString m_stopName;
     QVariantMap m_answer;
 };
+
+} // namespace STATION_PLUGIN_NAMESPACE

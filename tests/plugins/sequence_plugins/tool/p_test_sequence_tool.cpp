@@ -5,6 +5,8 @@
 
 #include <d_utilities_versions.h>
 
+namespace STATION_PLUGIN_NAMESPACE {
+
 PTestSequenceTool::PTestSequenceTool(const QUuid &objectUuid, QObject *parent)
     : DAbstractPlugin(QUuid(QStringLiteral(TEST_TOOL_UUID)), QStringLiteral(TEST_TOOL_NAME), IPlugin::Tool,
                       versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')), objectUuid, parent)
@@ -43,3 +45,5 @@ void PTestSequenceTool::initPluginCommands()
                                                { { QStringLiteral("valueSet"), true } }, QVariantMap(), this));
     emit sigCommandsInitDone(objectUuid(), commandNames());
 }
+
+} // namespace STATION_PLUGIN_NAMESPACE

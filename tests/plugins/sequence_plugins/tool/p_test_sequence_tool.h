@@ -2,6 +2,8 @@
 
 #include <d_abstract_plugin.h>
 
+namespace STATION_PLUGIN_NAMESPACE {
+
 /*!
  * A tool plug-in (kind Tool) for the tests of running sequences: it takes
  * every instruction, as a tool that is always reachable, and records what
@@ -27,3 +29,5 @@ public:
 protected:
     void initPluginCommands() override;
 };
+
+} // namespace STATION_PLUGIN_NAMESPACE

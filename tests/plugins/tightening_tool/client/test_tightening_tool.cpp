@@ -1,6 +1,7 @@
 #include "test_tightening_tool.h"
 
 #include <d_abstract_plugin.h>
+#include <plugin_files.h>
 #include <wait_helpers.h>
 
 #include <QCoreApplication>
@@ -18,7 +19,7 @@ TestTighteningTool::TestTighteningTool(DAbstractPlugin *instance, QObject *paren
 
 QString TestTighteningTool::pluginFile()
 {
-    return QStringLiteral(TEST_TIGHTENING_TOOL_FILE);
+    return StationTest::pluginFile(QStringLiteral("plgn_test_tightening_tool"));
 }
 
 QUuid TestTighteningTool::pluginId()

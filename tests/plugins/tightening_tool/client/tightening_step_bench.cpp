@@ -2,6 +2,7 @@
 
 #include <d_abstract_plugin.h>
 #include <d_main_configuration_lock.h>
+#include <plugin_files.h>
 #include <wait_helpers.h>
 
 #include <QJsonObject>
@@ -30,7 +31,7 @@ TighteningStepBench::~TighteningStepBench()
 
 QString TighteningStepBench::stepPluginFile()
 {
-    return QStringLiteral(TIGHTENING_STEP_PLUGIN_FILE);
+    return StationTest::pluginFile(QStringLiteral("plgn_step_tightening"));
 }
 
 QUuid TighteningStepBench::stepPluginId()

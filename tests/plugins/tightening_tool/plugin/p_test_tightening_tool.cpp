@@ -6,6 +6,8 @@
 #include <d_utilities_log.h>
 #include <d_utilities_versions.h>
 
+namespace TighteningTestTool {
+
 namespace {
 
 struct RoleCommand
@@ -145,3 +147,5 @@ void PTestTighteningTool::announceConnection()
 {
     emit sigPluginConnectionChanged(objectUuid(), isConnected());
 }
+
+} // namespace TighteningTestTool

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariantMap>
 
+namespace TighteningTestTool {
+
 /*!
  * A tool (kind Tool) that plays the lower elements of a tightening step
  * under test. The element's configuration key "role" chooses what it
@@ -98,3 +100,5 @@ private:
     QHash<QString, QVariantMap> m_answers;
     bool m_silent = false;
 };
+
+} // namespace TighteningTestTool

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "d_parameter_set_lookup.h"
+
+namespace OpDevice {
+
+/*!
+ * "getPresetData": reads one parameter set of the controller and answers
+ * it as "presetData": its name, rotation direction, batch size and torque
+ * and angle targets and limits, in the controller's own units, with
+ * "cmd_success" true. A set the controller does not hold gives an empty
+ * map.
+ */
+class DCmdGetPresetData : public DParameterSetLookup
+{
+    Q_OBJECT
+
+public:
+    DCmdGetPresetData(const QVariantMap &parameters, QObject *parent);
+    explicit DCmdGetPresetData(QObject *parent);
+
+    QSharedPointer<ICommand> clone(const QVariantMap &parameters) override;
+
+    //! The answer to MID 12.
+    bool replyPsetData(quint64 instructionId, const QVariantMap &reply);
+
+protected:
+    bool psetNotFound(quint64 instructionId) override;
+    DReplyCallback psetDataHandler() override;
+};
+
+} // namespace OpDevice

@@ -1,0 +1,116 @@
+#include "d_cmd_setProgram.h"
+
+#include "d_op_device_plugin.h"
+#include "d_op_mid_exchange.h"
+#include "d_utilities_log.h"
+
+namespace OpDevice {
+
+using namespace OpMidExchange;
+
+namespace {
+
+const QString c_cmdSuccess = QStringLiteral("cmd_success");
+const QString c_spindleId = QStringLiteral("spindle_Id");
+
+constexpr int c_midJobListRequest = 30;
+constexpr int c_midJobSelect = 38;
+constexpr int c_midPsetListRequest = 10;
+constexpr int c_midPsetSelect = 18;
+constexpr int c_jobDigits = 2;
+constexpr int c_psetDigits = 3;
+
+} // namespace
+
+DCmdSetProgram::DCmdSetProgram(const QVariantMap &parameters, QObject *parent)
+    : DAbstractCommand(QStringLiteral("setProgram"), parameters, parent)
+{
+    setDescription(QStringLiteral("Set the tightening program by its number"));
+    declareAParameter(QStringLiteral("program"), QStringLiteral("ui16"), QStringLiteral("Program number"));
+    declareAParameter(c_spindleId, QStringLiteral("ui16"), QStringLiteral("Spindle id"), QVariant(1));
+    declareAResult(c_cmdSuccess, QStringLiteral("bool"), QStringLiteral("Return true if the command has succeed"),
+        QVariant(false));
+    // The STANLEY controller only knows jobs; the generic one reads its operation type.
+    m_isJob = DOpDevicePlugin::flavourOf(this) == DOpDevicePlugin::Flavour::Stanley;
+}
+
+DCmdSetProgram::DCmdSetProgram(QObject *parent)
+    : DCmdSetProgram(QVariantMap(), parent)
+{
+}
+
+QSharedPointer<ICommand> DCmdSetProgram::clone(const QVariantMap &parameters)
+{
+    return QSharedPointer<DCmdSetProgram>(new DCmdSetProgram(parameters, parent()));
+}
+
+uint DCmdSetProgram::spindleId() const
+{
+    return getParameterValue(c_spindleId).toUInt();
+}
+
+bool DCmdSetProgram::fail()
+{
+    commandUpdateResult(c_cmdSuccess, false);
+    return false;
+}
+
+bool DCmdSetProgram::executeTheCommand()
+{
+    if (!commandExecute())
+        return false;
+
+    const bool generic = DOpDevicePlugin::flavourOf(this) == DOpDevicePlugin::Flavour::Generic;
+    if (generic && getParameterById(QStringLiteral("ignoreSetProgram"), QMetaType::Bool, false).toBool()) {
+        commandUpdateResult(c_cmdSuccess, true);
+        return true;
+    }
+
+    m_program = getParameterValue(QStringLiteral("program")).toInt();
+    if (generic)
+        m_isJob = getParameterValue(QStringLiteral("opType"), QString()).toString() == QLatin1String("job");
+
+    const QVariantMap request = midRequest(m_isJob ? c_midJobListRequest : c_midPsetListRequest, spindleId());
+    return addInstruction(driverRole(), sendMidInstruction(), request, c_midTimeoutMs,
+               DReplyCallback(this, &DCmdSetProgram::receiveProgramList))
+        != 0;
+}
+
+bool DCmdSetProgram::receiveProgramList(quint64 instructionId, const QVariantMap &reply)
+{
+    const QVariantMap list = fields(reply);
+    if (responseId(reply) == c_midError) {
+        D_LOG(critical) << "ERROR: job request failed" << list.value(QStringLiteral("0"))
+                        << "instructionId =" << instructionId;
+        return fail();
+    }
+
+    // The field that sorts first is the count of entries, not a program.
+    bool found = false;
+    for (auto it = list.constBegin(); it != list.constEnd() && !found; ++it) {
+        if (it != list.constBegin())
+            found = qint64(numberField(it.value())) == m_program;
+    }
+    if (!found)
+        return fail();
+
+    const QVariantMap selection { { QStringLiteral("0"),
+        paddedNumber(m_program, m_isJob ? c_jobDigits : c_psetDigits) } };
+    addInstruction(driverRole(), sendMidInstruction(),
+        midRequest(m_isJob ? c_midJobSelect : c_midPsetSelect, spindleId(), selection), c_midTimeoutMs,
+        DReplyCallback(this, &DCmdSetProgram::receiveProgramSelected));
+    return true;
+}
+
+bool DCmdSetProgram::receiveProgramSelected(quint64 instructionId, const QVariantMap &reply)
+{
+    if (responseId(reply) == c_midAccepted) {
+        commandUpdateResult(c_cmdSuccess, true);
+        return true;
+    }
+    D_LOG(critical) << "ERROR: set program failed" << fields(reply).value(QStringLiteral("0"))
+                    << "instructionId =" << instructionId;
+    return fail();
+}
+
+} // namespace OpDevice

@@ -1,0 +1,81 @@
+#include "d_op_result_subscription.h"
+
+#include "d_abstract_command.h"
+
+namespace OpTool {
+
+namespace OpResultSubscription {
+
+namespace {
+
+const QString c_midId = QStringLiteral("mid_id");
+const QString c_revision = QStringLiteral("revision");
+const QString c_midParam = QStringLiteral("mid_param");
+const QString c_midIdUnsubscribe = QStringLiteral("mid_id_unsubscribe");
+const QString c_midIdResult = QStringLiteral("mid_id_result");
+const QString c_midIdAck = QStringLiteral("mid_id_ack");
+
+} // namespace
+
+void declare(DAbstractCommand &command)
+{
+    const QString ui16 = QStringLiteral("ui16");
+    command.setDescription(QStringLiteral("Start listening"));
+    command.declareAParameter(c_midId, ui16, QStringLiteral("Mid number to request for subscription"), QVariant(60));
+    command.declareAParameter(c_revision, ui16, QStringLiteral("variant of the anatomy of the message"), QVariant(1));
+    command.declareAParameter(c_midParam, QStringLiteral("varM"), QStringLiteral("Payload of the message"), QVariantMap());
+    command.declareAParameter(
+        c_midIdUnsubscribe, ui16, QStringLiteral("Mid number to request for unsubscription"), QVariant(63));
+    command.declareAParameter(
+        c_midIdResult, ui16, QStringLiteral("Mid number of expected message result"), QVariant(61));
+    command.declareAParameter(c_midIdAck, ui16, QStringLiteral("If subscription expect an ack"), QVariant(62));
+    command.declareAResult(QStringLiteral("eventData"), QStringLiteral("varM"), QStringLiteral("Data from subscription"));
+}
+
+QVariantMap request(const DAbstractCommand &command, const QVariant &spindle)
+{
+    return {
+        { c_midId, command.getParameterValue(c_midId).toUInt() },
+        { c_revision, command.getParameterValue(c_revision).toInt() },
+        { c_midParam, command.getParameterValue(c_midParam) },
+        { c_midIdUnsubscribe, command.getParameterValue(c_midIdUnsubscribe).toUInt() },
+        { QStringLiteral("spindle_Id"), spindle },
+        { c_midIdResult, command.getParameterValue(c_midIdResult) },
+        { c_midIdAck, command.getParameterValue(c_midIdAck) },
+        { QStringLiteral("subscription"), true },
+    };
+}
+
+bool endedUndone(const QVariantMap &reply)
+{
+    const auto doneOk = reply.constFind(QStringLiteral("doneOk"));
+    return doneOk != reply.constEnd() && !doneOk->toBool();
+}
+
+bool holdsDataFields(const QVariantMap &parameters)
+{
+    for (auto it = parameters.constBegin(); it != parameters.constEnd(); ++it) {
+        bool number = false;
+        it.key().toUInt(&number, 10);
+        if (number)
+            return true;
+    }
+    return false;
+}
+
+quint32 numberField(const QVariantMap &fields, int number)
+{
+    bool readable = false;
+    const quint32 value = fields.value(QString::number(number)).toByteArray().trimmed().toUInt(&readable, 10);
+    return readable ? value : 0;
+}
+
+quint32 presetNo(const QVariantMap &fields)
+{
+    const quint32 job = numberField(fields, CeFieldJob);
+    return job != 0 ? job : numberField(fields, CeFieldParameterSet);
+}
+
+} // namespace OpResultSubscription
+
+} // namespace OpTool

@@ -1,0 +1,43 @@
+#include "plugin_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtGlobal>
+
+namespace StationTest {
+
+QString pluginFile(const QString &target)
+{
+    for (const Detail::BuiltPluginFile *entry = Detail::c_builtPluginFiles; entry->target; ++entry) {
+        if (target == QLatin1String(entry->target))
+            return QString::fromUtf8(entry->file);
+    }
+    qFatal("No plug-in target is named \"%s\": plug-ins are built by station_add_plugin()",
+        qPrintable(target));
+    return QString();
+}
+
+QStringList pluginFiles(const QStringList &targets)
+{
+    QStringList files;
+    for (const QString &target : targets)
+        files << pluginFile(target);
+    return files;
+}
+
+bool copyPluginFiles(const QStringList &targets, const QString &folder)
+{
+    if (!QDir().mkpath(folder))
+        return false;
+    for (const QString &target : targets) {
+        const QString file = pluginFile(target);
+        const QString copy = QDir(folder).filePath(QFileInfo(file).fileName());
+        QFile::remove(copy);
+        if (!QFile::copy(file, copy))
+            return false;
+    }
+    return true;
+}
+
+} // namespace StationTest
