@@ -6,7 +6,6 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -14,6 +13,7 @@
 
 #include <functional>
 
+class QSqlDatabase;
 class QSqlQuery;
 class QThread;
 

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QMutexLocker>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
