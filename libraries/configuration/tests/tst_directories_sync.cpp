@@ -3,6 +3,7 @@
 #include "fake_sync_manager.h"
 #include "i_sync_manager.h"
 #include "storage_roots.h"
+#include "wait_helpers.h"
 
 #include "d_directories_paths.h"
 #include "log_capture.h"
@@ -153,7 +154,7 @@ void TestDirectoriesSync::connectionTestSucceeds()
     QCOMPARE(manager->settings().mountPoint, mountRoot() + QStringLiteral("/__TEST_CONNECTION__"));
     QCOMPARE(manager->settings().password, QStringLiteral("pw"));
 
-    QVERIFY(result.wait(5000));
+    QVERIFY(result.wait(StationTest::c_eventuallyMs));
     // 100 ms between the mount and the file operations, 100 ms between clean-up and result.
     QVERIFY(clock.elapsed() >= 200);
     QVERIFY(sinceFileOperations.isValid());
@@ -195,7 +196,7 @@ void TestDirectoriesSync::connectionTestFailures()
         QVERIFY(QDir().mkpath(mountRoot() + QStringLiteral("/__TEST_CONNECTION__/__TEST_CONNECTION__.txt")));
     } else if (scenario == QLatin1String("gone")) {
         runTest();
-        QVERIFY(result.wait(5000));
+        QVERIFY(result.wait(StationTest::c_eventuallyMs));
         QCOMPARE(result.takeFirst().first().toBool(), true);
         m_shares->setBehaviour(FakeShareManager::Behaviour::Silent);
     }
@@ -210,7 +211,7 @@ void TestDirectoriesSync::connectionTestFailures()
     } else if (scenario == QLatin1String("no directory")) {
         m_shares->last()->mountWithoutDirectory();
     }
-    QVERIFY(result.wait(5000));
+    QVERIFY(result.wait(StationTest::c_eventuallyMs));
     QCOMPARE(result.count(), 1);
     QCOMPARE(result.first().at(0).toBool(), false);
     QVERIFY2(result.first().at(1).toString().startsWith(message), qPrintable(result.first().at(1).toString()));
@@ -241,7 +242,7 @@ void TestDirectoriesSync::secondTestIsRefusedUntilTheFirstIsCleanedUp()
     QCOMPARE(result.count(), 1);
     QCOMPARE(result.first(), (QVariantList { false, "Directories_Previous_test_still_cleaning_up" }));
     QCOMPARE(m_shares->createdCount(), 1);
-    QVERIFY(result.wait(5000));
+    QVERIFY(result.wait(StationTest::c_eventuallyMs));
     QVERIFY(result.last().at(1).toString().startsWith(QStringLiteral("Directories_Connection_failed")));
 
     // A second test while one runs is refused and leaves the running one to its end.
@@ -254,7 +255,7 @@ void TestDirectoriesSync::secondTestIsRefusedUntilTheFirstIsCleanedUp()
     QCOMPARE(result.first(), (QVariantList { false, "Directories_Previous_test_still_cleaning_up" }));
     QVERIFY(directories->testInProgress());
     QCOMPARE(m_shares->createdCount(), 2);
-    QVERIFY(result.wait(5000));
+    QVERIFY(result.wait(StationTest::c_eventuallyMs));
     QCOMPARE(result.last(), (QVariantList { false, "Directories_Connection_timeout" }));
     QVERIFY(!directories->testInProgress());
 
@@ -283,7 +284,7 @@ void TestDirectoriesSync::testOfAStoredShareUsesItsPassword()
     QCOMPARE(m_shares->last()->settings().mountPoint, mountRoot() + QStringLiteral("/__TEST_CONNECTION__"));
     QCOMPARE(m_shares->last()->settings().password, QStringLiteral("s3cret"));
     m_shares->last()->failPermanently(QStringLiteral("access denied"));
-    QVERIFY(result.wait(5000));
+    QVERIFY(result.wait(StationTest::c_eventuallyMs));
 
     // A typed password wins, and another server or login never gets the stored one.
     const QList<QStringList> logins {
@@ -311,7 +312,7 @@ void TestDirectoriesSync::resetReportsAfterTheMinimumDuration()
     clock.start();
     directories->resetSyncDatabase();
     directories->resetSyncDatabase();
-    QVERIFY(done.wait(5000));
+    QVERIFY(done.wait(StationTest::c_eventuallyMs));
     QVERIFY(clock.elapsed() >= 2000);
     QCOMPARE(done.first(), QVariantList { true });
     QVERIFY(sync->calls.contains(QStringLiteral("pauseAll()")));
@@ -331,7 +332,7 @@ void TestDirectoriesSync::resetKeepsAPausedManagerPaused()
     sync->setPaused(true);
     QSignalSpy done(directories.get(), &Directories::syncDatabaseResetDone);
     directories->resetSyncDatabase();
-    QVERIFY(done.wait(5000));
+    QVERIFY(done.wait(StationTest::c_eventuallyMs));
     QCOMPARE(done.first(), QVariantList { true });
     QVERIFY(sync->isPausedAll());
     QVERIFY(!sync->calls.contains(QStringLiteral("pauseAll()")));
@@ -346,7 +347,7 @@ void TestDirectoriesSync::resetWithAFailedWipe()
     QSignalSpy done(directories.get(), &Directories::syncDatabaseResetDone);
     StationTest::LogCapture log;
     directories->resetSyncDatabase();
-    QVERIFY(done.wait(5000));
+    QVERIFY(done.wait(StationTest::c_eventuallyMs));
     QCOMPARE(done.first(), QVariantList { false });
     QVERIFY(log.contains(QStringLiteral("Directories::performWipeAndResync: file wipe failed")));
     QCOMPARE(sync->calls.count(QStringLiteral("resumeAll()")), 1);
@@ -391,7 +392,7 @@ void TestDirectoriesSync::resetWaitsForABusyManager()
     QVERIFY(!sync->calls.contains(QStringLiteral("wipeSyncDatabaseFile()")));
     sync->setIdle(true);
     QVERIFY(sync->calls.contains(QStringLiteral("wipeSyncDatabaseFile()")));
-    QVERIFY(done.wait(5000));
+    QVERIFY(done.wait(StationTest::c_eventuallyMs));
     QCOMPARE(done.first(), QVariantList { true });
 
     // A manager that never goes idle: the wipe starts after the idle wait.
@@ -551,7 +552,7 @@ void TestDirectoriesSync::resumingTellsWhatChangedWhilePaused()
     directories->resetSyncDatabase();
     nas->mount();
     sync->calls.clear();
-    QVERIFY(done.wait(5000));
+    QVERIFY(done.wait(StationTest::c_eventuallyMs));
     const int resumed = sync->calls.indexOf(QStringLiteral("resumeAll()"));
     QVERIFY(resumed >= 0);
     const int available = sync->calls.indexOf(QStringLiteral("setDirectoryAvailability(NAS,true)"));

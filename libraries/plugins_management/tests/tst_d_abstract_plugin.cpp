@@ -9,6 +9,7 @@
 #include "scripted_peer.h"
 #include "test_commands.h"
 #include "test_plugin.h"
+#include "wait_helpers.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -396,7 +397,7 @@ void TestDAbstractPlugin::instancesOnTheirThreadsLoseNoWrite()
             finished.ref();
         });
     }
-    QTRY_COMPARE_WITH_TIMEOUT(finished.loadAcquire(), instances, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.loadAcquire(), instances, StationTest::c_eventuallyMs);
     QReadLocker locker(&mainConfigurationLock());
     const QJsonObject elements = config->value(QStringLiteral("elements")).toObject();
     QCOMPARE(elements.size(), instances);

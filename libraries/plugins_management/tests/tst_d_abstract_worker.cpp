@@ -173,7 +173,7 @@ public:
     {
         QSignalSpy connected(&m_filler, &QTcpSocket::connected);
         m_filler.connectToHost(QHostAddress::LocalHost, m_port);
-        return connected.wait(2000);
+        return connected.wait(StationTest::c_eventuallyMs);
     }
 
 private:
@@ -1147,7 +1147,7 @@ void TestDAbstractWorker::disconnectsFromTheServer()
     QCOMPARE(trace(), QStringList({ "status:7", "status:9", "status:10", "answer", "done", "status:6" }));
     QCOMPARE(lastOf(c_answer, disconnect), QVariantMap({ { "doneOk", true }, { "disconnected", true } }));
     QCOMPARE(lastOf(c_done, disconnect), c_doneOk);
-    QVERIFY(peerClosed.count() == 1 || peerClosed.wait(2000));
+    QVERIFY(peerClosed.count() == 1 || peerClosed.wait(StationTest::c_eventuallyMs));
     QVERIFY(!m_worker->isConnected());
 
     // Nothing reconnects by itself: the next order is refused.
@@ -1268,7 +1268,7 @@ void TestDAbstractWorker::goesQuietlyWithOrdersInFlight()
     // Its orders, timers, queued calls and link go with it, without a word.
     delete m_worker;
     m_worker = nullptr;
-    QVERIFY(peerClosed.count() == 1 || peerClosed.wait(2000));
+    QVERIFY(peerClosed.count() == 1 || peerClosed.wait(StationTest::c_eventuallyMs));
     // What was under way then, the queued answer included, finds nothing left to call.
     QVERIFY(!m_log->waitFor(c_answer, m_log->count(c_answer) + 1, 200));
     QCOMPARE(m_log->entries().size(), emitted);
@@ -1303,7 +1303,7 @@ void TestDAbstractWorker::endsTheCommandOfALocalInstruction()
 
     plugin.receiveInstruction(1, QUuid::createUuid(), QStringLiteral("local"),
                                    { { "workerCommand", function } }, 9000);
-    QVERIFY(dropped.wait(3000));
+    QVERIFY(dropped.wait(StationTest::c_eventuallyMs));
     QCOMPARE(plugin.orderCount(), 0);
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished.first().at(1).toBool(), doneOk);

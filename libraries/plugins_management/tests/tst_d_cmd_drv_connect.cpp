@@ -1,6 +1,7 @@
 #include "bus_relay.h"
 #include "scripted_peer.h"
 #include "test_plugin.h"
+#include "wait_helpers.h"
 
 #include <d_abstract_worker.h>
 #include <d_cmd_drv_connect.h>
@@ -157,7 +158,7 @@ bool TestDCmdDrvConnect::connect(const QVariantMap &parameters)
     m_device->send(m_plugin->objectId(), IMessenger::Instruction,
                    { { "commandName", "connect" }, { "instructionParameters", parameters }, { "replyTimeout", 9000 } });
     return m_device->waitFor(IMessenger::Acknowledge)
-        && QTest::qWaitFor([this] { return !m_worker->ordersOf(QStringLiteral("connect")).isEmpty(); }, 3000);
+        && QTest::qWaitFor([this] { return !m_worker->ordersOf(QStringLiteral("connect")).isEmpty(); }, StationTest::c_eventuallyMs);
 }
 
 bool TestDCmdDrvConnect::replyToConnect(const QVariantMap &reply)

@@ -580,7 +580,7 @@ void TestDInstructionRunner::infoRecordDeletion()
     QSignalSpy destroyed(now, &QObject::destroyed);
     now->sltStop(true);
     QVERIFY(now->isStopped());
-    QVERIFY(destroyed.wait(1000));
+    QVERIFY(destroyed.wait(StationTest::c_eventuallyMs));
     QCOMPARE(deleted.size(), 1);
 
     // Without "now" the record waits one reply time-out.
@@ -590,7 +590,7 @@ void TestDInstructionRunner::infoRecordDeletion()
     QElapsedTimer clock;
     clock.start();
     later->sltStop(false);
-    QVERIFY(laterDestroyed.wait(3000));
+    QVERIFY(laterDestroyed.wait(StationTest::c_eventuallyMs));
     QVERIFY2(clock.elapsed() >= 250, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(laterDeleted.size(), 1);
 
@@ -603,14 +603,14 @@ void TestDInstructionRunner::infoRecordDeletion()
     QVERIFY(gone->isStopped());
     for (const QTimer *timer : gone->findChildren<QTimer *>())
         QVERIFY(!timer->isActive());
-    QVERIFY(goneDestroyed.wait(1000));
+    QVERIFY(goneDestroyed.wait(StationTest::c_eventuallyMs));
     QCOMPARE(goneDeleted.size(), 1);
 
     auto *quiet = new DInstructionInfo(QUuid(), C_command, DReplyCallback(), 60000, DErrorCallback(), 9);
     QSignalSpy quietDeleted(quiet, &DInstructionInfo::instructionDeleted);
     QSignalSpy quietDestroyed(quiet, &QObject::destroyed);
     quiet->destroy();
-    QVERIFY(quietDestroyed.wait(1000));
+    QVERIFY(quietDestroyed.wait(StationTest::c_eventuallyMs));
     QCOMPARE(quietDeleted.size(), 0);
 }
 

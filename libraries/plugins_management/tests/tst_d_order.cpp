@@ -5,6 +5,7 @@
 #include "log_capture.h"
 #include "test_plugin.h"
 #include "test_commands.h"
+#include "wait_helpers.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -190,7 +191,7 @@ void TestDOrder::runsAOneShotInstruction()
     QVERIFY(acks.first().body.contains(QStringLiteral("stopCommandName")));
     QCOMPARE(acks.first().body.value(QStringLiteral("stopCommandName")).toString(), QString());
 
-    QVERIFY(dropped.wait(2000));
+    QVERIFY(dropped.wait(StationTest::c_eventuallyMs));
     QCOMPARE(dropped.first().at(0).toULongLong(), orderId);
     QCOMPARE(dropped.first().at(1).toBool(), true);
     QCOMPARE(m_outbox->replies(), QList<QVariantMap>({ { { "value", 5 } } }));
@@ -247,7 +248,7 @@ void TestDOrder::sendsKeepAliveRepliesWhileSilent()
     const auto recurrent = startOrder(new KeepAliveCommand(true), {}, 250, nullptr);
     QElapsedTimer clock;
     clock.start();
-    QTRY_VERIFY_WITH_TIMEOUT(m_outbox->replies().size() >= 2, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_outbox->replies().size() >= 2, StationTest::c_eventuallyMs);
     QVERIFY(clock.elapsed() >= 2 * 200);
     QCOMPARE(m_outbox->replies().mid(0, 2), QList<QVariantMap>({ { { "alive", 1 } }, { { "alive", 2 } } }));
     recurrent->executeTheOrder(12, QStringLiteral("stopWatch"));
@@ -257,7 +258,7 @@ void TestDOrder::sendsKeepAliveRepliesWhileSilent()
     // A one-shot order gets a single keep-alive, when it has answered nothing yet.
     m_outbox->clear();
     const auto oneShot = startOrder(new KeepAliveCommand(false), {}, 250, nullptr);
-    QTRY_COMPARE_WITH_TIMEOUT(m_outbox->replies().size(), 1, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_outbox->replies().size(), 1, StationTest::c_eventuallyMs);
     QCOMPARE(m_outbox->replies().first(), QVariantMap({ { "alive", 1 } }));
     QVERIFY(!m_outbox->wait(500));
     QCOMPARE(m_outbox->replies().size(), 1);
@@ -308,7 +309,7 @@ void TestDOrder::endsARecurrentOrderOnItsStop()
 
     m_outbox->clear();
     m_plugin->receiveInstruction(32, c_sender, QStringLiteral("stopStream"), { { "orderId", orderId } }, 9000);
-    QVERIFY(dropped.wait(2000));
+    QVERIFY(dropped.wait(StationTest::c_eventuallyMs));
     const QList<Sent> acks = m_outbox->ofType(IMessenger::Acknowledge);
     QCOMPARE(acks.size(), 1);
     QCOMPARE(acks.first().body.value(QStringLiteral("originalMessageId")).toULongLong(), 32ULL);
@@ -335,7 +336,7 @@ void TestDOrder::keepsAFinishedRecurrentOrderUntilItsStop()
 
     // The stop it still waited for ends it.
     m_plugin->receiveInstruction(42, c_sender, QStringLiteral("stopStream"), { { "orderId", orderId } }, 9000);
-    QVERIFY(dropped.count() == 1 || dropped.wait(2000));
+    QVERIFY(dropped.count() == 1 || dropped.wait(StationTest::c_eventuallyMs));
     QCOMPARE(m_plugin->orderCount(), 0);
     QCOMPARE(m_outbox->ofType(IMessenger::Acknowledge).last().body.value("orderId").toULongLong(), orderId);
 }
@@ -348,7 +349,7 @@ void TestDOrder::reportsAStoppedOrderFinishedOnce()
     const auto order = startOrder(new StreamCommand, {}, 9000, &clone);
     QSignalSpy finished(order.data(), &DOrder::sigOrderFinished);
     order->executeTheOrder(12, QStringLiteral("stopStream"));
-    QVERIFY(finished.wait(1000));
+    QVERIFY(finished.wait(StationTest::c_eventuallyMs));
     order->executeTheOrder(13, QStringLiteral("stopStream"));
     QVERIFY(!finished.wait(200));
     QCOMPARE(finished.count(), 1);
@@ -392,7 +393,7 @@ void TestDOrder::flagsTheLastReplyOfAStoppedOrder()
         QTRY_VERIFY(!m_outbox->replies().isEmpty() && m_outbox->replies().last().contains(runsUntil));
 
     order->executeTheOrder(12, clone->stopCommandName());
-    QVERIFY(finished.wait(2000));
+    QVERIFY(finished.wait(StationTest::c_eventuallyMs));
     QCOMPARE(finished.first().at(1).toBool(), true);
     const QVariantMap last = m_outbox->replies().last();
     QCOMPARE(last.value(QStringLiteral("commandStopped")).toBool(), true);
@@ -406,7 +407,7 @@ void TestDOrder::endsARecurrentOrderWhoseCommandFails()
     const auto order = startOrder(new SilentRecurrentCommand, {}, 9000, &clone);
     QSignalSpy finished(order.data(), &DOrder::sigOrderFinished);
     emit dynamic_cast<DAbstractCommand *>(clone.data())->sigCommandFinished(false);
-    QVERIFY(finished.wait(1000));
+    QVERIFY(finished.wait(StationTest::c_eventuallyMs));
     QCOMPARE(finished.first().at(0).toULongLong(), order->orderId());
     QCOMPARE(finished.first().at(1).toBool(), false);
     QCOMPARE(m_outbox->replies().last().value(QStringLiteral("orderFinished")).toULongLong(), order->orderId());

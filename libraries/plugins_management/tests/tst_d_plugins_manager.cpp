@@ -457,7 +457,7 @@ void TestDPluginsManager::queriesRunWhileTheManagerChangesItsTables()
             m_manager->getTypeNamesFromType(IPlugin::Step);
             ++reads;
             return m_log.count(signal) >= count;
-        }, 10000);
+        }, StationTest::c_eventuallyMs);
     };
     const int creations = m_log.count(created);
     for (const QUuid &objectId : objectIds)

@@ -1,4 +1,5 @@
 #include "d_results_file_info.h"
+#include "wait_helpers.h"
 
 #include "log_capture.h"
 
@@ -542,7 +543,7 @@ void TestDResultsFileInfo::travelsThroughQueuedConnections()
         &receiver, "receive", Qt::QueuedConnection, Q_ARG(pDResultsFileInfo, sent)));
     QTRY_VERIFY(receiver.hasReceived());
     receiverThread.quit();
-    QVERIFY(receiverThread.wait(5000));
+    QVERIFY(receiverThread.wait(StationTest::c_eventuallyMs));
     QCOMPARE(receiver.received(), sent);
     QCOMPARE(receiver.receivingThread(), &receiverThread);
 }

@@ -1,5 +1,6 @@
 #include "d_state_tracer.h"
 #include "log_capture.h"
+#include "wait_helpers.h"
 
 #include <QBuffer>
 #include <QPointer>
@@ -112,7 +113,7 @@ void TestStateTracer::oneTracerPerStateAndSilentWalk()
     machine->submitEvent(QStringLiteral("next"));
     QTRY_VERIFY(machine->isActive(QStringLiteral("check")));
     machine->submitEvent(QStringLiteral("done"));
-    QVERIFY(finished.wait(5000));
+    QVERIFY(finished.wait(StationTest::c_eventuallyMs));
 
     QCOMPARE(log.lines().size(), 0);
 

@@ -45,7 +45,7 @@ public:
     }
 
     //! Waits until a check of the blocked path is inside the probe.
-    bool waitEntered() { return m_entered.tryAcquire(1, 5000); }
+    bool waitEntered() { return m_entered.tryAcquire(1, StationTest::c_eventuallyMs); }
 
     //! Lets every blocked check return.
     void open() { m_gate.release(c_manyChecks); }
@@ -205,7 +205,7 @@ void TestDirectory::checkSlotIsHeldByItsThread()
 
     std::unique_ptr<QThread> other(QThread::create([&] { arbiter->checkFinished(a); }));
     other->start();
-    QVERIFY(other->wait(5000));
+    QVERIFY(other->wait(StationTest::c_eventuallyMs));
     QVERIFY(!arbiter->canCheck(b));
     QCOMPARE(allowCheck.count(), 0);
 
@@ -275,11 +275,11 @@ void TestDirectory::checkSlotServesOneThreadAtATime()
             arbiter->checkFinished(QStringLiteral("/owned"));
     }));
     owner->start();
-    QVERIFY(taken.tryAcquire(1, 5000));
+    QVERIFY(taken.tryAcquire(1, StationTest::c_eventuallyMs));
     arbiter->checkFinished(QStringLiteral("/owned"));
     QVERIFY(!arbiter->canCheck(QStringLiteral("/main")));
     release.release();
-    QVERIFY(owner->wait(5000));
+    QVERIFY(owner->wait(StationTest::c_eventuallyMs));
     QVERIFY(arbiter->canCheck(QStringLiteral("/main")));
     arbiter->checkFinished(QStringLiteral("/main"));
 }
@@ -298,7 +298,7 @@ void TestDirectory::syncRefusesCheckOfItsPath()
 
     std::unique_ptr<QThread> other(QThread::create([&] { arbiter->syncFinished(p); }));
     other->start();
-    QVERIFY(other->wait(5000));
+    QVERIFY(other->wait(StationTest::c_eventuallyMs));
     QVERIFY(!arbiter->canCheck(p));
     QCOMPARE(allowSync.count(), 0);
 

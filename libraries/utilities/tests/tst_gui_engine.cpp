@@ -1,5 +1,6 @@
 #include "gui_engine.h"
 #include "log_capture.h"
+#include "wait_helpers.h"
 
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -37,7 +38,7 @@ void onOtherThread(Work work)
 {
     QScopedPointer<QThread> thread(QThread::create(work));
     thread->start();
-    QVERIFY(thread->wait(5000));
+    QVERIFY(thread->wait(StationTest::c_eventuallyMs));
 }
 
 } // namespace

@@ -156,7 +156,7 @@ void TestQuendoCommandsModbus::initTestCase()
     QVERIFY(m_tool.connectToBus());
     m_connection = m_tool.send(m_driverObject, QStringLiteral("connect"),
         { { QStringLiteral("host"), QStringLiteral("127.0.0.1") }, { QStringLiteral("port"), m_peer.port() } }, true);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_connection->replies.isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_connection->replies.isEmpty(), StationTest::c_eventuallyMs);
     QCOMPARE(m_connection->replies.first().value(QStringLiteral("connected")), QVariant(true));
 }
 
@@ -227,10 +227,10 @@ void TestQuendoCommandsModbus::motorRunFollowsTheRegister()
 {
     m_peer.setHoldingRegister(1044, 0);
     const auto exchange = m_tool.send(m_deviceObject, QStringLiteral("listenMotorRunState"), {}, true);
-    QTRY_VERIFY_WITH_TIMEOUT(!exchange->replies.isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!exchange->replies.isEmpty(), StationTest::c_eventuallyMs);
     QCOMPARE(exchange->last().value(QStringLiteral("isRunning")), QVariant(false));
     m_peer.setHoldingRegister(1044, 1);
-    QTRY_COMPARE_WITH_TIMEOUT(exchange->last().value(QStringLiteral("isRunning")), QVariant(true), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(exchange->last().value(QStringLiteral("isRunning")), QVariant(true), StationTest::c_eventuallyMs);
     m_tool.stop(exchange);
 }
 
@@ -294,7 +294,7 @@ void TestQuendoCommandsModbus::restoreRefusesAnotherTorqueUnit()
         { { QStringLiteral("filePath"), path }, { QStringLiteral("startPreset"), 1 },
             { QStringLiteral("endPreset"), 2 } },
         true, 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(!exchange->replies.isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!exchange->replies.isEmpty(), StationTest::c_eventuallyMs);
     QCOMPARE(exchange->last().value(QStringLiteral("statusData")).toMap(),
         (QVariantMap { { QStringLiteral("doneOk"), 3 },
             { QStringLiteral("message"), QStringLiteral("DCmdRestore_torque_unit_not_matching") } }));

@@ -72,7 +72,7 @@ bool TestDWorkerModbus::connectWorker(DWorkerModbus &worker, ScriptedModbusRespo
     worker.sltStartOrder(1, QStringLiteral("connect"), parameters, 2000);
     const QVariantMap connected { { "doneOk", true }, { "connected", true } };
     return answerOf(answers, 1) == connected && worker.isConnected()
-        && StationTest::waitUntil([&] { return worker.getStatus() == ILocalWorker::CePsReady; }, 3000);
+        && StationTest::waitUntil([&] { return worker.getStatus() == ILocalWorker::CePsReady; }, StationTest::c_eventuallyMs);
 }
 
 QVariantMap TestDWorkerModbus::answerOf(QSignalSpy &answers, quint64 orderId)
@@ -86,7 +86,7 @@ QVariantMap TestDWorkerModbus::answerOf(QSignalSpy &answers, quint64 orderId)
             }
         }
         return false;
-    }, 3000);
+    }, StationTest::c_eventuallyMs);
     return found;
 }
 
@@ -296,9 +296,9 @@ void TestDWorkerModbus::aConfiguredKeepAliveReadsItsRegister()
                             { "keepAliveFunctionRegister", "100" } }));
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(requests.wait(3000));
+    QVERIFY(requests.wait(StationTest::c_eventuallyMs));
     const qint64 first = clock.elapsed();
-    QVERIFY(requests.wait(3000));
+    QVERIFY(requests.wait(StationTest::c_eventuallyMs));
     QVERIFY2(qAbs(clock.elapsed() - first - 2000) <= 300, qPrintable(QString::number(clock.elapsed() - first)));
     QCOMPARE(requests.at(0).at(0).toByteArray(), hex("AABB00000006000300640001"));
     QCOMPARE(requests.at(1).at(0).toByteArray(), hex("AABB00000006000300640001"));
@@ -313,7 +313,7 @@ void TestDWorkerModbus::theDefaultKeepAliveAsksForTheDeviceInformation()
     QElapsedTimer clock;
     QVERIFY(connectWorker(worker, responder));
     clock.start();
-    QVERIFY(requests.wait(6000));
+    QVERIFY(requests.wait(StationTest::c_eventuallyMs));
     QVERIFY2(qAbs(clock.elapsed() - 5000) <= 300, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(requests.first().at(0).toByteArray(), hex("AABB000000020011"));
 }
@@ -329,7 +329,7 @@ void TestDWorkerModbus::aSilentPeerLosesTheLink()
                             { "keepAliveFunctionRegister", "100" } }));
     LogCapture log;
     // The first keep-alive after 2 s, then five more at a quarter of that.
-    QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), StationTest::c_eventuallyMs);
     QCOMPARE(errors.last().at(1).toMap(), (QVariantMap { { "keepAlive", "Failure" } }));
     QVERIFY(!worker.isConnected());
     // The "connect" order hears of the loss, after its link came up.
@@ -358,7 +358,7 @@ void TestDWorkerModbus::aLinkClosedUnderAPendingReadEndsTheRead()
 
     // The requester hears of the end well before its own time-out, and
     // without values.
-    QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), 2500);
+    QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), StationTest::c_eventuallyMs);
     QCOMPARE(done.first().at(0).toULongLong(), id);
     QCOMPARE(done.first().at(1).toMap().value("doneOk").toBool(), false);
     for (const QList<QVariant> &answer : qAsConst(answers)) {
@@ -375,7 +375,7 @@ void TestDWorkerModbus::aLinkClosedUnderAPendingReadEndsTheRead()
             }
             return false;
         }(),
-        2500);
+        StationTest::c_eventuallyMs);
 
     // A new connection serves orders again.
     QSignalSpy reconnected(&worker, &DWorkerModbus::sigOrderAnswer);

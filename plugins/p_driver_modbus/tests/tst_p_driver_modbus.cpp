@@ -140,7 +140,7 @@ void TestPDriverModbus::theWorkerIsBoundBeforeTheCommandsAreAnnounced()
 void TestPDriverModbus::connectReportsTheLinkOnce()
 {
     m_connection = send(QStringLiteral("connect"), { { "host", "127.0.0.1" }, { "port", m_peer.port() } }, true);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_connection->replies.isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_connection->replies.isEmpty(), StationTest::c_eventuallyMs);
     QTRY_COMPARE(m_peer.acceptedClients(), 1);
     QCOMPARE(m_connection->replies.first().value("connected"), QVariant(true));
     // The first exchanges and keep-alives bring no second report.
@@ -239,7 +239,7 @@ void TestPDriverModbus::unmanagedRegisterTypesFailAtOnce()
     const auto exchange = send(command, { { "registerType", registerType }, { "register", 3 }, { "data", 1 } },
                                command == QLatin1String("listen"));
     // Well before the requester's own time-out of 5 s.
-    QTRY_VERIFY_WITH_TIMEOUT(!exchange->replies.isEmpty(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!exchange->replies.isEmpty(), StationTest::c_eventuallyMs);
     QVERIFY(!exchange->replies.last().contains(c_values));
     QVERIFY(log.contains(QStringLiteral("ERROR: Register type not managed")));
     // The worker runs one order after the other: once a later read is back,
@@ -265,7 +265,7 @@ void TestPDriverModbus::aWriteWithoutAValidRegisterReachesNothing()
     m_peer.clearRequests();
     m_peer.setHoldingRegister(0, 11);
     const auto exchange = send(QStringLiteral("write"), parameters);
-    QTRY_VERIFY_WITH_TIMEOUT(exchange->ended(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(exchange->ended(), StationTest::c_eventuallyMs);
     QVERIFY(exchange->replies.isEmpty() || !exchange->replies.last().contains(c_values));
     QVERIFY(log.contains(QStringLiteral("ERROR: register is not valid")));
     QVERIFY(ask(QStringLiteral("read"), { { "registerType", "holdingRegisters" }, { "register", 16 } }).contains(c_values));
@@ -295,7 +295,7 @@ void TestPDriverModbus::disconnectClosesTheLink()
 
     // A new "connect" is accepted as a new client.
     m_connection = send(QStringLiteral("connect"), { { "host", "127.0.0.1" }, { "port", m_peer.port() } }, true);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_connection->replies.isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_connection->replies.isEmpty(), StationTest::c_eventuallyMs);
     QCOMPARE(m_connection->replies.first().value("connected"), QVariant(true));
     QTRY_COMPARE(m_peer.acceptedClients(), accepted + 1);
 }

@@ -1,5 +1,6 @@
 #include "d_worker_open_protocol.h"
 #include "open_protocol_controller.h"
+#include "wait_helpers.h"
 
 #include <log_capture.h>
 
@@ -56,7 +57,7 @@ bool TestDWorkerOpenProtocol::connectWorker(DWorkerOpenProtocol &worker, const Q
         in.insert(it.key(), it.value());
     QSignalSpy answers(&worker, &DAbstractWorker::sigOrderAnswer);
     worker.sltStartOrder(++m_nextOrder, QStringLiteral("connect"), in, 2000);
-    return QTest::qWaitFor([&] { return worker.isConnected() && !answers.isEmpty(); }, 5000)
+    return QTest::qWaitFor([&] { return worker.isConnected() && !answers.isEmpty(); }, StationTest::c_eventuallyMs)
         && answers.last().at(1).toMap().value("connected").toBool();
 }
 
@@ -73,7 +74,7 @@ QVariantMap TestDWorkerOpenProtocol::answerOf(
                 return arguments.at(1).toMap();
         return {};
     };
-    QTest::qWaitFor([&] { return !answer().isEmpty(); }, 5000);
+    QTest::qWaitFor([&] { return !answer().isEmpty(); }, StationTest::c_eventuallyMs);
     return answer();
 }
 
@@ -272,7 +273,7 @@ void TestDWorkerOpenProtocol::disconnectClosesTheLinkAndSaysSo()
     QCOMPARE(out.value("connected"), QVariant(false));
     QVERIFY(!worker.link());
     QVERIFY(!worker.isConnected());
-    QVERIFY(closed.wait(2000));
+    QVERIFY(closed.wait(StationTest::c_eventuallyMs));
     LogCapture log;
     QVERIFY(!worker.sendMid(2, { { "mid_id", 40 } }, out));
     QVERIFY(log.contains(QStringLiteral("DWorkerOpenProtocol::sendMid: m_op_socket is null")));
@@ -291,7 +292,7 @@ void TestDWorkerOpenProtocol::aLinkLostToSilenceFailsLaterOrders()
     QVERIFY(worker.isConnected());
 
     m_controller->setKeepAliveEcho(false);
-    QTRY_VERIFY_WITH_TIMEOUT(!worker.isConnected(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!worker.isConnected(), StationTest::c_eventuallyMs);
     QTRY_COMPARE(answers.last().at(0).toULongLong(), connectOrder);
     QCOMPARE(answers.last().at(1).toMap(), (QVariantMap { { "doneOk", true }, { "connected", false } }));
     QCOMPARE(int(worker.getStatus()), int(ILocalWorker::CePsDisconnected));

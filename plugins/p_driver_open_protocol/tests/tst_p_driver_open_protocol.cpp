@@ -84,7 +84,7 @@ QSharedPointer<Exchange> TestPDriverOpenProtocol::subscribe(const QVariantMap &e
     for (auto it = extra.cbegin(); it != extra.cend(); ++it)
         parameters.insert(it.key(), it.value());
     const auto subscription = send(QStringLiteral("subscribe"), parameters, true);
-    StationTest::waitUntil([&] { return !subscription->replies.isEmpty() || !subscription->errors.isEmpty(); }, 5000);
+    StationTest::waitUntil([&] { return !subscription->replies.isEmpty() || !subscription->errors.isEmpty(); }, StationTest::c_eventuallyMs);
     return subscription;
 }
 
@@ -124,7 +124,7 @@ void TestPDriverOpenProtocol::init()
     m_controller = std::make_unique<OpenProtocolController>();
     QVERIFY(m_controller->start());
     m_connection = send(QStringLiteral("connect"), { { "host", "127.0.0.1" }, { "port", m_controller->port() } }, true);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_connection->replies.isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_connection->replies.isEmpty(), StationTest::c_eventuallyMs);
     QCOMPARE(m_connection->replies.first().value("connected"), QVariant(true));
 }
 
@@ -199,7 +199,7 @@ void TestPDriverOpenProtocol::anUnknownMidReachesNothing()
     m_controller->clearFrames();
     LogCapture log;
     const auto exchange = send(QStringLiteral("sendMid"), { { "mid_id", 9876 } });
-    QTRY_VERIFY_WITH_TIMEOUT(exchange->ended(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(exchange->ended(), StationTest::c_eventuallyMs);
     QVERIFY(exchange->replies.isEmpty() || !exchange->replies.first().contains("response_id"));
     const QList<LogCapture::Line> lines = log.linesContaining(QStringLiteral("ERROR: Faliure to create MID"));
     QVERIFY(!lines.isEmpty());
@@ -365,7 +365,7 @@ void TestPDriverOpenProtocol::aPendingAnswerSurvivesANewSubscription()
     const auto tool = send(QStringLiteral("sendMid"), { { "mid_id", 40 } });
     QTRY_COMPARE(m_controller->framesOf(40).size(), 1);
     const auto subscription = send(QStringLiteral("subscribe"), c_lastResult, true);
-    QTRY_VERIFY_WITH_TIMEOUT(tool->ended(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(tool->ended(), StationTest::c_eventuallyMs);
     QCOMPARE(tool->replies.value(0).value("response_id"), QVariant(41));
     QTRY_COMPARE(subscription->replies.size(), 1);
     QCOMPARE(subscription->replies.first().value("is_subscripted"), QVariant(true));
@@ -379,7 +379,7 @@ void TestPDriverOpenProtocol::aLateAnswerIsAwaitedWithoutAskingTwice()
     m_controller->script(40, { c_mid0041 }, 700);
     m_controller->clearFrames();
     const auto tool = send(QStringLiteral("sendMid"), { { "mid_id", 40 } });
-    QTRY_VERIFY_WITH_TIMEOUT(tool->ended(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(tool->ended(), StationTest::c_eventuallyMs);
     QVERIFY(tool->errors.isEmpty());
     QCOMPARE(tool->replies.value(0).value("response_id"), QVariant(41));
     QCOMPARE(m_controller->framesOf(40).size(), 1);
@@ -393,7 +393,7 @@ void TestPDriverOpenProtocol::aSlowCommunicationStartIsStillReported()
     m_controller->script(1, { OpenProtocolController::frame(2, "010001020103Airbag1                  ") }, 1000);
     m_connection = send(QStringLiteral("connect"),
         { { "host", "127.0.0.1" }, { "port", m_controller->port() }, { "timeout", 300 } }, true);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_connection->replies.isEmpty(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_connection->replies.isEmpty(), StationTest::c_eventuallyMs);
     QCOMPARE(m_connection->replies.first().value("connected"), QVariant(true));
     QVERIFY(m_connection->errors.isEmpty());
     QVERIFY(!StationTest::waitUntil([&] { return m_connection->replies.size() > 1; }, 200));
@@ -407,7 +407,7 @@ void TestPDriverOpenProtocol::anIdleLinkKeepsAliveUntilTheControllerFallsSilent(
     DOpenProtocol::setKeepAliveInterval(500);
     DOpenProtocol::setAnswerTimeout(1000);
     m_connection = send(QStringLiteral("connect"), { { "host", "127.0.0.1" }, { "port", m_controller->port() } }, true);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_connection->replies.isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_connection->replies.isEmpty(), StationTest::c_eventuallyMs);
     QCOMPARE(m_connection->replies.first().value("connected"), QVariant(true));
 
     QList<qint64> times;
@@ -417,17 +417,17 @@ void TestPDriverOpenProtocol::anIdleLinkKeepsAliveUntilTheControllerFallsSilent(
         if (mid == 9999)
             times.append(clock.elapsed());
     });
-    QTRY_VERIFY_WITH_TIMEOUT(times.size() >= 3, 4000);
+    QTRY_VERIFY_WITH_TIMEOUT(times.size() >= 3, StationTest::c_eventuallyMs);
     for (int i = 1; i < times.size(); ++i) {
         const qint64 gap = times.at(i) - times.at(i - 1);
         QVERIFY2(gap > 300 && gap < 1000, qPrintable(QString::number(gap)));
     }
 
     m_controller->setKeepAliveEcho(false);
-    QTRY_VERIFY_WITH_TIMEOUT(m_connection->replies.last().value("connected") == QVariant(false), 4000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_connection->replies.last().value("connected") == QVariant(false), StationTest::c_eventuallyMs);
     QCOMPARE(m_connection->replies.size(), 2);
     const auto late = send(QStringLiteral("sendMid"), { { "mid_id", 40 } });
-    QTRY_VERIFY_WITH_TIMEOUT(late->ended(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(late->ended(), StationTest::c_eventuallyMs);
     QVERIFY(!late->errors.isEmpty());
     QVERIFY(late->replies.isEmpty());
     m_connection->errors.append(0); // nothing left to disconnect

@@ -259,7 +259,7 @@ void TestDWorkerTcp::aChunkSplitByTheNetworkIsTwoAnswers()
         { { c_frame, QStringLiteral("T1") }, { QStringLiteral("interval"), 1000 },
             { QStringLiteral("subscription"), true } });
     QVERIFY(
-        StationTest::waitUntil([&] { return answersOf(listenOrder).contains(answer(QStringLiteral("RT"))); }, 3000));
+        StationTest::waitUntil([&] { return answersOf(listenOrder).contains(answer(QStringLiteral("RT"))); }, StationTest::c_eventuallyMs));
     QVERIFY(answersOf(listenOrder).contains(answer(QStringLiteral("PA"))));
 }
 

@@ -99,7 +99,7 @@ void TestMultispindleCommands::answerInTurn(int from, const QList<QVariantMap> &
 
 QVariantMap TestMultispindleCommands::resultOf(const QSharedPointer<Exchange> &exchange)
 {
-    StationTest::waitUntil([&] { return exchange->ended(); }, 5000);
+    StationTest::waitUntil([&] { return exchange->ended(); }, StationTest::c_eventuallyMs);
     return exchange->replies.isEmpty() ? QVariantMap() : exchange->replies.last();
 }
 

@@ -87,7 +87,7 @@ QSharedPointer<Exchange> TestMultispindleListening::listen(int spindles)
         }
         return found;
     };
-    if (!StationTest::waitUntil([&] { return subscriptions().size() >= spindles; }, 5000))
+    if (!StationTest::waitUntil([&] { return subscriptions().size() >= spindles; }, StationTest::c_eventuallyMs))
         return exchange;
     for (const Sent &subscription : subscriptions()) {
         const qulonglong order = m_bench.accept(subscription, QStringLiteral("stopListening"));
@@ -130,7 +130,7 @@ void TestMultispindleListening::cleanup()
         m_bench.stop(*m_listening);
         StationTest::waitUntil(
             [&] { return !m_listening->replies.isEmpty() && m_listening->replies.last().contains("orderFinished"); },
-            5000);
+            StationTest::c_eventuallyMs);
     }
     const int stops = m_orders.size() - m_endedOrders.size();
     StationTest::waitUntil(
@@ -140,7 +140,7 @@ void TestMultispindleListening::cleanup()
                 count += instruction.name == QLatin1String("stopListening") ? 1 : 0;
             return count >= stops;
         },
-        5000);
+        StationTest::c_eventuallyMs);
     m_listening.clear();
     m_orders.clear();
     m_endedOrders.clear();
@@ -338,7 +338,7 @@ void TestMultispindleListening::aLostSubscriptionEndsTheListening()
     QVERIFY(events(*exchange).isEmpty());
     // The other spindles' subscriptions are stopped.
     QList<qulonglong> stopped;
-    StationTest::waitUntil([&] { return m_bench.sent().size() >= 2; }, 2000);
+    StationTest::waitUntil([&] { return m_bench.sent().size() >= 2; }, StationTest::c_eventuallyMs);
     for (const Sent &instruction : m_bench.sent()) {
         if (instruction.name == QLatin1String("stopListening"))
             stopped.append(instruction.parameters.value("orderId").toULongLong());

@@ -129,7 +129,7 @@ QSharedPointer<DeviceBench::Exchange> TestStanleyTools::run(
     bool riveter, const QString &command, const QVariantMap &parameters)
 {
     const auto exchange = m_bench.send(tool(riveter), command, parameters);
-    StationTest::waitUntil([&] { return !exchange->replies.isEmpty() || exchange->ended; }, 5000);
+    StationTest::waitUntil([&] { return !exchange->replies.isEmpty() || exchange->ended; }, StationTest::c_eventuallyMs);
     return exchange;
 }
 

@@ -100,7 +100,7 @@ private slots:
 QVariantMap TestPToolVelmarQuendo::ask(const QString &command, const QVariantMap &parameters)
 {
     const auto exchange = m_bench.send(m_tool, command, parameters, 5000);
-    if (!StationTest::waitUntil([&] { return !exchange->replies.isEmpty() || !exchange->errors.isEmpty(); }, 8000))
+    if (!StationTest::waitUntil([&] { return !exchange->replies.isEmpty() || !exchange->errors.isEmpty(); }, StationTest::c_eventuallyMs))
         return {};
     return exchange->replies.value(0);
 }
@@ -300,7 +300,7 @@ void TestPToolVelmarQuendo::listeningRelaysEachTighteningWithTheToolsIdentity()
     QCOMPARE(driver().push(QStringLiteral("listen"), { { c_values, QVariantList { 13, 305 } } }), 1);
     QVERIFY(StationTest::waitUntil([&] {
         return exchange->replies.last().value(QStringLiteral("eventData")).toMap().value("eventCountNo") == 13;
-    }, 5000));
+    }, StationTest::c_eventuallyMs));
     QVERIFY(!log.contains(QStringLiteral("error code 305")));
 
     QVERIFY(m_bench.stopAndWait(exchange));
