@@ -162,7 +162,7 @@ void TestDirectoriesSync::connectionTestSucceeds()
     QCOMPARE(result.first(), (QVariantList { true, "Directories_Connection_successful" }));
     QVERIFY(!directories->testInProgress());
     QVERIFY(!QFileInfo::exists(mountRoot() + QStringLiteral("/__TEST_CONNECTION__/__TEST_CONNECTION__.txt")));
-    QTRY_COMPARE(m_shares->destroyedCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_shares->destroyedCount(), 1, StationTest::c_eventuallyMs);
 }
 
 void TestDirectoriesSync::connectionTestFailures_data()
@@ -226,7 +226,7 @@ void TestDirectoriesSync::connectionTestFailures()
         QVERIFY(result.first().at(1).toString().size() > message.size()); // the system's reason follows
     }
     QVERIFY(!directories->testInProgress());
-    QTRY_COMPARE(m_shares->destroyedCount(), m_shares->createdCount());
+    QTRY_COMPARE_WITH_TIMEOUT(m_shares->destroyedCount(), m_shares->createdCount(), StationTest::c_eventuallyMs);
 }
 
 void TestDirectoriesSync::secondTestIsRefusedUntilTheFirstIsCleanedUp()
@@ -235,7 +235,7 @@ void TestDirectoriesSync::secondTestIsRefusedUntilTheFirstIsCleanedUp()
     const auto directories = makeDirectories();
     QSignalSpy result(directories.get(), &Directories::testConnectionResult);
     directories->testFolderConnection(QStringLiteral("10.0.0.5"), QString(), QString(), QString(), QString());
-    QTRY_VERIFY(!directories->testInProgress());
+    QTRY_VERIFY_WITH_TIMEOUT(!directories->testInProgress(), StationTest::c_eventuallyMs);
     QCOMPARE(result.count(), 0);
 
     directories->testFolderConnection(QStringLiteral("10.0.0.5"), QString(), QString(), QString(), QString());
@@ -260,11 +260,11 @@ void TestDirectoriesSync::secondTestIsRefusedUntilTheFirstIsCleanedUp()
     QVERIFY(!directories->testInProgress());
 
     // Leaving the application unmounts the shares, the one of a running test too.
-    QTRY_COMPARE(m_shares->destroyedCount(), m_shares->createdCount());
+    QTRY_COMPARE_WITH_TIMEOUT(m_shares->destroyedCount(), m_shares->createdCount(), StationTest::c_eventuallyMs);
     directories->testFolderConnection(QStringLiteral("10.0.0.5"), QString(), QString(), QString(), QString());
     QVERIFY(QMetaObject::invokeMethod(directories.get(), "unmountAllNetworkShares"));
     QCOMPARE(directories->folders()->length(), 0);
-    QTRY_COMPARE(m_shares->destroyedCount(), m_shares->createdCount());
+    QTRY_COMPARE_WITH_TIMEOUT(m_shares->destroyedCount(), m_shares->createdCount(), StationTest::c_eventuallyMs);
 }
 
 void TestDirectoriesSync::testOfAStoredShareUsesItsPassword()
@@ -296,7 +296,7 @@ void TestDirectoriesSync::testOfAStoredShareUsesItsPassword()
         directories->testFolderConnection(login.at(0), login.at(1), login.at(2), login.at(3), QStringLiteral("data"));
         QCOMPARE(m_shares->last()->settings().password, login.at(3));
         m_shares->last()->failPermanently(QStringLiteral("access denied"));
-        QTRY_COMPARE(result.count(), 1 + logins.indexOf(login) + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(result.count(), 1 + logins.indexOf(login) + 1, StationTest::c_eventuallyMs);
     }
     for (const QList<QVariant> &outcome : qAsConst(result))
         QVERIFY(!outcome.at(1).toString().contains(QStringLiteral("s3cret")));
@@ -400,7 +400,8 @@ void TestDirectoriesSync::resetWaitsForABusyManager()
     sync->calls.clear();
     sync->setIdle(false);
     directories->resetSyncDatabase();
-    QTRY_VERIFY(sync->calls.contains(QStringLiteral("wipeSyncDatabaseFile()")));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        sync->calls.contains(QStringLiteral("wipeSyncDatabaseFile()")), StationTest::c_eventuallyMs);
 }
 
 void TestDirectoriesSync::watchdogCountsFilesOnly_data()

@@ -436,7 +436,7 @@ void TestDElement::isDeletedOnItsOwnThread()
     const QWeakPointer<DElement> weak = element;
     element.reset();
     QVERIFY(weak.isNull());
-    QTRY_VERIFY(deletingThread.loadAcquire() != nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(deletingThread.loadAcquire() != nullptr, StationTest::c_eventuallyMs);
     QCOMPARE(deletingThread.loadAcquire(), &managerThread);
     QVERIFY(tracker.isNull());
 

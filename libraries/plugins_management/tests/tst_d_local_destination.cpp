@@ -131,7 +131,7 @@ void TestDLocalDestination::turnsStatusesIntoTheConnectionState()
 
     for (int status : { 5, 5, 10, 11 })
         emit m_worker->sigStatusChanged(status);
-    QTRY_COMPARE(failed.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, StationTest::c_eventuallyMs);
     QCOMPARE(changed.count(), 2);
     QCOMPARE(changed.at(0).at(0).toBool(), true);
     QCOMPARE(changed.at(1).at(0).toBool(), false);
@@ -186,7 +186,8 @@ void TestDLocalDestination::runsWorkerFunctionsForACommand()
     QCOMPARE(replies.size(), lastReply.size());
     QCOMPARE(replies.last().value(QStringLiteral("replies")).toList(), lastReply);
     // The replies went over the bus to the sender.
-    QTRY_COMPARE(m_relay->relay()->received(IMessenger::Reply, c_sender).size(), lastReply.size());
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_relay->relay()->received(IMessenger::Reply, c_sender).size(), lastReply.size(), StationTest::c_eventuallyMs);
 }
 
 void TestDLocalDestination::endsOrdersTheWorkerCouldNotRun_data()

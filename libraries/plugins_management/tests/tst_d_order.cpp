@@ -198,8 +198,10 @@ void TestDOrder::runsAOneShotInstruction()
     QCOMPARE(m_outbox->ofType(IMessenger::Reply).first().body.value("orderId").toULongLong(), orderId);
     QCOMPARE(m_plugin->orderCount(), 0);
     // Both went over the bus to the sender.
-    QTRY_COMPARE(m_relay->relay()->received(IMessenger::Acknowledge, c_sender).size(), 1);
-    QTRY_COMPARE(m_relay->relay()->received(IMessenger::Reply, c_sender).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_relay->relay()->received(IMessenger::Acknowledge, c_sender).size(), 1, StationTest::c_eventuallyMs);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_relay->relay()->received(IMessenger::Reply, c_sender).size(), 1, StationTest::c_eventuallyMs);
 }
 
 void TestDOrder::sendsEachChangedResultSetOnce()
@@ -252,8 +254,8 @@ void TestDOrder::sendsKeepAliveRepliesWhileSilent()
     QVERIFY(clock.elapsed() >= 2 * 200);
     QCOMPARE(m_outbox->replies().mid(0, 2), QList<QVariantMap>({ { { "alive", 1 } }, { { "alive", 2 } } }));
     recurrent->executeTheOrder(12, QStringLiteral("stopWatch"));
-    QTRY_COMPARE(m_outbox->replies().last().value(QStringLiteral("orderFinished")).toULongLong(),
-                 recurrent->orderId());
+    QTRY_COMPARE_WITH_TIMEOUT(m_outbox->replies().last().value(QStringLiteral("orderFinished")).toULongLong(),
+        recurrent->orderId(), StationTest::c_eventuallyMs);
 
     // A one-shot order gets a single keep-alive, when it has answered nothing yet.
     m_outbox->clear();
@@ -305,7 +307,7 @@ void TestDOrder::endsARecurrentOrderOnItsStop()
     const QVariantMap ack = m_outbox->ofType(IMessenger::Acknowledge).first().body;
     QCOMPARE(ack.value(QStringLiteral("stopCommandName")).toString(), QStringLiteral("stopStream"));
     const quint64 orderId = ack.value(QStringLiteral("orderId")).toULongLong();
-    QTRY_VERIFY(m_outbox->replies().size() >= 3);
+    QTRY_VERIFY_WITH_TIMEOUT(m_outbox->replies().size() >= 3, StationTest::c_eventuallyMs);
 
     m_outbox->clear();
     m_plugin->receiveInstruction(32, c_sender, QStringLiteral("stopStream"), { { "orderId", orderId } }, 9000);
@@ -329,8 +331,9 @@ void TestDOrder::keepsAFinishedRecurrentOrderUntilItsStop()
     m_plugin->receiveInstruction(41, c_sender, QStringLiteral("stream"), { { "period", 10 }, { "ticks", 2 } },
                                       9000);
     const quint64 orderId = m_outbox->ofType(IMessenger::Acknowledge).first().body.value("orderId").toULongLong();
-    QTRY_VERIFY(!m_outbox->replies().isEmpty()
-                && m_outbox->replies().last().value(QStringLiteral("orderFinished")).toULongLong() == orderId);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_outbox->replies().isEmpty()
+            && m_outbox->replies().last().value(QStringLiteral("orderFinished")).toULongLong() == orderId,
+        StationTest::c_eventuallyMs);
     QVERIFY(!dropped.wait(300));
     QCOMPARE(m_plugin->orderCount(), 1);
 
@@ -390,7 +393,8 @@ void TestDOrder::flagsTheLastReplyOfAStoppedOrder()
     const auto order = startOrder(prototype, parameters, replyTimeout, &clone);
     QSignalSpy finished(order.data(), &DOrder::sigOrderFinished);
     if (!runsUntil.isEmpty())
-        QTRY_VERIFY(!m_outbox->replies().isEmpty() && m_outbox->replies().last().contains(runsUntil));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_outbox->replies().isEmpty() && m_outbox->replies().last().contains(runsUntil),
+            StationTest::c_eventuallyMs);
 
     order->executeTheOrder(12, clone->stopCommandName());
     QVERIFY(finished.wait(StationTest::c_eventuallyMs));
@@ -473,15 +477,15 @@ void TestDOrder::offersSpecialCommandsToLiveOrdersOnly()
     m_plugin->receiveInstruction(50, c_sender, QStringLiteral("listen"), {}, 9000);
     for (int i = 0; i < 1000; ++i)
         m_plugin->receiveInstruction(100 + i, c_sender, QStringLiteral("read"), {}, 9000);
-    QTRY_COMPARE(m_plugin->orderCount(), 1);
-    QTRY_COMPARE(m_plugin->findChildren<DOrder *>().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_plugin->orderCount(), 1, StationTest::c_eventuallyMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_plugin->findChildren<DOrder *>().size(), 1, StationTest::c_eventuallyMs);
     QCOMPARE(m_plugin->messenger()->commandHandlerCount(QStringLiteral("skipStep")), 1);
     QCOMPARE(m_plugin->messenger()->commandHandlerCount(), 6);
 
     SilentRecurrentCommand::skips = 0;
     m_plugin->messenger()->sltReceiveMessage(9999, c_sender, m_plugin->objectId(), IMessenger::Command,
                                              { { "code", "skipStep" }, { "data", QVariantMap() } });
-    QTRY_COMPARE(SilentRecurrentCommand::skips, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(SilentRecurrentCommand::skips, 1, StationTest::c_eventuallyMs);
 }
 
 void TestDOrder::finishesOnceHandingOverItsResults()
@@ -554,7 +558,7 @@ void TestDOrder::waitsForTheAcknowledgementToStopAnInstruction()
     QCOMPARE(m_outbox->ofType(IMessenger::Instruction).size(), 1);
     QVERIFY(command->getInstruction(id));
     // With none coming, it ends at its finish time-out.
-    QTRY_VERIFY(!command->getInstruction(id));
+    QTRY_VERIFY_WITH_TIMEOUT(!command->getInstruction(id), StationTest::c_eventuallyMs);
 }
 
 void TestDOrder::diffusesToTheEndpointOfEachName_data()

@@ -174,7 +174,7 @@ void TestDResultsFilesModel::dropsAStartWhileAListingRuns()
     // The listing is over, so the next request starts a new one.
     QVERIFY(QFile::remove(path("A0_SEQ7_1_P.sqlite")));
     model.listFilesInDirectory(folderParameters(m_folder->path()));
-    QTRY_COMPARE(updated.count(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(updated.count(), 2, StationTest::c_eventuallyMs);
     QCOMPARE(model.rowCount(), 49);
 }
 

@@ -184,7 +184,8 @@ void TestDGuiSequenceRun::linearRunToTheEnd()
 
     auto &information = m_bench->informationServerCommands();
     QVERIFY(information.waitFor("updateStatus", 1));
-    QTRY_COMPARE(information.last("updateStatus"), (QVariantMap { { "sequenceStatus", 10 } }));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        information.last("updateStatus"), (QVariantMap { { "sequenceStatus", 10 } }), StationTest::c_eventuallyMs);
     bool sawStepEnd = false;
     for (const QVariantMap &data : information.data("updateStatus"))
         sawStepEnd = sawStepEnd || data == QVariantMap { { "lastStepStatus", true }, { "sequenceStatus", 1 } };
@@ -207,7 +208,8 @@ void TestDGuiSequenceRun::failedActionFailsTheRun()
     QCOMPARE(finished.first().at(1).toMap().value("doneOk"), QVariant(false));
     QCOMPARE(int(status.last().at(0).value<ResultsDatabaseStatus::SequenceStatus>()),
         int(ResultsDatabaseStatus::SequenceStatus::Failed));
-    QTRY_COMPARE(m_bench->informationServerCommands().last("updateStatus"), (QVariantMap { { "sequenceStatus", 11 } }));
+    QTRY_COMPARE_WITH_TIMEOUT(m_bench->informationServerCommands().last("updateStatus"),
+        (QVariantMap { { "sequenceStatus", 11 } }), StationTest::c_eventuallyMs);
     QCOMPARE(sequence->getSequenceStatus(), QStringLiteral("failure"));
 }
 
@@ -228,7 +230,8 @@ void TestDGuiSequenceRun::failedStepWithoutActionsFailsTheRun()
     QCOMPARE(finished.first().at(1).toMap().value("doneOk"), QVariant(false));
     QCOMPARE(int(status.last().at(0).value<ResultsDatabaseStatus::SequenceStatus>()),
         int(ResultsDatabaseStatus::SequenceStatus::Failed));
-    QTRY_COMPARE(m_bench->informationServerCommands().last("updateStatus"), (QVariantMap { { "sequenceStatus", 11 } }));
+    QTRY_COMPARE_WITH_TIMEOUT(m_bench->informationServerCommands().last("updateStatus"),
+        (QVariantMap { { "sequenceStatus", 11 } }), StationTest::c_eventuallyMs);
 }
 
 void TestDGuiSequenceRun::switchToAnUnknownNodeIsRefusedAgain()
@@ -245,7 +248,7 @@ void TestDGuiSequenceRun::switchToAnUnknownNodeIsRefusedAgain()
     QTRY_COMPARE_WITH_TIMEOUT(started.size(), 2, StationTest::c_eventuallyMs);
     QCOMPARE(started.at(1), (QVariantList { c_stepW, 2 }));
     QCOMPARE(capture.count("ERROR: Invalid next node Id :"), 1);
-    QTRY_COMPARE(capture.count("ERROR step already finished"), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(capture.count("ERROR step already finished"), 1, StationTest::c_eventuallyMs);
     QVERIFY(m_records->records(QUuid(c_stepA)).isEmpty());
     sequence->stopSequence();
 }

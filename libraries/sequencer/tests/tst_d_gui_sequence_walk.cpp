@@ -454,7 +454,7 @@ void TestDGuiSequenceWalk::stepInfosOnALinearRun()
 
     // Replaced informations are deleted later, not at once.
     QVERIFY(dropped);
-    QTRY_VERIFY(!dropped);
+    QTRY_VERIFY_WITH_TIMEOUT(!dropped, StationTest::c_eventuallyMs);
 }
 
 void TestDGuiSequenceWalk::undecidedNextInfoAfterASwitch()

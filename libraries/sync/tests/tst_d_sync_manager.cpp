@@ -146,7 +146,8 @@ void TestDSyncManager::addDirectoryStartsAndCopiesWithoutRequest()
 
     QVERIFY(QFileInfo(fixture.trash + QStringLiteral("/res")).isDir());
     QVERIFY(waitUntil([&] { return availability(fixture, QStringLiteral("res")) == QLatin1String("1"); }));
-    QVERIFY(waitUntil([&] { return QFile::exists(fixture.distant + QStringLiteral("/a.csv")); }, StationTest::c_eventuallyMs));
+    QVERIFY(waitUntil(
+        [&] { return QFile::exists(fixture.distant + QStringLiteral("/a.csv")); }, StationTest::c_eventuallyMs));
     QVERIFY(fixture.waitForRow(QStringLiteral("a.csv"), QStringLiteral("17|0")));
     QCOMPARE(ManagerFixture::read(fixture.distant + QStringLiteral("/a.csv")), QByteArray("first"));
 }
@@ -193,7 +194,7 @@ void TestDSyncManager::delDirectoryTakesItsRowsAlong()
     DSyncManager *manager = fixture.manager.get();
     manager->notifyLocalFileChanged(QStringLiteral("res"), QStringLiteral("ghost.csv"));
     QVERIFY(fixture.waitForRow(QStringLiteral("ghost.csv"), QStringLiteral("128|2")));
-    QTRY_COMPARE(manager->errorCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(manager->errorCount(), 1, StationTest::c_eventuallyMs);
     QCOMPARE(manager->doneCount(), 1);
 
     // A row left without its directory is listed nowhere and resolved by
@@ -209,7 +210,7 @@ void TestDSyncManager::delDirectoryTakesItsRowsAlong()
     // Registered again, the folder is tracked afresh.
     QVERIFY(manager->addDirectory(QStringLiteral("res"), fixture.local, fixture.distant));
     QVERIFY(fixture.waitForRow(QStringLiteral("a.csv"), QStringLiteral("17|0")));
-    QTRY_COMPARE(manager->doneCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(manager->doneCount(), 1, StationTest::c_eventuallyMs);
     QCOMPARE(manager->errorCount(), 0);
 }
 
@@ -350,7 +351,8 @@ void TestDSyncManager::pauseAllSuspendsEverything()
 
     manager->resumeAll();
     QVERIFY(!manager->isPausedAll());
-    QVERIFY(waitUntil([&] { return QFile::exists(fixture.distant + QStringLiteral("/new.csv")); }, StationTest::c_eventuallyMs));
+    QVERIFY(waitUntil(
+        [&] { return QFile::exists(fixture.distant + QStringLiteral("/new.csv")); }, StationTest::c_eventuallyMs));
     QCOMPARE(availability(fixture, QStringLiteral("res")), QStringLiteral("1"));
 }
 

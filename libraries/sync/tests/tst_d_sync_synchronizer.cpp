@@ -310,12 +310,13 @@ private slots:
         // held: a lock granted before the change was dealt with is held
         // until it is, and the change must then have been skipped.
         QAtomicInt handOvers;
-        const QMetaObject::Connection counting = QObject::connect(fx.synchronizer,
-            &DSyncSynchronizer::syncStarted, [&handOvers](const QString &) { handOvers.fetchAndAddOrdered(1); });
+        const QMetaObject::Connection counting = QObject::connect(fx.synchronizer, &DSyncSynchronizer::syncStarted,
+            [&handOvers](const QString &) { handOvers.fetchAndAddOrdered(1); });
         const auto stopCounting = qScopeGuard([counting] { QObject::disconnect(counting); });
         for (int round = 0; round < 12; ++round) {
             QAtomicInt dealtWith;
-            QMetaObject::invokeMethod(fx.synchronizer,
+            QMetaObject::invokeMethod(
+                fx.synchronizer,
                 [&fx, &dealtWith, id, name] {
                     fx.synchronizer->notifyLocalFileChanged(id, name);
                     dealtWith.storeRelease(1);

@@ -210,7 +210,7 @@ void TestConnectSafe::queuedCallAfterSenderIsGoneIsDropped()
     sender.reset();
     QVERIFY(senderGuard.isNull());
 
-    QTRY_COMPARE(log.count(c_destroyed), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(c_destroyed), 1, StationTest::c_eventuallyMs);
     QCOMPARE(receiver.calls, 0);
     const LogCapture::Line line = log.linesContaining(c_destroyed).first();
     QCOMPARE(line.type, QtCriticalMsg);

@@ -288,7 +288,7 @@ void TestErrorInfo::travelsThroughQueuedSignals()
 
     receiverThread.start();
     emit sender.sigSetError(DErrorInfo(QStringLiteral("SIG-001"), { QStringLiteral("p") }, "here.cpp", 3));
-    QTRY_VERIFY(deliveredIn != nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(deliveredIn != nullptr, StationTest::c_eventuallyMs);
     receiverThread.quit();
     QVERIFY(receiverThread.wait(StationTest::c_eventuallyMs));
 

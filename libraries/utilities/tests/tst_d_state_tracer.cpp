@@ -106,12 +106,12 @@ void TestStateTracer::oneTracerPerStateAndSilentWalk()
 
     QSignalSpy finished(machine.data(), &QScxmlStateMachine::finished);
     machine->start();
-    QTRY_VERIFY(machine->isActive(QStringLiteral("idle")));
+    QTRY_VERIFY_WITH_TIMEOUT(machine->isActive(QStringLiteral("idle")), StationTest::c_eventuallyMs);
     machine->submitEvent(QStringLiteral("go"));
-    QTRY_VERIFY(machine->isActive(QStringLiteral("screw")));
+    QTRY_VERIFY_WITH_TIMEOUT(machine->isActive(QStringLiteral("screw")), StationTest::c_eventuallyMs);
     QVERIFY(machine->isActive(QStringLiteral("work")));
     machine->submitEvent(QStringLiteral("next"));
-    QTRY_VERIFY(machine->isActive(QStringLiteral("check")));
+    QTRY_VERIFY_WITH_TIMEOUT(machine->isActive(QStringLiteral("check")), StationTest::c_eventuallyMs);
     machine->submitEvent(QStringLiteral("done"));
     QVERIFY(finished.wait(StationTest::c_eventuallyMs));
 

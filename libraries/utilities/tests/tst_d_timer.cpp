@@ -241,7 +241,7 @@ void TestTimers::freedSlotIsReusedLastInFirstOut()
     DTimer *timerOf2 = responseTimer.getTimer(2, c_lookUp);
     QVERIFY(timerOf1 && timerOf2 && timerOf1 != timerOf2);
 
-    QTRY_COMPARE(timedOut.count(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(timedOut.count(), 2, StationTest::c_eventuallyMs);
     QCOMPARE(responseTimer.strList(), QStringLiteral("()"));
     const quint64 lastId = timedOut.last().first().toULongLong();
 
@@ -320,7 +320,7 @@ void TestTimers::startAndStopFromAnotherThread()
     QScopedPointer<QThread> stopper(QThread::create([&] { responseTimer.stop(12); }));
     stopper->start();
     QVERIFY(stopper->wait(StationTest::c_eventuallyMs));
-    QTRY_COMPARE(responseTimer.strList(), QStringLiteral("()"));
+    QTRY_COMPARE_WITH_TIMEOUT(responseTimer.strList(), QStringLiteral("()"), StationTest::c_eventuallyMs);
     QCOMPARE(timedOut.count(), 1);
 }
 

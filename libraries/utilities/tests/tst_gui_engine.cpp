@@ -104,7 +104,8 @@ void TestGuiEngine::publishingFromAWorkerWaitsForTheMainLoop()
     QVERIFY(!context->contextProperty(QStringLiteral("directories")).isValid());
     QVERIFY(!context->contextProperty(QStringLiteral("beConfig")).isValid());
 
-    QTRY_VERIFY(context->contextProperty(QStringLiteral("directories")).isValid());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        context->contextProperty(QStringLiteral("directories")).isValid(), StationTest::c_eventuallyMs);
     QCOMPARE(context->contextProperty(QStringLiteral("directories")).value<QObject *>(), &directories);
     QCOMPARE(context->contextProperty(QStringLiteral("beConfig")).value<QObject *>(), &beConfig);
     QCOMPARE(context->contextProperty(QStringLiteral("dateTime")).value<QObject *>(), &dateTime);

@@ -363,11 +363,11 @@ void TestOpenProtocol::requestsGoOneAtATimeAndGetTheirAnswers()
     QVERIFY(link->sendMid(select));
     QVERIFY(link->sendMid(unsubscribe));
     QVERIFY(m_controller->framesOf(40).isEmpty() || m_controller->frames().size() == 1);
-    QTRY_COMPARE(m_controller->frames().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_controller->frames().size(), 1, StationTest::c_eventuallyMs);
     QCOMPARE(m_controller->frames().first().mid, 40);
     QVERIFY(toolAnswered.wait(StationTest::c_eventuallyMs));
     QCOMPARE(tool->getResponse()->midNumber(), 41);
-    QTRY_COMPARE(unsubscribeAnswered.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(unsubscribeAnswered.size(), 1, StationTest::c_eventuallyMs);
     QCOMPARE(selectAnswered.size(), 1);
     QCOMPARE(select->getResponse()->midNumber(), 5);
     QCOMPARE(unsubscribe->getResponse()->midNumber(), 4);
@@ -407,7 +407,7 @@ void TestOpenProtocol::acknowledgementsGoAtOnceAndExpectNothing()
     QSignalSpy waitingAnswered(waiting.data(), &DOpenProtocolMid::onResponse);
     QVERIFY(link->sendMid(waiting));
     QVERIFY(link->sendMid(ack));
-    QTRY_COMPARE(m_controller->frames().size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(m_controller->frames().size(), 2, StationTest::c_eventuallyMs);
     QCOMPARE(m_controller->frames().at(1).mid, 62);
     QVERIFY(waitingAnswered.wait(StationTest::c_eventuallyMs));
     QCOMPARE(ackAnswered.size(), 0);
@@ -440,13 +440,13 @@ void TestOpenProtocol::framesArriveSplitTogetherOrGarbled()
     QVERIFY(!pushed.wait(100));
     m_controller->writeRaw(result.mid(50) + OpenProtocolController::frame(52, "a") + '\0'
         + OpenProtocolController::frame(52, "b").left(10));
-    QTRY_COMPARE(pushed.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(pushed.size(), 2, StationTest::c_eventuallyMs);
     m_controller->writeRaw(OpenProtocolController::frame(52, "b").mid(10) + '\0');
-    QTRY_COMPARE(pushed.size(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(pushed.size(), 3, StationTest::c_eventuallyMs);
     // A garbled length loses its own frame only.
     m_controller->writeRaw(
         QByteArray("00x5junk") + '\0' + QByteArray("0019short") + '\0' + OpenProtocolController::frame(52, "c") + '\0');
-    QTRY_COMPARE(pushed.size(), 4);
+    QTRY_COMPARE_WITH_TIMEOUT(pushed.size(), 4, StationTest::c_eventuallyMs);
     QCOMPARE(pushed.at(0).first().value<mid_ptr>()->midNumber(), 61);
     QCOMPARE(pushed.at(2).first().value<mid_ptr>()->data(), QByteArray("b"));
     QCOMPARE(pushed.at(3).first().value<mid_ptr>()->data(), QByteArray("c"));
@@ -497,7 +497,8 @@ void TestOpenProtocol::randomBytesNeitherCrashNorStopTheLink()
         m_controller->writeRaw(noise + '\0');
     }
     m_controller->writeRaw(OpenProtocolController::frame(52, "last") + '\0');
-    QTRY_VERIFY(!pushed.isEmpty() && pushed.last().first().value<mid_ptr>()->data() == "last");
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !pushed.isEmpty() && pushed.last().first().value<mid_ptr>()->data() == "last", StationTest::c_eventuallyMs);
     QVERIFY(link->isConnected());
 }
 
@@ -508,7 +509,7 @@ void TestOpenProtocol::anIdleLinkKeepsAliveAndADeadControllerDropsIt()
     const auto link = connectedLink();
     QVERIFY(link);
     QSignalSpy disconnected(link.get(), &DOpenProtocol::disconnected);
-    QTRY_VERIFY(m_controller->framesOf(9999).size() >= 3);
+    QTRY_VERIFY_WITH_TIMEOUT(m_controller->framesOf(9999).size() >= 3, StationTest::c_eventuallyMs);
     QCOMPARE(m_controller->framesOf(9999).first().raw, QByteArray("00209999001         "));
     QVERIFY(link->isConnected());
     QCOMPARE(disconnected.size(), 0);
@@ -533,7 +534,7 @@ void TestOpenProtocol::aRemoteCloseDropsPendingRequestsSilently()
     QSignalSpy queuedAnswered(queued.data(), &DOpenProtocolMid::onResponse);
     QVERIFY(link->sendMid(waiting));
     QVERIFY(link->sendMid(queued));
-    QTRY_COMPARE(m_controller->framesOf(30).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_controller->framesOf(30).size(), 1, StationTest::c_eventuallyMs);
     m_controller->closeClient();
     QVERIFY(disconnected.wait(StationTest::c_eventuallyMs));
     QTest::qWait(400);

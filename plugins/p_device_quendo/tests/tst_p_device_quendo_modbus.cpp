@@ -108,7 +108,7 @@ void TestPDeviceQuendoModbus::initTestCase()
              qMakePair(c_quendoId, m_misconfiguredId), qMakePair(c_quendoId, m_generation1Id) }) {
         const QPair<pDElement, bool> created = m_bench.create(pluginId, objectId);
         QVERIFY(created.first);
-        QTRY_VERIFY(!created.first->pluginCommandList().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!created.first->pluginCommandList().isEmpty(), StationTest::c_eventuallyMs);
     }
 
     const QVariantMap channels {
@@ -169,7 +169,7 @@ void TestPDeviceQuendoModbus::cleanupTestCase()
     for (const QUuid &id : { m_deviceId, m_misconfiguredId, m_generation1Id, m_driverId }) {
         if (m_bench.manager()->getElement(id)) {
             m_bench.remove(id);
-            QTRY_VERIFY(!m_bench.manager()->getElement(id));
+            QTRY_VERIFY_WITH_TIMEOUT(!m_bench.manager()->getElement(id), StationTest::c_eventuallyMs);
         }
     }
     m_peer.stop();

@@ -127,7 +127,7 @@ void TestQuendoCommandsModbus::initTestCase()
     for (const QUuid &id : { m_driverObject, m_deviceObject }) {
         const pDElement element = m_bench.manager()->getElement(id);
         QVERIFY(element);
-        QTRY_VERIFY(!element->pluginCommandList().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!element->pluginCommandList().isEmpty(), StationTest::c_eventuallyMs);
     }
     const QVariantMap lowers { { QStringLiteral("driver"), m_driverObject } };
     StationTest::SignalLog initialised;
@@ -165,7 +165,7 @@ void TestQuendoCommandsModbus::cleanupTestCase()
     for (const QUuid &id : { m_deviceObject, m_driverObject }) {
         if (m_bench.manager()->getElement(id)) {
             m_bench.remove(id);
-            QTRY_VERIFY(!m_bench.manager()->getElement(id));
+            QTRY_VERIFY_WITH_TIMEOUT(!m_bench.manager()->getElement(id), StationTest::c_eventuallyMs);
         }
     }
     m_peer.stop();
@@ -176,7 +176,8 @@ void TestQuendoCommandsModbus::identificationChoosesTheSecondGeneration()
     QVERIFY(!ask(QStringLiteral("getInfo")).value(QStringLiteral("deviceInformation")).toList().isEmpty());
     DAbstractPlugin *device = m_bench.instanceOf(m_deviceObject);
     QVERIFY(device);
-    QTRY_COMPARE(device->getProperty(QStringLiteral("softwareVersion")).toInt(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        device->getProperty(QStringLiteral("softwareVersion")).toInt(), 2, StationTest::c_eventuallyMs);
 }
 
 void TestQuendoCommandsModbus::lockWritesTheLockRegister()
@@ -230,7 +231,8 @@ void TestQuendoCommandsModbus::motorRunFollowsTheRegister()
     QTRY_VERIFY_WITH_TIMEOUT(!exchange->replies.isEmpty(), StationTest::c_eventuallyMs);
     QCOMPARE(exchange->last().value(QStringLiteral("isRunning")), QVariant(false));
     m_peer.setHoldingRegister(1044, 1);
-    QTRY_COMPARE_WITH_TIMEOUT(exchange->last().value(QStringLiteral("isRunning")), QVariant(true), StationTest::c_eventuallyMs);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        exchange->last().value(QStringLiteral("isRunning")), QVariant(true), StationTest::c_eventuallyMs);
     m_tool.stop(exchange);
 }
 

@@ -470,14 +470,15 @@ void TestQuendoRegisterCommands::motorRunReportsEveryReading()
     LogCapture log;
     m_driver->push(QStringLiteral("listen"), values({ 1, 0 }));
     m_driver->push(QStringLiteral("listen"), { { c_doneOk, true } });
-    QTRY_VERIFY(log.contains(QStringLiteral("ERROR: Reply does not contain values key")));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        log.contains(QStringLiteral("ERROR: Reply does not contain values key")), StationTest::c_eventuallyMs);
     m_driver->push(QStringLiteral("listen"), values({ 0 }));
     QVERIFY(StationTest::waitUntil([&] { return exchange->replies.size() >= 3; }, StationTest::c_eventuallyMs));
     for (const QVariantMap &reply : exchange->replies.mid(2))
         QCOMPARE(reply.value(QStringLiteral("isRunning")), QVariant(false));
 
     m_station.stop(exchange);
-    QTRY_COMPARE(m_driver->openOrders(QStringLiteral("listen")), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_driver->openOrders(QStringLiteral("listen")), 0, StationTest::c_eventuallyMs);
 }
 
 // Trigger program -------------------------------------------------------------
@@ -650,7 +651,8 @@ QVariantMap TestQuendoRegisterCommands::statusOnceAtLeast(const QSharedPointer<E
     auto status = [&] {
         return exchange->replies.isEmpty() ? QVariantMap() : exchange->replies.last().value(c_statusData).toMap();
     };
-    if (!StationTest::waitUntil([&] { return status().value(c_doneOk).toInt() >= atLeast; }, StationTest::c_eventuallyMs))
+    if (!StationTest::waitUntil(
+            [&] { return status().value(c_doneOk).toInt() >= atLeast; }, StationTest::c_eventuallyMs))
         return {};
     return status();
 }

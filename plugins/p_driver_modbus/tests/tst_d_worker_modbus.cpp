@@ -72,21 +72,24 @@ bool TestDWorkerModbus::connectWorker(DWorkerModbus &worker, ScriptedModbusRespo
     worker.sltStartOrder(1, QStringLiteral("connect"), parameters, 2000);
     const QVariantMap connected { { "doneOk", true }, { "connected", true } };
     return answerOf(answers, 1) == connected && worker.isConnected()
-        && StationTest::waitUntil([&] { return worker.getStatus() == ILocalWorker::CePsReady; }, StationTest::c_eventuallyMs);
+        && StationTest::waitUntil(
+            [&] { return worker.getStatus() == ILocalWorker::CePsReady; }, StationTest::c_eventuallyMs);
 }
 
 QVariantMap TestDWorkerModbus::answerOf(QSignalSpy &answers, quint64 orderId)
 {
     QVariantMap found;
-    StationTest::waitUntil([&] {
-        for (const QList<QVariant> &answer : answers) {
-            if (answer.at(0).toULongLong() == orderId) {
-                found = answer.at(1).toMap();
-                return true;
+    StationTest::waitUntil(
+        [&] {
+            for (const QList<QVariant> &answer : answers) {
+                if (answer.at(0).toULongLong() == orderId) {
+                    found = answer.at(1).toMap();
+                    return true;
+                }
             }
-        }
-        return false;
-    }, StationTest::c_eventuallyMs);
+            return false;
+        },
+        StationTest::c_eventuallyMs);
     return found;
 }
 
@@ -104,7 +107,7 @@ void TestDWorkerModbus::readsRegistersOnTheWire()
     const QVariantMap answer = answerOf(answers, id);
     QCOMPARE(answer, (QVariantMap { { "values", QVariantList { 42, 256 } }, { "doneOk", true } }));
     QCOMPARE(responder.requests().value(0), c_readRequest);
-    QTRY_COMPARE(done.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, StationTest::c_eventuallyMs);
     QCOMPARE(done.first().at(1).toMap().value("doneOk").toBool(), true);
 }
 
@@ -153,8 +156,9 @@ void TestDWorkerModbus::aSplitReplyIsRefusedAndItsRestIgnored()
     worker.sltStartOrder(id, c_readHolding, c_read, 2000);
     QCOMPARE(answerOf(answers, id), (QVariantMap { { "doneOk", false } }));
     // The rest arrives on its own and answers nothing; the link stays usable.
-    QTRY_VERIFY(log.contains(QStringLiteral("REPLY SIZE TOO SHORT  !!!!! Reply = 00:2A:01:00")));
-    QTRY_COMPARE(responder.requests().size(), 2); // the worker's one retry
+    QTRY_VERIFY_WITH_TIMEOUT(
+        log.contains(QStringLiteral("REPLY SIZE TOO SHORT  !!!!! Reply = 00:2A:01:00")), StationTest::c_eventuallyMs);
+    QTRY_COMPARE_WITH_TIMEOUT(responder.requests().size(), 2, StationTest::c_eventuallyMs); // the worker's one retry
     responder.addReply(c_readReply);
     const quint64 next = ++m_nextOrderId;
     worker.sltStartOrder(next, c_readHolding, c_read, 2000);
@@ -170,7 +174,8 @@ void TestDWorkerModbus::staleBytesAreDiscardedBeforeTheNextRequest()
     QSignalSpy answers(&worker, &DWorkerModbus::sigOrderAnswer);
     LogCapture log;
     responder.push(hex("AABB0000000700030400630063"));
-    QTRY_VERIFY(log.contains(QStringLiteral("Reply = AA:BB:00:00:00:07:00:03:04:00:63:00:63")));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        log.contains(QStringLiteral("Reply = AA:BB:00:00:00:07:00:03:04:00:63:00:63")), StationTest::c_eventuallyMs);
     responder.addReply(c_readReply);
     const quint64 id = ++m_nextOrderId;
     worker.sltStartOrder(id, c_readHolding, c_read, 2000);
@@ -263,7 +268,7 @@ void TestDWorkerModbus::requestsThatAreNotBuilt()
     QSignalSpy done(&worker, &DWorkerModbus::sigOrderDone);
     const quint64 id = ++m_nextOrderId;
     worker.sltStartOrder(id, function, input, 2000);
-    QTRY_COMPARE(done.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, StationTest::c_eventuallyMs);
     QCOMPARE(done.first().at(1).toMap().value("doneOk").toBool(), false);
     QVERIFY2(log.contains(message), qPrintable(message));
     QVERIFY(!requests.wait(100));
@@ -353,7 +358,7 @@ void TestDWorkerModbus::aLinkClosedUnderAPendingReadEndsTheRead()
 
     const quint64 id = ++m_nextOrderId;
     worker.sltStartOrder(id, c_readHolding, c_read, 2000);
-    QTRY_COMPARE(responder.requests().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(responder.requests().size(), 1, StationTest::c_eventuallyMs);
     responder.closeClient();
 
     // The requester hears of the end well before its own time-out, and
@@ -383,7 +388,7 @@ void TestDWorkerModbus::aLinkClosedUnderAPendingReadEndsTheRead()
     worker.sltStartOrder(connectId, QStringLiteral("connect"),
                          { { "host", "127.0.0.1" }, { "port", responder.port() }, { "timeout", 2000 } }, 2000);
     QCOMPARE(answerOf(reconnected, connectId), (QVariantMap { { "doneOk", true }, { "connected", true } }));
-    QTRY_COMPARE(worker.getStatus(), ILocalWorker::CePsReady);
+    QTRY_COMPARE_WITH_TIMEOUT(worker.getStatus(), ILocalWorker::CePsReady, StationTest::c_eventuallyMs);
     responder.addReply(c_readReply);
     const quint64 readId = ++m_nextOrderId;
     worker.sltStartOrder(readId, c_readHolding, c_read, 2000);

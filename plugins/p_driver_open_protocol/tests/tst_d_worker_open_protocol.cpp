@@ -203,7 +203,7 @@ void TestDWorkerOpenProtocol::answerHooksGoWithTheirAnswer()
         const QVariantMap answer = answerOf(worker, QStringLiteral("sendMid"), { { "mid_id", 40 }, { "revision", 1 } });
         QCOMPARE(answer.value("response_id"), QVariant(41));
     }
-    QTRY_COMPARE(worker.pendingAnswers(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(worker.pendingAnswers(), 0, StationTest::c_eventuallyMs);
 }
 
 void TestDWorkerOpenProtocol::unsubscribingFromNothingCountsAsDone_data()
@@ -288,12 +288,12 @@ void TestDWorkerOpenProtocol::aLinkLostToSilenceFailsLaterOrders()
     QSignalSpy answers(&worker, &DAbstractWorker::sigOrderAnswer);
     QVERIFY(connectWorker(worker));
     const quint64 connectOrder = answers.last().at(0).toULongLong();
-    QTRY_VERIFY(m_controller->framesOf(9999).size() >= 2);
+    QTRY_VERIFY_WITH_TIMEOUT(m_controller->framesOf(9999).size() >= 2, StationTest::c_eventuallyMs);
     QVERIFY(worker.isConnected());
 
     m_controller->setKeepAliveEcho(false);
     QTRY_VERIFY_WITH_TIMEOUT(!worker.isConnected(), StationTest::c_eventuallyMs);
-    QTRY_COMPARE(answers.last().at(0).toULongLong(), connectOrder);
+    QTRY_COMPARE_WITH_TIMEOUT(answers.last().at(0).toULongLong(), connectOrder, StationTest::c_eventuallyMs);
     QCOMPARE(answers.last().at(1).toMap(), (QVariantMap { { "doneOk", true }, { "connected", false } }));
     QCOMPARE(int(worker.getStatus()), int(ILocalWorker::CePsDisconnected));
 
@@ -312,9 +312,10 @@ void TestDWorkerOpenProtocol::anUnansweredMidLeavesNoHook()
     QVERIFY(connectWorker(worker));
     LogCapture log;
     worker.sltStartOrder(++m_nextOrder, QStringLiteral("sendMid"), { { "mid_id", 40 } }, 2000);
-    QTRY_COMPARE(m_controller->framesOf(40).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_controller->framesOf(40).size(), 1, StationTest::c_eventuallyMs);
     QCOMPARE(worker.pendingAnswers(), 1);
-    QTRY_VERIFY(log.contains(QStringLiteral("DWorkerOpenProtocol::slotUpdateResults: response is null")));
+    QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("DWorkerOpenProtocol::slotUpdateResults: response is null")),
+        StationTest::c_eventuallyMs);
     QCOMPARE(worker.pendingAnswers(), 0);
 }
 
@@ -327,7 +328,7 @@ void TestDWorkerOpenProtocol::aNewConnectDropsEveryHook()
         { { "mid_id", 60 }, { "mid_id_result", 61 }, { "mid_id_ack", 62 }, { "subscription", true } });
     QCOMPARE(subscribed.value("is_subscripted"), QVariant(true));
     worker.sltStartOrder(++m_nextOrder, QStringLiteral("sendMid"), { { "mid_id", 40 } }, 2000);
-    QTRY_COMPARE(m_controller->framesOf(40).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_controller->framesOf(40).size(), 1, StationTest::c_eventuallyMs);
     QCOMPARE(worker.subscriptions(), 1);
     QCOMPARE(worker.pendingAnswers(), 1);
 

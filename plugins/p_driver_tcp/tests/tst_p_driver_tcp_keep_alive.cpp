@@ -66,7 +66,8 @@ void TestPDriverTcpKeepAlive::anIdleLinkCarriesTheKeepAliveFrame()
     const int before = peer.reads().size();
     const quint64 orderId = m_bench.orderOf(m_bench.send(QStringLiteral("setKeepAliveFonction"), { { "frame", "X" } }));
     QVERIFY(orderId != 0);
-    QVERIFY(StationTest::waitUntil([&] { return readsOf(peer, "X\r", before).size() >= 2; }, StationTest::c_eventuallyMs));
+    QVERIFY(
+        StationTest::waitUntil([&] { return readsOf(peer, "X\r", before).size() >= 2; }, StationTest::c_eventuallyMs));
     const QList<ScriptedTcpPeer::Read> frames = readsOf(peer, "X\r", before);
     QVERIFY2(qAbs(frames.at(1).at - frames.at(0).at - 3000) <= c_tolerance,
         qPrintable(QString::number(frames.at(1).at - frames.at(0).at)));

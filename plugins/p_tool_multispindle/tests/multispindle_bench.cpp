@@ -43,7 +43,9 @@ QUuid Bench::addTool(const QVariantMap &configuration)
 {
     const QUuid toolId = QUuid::createUuid();
     const pDElement element = m_manager.create(c_pluginId, toolId).first;
-    if (!element || !StationTest::waitUntil([&] { return !element->pluginCommandList().isEmpty(); }, StationTest::c_eventuallyMs))
+    if (!element
+        || !StationTest::waitUntil(
+            [&] { return !element->pluginCommandList().isEmpty(); }, StationTest::c_eventuallyMs))
         return {};
     m_tools.append(toolId);
     StationTest::SignalLog initialised;

@@ -149,7 +149,7 @@ void TestMultispindleCommands::otherCommandsAreUnknown()
     QFETCH(QString, command);
     m_bench.relay().clear();
     const auto exchange = m_bench.send(command, {});
-    QTRY_VERIFY(exchange->ended());
+    QTRY_VERIFY_WITH_TIMEOUT(exchange->ended(), StationTest::c_eventuallyMs);
     QList<int> codes;
     for (const StationTest::BusMessage &error : m_bench.relay().received(IMessenger::Error)) {
         if (error.src == m_tool)

@@ -76,7 +76,7 @@ public:
     QStringList names(const QUuid &instanceId) const;
     //! Runs the event loop until \a count such records are in.
     bool waitFor(const QUuid &instanceId, const QString &type, const QString &name, int count = 1,
-                 int timeoutMs = c_eventuallyMs) const;
+        int timeoutMs = c_eventuallyMs) const;
     void clear() { m_records.clear(); }
 
 private slots:
