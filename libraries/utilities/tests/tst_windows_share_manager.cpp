@@ -138,6 +138,7 @@ private slots:
     void fifthFailedHealthPingUnmounts();
     void hangingUmountIsKilled();
     void missingUmountProgramEndsInTheErrorStatus();
+    void unmountWhileTheMountCommandIsStillRunning();
     void mountAttemptOnAStillMountedShareEndsMounted();
     void lostMountIsMountedAgain();
     void staleMountIsUnmountedLazily();
@@ -724,6 +725,25 @@ void TestWindowsShareManager::missingUmountProgramEndsInTheErrorStatus()
     manager->umountWindowsShare();
     QTRY_COMPARE_WITH_TIMEOUT(manager->status(), WindowsShareManager::CeWsmsUnmounted, StationTest::c_eventuallyMs);
     QCOMPARE(m_fakes->calls(QStringLiteral("umount")).size(), 1);
+}
+
+void TestWindowsShareManager::unmountWhileTheMountCommandIsStillRunning()
+{
+    // The share shows up mounted before its mount command returns: the
+    // unmount ends that command first, then runs, and its end counts.
+    qputenv("FAKE_MOUNT_LINGER", "60");
+    auto manager = mountedManager();
+    QVERIFY(manager);
+    QCOMPARE(m_fakes->calls(QStringLiteral("mount")).size(), 1);
+    Recorder recorder(manager.get());
+    manager->umountWindowsShare();
+    QTRY_COMPARE_WITH_TIMEOUT(manager->status(), WindowsShareManager::CeWsmsUnmounted, StationTest::c_eventuallyMs);
+    QCOMPARE(m_fakes->calls(QStringLiteral("umount")).size(), 1);
+    QCOMPARE(recorder.statuses, statusesOf({ WindowsShareManager::CeWsmsUnmounting, WindowsShareManager::CeWsmsUnmounted }));
+    // The stopped mount's end, handled after the unmount's return, starts no new attempt.
+    QVERIFY(!waitUntil([&] { return m_fakes->calls(QStringLiteral("mount")).size() > 1; },
+        4 * quickTimings().mountRetryDelayMs));
+    QCOMPARE(manager->status(), WindowsShareManager::CeWsmsUnmounted);
 }
 
 void TestWindowsShareManager::mountAttemptOnAStillMountedShareEndsMounted()
