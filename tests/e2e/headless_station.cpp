@@ -56,7 +56,7 @@ HeadlessStation::~HeadlessStation()
     for (auto it = m_elements.crbegin(); it != m_elements.crend(); ++it) {
         const QUuid objectId = it->value(QStringLiteral("objId")).toUuid();
         m_bench.manager().remove(objectId);
-        waitUntil([&] { return !m_bench.manager().manager()->getElement(objectId); }, 5000);
+        waitUntil([&] { return !m_bench.manager().manager()->getElement(objectId); });
     }
 }
 

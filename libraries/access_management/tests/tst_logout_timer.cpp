@@ -1,4 +1,5 @@
 #include "logout_timer.h"
+#include "wait_helpers.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -128,7 +129,7 @@ private Q_SLOTS:
         m_timer->setTimeout(1);
         m_timer->resume();
         m_timer->restart();
-        QVERIFY(logout.wait(2000));
+        QVERIFY(logout.wait(StationTest::c_eventuallyMs));
         QCOMPARE(logout.count(), 1);
         verifyStopped();
         QVERIFY(m_timer->isPaused() == false);

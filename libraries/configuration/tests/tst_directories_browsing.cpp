@@ -7,6 +7,7 @@
 #include "log_capture.h"
 #include "storage_roots.h"
 #include "temporary_station.h"
+#include "wait_helpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -436,7 +437,7 @@ void TestDirectoriesBrowsing::mountedPathOfAShareAddress()
     FakeShareManager *manager = shareManager(QStringLiteral("NAS"));
     QVERIFY(manager);
     manager->mount();
-    QTRY_COMPARE(m_directories->connectedNetworkStorageNbr(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_directories->connectedNetworkStorageNbr(), 1, StationTest::c_eventuallyMs);
     QCOMPARE(m_directories->getMountedPathFromAdress(QStringLiteral("nas/share/data"), connected),
         Directories::getMountingStorageDirectoryPath() + QStringLiteral("/NAS"));
     QVERIFY(connected);
@@ -486,7 +487,8 @@ void TestDirectoriesBrowsing::storageCountsFollowTheShares()
     FakeShareManager *manager = shareManager(QStringLiteral("NAS"));
     QVERIFY(manager);
     manager->mount();
-    QTRY_COMPARE(m_directories->property("connectedNetworkStorageNbr").toInt(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_directories->property("connectedNetworkStorageNbr").toInt(), 1, StationTest::c_eventuallyMs);
     QVERIFY(!connected.isEmpty());
 }
 

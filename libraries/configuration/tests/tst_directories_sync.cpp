@@ -3,6 +3,7 @@
 #include "fake_sync_manager.h"
 #include "i_sync_manager.h"
 #include "storage_roots.h"
+#include "wait_helpers.h"
 
 #include "d_directories_paths.h"
 #include "log_capture.h"
@@ -153,7 +154,7 @@ void TestDirectoriesSync::connectionTestSucceeds()
     QCOMPARE(manager->settings().mountPoint, mountRoot() + QStringLiteral("/__TEST_CONNECTION__"));
     QCOMPARE(manager->settings().password, QStringLiteral("pw"));
 
-    QVERIFY(result.wait(5000));
+    QVERIFY(result.wait(StationTest::c_eventuallyMs));
     // 100 ms between the mount and the file operations, 100 ms between clean-up and result.
     QVERIFY(clock.elapsed() >= 200);
     QVERIFY(sinceFileOperations.isValid());
@@ -161,7 +162,7 @@ void TestDirectoriesSync::connectionTestSucceeds()
     QCOMPARE(result.first(), (QVariantList { true, "Directories_Connection_successful" }));
     QVERIFY(!directories->testInProgress());
     QVERIFY(!QFileInfo::exists(mountRoot() + QStringLiteral("/__TEST_CONNECTION__/__TEST_CONNECTION__.txt")));
-    QTRY_COMPARE(m_shares->destroyedCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_shares->destroyedCount(), 1, StationTest::c_eventuallyMs);
 }
 
 void TestDirectoriesSync::connectionTestFailures_data()
@@ -195,7 +196,7 @@ void TestDirectoriesSync::connectionTestFailures()
         QVERIFY(QDir().mkpath(mountRoot() + QStringLiteral("/__TEST_CONNECTION__/__TEST_CONNECTION__.txt")));
     } else if (scenario == QLatin1String("gone")) {
         runTest();
-        QVERIFY(result.wait(5000));
+        QVERIFY(result.wait(StationTest::c_eventuallyMs));
         QCOMPARE(result.takeFirst().first().toBool(), true);
         m_shares->setBehaviour(FakeShareManager::Behaviour::Silent);
     }
@@ -210,7 +211,7 @@ void TestDirectoriesSync::connectionTestFailures()
     } else if (scenario == QLatin1String("no directory")) {
         m_shares->last()->mountWithoutDirectory();
     }
-    QVERIFY(result.wait(5000));
+    QVERIFY(result.wait(StationTest::c_eventuallyMs));
     QCOMPARE(result.count(), 1);
     QCOMPARE(result.first().at(0).toBool(), false);
     QVERIFY2(result.first().at(1).toString().startsWith(message), qPrintable(result.first().at(1).toString()));
@@ -225,7 +226,7 @@ void TestDirectoriesSync::connectionTestFailures()
         QVERIFY(result.first().at(1).toString().size() > message.size()); // the system's reason follows
     }
     QVERIFY(!directories->testInProgress());
-    QTRY_COMPARE(m_shares->destroyedCount(), m_shares->createdCount());
+    QTRY_COMPARE_WITH_TIMEOUT(m_shares->destroyedCount(), m_shares->createdCount(), StationTest::c_eventuallyMs);
 }
 
 void TestDirectoriesSync::secondTestIsRefusedUntilTheFirstIsCleanedUp()
@@ -234,14 +235,14 @@ void TestDirectoriesSync::secondTestIsRefusedUntilTheFirstIsCleanedUp()
     const auto directories = makeDirectories();
     QSignalSpy result(directories.get(), &Directories::testConnectionResult);
     directories->testFolderConnection(QStringLiteral("10.0.0.5"), QString(), QString(), QString(), QString());
-    QTRY_VERIFY(!directories->testInProgress());
+    QTRY_VERIFY_WITH_TIMEOUT(!directories->testInProgress(), StationTest::c_eventuallyMs);
     QCOMPARE(result.count(), 0);
 
     directories->testFolderConnection(QStringLiteral("10.0.0.5"), QString(), QString(), QString(), QString());
     QCOMPARE(result.count(), 1);
     QCOMPARE(result.first(), (QVariantList { false, "Directories_Previous_test_still_cleaning_up" }));
     QCOMPARE(m_shares->createdCount(), 1);
-    QVERIFY(result.wait(5000));
+    QVERIFY(result.wait(StationTest::c_eventuallyMs));
     QVERIFY(result.last().at(1).toString().startsWith(QStringLiteral("Directories_Connection_failed")));
 
     // A second test while one runs is refused and leaves the running one to its end.
@@ -254,16 +255,16 @@ void TestDirectoriesSync::secondTestIsRefusedUntilTheFirstIsCleanedUp()
     QCOMPARE(result.first(), (QVariantList { false, "Directories_Previous_test_still_cleaning_up" }));
     QVERIFY(directories->testInProgress());
     QCOMPARE(m_shares->createdCount(), 2);
-    QVERIFY(result.wait(5000));
+    QVERIFY(result.wait(StationTest::c_eventuallyMs));
     QCOMPARE(result.last(), (QVariantList { false, "Directories_Connection_timeout" }));
     QVERIFY(!directories->testInProgress());
 
     // Leaving the application unmounts the shares, the one of a running test too.
-    QTRY_COMPARE(m_shares->destroyedCount(), m_shares->createdCount());
+    QTRY_COMPARE_WITH_TIMEOUT(m_shares->destroyedCount(), m_shares->createdCount(), StationTest::c_eventuallyMs);
     directories->testFolderConnection(QStringLiteral("10.0.0.5"), QString(), QString(), QString(), QString());
     QVERIFY(QMetaObject::invokeMethod(directories.get(), "unmountAllNetworkShares"));
     QCOMPARE(directories->folders()->length(), 0);
-    QTRY_COMPARE(m_shares->destroyedCount(), m_shares->createdCount());
+    QTRY_COMPARE_WITH_TIMEOUT(m_shares->destroyedCount(), m_shares->createdCount(), StationTest::c_eventuallyMs);
 }
 
 void TestDirectoriesSync::testOfAStoredShareUsesItsPassword()
@@ -283,7 +284,7 @@ void TestDirectoriesSync::testOfAStoredShareUsesItsPassword()
     QCOMPARE(m_shares->last()->settings().mountPoint, mountRoot() + QStringLiteral("/__TEST_CONNECTION__"));
     QCOMPARE(m_shares->last()->settings().password, QStringLiteral("s3cret"));
     m_shares->last()->failPermanently(QStringLiteral("access denied"));
-    QVERIFY(result.wait(5000));
+    QVERIFY(result.wait(StationTest::c_eventuallyMs));
 
     // A typed password wins, and another server or login never gets the stored one.
     const QList<QStringList> logins {
@@ -295,7 +296,7 @@ void TestDirectoriesSync::testOfAStoredShareUsesItsPassword()
         directories->testFolderConnection(login.at(0), login.at(1), login.at(2), login.at(3), QStringLiteral("data"));
         QCOMPARE(m_shares->last()->settings().password, login.at(3));
         m_shares->last()->failPermanently(QStringLiteral("access denied"));
-        QTRY_COMPARE(result.count(), 1 + logins.indexOf(login) + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(result.count(), 1 + logins.indexOf(login) + 1, StationTest::c_eventuallyMs);
     }
     for (const QList<QVariant> &outcome : qAsConst(result))
         QVERIFY(!outcome.at(1).toString().contains(QStringLiteral("s3cret")));
@@ -311,7 +312,7 @@ void TestDirectoriesSync::resetReportsAfterTheMinimumDuration()
     clock.start();
     directories->resetSyncDatabase();
     directories->resetSyncDatabase();
-    QVERIFY(done.wait(5000));
+    QVERIFY(done.wait(StationTest::c_eventuallyMs));
     QVERIFY(clock.elapsed() >= 2000);
     QCOMPARE(done.first(), QVariantList { true });
     QVERIFY(sync->calls.contains(QStringLiteral("pauseAll()")));
@@ -331,7 +332,7 @@ void TestDirectoriesSync::resetKeepsAPausedManagerPaused()
     sync->setPaused(true);
     QSignalSpy done(directories.get(), &Directories::syncDatabaseResetDone);
     directories->resetSyncDatabase();
-    QVERIFY(done.wait(5000));
+    QVERIFY(done.wait(StationTest::c_eventuallyMs));
     QCOMPARE(done.first(), QVariantList { true });
     QVERIFY(sync->isPausedAll());
     QVERIFY(!sync->calls.contains(QStringLiteral("pauseAll()")));
@@ -346,7 +347,7 @@ void TestDirectoriesSync::resetWithAFailedWipe()
     QSignalSpy done(directories.get(), &Directories::syncDatabaseResetDone);
     StationTest::LogCapture log;
     directories->resetSyncDatabase();
-    QVERIFY(done.wait(5000));
+    QVERIFY(done.wait(StationTest::c_eventuallyMs));
     QCOMPARE(done.first(), QVariantList { false });
     QVERIFY(log.contains(QStringLiteral("Directories::performWipeAndResync: file wipe failed")));
     QCOMPARE(sync->calls.count(QStringLiteral("resumeAll()")), 1);
@@ -391,7 +392,7 @@ void TestDirectoriesSync::resetWaitsForABusyManager()
     QVERIFY(!sync->calls.contains(QStringLiteral("wipeSyncDatabaseFile()")));
     sync->setIdle(true);
     QVERIFY(sync->calls.contains(QStringLiteral("wipeSyncDatabaseFile()")));
-    QVERIFY(done.wait(5000));
+    QVERIFY(done.wait(StationTest::c_eventuallyMs));
     QCOMPARE(done.first(), QVariantList { true });
 
     // A manager that never goes idle: the wipe starts after the idle wait.
@@ -399,7 +400,8 @@ void TestDirectoriesSync::resetWaitsForABusyManager()
     sync->calls.clear();
     sync->setIdle(false);
     directories->resetSyncDatabase();
-    QTRY_VERIFY(sync->calls.contains(QStringLiteral("wipeSyncDatabaseFile()")));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        sync->calls.contains(QStringLiteral("wipeSyncDatabaseFile()")), StationTest::c_eventuallyMs);
 }
 
 void TestDirectoriesSync::watchdogCountsFilesOnly_data()
@@ -551,7 +553,7 @@ void TestDirectoriesSync::resumingTellsWhatChangedWhilePaused()
     directories->resetSyncDatabase();
     nas->mount();
     sync->calls.clear();
-    QVERIFY(done.wait(5000));
+    QVERIFY(done.wait(StationTest::c_eventuallyMs));
     const int resumed = sync->calls.indexOf(QStringLiteral("resumeAll()"));
     QVERIFY(resumed >= 0);
     const int available = sync->calls.indexOf(QStringLiteral("setDirectoryAvailability(NAS,true)"));

@@ -3,6 +3,7 @@
 #include "fake_share_manager.h"
 #include "folder.h"
 #include "storage_roots.h"
+#include "wait_helpers.h"
 
 #include "log_capture.h"
 #include "simple_crypt.h"
@@ -230,7 +231,7 @@ void TestFolder::passwordIsNeverReadBackAndAnEmptyFieldKeepsIt()
         false));
     QCOMPARE(shares.createdCount(), 2);
     QCOMPARE(shares.last()->settings().password, QStringLiteral("n3w"));
-    QTRY_COMPARE(shares.destroyedCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(shares.destroyedCount(), 1, StationTest::c_eventuallyMs);
 }
 
 void TestFolder::scramblerKeyComesFromTheStationSetting()

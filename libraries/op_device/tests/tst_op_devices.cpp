@@ -218,7 +218,7 @@ void TestOpDevices::thePanelSendsAProgramToItsDevice()
         QUrl());
     QScopedPointer<QObject> panel(component.create());
     QVERIFY2(panel, qPrintable(component.errorString()));
-    QTRY_VERIFY(panel->property("isConnected").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(panel->property("isConnected").toBool(), StationTest::c_eventuallyMs);
 
     // Not a number, or negative: nothing is sent.
     QMetaObject::invokeMethod(panel.data(), "setProgram", Q_ARG(QString, QStringLiteral("12a")));
@@ -470,7 +470,8 @@ void TestOpDevices::listenPassesEveryResultUpUntilStopped()
 
     m_bench.stop(exchange);
     QVERIFY(driver(m_generic).waitForRecords(QStringLiteral("unsubscribe"), 1));
-    QTRY_COMPARE(driver(m_generic).openOrders(QStringLiteral("subscribe")), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        driver(m_generic).openOrders(QStringLiteral("subscribe")), 0, StationTest::c_eventuallyMs);
     QCOMPARE(driver(m_generic).records(QStringLiteral("unsubscribe")).size(), 1);
     QCOMPARE(exchange->replies.size(), 3);
     QCOMPARE(log.count(QStringLiteral("ERROR:")), 0);
@@ -493,9 +494,10 @@ void TestOpDevices::aRefusedSubscriptionEndsTheListening()
     QCOMPARE(lines.size(), 1);
     QVERIFY(lines.first().text.contains(QStringLiteral("d_cmd_listen_events_data")));
     QVERIFY(driver(m_stanley).waitForRecords(QStringLiteral("unsubscribe"), 1));
-    QTRY_COMPARE(driver(m_stanley).openOrders(QStringLiteral("subscribe")), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        driver(m_stanley).openOrders(QStringLiteral("subscribe")), 0, StationTest::c_eventuallyMs);
     // The order's end repeats the failure and closes the tool's instruction.
-    QTRY_VERIFY(exchange->replies.last().contains("orderFinished"));
+    QTRY_VERIFY_WITH_TIMEOUT(exchange->replies.last().contains("orderFinished"), StationTest::c_eventuallyMs);
     for (const QVariantMap &each : exchange->replies)
         QCOMPARE(each.value("doneOk"), QVariant(false));
 }
@@ -506,7 +508,7 @@ void TestOpDevices::anUnansweredSubscriptionEndsTheListening()
         = m_bench.send(m_stanley, QStringLiteral("listenEventsData"), { { "mid_id", 60 }, { "replyTimeout", 1000 } });
     QVERIFY(m_bench.waitForReplies(exchange, 1, 8000));
     QCOMPARE(exchange->replies.first(), (QVariantMap { { "doneOk", false } }));
-    QTRY_VERIFY(exchange->replies.last().contains("orderFinished"));
+    QTRY_VERIFY_WITH_TIMEOUT(exchange->replies.last().contains("orderFinished"), StationTest::c_eventuallyMs);
 }
 
 void TestOpDevices::aSubscriptionTheDriverEndsEndsTheListening()
@@ -520,7 +522,7 @@ void TestOpDevices::aSubscriptionTheDriverEndsEndsTheListening()
     // not wait on for results that no longer come.
     LogCapture log;
     QCOMPARE(driver(m_stanley).abort(QStringLiteral("subscribe")), 1);
-    QTRY_VERIFY(exchange->replies.last().contains("orderFinished"));
+    QTRY_VERIFY_WITH_TIMEOUT(exchange->replies.last().contains("orderFinished"), StationTest::c_eventuallyMs);
     QCOMPARE(exchange->replies.last().value("doneOk"), QVariant(false));
     QCOMPARE(log.linesContaining(QStringLiteral("ERROR: Subscription failed for instructionId =")).size(), 1);
 }

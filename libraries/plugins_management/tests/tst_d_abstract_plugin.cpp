@@ -9,6 +9,7 @@
 #include "scripted_peer.h"
 #include "test_commands.h"
 #include "test_plugin.h"
+#include "wait_helpers.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -396,7 +397,7 @@ void TestDAbstractPlugin::instancesOnTheirThreadsLoseNoWrite()
             finished.ref();
         });
     }
-    QTRY_COMPARE_WITH_TIMEOUT(finished.loadAcquire(), instances, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.loadAcquire(), instances, StationTest::c_eventuallyMs);
     QReadLocker locker(&mainConfigurationLock());
     const QJsonObject elements = config->value(QStringLiteral("elements")).toObject();
     QCOMPARE(elements.size(), instances);
@@ -510,7 +511,7 @@ void TestDAbstractPlugin::instructionsAreAnsweredAsTheTableSays()
     QVERIFY(ack.isValid());
     QVERIFY(ack.body.value("orderId").toULongLong() != 0);
     QCOMPARE(ack.body.value("stopCommandName").toString(), QStringLiteral("disconnect"));
-    QTRY_COMPARE(tool->orderCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(tool->orderCount(), 1, StationTest::c_eventuallyMs);
 
     // An unknown command: error 6 with the instruction, then order 0.
     tool->runHere([&] { tool->setConnected(true); });
@@ -534,7 +535,7 @@ void TestDAbstractPlugin::instructionsAreAnsweredAsTheTableSays()
     QVERIFY(m_caller->waitFor(IMessenger::Reply));
     QCOMPARE(m_caller->last(IMessenger::Reply).body.value("replyData").toMap(),
              (QVariantMap { { "doneOk", true } }));
-    QTRY_COMPARE(tool->orderCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(tool->orderCount(), 1, StationTest::c_eventuallyMs);
 }
 
 void TestDAbstractPlugin::stopInstructionsReachTheRunningOrders()
@@ -545,7 +546,7 @@ void TestDAbstractPlugin::stopInstructionsReachTheRunningOrders()
     const quint64 second = instruct(device.get(), QStringLiteral("connect")).body.value("orderId").toULongLong();
     const quint64 third = instruct(device.get(), QStringLiteral("connect")).body.value("orderId").toULongLong();
     QVERIFY(first != 0 && second != 0 && third != 0);
-    QTRY_COMPARE(device->orderCount(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(device->orderCount(), 3, StationTest::c_eventuallyMs);
 
     BusMessage ack = instruct(device.get(), QStringLiteral("disconnect"));
     QVERIFY(ack.isValid());
@@ -568,13 +569,13 @@ void TestDAbstractPlugin::stopInstructionsReachTheRunningOrders()
                          { "instructionParameters", parameters }, { "replyTimeout", 9000 } });
     };
     stop({ { "orderId", first } });
-    QTRY_COMPARE(dropped.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(dropped.count(), 1, StationTest::c_eventuallyMs);
     QCOMPARE(dropped.at(0).at(0).toULongLong(), first);
     QCOMPARE(device->orderCount(), 2);
 
     // "removeAll" counts by its presence, and reaches every order still running.
     stop({ { "removeAll", false } });
-    QTRY_COMPARE(dropped.count(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(dropped.count(), 3, StationTest::c_eventuallyMs);
     QCOMPARE((QSet<quint64> { dropped.at(1).at(0).toULongLong(), dropped.at(2).at(0).toULongLong() }),
              (QSet<quint64> { second, third }));
     QCOMPARE(device->orderCount(), 0);
@@ -589,9 +590,9 @@ void TestDAbstractPlugin::stopInstructionsReachTheRunningOrders()
                 ++count;
         return count;
     };
-    QTRY_COMPARE(lastReplies(first), 1);
-    QTRY_COMPARE(lastReplies(second), 1);
-    QTRY_COMPARE(lastReplies(third), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(lastReplies(first), 1, StationTest::c_eventuallyMs);
+    QTRY_COMPARE_WITH_TIMEOUT(lastReplies(second), 1, StationTest::c_eventuallyMs);
+    QTRY_COMPARE_WITH_TIMEOUT(lastReplies(third), 1, StationTest::c_eventuallyMs);
 
     // With no order left the stop name is an unknown command.
     device->runHere([&] { device->setConnected(true); });
@@ -621,7 +622,7 @@ void TestDAbstractPlugin::goesWithOrdersRunningAndFinished()
     QVERIFY(instruct(device, QStringLiteral("init")).body.value("orderId").toULongLong() != 0);
     QVERIFY(m_caller->waitFor(IMessenger::Reply));
     // "init" has ended and its order may still wait for its deferred deletion; "connect" runs on.
-    QTRY_COMPARE(device->orderCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(device->orderCount(), 1, StationTest::c_eventuallyMs);
 
     QSignalSpy deleting(device, &DAbstractPlugin::sigInstanceDeleting);
     device->runHere([device] { delete device; });
@@ -712,7 +713,8 @@ void TestDAbstractPlugin::bypassForwardsOnlyTheLowerReplies()
     lower.reply(bypass->objectId(), 77, { { "value", "real" } });
     const BusMessage reply = m_caller->waitForMessage(IMessenger::Reply);
     QCOMPARE(reply.body.value("replyData").toMap().value("value").toString(), QStringLiteral("real"));
-    QTRY_VERIFY(log.contains(QStringLiteral("dropped: it is not the lower element")));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        log.contains(QStringLiteral("dropped: it is not the lower element")), StationTest::c_eventuallyMs);
     QCOMPARE(m_caller->received(IMessenger::Reply).size(), 1);
     QCOMPARE(m_caller->received(IMessenger::Acknowledge).size(), 1);
 }

@@ -1,5 +1,6 @@
 #include "manager_bench.h"
 #include "test_plugin_files.h"
+#include "wait_helpers.h"
 
 #include <d_abstract_plugin.h>
 #include <d_abstract_plugin_backend.h>
@@ -89,9 +90,9 @@ void TestDAbstractPluginBackend::initTestCase()
     QCOMPARE(m_bench.load({ path }), 1);
     const pDElement record = m_bench.create(TestPlugins::channelToolId, m_tool).first;
     QVERIFY(record);
-    QTRY_VERIFY(!record->pluginCommandList().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!record->pluginCommandList().isEmpty(), StationTest::c_eventuallyMs);
     setConnected(m_tool, true);
-    QTRY_VERIFY(record->isConnected());
+    QTRY_VERIFY_WITH_TIMEOUT(record->isConnected(), StationTest::c_eventuallyMs);
 }
 
 void TestDAbstractPluginBackend::init()
@@ -132,7 +133,7 @@ void TestDAbstractPluginBackend::oneTreatmentPerIndex()
     QVERIFY(!m_backend->queueTreatment(3, QStringLiteral("read"), {}));
     QVERIFY(m_backend->isTreatmentPending(3));
     QVERIFY(m_backend->hasPendingTreatments());
-    QTRY_COMPARE(m_backend->released.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_backend->released.size(), 1, StationTest::c_eventuallyMs);
 
     QCOMPARE(m_backend->applied.size(), 1);
     QCOMPARE(m_backend->applied.first().index, 3);
@@ -144,7 +145,7 @@ void TestDAbstractPluginBackend::oneTreatmentPerIndex()
     QCOMPARE(m_backend->released.first().value, QVariant(true));
     QVERIFY(!m_backend->hasPendingTreatments());
     QVERIFY(m_backend->queueTreatment(3, QStringLiteral("read"), {}));
-    QTRY_COMPARE(m_backend->released.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(m_backend->released.size(), 2, StationTest::c_eventuallyMs);
 }
 
 void TestDAbstractPluginBackend::treatmentsAreSentAsTheyAreQueued()
@@ -158,7 +159,7 @@ void TestDAbstractPluginBackend::treatmentsAreSentAsTheyAreQueued()
     QCOMPARE(sent.size(), 3);
     for (const QList<QVariant> &message : sent)
         QCOMPARE(message.at(3).value<IMessenger::EnMessageType>(), IMessenger::Instruction);
-    QTRY_COMPARE(m_backend->released.size(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(m_backend->released.size(), 3, StationTest::c_eventuallyMs);
     QList<int> indexes;
     for (const RecordingBackend::Call &call : m_backend->released) {
         indexes << call.index;
@@ -172,14 +173,14 @@ void TestDAbstractPluginBackend::treatmentsAreSentAsTheyAreQueued()
 void TestDAbstractPluginBackend::aFailedTreatmentIsReleased()
 {
     QVERIFY(m_backend->queueTreatment(2, QStringLiteral("fail"), {}));
-    QTRY_COMPARE(m_backend->released.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_backend->released.size(), 1, StationTest::c_eventuallyMs);
     QCOMPARE(m_backend->released.first().index, 2);
     QCOMPARE(m_backend->released.first().command, QStringLiteral("fail"));
     QCOMPARE(m_backend->released.first().value, QVariant(false));
     QVERIFY(m_backend->applied.isEmpty());
     QVERIFY(!m_backend->hasPendingTreatments());
     QVERIFY(m_backend->queueTreatment(2, QStringLiteral("read"), {}));
-    QTRY_COMPARE(m_backend->released.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(m_backend->released.size(), 2, StationTest::c_eventuallyMs);
     QCOMPARE(m_backend->released.last().value, QVariant(true));
 }
 
@@ -199,7 +200,7 @@ void TestDAbstractPluginBackend::connectionSignalsOfOtherElementsAreIgnored()
     QVERIFY(!m_backend->isConnected());
     // The record follows the same signal; the next test case takes its state again.
     announce(m_tool, true);
-    QTRY_VERIFY(m_bench.manager()->isObjectConnected(m_tool));
+    QTRY_VERIFY_WITH_TIMEOUT(m_bench.manager()->isObjectConnected(m_tool), StationTest::c_eventuallyMs);
 }
 
 void TestDAbstractPluginBackend::aLaterInitialisationFindsALaterElement()

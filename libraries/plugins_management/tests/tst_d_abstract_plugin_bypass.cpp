@@ -2,6 +2,7 @@
 #include "log_capture.h"
 #include "scripted_peer.h"
 #include "test_plugin.h"
+#include "wait_helpers.h"
 
 #include <QtTest>
 
@@ -60,7 +61,7 @@ void TestDAbstractPluginBypass::foreignReplyAcknowledgementLeavesTheUpper()
     StationTest::LogCapture log;
     stranger.send(bypass->objectId(), IMessenger::Acknowledge,
                   { { "originalMessageId", first.id + 1000 }, { "orderId", 77 } });
-    QTRY_VERIFY(log.contains(QStringLiteral("dropped: no reply of")));
+    QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("dropped: no reply of")), StationTest::c_eventuallyMs);
 
     lower.reply(bypass->objectId(), 77, { { "value", 2 } });
     const BusMessage second = upper.waitForMessage(IMessenger::Reply, 2);

@@ -173,7 +173,7 @@ public:
     {
         QSignalSpy connected(&m_filler, &QTcpSocket::connected);
         m_filler.connectToHost(QHostAddress::LocalHost, m_port);
-        return connected.wait(2000);
+        return connected.wait(StationTest::c_eventuallyMs);
     }
 
 private:
@@ -466,7 +466,7 @@ void TestDAbstractWorker::refusesOrdersWhileDisconnected()
 
     // Only "connect" is taken, and it runs.
     const quint64 connect = start(QStringLiteral("connect"));
-    QTRY_COMPARE(m_log->count(c_answer), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_log->count(c_answer), 1, StationTest::c_eventuallyMs);
     QCOMPARE(trace(), QStringList({ "error", "status:7", "ran:connect", "answer", "status:6" }));
     QCOMPARE(lastOf(c_answer, connect), QVariantMap({ { "connected", true } }));
 }
@@ -528,7 +528,7 @@ void TestDAbstractWorker::takesTheFlagOfALateAnswerFromIt()
         QCOMPARE(m_worker->runsOf("later").size(), 1);
     } else {
         // A failed run, so it is run once more.
-        QTRY_COMPARE(m_worker->runsOf("later").size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(m_worker->runsOf("later").size(), 2, StationTest::c_eventuallyMs);
     }
 }
 
@@ -1013,7 +1013,7 @@ void TestDAbstractWorker::connectsToAListeningServer()
     m_log->clear();
     peer->close();
     // The remote close is a socket error first.
-    QTRY_VERIFY(trace().contains(QStringLiteral("status:10")));
+    QTRY_VERIFY_WITH_TIMEOUT(trace().contains(QStringLiteral("status:10")), StationTest::c_eventuallyMs);
     const QStringList closing = trace();
     QVERIFY(closing.contains(QStringLiteral("status:11")));
     QVERIFY(closing.indexOf(QStringLiteral("status:11")) < closing.indexOf(QStringLiteral("status:10")));
@@ -1052,7 +1052,8 @@ void TestDAbstractWorker::givesUpOnASilentHostAfterSixWindows()
     QElapsedTimer clock;
     clock.start();
     const quint64 connect = connectTo(host.port(), 20);
-    QTRY_COMPARE(m_worker->socket()->state(), QAbstractSocket::ConnectingState);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_worker->socket()->state(), QAbstractSocket::ConnectingState, StationTest::c_eventuallyMs);
     QVERIFY(m_log->waitFor(c_answer, 1, 5000));
     QVERIFY2(clock.elapsed() >= 1140 && clock.elapsed() < 3500, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(lastOf(c_answer, connect), QVariantMap({ { "doneOk", true }, { "connected", false } }));
@@ -1116,7 +1117,8 @@ void TestDAbstractWorker::endsAnOlderConnectThatANewerOneReplaces()
     const QVariantMap in { { "host", "127.0.0.1" }, { "port", port }, { "timeout", 20 } };
     const quint64 older = start(QStringLiteral("connect"), in, 400);
     if (underWay)
-        QTRY_COMPARE(m_worker->socket()->state(), QAbstractSocket::ConnectingState);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_worker->socket()->state(), QAbstractSocket::ConnectingState, StationTest::c_eventuallyMs);
     else
         QVERIFY(m_log->waitFor(c_answer));
 
@@ -1147,7 +1149,7 @@ void TestDAbstractWorker::disconnectsFromTheServer()
     QCOMPARE(trace(), QStringList({ "status:7", "status:9", "status:10", "answer", "done", "status:6" }));
     QCOMPARE(lastOf(c_answer, disconnect), QVariantMap({ { "doneOk", true }, { "disconnected", true } }));
     QCOMPARE(lastOf(c_done, disconnect), c_doneOk);
-    QVERIFY(peerClosed.count() == 1 || peerClosed.wait(2000));
+    QVERIFY(peerClosed.count() == 1 || peerClosed.wait(StationTest::c_eventuallyMs));
     QVERIFY(!m_worker->isConnected());
 
     // Nothing reconnects by itself: the next order is refused.
@@ -1218,7 +1220,7 @@ void TestDAbstractWorker::takesItsConnectionParameters()
     QFETCH(int, window);
     m_worker->linkOnSocket = true;
     start(QStringLiteral("connect"), in, 30000);
-    QTRY_VERIFY(trace().contains(QStringLiteral("status:4")));
+    QTRY_VERIFY_WITH_TIMEOUT(trace().contains(QStringLiteral("status:4")), StationTest::c_eventuallyMs);
     QCOMPARE(m_worker->connectionParameters(), parameters);
     QCOMPARE(m_worker->connectionWindow(), window);
 }
@@ -1256,19 +1258,19 @@ void TestDAbstractWorker::goesQuietlyWithOrdersInFlight()
     QVERIFY(peer);
     QSignalSpy peerClosed(peer, &QTcpSocket::disconnected);
     const quint64 subscription = start(QStringLiteral("subscribe"), { { "subscription", true } });
-    QTRY_VERIFY(m_worker->runsOf("subscribe").size() == 1);
+    QTRY_VERIFY_WITH_TIMEOUT(m_worker->runsOf("subscribe").size() == 1, StationTest::c_eventuallyMs);
     m_worker->setAsyncResults(subscription, { { "event", 1 } });
     start(QStringLiteral("count"), { { "recurrent", true }, { "recurrentInterval", 50 } });
     const quint64 waiting = start(QStringLiteral("never"));
     start(QStringLiteral("succeed"));
-    QTRY_VERIFY(m_worker->runsOf("never").size() == 1);
+    QTRY_VERIFY_WITH_TIMEOUT(m_worker->runsOf("never").size() == 1, StationTest::c_eventuallyMs);
     m_worker->setAsyncResults(waiting, { { "late", true } });
     const int emitted = m_log->entries().size();
 
     // Its orders, timers, queued calls and link go with it, without a word.
     delete m_worker;
     m_worker = nullptr;
-    QVERIFY(peerClosed.count() == 1 || peerClosed.wait(2000));
+    QVERIFY(peerClosed.count() == 1 || peerClosed.wait(StationTest::c_eventuallyMs));
     // What was under way then, the queued answer included, finds nothing left to call.
     QVERIFY(!m_log->waitFor(c_answer, m_log->count(c_answer) + 1, 200));
     QCOMPARE(m_log->entries().size(), emitted);
@@ -1303,7 +1305,7 @@ void TestDAbstractWorker::endsTheCommandOfALocalInstruction()
 
     plugin.receiveInstruction(1, QUuid::createUuid(), QStringLiteral("local"),
                                    { { "workerCommand", function } }, 9000);
-    QVERIFY(dropped.wait(3000));
+    QVERIFY(dropped.wait(StationTest::c_eventuallyMs));
     QCOMPARE(plugin.orderCount(), 0);
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished.first().at(1).toBool(), doneOk);

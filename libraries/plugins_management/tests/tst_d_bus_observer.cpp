@@ -3,6 +3,7 @@
 #include "endpoint_thread.h"
 #include "log_capture.h"
 #include "scripted_peer.h"
+#include "wait_helpers.h"
 
 #include <QMutex>
 #include <QtTest>
@@ -81,7 +82,7 @@ void TestDBusObserver::reportsACommandToTheObservedEndpoint()
     QCOMPARE(observed.first().at(1).toString(), QStringLiteral("newResult"));
     QCOMPARE(observed.first().at(2).toMap(), QVariantMap({ { "a", 1 } }));
     // Watching takes nothing away from the addressed endpoint.
-    QTRY_COMPARE(results.handled(), QList<QVariantMap>({ { { "a", 1 } } }));
+    QTRY_COMPARE_WITH_TIMEOUT(results.handled(), QList<QVariantMap>({ { { "a", 1 } } }), StationTest::c_eventuallyMs);
 }
 
 void TestDBusObserver::ignoresEverythingElse()
@@ -125,7 +126,7 @@ void TestDBusObserver::reportsEachCommandOnceWhenConnectedTwice()
 
     sender.send(watched, IMessenger::Command, command("first", {}));
     sender.send(watched, IMessenger::Command, command("second", {}));
-    QTRY_COMPARE(observed.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(observed.size(), 2, StationTest::c_eventuallyMs);
     QVERIFY(!observed.wait(200));
     QCOMPARE(observed.at(0).at(1).toString(), QStringLiteral("first"));
     QCOMPARE(observed.at(1).at(1).toString(), QStringLiteral("second"));

@@ -4,6 +4,7 @@
 #include "test_plugin.h"
 #include "scripted_peer.h"
 #include "signal_log.h"
+#include "wait_helpers.h"
 
 #include <QJsonArray>
 #include <QtTest>
@@ -283,7 +284,8 @@ void TestDCmdConnect::runsWithoutLowersUntilDisconnect()
 
     sendToDevice(QStringLiteral("disconnect"), { { "orderId", orderId } });
     QVERIFY(m_log->waitFor(QStringLiteral("dropped")));
-    QTRY_VERIFY(!callerReplies().isEmpty() && callerReplies().last().contains("orderFinished"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !callerReplies().isEmpty() && callerReplies().last().contains("orderFinished"), StationTest::c_eventuallyMs);
     QCOMPARE(callerReplies().last().value("orderFinished").toULongLong(), orderId);
     for (const QVariantMap &reply : callerReplies())
         QVERIFY(!reply.contains("connected"));

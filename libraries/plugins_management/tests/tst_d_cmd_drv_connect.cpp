@@ -1,6 +1,7 @@
 #include "bus_relay.h"
 #include "scripted_peer.h"
 #include "test_plugin.h"
+#include "wait_helpers.h"
 
 #include <d_abstract_worker.h>
 #include <d_cmd_drv_connect.h>
@@ -157,7 +158,8 @@ bool TestDCmdDrvConnect::connect(const QVariantMap &parameters)
     m_device->send(m_plugin->objectId(), IMessenger::Instruction,
                    { { "commandName", "connect" }, { "instructionParameters", parameters }, { "replyTimeout", 9000 } });
     return m_device->waitFor(IMessenger::Acknowledge)
-        && QTest::qWaitFor([this] { return !m_worker->ordersOf(QStringLiteral("connect")).isEmpty(); }, 3000);
+        && QTest::qWaitFor(
+            [this] { return !m_worker->ordersOf(QStringLiteral("connect")).isEmpty(); }, StationTest::c_eventuallyMs);
 }
 
 bool TestDCmdDrvConnect::replyToConnect(const QVariantMap &reply)
@@ -281,11 +283,11 @@ void TestDCmdDrvConnect::reportsTheLinkByItsDriversRule()
     makeDriver(driver);
     m_worker->connectAnswer = first;
     QVERIFY(connect());
-    QTRY_VERIFY(m_plugin->runningCommand<DCmdDrvConnect>());
+    QTRY_VERIFY_WITH_TIMEOUT(m_plugin->runningCommand<DCmdDrvConnect>(), StationTest::c_eventuallyMs);
     QTest::qWait(50);
     for (const QVariantMap &reply : replies)
         QVERIFY(replyToConnect(reply));
-    QTRY_COMPARE(reported(), expected);
+    QTRY_COMPARE_WITH_TIMEOUT(reported(), expected, StationTest::c_eventuallyMs);
     // The order stays open, whatever the link did.
     QVERIFY(m_plugin->runningCommand<DCmdDrvConnect>());
 
@@ -298,15 +300,15 @@ void TestDCmdDrvConnect::aLostLinkNeedsNoDisconnect()
 {
     makeDriver(Driver::Modbus);
     QVERIFY(connect());
-    QTRY_COMPARE(reported(), QVariantList { true });
+    QTRY_COMPARE_WITH_TIMEOUT(reported(), QVariantList { true }, StationTest::c_eventuallyMs);
     QVERIFY(replyToConnect({ { "disconnected", true } }));
-    QTRY_COMPARE(reported(), (QVariantList { true, false }));
+    QTRY_COMPARE_WITH_TIMEOUT(reported(), (QVariantList { true, false }), StationTest::c_eventuallyMs);
 
     const quint64 orderId = m_device->last(IMessenger::Acknowledge).body.value("orderId").toULongLong();
     m_device->send(m_plugin->objectId(), IMessenger::Instruction,
                    { { "commandName", "disconnect" }, { "instructionParameters", QVariantMap { { "orderId", orderId } } },
                      { "replyTimeout", 9000 } });
-    QTRY_COMPARE(m_plugin->orderCount(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_plugin->orderCount(), 0, StationTest::c_eventuallyMs);
     QVERIFY(m_worker->ordersOf(QStringLiteral("disconnect")).isEmpty());
 }
 
@@ -325,19 +327,21 @@ void TestDCmdDrvConnect::stoppingDisconnectsThenFinishes()
     QFETCH(int, timeout);
     makeDriver(driver);
     QVERIFY(connect());
-    QTRY_COMPARE(reported(), QVariantList { true });
+    QTRY_COMPARE_WITH_TIMEOUT(reported(), QVariantList { true }, StationTest::c_eventuallyMs);
     const quint64 orderId = m_device->last(IMessenger::Acknowledge).body.value("orderId").toULongLong();
     m_device->send(m_plugin->objectId(), IMessenger::Instruction,
                    { { "commandName", "disconnect" }, { "instructionParameters", QVariantMap { { "orderId", orderId } } },
                      { "replyTimeout", 9000 } });
-    QTRY_COMPARE(m_worker->ordersOf(QStringLiteral("disconnect")).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_worker->ordersOf(QStringLiteral("disconnect")).size(), 1, StationTest::c_eventuallyMs);
     const LinkWorker::Order disconnect = m_worker->ordersOf(QStringLiteral("disconnect")).first();
     QCOMPARE(disconnect.timeout, timeout);
     QCOMPARE(disconnect.parameters, (QVariantMap { { "replyTimeout", timeout } }));
     // The running "connect" is stopped before the worker is asked to disconnect.
     QCOMPARE(m_worker->events.mid(0, 3), (QStringList { "connect", "stop connect", "disconnect" }));
-    QTRY_COMPARE(m_plugin->orderCount(), 0);
-    QTRY_VERIFY(m_device->last(IMessenger::Reply).body.value("replyData").toMap().contains("orderFinished"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_plugin->orderCount(), 0, StationTest::c_eventuallyMs);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_device->last(IMessenger::Reply).body.value("replyData").toMap().contains("orderFinished"),
+        StationTest::c_eventuallyMs);
     QCOMPARE(m_device->last(IMessenger::Reply).body.value("replyData").toMap().value("connected"), QVariant(false));
 }
 

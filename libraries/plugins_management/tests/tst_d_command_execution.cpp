@@ -282,7 +282,7 @@ void TestDCommandExecution::endsWhenTheLowerElementRefuses()
                                  errors << QVariantList { id, int(code), data };
                                  return true;
                              }));
-    QTRY_COMPARE(errors.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, StationTest::c_eventuallyMs);
     QCOMPARE(errors.first().at(1).toInt(), int(IMessenger::CeGeneralError));
     QCOMPARE(errors.first().at(2).toMap().value("errDetails").toString(), QStringLiteral("Instruction refused"));
 }
@@ -362,8 +362,8 @@ void TestDCommandExecution::runsAndStopsARecurrentOrder()
             return true;
         }),
         2000, DErrorCallback());
-    QTRY_VERIFY(runner.isReccurrentInstruction(id));
-    QTRY_VERIFY(replies.size() >= 3);
+    QTRY_VERIFY_WITH_TIMEOUT(runner.isReccurrentInstruction(id), StationTest::c_eventuallyMs);
+    QTRY_VERIFY_WITH_TIMEOUT(replies.size() >= 3, StationTest::c_eventuallyMs);
     QCOMPARE(replies.at(2).value("tick").toUInt(), 3u);
 
     const quint64 orderId = runner.stopTheInstruction(id);
@@ -375,9 +375,14 @@ void TestDCommandExecution::runsAndStopsARecurrentOrder()
     const BusMessage stop = (*m_relay)->received(IMessenger::Instruction, lower->objectId()).last();
     QCOMPARE(stop.body.value("commandName").toString(), QStringLiteral("stopStream"));
     QCOMPARE(stop.body.value("instructionParameters").toMap(), QVariantMap({ { "orderId", orderId } }));
-    QTRY_VERIFY(!(*m_relay)->received(IMessenger::Reply, messenger->uuid()).isEmpty()
-                && (*m_relay)->received(IMessenger::Reply, messenger->uuid()).last().body.value("replyData").toMap()
-                       .contains("orderFinished"));
+    QTRY_VERIFY_WITH_TIMEOUT(!(*m_relay)->received(IMessenger::Reply, messenger->uuid()).isEmpty()
+            && (*m_relay)
+                   ->received(IMessenger::Reply, messenger->uuid())
+                   .last()
+                   .body.value("replyData")
+                   .toMap()
+                   .contains("orderFinished"),
+        StationTest::c_eventuallyMs);
     QList<BusMessage> acks;
     for (const BusMessage &ack : (*m_relay)->received(IMessenger::Acknowledge, messenger->uuid()))
         if (ack.body.value("originalMessageId").toULongLong() == stop.id)
@@ -525,7 +530,8 @@ void TestDCommandExecution::goesWithItsPluginWhileOrdersRun()
     device.acknowledgeInstruction(device.last(IMessenger::Instruction), 5, QStringLiteral("stopRead"));
     QVERIFY(m_caller->waitFor(IMessenger::Reply));
     int running = 0;
-    QTRY_VERIFY(((*upper)->runHere([&] { running = (*upper)->orderCount(); }), running == 3));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        ((*upper)->runHere([&] { running = (*upper)->orderCount(); }), running == 3), StationTest::c_eventuallyMs);
 
     delete upper;
 }

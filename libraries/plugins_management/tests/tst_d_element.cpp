@@ -1,5 +1,6 @@
 #include "d_element.h"
 #include "log_capture.h"
+#include "wait_helpers.h"
 
 #include <QAtomicPointer>
 #include <QDate>
@@ -293,7 +294,7 @@ void TestDElement::signalsFollowTransitionsFromTwoThreads()
     manager->start();
     for (int i = 0; i < rounds; ++i)
         element->setConnected(false);
-    QVERIFY(manager->wait(10000));
+    QVERIFY(manager->wait(StationTest::c_eventuallyMs));
 
     QVERIFY(!heard.isEmpty());
     QCOMPARE(heard.constFirst(), true);
@@ -332,7 +333,7 @@ void TestDElement::maintenanceDataIsReadWhileWritten()
         // Each lower record lives for one round only, so its link comes and goes.
         element->addLowerElt(namedRecord(QStringLiteral("device")));
     }
-    QVERIFY(reader->wait(10000));
+    QVERIFY(reader->wait(StationTest::c_eventuallyMs));
     QCOMPARE(torn.loadRelaxed(), 0);
     QCOMPARE(element->serialNumber(), QStringLiteral("SN-%1").arg(rounds - 1));
     QCOMPARE(element->stbExpiredDelay(), rounds - 1);
@@ -435,7 +436,7 @@ void TestDElement::isDeletedOnItsOwnThread()
     const QWeakPointer<DElement> weak = element;
     element.reset();
     QVERIFY(weak.isNull());
-    QTRY_VERIFY(deletingThread.loadAcquire() != nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(deletingThread.loadAcquire() != nullptr, StationTest::c_eventuallyMs);
     QCOMPARE(deletingThread.loadAcquire(), &managerThread);
     QVERIFY(tracker.isNull());
 
@@ -443,7 +444,7 @@ void TestDElement::isDeletedOnItsOwnThread()
     element = createOnManagerThread();
     tracker = element.data();
     managerThread.quit();
-    QVERIFY(managerThread.wait(5000));
+    QVERIFY(managerThread.wait(StationTest::c_eventuallyMs));
     element.reset();
     QVERIFY(tracker.isNull());
 }

@@ -249,7 +249,7 @@ void TestDInstructionRunner::oneShotEndsWithItsFirstReply()
     bench.flush();
     QCOMPARE(bench.log.count(QStringLiteral("replied")), 1);
     QCOMPARE(bench.peer.received(IMessenger::Acknowledge).size(), 1);
-    QTRY_COMPARE(bench.records(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(bench.records(), 0, StationTest::c_eventuallyMs);
 }
 
 void TestDInstructionRunner::recurrentRoadAndStop()
@@ -281,13 +281,14 @@ void TestDInstructionRunner::recurrentRoadAndStop()
     bench.acknowledge(stop, C_orderId);
     QVERIFY(bench.log.waitFor(QStringLiteral("deleted")));
     QCOMPARE(bench.log.last(QStringLiteral("deleted")), (QVariantList { id, C_orderId }));
-    QTRY_COMPARE(bench.records(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(bench.records(), 0, StationTest::c_eventuallyMs);
     QCOMPARE(bench.log.count(QStringLiteral("returnsError")) + bench.log.count(QStringLiteral("errored")), 0);
 
     // The order's last reply finds the deleted record's entry and clears it.
     LogCapture capture;
     bench.peer.reply(bench.component.id(), C_orderId, { { QStringLiteral("commandStopped"), true } }, true);
-    QTRY_COMPARE(capture.count(QStringLiteral("ERROR: Failure to get instruction object")), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        capture.count(QStringLiteral("ERROR: Failure to get instruction object")), 1, StationTest::c_eventuallyMs);
     QCOMPARE(bench.log.count(QStringLiteral("replied")), 3);
 }
 
@@ -305,7 +306,7 @@ void TestDInstructionRunner::lastReplyBeforeTheStopAcknowledge()
     QVERIFY(bench.log.waitFor(QStringLiteral("replied")));
     QCOMPARE(bench.log.last(QStringLiteral("replied")), (QVariantList { id, last }));
     bench.acknowledge(stop, C_orderId);
-    QTRY_COMPARE(bench.records(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(bench.records(), 0, StationTest::c_eventuallyMs);
     bench.flush();
     QCOMPARE(bench.log.count(QStringLiteral("deleted")), 0);
 }
@@ -329,7 +330,7 @@ void TestDInstructionRunner::stopFromTheReplyCallback()
 
     bench.acknowledge(stop, C_orderId);
     QVERIFY(bench.log.waitFor(QStringLiteral("deleted")));
-    QTRY_COMPARE(bench.records(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(bench.records(), 0, StationTest::c_eventuallyMs);
 }
 
 void TestDInstructionRunner::stopThatNeverReachesTheOrder_data()
@@ -356,7 +357,7 @@ void TestDInstructionRunner::stopThatNeverReachesTheOrder()
 
     QVERIFY(bench.log.waitFor(QStringLiteral("deleted"), 1, 3000));
     QCOMPARE(bench.log.last(QStringLiteral("deleted")), (QVariantList { id, C_orderId }));
-    QTRY_COMPARE(bench.records(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(bench.records(), 0, StationTest::c_eventuallyMs);
     QVERIFY(!bench.isRunning(id));
     QCOMPARE(bench.log.count(QStringLiteral("replied")) + bench.log.count(QStringLiteral("errored")), 0);
 
@@ -397,7 +398,7 @@ void TestDInstructionRunner::recurrentEnds()
     QVERIFY(!bench.isRecurrent(id));
     QVERIFY(!bench.isRunning(id));
     QCOMPARE(bench.stop(id), qulonglong(0));
-    QTRY_COMPARE(bench.records(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(bench.records(), 0, StationTest::c_eventuallyMs);
 }
 
 void TestDInstructionRunner::refusedInstructionReportsAnError_data()
@@ -430,7 +431,7 @@ void TestDInstructionRunner::refusedInstructionReportsAnError()
     QCOMPARE(bench.log.count(QStringLiteral("returnsError")), handled ? 0 : 1);
     if (!handled)
         QCOMPARE(bench.log.last(QStringLiteral("returnsError")), expected);
-    QTRY_COMPARE(bench.records(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(bench.records(), 0, StationTest::c_eventuallyMs);
 }
 
 void TestDInstructionRunner::acknowledgeFromAnotherElement()
@@ -441,7 +442,7 @@ void TestDInstructionRunner::acknowledgeFromAnotherElement()
     const BusMessage message = bench.instructionMessage();
     bench.acknowledge(message, C_orderId, QString(), QUuid::createUuid());
     QCOMPARE(capture.count(QStringLiteral("ERROR: Receive an instruction acknowledge from another element")), 1);
-    QTRY_COMPARE(bench.records(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(bench.records(), 0, StationTest::c_eventuallyMs);
 
     bench.acknowledge(message, C_orderId);
     const QList<LogCapture::Line> unknown = capture.linesContaining(
@@ -461,7 +462,7 @@ void TestDInstructionRunner::unacknowledgedInstructionGetsCodeTwo()
     QCOMPARE(error.at(0).toULongLong(), id);
     QCOMPARE(error.at(1).value<IMessenger::EnErrorCode>(), IMessenger::CeNotAcknowledged);
     QCOMPARE(error.at(2).toMap().value(QStringLiteral("commandName")).toString(), C_command);
-    QTRY_COMPARE(bench.records(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(bench.records(), 0, StationTest::c_eventuallyMs);
 }
 
 void TestDInstructionRunner::errorOfTheDestination()
@@ -506,7 +507,7 @@ void TestDInstructionRunner::repliesThatEndWithoutCallback()
     QVERIFY(!bench.isRecurrent(id));
     QCOMPARE(bench.log.count(QStringLiteral("replied")), 0);
     QCOMPARE(bench.peer.received(IMessenger::Acknowledge).size(), 0);
-    QTRY_COMPARE(bench.records(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(bench.records(), 0, StationTest::c_eventuallyMs);
 }
 
 void TestDInstructionRunner::stopOfWhatIsNotRecurrent()
@@ -561,7 +562,7 @@ void TestDInstructionRunner::stopBeforeTheAcknowledge()
     bench.peer.reply(bench.component.id(), C_orderId, { { QStringLiteral("commandStopped"), true } }, true);
     QVERIFY(bench.log.waitFor(QStringLiteral("replied")));
     bench.acknowledge(stop, C_orderId);
-    QTRY_COMPARE(bench.records(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(bench.records(), 0, StationTest::c_eventuallyMs);
     QCOMPARE(bench.peer.received(IMessenger::Instruction).size(), 2);
 }
 
@@ -580,7 +581,7 @@ void TestDInstructionRunner::infoRecordDeletion()
     QSignalSpy destroyed(now, &QObject::destroyed);
     now->sltStop(true);
     QVERIFY(now->isStopped());
-    QVERIFY(destroyed.wait(1000));
+    QVERIFY(destroyed.wait(StationTest::c_eventuallyMs));
     QCOMPARE(deleted.size(), 1);
 
     // Without "now" the record waits one reply time-out.
@@ -590,7 +591,7 @@ void TestDInstructionRunner::infoRecordDeletion()
     QElapsedTimer clock;
     clock.start();
     later->sltStop(false);
-    QVERIFY(laterDestroyed.wait(3000));
+    QVERIFY(laterDestroyed.wait(StationTest::c_eventuallyMs));
     QVERIFY2(clock.elapsed() >= 250, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(laterDeleted.size(), 1);
 
@@ -603,14 +604,14 @@ void TestDInstructionRunner::infoRecordDeletion()
     QVERIFY(gone->isStopped());
     for (const QTimer *timer : gone->findChildren<QTimer *>())
         QVERIFY(!timer->isActive());
-    QVERIFY(goneDestroyed.wait(1000));
+    QVERIFY(goneDestroyed.wait(StationTest::c_eventuallyMs));
     QCOMPARE(goneDeleted.size(), 1);
 
     auto *quiet = new DInstructionInfo(QUuid(), C_command, DReplyCallback(), 60000, DErrorCallback(), 9);
     QSignalSpy quietDeleted(quiet, &DInstructionInfo::instructionDeleted);
     QSignalSpy quietDestroyed(quiet, &QObject::destroyed);
     quiet->destroy();
-    QVERIFY(quietDestroyed.wait(1000));
+    QVERIFY(quietDestroyed.wait(StationTest::c_eventuallyMs));
     QCOMPARE(quietDeleted.size(), 0);
 }
 

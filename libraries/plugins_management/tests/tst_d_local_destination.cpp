@@ -5,6 +5,7 @@
 #include "log_capture.h"
 #include "test_plugin.h"
 #include "test_commands.h"
+#include "wait_helpers.h"
 
 #include <QtTest>
 
@@ -130,7 +131,7 @@ void TestDLocalDestination::turnsStatusesIntoTheConnectionState()
 
     for (int status : { 5, 5, 10, 11 })
         emit m_worker->sigStatusChanged(status);
-    QTRY_COMPARE(failed.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, StationTest::c_eventuallyMs);
     QCOMPARE(changed.count(), 2);
     QCOMPARE(changed.at(0).at(0).toBool(), true);
     QCOMPARE(changed.at(1).at(0).toBool(), false);
@@ -179,13 +180,14 @@ void TestDLocalDestination::runsWorkerFunctionsForACommand()
     m_worker->setLinkUp(true);
     QSignalSpy dropped(m_plugin, &TestPlugin::sigOrderDropped);
     m_plugin->receiveInstruction(1, c_sender, QStringLiteral("local"), { { "workerCommand", function } }, 9000);
-    QVERIFY(dropped.wait(2000));
+    QVERIFY(dropped.wait(StationTest::c_eventuallyMs));
     QCOMPARE(dropped.first().at(1).toBool(), true);
     const QList<QVariantMap> replies = repliesOf(*m_outbox);
     QCOMPARE(replies.size(), lastReply.size());
     QCOMPARE(replies.last().value(QStringLiteral("replies")).toList(), lastReply);
     // The replies went over the bus to the sender.
-    QTRY_COMPARE(m_relay->relay()->received(IMessenger::Reply, c_sender).size(), lastReply.size());
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_relay->relay()->received(IMessenger::Reply, c_sender).size(), lastReply.size(), StationTest::c_eventuallyMs);
 }
 
 void TestDLocalDestination::endsOrdersTheWorkerCouldNotRun_data()
@@ -209,9 +211,9 @@ void TestDLocalDestination::endsOrdersTheWorkerCouldNotRun()
     QVERIFY(instruction);
     QSignalSpy finished(instruction, &DLocalInstruction::sigInstructionFinished);
 
-    QVERIFY(finished.wait(1000));
+    QVERIFY(finished.wait(StationTest::c_eventuallyMs));
     QCOMPARE(finished.first().at(1).toBool(), false);
-    QVERIFY(dropped.count() == 1 || dropped.wait(1000));
+    QVERIFY(dropped.count() == 1 || dropped.wait(StationTest::c_eventuallyMs));
     QCOMPARE(m_plugin->orderCount(), 0);
     if (linkUp) {
         QCOMPARE(done.count(), 1);
@@ -234,7 +236,7 @@ void TestDLocalDestination::reportsAWorkerThatNeverAnswers()
     DLocalInstruction *instruction = runningInstruction();
     QVERIFY(instruction);
     QSignalSpy failed(instruction, &DLocalInstruction::sigInstructionFailed);
-    QVERIFY(failed.wait(2000));
+    QVERIFY(failed.wait(StationTest::c_eventuallyMs));
     QList<QVariantMap> errors;
     for (const QList<QVariant> &arguments : *m_outbox)
         if (arguments.at(3).value<IMessenger::EnMessageType>() == IMessenger::Error)
@@ -270,7 +272,7 @@ void TestDLocalDestination::finishesAStopBeforeExecutionAtItsFinishTimeout()
     instruction->stopTheInstruction();
     QCOMPARE(stops.count(), 1);
     QCOMPARE(stops.first().at(0).toULongLong(), 0ULL);
-    QVERIFY(finished.wait(1000));
+    QVERIFY(finished.wait(StationTest::c_eventuallyMs));
     QVERIFY(clock.elapsed() >= 150);
     QCOMPARE(finished.first().at(1).toBool(), true);
 
@@ -309,7 +311,7 @@ void TestDLocalDestination::endsACommandOfAPluginWithoutWorker()
     m_plugin->pluginParameters().remove(QStringLiteral("localDestination"));
     QSignalSpy dropped(m_plugin, &TestPlugin::sigOrderDropped);
     m_plugin->receiveInstruction(1, c_sender, QStringLiteral("local"), {}, 9000);
-    QVERIFY(dropped.wait(1000));
+    QVERIFY(dropped.wait(StationTest::c_eventuallyMs));
     QCOMPARE(m_plugin->orderCount(), 0);
 }
 
@@ -332,7 +334,7 @@ void TestDLocalDestination::hearsOnlyItsLatestOrder()
     emit silent->sigOrderFinished(first, true);
     emit silent->sigReceiveAnOrderReply(latest, { { "step", 3 } });
     emit silent->sigOrderFinished(latest, true);
-    QVERIFY(finished.wait(1000));
+    QVERIFY(finished.wait(StationTest::c_eventuallyMs));
     QCOMPARE(replies.count(), 1);
     QCOMPARE(replies.first().at(1).toMap(), QVariantMap({ { "step", 3 } }));
     QCOMPARE(finished.count(), 1);

@@ -5,6 +5,7 @@
 #include "log_capture.h"
 #include "test_plugin.h"
 #include "test_commands.h"
+#include "wait_helpers.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -215,15 +216,17 @@ void TestDOrder::runsAOneShotInstruction()
     QVERIFY(acks.first().body.contains(QStringLiteral("stopCommandName")));
     QCOMPARE(acks.first().body.value(QStringLiteral("stopCommandName")).toString(), QString());
 
-    QVERIFY(dropped.wait(2000));
+    QVERIFY(dropped.wait(StationTest::c_eventuallyMs));
     QCOMPARE(dropped.first().at(0).toULongLong(), orderId);
     QCOMPARE(dropped.first().at(1).toBool(), true);
     QCOMPARE(m_outbox->replies(), QList<QVariantMap>({ { { "value", 5 } } }));
     QCOMPARE(m_outbox->ofType(IMessenger::Reply).first().body.value("orderId").toULongLong(), orderId);
     QCOMPARE(m_plugin->orderCount(), 0);
     // Both went over the bus to the sender.
-    QTRY_COMPARE(m_relay->relay()->received(IMessenger::Acknowledge, c_sender).size(), 1);
-    QTRY_COMPARE(m_relay->relay()->received(IMessenger::Reply, c_sender).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_relay->relay()->received(IMessenger::Acknowledge, c_sender).size(), 1, StationTest::c_eventuallyMs);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_relay->relay()->received(IMessenger::Reply, c_sender).size(), 1, StationTest::c_eventuallyMs);
 }
 
 void TestDOrder::sendsEachChangedResultSetOnce()
@@ -272,17 +275,17 @@ void TestDOrder::sendsKeepAliveRepliesWhileSilent()
     const auto recurrent = startOrder(new KeepAliveCommand(true), {}, 250, nullptr);
     QElapsedTimer clock;
     clock.start();
-    QTRY_VERIFY_WITH_TIMEOUT(m_outbox->replies().size() >= 2, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_outbox->replies().size() >= 2, StationTest::c_eventuallyMs);
     QVERIFY(clock.elapsed() >= 2 * 200);
     QCOMPARE(m_outbox->replies().mid(0, 2), QList<QVariantMap>({ { { "alive", 1 } }, { { "alive", 2 } } }));
     recurrent->executeTheOrder(12, QStringLiteral("stopWatch"));
-    QTRY_COMPARE(m_outbox->replies().last().value(QStringLiteral("orderFinished")).toULongLong(),
-                 recurrent->orderId());
+    QTRY_COMPARE_WITH_TIMEOUT(m_outbox->replies().last().value(QStringLiteral("orderFinished")).toULongLong(),
+        recurrent->orderId(), StationTest::c_eventuallyMs);
 
     // A one-shot order gets a single keep-alive, when it has answered nothing yet.
     m_outbox->clear();
     const auto oneShot = startOrder(new KeepAliveCommand(false), {}, 250, nullptr);
-    QTRY_COMPARE_WITH_TIMEOUT(m_outbox->replies().size(), 1, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_outbox->replies().size(), 1, StationTest::c_eventuallyMs);
     QCOMPARE(m_outbox->replies().first(), QVariantMap({ { "alive", 1 } }));
     QVERIFY(!m_outbox->wait(500));
     QCOMPARE(m_outbox->replies().size(), 1);
@@ -329,11 +332,11 @@ void TestDOrder::endsARecurrentOrderOnItsStop()
     const QVariantMap ack = m_outbox->ofType(IMessenger::Acknowledge).first().body;
     QCOMPARE(ack.value(QStringLiteral("stopCommandName")).toString(), QStringLiteral("stopStream"));
     const quint64 orderId = ack.value(QStringLiteral("orderId")).toULongLong();
-    QTRY_VERIFY(m_outbox->replies().size() >= 3);
+    QTRY_VERIFY_WITH_TIMEOUT(m_outbox->replies().size() >= 3, StationTest::c_eventuallyMs);
 
     m_outbox->clear();
     m_plugin->receiveInstruction(32, c_sender, QStringLiteral("stopStream"), { { "orderId", orderId } }, 9000);
-    QVERIFY(dropped.wait(2000));
+    QVERIFY(dropped.wait(StationTest::c_eventuallyMs));
     const QList<Sent> acks = m_outbox->ofType(IMessenger::Acknowledge);
     QCOMPARE(acks.size(), 1);
     QCOMPARE(acks.first().body.value(QStringLiteral("originalMessageId")).toULongLong(), 32ULL);
@@ -353,14 +356,15 @@ void TestDOrder::keepsAFinishedRecurrentOrderUntilItsStop()
     m_plugin->receiveInstruction(41, c_sender, QStringLiteral("stream"), { { "period", 10 }, { "ticks", 2 } },
                                       9000);
     const quint64 orderId = m_outbox->ofType(IMessenger::Acknowledge).first().body.value("orderId").toULongLong();
-    QTRY_VERIFY(!m_outbox->replies().isEmpty()
-                && m_outbox->replies().last().value(QStringLiteral("orderFinished")).toULongLong() == orderId);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_outbox->replies().isEmpty()
+            && m_outbox->replies().last().value(QStringLiteral("orderFinished")).toULongLong() == orderId,
+        StationTest::c_eventuallyMs);
     QVERIFY(!dropped.wait(300));
     QCOMPARE(m_plugin->orderCount(), 1);
 
     // The stop it still waited for ends it.
     m_plugin->receiveInstruction(42, c_sender, QStringLiteral("stopStream"), { { "orderId", orderId } }, 9000);
-    QVERIFY(dropped.count() == 1 || dropped.wait(2000));
+    QVERIFY(dropped.count() == 1 || dropped.wait(StationTest::c_eventuallyMs));
     QCOMPARE(m_plugin->orderCount(), 0);
     QCOMPARE(m_outbox->ofType(IMessenger::Acknowledge).last().body.value("orderId").toULongLong(), orderId);
 }
@@ -373,7 +377,7 @@ void TestDOrder::reportsAStoppedOrderFinishedOnce()
     const auto order = startOrder(new StreamCommand, {}, 9000, &clone);
     QSignalSpy finished(order.data(), &DOrder::sigOrderFinished);
     order->executeTheOrder(12, QStringLiteral("stopStream"));
-    QVERIFY(finished.wait(1000));
+    QVERIFY(finished.wait(StationTest::c_eventuallyMs));
     order->executeTheOrder(13, QStringLiteral("stopStream"));
     QVERIFY(!finished.wait(200));
     QCOMPARE(finished.count(), 1);
@@ -414,10 +418,11 @@ void TestDOrder::flagsTheLastReplyOfAStoppedOrder()
     const auto order = startOrder(prototype, parameters, replyTimeout, &clone);
     QSignalSpy finished(order.data(), &DOrder::sigOrderFinished);
     if (!runsUntil.isEmpty())
-        QTRY_VERIFY(!m_outbox->replies().isEmpty() && m_outbox->replies().last().contains(runsUntil));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_outbox->replies().isEmpty() && m_outbox->replies().last().contains(runsUntil),
+            StationTest::c_eventuallyMs);
 
     order->executeTheOrder(12, clone->stopCommandName());
-    QVERIFY(finished.wait(2000));
+    QVERIFY(finished.wait(StationTest::c_eventuallyMs));
     QCOMPARE(finished.first().at(1).toBool(), true);
     const QVariantMap last = m_outbox->replies().last();
     QCOMPARE(last.value(QStringLiteral("commandStopped")).toBool(), true);
@@ -431,7 +436,7 @@ void TestDOrder::endsARecurrentOrderWhoseCommandFails()
     const auto order = startOrder(new SilentRecurrentCommand, {}, 9000, &clone);
     QSignalSpy finished(order.data(), &DOrder::sigOrderFinished);
     emit dynamic_cast<DAbstractCommand *>(clone.data())->sigCommandFinished(false);
-    QVERIFY(finished.wait(1000));
+    QVERIFY(finished.wait(StationTest::c_eventuallyMs));
     QCOMPARE(finished.first().at(0).toULongLong(), order->orderId());
     QCOMPARE(finished.first().at(1).toBool(), false);
     QCOMPARE(m_outbox->replies().last().value(QStringLiteral("orderFinished")).toULongLong(), order->orderId());
@@ -497,15 +502,15 @@ void TestDOrder::offersSpecialCommandsToLiveOrdersOnly()
     m_plugin->receiveInstruction(50, c_sender, QStringLiteral("listen"), {}, 9000);
     for (int i = 0; i < 1000; ++i)
         m_plugin->receiveInstruction(100 + i, c_sender, QStringLiteral("read"), {}, 9000);
-    QTRY_COMPARE(m_plugin->orderCount(), 1);
-    QTRY_COMPARE(m_plugin->findChildren<DOrder *>().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_plugin->orderCount(), 1, StationTest::c_eventuallyMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_plugin->findChildren<DOrder *>().size(), 1, StationTest::c_eventuallyMs);
     QCOMPARE(m_plugin->messenger()->commandHandlerCount(QStringLiteral("skipStep")), 1);
     QCOMPARE(m_plugin->messenger()->commandHandlerCount(), 6);
 
     SilentRecurrentCommand::skips = 0;
     m_plugin->messenger()->sltReceiveMessage(9999, c_sender, m_plugin->objectId(), IMessenger::Command,
                                              { { "code", "skipStep" }, { "data", QVariantMap() } });
-    QTRY_COMPARE(SilentRecurrentCommand::skips, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(SilentRecurrentCommand::skips, 1, StationTest::c_eventuallyMs);
 }
 
 void TestDOrder::finishesOnceHandingOverItsResults()
@@ -588,7 +593,7 @@ void TestDOrder::sendsWhatACommandAnswersWhileItStarts()
     QVERIFY(dropped.count() == 1 || dropped.wait(2000));
     QCOMPARE(dropped.first().at(1).toBool(), doneOk);
     // The command's own report of its finish, when it comes, adds nothing.
-    QTRY_COMPARE(m_plugin->orderCount(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_plugin->orderCount(), 0, StationTest::c_eventuallyMs);
     QCoreApplication::sendPostedEvents();
     QCOMPARE(m_outbox->replies(), replies);
     QCOMPARE(dropped.count(), 1);
@@ -621,7 +626,7 @@ void TestDOrder::waitsForTheAcknowledgementToStopAnInstruction()
     QCOMPARE(m_outbox->ofType(IMessenger::Instruction).size(), 1);
     QVERIFY(command->getInstruction(id));
     // With none coming, it ends at its finish time-out.
-    QTRY_VERIFY(!command->getInstruction(id));
+    QTRY_VERIFY_WITH_TIMEOUT(!command->getInstruction(id), StationTest::c_eventuallyMs);
 }
 
 void TestDOrder::diffusesToTheEndpointOfEachName_data()

@@ -146,7 +146,8 @@ void TestDPluginsManager::anInstanceRunsOnItsOwnThread()
     QVERIFY(m_manager->hasObject(objectId));
     QVERIFY(m_manager->hasType(IPlugin::Tool));
     QCOMPARE(m_manager->getPluginsTypes().value(objectId), IPlugin::Tool);
-    QTRY_COMPARE(element->pluginCommandList(), (QStringList { "connect", "init" }));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        element->pluginCommandList(), (QStringList { "connect", "init" }), StationTest::c_eventuallyMs);
 
     DAbstractPlugin *instance = instanceOf(objectId);
     QVERIFY(instance);
@@ -240,11 +241,11 @@ void TestDPluginsManager::toolTypeQueries()
     // A connection change of one instance reaches its record through the manager.
     QVERIFY(QMetaObject::invokeMethod(instanceOf(tightening), "sltPluginConnexionChanged", Qt::QueuedConnection,
                                       Q_ARG(bool, true)));
-    QTRY_VERIFY(m_manager->isObjectConnected(tightening));
+    QTRY_VERIFY_WITH_TIMEOUT(m_manager->isObjectConnected(tightening), StationTest::c_eventuallyMs);
     QVERIFY(!m_manager->isObjectConnected(gpio));
     remove(tightening);
     remove(gpio);
-    QTRY_VERIFY(m_manager->isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(m_manager->isEmpty(), StationTest::c_eventuallyMs);
 }
 
 void TestDPluginsManager::aDeviceFollowsTheRecordsOfItsLowers()
@@ -259,7 +260,7 @@ void TestDPluginsManager::aDeviceFollowsTheRecordsOfItsLowers()
     const auto removeAll = qScopeGuard([&] {
         for (const QUuid &objectId : { device, tool, driver })
             remove(objectId);
-        QTRY_VERIFY(m_manager->isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(m_manager->isEmpty(), StationTest::c_eventuallyMs);
     });
     m_log.watch(m_manager, &DPluginsManager::sigInstanceInitDone, QStringLiteral("lowersSet"));
     QMetaObject::invokeMethod(m_manager, "sltInitPluginInstance", Qt::QueuedConnection, Q_ARG(QUuid, device),
@@ -288,13 +289,13 @@ void TestDPluginsManager::aDeviceFollowsTheRecordsOfItsLowers()
     };
 
     QVERIFY(setConnected(driver, true));
-    QTRY_VERIFY(m_manager->isObjectConnected(driver));
+    QTRY_VERIFY_WITH_TIMEOUT(m_manager->isObjectConnected(driver), StationTest::c_eventuallyMs);
     QVERIFY(!deviceConnected());
     QVERIFY(setConnected(tool, true));
-    QTRY_VERIFY(m_manager->isObjectConnected(device));
+    QTRY_VERIFY_WITH_TIMEOUT(m_manager->isObjectConnected(device), StationTest::c_eventuallyMs);
     QVERIFY(deviceConnected());
     QVERIFY(setConnected(driver, false));
-    QTRY_VERIFY(!m_manager->isObjectConnected(device));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_manager->isObjectConnected(device), StationTest::c_eventuallyMs);
 }
 
 void TestDPluginsManager::anInstanceWithItsOwnWorkerWaitsForItsLink()
@@ -303,11 +304,11 @@ void TestDPluginsManager::anInstanceWithItsOwnWorkerWaitsForItsLink()
     QVERIFY(create(TestPlugins::toolId, lower).first);
     const auto removeLower = qScopeGuard([&] {
         remove(lower);
-        QTRY_VERIFY(m_manager->isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(m_manager->isEmpty(), StationTest::c_eventuallyMs);
     });
     QVERIFY(QMetaObject::invokeMethod(instanceOf(lower), "sltPluginConnexionChanged", Qt::QueuedConnection,
                                       Q_ARG(bool, true)));
-    QTRY_VERIFY(m_manager->isObjectConnected(lower));
+    QTRY_VERIFY_WITH_TIMEOUT(m_manager->isObjectConnected(lower), StationTest::c_eventuallyMs);
 
     // Its lower is up, its own link is not: neither its initialisation nor
     // a report of the lower may count it connected.
@@ -323,7 +324,7 @@ void TestDPluginsManager::anInstanceWithItsOwnWorkerWaitsForItsLink()
 
     // Once the link is up as well, a report of the lower keeps it up.
     worker.setLinkUp(true);
-    QTRY_VERIFY(driver.isConnected());
+    QTRY_VERIFY_WITH_TIMEOUT(driver.isConnected(), StationTest::c_eventuallyMs);
     driver.sltLowersEltConnexionChanged(lower, true);
     QVERIFY(driver.isConnected());
 }
@@ -405,9 +406,11 @@ void TestDPluginsManager::relayKeepsHelloWordNames()
     QVERIFY(probe.connectToRelay());
     QCOMPARE(m_manager->tracePlugin(sender.id()), sender.id().toString());
     sender.send(probe.id(), IMessenger::HelloWord, { { QStringLiteral("name"), QStringLiteral("probe") } });
-    QTRY_COMPARE(m_manager->tracePlugin(sender.id()), sender.id().toString() + QStringLiteral(" (probe)"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_manager->tracePlugin(sender.id()), sender.id().toString() + QStringLiteral(" (probe)"),
+        StationTest::c_eventuallyMs);
     sender.send(probe.id(), IMessenger::HelloWord, { { QStringLiteral("name"), QStringLiteral("renamed") } });
-    QTRY_COMPARE(m_manager->tracePlugin(sender.id()), sender.id().toString() + QStringLiteral(" (renamed)"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_manager->tracePlugin(sender.id()),
+        sender.id().toString() + QStringLiteral(" (renamed)"), StationTest::c_eventuallyMs);
     // A later relayed message arrives alone: no HelloWord went through.
     sender.send(probe.id(), IMessenger::Diffusion, {});
     QVERIFY(probe.waitFor(IMessenger::Diffusion));
@@ -457,7 +460,7 @@ void TestDPluginsManager::queriesRunWhileTheManagerChangesItsTables()
             m_manager->getTypeNamesFromType(IPlugin::Step);
             ++reads;
             return m_log.count(signal) >= count;
-        }, 10000);
+        }, StationTest::c_eventuallyMs);
     };
     const int creations = m_log.count(created);
     for (const QUuid &objectId : objectIds)
@@ -488,18 +491,18 @@ void TestDPluginsManager::deletingTheLastInstanceEndsItsThread()
     remove(tool);
     QVERIFY(m_log.waitFor(deleted, deletions + 1));
     QCOMPARE(m_log.last(deleted).first().toUuid(), tool);
-    QTRY_VERIFY(toolThread.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(toolThread.isNull(), StationTest::c_eventuallyMs);
     QCOMPARE(m_log.count(allDeleted), ends);
 
     remove(device);
     QVERIFY(m_log.waitFor(allDeleted, ends + 1));
     QVERIFY(m_log.waitFor(deleted, deletions + 2));
-    QTRY_VERIFY(deviceThread.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(deviceThread.isNull(), StationTest::c_eventuallyMs);
     QVERIFY(m_manager->isEmpty());
     QCOMPARE(m_log.count(allDeleted), ends + 1);
     // The record is freed once the last caller's copy (here, the log's) goes.
     m_log.clear();
-    QTRY_VERIFY(record.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(record.isNull(), StationTest::c_eventuallyMs);
 }
 
 QTEST_GUILESS_MAIN(TestDPluginsManager)

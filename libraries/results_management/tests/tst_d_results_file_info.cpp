@@ -1,4 +1,5 @@
 #include "d_results_file_info.h"
+#include "wait_helpers.h"
 
 #include "log_capture.h"
 
@@ -540,9 +541,9 @@ void TestDResultsFileInfo::travelsThroughQueuedConnections()
     const pDResultsFileInfo sent = DResultsFileInfo::create({ { "fileName", "A1234_SEQ7_3_frontdoor_O.sqlite" } });
     QVERIFY(QMetaObject::invokeMethod(
         &receiver, "receive", Qt::QueuedConnection, Q_ARG(pDResultsFileInfo, sent)));
-    QTRY_VERIFY(receiver.hasReceived());
+    QTRY_VERIFY_WITH_TIMEOUT(receiver.hasReceived(), StationTest::c_eventuallyMs);
     receiverThread.quit();
-    QVERIFY(receiverThread.wait(5000));
+    QVERIFY(receiverThread.wait(StationTest::c_eventuallyMs));
     QCOMPARE(receiver.received(), sent);
     QCOMPARE(receiver.receivingThread(), &receiverThread);
 }

@@ -1,4 +1,5 @@
 #include "d_results_files_model.h"
+#include "wait_helpers.h"
 
 #include "log_capture.h"
 
@@ -173,7 +174,7 @@ void TestDResultsFilesModel::dropsAStartWhileAListingRuns()
     // The listing is over, so the next request starts a new one.
     QVERIFY(QFile::remove(path("A0_SEQ7_1_P.sqlite")));
     model.listFilesInDirectory(folderParameters(m_folder->path()));
-    QTRY_COMPARE(updated.count(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(updated.count(), 2, StationTest::c_eventuallyMs);
     QCOMPARE(model.rowCount(), 49);
 }
 
@@ -239,7 +240,7 @@ void TestDResultsFilesModel::resetsOnTheModelsThread()
     QThread *caller = QThread::create(
         [&] { readable = model.listFilesInDirectory(folderParameters(m_folder->path()), {}); });
     caller->start();
-    QVERIFY(caller->wait(5000));
+    QVERIFY(caller->wait(StationTest::c_eventuallyMs));
     delete caller;
     QVERIFY(readable);
     QVERIFY(updated.wait());
@@ -372,7 +373,7 @@ void TestDResultsFilesModel::findsTheLatestDatabaseFromAnotherThread()
     QThread *caller = QThread::create(
         [&] { latest = DResultsFilesModel::getDatabaseFileFromModel(parameters, "SEQ7", "", "A1234"); });
     caller->start();
-    QVERIFY(caller->wait(5000));
+    QVERIFY(caller->wait(StationTest::c_eventuallyMs));
     delete caller;
     QVERIFY(latest);
     QCOMPARE(latest->getResultsFileName(), "A1234_SEQ7_3_K.sqlite");

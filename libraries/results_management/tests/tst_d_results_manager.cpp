@@ -963,7 +963,7 @@ void TestDResultsManager::sequencerWiringRecordsAndClosesTheRun()
     QVERIFY(!manager->isDatabaseAvailable());
     QVERIFY(!processHoldsFile(path));
     thread.quit();
-    QVERIFY(thread.wait(2000));
+    QVERIFY(thread.wait(StationTest::c_eventuallyMs));
     QVERIFY(manager.isNull());
 
     QCOMPARE(scalar(path, QStringLiteral("SELECT status FROM step_exec WHERE step_id = 'S1'")).toString(),

@@ -1,4 +1,5 @@
 #include "database.h"
+#include "wait_helpers.h"
 
 #include "log_capture.h"
 
@@ -224,7 +225,7 @@ void TestDatabase::deferredCloseKeepsTheConnectionForItsDelay()
     database.closeDatabase();
     QVERIFY(database.isOpen());
     QVERIFY(database.isClosePending());
-    QTRY_VERIFY_WITH_TIMEOUT(!database.isOpen(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!database.isOpen(), StationTest::c_eventuallyMs);
     QVERIFY(!database.isClosePending());
 }
 

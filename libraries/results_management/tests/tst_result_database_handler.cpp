@@ -1,5 +1,6 @@
 #include "result_database_handler.h"
 #include "result_database_handler_private.h"
+#include "wait_helpers.h"
 
 #include "log_capture.h"
 
@@ -370,7 +371,7 @@ void TestResultDatabaseHandler::readsShareOneConnectionForTheCloseDelay()
     QVERIFY(!error);
     QVERIFY(handler.database()->isClosePending());
     QCOMPARE(handler.getPlugins(&error).size(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(!handler.database()->isOpen(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!handler.database()->isOpen(), StationTest::c_eventuallyMs);
 }
 
 void TestResultDatabaseHandler::destructionClosesAndUnregistersTheConnection()
@@ -381,7 +382,7 @@ void TestResultDatabaseHandler::destructionClosesAndUnregistersTheConnection()
     const QString connection = handler->database()->connectionName();
     QVERIFY(QSqlDatabase::contains(connection));
     handler.reset();
-    QTRY_VERIFY_WITH_TIMEOUT(!QSqlDatabase::contains(connection), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!QSqlDatabase::contains(connection), StationTest::c_eventuallyMs);
 }
 
 void TestResultDatabaseHandler::sequenceStatusReads()

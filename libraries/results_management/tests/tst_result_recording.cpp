@@ -1,5 +1,6 @@
 #include "result_database_handler.h"
 #include "sqlite_probe.h"
+#include "wait_helpers.h"
 
 #include "log_capture.h"
 
@@ -94,7 +95,7 @@ private:
     //! A new run recorded with \a steps; the handler is m_handler.
     void startRun(const QJsonArray &steps, const QVariantMap &annexData = {});
     //! Lets the deferred close run, as it does between two commands of the manager.
-    void settle() { QTRY_VERIFY(!m_handler->database()->isOpen()); }
+    void settle() { QTRY_VERIFY_WITH_TIMEOUT(!m_handler->database()->isOpen(), StationTest::c_eventuallyMs); }
     QVariant value(const QString &statement) const { return SqliteProbe(m_path).value(statement); }
     QList<QVariantList> rows(const QString &statement) const { return SqliteProbe(m_path).rows(statement); }
 

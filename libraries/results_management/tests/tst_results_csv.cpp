@@ -1,5 +1,6 @@
 #include "result_database_handler.h"
 #include "sqlite_probe.h"
+#include "wait_helpers.h"
 
 #include "log_capture.h"
 
@@ -108,7 +109,7 @@ void TestResultsCsv::startRun(const QJsonArray &actions)
         { QStringLiteral("sequenceType"), QStringLiteral("non-sequential") }, { QStringLiteral("actions"), actions } };
     const QByteArray json = QJsonDocument(QJsonArray { step }).toJson(QJsonDocument::Compact);
     QVERIFY(m_handler->initializeDatabase(QStringLiteral("ST1"), {}, {}, json, {}));
-    QTRY_VERIFY(!m_handler->database()->isOpen());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_handler->database()->isOpen(), StationTest::c_eventuallyMs);
     QVERIFY(m_handler->beginStep(QStringLiteral("S1")));
 }
 

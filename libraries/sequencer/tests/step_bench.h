@@ -12,6 +12,8 @@
 #include <QUuid>
 #include <QVariantMap>
 
+#include <wait_helpers.h>
+
 class DGuiStep;
 
 namespace StationTest {
@@ -39,7 +41,7 @@ public:
     QList<Command> commands(const QUuid &destination = QUuid(), const QString &code = QString()) const;
     //! The codes sent to \a destination, in order.
     QStringList codes(const QUuid &destination) const;
-    bool waitFor(const QUuid &destination, const QString &code, int count = 1, int timeoutMs = 5000) const;
+    bool waitFor(const QUuid &destination, const QString &code, int count = 1, int timeoutMs = c_eventuallyMs) const;
     void clear() { m_commands.clear(); }
 
 private:

@@ -1,5 +1,6 @@
 #include <d_gui_chrono.h>
 #include <log_capture.h>
+#include <wait_helpers.h>
 
 #include <QElapsedTimer>
 #include <QJsonObject>
@@ -264,7 +265,7 @@ void TestDGuiChrono::theDisplayTimerRefreshesEvery500ms()
     QSignalSpy refreshSpy(&chrono, &DGuiChrono::sigDisplayValueUpdated);
     chrono.startChrono();
     QVERIFY(timer->isActive());
-    QVERIFY(refreshSpy.wait(2000));
+    QVERIFY(refreshSpy.wait(StationTest::c_eventuallyMs));
     chrono.pauseChrono();
     QVERIFY(!timer->isActive());
 }

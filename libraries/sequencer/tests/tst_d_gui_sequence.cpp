@@ -157,7 +157,7 @@ void TestDGuiSequence::readyAfterTimeoutWithoutSteps()
     QElapsedTimer clock;
     clock.start();
     QVERIFY(!run.sequence->startNewSequence(QString()));
-    QVERIFY(ready.wait(5000));
+    QVERIFY(ready.wait(StationTest::c_eventuallyMs));
     QVERIFY2(clock.elapsed() >= 1800 && clock.elapsed() <= 2600, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(ready.at(0).at(0).toBool(), true);
     const auto lines = capture.linesContaining("TIMEOUT: Steps initialization done :");
@@ -186,7 +186,7 @@ void TestDGuiSequence::notReadyWhenStepsHaveNoTools()
     run.sequence->startNewSequence("SN1");
     QCOMPARE(capture.count("ERROR: Failure of the initialization of the step"), 1);
     QCOMPARE(ready.count(), 0);
-    QVERIFY(ready.wait(5000));
+    QVERIFY(ready.wait(StationTest::c_eventuallyMs));
     QCOMPARE(ready.at(0).at(0).toBool(), false);
     QVERIFY(capture.contains("TIMEOUT: Steps initialization done : 0 / 1"));
 }
@@ -258,7 +258,7 @@ void TestDGuiSequence::stopAfterTheEndDoesNothing()
     run.sequence->startNewSequence("SN1");
     QSignalSpy finished(run.sequence.get(), &DGuiSequence::sigSequenceFinished);
     run.sequence->start();
-    QVERIFY(finished.wait(5000));
+    QVERIFY(finished.wait(StationTest::c_eventuallyMs));
     QCOMPARE(finishedReport(finished).value("sequenceStopped").toBool(), false);
 
     QSignalSpy stopped(run.sequence.get(), &DGuiSequence::sigStopStep);

@@ -213,7 +213,7 @@ void TestDGuiSequenceRestore::continueRestoresStepsAndActions()
     QCOMPARE(tools.last(t1, "Instruction", "setValue").data.value("ch"), QVariant(1));
 
     // Every step takes its tools again and reports ready.
-    QTRY_COMPARE(ready.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(ready.size(), 1, StationTest::c_eventuallyMs);
     QCOMPARE(ready.first().at(0).toBool(), true);
 }
 
@@ -221,7 +221,7 @@ void TestDGuiSequenceRestore::continueStartsTheInterruptedStep()
 {
     QSignalSpy ready(m_sequence.data(), &DGuiSequence::sigSequenceReady);
     QVERIFY(m_sequence->restoreSequenceInfo(continueFixture()));
-    QTRY_COMPARE(ready.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(ready.size(), 1, StationTest::c_eventuallyMs);
     QSignalSpy started(m_sequence.data(), &DGuiSequence::sigStartStep);
     LogCapture log;
 

@@ -1,6 +1,7 @@
 #include "log_capture.h"
 #include "sequence_plugin_records.h"
 #include "sequencer_bench.h"
+#include "wait_helpers.h"
 
 #include <d_gui_sequence.h>
 #include <d_gui_tool.h>
@@ -183,7 +184,8 @@ void TestDGuiSequenceRun::linearRunToTheEnd()
 
     auto &information = m_bench->informationServerCommands();
     QVERIFY(information.waitFor("updateStatus", 1));
-    QTRY_COMPARE(information.last("updateStatus"), (QVariantMap { { "sequenceStatus", 10 } }));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        information.last("updateStatus"), (QVariantMap { { "sequenceStatus", 10 } }), StationTest::c_eventuallyMs);
     bool sawStepEnd = false;
     for (const QVariantMap &data : information.data("updateStatus"))
         sawStepEnd = sawStepEnd || data == QVariantMap { { "lastStepStatus", true }, { "sequenceStatus", 1 } };
@@ -201,12 +203,13 @@ void TestDGuiSequenceRun::failedActionFailsTheRun()
     QSignalSpy status(sequence.get(), &DGuiSequence::sigSequenceUpdateStatus);
 
     sequence->start();
-    QVERIFY(finished.wait(10000));
+    QVERIFY(finished.wait(StationTest::c_eventuallyMs));
 
     QCOMPARE(finished.first().at(1).toMap().value("doneOk"), QVariant(false));
     QCOMPARE(int(status.last().at(0).value<ResultsDatabaseStatus::SequenceStatus>()),
         int(ResultsDatabaseStatus::SequenceStatus::Failed));
-    QTRY_COMPARE(m_bench->informationServerCommands().last("updateStatus"), (QVariantMap { { "sequenceStatus", 11 } }));
+    QTRY_COMPARE_WITH_TIMEOUT(m_bench->informationServerCommands().last("updateStatus"),
+        (QVariantMap { { "sequenceStatus", 11 } }), StationTest::c_eventuallyMs);
     QCOMPARE(sequence->getSequenceStatus(), QStringLiteral("failure"));
 }
 
@@ -222,12 +225,13 @@ void TestDGuiSequenceRun::failedStepWithoutActionsFailsTheRun()
     sequence->start();
     QVERIFY(m_records->waitFor(QUuid(c_stepB), "Instruction", "startStep", 1, 10000));
     QCOMPARE(sequence->getSequenceStatus(), QStringLiteral("failure"));
-    QVERIFY(finished.wait(10000));
+    QVERIFY(finished.wait(StationTest::c_eventuallyMs));
 
     QCOMPARE(finished.first().at(1).toMap().value("doneOk"), QVariant(false));
     QCOMPARE(int(status.last().at(0).value<ResultsDatabaseStatus::SequenceStatus>()),
         int(ResultsDatabaseStatus::SequenceStatus::Failed));
-    QTRY_COMPARE(m_bench->informationServerCommands().last("updateStatus"), (QVariantMap { { "sequenceStatus", 11 } }));
+    QTRY_COMPARE_WITH_TIMEOUT(m_bench->informationServerCommands().last("updateStatus"),
+        (QVariantMap { { "sequenceStatus", 11 } }), StationTest::c_eventuallyMs);
 }
 
 void TestDGuiSequenceRun::switchToAnUnknownNodeIsRefusedAgain()
@@ -241,10 +245,10 @@ void TestDGuiSequenceRun::switchToAnUnknownNodeIsRefusedAgain()
     QSignalSpy started(sequence.get(), &DGuiSequence::sigStartStep);
 
     sequence->start();
-    QTRY_COMPARE_WITH_TIMEOUT(started.size(), 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(started.size(), 2, StationTest::c_eventuallyMs);
     QCOMPARE(started.at(1), (QVariantList { c_stepW, 2 }));
     QCOMPARE(capture.count("ERROR: Invalid next node Id :"), 1);
-    QTRY_COMPARE(capture.count("ERROR step already finished"), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(capture.count("ERROR step already finished"), 1, StationTest::c_eventuallyMs);
     QVERIFY(m_records->records(QUuid(c_stepA)).isEmpty());
     sequence->stopSequence();
 }
@@ -265,13 +269,13 @@ void TestDGuiSequenceRun::backgroundStepIsAskedToEnd()
 
     sequence->start();
     QVERIFY(m_records->waitFor(QUuid(c_stepA), "Instruction", "startStep", 1, 10000));
-    QTRY_VERIFY_WITH_TIMEOUT(sequence->isSequenceEnded(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(sequence->isSequenceEnded(), StationTest::c_eventuallyMs);
     QCOMPARE(finished.size(), 0);
     QCOMPARE(pollingEnd.size(), 1);
     QCOMPARE(pollingEnd.first().at(0).toString(), c_stepP);
     QVERIFY(m_records->waitFor(QUuid(c_stepP), "Instruction", "stopStep"));
 
-    QVERIFY(finished.wait(5000));
+    QVERIFY(finished.wait(StationTest::c_eventuallyMs));
     QCOMPARE(finished.first().at(1).toMap().value("doneOk"), QVariant(true));
     QCOMPARE(capture.count("ERROR: steps still in the background at the end of the run"), 1);
 }
@@ -303,7 +307,7 @@ void TestDGuiSequenceRun::stopPollingStepStopsTheBackgroundStep()
     QCOMPARE(pollingEnd.first().at(0).toString(), c_stepP);
     QVERIFY(m_records->waitFor(QUuid(c_stepP), "Instruction", "stopStep"));
     QCOMPARE(m_records->last(QUuid(c_stepP), "Instruction", "stopStep").data, (QVariantMap { { "removeAll", true } }));
-    QVERIFY(finished.wait(5000));
+    QVERIFY(finished.wait(StationTest::c_eventuallyMs));
     QCOMPARE(finished.size(), 1);
 }
 
@@ -325,7 +329,7 @@ void TestDGuiSequenceRun::skipToStepSkipsThePluginStep()
     sequence->sltSkipToStep(c_stepW);
 
     QVERIFY(m_records->waitFor(QUuid(c_stepA), "Command", "skipStep"));
-    QTRY_COMPARE_WITH_TIMEOUT(started.size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(started.size(), 1, StationTest::c_eventuallyMs);
     QCOMPARE(started.first().at(0).toString(), c_stepW);
     QVERIFY(m_records->records(QUuid(c_stepB)).isEmpty());
     QCOMPARE(sequence->steps()->m_items.at(1)->getStatus(), DAbstractGui::CeGsWaiting);

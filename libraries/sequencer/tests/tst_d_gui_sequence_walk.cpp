@@ -68,7 +68,7 @@ void TestDGuiSequenceWalk::structuralStepsRunToTheEnd()
     QSignalSpy status(run.sequence.get(), &DGuiSequence::sigSequenceUpdateStatus);
 
     run.sequence->start();
-    QVERIFY(finished.wait(5000));
+    QVERIFY(finished.wait(StationTest::c_eventuallyMs));
 
     // Empty end reports leave the order unchanged.
     QCOMPARE(started.size(), 3);
@@ -318,7 +318,7 @@ void TestDGuiSequenceWalk::silentBackgroundStepEndsByTimeout()
     run.sequence->sltStepFinished("A", done(true));
     QCOMPARE(finished.size(), 0);
 
-    QVERIFY(finished.wait(3000));
+    QVERIFY(finished.wait(StationTest::c_eventuallyMs));
     QCOMPARE(capture.count("ERROR: steps still in the background at the end of the run"), 1);
     QCOMPARE(finished.first().at(1).toMap().value("sequenceStopped"), QVariant(false));
 
@@ -454,7 +454,7 @@ void TestDGuiSequenceWalk::stepInfosOnALinearRun()
 
     // Replaced informations are deleted later, not at once.
     QVERIFY(dropped);
-    QTRY_VERIFY(!dropped);
+    QTRY_VERIFY_WITH_TIMEOUT(!dropped, StationTest::c_eventuallyMs);
 }
 
 void TestDGuiSequenceWalk::undecidedNextInfoAfterASwitch()

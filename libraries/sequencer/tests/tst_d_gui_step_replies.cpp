@@ -1,5 +1,6 @@
 #include "rework_user.h"
 #include "step_reply_bench.h"
+#include "wait_helpers.h"
 
 #include "d_gui_action.h"
 #include "d_media_data.h"
@@ -355,7 +356,7 @@ void TestDGuiStepReplies::stepFinishedTiming()
         QCOMPARE(finished.count(), 1);
     } else {
         QCOMPARE(finished.count(), 0);
-        QVERIFY(finished.wait(3000));
+        QVERIFY(finished.wait(StationTest::c_eventuallyMs));
         // Never early; a loaded machine may hand the timer over a little late.
         QVERIFY2(clock.elapsed() >= 1350 && clock.elapsed() <= 2000, qPrintable(QString::number(clock.elapsed())));
     }
@@ -407,7 +408,7 @@ void TestDGuiStepReplies::stepFinishedAmendsAnEndedStep()
     QVERIFY(step->rcvResStepFinished(
         { { QStringLiteral("stepId"), QStringLiteral("A") }, { QStringLiteral("doneOk"), false } }));
     QCOMPARE(step->getStatus(), DAbstractGui::CeGsFailure);
-    QVERIFY(finished.wait(3000));
+    QVERIFY(finished.wait(StationTest::c_eventuallyMs));
     QCOMPARE(finished.first().at(1).toMap().value(QStringLiteral("currentStepExecOrder")).toInt(), 3);
     m_bench->flush();
     const auto ends = m_bench->resultsCommands(QStringLiteral("EndStep"));

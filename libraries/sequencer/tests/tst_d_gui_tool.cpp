@@ -266,7 +266,7 @@ void TestDGuiTool::aConfiguredToolElementAnswersItsTool()
     t2->connectTool({});
     t2->sendCommand(QStringLiteral("setValue"), { { "ch", 1 } });
     // Both orders run until stopped; the element acknowledges them in order.
-    QTRY_COMPARE(recurrentSpy.count(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(recurrentSpy.count(), 2, StationTest::c_eventuallyMs);
     QVERIFY(!t2->isConnected());
     QCOMPARE(t2Spy.count(), 0);
 

@@ -2,6 +2,7 @@
 #include "sequence_file_infos.h"
 #include "sequence_files_model.h"
 #include "temporary_station.h"
+#include "wait_helpers.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
@@ -48,7 +49,7 @@ bool listAndWait(SequenceFilesModel &model, const QString &directory)
 {
     QSignalSpy updated(&model, &SequenceFilesModel::modelUpdated);
     model.listFilesInDirectory(directory);
-    return !updated.isEmpty() || updated.wait(5000);
+    return !updated.isEmpty() || updated.wait(StationTest::c_eventuallyMs);
 }
 
 } // namespace
@@ -272,7 +273,7 @@ void TestSequenceFilesModel::statusChangeMakesTheNextRequestRead()
     QSignalSpy updated(&model, &SequenceFilesModel::modelUpdated);
     model.listFilesInDirectory(folder);
     QCOMPARE(updated.count(), 0);
-    QVERIFY(updated.wait(5000));
+    QVERIFY(updated.wait(StationTest::c_eventuallyMs));
     QCOMPARE(model.rowCount(), 0);
 }
 
@@ -289,7 +290,7 @@ void TestSequenceFilesModel::requestDuringAReadingIsServedAfterIt()
     model.listFilesInDirectory(first);
     model.listFilesInDirectory(first);
     model.listFilesInDirectory(second);
-    QTRY_COMPARE_WITH_TIMEOUT(updated.count(), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(updated.count(), 2, StationTest::c_eventuallyMs);
     QCOMPARE(baseNames(model), QStringList { "B2_4_back_V" });
     QVERIFY(!updated.wait(100));
 }

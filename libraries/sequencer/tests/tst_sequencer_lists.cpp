@@ -115,14 +115,15 @@ void TestSequencerLists::sequencesFilter()
     m_sequencer->setSequencesFilter(input, validator);
     // Applied from the event loop, after the caller returned.
     QCOMPARE(m_sequencer->sequencesList()->rowCount(), 2);
-    QTRY_COMPARE(visibleTexts(m_sequencer->sequencesList(), SequenceFilesModel::BaseNameRole), shown);
+    QTRY_COMPARE_WITH_TIMEOUT(visibleTexts(m_sequencer->sequencesList(), SequenceFilesModel::BaseNameRole), shown,
+        StationTest::c_eventuallyMs);
 }
 
 void TestSequencerLists::listResults(const std::function<void()> &request, int expectedRows)
 {
     request();
     QTRY_VERIFY_WITH_TIMEOUT(m_sequencer->resultList()->sourceModel() != nullptr, StationTest::c_eventuallyMs);
-    QTRY_COMPARE(m_sequencer->resultList()->rowCount(), expectedRows);
+    QTRY_COMPARE_WITH_TIMEOUT(m_sequencer->resultList()->rowCount(), expectedRows, StationTest::c_eventuallyMs);
 }
 
 void TestSequencerLists::resultsFilter_data()
@@ -196,7 +197,7 @@ void TestSequencerLists::sourceAndProxyQueries()
     QCOMPARE(m_sequencer->getSequenceFilesModelBaseNameAt(0), QString("SEQ7_1_door_V"));
 
     m_sequencer->setSequencesFilter("nothing like it", "");
-    QTRY_VERIFY(m_sequencer->isSequenceFilesProxyModelEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(m_sequencer->isSequenceFilesProxyModelEmpty(), StationTest::c_eventuallyMs);
     QVERIFY(!m_sequencer->isSequenceFilesSourceModelEmpty());
 
     // While a listing runs the proxy has no source: the source counts as empty.

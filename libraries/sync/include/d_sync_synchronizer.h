@@ -92,6 +92,14 @@ public:
     //! Time budget of one verification run for a synchronisation interval: a fifth of it, at least 100 ms.
     static int verifyBudgetMs(int syncIntervalMs);
 
+    /*!
+     * How often the copy of the file has been put off so far because a
+     * companion of its open database was there; 0 when no copy waits for
+     * it (none was put off, or the copy started or was given up). Only on
+     * the synchroniser's thread.
+     */
+    int sideCarDeferrals(int directoryId, const QString &fileName) const;
+
 public slots:
     //! Sets the database (not owned), drops rows of excluded names and stray tombstone dates.
     void initialize(DSyncDatabase *database);

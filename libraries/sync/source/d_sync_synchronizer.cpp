@@ -211,6 +211,11 @@ bool DSyncSynchronizer::isFileInFlight(int directoryId, const QString &fileName)
     return false;
 }
 
+int DSyncSynchronizer::sideCarDeferrals(int directoryId, const QString &fileName) const
+{
+    return m_sideCarRetries.value({directoryId, fileName});
+}
+
 int DSyncSynchronizer::inFlightCount() const
 {
     QMutexLocker locker(&m_inFlightMutex);

@@ -118,7 +118,7 @@ public:
         return rows.value(0);
     }
     //! Waits until the row of \a fileName reads \a expected ("status|error_code").
-    bool waitForRow(const QString &fileName, const QString &expected, int timeoutMs = 10000) const
+    bool waitForRow(const QString &fileName, const QString &expected, int timeoutMs = StationTest::c_eventuallyMs) const
     {
         return StationTest::waitUntil([&] { return row(fileName) == expected; }, timeoutMs);
     }
@@ -201,7 +201,7 @@ public:
     ~WorkerHold() { release(); }
 
     //! Waits until the worker has begun to be held: a thread asked to quit before that would just stop.
-    bool isHolding(int timeoutMs = 5000)
+    bool isHolding(int timeoutMs = StationTest::c_eventuallyMs)
     {
         if (!m_holding)
             m_holding = m_entered->tryAcquire(1, timeoutMs);

@@ -14,6 +14,8 @@
 
 #include <memory>
 
+#include <wait_helpers.h>
+
 namespace SyncTest {
 
 //! Runs \a statement on the SQLite file with the sqlite3 program; its output, trimmed ("a|b" per row, one per line).
@@ -81,7 +83,7 @@ public:
     QString distantFile(const QString &name) const { return distant + QLatin1Char('/') + name; }
     QString trashFile(const QString &name) const { return trash + QLatin1Char('/') + name; }
     //! Waits until \a count completions have arrived in all.
-    bool waitForCompletions(int count, int timeoutMs = 5000);
+    bool waitForCompletions(int count, int timeoutMs = StationTest::c_eventuallyMs);
 
     QTemporaryDir folder;
     QString local;

@@ -111,7 +111,7 @@ void TestDSyncFileReady::onlyDistantCopyIsCopiedAndRecorded()
     manager->requestFileReady(fixture.distant + QStringLiteral("/f.db"));
     QVERIFY(ready.isEmpty());
     QVERIFY(!manager->isIdle());
-    QVERIFY(ready.wait(5000));
+    QVERIFY(ready.wait(StationTest::c_eventuallyMs));
     QCOMPARE(ManagerFixture::emissions(ready), QStringList { fixture.local + QStringLiteral("/f.db|true") });
     QCOMPARE(ManagerFixture::read(fixture.local + QStringLiteral("/f.db")), QByteArray("from the share"));
     QVERIFY(manager->isIdle());
@@ -181,7 +181,7 @@ void TestDSyncFileReady::freshestCopyIsServed()
 
     manager->requestFileReady(distant);
     if (!answeredAtOnce)
-        QVERIFY(waitUntil([&] { return !ready.isEmpty(); }, 5000));
+        QVERIFY(waitUntil([&] { return !ready.isEmpty(); }, StationTest::c_eventuallyMs));
     QCOMPARE(ManagerFixture::emissions(ready), QStringList { local + QStringLiteral("|true") });
     QCOMPARE(ManagerFixture::read(local), expectedLocal);
 }
@@ -214,10 +214,10 @@ void TestDSyncFileReady::answerWaitsForItsOwnCopy()
         contentAtAnswer << ManagerFixture::read(local);
     });
     manager->requestFileReady(distant);
-    QVERIFY(waitUntil([&] { return answers > 0; }, 10000));
+    QVERIFY(waitUntil([&] { return answers > 0; }, StationTest::c_eventuallyMs));
     QCOMPARE(contentAtAnswer, QList<QByteArray> { "the share's copy" });
 
-    QVERIFY(waitUntil([&] { return fixture.completed->size() == 3; }, 10000));
+    QVERIFY(waitUntil([&] { return fixture.completed->size() == 3; }, StationTest::c_eventuallyMs));
     QVERIFY(waitUntil([&] { return manager->isIdle(); }));
     QCOMPARE(answers, 1);
 }
@@ -236,7 +236,7 @@ void TestDSyncFileReady::requestsAreAnsweredInArrivalOrder()
     manager->requestFileReady(outside);
     QVERIFY(ready.isEmpty());
 
-    QVERIFY(waitUntil([&] { return ready.size() == 3; }, 10000));
+    QVERIFY(waitUntil([&] { return ready.size() == 3; }, StationTest::c_eventuallyMs));
     QCOMPARE(ManagerFixture::emissions(ready),
         (QStringList { fixture.local + QStringLiteral("/g1.db|true"), fixture.local + QStringLiteral("/g2.db|true"),
             outside + QStringLiteral("|false") }));

@@ -45,7 +45,7 @@ void TestDSyncFileReadyTimeout::lateCopyIsAnsweredNotFoundAndNeverReplacesLocalC
     manager->requestFileReady(distant);
     QVERIFY(!manager->isIdle());
 
-    QVERIFY(ready.wait(17000));
+    QVERIFY(ready.wait(StationTest::c_eventuallyMs));
     QVERIFY2(clock.elapsed() >= 14900, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(ManagerFixture::emissions(ready), QStringList { local + QStringLiteral("|false") });
     QCOMPARE(localAtAnswer, QByteArray("old"));
@@ -59,7 +59,7 @@ void TestDSyncFileReadyTimeout::lateCopyIsAnsweredNotFoundAndNeverReplacesLocalC
     hold.release();
     ManagerFixture::write(fixture.local + QStringLiteral("/g.csv"), "g");
     manager->notifyLocalFileChanged(QStringLiteral("res"), QStringLiteral("g.csv"));
-    QVERIFY(fixture.completed->wait(10000));
+    QVERIFY(fixture.completed->wait(StationTest::c_eventuallyMs));
     QCOMPARE(ManagerFixture::emissions(*fixture.completed), QStringList { fixture.local + QStringLiteral("/g.csv|true") });
     QCOMPARE(ManagerFixture::read(local), QByteArray("old"));
     QCOMPARE(ManagerFixture::read(distant), QByteArray("new on the share"));

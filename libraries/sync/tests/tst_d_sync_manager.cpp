@@ -126,7 +126,7 @@ void TestDSyncManager::threadsAreNamedAndSignalsArriveOnCreatingThread()
     // Answered from the worker's completion of the copy.
     ManagerFixture::write(fixture.distant + QStringLiteral("/f.db"), "f");
     manager->requestFileReady(fixture.distant + QStringLiteral("/f.db"));
-    QVERIFY(fixture.completed->wait(10000));
+    QVERIFY(fixture.completed->wait(StationTest::c_eventuallyMs));
     QVERIFY(waitUntil([&] { return !fixture.errors->isEmpty() && arrivals.contains("fileReady"); }));
 
     QStringList arrived;
@@ -146,7 +146,8 @@ void TestDSyncManager::addDirectoryStartsAndCopiesWithoutRequest()
 
     QVERIFY(QFileInfo(fixture.trash + QStringLiteral("/res")).isDir());
     QVERIFY(waitUntil([&] { return availability(fixture, QStringLiteral("res")) == QLatin1String("1"); }));
-    QVERIFY(waitUntil([&] { return QFile::exists(fixture.distant + QStringLiteral("/a.csv")); }, 10000));
+    QVERIFY(waitUntil(
+        [&] { return QFile::exists(fixture.distant + QStringLiteral("/a.csv")); }, StationTest::c_eventuallyMs));
     QVERIFY(fixture.waitForRow(QStringLiteral("a.csv"), QStringLiteral("17|0")));
     QCOMPARE(ManagerFixture::read(fixture.distant + QStringLiteral("/a.csv")), QByteArray("first"));
 }
@@ -166,7 +167,7 @@ void TestDSyncManager::addDirectoryWithMissingDistantFolderStaysSuspended()
     // A directory added afterwards starts: a start of the suspended one would have come first.
     ManagerFixture::write(fixture.local + QStringLiteral("/a.csv"), "a");
     QVERIFY(manager->addDirectory(QStringLiteral("res"), fixture.local, fixture.distant));
-    QVERIFY(fixture.completed->wait(10000));
+    QVERIFY(fixture.completed->wait(StationTest::c_eventuallyMs));
     QCOMPARE(ManagerFixture::paths(*fixture.started), QStringList { fixture.local + QStringLiteral("/a.csv") });
     QCOMPARE(availability(fixture, QStringLiteral("res2")), QStringLiteral("0"));
     QVERIFY(!QFileInfo::exists(missing));
@@ -193,7 +194,7 @@ void TestDSyncManager::delDirectoryTakesItsRowsAlong()
     DSyncManager *manager = fixture.manager.get();
     manager->notifyLocalFileChanged(QStringLiteral("res"), QStringLiteral("ghost.csv"));
     QVERIFY(fixture.waitForRow(QStringLiteral("ghost.csv"), QStringLiteral("128|2")));
-    QTRY_COMPARE(manager->errorCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(manager->errorCount(), 1, StationTest::c_eventuallyMs);
     QCOMPARE(manager->doneCount(), 1);
 
     // A row left without its directory is listed nowhere and resolved by
@@ -209,7 +210,7 @@ void TestDSyncManager::delDirectoryTakesItsRowsAlong()
     // Registered again, the folder is tracked afresh.
     QVERIFY(manager->addDirectory(QStringLiteral("res"), fixture.local, fixture.distant));
     QVERIFY(fixture.waitForRow(QStringLiteral("a.csv"), QStringLiteral("17|0")));
-    QTRY_COMPARE(manager->doneCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(manager->doneCount(), 1, StationTest::c_eventuallyMs);
     QCOMPARE(manager->errorCount(), 0);
 }
 
@@ -260,7 +261,7 @@ void TestDSyncManager::directoriesStartOneAfterAnotherInOrder()
         clock.start();
         QVERIFY(manager->addDirectory(alias, local, fixture.folder(QStringLiteral("share/") + alias)));
     }
-    QVERIFY(waitUntil([&] { return firstStart.size() == 3; }, 10000));
+    QVERIFY(waitUntil([&] { return firstStart.size() == 3; }, StationTest::c_eventuallyMs));
     // The starts are paced where they are asked of the synchroniser; its
     // reports can come late and close together on a busy machine, so each is
     // checked against the earliest time it may come, not against the other.
@@ -313,7 +314,7 @@ void TestDSyncManager::destructionWaitsForBusyThreadAfterReport()
     fixture.stop();
     const qint64 destruction = clock.elapsed();
     releaser.quit();
-    QVERIFY(releaser.wait(5000));
+    QVERIFY(releaser.wait(StationTest::c_eventuallyMs));
 
     QCOMPARE(reports, QStringList { QStringLiteral("ERROR: Failed to stop worker thread") });
     // The thread was waited for until it ended, not left running or terminated.
@@ -350,7 +351,8 @@ void TestDSyncManager::pauseAllSuspendsEverything()
 
     manager->resumeAll();
     QVERIFY(!manager->isPausedAll());
-    QVERIFY(waitUntil([&] { return QFile::exists(fixture.distant + QStringLiteral("/new.csv")); }, 10000));
+    QVERIFY(waitUntil(
+        [&] { return QFile::exists(fixture.distant + QStringLiteral("/new.csv")); }, StationTest::c_eventuallyMs));
     QCOMPARE(availability(fixture, QStringLiteral("res")), QStringLiteral("1"));
 }
 
@@ -393,7 +395,7 @@ void TestDSyncManager::resumeAllRestartsExactlyThePausedAliases()
     ManagerFixture::write(local2 + QStringLiteral("/b.csv"), "b");
     manager->resumeAll();
 
-    QVERIFY(waitUntil([&] { return QFile::exists(distant2 + QStringLiteral("/b.csv")); }, 10000));
+    QVERIFY(waitUntil([&] { return QFile::exists(distant2 + QStringLiteral("/b.csv")); }, StationTest::c_eventuallyMs));
     QCOMPARE(fixture.sql(QStringLiteral("SELECT available FROM directories ORDER BY id")),
         (QStringList { QStringLiteral("1"), QStringLiteral("1") }));
 }
@@ -442,10 +444,10 @@ void TestDSyncManager::notifyLocalFileChangedCopiesAtOnce()
     clock.start();
     ManagerFixture::write(file, "content");
     fixture.manager->notifyLocalFileChanged(QStringLiteral("res"), name);
-    QVERIFY(fixture.started->wait(5000));
+    QVERIFY(fixture.started->wait(StationTest::c_eventuallyMs));
     // The watcher's pass would start only 1000 ms after the change.
     QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
-    QVERIFY(fixture.completed->wait(5000));
+    QVERIFY(fixture.completed->wait(StationTest::c_eventuallyMs));
     QCOMPARE(ManagerFixture::emissions(*fixture.completed), QStringList { file + QStringLiteral("|true") });
     QCOMPARE(ManagerFixture::read(fixture.distant + QLatin1Char('/') + name), QByteArray("content"));
 }
@@ -535,7 +537,7 @@ void TestDSyncManager::deletionDuringACopyKeepsTheTombstone()
     hold.release();
 
     // One run: a copy without its source is not retried for a file deleted meanwhile.
-    QVERIFY(fixture.completed->wait(3000));
+    QVERIFY(fixture.completed->wait(StationTest::c_eventuallyMs));
     QVERIFY(waitUntil([&] { return fixture.manager->isIdle(); }));
     QCOMPARE(fixture.completed->count(), 1);
     QCOMPARE(fixture.completed->at(0).at(1).toBool(), !localGoneBeforeCopy);
@@ -628,7 +630,7 @@ void TestDSyncManager::namesThatAreNoPlainFileNamesAreRefused()
     // A request made afterwards is served after anything the refused ones could have queued.
     ManagerFixture::write(fixture.local + QStringLiteral("/later.csv"), "later");
     manager->notifyLocalFileChanged(res, QStringLiteral("later.csv"));
-    QVERIFY(fixture.completed->wait(5000));
+    QVERIFY(fixture.completed->wait(StationTest::c_eventuallyMs));
     QCOMPARE(ManagerFixture::paths(*fixture.started), QStringList { fixture.local + QStringLiteral("/later.csv") });
     QCOMPARE(ManagerFixture::read(fixture.path(QStringLiteral("x.csv"))), QByteArray("outside"));
     QCOMPARE(ManagerFixture::read(fixture.local + QStringLiteral("/sub/x.csv")), QByteArray("local sub"));
@@ -649,7 +651,7 @@ static void failCopyOfA(ManagerFixture &fixture)
     QVERIFY(QDir().rename(fixture.distant, fixture.path(QStringLiteral("distant-away"))));
     ManagerFixture::write(fixture.local + QStringLiteral("/a.csv"), "a");
     fixture.manager->notifyLocalFileChanged(QStringLiteral("res"), QStringLiteral("a.csv"));
-    QVERIFY(fixture.started->wait(5000));
+    QVERIFY(fixture.started->wait(StationTest::c_eventuallyMs));
     QVERIFY(!fixture.manager->isIdle());
     QVERIFY(waitUntil([&] { return !fixture.errors->isEmpty(); }));
 }
@@ -669,7 +671,7 @@ void TestDSyncManager::delDirectoryWhileCopyIsFailingStillCompletes()
         return;
     QVERIFY(manager->delDirectory(QStringLiteral("res")));
 
-    QVERIFY(waitUntil([&] { return !fixture.completed->isEmpty(); }, 15000));
+    QVERIFY(waitUntil([&] { return !fixture.completed->isEmpty(); }, StationTest::c_eventuallyMs));
     QCOMPARE(
         ManagerFixture::emissions(*fixture.completed), QStringList { fixture.local + QStringLiteral("/a.csv|false") });
     QVERIFY(waitUntil([&] { return manager->isIdle(); }));
@@ -677,7 +679,7 @@ void TestDSyncManager::delDirectoryWhileCopyIsFailingStillCompletes()
 
     ManagerFixture::write(local2 + QStringLiteral("/b.csv"), "b");
     manager->requestSync();
-    QVERIFY(waitUntil([&] { return QFile::exists(distant2 + QStringLiteral("/b.csv")); }, 10000));
+    QVERIFY(waitUntil([&] { return QFile::exists(distant2 + QStringLiteral("/b.csv")); }, StationTest::c_eventuallyMs));
 }
 
 void TestDSyncManager::wipeEndsTasksInFlightWithoutCreditingNewDirectory()
@@ -730,7 +732,7 @@ void TestDSyncManager::idleChangesOnceForTwoFiles()
 
     manager->notifyLocalFileChanged(QStringLiteral("res"), QStringLiteral("a.csv"));
     manager->notifyLocalFileChanged(QStringLiteral("res"), QStringLiteral("b.csv"));
-    QVERIFY(waitUntil([&] { return fixture.completed->size() == 2; }, 10000));
+    QVERIFY(waitUntil([&] { return fixture.completed->size() == 2; }, StationTest::c_eventuallyMs));
     QCOMPARE(fixture.started->size(), 2);
     QCOMPARE(ManagerFixture::emissions(idle), (QStringList { QStringLiteral("false"), QStringLiteral("true") }));
     QVERIFY(manager->isIdle());
@@ -746,13 +748,13 @@ void TestDSyncManager::completionCountedOutByWipeStillAddsEvent()
     ManagerFixture::write(fixture.local + QStringLiteral("/a.csv"), "a");
 
     manager->notifyLocalFileChanged(QStringLiteral("res"), QStringLiteral("a.csv"));
-    QVERIFY(fixture.started->wait(5000));
+    QVERIFY(fixture.started->wait(StationTest::c_eventuallyMs));
     QCOMPARE(manager->inProgressCount(), 1);
     QVERIFY(manager->wipeSyncDatabaseFile());
     QCOMPARE(manager->inProgressCount(), 0);
     QVERIFY(manager->recentEvents().isEmpty());
 
-    QVERIFY(fixture.completed->wait(5000));
+    QVERIFY(fixture.completed->wait(StationTest::c_eventuallyMs));
     QCOMPARE(manager->inProgressCount(), 0);
     QCOMPARE(manager->recentEvents().size(), 1);
     QCOMPARE(ManagerFixture::emissions(idle), QStringList { QStringLiteral("false") });
@@ -769,7 +771,7 @@ void TestDSyncManager::recentEventsKeepTheLastFiveNewestFirst()
         ManagerFixture::write(fixture.local + QLatin1Char('/') + name, name.toUtf8());
         manager->notifyLocalFileChanged(QStringLiteral("res"), name);
     }
-    QVERIFY(waitUntil([&] { return fixture.completed->size() == 6; }, 15000));
+    QVERIFY(waitUntil([&] { return fixture.completed->size() == 6; }, StationTest::c_eventuallyMs));
     QCOMPARE(eventsChanged.size(), 6);
 
     const QVariantList events = manager->recentEvents();
@@ -884,7 +886,7 @@ void TestDSyncManager::resetSyncDatabaseDrainsThenWipes()
     DSyncManager *manager = fixture.manager.get();
     ManagerFixture::write(fixture.local + QStringLiteral("/a.csv"), "a");
     manager->notifyLocalFileChanged(QStringLiteral("res"), QStringLiteral("a.csv"));
-    QVERIFY(fixture.started->wait(5000));
+    QVERIFY(fixture.started->wait(StationTest::c_eventuallyMs));
 
     // The copy in flight completes while the reset waits, before the wipe.
     QVERIFY(manager->resetSyncDatabase(10000));

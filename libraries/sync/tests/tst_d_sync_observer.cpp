@@ -149,7 +149,7 @@ void TestDSyncObserver::burstOfChangesGivesOneSignalAfterQuiet()
             touch(a, i);
         });
     }
-    QVERIFY(waitUntil([&] { return !fixture.changes.isEmpty(); }, 8000));
+    QVERIFY(waitUntil([&] { return !fixture.changes.isEmpty(); }, StationTest::c_eventuallyMs));
     QCOMPARE(fixture.changedIds(), QList<int> { 7 });
     const qint64 delay = fixture.changes.first().second - lastChange;
     QVERIFY2(delay >= 1000 && delay <= 1500, qPrintable(QString::number(delay)));
@@ -157,7 +157,7 @@ void TestDSyncObserver::burstOfChangesGivesOneSignalAfterQuiet()
     // A burst in the other folder takes another full second: a second signal
     // of the first folder would have arrived by then.
     touch(b, 0);
-    QVERIFY(waitUntil([&] { return fixture.changes.size() >= 2; }, 5000));
+    QVERIFY(waitUntil([&] { return fixture.changes.size() >= 2; }, StationTest::c_eventuallyMs));
     QCOMPARE(fixture.changedIds(), (QList<int> { 7, 8 }));
     QVERIFY(fixture.errors.isEmpty());
 }
@@ -174,7 +174,7 @@ void TestDSyncObserver::foldersDebounceIndependently()
         touch(b, 0);
     });
 
-    QVERIFY(waitUntil([&] { return fixture.changes.size() >= 2; }, 5000));
+    QVERIFY(waitUntil([&] { return fixture.changes.size() >= 2; }, StationTest::c_eventuallyMs));
     QList<int> ids = fixture.changedIds();
     std::sort(ids.begin(), ids.end());
     QCOMPARE(ids, (QList<int> { 1, 2 }));
@@ -194,7 +194,7 @@ void TestDSyncObserver::unwatchCancelsPendingBurst()
         touch(b, 0);
     });
 
-    QVERIFY(waitUntil([&] { return !fixture.changes.isEmpty(); }, 5000));
+    QVERIFY(waitUntil([&] { return !fixture.changes.isEmpty(); }, StationTest::c_eventuallyMs));
     QCOMPARE(fixture.changedIds(), QList<int> { 2 });
     QVERIFY(fixture.errors.isEmpty());
 }
@@ -220,7 +220,7 @@ void TestDSyncObserver::refusedFolderKeepsFirstIdentifier()
         QStringList { QStringLiteral("Failed to add directory to watch: '") + refused + QStringLiteral("'") });
 
     touch(watched, 0);
-    QVERIFY(waitUntil([&] { return !fixture.changes.isEmpty(); }, 5000));
+    QVERIFY(waitUntil([&] { return !fixture.changes.isEmpty(); }, StationTest::c_eventuallyMs));
     QCOMPARE(fixture.changedIds(), QList<int> { 3 });
 }
 
@@ -231,7 +231,7 @@ void TestDSyncObserver::burstOfFolderWithoutIdentifierIsReported()
     fixture.watch(-1, a);
     fixture.at(100, [&] { touch(a, 0); });
 
-    QVERIFY(waitUntil([&] { return !fixture.errors.isEmpty(); }, 5000));
+    QVERIFY(waitUntil([&] { return !fixture.errors.isEmpty(); }, StationTest::c_eventuallyMs));
     QCOMPARE(
         fixture.errors, QStringList { QStringLiteral("Unknown directory ID for path: '") + a + QStringLiteral("'") });
     QVERIFY(fixture.changes.isEmpty());
@@ -242,7 +242,7 @@ void TestDSyncObserver::periodicTimerFiresOncePerInterval()
     ObserverOnThread fixture(300);
     fixture.invoke("startObserving");
 
-    QVERIFY(waitUntil([&] { return fixture.periodic.size() >= 3; }, 5000));
+    QVERIFY(waitUntil([&] { return fixture.periodic.size() >= 3; }, StationTest::c_eventuallyMs));
     expectNoMoreThanOncePerInterval(fixture.periodic, 0, 300);
 }
 
@@ -252,7 +252,7 @@ void TestDSyncObserver::secondStartDoesNotRestartCountdown()
     fixture.invoke("startObserving");
     fixture.at(600, [&] { fixture.invoke("startObserving"); });
 
-    QVERIFY(waitUntil([&] { return !fixture.periodic.isEmpty(); }, 5000));
+    QVERIFY(waitUntil([&] { return !fixture.periodic.isEmpty(); }, StationTest::c_eventuallyMs));
     // A restarted countdown would have fired at about 1600 ms.
     QVERIFY2(fixture.periodic.first() < 1450, qPrintable(QString::number(fixture.periodic.first())));
 }
@@ -270,7 +270,7 @@ void TestDSyncObserver::startPeriodicSyncKeepsIntervalForNonPositiveValue()
     ObserverOnThread fixture(400);
     fixture.invoke("startPeriodicSync", Q_ARG(int, interval));
 
-    QVERIFY(waitUntil([&] { return fixture.periodic.size() >= 2; }, 5000));
+    QVERIFY(waitUntil([&] { return fixture.periodic.size() >= 2; }, StationTest::c_eventuallyMs));
     expectNoMoreThanOncePerInterval(fixture.periodic, 0, 400);
 }
 
@@ -292,14 +292,14 @@ void TestDSyncObserver::stopPeriodicSyncLeavesFoldersWatched()
     ObserverOnThread fixture(400);
     fixture.watch(5, a);
     fixture.invoke("startObserving");
-    QVERIFY(waitUntil([&] { return !fixture.periodic.isEmpty(); }, 5000));
+    QVERIFY(waitUntil([&] { return !fixture.periodic.isEmpty(); }, StationTest::c_eventuallyMs));
     fixture.invoke("stopPeriodicSync");
     fixture.invoke("stopPeriodicSync");
     const int firedBeforeStop = fixture.periodic.size();
 
     // The burst takes a second, in which a running 400 ms timer would fire twice more.
     fixture.at(100, [&] { touch(a, 0); });
-    QVERIFY(waitUntil([&] { return !fixture.changes.isEmpty(); }, 5000));
+    QVERIFY(waitUntil([&] { return !fixture.changes.isEmpty(); }, StationTest::c_eventuallyMs));
     QCOMPARE(fixture.changedIds(), QList<int> { 5 });
     // One expiry may have crossed the stop request on its way.
     QVERIFY(fixture.periodic.size() <= firedBeforeStop + 1);

@@ -1,6 +1,8 @@
 #include "d_sync_database.h"
 #include "sync_test_fixture.h"
+#include "wait_helpers.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -99,20 +101,36 @@ private slots:
         writeFile(fx.localFile("data.db-wal"), "wal");
         fx.start();
 
-        // Still deferring after nine deferrals: the copy starts once the companion is gone.
+        // The companion goes on the synchroniser's own thread, between two
+        // of its attempts, so that the test does not race its timer.
+        const auto deferrals = [&] { return fx.synchronizer->sideCarDeferrals(fx.directoryId, "data.db"); };
+
+        // Still deferring late in the series: the copy starts once the companion is gone.
         QVERIFY(fx.notifyChanged("data.db"));
-        QVERIFY(!fx.started.wait(4600));
-        QVERIFY(QFile::remove(fx.localFile("data.db-wal")));
-        QVERIFY(fx.started.wait(1000));
+        QVERIFY(StationTest::waitUntil([&] {
+            return fx.onSynchronizer([&] {
+                return deferrals() >= DSyncSynchronizer::c_sideCarMaxRetries / 2
+                    && QFile::remove(fx.localFile("data.db-wal"));
+            });
+        }));
         QVERIFY(fx.waitForCompletions(1));
+        QCOMPARE(fx.started.count(), 1);
         QCOMPARE(fx.row("data.db"), QStringLiteral("17|0"));
 
         // After ten deferrals the copy is given up and the row left as it was.
         writeFile(fx.localFile("data.db-wal"), "wal");
+        QElapsedTimer clock;
+        clock.start();
         QVERIFY(fx.notifyChanged("data.db"));
-        QVERIFY(!fx.started.wait(5600));
+        QVERIFY(StationTest::waitUntil([&] { return fx.onSynchronizer(deferrals) == 0; }));
+        // Ten pauses at least (a coarse timer may fire 5 % early).
+        QVERIFY2(clock.elapsed()
+                >= DSyncSynchronizer::c_sideCarMaxRetries * DSyncSynchronizer::c_sideCarRetryDelayMs * 95 / 100,
+            qPrintable(QString::number(clock.elapsed())));
+        // Nothing is left to try it again: only a later pass would.
         QVERIFY(QFile::remove(fx.localFile("data.db-wal")));
-        QVERIFY(!fx.started.wait(1000));
+        fx.onSynchronizer([] {});
+        QCoreApplication::processEvents();
         QCOMPARE(fx.started.count(), 1);
         QCOMPARE(fx.row("data.db"), QStringLiteral("17|0"));
     }

@@ -275,39 +275,74 @@ private slots:
         SyncFixture fx;
         fx.start();
         QVERIFY(fx.synchronizeFile("a.csv", "a"));
+        const int id = fx.directoryId;
         const QString name = QStringLiteral("a.csv");
-        const auto inFlight = [&] { return fx.synchronizer->isFileInFlight(fx.directoryId, name); };
+        const QString newName = QStringLiteral("b.csv");
+        const auto inFlight = [&] { return fx.synchronizer->isFileInFlight(id, name); };
 
-        // The caller's thread locks and releases again and again while the
-        // synchroniser hands copies of the old name over.
-        int granted = 0;
-        int handedOver = 0;
+        // The lock first: the synchroniser hands no copy of the old name over.
+        QVERIFY(fx.lockRename(name, newName));
+        QVERIFY(fx.notifyChanged(name));
+        settle(fx);
+        QCOMPARE(fx.started.count(), 1);
+        QVERIFY(!inFlight());
+        fx.synchronizer->abortRename(id, name, newName);
+
+        // The copy first: no lock while it is in flight. Both run on the
+        // synchroniser's thread, so its completion cannot be counted out
+        // in between; the row is put back to "up to date" as a caller reads
+        // it just before the hand-over, so that only the record of the task
+        // in flight can refuse the lock.
+        QVERIFY(fx.onSynchronizer([&] {
+            if (!fx.synchronizer->notifyLocalFileChanged(id, name) || !fx.synchronizer->isFileInFlight(id, name))
+                return false;
+            fx.database->setFileStatus(id, name, ceSfsUpToDate, ceSecNone);
+            return !fx.synchronizer->lockRename(id, name, newName);
+        }));
+        QVERIFY(fx.waitForCompletions(2));
+        QVERIFY(waitUntil([&] { return !inFlight(); }));
+        QVERIFY(fx.lockRename(name, newName));
+        fx.synchronizer->abortRename(id, name, newName);
+
+        // Both sides at once: the caller's thread locks and releases again
+        // and again until the synchroniser has dealt with a change of the
+        // file. Whichever wins, no copy is handed over while the lock is
+        // held: a lock granted before the change was dealt with is held
+        // until it is, and the change must then have been skipped.
+        QAtomicInt handOvers;
+        const QMetaObject::Connection counting = QObject::connect(fx.synchronizer, &DSyncSynchronizer::syncStarted,
+            [&handOvers](const QString &) { handOvers.fetchAndAddOrdered(1); });
+        const auto stopCounting = qScopeGuard([counting] { QObject::disconnect(counting); });
         for (int round = 0; round < 12; ++round) {
-            const int startedBefore = fx.started.count();
-            QMetaObject::invokeMethod(fx.synchronizer,
-                [&fx, name] { fx.synchronizer->notifyLocalFileChanged(fx.directoryId, name); }, Qt::QueuedConnection);
-            QElapsedTimer waited;
-            waited.start();
-            while (!inFlight() && waited.elapsed() < 200) {
-                if (!fx.synchronizer->lockRename(fx.directoryId, name, QStringLiteral("b.csv")))
+            QAtomicInt dealtWith;
+            QMetaObject::invokeMethod(
+                fx.synchronizer,
+                [&fx, &dealtWith, id, name] {
+                    fx.synchronizer->notifyLocalFileChanged(id, name);
+                    dealtWith.storeRelease(1);
+                },
+                Qt::QueuedConnection);
+            QElapsedTimer guard;
+            guard.start();
+            while (!dealtWith.loadAcquire()) {
+                QVERIFY2(guard.elapsed() < StationTest::c_eventuallyMs, "the change was never dealt with");
+                if (!fx.synchronizer->lockRename(id, name, newName))
                     continue;
-                ++granted;
-                // While the lock is held no copy of the old name may start.
-                QElapsedTimer held;
-                held.start();
-                while (held.elapsed() < 3)
-                    QVERIFY2(!inFlight(), "a copy of a locked name was handed over");
-                fx.synchronizer->abortRename(fx.directoryId, name, QStringLiteral("b.csv"));
+                const int handedOverBefore = handOvers.loadAcquire();
+                if (!dealtWith.loadAcquire()) {
+                    // Not dealt with yet, so not handed over before the lock
+                    // either (it would still be in flight and the lock refused).
+                    while (!dealtWith.loadAcquire())
+                        QVERIFY2(guard.elapsed() < StationTest::c_eventuallyMs, "the change was never dealt with");
+                    QVERIFY2(handOvers.loadAcquire() == handedOverBefore, "a copy of a locked name was handed over");
+                    QVERIFY(!inFlight());
+                }
+                fx.synchronizer->abortRename(id, name, newName);
             }
             settle(fx);
-            if (fx.started.count() > startedBefore)
-                ++handedOver;
-            QVERIFY(waitUntil([&] { return !inFlight(); }));
+            QVERIFY(waitUntil([&] { return !inFlight(); }, StationTest::c_eventuallyMs));
             QVERIFY(fx.waitForCompletions(fx.started.count()));
         }
-        // Both sides had their turns.
-        QVERIFY(granted > 0);
-        QVERIFY(handedOver > 0);
     }
 
     void fileOfARemovedDirectoryGetsNoRowAndNoTask()

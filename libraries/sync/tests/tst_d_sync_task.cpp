@@ -182,7 +182,7 @@ private slots:
         QVERIFY(DSyncTask::isTemporaryFileInUse(temporaryPath));
         task->withdraw();
         ::close(pipe);
-        QVERIFY(runner->wait(5000));
+        QVERIFY(runner->wait(StationTest::c_eventuallyMs));
 
         QVERIFY(!result);
         QVERIFY(task->lastError().startsWith(QStringLiteral("Copy withdrawn before it replaced: ")));
@@ -356,15 +356,30 @@ private slots:
             [](const QString &) { throw std::runtime_error("task failure"); }, Qt::DirectConnection);
         const pDSyncTask second = DSyncTask::create(path("local/b.csv"), path("distant/b.csv"), ceStoCopy);
 
-        QMetaObject::invokeMethod(worker, [=] { worker->onAddTask(throwing); }, Qt::QueuedConnection);
+        // Both additions are timed on the worker's thread too. Whether the
+        // second one comes within the pause before the first run depends on
+        // the scheduler, so the test reads which way it went.
+        std::atomic<qint64> firstAddedAt{-1};
+        std::atomic<qint64> secondAddedAt{-1};
+        std::atomic<bool> secondAddedBeforeFirstRun{false};
+        QMetaObject::invokeMethod(worker, [&, worker] {
+            firstAddedAt = clock.elapsed();
+            worker->onAddTask(throwing);
+        }, Qt::QueuedConnection);
         QTest::qWait(50);
-        const qint64 secondAddedAt = clock.elapsed();
-        QMetaObject::invokeMethod(worker, [=] { worker->onAddTask(second); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(worker, [&, worker] {
+            secondAddedBeforeFirstRun = runs == 0;
+            secondAddedAt = clock.elapsed();
+            worker->onAddTask(second);
+        }, Qt::QueuedConnection);
 
         QVERIFY(StationTest::waitUntil([&] { return done.size() == 2; }));
         QCOMPARE(done.at(0).first, throwing);
         QCOMPARE(done.at(0).second, false);
-        QVERIFY2(doneAt[0] >= secondAddedAt + 200, qPrintable(QString::number(doneAt[0] - secondAddedAt)));
+        QVERIFY2(doneAt[0] >= firstAddedAt + 200, qPrintable(QString::number(doneAt[0] - firstAddedAt)));
+        // A task added during the pause starts the pause again.
+        if (secondAddedBeforeFirstRun)
+            QVERIFY2(doneAt[0] >= secondAddedAt + 200, qPrintable(QString::number(doneAt[0] - secondAddedAt)));
         QCOMPARE(done.at(1).first, second);
         QCOMPARE(done.at(1).second, true);
         QVERIFY2(doneAt[1] - doneAt[0] >= 200, qPrintable(QString::number(doneAt[1] - doneAt[0])));

@@ -70,6 +70,7 @@ public:
         qunsetenv("FAKE_UMOUNT_SLEEP");
         qunsetenv("FAKE_MOUNT_SLEEP");
         qunsetenv("FAKE_MOUNT_DELAY");
+        qunsetenv("FAKE_MOUNT_LINGER");
     }
 
     QString bin() const { return m_bin; }

@@ -1,5 +1,6 @@
 #include "d_utilities.h"
 #include "log_capture.h"
+#include "wait_helpers.h"
 
 #include <QPointer>
 #include <QSharedPointer>
@@ -209,7 +210,7 @@ void TestConnectSafe::queuedCallAfterSenderIsGoneIsDropped()
     sender.reset();
     QVERIFY(senderGuard.isNull());
 
-    QTRY_COMPARE(log.count(c_destroyed), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(c_destroyed), 1, StationTest::c_eventuallyMs);
     QCOMPARE(receiver.calls, 0);
     const LogCapture::Line line = log.linesContaining(c_destroyed).first();
     QCOMPARE(line.type, QtCriticalMsg);
@@ -249,9 +250,9 @@ void TestConnectSafe::queuedCallRunsOnTheReceiversThread()
     QVERIFY(connectSafe(sender, &Emitter::fired, receiver, &Listener::onFired, Qt::QueuedConnection));
 
     emit sender->fired(QStringLiteral("far"), 3);
-    QTRY_COMPARE_WITH_TIMEOUT(called, 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(called, 1, StationTest::c_eventuallyMs);
     thread.quit();
-    QVERIFY(thread.wait(5000));
+    QVERIFY(thread.wait(StationTest::c_eventuallyMs));
 
     // The thread has ended, so its writes are visible here.
     QCOMPARE(receiver->calls, 1);

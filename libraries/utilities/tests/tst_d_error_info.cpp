@@ -1,6 +1,7 @@
 #include "d_error_info.h"
 #include "d_error_registry.h"
 #include "log_capture.h"
+#include "wait_helpers.h"
 
 #include <QMetaProperty>
 #include <QThread>
@@ -287,9 +288,9 @@ void TestErrorInfo::travelsThroughQueuedSignals()
 
     receiverThread.start();
     emit sender.sigSetError(DErrorInfo(QStringLiteral("SIG-001"), { QStringLiteral("p") }, "here.cpp", 3));
-    QTRY_VERIFY(deliveredIn != nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(deliveredIn != nullptr, StationTest::c_eventuallyMs);
     receiverThread.quit();
-    QVERIFY(receiverThread.wait(5000));
+    QVERIFY(receiverThread.wait(StationTest::c_eventuallyMs));
 
     QCOMPARE(deliveredIn.load(), &receiverThread);
     QCOMPARE(received.code(), QStringLiteral("SIG-001"));

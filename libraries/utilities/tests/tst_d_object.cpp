@@ -1,4 +1,5 @@
 #include "d_object.h"
+#include "wait_helpers.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -163,7 +164,7 @@ void TestDObject::joinsParentThreadWhenBuiltElsewhere()
     DObject *object = nullptr;
     QScopedPointer<QThread> builder(QThread::create([&] { object = new DObject(QStringLiteral("Cls"), &parent); }));
     builder->start();
-    QVERIFY(builder->wait(5000));
+    QVERIFY(builder->wait(StationTest::c_eventuallyMs));
 
     QScopedPointer<DObject> owned(object);
     QVERIFY(object);
@@ -193,9 +194,9 @@ void TestDObject::moveToThreadWithChildren()
 
     QSignalSpy destroyed(object, &QObject::destroyed);
     object->deleteLater();
-    QVERIFY(destroyed.wait(5000));
+    QVERIFY(destroyed.wait(StationTest::c_eventuallyMs));
     worker.quit();
-    QVERIFY(worker.wait(5000));
+    QVERIFY(worker.wait(StationTest::c_eventuallyMs));
 }
 
 QTEST_GUILESS_MAIN(TestDObject)

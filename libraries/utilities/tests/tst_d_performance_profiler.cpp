@@ -1,5 +1,6 @@
 #include "d_performance_profiler.h"
 #include "temporary_station.h"
+#include "wait_helpers.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -21,7 +22,7 @@ void onOtherThread(Work work)
 {
     QScopedPointer<QThread> thread(QThread::create(work));
     thread->start();
-    QVERIFY(thread->wait(5000));
+    QVERIFY(thread->wait(StationTest::c_eventuallyMs));
 }
 
 QString reportOf(const DPerformanceProfiler &profiler, const TemporaryStation &station)

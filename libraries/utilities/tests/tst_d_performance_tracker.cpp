@@ -1,4 +1,5 @@
 #include "d_performance_tracker.h"
+#include "wait_helpers.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -11,7 +12,7 @@ namespace {
 void letTimePass(qint64 ms)
 {
     const qint64 until = QDateTime::currentMSecsSinceEpoch() + ms;
-    QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentMSecsSinceEpoch() >= until, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentMSecsSinceEpoch() >= until, StationTest::c_eventuallyMs);
 }
 
 } // namespace

@@ -44,11 +44,11 @@ struct Recorder
         return m_runner->start(program, {}) && waitForLine(QStringLiteral("armed"));
     }
 
-    bool waitForLine(const QString &line, int timeoutMs = 10000) const
+    bool waitForLine(const QString &line, int timeoutMs = StationTest::c_eventuallyMs) const
     {
         return StationTest::waitUntil([&] { return events.contains(QStringLiteral("line:") + line); }, timeoutMs);
     }
-    bool waitForFinished(int timeoutMs = 10000) const
+    bool waitForFinished(int timeoutMs = StationTest::c_eventuallyMs) const
     {
         return StationTest::waitUntil([this] { return finishedCount > 0; }, timeoutMs);
     }
@@ -334,7 +334,7 @@ void TestDProcessRunner::streamLines()
     QVERIFY(runner.processId() > 0);
 
     // Lines arrive while the child still runs.
-    QVERIFY(StationTest::waitUntil([&] { return recorder.events.size() == 3; }, 10000));
+    QVERIFY(StationTest::waitUntil([&] { return recorder.events.size() == 3; }, StationTest::c_eventuallyMs));
     QCOMPARE(recorder.events, QStringList({ "line:one", "line:two", "line:" }));
     QVERIFY(runner.isRunning());
 
@@ -546,7 +546,7 @@ void TestDProcessRunner::destructionFromALineSlot()
     QVERIFY(runner->start(QStringLiteral("fake-lines"), {}));
     const qint64 pid = runner->processId();
 
-    QTRY_VERIFY_WITH_TIMEOUT(runner.isNull(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(runner.isNull(), StationTest::c_eventuallyMs);
     QCOMPARE(lines.last(), lastLine);
     QVERIFY(!lines.contains("two"));
     // The process deletes itself once its signal has returned.

@@ -1,6 +1,7 @@
 #include "d_sqlite_database.h"
 #include "log_capture.h"
 #include "temporary_station.h"
+#include "wait_helpers.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -397,7 +398,7 @@ void TestDSqliteDatabase::twoThreads()
     std::unique_ptr<QThread> failing(
         QThread::create([&database] { database.executeQuery(QStringLiteral("SELEC 1"), {}); }));
     failing->start();
-    QVERIFY(failing->wait(10000));
+    QVERIFY(failing->wait(StationTest::c_eventuallyMs));
     QCOMPARE(spies.errors.count(), 1);
     QCOMPARE(spies.errors.first().at(0).toString(), c_connection);
 }
@@ -411,7 +412,7 @@ void TestDSqliteDatabase::threadStartedAgain()
     StatementThread thread(&database);
     for (int run = 1; run <= 3; ++run) {
         thread.start();
-        QVERIFY(thread.wait(10000));
+        QVERIFY(thread.wait(StationTest::c_eventuallyMs));
         QVERIFY(thread.succeeded);
         // Each run's connection and its hook on the thread's end are gone with the run.
         QCOMPARE(QSqlDatabase::connectionNames(), QStringList { c_connection });

@@ -1,5 +1,6 @@
 #include "d_state_tracer.h"
 #include "log_capture.h"
+#include "wait_helpers.h"
 
 #include <QBuffer>
 #include <QPointer>
@@ -105,14 +106,14 @@ void TestStateTracer::oneTracerPerStateAndSilentWalk()
 
     QSignalSpy finished(machine.data(), &QScxmlStateMachine::finished);
     machine->start();
-    QTRY_VERIFY(machine->isActive(QStringLiteral("idle")));
+    QTRY_VERIFY_WITH_TIMEOUT(machine->isActive(QStringLiteral("idle")), StationTest::c_eventuallyMs);
     machine->submitEvent(QStringLiteral("go"));
-    QTRY_VERIFY(machine->isActive(QStringLiteral("screw")));
+    QTRY_VERIFY_WITH_TIMEOUT(machine->isActive(QStringLiteral("screw")), StationTest::c_eventuallyMs);
     QVERIFY(machine->isActive(QStringLiteral("work")));
     machine->submitEvent(QStringLiteral("next"));
-    QTRY_VERIFY(machine->isActive(QStringLiteral("check")));
+    QTRY_VERIFY_WITH_TIMEOUT(machine->isActive(QStringLiteral("check")), StationTest::c_eventuallyMs);
     machine->submitEvent(QStringLiteral("done"));
-    QVERIFY(finished.wait(5000));
+    QVERIFY(finished.wait(StationTest::c_eventuallyMs));
 
     QCOMPARE(log.lines().size(), 0);
 

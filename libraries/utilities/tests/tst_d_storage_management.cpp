@@ -427,7 +427,7 @@ void TestStorageManagement::cancelDuringCopyEndsAfterTheFile()
     QMetaObject::invokeMethod(storage, "copyFolder", Qt::QueuedConnection, Q_ARG(QString, QStringLiteral("copy")),
         Q_ARG(QString, station.filePath(QStringLiteral("source"))),
         Q_ARG(QString, station.filePath(QStringLiteral("target"))), Q_ARG(QDate, QDate()));
-    const bool ended = StationTest::waitUntil([&] { return doneCount > 0; }, 10000);
+    const bool ended = StationTest::waitUntil([&] { return doneCount > 0; }, StationTest::c_eventuallyMs);
     worker.quit();
     worker.wait();
     QVERIFY(ended);

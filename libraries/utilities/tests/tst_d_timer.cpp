@@ -1,6 +1,7 @@
 #include "d_response_timer.h"
 #include "d_timer.h"
 #include "log_capture.h"
+#include "wait_helpers.h"
 
 #include <QSignalSpy>
 #include <QThread>
@@ -109,7 +110,7 @@ void TestTimers::timeoutReportsIdAndGoesIdle()
     connect(&timer, &DTimer::sigTimeout, this, [&] { idDuringTimeout = timer.id(); });
 
     timer.sltStart(9, 0);
-    QVERIFY(timedOut.wait(5000));
+    QVERIFY(timedOut.wait(StationTest::c_eventuallyMs));
     QCOMPARE(timedOut.count(), 1);
     QCOMPARE(timedOut.first().first().toULongLong(), 9ull);
     QCOMPARE(idDuringTimeout, quint64(9));
@@ -201,7 +202,7 @@ void TestTimers::timeoutOncePerStart()
 
     // No default interval set: the time-out comes on the next pass of the event loop.
     responseTimer.start(5);
-    QVERIFY(timedOut.wait(5000));
+    QVERIFY(timedOut.wait(StationTest::c_eventuallyMs));
     QCOMPARE(timedOut.count(), 1);
     QCOMPARE(timedOut.first().first().toULongLong(), 5ull);
     QCOMPARE(responseTimer.strList(), QStringLiteral("()"));
@@ -240,7 +241,7 @@ void TestTimers::freedSlotIsReusedLastInFirstOut()
     DTimer *timerOf2 = responseTimer.getTimer(2, c_lookUp);
     QVERIFY(timerOf1 && timerOf2 && timerOf1 != timerOf2);
 
-    QTRY_COMPARE(timedOut.count(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(timedOut.count(), 2, StationTest::c_eventuallyMs);
     QCOMPARE(responseTimer.strList(), QStringLiteral("()"));
     const quint64 lastId = timedOut.last().first().toULongLong();
 
@@ -262,7 +263,7 @@ void TestTimers::strayStopAssignsNoTimer()
     // The id is still free to be timed.
     QSignalSpy timedOut(&responseTimer, &DResponseTimer::timeout);
     responseTimer.start(42, 0);
-    QVERIFY(timedOut.wait(5000));
+    QVERIFY(timedOut.wait(StationTest::c_eventuallyMs));
     QCOMPARE(timedOut.first().first().toULongLong(), 42ull);
 }
 
@@ -306,9 +307,9 @@ void TestTimers::startAndStopFromAnotherThread()
         responseTimer.start(12, c_longInterval);
     }));
     starter->start();
-    QVERIFY(starter->wait(5000));
+    QVERIFY(starter->wait(StationTest::c_eventuallyMs));
 
-    QVERIFY(timedOut.wait(5000));
+    QVERIFY(timedOut.wait(StationTest::c_eventuallyMs));
     QCOMPARE(timedOut.count(), 1);
     QCOMPARE(timedOut.first().first().toULongLong(), 11ull);
     QCOMPARE(timedOutIn.load(), responseTimer.thread());
@@ -318,8 +319,8 @@ void TestTimers::startAndStopFromAnotherThread()
 
     QScopedPointer<QThread> stopper(QThread::create([&] { responseTimer.stop(12); }));
     stopper->start();
-    QVERIFY(stopper->wait(5000));
-    QTRY_COMPARE(responseTimer.strList(), QStringLiteral("()"));
+    QVERIFY(stopper->wait(StationTest::c_eventuallyMs));
+    QTRY_COMPARE_WITH_TIMEOUT(responseTimer.strList(), QStringLiteral("()"), StationTest::c_eventuallyMs);
     QCOMPARE(timedOut.count(), 1);
 }
 

@@ -1,4 +1,5 @@
 #include "date_time.h"
+#include "wait_helpers.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -149,7 +150,7 @@ void TestDateTime::ticksOnceASecond()
     QSignalSpy ticked(&clock, &DateTime::timeChanged);
     QElapsedTimer elapsed;
     elapsed.start();
-    QVERIFY(ticked.wait(3000));
+    QVERIFY(ticked.wait(StationTest::c_eventuallyMs));
     QCOMPARE(ticked.count(), 1);
     // Coarse timers may fire up to 5 % early.
     QVERIFY2(elapsed.elapsed() >= 900, qPrintable(QString::number(elapsed.elapsed())));

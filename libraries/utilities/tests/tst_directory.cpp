@@ -45,7 +45,7 @@ public:
     }
 
     //! Waits until a check of the blocked path is inside the probe.
-    bool waitEntered() { return m_entered.tryAcquire(1, 5000); }
+    bool waitEntered() { return m_entered.tryAcquire(1, StationTest::c_eventuallyMs); }
 
     //! Lets every blocked check return.
     void open() { m_gate.release(c_manyChecks); }
@@ -205,7 +205,7 @@ void TestDirectory::checkSlotIsHeldByItsThread()
 
     std::unique_ptr<QThread> other(QThread::create([&] { arbiter->checkFinished(a); }));
     other->start();
-    QVERIFY(other->wait(5000));
+    QVERIFY(other->wait(StationTest::c_eventuallyMs));
     QVERIFY(!arbiter->canCheck(b));
     QCOMPARE(allowCheck.count(), 0);
 
@@ -275,11 +275,11 @@ void TestDirectory::checkSlotServesOneThreadAtATime()
             arbiter->checkFinished(QStringLiteral("/owned"));
     }));
     owner->start();
-    QVERIFY(taken.tryAcquire(1, 5000));
+    QVERIFY(taken.tryAcquire(1, StationTest::c_eventuallyMs));
     arbiter->checkFinished(QStringLiteral("/owned"));
     QVERIFY(!arbiter->canCheck(QStringLiteral("/main")));
     release.release();
-    QVERIFY(owner->wait(5000));
+    QVERIFY(owner->wait(StationTest::c_eventuallyMs));
     QVERIFY(arbiter->canCheck(QStringLiteral("/main")));
     arbiter->checkFinished(QStringLiteral("/main"));
 }
@@ -298,7 +298,7 @@ void TestDirectory::syncRefusesCheckOfItsPath()
 
     std::unique_ptr<QThread> other(QThread::create([&] { arbiter->syncFinished(p); }));
     other->start();
-    QVERIFY(other->wait(5000));
+    QVERIFY(other->wait(StationTest::c_eventuallyMs));
     QVERIFY(!arbiter->canCheck(p));
     QCOMPARE(allowSync.count(), 0);
 
@@ -339,7 +339,7 @@ void TestDirectory::checkRefusedBySyncRunsAfterIt()
     // No other check runs that could announce it: the end of the
     // synchronisation has to.
     arbiter->syncFinished(folder);
-    QTRY_COMPARE(mountStates(changed), (QList<bool> { false, true }));
+    QTRY_COMPARE_WITH_TIMEOUT(mountStates(changed), (QList<bool> { false, true }), StationTest::c_eventuallyMs);
 }
 
 void TestDirectory::firstSetPathReportsNotMountedAtOnce_data()
@@ -387,7 +387,7 @@ void TestDirectory::removedFolderIsReportedByTheWatcher()
     QCOMPARE(mountStates(changed), (QList<bool> { false, true }));
 
     QVERIFY(QDir(folder).removeRecursively());
-    QTRY_COMPARE(mountStates(changed), (QList<bool> { false, true, false }));
+    QTRY_COMPARE_WITH_TIMEOUT(mountStates(changed), (QList<bool> { false, true, false }), StationTest::c_eventuallyMs);
 }
 
 void TestDirectory::defaultProbe_data()
@@ -453,7 +453,7 @@ void TestDirectory::refusedChecksRunInTurnAfterTheRunningOne()
     QCOMPARE(m_probe.calls(), QStringList { a });
 
     m_probe.open();
-    QTRY_COMPARE(mountStates(thirdChanged), (QList<bool> { false, true }));
+    QTRY_COMPARE_WITH_TIMEOUT(mountStates(thirdChanged), (QList<bool> { false, true }), StationTest::c_eventuallyMs);
     QCOMPARE(mountStates(firstChanged), (QList<bool> { false, true }));
     QCOMPARE(mountStates(secondChanged), (QList<bool> { false, true }));
     QCOMPARE(m_probe.calls(), (QStringList { a, b, c }));
@@ -481,7 +481,7 @@ void TestDirectory::otherDirectoryOfTheThreadKeepsTheRunningCheck()
     QCOMPARE(mountStates(otherChanged), QList<bool> { false });
 
     m_probe.open();
-    QTRY_COMPARE(mountStates(runningChanged), (QList<bool> { false, true }));
+    QTRY_COMPARE_WITH_TIMEOUT(mountStates(runningChanged), (QList<bool> { false, true }), StationTest::c_eventuallyMs);
 }
 
 void TestDirectory::timedOutCheckReportsNotMountedAndIgnoresItsLateResult_data()
@@ -503,7 +503,7 @@ void TestDirectory::timedOutCheckReportsNotMountedAndIgnoresItsLateResult()
     if (mountedBefore) {
         m_probe.install();
         directory.setPath(station.path());
-        QTRY_COMPARE(mountStates(changed), (QList<bool> { false, true }));
+        QTRY_COMPARE_WITH_TIMEOUT(mountStates(changed), (QList<bool> { false, true }), StationTest::c_eventuallyMs);
     }
 
     m_probe.install(station.path());
@@ -514,7 +514,8 @@ void TestDirectory::timedOutCheckReportsNotMountedAndIgnoresItsLateResult()
     const QPointer<QThread> zombie = m_probe.blockedThread();
     QVERIFY(zombie);
 
-    QTRY_COMPARE(log.count(QStringLiteral("[Directory] Check timed out for")), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        log.count(QStringLiteral("[Directory] Check timed out for")), 1, StationTest::c_eventuallyMs);
     const LogCapture::Line line = log.linesContaining(QStringLiteral("[Directory] Check timed out for")).first();
     QCOMPARE(line.type, QtCriticalMsg);
     QVERIFY(line.message().contains(station.path()));
@@ -546,7 +547,7 @@ void TestDirectory::destroyedDirectoryFreesTheCheckSlot()
     Directory next(c_quietInterval, c_share);
     QSignalSpy changed(&next, &Directory::directoryMountingChanged);
     next.setPath(b);
-    QTRY_COMPARE(mountStates(changed), (QList<bool> { false, true }));
+    QTRY_COMPARE_WITH_TIMEOUT(mountStates(changed), (QList<bool> { false, true }), StationTest::c_eventuallyMs);
 
     // The abandoned thread ends and deletes itself once its probe returns.
     QVERIFY(m_probe.finish());
@@ -568,7 +569,7 @@ void TestDirectory::disabledCheckKeepsStateAndFreesTheSlot()
 
     directory.setCheckEnabled(true);
     directory.setPath(station.path());
-    QTRY_COMPARE(mountStates(changed), (QList<bool> { false, true }));
+    QTRY_COMPARE_WITH_TIMEOUT(mountStates(changed), (QList<bool> { false, true }), StationTest::c_eventuallyMs);
 }
 
 void TestDirectory::defaultTimeout()
@@ -595,7 +596,7 @@ void TestDirectory::watcherSignalsOnlyChanges()
     QCOMPARE(watcher.mountDir(), folder);
 
     QVERIFY(QDir(folder).removeRecursively());
-    QTRY_COMPARE(changed.count(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 2, StationTest::c_eventuallyMs);
     QCOMPARE(changed.at(1), (QList<QVariant> { false, folder }));
     QVERIFY(!watcher.mountingState());
 }
@@ -699,7 +700,7 @@ void TestDirectory::realTmpfsMount()
     Directory directory(c_quietInterval, c_share);
     QSignalSpy changed(&directory, &Directory::directoryMountingChanged);
     directory.setPath(mountPoint);
-    QTRY_COMPARE(mountStates(changed), (QList<bool> { false, true }));
+    QTRY_COMPARE_WITH_TIMEOUT(mountStates(changed), (QList<bool> { false, true }), StationTest::c_eventuallyMs);
 }
 
 QTEST_GUILESS_MAIN(TestDirectory)

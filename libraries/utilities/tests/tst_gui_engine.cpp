@@ -1,5 +1,6 @@
 #include "gui_engine.h"
 #include "log_capture.h"
+#include "wait_helpers.h"
 
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -37,7 +38,7 @@ void onOtherThread(Work work)
 {
     QScopedPointer<QThread> thread(QThread::create(work));
     thread->start();
-    QVERIFY(thread->wait(5000));
+    QVERIFY(thread->wait(StationTest::c_eventuallyMs));
 }
 
 } // namespace
@@ -103,7 +104,8 @@ void TestGuiEngine::publishingFromAWorkerWaitsForTheMainLoop()
     QVERIFY(!context->contextProperty(QStringLiteral("directories")).isValid());
     QVERIFY(!context->contextProperty(QStringLiteral("beConfig")).isValid());
 
-    QTRY_VERIFY(context->contextProperty(QStringLiteral("directories")).isValid());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        context->contextProperty(QStringLiteral("directories")).isValid(), StationTest::c_eventuallyMs);
     QCOMPARE(context->contextProperty(QStringLiteral("directories")).value<QObject *>(), &directories);
     QCOMPARE(context->contextProperty(QStringLiteral("beConfig")).value<QObject *>(), &beConfig);
     QCOMPARE(context->contextProperty(QStringLiteral("dateTime")).value<QObject *>(), &dateTime);

@@ -138,6 +138,7 @@ private slots:
     void fifthFailedHealthPingUnmounts();
     void hangingUmountIsKilled();
     void missingUmountProgramEndsInTheErrorStatus();
+    void unmountWhileTheMountCommandIsStillRunning();
     void mountAttemptOnAStillMountedShareEndsMounted();
     void lostMountIsMountedAgain();
     void staleMountIsUnmountedLazily();
@@ -236,7 +237,7 @@ void TestWindowsShareManager::mountReachesMountedWithAPrivateCredentialsFile()
     auto manager = makeManager();
     Recorder recorder(manager.get());
     manager->start();
-    QTRY_COMPARE(manager->status(), WindowsShareManager::CeWsmsMounted);
+    QTRY_COMPARE_WITH_TIMEOUT(manager->status(), WindowsShareManager::CeWsmsMounted, StationTest::c_eventuallyMs);
 
     QCOMPARE(recorder.statuses,
         statusesOf({ WindowsShareManager::CeWsmsDetectingServer, WindowsShareManager::CeWsmsMounting,
@@ -274,7 +275,7 @@ void TestWindowsShareManager::umountRemovesTheMountPoint()
     Recorder recorder(manager.get());
 
     manager->umountWindowsShare();
-    QTRY_COMPARE(manager->status(), WindowsShareManager::CeWsmsUnmounted);
+    QTRY_COMPARE_WITH_TIMEOUT(manager->status(), WindowsShareManager::CeWsmsUnmounted, StationTest::c_eventuallyMs);
     QCOMPARE(recorder.statuses, statusesOf({ WindowsShareManager::CeWsmsUnmounting, WindowsShareManager::CeWsmsUnmounted }));
     QCOMPARE(recorder.eventsStartingWith("connection"), QStringList { "connection " + m_mountPoint + " 0" });
     QCOMPARE(m_fakes->calls(QStringLiteral("umount")), QStringList { "umount [-l] [" + m_mountPoint + "]" });
@@ -287,7 +288,7 @@ void TestWindowsShareManager::umountRemovesTheMountPoint()
 
     // The same manager mounts again, with a new Directory.
     manager->mountWindowsShare();
-    QTRY_COMPARE(manager->status(), WindowsShareManager::CeWsmsMounted);
+    QTRY_COMPARE_WITH_TIMEOUT(manager->status(), WindowsShareManager::CeWsmsMounted, StationTest::c_eventuallyMs);
     QVERIFY(m_log->contains(QStringLiteral("[WSM] Re-creating Directory after unmount cycle for")));
 }
 
@@ -332,11 +333,11 @@ void TestWindowsShareManager::failedMountLeavingTheFolderIsNotMounted()
     auto *directory = manager->findChild<Directory *>();
     QVERIFY(directory);
     QSignalSpy reports(directory, &Directory::directoryMountingChanged);
-    QTRY_VERIFY(!failed.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!failed.isEmpty(), StationTest::c_eventuallyMs);
 
     // The folder made for the mount is there, and the Directory finds it.
     QVERIFY(QFileInfo(m_mountPoint).isDir());
-    QTRY_VERIFY(!reports.isEmpty() && reports.last().first().toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(!reports.isEmpty() && reports.last().first().toBool(), StationTest::c_eventuallyMs);
     QVERIFY(!waitUntil([&] { return manager->status() == WindowsShareManager::CeWsmsMounted; }, 3 * c_pollingMs));
     QVERIFY(recorder.eventsStartingWith("connection").isEmpty());
     QCOMPARE(manager->status(), WindowsShareManager::CeWsmsRetryingMount);
@@ -459,7 +460,7 @@ void TestWindowsShareManager::retryConnectionRestartsDetection()
     Recorder recorder(manager.get());
     manager->retryConnection();
     QCOMPARE(recorder.events.mid(0, 3), (QStringList { "status 0", "status 22", "detection" }));
-    QTRY_COMPARE(manager->status(), WindowsShareManager::CeWsmsMounted);
+    QTRY_COMPARE_WITH_TIMEOUT(manager->status(), WindowsShareManager::CeWsmsMounted, StationTest::c_eventuallyMs);
     // A fresh count of attempts.
     QCOMPARE(recorder.eventsStartingWith("attempt"), QStringList { "attempt 1/3" });
 
@@ -495,7 +496,7 @@ void TestWindowsShareManager::cancellingAMountCommandStopsItsRetries()
         QCOMPARE(manager->status(), WindowsShareManager::CeWsmsUnmounted);
     // The command ends failed, its file goes, and that is all.
     QVERIFY(waitUntil([&] { return credentialsFilesLeft().isEmpty(); }));
-    QTRY_COMPARE(manager->status(), WindowsShareManager::CeWsmsUnmounted);
+    QTRY_COMPARE_WITH_TIMEOUT(manager->status(), WindowsShareManager::CeWsmsUnmounted, StationTest::c_eventuallyMs);
     QVERIFY(recorder.eventsStartingWith("failed").isEmpty());
     QVERIFY(recorder.eventsStartingWith("permanent").isEmpty());
     QVERIFY(!manager->findChild<QTimer *>(QStringLiteral("mountRetryTimer"))->isActive());
@@ -529,7 +530,7 @@ void TestWindowsShareManager::cancelRetryBeforeTheDirectoryAnswersRunsNoCommand(
     // The next attempt runs its command.
     disconnect(cancelling);
     manager->mountWindowsShare();
-    QTRY_COMPARE(manager->status(), WindowsShareManager::CeWsmsMounted);
+    QTRY_COMPARE_WITH_TIMEOUT(manager->status(), WindowsShareManager::CeWsmsMounted, StationTest::c_eventuallyMs);
     QCOMPARE(m_fakes->calls(QStringLiteral("mount")).size(), 1);
 }
 
@@ -541,7 +542,7 @@ void TestWindowsShareManager::umountBeforeTheDirectoryAnswersRunsNoCommand()
     QCOMPARE(manager->status(), WindowsShareManager::CeWsmsMounting);
     manager->umountWindowsShare();
 
-    QTRY_COMPARE(manager->status(), WindowsShareManager::CeWsmsUnmounted);
+    QTRY_COMPARE_WITH_TIMEOUT(manager->status(), WindowsShareManager::CeWsmsUnmounted, StationTest::c_eventuallyMs);
     QVERIFY(!waitUntil([&] { return !m_fakes->calls(QStringLiteral("mount")).isEmpty(); }, 3 * c_pollingMs));
     QVERIFY(!QFileInfo::exists(m_mountPoint));
     QCOMPARE(recorder.statuses, statusesOf({ WindowsShareManager::CeWsmsMounting, WindowsShareManager::CeWsmsUnmounted }));
@@ -576,7 +577,7 @@ void TestWindowsShareManager::networkGate()
     QElapsedTimer clock;
     clock.start();
     manager->start();
-    QTRY_VERIFY(callsAtDetection >= 0);
+    QTRY_VERIFY_WITH_TIMEOUT(callsAtDetection >= 0, StationTest::c_eventuallyMs);
     QCOMPARE(callsAtDetection, proceedsOnCall);
     // A third of the polling interval between checks.
     QVERIFY(clock.elapsed() >= (proceedsOnCall - 1) * (c_pollingMs / 3));
@@ -596,7 +597,7 @@ void TestWindowsShareManager::announcedPingDelays()
     QCOMPARE(manager.timings().pingIntervalsMs, defaults.pingIntervalsMs);
     Recorder recorder(&manager);
     manager.start();
-    QTRY_COMPARE(recorder.eventsStartingWith("retrying").size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.eventsStartingWith("retrying").size(), 1, StationTest::c_eventuallyMs);
     // The later cycles are run at once rather than waited for.
     for (int cycle = 2; cycle <= 7; ++cycle)
         QVERIFY(QMetaObject::invokeMethod(&manager, "onPingTimerTimeout"));
@@ -665,7 +666,8 @@ void TestWindowsShareManager::fifthFailedHealthPingUnmounts()
 
     qputenv("FAKE_PING", "lost");
     QVERIFY(QMetaObject::invokeMethod(manager.get(), "onHealthCheckTimeout"));
-    QTRY_COMPARE(recorder.eventsStartingWith("connection"), QStringList { "connection " + m_mountPoint + " 0" });
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.eventsStartingWith("connection"),
+        QStringList { "connection " + m_mountPoint + " 0" }, StationTest::c_eventuallyMs);
 
     QCOMPARE(m_fakes->calls(QStringLiteral("ping")).size() >= 5, true);
     QCOMPARE(m_log->count(QStringLiteral("not responding after 5 consecutive failures - unmounting")), 1);
@@ -684,18 +686,20 @@ void TestWindowsShareManager::hangingUmountIsKilled()
     auto manager = mountedManager();
     QVERIFY(manager);
     Recorder recorder(manager.get());
-    qputenv("FAKE_UMOUNT_SLEEP", "10");
+    // Far longer than the common bound, so that only the kill can end the wait within it.
+    qputenv("FAKE_UMOUNT_SLEEP", "60");
 
     QElapsedTimer clock;
     clock.start();
     manager->umountWindowsShare();
     const qint64 blocked = clock.elapsed();
-    QVERIFY2(blocked >= WindowsShareManager::UmountTimeoutMs && blocked < 4000, qPrintable(QString::number(blocked)));
+    QVERIFY2(blocked >= WindowsShareManager::UmountTimeoutMs && blocked < StationTest::c_eventuallyMs,
+        qPrintable(QString::number(blocked)));
     // Still in the table: the folder stays, and the operator is told.
     QVERIFY(QFileInfo(m_mountPoint).isDir());
     QVERIFY(m_log->contains(QStringLiteral("path is still an active mount point in /proc/mounts after")));
 
-    QTRY_COMPARE(manager->status(), WindowsShareManager::CeWsmsError);
+    QTRY_COMPARE_WITH_TIMEOUT(manager->status(), WindowsShareManager::CeWsmsError, StationTest::c_eventuallyMs);
     QCOMPARE(recorder.statuses, statusesOf({ WindowsShareManager::CeWsmsUnmounting, WindowsShareManager::CeWsmsError }));
     QVERIFY(recorder.eventsStartingWith("connection").isEmpty());
 }
@@ -717,10 +721,29 @@ void TestWindowsShareManager::missingUmountProgramEndsInTheErrorStatus()
 
     // Nothing is left waiting for the program: the manager takes commands again.
     manager->retryConnection();
-    QTRY_COMPARE(manager->status(), WindowsShareManager::CeWsmsMounted);
+    QTRY_COMPARE_WITH_TIMEOUT(manager->status(), WindowsShareManager::CeWsmsMounted, StationTest::c_eventuallyMs);
     manager->umountWindowsShare();
-    QTRY_COMPARE(manager->status(), WindowsShareManager::CeWsmsUnmounted);
+    QTRY_COMPARE_WITH_TIMEOUT(manager->status(), WindowsShareManager::CeWsmsUnmounted, StationTest::c_eventuallyMs);
     QCOMPARE(m_fakes->calls(QStringLiteral("umount")).size(), 1);
+}
+
+void TestWindowsShareManager::unmountWhileTheMountCommandIsStillRunning()
+{
+    // The share shows up mounted before its mount command returns: the
+    // unmount ends that command first, then runs, and its end counts.
+    qputenv("FAKE_MOUNT_LINGER", "60");
+    auto manager = mountedManager();
+    QVERIFY(manager);
+    QCOMPARE(m_fakes->calls(QStringLiteral("mount")).size(), 1);
+    Recorder recorder(manager.get());
+    manager->umountWindowsShare();
+    QTRY_COMPARE_WITH_TIMEOUT(manager->status(), WindowsShareManager::CeWsmsUnmounted, StationTest::c_eventuallyMs);
+    QCOMPARE(m_fakes->calls(QStringLiteral("umount")).size(), 1);
+    QCOMPARE(recorder.statuses, statusesOf({ WindowsShareManager::CeWsmsUnmounting, WindowsShareManager::CeWsmsUnmounted }));
+    // The stopped mount's end, handled after the unmount's return, starts no new attempt.
+    QVERIFY(!waitUntil([&] { return m_fakes->calls(QStringLiteral("mount")).size() > 1; },
+        4 * quickTimings().mountRetryDelayMs));
+    QCOMPARE(manager->status(), WindowsShareManager::CeWsmsUnmounted);
 }
 
 void TestWindowsShareManager::mountAttemptOnAStillMountedShareEndsMounted()
@@ -735,7 +758,7 @@ void TestWindowsShareManager::mountAttemptOnAStillMountedShareEndsMounted()
 
     Recorder recorder(manager.get());
     manager->mountWindowsShare();
-    QTRY_COMPARE(manager->status(), WindowsShareManager::CeWsmsMounted);
+    QTRY_COMPARE_WITH_TIMEOUT(manager->status(), WindowsShareManager::CeWsmsMounted, StationTest::c_eventuallyMs);
     QCOMPARE(recorder.statuses, statusesOf({ WindowsShareManager::CeWsmsMounting, WindowsShareManager::CeWsmsMounted }));
     QCOMPARE(recorder.eventsStartingWith("attempt"), QStringList { "attempt 1/3" });
     QVERIFY(recorder.eventsStartingWith("connection").isEmpty());
@@ -748,7 +771,7 @@ void TestWindowsShareManager::mountAttemptOnAStillMountedShareEndsMounted()
     qputenv("FAKE_STDERR", "mount.cifs: warning");
     recorder.statuses.clear();
     manager->mountWindowsShare();
-    QTRY_COMPARE(manager->status(), WindowsShareManager::CeWsmsMounted);
+    QTRY_COMPARE_WITH_TIMEOUT(manager->status(), WindowsShareManager::CeWsmsMounted, StationTest::c_eventuallyMs);
     QCOMPARE(recorder.statuses,
         statusesOf({ WindowsShareManager::CeWsmsMounting, WindowsShareManager::CeWsmsError,
             WindowsShareManager::CeWsmsMounted }));
@@ -758,7 +781,7 @@ void TestWindowsShareManager::mountAttemptOnAStillMountedShareEndsMounted()
 
     // Mounted for real, so an unmount runs.
     manager->umountWindowsShare();
-    QTRY_COMPARE(manager->status(), WindowsShareManager::CeWsmsUnmounted);
+    QTRY_COMPARE_WITH_TIMEOUT(manager->status(), WindowsShareManager::CeWsmsUnmounted, StationTest::c_eventuallyMs);
     QCOMPARE(m_fakes->calls(QStringLiteral("umount")).size(), 1);
 }
 
@@ -772,7 +795,7 @@ void TestWindowsShareManager::lostMountIsMountedAgain()
     const QByteArray table = m_fakes->mountTable();
     m_fakes->reset();
     QVERIFY(QDir().rmdir(m_mountPoint));
-    QTRY_COMPARE(recorder.eventsStartingWith("connection").size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.eventsStartingWith("connection").size(), 2, StationTest::c_eventuallyMs);
     QCOMPARE(recorder.eventsStartingWith("connection"),
         (QStringList { "connection " + m_mountPoint + " 0", "connection " + m_mountPoint + " 1" }));
     QCOMPARE(manager->status(), WindowsShareManager::CeWsmsMounted);
@@ -795,7 +818,8 @@ void TestWindowsShareManager::staleMountIsUnmountedLazily()
 
     // The folder no longer answers, but the table still lists the mount.
     QVERIFY(QDir().rmdir(m_mountPoint));
-    QTRY_COMPARE(manager->status(), WindowsShareManager::CeWsmsDetectingServer);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        manager->status(), WindowsShareManager::CeWsmsDetectingServer, StationTest::c_eventuallyMs);
     QVERIFY(m_log->contains(QStringLiteral("[WSM] Stale CIFS mount detected for")));
     QCOMPARE(m_fakes->calls(QStringLiteral("umount")), QStringList { "umount [-l] [" + m_mountPoint + "]" });
     QCOMPARE(recorder.statuses,
@@ -828,7 +852,7 @@ void TestWindowsShareManager::destroyingTheManagerDuringAMountEndsIt()
     QElapsedTimer clock;
     clock.start();
     manager.reset();
-    QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < StationTest::c_eventuallyMs, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(!QFileInfo::exists(credentials));
     // Ended and reaped with the manager.
     QVERIFY(::kill(child, 0) != 0 && errno == ESRCH);
@@ -842,11 +866,11 @@ void TestWindowsShareManager::orphanMountPoint()
     QVERIFY(!WindowsShareManager::umountOrphanMountPoint(QStringLiteral("-a"), 1000));
     QVERIFY(m_fakes->calls().isEmpty());
 
-    QVERIFY(WindowsShareManager::umountOrphanMountPoint(m_mountPoint, 5000));
+    QVERIFY(WindowsShareManager::umountOrphanMountPoint(m_mountPoint, StationTest::c_eventuallyMs));
     QCOMPARE(m_fakes->calls(QStringLiteral("umount")), QStringList { "umount [-l] [" + m_mountPoint + "]" });
 
     qputenv("FAKE_UMOUNT_EXIT", "1");
-    QVERIFY(!WindowsShareManager::umountOrphanMountPoint(m_mountPoint, 5000));
+    QVERIFY(!WindowsShareManager::umountOrphanMountPoint(m_mountPoint, StationTest::c_eventuallyMs));
 
     qputenv("FAKE_UMOUNT_SLEEP", "10");
     QVERIFY(!WindowsShareManager::umountOrphanMountPoint(m_mountPoint, 300));

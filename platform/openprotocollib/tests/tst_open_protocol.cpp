@@ -1,4 +1,5 @@
 #include "open_protocol_controller.h"
+#include "wait_helpers.h"
 
 #include <d_open_protocol.h>
 #include <d_open_protocol_map.h>
@@ -72,7 +73,7 @@ std::unique_ptr<DOpenProtocol> TestOpenProtocol::connectedLink(int opRev)
     auto link = std::make_unique<DOpenProtocol>();
     QSignalSpy connected(link.get(), &DOpenProtocol::connected);
     QString host = QStringLiteral("127.0.0.1");
-    if (!link->doConnect(host, opRev, m_controller->port()) || !connected.wait(5000))
+    if (!link->doConnect(host, opRev, m_controller->port()) || !connected.wait(StationTest::c_eventuallyMs))
         return nullptr;
     return link;
 }
@@ -277,7 +278,7 @@ void TestOpenProtocol::connectingSendsCommunicationStartAtTheRevision()
     QString host = QStringLiteral("127.0.0.1");
     QVERIFY(link.doConnect(host, opRev, m_controller->port()));
     QVERIFY(!link.isConnected());
-    QVERIFY(connected.wait(5000));
+    QVERIFY(connected.wait(StationTest::c_eventuallyMs));
     QVERIFY(link.isConnected());
     QCOMPARE(m_controller->frames().size(), 1);
     QCOMPARE(m_controller->frames().first().mid, 1);
@@ -336,7 +337,7 @@ void TestOpenProtocol::aFailedAttemptEndsWithDisconnected()
     QSignalSpy disconnected(&link, &DOpenProtocol::disconnected);
     QString host = QStringLiteral("127.0.0.1");
     QVERIFY(link.doConnect(host, 1, port));
-    QVERIFY(disconnected.wait(3000));
+    QVERIFY(disconnected.wait(StationTest::c_eventuallyMs));
     QTest::qWait(50);
     QCOMPARE(disconnected.size(), 1);
     QCOMPARE(connected.size(), 0);
@@ -362,11 +363,11 @@ void TestOpenProtocol::requestsGoOneAtATimeAndGetTheirAnswers()
     QVERIFY(link->sendMid(select));
     QVERIFY(link->sendMid(unsubscribe));
     QVERIFY(m_controller->framesOf(40).isEmpty() || m_controller->frames().size() == 1);
-    QTRY_COMPARE(m_controller->frames().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_controller->frames().size(), 1, StationTest::c_eventuallyMs);
     QCOMPARE(m_controller->frames().first().mid, 40);
-    QVERIFY(toolAnswered.wait(2000));
+    QVERIFY(toolAnswered.wait(StationTest::c_eventuallyMs));
     QCOMPARE(tool->getResponse()->midNumber(), 41);
-    QTRY_COMPARE(unsubscribeAnswered.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(unsubscribeAnswered.size(), 1, StationTest::c_eventuallyMs);
     QCOMPARE(selectAnswered.size(), 1);
     QCOMPARE(select->getResponse()->midNumber(), 5);
     QCOMPARE(unsubscribe->getResponse()->midNumber(), 4);
@@ -387,9 +388,9 @@ void TestOpenProtocol::anUnansweredRequestTimesOutAndTheNextGoes()
     QSignalSpy nextAnswered(next.data(), &DOpenProtocolMid::onResponse);
     QVERIFY(link->sendMid(silent));
     QVERIFY(link->sendMid(next));
-    QVERIFY(silentAnswered.wait(2000));
+    QVERIFY(silentAnswered.wait(StationTest::c_eventuallyMs));
     QVERIFY(!silent->getResponse());
-    QVERIFY(nextAnswered.wait(2000));
+    QVERIFY(nextAnswered.wait(StationTest::c_eventuallyMs));
     QCOMPARE(next->getResponse()->midNumber(), 5);
     QVERIFY(link->isConnected());
 }
@@ -406,9 +407,9 @@ void TestOpenProtocol::acknowledgementsGoAtOnceAndExpectNothing()
     QSignalSpy waitingAnswered(waiting.data(), &DOpenProtocolMid::onResponse);
     QVERIFY(link->sendMid(waiting));
     QVERIFY(link->sendMid(ack));
-    QTRY_COMPARE(m_controller->frames().size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(m_controller->frames().size(), 2, StationTest::c_eventuallyMs);
     QCOMPARE(m_controller->frames().at(1).mid, 62);
-    QVERIFY(waitingAnswered.wait(2000));
+    QVERIFY(waitingAnswered.wait(StationTest::c_eventuallyMs));
     QCOMPARE(ackAnswered.size(), 0);
 }
 
@@ -421,7 +422,7 @@ void TestOpenProtocol::pushedMidsAreHandedOnButStrayAnswersAndEchoesAreNot()
     m_controller->push(OpenProtocolController::frame(4, "006009"));
     m_controller->push(OpenProtocolController::frame(9999));
     m_controller->push(c_mid0061);
-    QVERIFY(pushed.wait(2000));
+    QVERIFY(pushed.wait(StationTest::c_eventuallyMs));
     QTest::qWait(50);
     QCOMPARE(pushed.size(), 1);
     const mid_ptr result = pushed.first().first().value<mid_ptr>();
@@ -439,13 +440,13 @@ void TestOpenProtocol::framesArriveSplitTogetherOrGarbled()
     QVERIFY(!pushed.wait(100));
     m_controller->writeRaw(result.mid(50) + OpenProtocolController::frame(52, "a") + '\0'
         + OpenProtocolController::frame(52, "b").left(10));
-    QTRY_COMPARE(pushed.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(pushed.size(), 2, StationTest::c_eventuallyMs);
     m_controller->writeRaw(OpenProtocolController::frame(52, "b").mid(10) + '\0');
-    QTRY_COMPARE(pushed.size(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(pushed.size(), 3, StationTest::c_eventuallyMs);
     // A garbled length loses its own frame only.
     m_controller->writeRaw(
         QByteArray("00x5junk") + '\0' + QByteArray("0019short") + '\0' + OpenProtocolController::frame(52, "c") + '\0');
-    QTRY_COMPARE(pushed.size(), 4);
+    QTRY_COMPARE_WITH_TIMEOUT(pushed.size(), 4, StationTest::c_eventuallyMs);
     QCOMPARE(pushed.at(0).first().value<mid_ptr>()->midNumber(), 61);
     QCOMPARE(pushed.at(2).first().value<mid_ptr>()->data(), QByteArray("b"));
     QCOMPARE(pushed.at(3).first().value<mid_ptr>()->data(), QByteArray("c"));
@@ -496,7 +497,8 @@ void TestOpenProtocol::randomBytesNeitherCrashNorStopTheLink()
         m_controller->writeRaw(noise + '\0');
     }
     m_controller->writeRaw(OpenProtocolController::frame(52, "last") + '\0');
-    QTRY_VERIFY(!pushed.isEmpty() && pushed.last().first().value<mid_ptr>()->data() == "last");
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !pushed.isEmpty() && pushed.last().first().value<mid_ptr>()->data() == "last", StationTest::c_eventuallyMs);
     QVERIFY(link->isConnected());
 }
 
@@ -507,13 +509,13 @@ void TestOpenProtocol::anIdleLinkKeepsAliveAndADeadControllerDropsIt()
     const auto link = connectedLink();
     QVERIFY(link);
     QSignalSpy disconnected(link.get(), &DOpenProtocol::disconnected);
-    QTRY_VERIFY(m_controller->framesOf(9999).size() >= 3);
+    QTRY_VERIFY_WITH_TIMEOUT(m_controller->framesOf(9999).size() >= 3, StationTest::c_eventuallyMs);
     QCOMPARE(m_controller->framesOf(9999).first().raw, QByteArray("00209999001         "));
     QVERIFY(link->isConnected());
     QCOMPARE(disconnected.size(), 0);
 
     m_controller->setKeepAliveEcho(false);
-    QVERIFY(disconnected.wait(2000));
+    QVERIFY(disconnected.wait(StationTest::c_eventuallyMs));
     QVERIFY(!link->isConnected());
     QVERIFY(!link->sendMid(make(40)));
     QTest::qWait(50);
@@ -532,9 +534,9 @@ void TestOpenProtocol::aRemoteCloseDropsPendingRequestsSilently()
     QSignalSpy queuedAnswered(queued.data(), &DOpenProtocolMid::onResponse);
     QVERIFY(link->sendMid(waiting));
     QVERIFY(link->sendMid(queued));
-    QTRY_COMPARE(m_controller->framesOf(30).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_controller->framesOf(30).size(), 1, StationTest::c_eventuallyMs);
     m_controller->closeClient();
-    QVERIFY(disconnected.wait(2000));
+    QVERIFY(disconnected.wait(StationTest::c_eventuallyMs));
     QTest::qWait(400);
     QCOMPARE(disconnected.size(), 1);
     QCOMPARE(waitingAnswered.size() + queuedAnswered.size(), 0);
@@ -542,7 +544,7 @@ void TestOpenProtocol::aRemoteCloseDropsPendingRequestsSilently()
     QSignalSpy connected(link.get(), &DOpenProtocol::connected);
     QString host = QStringLiteral("127.0.0.1");
     QVERIFY(link->doConnect(host, 1, m_controller->port()));
-    QVERIFY(connected.wait(2000));
+    QVERIFY(connected.wait(StationTest::c_eventuallyMs));
 }
 
 void TestOpenProtocol::deletingTheLinkEmitsNothing()
@@ -553,7 +555,7 @@ void TestOpenProtocol::deletingTheLinkEmitsNothing()
     QSignalSpy closed(m_controller.get(), &OpenProtocolController::clientClosed);
     link.reset();
     QCOMPARE(disconnected.size(), 0);
-    QVERIFY(closed.wait(2000));
+    QVERIFY(closed.wait(StationTest::c_eventuallyMs));
 }
 
 QTEST_GUILESS_MAIN(TestOpenProtocol)

@@ -1,6 +1,7 @@
 #include "report_data_manager.h"
 #include "report_engine.h"
 #include "report_reading.h"
+#include "wait_helpers.h"
 
 #include <log_capture.h>
 
@@ -438,7 +439,7 @@ void TestReportEngine::printsOnAWorkerThread()
     QMetaObject::invokeMethod(engine, [&] { done = engine->printToPDF(pdf); }, Qt::BlockingQueuedConnection);
     QMetaObject::invokeMethod(engine, [engine] { delete engine; }, Qt::BlockingQueuedConnection);
     worker.quit();
-    QVERIFY(worker.wait(10000));
+    QVERIFY(worker.wait(StationTest::c_eventuallyMs));
 
     QVERIFY(done);
     QCOMPARE(renderingThread, &worker);

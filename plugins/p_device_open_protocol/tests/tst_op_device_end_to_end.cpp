@@ -50,7 +50,7 @@ void TestOpDeviceEndToEnd::initTestCase()
         StationTest::pluginFile(QStringLiteral("plgn_driver_open_protocol")) }));
     QVERIFY(m_bench.addDeviceOnDriver(
         c_stanleyPlugin, m_device, c_openProtocolDriver, { { "host", "127.0.0.1" }, { "port", m_controller.port() } }));
-    QTRY_COMPARE(m_controller.acceptedClients(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_controller.acceptedClients(), 1, StationTest::c_eventuallyMs);
 }
 
 void TestOpDeviceEndToEnd::init()
@@ -93,10 +93,10 @@ void TestOpDeviceEndToEnd::listenPassesPushedResultsUntilStopped()
     QCOMPARE(fields.value("9").toByteArray(), QByteArray("1"));
     QCOMPARE(fields.value("15").toByteArray(), QByteArray("001234"));
     QCOMPARE(fields.value("spindleId").toInt(), 1);
-    QTRY_COMPARE(m_controller.framesOf(62).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_controller.framesOf(62).size(), 1, StationTest::c_eventuallyMs);
 
     m_bench.stop(exchange);
-    QTRY_COMPARE(m_controller.framesOf(63).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_controller.framesOf(63).size(), 1, StationTest::c_eventuallyMs);
 }
 
 void TestOpDeviceEndToEnd::aRefusedSubscriptionEndsTheListening()
@@ -106,7 +106,7 @@ void TestOpDeviceEndToEnd::aRefusedSubscriptionEndsTheListening()
     const auto exchange = m_bench.send(m_device, QStringLiteral("listenEventsData"), c_lastResultMids, 4000);
     QVERIFY(m_bench.waitForReplies(exchange, 1));
     QCOMPARE(exchange->replies.first().value("doneOk"), QVariant(false));
-    QTRY_VERIFY(exchange->replies.last().contains("orderFinished"));
+    QTRY_VERIFY_WITH_TIMEOUT(exchange->replies.last().contains("orderFinished"), StationTest::c_eventuallyMs);
     QCOMPARE(log.count(QStringLiteral("ERROR: Subscription failed for instructionId =")), 1);
 }
 

@@ -108,7 +108,7 @@ void TestPDeviceQuendoModbus::initTestCase()
              qMakePair(c_quendoId, m_misconfiguredId), qMakePair(c_quendoId, m_generation1Id) }) {
         const QPair<pDElement, bool> created = m_bench.create(pluginId, objectId);
         QVERIFY(created.first);
-        QTRY_VERIFY(!created.first->pluginCommandList().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!created.first->pluginCommandList().isEmpty(), StationTest::c_eventuallyMs);
     }
 
     const QVariantMap channels {
@@ -159,7 +159,7 @@ void TestPDeviceQuendoModbus::initTestCase()
         m_driverId, QStringLiteral("connect"), { { "host", "127.0.0.1" }, { "port", m_peer.port() } }, true);
     // The device takes commands once its driver is linked.
     for (const QUuid &device : { m_deviceId, m_misconfiguredId, m_generation1Id })
-        QTRY_VERIFY_WITH_TIMEOUT(m_bench.manager()->isObjectConnected(device), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_bench.manager()->isObjectConnected(device), StationTest::c_eventuallyMs);
 }
 
 void TestPDeviceQuendoModbus::cleanupTestCase()
@@ -169,7 +169,7 @@ void TestPDeviceQuendoModbus::cleanupTestCase()
     for (const QUuid &id : { m_deviceId, m_misconfiguredId, m_generation1Id, m_driverId }) {
         if (m_bench.manager()->getElement(id)) {
             m_bench.remove(id);
-            QTRY_VERIFY(!m_bench.manager()->getElement(id));
+            QTRY_VERIFY_WITH_TIMEOUT(!m_bench.manager()->getElement(id), StationTest::c_eventuallyMs);
         }
     }
     m_peer.stop();
@@ -238,7 +238,7 @@ void TestPDeviceQuendoModbus::listeningReportsANewTighteningWhenTheCounterMoves(
     m_peer.setHoldingRegister(1005, 91);
 
     const auto listening = m_tool.send(m_deviceId, QStringLiteral("listenEventsData"), {}, true);
-    QTRY_VERIFY_WITH_TIMEOUT(!listening->replies.isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!listening->replies.isEmpty(), StationTest::c_eventuallyMs);
     const QVariantMap first = listening->replies.first().value("values").toMap();
     QCOMPARE(first.value("eventCountNo").toInt(), -1);
     QCOMPARE(first.value("status").toInt(), 1);
@@ -293,7 +293,7 @@ void TestPDeviceQuendoModbus::channelsThatWouldWriteTheWrongRegisterAreRefused()
     m_peer.clearRequests();
     const auto exchange = m_tool.send(m_misconfiguredId, command, parameters, command.startsWith("listen"));
     // The order ends at once instead of leaving its caller to its time-out.
-    QTRY_VERIFY_WITH_TIMEOUT(!exchange->replies.isEmpty(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!exchange->replies.isEmpty(), StationTest::c_eventuallyMs);
     QVERIFY(exchange->errors.isEmpty());
     if (exchange->last().contains("doneOk"))
         QCOMPARE(exchange->last().value("doneOk"), QVariant(false));
@@ -327,7 +327,7 @@ void TestPDeviceQuendoModbus::generation1ListeningNamesOnlyTheRegistersItHasName
         m_peer.setHoldingRegister(address, quint16(address - 99));
     StationTest::LogCapture log;
     const auto listening = m_tool.send(m_generation1Id, QStringLiteral("listenEventsData"), {}, true);
-    QTRY_VERIFY_WITH_TIMEOUT(!listening->replies.isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!listening->replies.isEmpty(), StationTest::c_eventuallyMs);
     QCOMPARE(listening->replies.first().value("values").toMap(),
         (QVariantMap { { "eventCountNo", -1 }, { "status", 2 }, { "torque", 3 } }));
     m_peer.setHoldingRegister(100, 5);

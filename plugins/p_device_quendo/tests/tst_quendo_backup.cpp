@@ -178,7 +178,8 @@ QSharedPointer<Exchange> TestQuendoBackup::backup(const QString &name, const QSt
 
 QVariantMap TestQuendoBackup::outcome(const QSharedPointer<Exchange> &exchange)
 {
-    if (!StationTest::waitUntil([&] { return !exchange->replies.isEmpty() || !exchange->errors.isEmpty(); }, 10000))
+    if (!StationTest::waitUntil(
+            [&] { return !exchange->replies.isEmpty() || !exchange->errors.isEmpty(); }, StationTest::c_eventuallyMs))
         return {};
     return exchange->replies.value(0);
 }

@@ -127,7 +127,7 @@ void TestQuendoCommandsModbus::initTestCase()
     for (const QUuid &id : { m_driverObject, m_deviceObject }) {
         const pDElement element = m_bench.manager()->getElement(id);
         QVERIFY(element);
-        QTRY_VERIFY(!element->pluginCommandList().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!element->pluginCommandList().isEmpty(), StationTest::c_eventuallyMs);
     }
     const QVariantMap lowers { { QStringLiteral("driver"), m_driverObject } };
     StationTest::SignalLog initialised;
@@ -156,7 +156,7 @@ void TestQuendoCommandsModbus::initTestCase()
     QVERIFY(m_tool.connectToBus());
     m_connection = m_tool.send(m_driverObject, QStringLiteral("connect"),
         { { QStringLiteral("host"), QStringLiteral("127.0.0.1") }, { QStringLiteral("port"), m_peer.port() } }, true);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_connection->replies.isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_connection->replies.isEmpty(), StationTest::c_eventuallyMs);
     QCOMPARE(m_connection->replies.first().value(QStringLiteral("connected")), QVariant(true));
 }
 
@@ -165,7 +165,7 @@ void TestQuendoCommandsModbus::cleanupTestCase()
     for (const QUuid &id : { m_deviceObject, m_driverObject }) {
         if (m_bench.manager()->getElement(id)) {
             m_bench.remove(id);
-            QTRY_VERIFY(!m_bench.manager()->getElement(id));
+            QTRY_VERIFY_WITH_TIMEOUT(!m_bench.manager()->getElement(id), StationTest::c_eventuallyMs);
         }
     }
     m_peer.stop();
@@ -176,7 +176,8 @@ void TestQuendoCommandsModbus::identificationChoosesTheSecondGeneration()
     QVERIFY(!ask(QStringLiteral("getInfo")).value(QStringLiteral("deviceInformation")).toList().isEmpty());
     DAbstractPlugin *device = m_bench.instanceOf(m_deviceObject);
     QVERIFY(device);
-    QTRY_COMPARE(device->getProperty(QStringLiteral("softwareVersion")).toInt(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        device->getProperty(QStringLiteral("softwareVersion")).toInt(), 2, StationTest::c_eventuallyMs);
 }
 
 void TestQuendoCommandsModbus::lockWritesTheLockRegister()
@@ -227,10 +228,11 @@ void TestQuendoCommandsModbus::motorRunFollowsTheRegister()
 {
     m_peer.setHoldingRegister(1044, 0);
     const auto exchange = m_tool.send(m_deviceObject, QStringLiteral("listenMotorRunState"), {}, true);
-    QTRY_VERIFY_WITH_TIMEOUT(!exchange->replies.isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!exchange->replies.isEmpty(), StationTest::c_eventuallyMs);
     QCOMPARE(exchange->last().value(QStringLiteral("isRunning")), QVariant(false));
     m_peer.setHoldingRegister(1044, 1);
-    QTRY_COMPARE_WITH_TIMEOUT(exchange->last().value(QStringLiteral("isRunning")), QVariant(true), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        exchange->last().value(QStringLiteral("isRunning")), QVariant(true), StationTest::c_eventuallyMs);
     m_tool.stop(exchange);
 }
 
@@ -294,7 +296,7 @@ void TestQuendoCommandsModbus::restoreRefusesAnotherTorqueUnit()
         { { QStringLiteral("filePath"), path }, { QStringLiteral("startPreset"), 1 },
             { QStringLiteral("endPreset"), 2 } },
         true, 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(!exchange->replies.isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!exchange->replies.isEmpty(), StationTest::c_eventuallyMs);
     QCOMPARE(exchange->last().value(QStringLiteral("statusData")).toMap(),
         (QVariantMap { { QStringLiteral("doneOk"), 3 },
             { QStringLiteral("message"), QStringLiteral("DCmdRestore_torque_unit_not_matching") } }));

@@ -306,7 +306,7 @@ void TestQuendoRegisterCommands::unacknowledgedLockSetsNoResult()
     LogCapture log;
 
     const auto exchange = send(QStringLiteral("setLock"), { { QStringLiteral("lock"), 1 } });
-    QVERIFY(StationTest::waitUntil([&] { return !exchange->replies.isEmpty(); }, 5000));
+    QVERIFY(StationTest::waitUntil([&] { return !exchange->replies.isEmpty(); }, StationTest::c_eventuallyMs));
 
     QVERIFY(log.contains(line));
     const QVariantMap results = exchange->replies.first();
@@ -400,7 +400,7 @@ void TestQuendoRegisterCommands::screenLockReportsOnlyOneValueReplies()
     LogCapture log;
 
     const auto exchange = send(QStringLiteral("setLockScreen"), {});
-    QVERIFY(StationTest::waitUntil([&] { return !exchange->replies.isEmpty(); }, 5000));
+    QVERIFY(StationTest::waitUntil([&] { return !exchange->replies.isEmpty(); }, StationTest::c_eventuallyMs));
 
     QCOMPARE(exchange->replies.first(), results);
     QCOMPARE(log.contains(QStringLiteral("ERROR: Invalid reply format")), results.isEmpty());
@@ -458,27 +458,28 @@ void TestQuendoRegisterCommands::motorRunReportsEveryReading()
 {
     m_driver->setAnswer(QStringLiteral("listen"), answering(values({ 0 })));
     const auto exchange = send(QStringLiteral("listenMotorRunState"), {}, true);
-    QVERIFY(StationTest::waitUntil([&] { return !exchange->replies.isEmpty(); }, 5000));
+    QVERIFY(StationTest::waitUntil([&] { return !exchange->replies.isEmpty(); }, StationTest::c_eventuallyMs));
     QCOMPARE(sent(QStringLiteral("listen")),
         (QList<QVariantMap> { { { "register", 1044 }, { "dataSize", 1 }, { "registerType", "holdingRegisters" },
             { "recurrentInterval", 100 } } }));
     QCOMPARE(exchange->replies.first().value(QStringLiteral("isRunning")), QVariant(false));
 
     QCOMPARE(m_driver->push(QStringLiteral("listen"), values({ 256 })), 1);
-    QVERIFY(StationTest::waitUntil([&] { return exchange->replies.size() >= 2; }, 5000));
+    QVERIFY(StationTest::waitUntil([&] { return exchange->replies.size() >= 2; }, StationTest::c_eventuallyMs));
     QCOMPARE(exchange->replies.at(1).value(QStringLiteral("isRunning")), QVariant(true));
 
     LogCapture log;
     m_driver->push(QStringLiteral("listen"), values({ 1, 0 }));
     m_driver->push(QStringLiteral("listen"), { { c_doneOk, true } });
-    QTRY_VERIFY(log.contains(QStringLiteral("ERROR: Reply does not contain values key")));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        log.contains(QStringLiteral("ERROR: Reply does not contain values key")), StationTest::c_eventuallyMs);
     m_driver->push(QStringLiteral("listen"), values({ 0 }));
-    QVERIFY(StationTest::waitUntil([&] { return exchange->replies.size() >= 3; }, 5000));
+    QVERIFY(StationTest::waitUntil([&] { return exchange->replies.size() >= 3; }, StationTest::c_eventuallyMs));
     for (const QVariantMap &reply : exchange->replies.mid(2))
         QCOMPARE(reply.value(QStringLiteral("isRunning")), QVariant(false));
 
     m_station.stop(exchange);
-    QTRY_COMPARE(m_driver->openOrders(QStringLiteral("listen")), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_driver->openOrders(QStringLiteral("listen")), 0, StationTest::c_eventuallyMs);
 }
 
 // Trigger program -------------------------------------------------------------
@@ -527,7 +528,7 @@ void TestQuendoRegisterCommands::triggerProgramReadsOneRegisterAtATime()
     const auto exchange = send(QStringLiteral("SetTriggerProgram"), { { QStringLiteral("replyTimeout"), 1000 } });
     QVERIFY(m_driver->waitForRecords(QStringLiteral("read"), 1));
     QVERIFY(!m_driver->waitForRecords(QStringLiteral("read"), 2, 500));
-    QVERIFY(StationTest::waitUntil([&] { return !exchange->replies.isEmpty(); }, 5000));
+    QVERIFY(StationTest::waitUntil([&] { return !exchange->replies.isEmpty(); }, StationTest::c_eventuallyMs));
     QCOMPARE(exchange->replies.first(), (QVariantMap { { c_doneOk, false } }));
     QCOMPARE(m_driver->records().size(), 1);
     QCOMPARE(m_driver->records().first().replyTimeout, 900);
@@ -651,7 +652,8 @@ QVariantMap TestQuendoRegisterCommands::statusOnceAtLeast(const QSharedPointer<E
     auto status = [&] {
         return exchange->replies.isEmpty() ? QVariantMap() : exchange->replies.last().value(c_statusData).toMap();
     };
-    if (!StationTest::waitUntil([&] { return status().value(c_doneOk).toInt() >= atLeast; }, 5000))
+    if (!StationTest::waitUntil(
+            [&] { return status().value(c_doneOk).toInt() >= atLeast; }, StationTest::c_eventuallyMs))
         return {};
     return status();
 }

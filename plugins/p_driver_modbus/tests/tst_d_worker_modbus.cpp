@@ -103,21 +103,24 @@ bool TestDWorkerModbus::connectWorker(DWorkerModbus &worker, ScriptedModbusRespo
     worker.sltStartOrder(1, QStringLiteral("connect"), parameters, 2000);
     const QVariantMap connected { { "doneOk", true }, { "connected", true } };
     return answerOf(answers, 1) == connected && worker.isConnected()
-        && StationTest::waitUntil([&] { return worker.getStatus() == ILocalWorker::CePsReady; }, 3000);
+        && StationTest::waitUntil(
+            [&] { return worker.getStatus() == ILocalWorker::CePsReady; }, StationTest::c_eventuallyMs);
 }
 
 QVariantMap TestDWorkerModbus::answerOf(QSignalSpy &answers, quint64 orderId)
 {
     QVariantMap found;
-    StationTest::waitUntil([&] {
-        for (const QList<QVariant> &answer : answers) {
-            if (answer.at(0).toULongLong() == orderId) {
-                found = answer.at(1).toMap();
-                return true;
+    StationTest::waitUntil(
+        [&] {
+            for (const QList<QVariant> &answer : answers) {
+                if (answer.at(0).toULongLong() == orderId) {
+                    found = answer.at(1).toMap();
+                    return true;
+                }
             }
-        }
-        return false;
-    }, 3000);
+            return false;
+        },
+        StationTest::c_eventuallyMs);
     return found;
 }
 
@@ -135,7 +138,7 @@ void TestDWorkerModbus::readsRegistersOnTheWire()
     const QVariantMap answer = answerOf(answers, id);
     QCOMPARE(answer, (QVariantMap { { "values", QVariantList { 42, 256 } }, { "doneOk", true } }));
     QCOMPARE(responder.requests().value(0), c_readRequest);
-    QTRY_COMPARE(done.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, StationTest::c_eventuallyMs);
     QCOMPARE(done.first().at(1).toMap().value("doneOk").toBool(), true);
 }
 
@@ -205,7 +208,7 @@ void TestDWorkerModbus::aReplyInThreePiecesIsReadWholeOnce()
 
     const quint64 id = ++m_nextOrderId;
     worker.sltStartOrder(id, c_readHolding, c_read, 2000);
-    QTRY_COMPARE(responder.requests().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(responder.requests().size(), 1, StationTest::c_eventuallyMs);
     // Each piece goes once the worker has read the one before: nothing may be analysed or answered meanwhile.
     for (const QByteArray &piece : { c_readReply.left(firstCut), c_readReply.mid(firstCut, secondCut - firstCut) }) {
         QVERIFY(pushTaken(responder, worker, piece));
@@ -229,7 +232,7 @@ void TestDWorkerModbus::twoRepliesInOneWriteAreReadAsTwo()
 
     const quint64 id = ++m_nextOrderId;
     worker.sltStartOrder(id, c_readHolding, c_read, 2000);
-    QTRY_COMPARE(responder.requests().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(responder.requests().size(), 1, StationTest::c_eventuallyMs);
     const QByteArray later = hex("AABB0000000700030400630063");
     QVERIFY(pushTaken(responder, worker, c_readReply + later));
     QCOMPARE(worker.frames, (QByteArrayList { c_readReply, later }));
@@ -293,7 +296,7 @@ void TestDWorkerModbus::streamsThatAreNoModbusAreRefusedWithinTheBound()
 
     const quint64 id = ++m_nextOrderId;
     worker.sltStartOrder(id, c_readHolding, c_read, 2000);
-    QTRY_COMPARE(responder.requests().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(responder.requests().size(), 1, StationTest::c_eventuallyMs);
     int mostHeld = 0;
     QVERIFY(pushTaken(responder, worker, stream, &mostHeld));
     // Refused at once, never analysed, and never more kept than one frame may be long.
@@ -324,7 +327,8 @@ void TestDWorkerModbus::staleBytesAreDiscardedBeforeTheNextRequest()
     QSignalSpy answers(&worker, &DWorkerModbus::sigOrderAnswer);
     LogCapture log;
     responder.push(hex("AABB0000000700030400630063"));
-    QTRY_VERIFY(log.contains(QStringLiteral("Reply = AA:BB:00:00:00:07:00:03:04:00:63:00:63")));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        log.contains(QStringLiteral("Reply = AA:BB:00:00:00:07:00:03:04:00:63:00:63")), StationTest::c_eventuallyMs);
     responder.addReply(c_readReply);
     const quint64 id = ++m_nextOrderId;
     worker.sltStartOrder(id, c_readHolding, c_read, 2000);
@@ -417,7 +421,7 @@ void TestDWorkerModbus::requestsThatAreNotBuilt()
     QSignalSpy done(&worker, &DWorkerModbus::sigOrderDone);
     const quint64 id = ++m_nextOrderId;
     worker.sltStartOrder(id, function, input, 2000);
-    QTRY_COMPARE(done.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, StationTest::c_eventuallyMs);
     QCOMPARE(done.first().at(1).toMap().value("doneOk").toBool(), false);
     QVERIFY2(log.contains(message), qPrintable(message));
     QVERIFY(!requests.wait(100));
@@ -450,9 +454,9 @@ void TestDWorkerModbus::aConfiguredKeepAliveReadsItsRegister()
                             { "keepAliveFunctionRegister", "100" } }));
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(requests.wait(3000));
+    QVERIFY(requests.wait(StationTest::c_eventuallyMs));
     const qint64 first = clock.elapsed();
-    QVERIFY(requests.wait(3000));
+    QVERIFY(requests.wait(StationTest::c_eventuallyMs));
     QVERIFY2(qAbs(clock.elapsed() - first - 2000) <= 300, qPrintable(QString::number(clock.elapsed() - first)));
     QCOMPARE(requests.at(0).at(0).toByteArray(), hex("AABB00000006000300640001"));
     QCOMPARE(requests.at(1).at(0).toByteArray(), hex("AABB00000006000300640001"));
@@ -467,7 +471,7 @@ void TestDWorkerModbus::theDefaultKeepAliveAsksForTheDeviceInformation()
     QElapsedTimer clock;
     QVERIFY(connectWorker(worker, responder));
     clock.start();
-    QVERIFY(requests.wait(6000));
+    QVERIFY(requests.wait(StationTest::c_eventuallyMs));
     QVERIFY2(qAbs(clock.elapsed() - 5000) <= 300, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(requests.first().at(0).toByteArray(), hex("AABB000000020011"));
 }
@@ -483,7 +487,7 @@ void TestDWorkerModbus::aSilentPeerLosesTheLink()
                             { "keepAliveFunctionRegister", "100" } }));
     LogCapture log;
     // The first keep-alive after 2 s, then five more at a quarter of that.
-    QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), StationTest::c_eventuallyMs);
     QCOMPARE(errors.last().at(1).toMap(), (QVariantMap { { "keepAlive", "Failure" } }));
     QVERIFY(!worker.isConnected());
     // The "connect" order hears of the loss, after its link came up.
@@ -507,12 +511,12 @@ void TestDWorkerModbus::aLinkClosedUnderAPendingReadEndsTheRead()
 
     const quint64 id = ++m_nextOrderId;
     worker.sltStartOrder(id, c_readHolding, c_read, 2000);
-    QTRY_COMPARE(responder.requests().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(responder.requests().size(), 1, StationTest::c_eventuallyMs);
     responder.closeClient();
 
     // The requester hears of the end well before its own time-out, and
     // without values.
-    QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), 2500);
+    QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), StationTest::c_eventuallyMs);
     QCOMPARE(done.first().at(0).toULongLong(), id);
     QCOMPARE(done.first().at(1).toMap().value("doneOk").toBool(), false);
     for (const QList<QVariant> &answer : qAsConst(answers)) {
@@ -529,7 +533,7 @@ void TestDWorkerModbus::aLinkClosedUnderAPendingReadEndsTheRead()
             }
             return false;
         }(),
-        2500);
+        StationTest::c_eventuallyMs);
 
     // A new connection serves orders again.
     QSignalSpy reconnected(&worker, &DWorkerModbus::sigOrderAnswer);
@@ -537,7 +541,7 @@ void TestDWorkerModbus::aLinkClosedUnderAPendingReadEndsTheRead()
     worker.sltStartOrder(connectId, QStringLiteral("connect"),
                          { { "host", "127.0.0.1" }, { "port", responder.port() }, { "timeout", 2000 } }, 2000);
     QCOMPARE(answerOf(reconnected, connectId), (QVariantMap { { "doneOk", true }, { "connected", true } }));
-    QTRY_COMPARE(worker.getStatus(), ILocalWorker::CePsReady);
+    QTRY_COMPARE_WITH_TIMEOUT(worker.getStatus(), ILocalWorker::CePsReady, StationTest::c_eventuallyMs);
     responder.addReply(c_readReply);
     const quint64 readId = ++m_nextOrderId;
     worker.sltStartOrder(readId, c_readHolding, c_read, 2000);

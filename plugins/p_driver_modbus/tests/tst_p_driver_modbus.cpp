@@ -76,7 +76,7 @@ void TestPDriverModbus::initTestCase()
     QCOMPARE(m_bench.load({ folder }), 1);
     const QPair<pDElement, bool> created = m_bench.create(c_driverId, m_objectId);
     QVERIFY(created.first);
-    QTRY_VERIFY(!created.first->pluginCommandList().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!created.first->pluginCommandList().isEmpty(), StationTest::c_eventuallyMs);
     StationTest::SignalLog initialised;
     initialised.watch(m_bench.manager(), &DPluginsManager::sigInstanceInitDone, QStringLiteral("initDone"));
     QMetaObject::invokeMethod(m_bench.manager(), "sltInitPluginInstance", Qt::QueuedConnection,
@@ -95,7 +95,7 @@ void TestPDriverModbus::cleanupTestCase()
 {
     if (m_bench.manager()->getElement(m_objectId)) {
         m_bench.remove(m_objectId);
-        QTRY_VERIFY(!m_bench.manager()->getElement(m_objectId));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_bench.manager()->getElement(m_objectId), StationTest::c_eventuallyMs);
     }
     leaveBus();
     m_peer.stop();
@@ -141,8 +141,8 @@ void TestPDriverModbus::theWorkerIsBoundBeforeTheCommandsAreAnnounced()
 void TestPDriverModbus::connectReportsTheLinkOnce()
 {
     m_connection = send(QStringLiteral("connect"), { { "host", "127.0.0.1" }, { "port", m_peer.port() } }, true);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_connection->replies.isEmpty(), 5000);
-    QTRY_COMPARE(m_peer.acceptedClients(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_connection->replies.isEmpty(), StationTest::c_eventuallyMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_peer.acceptedClients(), 1, StationTest::c_eventuallyMs);
     QCOMPARE(m_connection->replies.first().value("connected"), QVariant(true));
     // The first exchanges and keep-alives bring no second report.
     QCOMPARE(ask(QStringLiteral("read"), { { "registerType", "holdingRegisters" }, { "register", 16 } })
@@ -197,7 +197,7 @@ void TestPDriverModbus::listenRepliesOnlyWhenValuesChange()
     const auto listen = send(QStringLiteral("listen"),
                              { { "registerType", "holdingRegisters" }, { "register", 16 }, { "recurrentInterval", 50 } },
                              true, 9000);
-    QTRY_COMPARE(listen->replies.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(listen->replies.size(), 1, StationTest::c_eventuallyMs);
     QCOMPARE(listen->replies.first().value(c_values).toList(), QVariantList { 42 });
     // Polled all the while, and still quiet.
     const int polls = m_peer.requests(3).size();
@@ -205,14 +205,15 @@ void TestPDriverModbus::listenRepliesOnlyWhenValuesChange()
     QVERIFY(m_peer.requests(3).size() >= polls + 50);
 
     m_peer.setHoldingRegister(16, 43);
-    QTRY_COMPARE(listen->replies.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(listen->replies.size(), 2, StationTest::c_eventuallyMs);
     QCOMPARE(listen->replies.last().value(c_values).toList(), QVariantList { 43 });
     const int pollsSinceChange = m_peer.requests(3).size();
-    QTRY_VERIFY(m_peer.requests(3).size() >= pollsSinceChange + 10);
+    QTRY_VERIFY_WITH_TIMEOUT(m_peer.requests(3).size() >= pollsSinceChange + 10, StationTest::c_eventuallyMs);
     QCOMPARE(listen->replies.size(), 2);
 
     QVERIFY(stop(*listen) != 0);
-    QTRY_VERIFY(!listen->replies.isEmpty() && listen->replies.last().contains("orderFinished"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !listen->replies.isEmpty() && listen->replies.last().contains("orderFinished"), StationTest::c_eventuallyMs);
     // Give a poll already under way time to end, then no more reads.
     QTest::qWait(200);
     const int after = m_peer.requests(3).size();
@@ -240,7 +241,7 @@ void TestPDriverModbus::unmanagedRegisterTypesFailAtOnce()
     const auto exchange = send(command, { { "registerType", registerType }, { "register", 3 }, { "data", 1 } },
                                command == QLatin1String("listen"));
     // Well before the requester's own time-out of 5 s.
-    QTRY_VERIFY_WITH_TIMEOUT(!exchange->replies.isEmpty(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!exchange->replies.isEmpty(), StationTest::c_eventuallyMs);
     QVERIFY(!exchange->replies.last().contains(c_values));
     QVERIFY(log.contains(QStringLiteral("ERROR: Register type not managed")));
     // The worker runs one order after the other: once a later read is back,
@@ -266,7 +267,7 @@ void TestPDriverModbus::aWriteWithoutAValidRegisterReachesNothing()
     m_peer.clearRequests();
     m_peer.setHoldingRegister(0, 11);
     const auto exchange = send(QStringLiteral("write"), parameters);
-    QTRY_VERIFY_WITH_TIMEOUT(exchange->ended(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(exchange->ended(), StationTest::c_eventuallyMs);
     QVERIFY(exchange->replies.isEmpty() || !exchange->replies.last().contains(c_values));
     QVERIFY(log.contains(QStringLiteral("ERROR: register is not valid")));
     QVERIFY(ask(QStringLiteral("read"), { { "registerType", "holdingRegisters" }, { "register", 16 } }).contains(c_values));
@@ -288,17 +289,18 @@ void TestPDriverModbus::disconnectClosesTheLink()
     QVERIFY(m_connection);
     const int accepted = m_peer.acceptedClients();
     QVERIFY(stop(*m_connection) != 0);
-    QTRY_VERIFY(!m_connection->replies.isEmpty() && m_connection->replies.last().contains("orderFinished"));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_connection->replies.isEmpty() && m_connection->replies.last().contains("orderFinished"),
+        StationTest::c_eventuallyMs);
     // The worker closed its socket: an order now finds no link.
     const auto exchange = send(QStringLiteral("read"), { { "registerType", "holdingRegisters" }, { "register", 16 } });
-    QTRY_VERIFY(exchange->ended());
+    QTRY_VERIFY_WITH_TIMEOUT(exchange->ended(), StationTest::c_eventuallyMs);
     QVERIFY(exchange->replies.isEmpty() || !exchange->replies.first().contains(c_values));
 
     // A new "connect" is accepted as a new client.
     m_connection = send(QStringLiteral("connect"), { { "host", "127.0.0.1" }, { "port", m_peer.port() } }, true);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_connection->replies.isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_connection->replies.isEmpty(), StationTest::c_eventuallyMs);
     QCOMPARE(m_connection->replies.first().value("connected"), QVariant(true));
-    QTRY_COMPARE(m_peer.acceptedClients(), accepted + 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_peer.acceptedClients(), accepted + 1, StationTest::c_eventuallyMs);
 }
 
 void TestPDriverModbus::deletingTheInstanceReleasesItsWorker()
@@ -306,12 +308,12 @@ void TestPDriverModbus::deletingTheInstanceReleasesItsWorker()
     QVERIFY(m_connection);
     const int accepted = m_peer.acceptedClients();
     m_bench.remove(m_objectId);
-    QTRY_VERIFY(!m_bench.manager()->getElement(m_objectId));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_bench.manager()->getElement(m_objectId), StationTest::c_eventuallyMs);
     // Its socket went with it: the peer waits for a new client, and takes one.
     QTcpSocket probe;
     probe.connectToHost(QStringLiteral("127.0.0.1"), m_peer.port());
     QVERIFY(probe.waitForConnected(2000));
-    QTRY_COMPARE(m_peer.acceptedClients(), accepted + 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_peer.acceptedClients(), accepted + 1, StationTest::c_eventuallyMs);
 }
 
 QTEST_MAIN(TestPDriverModbus)

@@ -1,5 +1,6 @@
 #include "d_worker_open_protocol.h"
 #include "open_protocol_controller.h"
+#include "wait_helpers.h"
 
 #include <log_capture.h>
 
@@ -73,7 +74,7 @@ bool TestDWorkerOpenProtocol::connectWorker(DWorkerOpenProtocol &worker, const Q
         in.insert(it.key(), it.value());
     QSignalSpy answers(&worker, &DAbstractWorker::sigOrderAnswer);
     worker.sltStartOrder(++m_nextOrder, QStringLiteral("connect"), in, 2000);
-    return QTest::qWaitFor([&] { return worker.isConnected() && !answers.isEmpty(); }, 5000)
+    return QTest::qWaitFor([&] { return worker.isConnected() && !answers.isEmpty(); }, StationTest::c_eventuallyMs)
         && answers.last().at(1).toMap().value("connected").toBool();
 }
 
@@ -90,7 +91,7 @@ QVariantMap TestDWorkerOpenProtocol::answerOf(
                 return arguments.at(1).toMap();
         return {};
     };
-    QTest::qWaitFor([&] { return !answer().isEmpty(); }, 5000);
+    QTest::qWaitFor([&] { return !answer().isEmpty(); }, StationTest::c_eventuallyMs);
     return answer();
 }
 
@@ -219,7 +220,7 @@ void TestDWorkerOpenProtocol::answerHooksGoWithTheirAnswer()
         const QVariantMap answer = answerOf(worker, QStringLiteral("sendMid"), { { "mid_id", 40 }, { "revision", 1 } });
         QCOMPARE(answer.value("response_id"), QVariant(41));
     }
-    QTRY_COMPARE(worker.pendingAnswers(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(worker.pendingAnswers(), 0, StationTest::c_eventuallyMs);
 }
 
 void TestDWorkerOpenProtocol::unsubscribingFromNothingCountsAsDone_data()
@@ -289,7 +290,7 @@ void TestDWorkerOpenProtocol::disconnectClosesTheLinkAndSaysSo()
     QCOMPARE(out.value("connected"), QVariant(false));
     QVERIFY(!worker.link());
     QVERIFY(!worker.isConnected());
-    QVERIFY(closed.wait(2000));
+    QVERIFY(closed.wait(StationTest::c_eventuallyMs));
     LogCapture log;
     QVERIFY(!worker.sendMid(2, { { "mid_id", 40 } }, out));
     QVERIFY(log.contains(QStringLiteral("DWorkerOpenProtocol::sendMid: m_op_socket is null")));
@@ -304,12 +305,12 @@ void TestDWorkerOpenProtocol::aLinkLostToSilenceFailsLaterOrders()
     QSignalSpy answers(&worker, &DAbstractWorker::sigOrderAnswer);
     QVERIFY(connectWorker(worker));
     const quint64 connectOrder = answers.last().at(0).toULongLong();
-    QTRY_VERIFY(m_controller->framesOf(9999).size() >= 2);
+    QTRY_VERIFY_WITH_TIMEOUT(m_controller->framesOf(9999).size() >= 2, StationTest::c_eventuallyMs);
     QVERIFY(worker.isConnected());
 
     m_controller->setKeepAliveEcho(false);
-    QTRY_VERIFY_WITH_TIMEOUT(!worker.isConnected(), 2000);
-    QTRY_COMPARE(answers.last().at(0).toULongLong(), connectOrder);
+    QTRY_VERIFY_WITH_TIMEOUT(!worker.isConnected(), StationTest::c_eventuallyMs);
+    QTRY_COMPARE_WITH_TIMEOUT(answers.last().at(0).toULongLong(), connectOrder, StationTest::c_eventuallyMs);
     QCOMPARE(answers.last().at(1).toMap(), (QVariantMap { { "doneOk", true }, { "connected", false } }));
     QCOMPARE(int(worker.getStatus()), int(ILocalWorker::CePsDisconnected));
 
@@ -328,9 +329,10 @@ void TestDWorkerOpenProtocol::anUnansweredMidLeavesNoHook()
     QVERIFY(connectWorker(worker));
     LogCapture log;
     worker.sltStartOrder(++m_nextOrder, QStringLiteral("sendMid"), { { "mid_id", 40 } }, 2000);
-    QTRY_COMPARE(m_controller->framesOf(40).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_controller->framesOf(40).size(), 1, StationTest::c_eventuallyMs);
     QCOMPARE(worker.pendingAnswers(), 1);
-    QTRY_VERIFY(log.contains(QStringLiteral("DWorkerOpenProtocol::slotUpdateResults: response is null")));
+    QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("DWorkerOpenProtocol::slotUpdateResults: response is null")),
+        StationTest::c_eventuallyMs);
     QCOMPARE(worker.pendingAnswers(), 0);
 }
 
@@ -343,7 +345,7 @@ void TestDWorkerOpenProtocol::aNewConnectDropsEveryHook()
         { { "mid_id", 60 }, { "mid_id_result", 61 }, { "mid_id_ack", 62 }, { "subscription", true } });
     QCOMPARE(subscribed.value("is_subscripted"), QVariant(true));
     worker.sltStartOrder(++m_nextOrder, QStringLiteral("sendMid"), { { "mid_id", 40 } }, 2000);
-    QTRY_COMPARE(m_controller->framesOf(40).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_controller->framesOf(40).size(), 1, StationTest::c_eventuallyMs);
     QCOMPARE(worker.subscriptions(), 1);
     QCOMPARE(worker.pendingAnswers(), 1);
 
@@ -424,8 +426,8 @@ void TestDWorkerOpenProtocol::aResultInThreePiecesIsOneAnswer()
         QVERIFY(pushedResults(answers, order).isEmpty());
     }
     QVERIFY(writeTaken(worker, result.mid(secondCut)));
-    QTRY_COMPARE(pushedResults(answers, order), QVariantList { QByteArray("001234") });
-    QTRY_COMPARE(m_controller->framesOf(62).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(pushedResults(answers, order), QVariantList { QByteArray("001234") }, StationTest::c_eventuallyMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_controller->framesOf(62).size(), 1, StationTest::c_eventuallyMs);
 }
 
 void TestDWorkerOpenProtocol::twoResultsInOneWriteAreTwoAnswers()
@@ -437,8 +439,8 @@ void TestDWorkerOpenProtocol::twoResultsInOneWriteAreTwoAnswers()
     QByteArray second = OpenProtocolController::lastResultFixture();
     second.replace("15001234", "15005678");
     QVERIFY(writeTaken(worker, OpenProtocolController::lastResultFixture() + '\0' + second + '\0'));
-    QTRY_COMPARE(pushedResults(answers, order), (QVariantList { QByteArray("001234"), QByteArray("005678") }));
-    QTRY_COMPARE(m_controller->framesOf(62).size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(pushedResults(answers, order), (QVariantList { QByteArray("001234"), QByteArray("005678") }), StationTest::c_eventuallyMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_controller->framesOf(62).size(), 2, StationTest::c_eventuallyMs);
 }
 
 void TestDWorkerOpenProtocol::garbageIsDroppedAndTheNextResultRead_data()
@@ -459,7 +461,7 @@ void TestDWorkerOpenProtocol::garbageIsDroppedAndTheNextResultRead()
     int mostHeld = 0;
     QVERIFY(writeTaken(worker, garbage, &mostHeld));
     QVERIFY(writeTaken(worker, OpenProtocolController::lastResultFixture() + '\0', &mostHeld));
-    QTRY_COMPARE(pushedResults(answers, order), QVariantList { QByteArray("001234") });
+    QTRY_COMPARE_WITH_TIMEOUT(pushedResults(answers, order), QVariantList { QByteArray("001234") }, StationTest::c_eventuallyMs);
     // No more is ever kept than one frame may be long.
     QVERIFY2(mostHeld <= 9999, qPrintable(QString::number(mostHeld)));
     QVERIFY(worker.isConnected());

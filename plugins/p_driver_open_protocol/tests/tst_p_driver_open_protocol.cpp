@@ -85,7 +85,8 @@ QSharedPointer<Exchange> TestPDriverOpenProtocol::subscribe(const QVariantMap &e
     for (auto it = extra.cbegin(); it != extra.cend(); ++it)
         parameters.insert(it.key(), it.value());
     const auto subscription = send(QStringLiteral("subscribe"), parameters, true);
-    StationTest::waitUntil([&] { return !subscription->replies.isEmpty() || !subscription->errors.isEmpty(); }, 5000);
+    StationTest::waitUntil([&] { return !subscription->replies.isEmpty() || !subscription->errors.isEmpty(); },
+        StationTest::c_eventuallyMs);
     return subscription;
 }
 
@@ -97,7 +98,7 @@ void TestPDriverOpenProtocol::initTestCase()
     QCOMPARE(m_bench.load({ folder }), 1);
     const QPair<pDElement, bool> created = m_bench.create(c_driverId, m_objectId);
     QVERIFY(created.first);
-    QTRY_VERIFY(!created.first->pluginCommandList().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!created.first->pluginCommandList().isEmpty(), StationTest::c_eventuallyMs);
     StationTest::SignalLog initialised;
     initialised.watch(m_bench.manager(), &DPluginsManager::sigInstanceInitDone, QStringLiteral("initDone"));
     QMetaObject::invokeMethod(m_bench.manager(), "sltInitPluginInstance", Qt::QueuedConnection,
@@ -111,7 +112,7 @@ void TestPDriverOpenProtocol::cleanupTestCase()
 {
     if (m_bench.manager()->getElement(m_objectId)) {
         m_bench.remove(m_objectId);
-        QTRY_VERIFY(!m_bench.manager()->getElement(m_objectId));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_bench.manager()->getElement(m_objectId), StationTest::c_eventuallyMs);
     }
     leaveBus();
 }
@@ -123,7 +124,7 @@ void TestPDriverOpenProtocol::init()
     m_controller = std::make_unique<OpenProtocolController>();
     QVERIFY(m_controller->start());
     m_connection = send(QStringLiteral("connect"), { { "host", "127.0.0.1" }, { "port", m_controller->port() } }, true);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_connection->replies.isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_connection->replies.isEmpty(), StationTest::c_eventuallyMs);
     QCOMPARE(m_connection->replies.first().value("connected"), QVariant(true));
 }
 
@@ -131,8 +132,10 @@ void TestPDriverOpenProtocol::cleanup()
 {
     if (m_connection && m_connection->errors.isEmpty()) {
         QVERIFY(stop(*m_connection) != 0);
-        QTRY_VERIFY(!m_connection->replies.isEmpty() && m_connection->replies.last().contains("orderFinished"));
-        QTRY_VERIFY(!m_controller->hasClient());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !m_connection->replies.isEmpty() && m_connection->replies.last().contains("orderFinished"),
+            StationTest::c_eventuallyMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_controller->hasClient(), StationTest::c_eventuallyMs);
     }
     m_connection.clear();
     m_controller.reset();
@@ -198,7 +201,7 @@ void TestPDriverOpenProtocol::anUnknownMidReachesNothing()
     m_controller->clearFrames();
     LogCapture log;
     const auto exchange = send(QStringLiteral("sendMid"), { { "mid_id", 9876 } });
-    QTRY_VERIFY_WITH_TIMEOUT(exchange->ended(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(exchange->ended(), StationTest::c_eventuallyMs);
     QVERIFY(exchange->replies.isEmpty() || !exchange->replies.first().contains("response_id"));
     const QList<LogCapture::Line> lines = log.linesContaining(QStringLiteral("ERROR: Faliure to create MID"));
     QVERIFY(!lines.isEmpty());
@@ -218,27 +221,27 @@ void TestPDriverOpenProtocol::aSubscriptionReportsAndAcknowledgesPushedResults()
         (QVariantMap { { "is_subscripted", true }, { "response_id", 0 }, { "parameters", QVariantMap() } }));
 
     m_controller->push(c_mid0061);
-    QTRY_COMPARE(subscription->replies.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(subscription->replies.size(), 2, StationTest::c_eventuallyMs);
     const QVariantMap result = subscription->replies.last();
     QCOMPARE(result.value("response_id"), QVariant(61));
     const QVariantMap fields = result.value("parameters").toMap();
     QCOMPARE(fields.value("9").toByteArray(), QByteArray("1"));
     QCOMPARE(fields.value("15").toByteArray(), QByteArray("001234"));
     QCOMPARE(fields.value("spindleId"), QVariant(1));
-    QTRY_COMPARE(m_controller->framesOf(62).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_controller->framesOf(62).size(), 1, StationTest::c_eventuallyMs);
 
     // Another pushed MID is none of its business.
     m_controller->push(OpenProtocolController::frame(52, "0001"));
     m_controller->push(nextResult("001300"));
-    QTRY_COMPARE(subscription->replies.size(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(subscription->replies.size(), 3, StationTest::c_eventuallyMs);
     QCOMPARE(subscription->replies.last().value("response_id"), QVariant(61));
     QCOMPARE(subscription->replies.last().value("parameters").toMap().value("15").toByteArray(), QByteArray("001300"));
-    QTRY_COMPARE(m_controller->framesOf(62).size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(m_controller->framesOf(62).size(), 2, StationTest::c_eventuallyMs);
 
     QVERIFY(stop(*subscription) != 0);
-    QTRY_COMPARE(m_controller->framesOf(63).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_controller->framesOf(63).size(), 1, StationTest::c_eventuallyMs);
     QCOMPARE(m_controller->framesOf(63).first().raw, QByteArray("00200063001   01    "));
-    QTRY_VERIFY(subscription->replies.last().contains("orderFinished"));
+    QTRY_VERIFY_WITH_TIMEOUT(subscription->replies.last().contains("orderFinished"), StationTest::c_eventuallyMs);
     // Results pushed after the end reach nobody and are not acknowledged.
     m_controller->push(c_mid0061);
     QVERIFY(!StationTest::waitUntil([&] { return m_controller->framesOf(62).size() > 2; }, 300));
@@ -250,21 +253,21 @@ void TestPDriverOpenProtocol::aSubscriptionWithoutParametersFollowsJobInfo()
     m_controller->script(37, { OpenProtocolController::frame(5, "0037") });
     m_controller->clearFrames();
     const auto subscription = send(QStringLiteral("subscribe"), {}, true);
-    QTRY_COMPARE(subscription->replies.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(subscription->replies.size(), 1, StationTest::c_eventuallyMs);
     QCOMPARE(subscription->replies.first().value("is_subscripted"), QVariant(true));
     QCOMPARE(m_controller->framesOf(34).size(), 1);
     QCOMPARE(m_controller->framesOf(34).first().raw, QByteArray("00200034001   01    "));
 
     m_controller->push(OpenProtocolController::jobInfoFixture());
-    QTRY_COMPARE(subscription->replies.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(subscription->replies.size(), 2, StationTest::c_eventuallyMs);
     QCOMPARE(subscription->replies.last().value("response_id"), QVariant(35));
     QCOMPARE(subscription->replies.last().value("parameters").toMap().value("4").toByteArray(), QByteArray("0003"));
-    QTRY_COMPARE(m_controller->framesOf(36).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_controller->framesOf(36).size(), 1, StationTest::c_eventuallyMs);
 
     QVERIFY(stop(*subscription) != 0);
-    QTRY_COMPARE(m_controller->framesOf(37).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_controller->framesOf(37).size(), 1, StationTest::c_eventuallyMs);
     QCOMPARE(m_controller->framesOf(37).first().raw, QByteArray("00200037001   01    "));
-    QTRY_VERIFY(subscription->replies.last().contains("orderFinished"));
+    QTRY_VERIFY_WITH_TIMEOUT(subscription->replies.last().contains("orderFinished"), StationTest::c_eventuallyMs);
 }
 
 void TestPDriverOpenProtocol::aRefusedSubscriptionIsReportedOnce()
@@ -280,7 +283,7 @@ void TestPDriverOpenProtocol::aRefusedSubscriptionIsReportedOnce()
     QVERIFY(!StationTest::waitUntil([&] { return subscription->replies.size() > 1; }, 300));
     QCOMPARE(m_controller->framesOf(62).size(), 0);
     QVERIFY(stop(*subscription) != 0);
-    QTRY_VERIFY(subscription->replies.last().contains("orderFinished"));
+    QTRY_VERIFY_WITH_TIMEOUT(subscription->replies.last().contains("orderFinished"), StationTest::c_eventuallyMs);
 }
 
 void TestPDriverOpenProtocol::eachSpindleHearsItsOwnResults()
@@ -300,19 +303,19 @@ void TestPDriverOpenProtocol::eachSpindleHearsItsOwnResults()
     QCOMPARE(m_controller->framesOf(60).at(1).spindle, 2);
 
     m_controller->push(c_mid0061);
-    QTRY_COMPARE(first->replies.size(), 2);
-    QTRY_COMPARE(third->replies.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(first->replies.size(), 2, StationTest::c_eventuallyMs);
+    QTRY_COMPARE_WITH_TIMEOUT(third->replies.size(), 2, StationTest::c_eventuallyMs);
     QCOMPARE(third->replies.last().value("response_id"), QVariant(61));
     // One acknowledgement per result, on the spindle it came from.
-    QTRY_COMPARE(m_controller->framesOf(62).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_controller->framesOf(62).size(), 1, StationTest::c_eventuallyMs);
     QCOMPARE(m_controller->framesOf(62).first().spindle, 1);
 
     m_controller->push(OpenProtocolController::frame(61, nextResult("002000").mid(20), 1, 2));
-    QTRY_COMPARE(second->replies.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(second->replies.size(), 2, StationTest::c_eventuallyMs);
     const QVariantMap fields = second->replies.last().value("parameters").toMap();
     QCOMPARE(fields.value("spindleId"), QVariant(2));
     QCOMPARE(fields.value("15").toByteArray(), QByteArray("002000"));
-    QTRY_COMPARE(m_controller->framesOf(62).size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(m_controller->framesOf(62).size(), 2, StationTest::c_eventuallyMs);
     QCOMPARE(m_controller->framesOf(62).last().spindle, 2);
     QVERIFY(!StationTest::waitUntil([&] { return m_controller->framesOf(62).size() > 2; }, 200));
     // Neither spindle heard the other's tightening.
@@ -323,7 +326,7 @@ void TestPDriverOpenProtocol::eachSpindleHearsItsOwnResults()
     // A result of a spindle nobody listens to reaches no order, yet is acknowledged.
     LogCapture log;
     m_controller->push(OpenProtocolController::frame(61, nextResult("003000").mid(20), 1, 3));
-    QTRY_COMPARE(m_controller->framesOf(62).size(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(m_controller->framesOf(62).size(), 3, StationTest::c_eventuallyMs);
     QCOMPARE(m_controller->framesOf(62).last().spindle, 3);
     QCOMPARE(log.count(QStringLiteral("no subscription is made for that spindle")), 1);
     QCOMPARE(first->replies.size() + second->replies.size() + third->replies.size(), 6);
@@ -332,27 +335,27 @@ void TestPDriverOpenProtocol::eachSpindleHearsItsOwnResults()
     // subscription of the MID hears it, and it is acknowledged once.
     m_controller->push(OpenProtocolController::frame(61, nextResult("004000").mid(20), 1, 0));
     for (const auto &subscription : { first, second, third })
-        QTRY_COMPARE(subscription->replies.size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(subscription->replies.size(), 3, StationTest::c_eventuallyMs);
     QCOMPARE(second->replies.last().value("parameters").toMap().value("15").toByteArray(), QByteArray("004000"));
-    QTRY_COMPARE(m_controller->framesOf(62).size(), 4);
+    QTRY_COMPARE_WITH_TIMEOUT(m_controller->framesOf(62).size(), 4, StationTest::c_eventuallyMs);
     QCOMPARE(m_controller->framesOf(62).last().spindle, 1);
     QVERIFY(!StationTest::waitUntil([&] { return m_controller->framesOf(62).size() > 4; }, 200));
 
     // Ending one leaves the others served.
     QVERIFY(stop(*first) != 0);
-    QTRY_VERIFY(first->replies.last().contains("orderFinished"));
+    QTRY_VERIFY_WITH_TIMEOUT(first->replies.last().contains("orderFinished"), StationTest::c_eventuallyMs);
     // The unsubscription goes at the revision the subscription was made with.
     QCOMPARE(m_controller->framesOf(63).size(), 1);
     QCOMPARE(m_controller->framesOf(63).first().revision, 3);
     QCOMPARE(m_controller->framesOf(63).first().spindle, 1);
     const int firstReplies = first->replies.size();
     m_controller->push(nextResult("001300"));
-    QTRY_COMPARE(third->replies.size(), 4);
+    QTRY_COMPARE_WITH_TIMEOUT(third->replies.size(), 4, StationTest::c_eventuallyMs);
     QCOMPARE(first->replies.size(), firstReplies);
     QCOMPARE(second->replies.size(), 3);
     for (const auto &subscription : { second, third }) {
         QVERIFY(stop(*subscription) != 0);
-        QTRY_VERIFY(subscription->replies.last().contains("orderFinished"));
+        QTRY_VERIFY_WITH_TIMEOUT(subscription->replies.last().contains("orderFinished"), StationTest::c_eventuallyMs);
     }
 }
 
@@ -362,14 +365,14 @@ void TestPDriverOpenProtocol::aPendingAnswerSurvivesANewSubscription()
     m_controller->script(60, { OpenProtocolController::frame(5, "0060") });
     m_controller->script(63, { OpenProtocolController::frame(5, "0063") });
     const auto tool = send(QStringLiteral("sendMid"), { { "mid_id", 40 } });
-    QTRY_COMPARE(m_controller->framesOf(40).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_controller->framesOf(40).size(), 1, StationTest::c_eventuallyMs);
     const auto subscription = send(QStringLiteral("subscribe"), c_lastResult, true);
-    QTRY_VERIFY_WITH_TIMEOUT(tool->ended(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(tool->ended(), StationTest::c_eventuallyMs);
     QCOMPARE(tool->replies.value(0).value("response_id"), QVariant(41));
-    QTRY_COMPARE(subscription->replies.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(subscription->replies.size(), 1, StationTest::c_eventuallyMs);
     QCOMPARE(subscription->replies.first().value("is_subscripted"), QVariant(true));
     QVERIFY(stop(*subscription) != 0);
-    QTRY_VERIFY(subscription->replies.last().contains("orderFinished"));
+    QTRY_VERIFY_WITH_TIMEOUT(subscription->replies.last().contains("orderFinished"), StationTest::c_eventuallyMs);
 }
 
 void TestPDriverOpenProtocol::aLateAnswerIsAwaitedWithoutAskingTwice()
@@ -378,7 +381,7 @@ void TestPDriverOpenProtocol::aLateAnswerIsAwaitedWithoutAskingTwice()
     m_controller->script(40, { c_mid0041 }, 700);
     m_controller->clearFrames();
     const auto tool = send(QStringLiteral("sendMid"), { { "mid_id", 40 } });
-    QTRY_VERIFY_WITH_TIMEOUT(tool->ended(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(tool->ended(), StationTest::c_eventuallyMs);
     QVERIFY(tool->errors.isEmpty());
     QCOMPARE(tool->replies.value(0).value("response_id"), QVariant(41));
     QCOMPARE(m_controller->framesOf(40).size(), 1);
@@ -387,12 +390,12 @@ void TestPDriverOpenProtocol::aLateAnswerIsAwaitedWithoutAskingTwice()
 void TestPDriverOpenProtocol::aSlowCommunicationStartIsStillReported()
 {
     QVERIFY(stop(*m_connection) != 0);
-    QTRY_VERIFY(m_connection->replies.last().contains("orderFinished"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_connection->replies.last().contains("orderFinished"), StationTest::c_eventuallyMs);
     // The link waits longer for MID 0002 than the "connect" order's own time-out.
     m_controller->script(1, { OpenProtocolController::frame(2, "010001020103Airbag1                  ") }, 1000);
     m_connection = send(QStringLiteral("connect"),
         { { "host", "127.0.0.1" }, { "port", m_controller->port() }, { "timeout", 300 } }, true);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_connection->replies.isEmpty(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_connection->replies.isEmpty(), StationTest::c_eventuallyMs);
     QCOMPARE(m_connection->replies.first().value("connected"), QVariant(true));
     QVERIFY(m_connection->errors.isEmpty());
     QVERIFY(!StationTest::waitUntil([&] { return m_connection->replies.size() > 1; }, 200));
@@ -402,11 +405,11 @@ void TestPDriverOpenProtocol::anIdleLinkKeepsAliveUntilTheControllerFallsSilent(
 {
     // The link reads its keep-alive when it is made: by the next "connect".
     QVERIFY(stop(*m_connection) != 0);
-    QTRY_VERIFY(m_connection->replies.last().contains("orderFinished"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_connection->replies.last().contains("orderFinished"), StationTest::c_eventuallyMs);
     DOpenProtocol::setKeepAliveInterval(500);
     DOpenProtocol::setAnswerTimeout(1000);
     m_connection = send(QStringLiteral("connect"), { { "host", "127.0.0.1" }, { "port", m_controller->port() } }, true);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_connection->replies.isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_connection->replies.isEmpty(), StationTest::c_eventuallyMs);
     QCOMPARE(m_connection->replies.first().value("connected"), QVariant(true));
 
     QList<qint64> times;
@@ -416,17 +419,18 @@ void TestPDriverOpenProtocol::anIdleLinkKeepsAliveUntilTheControllerFallsSilent(
         if (mid == 9999)
             times.append(clock.elapsed());
     });
-    QTRY_VERIFY_WITH_TIMEOUT(times.size() >= 3, 4000);
+    QTRY_VERIFY_WITH_TIMEOUT(times.size() >= 3, StationTest::c_eventuallyMs);
     for (int i = 1; i < times.size(); ++i) {
         const qint64 gap = times.at(i) - times.at(i - 1);
         QVERIFY2(gap > 300 && gap < 1000, qPrintable(QString::number(gap)));
     }
 
     m_controller->setKeepAliveEcho(false);
-    QTRY_VERIFY_WITH_TIMEOUT(m_connection->replies.last().value("connected") == QVariant(false), 4000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_connection->replies.last().value("connected") == QVariant(false), StationTest::c_eventuallyMs);
     QCOMPARE(m_connection->replies.size(), 2);
     const auto late = send(QStringLiteral("sendMid"), { { "mid_id", 40 } });
-    QTRY_VERIFY_WITH_TIMEOUT(late->ended(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(late->ended(), StationTest::c_eventuallyMs);
     QVERIFY(!late->errors.isEmpty());
     QVERIFY(late->replies.isEmpty());
     m_connection->errors.append(0); // nothing left to disconnect

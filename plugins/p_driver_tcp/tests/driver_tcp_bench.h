@@ -13,6 +13,8 @@
 
 #include <memory>
 
+#include <wait_helpers.h>
+
 namespace DriverTcpTest {
 
 inline const QUuid pluginId { QStringLiteral("{95bb7011-131e-4587-a327-2c4b12c37635}") };
@@ -43,11 +45,11 @@ public:
     //! Sends the instruction \a command from the device; the id of the Instruction.
     qulonglong send(const QString &command, const QVariantMap &parameters, int replyTimeout = 9000);
     //! The driver's order id for the Instruction \a messageId, once acknowledged; 0 when it was not.
-    quint64 orderOf(qulonglong messageId, int timeoutMs = 5000) const;
+    quint64 orderOf(qulonglong messageId, int timeoutMs = StationTest::c_eventuallyMs) const;
     //! The "replyData" of every Reply of the order \a orderId, in their order.
     QList<QVariantMap> repliesOf(quint64 orderId) const;
     //! Waits until the order \a orderId has sent \a count replies.
-    bool waitForReplies(quint64 orderId, int count, int timeoutMs = 5000) const;
+    bool waitForReplies(quint64 orderId, int count, int timeoutMs = StationTest::c_eventuallyMs) const;
     //! Sends "connect" and waits for "connected" true; the order id of "connect", 0 on failure.
     quint64 connectDriver();
     //! Stops the order \a orderId with the stop command \a stopName.

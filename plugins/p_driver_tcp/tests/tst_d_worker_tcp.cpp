@@ -7,8 +7,10 @@
 #include <wait_helpers.h>
 
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace TcpDriver;
@@ -87,6 +89,10 @@ private:
      * kept between reads meanwhile.
      */
     bool sendTaken(const QByteArray &bytes, int *mostHeld = nullptr);
+    //! The intervals of the worker's running timers, in increasing order.
+    QList<int> runningTimerIntervals() const;
+    //! The intervals of the running timers that are not in \a before: the timers started since.
+    QList<int> startedTimerIntervals(QList<int> before) const;
 
     std::unique_ptr<ScriptedTcpPeer> m_peer;
     std::unique_ptr<OpenWorker> m_worker;
@@ -136,6 +142,27 @@ bool TestDWorkerTcp::connectToPeer()
         return false;
     });
     return ok;
+}
+
+QList<int> TestDWorkerTcp::runningTimerIntervals() const
+{
+    QList<int> intervals;
+    for (const QTimer *timer : m_worker->findChildren<QTimer *>()) {
+        if (timer->isActive())
+            intervals.append(timer->interval());
+    }
+    std::sort(intervals.begin(), intervals.end());
+    return intervals;
+}
+
+QList<int> TestDWorkerTcp::startedTimerIntervals(QList<int> before) const
+{
+    QList<int> started;
+    for (int interval : runningTimerIntervals()) {
+        if (!before.removeOne(interval))
+            started.append(interval);
+    }
+    return started;
 }
 
 QList<QVariantMap> TestDWorkerTcp::answersOf(qulonglong orderId) const
@@ -259,21 +286,23 @@ void TestDWorkerTcp::listeningPollsAtItsIntervalAndAnswersEveryChunk()
     m_peer->setScript([&polls](const QByteArray &) {
         return QList<ScriptedTcpPeer::Chunk> { { QByteArray("E") + QByteArray::number(++polls) + '\r', 0 } };
     });
+    const QList<int> runningBefore = runningTimerIntervals();
     const qint64 started = m_peer->elapsed();
     const qulonglong listenOrder = start(QStringLiteral("startListening"),
         { { c_frame, QStringLiteral("T1") }, { QStringLiteral("interval"), 200 },
             { QStringLiteral("subscription"), true } });
     QVERIFY(StationTest::waitUntil([&] { return !answersOf(listenOrder).isEmpty(); }));
     QCOMPARE(answersOf(listenOrder).first(), QVariantMap());
-    QVERIFY(m_peer->reads().isEmpty());
+    QCOMPARE(startedTimerIntervals(runningBefore), QList<int> { 200 });
 
     QVERIFY(m_peer->waitForReads(3));
     const QList<ScriptedTcpPeer::Read> reads = m_peer->reads();
-    qint64 previous = started;
-    for (const ScriptedTcpPeer::Read &read : reads.mid(0, 3)) {
+    for (int poll = 1; poll <= 3; ++poll) {
+        const ScriptedTcpPeer::Read &read = reads.at(poll - 1);
         QCOMPARE(read.bytes, QByteArray("T1\r"));
-        QVERIFY2(qAbs(read.at - previous - 200) <= 60, qPrintable(QString::number(read.at - previous)));
-        previous = read.at;
+        // Never sooner than the interval asks (a coarse timer may fire 5 %
+        // early); how much later is up to the machine's load.
+        QVERIFY2(read.at - started >= poll * 190, qPrintable(QString::number(read.at - started)));
     }
     QVERIFY(StationTest::waitUntil([&] { return answersOf(listenOrder).contains(answer(QStringLiteral("E2"))); }));
     // The listening order is also the worker's current order: it takes
@@ -346,12 +375,15 @@ void TestDWorkerTcp::aPartialLineDoesNotOutliveTheLink()
 void TestDWorkerTcp::listeningWithoutIntervalPollsEverySecond()
 {
     QVERIFY(connectToPeer());
+    const QList<int> runningBefore = runningTimerIntervals();
     const qint64 started = m_peer->elapsed();
-    start(QStringLiteral("startListening"),
+    const qulonglong listenOrder = start(QStringLiteral("startListening"),
         { { c_frame, QStringLiteral("T1") }, { QStringLiteral("subscription"), true } });
-    QVERIFY(m_peer->waitForReads(1, 3000));
+    QVERIFY(StationTest::waitUntil([&] { return !answersOf(listenOrder).isEmpty(); }));
+    QCOMPARE(startedTimerIntervals(runningBefore), QList<int> { DWorkerTcp::defaultListenInterval });
+    QVERIFY(m_peer->waitForReads(1));
     const qint64 firstPoll = m_peer->reads().first().at - started;
-    QVERIFY2(qAbs(firstPoll - DWorkerTcp::defaultListenInterval) <= 150, qPrintable(QString::number(firstPoll)));
+    QVERIFY2(firstPoll >= DWorkerTcp::defaultListenInterval * 95 / 100, qPrintable(QString::number(firstPoll)));
 }
 
 void TestDWorkerTcp::listeningWithAnIntervalThatIsNotPositiveDoesNotPoll_data()

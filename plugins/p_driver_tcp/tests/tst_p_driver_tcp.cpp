@@ -90,7 +90,7 @@ void TestPDriverTcp::anInstanceDeclaresItsCommandsAndBindsItsWorker()
 {
     const pDElement element = m_bench.manager().manager()->getElement(m_bench.driverId());
     QVERIFY(element);
-    QTRY_VERIFY(!element->pluginCommandList().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!element->pluginCommandList().isEmpty(), StationTest::c_eventuallyMs);
     QCOMPARE(element->pluginCommandList(),
         (QStringList { "connect", "init", "listenEventsData", "send", "setKeepAliveFonction" }));
 

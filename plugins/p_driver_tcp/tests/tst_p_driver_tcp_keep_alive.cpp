@@ -54,7 +54,7 @@ void TestPDriverTcpKeepAlive::anIdleLinkCarriesTheKeepAliveFrame()
     const qint64 connected = peer.elapsed();
 
     // By default a lone carriage return, every 3000 ms once the link is up.
-    QVERIFY(StationTest::waitUntil([&] { return readsOf(peer, "\r").size() >= 2; }, 8000));
+    QVERIFY(StationTest::waitUntil([&] { return readsOf(peer, "\r").size() >= 2; }, StationTest::c_eventuallyMs));
     QCOMPARE(peer.reads().size(), 2);
     const QList<ScriptedTcpPeer::Read> lone = readsOf(peer, "\r");
     QVERIFY2(
@@ -66,7 +66,8 @@ void TestPDriverTcpKeepAlive::anIdleLinkCarriesTheKeepAliveFrame()
     const int before = peer.reads().size();
     const quint64 orderId = m_bench.orderOf(m_bench.send(QStringLiteral("setKeepAliveFonction"), { { "frame", "X" } }));
     QVERIFY(orderId != 0);
-    QVERIFY(StationTest::waitUntil([&] { return readsOf(peer, "X\r", before).size() >= 2; }, 9000));
+    QVERIFY(
+        StationTest::waitUntil([&] { return readsOf(peer, "X\r", before).size() >= 2; }, StationTest::c_eventuallyMs));
     const QList<ScriptedTcpPeer::Read> frames = readsOf(peer, "X\r", before);
     QVERIFY2(qAbs(frames.at(1).at - frames.at(0).at - 3000) <= c_tolerance,
         qPrintable(QString::number(frames.at(1).at - frames.at(0).at)));

@@ -1,4 +1,5 @@
 #include "manager_bench.h"
+#include "wait_helpers.h"
 
 #include <d_abstract_plugin.h>
 #include <plugin_files.h>
@@ -58,7 +59,7 @@ void TestPStepTightening::initTestCase()
     QCOMPARE(m_bench.load({ folder }), 1);
     m_record = m_bench.create(c_stepPluginId, m_step).first;
     QVERIFY(m_record);
-    QTRY_VERIFY(!m_record->pluginCommandList().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_record->pluginCommandList().isEmpty(), StationTest::c_eventuallyMs);
     m_instance = m_bench.instanceOf(m_step);
     QVERIFY(m_instance);
 }

@@ -1,4 +1,5 @@
 #include "step_map.h"
+#include "wait_helpers.h"
 
 #include <log_capture.h>
 #include <step_runner.h>
@@ -262,7 +263,8 @@ void TestStepTighteningEvents::aDirectionReplyWithoutDirectionChangesNothing()
     run.runner->start();
     QVERIFY(run.runner->waitForEvent(QStringLiteral("stepFinished")));
     // The reply was handed on to the command's own handling, which knows no such result.
-    QTRY_VERIFY(log.contains(QStringLiteral(": Try to set unmanaged result key")));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        log.contains(QStringLiteral(": Try to set unmanaged result key")), StationTest::c_eventuallyMs);
     QVERIFY(run.runner->events(QStringLiteral("actionChanged")).isEmpty());
     release(run);
 }

@@ -290,7 +290,7 @@ void TestStepTighteningOrder::stopStepClosesTheListenerAndEndsOnTheLockReply()
     QVERIFY2(afterLock >= 550 && afterLock < 1500, qPrintable(QString::number(afterLock)));
     QVERIFY(run.runner->finalReply().value(QStringLiteral("commandStopped")).toBool());
     QVERIFY(run.runner->errors().isEmpty());
-    QTRY_COMPARE(tool.openOrders(QStringLiteral("startListening")), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(tool.openOrders(QStringLiteral("startListening")), 0, StationTest::c_eventuallyMs);
     release(run);
 }
 
@@ -451,9 +451,9 @@ void TestStepTighteningOrder::everyChartGoesWithItsCommand()
     run.runner->stop();
     QVERIFY(run.runner->waitForEnd());
     // The order's chart goes with its command; the prototype's stays with the instance.
-    QTRY_COMPARE(DStateTracer::liveCount() - before, (running - before) / 2);
+    QTRY_COMPARE_WITH_TIMEOUT(DStateTracer::liveCount() - before, (running - before) / 2, StationTest::c_eventuallyMs);
     release(run);
-    QTRY_COMPARE(DStateTracer::liveCount(), before);
+    QTRY_COMPARE_WITH_TIMEOUT(DStateTracer::liveCount(), before, StationTest::c_eventuallyMs);
 }
 
 QTEST_GUILESS_MAIN(TestStepTighteningOrder)

@@ -1,5 +1,6 @@
 // The step's chart on its own: which event sequences lead where, and which
 // events a state drops.
+#include "wait_helpers.h"
 #include "tightening_states_machine.h"
 
 #include <QSignalSpy>
@@ -26,7 +27,7 @@ bool TestTighteningStatesMachine::submitAll(TighteningStatesMachine &machine, co
         QSignalSpy stable(&machine, &QScxmlStateMachine::reachedStableState);
         machine.submitEvent(event);
         // A dropped event still ends its macro step.
-        if (!stable.wait(2000))
+        if (!stable.wait(StationTest::c_eventuallyMs))
             return false;
     }
     return true;
@@ -37,7 +38,7 @@ void TestTighteningStatesMachine::initialState()
     TighteningStatesMachine machine;
     QSignalSpy stable(&machine, &QScxmlStateMachine::reachedStableState);
     machine.start();
-    QVERIFY(stable.wait(2000));
+    QVERIFY(stable.wait(StationTest::c_eventuallyMs));
     QCOMPARE(machine.activeStateNames(), QStringList { QStringLiteral("PsStart") });
     QVERIFY(machine.isRunning());
 }

@@ -26,7 +26,7 @@ Bench::~Bench()
             }
             return true;
         },
-        5000);
+        StationTest::c_eventuallyMs);
 }
 
 bool Bench::start()
@@ -42,7 +42,9 @@ QUuid Bench::addTool(const QVariantMap &configuration)
 {
     const QUuid toolId = QUuid::createUuid();
     const pDElement element = m_manager.create(c_pluginId, toolId).first;
-    if (!element || !StationTest::waitUntil([&] { return !element->pluginCommandList().isEmpty(); }, 5000))
+    if (!element
+        || !StationTest::waitUntil(
+            [&] { return !element->pluginCommandList().isEmpty(); }, StationTest::c_eventuallyMs))
         return {};
     m_tools.append(toolId);
     StationTest::SignalLog initialised;
@@ -57,7 +59,7 @@ QUuid Bench::addTool(const QVariantMap &configuration)
     // device's connection would tell it.
     QMetaObject::invokeMethod(
         m_manager.instanceOf(toolId), "sltPluginConnexionChanged", Qt::QueuedConnection, Q_ARG(bool, true));
-    if (!StationTest::waitUntil([&] { return element->isConnected(); }, 5000))
+    if (!StationTest::waitUntil([&] { return element->isConnected(); }, StationTest::c_eventuallyMs))
         return {};
     return toolId;
 }

@@ -10,6 +10,8 @@
 #include <QUuid>
 #include <QVariantMap>
 
+#include <wait_helpers.h>
+
 /*
  * The multispindle tool plug-in, loaded from its built file by the real
  * plug-in manager, above a scripted device on the real bus: the test plays
@@ -51,7 +53,7 @@ public:
     //! The instructions the device received, in order.
     QList<Sent> sent() const;
     //! Runs the event loop until the device has received \a count instructions.
-    bool waitForSent(int count, int timeoutMs = 5000) const;
+    bool waitForSent(int count, int timeoutMs = StationTest::c_eventuallyMs) const;
     //! Whether no further instruction comes within \a ms: the tool waits for an answer.
     bool nothingMoreWithin(int ms) const;
     //! Forgets what the device received.

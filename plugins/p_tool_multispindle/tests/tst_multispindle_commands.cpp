@@ -99,7 +99,7 @@ void TestMultispindleCommands::answerInTurn(int from, const QList<QVariantMap> &
 
 QVariantMap TestMultispindleCommands::resultOf(const QSharedPointer<Exchange> &exchange)
 {
-    StationTest::waitUntil([&] { return exchange->ended(); }, 5000);
+    StationTest::waitUntil([&] { return exchange->ended(); }, StationTest::c_eventuallyMs);
     return exchange->replies.isEmpty() ? QVariantMap() : exchange->replies.last();
 }
 
@@ -149,7 +149,7 @@ void TestMultispindleCommands::otherCommandsAreUnknown()
     QFETCH(QString, command);
     m_bench.relay().clear();
     const auto exchange = m_bench.send(command, {});
-    QTRY_VERIFY(exchange->ended());
+    QTRY_VERIFY_WITH_TIMEOUT(exchange->ended(), StationTest::c_eventuallyMs);
     QList<int> codes;
     for (const StationTest::BusMessage &error : m_bench.relay().received(IMessenger::Error)) {
         if (error.src == m_tool)

@@ -82,7 +82,7 @@ void TestMultispindleEndToEnd::initTestCase()
     const QUuid device = QUuid::createUuid();
     QVERIFY(m_bench.addDeviceOnDriver(
         c_devicePlugin, device, c_openProtocolDriver, { { "host", "127.0.0.1" }, { "port", m_controller.port() } }));
-    QTRY_COMPARE(m_controller.acceptedClients(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_controller.acceptedClients(), 1, StationTest::c_eventuallyMs);
     QVERIFY(m_bench.addUpper(c_toolPlugin, m_tool, { { "device", device } },
         { { "name", "MS1" }, { "parameters", QVariantMap { { "spindleNumber", 2 }, { "serialNumber", "SN-2" } } } }));
 }
@@ -142,12 +142,12 @@ void TestMultispindleEndToEnd::eachSpindleReportsIntoOneCycle()
     QVERIFY(m_bench.waitForReplies(exchange, 0));
 
     m_controller.push(resultOf(2, "002000"));
-    QTRY_COMPARE(m_controller.framesOf(62).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_controller.framesOf(62).size(), 1, StationTest::c_eventuallyMs);
     QCOMPARE(m_controller.framesOf(62).first().spindle, 2);
     QVERIFY(!StationTest::waitUntil([&] { return !events(*exchange).isEmpty(); }, 200));
     m_controller.push(resultOf(1, "001000"));
     QTRY_COMPARE_WITH_TIMEOUT(events(*exchange).size(), 1, StationTest::c_eventuallyMs);
-    QTRY_COMPARE(m_controller.framesOf(62).size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(m_controller.framesOf(62).size(), 2, StationTest::c_eventuallyMs);
     QCOMPARE(m_controller.framesOf(62).last().spindle, 1);
 
     const QVariantMap cycle = events(*exchange).first();
@@ -162,7 +162,7 @@ void TestMultispindleEndToEnd::eachSpindleReportsIntoOneCycle()
     QCOMPARE(annexes.first().toMap().value("eventCountNo"), QVariant(0ull));
 
     QVERIFY(m_bench.stopAndWait(exchange));
-    QTRY_COMPARE(m_controller.framesOf(63).size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(m_controller.framesOf(63).size(), 2, StationTest::c_eventuallyMs);
     QCOMPARE(events(*exchange).size(), 1);
 }
 

@@ -87,7 +87,7 @@ QSharedPointer<Exchange> TestMultispindleListening::listen(int spindles)
         }
         return found;
     };
-    if (!StationTest::waitUntil([&] { return subscriptions().size() >= spindles; }, 5000))
+    if (!StationTest::waitUntil([&] { return subscriptions().size() >= spindles; }, StationTest::c_eventuallyMs))
         return exchange;
     for (const Sent &subscription : subscriptions()) {
         const qulonglong order = m_bench.accept(subscription, QStringLiteral("stopListening"));
@@ -130,7 +130,7 @@ void TestMultispindleListening::cleanup()
         m_bench.stop(*m_listening);
         StationTest::waitUntil(
             [&] { return !m_listening->replies.isEmpty() && m_listening->replies.last().contains("orderFinished"); },
-            5000);
+            StationTest::c_eventuallyMs);
     }
     const int stops = m_orders.size() - m_endedOrders.size();
     StationTest::waitUntil(
@@ -140,7 +140,7 @@ void TestMultispindleListening::cleanup()
                 count += instruction.name == QLatin1String("stopListening") ? 1 : 0;
             return count >= stops;
         },
-        5000);
+        StationTest::c_eventuallyMs);
     m_listening.clear();
     m_orders.clear();
     m_endedOrders.clear();
@@ -168,7 +168,7 @@ void TestMultispindleListening::aCycleIsReportedOnceEverySpindleReported()
     push(1, result(1, "001000"));
     QVERIFY(!StationTest::waitUntil([&] { return !events(*exchange).isEmpty(); }, 150));
     push(2, result(2, "002000"));
-    QTRY_COMPARE(events(*exchange).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(events(*exchange).size(), 1, StationTest::c_eventuallyMs);
 
     QVariantMap cycle = spindleEvent(1, 1, 1000);
     cycle.insert("annexData", QVariantList { spindleEvent(2, 2, 2000), spindleEvent(3, 0, 3000) });
@@ -179,7 +179,7 @@ void TestMultispindleListening::aCycleIsReportedOnceEverySpindleReported()
     push(2, result(2, "002100"));
     QVERIFY(!StationTest::waitUntil([&] { return events(*exchange).size() > 1; }, 150));
     push(3, result(3, "003100"));
-    QTRY_COMPARE(events(*exchange).size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(events(*exchange).size(), 2, StationTest::c_eventuallyMs);
     QCOMPARE(events(*exchange).last().value("eventCountNo"), QVariant::fromValue<quint64>(3));
 }
 
@@ -211,7 +211,7 @@ void TestMultispindleListening::theCycleIsOkOnlyWhenEverySpindleIs()
         second.insert("parameters", fields);
     }
     push(2, second);
-    QTRY_COMPARE(events(*exchange).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(events(*exchange).size(), 1, StationTest::c_eventuallyMs);
     const QVariantMap cycle = events(*exchange).first();
     QCOMPARE(cycle.value("status"), QVariant(cycleStatus));
     QCOMPARE(cycle.value("annexData").toList().value(0).toMap().value("status"), QVariant(spindleStatus));
@@ -223,7 +223,7 @@ void TestMultispindleListening::oneSpindleReportsEveryResult()
     push(1, result(1, "001000"));
     push(1, result(1, "001001", "0"));
     push(1, result(1, "001002"));
-    QTRY_COMPARE(events(*exchange).size(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(events(*exchange).size(), 3, StationTest::c_eventuallyMs);
     for (int i = 0; i < 3; ++i) {
         const QVariantMap event = events(*exchange).at(i);
         QCOMPARE(event.value("eventCountNo"), QVariant::fromValue<quint64>(i));
@@ -232,7 +232,7 @@ void TestMultispindleListening::oneSpindleReportsEveryResult()
     }
     // A blank spindle in the result is the first spindle.
     push(1, result(0, "001003"));
-    QTRY_COMPARE(events(*exchange).size(), 4);
+    QTRY_COMPARE_WITH_TIMEOUT(events(*exchange).size(), 4, StationTest::c_eventuallyMs);
     QCOMPARE(events(*exchange).last().value("spindleId"), QVariant(1));
 }
 
@@ -241,7 +241,7 @@ void TestMultispindleListening::annexesSortByTheirNumbersAsText()
     const auto exchange = listen(12);
     for (int spindle = 12; spindle >= 1; --spindle)
         push(spindle, result(spindle, QByteArray::number(spindle * 100)));
-    QTRY_COMPARE(events(*exchange).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(events(*exchange).size(), 1, StationTest::c_eventuallyMs);
     QList<int> order;
     for (const QVariant &annex : events(*exchange).first().value("annexData").toList())
         order.append(annex.toMap().value("spindleId").toInt());
@@ -262,7 +262,7 @@ void TestMultispindleListening::theProgramIsTheJobElseTheParameterSet()
     QFETCH(uint, presetNo);
     const auto exchange = listen(1);
     push(1, result(1, "001000", "1", "1", job, "012"));
-    QTRY_COMPARE(events(*exchange).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(events(*exchange).size(), 1, StationTest::c_eventuallyMs);
     QCOMPARE(events(*exchange).first().value("presetNo"), QVariant(presetNo));
 }
 
@@ -271,7 +271,7 @@ void TestMultispindleListening::keepAliveRepeatsAreNoTightenings()
     const auto exchange = listen(2);
     push(1, result(1, "001000"));
     push(2, result(2, "002000"));
-    QTRY_COMPARE(events(*exchange).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(events(*exchange).size(), 1, StationTest::c_eventuallyMs);
     // Each spindle's device order repeats its last reply to keep its
     // listening alive; their repeats alternate.
     for (int round = 0; round < 3; ++round) {
@@ -282,7 +282,7 @@ void TestMultispindleListening::keepAliveRepeatsAreNoTightenings()
     // A new tightening of both is a new cycle, counted from where the order was.
     push(2, result(2, "002001"));
     push(1, result(1, "001001"));
-    QTRY_COMPARE(events(*exchange).size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(events(*exchange).size(), 2, StationTest::c_eventuallyMs);
     QCOMPARE(events(*exchange).last().value("eventCountNo"), QVariant::fromValue<quint64>(3));
 }
 
@@ -301,7 +301,7 @@ void TestMultispindleListening::repliesWithoutAResultAreDropped()
     const auto exchange = listen(1);
     push(1, reply);
     push(1, result(1, "001000"));
-    QTRY_COMPARE(events(*exchange).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(events(*exchange).size(), 1, StationTest::c_eventuallyMs);
     // Nothing was counted before the one real result.
     QCOMPARE(events(*exchange).first().value("eventCountNo"), QVariant::fromValue<quint64>(0));
     QCOMPARE(events(*exchange).first().value("convertedTorque"), QVariant(1000u));
@@ -320,7 +320,8 @@ void TestMultispindleListening::stopListeningStopsEverySubscription()
         stopped.append(instruction.parameters.value("orderId").toULongLong());
     }
     QCOMPARE(stopped, m_orders);
-    QTRY_VERIFY(!exchange->replies.isEmpty() && exchange->replies.last().contains("orderFinished"));
+    QTRY_VERIFY_WITH_TIMEOUT(!exchange->replies.isEmpty() && exchange->replies.last().contains("orderFinished"),
+        StationTest::c_eventuallyMs);
 }
 
 void TestMultispindleListening::aLostSubscriptionEndsTheListening()
@@ -334,11 +335,12 @@ void TestMultispindleListening::aLostSubscriptionEndsTheListening()
     const QVariantMap undone { { "response_id", 0 }, { "parameters", QVariantMap() }, { "doneOk", false } };
     m_bench.reply(m_tool, m_orders.at(1), undone);
     m_bench.reply(m_tool, m_orders.at(1), undone, true);
-    QTRY_VERIFY(!exchange->replies.isEmpty() && exchange->replies.last().contains("orderFinished"));
+    QTRY_VERIFY_WITH_TIMEOUT(!exchange->replies.isEmpty() && exchange->replies.last().contains("orderFinished"),
+        StationTest::c_eventuallyMs);
     QVERIFY(events(*exchange).isEmpty());
     // The other spindles' subscriptions are stopped.
     QList<qulonglong> stopped;
-    StationTest::waitUntil([&] { return m_bench.sent().size() >= 2; }, 2000);
+    StationTest::waitUntil([&] { return m_bench.sent().size() >= 2; }, StationTest::c_eventuallyMs);
     for (const Sent &instruction : m_bench.sent()) {
         if (instruction.name == QLatin1String("stopListening"))
             stopped.append(instruction.parameters.value("orderId").toULongLong());
@@ -354,7 +356,8 @@ void TestMultispindleListening::noSpindleSubscribesNothing()
     QCOMPARE(m_bench.sent().size(), 0);
     QVERIFY(exchange->errors.isEmpty());
     m_bench.stop(*exchange);
-    QTRY_VERIFY(!exchange->replies.isEmpty() && exchange->replies.last().contains("orderFinished"));
+    QTRY_VERIFY_WITH_TIMEOUT(!exchange->replies.isEmpty() && exchange->replies.last().contains("orderFinished"),
+        StationTest::c_eventuallyMs);
 }
 
 QTEST_MAIN(TestMultispindleListening)

@@ -129,7 +129,8 @@ QSharedPointer<DeviceBench::Exchange> TestStanleyTools::run(
     bool riveter, const QString &command, const QVariantMap &parameters)
 {
     const auto exchange = m_bench.send(tool(riveter), command, parameters);
-    StationTest::waitUntil([&] { return !exchange->replies.isEmpty() || exchange->ended; }, 5000);
+    StationTest::waitUntil(
+        [&] { return !exchange->replies.isEmpty() || exchange->ended; }, StationTest::c_eventuallyMs);
     return exchange;
 }
 
@@ -221,7 +222,7 @@ void TestStanleyTools::otherCommandsAreUnknown()
     QFETCH(bool, riveter);
     QFETCH(QString, command);
     const auto exchange = m_bench.send(tool(riveter), command, {});
-    QTRY_VERIFY(exchange->ended);
+    QTRY_VERIFY_WITH_TIMEOUT(exchange->ended, StationTest::c_eventuallyMs);
     QList<int> codes;
     for (const StationTest::BusMessage &error : m_relay->received(IMessenger::Error)) {
         if (error.src == tool(riveter))
@@ -518,8 +519,8 @@ void TestStanleyTools::listenSubscribesToTheLastResults()
 
     m_bench.stop(exchange);
     QVERIFY(driver(riveter).waitForRecords(QStringLiteral("unsubscribe"), 1));
-    QTRY_VERIFY(closed(*exchange));
-    QTRY_COMPARE(driver(riveter).openOrders(c_subscribe), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(closed(*exchange), StationTest::c_eventuallyMs);
+    QTRY_COMPARE_WITH_TIMEOUT(driver(riveter).openOrders(c_subscribe), 0, StationTest::c_eventuallyMs);
     QCOMPARE(driver(riveter).records(QStringLiteral("unsubscribe")).size(), 1);
     // The acceptance of the subscription is no tightening.
     QVERIFY(events(*exchange).isEmpty());
@@ -539,7 +540,7 @@ void TestStanleyTools::eachResultIsOneEvent()
     ScriptedDriver &controller = driver(riveter);
 
     QCOMPARE(controller.push(c_subscribe, subscription(result("0000", "003", "1", "001234", "00056"))), 1);
-    QTRY_COMPARE(events(*exchange).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(events(*exchange).size(), 1, StationTest::c_eventuallyMs);
     QVariantMap expected { { "eventCountNo", 0ull }, { "serialNumber", "SN-1" }, { "validityDate", "2030-01-31" },
         { "toolName", "R1" }, { "presetNo", 3u }, { "status", 1 } };
     if (riveter) {
@@ -558,7 +559,7 @@ void TestStanleyTools::eachResultIsOneEvent()
     controller.push(c_subscribe, subscription({ { "spindleId", 1 } }));
     // Job 2 wins over the parameter set; a NOK status.
     controller.push(c_subscribe, subscription(result("02", "007", "0", "letters", "")));
-    QTRY_COMPARE(events(*exchange).size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(events(*exchange).size(), 2, StationTest::c_eventuallyMs);
     QVariantMap second = events(*exchange).at(1);
     QCOMPARE(second.value("eventCountNo"), QVariant(1ull));
     QCOMPARE(second.value("presetNo"), QVariant(2u));
@@ -572,7 +573,7 @@ void TestStanleyTools::eachResultIsOneEvent()
     controller.push(c_subscribe, subscription(other));
     // The same result again after another one is a new tightening.
     controller.push(c_subscribe, subscription(result("0000", "003", "1", "001234", "00056")));
-    QTRY_COMPARE(events(*exchange).size(), 5);
+    QTRY_COMPARE_WITH_TIMEOUT(events(*exchange).size(), 5, StationTest::c_eventuallyMs);
     QCOMPARE(events(*exchange).at(2).value("status"), QVariant(0));
     QCOMPARE(events(*exchange).at(3).value("status"), QVariant(2));
     QVariantMap again = events(*exchange).at(4);
@@ -583,7 +584,7 @@ void TestStanleyTools::eachResultIsOneEvent()
     for (const QVariantMap &event : events(*exchange))
         QCOMPARE(event.size(), riveter ? 9 : 8);
     m_bench.stop(exchange);
-    QTRY_VERIFY(closed(*exchange));
+    QTRY_VERIFY_WITH_TIMEOUT(closed(*exchange), StationTest::c_eventuallyMs);
     QCOMPARE(events(*exchange).size(), 5);
     QCOMPARE(log.count(QStringLiteral("ERROR:")), 0);
 }
@@ -606,10 +607,10 @@ void TestStanleyTools::theRiveterSummarisesEachCycle()
     const auto exchange = listen(true);
     QVERIFY(exchange);
     driver(true).push(c_subscribe, subscription(result("0", "3", "1", force, "56")));
-    QTRY_COMPARE(events(*exchange).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(events(*exchange).size(), 1, StationTest::c_eventuallyMs);
     QCOMPARE(events(*exchange).first().value("abstract"), QVariant(abstract));
     m_bench.stop(exchange);
-    QTRY_VERIFY(closed(*exchange));
+    QTRY_VERIFY_WITH_TIMEOUT(closed(*exchange), StationTest::c_eventuallyMs);
 }
 
 void TestStanleyTools::theSummaryIsTheBareIdWithoutLanguageFiles()
@@ -619,10 +620,10 @@ void TestStanleyTools::theSummaryIsTheBareIdWithoutLanguageFiles()
     const auto exchange = listen(true);
     QVERIFY(exchange);
     driver(true).push(c_subscribe, subscription(result("0", "3", "1", "1234", "56")));
-    QTRY_COMPARE(events(*exchange).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(events(*exchange).size(), 1, StationTest::c_eventuallyMs);
     QCOMPARE(events(*exchange).first().value("abstract"), QVariant("DCmdStart_Prog_1_F_2N_S_3"));
     m_bench.stop(exchange);
-    QTRY_VERIFY(closed(*exchange));
+    QTRY_VERIFY_WITH_TIMEOUT(closed(*exchange), StationTest::c_eventuallyMs);
     QCoreApplication::installTranslator(&m_translator);
     QCOMPARE(log.count(QStringLiteral("QString::arg")), 0);
 }
@@ -638,11 +639,11 @@ void TestStanleyTools::aLostSubscriptionEndsTheListening()
     const auto exchange = listen(riveter);
     QVERIFY(exchange);
     driver(riveter).push(c_subscribe, subscription(result("0", "3", "1", "10", "10")));
-    QTRY_COMPARE(events(*exchange).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(events(*exchange).size(), 1, StationTest::c_eventuallyMs);
 
     // The link to the controller falls: the device ends its listening undone.
     QCOMPARE(driver(riveter).abort(c_subscribe), 1);
-    QTRY_VERIFY(closed(*exchange));
+    QTRY_VERIFY_WITH_TIMEOUT(closed(*exchange), StationTest::c_eventuallyMs);
     QCOMPARE(events(*exchange).size(), 1);
 }
 
@@ -658,9 +659,9 @@ void TestStanleyTools::aRefusedSubscriptionEndsTheListening()
         ScriptedDriver::replies({ { { "is_subscripted", false }, { "response_id", 0 }, { "parameters", QVariantMap() } } }));
     const auto exchange = m_bench.send(tool(riveter), QStringLiteral("startListening"), {});
     // The step is not left waiting for tightenings that cannot come.
-    QTRY_VERIFY(closed(*exchange));
+    QTRY_VERIFY_WITH_TIMEOUT(closed(*exchange), StationTest::c_eventuallyMs);
     QVERIFY(events(*exchange).isEmpty());
-    QTRY_COMPARE(driver(riveter).openOrders(c_subscribe), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(driver(riveter).openOrders(c_subscribe), 0, StationTest::c_eventuallyMs);
 }
 
 QTEST_GUILESS_MAIN(TestStanleyTools)

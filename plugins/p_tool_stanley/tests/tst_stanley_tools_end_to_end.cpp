@@ -85,7 +85,7 @@ void TestStanleyToolsEndToEnd::initTestCase()
         const QUuid device = QUuid::createUuid();
         QVERIFY(m_bench.addDeviceOnDriver(c_devicePlugin, device, c_openProtocolDriver,
             { { "host", "127.0.0.1" }, { "port", controller(riveter).port() } }));
-        QTRY_COMPARE(controller(riveter).acceptedClients(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(controller(riveter).acceptedClients(), 1, StationTest::c_eventuallyMs);
         QVERIFY(m_bench.addUpper(riveter ? c_riveterPlugin : c_nutrunnerPlugin, tool(riveter),
             { { "device", device } }, toolParameters()));
     }
@@ -173,12 +173,12 @@ void TestStanleyToolsEndToEnd::pushedResultsBecomeEventsUntilStopped()
     QFETCH(bool, riveter);
     OpenProtocolController &peer = controller(riveter);
     const auto exchange = m_bench.send(tool(riveter), QStringLiteral("startListening"), {});
-    QTRY_COMPARE(peer.framesOf(60).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(peer.framesOf(60).size(), 1, StationTest::c_eventuallyMs);
     QCOMPARE(peer.framesOf(60).first().revision, 1);
 
     peer.push(OpenProtocolController::lastResultFixture());
     QTRY_COMPARE_WITH_TIMEOUT(events(*exchange).size(), 1, StationTest::c_eventuallyMs);
-    QTRY_COMPARE(peer.framesOf(62).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(peer.framesOf(62).size(), 1, StationTest::c_eventuallyMs);
     const QVariantMap event = events(*exchange).first();
     QCOMPARE(event.value("eventCountNo"), QVariant(0ull));
     QCOMPARE(event.value("presetNo"), QVariant(1u));
@@ -194,8 +194,8 @@ void TestStanleyToolsEndToEnd::pushedResultsBecomeEventsUntilStopped()
     }
 
     m_bench.stop(exchange);
-    QTRY_COMPARE(peer.framesOf(63).size(), 1);
-    QTRY_VERIFY(closed(*exchange));
+    QTRY_COMPARE_WITH_TIMEOUT(peer.framesOf(63).size(), 1, StationTest::c_eventuallyMs);
+    QTRY_VERIFY_WITH_TIMEOUT(closed(*exchange), StationTest::c_eventuallyMs);
     QCOMPARE(events(*exchange).size(), 1);
 }
 

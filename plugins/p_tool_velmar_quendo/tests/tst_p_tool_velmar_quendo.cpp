@@ -101,7 +101,8 @@ private slots:
 QVariantMap TestPToolVelmarQuendo::ask(const QString &command, const QVariantMap &parameters)
 {
     const auto exchange = m_bench.send(m_tool, command, parameters, 5000);
-    if (!StationTest::waitUntil([&] { return !exchange->replies.isEmpty() || !exchange->errors.isEmpty(); }, 8000))
+    if (!StationTest::waitUntil(
+            [&] { return !exchange->replies.isEmpty() || !exchange->errors.isEmpty(); }, StationTest::c_eventuallyMs))
         return {};
     return exchange->replies.value(0);
 }
@@ -192,7 +193,7 @@ void TestPToolVelmarQuendo::unknownCommandsAreRefused()
                 codes.append(int(code));
         });
     QVERIFY(messenger->sendAnInstruction(m_tool, command, {}, 5000) != 0);
-    QTRY_VERIFY(!codes.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!codes.isEmpty(), StationTest::c_eventuallyMs);
     QCOMPARE(codes, QList<int> { IMessenger::CeUnknownCommand });
     QVERIFY(driver().records().isEmpty());
 }
@@ -295,13 +296,14 @@ void TestPToolVelmarQuendo::listeningRelaysEachTighteningWithTheToolsIdentity()
             { QStringLiteral("serialNumber"), QStringLiteral("SN-42") },
             { QStringLiteral("validityDate"), QStringLiteral("2030-01-31") },
             { QStringLiteral("toolName"), QStringLiteral("QS1") } }));
-    QTRY_VERIFY(log.contains(QStringLiteral("Quendo screwdriver QS1 error code 302: Model setting error")));
+    QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("Quendo screwdriver QS1 error code 302: Model setting error")),
+        StationTest::c_eventuallyMs);
 
     // A code without a text is relayed without a line.
     QCOMPARE(driver().push(QStringLiteral("listen"), { { c_values, QVariantList { 13, 305 } } }), 1);
-    QVERIFY(StationTest::waitUntil([&] {
-        return exchange->replies.last().value(QStringLiteral("eventData")).toMap().value("eventCountNo") == 13;
-    }, 5000));
+    QVERIFY(StationTest::waitUntil(
+        [&] { return exchange->replies.last().value(QStringLiteral("eventData")).toMap().value("eventCountNo") == 13; },
+        StationTest::c_eventuallyMs));
     QVERIFY(!log.contains(QStringLiteral("error code 305")));
 
     QVERIFY(m_bench.stopAndWait(exchange));
@@ -449,7 +451,8 @@ void TestPToolVelmarQuendo::aLockRefusedAfterTheRunIsNoTrigger()
     QCOMPARE(driver().push(QStringLiteral("listen"), { { c_values, QVariantList { 8, 0 } } }), 1);
     QVERIFY(m_bench.waitForReplies(exchange, 1));
     QCOMPARE(exchange->replies.first().value(c_doneOk), QVariant(false));
-    QTRY_VERIFY(log.contains(QStringLiteral("ERROR: Tool not locked after trigger")));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        log.contains(QStringLiteral("ERROR: Tool not locked after trigger")), StationTest::c_eventuallyMs);
     QCOMPARE(exchange->replies.size(), 1);
     QVERIFY(m_bench.stopAndWait(exchange));
 }

@@ -184,7 +184,7 @@ void TestQuendoToolModbus::triggerRunTeachesAPoint()
     m_peer.clearRequests();
     const auto exchange = send(QStringLiteral("listenTrigger"));
     QVERIFY(waitForAnEventReading());
-    QTRY_COMPARE(m_peer.holdingRegister(c_lockRegister), quint16(0));
+    QTRY_COMPARE_WITH_TIMEOUT(m_peer.holdingRegister(c_lockRegister), quint16(0), StationTest::c_eventuallyMs);
     QCOMPARE(m_peer.holdingRegister(c_programRegister), quint16(15));
     QCOMPARE(m_peer.holdingRegister(561), quint16(1));
     QCOMPARE(m_peer.holdingRegister(562), quint16(100));
@@ -195,7 +195,7 @@ void TestQuendoToolModbus::triggerRunTeachesAPoint()
     QCOMPARE(exchange->replies.at(1).value(c_doneOk), QVariant(false));
     QCOMPARE(m_peer.holdingRegister(c_lockRegister), quint16(1));
     for (int i = 0; i < program15.size(); ++i)
-        QTRY_COMPARE(m_peer.holdingRegister(561 + i), program15.at(i));
+        QTRY_COMPARE_WITH_TIMEOUT(m_peer.holdingRegister(561 + i), program15.at(i), StationTest::c_eventuallyMs);
     QVERIFY(m_bench.stopAndWait(exchange));
 }
 

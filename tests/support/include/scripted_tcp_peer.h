@@ -8,6 +8,8 @@
 
 #include <functional>
 
+#include <wait_helpers.h>
+
 class QTcpServer;
 class QTcpSocket;
 
@@ -80,9 +82,9 @@ public:
     void clearReads() { m_reads.clear(); }
 
     //! Runs the event loop until \a count reads are recorded in all.
-    bool waitForReads(int count, int timeoutMs = 5000) const;
+    bool waitForReads(int count, int timeoutMs = c_eventuallyMs) const;
     //! Runs the event loop until \a count clients have connected in all.
-    bool waitForConnections(int count, int timeoutMs = 5000) const;
+    bool waitForConnections(int count, int timeoutMs = c_eventuallyMs) const;
 
 signals:
     void sigRead(const QByteArray &bytes);

@@ -194,7 +194,10 @@ private:
     QString mountPointName() const;
 
     DProcessRunner *m_process = nullptr;
+    // The command running, or ended with its end not handled yet.
     Command m_command = Command::None;
+    // Commands that ended while m_command moved on, their ends still queued; oldest first.
+    QList<Command> m_endedCommands;
     std::unique_ptr<QTemporaryFile> m_credentialsFile;
 
     const QString m_address;

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <new>
+#include <utility>
 
 #include <unistd.h>
 
@@ -434,8 +435,13 @@ bool WindowsShareManager::startCommand(Command command, const QStringList &comma
 
 void WindowsShareManager::onProcessFinished(const DProcessResult &result)
 {
-    const Command command = m_command;
-    m_command = Command::None;
+    // The ends come in the order the commands ended: a command that ended
+    // inside an unmount's wait comes before the unmount.
+    Command command = Command::None;
+    if (!m_endedCommands.isEmpty())
+        command = m_endedCommands.takeFirst();
+    else
+        command = std::exchange(m_command, Command::None);
     if (!result.standardError.isEmpty())
         onErrorOutput(result.standardError);
     if (command == Command::Mount)
@@ -584,7 +590,12 @@ void WindowsShareManager::umountWindowsShare()
         // it, and the status would stay at unmounting.
         m_attemptCancelled = true;
         m_process->stop();
-        m_process->waitForFinished();
+        if (m_process->waitForFinished()) {
+            // Its end is still on its way, and is handled as the mount's
+            // once the unmount has returned.
+            m_endedCommands.append(Command::Mount);
+            m_command = Command::None;
+        }
     }
 
     setStatus(CeWsmsUnmounting, 0);

@@ -20,7 +20,7 @@ DeviceBench::~DeviceBench()
     delete m_runner;
     for (auto it = m_instances.crbegin(); it != m_instances.crend(); ++it) {
         m_bench.remove(*it);
-        waitUntil([&] { return !m_bench.manager()->getElement(*it); }, 5000);
+        waitUntil([&] { return !m_bench.manager()->getElement(*it); });
     }
 }
 
@@ -43,7 +43,7 @@ bool DeviceBench::start(const QStringList &pluginFiles)
 bool DeviceBench::init(const QUuid &objectId, const QVariantMap &lowers, const QVariantMap &parameters)
 {
     const pDElement element = m_bench.manager()->getElement(objectId);
-    if (!element || !waitUntil([&] { return !element->pluginCommandList().isEmpty(); }, 5000))
+    if (!element || !waitUntil([&] { return !element->pluginCommandList().isEmpty(); }))
         return false;
     SignalLog initialised;
     initialised.watch(m_bench.manager(), &DPluginsManager::sigInstanceInitDone, QStringLiteral("initDone"));
@@ -95,7 +95,7 @@ bool DeviceBench::placeOnDriver(
     // An instance takes instructions only once its link is up, as in a station.
     m_connections.append(send(objectId, QStringLiteral("connect"), {}));
     const pDElement element = m_bench.manager()->getElement(objectId);
-    return waitUntil([&] { return element->isConnected(); }, 5000);
+    return waitUntil([&] { return element->isConnected(); });
 }
 
 bool DeviceBench::addAbove(
@@ -124,7 +124,7 @@ bool DeviceBench::addUpper(
     if (!init(objectId, lowers, parameters))
         return false;
     const pDElement element = m_bench.manager()->getElement(objectId);
-    return waitUntil([&] { return element->isConnected(); }, 5000);
+    return waitUntil([&] { return element->isConnected(); });
 }
 
 QSharedPointer<DeviceBench::Exchange> DeviceBench::send(
@@ -161,7 +161,7 @@ void DeviceBench::stop(const QSharedPointer<Exchange> &exchange)
 {
     // A stop needs the order that the acknowledgement names: one sent
     // before the acknowledgement is in would go nowhere.
-    waitUntil([&] { return m_runner->isReccurrentInstruction(exchange->id) || exchange->ended; }, 5000);
+    waitUntil([&] { return m_runner->isReccurrentInstruction(exchange->id) || exchange->ended; });
     m_runner->stopTheInstruction(exchange->id);
 }
 

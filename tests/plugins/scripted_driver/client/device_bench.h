@@ -13,6 +13,8 @@
 #include <QUuid>
 #include <QVariantMap>
 
+#include <wait_helpers.h>
+
 class DInstructionRunner;
 class DMessenger;
 
@@ -80,9 +82,9 @@ public:
     //! Stops a recurrent instruction, as a tool does with its stop command.
     void stop(const QSharedPointer<Exchange> &exchange);
     //! Stops a recurrent instruction and runs the event loop until its order's last reply ("orderFinished") is in.
-    bool stopAndWait(const QSharedPointer<Exchange> &exchange, int timeoutMs = 8000);
+    bool stopAndWait(const QSharedPointer<Exchange> &exchange, int timeoutMs = c_eventuallyMs);
     //! Runs the event loop until \a exchange holds \a count replies.
-    bool waitForReplies(const QSharedPointer<Exchange> &exchange, int count, int timeoutMs = 5000) const;
+    bool waitForReplies(const QSharedPointer<Exchange> &exchange, int count, int timeoutMs = c_eventuallyMs) const;
 
 private:
     bool init(const QUuid &objectId, const QVariantMap &lowers, const QVariantMap &parameters);

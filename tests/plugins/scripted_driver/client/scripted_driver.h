@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <wait_helpers.h>
+
 class DAbstractPlugin;
 
 namespace StationTest {
@@ -63,7 +65,7 @@ public:
     //! The records of \a command only.
     QList<Record> records(const QString &command) const;
     //! Runs the event loop until \a count records of \a command are in.
-    bool waitForRecords(const QString &command, int count, int timeoutMs = 5000) const;
+    bool waitForRecords(const QString &command, int count, int timeoutMs = c_eventuallyMs) const;
     /*!
      * Forgets the records, those the driver made and that are still on
      * their way to this thread included, so that no earlier record lands

@@ -7,6 +7,8 @@
 #include <QUuid>
 #include <QVariantMap>
 
+#include <wait_helpers.h>
+
 class DBusObserver;
 
 namespace StationTest {
@@ -74,7 +76,7 @@ public:
     QStringList names(const QUuid &instanceId) const;
     //! Runs the event loop until \a count such records are in.
     bool waitFor(const QUuid &instanceId, const QString &type, const QString &name, int count = 1,
-                 int timeoutMs = 5000) const;
+        int timeoutMs = c_eventuallyMs) const;
     void clear() { m_records.clear(); }
 
 private slots:

@@ -69,7 +69,7 @@ public:
      * Sends the Initialization {"lowers", "parameters": \a stepMap} and
      * waits for its acknowledgement; returns its "doneOk" (false without one).
      */
-    bool initialize(const QVariantMap &lowers, const QVariantMap &stepMap, int timeoutMs = 5000);
+    bool initialize(const QVariantMap &lowers, const QVariantMap &stepMap, int timeoutMs = StationTest::c_eventuallyMs);
     /*!
      * Sends "startStep" with \a parameters and the reply time-out
      * \a replyTimeoutMs (negative: the bus default, 9000 ms). The step's own
@@ -79,7 +79,7 @@ public:
     qulonglong start(const QVariantMap &parameters = { { QStringLiteral("stepExecOrder"), 1 } },
                      int replyTimeoutMs = -1);
     //! Runs the event loop until the step has acknowledged "startStep" (or refused it).
-    bool waitForAcknowledge(int timeoutMs = 5000) const;
+    bool waitForAcknowledge(int timeoutMs = StationTest::c_eventuallyMs) const;
     //! Sends "stopStep" {"removeAll": true}; the time it went is stopSentAtMs().
     void stop();
 
@@ -116,7 +116,7 @@ public:
     //! Whether the order has ended: its final reply came, or the instruction failed.
     bool hasEnded() const { return m_ended; }
     //! Runs the event loop until the order has ended.
-    bool waitForEnd(int timeoutMs = 8000) const;
+    bool waitForEnd(int timeoutMs = StationTest::c_eventuallyMs) const;
     //! The final reply; empty before the end.
     QVariantMap finalReply() const { return m_finalReply; }
     //! When the stop went and when the order ended (0: not yet).

@@ -73,7 +73,7 @@ QUuid TighteningStepBench::addTool(const QString &role, const QVariantMap &confi
     // counts as connected for the step above, as it would in a station.
     QMetaObject::invokeMethod(instance, "announceConnection", Qt::BlockingQueuedConnection);
     const pDElement element = m_bench.manager()->getElement(objectId);
-    if (!waitUntil([&] { return element->isConnected(); }, 5000))
+    if (!waitUntil([&] { return element->isConnected(); }))
         return {};
     m_tools.insert(objectId, new TestTighteningTool(instance, &m_context));
     return objectId;
@@ -95,13 +95,13 @@ bool TighteningStepBench::remove(const QUuid &objectId)
     delete m_tools.take(objectId);
     m_instances.removeAll(objectId);
     m_bench.remove(objectId);
-    return waitUntil([&] { return !m_bench.manager()->getElement(objectId); }, 5000);
+    return waitUntil([&] { return !m_bench.manager()->getElement(objectId); });
 }
 
 bool TighteningStepBench::waitForCommands(const QUuid &objectId)
 {
     const pDElement element = m_bench.manager()->getElement(objectId);
-    return element && waitUntil([&] { return !element->pluginCommandList().isEmpty(); }, 5000);
+    return element && waitUntil([&] { return !element->pluginCommandList().isEmpty(); });
 }
 
 } // namespace StationTest

@@ -45,7 +45,7 @@ public:
     //! Sends \a command to the receiver; the exchange records every reply.
     QSharedPointer<Exchange> send(
         const QString &command, const QVariantMap &parameters, bool recurrent = false, int timeout = 5000);
-    //! The first reply of a one-shot instruction, or an empty map when none came within 5 s.
+    //! The first reply of a one-shot instruction, or an empty map when none came.
     QVariantMap ask(const QString &command, const QVariantMap &parameters);
     //! Stops the instruction of \a exchange; the id of the stop, 0 when nothing was sent.
     qulonglong stop(const Exchange &exchange);

@@ -12,6 +12,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <wait_helpers.h>
+
 namespace StationTest {
 
 class EndpointThread;
@@ -44,9 +46,9 @@ public:
     //! The latest message of \a type, an invalid one when none arrived.
     BusMessage last(IMessenger::EnMessageType type) const;
     //! Runs the event loop until \a count messages of \a type have arrived.
-    bool waitFor(IMessenger::EnMessageType type, int count = 1, int timeoutMs = 5000) const;
+    bool waitFor(IMessenger::EnMessageType type, int count = 1, int timeoutMs = c_eventuallyMs) const;
     //! The \a number-th message of \a type (counted from 1) once it has arrived; an invalid one when none came.
-    BusMessage waitForMessage(IMessenger::EnMessageType type, int number = 1, int timeoutMs = 5000) const;
+    BusMessage waitForMessage(IMessenger::EnMessageType type, int number = 1, int timeoutMs = c_eventuallyMs) const;
     /*!
      * Waits until \a endpoint has handled every message the peer sent before,
      * and until the test's thread has taken the queued signals that the

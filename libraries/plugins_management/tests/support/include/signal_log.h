@@ -8,6 +8,8 @@
 
 #include <type_traits>
 
+#include <wait_helpers.h>
+
 namespace StationTest {
 
 /*!
@@ -58,7 +60,7 @@ public:
     //! The names of the recorded emissions, in their order.
     QStringList names() const;
     //! Runs the event loop until \a count emissions are recorded under \a name.
-    bool waitFor(const QString &name, int count = 1, int timeoutMs = 5000) const;
+    bool waitFor(const QString &name, int count = 1, int timeoutMs = c_eventuallyMs) const;
     void clear() { m_entries.clear(); }
 
 private:

@@ -58,7 +58,7 @@ QSharedPointer<Exchange> InstructionSender::send(
 QVariantMap InstructionSender::ask(const QString &command, const QVariantMap &parameters)
 {
     const auto exchange = send(command, parameters);
-    if (!waitUntil([&] { return exchange->ended(); }, 5000))
+    if (!waitUntil([&] { return exchange->ended(); }))
         return {};
     return exchange->replies.value(0);
 }

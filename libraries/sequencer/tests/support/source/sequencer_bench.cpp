@@ -297,7 +297,7 @@ QUuid SequencerBench::addTool(const QString &name, const QUuid &pluginId, const 
         return QUuid();
     }
     // The factory reports the commands before an instance takes its initialisation.
-    waitUntil([&] { return !created->pluginCommandList().isEmpty(); }, 2000);
+    waitUntil([&] { return !created->pluginCommandList().isEmpty(); });
     SignalLog initialised;
     initialised.watch(m_manager.manager(), &DPluginsManager::sigInstanceInitDone, QStringLiteral("initDone"));
     QMetaObject::invokeMethod(m_manager.manager(), "sltInitPluginInstance", Qt::QueuedConnection,
@@ -327,7 +327,7 @@ bool SequencerBench::removeTool(const QString &name)
     }
     writeElementsFile();
     m_manager.remove(objectId);
-    return waitUntil([&] { return !m_manager.manager()->getElement(objectId); }, 5000);
+    return waitUntil([&] { return !m_manager.manager()->getElement(objectId); });
 }
 
 pDElement SequencerBench::element(const QString &name) const
@@ -485,7 +485,7 @@ void SequencerBench::destroySequencer(QSharedPointer<Sequencer> &sequencer)
     if (!waitUntil([&] { return stepInstances().isEmpty(); }, 2000)) {
         for (const QUuid &objectId : stepInstances())
             m_manager.remove(objectId);
-        waitUntil([&] { return stepInstances().isEmpty(); }, 5000);
+        waitUntil([&] { return stepInstances().isEmpty(); });
     }
 }
 
