@@ -590,7 +590,7 @@ void TestDOrder::sendsWhatACommandAnswersWhileItStarts()
         bool done = false;
         QVERIFY(m_plugin->runningCommand<StartingResultsCommand>()->commandFinish(done));
     }
-    QVERIFY(dropped.count() == 1 || dropped.wait(2000));
+    QVERIFY(dropped.count() == 1 || dropped.wait(StationTest::c_eventuallyMs));
     QCOMPARE(dropped.first().at(1).toBool(), doneOk);
     // The command's own report of its finish, when it comes, adds nothing.
     QTRY_COMPARE_WITH_TIMEOUT(m_plugin->orderCount(), 0, StationTest::c_eventuallyMs);
