@@ -345,6 +345,10 @@ void TestStepTighteningOrder::stopActionChangesNothing()
     TestTighteningTool &tool = m_bench->tool(run.tool);
     QVERIFY(tool.waitForOpenOrder(QStringLiteral("startListening")));
     QVERIFY(tool.waitForRecords(QStringLiteral("startTightening")));
+    // The tool's answers to the step's start-up (its direction, then the free) come in
+    // their own time: the events to compare start once both are in.
+    QVERIFY(run.runner->waitForEvent(QStringLiteral("actionChanged")));
+    QVERIFY(run.runner->waitForEvent(QStringLiteral("actionReady")));
     const int eventsBefore = run.runner->events().size();
 
     run.runner->stopAction(c_stepId, QStringLiteral("a1"));
