@@ -27,8 +27,8 @@ namespace StanleyToolCore {
  * it is dropped and not counted.
  *
  * The order ends when it is stopped, and also when the device's listening
- * ends undone (a refused or lost subscription), as every listening on
- * `OpTool::DOpEventListen` does.
+ * ends undone (a refused or lost subscription): results can no longer
+ * come, and its caller must not wait for them.
  */
 class STANLEYTOOLCORE_EXPORT DStanleyEventListen : public OpTool::DOpEventListen
 {
