@@ -1,6 +1,6 @@
 #pragma once
 
-#include "d_abstract_command.h"
+#include "d_op_event_listen.h"
 #include "stanleytoolcore_global.h"
 
 #include <QVariantMap>
@@ -30,7 +30,7 @@ namespace StanleyToolCore {
  * ends undone (a refused or lost subscription): results can no longer
  * come, and its caller must not wait for them.
  */
-class STANLEYTOOLCORE_EXPORT DStanleyEventListen : public DAbstractCommand
+class STANLEYTOOLCORE_EXPORT DStanleyEventListen : public OpTool::DOpEventListen
 {
     Q_OBJECT
 
@@ -38,10 +38,6 @@ public:
     ~DStanleyEventListen() override;
 
     bool executeTheCommand() override;
-    bool finishTheCommand(bool &ok) override;
-
-    //! Takes one reply of the device's listening; true when it has dealt with it.
-    bool receiveEventData(quint64 instructionId, const QVariantMap &reply);
 
 protected:
     DStanleyEventListen(const QVariantMap &parameters, QObject *parent);
@@ -50,7 +46,8 @@ protected:
     virtual void addMeasurements(QVariantMap &event, const QVariantMap &fields) const = 0;
 
 private:
-    quint64 m_listeningId = 0;
+    bool takeResult(const QVariantMap &fields) override;
+
     quint64 m_eventCount = 0;
     QVariantMap m_lastParameters;
 };

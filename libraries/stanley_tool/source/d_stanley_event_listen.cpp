@@ -1,7 +1,6 @@
 #include "d_stanley_event_listen.h"
 
 #include "d_op_result_subscription.h"
-#include "d_op_tool_device.h"
 #include "d_tool_identity.h"
 
 namespace StanleyToolCore {
@@ -11,9 +10,8 @@ using namespace OpTool;
 using namespace OpResultSubscription;
 
 DStanleyEventListen::DStanleyEventListen(const QVariantMap &parameters, QObject *parent)
-    : DAbstractCommand(QStringLiteral("startListening"), QStringLiteral("stopListening"), parameters, parent)
+    : DOpEventListen(parameters, parent)
 {
-    declare(*this);
 }
 
 DStanleyEventListen::~DStanleyEventListen() = default;
@@ -22,35 +20,11 @@ bool DStanleyEventListen::executeTheCommand()
 {
     if (!commandExecute())
         return false;
-    const QVariantMap subscription =
-        request(*this, getParameterValue(QStringLiteral("spindle_Id"), QVariant(int(1))));
-    m_listeningId = addInstruction(QStringLiteral("device"), QStringLiteral("listenEventsData"), subscription,
-        OpToolDevice::c_replyTimeoutMs, DReplyCallback(this, &DStanleyEventListen::receiveEventData));
-    return m_listeningId != 0;
+    return listen(getParameterValue(QStringLiteral("spindle_Id"), QVariant(int(1))));
 }
 
-bool DStanleyEventListen::finishTheCommand(bool &ok)
+bool DStanleyEventListen::takeResult(const QVariantMap &fields)
 {
-    ok = stopTheInstruction(m_listeningId);
-    // Stopped by its caller, or left by a device whose listening ended
-    // undone: either way no result can come any more, so the order ends
-    // rather than keep its caller waiting for tightenings.
-    bool finished = false;
-    commandFinish(finished);
-    return ok;
-}
-
-bool DStanleyEventListen::receiveEventData(quint64 instructionId, const QVariantMap &reply)
-{
-    Q_UNUSED(instructionId)
-    if (endedUndone(reply)) {
-        // The device's listening has ended undone (a refused or lost
-        // subscription): no result can come any more.
-        bool stopped = false;
-        finishTheCommand(stopped);
-        return true;
-    }
-    const QVariantMap fields = reply.value(QStringLiteral("parameters")).toMap();
     if (fields == m_lastParameters || !holdsDataFields(fields))
         return true;
     m_lastParameters = fields;

@@ -1,7 +1,6 @@
 #include "d_cmd_eventListen.h"
 
 #include "d_op_result_subscription.h"
-#include "d_op_tool_device.h"
 #include "d_spindle_answers.h"
 #include "d_tool_identity.h"
 
@@ -26,9 +25,8 @@ int spindleStatus(const QVariantMap &fields)
 } // namespace
 
 DCmdEventListen::DCmdEventListen(const QVariantMap &parameters, QObject *parent)
-    : DAbstractCommand(QStringLiteral("startListening"), QStringLiteral("stopListening"), parameters, parent)
+    : DOpEventListen(parameters, parent)
 {
-    declare(*this);
 }
 
 DCmdEventListen::DCmdEventListen(QObject *parent)
@@ -50,41 +48,16 @@ bool DCmdEventListen::executeTheCommand()
     const quint16 spindles = Spindles::spindleCount(*this);
     for (int spindle = 1; spindle <= spindles; ++spindle) {
         // Every spindle subscribes on its own number: a given "spindle_Id" would merge them.
-        const quint64 id = OpToolDevice::send(*this, QStringLiteral("listenEventsData"), request(*this, spindle),
-            DReplyCallback(this, &DCmdEventListen::receiveEventData));
-        if (id == 0)
+        if (!listen(spindle))
             return false;
-        m_listenInstructionIds.append(id);
         m_spindleStates.insert(spindle, CeWaiting);
         m_allSpindlesOk = true;
     }
     return true;
 }
 
-bool DCmdEventListen::finishTheCommand(bool &ok)
+bool DCmdEventListen::takeResult(const QVariantMap &fields)
 {
-    const QList<quint64> ids = m_listenInstructionIds;
-    for (quint64 id : ids) {
-        ok = stopTheInstruction(id) && ok;
-        m_listenInstructionIds.removeAll(id);
-    }
-    // Stopped by its caller, or left by a spindle whose listening ended
-    // undone: either way no cycle can complete any more, so the order ends
-    // rather than keep its caller waiting for tightenings.
-    bool finished = false;
-    commandFinish(finished);
-    return ok;
-}
-
-bool DCmdEventListen::receiveEventData(quint64 instructionId, const QVariantMap &reply)
-{
-    Q_UNUSED(instructionId)
-    if (endedUndone(reply)) {
-        bool stopped = false;
-        finishTheCommand(stopped);
-        return true;
-    }
-    const QVariantMap fields = reply.value(QStringLiteral("parameters")).toMap();
     const auto spindleId = fields.constFind(QStringLiteral("spindleId"));
     int spindle = spindleId == fields.constEnd() ? 0 : spindleId->toInt();
     // A controller that leaves the spindle blank runs one spindle: the first.

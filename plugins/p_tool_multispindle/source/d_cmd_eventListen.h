@@ -1,8 +1,7 @@
 #pragma once
 
-#include "d_abstract_command.h"
+#include "d_op_event_listen.h"
 
-#include <QList>
 #include <QMap>
 #include <QVariantMap>
 
@@ -35,7 +34,7 @@ namespace MultispindleTool {
  * listening ends undone, every subscription is stopped and the order
  * ends: the cycle can no longer complete.
  */
-class DCmdEventListen : public DAbstractCommand
+class DCmdEventListen : public OpTool::DOpEventListen
 {
     Q_OBJECT
 
@@ -45,13 +44,11 @@ public:
     ~DCmdEventListen() override;
 
     bool executeTheCommand() override;
-    bool finishTheCommand(bool &ok) override;
     QSharedPointer<ICommand> clone(const QVariantMap &parameters) override;
 
-    //! Takes one reply of a spindle's listening; true when it has dealt with it.
-    bool receiveEventData(quint64 instructionId, const QVariantMap &reply);
-
 private:
+    bool takeResult(const QVariantMap &fields) override;
+
     enum EnSpindleState : int {
         CeWaiting = 1,
         CeReceived = 2,
@@ -65,7 +62,6 @@ private:
     quint64 m_eventCount = 0;
     //! The last data of each spindle, by spindle number: a repeat of it is no new tightening.
     QMap<int, QVariantMap> m_lastParameters;
-    QList<quint64> m_listenInstructionIds;
     QMap<int, int> m_spindleStates;
     QVariantMap m_mainEventData;
     QMap<QString, QVariant> m_annexEventData;
