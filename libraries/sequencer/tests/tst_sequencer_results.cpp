@@ -7,6 +7,7 @@
 #include <sequencer_errors.h>
 #include <d_plugins_manager.h>
 #include <d_sync_manager.h>
+#include <sync_worker_hold.h>
 #include <wait_helpers.h>
 
 #include <QDir>
@@ -55,6 +56,7 @@ private slots:
     void autoLaunchReopensAfterAFinishedRun();
     void renamedFileReachesTheShare();
     void failedRenameReleasesTheShareLock();
+    void renameDuringACopyLeavesOnlyTheFinishedFile();
     void onlyTheRunEndReportMakesResultsObsolete();
     void runWithoutResultsDatabaseDoesNotStart();
     void pendingRunIsFoundAgainWhateverItsLabel();
@@ -612,6 +614,52 @@ void TestSequencerResults::failedRenameReleasesTheShareLock()
     QVERIFY(StationTest::waitUntil(
         [&] { return sync.lockForRename(QStringLiteral("results"), pendingName, doneName); }, StationTest::c_eventuallyMs));
     sync.abortRename(QStringLiteral("results"), pendingName, doneName);
+    m_bench->destroySequencer(m_sequencer);
+}
+
+void TestSequencerResults::renameDuringACopyLeavesOnlyTheFinishedFile()
+{
+    SyncedResults synced(m_bench->resultsSavePath());
+    QVERIFY(synced.isValid());
+    DSyncManager &sync = synced.sync;
+    const QDir share(synced.share.path());
+    const QString alias = QStringLiteral("results");
+    const QString pendingName = QStringLiteral("SN16_R3_1_wait_P.sqlite");
+    const QString doneName = QStringLiteral("SN16_R3_1_wait_O.sqlite");
+    m_sequencer->setSyncManager(&sync);
+
+    // The worker is held from the start, as by a long copy: every copy asked
+    // for from now on stays in flight until the hold is released.
+    SyncTest::WorkerHold hold(SyncTest::workerThread(&sync));
+    QVERIFY(hold.isHolding());
+    QVERIFY(startRun(m_waitingSequence, QStringLiteral("SN16")));
+    // The share holds the pending file, as an earlier copy of the run left it.
+    QVERIFY(QFile::copy(QDir(m_bench->resultsSavePath()).filePath(pendingName), share.filePath(pendingName)));
+
+    // A copy of it is in flight when the run ends, so the synchroniser refuses
+    // to lock the name for the rename.
+    QVERIFY(StationTest::waitUntil([&] {
+        if (!sync.lockForRename(alias, pendingName, doneName))
+            return true;
+        // No copy in flight yet: the probe gives its lock back and asks for one.
+        sync.abortRename(alias, pendingName, doneName);
+        sync.notifyLocalFileChanged(alias, pendingName);
+        return false;
+    }));
+    QVERIFY(QMetaObject::invokeMethod(m_sequencer.data(), "sltSequenceFinished", Qt::DirectConnection,
+        Q_ARG(QString, QStringLiteral("SN16")),
+        Q_ARG(QVariantMap, (QVariantMap { { "doneOk", true }, { "sequenceStopped", false } }))));
+    // The manager answers the rename before it makes the report that closes the
+    // run, and both answers reach the sequencer's thread in that order.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_sequencer->currentSequence(), StationTest::c_eventuallyMs);
+    QVERIFY(QFileInfo::exists(QDir(m_bench->resultsSavePath()).filePath(doneName)));
+    QVERIFY(share.exists(pendingName));
+
+    // Once the copy has ended and nothing is in flight, the share holds the
+    // finished file alone: no stale pending file beside it.
+    hold.release();
+    QVERIFY(StationTest::waitUntil([&] { return share.exists(doneName) && sync.isIdle(); }));
+    QCOMPARE(share.entryList({ QStringLiteral("*.sqlite") }, QDir::Files), QStringList { doneName });
     m_bench->destroySequencer(m_sequencer);
 }
 

@@ -458,6 +458,14 @@ void TestSequencerRework::reworkOfAFinishedRun()
             && sequence->getCurrentStep()->getStatus() == DAbstractGui::CeGsRunning;
     };
     QVERIFY(StationTest::waitUntil([&] { return runningStep("M"); }, StationTest::c_eventuallyMs));
+    // The step runs before its plug-in has its start: the input goes once the
+    // start of M, after that of A, has reached the plug-in.
+    QVERIFY(StationTest::waitUntil([&plugins] {
+        int starts = 0;
+        for (const SequencePluginRecords::Record &record : plugins.records())
+            starts += record.name == "startStep" ? 1 : 0;
+        return starts >= 2;
+    }, StationTest::c_eventuallyMs));
     // In production no action can be chosen for rework, even on a reworkable step.
     m_sequencer->selectStepActionToRework(2);
     m_sequencer->currentSequence()->getCurrentStep()->setInput("go");

@@ -390,6 +390,7 @@ void Sequencer::markResultsFile(bool doneOk)
         return;
     }
     if (m_syncManager) {
+        // A refused lock is made up for when the manager answers the rename.
         const SyncedFile oldFile = syncedFile(m_syncManager, oldPath);
         const QString newName = QFileInfo(newPath).fileName();
         if (!oldFile.alias.isEmpty() && oldFile.fileName != newName
@@ -493,10 +494,24 @@ void Sequencer::sltDatabaseRenamed(bool success, const QString &oldPath, const Q
     const QString newName = QFileInfo(newPath).fileName();
     if (oldFile.fileName.isEmpty() || newName.isEmpty() || oldFile.fileName == newName || oldFile.alias.isEmpty())
         return;
-    if (success)
+    const bool locked = oldFile.fileName == lockedFileName;
+    if (!success) {
+        // Only a lock of our own is given back: another rename may hold the names.
+        if (locked)
+            m_syncManager->abortRename(oldFile.alias, oldFile.fileName, newName);
+        return;
+    }
+    if (locked) {
         m_syncManager->commitRename(oldFile.alias, oldFile.fileName, newName);
-    else
-        m_syncManager->abortRename(oldFile.alias, oldFile.fileName, newName);
+        return;
+    }
+    // The synchroniser refused the lock, typically while a copy of the old
+    // name was still in flight, so it would refuse the commit too and the
+    // share would keep the old file beside the new one. It learns of the
+    // rename as a deletion and a new file instead: the distant copy of the
+    // old name goes, once a copy in flight is done, and the new name is copied.
+    m_syncManager->notifyLocalFileDeleted(oldFile.alias, oldFile.fileName);
+    m_syncManager->notifyLocalFileChanged(oldFile.alias, newName);
 }
 
 void Sequencer::cmdRcvSequenceInfo(const QUuid &src, const QString &code, const QVariantMap &data)
