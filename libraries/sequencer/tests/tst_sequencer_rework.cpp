@@ -419,11 +419,20 @@ void TestSequencerRework::amendCommentGoesWithTheAmendedStepOnly()
     const QString baseName = bench->writeSequence("SEQ6", 1, "amend",
         SequencerBench::linearSequence("SEQ6", "Amend", { scriptedStep("A", "userInput"), scriptedStep("B", "") }));
     QVERIFY(!baseName.isEmpty());
+    SequencePluginRecords plugins;
+    QVERIFY(plugins.connectToBus());
     QVERIFY(startRun("SN4", baseName));
     DGuiSequence *sequence = m_sequencer->currentSequence();
     QTRY_COMPARE_WITH_TIMEOUT(sequence->getCurrentStep()->getStatus(), DAbstractGui::CeGsRunning,
         StationTest::c_eventuallyMs);
     QCOMPARE(sequence->getCurrentStep()->getId(), QString("A"));
+    // The step runs before its plug-in has its start: the input goes once that start is in.
+    QVERIFY(StationTest::waitUntil([&plugins] {
+        for (const SequencePluginRecords::Record &record : plugins.records())
+            if (record.name == "startStep")
+                return true;
+        return false;
+    }, StationTest::c_eventuallyMs));
 
     m_sequencer->commentAndStartStepAmend("a");
     QCOMPARE(m_sequencer->functionMode(), QString("StepAmend"));
