@@ -1,20 +1,18 @@
-#include "bus_relay.h"
 #include "d_cmd_start_tightening.h"
 #include "d_cmd_stop_tightening.h"
 #include "log_capture.h"
-#include "test_plugin.h"
-#include "scripted_peer.h"
-#include "signal_log.h"
+#include "plugin_above_device.h"
 #include "test_commands.h"
 
 #include <QJsonArray>
 #include <QtTest>
 
+#include <memory>
+
 #include <functional>
 
 using namespace PluginTest;
 using StationTest::BusMessage;
-using StationTest::ScriptedPeer;
 using StationTest::SignalLog;
 
 namespace {
@@ -194,70 +192,54 @@ private:
     //! The \a number-th instruction the device got, acknowledged as \a orderId and answered with \a reply.
     BusMessage answerInstruction(int number, quint64 orderId, const QVariantMap &reply);
 
-    StationTest::ScopedBusRelay *m_relay = nullptr;
-    ScriptedPeer *m_caller = nullptr;
-    ScriptedPeer *m_device = nullptr;
-    PluginOnThread *m_tool = nullptr;
-    SignalLog *m_log = nullptr;
+    std::unique_ptr<PluginAboveDevice> m_bench;
 };
 
 void TestDTighteningCommands::init()
 {
-    m_relay = new StationTest::ScopedBusRelay;
-    m_caller = new ScriptedPeer;
-    m_device = new ScriptedPeer;
-    QVERIFY(m_caller->connectToRelay() && m_device->connectToRelay());
-    m_tool = new PluginOnThread(QStringLiteral("Tool"));
-    m_log = new SignalLog;
-    m_log->watch(m_tool->get(), &TestPlugin::sigOrderDropped, QStringLiteral("dropped"));
-    TestPlugin *tool = m_tool->get();
-    const QUuid deviceId = m_device->id();
-    tool->runHere([tool, deviceId] {
+    m_bench = std::make_unique<PluginAboveDevice>();
+    QVERIFY(m_bench->connectPeers());
+    m_bench->setUp([](TestPlugin *tool) {
         declareGenericTighteningCommands(tool);
-        tool->setLowers({ { QStringLiteral("device"), deviceId } });
     });
 }
 
 void TestDTighteningCommands::cleanup()
 {
-    delete m_log;
-    delete m_tool;
-    delete m_device;
-    delete m_caller;
-    delete m_relay;
+    m_bench.reset();
 }
 
 void TestDTighteningCommands::sendToTool(const QString &command, const QVariantMap &parameters)
 {
-    m_caller->send((*m_tool)->objectId(), IMessenger::Instruction,
+    m_bench->caller.send(m_bench->tool->objectId(), IMessenger::Instruction,
         { { "commandName", command }, { "instructionParameters", parameters }, { "replyTimeout", 9000 } });
 }
 
 QList<QVariantMap> TestDTighteningCommands::repliesOnceDropped()
 {
     QList<QVariantMap> replies;
-    if (!m_log->waitFor(QStringLiteral("dropped")))
+    if (!m_bench->log.waitFor(QStringLiteral("dropped")))
         return replies;
     // The relay keeps the tool's order: once this mark is in, every Reply
     // the order sent before its end is in too.
-    TestPlugin *tool = m_tool->get();
-    const QUuid callerId = m_caller->id();
-    const int marks = m_caller->received(IMessenger::Command).size();
+    TestPlugin *tool = m_bench->tool.get();
+    const QUuid callerId = m_bench->caller.id();
+    const int marks = m_bench->caller.received(IMessenger::Command).size();
     tool->runHere([tool, callerId] { tool->messenger()->sendACommand(callerId, QStringLiteral("mark"), {}); });
-    if (!m_caller->waitFor(IMessenger::Command, marks + 1))
+    if (!m_bench->caller.waitFor(IMessenger::Command, marks + 1))
         return replies;
-    for (const BusMessage &reply : m_caller->received(IMessenger::Reply))
+    for (const BusMessage &reply : m_bench->caller.received(IMessenger::Reply))
         replies << reply.body.value("replyData").toMap();
     return replies;
 }
 
 BusMessage TestDTighteningCommands::answerInstruction(int number, quint64 orderId, const QVariantMap &reply)
 {
-    const BusMessage instruction = m_device->waitForMessage(IMessenger::Instruction, number);
+    const BusMessage instruction = m_bench->device.waitForMessage(IMessenger::Instruction, number);
     if (!instruction.isValid())
         return instruction;
-    m_device->acknowledgeInstruction(instruction, orderId);
-    m_device->reply((*m_tool)->objectId(), orderId, reply);
+    m_bench->device.acknowledgeInstruction(instruction, orderId);
+    m_bench->device.reply(m_bench->tool->objectId(), orderId, reply);
     return instruction;
 }
 
@@ -331,7 +313,7 @@ void TestDTighteningCommands::startsProgramLockAndPresetInTurn()
     QFETCH(uint, program);
     QFETCH(QVariant, preset);
 
-    TestPlugin *tool = m_tool->get();
+    TestPlugin *tool = m_bench->tool.get();
     tool->runHere([tool, toolParameters] { tool->pluginParameters().insert("parameters", toolParameters); });
     sendToTool(QStringLiteral("startTightening"), parameters);
 
@@ -350,24 +332,24 @@ void TestDTighteningCommands::startsProgramLockAndPresetInTurn()
             QCOMPARE(sent.value("spindle_Id").userType(), int(QMetaType::Int));
     };
 
-    const BusMessage setProgram = m_device->waitForMessage(IMessenger::Instruction);
+    const BusMessage setProgram = m_bench->device.waitForMessage(IMessenger::Instruction);
     QVERIFY(setProgram.isValid());
     checkSent(setProgram, "setProgram");
     QCOMPARE(ownParameters(setProgram), expected({ { "program", program } }));
     QCOMPARE(ownParameters(setProgram).value("program").userType(), int(QMetaType::UInt));
     // Each instruction waits for the reply of the one before.
-    m_device->acknowledgeInstruction(setProgram, 11);
-    QVERIFY(!m_device->waitFor(IMessenger::Instruction, 2, 200));
-    m_device->reply(tool->objectId(), 11, c_programSet);
+    m_bench->device.acknowledgeInstruction(setProgram, 11);
+    QVERIFY(!m_bench->device.waitFor(IMessenger::Instruction, 2, 200));
+    m_bench->device.reply(tool->objectId(), 11, c_programSet);
 
-    const BusMessage setLock = m_device->waitForMessage(IMessenger::Instruction, 2);
+    const BusMessage setLock = m_bench->device.waitForMessage(IMessenger::Instruction, 2);
     QVERIFY(setLock.isValid());
     checkSent(setLock, "setLock");
     QCOMPARE(ownParameters(setLock), expected({ { "lock", 2u } }));
     QCOMPARE(ownParameters(setLock).value("lock").userType(), int(QMetaType::UInt));
-    m_device->acknowledgeInstruction(setLock, 12);
-    QVERIFY(!m_device->waitFor(IMessenger::Instruction, 3, 200));
-    m_device->reply(tool->objectId(), 12, c_lockReply);
+    m_bench->device.acknowledgeInstruction(setLock, 12);
+    QVERIFY(!m_bench->device.waitFor(IMessenger::Instruction, 3, 200));
+    m_bench->device.reply(tool->objectId(), 12, c_lockReply);
 
     const BusMessage getPreset = answerInstruction(3, 13, c_presetReply);
     QVERIFY(getPreset.isValid());
@@ -379,7 +361,7 @@ void TestDTighteningCommands::startsProgramLockAndPresetInTurn()
     const QVariantMap both { { "lockingData", c_lockReply }, { "presetData", c_presetReply.value("presetData") },
         { "doneOk", true } };
     QCOMPARE(replies, QList<QVariantMap>({ both }));
-    QCOMPARE(m_device->received(IMessenger::Instruction).size(), 3);
+    QCOMPARE(m_bench->device.received(IMessenger::Instruction).size(), 3);
     int orders = -1;
     tool->runHere([&] { orders = tool->orderCount(); });
     QCOMPARE(orders, 0);
@@ -445,7 +427,7 @@ void TestDTighteningCommands::endsTheStartChainOnARejectedReply()
     // One answer, at the end: no half-set result went out before it.
     QCOMPARE(repliesOnceDropped(), QList<QVariantMap>({ replyData }));
     // Nothing follows the reply that ended the chain.
-    QCOMPARE(m_device->received(IMessenger::Instruction).size(), replies.size());
+    QCOMPARE(m_bench->device.received(IMessenger::Instruction).size(), replies.size());
 
     const QStringList errors { c_setProgramFailed, c_invalidLockReply, c_invalidPresetData, c_presetReadFailed };
     for (const QString &error : errors) {
@@ -485,7 +467,7 @@ void TestDTighteningCommands::stopLocksBothDirections()
     QCOMPARE(setLock.body.value("instructionParameters").toMap().value("replyTimeout").toInt(), 4000);
 
     QCOMPARE(repliesOnceDropped(), QList<QVariantMap>({ { { "lockStatus", "locked" } } }));
-    QCOMPARE(m_device->received(IMessenger::Instruction).size(), 1);
+    QCOMPARE(m_bench->device.received(IMessenger::Instruction).size(), 1);
 }
 
 void TestDTighteningCommands::stopRejectsAReplyWithoutLockStatus()
@@ -507,7 +489,7 @@ void TestDTighteningCommands::endsAtOnceWithoutADevice_data()
 void TestDTighteningCommands::endsAtOnceWithoutADevice()
 {
     QFETCH(QString, command);
-    TestPlugin *tool = m_tool->get();
+    TestPlugin *tool = m_bench->tool.get();
     tool->runHere([tool] { tool->setLowers({}); });
 
     QElapsedTimer elapsed;
@@ -521,7 +503,7 @@ void TestDTighteningCommands::endsAtOnceWithoutADevice()
         ? QVariantMap { { "doneOk", false }, { "errDetails", "The command \"startTightening\" refused to start" } }
         : QVariantMap();
     QCOMPARE(replies, QList<QVariantMap>({ expected }));
-    QVERIFY(m_device->received(IMessenger::Instruction).isEmpty());
+    QVERIFY(m_bench->device.received(IMessenger::Instruction).isEmpty());
     int orders = -1;
     tool->runHere([&] { orders = tool->orderCount(); });
     QCOMPARE(orders, 0);
@@ -529,16 +511,16 @@ void TestDTighteningCommands::endsAtOnceWithoutADevice()
 
 void TestDTighteningCommands::aToolsOwnStartReplacesTheGenericOne()
 {
-    TestPlugin *tool = m_tool->get();
+    TestPlugin *tool = m_bench->tool.get();
     // The tool's own commands are declared after the generic ones.
     tool->runHere([tool] { tool->declareInstructionCommand(new OwnStartCommand); });
 
     sendToTool(QStringLiteral("startTightening"), { { "program", 5 }, { "locking", 2 } });
     QCOMPARE(repliesOnceDropped(), QList<QVariantMap>({ { { "own", true } } }));
-    QVERIFY(!m_device->waitFor(IMessenger::Instruction, 1, 200));
+    QVERIFY(!m_bench->device.waitFor(IMessenger::Instruction, 1, 200));
 
     sendToTool(QStringLiteral("stopTightening"), {});
-    const BusMessage setLock = m_device->waitForMessage(IMessenger::Instruction);
+    const BusMessage setLock = m_bench->device.waitForMessage(IMessenger::Instruction);
     QVERIFY(setLock.isValid());
     QCOMPARE(setLock.body.value("commandName").toString(), QStringLiteral("setLock"));
     QCOMPARE(ownParameters(setLock), QVariantMap({ { "lock", 1 } }));
@@ -546,7 +528,7 @@ void TestDTighteningCommands::aToolsOwnStartReplacesTheGenericOne()
 
 void TestDTighteningCommands::aDerivedCommandReadsTheRepliesItself()
 {
-    TestPlugin *tool = m_tool->get();
+    TestPlugin *tool = m_bench->tool.get();
     tool->runHere([tool] {
         tool->declareInstructionCommand(new OtherDeviceStartCommand({}, tool));
         tool->declareInstructionCommand(new OtherDeviceStopCommand({}, tool));
@@ -563,9 +545,9 @@ void TestDTighteningCommands::aDerivedCommandReadsTheRepliesItself()
         { "doneOk", true } };
     QCOMPARE(repliesOnceDropped(), QList<QVariantMap>({ both }));
 
-    m_caller->clear();
-    m_log->clear();
-    m_device->clear();
+    m_bench->caller.clear();
+    m_bench->log.clear();
+    m_bench->device.clear();
     sendToTool(QStringLiteral("stopTightening"), {});
     QVERIFY(answerInstruction(1, 54, { { "state", "locked" } }).isValid());
     QCOMPARE(repliesOnceDropped(), QList<QVariantMap>({ { { "lockStatus", "locked" } } }));
@@ -598,7 +580,7 @@ void TestDTighteningCommands::startsAndStopsThroughARealDevice()
                         QVariantMap { { "preset", command.getParameterValue("preset") }, { "torque", 12.5 } } } };
             }));
     });
-    TestPlugin *tool = m_tool->get();
+    TestPlugin *tool = m_bench->tool.get();
     tool->runHere([&] { tool->setLowers({ { QStringLiteral("device"), device->objectId() } }); });
 
     sendToTool(QStringLiteral("startTightening"), { { "program", 5 }, { "locking", 2 } });
@@ -612,12 +594,12 @@ void TestDTighteningCommands::startsAndStopsThroughARealDevice()
     QCOMPARE(repliesOnceDropped(), QList<QVariantMap>({ started }));
     QVERIFY(deviceLog.waitFor(QStringLiteral("dropped"), 3));
     QStringList sent;
-    for (const BusMessage &instruction : (*m_relay)->received(IMessenger::Instruction, device->objectId()))
+    for (const BusMessage &instruction : m_bench->relay->received(IMessenger::Instruction, device->objectId()))
         sent << instruction.body.value("commandName").toString();
     QCOMPARE(sent, QStringList({ "setProgram", "setLock", "getPresetData" }));
 
-    m_caller->clear();
-    m_log->clear();
+    m_bench->caller.clear();
+    m_bench->log.clear();
     sendToTool(QStringLiteral("stopTightening"), {});
     QCOMPARE(repliesOnceDropped(), QList<QVariantMap>({ { { "lockStatus", "locked" } } }));
     QVERIFY(deviceLog.waitFor(QStringLiteral("dropped"), 4));

@@ -2,22 +2,19 @@
 #include "d_cmd_getPresetInfo.h"
 #include "d_cmd_init.h"
 
-#include <bus_relay.h>
 #include <log_capture.h>
-#include <scripted_peer.h>
-#include <signal_log.h>
-#include <test_plugin.h>
+#include <plugin_above_device.h>
 
 #include <QtTest>
+
+#include <memory>
 
 using namespace OpTool;
 using namespace StanleyToolCore;
 
-using PluginTest::PluginOnThread;
+using PluginTest::PluginAboveDevice;
 using PluginTest::TestPlugin;
 using StationTest::BusMessage;
-using StationTest::ScriptedPeer;
-using StationTest::SignalLog;
 
 /*
  * The one-shot commands the STANLEY tools share, on a plug-in of their own
@@ -36,39 +33,23 @@ private slots:
     void eachAnswerGivesItsResult();
 
 private:
-    StationTest::ScopedBusRelay *m_relay = nullptr;
-    ScriptedPeer *m_caller = nullptr;
-    ScriptedPeer *m_device = nullptr;
-    PluginOnThread *m_tool = nullptr;
-    SignalLog *m_log = nullptr;
+    std::unique_ptr<PluginAboveDevice> m_bench;
 };
 
 void TestStanleyToolReplies::init()
 {
-    m_relay = new StationTest::ScopedBusRelay;
-    m_caller = new ScriptedPeer;
-    m_device = new ScriptedPeer;
-    QVERIFY(m_caller->connectToRelay() && m_device->connectToRelay());
-    m_tool = new PluginOnThread(QStringLiteral("Tool"));
-    m_log = new SignalLog;
-    m_log->watch(m_tool->get(), &TestPlugin::sigOrderDropped, QStringLiteral("dropped"));
-    TestPlugin *tool = m_tool->get();
-    const QUuid deviceId = m_device->id();
-    tool->runHere([tool, deviceId] {
+    m_bench = std::make_unique<PluginAboveDevice>();
+    QVERIFY(m_bench->connectPeers());
+    m_bench->setUp([](TestPlugin *tool) {
         tool->declareInstructionCommand(new DCmdInit(QStringLiteral("Init stanley"), tool));
         tool->declareInstructionCommand(new DCmdGetDirection(tool));
         tool->declareInstructionCommand(new DCmdGetPresetInfo(tool));
-        tool->setLowers({ { QStringLiteral("device"), deviceId } });
     });
 }
 
 void TestStanleyToolReplies::cleanup()
 {
-    delete m_log;
-    delete m_tool;
-    delete m_device;
-    delete m_caller;
-    delete m_relay;
+    m_bench.reset();
 }
 
 void TestStanleyToolReplies::eachAnswerGivesItsResult_data()
@@ -119,16 +100,16 @@ void TestStanleyToolReplies::eachAnswerGivesItsResult()
     QFETCH(QString, logLine);
 
     StationTest::LogCapture log;
-    m_caller->send((*m_tool)->objectId(), IMessenger::Instruction,
+    m_bench->caller.send(m_bench->tool->objectId(), IMessenger::Instruction,
         { { "commandName", command }, { "instructionParameters", QVariantMap() }, { "replyTimeout", 9000 } });
-    const BusMessage instruction = m_device->waitForMessage(IMessenger::Instruction);
+    const BusMessage instruction = m_bench->device.waitForMessage(IMessenger::Instruction);
     QVERIFY(instruction.isValid());
-    m_device->acknowledgeInstruction(instruction, 30);
-    m_device->reply((*m_tool)->objectId(), 30, answer);
+    m_bench->device.acknowledgeInstruction(instruction, 30);
+    m_bench->device.reply(m_bench->tool->objectId(), 30, answer);
 
-    QVERIFY(m_log->waitFor(QStringLiteral("dropped")));
-    QVERIFY(m_caller->waitFor(IMessenger::Reply));
-    QCOMPARE(m_caller->last(IMessenger::Reply).body.value("replyData").toMap(), result);
+    QVERIFY(m_bench->log.waitFor(QStringLiteral("dropped")));
+    QVERIFY(m_bench->caller.waitFor(IMessenger::Reply));
+    QCOMPARE(m_bench->caller.last(IMessenger::Reply).body.value("replyData").toMap(), result);
     for (const QString &error : { QStringLiteral("ERROR: Command failed for instructionId ="),
              QStringLiteral("ERROR: Invalid reply format"), QStringLiteral("ERROR: Reply data format not managed") })
         QCOMPARE(log.count(error), error == logLine ? 1 : 0);
