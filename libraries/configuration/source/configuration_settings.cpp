@@ -1,15 +1,11 @@
 #include "configuration_settings.h"
 
-#include "d_utilities_log.h"
-
-#include <QFileInfo>
-#include <QSettings>
+#include "station_settings_file.h"
 
 #include <optional>
 
 namespace {
 
-const QString c_organization = QStringLiteral("station");
 const QString c_application = QStringLiteral("configuration");
 
 std::optional<ConfigurationSettings> &stationSettings()
@@ -31,27 +27,13 @@ ConfigurationSettings::ConfigurationSettings(quint64 passwordScramblerKey)
 
 QString ConfigurationSettings::fileName()
 {
-    return QSettings(QSettings::IniFormat, QSettings::SystemScope, c_organization, c_application).fileName();
+    return StationSettingsFile::systemFileName(c_application);
 }
 
 ConfigurationSettings ConfigurationSettings::readFile(const QString &filePath)
 {
-    if (!QFileInfo::exists(filePath))
-        return ConfigurationSettings();
-    QSettings file(filePath, QSettings::IniFormat);
-    file.beginGroup(c_group);
-    const QString text = file.value(c_keyPasswordScramblerKey).toString().trimmed();
-    if (text.isEmpty())
-        return ConfigurationSettings();
-    bool ok = false;
-    // Base 0 reads "0x…" as hexadecimal and plain digits as decimal.
-    const quint64 key = text.toULongLong(&ok, 0);
-    if (!ok) {
-        D_STATIC_LOG(warning) << "WARNING: The station setting" << c_keyPasswordScramblerKey
-                              << "is not a 64-bit number, the default key is used";
-        return ConfigurationSettings();
-    }
-    return ConfigurationSettings(key);
+    const std::optional<quint64> key = StationSettingsFile::readUInt64(filePath, c_group, c_keyPasswordScramblerKey);
+    return key ? ConfigurationSettings(*key) : ConfigurationSettings();
 }
 
 const ConfigurationSettings &ConfigurationSettings::station()

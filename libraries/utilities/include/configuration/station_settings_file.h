@@ -1,0 +1,30 @@
+#pragma once
+
+#include "utilslib_global.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+/*!
+ * The INI files of settings provisioned with each station, one per library
+ * ("/etc/xdg/station/<name>.ini" on Debian: QSettings' system scope),
+ * readable by the station's account only. They carry what must not be
+ * built into the program, such as the keys of stored passwords.
+ */
+namespace StationSettingsFile {
+
+//! The system-scope file of the settings named \a name.
+UTILSLIB_EXPORT QString systemFileName(const QString &name);
+
+/*!
+ * The 64-bit number under \a group / \a key of the INI file \a filePath,
+ * written in decimal or as "0x…". Nothing for a missing file, group or key;
+ * nothing too, and a warning that names the key but never the value, for a
+ * text that does not read as such a number: the values are secrets.
+ */
+UTILSLIB_EXPORT std::optional<quint64> readUInt64(const QString &filePath, const QString &group,
+                                                  const QString &key);
+
+} // namespace StationSettingsFile
