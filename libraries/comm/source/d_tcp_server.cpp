@@ -1,0 +1,420 @@
+#include "d_tcp_server.h"
+
+#include "d_ssl_errors.h"
+#include "d_tcp_server_p.h"
+#include "logging/d_utilities_log.h"
+
+#include <QMetaType>
+#include <QSslSocket>
+#include <QTcpSocket>
+
+namespace {
+
+const char c_sslTag[] = "[-- SSL --] :";
+const char c_serviceTag[] = "[-- Service --] :";
+
+QString nullImplementationError()
+{
+    return QStringLiteral("Internal error: null implementation");
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// DTcpServerPrivate
+
+DTcpServerPrivate::DTcpServerPrivate(DTcpServer *publicObject)
+    : QTcpServer(publicObject)
+    , q(publicObject)
+    , handshakeTimeoutMs(DTcpServer::c_defaultHandshakeTimeoutMs)
+{
+    qRegisterMetaType<QList<QSslError>>("QList<QSslError>");
+
+    acceptRetryTimer.setSingleShot(true);
+    acceptRetryTimer.setInterval(DTcpServer::c_acceptRetryDelayMs);
+    connect(&acceptRetryTimer, &QTimer::timeout, this, [this] {
+        // QTcpServer paused accepting when the error came; a server closed
+        // since has nothing to resume, and one listening again is already
+        // accepting.
+        if (isListening())
+            resumeAccepting();
+    });
+    connect(this, &QTcpServer::acceptError, this, &DTcpServerPrivate::onAcceptError);
+}
+
+DTcpServerPrivate::~DTcpServerPrivate()
+{
+    // The handshakes die with the server: nothing of them may reach the
+    // slots or the public object from here on.
+    const QList<QSslSocket *> sockets = handshakeSockets;
+    for (QSslSocket *socket : sockets) {
+        endHandshake(socket);
+        socket->abort();
+        socket->deleteLater();
+    }
+}
+
+void DTcpServerPrivate::incomingConnection(qintptr socketDescriptor)
+{
+    if (useSsl)
+        acceptEncrypted(socketDescriptor);
+    else
+        acceptPlain(socketDescriptor);
+}
+
+void DTcpServerPrivate::acceptPlain(qintptr socketDescriptor)
+{
+    auto *socket = new QTcpSocket(this);
+    if (!socket->setSocketDescriptor(socketDescriptor, QAbstractSocket::ConnectedState, QIODevice::ReadWrite)) {
+        D_LOG(critical) << "[DTcpServer] Failed to set socket descriptor for TCP socket";
+        socket->deleteLater();
+        return;
+    }
+    D_LOG(debug) << c_serviceTag << "[DTcpServer] Created QTcpSocket for descriptor:" << socketDescriptor;
+    addPendingConnection(socket);
+}
+
+void DTcpServerPrivate::acceptEncrypted(qintptr socketDescriptor)
+{
+    auto *socket = new QSslSocket(this);
+    if (!socket->setSocketDescriptor(socketDescriptor, QAbstractSocket::ConnectedState, QIODevice::ReadWrite)) {
+        D_LOG(critical) << "[DTcpServer] Failed to set socket descriptor for SSL socket";
+        socket->deleteLater();
+        return;
+    }
+    socket->setSslConfiguration(sslConfiguration);
+    D_LOG(debug) << c_sslTag << "[DTcpServer] Created QSslSocket for descriptor:" << socketDescriptor;
+
+    handshakeSockets.append(socket);
+
+    // Without a deadline a peer that connects and stays silent would hold
+    // its socket for as long as it likes.
+    auto *deadline = new QTimer(socket);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, this, [this, socket] { onHandshakeTimeout(socket); });
+    handshakeDeadlines.insert(socket, deadline);
+    deadline->start(handshakeTimeoutMs);
+
+    connect(socket, &QSslSocket::encrypted, this, &DTcpServerPrivate::onSslHandshakeComplete);
+    connect(socket, QOverload<const QList<QSslError> &>::of(&QSslSocket::sslErrors), this,
+            &DTcpServerPrivate::onSslErrors);
+    connect(socket, &QSslSocket::disconnected, this, &DTcpServerPrivate::onSocketDisconnected);
+
+    D_LOG(debug) << c_sslTag << "[DTcpServer] Starting SSL handshake for descriptor:" << socketDescriptor;
+    socket->startServerEncryption();
+}
+
+bool DTcpServerPrivate::endHandshake(QSslSocket *socket)
+{
+    disconnect(socket, &QSslSocket::encrypted, this, &DTcpServerPrivate::onSslHandshakeComplete);
+    disconnect(socket, QOverload<const QList<QSslError> &>::of(&QSslSocket::sslErrors), this,
+               &DTcpServerPrivate::onSslErrors);
+    disconnect(socket, &QSslSocket::disconnected, this, &DTcpServerPrivate::onSocketDisconnected);
+    if (QTimer *deadline = handshakeDeadlines.take(socket)) {
+        // This may run inside the deadline's own timeout.
+        deadline->stop();
+        deadline->deleteLater();
+    }
+    return handshakeSockets.removeOne(socket);
+}
+
+void DTcpServerPrivate::dropHandshake(QSslSocket *socket)
+{
+    endHandshake(socket);
+    socket->abort();
+    socket->deleteLater();
+}
+
+void DTcpServerPrivate::onSslHandshakeComplete()
+{
+    auto *socket = qobject_cast<QSslSocket *>(sender());
+    if (!socket) {
+        D_LOG(critical) << "[DTcpServer] onSslHandshakeComplete: sender is not QSslSocket";
+        return;
+    }
+    D_LOG(debug) << c_sslTag << "[DTcpServer] SSL handshake completed successfully for descriptor:"
+                 << socket->socketDescriptor();
+    endHandshake(socket);
+
+    D_LOG(debug) << c_sslTag << "[DTcpServer] Adding socket to pending connections";
+    addPendingConnection(socket);
+
+    if (!q) {
+        D_LOG(critical) << "[DTcpServer] Cannot emit newConnection: null public pointer";
+        return;
+    }
+    D_LOG(debug) << c_sslTag << "[DTcpServer] Emitting newConnection signal from public API";
+    Q_EMIT q->newConnection();
+}
+
+bool DTcpServerPrivate::acceptsTrustErrorsOnly(const QList<QSslError> &errors) const
+{
+    if (!ignoreTrustErrors)
+        return false;
+    for (const QSslError &error : errors) {
+        if (error.error() != QSslError::HostNameMismatch && error.error() != QSslError::SelfSignedCertificateInChain)
+            return false;
+    }
+    return true;
+}
+
+void DTcpServerPrivate::onSslErrors(const QList<QSslError> &errors)
+{
+    auto *socket = qobject_cast<QSslSocket *>(sender());
+    if (!socket) {
+        D_LOG(critical) << "[DTcpServer] onSslErrors: sender is not QSslSocket";
+        return;
+    }
+    if (acceptsTrustErrorsOnly(errors)) {
+        socket->ignoreSslErrors(errors);
+        return;
+    }
+    const qintptr descriptor = socket->socketDescriptor();
+    for (const QSslError &error : errors) {
+        D_LOG(debug) << c_sslTag << "[DTcpServer] SSL error on descriptor:" << descriptor << "- Error:"
+                     << qPrintable(sslErrorDescription(error));
+    }
+    dropHandshake(socket);
+}
+
+void DTcpServerPrivate::onSocketDisconnected()
+{
+    auto *socket = qobject_cast<QTcpSocket *>(sender());
+    if (!socket)
+        return;
+    D_LOG(debug) << c_serviceTag << "[DTcpServer] Socket disconnected during handshake, descriptor:"
+                 << socket->socketDescriptor();
+    if (auto *sslSocket = qobject_cast<QSslSocket *>(socket))
+        endHandshake(sslSocket);
+    socket->deleteLater();
+}
+
+void DTcpServerPrivate::onHandshakeTimeout(QSslSocket *socket)
+{
+    D_LOG(debug) << c_sslTag << "[DTcpServer] SSL handshake timed out for descriptor:" << socket->socketDescriptor()
+                 << "- after" << handshakeTimeoutMs << "ms";
+    dropHandshake(socket);
+}
+
+void DTcpServerPrivate::onAcceptError(QAbstractSocket::SocketError socketError)
+{
+    if (!q) {
+        D_LOG(critical) << "DTcpServerPrivate::onAcceptError: null public pointer";
+        return;
+    }
+    // QTcpServer has paused accepting. The cause is often passing (out of
+    // descriptors, out of memory), so try again shortly rather than stay
+    // deaf while still listening.
+    D_LOG(warning) << c_serviceTag << "[DTcpServer] Accept error:" << socketError << qPrintable(errorString())
+                   << "- accepting again in" << acceptRetryTimer.interval() << "ms";
+    acceptRetryTimer.start();
+    Q_EMIT q->errorOccurred(errorString());
+}
+
+// ---------------------------------------------------------------------------
+// DTcpServer
+
+DTcpServer::DTcpServer(QObject *parent)
+    : QObject(parent)
+    , d(new DTcpServerPrivate(this))
+{
+    connect(d, &QTcpServer::newConnection, this, &DTcpServer::newConnection);
+}
+
+DTcpServer::~DTcpServer()
+{
+    delete d;
+    d = nullptr;
+}
+
+void DTcpServer::setSslConfiguration(const QSslConfiguration &configuration)
+{
+    if (!d) {
+        D_LOG(critical) << "DTcpServer: null implementation in setSslConfiguration()";
+        Q_EMIT errorOccurred(nullImplementationError());
+        return;
+    }
+    if (configuration.isNull()) {
+        D_LOG(critical) << "DTcpServer: Cannot set null SSL configuration";
+        Q_EMIT errorOccurred(QStringLiteral("Invalid SSL configuration"));
+        return;
+    }
+    d->sslConfiguration = configuration;
+    d->useSsl = true;
+    D_LOG(debug) << c_sslTag << "DTcpServer: SSL configuration set successfully";
+}
+
+void DTcpServer::setIgnoreTrustErrors(bool ignore)
+{
+    if (!d) {
+        D_LOG(critical) << "DTcpServer: null implementation in setIgnoreTrustErrors()";
+        return;
+    }
+    d->ignoreTrustErrors = ignore;
+}
+
+bool DTcpServer::ignoreTrustErrors() const
+{
+    if (!d) {
+        D_LOG(critical) << "DTcpServer: null implementation in ignoreTrustErrors()";
+        return false;
+    }
+    return d->ignoreTrustErrors;
+}
+
+void DTcpServer::setHandshakeTimeout(int milliseconds)
+{
+    if (!d) {
+        D_LOG(critical) << "DTcpServer: null implementation in setHandshakeTimeout()";
+        Q_EMIT errorOccurred(nullImplementationError());
+        return;
+    }
+    if (milliseconds <= 0) {
+        Q_EMIT errorOccurred(QStringLiteral("Handshake timeout must be positive"));
+        return;
+    }
+    d->handshakeTimeoutMs = milliseconds;
+}
+
+int DTcpServer::handshakeTimeout() const
+{
+    if (!d) {
+        D_LOG(critical) << "DTcpServer: null implementation in handshakeTimeout()";
+        return 0;
+    }
+    return d->handshakeTimeoutMs;
+}
+
+bool DTcpServer::listen(const QHostAddress &address, quint16 port)
+{
+    if (!d) {
+        D_LOG(critical) << "DTcpServer: null implementation in listen()";
+        Q_EMIT errorOccurred(nullImplementationError());
+        return false;
+    }
+    if (d->isListening()) {
+        Q_EMIT errorOccurred(QStringLiteral("Server is already listening"));
+        return false;
+    }
+    if (!d->listen(address, port)) {
+        Q_EMIT errorOccurred(QStringLiteral("Failed to start server: %1").arg(d->errorString()));
+        return false;
+    }
+    return true;
+}
+
+void DTcpServer::close()
+{
+    if (!d) {
+        D_LOG(critical) << "DTcpServer: null implementation in close()";
+        Q_EMIT errorOccurred(nullImplementationError());
+        return;
+    }
+    d->acceptRetryTimer.stop();
+    d->close();
+}
+
+bool DTcpServer::isListening() const
+{
+    if (!d) {
+        D_LOG(critical) << "DTcpServer: null implementation in isListening()";
+        return false;
+    }
+    return d->isListening();
+}
+
+quint16 DTcpServer::serverPort() const
+{
+    if (!d) {
+        D_LOG(critical) << "DTcpServer: null implementation in serverPort()";
+        return 0;
+    }
+    return d->serverPort();
+}
+
+QHostAddress DTcpServer::serverAddress() const
+{
+    if (!d) {
+        D_LOG(critical) << "DTcpServer: null implementation in serverAddress()";
+        return QHostAddress();
+    }
+    return d->serverAddress();
+}
+
+void DTcpServer::setMaxPendingConnections(int maximum)
+{
+    if (!d) {
+        D_LOG(critical) << "DTcpServer: null implementation in setMaxPendingConnections()";
+        Q_EMIT errorOccurred(nullImplementationError());
+        return;
+    }
+    if (maximum <= 0) {
+        Q_EMIT errorOccurred(QStringLiteral("Max pending connections must be positive"));
+        return;
+    }
+    d->setMaxPendingConnections(maximum);
+}
+
+int DTcpServer::maxPendingConnections() const
+{
+    if (!d) {
+        D_LOG(critical) << "DTcpServer: null implementation in maxPendingConnections()";
+        return 0;
+    }
+    return d->maxPendingConnections();
+}
+
+bool DTcpServer::hasPendingConnections() const
+{
+    if (!d) {
+        D_LOG(critical) << "DTcpServer: null implementation in hasPendingConnections()";
+        return false;
+    }
+    return d->hasPendingConnections();
+}
+
+QTcpSocket *DTcpServer::nextPendingConnection()
+{
+    if (!d) {
+        D_LOG(critical) << "DTcpServer: null implementation in nextPendingConnection()";
+        return nullptr;
+    }
+    QTcpSocket *socket = d->nextPendingConnection();
+    if (socket) {
+        D_LOG(debug) << c_serviceTag << "[DTcpServer] Returning ready socket:" << "type:"
+                     << (qobject_cast<QSslSocket *>(socket) ? "QSslSocket" : "QTcpSocket") << "state:"
+                     << socket->state();
+    }
+    return socket;
+}
+
+void DTcpServer::testBinding(quint16 port, QObject *context, const BindingCallback &callback, const QString &name)
+{
+    if (port == 0) {
+        if (callback)
+            callback(false, QStringLiteral("Port cannot be zero"));
+        return;
+    }
+    if (!context) {
+        D_STATIC_LOG(critical) << "DTcpServer::testBinding: null context, cannot manage server lifecycle";
+        if (callback)
+            callback(false, QStringLiteral("Internal error: null context"));
+        return;
+    }
+    if (!callback) {
+        D_STATIC_LOG(critical) << "DTcpServer::testBinding: no callback provided";
+        return;
+    }
+
+    const QString subject = name.isEmpty() ? QStringLiteral("port") : name;
+    auto *probe = new QTcpServer(context);
+    if (probe->listen(QHostAddress::Any, port)) {
+        const QString capitalised = subject.left(1).toUpper() + subject.mid(1);
+        callback(true, qtTrId("TcpServer_Port_Available").arg(capitalised, QString::number(port)));
+        probe->close();
+    } else {
+        callback(false,
+                 qtTrId("TcpServer_Cannot_Listen").arg(subject, QString::number(port), probe->errorString()));
+    }
+    probe->deleteLater();
+}
