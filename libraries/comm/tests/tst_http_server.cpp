@@ -1,0 +1,877 @@
+#include "d_http_server.h"
+
+#include "log_capture.h"
+#include "test_certificates.h"
+#include "wait_helpers.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+using StationTest::c_eventuallyMs;
+using StationTest::waitUntil;
+
+namespace {
+
+//! What a client read from the server up to the close, cut into its parts.
+struct Reply
+{
+    QByteArray raw;
+    bool closed = false;
+
+    QByteArray statusLine() const { return raw.left(raw.indexOf("\r\n")); }
+    int statusCode() const { return statusLine().split(' ').value(1).toInt(); }
+    QByteArray head() const { return raw.left(raw.indexOf("\r\n\r\n")); }
+    QByteArray body() const
+    {
+        const int end = raw.indexOf("\r\n\r\n");
+        return end < 0 ? QByteArray() : raw.mid(end + 4);
+    }
+    QByteArray header(const QByteArray &name) const
+    {
+        const QList<QByteArray> lines = head().split('\n');
+        for (const QByteArray &line : lines) {
+            const int colon = line.indexOf(':');
+            if (colon > 0 && line.left(colon).trimmed().toLower() == name.toLower())
+                return line.mid(colon + 1).trimmed();
+        }
+        return QByteArray();
+    }
+};
+
+//! The exact bytes of a response with a JSON body.
+QByteArray jsonResponse(const QByteArray &statusLine, const QVariantMap &body)
+{
+    const QByteArray json = QJsonDocument(QJsonObject::fromVariantMap(body)).toJson();
+    return statusLine + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(json.size())
+        + "\r\nConnection: close\r\n\r\n" + json;
+}
+
+QByteArray errorResponse(int statusCode, const QByteArray &reason)
+{
+    return jsonResponse("HTTP/1.1 " + QByteArray::number(statusCode) + ' ' + reason,
+        {{"error", QString::fromLatin1(reason)}, {"statusCode", statusCode}});
+}
+
+/*!
+ * Writes \a parts to \a socket once it is connected, each from its own
+ * single-shot timer \a gapMs after the previous one, so that the server
+ * reads them separately; collects what arrives until the server closes.
+ */
+Reply exchange(QTcpSocket &socket, const QList<QByteArray> &parts, int gapMs = 40)
+{
+    Reply reply;
+    QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [&] { reply.raw += socket.readAll(); });
+    QObject::connect(&socket, &QTcpSocket::disconnected, &socket, [&] {
+        reply.raw += socket.readAll();
+        reply.closed = true;
+    });
+    std::function<void(int)> sendFrom = [&](int index) {
+        if (index >= parts.size() || socket.state() != QAbstractSocket::ConnectedState)
+            return;
+        socket.write(parts.at(index));
+        socket.flush();
+        QTimer::singleShot(gapMs, &socket, [&sendFrom, index] { sendFrom(index + 1); });
+    };
+    if (waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState || reply.closed; }))
+        sendFrom(0);
+    waitUntil([&] { return reply.closed; });
+    return reply;
+}
+
+Reply exchange(quint16 port, const QList<QByteArray> &parts, int gapMs = 40)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    return exchange(socket, parts, gapMs);
+}
+
+//! Runs an independent client to its end within the common bound; its standard output.
+QByteArray runClient(const QString &program, const QStringList &arguments, const QByteArray &input = {},
+    int *exitCode = nullptr)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForStarted(c_eventuallyMs)) {
+        qWarning() << program << "did not start:" << process.errorString();
+        return QByteArray();
+    }
+    if (!input.isEmpty())
+        process.write(input);
+    process.closeWriteChannel();
+    QByteArray output;
+    QObject::connect(&process, &QProcess::readyReadStandardOutput, [&] { output += process.readAllStandardOutput(); });
+    const bool ended = waitUntil([&] { return process.state() == QProcess::NotRunning; });
+    if (!ended) {
+        process.kill();
+        process.waitForFinished();
+    }
+    output += process.readAllStandardOutput();
+    const QByteArray errors = process.readAllStandardError();
+    if (!errors.isEmpty())
+        qInfo().noquote() << program << "wrote:" << QString::fromLocal8Bit(errors).trimmed();
+    if (exitCode)
+        *exitCode = ended && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return output;
+}
+
+//! The peak resident memory of this process since the last resetPeakMemory(), in KiB.
+qint64 peakMemoryKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+//! Sets the peak resident memory back to the current one; false where the system does not allow it.
+bool resetPeakMemory()
+{
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
+}
+
+DHttpServer::RequestHandler answer(const QVariantMap &result)
+{
+    return [result](const QString &, const QString &, const QVariantMap &, const QByteArray &) { return result; };
+}
+
+const QVariantMap c_testAnswer{{"ok", true}, {"n", 2}};
+
+} // namespace
+
+class TestHttpServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    // The response on the wire.
+    void exactResponse();
+    void pythonClientReadsResponse();
+    void curlPostsBody();
+
+    // Routes and what a handler gets.
+    void routes_data();
+    void routes();
+    void handlerSeesRequest_data();
+    void handlerSeesRequest();
+    void chunkedBodyIsNotRead();
+    void reservedKeys_data();
+    void reservedKeys();
+
+    // Answers of the connection itself.
+    void malformedRequestLine_data();
+    void malformedRequestLine();
+    void incompleteRequestTimesOut_data();
+    void incompleteRequestTimesOut();
+    void timeoutIsFixedAtAcceptance();
+
+    // Bounds on what a peer may send.
+    void defaults();
+    void headerBlockBound_data();
+    void headerBlockBound();
+    void declaredBodyBound_data();
+    void declaredBodyBound();
+    void memoryStaysFlatWhileStreaming_data();
+    void memoryStaysFlatWhileStreaming();
+
+    // Lifecycle.
+    void listenReportsChosenPort();
+    void listenTwiceIsRefused();
+    void listenOnTakenPortFails();
+    void closeWithoutListening();
+    void closeDropsOpenConnectionAndListensAgain();
+    void destructionDropsOpenConnection();
+    void handlerMayCloseOrDeleteServer_data();
+    void handlerMayCloseOrDeleteServer();
+
+    // TLS.
+    void tlsClientsGetSameAnswer();
+    void plainClientOnTlsPortReachesNoHandler();
+    void tlsConfigurationAppliesAtNextListen();
+
+private:
+    quint16 listen(DHttpServer &server);
+    Reply tlsExchange(quint16 port, const QByteArray &request);
+
+    std::unique_ptr<DHttpServer> m_server;
+    quint16 m_port = 0;
+    std::unique_ptr<StationTest::TestCertificates> m_certificates;
+};
+
+quint16 TestHttpServer::listen(DHttpServer &server)
+{
+    QSignalSpy started(&server, &DHttpServer::serverStarted);
+    if (!server.listen(QHostAddress::LocalHost, 0) || started.count() != 1)
+        return 0;
+    return quint16(started.at(0).at(0).value<ushort>());
+}
+
+void TestHttpServer::init()
+{
+    m_server = std::make_unique<DHttpServer>();
+    m_server->registerRoute("GET", "/test", answer(c_testAnswer));
+    m_port = listen(*m_server);
+    QVERIFY(m_port != 0);
+}
+
+void TestHttpServer::cleanup()
+{
+    m_server.reset();
+}
+
+void TestHttpServer::exactResponse()
+{
+    const Reply reply = exchange(m_port, {"GET /test HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"});
+    QVERIFY(reply.closed);
+    const QByteArray body = "{\n    \"n\": 2,\n    \"ok\": true\n}\n";
+    QCOMPARE(reply.raw,
+        "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size())
+            + "\r\nConnection: close\r\n\r\n" + body);
+}
+
+void TestHttpServer::pythonClientReadsResponse()
+{
+    const QString script = QStringLiteral(
+        "import http.client, json, sys\n"
+        "c = http.client.HTTPConnection('127.0.0.1', int(sys.argv[1]), timeout=20)\n"
+        "c.request('GET', '/test')\n"
+        "r = c.getresponse()\n"
+        "print(r.status, r.reason, r.getheader('Connection'), sep='|')\n"
+        "print(json.dumps(json.loads(r.read()), sort_keys=True))\n");
+    int exitCode = -1;
+    const QByteArray output = runClient("python3", {"-c", script, QString::number(m_port)}, {}, &exitCode);
+    QCOMPARE(exitCode, 0);
+    QCOMPARE(output, QByteArray("200|OK|close\n{\"n\": 2, \"ok\": true}\n"));
+}
+
+void TestHttpServer::curlPostsBody()
+{
+    QVariantMap seen;
+    m_server->registerRoute("post", "/echo", [&](const QString &method, const QString &path,
+                                                 const QVariantMap &headers, const QByteArray &body) {
+        seen = {{"method", method}, {"path", path}, {"type", headers.value("content-type")}};
+        return QVariantMap{{"_rawBody", QByteArray(body + " back")}, {"_contentType", "text/plain"}, {"_statusCode", 201}};
+    });
+    int exitCode = -1;
+    const QByteArray output = runClient("curl",
+        {"-sS", "-i", "--max-time", "20", "-H", "Content-Type: text/plain", "--data-binary", "hello",
+            QStringLiteral("http://127.0.0.1:%1/echo").arg(m_port)},
+        {}, &exitCode);
+    QCOMPARE(exitCode, 0);
+    QCOMPARE(seen, (QVariantMap{{"method", "POST"}, {"path", "/echo"}, {"type", "text/plain"}}));
+    const Reply reply{output, true};
+    QCOMPARE(reply.statusLine(), QByteArray("HTTP/1.1 201 Created"));
+    QCOMPARE(reply.header("content-type"), QByteArray("text/plain"));
+    QCOMPARE(reply.body(), QByteArray("hello back"));
+}
+
+void TestHttpServer::routes_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QByteArray>("requestLine");
+    QTest::addColumn<int>("statusCode");
+    QTest::addColumn<QString>("answeredBy");
+
+    QTest::newRow("method registered in lower case") << "" << QByteArray("GET /test HTTP/1.1") << 200 << "route";
+    QTest::newRow("method requested in lower case") << "" << QByteArray("get /test HTTP/1.1") << 200 << "route";
+    QTest::newRow("no protocol version") << "" << QByteArray("GET /test") << 200 << "route";
+    QTest::newRow("path differs in case") << "" << QByteArray("GET /Test HTTP/1.1") << 404 << "";
+    QTest::newRow("query, no default") << "" << QByteArray("GET /test?x=1 HTTP/1.1") << 404 << "";
+    QTest::newRow("query, default set") << "default" << QByteArray("GET /test?x=1 HTTP/1.1") << 200 << "default";
+    QTest::newRow("registered twice") << "twice" << QByteArray("GET /test HTTP/1.1") << 200 << "second";
+    QTest::newRow("empty handler beats default") << "empty" << QByteArray("GET /test HTTP/1.1") << 404 << "";
+    QTest::newRow("after clearRoutes") << "cleared" << QByteArray("GET /test HTTP/1.1") << 404 << "";
+}
+
+void TestHttpServer::routes()
+{
+    QFETCH(QString, setup);
+    QFETCH(QByteArray, requestLine);
+    QFETCH(int, statusCode);
+    QFETCH(QString, answeredBy);
+
+    m_server->clearRoutes();
+    m_server->registerRoute("get", "/test", answer({{"by", "route"}}));
+    if (setup == "default" || setup == "empty" || setup == "cleared")
+        m_server->setDefaultHandler(answer({{"by", "default"}}));
+    if (setup == "twice")
+        m_server->registerRoute("GET", "/test", answer({{"by", "second"}}));
+    if (setup == "empty")
+        m_server->registerRoute("GET", "/test", DHttpServer::RequestHandler());
+    if (setup == "cleared")
+        m_server->clearRoutes();
+
+    QSignalSpy received(m_server.get(), &DHttpServer::requestReceived);
+    QSignalSpy completed(m_server.get(), &DHttpServer::requestCompleted);
+    const Reply reply = exchange(m_port, {requestLine + "\r\nHost: x\r\n\r\n"});
+    QVERIFY(reply.closed);
+
+    const QList<QByteArray> fields = requestLine.split(' ');
+    const QString method = QString::fromLatin1(fields.at(0)).toUpper();
+    const QString path = QString::fromLatin1(fields.at(1));
+    if (statusCode == 404) {
+        QCOMPARE(reply.raw, errorResponse(404, "Not Found"));
+        QCOMPARE(reply.body().size(), 52);
+    } else {
+        QCOMPARE(reply.raw, jsonResponse("HTTP/1.1 200 OK", {{"by", answeredBy}}));
+    }
+    QCOMPARE(received.count(), 1);
+    QCOMPARE(received.at(0), (QVariantList{method, path, "127.0.0.1"}));
+    QCOMPARE(completed.count(), 1);
+    QCOMPARE(completed.at(0), (QVariantList{method, path, statusCode}));
+    QCOMPARE(m_server->totalRequests(), qint64(1));
+    QCOMPARE(m_server->totalErrors(), qint64(0));
+}
+
+void TestHttpServer::handlerSeesRequest_data()
+{
+    const QByteArray head = "post /a%20b?q=1 HTTP/1.1\r\n"
+                            "X-Token:   abc  \r\n"
+                            "X-A: first\r\n"
+                            "a line without colon\r\n"
+                            ": starts with a colon\r\n"
+                            "x-a: second\r\n"
+                            "Content-Length: 10\r\n"
+                            "\r\n";
+    QTest::addColumn<QList<QByteArray>>("parts");
+    QTest::newRow("one write") << QList<QByteArray>{head + "0123456789EXTRA"};
+    QTest::newRow("body in three writes") << QList<QByteArray>{head + "012", "3456", "789EXTRA"};
+    QTest::newRow("header block split") << QList<QByteArray>{head.left(30), head.mid(30, 40), head.mid(70),
+        "0123456789EXTRA"};
+}
+
+void TestHttpServer::handlerSeesRequest()
+{
+    QFETCH(QList<QByteArray>, parts);
+    QVariantList calls;
+    m_server->setDefaultHandler([&](const QString &method, const QString &path, const QVariantMap &headers,
+                                    const QByteArray &body) {
+        calls.append(QVariant(QVariantList{method, path, headers, body}));
+        return QVariantMap();
+    });
+    const Reply reply = exchange(m_port, parts);
+    QVERIFY(reply.closed);
+    QCOMPARE(reply.statusLine(), QByteArray("HTTP/1.1 200 OK"));
+    QCOMPARE(calls.size(), 1);
+    const QVariantMap headers{{"x-token", "abc"}, {"x-a", "second"}, {"content-length", "10"}};
+    QCOMPARE(calls.at(0).toList(), (QVariantList{"POST", "/a%20b?q=1", headers, QByteArray("0123456789")}));
+}
+
+void TestHttpServer::chunkedBodyIsNotRead()
+{
+    QByteArray body = "not read";
+    m_server->registerRoute("POST", "/upload", [&](const QString &, const QString &, const QVariantMap &,
+                                                   const QByteArray &received) {
+        body = received;
+        return QVariantMap{{"_statusCode", 201}};
+    });
+    const Reply reply = exchange(m_port,
+        {"POST /upload HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", "5\r\nhello\r\n0\r\n\r\n"}, 500);
+    QVERIFY(reply.closed);
+    QCOMPARE(reply.statusLine(), QByteArray("HTTP/1.1 201 Created"));
+    QCOMPARE(body, QByteArray());
+}
+
+void TestHttpServer::reservedKeys_data()
+{
+    QTest::addColumn<QVariantMap>("result");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<int>("statusCode");
+
+    const QByteArray png("\x89PNG\r", 5);
+    const auto raw = [](const QByteArray &statusLine, const QByteArray &type, const QByteArray &body) -> QByteArray {
+        return statusLine + "\r\nContent-Type: " + type + "\r\nContent-Length: " + QByteArray::number(body.size())
+            + "\r\nConnection: close\r\n\r\n" + body;
+    };
+    QTest::newRow("created") << QVariantMap{{"_statusCode", 201}, {"id", 7}}
+                             << jsonResponse("HTTP/1.1 201 Created", {{"id", 7}}) << 201;
+    QTest::newRow("status not a number") << QVariantMap{{"_statusCode", "abc"}}
+                                         << jsonResponse("HTTP/1.1 0 Unknown", {}) << 0;
+    QTest::newRow("code without phrase") << QVariantMap{{"_statusCode", 418}}
+                                         << jsonResponse("HTTP/1.1 418 Unknown", {}) << 418;
+    QTest::newRow("server error") << QVariantMap{{"_statusCode", 500}, {"error", "disk"}}
+                                  << jsonResponse("HTTP/1.1 500 Internal Server Error", {{"error", "disk"}}) << 500;
+    QTest::newRow("no content keeps its body") << QVariantMap{{"_statusCode", 204}, {"x", 1}}
+                                               << jsonResponse("HTTP/1.1 204 No Content", {{"x", 1}}) << 204;
+    QTest::newRow("empty map") << QVariantMap() << QByteArray(
+        "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 4\r\nConnection: close\r\n\r\n{\n}\n")
+                               << 200;
+    QTest::newRow("nested data") << QVariantMap{{"list", QVariantList{1, "a"}}, {"map", QVariantMap{{"k", true}}}}
+                                 << jsonResponse("HTTP/1.1 200 OK",
+                                        {{"list", QVariantList{1, "a"}}, {"map", QVariantMap{{"k", true}}}})
+                                 << 200;
+    QTest::newRow("raw bytes") << QVariantMap{{"_rawBody", png}, {"_contentType", "image/png"}, {"ignored", 1}}
+                               << raw("HTTP/1.1 200 OK", "image/png", png) << 200;
+    QTest::newRow("raw text") << QVariantMap{{"_rawBody", QString::fromUtf8("é")}, {"_contentType", "text/plain"}}
+                              << raw("HTTP/1.1 200 OK", "text/plain", "\xc3\xa9") << 200;
+    QTest::newRow("empty raw body") << QVariantMap{{"_rawBody", QByteArray()}}
+                                    << raw("HTTP/1.1 200 OK", "application/json", "") << 200;
+}
+
+void TestHttpServer::reservedKeys()
+{
+    QFETCH(QVariantMap, result);
+    QFETCH(QByteArray, expected);
+    QFETCH(int, statusCode);
+    m_server->registerRoute("GET", "/r", answer(result));
+    QSignalSpy completed(m_server.get(), &DHttpServer::requestCompleted);
+    const Reply reply = exchange(m_port, {"GET /r HTTP/1.1\r\n\r\n"});
+    QVERIFY(reply.closed);
+    QCOMPARE(reply.raw, expected);
+    QCOMPARE(completed.count(), 1);
+    QCOMPARE(completed.at(0).at(2).toInt(), statusCode);
+}
+
+void TestHttpServer::malformedRequestLine_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::newRow("one word") << QByteArray("GET\r\n\r\n");
+    QTest::newRow("one word with headers") << QByteArray("GET\r\nHost: x\r\nContent-Length: 3\r\n\r\nabc");
+    QTest::newRow("empty header block") << QByteArray("\r\n\r\n");
+}
+
+void TestHttpServer::malformedRequestLine()
+{
+    QFETCH(QByteArray, request);
+    bool called = false;
+    m_server->setDefaultHandler([&](const QString &, const QString &, const QVariantMap &, const QByteArray &) {
+        called = true;
+        return QVariantMap();
+    });
+    QSignalSpy received(m_server.get(), &DHttpServer::requestReceived);
+    const Reply reply = exchange(m_port, {request});
+    QVERIFY(reply.closed);
+    QCOMPARE(reply.raw, errorResponse(400, "Bad Request"));
+    QVERIFY(!called);
+    QCOMPARE(received.count(), 0);
+    QCOMPARE(m_server->totalRequests(), qint64(0));
+    QCOMPARE(m_server->totalErrors(), qint64(0));
+}
+
+void TestHttpServer::incompleteRequestTimesOut_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::newRow("lines end in a bare LF") << QByteArray("GET /test HTTP/1.1\nHost: x\n\n");
+    QTest::newRow("header block never ends") << QByteArray("GET /test HTTP/1.1\r\nHost: x\r\n");
+    QTest::newRow("body shorter than declared") << QByteArray("GET /test HTTP/1.1\r\nContent-Length: 10\r\n\r\n12345");
+}
+
+void TestHttpServer::incompleteRequestTimesOut()
+{
+    QFETCH(QByteArray, request);
+    StationTest::LogCapture log;
+    m_server->setRequestTimeout(300);
+    QSignalSpy received(m_server.get(), &DHttpServer::requestReceived);
+    QElapsedTimer clock;
+    clock.start();
+    const Reply reply = exchange(m_port, {request});
+    QVERIFY(reply.closed);
+    QVERIFY(clock.elapsed() >= 300);
+    QCOMPARE(reply.raw, errorResponse(408, "Request Timeout"));
+    QCOMPARE(received.count(), 0);
+    QCOMPARE(m_server->totalErrors(), qint64(1));
+    QCOMPARE(m_server->totalRequests(), qint64(0));
+    const auto lines = log.linesContaining("[DHttpConnection] Request timeout");
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines.at(0).type, QtCriticalMsg);
+}
+
+void TestHttpServer::timeoutIsFixedAtAcceptance()
+{
+    StationTest::LogCapture log;
+    m_server->setRequestTimeout(60000);
+    QTcpSocket early;
+    bool earlyClosed = false;
+    connect(&early, &QTcpSocket::disconnected, this, [&] { earlyClosed = true; });
+    early.connectToHost(QHostAddress::LocalHost, m_port);
+    QVERIFY(waitUntil([&] { return early.state() == QAbstractSocket::ConnectedState; }));
+    early.write("GET /test HTTP/1.1\r\n");
+    QVERIFY(waitUntil([&] { return log.contains("[DHttpConnection] Read"); }));
+
+    m_server->setRequestTimeout(300);
+    QCOMPARE(m_server->requestTimeout(), 300);
+    const Reply late = exchange(m_port, {"GET /test HTTP/1.1\r\n"});
+    QCOMPARE(late.raw, errorResponse(408, "Request Timeout"));
+    // The earlier connection started first and would have timed out first under the new value.
+    QVERIFY(!earlyClosed);
+    QCOMPARE(early.bytesAvailable(), qint64(0));
+    QCOMPARE(m_server->totalErrors(), qint64(1));
+}
+
+void TestHttpServer::defaults()
+{
+    DHttpServer server;
+    QCOMPARE(server.requestTimeout(), 30000);
+    QCOMPARE(server.maxBodySize(), qint64(16 * 1024 * 1024));
+    QCOMPARE(DHttpServer::maxHeaderBlockSize(), 64 * 1024);
+    QVERIFY(!server.isListening());
+    QCOMPARE(server.serverPort(), quint16(0));
+    QCOMPARE(server.totalRequests(), qint64(0));
+    QCOMPARE(server.totalErrors(), qint64(0));
+
+    QSignalSpy errors(&server, &DHttpServer::errorOccurred);
+    server.setMaxBodySize(-1);
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(server.maxBodySize(), qint64(16 * 1024 * 1024));
+    server.setMaxBodySize(0);
+    QCOMPARE(server.maxBodySize(), qint64(0));
+}
+
+void TestHttpServer::headerBlockBound_data()
+{
+    QTest::addColumn<int>("blockSize");
+    QTest::addColumn<int>("statusCode");
+    QTest::newRow("exactly at the bound") << DHttpServer::maxHeaderBlockSize() << 200;
+    QTest::newRow("one byte over") << DHttpServer::maxHeaderBlockSize() + 1 << 400;
+    QTest::newRow("70 KiB") << 70 * 1024 << 400;
+}
+
+void TestHttpServer::headerBlockBound()
+{
+    QFETCH(int, blockSize);
+    QFETCH(int, statusCode);
+    QByteArray block = "GET /test HTTP/1.1\r\nX-Fill: ";
+    block += QByteArray(blockSize - block.size(), 'a');
+    QCOMPARE(block.size(), blockSize);
+    m_server->setRequestTimeout(60000);
+
+    const Reply reply = exchange(m_port, {block + "\r\n\r\n"});
+    QVERIFY(reply.closed);
+    QCOMPARE(reply.statusCode(), statusCode);
+    if (statusCode == 400) {
+        QCOMPARE(reply.raw, errorResponse(400, "Bad Request"));
+        QCOMPARE(m_server->totalRequests(), qint64(0));
+    }
+    QCOMPARE(m_server->totalErrors(), qint64(0));
+}
+
+void TestHttpServer::declaredBodyBound_data()
+{
+    QTest::addColumn<qint64>("maxBodySize");
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("statusCode");
+    QTest::newRow("1 GiB, default bound") << qint64(-1)
+                                          << QByteArray("POST /b HTTP/1.1\r\nContent-Length: 1073741824\r\n\r\n")
+                                          << 413;
+    QTest::newRow("beyond any number") << qint64(-1)
+                                       << QByteArray("POST /b HTTP/1.1\r\nContent-Length: 99999999999999999999999\r\n\r\n")
+                                       << 413;
+    QTest::newRow("one byte over a set bound") << qint64(10)
+                                               << QByteArray("POST /b HTTP/1.1\r\nContent-Length: 11\r\n\r\n")
+                                               << 413;
+    QTest::newRow("at a set bound") << qint64(10)
+                                    << QByteArray("POST /b HTTP/1.1\r\nContent-Length: 10\r\n\r\n0123456789")
+                                    << 200;
+}
+
+void TestHttpServer::declaredBodyBound()
+{
+    QFETCH(qint64, maxBodySize);
+    QFETCH(QByteArray, request);
+    QFETCH(int, statusCode);
+    if (maxBodySize >= 0)
+        m_server->setMaxBodySize(maxBodySize);
+    // Far longer than the test may take: a 413 here is never the time-out.
+    m_server->setRequestTimeout(60000);
+    QByteArray body = "not called";
+    m_server->registerRoute("POST", "/b", [&](const QString &, const QString &, const QVariantMap &,
+                                              const QByteArray &received) {
+        body = received;
+        return QVariantMap();
+    });
+
+    // The body is never sent: the answer must come right after the header block.
+    const Reply reply = exchange(m_port, {request});
+    QVERIFY(reply.closed);
+    if (statusCode == 413) {
+        QCOMPARE(reply.raw, errorResponse(413, "Payload Too Large"));
+        QCOMPARE(body, QByteArray("not called"));
+        QCOMPARE(m_server->totalRequests(), qint64(0));
+    } else {
+        QCOMPARE(reply.statusCode(), 200);
+        QCOMPARE(body, QByteArray("0123456789"));
+    }
+    QCOMPARE(m_server->totalErrors(), qint64(0));
+}
+
+void TestHttpServer::memoryStaysFlatWhileStreaming_data()
+{
+    QTest::addColumn<QByteArray>("prefix");
+    QTest::newRow("header-less bytes") << QByteArray();
+    QTest::newRow("body over the bound") << QByteArray("POST /b HTTP/1.1\r\nContent-Length: 1073741824\r\n\r\n");
+}
+
+void TestHttpServer::memoryStaysFlatWhileStreaming()
+{
+    QFETCH(QByteArray, prefix);
+    bool called = false;
+    m_server->setDefaultHandler([&](const QString &, const QString &, const QVariantMap &, const QByteArray &) {
+        called = true;
+        return QVariantMap();
+    });
+    m_server->setRequestTimeout(60000);
+
+    // An independent process streams 100 MiB, so that none of it sits in this process's memory.
+    const QString script = QStringLiteral(
+        "import socket, sys\n"
+        "s = socket.create_connection(('127.0.0.1', int(sys.argv[1])), timeout=20)\n"
+        "s.sendall(sys.argv[2].encode())\n"
+        "chunk = b'x' * (1024 * 1024)\n"
+        "sent = 0\n"
+        "try:\n"
+        "    for _ in range(100):\n"
+        "        s.sendall(chunk)\n"
+        "        sent += len(chunk)\n"
+        "    s.shutdown(socket.SHUT_WR)\n"
+        "    reply = s.recv(64)\n"
+        "except OSError:\n"
+        "    reply = b''\n"
+        "print(sent, reply.split(b'\\r\\n')[0].decode())\n");
+
+    const bool peakReset = resetPeakMemory();
+    const qint64 before = peakMemoryKiB();
+    QVERIFY(before > 0);
+    int exitCode = -1;
+    const QByteArray output = runClient("python3", {"-c", script, QString::number(m_port), QString::fromLatin1(prefix)},
+        {}, &exitCode);
+    QCOMPARE(exitCode, 0);
+    const qint64 growthKiB = peakMemoryKiB() - before;
+    qInfo() << "peer sent and read:" << output.trimmed() << "- peak memory grew by" << growthKiB << "KiB"
+            << (peakReset ? "" : "(peak not reset)");
+    QVERIFY2(growthKiB < 24 * 1024, qPrintable(QStringLiteral("resident memory grew by %1 KiB").arg(growthKiB)));
+    QVERIFY(!called);
+    QCOMPARE(m_server->totalRequests(), qint64(0));
+    QCOMPARE(m_server->totalErrors(), qint64(0));
+}
+
+void TestHttpServer::listenReportsChosenPort()
+{
+    DHttpServer server;
+    QSignalSpy started(&server, &DHttpServer::serverStarted);
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    QCOMPARE(started.count(), 1);
+    const quint16 port = quint16(started.at(0).at(0).value<ushort>());
+    QVERIFY(port != 0);
+    QCOMPARE(server.serverPort(), port);
+    QVERIFY(server.isListening());
+    QCOMPARE(server.serverAddress(), QHostAddress(QHostAddress::LocalHost));
+}
+
+void TestHttpServer::listenTwiceIsRefused()
+{
+    QSignalSpy errors(m_server.get(), &DHttpServer::errorOccurred);
+    QSignalSpy started(m_server.get(), &DHttpServer::serverStarted);
+    QVERIFY(!m_server->listen(QHostAddress::LocalHost, 0));
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.at(0).at(0).toString(), QString("Server is already listening"));
+    QCOMPARE(started.count(), 0);
+    QCOMPARE(m_server->serverPort(), m_port);
+    QCOMPARE(exchange(m_port, {"GET /test HTTP/1.1\r\n\r\n"}).statusCode(), 200);
+}
+
+void TestHttpServer::listenOnTakenPortFails()
+{
+    QTcpServer holder;
+    QVERIFY(holder.listen(QHostAddress::LocalHost, 0));
+    DHttpServer server;
+    QSignalSpy errors(&server, &DHttpServer::errorOccurred);
+    QSignalSpy started(&server, &DHttpServer::serverStarted);
+    QVERIFY(!server.listen(QHostAddress::LocalHost, holder.serverPort()));
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.at(0).at(0).toString(), QString("Failed to start server"));
+    QCOMPARE(started.count(), 0);
+    QVERIFY(!server.isListening());
+}
+
+void TestHttpServer::closeWithoutListening()
+{
+    DHttpServer server;
+    QSignalSpy stopped(&server, &DHttpServer::serverStopped);
+    server.close();
+    QCOMPARE(stopped.count(), 1);
+    server.close();
+    QCOMPARE(stopped.count(), 2);
+}
+
+void TestHttpServer::closeDropsOpenConnectionAndListensAgain()
+{
+    StationTest::LogCapture log;
+    QTcpSocket client;
+    bool closed = false;
+    connect(&client, &QTcpSocket::disconnected, this, [&] { closed = true; });
+    client.connectToHost(QHostAddress::LocalHost, m_port);
+    QVERIFY(waitUntil([&] { return client.state() == QAbstractSocket::ConnectedState; }));
+    client.write("GET /test HTTP/1.1\r\n");
+    QVERIFY(waitUntil([&] { return log.contains("[DHttpConnection] Read"); }));
+
+    QSignalSpy stopped(m_server.get(), &DHttpServer::serverStopped);
+    m_server->close();
+    QCOMPARE(stopped.count(), 1);
+    QVERIFY(!m_server->isListening());
+    QVERIFY(waitUntil([&] { return closed; }));
+    QCOMPARE(client.readAll(), QByteArray());
+
+    const quint16 port = listen(*m_server);
+    QVERIFY(port != 0);
+    QCOMPARE(exchange(port, {"GET /test HTTP/1.1\r\n\r\n"}).raw, jsonResponse("HTTP/1.1 200 OK", c_testAnswer));
+    QCOMPARE(m_server->totalRequests(), qint64(1));
+}
+
+void TestHttpServer::destructionDropsOpenConnection()
+{
+    StationTest::LogCapture log;
+    QTcpSocket client;
+    bool closed = false;
+    connect(&client, &QTcpSocket::disconnected, this, [&] { closed = true; });
+    client.connectToHost(QHostAddress::LocalHost, m_port);
+    QVERIFY(waitUntil([&] { return client.state() == QAbstractSocket::ConnectedState; }));
+    client.write("GET /te");
+    QVERIFY(waitUntil([&] { return log.contains("[DHttpConnection] Read"); }));
+
+    int emitted = 0;
+    connect(m_server.get(), &DHttpServer::serverStopped, this, [&] { ++emitted; });
+    connect(m_server.get(), &DHttpServer::requestCompleted, this, [&] { ++emitted; });
+    m_server.reset();
+    QVERIFY(waitUntil([&] { return closed; }));
+    QCOMPARE(client.readAll(), QByteArray());
+    QCOMPARE(emitted, 0);
+}
+
+void TestHttpServer::handlerMayCloseOrDeleteServer_data()
+{
+    QTest::addColumn<bool>("deleteServer");
+    QTest::newRow("close") << false;
+    QTest::newRow("delete") << true;
+}
+
+void TestHttpServer::handlerMayCloseOrDeleteServer()
+{
+    QFETCH(bool, deleteServer);
+    QPointer<DHttpServer> server = new DHttpServer;
+    server->registerRoute("GET", "/stop", [&](const QString &, const QString &, const QVariantMap &, const QByteArray &) {
+        if (deleteServer)
+            delete server.data();
+        else
+            server->close();
+        return QVariantMap{{"stopped", true}};
+    });
+    const quint16 port = listen(*server);
+    QVERIFY(port != 0);
+    const Reply reply = exchange(port, {"GET /stop HTTP/1.1\r\n\r\n"});
+    QVERIFY(reply.closed);
+    QCOMPARE(reply.raw, QByteArray());
+    QCOMPARE(server.isNull(), deleteServer);
+    delete server.data();
+}
+
+Reply TestHttpServer::tlsExchange(quint16 port, const QByteArray &request)
+{
+    QSslSocket socket;
+    socket.setSslConfiguration(m_certificates->configuration(m_certificates->client()));
+    connect(&socket, &QSslSocket::encrypted, &socket, [&] {
+        socket.write(request);
+        socket.flush();
+    });
+    socket.connectToHostEncrypted("127.0.0.1", port, "localhost");
+    Reply reply = exchange(socket, {}, 0);
+    if (!socket.isEncrypted() && reply.raw.isEmpty())
+        qInfo() << "TLS client ended:" << socket.errorString() << socket.sslHandshakeErrors();
+    return reply;
+}
+
+void TestHttpServer::tlsClientsGetSameAnswer()
+{
+    m_certificates = std::make_unique<StationTest::TestCertificates>();
+    QVERIFY2(m_certificates->isValid(), qPrintable(m_certificates->errorString()));
+    DHttpServer server;
+    server.registerRoute("GET", "/test", answer(c_testAnswer));
+    server.setSslConfiguration(m_certificates->configuration(m_certificates->server()));
+    QSignalSpy received(&server, &DHttpServer::requestReceived);
+    const quint16 port = listen(server);
+    QVERIFY(port != 0);
+
+    const QByteArray request = "GET /test HTTP/1.1\r\nHost: localhost\r\n\r\n";
+    const QByteArray expected = jsonResponse("HTTP/1.1 200 OK", c_testAnswer);
+    const Reply reply = tlsExchange(port, request);
+    QVERIFY(reply.closed);
+    QCOMPARE(reply.raw, expected);
+
+    const StationTest::TlsIdentity client = m_certificates->client();
+    int exitCode = -1;
+    const QByteArray output = runClient("openssl",
+        {"s_client", "-connect", QStringLiteral("127.0.0.1:%1").arg(port), "-servername", "localhost", "-cert",
+            client.certificatePath, "-key", client.keyPath, "-CAfile", m_certificates->caCertificatePath(),
+            "-verify_return_error", "-quiet"},
+        request, &exitCode);
+    QCOMPARE(output, expected);
+    QCOMPARE(received.count(), 2);
+    QCOMPARE(server.totalRequests(), qint64(2));
+}
+
+void TestHttpServer::plainClientOnTlsPortReachesNoHandler()
+{
+    m_certificates = std::make_unique<StationTest::TestCertificates>();
+    QVERIFY2(m_certificates->isValid(), qPrintable(m_certificates->errorString()));
+    DHttpServer server;
+    bool called = false;
+    server.setDefaultHandler([&](const QString &, const QString &, const QVariantMap &, const QByteArray &) {
+        called = true;
+        return QVariantMap();
+    });
+    server.setSslConfiguration(m_certificates->configuration(m_certificates->server()));
+    const quint16 port = listen(server);
+    QVERIFY(port != 0);
+
+    const Reply reply = exchange(port, {"GET /test HTTP/1.1\r\nHost: localhost\r\n\r\n"});
+    QVERIFY(reply.closed);
+    QVERIFY(!reply.raw.startsWith("HTTP/"));
+    QVERIFY(!called);
+    QCOMPARE(server.totalRequests(), qint64(0));
+}
+
+void TestHttpServer::tlsConfigurationAppliesAtNextListen()
+{
+    m_certificates = std::make_unique<StationTest::TestCertificates>();
+    QVERIFY2(m_certificates->isValid(), qPrintable(m_certificates->errorString()));
+    const QByteArray request = "GET /test HTTP/1.1\r\nHost: localhost\r\n\r\n";
+    const QByteArray expected = jsonResponse("HTTP/1.1 200 OK", c_testAnswer);
+
+    m_server->setSslConfiguration(m_certificates->configuration(m_certificates->server()));
+    QCOMPARE(exchange(m_port, {request}).raw, expected);
+
+    m_server->close();
+    const quint16 port = listen(*m_server);
+    QVERIFY(port != 0);
+    QVERIFY(!exchange(port, {request}).raw.startsWith("HTTP/"));
+    QCOMPARE(tlsExchange(port, request).raw, expected);
+
+    // A null configuration is never handed on: the server stays on TLS.
+    m_server->setSslConfiguration(QSslConfiguration());
+    m_server->close();
+    const quint16 again = listen(*m_server);
+    QVERIFY(again != 0);
+    QCOMPARE(tlsExchange(again, request).raw, expected);
+}
+
+QTEST_MAIN(TestHttpServer)
+#include "tst_http_server.moc"
