@@ -193,6 +193,8 @@ private slots:
     void declaredBodyBound();
     void memoryStaysFlatWhileStreaming_data();
     void memoryStaysFlatWhileStreaming();
+    void peerStillSendingReadsTheAnswer_data();
+    void peerStillSendingReadsTheAnswer();
 
     // Lifecycle.
     void listenReportsChosenPort();
@@ -662,6 +664,48 @@ void TestHttpServer::memoryStaysFlatWhileStreaming()
     QVERIFY(!called);
     QCOMPARE(m_server->totalRequests(), qint64(0));
     QCOMPARE(m_server->totalErrors(), qint64(0));
+}
+
+void TestHttpServer::peerStillSendingReadsTheAnswer_data()
+{
+    QTest::addColumn<QByteArray>("prefix");
+    QTest::addColumn<QByteArray>("statusLine");
+    QTest::newRow("header block over the bound") << QByteArray("GET /test HTTP/1.1\r\nX-Fill: ")
+                                                 << QByteArray("HTTP/1.1 400 Bad Request");
+    QTest::newRow("body over the bound") << QByteArray("POST /b HTTP/1.1\r\nContent-Length: 1073741824\r\n\r\n")
+                                         << QByteArray("HTTP/1.1 413 Payload Too Large");
+}
+
+void TestHttpServer::peerStillSendingReadsTheAnswer()
+{
+    QFETCH(QByteArray, prefix);
+    QFETCH(QByteArray, statusLine);
+    m_server->setRequestTimeout(60000);
+
+    // The peer keeps sending until it sees the answer; closing on its unread
+    // bytes would reset the connection and could take the answer with it.
+    const QString script = QStringLiteral(
+        "import select, socket, sys\n"
+        "s = socket.create_connection(('127.0.0.1', int(sys.argv[1])), timeout=20)\n"
+        "s.sendall(sys.argv[2].encode())\n"
+        "reply = b''\n"
+        "for _ in range(1600):\n"
+        "    if select.select([s], [], [], 0)[0]:\n"
+        "        break\n"
+        "    s.sendall(b'x' * 65536)\n"
+        "while True:\n"
+        "    data = s.recv(65536)\n"
+        "    if not data:\n"
+        "        break\n"
+        "    reply += data\n"
+        "sys.stdout.buffer.write(reply)\n");
+    int exitCode = -1;
+    const QByteArray output = runClient("python3", {"-c", script, QString::number(m_port), QString::fromLatin1(prefix)},
+        {}, &exitCode);
+    QCOMPARE(exitCode, 0);
+    const Reply reply{output, true};
+    QCOMPARE(reply.statusLine(), statusLine);
+    QCOMPARE(reply.raw, errorResponse(reply.statusCode(), statusLine.mid(13)));
 }
 
 void TestHttpServer::listenReportsChosenPort()
