@@ -273,7 +273,8 @@ void DHttpConnection::disconnectAfterAnswer()
     if (!m_socket)
         return;
     // A peer that never takes the answer would hold the socket in its closing state for good.
-    m_timer->start(m_requestTimeout);
+    if (m_requestTimeout > 0)
+        m_timer->start(m_requestTimeout);
     m_socket->disconnectFromHost();
 }
 

@@ -152,6 +152,31 @@ DHttpServer::RequestHandler answer(const QVariantMap &result)
     return [result](const QString &, const QString &, const QVariantMap &, const QByteArray &) { return result; };
 }
 
+//! A handler that counts its calls in \a calls and answers an empty map.
+DHttpServer::RequestHandler countCalls(int *calls)
+{
+    return [calls](const QString &, const QString &, const QVariantMap &, const QByteArray &) {
+        ++*calls;
+        return QVariantMap();
+    };
+}
+
+/*!
+ * Connects \a client to \a port and sends \a bytes, a request that is not
+ * complete; returns once the server has read them, so that a connection
+ * stands open on the server. \a closed is set when the server closes.
+ */
+bool openIncompleteRequest(QTcpSocket &client, quint16 port, const QByteArray &bytes, bool &closed)
+{
+    StationTest::LogCapture log;
+    QObject::connect(&client, &QTcpSocket::disconnected, &client, [&closed] { closed = true; });
+    client.connectToHost(QHostAddress::LocalHost, port);
+    if (!waitUntil([&] { return client.state() == QAbstractSocket::ConnectedState; }))
+        return false;
+    client.write(bytes);
+    return waitUntil([&] { return log.contains("[DHttpConnection] Read"); });
+}
+
 const QVariantMap c_testAnswer{{"ok", true}, {"n", 2}};
 
 } // namespace
@@ -161,6 +186,7 @@ class TestHttpServer : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -226,6 +252,12 @@ quint16 TestHttpServer::listen(DHttpServer &server)
     if (!server.listen(QHostAddress::LocalHost, 0) || started.count() != 1)
         return 0;
     return quint16(started.at(0).at(0).value<ushort>());
+}
+
+void TestHttpServer::initTestCase()
+{
+    m_certificates = std::make_unique<StationTest::TestCertificates>();
+    QVERIFY2(m_certificates->isValid(), qPrintable(m_certificates->errorString()));
 }
 
 void TestHttpServer::init()
@@ -455,16 +487,13 @@ void TestHttpServer::malformedRequestLine_data()
 void TestHttpServer::malformedRequestLine()
 {
     QFETCH(QByteArray, request);
-    bool called = false;
-    m_server->setDefaultHandler([&](const QString &, const QString &, const QVariantMap &, const QByteArray &) {
-        called = true;
-        return QVariantMap();
-    });
+    int calls = 0;
+    m_server->setDefaultHandler(countCalls(&calls));
     QSignalSpy received(m_server.get(), &DHttpServer::requestReceived);
     const Reply reply = exchange(m_port, {request});
     QVERIFY(reply.closed);
     QCOMPARE(reply.raw, errorResponse(400, "Bad Request"));
-    QVERIFY(!called);
+    QCOMPARE(calls, 0);
     QCOMPARE(received.count(), 0);
     QCOMPARE(m_server->totalRequests(), qint64(0));
     QCOMPARE(m_server->totalErrors(), qint64(0));
@@ -500,15 +529,10 @@ void TestHttpServer::incompleteRequestTimesOut()
 
 void TestHttpServer::timeoutIsFixedAtAcceptance()
 {
-    StationTest::LogCapture log;
     m_server->setRequestTimeout(60000);
     QTcpSocket early;
     bool earlyClosed = false;
-    connect(&early, &QTcpSocket::disconnected, this, [&] { earlyClosed = true; });
-    early.connectToHost(QHostAddress::LocalHost, m_port);
-    QVERIFY(waitUntil([&] { return early.state() == QAbstractSocket::ConnectedState; }));
-    early.write("GET /test HTTP/1.1\r\n");
-    QVERIFY(waitUntil([&] { return log.contains("[DHttpConnection] Read"); }));
+    QVERIFY(openIncompleteRequest(early, m_port, "GET /test HTTP/1.1\r\n", earlyClosed));
 
     m_server->setRequestTimeout(300);
     QCOMPARE(m_server->requestTimeout(), 300);
@@ -626,11 +650,8 @@ void TestHttpServer::memoryStaysFlatWhileStreaming_data()
 void TestHttpServer::memoryStaysFlatWhileStreaming()
 {
     QFETCH(QByteArray, prefix);
-    bool called = false;
-    m_server->setDefaultHandler([&](const QString &, const QString &, const QVariantMap &, const QByteArray &) {
-        called = true;
-        return QVariantMap();
-    });
+    int calls = 0;
+    m_server->setDefaultHandler(countCalls(&calls));
     m_server->setRequestTimeout(60000);
 
     // An independent process streams 100 MiB, so that none of it sits in this process's memory.
@@ -661,7 +682,7 @@ void TestHttpServer::memoryStaysFlatWhileStreaming()
     qInfo() << "peer sent and read:" << output.trimmed() << "- peak memory grew by" << growthKiB << "KiB"
             << (peakReset ? "" : "(peak not reset)");
     QVERIFY2(growthKiB < 24 * 1024, qPrintable(QStringLiteral("resident memory grew by %1 KiB").arg(growthKiB)));
-    QVERIFY(!called);
+    QCOMPARE(calls, 0);
     QCOMPARE(m_server->totalRequests(), qint64(0));
     QCOMPARE(m_server->totalErrors(), qint64(0));
 }
@@ -759,14 +780,9 @@ void TestHttpServer::closeWithoutListening()
 
 void TestHttpServer::closeDropsOpenConnectionAndListensAgain()
 {
-    StationTest::LogCapture log;
     QTcpSocket client;
     bool closed = false;
-    connect(&client, &QTcpSocket::disconnected, this, [&] { closed = true; });
-    client.connectToHost(QHostAddress::LocalHost, m_port);
-    QVERIFY(waitUntil([&] { return client.state() == QAbstractSocket::ConnectedState; }));
-    client.write("GET /test HTTP/1.1\r\n");
-    QVERIFY(waitUntil([&] { return log.contains("[DHttpConnection] Read"); }));
+    QVERIFY(openIncompleteRequest(client, m_port, "GET /test HTTP/1.1\r\n", closed));
 
     QSignalSpy stopped(m_server.get(), &DHttpServer::serverStopped);
     m_server->close();
@@ -783,14 +799,9 @@ void TestHttpServer::closeDropsOpenConnectionAndListensAgain()
 
 void TestHttpServer::destructionDropsOpenConnection()
 {
-    StationTest::LogCapture log;
     QTcpSocket client;
     bool closed = false;
-    connect(&client, &QTcpSocket::disconnected, this, [&] { closed = true; });
-    client.connectToHost(QHostAddress::LocalHost, m_port);
-    QVERIFY(waitUntil([&] { return client.state() == QAbstractSocket::ConnectedState; }));
-    client.write("GET /te");
-    QVERIFY(waitUntil([&] { return log.contains("[DHttpConnection] Read"); }));
+    QVERIFY(openIncompleteRequest(client, m_port, "GET /te", closed));
 
     int emitted = 0;
     connect(m_server.get(), &DHttpServer::serverStopped, this, [&] { ++emitted; });
@@ -845,8 +856,6 @@ Reply TestHttpServer::tlsExchange(quint16 port, const QByteArray &request)
 
 void TestHttpServer::tlsClientsGetSameAnswer()
 {
-    m_certificates = std::make_unique<StationTest::TestCertificates>();
-    QVERIFY2(m_certificates->isValid(), qPrintable(m_certificates->errorString()));
     DHttpServer server;
     server.registerRoute("GET", "/test", answer(c_testAnswer));
     server.setSslConfiguration(m_certificates->configuration(m_certificates->server()));
@@ -874,14 +883,9 @@ void TestHttpServer::tlsClientsGetSameAnswer()
 
 void TestHttpServer::plainClientOnTlsPortReachesNoHandler()
 {
-    m_certificates = std::make_unique<StationTest::TestCertificates>();
-    QVERIFY2(m_certificates->isValid(), qPrintable(m_certificates->errorString()));
     DHttpServer server;
-    bool called = false;
-    server.setDefaultHandler([&](const QString &, const QString &, const QVariantMap &, const QByteArray &) {
-        called = true;
-        return QVariantMap();
-    });
+    int calls = 0;
+    server.setDefaultHandler(countCalls(&calls));
     server.setSslConfiguration(m_certificates->configuration(m_certificates->server()));
     const quint16 port = listen(server);
     QVERIFY(port != 0);
@@ -889,14 +893,12 @@ void TestHttpServer::plainClientOnTlsPortReachesNoHandler()
     const Reply reply = exchange(port, {"GET /test HTTP/1.1\r\nHost: localhost\r\n\r\n"});
     QVERIFY(reply.closed);
     QVERIFY(!reply.raw.startsWith("HTTP/"));
-    QVERIFY(!called);
+    QCOMPARE(calls, 0);
     QCOMPARE(server.totalRequests(), qint64(0));
 }
 
 void TestHttpServer::tlsConfigurationAppliesAtNextListen()
 {
-    m_certificates = std::make_unique<StationTest::TestCertificates>();
-    QVERIFY2(m_certificates->isValid(), qPrintable(m_certificates->errorString()));
     const QByteArray request = "GET /test HTTP/1.1\r\nHost: localhost\r\n\r\n";
     const QByteArray expected = jsonResponse("HTTP/1.1 200 OK", c_testAnswer);
 
