@@ -8,6 +8,17 @@ TlsTestServer::TlsTestServer(const QSslConfiguration &configuration, QObject *pa
 {
 }
 
+TlsTestServer::~TlsTestServer()
+{
+    // The sockets report their disconnect while QObject deletes them, when
+    // this object's own members are gone: silence and delete them first.
+    const QList<QSslSocket *> sockets = findChildren<QSslSocket *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QSslSocket *socket : sockets) {
+        socket->disconnect();
+        delete socket;
+    }
+}
+
 void TlsTestServer::incomingConnection(qintptr descriptor)
 {
     auto *socket = new QSslSocket(this);

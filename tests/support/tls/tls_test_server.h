@@ -20,6 +20,7 @@ class TlsTestServer : public QTcpServer
 
 public:
     explicit TlsTestServer(const QSslConfiguration &configuration, QObject *parent = nullptr);
+    ~TlsTestServer() override;
 
     QSslConfiguration configuration() const { return m_configuration; }
     void setConfiguration(const QSslConfiguration &configuration) { m_configuration = configuration; }
