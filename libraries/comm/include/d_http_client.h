@@ -38,7 +38,7 @@ using HttpReplyCallback = std::function<void(bool ok, int statusCode, const QVar
  * | TLS errors not tolerated | errorOccurred("SSL errors:\n<one line per error>") | (false, 0, {"error": text}) |
  * | deadline passed | errorOccurred("Request timeout") | (false, 0, {"error": text}) |
  * | abort(), or a new request sent while one is in flight | errorOccurred("<Qt text> (OperationCanceledError)") | (false, 0, {"error": text}) |
- * | refused before sending | errorOccurred("Invalid URL", "Empty data", …) during the call | the same, before the call returns |
+ * | refused before sending | errorOccurred("Invalid URL", "Empty data", "Invalid header: <name>", …) during the call | the same, before the call returns |
  *
  * The body of status 400 and above is not read. A successful reply is
  * decoded by its Content-Type:
@@ -61,9 +61,10 @@ using HttpReplyCallback = std::function<void(bool ok, int statusCode, const QVar
  * Start the next request from the report of the previous one (a callback
  * may do so; that request runs to its own report). A request operation
  * called while another request is in flight cancels the earlier one, which
- * reports its cancellation first; use one client per parallel request. Signals of a
- * reply that has been reported, cancelled or timed out never reach the
- * client again, so a late answer cannot be taken for the next request's.
+ * reports its cancellation first, so every callback hears of its own
+ * request; use one client per parallel request. Signals of a reply that
+ * has been reported, cancelled or timed out never reach the client again,
+ * so a late answer cannot be taken for the next request's.
  *
  * TLS: a configuration given with setSslConfiguration() applies to every
  * later request; without one Qt's default configuration applies. Any TLS

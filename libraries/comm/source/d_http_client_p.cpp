@@ -92,10 +92,8 @@ DHttpClientPrivate::~DHttpClientPrivate()
 
 void DHttpClientPrivate::executeGet(const QUrl &url, const QVariantMap &parameters)
 {
-    if (!q) {
-        D_LOG(critical) << "DHttpClientPrivate::executeGet: null public pointer";
+    if (!hasPublic("executeGet"))
         return;
-    }
     QNetworkRequest request(withQuery(url, parameters));
     applySslConfiguration(request);
     startReply(manager->get(request), Progress::Download, "Failed to create GET request");
@@ -103,36 +101,24 @@ void DHttpClientPrivate::executeGet(const QUrl &url, const QVariantMap &paramete
 
 void DHttpClientPrivate::executePost(const QUrl &url, const QVariantMap &data)
 {
-    if (!q) {
-        D_LOG(critical) << "DHttpClientPrivate::executePost: null public pointer";
+    if (!hasPublic("executePost"))
         return;
-    }
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    applySslConfiguration(request);
-    const QByteArray body = QJsonDocument::fromVariant(data).toJson(QJsonDocument::Compact);
-    startReply(manager->post(request, body), Progress::Upload, "Failed to create POST request");
+    const QNetworkRequest request = jsonRequest(url);
+    startReply(manager->post(request, jsonBody(data)), Progress::Upload, "Failed to create POST request");
 }
 
 void DHttpClientPrivate::executePut(const QUrl &url, const QVariantMap &data)
 {
-    if (!q) {
-        D_LOG(critical) << "DHttpClientPrivate::executePut: null public pointer";
+    if (!hasPublic("executePut"))
         return;
-    }
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    applySslConfiguration(request);
-    const QByteArray body = QJsonDocument::fromVariant(data).toJson(QJsonDocument::Compact);
-    startReply(manager->put(request, body), Progress::Upload, "Failed to create PUT request");
+    const QNetworkRequest request = jsonRequest(url);
+    startReply(manager->put(request, jsonBody(data)), Progress::Upload, "Failed to create PUT request");
 }
 
 void DHttpClientPrivate::executeDelete(const QUrl &url, const QVariantMap &parameters)
 {
-    if (!q) {
-        D_LOG(critical) << "DHttpClientPrivate::executeDelete: null public pointer";
+    if (!hasPublic("executeDelete"))
         return;
-    }
     QNetworkRequest request(withQuery(url, parameters));
     applySslConfiguration(request);
     startReply(manager->deleteResource(request), Progress::None, "Failed to create DELETE request");
@@ -141,10 +127,8 @@ void DHttpClientPrivate::executeDelete(const QUrl &url, const QVariantMap &param
 void DHttpClientPrivate::executePostBinary(const QUrl &url, const QByteArray &data, const QString &contentType,
                                            const QVariantMap &headers)
 {
-    if (!q) {
-        D_LOG(critical) << "DHttpClientPrivate::executePostBinary: null public pointer";
+    if (!hasPublic("executePostBinary"))
         return;
-    }
     QNetworkRequest request(url);
     if (breaksHeaderLine(contentType.toUtf8())) {
         D_LOG(critical) << "DHttpClient: Invalid header in postBinary(): Content-Type";
@@ -164,6 +148,27 @@ void DHttpClientPrivate::executePostBinary(const QUrl &url, const QByteArray &da
     }
     applySslConfiguration(request);
     startReply(manager->post(request, data), Progress::Upload, "Failed to create POST binary request");
+}
+
+QNetworkRequest DHttpClientPrivate::jsonRequest(const QUrl &url) const
+{
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    applySslConfiguration(request);
+    return request;
+}
+
+QByteArray DHttpClientPrivate::jsonBody(const QVariantMap &data)
+{
+    return QJsonDocument::fromVariant(data).toJson(QJsonDocument::Compact);
+}
+
+bool DHttpClientPrivate::hasPublic(const char *operation) const
+{
+    if (q)
+        return true;
+    D_LOG(critical) << QByteArray(QByteArray("DHttpClientPrivate::") + operation + ": null public pointer").constData();
+    return false;
 }
 
 void DHttpClientPrivate::applySslConfiguration(QNetworkRequest &request) const
@@ -263,10 +268,8 @@ void DHttpClientPrivate::bindCallback(const HttpReplyCallback &callback)
 
 void DHttpClientPrivate::onReplyFinished()
 {
-    if (!q) {
-        D_LOG(critical) << "DHttpClientPrivate::onReplyFinished: null public pointer";
+    if (!hasPublic("onReplyFinished"))
         return;
-    }
     QNetworkReply *reply = currentReply.data();
     // A reply that failed was reported (and silenced) by onReplyError.
     if (reply && reply->error() == QNetworkReply::NoError)
@@ -275,10 +278,8 @@ void DHttpClientPrivate::onReplyFinished()
 
 void DHttpClientPrivate::onReplyError(QNetworkReply::NetworkError error)
 {
-    if (!q) {
-        D_LOG(critical) << "DHttpClientPrivate::onReplyError: null public pointer";
+    if (!hasPublic("onReplyError"))
         return;
-    }
     QNetworkReply *reply = currentReply.data();
     if (!reply) {
         D_LOG(critical) << "DHttpClient: null reply in onReplyError";
@@ -291,10 +292,8 @@ void DHttpClientPrivate::onReplyError(QNetworkReply::NetworkError error)
 
 void DHttpClientPrivate::onSslErrors(const QList<QSslError> &errors)
 {
-    if (!q) {
-        D_LOG(critical) << "DHttpClientPrivate::onSslErrors: null public pointer";
+    if (!hasPublic("onSslErrors"))
         return;
-    }
     QNetworkReply *reply = currentReply.data();
     if (!reply) {
         D_LOG(critical) << "DHttpClient: null reply in onSslErrors";
@@ -320,29 +319,24 @@ void DHttpClientPrivate::onSslErrors(const QList<QSslError> &errors)
 
 void DHttpClientPrivate::onDownloadProgress(qlonglong bytesReceived, qlonglong bytesTotal)
 {
-    if (!q) {
-        D_LOG(critical) << "DHttpClientPrivate::onDownloadProgress: null public pointer";
+    if (!hasPublic("onDownloadProgress"))
         return;
-    }
     emit q->progressChanged(bytesReceived, bytesTotal);
 }
 
 void DHttpClientPrivate::onUploadProgress(qlonglong bytesSent, qlonglong bytesTotal)
 {
-    if (!q) {
-        D_LOG(critical) << "DHttpClientPrivate::onUploadProgress: null public pointer";
+    if (!hasPublic("onUploadProgress"))
         return;
-    }
     emit q->progressChanged(bytesSent, bytesTotal);
 }
 
 void DHttpClientPrivate::onTimeout()
 {
-    if (!q) {
-        D_LOG(critical) << "DHttpClientPrivate::onTimeout: null public pointer";
+    if (!hasPublic("onTimeout"))
         return;
-    }
-    D_LOG(critical) << "DHttpClient: Request timeout after" << timeoutMs << "ms";
+    // The deadline this request was sent with; the setting may have changed since.
+    D_LOG(critical) << "DHttpClient: Request timeout after" << timeoutTimer->interval() << "ms";
     // Silenced before the abort, so the cancellation that the abort raises
     // is not reported in place of the time-out.
     if (QNetworkReply *reply = currentReply.data()) {
@@ -354,10 +348,8 @@ void DHttpClientPrivate::onTimeout()
 
 void DHttpClientPrivate::processResponse(QNetworkReply *reply)
 {
-    if (!q) {
-        D_LOG(critical) << "DHttpClientPrivate::processResponse: null public pointer";
+    if (!hasPublic("processResponse"))
         return;
-    }
     if (!reply) {
         D_LOG(critical) << "DHttpClient: null reply in processResponse";
         emit q->errorOccurred(QStringLiteral("Internal error: null reply"));

@@ -68,6 +68,10 @@ private slots:
 private:
     enum class Progress { None, Download, Upload };
 
+    //! Whether the public object is there; logs the refusal of \a operation otherwise.
+    bool hasPublic(const char *operation) const;
+    QNetworkRequest jsonRequest(const QUrl &url) const;
+    static QByteArray jsonBody(const QVariantMap &data);
     //! Takes \a reply as the request in flight, or reports \a failure when there is none.
     void startReply(QNetworkReply *reply, Progress progress, const char *failure);
     //! Forgets \a reply as the current one and silences it; the caller reports.

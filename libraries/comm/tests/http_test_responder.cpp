@@ -27,6 +27,13 @@ CannedResponse CannedResponse::typed(const QByteArray &contentType, const QByteA
     return response;
 }
 
+CannedResponse CannedResponse::held()
+{
+    CannedResponse response;
+    response.delayMs = -1;
+    return response;
+}
+
 HttpTestResponder::HttpTestResponder(QObject *parent)
     : QObject(parent)
     , m_server(new QTcpServer(this))

@@ -36,6 +36,8 @@ struct CannedResponse
 
     static CannedResponse json(int status, const QByteArray &reason, const QByteArray &body);
     static CannedResponse typed(const QByteArray &contentType, const QByteArray &body);
+    //! An answer that never comes.
+    static CannedResponse held();
 };
 
 /*!

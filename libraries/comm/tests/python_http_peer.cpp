@@ -24,7 +24,9 @@ bool PythonHttpPeer::start(const Options &options)
     if (!options.clientCa.isEmpty())
         arguments << QStringLiteral("--client-ca") << options.clientCa;
     m_https = !options.certificate.isEmpty();
-    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    // Its complaints go straight to the test's output, so that a full pipe
+    // never stalls the peer.
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(QStringLiteral("python3"), arguments);
 
     QByteArray output;
@@ -37,8 +39,7 @@ bool PythonHttpPeer::start(const Options &options)
         return m_port != 0 || m_process.state() == QProcess::NotRunning;
     });
     if (!listening || m_port == 0) {
-        m_error = QStringLiteral("python3 http peer did not start: %1 %2")
-                      .arg(m_process.errorString(), QString::fromLocal8Bit(m_process.readAllStandardError()));
+        m_error = QStringLiteral("python3 http peer did not start: %1").arg(m_process.errorString());
         return false;
     }
     return true;

@@ -412,9 +412,7 @@ void TestHttpClient::timeoutIsReportedOnce()
 {
     StationTest::LogCapture log;
     HttpTestResponder responder;
-    CannedResponse held = CannedResponse::json(200, "OK", R"({"late": true})");
-    held.delayMs = -1;
-    responder.respond(held);
+    responder.respond(CannedResponse::held());
 
     DHttpClient client;
     client.setTimeout(300);
@@ -422,6 +420,7 @@ void TestHttpClient::timeoutIsReportedOnce()
     QSignalSpy finished(&client, &DHttpClient::requestFinished);
     ReplyRecorder recorder;
     client.getWithCallback(responder.url(QStringLiteral("/slow")), {}, recorder.callback());
+    client.setTimeout(120000); // for the requests sent from now on
     QVERIFY(recorder.wait());
     QCOMPARE(recorder.ok, false);
     QCOMPARE(recorder.statusCode, 0);
@@ -444,7 +443,7 @@ void TestHttpClient::timeoutIsReportedOnce()
     client.getWithCallback(responder.url(QStringLiteral("/fast")), {}, next.callback());
     QVERIFY(next.wait());
     QCOMPARE(next.reply, (QVariantMap{{"fast", true}}));
-    QCOMPARE(client.timeout(), 300);
+    QCOMPARE(client.timeout(), 120000);
 }
 
 void TestHttpClient::timeoutCountsFromSendingNotFromProgress()
@@ -565,9 +564,7 @@ void TestHttpClient::newRequestCancelsTheOneInFlight()
 void TestHttpClient::abortReportsCancellationOnce()
 {
     HttpTestResponder responder;
-    CannedResponse held;
-    held.delayMs = -1;
-    responder.respond(held);
+    responder.respond(CannedResponse::held());
     DHttpClient client;
     QSignalSpy errors(&client, &DHttpClient::errorOccurred);
     client.abort(); // nothing in flight: nothing happens
@@ -589,9 +586,7 @@ void TestHttpClient::abortReportsCancellationOnce()
 void TestHttpClient::destroyingTheClientDropsTheRequest()
 {
     HttpTestResponder responder;
-    CannedResponse held;
-    held.delayMs = -1;
-    responder.respond(held);
+    responder.respond(CannedResponse::held());
     ReplyRecorder recorder;
     auto client = std::make_unique<DHttpClient>();
     client->getWithCallback(responder.url(QStringLiteral("/held")), {}, recorder.callback());
