@@ -3,6 +3,7 @@
 #include "log_capture.h"
 #include "wait_helpers.h"
 
+#include <QDir>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QSslConfiguration>
@@ -12,6 +13,7 @@
 #include <QTranslator>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -37,36 +39,57 @@ struct BindingReport
 };
 
 /*!
- * Lowers the process's descriptor limit so that no new descriptor can be
- * made, and puts the old limit back when it goes (also when a check failed).
+ * Uses up every descriptor the process may make, and gives them back when
+ * it goes (also when a check failed). The limit is lowered to a little
+ * above the highest descriptor in use and the gaps below it are filled, so
+ * that poll() on the descriptors in use still works.
  */
 class DescriptorExhaustion
 {
 public:
     DescriptorExhaustion()
     {
-        m_active = ::getrlimit(RLIMIT_NOFILE, &m_saved) == 0;
-        if (m_active) {
-            rlimit none = m_saved;
-            none.rlim_cur = 0;
-            m_active = ::setrlimit(RLIMIT_NOFILE, &none) == 0;
+        if (::getrlimit(RLIMIT_NOFILE, &m_saved) != 0)
+            return;
+        int highest = 0;
+        const QStringList open = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System);
+        for (const QString &entry : open)
+            highest = qMax(highest, entry.toInt());
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = rlim_t(highest + 16);
+        if (lowered.rlim_cur > m_saved.rlim_cur || ::setrlimit(RLIMIT_NOFILE, &lowered) != 0)
+            return;
+        m_lowered = true;
+        for (;;) {
+            const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            if (fd < 0) {
+                m_exhausted = errno == EMFILE;
+                break;
+            }
+            m_filler.append(fd);
         }
     }
     ~DescriptorExhaustion() { release(); }
     DescriptorExhaustion(const DescriptorExhaustion &) = delete;
     DescriptorExhaustion &operator=(const DescriptorExhaustion &) = delete;
 
-    bool isActive() const { return m_active; }
+    bool isExhausted() const { return m_exhausted; }
     void release()
     {
-        if (m_active)
+        for (int fd : qAsConst(m_filler))
+            ::close(fd);
+        m_filler.clear();
+        if (m_lowered)
             ::setrlimit(RLIMIT_NOFILE, &m_saved);
-        m_active = false;
+        m_lowered = false;
+        m_exhausted = false;
     }
 
 private:
     rlimit m_saved {};
-    bool m_active = false;
+    bool m_lowered = false;
+    bool m_exhausted = false;
+    QList<int> m_filler;
 };
 
 //! A port nobody listens on right now: one the system gave and took back.
@@ -330,6 +353,9 @@ void TestTcpServer::acceptingResumesAfterRunningOutOfDescriptors()
     DTcpServer server;
     QVERIFY(server.listen(QHostAddress::LocalHost, 0));
     QSignalSpy errors(&server, &DTcpServer::errorOccurred);
+    // A connection that is ready but not taken yet must outlive the error and the recovery.
+    QScopedPointer<QTcpSocket> earlier(connectClient(server, nullptr));
+    QVERIFY(earlier);
     QSignalSpy newConnections(&server, &DTcpServer::newConnection);
 
     // The client's descriptor is made while there are still some to make.
@@ -342,7 +368,7 @@ void TestTcpServer::acceptingResumesAfterRunningOutOfDescriptors()
 
     {
         DescriptorExhaustion exhaustion;
-        QVERIFY(exhaustion.isActive());
+        QVERIFY(exhaustion.isExhausted());
         const int connected = ::connect(client, reinterpret_cast<sockaddr *>(&address), sizeof address);
         QVERIFY(connected == 0 || errno == EINPROGRESS);
 
@@ -350,11 +376,18 @@ void TestTcpServer::acceptingResumesAfterRunningOutOfDescriptors()
         QVERIFY(errors.wait(StationTest::c_eventuallyMs));
         QVERIFY2(!errors.at(0).at(0).toString().isEmpty(), "the accept error has a text");
         QVERIFY(server.isListening());
-        QVERIFY(!server.hasPendingConnections());
+        QCOMPARE(newConnections.count(), 0);
     }
 
     // With descriptors to spare again, the connection waiting in the backlog comes through.
-    QTRY_VERIFY_WITH_TIMEOUT(server.hasPendingConnections(), StationTest::c_eventuallyMs);
+    QVERIFY(newConnections.wait(StationTest::c_eventuallyMs));
+    QTcpSocket *first = server.nextPendingConnection();
+    QVERIFY(first);
+    QCOMPARE(first->state(), QAbstractSocket::ConnectedState);
+    earlier->write("still here\n");
+    QTRY_VERIFY_WITH_TIMEOUT(first->canReadLine(), StationTest::c_eventuallyMs);
+    QCOMPARE(first->readLine(), QByteArray("still here\n"));
+
     QTcpSocket *socket = server.nextPendingConnection();
     QVERIFY(socket);
     QCOMPARE(socket->state(), QAbstractSocket::ConnectedState);
@@ -372,8 +405,15 @@ void TestTcpServer::acceptingResumesAfterRunningOutOfDescriptors()
     QCOMPARE(received, QByteArray("back\n"));
     ::close(client);
 
-    // And later connections are accepted as before.
-    QVERIFY(connectClient(server, this));
+    // And later connections are accepted as before, with no error and no pause.
+    QCOMPARE(errors.count(), 1);
+    for (int i = 0; i < 3; ++i) {
+        QTcpSocket *later = connectClient(server, this);
+        QVERIFY(later);
+        QVERIFY(server.nextPendingConnection());
+        QCOMPARE(errors.count(), 1);
+    }
+    QVERIFY(server.isListening());
 }
 
 void TestTcpServer::testBinding_data()
