@@ -5,11 +5,10 @@
 #include "logging/d_utilities_log.h"
 
 #include <QMetaType>
-#include <QSslSocket>
-#include <QTcpSocket>
-
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QSslSocket>
+#include <QTcpSocket>
 
 #include <cerrno>
 #include <sys/socket.h>

@@ -61,6 +61,7 @@ private slots:
     void trustErrorPolicy_data();
     void trustErrorPolicy();
     void silentPeerIsDroppedAfterTheHandshakeLimit();
+    void peerLeavingDuringTheHandshakeIsForgotten_data();
     void peerLeavingDuringTheHandshakeIsForgotten();
     void handshakeRunningAtCloseStillCompletes();
     void destroyingTheServerEndsRunningHandshakes();
@@ -312,8 +313,19 @@ void TestTcpServerTls::silentPeerIsDroppedAfterTheHandshakeLimit()
     QCOMPARE(signalLog.pending, QList<bool>({ false }));
 }
 
+void TestTcpServerTls::peerLeavingDuringTheHandshakeIsForgotten_data()
+{
+    QTest::addColumn<QByteArray>("sent"); // before the peer leaves; empty: nothing
+
+    QTest::newRow("silent peer") << QByteArray();
+    QTest::newRow("plain HTTP instead of TLS") << QByteArray("GET / HTTP/1.1\r\nHost: localhost\r\n\r\n");
+    QTest::newRow("truncated client hello") << QByteArray::fromHex("160301020001000200");
+}
+
 void TestTcpServerTls::peerLeavingDuringTheHandshakeIsForgotten()
 {
+    QFETCH(QByteArray, sent);
+
     StationTest::LogCapture log;
     auto server = startServer();
     QVERIFY(server);
@@ -323,6 +335,10 @@ void TestTcpServerTls::peerLeavingDuringTheHandshakeIsForgotten()
     QTcpSocket leaving;
     leaving.connectToHost(QHostAddress::LocalHost, server->serverPort());
     QTRY_COMPARE_WITH_TIMEOUT(signalLog.pending.size(), 1, StationTest::c_eventuallyMs);
+    if (!sent.isEmpty()) {
+        leaving.write(sent);
+        QVERIFY(leaving.waitForBytesWritten(StationTest::c_eventuallyMs));
+    }
     leaving.disconnectFromHost();
 
     QVERIFY(StationTest::waitUntil(
@@ -331,6 +347,10 @@ void TestTcpServerTls::peerLeavingDuringTheHandshakeIsForgotten()
     QCOMPARE(signalLog.pending, QList<bool>({ false }));
     // The connection was let go for good: its deadline never fires.
     QVERIFY(!log.contains(QStringLiteral("timed out")));
+
+    // And the server goes on serving.
+    std::unique_ptr<QSslSocket> client(startClient({ m_certificates->client(), {} }, server->serverPort(), nullptr));
+    QTRY_VERIFY_WITH_TIMEOUT(server->hasPendingConnections(), StationTest::c_eventuallyMs);
 }
 
 void TestTcpServerTls::handshakeRunningAtCloseStillCompletes()
