@@ -43,6 +43,15 @@ struct SignalLog
         QObject::connect(&server, &DTcpServer::newConnection, context,
                          [this, &server] { pending.append(server.hasPendingConnections()); });
     }
+
+    //! Connects \a socket without starting TLS and waits until the server has accepted it.
+    bool connectInTheClear(QTcpSocket &socket, const DTcpServer &server)
+    {
+        const int before = pending.size();
+        socket.connectToHost(QHostAddress::LocalHost, server.serverPort());
+        return StationTest::waitUntil(
+            [&] { return pending.size() > before && socket.state() == QAbstractSocket::ConnectedState; });
+    }
 };
 
 } // namespace
@@ -303,8 +312,7 @@ void TestTcpServerTls::silentPeerIsDroppedAfterTheHandshakeLimit()
     QElapsedTimer clock;
     clock.start();
     QTcpSocket silent;
-    silent.connectToHost(QHostAddress::LocalHost, server->serverPort());
-    QTRY_COMPARE_WITH_TIMEOUT(silent.state(), QAbstractSocket::ConnectedState, StationTest::c_eventuallyMs);
+    QVERIFY(signalLog.connectInTheClear(silent, *server));
     QTRY_COMPARE_WITH_TIMEOUT(silent.state(), QAbstractSocket::UnconnectedState, StationTest::c_eventuallyMs);
     QVERIFY2(clock.elapsed() >= limitMs, "never dropped sooner than the limit");
 
@@ -333,8 +341,7 @@ void TestTcpServerTls::peerLeavingDuringTheHandshakeIsForgotten()
     signalLog.attach(*server, this);
 
     QTcpSocket leaving;
-    leaving.connectToHost(QHostAddress::LocalHost, server->serverPort());
-    QTRY_COMPARE_WITH_TIMEOUT(signalLog.pending.size(), 1, StationTest::c_eventuallyMs);
+    QVERIFY(signalLog.connectInTheClear(leaving, *server));
     if (!sent.isEmpty()) {
         leaving.write(sent);
         QVERIFY(leaving.waitForBytesWritten(StationTest::c_eventuallyMs));
@@ -363,9 +370,7 @@ void TestTcpServerTls::handshakeRunningAtCloseStillCompletes()
     // The client connects in the clear and begins its handshake only once the server is closed.
     QSslSocket client;
     client.setSslConfiguration(clientConfiguration({ m_certificates->client(), {} }));
-    client.connectToHost(QStringLiteral("127.0.0.1"), server->serverPort());
-    QTRY_COMPARE_WITH_TIMEOUT(signalLog.pending.size(), 1, StationTest::c_eventuallyMs);
-    QTRY_COMPARE_WITH_TIMEOUT(client.state(), QAbstractSocket::ConnectedState, StationTest::c_eventuallyMs);
+    QVERIFY(signalLog.connectInTheClear(client, *server));
     server->close();
     QVERIFY(!server->isListening());
     client.startClientEncryption();
@@ -383,8 +388,7 @@ void TestTcpServerTls::destroyingTheServerEndsRunningHandshakes()
     SignalLog signalLog;
     signalLog.attach(*server, this);
     QTcpSocket waiting;
-    waiting.connectToHost(QHostAddress::LocalHost, server->serverPort());
-    QTRY_COMPARE_WITH_TIMEOUT(signalLog.pending.size(), 1, StationTest::c_eventuallyMs);
+    QVERIFY(signalLog.connectInTheClear(waiting, *server));
 
     server.reset();
     QTRY_COMPARE_WITH_TIMEOUT(waiting.state(), QAbstractSocket::UnconnectedState, StationTest::c_eventuallyMs);
