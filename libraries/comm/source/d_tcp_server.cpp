@@ -5,8 +5,14 @@
 #include "logging/d_utilities_log.h"
 
 #include <QMetaType>
+#include <QPointer>
+#include <QSocketNotifier>
 #include <QSslSocket>
 #include <QTcpSocket>
+
+#include <cerrno>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,13 +38,7 @@ DTcpServerPrivate::DTcpServerPrivate(DTcpServer *publicObject)
 
     acceptRetryTimer.setSingleShot(true);
     acceptRetryTimer.setInterval(DTcpServer::c_acceptRetryDelayMs);
-    connect(&acceptRetryTimer, &QTimer::timeout, this, [this] {
-        // QTcpServer paused accepting when the error came; a server closed
-        // since has nothing to resume, and one listening again is already
-        // accepting.
-        if (isListening())
-            resumeAccepting();
-    });
+    connect(&acceptRetryTimer, &QTimer::timeout, this, &DTcpServerPrivate::resumeAfterAcceptError);
     connect(this, &QTcpServer::acceptError, this, &DTcpServerPrivate::onAcceptError);
 }
 
@@ -67,11 +67,13 @@ void DTcpServerPrivate::acceptPlain(qintptr socketDescriptor)
     auto *socket = new QTcpSocket(this);
     if (!socket->setSocketDescriptor(socketDescriptor, QAbstractSocket::ConnectedState, QIODevice::ReadWrite)) {
         D_LOG(critical) << "[DTcpServer] Failed to set socket descriptor for TCP socket";
+        // The descriptor was not adopted, so it is still ours to close.
+        ::close(int(socketDescriptor));
         socket->deleteLater();
         return;
     }
     D_LOG(debug) << c_serviceTag << "[DTcpServer] Created QTcpSocket for descriptor:" << socketDescriptor;
-    addPendingConnection(socket);
+    addReadyConnection(socket);
 }
 
 void DTcpServerPrivate::acceptEncrypted(qintptr socketDescriptor)
@@ -79,6 +81,8 @@ void DTcpServerPrivate::acceptEncrypted(qintptr socketDescriptor)
     auto *socket = new QSslSocket(this);
     if (!socket->setSocketDescriptor(socketDescriptor, QAbstractSocket::ConnectedState, QIODevice::ReadWrite)) {
         D_LOG(critical) << "[DTcpServer] Failed to set socket descriptor for SSL socket";
+        // The descriptor was not adopted, so it is still ours to close.
+        ::close(int(socketDescriptor));
         socket->deleteLater();
         return;
     }
@@ -137,7 +141,7 @@ void DTcpServerPrivate::onSslHandshakeComplete()
     endHandshake(socket);
 
     D_LOG(debug) << c_sslTag << "[DTcpServer] Adding socket to pending connections";
-    addPendingConnection(socket);
+    addReadyConnection(socket);
 
     if (!q) {
         D_LOG(critical) << "[DTcpServer] Cannot emit newConnection: null public pointer";
@@ -196,19 +200,97 @@ void DTcpServerPrivate::onHandshakeTimeout(QSslSocket *socket)
     dropHandshake(socket);
 }
 
+bool DTcpServerPrivate::startListening(const QHostAddress &address, quint16 port)
+{
+    if (!QTcpServer::listen(address, port))
+        return false;
+    pauseAccepting();
+    acceptNotifier = new QSocketNotifier(socketDescriptor(), QSocketNotifier::Read, this);
+    connect(acceptNotifier, &QSocketNotifier::activated, this, &DTcpServerPrivate::acceptWaitingConnections);
+    updateAccepting();
+    return true;
+}
+
+void DTcpServerPrivate::stopListening()
+{
+    acceptRetryTimer.stop();
+    delete acceptNotifier;
+    acceptNotifier = nullptr;
+    QTcpServer::close();
+    readyCount = 0;
+}
+
+void DTcpServerPrivate::connectionTaken()
+{
+    --readyCount;
+    // Taking a connection makes QTcpServer accept again by itself.
+    if (isListening())
+        pauseAccepting();
+    updateAccepting();
+}
+
+void DTcpServerPrivate::updateAccepting()
+{
+    if (acceptNotifier)
+        acceptNotifier->setEnabled(!acceptRetryTimer.isActive() && readyCount < maxPendingConnections());
+}
+
+void DTcpServerPrivate::addReadyConnection(QTcpSocket *socket)
+{
+    addPendingConnection(socket);
+    ++readyCount;
+    updateAccepting();
+}
+
+void DTcpServerPrivate::acceptWaitingConnections()
+{
+    const QPointer<DTcpServerPrivate> alive(this);
+    while (acceptNotifier && readyCount < maxPendingConnections()) {
+        const int descriptor = ::accept4(int(socketDescriptor()), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (descriptor < 0) {
+            const int error = errno;
+            if (error == EINTR || error == ECONNABORTED)
+                continue; // interrupted, or a peer that gave up while waiting
+            if (error != EAGAIN && error != EWOULDBLOCK)
+                reportAcceptError(qt_error_string(error));
+            return;
+        }
+        incomingConnection(descriptor);
+        Q_EMIT newConnection();
+        if (!alive)
+            return;
+    }
+    updateAccepting();
+}
+
 void DTcpServerPrivate::onAcceptError(QAbstractSocket::SocketError socketError)
+{
+    Q_UNUSED(socketError)
+    reportAcceptError(errorString());
+}
+
+void DTcpServerPrivate::reportAcceptError(const QString &error)
 {
     if (!q) {
         D_LOG(critical) << "DTcpServerPrivate::onAcceptError: null public pointer";
         return;
     }
-    // QTcpServer has paused accepting. The cause is often passing (out of
-    // descriptors, out of memory), so try again shortly rather than stay
-    // deaf while still listening.
-    D_LOG(warning) << c_serviceTag << "[DTcpServer] Accept error:" << socketError << qPrintable(errorString())
-                   << "- accepting again in" << acceptRetryTimer.interval() << "ms";
+    // The cause is often passing (out of descriptors, out of memory): pause,
+    // so as not to spin on a listening socket that stays readable, and try
+    // again shortly rather than stay deaf while still listening.
+    D_LOG(warning) << c_serviceTag << "[DTcpServer] Accept error:" << qPrintable(error) << "- accepting again in"
+                   << acceptRetryTimer.interval() << "ms";
     acceptRetryTimer.start();
-    Q_EMIT q->errorOccurred(errorString());
+    updateAccepting();
+    Q_EMIT q->errorOccurred(error);
+}
+
+void DTcpServerPrivate::resumeAfterAcceptError()
+{
+    if (!acceptNotifier)
+        return;
+    D_LOG(info) << c_serviceTag << "[DTcpServer] Accepting connections again on port" << serverPort();
+    updateAccepting();
 }
 
 // ---------------------------------------------------------------------------
@@ -296,7 +378,7 @@ bool DTcpServer::listen(const QHostAddress &address, quint16 port)
         Q_EMIT errorOccurred(QStringLiteral("Server is already listening"));
         return false;
     }
-    if (!d->listen(address, port)) {
+    if (!d->startListening(address, port)) {
         Q_EMIT errorOccurred(QStringLiteral("Failed to start server: %1").arg(d->errorString()));
         return false;
     }
@@ -310,8 +392,7 @@ void DTcpServer::close()
         Q_EMIT errorOccurred(nullImplementationError());
         return;
     }
-    d->acceptRetryTimer.stop();
-    d->close();
+    d->stopListening();
 }
 
 bool DTcpServer::isListening() const
@@ -353,6 +434,7 @@ void DTcpServer::setMaxPendingConnections(int maximum)
         return;
     }
     d->setMaxPendingConnections(maximum);
+    d->updateAccepting();
 }
 
 int DTcpServer::maxPendingConnections() const
@@ -381,6 +463,7 @@ QTcpSocket *DTcpServer::nextPendingConnection()
     }
     QTcpSocket *socket = d->nextPendingConnection();
     if (socket) {
+        d->connectionTaken();
         D_LOG(debug) << c_serviceTag << "[DTcpServer] Returning ready socket:" << "type:"
                      << (qobject_cast<QSslSocket *>(socket) ? "QSslSocket" : "QTcpSocket") << "state:"
                      << socket->state();

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 class DTcpServer;
+class QSocketNotifier;
 class QSslSocket;
 
 /*!
@@ -16,6 +17,14 @@ class QSslSocket;
  * pending list QTcpServer keeps itself; TLS connections wait in
  * handshakeSockets until their handshake completes, fails, is given up by
  * the peer or runs out of time.
+ *
+ * Connections are accepted here rather than by QTcpServer: its socket
+ * engine keeps the first error it ever met, and the first one is the
+ * "nothing more to accept" that ends every batch, so a later real failure
+ * (out of descriptors) reads as that passing condition. QTcpServer then
+ * neither reports nor pauses, and spins on the listening socket for as long
+ * as the failure lasts. QTcpServer still listens and keeps the pending list;
+ * its own accepting stays paused.
  */
 class DTcpServerPrivate : public QTcpServer
 {
@@ -35,6 +44,17 @@ public:
     QHash<QSslSocket *, QTimer *> handshakeDeadlines;
     //! Brings accepting back after an accept error paused it.
     QTimer acceptRetryTimer;
+    //! Tells when connections wait to be accepted; exists while listening.
+    QSocketNotifier *acceptNotifier = nullptr;
+    //! Connections in the pending list; accepting stops at maxPendingConnections().
+    int readyCount = 0;
+
+    bool startListening(const QHostAddress &address, quint16 port);
+    void stopListening();
+    //! A ready connection was taken from the pending list.
+    void connectionTaken();
+    //! Accepting goes on while there is room in the pending list and no error pause runs.
+    void updateAccepting();
 
 protected:
     void incomingConnection(qintptr socketDescriptor) override;
@@ -49,6 +69,10 @@ private:
     void acceptPlain(qintptr socketDescriptor);
     void acceptEncrypted(qintptr socketDescriptor);
     void onHandshakeTimeout(QSslSocket *socket);
+    void acceptWaitingConnections();
+    void reportAcceptError(const QString &error);
+    void resumeAfterAcceptError();
+    void addReadyConnection(QTcpSocket *socket);
     bool acceptsTrustErrorsOnly(const QList<QSslError> &errors) const;
     //! Takes \a socket out of the handshake (list, deadline and signals); false when it was not in it.
     bool endHandshake(QSslSocket *socket);

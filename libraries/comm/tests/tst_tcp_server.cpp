@@ -1,0 +1,498 @@
+#include "d_tcp_server.h"
+
+#include "log_capture.h"
+#include "wait_helpers.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QSslConfiguration>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTranslator>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+//! One outcome of DTcpServer::testBinding().
+struct BindingReport
+{
+    int calls = 0;
+    bool success = false;
+    QString text;
+
+    DTcpServer::BindingCallback callback()
+    {
+        return [this](bool ok, const QString &message) {
+            ++calls;
+            success = ok;
+            text = message;
+        };
+    }
+};
+
+/*!
+ * Uses up every descriptor the process may make, and gives them back when
+ * it goes (also when a check failed). The limit is lowered to a little
+ * above the highest descriptor in use and the gaps below it are filled, so
+ * that poll() on the descriptors in use still works.
+ */
+class DescriptorExhaustion
+{
+public:
+    DescriptorExhaustion()
+    {
+        if (::getrlimit(RLIMIT_NOFILE, &m_saved) != 0)
+            return;
+        int highest = 0;
+        const QStringList open = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System);
+        for (const QString &entry : open)
+            highest = qMax(highest, entry.toInt());
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = rlim_t(highest + 16);
+        if (lowered.rlim_cur > m_saved.rlim_cur || ::setrlimit(RLIMIT_NOFILE, &lowered) != 0)
+            return;
+        m_lowered = true;
+        for (;;) {
+            const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            if (fd < 0) {
+                m_exhausted = errno == EMFILE;
+                break;
+            }
+            m_filler.append(fd);
+        }
+    }
+    ~DescriptorExhaustion() { release(); }
+    DescriptorExhaustion(const DescriptorExhaustion &) = delete;
+    DescriptorExhaustion &operator=(const DescriptorExhaustion &) = delete;
+
+    bool isExhausted() const { return m_exhausted; }
+    void release()
+    {
+        for (int fd : qAsConst(m_filler))
+            ::close(fd);
+        m_filler.clear();
+        if (m_lowered)
+            ::setrlimit(RLIMIT_NOFILE, &m_saved);
+        m_lowered = false;
+        m_exhausted = false;
+    }
+
+private:
+    rlimit m_saved {};
+    bool m_lowered = false;
+    bool m_exhausted = false;
+    QList<int> m_filler;
+};
+
+//! A port nobody listens on right now: one the system gave and took back.
+quint16 freePort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::Any, 0))
+        return 0;
+    return probe.serverPort();
+}
+
+} // namespace
+
+class TestTcpServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void plainConnectionIsPendingAtTheFirstSignal();
+    void takenSocketCarriesDataBothWays();
+    void listenOnPortZeroGivesTheChosenPort();
+    void listenTwiceIsRefusedUntilClosed();
+    void listenOnABusyPortFails();
+    void closeDeletesConnectionsNotTaken();
+    void destroyingTheServerDestroysTakenSockets();
+    void maxPendingConnectionsHoldsBackAcceptingUntilTaken();
+    void refusedSettings_data();
+    void refusedSettings();
+
+    void acceptingResumesAfterRunningOutOfDescriptors();
+
+    void testBinding_data();
+    void testBinding();
+    void testBindingWithoutCallbackOnlyLogs();
+    void testBindingReportsABusyPort();
+
+private:
+    //! Connects a client and waits until the server has it pending.
+    QTcpSocket *connectClient(DTcpServer &server, QObject *parent);
+
+    QTranslator m_translator;
+};
+
+void TestTcpServer::initTestCase()
+{
+    QVERIFY(m_translator.load(QStringLiteral("tcp_server_texts"), QStringLiteral(STATION_TEST_TRANSLATIONS_DIR)));
+    QCoreApplication::installTranslator(&m_translator);
+}
+
+QTcpSocket *TestTcpServer::connectClient(DTcpServer &server, QObject *parent)
+{
+    auto *client = new QTcpSocket(parent);
+    client->connectToHost(QHostAddress::LocalHost, server.serverPort());
+    if (!StationTest::waitUntil([&] { return server.hasPendingConnections(); }))
+        return nullptr;
+    return client;
+}
+
+void TestTcpServer::plainConnectionIsPendingAtTheFirstSignal()
+{
+    DTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+
+    bool pendingAtFirstSignal = false;
+    int signals_ = 0;
+    connect(&server, &DTcpServer::newConnection, this, [&] {
+        if (signals_++ == 0)
+            pendingAtFirstSignal = server.hasPendingConnections();
+    });
+
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, server.serverPort());
+    QTRY_VERIFY_WITH_TIMEOUT(signals_ > 0, StationTest::c_eventuallyMs);
+    QVERIFY(pendingAtFirstSignal);
+
+    QTcpSocket *socket = server.nextPendingConnection();
+    QVERIFY(socket);
+    QVERIFY(!qobject_cast<QSslSocket *>(socket));
+    QCOMPARE(socket->state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(server.nextPendingConnection(), nullptr);
+    QVERIFY(!server.hasPendingConnections());
+    QCOMPARE(signals_, 1);
+}
+
+void TestTcpServer::takenSocketCarriesDataBothWays()
+{
+    DTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    QTcpSocket *client = connectClient(server, this);
+    QVERIFY(client);
+    QTcpSocket *socket = server.nextPendingConnection();
+    QVERIFY(socket);
+
+    client->write("ping\n");
+    QTRY_VERIFY_WITH_TIMEOUT(socket->canReadLine(), StationTest::c_eventuallyMs);
+    QCOMPARE(socket->readLine(), QByteArray("ping\n"));
+
+    socket->write("pong\n");
+    QTRY_VERIFY_WITH_TIMEOUT(client->canReadLine(), StationTest::c_eventuallyMs);
+    QCOMPARE(client->readLine(), QByteArray("pong\n"));
+
+    QSignalSpy disconnected(socket, &QTcpSocket::disconnected);
+    client->disconnectFromHost();
+    QVERIFY(disconnected.count() > 0 || disconnected.wait(StationTest::c_eventuallyMs));
+    delete client;
+}
+
+void TestTcpServer::listenOnPortZeroGivesTheChosenPort()
+{
+    DTcpServer server;
+    QVERIFY(!server.isListening());
+    QCOMPARE(server.serverPort(), quint16(0));
+    QVERIFY(server.serverAddress().isNull());
+
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    QVERIFY(server.isListening());
+    QVERIFY(server.serverPort() != 0);
+    QCOMPARE(server.serverAddress(), QHostAddress(QHostAddress::LocalHost));
+}
+
+void TestTcpServer::listenTwiceIsRefusedUntilClosed()
+{
+    DTcpServer server;
+    QSignalSpy errors(&server, &DTcpServer::errorOccurred);
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = server.serverPort();
+
+    QVERIFY(!server.listen(QHostAddress::LocalHost, 0));
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.at(0).at(0).toString(), QStringLiteral("Server is already listening"));
+    QVERIFY(server.isListening());
+    QCOMPARE(server.serverPort(), port);
+
+    server.close();
+    QVERIFY(!server.isListening());
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    QCOMPARE(errors.count(), 1);
+    QVERIFY(connectClient(server, this));
+}
+
+void TestTcpServer::listenOnABusyPortFails()
+{
+    QTcpServer holder;
+    QVERIFY(holder.listen(QHostAddress::LocalHost, 0));
+
+    DTcpServer server;
+    QSignalSpy errors(&server, &DTcpServer::errorOccurred);
+    QVERIFY(!server.listen(QHostAddress::LocalHost, holder.serverPort()));
+    QCOMPARE(errors.count(), 1);
+    const QString error = errors.at(0).at(0).toString();
+    QVERIFY2(error.startsWith(QStringLiteral("Failed to start server: ")), qPrintable(error));
+    QVERIFY2(error.size() > QStringLiteral("Failed to start server: ").size(), qPrintable(error));
+    QVERIFY(!server.isListening());
+}
+
+void TestTcpServer::closeDeletesConnectionsNotTaken()
+{
+    DTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    QTcpSocket *client = connectClient(server, this);
+    QVERIFY(client);
+
+    server.close();
+    QVERIFY(!server.hasPendingConnections());
+    QCOMPARE(server.nextPendingConnection(), nullptr);
+    // The server's side is gone, so the client sees the connection closed.
+    QTRY_COMPARE_WITH_TIMEOUT(client->state(), QAbstractSocket::UnconnectedState, StationTest::c_eventuallyMs);
+    delete client;
+}
+
+void TestTcpServer::destroyingTheServerDestroysTakenSockets()
+{
+    auto *server = new DTcpServer;
+    QVERIFY(server->listen(QHostAddress::LocalHost, 0));
+    QScopedPointer<QTcpSocket> firstClient(connectClient(*server, nullptr));
+    QVERIFY(firstClient);
+    QPointer<QTcpSocket> kept = server->nextPendingConnection();
+    QScopedPointer<QTcpSocket> secondClient(connectClient(*server, nullptr));
+    QVERIFY(secondClient);
+    QPointer<QTcpSocket> reparented = server->nextPendingConnection();
+    QVERIFY(kept && reparented);
+    QObject newOwner;
+    reparented->setParent(&newOwner);
+
+    delete server;
+    QVERIFY(kept.isNull());
+    QVERIFY(!reparented.isNull());
+    QCOMPARE(reparented->state(), QAbstractSocket::ConnectedState);
+}
+
+void TestTcpServer::maxPendingConnectionsHoldsBackAcceptingUntilTaken()
+{
+    DTcpServer server;
+    QCOMPARE(server.maxPendingConnections(), 30);
+    server.setMaxPendingConnections(1);
+    QCOMPARE(server.maxPendingConnections(), 1);
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+
+    QTcpSocket *first = connectClient(server, this);
+    QVERIFY(first);
+    QSignalSpy newConnections(&server, &DTcpServer::newConnection);
+    QTcpSocket second;
+    second.connectToHost(QHostAddress::LocalHost, server.serverPort());
+    // The second connection waits in the system's backlog, not in the server.
+    QVERIFY(second.waitForConnected(StationTest::c_eventuallyMs));
+    QVERIFY(!newConnections.wait(300));
+
+    QVERIFY(server.nextPendingConnection());
+    QTRY_VERIFY_WITH_TIMEOUT(server.hasPendingConnections(), StationTest::c_eventuallyMs);
+    QVERIFY(server.nextPendingConnection());
+    delete first;
+}
+
+void TestTcpServer::refusedSettings_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("no pending connection") << "maxPending0" << "Max pending connections must be positive";
+    QTest::newRow("negative pending connections") << "maxPending-1" << "Max pending connections must be positive";
+    QTest::newRow("null TLS configuration") << "nullSsl" << "Invalid SSL configuration";
+    QTest::newRow("no handshake time") << "handshake0" << "Handshake timeout must be positive";
+}
+
+void TestTcpServer::refusedSettings()
+{
+    QFETCH(QString, setting);
+    QFETCH(QString, error);
+
+    StationTest::LogCapture log;
+    DTcpServer server;
+    QSignalSpy errors(&server, &DTcpServer::errorOccurred);
+    if (setting == QLatin1String("maxPending0"))
+        server.setMaxPendingConnections(0);
+    else if (setting == QLatin1String("maxPending-1"))
+        server.setMaxPendingConnections(-1);
+    else if (setting == QLatin1String("nullSsl"))
+        server.setSslConfiguration(QSslConfiguration());
+    else
+        server.setHandshakeTimeout(0);
+
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.at(0).at(0).toString(), error);
+    QCOMPARE(server.maxPendingConnections(), 30);
+    QCOMPARE(server.handshakeTimeout(), DTcpServer::c_defaultHandshakeTimeoutMs);
+    QCOMPARE(DTcpServer::c_defaultHandshakeTimeoutMs, 30000);
+    if (setting == QLatin1String("nullSsl"))
+        QCOMPARE(log.count(QStringLiteral("DTcpServer: Cannot set null SSL configuration")), 1);
+
+    // Whatever was refused, the server still hands out plain connections.
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    QScopedPointer<QTcpSocket> client(connectClient(server, nullptr));
+    QVERIFY(client);
+    QTcpSocket *socket = server.nextPendingConnection();
+    QVERIFY(socket && !qobject_cast<QSslSocket *>(socket));
+}
+
+void TestTcpServer::acceptingResumesAfterRunningOutOfDescriptors()
+{
+    DTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    QSignalSpy errors(&server, &DTcpServer::errorOccurred);
+    // A connection that is ready but not taken yet must outlive the error and the recovery.
+    QScopedPointer<QTcpSocket> earlier(connectClient(server, nullptr));
+    QVERIFY(earlier);
+    QSignalSpy newConnections(&server, &DTcpServer::newConnection);
+
+    // The client's descriptor is made while there are still some to make.
+    const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    QVERIFY(client >= 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(server.serverPort());
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+
+    {
+        DescriptorExhaustion exhaustion;
+        QVERIFY(exhaustion.isExhausted());
+        const int connected = ::connect(client, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        QVERIFY(connected == 0 || errno == EINPROGRESS);
+
+        // The server cannot take the connection: it says so and keeps listening.
+        QVERIFY(errors.wait(StationTest::c_eventuallyMs));
+        QVERIFY2(!errors.at(0).at(0).toString().isEmpty(), "the accept error has a text");
+        QVERIFY(server.isListening());
+        QCOMPARE(newConnections.count(), 0);
+    }
+
+    // With descriptors to spare again, the connection waiting in the backlog comes through.
+    QVERIFY(newConnections.wait(StationTest::c_eventuallyMs));
+    QTcpSocket *first = server.nextPendingConnection();
+    QVERIFY(first);
+    QCOMPARE(first->state(), QAbstractSocket::ConnectedState);
+    earlier->write("still here\n");
+    QTRY_VERIFY_WITH_TIMEOUT(first->canReadLine(), StationTest::c_eventuallyMs);
+    QCOMPARE(first->readLine(), QByteArray("still here\n"));
+
+    QTcpSocket *socket = server.nextPendingConnection();
+    QVERIFY(socket);
+    QCOMPARE(socket->state(), QAbstractSocket::ConnectedState);
+    QVERIFY(newConnections.count() >= 1);
+
+    socket->write("back\n");
+    QByteArray received;
+    QVERIFY(StationTest::waitUntil([&] {
+        char buffer[16];
+        const ssize_t n = ::recv(client, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0)
+            received.append(buffer, int(n));
+        return received.endsWith('\n');
+    }));
+    QCOMPARE(received, QByteArray("back\n"));
+    ::close(client);
+
+    // And later connections are accepted as before, with no error and no pause.
+    QCOMPARE(errors.count(), 1);
+    for (int i = 0; i < 3; ++i) {
+        QTcpSocket *later = connectClient(server, this);
+        QVERIFY(later);
+        QVERIFY(server.nextPendingConnection());
+        QCOMPARE(errors.count(), 1);
+    }
+    QVERIFY(server.isListening());
+}
+
+void TestTcpServer::testBinding_data()
+{
+    QTest::addColumn<bool>("zeroPort");
+    QTest::addColumn<bool>("withContext");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("success");
+    QTest::addColumn<QString>("text"); // %1 stands for the probed port
+    QTest::addColumn<QString>("logLine");
+
+    QTest::newRow("port zero") << true << true << "api" << false << "Port cannot be zero" << QString();
+    QTest::newRow("port zero needs no context") << true << false << "api" << false << "Port cannot be zero"
+                                                << QString();
+    QTest::newRow("null context") << false << false << "api" << false << "Internal error: null context"
+                                  << "DTcpServer::testBinding: null context, cannot manage server lifecycle";
+    QTest::newRow("free, default subject") << false << true << "" << true << "Port %1 is available" << QString();
+    QTest::newRow("free, named subject") << false << true << "api server" << true << "Api server %1 is available"
+                                         << QString();
+}
+
+void TestTcpServer::testBinding()
+{
+    QFETCH(bool, zeroPort);
+    QFETCH(bool, withContext);
+    QFETCH(QString, name);
+    QFETCH(bool, success);
+    QFETCH(QString, text);
+    QFETCH(QString, logLine);
+
+    const quint16 port = zeroPort ? 0 : freePort();
+    QVERIFY(zeroPort || port != 0);
+    QObject context;
+    BindingReport report;
+    StationTest::LogCapture log;
+    DTcpServer::testBinding(port, withContext ? &context : nullptr, report.callback(), name);
+
+    QCOMPARE(report.calls, 1);
+    QCOMPARE(report.success, success);
+    QCOMPARE(report.text, text.contains(QLatin1String("%1")) ? text.arg(port) : text);
+    if (logLine.isEmpty()) {
+        QVERIFY(!log.contains(QStringLiteral("testBinding")));
+    } else {
+        QCOMPARE(log.count(logLine), 1);
+        QCOMPARE(log.linesContaining(logLine).at(0).type, QtCriticalMsg);
+        QVERIFY(log.linesContaining(logLine).at(0).text.contains(QLatin1String("static")));
+    }
+
+    // The probe gave the port back at once.
+    if (success) {
+        QTcpServer again;
+        QVERIFY2(again.listen(QHostAddress::Any, port), qPrintable(again.errorString()));
+    }
+}
+
+void TestTcpServer::testBindingWithoutCallbackOnlyLogs()
+{
+    QObject context;
+    StationTest::LogCapture log;
+    DTcpServer::testBinding(freePort(), &context, DTcpServer::BindingCallback(), QStringLiteral("api"));
+    QCOMPARE(log.count(QStringLiteral("DTcpServer::testBinding: no callback provided")), 1);
+    QVERIFY(context.children().isEmpty());
+}
+
+void TestTcpServer::testBindingReportsABusyPort()
+{
+    QTcpServer holder;
+    QVERIFY(holder.listen(QHostAddress::Any, 0));
+    QObject context;
+    BindingReport report;
+    DTcpServer::testBinding(holder.serverPort(), &context, report.callback(), QStringLiteral("api server"));
+
+    QCOMPARE(report.calls, 1);
+    QVERIFY(!report.success);
+    const QString expectedStart = QStringLiteral("Cannot listen on api server %1: ").arg(holder.serverPort());
+    QVERIFY2(report.text.startsWith(expectedStart), qPrintable(report.text));
+    QVERIFY2(report.text.size() > expectedStart.size(), "the text ends with the reason");
+    QVERIFY(holder.isListening());
+}
+
+QTEST_GUILESS_MAIN(TestTcpServer)
+#include "tst_tcp_server.moc"

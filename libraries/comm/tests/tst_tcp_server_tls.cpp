@@ -1,0 +1,457 @@
+#include "d_tcp_server.h"
+
+#include "log_capture.h"
+#include "test_certificates.h"
+#include "wait_helpers.h"
+
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QPointer>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QSslCipher>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+
+using StationTest::TlsIdentity;
+
+//! What a client presents: its identity, and the certificates it sends along after its own.
+struct ClientMaterial
+{
+    TlsIdentity identity; //!< empty: no certificate at all
+    QList<QSslCertificate> chainTail;
+};
+
+Q_DECLARE_METATYPE(ClientMaterial)
+
+namespace {
+
+const QString c_sslErrorLine = QStringLiteral("[DTcpServer] SSL error on descriptor:");
+
+//! Counts the server's newConnection() and notes whether something was pending each time.
+struct SignalLog
+{
+    QList<bool> pending;
+
+    void attach(DTcpServer &server, QObject *context)
+    {
+        QObject::connect(&server, &DTcpServer::newConnection, context,
+                         [this, &server] { pending.append(server.hasPendingConnections()); });
+    }
+
+    //! Connects \a socket without starting TLS and waits until the server has accepted it.
+    bool connectInTheClear(QTcpSocket &socket, const DTcpServer &server)
+    {
+        const int before = pending.size();
+        socket.connectToHost(QHostAddress::LocalHost, server.serverPort());
+        return StationTest::waitUntil(
+            [&] { return pending.size() > before && socket.state() == QAbstractSocket::ConnectedState; });
+    }
+};
+
+} // namespace
+
+class TestTcpServerTls : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void stationClientIsHandedOutAfterItsHandshake();
+    void tlsAppliesToConnectionsAcceptedFromThenOn();
+    void refusedClients_data();
+    void refusedClients();
+    void trustErrorPolicy_data();
+    void trustErrorPolicy();
+    void silentPeerIsDroppedAfterTheHandshakeLimit();
+    void peerLeavingDuringTheHandshakeIsForgotten_data();
+    void peerLeavingDuringTheHandshakeIsForgotten();
+    void handshakeRunningAtCloseStillCompletes();
+    void destroyingTheServerEndsRunningHandshakes();
+    void opensslClient_data();
+    void opensslClient();
+
+private:
+    //! A TLS server presenting the station's server identity, trusting \a trusted (the station CA by default).
+    std::unique_ptr<DTcpServer> startServer(const QList<QSslCertificate> &trusted = {});
+    //! What a client that trusts the station CA and presents \a material uses.
+    QSslConfiguration clientConfiguration(const ClientMaterial &material) const;
+    //! A client with clientConfiguration(), connecting to \a port.
+    QSslSocket *startClient(const ClientMaterial &material, quint16 port, QObject *parent);
+    //! A certificate that signs itself, with its key, made by openssl.
+    TlsIdentity selfSignedIdentity();
+
+    std::unique_ptr<StationTest::TestCertificates> m_certificates;
+    QString m_openssl;
+};
+
+void TestTcpServerTls::initTestCase()
+{
+    m_openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+    QVERIFY2(!m_openssl.isEmpty(), "the openssl command is installed");
+    m_certificates = std::make_unique<StationTest::TestCertificates>();
+    QVERIFY2(m_certificates->isValid(), qPrintable(m_certificates->errorString()));
+}
+
+std::unique_ptr<DTcpServer> TestTcpServerTls::startServer(const QList<QSslCertificate> &trusted)
+{
+    auto server = std::make_unique<DTcpServer>();
+    server->setSslConfiguration(m_certificates->configuration(m_certificates->server(), trusted));
+    if (!server->listen(QHostAddress::LocalHost, 0))
+        return nullptr;
+    return server;
+}
+
+QSslConfiguration TestTcpServerTls::clientConfiguration(const ClientMaterial &material) const
+{
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setCaCertificates(m_certificates->caCertificates());
+    configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    configuration.setProtocol(QSsl::TlsV1_2OrLater);
+    if (!material.identity.certificatePath.isEmpty()) {
+        configuration.setLocalCertificateChain(QList<QSslCertificate>({material.identity.certificate()})
+                                               + material.chainTail);
+        configuration.setPrivateKey(material.identity.key());
+    }
+    return configuration;
+}
+
+QSslSocket *TestTcpServerTls::startClient(const ClientMaterial &material, quint16 port, QObject *parent)
+{
+    auto *client = new QSslSocket(parent);
+    client->setSslConfiguration(clientConfiguration(material));
+    client->connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+    return client;
+}
+
+TlsIdentity TestTcpServerTls::selfSignedIdentity()
+{
+    TlsIdentity identity;
+    identity.certificatePath = m_certificates->path() + QStringLiteral("/self-signed.crt");
+    identity.keyPath = m_certificates->path() + QStringLiteral("/self-signed.key");
+    QProcess openssl;
+    openssl.setProcessChannelMode(QProcess::MergedChannels);
+    openssl.start(m_openssl,
+                  { QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                    QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"),
+                    QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("30"),
+                    QStringLiteral("-subj"), QStringLiteral("/CN=self-signed-client"),
+                    QStringLiteral("-keyout"), identity.keyPath, QStringLiteral("-out"), identity.certificatePath });
+    if (!openssl.waitForFinished(StationTest::c_eventuallyMs) || openssl.exitCode() != 0) {
+        qWarning() << "openssl req failed:" << openssl.readAll();
+        return TlsIdentity();
+    }
+    return identity;
+}
+
+void TestTcpServerTls::stationClientIsHandedOutAfterItsHandshake()
+{
+    auto server = startServer();
+    QVERIFY(server);
+    QVERIFY(!server->ignoreTrustErrors());
+    SignalLog signalLog;
+    signalLog.attach(*server, this);
+
+    std::unique_ptr<QSslSocket> client(startClient({ m_certificates->client(), {} }, server->serverPort(), nullptr));
+    QTRY_COMPARE_WITH_TIMEOUT(signalLog.pending.size(), 2, StationTest::c_eventuallyMs);
+    QCOMPARE(signalLog.pending, QList<bool>({ false, true }));
+
+    QTcpSocket *taken = server->nextPendingConnection();
+    auto *socket = qobject_cast<QSslSocket *>(taken);
+    QVERIFY(socket);
+    QVERIFY(socket->isEncrypted());
+    QCOMPARE(socket->state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(socket->peerCertificate(), m_certificates->client().certificate());
+    QCOMPARE(server->nextPendingConnection(), nullptr);
+
+    QTRY_VERIFY_WITH_TIMEOUT(client->isEncrypted(), StationTest::c_eventuallyMs);
+    client->write("request\n");
+    QTRY_VERIFY_WITH_TIMEOUT(socket->canReadLine(), StationTest::c_eventuallyMs);
+    QCOMPARE(socket->readLine(), QByteArray("request\n"));
+    socket->write("answer\n");
+    QTRY_VERIFY_WITH_TIMEOUT(client->canReadLine(), StationTest::c_eventuallyMs);
+    QCOMPARE(client->readLine(), QByteArray("answer\n"));
+    QCOMPARE(signalLog.pending.size(), 2);
+}
+
+void TestTcpServerTls::tlsAppliesToConnectionsAcceptedFromThenOn()
+{
+    DTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    QTcpSocket plainClient;
+    plainClient.connectToHost(QHostAddress::LocalHost, server.serverPort());
+    QTRY_VERIFY_WITH_TIMEOUT(server.hasPendingConnections(), StationTest::c_eventuallyMs);
+
+    server.setSslConfiguration(m_certificates->configuration(m_certificates->server()));
+    std::unique_ptr<QSslSocket> tlsClient(startClient({ m_certificates->client(), {} }, server.serverPort(), nullptr));
+    QTRY_VERIFY_WITH_TIMEOUT(tlsClient->isEncrypted(), StationTest::c_eventuallyMs);
+
+    QTcpSocket *first = server.nextPendingConnection();
+    QVERIFY(first && !qobject_cast<QSslSocket *>(first));
+    QTRY_VERIFY_WITH_TIMEOUT(server.hasPendingConnections(), StationTest::c_eventuallyMs);
+    auto *second = qobject_cast<QSslSocket *>(server.nextPendingConnection());
+    QVERIFY(second && second->isEncrypted());
+}
+
+void TestTcpServerTls::refusedClients_data()
+{
+    QTest::addColumn<ClientMaterial>("material");
+    QTest::addColumn<QString>("errorName");
+
+    QTest::newRow("chain ending at a foreign root")
+        << ClientMaterial { m_certificates->foreignClient(), m_certificates->foreignCaCertificates() }
+        << "(SelfSignedCertificateInChain)";
+    QTest::newRow("foreign certificate alone")
+        << ClientMaterial { m_certificates->foreignClient(), {} } << "(UnableToGetLocalIssuerCertificate)";
+    QTest::newRow("expired") << ClientMaterial { m_certificates->expiredClient(), {} } << "(CertificateExpired)";
+    QTest::newRow("not yet valid") << ClientMaterial { m_certificates->notYetValidClient(), {} }
+                                   << "(CertificateNotYetValid)";
+    QTest::newRow("no certificate") << ClientMaterial {} << "(NoPeerCertificate)";
+}
+
+void TestTcpServerTls::refusedClients()
+{
+    QFETCH(ClientMaterial, material);
+    QFETCH(QString, errorName);
+
+    StationTest::LogCapture log;
+    auto server = startServer();
+    QVERIFY(server);
+    SignalLog signalLog;
+    signalLog.attach(*server, this);
+    QSignalSpy errors(server.get(), &DTcpServer::errorOccurred);
+
+    std::unique_ptr<QSslSocket> client(startClient(material, server->serverPort(), nullptr));
+    QVERIFY(StationTest::waitUntil([&] { return log.contains(c_sslErrorLine); }));
+    const QList<StationTest::LogCapture::Line> lines = log.linesContaining(c_sslErrorLine);
+    QVERIFY2(std::any_of(lines.cbegin(), lines.cend(),
+                         [&](const StationTest::LogCapture::Line &line) { return line.text.contains(errorName); }),
+             qPrintable(lines.constFirst().text));
+    QVERIFY(lines.constFirst().text.contains(QLatin1String("[-- SSL --] : [DTcpServer] SSL error on descriptor:")));
+
+    // The server's side is gone: the client ends up disconnected, and nothing was ever pending.
+    QTRY_COMPARE_WITH_TIMEOUT(client->state(), QAbstractSocket::UnconnectedState, StationTest::c_eventuallyMs);
+    QVERIFY(!server->hasPendingConnections());
+    QCOMPARE(server->nextPendingConnection(), nullptr);
+    QCOMPARE(signalLog.pending, QList<bool>({ false }));
+    QCOMPARE(errors.count(), 0);
+}
+
+void TestTcpServerTls::trustErrorPolicy_data()
+{
+    QTest::addColumn<ClientMaterial>("material");
+    QTest::addColumn<bool>("ignoreTrustErrors");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QStringList>("loggedErrors");
+
+    // The server trusts only the foreign root, so a station chain ends at a
+    // root the server does not know.
+    const ClientMaterial stationChain { m_certificates->client(), m_certificates->caCertificates() };
+    const ClientMaterial expiredChain { m_certificates->expiredClient(), m_certificates->caCertificates() };
+
+    QTest::newRow("self-signed root in chain, waived") << stationChain << true << true << QStringList();
+    QTest::newRow("self-signed root in chain, not waived")
+        << stationChain << false << false << QStringList({ "(SelfSignedCertificateInChain)" });
+    QTest::newRow("expired as well")
+        << expiredChain << true << false
+        << QStringList({ "(SelfSignedCertificateInChain)", "(CertificateExpired)" });
+    QTest::newRow("self-signed peer certificate") << ClientMaterial { selfSignedIdentity(), {} } << true << false
+                                                  << QStringList({ "(SelfSignedCertificate)" });
+}
+
+void TestTcpServerTls::trustErrorPolicy()
+{
+    QFETCH(ClientMaterial, material);
+    QFETCH(bool, ignoreTrustErrors);
+    QFETCH(bool, accepted);
+    QFETCH(QStringList, loggedErrors);
+    QVERIFY(!material.identity.certificatePath.isEmpty());
+
+    StationTest::LogCapture log;
+    auto server = startServer(m_certificates->foreignCaCertificates());
+    QVERIFY(server);
+    server->setIgnoreTrustErrors(ignoreTrustErrors);
+    QCOMPARE(server->ignoreTrustErrors(), ignoreTrustErrors);
+
+    std::unique_ptr<QSslSocket> client(startClient(material, server->serverPort(), nullptr));
+    if (accepted) {
+        QTRY_VERIFY_WITH_TIMEOUT(server->hasPendingConnections(), StationTest::c_eventuallyMs);
+        auto *socket = qobject_cast<QSslSocket *>(server->nextPendingConnection());
+        QVERIFY(socket && socket->isEncrypted());
+        QCOMPARE(socket->peerCertificate(), material.identity.certificate());
+        QVERIFY(!log.contains(c_sslErrorLine));
+        return;
+    }
+
+    QTRY_COMPARE_WITH_TIMEOUT(client->state(), QAbstractSocket::UnconnectedState, StationTest::c_eventuallyMs);
+    QVERIFY(!server->hasPendingConnections());
+    const QList<StationTest::LogCapture::Line> lines = log.linesContaining(c_sslErrorLine);
+    QCOMPARE(lines.size(), loggedErrors.size());
+    for (int i = 0; i < lines.size(); ++i)
+        QVERIFY2(lines.at(i).text.contains(loggedErrors.at(i)), qPrintable(lines.at(i).text));
+}
+
+void TestTcpServerTls::silentPeerIsDroppedAfterTheHandshakeLimit()
+{
+    StationTest::LogCapture log;
+    auto server = startServer();
+    QVERIFY(server);
+    QCOMPARE(server->handshakeTimeout(), DTcpServer::c_defaultHandshakeTimeoutMs);
+    const int limitMs = 300;
+    server->setHandshakeTimeout(limitMs);
+    QCOMPARE(server->handshakeTimeout(), limitMs);
+    SignalLog signalLog;
+    signalLog.attach(*server, this);
+
+    QElapsedTimer clock;
+    clock.start();
+    QTcpSocket silent;
+    QVERIFY(signalLog.connectInTheClear(silent, *server));
+    QTRY_COMPARE_WITH_TIMEOUT(silent.state(), QAbstractSocket::UnconnectedState, StationTest::c_eventuallyMs);
+    QVERIFY2(clock.elapsed() >= limitMs, "never dropped sooner than the limit");
+
+    QCOMPARE(log.count(QStringLiteral("[DTcpServer] SSL handshake timed out for descriptor:")), 1);
+    QVERIFY(!server->hasPendingConnections());
+    QCOMPARE(signalLog.pending, QList<bool>({ false }));
+}
+
+void TestTcpServerTls::peerLeavingDuringTheHandshakeIsForgotten_data()
+{
+    QTest::addColumn<QByteArray>("sent"); // before the peer leaves; empty: nothing
+
+    QTest::newRow("silent peer") << QByteArray();
+    QTest::newRow("plain HTTP instead of TLS") << QByteArray("GET / HTTP/1.1\r\nHost: localhost\r\n\r\n");
+    QTest::newRow("truncated client hello") << QByteArray::fromHex("160301020001000200");
+}
+
+void TestTcpServerTls::peerLeavingDuringTheHandshakeIsForgotten()
+{
+    QFETCH(QByteArray, sent);
+
+    StationTest::LogCapture log;
+    auto server = startServer();
+    QVERIFY(server);
+    SignalLog signalLog;
+    signalLog.attach(*server, this);
+
+    QTcpSocket leaving;
+    QVERIFY(signalLog.connectInTheClear(leaving, *server));
+    if (!sent.isEmpty()) {
+        leaving.write(sent);
+        QVERIFY(leaving.waitForBytesWritten(StationTest::c_eventuallyMs));
+    }
+    leaving.disconnectFromHost();
+
+    QVERIFY(StationTest::waitUntil(
+        [&] { return log.contains(QStringLiteral("[DTcpServer] Socket disconnected during handshake, descriptor:")); }));
+    QVERIFY(!server->hasPendingConnections());
+    QCOMPARE(signalLog.pending, QList<bool>({ false }));
+    // The connection was let go for good: its deadline never fires.
+    QVERIFY(!log.contains(QStringLiteral("timed out")));
+
+    // And the server goes on serving.
+    std::unique_ptr<QSslSocket> client(startClient({ m_certificates->client(), {} }, server->serverPort(), nullptr));
+    QTRY_VERIFY_WITH_TIMEOUT(server->hasPendingConnections(), StationTest::c_eventuallyMs);
+}
+
+void TestTcpServerTls::handshakeRunningAtCloseStillCompletes()
+{
+    auto server = startServer();
+    QVERIFY(server);
+    SignalLog signalLog;
+    signalLog.attach(*server, this);
+
+    // The client connects in the clear and begins its handshake only once the server is closed.
+    QSslSocket client;
+    client.setSslConfiguration(clientConfiguration({ m_certificates->client(), {} }));
+    QVERIFY(signalLog.connectInTheClear(client, *server));
+    server->close();
+    QVERIFY(!server->isListening());
+    client.startClientEncryption();
+
+    QTRY_COMPARE_WITH_TIMEOUT(signalLog.pending, QList<bool>({ false, true }), StationTest::c_eventuallyMs);
+    QTest::ignoreMessage(QtWarningMsg, "QTcpServer::nextPendingConnection() called while not listening");
+    auto *socket = qobject_cast<QSslSocket *>(server->nextPendingConnection());
+    QVERIFY(socket && socket->isEncrypted());
+}
+
+void TestTcpServerTls::destroyingTheServerEndsRunningHandshakes()
+{
+    auto server = startServer();
+    QVERIFY(server);
+    SignalLog signalLog;
+    signalLog.attach(*server, this);
+    QTcpSocket waiting;
+    QVERIFY(signalLog.connectInTheClear(waiting, *server));
+
+    server.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(waiting.state(), QAbstractSocket::UnconnectedState, StationTest::c_eventuallyMs);
+}
+
+void TestTcpServerTls::opensslClient_data()
+{
+    QTest::addColumn<QString>("identity");
+    QTest::addColumn<QString>("errorName"); // empty: accepted
+
+    QTest::newRow("station client") << "client" << QString();
+    QTest::newRow("foreign client") << "foreign" << "(UnableToGetLocalIssuerCertificate)";
+    QTest::newRow("expired client") << "expired" << "(CertificateExpired)";
+}
+
+void TestTcpServerTls::opensslClient()
+{
+    QFETCH(QString, identity);
+    QFETCH(QString, errorName);
+    const TlsIdentity presented = identity == QLatin1String("client") ? m_certificates->client()
+        : identity == QLatin1String("foreign")                          ? m_certificates->foreignClient()
+                                                                        : m_certificates->expiredClient();
+
+    StationTest::LogCapture log;
+    auto server = startServer();
+    QVERIFY(server);
+
+    QProcess sClient;
+    sClient.start(m_openssl,
+                  { QStringLiteral("s_client"), QStringLiteral("-connect"),
+                    QStringLiteral("127.0.0.1:%1").arg(server->serverPort()), QStringLiteral("-cert"),
+                    presented.certificatePath, QStringLiteral("-key"), presented.keyPath, QStringLiteral("-CAfile"),
+                    m_certificates->caCertificatePath(), QStringLiteral("-verify_return_error"),
+                    QStringLiteral("-quiet"), QStringLiteral("-no_ign_eof") });
+    QVERIFY2(sClient.waitForStarted(StationTest::c_eventuallyMs), qPrintable(sClient.errorString()));
+    sClient.write("hello from openssl\n");
+
+    if (errorName.isEmpty()) {
+        QTRY_VERIFY_WITH_TIMEOUT(server->hasPendingConnections(), StationTest::c_eventuallyMs);
+        auto *socket = qobject_cast<QSslSocket *>(server->nextPendingConnection());
+        QVERIFY(socket && socket->isEncrypted());
+        QCOMPARE(socket->peerCertificate(), presented.certificate());
+        QTRY_VERIFY_WITH_TIMEOUT(socket->canReadLine(), StationTest::c_eventuallyMs);
+        QCOMPARE(socket->readLine(), QByteArray("hello from openssl\n"));
+        socket->write("hello from the station\n");
+        QByteArray output;
+        QVERIFY(StationTest::waitUntil([&] {
+            output += sClient.readAllStandardOutput();
+            return output.contains("hello from the station");
+        }));
+        // s_client ends the conversation when its input ends.
+        QSignalSpy disconnected(socket, &QSslSocket::disconnected);
+        sClient.closeWriteChannel();
+        QVERIFY(disconnected.wait(StationTest::c_eventuallyMs));
+    } else {
+        QVERIFY(StationTest::waitUntil([&] { return log.contains(c_sslErrorLine); }));
+        QVERIFY2(log.linesContaining(c_sslErrorLine).constFirst().text.contains(errorName),
+                 qPrintable(log.linesContaining(c_sslErrorLine).constFirst().text));
+        QVERIFY(!server->hasPendingConnections());
+    }
+    QVERIFY2(sClient.waitForFinished(StationTest::c_eventuallyMs), "s_client ends with its connection");
+    QVERIFY(!server->hasPendingConnections());
+}
+
+QTEST_GUILESS_MAIN(TestTcpServerTls)
+#include "tst_tcp_server_tls.moc"
