@@ -70,7 +70,9 @@ void DTcpClientPrivate::setupSocket()
         // before the next one exists. An attempt still under way is dropped
         // without a report of its own: the next attempt replaces it.
         disconnect(socket, &QAbstractSocket::stateChanged, this, &DTcpClientPrivate::onStateChanged);
+        droppingSocket = true;
         socket->abort();
+        droppingSocket = false;
         releaseSocket();
     }
 
@@ -138,7 +140,12 @@ void DTcpClientPrivate::handleFailedAttempt()
 {
     connectTimeoutTimer.stop();
     setState(DTcpClient::Disconnected);
-    if (!autoReconnect)
+    armNextAttempt();
+}
+
+void DTcpClientPrivate::armNextAttempt()
+{
+    if (!autoReconnect || droppingSocket)
         return;
     if (retryCount < maxRetries)
         reconnectTimer.start(reconnectDelay);
@@ -154,6 +161,7 @@ void DTcpClientPrivate::startKeepAliveTimer()
 
 void DTcpClientPrivate::shutDown()
 {
+    autoReconnect = false;
     if (socket) {
         socket->abort();
         releaseSocket();
@@ -192,8 +200,7 @@ void DTcpClientPrivate::onDisconnected()
         return;
     setState(DTcpClient::Disconnected);
     emit q->disconnected();
-    if (autoReconnect && retryCount < maxRetries)
-        reconnectTimer.start(reconnectDelay);
+    armNextAttempt();
 }
 
 void DTcpClientPrivate::onReadyRead()
@@ -236,10 +243,19 @@ void DTcpClientPrivate::onStateChanged(QAbstractSocket::SocketState socketState)
 {
     if (!hasPublic("onStateChanged"))
         return;
-    // Failures normally arrive through onError(); this catches an attempt
-    // that ends without an error of its own.
-    if (socketState == QAbstractSocket::UnconnectedState && state == DTcpClient::Connecting && sender() == socket)
-        handleFailedAttempt();
+    if (socketState != QAbstractSocket::UnconnectedState || state != DTcpClient::Connecting || sender() != socket)
+        return;
+    // A failed attempt is handled by onError(), which the socket runs right
+    // after this change; should no error come, the attempt still ends.
+    QPointer<QAbstractSocket> failed(socket);
+    QMetaObject::invokeMethod(
+        this,
+        [this, failed] {
+            if (failed && failed == socket && state == DTcpClient::Connecting
+                && failed->state() == QAbstractSocket::UnconnectedState)
+                handleFailedAttempt();
+        },
+        Qt::QueuedConnection);
 }
 
 void DTcpClientPrivate::onEncrypted()

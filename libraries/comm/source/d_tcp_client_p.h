@@ -36,6 +36,8 @@ public:
     void releaseSocket();
     //! An attempt ended without a connection: Disconnected, then the next attempt or the final report.
     void handleFailedAttempt();
+    //! After a lost connection or a failed attempt: arms the next attempt, or reports that none is left.
+    void armNextAttempt();
     void startKeepAliveTimer();
 
     DTcpClient *q = nullptr;
@@ -52,6 +54,8 @@ public:
     QByteArray keepAliveData;
     DTcpClient::KeepAliveGenerator keepAliveGenerator;
     bool useSsl = false;
+    //! Set while a socket is dropped for the next attempt: its end arms no retry.
+    bool droppingSocket = false;
     bool autoReconnect = false;
     int maxRetries = 3;
     int retryCount = 0;
