@@ -39,7 +39,8 @@ bool DTcpClientPrivate::hasPublic(const char *function) const
 {
     if (q)
         return true;
-    D_LOG(critical) << QStringLiteral("DTcpClientPrivate::%1: null public pointer").arg(QLatin1String(function));
+    D_LOG(critical) << qUtf8Printable(
+        QStringLiteral("DTcpClientPrivate::%1: null public pointer").arg(QLatin1String(function)));
     return false;
 }
 
@@ -83,7 +84,7 @@ void DTcpClientPrivate::setupSocket()
             sslSocket->setSslConfiguration(sslConfiguration);
         connect(sslSocket, &QSslSocket::encrypted, this, &DTcpClientPrivate::onEncrypted);
         connect(sslSocket, QOverload<const QList<QSslError> &>::of(&QSslSocket::sslErrors), this,
-                &DTcpClientPrivate::onSslErrors);
+            &DTcpClientPrivate::onSslErrors);
     } else {
         socket = new QTcpSocket(this);
     }
@@ -370,7 +371,8 @@ bool DTcpClient::hasImplementation(const char *operation, bool reportError) cons
 {
     if (d)
         return true;
-    D_LOG(critical) << QStringLiteral("DTcpClient: null implementation in %1()").arg(QLatin1String(operation));
+    D_LOG(critical) << qUtf8Printable(
+        QStringLiteral("DTcpClient: null implementation in %1()").arg(QLatin1String(operation)));
     if (reportError)
         emit const_cast<DTcpClient *>(this)->errorOccurred(c_nullImplementationError);
     return false;
@@ -412,8 +414,7 @@ void DTcpClient::disconnectFromHost()
     socket->disconnectFromHost();
     // An encrypted socket first sends its close notification; give it a
     // moment so that the peer sees an orderly end.
-    if (d->useSsl && sslSocket && sslSocket->isEncrypted()
-        && sslSocket->state() != QAbstractSocket::UnconnectedState)
+    if (d->useSsl && sslSocket && sslSocket->isEncrypted() && sslSocket->state() != QAbstractSocket::UnconnectedState)
         sslSocket->waitForDisconnected(1000);
 }
 

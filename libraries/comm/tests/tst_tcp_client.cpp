@@ -118,8 +118,7 @@ public:
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof(address);
-        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), length) != 0
-            || ::listen(m_fd, 0) != 0
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), length) != 0 || ::listen(m_fd, 0) != 0
             || ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &length) != 0)
             return;
         m_port = ntohs(address.sin_port);
@@ -182,9 +181,8 @@ public:
     {
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.start(QStringLiteral("openssl"),
-                        QStringList { QStringLiteral("s_server"), QStringLiteral("-accept"),
-                                      QStringLiteral("127.0.0.1:0") }
-                            + arguments);
+            QStringList { QStringLiteral("s_server"), QStringLiteral("-accept"), QStringLiteral("127.0.0.1:0") }
+                + arguments);
         if (!m_process.waitForStarted(c_eventuallyMs))
             return;
         static const QRegularExpression accept(QStringLiteral("ACCEPT 127\\.0\\.0\\.1:(\\d+)"));
@@ -252,7 +250,7 @@ private slots:
 
     void failedAttemptEndsDisconnected_data();
     void failedAttemptEndsDisconnected();
-    void lostConnectionIsRetriedAfterTheDefaultDelay();
+    void lostConnectionIsRetriedAfterTheDelay();
     void failedRetriesGoOnUntilOneConnects();
     void establishedRetryResetsTheCount();
     void disconnectFromHostEndsReconnection();
@@ -298,32 +296,31 @@ void TestTcpClient::refusedCalls_data()
                                       << "Auto-reconnect: maxRetries cannot be negative";
     QTest::newRow("negative delay") << ClientCall([](DTcpClient &c) { c.setAutoReconnect(true, 1, -1); })
                                     << "Auto-reconnect: delay cannot be negative";
-    QTest::newRow("disabling takes any value") << ClientCall([](DTcpClient &c) { c.setAutoReconnect(false, -1, -1); })
-                                               << QString();
+    QTest::newRow("disabling takes any value")
+        << ClientCall([](DTcpClient &c) { c.setAutoReconnect(false, -1, -1); }) << QString();
     QTest::newRow("keep-alive every 0 ms")
         << ClientCall([](DTcpClient &c) { c.setKeepAlive(true, 0, QByteArray("x")); })
         << "Keep-alive interval must be positive";
     QTest::newRow("generated keep-alive every -5 ms")
         << ClientCall([generator](DTcpClient &c) { c.setKeepAlive(true, -5, generator); })
         << "Keep-alive interval must be positive";
-    QTest::newRow("empty generator")
-        << ClientCall([](DTcpClient &c) { c.setKeepAlive(true, 100, DTcpClient::KeepAliveGenerator()); })
-        << "Keep-alive generator callback cannot be empty when enabled";
+    QTest::newRow("empty generator") << ClientCall([](DTcpClient &c) {
+        c.setKeepAlive(true, 100, DTcpClient::KeepAliveGenerator());
+    }) << "Keep-alive generator callback cannot be empty when enabled";
     QTest::newRow("keep-alive off") << ClientCall([](DTcpClient &c) { c.setKeepAlive(false, 0, QByteArray()); })
                                     << QString();
-    QTest::newRow("negative connect time-out") << ClientCall([](DTcpClient &c) { c.setTimeout(-1, 0); })
-                                               << "Connect timeout cannot be negative";
-    QTest::newRow("negative read time-out") << ClientCall([](DTcpClient &c) { c.setTimeout(0, -1); })
-                                            << "Read timeout cannot be negative";
-    QTest::newRow("both negative, connect first") << ClientCall([](DTcpClient &c) { c.setTimeout(-1, -1); })
-                                                  << "Connect timeout cannot be negative";
+    QTest::newRow("negative connect time-out")
+        << ClientCall([](DTcpClient &c) { c.setTimeout(-1, 0); }) << "Connect timeout cannot be negative";
+    QTest::newRow("negative read time-out")
+        << ClientCall([](DTcpClient &c) { c.setTimeout(0, -1); }) << "Read timeout cannot be negative";
+    QTest::newRow("both negative, connect first")
+        << ClientCall([](DTcpClient &c) { c.setTimeout(-1, -1); }) << "Connect timeout cannot be negative";
     QTest::newRow("null TLS configuration")
-        << ClientCall([](DTcpClient &c) { c.setSslConfiguration(QSslConfiguration()); })
-        << "Invalid SSL configuration";
+        << ClientCall([](DTcpClient &c) { c.setSslConfiguration(QSslConfiguration()); }) << "Invalid SSL configuration";
     QTest::newRow("empty write") << ClientCall([](DTcpClient &c) { QCOMPARE(c.write(QByteArray()), -1); })
                                  << "Cannot write empty data";
-    QTest::newRow("write without socket") << ClientCall([](DTcpClient &c) { QCOMPARE(c.write("x"), -1); })
-                                          << "Cannot write: socket not initialized";
+    QTest::newRow("write without socket")
+        << ClientCall([](DTcpClient &c) { QCOMPARE(c.write("x"), -1); }) << "Cannot write: socket not initialized";
 }
 
 void TestTcpClient::refusedCalls()
@@ -358,7 +355,7 @@ void TestTcpClient::refusedTimeoutKeepsThePreviousOne()
 
     QVERIFY(recorder.waitFor(QStringLiteral("error:Read timeout")));
     QCOMPARE(recorder.errors(),
-             (QStringList { QStringLiteral("Connect timeout cannot be negative"), QStringLiteral("Read timeout") }));
+        (QStringList { QStringLiteral("Connect timeout cannot be negative"), QStringLiteral("Read timeout") }));
 }
 
 void TestTcpClient::writeWhileConnectingIsRefused()
@@ -435,9 +432,8 @@ void TestTcpClient::destroyingTheClientReportsTheEnd()
     auto *client = new DTcpClient;
     QStringList seen;
     QObject observer;
-    connect(client, &DTcpClient::stateChanged, &observer, [&](DTcpClient::State state) {
-        seen.append(QString::number(state));
-    });
+    connect(client, &DTcpClient::stateChanged, &observer,
+        [&](DTcpClient::State state) { seen.append(QString::number(state)); });
     connect(client, &DTcpClient::disconnected, &observer, [&] { seen.append(QStringLiteral("disconnected")); });
     client->connectToHost(QStringLiteral("127.0.0.1"), peer.port());
     QVERIFY(waitUntil([&] { return client->isConnected() && peer.hasClient(); }));
@@ -463,10 +459,10 @@ void TestTcpClient::readTimeoutAbortsSilentConnection()
 
     QVERIFY(recorder.waitFor(QStringLiteral("error:Read timeout")));
     QCOMPARE(recorder.events(),
-             (QStringList { "state:Connecting", "state:Connected", "connected", "state:Disconnected", "disconnected",
-                            "error:Read timeout" }));
-    QVERIFY(recorder.timeOf(QStringLiteral("error:Read timeout")) - recorder.timeOf(QStringLiteral("connected"))
-            >= 250);
+        (QStringList { "state:Connecting", "state:Connected", "connected", "state:Disconnected", "disconnected",
+            "error:Read timeout" }));
+    QVERIFY(
+        recorder.timeOf(QStringLiteral("error:Read timeout")) - recorder.timeOf(QStringLiteral("connected")) >= 250);
     QVERIFY(!client.isConnected());
     QCOMPARE(log.linesContaining(QStringLiteral("DTcpClient: read timeout occurred")).count(), 1);
     QCOMPARE(log.linesContaining(QStringLiteral("DTcpClient: read timeout occurred")).first().type, QtCriticalMsg);
@@ -506,7 +502,8 @@ void TestTcpClient::failedAttemptEndsDisconnected_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("error");
     QTest::newRow("refused") << "refused" << QString();
-    QTest::newRow("connect time-out") << "stalled" << "Connection timeout";
+    QTest::newRow("connect time-out") << "stalled"
+                                      << "Connection timeout";
     QTest::newRow("host not found") << "unknown host" << QString();
 }
 
@@ -544,7 +541,7 @@ void TestTcpClient::failedAttemptEndsDisconnected()
                 QCOMPARE(recorder.errors().first(), error);
             QVERIFY(!recorder.errors().first().isEmpty());
             QCOMPARE(recorder.events(),
-                     (QStringList { "state:Connecting", "error:" + recorder.errors().first(), "state:Disconnected" }));
+                (QStringList { "state:Connecting", "error:" + recorder.errors().first(), "state:Disconnected" }));
         } else {
             // The first attempt and two retries, each failing, then the final report.
             QVERIFY(recorder.waitFor(QStringLiteral("error:Max reconnection attempts reached")));
@@ -559,7 +556,7 @@ void TestTcpClient::failedAttemptEndsDisconnected()
     }
 }
 
-void TestTcpClient::lostConnectionIsRetriedAfterTheDefaultDelay()
+void TestTcpClient::lostConnectionIsRetriedAfterTheDelay()
 {
     QTcpServer server;
     QVERIFY(server.listen(QHostAddress::LocalHost, 0));
@@ -583,7 +580,8 @@ void TestTcpClient::lostConnectionIsRetriedAfterTheDefaultDelay()
     qint64 previous = lost;
     for (int attempt = 1; attempt <= 3; ++attempt) {
         const qint64 at = recorder.timeOf(QStringLiteral("state:Reconnecting"), attempt);
-        QVERIFY2(at - previous >= 1900, qPrintable(QStringLiteral("attempt %1 after %2 ms").arg(attempt).arg(at - previous)));
+        QVERIFY2(at - previous >= 1900,
+            qPrintable(QStringLiteral("attempt %1 after %2 ms").arg(attempt).arg(at - previous)));
         previous = recorder.timeOf(QStringLiteral("state:Disconnected"), attempt + 1);
         QVERIFY(previous > at);
     }
@@ -681,7 +679,7 @@ void TestTcpClient::newConnectionSupersedesAnArmedRetry()
     QVERIFY(recorder.waitFor(QStringLiteral("connected")));
     // The end of the first connection is reported before the new attempt.
     QCOMPARE(recorder.events(),
-             (QStringList { "state:Disconnected", "disconnected", "state:Connecting", "state:Connected", "connected" }));
+        (QStringList { "state:Disconnected", "disconnected", "state:Connecting", "state:Connected", "connected" }));
     QVERIFY(waitUntil([&] { return !first.hasClient(); }));
 
     // The retry armed by that end must not replace the new connection.
@@ -747,9 +745,9 @@ void TestTcpClient::keepAliveSkipsEmptyFrames()
     ClientRecorder recorder(&client);
     int calls = 0;
     client.setKeepAlive(true, 50, DTcpClient::KeepAliveGenerator([&calls] {
-                            ++calls;
-                            return calls <= 3 ? QByteArray() : QByteArray("X");
-                        }));
+        ++calls;
+        return calls <= 3 ? QByteArray() : QByteArray("X");
+    }));
     client.connectToHost(QStringLiteral("127.0.0.1"), peer.port());
     QVERIFY(peer.waitForReads(1));
 
@@ -808,7 +806,7 @@ void TestTcpClient::mutualTlsExchangesData()
     QVERIFY(server.listen(QHostAddress::LocalHost, 0));
     QPointer<QSslSocket> serverSocket;
     connect(&server, &StationTest::TlsTestServer::socketEncrypted, &server,
-            [&serverSocket](QSslSocket *socket) { serverSocket = socket; });
+        [&serverSocket](QSslSocket *socket) { serverSocket = socket; });
 
     DTcpClient client;
     ClientRecorder recorder(&client);
@@ -876,9 +874,8 @@ void TestTcpClient::refusedHandshakesUseUpTheAttempts()
     // connects over TCP but never establishes the connection.
     const StationTest::TlsIdentity identity = m_certificates->server();
     OpenSslServer server({ QStringLiteral("-tls1_2"), QStringLiteral("-cert"), identity.certificatePath,
-                           QStringLiteral("-key"), identity.keyPath, QStringLiteral("-CAfile"),
-                           m_certificates->caCertificatePath(), QStringLiteral("-Verify"), QStringLiteral("2"),
-                           QStringLiteral("-verify_return_error") });
+        QStringLiteral("-key"), identity.keyPath, QStringLiteral("-CAfile"), m_certificates->caCertificatePath(),
+        QStringLiteral("-Verify"), QStringLiteral("2"), QStringLiteral("-verify_return_error") });
     QVERIFY2(server.port() != 0, server.output().constData());
 
     DTcpClient client;
@@ -888,7 +885,7 @@ void TestTcpClient::refusedHandshakesUseUpTheAttempts()
     client.connectToHost(QStringLiteral("127.0.0.1"), server.port());
 
     QVERIFY2(recorder.waitFor(QStringLiteral("error:Max reconnection attempts reached")),
-             qPrintable(recorder.events().join(QLatin1Char('\n'))));
+        qPrintable(recorder.events().join(QLatin1Char('\n'))));
     QCOMPARE(recorder.count(QStringLiteral("connected")), 3);
     QCOMPARE(recorder.count(QStringLiteral("disconnected")), 3);
     QCOMPARE(recorder.count(QStringLiteral("state:Reconnecting")), 2);
@@ -900,9 +897,10 @@ void TestTcpClient::refusedHandshakesUseUpTheAttempts()
 void TestTcpClient::openSslServerTakesMutualTls()
 {
     const StationTest::TlsIdentity identity = m_certificates->server();
-    OpenSslServer server({ QStringLiteral("-naccept"), QStringLiteral("1"), QStringLiteral("-cert"), identity.certificatePath, QStringLiteral("-key"),
-                           identity.keyPath, QStringLiteral("-CAfile"), m_certificates->caCertificatePath(),
-                           QStringLiteral("-Verify"), QStringLiteral("2"), QStringLiteral("-verify_return_error") });
+    OpenSslServer server(
+        { QStringLiteral("-naccept"), QStringLiteral("1"), QStringLiteral("-cert"), identity.certificatePath,
+            QStringLiteral("-key"), identity.keyPath, QStringLiteral("-CAfile"), m_certificates->caCertificatePath(),
+            QStringLiteral("-Verify"), QStringLiteral("2"), QStringLiteral("-verify_return_error") });
     QVERIFY2(server.port() != 0, server.output().constData());
 
     DTcpClient client;
@@ -923,9 +921,10 @@ void TestTcpClient::openSslServerTakesMutualTls()
 void TestTcpClient::openSslServerRefusesForeignClient()
 {
     const StationTest::TlsIdentity identity = m_certificates->server();
-    OpenSslServer server({ QStringLiteral("-naccept"), QStringLiteral("1"), QStringLiteral("-cert"), identity.certificatePath, QStringLiteral("-key"),
-                           identity.keyPath, QStringLiteral("-CAfile"), m_certificates->caCertificatePath(),
-                           QStringLiteral("-Verify"), QStringLiteral("2"), QStringLiteral("-verify_return_error") });
+    OpenSslServer server(
+        { QStringLiteral("-naccept"), QStringLiteral("1"), QStringLiteral("-cert"), identity.certificatePath,
+            QStringLiteral("-key"), identity.keyPath, QStringLiteral("-CAfile"), m_certificates->caCertificatePath(),
+            QStringLiteral("-Verify"), QStringLiteral("2"), QStringLiteral("-verify_return_error") });
     QVERIFY2(server.port() != 0, server.output().constData());
 
     DTcpClient client;
