@@ -108,8 +108,8 @@ void DTcpClientPrivate::doConnect()
         emit q->errorOccurred(c_socketNotInitialized);
         return;
     }
-    // This attempt supersedes one armed by the end of the connection just
-    // replaced; left armed, it would drop the new connection when it fires.
+    // This attempt supersedes a retry still armed after an earlier loss;
+    // left armed, it would replace this connection when it fires.
     reconnectTimer.stop();
 
     setState(DTcpClient::Connecting);

@@ -682,9 +682,22 @@ void TestTcpClient::newConnectionSupersedesAnArmedRetry()
         (QStringList { "state:Disconnected", "disconnected", "state:Connecting", "state:Connected", "connected" }));
     QVERIFY(waitUntil([&] { return !first.hasClient(); }));
 
-    // The retry armed by that end must not replace the new connection.
+    // Replacing a connection arms no retry that could replace the new one.
     QTest::qWait(600);
     QCOMPARE(recorder.count(QStringLiteral("state:Reconnecting")), 0);
+    QCOMPARE(second.connections(), 1);
+    QVERIFY(client.isConnected());
+
+    // A retry armed by a loss gives way to a connection asked for meanwhile.
+    recorder.clear();
+    QVERIFY(waitUntil([&] { return second.hasClient(); }));
+    second.closeClient();
+    QVERIFY(recorder.waitFor(QStringLiteral("disconnected")));
+    client.connectToHost(QStringLiteral("127.0.0.1"), first.port());
+    QVERIFY(recorder.waitFor(QStringLiteral("connected")));
+    QTest::qWait(600);
+    QCOMPARE(recorder.count(QStringLiteral("state:Reconnecting")), 0);
+    QCOMPARE(first.connections(), 2);
     QCOMPARE(second.connections(), 1);
     QVERIFY(client.isConnected());
 }
