@@ -2,6 +2,7 @@
 
 #include "log_capture.h"
 #include "scripted_tcp_peer.h"
+#include "silent_tcp_host.h"
 #include "test_certificates.h"
 #include "tls_test_server.h"
 #include "wait_helpers.h"
@@ -14,11 +15,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -101,54 +97,6 @@ private:
     QList<Event> m_events;
     QStringList m_errors;
     QList<QSslError> m_sslErrors;
-};
-
-/*!
- * A listening port that never completes a connection: its backlog is 0 and
- * a first connection, never accepted, fills it, so the kernel drops every
- * further SYN and a client stays connecting until it gives up.
- */
-class StalledListener
-{
-public:
-    StalledListener()
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), length) != 0 || ::listen(m_fd, 0) != 0
-            || ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &length) != 0)
-            return;
-        m_port = ntohs(address.sin_port);
-        // Fill the queue: fillers connect until one stays connecting.
-        for (int i = 0; i < 4; ++i) {
-            auto filler = std::make_unique<QTcpSocket>();
-            filler->connectToHost(QHostAddress::LocalHost, m_port);
-            const bool connected = filler->waitForConnected(1000);
-            m_fillers.push_back(std::move(filler));
-            if (!connected) {
-                m_full = true;
-                break;
-            }
-        }
-    }
-    ~StalledListener()
-    {
-        m_fillers.clear();
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-
-    bool isReady() const { return m_port != 0 && m_full; }
-    quint16 port() const { return m_port; }
-
-private:
-    int m_fd = -1;
-    quint16 m_port = 0;
-    bool m_full = false;
-    std::vector<std::unique_ptr<QTcpSocket>> m_fillers;
 };
 
 //! A port on which nothing listens: taken from the system, then freed.
@@ -360,8 +308,8 @@ void TestTcpClient::refusedTimeoutKeepsThePreviousOne()
 
 void TestTcpClient::writeWhileConnectingIsRefused()
 {
-    StalledListener listener;
-    QVERIFY(listener.isReady());
+    StationTest::SilentTcpHost listener;
+    QVERIFY(listener.fill());
     DTcpClient client;
     client.setTimeout(0, 0);
     QSignalSpy errors(&client, &DTcpClient::errorOccurred);
@@ -512,14 +460,14 @@ void TestTcpClient::failedAttemptEndsDisconnected()
     QFETCH(QString, kind);
     QFETCH(QString, error);
 
-    std::unique_ptr<StalledListener> stalled;
+    std::unique_ptr<StationTest::SilentTcpHost> stalled;
     QString host = QStringLiteral("127.0.0.1");
     quint16 port = 0;
     if (kind == QLatin1String("refused")) {
         port = closedPort();
     } else if (kind == QLatin1String("stalled")) {
-        stalled = std::make_unique<StalledListener>();
-        QVERIFY(stalled->isReady());
+        stalled = std::make_unique<StationTest::SilentTcpHost>();
+        QVERIFY(stalled->fill());
         port = stalled->port();
     } else {
         host = QStringLiteral("station-peer.invalid");
