@@ -10,7 +10,6 @@
 namespace {
 
 const QString c_nullImplementationError = QStringLiteral("Internal error: null implementation");
-const QString c_socketNotInitialized = QStringLiteral("Socket not initialized");
 
 } // namespace
 
@@ -41,6 +40,15 @@ bool DTcpClientPrivate::hasPublic(const char *function) const
         return true;
     D_LOG(critical) << qUtf8Printable(
         QStringLiteral("DTcpClientPrivate::%1: null public pointer").arg(QLatin1String(function)));
+    return false;
+}
+
+bool DTcpClientPrivate::hasSocket(const char *function) const
+{
+    if (socket)
+        return true;
+    D_LOG(critical) << qUtf8Printable(QStringLiteral("DTcpClient: socket is null in %1").arg(QLatin1String(function)));
+    emit q->errorOccurred(QStringLiteral("Socket not initialized"));
     return false;
 }
 
@@ -103,11 +111,8 @@ void DTcpClientPrivate::doConnect()
         return;
 
     setupSocket();
-    if (!socket) {
-        D_LOG(critical) << "DTcpClient: socket is null in doConnect";
-        emit q->errorOccurred(c_socketNotInitialized);
+    if (!hasSocket("doConnect"))
         return;
-    }
     // This attempt supersedes a retry still armed after an earlier loss;
     // left armed, it would replace this connection when it fires.
     reconnectTimer.stop();
@@ -225,11 +230,8 @@ void DTcpClientPrivate::onError()
 {
     if (!hasPublic("onError"))
         return;
-    if (!socket) {
-        D_LOG(critical) << "DTcpClient: socket is null in onError";
-        emit q->errorOccurred(c_socketNotInitialized);
+    if (!hasSocket("onError"))
         return;
-    }
 
     QPointer<QAbstractSocket> current(socket);
     emit q->errorOccurred(socket->errorString());
@@ -281,11 +283,8 @@ void DTcpClientPrivate::onKeepAliveTimeout()
 {
     if (!hasPublic("onKeepAliveTimeout"))
         return;
-    if (!socket) {
-        D_LOG(critical) << "DTcpClient: socket is null in onKeepAliveTimeout";
-        emit q->errorOccurred(c_socketNotInitialized);
+    if (!hasSocket("onKeepAliveTimeout"))
         return;
-    }
     if (socket->state() != QAbstractSocket::ConnectedState)
         return;
 
@@ -304,11 +303,8 @@ void DTcpClientPrivate::onConnectTimeout()
 {
     if (!hasPublic("onConnectTimeout"))
         return;
-    if (!socket) {
-        D_LOG(critical) << "DTcpClient: socket is null in onConnectTimeout";
-        emit q->errorOccurred(c_socketNotInitialized);
+    if (!hasSocket("onConnectTimeout"))
         return;
-    }
     // A host-name lookup is bounded by the resolver; only a socket waiting
     // for the peer's answer is given up.
     if (socket->state() != QAbstractSocket::ConnectingState)

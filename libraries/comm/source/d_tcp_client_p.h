@@ -32,6 +32,8 @@ public:
     void setState(DTcpClient::State newState);
     //! Whether the public pointer is there; logs its absence for \a function.
     bool hasPublic(const char *function) const;
+    //! Whether there is a socket; reports its absence for \a function.
+    bool hasSocket(const char *function) const;
     //! Drops the socket after an abort, so that none of its late signals reaches us.
     void releaseSocket();
     //! An attempt ended without a connection: Disconnected, then the next attempt or the final report.

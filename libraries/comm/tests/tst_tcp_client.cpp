@@ -217,8 +217,19 @@ private slots:
     void openSslServerRefusesForeignClient();
 
 private:
+    //! `openssl s_server` as a station server: the station identity, and a client certificate required.
+    QStringList stationServerArguments() const;
+
     std::unique_ptr<StationTest::TestCertificates> m_certificates;
 };
+
+QStringList TestTcpClient::stationServerArguments() const
+{
+    const StationTest::TlsIdentity identity = m_certificates->server();
+    return { QStringLiteral("-cert"), identity.certificatePath, QStringLiteral("-key"), identity.keyPath,
+        QStringLiteral("-CAfile"), m_certificates->caCertificatePath(), QStringLiteral("-Verify"), QStringLiteral("2"),
+        QStringLiteral("-verify_return_error") };
+}
 
 void TestTcpClient::initTestCase()
 {
@@ -833,10 +844,7 @@ void TestTcpClient::refusedHandshakesUseUpTheAttempts()
     // The server requires a client certificate the client does not have and,
     // on TLS 1.2, refuses the handshake before it completes: each attempt
     // connects over TCP but never establishes the connection.
-    const StationTest::TlsIdentity identity = m_certificates->server();
-    OpenSslServer server({ QStringLiteral("-tls1_2"), QStringLiteral("-cert"), identity.certificatePath,
-        QStringLiteral("-key"), identity.keyPath, QStringLiteral("-CAfile"), m_certificates->caCertificatePath(),
-        QStringLiteral("-Verify"), QStringLiteral("2"), QStringLiteral("-verify_return_error") });
+    OpenSslServer server(stationServerArguments() << QStringLiteral("-tls1_2"));
     QVERIFY2(server.port() != 0, server.output().constData());
 
     DTcpClient client;
@@ -857,11 +865,7 @@ void TestTcpClient::refusedHandshakesUseUpTheAttempts()
 
 void TestTcpClient::openSslServerTakesMutualTls()
 {
-    const StationTest::TlsIdentity identity = m_certificates->server();
-    OpenSslServer server(
-        { QStringLiteral("-naccept"), QStringLiteral("1"), QStringLiteral("-cert"), identity.certificatePath,
-            QStringLiteral("-key"), identity.keyPath, QStringLiteral("-CAfile"), m_certificates->caCertificatePath(),
-            QStringLiteral("-Verify"), QStringLiteral("2"), QStringLiteral("-verify_return_error") });
+    OpenSslServer server(stationServerArguments() << QStringLiteral("-naccept") << QStringLiteral("1"));
     QVERIFY2(server.port() != 0, server.output().constData());
 
     DTcpClient client;
@@ -881,11 +885,7 @@ void TestTcpClient::openSslServerTakesMutualTls()
 
 void TestTcpClient::openSslServerRefusesForeignClient()
 {
-    const StationTest::TlsIdentity identity = m_certificates->server();
-    OpenSslServer server(
-        { QStringLiteral("-naccept"), QStringLiteral("1"), QStringLiteral("-cert"), identity.certificatePath,
-            QStringLiteral("-key"), identity.keyPath, QStringLiteral("-CAfile"), m_certificates->caCertificatePath(),
-            QStringLiteral("-Verify"), QStringLiteral("2"), QStringLiteral("-verify_return_error") });
+    OpenSslServer server(stationServerArguments() << QStringLiteral("-naccept") << QStringLiteral("1"));
     QVERIFY2(server.port() != 0, server.output().constData());
 
     DTcpClient client;
