@@ -54,8 +54,9 @@ class DTcpClientPrivate;
  *   Disconnected and reports "Max reconnection attempts reached". Over TLS a
  *   connection counts as established once its handshake is complete, so a
  *   peer that refuses every handshake does not keep the client retrying for
- *   ever. disconnectFromHost() and any TLS error switch auto-reconnect off
- *   until setAutoReconnect() switches it on again.
+ *   ever. disconnectFromHost() and a peer certificate that fails
+ *   verification (sslErrors()) switch auto-reconnect off until
+ *   setAutoReconnect() switches it on again.
  *
  * Settings changed while a timer runs take effect at its next start.
  *

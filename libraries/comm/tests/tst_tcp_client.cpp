@@ -751,7 +751,13 @@ void TestTcpClient::tlsTakesEffectAtTheNextConnection()
     peer.beSilent();
     DTcpClient client;
     client.setTimeout(0, 0);
-    client.setSslConfiguration(QSslConfiguration()); // refused: stays plain
+    {
+        StationTest::LogCapture log;
+        client.setSslConfiguration(QSslConfiguration()); // refused: stays plain
+        QCOMPARE(log.linesContaining(QStringLiteral("DTcpClient: Cannot set null SSL configuration")).count(), 1);
+        QCOMPARE(log.linesContaining(QStringLiteral("DTcpClient: Cannot set null SSL configuration")).first().type,
+            QtCriticalMsg);
+    }
     client.connectToHost(QStringLiteral("127.0.0.1"), peer.port());
     QVERIFY(waitUntil([&] { return client.isConnected(); }));
     client.write("plain");
