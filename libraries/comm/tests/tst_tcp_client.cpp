@@ -211,6 +211,7 @@ private slots:
 
     void tlsTakesEffectAtTheNextConnection();
     void mutualTlsExchangesData();
+    void untrustedServerReportsEveryErrorAndStopsRetrying_data();
     void untrustedServerReportsEveryErrorAndStopsRetrying();
     void refusedHandshakesUseUpTheAttempts();
     void openSslServerTakesMutualTls();
@@ -810,17 +811,34 @@ void TestTcpClient::mutualTlsExchangesData()
     QVERIFY(recorder.errors().isEmpty());
 }
 
+void TestTcpClient::untrustedServerReportsEveryErrorAndStopsRetrying_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("errorName");
+    QTest::newRow("foreign CA") << "foreign"
+                                << "SelfSignedCertificateInChain";
+    QTest::newRow("expired") << "expired"
+                             << "CertificateExpired";
+    QTest::newRow("not yet valid") << "not yet valid"
+                                   << "CertificateNotYetValid";
+}
+
 void TestTcpClient::untrustedServerReportsEveryErrorAndStopsRetrying()
 {
-    StationTest::TlsTestServer server(
-        m_certificates->configuration(m_certificates->foreignServer(), m_certificates->foreignCaCertificates()));
-    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    QFETCH(QString, server);
+    QFETCH(QString, errorName);
+    const QSslConfiguration serverConfiguration = server == QLatin1String("foreign")
+        ? m_certificates->configuration(m_certificates->foreignServer(), m_certificates->foreignCaCertificates())
+        : m_certificates->configuration(
+            server == QLatin1String("expired") ? m_certificates->expiredClient() : m_certificates->notYetValidClient());
+    StationTest::TlsTestServer peer(serverConfiguration);
+    QVERIFY(peer.listen(QHostAddress::LocalHost, 0));
 
     DTcpClient client;
     ClientRecorder recorder(&client);
     client.setAutoReconnect(true, 3, 50);
     client.setSslConfiguration(m_certificates->configuration(m_certificates->client()));
-    client.connectToHost(QStringLiteral("127.0.0.1"), server.serverPort());
+    client.connectToHost(QStringLiteral("127.0.0.1"), peer.serverPort());
     QVERIFY(recorder.waitFor(QStringLiteral("sslErrors")));
     QVERIFY(recorder.waitFor(QStringLiteral("disconnected")));
 
@@ -835,6 +853,11 @@ void TestTcpClient::untrustedServerReportsEveryErrorAndStopsRetrying()
         QVERIFY2(form.match(lines.at(i)).hasMatch(), qPrintable(lines.at(i)));
         QVERIFY(lines.at(i).startsWith(errors.at(i).errorString()));
     }
+    const QString expected
+        = QSslError(QSslError::SslError(QMetaEnum::fromType<QSslError::SslError>().keyToValue(qPrintable(errorName))))
+              .errorString()
+        + QStringLiteral(" (") + errorName + QLatin1Char(')');
+    QVERIFY2(lines.contains(expected), qPrintable(report + QStringLiteral("\n-- expected: ") + expected));
     // The error text comes before the signal with the list.
     QVERIFY(recorder.events().indexOf("error:" + report) < recorder.events().indexOf(QStringLiteral("sslErrors")));
     QVERIFY(!recorder.events().contains(QStringLiteral("encrypted")));
