@@ -1,0 +1,233 @@
+#include "test_certificates.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QtTest/QTest>
+
+namespace StationTest {
+
+namespace {
+
+const QString c_password = QStringLiteral("fixture-container-password");
+
+// One configuration for every call: the CA extensions for "req -x509", the
+// leaf extensions and a CA database for "ca", which alone can sign with a
+// start date in the past or the future.
+const char c_config[] = R"([ req ]
+distinguished_name = dn
+prompt = no
+[ dn ]
+CN = unused
+[ ca_ext ]
+basicConstraints = critical, CA:TRUE
+keyUsage = critical, keyCertSign, cRLSign
+subjectKeyIdentifier = hash
+[ ca ]
+default_ca = test_ca
+[ test_ca ]
+database = index.txt
+serial = serial.txt
+new_certs_dir = issued
+default_md = sha256
+policy = any_name
+unique_subject = no
+copy_extensions = none
+email_in_dn = no
+[ any_name ]
+commonName = supplied
+[ leaf_ext ]
+basicConstraints = critical, CA:FALSE
+keyUsage = critical, digitalSignature, keyEncipherment
+extendedKeyUsage = serverAuth, clientAuth
+subjectAltName = DNS:localhost, IP:127.0.0.1
+subjectKeyIdentifier = hash
+authorityKeyIdentifier = keyid
+)";
+
+QString timeText(const QDateTime &time)
+{
+    return time.toUTC().toString(QStringLiteral("yyyyMMddHHmmss")) + QLatin1Char('Z');
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+struct TestCertificates::Validity
+{
+    QDateTime start;
+    QDateTime end;
+};
+
+QSslCertificate TlsIdentity::certificate() const
+{
+    return QSslCertificate(readAll(certificatePath), QSsl::Pem);
+}
+
+QSslKey TlsIdentity::key() const
+{
+    return QSslKey(readAll(keyPath), QSsl::Ec, QSsl::Pem);
+}
+
+TestCertificates::TestCertificates()
+{
+    if (!m_dir.isValid()) {
+        m_error = QStringLiteral("No temporary folder: ") + m_dir.errorString();
+        return;
+    }
+    QFile config(m_dir.filePath(QStringLiteral("openssl.cnf")));
+    if (!config.open(QIODevice::WriteOnly) || config.write(c_config) < 0) {
+        m_error = QStringLiteral("Cannot write the openssl configuration");
+        return;
+    }
+    config.close();
+    QDir(m_dir.path()).mkpath(QStringLiteral("issued"));
+    QFile index(m_dir.filePath(QStringLiteral("index.txt")));
+    if (!index.open(QIODevice::WriteOnly)) {
+        m_error = QStringLiteral("Cannot write the CA database");
+        return;
+    }
+    index.close();
+    QFile serial(m_dir.filePath(QStringLiteral("serial.txt")));
+    if (!serial.open(QIODevice::WriteOnly) || serial.write("01\n") < 0) {
+        m_error = QStringLiteral("Cannot write the CA serial");
+        return;
+    }
+    serial.close();
+
+    if (!makeCa(QStringLiteral("ca"), QStringLiteral("Station Test CA"))
+        || !makeCa(QStringLiteral("foreign-ca"), QStringLiteral("Foreign Test CA")))
+        return;
+
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const Validity current{now.addSecs(-60), now.addDays(365)};
+    const QString ca = QStringLiteral("ca");
+    const QString foreign = QStringLiteral("foreign-ca");
+    m_server = makeLeaf(QStringLiteral("server"), QStringLiteral("localhost"), ca, current, &m_error);
+    if (m_error.isEmpty())
+        m_client = makeLeaf(QStringLiteral("client"), QStringLiteral("station-client"), ca, current, &m_error);
+    if (m_error.isEmpty())
+        m_foreignServer = makeLeaf(QStringLiteral("foreign-server"), QStringLiteral("localhost"), foreign,
+                                   current, &m_error);
+    if (m_error.isEmpty())
+        m_foreignClient = makeLeaf(QStringLiteral("foreign-client"), QStringLiteral("foreign-client"), foreign,
+                                   current, &m_error);
+    if (m_error.isEmpty())
+        m_expiredClient = makeLeaf(QStringLiteral("expired-client"), QStringLiteral("expired-client"), ca,
+                                   {now.addYears(-2), now.addYears(-1)}, &m_error);
+    if (m_error.isEmpty())
+        m_notYetValidClient = makeLeaf(QStringLiteral("future-client"), QStringLiteral("future-client"), ca,
+                                       {now.addYears(1), now.addYears(2)}, &m_error);
+}
+
+QString TestCertificates::caCertificatePath() const
+{
+    return m_dir.filePath(QStringLiteral("ca.crt"));
+}
+
+QList<QSslCertificate> TestCertificates::caCertificates() const
+{
+    return QSslCertificate::fromPath(caCertificatePath(), QSsl::Pem);
+}
+
+QString TestCertificates::foreignCaCertificatePath() const
+{
+    return m_dir.filePath(QStringLiteral("foreign-ca.crt"));
+}
+
+QList<QSslCertificate> TestCertificates::foreignCaCertificates() const
+{
+    return QSslCertificate::fromPath(foreignCaCertificatePath(), QSsl::Pem);
+}
+
+TlsIdentity TestCertificates::makeIdentity(const QString &commonName, int validDays, bool foreign) const
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QString error;
+    const QString name = QStringLiteral("extra-%1").arg(++m_serial);
+    TlsIdentity identity = makeLeaf(name, commonName, foreign ? QStringLiteral("foreign-ca") : QStringLiteral("ca"),
+                                    {now.addSecs(-60), now.addDays(validDays)}, &error);
+    if (!error.isEmpty()) {
+        QTest::qWarn(qPrintable(error));
+        return TlsIdentity();
+    }
+    return identity;
+}
+
+QSslConfiguration TestCertificates::configuration(const TlsIdentity &identity,
+                                                  const QList<QSslCertificate> &trusted) const
+{
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(identity.certificate());
+    configuration.setPrivateKey(identity.key());
+    configuration.setCaCertificates(trusted.isEmpty() ? caCertificates() : trusted);
+    configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    configuration.setProtocol(QSsl::TlsV1_2OrLater);
+    return configuration;
+}
+
+bool TestCertificates::makeCa(const QString &name, const QString &commonName)
+{
+    return run({QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-config"), QStringLiteral("openssl.cnf"),
+                QStringLiteral("-extensions"), QStringLiteral("ca_ext"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                QStringLiteral("-keyout"), name + QStringLiteral(".key"), QStringLiteral("-out"),
+                name + QStringLiteral(".crt"), QStringLiteral("-days"), QStringLiteral("3650"), QStringLiteral("-subj"),
+                QStringLiteral("/CN=") + commonName},
+               &m_error);
+}
+
+TlsIdentity TestCertificates::makeLeaf(const QString &name, const QString &commonName, const QString &ca,
+                                       const Validity &validity, QString *error) const
+{
+    TlsIdentity identity;
+    const QString csr = name + QStringLiteral(".csr");
+    const bool made =
+        run({QStringLiteral("req"), QStringLiteral("-new"), QStringLiteral("-config"), QStringLiteral("openssl.cnf"),
+             QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+             QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
+             name + QStringLiteral(".key"), QStringLiteral("-out"), csr, QStringLiteral("-subj"),
+             QStringLiteral("/CN=") + commonName},
+            error)
+        && run({QStringLiteral("ca"), QStringLiteral("-batch"), QStringLiteral("-notext"), QStringLiteral("-config"),
+                QStringLiteral("openssl.cnf"), QStringLiteral("-cert"), ca + QStringLiteral(".crt"),
+                QStringLiteral("-keyfile"), ca + QStringLiteral(".key"),
+                QStringLiteral("-extensions"), QStringLiteral("leaf_ext"), QStringLiteral("-startdate"),
+                timeText(validity.start), QStringLiteral("-enddate"), timeText(validity.end), QStringLiteral("-in"),
+                csr, QStringLiteral("-out"), name + QStringLiteral(".crt")},
+               error)
+        && run({QStringLiteral("pkcs12"), QStringLiteral("-export"), QStringLiteral("-inkey"), name + QStringLiteral(".key"),
+                QStringLiteral("-in"), name + QStringLiteral(".crt"), QStringLiteral("-certfile"),
+                ca + QStringLiteral(".crt"), QStringLiteral("-passout"), QStringLiteral("pass:") + c_password,
+                QStringLiteral("-out"), name + QStringLiteral(".p12")},
+               error);
+    if (!made)
+        return identity;
+    identity.certificatePath = m_dir.filePath(name + QStringLiteral(".crt"));
+    identity.keyPath = m_dir.filePath(name + QStringLiteral(".key"));
+    identity.p12Path = m_dir.filePath(name + QStringLiteral(".p12"));
+    identity.p12Password = c_password;
+    return identity;
+}
+
+bool TestCertificates::run(const QStringList &arguments, QString *error) const
+{
+    QProcess openssl;
+    openssl.setWorkingDirectory(m_dir.path());
+    openssl.setProcessChannelMode(QProcess::MergedChannels);
+    openssl.start(QStringLiteral("openssl"), arguments);
+    if (!openssl.waitForFinished(30000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0) {
+        *error = QStringLiteral("openssl %1 failed: %2 %3")
+                     .arg(arguments.first(), openssl.errorString(), QString::fromLocal8Bit(openssl.readAll()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace StationTest
