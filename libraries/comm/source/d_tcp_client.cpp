@@ -1,0 +1,549 @@
+#include "d_tcp_client.h"
+#include "d_tcp_client_p.h"
+
+#include "d_ssl_errors.h"
+#include "d_utilities_log.h"
+
+#include <QSslSocket>
+#include <QTcpSocket>
+
+namespace {
+
+const QString c_nullImplementationError = QStringLiteral("Internal error: null implementation");
+const QString c_socketNotInitialized = QStringLiteral("Socket not initialized");
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// DTcpClientPrivate
+
+DTcpClientPrivate::DTcpClientPrivate(DTcpClient *owner)
+    : QObject(owner)
+    , q(owner)
+    , reconnectTimer(this)
+    , keepAliveTimer(this)
+    , connectTimeoutTimer(this)
+    , readTimeoutTimer(this)
+{
+    reconnectTimer.setSingleShot(true);
+    keepAliveTimer.setSingleShot(false);
+    connectTimeoutTimer.setSingleShot(true);
+    readTimeoutTimer.setSingleShot(true);
+    connect(&reconnectTimer, &QTimer::timeout, this, &DTcpClientPrivate::onReconnectTimeout);
+    connect(&keepAliveTimer, &QTimer::timeout, this, &DTcpClientPrivate::onKeepAliveTimeout);
+    connect(&connectTimeoutTimer, &QTimer::timeout, this, &DTcpClientPrivate::onConnectTimeout);
+    connect(&readTimeoutTimer, &QTimer::timeout, this, &DTcpClientPrivate::onReadTimeout);
+}
+
+bool DTcpClientPrivate::hasPublic(const char *function) const
+{
+    if (q)
+        return true;
+    D_LOG(critical) << QStringLiteral("DTcpClientPrivate::%1: null public pointer").arg(QLatin1String(function));
+    return false;
+}
+
+void DTcpClientPrivate::setState(DTcpClient::State newState)
+{
+    state = newState;
+    emit q->stateChanged(newState);
+}
+
+void DTcpClientPrivate::releaseSocket()
+{
+    if (!socket)
+        return;
+    QAbstractSocket *old = socket;
+    socket = nullptr;
+    sslSocket = nullptr;
+    disconnect(old, nullptr, this, nullptr);
+    old->deleteLater();
+}
+
+void DTcpClientPrivate::setupSocket()
+{
+    if (!hasPublic("setupSocket"))
+        return;
+
+    if (socket) {
+        // A connected socket reports its end through onDisconnected() here,
+        // before the next one exists. An attempt still under way is dropped
+        // without a report of its own: the next attempt replaces it.
+        disconnect(socket, &QAbstractSocket::stateChanged, this, &DTcpClientPrivate::onStateChanged);
+        socket->abort();
+        releaseSocket();
+    }
+
+    if (useSsl) {
+        sslSocket = new QSslSocket(this);
+        socket = sslSocket;
+        if (!sslConfiguration.isNull())
+            sslSocket->setSslConfiguration(sslConfiguration);
+        connect(sslSocket, &QSslSocket::encrypted, this, &DTcpClientPrivate::onEncrypted);
+        connect(sslSocket, QOverload<const QList<QSslError> &>::of(&QSslSocket::sslErrors), this,
+                &DTcpClientPrivate::onSslErrors);
+    } else {
+        socket = new QTcpSocket(this);
+    }
+
+    connect(socket, &QAbstractSocket::connected, this, &DTcpClientPrivate::onConnected);
+    connect(socket, &QAbstractSocket::disconnected, this, &DTcpClientPrivate::onDisconnected);
+    connect(socket, &QIODevice::readyRead, this, &DTcpClientPrivate::onReadyRead);
+    connect(socket, &QIODevice::bytesWritten, this, &DTcpClientPrivate::onBytesWritten);
+    connect(socket, &QAbstractSocket::stateChanged, this, &DTcpClientPrivate::onStateChanged);
+    connect(socket, &QAbstractSocket::errorOccurred, this, &DTcpClientPrivate::onError);
+}
+
+void DTcpClientPrivate::doConnect()
+{
+    if (!hasPublic("doConnect"))
+        return;
+
+    setupSocket();
+    if (!socket) {
+        D_LOG(critical) << "DTcpClient: socket is null in doConnect";
+        emit q->errorOccurred(c_socketNotInitialized);
+        return;
+    }
+    // This attempt supersedes one armed by the end of the connection just
+    // replaced; left armed, it would drop the new connection when it fires.
+    reconnectTimer.stop();
+
+    setState(DTcpClient::Connecting);
+    if (sslSocket)
+        sslSocket->connectToHostEncrypted(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
+    else
+        socket->connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
+    if (connectTimeout > 0)
+        connectTimeoutTimer.start(connectTimeout);
+}
+
+void DTcpClientPrivate::handleReconnect()
+{
+    if (!hasPublic("handleReconnect"))
+        return;
+
+    if (retryCount < maxRetries) {
+        state = DTcpClient::Reconnecting;
+        ++retryCount;
+        emit q->stateChanged(DTcpClient::Reconnecting);
+        doConnect();
+    } else {
+        setState(DTcpClient::Disconnected);
+        emit q->errorOccurred(QStringLiteral("Max reconnection attempts reached"));
+    }
+}
+
+void DTcpClientPrivate::handleFailedAttempt()
+{
+    connectTimeoutTimer.stop();
+    setState(DTcpClient::Disconnected);
+    if (!autoReconnect)
+        return;
+    if (retryCount < maxRetries)
+        reconnectTimer.start(reconnectDelay);
+    else
+        emit q->errorOccurred(QStringLiteral("Max reconnection attempts reached"));
+}
+
+void DTcpClientPrivate::startKeepAliveTimer()
+{
+    if (keepAliveInterval > 0)
+        keepAliveTimer.start(keepAliveInterval);
+}
+
+void DTcpClientPrivate::shutDown()
+{
+    if (socket) {
+        socket->abort();
+        releaseSocket();
+    }
+    reconnectTimer.stop();
+    keepAliveTimer.stop();
+    connectTimeoutTimer.stop();
+    readTimeoutTimer.stop();
+}
+
+void DTcpClientPrivate::onConnected()
+{
+    if (!hasPublic("onConnected"))
+        return;
+
+    connectTimeoutTimer.stop();
+    if (readTimeout > 0)
+        readTimeoutTimer.start(readTimeout);
+    // Over TLS the connection is established only by its handshake
+    // (onEncrypted); a peer that drops every handshake must use up the attempts.
+    if (!sslSocket)
+        retryCount = 0;
+    setState(DTcpClient::Connected);
+    emit q->connected();
+    startKeepAliveTimer();
+}
+
+void DTcpClientPrivate::onDisconnected()
+{
+    if (!hasPublic("onDisconnected"))
+        return;
+
+    keepAliveTimer.stop();
+    connectTimeoutTimer.stop();
+    if (state == DTcpClient::Disconnected)
+        return;
+    setState(DTcpClient::Disconnected);
+    emit q->disconnected();
+    if (autoReconnect && retryCount < maxRetries)
+        reconnectTimer.start(reconnectDelay);
+}
+
+void DTcpClientPrivate::onReadyRead()
+{
+    if (!hasPublic("onReadyRead"))
+        return;
+
+    if (readTimeout > 0)
+        readTimeoutTimer.start(readTimeout);
+    emit q->readyRead();
+}
+
+void DTcpClientPrivate::onBytesWritten(qlonglong bytes)
+{
+    if (!hasPublic("onBytesWritten"))
+        return;
+    emit q->bytesWritten(bytes);
+}
+
+void DTcpClientPrivate::onError()
+{
+    if (!hasPublic("onError"))
+        return;
+    if (!socket) {
+        D_LOG(critical) << "DTcpClient: socket is null in onError";
+        emit q->errorOccurred(c_socketNotInitialized);
+        return;
+    }
+
+    QPointer<QAbstractSocket> current(socket);
+    emit q->errorOccurred(socket->errorString());
+    // A socket that never connected reports its failure only here; the
+    // client must not stay Connecting with no attempt under way.
+    if (current && current == socket && state == DTcpClient::Connecting
+        && socket->state() == QAbstractSocket::UnconnectedState)
+        handleFailedAttempt();
+}
+
+void DTcpClientPrivate::onStateChanged(QAbstractSocket::SocketState socketState)
+{
+    if (!hasPublic("onStateChanged"))
+        return;
+    // Failures normally arrive through onError(); this catches an attempt
+    // that ends without an error of its own.
+    if (socketState == QAbstractSocket::UnconnectedState && state == DTcpClient::Connecting && sender() == socket)
+        handleFailedAttempt();
+}
+
+void DTcpClientPrivate::onEncrypted()
+{
+    if (!hasPublic("onEncrypted"))
+        return;
+    retryCount = 0;
+    emit q->encrypted();
+}
+
+void DTcpClientPrivate::onSslErrors(const QList<QSslError> &errors)
+{
+    if (!hasPublic("onSslErrors"))
+        return;
+
+    emit q->errorOccurred(QStringLiteral("SSL Error:\n") + sslErrorDescriptions(errors));
+    autoReconnect = false;
+    emit q->sslErrors(errors);
+}
+
+void DTcpClientPrivate::onKeepAliveTimeout()
+{
+    if (!hasPublic("onKeepAliveTimeout"))
+        return;
+    if (!socket) {
+        D_LOG(critical) << "DTcpClient: socket is null in onKeepAliveTimeout";
+        emit q->errorOccurred(c_socketNotInitialized);
+        return;
+    }
+    if (socket->state() != QAbstractSocket::ConnectedState)
+        return;
+
+    const QByteArray frame = keepAliveGenerator ? keepAliveGenerator() : keepAliveData;
+    if (frame.isEmpty() || !socket)
+        return;
+    if (socket->write(frame) == -1) {
+        D_LOG(critical) << "DTcpClient: failed to send keep-alive data";
+        emit q->errorOccurred(QStringLiteral("Failed to send keep-alive"));
+        return;
+    }
+    socket->flush();
+}
+
+void DTcpClientPrivate::onConnectTimeout()
+{
+    if (!hasPublic("onConnectTimeout"))
+        return;
+    if (!socket) {
+        D_LOG(critical) << "DTcpClient: socket is null in onConnectTimeout";
+        emit q->errorOccurred(c_socketNotInitialized);
+        return;
+    }
+    // A host-name lookup is bounded by the resolver; only a socket waiting
+    // for the peer's answer is given up.
+    if (socket->state() != QAbstractSocket::ConnectingState)
+        return;
+
+    disconnect(socket, &QAbstractSocket::stateChanged, this, &DTcpClientPrivate::onStateChanged);
+    socket->abort();
+    connect(socket, &QAbstractSocket::stateChanged, this, &DTcpClientPrivate::onStateChanged);
+    emit q->errorOccurred(QStringLiteral("Connection timeout"));
+    if (state == DTcpClient::Connecting)
+        handleFailedAttempt();
+}
+
+void DTcpClientPrivate::onReadTimeout()
+{
+    if (!hasPublic("onReadTimeout"))
+        return;
+    if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+        return;
+
+    D_LOG(critical) << "DTcpClient: read timeout occurred";
+    socket->abort();
+    emit q->errorOccurred(QStringLiteral("Read timeout"));
+}
+
+void DTcpClientPrivate::onReconnectTimeout()
+{
+    if (!hasPublic("onReconnectTimeout"))
+        return;
+    handleReconnect();
+}
+
+// ---------------------------------------------------------------------------
+// DTcpClient
+
+DTcpClient::DTcpClient(QObject *parent)
+    : QObject(parent)
+    , d(new DTcpClientPrivate(this))
+{
+    static const int registered = [] {
+        qRegisterMetaType<DTcpClient::State>("DTcpClient::State");
+        qRegisterMetaType<QList<QSslError>>("QList<QSslError>");
+        return 0;
+    }();
+    Q_UNUSED(registered)
+}
+
+DTcpClient::~DTcpClient()
+{
+    if (!d)
+        return;
+    // The abort still reports the end of a connection while the client is whole.
+    d->shutDown();
+    DTcpClientPrivate *p = d;
+    d = nullptr;
+    delete p;
+}
+
+bool DTcpClient::hasImplementation(const char *operation, bool reportError) const
+{
+    if (d)
+        return true;
+    D_LOG(critical) << QStringLiteral("DTcpClient: null implementation in %1()").arg(QLatin1String(operation));
+    if (reportError)
+        emit const_cast<DTcpClient *>(this)->errorOccurred(c_nullImplementationError);
+    return false;
+}
+
+void DTcpClient::connectToHost(const QString &host, quint16 port)
+{
+    if (!hasImplementation("connectToHost", true))
+        return;
+    if (host.isEmpty()) {
+        emit errorOccurred(QStringLiteral("Host address is empty"));
+        return;
+    }
+    if (port == 0) {
+        emit errorOccurred(QStringLiteral("Port number is invalid (0)"));
+        return;
+    }
+    d->host = host;
+    d->port = port;
+    d->retryCount = 0;
+    d->doConnect();
+}
+
+void DTcpClient::disconnectFromHost()
+{
+    if (!hasImplementation("disconnectFromHost", true))
+        return;
+
+    d->autoReconnect = false;
+    d->keepAliveTimer.stop();
+    d->connectTimeoutTimer.stop();
+    d->readTimeoutTimer.stop();
+    d->reconnectTimer.stop();
+
+    QAbstractSocket *socket = d->socket;
+    if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    QPointer<QSslSocket> sslSocket(d->sslSocket);
+    socket->disconnectFromHost();
+    // An encrypted socket first sends its close notification; give it a
+    // moment so that the peer sees an orderly end.
+    if (d->useSsl && sslSocket && sslSocket->isEncrypted()
+        && sslSocket->state() != QAbstractSocket::UnconnectedState)
+        sslSocket->waitForDisconnected(1000);
+}
+
+bool DTcpClient::isConnected() const
+{
+    if (!hasImplementation("isConnected", false))
+        return false;
+    return d->socket && d->socket->state() == QAbstractSocket::ConnectedState;
+}
+
+DTcpClient::State DTcpClient::state() const
+{
+    if (!hasImplementation("state", false))
+        return Disconnected;
+    return d->state;
+}
+
+void DTcpClient::setSslConfiguration(const QSslConfiguration &configuration)
+{
+    if (!hasImplementation("setSslConfiguration", true))
+        return;
+    if (configuration.isNull()) {
+        D_LOG(critical) << "DTcpClient: Cannot set null SSL configuration";
+        emit errorOccurred(QStringLiteral("Invalid SSL configuration"));
+        return;
+    }
+    d->sslConfiguration = configuration;
+    d->useSsl = true;
+    D_LOG(debug) << "[-- SSL --] : DTcpClient: SSL configuration set successfully";
+}
+
+bool DTcpClient::isEncrypted() const
+{
+    if (!hasImplementation("isEncrypted", false))
+        return false;
+    return d->sslSocket && d->sslSocket->isEncrypted();
+}
+
+qint64 DTcpClient::write(const QByteArray &data)
+{
+    if (!hasImplementation("write", true))
+        return -1;
+    if (data.isEmpty()) {
+        emit errorOccurred(QStringLiteral("Cannot write empty data"));
+        return -1;
+    }
+    if (!d->socket) {
+        emit errorOccurred(QStringLiteral("Cannot write: socket not initialized"));
+        return -1;
+    }
+    if (d->socket->state() != QAbstractSocket::ConnectedState) {
+        emit errorOccurred(QStringLiteral("Cannot write: not connected"));
+        return -1;
+    }
+
+    const qint64 written = d->socket->write(data);
+    if (written < 0) {
+        emit errorOccurred(QStringLiteral("Write failed: %1").arg(d->socket->errorString()));
+        return written;
+    }
+    if (!d->socket->flush())
+        D_LOG(critical) << "DTcpClient: flush() failed, data may be buffered";
+    return written;
+}
+
+QByteArray DTcpClient::readAll()
+{
+    if (!hasImplementation("readAll", false))
+        return QByteArray();
+    return d->socket ? d->socket->readAll() : QByteArray();
+}
+
+qint64 DTcpClient::bytesAvailable() const
+{
+    if (!hasImplementation("bytesAvailable", false))
+        return 0;
+    return d->socket ? d->socket->bytesAvailable() : 0;
+}
+
+void DTcpClient::setAutoReconnect(bool enabled, int maxRetries, int delayMs)
+{
+    if (!hasImplementation("setAutoReconnect", true))
+        return;
+    if (enabled && maxRetries < 0) {
+        emit errorOccurred(QStringLiteral("Auto-reconnect: maxRetries cannot be negative"));
+        return;
+    }
+    if (enabled && delayMs < 0) {
+        emit errorOccurred(QStringLiteral("Auto-reconnect: delay cannot be negative"));
+        return;
+    }
+    d->autoReconnect = enabled;
+    d->maxRetries = maxRetries;
+    d->reconnectDelay = delayMs;
+}
+
+void DTcpClient::setKeepAlive(bool enabled, int intervalMs, const QByteArray &frame)
+{
+    if (!hasImplementation("setKeepAlive", true))
+        return;
+    if (enabled && intervalMs <= 0) {
+        emit errorOccurred(QStringLiteral("Keep-alive interval must be positive"));
+        return;
+    }
+    d->keepAliveInterval = enabled ? intervalMs : 0;
+    d->keepAliveData = frame;
+    d->keepAliveGenerator = KeepAliveGenerator();
+    if (enabled && isConnected())
+        d->startKeepAliveTimer();
+    else
+        d->keepAliveTimer.stop();
+}
+
+void DTcpClient::setKeepAlive(bool enabled, int intervalMs, const KeepAliveGenerator &generator)
+{
+    if (!hasImplementation("setKeepAlive", true))
+        return;
+    if (enabled && intervalMs <= 0) {
+        emit errorOccurred(QStringLiteral("Keep-alive interval must be positive"));
+        return;
+    }
+    if (enabled && !generator) {
+        emit errorOccurred(QStringLiteral("Keep-alive generator callback cannot be empty when enabled"));
+        return;
+    }
+    d->keepAliveInterval = enabled ? intervalMs : 0;
+    d->keepAliveGenerator = generator;
+    d->keepAliveData.clear();
+    if (enabled && isConnected())
+        d->startKeepAliveTimer();
+    else
+        d->keepAliveTimer.stop();
+}
+
+void DTcpClient::setTimeout(int connectTimeoutMs, int readTimeoutMs)
+{
+    if (!hasImplementation("setTimeout", true))
+        return;
+    if (connectTimeoutMs < 0) {
+        emit errorOccurred(QStringLiteral("Connect timeout cannot be negative"));
+        return;
+    }
+    if (readTimeoutMs < 0) {
+        emit errorOccurred(QStringLiteral("Read timeout cannot be negative"));
+        return;
+    }
+    d->connectTimeout = connectTimeoutMs;
+    d->readTimeout = readTimeoutMs;
+}
