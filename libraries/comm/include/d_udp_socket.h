@@ -11,6 +11,7 @@
 #include <functional>
 
 class DUdpSocketPrivate;
+class QUdpSocket;
 
 /*!
  * The library's datagram socket: one QUdpSocket whose every failure becomes
@@ -104,5 +105,9 @@ signals:
 
 private:
     friend class DUdpSocketPrivate;
+
+    bool changeMembership(const QHostAddress &group, const char *operation,
+                          bool (QUdpSocket::*change)(const QHostAddress &), const QString &failure);
+
     QPointer<DUdpSocketPrivate> d;
 };

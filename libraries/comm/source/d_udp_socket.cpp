@@ -198,31 +198,21 @@ qint64 DUdpSocket::pendingDatagramSize() const
 
 bool DUdpSocket::joinMulticastGroup(const QHostAddress &group)
 {
-    if (!d) {
-        logNullImplementation("joinMulticastGroup");
-        emit errorOccurred(c_nullImplementation);
-        return false;
-    }
-    if (group.isNull()) {
-        emit errorOccurred(QStringLiteral("Multicast group address is invalid"));
-        return false;
-    }
-    QUdpSocket *socket = d->checkedSocket("joinMulticastGroup");
-    if (!socket) {
-        emit errorOccurred(c_socketNotInitialized);
-        return false;
-    }
-    if (!socket->joinMulticastGroup(group)) {
-        emit errorOccurred(QStringLiteral("Failed to join multicast group: %1").arg(socket->errorString()));
-        return false;
-    }
-    return true;
+    return changeMembership(group, "joinMulticastGroup", &QUdpSocket::joinMulticastGroup,
+                            QStringLiteral("Failed to join multicast group: %1"));
 }
 
 bool DUdpSocket::leaveMulticastGroup(const QHostAddress &group)
 {
+    return changeMembership(group, "leaveMulticastGroup", &QUdpSocket::leaveMulticastGroup,
+                            QStringLiteral("Failed to leave multicast group: %1"));
+}
+
+bool DUdpSocket::changeMembership(const QHostAddress &group, const char *operation,
+                                  bool (QUdpSocket::*change)(const QHostAddress &), const QString &failure)
+{
     if (!d) {
-        logNullImplementation("leaveMulticastGroup");
+        logNullImplementation(operation);
         emit errorOccurred(c_nullImplementation);
         return false;
     }
@@ -230,13 +220,13 @@ bool DUdpSocket::leaveMulticastGroup(const QHostAddress &group)
         emit errorOccurred(QStringLiteral("Multicast group address is invalid"));
         return false;
     }
-    QUdpSocket *socket = d->checkedSocket("leaveMulticastGroup");
+    QUdpSocket *socket = d->checkedSocket(operation);
     if (!socket) {
         emit errorOccurred(c_socketNotInitialized);
         return false;
     }
-    if (!socket->leaveMulticastGroup(group)) {
-        emit errorOccurred(QStringLiteral("Failed to leave multicast group: %1").arg(socket->errorString()));
+    if (!(socket->*change)(group)) {
+        emit errorOccurred(failure.arg(socket->errorString()));
         return false;
     }
     return true;

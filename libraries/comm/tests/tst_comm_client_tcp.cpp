@@ -1,6 +1,8 @@
 #include "d_comm_client_tcp_adapter.h"
 #include "d_tcp_client.h"
 
+#include "comm_client_recorder.h"
+
 #include "log_capture.h"
 #include "test_certificates.h"
 #include "tls_test_server.h"
@@ -23,59 +25,8 @@ namespace {
 
 const QString c_loopback = QStringLiteral("127.0.0.1");
 
-QStringList texts(const QSignalSpy &spy)
-{
-    QStringList result;
-    for (const QList<QVariant> &arguments : spy)
-        result << arguments.at(0).toString();
-    return result;
-}
-
-using States = QList<DCommClient::State>;
-
-//! The signals of one adapter, and the state it was in at each communicationEstablished().
-struct Recorder
-{
-    explicit Recorder(DCommClientTcpAdapter *client)
-        : stateChanges(client, &DCommClient::stateChanged)
-        , established(client, &DCommClient::communicationEstablished)
-        , received(client, &DCommClient::dataReceived)
-        , errors(client, &DCommClient::errorOccurred)
-        , disconnections(client, &DCommClient::disconnected)
-    {
-        QObject::connect(client, &DCommClient::communicationEstablished, client,
-                         [this, client] { establishedIn << client->state(); });
-    }
-
-    States states() const
-    {
-        States result;
-        for (const QList<QVariant> &arguments : stateChanges)
-            result << arguments.at(0).value<DCommClient::State>();
-        return result;
-    }
-
-    QByteArray receivedBytes() const
-    {
-        QByteArray result;
-        for (const QList<QVariant> &arguments : received)
-            result += arguments.at(0).toByteArray();
-        return result;
-    }
-
-    int total() const
-    {
-        return stateChanges.count() + established.count() + received.count() + errors.count()
-            + disconnections.count();
-    }
-
-    QSignalSpy stateChanges;
-    QSignalSpy established;
-    QSignalSpy received;
-    QSignalSpy errors;
-    QSignalSpy disconnections;
-    States establishedIn;
-};
+using States = CommClientRecorder::States;
+using Recorder = CommClientRecorder;
 
 //! A plain TCP peer that keeps the sockets it accepts.
 class PlainPeer : public QTcpServer
@@ -312,7 +263,7 @@ void TestCommClientTcp::tlsEstablishedAtRequiredLevel()
     client.setConnectionParameters(c_loopback, server.serverPort());
     client.connectToHost();
 
-    QVERIFY2(StationTest::waitUntil([&] { return int(client.state()) == reached; }), qPrintable(texts(record.errors).join('\n')));
+    QVERIFY2(StationTest::waitUntil([&] { return int(client.state()) == reached; }), qPrintable(record.errorTexts().join('\n')));
     QVERIFY(serverEncrypted.count() == 1 || serverEncrypted.wait(StationTest::c_eventuallyMs));
     QCOMPARE(record.states(),
              (States {DCommClient::Connecting, DCommClient::Connected, static_cast<DCommClient::State>(reached)}));
@@ -339,7 +290,7 @@ void TestCommClientTcp::untrustedServerIsNeverEstablished()
     client.connectToHost();
 
     QVERIFY(StationTest::waitUntil([&] {
-        return client.state() == DCommClient::Disconnected && texts(record.errors).join('\n').contains("SSL Error:");
+        return client.state() == DCommClient::Disconnected && record.errorTexts().join('\n').contains("SSL Error:");
     }));
     QCOMPARE(record.established.count(), 0);
     QVERIFY(!record.states().contains(DCommClient::Encrypted));
@@ -379,7 +330,7 @@ void TestCommClientTcp::mutualTlsWithIndependentServer()
         client.setConnectionParameters(c_loopback, port);
         client.connectToHost();
         QVERIFY2(record.established.wait(StationTest::c_eventuallyMs) || record.established.count() == 1,
-                 qPrintable(texts(record.errors).join('\n')));
+                 qPrintable(record.errorTexts().join('\n')));
         QCOMPARE(record.establishedIn, States {DCommClient::Identified});
 
         client.sendData("identified line\n");
@@ -461,7 +412,7 @@ void TestCommClientTcp::refusesMissingAddress()
     Recorder record(&client);
     client.setConnectionParameters(host, static_cast<quint16>(port));
     client.connectToHost();
-    QCOMPARE(texts(record.errors), QStringList {QStringLiteral("Server address not configured")});
+    QCOMPARE(record.errorTexts(), QStringList {QStringLiteral("Server address not configured")});
     QCOMPARE(record.total(), 1);
     QCOMPARE(client.state(), DCommClient::Disconnected);
     QVERIFY(log.contains(QStringLiteral("DCommClientTcpAdapter: Cannot connect - server address not configured")));
@@ -473,7 +424,7 @@ void TestCommClientTcp::sendBeforeConnectingIsRefused()
     DCommClientTcpAdapter client;
     Recorder record(&client);
     client.sendData("too early");
-    QCOMPARE(texts(record.errors), QStringList {QStringLiteral("Not connected")});
+    QCOMPARE(record.errorTexts(), QStringList {QStringLiteral("Not connected")});
     const QList<LogCapture::Line> lines = log.linesContaining(QStringLiteral("DCommClientTcpAdapter"));
     QCOMPARE(lines.size(), 1);
     QCOMPARE(lines.at(0).text, QStringLiteral("DCommClientTcpAdapter: Cannot send - not connected"));
@@ -527,7 +478,7 @@ void TestCommClientTcp::missingClientIsReported()
     client.setTimeout(100, 100);
 
     const QString missing = QStringLiteral("Internal error: TCP client not initialized");
-    QCOMPARE(texts(record.errors), (QStringList {missing, missing}));
+    QCOMPARE(record.errorTexts(), (QStringList {missing, missing}));
     QCOMPARE(record.total(), 2);
     QVERIFY(client.sslConfiguration().isNull());
     QCOMPARE(client.expectedSecurityLevel(), DCommClient::Connected);

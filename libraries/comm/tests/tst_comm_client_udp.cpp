@@ -1,6 +1,7 @@
 #include "d_comm_client_udp_adapter.h"
 #include "d_udp_socket.h"
 
+#include "comm_client_recorder.h"
 #include "log_capture.h"
 #include "udp_python_peer.h"
 #include "wait_helpers.h"
@@ -15,21 +16,7 @@ using StationTest::LogCapture;
 
 namespace {
 
-QStringList texts(const QSignalSpy &spy)
-{
-    QStringList result;
-    for (const QList<QVariant> &arguments : spy)
-        result << arguments.at(0).toString();
-    return result;
-}
-
-QList<DCommClient::State> states(const QSignalSpy &spy)
-{
-    QList<DCommClient::State> result;
-    for (const QList<QVariant> &arguments : spy)
-        result << arguments.at(0).value<DCommClient::State>();
-    return result;
-}
+using States = CommClientRecorder::States;
 
 //! The local port the adapter's socket is bound to, 0 when it is not.
 quint16 boundPort(const DCommClientUdpAdapter &client)
@@ -37,31 +24,6 @@ quint16 boundPort(const DCommClientUdpAdapter &client)
     const DUdpSocket *socket = client.findChild<DUdpSocket *>();
     return socket ? socket->localPort() : 0;
 }
-
-//! The signals of one adapter, recorded from its creation on.
-struct Recorder
-{
-    explicit Recorder(DCommClientUdpAdapter *client)
-        : stateChanges(client, &DCommClient::stateChanged)
-        , established(client, &DCommClient::communicationEstablished)
-        , received(client, &DCommClient::dataReceived)
-        , errors(client, &DCommClient::errorOccurred)
-        , disconnections(client, &DCommClient::disconnected)
-    {
-    }
-
-    int total() const
-    {
-        return stateChanges.count() + established.count() + received.count() + errors.count()
-            + disconnections.count();
-    }
-
-    QSignalSpy stateChanges;
-    QSignalSpy established;
-    QSignalSpy received;
-    QSignalSpy errors;
-    QSignalSpy disconnections;
-};
 
 } // namespace
 
@@ -89,7 +51,7 @@ private slots:
 void TestCommClientUdp::connectingBindsAndEstablishesAtOnce()
 {
     DCommClientUdpAdapter client;
-    Recorder signals_(&client);
+    CommClientRecorder record(&client);
     QCOMPARE(client.state(), DCommClient::Disconnected);
     client.setConnectionParameters(QStringLiteral("127.0.0.1"), 5514);
     QCOMPARE(boundPort(client), quint16(0));
@@ -97,9 +59,9 @@ void TestCommClientUdp::connectingBindsAndEstablishesAtOnce()
     client.connectToHost();
     QCOMPARE(client.state(), DCommClient::Connected);
     // No Connecting step for a datagram client.
-    QCOMPARE(states(signals_.stateChanges), QList<DCommClient::State> {DCommClient::Connected});
-    QCOMPARE(signals_.established.count(), 1);
-    QCOMPARE(signals_.errors.count(), 0);
+    QCOMPARE(record.states(), States {DCommClient::Connected});
+    QCOMPARE(record.established.count(), 1);
+    QCOMPARE(record.errors.count(), 0);
     QVERIFY(boundPort(client) != 0);
     QCOMPARE(client.property("state").value<DCommClient::State>(), DCommClient::Connected);
 }
@@ -110,10 +72,10 @@ void TestCommClientUdp::exchangesDatagramsWithPeer()
     QVERIFY(peer.bind(QHostAddress::LocalHost, 0));
 
     DCommClientUdpAdapter client;
-    Recorder signals_(&client);
+    CommClientRecorder record(&client);
     client.setConnectionParameters(QStringLiteral("127.0.0.1"), peer.localPort());
     client.connectToHost();
-    QCOMPARE(signals_.established.count(), 1);
+    QCOMPARE(record.established.count(), 1);
 
     const QByteArray line = QByteArrayLiteral("<134>1 station trace line");
     client.sendData(line);
@@ -125,10 +87,10 @@ void TestCommClientUdp::exchangesDatagramsWithPeer()
     // Two answers, two deliveries, one per datagram.
     peer.writeDatagram("first", datagram.senderAddress(), quint16(datagram.senderPort()));
     peer.writeDatagram("second", datagram.senderAddress(), quint16(datagram.senderPort()));
-    QVERIFY(StationTest::waitUntil([&] { return signals_.received.count() >= 2; }));
-    QCOMPARE(signals_.received.at(0).at(0).toByteArray(), QByteArray("first"));
-    QCOMPARE(signals_.received.at(1).at(0).toByteArray(), QByteArray("second"));
-    QCOMPARE(signals_.errors.count(), 0);
+    QVERIFY(StationTest::waitUntil([&] { return record.received.count() >= 2; }));
+    QCOMPARE(record.received.at(0).at(0).toByteArray(), QByteArray("first"));
+    QCOMPARE(record.received.at(1).at(0).toByteArray(), QByteArray("second"));
+    QCOMPARE(record.errors.count(), 0);
 }
 
 void TestCommClientUdp::peerAddressResolution_data()
@@ -148,7 +110,7 @@ void TestCommClientUdp::peerAddressResolution()
     QVERIFY2(peer.start(), qPrintable(peer.errorOutput()));
 
     DCommClientUdpAdapter client;
-    Recorder signals_(&client);
+    CommClientRecorder record(&client);
     client.setConnectionParameters(host, peer.port());
     client.connectToHost();
     QCOMPARE(client.state(), DCommClient::Connected);
@@ -160,14 +122,14 @@ void TestCommClientUdp::peerAddressResolution()
     quint16 senderPort = 0;
     QCOMPARE(peer.receive(&senderPort), QByteArray("ping"));
     QCOMPARE(senderPort, boundPort(client));
-    QCOMPARE(signals_.errors.count(), 0);
+    QCOMPARE(record.errors.count(), 0);
 }
 
 void TestCommClientUdp::unresolvableNameLeavesClientDisconnected()
 {
     LogCapture log;
     DCommClientUdpAdapter client;
-    Recorder signals_(&client);
+    CommClientRecorder record(&client);
     const QString host = QStringLiteral("syslog.station-test.invalid");
     client.setConnectionParameters(host, 514);
 
@@ -176,16 +138,16 @@ void TestCommClientUdp::unresolvableNameLeavesClientDisconnected()
     client.connectToHost();
     QVERIFY2(clock.elapsed() < StationTest::c_eventuallyMs, "the lookup of a reserved name took too long");
 
-    QCOMPARE(texts(signals_.errors), QStringList {QStringLiteral("Failed to resolve hostname: ") + host});
+    QCOMPARE(record.errorTexts(), QStringList {QStringLiteral("Failed to resolve hostname: ") + host});
     QCOMPARE(client.state(), DCommClient::Disconnected);
-    QCOMPARE(signals_.stateChanges.count(), 0);
-    QCOMPARE(signals_.established.count(), 0);
+    QCOMPARE(record.stateChanges.count(), 0);
+    QCOMPARE(record.established.count(), 0);
     QCOMPARE(boundPort(client), quint16(0));
     QVERIFY(client.peerAddress().isNull());
     QVERIFY(log.contains(QStringLiteral("DCommClientUdpAdapter: Failed to resolve hostname ") + host + " :"));
 
     client.sendData("lost");
-    QCOMPARE(signals_.errors.last().at(0).toString(), QStringLiteral("Not connected"));
+    QCOMPARE(record.errors.last().at(0).toString(), QStringLiteral("Not connected"));
 }
 
 void TestCommClientUdp::refusesMissingAddress_data()
@@ -204,12 +166,12 @@ void TestCommClientUdp::refusesMissingAddress()
 
     LogCapture log;
     DCommClientUdpAdapter client;
-    Recorder signals_(&client);
+    CommClientRecorder record(&client);
     client.setConnectionParameters(host, static_cast<quint16>(port));
     client.connectToHost();
-    QCOMPARE(texts(signals_.errors), QStringList {QStringLiteral("Server address not configured")});
+    QCOMPARE(record.errorTexts(), QStringList {QStringLiteral("Server address not configured")});
     QCOMPARE(client.state(), DCommClient::Disconnected);
-    QCOMPARE(signals_.total(), 1);
+    QCOMPARE(record.total(), 1);
     QCOMPARE(boundPort(client), quint16(0));
     QVERIFY(log.contains(QStringLiteral("DCommClientUdpAdapter: Cannot connect - server address not configured")));
 }
@@ -221,10 +183,10 @@ void TestCommClientUdp::sendBeforeConnectingIsRefused()
 
     LogCapture log;
     DCommClientUdpAdapter client;
-    Recorder signals_(&client);
+    CommClientRecorder record(&client);
     client.setConnectionParameters(QStringLiteral("127.0.0.1"), peer.localPort());
     client.sendData("too early");
-    QCOMPARE(texts(signals_.errors), QStringList {QStringLiteral("Not connected")});
+    QCOMPARE(record.errorTexts(), QStringList {QStringLiteral("Not connected")});
     QCOMPARE(boundPort(client), quint16(0));
 
     // The adapter's lines hold the message alone.
@@ -243,9 +205,9 @@ void TestCommClientUdp::secondConnectOnlyWarns()
     const quint16 port = boundPort(client);
 
     LogCapture log;
-    Recorder signals_(&client);
+    CommClientRecorder record(&client);
     client.connectToHost();
-    QCOMPARE(signals_.total(), 0);
+    QCOMPARE(record.total(), 0);
     QCOMPARE(boundPort(client), port);
     QVERIFY(log.contains(QStringLiteral("DCommClientUdpAdapter: Already connected")));
 }
@@ -253,33 +215,33 @@ void TestCommClientUdp::secondConnectOnlyWarns()
 void TestCommClientUdp::disconnectClosesOnceAndAllowsReconnect()
 {
     DCommClientUdpAdapter client;
-    Recorder signals_(&client);
+    CommClientRecorder record(&client);
     client.disconnectFromHost();
-    QCOMPARE(signals_.total(), 0);
+    QCOMPARE(record.total(), 0);
 
     client.setConnectionParameters(QStringLiteral("localhost"), 5514);
     client.connectToHost();
     client.disconnectFromHost();
     QCOMPARE(client.state(), DCommClient::Disconnected);
     QCOMPARE(boundPort(client), quint16(0));
-    QCOMPARE(states(signals_.stateChanges),
-             (QList<DCommClient::State> {DCommClient::Connected, DCommClient::Disconnected}));
-    QCOMPARE(signals_.disconnections.count(), 1);
+    QCOMPARE(record.states(),
+             (States {DCommClient::Connected, DCommClient::Disconnected}));
+    QCOMPARE(record.disconnections.count(), 1);
 
     client.disconnectFromHost();
-    QCOMPARE(signals_.stateChanges.count(), 2);
-    QCOMPARE(signals_.disconnections.count(), 1);
+    QCOMPARE(record.stateChanges.count(), 2);
+    QCOMPARE(record.disconnections.count(), 1);
 
     client.connectToHost();
     QCOMPARE(client.state(), DCommClient::Connected);
-    QCOMPARE(signals_.established.count(), 2);
-    QCOMPARE(signals_.errors.count(), 0);
+    QCOMPARE(record.established.count(), 2);
+    QCOMPARE(record.errors.count(), 0);
 }
 
 void TestCommClientUdp::emptyDatagramIsNotDelivered()
 {
     DCommClientUdpAdapter client;
-    Recorder signals_(&client);
+    CommClientRecorder record(&client);
     client.setConnectionParameters(QStringLiteral("localhost"), 5514);
     client.connectToHost();
 
@@ -289,9 +251,9 @@ void TestCommClientUdp::emptyDatagramIsNotDelivered()
     QCOMPARE(peer.send(boundPort(client), QByteArray("after")), qint64(5));
 
     // Datagrams keep their order: once "after" is delivered, the empty one was read before it.
-    QVERIFY(StationTest::waitUntil([&] { return signals_.received.count() >= 1; }));
-    QCOMPARE(signals_.received.count(), 1);
-    QCOMPARE(signals_.received.at(0).at(0).toByteArray(), QByteArray("after"));
+    QVERIFY(StationTest::waitUntil([&] { return record.received.count() >= 1; }));
+    QCOMPARE(record.received.count(), 1);
+    QCOMPARE(record.received.at(0).at(0).toByteArray(), QByteArray("after"));
 }
 
 void TestCommClientUdp::failedSendIsReported()
@@ -301,13 +263,13 @@ void TestCommClientUdp::failedSendIsReported()
 
     LogCapture log;
     DCommClientUdpAdapter client;
-    Recorder signals_(&client);
+    CommClientRecorder record(&client);
     client.setConnectionParameters(QStringLiteral("127.0.0.1"), peer.localPort());
     client.connectToHost();
 
     // Larger than any datagram may be.
     client.sendData(QByteArray(70000, 'x'));
-    const QStringList errors = texts(signals_.errors);
+    const QStringList errors = record.errorTexts();
     QCOMPARE(errors.size(), 3);
     QCOMPARE(errors.at(1), QStringLiteral("Failed to send datagram: ") + errors.at(0));
     QCOMPARE(errors.at(2), QStringLiteral("Failed to send UDP datagram"));
@@ -324,13 +286,13 @@ void TestCommClientUdp::failedBindIsReported()
     QVERIFY(socket->bind(QHostAddress::LocalHost, 0));
 
     LogCapture log;
-    Recorder signals_(&client);
+    CommClientRecorder record(&client);
     client.setConnectionParameters(QStringLiteral("localhost"), 5514);
     client.connectToHost();
-    QCOMPARE(texts(signals_.errors),
+    QCOMPARE(record.errorTexts(),
              (QStringList {QStringLiteral("Socket is already bound"), QStringLiteral("Failed to bind UDP socket")}));
     QCOMPARE(client.state(), DCommClient::Disconnected);
-    QCOMPARE(signals_.established.count(), 0);
+    QCOMPARE(record.established.count(), 0);
     const QList<LogCapture::Line> lines = log.linesContaining(QStringLiteral("Failed to bind UDP socket"));
     QCOMPARE(lines.size(), 1);
     QCOMPARE(lines.at(0).type, QtCriticalMsg);
@@ -343,13 +305,13 @@ void TestCommClientUdp::missingSocketIsReported()
     client.setConnectionParameters(QStringLiteral("localhost"), 5514);
 
     LogCapture log;
-    Recorder signals_(&client);
+    CommClientRecorder record(&client);
     client.connectToHost();
     client.sendData("x");
     client.disconnectFromHost();
     const QString missing = QStringLiteral("Internal error: UDP socket not initialized");
-    QCOMPARE(texts(signals_.errors), (QStringList {missing, missing}));
-    QCOMPARE(signals_.total(), 2);
+    QCOMPARE(record.errorTexts(), (QStringList {missing, missing}));
+    QCOMPARE(record.total(), 2);
     QVERIFY(log.contains(QStringLiteral("DCommClientUdpAdapter: Cannot connect - UDP socket is null")));
     QVERIFY(log.contains(QStringLiteral("DCommClientUdpAdapter: Cannot send - UDP socket is null")));
     QVERIFY(log.contains(QStringLiteral("DCommClientUdpAdapter: Cannot disconnect - UDP socket is null")));
