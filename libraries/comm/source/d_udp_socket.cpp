@@ -67,10 +67,10 @@ DUdpSocket::DUdpSocket(QObject *parent)
 
 DUdpSocket::~DUdpSocket()
 {
-    // The socket goes with its parent; nothing it reports while closing
-    // reaches our signals any more.
-    if (d)
-        d->q = nullptr;
+    // The socket goes with the private part; nothing it reports while it
+    // closes reaches our signals.
+    if (d && d->socket)
+        d->socket->disconnect(d);
     delete d;
 }
 
