@@ -54,8 +54,9 @@ class DTcpClientPrivate;
  *   Disconnected and reports "Max reconnection attempts reached". Over TLS a
  *   connection counts as established once its handshake is complete, so a
  *   peer that refuses every handshake does not keep the client retrying for
- *   ever. disconnectFromHost() and any TLS error switch auto-reconnect off
- *   until setAutoReconnect() switches it on again.
+ *   ever. disconnectFromHost() and a peer certificate that fails
+ *   verification (sslErrors()) switch auto-reconnect off until
+ *   setAutoReconnect() switches it on again.
  *
  * Settings changed while a timer runs take effect at its next start.
  *
@@ -70,8 +71,8 @@ public:
     //! The client's own connection state (not the socket's).
     enum State : qint32 {
         Disconnected = 0, //!< No connection; the initial state, and the state after a failed attempt.
-        Connecting = 1,   //!< A connection attempt was started.
-        Connected = 2,    //!< The TCP connection is up; over TLS encrypted() tells the end of the handshake.
+        Connecting = 1, //!< A connection attempt was started.
+        Connected = 2, //!< The TCP connection is up; over TLS encrypted() tells the end of the handshake.
         Reconnecting = 3, //!< A reconnection attempt is being started; Connecting follows at once.
     };
     Q_ENUM(State)
@@ -157,8 +158,7 @@ public:
      * When \a object is a QObject the binding follows its lifetime: once the
      * object is destroyed, no frame is sent.
      */
-    template<typename T, typename Method,
-             typename = std::enable_if_t<std::is_member_function_pointer<Method>::value>>
+    template<typename T, typename Method, typename = std::enable_if_t<std::is_member_function_pointer<Method>::value>>
     void setKeepAlive(bool enabled, int intervalMs, T *object, Method method)
     {
         setKeepAlive(enabled, intervalMs, bindGenerator(object, method));
@@ -174,7 +174,7 @@ public:
 signals:
     //! The TCP connection is up (over TLS: before the handshake).
     void connected();
-    //! An established connection ended. A failed attempt only changes the state.
+    //! A connection that connected() announced has ended. An attempt that never connected only changes the state.
     void disconnected();
     void stateChanged(DTcpClient::State state);
     void readyRead();

@@ -10,7 +10,6 @@
 namespace {
 
 const QString c_nullImplementationError = QStringLiteral("Internal error: null implementation");
-const QString c_socketNotInitialized = QStringLiteral("Socket not initialized");
 
 } // namespace
 
@@ -39,7 +38,17 @@ bool DTcpClientPrivate::hasPublic(const char *function) const
 {
     if (q)
         return true;
-    D_LOG(critical) << QStringLiteral("DTcpClientPrivate::%1: null public pointer").arg(QLatin1String(function));
+    D_LOG(critical) << qUtf8Printable(
+        QStringLiteral("DTcpClientPrivate::%1: null public pointer").arg(QLatin1String(function)));
+    return false;
+}
+
+bool DTcpClientPrivate::hasSocket(const char *function) const
+{
+    if (socket)
+        return true;
+    D_LOG(critical) << qUtf8Printable(QStringLiteral("DTcpClient: socket is null in %1").arg(QLatin1String(function)));
+    emit q->errorOccurred(QStringLiteral("Socket not initialized"));
     return false;
 }
 
@@ -70,7 +79,9 @@ void DTcpClientPrivate::setupSocket()
         // before the next one exists. An attempt still under way is dropped
         // without a report of its own: the next attempt replaces it.
         disconnect(socket, &QAbstractSocket::stateChanged, this, &DTcpClientPrivate::onStateChanged);
+        droppingSocket = true;
         socket->abort();
+        droppingSocket = false;
         releaseSocket();
     }
 
@@ -81,7 +92,7 @@ void DTcpClientPrivate::setupSocket()
             sslSocket->setSslConfiguration(sslConfiguration);
         connect(sslSocket, &QSslSocket::encrypted, this, &DTcpClientPrivate::onEncrypted);
         connect(sslSocket, QOverload<const QList<QSslError> &>::of(&QSslSocket::sslErrors), this,
-                &DTcpClientPrivate::onSslErrors);
+            &DTcpClientPrivate::onSslErrors);
     } else {
         socket = new QTcpSocket(this);
     }
@@ -100,13 +111,10 @@ void DTcpClientPrivate::doConnect()
         return;
 
     setupSocket();
-    if (!socket) {
-        D_LOG(critical) << "DTcpClient: socket is null in doConnect";
-        emit q->errorOccurred(c_socketNotInitialized);
+    if (!hasSocket("doConnect"))
         return;
-    }
-    // This attempt supersedes one armed by the end of the connection just
-    // replaced; left armed, it would drop the new connection when it fires.
+    // This attempt supersedes a retry still armed after an earlier loss;
+    // left armed, it would replace this connection when it fires.
     reconnectTimer.stop();
 
     setState(DTcpClient::Connecting);
@@ -138,7 +146,12 @@ void DTcpClientPrivate::handleFailedAttempt()
 {
     connectTimeoutTimer.stop();
     setState(DTcpClient::Disconnected);
-    if (!autoReconnect)
+    armNextAttempt();
+}
+
+void DTcpClientPrivate::armNextAttempt()
+{
+    if (!autoReconnect || droppingSocket)
         return;
     if (retryCount < maxRetries)
         reconnectTimer.start(reconnectDelay);
@@ -154,6 +167,7 @@ void DTcpClientPrivate::startKeepAliveTimer()
 
 void DTcpClientPrivate::shutDown()
 {
+    autoReconnect = false;
     if (socket) {
         socket->abort();
         releaseSocket();
@@ -192,8 +206,7 @@ void DTcpClientPrivate::onDisconnected()
         return;
     setState(DTcpClient::Disconnected);
     emit q->disconnected();
-    if (autoReconnect && retryCount < maxRetries)
-        reconnectTimer.start(reconnectDelay);
+    armNextAttempt();
 }
 
 void DTcpClientPrivate::onReadyRead()
@@ -217,11 +230,8 @@ void DTcpClientPrivate::onError()
 {
     if (!hasPublic("onError"))
         return;
-    if (!socket) {
-        D_LOG(critical) << "DTcpClient: socket is null in onError";
-        emit q->errorOccurred(c_socketNotInitialized);
+    if (!hasSocket("onError"))
         return;
-    }
 
     QPointer<QAbstractSocket> current(socket);
     emit q->errorOccurred(socket->errorString());
@@ -236,10 +246,19 @@ void DTcpClientPrivate::onStateChanged(QAbstractSocket::SocketState socketState)
 {
     if (!hasPublic("onStateChanged"))
         return;
-    // Failures normally arrive through onError(); this catches an attempt
-    // that ends without an error of its own.
-    if (socketState == QAbstractSocket::UnconnectedState && state == DTcpClient::Connecting && sender() == socket)
-        handleFailedAttempt();
+    if (socketState != QAbstractSocket::UnconnectedState || state != DTcpClient::Connecting || sender() != socket)
+        return;
+    // A failed attempt is handled by onError(), which the socket runs right
+    // after this change; should no error come, the attempt still ends.
+    QPointer<QAbstractSocket> failed(socket);
+    QMetaObject::invokeMethod(
+        this,
+        [this, failed] {
+            if (failed && failed == socket && state == DTcpClient::Connecting
+                && failed->state() == QAbstractSocket::UnconnectedState)
+                handleFailedAttempt();
+        },
+        Qt::QueuedConnection);
 }
 
 void DTcpClientPrivate::onEncrypted()
@@ -264,11 +283,8 @@ void DTcpClientPrivate::onKeepAliveTimeout()
 {
     if (!hasPublic("onKeepAliveTimeout"))
         return;
-    if (!socket) {
-        D_LOG(critical) << "DTcpClient: socket is null in onKeepAliveTimeout";
-        emit q->errorOccurred(c_socketNotInitialized);
+    if (!hasSocket("onKeepAliveTimeout"))
         return;
-    }
     if (socket->state() != QAbstractSocket::ConnectedState)
         return;
 
@@ -287,11 +303,8 @@ void DTcpClientPrivate::onConnectTimeout()
 {
     if (!hasPublic("onConnectTimeout"))
         return;
-    if (!socket) {
-        D_LOG(critical) << "DTcpClient: socket is null in onConnectTimeout";
-        emit q->errorOccurred(c_socketNotInitialized);
+    if (!hasSocket("onConnectTimeout"))
         return;
-    }
     // A host-name lookup is bounded by the resolver; only a socket waiting
     // for the peer's answer is given up.
     if (socket->state() != QAbstractSocket::ConnectingState)
@@ -354,7 +367,8 @@ bool DTcpClient::hasImplementation(const char *operation, bool reportError) cons
 {
     if (d)
         return true;
-    D_LOG(critical) << QStringLiteral("DTcpClient: null implementation in %1()").arg(QLatin1String(operation));
+    D_LOG(critical) << qUtf8Printable(
+        QStringLiteral("DTcpClient: null implementation in %1()").arg(QLatin1String(operation)));
     if (reportError)
         emit const_cast<DTcpClient *>(this)->errorOccurred(c_nullImplementationError);
     return false;
@@ -396,8 +410,7 @@ void DTcpClient::disconnectFromHost()
     socket->disconnectFromHost();
     // An encrypted socket first sends its close notification; give it a
     // moment so that the peer sees an orderly end.
-    if (d->useSsl && sslSocket && sslSocket->isEncrypted()
-        && sslSocket->state() != QAbstractSocket::UnconnectedState)
+    if (d->useSsl && sslSocket && sslSocket->isEncrypted() && sslSocket->state() != QAbstractSocket::UnconnectedState)
         sslSocket->waitForDisconnected(1000);
 }
 

@@ -32,10 +32,14 @@ public:
     void setState(DTcpClient::State newState);
     //! Whether the public pointer is there; logs its absence for \a function.
     bool hasPublic(const char *function) const;
+    //! Whether there is a socket; reports its absence for \a function.
+    bool hasSocket(const char *function) const;
     //! Drops the socket after an abort, so that none of its late signals reaches us.
     void releaseSocket();
     //! An attempt ended without a connection: Disconnected, then the next attempt or the final report.
     void handleFailedAttempt();
+    //! After a lost connection or a failed attempt: arms the next attempt, or reports that none is left.
+    void armNextAttempt();
     void startKeepAliveTimer();
 
     DTcpClient *q = nullptr;
@@ -52,6 +56,8 @@ public:
     QByteArray keepAliveData;
     DTcpClient::KeepAliveGenerator keepAliveGenerator;
     bool useSsl = false;
+    //! Set while a socket is dropped for the next attempt: its end arms no retry.
+    bool droppingSocket = false;
     bool autoReconnect = false;
     int maxRetries = 3;
     int retryCount = 0;

@@ -4,6 +4,7 @@
 #include "d_local_destination.h"
 #include "d_timer.h"
 #include "log_capture.h"
+#include "silent_tcp_host.h"
 #include "test_plugin.h"
 #include "signal_log.h"
 #include "test_commands.h"
@@ -16,11 +17,6 @@
 #include <QtTest>
 
 #include <memory>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using StationTest::LogCapture;
 using StationTest::SignalLog;
@@ -142,45 +138,7 @@ private:
     QElapsedTimer m_clock;
 };
 
-//! A listening socket that completes no handshake once its one backlog slot is taken.
-class SilentHost
-{
-public:
-    SilentHost()
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), length) != 0
-            || ::listen(m_fd, 0) != 0
-            || ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &length) != 0)
-            return;
-        m_port = ntohs(address.sin_port);
-    }
-    ~SilentHost()
-    {
-        m_filler.abort();
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-
-    quint16 port() const { return m_port; }
-
-    //! Takes the backlog slot with a connection of its own.
-    bool fill()
-    {
-        QSignalSpy connected(&m_filler, &QTcpSocket::connected);
-        m_filler.connectToHost(QHostAddress::LocalHost, m_port);
-        return connected.wait(StationTest::c_eventuallyMs);
-    }
-
-private:
-    int m_fd = -1;
-    quint16 m_port = 0;
-    QTcpSocket m_filler;
-};
+using StationTest::SilentTcpHost;
 
 QVariantMap failure(quint64 orderId, const QString &command, const QVariantMap &in, const QString &details)
 {
@@ -1046,7 +1004,7 @@ void TestDAbstractWorker::reportsARefusedConnectionAtOnce()
 
 void TestDAbstractWorker::givesUpOnASilentHostAfterSixWindows()
 {
-    SilentHost host;
+    SilentTcpHost host;
     QVERIFY(host.port() != 0);
     QVERIFY(host.fill());
     QElapsedTimer clock;
@@ -1063,7 +1021,7 @@ void TestDAbstractWorker::givesUpOnASilentHostAfterSixWindows()
 
 void TestDAbstractWorker::runsNothingElseWhileConnecting()
 {
-    SilentHost host;
+    SilentTcpHost host;
     QVERIFY(host.port() != 0);
     QVERIFY(host.fill());
     // An order waits for its answer when a new connection starts.
@@ -1103,7 +1061,7 @@ void TestDAbstractWorker::endsAnOlderConnectThatANewerOneReplaces()
     QFETCH(bool, underWay);
     QFETCH(QVariantMap, newerAnswer);
     QFETCH(QStringList, events);
-    SilentHost host;
+    SilentTcpHost host;
     QVERIFY(host.port() != 0);
     quint16 port = host.port();
     if (underWay) {
