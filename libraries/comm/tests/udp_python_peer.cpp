@@ -43,9 +43,9 @@ QByteArray UdpPythonPeer::receive(quint16 *senderPort)
     return words.at(1) == QLatin1String("-") ? QByteArray() : QByteArray::fromHex(words.at(1).toLatin1());
 }
 
-QString UdpPythonPeer::errorOutput() const
+QString UdpPythonPeer::errorOutput()
 {
-    return QString::fromLocal8Bit(const_cast<QProcess &>(m_process).readAllStandardError());
+    return QString::fromLocal8Bit(m_process.readAllStandardError());
 }
 
 // Writes one command line (none for an empty one) and returns the words of

@@ -29,7 +29,7 @@ public:
     //! The next datagram the peer receives; \a senderPort gets its sender's port.
     QByteArray receive(quint16 *senderPort = nullptr);
     //! What went wrong when a call failed: the peer's error output.
-    QString errorOutput() const;
+    QString errorOutput();
 
 private:
     QStringList command(const QString &line);
