@@ -1,0 +1,41 @@
+#pragma once
+
+#include "commlib_global.h"
+
+#include <QObject>
+#include <QString>
+
+/*!
+ * The server counterpart of DCommClient: the states and signals a service
+ * server would offer. No transport implements it yet, and the connection
+ * manager creates none.
+ */
+class COMMLIB_EXPORT DCommServer : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(DCommServer::State state READ state NOTIFY stateChanged)
+
+public:
+    enum State {
+        Stopped = 0,
+        Listening = 1,
+    };
+    Q_ENUM(State)
+
+    //! Registers State with the meta-type system, so that queued connections and spies carry it.
+    explicit DCommServer(QObject *parent = nullptr);
+
+    virtual State state() const = 0;
+
+public slots:
+    //! Starts serving; serverReady() or errorOccurred() tells the outcome.
+    virtual void startServer() = 0;
+    //! Stops serving; stopped() follows.
+    virtual void stopServer() = 0;
+
+signals:
+    void stateChanged(DCommServer::State newState);
+    void serverReady();
+    void errorOccurred(const QString &error);
+    void stopped();
+};

@@ -1,0 +1,7 @@
+#include "d_comm_client.h"
+
+DCommClient::DCommClient(QObject *parent)
+    : QObject(parent)
+{
+    qRegisterMetaType<DCommClient::State>("DCommClient::State");
+}
