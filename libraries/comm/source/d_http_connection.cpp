@@ -98,6 +98,14 @@ void DHttpConnection::start()
         return;
     }
     D_LOG(debug) << c_serviceTag << "[DHttpConnection] Using socket from DTcpServer, state:" << m_socket->state();
+    if (m_socket->state() != QAbstractSocket::ConnectedState) {
+        // It waited for a place and its peer went away meanwhile: nobody is
+        // left to take an answer, and no disconnected() would ever end it.
+        D_LOG(debug) << c_serviceTag << "[DHttpConnection] Peer left before its turn, descriptor:"
+                     << m_socketDescriptor;
+        emit finished();
+        return;
+    }
 
     // The handshake and its peer-error policy belong to the TCP server: the
     // socket arrives ready, so only its data and its end matter here.
