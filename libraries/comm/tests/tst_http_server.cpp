@@ -948,8 +948,9 @@ void TestHttpServer::silentPeersHoldNoPlaceLongerThanTheTimeout()
         watch.look();
         return curl->state() == QProcess::NotRunning;
     }));
-    // Six peers holding one of three places each for the time-out: two rounds of them went first.
-    QVERIFY2(clock.elapsed() >= 2 * timeoutMs, qPrintable(QStringLiteral("served after %1 ms").arg(clock.elapsed())));
+    // Six peers holding one of three places each for the time-out: two rounds
+    // of them went first (less the 5% a coarse timer may fire early).
+    QVERIFY2(clock.elapsed() >= 2 * timeoutMs * 95 / 100, qPrintable(QStringLiteral("served after %1 ms").arg(clock.elapsed())));
     QCOMPARE(curl->exitCode(), 0);
     QCOMPARE(curl->readAllStandardOutput(), QJsonDocument(QJsonObject::fromVariantMap(c_testAnswer)).toJson());
 

@@ -560,8 +560,9 @@ void TestTcpServerTls::floodOfSilentPeersDoesNotShutOutAClient()
     auto *socket = qobject_cast<QSslSocket *>(server->nextPendingConnection());
     QVERIFY(socket && socket->isEncrypted());
     QCOMPARE(socket->peerCertificate(), m_certificates->client().certificate());
-    // Ten peers holding one of four places each for the limit: two rounds of them at least went first.
-    QVERIFY2(clock.elapsed() >= 2 * limitMs, qPrintable(QStringLiteral("served after %1 ms").arg(clock.elapsed())));
+    // Ten peers holding one of four places each for the limit: two rounds of
+    // them at least went first (less the 5% a coarse timer may fire early).
+    QVERIFY2(clock.elapsed() >= 2 * limitMs * 95 / 100, qPrintable(QStringLiteral("served after %1 ms").arg(clock.elapsed())));
 
     QVERIFY(StationTest::waitUntil([&] {
         return std::all_of(silent.cbegin(), silent.cend(),
