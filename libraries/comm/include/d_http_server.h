@@ -49,6 +49,15 @@ class DHttpServerPrivate;
  *   reading the body, to a declared "Content-Length" above maxBodySize().
  * Each of them has the JSON body {"error": <reason>, "statusCode": <code>}.
  *
+ * At most maxConnections() connections are open at a time. At the maximum
+ * the server takes no further socket from its TCP server: ready sockets wait
+ * there, and once its own pending maximum is reached further connections
+ * wait in the system's backlog; each is served in turn as an open
+ * connection ends. Nothing is dropped for the limit, and since every open
+ * connection is bounded by requestTimeout(), a peer holds its place no
+ * longer than that (plus the time its answer takes to leave). A peer that
+ * gives up while it waits is let go without its request being handled.
+ *
  * Only a header block ended by CR LF CR LF is understood; a chunked body is
  * not read (without "Content-Length" the body is empty), and no interim
  * "100 Continue" is ever sent.
@@ -78,6 +87,8 @@ public:
     static constexpr qint64 defaultMaxBodySize() { return 16 * 1024 * 1024; }
     //! The default of requestTimeout(), in milliseconds.
     static constexpr int defaultRequestTimeout() { return 30000; }
+    //! The default of maxConnections().
+    static constexpr int defaultMaxConnections() { return 64; }
 
     explicit DHttpServer(QObject *parent = nullptr);
     //! Deletes every open connection at once (its client sees the close); emits nothing.
@@ -128,6 +139,17 @@ public:
      */
     void setMaxBodySize(qint64 bytes);
     qint64 maxBodySize() const;
+
+    /*!
+     * The number of connections served at a time (default 64); further
+     * connections wait their turn as described above. A lower value leaves
+     * open connections alone and only holds back new ones. A value of 0 or
+     * less is refused with errorOccurred("Max connections must be positive").
+     */
+    void setMaxConnections(int maximum);
+    int maxConnections() const;
+    //! The number of connections now open: taken from the TCP server and not yet ended.
+    int connectionCount() const;
 
     /*!
      * Requests read completely and dispatched, 404 answers included; neither

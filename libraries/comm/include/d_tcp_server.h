@@ -43,6 +43,14 @@ class DTcpServerPrivate;
  * stays a child of the server, and is destroyed with it, unless the taker
  * gives it another parent.
  *
+ * Two maxima keep a flood of peers from exhausting the station: at most
+ * maxPendingConnections() ready connections wait to be taken, and at most
+ * maxHandshakeConnections() TLS connections are in their handshake at a
+ * time. While either is reached the server accepts nothing more; further
+ * connections wait in the system's backlog (where the system may refuse
+ * them once the backlog is full) and are accepted as soon as a connection
+ * is taken or a handshake ends, however it ends.
+ *
  * When accepting fails (for instance when the process has run out of file
  * descriptors), errorOccurred() reports it and the server tries again
  * c_acceptRetryDelayMs later; it keeps listening meanwhile and new
@@ -65,6 +73,8 @@ public:
 
     //! How long a TLS handshake may take before the connection is dropped.
     static constexpr int c_defaultHandshakeTimeoutMs = 30000;
+    //! How many TLS connections may be in their handshake at a time unless changed.
+    static constexpr int c_defaultMaxHandshakeConnections = 30;
     //! How long accepting pauses after an accept error before it is tried again.
     static constexpr int c_acceptRetryDelayMs = 1000;
 
@@ -128,6 +138,20 @@ public:
      */
     void setMaxPendingConnections(int maximum);
     int maxPendingConnections() const;
+
+    /*!
+     * The number of TLS connections that may be in their handshake at a
+     * time (c_defaultMaxHandshakeConnections unless changed); while it is
+     * reached, the server accepts nothing more. Each of them is bounded in
+     * time by handshakeTimeout(), so a peer that stays silent holds its
+     * place no longer than that. A lower value leaves running handshakes
+     * alone and only holds back accepting. A value of 0 or less is refused
+     * with errorOccurred("Max handshake connections must be positive").
+     */
+    void setMaxHandshakeConnections(int maximum);
+    int maxHandshakeConnections() const;
+    //! The number of TLS connections now in their handshake.
+    int handshakeConnectionCount() const;
 
     bool hasPendingConnections() const;
 

@@ -65,6 +65,8 @@ DHttpConnection::DHttpConnection(QTcpSocket *socket, DHttpServerPrivate *server)
     , m_maxBodySize(server->maxBodySize)
 {
     m_timer->setSingleShot(true);
+    // A coarse timer may fire up to 5 % early: a peer always gets its full time.
+    m_timer->setTimerType(Qt::PreciseTimer);
     m_timer->setInterval(m_requestTimeout);
     connect(m_timer, &QTimer::timeout, this, &DHttpConnection::onTimeout);
 
@@ -98,6 +100,14 @@ void DHttpConnection::start()
         return;
     }
     D_LOG(debug) << c_serviceTag << "[DHttpConnection] Using socket from DTcpServer, state:" << m_socket->state();
+    if (m_socket->state() != QAbstractSocket::ConnectedState) {
+        // It waited for a place and its peer went away meanwhile: nobody is
+        // left to take an answer, and no disconnected() would ever end it.
+        D_LOG(debug) << c_serviceTag << "[DHttpConnection] Peer left before its turn, descriptor:"
+                     << m_socketDescriptor;
+        emit finished();
+        return;
+    }
 
     // The handshake and its peer-error policy belong to the TCP server: the
     // socket arrives ready, so only its data and its end matter here.

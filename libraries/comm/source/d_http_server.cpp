@@ -5,6 +5,7 @@
 #include "d_tcp_server.h"
 #include "d_utilities_log.h"
 
+#include <QPointer>
 #include <QSslSocket>
 #include <QTcpSocket>
 
@@ -69,7 +70,16 @@ void DHttpServerPrivate::onNewConnection()
                  << tcpServer->hasPendingConnections();
     // A TLS connection raises newConnection() once when accepted, with
     // nothing ready yet, and once more when its handshake has completed.
-    while (tcpServer->hasPendingConnections()) {
+    takeConnections();
+}
+
+void DHttpServerPrivate::takeConnections()
+{
+    takeScheduled = false;
+    // A socket that waited may bring its whole request: its handler then runs
+    // from start() below, and may close or delete the server.
+    const QPointer<DHttpServerPrivate> alive(this);
+    while (connections.size() < maxConnections && tcpServer->hasPendingConnections()) {
         QTcpSocket *socket = tcpServer->nextPendingConnection();
         if (!socket) {
             D_LOG(critical) << "[DHttpServer] Failed to retrieve socket from DTcpServer";
@@ -87,7 +97,23 @@ void DHttpServerPrivate::onNewConnection()
         connect(connection, &DHttpConnection::finished, this, &DHttpServerPrivate::onConnectionFinished);
         D_LOG(debug) << c_serviceTag << "[DHttpServer] Starting connection handling";
         connection->start();
+        if (!alive)
+            return;
     }
+    if (connections.size() >= maxConnections && tcpServer->hasPendingConnections()) {
+        D_LOG(debug) << c_serviceTag << "[DHttpServer] Connection maximum of" << maxConnections
+                     << "reached, further connections wait until one ends";
+    }
+}
+
+void DHttpServerPrivate::scheduleTakeConnections()
+{
+    if (takeScheduled)
+        return;
+    takeScheduled = true;
+    // Not from within the call that freed the place: that is a connection's
+    // own slot, and the next connection may run a handler that deletes the server.
+    QMetaObject::invokeMethod(this, &DHttpServerPrivate::takeConnections, Qt::QueuedConnection);
 }
 
 void DHttpServerPrivate::onConnectionFinished()
@@ -98,6 +124,9 @@ void DHttpServerPrivate::onConnectionFinished()
     connections.removeOne(connection);
     // The signal comes from inside the connection's own slot.
     connection->deleteLater();
+    // A socket that waited for this place is served next.
+    if (tcpServer->hasPendingConnections())
+        scheduleTakeConnections();
 }
 
 DHttpServer::DHttpServer(QObject *parent)
@@ -213,6 +242,30 @@ qint64 DHttpServer::maxBodySize() const
 {
     D_HTTP_SERVER_REQUIRE_D("maxBodySize", 0)
     return d->maxBodySize;
+}
+
+void DHttpServer::setMaxConnections(int maximum)
+{
+    D_HTTP_SERVER_REQUIRE_D_OR_EMIT("setMaxConnections", )
+    if (maximum <= 0) {
+        emit errorOccurred(QStringLiteral("Max connections must be positive"));
+        return;
+    }
+    d->maxConnections = maximum;
+    if (d->tcpServer->hasPendingConnections())
+        d->scheduleTakeConnections();
+}
+
+int DHttpServer::maxConnections() const
+{
+    D_HTTP_SERVER_REQUIRE_D("maxConnections", 0)
+    return d->maxConnections;
+}
+
+int DHttpServer::connectionCount() const
+{
+    D_HTTP_SERVER_REQUIRE_D("connectionCount", 0)
+    return d->connections.size();
 }
 
 qint64 DHttpServer::totalRequests() const

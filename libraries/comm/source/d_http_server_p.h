@@ -34,6 +34,10 @@ public:
 
     //! Deletes every connection at once, leaving the list empty.
     void deleteConnections();
+    //! Takes ready sockets from the TCP server while there is room for them.
+    void takeConnections();
+    //! Runs takeConnections() from the event loop, once however often it is asked for.
+    void scheduleTakeConnections();
 
     DHttpServer *const owner;
     DTcpServer *const tcpServer;
@@ -43,9 +47,11 @@ public:
     DHttpServer::RequestHandler defaultHandler;
     int requestTimeout = DHttpServer::defaultRequestTimeout();
     qint64 maxBodySize = DHttpServer::defaultMaxBodySize();
+    int maxConnections = DHttpServer::defaultMaxConnections();
     qint64 totalRequests = 0;
     qint64 totalErrors = 0;
     QList<DHttpConnection *> connections;
+    bool takeScheduled = false;
 
 private slots:
     void onNewConnection();

@@ -33,6 +33,7 @@ DTcpServerPrivate::DTcpServerPrivate(DTcpServer *publicObject)
     : QTcpServer(publicObject)
     , q(publicObject)
     , handshakeTimeoutMs(DTcpServer::c_defaultHandshakeTimeoutMs)
+    , maxHandshakeConnections(DTcpServer::c_defaultMaxHandshakeConnections)
 {
     qRegisterMetaType<QList<QSslError>>("QList<QSslError>");
 
@@ -90,11 +91,17 @@ void DTcpServerPrivate::acceptEncrypted(qintptr socketDescriptor)
     D_LOG(debug) << c_sslTag << "[DTcpServer] Created QSslSocket for descriptor:" << socketDescriptor;
 
     handshakeSockets.append(socket);
+    if (handshakeSockets.size() >= maxHandshakeConnections) {
+        D_LOG(debug) << c_sslTag << "[DTcpServer] Handshake maximum of" << maxHandshakeConnections
+                     << "reached, accepting paused until a handshake ends";
+    }
 
     // Without a deadline a peer that connects and stays silent would hold
     // its socket for as long as it likes.
     auto *deadline = new QTimer(socket);
     deadline->setSingleShot(true);
+    // A coarse timer may fire up to 5 % early: a deadline is never cut short.
+    deadline->setTimerType(Qt::PreciseTimer);
     connect(deadline, &QTimer::timeout, this, [this, socket] { onHandshakeTimeout(socket); });
     handshakeDeadlines.insert(socket, deadline);
     deadline->start(handshakeTimeoutMs);
@@ -119,7 +126,11 @@ bool DTcpServerPrivate::endHandshake(QSslSocket *socket)
         deadline->stop();
         deadline->deleteLater();
     }
-    return handshakeSockets.removeOne(socket);
+    if (!handshakeSockets.removeOne(socket))
+        return false;
+    // A place for the next connection in the backlog.
+    updateAccepting();
+    return true;
 }
 
 void DTcpServerPrivate::dropHandshake(QSslSocket *socket)
@@ -232,7 +243,12 @@ void DTcpServerPrivate::connectionTaken()
 void DTcpServerPrivate::updateAccepting()
 {
     if (acceptNotifier)
-        acceptNotifier->setEnabled(!acceptRetryTimer.isActive() && readyCount < maxPendingConnections());
+        acceptNotifier->setEnabled(!acceptRetryTimer.isActive() && hasRoomToAccept());
+}
+
+bool DTcpServerPrivate::hasRoomToAccept() const
+{
+    return readyCount < maxPendingConnections() && handshakeSockets.size() < maxHandshakeConnections;
 }
 
 void DTcpServerPrivate::addReadyConnection(QTcpSocket *socket)
@@ -245,7 +261,7 @@ void DTcpServerPrivate::addReadyConnection(QTcpSocket *socket)
 void DTcpServerPrivate::acceptWaitingConnections()
 {
     const QPointer<DTcpServerPrivate> alive(this);
-    while (acceptNotifier && readyCount < maxPendingConnections()) {
+    while (acceptNotifier && hasRoomToAccept()) {
         const int descriptor = ::accept4(int(socketDescriptor()), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (descriptor < 0) {
             const int error = errno;
@@ -444,6 +460,39 @@ int DTcpServer::maxPendingConnections() const
         return 0;
     }
     return d->maxPendingConnections();
+}
+
+void DTcpServer::setMaxHandshakeConnections(int maximum)
+{
+    if (!d) {
+        D_LOG(critical) << "DTcpServer: null implementation in setMaxHandshakeConnections()";
+        Q_EMIT errorOccurred(nullImplementationError());
+        return;
+    }
+    if (maximum <= 0) {
+        Q_EMIT errorOccurred(QStringLiteral("Max handshake connections must be positive"));
+        return;
+    }
+    d->maxHandshakeConnections = maximum;
+    d->updateAccepting();
+}
+
+int DTcpServer::maxHandshakeConnections() const
+{
+    if (!d) {
+        D_LOG(critical) << "DTcpServer: null implementation in maxHandshakeConnections()";
+        return 0;
+    }
+    return d->maxHandshakeConnections;
+}
+
+int DTcpServer::handshakeConnectionCount() const
+{
+    if (!d) {
+        D_LOG(critical) << "DTcpServer: null implementation in handshakeConnectionCount()";
+        return 0;
+    }
+    return d->handshakeSockets.size();
 }
 
 bool DTcpServer::hasPendingConnections() const

@@ -16,7 +16,8 @@ class QSslSocket;
  * The listening socket behind DTcpServer. Ready connections go to the
  * pending list QTcpServer keeps itself; TLS connections wait in
  * handshakeSockets until their handshake completes, fails, is given up by
- * the peer or runs out of time.
+ * the peer or runs out of time. Accepting pauses while either list is at
+ * its maximum, and every change to either list looks again.
  *
  * Connections are accepted here rather than by QTcpServer: its socket
  * engine keeps the first error it ever met, and the first one is the
@@ -39,6 +40,7 @@ public:
     bool useSsl = false;
     bool ignoreTrustErrors = false;
     int handshakeTimeoutMs;
+    int maxHandshakeConnections;
     QList<QSslSocket *> handshakeSockets;
     //! The deadline of each socket in handshakeSockets; a child of its socket.
     QHash<QSslSocket *, QTimer *> handshakeDeadlines;
@@ -53,8 +55,10 @@ public:
     void stopListening();
     //! A ready connection was taken from the pending list.
     void connectionTaken();
-    //! Accepting goes on while there is room in the pending list and no error pause runs.
+    //! Accepting goes on while hasRoomToAccept() and no error pause runs.
     void updateAccepting();
+    //! Whether one more connection fits: below both the pending and the handshake maximum.
+    bool hasRoomToAccept() const;
 
 protected:
     void incomingConnection(qintptr socketDescriptor) override;

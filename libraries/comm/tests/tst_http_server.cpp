@@ -17,8 +17,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 using StationTest::c_eventuallyMs;
 using StationTest::waitUntil;
@@ -179,6 +181,91 @@ bool openIncompleteRequest(QTcpSocket &client, quint16 port, const QByteArray &b
 
 const QVariantMap c_testAnswer{{"ok", true}, {"n", 2}};
 
+/*!
+ * A client that connects to the server, plain or over TLS with \a tls, and
+ * sends \a first once it can; more follows with send(). What the server
+ * answers is collected in reply until it closes.
+ */
+class OpenClient
+{
+public:
+    OpenClient(quint16 port, const QByteArray &first, const QSslConfiguration &tls = {})
+    {
+        QObject::connect(&m_socket, &QTcpSocket::readyRead, &m_socket, [this] { reply.raw += m_socket.readAll(); });
+        QObject::connect(&m_socket, &QTcpSocket::disconnected, &m_socket, [this] {
+            reply.raw += m_socket.readAll();
+            reply.closed = true;
+        });
+        const auto sendFirst = [this, first] {
+            m_open = true;
+            send(first);
+        };
+        if (tls.isNull()) {
+            QObject::connect(&m_socket, &QTcpSocket::connected, &m_socket, sendFirst);
+            m_socket.connectToHost(QHostAddress::LocalHost, port);
+        } else {
+            QObject::connect(&m_socket, &QSslSocket::encrypted, &m_socket, sendFirst);
+            m_socket.setSslConfiguration(tls);
+            m_socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port, QStringLiteral("localhost"));
+        }
+    }
+
+    //! Whether the connection is up (with TLS: encrypted) and \a first was sent.
+    bool isOpen() const { return m_open; }
+    void send(const QByteArray &bytes)
+    {
+        if (!bytes.isEmpty()) {
+            m_socket.write(bytes);
+            m_socket.flush();
+        }
+    }
+    void leave() { m_socket.disconnectFromHost(); }
+
+    Reply reply;
+
+private:
+    QSslSocket m_socket;
+    bool m_open = false;
+};
+
+using OpenClients = std::vector<std::unique_ptr<OpenClient>>;
+
+bool allOpen(const OpenClients &clients)
+{
+    return std::all_of(clients.cbegin(), clients.cend(), [](const auto &client) { return client->isOpen(); });
+}
+
+bool allClosed(const OpenClients &clients)
+{
+    return std::all_of(clients.cbegin(), clients.cend(), [](const auto &client) { return client->reply.closed; });
+}
+
+//! The most connections \a server had open at a time, looked at on each request and whenever asked.
+struct ConnectionWatch
+{
+    int peak = 0;
+    const DHttpServer *server = nullptr;
+
+    void attach(DHttpServer &watched, QObject *context)
+    {
+        server = &watched;
+        QObject::connect(&watched, &DHttpServer::requestReceived, context, [this] { look(); });
+    }
+    int look()
+    {
+        peak = std::max(peak, server->connectionCount());
+        return server->connectionCount();
+    }
+};
+
+//! Starts curl on \a url, bounded in time, writing the body of the answer to its standard output.
+std::unique_ptr<QProcess> startCurl(const QString &url)
+{
+    auto curl = std::make_unique<QProcess>();
+    curl->start("curl", {"--silent", "--show-error", "--max-time", "20", url});
+    return curl;
+}
+
 } // namespace
 
 class TestHttpServer : public QObject
@@ -221,6 +308,14 @@ private slots:
     void memoryStaysFlatWhileStreaming();
     void peerStillSendingReadsTheAnswer_data();
     void peerStillSendingReadsTheAnswer();
+
+    // The limit on open connections.
+    void connectionMaximumHoldsFurtherClientsBack_data();
+    void connectionMaximumHoldsFurtherClientsBack();
+    void curlClientsWaitTheirTurn();
+    void silentPeersHoldNoPlaceLongerThanTheTimeout();
+    void peerLeavingWhileItWaitsGivesUpItsTurn();
+    void raisingTheMaximumServesWaitingClients();
 
     // Lifecycle.
     void listenReportsChosenPort();
@@ -561,6 +656,18 @@ void TestHttpServer::defaults()
     QCOMPARE(server.maxBodySize(), qint64(16 * 1024 * 1024));
     server.setMaxBodySize(0);
     QCOMPARE(server.maxBodySize(), qint64(0));
+
+    QCOMPARE(server.maxConnections(), 64);
+    QCOMPARE(DHttpServer::defaultMaxConnections(), 64);
+    server.setMaxConnections(0);
+    server.setMaxConnections(-5);
+    QCOMPARE(errors.count(), 3);
+    QCOMPARE(errors.at(1).at(0).toString(), QString("Max connections must be positive"));
+    QCOMPARE(errors.at(2).at(0).toString(), QString("Max connections must be positive"));
+    QCOMPARE(server.maxConnections(), 64);
+    server.setMaxConnections(1);
+    QCOMPARE(server.maxConnections(), 1);
+    QCOMPARE(server.connectionCount(), 0);
 }
 
 void TestHttpServer::headerBlockBound_data()
@@ -727,6 +834,174 @@ void TestHttpServer::peerStillSendingReadsTheAnswer()
     const Reply reply{output, true};
     QCOMPARE(reply.statusLine(), statusLine);
     QCOMPARE(reply.raw, errorResponse(reply.statusCode(), statusLine.mid(13)));
+}
+
+void TestHttpServer::connectionMaximumHoldsFurtherClientsBack_data()
+{
+    QTest::addColumn<bool>("tls");
+    QTest::newRow("plain") << false;
+    QTest::newRow("TLS") << true;
+}
+
+void TestHttpServer::connectionMaximumHoldsFurtherClientsBack()
+{
+    QFETCH(bool, tls);
+    StationTest::LogCapture log;
+    DHttpServer server;
+    server.registerRoute("GET", "/test", answer(c_testAnswer));
+    if (tls)
+        server.setSslConfiguration(m_certificates->configuration(m_certificates->server()));
+    const int maximum = 3;
+    server.setMaxConnections(maximum);
+    const quint16 port = listen(server);
+    QVERIFY(port != 0);
+    ConnectionWatch watch;
+    watch.attach(server, this);
+
+    // Each client opens its request and leaves it unfinished, holding its connection open.
+    const int clientCount = 8;
+    const QSslConfiguration clientTls = tls ? m_certificates->configuration(m_certificates->client()) : QSslConfiguration();
+    OpenClients clients;
+    for (int i = 0; i < clientCount; ++i)
+        clients.emplace_back(std::make_unique<OpenClient>(port, "GET /test HTTP/1.1\r\n", clientTls));
+
+    // Every one of them is ready on the TCP server; only the maximum is served.
+    const QString ready = tls ? QStringLiteral("[DTcpServer] SSL handshake completed successfully")
+                              : QStringLiteral("[DHttpServer] onNewConnection received");
+    QVERIFY(waitUntil([&] { return allOpen(clients) && log.count(ready) == clientCount; }));
+    QCOMPARE(watch.look(), maximum);
+
+    for (const auto &client : clients)
+        client->send("Host: localhost\r\n\r\n");
+    QVERIFY(waitUntil([&] {
+        watch.look();
+        return allClosed(clients);
+    }));
+    for (const auto &client : clients)
+        QCOMPARE(client->reply.raw, jsonResponse("HTTP/1.1 200 OK", c_testAnswer));
+    QVERIFY2(watch.peak <= maximum, qPrintable(QStringLiteral("%1 connections open at a time").arg(watch.peak)));
+    QCOMPARE(server.totalRequests(), qint64(clientCount));
+    QTRY_COMPARE_WITH_TIMEOUT(server.connectionCount(), 0, c_eventuallyMs);
+}
+
+void TestHttpServer::curlClientsWaitTheirTurn()
+{
+    StationTest::LogCapture log;
+    const int maximum = 2;
+    m_server->setMaxConnections(maximum);
+    ConnectionWatch watch;
+    watch.attach(*m_server, this);
+    const QString accepted = QStringLiteral("[DHttpServer] onNewConnection received");
+
+    OpenClients holders;
+    for (int i = 0; i < maximum; ++i)
+        holders.emplace_back(std::make_unique<OpenClient>(m_port, "GET /test HTTP/1.1\r\n"));
+    QVERIFY(waitUntil([&] { return allOpen(holders) && watch.look() == maximum; }));
+
+    const int curlCount = 4;
+    std::vector<std::unique_ptr<QProcess>> curls;
+    for (int i = 0; i < curlCount; ++i)
+        curls.push_back(startCurl(QStringLiteral("http://127.0.0.1:%1/test").arg(m_port)));
+    QVERIFY(waitUntil([&] { return log.count(accepted) == maximum + curlCount; }));
+    QCOMPARE(watch.look(), maximum);
+    for (const auto &curl : curls)
+        QCOMPARE(curl->state(), QProcess::Running);
+
+    for (const auto &holder : holders)
+        holder->send("\r\n");
+    QVERIFY(waitUntil([&] {
+        return allClosed(holders)
+            && std::all_of(curls.cbegin(), curls.cend(), [](const auto &curl) { return curl->state() == QProcess::NotRunning; });
+    }));
+    const QByteArray body = QJsonDocument(QJsonObject::fromVariantMap(c_testAnswer)).toJson();
+    for (const auto &curl : curls) {
+        QCOMPARE(curl->exitCode(), 0);
+        QCOMPARE(curl->readAllStandardOutput(), body);
+    }
+    for (const auto &holder : holders)
+        QCOMPARE(holder->reply.raw, jsonResponse("HTTP/1.1 200 OK", c_testAnswer));
+    QVERIFY2(watch.peak <= maximum, qPrintable(QStringLiteral("%1 connections open at a time").arg(watch.peak)));
+    QCOMPARE(m_server->totalRequests(), qint64(maximum + curlCount));
+}
+
+void TestHttpServer::silentPeersHoldNoPlaceLongerThanTheTimeout()
+{
+    StationTest::LogCapture log;
+    const int maximum = 3;
+    const int silentCount = 6;
+    const int timeoutMs = 400;
+    m_server->setMaxConnections(maximum);
+    m_server->setRequestTimeout(timeoutMs);
+    ConnectionWatch watch;
+    watch.attach(*m_server, this);
+
+    QElapsedTimer clock;
+    clock.start();
+    OpenClients silent;
+    for (int i = 0; i < silentCount; ++i)
+        silent.emplace_back(std::make_unique<OpenClient>(m_port, QByteArray()));
+    // All of them wait ahead of curl before it connects.
+    QVERIFY(waitUntil([&] { return log.count("[DHttpServer] onNewConnection received") == silentCount; }));
+    std::unique_ptr<QProcess> curl = startCurl(QStringLiteral("http://127.0.0.1:%1/test").arg(m_port));
+
+    QVERIFY(waitUntil([&] {
+        watch.look();
+        return curl->state() == QProcess::NotRunning;
+    }));
+    // Six peers holding one of three places each for the time-out: two rounds
+    // of them went first (less the 5% a coarse timer may fire early).
+    QVERIFY2(clock.elapsed() >= 2 * timeoutMs * 95 / 100, qPrintable(QStringLiteral("served after %1 ms").arg(clock.elapsed())));
+    QCOMPARE(curl->exitCode(), 0);
+    QCOMPARE(curl->readAllStandardOutput(), QJsonDocument(QJsonObject::fromVariantMap(c_testAnswer)).toJson());
+
+    QVERIFY(waitUntil([&] { return allClosed(silent); }));
+    for (const auto &peer : silent)
+        QCOMPARE(peer->reply.raw, errorResponse(408, "Request Timeout"));
+    QCOMPARE(m_server->totalErrors(), qint64(silentCount));
+    QCOMPARE(m_server->totalRequests(), qint64(1));
+    QVERIFY2(watch.peak <= maximum, qPrintable(QStringLiteral("%1 connections open at a time").arg(watch.peak)));
+}
+
+void TestHttpServer::peerLeavingWhileItWaitsGivesUpItsTurn()
+{
+    StationTest::LogCapture log;
+    const QString accepted = QStringLiteral("[DHttpServer] onNewConnection received");
+    m_server->setMaxConnections(1);
+    QSignalSpy received(m_server.get(), &DHttpServer::requestReceived);
+
+    OpenClient holder(m_port, "GET /test HTTP/1.1\r\n");
+    QVERIFY(waitUntil([&] { return holder.isOpen() && m_server->connectionCount() == 1; }));
+    OpenClient leaving(m_port, QByteArray());
+    QVERIFY(waitUntil([&] { return leaving.isOpen() && log.count(accepted) == 2; }));
+    leaving.leave();
+    OpenClient waiting(m_port, "GET /test HTTP/1.1\r\n\r\n");
+    QVERIFY(waitUntil([&] { return waiting.isOpen() && log.count(accepted) == 3; }));
+
+    // Whether the server sees the peer gone before or at its turn, the turn passes on.
+    holder.send("\r\n");
+    QVERIFY(waitUntil([&] { return holder.reply.closed && waiting.reply.closed; }));
+    QCOMPARE(holder.reply.raw, jsonResponse("HTTP/1.1 200 OK", c_testAnswer));
+    QCOMPARE(waiting.reply.raw, jsonResponse("HTTP/1.1 200 OK", c_testAnswer));
+    QCOMPARE(received.count(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->connectionCount(), 0, c_eventuallyMs);
+}
+
+void TestHttpServer::raisingTheMaximumServesWaitingClients()
+{
+    StationTest::LogCapture log;
+    m_server->setMaxConnections(1);
+    OpenClient holder(m_port, "GET /test HTTP/1.1\r\n");
+    QVERIFY(waitUntil([&] { return holder.isOpen() && m_server->connectionCount() == 1; }));
+    OpenClient waiting(m_port, "GET /test HTTP/1.1\r\n\r\n");
+    QVERIFY(waitUntil([&] { return waiting.isOpen() && log.count("[DHttpServer] onNewConnection received") == 2; }));
+    QCOMPARE(m_server->connectionCount(), 1);
+
+    m_server->setMaxConnections(2);
+    QVERIFY(waitUntil([&] { return waiting.reply.closed; }));
+    QCOMPARE(waiting.reply.raw, jsonResponse("HTTP/1.1 200 OK", c_testAnswer));
+    // The first connection was never in the way: it is still open, waiting for the rest of its request.
+    QVERIFY(!holder.reply.closed);
+    QCOMPARE(m_server->connectionCount(), 1);
 }
 
 void TestHttpServer::listenReportsChosenPort()

@@ -313,6 +313,9 @@ void TestTcpServer::refusedSettings_data()
     QTest::newRow("negative pending connections") << "maxPending-1" << "Max pending connections must be positive";
     QTest::newRow("null TLS configuration") << "nullSsl" << "Invalid SSL configuration";
     QTest::newRow("no handshake time") << "handshake0" << "Handshake timeout must be positive";
+    QTest::newRow("no handshake connection") << "maxHandshake0" << "Max handshake connections must be positive";
+    QTest::newRow("negative handshake connections")
+        << "maxHandshake-1" << "Max handshake connections must be positive";
 }
 
 void TestTcpServer::refusedSettings()
@@ -327,6 +330,10 @@ void TestTcpServer::refusedSettings()
         server.setMaxPendingConnections(0);
     else if (setting == QLatin1String("maxPending-1"))
         server.setMaxPendingConnections(-1);
+    else if (setting == QLatin1String("maxHandshake0"))
+        server.setMaxHandshakeConnections(0);
+    else if (setting == QLatin1String("maxHandshake-1"))
+        server.setMaxHandshakeConnections(-1);
     else if (setting == QLatin1String("nullSsl"))
         server.setSslConfiguration(QSslConfiguration());
     else
@@ -337,6 +344,8 @@ void TestTcpServer::refusedSettings()
     QCOMPARE(server.maxPendingConnections(), 30);
     QCOMPARE(server.handshakeTimeout(), DTcpServer::c_defaultHandshakeTimeoutMs);
     QCOMPARE(DTcpServer::c_defaultHandshakeTimeoutMs, 30000);
+    QCOMPARE(server.maxHandshakeConnections(), 30);
+    QCOMPARE(DTcpServer::c_defaultMaxHandshakeConnections, 30);
     if (setting == QLatin1String("nullSsl"))
         QCOMPARE(log.count(QStringLiteral("DTcpServer: Cannot set null SSL configuration")), 1);
 

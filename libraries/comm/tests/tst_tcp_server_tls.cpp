@@ -16,6 +16,8 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 #include <memory>
 
 using StationTest::TlsIdentity;
@@ -54,6 +56,31 @@ struct SignalLog
     }
 };
 
+/*!
+ * The most handshakes the server ran at a time, looked at each time the
+ * server accepted a connection (newConnection() comes right after each
+ * acceptance), and the number of connections it accepted so far.
+ */
+struct HandshakeWatch
+{
+    StationTest::LogCapture log;
+    int accepted = 0;
+    int peak = 0;
+    //! Called right after each acceptance, before the server accepts anything more.
+    std::function<void(int accepted)> onAccepted;
+
+    void attach(DTcpServer &server, QObject *context)
+    {
+        QObject::connect(&server, &DTcpServer::newConnection, context, [this, &server] {
+            peak = std::max(peak, server.handshakeConnectionCount());
+            const int acceptedNow = log.count(QStringLiteral("[DTcpServer] Starting SSL handshake for descriptor:"));
+            if (acceptedNow > accepted && onAccepted)
+                onAccepted(acceptedNow);
+            accepted = acceptedNow;
+        });
+    }
+};
+
 } // namespace
 
 class TestTcpServerTls : public QObject
@@ -74,6 +101,10 @@ private slots:
     void peerLeavingDuringTheHandshakeIsForgotten();
     void handshakeRunningAtCloseStillCompletes();
     void destroyingTheServerEndsRunningHandshakes();
+    void manyClientsAgainstASmallHandshakeMaximum();
+    void handshakeMaximumHoldsBackUntilAHandshakeEnds_data();
+    void handshakeMaximumHoldsBackUntilAHandshakeEnds();
+    void floodOfSilentPeersDoesNotShutOutAClient();
     void opensslClient_data();
     void opensslClient();
 
@@ -392,6 +423,155 @@ void TestTcpServerTls::destroyingTheServerEndsRunningHandshakes()
 
     server.reset();
     QTRY_COMPARE_WITH_TIMEOUT(waiting.state(), QAbstractSocket::UnconnectedState, StationTest::c_eventuallyMs);
+}
+
+void TestTcpServerTls::manyClientsAgainstASmallHandshakeMaximum()
+{
+    auto server = startServer();
+    QVERIFY(server);
+    QCOMPARE(server->maxHandshakeConnections(), DTcpServer::c_defaultMaxHandshakeConnections);
+    const int maximum = 3;
+    server->setMaxHandshakeConnections(maximum);
+    QCOMPARE(server->maxHandshakeConnections(), maximum);
+    HandshakeWatch watch;
+    watch.attach(*server, this);
+    // Ready connections are taken at once, so only the handshake maximum holds anything back.
+    QList<QPointer<QTcpSocket>> taken;
+    connect(server.get(), &DTcpServer::newConnection, this, [&] {
+        while (server->hasPendingConnections())
+            taken.append(server->nextPendingConnection());
+    });
+
+    const int clientCount = 12;
+    std::vector<std::unique_ptr<QSslSocket>> clients;
+    for (int i = 0; i < clientCount; ++i)
+        clients.emplace_back(startClient({ m_certificates->client(), {} }, server->serverPort(), nullptr));
+
+    QVERIFY(StationTest::waitUntil([&] {
+        return taken.size() == clientCount
+            && std::all_of(clients.cbegin(), clients.cend(), [](const auto &client) { return client->isEncrypted(); });
+    }));
+    QVERIFY2(watch.peak <= maximum, qPrintable(QStringLiteral("%1 handshakes at a time").arg(watch.peak)));
+    QCOMPARE(watch.accepted, clientCount);
+    QCOMPARE(server->handshakeConnectionCount(), 0);
+    for (const QPointer<QTcpSocket> &socket : qAsConst(taken)) {
+        auto *sslSocket = qobject_cast<QSslSocket *>(socket.data());
+        QVERIFY(sslSocket && sslSocket->isEncrypted());
+        QCOMPARE(sslSocket->state(), QAbstractSocket::ConnectedState);
+    }
+}
+
+void TestTcpServerTls::handshakeMaximumHoldsBackUntilAHandshakeEnds_data()
+{
+    // How the handshake that fills the only place ends.
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("completed") << "completed";
+    QTest::newRow("refused certificate") << "refused";
+    QTest::newRow("peer gone") << "gone";
+    QTest::newRow("timed out") << "timeout";
+}
+
+void TestTcpServerTls::handshakeMaximumHoldsBackUntilAHandshakeEnds()
+{
+    QFETCH(QString, ending);
+
+    auto server = startServer();
+    QVERIFY(server);
+    server->setMaxHandshakeConnections(1);
+    // Only the row about time-outs may see one; the others would fail their wait first.
+    server->setHandshakeTimeout(ending == QLatin1String("timeout") ? 500 : 10 * StationTest::c_eventuallyMs);
+    HandshakeWatch watch;
+    watch.attach(*server, this);
+    // The connection that waits gets all the time it needs, however loaded the machine.
+    watch.onAccepted = [&](int) { server->setHandshakeTimeout(10 * StationTest::c_eventuallyMs); };
+    SignalLog signalLog;
+    signalLog.attach(*server, this);
+
+    // The first connection takes the place and keeps it while its peer stays silent.
+    const TlsIdentity blockerIdentity =
+        ending == QLatin1String("refused") ? m_certificates->expiredClient() : m_certificates->client();
+    QSslSocket blocker;
+    blocker.setSslConfiguration(clientConfiguration({ blockerIdentity, {} }));
+    QVERIFY(signalLog.connectInTheClear(blocker, *server));
+    QCOMPARE(server->handshakeConnectionCount(), 1);
+
+    // The second one waits in the backlog, though connected as far as its peer can tell.
+    std::unique_ptr<QSslSocket> waiting(startClient({ m_certificates->client(), {} }, server->serverPort(), nullptr));
+    QTRY_COMPARE_WITH_TIMEOUT(waiting->state(), QAbstractSocket::ConnectedState, StationTest::c_eventuallyMs);
+    QCOMPARE(watch.accepted, 1);
+    QVERIFY(!waiting->isEncrypted());
+
+    if (ending == QLatin1String("completed") || ending == QLatin1String("refused"))
+        blocker.startClientEncryption();
+    else if (ending == QLatin1String("gone"))
+        blocker.abort();
+
+    QTRY_VERIFY_WITH_TIMEOUT(waiting->isEncrypted(), StationTest::c_eventuallyMs);
+    QCOMPARE(watch.accepted, 2);
+    QCOMPARE(watch.peak, 1);
+
+    // What became of the first connection is what the row says, and nothing else.
+    QList<QSslSocket *> ready;
+    QVERIFY(StationTest::waitUntil([&] {
+        while (server->hasPendingConnections())
+            ready.append(qobject_cast<QSslSocket *>(server->nextPendingConnection()));
+        return ready.size() == (ending == QLatin1String("completed") ? 2 : 1);
+    }));
+    if (ending != QLatin1String("completed"))
+        QTRY_COMPARE_WITH_TIMEOUT(blocker.state(), QAbstractSocket::UnconnectedState, StationTest::c_eventuallyMs);
+    QCOMPARE(watch.log.count(QStringLiteral("SSL handshake timed out")), ending == QLatin1String("timeout") ? 1 : 0);
+    QCOMPARE(watch.log.count(c_sslErrorLine) > 0, ending == QLatin1String("refused"));
+    QCOMPARE(ready.last()->peerCertificate(), m_certificates->client().certificate());
+}
+
+void TestTcpServerTls::floodOfSilentPeersDoesNotShutOutAClient()
+{
+    auto server = startServer();
+    QVERIFY(server);
+    const int maximum = 4;
+    const int silentCount = 10;
+    const int limitMs = 400;
+    server->setMaxHandshakeConnections(maximum);
+    server->setHandshakeTimeout(limitMs);
+    HandshakeWatch watch;
+    watch.attach(*server, this);
+    // The client that comes after the flood gets all the time it needs, however loaded the machine.
+    watch.onAccepted = [&](int accepted) {
+        if (accepted == silentCount)
+            server->setHandshakeTimeout(10 * StationTest::c_eventuallyMs);
+    };
+
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<std::unique_ptr<QTcpSocket>> silent;
+    for (int i = 0; i < silentCount; ++i) {
+        silent.emplace_back(new QTcpSocket);
+        silent.back()->connectToHost(QHostAddress::LocalHost, server->serverPort());
+    }
+    // All of them are queued ahead of the client before it connects.
+    QVERIFY(StationTest::waitUntil([&] {
+        return std::all_of(silent.cbegin(), silent.cend(), [](const auto &peer) {
+            return peer->state() == QAbstractSocket::ConnectedState || peer->state() == QAbstractSocket::UnconnectedState;
+        });
+    }));
+    std::unique_ptr<QSslSocket> client(startClient({ m_certificates->client(), {} }, server->serverPort(), nullptr));
+
+    QTRY_VERIFY_WITH_TIMEOUT(server->hasPendingConnections(), StationTest::c_eventuallyMs);
+    auto *socket = qobject_cast<QSslSocket *>(server->nextPendingConnection());
+    QVERIFY(socket && socket->isEncrypted());
+    QCOMPARE(socket->peerCertificate(), m_certificates->client().certificate());
+    // Ten peers holding one of four places each for the limit: two rounds of
+    // them at least went first (less the 5% a coarse timer may fire early).
+    QVERIFY2(clock.elapsed() >= 2 * limitMs * 95 / 100, qPrintable(QStringLiteral("served after %1 ms").arg(clock.elapsed())));
+
+    QVERIFY(StationTest::waitUntil([&] {
+        return std::all_of(silent.cbegin(), silent.cend(),
+                           [](const auto &peer) { return peer->state() == QAbstractSocket::UnconnectedState; });
+    }));
+    QCOMPARE(watch.log.count(QStringLiteral("[DTcpServer] SSL handshake timed out for descriptor:")), silentCount);
+    QCOMPARE(watch.accepted, silentCount + 1);
+    QVERIFY2(watch.peak <= maximum, qPrintable(QStringLiteral("%1 handshakes at a time").arg(watch.peak)));
+    QVERIFY(!server->hasPendingConnections());
 }
 
 void TestTcpServerTls::opensslClient_data()
