@@ -36,7 +36,8 @@ public:
     //! Registers State with the meta-type system, so that queued connections and spies carry it.
     explicit DCommClient(QObject *parent = nullptr);
 
-    virtual State state() const = 0;
+    //! The current state, as the implementation last set it with updateState(); Disconnected at first.
+    virtual State state() const;
 
 public slots:
     virtual void connectToHost() = 0;
@@ -51,4 +52,15 @@ signals:
     void errorOccurred(const QString &error);
     //! A connection ended (for TCP: the TCP client reported its end).
     void disconnected();
+
+protected:
+    /*!
+     * Sets the state and emits stateChanged() when it differs from the
+     * current one, so that every real change is told once and a repeated
+     * state never.
+     */
+    void updateState(DCommClient::State state);
+
+private:
+    State m_state = Disconnected;
 };

@@ -33,7 +33,6 @@ public:
     explicit DCommClientTcpAdapter(QObject *parent = nullptr);
     ~DCommClientTcpAdapter() override;
 
-    State state() const override;
     //! The peer of the next connectToHost(); nothing is checked here.
     void setConnectionParameters(const QString &host, quint16 port);
 
@@ -70,23 +69,18 @@ public slots:
     //! Writes \a data; "Not connected" or "Failed to send data" on failure.
     void sendData(const QByteArray &data) override;
 
-protected:
-    //! Sets the state and emits stateChanged() when it differs.
-    void updateState(DCommClient::State state);
-
 private slots:
     void onTcpConnected();
     void onTcpDisconnected();
     void onTcpEncrypted();
     void onTcpDataReceived();
     void onTcpErrorOccurred(const QString &error);
-    void onTcpStateChanged(DTcpClient::State state);
+    void onTcpStateChanged(DTcpClient::State tcpState);
 
 private:
-    void reachState(DCommClient::State state);
+    void reachState(DCommClient::State level);
 
     QPointer<DTcpClient> m_tcpClient;
-    State m_state = Disconnected;
     State m_expectedLevel = Connected;
     QString m_host;
     quint16 m_port = 0;

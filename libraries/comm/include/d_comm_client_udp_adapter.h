@@ -29,7 +29,6 @@ public:
     explicit DCommClientUdpAdapter(QObject *parent = nullptr);
     ~DCommClientUdpAdapter() override;
 
-    State state() const override;
     //! The peer of the next connectToHost(); nothing is checked or resolved here.
     void setConnectionParameters(const QString &host, quint16 port);
     //! The peer's address found by connectToHost(); null before.
@@ -50,10 +49,6 @@ public slots:
      */
     void sendData(const QByteArray &data) override;
 
-protected:
-    //! Sets the state and emits stateChanged() when it differs.
-    void updateState(DCommClient::State state);
-
 private slots:
     void onUdpDataReceived();
     void onUdpErrorOccurred(const QString &error);
@@ -62,7 +57,6 @@ private:
     bool resolvePeer();
 
     QPointer<DUdpSocket> m_socket;
-    State m_state = Disconnected;
     QString m_host;
     quint16 m_port = 0;
     QHostAddress m_peerAddress;

@@ -43,7 +43,10 @@ class DTcpClientPrivate;
  * Time-outs and reconnection:
  * - The connect time-out aborts an attempt whose socket is still connecting
  *   ("Connection timeout"); an attempt still looking up the host name is left
- *   to the resolver.
+ *   to the resolver. Over TLS the attempt lasts until the handshake is
+ *   complete: a peer that takes the connection and never completes the
+ *   handshake is given up in the same way, with the same text and retry
+ *   rules, after connected() and before disconnected().
  * - The read time-out runs from the connection and from each arrival of
  *   data; writing does not restart it. When it expires the connection is
  *   aborted ("Read timeout"). A client made directly has 30 s for both.
@@ -96,9 +99,14 @@ public:
     void connectToHost(const QString &host, quint16 port);
 
     /*!
-     * Switches auto-reconnect off, stops every timer and closes a connected
-     * socket in order. A socket that is still connecting is left alone. On
-     * an encrypted connection this waits up to one second for the close.
+     * Switches auto-reconnect off, stops every timer and ends the connection:
+     * the cancel is final, nothing connects afterwards until the next
+     * connectToHost(). An attempt under way is aborted: one still connecting
+     * ends in Disconnected at once, without disconnected() or an error; one
+     * whose TLS handshake is under way reports disconnected() as a
+     * connection does. A retry that was armed does not come. A connected
+     * socket is closed in order; on an encrypted connection this waits up
+     * to one second for the close.
      */
     void disconnectFromHost();
 

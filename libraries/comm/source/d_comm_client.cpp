@@ -5,3 +5,16 @@ DCommClient::DCommClient(QObject *parent)
 {
     qRegisterMetaType<DCommClient::State>("DCommClient::State");
 }
+
+DCommClient::State DCommClient::state() const
+{
+    return m_state;
+}
+
+void DCommClient::updateState(DCommClient::State state)
+{
+    if (state == m_state)
+        return;
+    m_state = state;
+    emit stateChanged(state);
+}

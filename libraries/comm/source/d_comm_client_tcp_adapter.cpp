@@ -35,11 +35,6 @@ DCommClientTcpAdapter::~DCommClientTcpAdapter()
     }
 }
 
-DCommClient::State DCommClientTcpAdapter::state() const
-{
-    return m_state;
-}
-
 void DCommClientTcpAdapter::setConnectionParameters(const QString &host, quint16 port)
 {
     m_host = host;
@@ -91,7 +86,7 @@ void DCommClientTcpAdapter::setTimeout(int connectionTimeout, int readTimeout)
 
 void DCommClientTcpAdapter::checkCommunicationReady()
 {
-    if (m_state >= m_expectedLevel)
+    if (state() >= m_expectedLevel)
         emit communicationEstablished();
 }
 
@@ -143,22 +138,14 @@ void DCommClientTcpAdapter::sendData(const QByteArray &data)
     }
 }
 
-void DCommClientTcpAdapter::updateState(DCommClient::State state)
-{
-    if (state == m_state)
-        return;
-    m_state = state;
-    emit stateChanged(state);
-}
-
-// Moves to \a state and reports the communication established when this is
+// Moves to \a level and reports the communication established when this is
 // the step that reaches the expected level: over TLS with Connected expected
 // the handshake's end does not report it a second time.
-void DCommClientTcpAdapter::reachState(DCommClient::State state)
+void DCommClientTcpAdapter::reachState(DCommClient::State level)
 {
-    const bool reachedBefore = m_state >= m_expectedLevel;
-    updateState(state);
-    if (!reachedBefore && m_state >= m_expectedLevel)
+    const bool reachedBefore = state() >= m_expectedLevel;
+    updateState(level);
+    if (!reachedBefore && state() >= m_expectedLevel)
         emit communicationEstablished();
 }
 
@@ -180,11 +167,11 @@ void DCommClientTcpAdapter::onTcpDisconnected()
 
 // The TCP client reports a failed attempt by its state alone, and starts
 // its own reconnection attempts the same way.
-void DCommClientTcpAdapter::onTcpStateChanged(DTcpClient::State state)
+void DCommClientTcpAdapter::onTcpStateChanged(DTcpClient::State tcpState)
 {
-    if (state == DTcpClient::Disconnected)
+    if (tcpState == DTcpClient::Disconnected)
         updateState(Disconnected);
-    else if (state == DTcpClient::Connecting && m_state == Disconnected)
+    else if (tcpState == DTcpClient::Connecting && state() == Disconnected)
         updateState(Connecting);
 }
 

@@ -20,11 +20,6 @@ DCommClientUdpAdapter::DCommClientUdpAdapter(QObject *parent)
 
 DCommClientUdpAdapter::~DCommClientUdpAdapter() = default;
 
-DCommClient::State DCommClientUdpAdapter::state() const
-{
-    return m_state;
-}
-
 void DCommClientUdpAdapter::setConnectionParameters(const QString &host, quint16 port)
 {
     m_host = host;
@@ -38,7 +33,7 @@ void DCommClientUdpAdapter::connectToHost()
         emit errorOccurred(c_socketMissing);
         return;
     }
-    if (m_state == Connected) {
+    if (state() == Connected) {
         D_PLAIN_LOG(warning) << "DCommClientUdpAdapter: Already connected";
         return;
     }
@@ -92,7 +87,7 @@ void DCommClientUdpAdapter::disconnectFromHost()
         D_PLAIN_LOG(warning) << "DCommClientUdpAdapter: Cannot disconnect - UDP socket is null";
         return;
     }
-    if (m_state == Disconnected)
+    if (state() == Disconnected)
         return;
     m_socket->close();
     updateState(Disconnected);
@@ -106,7 +101,7 @@ void DCommClientUdpAdapter::sendData(const QByteArray &data)
         emit errorOccurred(c_socketMissing);
         return;
     }
-    if (m_state != Connected) {
+    if (state() != Connected) {
         D_PLAIN_LOG(warning) << "DCommClientUdpAdapter: Cannot send - not connected";
         emit errorOccurred(QStringLiteral("Not connected"));
         return;
@@ -119,14 +114,6 @@ void DCommClientUdpAdapter::sendData(const QByteArray &data)
         D_PLAIN_LOG(warning) << "DCommClientUdpAdapter: Partial UDP send:" << sent << "/" << data.size() << "bytes";
         emit errorOccurred(QStringLiteral("Partial UDP send"));
     }
-}
-
-void DCommClientUdpAdapter::updateState(DCommClient::State state)
-{
-    if (state == m_state)
-        return;
-    m_state = state;
-    emit stateChanged(state);
 }
 
 void DCommClientUdpAdapter::onUdpDataReceived()

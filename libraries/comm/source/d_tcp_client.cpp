@@ -10,6 +10,7 @@
 namespace {
 
 const QString c_nullImplementationError = QStringLiteral("Internal error: null implementation");
+const QString c_connectTimeoutError = QStringLiteral("Connection timeout");
 
 } // namespace
 
@@ -117,7 +118,11 @@ void DTcpClientPrivate::doConnect()
     // left armed, it would replace this connection when it fires.
     reconnectTimer.stop();
 
+    const QPointer<QAbstractSocket> attempt(socket);
     setState(DTcpClient::Connecting);
+    // A slot on stateChanged() may have cancelled the attempt already.
+    if (!attempt || attempt != socket)
+        return;
     if (sslSocket)
         sslSocket->connectToHostEncrypted(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
     else
@@ -135,6 +140,9 @@ void DTcpClientPrivate::handleReconnect()
         state = DTcpClient::Reconnecting;
         ++retryCount;
         emit q->stateChanged(DTcpClient::Reconnecting);
+        // A slot on stateChanged() may have cancelled the reconnection.
+        if (state != DTcpClient::Reconnecting)
+            return;
         doConnect();
     } else {
         setState(DTcpClient::Disconnected);
@@ -157,6 +165,30 @@ void DTcpClientPrivate::armNextAttempt()
         reconnectTimer.start(reconnectDelay);
     else
         emit q->errorOccurred(QStringLiteral("Max reconnection attempts reached"));
+}
+
+bool DTcpClientPrivate::isHandshaking() const
+{
+    return sslSocket && sslSocket->state() == QAbstractSocket::ConnectedState && !sslSocket->isEncrypted();
+}
+
+bool DTcpClientPrivate::cancelAttempt()
+{
+    if (isHandshaking()) {
+        // connected() was announced: the abort reports the end through onDisconnected().
+        socket->abort();
+        return true;
+    }
+    if (state != DTcpClient::Connecting && state != DTcpClient::Reconnecting)
+        return false;
+    // The attempt never connected: its socket goes without a word, so that
+    // no late signal of it can still connect or fail.
+    if (QAbstractSocket *attempt = socket) {
+        releaseSocket();
+        attempt->abort();
+    }
+    setState(DTcpClient::Disconnected);
+    return true;
 }
 
 void DTcpClientPrivate::startKeepAliveTimer()
@@ -183,13 +215,16 @@ void DTcpClientPrivate::onConnected()
     if (!hasPublic("onConnected"))
         return;
 
-    connectTimeoutTimer.stop();
+    // Over TLS the connection is established only by its handshake
+    // (onEncrypted): the connect time-out runs on until then, so that a peer
+    // that takes the connection and never answers the handshake cannot hold
+    // the client, and a peer that drops every handshake uses up the attempts.
+    if (!sslSocket) {
+        connectTimeoutTimer.stop();
+        retryCount = 0;
+    }
     if (readTimeout > 0)
         readTimeoutTimer.start(readTimeout);
-    // Over TLS the connection is established only by its handshake
-    // (onEncrypted); a peer that drops every handshake must use up the attempts.
-    if (!sslSocket)
-        retryCount = 0;
     setState(DTcpClient::Connected);
     emit q->connected();
     startKeepAliveTimer();
@@ -265,6 +300,7 @@ void DTcpClientPrivate::onEncrypted()
 {
     if (!hasPublic("onEncrypted"))
         return;
+    connectTimeoutTimer.stop();
     retryCount = 0;
     emit q->encrypted();
 }
@@ -305,6 +341,17 @@ void DTcpClientPrivate::onConnectTimeout()
         return;
     if (!hasSocket("onConnectTimeout"))
         return;
+    const QPointer<QAbstractSocket> attempt(socket);
+    // The handshake's peer took the connection, which connected() announced:
+    // the cause is reported first, as for an attempt that never connected,
+    // then the abort reports the end through onDisconnected(), which arms
+    // the next attempt. A slot on errorOccurred() may have ended it already.
+    if (isHandshaking()) {
+        emit q->errorOccurred(c_connectTimeoutError);
+        if (attempt && attempt == socket && isHandshaking())
+            socket->abort();
+        return;
+    }
     // A host-name lookup is bounded by the resolver; only a socket waiting
     // for the peer's answer is given up.
     if (socket->state() != QAbstractSocket::ConnectingState)
@@ -313,8 +360,8 @@ void DTcpClientPrivate::onConnectTimeout()
     disconnect(socket, &QAbstractSocket::stateChanged, this, &DTcpClientPrivate::onStateChanged);
     socket->abort();
     connect(socket, &QAbstractSocket::stateChanged, this, &DTcpClientPrivate::onStateChanged);
-    emit q->errorOccurred(QStringLiteral("Connection timeout"));
-    if (state == DTcpClient::Connecting)
+    emit q->errorOccurred(c_connectTimeoutError);
+    if (attempt && attempt == socket && state == DTcpClient::Connecting)
         handleFailedAttempt();
 }
 
@@ -402,6 +449,8 @@ void DTcpClient::disconnectFromHost()
     d->connectTimeoutTimer.stop();
     d->readTimeoutTimer.stop();
     d->reconnectTimer.stop();
+    if (d->cancelAttempt())
+        return;
 
     QAbstractSocket *socket = d->socket;
     if (!socket || socket->state() != QAbstractSocket::ConnectedState)

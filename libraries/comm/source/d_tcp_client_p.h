@@ -40,6 +40,10 @@ public:
     void handleFailedAttempt();
     //! After a lost connection or a failed attempt: arms the next attempt, or reports that none is left.
     void armNextAttempt();
+    //! Whether the TLS socket is connected and its handshake not complete yet.
+    bool isHandshaking() const;
+    //! Ends an attempt under way (connecting or handshaking) in Disconnected; false when there is none.
+    bool cancelAttempt();
     void startKeepAliveTimer();
 
     DTcpClient *q = nullptr;

@@ -54,22 +54,6 @@ QByteArray readExactly(QTcpSocket *socket, int size)
     return bytes;
 }
 
-/*!
- * Deletes the server's sockets while the server is still whole: a socket
- * destroyed with the server reports its end to a server half gone.
- * Declare it right after the server.
- */
-struct ServerSocketsCleanup
-{
-    explicit ServerSocketsCleanup(QTcpServer *server)
-        : server(server)
-    {
-    }
-    ~ServerSocketsCleanup() { qDeleteAll(server->findChildren<QSslSocket *>()); }
-
-    QTcpServer *server;
-};
-
 //! A port where nothing listens: one the system handed out a moment ago.
 quint16 closedPort()
 {
@@ -245,7 +229,6 @@ void TestCommClientTcp::tlsEstablishedAtRequiredLevel()
     if (!ownCertificate)
         serverConfiguration.setPeerVerifyMode(QSslSocket::VerifyNone);
     TlsTestServer server(serverConfiguration);
-    ServerSocketsCleanup cleanup(&server);
     QVERIFY(server.listen(QHostAddress::LocalHost, 0));
     QSignalSpy serverEncrypted(&server, &TlsTestServer::socketEncrypted);
 
@@ -280,7 +263,6 @@ void TestCommClientTcp::untrustedServerIsNeverEstablished()
 {
     TlsTestServer server(m_certificates.configuration(m_certificates.foreignServer(),
                                                       m_certificates.foreignCaCertificates()));
-    ServerSocketsCleanup cleanup(&server);
     QVERIFY(server.listen(QHostAddress::LocalHost, 0));
 
     DCommClientTcpAdapter client;

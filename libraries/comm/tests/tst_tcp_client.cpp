@@ -16,6 +16,7 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -166,6 +167,34 @@ private:
     quint16 m_port = 0;
 };
 
+/*!
+ * A peer that takes every TCP connection and never writes a byte, so a TLS
+ * client's handshake never completes. It keeps the connections it took.
+ */
+class StalledHandshakePeer : public QTcpServer
+{
+public:
+    StalledHandshakePeer()
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection())
+                m_sockets.append(socket);
+        });
+    }
+
+    bool start() { return listen(QHostAddress::LocalHost, 0); }
+    int taken() const { return m_sockets.count(); }
+    //! How many of the connections taken are still open.
+    int open() const
+    {
+        return int(std::count_if(m_sockets.cbegin(), m_sockets.cend(),
+            [](const QTcpSocket *socket) { return socket->state() == QAbstractSocket::ConnectedState; }));
+    }
+
+private:
+    QList<QTcpSocket *> m_sockets;
+};
+
 //! A client configuration that trusts the station CA and presents no certificate.
 QSslConfiguration anonymousClientConfiguration(const StationTest::TestCertificates &certificates)
 {
@@ -203,6 +232,10 @@ private slots:
     void establishedRetryResetsTheCount();
     void disconnectFromHostEndsReconnection();
     void newConnectionSupersedesAnArmedRetry();
+    void disconnectFromHostCancelsAnAttempt_data();
+    void disconnectFromHostCancelsAnAttempt();
+    void cancelFromAStateSlotIsFinal_data();
+    void cancelFromAStateSlotIsFinal();
 
     void keepAliveSendsTheFixedFrame();
     void keepAliveAsksTheBoundGenerator();
@@ -214,6 +247,8 @@ private slots:
     void untrustedServerReportsEveryErrorAndStopsRetrying_data();
     void untrustedServerReportsEveryErrorAndStopsRetrying();
     void refusedHandshakesUseUpTheAttempts();
+    void stalledHandshakeEndsAtTheConnectTimeout_data();
+    void stalledHandshakeEndsAtTheConnectTimeout();
     void openSslServerTakesMutualTls();
     void openSslServerRefusesForeignClient();
 
@@ -662,6 +697,145 @@ void TestTcpClient::newConnectionSupersedesAnArmedRetry()
     QVERIFY(client.isConnected());
 }
 
+void TestTcpClient::disconnectFromHostCancelsAnAttempt_data()
+{
+    QTest::addColumn<QString>("attempt");
+    QTest::addColumn<bool>("tls");
+    QTest::newRow("connecting") << "connecting" << false;
+    QTest::newRow("connecting over TLS") << "connecting" << true;
+    QTest::newRow("handshaking") << "handshaking" << true;
+    QTest::newRow("retry armed") << "retry armed" << false;
+}
+
+void TestTcpClient::disconnectFromHostCancelsAnAttempt()
+{
+    QFETCH(QString, attempt);
+    QFETCH(bool, tls);
+
+    StationTest::SilentTcpHost unanswered;
+    StalledHandshakePeer stalled;
+    quint16 port = 0;
+    if (attempt == QLatin1String("connecting")) {
+        QVERIFY(unanswered.fill());
+        port = unanswered.port();
+    } else if (attempt == QLatin1String("handshaking")) {
+        QVERIFY(stalled.start());
+        port = stalled.serverPort();
+    } else {
+        port = closedPort();
+    }
+
+    DTcpClient client;
+    ClientRecorder recorder(&client);
+    // Every timer that could bring the attempt back is running, but for the
+    // handshake, which the test must catch before its time-out.
+    client.setTimeout(attempt == QLatin1String("handshaking") ? 0 : 200, 0);
+    client.setAutoReconnect(true, 3, 50);
+    if (tls)
+        client.setSslConfiguration(m_certificates->configuration(m_certificates->client()));
+
+    QStringList atCancel;
+    bool done = false;
+    const auto cancel = [&] {
+        recorder.clear();
+        client.disconnectFromHost();
+        atCancel = recorder.events();
+        done = true;
+    };
+    QStringList cancelled { "state:Disconnected" };
+    if (attempt == QLatin1String("retry armed")) {
+        // Posted from the failure, the cancel comes after the retry is armed
+        // and before its timer can fire.
+        connect(&client, &DTcpClient::stateChanged, &client, [&](DTcpClient::State state) {
+            if (state == DTcpClient::Disconnected && !done)
+                QMetaObject::invokeMethod(&client, cancel, Qt::QueuedConnection);
+        });
+        cancelled.clear();
+    }
+    client.connectToHost(QStringLiteral("127.0.0.1"), port);
+
+    if (attempt == QLatin1String("connecting")) {
+        cancel();
+    } else if (attempt == QLatin1String("handshaking")) {
+        QVERIFY(recorder.waitFor(QStringLiteral("connected")));
+        QVERIFY(waitUntil([&] { return stalled.open() == 1; }));
+        QVERIFY(recorder.errors().isEmpty());
+        cancelled << "disconnected";
+        cancel();
+    }
+    QVERIFY(waitUntil([&] { return done; }));
+    QCOMPARE(atCancel, cancelled);
+    QCOMPARE(client.state(), DTcpClient::Disconnected);
+    QVERIFY(!client.isConnected());
+    // Longer than the connect time-out and a few retry delays: nothing of
+    // the cancelled attempt comes back.
+    recorder.clear();
+    QTest::qWait(500);
+    QCOMPARE(recorder.events(), QStringList());
+    if (attempt == QLatin1String("handshaking")) {
+        QVERIFY(waitUntil([&] { return stalled.open() == 0; }));
+        QCOMPARE(stalled.taken(), 1);
+    }
+
+    // The next connection is made as usual.
+    recorder.clear();
+    if (tls) {
+        StationTest::TlsTestServer server(m_certificates->configuration(m_certificates->server()));
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        client.connectToHost(QStringLiteral("127.0.0.1"), server.serverPort());
+        QVERIFY2(recorder.waitFor(QStringLiteral("encrypted")), qPrintable(recorder.events().join(QLatin1Char('\n'))));
+    } else {
+        StationTest::ScriptedTcpPeer peer;
+        client.connectToHost(QStringLiteral("127.0.0.1"), peer.port());
+        QVERIFY2(recorder.waitFor(QStringLiteral("connected")), qPrintable(recorder.events().join(QLatin1Char('\n'))));
+    }
+    QVERIFY(recorder.errors().isEmpty());
+}
+
+void TestTcpClient::cancelFromAStateSlotIsFinal_data()
+{
+    QTest::addColumn<int>("cancelAt");
+    QTest::newRow("first attempt starting") << int(DTcpClient::Connecting);
+    QTest::newRow("retry starting") << int(DTcpClient::Reconnecting);
+}
+
+void TestTcpClient::cancelFromAStateSlotIsFinal()
+{
+    QFETCH(int, cancelAt);
+
+    StationTest::ScriptedTcpPeer peer;
+    DTcpClient client;
+    ClientRecorder recorder(&client);
+    client.setAutoReconnect(true, 3, 50);
+    if (cancelAt == DTcpClient::Reconnecting) {
+        client.connectToHost(QStringLiteral("127.0.0.1"), peer.port());
+        QVERIFY(recorder.waitFor(QStringLiteral("connected")));
+        QVERIFY(waitUntil([&] { return peer.hasClient(); }));
+    }
+    connect(&client, &DTcpClient::stateChanged, &client, [&client, cancelAt](DTcpClient::State state) {
+        if (state == cancelAt)
+            client.disconnectFromHost();
+    });
+    recorder.clear();
+    if (cancelAt == DTcpClient::Reconnecting) {
+        peer.closeClient();
+        QVERIFY(recorder.waitFor(QStringLiteral("state:Reconnecting")));
+        // The peer's close is reported as an error; what matters is the states.
+        const QStringList events = recorder.events().filter(QRegularExpression(QStringLiteral("^(?!error:)")));
+        QCOMPARE(events, (QStringList { "state:Disconnected", "disconnected", "state:Reconnecting", "state:Disconnected" }));
+    } else {
+        client.connectToHost(QStringLiteral("127.0.0.1"), peer.port());
+        QCOMPARE(recorder.events(), (QStringList { "state:Connecting", "state:Disconnected" }));
+    }
+
+    const int connections = cancelAt == DTcpClient::Reconnecting ? 1 : 0;
+    QTest::qWait(300);
+    QCOMPARE(client.state(), DTcpClient::Disconnected);
+    QCOMPARE(recorder.count(QStringLiteral("connected")), 0);
+    QCOMPARE(peer.connections(), connections);
+    QCOMPARE(recorder.errors().count(), connections);
+}
+
 // ---------------------------------------------------------------------------
 // Keep-alive
 
@@ -890,6 +1064,50 @@ void TestTcpClient::refusedHandshakesUseUpTheAttempts()
     QCOMPARE(recorder.count(QStringLiteral("encrypted")), 0);
     QCOMPARE(recorder.count(QStringLiteral("sslErrors")), 0);
     QCOMPARE(client.state(), DTcpClient::Disconnected);
+}
+
+void TestTcpClient::stalledHandshakeEndsAtTheConnectTimeout_data()
+{
+    QTest::addColumn<bool>("retrying");
+    QTest::newRow("one attempt") << false;
+    QTest::newRow("with retries") << true;
+}
+
+void TestTcpClient::stalledHandshakeEndsAtTheConnectTimeout()
+{
+    QFETCH(bool, retrying);
+
+    StalledHandshakePeer peer;
+    QVERIFY(peer.start());
+    DTcpClient client;
+    ClientRecorder recorder(&client);
+    // No read time-out: only the connect time-out bounds the handshake.
+    client.setTimeout(300, 0);
+    if (retrying)
+        client.setAutoReconnect(true, 2, 50);
+    client.setSslConfiguration(m_certificates->configuration(m_certificates->client()));
+    client.connectToHost(QStringLiteral("127.0.0.1"), peer.serverPort());
+
+    if (!retrying) {
+        QVERIFY2(recorder.waitFor(QStringLiteral("disconnected")), qPrintable(recorder.events().join(QLatin1Char('\n'))));
+        QCOMPARE(recorder.events(),
+            (QStringList { "state:Connecting", "state:Connected", "connected", "error:Connection timeout",
+                "state:Disconnected", "disconnected" }));
+        QVERIFY(recorder.timeOf(QStringLiteral("error:Connection timeout")) >= 250);
+    } else {
+        // The first attempt and two retries, each given up, then the final report.
+        QVERIFY2(recorder.waitFor(QStringLiteral("error:Max reconnection attempts reached")),
+            qPrintable(recorder.events().join(QLatin1Char('\n'))));
+        QCOMPARE(recorder.count(QStringLiteral("connected")), 3);
+        QCOMPARE(recorder.count(QStringLiteral("error:Connection timeout")), 3);
+        QCOMPARE(recorder.count(QStringLiteral("disconnected")), 3);
+        QCOMPARE(recorder.count(QStringLiteral("state:Reconnecting")), 2);
+        QCOMPARE(recorder.events().last(), QStringLiteral("error:Max reconnection attempts reached"));
+    }
+    QCOMPARE(recorder.count(QStringLiteral("encrypted")), 0);
+    QCOMPARE(client.state(), DTcpClient::Disconnected);
+    QCOMPARE(peer.taken(), retrying ? 3 : 1);
+    QVERIFY(waitUntil([&] { return peer.open() == 0; }));
 }
 
 void TestTcpClient::openSslServerTakesMutualTls()
