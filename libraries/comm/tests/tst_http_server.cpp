@@ -288,6 +288,8 @@ private slots:
     void handlerSeesRequest_data();
     void handlerSeesRequest();
     void chunkedBodyIsNotRead();
+    void expectContinueGetsNoInterimAnswer_data();
+    void expectContinueGetsNoInterimAnswer();
     void reservedKeys_data();
     void reservedKeys();
 
@@ -519,6 +521,34 @@ void TestHttpServer::chunkedBodyIsNotRead()
     QVERIFY(reply.closed);
     QCOMPARE(reply.statusLine(), QByteArray("HTTP/1.1 201 Created"));
     QCOMPARE(body, QByteArray());
+}
+
+void TestHttpServer::expectContinueGetsNoInterimAnswer_data()
+{
+    QTest::addColumn<bool>("bodySent");
+    QTest::newRow("body sent anyway") << true;
+    QTest::newRow("body never sent") << false;
+}
+
+void TestHttpServer::expectContinueGetsNoInterimAnswer()
+{
+    QFETCH(bool, bodySent);
+    m_server->setRequestTimeout(bodySent ? 30000 : 300);
+    m_server->registerRoute("POST", "/upload", [](const QString &, const QString &, const QVariantMap &,
+                                                  const QByteArray &received) {
+        return QVariantMap{{"body", QString::fromLatin1(received)}};
+    });
+    QList<QByteArray> parts{"POST /upload HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 5\r\n\r\n"};
+    if (bodySent)
+        parts.append("hello");
+    // The body follows after a pause, as from a client that waited for an interim answer and gave up.
+    const Reply reply = exchange(m_port, parts, 200);
+    QVERIFY(reply.closed);
+    // The whole exchange is the one final answer: nothing of a "100 Continue" before it.
+    if (bodySent)
+        QCOMPARE(reply.raw, jsonResponse("HTTP/1.1 200 OK", {{"body", "hello"}}));
+    else
+        QCOMPARE(reply.raw, errorResponse(408, "Request Timeout"));
 }
 
 void TestHttpServer::reservedKeys_data()
