@@ -318,6 +318,7 @@ private slots:
     void silentPeersHoldNoPlaceLongerThanTheTimeout();
     void peerLeavingWhileItWaitsGivesUpItsTurn();
     void raisingTheMaximumServesWaitingClients();
+    void waitingRequestIsServedBeforeItsTimerCanFire();
 
     // Lifecycle.
     void listenReportsChosenPort();
@@ -1032,6 +1033,29 @@ void TestHttpServer::raisingTheMaximumServesWaitingClients()
     // The first connection was never in the way: it is still open, waiting for the rest of its request.
     QVERIFY(!holder.reply.closed);
     QCOMPARE(m_server->connectionCount(), 1);
+}
+
+void TestHttpServer::waitingRequestIsServedBeforeItsTimerCanFire()
+{
+    StationTest::LogCapture log;
+    m_server->setMaxConnections(1);
+    OpenClient holder(m_port, "GET /test HTTP/1.1\r\n");
+    QVERIFY(waitUntil([&] { return holder.isOpen() && log.count("[DHttpConnection] Read") == 1; }));
+    OpenClient waiting(m_port, "GET /test HTTP/1.1\r\n\r\n");
+    QVERIFY(waitUntil([&] { return waiting.isOpen() && log.count("[DHttpServer] onNewConnection received") == 2; }));
+    // Sent after the waiting request: once the server has read these bytes,
+    // it has read that request too, into the socket that waits for its turn.
+    holder.send("Host: x\r\n");
+    QVERIFY(waitUntil([&] { return log.count("[DHttpConnection] Read") == 2; }));
+
+    // No new bytes will announce the waiting request: its connection must
+    // read what its socket holds as it starts, ahead of even the shortest time-out.
+    m_server->setRequestTimeout(1);
+    holder.leave();
+    QVERIFY(waitUntil([&] { return waiting.reply.closed; }));
+    QCOMPARE(waiting.reply.raw, jsonResponse("HTTP/1.1 200 OK", c_testAnswer));
+    QVERIFY(log.contains("[DHttpConnection] Data already available:"));
+    QCOMPARE(m_server->totalErrors(), qint64(0));
 }
 
 void TestHttpServer::listenReportsChosenPort()
