@@ -168,7 +168,9 @@ public:
      * "TcpServer_Cannot_Listen"), both translated, \a name being the
      * subject of the text ("port" when empty). Port 0 gives (false, "Port
      * cannot be zero"), a null \a context (false, "Internal error: null
-     * context"). The short-lived probe server is a child of \a context.
+     * context"). The short-lived probe server is a child of \a context
+     * and has given the port back before \a callback runs, so the callback
+     * may listen on the port, or delete \a context.
      */
     static void testBinding(quint16 port, QObject *context, const BindingCallback &callback,
                             const QString &name = QString());

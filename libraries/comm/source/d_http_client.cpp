@@ -84,10 +84,11 @@ void DHttpClient::setServiceEndpoint(quint16 port, bool https)
 QUrl DHttpClient::buildApiUrl(const QString &host, quint16 port, const QString &path, bool https)
 {
     const QString relative = path.startsWith(QLatin1Char('/')) ? path.mid(1) : path;
+    // One substitution: a "%" in the host (an IPv6 zone index) or the path
+    // is the caller's text, never a placeholder for the parts after it.
     return QUrl(QStringLiteral("%1://%2:%3/%4")
-                    .arg(https ? QStringLiteral("https") : QStringLiteral("http"), host)
-                    .arg(port)
-                    .arg(relative),
+                    .arg(https ? QStringLiteral("https") : QStringLiteral("http"), host, QString::number(port),
+                         relative),
                 QUrl::TolerantMode);
 }
 

@@ -540,13 +540,18 @@ void DTcpServer::testBinding(quint16 port, QObject *context, const BindingCallba
 
     const QString subject = name.isEmpty() ? QStringLiteral("port") : name;
     auto *probe = new QTcpServer(context);
-    if (probe->listen(QHostAddress::Any, port)) {
+    const bool available = probe->listen(QHostAddress::Any, port);
+    const QString reason = available ? QString() : probe->errorString();
+    // The probe is done before the caller hears the answer: a caller told
+    // that the port is free may listen on it at once, and one done with
+    // the probe may delete the context, and the probe with it.
+    probe->close();
+    probe->deleteLater();
+
+    if (available) {
         const QString capitalised = subject.left(1).toUpper() + subject.mid(1);
         callback(true, qtTrId("TcpServer_Port_Available").arg(capitalised, QString::number(port)));
-        probe->close();
     } else {
-        callback(false,
-                 qtTrId("TcpServer_Cannot_Listen").arg(subject, QString::number(port), probe->errorString()));
+        callback(false, qtTrId("TcpServer_Cannot_Listen").arg(subject, QString::number(port), reason));
     }
-    probe->deleteLater();
 }

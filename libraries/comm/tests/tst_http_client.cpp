@@ -74,6 +74,9 @@ void TestHttpClient::buildApiUrl_data()
                                           << "http://10.0.0.7:80//loadPoints";
     QTest::newRow("https") << "station-2" << 8080 << "getStatus" << true << "https://station-2:8080/getStatus";
     QTest::newRow("empty path") << "localhost" << 8080 << "" << true << "https://localhost:8080/";
+    // A link-local address names its interface after a "%"; that is the host's own text, not a placeholder.
+    QTest::newRow("IPv6 with a zone index") << "[fe80::1%2]" << 8080 << "getStatus" << false
+                                            << "http://[fe80::1%252]:8080/getStatus";
 }
 
 void TestHttpClient::buildApiUrl()

@@ -288,6 +288,8 @@ private slots:
     void handlerSeesRequest_data();
     void handlerSeesRequest();
     void chunkedBodyIsNotRead();
+    void expectContinueGetsNoInterimAnswer_data();
+    void expectContinueGetsNoInterimAnswer();
     void reservedKeys_data();
     void reservedKeys();
 
@@ -316,6 +318,7 @@ private slots:
     void silentPeersHoldNoPlaceLongerThanTheTimeout();
     void peerLeavingWhileItWaitsGivesUpItsTurn();
     void raisingTheMaximumServesWaitingClients();
+    void waitingRequestIsServedBeforeItsTimerCanFire();
 
     // Lifecycle.
     void listenReportsChosenPort();
@@ -519,6 +522,34 @@ void TestHttpServer::chunkedBodyIsNotRead()
     QVERIFY(reply.closed);
     QCOMPARE(reply.statusLine(), QByteArray("HTTP/1.1 201 Created"));
     QCOMPARE(body, QByteArray());
+}
+
+void TestHttpServer::expectContinueGetsNoInterimAnswer_data()
+{
+    QTest::addColumn<bool>("bodySent");
+    QTest::newRow("body sent anyway") << true;
+    QTest::newRow("body never sent") << false;
+}
+
+void TestHttpServer::expectContinueGetsNoInterimAnswer()
+{
+    QFETCH(bool, bodySent);
+    m_server->setRequestTimeout(bodySent ? 30000 : 300);
+    m_server->registerRoute("POST", "/upload", [](const QString &, const QString &, const QVariantMap &,
+                                                  const QByteArray &received) {
+        return QVariantMap{{"body", QString::fromLatin1(received)}};
+    });
+    QList<QByteArray> parts{"POST /upload HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 5\r\n\r\n"};
+    if (bodySent)
+        parts.append("hello");
+    // The body follows after a pause, as from a client that waited for an interim answer and gave up.
+    const Reply reply = exchange(m_port, parts, 200);
+    QVERIFY(reply.closed);
+    // The whole exchange is the one final answer: nothing of a "100 Continue" before it.
+    if (bodySent)
+        QCOMPARE(reply.raw, jsonResponse("HTTP/1.1 200 OK", {{"body", "hello"}}));
+    else
+        QCOMPARE(reply.raw, errorResponse(408, "Request Timeout"));
 }
 
 void TestHttpServer::reservedKeys_data()
@@ -1002,6 +1033,29 @@ void TestHttpServer::raisingTheMaximumServesWaitingClients()
     // The first connection was never in the way: it is still open, waiting for the rest of its request.
     QVERIFY(!holder.reply.closed);
     QCOMPARE(m_server->connectionCount(), 1);
+}
+
+void TestHttpServer::waitingRequestIsServedBeforeItsTimerCanFire()
+{
+    StationTest::LogCapture log;
+    m_server->setMaxConnections(1);
+    OpenClient holder(m_port, "GET /test HTTP/1.1\r\n");
+    QVERIFY(waitUntil([&] { return holder.isOpen() && log.count("[DHttpConnection] Read") == 1; }));
+    OpenClient waiting(m_port, "GET /test HTTP/1.1\r\n\r\n");
+    QVERIFY(waitUntil([&] { return waiting.isOpen() && log.count("[DHttpServer] onNewConnection received") == 2; }));
+    // Sent after the waiting request: once the server has read these bytes,
+    // it has read that request too, into the socket that waits for its turn.
+    holder.send("Host: x\r\n");
+    QVERIFY(waitUntil([&] { return log.count("[DHttpConnection] Read") == 2; }));
+
+    // No new bytes will announce the waiting request: its connection must
+    // read what its socket holds as it starts, ahead of even the shortest time-out.
+    m_server->setRequestTimeout(1);
+    holder.leave();
+    QVERIFY(waitUntil([&] { return waiting.reply.closed; }));
+    QCOMPARE(waiting.reply.raw, jsonResponse("HTTP/1.1 200 OK", c_testAnswer));
+    QVERIFY(log.contains("[DHttpConnection] Data already available:"));
+    QCOMPARE(m_server->totalErrors(), qint64(0));
 }
 
 void TestHttpServer::listenReportsChosenPort()

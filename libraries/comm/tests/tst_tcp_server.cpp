@@ -127,6 +127,8 @@ private slots:
     void testBinding();
     void testBindingWithoutCallbackOnlyLogs();
     void testBindingReportsABusyPort();
+    void testBindingCallbackMayActOnTheAnswer_data();
+    void testBindingCallbackMayActOnTheAnswer();
 
 private:
     //! Connects a client and waits until the server has it pending.
@@ -501,6 +503,52 @@ void TestTcpServer::testBindingReportsABusyPort()
     QVERIFY2(report.text.startsWith(expectedStart), qPrintable(report.text));
     QVERIFY2(report.text.size() > expectedStart.size(), "the text ends with the reason");
     QVERIFY(holder.isListening());
+}
+
+void TestTcpServer::testBindingCallbackMayActOnTheAnswer_data()
+{
+    QTest::addColumn<bool>("portFree");
+    QTest::addColumn<bool>("deleteContext");
+    QTest::newRow("listens on the free port") << true << false;
+    QTest::newRow("deletes the context, port free") << true << true;
+    QTest::newRow("deletes the context, port busy") << false << true;
+}
+
+void TestTcpServer::testBindingCallbackMayActOnTheAnswer()
+{
+    QFETCH(bool, portFree);
+    QFETCH(bool, deleteContext);
+
+    QTcpServer holder;
+    QVERIFY(holder.listen(QHostAddress::Any, 0));
+    const quint16 port = portFree ? freePort() : holder.serverPort();
+    QVERIFY(port != 0);
+
+    auto *context = new QObject;
+    QPointer<QObject> contextAlive(context);
+    QTcpServer server;
+    int calls = 0;
+    bool listened = false;
+    DTcpServer::testBinding(port, context, [&](bool success, const QString &) {
+        ++calls;
+        QCOMPARE(success, portFree);
+        // What a caller told that the port is free does next: use it.
+        if (success && !deleteContext)
+            listened = server.listen(QHostAddress::Any, port);
+        // A caller done with its probe may end the context, and the probe with it.
+        if (deleteContext)
+            delete context;
+    }, QStringLiteral("api"));
+
+    QCOMPARE(calls, 1);
+    if (!deleteContext) {
+        QVERIFY2(listened, qPrintable(server.errorString()));
+        QCOMPARE(server.serverPort(), port);
+        delete context;
+    }
+    QVERIFY(contextAlive.isNull());
+    // The probe's deferred deletion finds nothing left to delete.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 QTEST_GUILESS_MAIN(TestTcpServer)
