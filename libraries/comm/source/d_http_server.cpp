@@ -76,6 +76,14 @@ void DHttpServerPrivate::onNewConnection()
 void DHttpServerPrivate::takeConnections()
 {
     takeScheduled = false;
+    if (!tcpServer->isListening()) {
+        // A TLS handshake still running at close() completes on the TCP
+        // server all the same: nobody serves it any more, let it go at once
+        // rather than leave its peer waiting for an answer.
+        if (tcpServer->hasPendingConnections())
+            tcpServer->close();
+        return;
+    }
     // A socket that waited may bring its whole request: its handler then runs
     // from start() below, and may close or delete the server.
     const QPointer<DHttpServerPrivate> alive(this);

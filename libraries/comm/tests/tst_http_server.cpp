@@ -334,6 +334,7 @@ private slots:
     void tlsClientsGetSameAnswer();
     void plainClientOnTlsPortReachesNoHandler();
     void tlsConfigurationAppliesAtNextListen();
+    void handshakeCompletedAfterCloseIsLetGo();
 
 private:
     quint16 listen(DHttpServer &server);
@@ -1246,6 +1247,35 @@ void TestHttpServer::tlsConfigurationAppliesAtNextListen()
     const quint16 again = listen(*m_server);
     QVERIFY(again != 0);
     QCOMPARE(tlsExchange(again, request).raw, expected);
+}
+
+void TestHttpServer::handshakeCompletedAfterCloseIsLetGo()
+{
+    DHttpServer server;
+    int calls = 0;
+    server.setDefaultHandler(countCalls(&calls));
+    server.setSslConfiguration(m_certificates->configuration(m_certificates->server()));
+    const quint16 port = listen(server);
+    QVERIFY(port != 0);
+
+    StationTest::LogCapture log;
+    QSslSocket client;
+    client.setSslConfiguration(m_certificates->configuration(m_certificates->client()));
+    QSignalSpy encrypted(&client, &QSslSocket::encrypted);
+    QSignalSpy disconnected(&client, &QSslSocket::disconnected);
+    client.connectToHost(QStringLiteral("localhost"), port);
+    // The server has the connection in its handshake before it is closed.
+    QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("[DTcpServer] Starting SSL handshake for descriptor:")),
+                             StationTest::c_eventuallyMs);
+    server.close();
+
+    client.startClientEncryption();
+    QVERIFY(encrypted.wait(StationTest::c_eventuallyMs));
+    client.write("GET /test HTTP/1.1\r\nHost: localhost\r\n\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(disconnected.count(), 1, StationTest::c_eventuallyMs);
+    QVERIFY(!client.readAll().startsWith("HTTP/"));
+    QCOMPARE(calls, 0);
+    QCOMPARE(server.totalRequests(), qint64(0));
 }
 
 QTEST_MAIN(TestHttpServer)
