@@ -113,6 +113,12 @@ public:
     //! Whether a socket exists and is connected.
     bool isConnected() const;
     State state() const;
+    /*!
+     * Whether a reconnection attempt is armed: the client reads Disconnected
+     * and starts its next attempt when the delay is over, unless
+     * disconnectFromHost() or connectToHost() comes first.
+     */
+    bool isReconnectPending() const;
 
     /*!
      * Uses \a configuration for every following connection, which is then

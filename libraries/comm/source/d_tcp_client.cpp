@@ -477,6 +477,13 @@ DTcpClient::State DTcpClient::state() const
     return d->state;
 }
 
+bool DTcpClient::isReconnectPending() const
+{
+    if (!hasImplementation("isReconnectPending", false))
+        return false;
+    return d->reconnectTimer.isActive();
+}
+
 void DTcpClient::setSslConfiguration(const QSslConfiguration &configuration)
 {
     if (!hasImplementation("setSslConfiguration", true))
