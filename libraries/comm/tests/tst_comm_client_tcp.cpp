@@ -79,7 +79,6 @@ private slots:
     void refusedConnectionEndsDisconnected();
     void disconnectFromHostCancelsAnAttempt_data();
     void disconnectFromHostCancelsAnAttempt();
-    void disconnectOnIdleClientKeepsReconnection();
 
     void tlsEstablishedAtRequiredLevel_data();
     void tlsEstablishedAtRequiredLevel();
@@ -165,6 +164,9 @@ void TestCommClientTcp::reconnectionEstablishesAgain()
     DCommClientTcpAdapter client;
     Recorder record(&client);
     client.setAutoReconnect(true, 3, 50);
+    // A cancel on an idle client is no cancel: reconnection stays on.
+    client.disconnectFromHost();
+    QCOMPARE(record.total(), 0);
     client.setConnectionParameters(c_loopback, peer.serverPort());
     client.connectToHost();
     QVERIFY(record.established.wait(StationTest::c_eventuallyMs));
@@ -262,29 +264,6 @@ void TestCommClientTcp::disconnectFromHostCancelsAnAttempt()
     QCOMPARE(client.state(), DCommClient::Disconnected);
     QCOMPARE(record.established.count(), kind == QLatin1String("lost") ? 1 : 0);
     QVERIFY(!record.errorTexts().contains(QStringLiteral("Max reconnection attempts reached")));
-}
-
-void TestCommClientTcp::disconnectOnIdleClientKeepsReconnection()
-{
-    PlainPeer peer;
-    QVERIFY(peer.start());
-
-    DCommClientTcpAdapter client;
-    Recorder record(&client);
-    client.setAutoReconnect(true, 3, 50);
-    client.disconnectFromHost();
-    QCOMPARE(record.total(), 0);
-
-    client.setConnectionParameters(c_loopback, peer.serverPort());
-    client.connectToHost();
-    QVERIFY(record.established.wait(StationTest::c_eventuallyMs));
-    QTcpSocket *first = peer.nextConnection();
-    QVERIFY(first);
-    first->abort();
-    // The loss is retried: the idle cancel left reconnection on.
-    QVERIFY(StationTest::waitUntil([&] { return record.established.count() == 2; }));
-    QVERIFY(peer.nextConnection());
-    client.disconnectFromHost();
 }
 
 void TestCommClientTcp::tlsEstablishedAtRequiredLevel_data()
