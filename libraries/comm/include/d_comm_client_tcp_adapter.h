@@ -64,7 +64,12 @@ public slots:
      * configured" without host or port; a connected client only warns.
      */
     void connectToHost() override;
-    //! Closes a connected TCP client; the state follows its disconnected().
+    /*!
+     * Ends the connection, or cancels an attempt under way (connecting,
+     * handshaking, or a reconnection armed after a loss or a failure); the
+     * cancel is final, nothing connects until the next connectToHost(). The
+     * state follows the TCP client's. An idle client is not touched.
+     */
     void disconnectFromHost() override;
     //! Writes \a data; "Not connected" or "Failed to send data" on failure.
     void sendData(const QByteArray &data) override;

@@ -54,7 +54,8 @@ class DTcpClientPrivate;
  *   (refused, unreachable, host not found, connect time-out) each arm the
  *   next attempt after the fixed delay, until maxRetries attempts were made
  *   since the last established connection; then the client stays
- *   Disconnected and reports "Max reconnection attempts reached". Over TLS a
+ *   Disconnected and reports "Max reconnection attempts reached" (with no
+ *   attempts allowed, a lost connection just ends). Over TLS a
  *   connection counts as established once its handshake is complete, so a
  *   peer that refuses every handshake does not keep the client retrying for
  *   ever. disconnectFromHost() and a peer certificate that fails
@@ -113,6 +114,12 @@ public:
     //! Whether a socket exists and is connected.
     bool isConnected() const;
     State state() const;
+    /*!
+     * Whether a reconnection attempt is armed: the client reads Disconnected
+     * and starts its next attempt when the delay is over, unless
+     * disconnectFromHost() or connectToHost() comes first.
+     */
+    bool isReconnectPending() const;
 
     /*!
      * Uses \a configuration for every following connection, which is then

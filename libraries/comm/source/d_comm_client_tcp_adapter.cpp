@@ -116,7 +116,10 @@ void DCommClientTcpAdapter::disconnectFromHost()
         D_PLAIN_LOG(warning) << "DCommClientTcpAdapter: Cannot disconnect - TCP client is null";
         return;
     }
-    if (m_tcpClient->isConnected())
+    // An attempt under way and an armed retry are cancelled too; an idle
+    // client is left alone, so that its reconnection settings stay as set.
+    if (m_tcpClient->isConnected() || m_tcpClient->state() != DTcpClient::Disconnected
+        || m_tcpClient->isReconnectPending())
         m_tcpClient->disconnectFromHost();
 }
 

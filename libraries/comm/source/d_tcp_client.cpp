@@ -85,6 +85,7 @@ void DTcpClientPrivate::setupSocket()
         droppingSocket = false;
         releaseSocket();
     }
+    established = false;
 
     if (useSsl) {
         sslSocket = new QSslSocket(this);
@@ -222,6 +223,7 @@ void DTcpClientPrivate::onConnected()
     if (!sslSocket) {
         connectTimeoutTimer.stop();
         retryCount = 0;
+        established = true;
     }
     if (readTimeout > 0)
         readTimeoutTimer.start(readTimeout);
@@ -239,9 +241,17 @@ void DTcpClientPrivate::onDisconnected()
     connectTimeoutTimer.stop();
     if (state == DTcpClient::Disconnected)
         return;
+    const bool wasEstablished = established;
+    established = false;
     setState(DTcpClient::Disconnected);
     emit q->disconnected();
-    armNextAttempt();
+    // A lost connection is retried while attempts are left, and silently not
+    // when none are (maxRetries 0); a TLS connection whose handshake never
+    // completed was a failed attempt and reports the end of the series.
+    if (!wasEstablished)
+        armNextAttempt();
+    else if (autoReconnect && !droppingSocket && retryCount < maxRetries)
+        reconnectTimer.start(reconnectDelay);
 }
 
 void DTcpClientPrivate::onReadyRead()
@@ -302,6 +312,7 @@ void DTcpClientPrivate::onEncrypted()
         return;
     connectTimeoutTimer.stop();
     retryCount = 0;
+    established = true;
     emit q->encrypted();
 }
 
@@ -475,6 +486,13 @@ DTcpClient::State DTcpClient::state() const
     if (!hasImplementation("state", false))
         return Disconnected;
     return d->state;
+}
+
+bool DTcpClient::isReconnectPending() const
+{
+    if (!hasImplementation("isReconnectPending", false))
+        return false;
+    return d->reconnectTimer.isActive();
 }
 
 void DTcpClient::setSslConfiguration(const QSslConfiguration &configuration)

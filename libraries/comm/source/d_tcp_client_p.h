@@ -62,6 +62,8 @@ public:
     bool useSsl = false;
     //! Set while a socket is dropped for the next attempt: its end arms no retry.
     bool droppingSocket = false;
+    //! The current socket's connection was established (over TLS: its handshake completed).
+    bool established = false;
     bool autoReconnect = false;
     int maxRetries = 3;
     int retryCount = 0;

@@ -4,6 +4,7 @@
 #include "comm_client_recorder.h"
 
 #include "log_capture.h"
+#include "silent_tcp_host.h"
 #include "test_certificates.h"
 #include "tls_test_server.h"
 #include "wait_helpers.h"
@@ -76,6 +77,8 @@ private slots:
     void disconnectFromHostFollowsTheClient();
     void reconnectionEstablishesAgain();
     void refusedConnectionEndsDisconnected();
+    void disconnectFromHostCancelsAnAttempt_data();
+    void disconnectFromHostCancelsAnAttempt();
 
     void tlsEstablishedAtRequiredLevel_data();
     void tlsEstablishedAtRequiredLevel();
@@ -161,6 +164,9 @@ void TestCommClientTcp::reconnectionEstablishesAgain()
     DCommClientTcpAdapter client;
     Recorder record(&client);
     client.setAutoReconnect(true, 3, 50);
+    // A cancel on an idle client is no cancel: reconnection stays on.
+    client.disconnectFromHost();
+    QCOMPARE(record.total(), 0);
     client.setConnectionParameters(c_loopback, peer.serverPort());
     client.connectToHost();
     QVERIFY(record.established.wait(StationTest::c_eventuallyMs));
@@ -193,6 +199,71 @@ void TestCommClientTcp::refusedConnectionEndsDisconnected()
     QCOMPARE(record.established.count(), 0);
     QVERIFY(record.errors.count() >= 1);
     QVERIFY(!record.errors.at(0).at(0).toString().isEmpty());
+}
+
+void TestCommClientTcp::disconnectFromHostCancelsAnAttempt_data()
+{
+    QTest::addColumn<QString>("kind");
+
+    QTest::newRow("connecting") << "connecting";
+    QTest::newRow("retry armed after a loss") << "lost";
+    QTest::newRow("retry armed after a refusal") << "refused";
+}
+
+// A cancel is final whatever the TCP client is doing: nothing connects
+// afterwards, though reconnection was on.
+void TestCommClientTcp::disconnectFromHostCancelsAnAttempt()
+{
+    QFETCH(QString, kind);
+
+    const int retryDelayMs = 200;
+    StationTest::SilentTcpHost silentHost;
+    PlainPeer peer;
+    QVERIFY(peer.start());
+    QSignalSpy peerConnections(&peer, &QTcpServer::newConnection);
+
+    DCommClientTcpAdapter client;
+    DTcpClient *tcpClient = client.findChild<DTcpClient *>();
+    QVERIFY(tcpClient);
+    Recorder record(&client);
+    client.setAutoReconnect(true, 3, retryDelayMs);
+    client.setTimeout(retryDelayMs, 0);
+
+    if (kind == QLatin1String("connecting")) {
+        QVERIFY(silentHost.fill());
+        client.setConnectionParameters(c_loopback, silentHost.port());
+        client.connectToHost();
+        QCOMPARE(tcpClient->state(), DTcpClient::Connecting);
+    } else if (kind == QLatin1String("lost")) {
+        client.setConnectionParameters(c_loopback, peer.serverPort());
+        client.connectToHost();
+        QVERIFY(record.established.wait(StationTest::c_eventuallyMs));
+        QTcpSocket *accepted = peer.nextConnection();
+        QVERIFY(accepted);
+        accepted->abort();
+        QVERIFY(StationTest::waitUntil([&] { return record.disconnections.count() == 1; }));
+        QVERIFY(tcpClient->isReconnectPending());
+    } else {
+        const quint16 port = closedPort();
+        QVERIFY(port != 0);
+        client.setConnectionParameters(c_loopback, port);
+        client.connectToHost();
+        QVERIFY(StationTest::waitUntil([&] { return tcpClient->isReconnectPending(); }));
+    }
+    QVERIFY(client.state() == DCommClient::Disconnected || client.state() == DCommClient::Connecting);
+
+    client.disconnectFromHost();
+    QCOMPARE(client.state(), DCommClient::Disconnected);
+    QCOMPARE(tcpClient->state(), DTcpClient::Disconnected);
+    QVERIFY(!tcpClient->isReconnectPending());
+
+    // Several delays and time-outs: long enough for a retry to show.
+    const int changesAtCancel = record.stateChanges.count();
+    QVERIFY(!peerConnections.wait(4 * retryDelayMs));
+    QCOMPARE(record.stateChanges.count(), changesAtCancel);
+    QCOMPARE(client.state(), DCommClient::Disconnected);
+    QCOMPARE(record.established.count(), kind == QLatin1String("lost") ? 1 : 0);
+    QVERIFY(!record.errorTexts().contains(QStringLiteral("Max reconnection attempts reached")));
 }
 
 void TestCommClientTcp::tlsEstablishedAtRequiredLevel_data()

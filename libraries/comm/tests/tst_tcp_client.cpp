@@ -230,6 +230,7 @@ private slots:
     void lostConnectionIsRetriedAfterTheDelay();
     void failedRetriesGoOnUntilOneConnects();
     void establishedRetryResetsTheCount();
+    void lostConnectionWithoutRetriesEndsQuietly();
     void disconnectFromHostEndsReconnection();
     void newConnectionSupersedesAnArmedRetry();
     void disconnectFromHostCancelsAnAttempt_data();
@@ -626,6 +627,29 @@ void TestTcpClient::establishedRetryResetsTheCount()
     QVERIFY(recorder.waitFor(QStringLiteral("connected"), 4));
     QCOMPARE(recorder.count(QStringLiteral("state:Reconnecting")), 3);
     QVERIFY(!recorder.errors().contains(QStringLiteral("Max reconnection attempts reached")));
+}
+
+// With no attempts allowed a lost connection simply ends: no attempt was
+// made, so none failed to report.
+void TestTcpClient::lostConnectionWithoutRetriesEndsQuietly()
+{
+    StationTest::ScriptedTcpPeer peer;
+    DTcpClient client;
+    ClientRecorder recorder(&client);
+    client.setAutoReconnect(true, 0, 50);
+    client.connectToHost(QStringLiteral("127.0.0.1"), peer.port());
+    QVERIFY(recorder.waitFor(QStringLiteral("connected")));
+    QVERIFY(waitUntil([&] { return peer.hasClient(); }));
+
+    recorder.clear();
+    peer.closeClient();
+    QVERIFY(recorder.waitFor(QStringLiteral("disconnected")));
+    // The peer's close is reported as the socket's error; nothing follows it.
+    QCOMPARE(recorder.errors().count(), 1);
+    QCOMPARE(recorder.events(),
+        (QStringList { "error:" + recorder.errors().first(), "state:Disconnected", "disconnected" }));
+    QVERIFY(!client.isReconnectPending());
+    QCOMPARE(client.state(), DTcpClient::Disconnected);
 }
 
 void TestTcpClient::disconnectFromHostEndsReconnection()
