@@ -78,6 +78,8 @@ DHttpClientPrivate::DHttpClientPrivate(DHttpClient *publicObject)
     // set for the desktop must never see them.
     manager->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
     timeoutTimer->setSingleShot(true);
+    // A coarse timer may fire up to 5 % early: a request always gets its full time.
+    timeoutTimer->setTimerType(Qt::PreciseTimer);
     connect(timeoutTimer, &QTimer::timeout, this, &DHttpClientPrivate::onTimeout);
 }
 

@@ -29,6 +29,11 @@ DTcpClientPrivate::DTcpClientPrivate(DTcpClient *owner)
     keepAliveTimer.setSingleShot(false);
     connectTimeoutTimer.setSingleShot(true);
     readTimeoutTimer.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early: a peer always gets its full
+    // time, and a retry never comes before its delay.
+    reconnectTimer.setTimerType(Qt::PreciseTimer);
+    connectTimeoutTimer.setTimerType(Qt::PreciseTimer);
+    readTimeoutTimer.setTimerType(Qt::PreciseTimer);
     connect(&reconnectTimer, &QTimer::timeout, this, &DTcpClientPrivate::onReconnectTimeout);
     connect(&keepAliveTimer, &QTimer::timeout, this, &DTcpClientPrivate::onKeepAliveTimeout);
     connect(&connectTimeoutTimer, &QTimer::timeout, this, &DTcpClientPrivate::onConnectTimeout);
