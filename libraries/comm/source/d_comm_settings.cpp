@@ -2,17 +2,15 @@
 
 #include "station_settings_file.h"
 
-#include <QMutex>
-#include <QMutexLocker>
-
-#include <optional>
-
 namespace {
 
-// The scramblers run on any thread (trace, information server, main), so
-// the once-read settings sit behind a lock.
-QMutex s_mutex;
-std::optional<DCommSettings> s_station;
+DCommSettings readStationFile()
+{
+    return DCommSettings::readFile(DCommSettings::fileName());
+}
+
+// The scramblers run on any thread (trace, information server, main).
+StationSettingsFile::Cache<DCommSettings> s_station(&readStationFile);
 
 } // namespace
 
@@ -38,14 +36,10 @@ DCommSettings DCommSettings::readFile(const QString &filePath)
 
 DCommSettings DCommSettings::station()
 {
-    QMutexLocker locker(&s_mutex);
-    if (!s_station)
-        s_station = readFile(fileName());
-    return *s_station;
+    return s_station.value();
 }
 
 void DCommSettings::overrideStation(const DCommSettings &settings)
 {
-    QMutexLocker locker(&s_mutex);
-    s_station = settings;
+    s_station.replace(settings);
 }

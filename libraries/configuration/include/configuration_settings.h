@@ -40,8 +40,8 @@ public:
     static QString fileName();
     //! Reads the settings of the INI file \a filePath; a missing file gives the defaults.
     static ConfigurationSettings readFile(const QString &filePath);
-    //! The station's settings: the station file, read at the first call.
-    static const ConfigurationSettings &station();
+    //! The station's settings: the station file, read at the first call (thread-safe).
+    static ConfigurationSettings station();
     //! Replaces the station's settings for the rest of the process; for tests, before the first use.
     static void overrideStation(const ConfigurationSettings &settings);
 

@@ -2,17 +2,17 @@
 
 #include "station_settings_file.h"
 
-#include <optional>
-
 namespace {
 
 const QString c_application = QStringLiteral("configuration");
 
-std::optional<ConfigurationSettings> &stationSettings()
+ConfigurationSettings readStationFile()
 {
-    static std::optional<ConfigurationSettings> settings;
-    return settings;
+    return ConfigurationSettings::readFile(ConfigurationSettings::fileName());
 }
+
+// Folders are made on the plug-ins' threads as well as the main one.
+StationSettingsFile::Cache<ConfigurationSettings> s_station(&readStationFile);
 
 } // namespace
 
@@ -36,15 +36,12 @@ ConfigurationSettings ConfigurationSettings::readFile(const QString &filePath)
     return key ? ConfigurationSettings(*key) : ConfigurationSettings();
 }
 
-const ConfigurationSettings &ConfigurationSettings::station()
+ConfigurationSettings ConfigurationSettings::station()
 {
-    std::optional<ConfigurationSettings> &settings = stationSettings();
-    if (!settings)
-        settings = readFile(fileName());
-    return *settings;
+    return s_station.value();
 }
 
 void ConfigurationSettings::overrideStation(const ConfigurationSettings &settings)
 {
-    stationSettings() = settings;
+    s_station.replace(settings);
 }

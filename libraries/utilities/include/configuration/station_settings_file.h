@@ -2,6 +2,8 @@
 
 #include "utilslib_global.h"
 
+#include <QMutex>
+#include <QMutexLocker>
 #include <QString>
 #include <QtGlobal>
 
@@ -26,5 +28,41 @@ UTILSLIB_EXPORT QString systemFileName(const QString &name);
  */
 UTILSLIB_EXPORT std::optional<quint64> readUInt64(const QString &filePath, const QString &group,
                                                   const QString &key);
+
+/*!
+ * The settings of one library as the running program sees them: read by
+ * \a read at the first value() call, from whichever thread comes first,
+ * then kept for the process. replace() replaces them, for tests.
+ */
+template <typename Settings>
+class Cache
+{
+public:
+    using Reader = Settings (*)();
+
+    explicit Cache(Reader read)
+        : m_read(read)
+    {
+    }
+
+    Settings value()
+    {
+        QMutexLocker locker(&m_mutex);
+        if (!m_value)
+            m_value = m_read();
+        return *m_value;
+    }
+
+    void replace(const Settings &settings)
+    {
+        QMutexLocker locker(&m_mutex);
+        m_value = settings;
+    }
+
+private:
+    QMutex m_mutex;
+    std::optional<Settings> m_value;
+    Reader m_read;
+};
 
 } // namespace StationSettingsFile
