@@ -15,6 +15,8 @@
  * \code
  * [communication]
  * passwordScramblerKey=0x....   ; 64-bit key of the passwords kept in configuration files
+ * stationCertificatePassword=…   ; password of the built-in station container
+ * editorCertificatePassword=…    ; password of the built-in editor container
  * \endcode
  *
  * The key is shared by every writer and reader of stored passwords (the
@@ -23,12 +25,20 @@
  * stored password unreadable. Its default is the value stations have always
  * used, so that passwords scrambled before the setting existed still read.
  * The key is never written to a log line.
+ *
+ * The built-in TLS material (DCertificateManager's DefaultMode) is made for
+ * each build with a random password per container; those passwords are the
+ * defaults of the two certificate settings, which a deployment that
+ * re-exports the built-in containers sets to its own. None of the three
+ * values is ever logged.
  */
 class COMMLIB_EXPORT DCommSettings
 {
 public:
     static const QString c_group;
     static const QString c_keyPasswordScramblerKey;
+    static const QString c_keyStationCertificatePassword;
+    static const QString c_keyEditorCertificatePassword;
     //! The key of stations that do not set one.
     static const quint64 c_defaultPasswordScramblerKey;
 
@@ -45,7 +55,18 @@ public:
     static void overrideStation(const DCommSettings &settings);
 
     quint64 passwordScramblerKey() const { return m_passwordScramblerKey; }
+    //! The password of the built-in container of a station; the build's own by default.
+    QString stationCertificatePassword() const { return m_stationCertificatePassword; }
+    void setStationCertificatePassword(const QString &password) { m_stationCertificatePassword = password; }
+    //! The password of the built-in container of an editor-only installation; the build's own by default.
+    QString editorCertificatePassword() const { return m_editorCertificatePassword; }
+    void setEditorCertificatePassword(const QString &password) { m_editorCertificatePassword = password; }
 
 private:
     quint64 m_passwordScramblerKey = c_defaultPasswordScramblerKey;
+    QString m_stationCertificatePassword = defaultStationCertificatePassword();
+    QString m_editorCertificatePassword = defaultEditorCertificatePassword();
+
+    static QString defaultStationCertificatePassword();
+    static QString defaultEditorCertificatePassword();
 };

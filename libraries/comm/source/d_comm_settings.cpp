@@ -1,5 +1,6 @@
 #include "d_comm_settings.h"
 
+#include "default_certificate_passwords.h"
 #include "station_settings_file.h"
 
 namespace {
@@ -16,6 +17,8 @@ StationSettingsFile::Cache<DCommSettings> s_station(&readStationFile);
 
 const QString DCommSettings::c_group = QStringLiteral("communication");
 const QString DCommSettings::c_keyPasswordScramblerKey = QStringLiteral("passwordScramblerKey");
+const QString DCommSettings::c_keyStationCertificatePassword = QStringLiteral("stationCertificatePassword");
+const QString DCommSettings::c_keyEditorCertificatePassword = QStringLiteral("editorCertificatePassword");
 const quint64 DCommSettings::c_defaultPasswordScramblerKey = Q_UINT64_C(0x5E3A91C07B2D4F68);
 
 DCommSettings::DCommSettings(quint64 passwordScramblerKey)
@@ -30,8 +33,26 @@ QString DCommSettings::fileName()
 
 DCommSettings DCommSettings::readFile(const QString &filePath)
 {
-    const std::optional<quint64> key = StationSettingsFile::readUInt64(filePath, c_group, c_keyPasswordScramblerKey);
-    return key ? DCommSettings(*key) : DCommSettings();
+    DCommSettings settings;
+    if (const std::optional<quint64> key = StationSettingsFile::readUInt64(filePath, c_group, c_keyPasswordScramblerKey))
+        settings.m_passwordScramblerKey = *key;
+    if (const std::optional<QString> password =
+            StationSettingsFile::readString(filePath, c_group, c_keyStationCertificatePassword))
+        settings.m_stationCertificatePassword = *password;
+    if (const std::optional<QString> password =
+            StationSettingsFile::readString(filePath, c_group, c_keyEditorCertificatePassword))
+        settings.m_editorCertificatePassword = *password;
+    return settings;
+}
+
+QString DCommSettings::defaultStationCertificatePassword()
+{
+    return QString::fromLatin1(DefaultCertificatePasswords::c_station);
+}
+
+QString DCommSettings::defaultEditorCertificatePassword()
+{
+    return QString::fromLatin1(DefaultCertificatePasswords::c_editor);
 }
 
 DCommSettings DCommSettings::station()

@@ -6,6 +6,7 @@
 
 #include "wait_helpers.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QSslSocket>
 #include <QTest>
@@ -23,6 +24,7 @@ private slots:
     void containersImport();
     void handshake_data();
     void handshake();
+    void variations();
 
 private:
     TestCertificates m_certificates;
@@ -98,6 +100,51 @@ void TestTestCertificates::handshake()
         QTRY_COMPARE_WITH_TIMEOUT(serverErrors.count(), 1, StationTest::c_eventuallyMs);
         QCOMPARE(serverEncrypted.count(), 0);
     }
+}
+
+void TestTestCertificates::variations()
+{
+    // An expired CA signed by the station CA.
+    const QList<QSslCertificate> expiredCa =
+        QSslCertificate::fromPath(m_certificates.expiredCaCertificatePath(), QSsl::Pem);
+    QCOMPARE(expiredCa.size(), 1);
+    QVERIFY(expiredCa.first().expiryDate() < QDateTime::currentDateTimeUtc());
+    QCOMPARE(expiredCa.first().issuerInfo(QSslCertificate::CommonName), QStringList{QStringLiteral("Station Test CA")});
+
+    // DER form reads as DER only.
+    const QString der = m_certificates.toDer(m_certificates.caCertificatePath(), QStringLiteral("ca.der"));
+    QVERIFY(!der.isEmpty());
+    QVERIFY(QSslCertificate::fromPath(der, QSsl::Pem).isEmpty());
+    QCOMPARE(QSslCertificate::fromPath(der, QSsl::Der), m_certificates.caCertificates());
+
+    // Subjects kept as given: two common names, or none.
+    const TlsIdentity twoNames = m_certificates.makeIdentityWithSubject(QStringLiteral("/CN=first/CN=second"), 10);
+    QStringList names = twoNames.certificate().subjectInfo(QSslCertificate::CommonName);
+    names.sort();
+    QCOMPARE(names, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+    const TlsIdentity noName = m_certificates.makeIdentityWithSubject(QStringLiteral("/O=No Name"), 10);
+    QVERIFY(!noName.certificate().isNull());
+    QVERIFY(noName.certificate().subjectInfo(QSslCertificate::CommonName).isEmpty());
+
+    // A container with chosen further certificates.
+    const QString p12 = m_certificates.makeContainer(
+        m_certificates.client(), {m_certificates.caCertificatePath(), m_certificates.foreignCaCertificatePath()},
+        QStringLiteral("two-extra.p12"));
+    QFile file(p12);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QSslKey key;
+    QSslCertificate certificate;
+    QList<QSslCertificate> chain;
+    QVERIFY(QSslCertificate::importPkcs12(&file, &key, &certificate, &chain,
+                                          TestCertificates::containerPassword().toUtf8()));
+    QCOMPARE(certificate, m_certificates.client().certificate());
+    QCOMPARE(chain.size(), 2);
+    const QString bare = m_certificates.makeContainer(m_certificates.client(), {}, QStringLiteral("bare.p12"));
+    QFile bareFile(bare);
+    QVERIFY(bareFile.open(QIODevice::ReadOnly));
+    QVERIFY(QSslCertificate::importPkcs12(&bareFile, &key, &certificate, &chain,
+                                          TestCertificates::containerPassword().toUtf8()));
+    QVERIFY(chain.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestTestCertificates)

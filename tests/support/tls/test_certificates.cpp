@@ -36,12 +36,17 @@ unique_subject = no
 copy_extensions = none
 email_in_dn = no
 [ any_name ]
-commonName = supplied
+commonName = optional
 [ leaf_ext ]
 basicConstraints = critical, CA:FALSE
 keyUsage = critical, digitalSignature, keyEncipherment
 extendedKeyUsage = serverAuth, clientAuth
 subjectAltName = DNS:localhost, IP:127.0.0.1
+subjectKeyIdentifier = hash
+authorityKeyIdentifier = keyid
+[ signed_ca_ext ]
+basicConstraints = critical, CA:TRUE
+keyUsage = critical, keyCertSign, cRLSign
 subjectKeyIdentifier = hash
 authorityKeyIdentifier = keyid
 )";
@@ -109,21 +114,95 @@ TestCertificates::TestCertificates()
     const Validity current{now.addSecs(-60), now.addDays(365)};
     const QString ca = QStringLiteral("ca");
     const QString foreign = QStringLiteral("foreign-ca");
-    m_server = makeLeaf(QStringLiteral("server"), QStringLiteral("localhost"), ca, current, &m_error);
+    m_server = makeLeaf(QStringLiteral("server"), QStringLiteral("/CN=localhost"), ca, current, &m_error);
     if (m_error.isEmpty())
-        m_client = makeLeaf(QStringLiteral("client"), QStringLiteral("station-client"), ca, current, &m_error);
+        m_client = makeLeaf(QStringLiteral("client"), QStringLiteral("/CN=station-client"), ca, current, &m_error);
     if (m_error.isEmpty())
-        m_foreignServer = makeLeaf(QStringLiteral("foreign-server"), QStringLiteral("localhost"), foreign,
+        m_foreignServer = makeLeaf(QStringLiteral("foreign-server"), QStringLiteral("/CN=localhost"), foreign,
                                    current, &m_error);
     if (m_error.isEmpty())
-        m_foreignClient = makeLeaf(QStringLiteral("foreign-client"), QStringLiteral("foreign-client"), foreign,
+        m_foreignClient = makeLeaf(QStringLiteral("foreign-client"), QStringLiteral("/CN=foreign-client"), foreign,
                                    current, &m_error);
     if (m_error.isEmpty())
-        m_expiredClient = makeLeaf(QStringLiteral("expired-client"), QStringLiteral("expired-client"), ca,
+        m_expiredClient = makeLeaf(QStringLiteral("expired-client"), QStringLiteral("/CN=expired-client"), ca,
                                    {now.addYears(-2), now.addYears(-1)}, &m_error);
     if (m_error.isEmpty())
-        m_notYetValidClient = makeLeaf(QStringLiteral("future-client"), QStringLiteral("future-client"), ca,
+        m_notYetValidClient = makeLeaf(QStringLiteral("future-client"), QStringLiteral("/CN=future-client"), ca,
                                        {now.addYears(1), now.addYears(2)}, &m_error);
+    if (m_error.isEmpty()) {
+        const QString csr = QStringLiteral("expired-ca.csr");
+        if (run({QStringLiteral("req"), QStringLiteral("-new"), QStringLiteral("-config"), QStringLiteral("openssl.cnf"),
+                 QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                 QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
+                 QStringLiteral("expired-ca.key"), QStringLiteral("-out"), csr, QStringLiteral("-subj"),
+                 QStringLiteral("/CN=Expired Test CA")},
+                &m_error)
+            && run({QStringLiteral("ca"), QStringLiteral("-batch"), QStringLiteral("-notext"),
+                    QStringLiteral("-config"), QStringLiteral("openssl.cnf"), QStringLiteral("-cert"),
+                    QStringLiteral("ca.crt"), QStringLiteral("-keyfile"), QStringLiteral("ca.key"),
+                    QStringLiteral("-extensions"), QStringLiteral("signed_ca_ext"), QStringLiteral("-startdate"),
+                    timeText(now.addYears(-2)), QStringLiteral("-enddate"), timeText(now.addYears(-1)),
+                    QStringLiteral("-in"), csr, QStringLiteral("-out"), QStringLiteral("expired-ca.crt")},
+                   &m_error))
+            m_expiredCaPath = m_dir.filePath(QStringLiteral("expired-ca.crt"));
+    }
+}
+
+QString TestCertificates::containerPassword()
+{
+    return c_password;
+}
+
+TlsIdentity TestCertificates::makeIdentityWithSubject(const QString &subject, int validDays) const
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QString error;
+    TlsIdentity identity = makeLeaf(QStringLiteral("extra-%1").arg(++m_serial), subject, QStringLiteral("ca"),
+                                    {now.addSecs(-60), now.addDays(validDays)}, &error);
+    if (!error.isEmpty()) {
+        QTest::qWarn(qPrintable(error));
+        return TlsIdentity();
+    }
+    return identity;
+}
+
+QString TestCertificates::toDer(const QString &pemPath, const QString &fileName) const
+{
+    QString error;
+    if (!run({QStringLiteral("x509"), QStringLiteral("-in"), pemPath, QStringLiteral("-outform"), QStringLiteral("DER"),
+              QStringLiteral("-out"), fileName},
+             &error)) {
+        QTest::qWarn(qPrintable(error));
+        return QString();
+    }
+    return m_dir.filePath(fileName);
+}
+
+QString TestCertificates::makeContainer(const TlsIdentity &identity, const QStringList &extraCertificatePaths,
+                                        const QString &fileName) const
+{
+    QStringList arguments{QStringLiteral("pkcs12"), QStringLiteral("-export"), QStringLiteral("-inkey"),
+                          identity.keyPath, QStringLiteral("-in"), identity.certificatePath};
+    if (!extraCertificatePaths.isEmpty()) {
+        QByteArray bundle;
+        for (const QString &path : extraCertificatePaths)
+            bundle += readAll(path);
+        const QString bundlePath = m_dir.filePath(fileName + QStringLiteral(".extra.pem"));
+        QFile file(bundlePath);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bundle) != bundle.size()) {
+            QTest::qWarn("Cannot write the bundle of further certificates");
+            return QString();
+        }
+        file.close();
+        arguments << QStringLiteral("-certfile") << bundlePath;
+    }
+    arguments << QStringLiteral("-passout") << QStringLiteral("pass:") + c_password << QStringLiteral("-out") << fileName;
+    QString error;
+    if (!run(arguments, &error)) {
+        QTest::qWarn(qPrintable(error));
+        return QString();
+    }
+    return m_dir.filePath(fileName);
 }
 
 QString TestCertificates::caCertificatePath() const
@@ -151,7 +230,7 @@ TlsIdentity TestCertificates::makeIdentity(const QString &commonName, int validD
     const QDateTime now = QDateTime::currentDateTimeUtc();
     QString error;
     const QString name = QStringLiteral("extra-%1").arg(++m_serial);
-    TlsIdentity identity = makeLeaf(name, commonName, foreign ? QStringLiteral("foreign-ca") : QStringLiteral("ca"),
+    TlsIdentity identity = makeLeaf(name, QStringLiteral("/CN=") + commonName, foreign ? QStringLiteral("foreign-ca") : QStringLiteral("ca"),
                                     {now.addSecs(-60), now.addDays(validDays)}, &error);
     if (!error.isEmpty()) {
         QTest::qWarn(qPrintable(error));
@@ -183,7 +262,7 @@ bool TestCertificates::makeCa(const QString &name, const QString &commonName)
                &m_error);
 }
 
-TlsIdentity TestCertificates::makeLeaf(const QString &name, const QString &commonName, const QString &ca,
+TlsIdentity TestCertificates::makeLeaf(const QString &name, const QString &subject, const QString &ca,
                                        const Validity &validity, QString *error) const
 {
     TlsIdentity identity;
@@ -193,9 +272,10 @@ TlsIdentity TestCertificates::makeLeaf(const QString &name, const QString &commo
              QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
              QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
              name + QStringLiteral(".key"), QStringLiteral("-out"), csr, QStringLiteral("-subj"),
-             QStringLiteral("/CN=") + commonName},
+             subject},
             error)
-        && run({QStringLiteral("ca"), QStringLiteral("-batch"), QStringLiteral("-notext"), QStringLiteral("-config"),
+        && run({QStringLiteral("ca"), QStringLiteral("-batch"), QStringLiteral("-notext"), QStringLiteral("-preserveDN"),
+                QStringLiteral("-config"),
                 QStringLiteral("openssl.cnf"), QStringLiteral("-cert"), ca + QStringLiteral(".crt"),
                 QStringLiteral("-keyfile"), ca + QStringLiteral(".key"),
                 QStringLiteral("-extensions"), QStringLiteral("leaf_ext"), QStringLiteral("-startdate"),

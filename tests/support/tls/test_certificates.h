@@ -63,6 +63,34 @@ public:
     TlsIdentity makeIdentity(const QString &commonName, int validDays, bool foreign = false) const;
 
     /*!
+     * Like makeIdentity(), with the subject \a subject in openssl's form
+     * ("/CN=first/CN=second", "/O=No Name" for none), kept as given.
+     */
+    TlsIdentity makeIdentityWithSubject(const QString &subject, int validDays) const;
+
+    //! A CA certificate (PEM) signed by the station CA that ended last year.
+    QString expiredCaCertificatePath() const { return m_expiredCaPath; }
+
+    /*!
+     * Writes the first certificate of the PEM file \a pemPath in DER form
+     * as \a fileName in the fixture's folder; returns its path, empty when
+     * openssl failed.
+     */
+    QString toDer(const QString &pemPath, const QString &fileName) const;
+
+    /*!
+     * A PKCS#12 container \a fileName in the fixture's folder with the
+     * certificate and key of \a identity and, as further certificates, those
+     * of the PEM files \a extraCertificatePaths (none when empty), under the
+     * fixture's password. Empty when openssl failed.
+     */
+    QString makeContainer(const TlsIdentity &identity, const QStringList &extraCertificatePaths,
+                          const QString &fileName) const;
+
+    //! The password of every container the fixture makes.
+    static QString containerPassword();
+
+    /*!
      * A configuration presenting \a identity and trusting \a trusted (the
      * station CA when empty): peer verification on, TLS 1.2 or later.
      */
@@ -72,7 +100,7 @@ public:
 private:
     struct Validity;
     bool makeCa(const QString &name, const QString &commonName);
-    TlsIdentity makeLeaf(const QString &name, const QString &commonName, const QString &ca,
+    TlsIdentity makeLeaf(const QString &name, const QString &subject, const QString &ca,
                          const Validity &validity, QString *error) const;
     bool run(const QStringList &arguments, QString *error) const;
 
@@ -84,6 +112,7 @@ private:
     TlsIdentity m_foreignClient;
     TlsIdentity m_expiredClient;
     TlsIdentity m_notYetValidClient;
+    QString m_expiredCaPath;
     mutable int m_serial = 0;
 };
 

@@ -30,6 +30,14 @@ UTILSLIB_EXPORT std::optional<quint64> readUInt64(const QString &filePath, const
                                                   const QString &key);
 
 /*!
+ * The text under \a group / \a key of the INI file \a filePath, with
+ * surrounding white space removed. Nothing for a missing file, group or key
+ * or an empty text. Texts read here are secrets and are never logged.
+ */
+UTILSLIB_EXPORT std::optional<QString> readString(const QString &filePath, const QString &group,
+                                                  const QString &key);
+
+/*!
  * The settings of one library as the running program sees them: read by
  * \a read at the first value() call, from whichever thread comes first,
  * then kept for the process. replace() replaces them, for tests.

@@ -32,4 +32,16 @@ std::optional<quint64> readUInt64(const QString &filePath, const QString &group,
     return value;
 }
 
+std::optional<QString> readString(const QString &filePath, const QString &group, const QString &key)
+{
+    if (!QFileInfo::exists(filePath))
+        return std::nullopt;
+    QSettings file(filePath, QSettings::IniFormat);
+    file.beginGroup(group);
+    const QString text = file.value(key).toString().trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
 } // namespace StationSettingsFile

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "d_certificate_manager.h"
+
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslError>
+#include <QSslKey>
+#include <QString>
+#include <QTimer>
+
+class QSslSocket;
+
+//! One set of TLS material: what a container and a CA file give.
+struct DCertificateMaterial
+{
+    QSslCertificate localCertificate;
+    QSslKey privateKey;
+    QList<QSslCertificate> caCertificates;
+};
+
+/*!
+ * The state and work of DCertificateManager, one source file per concern:
+ * - d_certificate_manager.cpp: construction, start-up, config.json, audit
+ *   lines, export, the public operations;
+ * - d_certificate_material.cpp: containers and the checks of one
+ *   certificate, shared by every concern (they touch no state), and the
+ *   thread-safe readers;
+ * - d_certificate_manager_loading.cpp: the built-in and custom material;
+ * - d_certificate_manager_validation.cpp: validation runs and expiry;
+ * - d_certificate_manager_modes.cpp: the two switches;
+ * - d_certificate_manager_tls.cpp: the role configuration and the peer policy;
+ * - d_certificate_manager_service.cpp: configurations of single services and
+ *   the check of a user's container.
+ *
+ * Threads: the manager lives on the main thread, where start-up, switches,
+ * validation and the timer run. Worker threads read the configuration
+ * through cachedConfiguration() and materialCopy(); everything those read
+ * (mode, material, cached configuration) is written under \c mutex.
+ */
+class DCertificateManagerPrivate : public QObject
+{
+    Q_OBJECT
+
+public:
+    using CertificateMode = DCertificateManager::CertificateMode;
+    using CertificateRole = DCertificateManager::CertificateRole;
+
+    static constexpr int c_expiryWarningDays = 30;
+    static constexpr int c_validationIntervalMs = 24 * 60 * 60 * 1000;
+
+    explicit DCertificateManagerPrivate(DCertificateManager *q);
+
+    // --- Material helpers (d_certificate_material.cpp); no state, any thread.
+
+    /*!
+     * Opens the PKCS#12 container \a path (a file, or a resource ":/…") with
+     * \a password; writes the certificate, the key and the further
+     * certificates only on success. Logs each step, never the password.
+     */
+    static bool loadP12File(const QString &path, const QString &password, QSslCertificate *certificate,
+                            QSslKey *key, QList<QSslCertificate> *chain);
+    //! Checks the dates and the blacklist of \a certificate; the first failing rule's text into \a error.
+    static bool isCertificateValid(const QSslCertificate &certificate, QString *error = nullptr);
+    //! The configuration of \a material: TLS 1.2 or later, VerifyPeer, depth 3, its CA list only.
+    static QSslConfiguration configurationFor(const DCertificateMaterial &material);
+
+    // --- Thread-safe readers.
+    CertificateMode currentMode() const;
+    QSslConfiguration cachedConfiguration() const;
+    DCertificateMaterial materialCopy() const;
+
+    // --- Start-up, config.json, audit, export (d_certificate_manager.cpp).
+    void initialize();
+    void loadModeConfig();
+    bool saveModeConfig();
+    void auditLog(const QString &event, const QString &details, bool flag) const;
+    bool exportConfiguration(const QString &destinationPath) const;
+
+    // --- Loading (d_certificate_manager_loading.cpp).
+    bool loadDefaultCertificates();
+    bool loadCustomCertificates();
+    void rebuildSslConfiguration();
+
+    // --- Validation (d_certificate_manager_validation.cpp).
+    bool checkExpiryWarning(const QSslCertificate &certificate, int thresholdDays);
+    bool validateCertificates();
+    bool validateCACertificate(const QString &caFilePath) const;
+
+    // --- Switches (d_certificate_manager_modes.cpp).
+    bool switchToDefaultModeImpl(bool confirmDelete);
+    bool switchToCustomModeImpl(const QString &p12FilePath, const QString &password, const QString &caFilePath);
+    void deleteCustomCertificates();
+
+    // --- Peer policy (d_certificate_manager_tls.cpp).
+    void handleSslErrors(QSslSocket *socket, const QList<QSslError> &errors);
+
+    DCertificateManager *q = nullptr;
+
+    // Written under mutex, read by any thread through the readers above.
+    mutable QMutex mutex;
+    CertificateMode mode = DCertificateManager::DefaultMode;
+    DCertificateMaterial material;
+    QSslConfiguration sslConfiguration;
+
+    // Fixed at construction.
+    QString customDir;
+    QString configFile;
+    const QString caResource = QStringLiteral(":/certificates/ca_default.crt");
+    const QString stationContainerResource = QStringLiteral(":/certificates/halvo_cert.p12");
+    const QString editorContainerResource = QStringLiteral(":/certificates/editor_cert.p12");
+
+    // Main thread only.
+    QString customCaFileName = QStringLiteral("ca.crt");
+    QString customP12FileName = QStringLiteral("client.p12");
+    QString scrambledCustomPassword;
+    int daysUntilExpiry = -1;
+    bool expiryWarning = false;
+    QTimer validationTimer;
+
+private slots:
+    void onValidationTimerTimeout();
+};
