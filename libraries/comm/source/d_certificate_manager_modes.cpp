@@ -60,9 +60,7 @@ bool DCertificateManagerPrivate::switchToDefaultModeImpl(bool confirmDelete)
         D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Failed to load default certificates";
         return false;
     }
-    QString reason;
-    if (!checkMaterial(candidate, &reason)) {
-        emit q->certificatesInvalid(reason);
+    if (!checkMaterial(candidate)) {
         D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Failed to validate default certificates";
         return false;
     }
@@ -136,9 +134,7 @@ bool DCertificateManagerPrivate::switchToCustomModeImpl(const QString &p12FilePa
         D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Failed to load custom certificates after switch";
         return false;
     }
-    QString reason;
-    if (!checkMaterial(candidate, &reason)) {
-        emit q->certificatesInvalid(reason);
+    if (!checkMaterial(candidate)) {
         D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Failed to validate custom certificates";
         return false;
     }

@@ -110,10 +110,10 @@ public:
     bool checkExpiryWarning(const QSslCertificate &certificate, int thresholdDays);
     /*!
      * The certificate checks of a validation run on \a candidate: the local
-     * certificate, then each CA certificate. Logs the failing one and gives
-     * its error text in \a reason. Emits nothing.
+     * certificate, then each CA certificate. The first failing one is logged
+     * and its error text goes out on certificatesInvalid(); nothing else.
      */
-    static bool checkMaterial(const DCertificateMaterial &candidate, QString *reason);
+    bool checkMaterial(const DCertificateMaterial &candidate);
     bool validateCertificates();
     bool validateCACertificate(const QString &caFilePath) const;
     //! Starts the daily timer when it is stopped, on the manager's thread.

@@ -19,18 +19,18 @@ bool DCertificateManagerPrivate::checkExpiryWarning(const QSslCertificate &certi
     return false;
 }
 
-bool DCertificateManagerPrivate::checkMaterial(const DCertificateMaterial &candidate, QString *reason)
+bool DCertificateManagerPrivate::checkMaterial(const DCertificateMaterial &candidate)
 {
     QString error;
     if (!isCertificateValid(candidate.localCertificate, &error)) {
-        D_STATIC_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Client certificate validation failed:" << error;
-        *reason = error;
+        D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Client certificate validation failed:" << error;
+        emit q->certificatesInvalid(error);
         return false;
     }
     for (const QSslCertificate &certificate : candidate.caCertificates) {
         if (!isCertificateValid(certificate, &error)) {
-            D_STATIC_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: CA certificate validation failed:" << error;
-            *reason = error;
+            D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: CA certificate validation failed:" << error;
+            emit q->certificatesInvalid(error);
             return false;
         }
     }
@@ -44,11 +44,8 @@ bool DCertificateManagerPrivate::validateCertificates()
         return false;
     }
     const DCertificateMaterial current = materialCopy();
-    QString reason;
-    if (!checkMaterial(current, &reason)) {
-        emit q->certificatesInvalid(reason);
+    if (!checkMaterial(current))
         return false;
-    }
     const bool warning = checkExpiryWarning(current.localCertificate, c_expiryWarningDays);
     if (warning != expiryWarning) {
         expiryWarning = warning;

@@ -145,9 +145,7 @@ void TestCertificateManager::customModeWithoutFilesFallsBackAndKeepsTheFile()
 void TestCertificateManager::beforeValidationNothingIsKnown()
 {
     // A built-in password that does not open the container: no material, no validation.
-    DCommSettings settings;
-    settings.setStationCertificatePassword(QStringLiteral("wrong"));
-    DCommSettings::overrideStation(settings);
+    CertificatesDirectory::overrideStationPassword(QStringLiteral("wrong"));
 
     CertificatesDirectory directory;
     LogCapture log;
@@ -253,9 +251,7 @@ void TestCertificateManager::builtInMaterialOfEachKind()
 
 void TestCertificateManager::emptyBuiltInPasswordIsRefused()
 {
-    DCommSettings settings;
-    settings.setStationCertificatePassword(QStringLiteral("  \n"));
-    DCommSettings::overrideStation(settings);
+    CertificatesDirectory::overrideStationPassword(QStringLiteral("  \n"));
     CertificatesDirectory directory;
     LogCapture log;
     const auto manager = directory.makeManager();

@@ -14,6 +14,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
+#include <thread>
+
 using StationTest::LogCapture;
 using StationTest::TestCertificates;
 using StationTest::TlsIdentity;
@@ -65,6 +68,7 @@ private slots:
     void switchBackToDefault();
     void failedDefaultSwitchKeepsTheCustomMaterial();
     void laterSuccessStartsTheDailyValidation();
+    void readersOnAnotherThreadSeeWholeMaterial();
 
 private:
     std::unique_ptr<TestCertificates> m_certificates;
@@ -276,9 +280,7 @@ void TestCertificateManagerModes::failedDefaultSwitchKeepsTheCustomMaterial()
     const auto before = directory.snapshot();
 
     // The built-in container no longer opens (a deployment set another password).
-    DCommSettings settings;
-    settings.setStationCertificatePassword(QStringLiteral("not the built-in password"));
-    DCommSettings::overrideStation(settings);
+    CertificatesDirectory::overrideStationPassword(QStringLiteral("not the built-in password"));
 
     SignalOrder order;
     order.attach(*manager);
@@ -315,6 +317,42 @@ void TestCertificateManagerModes::laterSuccessStartsTheDailyValidation()
     QCOMPARE(order.names, (QStringList{QStringLiteral("modeChanged(custom)"), QStringLiteral("certificatesChanged")}));
     QVERIFY(timer->isActive());
     QCOMPARE(timer->interval(), 86400000);
+}
+
+void TestCertificateManagerModes::readersOnAnotherThreadSeeWholeMaterial()
+{
+    CertificatesDirectory directory;
+    const auto manager = directory.makeManager();
+    const QSslConfiguration builtIn = manager->getSslConfiguration(DCertificateManager::ServerRole, false);
+    const TlsIdentity custom = m_certificates->client();
+
+    // A worker (the information server's, say) reads while the main thread switches.
+    std::atomic<bool> stop{false};
+    std::atomic<int> reads{0};
+    std::atomic<int> torn{0};
+    std::thread reader([&] {
+        while (!stop.load()) {
+            const QSslConfiguration read = manager->getSslConfiguration(DCertificateManager::ClientRole, false);
+            const QSslCertificate certificate = read.localCertificate();
+            const bool whole = (certificate == builtIn.localCertificate() && read.privateKey() == builtIn.privateKey()
+                                && read.caCertificates() == builtIn.caCertificates())
+                || (certificate == custom.certificate() && read.privateKey() == custom.key()
+                    && read.caCertificates() == m_certificates->caCertificates());
+            if (!whole)
+                ++torn;
+            ++reads;
+        }
+    });
+    for (int round = 0; round < 6; ++round) {
+        QVERIFY(manager->switchToCustomMode(custom.p12Path, custom.p12Password, m_certificates->caCertificatePath()));
+        QVERIFY(manager->switchToDefaultMode(true));
+    }
+    // Make sure the reader ran alongside, however the threads were scheduled.
+    const int target = reads.load() + 100;
+    QVERIFY(StationTest::waitUntil([&] { return reads.load() >= target; }));
+    stop = true;
+    reader.join();
+    QCOMPARE(torn.load(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestCertificateManagerModes)
