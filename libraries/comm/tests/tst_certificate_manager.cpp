@@ -10,6 +10,7 @@
 #include "wait_helpers.h"
 
 #include <QJsonArray>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QSslKey>
 #include <QTest>
@@ -56,6 +57,8 @@ private slots:
     void peerPolicy_data();
     void peerPolicy();
     void nullSocketIsRefused();
+    void serverRoleDemandsAStationClient_data();
+    void serverRoleDemandsAStationClient();
 
 private:
     std::unique_ptr<TestCertificates> m_certificates;
@@ -571,6 +574,50 @@ void TestCertificateManager::nullSocketIsRefused()
     LogCapture log;
     manager->setupSslErrorHandling(nullptr);
     QCOMPARE(log.count(QStringLiteral("DCertificateManager::setupSslErrorHandling: null socket")), 1);
+}
+
+void TestCertificateManager::serverRoleDemandsAStationClient_data()
+{
+    QTest::addColumn<QString>("clientIdentity"); // "": no certificate
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("station client") << "station" << true;
+    QTest::newRow("client of a foreign root") << "foreign" << false;
+    QTest::newRow("no client certificate") << "" << false;
+}
+
+void TestCertificateManager::serverRoleDemandsAStationClient()
+{
+    QFETCH(QString, clientIdentity);
+    QFETCH(bool, accepted);
+    CertificatesDirectory directory;
+    QVERIFY(directory.installCustom(m_certificates->server(), {m_certificates->caCertificatePath()}));
+    const auto manager = directory.makeManager();
+    StationTest::TlsTestServer server(manager->getSslConfiguration(DCertificateManager::ServerRole, false));
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    QSignalSpy encrypted(&server, &StationTest::TlsTestServer::socketEncrypted);
+
+    // openssl s_client as a TLS stack nobody here wrote; the end of its input ends it after the handshake.
+    QStringList arguments{QStringLiteral("s_client"), QStringLiteral("-connect"),
+                          QStringLiteral("127.0.0.1:%1").arg(server.serverPort()), QStringLiteral("-CAfile"),
+                          m_certificates->caCertificatePath(), QStringLiteral("-verify_return_error")};
+    if (!clientIdentity.isEmpty()) {
+        const TlsIdentity identity =
+            clientIdentity == QLatin1String("station") ? m_certificates->client() : m_certificates->foreignClient();
+        arguments << QStringLiteral("-cert") << identity.certificatePath << QStringLiteral("-key") << identity.keyPath;
+    }
+    QProcess client;
+    client.setProcessChannelMode(QProcess::MergedChannels);
+    client.start(QStringLiteral("openssl"), arguments);
+    QVERIFY2(client.waitForStarted(StationTest::c_eventuallyMs), qPrintable(client.errorString()));
+    client.closeWriteChannel();
+    // Either the server completed the handshake, or the client gave up and the connection is gone.
+    QVERIFY(StationTest::waitUntil([&] {
+        return encrypted.count() > 0
+            || (client.state() == QProcess::NotRunning && server.findChildren<QSslSocket *>().isEmpty());
+    }));
+    QCOMPARE(encrypted.count() > 0, accepted);
+    client.kill();
+    client.waitForFinished(StationTest::c_eventuallyMs);
 }
 
 QTEST_GUILESS_MAIN(TestCertificateManager)
