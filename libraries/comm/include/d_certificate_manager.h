@@ -70,7 +70,8 @@ public:
  * audit lines "DCertificateManager [AUDIT]: <event> - <details>".
  *
  * The manager lives on the main thread, which makes the first instance()
- * call and owns the daily timer. The configuration getters
+ * call and owns the daily timer; the switches and revalidateCertificates()
+ * are main-thread operations. The configuration getters
  * (getSslConfiguration(), buildSslConfiguration()) may be called from any
  * thread: they copy the material under a lock that the switches take too.
  */
