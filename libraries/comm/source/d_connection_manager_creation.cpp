@@ -1,0 +1,176 @@
+#include "d_connection_manager_p.h"
+
+#include "d_certificate_manager.h"
+#include "d_comm_client_tcp_adapter.h"
+#include "d_comm_client_udp_adapter.h"
+#include "d_comm_server.h"
+#include "d_http_client.h"
+#include "d_tcp_server.h"
+#include "d_utilities_log.h"
+
+#include <QSslConfiguration>
+
+#include <memory>
+
+namespace {
+
+//! "port" when present (even 0), else "serverPort", else 0; cut to 16 bits.
+quint16 remotePort(const QVariantMap &configuration)
+{
+    const QVariant port = configuration.contains(QStringLiteral("port"))
+        ? configuration.value(QStringLiteral("port"))
+        : configuration.value(QStringLiteral("serverPort"), 0);
+    return static_cast<quint16>(port.toUInt());
+}
+
+const char *yesNo(bool value)
+{
+    return value ? "true" : "false";
+}
+
+} // namespace
+
+DCommClient *DConnectionManagerPrivate::createClientInternal(const QVariantMap &configuration) const
+{
+    const QString serviceName = configuration.value(QStringLiteral("serviceName")).toString();
+    if (serviceName.isEmpty()) {
+        D_LOG(critical) << "DConnectionManager::createClientInternal: serviceName not specified in config";
+        return nullptr;
+    }
+    if (!validateConfiguration(configuration, serviceName)) {
+        D_LOG(critical) << "DConnectionManager::createClientInternal: Configuration validation failed";
+        return nullptr;
+    }
+
+    const QJsonObject metadata = metadataOf(serviceName);
+    const int code = configuration.value(QStringLiteral("protocol"), -1).toInt();
+    const bool tcp = code == 1
+        || (code < 0 && metadata.value(QStringLiteral("defaultProtocol")).toString() == QLatin1String("tcp"));
+    const QString host = configuration.value(QStringLiteral("serverAddress")).toString();
+    const quint16 port = remotePort(configuration);
+
+    if (!tcp) {
+        auto *udpClient = new DCommClientUdpAdapter;
+        udpClient->setConnectionParameters(host, port);
+        return udpClient;
+    }
+
+    auto tcpClient = std::make_unique<DCommClientTcpAdapter>();
+    tcpClient->setConnectionParameters(host, port);
+
+    const int mode = configuration.value(QStringLiteral("tlsMode"), 0).toInt();
+    if (mode > 0) {
+        const bool support = metadata.value(QStringLiteral("defaultCertificatesSupport")).toBool(false);
+        const bool custom = configuration.value(QStringLiteral("customizeService"), false).toBool();
+        D_LOG(debug) << "[-- AI --]" << "DConnectionManager: TLS config for" << serviceName << "- tlsMode:" << mode
+                     << "- customizeService:" << yesNo(custom) << "- defaultCertificatesSupport:" << yesNo(support);
+        QVariantMap tlsConfiguration = configuration;
+        if (!support && !custom) {
+            D_LOG(debug) << "[-- AI --]" << "DConnectionManager: Service" << serviceName
+                         << "has no default certificates, forcing customizeService=true";
+            tlsConfiguration.insert(QStringLiteral("customizeService"), true);
+        }
+        if (!certificateManager) {
+            D_LOG(critical) << "DConnectionManager::createClientInternal: no DCertificateManager";
+            return nullptr;
+        }
+        const QSslConfiguration sslConfiguration
+            = certificateManager->buildSslConfiguration(DCertificateManager::ClientRole, tlsConfiguration);
+        if (sslConfiguration.isNull())
+            return nullptr; // the builder has logged why; the adapter goes with tcpClient
+        tcpClient->setSslConfiguration(sslConfiguration);
+        tcpClient->setExpectedSecurityLevel(mode == 2 ? DCommClient::Identified : DCommClient::Encrypted);
+    }
+
+    if (configuration.contains(QStringLiteral("autoReconnect"))) {
+        tcpClient->setAutoReconnect(configuration.value(QStringLiteral("autoReconnect")).toBool(),
+                                    configuration.value(QStringLiteral("maxRetries"), 3).toInt(),
+                                    configuration.value(QStringLiteral("retryDelay"), 2000).toInt());
+    }
+    tcpClient->setTimeout(configuration.value(QStringLiteral("connectionTimeout"), 30000).toInt(),
+                          configuration.value(QStringLiteral("readTimeout"), 0).toInt());
+    return tcpClient.release();
+}
+
+DCommServer *DConnectionManagerPrivate::createServerInternal(const QVariantMap &configuration) const
+{
+    const QString serviceName = configuration.value(QStringLiteral("serviceName")).toString();
+    if (serviceName.isEmpty()) {
+        D_LOG(critical) << "DConnectionManager::createServerInternal: serviceName not specified in config";
+        return nullptr;
+    }
+    if (!validateConfiguration(configuration, serviceName)) {
+        D_LOG(critical) << "DConnectionManager::createServerInternal: Configuration validation failed";
+        return nullptr;
+    }
+    // No server transport implements DCommServer yet: a valid map gives no server either.
+    return nullptr;
+}
+
+DHttpClient *DConnectionManagerPrivate::createHttpClient(const QString &serviceName,
+                                                         const QString &configFilePath) const
+{
+    if (serviceName.isEmpty()) {
+        D_LOG(critical) << "DConnectionManager::createHttpClient: empty service name";
+        return nullptr;
+    }
+    if (!certificateManager) {
+        D_LOG(critical) << "DConnectionManager::createHttpClient: no DCertificateManager";
+        return nullptr;
+    }
+    const QVariantMap configuration = resolveConfiguration(serviceName, configFilePath);
+    if (!configuration.value(QStringLiteral("enabled"), true).toBool())
+        return nullptr;
+
+    auto client = std::make_unique<DHttpClient>();
+    const int mode = configuration.value(QStringLiteral("tlsMode"), 0).toInt();
+    const bool trust = configuration.value(QStringLiteral("allowSelfSigned"), false).toBool();
+    client->setServiceEndpoint(static_cast<quint16>(configuration.value(QStringLiteral("port")).toUInt()), mode != 0);
+    if (mode != 0) {
+        const QSslConfiguration sslConfiguration
+            = certificateManager->buildSslConfiguration(DCertificateManager::ClientRole, configuration);
+        if (sslConfiguration.isNull()) {
+            D_LOG(critical) << "DConnectionManager::createHttpClient: failed to build SSL configuration for"
+                            << serviceName;
+            return nullptr;
+        }
+        client->setSslConfiguration(sslConfiguration);
+        client->setIgnoreTrustErrors(trust);
+        // Stations reach each other by address, which their certificates
+        // need not name; on the station's own material the chain is still
+        // verified against its CA list.
+        if (!configuration.value(QStringLiteral("customizeService"), false).toBool())
+            client->setIgnoreHostNameMismatch(true);
+    }
+    return client.release();
+}
+
+DTcpServer *DConnectionManagerPrivate::createTcpServer(const QString &serviceName) const
+{
+    if (serviceName.isEmpty()) {
+        D_LOG(critical) << "DConnectionManager::createTcpServer: empty service name";
+        return nullptr;
+    }
+    if (!certificateManager) {
+        D_LOG(critical) << "DConnectionManager::createTcpServer: no DCertificateManager";
+        return nullptr;
+    }
+    const QVariantMap configuration = resolveConfiguration(serviceName, QString());
+    if (!configuration.value(QStringLiteral("enabled"), true).toBool())
+        return nullptr;
+
+    auto server = std::make_unique<DTcpServer>();
+    const int mode = configuration.value(QStringLiteral("tlsMode"), 0).toInt();
+    if (mode != 0) {
+        const QSslConfiguration sslConfiguration
+            = certificateManager->buildSslConfiguration(DCertificateManager::ServerRole, configuration);
+        if (sslConfiguration.isNull()) {
+            D_LOG(critical) << "DConnectionManager::createTcpServer: failed to build SSL configuration for"
+                            << serviceName;
+            return nullptr;
+        }
+        server->setSslConfiguration(sslConfiguration);
+        server->setIgnoreTrustErrors(configuration.value(QStringLiteral("allowSelfSigned"), false).toBool());
+    }
+    return server.release();
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "d_connection_manager.h"
+
+#include <QJsonObject>
+#include <QMutex>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+
+class DCertificateManager;
+
+/*!
+ * The state and work of DConnectionManager, one source file per concern:
+ * - d_connection_manager.cpp: construction, the instance, the public
+ *   operations and their guards;
+ * - d_connection_manager_services.cpp: the metadata, the configuration
+ *   files, resolution and validation;
+ * - d_connection_manager_creation.cpp: the clients and servers.
+ *
+ * Threads: services are resolved and objects created on many threads (the
+ * information server's worker, the syslog thread, the main thread). The
+ * base path and the metadata are written under \c mutex and read as
+ * copies; the rest is fixed at construction.
+ */
+class DConnectionManagerPrivate : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit DConnectionManagerPrivate(DConnectionManager *q);
+
+    // --- Thread-safe readers and writers.
+    QString basePath() const;
+    void setBasePath(const QString &path);
+    QJsonObject metadataOf(const QString &serviceName) const;
+
+    // --- Metadata, files, resolution (d_connection_manager_services.cpp).
+    bool loadServicesMetadata();
+    QVariantMap loadConfigurationFile(const QString &serviceName) const;
+    QVariantMap readConfigurationFile(const QString &serviceName, const QString &configFilePath) const;
+    QVariantMap resolveConfiguration(const QString &serviceName, const QString &configFilePath) const;
+    bool validateConfiguration(const QVariantMap &configuration, const QString &serviceName) const;
+    //! "config_<service>.json" made absolute against \a base (the current directory when empty).
+    static QString configurationFilePath(const QString &base, const QString &serviceName);
+    //! <base>/../certificates/<service>, absolute and cleaned.
+    static QString certificatesPath(const QString &base, const QString &serviceName);
+
+    // --- Creation (d_connection_manager_creation.cpp).
+    DCommClient *createClientInternal(const QVariantMap &configuration) const;
+    DCommServer *createServerInternal(const QVariantMap &configuration) const;
+    DHttpClient *createHttpClient(const QString &serviceName, const QString &configFilePath) const;
+    DTcpServer *createTcpServer(const QString &serviceName) const;
+
+    DConnectionManager *q = nullptr;
+    //! Taken at construction, not owned; the certificate manager is never destroyed.
+    QPointer<DCertificateManager> certificateManager;
+
+private:
+    mutable QMutex mutex;
+    QString configurationBasePath;
+    QJsonObject servicesMetadata;
+};
