@@ -37,9 +37,13 @@ struct DCertificateMaterial
  *   the check of a user's container.
  *
  * Threads: the manager lives on the main thread, where start-up, switches,
- * validation and the timer run. Worker threads read the configuration
- * through cachedConfiguration() and materialCopy(); everything those read
- * (mode, material, cached configuration) is written under \c mutex.
+ * validation and the timer run; switches and revalidation are main-thread
+ * operations. Worker threads read the configuration through
+ * cachedConfiguration() and materialCopy(); everything those read (mode,
+ * material, cached configuration) is written under \c mutex, and readers
+ * copy under it. The loaders read candidate material without touching the
+ * manager's; installMaterial() replaces it in one step, so a failed loading
+ * or switch leaves the material and its configuration as they were.
  */
 class DCertificateManagerPrivate : public QObject
 {
@@ -79,16 +83,41 @@ public:
     bool saveModeConfig();
     void auditLog(const QString &event, const QString &details, bool flag) const;
     bool exportConfiguration(const QString &destinationPath) const;
+    QString customP12Path() const { return customDir + QLatin1Char('/') + customP12FileName; }
+    QString customCaPath() const { return customDir + QLatin1Char('/') + customCaFileName; }
 
     // --- Loading (d_certificate_manager_loading.cpp).
     bool loadDefaultCertificates();
     bool loadCustomCertificates();
+    /*!
+     * Reads the built-in material of the run-time kind into \a candidate
+     * without touching the manager's; \a label receives "HALVO" or "Editor".
+     */
+    bool readDefaultMaterial(DCertificateMaterial *candidate, QString *label) const;
+    /*!
+     * Reads a custom container \a p12Path (password \a password, in clear)
+     * and the PEM CA file \a caPath into \a candidate without touching the
+     * manager's material; the container's own chain is not used.
+     */
+    static bool readCustomMaterial(const QString &p12Path, const QString &password, const QString &caPath,
+                                   DCertificateMaterial *candidate);
+    //! Replaces the material with \a newMaterial and rebuilds the cached configuration.
+    void installMaterial(const DCertificateMaterial &newMaterial);
     void rebuildSslConfiguration();
+    void setMode(CertificateMode newMode);
 
     // --- Validation (d_certificate_manager_validation.cpp).
     bool checkExpiryWarning(const QSslCertificate &certificate, int thresholdDays);
+    /*!
+     * The certificate checks of a validation run on \a candidate: the local
+     * certificate, then each CA certificate. Logs the failing one and gives
+     * its error text in \a reason. Emits nothing.
+     */
+    static bool checkMaterial(const DCertificateMaterial &candidate, QString *reason);
     bool validateCertificates();
     bool validateCACertificate(const QString &caFilePath) const;
+    //! Starts the daily timer when it is stopped, on the manager's thread.
+    void ensureValidationTimerRunning();
 
     // --- Switches (d_certificate_manager_modes.cpp).
     bool switchToDefaultModeImpl(bool confirmDelete);
@@ -113,7 +142,8 @@ public:
     const QString stationContainerResource = QStringLiteral(":/certificates/halvo_cert.p12");
     const QString editorContainerResource = QStringLiteral(":/certificates/editor_cert.p12");
 
-    // Main thread only.
+    // Main thread only. The built-in containers' passwords are station
+    // settings, read at each built-in loading and never kept here.
     QString customCaFileName = QStringLiteral("ca.crt");
     QString customP12FileName = QStringLiteral("client.p12");
     QString scrambledCustomPassword;

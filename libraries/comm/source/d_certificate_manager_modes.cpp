@@ -1,0 +1,171 @@
+#include "d_certificate_manager_p.h"
+
+#include "d_password_crypto.h"
+#include "logging/d_utilities_log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+/*!
+ * A copy of \a sourcePath under a fresh temporary name beside \a targetPath
+ * (the same folder, so that renaming it over the target is atomic). The
+ * file removes itself unless it was renamed; null when the copy failed.
+ */
+std::unique_ptr<QTemporaryFile> stageCopy(const QString &sourcePath, const QString &targetPath)
+{
+    QFile source(sourcePath);
+    if (!source.open(QIODevice::ReadOnly))
+        return nullptr;
+    auto staged = std::make_unique<QTemporaryFile>(targetPath + QStringLiteral(".XXXXXX.new"));
+    if (!staged->open())
+        return nullptr;
+    const QByteArray bytes = source.readAll();
+    if (staged->write(bytes) != bytes.size() || !staged->flush())
+        return nullptr;
+    staged->close();
+    return staged;
+}
+
+//! Renames \a staged over \a targetPath, replacing it in one step (POSIX rename).
+bool installStaged(QTemporaryFile &staged, const QString &targetPath)
+{
+    if (std::rename(QFile::encodeName(staged.fileName()).constData(), QFile::encodeName(targetPath).constData()) != 0)
+        return false;
+    staged.setAutoRemove(false);
+    return true;
+}
+
+} // namespace
+
+bool DCertificateManagerPrivate::switchToDefaultModeImpl(bool confirmDelete)
+{
+    if (!q) {
+        D_LOG(critical) << "DCertificateManagerPrivate::switchToDefaultModeImpl: null public pointer";
+        return false;
+    }
+    D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Switching to default mode";
+
+    // The built-in material must load and validate before anything of the
+    // current mode is given up.
+    D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Loading default certificates from resources";
+    DCertificateMaterial candidate;
+    QString label;
+    if (!readDefaultMaterial(&candidate, &label)) {
+        D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Failed to load default certificates";
+        return false;
+    }
+    QString reason;
+    if (!checkMaterial(candidate, &reason)) {
+        emit q->certificatesInvalid(reason);
+        D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Failed to validate default certificates";
+        return false;
+    }
+
+    installMaterial(candidate);
+    auditLog(QStringLiteral("Default certificates loaded"), QStringLiteral("Using embedded %1 certificate").arg(label),
+             false);
+    setMode(DCertificateManager::DefaultMode);
+    if (confirmDelete)
+        deleteCustomCertificates();
+    validateCertificates();
+    saveModeConfig();
+    emit q->modeChanged(DCertificateManager::DefaultMode);
+    emit q->certificatesChanged();
+    auditLog(QStringLiteral("Switched to default mode"), QStringLiteral("Using embedded default certificates"), false);
+    return true;
+}
+
+bool DCertificateManagerPrivate::switchToCustomModeImpl(const QString &p12FilePath, const QString &password,
+                                                        const QString &caFilePath)
+{
+    if (!q) {
+        D_LOG(critical) << "DCertificateManagerPrivate::switchToCustomModeImpl: null public pointer";
+        return false;
+    }
+    D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Switching to custom mode";
+
+    // The checks a user can act on, each with its own error text.
+    QSslCertificate certificate;
+    QSslKey key;
+    QList<QSslCertificate> chain;
+    if (!loadP12File(p12FilePath, password, &certificate, &key, &chain)) {
+        D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: P12 validation failed";
+        emit q->errorOccurred(QStringLiteral("Invalid P12 file or password"));
+        return false;
+    }
+    QString error;
+    if (!isCertificateValid(certificate, &error)) {
+        D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: P12 certificate validation failed:" << error;
+        emit q->errorOccurred(QStringLiteral("Certificate validation failed: %1").arg(error));
+        return false;
+    }
+    QFile caFile(caFilePath);
+    if (!caFile.open(QIODevice::ReadOnly)) {
+        D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Failed to open CA file:" << caFile.errorString();
+        emit q->errorOccurred(QStringLiteral("Cannot open CA file: %1").arg(caFile.errorString()));
+        return false;
+    }
+    const bool hasPemCertificate = !QSslCertificate::fromData(caFile.readAll(), QSsl::Pem).isEmpty();
+    caFile.close();
+    if (!hasPemCertificate) {
+        D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: No valid CA certificates found";
+        emit q->errorOccurred(QStringLiteral("No valid CA certificates in file"));
+        return false;
+    }
+
+    // Stage both files beside the custom ones and load and validate the
+    // staged copies; the working material is replaced only when they pass.
+    QDir().mkpath(customDir);
+    const QString p12Target = customP12Path();
+    const QString caTarget = customCaPath();
+    const std::unique_ptr<QTemporaryFile> stagedP12 = stageCopy(p12FilePath, p12Target);
+    const std::unique_ptr<QTemporaryFile> stagedCa = stagedP12 ? stageCopy(caFilePath, caTarget) : nullptr;
+    if (!stagedP12 || !stagedCa) {
+        D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Failed to copy certificates to custom directory";
+        emit q->errorOccurred(QStringLiteral("Cannot copy certificates to %1").arg(customDir));
+        return false;
+    }
+    DCertificateMaterial candidate;
+    if (!readCustomMaterial(stagedP12->fileName(), password, stagedCa->fileName(), &candidate)) {
+        D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Failed to load custom certificates after switch";
+        return false;
+    }
+    QString reason;
+    if (!checkMaterial(candidate, &reason)) {
+        emit q->certificatesInvalid(reason);
+        D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Failed to validate custom certificates";
+        return false;
+    }
+    if (!installStaged(*stagedP12, p12Target) || !installStaged(*stagedCa, caTarget)) {
+        D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Failed to copy certificates to custom directory";
+        emit q->errorOccurred(QStringLiteral("Cannot copy certificates to %1").arg(customDir));
+        return false;
+    }
+    D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Copied certificates to custom directory";
+
+    installMaterial(candidate);
+    auditLog(QStringLiteral("Custom certificates loaded"), QStringLiteral("From: %1").arg(customDir), false);
+    scrambledCustomPassword = DPasswordCrypto::encrypt(password);
+    setMode(DCertificateManager::CustomMode);
+    validateCertificates();
+    saveModeConfig();
+    emit q->modeChanged(DCertificateManager::CustomMode);
+    emit q->certificatesChanged();
+    auditLog(QStringLiteral("Switched to custom mode"), QStringLiteral("Using certificates from: %1").arg(customDir),
+             false);
+    return true;
+}
+
+void DCertificateManagerPrivate::deleteCustomCertificates()
+{
+    QFile::remove(customP12Path());
+    QFile::remove(customCaPath());
+    D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Deleted custom certificates";
+    auditLog(QStringLiteral("Custom certificates deleted"), QStringLiteral("Removed from custom directory"), false);
+}
