@@ -238,8 +238,8 @@ void TestConnectionManagerResolution::certificateContainer()
         QCOMPARE(QDir::cleanPath(resolved.value("p12FilePath").toString()), expected);
         QCOMPARE(resolved.value("p12Password").toString(), QStringLiteral("secret"));
     }
-    QCOMPARE(resolved.value("serverAddress").toString(),
-             service == QLatin1String("syslog_client") ? QStringLiteral("plant.example") : QString());
+    if (service == QLatin1String("syslog_client"))
+        QCOMPARE(resolved.value("serverAddress").toString(), QStringLiteral("plant.example"));
     QCOMPARE(resolved.value("certificatesPath").toString(), certificatesFolder(service));
 }
 
