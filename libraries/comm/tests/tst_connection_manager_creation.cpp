@@ -116,6 +116,7 @@ private slots:
     void refusedMaps_data();
     void refusedMaps();
     void clientFromTheServiceFile();
+    void clientFromTheServiceFileUnscramblesItsPassword();
     void securityLevelFollowsTlsMode_data();
     void securityLevelFollowsTlsMode();
     void mutualTlsClientReachesAStationPeer();
@@ -357,6 +358,25 @@ void TestConnectionManagerCreation::clientFromTheServiceFile()
     client->connectToHost();
     client->sendData("<14>from the file");
     QVERIFY(StationTest::waitUntil([&] { return peer.hasPendingDatagrams(); }));
+}
+
+void TestConnectionManagerCreation::clientFromTheServiceFileUnscramblesItsPassword()
+{
+    const QString password = StationTest::TestCertificates::containerPassword();
+    writeServiceFile(QStringLiteral("api_client"), {{"customizeService", true},
+                                                    {"tlsMode", 2},
+                                                    {"serverAddress", "127.0.0.1"},
+                                                    {"port", 8443},
+                                                    {"certificatesPath", stationCaFolder(QStringLiteral("api_client"))},
+                                                    {"p12FilePath", m_certificates->client().p12Path},
+                                                    {"p12Password", DPasswordCrypto::encrypt(password)}});
+    LogCapture log;
+    std::unique_ptr<DCommClient> client(m_manager->createClient(QStringLiteral("api_client")));
+    auto *adapter = qobject_cast<DCommClientTcpAdapter *>(client.get());
+    QVERIFY(adapter);
+    QCOMPARE(adapter->sslConfiguration().localCertificate(), m_certificates->client().certificate());
+    QCOMPARE(adapter->expectedSecurityLevel(), DCommClient::Identified);
+    QCOMPARE(log.count(password), 0);
 }
 
 void TestConnectionManagerCreation::securityLevelFollowsTlsMode_data()
