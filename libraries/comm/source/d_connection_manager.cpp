@@ -166,16 +166,9 @@ DCommClient *DConnectionManager::createClient(const QString &serviceName)
         D_LOG(critical) << "DConnectionManager: null implementation in createClient()";
         return nullptr;
     }
-    if (serviceName.isEmpty()) {
-        D_LOG(critical) << "DConnectionManager::createClient: Service name is empty";
+    QVariantMap configuration = d->creationMapFromFile(serviceName, "createClient");
+    if (configuration.isEmpty())
         return nullptr;
-    }
-    QVariantMap configuration = d->loadConfigurationFile(serviceName);
-    if (configuration.isEmpty()) {
-        D_LOG(critical) << "DConnectionManager::createClient: Failed to load configuration for" << serviceName;
-        return nullptr;
-    }
-    configuration.insert(QStringLiteral("serviceName"), serviceName);
     // The file keeps the password scrambled; maps carry it in clear.
     const QString storedPassword = configuration.value(QStringLiteral("p12Password")).toString();
     if (!storedPassword.isEmpty())
@@ -211,16 +204,9 @@ DCommServer *DConnectionManager::createServer(const QString &serviceName)
         D_LOG(critical) << "DConnectionManager: null implementation in createServer()";
         return nullptr;
     }
-    if (serviceName.isEmpty()) {
-        D_LOG(critical) << "DConnectionManager::createServer: Service name is empty";
+    const QVariantMap configuration = d->creationMapFromFile(serviceName, "createServer");
+    if (configuration.isEmpty())
         return nullptr;
-    }
-    QVariantMap configuration = d->loadConfigurationFile(serviceName);
-    if (configuration.isEmpty()) {
-        D_LOG(critical) << "DConnectionManager::createServer: Failed to load configuration for" << serviceName;
-        return nullptr;
-    }
-    configuration.insert(QStringLiteral("serviceName"), serviceName);
     return createServerInternal(configuration);
 }
 

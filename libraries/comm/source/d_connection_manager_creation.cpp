@@ -23,6 +23,12 @@ quint16 remotePort(const QVariantMap &configuration)
     return static_cast<quint16>(port.toUInt());
 }
 
+//! "DConnectionManager::<operation>: <text>": the message of a step that several operations share.
+QByteArray operationText(const char *operation, const char *text)
+{
+    return QByteArray("DConnectionManager::") + operation + ": " + text;
+}
+
 const char *yesNo(bool value)
 {
     return value ? "true" : "false";
@@ -30,17 +36,41 @@ const char *yesNo(bool value)
 
 } // namespace
 
-DCommClient *DConnectionManagerPrivate::createClientInternal(const QVariantMap &configuration) const
+QVariantMap DConnectionManagerPrivate::creationMapFromFile(const QString &serviceName, const char *operation) const
+{
+    if (serviceName.isEmpty()) {
+        D_LOG(critical) << operationText(operation, "Service name is empty").constData();
+        return QVariantMap();
+    }
+    QVariantMap configuration = loadConfigurationFile(serviceName);
+    if (configuration.isEmpty()) {
+        D_LOG(critical) << operationText(operation, "Failed to load configuration for").constData()
+                        << serviceName;
+        return QVariantMap();
+    }
+    configuration.insert(QStringLiteral("serviceName"), serviceName);
+    return configuration;
+}
+
+bool DConnectionManagerPrivate::admitCreationMap(const QVariantMap &configuration, const char *operation) const
 {
     const QString serviceName = configuration.value(QStringLiteral("serviceName")).toString();
     if (serviceName.isEmpty()) {
-        D_LOG(critical) << "DConnectionManager::createClientInternal: serviceName not specified in config";
-        return nullptr;
+        D_LOG(critical) << operationText(operation, "serviceName not specified in config").constData();
+        return false;
     }
     if (!validateConfiguration(configuration, serviceName)) {
-        D_LOG(critical) << "DConnectionManager::createClientInternal: Configuration validation failed";
-        return nullptr;
+        D_LOG(critical) << operationText(operation, "Configuration validation failed").constData();
+        return false;
     }
+    return true;
+}
+
+DCommClient *DConnectionManagerPrivate::createClientInternal(const QVariantMap &configuration) const
+{
+    if (!admitCreationMap(configuration, "createClientInternal"))
+        return nullptr;
+    const QString serviceName = configuration.value(QStringLiteral("serviceName")).toString();
 
     const QJsonObject metadata = metadataOf(serviceName);
     const int code = configuration.value(QStringLiteral("protocol"), -1).toInt();
@@ -94,16 +124,8 @@ DCommClient *DConnectionManagerPrivate::createClientInternal(const QVariantMap &
 
 DCommServer *DConnectionManagerPrivate::createServerInternal(const QVariantMap &configuration) const
 {
-    const QString serviceName = configuration.value(QStringLiteral("serviceName")).toString();
-    if (serviceName.isEmpty()) {
-        D_LOG(critical) << "DConnectionManager::createServerInternal: serviceName not specified in config";
-        return nullptr;
-    }
-    if (!validateConfiguration(configuration, serviceName)) {
-        D_LOG(critical) << "DConnectionManager::createServerInternal: Configuration validation failed";
-        return nullptr;
-    }
     // No server transport implements DCommServer yet: a valid map gives no server either.
+    admitCreationMap(configuration, "createServerInternal");
     return nullptr;
 }
 

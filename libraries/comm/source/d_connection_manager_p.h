@@ -42,12 +42,23 @@ public:
     QVariantMap readConfigurationFile(const QString &serviceName, const QString &configFilePath) const;
     QVariantMap resolveConfiguration(const QString &serviceName, const QString &configFilePath) const;
     bool validateConfiguration(const QVariantMap &configuration, const QString &serviceName) const;
+    enum class FileReading { Read, NotOpened, NotJson, NotAnObject };
+    //! The JSON object of the file \a path into \a content; the parser's text into \a parseError.
+    static FileReading readJsonObject(const QString &path, QVariantMap *content, QString *parseError);
     //! "config_<service>.json" made absolute against \a base (the current directory when empty).
     static QString configurationFilePath(const QString &base, const QString &serviceName);
     //! <base>/../certificates/<service>, absolute and cleaned.
     static QString certificatesPath(const QString &base, const QString &serviceName);
 
     // --- Creation (d_connection_manager_creation.cpp).
+    /*!
+     * The service's file as a creation map with "serviceName" set, for
+     * \a operation ("createClient", "createServer"); empty, logged, when
+     * the name is empty or the file cannot be loaded.
+     */
+    QVariantMap creationMapFromFile(const QString &serviceName, const char *operation) const;
+    //! Whether \a configuration names a service and suits it; logs the refusal for \a operation.
+    bool admitCreationMap(const QVariantMap &configuration, const char *operation) const;
     DCommClient *createClientInternal(const QVariantMap &configuration) const;
     DCommServer *createServerInternal(const QVariantMap &configuration) const;
     DHttpClient *createHttpClient(const QString &serviceName, const QString &configFilePath) const;

@@ -35,6 +35,25 @@ int fileOrDefault(const QVariantMap &file, const QJsonObject &defaults, const QS
 
 } // namespace
 
+DConnectionManagerPrivate::FileReading DConnectionManagerPrivate::readJsonObject(const QString &path,
+                                                                                  QVariantMap *content,
+                                                                                  QString *parseError)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return FileReading::NotOpened;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        *parseError = error.errorString();
+        return FileReading::NotJson;
+    }
+    if (!document.isObject())
+        return FileReading::NotAnObject;
+    *content = document.object().toVariantMap();
+    return FileReading::Read;
+}
+
 QString DConnectionManagerPrivate::configurationFilePath(const QString &base, const QString &serviceName)
 {
     return QDir(base).absoluteFilePath(QStringLiteral("config_%1.json").arg(serviceName));
@@ -77,22 +96,22 @@ QVariantMap DConnectionManagerPrivate::loadConfigurationFile(const QString &serv
         return QVariantMap();
     }
     const QString path = configurationFilePath(base, serviceName);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QVariantMap content;
+    QString error;
+    switch (readJsonObject(path, &content, &error)) {
+    case FileReading::Read:
+        break;
+    case FileReading::NotOpened:
         D_LOG(critical) << "DConnectionManager: Cannot open configuration file" << path;
-        return QVariantMap();
-    }
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError) {
-        D_LOG(critical) << "DConnectionManager: JSON parse error in" << path << ":" << error.errorString();
-        return QVariantMap();
-    }
-    if (!document.isObject()) {
+        break;
+    case FileReading::NotJson:
+        D_LOG(critical) << "DConnectionManager: JSON parse error in" << path << ":" << error;
+        break;
+    case FileReading::NotAnObject:
         D_LOG(critical) << "DConnectionManager: Invalid JSON format in" << path;
-        return QVariantMap();
+        break;
     }
-    return document.object().toVariantMap();
+    return content;
 }
 
 QVariantMap DConnectionManagerPrivate::readConfigurationFile(const QString &serviceName,
@@ -101,21 +120,20 @@ QVariantMap DConnectionManagerPrivate::readConfigurationFile(const QString &serv
     const QString path = !configFilePath.isEmpty() && QFileInfo::exists(configFilePath)
         ? configFilePath
         : configurationFilePath(basePath(), serviceName);
-    QFile file(path);
-    // A service that was never configured has no file: that is no error.
-    if (!file.open(QIODevice::ReadOnly))
-        return QVariantMap();
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError) {
-        D_LOG(critical) << "DConnectionManager: Invalid JSON in" << path << ":" << error.errorString();
-        return QVariantMap();
-    }
-    if (!document.isObject()) {
+    QVariantMap content;
+    QString error;
+    switch (readJsonObject(path, &content, &error)) {
+    case FileReading::Read:
+    case FileReading::NotOpened: // a service that was never configured has no file: no error
+        break;
+    case FileReading::NotJson:
+        D_LOG(critical) << "DConnectionManager: Invalid JSON in" << path << ":" << error;
+        break;
+    case FileReading::NotAnObject:
         D_LOG(critical) << "DConnectionManager: Invalid JSON in" << path << ":" << "the document is not an object";
-        return QVariantMap();
+        break;
     }
-    return document.object().toVariantMap();
+    return content;
 }
 
 QVariantMap DConnectionManagerPrivate::resolveConfiguration(const QString &serviceName,

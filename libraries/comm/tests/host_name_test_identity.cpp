@@ -29,6 +29,17 @@ bool runOpenssl(const QString &folder, const QStringList &arguments, QString *er
 
 } // namespace
 
+QString writeChainFile(const QString &certificatePath, const QString &caPath, const QString &chainPath)
+{
+    QFile leaf(certificatePath);
+    QFile ca(caPath);
+    QFile chain(chainPath);
+    if (!leaf.open(QIODevice::ReadOnly) || !ca.open(QIODevice::ReadOnly) || !chain.open(QIODevice::WriteOnly))
+        return QString();
+    const QByteArray bytes = leaf.readAll() + ca.readAll();
+    return chain.write(bytes) == bytes.size() ? chainPath : QString();
+}
+
 ElsewhereIdentity makeIdentityNamedElsewhere(const StationTest::TestCertificates &certificates, const QString &folder,
                                              bool foreign, QString *error)
 {
@@ -71,17 +82,13 @@ ElsewhereIdentity makeIdentityNamedElsewhere(const StationTest::TestCertificates
     if (!made)
         return {};
 
-    QFile leaf(certificate);
-    QFile ca(caCertificate);
-    QFile chain(dir.filePath(name + QStringLiteral("-chain.pem")));
-    if (!leaf.open(QIODevice::ReadOnly) || !ca.open(QIODevice::ReadOnly) || !chain.open(QIODevice::WriteOnly)) {
+    identity.chainPath = writeChainFile(certificate, caCertificate, dir.filePath(name + QStringLiteral("-chain.pem")));
+    if (identity.chainPath.isEmpty()) {
         *error = QStringLiteral("cannot write the chain file");
         return {};
     }
-    chain.write(leaf.readAll() + ca.readAll());
     identity.certificatePath = certificate;
     identity.keyPath = key;
-    identity.chainPath = chain.fileName();
     return identity;
 }
 

@@ -24,6 +24,13 @@ struct ElsewhereIdentity
  * by the openssl command in \a folder; empty paths, and the reason in
  * \a error, when openssl failed.
  */
+/*!
+ * Writes the PEM file \a chainPath: the certificate of \a certificatePath,
+ * then that of \a caPath, as a TLS server sends them. Returns \a chainPath,
+ * empty when a file could not be read or written.
+ */
+QString writeChainFile(const QString &certificatePath, const QString &caPath, const QString &chainPath);
+
 ElsewhereIdentity makeIdentityNamedElsewhere(const StationTest::TestCertificates &certificates, const QString &folder,
                                              bool foreign, QString *error);
 

@@ -94,6 +94,17 @@ private:
 
 const QString c_sslErrorLine = QStringLiteral("[DTcpServer] SSL error on descriptor:");
 
+//! The errors that \a client reports while its connectToHost() runs.
+QStringList errorsOfConnecting(DCommClient &client)
+{
+    QStringList errors;
+    const QMetaObject::Connection recording = QObject::connect(
+        &client, &DCommClient::errorOccurred, &client, [&errors](const QString &error) { errors.append(error); });
+    client.connectToHost();
+    QObject::disconnect(recording);
+    return errors;
+}
+
 } // namespace
 
 /*!
@@ -244,10 +255,7 @@ void TestConnectionManagerCreation::udpClientFromANameAlone()
     std::unique_ptr<DCommClient> client(m_manager->createClient(QVariantMap{{"serviceName", "syslog_client"}}));
     QVERIFY(qobject_cast<DCommClientUdpAdapter *>(client.get()));
     QVERIFY(!client->parent());
-    QSignalSpy errors(client.get(), &DCommClient::errorOccurred);
-    client->connectToHost();
-    QCOMPARE(errors.count(), 1);
-    QCOMPARE(errors.first().first().toString(), QStringLiteral("Server address not configured"));
+    QCOMPARE(errorsOfConnecting(*client), QStringList{"Server address not configured"});
 }
 
 void TestConnectionManagerCreation::transportAndPort_data()
@@ -301,10 +309,7 @@ void TestConnectionManagerCreation::transportAndPort()
     map.insert("port", 0);
     std::unique_ptr<DCommClient> portless(m_manager->createClient(map));
     QVERIFY(portless);
-    QSignalSpy errors(portless.get(), &DCommClient::errorOccurred);
-    portless->connectToHost();
-    QCOMPARE(errors.count(), 1);
-    QCOMPARE(errors.first().first().toString(), QStringLiteral("Server address not configured"));
+    QCOMPARE(errorsOfConnecting(*portless), QStringList{"Server address not configured"});
 }
 
 void TestConnectionManagerCreation::refusedMaps_data()
@@ -605,12 +610,11 @@ void TestConnectionManagerCreation::httpClientOnStationMaterial()
     } else {
         const bool foreign = server == QLatin1String("foreign");
         const TlsIdentity identity = foreign ? m_certificates->foreignServer() : m_certificates->server();
-        QFile leaf(identity.certificatePath);
-        QFile ca(foreign ? m_certificates->foreignCaCertificatePath() : m_certificates->caCertificatePath());
-        QFile chain(m_dir.filePath(server + QStringLiteral("-chain.pem")));
-        QVERIFY(leaf.open(QIODevice::ReadOnly) && ca.open(QIODevice::ReadOnly) && chain.open(QIODevice::WriteOnly));
-        chain.write(leaf.readAll() + ca.readAll());
-        options.certificate = chain.fileName();
+        options.certificate = CommTest::writeChainFile(
+            identity.certificatePath,
+            foreign ? m_certificates->foreignCaCertificatePath() : m_certificates->caCertificatePath(),
+            m_dir.filePath(server + QStringLiteral("-chain.pem")));
+        QVERIFY(!options.certificate.isEmpty());
         options.key = identity.keyPath;
     }
     CommTest::PythonHttpPeer peer;

@@ -80,13 +80,9 @@ void TestHttpClientHostName::waiver()
             = server == QLatin1String("foreign") ? m_certificates->foreignServer() : m_certificates->server();
         const QString ca = server == QLatin1String("foreign") ? m_certificates->foreignCaCertificatePath()
                                                               : m_certificates->caCertificatePath();
-        QFile leaf(identity.certificatePath);
-        QFile caFile(ca);
-        QFile chain(m_dir.filePath(server + QStringLiteral("-chain.pem")));
-        QVERIFY(leaf.open(QIODevice::ReadOnly) && caFile.open(QIODevice::ReadOnly) && chain.open(QIODevice::WriteOnly));
-        chain.write(leaf.readAll() + caFile.readAll());
-        chain.close();
-        options.certificate = chain.fileName();
+        options.certificate = CommTest::writeChainFile(identity.certificatePath, ca,
+                                                       m_dir.filePath(server + QStringLiteral("-chain.pem")));
+        QVERIFY(!options.certificate.isEmpty());
         options.key = identity.keyPath;
     }
     PythonHttpPeer peer;
