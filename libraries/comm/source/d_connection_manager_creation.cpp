@@ -129,35 +129,54 @@ DCommServer *DConnectionManagerPrivate::createServerInternal(const QVariantMap &
     return nullptr;
 }
 
+QVariantMap DConnectionManagerPrivate::enabledServiceConfiguration(const QString &serviceName,
+                                                                   const QString &configFilePath,
+                                                                   const char *operation) const
+{
+    if (serviceName.isEmpty()) {
+        D_LOG(critical) << operationText(operation, "empty service name").constData();
+        return QVariantMap();
+    }
+    if (!certificateManager) {
+        D_LOG(critical) << operationText(operation, "no DCertificateManager").constData();
+        return QVariantMap();
+    }
+    const QVariantMap configuration = resolveConfiguration(serviceName, configFilePath);
+    // Switching a service off is no failure: nothing is made, nothing logged.
+    if (!configuration.value(QStringLiteral("enabled"), true).toBool())
+        return QVariantMap();
+    return configuration;
+}
+
+QSslConfiguration DConnectionManagerPrivate::serviceSslConfiguration(DCertificateManager::CertificateRole role,
+                                                                     const QVariantMap &configuration,
+                                                                     const char *operation) const
+{
+    const QSslConfiguration sslConfiguration = certificateManager->buildSslConfiguration(role, configuration);
+    if (sslConfiguration.isNull()) {
+        D_LOG(critical) << operationText(operation, "failed to build SSL configuration for").constData()
+                        << configuration.value(QStringLiteral("serviceName")).toString();
+    }
+    return sslConfiguration;
+}
+
 DHttpClient *DConnectionManagerPrivate::createHttpClient(const QString &serviceName,
                                                          const QString &configFilePath) const
 {
-    if (serviceName.isEmpty()) {
-        D_LOG(critical) << "DConnectionManager::createHttpClient: empty service name";
-        return nullptr;
-    }
-    if (!certificateManager) {
-        D_LOG(critical) << "DConnectionManager::createHttpClient: no DCertificateManager";
-        return nullptr;
-    }
-    const QVariantMap configuration = resolveConfiguration(serviceName, configFilePath);
-    if (!configuration.value(QStringLiteral("enabled"), true).toBool())
+    const QVariantMap configuration = enabledServiceConfiguration(serviceName, configFilePath, "createHttpClient");
+    if (configuration.isEmpty())
         return nullptr;
 
     auto client = std::make_unique<DHttpClient>();
     const int mode = configuration.value(QStringLiteral("tlsMode"), 0).toInt();
-    const bool trust = configuration.value(QStringLiteral("allowSelfSigned"), false).toBool();
     client->setServiceEndpoint(static_cast<quint16>(configuration.value(QStringLiteral("port")).toUInt()), mode != 0);
     if (mode != 0) {
         const QSslConfiguration sslConfiguration
-            = certificateManager->buildSslConfiguration(DCertificateManager::ClientRole, configuration);
-        if (sslConfiguration.isNull()) {
-            D_LOG(critical) << "DConnectionManager::createHttpClient: failed to build SSL configuration for"
-                            << serviceName;
+            = serviceSslConfiguration(DCertificateManager::ClientRole, configuration, "createHttpClient");
+        if (sslConfiguration.isNull())
             return nullptr;
-        }
         client->setSslConfiguration(sslConfiguration);
-        client->setIgnoreTrustErrors(trust);
+        client->setIgnoreTrustErrors(configuration.value(QStringLiteral("allowSelfSigned"), false).toBool());
         // Stations reach each other by address, which their certificates
         // need not name; on the station's own material the chain is still
         // verified against its CA list.
@@ -169,28 +188,16 @@ DHttpClient *DConnectionManagerPrivate::createHttpClient(const QString &serviceN
 
 DTcpServer *DConnectionManagerPrivate::createTcpServer(const QString &serviceName) const
 {
-    if (serviceName.isEmpty()) {
-        D_LOG(critical) << "DConnectionManager::createTcpServer: empty service name";
-        return nullptr;
-    }
-    if (!certificateManager) {
-        D_LOG(critical) << "DConnectionManager::createTcpServer: no DCertificateManager";
-        return nullptr;
-    }
-    const QVariantMap configuration = resolveConfiguration(serviceName, QString());
-    if (!configuration.value(QStringLiteral("enabled"), true).toBool())
+    const QVariantMap configuration = enabledServiceConfiguration(serviceName, QString(), "createTcpServer");
+    if (configuration.isEmpty())
         return nullptr;
 
     auto server = std::make_unique<DTcpServer>();
-    const int mode = configuration.value(QStringLiteral("tlsMode"), 0).toInt();
-    if (mode != 0) {
+    if (configuration.value(QStringLiteral("tlsMode"), 0).toInt() != 0) {
         const QSslConfiguration sslConfiguration
-            = certificateManager->buildSslConfiguration(DCertificateManager::ServerRole, configuration);
-        if (sslConfiguration.isNull()) {
-            D_LOG(critical) << "DConnectionManager::createTcpServer: failed to build SSL configuration for"
-                            << serviceName;
+            = serviceSslConfiguration(DCertificateManager::ServerRole, configuration, "createTcpServer");
+        if (sslConfiguration.isNull())
             return nullptr;
-        }
         server->setSslConfiguration(sslConfiguration);
         server->setIgnoreTrustErrors(configuration.value(QStringLiteral("allowSelfSigned"), false).toBool());
     }

@@ -1,15 +1,16 @@
 #pragma once
 
+#include "d_certificate_manager.h"
 #include "d_connection_manager.h"
 
 #include <QJsonObject>
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
+#include <QSslConfiguration>
 #include <QString>
 #include <QVariantMap>
 
-class DCertificateManager;
 
 /*!
  * The state and work of DConnectionManager, one source file per concern:
@@ -59,6 +60,16 @@ public:
     QVariantMap creationMapFromFile(const QString &serviceName, const char *operation) const;
     //! Whether \a configuration names a service and suits it; logs the refusal for \a operation.
     bool admitCreationMap(const QVariantMap &configuration, const char *operation) const;
+    /*!
+     * The resolved configuration of an enabled service, for \a operation
+     * ("createHttpClient", "createTcpServer"); empty for a disabled one
+     * (silently), an empty name or a missing certificate manager (logged).
+     */
+    QVariantMap enabledServiceConfiguration(const QString &serviceName, const QString &configFilePath,
+                                            const char *operation) const;
+    //! The certificate manager's configuration of the service for \a role; null, logged for \a operation, on failure.
+    QSslConfiguration serviceSslConfiguration(DCertificateManager::CertificateRole role,
+                                              const QVariantMap &configuration, const char *operation) const;
     DCommClient *createClientInternal(const QVariantMap &configuration) const;
     DCommServer *createServerInternal(const QVariantMap &configuration) const;
     DHttpClient *createHttpClient(const QString &serviceName, const QString &configFilePath) const;
