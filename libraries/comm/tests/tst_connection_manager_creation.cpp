@@ -280,7 +280,7 @@ void TestConnectionManagerCreation::transportAndPort()
     QTcpServer tcpPeer;
     QVERIFY(tcpPeer.listen(QHostAddress::LocalHost));
     QUdpSocket udpPeer;
-    QVERIFY(udpPeer.bind(QHostAddress::LocalHost));
+    QVERIFY2(udpPeer.bind(QHostAddress::LocalHost, 0), qPrintable(udpPeer.errorString()));
     const quint16 port = tcp ? tcpPeer.serverPort() : udpPeer.localPort();
 
     QVariantMap map{{"serviceName", service}, {"serverAddress", "127.0.0.1"}, {"serverPort", port}, {"tlsMode", 0}};
@@ -354,7 +354,7 @@ void TestConnectionManagerCreation::clientFromTheServiceFile()
     // The file as it stands, even for a disabled service; its own
     // "serviceName" gives way to the name asked for (MQTT would refuse UDP).
     QUdpSocket peer;
-    QVERIFY(peer.bind(QHostAddress::LocalHost));
+    QVERIFY2(peer.bind(QHostAddress::LocalHost, 0), qPrintable(peer.errorString()));
     writeServiceFile(QStringLiteral("syslog_client"),
                      {{"serviceName", "mqtt_client"}, {"enabled", false}, {"protocol", 0},
                       {"serverAddress", "127.0.0.1"}, {"port", peer.localPort()}});
