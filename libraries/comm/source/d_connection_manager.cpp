@@ -3,7 +3,6 @@
 #include "d_certificate_manager.h"
 #include "d_comm_client.h"
 #include "d_connection_manager_p.h"
-#include "d_password_crypto.h"
 #include "d_utilities_log.h"
 
 #include <QCoreApplication>
@@ -170,9 +169,11 @@ DCommClient *DConnectionManager::createClient(const QString &serviceName)
     if (configuration.isEmpty())
         return nullptr;
     // The file keeps the password scrambled; maps carry it in clear.
-    const QString storedPassword = configuration.value(QStringLiteral("p12Password")).toString();
-    if (!storedPassword.isEmpty())
-        configuration.insert(QStringLiteral("p12Password"), DPasswordCrypto::decrypt(storedPassword, false));
+    const QString password
+        = DConnectionManagerPrivate::unscrambledPassword(configuration.take(QStringLiteral("p12Password")).toString(),
+                                                         serviceName);
+    if (!password.isEmpty())
+        configuration.insert(QStringLiteral("p12Password"), password);
     return createClientInternal(configuration);
 }
 

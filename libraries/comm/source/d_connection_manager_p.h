@@ -46,6 +46,12 @@ public:
     enum class FileReading { Read, NotOpened, NotJson, NotAnObject };
     //! The JSON object of the file \a path into \a content; the parser's text into \a parseError.
     static FileReading readJsonObject(const QString &path, QVariantMap *content, QString *parseError);
+    /*!
+     * The password that a configuration file keeps scrambled, in clear;
+     * empty for none, and empty with a critical line when \a stored is no
+     * scrambled text (a file written by hand, another station's key).
+     */
+    static QString unscrambledPassword(const QString &stored, const QString &serviceName);
     //! "config_<service>.json" made absolute against \a base (the current directory when empty).
     static QString configurationFilePath(const QString &base, const QString &serviceName);
     //! <base>/../certificates/<service>, absolute and cleaned.

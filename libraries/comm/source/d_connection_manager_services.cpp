@@ -54,6 +54,17 @@ DConnectionManagerPrivate::FileReading DConnectionManagerPrivate::readJsonObject
     return FileReading::Read;
 }
 
+QString DConnectionManagerPrivate::unscrambledPassword(const QString &stored, const QString &serviceName)
+{
+    if (stored.isEmpty())
+        return QString();
+    const QString password = DPasswordCrypto::decrypt(stored, false);
+    if (password.isEmpty())
+        D_STATIC_LOG(critical) << "DConnectionManager: Cannot unscramble the container password of service"
+                               << serviceName;
+    return password;
+}
+
 QString DConnectionManagerPrivate::configurationFilePath(const QString &base, const QString &serviceName)
 {
     return QDir(base).absoluteFilePath(QStringLiteral("config_%1.json").arg(serviceName));
@@ -176,15 +187,9 @@ QVariantMap DConnectionManagerPrivate::resolveConfiguration(const QString &servi
             const QString containerPath = file.value(c_p12FilePath).toString();
             if (!containerPath.isEmpty())
                 result.insert(c_p12FilePath, QDir(certificatesFolder).absoluteFilePath(containerPath));
-            const QString storedPassword = file.value(c_p12Password).toString();
-            if (!storedPassword.isEmpty()) {
-                const QString password = DPasswordCrypto::decrypt(storedPassword, false);
-                if (password.isEmpty())
-                    D_LOG(critical) << "DConnectionManager: Cannot unscramble the container password of service"
-                                    << serviceName;
-                else
-                    result.insert(c_p12Password, password);
-            }
+            const QString password = unscrambledPassword(file.value(c_p12Password).toString(), serviceName);
+            if (!password.isEmpty())
+                result.insert(c_p12Password, password);
         }
     }
 

@@ -382,6 +382,18 @@ void TestConnectionManagerCreation::clientFromTheServiceFileUnscramblesItsPasswo
     QCOMPARE(adapter->sslConfiguration().localCertificate(), m_certificates->client().certificate());
     QCOMPARE(adapter->expectedSecurityLevel(), DCommClient::Identified);
     QCOMPARE(log.count(password), 0);
+    QCOMPARE(log.count(QStringLiteral("Cannot unscramble")), 0);
+
+    // A password kept in clear is no scrambled text: it is not used as one.
+    QVariantMap file = m_manager->readConfigurationFile(QStringLiteral("api_client"));
+    file.insert("p12Password", password);
+    writeServiceFile(QStringLiteral("api_client"), file);
+    client.reset(m_manager->createClient(QStringLiteral("api_client")));
+    adapter = qobject_cast<DCommClientTcpAdapter *>(client.get());
+    QVERIFY(adapter);
+    QVERIFY(adapter->sslConfiguration().localCertificate().isNull());
+    QCOMPARE(log.count(QStringLiteral("DConnectionManager: Cannot unscramble the container password of service")), 1);
+    QCOMPARE(log.count(password), 0);
 }
 
 void TestConnectionManagerCreation::securityLevelFollowsTlsMode_data()
