@@ -69,7 +69,8 @@ using HttpReplyCallback = std::function<void(bool ok, int statusCode, const QVar
  * TLS: a configuration given with setSslConfiguration() applies to every
  * later request; without one Qt's default configuration applies. Any TLS
  * error fails the request, except, with setIgnoreTrustErrors(true), a list
- * made only of HostNameMismatch and SelfSignedCertificateInChain.
+ * made only of HostNameMismatch and SelfSignedCertificateInChain, and, with
+ * setIgnoreHostNameMismatch(true), a HostNameMismatch alone.
  *
  * The client lives on the thread that created it; its signals and callbacks
  * run there, from its event loop. No proxy is ever used. Destroying the
@@ -106,6 +107,15 @@ public:
      * self-made roots; every other TLS error still fails the request.
      */
     void setIgnoreTrustErrors(bool ignore);
+
+    /*!
+     * Whether a handshake whose only errors are HostNameMismatch goes on:
+     * for peers reached by an address their certificate does not name. The
+     * chain must still verify against the configuration's CA list; any
+     * other error, alone or beside the mismatch, fails the request. Off by
+     * default.
+     */
+    void setIgnoreHostNameMismatch(bool ignore);
 
     //! The deadline of the requests sent from now on, in ms; 0 or less is refused.
     void setTimeout(int milliseconds);

@@ -1,14 +1,33 @@
+#include "d_certificate_manager.h"
 #include "d_certificate_manager_p.h"
 
-#include "logging/d_utilities_log.h"
+#include "d_utilities_log.h"
 
+#include <QDir>
+#include <QFile>
 #include <QMetaEnum>
+#include <QSslSocket>
+#include <QStringList>
 
 namespace {
 
 const char *roleName(DCertificateManager::CertificateRole role)
 {
-    return QMetaEnum::fromType<DCertificateManager::CertificateRole>().valueToKey(role);
+    const char *name = QMetaEnum::fromType<DCertificateManager::CertificateRole>().valueToKey(role);
+    return name ? name : "UnknownRole";
+}
+
+/*!
+ * The certificates of one CA file: PEM first, and DER when the file holds
+ * no PEM certificate, so that a CA exported in either form is trusted (the
+ * service forms list both alike).
+ */
+QList<QSslCertificate> certificatesOf(const QByteArray &bytes)
+{
+    QList<QSslCertificate> certificates = QSslCertificate::fromData(bytes, QSsl::Pem);
+    if (certificates.isEmpty())
+        certificates = QSslCertificate::fromData(bytes, QSsl::Der);
+    return certificates;
 }
 
 } // namespace
@@ -25,21 +44,98 @@ QSslConfiguration DCertificateManager::buildSslConfiguration(CertificateRole rol
                      << "is not available in this build";
         return QSslConfiguration();
     }
-    const bool customize = serviceConfig.value(QStringLiteral("customizeService")).toBool();
-    const int tlsMode = serviceConfig.value(QStringLiteral("tlsMode")).toInt();
+
+    const bool customize = serviceConfig.value(QStringLiteral("customizeService"), false).toBool();
+    const int tlsMode = serviceConfig.value(QStringLiteral("tlsMode"), 0).toInt();
     if (tlsMode == 0) {
         D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager::buildSslConfiguration: TLS disabled (tlsMode = 0)";
         return QSslConfiguration();
     }
     D_LOG(debug) << "[-- AI --]" << "DCertificateManager::buildSslConfiguration: role=" << roleName(role)
                  << "customizeService=" << (customize ? "true" : "false") << "tlsMode=" << tlsMode;
+
+    // Services that keep the station's material share the manager's
+    // configuration; TLS and mutual TLS differ only in what the callers
+    // demand of the peer.
     if (!customize)
         return d->cachedConfiguration();
 
-    // Configurations of a service's own container and CA folder are built elsewhere.
-    D_LOG(debug) << "[-- SSL --] :"
-                 << "DCertificateManager::buildSslConfiguration: customised service configurations are not built here";
-    return QSslConfiguration();
+    const QString p12Path = serviceConfig.value(QStringLiteral("p12FilePath")).toString();
+    // In clear: whoever read the service file has unscrambled it already.
+    const QString p12Password = serviceConfig.value(QStringLiteral("p12Password")).toString();
+    const QString certsPath = serviceConfig.value(QStringLiteral("certificatesPath")).toString();
+    D_LOG(debug) << "[-- AI --]" << "DCertificateManager::buildSslConfiguration: custom mode"
+                 << "- p12Path:" << (p12Path.isEmpty() ? QStringLiteral("(empty)") : p12Path)
+                 << "- certsPath:" << (certsPath.isEmpty() ? QStringLiteral("(empty)") : certsPath);
+
+    QSslCertificate certificate;
+    QSslKey key;
+    QList<QSslCertificate> caCertificates;
+
+    if (!p12Path.isEmpty() && !p12Password.isEmpty()) {
+        D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager::buildSslConfiguration: Loading P12 client certificate";
+        if (!DCertificateManagerPrivate::loadP12File(p12Path, p12Password, &certificate, &key, &caCertificates)) {
+            D_LOG(debug) << "[-- SSL --] :"
+                         << "DCertificateManager::buildSslConfiguration: Failed to load custom P12 from params";
+            return QSslConfiguration();
+        }
+    } else {
+        D_LOG(debug) << "[-- AI --]" << "DCertificateManager::buildSslConfiguration: No P12 provided"
+                     << "(tlsMode=" << tlsMode << ", mTLS requires P12 for client authentication)";
+    }
+
+    if (certsPath.isEmpty()) {
+        D_LOG(debug) << "[-- AI --]" << "DCertificateManager::buildSslConfiguration: No certificatesPath provided";
+    } else if (!QDir(certsPath).exists()) {
+        D_LOG(debug) << "[-- AI --]" << "DCertificateManager::buildSslConfiguration: certsPath directory does not exist:"
+                     << certsPath;
+    } else {
+        // Read afresh on every call: the user may change the folder at any time.
+        const QStringList names = QDir(certsPath).entryList(
+            {QStringLiteral("*.pem"), QStringLiteral("*.crt"), QStringLiteral("*.cer"), QStringLiteral("*.der")},
+            QDir::Files, QDir::Unsorted);
+        if (names.isEmpty()) {
+            D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: No CA certificate files (.pem, .crt, .cer, .der) found in"
+                         << certsPath;
+        } else {
+            D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Found" << names.size()
+                         << "CA certificate file(s) in" << certsPath;
+            for (const QString &name : names) {
+                const QString filePath = certsPath + QLatin1Char('/') + name;
+                QFile file(filePath);
+                if (!file.open(QIODevice::ReadOnly)) {
+                    D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: WARNING - Failed to read CA file:" << filePath;
+                    continue;
+                }
+                const QList<QSslCertificate> certificates = certificatesOf(file.readAll());
+                file.close();
+                if (certificates.isEmpty()) {
+                    D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: WARNING - No certificates found in" << filePath;
+                    continue;
+                }
+                caCertificates += certificates;
+                D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Loaded" << certificates.size()
+                             << "certificate(s) from" << filePath;
+            }
+            D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Total CA certificates loaded:" << caCertificates.size();
+        }
+    }
+
+    if (caCertificates.isEmpty())
+        D_LOG(debug) << "[-- SSL --] :"
+                     << "DCertificateManager::buildSslConfiguration: WARNING - No CA certificates loaded, server verification will fail";
+
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    if (!certificate.isNull()) {
+        configuration.setLocalCertificate(certificate);
+        configuration.setPrivateKey(key);
+    }
+    // The service trusts its own CAs only, none of the system's.
+    configuration.setCaCertificates(caCertificates);
+    configuration.setProtocol(QSsl::TlsV1_2OrLater);
+    configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    configuration.setPeerVerifyDepth(3);
+    return configuration;
 }
 
 DCertificateValidationResult DCertificateManager::validateP12Certificate(const QString &p12FilePath,
@@ -50,6 +146,7 @@ DCertificateValidationResult DCertificateManager::validateP12Certificate(const Q
         result.errorMessage = QStringLiteral("Internal error: null implementation");
         return result;
     }
+
     QSslCertificate certificate;
     QSslKey key;
     QList<QSslCertificate> chain;
@@ -62,10 +159,11 @@ DCertificateValidationResult DCertificateManager::validateP12Certificate(const Q
         result.errorMessage = error;
         return result;
     }
+
     result.subject = certificate.subjectInfo(QSslCertificate::CommonName).join(QStringLiteral(", "));
     result.issuer = certificate.issuerInfo(QSslCertificate::CommonName).join(QStringLiteral(", "));
     result.expiryDate = certificate.expiryDate();
-    result.daysUntilExpiry = static_cast<int>(QDateTime::currentDateTime().daysTo(result.expiryDate));
+    result.daysUntilExpiry = int(QDateTime::currentDateTime().daysTo(result.expiryDate));
     result.hasCertificate = true;
     result.hasPrivateKey = true;
     result.datesValid = true;

@@ -49,6 +49,15 @@ void DHttpClient::setIgnoreTrustErrors(bool ignore)
     d->ignoreTrustErrors = ignore;
 }
 
+void DHttpClient::setIgnoreHostNameMismatch(bool ignore)
+{
+    if (!d) {
+        D_LOG(critical) << "DHttpClient: null implementation in setIgnoreHostNameMismatch()";
+        return;
+    }
+    d->ignoreHostNameMismatch = ignore;
+}
+
 void DHttpClient::setTimeout(int milliseconds)
 {
     if (!d) {

@@ -301,6 +301,13 @@ void DHttpClientPrivate::onSslErrors(const QList<QSslError> &errors)
         D_LOG(critical) << "DHttpClient: null reply in onSslErrors";
         return;
     }
+    const bool onlyHostNameMismatch = !errors.isEmpty()
+        && std::all_of(errors.cbegin(), errors.cend(),
+                       [](const QSslError &error) { return error.error() == QSslError::HostNameMismatch; });
+    if (ignoreHostNameMismatch && onlyHostNameMismatch) {
+        reply->ignoreSslErrors(errors);
+        return;
+    }
     if (ignoreTrustErrors) {
         const bool onlyTrustErrors = std::all_of(errors.cbegin(), errors.cend(), [](const QSslError &error) {
             return error.error() == QSslError::HostNameMismatch

@@ -52,6 +52,7 @@ public:
     QSslConfiguration sslConfiguration;
     bool hasSslConfiguration = false;
     bool ignoreTrustErrors = false;
+    bool ignoreHostNameMismatch = false;
     int timeoutMs = 30000;
     QTimer *timeoutTimer = nullptr;
     quint16 servicePort = 0;

@@ -1,0 +1,252 @@
+#include "d_connection_manager.h"
+
+#include "d_certificate_manager.h"
+#include "d_comm_client.h"
+#include "d_connection_manager_p.h"
+#include "d_utilities_log.h"
+
+#include <QCoreApplication>
+#include <QMutexLocker>
+#include <QThread>
+
+#include <mutex>
+
+DConnectionManagerPrivate::DConnectionManagerPrivate(DConnectionManager *publicObject)
+    : QObject(publicObject)
+    , q(publicObject)
+{
+}
+
+QString DConnectionManagerPrivate::basePath() const
+{
+    QMutexLocker locker(&mutex);
+    return configurationBasePath;
+}
+
+void DConnectionManagerPrivate::setBasePath(const QString &path)
+{
+    QMutexLocker locker(&mutex);
+    configurationBasePath = path;
+}
+
+QJsonObject DConnectionManagerPrivate::metadataOf(const QString &serviceName) const
+{
+    QMutexLocker locker(&mutex);
+    return servicesMetadata.value(serviceName).toObject();
+}
+
+DConnectionManager *DConnectionManager::instance()
+{
+    static std::once_flag once;
+    static DConnectionManager *manager = nullptr;
+    std::call_once(once, [] { manager = new DConnectionManager; });
+    return manager;
+}
+
+DConnectionManager::DConnectionManager(QObject *parent)
+    : QObject(parent)
+    , d(new DConnectionManagerPrivate(this))
+{
+    // The manager outlives every thread but the main one, whichever thread
+    // made it; it has no events of its own, but its objects should not
+    // belong to a thread that ends.
+    if (QCoreApplication *application = QCoreApplication::instance()) {
+        if (thread() != application->thread())
+            moveToThread(application->thread());
+    }
+    d->certificateManager = DCertificateManager::instance();
+    if (!d->certificateManager)
+        D_LOG(critical) << "DConnectionManager: Failed to get DCertificateManager instance";
+    if (!d->loadServicesMetadata())
+        D_LOG(critical) << "DConnectionManager: Failed to load services metadata";
+}
+
+DConnectionManager::~DConnectionManager()
+{
+    delete d;
+    d = nullptr;
+}
+
+void DConnectionManager::setConfigurationBasePath(const QString &path)
+{
+    if (!d) {
+        D_LOG(critical) << "DConnectionManager: null implementation in setConfigurationBasePath()";
+        return;
+    }
+    d->setBasePath(path);
+}
+
+QString DConnectionManager::configurationBasePath() const
+{
+    if (!d) {
+        D_LOG(critical) << "DConnectionManager: null implementation in configurationBasePath()";
+        return QString();
+    }
+    return d->basePath();
+}
+
+bool DConnectionManager::loadServicesMetadata()
+{
+    if (!d) {
+        D_LOG(critical) << "DConnectionManager: null implementation in loadServicesMetadata()";
+        return false;
+    }
+    return d->loadServicesMetadata();
+}
+
+QJsonObject DConnectionManager::getServiceMetadata(const QString &serviceName) const
+{
+    if (!d) {
+        D_LOG(critical) << "DConnectionManager: null implementation in getServiceMetadata()";
+        return QJsonObject();
+    }
+    return d->metadataOf(serviceName);
+}
+
+QVariantMap DConnectionManager::loadConfigurationFile(const QString &serviceName) const
+{
+    if (!d) {
+        D_LOG(critical) << "DConnectionManager: null implementation in loadConfigurationFile()";
+        return QVariantMap();
+    }
+    return d->loadConfigurationFile(serviceName);
+}
+
+QVariantMap DConnectionManager::readConfigurationFile(const QString &serviceName,
+                                                      const QString &configFilePath) const
+{
+    if (!d) {
+        D_LOG(critical) << "DConnectionManager: null implementation in readConfigurationFile()";
+        return QVariantMap();
+    }
+    return d->readConfigurationFile(serviceName, configFilePath);
+}
+
+QVariantMap DConnectionManager::resolveConfiguration(const QString &serviceName,
+                                                     const QString &configFilePath) const
+{
+    if (!d) {
+        D_LOG(critical) << "DConnectionManager: null implementation in resolveConfiguration()";
+        return QVariantMap();
+    }
+    return d->resolveConfiguration(serviceName, configFilePath);
+}
+
+bool DConnectionManager::validateConfiguration(const QVariantMap &configuration, const QString &serviceName) const
+{
+    if (!d) {
+        D_LOG(critical) << "DConnectionManager: null implementation in validateConfiguration()";
+        return false;
+    }
+    return d->validateConfiguration(configuration, serviceName);
+}
+
+quint16 DConnectionManager::servicePort(const QString &serviceName, const QString &configFilePath) const
+{
+    if (!d) {
+        D_LOG(critical) << "DConnectionManager: null implementation in servicePort()";
+        return 0;
+    }
+    return static_cast<quint16>(d->resolveConfiguration(serviceName, configFilePath).value(QStringLiteral("port")).toUInt());
+}
+
+bool DConnectionManager::serviceUsesHttps(const QString &serviceName, const QString &configFilePath) const
+{
+    if (!d) {
+        D_LOG(critical) << "DConnectionManager: null implementation in serviceUsesHttps()";
+        return false;
+    }
+    return d->resolveConfiguration(serviceName, configFilePath).value(QStringLiteral("tlsMode")).toInt() != 0;
+}
+
+DCommClient *DConnectionManager::createClient(const QString &serviceName)
+{
+    if (!d) {
+        D_LOG(critical) << "DConnectionManager: null implementation in createClient()";
+        return nullptr;
+    }
+    QVariantMap configuration = d->creationMapFromFile(serviceName, "createClient");
+    if (configuration.isEmpty())
+        return nullptr;
+    // The file keeps the password scrambled; maps carry it in clear.
+    const QString password
+        = DConnectionManagerPrivate::unscrambledPassword(configuration.take(QStringLiteral("p12Password")).toString(),
+                                                         serviceName);
+    if (!password.isEmpty())
+        configuration.insert(QStringLiteral("p12Password"), password);
+    return createClientInternal(configuration);
+}
+
+DCommClient *DConnectionManager::createClient(const QVariantMap &configuration)
+{
+    if (!d) {
+        D_LOG(critical) << "DConnectionManager: null implementation in createClient()";
+        return nullptr;
+    }
+    if (configuration.isEmpty()) {
+        D_LOG(critical) << "DConnectionManager::createClient: Configuration map is empty";
+        return nullptr;
+    }
+    return createClientInternal(configuration);
+}
+
+DCommClient *DConnectionManager::createClientInternal(const QVariantMap &configuration)
+{
+    if (!d) {
+        D_LOG(critical) << "DConnectionManager: null implementation in createClientInternal()";
+        return nullptr;
+    }
+    return d->createClientInternal(configuration);
+}
+
+DCommServer *DConnectionManager::createServer(const QString &serviceName)
+{
+    if (!d) {
+        D_LOG(critical) << "DConnectionManager: null implementation in createServer()";
+        return nullptr;
+    }
+    const QVariantMap configuration = d->creationMapFromFile(serviceName, "createServer");
+    if (configuration.isEmpty())
+        return nullptr;
+    return createServerInternal(configuration);
+}
+
+DCommServer *DConnectionManager::createServer(const QVariantMap &configuration)
+{
+    if (!d) {
+        D_LOG(critical) << "DConnectionManager: null implementation in createServer()";
+        return nullptr;
+    }
+    if (configuration.isEmpty()) {
+        D_LOG(critical) << "DConnectionManager::createServer: Configuration map is empty";
+        return nullptr;
+    }
+    return createServerInternal(configuration);
+}
+
+DCommServer *DConnectionManager::createServerInternal(const QVariantMap &configuration)
+{
+    if (!d) {
+        D_LOG(critical) << "DConnectionManager: null implementation in createServerInternal()";
+        return nullptr;
+    }
+    return d->createServerInternal(configuration);
+}
+
+DHttpClient *DConnectionManager::createHttpClient(const QString &serviceName, const QString &configFilePath)
+{
+    if (!d) {
+        D_LOG(critical) << "DConnectionManager: null implementation in createHttpClient()";
+        return nullptr;
+    }
+    return d->createHttpClient(serviceName, configFilePath);
+}
+
+DTcpServer *DConnectionManager::createTcpServer(const QString &serviceName)
+{
+    if (!d) {
+        D_LOG(critical) << "DConnectionManager: null implementation in createTcpServer()";
+        return nullptr;
+    }
+    return d->createTcpServer(serviceName);
+}

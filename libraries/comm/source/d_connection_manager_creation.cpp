@@ -1,0 +1,205 @@
+#include "d_connection_manager_p.h"
+
+#include "d_certificate_manager.h"
+#include "d_comm_client_tcp_adapter.h"
+#include "d_comm_client_udp_adapter.h"
+#include "d_comm_server.h"
+#include "d_http_client.h"
+#include "d_tcp_server.h"
+#include "d_utilities_log.h"
+
+#include <QSslConfiguration>
+
+#include <memory>
+
+namespace {
+
+//! "port" when present (even 0), else "serverPort", else 0; cut to 16 bits.
+quint16 remotePort(const QVariantMap &configuration)
+{
+    const QVariant port = configuration.contains(QStringLiteral("port"))
+        ? configuration.value(QStringLiteral("port"))
+        : configuration.value(QStringLiteral("serverPort"), 0);
+    return static_cast<quint16>(port.toUInt());
+}
+
+//! "DConnectionManager::<operation>: <text>": the message of a step that several operations share.
+QByteArray operationText(const char *operation, const char *text)
+{
+    return QByteArray("DConnectionManager::") + operation + ": " + text;
+}
+
+const char *yesNo(bool value)
+{
+    return value ? "true" : "false";
+}
+
+} // namespace
+
+QVariantMap DConnectionManagerPrivate::creationMapFromFile(const QString &serviceName, const char *operation) const
+{
+    if (serviceName.isEmpty()) {
+        D_LOG(critical) << operationText(operation, "Service name is empty").constData();
+        return QVariantMap();
+    }
+    QVariantMap configuration = loadConfigurationFile(serviceName);
+    if (configuration.isEmpty()) {
+        D_LOG(critical) << operationText(operation, "Failed to load configuration for").constData()
+                        << serviceName;
+        return QVariantMap();
+    }
+    configuration.insert(QStringLiteral("serviceName"), serviceName);
+    return configuration;
+}
+
+bool DConnectionManagerPrivate::admitCreationMap(const QVariantMap &configuration, const char *operation) const
+{
+    const QString serviceName = configuration.value(QStringLiteral("serviceName")).toString();
+    if (serviceName.isEmpty()) {
+        D_LOG(critical) << operationText(operation, "serviceName not specified in config").constData();
+        return false;
+    }
+    if (!validateConfiguration(configuration, serviceName)) {
+        D_LOG(critical) << operationText(operation, "Configuration validation failed").constData();
+        return false;
+    }
+    return true;
+}
+
+DCommClient *DConnectionManagerPrivate::createClientInternal(const QVariantMap &configuration) const
+{
+    if (!admitCreationMap(configuration, "createClientInternal"))
+        return nullptr;
+    const QString serviceName = configuration.value(QStringLiteral("serviceName")).toString();
+
+    const QJsonObject metadata = metadataOf(serviceName);
+    const int code = configuration.value(QStringLiteral("protocol"), -1).toInt();
+    const bool tcp = code == 1
+        || (code < 0 && metadata.value(QStringLiteral("defaultProtocol")).toString() == QLatin1String("tcp"));
+    const QString host = configuration.value(QStringLiteral("serverAddress")).toString();
+    const quint16 port = remotePort(configuration);
+
+    if (!tcp) {
+        auto *udpClient = new DCommClientUdpAdapter;
+        udpClient->setConnectionParameters(host, port);
+        return udpClient;
+    }
+
+    auto tcpClient = std::make_unique<DCommClientTcpAdapter>();
+    tcpClient->setConnectionParameters(host, port);
+
+    const int mode = configuration.value(QStringLiteral("tlsMode"), 0).toInt();
+    if (mode > 0) {
+        const bool support = metadata.value(QStringLiteral("defaultCertificatesSupport")).toBool(false);
+        const bool custom = configuration.value(QStringLiteral("customizeService"), false).toBool();
+        D_LOG(debug) << "[-- AI --]" << "DConnectionManager: TLS config for" << serviceName << "- tlsMode:" << mode
+                     << "- customizeService:" << yesNo(custom) << "- defaultCertificatesSupport:" << yesNo(support);
+        QVariantMap tlsConfiguration = configuration;
+        if (!support && !custom) {
+            D_LOG(debug) << "[-- AI --]" << "DConnectionManager: Service" << serviceName
+                         << "has no default certificates, forcing customizeService=true";
+            tlsConfiguration.insert(QStringLiteral("customizeService"), true);
+        }
+        if (!certificateManager) {
+            D_LOG(critical) << "DConnectionManager::createClientInternal: no DCertificateManager";
+            return nullptr;
+        }
+        const QSslConfiguration sslConfiguration
+            = certificateManager->buildSslConfiguration(DCertificateManager::ClientRole, tlsConfiguration);
+        if (sslConfiguration.isNull())
+            return nullptr; // the builder has logged why; the adapter goes with tcpClient
+        tcpClient->setSslConfiguration(sslConfiguration);
+        tcpClient->setExpectedSecurityLevel(mode == 2 ? DCommClient::Identified : DCommClient::Encrypted);
+    }
+
+    if (configuration.contains(QStringLiteral("autoReconnect"))) {
+        tcpClient->setAutoReconnect(configuration.value(QStringLiteral("autoReconnect")).toBool(),
+                                    configuration.value(QStringLiteral("maxRetries"), 3).toInt(),
+                                    configuration.value(QStringLiteral("retryDelay"), 2000).toInt());
+    }
+    tcpClient->setTimeout(configuration.value(QStringLiteral("connectionTimeout"), 30000).toInt(),
+                          configuration.value(QStringLiteral("readTimeout"), 0).toInt());
+    return tcpClient.release();
+}
+
+DCommServer *DConnectionManagerPrivate::createServerInternal(const QVariantMap &configuration) const
+{
+    // No server transport implements DCommServer yet: a valid map gives no server either.
+    admitCreationMap(configuration, "createServerInternal");
+    return nullptr;
+}
+
+QVariantMap DConnectionManagerPrivate::enabledServiceConfiguration(const QString &serviceName,
+                                                                   const QString &configFilePath,
+                                                                   const char *operation) const
+{
+    if (serviceName.isEmpty()) {
+        D_LOG(critical) << operationText(operation, "empty service name").constData();
+        return QVariantMap();
+    }
+    if (!certificateManager) {
+        D_LOG(critical) << operationText(operation, "no DCertificateManager").constData();
+        return QVariantMap();
+    }
+    const QVariantMap configuration = resolveConfiguration(serviceName, configFilePath);
+    // Switching a service off is no failure: nothing is made, nothing logged.
+    if (!configuration.value(QStringLiteral("enabled"), true).toBool())
+        return QVariantMap();
+    return configuration;
+}
+
+QSslConfiguration DConnectionManagerPrivate::serviceSslConfiguration(DCertificateManager::CertificateRole role,
+                                                                     const QVariantMap &configuration,
+                                                                     const char *operation) const
+{
+    const QSslConfiguration sslConfiguration = certificateManager->buildSslConfiguration(role, configuration);
+    if (sslConfiguration.isNull()) {
+        D_LOG(critical) << operationText(operation, "failed to build SSL configuration for").constData()
+                        << configuration.value(QStringLiteral("serviceName")).toString();
+    }
+    return sslConfiguration;
+}
+
+DHttpClient *DConnectionManagerPrivate::createHttpClient(const QString &serviceName,
+                                                         const QString &configFilePath) const
+{
+    const QVariantMap configuration = enabledServiceConfiguration(serviceName, configFilePath, "createHttpClient");
+    if (configuration.isEmpty())
+        return nullptr;
+
+    auto client = std::make_unique<DHttpClient>();
+    const int mode = configuration.value(QStringLiteral("tlsMode"), 0).toInt();
+    client->setServiceEndpoint(static_cast<quint16>(configuration.value(QStringLiteral("port")).toUInt()), mode != 0);
+    if (mode != 0) {
+        const QSslConfiguration sslConfiguration
+            = serviceSslConfiguration(DCertificateManager::ClientRole, configuration, "createHttpClient");
+        if (sslConfiguration.isNull())
+            return nullptr;
+        client->setSslConfiguration(sslConfiguration);
+        client->setIgnoreTrustErrors(configuration.value(QStringLiteral("allowSelfSigned"), false).toBool());
+        // Stations reach each other by address, which their certificates
+        // need not name; on the station's own material the chain is still
+        // verified against its CA list.
+        if (!configuration.value(QStringLiteral("customizeService"), false).toBool())
+            client->setIgnoreHostNameMismatch(true);
+    }
+    return client.release();
+}
+
+DTcpServer *DConnectionManagerPrivate::createTcpServer(const QString &serviceName) const
+{
+    const QVariantMap configuration = enabledServiceConfiguration(serviceName, QString(), "createTcpServer");
+    if (configuration.isEmpty())
+        return nullptr;
+
+    auto server = std::make_unique<DTcpServer>();
+    if (configuration.value(QStringLiteral("tlsMode"), 0).toInt() != 0) {
+        const QSslConfiguration sslConfiguration
+            = serviceSslConfiguration(DCertificateManager::ServerRole, configuration, "createTcpServer");
+        if (sslConfiguration.isNull())
+            return nullptr;
+        server->setSslConfiguration(sslConfiguration);
+        server->setIgnoreTrustErrors(configuration.value(QStringLiteral("allowSelfSigned"), false).toBool());
+    }
+    return server.release();
+}
