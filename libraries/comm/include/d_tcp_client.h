@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <type_traits>
+#include <utility>
 
 class DTcpClientPrivate;
 
@@ -86,6 +87,12 @@ public:
      * generator, or one that returns no bytes, sends nothing.
      */
     using KeepAliveGenerator = std::function<QByteArray()>;
+
+    /*!
+     * Receives the outcome of testConnection(): whether the peer answered as
+     * asked, and a text for the user. An empty callback is never called.
+     */
+    using TestCallback = std::function<void(bool success, const QString &text)>;
 
     explicit DTcpClient(QObject *parent = nullptr);
     //! Aborts the connection at once (no orderly close); disconnected() is still emitted for it.
@@ -176,7 +183,7 @@ public:
     template<typename T, typename Method, typename = std::enable_if_t<std::is_member_function_pointer<Method>::value>>
     void setKeepAlive(bool enabled, int intervalMs, T *object, Method method)
     {
-        setKeepAlive(enabled, intervalMs, bindGenerator(object, method));
+        setKeepAlive(enabled, intervalMs, bindMember<KeepAliveGenerator>(object, method));
     }
 
     /*!
@@ -185,6 +192,65 @@ public:
      * "Read timeout cannot be negative") and neither is stored.
      */
     void setTimeout(int connectTimeoutMs, int readTimeoutMs);
+
+    /*!
+     * Tells whether the peer at \a host and \a port answers, over plain TCP,
+     * over TLS (\a useTls) or over mutual TLS (\a mutualTls), and reports
+     * once through \a callback, on the thread of \a context. Returns at once.
+     *
+     * The texts are user texts: the translations (qtTrId) of the
+     * "TcpClient_…" identifiers, filled with %1 \a label followed by a blank
+     * (empty when there is no label), %2 the host, %3 the port and, where
+     * one is named, %4 a detail:
+     * - "TcpClient_TCP_Success", "TcpClient_TLS_Success": reached. With
+     *   mutual TLS the connection must still stand three seconds after the
+     *   handshake, and the text of "TcpClient_mTLS_Validated" follows;
+     *   otherwise "TcpClient_mTLS_Rejected".
+     * - "TcpClient_Connection_Failed", "TcpClient_TLS_Connection_Failed":
+     *   the socket's error text as %4.
+     * - "TcpClient_TLS_Cert_Failed": the peer's certificate failed
+     *   verification; %4 holds one line "<description> (<error name>)" per error.
+     * - "Timeout connexion au %1%2:%3 (%4 ms)" and "Timeout connexion TLS au
+     *   %1%2:%3 (%4 ms)": not connected, or the handshake not complete,
+     *   within \a timeoutMs (%4); the attempt is given up.
+     *
+     * These are reported before the call returns: an empty host ("Host
+     * address cannot be empty"), port 0 ("Port cannot be zero"), a null
+     * context ("Internal error: null context"), mutual TLS without a package
+     * ("TcpClient_mTLS_P12_Missing", also without \a useTls), a package that
+     * does not open ("TcpClient_mTLS_Config_Error", its error text as %1)
+     * and a TLS configuration that cannot be built
+     * ("TcpClient_TLS_Config_Error").
+     *
+     * The TLS configuration comes from
+     * DCertificateManager::buildSslConfiguration(): the station's when no
+     * \a p12FilePath is given, otherwise one made of that package and the CA
+     * files of \a certificatesPath. \a p12Password is the stored,
+     * scrambled form (DPasswordCrypto); a password in clear is accepted too.
+     *
+     * The probe is a child of \a context: deleting \a context ends the test
+     * without a report. The callback may delete \a context.
+     */
+    static void testConnection(const QString &host, quint16 port, int timeoutMs, QObject *context,
+                               const TestCallback &callback, const QString &label = QString(),
+                               bool useTls = false, const QString &certificatesPath = QString(),
+                               const QString &p12FilePath = QString(), const QString &p12Password = QString(),
+                               bool mutualTls = false);
+
+    /*!
+     * The same, reporting to \a object's member function \a method. When
+     * \a object is a QObject the binding follows its lifetime: once the
+     * object is destroyed, nothing is reported to it.
+     */
+    template<typename T, typename Method, typename = std::enable_if_t<std::is_member_function_pointer<Method>::value>>
+    static void testConnection(const QString &host, quint16 port, int timeoutMs, QObject *context, T *object,
+                               Method method, const QString &label = QString(), bool useTls = false,
+                               const QString &certificatesPath = QString(), const QString &p12FilePath = QString(),
+                               const QString &p12Password = QString(), bool mutualTls = false)
+    {
+        testConnection(host, port, timeoutMs, context, bindMember<TestCallback>(object, method), label, useTls,
+                       certificatesPath, p12FilePath, p12Password, mutualTls);
+    }
 
 signals:
     //! The TCP connection is up (over TLS: before the handshake).
@@ -205,16 +271,29 @@ private:
 
     bool hasImplementation(const char *operation, bool reportError) const;
 
-    template<typename T, typename Method>
-    static KeepAliveGenerator bindGenerator(T *object, Method method)
+    /*!
+     * \a method of \a object as a \a Function (KeepAliveGenerator,
+     * TestCallback); empty without an object or a method. A QObject is
+     * followed through its lifetime: once it is destroyed, the call does
+     * nothing and gives an empty value.
+     */
+    template<typename Function, typename T, typename Method>
+    static Function bindMember(T *object, Method method)
     {
+        using Result = typename Function::result_type;
         if (!object || !method)
-            return KeepAliveGenerator();
+            return Function();
         if constexpr (std::is_base_of<QObject, T>::value) {
             QPointer<T> guard(object);
-            return [guard, method]() -> QByteArray { return guard ? (guard.data()->*method)() : QByteArray(); };
+            return [guard, method](auto &&...arguments) -> Result {
+                if (!guard)
+                    return Result();
+                return (guard.data()->*method)(std::forward<decltype(arguments)>(arguments)...);
+            };
         } else {
-            return [object, method]() -> QByteArray { return (object->*method)(); };
+            return [object, method](auto &&...arguments) -> Result {
+                return (object->*method)(std::forward<decltype(arguments)>(arguments)...);
+            };
         }
     }
 
