@@ -41,6 +41,9 @@ public:
     bool loadServicesMetadata();
     QVariantMap loadConfigurationFile(const QString &serviceName) const;
     QVariantMap readConfigurationFile(const QString &serviceName, const QString &configFilePath) const;
+    //! The same, against the base path \a base read by the caller.
+    QVariantMap readConfigurationFile(const QString &base, const QString &serviceName,
+                                      const QString &configFilePath) const;
     QVariantMap resolveConfiguration(const QString &serviceName, const QString &configFilePath) const;
     bool validateConfiguration(const QVariantMap &configuration, const QString &serviceName) const;
     enum class FileReading { Read, NotOpened, NotJson, NotAnObject };

@@ -128,9 +128,16 @@ QVariantMap DConnectionManagerPrivate::loadConfigurationFile(const QString &serv
 QVariantMap DConnectionManagerPrivate::readConfigurationFile(const QString &serviceName,
                                                              const QString &configFilePath) const
 {
-    const QString path = !configFilePath.isEmpty() && QFileInfo::exists(configFilePath)
+    return readConfigurationFile(basePath(), serviceName, configFilePath);
+}
+
+QVariantMap DConnectionManagerPrivate::readConfigurationFile(const QString &base, const QString &serviceName,
+                                                             const QString &configFilePath) const
+{
+    // A folder at the named path is no configuration file either.
+    const QString path = !configFilePath.isEmpty() && QFileInfo(configFilePath).isFile()
         ? configFilePath
-        : configurationFilePath(basePath(), serviceName);
+        : configurationFilePath(base, serviceName);
     QVariantMap content;
     QString error;
     switch (readJsonObject(path, &content, &error)) {
@@ -152,7 +159,10 @@ QVariantMap DConnectionManagerPrivate::resolveConfiguration(const QString &servi
 {
     const QJsonObject metadata = metadataOf(serviceName);
     const QJsonObject defaults = metadata.value(QStringLiteral("default")).toObject();
-    const QVariantMap file = readConfigurationFile(serviceName, configFilePath);
+    // One reading of the base path for the file and the certificates
+    // folder alike, so that a resolution never mixes two base paths.
+    const QString base = basePath();
+    const QVariantMap file = readConfigurationFile(base, serviceName, configFilePath);
 
     QVariantMap result;
     result.insert(c_serviceName, serviceName);
@@ -163,7 +173,7 @@ QVariantMap DConnectionManagerPrivate::resolveConfiguration(const QString &servi
 
     const bool custom = file.value(c_customizeService, false).toBool();
     result.insert(c_customizeService, custom);
-    const QString certificatesFolder = certificatesPath(basePath(), serviceName);
+    const QString certificatesFolder = certificatesPath(base, serviceName);
     result.insert(c_certificatesPath, certificatesFolder);
     const bool usesServerAddress = metadata.value(QStringLiteral("usesServerAddress")).toBool();
 

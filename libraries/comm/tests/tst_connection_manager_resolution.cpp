@@ -7,11 +7,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QJsonDocument>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <iterator>
 #include <memory>
 #include <thread>
@@ -50,6 +52,7 @@ private slots:
     void withoutBasePath();
     void validation_data();
     void validation();
+    void resolutionOnSeveralThreads();
 
 private:
     //! Writes \a json as the file of \a serviceName in the base path.
@@ -328,6 +331,9 @@ void TestConnectionManagerResolution::namedFileIsReadWhenItExists()
     const QString missing = m_root->filePath(QStringLiteral("missing.json"));
     QCOMPARE(m_manager->servicePort(QStringLiteral("api_client"), missing), quint16(8443));
     QVERIFY(m_manager->serviceUsesHttps(QStringLiteral("api_client"), missing));
+    // So does a folder: it exists, but it is no file.
+    QCOMPARE(m_manager->readConfigurationFile(QStringLiteral("api_client"), m_root->path()).value("port").toInt(), 8443);
+    QCOMPARE(m_manager->servicePort(QStringLiteral("api_client"), m_root->path()), quint16(8443));
 }
 
 void TestConnectionManagerResolution::unreadableFiles_data()
@@ -430,6 +436,53 @@ void TestConnectionManagerResolution::validation()
     QVERIFY2(message.contains(refusedProtocol) && message.contains(QStringLiteral("not supported for service"))
                  && message.contains(service),
              qPrintable(message));
+}
+
+void TestConnectionManagerResolution::resolutionOnSeveralThreads()
+{
+    // Two base paths whose api_server files differ in their port: each
+    // resolution must come wholly from one of them, its file and its
+    // certificates folder alike, while the base path changes under it.
+    QTemporaryDir other;
+    QVERIFY(other.isValid());
+    const QString otherBase = other.filePath(QStringLiteral("services"));
+    QVERIFY(QDir().mkpath(otherBase));
+    writeServiceFile(QStringLiteral("api_server"), R"({"customizeService": true, "port": 9001})");
+    QFile otherFile(QDir(otherBase).filePath(QStringLiteral("config_api_server.json")));
+    QVERIFY(otherFile.open(QIODevice::WriteOnly));
+    otherFile.write(R"({"customizeService": true, "port": 9002})");
+    otherFile.close();
+    const QHash<int, QString> folderOfPort{
+        {9001, certificatesFolder(QStringLiteral("api_server"))},
+        {9002, other.filePath(QStringLiteral("certificates/api_server"))}};
+
+    std::atomic<bool> resolving{true};
+    std::thread switcher([&] {
+        for (int round = 0; resolving; ++round)
+            m_manager->setConfigurationBasePath(round % 2 ? otherBase : m_base);
+    });
+    constexpr int c_threads = 4;
+    constexpr int c_rounds = 300;
+    std::atomic<int> mixed{0};
+    std::atomic<int> resolved{0};
+    std::vector<std::thread> resolvers;
+    for (int i = 0; i < c_threads; ++i) {
+        resolvers.emplace_back([&] {
+            for (int round = 0; round < c_rounds; ++round) {
+                const QVariantMap configuration = m_manager->resolveConfiguration(QStringLiteral("api_server"));
+                const int port = configuration.value("port").toInt();
+                if (folderOfPort.value(port) != configuration.value("certificatesPath").toString())
+                    ++mixed;
+                ++resolved;
+            }
+        });
+    }
+    for (std::thread &resolver : resolvers)
+        resolver.join();
+    resolving = false;
+    switcher.join();
+    QCOMPARE(resolved.load(), c_threads * c_rounds);
+    QCOMPARE(mixed.load(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestConnectionManagerResolution)
