@@ -123,9 +123,14 @@ bool DCertificateManagerPrivate::switchToCustomModeImpl(const QString &p12FilePa
     const QString p12Target = customP12Path();
     const QString caTarget = customCaPath();
     const std::unique_ptr<QTemporaryFile> stagedP12 = stageCopy(p12FilePath, p12Target);
-    const std::unique_ptr<QTemporaryFile> stagedCa = stagedP12 ? stageCopy(caFilePath, caTarget) : nullptr;
-    if (!stagedP12 || !stagedCa) {
-        D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Failed to copy certificates to custom directory";
+    if (!stagedP12) {
+        D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Failed to copy P12 to custom directory";
+        emit q->errorOccurred(QStringLiteral("Cannot copy certificates to %1").arg(customDir));
+        return false;
+    }
+    const std::unique_ptr<QTemporaryFile> stagedCa = stageCopy(caFilePath, caTarget);
+    if (!stagedCa) {
+        D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Failed to copy CA to custom directory";
         emit q->errorOccurred(QStringLiteral("Cannot copy certificates to %1").arg(customDir));
         return false;
     }
