@@ -132,8 +132,13 @@ void DCertificateManagerPrivate::loadModeConfig()
 
 bool DCertificateManagerPrivate::saveModeConfig()
 {
+    return saveModeConfig(currentMode());
+}
+
+bool DCertificateManagerPrivate::saveModeConfig(CertificateMode savedMode)
+{
     QJsonObject object;
-    const bool custom = currentMode() == DCertificateManager::CustomMode;
+    const bool custom = savedMode == DCertificateManager::CustomMode;
     object.insert(c_modeKey, custom ? QStringLiteral("custom") : QStringLiteral("default"));
     if (custom) {
         object.insert(c_caFileKey, customCaFileName);
