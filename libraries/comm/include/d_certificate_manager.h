@@ -132,7 +132,9 @@ public:
      * and change nothing. Material that passes these checks but fails its
      * validation is refused with certificatesInvalid() and changes nothing
      * either. On success the files replace the custom ones, config.json
-     * records the mode, and modeChanged() and certificatesChanged() follow.
+     * records the mode, and modeChanged() and certificatesChanged() follow;
+     * a config.json that cannot be written puts the previous files back and
+     * refuses the switch with errorOccurred().
      */
     Q_INVOKABLE bool switchToCustomMode(const QString &p12FilePath, const QString &password,
                                         const QString &caFilePath);

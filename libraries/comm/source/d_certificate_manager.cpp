@@ -39,6 +39,22 @@ QString fileNameFrom(const QJsonObject &object, const QString &key, const QStrin
     return isPlainFileName(name) ? name : fallback;
 }
 
+/*!
+ * Copies \a source over \a target. An export into the manager's own folders
+ * names the source itself as the target: it is in place already, and
+ * removing the target first would destroy it.
+ */
+bool replaceCopy(const QString &source, const QString &target)
+{
+    const QFileInfo sourceInfo(source);
+    if (sourceInfo.exists() && sourceInfo.canonicalFilePath() == QFileInfo(target).canonicalFilePath())
+        return true;
+    if (QFile::copy(source, target))
+        return true;
+    QFile::remove(target);
+    return QFile::copy(source, target);
+}
+
 } // namespace
 
 // --- The private object: construction, start-up, config.json, audit, export.
@@ -116,8 +132,13 @@ void DCertificateManagerPrivate::loadModeConfig()
 
 bool DCertificateManagerPrivate::saveModeConfig()
 {
+    return saveModeConfig(currentMode());
+}
+
+bool DCertificateManagerPrivate::saveModeConfig(CertificateMode savedMode)
+{
     QJsonObject object;
-    const bool custom = currentMode() == DCertificateManager::CustomMode;
+    const bool custom = savedMode == DCertificateManager::CustomMode;
     object.insert(c_modeKey, custom ? QStringLiteral("custom") : QStringLiteral("default"));
     if (custom) {
         object.insert(c_caFileKey, customCaFileName);
@@ -154,12 +175,6 @@ bool DCertificateManagerPrivate::exportConfiguration(const QString &destinationP
         D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Failed to create export directory:" << destinationPath;
         return false;
     }
-    const auto replaceCopy = [](const QString &source, const QString &target) {
-        if (QFile::copy(source, target))
-            return true;
-        QFile::remove(target);
-        return QFile::copy(source, target);
-    };
     if (!replaceCopy(configFile, destinationPath + QStringLiteral("/config.json"))) {
         D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Failed to export configuration";
         return false;
@@ -167,13 +182,11 @@ bool DCertificateManagerPrivate::exportConfiguration(const QString &destinationP
     if (currentMode() == DCertificateManager::CustomMode) {
         const QString p12Target = destinationPath + QLatin1Char('/') + customP12FileName;
         const QString caTarget = destinationPath + QLatin1Char('/') + customCaFileName;
-        QFile::remove(p12Target);
-        QFile::remove(caTarget);
-        if (!QFile::copy(customP12Path(), p12Target)) {
+        if (!replaceCopy(customP12Path(), p12Target)) {
             D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Failed to export P12";
             return false;
         }
-        if (!QFile::copy(customCaPath(), caTarget)) {
+        if (!replaceCopy(customCaPath(), caTarget)) {
             D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Failed to export CA";
             return false;
         }

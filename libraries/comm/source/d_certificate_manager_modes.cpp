@@ -32,14 +32,60 @@ std::unique_ptr<QTemporaryFile> stageCopy(const QString &sourcePath, const QStri
     return staged;
 }
 
-//! Renames \a staged over \a targetPath, replacing it in one step (POSIX rename).
-bool installStaged(QTemporaryFile &staged, const QString &targetPath)
+bool renameOver(const QString &from, const QString &to)
 {
-    if (std::rename(QFile::encodeName(staged.fileName()).constData(), QFile::encodeName(targetPath).constData()) != 0)
-        return false;
-    staged.setAutoRemove(false);
-    return true;
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
+
+/*!
+ * A staged file renamed over its target in one step (POSIX rename), the
+ * target's previous content kept aside until commit(); rollback() puts the
+ * previous state back.
+ */
+class StagedReplacement
+{
+public:
+    bool install(QTemporaryFile &staged, const QString &targetPath)
+    {
+        m_target = targetPath;
+        m_backup = targetPath + QStringLiteral(".previous");
+        QFile::remove(m_backup);
+        m_hadPrevious = QFile::exists(targetPath);
+        if (m_hadPrevious && !renameOver(targetPath, m_backup))
+            return false;
+        m_movedAside = m_hadPrevious;
+        if (!renameOver(staged.fileName(), targetPath)) {
+            rollback();
+            return false;
+        }
+        staged.setAutoRemove(false);
+        m_installed = true;
+        return true;
+    }
+
+    void rollback()
+    {
+        if (m_installed && !m_hadPrevious)
+            QFile::remove(m_target);
+        if (m_movedAside)
+            renameOver(m_backup, m_target);
+        m_installed = m_movedAside = false;
+    }
+
+    void commit()
+    {
+        if (m_movedAside)
+            QFile::remove(m_backup);
+        m_installed = m_movedAside = false;
+    }
+
+private:
+    QString m_target;
+    QString m_backup;
+    bool m_hadPrevious = false;
+    bool m_movedAside = false;
+    bool m_installed = false;
+};
 
 } // namespace
 
@@ -123,9 +169,14 @@ bool DCertificateManagerPrivate::switchToCustomModeImpl(const QString &p12FilePa
     const QString p12Target = customP12Path();
     const QString caTarget = customCaPath();
     const std::unique_ptr<QTemporaryFile> stagedP12 = stageCopy(p12FilePath, p12Target);
-    const std::unique_ptr<QTemporaryFile> stagedCa = stagedP12 ? stageCopy(caFilePath, caTarget) : nullptr;
-    if (!stagedP12 || !stagedCa) {
-        D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Failed to copy certificates to custom directory";
+    if (!stagedP12) {
+        D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Failed to copy P12 to custom directory";
+        emit q->errorOccurred(QStringLiteral("Cannot copy certificates to %1").arg(customDir));
+        return false;
+    }
+    const std::unique_ptr<QTemporaryFile> stagedCa = stageCopy(caFilePath, caTarget);
+    if (!stagedCa) {
+        D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Failed to copy CA to custom directory";
         emit q->errorOccurred(QStringLiteral("Cannot copy certificates to %1").arg(customDir));
         return false;
     }
@@ -138,19 +189,35 @@ bool DCertificateManagerPrivate::switchToCustomModeImpl(const QString &p12FilePa
         D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Failed to validate custom certificates";
         return false;
     }
-    if (!installStaged(*stagedP12, p12Target) || !installStaged(*stagedCa, caTarget)) {
+    StagedReplacement p12Replacement;
+    StagedReplacement caReplacement;
+    if (!p12Replacement.install(*stagedP12, p12Target) || !caReplacement.install(*stagedCa, caTarget)) {
+        caReplacement.rollback();
+        p12Replacement.rollback();
         D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Failed to copy certificates to custom directory";
         emit q->errorOccurred(QStringLiteral("Cannot copy certificates to %1").arg(customDir));
         return false;
     }
     D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Copied certificates to custom directory";
 
+    // config.json must name the new files' password before they count as
+    // installed: otherwise the next start would open them with the old one.
+    const QString previousPassword = scrambledCustomPassword;
+    scrambledCustomPassword = DPasswordCrypto::encrypt(password);
+    if (!saveModeConfig(DCertificateManager::CustomMode)) {
+        scrambledCustomPassword = previousPassword;
+        caReplacement.rollback();
+        p12Replacement.rollback();
+        emit q->errorOccurred(QStringLiteral("Cannot save the certificate configuration to %1").arg(configFile));
+        return false;
+    }
+    p12Replacement.commit();
+    caReplacement.commit();
+
     installMaterial(candidate);
     auditLog(QStringLiteral("Custom certificates loaded"), QStringLiteral("From: %1").arg(customDir), false);
-    scrambledCustomPassword = DPasswordCrypto::encrypt(password);
     setMode(DCertificateManager::CustomMode);
     validateCertificates();
-    saveModeConfig();
     emit q->modeChanged(DCertificateManager::CustomMode);
     emit q->certificatesChanged();
     auditLog(QStringLiteral("Switched to custom mode"), QStringLiteral("Using certificates from: %1").arg(customDir),

@@ -81,6 +81,8 @@ public:
     void initialize();
     void loadModeConfig();
     bool saveModeConfig();
+    //! Writes config.json for \a savedMode (the custom fields with it) before the mode is taken.
+    bool saveModeConfig(CertificateMode savedMode);
     void auditLog(const QString &event, const QString &details, bool flag) const;
     bool exportConfiguration(const QString &destinationPath) const;
     QString customP12Path() const { return customDir + QLatin1Char('/') + customP12FileName; }

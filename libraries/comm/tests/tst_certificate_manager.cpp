@@ -53,6 +53,8 @@ private slots:
     void exportCopiesTheMode_data();
     void exportCopiesTheMode();
     void exportNeedsAConfigFile();
+    void exportIntoItsOwnFoldersKeepsTheFiles_data();
+    void exportIntoItsOwnFoldersKeepsTheFiles();
 
     void peerPolicy_data();
     void peerPolicy();
@@ -503,6 +505,34 @@ void TestCertificateManager::exportNeedsAConfigFile()
     QVERIFY(!manager->exportConfiguration(target.path()));
     QCOMPARE(log.count(QStringLiteral("DCertificateManager: Failed to export configuration")), 1);
     QVERIFY(!log.contains(QStringLiteral("[AUDIT]")));
+}
+
+void TestCertificateManager::exportIntoItsOwnFoldersKeepsTheFiles_data()
+{
+    QTest::addColumn<bool>("intoCustom"); // false: the certificates directory itself
+    QTest::newRow("certificates directory") << false;
+    QTest::newRow("custom directory") << true;
+}
+
+void TestCertificateManager::exportIntoItsOwnFoldersKeepsTheFiles()
+{
+    QFETCH(bool, intoCustom);
+    CertificatesDirectory directory;
+    QVERIFY(directory.installCustom(m_certificates->client(), {m_certificates->caCertificatePath()}));
+    const auto manager = directory.makeManager();
+    QCOMPARE(manager->mode(), DCertificateManager::CustomMode);
+    const auto before = directory.snapshot();
+
+    // A user picking the station's own folder as the export target.
+    QVERIFY(manager->exportConfiguration(intoCustom ? directory.customPath() : directory.path()));
+    const auto after = directory.snapshot();
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key()));
+
+    const auto restarted = directory.makeManager();
+    QCOMPARE(restarted->mode(), DCertificateManager::CustomMode);
+    QCOMPARE(restarted->getSslConfiguration(DCertificateManager::ClientRole, false).localCertificate(),
+             m_certificates->client().certificate());
 }
 
 void TestCertificateManager::peerPolicy_data()

@@ -63,6 +63,8 @@ private slots:
     void refusedSwitchChangesNothing_data();
     void refusedSwitchChangesNothing();
     void failedValidationKeepsTheWorkingMaterial();
+    void unwritableConfigKeepsTheWorkingMaterial_data();
+    void unwritableConfigKeepsTheWorkingMaterial();
     void switchToCustomWritesAndTells();
     void switchBackToDefault_data();
     void switchBackToDefault();
@@ -175,6 +177,50 @@ void TestCertificateManagerModes::failedValidationKeepsTheWorkingMaterial()
     QVERIFY(client.encrypted);
     QVERIFY(StationTest::waitUntil([&] { return server.encryptedSockets().size() == 1; }));
     QCOMPARE(server.encryptedSockets().first()->peerCertificate(), m_previous.certificate());
+}
+
+void TestCertificateManagerModes::unwritableConfigKeepsTheWorkingMaterial_data()
+{
+    QTest::addColumn<bool>("startCustom");
+    QTest::newRow("from default") << false;
+    QTest::newRow("from custom") << true;
+}
+
+void TestCertificateManagerModes::unwritableConfigKeepsTheWorkingMaterial()
+{
+    QFETCH(bool, startCustom);
+    CertificatesDirectory directory;
+    if (startCustom)
+        QVERIFY(directory.installCustom(m_previous, {m_certificates->caCertificatePath()}));
+    const auto manager = directory.makeManager();
+    QCOMPARE(manager->isCustomMode(), startCustom);
+    const QByteArray config = CertificatesDirectory::readFile(directory.configPath());
+    const QSslConfiguration configuration = manager->getSslConfiguration(DCertificateManager::ClientRole, false);
+
+    // config.json can no longer be replaced: a folder has taken its name.
+    QFile::remove(directory.configPath());
+    QVERIFY(QDir().mkpath(directory.configPath()));
+    const auto before = directory.snapshot();
+
+    SignalOrder order;
+    order.attach(*manager);
+    QVERIFY(!manager->switchToCustomMode(m_certificates->client().p12Path, m_certificates->client().p12Password,
+                                         m_certificates->caCertificatePath()));
+    QCOMPARE(order.names, QStringList{QStringLiteral("errorOccurred: Cannot save the certificate configuration to %1")
+                                          .arg(directory.configPath())});
+    QCOMPARE(manager->isCustomMode(), startCustom);
+    QCOMPARE(directory.snapshot(), before);
+    QVERIFY(manager->getSslConfiguration(DCertificateManager::ClientRole, false) == configuration);
+
+    // The next start finds the files that config.json's password opens.
+    QVERIFY(QDir(directory.configPath()).removeRecursively());
+    if (startCustom)
+        QVERIFY(CertificatesDirectory::writeFile(directory.configPath(), config));
+    const auto restarted = directory.makeManager();
+    QCOMPARE(restarted->isCustomMode(), startCustom);
+    if (startCustom)
+        QCOMPARE(restarted->getSslConfiguration(DCertificateManager::ClientRole, false).localCertificate(),
+                 m_previous.certificate());
 }
 
 void TestCertificateManagerModes::switchToCustomWritesAndTells()
