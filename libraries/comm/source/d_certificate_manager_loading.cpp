@@ -132,6 +132,19 @@ void DCertificateManagerPrivate::installMaterial(const DCertificateMaterial &new
     D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: SSL configuration built successfully";
 }
 
+void DCertificateManagerPrivate::installMaterial(const DCertificateMaterial &newMaterial, CertificateMode newMode)
+{
+    // The mode moves with its material, so that getSslConfiguration(…, true)
+    // on another thread never sees custom material under the old mode.
+    {
+        QMutexLocker locker(&mutex);
+        material = newMaterial;
+        sslConfiguration = configurationFor(material);
+        mode = newMode;
+    }
+    D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: SSL configuration built successfully";
+}
+
 void DCertificateManagerPrivate::setMode(CertificateMode newMode)
 {
     QMutexLocker locker(&mutex);

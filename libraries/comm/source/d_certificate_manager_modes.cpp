@@ -111,10 +111,9 @@ bool DCertificateManagerPrivate::switchToDefaultModeImpl(bool confirmDelete)
         return false;
     }
 
-    installMaterial(candidate);
+    installMaterial(candidate, DCertificateManager::DefaultMode);
     auditLog(QStringLiteral("Default certificates loaded"), QStringLiteral("Using embedded %1 certificate").arg(label),
              false);
-    setMode(DCertificateManager::DefaultMode);
     if (confirmDelete)
         deleteCustomCertificates();
     validateCertificates();
@@ -214,9 +213,8 @@ bool DCertificateManagerPrivate::switchToCustomModeImpl(const QString &p12FilePa
     p12Replacement.commit();
     caReplacement.commit();
 
-    installMaterial(candidate);
+    installMaterial(candidate, DCertificateManager::CustomMode);
     auditLog(QStringLiteral("Custom certificates loaded"), QStringLiteral("From: %1").arg(customDir), false);
-    setMode(DCertificateManager::CustomMode);
     validateCertificates();
     emit q->modeChanged(DCertificateManager::CustomMode);
     emit q->certificatesChanged();

@@ -105,6 +105,8 @@ public:
                                    DCertificateMaterial *candidate);
     //! Replaces the material with \a newMaterial and rebuilds the cached configuration.
     void installMaterial(const DCertificateMaterial &newMaterial);
+    //! The same, with the mode of the new material set in the same step.
+    void installMaterial(const DCertificateMaterial &newMaterial, CertificateMode newMode);
     void rebuildSslConfiguration();
     void setMode(CertificateMode newMode);
 
