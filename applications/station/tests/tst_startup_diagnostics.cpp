@@ -1,0 +1,128 @@
+// The start-up's diagnostics only write traces; these tests read them back.
+#include "startup_diagnostics.h"
+
+#include "log_capture.h"
+
+#include <QNetworkInterface>
+#include <QTest>
+
+using StationTest::LogCapture;
+
+class TestStartupDiagnostics : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void openSslVerdict_data();
+    void openSslVerdict();
+    void openSslOfThisProcess();
+    void printersWithoutPrintServer();
+    void networkInterfaces();
+};
+
+void TestStartupDiagnostics::openSslVerdict_data()
+{
+    QTest::addColumn<QString>("runtimeText");
+    QTest::addColumn<qlonglong>("runtimeNumber");
+    QTest::addColumn<QString>("buildText");
+    QTest::addColumn<qlonglong>("buildNumber");
+    QTest::addColumn<int>("verdictType");
+    QTest::addColumn<QString>("verdict");
+    QTest::addColumn<QString>("detail");
+
+    QTest::newRow("major mismatch") << "OpenSSL 3.0.0" << qlonglong(0x30000020) << "OpenSSL 1.1.1"
+                                    << qlonglong(0x1010100f) << int(QtInfoMsg)
+                                    << "CRITICAL: OpenSSL MAJOR VERSION MISMATCH detected!"
+                                    << "Qt was compiled with OpenSSL 1.x but runtime is using OpenSSL 3.x";
+    QTest::newRow("minor mismatch") << "OpenSSL 3.0.17 1 Jul 2025" << qlonglong(0x30000110)
+                                    << "OpenSSL 3.0.2 15 Mar 2022" << qlonglong(0x30000020) << int(QtDebugMsg)
+                                    << "WARNING: OpenSSL minor version mismatch (usually safe)"
+                                    << "\"Build: OpenSSL 3.0.2 15 Mar 2022\" \"Runtime: OpenSSL 3.0.17 1 Jul 2025\"";
+    QTest::newRow("match") << "OpenSSL 3.0.2 15 Mar 2022" << qlonglong(0x30000020) << "OpenSSL 3.0.2 15 Mar 2022"
+                           << qlonglong(0x30000020) << int(QtDebugMsg)
+                           << "INFO: OpenSSL versions match - SSL/TLS should work correctly" << QString();
+}
+
+void TestStartupDiagnostics::openSslVerdict()
+{
+    QFETCH(QString, runtimeText);
+    QFETCH(qlonglong, runtimeNumber);
+    QFETCH(QString, buildText);
+    QFETCH(qlonglong, buildNumber);
+    QFETCH(int, verdictType);
+    QFETCH(QString, verdict);
+    QFETCH(QString, detail);
+
+    LogCapture log;
+    reportOpenSslVersions(runtimeText, runtimeNumber, buildText, buildNumber);
+
+    const QList<LogCapture::Line> lines = log.lines();
+    QCOMPARE(lines.size(), verdictType == QtInfoMsg ? 4 : 3);
+    QCOMPARE(lines.at(0).message(),
+             QStringLiteral("OpenSSL runtime version : %1 (0x%2)").arg(runtimeText, QString::number(runtimeNumber, 16)));
+    QCOMPARE(lines.at(1).message(),
+             QStringLiteral("OpenSSL build version   : %1 (0x%2)").arg(buildText, QString::number(buildNumber, 16)));
+    const QList<LogCapture::Line> verdicts = log.linesContaining(verdict);
+    QCOMPARE(verdicts.size(), 1);
+    QCOMPARE(int(verdicts.first().type), verdictType);
+    if (!detail.isEmpty())
+        QVERIFY2(log.contains(detail), qPrintable(lines.last().text));
+    // Exactly one verdict.
+    int found = 0;
+    for (const char *text : {"MAJOR VERSION MISMATCH", "minor version mismatch", "versions match"})
+        found += log.count(QLatin1String(text));
+    QCOMPARE(found, 1);
+}
+
+void TestStartupDiagnostics::openSslOfThisProcess()
+{
+    LogCapture log;
+    checkOpenSslCompatibility();
+    QVERIFY(log.contains(QStringLiteral("OpenSSL runtime version : ")));
+    // Qt and the run-time library are both OpenSSL 3 on this machine.
+    QVERIFY(!log.contains(QStringLiteral("MAJOR VERSION MISMATCH")));
+    QVERIFY(log.contains(QStringLiteral("versions match")) || log.contains(QStringLiteral("minor version mismatch")));
+}
+
+void TestStartupDiagnostics::printersWithoutPrintServer()
+{
+    LogCapture log;
+    listPrintersOnTraces();
+    const QList<LogCapture::Line> lines = log.lines();
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.at(0).message(), QStringLiteral("VERBOSE: PRINTERS = ()"));
+    QCOMPARE(lines.at(1).message(), QStringLiteral("VERBOSE: Default printer = \"\""));
+}
+
+void TestStartupDiagnostics::networkInterfaces()
+{
+    int expectedUp = 0;
+    int expectedAll = 0;
+    const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface &interface : interfaces) {
+        if (interface.type() != QNetworkInterface::Ethernet && interface.type() != QNetworkInterface::Wifi)
+            continue;
+        ++expectedAll;
+        if (interface.flags().testFlag(QNetworkInterface::IsUp))
+            ++expectedUp;
+    }
+
+    LogCapture upOnly;
+    listNetworkAddressesOnTraces(true);
+    QCOMPARE(upOnly.count(QStringLiteral("[-- DBG --] : Interface :")), expectedUp);
+    QCOMPARE(upOnly.count(QStringLiteral(", DOWN")), 0);
+    for (const LogCapture::Line &line : upOnly.lines()) {
+        QVERIFY2(!line.text.contains(QStringLiteral("id = \"lo\"")), qPrintable(line.text));
+        QVERIFY2(line.text.contains(QStringLiteral(", type = Ethernet")) || line.text.contains(QStringLiteral(", type = Wifi")),
+                 qPrintable(line.text));
+    }
+
+    LogCapture all;
+    listNetworkAddressesOnTraces(false);
+    QCOMPARE(all.count(QStringLiteral("[-- DBG --] : Interface :")), expectedAll);
+    for (const LogCapture::Line &line : all.linesContaining(QStringLiteral(", DOWN")))
+        QVERIFY2(line.text.contains(QStringLiteral(", addresses = \"\" }")), qPrintable(line.text));
+}
+
+QTEST_GUILESS_MAIN(TestStartupDiagnostics)
+#include "tst_startup_diagnostics.moc"
