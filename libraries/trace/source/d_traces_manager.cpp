@@ -11,6 +11,7 @@
 #define TRACELIB_HAS_SYSLOG_CLIENT 1
 #endif
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -97,6 +98,18 @@ bool isHarmlessWarning(const QString &message)
             return true;
     }
     return message.contains(QLatin1String("Creating a fake screen in order for Qt not to crash"));
+}
+
+// Whether the end of the application object is to stop the log writers.
+std::atomic<bool> s_stopAtApplicationEnd { false };
+
+// Runs while the application object is destroyed: a program that never
+// called prepareShutdown() still finds its writers stopped, with what they
+// held written, before Qt's own parts go.
+void stopWritersAtApplicationEnd()
+{
+    s_stopAtApplicationEnd.store(false);
+    DTracesManager::instance().prepareShutdown();
 }
 
 } // namespace
@@ -554,6 +567,8 @@ void initTraces(const QString &configFilePath, QQmlContext *context)
     s_traceCounter.store(0);
     DTracesManager::instance().init(configuration.toVariantMap());
     qInstallMessageHandler(traceMessageHandler);
+    if (!s_stopAtApplicationEnd.exchange(true))
+        qAddPostRoutine(stopWritersAtApplicationEnd);
     qmlRegisterSingletonType<DTrace>("LibTrace", 1, 0, "Trace",
                                      [](QQmlEngine *, QJSEngine *) -> QObject * { return new DTrace; });
 }
