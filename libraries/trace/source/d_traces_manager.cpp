@@ -6,10 +6,7 @@
 #include "json_tools.h"
 #include "log_file_manager.h"
 #include "pre_configuration_management.h"
-#if __has_include("syslog_client.h")
 #include "syslog_client.h"
-#define TRACELIB_HAS_SYSLOG_CLIENT 1
-#endif
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -424,7 +421,6 @@ void DTracesManager::initSecurityLogger(const QString &hostName, const DTraceTex
     else
         reportServiceError(c_serviceUnknown, QStringLiteral("Security logs can't be saved in a file"));
 
-#ifdef TRACELIB_HAS_SYSLOG_CLIENT
     SyslogClient *client = SyslogClient::initialize(this, this);
     if (client) {
         m_syslogClient = client;
@@ -432,7 +428,6 @@ void DTracesManager::initSecurityLogger(const QString &hostName, const DTraceTex
     } else {
         D_PLAIN_LOG(info) << "DTracesManager: SyslogClient not initialized (service may be disabled)";
     }
-#endif
 }
 
 void DTracesManager::refreshLoggedUser()
