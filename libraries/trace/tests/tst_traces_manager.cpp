@@ -6,6 +6,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUdpSocket>
@@ -79,6 +80,7 @@ private slots:
     void clearingTheListReportsAnEmptyList();
     void udpDatagramHoldsEightFields();
     void emptyMessageSendsNoDatagram();
+    void udpSendFailureIsReportedAsUnknownService();
     void manyThreadsTraceAtOnce();
     void qmlSeesTheTraceVocabulary();
 
@@ -325,6 +327,23 @@ void TestTracesManager::emptyMessageSendsNoDatagram()
     // The empty message is still traced.
     const QStringList lines = logFileLines();
     QCOMPARE(lines.at(lines.size() - 2).section(';', 1), QString());
+}
+
+void TestTracesManager::udpSendFailureIsReportedAsUnknownService()
+{
+    QSignalSpy reports(&DTracesManager::instance(), &DTracesManager::internalServiceError);
+    // No datagram can hold it.
+    qInfo("USER: %s", QByteArray(70000, 'x').constData());
+
+    QVERIFY(reports.count() >= 1);
+    for (const QList<QVariant> &report : qAsConst(reports))
+        QCOMPARE(report.at(0).toString(), QString("DTracesManager_UnknownService"));
+    QVERIFY2(reports.last().at(1).toString().startsWith("Failed to send datagram: "),
+             qPrintable(reports.last().at(1).toString()));
+
+    // Later traces are sent as usual.
+    qInfo("USER: sent again");
+    QVERIFY(!datagramEndingWith(";USER;sent again\n").isEmpty());
 }
 
 void TestTracesManager::manyThreadsTraceAtOnce()
