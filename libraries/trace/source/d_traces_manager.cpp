@@ -1,0 +1,597 @@
+#include "d_traces_manager.h"
+
+#include "d_trace.h"
+#include "d_udp_socket.h"
+#include "d_utilities_log.h"
+#include "json_tools.h"
+#include "log_file_manager.h"
+#include "pre_configuration_management.h"
+#include "syslog_client.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQmlEngine>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <atomic>
+#include <cstdio>
+
+namespace {
+
+// The trace index of the process; the first traced message gets 1.
+std::atomic<quint64> s_traceCounter { 0 };
+
+// Set while this thread hands a datagram to the UDP socket: whatever the
+// socket reports or logs then is not sent again.
+thread_local bool t_insideUdpSend = false;
+
+const QString c_fileHeader = QStringLiteral("Index;Time;Thread;Object;File;Line;Message");
+const QString c_applicationWord = QStringLiteral("Halvo_Corvel");
+const QString c_undefined = QStringLiteral("Undefined");
+const QString c_securityMarker = QStringLiteral("[SECURITY]");
+const QString c_securitySeparator = QStringLiteral(";\t");
+const char *const c_serviceSecurityLogger = "DTracesManager_SecurityLogger";
+const char *const c_serviceSyslog = "DTracesManager_Syslog";
+const char *const c_serviceUnknown = "DTracesManager_UnknownService";
+constexpr qint64 c_minimumSecurityLogSize = 4096;
+
+QString utcTimestamp()
+{
+    return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
+}
+
+void writeToStandardOutput(const QString &line)
+{
+    const QByteArray bytes = line.toLocal8Bit() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+QString levelOfType(QtMsgType type)
+{
+    switch (type) {
+    case QtDebugMsg:
+        return DTrace::logLevelDebug();
+    case QtInfoMsg:
+        return DTrace::logLevelInfo();
+    case QtWarningMsg:
+        return DTrace::logLevelWarning();
+    case QtCriticalMsg:
+        return DTrace::logLevelError();
+    case QtFatalMsg:
+        return DTrace::logLevelFatal();
+    }
+    return QString();
+}
+
+QString describeCurrentThread()
+{
+    const QThread *thread = QThread::currentThread();
+    if (!thread)
+        return QStringLiteral("nullptr");
+    return QStringLiteral("%1(0x%2, name = \"%3\")")
+        .arg(QString::fromLatin1(thread->metaObject()->className()),
+             QString::number(quintptr(thread), 16), thread->objectName());
+}
+
+// Warnings of the Qt and QML run time that say nothing to the station's users.
+bool isHarmlessWarning(const QString &message)
+{
+    static const QRegularExpression patterns[] = {
+        QRegularExpression(QStringLiteral("^.*TypeError: Cannot (read property|call method) '.*' of null$")),
+        QRegularExpression(QStringLiteral("^.*Binding loop detected for property .*$")),
+        QRegularExpression(QStringLiteral("^.*QSqlDatabasePrivate::removeDatabase: connection "
+                                          "'qt_sql_default_connection' is still in use, all queries will cease "
+                                          "to work..*$")),
+    };
+    for (const QRegularExpression &pattern : patterns) {
+        if (pattern.match(message).hasMatch())
+            return true;
+    }
+    return message.contains(QLatin1String("Creating a fake screen in order for Qt not to crash"));
+}
+
+// Whether the end of the application object is to stop the log writers.
+std::atomic<bool> s_stopAtApplicationEnd { false };
+
+// Runs while the application object is destroyed: a program that never
+// called prepareShutdown() still finds its writers stopped, with what they
+// held written, before Qt's own parts go.
+void stopWritersAtApplicationEnd()
+{
+    s_stopAtApplicationEnd.store(false);
+    DTracesManager::instance().prepareShutdown();
+}
+
+} // namespace
+
+const QStringList DTracesManager::c_availableLogLevels { DTrace::logLevelDebug(), DTrace::logLevelVerbose(),
+    DTrace::logLevelInfo(), DTrace::logLevelUser(), DTrace::logLevelWarning(), DTrace::logLevelError(),
+    DTrace::logLevelCritical(), DTrace::logLevelFatal() };
+
+const QString DTracesManager::c_securityBackupCountKey = QStringLiteral("maxLogFileBackupCount");
+
+struct DTracesManager::Trace
+{
+    QDateTime time;
+    QString level;
+    QString thread;
+    QString object;
+    QString file;
+    int line = 0;
+    QString function;
+    QString text;
+};
+
+DTracesManager &DTracesManager::instance()
+{
+    static DTracesManager handler;
+    return handler;
+}
+
+DTracesManager::DTracesManager()
+    : m_hostName(c_undefined)
+    , m_userName(c_undefined)
+    , m_userGroup(c_undefined)
+{
+}
+
+DTracesManager::~DTracesManager()
+{
+    // Messages of the process's last moments go to Qt's own output.
+    qInstallMessageHandler(nullptr);
+    // Normally prepareShutdown() has stopped them already.
+    stopWriters();
+}
+
+void DTracesManager::init(const QVariantMap &settings)
+{
+    DTraceSettings::Changes changes;
+    QString baseName;
+    int maxSize = 0;
+    int maxCount = 0;
+    {
+        QMutexLocker locker(&m_lock);
+        changes = m_settings.apply(settings);
+        baseName = m_settings.logFileBaseName;
+        maxSize = m_settings.logFileMaxSize;
+        maxCount = m_settings.logFileMaxCount;
+    }
+    {
+        QMutexLocker locker(&m_fileLock);
+        m_logFileBaseName = baseName;
+        m_logFileMaxSize = maxSize;
+        m_logFileMaxCount = maxCount;
+        if (changes.logFileBaseNameGiven)
+            startNewLogFileLocked();
+    }
+
+    // The messages come last, with no lock held: once the handler is
+    // installed they come back here.
+    QStringList messages;
+    if (changes.udpOutputRequested)
+        startUdpOutput(&messages);
+    for (const QString &message : qAsConst(messages))
+        D_PLAIN_LOG(info).noquote() << message;
+}
+
+void DTracesManager::startUdpOutput(QStringList *messages)
+{
+    QHostAddress host;
+    int port = 0;
+    {
+        QMutexLocker locker(&m_lock);
+        host = m_settings.udpDestinationHost;
+        port = m_settings.udpDestinationPort;
+        if (m_udpSocket) {
+            messages->append(QStringLiteral("Active trace UDP output on %1:%2").arg(host.toString()).arg(port));
+            return;
+        }
+    }
+
+    auto *socket = new DUdpSocket(this);
+    if (!socket->bind(QHostAddress::Any, 0)) {
+        delete socket;
+        D_LOG(warning) << "DTracesManager: Failed to bind UDP socket for traces output";
+        return;
+    }
+    connect(socket, &DUdpSocket::errorOccurred, this, &DTracesManager::onErrorOccurred);
+    {
+        QMutexLocker locker(&m_lock);
+        m_udpSocket = socket;
+    }
+    messages->append(QStringLiteral("Active trace UDP output on %1:%2").arg(host.toString()).arg(port));
+}
+
+void DTracesManager::addTrace(quint64 index, QtMsgType type, const QMessageLogContext &context,
+                              const QString &message)
+{
+    Trace trace;
+    trace.level = levelOfType(type);
+    trace.file = context.file ? QString::fromUtf8(context.file) : QString();
+    trace.function = context.function ? QString::fromUtf8(context.function) : QString();
+    trace.line = context.line;
+    trace.time = QDateTime::currentDateTime();
+
+    // A log statement's items are separated by ";" and a tab: time, thread,
+    // object, source path, line, text.
+    const QStringList parts = message.split(QLatin1Char('\t'));
+    if (parts.size() > 4) {
+        trace.thread = QString(parts.at(1)).remove(QStringLiteral("Thread = ")).trimmed();
+        trace.object = QString(parts.at(2)).remove(QStringLiteral("This = ")).trimmed();
+    } else {
+        trace.thread = describeCurrentThread();
+        trace.object = c_undefined;
+    }
+    trace.text = parts.last().trimmed();
+    for (const QString &word : c_availableLogLevels) {
+        const QString prefix = word + QLatin1Char(':');
+        if (trace.text.startsWith(prefix)) {
+            trace.text.remove(prefix);
+            trace.level = word;
+            trace.text = trace.text.trimmed();
+            break;
+        }
+    }
+
+    bool standardOutput = false;
+    bool displayed = false;
+    DUdpSocket *udpSocket = nullptr;
+    {
+        QMutexLocker locker(&m_lock);
+        standardOutput = m_settings.standardOutputActive;
+        displayed = m_settings.displayLevels.contains(trace.level);
+        udpSocket = m_udpSocket;
+    }
+
+    if (standardOutput)
+        writeToStandardOutput(message);
+    logInFile(index, message);
+    if (udpSocket && !message.isEmpty() && !t_insideUdpSend)
+        writeDatagram(trace);
+    if (displayed)
+        display(trace);
+}
+
+void DTracesManager::writeDatagram(const Trace &trace)
+{
+    QHostAddress host;
+    quint16 port = 0;
+    DUdpSocket *socket = nullptr;
+    {
+        QMutexLocker locker(&m_lock);
+        host = m_settings.udpDestinationHost;
+        port = quint16(m_settings.udpDestinationPort);
+        socket = m_udpSocket;
+    }
+    const QByteArray datagram = QStringLiteral("%1;%2;%3;%4;%5;%6;%7;%8\n")
+                                    .arg(trace.time.toString(QStringLiteral("hh:mm:ss.zzz")), trace.thread,
+                                         trace.object, trace.file, QString::number(trace.line), trace.function,
+                                         trace.level, trace.text)
+                                    .toUtf8();
+    auto send = [socket, datagram, host, port] {
+        t_insideUdpSend = true;
+        socket->writeDatagram(datagram, host, port);
+        t_insideUdpSend = false;
+    };
+    // A socket is used on its own thread only; the socket lives as long as
+    // the manager, and a datagram posted to it dies with it.
+    if (QThread::currentThread() == socket->thread())
+        send();
+    else
+        QMetaObject::invokeMethod(socket, send, Qt::QueuedConnection);
+}
+
+void DTracesManager::display(const Trace &trace)
+{
+    QMutexLocker locker(&m_lock);
+    m_displayList.append(DTrace::toVariant(trace.time, trace.level, trace.text));
+    m_displayTimes.append(trace.time);
+
+    const qint64 ageLimitMs = (trace.time.toSecsSinceEpoch() - m_settings.displayTimeLimit) * 1000;
+    while (!m_displayList.isEmpty() && m_displayList.size() == m_displayTimes.size()
+           && m_displayTimes.first().toMSecsSinceEpoch() < ageLimitMs) {
+        m_displayList.removeFirst();
+        m_displayTimes.removeFirst();
+    }
+    // A loop, not one removal: the limit may have been lowered meanwhile.
+    while (m_displayList.size() > m_settings.displayNumberLimit) {
+        m_displayList.removeFirst();
+        m_displayTimes.removeFirst();
+    }
+    if (m_displayCallback)
+        m_displayCallback(m_displayList);
+}
+
+QString DTracesManager::getConfig() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_settings.summary();
+}
+
+void DTracesManager::clearTraces()
+{
+    QMutexLocker locker(&m_lock);
+    m_displayList.clear();
+    m_displayTimes.clear();
+    if (m_displayCallback)
+        m_displayCallback(m_displayList);
+}
+
+void DTracesManager::setDiffusionCallback(const DTraceDisplayCallback &callback)
+{
+    QMutexLocker locker(&m_lock);
+    m_displayCallback = callback;
+}
+
+void DTracesManager::initLogFile()
+{
+    QMutexLocker locker(&m_fileLock);
+    startNewLogFileLocked();
+}
+
+void DTracesManager::startNewLogFileLocked()
+{
+    if (m_logFileBaseName.isEmpty())
+        return;
+    m_currentLogFileName = m_logFileBaseName + QLatin1Char('_')
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss-zzz")) + QStringLiteral(".log");
+}
+
+void DTracesManager::logInFile(quint64 index, const QString &message)
+{
+    QMutexLocker locker(&m_fileLock);
+    if (m_currentLogFileName.isEmpty())
+        return;
+
+    const QFileInfo info(m_currentLogFileName);
+    const qint64 size = info.exists() ? info.size() : 0;
+    bool headerDue = size == 0;
+    if (m_logFileMaxSize < size) {
+        startNewLogFileLocked();
+        headerDue = true;
+    }
+
+    QFile file(m_currentLogFileName);
+    if (!file.open(QIODevice::Append | QIODevice::WriteOnly | QIODevice::Text))
+        return; // No report: the report would be a trace that fails the same way.
+    if (headerDue)
+        file.write(c_fileHeader.toUtf8() + '\n');
+    file.write(QByteArray::number(index) + ';' + message.trimmed().toUtf8() + '\n');
+    file.close();
+
+    if (headerDue)
+        removeOldTraceFilesLocked();
+}
+
+void DTracesManager::removeOldTraceFilesLocked()
+{
+    const QFileInfo base(m_logFileBaseName);
+    const QRegularExpression traceFileName(QStringLiteral("^%1_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d-\\d{3}\\.log$")
+                                               .arg(QRegularExpression::escape(base.fileName())));
+    QDir directory = base.absoluteDir();
+    const QString current = QFileInfo(m_currentLogFileName).fileName();
+    QStringList files;
+    const QStringList names = directory.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString &name : names) {
+        if (name != current && traceFileName.match(name).hasMatch())
+            files.append(name);
+    }
+    // The local time stamps of the names sort like the files' starts.
+    while (files.size() > m_logFileMaxCount - 1)
+        directory.remove(files.takeFirst());
+}
+
+void DTracesManager::initSecurityLogger(const QString &hostName, const DTraceTextGetter &userNameGetter,
+                                        const DTraceTextGetter &groupGetter, const QVariantMap &settings)
+{
+    stopWriters();
+    {
+        QMutexLocker locker(&m_userLock);
+        m_hostName = hostName;
+        m_userNameGetter = userNameGetter;
+        m_groupGetter = groupGetter;
+    }
+    refreshLoggedUser();
+
+    bool ok = false;
+    qint64 maxSize = settings.value(QStringLiteral("maxLogFileSize")).toLongLong(&ok);
+    if (!ok)
+        maxSize = -1;
+    if (maxSize < c_minimumSecurityLogSize) {
+        maxSize = PreConfiguration::getData(QStringLiteral("logger"))
+                      .toMap()
+                      .value(QStringLiteral("maxLogFileSize"))
+                      .toLongLong();
+    }
+    const QString filePath = settings.value(QStringLiteral("securityLogFilePath")).toString();
+    int backupCount = settings.value(c_securityBackupCountKey).toInt(&ok);
+    if (!ok || backupCount < 1)
+        backupCount = LogFileManager::c_defaultMaxBackupCount;
+
+    m_securityFileWriter = LogFileManager::create(this, filePath, maxSize, this, backupCount);
+    if (m_securityFileWriter)
+        m_securityFileThread = m_securityFileWriter->workerThread();
+    else
+        reportServiceError(c_serviceUnknown, QStringLiteral("Security logs can't be saved in a file"));
+
+    SyslogClient *client = SyslogClient::initialize(this, this);
+    if (client) {
+        m_syslogClient = client;
+        m_syslogThread = client->thread();
+    } else {
+        D_PLAIN_LOG(info) << "DTracesManager: SyslogClient not initialized (service may be disabled)";
+    }
+}
+
+void DTracesManager::refreshLoggedUser()
+{
+    // The getters read the access control, which belongs to this thread.
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, &DTracesManager::refreshLoggedUser, Qt::QueuedConnection);
+        return;
+    }
+    DTraceTextGetter userNameGetter;
+    DTraceTextGetter groupGetter;
+    {
+        QMutexLocker locker(&m_userLock);
+        userNameGetter = m_userNameGetter;
+        groupGetter = m_groupGetter;
+    }
+    const QString userName = userNameGetter ? userNameGetter() : c_undefined;
+    const QString group = groupGetter ? groupGetter() : c_undefined;
+    setLoggedUser(userName, group);
+}
+
+void DTracesManager::setLoggedUser(const QString &userName, const QString &group)
+{
+    QMutexLocker locker(&m_userLock);
+    m_userName = userName;
+    m_userGroup = group;
+}
+
+void DTracesManager::logSecurityEvent(const QString &message)
+{
+    // The marker, the severity and the type end at the first three
+    // separators; the text is the rest, separators and all, so that the data
+    // an event carries cannot suppress it.
+    const int separatorLength = c_securitySeparator.size();
+    const int first = message.indexOf(c_securitySeparator);
+    const int second = first < 0 ? -1 : message.indexOf(c_securitySeparator, first + separatorLength);
+    const int third = second < 0 ? -1 : message.indexOf(c_securitySeparator, second + separatorLength);
+    if (third < 0)
+        return;
+
+    bool ok = false;
+    int severity = message.mid(first + separatorLength, second - first - separatorLength).trimmed().toInt(&ok);
+    if (!ok)
+        severity = 0;
+    const QString eventType = message.mid(second + separatorLength, third - second - separatorLength).trimmed();
+    const QString text = message.mid(third + separatorLength).trimmed();
+
+    QString hostName;
+    QString userName;
+    QString group;
+    {
+        QMutexLocker locker(&m_userLock);
+        hostName = m_hostName;
+        userName = m_userName;
+        group = m_userGroup;
+    }
+
+    // One event at a time, so that both writers receive them in one order.
+    QMutexLocker locker(&m_securityLock);
+    const QString timestamp = utcTimestamp();
+    const QJsonObject record {
+        { QStringLiteral("timestamp"), timestamp },
+        { QStringLiteral("event_type"), eventType },
+        { QStringLiteral("source"), c_applicationWord },
+        { QStringLiteral("message"), text },
+        { QStringLiteral("username"), userName },
+        { QStringLiteral("group"), group },
+        { QStringLiteral("host"), hostName },
+    };
+    const QString serialised = QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact));
+    const QString line = QStringLiteral("<%1>").arg(severity | 8)
+        + QStringLiteral("%1 %2 %3 - - %4\n").arg(timestamp, hostName, c_applicationWord, serialised);
+    emit sendLogMessage(line);
+}
+
+void DTracesManager::onErrorOccurred(const QString &errorMessage)
+{
+    // Compared, never dereferenced: the sender of a queued report may be gone.
+    const QObject *origin = sender();
+    const char *service = c_serviceUnknown;
+    if (origin && origin == m_syslogClient)
+        service = c_serviceSyslog;
+    else if (origin && origin == m_securityFileWriter)
+        service = c_serviceSecurityLogger;
+    reportServiceError(service, errorMessage);
+}
+
+void DTracesManager::reportServiceError(const char *serviceId, const QString &errorMessage)
+{
+    writeToStandardOutput(utcTimestamp() + QStringLiteral(" [LOGGING ERROR] ") + errorMessage);
+    emit internalServiceError(qtTrId(serviceId), errorMessage);
+}
+
+void DTracesManager::prepareShutdown()
+{
+    if (m_syslogClient && m_syslogThread && m_syslogThread->isRunning()) {
+        const bool here = QThread::currentThread() == m_syslogThread;
+        QMetaObject::invokeMethod(m_syslogClient, "disconnectFromServer",
+                                  here ? Qt::DirectConnection : Qt::BlockingQueuedConnection);
+    }
+    stopWriters();
+}
+
+void DTracesManager::stopWriters()
+{
+    const QDeadlineTimer deadline(c_shutdownTimeoutMs);
+    if (m_securityFileWriter && m_securityFileThread && m_securityFileThread->isRunning())
+        m_securityFileWriter->finish();
+    if (m_syslogThread)
+        m_syslogThread->quit();
+
+    bool stopped = true;
+    for (const QPointer<QThread> &thread : { m_securityFileThread, m_syslogThread }) {
+        if (thread && thread != QThread::currentThread())
+            stopped = thread->wait(deadline) && stopped;
+    }
+    if (!stopped)
+        writeToStandardOutput(utcTimestamp() + QStringLiteral(" [LOGGING ERROR] The log writers did not stop in time"));
+
+    m_securityFileWriter = nullptr;
+    m_syslogClient = nullptr;
+    m_securityFileThread.clear();
+    m_syslogThread.clear();
+}
+
+void initTraces(const QString &configFilePath, QQmlContext *context)
+{
+    Q_UNUSED(context)
+    QJsonObject configuration;
+    if (QFileInfo::exists(configFilePath) && !JsonTools::readFile(configFilePath, configuration))
+        configuration = QJsonObject();
+    s_traceCounter.store(0);
+    DTracesManager::instance().init(configuration.toVariantMap());
+    qInstallMessageHandler(traceMessageHandler);
+    if (!s_stopAtApplicationEnd.exchange(true))
+        qAddPostRoutine(stopWritersAtApplicationEnd);
+    qmlRegisterSingletonType<DTrace>("LibTrace", 1, 0, "Trace",
+                                     [](QQmlEngine *, QJSEngine *) -> QObject * { return new DTrace; });
+}
+
+void initLogsDiffusionCallback(const DTraceDisplayCallback &callback)
+{
+    DTracesManager::instance().setDiffusionCallback(callback);
+}
+
+void clearLogsDiffusionList()
+{
+    DTracesManager::instance().clearTraces();
+}
+
+void initSecurityLogger(const QString &hostName, const DTraceTextGetter &userNameGetter,
+                        const DTraceTextGetter &groupGetter, const QVariantMap &settings)
+{
+    DTracesManager::instance().initSecurityLogger(hostName, userNameGetter, groupGetter, settings);
+}
+
+void traceMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg && isHarmlessWarning(message))
+        return;
+    if (type == QtDebugMsg && message.startsWith(c_securityMarker)) {
+        DTracesManager::instance().logSecurityEvent(message);
+        return;
+    }
+    const quint64 index = s_traceCounter.fetch_add(1) + 1;
+    DTracesManager::instance().addTrace(index, type, context, message);
+}

@@ -1,0 +1,351 @@
+#include "d_traces_manager.h"
+#include "d_utilities_log.h"
+#include "pre_configuration_management.h"
+#include "wait_helpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Collects the event lines, from whatever thread logged the event.
+class LineRecorder : public QObject
+{
+public:
+    LineRecorder()
+    {
+        connect(&DTracesManager::instance(), &ILogEmitter::sendLogMessage, this,
+                [this](const QString &line) {
+                    QMutexLocker locker(&m_mutex);
+                    m_lines.append(line);
+                },
+                Qt::DirectConnection);
+    }
+    QStringList lines() const
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_lines;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QStringList m_lines;
+};
+
+QJsonObject recordOf(const QString &line)
+{
+    return QJsonDocument::fromJson(line.section(" - - ", 1).toUtf8()).object();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What a call writes on standard output.
+class StandardOutputCapture
+{
+public:
+    explicit StandardOutputCapture(const QString &path)
+        : m_path(path)
+    {
+        std::fflush(stdout);
+        m_saved = ::dup(STDOUT_FILENO);
+        const int file = ::open(qPrintable(path), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(file, STDOUT_FILENO);
+        ::close(file);
+    }
+    QByteArray finish()
+    {
+        std::fflush(stdout);
+        ::dup2(m_saved, STDOUT_FILENO);
+        ::close(m_saved);
+        return readFile(m_path);
+    }
+
+private:
+    QString m_path;
+    int m_saved = -1;
+};
+
+// Plays the access control: the logged user changes on the test's thread.
+struct LoggedUser
+{
+    QString name = "alice";
+    QString group = "operators";
+};
+
+} // namespace
+
+// The security event log: the event line, its writers, their reports and
+// the user copies that tracing threads read.
+class TestSecurityLog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void eventLineHasSyslogFormAndRecord();
+    void priorityComesFromSeverity_data();
+    void priorityComesFromSeverity();
+    void withoutGettersUserAndGroupAreUndefined();
+    void separatorInTextKeepsTheRest();
+    void messageWithoutFourPiecesIsDropped();
+    void percentInHostNameIsWrittenLiterally();
+    void maxLogFileSizeFallsBackBelow4096_data();
+    void maxLogFileSizeFallsBackBelow4096();
+    void emptyPathIsReportedInsideTheCall();
+    void fileWriterErrorsCarryItsServiceName();
+    void threadsLogWhileTheUserChanges();
+
+private:
+    void start(const QString &host, const QVariantMap &settings, bool withGetters = true);
+    QString securityLogPath() const { return m_dir->filePath("logs/security.log"); }
+
+    QScopedPointer<QTemporaryDir> m_dir;
+    LoggedUser m_user;
+};
+
+void TestSecurityLog::initTestCase()
+{
+    initTraces(QString());
+    // The fallback size of the security log file.
+    PreConfiguration::m_instance.m_values.insert("logger", QVariantMap { { "maxLogFileSize", 1000000 } });
+}
+
+void TestSecurityLog::init()
+{
+    m_dir.reset(new QTemporaryDir);
+    QVERIFY(m_dir->isValid());
+    m_user = LoggedUser();
+}
+
+void TestSecurityLog::start(const QString &host, const QVariantMap &settings, bool withGetters)
+{
+    DTraceTextGetter userName;
+    DTraceTextGetter group;
+    if (withGetters) {
+        userName = [this] { return m_user.name; };
+        group = [this] { return m_user.group; };
+    }
+    initSecurityLogger(host, userName, group, settings);
+}
+
+void TestSecurityLog::eventLineHasSyslogFormAndRecord()
+{
+    start("ST-01", { { "securityLogFilePath", securityLogPath() }, { "maxLogFileSize", 4096 } });
+    LineRecorder recorder;
+    securityLog(5, "USER_CHANGED", "alice logged in");
+
+    const QStringList lines = recorder.lines();
+    QCOMPARE(lines.size(), 1);
+    const QRegularExpression form(
+        R"(^<13>(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ) ST-01 Halvo_Corvel - - \{"event_type":"USER_CHANGED",)"
+        R"("group":"operators","host":"ST-01","message":"alice logged in","source":"Halvo_Corvel",)"
+        R"("timestamp":"\1","username":"alice"\}\n$)");
+    QVERIFY2(form.match(lines.first()).hasMatch(), qPrintable(lines.first()));
+
+    // In the file every event is a line followed by an empty line.
+    QVERIFY(StationTest::waitUntil([this] { return !readFile(securityLogPath()).isEmpty(); }));
+    QCOMPARE(readFile(securityLogPath()), lines.first().toUtf8() + "\n");
+}
+
+void TestSecurityLog::priorityComesFromSeverity_data()
+{
+    QTest::addColumn<QString>("severity");
+    QTest::addColumn<QString>("priority");
+    QTest::newRow("4") << "4" << "<12>";
+    QTest::newRow("5") << " 5 " << "<13>";
+    QTest::newRow("6") << "6" << "<14>";
+    QTest::newRow("not a number") << "high" << "<8>";
+}
+
+void TestSecurityLog::priorityComesFromSeverity()
+{
+    QFETCH(QString, severity);
+    start("ST-01", {});
+    LineRecorder recorder;
+    DTracesManager::instance().logSecurityEvent("[SECURITY] ;\t" + severity + ";\t CONFIG_CHANGED ;\t Configuration modified");
+    QFETCH(QString, priority);
+    QCOMPARE(recorder.lines().size(), 1);
+    const QString line = recorder.lines().first();
+    QVERIFY2(QRegularExpression("^" + QRegularExpression::escape(priority) + "\\d{4}-").match(line).hasMatch(),
+             qPrintable(line));
+}
+
+void TestSecurityLog::withoutGettersUserAndGroupAreUndefined()
+{
+    start("ST-01", {}, false);
+    LineRecorder recorder;
+    securityLog(6, "APPLICATION", "Quit application");
+    const QJsonObject record = recordOf(recorder.lines().value(0));
+    QCOMPARE(record.value("username").toString(), QString("Undefined"));
+    QCOMPARE(record.value("group").toString(), QString("Undefined"));
+    QCOMPARE(record.value("message").toString(), QString("Quit application"));
+}
+
+void TestSecurityLog::separatorInTextKeepsTheRest()
+{
+    start("ST-01", {});
+    LineRecorder recorder;
+    securityLog(5, "USER_CHANGED", "bob;\tadmin logged in");
+    QCOMPARE(recorder.lines().size(), 1);
+    const QJsonObject record = recordOf(recorder.lines().first());
+    QCOMPARE(record.value("message").toString(), QString("bob;\tadmin logged in"));
+    QCOMPARE(record.value("event_type").toString(), QString("USER_CHANGED"));
+    // Escaped in the line: one event is one line.
+    QVERIFY(recorder.lines().first().contains(R"("message":"bob;\tadmin logged in")"));
+}
+
+void TestSecurityLog::messageWithoutFourPiecesIsDropped()
+{
+    start("ST-01", {});
+    LineRecorder recorder;
+    DTracesManager::instance().logSecurityEvent("[SECURITY] ;\t 5 ;\t USER_CHANGED");
+    DTracesManager::instance().logSecurityEvent("[SECURITY] 5 USER_CHANGED text");
+    QVERIFY(recorder.lines().isEmpty());
+}
+
+void TestSecurityLog::percentInHostNameIsWrittenLiterally()
+{
+    start("ST-%1%2", {});
+    LineRecorder recorder;
+    securityLog(5, "USER_CHANGED", "100%1 sure");
+    const QString line = recorder.lines().value(0);
+    QVERIFY2(line.contains(" ST-%1%2 Halvo_Corvel - - "), qPrintable(line));
+    QCOMPARE(recordOf(line).value("host").toString(), QString("ST-%1%2"));
+    QCOMPARE(recordOf(line).value("message").toString(), QString("100%1 sure"));
+}
+
+void TestSecurityLog::maxLogFileSizeFallsBackBelow4096_data()
+{
+    QTest::addColumn<QVariant>("maxLogFileSize");
+    QTest::addColumn<bool>("rotated");
+    QTest::newRow("4096 used") << QVariant(4096) << true;
+    QTest::newRow("4095") << QVariant(4095) << false;
+    QTest::newRow("0") << QVariant(0) << false;
+    QTest::newRow("-1") << QVariant(-1) << false;
+    QTest::newRow("missing") << QVariant() << false;
+}
+
+void TestSecurityLog::maxLogFileSizeFallsBackBelow4096()
+{
+    QFETCH(QVariant, maxLogFileSize);
+    QFETCH(bool, rotated);
+
+    // A file of 4096 bytes is full for 4096, not for the pre-configuration's 1000000.
+    const QByteArray previous(4096, 'x');
+    QVERIFY(QDir().mkpath(m_dir->filePath("logs")));
+    QFile file(securityLogPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(previous);
+    file.close();
+
+    QVariantMap settings { { "securityLogFilePath", securityLogPath() } };
+    if (maxLogFileSize.isValid())
+        settings.insert("maxLogFileSize", maxLogFileSize);
+    start("ST-01", settings);
+    LineRecorder recorder;
+    securityLog(4, "CONFIG_CHANGED", "Configuration modified");
+    const QByteArray line = recorder.lines().value(0).toUtf8();
+
+    QVERIFY(StationTest::waitUntil([this, &line] { return readFile(securityLogPath()).endsWith(line + "\n"); }));
+    const QStringList backups = QDir(m_dir->filePath("logs")).entryList({ "security.log_*.bak" });
+    QCOMPARE(backups.size(), rotated ? 1 : 0);
+    QCOMPARE(readFile(securityLogPath()), (rotated ? QByteArray() : previous) + line + "\n");
+}
+
+void TestSecurityLog::emptyPathIsReportedInsideTheCall()
+{
+    QSignalSpy reports(&DTracesManager::instance(), &DTracesManager::internalServiceError);
+    StandardOutputCapture output(m_dir->filePath("stdout.txt"));
+    start("ST-01", { { "securityLogFilePath", "" } });
+    const QString printed = QString::fromLocal8Bit(output.finish());
+
+    QCOMPARE(reports.count(), 1);
+    QCOMPARE(reports.first().at(0).toString(), QString("DTracesManager_UnknownService"));
+    QCOMPARE(reports.first().at(1).toString(), QString("Security logs can't be saved in a file"));
+    const QRegularExpression line(
+        R"((^|\n)\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ \[LOGGING ERROR\] Security logs can't be saved in a file\n)");
+    QVERIFY2(line.match(printed).hasMatch(), qPrintable(printed));
+}
+
+void TestSecurityLog::fileWriterErrorsCarryItsServiceName()
+{
+    QFile blocker(m_dir->filePath("blocker"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QSignalSpy reports(&DTracesManager::instance(), &DTracesManager::internalServiceError);
+    const QString directory = m_dir->filePath("blocker/logs");
+    start("ST-01", { { "securityLogFilePath", QString(directory + "/security.log") } });
+
+    QVERIFY(StationTest::waitUntil([&reports] { return reports.count() >= 1; }));
+    QCOMPARE(reports.first().at(0).toString(), QString("DTracesManager_SecurityLogger"));
+    QCOMPARE(reports.first().at(1).toString(), "Failed to create log directory: " + directory);
+}
+
+void TestSecurityLog::threadsLogWhileTheUserChanges()
+{
+    constexpr int c_threads = 4;
+    constexpr int c_events = 300;
+    start("ST-01", { { "securityLogFilePath", securityLogPath() } });
+    LineRecorder recorder;
+
+    QList<QThread *> threads;
+    for (int number = 0; number < c_threads; ++number) {
+        threads.append(QThread::create([number] {
+            for (int index = 0; index < c_events; ++index)
+                securityLog(5, "USER_CHANGED", QString("thread %1 event %2").arg(number).arg(index));
+        }));
+    }
+    for (QThread *thread : qAsConst(threads))
+        thread->start();
+
+    // The user changes on this thread, by both ways the application has.
+    int change = 0;
+    const bool finished = StationTest::waitUntil([&] {
+        ++change;
+        if (change % 2) {
+            m_user.name = QString("user%1").arg(change);
+            m_user.group = QString("group%1").arg(change);
+            DTracesManager::instance().refreshLoggedUser();
+        } else {
+            DTracesManager::instance().setLoggedUser(QString("user%1").arg(change), QString("group%1").arg(change));
+        }
+        return std::all_of(threads.cbegin(), threads.cend(), [](QThread *thread) { return thread->isFinished(); });
+    });
+    QVERIFY(finished);
+    qDeleteAll(threads);
+
+    // Every event is there, with a user and group that belonged together.
+    const QStringList lines = recorder.lines();
+    QCOMPARE(lines.size(), c_threads * c_events);
+    for (const QString &line : lines) {
+        const QJsonObject record = recordOf(line);
+        const QString user = record.value("username").toString();
+        const QString group = record.value("group").toString();
+        QVERIFY2(user.mid(4) == group.mid(5) || (user == "alice" && group == "operators"), qPrintable(line));
+    }
+    // In the file too, in the order the events were logged.
+    QVERIFY(StationTest::waitUntil([this] {
+            return readFile(securityLogPath()).count("\n\n") == c_threads * c_events;
+    }));
+    const QByteArray expected = lines.join("\n").toUtf8() + "\n";
+    QCOMPARE(readFile(securityLogPath()), expected);
+}
+
+QTEST_GUILESS_MAIN(TestSecurityLog)
+#include "tst_security_log.moc"

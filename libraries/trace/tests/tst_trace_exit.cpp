@@ -1,0 +1,60 @@
+#include "wait_helpers.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The end of a program that logs security events: nothing queued is lost
+// and no writer thread is still running when the process goes.
+class TestTraceExit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyEventIsWrittenBeforeExit_data();
+    void everyEventIsWrittenBeforeExit();
+};
+
+void TestTraceExit::everyEventIsWrittenBeforeExit_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("prepared shutdown") << QStringList();
+    QTest::newRow("process end alone") << QStringList { "--no-shutdown" };
+}
+
+void TestTraceExit::everyEventIsWrittenBeforeExit()
+{
+    QFETCH(QStringList, options);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString logPath = dir.filePath("logs/security.log");
+
+    QProcess helper;
+    helper.setProcessChannelMode(QProcess::MergedChannels);
+    helper.start(TRACE_EXIT_HELPER, QStringList { logPath } + options);
+    QVERIFY(helper.waitForFinished(StationTest::c_eventuallyMs));
+    const QString output = QString::fromLocal8Bit(helper.readAll());
+
+    QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(helper.exitCode(), 0);
+    QVERIFY2(!output.contains("QThread: Destroyed while thread is still running"), qPrintable(output));
+    QVERIFY2(!output.contains("[LOGGING ERROR]"), qPrintable(output));
+
+    QFile file(logPath);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    QList<QByteArray> events;
+    for (const QByteArray &line : lines) {
+        if (!line.isEmpty())
+            events.append(line);
+    }
+    QCOMPARE(events.size(), 100);
+    for (int index = 1; index <= 100; ++index) {
+        QVERIFY2(events.at(index - 1).contains(QString(R"("message":"event %1")").arg(index).toUtf8()),
+                 events.at(index - 1).constData());
+    }
+}
+
+QTEST_GUILESS_MAIN(TestTraceExit)
+#include "tst_trace_exit.moc"
