@@ -1,0 +1,149 @@
+#include "d_internal_serial_number_manager.h"
+
+#include "d_main_configuration_lock.h"
+#include "d_utilities_files.h"
+#include "d_utilities_log.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonParseError>
+#include <QReadLocker>
+#include <QSaveFile>
+#include <QVariantMap>
+
+const QString DInternalSerialNumberManager::c_historyKey = QStringLiteral("last_sequence_serialNumber");
+const QString DInternalSerialNumberManager::c_configurationSection = QStringLiteral("defaultSerialNumber");
+const QString DInternalSerialNumberManager::c_defaultPrefix = QStringLiteral("SN");
+
+DInternalSerialNumberManager::DInternalSerialNumberManager(const QString &historyFilePath, QObject *parent)
+    : QObject(parent)
+    , m_historyFilePath(historyFilePath)
+{
+}
+
+void DInternalSerialNumberManager::init(const QSharedPointer<QJsonObject> &configuration)
+{
+    if (configuration) {
+        QVariantMap settings;
+        {
+            QReadLocker locker(&mainConfigurationLock());
+            if (configuration->contains(c_configurationSection))
+                settings = configuration->value(c_configurationSection).toVariant().toMap();
+        }
+        if (settings.contains(QStringLiteral("prefix")))
+            m_prefix = settings.value(QStringLiteral("prefix")).toString();
+        if (settings.contains(QStringLiteral("length")))
+            m_length = settings.value(QStringLiteral("length")).toInt();
+    }
+
+    // The prefix is configuration text, not a pattern: "A+" must match "A+" only.
+    m_pattern.setPattern(QStringLiteral("^") + QRegularExpression::escape(m_prefix) + QStringLiteral("([0-9]+)$"));
+    m_initialized = true;
+
+    loadSnHistoryFromFile(m_historyFilePath);
+}
+
+bool DInternalSerialNumberManager::matchDefaultSerialNumber(const QString &serialNumber, quint64 *counter) const
+{
+    if (!m_initialized)
+        return false;
+    const QRegularExpressionMatch match = m_pattern.match(serialNumber);
+    if (!match.hasMatch())
+        return false;
+    bool converted = false;
+    const quint64 value = match.captured(1).toULongLong(&converted);
+    if (!converted)
+        return false;
+    if (counter)
+        *counter = value;
+    return true;
+}
+
+QString DInternalSerialNumberManager::getNewDefaultSerialNumber() const
+{
+    quint64 counter = 0;
+    const quint64 next = matchDefaultSerialNumber(m_lastSerialNumber, &counter) ? counter + 1 : 1;
+    const int digits = m_length - m_prefix.size();
+    return m_prefix + QStringLiteral("%1").arg(next, qMax(digits, 0), 10, QLatin1Char('0'));
+}
+
+void DInternalSerialNumberManager::setLastSerialNumber(const QString &serialNumber)
+{
+    if (!matchDefaultSerialNumber(serialNumber))
+        return;
+    m_lastSerialNumber = serialNumber;
+
+    QJsonObject entry;
+    entry.insert(c_historyKey, serialNumber);
+    switch (writeHistory(m_historyFilePath, QJsonDocument(QJsonArray { entry }))) {
+    case WriteResult::Written:
+        break;
+    case WriteResult::CannotCreate:
+        D_LOG(critical) << "ERROR: [-- WORKSPACE --] : Cannot create sequence history file" << m_historyFilePath;
+        break;
+    case WriteResult::CannotWrite:
+        D_LOG(critical) << "ERROR: [-- WORKSPACE --] : Cannot write to sequence history file" << m_historyFilePath;
+        break;
+    }
+}
+
+bool DInternalSerialNumberManager::loadSnHistoryFromFile(const QString &filePath)
+{
+    QFile file(filePath);
+    if (!file.exists()) {
+        switch (writeHistory(filePath, QJsonDocument(QJsonArray()))) {
+        case WriteResult::Written:
+            return true;
+        case WriteResult::CannotCreate:
+            D_LOG(critical) << "ERROR: Cannot create sequence history file" << filePath;
+            return false;
+        case WriteResult::CannotWrite:
+            D_LOG(critical) << "ERROR: Cannot write to sequence history file" << filePath;
+            return false;
+        }
+    }
+
+    if (!file.open(QIODevice::ReadOnly)) {
+        D_LOG(critical) << "ERROR: cannot read file" << filePath;
+        return false;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    file.close();
+    if (parseError.error != QJsonParseError::NoError) {
+        D_LOG(critical) << "ERROR: The sequence history file" << filePath
+                        << "return a JSON parse error :" << parseError.errorString();
+        return false;
+    }
+    if (!document.isArray()) {
+        D_LOG(critical) << "ERROR: The sequence history file" << filePath << "is not a JSON object!";
+        return false;
+    }
+
+    const QJsonArray entries = document.array();
+    for (const QJsonValue &element : entries) {
+        if (!element.isObject() || !element.toObject().contains(c_historyKey))
+            continue;
+        const QString serialNumber = element.toObject().value(c_historyKey).toVariant().toString();
+        if (matchDefaultSerialNumber(serialNumber)) {
+            m_lastSerialNumber = serialNumber;
+            break;
+        }
+    }
+    return true;
+}
+
+DInternalSerialNumberManager::WriteResult DInternalSerialNumberManager::writeHistory(
+    const QString &filePath, const QJsonDocument &document)
+{
+    // Written whole: a crash in the middle leaves the previous number, never half a file.
+    QSaveFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly))
+        return WriteResult::CannotCreate;
+    const QByteArray bytes = document.toJson(QJsonDocument::Indented);
+    if (file.write(bytes) != bytes.size() || !commitSaveFile(file)) {
+        file.cancelWriting();
+        return WriteResult::CannotWrite;
+    }
+    return WriteResult::Written;
+}

@@ -1,0 +1,100 @@
+#include "process_manager.h"
+
+#include "d_utilities_log.h"
+
+#include <QProcess>
+#include <QTextCodec>
+#include <QTextDecoder>
+
+#include <memory>
+
+namespace {
+
+// How long the destructor waits for a killed command to be reaped.
+constexpr int c_reapTimeoutMs = 2000;
+
+} // namespace
+
+ProcessManager::ProcessManager(QObject *parent)
+    : QObject(parent)
+{
+}
+
+ProcessManager::~ProcessManager()
+{
+    const QList<QProcess *> processes = findChildren<QProcess *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QProcess *process : processes) {
+        // Nothing may reach the signals of a manager that is going away.
+        disconnect(process, nullptr, this, nullptr);
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished(c_reapTimeoutMs);
+        }
+    }
+}
+
+bool ProcessManager::isRunning() const
+{
+    return m_current && m_current->state() != QProcess::NotRunning;
+}
+
+void ProcessManager::clearProcess() { }
+
+void ProcessManager::runProcess(const QString &command, const QStringList &args)
+{
+    QString program = command;
+    QStringList arguments = args;
+    if (arguments.isEmpty()) {
+        arguments = QProcess::splitCommand(command);
+        program = arguments.isEmpty() ? QString() : arguments.takeFirst();
+    }
+    if (program.isEmpty())
+        return;
+
+    auto *process = new QProcess(this);
+    process->setStandardErrorFile(QProcess::nullDevice());
+    m_current = process;
+
+    // Kept per command, so that a character split between two deliveries
+    // is decoded whole.
+    auto decoder = std::shared_ptr<QTextDecoder>(QTextCodec::codecForName("UTF-8")->makeDecoder());
+    const auto deliverOutput = [this, process, decoder] {
+        const QByteArray bytes = process->readAllStandardOutput();
+        if (bytes.isEmpty())
+            return;
+        const int zero = bytes.indexOf('\0');
+        emit processReturn(decoder->toUnicode(zero < 0 ? bytes : bytes.left(zero)));
+    };
+
+    connect(process, &QProcess::readyReadStandardOutput, this, deliverOutput);
+    connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+        [this, process, deliverOutput](int exitCode) {
+            const QPointer<QProcess> guard(process);
+            deliverOutput();
+            emit processEnded(exitCode);
+            if (guard)
+                guard->deleteLater();
+        });
+    connect(process, &QProcess::errorOccurred, this, [this, process, program](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        D_LOG(warning) << "WARNING: cannot start the command" << program << ":" << process->errorString();
+        process->deleteLater();
+    });
+
+    process->start(program, arguments, QIODevice::ReadWrite);
+}
+
+void ProcessManager::writeInProcess(const QString &input)
+{
+    if (isRunning())
+        m_current->write(input.toLatin1());
+}
+
+void ProcessManager::stopProcess()
+{
+    if (!isRunning())
+        return;
+    m_current->kill();
+    m_current.clear();
+}
