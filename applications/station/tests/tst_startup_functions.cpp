@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QQmlApplicationEngine>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -32,6 +33,7 @@ private slots:
     void firstStartDirectory_data();
     void firstStartDirectory();
     void pluginsDirectoriesFallBackOnTheProgramDirectory();
+    void pageWithoutRootObjectRunsNoEventLoop();
 
 private:
     QTemporaryDir m_folder;
@@ -188,6 +190,15 @@ void TestStartupFunctions::pluginsDirectoriesFallBackOnTheProgramDirectory()
     const QStringList configured { QStringLiteral("/usr/lib"), QStringLiteral("/opt/plugins") };
     PreConfiguration::m_instance.m_values.insert(QStringLiteral("pluginsPaths"), configured);
     QCOMPARE(pluginsDirectories(), configured);
+}
+
+void TestStartupFunctions::pageWithoutRootObjectRunsNoEventLoop()
+{
+    QQmlApplicationEngine engine;
+    LogCapture log;
+    QCOMPARE(loadGuiAndStart(*qApp, engine, QStringLiteral("no_such_page")), 1);
+    QCOMPARE(log.count(QStringLiteral("FATAL_ERROR: GUI not loaded")), 1);
+    QVERIFY(!log.contains(QStringLiteral("start event loop")));
 }
 
 QTEST_MAIN(TestStartupFunctions)
