@@ -70,6 +70,6 @@ void StationBootstrap::startSecurityLogger()
     };
     initSecurityLogger(m_configuration->workplaceName(), userName, userGroup, settings);
     connect(m_accessControl, &AccessControlManager::sigCurrentLoggedUserChanged, &DTracesManager::instance(),
-        &DTracesManager::refreshLoggedUser);
+        &DTracesManager::refreshLoggedUser, Qt::UniqueConnection);
     m_securityLoggerStarted = true;
 }

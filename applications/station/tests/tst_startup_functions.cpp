@@ -3,6 +3,7 @@
 // directories.
 #include "startup.h"
 
+#include "environment_guard.h"
 #include "log_capture.h"
 #include "pre_configuration_management.h"
 
@@ -34,6 +35,8 @@ private slots:
     void firstStartDirectory();
     void pluginsDirectoriesFallBackOnTheProgramDirectory();
     void pageWithoutRootObjectRunsNoEventLoop();
+    void displayEnvironment_data();
+    void displayEnvironment();
 
 private:
     QTemporaryDir m_folder;
@@ -199,6 +202,33 @@ void TestStartupFunctions::pageWithoutRootObjectRunsNoEventLoop()
     QCOMPARE(loadGuiAndStart(*qApp, engine, QStringLiteral("no_such_page")), 1);
     QCOMPARE(log.count(QStringLiteral("FATAL_ERROR: GUI not loaded")), 1);
     QVERIFY(!log.contains(QStringLiteral("start event loop")));
+}
+
+void TestStartupFunctions::displayEnvironment_data()
+{
+    QTest::addColumn<QByteArray>("streamDisplay");
+    QTest::addColumn<bool>("prepared");
+    QTest::newRow("no stream display") << QByteArray() << true;
+    QTest::newRow("empty stream display") << QByteArray("") << true;
+    QTest::newRow("a stream display") << QByteArray("0") << false;
+}
+
+void TestStartupFunctions::displayEnvironment()
+{
+    QFETCH(QByteArray, streamDisplay);
+    QFETCH(bool, prepared);
+
+    StationTest::EnvironmentGuard display("QTGLESSTREAM_DISPLAY", streamDisplay);
+    if (streamDisplay.isNull())
+        qunsetenv("QTGLESSTREAM_DISPLAY");
+    StationTest::EnvironmentGuard width("QT_QPA_EGLFS_PHYSICAL_WIDTH", "1");
+    StationTest::EnvironmentGuard height("QT_QPA_EGLFS_PHYSICAL_HEIGHT", "1");
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, false);
+
+    runDisplayInit();
+    QCOMPARE(qgetenv("QT_QPA_EGLFS_PHYSICAL_WIDTH"), prepared ? QByteArray("213") : QByteArray("1"));
+    QCOMPARE(qgetenv("QT_QPA_EGLFS_PHYSICAL_HEIGHT"), prepared ? QByteArray("120") : QByteArray("1"));
+    QCOMPARE(QCoreApplication::testAttribute(Qt::AA_EnableHighDpiScaling), prepared);
 }
 
 QTEST_MAIN(TestStartupFunctions)

@@ -206,6 +206,13 @@ void TestStationAppProcess::commandLineAndPreConfiguration_data()
         << QStringList { "Failure to load a valid pre configuration" } << QStringList { c_eventLoopStarted };
     QTest::newRow("valid development file") << QStringList() << QByteArray("{}") << true << true << 0
                                             << QStringList() << QStringList();
+    // "@root" stands for the test's folder; "@file" is a regular file there.
+    QTest::newRow("first start without a usable configuration directory")
+        << QStringList() << QByteArray(R"({"configDirPath": "@root/@file/configuration", "configDirPaths": []})")
+        << true << false << 1
+        << QStringList { "ERROR: pre-configured configurationDirectoryPath cannot be created:",
+               "Failure to prepare application start", "FATAL_ERROR: No application found to start" }
+        << QStringList { c_eventLoopStarted, c_firstStartDone };
     QTest::newRow("no language list") << QStringList() << QByteArray() << false << false << 255
                                       << QStringList { "Failure to find language configuration file" }
                                       << QStringList { c_eventLoopStarted };
@@ -223,8 +230,11 @@ void TestStationAppProcess::commandLineAndPreConfiguration()
 
     StationFolder station;
     QVERIFY(station.isValid());
-    if (!developmentFile.isNull())
-        QVERIFY(station.writeBesideProgram(QStringLiteral("_isdevapp.json"), developmentFile));
+    QVERIFY(writeFile(station.path(QStringLiteral("@file")), "not a directory"));
+    if (!developmentFile.isNull()) {
+        QVERIFY(station.writeBesideProgram(
+            QStringLiteral("_isdevapp.json"), developmentFile.replace("@root", QFile::encodeName(station.root()))));
+    }
     if (!withLanguages)
         QVERIFY(station.removeBesideProgram(QStringLiteral("languages.json")));
 
