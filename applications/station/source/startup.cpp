@@ -1,0 +1,227 @@
+#include "startup.h"
+
+#include "station_bootstrap.h"
+
+#include "d_traces_manager.h"
+#include "d_utilities_log.h"
+#include "keyboard_management.h"
+#include "languages_management.h"
+#include "pre_configuration_management.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QPointer>
+#include <QQmlApplicationEngine>
+#include <QSurfaceFormat>
+#include <QUrl>
+
+namespace {
+
+const QString c_optionPrefix = QStringLiteral("--");
+const QString c_logPrintersOption = QStringLiteral("logPrinters");
+const QString c_logNetworkInterfacesOption = QStringLiteral("logNetworkInterfaces");
+const QString c_traceConfigOption = QStringLiteral("traceConfig=");
+
+constexpr int c_normalStart = 0;
+constexpr int c_firstStart = 2;
+
+// An existing directory, or one made now with all its parents.
+bool isUsableDirectory(const QString &path)
+{
+    return QFileInfo(path).isDir() || QDir().mkpath(path);
+}
+
+// The default configuration files of a first start, into the chosen directory.
+bool prepareFirstStart(QApplication &application)
+{
+    QString path;
+    if (!getconfigurationDirectoryPath(path, application))
+        return false;
+    if (!PreConfiguration::updateData(QStringLiteral("configDirPath"), path))
+        return false;
+    getCurrentSystemLanguage();
+    if (!LanguagesManagement::createDefaultConfigurationFiles())
+        return false;
+    D_STATIC_LOG(info) << "INFO: First start: default configuration written into" << path;
+    return true;
+}
+
+} // namespace
+
+StartupOptions parseStartupArguments(const QStringList &arguments, const QString &defaultTraceConfigPath)
+{
+    StartupOptions options;
+    options.traceConfigPath = defaultTraceConfigPath;
+    for (const QString &argument : arguments) {
+        if (!argument.startsWith(c_optionPrefix))
+            continue;
+        const QString option = argument.mid(c_optionPrefix.size());
+        if (option == c_logPrintersOption) {
+            options.logPrinters = true;
+        } else if (option == c_logNetworkInterfacesOption) {
+            options.logNetworkInterfaces = true;
+        } else if (option.startsWith(c_traceConfigOption)) {
+            QString path = option.mid(c_traceConfigOption.size());
+            if (path.size() >= 2 && path.startsWith(QLatin1Char('"')) && path.endsWith(QLatin1Char('"')))
+                path = path.mid(1, path.size() - 2);
+            options.traceConfigPath = path;
+        } else {
+            options.unknownArguments.append(option);
+        }
+    }
+    return options;
+}
+
+QString defaultTraceConfigPath()
+{
+    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("config_logs.json"));
+}
+
+void runDisplayInit()
+{
+    if (!qEnvironmentVariableIsEmpty("QTGLESSTREAM_DISPLAY"))
+        return;
+    qputenv("QT_QPA_EGLFS_PHYSICAL_WIDTH", "213");
+    qputenv("QT_QPA_EGLFS_PHYSICAL_HEIGHT", "120");
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+}
+
+int startApplication(QApplication &application, QQmlApplicationEngine &engine)
+{
+    const int initResult = runApplicationInit(application, engine);
+    if (initResult != 0)
+        return initResult;
+
+    bool prepared = true;
+    if (getStartingMode() == c_firstStart) {
+        prepared = prepareFirstStart(application);
+        if (!prepared)
+            D_STATIC_LOG(critical) << "Failure to prepare application start";
+    }
+
+    QPointer<StationBootstrap> bootstrap;
+    QString guiName;
+    if (prepared) {
+        // The application object takes this place once it exists; until
+        // then the start-up object brings up the configuration and the
+        // security log.
+        bootstrap = new StationBootstrap(&application);
+        if (bootstrap) {
+            // The application object loads its plug-ins from here.
+            D_STATIC_LOG(debug) << "VERBOSE: Plug-in directories:" << pluginsDirectories();
+            guiName = QStringLiteral("main");
+        }
+    }
+
+    if (!guiName.isEmpty())
+        return loadGuiAndStart(application, engine, guiName);
+
+    delete bootstrap.data();
+    D_STATIC_LOG(critical) << "FATAL_ERROR: No application found to start";
+    return 1;
+}
+
+int runApplicationInit(QApplication &application, QQmlApplicationEngine &engine)
+{
+    // The graph kit's QML types and the application's fonts with the icon
+    // glyph table come before the pre-configuration once they exist.
+
+    PreConfiguration::init(&application);
+    if (!PreConfiguration::m_instance.m_isValid) {
+        D_STATIC_LOG(critical) << "ERROR: Failure to load a valid pre configuration";
+        return -1;
+    }
+
+    const int languagesResult = LanguagesManagement::loadAvailableLanguages(
+        &engine, PreConfiguration::getData(QStringLiteral("appDirPath")).toString());
+    if (languagesResult != 0)
+        return languagesResult;
+
+    return KeyboardManagement::loadAvailableKeyboardLayouts();
+}
+
+int getStartingMode()
+{
+    return QFileInfo::exists(PreConfiguration::configurationFilePath()) ? c_normalStart : c_firstStart;
+}
+
+bool getconfigurationDirectoryPath(QString &path, QApplication &application)
+{
+    Q_UNUSED(application)
+    path.clear();
+
+    const QString preconfigured = PreConfiguration::getData(QStringLiteral("configDirPath")).toString();
+    if (!preconfigured.isEmpty()) {
+        if (isUsableDirectory(preconfigured)) {
+            path = preconfigured;
+            return true;
+        }
+        D_STATIC_LOG(critical) << "ERROR: pre-configured configurationDirectoryPath cannot be created:"
+                               << preconfigured;
+    }
+
+    const QStringList candidates = PreConfiguration::getData(QStringLiteral("configDirPaths")).toStringList();
+    if (candidates.isEmpty()) {
+        D_STATIC_LOG(critical) << "ERROR: Failure to get possible configuration folders from pre configuration";
+        return false;
+    }
+    for (const QString &candidate : candidates) {
+        if (!candidate.isEmpty() && QFileInfo(candidate).isDir()) {
+            path = candidate;
+            return true;
+        }
+    }
+    for (const QString &candidate : candidates) {
+        if (!candidate.isEmpty() && QDir().mkpath(candidate)) {
+            path = candidate;
+            return true;
+        }
+    }
+    path = QCoreApplication::applicationDirPath();
+    return true;
+}
+
+void getCurrentSystemLanguage()
+{
+    const QString name = QLocale::system().name();
+    LanguagesManagement::setCurrentLanguageCode(name);
+    KeyboardManagement::setCurrentKeyboardLayoutCode(name.section(QLatin1Char('_'), 0, 0), false);
+}
+
+QStringList pluginsDirectories()
+{
+    const QStringList paths = PreConfiguration::getData(QStringLiteral("pluginsPaths")).toStringList();
+    return paths.isEmpty() ? QStringList { QCoreApplication::applicationDirPath() } : paths;
+}
+
+int loadGuiAndStart(QApplication &application, QQmlApplicationEngine &engine, const QString &name)
+{
+    const QUrl url(QStringLiteral("qrc:/") + name + QStringLiteral(".qml"));
+
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setSamples(8);
+    QSurfaceFormat::setDefaultFormat(format);
+
+    QObject::connect(
+        &engine, &QQmlApplicationEngine::objectCreated, &application,
+        [url](QObject *object, const QUrl &objectUrl) {
+            if (!object && objectUrl == url) {
+                D_STATIC_LOG(critical) << "FATAL_ERROR: GUI not created";
+                QCoreApplication::exit(-1);
+            }
+        },
+        Qt::QueuedConnection);
+    engine.load(url);
+    if (engine.rootObjects().isEmpty()) {
+        D_STATIC_LOG(critical) << "FATAL_ERROR: GUI not loaded";
+        return 1;
+    }
+
+    D_STATIC_LOG(debug) << "------- All preparation done : start event loop -------";
+    const int result = application.exec();
+    D_STATIC_LOG(debug) << "------- Stop event loop : return =" << result << "-------";
+    DTracesManager::instance().prepareShutdown();
+    return result;
+}

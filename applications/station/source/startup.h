@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QApplication;
+class QQmlApplicationEngine;
+
+/*!
+ * \file
+ * How stationapp comes up, in a fixed order, and every way the start can
+ * fail with the exit code that the process then returns:
+ *
+ * | Situation                                              | Code |
+ * |--------------------------------------------------------|------|
+ * | the pre-configuration is not valid                     | -1   |
+ * | the language list or the keyboard map is missing       | -1   |
+ * | the first-start configuration could not be prepared    | 1    |
+ * | the start-up object is gone right after its creation   | 1    |
+ * | main.qml left the engine without a root object         | 1    |
+ * | the engine created no object for main.qml (event loop) | -1   |
+ * | normal end of the event loop                           | its exit code |
+ *
+ * The functions run on the main thread; their log lines carry "static" as
+ * their object.
+ */
+
+//! What the command line asks of the start-up.
+struct StartupOptions
+{
+    //! "--logPrinters": list the printers into the traces.
+    bool logPrinters = false;
+    //! "--logNetworkInterfaces": list the Ethernet and Wi-Fi interfaces that are up.
+    bool logNetworkInterfaces = false;
+    //! "--traceConfig=<file>", the last one given, or the default path.
+    QString traceConfigPath;
+    //! Every other argument beginning with "--", without its two dashes, in command-line order.
+    QStringList unknownArguments;
+};
+
+/*!
+ * Reads \a arguments, the program's arguments after the program name, once
+ * Qt has taken its own options out. Only arguments beginning with "--" are
+ * options, compared case-sensitively after the two dashes; others are
+ * ignored. A trace configuration path that both begins and ends with a
+ * double quote (the shell passed the quotes through) loses them.
+ */
+StartupOptions parseStartupArguments(const QStringList &arguments, const QString &defaultTraceConfigPath);
+
+//! The absolute path of "config_logs.json" in the program's directory.
+QString defaultTraceConfigPath();
+
+/*!
+ * Prepares the display before the Qt application exists: unless
+ * QTGLESSTREAM_DISPLAY holds a value, gives the embedded panel's physical
+ * size (213 × 120 mm) to the EGLFS platform and enables high-DPI scaling.
+ */
+void runDisplayInit();
+
+/*!
+ * Everything from the pre-configuration to the end of the event loop:
+ * runApplicationInit(), the default configuration on a first start, the
+ * start-up object, the plug-in directories and main.qml. Returns the exit
+ * code.
+ */
+int startApplication(QApplication &application, QQmlApplicationEngine &engine);
+
+/*!
+ * The pre-configuration, the languages (from "languages.json" beside the
+ * program) and the keyboard layouts. Returns 0, or the code of the failing
+ * step (-1).
+ */
+int runApplicationInit(QApplication &application, QQmlApplicationEngine &engine);
+
+//! 0 when the system configuration file exists (normal start), 2 when it does not (first start).
+int getStartingMode();
+
+/*!
+ * Chooses the configuration directory of a first start into \a path: the
+ * pre-configured "configDirPath" when it exists or can be made, else the
+ * first candidate of "configDirPaths" that exists, else the first that can
+ * be made, else the program's directory. False, with \a path empty, when
+ * the pre-configuration lists no candidate. \a application is not used.
+ */
+bool getconfigurationDirectoryPath(QString &path, QApplication &application);
+
+//! Makes the language and the keyboard layout of the system locale current, where they are offered.
+void getCurrentSystemLanguage();
+
+/*!
+ * The directories searched for plug-ins: the pre-configuration's
+ * "pluginsPaths", or the program's directory alone when it lists none.
+ */
+QStringList pluginsDirectories();
+
+/*!
+ * Loads "qrc:/<name>.qml" and runs the one event loop of the main thread;
+ * once it has ended, prepares the traces for the end of the process.
+ * Returns the event loop's code, or 1 when the page gave no root object
+ * (then no event loop runs).
+ */
+int loadGuiAndStart(QApplication &application, QQmlApplicationEngine &engine, const QString &name);

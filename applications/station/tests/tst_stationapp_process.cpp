@@ -1,0 +1,389 @@
+// The built stationapp run as a process on a station folder of its own: its
+// command line, its failures and exit codes, the first start, and the way
+// out on SIGTERM and SIGINT.
+#include "wait_helpers.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <memory>
+
+namespace {
+
+const QString c_eventLoopStarted = QStringLiteral("------- All preparation done : start event loop -------");
+const QString c_firstStartDone = QStringLiteral("First start: default configuration written into");
+const QString c_threadStillRunning = QStringLiteral("QThread: Destroyed while thread is still running");
+
+QByteArray fileContents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &contents)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(contents) == contents.size();
+}
+
+// Every file named \a name below \a root.
+QStringList filesNamed(const QString &root, const QString &name)
+{
+    QStringList found;
+    QDirIterator files(root, QStringList { name }, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        found.append(files.next());
+    return found;
+}
+
+/*!
+ * A copy of the executable in a folder of its own, beside the files that a
+ * station reads from the program's directory, with a home, configuration
+ * and data locations of its own and the offscreen platform.
+ */
+class StationFolder
+{
+public:
+    StationFolder()
+    {
+        if (!m_root.isValid())
+            return;
+        QDir().mkpath(programDirectory());
+        m_program = QDir(programDirectory()).filePath(QStringLiteral("stationapp"));
+        m_valid = QFile::copy(QStringLiteral(STATIONAPP_PATH), m_program)
+            && QFile::setPermissions(m_program, QFileDevice::ReadOwner | QFileDevice::ExeOwner)
+            && writeBesideProgram(QStringLiteral("languages.json"),
+                R"({"directory": "translations", "languages": ["en_GB", "fr_FR", "de_DE"], "modules": []})")
+            && writeFakeCommand(QStringLiteral("timedatectl"));
+    }
+
+    bool isValid() const { return m_valid; }
+    QString root() const { return m_root.path(); }
+    QString path(const QString &relative) const { return m_root.filePath(relative); }
+    QString programDirectory() const { return m_root.filePath(QStringLiteral("program")); }
+    QString dataHome() const { return m_root.filePath(QStringLiteral("data")); }
+
+    bool writeBesideProgram(const QString &name, const QByteArray &contents) const
+    {
+        return writeFile(QDir(programDirectory()).filePath(name), contents);
+    }
+    /*!
+     * A command of the operating system that only succeeds, first on the
+     * program's PATH: the configuration sets the machine's time zone at
+     * start, which a test must not do.
+     */
+    bool writeFakeCommand(const QString &name) const
+    {
+        const QString path = QDir(fakeCommandsDirectory()).filePath(name);
+        return writeFile(path, "#!/bin/sh\nexit 0\n")
+            && QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+    QString fakeCommandsDirectory() const { return m_root.filePath(QStringLiteral("fake-commands")); }
+
+    bool removeBesideProgram(const QString &name) const
+    {
+        return QFile::remove(QDir(programDirectory()).filePath(name));
+    }
+
+    //! Starts the program with \a arguments and the system locale \a locale.
+    std::unique_ptr<QProcess> start(
+        const QStringList &arguments, const QByteArray &locale = QByteArrayLiteral("C.UTF-8")) const
+    {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), m_root.filePath(QStringLiteral("home")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_root.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome());
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_root.filePath(QStringLiteral("cache")));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // The offscreen platform has no OpenGL: the window draws in software.
+        environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+        environment.insert(QStringLiteral("PATH"),
+            fakeCommandsDirectory() + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
+        environment.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
+        environment.insert(QStringLiteral("STATION_COMPOSITOR_CONFIG_FILE"), m_root.filePath(QStringLiteral("weston.ini")));
+        process->setProcessEnvironment(environment);
+        process->setWorkingDirectory(m_root.path());
+        process->setProcessChannelMode(QProcess::MergedChannels);
+        process->start(m_program, arguments);
+        return process;
+    }
+
+private:
+    QTemporaryDir m_root;
+    QString m_program;
+    bool m_valid = false;
+};
+
+/*!
+ * The output of a running program, gathered as it comes. The program's
+ * traces go to its standard output; errors of the Qt run time to its
+ * standard error, merged into the same channel.
+ */
+class ProgramOutput
+{
+public:
+    explicit ProgramOutput(QProcess &process)
+        : m_process(process)
+    {
+    }
+
+    QString text()
+    {
+        m_output += m_process.readAll();
+        return QString::fromLocal8Bit(m_output);
+    }
+    bool contains(const QString &needle) { return text().contains(needle); }
+
+    //! Waits until \a needle was written, or the program ended without writing it.
+    bool waitFor(const QString &needle)
+    {
+        StationTest::waitUntil([&] { return contains(needle) || m_process.state() == QProcess::NotRunning; });
+        return contains(needle);
+    }
+
+    //! Waits for the end of the program; false when it is still running after the bound.
+    bool waitForEnd()
+    {
+        const bool ended = m_process.state() == QProcess::NotRunning
+            || m_process.waitForFinished(StationTest::c_eventuallyMs);
+        text();
+        return ended;
+    }
+
+private:
+    QProcess &m_process;
+    QByteArray m_output;
+};
+
+} // namespace
+
+class TestStationAppProcess : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void commandLineAndPreConfiguration_data();
+    void commandLineAndPreConfiguration();
+    void quotedTraceConfigurationIsRead();
+    void firstStartThenNormalStart();
+    void firstStartKeepsAnExistingElementsFile();
+    void quitSignalEndsTheProgramWithItsLogs_data();
+    void quitSignalEndsTheProgramWithItsLogs();
+};
+
+void TestStationAppProcess::commandLineAndPreConfiguration_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("developmentFile");
+    QTest::addColumn<bool>("withLanguages");
+    QTest::addColumn<bool>("reachesEventLoop");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("unexpected");
+
+    QTest::newRow("unknown option") << QStringList { "--foo" } << QByteArray() << true << true << 0
+                                    << QStringList { "Unknown argument: foo" } << QStringList();
+    QTest::newRow("option in another letter case")
+        << QStringList { "--LogPrinters" } << QByteArray() << true << true << 0
+        << QStringList { "Unknown argument: LogPrinters" } << QStringList { "PRINTERS =" };
+    QTest::newRow("option with a single dash") << QStringList { "-logPrinters", "plain" } << QByteArray() << true
+                                               << true << 0 << QStringList()
+                                               << QStringList { "Unknown argument", "PRINTERS =" };
+    QTest::newRow("printers listed") << QStringList { "--logPrinters" } << QByteArray() << true << true << 0
+                                     << QStringList { "PRINTERS =", "Default printer =" } << QStringList();
+    QTest::newRow("development file that is no JSON")
+        << QStringList() << QByteArray("{ \"configDirPath\": ") << true << false << 255
+        << QStringList { "Failure to load a valid pre configuration" } << QStringList { c_eventLoopStarted };
+    QTest::newRow("valid development file") << QStringList() << QByteArray("{}") << true << true << 0
+                                            << QStringList() << QStringList();
+    // "@root" stands for the test's folder; "@file" is a regular file there.
+    QTest::newRow("first start without a usable configuration directory")
+        << QStringList() << QByteArray(R"({"configDirPath": "@root/@file/configuration", "configDirPaths": []})")
+        << true << false << 1
+        << QStringList { "ERROR: pre-configured configurationDirectoryPath cannot be created:",
+               "Failure to prepare application start", "FATAL_ERROR: No application found to start" }
+        << QStringList { c_eventLoopStarted, c_firstStartDone };
+    QTest::newRow("no language list") << QStringList() << QByteArray() << false << false << 255
+                                      << QStringList { "Failure to find language configuration file" }
+                                      << QStringList { c_eventLoopStarted };
+}
+
+void TestStationAppProcess::commandLineAndPreConfiguration()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, developmentFile);
+    QFETCH(bool, withLanguages);
+    QFETCH(bool, reachesEventLoop);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, unexpected);
+
+    StationFolder station;
+    QVERIFY(station.isValid());
+    QVERIFY(writeFile(station.path(QStringLiteral("@file")), "not a directory"));
+    if (!developmentFile.isNull()) {
+        QVERIFY(station.writeBesideProgram(
+            QStringLiteral("_isdevapp.json"), developmentFile.replace("@root", QFile::encodeName(station.root()))));
+    }
+    if (!withLanguages)
+        QVERIFY(station.removeBesideProgram(QStringLiteral("languages.json")));
+
+    const auto process = station.start(arguments);
+    ProgramOutput output(*process);
+    QCOMPARE(output.waitFor(c_eventLoopStarted), reachesEventLoop);
+    if (reachesEventLoop)
+        process->terminate();
+    QVERIFY2(output.waitForEnd(), qPrintable(output.text()));
+
+    QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process->exitCode(), exitCode);
+    for (const QString &text : qAsConst(expected))
+        QVERIFY2(output.contains(text), qPrintable(text + QStringLiteral(" missing in:\n") + output.text()));
+    for (const QString &text : qAsConst(unexpected))
+        QVERIFY2(!output.contains(text), qPrintable(text + QStringLiteral(" found in:\n") + output.text()));
+}
+
+void TestStationAppProcess::quotedTraceConfigurationIsRead()
+{
+    StationFolder station;
+    QVERIFY(station.isValid());
+    const QString traceBase = station.path(QStringLiteral("traces/station"));
+    QVERIFY(QDir().mkpath(QFileInfo(traceBase).absolutePath()));
+    const QString configuration = station.path(QStringLiteral("logs configuration.json"));
+    QVERIFY(writeFile(configuration,
+        QJsonDocument(QJsonObject { { QStringLiteral("tracePrmLogFileBaseName"), traceBase } }).toJson()));
+
+    // The quotes reach the program as a shell passes them through.
+    const auto process = station.start({ QStringLiteral("--traceConfig=\"%1\"").arg(configuration) });
+    ProgramOutput output(*process);
+    QVERIFY2(output.waitFor(c_eventLoopStarted), qPrintable(output.text()));
+    process->terminate();
+    QVERIFY(output.waitForEnd());
+    QCOMPARE(process->exitCode(), 0);
+
+    const QStringList traceFiles = QDir(QFileInfo(traceBase).absolutePath())
+                                       .entryList({ QStringLiteral("station_*.log") }, QDir::Files);
+    QCOMPARE(traceFiles.size(), 1);
+    const QByteArray traces
+        = fileContents(QDir(QFileInfo(traceBase).absolutePath()).filePath(traceFiles.constFirst()));
+    QVERIFY(traces.startsWith("Index;Time;Thread;Object;File;Line;Message"));
+    QVERIFY(traces.contains(c_eventLoopStarted.toUtf8()));
+}
+
+void TestStationAppProcess::firstStartThenNormalStart()
+{
+    StationFolder station;
+    QVERIFY(station.isValid());
+
+    // First start, with a German system locale among the offered languages.
+    {
+        const auto process = station.start({}, QByteArrayLiteral("de_DE.UTF-8"));
+        ProgramOutput output(*process);
+        QVERIFY2(output.waitFor(c_eventLoopStarted), qPrintable(output.text()));
+        QVERIFY(output.contains(c_firstStartDone));
+        process->terminate();
+        QVERIFY(output.waitForEnd());
+        QCOMPARE(process->exitCode(), 0);
+    }
+    const QStringList configurations = filesNamed(station.root(), QStringLiteral("config_system.json"));
+    QCOMPARE(configurations.size(), 1);
+    const QString directory = QFileInfo(configurations.constFirst()).absolutePath();
+    // No configuration directory is pre-configured: the first candidate that exists.
+    QVERIFY2(directory.startsWith(station.dataHome()) && directory.endsWith(QLatin1String("internal_storage/.config")),
+        qPrintable(directory));
+
+    const QByteArray configuration = fileContents(configurations.constFirst());
+    const QJsonObject regional
+        = QJsonDocument::fromJson(configuration).object().value(QStringLiteral("regionalSettings")).toObject();
+    QCOMPARE(regional.value(QStringLiteral("language")).toString(), QStringLiteral("de_DE"));
+    QCOMPARE(regional.value(QStringLiteral("keyboard_input")).toString(), QStringLiteral("de"));
+    const QString elementsFile = QDir(directory).filePath(QStringLiteral("elements.json"));
+    QCOMPARE(fileContents(elementsFile),
+        fileContents(QStringLiteral(STATION_TEST_SOURCE_DIR "/../resources/default/elements.json")));
+    QCOMPARE(filesNamed(station.root(), QStringLiteral("elements.json")).size(), 1);
+
+    // Second start, in another locale: the station's own files stay as they are.
+    const QDateTime configurationTime = QFileInfo(configurations.constFirst()).lastModified();
+    const QByteArray elements = fileContents(elementsFile);
+    {
+        const auto process = station.start({}, QByteArrayLiteral("fr_FR.UTF-8"));
+        ProgramOutput output(*process);
+        QVERIFY2(output.waitFor(c_eventLoopStarted), qPrintable(output.text()));
+        QVERIFY(!output.contains(c_firstStartDone));
+        process->terminate();
+        QVERIFY(output.waitForEnd());
+        QCOMPARE(process->exitCode(), 0);
+    }
+    QCOMPARE(fileContents(configurations.constFirst()), configuration);
+    QCOMPARE(QFileInfo(configurations.constFirst()).lastModified(), configurationTime);
+    QCOMPARE(fileContents(elementsFile), elements);
+    QCOMPARE(filesNamed(station.root(), QStringLiteral("config_system.json")).size(), 1);
+}
+
+void TestStationAppProcess::firstStartKeepsAnExistingElementsFile()
+{
+    StationFolder station;
+    QVERIFY(station.isValid());
+    // A pre-configured directory still to be made, already holding a topology of the station's own.
+    const QString directory = station.path(QStringLiteral("station/configuration"));
+    QVERIFY(station.writeBesideProgram(QStringLiteral("_isdevapp.json"),
+        QJsonDocument(QJsonObject { { QStringLiteral("configDirPath"), directory } }).toJson()));
+    const QByteArray ownElements = R"({"elements": {}})";
+    QVERIFY(writeFile(QDir(directory).filePath(QStringLiteral("elements.json")), ownElements));
+
+    const auto process = station.start({});
+    ProgramOutput output(*process);
+    QVERIFY2(output.waitFor(c_eventLoopStarted), qPrintable(output.text()));
+    process->terminate();
+    QVERIFY(output.waitForEnd());
+    QCOMPARE(process->exitCode(), 0);
+
+    QVERIFY(QFileInfo::exists(QDir(directory).filePath(QStringLiteral("config_system.json"))));
+    QCOMPARE(fileContents(QDir(directory).filePath(QStringLiteral("elements.json"))), ownElements);
+}
+
+void TestStationAppProcess::quitSignalEndsTheProgramWithItsLogs_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+void TestStationAppProcess::quitSignalEndsTheProgramWithItsLogs()
+{
+    QFETCH(int, signalNumber);
+
+    StationFolder station;
+    QVERIFY(station.isValid());
+    const auto process = station.start({});
+    ProgramOutput output(*process);
+    QVERIFY2(output.waitFor(c_eventLoopStarted), qPrintable(output.text()));
+
+    QCOMPARE(::kill(static_cast<pid_t>(process->processId()), signalNumber), 0);
+    QVERIFY2(output.waitForEnd(), "the program did not end on the signal");
+    QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process->exitCode(), 0);
+    QVERIFY(output.contains(QStringLiteral("------- Stop event loop : return = 0 -------")));
+    QVERIFY2(!output.contains(c_threadStillRunning), qPrintable(output.text()));
+
+    const QStringList securityLogs = filesNamed(station.dataHome(), QStringLiteral("security.log"));
+    QCOMPARE(securityLogs.size(), 1);
+    const QByteArray securityLog = fileContents(securityLogs.constFirst());
+    QCOMPARE(securityLog.count("\"message\":\"Quit application\""), 1);
+    QVERIFY(securityLog.contains("\"event_type\":\"APPLICATION\""));
+    // Severity 6 of the user facility.
+    QVERIFY(securityLog.contains("<14>"));
+}
+
+QTEST_GUILESS_MAIN(TestStationAppProcess)
+#include "tst_stationapp_process.moc"
