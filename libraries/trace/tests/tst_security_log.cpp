@@ -76,7 +76,7 @@ private slots:
     void priorityComesFromSeverity();
     void withoutGettersUserAndGroupAreUndefined();
     void separatorInTextKeepsTheRest();
-    void messageWithoutFourPiecesIsDropped();
+    void messageWithoutFourItemsIsDropped();
     void percentInHostNameIsWrittenLiterally();
     void maxLogFileSizeFallsBackBelow4096_data();
     void maxLogFileSizeFallsBackBelow4096();
@@ -183,7 +183,7 @@ void TestSecurityLog::separatorInTextKeepsTheRest()
     QVERIFY(recorder.lines().first().contains(R"("message":"bob;\tadmin logged in")"));
 }
 
-void TestSecurityLog::messageWithoutFourPiecesIsDropped()
+void TestSecurityLog::messageWithoutFourItemsIsDropped()
 {
     start("ST-01", {});
     LineRecorder recorder;
