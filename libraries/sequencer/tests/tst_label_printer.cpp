@@ -1,6 +1,7 @@
 #include "barcode_decoding.h"
 #include "label_printer.h"
 #include "log_capture.h"
+#include "standard_output_capture.h"
 #include "temporary_station.h"
 
 #include <QFile>
@@ -14,9 +15,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <cstdio>
-#include <unistd.h>
 
 using StationTest::LogCapture;
 using StationTest::TemporaryStation;
@@ -90,40 +88,6 @@ QSize pageSizeInPoints(const QByteArray &pdf)
         return QSize();
     return QSize(qRound(match.captured(1).toDouble()), qRound(match.captured(2).toDouble()));
 }
-
-// Sends the process's standard output into a file while it lives.
-class StandardOutputCapture
-{
-public:
-    explicit StandardOutputCapture(const QString &path)
-        : m_path(path)
-    {
-        std::fflush(stdout);
-        m_saved = ::dup(STDOUT_FILENO);
-        std::FILE *file = std::fopen(QFile::encodeName(path).constData(), "w");
-        if (file) {
-            ::dup2(::fileno(file), STDOUT_FILENO);
-            std::fclose(file);
-        }
-    }
-    ~StandardOutputCapture() { release(); }
-
-    //! Restores standard output and returns what was written meanwhile.
-    QByteArray release()
-    {
-        if (m_saved >= 0) {
-            std::fflush(stdout);
-            ::dup2(m_saved, STDOUT_FILENO);
-            ::close(m_saved);
-            m_saved = -1;
-        }
-        return readAll(m_path);
-    }
-
-private:
-    QString m_path;
-    int m_saved = -1;
-};
 
 } // namespace
 
@@ -546,7 +510,7 @@ void TestLabelPrinter::printerStateOnStandardOutput()
     LabelPrinter printer(m_station.path());
     printer.setOutputPdfFile(m_pdf);
     QVERIFY(printer.Execute(labelJson({}), QStringLiteral("[]"), false));
-    StandardOutputCapture output(m_station.filePath(QStringLiteral("stdout.txt")));
+    StationTest::StandardOutputCapture output(m_station.filePath(QStringLiteral("stdout.txt")));
     const bool printed = printer.StartPrint();
     QCOMPARE(output.release(), QByteArray("Printer state: 0\n"));
     QVERIFY(printed);

@@ -115,7 +115,7 @@ public:
     /*!
      * Turns a "[SECURITY] ;\t severity ;\t type ;\t text" message into one
      * syslog line and emits it on sendLogMessage(). A message with fewer
-     * than four pieces is dropped; the text is everything after the third
+     * than four items is dropped; the text is everything after the third
      * separator.
      */
     void logSecurityEvent(const QString &message);

@@ -30,6 +30,7 @@ class ILogEmitter;
  * writer carries on with the next batch:
  * - "Failed to create log directory: <absolute directory>" (once, after construction)
  * - "Log file is not writable: <path>" (once, after construction)
+ * - "Failed to read log file: <path>" (the batch stays queued, the file unchanged)
  * - "Failed to open log file: <path>" (the batch stays queued)
  * - "Failed to write previous data to file: <path>: <written> / <expected>"
  * - "Failed to write all data line to file: <path>: <written> / <expected>"

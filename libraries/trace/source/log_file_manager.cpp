@@ -105,10 +105,15 @@ void LogFileManager::processQueue()
     rotateIfFull(&rotated);
 
     QByteArray previous;
-    if (!rotated) {
-        QFile current(m_filePath);
-        if (current.exists() && current.open(QIODevice::ReadOnly))
-            previous = current.readAll();
+    QFile current(m_filePath);
+    if (!rotated && current.exists()) {
+        // Rewriting a file that could not be read would lose its content.
+        if (!current.open(QIODevice::ReadOnly)) {
+            emit errorOccurred(QStringLiteral("Failed to read log file: ") + m_filePath);
+            return;
+        }
+        previous = current.readAll();
+        current.close();
     }
 
     QSaveFile file(m_filePath);

@@ -1,6 +1,7 @@
 #include "d_traces_manager.h"
 #include "d_utilities_log.h"
 #include "pre_configuration_management.h"
+#include "standard_output_capture.h"
 #include "wait_helpers.h"
 
 #include <QDir>
@@ -13,8 +14,6 @@
 #include <QThread>
 #include <QtTest>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -53,32 +52,6 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// What a call writes on standard output.
-class StandardOutputCapture
-{
-public:
-    explicit StandardOutputCapture(const QString &path)
-        : m_path(path)
-    {
-        std::fflush(stdout);
-        m_saved = ::dup(STDOUT_FILENO);
-        const int file = ::open(qPrintable(path), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(file, STDOUT_FILENO);
-        ::close(file);
-    }
-    QByteArray finish()
-    {
-        std::fflush(stdout);
-        ::dup2(m_saved, STDOUT_FILENO);
-        ::close(m_saved);
-        return readFile(m_path);
-    }
-
-private:
-    QString m_path;
-    int m_saved = -1;
-};
-
 // Plays the access control: the logged user changes on the test's thread.
 struct LoggedUser
 {
@@ -103,7 +76,7 @@ private slots:
     void priorityComesFromSeverity();
     void withoutGettersUserAndGroupAreUndefined();
     void separatorInTextKeepsTheRest();
-    void messageWithoutFourPiecesIsDropped();
+    void messageWithoutFourItemsIsDropped();
     void percentInHostNameIsWrittenLiterally();
     void maxLogFileSizeFallsBackBelow4096_data();
     void maxLogFileSizeFallsBackBelow4096();
@@ -210,7 +183,7 @@ void TestSecurityLog::separatorInTextKeepsTheRest()
     QVERIFY(recorder.lines().first().contains(R"("message":"bob;\tadmin logged in")"));
 }
 
-void TestSecurityLog::messageWithoutFourPiecesIsDropped()
+void TestSecurityLog::messageWithoutFourItemsIsDropped()
 {
     start("ST-01", {});
     LineRecorder recorder;
@@ -271,9 +244,9 @@ void TestSecurityLog::maxLogFileSizeFallsBackBelow4096()
 void TestSecurityLog::emptyPathIsReportedInsideTheCall()
 {
     QSignalSpy reports(&DTracesManager::instance(), &DTracesManager::internalServiceError);
-    StandardOutputCapture output(m_dir->filePath("stdout.txt"));
+    StationTest::StandardOutputCapture output(m_dir->filePath("stdout.txt"));
     start("ST-01", { { "securityLogFilePath", "" } });
-    const QString printed = QString::fromLocal8Bit(output.finish());
+    const QString printed = QString::fromLocal8Bit(output.release());
 
     QCOMPARE(reports.count(), 1);
     QCOMPARE(reports.first().at(0).toString(), QString("DTracesManager_UnknownService"));
