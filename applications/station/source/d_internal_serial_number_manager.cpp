@@ -37,7 +37,9 @@ void DInternalSerialNumberManager::init(const QSharedPointer<QJsonObject> &confi
     }
 
     // The prefix is configuration text, not a pattern: "A+" must match "A+" only.
-    m_pattern.setPattern(QStringLiteral("^") + QRegularExpression::escape(m_prefix) + QStringLiteral("([0-9]+)$"));
+    // Anchored at the very end, as "$" would also match before a final line end.
+    m_pattern.setPattern(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(m_prefix) + QStringLiteral("([0-9]+)")));
     m_initialized = true;
 
     loadSnHistoryFromFile(m_historyFilePath);

@@ -149,6 +149,7 @@ void TestInternalSerialNumberManager::foreignTextsChangeNothing_data()
     QTest::newRow("blank inside") << "SN 12";
     QTest::newRow("signed counter") << "SN+12";
     QTest::newRow("lower-case prefix") << "sn0000000012";
+    QTest::newRow("line end after the digits") << "SN0000000012\n";
 }
 
 void TestInternalSerialNumberManager::foreignTextsChangeNothing()
@@ -177,6 +178,8 @@ void TestInternalSerialNumberManager::recognition_data()
     QTest::newRow("counter past 64 bits") << "SN"
                                           << "SN18446744073709551616" << false << quint64(0);
     QTest::newRow("non-ASCII digits") << "SN" << QString::fromUtf8("SN\u0661\u0662") << false << quint64(0);
+    QTest::newRow("line end after the digits") << "SN"
+                                               << "SN0000000042\n" << false << quint64(0);
     // The prefix is literal text: a dot matches a dot only.
     QTest::newRow("dot matches itself") << "AB."
                                         << "AB.00007" << true << quint64(7);
