@@ -152,7 +152,8 @@ QVariant JsonFile::read()
         return QVariant();
     }
     QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    // Read as bytes, so that the offset of a parse error is the offset in the file.
+    if (!file.open(QIODevice::ReadOnly)) {
         fail(qtTrId("JsonFile_cannot_open_file___1__for_reading___2").arg(m_path, file.errorString()));
         return QVariant();
     }

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QJSEngine>
 #include <QJSValue>
+#include <QJsonDocument>
+#include <QJsonParseError>
 #include <QJsonValue>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -34,6 +36,7 @@ private slots:
     void writeIntoAMissingFolder();
     void writeFailureOnFullDiskKeepsTheFile();
     void readFailures();
+    void errorOffsetCountsTheBytesOnDisk();
     void errorStaysAfterASuccess();
     void writeFromJavaScript();
     void nameAndUrl();
@@ -170,6 +173,19 @@ void TestJsonFile::readFailures()
     QVERIFY(!missing.read().isValid());
     QVERIFY2(missing.error().startsWith(QStringLiteral("Cannot open the file %1 for reading: ").arg(missingPath)),
         qPrintable(missing.error()));
+}
+
+void TestJsonFile::errorOffsetCountsTheBytesOnDisk()
+{
+    // Written on another system: every line ends in CR LF, and the error sits on the third line.
+    const QByteArray bytes = "{\r\n    \"a\": 1,\r\n}\r\n";
+    QJsonParseError expected;
+    QJsonDocument::fromJson(bytes, &expected);
+    QVERIFY(expected.error != QJsonParseError::NoError);
+
+    JsonFile file(m_station->writeFile(QStringLiteral("crlf.json"), bytes));
+    QVERIFY(!file.read().isValid());
+    QCOMPARE(file.error(), QStringLiteral("Invalid JSON file: %1 at offset %2").arg(expected.errorString()).arg(expected.offset));
 }
 
 void TestJsonFile::errorStaysAfterASuccess()
