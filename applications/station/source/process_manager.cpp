@@ -42,13 +42,7 @@ void ProcessManager::clearProcess() { }
 
 void ProcessManager::runProcess(const QString &command, const QStringList &args)
 {
-    QString program = command;
-    QStringList arguments = args;
-    if (arguments.isEmpty()) {
-        arguments = QProcess::splitCommand(command);
-        program = arguments.isEmpty() ? QString() : arguments.takeFirst();
-    }
-    if (program.isEmpty())
+    if (command.trimmed().isEmpty())
         return;
 
     auto *process = new QProcess(this);
@@ -75,14 +69,14 @@ void ProcessManager::runProcess(const QString &command, const QStringList &args)
             if (guard)
                 guard->deleteLater();
         });
-    connect(process, &QProcess::errorOccurred, this, [this, process, program](QProcess::ProcessError error) {
+    connect(process, &QProcess::errorOccurred, this, [this, process, command](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart)
             return;
-        D_LOG(warning) << "WARNING: cannot start the command" << program << ":" << process->errorString();
+        D_LOG(warning) << "WARNING: cannot start the command" << command << ":" << process->errorString();
         process->deleteLater();
     });
 
-    process->start(program, arguments, QIODevice::ReadWrite);
+    process->start(command, args, QIODevice::ReadWrite);
 }
 
 void ProcessManager::writeInProcess(const QString &input)

@@ -12,12 +12,10 @@ class QProcess;
  * and their end into signals, for back-ends that follow a command's output
  * as it comes (the printer detection, say).
  *
- * A command is a program and its argument list, which reach the program
- * as they are: no shell sees them, so quotes, ";" or "$" in an argument
- * mean nothing special. runProcess() with an empty argument list takes the
- * command as a command line instead and splits it the way
- * QProcess::splitCommand() does (blanks separate, double quotes group),
- * again without any shell.
+ * A command is a program (a name looked up on the PATH, or a path) and its
+ * argument list, which reach the program as they are: no shell sees them,
+ * so blanks, quotes, ";" or "$" mean nothing special, in the program's
+ * path as in the arguments.
  *
  * The last command started is the current one: isRunning(),
  * writeInProcess() and stopProcess() act on it. Starting another does not
@@ -51,9 +49,8 @@ public:
 
 public slots:
     /*!
-     * Starts \a command with \a args and makes it the current command; an
-     * empty \a command does nothing. See the class text for a command
-     * given without arguments.
+     * Starts the program \a command with \a args and makes it the current
+     * command; an empty (or blank) \a command does nothing.
      */
     void runProcess(const QString &command, const QStringList &args);
     //! Writes \a input, as Latin-1 and without a line end, to the current command's standard input.

@@ -6,7 +6,10 @@
 #include "temporary_station.h"
 #include "wait_helpers.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -44,6 +47,7 @@ class TestProcessManager : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void outputAndExitCode_data();
     void outputAndExitCode();
     void argumentsReachTheProgramAsTheyAre();
@@ -54,7 +58,22 @@ private slots:
     void earlierCommandKeepsReporting();
     void commandThatCannotStart();
     void destructionKillsWithoutSignals();
+
+private:
+    // A folder for the test's own programs, with a blank in its name.
+    QTemporaryDir m_programs;
 };
+
+void TestProcessManager::initTestCase()
+{
+    QVERIFY(m_programs.isValid());
+    QVERIFY(QDir(m_programs.path()).mkdir(QStringLiteral("with blank")));
+    QFile program(m_programs.filePath(QStringLiteral("with blank/speak")));
+    QVERIFY(program.open(QIODevice::WriteOnly));
+    QVERIFY(program.write("#!/bin/sh\nprintf spoken\n") > 0);
+    program.close();
+    QVERIFY(program.setPermissions(program.permissions() | QFileDevice::ExeOwner));
+}
 
 void TestProcessManager::outputAndExitCode_data()
 {
@@ -69,8 +88,9 @@ void TestProcessManager::outputAndExitCode_data()
     QTest::newRow("exit code") << "sh" << QStringList { "-c", "printf partial; exit 3" } << "partial" << 3;
     QTest::newRow("standard error is not output")
         << "sh" << QStringList { "-c", "echo oops >&2; printf out" } << "out" << 0;
-    // Without an argument list the command is split, the way of QProcess::splitCommand.
-    QTest::newRow("command line") << R"(printf "%s|" "two words" three)" << QStringList() << "two words|three|" << 0;
+    // The command is the program's name or path as it stands, also without arguments.
+    QTest::newRow("path with a blank, no arguments")
+        << m_programs.filePath(QStringLiteral("with blank/speak")) << QStringList() << "spoken" << 0;
 }
 
 void TestProcessManager::outputAndExitCode()
