@@ -98,13 +98,26 @@ void TestStartupDiagnostics::networkInterfaces()
 {
     int expectedUp = 0;
     int expectedAll = 0;
+    // The line of each listed interface, in the platform's order, for the listing of every interface.
+    QStringList expectedLines;
     const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
     for (const QNetworkInterface &interface : interfaces) {
         if (interface.type() != QNetworkInterface::Ethernet && interface.type() != QNetworkInterface::Wifi)
             continue;
         ++expectedAll;
-        if (interface.flags().testFlag(QNetworkInterface::IsUp))
+        const bool up = interface.flags().testFlag(QNetworkInterface::IsUp);
+        if (up)
             ++expectedUp;
+        QStringList addresses;
+        for (const QNetworkAddressEntry &entry : (up ? interface.addressEntries() : QList<QNetworkAddressEntry>()))
+            addresses << QLatin1Char('{') + entry.ip().toString() + QLatin1Char('/')
+                    + QString::number(entry.prefixLength()) + QLatin1Char('}');
+        expectedLines << QStringLiteral(
+            R"([-- DBG --] : Interface : { mac = "%1" , id = "%2" , name = "%3" , type = %4 %5 , addresses = "%6" })")
+                             .arg(interface.hardwareAddress(), interface.name(), interface.humanReadableName(),
+                                 interface.type() == QNetworkInterface::Wifi ? QStringLiteral("Wifi")
+                                                                             : QStringLiteral("Ethernet"),
+                                 up ? QStringLiteral(", UP") : QStringLiteral(", DOWN"), addresses.join(", "));
     }
 
     LogCapture upOnly;
@@ -120,6 +133,10 @@ void TestStartupDiagnostics::networkInterfaces()
     LogCapture all;
     listNetworkAddressesOnTraces(false);
     QCOMPARE(all.count(QStringLiteral("[-- DBG --] : Interface :")), expectedAll);
+    QStringList listed;
+    for (const LogCapture::Line &line : all.lines())
+        listed << line.message();
+    QCOMPARE(listed, expectedLines);
     for (const LogCapture::Line &line : all.linesContaining(QStringLiteral(", DOWN")))
         QVERIFY2(line.text.contains(QStringLiteral(", addresses = \"\" }")), qPrintable(line.text));
 }
