@@ -450,6 +450,10 @@ void DTracesManager::initSecurityLogger(const QString &hostName, const DTraceTex
                       .toMap()
                       .value(QStringLiteral("maxLogFileSize"))
                       .toLongLong();
+        // Without any size every batch would move the file aside, and the
+        // bounded ".bak" copies would soon drop the oldest events.
+        if (maxSize <= 0)
+            maxSize = DTraceSettings::c_defaultLogFileMaxSize;
     }
     const QString filePath = settings.value(QStringLiteral("securityLogFilePath")).toString();
     int backupCount = settings.value(c_securityBackupCountKey).toInt(&ok);
