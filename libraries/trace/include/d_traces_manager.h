@@ -104,7 +104,8 @@ public:
      * events; the getters are asked for the logged user's name and group on
      * this object's thread, now and at each refreshLoggedUser(). Settings:
      * "maxLogFileSize" (bytes, at least 4096, else the pre-configuration's
-     * "logger" value), "securityLogFilePath" (empty: no file) and
+     * "logger" value, else DTraceSettings::c_defaultLogFileMaxSize),
+     * "securityLogFilePath" (empty: no file) and
      * "maxLogFileBackupCount" (kept ".bak" copies, 1 or more, else
      * LogFileManager::c_defaultMaxBackupCount). A second call replaces the
      * writers of the first.

@@ -16,7 +16,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlEngine>
-#include <QRegularExpression>
 #include <QThread>
 
 #include <atomic>
@@ -80,21 +79,64 @@ QString describeCurrentThread()
              QString::number(quintptr(thread), 16), thread->objectName());
 }
 
-// Warnings of the Qt and QML run time that say nothing to the station's users.
+// Warnings of the Qt and QML run time that say nothing to the station's
+// users. Each of the first three must be the whole message, on one line:
+//   ^.*TypeError: Cannot (read property|call method) '.*' of null$
+//   ^.*Binding loop detected for property .*$
+//   ^.*QSqlDatabasePrivate::removeDatabase: connection 'qt_sql_default_connection' is still in use, all queries will cease to work..*$
+// They are matched as plain text, not with regular expressions: the handler
+// stays installed until the manager goes, and static destructors that run
+// before it still warn (a database connection still in use is a common
+// one) when the regular expression engine's own globals are already gone.
 bool isHarmlessWarning(const QString &message)
 {
-    static const QRegularExpression patterns[] = {
-        QRegularExpression(QStringLiteral("^.*TypeError: Cannot (read property|call method) '.*' of null$")),
-        QRegularExpression(QStringLiteral("^.*Binding loop detected for property .*$")),
-        QRegularExpression(QStringLiteral("^.*QSqlDatabasePrivate::removeDatabase: connection "
-                                          "'qt_sql_default_connection' is still in use, all queries will cease "
-                                          "to work..*$")),
-    };
-    for (const QRegularExpression &pattern : patterns) {
-        if (pattern.match(message).hasMatch())
-            return true;
+    if (message.contains(QLatin1String("Creating a fake screen in order for Qt not to crash")))
+        return true;
+
+    // As "^.*…$" reads it: no line feed but a last one, which "$" allows.
+    QStringView line(message);
+    if (line.endsWith(QLatin1Char('\n')))
+        line.chop(1);
+    if (line.contains(QLatin1Char('\n')))
+        return false;
+
+    static constexpr QLatin1String c_nullSuffix("' of null");
+    if (line.endsWith(c_nullSuffix)) {
+        const qsizetype suffixStart = line.size() - c_nullSuffix.size();
+        for (const QLatin1String prefix :
+             { QLatin1String("TypeError: Cannot read property '"), QLatin1String("TypeError: Cannot call method '") }) {
+            const qsizetype found = line.indexOf(prefix);
+            if (found >= 0 && found + prefix.size() <= suffixStart)
+                return true;
+        }
     }
-    return message.contains(QLatin1String("Creating a fake screen in order for Qt not to crash"));
+    if (line.contains(QLatin1String("Binding loop detected for property ")))
+        return true;
+    static constexpr QLatin1String c_databaseInUse(
+        "QSqlDatabasePrivate::removeDatabase: connection 'qt_sql_default_connection' is still in use, all queries "
+        "will cease to work");
+    const qsizetype found = line.indexOf(c_databaseInUse);
+    return found >= 0 && found + c_databaseInUse.size() < line.size();
+}
+
+// "<prefix>yyyy-MM-dd_hh-mm-ss-zzz.log", checked as plain text for the same
+// reason as the harmless warnings: a trace of the last moments may start a
+// new file.
+bool isTraceFileName(const QString &name, const QString &prefix)
+{
+    static constexpr QLatin1String c_stampForm("0000-00-00_00-00-00-000");
+    static constexpr QLatin1String c_extension(".log");
+    if (name.size() != prefix.size() + c_stampForm.size() + c_extension.size() || !name.startsWith(prefix)
+        || !name.endsWith(c_extension))
+        return false;
+    for (int index = 0; index < c_stampForm.size(); ++index) {
+        const QChar character = name.at(prefix.size() + index);
+        const bool digitWanted = c_stampForm.at(index) == QLatin1Char('0');
+        const bool digit = character >= QLatin1Char('0') && character <= QLatin1Char('9');
+        if (digitWanted ? !digit : character != c_stampForm.at(index))
+            return false;
+    }
+    return true;
 }
 
 // Whether the end of the application object is to stop the log writers.
@@ -373,14 +415,13 @@ void DTracesManager::logInFile(quint64 index, const QString &message)
 void DTracesManager::removeOldTraceFilesLocked()
 {
     const QFileInfo base(m_logFileBaseName);
-    const QRegularExpression traceFileName(QStringLiteral("^%1_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d-\\d{3}\\.log$")
-                                               .arg(QRegularExpression::escape(base.fileName())));
+    const QString prefix = base.fileName() + QLatin1Char('_');
     QDir directory = base.absoluteDir();
     const QString current = QFileInfo(m_currentLogFileName).fileName();
     QStringList files;
     const QStringList names = directory.entryList(QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString &name : names) {
-        if (name != current && traceFileName.match(name).hasMatch())
+        if (name != current && isTraceFileName(name, prefix))
             files.append(name);
     }
     // The local time stamps of the names sort like the files' starts.
@@ -409,6 +450,10 @@ void DTracesManager::initSecurityLogger(const QString &hostName, const DTraceTex
                       .toMap()
                       .value(QStringLiteral("maxLogFileSize"))
                       .toLongLong();
+        // Without any size every batch would move the file aside, and the
+        // bounded ".bak" copies would soon drop the oldest events.
+        if (maxSize <= 0)
+            maxSize = DTraceSettings::c_defaultLogFileMaxSize;
     }
     const QString filePath = settings.value(QStringLiteral("securityLogFilePath")).toString();
     int backupCount = settings.value(c_securityBackupCountKey).toInt(&ok);

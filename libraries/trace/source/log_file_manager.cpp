@@ -64,6 +64,8 @@ LogFileManager::~LogFileManager()
     QThread *thread = m_workerThread;
     if (!thread)
         return;
+    // Deleted by its user: the thread's end must not delete it a second time.
+    disconnect(thread, &QThread::finished, this, &LogFileManager::handleThreadFinished);
     thread->quit();
     if (QThread::currentThread() != thread)
         thread->wait();

@@ -7,6 +7,22 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+namespace {
+
+// Warns from the static destruction at the program's end, as library
+// globals do when their last connections or timers go.
+struct LateWarnings
+{
+    ~LateWarnings()
+    {
+        qWarning("QSqlDatabasePrivate::removeDatabase: connection 'qt_sql_default_connection' is still in use, "
+                 "all queries will cease to work.");
+        qWarning("WARNING: a warning at the very end");
+    }
+};
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
@@ -17,6 +33,12 @@ int main(int argc, char *argv[])
     const bool prepare = !arguments.contains("--no-shutdown");
 
     initTraces(QString());
+    // "--late-warnings": warnings from static destructors, made after the
+    // trace system and before the first warning of the run.
+    if (arguments.contains("--late-warnings")) {
+        static LateWarnings lateWarnings;
+        qWarning("WARNING: the first warning of the run");
+    }
     initSecurityLogger("ST-01", {}, {},
                        { { "securityLogFilePath", arguments.at(1) }, { "maxLogFileSize", 1 << 20 } });
     for (int index = 1; index <= 100; ++index)

@@ -71,6 +71,7 @@ private slots:
     void fileWithoutOwnerWriteBitIsReported();
     void keptBackupsAreCappedOldestFirst();
     void emptyPathBuildsNothing();
+    void deletingTheWriterEndsItsThread();
 
 private:
     LogFileManager *start(const QString &path, qint64 maxSize, int maxBackupCount = 10);
@@ -219,6 +220,25 @@ void TestLogFileManager::keptBackupsAreCappedOldestFirst()
 void TestLogFileManager::emptyPathBuildsNothing()
 {
     QVERIFY(!LogFileManager::create(m_owner.data(), QString(), 4096, m_emitter.data()));
+}
+
+void TestLogFileManager::deletingTheWriterEndsItsThread()
+{
+    // Deleted by its user rather than by its thread's end: the writer stops
+    // its thread and goes once, and its thread object follows.
+    const QString path = m_dir->filePath("security.log");
+    LogFileManager *writer = start(path, 4096);
+    QVERIFY(writer);
+    BatchCounter written(writer);
+    emit m_emitter->sendLogMessage("kept");
+    QVERIFY(written.waitFor(1));
+
+    QPointer<LogFileManager> guard(writer);
+    delete writer;
+    QVERIFY(guard.isNull());
+    QVERIFY(m_thread && m_thread->isFinished());
+    QVERIFY(StationTest::waitUntil([this] { return m_thread.isNull(); }));
+    QCOMPARE(readFile(path), QByteArray("kept\n"));
 }
 
 QTEST_GUILESS_MAIN(TestLogFileManager)

@@ -95,8 +95,6 @@ private:
 void TestSecurityLog::initTestCase()
 {
     initTraces(QString());
-    // The fallback size of the security log file.
-    PreConfiguration::m_instance.m_values.insert("logger", QVariantMap { { "maxLogFileSize", 1000000 } });
 }
 
 void TestSecurityLog::init()
@@ -104,6 +102,8 @@ void TestSecurityLog::init()
     m_dir.reset(new QTemporaryDir);
     QVERIFY(m_dir->isValid());
     m_user = LoggedUser();
+    // The fallback size of the security log file.
+    PreConfiguration::m_instance.m_values.insert("logger", QVariantMap { { "maxLogFileSize", 1000000 } });
 }
 
 void TestSecurityLog::start(const QString &host, const QVariantMap &settings, bool withGetters)
@@ -206,18 +206,28 @@ void TestSecurityLog::percentInHostNameIsWrittenLiterally()
 void TestSecurityLog::maxLogFileSizeFallsBackBelow4096_data()
 {
     QTest::addColumn<QVariant>("maxLogFileSize");
+    QTest::addColumn<QVariant>("preConfiguredSize");
     QTest::addColumn<bool>("rotated");
-    QTest::newRow("4096 used") << QVariant(4096) << true;
-    QTest::newRow("4095") << QVariant(4095) << false;
-    QTest::newRow("0") << QVariant(0) << false;
-    QTest::newRow("-1") << QVariant(-1) << false;
-    QTest::newRow("missing") << QVariant() << false;
+    const QVariant preConfigured(1000000);
+    QTest::newRow("4096 used") << QVariant(4096) << preConfigured << true;
+    QTest::newRow("4095") << QVariant(4095) << preConfigured << false;
+    QTest::newRow("0") << QVariant(0) << preConfigured << false;
+    QTest::newRow("-1") << QVariant(-1) << preConfigured << false;
+    QTest::newRow("missing") << QVariant() << preConfigured << false;
+    // No size anywhere: not one rotation per event.
+    QTest::newRow("missing in both") << QVariant() << QVariant() << false;
+    QTest::newRow("pre-configured 0") << QVariant() << QVariant(0) << false;
 }
 
 void TestSecurityLog::maxLogFileSizeFallsBackBelow4096()
 {
     QFETCH(QVariant, maxLogFileSize);
+    QFETCH(QVariant, preConfiguredSize);
     QFETCH(bool, rotated);
+    QVariantMap logger;
+    if (preConfiguredSize.isValid())
+        logger.insert("maxLogFileSize", preConfiguredSize);
+    PreConfiguration::m_instance.m_values.insert("logger", logger);
 
     // A file of 4096 bytes is full for 4096, not for the pre-configuration's 1000000.
     const QByteArray previous(4096, 'x');

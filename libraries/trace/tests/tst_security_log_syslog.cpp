@@ -4,10 +4,10 @@
 #include "environment_guard.h"
 #include "keyboard_management.h"
 #include "pre_configuration_management.h"
+#include "standard_output_capture.h"
 #include "temporary_station.h"
 #include "wait_helpers.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -79,10 +79,11 @@ void TestSecurityLogSyslog::syslogErrorsCarryTheirServiceName()
 void TestSecurityLogSyslog::shutdownStopsBothWriters()
 {
     securityLog(6, "APPLICATION", "Quit application");
-    QElapsedTimer elapsed;
-    elapsed.start();
+    StationTest::StandardOutputCapture output(m_station.filePath("stdout.txt"));
     DTracesManager::instance().prepareShutdown();
-    QVERIFY2(elapsed.elapsed() < DTracesManager::c_shutdownTimeoutMs + 1000, qPrintable(QString::number(elapsed.elapsed())));
+    // Both threads ended within the bound: none was left running.
+    const QString printed = QString::fromLocal8Bit(output.release());
+    QVERIFY2(!printed.contains("The log writers did not stop in time"), qPrintable(printed));
 
     // What was queued when the shutdown began is in the file.
     QVERIFY(m_station.readFile("logs/security.log").contains(R"("message":"Quit application")"));

@@ -21,6 +21,9 @@ void TestTraceExit::everyEventIsWrittenBeforeExit_data()
     QTest::addColumn<QStringList>("options");
     QTest::newRow("prepared shutdown") << QStringList();
     QTest::newRow("process end alone") << QStringList { "--no-shutdown" };
+    // Static destructors that warn while the handler is still installed:
+    // the harmless ones are still dropped, the others still traced.
+    QTest::newRow("warnings at the very end") << QStringList { "--late-warnings" };
 }
 
 void TestTraceExit::everyEventIsWrittenBeforeExit()
@@ -40,6 +43,11 @@ void TestTraceExit::everyEventIsWrittenBeforeExit()
     QCOMPARE(helper.exitCode(), 0);
     QVERIFY2(!output.contains("QThread: Destroyed while thread is still running"), qPrintable(output));
     QVERIFY2(!output.contains("[LOGGING ERROR]"), qPrintable(output));
+    QVERIFY2(!output.contains("QRegularExpression"), qPrintable(output));
+    if (options.contains("--late-warnings")) {
+        QVERIFY2(!output.contains("qt_sql_default_connection"), qPrintable(output));
+        QVERIFY2(output.contains("\nWARNING: a warning at the very end\n"), qPrintable(output));
+    }
 
     QFile file(logPath);
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -126,6 +126,9 @@ void TestTraceLogFile::oldFilesAreCappedOldestFirst()
     QFile foreign(m_dir->filePath("tracer_2020-01-01_00-00-00-000.log"));
     QVERIFY(foreign.open(QIODevice::WriteOnly));
     foreign.close();
+    QFile shortStamp(m_dir->filePath("trace_2020-01-01_00-00-00-00.log"));
+    QVERIFY(shortStamp.open(QIODevice::WriteOnly));
+    shortStamp.close();
 
     // Past a size of 0 every line starts a file of its own.
     configure(m_dir->filePath("trace"), 0, 3);
@@ -137,11 +140,13 @@ void TestTraceLogFile::oldFilesAreCappedOldestFirst()
 
     QStringList files = traceFiles();
     files.removeAll("trace_notes.log");
+    files.removeAll("trace_2020-01-01_00-00-00-00.log");
     QCOMPARE(files.size(), 3);
     QCOMPARE(readTraceFile(files.at(0)), c_header + "3;line 3\n");
     QCOMPARE(readTraceFile(files.at(2)), c_header + "5;line 5\n");
     QVERIFY(foreign.exists());
     QVERIFY(other.exists());
+    QVERIFY(shortStamp.exists());
 }
 
 QTEST_GUILESS_MAIN(TestTraceLogFile)

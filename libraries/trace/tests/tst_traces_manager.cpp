@@ -192,6 +192,17 @@ void TestTracesManager::messagesAreRoutedByTypeAndLevel_data()
     QTest::newRow("null type error dropped") << int(QtWarningMsg)
                                              << "main.qml:5: TypeError: Cannot read property 'x' of null" << false
                                              << "" << "" << false;
+    QTest::newRow("null method type error dropped") << int(QtWarningMsg)
+                                                    << "main.qml:9: TypeError: Cannot call method 'open' of null"
+                                                    << false << "" << "" << false;
+    QTest::newRow("database in use dropped")
+        << int(QtWarningMsg)
+        << "QSqlDatabasePrivate::removeDatabase: connection 'qt_sql_default_connection' is still in use, all "
+           "queries will cease to work."
+        << false << "" << "" << false;
+    QTest::newRow("type error not at the end traced")
+        << int(QtWarningMsg) << "main.qml:5: TypeError: Cannot read property 'x' of null (twice)" << true
+        << "WARNING" << "main.qml:5: TypeError: Cannot read property 'x' of null (twice)" << false;
     QTest::newRow("fake screen dropped") << int(QtWarningMsg)
                                          << "QGuiApplication: Creating a fake screen in order for Qt not to crash"
                                          << false << "" << "" << false;
