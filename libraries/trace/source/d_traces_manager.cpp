@@ -32,6 +32,20 @@ thread_local bool t_insideUdpSend = false;
 
 const QString c_fileHeader = QStringLiteral("Index;Time;Thread;Object;File;Line;Message");
 const QString c_applicationWord = QStringLiteral("Halvo_Corvel");
+
+/*!
+ * The host as the header of a syslog line can carry it: one word, "-" when
+ * there is none (a fresh station has no workplace name). Receivers cut the
+ * header at blanks, so a blank inside the name would shift every field
+ * after it; the record keeps the name as it is.
+ */
+QString syslogHostField(const QString &hostName)
+{
+    const QString simplified = hostName.simplified();
+    if (simplified.isEmpty())
+        return QStringLiteral("-");
+    return QString(simplified).replace(QLatin1Char(' '), QLatin1Char('_'));
+}
 const QString c_undefined = QStringLiteral("Undefined");
 const QString c_securityMarker = QStringLiteral("[SECURITY]");
 const QString c_securitySeparator = QStringLiteral(";\t");
@@ -544,7 +558,7 @@ void DTracesManager::logSecurityEvent(const QString &message)
     };
     const QString serialised = QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact));
     const QString line = QStringLiteral("<%1>").arg(severity | 8)
-        + QStringLiteral("%1 %2 %3 - - %4\n").arg(timestamp, hostName, c_applicationWord, serialised);
+        + QStringLiteral("%1 %2 %3 - - %4\n").arg(timestamp, syslogHostField(hostName), c_applicationWord, serialised);
     emit sendLogMessage(line);
 }
 

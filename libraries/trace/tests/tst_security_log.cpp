@@ -78,6 +78,8 @@ private slots:
     void separatorInTextKeepsTheRest();
     void messageWithoutFourItemsIsDropped();
     void percentInHostNameIsWrittenLiterally();
+    void hostFieldIsOneWord_data();
+    void hostFieldIsOneWord();
     void maxLogFileSizeFallsBackBelow4096_data();
     void maxLogFileSizeFallsBackBelow4096();
     void emptyPathIsReportedInsideTheCall();
@@ -201,6 +203,32 @@ void TestSecurityLog::percentInHostNameIsWrittenLiterally()
     QVERIFY2(line.contains(" ST-%1%2 Halvo_Corvel - - "), qPrintable(line));
     QCOMPARE(recordOf(line).value("host").toString(), QString("ST-%1%2"));
     QCOMPARE(recordOf(line).value("message").toString(), QString("100%1 sure"));
+}
+
+void TestSecurityLog::hostFieldIsOneWord_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("no workplace name") << "" << "-";
+    QTest::newRow("blanks only") << "  " << "-";
+    QTest::newRow("name with blanks") << " Line 1  Station " << "Line_1_Station";
+}
+
+// Syslog receivers cut the header at blanks: an empty or spaced host would
+// shift the application word into the wrong field.
+void TestSecurityLog::hostFieldIsOneWord()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, field);
+    start(host, {});
+    LineRecorder recorder;
+    securityLog(5, "USER_CHANGED", "alice logged in");
+    const QString line = recorder.lines().value(0);
+    const QRegularExpression header(QStringLiteral(R"(^<13>\S+ (\S+) Halvo_Corvel - - \{)"));
+    const QRegularExpressionMatch match = header.match(line);
+    QVERIFY2(match.hasMatch(), qPrintable(line));
+    QCOMPARE(match.captured(1), field);
+    QCOMPARE(recordOf(line).value("host").toString(), host);
 }
 
 void TestSecurityLog::maxLogFileSizeFallsBackBelow4096_data()
