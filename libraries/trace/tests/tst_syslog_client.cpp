@@ -72,6 +72,34 @@ QByteArray json(const QJsonObject &object)
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
+/*!
+ * The datagrams \a receiver has, once it has at least \a count of them or
+ * the common bound has passed; with \a count 0, what is there now.
+ */
+QList<QByteArray> receiveDatagrams(QUdpSocket &receiver, int count)
+{
+    QList<QByteArray> datagrams;
+    const auto drain = [&] {
+        while (receiver.hasPendingDatagrams())
+            datagrams.append(receiver.receiveDatagram().data());
+        return datagrams.size() >= count;
+    };
+    if (count > 0)
+        waitUntil(drain);
+    else
+        drain();
+    return datagrams;
+}
+
+//! The datagrams of the event lines \a first to \a last.
+QList<QByteArray> eventDatagrams(int first, int last)
+{
+    QList<QByteArray> datagrams;
+    for (int i = first; i <= last; ++i)
+        datagrams.append(eventLine(i).toUtf8());
+    return datagrams;
+}
+
 //! A TCP port of 127.0.0.1 that nothing listens on right now.
 quint16 unusedPort()
 {
@@ -330,16 +358,10 @@ void TestSyslogClient::udpEventIsOneDatagram()
     for (int i = 1; i <= 3; ++i)
         m_emitter->log(eventLine(i));
 
-    QList<QByteArray> datagrams;
-    QVERIFY(waitUntil([&] {
-        while (receiver.hasPendingDatagrams())
-            datagrams.append(receiver.receiveDatagram().data());
-        return datagrams.size() >= 3;
-    }));
+    QList<QByteArray> datagrams = receiveDatagrams(receiver, 3);
     stop();
-    while (receiver.hasPendingDatagrams())
-        datagrams.append(receiver.receiveDatagram().data());
-    QCOMPARE(datagrams, (QList<QByteArray>{ eventLine(1).toUtf8(), eventLine(2).toUtf8(), eventLine(3).toUtf8() }));
+    datagrams += receiveDatagrams(receiver, 0);
+    QCOMPARE(datagrams, eventDatagrams(1, 3));
     QVERIFY(datagrams.first().endsWith('\n'));
     QCOMPARE(m_emitter->errors(), QStringList());
 }
@@ -363,13 +385,7 @@ void TestSyslogClient::udpLinesWaitForTheConnection()
     QVERIFY(!receiver.hasPendingDatagrams());
 
     client.connectToServer();
-    QList<QByteArray> datagrams;
-    QVERIFY(waitUntil([&] {
-        while (receiver.hasPendingDatagrams())
-            datagrams.append(receiver.receiveDatagram().data());
-        return datagrams.size() >= 3;
-    }));
-    QCOMPARE(datagrams, (QList<QByteArray>{ eventLine(1).toUtf8(), eventLine(2).toUtf8(), eventLine(3).toUtf8() }));
+    QCOMPARE(receiveDatagrams(receiver, 3), eventDatagrams(1, 3));
     QCOMPARE(client.queuedLineCount(), 0);
     QCOMPARE(errors.count(), 0);
 }
@@ -563,27 +579,18 @@ void TestSyslogClient::fullQueueDropsTheOldestLines()
         for (int i = first; i <= last; ++i)
             QMetaObject::invokeMethod(&client, "sendLog", Qt::DirectConnection, Q_ARG(QString, eventLine(i)));
     };
-    const auto receive = [&](int count) {
-        QList<QByteArray> datagrams;
-        waitUntil([&] {
-            while (receiver.hasPendingDatagrams())
-                datagrams.append(receiver.receiveDatagram().data());
-            return datagrams.size() >= count;
-        });
-        return datagrams;
-    };
 
     episode(1, 5);
     QCOMPARE(client.queuedLineCount(), 3);
     QCOMPARE(errors.count(), 0);
     client.connectToServer();
-    QCOMPARE(receive(3), (QList<QByteArray>{ eventLine(3).toUtf8(), eventLine(4).toUtf8(), eventLine(5).toUtf8() }));
+    QCOMPARE(receiveDatagrams(receiver, 3), eventDatagrams(3, 5));
     QTRY_COMPARE(errors.count(), 1);
     QCOMPARE(errors.takeFirst().first().toString(), QStringLiteral("Syslog queue full, 2 events dropped"));
 
     // Under the bound, nothing is dropped and nothing reported.
     episode(6, 7);
-    QCOMPARE(receive(2), (QList<QByteArray>{ eventLine(6).toUtf8(), eventLine(7).toUtf8() }));
+    QCOMPARE(receiveDatagrams(receiver, 2), eventDatagrams(6, 7));
     QCOMPARE(errors.count(), 0);
 
     // A second episode has a report of its own.
@@ -591,7 +598,7 @@ void TestSyslogClient::fullQueueDropsTheOldestLines()
     episode(8, 11);
     QCOMPARE(client.queuedLineCount(), 3);
     client.connectToServer();
-    QCOMPARE(receive(3), (QList<QByteArray>{ eventLine(9).toUtf8(), eventLine(10).toUtf8(), eventLine(11).toUtf8() }));
+    QCOMPARE(receiveDatagrams(receiver, 3), eventDatagrams(9, 11));
     QTRY_COMPARE(errors.count(), 1);
     QCOMPARE(errors.takeFirst().first().toString(), QStringLiteral("Syslog queue full, 1 events dropped"));
 }
