@@ -57,7 +57,9 @@ struct TRACELIB_EXPORT SyslogClientOptions
  * full the oldest line is dropped. An overflow episode ends when the queue
  * is drained again, or when the client is disconnected from its server; its
  * end is reported once through errorOccurred() as "Syslog queue full, <n>
- * events dropped", n being the lines dropped during the episode.
+ * events dropped", n being the lines dropped during the episode. A line
+ * handed to the communication client is not taken back: a send that fails
+ * loses it, and the failure is reported.
  *
  * A lost or failed connection is tried again: the TCP client retries on its
  * own (Options::connectionRetries times, Options::connectionRetryDelayMs

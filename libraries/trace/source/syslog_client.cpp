@@ -88,6 +88,8 @@ SyslogClient::SyslogClient(const Options &options)
 
 SyslogClient::~SyslogClient()
 {
+    // The disconnection below must not arm another attempt.
+    m_connectionWanted = false;
     // Deleted from another thread, the client's own thread is ended first,
     // so that its sockets are only ever touched by one thread.
     if (m_thread) {
