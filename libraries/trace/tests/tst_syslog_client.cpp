@@ -6,11 +6,11 @@
 
 #include "d_be_configuration.h"
 #include "d_password_crypto.h"
-#include "environment_guard.h"
 #include "i_log_emitter.h"
 #include "keyboard_management.h"
 #include "log_capture.h"
 #include "pre_configuration_management.h"
+#include "succeeding_commands.h"
 #include "temporary_station.h"
 #include "test_certificates.h"
 #include "tls_test_server.h"
@@ -19,7 +19,6 @@
 #include <QFile>
 #include <QPointer>
 #include <QSslSocket>
-#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -137,7 +136,7 @@ private:
 
     StationTest::TemporaryStation m_station;
     StationTest::TestCertificates m_certificates;
-    QScopedPointer<StationTest::EnvironmentGuard> m_path;
+    QScopedPointer<StationTest::SucceedingCommands> m_commands;
     RecordingEmitter *m_emitter = nullptr;
     QPointer<SyslogClient> m_client;
 };
@@ -147,11 +146,8 @@ void TestSyslogClient::initTestCase()
     QVERIFY(m_station.isValid());
     QVERIFY2(m_certificates.isValid(), qPrintable(m_certificates.errorString()));
     // The configuration may set the time zone: never this machine's.
-    const QString fakes = m_station.makeFolder("fakes");
-    const QString timedatectl = m_station.writeFile("fakes/timedatectl", "#!/bin/sh\nexit 0\n");
-    QVERIFY(QFile::setPermissions(timedatectl, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    m_path.reset(new StationTest::EnvironmentGuard("PATH", fakes.toUtf8() + ':' + qgetenv("PATH")));
-    QCOMPARE(QStandardPaths::findExecutable("timedatectl"), timedatectl);
+    m_commands.reset(new StationTest::SucceedingCommands(m_station, { "timedatectl" }));
+    QVERIFY(m_commands->isValid());
     KeyboardManagement::setCompositorConfigFilePath(m_station.filePath("weston.ini"));
 
     // The client's container and the CA it trusts, where the client looks for them.
