@@ -132,7 +132,11 @@ public:
 public slots:
     //! Asks the communication client to connect, and keeps the client trying until disconnectFromServer().
     void connectToServer();
-    //! Sends what can still be sent, then ends the connection and every further attempt.
+    /*!
+     * Sends what can still be sent, then ends the connection and every
+     * further attempt; returns once the connection has ended (what was
+     * written is out), at most about a second later.
+     */
     void disconnectFromServer();
 
 signals:
@@ -154,6 +158,7 @@ private:
     void buildDescription();
     void createCommunicationClient();
     void armRetryWhenIdle();
+    void waitUntilDisconnected();
     void reportDroppedLines();
 
     QPointer<QThread> m_thread;

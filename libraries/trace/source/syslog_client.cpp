@@ -10,6 +10,7 @@
 #include <pre_configuration_management.h>
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -24,6 +25,8 @@ namespace {
 
 const int c_defaultPort = 514;
 const int c_tcpProtocol = 1;
+// How long the end of a connection may take to send what is still buffered.
+const int c_disconnectTimeoutMs = 1000;
 
 SyslogClient::Options sanitized(SyslogClient::Options options)
 {
@@ -90,12 +93,27 @@ SyslogClient::~SyslogClient()
 {
     // The disconnection below must not arm another attempt.
     m_connectionWanted = false;
-    // Deleted from another thread, the client's own thread is ended first,
-    // so that its sockets are only ever touched by one thread.
-    if (m_thread) {
+    if (m_thread && QThread::currentThread() != m_thread) {
+        // Deleted from another thread: the end of the client's thread must
+        // not delete it a second time, and its sockets and timer are closed
+        // by the thread they belong to, while it still runs.
+        disconnect(m_thread, nullptr, this, nullptr);
+        if (m_thread->isRunning()) {
+            QMetaObject::invokeMethod(
+                m_retryTimer,
+                [this] {
+                    m_retryTimer->stop();
+                    if (m_communicationClient) {
+                        m_communicationClient->disconnectFromHost();
+                        delete m_communicationClient.data();
+                    }
+                },
+                Qt::BlockingQueuedConnection);
+        }
         m_thread->quit();
-        if (QThread::currentThread() != m_thread)
-            m_thread->wait();
+        m_thread->wait();
+    } else if (m_thread) {
+        m_thread->quit();
     }
     if (m_communicationClient)
         m_communicationClient->disconnectFromHost();
@@ -233,9 +251,27 @@ void SyslogClient::disconnectFromServer()
     // Lines queued just before the shutdown have their processQueue() still
     // waiting behind this call: send them now, while the connection stands.
     processQueue();
-    m_communicationClient->disconnectFromHost();
     m_established = false;
+    m_communicationClient->disconnectFromHost();
+    waitUntilDisconnected();
     reportDroppedLines();
+}
+
+// A TCP socket ends its connection only once what was written is out, in
+// this thread's event loop; the thread ends right after this call, and the
+// lines still in the socket (the last events, the quit among them) would go
+// with it.
+void SyslogClient::waitUntilDisconnected()
+{
+    if (!m_communicationClient || m_communicationClient->state() == DCommClient::Disconnected)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(c_disconnectTimeoutMs, &loop, &QEventLoop::quit);
+    connect(m_communicationClient, &DCommClient::stateChanged, &loop, [&loop](DCommClient::State state) {
+        if (state == DCommClient::Disconnected)
+            loop.quit();
+    });
+    loop.exec();
 }
 
 void SyslogClient::handleThreadFinished()
