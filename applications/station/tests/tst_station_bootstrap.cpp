@@ -7,6 +7,7 @@
 #include "d_utilities_log.h"
 #include "environment_guard.h"
 #include "pre_configuration_management.h"
+#include "succeeding_commands.h"
 #include "temporary_station.h"
 #include "wait_helpers.h"
 
@@ -45,7 +46,7 @@ private:
     bool prepareStation(const QJsonObject &configuration, bool editorOnly);
 
     StationTest::TemporaryStation m_station;
-    std::unique_ptr<StationTest::EnvironmentGuard> m_path;
+    std::unique_ptr<StationTest::SucceedingCommands> m_commands;
     int m_run = 0;
 };
 
@@ -53,11 +54,8 @@ void TestStationBootstrap::initTestCase()
 {
     QVERIFY(m_station.isValid());
     // The configuration sets the machine's time zone at start: a command that only succeeds.
-    const QString fakeCommand
-        = m_station.writeFile(QStringLiteral("fake-commands/timedatectl"), "#!/bin/sh\nexit 0\n");
-    QVERIFY(QFile::setPermissions(fakeCommand, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    m_path = std::make_unique<StationTest::EnvironmentGuard>(
-        "PATH", QFile::encodeName(QFileInfo(fakeCommand).absolutePath()) + ':' + qgetenv("PATH"));
+    m_commands = std::make_unique<StationTest::SucceedingCommands>(m_station, QStringList{ QStringLiteral("timedatectl") });
+    QVERIFY(m_commands->isValid());
     initTraces(m_station.filePath(QStringLiteral("no_trace_configuration.json")));
 }
 

@@ -5,12 +5,12 @@
 #include "keyboard_management.h"
 #include "pre_configuration_management.h"
 #include "standard_output_capture.h"
+#include "succeeding_commands.h"
 #include "temporary_station.h"
 #include "wait_helpers.h"
 
 #include <QFile>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -27,18 +27,15 @@ private slots:
 
 private:
     StationTest::TemporaryStation m_station;
-    QScopedPointer<StationTest::EnvironmentGuard> m_path;
+    QScopedPointer<StationTest::SucceedingCommands> m_commands;
 };
 
 void TestSecurityLogSyslog::initTestCase()
 {
     QVERIFY(m_station.isValid());
     // The configuration may set the time zone: never this machine's.
-    const QString fakes = m_station.makeFolder("fakes");
-    const QString timedatectl = m_station.writeFile("fakes/timedatectl", "#!/bin/sh\nexit 0\n");
-    QVERIFY(QFile::setPermissions(timedatectl, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    m_path.reset(new StationTest::EnvironmentGuard("PATH", fakes.toUtf8() + ':' + qgetenv("PATH")));
-    QCOMPARE(QStandardPaths::findExecutable("timedatectl"), timedatectl);
+    m_commands.reset(new StationTest::SucceedingCommands(m_station, { "timedatectl" }));
+    QVERIFY(m_commands->isValid());
     KeyboardManagement::setCompositorConfigFilePath(m_station.filePath("weston.ini"));
 
     // A server that refuses: its port was free a moment ago.

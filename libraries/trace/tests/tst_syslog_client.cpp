@@ -6,6 +6,7 @@
 #include <keyboard_management.h>
 #include <log_capture.h>
 #include <pre_configuration_management.h>
+#include <succeeding_commands.h>
 #include <temporary_station.h>
 #include <test_certificates.h>
 #include <tls_test_server.h>
@@ -150,6 +151,7 @@ private:
     void stop();
 
     TemporaryStation m_station;
+    std::unique_ptr<StationTest::SucceedingCommands> m_commands;
     std::unique_ptr<TestCertificates> m_certificates;
     QString m_configurationDirectory;
     QString m_certificatesDirectory;
@@ -162,11 +164,9 @@ private:
 void TestSyslogClient::initTestCase()
 {
     // Loading the system configuration may ask for the time zone to be set:
-    // a recording fake stands in for the command, so this machine's clock is never touched.
-    const QString fakes = m_station.makeFolder(QStringLiteral("fakes"));
-    const QString fake = m_station.writeFile(QStringLiteral("fakes/timedatectl"), "#!/bin/sh\nexit 0\n");
-    QVERIFY(QFile::setPermissions(fake, QFile::permissions(fake) | QFileDevice::ExeOwner));
-    qputenv("PATH", fakes.toUtf8() + ':' + qgetenv("PATH"));
+    // a command that only succeeds stands in for it, so this machine's clock is never touched.
+    m_commands = std::make_unique<StationTest::SucceedingCommands>(m_station, QStringList{ QStringLiteral("timedatectl") });
+    QVERIFY(m_commands->isValid());
     KeyboardManagement::setCompositorConfigFilePath(m_station.filePath(QStringLiteral("weston.ini")));
 
     PreConfiguration::init(QCoreApplication::instance());
