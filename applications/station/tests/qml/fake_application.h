@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <QVariantList>
+
+namespace StationQmlTest {
+
+// Stands for the application object ("application") in the components'
+// tests: what the components call is recorded, what they listen to can be
+// emitted from QML (application.sigTextSetByBarcode("x", true)).
+class FakeApplication : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isEditorOnly MEMBER m_isEditorOnly NOTIFY isEditorOnlyChanged)
+    Q_PROPERTY(QStringList logLines READ logLines NOTIFY logLinesChanged)
+    Q_PROPERTY(QString currentLanguageCode MEMBER m_currentLanguageCode)
+
+public:
+    explicit FakeApplication(QObject *parent = nullptr);
+
+    QStringList logLines() const { return m_logLines; }
+
+    // A QML log line, as the real application writes it; kept for the test.
+    Q_INVOKABLE void log(const QString &message);
+    Q_INVOKABLE void clearLog();
+    Q_INVOKABLE QString getCurrentISO639LngCode() const { return m_currentLanguageCode; }
+
+Q_SIGNALS:
+    void isEditorOnlyChanged();
+    void logLinesChanged();
+    void sigTextSetByBarcode(const QString &text, bool carriageReturn);
+    void sigCmdCbValidate();
+    void notificationRequested(const QString &kind, const QString &message);
+
+private:
+    bool m_isEditorOnly = false;
+    QString m_currentLanguageCode = QStringLiteral("en");
+    QStringList m_logLines;
+};
+
+} // namespace StationQmlTest

@@ -1,0 +1,40 @@
+#include "qml_test_setup.h"
+
+#include "fake_access_control_manager.h"
+#include "fake_application.h"
+#include "fake_date_time.h"
+#include "fake_glyph.h"
+#include "fake_sequencer.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QtQuickTest>
+
+namespace StationQmlTest {
+
+Setup::Setup() = default;
+
+Setup::~Setup() = default;
+
+void Setup::applicationAvailable()
+{
+    m_application = new FakeApplication(this);
+    m_accessControlManager = new FakeAccessControlManager(this);
+    m_sequencer = new FakeSequencer(this);
+    m_dateTime = new FakeDateTime(this);
+    m_glyph = new FakeGlyph(this);
+}
+
+void Setup::qmlEngineAvailable(QQmlEngine *engine)
+{
+    QQmlContext *context = engine->rootContext();
+    context->setContextProperty(QStringLiteral("application"), m_application);
+    context->setContextProperty(QStringLiteral("accessControlManager"), m_accessControlManager);
+    context->setContextProperty(QStringLiteral("sequencer"), m_sequencer);
+    context->setContextProperty(QStringLiteral("dateTime"), m_dateTime);
+    context->setContextProperty(QStringLiteral("glyphFont"), m_glyph);
+}
+
+} // namespace StationQmlTest
+
+QUICK_TEST_MAIN_WITH_SETUP(station_qml, StationQmlTest::Setup)

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+
+class QQmlEngine;
+
+namespace StationQmlTest {
+
+class FakeApplication;
+class FakeAccessControlManager;
+class FakeSequencer;
+class FakeDateTime;
+class FakeGlyph;
+
+// Gives the engine of each test file what the station's components read:
+// the App 1.0 types and the context properties "application",
+// "accessControlManager", "sequencer", "dateTime" and "glyphFont". The
+// objects behind the context properties are small fakes with the
+// invokables and signals of the real ones, which the tests drive and read
+// back ("application.logLines", "accessControlManager.grantedRoles" …).
+class Setup : public QObject
+{
+    Q_OBJECT
+
+public:
+    Setup();
+    ~Setup() override;
+
+public Q_SLOTS:
+    void applicationAvailable();
+    void qmlEngineAvailable(QQmlEngine *engine);
+
+private:
+    FakeApplication *m_application = nullptr;
+    FakeAccessControlManager *m_accessControlManager = nullptr;
+    FakeSequencer *m_sequencer = nullptr;
+    FakeDateTime *m_dateTime = nullptr;
+    FakeGlyph *m_glyph = nullptr;
+};
+
+} // namespace StationQmlTest

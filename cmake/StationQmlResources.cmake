@@ -1,0 +1,36 @@
+# station_add_folder_resources(<target> FOLDER <dir> [PREFIX <prefix>])
+# Compiles every file under <dir> into <target>'s resources, at its path
+# below <dir> and under <prefix> ("/" by default), so that a new QML file,
+# image or font needs no list of its own to be kept. Files under a
+# "logos" folder are also reached without their extension
+# ("qrc:/logos/<name>"), the form the screens name them in.
+function(station_add_folder_resources target)
+    cmake_parse_arguments(ARG "" "FOLDER;PREFIX" "" ${ARGN})
+    if(NOT ARG_PREFIX)
+        set(ARG_PREFIX "/")
+    endif()
+    get_filename_component(folder "${ARG_FOLDER}" ABSOLUTE)
+    file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE "${folder}" "${folder}/*")
+    list(FILTER files EXCLUDE REGEX "(^|/)(README\\.md|[^/]*\\.qrc|\\.[^/]*)$")
+    list(SORT files)
+    set(content "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n    <qresource prefix=\"${ARG_PREFIX}\">\n")
+    foreach(file IN LISTS files)
+        string(APPEND content "        <file alias=\"${file}\">${folder}/${file}</file>\n")
+        if(file MATCHES "(^|/)logos/[^/]+\\.[^./]+$")
+            string(REGEX REPLACE "\\.[^./]+$" "" bare "${file}")
+            string(APPEND content "        <file alias=\"${bare}\">${folder}/${file}</file>\n")
+        endif()
+    endforeach()
+    string(APPEND content "    </qresource>\n</RCC>\n")
+    string(MAKE_C_IDENTIFIER "${target}_${ARG_FOLDER}" name)
+    set(qrc "${CMAKE_CURRENT_BINARY_DIR}/${name}.qrc")
+    # Written only when the list changes, so that nothing rebuilds for nothing.
+    set(old "")
+    if(EXISTS "${qrc}")
+        file(READ "${qrc}" old)
+    endif()
+    if(NOT old STREQUAL content)
+        file(WRITE "${qrc}" "${content}")
+    endif()
+    target_sources(${target} PRIVATE "${qrc}")
+endfunction()
