@@ -5,6 +5,7 @@
 #include "fake_date_time.h"
 #include "fake_glyph.h"
 #include "fake_sequencer.h"
+#include "station_qml_types.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -27,6 +28,7 @@ void Setup::applicationAvailable()
 
 void Setup::qmlEngineAvailable(QQmlEngine *engine)
 {
+    registerStationQmlTypes();
     QQmlContext *context = engine->rootContext();
     context->setContextProperty(QStringLiteral("application"), m_application);
     context->setContextProperty(QStringLiteral("accessControlManager"), m_accessControlManager);

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtTest 1.15
+import App 1.0
 
 // The context properties every component reads are there, and the fakes
 // answer as the components expect.
@@ -12,6 +13,11 @@ TestCase {
         verify(sequencer !== null && sequencer !== undefined)
         verify(dateTime !== null && dateTime !== undefined)
         verify(glyphFont !== null && glyphFont !== undefined)
+    }
+
+    function test_appModuleSingletons() {
+        compare(AppRights.C_usNoRestriction, "-")
+        compare(AppData.C_stepCategoryToolAction, "stepCategoryToolAction")
     }
 
     function test_applicationRecordsLogLines() {

@@ -1,0 +1,11 @@
+#include "station_qml_types.h"
+
+#include "access_control_manager.h"
+#include "d_app_data.h"
+
+void registerStationQmlTypes()
+{
+    // Each registration guards itself against a second call.
+    DAppData::registerQmlSingleton();
+    AccessControlManager::registerClass();
+}
