@@ -1,8 +1,8 @@
 """Builds the icon font "fontello_glyph" and its glyph configuration.
 
-Run by fontforge's Python at build time:
+Run at build time by a Python with fontforge's module (or by fontforge):
 
-    fontforge -quiet -lang=py -script build_icon_font.py <output folder> \
+    python3 build_icon_font.py <output folder> \
         <Font Awesome ttf> <Font Awesome css> <Entypo ttf> <Elusive ttf> <Elusive css>
 
 writes <output folder>/fontello.ttf and <output folder>/fontello/config.json,
@@ -20,11 +20,13 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-import fontforge  # noqa: E402
-import psMat  # noqa: E402
+from fontforge_quiet import quiet  # noqa: E402
+
+with quiet():
+    import fontforge  # noqa: E402
+    import psMat  # noqa: E402
 
 import icon_drawings  # noqa: E402
-from fontforge_quiet import quiet  # noqa: E402
 import icon_glyphs  # noqa: E402
 
 FONT_NAME = "fontello_glyph"

@@ -1,8 +1,8 @@
 """Builds the TrueType faces of the text family Titillium Web.
 
-Run by fontforge's Python at build time:
+Run at build time by a Python with fontforge's module (or by fontforge):
 
-    fontforge -quiet -lang=py -script build_text_fonts.py <woff folder> <output folder>
+    python3 build_text_fonts.py <woff folder> <output folder>
 
 The self-hosting package ships each face as one WOFF file per character
 subset. Every face here merges the "latin" and "latin-ext" subsets, so that
@@ -16,9 +16,10 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-import fontforge  # noqa: E402
-
 from fontforge_quiet import quiet  # noqa: E402
+
+with quiet():
+    import fontforge  # noqa: E402
 
 FAMILY = "Titillium Web"
 

@@ -370,7 +370,7 @@ def _drawings():
                            segment((240, 350), (760, 660), 50), segment((240, 350), (760, 40), 50))
     d["split"] = add(segment((500, -80), (500, 300)), stroke([(500, 300), (500, 330)], W),
                      arrow((500, 300), (140, 760)), arrow((500, 300), (860, 760)))
-    d["arrow-curved"] = add(arc(900, -80, 720, 180, 110, W), head((900 - 720 * math.cos(math.radians(70)) + 60, -80 + 720 * math.sin(math.radians(70))), 0, 230))
+    d["arrow-curved"] = add(arc_arrow(880, -60, 660, 180, 98, W, 230))
     d["loop"] = add(arc_arrow(CX, CY, 330, 200, 20 + 340, W), arc_arrow(CX, CY, 330, 20, 160, W))
     d["undo"] = add(arc_arrow(CX, CY - 40, 340, -60, 170, W, 230))
     d["redo"] = add(arc_arrow(CX, CY - 40, 340, 240, 10, W, 230))
@@ -384,10 +384,13 @@ def _drawings():
                          for i in range(3) for j in range(3)])
     d["ruler"] = add(rect(60, 120, 940, 330),
                      [rect(110 + 110 * i, 330, 150 + 110 * i, 600 if i % 2 == 0 else 470) for i in range(8)])
-    d["caliper"] = add(rect(100, 620, 920, 740), rect(100, 120, 220, 740),
-                       polygon([(220, 120), (220, 300), (330, 300)]),
-                       rect(560, 180, 680, 620), polygon([(560, 180), (560, 0), (450, 180)]),
-                       rect(540, 560, 760, 800)) + cut(rect(620, 650, 720, 710))
+    # A slide caliper: the beam with its scale, the fixed jaw on the left,
+    # the sliding jaw with its block.
+    d["caliper"] = add(rect(60, 540, 940, 660), polygon([(60, 660), (60, -60), (220, 120), (220, 540)]),
+                       polygon([(60, 660), (60, 800), (160, 660)]),
+                       rect(480, 480, 720, 720), polygon([(520, 480), (680, 480), (680, 120), (520, -60)]),
+                       polygon([(520, 720), (620, 720), (520, 820)])) + cut(
+        [rect(270 + 45 * i, 590, 290 + 45 * i, 660 - 1) for i in range(4)], rect(540, 540, 660, 660))
     # Screen layouts: the frame and how it is split.
     d["frame-template-fll"] = template([(0, 0, 1, 1)])
     d["frame-template-sbs"] = template([(0, 0, 0.5, 1), (0.5, 0, 1, 1)])
