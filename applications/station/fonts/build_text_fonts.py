@@ -18,6 +18,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from fontforge_quiet import quiet  # noqa: E402
 
+# The same sources give the same bytes: the fonts carry a fixed time stamp,
+# not the time of the build.
+os.environ.setdefault("SOURCE_DATE_EPOCH", "1704067200")
+
 with quiet():
     import fontforge  # noqa: E402
 

@@ -330,7 +330,7 @@ def _drawings():
         stroke([(190, 180), (190, 340), (260, 340), (260, 260), (190, 260)], 36, round_joints=False),
         stroke([(340, 180), (340, 340), (400, 340), (430, 300), (430, 220), (400, 180), (340, 180)], 36,
                round_joints=False),
-        stroke([(570, 180), (510, 180), (510, 340), (580, 340)], 36, round_joints=False),
+        stroke([(510, 180), (510, 340), (580, 340)], 36, round_joints=False),
         segment((510, 260), (570, 260), 36))
     d["folder"] = folder_shape()
     d["folder-add"] = folder_shape() + cut(plus_sign(500, 300, 170, 90))
@@ -386,11 +386,10 @@ def _drawings():
                      [rect(110 + 110 * i, 330, 150 + 110 * i, 600 if i % 2 == 0 else 470) for i in range(8)])
     # A slide caliper: the beam with its scale, the fixed jaw on the left,
     # the sliding jaw with its block.
-    d["caliper"] = add(rect(60, 540, 940, 660), polygon([(60, 660), (60, -60), (220, 120), (220, 540)]),
-                       polygon([(60, 660), (60, 800), (160, 660)]),
-                       rect(480, 480, 720, 720), polygon([(520, 480), (680, 480), (680, 120), (520, -60)]),
-                       polygon([(520, 720), (620, 720), (520, 820)])) + cut(
-        [rect(270 + 45 * i, 590, 290 + 45 * i, 660 - 1) for i in range(4)], rect(540, 540, 660, 660))
+    d["caliper"] = add(rect(60, 560, 940, 680), polygon([(60, 680), (60, -60), (230, 120), (230, 560)]),
+                       polygon([(60, 680), (60, 820), (170, 680)]),
+                       rect(500, 500, 740, 740), polygon([(540, 500), (700, 500), (700, 120), (540, -60)]),
+                       polygon([(540, 740), (650, 740), (540, 830)])) + cut(rect(560, 590, 680, 650))
     # Screen layouts: the frame and how it is split.
     d["frame-template-fll"] = template([(0, 0, 1, 1)])
     d["frame-template-sbs"] = template([(0, 0, 0.5, 1), (0.5, 0, 1, 1)])
@@ -426,7 +425,7 @@ def _drawings():
                                                  segment((730, 60), (910, 60), 50))
     d["variablesextractor"] = brackets(80, 600, 0, 700) + add(letter_x(200, 160, 480, 540)) + add(
         arrow((640, 350), (960, 350), 60, 190))
-    d["vissage"] = screw(380, 780, -80) + add(arc_arrow(380, 430, 330, 200, 340, 60, 170))
+    d["vissage"] = screw(500, 560, -80) + add(arc_arrow(500, 520, 300, 165, 15, 60, 170))
     d["tighteningfromdata"] = screw(300, 780, -80) + cylinder(760, -60, 360, 170, 60) + add(
         arrow((780, 460), (780, 780), 50, 140))
     d["vision"] = add(polygon(arc_ellipse_points(CX, CY, 400, 260, 0, 360)[:-1])) + cut(
@@ -466,6 +465,14 @@ def render(glyph, operations):
     for kind, contours in operations:
         drawn = glyph.foreground
         before = glyph.boundingBox() if len(drawn) else None
+        if kind == "cut":
+            # The shapes of one cut are united first: where two of them
+            # overlap, the hole is still cut once.
+            united = fontforge.layer()
+            for contour in contours:
+                united += contour.dup()
+            united.removeOverlap()
+            contours = list(united)
         for contour in contours:
             contour = contour.dup()
             if kind == "cut":
