@@ -143,6 +143,7 @@ private slots:
     void noOtherNameIsListed();
     void ownDrawingsCarryTheirOutline();
     void everyCodeIsOwnAndDrawnInTheIconFont();
+    void ownDrawingsOutlineIsTheFontsOutline();
     void sampleCodesAreKept_data();
     void sampleCodesAreKept();
     void textFacesRegisterAsOneFamily_data();
@@ -297,6 +298,44 @@ void TestStationFonts::everyCodeIsOwnAndDrawnInTheIconFont()
         nameByOutline.insert(fingerprint, css);
     }
     QCOMPARE(nameByCode.size(), 381);
+}
+
+void TestStationFonts::ownDrawingsOutlineIsTheFontsOutline()
+{
+    // At a pixel size of one em, the font's outline is in font units, y
+    // downwards from the base line; the configuration's path has y
+    // downwards from the ascent.
+    const QJsonObject top = config();
+    const int ascent = top.value(QStringLiteral("ascent")).toInt();
+    QRawFont font(resourceBytes(IconFontPath), top.value(QStringLiteral("units_per_em")).toInt());
+    QVERIFY(font.isValid());
+    const QRegularExpression number(QStringLiteral("-?[0-9]+(\\.[0-9]+)?"));
+    for (const QJsonValue &value : top.value(QStringLiteral("glyphs")).toArray()) {
+        const QJsonObject glyph = value.toObject();
+        if (glyph.value(QStringLiteral("src")).toString() != QLatin1String("custom_icons"))
+            continue;
+        const QString css = glyph.value(QStringLiteral("css")).toString();
+        const QString path = glyph.value(QStringLiteral("svg")).toObject().value(QStringLiteral("path")).toString();
+        QVector<double> coordinates;
+        for (auto match = number.globalMatch(path); match.hasNext();)
+            coordinates << match.next().captured().toDouble();
+        QVERIFY2(!coordinates.isEmpty() && coordinates.size() % 2 == 0, qPrintable(css));
+        QRectF pathBounds;
+        for (int i = 0; i < coordinates.size(); i += 2)
+            pathBounds |= QRectF(coordinates.at(i), coordinates.at(i + 1), 0.001, 0.001);
+
+        const QVector<quint32> indexes =
+            font.glyphIndexesForString(characterOf(glyph.value(QStringLiteral("code")).toInt()));
+        const QRectF fontBounds = font.pathForGlyph(indexes.value(0)).boundingRect().translated(0, ascent);
+        QVERIFY2(qAbs(pathBounds.left() - fontBounds.left()) <= 2 && qAbs(pathBounds.right() - fontBounds.right()) <= 2
+                     && qAbs(pathBounds.top() - fontBounds.top()) <= 2
+                     && qAbs(pathBounds.bottom() - fontBounds.bottom()) <= 2,
+                 qPrintable(QStringLiteral("%1: path %2,%3 %4x%5, font %6,%7 %8x%9")
+                                .arg(css)
+                                .arg(pathBounds.x()).arg(pathBounds.y()).arg(pathBounds.width()).arg(pathBounds.height())
+                                .arg(fontBounds.x()).arg(fontBounds.y()).arg(fontBounds.width())
+                                .arg(fontBounds.height())));
+    }
 }
 
 void TestStationFonts::sampleCodesAreKept_data()
