@@ -2,6 +2,9 @@
 
 #include "access_control_manager.h"
 #include "be_popup.h"
+#include "d_folder_notification_item.h"
+#include "d_notification_item.h"
+#include "d_selector_item_definition.h"
 #include "d_app_data.h"
 
 void registerStationQmlTypes()
@@ -12,4 +15,9 @@ void registerStationQmlTypes()
 
     // The popups' back-end.
     BePopup::registerClass();
+
+    // The lists of the notification bar and of the selectors.
+    DNotificationItem::registerClass();
+    DFolderNotificationItem::registerClass();
+    DSelectorItemDefinition::registerClass();
 }
