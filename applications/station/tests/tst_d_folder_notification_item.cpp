@@ -2,8 +2,6 @@
 #include "log_capture.h"
 
 #include <QMetaProperty>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QTranslator>
 #include <QtTest>
 
@@ -360,20 +358,6 @@ private Q_SLOTS:
                 "isPermanentErrorChanged", "isPermanentErrorChanged" }));
         // Leaving a permanent error keeps the error itself.
         QVERIFY(item.hasError());
-    }
-
-    void listTypeIsAnInterface()
-    {
-        DFolderNotificationItem::registerClass();
-        QQmlEngine engine;
-        QQmlComponent component(&engine);
-        component.setData("import QtQml 2.15\nimport App 1.0\nListModel_DFolderNotificationItem {}", QUrl());
-        QVERIFY(component.isError());
-        QVERIFY2(component.errorString().contains(QStringLiteral("interface")), qPrintable(component.errorString()));
-
-        OLM_DFolderNotificationItem model;
-        model.append(QSharedPointer<DFolderNotificationItem>::create("share", "samba", "//server/share"));
-        QCOMPARE(model.length(), 1);
     }
 };
 

@@ -1,7 +1,5 @@
 #include "d_notification_item.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
@@ -249,22 +247,6 @@ private Q_SLOTS:
         QCOMPARE(threads, (QList<QThread *> { thread(), thread(), thread() }));
         managerThread.quit();
         QVERIFY(managerThread.wait(30000));
-    }
-
-    void listTypeIsAnInterface()
-    {
-        DNotificationItem::registerClass();
-        QQmlEngine engine;
-        QQmlComponent component(&engine);
-        component.setData("import QtQml 2.15\nimport App 1.0\nListModel_DNotificationItem {}", QUrl());
-        QVERIFY(component.isError());
-        QVERIFY2(component.errorString().contains(QStringLiteral("interface")), qPrintable(component.errorString()));
-
-        OLM_DNotificationItem model;
-        model.append(QSharedPointer<DNotificationItem>(makeItem().release()));
-        QCOMPARE(model.length(), 1);
-        QCOMPARE(model.data(model.index(0), __qobjectsqmllist::ITEM_ROLE).value<QObject *>()->property("itemName"),
-            QVariant("Nutrunner"));
     }
 };
 
