@@ -210,12 +210,17 @@ bool loadApplicationsFonts(const QString &fontsDirectory)
     }
     publishToQml(glyph);
 
+    QGuiApplication::setFont(QFont(registerTextFonts(fontsDirectory)));
+    return true;
+}
+
+QString registerTextFonts(const QString &fontsDirectory)
+{
     QString family;
     for (const QString &path : textFontFiles(fontsDirectory)) {
         const QStringList families = QFontDatabase::applicationFontFamilies(QFontDatabase::addApplicationFont(path));
         if (!families.isEmpty())
             family = families.first();
     }
-    QGuiApplication::setFont(QFont(family));
-    return true;
+    return family;
 }

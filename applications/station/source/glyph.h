@@ -103,6 +103,14 @@ private:
 };
 
 /*!
+ * Registers every text font file below \a fontsDirectory with the
+ * application's fonts: the TrueType, OpenType, Type 1 and WOFF files whose
+ * path does not hold "fontello" (the icon font's). Returns the first family
+ * of the last file that registered, empty when none did.
+ */
+QString registerTextFonts(const QString &fontsDirectory);
+
+/*!
  * The start-up's fonts step over \a fontsDirectory (the program passes
  * ":/fonts/"): loads the program's glyph table and publishes it to QML as
  * \c glyphFont, registers every text font file found below the directory

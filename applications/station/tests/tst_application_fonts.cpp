@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QRawFont>
+#include <QSet>
 #include <QtTest>
 
 using StationTest::LogCapture;
@@ -88,6 +90,37 @@ private Q_SLOTS:
         // Without the GUI engine helper only the property is lost.
         QCOMPARE(log.count("Failure to get instance of GuiEngine"), 1);
         QCOMPARE(log.linesContaining("Failure to get instance of GuiEngine").first().type, QtCriticalMsg);
+    }
+
+    // The program's own fonts, as the start-up loads them.
+    void programResources()
+    {
+        LogCapture log;
+        QVERIFY(loadApplicationsFonts(QStringLiteral(":/fonts/")));
+        QVERIFY(!log.contains("ERROR:"));
+        Glyph *glyph = Glyph::registerClass(QString());
+        QVERIFY(glyph);
+        QCOMPARE(glyph->fontsDirectory(), QStringLiteral(":/fonts"));
+        QCOMPARE(glyph->fontName(), QStringLiteral("fontello"));
+        QCOMPARE(glyph->family(), QStringLiteral("fontello_glyph"));
+        QCOMPARE(QGuiApplication::font().family(), QStringLiteral("Titillium Web"));
+
+        const QString ok = glyph->code("icon-ok");
+        QCOMPARE(ok.size(), 1);
+        const QRawFont iconFont(QStringLiteral(":/fonts/fontello.ttf"), 16);
+        QVERIFY(iconFont.isValid());
+        QVERIFY(iconFont.supportsCharacter(ok.at(0)));
+        QCOMPARE(glyph->name(QString::number(ok.at(0).unicode(), 16)), QStringLiteral("icon-ok"));
+
+        // Every name of the table is a character of its own in the font.
+        QCOMPARE(glyph->names().size(), 381);
+        QSet<QString> characters;
+        for (const QString &name : glyph->names()) {
+            const QString character = glyph->code(name);
+            QVERIFY2(iconFont.supportsCharacter(character.at(0)), qPrintable(name));
+            characters.insert(character);
+        }
+        QCOMPARE(characters.size(), 381);
     }
 
     // The table, loaded once, serves a second call as it is.
