@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include "glyph.h"
 #include "station_bootstrap.h"
 
 #include "d_traces_manager.h"
@@ -125,8 +126,13 @@ int startApplication(QApplication &application, QQmlApplicationEngine &engine)
 
 int runApplicationInit(QApplication &application, QQmlApplicationEngine &engine)
 {
-    // The graph kit's QML types and the application's fonts with the icon
-    // glyph table come before the pre-configuration once they exist.
+    // The graph kit's QML types come before the pre-configuration once
+    // they exist.
+
+    if (!loadApplicationsFonts(QStringLiteral(":/fonts/"))) {
+        D_STATIC_LOG(critical) << "ERROR: Failure to load Fonts";
+        return -1;
+    }
 
     PreConfiguration::init(&application);
     if (!PreConfiguration::m_instance.m_isValid) {

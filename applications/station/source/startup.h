@@ -13,6 +13,7 @@ class QQmlApplicationEngine;
  *
  * | Situation                                              | Code |
  * |--------------------------------------------------------|------|
+ * | the fonts or the icon glyph table could not be loaded  | -1   |
  * | the pre-configuration is not valid                     | -1   |
  * | the language list or the keyboard map is missing       | -1   |
  * | the first-start configuration could not be prepared    | 1    |
@@ -66,7 +67,8 @@ void runDisplayInit();
 int startApplication(QApplication &application, QQmlApplicationEngine &engine);
 
 /*!
- * The pre-configuration, the languages (from "languages.json" beside the
+ * The fonts with the icon glyph table (from ":/fonts/"), the
+ * pre-configuration, the languages (from "languages.json" beside the
  * program) and the keyboard layouts. Returns 0, or the code of the failing
  * step (-1).
  */

@@ -1,6 +1,10 @@
 #include "station_qml_types.h"
 
 #include "access_control_manager.h"
+#include "be_popup.h"
+#include "d_folder_notification_item.h"
+#include "d_notification_item.h"
+#include "d_selector_item_definition.h"
 #include "d_app_data.h"
 
 void registerStationQmlTypes()
@@ -8,4 +12,12 @@ void registerStationQmlTypes()
     // Each registration guards itself against a second call.
     DAppData::registerQmlSingleton();
     AccessControlManager::registerClass();
+
+    // The popups' back-end.
+    BePopup::registerClass();
+
+    // The lists of the notification bar and of the selectors.
+    DNotificationItem::registerClass();
+    DFolderNotificationItem::registerClass();
+    DSelectorItemDefinition::registerClass();
 }

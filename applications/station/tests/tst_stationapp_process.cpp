@@ -204,8 +204,12 @@ void TestStationAppProcess::commandLineAndPreConfiguration_data()
     QTest::newRow("development file that is no JSON")
         << QStringList() << QByteArray("{ \"configDirPath\": ") << true << false << 255
         << QStringList { "Failure to load a valid pre configuration" } << QStringList { c_eventLoopStarted };
-    QTest::newRow("valid development file") << QStringList() << QByteArray("{}") << true << true << 0
-                                            << QStringList() << QStringList();
+    // The fonts and the glyph table come from the program's resources and
+    // reach QML through the GUI engine helper.
+    QTest::newRow("valid development file")
+        << QStringList() << QByteArray("{}") << true << true << 0 << QStringList()
+        << QStringList { "Failure to load glyph font", "Failure to load Fonts", "Failure to get instance of GuiEngine",
+               "GuiEngine instance is not valid" };
     // "@root" stands for the test's folder; "@file" is a regular file there.
     QTest::newRow("first start without a usable configuration directory")
         << QStringList() << QByteArray(R"({"configDirPath": "@root/@file/configuration", "configDirPaths": []})")

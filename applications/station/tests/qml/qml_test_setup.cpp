@@ -3,10 +3,12 @@
 #include "fake_access_control_manager.h"
 #include "fake_application.h"
 #include "fake_date_time.h"
-#include "fake_glyph.h"
 #include "fake_sequencer.h"
+#include "glyph.h"
 #include "station_qml_types.h"
 
+#include <QFont>
+#include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQuickTest>
@@ -23,7 +25,13 @@ void Setup::applicationAvailable()
     m_accessControlManager = new FakeAccessControlManager(this);
     m_sequencer = new FakeSequencer(this);
     m_dateTime = new FakeDateTime(this);
-    m_glyph = new FakeGlyph(this);
+
+    // The program's own glyph table and text fonts, from the resources, as
+    // the start-up loads them; the table lives to the end of the process.
+    m_glyph = Glyph::registerClass(QStringLiteral(":/fonts/"));
+    if (!m_glyph)
+        qFatal("The icon font's glyph table is missing from the resources");
+    QGuiApplication::setFont(QFont(registerTextFonts(QStringLiteral(":/fonts/"))));
 }
 
 void Setup::qmlEngineAvailable(QQmlEngine *engine)

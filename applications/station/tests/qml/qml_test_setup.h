@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+class Glyph;
 class QQmlEngine;
 
 namespace StationQmlTest {
@@ -10,14 +11,15 @@ class FakeApplication;
 class FakeAccessControlManager;
 class FakeSequencer;
 class FakeDateTime;
-class FakeGlyph;
 
 // Gives the engine of each test file what the station's components read:
 // the App 1.0 types and the context properties "application",
 // "accessControlManager", "sequencer", "dateTime" and "glyphFont". The
-// objects behind the context properties are small fakes with the
-// invokables and signals of the real ones, which the tests drive and read
-// back ("application.logLines", "accessControlManager.grantedRoles" …).
+// first four are small fakes with the invokables and signals of the real
+// ones, which the tests drive and read back ("application.logLines",
+// "accessControlManager.grantedRoles" …); "glyphFont" is the program's own
+// glyph table over the fonts of the resources, which are also the
+// application's text fonts.
 class Setup : public QObject
 {
     Q_OBJECT
@@ -35,7 +37,7 @@ private:
     FakeAccessControlManager *m_accessControlManager = nullptr;
     FakeSequencer *m_sequencer = nullptr;
     FakeDateTime *m_dateTime = nullptr;
-    FakeGlyph *m_glyph = nullptr;
+    Glyph *m_glyph = nullptr;
 };
 
 } // namespace StationQmlTest
