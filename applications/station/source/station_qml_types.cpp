@@ -2,10 +2,23 @@
 
 #include "access_control_manager.h"
 #include "d_app_data.h"
+#include "d_pdf_document.h"
+#include "d_pdf_image.h"
+
+#include <QQmlEngine>
+
+#include <mutex>
 
 void registerStationQmlTypes()
 {
     // Each registration guards itself against a second call.
     DAppData::registerQmlSingleton();
     AccessControlManager::registerClass();
+
+    // The PDF viewer's document and page item.
+    static std::once_flag pdfTypes;
+    std::call_once(pdfTypes, [] {
+        qmlRegisterType<DPdfDocument>("App", 1, 0, "DPdfDocument");
+        qmlRegisterType<DPdfImage>("App", 1, 0, "DPdfImage");
+    });
 }

@@ -5,6 +5,9 @@
 #include "fake_date_time.h"
 #include "fake_glyph.h"
 #include "fake_sequencer.h"
+#include "lib_sequencer.h"
+#include "pdf_fixture.h"
+#include "run_objects_fixture.h"
 #include "station_qml_types.h"
 
 #include <QQmlContext>
@@ -30,6 +33,10 @@ void Setup::applicationAvailable()
     m_sequencer = new FakeSequencer(this);
     m_dateTime = new FakeDateTime(this);
     m_glyph = new FakeGlyph(this);
+
+    // The shared items' fixtures: run objects and PDF files.
+    m_runObjects = new RunObjectsFixture(this);
+    m_pdfFixture = new PdfFixture(this);
 }
 
 void Setup::qmlEngineAvailable(QQmlEngine *engine)
@@ -41,6 +48,11 @@ void Setup::qmlEngineAvailable(QQmlEngine *engine)
     context->setContextProperty(QStringLiteral("sequencer"), m_sequencer);
     context->setContextProperty(QStringLiteral("dateTime"), m_dateTime);
     context->setContextProperty(QStringLiteral("glyphFont"), m_glyph);
+
+    // The production delegates read the run objects before any sequencer exists.
+    Sequencer::registerQmlTypes();
+    context->setContextProperty(QStringLiteral("runObjects"), m_runObjects);
+    context->setContextProperty(QStringLiteral("pdfFixture"), m_pdfFixture);
 }
 
 } // namespace StationQmlTest

@@ -11,6 +11,8 @@ class FakeAccessControlManager;
 class FakeSequencer;
 class FakeDateTime;
 class FakeGlyph;
+class RunObjectsFixture;
+class PdfFixture;
 
 // Gives the engine of each test file what the station's components read:
 // the App 1.0 types and the context properties "application",
@@ -36,6 +38,8 @@ private:
     FakeSequencer *m_sequencer = nullptr;
     FakeDateTime *m_dateTime = nullptr;
     FakeGlyph *m_glyph = nullptr;
+    RunObjectsFixture *m_runObjects = nullptr;
+    PdfFixture *m_pdfFixture = nullptr;
 };
 
 } // namespace StationQmlTest
