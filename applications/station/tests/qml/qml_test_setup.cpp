@@ -10,6 +10,8 @@
 
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QtQuickTest>
 
 namespace StationQmlTest {
@@ -20,6 +22,10 @@ Setup::~Setup() = default;
 
 void Setup::applicationAvailable()
 {
+    // The test windows are drawn without OpenGL, which the offscreen
+    // platform does not offer.
+    QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+
     m_application = new FakeApplication(this);
     m_accessControlManager = new FakeAccessControlManager(this);
     m_sequencer = new FakeSequencer(this);
