@@ -39,8 +39,8 @@ ComboBox {
 
     textRole: "text"
     valueRole: "value"
-    implicitWidth: 24 * Style.baseWidth
-    implicitHeight: 8 * Style.baseHeight
+    implicitWidth: Style.field.implicitWidth
+    implicitHeight: Style.field.implicitHeight
     displayText: contentText
     font: styles.fontText
     leftPadding: 0
@@ -131,8 +131,8 @@ ComboBox {
 
         Text {
             objectName: "comboBoxHeader"
-            x: 2 * Style.baseWidth
-            y: 0.25 * Style.baseHeight
+            x: Style.field.titlePaddingLeft
+            y: Style.field.titlePaddingTop
             width: parent.width - 2 * x
             visible: root.headerText !== ""
             text: root.headerText
@@ -154,7 +154,6 @@ ComboBox {
         text: root.displayText
         font: root.font
         textColor: styles.foregroundColor
-        topPadding: root.headerText !== "" ? 3 * Style.baseHeight : Style.baseHeight
     }
 
     indicator: UiGlyph {
@@ -162,7 +161,7 @@ ComboBox {
         objectName: "comboBoxArrow"
         x: root.width - width - Style.baseWidth
         y: (root.height - height) / 2
-        height: 3 * Style.baseHeight
+        height: Style.btSmallSize / 2
         name: root.popup.visible ? "icon-angle-up" : "icon-angle-down"
         color: styles.foregroundColor
     }

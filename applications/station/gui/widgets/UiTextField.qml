@@ -63,12 +63,12 @@ TextField {
         d.locked = false
     }
 
-    implicitWidth: 24 * Style.baseWidth
-    implicitHeight: 8 * Style.baseHeight
-    leftPadding: 2 * Style.baseWidth
-    rightPadding: (passwordMode ? eye.width : 0) + 2 * Style.baseWidth
-    topPadding: headerText !== "" ? 3 * Style.baseHeight : Style.baseHeight
-    bottomPadding: 0
+    implicitWidth: Style.field.implicitWidth
+    implicitHeight: Style.field.implicitHeight
+    leftPadding: Style.field.textPaddingLeft
+    rightPadding: (passwordMode ? eye.width + Style.baseWidth : 0) + Style.field.textPaddingLeft
+    topPadding: Style.field.textPaddingTop
+    bottomPadding: Style.field.textPaddingBottom
     verticalAlignment: TextInput.AlignVCenter
     selectByMouse: true
     hoverEnabled: true
@@ -98,8 +98,8 @@ TextField {
 
         Text {
             objectName: "textFieldHeader"
-            x: 2 * Style.baseWidth
-            y: 0.25 * Style.baseHeight
+            x: Style.field.titlePaddingLeft
+            y: Style.field.titlePaddingTop
             width: parent.width - 2 * x
             visible: root.headerText !== ""
             text: root.headerText
