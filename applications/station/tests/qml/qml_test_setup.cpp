@@ -4,6 +4,7 @@
 #include "fake_application.h"
 #include "fake_date_time.h"
 #include "fake_glyph.h"
+#include "fake_item_models.h"
 #include "fake_sequencer.h"
 #include "lib_sequencer.h"
 #include "pdf_fixture.h"
@@ -37,6 +38,9 @@ void Setup::applicationAvailable()
     // The shared items' fixtures: run objects and PDF files.
     m_runObjects = new RunObjectsFixture(this);
     m_pdfFixture = new PdfFixture(this);
+
+    // Item-list and proxy models for the choosing widgets' tests.
+    registerFakeItemModels();
 }
 
 void Setup::qmlEngineAvailable(QQmlEngine *engine)
