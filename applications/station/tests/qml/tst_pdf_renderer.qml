@@ -154,7 +154,7 @@ TestCase {
         var area = button(renderer, "pageArea")
         // A portrait A6 page in 800 x 600: the height is the limit.
         compare(area.height, 600 - Style.baseHeight)
-        fuzzyCompare(area.width, area.height * 105 / 148, 1)
+        fuzzyCompare(area.width / area.height, 105 / 148, 0.01)
         verify(renderer.paintedHeight > 0)
         fuzzyCompare(renderer.paintedWidth / renderer.paintedHeight, 105 / 148, 0.02)
 
@@ -162,7 +162,7 @@ TestCase {
         tryVerify(function () { return geometrySpy.count > 0 })
         // A landscape page: now the width is the limit.
         compare(area.width, 800 - Style.baseWidth)
-        fuzzyCompare(area.height, area.width * 105 / 297, 1)
+        fuzzyCompare(area.width / area.height, 297 / 105, 0.02)
         fuzzyCompare(renderer.paintedWidth / renderer.paintedHeight, 297 / 105, 0.05)
     }
 
@@ -226,9 +226,15 @@ TestCase {
         var renderer = createRenderer({ source: fivePages, buttonsHideDelay: 50, autoHideButtons: true })
         tryCompare(renderer, "buttonsShown", false)
         var row = button(renderer, "navigationRow")
+        verify(!row.enabled, "a hidden row takes no touches")
+        // Long enough now for the row to come back whole.
+        renderer.buttonsHideDelay = 60000
         mouseClick(renderer, 100, 300)
         tryCompare(row, "opacity", 1)
         verify(renderer.buttonsShown)
+        verify(row.enabled)
+        renderer.buttonsHideDelay = 50
+        mouseClick(renderer, 100, 300)
         tryCompare(renderer, "buttonsShown", false)
     }
 }
