@@ -29,13 +29,14 @@ TestCase {
     Component {
         id: popupComponent
         Popup {
+            id: popup
             property alias frame: popupFrame
             width: 600
             height: 800
             RootTileBase {
                 id: popupFrame
                 anchors.fill: parent
-                parentPopup: parent ? parent.parent : null
+                parentPopup: popup
             }
         }
     }
@@ -177,7 +178,7 @@ TestCase {
         var popup = createTemporaryObject(popupComponent, testCase)
         verify(popup !== null)
         var frame = popup.frame
-        frame.parentPopup = popup
+        compare(frame.parentPopup, popup)
         frame.isActive = true
         compare(frame.state, "WaitingReply")
         popup.open()
