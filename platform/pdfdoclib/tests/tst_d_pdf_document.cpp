@@ -66,6 +66,23 @@ bool writeLockedPdf(const QString &path)
     return file.open(QIODevice::WriteOnly) && file.write(pdf) == pdf.size();
 }
 
+/*
+ * Creates the QML object of \a qml (module "PdfDoc" 1.0) on \a engine, with
+ * the context property "pdfPath" set to \a pdfPath; null, with the errors
+ * in \a errors, when it cannot be created.
+ */
+QObject *createFromQml(QQmlEngine &engine, const QString &pdfPath, const QByteArray &qml, QString *errors)
+{
+    qmlRegisterType<DPdfDocument>("PdfDoc", 1, 0, "DPdfDocument");
+    qmlRegisterType<DPdfImage>("PdfDoc", 1, 0, "DPdfImage");
+    engine.rootContext()->setContextProperty(QStringLiteral("pdfPath"), pdfPath);
+    QQmlComponent component(&engine);
+    component.setData(qml, QUrl());
+    QScopedPointer<QObject> object(component.create());
+    *errors = component.errorString();
+    return component.errors().isEmpty() ? object.take() : nullptr;
+}
+
 QColor centreColour(const QImage &image)
 {
     return image.pixelColor(image.width() / 2, image.height() / 2);
@@ -204,13 +221,9 @@ void TestDPdfDocument::fileNameWithPageNumber()
 
 void TestDPdfDocument::imageItemCreatesInQmlAndFitsThePage()
 {
-    qmlRegisterType<DPdfDocument>("PdfDoc", 1, 0, "DPdfDocument");
-    qmlRegisterType<DPdfImage>("PdfDoc", 1, 0, "DPdfImage");
-
     QQmlEngine engine;
-    engine.rootContext()->setContextProperty(QStringLiteral("pdfPath"), m_pdfPath);
-    QQmlComponent component(&engine);
-    component.setData(R"(
+    QString errors;
+    QScopedPointer<QObject> root(createFromQml(engine, m_pdfPath, R"(
         import QtQuick 2.15
         import PdfDoc 1.0
         DPdfImage {
@@ -220,10 +233,8 @@ void TestDPdfDocument::imageItemCreatesInQmlAndFitsThePage()
             property bool loaded: document.load(pdfPath)
             image: document.page
         }
-    )", QUrl());
-    QScopedPointer<QObject> root(component.create());
-    QVERIFY2(root, qPrintable(component.errorString()));
-    QVERIFY(component.errors().isEmpty());
+    )", &errors));
+    QVERIFY2(root, qPrintable(errors));
     QVERIFY(root->property("loaded").toBool());
 
     auto *item = qobject_cast<DPdfImage *>(root.data());
@@ -492,12 +503,9 @@ void TestDPdfDocument::pageSizeIsThePageInPoints()
 
 void TestDPdfDocument::documentIsDrivenFromQml()
 {
-    qmlRegisterType<DPdfDocument>("PdfDoc", 1, 0, "DPdfDocument");
-
     QQmlEngine engine;
-    engine.rootContext()->setContextProperty(QStringLiteral("pdfPath"), m_fivePagePath);
-    QQmlComponent component(&engine);
-    component.setData(R"(
+    QString errors;
+    QScopedPointer<QObject> root(createFromQml(engine, m_fivePagePath, R"(
         import QtQuick 2.15
         import PdfDoc 1.0
         DPdfDocument {
@@ -516,9 +524,8 @@ void TestDPdfDocument::documentIsDrivenFromQml()
                 steps = seen
             }
         }
-    )", QUrl());
-    QScopedPointer<QObject> root(component.create());
-    QVERIFY2(root, qPrintable(component.errorString()));
+    )", &errors));
+    QVERIFY2(root, qPrintable(errors));
     auto *document = qobject_cast<DPdfDocument *>(root.data());
     QVERIFY(document);
     QCOMPARE(document->segment(), QList<int>({ 0, 2, 4 }));
