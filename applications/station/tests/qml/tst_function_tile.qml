@@ -62,8 +62,19 @@ TestCase {
         compare(clickedSpy.count, 1)
     }
 
+    function test_keyboardOpensTheFunction() {
+        var tile = createTile()
+        tile.forceActiveFocus()
+        verify(tile.activeFocus)
+        keyClick(Qt.Key_Space)
+        compare(clickedSpy.count, 1)
+        keyClick(Qt.Key_Return)
+        compare(clickedSpy.count, 2)
+    }
+
     function test_disabledTileIgnoresTouches() {
         var tile = createTile()
+        tile.forceActiveFocus()
         tile.enabled = false
         compare(tile.opacity, 0.7)
         verify(Qt.colorEqual(tile.backgroundColor, Style.tileDisabledBackgroundColor))

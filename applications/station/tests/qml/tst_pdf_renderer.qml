@@ -125,6 +125,13 @@ TestCase {
         mouseClick(first)
         compare(renderer.pageNumber, 1)
         verify(renderer.isFirstPage)
+
+        // The same from the keyboard.
+        next.forceActiveFocus()
+        keyClick(Qt.Key_Space)
+        compare(renderer.pageNumber, 2)
+        keyClick(Qt.Key_Return)
+        compare(renderer.pageNumber, 3)
     }
 
     function test_oneVisiblePageShowsNoNavigation_data() {

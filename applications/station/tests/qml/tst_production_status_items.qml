@@ -62,6 +62,21 @@ TestCase {
         compare(glyph.toolTip, qsTrId(data.text))
     }
 
+    // In compact mode the text shows as a tool tip while the pointer rests on the glyph.
+    function test_compactBadgeShowsItsTextOnHover() {
+        var badge = createTemporaryObject(badgeComponent, testCase, { sequenceStatus: "paused", compactMode: true })
+        var tip = findChild(badge, "glyphToolTip")
+        verify(tip !== null)
+        compare(tip.delay, 500)
+        tip.delay = 0
+        verify(!tip.visible)
+        mouseMove(findChild(badge, "statusGlyph"), badge.width / 2, badge.height / 2)
+        tryCompare(tip, "visible", true)
+        compare(tip.text, qsTrId("ProdTileInfos_Paused"))
+        mouseMove(testCase, testCase.width - 1, testCase.height - 1)
+        tryCompare(tip, "visible", false)
+    }
+
     function test_badgeDefaultsAndUnknownStatus() {
         var badge = createTemporaryObject(badgeComponent, testCase)
         compare(badge.sequenceStatus, "notStarted")
