@@ -6,6 +6,12 @@
 #include "d_notification_item.h"
 #include "d_selector_item_definition.h"
 #include "d_app_data.h"
+#include "d_pdf_document.h"
+#include "d_pdf_image.h"
+
+#include <QQmlEngine>
+
+#include <mutex>
 
 void registerStationQmlTypes()
 {
@@ -20,4 +26,11 @@ void registerStationQmlTypes()
     DNotificationItem::registerClass();
     DFolderNotificationItem::registerClass();
     DSelectorItemDefinition::registerClass();
+
+    // The PDF viewer's document and page item.
+    static std::once_flag pdfTypes;
+    std::call_once(pdfTypes, [] {
+        qmlRegisterType<DPdfDocument>("App", 1, 0, "DPdfDocument");
+        qmlRegisterType<DPdfImage>("App", 1, 0, "DPdfImage");
+    });
 }

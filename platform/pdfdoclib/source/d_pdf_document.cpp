@@ -1,6 +1,7 @@
 #include "d_pdf_document.h"
 
 #include "d_utilities_files.h"
+#include "d_utilities_log.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,6 +11,8 @@
 
 #include <poppler-qt5.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 DPdfDocument::DPdfDocument(QObject *parent)
@@ -22,15 +25,29 @@ DPdfDocument::~DPdfDocument() = default;
 bool DPdfDocument::load(const QString &path)
 {
     close();
-    std::unique_ptr<Poppler::Document> document(Poppler::Document::load(path));
-    if (!document || document->isLocked())
+    if (!QFileInfo(path).isFile()) {
+        setError(CePdeFileNotFound, tr("There is no file \"%1\"").arg(path));
         return false;
+    }
+    std::unique_ptr<Poppler::Document> document(Poppler::Document::load(path));
+    if (!document) {
+        setError(CePdeInvalidDocument, tr("The file \"%1\" is not a readable PDF document").arg(path));
+        return false;
+    }
+    if (document->isLocked()) {
+        setError(CePdeLocked, tr("The document \"%1\" is protected by a password").arg(path));
+        return false;
+    }
     document->setRenderHint(Poppler::Document::Antialiasing);
     document->setRenderHint(Poppler::Document::TextAntialiasing);
     m_document.reset(document.release());
     m_filePath = path;
+    const QList<int> pages = visiblePages();
+    m_pageIndex = pages.isEmpty() ? m_segment.value(0, 0) : pages.first();
+    checkSegment();
     emit statusChanged();
     emit pageChanged();
+    emit visiblePagesChanged();
     return true;
 }
 
@@ -41,15 +58,28 @@ void DPdfDocument::close()
     m_filePath.clear();
     const bool pageMoved = m_pageIndex != 0;
     m_pageIndex = 0;
+    reset();
     if (wasLoaded)
         emit statusChanged();
-    if (wasLoaded || pageMoved)
+    if (wasLoaded || pageMoved) {
         emit pageChanged();
+        emit visiblePagesChanged();
+    }
+}
+
+void DPdfDocument::reset()
+{
+    setError(CePdeNone, QString());
 }
 
 bool DPdfDocument::isLoaded() const
 {
     return !m_document.isNull();
+}
+
+DPdfDocument::EnPdfDocumentStatus DPdfDocument::status() const
+{
+    return isLoaded() ? CePdsReady : CePdsUnavailable;
 }
 
 QString DPdfDocument::filePath() const
@@ -62,6 +92,16 @@ int DPdfDocument::pageCount() const
     return m_document ? m_document->numPages() : 0;
 }
 
+int DPdfDocument::errorCode() const
+{
+    return m_errorCode;
+}
+
+QString DPdfDocument::errorMessage() const
+{
+    return m_errorMessage;
+}
+
 int DPdfDocument::pageNumber() const
 {
     return m_pageIndex;
@@ -69,10 +109,94 @@ int DPdfDocument::pageNumber() const
 
 void DPdfDocument::setPageNumber(int pageIndex)
 {
-    if (pageIndex == m_pageIndex)
+    selectPage(pageIndex);
+}
+
+void DPdfDocument::goToFirstPage()
+{
+    const QList<int> pages = visiblePages();
+    if (!pages.isEmpty())
+        selectPage(pages.first());
+}
+
+void DPdfDocument::goToPreviousPage()
+{
+    const QList<int> pages = visiblePages();
+    // The nearest visible page before the selected one, wherever the selection is.
+    const auto before = std::lower_bound(pages.cbegin(), pages.cend(), m_pageIndex);
+    if (before != pages.cbegin())
+        selectPage(*std::prev(before));
+}
+
+void DPdfDocument::goToNextPage()
+{
+    const QList<int> pages = visiblePages();
+    const auto after = std::upper_bound(pages.cbegin(), pages.cend(), m_pageIndex);
+    if (after != pages.cend())
+        selectPage(*after);
+}
+
+void DPdfDocument::goToLastPage()
+{
+    const QList<int> pages = visiblePages();
+    if (!pages.isEmpty())
+        selectPage(pages.last());
+}
+
+QList<int> DPdfDocument::segment() const
+{
+    return m_segment;
+}
+
+void DPdfDocument::setSegment(const QList<int> &pageIndexes)
+{
+    QList<int> segment;
+    for (const int index : pageIndexes) {
+        if (index >= 0)
+            segment.append(index);
+    }
+    std::sort(segment.begin(), segment.end());
+    segment.erase(std::unique(segment.begin(), segment.end()), segment.end());
+    if (segment == m_segment)
         return;
-    m_pageIndex = pageIndex;
-    emit pageChanged();
+    m_segment = segment;
+    checkSegment();
+    emit segmentChanged();
+    emit visiblePagesChanged();
+}
+
+QList<int> DPdfDocument::visiblePages() const
+{
+    const int count = pageCount();
+    QList<int> pages;
+    if (m_segment.isEmpty()) {
+        pages.reserve(count);
+        for (int index = 0; index < count; ++index)
+            pages.append(index);
+        return pages;
+    }
+    for (const int index : m_segment) {
+        if (index < count)
+            pages.append(index);
+    }
+    return pages;
+}
+
+int DPdfDocument::visiblePageCount() const
+{
+    return visiblePages().size();
+}
+
+bool DPdfDocument::isFirstPage() const
+{
+    const QList<int> pages = visiblePages();
+    return pages.isEmpty() || pages.first() >= m_pageIndex;
+}
+
+bool DPdfDocument::isLastPage() const
+{
+    const QList<int> pages = visiblePages();
+    return pages.isEmpty() || pages.last() <= m_pageIndex;
 }
 
 double DPdfDocument::resolution() const
@@ -96,6 +220,14 @@ QImage DPdfDocument::page() const
     if (!page)
         return QImage();
     return page->renderToImage(m_resolution, m_resolution);
+}
+
+QSizeF DPdfDocument::pageSize() const
+{
+    if (!m_document || m_pageIndex < 0 || m_pageIndex >= m_document->numPages())
+        return QSizeF();
+    const std::unique_ptr<Poppler::Page> page(m_document->page(m_pageIndex));
+    return page ? page->pageSizeF() : QSizeF();
 }
 
 QString DPdfDocument::saveToImage()
@@ -125,4 +257,41 @@ QString DPdfDocument::getFileNameWithPageNumber(const QString &pdfName, int page
     if (base.endsWith(suffix, Qt::CaseInsensitive))
         base.chop(suffix.size());
     return base + QStringLiteral("_page_") + QString::number(pageIndex + 1) + QStringLiteral(".png");
+}
+
+void DPdfDocument::setError(EnPdfDocumentError code, const QString &message)
+{
+    if (code == m_errorCode && message == m_errorMessage)
+        return;
+    m_errorCode = code;
+    m_errorMessage = message;
+    if (code != CePdeNone)
+        D_LOG(warning) << "WARNING: PDF document:" << message;
+    emit errorChanged();
+}
+
+void DPdfDocument::checkSegment()
+{
+    if (!m_document)
+        return;
+    const bool nothingVisible = !m_segment.isEmpty() && visiblePages().isEmpty();
+    if (nothingVisible) {
+        QStringList numbers;
+        for (const int index : qAsConst(m_segment))
+            numbers.append(QString::number(index + 1));
+        setError(CePdeNoVisiblePage,
+            tr("None of the pages %1 is in the document \"%2\" of %n page(s)", nullptr, pageCount())
+                .arg(numbers.join(QStringLiteral(", ")), m_filePath));
+    } else if (m_errorCode == CePdeNoVisiblePage) {
+        reset();
+    }
+}
+
+void DPdfDocument::selectPage(int pageIndex)
+{
+    if (pageIndex == m_pageIndex)
+        return;
+    m_pageIndex = pageIndex;
+    emit pageChanged();
+    emit visiblePagesChanged();
 }

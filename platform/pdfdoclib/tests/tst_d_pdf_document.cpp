@@ -17,8 +17,9 @@ namespace {
 
 // Each page is filled with its own colour, so that a rendered page tells which one it is.
 const QList<QColor> c_pageColours { Qt::red, Qt::blue };
+const QList<QColor> c_fivePageColours { Qt::red, Qt::blue, Qt::green, Qt::yellow, Qt::cyan };
 
-bool writeTwoPagePdf(const QString &path)
+bool writeColouredPdf(const QString &path, const QList<QColor> &colours)
 {
     QPdfWriter writer(path);
     writer.setResolution(72);
@@ -26,12 +27,60 @@ bool writeTwoPagePdf(const QString &path)
     QPainter painter;
     if (!painter.begin(&writer))
         return false;
-    for (int i = 0; i < c_pageColours.size(); ++i) {
+    for (int i = 0; i < colours.size(); ++i) {
         if (i > 0)
             writer.newPage();
-        painter.fillRect(QRect(QPoint(0, 0), writer.pageLayout().paintRectPixels(72).size()), c_pageColours.at(i));
+        painter.fillRect(QRect(QPoint(0, 0), writer.pageLayout().paintRectPixels(72).size()), colours.at(i));
     }
     return painter.end();
+}
+
+/*
+ * A one-page PDF under the standard security handler whose user password
+ * is not empty: poppler opens it and reports it locked. The key entries are
+ * arbitrary bytes, which no empty password matches.
+ */
+bool writeLockedPdf(const QString &path)
+{
+    const QByteArray key(32, '\x5a');
+    const QList<QByteArray> objects {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
+        "<< /Filter /Standard /V 1 /R 2 /Length 40 /P -44 /O <" + key.toHex() + "> /U <" + key.toHex() + "> >>",
+    };
+    QByteArray pdf("%PDF-1.4\n");
+    QList<int> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets.append(pdf.size());
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
+    }
+    const int xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const int offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1)
+        + " /Root 1 0 R /Encrypt 4 0 R /ID [<" + QByteArray(16, '\x11').toHex() + "> <"
+        + QByteArray(16, '\x11').toHex() + ">] >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(pdf) == pdf.size();
+}
+
+/*
+ * Creates the QML object of \a qml (module "PdfDoc" 1.0) on \a engine, with
+ * the context property "pdfPath" set to \a pdfPath; null, with the errors
+ * in \a errors, when it cannot be created.
+ */
+QObject *createFromQml(QQmlEngine &engine, const QString &pdfPath, const QByteArray &qml, QString *errors)
+{
+    qmlRegisterType<DPdfDocument>("PdfDoc", 1, 0, "DPdfDocument");
+    qmlRegisterType<DPdfImage>("PdfDoc", 1, 0, "DPdfImage");
+    engine.rootContext()->setContextProperty(QStringLiteral("pdfPath"), pdfPath);
+    QQmlComponent component(&engine);
+    component.setData(qml, QUrl());
+    QScopedPointer<QObject> object(component.create());
+    *errors = component.errorString();
+    return component.errors().isEmpty() ? object.take() : nullptr;
 }
 
 QColor centreColour(const QImage &image)
@@ -54,17 +103,30 @@ private slots:
     void fileNameWithPageNumber_data();
     void fileNameWithPageNumber();
     void imageItemCreatesInQmlAndFitsThePage();
+    void loadReportsWhyItFailed_data();
+    void loadReportsWhyItFailed();
+    void closeAndResetForgetTheError();
+    void navigationStaysInsideTheSegment_data();
+    void navigationStaysInsideTheSegment();
+    void segmentIsKeptSortedAndAcrossLoads();
+    void segmentOutsideTheDocumentIsReported();
+    void navigationFollowsAPageSelectedOutsideTheSegment();
+    void pageSizeIsThePageInPoints();
+    void documentIsDrivenFromQml();
 
 private:
     QTemporaryDir m_dir;
     QString m_pdfPath;
+    QString m_fivePagePath;
 };
 
 void TestDPdfDocument::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     m_pdfPath = m_dir.filePath(QStringLiteral("Doc.PDF"));
-    QVERIFY(writeTwoPagePdf(m_pdfPath));
+    QVERIFY(writeColouredPdf(m_pdfPath, c_pageColours));
+    m_fivePagePath = m_dir.filePath(QStringLiteral("five.pdf"));
+    QVERIFY(writeColouredPdf(m_fivePagePath, c_fivePageColours));
 }
 
 void TestDPdfDocument::pagesAreRenderedByZeroBasedIndex()
@@ -159,13 +221,9 @@ void TestDPdfDocument::fileNameWithPageNumber()
 
 void TestDPdfDocument::imageItemCreatesInQmlAndFitsThePage()
 {
-    qmlRegisterType<DPdfDocument>("PdfDoc", 1, 0, "DPdfDocument");
-    qmlRegisterType<DPdfImage>("PdfDoc", 1, 0, "DPdfImage");
-
     QQmlEngine engine;
-    engine.rootContext()->setContextProperty(QStringLiteral("pdfPath"), m_pdfPath);
-    QQmlComponent component(&engine);
-    component.setData(R"(
+    QString errors;
+    QScopedPointer<QObject> root(createFromQml(engine, m_pdfPath, R"(
         import QtQuick 2.15
         import PdfDoc 1.0
         DPdfImage {
@@ -175,10 +233,8 @@ void TestDPdfDocument::imageItemCreatesInQmlAndFitsThePage()
             property bool loaded: document.load(pdfPath)
             image: document.page
         }
-    )", QUrl());
-    QScopedPointer<QObject> root(component.create());
-    QVERIFY2(root, qPrintable(component.errorString()));
-    QVERIFY(component.errors().isEmpty());
+    )", &errors));
+    QVERIFY2(root, qPrintable(errors));
     QVERIFY(root->property("loaded").toBool());
 
     auto *item = qobject_cast<DPdfImage *>(root.data());
@@ -200,6 +256,288 @@ void TestDPdfDocument::imageItemCreatesInQmlAndFitsThePage()
     painter.end();
     QCOMPARE(canvas.pixelColor(200, 100), QColor(Qt::red));
     QCOMPARE(canvas.pixelColor(5, 100).alpha(), 0);
+}
+
+void TestDPdfDocument::loadReportsWhyItFailed_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("errorCode");
+    QTest::newRow("missing file") << "missing.pdf" << QByteArray() << int(DPdfDocument::CePdeFileNotFound);
+    QTest::newRow("text file") << "words.pdf" << QByteArray("just some words\n")
+                               << int(DPdfDocument::CePdeInvalidDocument);
+    QTest::newRow("empty file") << "empty.pdf" << QByteArray("") << int(DPdfDocument::CePdeInvalidDocument);
+    QTest::newRow("truncated pdf") << "cut.pdf" << QByteArray("%PDF-1.4\n1 0 obj\n<< /Type")
+                                   << int(DPdfDocument::CePdeInvalidDocument);
+    QTest::newRow("folder") << "folder.pdf" << QByteArray() << int(DPdfDocument::CePdeFileNotFound);
+    QTest::newRow("password") << "locked.pdf" << QByteArray() << int(DPdfDocument::CePdeLocked);
+}
+
+void TestDPdfDocument::loadReportsWhyItFailed()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, content);
+    QFETCH(int, errorCode);
+
+    const QString path = m_dir.filePath(fileName);
+    if (fileName == QLatin1String("locked.pdf")) {
+        QVERIFY(writeLockedPdf(path));
+    } else if (fileName == QLatin1String("folder.pdf")) {
+        QVERIFY(QDir(m_dir.path()).mkpath(fileName));
+    } else if (fileName != QLatin1String("missing.pdf")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(content), qint64(content.size()));
+    }
+
+    DPdfDocument document;
+    QVERIFY(document.load(m_pdfPath));
+    QCOMPARE(document.status(), DPdfDocument::CePdsReady);
+    QCOMPARE(document.errorCode(), 0);
+    QSignalSpy statusSpy(&document, &DPdfDocument::statusChanged);
+    QSignalSpy errorSpy(&document, &DPdfDocument::errorChanged);
+
+    QVERIFY(!document.load(path));
+    QCOMPARE(document.errorCode(), errorCode);
+    QVERIFY2(document.errorMessage().contains(path), qPrintable(document.errorMessage()));
+    QCOMPARE(errorSpy.count(), 1);
+    // The document held before is gone: nothing of it is shown beside the error.
+    QVERIFY(!document.isLoaded());
+    QCOMPARE(document.status(), DPdfDocument::CePdsUnavailable);
+    QCOMPARE(statusSpy.count(), 1);
+    QCOMPARE(document.pageCount(), 0);
+    QVERIFY(document.page().isNull());
+    QVERIFY(document.filePath().isEmpty());
+
+    // A good file afterwards starts afresh.
+    QVERIFY(document.load(m_pdfPath));
+    QCOMPARE(document.errorCode(), 0);
+    QVERIFY(document.errorMessage().isEmpty());
+}
+
+void TestDPdfDocument::closeAndResetForgetTheError()
+{
+    DPdfDocument document;
+    QVERIFY(!document.load(m_dir.filePath(QStringLiteral("absent.pdf"))));
+    QCOMPARE(document.errorCode(), int(DPdfDocument::CePdeFileNotFound));
+    QSignalSpy errorSpy(&document, &DPdfDocument::errorChanged);
+    document.reset();
+    QCOMPARE(document.errorCode(), 0);
+    QVERIFY(document.errorMessage().isEmpty());
+    QCOMPARE(errorSpy.count(), 1);
+    document.reset();
+    QCOMPARE(errorSpy.count(), 1);
+
+    QVERIFY(!document.load(m_dir.filePath(QStringLiteral("absent.pdf"))));
+    document.close();
+    QCOMPARE(document.errorCode(), 0);
+
+    // reset() keeps the document and the selected page.
+    QVERIFY(document.load(m_fivePagePath));
+    document.setSegment({ 9 });
+    QCOMPARE(document.errorCode(), int(DPdfDocument::CePdeNoVisiblePage));
+    document.setPageNumber(3);
+    document.reset();
+    QCOMPARE(document.errorCode(), 0);
+    QVERIFY(document.isLoaded());
+    QCOMPARE(document.pageNumber(), 3);
+    QCOMPARE(document.segment(), QList<int>({ 9 }));
+}
+
+void TestDPdfDocument::navigationStaysInsideTheSegment_data()
+{
+    QTest::addColumn<QList<int>>("segment");
+    QTest::addColumn<QList<int>>("visible");
+    QTest::newRow("every page") << QList<int>() << QList<int>({ 0, 1, 2, 3, 4 });
+    QTest::newRow("gap in the middle") << QList<int>({ 0, 1, 2, 4 }) << QList<int>({ 0, 1, 2, 4 });
+    QTest::newRow("unsorted with repeats") << QList<int>({ 4, 1, 4, 3, 1 }) << QList<int>({ 1, 3, 4 });
+    QTest::newRow("pages beyond the document dropped") << QList<int>({ 2, 5, 8 }) << QList<int>({ 2 });
+    QTest::newRow("one page") << QList<int>({ 3 }) << QList<int>({ 3 });
+}
+
+void TestDPdfDocument::navigationStaysInsideTheSegment()
+{
+    QFETCH(QList<int>, segment);
+    QFETCH(QList<int>, visible);
+
+    DPdfDocument document;
+    document.setSegment(segment);
+    QVERIFY(document.load(m_fivePagePath));
+    QCOMPARE(document.pageCount(), 5);
+    QCOMPARE(document.visiblePages(), visible);
+    QCOMPARE(document.visiblePageCount(), visible.size());
+    QCOMPARE(document.errorCode(), 0);
+
+    // load() opens on the first visible page.
+    QCOMPARE(document.pageNumber(), visible.first());
+    QCOMPARE(centreColour(document.page()), c_fivePageColours.at(visible.first()));
+    QVERIFY(document.isFirstPage());
+    QCOMPARE(document.isLastPage(), visible.size() == 1);
+
+    // Forward through every visible page, one at a time, and no further.
+    QList<int> seen { document.pageNumber() };
+    QSignalSpy pageSpy(&document, &DPdfDocument::pageChanged);
+    QSignalSpy visibleSpy(&document, &DPdfDocument::visiblePagesChanged);
+    while (!document.isLastPage()) {
+        document.goToNextPage();
+        seen.append(document.pageNumber());
+        QVERIFY(!document.isFirstPage());
+    }
+    QCOMPARE(seen, visible);
+    QCOMPARE(pageSpy.count(), visible.size() - 1);
+    QCOMPARE(visibleSpy.count(), visible.size() - 1);
+    document.goToNextPage();
+    QCOMPARE(document.pageNumber(), visible.last());
+    QCOMPARE(pageSpy.count(), visible.size() - 1);
+    QCOMPARE(centreColour(document.page()), c_fivePageColours.at(visible.last()));
+
+    // Backwards to the first visible page, and no further.
+    QList<int> back { document.pageNumber() };
+    while (!document.isFirstPage()) {
+        document.goToPreviousPage();
+        back.prepend(document.pageNumber());
+    }
+    QCOMPARE(back, visible);
+    document.goToPreviousPage();
+    QCOMPARE(document.pageNumber(), visible.first());
+
+    document.goToLastPage();
+    QCOMPARE(document.pageNumber(), visible.last());
+    QVERIFY(document.isLastPage());
+    document.goToFirstPage();
+    QCOMPARE(document.pageNumber(), visible.first());
+    QVERIFY(document.isFirstPage());
+}
+
+void TestDPdfDocument::segmentIsKeptSortedAndAcrossLoads()
+{
+    DPdfDocument document;
+    QSignalSpy segmentSpy(&document, &DPdfDocument::segmentChanged);
+    document.setSegment({ 4, -1, 2, 2, 0 });
+    QCOMPARE(document.segment(), QList<int>({ 0, 2, 4 }));
+    QCOMPARE(segmentSpy.count(), 1);
+    document.setSegment({ 2, 0, 4 });
+    QCOMPARE(segmentSpy.count(), 1);
+    // Nothing loaded: nothing visible, nothing reported.
+    QCOMPARE(document.visiblePageCount(), 0);
+    QVERIFY(document.isFirstPage());
+    QVERIFY(document.isLastPage());
+    QCOMPARE(document.errorCode(), 0);
+
+    QVERIFY(document.load(m_fivePagePath));
+    QCOMPARE(document.visiblePageCount(), 3);
+    document.close();
+    QCOMPARE(document.segment(), QList<int>({ 0, 2, 4 }));
+    QVERIFY(document.load(m_pdfPath));
+    QCOMPARE(document.visiblePages(), QList<int>({ 0 }));
+
+    // Setting the segment does not move the selected page.
+    QVERIFY(document.load(m_fivePagePath));
+    document.setPageNumber(3);
+    document.setSegment({ 1 });
+    QCOMPARE(document.pageNumber(), 3);
+    document.setSegment({});
+    QCOMPARE(document.visiblePageCount(), 5);
+}
+
+void TestDPdfDocument::segmentOutsideTheDocumentIsReported()
+{
+    DPdfDocument document;
+    document.setSegment({ 6, 9 });
+    QVERIFY(document.load(m_fivePagePath));
+    QCOMPARE(document.errorCode(), int(DPdfDocument::CePdeNoVisiblePage));
+    QVERIFY2(document.errorMessage().contains(QLatin1String("7, 10")), qPrintable(document.errorMessage()));
+    QCOMPARE(document.visiblePageCount(), 0);
+    // Nothing of another page is shown in their place.
+    QCOMPARE(document.pageNumber(), 6);
+    QVERIFY(document.page().isNull());
+    document.goToFirstPage();
+    document.goToNextPage();
+    QCOMPARE(document.pageNumber(), 6);
+
+    // A segment that shows a page again clears the report.
+    QSignalSpy errorSpy(&document, &DPdfDocument::errorChanged);
+    document.setSegment({ 1, 9 });
+    QCOMPARE(document.errorCode(), 0);
+    QCOMPARE(errorSpy.count(), 1);
+    document.goToFirstPage();
+    QCOMPARE(centreColour(document.page()), c_fivePageColours.at(1));
+
+    // A load error is not cleared by a segment change.
+    QVERIFY(!document.load(m_dir.filePath(QStringLiteral("none.pdf"))));
+    document.setSegment({ 0 });
+    QCOMPARE(document.errorCode(), int(DPdfDocument::CePdeFileNotFound));
+}
+
+void TestDPdfDocument::navigationFollowsAPageSelectedOutsideTheSegment()
+{
+    DPdfDocument document;
+    document.setSegment({ 0, 2, 4 });
+    QVERIFY(document.load(m_fivePagePath));
+    document.setPageNumber(3);
+    QVERIFY(!document.isFirstPage());
+    QVERIFY(!document.isLastPage());
+    document.goToPreviousPage();
+    QCOMPARE(document.pageNumber(), 2);
+    document.setPageNumber(3);
+    document.goToNextPage();
+    QCOMPARE(document.pageNumber(), 4);
+    document.setPageNumber(7);
+    QVERIFY(document.isLastPage());
+    document.goToPreviousPage();
+    QCOMPARE(document.pageNumber(), 4);
+}
+
+void TestDPdfDocument::pageSizeIsThePageInPoints()
+{
+    DPdfDocument document;
+    QCOMPARE(document.pageSize(), QSizeF());
+    QVERIFY(document.load(m_pdfPath));
+    const QSizeF size = document.pageSize();
+    // A6: 105 mm × 148 mm.
+    QVERIFY2(qAbs(size.width() - 105.0 / 25.4 * 72.0) < 1.0, qPrintable(QString::number(size.width())));
+    QVERIFY2(qAbs(size.height() - 148.0 / 25.4 * 72.0) < 1.0, qPrintable(QString::number(size.height())));
+    document.setPageNumber(5);
+    QCOMPARE(document.pageSize(), QSizeF());
+}
+
+void TestDPdfDocument::documentIsDrivenFromQml()
+{
+    QQmlEngine engine;
+    QString errors;
+    QScopedPointer<QObject> root(createFromQml(engine, m_fivePagePath, R"(
+        import QtQuick 2.15
+        import PdfDoc 1.0
+        DPdfDocument {
+            property int pageChanges: 0
+            property bool ready: status === DPdfDocument.CePdsReady
+            property var steps: []
+            segment: [4, 0, 2]
+            onPageChanged: pageChanges += 1
+            function walk() {
+                load(pdfPath)
+                var seen = [pageNumber]
+                goToNextPage(); seen.push(pageNumber)
+                goToNextPage(); seen.push(pageNumber)
+                goToNextPage(); seen.push(pageNumber)
+                goToPreviousPage(); seen.push(pageNumber)
+                steps = seen
+            }
+        }
+    )", &errors));
+    QVERIFY2(root, qPrintable(errors));
+    auto *document = qobject_cast<DPdfDocument *>(root.data());
+    QVERIFY(document);
+    QCOMPARE(document->segment(), QList<int>({ 0, 2, 4 }));
+    QVERIFY(!root->property("ready").toBool());
+
+    QVERIFY(QMetaObject::invokeMethod(root.data(), "walk"));
+    QVERIFY(root->property("ready").toBool());
+    QCOMPARE(root->property("steps").toList(), QVariantList({ 0, 2, 4, 4, 2 }));
+    QCOMPARE(root->property("visiblePageCount").toInt(), 3);
+    QVERIFY(!root->property("isFirstPage").toBool());
+    QVERIFY(root->property("pageChanges").toInt() >= 3);
+    QCOMPARE(root->property("pageSize").toSizeF().toSize(), document->pageSize().toSize());
 }
 
 QTEST_MAIN(TestDPdfDocument)

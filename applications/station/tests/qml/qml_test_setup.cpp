@@ -3,8 +3,12 @@
 #include "fake_access_control_manager.h"
 #include "fake_application.h"
 #include "fake_date_time.h"
+#include "fake_item_models.h"
 #include "fake_sequencer.h"
 #include "glyph.h"
+#include "lib_sequencer.h"
+#include "pdf_fixture.h"
+#include "run_objects_fixture.h"
 #include "station_qml_types.h"
 
 #include <QFont>
@@ -38,6 +42,13 @@ void Setup::applicationAvailable()
     if (!m_glyph)
         qFatal("The icon font's glyph table is missing from the resources");
     QGuiApplication::setFont(QFont(registerTextFonts(QStringLiteral(":/fonts/"))));
+
+    // The shared items' fixtures: run objects and PDF files.
+    m_runObjects = new RunObjectsFixture(this);
+    m_pdfFixture = new PdfFixture(this);
+
+    // Item-list and proxy models for the choosing widgets' tests.
+    registerFakeItemModels();
 }
 
 void Setup::qmlEngineAvailable(QQmlEngine *engine)
@@ -49,6 +60,11 @@ void Setup::qmlEngineAvailable(QQmlEngine *engine)
     context->setContextProperty(QStringLiteral("sequencer"), m_sequencer);
     context->setContextProperty(QStringLiteral("dateTime"), m_dateTime);
     context->setContextProperty(QStringLiteral("glyphFont"), m_glyph);
+
+    // The production delegates read the run objects before any sequencer exists.
+    Sequencer::registerQmlTypes();
+    context->setContextProperty(QStringLiteral("runObjects"), m_runObjects);
+    context->setContextProperty(QStringLiteral("pdfFixture"), m_pdfFixture);
 }
 
 } // namespace StationQmlTest

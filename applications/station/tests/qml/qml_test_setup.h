@@ -11,6 +11,8 @@ class FakeApplication;
 class FakeAccessControlManager;
 class FakeSequencer;
 class FakeDateTime;
+class RunObjectsFixture;
+class PdfFixture;
 
 // Gives the engine of each test file what the station's components read:
 // the App 1.0 types and the context properties "application",
@@ -38,6 +40,8 @@ private:
     FakeSequencer *m_sequencer = nullptr;
     FakeDateTime *m_dateTime = nullptr;
     Glyph *m_glyph = nullptr;
+    RunObjectsFixture *m_runObjects = nullptr;
+    PdfFixture *m_pdfFixture = nullptr;
 };
 
 } // namespace StationQmlTest

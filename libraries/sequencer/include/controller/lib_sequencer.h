@@ -107,6 +107,15 @@ public:
     //! Closes the run's database on the results thread (blocking), stops that thread, tears the run down.
     ~Sequencer() override;
 
+    /*!
+     * Registers, once per process, the run objects that QML pages read
+     * (DGuiAction, DGuiTool, DGuiField …, uncreatable, module "App" 1.0)
+     * and the meta types of the launch handshake. Every sequencer does it
+     * when it is made; screens shown before any sequencer exists call it
+     * themselves.
+     */
+    static void registerQmlTypes();
+
     // Set-up, in the application's order.
 
     //! The fallback directories: "sequencesDirectoryPath", "databasesDirectoryLoadPath",
@@ -364,7 +373,6 @@ private:
     void applyFunctionMode(const QString &functionMode);
 
     // Construction.
-    void registerQmlTypes();
     void setUpProxies();
     int connectResultsManager(DResultsManager *resultsManager);
     void createMessenger();

@@ -1,0 +1,82 @@
+import QtQuick 2.15
+import App 1.0
+import "../widgets"
+
+// One field of a tool (`field` is a DGuiField): its label, its target in a
+// block coloured by how close the current value stands, and the current
+// value. A field that is not visible takes no room.
+Item {
+    id: root
+
+    property var field: typeof modelData !== "undefined" ? modelData : null
+    property real fieldsSpacing: 4
+
+    readonly property bool shown: field !== null && field !== undefined && field.visible
+    readonly property bool grouped: shown && field.grouped
+    readonly property real columnWidth: Math.max(0, (width - 3 * fieldsSpacing) / 4)
+    readonly property color targetColor: {
+        if (!shown || field.proximity === undefined)
+            return "red"
+        switch (field.proximity) {
+        case DGuiField.CePvIn: return Style.toolStatusIn
+        case DGuiField.CePvNear: return Style.toolStatusNear
+        case DGuiField.CePvNA: return Style.toolStatusInactive
+        case DGuiField.CePvOut: return Style.toolStatusOut
+        default: return "red"
+        }
+    }
+
+    width: ListView.view ? ListView.view.width : implicitWidth
+    implicitWidth: 40 * Style.baseWidth
+    height: shown ? 40 : 0
+    visible: shown
+
+    Text {
+        objectName: "labelText"
+        x: 0
+        width: 2 * root.columnWidth + root.fieldsSpacing
+        height: parent.height
+        text: root.shown ? root.field.name : ""
+        font: Style.fontH4
+        color: Style.foregroundColor
+        elide: Text.ElideRight
+        verticalAlignment: Text.AlignVCenter
+    }
+
+    Rectangle {
+        id: targetBlock
+        objectName: "targetBlock"
+        x: 2 * (root.columnWidth + root.fieldsSpacing)
+        width: root.grouped ? 2 * root.columnWidth + root.fieldsSpacing : root.columnWidth
+        height: parent.height
+        radius: 8
+        color: root.targetColor
+
+        Text {
+            objectName: "targetText"
+            anchors.fill: parent
+            text: root.shown ? root.field.target : ""
+            font: Style.fontH4
+            color: "white"
+            fontSizeMode: Text.Fit
+            minimumPixelSize: Style.minimumTextSize
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+    }
+
+    Text {
+        objectName: "currentText"
+        x: 3 * (root.columnWidth + root.fieldsSpacing)
+        width: root.columnWidth
+        height: parent.height
+        visible: !root.grouped
+        text: root.shown ? root.field.current : ""
+        font: Style.fontH4
+        color: "grey"
+        fontSizeMode: Text.Fit
+        minimumPixelSize: Style.minimumTextSize
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+}

@@ -1,0 +1,69 @@
+import QtQuick 2.15
+import "../widgets"
+
+// The badge of a run's status on the production page: a coloured block
+// with the status text, or in compact mode the status glyph alone, with
+// the text as its tool tip.
+Item {
+    id: root
+
+    // "notStarted", "inProgress", "paused", "success" or "failure".
+    property string sequenceStatus: "notStarted"
+    property bool compactMode: false
+
+    readonly property var statusLook: d.looks[sequenceStatus] !== undefined ? d.looks[sequenceStatus] : d.unknownLook
+    readonly property string statusText: statusLook.text !== "" ? qsTrId(statusLook.text) : sequenceStatus
+    readonly property string iconName: statusLook.icon
+    readonly property color statusColor: statusLook.color
+
+    implicitHeight: Style.prodTiles.rowHeight
+    implicitWidth: compactMode ? implicitHeight : Style.prodTiles.statusWidth
+
+    QtObject {
+        id: d
+
+        readonly property var looks: ({
+            "notStarted": { color: Style.paletteColorInactiveGray, text: "ProdTileInfos_Not_started", icon: "icon-stop-circle" },
+            "inProgress": { color: Style.paletteColorMediumGray, text: "ProdTileInfos_In_progress", icon: "icon-play-circled" },
+            "paused": { color: Style.paletteColorOrange, text: "ProdTileInfos_Paused", icon: "icon-pause-circle" },
+            "success": { color: Style.paletteColorSuccessGreen, text: "ProdTileInfos_Success", icon: "icon-ok-circled" },
+            "failure": { color: Style.paletteColorRed, text: "ProdTileInfos_Failure", icon: "icon-cancel-circled" }
+        })
+        // A status this badge does not know is shown as it is, never as another one.
+        readonly property var unknownLook: ({ color: Style.paletteColorInactiveGray, text: "", icon: "" })
+    }
+
+    Rectangle {
+        id: block
+        objectName: "statusBlock"
+        anchors.fill: parent
+        visible: !root.compactMode
+        color: root.statusColor
+        radius: Style.prodTiles.statusRadius
+
+        Text {
+            objectName: "statusText"
+            anchors.fill: parent
+            anchors.margins: Style.prodTiles.statusMargins
+            text: root.statusText
+            color: "white"
+            font: Style.prodTiles.statusFont
+            fontSizeMode: Text.Fit
+            minimumPixelSize: Style.minimumTextSize
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+        }
+    }
+
+    UiGlyph {
+        id: glyph
+        objectName: "statusGlyph"
+        anchors.centerIn: parent
+        height: parent.height
+        visible: root.compactMode
+        name: root.iconName
+        color: root.statusColor
+        toolTip: root.statusText
+    }
+}
