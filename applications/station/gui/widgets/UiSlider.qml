@@ -92,7 +92,9 @@ FocusScope {
         externalValue: root.value.toFixed(root.precision)
         validator: root.precision > 0 ? decimalValidator : integerValidator
         onSigTextChanged: {
-            if (contentText === "")
+            // An emptied field, or a number beyond the range, is left for
+            // the operator to correct.
+            if (contentText === "" || !acceptableInput)
                 return
             var typed = Number(contentText)
             if (!isNaN(typed))

@@ -48,6 +48,40 @@ TestCase {
     }
 
     Component {
+        id: nameComponent
+        UiNameField {
+            objectName: "nameField"
+            x: 20
+            y: 120
+            width: 300
+        }
+    }
+
+    // Puts a text on the clipboard the way an operator's copy does.
+    TextInput {
+        id: clipboardSource
+        visible: false
+    }
+
+    // A field without rules, to show that the clipboard works here.
+    TextInput {
+        id: plainField
+        x: 20
+        y: 300
+        width: 200
+        height: 30
+    }
+
+    function copyToClipboard(text) {
+        clipboardSource.text = text
+        clipboardSource.selectAll()
+        clipboardSource.copy()
+        plainField.text = ""
+        plainField.paste()
+        compare(plainField.text, text)
+    }
+
+    Component {
         id: spyComponent
         SignalSpy {}
     }
@@ -312,5 +346,61 @@ TestCase {
                                 "text": "A text far too long to fit into the three hundred pixels of this field" })
         var shown = findChild(field, "overflowShownText")
         tryVerify(function() { return shown.x < 0 }, 5000)
+    }
+
+    function test_nameFieldRefusesControlCharacters_data() {
+        return [
+            { tag: "tab", pasted: "a\tb" },
+            { tag: "line break", pasted: "a\nb" },
+            { tag: "carriage return", pasted: "a\rb" },
+            { tag: "escape", pasted: "a\u001bb" },
+            { tag: "delete", pasted: "a\u007fb" },
+        ]
+    }
+
+    function test_nameFieldRefusesControlCharacters(data) {
+        var field = createTemporaryObject(nameComponent, testCase, { "text": "Step" })
+        copyToClipboard(data.pasted)
+        field.forceActiveFocus()
+        field.cursorPosition = 4
+        field.paste()
+        compare(field.text, "Step")
+    }
+
+    function test_nameFieldTakesPrintableText() {
+        var field = createTemporaryObject(nameComponent, testCase)
+        copyToClipboard("Vissage n\u00b01 \u2013 \u00e9tape")
+        field.forceActiveFocus()
+        field.paste()
+        compare(field.text, "Vissage n\u00b01 \u2013 \u00e9tape")
+        verify(field.acceptableInput)
+    }
+
+    function test_nameFieldLengthLimit() {
+        var field = createTemporaryObject(nameComponent, testCase)
+        compare(field.maximumLength, 64)
+        var name = ""
+        for (var i = 0; i < 64; ++i)
+            name += String.fromCharCode(97 + i % 26)
+        field.text = name
+        mouseClick(field, 10, field.height - 10)
+        field.cursorPosition = 64
+        keyClick("z")
+        compare(field.text, name)
+        copyToClipboard("zz")
+        field.paste()
+        compare(field.text, name)
+    }
+
+    function test_nameFieldCustomPatternAndEmptyWarning() {
+        var field = createTemporaryObject(nameComponent, testCase, { "customPattern": "[A-Z]*" })
+        verify(!field.isInvalid)
+        field.showEmptyWarning = true
+        verify(field.isInvalid)
+        mouseClick(field, 10, field.height - 10)
+        keyClick("a")
+        keyClick("B")
+        compare(field.text, "B")
+        verify(!field.isInvalid)
     }
 }
