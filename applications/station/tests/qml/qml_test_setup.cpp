@@ -4,6 +4,7 @@
 #include "fake_application.h"
 #include "fake_date_time.h"
 #include "fake_glyph.h"
+#include "fake_item_models.h"
 #include "fake_sequencer.h"
 #include "station_qml_types.h"
 
@@ -30,6 +31,9 @@ void Setup::applicationAvailable()
     m_sequencer = new FakeSequencer(this);
     m_dateTime = new FakeDateTime(this);
     m_glyph = new FakeGlyph(this);
+
+    // Item-list and proxy models for the choosing widgets' tests.
+    registerFakeItemModels();
 }
 
 void Setup::qmlEngineAvailable(QQmlEngine *engine)
