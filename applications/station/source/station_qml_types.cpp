@@ -1,6 +1,7 @@
 #include "station_qml_types.h"
 
 #include "access_control_manager.h"
+#include "be_popup.h"
 #include "d_app_data.h"
 
 void registerStationQmlTypes()
@@ -8,4 +9,7 @@ void registerStationQmlTypes()
     // Each registration guards itself against a second call.
     DAppData::registerQmlSingleton();
     AccessControlManager::registerClass();
+
+    // The popups' back-end.
+    BePopup::registerClass();
 }
