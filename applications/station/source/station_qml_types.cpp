@@ -3,6 +3,7 @@
 #include "access_control_manager.h"
 #include "be_popup.h"
 #include "d_app_data.h"
+#include "folder.h"
 
 void registerStationQmlTypes()
 {
@@ -12,4 +13,7 @@ void registerStationQmlTypes()
 
     // The popups' back-end.
     BePopup::registerClass();
+
+    // The storage folders' roles and kinds, which the file selector names.
+    Folder::registerClass();
 }
