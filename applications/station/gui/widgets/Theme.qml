@@ -104,6 +104,36 @@ QtObject {
         paletteColorDarkTurquoise, paletteColorTurquoise, paletteColorMint
     ]
 
+    // A diagnostic panel showing fullColorPalette as a grid of swatches;
+    // a screen shows it through a Loader.
+    readonly property Component fullColorPalettePanel: Component {
+        Rectangle {
+            objectName: "fullColorPalettePanel"
+            color: "#fcc4f4"
+            implicitWidth: swatches.implicitWidth + 2 * theme.defMargin
+            implicitHeight: swatches.implicitHeight + 2 * theme.defMargin
+
+            Grid {
+                id: swatches
+                objectName: "fullColorPaletteGrid"
+                anchors.centerIn: parent
+                columns: 20
+                spacing: theme.baseWidth
+
+                Repeater {
+                    model: theme.fullColorPalette
+
+                    Rectangle {
+                        width: 4 * theme.baseHeight
+                        height: width
+                        radius: theme.baseHeight
+                        color: modelData
+                    }
+                }
+            }
+        }
+    }
+
     // The colours of the series of bar graphs, in order.
     readonly property var barGraphMultiColors: [
         paletteColorMediumGray, paletteColorMediumBlue, paletteColorDarkPurple, paletteColorForestGreen,

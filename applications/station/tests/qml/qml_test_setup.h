@@ -11,6 +11,10 @@ class FakeAccessControlManager;
 class FakeSequencer;
 class FakeDateTime;
 class FakeGlyph;
+class FakeDirectories;
+class FakeEditor;
+class FakeSequence;
+class FakeBeConfig;
 
 // Gives the engine of each test file what the station's components read:
 // the App 1.0 types and the context properties "application",
@@ -36,6 +40,12 @@ private:
     FakeSequencer *m_sequencer = nullptr;
     FakeDateTime *m_dateTime = nullptr;
     FakeGlyph *m_glyph = nullptr;
+
+    // What the file selector takes the chosen files into.
+    FakeDirectories *m_directories = nullptr;
+    FakeEditor *m_editor = nullptr;
+    FakeSequence *m_sequence = nullptr;
+    FakeBeConfig *m_beConfig = nullptr;
 };
 
 } // namespace StationQmlTest
