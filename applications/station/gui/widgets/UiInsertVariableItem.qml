@@ -69,21 +69,20 @@ Item {
         onClicked: root.open()
     }
 
+    // Made when first needed: most fields never open it.
     Loader {
         id: popupLoader
         active: false
-        source: "UiListViewPopup.qml"
-        onLoaded: {
-            item.objectName = "insertVariablePopup"
-            item.title = Qt.binding(function() { return qsTrId("UiTextInput_Insert_a_variable") })
-            item.model = Qt.binding(function() { return root.model })
-            item.modelType = Qt.binding(function() { return root.modelType })
-            item.textRole = "name"
-            item.valueRole = "value"
-            item.selectionDone.connect(function(index, value, text) {
-                item.hide()
-                root.insertText(text)
-            })
+        sourceComponent: Component {
+            UiListViewPopup {
+                objectName: "insertVariablePopup"
+                title: qsTrId("UiTextInput_Insert_a_variable")
+                model: root.model
+                modelType: root.modelType
+                textRole: "name"
+                valueRole: "value"
+                onSelectionDone: root.insertText(text)
+            }
         }
     }
 }

@@ -120,6 +120,7 @@ UiFieldBackground {
     Component.onCompleted: {
         editor.text = root.text
         d.takeExternalValue()
+        d.placeCursor(editor.length)
     }
 
     QtObject {
@@ -149,9 +150,13 @@ UiFieldBackground {
             root.sigTextChanged(editor.text)
         }
 
+        // The owner's text, with the cursor at its end: that is where a
+        // variable goes when the operator has not placed the cursor.
         function pushTextToEditor() {
-            if (!editor.activeFocus && editor.text !== root.text)
-                editor.text = root.text
+            if (editor.activeFocus || editor.text === root.text)
+                return
+            editor.text = root.text
+            placeCursor(editor.length)
         }
 
         function takeExternalValue() {
@@ -226,9 +231,9 @@ UiFieldBackground {
         }
 
         // Makes the cursor rectangle visible inside the view, with the text
-        // padding as margin.
+        // padding as margin, while the operator edits.
         function ensureCursorVisible() {
-            if (root.isMultiLineViewer)
+            if (root.isMultiLineViewer || !editor.activeFocus)
                 return
             var rect = editor.cursorRectangle
             var marginX = editor.leftPadding
@@ -351,6 +356,7 @@ UiFieldBackground {
                 if (activeFocus) {
                     if (root.moveCursorToEndOnFocus)
                         d.placeCursor(length)
+                    d.ensureCursorVisible()
                     root.focusTaken()
                     return
                 }
@@ -504,7 +510,7 @@ UiFieldBackground {
         field: root
         model: root.variablesModel !== null && root.variablesModel !== undefined
                ? root.variablesModel
-               : (typeof sequence !== "undefined" && sequence ? sequence.constants : null)
+               : (typeof sequence !== "undefined" && sequence && sequence.constants ? sequence.constants : null)
         onInsertText: d.insertVariable(text)
     }
 }

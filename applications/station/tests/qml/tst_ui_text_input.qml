@@ -93,6 +93,7 @@ TestCase {
 
     function init() {
         events = []
+        application.clearLog()
         elsewhere.forceActiveFocus()
     }
 
@@ -470,5 +471,54 @@ TestCase {
         var cursor = editorOf(field).cursorRectangle
         verify(cursor.x >= field.contentX)
         verify(cursor.x + cursor.width <= field.contentX + field.viewportWidth)
+    }
+
+    Component {
+        id: constantsComponent
+        ListModel {
+            ListElement { name: "LINE"; value: "L1" }
+            ListElement { name: "TORQUE"; value: "12" }
+        }
+    }
+
+    function test_insertingThroughTheList_data() {
+        return [
+            { tag: "array of maps", model: [ { "name": "LINE", "value": "L1" }, { "name": "TORQUE", "value": "12" } ] },
+            { tag: "list model", model: null },
+        ]
+    }
+
+    function test_insertingThroughTheList(data) {
+        var model = data.model !== null ? data.model : createTemporaryObject(constantsComponent, testCase)
+        var field = make(inputComponent, { "text": "Set ", "insertVariableMenu": true, "variablesModel": model,
+                                           "commitDelay": 60000 })
+        var item = findChild(field, "insertVariableItem")
+        var button = findChild(item, "insertVariableButton")
+        verify(button.enabled)
+        mouseClick(button)
+        tryVerify(function() { return item.listOpen })
+        var popup = findChild(item, "insertVariablePopup")
+        compare(popup.title, qsTrId("UiTextInput_Insert_a_variable"))
+        // Kept beside the field, within the window.
+        verify(popup.width <= testCase.width / 4 + 0.5)
+        compare(popup.height, testCase.height / 2)
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Return)
+        tryVerify(function() { return !item.listOpen })
+        compare(events, ["commit:Set {{TORQUE}}"])
+        var editor = editorOf(field)
+        compare(editor.text, "Set {{TORQUE}}")
+        tryVerify(function() { return editor.activeFocus })
+        compare(editor.cursorPosition, 14)
+        compare(application.logLines, [])
+    }
+
+    function test_sequenceConstantsByDefault() {
+        // Without a model of its own, the field offers the constants of the
+        // sequence being edited; here there is none.
+        var field = make(inputComponent, { "insertVariableMenu": true })
+        compare(findChild(field, "insertVariableItem").model, null)
+        verify(!findChild(field, "insertVariableButton").enabled)
     }
 }
