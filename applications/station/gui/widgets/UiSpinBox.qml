@@ -275,7 +275,7 @@ FocusScope {
         selectedTextColor: Style.widgetForegroundColor
         readOnly: !root.enabled
         validator: DoubleValidator {
-            bottom: Math.min(root.from, 0) / root.factor
+            bottom: root.from / root.factor
             top: root.to / root.factor
             decimals: root.decimals
             notation: DoubleValidator.StandardNotation

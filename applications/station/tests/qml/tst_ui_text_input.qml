@@ -199,6 +199,21 @@ TestCase {
         compare(area.positionOfLine(2), -1)
     }
 
+    function test_tabWalksTheForm() {
+        var first = make(inputComponent, { "objectName": "first" })
+        var area = make(areaComponent)
+        var last = make(inputComponent, { "objectName": "last", "y": 400 })
+        first.textEditor.activeFocusOnTab = true
+        last.textEditor.activeFocusOnTab = true
+        area.forceActiveFocus()
+        keyClick(Qt.Key_Tab)
+        verify(last.textEditor.activeFocus)
+        area.forceActiveFocus()
+        keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+        verify(first.textEditor.activeFocus)
+        compare(editorOf(area).text, "")
+    }
+
     function test_ctrlTabReplacesTheSelection() {
         var area = make(areaComponent, { "text": "abcd" })
         var editor = editorOf(area)
