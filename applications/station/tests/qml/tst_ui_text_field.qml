@@ -128,7 +128,7 @@ TestCase {
         var field = makeField({ "commitDelay": 200 })
         var commits = spy(field, "sigTextChanged")
         focusAndType(field, "ab")
-        verify(field.commitPending)
+        verify(field.isCommitPending)
         // Started after the last keystroke, due half a delay after the commit.
         startMark(300)
         commits.wait(5000)
@@ -156,7 +156,7 @@ TestCase {
         var field = makeField({ "commitDelay": 10 })
         verify(field.commitLocked)
         field.text = "set by the owner"
-        verify(!field.commitPending)
+        verify(!field.isCommitPending)
         field.forceActiveFocus()
         verify(!field.commitLocked)
     }
@@ -168,14 +168,24 @@ TestCase {
         elsewhere.forceActiveFocus()
         // Leaving does not commit at once...
         compare(commits.count, 0)
-        verify(field.commitPending)
+        verify(field.isCommitPending)
         verify(!field.commitLocked)
         // ...the pending commit fires, then the field is locked.
         commits.wait(5000)
         compare(commits.signalArguments[0][0], "abc")
         verify(field.commitLocked)
         field.text = "changed by the owner"
-        verify(!field.commitPending)
+        verify(!field.isCommitPending)
+    }
+
+    function test_commitPending() {
+        var field = makeField({ "commitDelay": 60000 })
+        focusAndType(field, "now")
+        field.commitPending()
+        compare(events, ["commit:now"])
+        verify(!field.isCommitPending)
+        field.commitPending()
+        compare(events, ["commit:now"])
     }
 
     function test_leavingWithNothingPendingLocks() {
@@ -197,7 +207,7 @@ TestCase {
         keyClick(data.key)
         compare(events, ["commit:42"])
         compare(done.count, 1)
-        verify(!field.commitPending)
+        verify(!field.isCommitPending)
     }
 
     function test_barcode_data() {
@@ -224,7 +234,7 @@ TestCase {
         compare(events, ["commit:AB-12"])
         compare(done.count, data.done)
         // The scan is committed once: nothing is left pending.
-        verify(!field.commitPending)
+        verify(!field.isCommitPending)
         verify(!field.commitLocked)
     }
 
