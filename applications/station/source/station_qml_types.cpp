@@ -12,6 +12,7 @@
 #include <QQmlEngine>
 
 #include <mutex>
+#include "folder.h"
 
 void registerStationQmlTypes()
 {
@@ -33,4 +34,6 @@ void registerStationQmlTypes()
         qmlRegisterType<DPdfDocument>("App", 1, 0, "DPdfDocument");
         qmlRegisterType<DPdfImage>("App", 1, 0, "DPdfImage");
     });
+    // The storage folders' roles and kinds, which the file selector names.
+    Folder::registerClass();
 }

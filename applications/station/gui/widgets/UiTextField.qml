@@ -42,7 +42,7 @@ TextField {
                                                : (isInvalidInput || (redIfEmpty && text === "")
                                                   || !acceptableInput)
     readonly property bool commitLocked: d.locked
-    readonly property bool commitPending: commitTimer.running
+    readonly property bool isCommitPending: commitTimer.running
     readonly property bool passwordShown: passwordMode && echoMode === TextInput.Normal
     readonly property bool overflowShown: overflow.visible
 
@@ -61,6 +61,12 @@ TextField {
 
     function unlockTimer() {
         d.locked = false
+    }
+
+    // Commits a pending edit at once, for owners about to destroy the field.
+    function commitPending() {
+        if (commitTimer.running)
+            d.commit()
     }
 
     implicitWidth: Style.field.implicitWidth

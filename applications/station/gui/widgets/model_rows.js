@@ -99,3 +99,20 @@ function indexOfValue(model, modelType, valueRole, value) {
     }
     return -1
 }
+
+// The kind of a model whose kind the owner does not say: a proxy has a
+// source model, item-list models getItem(), ListModel get(); an array is
+// read as strings when its first row is one, else as maps.
+function guessModelType(model) {
+    if (model === null || model === undefined)
+        return ListOfMaps
+    if (model.sourceModel !== undefined && model.sourceModel !== null)
+        return SortFilterProxy
+    if (typeof model.getItem === "function")
+        return ItemListModel
+    if (typeof model.get === "function")
+        return ListModel
+    if (model.length !== undefined && model.length > 0 && typeof model[0] === "string")
+        return ListOfStrings
+    return ListOfMaps
+}

@@ -92,12 +92,18 @@ function composeNewText(text, insert, selStart, selEnd, insertSpace) {
     return { "text": before + inserted + after, "cursor": before.length + inserted.length }
 }
 
+// The variable that Backspace (forward false) or Delete (forward true)
+// would cut into at a cursor without selection, or null.
+function variableNextTo(text, cursor, forward) {
+    return variableAtCharacter(text, forward ? cursor : cursor - 1)
+}
+
 // What Backspace (forward false) or Delete (forward true) does at a cursor
 // without selection when the character it removes belongs to a variable:
 // the whole variable goes. Returns { text, cursor }, or null when no
 // variable is concerned (the editor's own deletion applies).
 function removeVariableNextTo(text, cursor, forward) {
-    var variable = variableAtCharacter(text, forward ? cursor : cursor - 1)
+    var variable = variableNextTo(text, cursor, forward)
     if (!variable)
         return null
     return { "text": text.substring(0, variable.start) + text.substring(variable.end),

@@ -1,6 +1,7 @@
 #include "fake_application.h"
 
 #include <QDebug>
+#include <QFileInfo>
 
 namespace StationQmlTest {
 
@@ -20,6 +21,26 @@ void FakeApplication::clearLog()
 {
     m_logLines.clear();
     emit logLinesChanged();
+}
+
+QString FakeApplication::addScriptFile(const QString &path)
+{
+    m_scriptCalls.append(QStringLiteral("addScriptFile(%1)").arg(path));
+    emit scriptCallsChanged();
+    return QFileInfo(path).fileName();
+}
+
+QString FakeApplication::addScriptDataFile(const QString &path)
+{
+    m_scriptCalls.append(QStringLiteral("addScriptDataFile(%1)").arg(path));
+    emit scriptCallsChanged();
+    return QFileInfo(path).fileName();
+}
+
+void FakeApplication::clearScriptCalls()
+{
+    m_scriptCalls.clear();
+    emit scriptCallsChanged();
 }
 
 } // namespace StationQmlTest

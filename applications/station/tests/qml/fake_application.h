@@ -15,6 +15,7 @@ class FakeApplication : public QObject
     Q_PROPERTY(bool isEditorOnly MEMBER m_isEditorOnly NOTIFY isEditorOnlyChanged)
     Q_PROPERTY(QStringList logLines READ logLines NOTIFY logLinesChanged)
     Q_PROPERTY(QString currentLanguageCode MEMBER m_currentLanguageCode)
+    Q_PROPERTY(QStringList scriptCalls READ scriptCalls NOTIFY scriptCallsChanged)
 
 public:
     explicit FakeApplication(QObject *parent = nullptr);
@@ -26,17 +27,26 @@ public:
     Q_INVOKABLE void clearLog();
     Q_INVOKABLE QString getCurrentISO639LngCode() const { return m_currentLanguageCode; }
 
+    // The launch script and its data file, as the file selector imports
+    // them: recorded in scriptCalls, answered with the stored file name.
+    QStringList scriptCalls() const { return m_scriptCalls; }
+    Q_INVOKABLE QString addScriptFile(const QString &path);
+    Q_INVOKABLE QString addScriptDataFile(const QString &path);
+    Q_INVOKABLE void clearScriptCalls();
+
 Q_SIGNALS:
     void isEditorOnlyChanged();
     void logLinesChanged();
     void sigTextSetByBarcode(const QString &text, bool carriageReturn);
     void sigCmdCbValidate();
     void notificationRequested(const QString &kind, const QString &message);
+    void scriptCallsChanged();
 
 private:
     bool m_isEditorOnly = false;
     QString m_currentLanguageCode = QStringLiteral("en");
     QStringList m_logLines;
+    QStringList m_scriptCalls;
 };
 
 } // namespace StationQmlTest

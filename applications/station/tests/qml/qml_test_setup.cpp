@@ -3,6 +3,7 @@
 #include "fake_access_control_manager.h"
 #include "fake_application.h"
 #include "fake_date_time.h"
+#include "fake_file_targets.h"
 #include "fake_item_models.h"
 #include "fake_sequencer.h"
 #include "glyph.h"
@@ -49,6 +50,11 @@ void Setup::applicationAvailable()
 
     // Item-list and proxy models for the choosing widgets' tests.
     registerFakeItemModels();
+
+    m_directories = new FakeDirectories(this);
+    m_editor = new FakeEditor(this);
+    m_sequence = new FakeSequence(this);
+    m_beConfig = new FakeBeConfig(this);
 }
 
 void Setup::qmlEngineAvailable(QQmlEngine *engine)
@@ -65,6 +71,10 @@ void Setup::qmlEngineAvailable(QQmlEngine *engine)
     Sequencer::registerQmlTypes();
     context->setContextProperty(QStringLiteral("runObjects"), m_runObjects);
     context->setContextProperty(QStringLiteral("pdfFixture"), m_pdfFixture);
+    context->setContextProperty(QStringLiteral("directories"), m_directories);
+    context->setContextProperty(QStringLiteral("editor"), m_editor);
+    context->setContextProperty(QStringLiteral("sequence"), m_sequence);
+    context->setContextProperty(QStringLiteral("beConfig"), m_beConfig);
 }
 
 } // namespace StationQmlTest

@@ -13,6 +13,10 @@ class FakeSequencer;
 class FakeDateTime;
 class RunObjectsFixture;
 class PdfFixture;
+class FakeDirectories;
+class FakeEditor;
+class FakeSequence;
+class FakeBeConfig;
 
 // Gives the engine of each test file what the station's components read:
 // the App 1.0 types and the context properties "application",
@@ -42,6 +46,12 @@ private:
     Glyph *m_glyph = nullptr;
     RunObjectsFixture *m_runObjects = nullptr;
     PdfFixture *m_pdfFixture = nullptr;
+
+    // What the file selector takes the chosen files into.
+    FakeDirectories *m_directories = nullptr;
+    FakeEditor *m_editor = nullptr;
+    FakeSequence *m_sequence = nullptr;
+    FakeBeConfig *m_beConfig = nullptr;
 };
 
 } // namespace StationQmlTest

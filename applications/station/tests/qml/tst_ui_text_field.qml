@@ -48,6 +48,40 @@ TestCase {
     }
 
     Component {
+        id: nameComponent
+        UiNameField {
+            objectName: "nameField"
+            x: 20
+            y: 120
+            width: 300
+        }
+    }
+
+    // Puts a text on the clipboard the way an operator's copy does.
+    TextInput {
+        id: clipboardSource
+        visible: false
+    }
+
+    // A field without rules, to show that the clipboard works here.
+    TextInput {
+        id: plainField
+        x: 20
+        y: 300
+        width: 200
+        height: 30
+    }
+
+    function copyToClipboard(text) {
+        clipboardSource.text = text
+        clipboardSource.selectAll()
+        clipboardSource.copy()
+        plainField.text = ""
+        plainField.paste()
+        compare(plainField.text, text)
+    }
+
+    Component {
         id: spyComponent
         SignalSpy {}
     }
@@ -94,7 +128,7 @@ TestCase {
         var field = makeField({ "commitDelay": 200 })
         var commits = spy(field, "sigTextChanged")
         focusAndType(field, "ab")
-        verify(field.commitPending)
+        verify(field.isCommitPending)
         // Started after the last keystroke, due half a delay after the commit.
         startMark(300)
         commits.wait(5000)
@@ -122,7 +156,7 @@ TestCase {
         var field = makeField({ "commitDelay": 10 })
         verify(field.commitLocked)
         field.text = "set by the owner"
-        verify(!field.commitPending)
+        verify(!field.isCommitPending)
         field.forceActiveFocus()
         verify(!field.commitLocked)
     }
@@ -134,14 +168,24 @@ TestCase {
         elsewhere.forceActiveFocus()
         // Leaving does not commit at once...
         compare(commits.count, 0)
-        verify(field.commitPending)
+        verify(field.isCommitPending)
         verify(!field.commitLocked)
         // ...the pending commit fires, then the field is locked.
         commits.wait(5000)
         compare(commits.signalArguments[0][0], "abc")
         verify(field.commitLocked)
         field.text = "changed by the owner"
-        verify(!field.commitPending)
+        verify(!field.isCommitPending)
+    }
+
+    function test_commitPending() {
+        var field = makeField({ "commitDelay": 60000 })
+        focusAndType(field, "now")
+        field.commitPending()
+        compare(events, ["commit:now"])
+        verify(!field.isCommitPending)
+        field.commitPending()
+        compare(events, ["commit:now"])
     }
 
     function test_leavingWithNothingPendingLocks() {
@@ -163,7 +207,7 @@ TestCase {
         keyClick(data.key)
         compare(events, ["commit:42"])
         compare(done.count, 1)
-        verify(!field.commitPending)
+        verify(!field.isCommitPending)
     }
 
     function test_barcode_data() {
@@ -190,7 +234,7 @@ TestCase {
         compare(events, ["commit:AB-12"])
         compare(done.count, data.done)
         // The scan is committed once: nothing is left pending.
-        verify(!field.commitPending)
+        verify(!field.isCommitPending)
         verify(!field.commitLocked)
     }
 
@@ -312,5 +356,61 @@ TestCase {
                                 "text": "A text far too long to fit into the three hundred pixels of this field" })
         var shown = findChild(field, "overflowShownText")
         tryVerify(function() { return shown.x < 0 }, 5000)
+    }
+
+    function test_nameFieldRefusesControlCharacters_data() {
+        return [
+            { tag: "tab", pasted: "a\tb" },
+            { tag: "line break", pasted: "a\nb" },
+            { tag: "carriage return", pasted: "a\rb" },
+            { tag: "escape", pasted: "a\u001bb" },
+            { tag: "delete", pasted: "a\u007fb" },
+        ]
+    }
+
+    function test_nameFieldRefusesControlCharacters(data) {
+        var field = createTemporaryObject(nameComponent, testCase, { "text": "Step" })
+        copyToClipboard(data.pasted)
+        field.forceActiveFocus()
+        field.cursorPosition = 4
+        field.paste()
+        compare(field.text, "Step")
+    }
+
+    function test_nameFieldTakesPrintableText() {
+        var field = createTemporaryObject(nameComponent, testCase)
+        copyToClipboard("Vissage n\u00b01 \u2013 \u00e9tape")
+        field.forceActiveFocus()
+        field.paste()
+        compare(field.text, "Vissage n\u00b01 \u2013 \u00e9tape")
+        verify(field.acceptableInput)
+    }
+
+    function test_nameFieldLengthLimit() {
+        var field = createTemporaryObject(nameComponent, testCase)
+        compare(field.maximumLength, 64)
+        var name = ""
+        for (var i = 0; i < 64; ++i)
+            name += String.fromCharCode(97 + i % 26)
+        field.text = name
+        mouseClick(field, 10, field.height - 10)
+        field.cursorPosition = 64
+        keyClick("z")
+        compare(field.text, name)
+        copyToClipboard("zz")
+        field.paste()
+        compare(field.text, name)
+    }
+
+    function test_nameFieldCustomPatternAndEmptyWarning() {
+        var field = createTemporaryObject(nameComponent, testCase, { "customPattern": "[A-Z]*" })
+        verify(!field.isInvalid)
+        field.showEmptyWarning = true
+        verify(field.isInvalid)
+        mouseClick(field, 10, field.height - 10)
+        keyClick("a")
+        keyClick("B")
+        compare(field.text, "B")
+        verify(!field.isInvalid)
     }
 }

@@ -1,0 +1,37 @@
+import QtQuick 2.15
+
+// A one-column list of files from a proxy model with the roles
+// "reference", "baseName" and "fileName". With focus and nothing selected,
+// it selects its first row.
+UiListViewObjectsModel {
+    id: root
+
+    property bool useFullFilename: false
+    readonly property int size: count
+
+    signal sigItemClicked(int index)
+
+    function selectedReference() {
+        return currentItem ? currentItem.rowReference : ""
+    }
+    function selectedBaseName() {
+        return currentItem ? currentItem.rowBaseName : ""
+    }
+
+    selectFirstOnFocus: true
+    onSingleClickedOnIndex: sigItemClicked(index)
+
+    itemDelegate: UiListViewItemBackground {
+        // The row's roles, under names of their own: the row's "model"
+        // property is the list of its cell texts.
+        readonly property string rowReference: typeof reference === "undefined" ? "" : String(reference)
+        readonly property string rowBaseName: typeof baseName === "undefined" ? "" : String(baseName)
+        readonly property string rowFileName: typeof fileName === "undefined" ? "" : String(fileName)
+        width: ListView.view ? ListView.view.width : 0
+        listIndex: index
+        currentIndex: root.currentIndex
+        columnWidthModel: root.realColumnsWidthModel
+        alignmentModel: root.realItemsAlignmentModel
+        model: [root.useFullFilename ? rowFileName : rowBaseName]
+    }
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <QVariantMap>
+
+namespace StationQmlTest {
+
+// A fake whose calls a test reads back: each call is one line of
+// "calls", "function(argument)", in the order made.
+class RecordingFake : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QStringList calls READ calls NOTIFY callsChanged)
+
+public:
+    explicit RecordingFake(QObject *parent = nullptr);
+
+    QStringList calls() const { return m_calls; }
+    Q_INVOKABLE void clearCalls();
+
+Q_SIGNALS:
+    void callsChanged();
+
+protected:
+    void record(const QString &function, const QString &argument);
+    // The stored name of an imported file, as the real back-ends give it.
+    static QString storedName(const QString &path);
+
+private:
+    QStringList m_calls;
+};
+
+// Stands for the storage folders ("directories"). A file counts as an
+// external one when it lies under networkRoot; the network location of a
+// file is the map the test sets.
+class FakeDirectories : public RecordingFake
+{
+    Q_OBJECT
+    Q_PROPERTY(QString networkRoot MEMBER m_networkRoot)
+    Q_PROPERTY(QVariantMap networkLocation MEMBER m_networkLocation)
+    Q_PROPERTY(QString mountPath MEMBER m_mountPath)
+    Q_PROPERTY(QString aliasName MEMBER m_aliasName)
+
+public:
+    explicit FakeDirectories(QObject *parent = nullptr);
+
+    Q_INVOKABLE QString uriToPath(const QString &uri) const;
+    Q_INVOKABLE bool isFileMatchingMode(const QString &filePath, bool isExternalMode) const;
+    Q_INVOKABLE QVariantMap getWindowsNetworkPath(const QString &path);
+    Q_INVOKABLE QString getAddressFromPath(const QString &path) const;
+    Q_INVOKABLE QString getPathRelativeToItsAlias(const QString &path) const;
+    Q_INVOKABLE QString getFolderPathFromAlias(const QString &alias);
+
+private:
+    QString m_networkRoot = QStringLiteral("/net/share");
+    QVariantMap m_networkLocation;
+    QString m_mountPath = QStringLiteral("/data/media");
+    QString m_aliasName = QStringLiteral("media");
+};
+
+// Stands for the sequence editor ("editor") and its external links.
+class FakeEditor : public RecordingFake
+{
+    Q_OBJECT
+
+public:
+    using RecordingFake::RecordingFake;
+
+    Q_INVOKABLE void addExternalLink(const QVariantMap &linkInfo);
+    Q_INVOKABLE void deleteExternalLink(const QString &name);
+};
+
+// Stands for the edited sequence ("sequence"): files taken into it answer
+// their stored name.
+class FakeSequence : public RecordingFake
+{
+    Q_OBJECT
+
+public:
+    using RecordingFake::RecordingFake;
+
+    Q_INVOKABLE QString addScriptFile(const QString &path);
+    Q_INVOKABLE QString addBackupFile(const QString &path);
+    Q_INVOKABLE QString addMediaFile(const QString &path);
+};
+
+// Stands for the system configuration ("beConfig"): report templates and
+// the company logo.
+class FakeBeConfig : public RecordingFake
+{
+    Q_OBJECT
+
+public:
+    using RecordingFake::RecordingFake;
+
+    Q_INVOKABLE QString addTemplateFile(const QString &path);
+    Q_INVOKABLE QString addCompanyLogo(const QString &path);
+};
+
+} // namespace StationQmlTest
