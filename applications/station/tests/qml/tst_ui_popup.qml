@@ -73,6 +73,9 @@ TestCase {
             height: 300
             title: "Comments"
             model: ["first", "second"]
+            customCommands: [
+                Component { Rectangle { objectName: "exportCommand"; width: 20; height: 20 } }
+            ]
         }
     }
 
@@ -106,6 +109,8 @@ TestCase {
         compare(editSpy.signalArguments[0][0], 1)
         mouseClick(remove)
         compare(deleteSpy.signalArguments[0][0], 1)
+
+        verify(findChild(strings, "exportCommand") !== null)
 
         strings.canDeleteItem = false
         verify(!remove.enabled)
