@@ -12,6 +12,10 @@ ToolTip {
     delay: 500
     timeout: 5000
     z: 1000
+    // No fades: the tip is there for its whole time-out, whatever style the
+    // program runs with.
+    enter: null
+    exit: null
 
     // Shows the tip when it has something to say; true when it will show.
     function canShow() {

@@ -73,6 +73,8 @@ TestCase {
     function test_timerAdvancesTheCursorInTurn() {
         busy.running = true
         compare(busy.cursor, 0)
+        // Only the steps taken from here count, not the return to 0.
+        busy.steps = []
         tryVerify(function() { return busy.steps.length >= 25 }, 5000)
         busy.running = false
         for (var s = 0; s < 25; ++s)
