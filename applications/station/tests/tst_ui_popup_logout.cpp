@@ -1,10 +1,7 @@
-#include "access_control_manager.h"
-#include "access_control_settings.h"
+#include "logout_test_user.h"
 #include "logout_timer.h"
 #include "station_qml_types.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -50,21 +47,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
-        AccessControlSettings::overrideStation(
-            AccessControlSettings(AccessControlSettings::DefaultGroupSet, QStringLiteral("Sup3rv1s")));
-        m_manager = AccessControlManager::getInstance(QString());
-        const QJsonObject configuration {
-            { "userGroups",
-                QJsonArray { QJsonObject { { "id", "g-OL" }, { "name", "Operators" }, { "roles", "OL" } } } },
-            { "users",
-                QJsonArray { QJsonObject { { "id", "{0c3e6a1b-7d42-4f19-8b5e-2a9d4c6f8e10}" }, { "name", "Lea" },
-                    { "number", "300" }, { "groupId", "g-OL" }, { "roles", "OL" }, { "permanent", true } } } },
-        };
-        m_manager->loadUsers(
-            configuration, [](const QDate &date) { return date.toString(Qt::ISODate); },
-            [](const QString &text) { return QDate::fromString(text, Qt::ISODate); });
-        QVERIFY(m_manager->setUserFromId(QStringLiteral("300")));
-        m_manager->setLogoutTimer(5);
+        m_manager = StationTest::logInAutomaticallyLoggedOutUser(QStringLiteral("300"));
+        QVERIFY(m_manager);
 
         registerStationQmlTypes();
         QQmlComponent component(&m_engine);

@@ -24,8 +24,9 @@ void RecordingFake::record(const QString &function, const QString &argument)
     emit callsChanged();
 }
 
-QString RecordingFake::storedName(const QString &path)
+QString RecordingFake::recordImport(const QString &function, const QString &path)
 {
+    record(function, path);
     return QFileInfo(path).fileName();
 }
 
@@ -90,32 +91,27 @@ void FakeEditor::deleteExternalLink(const QString &name)
 
 QString FakeSequence::addScriptFile(const QString &path)
 {
-    record(QStringLiteral("addScriptFile"), path);
-    return storedName(path);
+    return recordImport(QStringLiteral("addScriptFile"), path);
 }
 
 QString FakeSequence::addBackupFile(const QString &path)
 {
-    record(QStringLiteral("addBackupFile"), path);
-    return storedName(path);
+    return recordImport(QStringLiteral("addBackupFile"), path);
 }
 
 QString FakeSequence::addMediaFile(const QString &path)
 {
-    record(QStringLiteral("addMediaFile"), path);
-    return storedName(path);
+    return recordImport(QStringLiteral("addMediaFile"), path);
 }
 
 QString FakeBeConfig::addTemplateFile(const QString &path)
 {
-    record(QStringLiteral("addTemplateFile"), path);
-    return storedName(path);
+    return recordImport(QStringLiteral("addTemplateFile"), path);
 }
 
 QString FakeBeConfig::addCompanyLogo(const QString &path)
 {
-    record(QStringLiteral("addCompanyLogo"), path);
-    return storedName(path);
+    return recordImport(QStringLiteral("addCompanyLogo"), path);
 }
 
 } // namespace StationQmlTest

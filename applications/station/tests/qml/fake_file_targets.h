@@ -24,8 +24,9 @@ Q_SIGNALS:
 
 protected:
     void record(const QString &function, const QString &argument);
-    // The stored name of an imported file, as the real back-ends give it.
-    static QString storedName(const QString &path);
+    // Records the import of the file at path and answers its stored name,
+    // as the real back-ends do.
+    QString recordImport(const QString &function, const QString &path);
 
 private:
     QStringList m_calls;

@@ -53,6 +53,27 @@ TestCase {
         tryCompare(popup, "visible", false)
     }
 
+    Component {
+        id: pageComponent
+        Item {
+            id: rootPage
+            width: 800
+            height: 600
+            property alias popup: pagePopup
+            UiPopup { id: pagePopup; width: 200; height: 100 }
+        }
+    }
+
+    // In the station the window's root page holds the popups.
+    function test_theRootPageHoldsThePopup() {
+        var page = createTemporaryObject(pageComponent, testCase)
+        compare(page.popup.parent, page)
+        page.popup.open()
+        tryCompare(page.popup, "opened", true)
+        fuzzyCompare(page.popup.x + page.popup.width / 2, page.width / 2, 1)
+        page.popup.close()
+    }
+
     function test_dialogClosesOnEscapeAndOnAPressOutside() {
         var dialog = createTemporaryObject(dialogComponent, testCase)
         verify(!dialog.modal)
@@ -73,6 +94,9 @@ TestCase {
             height: 300
             title: "Comments"
             model: ["first", "second"]
+            customCommands: [
+                Component { Rectangle { objectName: "exportCommand"; width: 20; height: 20 } }
+            ]
         }
     }
 
@@ -106,6 +130,8 @@ TestCase {
         compare(editSpy.signalArguments[0][0], 1)
         mouseClick(remove)
         compare(deleteSpy.signalArguments[0][0], 1)
+
+        verify(findChild(strings, "exportCommand") !== null)
 
         strings.canDeleteItem = false
         verify(!remove.enabled)
