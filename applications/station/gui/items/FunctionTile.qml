@@ -11,9 +11,9 @@ UiBaseButton {
 
     implicitWidth: Style.mainPage.smallTileWidth
     implicitHeight: Style.mainPage.smallTileHeight
-    contentRadius: Style.mainPage.tileRadius
+    contentRadius: Style.mainPage.smallTileRadius
     backgroundColor: enabled ? Style.tileBackgroundColor : Style.tileDisabledBackgroundColor
-    foregroundColor: Style.mainPage.tileTextColor
+    foregroundColor: Style.mainPage.tileForegroundColor
     opacity: enabled ? 1.0 : 0.7
     disableLongClicked: true
     disableDoubleClicked: true
@@ -36,7 +36,7 @@ UiBaseButton {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: root.width - 4 * Style.baseWidth
                 text: root.text
-                font: Style.mainPage.font
+                font: Style.mainPage.fontTile
                 color: root.foregroundColor
                 fontSizeMode: Text.Fit
                 minimumPixelSize: Style.minimumTextSize

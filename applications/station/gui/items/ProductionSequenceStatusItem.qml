@@ -17,7 +17,7 @@ Item {
     readonly property color statusColor: statusLook.color
 
     implicitHeight: Style.prodTiles.rowHeight
-    implicitWidth: compactMode ? implicitHeight : Style.prodTiles.statusWidth
+    implicitWidth: compactMode ? implicitHeight : Style.prodTiles.status.width
 
     QtObject {
         id: d
@@ -39,15 +39,15 @@ Item {
         anchors.fill: parent
         visible: !root.compactMode
         color: root.statusColor
-        radius: Style.prodTiles.statusRadius
+        radius: Style.prodTiles.status.radius
 
         Text {
             objectName: "statusText"
             anchors.fill: parent
-            anchors.margins: Style.prodTiles.statusMargins
+            anchors.margins: Style.prodTiles.status.margins
             text: root.statusText
             color: "white"
-            font: Style.prodTiles.statusFont
+            font: Style.prodTiles.status.font
             fontSizeMode: Text.Fit
             minimumPixelSize: Style.minimumTextSize
             horizontalAlignment: Text.AlignHCenter

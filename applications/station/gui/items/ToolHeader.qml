@@ -31,7 +31,7 @@ Item {
         text: root.toolName
         wrapMode: Text.Wrap
         lineHeight: 0.85
-        font: Style.sectionLabel.font
+        font: Style.sectionLabel.fontText
         color: Style.sectionLabel.color
     }
 }

@@ -351,7 +351,7 @@ QtObject {
         readonly property real paddingBottom: -theme.baseHeight
         readonly property color color: theme.widgetBackgroundColor
         readonly property color colorDisabled: theme.velmarGrisFonce
-        readonly property font font: theme.fontH2M
+        readonly property font fontText: theme.fontH2M
     }
 
     readonly property QtObject panelTitleLabel: QtObject {
@@ -430,10 +430,12 @@ QtObject {
         readonly property real iconSize: 4 * theme.baseHeight
         readonly property real rowHeight: 5 * theme.baseHeight
         readonly property real progressBarHeight: 6 * theme.baseHeight
-        readonly property real statusMargins: theme.baseHeight / 2
-        readonly property real statusRadius: theme.baseHeight
-        readonly property real statusWidth: 12 * theme.baseWidth
-        readonly property font statusFont: theme.fontH4
+        readonly property QtObject status: QtObject {
+            readonly property real margins: theme.baseHeight / 2
+            readonly property real radius: theme.baseHeight
+            readonly property real width: 12 * theme.baseWidth
+            readonly property font font: theme.fontH4
+        }
         readonly property font titleFont: theme.fontH2
         readonly property font labelFont: theme.fontH4
         readonly property font clockFont: theme.fontH1
@@ -442,11 +444,11 @@ QtObject {
     readonly property QtObject mainPage: QtObject {
         readonly property real smallTileWidth: 30 * theme.baseWidth
         readonly property real smallTileHeight: 40 * theme.baseHeight
-        readonly property real tileRadius: 4 * theme.baseHeight
+        readonly property real smallTileRadius: 4 * theme.baseHeight
         readonly property color pageBackgroundColor: theme.tilesPageBackgroundColor
         readonly property color tileBackgroundColor: theme.backgroundColor
-        readonly property color tileTextColor: theme.foregroundColor
-        readonly property font font: theme.fontH1
+        readonly property color tileForegroundColor: theme.foregroundColor
+        readonly property font fontTile: theme.fontH1
     }
 
     readonly property QtObject media: QtObject {

@@ -5,7 +5,7 @@ Text {
     horizontalAlignment: Text.AlignLeft
     verticalAlignment: Text.AlignBottom
     wrapMode: Text.WordWrap
-    font: Style.sectionLabel.font
+    font: Style.sectionLabel.fontText
     color: enabled ? Style.sectionLabel.color : Style.sectionLabel.colorDisabled
     leftPadding: Style.sectionLabel.paddingLeft
     topPadding: Style.sectionLabel.paddingTop

@@ -74,7 +74,7 @@ FocusScope {
             anchors.verticalCenter: parent.verticalCenter
             text: root.title
             elide: Text.ElideRight
-            font: Style.sectionLabel.font
+            font: Style.sectionLabel.fontText
             color: root.enabled ? Style.sectionLabel.color : Style.sectionLabel.colorDisabled
         }
 

@@ -34,7 +34,7 @@ TestCase {
         var tile = createTile()
         compare(tile.width, Style.mainPage.smallTileWidth)
         compare(tile.height, Style.mainPage.smallTileHeight)
-        compare(tile.contentRadius, Style.mainPage.tileRadius)
+        compare(tile.contentRadius, Style.mainPage.smallTileRadius)
         verify(Qt.colorEqual(tile.backgroundColor, Style.tileBackgroundColor))
         verify(tile.disableLongClicked)
         verify(tile.disableDoubleClicked)

@@ -123,7 +123,12 @@ TestCase {
                                    + "because the operator must read all of it", info: "info\nsecond line\nthird line" })
         var list = createTemporaryObject(actionListComponent, testCase, { model: [brief, lengthy], width: 200 })
         var delegates = actionDelegates(list)
-        compare(delegates[0].height, 80, "at least 80 high")
+        // A short action is at least 80 high, and no shorter than its texts.
+        var briefName = findChild(delegates[0], "nameText")
+        var briefInfo = findChild(delegates[0], "infoText")
+        compare(delegates[0].height, Math.max(80, Style.baseHeight + briefName.height + Style.baseHeight
+                                                  + briefInfo.height + Style.baseHeight / 2))
+        verify(delegates[0].height >= 80)
         var name = findChild(delegates[1], "nameText")
         var info = findChild(delegates[1], "infoText")
         verify(name.lineCount > 1)

@@ -43,7 +43,7 @@ TestCase {
 
         // Normal mode: the coloured block with the text in white.
         compare(badge.height, Style.prodTiles.rowHeight)
-        compare(badge.width, Style.prodTiles.statusWidth)
+        compare(badge.width, Style.prodTiles.status.width)
         var block = findChild(badge, "statusBlock")
         verify(block.visible)
         verify(Qt.colorEqual(block.color, data.color))

@@ -182,8 +182,9 @@ TestCase {
     function test_areaKeys() {
         var area = make(areaComponent, { "commitDelay": 60000, "text": "line" })
         var editor = editorOf(area)
-        mouseClick(area, 30, 40)
-        // The cursor goes to the end when the area takes focus.
+        // A click below the text: the cursor goes to the end when the area
+        // takes focus.
+        mouseClick(area, area.width - 10, area.height - 10)
         compare(editor.cursorPosition, 4)
         keyClick(Qt.Key_Return)
         type("two")
