@@ -383,8 +383,8 @@ QtObject {
     readonly property QtObject list: QtObject {
         readonly property real implicitWidth: 24 * theme.baseWidth
         readonly property real implicitHeight: 6 * theme.baseHeight
-        readonly property color headerBackgroundColor: theme.widgetBackgroundColorDarker
-        readonly property color headerBackgroundColorDisabled: theme.velmarGrisFonce
+        readonly property color headerBackground: theme.widgetBackgroundColorDarker
+        readonly property color headerBackgroundDisabled: theme.velmarGrisFonce
         readonly property color headerTextColor: theme.widgetForegroundColor
         readonly property color headerTextColorDisabled: theme.velmarGrisClair
         readonly property color itemBackgroundColorOdd: theme.paletteColorWhite
@@ -397,8 +397,8 @@ QtObject {
         readonly property real itemHeight: 5 * theme.baseHeight
         readonly property int headerAlignment: Text.AlignLeft
         readonly property int itemAlignment: Text.AlignLeft
-        readonly property font itemFont: theme.fontH3
-        readonly property font headerFont: theme.fontH2B
+        readonly property font fontItem: theme.fontH3
+        readonly property font fontHeader: theme.fontH2B
 
         // The background of row index: the current row stands out, the
         // others alternate.

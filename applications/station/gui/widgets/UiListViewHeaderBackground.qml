@@ -14,7 +14,7 @@ Rectangle {
 
     implicitHeight: Style.list.headerHeight
     height: Style.list.headerHeight
-    color: enabled ? Style.list.headerBackgroundColor : Style.list.headerBackgroundColorDisabled
+    color: enabled ? Style.list.headerBackground : Style.list.headerBackgroundDisabled
     radius: Style.field.backgroundRadius
 
     function cellWidth(index) {

@@ -6,7 +6,7 @@ Text {
 
     leftPadding: Style.baseWidth
     rightPadding: Style.baseWidth
-    font: Style.list.headerFont
+    font: Style.list.fontHeader
     color: enabled ? Style.list.headerTextColor : Style.list.headerTextColorDisabled
     horizontalAlignment: Text.AlignHCenter
     verticalAlignment: Text.AlignVCenter

@@ -13,7 +13,7 @@ Item {
     property int horizontalAlignment: Style.list.itemAlignment
     property real leftPadding: Style.baseWidth
     property real rightPadding: Style.baseWidth
-    property font font: Style.list.itemFont
+    property font font: Style.list.fontItem
     property color color: !enabled ? Style.list.itemTextColorDisabled
                                    : isValidContent ? Style.list.itemTextColor : Style.disabledColor
     property int scrollPause: 1500

@@ -194,4 +194,213 @@ TestCase {
         compare(colour(palette[20]), "#080b3a")
         compare(colour(palette[palette.length - 1]), "#4ecdc4")
     }
+
+    // Reads "group.sub.name" from the style.
+    function styleValue(path) {
+        var value = Style
+        var parts = path.split(".")
+        for (var i = 0; i < parts.length; ++i)
+            value = value[parts[i]]
+        return value
+    }
+
+    function checkStyleValue(data) {
+        var value = styleValue(data.tag)
+        verify(value !== undefined, data.tag + " is missing")
+        if (data.font !== undefined) {
+            var expected = Style["font" + data.font]
+            compare(value.family, "Titillium Web")
+            compare(value.pointSize, expected.pointSize)
+            compare(value.weight, expected.weight)
+        } else if (data.colour !== undefined) {
+            compare(colour(value), colour(data.colour))
+        } else {
+            fuzzyCompare(value, data.value, 1e-9)
+        }
+    }
+
+    // The colour of each role, under its name, on the default theme.
+    function test_roleColours_data() {
+        return [
+            { tag: "headerBarBackgroundColor", colour: "#303030" },
+            { tag: "headerBarLightBackgroundColor", colour: "#134980" },
+            { tag: "messageBarBackgroundColor", colour: "#373737" },
+            { tag: "notificationBarBackgroundColor", colour: "#4d4d4d" },
+            { tag: "tilesPageBackgroundColor", colour: "#404040" },
+            { tag: "shadowColor", colour: "#888888" },
+            { tag: "disabledColor", colour: "#808080" },
+            { tag: "widgetInvalidBorderColor", colour: "#ff0000" },
+            { tag: "widgetSuccessBorderColor", colour: "#2a7a38" },
+            { tag: "widgetFocusedBackgroundColor", colour: "#0000ff" },
+            { tag: "widgetDisabledBorderColor", colour: "#bdbebf" },
+            { tag: "toolStatusOut", colour: "#f39c12" },
+            { tag: "toolStatusNear", colour: "#f1c40f" },
+            { tag: "toolStatusIn", colour: "#229954" },
+            { tag: "toolStatusInactive", colour: "#95a5a6" },
+            { tag: "notifStatusError", colour: "#ff0000" },
+            { tag: "notifStatusInactive", colour: "#95a5a6" },
+            { tag: "notifStatusConnected", colour: "#229954" },
+            { tag: "notifStatusNotConnected", colour: "#f39c12" },
+            { tag: "notifStatusNeededConnected", colour: "#f39c12" },
+            { tag: "notifStatusNeededNotConnected", colour: "#ff0000" },
+            { tag: "tileBackgroundColor", colour: "#d3d3d3" },
+            { tag: "tileDisabledBackgroundColor", colour: "#808080" },
+            { tag: "previewAreaBackgroundColor", colour: "#f5f5f5" },
+            { tag: "velmarNoir", colour: "#030000" },
+            { tag: "velmarBleuFonce", colour: "#080b3a" },
+            { tag: "velmarBleu", colour: "#103d6b" },
+            { tag: "velmarBleuClair", colour: "#134980" },
+            { tag: "velmarBleuTresClair", colour: "#5ca0cd" },
+            { tag: "velmarBleuPale", colour: "#c9dbec" },
+            { tag: "velmarRouge", colour: "#ee1c25" },
+            { tag: "velmarGrisClair", colour: "#b1b2b3" },
+            { tag: "velmarGrisFonce", colour: "#7a7b7a" },
+            { tag: "velmarGrisTresClair", colour: "#f5f5f5" },
+            { tag: "velmarGrisTresFonce", colour: "#404040" },
+            { tag: "velmarVertFonce", colour: "#2a7a38" },
+            { tag: "velmarVert", colour: "#3aa94c" },
+            { tag: "velmarViolet", colour: "#a364bf" }
+        ]
+    }
+
+    function test_roleColours(data) {
+        checkStyleValue(data)
+    }
+
+    // Every entry of the sub-styles, by the name the screens read it by,
+    // on the reference screen (base size 8 both ways) and the default theme.
+    function test_subStyles_data() {
+        return [
+            { tag: "brandCorner.margin", value: 16 },
+            { tag: "brandCorner.radius", value: 0 },
+            { tag: "brandCorner.width", value: 224 },
+            { tag: "brandCorner.height", value: 32 },
+            { tag: "brandCorner.backgroundColor", colour: "transparent" },
+            { tag: "brandTab.margin", value: 8 },
+            { tag: "brandTab.radius", value: 16 },
+            { tag: "brandTab.width", value: 772 },
+            { tag: "brandTab.height", value: 80 },
+            { tag: "brandTab.backgroundColor", colour: "#404040" },
+
+            { tag: "field.implicitWidth", value: 192 },
+            { tag: "field.implicitHeight", value: 48 },
+            { tag: "field.textPaddingLeft", value: 16 },
+            { tag: "field.textPaddingTop", value: 16 },
+            { tag: "field.textPaddingBottom", value: 0 },
+            { tag: "field.titlePaddingLeft", value: 16 },
+            { tag: "field.titlePaddingTop", value: 2 },
+            { tag: "field.backgroundRadius", value: 4 },
+            { tag: "field.borderSizeDisabled", value: 0.64 },
+            { tag: "field.borderSizeInvalid", value: 2 },
+            { tag: "field.borderSizeReadOnly", value: 0.4 },
+            { tag: "field.borderSizeNormal", value: 1 },
+            { tag: "field.borderSizeSelected", value: 3 },
+            { tag: "field.backgroundColorDisabled", colour: "#f5f5f5" },
+            { tag: "field.backgroundColorNormal", colour: "#c9dbec" },
+            { tag: "field.backgroundColorReadOnly", colour: "#ffffff" },
+            { tag: "field.borderColorDisabled", colour: "#808080" },
+            { tag: "field.borderColorInvalid", colour: "#ff0000" },
+            { tag: "field.borderColorSuccess", colour: "#2a7a38" },
+            { tag: "field.borderColorNormal", colour: "#103d6b" },
+            { tag: "field.borderColorSelected", colour: "#103d6b" },
+            { tag: "field.textColorDisabled", colour: "#7a7b7a" },
+            { tag: "field.textColorInvalid", colour: "red" },
+            { tag: "field.textColorSuccess", colour: "green" },
+            { tag: "field.textColorNormal", colour: "#134980" },
+            { tag: "field.opacityDisabled", value: 0.3 },
+            { tag: "field.opacityNormal", value: 1 },
+            { tag: "field.fontText", font: "H3" },
+            { tag: "field.fontTitle", font: "H5" },
+
+            { tag: "sectionLabel.paddingLeft", value: 0 },
+            { tag: "sectionLabel.paddingTop", value: 16 },
+            { tag: "sectionLabel.paddingBottom", value: -8 },
+            { tag: "sectionLabel.color", colour: "#134980" },
+            { tag: "sectionLabel.colorDisabled", colour: "#7a7b7a" },
+            { tag: "sectionLabel.fontText", font: "H2M" },
+            { tag: "panelTitleLabel.color", colour: "#103d6b" },
+            { tag: "panelTitleLabel.font", font: "H2B" },
+
+            { tag: "menuTabLabel.implicitWidth", value: 192 },
+            { tag: "menuTabLabel.implicitHeight", value: 64 },
+            { tag: "menuTabLabel.iconHeightFactor", value: 0.6 },
+            { tag: "menuTabLabel.padding", value: 8 },
+            { tag: "menuTabLabel.margin", value: 16 },
+            { tag: "menuTabLabel.backgroundColor", colour: "transparent" },
+            { tag: "menuTabLabel.foregroundColor", colour: "#ffffff" },
+            { tag: "menuTabLabel.highlightedBackgroundColor", colour: "#ffffff" },
+            { tag: "menuTabLabel.highlightedForegroundColor", colour: "#103d6b" },
+            { tag: "menuTabLabel.font", font: "H3" },
+
+            { tag: "textArea.implicitWidth", value: 192 },
+            { tag: "textArea.implicitHeight", value: 48 },
+            { tag: "textArea.textPaddingBottom", value: 4 },
+            { tag: "textArea.textPaddingLeft", value: 8 },
+            { tag: "textArea.textPaddingTop", value: 4 },
+
+            { tag: "list.implicitWidth", value: 192 },
+            { tag: "list.implicitHeight", value: 48 },
+            { tag: "list.headerBackground", colour: "#103d6b" },
+            { tag: "list.headerBackgroundDisabled", colour: "#7a7b7a" },
+            { tag: "list.headerTextColor", colour: "#ffffff" },
+            { tag: "list.headerTextColorDisabled", colour: "#b1b2b3" },
+            { tag: "list.itemTextColor", colour: "#134980" },
+            { tag: "list.itemTextColorDisabled", colour: "#7a7b7a" },
+            { tag: "list.contentMargins", value: 8 },
+            { tag: "list.headerHeight", value: 48 },
+            { tag: "list.itemHeight", value: 40 },
+            { tag: "list.headerAlignment", value: Text.AlignLeft },
+            { tag: "list.itemAlignment", value: Text.AlignLeft },
+            { tag: "list.fontItem", font: "H3" },
+            { tag: "list.fontHeader", font: "H2B" },
+
+            { tag: "popup.implicitWidth", value: 1024 },
+            { tag: "popup.implicitHeight", value: 768 },
+            { tag: "popup.backgroundColor", colour: "#f5f5f5" },
+            { tag: "popup.borderColor", colour: "#103d6b" },
+            { tag: "popup.borderWidth", value: 2 },
+            { tag: "popup.radius", value: 8 },
+            { tag: "popup.textColor", colour: "#080b3a" },
+            { tag: "popup.titleFont", font: "H2B" },
+            { tag: "popup.textFont", font: "H3" },
+
+            { tag: "prodTiles.backgroundColor", colour: "#ffffff" },
+            { tag: "prodTiles.foregroundColor", colour: "black" },
+            { tag: "prodTiles.rowSpacing", value: 4 },
+            { tag: "prodTiles.columnSpacing", value: 8 },
+            { tag: "prodTiles.buttonSize", value: 64 },
+            { tag: "prodTiles.iconSize", value: 32 },
+            { tag: "prodTiles.rowHeight", value: 40 },
+            { tag: "prodTiles.progressBarHeight", value: 48 },
+            { tag: "prodTiles.status.margins", value: 4 },
+            { tag: "prodTiles.status.radius", value: 8 },
+            { tag: "prodTiles.status.width", value: 96 },
+            { tag: "prodTiles.status.font", font: "H4" },
+            { tag: "prodTiles.titleFont", font: "H2" },
+            { tag: "prodTiles.labelFont", font: "H4" },
+            { tag: "prodTiles.clockFont", font: "H1" },
+
+            { tag: "mainPage.smallTileWidth", value: 240 },
+            { tag: "mainPage.smallTileHeight", value: 320 },
+            { tag: "mainPage.smallTileRadius", value: 32 },
+            { tag: "mainPage.pageBackgroundColor", colour: "#404040" },
+            { tag: "mainPage.tileBackgroundColor", colour: "#ffffff" },
+            { tag: "mainPage.tileForegroundColor", colour: "#134980" },
+            { tag: "mainPage.fontTile", font: "H1" },
+
+            { tag: "media.lightBackgroundColor", colour: "#f5f5f5" },
+            { tag: "media.darkBackgroundColor", colour: "#404040" },
+            { tag: "media.lightForegroundColor", colour: "black" },
+            { tag: "media.darkForegroundColor", colour: "white" },
+
+            { tag: "configurationForm.labelWidth", value: 192 },
+            { tag: "configurationForm.menuWidth", value: 192 },
+            { tag: "configurationForm.spinBoxWidth", value: 256 },
+            { tag: "configurationForm.spacing", value: 8 }
+        ]
+    }
+
+    function test_subStyles(data) {
+        checkStyleValue(data)
+    }
 }

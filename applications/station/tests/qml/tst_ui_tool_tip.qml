@@ -105,13 +105,17 @@ TestCase {
 
     function test_hideAfterShowLetsAnOpenTipFinish() {
         tip.text = "tip"
-        tip.timeout = 50
+        // A time-out no test run reaches, so that the tip is surely still
+        // open when asked to go.
+        tip.timeout = 3600000
         tip.canShow()
         displayedSpy.wait()
         tip.hideAfterShow()
         // Still there: it goes when its time is up, not before.
         compare(tip.visible, true)
         compare(hiddenSpy.count, 0)
+        // A shorter time-out starts over and ends it.
+        tip.timeout = 20
         hiddenSpy.wait()
         compare(tip.visible, false)
     }
