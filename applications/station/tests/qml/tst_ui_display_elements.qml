@@ -95,6 +95,23 @@ TestCase {
         verify(same(bar.color, Style.velmarRouge))
     }
 
+    // On a screen whose base sizes differ, each bar is capped by the base
+    // size of the direction it is thick in.
+    function test_separatorThicknessFollowsItsAxis() {
+        Style.implicitWidth = 960
+        try {
+            compare(Style.baseWidth, 4)
+            compare(Style.baseHeight, 8)
+            var horizontal = make(separatorComponent, { width: 200, height: 40 })
+            compare(findChild(horizontal, "separatorBar").height, 4)
+            var vertical = make(separatorComponent, { width: 50, height: 120 })
+            compare(findChild(vertical, "separatorBar").width, 2)
+            compare(findChild(vertical, "separatorBar").height, 118)
+        } finally {
+            Style.implicitWidth = 1920
+        }
+    }
+
     function test_tileSeparator() {
         var separator = make(Qt.createComponent("qrc:/widgets/TileSeparator.qml"))
         compare(separator.implicitWidth, 12)
