@@ -1,10 +1,47 @@
 #include "station_qml_types.h"
 
+#include "d_folder_notification_item.h"
+#include "d_selector_item_definition.h"
+
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QtTest>
 
 #include <memory>
+
+namespace {
+
+// Stands for a screen back-end that offers a selector.
+class SelectorBackend : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+Q_SIGNALS:
+    void sigChoiceSelected(int key);
+};
+
+// One object per row of the list "rows", each reading its row's item
+// through modelData as the screens' delegates do.
+const char c_rowsReader[] = R"(
+import QtQml 2.15
+import QtQml.Models 2.15
+import App 1.0
+Instantiator {
+    model: rows
+    delegate: QtObject {
+        readonly property QtObject row: modelData
+        readonly property string text: modelData.%1
+        readonly property bool flag: modelData.%2
+        function choose() { modelData.selectThis() }
+    }
+}
+)";
+
+} // namespace
 
 // The module "App" 1.0 as the screens import it: what they create and what
 // they only receive.
@@ -46,6 +83,66 @@ private Q_SLOTS:
             // Known to the module, but an interface only.
             QVERIFY2(component.errorString().contains(QStringLiteral("interface")), qPrintable(component.errorString()));
         }
+    }
+
+    // A choice made from QML comes back to the rows' bindings: both rows
+    // with the key chosen read as selected.
+    void selectorRowsFromQml()
+    {
+        OLM_DSelectorItemDefinition model;
+        model.append(QSharedPointer<DSelectorItemDefinition>::create(1, QStringLiteral("Video")));
+        model.append(QSharedPointer<DSelectorItemDefinition>::create(3, QStringLiteral("PDF")));
+        model.append(QSharedPointer<DSelectorItemDefinition>::create(3, QStringLiteral("Document")));
+        SelectorBackend backend;
+        QVERIFY(connectSelectSignalOfSelectorModel(&model, &backend, &SelectorBackend::sigChoiceSelected));
+
+        QQmlEngine engine;
+        engine.rootContext()->setContextProperty(QStringLiteral("rows"), &model);
+        QQmlComponent component(&engine);
+        component.setData(QString::fromLatin1(c_rowsReader).arg("name", "selected").toUtf8(), QUrl());
+        const std::unique_ptr<QObject> instantiator(component.create());
+        QVERIFY2(instantiator, qPrintable(component.errorString()));
+        QCOMPARE(instantiator->property("count").toInt(), 3);
+        QList<QObject *> rows;
+        for (int i = 0; i < 3; ++i) {
+            QObject *row = nullptr;
+            QVERIFY(QMetaObject::invokeMethod(instantiator.get(), "objectAt", Q_RETURN_ARG(QObject *, row), Q_ARG(int, i)));
+            QVERIFY(row);
+            QCOMPARE(row->property("row").value<QObject *>(), model.m_items.at(i).data());
+            QVERIFY(!row->property("flag").toBool());
+            rows.append(row);
+        }
+        QCOMPARE(rows.at(2)->property("text").toString(), QStringLiteral("Document"));
+
+        QVERIFY(QMetaObject::invokeMethod(rows.at(1), "choose"));
+        QTRY_VERIFY(rows.at(2)->property("flag").toBool());
+        QVERIFY(rows.at(1)->property("flag").toBool());
+        QVERIFY(!rows.at(0)->property("flag").toBool());
+    }
+
+    // A folder's report reaches the bar's bindings.
+    void folderRowsFromQml()
+    {
+        OLM_DFolderNotificationItem model;
+        const auto folder = QSharedPointer<DFolderNotificationItem>::create(
+            QStringLiteral("share"), QStringLiteral("samba"), QStringLiteral("//server/share"));
+        model.append(folder);
+
+        QQmlEngine engine;
+        engine.rootContext()->setContextProperty(QStringLiteral("rows"), &model);
+        QQmlComponent component(&engine);
+        component.setData(QString::fromLatin1(c_rowsReader).arg("statusMessage", "isRetrying").toUtf8(), QUrl());
+        const std::unique_ptr<QObject> instantiator(component.create());
+        QVERIFY2(instantiator, qPrintable(component.errorString()));
+        QObject *row = nullptr;
+        QVERIFY(QMetaObject::invokeMethod(instantiator.get(), "objectAt", Q_RETURN_ARG(QObject *, row), Q_ARG(int, 0)));
+        QVERIFY(row);
+        QVERIFY(!row->property("flag").toBool());
+
+        folder->updateFromStatusData({ { "state", "failed" }, { "errorMessage", "Host down" } });
+        QCOMPARE(row->property("text").toString(), QStringLiteral("Host down"));
+        folder->updateFromStatusData({ { "state", "mounting" } });
+        QVERIFY(row->property("flag").toBool());
     }
 };
 
