@@ -1,24 +1,13 @@
 #include "d_selector_item_definition.h"
 #include "meta_interface.h"
+#include "selector_backend.h"
 
 #include <QSignalSpy>
 #include <QtTest>
 
 namespace {
 
-// Stands for a screen back-end with a selection signal, as the media-data
-// panel has one for its media types.
-class SelectorBackend : public QObject
-{
-    Q_OBJECT
-
-public:
-    using QObject::QObject;
-
-Q_SIGNALS:
-    void sigMediaTypeSelected(int key);
-};
-
+using StationTest::SelectorBackend;
 using Item = QSharedPointer<DSelectorItemDefinition>;
 
 Item item(int key)

@@ -2,6 +2,7 @@
 
 #include "d_folder_notification_item.h"
 #include "d_selector_item_definition.h"
+#include "selector_backend.h"
 
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -12,17 +13,7 @@
 
 namespace {
 
-// Stands for a screen back-end that offers a selector.
-class SelectorBackend : public QObject
-{
-    Q_OBJECT
-
-public:
-    using QObject::QObject;
-
-Q_SIGNALS:
-    void sigChoiceSelected(int key);
-};
+using StationTest::SelectorBackend;
 
 // One object per row of the list "rows", each reading its row's item
 // through modelData as the screens' delegates do.
@@ -94,7 +85,7 @@ private Q_SLOTS:
         model.append(QSharedPointer<DSelectorItemDefinition>::create(3, QStringLiteral("PDF")));
         model.append(QSharedPointer<DSelectorItemDefinition>::create(3, QStringLiteral("Document")));
         SelectorBackend backend;
-        QVERIFY(connectSelectSignalOfSelectorModel(&model, &backend, &SelectorBackend::sigChoiceSelected));
+        QVERIFY(connectSelectSignalOfSelectorModel(&model, &backend, &SelectorBackend::sigMediaTypeSelected));
 
         QQmlEngine engine;
         engine.rootContext()->setContextProperty(QStringLiteral("rows"), &model);
