@@ -32,6 +32,37 @@ Instantiator {
 }
 )";
 
+// The rows of \a model as the reader above sees them, reading the text
+// property \a text and the flag \a flag of each item.
+class RowsReader
+{
+public:
+    RowsReader(QAbstractItemModel *model, const char *text, const char *flag)
+    {
+        m_engine.rootContext()->setContextProperty(QStringLiteral("rows"), model);
+        QQmlComponent component(&m_engine);
+        component.setData(QString::fromLatin1(c_rowsReader).arg(text, flag).toUtf8(), QUrl());
+        m_instantiator.reset(component.create());
+        if (!m_instantiator) {
+            errors = component.errorString();
+            return;
+        }
+        const int count = m_instantiator->property("count").toInt();
+        for (int i = 0; i < count; ++i) {
+            QObject *row = nullptr;
+            QMetaObject::invokeMethod(m_instantiator.get(), "objectAt", Q_RETURN_ARG(QObject *, row), Q_ARG(int, i));
+            rows.append(row);
+        }
+    }
+
+    QString errors;
+    QList<QObject *> rows;
+
+private:
+    QQmlEngine m_engine;
+    std::unique_ptr<QObject> m_instantiator;
+};
+
 } // namespace
 
 // The module "App" 1.0 as the screens import it: what they create and what
@@ -87,21 +118,14 @@ private Q_SLOTS:
         SelectorBackend backend;
         QVERIFY(connectSelectSignalOfSelectorModel(&model, &backend, &SelectorBackend::sigMediaTypeSelected));
 
-        QQmlEngine engine;
-        engine.rootContext()->setContextProperty(QStringLiteral("rows"), &model);
-        QQmlComponent component(&engine);
-        component.setData(QString::fromLatin1(c_rowsReader).arg("name", "selected").toUtf8(), QUrl());
-        const std::unique_ptr<QObject> instantiator(component.create());
-        QVERIFY2(instantiator, qPrintable(component.errorString()));
-        QCOMPARE(instantiator->property("count").toInt(), 3);
-        QList<QObject *> rows;
+        const RowsReader reader(&model, "name", "selected");
+        QVERIFY2(reader.errors.isEmpty(), qPrintable(reader.errors));
+        const QList<QObject *> &rows = reader.rows;
+        QCOMPARE(rows.size(), 3);
         for (int i = 0; i < 3; ++i) {
-            QObject *row = nullptr;
-            QVERIFY(QMetaObject::invokeMethod(instantiator.get(), "objectAt", Q_RETURN_ARG(QObject *, row), Q_ARG(int, i)));
-            QVERIFY(row);
-            QCOMPARE(row->property("row").value<QObject *>(), model.m_items.at(i).data());
-            QVERIFY(!row->property("flag").toBool());
-            rows.append(row);
+            QVERIFY(rows.at(i));
+            QCOMPARE(rows.at(i)->property("row").value<QObject *>(), model.m_items.at(i).data());
+            QVERIFY(!rows.at(i)->property("flag").toBool());
         }
         QCOMPARE(rows.at(2)->property("text").toString(), QStringLiteral("Document"));
 
@@ -119,14 +143,10 @@ private Q_SLOTS:
             QStringLiteral("share"), QStringLiteral("samba"), QStringLiteral("//server/share"));
         model.append(folder);
 
-        QQmlEngine engine;
-        engine.rootContext()->setContextProperty(QStringLiteral("rows"), &model);
-        QQmlComponent component(&engine);
-        component.setData(QString::fromLatin1(c_rowsReader).arg("statusMessage", "isRetrying").toUtf8(), QUrl());
-        const std::unique_ptr<QObject> instantiator(component.create());
-        QVERIFY2(instantiator, qPrintable(component.errorString()));
-        QObject *row = nullptr;
-        QVERIFY(QMetaObject::invokeMethod(instantiator.get(), "objectAt", Q_RETURN_ARG(QObject *, row), Q_ARG(int, 0)));
+        const RowsReader reader(&model, "statusMessage", "isRetrying");
+        QVERIFY2(reader.errors.isEmpty(), qPrintable(reader.errors));
+        QCOMPARE(reader.rows.size(), 1);
+        QObject *row = reader.rows.first();
         QVERIFY(row);
         QVERIFY(!row->property("flag").toBool());
 
