@@ -15,11 +15,11 @@
  * sltConnectionChanged() and sltConnectionError() queued from the manager's
  * thread; a report of another instance is ignored. A connection attempt
  * blinks for at most loadingTimeout() (2 s): setIsLoading(true) switches
- * the indicator on, and every time-out scheduled since switches it off,
- * whichever fires first. Each scheduling is a timer of its own, never
- * restarted: a second setIsLoading(true) does not extend the first. A
- * change of connection or error, or setIsLoading(false), schedules a
- * time-out of settleTimeout() (1 s).
+ * the indicator on, and the first time-out to come after it switches it
+ * off, whatever scheduled it, earlier or later. Each scheduling is a timer
+ * of its own, never restarted or cancelled: a second setIsLoading(true)
+ * does not extend the first. A change of connection or error, or
+ * setIsLoading(false), schedules a time-out of settleTimeout() (1 s).
  *
  * QML only reads the item. Items live on the main thread, without a Qt
  * parent, shared by their list (OLM_DNotificationItem) and its owner.

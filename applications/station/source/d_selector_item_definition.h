@@ -109,8 +109,10 @@ class OLM_DSelectorItemDefinition : public __qobjectsqmllist::QObjectListModelBa
  * the items one more turn later, and unique, so wiring a model twice adds
  * nothing. Items added afterwards are not wired.
  *
- * False for a null model or receiver, or when a row holds no item (it is
- * skipped); an empty model gives true, and so does a second wiring.
+ * True only when every row held an item and every connection was made.
+ * A null model or receiver, a row that holds no item (it is skipped) or a
+ * connection that is in place already gives false: a second wiring tells
+ * that it wired nothing new. An empty model gives true.
  */
 template<class Receiver>
 bool connectSelectSignalOfSelectorModel(
@@ -130,11 +132,13 @@ bool connectSelectSignalOfSelectorModel(
             result = false;
             continue;
         }
-        // With both ends present and the signals checked at compile time,
-        // a refused connection is one that is in place already: a second
-        // wiring adds nothing and is no failure.
-        QObject::connect(item.data(), &DSelectorItemDefinition::sigItemSelected, receiver, selectionSignal, type);
-        QObject::connect(receiver, selectionSignal, item.data(), &DSelectorItemDefinition::selectionChanged, type);
+        // Both are tried, so that a half-wired item gets its other half.
+        const bool relayed = QObject::connect(
+            item.data(), &DSelectorItemDefinition::sigItemSelected, receiver, selectionSignal, type);
+        const bool broadcast = QObject::connect(
+            receiver, selectionSignal, item.data(), &DSelectorItemDefinition::selectionChanged, type);
+        if (!relayed || !broadcast)
+            result = false;
     }
     return result;
 }

@@ -2,6 +2,7 @@
 #include "access_control_settings.h"
 #include "be_popup.h"
 #include "logout_timer.h"
+#include "meta_interface.h"
 #include "station_qml_types.h"
 
 #include <QJsonArray>
@@ -48,6 +49,16 @@ private Q_SLOTS:
     {
         m_manager->resumeLogoutTimer();
         QVERIFY(!timer()->isPaused());
+    }
+
+    // What the popups call from QML.
+    void metaObjectInterface()
+    {
+        const QMetaObject &meta = BePopup::staticMetaObject;
+        QCOMPARE(StationTest::ownProperties(meta), QStringList());
+        QCOMPARE(StationTest::ownMethods(meta, QMetaMethod::Signal), QStringList());
+        QCOMPARE(StationTest::ownMethods(meta, QMetaMethod::Slot),
+            (QStringList { "openPopup(bool)", "openPopup()", "closePopup()" }));
     }
 
     void blockingPopupPausesUntilClosed()

@@ -1,5 +1,6 @@
 #include "d_folder_notification_item.h"
 #include "log_capture.h"
+#include "meta_interface.h"
 
 #include <QMetaProperty>
 #include <QTranslator>
@@ -132,6 +133,24 @@ private Q_SLOTS:
         QCOMPARE(item.folderType(), QStringLiteral("samba"));
         QCOMPARE(item.displayPath(), QStringLiteral("//server/share"));
         QCOMPARE(stateOf(item), state(QString(), false, false, false, false, false, 0, 0, 0));
+    }
+
+    // What QML sees, in this order; QML only reads the item.
+    void metaObjectInterface()
+    {
+        const QMetaObject &meta = DFolderNotificationItem::staticMetaObject;
+        QCOMPARE(StationTest::ownProperties(meta),
+            (QStringList { "aliasName (read-only)", "folderType (read-only)", "displayPath (read-only)",
+                "statusMessage (read-only)", "isConnected (read-only)", "isDetecting (read-only)",
+                "isRetrying (read-only)", "hasError (read-only)", "isPermanentError (read-only)",
+                "retryAttempt (read-only)", "maxRetryAttempts (read-only)", "nextRetryDelay (read-only)" }));
+        QStringList signalNames;
+        for (const auto &entry : c_signals)
+            signalNames.append(entry.first + QStringLiteral("()"));
+        QCOMPARE(StationTest::ownMethods(meta, QMetaMethod::Signal), signalNames);
+        QCOMPARE(StationTest::ownMethods(meta, QMetaMethod::Slot), QStringList());
+        const DFolderNotificationItem item("share", "samba", "//server/share");
+        QVERIFY(!item.parent());
     }
 
     // Each row brings a fresh item to a state through earlier reports, then

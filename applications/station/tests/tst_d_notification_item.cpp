@@ -1,4 +1,5 @@
 #include "d_notification_item.h"
+#include "meta_interface.h"
 
 #include <QSignalSpy>
 #include <QThread>
@@ -89,27 +90,65 @@ private Q_SLOTS:
         QCOMPARE(item->itemInfo(), QStringLiteral("Controller 2"));
     }
 
-    // A connection attempt blinks until the first time-out scheduled since:
-    // each scheduling has a timer of its own, which a later call neither
-    // restarts nor cancels. The second call comes halfway through the first
-    // attempt; a marker scheduled with it for half an attempt is due just
-    // after the first call's time-out, and long before the second's.
-    void loadingGoesOffAtTheFirstTimeout()
+    // What QML and the plug-in manager's connections see, in this order.
+    void metaObjectInterface()
     {
-        constexpr int attempt = 400;
-        DNotificationItem::setLoadingTimeout(attempt);
+        const QMetaObject &meta = DNotificationItem::staticMetaObject;
+        QCOMPARE(StationTest::ownProperties(meta),
+            (QStringList { "objectId (read-only)", "itemName (read-only)", "itemGlyph (read-only)",
+                "itemInfo (read-only)", "hasError (read-only)", "isLoading (read-only)", "isActive (read-only)",
+                "isConnected (read-only)", "isNeeded (read-only)" }));
+        QCOMPARE(StationTest::ownMethods(meta, QMetaMethod::Signal),
+            (QStringList { "itemInfoChanged()", "hasErrorChanged()", "isActiveChanged()", "isConnectedChanged()",
+                "isNeededChanged()", "loadingChanged()" }));
+        QCOMPARE(StationTest::ownMethods(meta, QMetaMethod::Slot),
+            (QStringList { "sltConnectionChanged(QUuid,bool)", "sltConnectionError(QUuid)", "sltLoadingTimeout()" }));
+        QCOMPARE(meta.property(meta.indexOfProperty("objectId")).userType(), int(QMetaType::QString));
+        QVERIFY(!makeItem()->parent());
+    }
+
+    // Each scheduling is a timer of its own, which a later call neither
+    // restarts nor cancels: the first attempt's short time-out still ends
+    // the indicator that a second, long attempt switched on again. (A
+    // single timer restarted by the second call would wait for ever.)
+    void secondAttemptDoesNotExtendTheFirst()
+    {
         DNotificationItem::setSettleTimeout(c_never);
+        DNotificationItem::setLoadingTimeout(50);
         const auto item = makeItem();
         QStringList heard;
         connect(item.get(), &DNotificationItem::loadingChanged, this,
             [&] { heard.append(item->isLoading() ? "on" : "off"); });
 
         item->setIsLoading(true);
-        QTimer::singleShot(attempt / 2, Qt::PreciseTimer, this, [&] {
-            item->setIsLoading(true);
-            QTimer::singleShot(attempt / 2, Qt::PreciseTimer, this, [&] { heard.append("marker"); });
-        });
-        QTRY_COMPARE_WITH_TIMEOUT(heard, (QStringList { "on", "on", "off", "marker", "off" }), 30000);
+        DNotificationItem::setLoadingTimeout(c_never);
+        item->setIsLoading(true);
+        QCOMPARE(heard, (QStringList { "on", "on" }));
+        QTRY_COMPARE(heard, (QStringList { "on", "on", "off" }));
+        QVERIFY(!item->isLoading());
+    }
+
+    // A time-out scheduled before the indicator went on ends it too:
+    // whichever comes first after the flag was set clears it.
+    void earlierTimeoutEndsALaterAttempt()
+    {
+        DNotificationItem::setSettleTimeout(50);
+        DNotificationItem::setLoadingTimeout(c_never);
+        const auto item = makeItem();
+        item->setIsConnected(true);
+        item->setIsLoading(true);
+        QVERIFY(item->isLoading());
+        QTRY_VERIFY(!item->isLoading());
+    }
+
+    // The time-out always switches off and always tells, even when the
+    // indicator was off already.
+    void timeoutAlwaysSignals()
+    {
+        const auto item = makeItem();
+        QSignalSpy loading(item.get(), &DNotificationItem::loadingChanged);
+        item->sltLoadingTimeout();
+        QCOMPARE(loading.count(), 1);
         QVERIFY(!item->isLoading());
     }
 
@@ -169,7 +208,8 @@ private Q_SLOTS:
         const auto item = makeItem();
         if (error && objectId == c_device)
             item->setHasError(true);
-        DNotificationItem::setSettleTimeout(100);
+        // Zero-delay time-outs come in the order they were scheduled.
+        DNotificationItem::setSettleTimeout(0);
         item->setIsLoading(true);
         QSignalSpy connectedSpy(item.get(), &DNotificationItem::isConnectedChanged);
         QSignalSpy errorSpy(item.get(), &DNotificationItem::hasErrorChanged);
@@ -181,8 +221,8 @@ private Q_SLOTS:
         QCOMPARE(connectedSpy.count(), 0);
         QCOMPARE(errorSpy.count(), 0);
 
-        // A settle time-out that the report had scheduled would come no
-        // later than the one of a marker item scheduled after it.
+        // A settle time-out that the report had scheduled would come
+        // before the one of a marker item scheduled after it.
         const auto marker = makeItem();
         marker->setIsLoading(true);
         marker->setIsLoading(false);

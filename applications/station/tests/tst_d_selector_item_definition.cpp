@@ -1,23 +1,13 @@
 #include "d_selector_item_definition.h"
+#include "meta_interface.h"
+#include "selector_backend.h"
 
 #include <QSignalSpy>
 #include <QtTest>
 
 namespace {
 
-// Stands for a screen back-end with a selection signal, as the media-data
-// panel has one for its media types.
-class SelectorBackend : public QObject
-{
-    Q_OBJECT
-
-public:
-    using QObject::QObject;
-
-Q_SIGNALS:
-    void sigMediaTypeSelected(int key);
-};
-
+using StationTest::SelectorBackend;
 using Item = QSharedPointer<DSelectorItemDefinition>;
 
 Item item(int key)
@@ -78,6 +68,19 @@ private Q_SLOTS:
         QVERIFY(definition->enabled());
         QVERIFY(!definition->selected());
         QVERIFY(!definition->parent());
+    }
+
+    // What QML sees of a row, in this order.
+    void metaObjectInterface()
+    {
+        const QMetaObject &meta = DSelectorItemDefinition::staticMetaObject;
+        QCOMPARE(StationTest::ownProperties(meta),
+            (QStringList { "key", "selected (read-only)", "name", "icon", "tooltip", "filter", "enabled" }));
+        QCOMPARE(StationTest::ownMethods(meta, QMetaMethod::Signal),
+            (QStringList { "sigKeyChanged()", "sigSelectedChanged()", "sigNameChanged()", "sigIconChanged()",
+                "sigTooltipChanged()", "sigFilterChanged()", "sigEnabledChanged()", "sigItemSelected(int)" }));
+        QCOMPARE(StationTest::ownMethods(meta, QMetaMethod::Slot),
+            (QStringList { "selectThis()", "selectionChanged(int)" }));
     }
 
     void settersSignalOnlyChanges()
@@ -192,8 +195,8 @@ private Q_SLOTS:
         QVERIFY(!model.m_items.at(1)->selected());
     }
 
-    // A second wiring adds no connection: one choice is relayed once and
-    // reaches each item once.
+    // A second wiring adds no connection, and says so: one choice is
+    // relayed once and reaches each item once.
     void wiringTwiceAddsNothing()
     {
         OLM_DSelectorItemDefinition model;
@@ -201,7 +204,7 @@ private Q_SLOTS:
         model.append(item(2));
         SelectorBackend backend;
         QVERIFY(connectSelectSignalOfSelectorModel(&model, &backend, &SelectorBackend::sigMediaTypeSelected));
-        QVERIFY(connectSelectSignalOfSelectorModel(&model, &backend, &SelectorBackend::sigMediaTypeSelected));
+        QVERIFY(!connectSelectSignalOfSelectorModel(&model, &backend, &SelectorBackend::sigMediaTypeSelected));
         QSignalSpy relayed(&backend, &SelectorBackend::sigMediaTypeSelected);
         QSignalSpy chosen(model.m_items.at(1).data(), &DSelectorItemDefinition::sigSelectedChanged);
 
@@ -233,6 +236,22 @@ private Q_SLOTS:
 
         QVERIFY(!connectSelectSignalOfSelectorModel(
             &model, static_cast<SelectorBackend *>(nullptr), &SelectorBackend::sigMediaTypeSelected));
+    }
+
+    // Wiring a model again reports the connections already in place, and
+    // still wires the items added since.
+    void rewiringWiresNewItems()
+    {
+        OLM_DSelectorItemDefinition model;
+        model.append(item(1));
+        SelectorBackend backend;
+        QVERIFY(connectSelectSignalOfSelectorModel(&model, &backend, &SelectorBackend::sigMediaTypeSelected));
+        model.append(item(2));
+        QVERIFY(!connectSelectSignalOfSelectorModel(&model, &backend, &SelectorBackend::sigMediaTypeSelected));
+        QSignalSpy relayed(&backend, &SelectorBackend::sigMediaTypeSelected);
+        model.m_items.at(1)->selectThis();
+        QTRY_COMPARE(selectedFlags(model), (QList<bool> { false, true }));
+        QCOMPARE(relayed.count(), 1);
     }
 
     // Items added after the wiring stay out of the broadcast.

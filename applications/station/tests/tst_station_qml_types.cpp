@@ -1,10 +1,69 @@
 #include "station_qml_types.h"
 
+#include "d_folder_notification_item.h"
+#include "d_selector_item_definition.h"
+#include "selector_backend.h"
+
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QtTest>
 
 #include <memory>
+
+namespace {
+
+using StationTest::SelectorBackend;
+
+// One object per row of the list "rows", each reading its row's item
+// through modelData as the screens' delegates do.
+const char c_rowsReader[] = R"(
+import QtQml 2.15
+import QtQml.Models 2.15
+import App 1.0
+Instantiator {
+    model: rows
+    delegate: QtObject {
+        readonly property QtObject row: modelData
+        readonly property string text: modelData.%1
+        readonly property bool flag: modelData.%2
+        function choose() { modelData.selectThis() }
+    }
+}
+)";
+
+// The rows of \a model as the reader above sees them, reading the text
+// property \a text and the flag \a flag of each item.
+class RowsReader
+{
+public:
+    RowsReader(QAbstractItemModel *model, const char *text, const char *flag)
+    {
+        m_engine.rootContext()->setContextProperty(QStringLiteral("rows"), model);
+        QQmlComponent component(&m_engine);
+        component.setData(QString::fromLatin1(c_rowsReader).arg(text, flag).toUtf8(), QUrl());
+        m_instantiator.reset(component.create());
+        if (!m_instantiator) {
+            errors = component.errorString();
+            return;
+        }
+        const int count = m_instantiator->property("count").toInt();
+        for (int i = 0; i < count; ++i) {
+            QObject *row = nullptr;
+            QMetaObject::invokeMethod(m_instantiator.get(), "objectAt", Q_RETURN_ARG(QObject *, row), Q_ARG(int, i));
+            rows.append(row);
+        }
+    }
+
+    QString errors;
+    QList<QObject *> rows;
+
+private:
+    QQmlEngine m_engine;
+    std::unique_ptr<QObject> m_instantiator;
+};
+
+} // namespace
 
 // The module "App" 1.0 as the screens import it: what they create and what
 // they only receive.
@@ -46,6 +105,55 @@ private Q_SLOTS:
             // Known to the module, but an interface only.
             QVERIFY2(component.errorString().contains(QStringLiteral("interface")), qPrintable(component.errorString()));
         }
+    }
+
+    // A choice made from QML comes back to the rows' bindings: both rows
+    // with the key chosen read as selected.
+    void selectorRowsFromQml()
+    {
+        OLM_DSelectorItemDefinition model;
+        model.append(QSharedPointer<DSelectorItemDefinition>::create(1, QStringLiteral("Video")));
+        model.append(QSharedPointer<DSelectorItemDefinition>::create(3, QStringLiteral("PDF")));
+        model.append(QSharedPointer<DSelectorItemDefinition>::create(3, QStringLiteral("Document")));
+        SelectorBackend backend;
+        QVERIFY(connectSelectSignalOfSelectorModel(&model, &backend, &SelectorBackend::sigMediaTypeSelected));
+
+        const RowsReader reader(&model, "name", "selected");
+        QVERIFY2(reader.errors.isEmpty(), qPrintable(reader.errors));
+        const QList<QObject *> &rows = reader.rows;
+        QCOMPARE(rows.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(rows.at(i));
+            QCOMPARE(rows.at(i)->property("row").value<QObject *>(), model.m_items.at(i).data());
+            QVERIFY(!rows.at(i)->property("flag").toBool());
+        }
+        QCOMPARE(rows.at(2)->property("text").toString(), QStringLiteral("Document"));
+
+        QVERIFY(QMetaObject::invokeMethod(rows.at(1), "choose"));
+        QTRY_VERIFY(rows.at(2)->property("flag").toBool());
+        QVERIFY(rows.at(1)->property("flag").toBool());
+        QVERIFY(!rows.at(0)->property("flag").toBool());
+    }
+
+    // A folder's report reaches the bar's bindings.
+    void folderRowsFromQml()
+    {
+        OLM_DFolderNotificationItem model;
+        const auto folder = QSharedPointer<DFolderNotificationItem>::create(
+            QStringLiteral("share"), QStringLiteral("samba"), QStringLiteral("//server/share"));
+        model.append(folder);
+
+        const RowsReader reader(&model, "statusMessage", "isRetrying");
+        QVERIFY2(reader.errors.isEmpty(), qPrintable(reader.errors));
+        QCOMPARE(reader.rows.size(), 1);
+        QObject *row = reader.rows.first();
+        QVERIFY(row);
+        QVERIFY(!row->property("flag").toBool());
+
+        folder->updateFromStatusData({ { "state", "failed" }, { "errorMessage", "Host down" } });
+        QCOMPARE(row->property("text").toString(), QStringLiteral("Host down"));
+        folder->updateFromStatusData({ { "state", "mounting" } });
+        QVERIFY(row->property("flag").toBool());
     }
 };
 
