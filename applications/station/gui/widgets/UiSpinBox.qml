@@ -284,8 +284,10 @@ FocusScope {
 
         onTextEdited: {
             var typed = root.valueFromText(text)
-            // A value below the range is left until the operator corrects it.
-            if (!isNaN(typed) && typed >= root.from && typed <= root.to)
+            // A value below the range is left until the operator corrects
+            // it: it may be the first digits of a valid one. One above the
+            // range is clamped like any other.
+            if (!isNaN(typed) && typed >= root.from)
                 root.setValue(typed, root.roundingFrom.InputField, 1)
         }
         onActiveFocusChanged: d.showValue()

@@ -136,6 +136,18 @@ TestCase {
         compare(spin.value, 5000)
     }
 
+    function test_typedAboveTheRangeIsClamped() {
+        var spin = make({ "to": 10000, "value": 5000 })
+        var changes = spy(spin, "sigValueChanged")
+        typeInto(spin, "150")
+        compare(editorOf(spin).text, "150")
+        compare(spin.value, 10000)
+        changes.wait(5000)
+        compare(changes.signalArguments[changes.count - 1][0], 10000)
+        elsewhere.forceActiveFocus()
+        compare(editorOf(spin).text, "100.00")
+    }
+
     function test_outsideValues() {
         var spin = make({ "from": 100, "to": 900, "value": 500 })
         var changes = spy(spin, "sigValueChanged")
