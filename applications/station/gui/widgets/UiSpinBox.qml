@@ -198,7 +198,9 @@ FocusScope {
         id: titleText
         objectName: "spinBoxTitle"
         visible: root.title !== ""
-        x: root.titleAbove ? 0 : minus.x + minus.width + Style.baseWidth
+        // Beside the minus button, on its inner side.
+        x: root.titleAbove ? 0 : (root.LayoutMirroring.enabled ? minus.x - Style.baseWidth - width
+                                                                : minus.x + minus.width + Style.baseWidth)
         y: root.titleAbove ? 0 : background.y + Style.field.titlePaddingTop
         width: root.titleAbove ? root.width : d.titleRoom
         text: root.title

@@ -258,6 +258,23 @@ TestCase {
         verify(!findChild(spin, "spinBoxBackground").isInvalid)
     }
 
+    // Right to left, the minus button is on the right and the title beside
+    // it, within the field.
+    function test_mirroredLayout() {
+        var spin = make({ "title": "Torque" })
+        spin.LayoutMirroring.enabled = true
+        var minus = findChild(spin, "spinBoxDecrease")
+        var plus = findChild(spin, "spinBoxIncrease")
+        var title = findChild(spin, "spinBoxTitle")
+        verify(minus.x > plus.x)
+        verify(title.x + title.width <= minus.x)
+        verify(title.x >= plus.x + plus.width)
+        mouseClick(minus)
+        compare(spin.value, 0)
+        mouseClick(plus)
+        compare(spin.value, 1)
+    }
+
     function test_titleMovesAboveWhenTooWide() {
         var spin = make({ "title": "Torque" })
         verify(!spin.titleAbove)
