@@ -51,8 +51,8 @@ ComboBox {
     QtObject {
         id: d
 
-        // Set while the choice is made by the presets, so that the owner's
-        // handlers can tell it from the operator's.
+        // Set once the box is complete: the presets are applied from then
+        // on, when all the initial properties are known.
         property bool ready: false
 
         function log(line) {

@@ -16,6 +16,9 @@ Item {
     readonly property bool listOpen: popupLoader.item !== null && popupLoader.item.visible
 
     signal insertText(string text)
+    // Emitted just before the list opens and takes the focus from the
+    // editor, which may drop its selection then.
+    signal aboutToOpen()
 
     // Opens the list of variables; false when there is none to offer.
     function open() {
@@ -26,6 +29,7 @@ Item {
         if (!popup)
             return false
         d.place(popup)
+        root.aboutToOpen()
         return popup.show()
     }
 

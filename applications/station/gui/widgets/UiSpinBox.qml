@@ -198,7 +198,9 @@ FocusScope {
         id: titleText
         objectName: "spinBoxTitle"
         visible: root.title !== ""
-        x: root.titleAbove ? 0 : minus.x + minus.width + Style.baseWidth
+        // Beside the minus button, on its inner side.
+        x: root.titleAbove ? 0 : (root.LayoutMirroring.enabled ? minus.x - Style.baseWidth - width
+                                                                : minus.x + minus.width + Style.baseWidth)
         y: root.titleAbove ? 0 : background.y + Style.field.titlePaddingTop
         width: root.titleAbove ? root.width : d.titleRoom
         text: root.title
@@ -284,8 +286,10 @@ FocusScope {
 
         onTextEdited: {
             var typed = root.valueFromText(text)
-            // A value below the range is left until the operator corrects it.
-            if (!isNaN(typed) && typed >= root.from && typed <= root.to)
+            // A value below the range is left until the operator corrects
+            // it: it may be the first digits of a valid one. One above the
+            // range is clamped like any other.
+            if (!isNaN(typed) && typed >= root.from)
                 root.setValue(typed, root.roundingFrom.InputField, 1)
         }
         onActiveFocusChanged: d.showValue()

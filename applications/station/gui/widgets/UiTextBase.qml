@@ -135,10 +135,15 @@ UiFieldBackground {
         property bool adjusting: false
         property bool typing: false
         property int lastCursor: 0
+        // The editor's text as last seen.
+        property string editorText: ""
         // The variable the last adjustment selected.
         property var lastSelected: null
         property int pressPosition: 0
         property double lastDoubleClick: 0
+        // The selection a variable chosen from the list replaces: the list
+        // takes the focus, and the editor loses its selection with it.
+        property var insertionRange: null
 
         readonly property bool overflowsX: flick.contentWidth > flick.width + 0.5
         readonly property bool overflowsY: flick.contentHeight > flick.height + 0.5
@@ -252,7 +257,11 @@ UiFieldBackground {
         function insertVariable(name) {
             locked = true
             commitTimer.stop()
-            var composed = Variables.composeNewText(editor.text, name, editor.selectionStart, editor.selectionEnd,
+            var range = !editor.activeFocus && insertionRange ? insertionRange
+                                                              : { "start": editor.selectionStart,
+                                                                  "end": editor.selectionEnd }
+            insertionRange = null
+            var composed = Variables.composeNewText(editor.text, name, range.start, range.end,
                                                     root.insertSpaceAroundVariables)
             editorOnly = !root.updateLocally
             if (root.updateLocally)
@@ -333,6 +342,7 @@ UiFieldBackground {
             readOnly: root.readOnly || root.isMultiLineViewer
             selectByMouse: false
             activeFocusOnPress: false
+            activeFocusOnTab: !root.isMultiLineViewer
             font: root.fontOverride !== undefined ? root.fontOverride : root.styles.fontText
             color: root.styles.foregroundColor
             selectionColor: Style.widgetBackgroundColor
@@ -340,6 +350,11 @@ UiFieldBackground {
             cursorVisible: activeFocus && !root.isMultiLineViewer
 
             onTextChanged: {
+                // The editor reports selection changes as text changes too:
+                // only a new text is an edit.
+                if (text === d.editorText)
+                    return
+                d.editorText = text
                 if (activeFocus && !d.editorOnly && root.text !== text)
                     root.text = text
                 if (activeFocus && !d.locked) {
@@ -354,6 +369,7 @@ UiFieldBackground {
 
             onActiveFocusChanged: {
                 if (activeFocus) {
+                    d.insertionRange = null
                     if (root.moveCursorToEndOnFocus)
                         d.placeCursor(length)
                     d.ensureCursorVisible()
@@ -387,18 +403,23 @@ UiFieldBackground {
                     root.editionDone()
                     return
                 }
-                if (root.tabNavigation && (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab)) {
+                // Tab walks the form; a one-line text never takes a tab
+                // character, a multi-line one takes it with Ctrl+Tab.
+                if ((root.tabNavigation || root.oneLine)
+                        && (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab)) {
                     event.accepted = true
-                    if (ctrl && event.key === Qt.Key_Tab && !readOnly) {
-                        var start = selectionStart
-                        remove(selectionStart, selectionEnd)
-                        insert(start, "\t")
+                    if (ctrl && event.key === Qt.Key_Tab) {
+                        if (!root.oneLine && !readOnly) {
+                            var start = selectionStart
+                            remove(selectionStart, selectionEnd)
+                            insert(start, "\t")
+                        }
                         return
                     }
-                    var next = root.nextItemInFocusChain(event.key === Qt.Key_Tab && !shift)
-                    if (next)
-                        next.forceActiveFocus(event.key === Qt.Key_Tab && !shift ? Qt.TabFocusReason
-                                                                                 : Qt.BacktabFocusReason)
+                    var forward = event.key === Qt.Key_Tab && !shift
+                    var next = editor.nextItemInFocusChain(forward)
+                    if (next && next !== editor)
+                        next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
                     return
                 }
                 if (!d.plain)
@@ -511,6 +532,7 @@ UiFieldBackground {
         model: root.variablesModel !== null && root.variablesModel !== undefined
                ? root.variablesModel
                : (typeof sequence !== "undefined" && sequence && sequence.constants ? sequence.constants : null)
+        onAboutToOpen: d.insertionRange = { "start": editor.selectionStart, "end": editor.selectionEnd }
         onInsertText: d.insertVariable(text)
     }
 }

@@ -8,7 +8,8 @@ import QtQuick.Controls 2.15
 //
 // The commit timer starts locked: nothing is committed before the field
 // has first had focus, so texts the owner writes into it never come back
-// as edits. Leaving the field lets a pending commit fire and locks it again.
+// as edits. Leaving the field lets a pending commit fire and locks it again;
+// only then does the field take the owner's externalValue.
 //
 // While it has focus the field also takes the codes the barcode reader
 // scans (application.sigTextSetByBarcode), as if they had been typed and
@@ -132,10 +133,15 @@ TextField {
                 lockAfterCommit = false
                 locked = true
             }
+            // The owner's value, held back while the edit was pending.
+            takeExternalValue()
         }
 
+        // Neither while the operator edits nor over an edit still to be
+        // committed: that edit would be lost, and its commit would carry
+        // the owner's old value instead.
         function takeExternalValue() {
-            if (root.externalValue === undefined || root.activeFocus)
+            if (root.externalValue === undefined || root.activeFocus || commitTimer.running)
                 return
             var value = root.externalValue === null ? "" : String(root.externalValue)
             if (value === root.text)

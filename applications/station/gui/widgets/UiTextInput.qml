@@ -2,7 +2,8 @@ import QtQuick 2.15
 
 // A one-line text editor: no wrapping, no vertical scroll bar. Enter or
 // Return trims the text and commits it at once instead of breaking the
-// line; leaving the field clears its selection.
+// line; Tab and Shift+Tab move the focus on instead of typing a tab;
+// leaving the field clears its selection.
 UiTextBase {
     oneLine: true
     wrapMode: TextEdit.NoWrap

@@ -354,7 +354,13 @@ TestCase {
         mousePress(button, 40, 40)
         compare(face.color, Qt.darker(button.backgroundColor, 3))
         tryCompare(face, "x", Style.buttonShadowXOffset)
-        mouseRelease(button, 40, 40)
+        // Still pressed, with the pointer gone off the button.
+        mouseMove(testCase, 400, 400)
+        compare(face.color, Qt.darker(button.backgroundColor, 1.5))
+        compare(face.x, Style.buttonShadowXOffset)
+        mouseRelease(testCase, 400, 400)
+        compare(face.color, button.backgroundColor)
+        tryCompare(face, "x", 0)
 
         var checked = createTemporaryObject(baseButton, testCase, {
             "backgroundColor": "#808080", "checked": true, "x": 300 })
@@ -362,12 +368,27 @@ TestCase {
         shadow = findChild(checked, "buttonShadow")
         compare(face.color, Qt.darker(checked.backgroundColor, 2))
         tryCompare(face, "x", Style.buttonShadowXOffset)
+        mouseMove(checked, 40, 40)
+        compare(face.color, Qt.darker(checked.backgroundColor, 1.2))
+        compare(face.x, Style.buttonShadowXOffset)
+        mouseMove(testCase, 700, 500)
         checked.enabled = false
         compare(face.color, Qt.darker(checked.backgroundColor, 2))
         verify(!shadow.visible)
         checked.checked = false
         compare(face.color, Style.disabledColor)
         tryCompare(face, "x", Style.buttonShadowXOffset / 2)
+    }
+
+    function test_toolTipHiddenByAClick() {
+        var button = createTemporaryObject(baseButton, testCase, { "toolTip": "Starts the cycle" })
+        var tip = findChild(button, "buttonToolTip")
+        tip.delay = 0
+        mouseMove(button, 40, 40)
+        tryCompare(tip, "visible", true)
+        mouseClick(button, 40, 40)
+        compare(tip.visible, false)
+        mouseMove(testCase, 700, 500)
     }
 
     function test_borders() {

@@ -67,10 +67,18 @@ TestCase {
         application.clearLog()
     }
 
-    function objects() {
-        return [ createTemporaryObject(objectComponent, testCase, { "text": "first", "value": 10 }),
-                 createTemporaryObject(objectComponent, testCase, { "text": "second", "value": 20 }),
-                 createTemporaryObject(objectComponent, testCase, { "text": "third", "value": 30 }) ]
+    Component {
+        id: itemComponent
+        Item {
+            property string text
+            property int value
+        }
+    }
+
+    function objects(component) {
+        return [ createTemporaryObject(component, testCase, { "text": "first", "value": 10 }),
+                 createTemporaryObject(component, testCase, { "text": "second", "value": 20 }),
+                 createTemporaryObject(component, testCase, { "text": "third", "value": 30 }) ]
     }
 
     function modelOf(kind) {
@@ -78,7 +86,8 @@ TestCase {
         case 1: return [ { "text": "first", "value": 10 }, { "text": "second", "value": 20 },
                          { "text": "third", "value": 30 } ]
         case 2: return [ "first", "second", "third" ]
-        case 4: return objects()
+        case 3: return objects(itemComponent)
+        case 4: return objects(objectComponent)
         case 5:
             // Reversed rows of "third", "second", "first" read back in order.
             var source = createTemporaryObject(itemListComponent, testCase)
@@ -95,6 +104,7 @@ TestCase {
         return [
             { tag: "list of maps", modelType: 1, preset: 20 },
             { tag: "list of strings", modelType: 2, preset: "second" },
+            { tag: "list of items", modelType: 3, preset: 20 },
             { tag: "list of objects", modelType: 4, preset: 20 },
             { tag: "sort-filter proxy", modelType: 5, preset: 20 },
             { tag: "item-list model", modelType: 6, preset: 20 },

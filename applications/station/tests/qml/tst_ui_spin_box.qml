@@ -136,6 +136,18 @@ TestCase {
         compare(spin.value, 5000)
     }
 
+    function test_typedAboveTheRangeIsClamped() {
+        var spin = make({ "to": 10000, "value": 5000 })
+        var changes = spy(spin, "sigValueChanged")
+        typeInto(spin, "150")
+        compare(editorOf(spin).text, "150")
+        compare(spin.value, 10000)
+        changes.wait(5000)
+        compare(changes.signalArguments[changes.count - 1][0], 10000)
+        elsewhere.forceActiveFocus()
+        compare(editorOf(spin).text, "100.00")
+    }
+
     function test_outsideValues() {
         var spin = make({ "from": 100, "to": 900, "value": 500 })
         var changes = spy(spin, "sigValueChanged")
@@ -244,6 +256,23 @@ TestCase {
         verify(findChild(spin, "spinBoxBackground").isInvalid)
         spin.redIfEmpty = false
         verify(!findChild(spin, "spinBoxBackground").isInvalid)
+    }
+
+    // Right to left, the minus button is on the right and the title beside
+    // it, within the field.
+    function test_mirroredLayout() {
+        var spin = make({ "title": "Torque" })
+        spin.LayoutMirroring.enabled = true
+        var minus = findChild(spin, "spinBoxDecrease")
+        var plus = findChild(spin, "spinBoxIncrease")
+        var title = findChild(spin, "spinBoxTitle")
+        verify(minus.x > plus.x)
+        verify(title.x + title.width <= minus.x)
+        verify(title.x >= plus.x + plus.width)
+        mouseClick(minus)
+        compare(spin.value, 0)
+        mouseClick(plus)
+        compare(spin.value, 1)
     }
 
     function test_titleMovesAboveWhenTooWide() {

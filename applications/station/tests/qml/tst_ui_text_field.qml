@@ -297,12 +297,47 @@ TestCase {
         field.externalValue = "abc"
         compare(field.text, "abc")
         compare(field.cursorPosition, 3)
-        // Not while the operator edits.
-        focusAndType(field, "z")
+    }
+
+    function test_leavingCommitsTheEditBeforeTakingTheOwnersValue_data() {
+        return [
+            { tag: "owner keeps its value", ownerTakesTheEdit: false, shown: "from outside" },
+            { tag: "owner takes the edit", ownerTakesTheEdit: true, shown: "abcz" },
+        ]
+    }
+
+    // The owner's value never replaces an edit that is still to be
+    // committed: the commit carries what the operator typed, and only then
+    // is the owner's value shown.
+    function test_leavingCommitsTheEditBeforeTakingTheOwnersValue(data) {
+        var field = makeField({ "externalValue": "abc", "commitDelay": 40 })
+        if (data.ownerTakesTheEdit)
+            field.sigTextChanged.connect(function(text) { field.externalValue = text })
+        var commits = spy(field, "sigTextChanged")
+        focusAndType(field, "")
+        field.cursorPosition = field.length
+        keyClick("z")
         field.externalValue = "from outside"
-        verify(field.text !== "from outside")
+        compare(field.text, "abcz")
         elsewhere.forceActiveFocus()
-        compare(field.text, "from outside")
+        compare(field.text, "abcz")
+        commits.wait(5000)
+        compare(commits.signalArguments[0][0], "abcz")
+        compare(field.text, data.shown)
+        verify(field.commitLocked)
+    }
+
+    function test_ownersValueWaitsForThePendingCommit() {
+        var field = makeField({ "externalValue": "abc", "commitDelay": 40 })
+        focusAndType(field, "")
+        field.cursorPosition = field.length
+        keyClick("d")
+        elsewhere.forceActiveFocus()
+        verify(field.isCommitPending)
+        field.externalValue = "new"
+        compare(field.text, "abcd")
+        tryCompare(field, "text", "new", 5000)
+        compare(events, ["commit:abcd"])
     }
 
     function test_selectAllOnFocus() {

@@ -152,6 +152,23 @@ TestCase {
         compare(events, ["commit:ok"])
     }
 
+    // Selecting, with the keys, the pointer or from the owner, is no edit.
+    function test_selectingCommitsNothing() {
+        var field = make(inputComponent, { "text": "two words", "commitDelay": 60000, "tripleClickInterval": 0 })
+        var editor = editorOf(field)
+        focusAtEnd(field)
+        keyClick(Qt.Key_Left, Qt.ShiftModifier)
+        keyClick(Qt.Key_Left, Qt.ShiftModifier)
+        compare(editor.selectedText, "ds")
+        editor.select(0, 3)
+        var rect = editor.positionToRectangle(5)
+        mouseDoubleClickSequence(field, rect.x + editor.leftPadding, rect.y + rect.height / 2)
+        compare(editor.selectedText, "words")
+        verify(!field.isCommitPending)
+        elsewhere.forceActiveFocus()
+        compare(events, [])
+    }
+
     function test_commitPending() {
         var field = make(inputComponent, { "commitDelay": 60000 })
         focusAtEnd(field)
@@ -204,8 +221,6 @@ TestCase {
         var first = make(inputComponent, { "objectName": "first" })
         var area = make(areaComponent)
         var last = make(inputComponent, { "objectName": "last", "y": 400 })
-        first.textEditor.activeFocusOnTab = true
-        last.textEditor.activeFocusOnTab = true
         area.forceActiveFocus()
         keyClick(Qt.Key_Tab)
         verify(last.textEditor.activeFocus)
@@ -213,6 +228,24 @@ TestCase {
         keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
         verify(first.textEditor.activeFocus)
         compare(editorOf(area).text, "")
+    }
+
+    // A one-line text never holds a tab: Tab and Shift+Tab walk the form
+    // from it as from any field, and Ctrl+Tab types nothing.
+    function test_tabLeavesAOneLineInput() {
+        var first = make(inputComponent, { "objectName": "first", "text": "one", "commitDelay": 60000 })
+        var second = make(inputComponent, { "objectName": "second", "y": 100, "text": "two" })
+        focusAtEnd(first)
+        keyClick(Qt.Key_Tab, Qt.ControlModifier)
+        verify(first.textEditor.activeFocus)
+        type("!")
+        keyClick(Qt.Key_Tab)
+        verify(second.textEditor.activeFocus)
+        compare(first.text, "one!")
+        compare(events, ["commit:one!"])
+        keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+        verify(first.textEditor.activeFocus)
+        compare(second.text, "two")
     }
 
     function test_ctrlTabReplacesTheSelection() {
@@ -528,6 +561,33 @@ TestCase {
         tryVerify(function() { return editor.activeFocus })
         compare(editor.cursorPosition, 14)
         compare(application.logLines, [])
+    }
+
+    function test_chosenVariableReplacesTheSelection_data() {
+        return [ { tag: "input", component: inputComponent }, { tag: "area", component: areaComponent } ]
+    }
+
+    // The list takes the focus from the editor, which drops its selection:
+    // the variable still replaces what was selected when the list opened.
+    function test_chosenVariableReplacesTheSelection(data) {
+        var field = make(data.component, { "text": "one two three", "insertVariableMenu": true,
+                                           "variablesModel": [ { "name": "V", "value": "1" } ],
+                                           "commitDelay": 60000 })
+        var editor = editorOf(field)
+        var item = findChild(field, "insertVariableItem")
+        field.forceActiveFocus()
+        editor.select(4, 7)
+        compare(editor.selectedText, "two")
+        mouseClick(findChild(item, "insertVariableButton"))
+        tryVerify(function() { return item.listOpen })
+        verify(!editor.activeFocus)
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Return)
+        tryVerify(function() { return !item.listOpen })
+        compare(editor.text, "one {{V}} three")
+        compare(events, ["commit:one {{V}} three"])
+        tryVerify(function() { return editor.activeFocus })
+        compare(editor.cursorPosition, 9)
     }
 
     function test_sequenceConstantsByDefault() {

@@ -185,6 +185,22 @@ TestCase {
         compare(field.text, "65")
     }
 
+    function test_sliderTypedValueKeptWhenLeavingAtOnce() {
+        var slider = createTemporaryObject(sliderComponent, testCase, { "fieldEditDelay": 60 })
+        var field = findChild(slider, "sliderValueField")
+        var updates = spy(slider, "valueUpdated")
+        mouseClick(field)
+        field.selectAll()
+        keyClick("4")
+        keyClick("2")
+        findChild(slider, "sliderControl").forceActiveFocus()
+        compare(field.text, "42")
+        updates.wait(5000)
+        compare(slider.value, 42)
+        compare(updates.signalArguments[updates.count - 1][0], 42)
+        compare(field.text, "42")
+    }
+
     function test_sliderReportsOnceAfterADrag() {
         var slider = createTemporaryObject(sliderComponent, testCase, { "valueUpdateDelay": 200 })
         var updates = spy(slider, "valueUpdated")
