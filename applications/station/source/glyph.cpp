@@ -10,6 +10,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -192,10 +193,15 @@ QString Glyph::name(const QString &code) const
     QString digits = code;
     if (digits.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
         digits = digits.mid(2);
+    // Digits only: the number parser alone would also take blanks, a sign
+    // or a second "0x".
+    const bool hexadecimal = !digits.isEmpty() && std::all_of(digits.cbegin(), digits.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+    });
     bool ok = false;
-    const qlonglong value = digits.toLongLong(&ok, 16);
-    if (!ok || digits.isEmpty() || digits.startsWith(QLatin1Char('-')) || digits.startsWith(QLatin1Char('+'))
-        || value > std::numeric_limits<qint32>::max())
+    const qlonglong value = hexadecimal ? digits.toLongLong(&ok, 16) : 0;
+    if (!ok || value > std::numeric_limits<qint32>::max())
         return QString();
     const int index = m_codes.indexOf(static_cast<qint32>(value));
     return index < 0 ? QString() : m_names.at(index);

@@ -60,7 +60,8 @@ private Q_SLOTS:
         for (const char *code : { "e82c", "E82C", "0xe82c", "0XE82C", "0000e82c" })
             QCOMPARE(glyph.name(code), QStringLiteral("icon-ok"));
         QCOMPARE(glyph.name("27"), QStringLiteral("icon-trash"));
-        for (const char *code : { "xyz", "", "0x", "-e82c", "e82cg", "59436", "100000000e82c" })
+        for (const char *code : { "xyz", "", "0x", "-e82c", "e82cg", "59436", "100000000e82c", "0x0xe82c", " e82c",
+                 "e82c ", "0x-e82c", "0x+e82c" })
             QVERIFY2(glyph.name(code).isEmpty(), code);
     }
 
