@@ -37,15 +37,21 @@ qint32 codeOf(const QVariant &value)
             return -1;
         return static_cast<qint32>(rounded);
     }
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        // Cut to 32 bits, a larger number would name another character.
+        return value.toULongLong() > quint64(std::numeric_limits<qint32>::max()) ? -1 : value.toInt();
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Long:
-    case QMetaType::ULong:
     case QMetaType::LongLong:
-    case QMetaType::ULongLong:
     case QMetaType::Short:
-    case QMetaType::UShort:
-        return static_cast<qint32>(value.toLongLong());
+    case QMetaType::UShort: {
+        const qlonglong code = value.toLongLong();
+        return code < std::numeric_limits<qint32>::min() || code > std::numeric_limits<qint32>::max()
+            ? -1
+            : static_cast<qint32>(code);
+    }
     default:
         return -1;
     }

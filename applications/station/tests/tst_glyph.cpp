@@ -82,6 +82,9 @@ private Q_SLOTS:
         QTest::newRow("code as boolean") << QJsonValue("ok") << QJsonValue(true) << -1;
         QTest::newRow("no code") << QJsonValue("ok") << QJsonValue(QJsonValue::Undefined) << -1;
         QTest::newRow("code beyond 32 bits") << QJsonValue("ok") << QJsonValue(1e12) << -1;
+        // Cut to 32 bits it would be 59436: a glyph of another code.
+        QTest::newRow("integer beyond 32 bits") << QJsonValue("ok") << QJsonValue(qint64(0x10000E82C)) << -1;
+        QTest::newRow("largest 32-bit code") << QJsonValue("ok") << QJsonValue(qint64(0x7FFFFFFF)) << 0x7FFFFFFF;
         QTest::newRow("empty css") << QJsonValue("") << QJsonValue(59436) << -1;
         QTest::newRow("no css") << QJsonValue(QJsonValue::Undefined) << QJsonValue(59436) << -1;
         QTest::newRow("css as number") << QJsonValue(12) << QJsonValue(59436) << -1;
@@ -121,6 +124,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("registered");
         QTest::newRow("int") << QVariant(59436) << 59436;
         QTest::newRow("long long") << QVariant(qlonglong(59436)) << 59436;
+        QTest::newRow("long long beyond 32 bits") << QVariant(qlonglong(0x10000E82C)) << -1;
+        QTest::newRow("unsigned beyond 31 bits") << QVariant(0x8000E82Cu) << -1;
         QTest::newRow("unsigned") << QVariant(59436u) << 59436;
         QTest::newRow("double") << QVariant(59436.4) << 59436;
         QTest::newRow("negative half") << QVariant(-2.5) << -1;
