@@ -121,13 +121,20 @@ def arrow(p, q, w=W, size=190):
 
 
 def arc_arrow(cx, cy, r, a0, a1, w=W, size=190):
-    """An arc from a0 to a1 with an arrowhead at a1."""
+    """An arc from a0 to a1 with an arrowhead at a1.
+
+    The head lies along the arc: its tip at a1 and the middle of its base
+    on the arc too, so that it follows the curve instead of leaving it along
+    the tangent.
+    """
     sign = 1 if a1 > a0 else -1
-    # Leave room for the head at the end of the arc.
-    back = math.degrees(size * 0.6 / r) * sign
-    end = arc_points(cx, cy, r, a1, a1)[0]
-    tangent = a1 + 90 * sign
-    return [arc(cx, cy, r, a0, a1 - back, w), head(end, tangent, size)]
+    span = math.degrees(size / r) * sign
+    tip = arc_points(cx, cy, r, a1, a1)[0]
+    base = arc_points(cx, cy, r, a1 - span, a1 - span)[0]
+    angle = math.degrees(math.atan2(tip[1] - base[1], tip[0] - base[0]))
+    length = math.hypot(tip[0] - base[0], tip[1] - base[1])
+    # The arc runs on into the head, which covers its end.
+    return [arc(cx, cy, r, a0, a1 - span * 0.7, w), head(tip, angle, length)]
 
 
 def _contours(items):
@@ -358,9 +365,9 @@ def _drawings():
                     arrow((CX, CY), (950, CY)), arrow((CX, CY), (50, CY)))
     d["layers"] = add(polygon([(500, 780), (940, 560), (500, 340), (60, 560)])) + add(
         stroke([(110, 350), (500, 150), (890, 350)], W)) + add(stroke([(110, 150), (500, -50), (890, 150)], W))
+    # Two sheets, the one behind showing where the front one leaves it.
     d["layers-alt"] = add(stroke([(300, 780), (900, 780), (900, 300), (300, 300)], 60, closed=True),
-                          stroke([(200, 200), (100, 200), (100, -80), (700, -80), (700, 200)], 60),
-                          stroke([(200, 300), (200, 200)], 60))
+                          stroke([(220, 500), (100, 500), (100, -80), (700, -80), (700, 220)], 60))
     d["equalizer"] = add(segment((220, -60), (220, 760), 50), segment((500, -60), (500, 760), 50),
                          segment((780, -60), (780, 760), 50), rect(140, 440, 300, 560), rect(420, 80, 580, 200),
                          rect(700, 300, 860, 420))
@@ -384,12 +391,13 @@ def _drawings():
                          for i in range(3) for j in range(3)])
     d["ruler"] = add(rect(60, 120, 940, 330),
                      [rect(110 + 110 * i, 330, 150 + 110 * i, 600 if i % 2 == 0 else 470) for i in range(8)])
-    # A slide caliper: the beam with its scale, the fixed jaw on the left,
-    # the sliding jaw with its block.
-    d["caliper"] = add(rect(60, 560, 940, 680), polygon([(60, 680), (60, -60), (230, 120), (230, 560)]),
-                       polygon([(60, 680), (60, 820), (170, 680)]),
-                       rect(500, 500, 740, 740), polygon([(540, 500), (700, 500), (700, 120), (540, -60)]),
-                       polygon([(540, 740), (650, 740), (540, 830)])) + cut(rect(560, 590, 680, 650))
+    # A slide caliper: the beam with its scale, the fixed jaw at its left
+    # end and the sliding jaw under its slider, the two measuring faces
+    # straight and facing each other, each jaw tapering to its tip there.
+    d["caliper"] = add(rect(60, 560, 940, 680), polygon([(60, 680), (60, 170), (250, -60), (250, 680)]),
+                       rect(490, 500, 770, 740), rect(600, 740, 680, 800),
+                       polygon([(530, 500), (530, -60), (720, 170), (720, 500)])) + cut(
+        [rect(290 + 60 * i, 600, 310 + 60 * i, 640) for i in range(3)], rect(530, 590, 730, 650))
     # Screen layouts: the frame and how it is split.
     d["frame-template-fll"] = template([(0, 0, 1, 1)])
     d["frame-template-sbs"] = template([(0, 0, 0.5, 1), (0.5, 0, 1, 1)])

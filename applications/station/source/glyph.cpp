@@ -10,6 +10,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -36,15 +37,21 @@ qint32 codeOf(const QVariant &value)
             return -1;
         return static_cast<qint32>(rounded);
     }
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        // Cut to 32 bits, a larger number would name another character.
+        return value.toULongLong() > quint64(std::numeric_limits<qint32>::max()) ? -1 : value.toInt();
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Long:
-    case QMetaType::ULong:
     case QMetaType::LongLong:
-    case QMetaType::ULongLong:
     case QMetaType::Short:
-    case QMetaType::UShort:
-        return static_cast<qint32>(value.toLongLong());
+    case QMetaType::UShort: {
+        const qlonglong code = value.toLongLong();
+        return code < std::numeric_limits<qint32>::min() || code > std::numeric_limits<qint32>::max()
+            ? -1
+            : static_cast<qint32>(code);
+    }
     default:
         return -1;
     }
@@ -192,10 +199,15 @@ QString Glyph::name(const QString &code) const
     QString digits = code;
     if (digits.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
         digits = digits.mid(2);
+    // Digits only: the number parser alone would also take blanks, a sign
+    // or a second "0x".
+    const bool hexadecimal = !digits.isEmpty() && std::all_of(digits.cbegin(), digits.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+    });
     bool ok = false;
-    const qlonglong value = digits.toLongLong(&ok, 16);
-    if (!ok || digits.isEmpty() || digits.startsWith(QLatin1Char('-')) || digits.startsWith(QLatin1Char('+'))
-        || value > std::numeric_limits<qint32>::max())
+    const qlonglong value = hexadecimal ? digits.toLongLong(&ok, 16) : 0;
+    if (!ok || value > std::numeric_limits<qint32>::max())
         return QString();
     const int index = m_codes.indexOf(static_cast<qint32>(value));
     return index < 0 ? QString() : m_names.at(index);

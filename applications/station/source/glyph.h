@@ -80,8 +80,8 @@ public:
      * Adds the glyph of one configuration entry: \a prefix followed by its
      * "css" text, at its "code" (a fractional code is rounded to the
      * nearest, halves away from zero). An entry without a name, with a
-     * negative code, or with a code that is no number adds nothing and
-     * gives false.
+     * negative code, a code beyond 32 bits, or a code that is no number
+     * adds nothing and gives false.
      */
     bool addGlyphFromMap(const QString &prefix, const QVariantMap &map);
 

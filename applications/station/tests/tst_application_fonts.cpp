@@ -4,6 +4,7 @@
 
 #include "gui_engine.h"
 
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -27,6 +28,18 @@ private:
     {
         return m_fonts.writeConfiguration("fontello", "icon-", FontFixture::someGlyphs())
             && m_fonts.copyFont("DejaVuSans.ttf", "fontello.ttf");
+    }
+
+    // The families of every font the process registered with the
+    // application's fonts (the database hands out the ids in turn).
+    static QSet<QString> registeredFamilies()
+    {
+        QSet<QString> families;
+        for (int id = 0; id < 64; ++id) {
+            for (const QString &family : QFontDatabase::applicationFontFamilies(id))
+                families.insert(family);
+        }
+        return families;
     }
 
 private Q_SLOTS:
@@ -63,7 +76,7 @@ private Q_SLOTS:
         QVERIFY(writeIconFont());
         QVERIFY(m_fonts.copyFont("DejaVuSansMono.ttf", "titillium/DejaVuSansMono.ttf"));
         QVERIFY(m_fonts.copyFont("DejaVuSerif.ttf", "fontello-extra/DejaVuSerif.ttf"));
-        QVERIFY(m_fonts.copyFont("DejaVuSansCondensed.ttf", "zfontello.ttf"));
+        QVERIFY(m_fonts.copyFont("DejaVuMathTeXGyre.ttf", "zfontello.ttf"));
         QVERIFY(m_fonts.writeFile("titillium/README.txt", "not a font"));
         QVERIFY(m_fonts.writeFile("titillium/broken.ttf", "not a font either"));
 
@@ -71,6 +84,9 @@ private Q_SLOTS:
         GuiEngine guiEngine(&engine);
         QVERIFY(loadApplicationsFonts(m_fonts.path() + "/"));
 
+        // Whatever order the directory lists them in, only the icon font
+        // (as the table's font file) and the text font were registered.
+        QCOMPARE(registeredFamilies(), (QSet<QString> { "DejaVu Sans", "DejaVu Sans Mono" }));
         QCOMPARE(QGuiApplication::font().family(), QStringLiteral("DejaVu Sans Mono"));
         auto *glyph = qobject_cast<Glyph *>(engine.rootContext()->contextProperty("glyphFont").value<QObject *>());
         QVERIFY(glyph);
@@ -90,6 +106,23 @@ private Q_SLOTS:
         // Without the GUI engine helper only the property is lost.
         QCOMPARE(log.count("Failure to get instance of GuiEngine"), 1);
         QCOMPARE(log.linesContaining("Failure to get instance of GuiEngine").first().type, QtCriticalMsg);
+    }
+
+    // A GUI engine helper without an engine costs only the property too.
+    void invalidGuiEngineCostsOnlyTheProperty()
+    {
+        QVERIFY(writeIconFont());
+        QVERIFY(m_fonts.copyFont("DejaVuSansMono.ttf", "text/DejaVuSansMono.ttf"));
+
+        GuiEngine guiEngine(nullptr);
+        LogCapture log;
+        QVERIFY(loadApplicationsFonts(m_fonts.path()));
+        const QList<LogCapture::Line> lines = log.linesContaining("GuiEngine instance is not valid");
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines.first().type, QtCriticalMsg);
+        QCOMPARE(log.count("Failure to get instance of GuiEngine"), 0);
+        QCOMPARE(QGuiApplication::font().family(), QStringLiteral("DejaVu Sans Mono"));
+        QCOMPARE(Glyph::registerClass(QString())->code("icon-ok"), QString(QChar(0xE82C)));
     }
 
     // The program's own fonts, as the start-up loads them.

@@ -60,7 +60,8 @@ private Q_SLOTS:
         for (const char *code : { "e82c", "E82C", "0xe82c", "0XE82C", "0000e82c" })
             QCOMPARE(glyph.name(code), QStringLiteral("icon-ok"));
         QCOMPARE(glyph.name("27"), QStringLiteral("icon-trash"));
-        for (const char *code : { "xyz", "", "0x", "-e82c", "e82cg", "59436", "100000000e82c" })
+        for (const char *code : { "xyz", "", "0x", "-e82c", "e82cg", "59436", "100000000e82c", "0x0xe82c", " e82c",
+                 "e82c ", "0x-e82c", "0x+e82c" })
             QVERIFY2(glyph.name(code).isEmpty(), code);
     }
 
@@ -81,6 +82,9 @@ private Q_SLOTS:
         QTest::newRow("code as boolean") << QJsonValue("ok") << QJsonValue(true) << -1;
         QTest::newRow("no code") << QJsonValue("ok") << QJsonValue(QJsonValue::Undefined) << -1;
         QTest::newRow("code beyond 32 bits") << QJsonValue("ok") << QJsonValue(1e12) << -1;
+        // Cut to 32 bits it would be 59436: a glyph of another code.
+        QTest::newRow("integer beyond 32 bits") << QJsonValue("ok") << QJsonValue(qint64(0x10000E82C)) << -1;
+        QTest::newRow("largest 32-bit code") << QJsonValue("ok") << QJsonValue(qint64(0x7FFFFFFF)) << 0x7FFFFFFF;
         QTest::newRow("empty css") << QJsonValue("") << QJsonValue(59436) << -1;
         QTest::newRow("no css") << QJsonValue(QJsonValue::Undefined) << QJsonValue(59436) << -1;
         QTest::newRow("css as number") << QJsonValue(12) << QJsonValue(59436) << -1;
@@ -120,6 +124,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("registered");
         QTest::newRow("int") << QVariant(59436) << 59436;
         QTest::newRow("long long") << QVariant(qlonglong(59436)) << 59436;
+        QTest::newRow("long long beyond 32 bits") << QVariant(qlonglong(0x10000E82C)) << -1;
+        QTest::newRow("unsigned beyond 31 bits") << QVariant(0x8000E82Cu) << -1;
         QTest::newRow("unsigned") << QVariant(59436u) << 59436;
         QTest::newRow("double") << QVariant(59436.4) << 59436;
         QTest::newRow("negative half") << QVariant(-2.5) << -1;

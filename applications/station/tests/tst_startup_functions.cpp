@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QQmlContext>
 #include <QQmlApplicationEngine>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,6 +37,7 @@ private slots:
     void firstStartDirectory();
     void pluginsDirectoriesFallBackOnTheProgramDirectory();
     void pageWithoutRootObjectRunsNoEventLoop();
+    void startStopsWithoutFonts();
     void displayEnvironment_data();
     void displayEnvironment();
 
@@ -193,6 +196,27 @@ void TestStartupFunctions::pluginsDirectoriesFallBackOnTheProgramDirectory()
     const QStringList configured { QStringLiteral("/usr/lib"), QStringLiteral("/opt/plugins") };
     PreConfiguration::m_instance.m_values.insert(QStringLiteral("pluginsPaths"), configured);
     QCOMPARE(pluginsDirectories(), configured);
+}
+
+// This program holds no fonts in its resources: the start-up's fonts step
+// fails, and the start ends there, before the pre-configuration.
+void TestStartupFunctions::startStopsWithoutFonts()
+{
+    QVERIFY(!QFileInfo::exists(QStringLiteral(":/fonts/fontello/config.json")));
+    QQmlApplicationEngine engine;
+    LogCapture log;
+    QCOMPARE(runApplicationInit(*qApp, engine), -1);
+
+    const QList<LogCapture::Line> glyphLines = log.linesContaining(QStringLiteral("Failure to load glyph font"));
+    const QList<LogCapture::Line> fontLines = log.linesContaining(QStringLiteral("ERROR: Failure to load Fonts"));
+    QCOMPARE(glyphLines.size(), 1);
+    QCOMPARE(fontLines.size(), 1);
+    QCOMPARE(fontLines.first().type, QtCriticalMsg);
+    // Nothing of the start comes after it.
+    QCOMPARE(log.lines().last().text, fontLines.first().text);
+    QVERIFY(!log.contains(QStringLiteral("pre configuration")));
+    QVERIFY(PreConfiguration::m_instance.m_values.isEmpty());
+    QVERIFY(!engine.rootContext()->contextProperty(QStringLiteral("glyphFont")).isValid());
 }
 
 void TestStartupFunctions::pageWithoutRootObjectRunsNoEventLoop()

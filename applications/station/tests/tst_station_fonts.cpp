@@ -14,6 +14,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QImage>
+#include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
 #include <QRegularExpression>
@@ -144,6 +146,8 @@ private slots:
     void ownDrawingsCarryTheirOutline();
     void everyCodeIsOwnAndDrawnInTheIconFont();
     void ownDrawingsOutlineIsTheFontsOutline();
+    void packagedGlyphsAreTheSetsOwn_data();
+    void packagedGlyphsAreTheSetsOwn();
     void sampleCodesAreKept_data();
     void sampleCodesAreKept();
     void textFacesRegisterAsOneFamily_data();
@@ -336,6 +340,96 @@ void TestStationFonts::ownDrawingsOutlineIsTheFontsOutline()
                                 .arg(fontBounds.x()).arg(fontBounds.y()).arg(fontBounds.width())
                                 .arg(fontBounds.height())));
     }
+}
+
+// A name of a packaged set shows that set's icon of the same meaning: its
+// outline, drawn at the same size, covers the same pixels as the glyph of
+// the packaged font (placed at the same spot; the build may move a set's
+// glyphs as a whole to fit our em square).
+void TestStationFonts::packagedGlyphsAreTheSetsOwn_data()
+{
+    QTest::addColumn<QString>("css");
+    QTest::addColumn<QString>("sourceFont");
+    QTest::addColumn<uint>("sourceCode");
+    const QString fontAwesome = QStringLiteral(FONTAWESOME_TTF);
+    const QString entypo = QStringLiteral(ENTYPO_TTF);
+    const QString elusive = QStringLiteral(ELUSIVE_TTF);
+    QTest::newRow("ok is the check mark") << "ok" << fontAwesome << 0xF00Cu;
+    QTest::newRow("cancel is the cross") << "cancel" << fontAwesome << 0xF00Du;
+    QTest::newRow("search is the magnifier") << "search" << fontAwesome << 0xF002u;
+    QTest::newRow("cog") << "cog" << fontAwesome << 0xF013u;
+    QTest::newRow("trash") << "trash" << fontAwesome << 0xF1F8u;
+    QTest::newRow("cw is repeat") << "cw" << fontAwesome << 0xF01Eu;
+    QTest::newRow("ccw is undo") << "ccw" << fontAwesome << 0xF0E2u;
+    QTest::newRow("folder-empty is the outlined folder") << "folder-empty" << fontAwesome << 0xF114u;
+    QTest::newRow("off is the power button") << "off" << fontAwesome << 0xF011u;
+    QTest::newRow("hdd") << "hdd" << fontAwesome << 0xF0A0u;
+    QTest::newRow("home") << "home" << entypo << 0x2302u;
+    QTest::newRow("help") << "help" << entypo << 0x2753u;
+    QTest::newRow("alert is the warning sign") << "alert" << entypo << 0x26A0u;
+    QTest::newRow("globe") << "globe" << elusive << 0xF177u;
+    QTest::newRow("fontsize") << "fontsize" << elusive << 0xF168u;
+}
+
+namespace {
+
+// The glyph of \a character drawn black on white, its outline's top left
+// corner at the image's.
+QImage drawnGlyph(const QRawFont &font, uint character, const QSize &size)
+{
+    QImage image(size, QImage::Format_Grayscale8);
+    image.fill(Qt::white);
+    const QVector<quint32> indexes = font.glyphIndexesForString(QString::fromUcs4(&character, 1));
+    const QPainterPath path = font.pathForGlyph(indexes.value(0));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.fillPath(path.translated(-path.boundingRect().topLeft()), Qt::black);
+    return image;
+}
+
+} // namespace
+
+void TestStationFonts::packagedGlyphsAreTheSetsOwn()
+{
+    QFETCH(QString, css);
+    QFETCH(QString, sourceFont);
+    QFETCH(uint, sourceCode);
+
+    // The same size for both fonts, whatever their em squares: large
+    // enough for the edges, where the outlines' conversion rounds, to be
+    // a small part of an icon.
+    const int pixelSize = 400;
+    const QRawFont ours(resourceBytes(IconFontPath), pixelSize);
+    const QRawFont theirs(sourceFont, pixelSize);
+    QVERIFY(ours.isValid());
+    QVERIFY2(theirs.isValid(), qPrintable(sourceFont));
+    QVERIFY(theirs.supportsCharacter(sourceCode));
+
+    uint code = 0;
+    for (const QJsonValue &value : config().value(QStringLiteral("glyphs")).toArray()) {
+        if (value.toObject().value(QStringLiteral("css")).toString() == css)
+            code = static_cast<uint>(value.toObject().value(QStringLiteral("code")).toInt());
+    }
+    QVERIFY2(code != 0, "the name is not listed");
+
+    const QSize size(2 * pixelSize, 2 * pixelSize);
+    const QImage a = drawnGlyph(ours, code, size);
+    const QImage b = drawnGlyph(theirs, sourceCode, size);
+    int inked = 0;
+    int differing = 0;
+    for (int y = 0; y < size.height(); ++y) {
+        const uchar *lineA = a.constScanLine(y);
+        const uchar *lineB = b.constScanLine(y);
+        for (int x = 0; x < size.width(); ++x) {
+            const bool inkA = lineA[x] < 128;
+            const bool inkB = lineB[x] < 128;
+            inked += inkA || inkB;
+            differing += inkA != inkB;
+        }
+    }
+    QVERIFY(inked > 0);
+    // Only pixels along the edges may differ.
+    QVERIFY2(differing * 20 < inked, qPrintable(QStringLiteral("%1 of %2 pixels differ").arg(differing).arg(inked)));
 }
 
 void TestStationFonts::sampleCodesAreKept_data()
