@@ -180,6 +180,57 @@ TestCase {
         ]
     }
 
+    // The colour a fixture page is filled with (see PdfFixture::writePdf).
+    function pageColour(pageIndex) {
+        return Qt.hsva(((pageIndex * 47) % 360) / 360, 200 / 255, 220 / 255, 1)
+    }
+
+    // Whether the picture the page item paints is the fixture page of that index.
+    function showsPageColour(renderer, pageIndex) {
+        var seen = pdfFixture.centreColour(findChild(renderer, "pageImage").image)
+        var wanted = pageColour(pageIndex)
+        return seen.a > 0 && Math.abs(seen.r - wanted.r) < 0.08 && Math.abs(seen.g - wanted.g) < 0.08
+                && Math.abs(seen.b - wanted.b) < 0.08
+    }
+
+    // What is drawn is the page selected, inside the segment, page after page.
+    function test_theSelectedPageIsDrawn() {
+        var renderer = createRenderer({ source: fivePages, segment: "2, 4" })
+        verify(showsPageColour(renderer, 1), "the segment's first page")
+        verify(!showsPageColour(renderer, 0))
+        mouseClick(button(renderer, "nextPageButton"))
+        compare(renderer.pageNumber, 4)
+        verify(showsPageColour(renderer, 3), "the next page of the segment")
+        renderer.limitToSegment = false
+        verify(showsPageColour(renderer, 0), "every page: the document's first")
+    }
+
+    // A segment naming only pages the document lacks is reported, and no page is offered.
+    function test_segmentOutsideTheDocumentIsReported() {
+        var renderer = createRenderer({ source: fivePages, segment: "8-9" })
+        verify(renderer.loaded)
+        verify(renderer.error)
+        verify(renderer.empty)
+        compare(renderer.visiblePageCount, 0)
+        var text = button(renderer, "errorText")
+        verify(text.visible)
+        compare(text.text, renderer.errorMessage)
+        verify(text.text !== "")
+        verify(!button(renderer, "navigationRow").visible)
+
+        renderer.segment = "5"
+        verify(!renderer.error, "a segment with a page of the document clears the report")
+        compare(renderer.pageNumber, 5)
+        verify(!text.visible)
+        verify(button(renderer, "pageArea").visible)
+
+        // Moving on to a segment the document lacks leaves no page of the old one drawn.
+        renderer.segment = "12"
+        verify(renderer.error)
+        verify(renderer.empty)
+        verify(!button(renderer, "pageArea").visible)
+    }
+
     function test_errorsAreShown(data) {
         var path = data.kind === "missing" ? pdfFixture.missingFile("gone.pdf")
                                            : pdfFixture.writeFile("notes.pdf", "no pdf here")
