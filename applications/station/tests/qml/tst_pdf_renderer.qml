@@ -173,6 +173,21 @@ TestCase {
         fuzzyCompare(renderer.paintedWidth / renderer.paintedHeight, 297 / 105, 0.05)
     }
 
+    // A viewer that changes size fits the page to its new size.
+    function test_pageIsFittedAgainWhenResized() {
+        var renderer = createTemporaryObject(Qt.createComponent("qrc:/items/PdfRenderer.qml"), testCase,
+                                             { source: fivePages, width: 800, height: 600 })
+        verify(renderer !== null)
+        var area = button(renderer, "pageArea")
+        compare(area.height, 600 - Style.baseHeight)
+        renderer.width = 300
+        // Narrow now: the width is the limit.
+        compare(area.width, 300 - Style.baseWidth)
+        fuzzyCompare(area.width / area.height, 105 / 148, 0.01)
+        tryVerify(function () { return renderer.paintedWidth <= area.width - 2 * Style.baseHeight + 1 })
+        verify(renderer.paintedWidth > 0)
+    }
+
     function test_errorsAreShown_data() {
         return [
             { tag: "missing file", kind: "missing" },
