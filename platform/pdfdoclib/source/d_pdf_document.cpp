@@ -279,9 +279,10 @@ void DPdfDocument::checkSegment()
         QStringList numbers;
         for (const int index : qAsConst(m_segment))
             numbers.append(QString::number(index + 1));
-        setError(CePdeNoVisiblePage,
-            tr("None of the pages %1 is in the document \"%2\" of %n page(s)", nullptr, pageCount())
-                .arg(numbers.join(QStringLiteral(", ")), m_filePath));
+        const QString message = numbers.size() == 1
+            ? tr("Page %1 is not in the document \"%2\" of %n page(s)", nullptr, pageCount())
+            : tr("None of the pages %1 is in the document \"%2\" of %n page(s)", nullptr, pageCount());
+        setError(CePdeNoVisiblePage, message.arg(numbers.join(QStringLiteral(", ")), m_filePath));
     } else if (m_errorCode == CePdeNoVisiblePage) {
         reset();
     }

@@ -463,6 +463,12 @@ void TestDPdfDocument::segmentOutsideTheDocumentIsReported()
     document.goToFirstPage();
     QCOMPARE(centreColour(document.page()), c_fivePageColours.at(1));
 
+    // A single missing page is named as one.
+    document.setSegment({ 11 });
+    QCOMPARE(document.errorCode(), int(DPdfDocument::CePdeNoVisiblePage));
+    QVERIFY2(document.errorMessage().startsWith(QLatin1String("Page 12 is not in the document")),
+             qPrintable(document.errorMessage()));
+
     // A load error is not cleared by a segment change.
     QVERIFY(!document.load(m_dir.filePath(QStringLiteral("none.pdf"))));
     document.setSegment({ 0 });

@@ -143,7 +143,9 @@ Item {
         anchors.centerIn: parent
         width: d.pageRatio > 0 ? (d.widthBound ? d.availableWidth : d.availableHeight * d.pageRatio) : 0
         height: d.pageRatio > 0 ? (d.widthBound ? d.availableWidth / d.pageRatio : d.availableHeight) : 0
-        visible: root.loaded && width > 0
+        // A segment of which the document has no page shows its error alone,
+        // not the page that was selected before it.
+        visible: !root.empty && width > 0
         color: "white"
 
         DPdfImage {

@@ -49,4 +49,11 @@ QString PdfFixture::missingFile(const QString &fileName) const
     return m_dir.filePath(fileName);
 }
 
+QColor PdfFixture::centreColour(const QImage &image) const
+{
+    if (image.isNull())
+        return QColor();
+    return image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
 } // namespace StationQmlTest

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+#include <QImage>
 #include <QObject>
 #include <QString>
 #include <QTemporaryDir>
@@ -22,6 +24,8 @@ public:
     Q_INVOKABLE QString writeFile(const QString &fileName, const QString &content);
     // A path in the fixture folder where no file is.
     Q_INVOKABLE QString missingFile(const QString &fileName) const;
+    // The colour at the centre of \a image (a page picture an item holds); invalid for a null image.
+    Q_INVOKABLE QColor centreColour(const QImage &image) const;
 
 private:
     QTemporaryDir m_dir;

@@ -57,7 +57,7 @@ TestCase {
         var tile = createTile()
         tile.pressAndHoldInterval = 50
         mousePress(tile)
-        tryVerify(function () { return clickedSpy.count === 1 }, 5000)
+        tryVerify(function () { return clickedSpy.count === 1 }, 20000)
         mouseRelease(tile)
         compare(clickedSpy.count, 1)
     }

@@ -173,11 +173,77 @@ TestCase {
         fuzzyCompare(renderer.paintedWidth / renderer.paintedHeight, 297 / 105, 0.05)
     }
 
+    // A viewer that changes size fits the page to its new size.
+    function test_pageIsFittedAgainWhenResized() {
+        var renderer = createTemporaryObject(Qt.createComponent("qrc:/items/PdfRenderer.qml"), testCase,
+                                             { source: fivePages, width: 800, height: 600 })
+        verify(renderer !== null)
+        var area = button(renderer, "pageArea")
+        compare(area.height, 600 - Style.baseHeight)
+        renderer.width = 300
+        // Narrow now: the width is the limit.
+        compare(area.width, 300 - Style.baseWidth)
+        fuzzyCompare(area.width / area.height, 105 / 148, 0.01)
+        tryVerify(function () { return renderer.paintedWidth <= area.width - 2 * Style.baseHeight + 1 })
+        verify(renderer.paintedWidth > 0)
+    }
+
     function test_errorsAreShown_data() {
         return [
             { tag: "missing file", kind: "missing" },
             { tag: "not a pdf", kind: "text" },
         ]
+    }
+
+    // The colour a fixture page is filled with (see PdfFixture::writePdf).
+    function pageColour(pageIndex) {
+        return Qt.hsva(((pageIndex * 47) % 360) / 360, 200 / 255, 220 / 255, 1)
+    }
+
+    // Whether the picture the page item paints is the fixture page of that index.
+    function showsPageColour(renderer, pageIndex) {
+        var seen = pdfFixture.centreColour(findChild(renderer, "pageImage").image)
+        var wanted = pageColour(pageIndex)
+        return seen.a > 0 && Math.abs(seen.r - wanted.r) < 0.08 && Math.abs(seen.g - wanted.g) < 0.08
+                && Math.abs(seen.b - wanted.b) < 0.08
+    }
+
+    // What is drawn is the page selected, inside the segment, page after page.
+    function test_theSelectedPageIsDrawn() {
+        var renderer = createRenderer({ source: fivePages, segment: "2, 4" })
+        verify(showsPageColour(renderer, 1), "the segment's first page")
+        verify(!showsPageColour(renderer, 0))
+        mouseClick(button(renderer, "nextPageButton"))
+        compare(renderer.pageNumber, 4)
+        verify(showsPageColour(renderer, 3), "the next page of the segment")
+        renderer.limitToSegment = false
+        verify(showsPageColour(renderer, 0), "every page: the document's first")
+    }
+
+    // A segment naming only pages the document lacks is reported, and no page is offered.
+    function test_segmentOutsideTheDocumentIsReported() {
+        var renderer = createRenderer({ source: fivePages, segment: "8-9" })
+        verify(renderer.loaded)
+        verify(renderer.error)
+        verify(renderer.empty)
+        compare(renderer.visiblePageCount, 0)
+        var text = button(renderer, "errorText")
+        verify(text.visible)
+        compare(text.text, renderer.errorMessage)
+        verify(text.text !== "")
+        verify(!button(renderer, "navigationRow").visible)
+
+        renderer.segment = "5"
+        verify(!renderer.error, "a segment with a page of the document clears the report")
+        compare(renderer.pageNumber, 5)
+        verify(!text.visible)
+        verify(button(renderer, "pageArea").visible)
+
+        // Moving on to a segment the document lacks leaves no page of the old one drawn.
+        renderer.segment = "12"
+        verify(renderer.error)
+        verify(renderer.empty)
+        verify(!button(renderer, "pageArea").visible)
     }
 
     function test_errorsAreShown(data) {

@@ -117,6 +117,19 @@ TestCase {
         compare(delegates[0].border.width, 4)
     }
 
+    // A step plug-in's new information line shows at once, and the action's height follows it.
+    function test_actionInformationLineIsRefreshed() {
+        var target = action({ label: "Screw A", info: "waiting" })
+        var list = createTemporaryObject(actionListComponent, testCase, { model: [target] })
+        var delegate = actionDelegates(list)[0]
+        var info = findChild(delegate, "infoText")
+        compare(info.text, "waiting")
+        var height = delegate.height
+        target.cmdUpdateActionInfo(0, "12.1 Nm\n45 deg\nangle in range\ntorque in range")
+        compare(info.text, "12.1 Nm\n45 deg\nangle in range\ntorque in range")
+        verify(delegate.height > height)
+    }
+
     function test_actionHeightFollowsItsTexts() {
         var brief = action({ label: "A", info: "" })
         var lengthy = action({ label: "A very long action name that has to wrap over several lines of the narrow list "

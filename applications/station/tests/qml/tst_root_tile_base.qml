@@ -106,6 +106,45 @@ TestCase {
         compare(frame.state, "Ready")
     }
 
+    function test_headerShowsTheTitleAndGlyph() {
+        var frame = createFrame()
+        compare(findChild(frame, "titleText").text, "Select a sequence")
+        var glyph = findChild(frame, "headerGlyph")
+        compare(glyph.name, "icon-ok")
+        verify(glyph.visible)
+        compare(glyph.x, frame.margins)
+        compare(glyph.y, frame.margins)
+        compare(findChild(frame, "titleText").height, frame.height / 10)
+        var indicator = findChild(frame, "busyIndicator")
+        fuzzyCompare(indicator.x + indicator.width / 2, frame.width / 2, 1)
+        fuzzyCompare(indicator.y + indicator.height / 2, frame.height / 2, 1)
+        var body = findChild(frame, "body")
+        compare(body.width, frame.width - 2 * frame.margins)
+        compare(frame.contentWidth, body.width)
+        compare(frame.contentHeight, body.height)
+    }
+
+    // An error raised while the sequencer is still missing waits behind the
+    // waiting line and shows once the sequencer is there.
+    function test_errorWaitsForTheSequencer() {
+        var frame = createFrame({ isActive: true })
+        frame.showError("No sequence found", "The folder is empty")
+        compare(errorSpy.count, 1)
+        compare(frame.state, "WaitingSequencerAvailable")
+        verify(!frame.onError)
+        compare(findChild(frame, "errorLine").text,
+                qsTrId("SelectSequencePanel_Please_wait__Generating_sequence_repport___"))
+        verify(!findChild(frame, "detailsLine").visible)
+        verify(!findChild(frame, "body").visible)
+
+        sequencer.sequencerAvailable = true
+        tryCompare(frame, "state", "Error")
+        compare(findChild(frame, "errorLine").text, "No sequence found")
+        compare(findChild(frame, "detailsLine").text, "The folder is empty")
+        verify(findChild(frame, "detailsLine").visible)
+        verify(findChild(frame, "body").visible)
+    }
+
     // A sequencer already available when the frame opens is taken at once.
     function test_takesAnAvailableSequencerWhenOpened() {
         sequencer.sequencerAvailable = true
