@@ -67,8 +67,11 @@ FocusScope {
             return false
         }
         if (externalFilesOnlyMode) {
+            // "path" is empty for a file at the root of its share: only a
+            // missing key refuses the location.
             var location = directories.getWindowsNetworkPath(fullPath)
-            if (!location || !location.adress || !location.path || !location.name) {
+            if (!location || location.adress === undefined || location.path === undefined
+                    || location.name === undefined) {
                 d.showError(qsTrId("UiFileSelector_Err_cannot select external media file"))
                 return false
             }

@@ -201,6 +201,15 @@ TestCase {
                                + '"type":"templates"})'])
         compare(args(nameSpy, 0), ["t.lrxml", true])
 
+        // A file at the root of its share has an empty path inside it.
+        editor.clearCalls()
+        nameSpy.clear()
+        directories.networkLocation = { "adress": "192.168.1.20/reports", "path": "", "name": "t.lrxml" }
+        verify(selector.processDialogSelection("file:///net/share/t.lrxml"))
+        compare(editor.calls, ['addExternalLink({"adress":"192.168.1.20/reports","name":"t.lrxml","path":"",'
+                               + '"type":"templates"})'])
+        compare(args(nameSpy, 0), ["t.lrxml", true])
+
         // A location the storage folders cannot name is refused.
         editor.clearCalls()
         nameSpy.clear()
