@@ -93,14 +93,47 @@ TestCase {
         compare(calendar.locale.name.substring(0, 2), "en")
     }
 
+    // The calendar's cell of a day, found by the date it holds.
+    function dayCell(item, date) {
+        for (var i = 0; i < item.children.length; ++i) {
+            var child = item.children[i]
+            if (child.__date !== undefined && child.__date.toDateString() === date.toDateString())
+                return child
+            var found = dayCell(child, date)
+            if (found)
+                return found
+        }
+        return null
+    }
+
     function test_clickingADayChoosesIt() {
         var picker = makeDatePicker({ "selectedDate": new Date(2026, 2, 4) })
         mouseClick(findChild(picker, "pickerButton"))
         tryCompare(picker, "calendarOpen", true)
-        picker.calendar.clicked(new Date(2026, 2, 18))
+        var cell = null
+        tryVerify(function() { cell = dayCell(picker.calendar, new Date(2026, 2, 18)); return cell !== null })
+        tryVerify(function() { return cell.width > 0 && cell.height > 0 })
+        mouseClick(cell)
         tryCompare(picker, "calendarOpen", false)
         compare(dateSpy.count, 1)
-        compare(picker.selectedDate.getDate(), 18)
+        compare(picker.selectedDate.toDateString(), new Date(2026, 2, 18).toDateString())
+    }
+
+    // The calendar speaks the language the station speaks when it opens.
+    function test_theCalendarFollowsTheCurrentLanguage() {
+        var picker = makeDatePicker()
+        var before = application.currentLanguageCode
+        application.currentLanguageCode = "de"
+        mouseClick(findChild(picker, "pickerButton"))
+        tryCompare(picker, "calendarOpen", true)
+        compare(picker.calendar.locale.name.substring(0, 2), "de")
+        keyClick(Qt.Key_Escape)
+        tryCompare(picker, "calendarOpen", false)
+        application.currentLanguageCode = "fr"
+        mouseClick(findChild(picker, "pickerButton"))
+        tryCompare(picker, "calendarOpen", true)
+        compare(picker.calendar.locale.name.substring(0, 2), "fr")
+        application.currentLanguageCode = before
     }
 
     function test_closingWithoutAChoiceAlsoActivates() {
