@@ -267,6 +267,36 @@ TestCase {
         compare(picker.selectedTime.getMinutes(), 7)
     }
 
+    // The operator turns the hours with the pointer: OK waits for the
+    // tumbler to stop, and then the hour it stopped on is the one chosen.
+    function test_okWaitsForTheTumblerToStop() {
+        var picker = createTemporaryObject(timeComponent, testCase,
+                                           { "selectedTime": new Date(2026, 4, 6, 10, 15) })
+        timeSpy.target = picker
+        timeSpy.clear()
+        openTumblers(picker)
+        var hours = tumbler(picker, "hoursTumbler")
+        var ok = findChild(findChild(picker, "tumblersPopup").contentItem, "okButton")
+        tryVerify(function() { return findChild(hours, "entry" + hours.currentIndex) !== null })
+        compare(picker.chosenHour, 10)
+        var x = hours.width / 2
+        var y = hours.height / 2
+        mousePress(hours, x, y)
+        for (var step = 1; step <= 10; ++step)
+            mouseMove(hours, x, y - step * hours.height / 10)
+        tryVerify(function() { return picker.tumblersMoving })
+        verify(!ok.enabled)
+        mouseRelease(hours, x, y - hours.height)
+        tryCompare(picker, "tumblersMoving", false, 10000)
+        verify(ok.enabled)
+        verify(hours.currentIndex !== 10)
+        compare(picker.chosenHour, hours.currentIndex)
+        mouseClick(ok)
+        compare(timeSpy.count, 1)
+        compare(picker.selectedTime.getHours(), hours.currentIndex)
+        compare(picker.selectedTime.getMinutes(), 15)
+    }
+
     function test_readOnlyPickerDoesNotOpen() {
         var picker = createTemporaryObject(timeComponent, testCase, { "readOnly": true })
         mouseClick(findChild(picker, "pickerField"))
