@@ -23,7 +23,9 @@ UiDialog {
     // Opens on no current row with the list focused; an empty model keeps
     // the popup closed and gives false.
     function show() {
-        if (!isReady)
+        // Counted now: an item model's row count is not a property that
+        // tells when it changes.
+        if (ModelRows.count(model) <= 0)
             return false
         d.texts = d.rowTexts()
         list.currentIndex = -1
