@@ -196,8 +196,10 @@ TestCase {
     function test_rowsArrivingLaterCanBePicked() {
         lateItems.items = []
         var popup = makePopup({ "modelType": 5, "model": lateRows, "textRole": "text" })
+        verify(!popup.isReady)
         compare(popup.show(), false)
         lateItems.items = [{ "text": "late", "value": "l" }]
+        verify(popup.isReady)
         var view = openPopup(popup)
         compare(findChild(view.itemAtIndex(0), "itemCell0").text, "late")
         keyClick(Qt.Key_Down)
