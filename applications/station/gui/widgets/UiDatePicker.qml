@@ -43,6 +43,9 @@ UiPickerField {
             var preset = root.selectedDate instanceof Date && !isNaN(root.selectedDate.getTime())
                     ? root.selectedDate : new Date()
             calendar.selectedDate = preset
+            // The language may have changed since the last time.
+            calendar.locale = Qt.locale(typeof application !== "undefined" && application
+                                        ? application.getCurrentISO639LngCode() : "en")
         }
         onClosed: root.activated()
 
@@ -57,8 +60,6 @@ UiPickerField {
             id: calendar
             objectName: "calendar"
             focus: true
-            locale: Qt.locale(typeof application !== "undefined" && application
-                              ? application.getCurrentISO639LngCode() : "en")
             onClicked: root.choose(date)
         }
     }

@@ -67,8 +67,11 @@ FocusScope {
             return false
         }
         if (externalFilesOnlyMode) {
+            // "path" is empty for a file at the root of its share: only a
+            // missing key refuses the location.
             var location = directories.getWindowsNetworkPath(fullPath)
-            if (!location || !location.adress || !location.path || !location.name) {
+            if (!location || location.adress === undefined || location.path === undefined
+                    || location.name === undefined) {
                 d.showError(qsTrId("UiFileSelector_Err_cannot select external media file"))
                 return false
             }
@@ -77,9 +80,7 @@ FocusScope {
             if (!d.call("editor", "addExternalLink", link))
                 return false
         }
-        fullFilePath = fullPath
-        selectedFileName = d.lastSegment(fullPath)
-        return d.processSelection()
+        return d.processSelection(fullPath, d.lastSegment(fullPath), path)
     }
 
     // What the file browser gave: a file record with its full path
@@ -99,10 +100,7 @@ FocusScope {
         } else if (!selectFolder) {
             d.call("editor", "deleteExternalLink", name)
         }
-        fullFilePath = fullPath
-        selectedFileName = name
-        path = folder
-        return d.processSelection()
+        return d.processSelection(fullPath, name, folder)
     }
 
     function clearFields() {
@@ -173,13 +171,16 @@ FocusScope {
             lastAnswer = target[functionName](argument)
             return true
         }
-        // Takes the chosen file into its target and tells the owner.
-        function processSelection() {
-            var shown = root.selectedFileName
+        // Takes the chosen file into its target and tells the owner. An
+        // import that gives back no name has failed: the selector keeps
+        // what it showed and tells the owner nothing, so that the owner
+        // does not store an empty name over its file.
+        function processSelection(fullPath, name, folder) {
+            var shown = name
             var keepAsFilename = false
             var target = null
             if (root.selectFolder) {
-                shown = hasDirectories() ? directories.getPathRelativeToItsAlias(root.fullFilePath) : root.fullFilePath
+                shown = hasDirectories() ? directories.getPathRelativeToItsAlias(fullPath) : fullPath
             } else if (root.saveScript) {
                 target = ["sequence", "addScriptFile"]
             } else if (root.saveAppScript) {
@@ -196,12 +197,20 @@ FocusScope {
                 target = ["beConfig", "addCompanyLogo"]; keepAsFilename = true
             }
             if (target) {
-                if (!call(target[0], target[1], root.fullFilePath))
+                if (!call(target[0], target[1], fullPath))
                     return false
                 shown = lastAnswer === undefined || lastAnswer === null ? "" : String(lastAnswer)
+                if (shown === "") {
+                    log("ERROR: file selector " + root.objectName + ": " + target[0] + "." + target[1]
+                        + " did not take " + fullPath)
+                    return false
+                }
                 if (keepAsFilename)
                     root.filename = shown
             }
+            root.fullFilePath = fullPath
+            root.selectedFileName = name
+            root.path = folder
             root.displayedValue = shown
             root.filenameSelected(shown, root.externalFilesOnlyMode)
             root.filePathSelected(root.fullFilePath)

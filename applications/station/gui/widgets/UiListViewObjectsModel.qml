@@ -53,6 +53,7 @@ FocusScope {
     implicitHeight: Style.list.implicitHeight * 4
 
     onCurrentIndexChanged: list.currentIndex = currentIndex
+    onModelChanged: d.attachModel()
     onColumnWidthModelChanged: layoutTimer.restart()
     onHeaderModelChanged: layoutTimer.restart()
     onHeaderAlignmentModelChanged: layoutTimer.restart()
@@ -60,7 +61,10 @@ FocusScope {
     onColumnsNumberChanged: layoutTimer.restart()
     onColumnSpacingChanged: layoutTimer.restart()
     onListWidthChanged: layoutTimer.restart()
-    Component.onCompleted: d.compute()
+    Component.onCompleted: {
+        d.attachModel()
+        d.compute()
+    }
 
     onActiveFocusChanged: {
         if (!activeFocus)
@@ -79,6 +83,21 @@ FocusScope {
         property var itemsAlignments: []
         property string digest: ""
         property bool focusFromClick: false
+        property bool attachingModel: false
+
+        // A new model keeps the current row when the row is still there,
+        // else nothing is current; the view alone would make its first row
+        // current.
+        function attachModel() {
+            var kept = root.currentIndex
+            attachingModel = true
+            list.model = root.model
+            attachingModel = false
+            var current = kept >= 0 && kept < list.count ? kept : -1
+            if (current !== root.currentIndex)
+                root.currentIndex = current
+            list.currentIndex = current
+        }
 
         function log(line) {
             if (typeof application !== "undefined" && application)
@@ -164,7 +183,6 @@ FocusScope {
         anchors.rightMargin: frame.borderMargin + (scrollBar.visible ? scrollBar.width : 0)
         clip: true
         focus: true
-        model: root.model
         delegate: root.itemDelegate
         currentIndex: -1
         keyNavigationEnabled: false
@@ -173,8 +191,18 @@ FocusScope {
         flickableDirection: Flickable.VerticalFlick
 
         onCountChanged: root.sigItemLoaded()
-        // The list may reset its own current row when its model changes.
-        onCurrentIndexChanged: if (currentIndex !== root.currentIndex) currentIndex = root.currentIndex
+        // Rows inserted or removed around the current row move it: the
+        // current row follows its row. The view never chooses a row by
+        // itself when none is current (it would take the first row that
+        // arrives).
+        onCurrentIndexChanged: {
+            if (currentIndex === root.currentIndex || d.attachingModel)
+                return
+            if (root.currentIndex < 0)
+                currentIndex = -1
+            else
+                root.currentIndex = currentIndex
+        }
 
         ScrollBar.vertical: ScrollBar {
             id: scrollBar

@@ -13,7 +13,7 @@ UiDialog {
     property int modelType: ModelRows.ListOfStrings
     property string valueRole: "value"
     property string textRole: "text"
-    readonly property bool isReady: ModelRows.count(model) > 0
+    readonly property bool isReady: d.rowCount > 0
     readonly property real contentMinHeight: list.contentMinHeight + buttons.height + root.spacing
     readonly property alias currentIndex: list.currentIndex
     readonly property alias listCount: list.count
@@ -23,7 +23,9 @@ UiDialog {
     // Opens on no current row with the list focused; an empty model keeps
     // the popup closed and gives false.
     function show() {
-        if (!isReady)
+        // Counted now: an item model's row count is not a property that
+        // tells when it changes.
+        if (ModelRows.count(model) <= 0)
             return false
         d.texts = d.rowTexts()
         list.currentIndex = -1
@@ -62,6 +64,10 @@ UiDialog {
 
         readonly property string where: "in the list view : " + root.objectName
         property var texts: []
+        // An item model's row count is no property: its row signals count
+        // the rows again.
+        property int rowsRevision: 0
+        readonly property int rowCount: { rowsRevision; return ModelRows.count(root.model) }
 
         function log(line) {
             if (typeof application !== "undefined" && application)
@@ -84,6 +90,16 @@ UiDialog {
             }
             return String(value)
         }
+    }
+
+    Connections {
+        // Only an object model has signals; an array has no objectName.
+        target: root.model && root.model.objectName !== undefined ? root.model : null
+        ignoreUnknownSignals: true
+        function onRowsInserted() { ++d.rowsRevision }
+        function onRowsRemoved() { ++d.rowsRevision }
+        function onModelReset() { ++d.rowsRevision }
+        function onLayoutChanged() { ++d.rowsRevision }
     }
 
     contentItem: FocusScope {

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import "media_source.js" as MediaSource
 
 // A question with its answer buttons. Enter answers with the OK button,
 // Escape with the cancel button; with an auto-validation time set, the OK
@@ -160,13 +161,19 @@ UiPopup {
             Image {
                 id: picture
                 objectName: "choicesImage"
-                readonly property real shownWidth: visible ? paintedWidth : 0
+                // The picture's own width at the height it is shown, so that
+                // the popup's width follows the picture and not the other way
+                // round; at most the width a message may take.
+                readonly property real shownWidth: visible && sourceSize.height > 0
+                                                   ? Math.min(sourceSize.width * height / sourceSize.height,
+                                                              0.9 * Style.implicitWidth)
+                                                   : 0
                 anchors.horizontalCenter: parent.horizontalCenter
-                source: d.image
+                source: MediaSource.imageUrl(d.image)
                 visible: d.image !== "" && status === Image.Ready
                 fillMode: Image.PreserveAspectFit
                 height: visible ? Math.min(300, sourceSize.height, 0.4 * root.maxHeight) : 0
-                width: parent.width
+                width: Math.min(shownWidth, parent.width)
             }
 
             Flickable {

@@ -103,6 +103,7 @@ UiPopup {
                     anchors.leftMargin: Style.baseWidth
                     spacing: Style.baseWidth
                     UiGlyph {
+                        objectName: "formBandGlyph"
                         anchors.verticalCenter: parent.verticalCenter
                         height: parent.height * 0.6
                         name: band.glyph

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import "media_source.js" as MediaSource
 
 // One message, an optional picture above it and one button. The button,
 // Enter on it, or the validate command scanned while the popup is open
@@ -55,17 +56,6 @@ UiPopup {
         id: d
         property string message: ""
         property string image: ""
-
-        // A media file is a path: a file of the disk or of the resources.
-        function imageUrl(path) {
-            if (path === "")
-                return ""
-            if (path.indexOf(":/") === 0)
-                return "qrc" + path
-            if (/^[a-z][a-z0-9+.-]*:/i.test(path))
-                return path
-            return "file://" + path
-        }
     }
 
     contentItem: Column {
@@ -76,7 +66,7 @@ UiPopup {
             id: picture
             objectName: "messageImage"
             width: parent.width
-            source: d.imageUrl(d.image)
+            source: MediaSource.imageUrl(d.image)
             visible: d.image !== "" && status === Image.Ready
             height: visible ? Math.min(300, sourceSize.height) : 0
             fillMode: Image.PreserveAspectFit

@@ -27,7 +27,9 @@ void RecordingFake::record(const QString &function, const QString &argument)
 QString RecordingFake::recordImport(const QString &function, const QString &path)
 {
     record(function, path);
-    return QFileInfo(path).fileName();
+    // A back-end that cannot copy a file answers no name.
+    const QString name = QFileInfo(path).fileName();
+    return name.startsWith(QLatin1String("unreadable")) ? QString() : name;
 }
 
 FakeDirectories::FakeDirectories(QObject *parent)

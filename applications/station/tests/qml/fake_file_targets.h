@@ -25,7 +25,8 @@ Q_SIGNALS:
 protected:
     void record(const QString &function, const QString &argument);
     // Records the import of the file at path and answers its stored name,
-    // as the real back-ends do.
+    // as the real back-ends do; a file whose name begins with "unreadable"
+    // is refused with an empty name.
     QString recordImport(const QString &function, const QString &path);
 
 private:

@@ -125,6 +125,39 @@ TestCase {
         verify(!selector.browsing)
     }
 
+    // An import that fails leaves what the selector showed, and the owner
+    // is told nothing: it must not store an empty name over its file.
+    function test_aRefusedImportKeepsTheFileShown_data() {
+        return [
+            { tag: "media", mode: "saveMedia", fake: "sequence" },
+            { tag: "company logo", mode: "saveCompanyLogo", fake: "beConfig" }
+        ]
+    }
+
+    function test_aRefusedImportKeepsTheFileShown(data) {
+        var properties = {}
+        properties[data.mode] = true
+        var selector = makeSelector(properties)
+        browse(selector).selectionDone({ "fFPth": "/data/media/cover.png", "fPath": "/data/media",
+                                         "name": "cover.png" })
+        compare(selector.displayedValue, "cover.png")
+        nameSpy.clear()
+        pathSpy.clear()
+        application.clearLog()
+
+        browse(selector).selectionDone({ "fFPth": "/data/media/new/unreadable.png", "fPath": "/data/media/new",
+                                         "name": "unreadable.png" })
+        compare((data.fake === "sequence" ? sequence.calls : beConfig.calls).length, 2)
+        compare(nameSpy.count, 0)
+        compare(pathSpy.count, 0)
+        compare(selector.displayedValue, "cover.png")
+        compare(selector.fullFilePath, "/data/media/cover.png")
+        compare(selector.selectedFileName, "cover.png")
+        compare(selector.path, "/data/media")
+        compare(application.logLines.length, 1)
+        verify(application.logLines[0].indexOf("ERROR: file selector mediaSelector: ") === 0)
+    }
+
     function test_anExternalFileIsLinkedWhereItLies_data() {
         return [
             { tag: "template", mode: "saveTemplate", type: "templates" },
@@ -198,6 +231,15 @@ TestCase {
         directories.networkLocation = { "adress": "192.168.1.20", "path": "reports", "name": "t.lrxml" }
         verify(selector.processDialogSelection("file:///net/share/reports/t.lrxml"))
         compare(editor.calls, ['addExternalLink({"adress":"192.168.1.20","name":"t.lrxml","path":"reports",'
+                               + '"type":"templates"})'])
+        compare(args(nameSpy, 0), ["t.lrxml", true])
+
+        // A file at the root of its share has an empty path inside it.
+        editor.clearCalls()
+        nameSpy.clear()
+        directories.networkLocation = { "adress": "192.168.1.20/reports", "path": "", "name": "t.lrxml" }
+        verify(selector.processDialogSelection("file:///net/share/t.lrxml"))
+        compare(editor.calls, ['addExternalLink({"adress":"192.168.1.20/reports","name":"t.lrxml","path":"",'
                                + '"type":"templates"})'])
         compare(args(nameSpy, 0), ["t.lrxml", true])
 

@@ -128,6 +128,80 @@ TestCase {
         compare(list.count, 0)
     }
 
+    ListModel {
+        id: editedRows
+        function fill() {
+            clear()
+            for (var name of ["a", "b", "c", "d"])
+                append({ "name": name })
+        }
+    }
+
+    Component {
+        id: editedListComponent
+        UiListViewObjectsModel {
+            width: 500
+            height: 300
+            layoutDelay: 1
+            model: editedRows
+            itemDelegate: UiListViewItemBackground {
+                readonly property string rowName: name
+                width: ListView.view ? ListView.view.width : 0
+                listIndex: index
+                currentIndex: ListView.view ? ListView.view.currentIndex : -1
+                model: [name]
+            }
+        }
+    }
+
+    // The current row stays on the row the operator chose while rows are
+    // inserted or removed around it, and none is chosen for the operator.
+    function test_theCurrentRowFollowsItsRow() {
+        editedRows.fill()
+        var list = createTemporaryObject(editedListComponent, testCase)
+        verify(list)
+        compare(list.currentIndex, -1)
+        list.currentIndex = 2
+        compare(list.currentItem.rowName, "c")
+        // The view moves its current row when it lays the rows out again.
+        editedRows.remove(0)
+        tryCompare(list, "currentIndex", 1)
+        compare(list.currentItem.rowName, "c")
+        editedRows.insert(0, { "name": "z" })
+        tryCompare(list, "currentIndex", 2)
+        compare(list.currentItem.rowName, "c")
+        // Removing the last row, the current one, leaves the new last row current.
+        list.currentIndex = 3
+        compare(list.currentItem.rowName, "d")
+        editedRows.remove(3)
+        tryCompare(list, "currentIndex", 2)
+        compare(list.listView.currentIndex, 2)
+
+        list.currentIndex = -1
+        editedRows.clear()
+        editedRows.append({ "name": "first" })
+        editedRows.append({ "name": "second" })
+        tryCompare(list, "count", 2)
+        tryVerify(function() { return list.listView.itemAtIndex(1) !== null })
+        compare(list.currentIndex, -1)
+        compare(list.listView.currentIndex, -1)
+    }
+
+    // A new model keeps the current row while it is there; else none.
+    function test_aNewModelKeepsTheCurrentRowWhenItIsThere() {
+        var list = makeList()
+        list.currentIndex = 2
+        list.model = [["x", "1"], ["y", "2"], ["z", "3"], ["w", "4"]]
+        compare(list.currentIndex, 2)
+        compare(list.listView.currentIndex, 2)
+        list.model = [["x", "1"]]
+        compare(list.currentIndex, -1)
+        compare(list.currentItem, null)
+        list.model = [["x", "1"], ["y", "2"]]
+        compare(list.currentIndex, -1)
+        compare(list.listView.currentIndex, -1)
+    }
+
     function test_headerShowsOnlyWithAHeaderModel() {
         var list = makeList()
         verify(findChild(list, "listHeader").visible)

@@ -189,6 +189,24 @@ TestCase {
         compare(choice(0), [0, "3", "third"])
     }
 
+    FakeItemListModel { id: lateItems }
+    FakeReversingProxyModel { id: lateRows; sourceModel: lateItems }
+
+    // Rows that arrive after the popup was made are there to pick.
+    function test_rowsArrivingLaterCanBePicked() {
+        lateItems.items = []
+        var popup = makePopup({ "modelType": 5, "model": lateRows, "textRole": "text" })
+        verify(!popup.isReady)
+        compare(popup.show(), false)
+        lateItems.items = [{ "text": "late", "value": "l" }]
+        verify(popup.isReady)
+        var view = openPopup(popup)
+        compare(findChild(view.itemAtIndex(0), "itemCell0").text, "late")
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Return)
+        compare(choice(0), [0, "l", "late"])
+    }
+
     function test_itemListRows() {
         var popup = makePopup({ "modelType": 6, "model": items, "textRole": "text" })
         openPopup(popup)

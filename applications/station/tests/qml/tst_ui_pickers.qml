@@ -93,14 +93,47 @@ TestCase {
         compare(calendar.locale.name.substring(0, 2), "en")
     }
 
+    // The calendar's cell of a day, found by the date it holds.
+    function dayCell(item, date) {
+        for (var i = 0; i < item.children.length; ++i) {
+            var child = item.children[i]
+            if (child.__date !== undefined && child.__date.toDateString() === date.toDateString())
+                return child
+            var found = dayCell(child, date)
+            if (found)
+                return found
+        }
+        return null
+    }
+
     function test_clickingADayChoosesIt() {
         var picker = makeDatePicker({ "selectedDate": new Date(2026, 2, 4) })
         mouseClick(findChild(picker, "pickerButton"))
         tryCompare(picker, "calendarOpen", true)
-        picker.calendar.clicked(new Date(2026, 2, 18))
+        var cell = null
+        tryVerify(function() { cell = dayCell(picker.calendar, new Date(2026, 2, 18)); return cell !== null })
+        tryVerify(function() { return cell.width > 0 && cell.height > 0 })
+        mouseClick(cell)
         tryCompare(picker, "calendarOpen", false)
         compare(dateSpy.count, 1)
-        compare(picker.selectedDate.getDate(), 18)
+        compare(picker.selectedDate.toDateString(), new Date(2026, 2, 18).toDateString())
+    }
+
+    // The calendar speaks the language the station speaks when it opens.
+    function test_theCalendarFollowsTheCurrentLanguage() {
+        var picker = makeDatePicker()
+        var before = application.currentLanguageCode
+        application.currentLanguageCode = "de"
+        mouseClick(findChild(picker, "pickerButton"))
+        tryCompare(picker, "calendarOpen", true)
+        compare(picker.calendar.locale.name.substring(0, 2), "de")
+        keyClick(Qt.Key_Escape)
+        tryCompare(picker, "calendarOpen", false)
+        application.currentLanguageCode = "fr"
+        mouseClick(findChild(picker, "pickerButton"))
+        tryCompare(picker, "calendarOpen", true)
+        compare(picker.calendar.locale.name.substring(0, 2), "fr")
+        application.currentLanguageCode = before
     }
 
     function test_closingWithoutAChoiceAlsoActivates() {
@@ -232,6 +265,36 @@ TestCase {
         compare(picker.selectedTime.getDate(), 31)
         compare(picker.selectedTime.getHours(), 8)
         compare(picker.selectedTime.getMinutes(), 7)
+    }
+
+    // The operator turns the hours with the pointer: OK waits for the
+    // tumbler to stop, and then the hour it stopped on is the one chosen.
+    function test_okWaitsForTheTumblerToStop() {
+        var picker = createTemporaryObject(timeComponent, testCase,
+                                           { "selectedTime": new Date(2026, 4, 6, 10, 15) })
+        timeSpy.target = picker
+        timeSpy.clear()
+        openTumblers(picker)
+        var hours = tumbler(picker, "hoursTumbler")
+        var ok = findChild(findChild(picker, "tumblersPopup").contentItem, "okButton")
+        tryVerify(function() { return findChild(hours, "entry" + hours.currentIndex) !== null })
+        compare(picker.chosenHour, 10)
+        var x = hours.width / 2
+        var y = hours.height / 2
+        mousePress(hours, x, y)
+        for (var step = 1; step <= 10; ++step)
+            mouseMove(hours, x, y - step * hours.height / 10)
+        tryVerify(function() { return picker.tumblersMoving })
+        verify(!ok.enabled)
+        mouseRelease(hours, x, y - hours.height)
+        tryCompare(picker, "tumblersMoving", false, 10000)
+        verify(ok.enabled)
+        verify(hours.currentIndex !== 10)
+        compare(picker.chosenHour, hours.currentIndex)
+        mouseClick(ok)
+        compare(timeSpy.count, 1)
+        compare(picker.selectedTime.getHours(), hours.currentIndex)
+        compare(picker.selectedTime.getMinutes(), 15)
     }
 
     function test_readOnlyPickerDoesNotOpen() {

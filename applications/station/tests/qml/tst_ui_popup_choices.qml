@@ -228,6 +228,61 @@ TestCase {
         verify(popup.height <= popup.maxHeight)
     }
 
+    // Pictures written to disk for the picture cases, by their size.
+    Rectangle { id: swatch; width: 300; height: 150; color: "green" }
+
+    function writePicture(fileName, width, height) {
+        swatch.width = width
+        swatch.height = height
+        var path = pdfFixture.missingFile(fileName)
+        var saved = false
+        verify(swatch.grabToImage(function(result) { saved = result.saveToFile(path) }))
+        tryVerify(function() { return saved })
+        return path
+    }
+
+    function test_aPictureIsShownAboveTheQuestion_data() {
+        return [
+            { tag: "path on disk", source: function(path) { return path } },
+            { tag: "file URL", source: function(path) { return "file://" + path } }
+        ]
+    }
+
+    function test_aPictureIsShownAboveTheQuestion(data) {
+        var path = writePicture("question.png", 300, 150)
+        var popup = makeChoices()
+        popup.show(["A", "B"], "Is the part in place?", data.source(path))
+        tryCompare(popup, "opened", true)
+        var picture = findChild(popup.contentItem, "choicesImage")
+        tryCompare(picture, "visible", true)
+        compare(picture.height, 150)
+        compare(picture.width, 300)
+        // A question without a picture hides it again.
+        popup.show(["A", "B"], "And now?")
+        verify(!picture.visible)
+        compare(picture.height, 0)
+    }
+
+    // The popup takes the width of a wide picture shown at its height, up to
+    // the width a message may take, whatever its other limits do.
+    function test_aWidePictureWidensThePopup() {
+        var path = writePicture("wide.png", 1200, 400)
+        var popup = makeChoices()
+        popup.show(["A"], "Wide", path)
+        tryCompare(popup, "opened", true)
+        var picture = findChild(popup.contentItem, "choicesImage")
+        tryCompare(picture, "visible", true)
+        var height = Math.min(300, 0.4 * popup.maxHeight)
+        compare(picture.height, height)
+        var shown = Math.min(1200 * height / 400, 0.9 * Style.implicitWidth)
+        fuzzyCompare(picture.width, shown, 0.5)
+        fuzzyCompare(popup.width, Math.max(popup.minWidth, shown) + 6 * popup.popupMargins, 0.5)
+        popup.minWidth = shown + 100
+        fuzzyCompare(popup.width, shown + 100 + 6 * popup.popupMargins, 0.5)
+        popup.minWidth = 100
+        fuzzyCompare(popup.width, shown + 6 * popup.popupMargins, 0.5)
+    }
+
     function test_defaults() {
         var popup = createTemporaryObject(Qt.createComponent("qrc:/widgets/UiPopupChoices.qml"), testCase)
         compare(popup.countdownInterval, 1000)

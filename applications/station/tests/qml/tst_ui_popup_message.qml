@@ -140,9 +140,9 @@ TestCase {
 
     function test_formBands_data() {
         return [
-            { tag: "error", call: "showError", colour: Style.paletteColorPureRed },
-            { tag: "success", call: "showSuccess", colour: Style.paletteColorSuccessGreen },
-            { tag: "info", call: "showInfo", colour: Style.paletteColorMediumBlue }
+            { tag: "error", call: "showError", colour: Style.paletteColorPureRed, glyph: "icon-cancel" },
+            { tag: "success", call: "showSuccess", colour: Style.paletteColorSuccessGreen, glyph: "icon-ok" },
+            { tag: "info", call: "showInfo", colour: Style.paletteColorMediumBlue, glyph: "icon-info-italic" }
         ]
     }
 
@@ -152,6 +152,9 @@ TestCase {
         verify(form.bandShown)
         compare(form.bandMessage, "The name is taken")
         verify(Qt.colorEqual(findChild(form.contentItem, "formBand").color, data.colour))
+        compare(findChild(form.contentItem, "formBandGlyph").name, data.glyph)
+        verify(Qt.colorEqual(findChild(form.contentItem, "formBandText").color, "white"))
+        compare(findChild(form.contentItem, "formBandText").font.pixelSize, Style.popup.titleFont.pixelSize)
         tryCompare(form, "bandShown", false)
     }
 
