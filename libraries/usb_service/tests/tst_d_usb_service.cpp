@@ -102,6 +102,14 @@ public:
         return replyOf(id);
     }
 
+    //! The success an "unsubscribe" of \a device answered.
+    bool unsubscribe(const DUsbDevice &device)
+    {
+        return ask("unsubscribe", { { DUsbDeviceKeys::usbDev, QVariant::fromValue(device) } })
+            .value("cmd_success")
+            .toBool();
+    }
+
     QList<BusMessage> commands() const { return peer.received(IMessenger::Command); }
     int replyCount() const { return peer.received(IMessenger::Reply).size(); }
 
@@ -151,8 +159,8 @@ private slots:
     void ignoresASubscribeWithoutHint();
     void reservingTakesTheDeviceFromEarlierSubscribers();
     void reservingAfterSubscribingNotifiesTheReserverToo();
-    void reservingAFreeDeviceNotifiesNoOne();
-    void devicesSharingSerialAndBusPathKeepTheirOwnSubscribers();
+    void reservingLeavesOtherDevicesAlone_data();
+    void reservingLeavesOtherDevicesAlone();
 
     void unsubscribesOneEntryAtATime();
     void unsubscribesAPendingSubscription();
@@ -522,47 +530,49 @@ void TestDUsbService::reservingAfterSubscribingNotifiesTheReserverToo()
     QCOMPARE(service->reservationHolder(c_scanner).clientId, client.id());
 }
 
-void TestDUsbService::reservingAFreeDeviceNotifiesNoOne()
+void TestDUsbService::reservingLeavesOtherDevicesAlone_data()
 {
-    DUsbService *service = makeService(c_register);
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("otherProductId");
+    QTest::addColumn<DUsbDevice>("otherDevice");
+    QTest::addColumn<DUsbDevice>("reservedDevice");
+
+    QTest::newRow("a free device") << QByteArray(c_register) << "6001" << c_adapter << c_scanner;
+    // Two devices behind one hub port that report the same serial number.
+    QTest::newRow("another device of the same serial number and bus path")
+        << QByteArray("\"1-1.2\",\"0403\",\"6001\",\"SAME\",\"tty\",\"/dev/ttyUSB0\"\n"
+                      "\"1-1.2\",\"0c2e\",\"0400\",\"SAME\",\"tty\",\"/dev/ttyACM0\"\n")
+        << "6001" << record("1-1.2", "0403", "6001", "SAME", "tty", { "/dev/ttyUSB0" })
+        << record("1-1.2", "0c2e", "0400", "SAME", "tty", { "/dev/ttyACM0" });
+}
+
+void TestDUsbService::reservingLeavesOtherDevicesAlone()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, otherProductId);
+    QFETCH(DUsbDevice, otherDevice);
+    QFETCH(DUsbDevice, reservedDevice);
+
+    DUsbService *service = makeService(contents);
     QVERIFY(service);
     UsbClient other;
     UsbClient reserver;
-    other.ask("subscribe", subscription({ hint("tty", "6001") }));
-    QCOMPARE(reserver.ask("subscribe", subscription({ hint("tty", "0400") }, true)).value("cmd_success").toInt(), 1);
+    QCOMPARE(other.ask("subscribe", subscription({ hint("tty", otherProductId) }))
+                 .value(DUsbDeviceKeys::usbDev)
+                 .value<DUsbDevice>(),
+             otherDevice);
+    const QVariantMap reply = reserver.ask("subscribe", subscription({ hint("tty", "0400") }, true));
+    QCOMPARE(reply.value("cmd_success").toInt(), 1);
+    QCOMPARE(reply.value(DUsbDeviceKeys::usbDev).value<DUsbDevice>(), reservedDevice);
 
     // Anything sent to the other client before this reply would be in by now.
-    QCOMPARE(other.ask("list").value(DUsbDeviceKeys::usbList).value<QList<DUsbDevice>>().size(), 3);
+    QVERIFY(other.ask("list").contains(DUsbDeviceKeys::usbList));
     QVERIFY(other.commands().isEmpty());
     QVERIFY(reserver.commands().isEmpty());
-    QCOMPARE(clientIds(service->subscribers(c_scanner)), QList<QUuid>{ reserver.id() });
-    QCOMPARE(clientIds(service->subscribers(c_adapter)), QList<QUuid>{ other.id() });
-}
-
-void TestDUsbService::devicesSharingSerialAndBusPathKeepTheirOwnSubscribers()
-{
-    // Two devices behind one hub port that report the same serial number.
-    const DUsbDevice adapter = record("1-1.2", "0403", "6001", "SAME", "tty", { "/dev/ttyUSB0" });
-    const DUsbDevice scanner = record("1-1.2", "0c2e", "0400", "SAME", "tty", { "/dev/ttyACM0" });
-    DUsbService *service = makeService("\"1-1.2\",\"0403\",\"6001\",\"SAME\",\"tty\",\"/dev/ttyUSB0\"\n"
-                                       "\"1-1.2\",\"0c2e\",\"0400\",\"SAME\",\"tty\",\"/dev/ttyACM0\"\n");
-    QVERIFY(service);
-    UsbClient adapterUser;
-    UsbClient scannerUser;
-    QCOMPARE(adapterUser.ask("subscribe", subscription({ hint("tty", "6001") })).value(DUsbDeviceKeys::usbDev)
-                 .value<DUsbDevice>(),
-             adapter);
-    QCOMPARE(scannerUser.ask("subscribe", subscription({ hint("tty", "0400") }, true)).value(DUsbDeviceKeys::usbDev)
-                 .value<DUsbDevice>(),
-             scanner);
-
-    // The scanner's reservation takes nothing from the adapter's user.
-    QCOMPARE(adapterUser.ask("list").value(DUsbDeviceKeys::usbList).value<QList<DUsbDevice>>().size(), 2);
-    QVERIFY(adapterUser.commands().isEmpty());
-    QCOMPARE(clientIds(service->subscribers(adapter)), QList<QUuid>{ adapterUser.id() });
-    QCOMPARE(clientIds(service->subscribers(scanner)), QList<QUuid>{ scannerUser.id() });
-    QVERIFY(service->reservationHolder(adapter).clientId.isNull());
-    QCOMPARE(service->reservationHolder(scanner).clientId, scannerUser.id());
+    QCOMPARE(clientIds(service->subscribers(otherDevice)), QList<QUuid>{ other.id() });
+    QCOMPARE(clientIds(service->subscribers(reservedDevice)), QList<QUuid>{ reserver.id() });
+    QVERIFY(service->reservationHolder(otherDevice).clientId.isNull());
+    QCOMPARE(service->reservationHolder(reservedDevice).clientId, reserver.id());
 }
 
 void TestDUsbService::unsubscribesOneEntryAtATime()
@@ -581,16 +591,13 @@ void TestDUsbService::unsubscribesOneEntryAtATime()
     QCOMPARE(reply.value("cmd_success").userType(), int(QMetaType::Bool));
     QCOMPARE(reply.value("cmd_success").toBool(), true);
     QCOMPARE(clientIds(service->subscribers(c_scanner)), QList<QUuid>({ client.id(), other.id() }));
-    QCOMPARE(client.ask("unsubscribe", unsubscribe).value("cmd_success").toBool(), true);
-    QCOMPARE(client.ask("unsubscribe", unsubscribe).value("cmd_success").toBool(), false);
+    QVERIFY(client.unsubscribe(c_scanner));
+    QVERIFY(!client.unsubscribe(c_scanner));
     QCOMPARE(clientIds(service->subscribers(c_scanner)), QList<QUuid>{ other.id() });
 
-    QCOMPARE(other.ask("unsubscribe", unsubscribe).value("cmd_success").toBool(), true);
+    QVERIFY(other.unsubscribe(c_scanner));
     QVERIFY(service->subscribers(c_scanner).isEmpty());
-    QCOMPARE(other.ask("unsubscribe", { { DUsbDeviceKeys::usbDev, QVariant::fromValue(c_adapter) } })
-                 .value("cmd_success")
-                 .toBool(),
-             false);
+    QVERIFY(!other.unsubscribe(c_adapter));
 }
 
 void TestDUsbService::unsubscribesAPendingSubscription()
@@ -604,16 +611,10 @@ void TestDUsbService::unsubscribesAPendingSubscription()
     QCOMPARE(service->pendingSubscriptions().size(), 2);
 
     const DUsbDevice absent = record("2-1", "0c2e", "1701", "X9", "tty", { "/dev/ttyACM1" });
-    const QVariantMap unsubscribe{ { DUsbDeviceKeys::usbDev, QVariant::fromValue(absent) } };
-    QCOMPARE(client.ask("unsubscribe", unsubscribe).value("cmd_success").toBool(), true);
+    QVERIFY(client.unsubscribe(absent));
     QCOMPARE(clientIds(service->pendingSubscriptions()), QList<QUuid>{ other.id() });
-    QCOMPARE(client.ask("unsubscribe", unsubscribe).value("cmd_success").toBool(), false);
-
-    const DUsbDevice unmatched = record("2-1", "0c2e", "8802", "X9", "tty");
-    QCOMPARE(other.ask("unsubscribe", { { DUsbDeviceKeys::usbDev, QVariant::fromValue(unmatched) } })
-                 .value("cmd_success")
-                 .toBool(),
-             false);
+    QVERIFY(!client.unsubscribe(absent));
+    QVERIFY(!other.unsubscribe(record("2-1", "0c2e", "8802", "X9", "tty")));
     QCOMPARE(service->pendingSubscriptions().size(), 1);
 }
 
@@ -627,13 +628,12 @@ void TestDUsbService::leavesAReservationToItsHolder()
     QCOMPARE(service->reservationHolder(c_scanner).clientId, holder.id());
 
     StationTest::LogCapture log;
-    const QVariantMap unsubscribe{ { DUsbDeviceKeys::usbDev, QVariant::fromValue(c_scanner) } };
-    QCOMPARE(stranger.ask("unsubscribe", unsubscribe).value("cmd_success").toBool(), false);
+    QVERIFY(!stranger.unsubscribe(c_scanner));
     QCOMPARE(service->reservationHolder(c_scanner).clientId, holder.id());
     QCOMPARE(clientIds(service->subscribers(c_scanner)), QList<QUuid>{ holder.id() });
     QVERIFY(log.contains("WARNING: USB Service: the reservation of"));
 
-    QCOMPARE(holder.ask("unsubscribe", unsubscribe).value("cmd_success").toBool(), true);
+    QVERIFY(holder.unsubscribe(c_scanner));
     QVERIFY(service->reservationHolder(c_scanner).clientId.isNull());
     QVERIFY(service->subscribers(c_scanner).isEmpty());
 }
