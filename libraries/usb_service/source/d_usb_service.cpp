@@ -8,6 +8,8 @@
 #include <QSequentialIterable>
 #include <QTextStream>
 
+#include <algorithm>
+
 namespace {
 
 Q_GLOBAL_STATIC(QPointer<DUsbService>, g_usbSrvcInstance)
