@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QTranslator>
 
 #include <csignal>
 #include <list>
@@ -61,21 +62,29 @@ struct ReportFolders
 };
 
 /*!
- * The fake "lp" of tests/fake_lp first on PATH while it lives; each print
- * it runs is set up by the FAKE_LP_* variables (see the script).
+ * The fake "lp" of tests/fake_lp first on PATH while it lives, set up by
+ * pairs of FAKE_LP_* names without their prefix and values (MODE, STDERR,
+ * EXIT_CODE; see the script). With NotOnPath, PATH holds only an empty
+ * folder: there is no "lp" to start.
  */
 class FakeLp
 {
 public:
-    FakeLp()
-        : m_path("PATH", QFile::encodeName(QStringLiteral(STATION_TEST_SOURCE_DIR "/fake_lp")) + ":" + qgetenv("PATH"))
+    enum Lookup { OnPath, NotOnPath };
+
+    explicit FakeLp(const QByteArrayList &settings = {}, Lookup lookup = OnPath)
+        : m_path("PATH",
+            lookup == OnPath
+                ? QFile::encodeName(QStringLiteral(STATION_TEST_SOURCE_DIR "/fake_lp")) + ":" + qgetenv("PATH")
+                : QFile::encodeName(m_records.makeFolder(QStringLiteral("bin-without-lp"))))
         , m_arguments("FAKE_LP_ARGUMENTS", QFile::encodeName(m_records.filePath(QStringLiteral("arguments"))))
         , m_pid("FAKE_LP_PID", QFile::encodeName(m_records.filePath(QStringLiteral("pid"))))
     {
+        for (int setting = 0; setting + 1 < settings.size(); setting += 2) {
+            m_names.push_back("FAKE_LP_" + settings.at(setting));
+            m_settings.emplace_back(m_names.back().constData(), settings.at(setting + 1));
+        }
     }
-
-    //! Sets one more FAKE_LP_* variable (MODE, STDERR, EXIT_CODE) for the fake's life.
-    void set(const char *name, const QByteArray &value) { m_settings.emplace_back(name, value); }
 
     //! The arguments of the last print, one per entry; empty when none ran.
     QStringList arguments() const
@@ -104,7 +113,25 @@ private:
     StationTest::EnvironmentGuard m_path;
     StationTest::EnvironmentGuard m_arguments;
     StationTest::EnvironmentGuard m_pid;
+    // The guards keep the names they were given, so the names stay here.
+    std::list<QByteArray> m_names;
     std::list<StationTest::EnvironmentGuard> m_settings;
+};
+
+//! The report screen's texts of report_texts.ts, in use while it lives.
+class ReportTexts
+{
+public:
+    ReportTexts()
+    {
+        if (!m_translator.load(QStringLiteral("report_texts"), QStringLiteral(STATION_TEST_TRANSLATIONS_DIR)))
+            qFatal("report_texts.qm is missing");
+        QCoreApplication::installTranslator(&m_translator);
+    }
+    ~ReportTexts() { QCoreApplication::removeTranslator(&m_translator); }
+
+private:
+    QTranslator m_translator;
 };
 
 } // namespace ReportTest

@@ -6,7 +6,6 @@
 
 #include <QElapsedTimer>
 #include <QThread>
-#include <QTranslator>
 #include <QtTest>
 
 #include <memory>
@@ -97,8 +96,6 @@ class TestDReportWorker : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-
     void defaultLimits();
     void bindToNoThread();
     void stopFlagFollowsThread();
@@ -113,18 +110,11 @@ private slots:
     void printing_data();
     void printing();
     void printTimeoutEndsLp();
-    void stopEndsRunningPrint();
-    void queuedRequestsAfterStop();
+    void stopEndsPrintAndQueuedRequests();
 
 private:
-    QTranslator m_texts;
+    ReportTest::ReportTexts m_texts;
 };
-
-void TestDReportWorker::initTestCase()
-{
-    QVERIFY(m_texts.load(QStringLiteral("report_texts"), QStringLiteral(STATION_TEST_TRANSLATIONS_DIR)));
-    QCoreApplication::installTranslator(&m_texts);
-}
 
 void TestDReportWorker::defaultLimits()
 {
@@ -300,14 +290,7 @@ void TestDReportWorker::printing()
     const QString reportsFolder = QFileInfo(folders.reports()).canonicalFilePath();
     const auto place = [&](QString text) { return text.replace(QLatin1Char('@'), reportsFolder); };
 
-    FakeLp lp;
-    for (int setting = 0; setting + 1 < lpSettings.size(); setting += 2)
-        lp.set(qPrintable(QStringLiteral("FAKE_LP_") + QString::fromLatin1(lpSettings.at(setting))),
-            lpSettings.at(setting + 1));
-    std::unique_ptr<StationTest::EnvironmentGuard> noLp;
-    if (!lpOnPath)
-        noLp = std::make_unique<StationTest::EnvironmentGuard>(
-            "PATH", QFile::encodeName(folders.station.makeFolder(QStringLiteral("bin-without-lp"))));
+    FakeLp lp(lpSettings, lpOnPath ? FakeLp::OnPath : FakeLp::NotOnPath);
 
     WorkerBench bench;
     bench.post(&DReportWorker::sltListFiles, folders.reports());
@@ -329,8 +312,7 @@ void TestDReportWorker::printing()
 void TestDReportWorker::printTimeoutEndsLp()
 {
     ReportFolders folders;
-    FakeLp lp;
-    lp.set("FAKE_LP_MODE", "hang");
+    FakeLp lp({ "MODE", "hang" });
     LogCapture log;
     WorkerBench bench;
     DReportWorker::PrintLimits limits;
@@ -348,47 +330,31 @@ void TestDReportWorker::printTimeoutEndsLp()
 }
 
 // The stop flag goes up while lp runs: lp is ended and the print ends with
-// workCanceled() alone, long before its finish limit.
-void TestDReportWorker::stopEndsRunningPrint()
+// workCanceled() alone, long before its finish limit; the requests queued
+// behind it end the same way, in the order they came, and so does a later one.
+void TestDReportWorker::stopEndsPrintAndQueuedRequests()
 {
     ReportFolders folders;
-    FakeLp lp;
-    lp.set("FAKE_LP_MODE", "hang");
-    WorkerBench bench;
-    bench.post(&DReportWorker::sltListFiles, folders.reports());
-    bench.post(&DReportWorker::sltPrintPdfReport, QStringLiteral("a"), QStringLiteral("P1"));
-    const pid_t pid = lp.waitForStart();
-    QVERIFY(FakeLp::exists(pid));
-
-    QElapsedTimer clock;
-    clock.start();
-    bench.stop->store(true);
-    QCOMPARE(bench.waitForEvents(6).mid(4), QStringList({ "started", "canceled" }));
-    QVERIFY(clock.elapsed() < DReportWorker::PrintLimits().finishMs);
-    QVERIFY(!FakeLp::exists(pid));
-    // Nothing more comes for the print.
-    bench.post(&DReportWorker::sltLoadPdfReport, QStringLiteral("a"));
-    QCOMPARE(bench.waitForEvents(7).mid(4), QStringList({ "started", "canceled", "canceled" }));
-}
-
-// Requests queued behind a print end with workCanceled() alone once the
-// flag is up, and in the order they came.
-void TestDReportWorker::queuedRequestsAfterStop()
-{
-    ReportFolders folders;
-    FakeLp lp;
-    lp.set("FAKE_LP_MODE", "hang");
+    FakeLp lp({ "MODE", "hang" });
     WorkerBench bench;
     bench.post(&DReportWorker::sltListFiles, folders.reports());
     bench.post(&DReportWorker::sltPrintPdfReport, QStringLiteral("a"), QStringLiteral("P1"));
     bench.post(&DReportWorker::sltListFiles, folders.reports());
     bench.post(&DReportWorker::sltLoadPdfReport, QStringLiteral("a"));
     bench.post(&DReportWorker::sltPrintPdfReport, QStringLiteral("b"), QStringLiteral("P1"));
-    QVERIFY(FakeLp::exists(lp.waitForStart()));
+    const pid_t pid = lp.waitForStart();
+    QVERIFY(FakeLp::exists(pid));
 
+    QElapsedTimer clock;
+    clock.start();
     bench.stop->store(true);
     QCOMPARE(bench.waitForEvents(9).mid(4), QStringList({ "started", "canceled", "canceled", "canceled", "canceled" }));
+    QVERIFY(clock.elapsed() < DReportWorker::PrintLimits().finishMs);
+    QVERIFY(!FakeLp::exists(pid));
     QCOMPARE(lp.arguments().last(), folders.canonical("a.pdf"));
+
+    bench.post(&DReportWorker::sltLoadPdfReport, QStringLiteral("a"));
+    QCOMPARE(bench.waitForEvents(10).mid(9), QStringList({ "canceled" }));
 }
 
 QTEST_GUILESS_MAIN(TestDReportWorker)

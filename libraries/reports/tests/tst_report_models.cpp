@@ -8,7 +8,6 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QThread>
-#include <QTranslator>
 #include <QtTest>
 
 #include <algorithm>
@@ -101,8 +100,6 @@ class TestReportModels : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-
     void defaultLimits();
     void setStateMovesOnlyThroughIdle();
 
@@ -121,21 +118,15 @@ private slots:
 
     void busyDropsRequests();
 
+    void shutdownStopsPrint_data();
     void shutdownStopsPrint();
-    void shutdownWaitsForDeafPrint();
     void shutdownRightAfterStart();
 
     void qmlView();
 
 private:
-    QTranslator m_texts;
+    ReportTest::ReportTexts m_texts;
 };
-
-void TestReportModels::initTestCase()
-{
-    QVERIFY(m_texts.load(QStringLiteral("report_texts"), QStringLiteral(STATION_TEST_TRANSLATIONS_DIR)));
-    QCoreApplication::installTranslator(&m_texts);
-}
 
 void TestReportModels::defaultLimits()
 {
@@ -355,14 +346,7 @@ void TestReportModels::printing()
     QFETCH(bool, lpRuns);
 
     ReportFolders folders;
-    FakeLp lp;
-    for (int setting = 0; setting + 1 < lpSettings.size(); setting += 2)
-        lp.set(qPrintable(QStringLiteral("FAKE_LP_") + QString::fromLatin1(lpSettings.at(setting))),
-            lpSettings.at(setting + 1));
-    std::unique_ptr<StationTest::EnvironmentGuard> noLp;
-    if (!lpOnPath)
-        noLp = std::make_unique<StationTest::EnvironmentGuard>(
-            "PATH", QFile::encodeName(folders.station.makeFolder(QStringLiteral("bin-without-lp"))));
+    FakeLp lp(lpSettings, lpOnPath ? FakeLp::OnPath : FakeLp::NotOnPath);
 
     const auto models = listedModels(folders);
     DReportWorker::PrintLimits limits;
@@ -404,8 +388,7 @@ void TestReportModels::busyDropsRequests()
 {
     ReportFolders folders;
     folders.station.writeFile(QStringLiteral("later/c.pdf"), "%PDF-1.4 c");
-    FakeLp lp;
-    lp.set("FAKE_LP_MODE", "hang");
+    FakeLp lp({ "MODE", "hang" });
     const auto models = listedModels(folders);
     Recorder recorder(models.get());
 
@@ -436,57 +419,39 @@ void TestReportModels::busyDropsRequests()
     QCOMPARE(lp.arguments().last(), folders.canonical(QStringLiteral("a.pdf")));
 }
 
-// Destroyed while lp hangs, the models stop it and join the worker's
-// thread, which ends its print by itself.
-void TestReportModels::shutdownStopsPrint()
+void TestReportModels::shutdownStopsPrint_data()
 {
-    ReportFolders folders;
-    FakeLp lp;
-    lp.set("FAKE_LP_MODE", "hang");
-    auto models = listedModels(folders);
-    // So that only a thread that never ends could make it warn.
-    models->setShutdownLimits({ StationTest::c_eventuallyMs, 1000 });
-    std::atomic_int canceled { 0 };
-    std::atomic_int printed { 0 };
-    connect(models->worker(), &DReportWorker::workCanceled, models->worker(), [&] { ++canceled; },
-        Qt::DirectConnection);
-    connect(models->worker(), &DReportWorker::sigPdfReportPrinted, models->worker(), [&] { ++printed; },
-        Qt::DirectConnection);
+    QTest::addColumn<QByteArray>("mode");
+    QTest::addColumn<bool>("warned");
 
-    models->printPdfReport(QStringLiteral("a"), QStringLiteral("P1"));
-    const pid_t pid = lp.waitForStart();
-    QVERIFY(FakeLp::exists(pid));
-
-    LogCapture log;
-    QElapsedTimer clock;
-    clock.start();
-    models.reset();
-    QVERIFY(clock.elapsed() < StationTest::c_eventuallyMs);
-    QVERIFY(!FakeLp::exists(pid));
-    QCOMPARE(canceled.load(), 1);
-    QCOMPARE(printed.load(), 0);
-    QCOMPARE(log.count(c_shutdownWarning), 0);
+    QTest::newRow("lp ends when asked") << QByteArray("hang") << false;
+    QTest::newRow("lp deaf to the request") << QByteArray("deaf") << true;
 }
 
-// An lp that ignores the request to end outlasts the join: the models say
-// so and wait for its kill; the thread still ends by itself.
-void TestReportModels::shutdownWaitsForDeafPrint()
+// Destroyed while lp hangs, the models stop it and join the worker's
+// thread, which ends its print by itself. An lp that ignores the request
+// to end outlasts the join: the models say so and wait for its kill.
+void TestReportModels::shutdownStopsPrint()
 {
+    QFETCH(QByteArray, mode);
+    QFETCH(bool, warned);
+
     ReportFolders folders;
-    FakeLp lp;
-    lp.set("FAKE_LP_MODE", "deaf");
+    FakeLp lp({ "MODE", mode });
     auto models = listedModels(folders);
     DReportWorker::PrintLimits limits;
     limits.killGraceMs = 1000;
     models->setPrintLimits(limits);
-    // Shorter than the kill grace, which no machine can shorten.
-    models->setShutdownLimits({ 200, 100 });
+    // Far shorter than the kill grace, which no machine shortens, or so
+    // long that only a thread that never ends could outlast it.
+    models->setShutdownLimits({ warned ? 200 : StationTest::c_eventuallyMs, 100 });
     std::atomic_int canceled { 0 };
+    std::atomic_int printed { 0 };
     std::atomic_int stopped { 0 };
-    connect(models->worker(), &DReportWorker::workCanceled, models->worker(), [&] { ++canceled; },
-        Qt::DirectConnection);
-    connect(models->worker(), &DReportWorker::workerStopped, models->worker(), [&] { ++stopped; },
-        Qt::DirectConnection);
+    DReportWorker *worker = models->worker();
+    connect(worker, &DReportWorker::workCanceled, worker, [&] { ++canceled; }, Qt::DirectConnection);
+    connect(worker, &DReportWorker::sigPdfReportPrinted, worker, [&] { ++printed; }, Qt::DirectConnection);
+    connect(worker, &DReportWorker::workerStopped, worker, [&] { ++stopped; }, Qt::DirectConnection);
 
     models->printPdfReport(QStringLiteral("a"), QStringLiteral("P1"));
     const pid_t pid = lp.waitForStart();
@@ -496,12 +461,15 @@ void TestReportModels::shutdownWaitsForDeafPrint()
     QElapsedTimer clock;
     clock.start();
     models.reset();
-    QVERIFY2(clock.elapsed() >= limits.killGraceMs, qPrintable(QString::number(clock.elapsed())));
+    if (warned)
+        QVERIFY2(clock.elapsed() >= limits.killGraceMs, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(!FakeLp::exists(pid));
-    QCOMPARE(log.count(c_shutdownWarning), 1);
-    QCOMPARE(log.linesContaining(c_shutdownWarning).first().type, QtCriticalMsg);
+    QCOMPARE(log.count(c_shutdownWarning), warned ? 1 : 0);
+    if (warned)
+        QCOMPARE(log.linesContaining(c_shutdownWarning).first().type, QtCriticalMsg);
     // The print and the thread ran to their ends: nothing was cut short.
     QCOMPARE(canceled.load(), 1);
+    QCOMPARE(printed.load(), 0);
     QCOMPARE(stopped.load(), 1);
 }
 
