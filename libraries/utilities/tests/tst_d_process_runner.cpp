@@ -89,6 +89,7 @@ private slots:
     void asynchronousEnd_data();
     void asynchronousEnd();
     void asynchronousStartFailure();
+    void waitForFinishedDeliversStartFailures();
     void stopEscalatesToKill();
     void stopCooperativeChild();
     void waitForFinishedCarriesOutStop();
@@ -180,6 +181,8 @@ void TestDProcessRunner::run()
     QCOMPARE(result.errorText, errorText);
     QCOMPARE(result.succeeded(), errorText.isEmpty());
     QCOMPARE(result.timedOut(), status == DProcessResult::TimedOut);
+    // Only a crash nobody here caused is a process error of a started run.
+    QCOMPARE(result.processError, status == DProcessResult::Crashed ? QProcess::Crashed : QProcess::UnknownError);
     if (status == DProcessResult::TimedOut)
         QVERIFY(clock.elapsed() >= timeoutMs);
 }
@@ -230,6 +233,7 @@ void TestDProcessRunner::startFailure()
     EnvironmentGuard guard("PATH", QFile::encodeName(path));
     const DProcessResult result = DProcessRunner().run(program, {}, 10000);
     QCOMPARE(result.status, DProcessResult::FailedToStart);
+    QCOMPARE(result.processError, QProcess::FailedToStart);
     QVERIFY(!result.succeeded());
     // A found program that cannot be executed gets the system's reason.
     QVERIFY2(result.errorText.startsWith(errorText), qPrintable(result.errorText));
@@ -409,10 +413,38 @@ void TestDProcessRunner::asynchronousStartFailure()
     QCOMPARE(recorder.finishedCount, 0);
     QVERIFY(recorder.waitForFinished());
     QCOMPARE(recorder.result.status, DProcessResult::FailedToStart);
+    QCOMPARE(recorder.result.processError, QProcess::FailedToStart);
     QVERIFY2(recorder.result.errorText.startsWith(QStringLiteral("Failed to start \"python3\": not found on PATH")),
         qPrintable(recorder.result.errorText));
     QCoreApplication::processEvents();
     QCOMPARE(recorder.finishedCount, 1);
+}
+
+// A thread that waits inside a slot gets a failed start's result from the
+// wait, in the order of the starts, and never a second time from the loop.
+void TestDProcessRunner::waitForFinishedDeliversStartFailures()
+{
+    const QString notExecutable = m_station.writeFile(QStringLiteral("not-executable"), "#!/bin/sh\nexit 0\n");
+    DProcessRunner runner;
+    QList<DProcessResult> results;
+    connect(&runner, &DProcessRunner::finished, this, [&results](const DProcessResult &ended) { results << ended; });
+
+    QVERIFY(!runner.start(QStringLiteral("no-such-program"), {}));
+    QVERIFY(!runner.start(notExecutable, {}));
+    QVERIFY(results.isEmpty());
+    QVERIFY(runner.waitForFinished(0));
+    QCOMPARE(results.size(), 2);
+    QVERIFY2(results.at(0).errorText.startsWith(QStringLiteral("Failed to start \"no-such-program\"")),
+        qPrintable(results.at(0).errorText));
+    QVERIFY2(results.at(1).errorText.startsWith(QStringLiteral("Failed to start \"%1\"").arg(notExecutable)),
+        qPrintable(results.at(1).errorText));
+    for (const DProcessResult &result : qAsConst(results)) {
+        QCOMPARE(result.status, DProcessResult::FailedToStart);
+        QCOMPARE(result.processError, QProcess::FailedToStart);
+    }
+
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(results.size(), 2);
 }
 
 void TestDProcessRunner::stopEscalatesToKill()

@@ -2,11 +2,13 @@
 #include "d_sort_filter_proxy_model.h"
 #include "log_capture.h"
 #include "temporary_station.h"
+#include "wait_helpers.h"
 
 #include <QAbstractItemModelTester>
 #include <QFile>
 #include <QSignalSpy>
 #include <QStringListModel>
+#include <QThread>
 #include <QtTest>
 
 #include <memory>
@@ -86,6 +88,7 @@ private slots:
     void listingAgainReplacesReferences();
     void modelChangedComesFromEventLoop_data();
     void modelChangedComesFromEventLoop();
+    void listingFromAnotherThread();
     void destructionUnderWatch();
 };
 
@@ -334,6 +337,45 @@ void TestProxyFilesModel::modelChangedComesFromEventLoop()
 
     QVERIFY(changed.wait());
     QCOMPARE(changed.count(), 1);
+}
+
+// A worker lists while the view lives on this thread: the worker resolves
+// the new files at once, the view keeps its rows until this thread's event
+// loop hands it the whole new list, and the notices frame that hand-over.
+void TestProxyFilesModel::listingFromAnotherThread()
+{
+    TemporaryStation station;
+    const QString report = station.writeFile(QStringLiteral("reports/SN-001.pdf"), "%PDF");
+    station.writeFile(QStringLiteral("reports/SN-002.PDF"), "%PDF");
+    station.writeFile(QStringLiteral("reports/notes.txt"), "x");
+    QStringList heard; // outlives the list, which tells of its end
+    DProxyFilesModel files(c_wholeName, c_pdfExtension, c_ref);
+    DSortFilterProxyModel *view = files.getFilteredFilesModel();
+    watch(view, &files);
+    watch(view->sourceModel(), &files);
+    connect(&files, &DProxyFilesModel::modelUpdating, this, [&] { heard << QStringLiteral("updating"); });
+    connect(view, &QAbstractItemModel::modelReset, this,
+        [&] { heard << QStringLiteral("rows:%1").arg(view->rowCount()); });
+    connect(&files, &DProxyFilesModel::modelChanged, this, [&] { heard << QStringLiteral("changed"); });
+
+    int count = -1;
+    QString resolved;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        count = files.listFiles(station.filePath(QStringLiteral("reports")), QDir::Name);
+        resolved = files.getFilePathByReference(QStringLiteral("SN-001"));
+    }));
+    worker->start();
+    QVERIFY(worker->wait(StationTest::c_eventuallyMs));
+    QCOMPARE(count, 2);
+    QCOMPARE(resolved, QFileInfo(report).canonicalFilePath());
+    // Nothing the view reads changed behind this thread's back.
+    QCOMPARE(view->sourceModel()->rowCount(), 0);
+    QCOMPARE(view->rowCount(), 0);
+    QVERIFY(heard.isEmpty());
+
+    QTRY_COMPARE_WITH_TIMEOUT(heard.size(), 3, StationTest::c_eventuallyMs);
+    QCOMPARE(heard, QStringList({ "updating", "rows:2", "changed" }));
+    QCOMPARE(rows(*view), QStringList({ "SN-001", "SN-002" }));
 }
 
 void TestProxyFilesModel::destructionUnderWatch()

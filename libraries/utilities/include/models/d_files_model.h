@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QList>
 #include <QMap>
+#include <QMutex>
 #include <QSharedPointer>
 #include <QString>
 
@@ -37,7 +38,9 @@
  * file.
  *
  * A model belongs to its thread, which must run an event loop:
- * modelChanged() after set() is delivered by it.
+ * modelChanged() after set() is delivered by it. set() and
+ * getFilePathByReference() may also be called from one other thread, such
+ * as a worker that lists a slow folder; see set().
  */
 class UTILSLIB_EXPORT DFilesModel : public QAbstractListModel
 {
@@ -67,6 +70,13 @@ public:
      * modelChanged() is posted and comes from the event loop after set()
      * has returned. When two files give the same reference both are rows
      * and the reference leads to the one listed later.
+     *
+     * Called from a thread other than the model's, the folder is read and
+     * the references are replaced on the calling thread, so that
+     * getFilePathByReference() there knows the new files once set()
+     * returns; the rows are handed to the model's thread and replaced
+     * there, so that its views never see a half-built list. modelChanged()
+     * then comes from the model's thread once the rows are in.
      */
     int set(const QDir &dir, QDir::SortFlags sort);
 
@@ -102,9 +112,15 @@ signals:
     void modelChanged();
 
 private:
-    QList<QSharedPointer<DFileInfo>> m_items;
-    QString m_fileNameRegExp;
-    QString m_extensionRegExp;
-    QString m_referenceGroup;
+    using Items = QList<QSharedPointer<DFileInfo>>;
+    void replaceItems(Items items);
+
+    // Touched on the model's thread only.
+    Items m_items;
+    const QString m_fileNameRegExp;
+    const QString m_extensionRegExp;
+    const QString m_referenceGroup;
+    // Written by whichever thread lists, read by whichever thread resolves.
+    mutable QMutex m_referenceLock;
     QMap<QString, QString> m_referenceMap;
 };

@@ -21,6 +21,13 @@
  * gave. modelUpdating() comes inside listFiles(); modelChanged() comes
  * later, from the event loop. The object belongs to its thread, which must
  * run an event loop.
+ *
+ * listFiles() and getFilePathByReference() may run on one other thread, a
+ * worker that keeps slow folders away from the user interface: the new
+ * list then reaches the view on the object's thread whole (see
+ * DFilesModel::set()), and modelUpdating() and modelChanged() are emitted
+ * on the object's thread, in the order of its event queue: modelUpdating()
+ * first, then the new rows, then modelChanged().
  */
 class UTILSLIB_EXPORT DProxyFilesModel : public QObject
 {

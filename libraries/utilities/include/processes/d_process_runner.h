@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QList>
 #include <QMetaType>
 #include <QObject>
 #include <QProcess>
@@ -31,6 +32,13 @@ struct UTILSLIB_EXPORT DProcessResult
     int exitCode = -1;
     //! Whether the child exited normally or was ended by a signal (also by a kill of ours).
     QProcess::ExitStatus exitStatus = QProcess::NormalExit;
+    /*!
+     * Why a run did not start or crashed, in QProcess's terms: FailedToStart
+     * for a program that was not found or could not be executed, Timedout
+     * for one that had not started when the start limit passed, Crashed for
+     * a Crashed run. UnknownError for every other run.
+     */
+    QProcess::ProcessError processError = QProcess::UnknownError;
     //! Everything the child wrote on standard output; filled by DProcessRunner::run() only.
     QByteArray standardOutput;
     //! Everything the child wrote on standard error.
@@ -104,6 +112,14 @@ public:
     QProcessEnvironment extraEnvironment() const { return m_extraEnvironment; }
 
     /*!
+     * How long run() and start() wait for the program to start, StartTimeoutMs
+     * unless set; a program not started by then counts as failed to start,
+     * with the process error Timedout.
+     */
+    void setStartTimeout(int timeoutMs);
+    int startTimeout() const { return m_startTimeoutMs; }
+
+    /*!
      * Runs \a program with \a arguments and waits for its end, at most
      * \a timeoutMs from its start (a negative value waits without limit):
      * a child still running then is killed and the result says TimedOut.
@@ -142,6 +158,10 @@ public:
      * pending kills of stop() are carried out meanwhile. For threads that
      * must wait, such as a worker shutting down; returns whether no child
      * runs any more.
+     *
+     * After a failed start() it emits that start's finished() at once
+     * instead of from the event loop, so a thread that waits in a slot has
+     * its result without returning; finished() still comes only once.
      */
     bool waitForFinished(int timeoutMs = DefaultGraceMs + 1000);
 
@@ -168,9 +188,13 @@ private:
     void onFinished();
     void enforceDeadlines();
     void armDeadlineTimer();
+    void emitStartFailures();
 
     QString m_workingDirectory;
     QProcessEnvironment m_extraEnvironment;
+    int m_startTimeoutMs = StartTimeoutMs;
+    // The results of failed start() calls whose finished() is still owed, oldest first.
+    QList<DProcessResult> m_startFailures;
 
     // The asynchronous run.
     QProcess *m_process = nullptr;

@@ -3,6 +3,7 @@
 #include "d_utilities_log.h"
 
 #include <QRegularExpression>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -45,7 +46,7 @@ int DFilesModel::set(const QDir &dir, QDir::SortFlags sort)
 
     const QRegularExpression fileName(m_fileNameRegExp);
     const QRegularExpression extension(m_extensionRegExp);
-    QList<QSharedPointer<DFileInfo>> items;
+    Items items;
     QMap<QString, QString> referenceMap;
     const QFileInfoList entries = dir.entryInfoList(QStringList(), QDir::Files, sort);
     for (const QFileInfo &entry : entries) {
@@ -55,20 +56,39 @@ int DFilesModel::set(const QDir &dir, QDir::SortFlags sort)
         referenceMap.insert(item->reference(), item->filePath());
         items.append(item);
     }
+    const int count = items.size();
 
+    {
+        QMutexLocker locker(&m_referenceLock);
+        m_referenceMap.swap(referenceMap);
+    }
+    if (QThread::currentThread() == thread()) {
+        replaceItems(std::move(items));
+    } else {
+        // Views read the rows on the model's thread: the new ones go in there,
+        // between two of its events. Posted with the model as context, the
+        // call dies with it.
+        QMetaObject::invokeMethod(
+            this, [this, items = std::move(items)]() mutable { replaceItems(std::move(items)); },
+            Qt::QueuedConnection);
+    }
+    return count;
+}
+
+void DFilesModel::replaceItems(Items items)
+{
     beginResetModel();
     m_items.swap(items);
-    m_referenceMap.swap(referenceMap);
     endResetModel();
 
     // Posted rather than emitted, so that whoever called set() has its
     // answer before listeners start reading the new rows.
     QTimer::singleShot(0, this, &DFilesModel::modelChanged);
-    return m_items.size();
 }
 
 bool DFilesModel::getFilePathByReference(const QString &reference, QString &filePath) const
 {
+    QMutexLocker locker(&m_referenceLock);
     const auto found = m_referenceMap.constFind(reference);
     if (found == m_referenceMap.constEnd())
         return false;
@@ -82,7 +102,10 @@ void DFilesModel::clearItems(bool notify)
         emit modelUpdating();
     beginResetModel();
     m_items.clear();
-    m_referenceMap.clear();
+    {
+        QMutexLocker locker(&m_referenceLock);
+        m_referenceMap.clear();
+    }
     endResetModel();
     if (notify)
         emit modelChanged();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -24,6 +25,14 @@ QString findOnPath(const QString &program, const QString &path)
 QString startFailure(const QString &program, const QString &reason)
 {
     return QStringLiteral("Failed to start \"%1\": %2").arg(program, reason);
+}
+
+DProcessResult notStarted(const QString &errorText, QProcess::ProcessError error)
+{
+    DProcessResult result;
+    result.processError = error;
+    result.errorText = errorText;
+    return result;
 }
 
 int remainingMs(const QDeadlineTimer &deadline)
@@ -60,6 +69,7 @@ DProcessResult endedResult(QProcess &process, const QString &program, DProcessRe
     default:
         if (result.exitStatus == QProcess::CrashExit) {
             result.status = DProcessResult::Crashed;
+            result.processError = QProcess::Crashed;
             result.errorText = QStringLiteral("\"%1\" crashed").arg(program);
         } else {
             result.status = DProcessResult::Finished;
@@ -106,19 +116,21 @@ void DProcessRunner::setExtraEnvironment(const QProcessEnvironment &variables)
     m_extraEnvironment = variables;
 }
 
+void DProcessRunner::setStartTimeout(int timeoutMs)
+{
+    m_startTimeoutMs = timeoutMs;
+}
+
 DProcessResult DProcessRunner::run(const QString &program, const QStringList &arguments, int timeoutMs) const
 {
-    DProcessResult result;
     QProcess process;
-    result.errorText = prepare(process, program, arguments);
-    if (!result.errorText.isEmpty())
-        return result;
+    const QString notFound = prepare(process, program, arguments);
+    if (!notFound.isEmpty())
+        return notStarted(notFound, QProcess::FailedToStart);
 
     process.start();
-    if (!process.waitForStarted(StartTimeoutMs)) {
-        result.errorText = startFailure(program, process.errorString());
-        return result;
-    }
+    if (!process.waitForStarted(m_startTimeoutMs))
+        return notStarted(startFailure(program, process.errorString()), process.error());
 
     const QDeadlineTimer deadline(timeoutMs);
     DProcessResult::Status ending = DProcessResult::Finished;
@@ -127,7 +139,7 @@ DProcessResult DProcessRunner::run(const QString &program, const QStringList &ar
         process.kill();
         process.waitForFinished(c_killWaitMs);
     }
-    result = endedResult(process, program, ending, timeoutMs);
+    DProcessResult result = endedResult(process, program, ending, timeoutMs);
     result.standardOutput = process.readAllStandardOutput();
     return result;
 }
@@ -140,20 +152,23 @@ bool DProcessRunner::start(const QString &program, const QStringList &arguments,
     }
 
     auto *process = new QProcess(this);
-    QString failure = prepare(*process, program, arguments);
-    if (failure.isEmpty()) {
+    std::optional<DProcessResult> failure;
+    const QString notFound = prepare(*process, program, arguments);
+    if (!notFound.isEmpty()) {
+        failure = notStarted(notFound, QProcess::FailedToStart);
+    } else {
         connect(process, &QProcess::readyReadStandardOutput, this, &DProcessRunner::emitLines);
         connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this, &DProcessRunner::onFinished);
         process->start();
-        if (!process->waitForStarted(StartTimeoutMs))
-            failure = startFailure(program, process->errorString());
+        if (!process->waitForStarted(m_startTimeoutMs))
+            failure = notStarted(startFailure(program, process->errorString()), process->error());
     }
-    if (!failure.isEmpty()) {
+    if (failure) {
         delete process;
-        DProcessResult result;
-        result.errorText = failure;
-        QMetaObject::invokeMethod(
-            this, [this, result] { emit finished(result); }, Qt::QueuedConnection);
+        // Owed, not emitted: start() never re-enters its caller. The event
+        // loop pays it, or waitForFinished() when it comes first.
+        m_startFailures.append(*failure);
+        QMetaObject::invokeMethod(this, &DProcessRunner::emitStartFailures, Qt::QueuedConnection);
         return false;
     }
 
@@ -185,6 +200,12 @@ void DProcessRunner::stop(int graceMs)
 
 bool DProcessRunner::waitForFinished(int timeoutMs)
 {
+    if (!m_startFailures.isEmpty()) {
+        const QPointer<DProcessRunner> alive(this);
+        emitStartFailures();
+        if (!alive)
+            return true;
+    }
     const QDeadlineTimer deadline(timeoutMs);
     while (QProcess *process = m_process) {
         // No event loop serves the deadline timer here, so wake up for it.
@@ -280,6 +301,13 @@ void DProcessRunner::enforceDeadlines()
         m_process->kill();
     }
     armDeadlineTimer();
+}
+
+void DProcessRunner::emitStartFailures()
+{
+    const QPointer<DProcessRunner> alive(this);
+    while (alive && !m_startFailures.isEmpty())
+        emit finished(m_startFailures.takeFirst());
 }
 
 void DProcessRunner::armDeadlineTimer()

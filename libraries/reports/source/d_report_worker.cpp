@@ -1,0 +1,261 @@
+#include "d_report_worker.h"
+
+#include "d_process_runner.h"
+#include "d_proxy_files_model.h"
+#include "d_utilities_log.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QThread>
+
+#include <algorithm>
+
+namespace {
+
+// How long a killed "lp" may take to be reaped.
+constexpr int c_reapMs = 3000;
+
+const QString c_printProgram = QStringLiteral("lp");
+
+QString startFailureReason(QProcess::ProcessError error)
+{
+    switch (error) {
+    case QProcess::FailedToStart:
+        return QStringLiteral(" - Command not found or insufficient permissions");
+    case QProcess::Crashed:
+        return QStringLiteral(" - Process crashed");
+    default:
+        return QStringLiteral(" - Process error: %1").arg(int(error));
+    }
+}
+
+// What "lp" wrote on standard error, as the text a user reads.
+QString errorOutput(const QByteArray &standardError)
+{
+    const int end = standardError.indexOf('\0');
+    return QString::fromUtf8(end < 0 ? standardError : standardError.left(end));
+}
+
+QString notFoundMessage(const QString &reference)
+{
+    QString text = qtTrId("ERROR_No_file_found_with_this_reference");
+    // A text without its place holder still names the reference.
+    return text.contains(QLatin1String("%1")) ? text.arg(reference) : text + QStringLiteral(": ") + reference;
+}
+
+} // namespace
+
+DReportWorker::DReportWorker(QSharedPointer<DProxyFilesModel> filesModel)
+    : m_stopFlag(StopFlag::create(false))
+    , m_filesModel(std::move(filesModel))
+{
+}
+
+DReportWorker::~DReportWorker() = default;
+
+DReportWorker::StopFlag DReportWorker::bindToThread(QThread *thread)
+{
+    if (!thread) {
+        D_LOG(critical) << "ERROR: Invalid thread container provided";
+        return StopFlag();
+    }
+    // Direct, so both run on the thread itself: the start before any request
+    // it serves (a stop raised meanwhile is not undone by a late start), the
+    // end once its event loop is over, when a queued call is never delivered.
+    connect(thread, &QThread::started, this, &DReportWorker::sltStarting, Qt::DirectConnection);
+    connect(thread, &QThread::finished, this, &DReportWorker::sltStop, Qt::DirectConnection);
+    return m_stopFlag;
+}
+
+void DReportWorker::setLocalSavePath(const QString &path)
+{
+    QMutexLocker locker(&m_settingsLock);
+    m_localSavePath = path;
+}
+
+QString DReportWorker::localSavePath() const
+{
+    QMutexLocker locker(&m_settingsLock);
+    return m_localSavePath;
+}
+
+void DReportWorker::setPrintLimits(const PrintLimits &limits)
+{
+    QMutexLocker locker(&m_settingsLock);
+    m_printLimits = limits;
+}
+
+DReportWorker::PrintLimits DReportWorker::printLimits() const
+{
+    QMutexLocker locker(&m_settingsLock);
+    return m_printLimits;
+}
+
+void DReportWorker::sltStarting()
+{
+    m_stopFlag->store(false);
+    emit workerReady();
+}
+
+void DReportWorker::sltStop()
+{
+    m_stopFlag->store(true);
+    emit workerStopped();
+}
+
+bool DReportWorker::stopRequested() const
+{
+    return m_stopFlag->load();
+}
+
+void DReportWorker::sltListFiles(const QString &directory)
+{
+    if (stopRequested()) {
+        emit workCanceled();
+        return;
+    }
+    emit workStarted();
+    const Outcome outcome = listFiles(directory);
+    emit sigFilesListed(outcome.doneOk, outcome.nbFiles, outcome.message);
+    emit workDone();
+}
+
+void DReportWorker::sltLoadPdfReport(const QString &reference)
+{
+    if (stopRequested()) {
+        emit workCanceled();
+        return;
+    }
+    emit workStarted();
+    const Outcome outcome = loadPdfReport(reference);
+    emit sigReportLoaded(outcome.doneOk, outcome.message);
+    emit workDone();
+}
+
+void DReportWorker::sltPrintPdfReport(const QString &pdfFileRef, const QString &printerName)
+{
+    if (stopRequested()) {
+        emit workCanceled();
+        return;
+    }
+    emit workStarted();
+    const std::optional<Outcome> outcome = printPdfReport(pdfFileRef, printerName);
+    if (!outcome) {
+        emit workCanceled();
+        return;
+    }
+    emit sigPdfReportPrinted(outcome->doneOk, outcome->message);
+    emit workDone();
+}
+
+DReportWorker::Outcome DReportWorker::listFiles(const QString &directory)
+{
+    if (directory.isEmpty())
+        return { false, QStringLiteral("Empty directory path") };
+    if (!m_filesModel)
+        return { false, QStringLiteral("Files model object unavailable") };
+    if (!QDir(directory).exists())
+        return { false, QStringLiteral("Directory does not exist: %1").arg(directory) };
+    return { true, QString(), m_filesModel->listFiles(directory, QDir::Time) };
+}
+
+DReportWorker::Outcome DReportWorker::loadPdfReport(const QString &reference)
+{
+    if (reference.isEmpty()) {
+        D_LOG(critical) << "ERROR: Invalid reference parameter";
+        return { false, QStringLiteral("Empty reference provided") };
+    }
+    if (!m_filesModel) {
+        D_LOG(critical) << "ERROR: files model not set";
+        return { false, QStringLiteral("Files model unavailable") };
+    }
+
+    // Only the file name counts in the local folder: a reference never
+    // leads out of it.
+    QString fileName = QFileInfo(reference).fileName();
+    if (fileName.isEmpty())
+        fileName = reference;
+    const QString localFolder = localSavePath();
+    if (!localFolder.isEmpty()) {
+        const QString localFile = localFolder + QLatin1Char('/') + fileName;
+        if (QFileInfo(localFile).isFile())
+            return { true, localFile };
+    }
+    const QString listed = m_filesModel->getFilePathByReference(reference);
+    if (!listed.isEmpty() && QFileInfo(listed).isFile())
+        return { true, listed };
+    if (QFileInfo(reference).isFile())
+        return { true, reference };
+    return { false, notFoundMessage(reference) };
+}
+
+std::optional<DReportWorker::Outcome> DReportWorker::printPdfReport(
+    const QString &pdfFileRef, const QString &printerName)
+{
+    if (pdfFileRef.isEmpty()) {
+        D_LOG(critical) << "ERROR: Invalid path parameters";
+        return Outcome { false, QStringLiteral("Empty file reference") };
+    }
+    if (printerName.isEmpty()) {
+        D_LOG(critical) << "ERROR: Invalid printer parameters";
+        return Outcome { false, QStringLiteral("Empty printer name") };
+    }
+    if (!m_filesModel) {
+        D_LOG(critical) << "ERROR: Files model not set";
+        return Outcome { false, QStringLiteral("Files model unavailable") };
+    }
+    // Only listed reports are printed: the reference never names a path.
+    const QString path = m_filesModel->getFilePathByReference(pdfFileRef);
+    if (path.isEmpty())
+        return Outcome { false, QStringLiteral("No file found for reference: %1").arg(pdfFileRef) };
+    if (!QFile::exists(path))
+        return Outcome { false, QStringLiteral("File not found: %1").arg(path) };
+
+    const PrintLimits limits = printLimits();
+    DProcessRunner lp;
+    lp.setStartTimeout(limits.startMs);
+    std::optional<DProcessResult> result;
+    connect(&lp, &DProcessRunner::finished, &lp, [&result](const DProcessResult &ended) { result = ended; });
+
+    // Each a single argument, whatever the printer name and path hold.
+    const QStringList arguments { QStringLiteral("-d"), printerName, QStringLiteral("-o"),
+        QStringLiteral("fit-to-page"), path };
+    if (!lp.start(c_printProgram, arguments)) {
+        lp.waitForFinished(0); // hands over the failed start's result
+        D_LOG(critical) << "ERROR: Failed to start print process" << (result ? result->errorText : QString());
+        const QProcess::ProcessError error = result ? result->processError : QProcess::UnknownError;
+        return Outcome { false, QStringLiteral("Failed to start print process") + startFailureReason(error) };
+    }
+
+    const auto endPrint = [&] {
+        lp.stop(limits.killGraceMs);
+        lp.waitForFinished(limits.killGraceMs + c_reapMs);
+    };
+    const QDeadlineTimer finishDeadline(limits.finishMs);
+    while (!result) {
+        if (stopRequested()) {
+            D_LOG(info) << "Print stopped, the report worker is stopping:" << pdfFileRef;
+            endPrint();
+            return std::nullopt;
+        }
+        if (finishDeadline.hasExpired()) {
+            D_LOG(critical) << "ERROR: Print operation timed out after" << limits.finishMs << "ms";
+            endPrint();
+            return Outcome { false, QStringLiteral("Print operation timeout for file: %1").arg(pdfFileRef) };
+        }
+        const qint64 untilDeadline = std::max<qint64>(finishDeadline.remainingTime(), 0);
+        lp.waitForFinished(int(std::min<qint64>(limits.stopCheckMs, untilDeadline)));
+    }
+
+    switch (result->status) {
+    case DProcessResult::Finished:
+        if (result->exitCode == 0)
+            return Outcome { true, QString() };
+        return Outcome { false, QStringLiteral("Print failed with error: %1").arg(errorOutput(result->standardError)) };
+    default:
+        return Outcome { false, QStringLiteral("Print process crashed") };
+    }
+}

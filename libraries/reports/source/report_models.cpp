@@ -1,0 +1,189 @@
+#include "report_models.h"
+
+#include "d_proxy_files_model.h"
+#include "d_utilities_log.h"
+
+#include <QDir>
+#include <QThread>
+
+ReportModels::ReportModels(QObject *parent)
+    : QObject(parent)
+    , m_filesList(QSharedPointer<DProxyFilesModel>::create(m_fileNamePattern, m_extensionPattern, m_referenceGroup))
+    , m_worker(new DReportWorker(m_filesList))
+    , m_thread(new QThread(this))
+{
+    // Both live on this thread; the worker's listing reaches them through
+    // this thread's event queue, behind what the worker posted before.
+    connect(m_filesList.data(), &DProxyFilesModel::modelUpdating, this, &ReportModels::sigReportFilesChanging);
+    connect(m_filesList.data(), &DProxyFilesModel::modelChanged, this, &ReportModels::onFilesListChanged);
+
+    connect(this, &ReportModels::sigListFiles, m_worker, &DReportWorker::sltListFiles, Qt::QueuedConnection);
+    connect(this, &ReportModels::sigLoadPdfReport, m_worker, &DReportWorker::sltLoadPdfReport, Qt::QueuedConnection);
+    connect(
+        this, &ReportModels::sigPrintPdfReport, m_worker, &DReportWorker::sltPrintPdfReport, Qt::QueuedConnection);
+    connect(m_worker, &DReportWorker::sigFilesListed, this, &ReportModels::sltFilesListed, Qt::QueuedConnection);
+    connect(m_worker, &DReportWorker::sigReportLoaded, this, &ReportModels::sltReportLoaded, Qt::QueuedConnection);
+    connect(m_worker, &DReportWorker::sigPdfReportPrinted, this, &ReportModels::sltPdfReportPrinted,
+        Qt::QueuedConnection);
+
+    m_thread->setObjectName(QStringLiteral("ReportWorkerThread"));
+    m_stopFlag = m_worker->bindToThread(m_thread);
+    m_worker->moveToThread(m_thread);
+    m_thread->start();
+}
+
+ReportModels::~ReportModels()
+{
+    if (m_stopFlag)
+        m_stopFlag->store(true);
+    m_thread->quit();
+    // The worker looks at the stop flag between requests and while a print
+    // waits, so its thread ends by itself: terminating it could leave a lock
+    // held or the heap broken. A print that ignores its stop request ends
+    // with lp's kill, one kill grace later.
+    if (!m_thread->wait(m_shutdownLimits.joinMs)) {
+        D_LOG(critical) << "WARNING: Thread did not stop gracefully, forcing termination";
+        while (!m_thread->wait(m_shutdownLimits.retryMs))
+            D_LOG(critical) << "WARNING: Still waiting for the report worker to stop its print process";
+    }
+    // Its thread has ended: the worker goes here, and with it its share of
+    // the file list, which then goes on the list's own thread, telling
+    // nothing to this half-destroyed object.
+    delete m_worker;
+    m_worker = nullptr;
+    m_filesList->disconnect(this);
+    m_filesList.reset();
+    m_stopFlag.reset();
+}
+
+void ReportModels::initPath(const QString &path)
+{
+    if (path.isEmpty()) {
+        D_LOG(critical) << "ERROR: Empty directory path provided";
+        emit reportsListed(false, QStringLiteral("Invalid directory path"));
+        return;
+    }
+    if (!QDir(path).exists()) {
+        D_LOG(critical) << "ERROR: Directory does not exist:" << path;
+        emit reportsListed(false, QStringLiteral("Directory not found"));
+        return;
+    }
+    m_reportsDirectory = path;
+    D_LOG(debug) << "[-- REPORT --] : Look for reports in folder :" << m_reportsDirectory;
+    listFiles();
+}
+
+void ReportModels::setLocalSavePath(const QString &path)
+{
+    m_worker->setLocalSavePath(path);
+}
+
+QSortFilterProxyModel *ReportModels::getReportFilesModel() const
+{
+    return m_state == Idle ? m_filesList->getFilteredFilesModel() : nullptr;
+}
+
+bool ReportModels::setState(LoadingState state)
+{
+    if ((m_state == Idle) == (state == Idle))
+        return false;
+    m_state = state;
+    emit readyChanged();
+    return true;
+}
+
+void ReportModels::setSelectedFilePath(const QString &path)
+{
+    if (path == m_selectedFilePath)
+        return;
+    m_selectedFilePath = path;
+    emit selectedFilePathChanged();
+}
+
+void ReportModels::setPrintLimits(const DReportWorker::PrintLimits &limits)
+{
+    m_printLimits = limits;
+    m_worker->setPrintLimits(limits);
+}
+
+void ReportModels::listFiles()
+{
+    if (m_reportsDirectory.isEmpty()) {
+        D_LOG(critical) << "ERROR: Files directory not initialized";
+        return;
+    }
+    if (setState(ListingFiles))
+        emit sigListFiles(m_reportsDirectory);
+}
+
+void ReportModels::loadPdfReport(const QString &reference)
+{
+    if (reference.isEmpty()) {
+        D_LOG(critical) << "ERROR: Empty reference provided for loading report";
+        emit reportLoaded(false, QStringLiteral("Invalid reference"));
+        return;
+    }
+    if (setState(LoadingReport))
+        emit sigLoadPdfReport(reference);
+}
+
+void ReportModels::printPdfReport(const QString &pdfFileRef, const QString &printerName)
+{
+    if (pdfFileRef.isEmpty()) {
+        D_LOG(critical) << "ERROR: Empty file reference provided for printing";
+        emit pdfReportPrinted(false, QStringLiteral("Invalid file reference"));
+        return;
+    }
+    if (printerName.isEmpty()) {
+        D_LOG(critical) << "ERROR: Empty printer name provided";
+        emit pdfReportPrinted(false, QStringLiteral("Invalid printer name"));
+        return;
+    }
+    if (setState(PrintingReport))
+        emit sigPrintPdfReport(pdfFileRef, printerName);
+}
+
+void ReportModels::setFilterWildcard(const QString &pattern)
+{
+    m_filesList->setFilterWildcard(pattern);
+}
+
+void ReportModels::sltFilesListed(bool doneOk, int nbFiles, const QString &message)
+{
+    setState(Idle);
+    if (!doneOk)
+        D_LOG(critical) << "ERROR: Failure to list reports files:" << message;
+    emit reportsListed(doneOk, doneOk ? QString::number(nbFiles) : message);
+    // Told here, once reportFilesModel reads the list again: the list's own
+    // notice may come before this result or after it.
+    if (doneOk)
+        emit sigReportFilesChanged();
+}
+
+void ReportModels::sltReportLoaded(bool doneOk, const QString &message)
+{
+    setState(Idle);
+    QString text = message;
+    if (doneOk)
+        setSelectedFilePath(message);
+    else if (text.isEmpty())
+        text = qtTrId("SelectReportPanel_Invalid_report_file");
+    emit reportLoaded(doneOk, text);
+}
+
+void ReportModels::sltPdfReportPrinted(bool doneOk, const QString &message)
+{
+    setState(Idle);
+    QString text = message;
+    if (!doneOk && text.isEmpty())
+        text = qtTrId("ConfigurationTemplates_Error_printing_report_not_possible");
+    emit pdfReportPrinted(doneOk, text);
+}
+
+void ReportModels::onFilesListChanged()
+{
+    // While a listing is pending, reportFilesModel reads null: its result
+    // tells the views instead.
+    if (m_state == Idle)
+        emit sigReportFilesChanged();
+}
