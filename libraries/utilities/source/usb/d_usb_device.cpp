@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QDataStream>
 
-#include <tuple>
+#include <algorithm>
 
 namespace {
 
