@@ -65,7 +65,11 @@ public:
     DBarcodeReader(const QString &commandPrefix, QObject *parent = nullptr);
     ~DBarcodeReader() override;
 
-    //! Hands the port of a connected scanner to the worker; false when \a data names none.
+    /*!
+     * Hands the port of a connected scanner to the worker: the device path
+     * of "usbDev" under /dev, else its first one. False, and nothing
+     * changes, when "cmd_success" is false or the device has no path.
+     */
     bool sendReaderConnect(const QVariantMap &data);
     //! The reply of the subscription: sendReaderConnect(\a reply).
     bool rcvUSBDevicePath(quint64 instructionId, const QVariantMap &reply);

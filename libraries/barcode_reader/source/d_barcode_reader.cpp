@@ -274,9 +274,12 @@ bool DBarcodeReader::sendReaderConnect(const QVariantMap &data)
         return false;
     const QVariant value = data.value(usbDevKey);
     const DUsbDevice device = value.canConvert<DUsbDevice>() ? value.value<DUsbDevice>() : DUsbDevice();
-    if (device.devicePaths.isEmpty() || device.devicePaths.constFirst().isEmpty())
+    // A register line may list a device's sysfs node before its /dev node;
+    // the port is the entry under /dev, else the first one.
+    const QString port = device.portPath();
+    if (port.isEmpty())
         return false;
-    emit sigReaderConnected(device.devicePaths.constFirst());
+    emit sigReaderConnected(port);
     return true;
 }
 

@@ -6,11 +6,13 @@
 #include <scripted_peer.h>
 
 #include <d_messenger.h>
+#include <d_usb_service.h>
 #include <d_usb_device.h>
 #include <log_capture.h>
 #include <wait_helpers.h>
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -63,8 +65,9 @@ QVariantMap notification(const DUsbDevice &device, bool success = true)
 class ReaderBench : public QObject
 {
 public:
-    ReaderBench()
-        : usbService(DBarcodeReader::UsbServiceId)
+    //! \a scriptedUsbService false leaves the USB device service's id to a real service.
+    explicit ReaderBench(bool scriptedUsbService = true)
+        : usbService(scriptedUsbService ? DBarcodeReader::UsbServiceId : QUuid::createUuid())
     {
         usbService.connectToRelay();
         app = DMessenger::createAndInitMessenger(QStringLiteral("ApplicationCore"), c_appId);
@@ -165,6 +168,8 @@ private slots:
     void refusedConfigurationChangesNothing();
     void notificationsOpenAndClosePort();
     void subscriptionWithoutDeviceLeavesPortClosed();
+    void portOfTheDeviceUnderDevIsOpened();
+    void scannerFoundThroughTheUsbDeviceService();
 };
 
 void TestDBarcodeReader::scansBecomeCommands_data()
@@ -376,6 +381,73 @@ void TestDBarcodeReader::subscriptionWithoutDeviceLeavesPortClosed()
     QCOMPARE(bench.log.count(QStringLiteral("Failure to stop")), 0);
     bench.reader.reset();
     QCOMPARE(bench.log.count(QStringLiteral("ERROR: Failure to stop the BarcodeReader Thread")), 0);
+}
+
+void TestDBarcodeReader::portOfTheDeviceUnderDevIsOpened()
+{
+    ReaderBench bench;
+    bench.start();
+    bench.configure();
+    DUsbDevice device = scannerOn(bench.line.slaveName());
+    device.devicePaths.prepend(QStringLiteral("/sys/devices/pci0000:00/usb1/1-1.3"));
+    QVERIFY(bench.answerSubscribe(notification(device)));
+    QVERIFY(bench.waitOpened());
+    QVERIFY(bench.line.write("ab1234\r\n"));
+    QVERIFY(bench.drain());
+    QCOMPARE(bench.received.size(), 1);
+    QCOMPARE(bench.received.first().code, QStringLiteral("setText"));
+}
+
+void TestDBarcodeReader::scannerFoundThroughTheUsbDeviceService()
+{
+    ReaderBench bench(false);
+    QTemporaryDir configuration;
+    QVERIFY(configuration.isValid());
+    const QString registerPath = configuration.filePath(QStringLiteral("usb-register.csv"));
+    QFile registerFile(registerPath);
+    QVERIFY(registerFile.open(QIODevice::WriteOnly));
+    registerFile.write("\"1-1.2\",\"0403\",\"6001\",\"A1\",\"tty\",\"/dev/ttyUSB9\"\n");
+    registerFile.write("\"1-1.3\",\"0c2e\",\"0400\",\"S1\",\"tty\",\"/sys/devices/1-1.3\",\""
+                       + bench.line.slaveName().toUtf8() + "\"\n");
+    registerFile.write("\"1-1.4\",\"0d8c\",\"0014\",\"C1\",\"sound\",\"/dev/snd/pcmC1D0p\"\n");
+    registerFile.close();
+    QObject owner;
+    const QPointer<DUsbService> service = DUsbService::initService(registerPath, &owner);
+    QVERIFY(service && service->hasEndpoint());
+
+    bench.start();
+    bench.configure();
+    QVERIFY(bench.waitOpened());
+    QVERIFY(bench.log.linesContaining(c_connected).constFirst().text.contains(bench.line.slaveName()));
+    QVERIFY(bench.line.write("%LNG-fr\r\nAB1234\r\n"));
+    QVERIFY(bench.drain());
+    QCOMPARE(bench.received.size(), 2);
+    QCOMPARE(bench.received.at(0).code, QStringLiteral("setLanguage"));
+    QCOMPARE(bench.received.at(0).data.value("language").toString(), QStringLiteral("fr"));
+    QCOMPARE(bench.received.at(1).code, QStringLiteral("setLogin"));
+
+    // Another client reserves the scanner: the reader is told it is gone for
+    // good, which it takes without closing the port.
+    DUsbDevice hint;
+    hint.subsystem = QStringLiteral("tty");
+    hint.productId = QStringLiteral("0400");
+    bench.usbService.send(DUsbService::serviceId(), IMessenger::Instruction,
+                          { { "commandName", "subscribe" },
+                            { "instructionParameters",
+                              QVariantMap{ { "hint", QVariant::fromValue(hint) }, { "reserve", true } } },
+                            { "replyTimeout", 9000 } });
+    QVERIFY(bench.usbService.waitFor(IMessenger::Reply));
+    QVERIFY(waitUntil([&] {
+        for (const BusMessage &message : bench.relay->received(IMessenger::Command, DBarcodeReader::Id))
+            if (message.body.value("code").toString() == QStringLiteral("usbPermanentDisconnect"))
+                return true;
+        return false;
+    }));
+    QVERIFY(bench.line.write("ab1234\r\n"));
+    QVERIFY(bench.drain());
+    QCOMPARE(bench.received.size(), 3);
+    QCOMPARE(bench.received.last().code, QStringLiteral("setText"));
+    QCOMPARE(bench.log.count(c_disconnected), 0);
 }
 
 QTEST_GUILESS_MAIN(TestDBarcodeReader)
