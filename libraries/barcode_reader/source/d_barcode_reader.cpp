@@ -26,7 +26,9 @@ DBarcodeReader::DBarcodeReader(const QString &commandPrefix, QObject *parent)
 {
     setObjectName(QStringLiteral("BarcodeReader"));
 
-    m_messenger = DMessenger::createAndInitMessenger(objectName(), m_myUuid);
+    // A messenger takes its announced name from its parent's; only the shared
+    // pointer deletes it.
+    m_messenger = DMessenger::createAndInitMessenger(objectName(), m_myUuid, this);
     if (!m_messenger) {
         D_LOG(critical) << "ERROR: Failure to allocate the messenger pointer";
         return;

@@ -161,6 +161,7 @@ class TestDBarcodeReader : public QObject
 private slots:
     void cleanup() { BarcodeReader::setDefaultQuietGap(0); }
 
+    void identityAndDefaults();
     void scansBecomeCommands_data();
     void scansBecomeCommands();
     void plainTextArrivesBeforeAnyLoginPattern();
@@ -171,6 +172,29 @@ private slots:
     void portOfTheDeviceUnderDevIsOpened();
     void scannerFoundThroughTheUsbDeviceService();
 };
+
+void TestDBarcodeReader::identityAndDefaults()
+{
+    QCOMPARE(DBarcodeReader::Id, QUuid(QStringLiteral("{eca66712-9618-4455-9bdc-7f569f013a9d}")));
+    QCOMPARE(DBarcodeReader::UsbServiceId, QUuid(QStringLiteral("{bda37598-42df-4a9a-9786-06da1d4815b6}")));
+    QCOMPARE(DBarcodeReader::SubscribeTimeout, 9000);
+    QCOMPARE(DBarcodeReader::ThreadStopTimeout, 2000);
+
+    ReaderBench bench;
+    bench.start();
+    QCOMPARE(bench.reader->objectName(), QStringLiteral("BarcodeReader"));
+    // The endpoint announces itself by its name.
+    QVERIFY(waitUntil([&] {
+        for (const BusMessage &hello : bench.relay->received(IMessenger::HelloWord))
+            if (hello.src == DBarcodeReader::Id)
+                return hello.body.value("name").toString() == QStringLiteral("BarcodeReader");
+        return false;
+    }));
+    const BusMessage subscribe = bench.usbService.waitForMessage(IMessenger::Instruction);
+    QVERIFY(subscribe.isValid());
+    QCOMPARE(subscribe.src, DBarcodeReader::Id);
+    QCOMPARE(subscribe.body.value("replyTimeout").toInt(), DBarcodeReader::SubscribeTimeout);
+}
 
 void TestDBarcodeReader::scansBecomeCommands_data()
 {
