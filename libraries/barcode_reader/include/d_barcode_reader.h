@@ -93,6 +93,10 @@ private:
     void cmdSetTextDestination(const QUuid &sender, const QString &code, const QVariantMap &data);
     void cmdSetLoginPattern(const QUuid &sender, const QString &code, const QVariantMap &data);
     void startWorker(const QString &commandPrefix);
+    //! Whether \a data holds anything; logs when it does not.
+    bool isFilled(const QVariantMap &data) const;
+    //! Whether \a data holds "destination" and "commandName"; logs each one missing.
+    bool hasDestinationAndName(const QVariantMap &data) const;
 
     QSharedPointer<DMessenger> m_messenger;
     QRegularExpression m_commandExpression;

@@ -100,13 +100,29 @@ DBarcodeReader::~DBarcodeReader()
     }
 }
 
+bool DBarcodeReader::isFilled(const QVariantMap &data) const
+{
+    if (data.isEmpty())
+        D_LOG(critical) << "ERROR: data received is empty";
+    return !data.isEmpty();
+}
+
+bool DBarcodeReader::hasDestinationAndName(const QVariantMap &data) const
+{
+    const bool hasDestination = data.contains(c_destination);
+    const bool hasName = data.contains(c_commandName);
+    if (!hasDestination)
+        D_LOG(critical) << "ERROR: data received does not contain destination";
+    if (!hasName)
+        D_LOG(critical) << "ERROR: data received does not contain commandName";
+    return hasDestination && hasName;
+}
+
 void DBarcodeReader::cmdRecordCommand(const QUuid &sender, const QString &code, const QVariantMap &data)
 {
     Q_UNUSED(sender) Q_UNUSED(code)
-    if (data.isEmpty()) {
-        D_LOG(critical) << "ERROR: data received is empty";
+    if (!isFilled(data))
         return;
-    }
     if (!data.contains(c_pattern)) {
         D_LOG(critical) << "ERROR: data received does not contain pattern";
         return;
@@ -122,20 +138,10 @@ void DBarcodeReader::cmdRecordCommand(const QUuid &sender, const QString &code, 
 void DBarcodeReader::cmdSetTextDestination(const QUuid &sender, const QString &code, const QVariantMap &data)
 {
     Q_UNUSED(sender) Q_UNUSED(code)
-    if (data.isEmpty()) {
-        D_LOG(critical) << "ERROR: data received is empty";
+    if (!isFilled(data))
         return;
-    }
-    if (!data.contains(c_destination)) {
-        D_LOG(critical) << "ERROR: data received does not contain destination";
-        if (!data.contains(c_commandName))
-            D_LOG(critical) << "ERROR: data received does not contain commandName";
+    if (!hasDestinationAndName(data))
         return;
-    }
-    if (!data.contains(c_commandName)) {
-        D_LOG(critical) << "ERROR: data received does not contain commandName";
-        return;
-    }
     const QUuid destination = data.value(c_destination).toUuid();
     const QString name = data.value(c_commandName).toString();
     if (destination.isNull()) {
@@ -155,25 +161,15 @@ void DBarcodeReader::cmdSetTextDestination(const QUuid &sender, const QString &c
 void DBarcodeReader::cmdSetLoginPattern(const QUuid &sender, const QString &code, const QVariantMap &data)
 {
     Q_UNUSED(sender) Q_UNUSED(code)
-    if (data.isEmpty()) {
-        D_LOG(critical) << "ERROR: data received is empty";
+    if (!isFilled(data))
         return;
-    }
     bool refused = false;
     if (!data.contains(c_pattern)) {
         D_LOG(critical) << "ERROR: data received does not contain pattern";
         refused = true;
     }
-    if (!data.contains(c_destination)) {
-        D_LOG(critical) << "ERROR: data received does not contain destination";
-        if (!data.contains(c_commandName))
-            D_LOG(critical) << "ERROR: data received does not contain commandName";
+    if (!hasDestinationAndName(data))
         return;
-    }
-    if (!data.contains(c_commandName)) {
-        D_LOG(critical) << "ERROR: data received does not contain commandName";
-        return;
-    }
     if (refused)
         return;
 
