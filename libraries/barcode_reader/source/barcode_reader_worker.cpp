@@ -1,0 +1,127 @@
+#include "barcode_reader_worker.h"
+
+#include "d_barcode_frame_assembler.h"
+
+#include <d_utilities_log.h>
+
+#include <QAtomicInt>
+#include <QSerialPort>
+#include <QTimer>
+
+namespace {
+QAtomicInt s_defaultQuietGap(BarcodeReader::DefaultQuietGap);
+} // namespace
+
+BarcodeReader::BarcodeReader(const QString &commandPrefix, QObject *parent)
+    : QObject(parent)
+    , m_hintProductIds({ QStringLiteral("1701"), QStringLiteral("4204"), QStringLiteral("0400"),
+                         QStringLiteral("8802") })
+    , m_serialPort(new QSerialPort(this))
+    , m_commandPrefix(commandPrefix.toLatin1())
+    , m_assembler(std::make_unique<DBarcodeFrameAssembler>())
+    , m_quietTimer(new QTimer(this))
+{
+    m_quietTimer->setSingleShot(true);
+    m_quietTimer->setInterval(defaultQuietGap());
+    connect(m_quietTimer, &QTimer::timeout, this, &BarcodeReader::sltQuietGapElapsed);
+    connect(m_serialPort, &QSerialPort::readyRead, this, &BarcodeReader::readData);
+}
+
+BarcodeReader::~BarcodeReader()
+{
+    m_serialPort->close();
+}
+
+int BarcodeReader::quietGap() const
+{
+    return m_quietTimer->interval();
+}
+
+void BarcodeReader::setQuietGap(int ms)
+{
+    m_quietTimer->setInterval(ms > 0 ? ms : DefaultQuietGap);
+}
+
+void BarcodeReader::setDefaultQuietGap(int ms)
+{
+    s_defaultQuietGap.storeRelaxed(ms > 0 ? ms : DefaultQuietGap);
+}
+
+int BarcodeReader::defaultQuietGap()
+{
+    return s_defaultQuietGap.loadRelaxed();
+}
+
+void BarcodeReader::sltThreadStarted()
+{
+    m_hintRecords.clear();
+    for (const QString &productId : qAsConst(m_hintProductIds)) {
+        DUsbDevice hint;
+        hint.subsystem = QStringLiteral("tty");
+        hint.productId = productId;
+        m_hintRecords.append(hint);
+    }
+    QVariantMap params;
+    params.insert(QString::fromLatin1(DUsbDeviceKeys::hintList), QVariant::fromValue(m_hintRecords));
+    emit sigUSBServiceSubscribe(params);
+}
+
+void BarcodeReader::readData()
+{
+    const QList<QByteArray> scans = m_assembler->append(m_serialPort->readAll());
+    for (const QByteArray &scan : scans)
+        handOver(scan);
+    // The gap is measured from the last byte received.
+    if (m_assembler->hasPending())
+        m_quietTimer->start();
+    else
+        m_quietTimer->stop();
+}
+
+void BarcodeReader::sltQuietGapElapsed()
+{
+    if (m_assembler->hasPending())
+        handOver(m_assembler->takePending());
+}
+
+void BarcodeReader::handOver(const QByteArray &scan)
+{
+    if (scan.startsWith(m_commandPrefix))
+        emit sigReceiveBarcodeCommand(toText(scan.mid(m_commandPrefix.size())));
+    else
+        emit sigReceiveBarcodeText(toText(scan));
+}
+
+QString BarcodeReader::toText(const QByteArray &bytes)
+{
+    const int zero = bytes.indexOf('\0');
+    return QString::fromUtf8(zero < 0 ? bytes : bytes.left(zero));
+}
+
+void BarcodeReader::sltReaderConnected(QString usbPath)
+{
+    if (m_serialPort->isOpen()) {
+        // The open port keeps being read until it is asked to close.
+        D_LOG(critical) << "Barcode reader not available at " << usbPath << ":" << "the port is already open";
+        return;
+    }
+    m_serialPort->setPortName(usbPath);
+    m_serialPort->setBaudRate(QSerialPort::Baud115200, QSerialPort::AllDirections);
+    m_serialPort->setDataBits(QSerialPort::Data8);
+    m_serialPort->setParity(QSerialPort::NoParity);
+    m_serialPort->setStopBits(QSerialPort::OneStop);
+    m_serialPort->setFlowControl(QSerialPort::NoFlowControl);
+    if (m_serialPort->open(QIODevice::ReadOnly)) {
+        D_LOG(debug) << "VERBOSE:" << "Barcode reader connected to " << usbPath;
+    } else {
+        D_LOG(critical) << "Barcode reader not available at " << usbPath << ":" << m_serialPort->errorString();
+    }
+}
+
+void BarcodeReader::sltReaderDisconnected()
+{
+    m_serialPort->close();
+    m_quietTimer->stop();
+    m_assembler->clear();
+    D_LOG(debug) << "VERBOSE:" << "Barcode reader is disconnected";
+}
