@@ -49,6 +49,8 @@ public:
      * \a error when the settings are refused or the attempt fails at once.
      */
     bool open(Settings settings, QString *error);
+    //! Whether open() set a client up, so that reconnect() can start a new attempt.
+    bool isSetUp() const { return m_mosquitto != nullptr; }
     //! Starts a new attempt with the same settings.
     bool reconnect(QString *error);
     //! Sends DISCONNECT (the broker then drops the last will) and closes the socket.

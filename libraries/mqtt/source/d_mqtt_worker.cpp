@@ -226,7 +226,7 @@ void DMqttWorker::onReconnectTimer()
 {
     if (m_reconnectSuppressed)
         return;
-    startSession(m_session != nullptr);
+    startSession(m_session && m_session->isSetUp());
 }
 
 void DMqttWorker::doDisconnect()
