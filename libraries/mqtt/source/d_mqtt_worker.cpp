@@ -210,6 +210,11 @@ void DMqttWorker::onSessionEstablished(int returnCode)
 void DMqttWorker::onSessionLost(int returnCode, const QString &reason)
 {
     Q_UNUSED(returnCode)
+    // A refused CONNECT was handled when the answer came, and the next
+    // attempt is already scheduled: the broker closing that socket
+    // afterwards must not schedule a second one.
+    if (m_state == DMqttClient::CeReconnecting || m_state == DMqttClient::CeDisconnected)
+        return;
     if (m_state == DMqttClient::CeConnecting) {
         reportConnectionFailure(reason);
         return;

@@ -72,6 +72,9 @@ private Q_SLOTS:
     void lastWillOnAbruptEnd();
     void noLastWillOnCleanDisconnect();
     void brokerRestartReconnectsAndSubscribesAgain();
+    void persistentSessionKeepsMessages();
+    void credentials_data();
+    void credentials();
     void tls_data();
     void tls();
     void passwordNeverLogged();
@@ -355,6 +358,77 @@ void TestDMqttClient::brokerRestartReconnectsAndSubscribesAgain()
     QVERIFY(publishUntilReceived(broker.port(), QStringLiteral("station/restart"), "after", received));
     QCOMPARE(received.at(0).at(1).toByteArray(), QByteArray("after"));
     QVERIFY(errors.count() <= 1); // at most the one report of the failed attempts
+}
+
+void TestDMqttClient::persistentSessionKeepsMessages()
+{
+    const QString topic = QStringLiteral("station/persistent");
+    const auto makeClient = [&] {
+        auto client = std::make_unique<DMqttClient>();
+        client->setConnectionConfig(QStringLiteral("127.0.0.1"), m_broker.port(), QStringLiteral("persistent"),
+                                    QString(), QString());
+        client->setCleanSession(false);
+        return client;
+    };
+    {
+        auto client = makeClient();
+        QSignalSpy received(client.get(), &DMqttClient::messageReceived);
+        QSignalSpy connected(client.get(), &DMqttClient::connected);
+        client->connectToHost();
+        QVERIFY(connected.wait(StationTest::c_eventuallyMs));
+        client->subscribe(topic, 1);
+        QVERIFY(publishUntilReceived(m_broker.port(), topic, "online", received));
+        QSignalSpy disconnected(client.get(), &DMqttClient::disconnected);
+        client->disconnectFromHost();
+        QVERIFY(disconnected.wait(StationTest::c_eventuallyMs));
+    }
+    // Published while the station is away: the broker keeps it for the session.
+    QVERIFY(StationTest::mosquittoPublish(m_broker.port(), topic, "while away", 1));
+
+    auto client = makeClient();
+    QSignalSpy received(client.get(), &DMqttClient::messageReceived);
+    client->connectToHost();
+    QVERIFY(received.wait(StationTest::c_eventuallyMs));
+    QCOMPARE(received.at(0).at(1).toByteArray(), QByteArray("while away"));
+}
+
+void TestDMqttClient::credentials_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("right password") << "Line-3-Secret" << true;
+    QTest::newRow("wrong password") << "guess" << false;
+}
+
+void TestDMqttClient::credentials()
+{
+    QFETCH(QString, password);
+    QFETCH(bool, accepted);
+    MosquittoBroker broker;
+    QVERIFY2(broker.addUser(QStringLiteral("station"), QStringLiteral("Line-3-Secret")),
+             qPrintable(broker.errorString()));
+    QVERIFY2(broker.start(), qPrintable(broker.errorString()));
+
+    DMqttClient client;
+    QSignalSpy connected(&client, &DMqttClient::connected);
+    QSignalSpy errors(&client, &DMqttClient::errorOccurred);
+    QSignalSpy states(&client, &DMqttClient::connectionStateChanged);
+    client.setConnectionConfig(QStringLiteral("127.0.0.1"), broker.port(), QStringLiteral("login"),
+                               QStringLiteral("station"), password);
+    client.connectToHost();
+    if (accepted) {
+        QVERIFY(connected.wait(StationTest::c_eventuallyMs));
+        QVERIFY(errors.isEmpty());
+        return;
+    }
+    QVERIFY(errors.wait(StationTest::c_eventuallyMs));
+    const QString text = errors.at(0).at(0).toString();
+    QVERIFY2(text.contains(QStringLiteral("refused by the broker")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("not authorised")), qPrintable(text));
+    // A refusal is retried like any failed attempt, once, after 1000 ms.
+    QTRY_COMPARE_WITH_TIMEOUT(client.connectionState(), DMqttClient::CeReconnecting, StationTest::c_eventuallyMs);
+    QCOMPARE(statesOf(states).count(DMqttClient::CeReconnecting), 1);
+    QVERIFY(connected.isEmpty());
 }
 
 void TestDMqttClient::tls_data()

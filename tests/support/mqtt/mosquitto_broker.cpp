@@ -57,8 +57,12 @@ bool MosquittoBroker::writeConfiguration()
         << "log_dest stderr\n"
         << "log_type error\nlog_type warning\nlog_type notice\nlog_type information\n"
         << "per_listener_settings true\n"
-        << "listener " << m_port << " 127.0.0.1\n"
-        << "allow_anonymous true\n";
+        << "listener " << m_port << " 127.0.0.1\n";
+    if (m_passwordFile.isEmpty())
+        out << "allow_anonymous true\n";
+    else
+        out << "allow_anonymous false\n"
+            << "password_file " << m_passwordFile << "\n";
     if (m_tlsPort != 0) {
         out << "listener " << m_tlsPort << " 127.0.0.1\n"
             << "allow_anonymous true\n"
@@ -67,6 +71,25 @@ bool MosquittoBroker::writeConfiguration()
             << "keyfile " << m_tls.keyPath << "\n"
             << "require_certificate true\n";
     }
+    return true;
+}
+
+bool MosquittoBroker::addUser(const QString &userName, const QString &password)
+{
+    const QString file = m_dir.filePath(QStringLiteral("passwords"));
+    QStringList arguments{QStringLiteral("-b"), file, userName, password};
+    if (!QFile::exists(file))
+        arguments.prepend(QStringLiteral("-c"));
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral("mosquitto_passwd"), arguments);
+    if (!process.waitForFinished(c_eventuallyMs) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0) {
+        m_error = QStringLiteral("mosquitto_passwd failed: ") + QString::fromLocal8Bit(process.readAll())
+            + process.errorString();
+        return false;
+    }
+    m_passwordFile = file;
     return true;
 }
 

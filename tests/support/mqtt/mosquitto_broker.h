@@ -36,6 +36,12 @@ public:
 
     //! Adds the TLS listener at the next start().
     void setTls(const Tls &tls) { m_tls = tls; }
+    /*!
+     * From the next start() on, clients of the plain listener must log in:
+     * \a userName with \a password is one account (written with
+     * mosquitto_passwd). False with errorString() when that failed.
+     */
+    bool addUser(const QString &userName, const QString &password);
 
     //! Starts the broker and waits until it listens; false with errorString() otherwise.
     bool start();
@@ -57,6 +63,7 @@ private:
     QProcess m_process;
     QByteArray m_log;
     Tls m_tls;
+    QString m_passwordFile;
     quint16 m_port = 0;
     quint16 m_tlsPort = 0;
     QString m_error;
