@@ -77,6 +77,7 @@ bool DMqttSession::open(Settings settings, QString *error)
                                 settings.willPayload.constData(), settings.willQos, settings.willRetain);
         if (rc != MOSQ_ERR_SUCCESS) {
             *error = QStringLiteral("last will refused: ") + describe(rc);
+            release();
             return false;
         }
     }
@@ -87,9 +88,12 @@ bool DMqttSession::open(Settings settings, QString *error)
     }
     if (rc != MOSQ_ERR_SUCCESS) {
         *error = describe(rc);
+        release();
         return false;
     }
 
+    // From here on a failure is one of the attempt, and the client stays
+    // set up for the next one.
     rc = mosquitto_connect_async(m_mosquitto, settings.host.toUtf8().constData(), settings.port,
                                  settings.keepAlive);
     if (rc != MOSQ_ERR_SUCCESS) {

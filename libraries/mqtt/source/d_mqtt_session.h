@@ -46,7 +46,8 @@ public:
 
     /*!
      * Sets the client up with \a settings and starts a connection; false and
-     * \a error when the settings are refused or the attempt fails at once.
+     * \a error when the settings are refused (isSetUp() is then false) or
+     * the attempt fails at once.
      */
     bool open(Settings settings, QString *error);
     //! Whether open() set a client up, so that reconnect() can start a new attempt.

@@ -166,6 +166,14 @@ bool DMqttWorker::startSession(bool reuse)
         D_LOG(info) << "INFO: MQTT connecting to" << brokerName() << "as" << m_clientId
                     << (m_useSsl ? "over TLS" : "");
         started = m_session->open(std::move(settings), &error);
+        if (!started && !m_session->isSetUp()) {
+            // Settings that cannot work are not retried either.
+            setState(DMqttClient::CeDisconnected);
+            const QString text = QStringLiteral("MQTT settings refused: ") + error;
+            D_LOG(warning) << "WARNING:" << text;
+            Q_EMIT errorOccurred(text);
+            return false;
+        }
     }
     if (!started)
         reportConnectionFailure(error);

@@ -161,16 +161,22 @@ void TestDMqttWorker::unusableSettingsAreReported_data()
 {
     QTest::addColumn<QString>("host");
     QTest::addColumn<bool>("certificateWithoutKey");
+    QTest::addColumn<QString>("willTopic");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("no broker") << QString() << false << "MQTT connection failed: no broker host and port set";
+    QTest::newRow("no broker") << QString() << false << QString()
+                               << "MQTT connection failed: no broker host and port set";
     QTest::newRow("certificate without key")
-        << "127.0.0.1" << true << "MQTT TLS configuration refused: the client certificate has no private key";
+        << "127.0.0.1" << true << QString()
+        << "MQTT TLS configuration refused: the client certificate has no private key";
+    QTest::newRow("wildcard in the last will's topic")
+        << "127.0.0.1" << false << "station/#" << "MQTT settings refused: last will refused: Invalid function arguments provided.";
 }
 
 void TestDMqttWorker::unusableSettingsAreReported()
 {
     QFETCH(QString, host);
     QFETCH(bool, certificateWithoutKey);
+    QFETCH(QString, willTopic);
     QFETCH(QString, expected);
 
     StationTest::TestCertificates certificates;
@@ -184,6 +190,8 @@ void TestDMqttWorker::unusableSettingsAreReported()
         configuration.setPrivateKey(QSslKey());
         worker.setSslConfiguration(configuration);
     }
+    if (!willTopic.isEmpty())
+        worker.setLastWillAndTestament(willTopic, "offline", 1, true);
     QSignalSpy errors(&worker, &DMqttWorker::errorOccurred);
     worker.doConnect();
     QCOMPARE(errors.count(), 1);
