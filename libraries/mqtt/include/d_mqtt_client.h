@@ -60,8 +60,8 @@ public:
     static bool isMqttAvailable();
 
     //! The broker to reach and the identity to use; an empty user name sends none.
-    void setConnectionConfig(const QString &host, quint16 port, const QString &clientId, const QString &userName,
-                             const QString &password);
+    void setConnectionConfig(
+        const QString &host, quint16 port, const QString &clientId, const QString &userName, const QString &password);
     //! Keep-alive interval in seconds (15 by default).
     void setKeepAlive(int seconds);
     //! Whether the broker forgets the session when the connection ends (true by default).

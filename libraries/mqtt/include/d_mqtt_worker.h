@@ -32,8 +32,8 @@ public:
     explicit DMqttWorker(QObject *parent = nullptr);
     ~DMqttWorker() override;
 
-    void setConnectionConfig(const QString &host, quint16 port, const QString &clientId, const QString &userName,
-                             const QString &password);
+    void setConnectionConfig(
+        const QString &host, quint16 port, const QString &clientId, const QString &userName, const QString &password);
     void setKeepAlive(int seconds);
     void setCleanSession(bool cleanSession);
     void setSslConfiguration(const QSslConfiguration &configuration);

@@ -60,31 +60,33 @@ bool DMqttClient::isMqttAvailable()
     return true;
 }
 
-void DMqttClient::setConnectionConfig(const QString &host, quint16 port, const QString &clientId,
-                                      const QString &userName, const QString &password)
+void DMqttClient::setConnectionConfig(
+    const QString &host, quint16 port, const QString &clientId, const QString &userName, const QString &password)
 {
     DMqttWorker *worker = d->m_worker;
     QMetaObject::invokeMethod(
-        worker, [=] { worker->setConnectionConfig(host, port, clientId, userName, password); },
-        Qt::QueuedConnection);
+        worker, [=] { worker->setConnectionConfig(host, port, clientId, userName, password); }, Qt::QueuedConnection);
 }
 
 void DMqttClient::setKeepAlive(int seconds)
 {
     DMqttWorker *worker = d->m_worker;
-    QMetaObject::invokeMethod(worker, [=] { worker->setKeepAlive(seconds); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        worker, [=] { worker->setKeepAlive(seconds); }, Qt::QueuedConnection);
 }
 
 void DMqttClient::setCleanSession(bool cleanSession)
 {
     DMqttWorker *worker = d->m_worker;
-    QMetaObject::invokeMethod(worker, [=] { worker->setCleanSession(cleanSession); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        worker, [=] { worker->setCleanSession(cleanSession); }, Qt::QueuedConnection);
 }
 
 void DMqttClient::setSslConfiguration(const QSslConfiguration &configuration)
 {
     DMqttWorker *worker = d->m_worker;
-    QMetaObject::invokeMethod(worker, [=] { worker->setSslConfiguration(configuration); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        worker, [=] { worker->setSslConfiguration(configuration); }, Qt::QueuedConnection);
 }
 
 void DMqttClient::setLastWillAndTestament(const QString &topic, const QByteArray &payload, int qos, bool retain)
@@ -107,20 +109,22 @@ void DMqttClient::disconnectFromHost()
 void DMqttClient::publish(const QString &topic, const QByteArray &payload, int qos, bool retain)
 {
     DMqttWorker *worker = d->m_worker;
-    QMetaObject::invokeMethod(worker, [=] { worker->doPublish(topic, payload, qos, retain); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        worker, [=] { worker->doPublish(topic, payload, qos, retain); }, Qt::QueuedConnection);
 }
 
 void DMqttClient::subscribe(const QString &topic, int qos)
 {
     DMqttWorker *worker = d->m_worker;
-    QMetaObject::invokeMethod(worker, [=] { worker->doSubscribe(topic, qos); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        worker, [=] { worker->doSubscribe(topic, qos); }, Qt::QueuedConnection);
 }
 
 void DMqttClient::unsubscribe(const QString &topic)
 {
     DMqttWorker *worker = d->m_worker;
-    QMetaObject::invokeMethod(worker, [=] { worker->doUnsubscribe(topic); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        worker, [=] { worker->doUnsubscribe(topic); }, Qt::QueuedConnection);
 }
 
 DMqttClient::EnConnectionState DMqttClient::connectionState() const

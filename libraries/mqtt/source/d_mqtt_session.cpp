@@ -69,12 +69,12 @@ bool DMqttSession::open(Settings settings, QString *error)
     if (!settings.userName.isEmpty()) {
         QByteArray password = settings.password.toUtf8();
         rc = mosquitto_username_pw_set(m_mosquitto, settings.userName.toUtf8().constData(),
-                                       settings.password.isNull() ? nullptr : password.constData());
+            settings.password.isNull() ? nullptr : password.constData());
         password.fill('\0');
     }
     if (rc == MOSQ_ERR_SUCCESS && !settings.willTopic.isEmpty()) {
         rc = mosquitto_will_set(m_mosquitto, settings.willTopic.toUtf8().constData(), settings.willPayload.size(),
-                                settings.willPayload.constData(), settings.willQos, settings.willRetain);
+            settings.willPayload.constData(), settings.willQos, settings.willRetain);
         if (rc != MOSQ_ERR_SUCCESS) {
             *error = QStringLiteral("last will refused: ") + describe(rc);
             release();
@@ -94,8 +94,7 @@ bool DMqttSession::open(Settings settings, QString *error)
 
     // From here on a failure is one of the attempt, and the client stays
     // set up for the next one.
-    rc = mosquitto_connect_async(m_mosquitto, settings.host.toUtf8().constData(), settings.port,
-                                 settings.keepAlive);
+    rc = mosquitto_connect_async(m_mosquitto, settings.host.toUtf8().constData(), settings.port, settings.keepAlive);
     if (rc != MOSQ_ERR_SUCCESS) {
         *error = describe(rc);
         return false;
@@ -140,8 +139,8 @@ int DMqttSession::publish(const QString &topic, const QByteArray &payload, int q
 {
     if (!m_mosquitto)
         return MOSQ_ERR_NO_CONN;
-    const int rc = mosquitto_publish(m_mosquitto, nullptr, topic.toUtf8().constData(), payload.size(),
-                                     payload.constData(), qos, retain);
+    const int rc = mosquitto_publish(
+        m_mosquitto, nullptr, topic.toUtf8().constData(), payload.size(), payload.constData(), qos, retain);
     watchSocket();
     return rc;
 }
@@ -243,7 +242,7 @@ void DMqttSession::onMessage(mosquitto *, void *self, const mosquitto_message *m
 {
     auto *session = static_cast<DMqttSession *>(self);
     Q_EMIT session->message(QString::fromUtf8(message->topic),
-                            QByteArray(static_cast<const char *>(message->payload), message->payloadlen));
+        QByteArray(static_cast<const char *>(message->payload), message->payloadlen));
 }
 
 void DMqttSession::onLog(mosquitto *, void *self, int level, const char *text)

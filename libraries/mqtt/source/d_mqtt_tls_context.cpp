@@ -120,8 +120,7 @@ bool addIdentity(SSL_CTX *context, const QSslConfiguration &configuration, QStri
     return true;
 }
 
-bool setPeerVerification(SSL_CTX *context, const QSslConfiguration &configuration, const QString &host,
-                         QString *error)
+bool setPeerVerification(SSL_CTX *context, const QSslConfiguration &configuration, const QString &host, QString *error)
 {
     if (configuration.peerVerifyMode() == QSslSocket::VerifyNone) {
         SSL_CTX_set_verify(context, SSL_VERIFY_NONE, nullptr);

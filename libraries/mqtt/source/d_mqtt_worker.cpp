@@ -21,8 +21,8 @@ DMqttWorker::~DMqttWorker()
         m_session->close();
 }
 
-void DMqttWorker::setConnectionConfig(const QString &host, quint16 port, const QString &clientId,
-                                      const QString &userName, const QString &password)
+void DMqttWorker::setConnectionConfig(
+    const QString &host, quint16 port, const QString &clientId, const QString &userName, const QString &password)
 {
     m_host = host;
     m_port = port;
@@ -163,8 +163,7 @@ bool DMqttWorker::startSession(bool reuse)
                 return false;
             }
         }
-        D_LOG(info) << "INFO: MQTT connecting to" << brokerName() << "as" << m_clientId
-                    << (m_useSsl ? "over TLS" : "");
+        D_LOG(info) << "INFO: MQTT connecting to" << brokerName() << "as" << m_clientId << (m_useSsl ? "over TLS" : "");
         started = m_session->open(std::move(settings), &error);
         if (!started && !m_session->isSetUp()) {
             // Settings that cannot work are not retried either.
@@ -208,8 +207,8 @@ void DMqttWorker::onSessionEstablished(int returnCode)
     for (auto it = m_subscriptions.cbegin(); it != m_subscriptions.cend(); ++it) {
         const int rc = m_session->subscribe(it.key(), it.value());
         if (rc != 0)
-            Q_EMIT errorOccurred(QStringLiteral("MQTT subscription to %1 failed: %2")
-                                     .arg(it.key(), DMqttSession::describe(rc)));
+            Q_EMIT errorOccurred(
+                QStringLiteral("MQTT subscription to %1 failed: %2").arg(it.key(), DMqttSession::describe(rc)));
     }
     setState(DMqttClient::CeReady);
     Q_EMIT connected();
@@ -269,8 +268,7 @@ void DMqttWorker::doPublish(QString topic, QByteArray payload, int qos, bool ret
     }
     const int rc = m_session->publish(topic, payload, qos, retain);
     if (rc != 0)
-        Q_EMIT errorOccurred(
-            QStringLiteral("MQTT publish to %1 failed: %2").arg(topic, DMqttSession::describe(rc)));
+        Q_EMIT errorOccurred(QStringLiteral("MQTT publish to %1 failed: %2").arg(topic, DMqttSession::describe(rc)));
 }
 
 void DMqttWorker::doSubscribe(QString topic, int qos)

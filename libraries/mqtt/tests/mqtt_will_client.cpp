@@ -21,16 +21,15 @@ int main(int argc, char *argv[])
     }
 
     DMqttClient client;
-    client.setConnectionConfig(QStringLiteral("127.0.0.1"), arguments.at(1).toUShort(),
-                               QStringLiteral("will-client"), QString(), QString());
+    client.setConnectionConfig(
+        QStringLiteral("127.0.0.1"), arguments.at(1).toUShort(), QStringLiteral("will-client"), QString(), QString());
     client.setLastWillAndTestament(arguments.at(2), arguments.at(3).toUtf8(), 1, false);
     QObject::connect(&client, &DMqttClient::connected, [] {
         std::fputs("ready\n", stdout);
         std::fflush(stdout);
     });
-    QObject::connect(&client, &DMqttClient::errorOccurred, [](const QString &error) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-    });
+    QObject::connect(&client, &DMqttClient::errorOccurred,
+        [](const QString &error) { std::fprintf(stderr, "%s\n", qPrintable(error)); });
     client.connectToHost();
     return application.exec();
 }

@@ -92,7 +92,7 @@ void TestDMqttClient::initTestCase()
 {
     QVERIFY2(m_certificates.isValid(), qPrintable(m_certificates.errorString()));
     const StationTest::TlsIdentity server = m_certificates.server();
-    m_broker.setTls({m_certificates.caCertificatePath(), server.certificatePath, server.keyPath});
+    m_broker.setTls({ m_certificates.caCertificatePath(), server.certificatePath, server.keyPath });
     QVERIFY2(m_broker.start(), qPrintable(m_broker.errorString()));
 }
 
@@ -107,8 +107,8 @@ std::unique_ptr<DMqttClient> TestDMqttClient::connectedClient(quint16 port, cons
     return client;
 }
 
-bool TestDMqttClient::publishUntilReceived(quint16 port, const QString &topic, const QByteArray &payload,
-                                           QSignalSpy &received)
+bool TestDMqttClient::publishUntilReceived(
+    quint16 port, const QString &topic, const QByteArray &payload, QSignalSpy &received)
 {
     QElapsedTimer elapsed;
     elapsed.start();
@@ -151,10 +151,10 @@ void TestDMqttClient::connectReachesReady()
     QThread *const testThread = QThread::currentThread();
     bool signalledOnOwnThread = true;
     connect(&client, &DMqttClient::connectionStateChanged, this,
-            [&] { signalledOnOwnThread &= QThread::currentThread() == testThread; });
+        [&] { signalledOnOwnThread &= QThread::currentThread() == testThread; });
 
-    client.setConnectionConfig(QStringLiteral("127.0.0.1"), m_broker.port(), QStringLiteral("ready"), QString(),
-                               QString());
+    client.setConnectionConfig(
+        QStringLiteral("127.0.0.1"), m_broker.port(), QStringLiteral("ready"), QString(), QString());
     client.connectToHost();
     // Returned at once: nothing reached this thread yet.
     QCOMPARE(client.connectionState(), DMqttClient::CeDisconnected);
@@ -163,8 +163,8 @@ void TestDMqttClient::connectReachesReady()
     QVERIFY(connected.wait(StationTest::c_eventuallyMs));
     QTRY_COMPARE(client.connectionState(), DMqttClient::CeReady);
     QVERIFY(client.isReady());
-    QCOMPARE(statesOf(states),
-             (QList<State>{DMqttClient::CeConnecting, DMqttClient::CeConnected, DMqttClient::CeReady}));
+    QCOMPARE(
+        statesOf(states), (QList<State> { DMqttClient::CeConnecting, DMqttClient::CeConnected, DMqttClient::CeReady }));
     QVERIFY(signalledOnOwnThread);
     QVERIFY(errors.isEmpty());
 
@@ -283,7 +283,7 @@ void TestDMqttClient::unsubscribeStopsDelivery()
         StationTest::mosquittoPublish(m_broker.port(), QStringLiteral("station/b"), "marker", 1);
         return received.wait(1000) && received.last().at(1).toByteArray() == "marker"
             && std::none_of(received.cbegin(), received.cend(),
-                            [](const QList<QVariant> &m) { return m.at(1).toByteArray() == "late"; });
+                [](const QList<QVariant> &m) { return m.at(1).toByteArray() == "late"; });
     }));
 }
 
@@ -294,12 +294,11 @@ void TestDMqttClient::lastWillOnAbruptEnd()
     QVERIFY2(watcher.waitUntilSubscribed(), qPrintable(watcher.output()));
 
     QProcess station;
-    station.start(QStringLiteral(MQTT_WILL_CLIENT), {QString::number(m_broker.port()), willTopic, "offline"});
+    station.start(QStringLiteral(MQTT_WILL_CLIENT), { QString::number(m_broker.port()), willTopic, "offline" });
     QVERIFY(station.waitForStarted(StationTest::c_eventuallyMs));
-    QVERIFY2(StationTest::waitUntil([&] {
-                 return station.canReadLine() || station.state() == QProcess::NotRunning;
-             }) && station.readLine() == "ready\n",
-             station.readAllStandardError().constData());
+    QVERIFY2(StationTest::waitUntil([&] { return station.canReadLine() || station.state() == QProcess::NotRunning; })
+            && station.readLine() == "ready\n",
+        station.readAllStandardError().constData());
     QVERIFY(watcher.messages().isEmpty());
 
     station.kill();
@@ -317,8 +316,8 @@ void TestDMqttClient::noLastWillOnCleanDisconnect()
     DMqttClient client;
     QSignalSpy connected(&client, &DMqttClient::connected);
     QSignalSpy disconnected(&client, &DMqttClient::disconnected);
-    client.setConnectionConfig(QStringLiteral("127.0.0.1"), m_broker.port(), QStringLiteral("clean"), QString(),
-                               QString());
+    client.setConnectionConfig(
+        QStringLiteral("127.0.0.1"), m_broker.port(), QStringLiteral("clean"), QString(), QString());
     client.setLastWillAndTestament(willTopic, "offline", 1, false);
     client.connectToHost();
     QVERIFY(connected.wait(StationTest::c_eventuallyMs));
@@ -365,8 +364,8 @@ void TestDMqttClient::persistentSessionKeepsMessages()
     const QString topic = QStringLiteral("station/persistent");
     const auto makeClient = [&] {
         auto client = std::make_unique<DMqttClient>();
-        client->setConnectionConfig(QStringLiteral("127.0.0.1"), m_broker.port(), QStringLiteral("persistent"),
-                                    QString(), QString());
+        client->setConnectionConfig(
+            QStringLiteral("127.0.0.1"), m_broker.port(), QStringLiteral("persistent"), QString(), QString());
         client->setCleanSession(false);
         return client;
     };
@@ -405,16 +404,16 @@ void TestDMqttClient::credentials()
     QFETCH(QString, password);
     QFETCH(bool, accepted);
     MosquittoBroker broker;
-    QVERIFY2(broker.addUser(QStringLiteral("station"), QStringLiteral("Line-3-Secret")),
-             qPrintable(broker.errorString()));
+    QVERIFY2(
+        broker.addUser(QStringLiteral("station"), QStringLiteral("Line-3-Secret")), qPrintable(broker.errorString()));
     QVERIFY2(broker.start(), qPrintable(broker.errorString()));
 
     DMqttClient client;
     QSignalSpy connected(&client, &DMqttClient::connected);
     QSignalSpy errors(&client, &DMqttClient::errorOccurred);
     QSignalSpy states(&client, &DMqttClient::connectionStateChanged);
-    client.setConnectionConfig(QStringLiteral("127.0.0.1"), broker.port(), QStringLiteral("login"),
-                               QStringLiteral("station"), password);
+    client.setConnectionConfig(
+        QStringLiteral("127.0.0.1"), broker.port(), QStringLiteral("login"), QStringLiteral("station"), password);
     client.connectToHost();
     if (accepted) {
         QVERIFY(connected.wait(StationTest::c_eventuallyMs));
@@ -447,22 +446,22 @@ void TestDMqttClient::tls()
     QFETCH(bool, trustStationCa);
     QFETCH(bool, accepted);
 
-    const StationTest::TlsIdentity presented =
-        identity == QLatin1String("client") ? m_certificates.client() : m_certificates.foreignClient();
+    const StationTest::TlsIdentity presented
+        = identity == QLatin1String("client") ? m_certificates.client() : m_certificates.foreignClient();
     const QSslConfiguration configuration = m_certificates.configuration(
         presented, trustStationCa ? m_certificates.caCertificates() : m_certificates.foreignCaCertificates());
 
     DMqttClient client;
     QSignalSpy connected(&client, &DMqttClient::connected);
     QSignalSpy errors(&client, &DMqttClient::errorOccurred);
-    client.setConnectionConfig(QStringLiteral("127.0.0.1"), m_broker.tlsPort(), QStringLiteral("tls-") + identity,
-                               QString(), QString());
+    client.setConnectionConfig(
+        QStringLiteral("127.0.0.1"), m_broker.tlsPort(), QStringLiteral("tls-") + identity, QString(), QString());
     client.setSslConfiguration(configuration);
     client.connectToHost();
 
     if (accepted) {
         QVERIFY2(connected.wait(StationTest::c_eventuallyMs),
-                 errors.isEmpty() ? "" : qPrintable(errors.at(0).at(0).toString()));
+            errors.isEmpty() ? "" : qPrintable(errors.at(0).at(0).toString()));
         QVERIFY(client.isReady());
         QSignalSpy received(&client, &DMqttClient::messageReceived);
         client.subscribe(QStringLiteral("station/tls"), 1);
@@ -479,7 +478,7 @@ void TestDMqttClient::tls()
         QVERIFY(errors.wait(StationTest::c_eventuallyMs));
         const QString text = errors.at(0).at(0).toString();
         QVERIFY2(text.startsWith(QStringLiteral("MQTT connection to 127.0.0.1:%1 failed: ").arg(m_broker.tlsPort())),
-                 qPrintable(text));
+            qPrintable(text));
         QVERIFY(connected.isEmpty());
         QVERIFY(!client.isReady());
     }
@@ -492,7 +491,7 @@ void TestDMqttClient::passwordNeverLogged()
     DMqttClient client;
     QSignalSpy connected(&client, &DMqttClient::connected);
     client.setConnectionConfig(QStringLiteral("127.0.0.1"), m_broker.port(), QStringLiteral("with-password"),
-                               QStringLiteral("station"), password);
+        QStringLiteral("station"), password);
     client.connectToHost();
     QVERIFY(connected.wait(StationTest::c_eventuallyMs));
     client.disconnectFromHost();

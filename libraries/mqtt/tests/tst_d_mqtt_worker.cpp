@@ -55,7 +55,7 @@ void TestDMqttWorker::reconnectPolicy()
         waits << timer.interval();
         timer.stop();
     }
-    QCOMPARE(waits, (QList<int>{1000, 2000, 4000, 8000, 16000, 30000, 30000}));
+    QCOMPARE(waits, (QList<int> { 1000, 2000, 4000, 8000, 16000, 30000, 30000 }));
     QCOMPARE(worker.state(), DMqttClient::CeReconnecting);
     QCOMPARE(states.count(), 1);
     QCOMPARE(states.at(0).at(0).value<State>(), DMqttClient::CeReconnecting);
@@ -137,10 +137,10 @@ void TestDMqttWorker::sslFlag_data()
 {
     QTest::addColumn<QList<int>>("configurations"); // 1: a real configuration, 0: a null one
     QTest::addColumn<bool>("useSsl");
-    QTest::newRow("null") << QList<int>{0} << false;
-    QTest::newRow("configuration") << QList<int>{1} << true;
-    QTest::newRow("null after a configuration") << QList<int>{1, 0} << false;
-    QTest::newRow("configuration after a null one") << QList<int>{0, 1} << true;
+    QTest::newRow("null") << QList<int> { 0 } << false;
+    QTest::newRow("configuration") << QList<int> { 1 } << true;
+    QTest::newRow("null after a configuration") << QList<int> { 1, 0 } << false;
+    QTest::newRow("configuration after a null one") << QList<int> { 0, 1 } << true;
 }
 
 void TestDMqttWorker::sslFlag()
@@ -169,7 +169,8 @@ void TestDMqttWorker::unusableSettingsAreReported_data()
         << "127.0.0.1" << true << QString()
         << "MQTT TLS configuration refused: the client certificate has no private key";
     QTest::newRow("wildcard in the last will's topic")
-        << "127.0.0.1" << false << "station/#" << "MQTT settings refused: last will refused: Invalid function arguments provided.";
+        << "127.0.0.1" << false << "station/#"
+        << "MQTT settings refused: last will refused: Invalid function arguments provided.";
 }
 
 void TestDMqttWorker::unusableSettingsAreReported()

@@ -77,7 +77,7 @@ bool MosquittoBroker::writeConfiguration()
 bool MosquittoBroker::addUser(const QString &userName, const QString &password)
 {
     const QString file = m_dir.filePath(QStringLiteral("passwords"));
-    QStringList arguments{QStringLiteral("-b"), file, userName, password};
+    QStringList arguments { QStringLiteral("-b"), file, userName, password };
     if (!QFile::exists(file))
         arguments.prepend(QStringLiteral("-c"));
     QProcess process;
@@ -118,15 +118,15 @@ bool MosquittoBroker::startOnce()
     if (!m_dir.isValid() || !writeConfiguration())
         return false;
     const int logStart = m_log.size();
-    m_process.start(QStringLiteral("mosquitto"), {QStringLiteral("-c"), m_dir.filePath(QStringLiteral("mosquitto.conf"))});
+    m_process.start(
+        QStringLiteral("mosquitto"), { QStringLiteral("-c"), m_dir.filePath(QStringLiteral("mosquitto.conf")) });
     if (!m_process.waitForStarted(c_eventuallyMs)) {
         m_error = QStringLiteral("mosquitto did not start: ") + m_process.errorString();
         return false;
     }
     // The broker says it runs once every listener is open.
-    const bool running = waitUntil([&] {
-        return m_process.state() != QProcess::Running || m_log.indexOf(" running", logStart) >= 0;
-    });
+    const bool running
+        = waitUntil([&] { return m_process.state() != QProcess::Running || m_log.indexOf(" running", logStart) >= 0; });
     if (!running || m_process.state() != QProcess::Running) {
         m_error = QStringLiteral("mosquitto did not come up: ") + QString::fromLocal8Bit(m_log.mid(logStart));
         stop();
@@ -155,9 +155,9 @@ MosquittoSubscriber::MosquittoSubscriber(quint16 port, const QString &topic, int
     // mosquitto_sub flushes its messages but not its debug lines, which
     // tell when the subscription holds: line-buffer its output.
     m_process.start(QStringLiteral("stdbuf"),
-                    {QStringLiteral("-oL"), QStringLiteral("mosquitto_sub"), QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(port),
-                     QStringLiteral("-t"), topic, QStringLiteral("-q"), QString::number(qos), QStringLiteral("-d"),
-                     QStringLiteral("-F"), QString::fromLatin1(c_messageFormat)});
+        { QStringLiteral("-oL"), QStringLiteral("mosquitto_sub"), QStringLiteral("-h"), QStringLiteral("127.0.0.1"),
+            QStringLiteral("-p"), QString::number(port), QStringLiteral("-t"), topic, QStringLiteral("-q"),
+            QString::number(qos), QStringLiteral("-d"), QStringLiteral("-F"), QString::fromLatin1(c_messageFormat) });
 }
 
 MosquittoSubscriber::~MosquittoSubscriber()
@@ -204,12 +204,12 @@ bool MosquittoSubscriber::waitForMessages(int count)
     return waitUntil([&] { return m_messages.size() >= count; });
 }
 
-bool mosquittoPublish(quint16 port, const QString &topic, const QByteArray &payload, int qos, bool retain,
-                      QString *error)
+bool mosquittoPublish(
+    quint16 port, const QString &topic, const QByteArray &payload, int qos, bool retain, QString *error)
 {
-    QStringList arguments{QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
-                          QString::number(port), QStringLiteral("-t"), topic, QStringLiteral("-q"),
-                          QString::number(qos), QStringLiteral("-s")};
+    QStringList arguments { QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
+        QString::number(port), QStringLiteral("-t"), topic, QStringLiteral("-q"), QString::number(qos),
+        QStringLiteral("-s") };
     if (retain)
         arguments << QStringLiteral("-r");
     QProcess process;

@@ -113,7 +113,7 @@ private:
  * Publishes one message through mosquitto_pub and waits until it ends;
  * false with \a error when it failed.
  */
-bool mosquittoPublish(quint16 port, const QString &topic, const QByteArray &payload, int qos = 1,
-                      bool retain = false, QString *error = nullptr);
+bool mosquittoPublish(quint16 port, const QString &topic, const QByteArray &payload, int qos = 1, bool retain = false,
+    QString *error = nullptr);
 
 } // namespace StationTest
