@@ -34,6 +34,7 @@ class DMqttWorker;
  * subscribed. disconnectFromHost() ends the connection cleanly (the broker
  * then keeps the last will to itself) and stops the retries.
  *
+ * Destroying the client disconnects it cleanly, without its last will.
  * The password is kept only in the worker's memory and never logged.
  * The object must not be destroyed from "MqttWorkerThread": its destructor
  * stops that thread and waits for it.

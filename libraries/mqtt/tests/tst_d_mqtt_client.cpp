@@ -64,6 +64,8 @@ private Q_SLOTS:
     void destructionJoinsTheThread();
     void connectReachesReady();
     void closedPortReportsOnceAndRetries();
+    void settingsReachTheBroker_data();
+    void settingsReachTheBroker();
     void publish_data();
     void publish();
     void publishWhileDisconnectedIsAnError();
@@ -197,6 +199,34 @@ void TestDMqttClient::closedPortReportsOnceAndRetries()
     }));
     QCOMPARE(errors.count(), 1);
     QVERIFY(connected.isEmpty());
+}
+
+void TestDMqttClient::settingsReachTheBroker_data()
+{
+    QTest::addColumn<int>("keepAlive");
+    QTest::addColumn<bool>("cleanSession");
+    QTest::addColumn<QString>("logged"); // the broker's note: protocol 3.1.1 (its number 2), clean flag, keep-alive
+    QTest::newRow("defaults") << 0 << true << "(p2, c1, k15)";
+    QTest::newRow("keep-alive 7 s, persistent session") << 7 << false << "(p2, c0, k7)";
+}
+
+void TestDMqttClient::settingsReachTheBroker()
+{
+    QFETCH(int, keepAlive);
+    QFETCH(bool, cleanSession);
+    QFETCH(QString, logged);
+    const QString clientId = QStringLiteral("settings-%1").arg(keepAlive);
+
+    DMqttClient client;
+    QSignalSpy connected(&client, &DMqttClient::connected);
+    client.setConnectionConfig(QStringLiteral("127.0.0.1"), m_broker.port(), clientId, QString(), QString());
+    if (keepAlive != 0)
+        client.setKeepAlive(keepAlive);
+    client.setCleanSession(cleanSession);
+    client.connectToHost();
+    QVERIFY(connected.wait(StationTest::c_eventuallyMs));
+    const QString expected = QStringLiteral(" as %1 %2").arg(clientId, logged);
+    QVERIFY2(StationTest::waitUntil([&] { return m_broker.log().contains(expected); }), qPrintable(m_broker.log()));
 }
 
 void TestDMqttClient::publish_data()
