@@ -28,6 +28,8 @@ class MQTTLIB_EXPORT DMqttWorker : public QObject
 public:
     static constexpr int c_initialReconnectDelayMs = 1000;
     static constexpr int c_maximumReconnectDelayMs = 30000;
+    //! How long an attempt may wait for the broker's answer to CONNECT.
+    static constexpr int c_connectTimeoutMs = 10000;
 
     explicit DMqttWorker(QObject *parent = nullptr);
     ~DMqttWorker() override;
@@ -65,6 +67,14 @@ public:
      * The worker does not take ownership of \a timer.
      */
     void setReconnectTimer(QTimer *timer);
+    /*!
+     * An attempt that has no answer from the broker after \a milliseconds
+     * (10000 by default; a broker that takes the connection and says
+     * nothing, or a host that never completes it) is given up and counts
+     * as failed.
+     */
+    void setConnectTimeout(int milliseconds) { m_connectTimeoutMs = milliseconds; }
+    int connectTimeoutMs() const { return m_connectTimeoutMs; }
 
 public Q_SLOTS:
     void doConnect();
@@ -82,6 +92,7 @@ Q_SIGNALS:
 
 private Q_SLOTS:
     void onReconnectTimer();
+    void onConnectTimeout();
 
 private:
     bool startSession(bool reuse);
@@ -114,4 +125,6 @@ private:
     //! Whether the current series of failed attempts was already reported.
     bool m_failureReported = false;
     DMqttSession *m_session = nullptr;
+    QTimer *m_connectTimer = nullptr;
+    int m_connectTimeoutMs = c_connectTimeoutMs;
 };

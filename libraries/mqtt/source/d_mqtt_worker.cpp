@@ -10,9 +10,12 @@
 DMqttWorker::DMqttWorker(QObject *parent)
     : QObject(parent)
     , m_reconnectTimer(new QTimer(this))
+    , m_connectTimer(new QTimer(this))
 {
     m_reconnectTimer->setSingleShot(true);
     connect(m_reconnectTimer, &QTimer::timeout, this, &DMqttWorker::onReconnectTimer);
+    m_connectTimer->setSingleShot(true);
+    connect(m_connectTimer, &QTimer::timeout, this, &DMqttWorker::onConnectTimeout);
 }
 
 DMqttWorker::~DMqttWorker()
@@ -174,13 +177,26 @@ bool DMqttWorker::startSession(bool reuse)
             return false;
         }
     }
-    if (!started)
+    if (!started) {
         reportConnectionFailure(error);
-    return started;
+        return false;
+    }
+    m_connectTimer->start(m_connectTimeoutMs);
+    return true;
+}
+
+void DMqttWorker::onConnectTimeout()
+{
+    if (m_state != DMqttClient::CeConnecting || !m_session)
+        return;
+    // The next attempt starts from a fresh client.
+    m_session->close();
+    reportConnectionFailure(QStringLiteral("no answer from the broker within %1 ms").arg(m_connectTimeoutMs));
 }
 
 void DMqttWorker::reportConnectionFailure(const QString &reason)
 {
+    m_connectTimer->stop();
     const QString text = QStringLiteral("MQTT connection to %1 failed: %2").arg(brokerName(), reason);
     D_LOG(warning) << "WARNING:" << text;
     // One report per series of failed attempts: the retries that follow
@@ -199,6 +215,7 @@ void DMqttWorker::onSessionEstablished(int returnCode)
         reportConnectionFailure(QStringLiteral("refused by the broker: ") + DMqttSession::describeRefusal(returnCode));
         return;
     }
+    m_connectTimer->stop();
     D_LOG(info) << "INFO: MQTT connected to" << brokerName();
     m_failureReported = false;
     m_recoveryPending = false;
@@ -245,6 +262,7 @@ void DMqttWorker::doDisconnect()
 {
     m_reconnectSuppressed = true;
     m_recoveryPending = false;
+    m_connectTimer->stop();
     if (m_reconnectTimer)
         m_reconnectTimer->stop();
     const bool wasConnected = m_state == DMqttClient::CeConnected || m_state == DMqttClient::CeReady;

@@ -1,6 +1,8 @@
 #include "d_mqtt_worker.h"
 #include "log_capture.h"
+#include "silent_tcp_host.h"
 #include "test_certificates.h"
+#include "wait_helpers.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -23,6 +25,8 @@ private Q_SLOTS:
     void equalStateEmitsNothing();
     void sslFlag_data();
     void sslFlag();
+    void silentBrokerAttemptIsGivenUp_data();
+    void silentBrokerAttemptIsGivenUp();
     void unusableSettingsAreReported_data();
     void unusableSettingsAreReported();
 };
@@ -38,6 +42,8 @@ void TestDMqttWorker::defaults()
     QVERIFY(worker.reconnectTimer());
     QVERIFY(worker.reconnectTimer()->isSingleShot());
     QVERIFY(!worker.reconnectTimer()->isActive());
+    QCOMPARE(worker.connectTimeoutMs(), 10000);
+    QCOMPARE(DMqttWorker::c_connectTimeoutMs, 10000);
 }
 
 void TestDMqttWorker::reconnectPolicy()
@@ -155,6 +161,40 @@ void TestDMqttWorker::sslFlag()
     for (int kind : configurations)
         worker.setSslConfiguration(kind ? real : QSslConfiguration());
     QCOMPARE(worker.useSsl(), useSsl);
+}
+
+void TestDMqttWorker::silentBrokerAttemptIsGivenUp_data()
+{
+    QTest::addColumn<bool>("completesHandshake");
+    QTest::newRow("takes the connection, never answers") << true;
+    QTest::newRow("never completes the connection") << false;
+}
+
+void TestDMqttWorker::silentBrokerAttemptIsGivenUp()
+{
+    QFETCH(bool, completesHandshake);
+    StationTest::SilentTcpHost host;
+    QVERIFY(host.port() != 0);
+    if (!completesHandshake)
+        QVERIFY(host.fill());
+
+    DMqttWorker worker;
+    QTimer timer;
+    worker.setReconnectTimer(&timer);
+    worker.setConnectTimeout(300);
+    worker.setConnectionConfig(
+        QStringLiteral("127.0.0.1"), host.port(), QStringLiteral("silent"), QString(), QString());
+    QSignalSpy errors(&worker, &DMqttWorker::errorOccurred);
+    worker.doConnect();
+    QCOMPARE(worker.state(), DMqttClient::CeConnecting);
+    QVERIFY(errors.wait(StationTest::c_eventuallyMs));
+    QCOMPARE(errors.at(0).at(0).toString(),
+        QStringLiteral("MQTT connection to 127.0.0.1:%1 failed: no answer from the broker within 300 ms")
+            .arg(host.port()));
+    QCOMPARE(worker.state(), DMqttClient::CeReconnecting);
+    QVERIFY(timer.isActive());
+    QCOMPARE(timer.interval(), 1000);
+    timer.stop();
 }
 
 void TestDMqttWorker::unusableSettingsAreReported_data()
