@@ -6,10 +6,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QHostAddress>
 #include <QProcess>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTest>
 #include <QThread>
 
@@ -33,14 +31,6 @@ int threadsNamed(const QString &name)
             ++count;
     }
     return count;
-}
-
-quint16 closedLoopbackPort()
-{
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return server.serverPort();
 }
 
 QList<State> statesOf(const QSignalSpy &spy)
@@ -178,7 +168,7 @@ void TestDMqttClient::connectReachesReady()
 
 void TestDMqttClient::closedPortReportsOnceAndRetries()
 {
-    const quint16 port = closedLoopbackPort();
+    const quint16 port = StationTest::unusedLoopbackPort();
     QVERIFY(port != 0);
     DMqttClient client;
     QSignalSpy states(&client, &DMqttClient::connectionStateChanged);

@@ -14,20 +14,20 @@ namespace StationTest {
 
 namespace {
 
-quint16 freeLoopbackPort()
-{
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return server.serverPort();
-}
-
 //! Lines of the format given to mosquitto_sub: retain flag, payload in hex
 //! (a space for none, so the items stay in place) and the topic, which may
 //! hold spaces itself.
 constexpr char c_messageFormat[] = "MSG %r %x %t";
 
 } // namespace
+
+quint16 unusedLoopbackPort()
+{
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return server.serverPort();
+}
 
 MosquittoBroker::MosquittoBroker()
 {
@@ -103,8 +103,8 @@ bool MosquittoBroker::start()
     const bool portsKnown = m_port != 0;
     for (int attempt = 0; attempt < (portsKnown ? 1 : 5); ++attempt) {
         if (!portsKnown) {
-            m_port = freeLoopbackPort();
-            m_tlsPort = m_tls.certificatePath.isEmpty() ? 0 : freeLoopbackPort();
+            m_port = unusedLoopbackPort();
+            m_tlsPort = m_tls.certificatePath.isEmpty() ? 0 : unusedLoopbackPort();
         }
         if (startOnce())
             return true;
