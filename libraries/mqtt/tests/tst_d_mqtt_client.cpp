@@ -125,13 +125,20 @@ void TestDMqttClient::construction()
 
 void TestDMqttClient::destructionJoinsTheThread()
 {
-    QTRY_COMPARE(threadsNamed(QStringLiteral("MqttWorkerThread")), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(threadsNamed(QStringLiteral("MqttWorkerThread")), 0, StationTest::c_eventuallyMs);
     auto client = connectedClient(m_broker.port(), QStringLiteral("joined"));
     QVERIFY(client);
     QCOMPARE(threadsNamed(QStringLiteral("MqttWorkerThread")), 1);
+    // Destroying a thread that still runs would abort the test; the worker
+    // ends its session on its own thread before that thread ends, so the
+    // broker sees a clean disconnection rather than a dropped connection.
     client.reset();
-    // Joined: the thread is gone as soon as the destructor returned.
-    QCOMPARE(threadsNamed(QStringLiteral("MqttWorkerThread")), 0);
+    QVERIFY2(
+        StationTest::waitUntil([&] { return m_broker.log().contains(QLatin1String("Client joined disconnected.")); }),
+        qPrintable(m_broker.log()));
+    QVERIFY(!m_broker.log().contains(QLatin1String("Client joined closed its connection.")));
+    // The kernel lets the thread go a moment after it was joined.
+    QTRY_COMPARE_WITH_TIMEOUT(threadsNamed(QStringLiteral("MqttWorkerThread")), 0, StationTest::c_eventuallyMs);
 }
 
 void TestDMqttClient::connectReachesReady()
