@@ -1,0 +1,105 @@
+#pragma once
+
+#include "mqttlib_global.h"
+
+#include <QByteArray>
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QSslConfiguration;
+class DMqttClientPrivate;
+class DMqttWorker;
+
+/*!
+ * The station's MQTT client.
+ *
+ * Every operation returns at once: settings and requests are posted, in the
+ * order they were made, to a worker on the thread "MqttWorkerThread", which
+ * talks to the broker through libmosquitto. Outcomes come back as signals on
+ * the thread of this object.
+ *
+ * \code
+ * client->setConnectionConfig("broker.plant", 8883, "station-12", user, password);
+ * client->setSslConfiguration(tls);            // CA, client certificate and key
+ * client->setLastWillAndTestament("station-12/online", "0", 1, true);
+ * client->connectToHost();                     // connected() once the broker accepted us
+ * client->subscribe("station-12/commands", 1); // kept and renewed after each reconnection
+ * \endcode
+ *
+ * A lost connection is retried after 1 s, then after twice the last wait,
+ * at most 30 s; each new connection subscribes again to every topic
+ * subscribed. disconnectFromHost() ends the connection cleanly (the broker
+ * then keeps the last will to itself) and stops the retries.
+ *
+ * Destroying the client disconnects it cleanly, without its last will.
+ * The password is kept only in the worker's memory and never logged.
+ * The object must not be destroyed from "MqttWorkerThread": its destructor
+ * stops that thread and waits for it.
+ */
+class MQTTLIB_EXPORT DMqttClient : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum EnConnectionState {
+        CeDisabled = 0, //!< the client is switched off
+        CeDisconnected = 1, //!< not connected (the initial state)
+        CeConnecting = 2, //!< a connection is being set up
+        CeConnected = 3, //!< connected to the broker, subscriptions being renewed
+        CeReady = 4, //!< connected and ready to publish
+        CeReconnecting = 5, //!< waiting for the next reconnection attempt
+    };
+    Q_ENUM(EnConnectionState)
+
+    explicit DMqttClient(QObject *parent = nullptr);
+    ~DMqttClient() override;
+
+    //! Whether a transport is built in: true, the client speaks MQTT 3.1.1 through libmosquitto.
+    static bool isMqttAvailable();
+
+    //! The broker to reach and the identity to use; an empty user name sends none.
+    void setConnectionConfig(
+        const QString &host, quint16 port, const QString &clientId, const QString &userName, const QString &password);
+    //! Keep-alive interval in seconds (15 by default).
+    void setKeepAlive(int seconds);
+    //! Whether the broker forgets the session when the connection ends (true by default).
+    void setCleanSession(bool cleanSession);
+    /*!
+     * TLS for the next connection: the configuration's CA certificates (the
+     * system's when there are none), its local certificate and private key,
+     * its peer verification mode and its lowest protocol. A null
+     * configuration switches TLS off. The key is handed to OpenSSL in memory.
+     */
+    void setSslConfiguration(const QSslConfiguration &configuration);
+    //! The message the broker publishes for us when our connection drops unannounced; an empty topic sends none.
+    void setLastWillAndTestament(const QString &topic, const QByteArray &payload, int qos, bool retain);
+
+    void connectToHost();
+    void disconnectFromHost();
+    //! Publishes with QoS 0, 1 or 2; errorOccurred() when not ready or refused.
+    void publish(const QString &topic, const QByteArray &payload, int qos, bool retain);
+    void subscribe(const QString &topic, int qos);
+    void unsubscribe(const QString &topic);
+
+    //! The worker's state as last reported; safe from any thread.
+    EnConnectionState connectionState() const;
+    //! Whether the state is CeReady.
+    bool isReady() const;
+
+Q_SIGNALS:
+    void connected();
+    void disconnected();
+    void connectionStateChanged(DMqttClient::EnConnectionState state);
+    void messageReceived(QString topic, QByteArray payload);
+    void errorOccurred(QString errorMessage);
+
+private:
+    void storeState(EnConnectionState state);
+
+    std::unique_ptr<DMqttClientPrivate> d;
+};
+
+Q_DECLARE_METATYPE(DMqttClient::EnConnectionState)

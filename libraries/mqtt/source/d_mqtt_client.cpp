@@ -1,0 +1,148 @@
+#include "d_mqtt_client.h"
+
+#include "d_mqtt_worker.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSslConfiguration>
+#include <QThread>
+
+class DMqttClientPrivate
+{
+public:
+    explicit DMqttClientPrivate(DMqttClient *client)
+        : m_client(client)
+    {
+    }
+
+    DMqttClient *m_client;
+    QThread m_thread;
+    DMqttWorker *m_worker = nullptr;
+    mutable QMutex m_mutex;
+    DMqttClient::EnConnectionState m_connectionState = DMqttClient::CeDisconnected;
+};
+
+namespace {
+
+// Registered as the library loads, so that the state crosses threads in
+// queued connections before any client exists.
+const int c_stateTypeId = qRegisterMetaType<DMqttClient::EnConnectionState>("DMqttClient::EnConnectionState");
+
+} // namespace
+
+DMqttClient::DMqttClient(QObject *parent)
+    : QObject(parent)
+    , d(std::make_unique<DMqttClientPrivate>(this))
+{
+    Q_UNUSED(c_stateTypeId)
+    d->m_worker = new DMqttWorker;
+    d->m_worker->moveToThread(&d->m_thread);
+
+    connect(&d->m_thread, &QThread::finished, d->m_worker, &QObject::deleteLater);
+    connect(d->m_worker, &DMqttWorker::connected, this, &DMqttClient::connected, Qt::QueuedConnection);
+    connect(d->m_worker, &DMqttWorker::disconnected, this, &DMqttClient::disconnected, Qt::QueuedConnection);
+    connect(d->m_worker, &DMqttWorker::messageReceived, this, &DMqttClient::messageReceived, Qt::QueuedConnection);
+    connect(d->m_worker, &DMqttWorker::errorOccurred, this, &DMqttClient::errorOccurred, Qt::QueuedConnection);
+    connect(d->m_worker, &DMqttWorker::stateChanged, this, &DMqttClient::storeState, Qt::QueuedConnection);
+
+    d->m_thread.setObjectName(QStringLiteral("MqttWorkerThread"));
+    d->m_thread.start(QThread::InheritPriority);
+}
+
+DMqttClient::~DMqttClient()
+{
+    d->m_thread.quit();
+    d->m_thread.wait();
+}
+
+bool DMqttClient::isMqttAvailable()
+{
+    return true;
+}
+
+void DMqttClient::setConnectionConfig(
+    const QString &host, quint16 port, const QString &clientId, const QString &userName, const QString &password)
+{
+    DMqttWorker *worker = d->m_worker;
+    QMetaObject::invokeMethod(
+        worker, [=] { worker->setConnectionConfig(host, port, clientId, userName, password); }, Qt::QueuedConnection);
+}
+
+void DMqttClient::setKeepAlive(int seconds)
+{
+    DMqttWorker *worker = d->m_worker;
+    QMetaObject::invokeMethod(
+        worker, [=] { worker->setKeepAlive(seconds); }, Qt::QueuedConnection);
+}
+
+void DMqttClient::setCleanSession(bool cleanSession)
+{
+    DMqttWorker *worker = d->m_worker;
+    QMetaObject::invokeMethod(
+        worker, [=] { worker->setCleanSession(cleanSession); }, Qt::QueuedConnection);
+}
+
+void DMqttClient::setSslConfiguration(const QSslConfiguration &configuration)
+{
+    DMqttWorker *worker = d->m_worker;
+    QMetaObject::invokeMethod(
+        worker, [=] { worker->setSslConfiguration(configuration); }, Qt::QueuedConnection);
+}
+
+void DMqttClient::setLastWillAndTestament(const QString &topic, const QByteArray &payload, int qos, bool retain)
+{
+    DMqttWorker *worker = d->m_worker;
+    QMetaObject::invokeMethod(
+        worker, [=] { worker->setLastWillAndTestament(topic, payload, qos, retain); }, Qt::QueuedConnection);
+}
+
+void DMqttClient::connectToHost()
+{
+    QMetaObject::invokeMethod(d->m_worker, &DMqttWorker::doConnect, Qt::QueuedConnection);
+}
+
+void DMqttClient::disconnectFromHost()
+{
+    QMetaObject::invokeMethod(d->m_worker, &DMqttWorker::doDisconnect, Qt::QueuedConnection);
+}
+
+void DMqttClient::publish(const QString &topic, const QByteArray &payload, int qos, bool retain)
+{
+    DMqttWorker *worker = d->m_worker;
+    QMetaObject::invokeMethod(
+        worker, [=] { worker->doPublish(topic, payload, qos, retain); }, Qt::QueuedConnection);
+}
+
+void DMqttClient::subscribe(const QString &topic, int qos)
+{
+    DMqttWorker *worker = d->m_worker;
+    QMetaObject::invokeMethod(
+        worker, [=] { worker->doSubscribe(topic, qos); }, Qt::QueuedConnection);
+}
+
+void DMqttClient::unsubscribe(const QString &topic)
+{
+    DMqttWorker *worker = d->m_worker;
+    QMetaObject::invokeMethod(
+        worker, [=] { worker->doUnsubscribe(topic); }, Qt::QueuedConnection);
+}
+
+DMqttClient::EnConnectionState DMqttClient::connectionState() const
+{
+    QMutexLocker locker(&d->m_mutex);
+    return d->m_connectionState;
+}
+
+bool DMqttClient::isReady() const
+{
+    return connectionState() == CeReady;
+}
+
+void DMqttClient::storeState(EnConnectionState state)
+{
+    {
+        QMutexLocker locker(&d->m_mutex);
+        d->m_connectionState = state;
+    }
+    Q_EMIT connectionStateChanged(state);
+}

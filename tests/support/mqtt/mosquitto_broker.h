@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace StationTest {
+
+/*!
+ * Debian's mosquitto broker for one test, on 127.0.0.1 only, with a
+ * configuration generated in a temporary folder: a plain listener that
+ * lets anonymous clients in and, when TLS material is given, a TLS
+ * listener that requires a client certificate signed by the given CA.
+ * Ports are chosen free when the broker first starts and kept across
+ * restarts, so clients can reconnect to the same address.
+ */
+class MosquittoBroker
+{
+public:
+    struct Tls
+    {
+        QString caCertificatePath; //!< CA that client certificates must chain to
+        QString certificatePath; //!< the broker's certificate (PEM)
+        QString keyPath; //!< the broker's key (PEM)
+    };
+
+    MosquittoBroker();
+    ~MosquittoBroker();
+    MosquittoBroker(const MosquittoBroker &) = delete;
+    MosquittoBroker &operator=(const MosquittoBroker &) = delete;
+
+    //! Adds the TLS listener at the next start().
+    void setTls(const Tls &tls) { m_tls = tls; }
+    /*!
+     * From the next start() on, clients of the plain listener must log in:
+     * \a userName with \a password is one account (written with
+     * mosquitto_passwd). False with errorString() when that failed.
+     */
+    bool addUser(const QString &userName, const QString &password);
+
+    //! Starts the broker and waits until it listens; false with errorString() otherwise.
+    bool start();
+    //! Ends the broker (SIGTERM) and waits for it.
+    void stop();
+    bool isRunning() const { return m_process.state() == QProcess::Running; }
+
+    quint16 port() const { return m_port; }
+    quint16 tlsPort() const { return m_tlsPort; }
+    QString errorString() const { return m_error; }
+    //! Everything the broker logged so far.
+    QString log() const { return QString::fromLocal8Bit(m_log); }
+
+private:
+    bool writeConfiguration();
+    bool startOnce();
+
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    QByteArray m_log;
+    Tls m_tls;
+    QString m_passwordFile;
+    quint16 m_port = 0;
+    quint16 m_tlsPort = 0;
+    QString m_error;
+};
+
+/*!
+ * mosquitto_sub on one topic of a broker on 127.0.0.1, as an independent
+ * client: it is ready once the broker acknowledged the subscription, and
+ * collects every message it receives with its retain flag.
+ */
+class MosquittoSubscriber : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Message
+    {
+        QString topic;
+        QByteArray payload;
+        bool retained = false;
+    };
+
+    MosquittoSubscriber(quint16 port, const QString &topic, int qos = 1, QObject *parent = nullptr);
+    ~MosquittoSubscriber() override;
+
+    //! Waits until the subscription is acknowledged; false when the client ended or time ran out.
+    bool waitUntilSubscribed();
+    //! Waits until \a count messages arrived.
+    bool waitForMessages(int count);
+    QList<Message> messages() const { return m_messages; }
+    QString output() const { return QString::fromLocal8Bit(m_output); }
+
+Q_SIGNALS:
+    void messageArrived();
+
+private:
+    void readOutput();
+
+    QProcess m_process;
+    QByteArray m_pending;
+    QByteArray m_output;
+    bool m_subscribed = false;
+    QList<Message> m_messages;
+};
+
+//! A port on 127.0.0.1 that nothing listened on a moment ago (0 when none was found).
+quint16 unusedLoopbackPort();
+
+/*!
+ * Publishes one message through mosquitto_pub and waits until it ends;
+ * false with \a error when it failed.
+ */
+bool mosquittoPublish(quint16 port, const QString &topic, const QByteArray &payload, int qos = 1, bool retain = false,
+    QString *error = nullptr);
+
+} // namespace StationTest
