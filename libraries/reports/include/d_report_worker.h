@@ -79,10 +79,11 @@ public:
     ~DReportWorker() override;
 
     /*!
-     * Ties the worker to \a thread, which must not run yet: its start clears
-     * the stop flag and announces workerReady(), its end raises the flag and
-     * announces workerStopped(), both on the thread itself, before and after
-     * every request. Returns the owner's handle to the stop flag; a null
+     * Ties the worker to \a thread, which must not run yet: its start
+     * announces workerReady(), its end raises the stop flag and announces
+     * workerStopped(), both on the thread itself, before and after every
+     * request. A restart clears the flag its former end raised; a flag the
+     * owner raised stays up. Returns the owner's handle to the stop flag; a null
      * thread is refused with a critical log line and an empty handle.
      */
     StopFlag bindToThread(QThread *thread);
@@ -155,6 +156,9 @@ private:
     std::optional<Outcome> printPdfReport(const QString &pdfFileRef, const QString &printerName);
 
     const StopFlag m_stopFlag;
+    // Whether the flag is up because the thread ended, not because the owner
+    // raised it; touched only by the thread's start and end.
+    bool m_raisedByThreadEnd = false;
     const QSharedPointer<DProxyFilesModel> m_filesModel;
     // Guards what the owner may set from its thread.
     mutable QMutex m_settingsLock;

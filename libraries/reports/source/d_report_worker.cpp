@@ -96,13 +96,21 @@ DReportWorker::PrintLimits DReportWorker::printLimits() const
 
 void DReportWorker::sltStarting()
 {
-    m_stopFlag->store(false);
+    // Only the flag a former end of the thread raised is cleared, so that a
+    // restarted thread serves again. One the owner raised stays up: an owner
+    // going away right after starting the thread may raise it before the
+    // thread gets here, and its queued requests must then end canceled, not
+    // run a print nobody waits for.
+    if (m_raisedByThreadEnd) {
+        m_raisedByThreadEnd = false;
+        m_stopFlag->store(false);
+    }
     emit workerReady();
 }
 
 void DReportWorker::sltStop()
 {
-    m_stopFlag->store(true);
+    m_raisedByThreadEnd = !m_stopFlag->exchange(true);
     emit workerStopped();
 }
 

@@ -26,7 +26,7 @@ const QString c_notFoundLine = QStringLiteral("ERROR: Failure to find file with 
 class WorkerBench : public QObject
 {
 public:
-    explicit WorkerBench(bool withFilesList = true)
+    explicit WorkerBench(bool withFilesList = true, bool startThread = true)
     {
         if (withFilesList)
             files = QSharedPointer<DProxyFilesModel>::create(
@@ -47,7 +47,8 @@ public:
         });
         stop = worker->bindToThread(&thread);
         worker->moveToThread(&thread);
-        thread.start();
+        if (startThread)
+            thread.start();
     }
 
     ~WorkerBench() override
@@ -99,6 +100,7 @@ private slots:
     void defaultLimits();
     void bindToNoThread();
     void stopFlagFollowsThread();
+    void startKeepsOwnersStop();
 
     void listing_data();
     void listing();
@@ -152,6 +154,32 @@ void TestDReportWorker::stopFlagFollowsThread()
     // The flag outlives the worker for the handle's holder.
     bench.reset();
     QVERIFY(handle->load());
+}
+
+// An owner that raises the flag before its thread got going, as one that
+// goes right after starting it may, keeps it up: what it queued ends
+// canceled. A thread that ended and starts again serves again.
+void TestDReportWorker::startKeepsOwnersStop()
+{
+    ReportFolders folders;
+    WorkerBench owned(true, false);
+    owned.stop->store(true);
+    owned.post(&DReportWorker::sltListFiles, folders.reports());
+    owned.thread.start();
+    QCOMPARE(owned.waitForEvents(2), QStringList({ "ready", "canceled" }));
+    QVERIFY(owned.stop->load());
+
+    WorkerBench restarted;
+    QCOMPARE(restarted.waitForEvents(1), QStringList({ "ready" }));
+    restarted.thread.quit();
+    QVERIFY(restarted.thread.wait(StationTest::c_eventuallyMs));
+    QVERIFY(restarted.stop->load());
+    QCOMPARE(restarted.waitForEvents(2), QStringList({ "ready", "stopped" }));
+    restarted.events.clear();
+    restarted.thread.start();
+    restarted.post(&DReportWorker::sltListFiles, folders.reports());
+    QCOMPARE(restarted.waitForEvents(4), WorkerBench::answered("listed:1:2:"));
+    QVERIFY(!restarted.stop->load());
 }
 
 void TestDReportWorker::listing_data()

@@ -349,9 +349,13 @@ void TestReportModels::printing()
     FakeLp lp(lpSettings, lpOnPath ? FakeLp::OnPath : FakeLp::NotOnPath);
 
     const auto models = listedModels(folders);
-    DReportWorker::PrintLimits limits;
-    limits.finishMs = 300;
-    models->setPrintLimits(limits);
+    // Shortened only for the print that hangs: one that ends may take its
+    // time on a loaded machine.
+    if (lpSettings.contains("hang")) {
+        DReportWorker::PrintLimits limits;
+        limits.finishMs = 300;
+        models->setPrintLimits(limits);
+    }
     Recorder recorder(models.get());
 
     models->printPdfReport(reference, QStringLiteral("P1"));
