@@ -349,8 +349,9 @@ void TestDReportWorker::printTimeoutEndsLp()
     bench.post(&DReportWorker::sltListFiles, folders.reports());
     bench.post(&DReportWorker::sltPrintPdfReport, QStringLiteral("a"), QStringLiteral("P1"));
 
+    // Started; by now it may already be over, on a slow machine.
     const pid_t pid = lp.waitForStart();
-    QVERIFY(FakeLp::exists(pid));
+    QVERIFY(pid > 0);
     QCOMPARE(bench.waitForEvents(7).mid(4),
         QStringList({ "started", "printed:0:Print operation timeout for file: a", "done" }));
     QVERIFY(!FakeLp::exists(pid));

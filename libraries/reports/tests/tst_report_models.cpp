@@ -365,7 +365,9 @@ void TestReportModels::printing()
     if (lpRuns) {
         const QString path = folders.canonical(reference + (reference == "b" ? ".PDF" : ".pdf"));
         QCOMPARE(lp.arguments(), QStringList({ "-d", "P1", "-o", "fit-to-page", path }));
-        QVERIFY(!FakeLp::exists(lp.waitForStart()));
+        const pid_t pid = lp.waitForStart();
+        QVERIFY(pid > 0);
+        QVERIFY(!FakeLp::exists(pid));
     }
 }
 
