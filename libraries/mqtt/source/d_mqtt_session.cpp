@@ -40,6 +40,7 @@ void DMqttSession::release()
     delete m_writeNotifier;
     m_writeNotifier = nullptr;
     m_socket = -1;
+    m_pendingSubscriptions.clear();
     m_tick->stop();
     if (m_mosquitto) {
         mosquitto_destroy(m_mosquitto);
@@ -63,6 +64,7 @@ bool DMqttSession::open(Settings settings, QString *error)
     mosquitto_connect_callback_set(m_mosquitto, &DMqttSession::onConnect);
     mosquitto_disconnect_callback_set(m_mosquitto, &DMqttSession::onDisconnect);
     mosquitto_message_callback_set(m_mosquitto, &DMqttSession::onMessage);
+    mosquitto_subscribe_callback_set(m_mosquitto, &DMqttSession::onSubscribe);
     mosquitto_log_callback_set(m_mosquitto, &DMqttSession::onLog);
 
     int rc = MOSQ_ERR_SUCCESS;
@@ -112,6 +114,7 @@ bool DMqttSession::reconnect(QString *error)
     }
     m_closing = false;
     m_lastLibraryError.clear();
+    m_pendingSubscriptions.clear();
     const int rc = mosquitto_reconnect_async(m_mosquitto);
     watchSocket();
     if (rc != MOSQ_ERR_SUCCESS) {
@@ -149,7 +152,10 @@ int DMqttSession::subscribe(const QString &topic, int qos)
 {
     if (!m_mosquitto)
         return MOSQ_ERR_NO_CONN;
-    const int rc = mosquitto_subscribe(m_mosquitto, nullptr, topic.toUtf8().constData(), qos);
+    int messageId = 0;
+    const int rc = mosquitto_subscribe(m_mosquitto, &messageId, topic.toUtf8().constData(), qos);
+    if (rc == MOSQ_ERR_SUCCESS)
+        m_pendingSubscriptions.insert(messageId, topic);
     watchSocket();
     return rc;
 }
@@ -243,6 +249,16 @@ void DMqttSession::onMessage(mosquitto *, void *self, const mosquitto_message *m
     auto *session = static_cast<DMqttSession *>(self);
     Q_EMIT session->message(QString::fromUtf8(message->topic),
         QByteArray(static_cast<const char *>(message->payload), message->payloadlen));
+}
+
+void DMqttSession::onSubscribe(mosquitto *, void *self, int messageId, int count, const int *grantedQos)
+{
+    auto *session = static_cast<DMqttSession *>(self);
+    const QString topic = session->m_pendingSubscriptions.take(messageId);
+    // One topic per SUBSCRIBE: 0x80 instead of a granted QoS is the
+    // broker's refusal (an access rule, most often).
+    if (!topic.isNull() && count >= 1 && grantedQos[0] == 0x80)
+        Q_EMIT session->subscriptionRefused(topic);
 }
 
 void DMqttSession::onLog(mosquitto *, void *self, int level, const char *text)

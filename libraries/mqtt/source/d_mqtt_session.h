@@ -3,6 +3,7 @@
 #include "d_mqtt_tls_context.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -72,6 +73,8 @@ Q_SIGNALS:
     //! The connection, or the attempt at one, ended without close().
     void lost(int returnCode, const QString &reason);
     void message(const QString &topic, const QByteArray &payload);
+    //! The broker answered a subscription to \a topic with a refusal.
+    void subscriptionRefused(const QString &topic);
 
 private:
     void pump();
@@ -82,6 +85,7 @@ private:
     static void onConnect(mosquitto *, void *self, int returnCode);
     static void onDisconnect(mosquitto *, void *self, int returnCode);
     static void onMessage(mosquitto *, void *self, const mosquitto_message *message);
+    static void onSubscribe(mosquitto *, void *self, int messageId, int count, const int *grantedQos);
     static void onLog(mosquitto *, void *self, int level, const char *text);
 
     mosquitto *m_mosquitto = nullptr;
@@ -92,6 +96,8 @@ private:
     int m_socket = -1;
     bool m_closing = false;
     bool m_lostReported = false;
+    //! Topics of the subscriptions the broker has not answered yet, by message id.
+    QHash<int, QString> m_pendingSubscriptions;
     //! The library's last error line, which tells why a TLS handshake failed.
     QString m_lastLibraryError;
 };

@@ -125,6 +125,15 @@ void DMqttWorker::doConnect()
         Q_EMIT errorOccurred(text);
         return;
     }
+    // libmosquitto refuses a keep-alive under 5 s on every attempt: say so
+    // once rather than retry a connection that can never be made.
+    if (m_keepAlive != 0 && (m_keepAlive < 5 || m_keepAlive > 65535)) {
+        const QString text
+            = QStringLiteral("MQTT settings refused: keep-alive of %1 s (0, or 5 to 65535 s)").arg(m_keepAlive);
+        D_LOG(warning) << "WARNING:" << text;
+        Q_EMIT errorOccurred(text);
+        return;
+    }
     startSession(false);
 }
 
@@ -136,6 +145,11 @@ bool DMqttWorker::startSession(bool reuse)
         connect(m_session, &DMqttSession::established, this, &DMqttWorker::onSessionEstablished);
         connect(m_session, &DMqttSession::lost, this, &DMqttWorker::onSessionLost);
         connect(m_session, &DMqttSession::message, this, &DMqttWorker::messageReceived);
+        connect(m_session, &DMqttSession::subscriptionRefused, this, [this](const QString &topic) {
+            const QString text = QStringLiteral("MQTT subscription to %1 refused by the broker").arg(topic);
+            D_LOG(warning) << "WARNING:" << text;
+            Q_EMIT errorOccurred(text);
+        });
     }
 
     QString error;

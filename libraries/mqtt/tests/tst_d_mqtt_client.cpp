@@ -69,6 +69,7 @@ private Q_SLOTS:
     void credentials();
     void tls_data();
     void tls();
+    void tlsBrokerMustBearTheHostName();
     void passwordNeverLogged();
 
 private:
@@ -509,6 +510,57 @@ void TestDMqttClient::tls()
         QVERIFY(connected.isEmpty());
         QVERIFY(!client.isReady());
     }
+}
+
+void TestDMqttClient::tlsBrokerMustBearTheHostName()
+{
+    // A broker certificate signed by the trusted CA, but for another host:
+    // the chain alone must not let the client in.
+    const QDir dir(m_certificates.path());
+    QFile extensions(dir.filePath(QStringLiteral("other-host.ext")));
+    QVERIFY(extensions.open(QIODevice::WriteOnly));
+    extensions.write("subjectAltName = DNS:broker.plant\nextendedKeyUsage = serverAuth\n");
+    extensions.close();
+    const auto openssl = [&](const QStringList &arguments) {
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral("openssl"), arguments);
+        const bool ok = process.waitForFinished(StationTest::c_eventuallyMs)
+            && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        if (!ok)
+            qWarning("openssl %s: %s", qPrintable(arguments.join(QLatin1Char(' '))), process.readAll().constData());
+        return ok;
+    };
+    QVERIFY(openssl({ QStringLiteral("req"), QStringLiteral("-new"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+        QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+        QStringLiteral("-keyout"), QStringLiteral("other-host.key"), QStringLiteral("-out"),
+        QStringLiteral("other-host.csr"), QStringLiteral("-subj"), QStringLiteral("/CN=broker.plant") }));
+    QVERIFY(openssl({ QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
+        QStringLiteral("other-host.csr"), QStringLiteral("-CA"), m_certificates.caCertificatePath(),
+        QStringLiteral("-CAkey"), QStringLiteral("ca.key"), QStringLiteral("-CAcreateserial"),
+        QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-extfile"), QStringLiteral("other-host.ext"),
+        QStringLiteral("-out"), QStringLiteral("other-host.crt") }));
+
+    MosquittoBroker broker;
+    broker.setTls({ m_certificates.caCertificatePath(), dir.filePath(QStringLiteral("other-host.crt")),
+        dir.filePath(QStringLiteral("other-host.key")) });
+    QVERIFY2(broker.start(), qPrintable(broker.errorString()));
+
+    DMqttClient client;
+    QSignalSpy connected(&client, &DMqttClient::connected);
+    QSignalSpy errors(&client, &DMqttClient::errorOccurred);
+    client.setConnectionConfig(
+        QStringLiteral("127.0.0.1"), broker.tlsPort(), QStringLiteral("tls-name"), QString(), QString());
+    client.setSslConfiguration(m_certificates.configuration(m_certificates.client(), m_certificates.caCertificates()));
+    client.connectToHost();
+    QVERIFY(errors.wait(StationTest::c_eventuallyMs));
+    const QString text = errors.at(0).at(0).toString();
+    QVERIFY2(text.startsWith(QStringLiteral("MQTT connection to 127.0.0.1:%1 failed: ").arg(broker.tlsPort())),
+        qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("certificate verify failed")), qPrintable(text));
+    QVERIFY(connected.isEmpty());
+    QVERIFY(!client.isReady());
 }
 
 void TestDMqttClient::passwordNeverLogged()

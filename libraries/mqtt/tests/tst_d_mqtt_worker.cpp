@@ -5,6 +5,8 @@
 #include "wait_helpers.h"
 
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 
@@ -29,6 +31,7 @@ private Q_SLOTS:
     void silentBrokerAttemptIsGivenUp();
     void unusableSettingsAreReported_data();
     void unusableSettingsAreReported();
+    void refusedSubscriptionIsReported();
 };
 
 void TestDMqttWorker::defaults()
@@ -202,14 +205,19 @@ void TestDMqttWorker::unusableSettingsAreReported_data()
     QTest::addColumn<QString>("host");
     QTest::addColumn<bool>("certificateWithoutKey");
     QTest::addColumn<QString>("willTopic");
+    QTest::addColumn<int>("keepAlive");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("no broker") << QString() << false << QString()
+    QTest::newRow("no broker") << QString() << false << QString() << 15
                                << "MQTT connection failed: no broker host and port set";
+    QTest::newRow("keep-alive too short") << "127.0.0.1" << false << QString() << 4
+                                          << "MQTT settings refused: keep-alive of 4 s (0, or 5 to 65535 s)";
+    QTest::newRow("keep-alive too long") << "127.0.0.1" << false << QString() << 65536
+                                         << "MQTT settings refused: keep-alive of 65536 s (0, or 5 to 65535 s)";
     QTest::newRow("certificate without key")
         << "127.0.0.1" << true << QString()
-        << "MQTT TLS configuration refused: the client certificate has no private key";
+        << 15 << "MQTT TLS configuration refused: the client certificate has no private key";
     QTest::newRow("wildcard in the last will's topic")
-        << "127.0.0.1" << false << "station/#"
+        << "127.0.0.1" << false << "station/#" << 15
         << "MQTT settings refused: last will refused: Invalid function arguments provided.";
 }
 
@@ -218,6 +226,7 @@ void TestDMqttWorker::unusableSettingsAreReported()
     QFETCH(QString, host);
     QFETCH(bool, certificateWithoutKey);
     QFETCH(QString, willTopic);
+    QFETCH(int, keepAlive);
     QFETCH(QString, expected);
 
     StationTest::TestCertificates certificates;
@@ -226,6 +235,7 @@ void TestDMqttWorker::unusableSettingsAreReported()
     QTimer timer;
     worker.setReconnectTimer(&timer);
     worker.setConnectionConfig(host, host.isEmpty() ? 0 : 1883, QStringLiteral("station"), QString(), QString());
+    worker.setKeepAlive(keepAlive);
     if (certificateWithoutKey) {
         QSslConfiguration configuration = certificates.configuration(certificates.client());
         configuration.setPrivateKey(QSslKey());
@@ -239,6 +249,50 @@ void TestDMqttWorker::unusableSettingsAreReported()
     QCOMPARE(errors.at(0).at(0).toString(), expected);
     QCOMPARE(worker.state(), DMqttClient::CeDisconnected);
     QVERIFY(!timer.isActive()); // settings that cannot work are not retried
+}
+
+void TestDMqttWorker::refusedSubscriptionIsReported()
+{
+    // mosquitto grants every subscription and filters on delivery, so a
+    // broker that refuses one (an access rule of another broker) is
+    // played by a peer answering CONNECT with acceptance and SUBSCRIBE
+    // with the refusal 0x80.
+    QTcpServer broker;
+    QVERIFY(broker.listen(QHostAddress::LocalHost, 0));
+    QByteArray pending;
+    QTcpSocket *peer = nullptr;
+    connect(&broker, &QTcpServer::newConnection, this, [&] {
+        peer = broker.nextPendingConnection();
+        connect(peer, &QTcpSocket::readyRead, this, [&] {
+            pending += peer->readAll();
+            // The packets of this exchange are all shorter than 128 bytes:
+            // their length is one byte.
+            while (pending.size() >= 2 && pending.size() >= 2 + quint8(pending.at(1))) {
+                const QByteArray packet = pending.left(2 + quint8(pending.at(1)));
+                pending.remove(0, packet.size());
+                const int type = quint8(packet.at(0)) >> 4;
+                if (type == 1) // CONNECT
+                    peer->write(QByteArray::fromHex("20020000"));
+                else if (type == 8) // SUBSCRIBE: refuse it, echoing its packet id
+                    peer->write(QByteArray::fromHex("9003") + packet.mid(2, 2) + QByteArray::fromHex("80"));
+            }
+        });
+    });
+
+    DMqttWorker worker;
+    QTimer timer;
+    worker.setReconnectTimer(&timer);
+    worker.setConnectionConfig(
+        QStringLiteral("127.0.0.1"), broker.serverPort(), QStringLiteral("restricted"), QString(), QString());
+    QSignalSpy connected(&worker, &DMqttWorker::connected);
+    QSignalSpy errors(&worker, &DMqttWorker::errorOccurred);
+    worker.doConnect();
+    QVERIFY(connected.wait(StationTest::c_eventuallyMs));
+    worker.doSubscribe(QStringLiteral("station/commands"), 1);
+    QVERIFY(errors.wait(StationTest::c_eventuallyMs));
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.at(0).at(0).toString(), QStringLiteral("MQTT subscription to station/commands refused by the broker"));
+    QCOMPARE(worker.state(), DMqttClient::CeReady);
 }
 
 QTEST_GUILESS_MAIN(TestDMqttWorker)
