@@ -165,10 +165,9 @@ private slots:
     void scansBecomeCommands_data();
     void scansBecomeCommands();
     void everyMatchingPatternSendsItsCommand();
-    void loginIsSentUnderItsParameter_data();
-    void loginIsSentUnderItsParameter();
+    void loginScanIsRouted_data();
+    void loginScanIsRouted();
     void scanWithoutLineEndIsText();
-    void plainTextArrivesBeforeAnyLoginPattern();
     void refusedConfigurationChangesNothing_data();
     void refusedConfigurationChangesNothing();
     void notificationsOpenAndClosePort();
@@ -278,28 +277,37 @@ void TestDBarcodeReader::everyMatchingPatternSendsItsCommand()
     QVERIFY(unnamed.value("param2").toString().isEmpty());
 }
 
-void TestDBarcodeReader::loginIsSentUnderItsParameter_data()
+void TestDBarcodeReader::loginScanIsRouted_data()
 {
     QTest::addColumn<QVariantMap>("loginPattern");
-    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QVariantMap>("data");
 
     const QVariantMap login{ { "pattern", R"([A-Z]{2}\d{4,8})" },
                              { "destination", c_appId },
                              { "commandName", "setLogin" } };
-    QTest::newRow("no parameter: login") << login << "login";
+    const QString scan = QStringLiteral("AB1234\r\n");
+    QTest::newRow("no parameter: login")
+        << login << "setLogin" << QVariantMap{ { "login", "AB1234" }, { "rawData", scan } };
     QVariantMap badge = login;
     badge.insert("commandParameter", "badge");
-    QTest::newRow("named parameter") << badge << "badge";
+    QTest::newRow("named parameter")
+        << badge << "setLogin" << QVariantMap{ { "badge", "AB1234" }, { "rawData", scan } };
+    // Until a login pattern is accepted, no scan is taken for a login.
+    QTest::newRow("no login pattern: plain text")
+        << QVariantMap{} << "setText" << QVariantMap{ { "text", scan }, { "rawData", scan } };
 }
 
-void TestDBarcodeReader::loginIsSentUnderItsParameter()
+void TestDBarcodeReader::loginScanIsRouted()
 {
     QFETCH(QVariantMap, loginPattern);
-    QFETCH(QString, key);
+    QFETCH(QString, code);
+    QFETCH(QVariantMap, data);
 
     ReaderBench bench;
     bench.start();
-    bench.command(QStringLiteral("SetLoginPattern"), loginPattern);
+    if (!loginPattern.isEmpty())
+        bench.command(QStringLiteral("SetLoginPattern"), loginPattern);
     bench.command(QStringLiteral("SetTextDestination"), { { "destination", c_appId }, { "commandName", "setText" } });
     QVERIFY(bench.answerSubscribe(notification(scannerOn(bench.line.slaveName()))));
     QVERIFY(bench.waitOpened());
@@ -307,9 +315,8 @@ void TestDBarcodeReader::loginIsSentUnderItsParameter()
     QVERIFY(bench.line.write("AB1234\r\n"));
     QVERIFY(bench.drain());
     QCOMPARE(bench.received.size(), 1);
-    QCOMPARE(bench.received.first().code, QStringLiteral("setLogin"));
-    QCOMPARE(bench.received.first().data,
-             (QVariantMap{ { key, QStringLiteral("AB1234") }, { "rawData", QStringLiteral("AB1234\r\n") } }));
+    QCOMPARE(bench.received.first().code, code);
+    QCOMPARE(bench.received.first().data, data);
 }
 
 void TestDBarcodeReader::scanWithoutLineEndIsText()
@@ -327,21 +334,6 @@ void TestDBarcodeReader::scanWithoutLineEndIsText()
     QCOMPARE(bench.received.first().code, QStringLiteral("setText"));
     QCOMPARE(bench.received.first().data,
              (QVariantMap{ { "text", QStringLiteral("AB1234") }, { "rawData", QStringLiteral("AB1234") } }));
-}
-
-void TestDBarcodeReader::plainTextArrivesBeforeAnyLoginPattern()
-{
-    ReaderBench bench;
-    bench.start();
-    bench.command(QStringLiteral("SetTextDestination"), { { "destination", c_appId }, { "commandName", "setText" } });
-    QVERIFY(bench.answerSubscribe(notification(scannerOn(bench.line.slaveName()))));
-    QVERIFY(bench.waitOpened());
-
-    QVERIFY(bench.line.write("AB1234\r\n"));
-    QVERIFY(bench.drain());
-    QCOMPARE(bench.received.size(), 1);
-    QCOMPARE(bench.received.first().code, QStringLiteral("setText"));
-    QCOMPARE(bench.received.first().data.value("text").toString(), QStringLiteral("AB1234\r\n"));
 }
 
 void TestDBarcodeReader::refusedConfigurationChangesNothing_data()
