@@ -25,8 +25,8 @@ class QTimer;
  * copy. When the thread starts, the worker asks for a subscription to the
  * USB device service with one hint per known scanner product id
  * (sigUSBServiceSubscribe()). It opens and closes the port on request and
- * never writes to it: the port is opened read only, at 115200 baud, 8 data
- * bits, no parity, one stop bit and no flow control.
+ * never writes to it. The port is opened for reading and writing at 115200
+ * baud, 8 data bits, no parity, one stop bit and no flow control.
  *
  * Bytes are gathered into scans: a scan ends with CR LF, or, for scanners
  * that send no suffix, when the line has been quiet for quietGap() ms. A

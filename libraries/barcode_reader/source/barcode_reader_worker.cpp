@@ -111,7 +111,7 @@ void BarcodeReader::sltReaderConnected(QString usbPath)
     m_serialPort->setParity(QSerialPort::NoParity);
     m_serialPort->setStopBits(QSerialPort::OneStop);
     m_serialPort->setFlowControl(QSerialPort::NoFlowControl);
-    if (m_serialPort->open(QIODevice::ReadOnly)) {
+    if (m_serialPort->open(QIODevice::ReadWrite)) {
         D_LOG(debug) << "VERBOSE:" << "Barcode reader connected to " << usbPath;
     } else {
         D_LOG(critical) << "Barcode reader not available at " << usbPath << ":" << m_serialPort->errorString();

@@ -61,7 +61,11 @@ void DBarcodeReader::startWorker(const QString &commandPrefix)
     int errorCode = 0;
     if (!connect(m_workerThread, &QThread::started, worker, &BarcodeReader::sltThreadStarted, type))
         errorCode |= 0x01;
-    if (!connect(m_workerThread, &QThread::finished, worker, &QObject::deleteLater, type))
+    // A queued call would be posted to a thread whose event loop has already
+    // ended and never run, leaving the worker and its open port behind. Called
+    // directly on the finishing thread, deleteLater is honoured before it exits.
+    if (!connect(m_workerThread, &QThread::finished, worker, &QObject::deleteLater,
+                 static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::UniqueConnection)))
         errorCode |= 0x02;
     if (!connect(worker, &BarcodeReader::sigReceiveBarcodeCommand, this, &DBarcodeReader::sltReceiveBarcodeCommand,
                  type))

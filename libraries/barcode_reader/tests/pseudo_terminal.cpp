@@ -1,6 +1,10 @@
 #include "pseudo_terminal.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -43,6 +47,25 @@ bool PseudoTerminal::write(const QByteArray &bytes)
         done += written;
     }
     return true;
+}
+
+int PseudoTerminal::unreadBytes() const
+{
+    int pending = 0;
+    if (m_slave < 0 || ::ioctl(m_slave, FIONREAD, &pending) != 0)
+        return -1;
+    return pending;
+}
+
+int PseudoTerminal::slaveDescriptors() const
+{
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    int count = 0;
+    for (const QFileInfo &entry : descriptors.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        if (entry.symLinkTarget() == m_slaveName)
+            ++count;
+    }
+    return count;
 }
 
 } // namespace BarcodeTest

@@ -25,6 +25,14 @@ public:
     QString slaveName() const { return m_slaveName; }
     //! Writes all of \a bytes on the master side; false on an error.
     bool write(const QByteArray &bytes);
+    /*!
+     * The bytes written on the master side that the slave side has not read
+     * yet; -1 on an error. A test that waits for 0 after a write knows that
+     * the code under test took those bytes in a read of their own.
+     */
+    int unreadBytes() const;
+    //! How many descriptors of this process are open on the slave side, the pair's own included.
+    int slaveDescriptors() const;
 
 private:
     int m_master = -1;

@@ -6,6 +6,7 @@
 #include <wait_helpers.h>
 
 #include <QDir>
+#include <QSemaphore>
 #include <QThread>
 #include <QtTest>
 
@@ -64,6 +65,28 @@ public:
         const int before = log.count(outcome);
         open(path);
         return waitUntil([&] { return log.count(outcome) > before; });
+    }
+
+    /*!
+     * Writes \a bytes so that the worker takes them in one read of their
+     * own: its thread is held while they reach the line, and the next write
+     * waits until they have been read. A split scan thus really comes in
+     * several reads, and joined scans in one, however the machine runs.
+     */
+    bool writeInOneRead(PseudoTerminal &line, const QByteArray &bytes)
+    {
+        const auto parked = std::make_shared<QSemaphore>();
+        const auto resume = std::make_shared<QSemaphore>();
+        QMetaObject::invokeMethod(
+            worker, [parked, resume] {
+                parked->release();
+                resume->acquire();
+            },
+            Qt::QueuedConnection);
+        parked->acquire();
+        const bool arrived = line.write(bytes) && waitUntil([&] { return line.unreadBytes() == bytes.size(); });
+        resume->release();
+        return arrived && waitUntil([&] { return line.unreadBytes() == 0; });
     }
 
     /*!
@@ -148,7 +171,7 @@ void TestBarcodeReaderWorker::scansAreClassified()
     QVERIFY(bench.openAndWait(log, line.slaveName()));
 
     for (const QByteArray &part : writes)
-        QVERIFY(line.write(part));
+        QVERIFY(bench.writeInOneRead(line, part));
     QVERIFY(bench.drain(line));
     QCOMPARE(bench.events, events);
 }

@@ -164,7 +164,10 @@ private slots:
     void identityAndDefaults();
     void scansBecomeCommands_data();
     void scansBecomeCommands();
-    void plainTextArrivesBeforeAnyLoginPattern();
+    void everyMatchingPatternSendsItsCommand();
+    void loginScanIsRouted_data();
+    void loginScanIsRouted();
+    void scanWithoutLineEndIsText();
     void refusedConfigurationChangesNothing_data();
     void refusedConfigurationChangesNothing();
     void notificationsOpenAndClosePort();
@@ -248,10 +251,63 @@ void TestDBarcodeReader::scansBecomeCommands()
     }
 }
 
-void TestDBarcodeReader::plainTextArrivesBeforeAnyLoginPattern()
+void TestDBarcodeReader::everyMatchingPatternSendsItsCommand()
 {
+    BarcodeReader::setDefaultQuietGap(600000);
     ReaderBench bench;
     bench.start();
+    // Recorded first, but its text sorts after the language pattern's, so it is matched second.
+    bench.command(QStringLiteral("RecordCommand"),
+                  { { "pattern", "L(N)(X)?" }, { "destination", c_appId }, { "commandName", "duplicate" } });
+    bench.configure();
+    QVERIFY(bench.answerSubscribe(notification(scannerOn(bench.line.slaveName()))));
+    QVERIFY(bench.waitOpened());
+
+    QVERIFY(bench.line.write("%LNG-fr\r\n"));
+    QVERIFY(bench.drain());
+    QCOMPARE(bench.received.size(), 2);
+    QCOMPARE(bench.received.at(0).code, QStringLiteral("setLanguage"));
+    QCOMPARE(bench.received.at(1).code, QStringLiteral("duplicate"));
+    const QVariantMap unnamed = bench.received.at(1).data;
+    QCOMPARE(unnamed.keys(), (QStringList{ "param0", "param1", "param2", "rawData" }));
+    QCOMPARE(unnamed.value("rawData").toString(), QStringLiteral("LNG-fr\r\n"));
+    QCOMPARE(unnamed.value("param0").toString(), QStringLiteral("LN"));
+    QCOMPARE(unnamed.value("param1").toString(), QStringLiteral("N"));
+    // A group that took no part in the match carries no text.
+    QVERIFY(unnamed.value("param2").toString().isEmpty());
+}
+
+void TestDBarcodeReader::loginScanIsRouted_data()
+{
+    QTest::addColumn<QVariantMap>("loginPattern");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QVariantMap>("data");
+
+    const QVariantMap login{ { "pattern", R"([A-Z]{2}\d{4,8})" },
+                             { "destination", c_appId },
+                             { "commandName", "setLogin" } };
+    const QString scan = QStringLiteral("AB1234\r\n");
+    QTest::newRow("no parameter: login")
+        << login << "setLogin" << QVariantMap{ { "login", "AB1234" }, { "rawData", scan } };
+    QVariantMap badge = login;
+    badge.insert("commandParameter", "badge");
+    QTest::newRow("named parameter")
+        << badge << "setLogin" << QVariantMap{ { "badge", "AB1234" }, { "rawData", scan } };
+    // Until a login pattern is accepted, no scan is taken for a login.
+    QTest::newRow("no login pattern: plain text")
+        << QVariantMap{} << "setText" << QVariantMap{ { "text", scan }, { "rawData", scan } };
+}
+
+void TestDBarcodeReader::loginScanIsRouted()
+{
+    QFETCH(QVariantMap, loginPattern);
+    QFETCH(QString, code);
+    QFETCH(QVariantMap, data);
+
+    ReaderBench bench;
+    bench.start();
+    if (!loginPattern.isEmpty())
+        bench.command(QStringLiteral("SetLoginPattern"), loginPattern);
     bench.command(QStringLiteral("SetTextDestination"), { { "destination", c_appId }, { "commandName", "setText" } });
     QVERIFY(bench.answerSubscribe(notification(scannerOn(bench.line.slaveName()))));
     QVERIFY(bench.waitOpened());
@@ -259,8 +315,25 @@ void TestDBarcodeReader::plainTextArrivesBeforeAnyLoginPattern()
     QVERIFY(bench.line.write("AB1234\r\n"));
     QVERIFY(bench.drain());
     QCOMPARE(bench.received.size(), 1);
+    QCOMPARE(bench.received.first().code, code);
+    QCOMPARE(bench.received.first().data, data);
+}
+
+void TestDBarcodeReader::scanWithoutLineEndIsText()
+{
+    // A login must end with CR LF; the same characters from a scanner without
+    // a suffix are plain text, handed over once the line has gone quiet.
+    ReaderBench bench;
+    bench.start();
+    bench.configure();
+    QVERIFY(bench.answerSubscribe(notification(scannerOn(bench.line.slaveName()))));
+    QVERIFY(bench.waitOpened());
+
+    QVERIFY(bench.line.write("AB1234"));
+    QTRY_COMPARE_WITH_TIMEOUT(bench.received.size(), 1, StationTest::c_eventuallyMs);
     QCOMPARE(bench.received.first().code, QStringLiteral("setText"));
-    QCOMPARE(bench.received.first().data.value("text").toString(), QStringLiteral("AB1234\r\n"));
+    QCOMPARE(bench.received.first().data,
+             (QVariantMap{ { "text", QStringLiteral("AB1234") }, { "rawData", QStringLiteral("AB1234") } }));
 }
 
 void TestDBarcodeReader::refusedConfigurationChangesNothing_data()
@@ -403,8 +476,12 @@ void TestDBarcodeReader::subscriptionWithoutDeviceLeavesPortClosed()
     QVERIFY(bench.waitOpened());
     QCOMPARE(connected.size(), 1);
     QCOMPARE(bench.log.count(QStringLiteral("Failure to stop")), 0);
+    // The worker's port is open next to the pair's own descriptor.
+    QCOMPARE(bench.line.slaveDescriptors(), 2);
     bench.reader.reset();
     QCOMPARE(bench.log.count(QStringLiteral("ERROR: Failure to stop the BarcodeReader Thread")), 0);
+    // The worker went with its thread and closed the port.
+    QCOMPARE(bench.line.slaveDescriptors(), 1);
 }
 
 void TestDBarcodeReader::portOfTheDeviceUnderDevIsOpened()
