@@ -136,6 +136,9 @@ void TestDUsbDevice::readsUsbPathTexts()
         return;
     }
     QCOMPARE(QStringList({ hint.serialNumber, hint.subsystem, hint.vendorId, hint.productId }), parts);
+    // An empty part asks for an empty field; only a null one would match anything.
+    QVERIFY(!hint.serialNumber.isNull() && !hint.subsystem.isNull() && !hint.vendorId.isNull()
+            && !hint.productId.isNull());
     QCOMPARE(hint.toUsbPath(), text);
 }
 
