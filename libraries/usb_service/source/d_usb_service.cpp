@@ -112,6 +112,8 @@ DUsbService::DUsbService(const QString &registerFilePath, QObject *parent)
     , m_registerFilePath(registerFilePath)
 {
     DUsbDevice::registerMetaTypes();
+    // The messenger announces itself on the bus under its parent's name.
+    setObjectName(serviceName());
 
     QFile file(m_registerFilePath);
     const bool opened = file.open(QIODevice::ReadOnly | QIODevice::Text);

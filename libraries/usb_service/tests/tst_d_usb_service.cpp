@@ -132,6 +132,16 @@ QList<QUuid> clientIds(const QList<DUsbService::ClientRegister> &clients)
     return ids;
 }
 
+// The name under which the service announced itself on the bus; null when it did not.
+QString announcedName(const StationTest::ScopedBusRelay &relay)
+{
+    for (const BusMessage &message : relay->received(IMessenger::HelloWord)) {
+        if (message.src == DUsbService::serviceId())
+            return message.body.value("name").toString();
+    }
+    return QString();
+}
+
 } // namespace
 
 class TestDUsbService : public QObject
@@ -242,6 +252,9 @@ void TestDUsbService::readsTheRegister_data()
                                           "\"1-1.4\",\"0d8c\",\"0014\"")
                  .append(c_register)
         << QList<DUsbDevice>{ c_adapter, c_scanner } << true << false;
+    QTest::newRow("a subsystem of another case is no sound device")
+        << QByteArray("\"1-1.4\",\"0d8c\",\"0014\",\"SND\",\"Sound\"\n")
+        << QList<DUsbDevice>{ record("1-1.4", "0d8c", "0014", "SND", "Sound") } << false << false;
     QTest::newRow("bare commas give one field")
         << QByteArray("1-1,0403,6001,A1,tty\n") << QList<DUsbDevice>() << true << false;
     QTest::newRow("empty file") << QByteArray() << QList<DUsbDevice>() << false << false;
@@ -258,6 +271,7 @@ void TestDUsbService::readsTheRegister()
     DUsbService *service = makeService(contents);
     QVERIFY(service);
     QVERIFY(service->hasEndpoint());
+    QVERIFY(StationTest::waitUntil([this] { return announcedName(*m_relay) == QLatin1String("Service USB"); }));
     QCOMPARE(service->devices(), devices);
     QCOMPARE(service->isSoundAvailable(), sound);
     QCOMPARE(log.contains("ERROR: Invalid line in config file"), invalidLine);
@@ -285,6 +299,8 @@ void TestDUsbService::withoutARegisterFileHasNoEndpoint()
     QVERIFY(log.linesContaining("ERROR: DUsbService: Could not open").value(0).text.contains(missing));
     QVERIFY(!service.hasEndpoint());
     QVERIFY(service.devices().isEmpty());
+    // The service never announced itself, so nothing on the bus answers its id.
+    QVERIFY(announcedName(*m_relay).isNull());
 
     const QVariantMap parameters = subscription({ hint("tty", "0400") });
     QVERIFY(!service.subscribe(1, QUuid::createUuid(), "subscribe", parameters, 9000));
@@ -450,6 +466,15 @@ void TestDUsbService::keepsASubscriptionWithoutMatchPending()
     client.ask("subscribe", subscription({ hint("tty", "1701") }));
     QCOMPARE(service->pendingSubscriptions().size(), 2);
     QCOMPARE(service->pendingSubscriptions().last().hints, QList<DUsbDevice>{ hint("tty", "1701") });
+
+    // A hint list that is no list stands for no hint at all, though the
+    // single hint would have matched: the list always wins.
+    const QVariantMap unusableList{ { DUsbDeviceKeys::hint, QVariant::fromValue(hint("tty", "0400")) },
+                                    { DUsbDeviceKeys::hintList, QStringLiteral("0400") } };
+    QCOMPARE(client.ask("subscribe", unusableList).value("cmd_success").toInt(), 0);
+    QCOMPARE(service->pendingSubscriptions().size(), 3);
+    QVERIFY(service->pendingSubscriptions().last().hints.isEmpty());
+    QVERIFY(service->subscribers(c_scanner).isEmpty());
 }
 
 void TestDUsbService::ignoresASubscribeWithoutHint()

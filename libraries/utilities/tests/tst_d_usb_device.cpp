@@ -68,6 +68,10 @@ void TestDUsbDevice::equalityAndOrderAgree_data()
     QTest::newRow("other product id, same serial and bus path") << base
                                                                 << device("A1", "1-1", "0401", base.devicePaths)
                                                                 << false;
+    DUsbDevice otherVendor = base;
+    otherVendor.vendorId = QStringLiteral("0c2e");
+    QTest::newRow("other vendor id") << base << otherVendor << false;
+    QTest::newRow("other bus path") << base << device("A1", "1-2", "0400", base.devicePaths) << false;
     QTest::newRow("other subsystem") << base << device("A1", "1-1", "0400", base.devicePaths, "sound") << false;
     QTest::newRow("serial differs in case") << base << device("a1", "1-1", "0400", base.devicePaths) << false;
 
@@ -136,6 +140,9 @@ void TestDUsbDevice::readsUsbPathTexts()
         return;
     }
     QCOMPARE(QStringList({ hint.serialNumber, hint.subsystem, hint.vendorId, hint.productId }), parts);
+    // An empty part asks for an empty field; only a null one would match anything.
+    QVERIFY(!hint.serialNumber.isNull() && !hint.subsystem.isNull() && !hint.vendorId.isNull()
+            && !hint.productId.isNull());
     QCOMPARE(hint.toUsbPath(), text);
 }
 
