@@ -1,0 +1,45 @@
+#pragma once
+
+#include "infoserver_global.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+class QModbusTcpServer;
+
+/*!
+ * The run status as Modbus TCP holding registers 0 to 4 on every IPv4
+ * address, port 5000, unit 1: sequence running, result of the last run,
+ * current step, its type code and the result of the last step.
+ *
+ * A worker of the information server on a thread of its own: started when
+ * that thread starts, fed the whole accumulated status after every update.
+ * Clients may read the whole map; their writes are refused, so that what
+ * plant systems read is always what the station published.
+ */
+class INFOSERVER_EXPORT ModbusServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ModbusServer(QObject *parent = nullptr);
+    ~ModbusServer() override;
+
+Q_SIGNALS:
+    void sigServerReady();
+
+public Q_SLOTS:
+    //! Opens the port and installs the register map; logs and stays idle when the port cannot be opened.
+    void sltStartServer();
+    //! Applies the status keys of \a data, in ascending key order.
+    void sltUpdateStatus(const QVariantMap &data);
+
+private:
+    using Handler = void (ModbusServer::*)(const QVariant &);
+
+    QModbusTcpServer *m_modbusDevice = nullptr;
+    QHash<QString, Handler> m_commands;
+};

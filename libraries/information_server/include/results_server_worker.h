@@ -1,0 +1,107 @@
+#pragma once
+
+#include "infoserver_global.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QUuid>
+#include <QVariantMap>
+
+class DHttpClient;
+class DInformationServer;
+class DTcpServer;
+class QTcpSocket;
+
+//! The error codes of the station's HTTP API, each with its text (errorText()).
+enum EnApiErrorCode {
+    CeApiFileNotFound = 1,
+    CeApiInternalError = 2,
+    CeApiInvalidSequenceInformation = 3,
+    CeApiSequencerNotAvailable = 4,
+    CeApiServerNotConfigured = 5,
+};
+
+/*!
+ * The HTTP side of the information server: the API server of the network
+ * service "api_server" (routes "/<command>", one request per connection,
+ * every reply closing its connection) and the client side that forwards
+ * the sequence editor's commands to other stations through "api_client".
+ *
+ * A worker on a thread of its own; everything runs there, one request at a
+ * time. On an editor-only computer it has no server and no routes.
+ */
+class INFOSERVER_EXPORT ResultsServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    //! A route: the connection's socket and the request's parameter map.
+    using RouteHandler = void (ResultsServer::*)(QTcpSocket *socket, const QVariantMap &params);
+
+    ResultsServer(const QVariantMap &parameters, bool isEditorOnly, DInformationServer *informationServer,
+                  QObject *parent = nullptr);
+    ~ResultsServer() override;
+
+    //! A client of "api_client" (with the override path when one is set), owned by the worker.
+    DHttpClient *createApiClient();
+
+    static QByteArray reasonPhrase(int statusCode);
+    static QString errorText(EnApiErrorCode code);
+    static bool isPostCommand(const QString &command);
+    static bool isUploadCommand(const QString &command);
+
+Q_SIGNALS:
+    void sigServerReady();
+    void sigSendTargetStatus(bool connected);
+    void sigReturnCommandResult(const QUuid &commandId, const QVariantMap &results);
+    void sigNewConfigLoaded();
+    void sigStartSequence(const QString &baseName);
+
+public Q_SLOTS:
+    void sltStartServer();
+    void sltCheckTargetIp(const QString &targetIp);
+    void sltSendCommand(const QUuid &srcUuid, const QVariantMap &data);
+    void sltStopServer();
+    void sltRestartServer();
+    void sltSetClientOverridePath(const QString &overridePath);
+
+private Q_SLOTS:
+    void sltHandleNewConnection();
+    void sltHandleSocketReadyRead(QTcpSocket *socket);
+
+private:
+    // Replies.
+    void sendHttpResponse(QTcpSocket *socket, int statusCode, const QByteArray &reason, const QByteArray &body,
+                          const QVariantMap &headers);
+    void sendJsonResponse(QTcpSocket *socket, const QVariantMap &data);
+    void sendErrorResponse(QTcpSocket *socket, int httpStatus, EnApiErrorCode code);
+
+    // Requests.
+    void dispatchRequest(QTcpSocket *socket, const QString &method, const QString &target, const QByteArray &body,
+                         const QMap<QString, QString> &headers);
+    void registerRoutes();
+    void addRoute(const QString &method, const QString &command, RouteHandler handler);
+
+    // Routes.
+    void handleGetStatus(QTcpSocket *socket, const QVariantMap &params);
+    void handleGetSequenceStatus(QTcpSocket *socket, const QVariantMap &params);
+    void handleStartSequence(QTcpSocket *socket, const QVariantMap &params);
+    void handleCheckStatus(QTcpSocket *socket, const QVariantMap &params);
+    void handleGetResultfile(QTcpSocket *socket, const QVariantMap &params);
+    void handleGetSequencesList(QTcpSocket *socket, const QVariantMap &params);
+    void handleGetSequencefile(QTcpSocket *socket, const QVariantMap &params);
+    void handleUploadSequence(QTcpSocket *socket, const QVariantMap &params);
+    void handleDeleteSequence(QTcpSocket *socket, const QVariantMap &params);
+    void handleGetElements(QTcpSocket *socket, const QVariantMap &params);
+    void handleUploadElements(QTcpSocket *socket, const QVariantMap &params);
+
+    DTcpServer *m_server = nullptr;
+    QVariantMap m_parameters;
+    QString m_sequencesDirectoryPath;
+    DInformationServer *m_informationServer = nullptr;
+    QString m_clientOverridePath;
+    QMap<QPair<QString, QString>, RouteHandler> m_routes;
+};
