@@ -98,6 +98,13 @@ private:
     void handleGetElements(QTcpSocket *socket, const QVariantMap &params);
     void handleUploadElements(QTcpSocket *socket, const QVariantMap &params);
 
+    // Shared by the routes: the run lookup, file downloads and uploads.
+    QVariantMap findResultFile(const QVariantMap &params) const;
+    void sendFileResponse(QTcpSocket *socket, const QVariantMap &request);
+    void storeUploadedFile(QTcpSocket *socket, const QVariantMap &params, const QString &directory,
+                           const QString &extension, const QString &emptyDataLog, const QString &wrongNameLog,
+                           const QString &writeFailedLog, const QString &storedLog);
+
     DTcpServer *m_server = nullptr;
     QVariantMap m_parameters;
     QString m_sequencesDirectoryPath;
