@@ -7,8 +7,10 @@
 #include <instruction_sender.h>
 #include <signal_log.h>
 
+#include <d_be_configuration.h>
 #include <d_plugins_manager.h>
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
@@ -52,6 +54,7 @@ private slots:
     void toolFollowsItsDeviceAndAnswersItsInit();
     void recurrentCommandTakesTestRepliesUntilItsStop();
     void openOrderEndsWithAnErrorOnRequest();
+    void benchWritesElementFilesAndGivesTheConfiguration();
 
 private:
     //! Builds an instance of \a pluginId through the manager; its element, null on failure.
@@ -433,6 +436,35 @@ void TstWorkspaceTestPlugins::openOrderEndsWithAnErrorOnRequest()
     m_bench->reply(toolId, QStringLiteral("restore"), restored);
     QVERIFY(waitUntil([&] { return restore->ended(); }));
     QCOMPARE(restore->replies, (QList<QVariantMap> { restored }));
+}
+
+void TstWorkspaceTestPlugins::benchWritesElementFilesAndGivesTheConfiguration()
+{
+    const QUuid deviceId = QUuid::createUuid();
+    const QUuid toolId = QUuid::createUuid();
+    const QJsonArray channels { QJsonObject { { QStringLiteral("id"), QStringLiteral("digitalInput1") } } };
+    const QJsonObject elements {
+        { WorkspaceBench::c_workplaceId.toString(),
+          WorkspaceBench::element(WorkspaceBench::c_workplaceId, WorkspaceBench::c_workplacePluginId,
+                                  QStringLiteral("Workplace"), {}, { WorkspaceBench::link(deviceId) }) },
+        { deviceId.toString(),
+          WorkspaceBench::element(deviceId, WorkspaceBench::c_devicePluginId, QStringLiteral("D1"), QStringLiteral("Dev"),
+                                  { WorkspaceBench::link(toolId, channels) }, json(R"({"connect": "refused"})")) },
+    };
+    const QString path = m_bench->writeElementsFile(elements);
+    QCOMPARE(path, m_bench->elementsFilePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonObject written = QJsonDocument::fromJson(file.readAll()).object();
+    QCOMPARE(written.value(QStringLiteral("elements")).toObject(), elements);
+    const QJsonObject device = elements.value(deviceId.toString()).toObject();
+    QCOMPARE(device.value(QStringLiteral("testBehaviour")).toObject().value(QStringLiteral("connect")).toString(),
+             QStringLiteral("refused"));
+    QCOMPARE(device.value(QStringLiteral("links")).toArray().first().toObject().value(QStringLiteral("channels")).toArray(),
+             channels);
+
+    QVERIFY(m_bench->configuration());
+    QVERIFY(m_bench->configuration()->mainConfiguration());
 }
 
 QTEST_GUILESS_MAIN(TstWorkspaceTestPlugins)
