@@ -64,6 +64,16 @@ private:
                    int timeoutMs = StationTest::c_eventuallyMs);
     //! A connected device on a fresh id.
     pDElement connectedDevice(QUuid &deviceId);
+    //! An initialised tool of \a behaviour on a connected device, and a sender that addresses it.
+    struct LiveTool
+    {
+        QUuid deviceId;
+        pDElement device;
+        QUuid toolId;
+        pDElement tool;
+        std::shared_ptr<InstructionSender> sender;
+    };
+    bool startTool(const QJsonObject &behaviour, LiveTool &live);
 
     std::unique_ptr<WorkspaceBench> m_bench;
     SignalLog m_initLog;
@@ -121,6 +131,22 @@ pDElement TstWorkspaceTestPlugins::connectedDevice(QUuid &deviceId)
     if (!waitUntil([&] { return device->isConnected(); }))
         return {};
     return device;
+}
+
+bool TstWorkspaceTestPlugins::startTool(const QJsonObject &behaviour, LiveTool &live)
+{
+    live.device = connectedDevice(live.deviceId);
+    live.toolId = QUuid::createUuid();
+    live.tool = build(WorkspaceBench::c_toolPluginId, live.toolId, behaviour);
+    if (!live.device || !live.tool)
+        return false;
+    // Initialised on its device, the tool takes the device's link.
+    if (initialise(live.toolId, { { QStringLiteral("device"), live.deviceId.toString() } }) != 1
+        || !waitUntil([&] { return live.tool->isConnected(); }))
+        return false;
+    live.sender = std::make_shared<InstructionSender>();
+    m_senders.append(live.sender);
+    return live.sender->joinBus(live.toolId);
 }
 
 void TstWorkspaceTestPlugins::instanceDescribesItselfAsItsBehaviourSays_data()
@@ -307,22 +333,12 @@ void TstWorkspaceTestPlugins::toolFollowsItsDeviceAndAnswersItsInit()
     QFETCH(QVariantMap, reply);
     QFETCH(bool, error);
 
-    QUuid deviceId;
-    const pDElement device = connectedDevice(deviceId);
-    QVERIFY(device);
-    const QUuid toolId = QUuid::createUuid();
     QJsonObject behaviour { { QStringLiteral("busInit"), busInit } };
     if (!getInfo.isEmpty())
         behaviour.insert(QStringLiteral("getInfo"), getInfo);
-    const pDElement tool = build(WorkspaceBench::c_toolPluginId, toolId, behaviour);
-    QVERIFY(tool);
-    QCOMPARE(initialise(toolId, { { QStringLiteral("device"), deviceId.toString() } }), 1);
-    QVERIFY(waitUntil([&] { return tool->isConnected(); }));
-
-    auto sender = std::make_shared<InstructionSender>();
-    m_senders.append(sender);
-    QVERIFY(sender->joinBus(toolId));
-    const QSharedPointer<Exchange> init = sender->send(QStringLiteral("init"), {});
+    LiveTool live;
+    QVERIFY(startTool(behaviour, live));
+    const QSharedPointer<Exchange> init = live.sender->send(QStringLiteral("init"), {});
     if (reply.isEmpty() && !error) {
         QVERIFY(!waitUntil([&] { return init->ended(); }, c_silenceMs));
     } else {
@@ -331,7 +347,7 @@ void TstWorkspaceTestPlugins::toolFollowsItsDeviceAndAnswersItsInit()
         QCOMPARE(init->replies.value(0), reply);
     }
 
-    const QSharedPointer<Exchange> info = sender->send(QStringLiteral("getInfo"), {});
+    const QSharedPointer<Exchange> info = live.sender->send(QStringLiteral("getInfo"), {});
     if (getInfo.isEmpty()) {
         QVERIFY(!waitUntil([&] { return info->ended(); }, c_silenceMs));
     } else {
@@ -341,30 +357,22 @@ void TstWorkspaceTestPlugins::toolFollowsItsDeviceAndAnswersItsInit()
     }
 
     // The tool's link is its device's.
-    m_bench->setConnected(deviceId, false);
-    QVERIFY(waitUntil([&] { return !device->isConnected() && !tool->isConnected(); }));
-    m_bench->setConnected(deviceId, true);
-    QVERIFY(waitUntil([&] { return device->isConnected() && tool->isConnected(); }));
+    m_bench->setConnected(live.deviceId, false);
+    QVERIFY(waitUntil([&] { return !live.device->isConnected() && !live.tool->isConnected(); }));
+    m_bench->setConnected(live.deviceId, true);
+    QVERIFY(waitUntil([&] { return live.device->isConnected() && live.tool->isConnected(); }));
 }
 
 void TstWorkspaceTestPlugins::recurrentCommandTakesTestRepliesUntilItsStop()
 {
-    QUuid deviceId;
-    QVERIFY(connectedDevice(deviceId));
-    const QUuid toolId = QUuid::createUuid();
-    const QJsonObject behaviour = json(R"({
+    LiveTool live;
+    QVERIFY(startTool(json(R"({
         "commands": ["listenTrigger", "getPresetInfo"],
         "recurrent": {"listenTrigger": "stopListenTrigger"},
-        "replies": {"listenTrigger": [{"ack": true}], "getPresetInfo": [{"presets": [1, 2]}]}})");
-    const pDElement tool = build(WorkspaceBench::c_toolPluginId, toolId, behaviour);
-    QVERIFY(tool);
-    QVERIFY(tool->pluginCommandList().contains(QStringLiteral("listenTrigger")));
-    QCOMPARE(initialise(toolId, { { QStringLiteral("device"), deviceId.toString() } }), 1);
-    QVERIFY(waitUntil([&] { return tool->isConnected(); }));
-
-    auto sender = std::make_shared<InstructionSender>();
-    m_senders.append(sender);
-    QVERIFY(sender->joinBus(toolId));
+        "replies": {"listenTrigger": [{"ack": true}], "getPresetInfo": [{"presets": [1, 2]}]}})"), live));
+    QVERIFY(live.tool->pluginCommandList().contains(QStringLiteral("listenTrigger")));
+    const QUuid toolId = live.toolId;
+    InstructionSender *sender = live.sender.get();
     const QSharedPointer<Exchange> presets = sender->send(QStringLiteral("getPresetInfo"), {});
     QVERIFY(waitUntil([&] { return presets->ended(); }));
     QCOMPARE(presets->replies.value(0).value(QStringLiteral("presets")).toList(), (QVariantList { 1, 2 }));
@@ -411,17 +419,10 @@ void TstWorkspaceTestPlugins::recurrentCommandTakesTestRepliesUntilItsStop()
 
 void TstWorkspaceTestPlugins::openOrderEndsWithAnErrorOnRequest()
 {
-    QUuid deviceId;
-    QVERIFY(connectedDevice(deviceId));
-    const QUuid toolId = QUuid::createUuid();
-    const pDElement tool = build(WorkspaceBench::c_toolPluginId, toolId, json(R"({"commands": ["checkStatus", "restore"]})"));
-    QVERIFY(tool);
-    QCOMPARE(initialise(toolId, { { QStringLiteral("device"), deviceId.toString() } }), 1);
-    QVERIFY(waitUntil([&] { return tool->isConnected(); }));
-
-    auto sender = std::make_shared<InstructionSender>();
-    m_senders.append(sender);
-    QVERIFY(sender->joinBus(toolId));
+    LiveTool live;
+    QVERIFY(startTool(json(R"({"commands": ["checkStatus", "restore"]})"), live));
+    const QUuid toolId = live.toolId;
+    InstructionSender *sender = live.sender.get();
     // Declared without replies: open until the test answers.
     const QSharedPointer<Exchange> status = sender->send(QStringLiteral("checkStatus"), {});
     const QSharedPointer<Exchange> restore = sender->send(QStringLiteral("restore"), {});
