@@ -309,6 +309,17 @@ void TstWorkspaceTestPlugins::connectIsAnsweredAsTheBehaviourSays()
     if (connected)
         QVERIFY(waitUntil([&] { return device->isConnected(); }));
     QCOMPARE(device->isConnected(), connected);
+    if (!connected)
+        return;
+
+    // Its stop lets the link go.
+    QVERIFY(sender->stop(*exchange) != 0);
+    QVERIFY(m_bench->waitForRecord([&](const QVariantMap &record) {
+        return record.value(QStringLiteral("event")) == QLatin1String("stop")
+            && record.value(QStringLiteral("objectId")).toUuid() == deviceId
+            && record.value(QStringLiteral("name")) == QLatin1String("disconnect");
+    }));
+    QVERIFY(waitUntil([&] { return !device->isConnected(); }));
 }
 
 void TstWorkspaceTestPlugins::toolFollowsItsDeviceAndAnswersItsInit_data()

@@ -31,6 +31,20 @@ QVariantMap repliesAnswer(const QVariantMap &reply)
     return { { QStringLiteral("replies"), QVariantList { reply } } };
 }
 
+/*!
+ * The answer of a command steered by a mode: \a doneMode replies {key:
+ * true}, "refused" {key: false}, "error" is a bus error, and anything
+ * else ("silent") no answer.
+ */
+QVariantMap modeAnswer(const QString &mode, const QString &doneMode, const QString &key)
+{
+    if (mode == doneMode || mode == QLatin1String("refused"))
+        return repliesAnswer({ { key, mode == doneMode } });
+    if (mode == QLatin1String("error"))
+        return errorAnswer();
+    return {};
+}
+
 } // namespace
 
 PTestWorkspaceElement::PTestWorkspaceElement(const QUuid &objectUuid, QObject *parent)
@@ -187,26 +201,14 @@ QVariantMap PTestWorkspaceElement::answerTo(const QString &command, const QVaria
 
     if (command == c_connect) {
         const QString mode = m_behaviour.value(QStringLiteral("connect")).toString(QStringLiteral("connected"));
-        if (mode == QLatin1String("connected")) {
-            // Up before the reply goes: whoever hears the reply finds the record connected.
+        // Up before the reply goes: whoever hears the reply finds the record connected.
+        if (mode == QLatin1String("connected"))
             reportConnection(true);
-            return repliesAnswer({ { QStringLiteral("connected"), true } });
-        }
-        if (mode == QLatin1String("refused"))
-            return repliesAnswer({ { QStringLiteral("connected"), false } });
-        if (mode == QLatin1String("error"))
-            return errorAnswer();
-        return {};
+        return modeAnswer(mode, QStringLiteral("connected"), QStringLiteral("connected"));
     }
     if (command == c_init) {
         const QString mode = m_behaviour.value(QStringLiteral("busInit")).toString(QStringLiteral("ok"));
-        if (mode == QLatin1String("ok"))
-            return repliesAnswer({ { QStringLiteral("doneOk"), true } });
-        if (mode == QLatin1String("refused"))
-            return repliesAnswer({ { QStringLiteral("doneOk"), false } });
-        if (mode == QLatin1String("error"))
-            return errorAnswer();
-        return {};
+        return modeAnswer(mode, QStringLiteral("ok"), QStringLiteral("doneOk"));
     }
     if (command == c_getInfo) {
         const QJsonValue model = m_behaviour.value(QStringLiteral("getInfo"));
