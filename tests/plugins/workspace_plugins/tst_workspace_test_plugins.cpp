@@ -252,14 +252,16 @@ void TstWorkspaceTestPlugins::initialisationIsAnsweredAsTheBehaviourSays()
     const QUuid objectId = QUuid::createUuid();
     QVERIFY(build(WorkspaceBench::c_devicePluginId, objectId, behaviour));
     const QUuid driverId = QUuid::createUuid();
-    const QVariantMap lowers { { QStringLiteral("driver"), driverId.toString() } };
+    // An id travels as a QUuid or as its text; either is recorded as the text.
+    const QVariantMap lowers { { QStringLiteral("driver"), driverId } };
     const QVariantMap parameters { { QStringLiteral("host"), QStringLiteral("127.0.0.1") } };
     QCOMPARE(initialise(objectId, lowers, parameters, answer < 0 ? c_silenceMs : StationTest::c_eventuallyMs),
              answer);
 
     const QList<QVariantMap> inits = m_bench->records(QStringLiteral("init"), objectId);
     QCOMPARE(inits.size(), 1);
-    QCOMPARE(inits.first().value(QStringLiteral("lowerIds")).toMap(), lowers);
+    QCOMPARE(inits.first().value(QStringLiteral("lowerIds")).toMap(),
+             (QVariantMap { { QStringLiteral("driver"), driverId.toString() } }));
     QCOMPARE(inits.first().value(QStringLiteral("parameters")).toMap(), parameters);
 }
 

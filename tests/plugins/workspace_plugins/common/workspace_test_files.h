@@ -5,12 +5,15 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLatin1String>
 #include <QList>
 #include <QSaveFile>
 #include <QString>
+#include <QUuid>
+#include <QVariant>
 #include <QVariantMap>
 
 /*
@@ -31,6 +34,33 @@ inline QString recordsFilePath()
 inline QString behavioursFilePath()
 {
     return QDir(QDir::tempPath()).filePath(QStringLiteral("workspace_test_plugins_behaviours.json"));
+}
+
+/*!
+ * \a value as JSON, ids as their braced text: a bus map may carry QUuid
+ * values, which JSON would otherwise drop.
+ */
+inline QJsonValue recordable(const QVariant &value)
+{
+    switch (value.userType()) {
+    case QMetaType::QUuid:
+        return value.toUuid().toString();
+    case QMetaType::QVariantMap: {
+        QJsonObject object;
+        const QVariantMap map = value.toMap();
+        for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+            object.insert(it.key(), recordable(it.value()));
+        return object;
+    }
+    case QMetaType::QVariantList: {
+        QJsonArray array;
+        for (const QVariant &item : value.toList())
+            array.append(recordable(item));
+        return array;
+    }
+    default:
+        return QJsonValue::fromVariant(value);
+    }
 }
 
 /*!

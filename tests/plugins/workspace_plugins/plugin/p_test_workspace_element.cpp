@@ -282,7 +282,7 @@ void PTestWorkspaceElement::steer(const QString &code, const QVariantMap &data)
 
 void PTestWorkspaceElement::appendRecord(const QString &event, const QVariantMap &fields) const
 {
-    QJsonObject record = QJsonObject::fromVariantMap(fields);
+    QJsonObject record = WorkspaceTestFiles::recordable(fields).toObject();
     record.insert(QStringLiteral("event"), event);
     record.insert(QStringLiteral("objectId"), objectUuid().toString());
     record.insert(QStringLiteral("pluginId"), pluginUuid().toString());
