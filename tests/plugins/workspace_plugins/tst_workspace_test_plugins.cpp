@@ -8,12 +8,14 @@
 #include <signal_log.h>
 
 #include <d_be_configuration.h>
+#include <d_main_configuration_lock.h>
 #include <d_plugins_manager.h>
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
+#include <QWriteLocker>
 
 #include <memory>
 
@@ -45,7 +47,8 @@ private slots:
 
     void instanceDescribesItselfAsItsBehaviourSays_data();
     void instanceDescribesItselfAsItsBehaviourSays();
-    void elementBehaviourStandsOverTheSteeredOne();
+    void behaviourIsLookedUpInItsOrder_data();
+    void behaviourIsLookedUpInItsOrder();
     void initialisationIsAnsweredAsTheBehaviourSays_data();
     void initialisationIsAnsweredAsTheBehaviourSays();
     void connectIsAnsweredAsTheBehaviourSays_data();
@@ -213,23 +216,51 @@ void TstWorkspaceTestPlugins::instanceDescribesItselfAsItsBehaviourSays()
     QCOMPARE(built.first().value(QStringLiteral("pluginId")).toUuid(), pluginId);
 }
 
-void TstWorkspaceTestPlugins::elementBehaviourStandsOverTheSteeredOne()
+void TstWorkspaceTestPlugins::behaviourIsLookedUpInItsOrder_data()
 {
-    // The element's own "testBehaviour" in the main configuration wins over the bench's entry.
+    // The tool type each place gives, -1 where it gives none.
+    QTest::addColumn<int>("own");
+    QTest::addColumn<int>("byObjectId");
+    QTest::addColumn<int>("byPluginId");
+    QTest::addColumn<int>("byStar");
+    QTest::addColumn<int>("toolType");
+
+    QTest::newRow("the element's own first") << 2 << 5 << 1 << 0 << 2;
+    QTest::newRow("then by object id") << -1 << 5 << 1 << 0 << 5;
+    QTest::newRow("then by plug-in id") << -1 << -1 << 1 << 0 << 1;
+    QTest::newRow("then any") << -1 << -1 << -1 << 0 << 0;
+    QTest::newRow("else the default") << -1 << -1 << -1 << -1 << int(IPlugin::Others);
+}
+
+void TstWorkspaceTestPlugins::behaviourIsLookedUpInItsOrder()
+{
+    QFETCH(int, own);
+    QFETCH(int, byObjectId);
+    QFETCH(int, byPluginId);
+    QFETCH(int, byStar);
+    QFETCH(int, toolType);
+
     const QUuid objectId = QUuid::createUuid();
+    const auto behaviour = [](int type) { return QJsonObject { { QStringLiteral("toolType"), type } }; };
     {
+        // As the workspace stores elements.json into the main configuration.
+        QWriteLocker locker(&mainConfigurationLock());
         QJsonObject elements = m_bench->mainConfig()->value(QStringLiteral("elements")).toObject();
         elements.insert(objectId.toString(),
                         WorkspaceBench::element(objectId, WorkspaceBench::c_toolPluginId, QStringLiteral("T1"), {}, {},
-                                                json(R"({"toolType": 2})")));
+                                                own < 0 ? QJsonObject() : behaviour(own)));
         m_bench->mainConfig()->insert(QStringLiteral("elements"), elements);
     }
-    m_bench->setBehaviour(objectId.toString(), json(R"({"toolType": 5})"));
-    m_bench->setBehaviour(QStringLiteral("*"), json(R"({"toolType": 1})"));
+    if (byObjectId >= 0)
+        m_bench->setBehaviour(objectId.toString(), behaviour(byObjectId));
+    if (byPluginId >= 0)
+        m_bench->setBehaviour(WorkspaceBench::c_toolPluginId.toString(), behaviour(byPluginId));
+    if (byStar >= 0)
+        m_bench->setBehaviour(QStringLiteral("*"), behaviour(byStar));
     const pDElement element = m_bench->manager().create(WorkspaceBench::c_toolPluginId, objectId).first;
     m_bench->clearBehaviours();
     QVERIFY(element);
-    QCOMPARE(element->toolType(), int(IPlugin::Picking));
+    QCOMPARE(element->toolType(), toolType);
     QCOMPARE(element->objectName(), QStringLiteral("T1"));
 }
 
