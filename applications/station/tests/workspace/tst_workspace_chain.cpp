@@ -13,17 +13,16 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <memory>
 
 using namespace WorkspaceCoreTest;
 using StationTest::LogCapture;
 
 namespace {
 
-QList<QUuid> initialisedIds(const QSignalSpy &inits)
+QList<QUuid> initialisedIds(const QSignalSpy &spy)
 {
     QList<QUuid> ids;
-    for (const auto &init : inits)
+    for (const auto &init : spy)
         ids.append(init.at(0).toUuid());
     return ids;
 }
@@ -51,8 +50,6 @@ class TstWorkspaceChain : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<Workspace> newWorkspace() { return std::make_unique<Workspace>(nullptr, m_bench.mainConfig()); }
-
     WorkspaceBench m_bench;
 
 private Q_SLOTS:
@@ -79,24 +76,21 @@ private Q_SLOTS:
                                      QStringLiteral("Acme W2"), QJsonArray{WorkspaceBench::link(device)}, slow),
              endElement(end)}));
 
-        auto workspace = newWorkspace();
+        WatchedWorkspace workspace(m_bench);
         InitExchange exchange(workspace.get());
-        QSignalSpy builds(workspace.get(), &Workspace::sigBuildInstance);
-        QSignalSpy inits(workspace.get(), &Workspace::sigInitPluginInstance);
-        QSignalSpy done(workspace.get(), &Workspace::sigInitPluginsDone);
         QVERIFY(workspace->initialize(path));
-        QVERIFY(done.wait(StationTest::c_eventuallyMs));
-        QCOMPARE(done.first().first().toBool(), true);
+        QVERIFY(workspace.done.wait(StationTest::c_eventuallyMs));
+        QCOMPARE(workspace.done.first().first().toBool(), true);
 
         // Initialised in build order, each after the answer of the one before.
         QList<QUuid> built;
-        for (const auto &build : builds)
+        for (const auto &build : workspace.builds)
             built.append(build.at(1).toUuid());
         QCOMPARE(built.first(), driver);
         QCOMPARE(built.at(1), device);
-        QCOMPARE(initialisedIds(inits).size(), 4);
+        QCOMPARE(initialisedIds(workspace.inits).size(), 4);
         QStringList expected;
-        for (const QUuid &id : initialisedIds(inits))
+        for (const QUuid &id : initialisedIds(workspace.inits))
             expected << QStringLiteral("init ") + id.toString() << QStringLiteral("answer ") + id.toString();
         QStringList seen;
         for (const QString &event : exchange.events()) {
@@ -113,7 +107,7 @@ private Q_SLOTS:
         };
         const QMap<QUuid, QString> references{{driver, "Serial line"}, {device, "Acme CX"}, {first, "Acme W1"},
                                               {second, "Acme W2"}};
-        for (const auto &init : inits) {
+        for (const auto &init : workspace.inits) {
             const QUuid id = init.at(0).toUuid();
             QCOMPARE(init.at(1).toMap(), lowerIdsExpected.value(id));
             QCOMPARE(init.at(2).toMap().value(QStringLiteral("reference")).toString(), references.value(id));
@@ -143,7 +137,7 @@ private Q_SLOTS:
         }
         const QString path = m_bench.writeElementsFile(elements);
 
-        auto workspace = newWorkspace();
+        WatchedWorkspace workspace(m_bench);
         QStringList events;
         connect(workspace.get(), &Workspace::sigWorkspaceChanged, this, [&] { events << "changed"; });
         connect(workspace.get(), &Workspace::sigInitPluginsDone, this,
@@ -169,21 +163,19 @@ private Q_SLOTS:
             m_bench.writeElementsFile(fiveDevices(devices, {{2, QJsonObject{{QStringLiteral("initOk"), false}}}}));
 
         LogCapture log;
-        auto workspace = newWorkspace();
-        QSignalSpy inits(workspace.get(), &Workspace::sigInitPluginInstance);
-        QSignalSpy done(workspace.get(), &Workspace::sigInitPluginsDone);
+        WatchedWorkspace workspace(m_bench);
         QVERIFY(workspace->initialize(path));
-        QVERIFY(done.wait(StationTest::c_eventuallyMs));
+        QVERIFY(workspace.done.wait(StationTest::c_eventuallyMs));
 
-        QCOMPARE(done.size(), 1);
-        QCOMPARE(done.first().first().toBool(), false);
-        QCOMPARE(initialisedIds(inits), devices.mid(0, 3));
+        QCOMPARE(workspace.done.size(), 1);
+        QCOMPARE(workspace.done.first().first().toBool(), false);
+        QCOMPARE(initialisedIds(workspace.inits), devices.mid(0, 3));
         QVERIFY(log.contains(QStringLiteral("ERROR: Previous plugin initialisation failed, stop init now!")));
         QVERIFY(m_bench.records(QStringLiteral("init"), devices.at(3)).isEmpty());
         QVERIFY(m_bench.records(QStringLiteral("init"), devices.at(4)).isEmpty());
         // Failed for good: a new start of the chain ends at once.
         QVERIFY(!workspace->initLinkedPlugins());
-        QCOMPARE(inits.size(), 3);
+        QCOMPARE(workspace.inits.size(), 3);
     }
 
     void endsAtAnAnswerForAnotherElement()
@@ -193,20 +185,18 @@ private Q_SLOTS:
             m_bench.writeElementsFile(fiveDevices(devices, {{0, QJsonObject{{QStringLiteral("initSilent"), true}}}}));
 
         LogCapture log;
-        auto workspace = newWorkspace();
-        QSignalSpy inits(workspace.get(), &Workspace::sigInitPluginInstance);
-        QSignalSpy done(workspace.get(), &Workspace::sigInitPluginsDone);
+        WatchedWorkspace workspace(m_bench);
         QVERIFY(workspace->initialize(path));
-        QVERIFY(StationTest::waitUntil([&] { return inits.size() == 1; }));
+        QVERIFY(StationTest::waitUntil([&] { return workspace.inits.size() == 1; }));
         QVERIFY(m_bench.waitForRecord([&](const QVariantMap &record) {
             return record.value("event") == "init" && QUuid(record.value("objectId").toString()) == devices.first();
         }));
 
         // The second device answers while the first is awaited.
         emit manager()->sigInstanceInitDone(devices.at(1), true);
-        QVERIFY(done.wait(StationTest::c_eventuallyMs));
-        QCOMPARE(done.first().first().toBool(), false);
-        QCOMPARE(inits.size(), 1);
+        QVERIFY(workspace.done.wait(StationTest::c_eventuallyMs));
+        QCOMPARE(workspace.done.first().first().toBool(), false);
+        QCOMPARE(workspace.inits.size(), 1);
         const auto lines = log.linesContaining(QStringLiteral("ERROR: Failure to initialise plugin"));
         QCOMPARE(lines.size(), 1);
         QVERIFY2(lines.first().text.contains(QStringLiteral("4 plugin(s) wasn't initialized!")),
@@ -224,7 +214,7 @@ private Q_SLOTS:
                                      QJsonObject{{QStringLiteral("initDelayMs"), 2600}}),
              endElement(end)}));
 
-        auto workspace = newWorkspace();
+        WatchedWorkspace workspace(m_bench);
         QStringList events;
         connect(workspace.get(), &Workspace::sigInitToolsDone, this,
                 [&](bool ok) { events << (ok ? "tools true" : "tools false"); });
@@ -264,15 +254,13 @@ private Q_SLOTS:
         const QString path = m_bench.writeElementsFile(elements);
 
         LogCapture log;
-        auto workspace = newWorkspace();
-        QSignalSpy inits(workspace.get(), &Workspace::sigInitPluginInstance);
-        QSignalSpy done(workspace.get(), &Workspace::sigInitPluginsDone);
+        WatchedWorkspace workspace(m_bench);
         QVERIFY(workspace->initialize(path));
-        QVERIFY(done.wait(StationTest::c_eventuallyMs));
+        QVERIFY(workspace.done.wait(StationTest::c_eventuallyMs));
 
-        QCOMPARE(done.first().first().toBool(), true);
+        QCOMPARE(workspace.done.first().first().toBool(), true);
         QVERIFY(log.contains(QStringLiteral("ERROR: Failure to create instance of plugin : name =")));
-        QList<QUuid> initialised = initialisedIds(inits);
+        QList<QUuid> initialised = initialisedIds(workspace.inits);
         std::sort(initialised.begin(), initialised.end());
         QCOMPARE(initialised, good);
         QCOMPARE(workspace->devicesModel()->m_items.size(), 2);

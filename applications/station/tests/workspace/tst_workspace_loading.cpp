@@ -17,7 +17,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <memory>
 
 using namespace WorkspaceCoreTest;
 using StationTest::LogCapture;
@@ -52,8 +51,6 @@ class TstWorkspaceLoading : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<Workspace> newWorkspace() { return std::make_unique<Workspace>(nullptr, m_bench.mainConfig()); }
-
     WorkspaceBench m_bench;
 
 private Q_SLOTS:
@@ -68,17 +65,15 @@ private Q_SLOTS:
         QCOMPARE(elements.size(), 4);
         const QString path = m_bench.writeElementsFile(elements);
 
-        auto workspace = newWorkspace();
-        QSignalSpy builds(workspace.get(), &Workspace::sigBuildInstance);
-        QSignalSpy done(workspace.get(), &Workspace::sigInitPluginsDone);
+        WatchedWorkspace workspace(m_bench);
         QVERIFY(workspace->initialize(path));
 
         const QUuid gpioDevice(QStringLiteral("{8258d536-273e-4906-90e8-b81c5c3344c7}"));
         const QUuid gpioTool(QStringLiteral("{398400b8-461f-429c-b9fc-83b40c5e4b72}"));
-        QCOMPARE(builds.size(), 2);
-        QCOMPARE(builds.at(0), (QVariantList{QVariant::fromValue(Workspace::c_onBoardGpioPluginId),
+        QCOMPARE(workspace.builds.size(), 2);
+        QCOMPARE(workspace.builds.at(0), (QVariantList{QVariant::fromValue(Workspace::c_onBoardGpioPluginId),
                                              QVariant::fromValue(gpioDevice)}));
-        QCOMPARE(builds.at(1), (QVariantList{QVariant::fromValue(Workspace::c_gpioToolPluginId),
+        QCOMPARE(workspace.builds.at(1), (QVariantList{QVariant::fromValue(Workspace::c_gpioToolPluginId),
                                              QVariant::fromValue(gpioTool)}));
         QCOMPARE(workspace->getCurrentElementsFilePath(), path);
         QCOMPARE(workspace->objectName(), QStringLiteral("Workspace"));
@@ -86,10 +81,10 @@ private Q_SLOTS:
         // The bus knows the workspace's endpoint by its name under the root element's id.
         QTRY_VERIFY(getPluginsManager()->tracePlugin(Workspace::c_workspaceId).contains(QStringLiteral("(Workspace)")));
 
-        QVERIFY(done.wait(StationTest::c_eventuallyMs));
-        QCOMPARE(done.first().first().toBool(), true);
+        QVERIFY(workspace.done.wait(StationTest::c_eventuallyMs));
+        QCOMPARE(workspace.done.first().first().toBool(), true);
         // The end element is never requested, neither before nor after the chain.
-        QCOMPARE(builds.size(), 2);
+        QCOMPARE(workspace.builds.size(), 2);
         QCOMPARE(workspace->devicesModel()->m_items.size(), 1);
         QCOMPARE(workspace->devicesModel()->m_items.first()->name, QStringLiteral("Halvo Corvel I/O"));
         QCOMPARE(workspace->toolsModel()->m_items.size(), 1);
@@ -141,7 +136,7 @@ private Q_SLOTS:
         }
 
         LogCapture log;
-        auto workspace = newWorkspace();
+        WatchedWorkspace workspace(m_bench);
         QSignalSpy toolsDone(workspace.get(), &Workspace::sigInitToolsDone);
         QSignalSpy pluginsDone(workspace.get(), &Workspace::sigInitPluginsDone);
         QElapsedTimer clock;
@@ -174,7 +169,7 @@ private Q_SLOTS:
              WorkspaceBench::element(device, WorkspaceBench::c_devicePluginId, QStringLiteral("Press"), QString(),
                                      QJsonArray{WorkspaceBench::link(end)}),
              endElement(end)}));
-        auto workspace = newWorkspace();
+        WatchedWorkspace workspace(m_bench);
         QVERIFY(workspace->initialize(path));
 
         LogCapture log;
@@ -200,20 +195,18 @@ private Q_SLOTS:
              WorkspaceBench::element(second, WorkspaceBench::c_toolPluginId, QStringLiteral("Wrench 2"), QString(),
                                      QJsonArray{WorkspaceBench::link(device)}),
              endElement(end)}));
-        auto workspace = newWorkspace();
-        QSignalSpy builds(workspace.get(), &Workspace::sigBuildInstance);
-        QSignalSpy done(workspace.get(), &Workspace::sigInitPluginsDone);
+        WatchedWorkspace workspace(m_bench);
         QVERIFY(workspace->initialize(path));
 
         QList<QUuid> requested;
-        for (const auto &build : builds)
+        for (const auto &build : workspace.builds)
             requested.append(build.at(1).toUuid());
         QCOMPARE(requested.count(device), 1);
         QCOMPARE(requested.size(), 3);
         // The device comes before either tool.
         QCOMPARE(requested.first(), device);
-        QVERIFY(done.wait(StationTest::c_eventuallyMs));
-        QCOMPARE(done.first().first().toBool(), true);
+        QVERIFY(workspace.done.wait(StationTest::c_eventuallyMs));
+        QCOMPARE(workspace.done.first().first().toBool(), true);
     }
 
     void mergesDriverParameters_data()
@@ -303,16 +296,14 @@ private Q_SLOTS:
                                      QString(), QJsonArray{WorkspaceBench::link(end)}),
              toolElement, endElement(end)}));
 
-        auto workspace = newWorkspace();
-        QSignalSpy inits(workspace.get(), &Workspace::sigInitPluginInstance);
-        QSignalSpy done(workspace.get(), &Workspace::sigInitPluginsDone);
+        WatchedWorkspace workspace(m_bench);
         QVERIFY(workspace->initialize(path));
-        QVERIFY(done.wait(StationTest::c_eventuallyMs));
+        QVERIFY(workspace.done.wait(StationTest::c_eventuallyMs));
 
         QVERIFY(workspace->element(tool));
         QCOMPARE(workspace->element(tool)->getChannels(), expected);
         // The instance is initialised with the completed channels.
-        for (const auto &init : inits) {
+        for (const auto &init : workspace.inits) {
             if (init.at(0).toUuid() == tool) {
                 QCOMPARE(QJsonValue::fromVariant(init.at(2).toMap().value(QStringLiteral("channels"))).toArray(),
                          expected);
@@ -339,12 +330,10 @@ private Q_SLOTS:
                                      QJsonObject{{QStringLiteral("description"), description}}),
              endElement(end)}));
 
-        auto workspace = newWorkspace();
-        QSignalSpy inits(workspace.get(), &Workspace::sigInitPluginInstance);
-        QSignalSpy done(workspace.get(), &Workspace::sigInitPluginsDone);
+        WatchedWorkspace workspace(m_bench);
         QVERIFY(workspace->initialize(path));
-        QVERIFY(done.wait(StationTest::c_eventuallyMs));
-        QCOMPARE(done.first().first().toBool(), true);
+        QVERIFY(workspace.done.wait(StationTest::c_eventuallyMs));
+        QCOMPARE(workspace.done.first().first().toBool(), true);
 
         const QJsonArray expected{parameter("baudRate", 9600), parameter("parity", QStringLiteral("even"))};
         QVERIFY(workspace->element(driver));
@@ -352,7 +341,7 @@ private Q_SLOTS:
         QCOMPARE(workspace->element(driver)->getParameters().at(0).toObject().value("value").toInt(), 9600);
         // The driver is initialised with them too.
         bool driverInitialised = false;
-        for (const auto &init : inits) {
+        for (const auto &init : workspace.inits) {
             if (init.at(0).toUuid() != driver)
                 continue;
             driverInitialised = true;

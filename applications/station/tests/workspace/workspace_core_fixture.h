@@ -9,11 +9,13 @@
 #include <QJsonObject>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSignalSpy>
 #include <QStringList>
 #include <QUuid>
 
 #include <algorithm>
 #include <initializer_list>
+#include <memory>
 
 /*!
  * Small helpers of the loading, chain and query tests: topologies written
@@ -58,6 +60,25 @@ inline QList<QUuid> sortedIds(int count)
     std::sort(ids.begin(), ids.end());
     return ids;
 }
+
+//! A workspace over the bench's main configuration, with spies on its loading signals.
+struct WatchedWorkspace
+{
+    explicit WatchedWorkspace(WorkspaceBench &bench)
+        : workspace(std::make_unique<Workspace>(nullptr, bench.mainConfig()))
+        , builds(workspace.get(), &Workspace::sigBuildInstance)
+        , inits(workspace.get(), &Workspace::sigInitPluginInstance)
+        , done(workspace.get(), &Workspace::sigInitPluginsDone)
+    {
+    }
+    Workspace *operator->() const { return workspace.get(); }
+    Workspace *get() const { return workspace.get(); }
+
+    std::unique_ptr<Workspace> workspace;
+    QSignalSpy builds;
+    QSignalSpy inits;
+    QSignalSpy done;
+};
 
 inline DPluginsManager *manager() { return qobject_cast<DPluginsManager *>(getPluginsManagerToConnect()); }
 
