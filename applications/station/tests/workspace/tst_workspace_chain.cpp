@@ -203,6 +203,33 @@ private Q_SLOTS:
                  qPrintable(lines.first().text));
     }
 
+    void ignoresAnswersOutsideTheChain()
+    {
+        const QUuid device = QUuid::createUuid();
+        const QUuid end = QUuid::createUuid();
+        const QString path = m_bench.writeElementsFile(elementsOf(
+            {rootLinking({device}),
+             WorkspaceBench::element(device, WorkspaceBench::c_devicePluginId, QStringLiteral("Press"), QString(),
+                                     QJsonArray{WorkspaceBench::link(end)}),
+             endElement(end)}));
+        WatchedWorkspace workspace(m_bench);
+        QSignalSpy changed(workspace.get(), &Workspace::sigWorkspaceChanged);
+        QVERIFY(workspace->initialize(path));
+        QVERIFY(workspace.done.wait(StationTest::c_eventuallyMs));
+        const int changes = changed.size();
+
+        // Instances initialised by others (steps) answer through the manager
+        // too: they neither end nor restart a chain that is over.
+        emit manager()->sigInstanceInitDone(QUuid::createUuid(), true);
+        emit manager()->sigInstanceInitDone(device, false);
+        bool delivered = false;
+        QMetaObject::invokeMethod(workspace.get(), [&] { delivered = true; }, Qt::QueuedConnection);
+        QTRY_VERIFY(delivered);
+        QCOMPARE(workspace.done.size(), 1);
+        QCOMPARE(changed.size(), changes);
+        QVERIFY(workspace->initLinkedPlugins());
+    }
+
     void reportsASlowChainTwice()
     {
         const QUuid device = QUuid::createUuid();
