@@ -119,6 +119,32 @@ private Q_SLOTS:
                  driver);
     }
 
+    void takesTheLaterOfTwoLowerElementsOfOneRole()
+    {
+        const QList<QUuid> devices = sortedIds(2);
+        const QUuid tool = QUuid::createUuid();
+        const QUuid end = QUuid::createUuid();
+        QJsonObject elements = elementsOf(
+            {rootLinking({tool}), endElement(end),
+             WorkspaceBench::element(tool, WorkspaceBench::c_toolPluginId, QStringLiteral("Bridge"), QString(),
+                                     QJsonArray{WorkspaceBench::link(devices.at(1)), WorkspaceBench::link(devices.at(0))})});
+        for (const QUuid &device : devices) {
+            elements.insert(device.toString(),
+                            WorkspaceBench::element(device, WorkspaceBench::c_devicePluginId, QStringLiteral("Side"),
+                                                    QString(), QJsonArray{WorkspaceBench::link(end)}));
+        }
+        const QString path = m_bench.writeElementsFile(elements);
+
+        WatchedWorkspace workspace(m_bench);
+        QVERIFY(workspace->initialize(path));
+        QVERIFY(workspace.done.wait(StationTest::c_eventuallyMs));
+        const QList<QUuid> initialised = initialisedIds(workspace.inits);
+        QCOMPARE(initialised.size(), 3);
+        QCOMPARE(initialised.last(), tool);
+        QCOMPARE(workspace.inits.last().at(1).toMap(),
+                 (QVariantMap{{QStringLiteral("device"), QVariant::fromValue(devices.at(1))}}));
+    }
+
     void listsInNameOrderWhenTheChainEnds()
     {
         const QList<QUuid> ids = sortedIds(5);
