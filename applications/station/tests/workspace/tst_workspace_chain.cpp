@@ -260,11 +260,13 @@ private Q_SLOTS:
     {
         const QUuid device = QUuid::createUuid();
         const QUuid end = QUuid::createUuid();
+        // The answer comes well after the 2000 ms time-out, so that even a
+        // stalled main thread hears the time-out first.
         const QString path = m_bench.writeElementsFile(elementsOf(
             {rootLinking({device}),
              WorkspaceBench::element(device, WorkspaceBench::c_devicePluginId, QStringLiteral("Slow"), QString(),
                                      QJsonArray{WorkspaceBench::link(end)},
-                                     QJsonObject{{QStringLiteral("initDelayMs"), 2600}}),
+                                     QJsonObject{{QStringLiteral("initDelayMs"), 4000}}),
              endElement(end)}));
 
         WatchedWorkspace workspace(m_bench);
