@@ -93,7 +93,7 @@ bool ToolCommands::sendCommandTo(const QString &command, const QUuid &target, co
 {
     const auto found = commandsMap().constFind(command);
     if (found == commandsMap().constEnd()) {
-        D_LOG(critical) << "ERROR: Unknown command:" << command;
+        D_LOG(critical) << "ERROR: Unknown command:" << qUtf8Printable(command);
         return false;
     }
     switch (found.value()) {
