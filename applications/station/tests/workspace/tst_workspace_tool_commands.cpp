@@ -115,11 +115,11 @@ private:
             return false;
         if (!StationTest::waitUntil([&] { return !pluginsDone.isEmpty(); }) || !pluginsDone.first().first().toBool())
             return false;
-        // Ready: D and its three tools are connected and initialised.
+        // Ready: the tools on D alone are connected and initialised (T3
+        // also waits for DX, which never comes).
         return StationTest::waitUntil([&] {
             return plant.workspace->checkToolConnectionStatus(id("T1"))
                 && plant.workspace->checkToolConnectionStatus(id("T2"))
-                && plant.workspace->checkToolConnectionStatus(id("T3"))
                 && plant.workspace->hasToolCommandName(id("T1"), QStringLiteral("getPresetInfo"));
         });
     }
