@@ -1,7 +1,7 @@
 // Connecting the station once its instances are initialised: the status
 // items, "connect" to every device, "init" to every instance that reports
 // itself connected, readiness, reconnection and the station GPIO tool.
-#include "instruction_records.h"
+#include "bench_fixture.h"
 
 #include <workspace.h>
 
@@ -64,7 +64,7 @@ QJsonObject withRoot(QJsonObject elements, const QJsonArray &rootLinks)
 
 } // namespace
 
-class TestWorkspaceConnection : public QObject
+class TestWorkspaceConnection : public QObject, protected WorkspaceTests::BenchFixture
 {
     Q_OBJECT
 
@@ -151,23 +151,10 @@ private:
         return nullptr;
     }
 
-    QList<QVariantMap> instructions(const QUuid &objectId, const QString &name) const
-    {
-        return WorkspaceTests::instructionsTo(*m_bench, objectId, name);
-    }
-
-    bool waitForInstruction(const QUuid &objectId, const QString &name, int count = 1) const
-    {
-        return WorkspaceTests::waitForInstructions(*m_bench, objectId, name, count);
-    }
-
-    QScopedPointer<WorkspaceBench> m_bench;
-
 private Q_SLOTS:
     void initTestCase()
     {
-        m_bench.reset(new WorkspaceBench);
-        QVERIFY(m_bench->loadPlugins());
+        QVERIFY(loadBench());
     }
 
     void init()

@@ -1,7 +1,7 @@
 // The editors' named commands to live tools: which instruction goes where
 // with which parameters, what comes back as commandReplyReceived(), and the
 // pending slots of "checkStatus" and "listenTrigger".
-#include "instruction_records.h"
+#include "bench_fixture.h"
 
 #include <workspace.h>
 
@@ -35,7 +35,7 @@ QString notConnectedText()
 
 } // namespace
 
-class TestWorkspaceToolCommands : public QObject
+class TestWorkspaceToolCommands : public QObject, protected WorkspaceTests::BenchFixture
 {
     Q_OBJECT
 
@@ -146,23 +146,10 @@ private:
         return StationTest::waitUntil([&] { return !repliesOf(replies, QStringLiteral("stopPointAuto")).isEmpty(); });
     }
 
-    QList<QVariantMap> instructions(const QUuid &objectId, const QString &name) const
-    {
-        return WorkspaceTests::instructionsTo(*m_bench, objectId, name);
-    }
-
-    bool waitForInstruction(const QUuid &objectId, const QString &name, int count = 1) const
-    {
-        return WorkspaceTests::waitForInstructions(*m_bench, objectId, name, count);
-    }
-
-    QScopedPointer<WorkspaceBench> m_bench;
-
 private Q_SLOTS:
     void initTestCase()
     {
-        m_bench.reset(new WorkspaceBench);
-        QVERIFY(m_bench->loadPlugins());
+        QVERIFY(loadBench());
     }
 
     void oneCommand_data()
