@@ -64,7 +64,7 @@ private:
         };
         const QJsonObject allCommands {
             {"commands", names({"addPoint", "deletePoint", "startPointAuto", "stopPointAuto", "checkStatus",
-                                "listenTrigger", "startListening", "getPresetInfo"})},
+                                "listenTrigger", "startListening", "getPresetInfo", "setValue"})},
             {"replies",
              QJsonObject {
                  {"addPoint", QJsonArray {QJsonObject {{"doneOk", true}, {"point", 3}}}},
@@ -382,6 +382,50 @@ private Q_SLOTS:
         }));
         QVERIFY(workspace->sendCommandTo(listenTrigger, tool, {}));
         QVERIFY(waitForInstruction(tool, listenTrigger, 2));
+    }
+
+    void gpioOutputs_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("channel");
+        QTest::addColumn<bool>("state");
+        QTest::addColumn<QString>("sentState");
+        QTest::addColumn<QString>("logLine");
+        QTest::newRow("on") << "T1" << "digitalOutput1" << true << "ON" << QString();
+        QTest::newRow("off") << "T1" << "digitalOutput2" << false << "OFF" << QString();
+        QTest::newRow("no channel") << "T1" << "" << true << "" << "[Workspace] ERROR: channel name is empty";
+        QTest::newRow("no tool") << "" << "digitalOutput1" << true << "" << "[Workspace] ERROR: toolUuid is null";
+        QTest::newRow("a disconnected tool") << "TX" << "digitalOutput1" << true << "" << QString();
+    }
+
+    void gpioOutputs()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, channel);
+        QFETCH(bool, state);
+        QFETCH(QString, sentState);
+        QFETCH(QString, logLine);
+        Plant plant;
+        QVERIFY(start(plant));
+        Workspace *workspace = plant.workspace.data();
+        const QUuid tool = plant.ids.value(target);
+        const QString setValue = QStringLiteral("setValue");
+        StationTest::LogCapture log;
+        QSignalSpy emitted(workspace, &Workspace::commandReplyReceived);
+
+        workspace->sendGpioValue(tool, channel, state);
+        if (!sentState.isEmpty()) {
+            QVERIFY(waitForInstruction(tool, setValue));
+            QCOMPARE(instructions(tool, setValue).first().value(QStringLiteral("parameters")).toMap(),
+                     (QVariantMap {{"channel", channel}, {"state", sentState}}));
+        }
+        if (!logLine.isEmpty())
+            QVERIFY(log.contains(logLine));
+        // Its answers reach no editor; nothing else is sent.
+        for (const char *key : {"T1", "TX"})
+            QVERIFY(fence(workspace, plant.ids.value(QString::fromLatin1(key))));
+        QVERIFY(repliesOf(emitted, setValue).isEmpty());
+        QCOMPARE(instructions(plant.ids.value(QStringLiteral("T1")), setValue).size(), sentState.isEmpty() ? 0 : 1);
     }
 
     void connectionQueries()
