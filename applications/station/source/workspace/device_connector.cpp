@@ -40,8 +40,8 @@ void DeviceConnector::connectDevices()
         return;
     }
 
-    // The slots are the workspace's own; the string form keeps the
-    // connections unique over every chain that ends well.
+    // The slots are the workspace's private ones, reached by name; unique,
+    // since every chain that ends well comes through here.
     const auto unique = static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection);
     QObject::connect(manager, SIGNAL(sigPluginConnectionChanged(QUuid, bool)), d.q,
                      SLOT(sltPluginConnectionChanged(QUuid, bool)), unique);

@@ -223,8 +223,7 @@ void ToolCommands::sendStopPointAutoCommand(const QUuid &toolId)
         D_LOG(critical) << "ERROR: positionningToolUuid is null";
         return;
     }
-    // Stopping is always let through: a tool that lost its connection
-    // mid-detection must not be left detecting once it is back.
+    // A stop is sent whatever the connection says.
     sendCommandInstruction(toolId, QStringLiteral("stopPointAuto"), {}, &ToolCommands::replyStopPointAuto);
 }
 
