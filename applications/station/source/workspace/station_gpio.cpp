@@ -47,6 +47,21 @@ bool hasType(const QJsonObject &channel, const QString &type)
     });
 }
 
+//! The bit pattern of a listener report: 0 when it is missing or not a number (text included).
+int reportedValue(const QVariant &value)
+{
+    switch (value.userType()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+        return value.toInt();
+    default:
+        return 0;
+    }
+}
+
 //! One candidate launch input before it is given its position.
 struct InputEntry
 {
@@ -154,7 +169,7 @@ bool StationGpio::replyIoSequenceLaunch(qulonglong instructionId, const QVariant
     if (instructionId == d.ioLaunchInstructionId)
         m_listenerAwaitsAcknowledge = false;
 
-    const int raw = reply.value(QStringLiteral("value")).toInt();
+    const int raw = reportedValue(reply.value(QStringLiteral("value")));
     int mask = 0;
     for (const QVariant &input : getInternalGpioLaunchInputs()) {
         const QVariantMap entry = input.toMap();
