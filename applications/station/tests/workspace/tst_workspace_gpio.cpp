@@ -4,6 +4,7 @@
 // What the workspace sends is read off the bus, what the tool reports is
 // played by the GPIO test tool.
 
+#include "instruction_records.h"
 #include "workspace_instruction_watch.h"
 
 #include <d_be_configuration.h>
@@ -51,6 +52,12 @@ QJsonObject toolChannel(const QString &id, const QString &type)
 QJsonObject wire(const QString &deviceChannel, const QString &toolChannelId)
 {
     return {{"id", deviceChannel}, {"value", toolChannelId}};
+}
+
+//! One sequence I/O relation for setRelations(); a null QVariant stands for a null relation.
+QVariant relation(int code, const QString &baseName)
+{
+    return QVariant(QVariantList{code, baseName});
 }
 
 //! The tool of most tests: outputs 1 (wired) and 2, inputs 1, 2 and 10 with 1 and 10 wired, one analogue input.
@@ -130,15 +137,9 @@ private:
     //! Starts the listener and waits until the tool runs it.
     bool startListening()
     {
-        const auto listeners = [this] {
-            int count = 0;
-            for (const QVariantMap &record : m_bench.records("instruction", m_tool))
-                count += record.value("name") == c_listenToAll ? 1 : 0;
-            return count;
-        };
-        const int before = listeners();
+        const int before = WorkspaceTests::instructionsTo(m_bench, m_tool, c_listenToAll).size();
         m_workspace->setGpioListener(true);
-        return waitUntil([&] { return listeners() > before; });
+        return WorkspaceTests::waitForInstructions(m_bench, m_tool, c_listenToAll, before + 1);
     }
 
     //! The tool reports \a value on its listener; true once the workspace has taken the report.
@@ -288,7 +289,7 @@ private Q_SLOTS:
         QCOMPARE(inputs.at(31).toMap(), (QVariantMap{{"name", "I32"}, {"value", 0}, {"enabled", true}}));
 
         // Bit 31 alone is the code INT_MIN: no relation may ever match it.
-        setRelations({QVariantList{INT_MIN, "HIGH"}, QVariantList{1, "LOW"}});
+        setRelations({relation(INT_MIN, "HIGH"), relation(1, "LOW")});
         m_configuration->setSequenceIoLaunch(true);
         QVERIFY(startListening());
         log.clear();
@@ -306,7 +307,6 @@ private Q_SLOTS:
         QTest::addColumn<QVariantMap>("report");
         QTest::addColumn<QStringList>("expected");
 
-        const auto relation = [](int code, const QString &name) { return QVariant(QVariantList{code, name}); };
         QTest::newRow("unwired input masked out")
             << QVariantList{relation(7, "SEQ7"), relation(3, "SEQ3")} << true << QVariantMap{{"value", 7}}
             << QStringList{"SEQ3"};
@@ -364,7 +364,7 @@ private Q_SLOTS:
     void repeatedStartKeepsTheListener()
     {
         QVERIFY(loadStation(GpioTool()));
-        setRelations({QVariantList{3, "SEQ3"}});
+        setRelations({relation(3, "SEQ3")});
         m_configuration->setSequenceIoLaunch(true);
         // Twice before the tool can have acknowledged the first, once after.
         m_workspace->setGpioListener(true);
@@ -389,7 +389,7 @@ private Q_SLOTS:
         QVERIFY(m_bench.waitForRecord([this](const QVariantMap &record) {
             return record.value("event") == "stop" && QUuid(record.value("objectId").toString()) == m_tool;
         }));
-        QCOMPARE(m_watch.count(c_stopListening, m_tool), 1);
+        QVERIFY(waitUntil([this] { return m_watch.count(c_stopListening, m_tool) == 1; }));
 
         QVERIFY(startListening());
         QCOMPARE(m_watch.count(c_listenToAll, m_tool), 2);
@@ -406,7 +406,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, stopFirst);
         QVERIFY(loadStation(GpioTool()));
-        setRelations({QVariantList{3, "SEQ3"}});
+        setRelations({relation(3, "SEQ3")});
         m_configuration->setSequenceIoLaunch(true);
         QVERIFY(startListening());
 
@@ -424,7 +424,7 @@ private Q_SLOTS:
         QCOMPARE(m_watch.count(c_listenToAll, m_tool), 2);
 
         QVERIFY(report({{"value", 3}}));
-        QCOMPARE(startedSequences().last(), QStringLiteral("SEQ3"));
+        QCOMPARE(startedSequences().value(startedSequences().size() - 1), QStringLiteral("SEQ3"));
     }
 
     void launchDisabledSendsNothing()

@@ -2,6 +2,7 @@
 // a topology loaded by the real plug-in manager, the identity each test
 // instance reports, and what the workspace makes of it.
 
+#include "instruction_records.h"
 #include "workspace_instruction_watch.h"
 
 #include <wait_helpers.h>
@@ -71,20 +72,12 @@ private:
         return waitUntil([&] { return !toolsDone.isEmpty(); }) && toolsDone.first().first().toBool();
     }
 
-    int getInfoRecords(const QUuid &objectId) const
-    {
-        int count = 0;
-        for (const QVariantMap &record : m_bench.records("instruction", objectId))
-            count += record.value("name") == c_getInfo ? 1 : 0;
-        return count;
-    }
-
     //! Asks \a objectId for its identity and waits until the instance runs the instruction.
     bool ask(const QUuid &objectId)
     {
-        const int before = getInfoRecords(objectId);
+        const int before = WorkspaceTests::instructionsTo(m_bench, objectId, c_getInfo).size();
         m_workspace->sendGetInfoForIdentityCheck(objectId);
-        return waitUntil([&] { return getInfoRecords(objectId) > before; });
+        return WorkspaceTests::waitForInstructions(m_bench, objectId, c_getInfo, before + 1);
     }
 
     //! \a objectId answers \a reply; true once the workspace has taken it.
