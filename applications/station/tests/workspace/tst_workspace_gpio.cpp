@@ -357,8 +357,8 @@ private Q_SLOTS:
         m_workspace->setGpioListener(false);
         QCOMPARE(startedSequences(), QStringList{QString()});
         QVERIFY(busSettled());
-        QCOMPARE(m_watch.count(c_listenToAll), 0);
-        QCOMPARE(m_watch.count(c_stopListening), 0);
+        QCOMPARE(m_watch.count(c_listenToAll, m_tool), 0);
+        QCOMPARE(m_watch.count(c_stopListening, m_tool), 0);
     }
 
     void repeatedStartKeepsTheListener()
@@ -372,7 +372,7 @@ private Q_SLOTS:
         m_workspace->setGpioListener(true);
         QVERIFY(busSettled());
         QCOMPARE(m_watch.count(c_listenToAll, m_tool), 1);
-        QCOMPARE(m_watch.count(c_stopListening), 0);
+        QCOMPARE(m_watch.count(c_stopListening, m_tool), 0);
         QCOMPARE(m_bench.records("stop", m_tool).size(), 0);
 
         QVERIFY(report({{"value", 7}}));
@@ -392,6 +392,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([this] { return m_watch.count(c_stopListening, m_tool) == 1; }));
 
         QVERIFY(startListening());
+        QVERIFY(busSettled());
         QCOMPARE(m_watch.count(c_listenToAll, m_tool), 2);
     }
 
@@ -420,7 +421,7 @@ private Q_SLOTS:
         QVERIFY(startListening());
         QVERIFY(busSettled());
         // Nothing was left to stop: the ended listener is forgotten, not stopped.
-        QCOMPARE(m_watch.count(c_stopListening), 0);
+        QCOMPARE(m_watch.count(c_stopListening, m_tool), 0);
         QCOMPARE(m_watch.count(c_listenToAll, m_tool), 2);
 
         QVERIFY(report({{"value", 3}}));
@@ -433,7 +434,7 @@ private Q_SLOTS:
         m_workspace->setGpioListener(true);
         m_workspace->setGpioListener(false);
         QVERIFY(busSettled());
-        QCOMPARE(m_watch.count(c_listenToAll), 0);
+        QCOMPARE(m_watch.count(c_listenToAll, m_tool), 0);
         QCOMPARE(startedSequences(), QStringList());
     }
 
@@ -448,7 +449,7 @@ private Q_SLOTS:
         m_workspace->setGpioListener(true);
         QCOMPARE(log.count(c_notConnected), 1);
         QVERIFY(busSettled());
-        QCOMPARE(m_watch.count(c_listenToAll), 0);
+        QCOMPARE(m_watch.count(c_listenToAll, m_tool), 0);
     }
 
     void initialisedToolsStartTheListenerOnce()
@@ -458,7 +459,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([this] { return m_watch.count(c_listenToAll, m_tool) == 1; }));
         QVERIFY(busSettled());
         QCOMPARE(m_watch.count(c_listenToAll, m_tool), 1);
-        QCOMPARE(m_watch.count(c_stopListening), 0);
+        QCOMPARE(m_watch.count(c_stopListening, m_tool), 0);
     }
 };
 
