@@ -16,6 +16,7 @@ class FakeApplication : public QObject
     Q_PROPERTY(QStringList logLines READ logLines NOTIFY logLinesChanged)
     Q_PROPERTY(QString currentLanguageCode MEMBER m_currentLanguageCode)
     Q_PROPERTY(QStringList scriptCalls READ scriptCalls NOTIFY scriptCallsChanged)
+    Q_PROPERTY(QStringList maintenanceCalls READ maintenanceCalls NOTIFY maintenanceCallsChanged)
 
 public:
     explicit FakeApplication(QObject *parent = nullptr);
@@ -34,6 +35,18 @@ public:
     Q_INVOKABLE QString addScriptDataFile(const QString &path);
     Q_INVOKABLE void clearScriptCalls();
 
+    // The maintenance view's requests, recorded in maintenanceCalls as
+    // "initializeMaintenanceGraph()" and "getPluginResource(<id>, <name>)";
+    // the test answers with letPluginResource().
+    QStringList maintenanceCalls() const { return m_maintenanceCalls; }
+    Q_INVOKABLE void initializeMaintenanceGraph();
+    Q_INVOKABLE void getPluginResource(const QString &objectId, const QString &resourceName);
+    Q_INVOKABLE void clearMaintenanceCalls();
+    // The test plug-ins' maintenance panel, fitted to the element as a
+    // plug-in fits its resources before handing them out.
+    Q_INVOKABLE QString maintenancePanelText(const QString &objectId, const QString &name,
+                                             const QString &reference) const;
+
 Q_SIGNALS:
     void isEditorOnlyChanged();
     void logLinesChanged();
@@ -41,12 +54,15 @@ Q_SIGNALS:
     void sigCmdCbValidate();
     void notificationRequested(const QString &kind, const QString &message);
     void scriptCallsChanged();
+    void maintenanceCallsChanged();
+    void letPluginResource(const QString &objectId, const QString &resourceName, const QString &resourceContent);
 
 private:
     bool m_isEditorOnly = false;
     QString m_currentLanguageCode = QStringLiteral("en");
     QStringList m_logLines;
     QStringList m_scriptCalls;
+    QStringList m_maintenanceCalls;
 };
 
 } // namespace StationQmlTest
