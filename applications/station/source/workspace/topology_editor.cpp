@@ -223,6 +223,20 @@ void TopologyEditor::updatePluginParameters(const QUuid &objectId, const QVarian
     element->setConfiguration(QStringLiteral("parameters"), parameters);
 }
 
+template<class T>
+int TopologyEditor::rowOf(const QList<QSharedPointer<T>> &items, const QUuid &objectId, const char *nullEntry) const
+{
+    for (int i = 0; i < items.size(); ++i) {
+        if (!items.at(i)) {
+            D_LOG(critical) << nullEntry << i << "is null";
+            continue;
+        }
+        if (items.at(i)->objId == objectId)
+            return i;
+    }
+    return -1;
+}
+
 bool TopologyEditor::deleteDevice(const QString &objectId, bool allowOnBoardGpioDevice)
 {
     const QUuid id(objectId);
@@ -231,18 +245,8 @@ bool TopologyEditor::deleteDevice(const QString &objectId, bool allowOnBoardGpio
         return false;
     }
 
-    int row = -1;
     const auto &devices = d.devices->m_items;
-    for (int i = 0; i < devices.size(); ++i) {
-        if (!devices.at(i)) {
-            D_LOG(critical) << "Workspace::deleteDevice: device at index" << i << "is null";
-            continue;
-        }
-        if (devices.at(i)->objId == id) {
-            row = i;
-            break;
-        }
-    }
+    const int row = rowOf(devices, id, "Workspace::deleteDevice: device at index");
     if (row < 0)
         return true;
 
@@ -314,18 +318,8 @@ bool TopologyEditor::deleteTool(const QString &objectId, bool deleteEmptiedDevic
     if (objectId.isEmpty() || !d.elements.contains(id))
         return false;
 
-    int row = -1;
     const auto &tools = d.tools->m_items;
-    for (int i = 0; i < tools.size(); ++i) {
-        if (!tools.at(i)) {
-            D_LOG(critical) << "Workspace::deleteTool: tool at index" << i << "is null";
-            continue;
-        }
-        if (tools.at(i)->objId == id) {
-            row = i;
-            break;
-        }
-    }
+    const int row = rowOf(tools, id, "Workspace::deleteTool: tool at index");
     if (row < 0)
         return true;
 
