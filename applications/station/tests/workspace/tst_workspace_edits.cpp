@@ -87,6 +87,15 @@ QJsonValue savedLinkChannels(const QJsonObject &entry, const QUuid &objectId)
     return QJsonValue::Undefined;
 }
 
+// A driver plug-in that declares the parameters \a declared (id, default value) in its order.
+QJsonObject driverDeclaring(const QList<QPair<QString, int>> &declared)
+{
+    QJsonArray parameters;
+    for (const auto &parameter : declared)
+        parameters.append(QJsonObject { { "id", parameter.first }, { "value", parameter.second } });
+    return QJsonObject { { "description", QJsonObject { { "parameters", parameters } } } };
+}
+
 // A topology described by symbols: each symbol gets a fresh object id.
 class Topology
 {
@@ -437,12 +446,8 @@ void TestWorkspaceEdits::deviceAddedAtRunTime()
     m_bench->setBehaviour(c_devicePlugin.toString(),
                           QJsonObject { { "description",
                                           QJsonObject { { "driverDefaultParameters",
-                                                          QJsonArray { QJsonObject { { "id", "port" }, { "value", 502 } },
-                                                                       QJsonObject { { "id", "timeout" }, { "value", 9 } } } } } } });
-    m_bench->setBehaviour(c_driverPlugin.toString(),
-                          QJsonObject { { "description",
-                                          QJsonObject { { "parameters",
-                                                          QJsonArray { QJsonObject { { "id", "timeout" }, { "value", 5 } } } } } } });
+                                                          QJsonArray { QJsonObject { { "id", "port" }, { "value", 502 } } } } } } });
+    m_bench->setBehaviour(c_driverPlugin.toString(), driverDeclaring({ { "timeout", 5 }, { "port", 1 } }));
     m_bench->clearRecords();
 
     QSignalSpy chainDone(m_workspace.get(), &Workspace::sigInitPluginsDone);
@@ -479,7 +484,7 @@ void TestWorkspaceEdits::deviceAddedAtRunTime()
     QCOMPARE(inits, (QList<QUuid> { driver, device }));
     QCOMPARE(QUuid(deviceInit.value("lowerIds").toMap().value("driver").toString()), driver);
 
-    // The driver's own parameters first, then the device's defaults it lacks.
+    // The driver's parameters as it declares them, with the device's values.
     const QVariantList driverParameters = driverInit.value("parameters").toMap().value("parameters").toList();
     QStringList ids;
     for (const QVariant &parameter : driverParameters)
@@ -505,6 +510,7 @@ void TestWorkspaceEdits::devicesAddedBackToBack()
     };
     m_bench->setBehaviour(c_devicePlugin.toString(), defaults(1001));
     m_bench->setBehaviour(otherDevicePlugin.toString(), defaults(2002));
+    m_bench->setBehaviour(c_driverPlugin.toString(), driverDeclaring({ { "port", 1 } }));
     m_bench->clearRecords();
 
     QSignalSpy chainDone(m_workspace.get(), &Workspace::sigInitPluginsDone);
