@@ -41,6 +41,15 @@ PTestWorkspaceElement::PTestWorkspaceElement(const QUuid &objectUuid, QObject *p
     setProperty(QStringLiteral("typeName"), QString::fromLatin1(pluginSubTypeName()), false);
     if (pluginType() == IPlugin::Tool)
         setProperty(QStringLiteral("toolType"), int(WS_TEST_TOOL_TYPE), false);
+    // Listen for the manager's initialisation from the start: the request
+    // may come before the instance's thread has run initPluginCommands().
+    // Its slot is connected before the base's, so it always runs first; the
+    // answer follows the base's own, held back in initPluginCommands().
+    if (DPluginFactory *factory = DPluginFactory::existingInstance())
+        connect(factory, &DPluginFactory::sigInitPluginInstance, this, &PTestWorkspaceElement::takeInitialisation,
+                Qt::QueuedConnection);
+    connect(this, &DAbstractPlugin::sigInstanceInitDone, this, &PTestWorkspaceElement::answerInitialisation,
+            Qt::DirectConnection);
 }
 
 PTestWorkspaceElement::~PTestWorkspaceElement()
@@ -145,13 +154,10 @@ void PTestWorkspaceElement::initPluginCommands()
 
     // The answer to the manager's initialisation is the behaviour's: the
     // base's own answer is held back, and the instance answers in its place
-    // once it has recorded what it got. The base runs the initialisation
-    // first (its slot was connected first), so the instance is initialised
-    // when the answer goes.
+    // (takeInitialisation()) once the base has run the initialisation and
+    // the instance has recorded what it got.
     if (DPluginFactory *factory = DPluginFactory::existingInstance()) {
         disconnect(this, &DAbstractPlugin::sigInstanceInitDone, factory, &DPluginFactory::sigInstanceReadyToWork);
-        connect(factory, &DPluginFactory::sigInitPluginInstance, this, &PTestWorkspaceElement::takeInitialisation,
-                Qt::QueuedConnection);
         connect(this, &PTestWorkspaceElement::sigInitialisationAnswered, factory,
                 &DPluginFactory::sigInstanceReadyToWork, Qt::QueuedConnection);
     } else {
@@ -166,11 +172,19 @@ void PTestWorkspaceElement::takeInitialisation(const QUuid &objectId, const QVar
     if (objectId != objectUuid() || m_initialised)
         return;
     m_initialised = true;
-    appendRecord(QStringLiteral("init"),
-                 { { QStringLiteral("lowerIds"), lowerIds }, { QStringLiteral("parameters"), parameters } });
+    m_initLowerIds = lowerIds;
+    m_initParameters = parameters;
+}
+
+void PTestWorkspaceElement::answerInitialisation(const QUuid &objectId, bool initialised)
+{
+    if (objectId != objectUuid() || !m_initialised)
+        return;
+    appendRecord(QStringLiteral("init"), { { QStringLiteral("lowerIds"), m_initLowerIds },
+                                           { QStringLiteral("parameters"), m_initParameters } });
     if (m_behaviour.value(QStringLiteral("initSilent")).toBool())
         return;
-    const bool doneOk = isInitDone() && m_behaviour.value(QStringLiteral("initOk")).toBool(true);
+    const bool doneOk = initialised && m_behaviour.value(QStringLiteral("initOk")).toBool(true);
     const int delayMs = m_behaviour.value(QStringLiteral("initDelayMs")).toInt();
     if (delayMs > 0)
         QTimer::singleShot(delayMs, this, [this, doneOk] { emit sigInitialisationAnswered(objectUuid(), doneOk); });

@@ -93,6 +93,7 @@ private:
     QJsonObject lookUpBehaviour() const;
     bool hasConnectCommand() const;
     void takeInitialisation(const QUuid &objectId, const QVariantMap &lowerIds, const QVariantMap &parameters);
+    void answerInitialisation(const QUuid &objectId, bool initialised);
     void reportConnection(bool connected);
     void steer(const QString &code, const QVariantMap &data);
     void appendRecord(const QString &event, const QVariantMap &fields = {}) const;
@@ -103,6 +104,9 @@ private:
     QJsonObject m_description;
     bool m_built = false;
     bool m_initialised = false;
+    //! The manager's initialisation request, kept until the base has run it.
+    QVariantMap m_initLowerIds;
+    QVariantMap m_initParameters;
 };
 
 } // namespace STATION_PLUGIN_NAMESPACE
