@@ -29,9 +29,10 @@ namespace {
 
 constexpr int c_chainMs = 30000;
 
-const QUuid c_devicePlugin = WorkspaceBench::c_devicePluginId;
-const QUuid c_driverPlugin = WorkspaceBench::c_driverPluginId;
-const QUuid c_toolPlugin = WorkspaceBench::c_toolPluginId;
+// References, so that they never read the bench's ids before those are made.
+const QUuid &c_devicePlugin = WorkspaceBench::c_devicePluginId;
+const QUuid &c_driverPlugin = WorkspaceBench::c_driverPluginId;
+const QUuid &c_toolPlugin = WorkspaceBench::c_toolPluginId;
 
 QJsonObject readJsonFile(const QString &path)
 {
@@ -716,7 +717,16 @@ void TestWorkspaceEdits::saveWritesEveryElement()
     QVERIFY(elements.contains(topology.id("END").toString()));
     QCOMPARE(elements.value(topology.id("T2").toString()).toObject().value("name").toString(), QStringLiteral("Beta"));
 
-    // The written file loads the same plant.
+    // The written file loads the same plant, once the first one is gone.
+    m_workspace->unloadAll();
+    QVERIFY(StationTest::waitUntil(
+        [&] {
+            QSet<QUuid> deleted;
+            for (const QVariantMap &record : m_bench->records("delete"))
+                deleted.insert(QUuid(record.value("objectId").toString()));
+            return deleted.contains(firstBuilds);
+        },
+        c_chainMs));
     m_workspace.reset();
     m_bench->clearRecords();
     m_workspace = std::make_unique<Workspace>(nullptr, m_bench->mainConfig());
