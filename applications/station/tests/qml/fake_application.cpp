@@ -44,6 +44,19 @@ void FakeApplication::clearScriptCalls()
     emit scriptCallsChanged();
 }
 
+bool FakeApplication::connectDevice(const QString &objectId)
+{
+    m_connectDeviceCalls.append(objectId);
+    emit connectDeviceCallsChanged();
+    return m_connectDeviceResult;
+}
+
+void FakeApplication::clearConnectDeviceCalls()
+{
+    m_connectDeviceCalls.clear();
+    emit connectDeviceCallsChanged();
+}
+
 void FakeApplication::initializeMaintenanceGraph()
 {
     m_maintenanceCalls.append(QStringLiteral("initializeMaintenanceGraph()"));

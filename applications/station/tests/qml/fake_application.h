@@ -16,6 +16,8 @@ class FakeApplication : public QObject
     Q_PROPERTY(QStringList logLines READ logLines NOTIFY logLinesChanged)
     Q_PROPERTY(QString currentLanguageCode MEMBER m_currentLanguageCode)
     Q_PROPERTY(QStringList scriptCalls READ scriptCalls NOTIFY scriptCallsChanged)
+    Q_PROPERTY(QStringList connectDeviceCalls READ connectDeviceCalls NOTIFY connectDeviceCallsChanged)
+    Q_PROPERTY(bool connectDeviceResult MEMBER m_connectDeviceResult)
     Q_PROPERTY(QStringList maintenanceCalls READ maintenanceCalls NOTIFY maintenanceCallsChanged)
 
 public:
@@ -35,6 +37,11 @@ public:
     Q_INVOKABLE QString addScriptDataFile(const QString &path);
     Q_INVOKABLE void clearScriptCalls();
 
+    // The reconnection of a device: each call's object id is recorded in
+    // connectDeviceCalls, and answered with connectDeviceResult.
+    QStringList connectDeviceCalls() const { return m_connectDeviceCalls; }
+    Q_INVOKABLE bool connectDevice(const QString &objectId);
+    Q_INVOKABLE void clearConnectDeviceCalls();
     // The maintenance view's requests, recorded in maintenanceCalls as
     // "initializeMaintenanceGraph()" and "getPluginResource(<id>, <name>)";
     // the test answers with letPluginResource().
@@ -54,6 +61,7 @@ Q_SIGNALS:
     void sigCmdCbValidate();
     void notificationRequested(const QString &kind, const QString &message);
     void scriptCallsChanged();
+    void connectDeviceCallsChanged();
     void maintenanceCallsChanged();
     void letPluginResource(const QString &objectId, const QString &resourceName, const QString &resourceContent);
 
@@ -62,6 +70,8 @@ private:
     QString m_currentLanguageCode = QStringLiteral("en");
     QStringList m_logLines;
     QStringList m_scriptCalls;
+    QStringList m_connectDeviceCalls;
+    bool m_connectDeviceResult = true;
     QStringList m_maintenanceCalls;
 };
 
