@@ -485,14 +485,11 @@ void TestWorkspaceEdits::deviceAddedAtRunTime()
     QCOMPARE(inits, (QList<QUuid> { driver, device }));
     QCOMPARE(QUuid(deviceInit.value("lowerIds").toMap().value("driver").toString()), driver);
 
-    // The driver's parameters as it declares them, with the device's values.
-    const QVariantList driverParameters = driverInit.value("parameters").toMap().value("parameters").toList();
-    QStringList ids;
-    for (const QVariant &parameter : driverParameters)
-        ids.append(parameter.toMap().value("id").toString());
-    QCOMPARE(ids, (QStringList { "timeout", "port" }));
-    QCOMPARE(driverParameters.at(0).toMap().value("value").toInt(), 5);
-    QCOMPARE(driverParameters.at(1).toMap().value("value").toInt(), 502);
+    // The parameters the driver declares, with the device's value where it gives one.
+    QMap<QString, int> driverParameters;
+    for (const QVariant &parameter : driverInit.value("parameters").toMap().value("parameters").toList())
+        driverParameters.insert(parameter.toMap().value("id").toString(), parameter.toMap().value("value").toInt());
+    QCOMPARE(driverParameters, (QMap<QString, int> { { "timeout", 5 }, { "port", 502 } }));
 }
 
 void TestWorkspaceEdits::devicesAddedBackToBack()
