@@ -28,4 +28,9 @@ Theme {
     widgetBackgroundColorLighter: activeTheme.widgetBackgroundColorLighter
     widgetBackgroundColorDarker: activeTheme.widgetBackgroundColorDarker
     widgetForegroundColor: activeTheme.widgetForegroundColor
+
+    // The maintenance view: the topology graph drawn a little smaller than
+    // in the editor, beside a fixed column for the element's own panel.
+    readonly property real workspaceGraphZoomFactor: 0.78
+    readonly property real workspaceGraphRightColumnWidth: 460
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonArray>
+#include <QList>
 #include <QSharedPointer>
 #include <QString>
 #include <QUuid>
@@ -28,6 +29,10 @@ public:
     bool deleteTool(const QString &objectId, bool deleteEmptiedDevice);
 
 private:
+    //! The row of \a objectId in \a items, or -1; null entries on the way are logged with \a nullEntry.
+    template<class T>
+    int rowOf(const QList<QSharedPointer<T>> &items, const QUuid &objectId, const char *nullEntry) const;
+
     WorkspacePrivate &d;
 };
 

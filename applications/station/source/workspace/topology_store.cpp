@@ -3,10 +3,104 @@
 #include "workspace.h"
 #include "workspace_p.h"
 
+#include <d_main_configuration_lock.h>
+#include <d_utilities_files.h>
+#include <d_utilities_log.h>
+#include <device.h>
+#include <element.h>
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QWriteLocker>
+
 namespace StationWorkspace {
 
-void TopologyStore::saveSettings() {}
-void TopologyStore::unloadAll() {}
-void TopologyStore::disconnectTools() {}
+void TopologyStore::saveSettings()
+{
+    QJsonObject elements;
+    for (auto entry = d.elements.cbegin(); entry != d.elements.cend(); ++entry) {
+        QJsonObject saved;
+        if (const QSharedPointer<Element> &element = entry.value())
+            element->save(saved, d.q->getPuginDefaultConfig(element->plgId));
+        elements.insert(entry.key().toString(), saved);
+    }
+    // Local time, to the second, without zone: what the file has always carried.
+    const QJsonObject document {
+        { QStringLiteral("elements"), elements },
+        { QStringLiteral("lastModification"),
+          QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) },
+    };
+
+    if (d.elementsFilePath.isEmpty()) {
+        D_LOG(warning) << "Couldn't open save file.";
+        return;
+    }
+    QSaveFile file(d.elementsFilePath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        D_LOG(warning) << "Couldn't open save file.";
+        return;
+    }
+    const QByteArray content = QJsonDocument(document).toJson(QJsonDocument::Indented);
+    if (file.write(content) != content.size()) {
+        D_LOG(critical) << " Error: Failure to write content of the elements configuartion file" << d.elementsFilePath;
+        file.cancelWriting();
+        return;
+    }
+    if (!commitSaveFile(file))
+        D_LOG(critical) << "ERROR: Failure to save the elements configuration file" << d.elementsFilePath;
+}
+
+void TopologyStore::unloadAll()
+{
+    if (d.mainConfig) {
+        QWriteLocker locker(&mainConfigurationLock());
+        d.mainConfig->remove(QStringLiteral("elements"));
+    }
+    d.elementsFilePath.clear();
+    d.elementsConfig = QJsonObject();
+
+    // A device takes its tools and its driver with it.
+    while (!d.devices->m_items.isEmpty()) {
+        const QSharedPointer<Device> device = d.devices->m_items.constFirst();
+        if (!device) {
+            D_LOG(critical) << "Workspace::unloadAll: first device is null";
+            d.devices->removeAt(0);
+            continue;
+        }
+        if (!d.editor.deleteDevice(device->getObjectId(), true)) {
+            D_LOG(critical) << "ERROR: Failure to remove device" << device->getObjectId();
+            break;
+        }
+    }
+
+    // What is left: the root, the end elements, and whatever no device held.
+    while (!d.elements.isEmpty()) {
+        const auto first = d.elements.begin();
+        const QUuid objectId = first.key();
+        const bool isNull = first.value().isNull();
+        d.elements.erase(first);
+        if (isNull) {
+            D_LOG(critical) << "Workspace::unloadAll: first element is null";
+            continue;
+        }
+        emit d.q->sigDeleteInstance(objectId);
+    }
+
+    d.q->resetWorkspace();
+    emit d.q->sigWorkspaceChanged();
+}
+
+void TopologyStore::disconnectTools()
+{
+    if (!d.instructionRunner) {
+        D_LOG(critical) << "ERROR: Failure to get the instructionRunner pointer";
+        return;
+    }
+    for (const qulonglong instructionId : qAsConst(d.connectInstructions)) {
+        if (instructionId != 0)
+            d.instructionRunner->stopTheInstruction(instructionId);
+    }
+}
 
 } // namespace StationWorkspace

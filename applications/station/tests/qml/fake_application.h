@@ -18,6 +18,7 @@ class FakeApplication : public QObject
     Q_PROPERTY(QStringList scriptCalls READ scriptCalls NOTIFY scriptCallsChanged)
     Q_PROPERTY(QStringList connectDeviceCalls READ connectDeviceCalls NOTIFY connectDeviceCallsChanged)
     Q_PROPERTY(bool connectDeviceResult MEMBER m_connectDeviceResult)
+    Q_PROPERTY(QStringList maintenanceCalls READ maintenanceCalls NOTIFY maintenanceCallsChanged)
 
 public:
     explicit FakeApplication(QObject *parent = nullptr);
@@ -41,6 +42,17 @@ public:
     QStringList connectDeviceCalls() const { return m_connectDeviceCalls; }
     Q_INVOKABLE bool connectDevice(const QString &objectId);
     Q_INVOKABLE void clearConnectDeviceCalls();
+    // The maintenance view's requests, recorded in maintenanceCalls as
+    // "initializeMaintenanceGraph()" and "getPluginResource(<id>, <name>)";
+    // the test answers with letPluginResource().
+    QStringList maintenanceCalls() const { return m_maintenanceCalls; }
+    Q_INVOKABLE void initializeMaintenanceGraph();
+    Q_INVOKABLE void getPluginResource(const QString &objectId, const QString &resourceName);
+    Q_INVOKABLE void clearMaintenanceCalls();
+    // The test plug-ins' maintenance panel, fitted to the element as a
+    // plug-in fits its resources before handing them out.
+    Q_INVOKABLE QString maintenancePanelText(const QString &objectId, const QString &name,
+                                             const QString &reference) const;
 
 Q_SIGNALS:
     void isEditorOnlyChanged();
@@ -50,6 +62,8 @@ Q_SIGNALS:
     void notificationRequested(const QString &kind, const QString &message);
     void scriptCallsChanged();
     void connectDeviceCallsChanged();
+    void maintenanceCallsChanged();
+    void letPluginResource(const QString &objectId, const QString &resourceName, const QString &resourceContent);
 
 private:
     bool m_isEditorOnly = false;
@@ -58,6 +72,7 @@ private:
     QStringList m_scriptCalls;
     QStringList m_connectDeviceCalls;
     bool m_connectDeviceResult = true;
+    QStringList m_maintenanceCalls;
 };
 
 } // namespace StationQmlTest

@@ -1,0 +1,89 @@
+import QtQuick 2.15
+import "../widgets"
+import "../workplace"
+
+// The maintenance page's view of the workspace: the topology graph on the
+// left and, on the right, the maintenance panel that the plug-in of the
+// picked device or tool provides.
+Item {
+    id: maintenanceWorkspace
+
+    readonly property string panelResourceName: "maintenance_panel.qml"
+    // The node picked last ({uuid, type}); only its panel is ever shown.
+    property var selectedNode: null
+    readonly property Item maintenancePanel: d.panel
+
+    QtObject {
+        id: d
+        property Item panel: null
+
+        function destroyPanel() {
+            if (panel) {
+                panel.destroy()
+                panel = null
+            }
+        }
+    }
+
+    function selectNode(node) {
+        selectedNode = node
+        d.destroyPanel()
+        if (node)
+            application.getPluginResource(node.uuid, panelResourceName)
+    }
+
+    Row {
+        anchors.fill: parent
+        spacing: Style.defSpacing
+
+        UiTile {
+            id: graphTile
+            objectName: "maintenanceGraphTile"
+            width: parent.width - panelTile.width - parent.spacing
+            height: parent.height
+
+            Workplace {
+                id: maintenanceGraph
+                objectName: "maintenanceGraph"
+                anchors.fill: parent
+                workplaceName: "maintenanceGraph"
+                enableDragX: false
+                zoom: Style.workspaceGraphZoomFactor
+                onSigOnNodeClicked: maintenanceWorkspace.selectNode(node)
+                Component.onCompleted: application.initializeMaintenanceGraph()
+            }
+        }
+
+        UiTile {
+            id: panelTile
+            objectName: "maintenancePanelTile"
+            width: Style.workspaceGraphRightColumnWidth
+            height: parent.height
+        }
+    }
+
+    Connections {
+        target: application
+
+        function onLetPluginResource(objectId, resourceName, resourceContent) {
+            // Answers come for every resource request of the station; a late
+            // answer for a node picked before is not this view's any more.
+            if (!selectedNode || String(objectId) !== String(selectedNode.uuid)
+                    || resourceName !== panelResourceName || !resourceContent)
+                return
+            d.destroyPanel()
+            var panel = null
+            try {
+                panel = Qt.createQmlObject(resourceContent, panelTile, "maintenancePanel")
+            } catch (error) {
+                console.warn("The maintenance panel of", objectId, "cannot be shown:", error.message)
+                return
+            }
+            panel.x = Qt.binding(function() { return panelTile.margins })
+            panel.y = Qt.binding(function() { return panelTile.margins / 2 })
+            panel.width = Qt.binding(function() { return panelTile.width - panel.x })
+            panel.height = Qt.binding(function() { return panelTile.height - panel.y - Style.brandCorner.height })
+            d.panel = panel
+        }
+    }
+}
