@@ -106,45 +106,45 @@ bool HeadlessStation::addQuendoScrewdriver(quint16 port, const QVariantMap &devi
 
     // The station's own start: the workspace over the system configuration, given the element file.
     m_workspace.reset(new Workspace(nullptr, m_bench.configuration()));
-    const bool ready = waitUntilReady([this] { return m_workspace->initialize(elementsFilePath()); });
-    return ready && m_deviceSender.joinBus(m_deviceId) && m_driverSender.joinBus(m_driverId)
-        && m_toolSender.joinBus(m_toolId);
+    followReadiness();
+    if (!m_workspace->initialize(elementsFilePath()) || !waitUntilReady())
+        return false;
+    return m_deviceSender.joinBus(m_deviceId) && m_driverSender.joinBus(m_driverId) && m_toolSender.joinBus(m_toolId);
 }
 
 bool HeadlessStation::reconnect()
 {
     if (!m_workspace)
         return false;
-    // What the reconnect button of the station does: connect the tool's device again.
-    return waitUntilReady([this] { return m_workspace->connectDevice(m_toolId); });
+    // What the reconnect button does: connect the tool's device again. A device that is
+    // up already is left alone, as the button then only refreshes its list.
+    if (!m_ready)
+        m_workspace->connectDevice(m_toolId);
+    return waitUntilReady();
 }
 
-bool HeadlessStation::waitUntilReady(const std::function<bool()> &start)
+void HeadlessStation::followReadiness()
 {
     // The workspace sends "init" to each instance on its connection report, and says the
     // station is ready each time no "init" is left unanswered: only a report after the
     // tool came up covers the tool's own "init".
-    QObject context;
-    bool toolUp = false;
-    bool ready = false;
-    bool failed = false;
-    QObject::connect(m_workspace.data(), &Workspace::sigDeviceConnectionChanged, &context,
-        [&](const QUuid &objectId, bool connected) {
+    QObject::connect(m_workspace.data(), &Workspace::sigDeviceConnectionChanged, m_workspace.data(),
+        [this](const QUuid &objectId, bool connected) {
             if (objectId != m_toolId)
                 return;
-            toolUp = connected;
-            ready = false;
+            m_toolUp = connected;
+            m_ready = false;
         });
-    QObject::connect(m_workspace.data(), &Workspace::sigInitToolsDone, &context, [&](bool doneOk) {
-        if (doneOk && toolUp)
-            ready = true;
+    QObject::connect(m_workspace.data(), &Workspace::sigInitToolsDone, m_workspace.data(), [this](bool doneOk) {
+        if (doneOk && m_toolUp)
+            m_ready = true;
     });
-    QObject::connect(m_workspace.data(), &Workspace::sigInitPluginsDone, &context, [&](bool doneOk) {
-        failed = failed || !doneOk;
-    });
-    if (!start())
-        return false;
+    QObject::connect(m_workspace.data(), &Workspace::sigInitPluginsDone, m_workspace.data(),
+        [this](bool doneOk) { m_initFailed = m_initFailed || !doneOk; });
+}
 
+bool HeadlessStation::waitUntilReady()
+{
     DPluginsManager *manager = m_bench.manager().manager();
     const auto chainConnected = [&] {
         for (const QUuid &objectId : { m_driverId, m_deviceId, m_toolId }) {
@@ -154,9 +154,9 @@ bool HeadlessStation::waitUntilReady(const std::function<bool()> &start)
         }
         return true;
     };
-    if (!waitUntil([&] { return failed || (ready && chainConnected()); }, c_eventuallyMs) || failed) {
-        qWarning() << "HeadlessStation: the workspace did not bring the chain up; the station"
-                   << (failed ? "failed to initialise its plug-ins" : "did not report itself ready");
+    if (!waitUntil([&] { return m_initFailed || (m_ready && chainConnected()); }, c_eventuallyMs) || m_initFailed) {
+        qWarning() << "HeadlessStation: the workspace did not bring the chain up;"
+                   << (m_initFailed ? "the initialisation of the instances failed" : "the station is not ready");
         return false;
     }
     return true;

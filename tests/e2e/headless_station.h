@@ -10,8 +10,6 @@
 #include <QUuid>
 #include <QVariantMap>
 
-#include <functional>
-
 class Sequencer;
 class Workspace;
 
@@ -69,9 +67,9 @@ public:
 
     /*!
      * Asks the workspace to connect the device again after its link went
-     * down, as the operator's reconnect button does; true once the chain is
-     * connected again and the workspace reported the station ready after
-     * the tool's new "init".
+     * down, as the operator's reconnect button does (a chain that came back
+     * by itself is left alone); true once the chain is connected again and
+     * the workspace reported the station ready after the tool's new "init".
      */
     bool reconnect();
 
@@ -121,11 +119,10 @@ public:
 
 private:
     bool writeElementsFile(quint16 port, const QVariantMap &device) const;
-    /*!
-     * Runs \a start, then waits until the workspace reported the station
-     * ready after the tool came up and the chain's instances are connected.
-     */
-    bool waitUntilReady(const std::function<bool()> &start);
+    //! Follows the workspace's reports into m_ready and m_initFailed.
+    void followReadiness();
+    //! Waits until the station is ready with the chain's instances connected; false when it failed.
+    bool waitUntilReady();
 
     SequencerBench m_bench;
     InstructionSender m_driverSender;
@@ -135,6 +132,12 @@ private:
     QUuid m_deviceId;
     QUuid m_toolId;
     QScopedPointer<Workspace> m_workspace;
+    //! The tool's last connection report was "connected".
+    bool m_toolUp = false;
+    //! The workspace reported the station ready since the tool came up.
+    bool m_ready = false;
+    //! The workspace's initialisation of the instances failed.
+    bool m_initFailed = false;
 };
 
 } // namespace StationTest
