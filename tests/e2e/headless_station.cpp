@@ -57,6 +57,26 @@ QJsonObject elementEntry(const QUuid &objectId, const QUuid &pluginId, const QSt
     return entry;
 }
 
+/*!
+ * \a settings with its "channels" as the element file holds them: a list of
+ * channels, each with its "id", in place of a map by id.
+ */
+QVariantMap withChannelList(QVariantMap settings)
+{
+    const QString channelsKey = QStringLiteral("channels");
+    if (settings.value(channelsKey).userType() != QMetaType::QVariantMap)
+        return settings;
+    const QVariantMap byId = settings.value(channelsKey).toMap();
+    QVariantList channels;
+    for (auto it = byId.cbegin(); it != byId.cend(); ++it) {
+        QVariantMap channel = it.value().toMap();
+        channel.insert(QStringLiteral("id"), it.key());
+        channels.append(channel);
+    }
+    settings.insert(channelsKey, channels);
+    return settings;
+}
+
 } // namespace
 
 HeadlessStation::HeadlessStation()
@@ -141,6 +161,17 @@ void HeadlessStation::followReadiness()
     });
     QObject::connect(m_workspace.data(), &Workspace::sigInitPluginsDone, m_workspace.data(),
         [this](bool doneOk) { m_initFailed = m_initFailed || !doneOk; });
+    // Which instance refused its initialisation, for the failure's message.
+    QObject::connect(m_bench.manager().manager(), &DPluginsManager::sigInstanceInitDone, m_workspace.data(),
+        [this](const QUuid &objectId, bool doneOk) {
+            if (doneOk)
+                return;
+            const QString role = objectId == m_driverId ? QStringLiteral("driver")
+                : objectId == m_deviceId                ? QStringLiteral("device")
+                : objectId == m_toolId                  ? QStringLiteral("tool")
+                                                        : objectId.toString();
+            qWarning() << "HeadlessStation: the" << role << "refused its initialisation";
+        }, Qt::QueuedConnection);
 }
 
 bool HeadlessStation::waitUntilReady()
@@ -177,7 +208,8 @@ bool HeadlessStation::writeElementsFile(quint16 port, const QVariantMap &device)
                 { m_toolId, m_deviceId }) },
         { m_toolId.toString(), elementEntry(m_toolId, c_toolPluginId, c_toolName, { m_deviceId }, toolSettings) },
         { m_deviceId.toString(),
-            elementEntry(m_deviceId, c_devicePluginId, QStringLiteral("Quendo1"), { m_driverId }, device) },
+            elementEntry(m_deviceId, c_devicePluginId, QStringLiteral("Quendo1"), { m_driverId },
+                withChannelList(device)) },
         { m_driverId.toString(),
             elementEntry(m_driverId, c_driverPluginId, QStringLiteral("Modbus1"), {}, driverSettings) },
     };
