@@ -2,6 +2,7 @@
 
 #include "scripted_answer_owner.h"
 
+#include <d_messenger.h>
 #include <d_order.h>
 
 #include <QTimer>
@@ -49,20 +50,15 @@ bool DCmdScriptedAnswer::executeTheCommand()
     // The bus's own bookkeeping, not a parameter of the sender's.
     recorded.remove(QStringLiteral("parentInstructionId"));
     const int replyTimeout = recorded.take(QStringLiteral("replyTimeout")).toInt();
-    scripted->record(commandName(), recorded, replyTimeout);
+    scripted->instructionReceived(commandName(), recorded, replyTimeout, orderId());
 
     const QVariantMap answer = scripted->answerTo(commandName(), recorded);
-    if (isRecurrent())
+    if (isRecurrent() || scripted->tracksEveryOpenOrder())
         scripted->orderOpened(this);
     if (answer.contains(QStringLiteral("error"))) {
         // As a peer whose work failed: about the instruction it answers,
         // and no reply. The order stays open, as a stuck one would.
-        if (m_order) {
-            m_order->sendAnError(m_order->instructionMessageId(),
-                                 IMessenger::EnErrorCode(answer.value(QStringLiteral("error")).toInt()),
-                                 { { QStringLiteral("commandName"), commandName() },
-                                   { QStringLiteral("orderId"), m_order->orderId() } });
-        }
+        sendError(IMessenger::EnErrorCode(answer.value(QStringLiteral("error")).toInt()));
         return true;
     }
     const int delayMs = answer.value(QStringLiteral("delayMs")).toInt();
@@ -105,10 +101,8 @@ void DCmdScriptedAnswer::repeatLastReply()
 
 bool DCmdScriptedAnswer::finishTheCommand(bool &done)
 {
-    if (ScriptedAnswerOwner *scripted = owner()) {
-        scripted->record(stopCommandName(), {}, 0);
-        scripted->orderStopped(commandName());
-    }
+    if (ScriptedAnswerOwner *scripted = owner())
+        scripted->stopReceived(stopCommandName(), commandName(), orderId());
     end();
     done = true;
     return done;
@@ -123,6 +117,39 @@ void DCmdScriptedAnswer::end(bool doneOk)
         scripted->orderClosed(this);
     // The replies went straight through the order: only its end is left.
     emit sigCommandFinished(doneOk);
+}
+
+void DCmdScriptedAnswer::fail(IMessenger::EnErrorCode code)
+{
+    if (m_ended)
+        return;
+    sendError(code);
+    end(false);
+}
+
+void DCmdScriptedAnswer::sendError(IMessenger::EnErrorCode code)
+{
+    if (!m_order)
+        return;
+    const QVariantMap errorData { { QStringLiteral("commandName"), commandName() },
+                                  { QStringLiteral("orderId"), m_order->orderId() } };
+    const ScriptedAnswerOwner *scripted = owner();
+    const QUuid sender = scripted ? scripted->senderOf(m_order->instructionMessageId()) : QUuid();
+    if (sender.isNull() || !m_order->messenger()) {
+        m_order->sendAnError(m_order->instructionMessageId(), code, errorData);
+        return;
+    }
+    // The order has acknowledged the instruction already: from then on the
+    // sender files it under its order id, which the Error names.
+    m_order->messenger()->sendAMessage(sender, IMessenger::Error,
+                                       { { QStringLiteral("errorCode"), int(code) },
+                                         { QStringLiteral("errorData"), errorData },
+                                         { QStringLiteral("originalMessageId"), m_order->orderId() } });
+}
+
+qulonglong DCmdScriptedAnswer::orderId() const
+{
+    return m_order ? m_order->orderId() : 0;
 }
 
 } // namespace STATION_PLUGIN_NAMESPACE

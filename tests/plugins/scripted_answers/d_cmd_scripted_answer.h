@@ -1,6 +1,7 @@
 #pragma once
 
 #include <d_abstract_command.h>
+#include <i_messenger.h>
 
 #include <QPointer>
 
@@ -37,10 +38,16 @@ public:
     void repeatLastReply();
     //! Ends the order with \a doneOk, as the peer's own doing.
     void end(bool doneOk = true);
+    //! Sends an Error of \a code about the instruction and ends the order undone, as a time-out would.
+    void fail(IMessenger::EnErrorCode code);
+    //! The id of the order running this command, 0 before it is linked.
+    qulonglong orderId() const;
 
 private:
     ScriptedAnswerOwner *owner() const;
     void answerWith(const QVariantMap &answer);
+    //! An Error of \a code about the instruction, naming the command and the order.
+    void sendError(IMessenger::EnErrorCode code);
 
     QVariantMap m_parameters;
     QPointer<DOrder> m_order;

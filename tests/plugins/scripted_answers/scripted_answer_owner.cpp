@@ -11,6 +11,31 @@ void ScriptedAnswerOwner::orderStopped(const QString &command)
     Q_UNUSED(command)
 }
 
+void ScriptedAnswerOwner::instructionReceived(const QString &command, const QVariantMap &parameters,
+                                              int replyTimeout, qulonglong orderId)
+{
+    Q_UNUSED(orderId)
+    record(command, parameters, replyTimeout);
+}
+
+void ScriptedAnswerOwner::stopReceived(const QString &stopName, const QString &command, qulonglong orderId)
+{
+    Q_UNUSED(orderId)
+    record(stopName, {}, 0);
+    orderStopped(command);
+}
+
+bool ScriptedAnswerOwner::tracksEveryOpenOrder() const
+{
+    return false;
+}
+
+QUuid ScriptedAnswerOwner::senderOf(qulonglong instructionMessageId) const
+{
+    Q_UNUSED(instructionMessageId)
+    return {};
+}
+
 bool ScriptedAnswerOwner::repeatsEqualReplies() const
 {
     return false;
@@ -61,6 +86,15 @@ int ScriptedAnswerOwner::endOpenOrders(const QString &command, bool doneOk)
 int ScriptedAnswerOwner::countOpenOrders(const QString &command) const
 {
     return forEachOpen(command, {});
+}
+
+DCmdScriptedAnswer *ScriptedAnswerOwner::newestOpenOrder(const QString &command) const
+{
+    for (auto it = m_open.crbegin(); it != m_open.crend(); ++it) {
+        if (*it && (*it)->commandName() == command)
+            return *it;
+    }
+    return nullptr;
 }
 
 } // namespace STATION_PLUGIN_NAMESPACE

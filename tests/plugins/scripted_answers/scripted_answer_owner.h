@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QUuid>
 #include <QVariantMap>
 
 #include <functional>
@@ -35,6 +36,29 @@ public:
     //! An order of \a command was ended by its stop command.
     virtual void orderStopped(const QString &command);
     /*!
+     * An instruction of \a command came as the order \a orderId. By default
+     * it is told to record(); an owner that keeps order ids takes it here.
+     */
+    virtual void instructionReceived(const QString &command, const QVariantMap &parameters, int replyTimeout,
+                                     qulonglong orderId);
+    /*!
+     * The stop \a stopName ended the order \a orderId of \a command. By
+     * default it is told to record() and orderStopped().
+     */
+    virtual void stopReceived(const QString &stopName, const QString &command, qulonglong orderId);
+    /*!
+     * Whether every order stays on the open list until it ends, one-shot
+     * orders waiting for their answer too; by default only recurrent ones.
+     */
+    virtual bool tracksEveryOpenOrder() const;
+    /*!
+     * The sender of the instruction message \a instructionMessageId when
+     * the owner knows it: an Error about that instruction is then addressed
+     * to it, so that its instruction ends with the error as a time-out's
+     * would. Null by default: the Error goes to the bus, for observers.
+     */
+    virtual QUuid senderOf(qulonglong instructionMessageId) const;
+    /*!
      * Whether a reply equal to the last one goes out again. The order's own
      * rule drops it; a peer that reports the same thing twice sends it twice.
      */
@@ -52,6 +76,8 @@ protected:
     int endOpenOrders(const QString &command, bool doneOk);
     //! The number of orders of \a command still open.
     int countOpenOrders(const QString &command) const;
+    //! The order of \a command opened last and still open, or null.
+    DCmdScriptedAnswer *newestOpenOrder(const QString &command) const;
 
 private:
     //! Runs \a action on every open order of \a command; the number of them.

@@ -3,20 +3,318 @@
 #include "workspace.h"
 #include "workspace_p.h"
 
+#include <d_bus_relay.h>
+#include <d_notification_item.h>
+#include <d_plugins_manager.h>
+#include <d_utilities_conversions.h>
+#include <d_utilities_log.h>
+#include <device.h>
+#include <pre_configuration_management.h>
+#include <tool.h>
+
 namespace StationWorkspace {
 
-void DeviceConnector::connectDevices() {}
-void DeviceConnector::findInternalGpioTool() {}
-bool DeviceConnector::connectDevice(const QUuid &) { return false; }
-bool DeviceConnector::setConnected(const QUuid &, bool) { return false; }
-bool DeviceConnector::setInitFinished(const QUuid &) { return false; }
-void DeviceConnector::setItemLoadingStatus(const QUuid &, bool) {}
-void DeviceConnector::pluginConnectionChanged(const QUuid &, bool) {}
-void DeviceConnector::pluginConnectionError(const QUuid &) {}
-void DeviceConnector::instructionDeleted(qulonglong, qulonglong) {}
-bool DeviceConnector::rplDeviceConnection(qulonglong, const QVariantMap &) { return false; }
-bool DeviceConnector::eCbDeviceConnection(qulonglong, IMessenger::EnErrorCode, const QVariantMap &) { return false; }
-bool DeviceConnector::rplToolInit(qulonglong, const QVariantMap &) { return false; }
-bool DeviceConnector::eCbToolInit(qulonglong, IMessenger::EnErrorCode, const QVariantMap &) { return false; }
+namespace {
+
+const QString c_deviceGlyph = QStringLiteral("icon-wrench-hammer");
+const QString c_connectInstruction = QStringLiteral("connect");
+const QString c_initInstruction = QStringLiteral("init");
+
+} // namespace
+
+void DeviceConnector::connectDevices()
+{
+    if (PreConfiguration::isEditorOnly()) {
+        // An editor drives no hardware: the station is ready as it stands.
+        emit d.q->sigInitToolsDone(true);
+        d.gpio.setGpioListener(true);
+        return;
+    }
+    if (!getPluginsManager()) {
+        D_LOG(critical) << "Workspace::connectDevices: plugins manager is null";
+        return;
+    }
+    auto *manager = qobject_cast<DPluginsManager *>(getPluginsManagerToConnect());
+    if (!manager) {
+        D_LOG(critical) << "ERROR: Failure to get plugins manager pointer";
+        return;
+    }
+
+    // The slots are the workspace's own; the string form keeps the
+    // connections unique over every chain that ends well.
+    const auto unique = static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection);
+    QObject::connect(manager, SIGNAL(sigPluginConnectionChanged(QUuid, bool)), d.q,
+                     SLOT(sltPluginConnectionChanged(QUuid, bool)), unique);
+    QObject::connect(manager, SIGNAL(sigPluginConnectionError(QUuid)), d.q, SLOT(sltPluginConnectionError(QUuid)),
+                     unique);
+
+    d.notifications->clear();
+    d.notificationIndex.clear();
+    const QList<QSharedPointer<Device>> devices = d.devices->m_items;
+    for (const QSharedPointer<Device> &device : devices) {
+        if (!device) {
+            D_LOG(critical) << "Workspace::onBoardStart: device is null in m_devices";
+            continue;
+        }
+        d.notificationIndex.insert(device->objId, d.notifications->m_items.size());
+        auto item = QSharedPointer<DNotificationItem>::create(device->objId, device->name, c_deviceGlyph);
+        item->setIsActive(true);
+        // A chain that runs again (after an addition) finds devices that are up already.
+        if (const pDElement record = getPluginsManager()->getElement(device->objId))
+            item->setIsConnected(record->isConnected());
+        QObject::connect(manager, &DPluginsManager::sigPluginConnectionChanged, item.data(),
+                         &DNotificationItem::sltConnectionChanged, Qt::UniqueConnection);
+        QObject::connect(manager, &DPluginsManager::sigPluginConnectionError, item.data(),
+                         &DNotificationItem::sltConnectionError, Qt::UniqueConnection);
+        d.notifications->append(item);
+        connectDevice(device->objId);
+    }
+    emit d.q->notificationsChanged();
+}
+
+void DeviceConnector::findInternalGpioTool()
+{
+    d.internalGpioToolId = QUuid();
+    for (const QSharedPointer<Tool> &tool : d.tools->m_items) {
+        if (!tool || tool->plgId != Workspace::c_gpioToolPluginId)
+            continue;
+        const QSharedPointer<Device> device = d.deviceById(tool->getParentUuid());
+        if (!device || device->plgId != Workspace::c_onBoardGpioPluginId)
+            continue;
+        d.internalGpioToolId = tool->objId;
+        emit d.q->sigInternalGpioToolConnectionChanged(d.commands.isInternalGpioToolConnected());
+        return;
+    }
+}
+
+bool DeviceConnector::connectDevice(const QUuid &objectId)
+{
+    if (objectId.isNull()) {
+        D_LOG(critical) << "ERROR: Failure to get objectId :" << objectId;
+        return false;
+    }
+    const QSharedPointer<IPluginsManager> manager = getPluginsManager();
+    if (!manager) {
+        D_LOG(critical) << "Workspace::connectDevice: plugins manager is null";
+        return false;
+    }
+    pDElement record = manager->getElement(objectId);
+    if (!record) {
+        D_LOG(critical) << "ERROR: Failure to get Element with objectId :" << objectId;
+        return false;
+    }
+    if (record->pluginType() != IPlugin::Device) {
+        // A tool is connected through its device.
+        const QList<pDElement> lowers = record->lowerElts();
+        if (!lowers.isEmpty()) {
+            const pDElement lower = lowers.first();
+            if (!lower) {
+                D_LOG(critical) << "Workspace::connectDevice: first lower element is null";
+                return false;
+            }
+            record = manager->getElement(lower->objectId());
+            if (!record) {
+                D_LOG(critical) << "ERROR: Failure to get Element with objectId :" << lower->objectId();
+                return false;
+            }
+        }
+    }
+    if (record->isConnected()) {
+        emit d.q->connectedChanged(objectId, true);
+        return false;
+    }
+    if (!d.instructionRunner) {
+        D_LOG(critical) << "ERROR: Failure to get the instructionRunner pointer";
+        return false;
+    }
+    const QUuid deviceId = record->objectId();
+    const qulonglong instructionId = d.commands.sendAnInstruction(
+        deviceId, c_connectInstruction, {},
+        DReplyCallback(d.q, [this](qulonglong id, const QVariantMap &reply) { return rplDeviceConnection(id, reply); }),
+        -1,
+        DErrorCallback(d.q, [this](qulonglong id, IMessenger::EnErrorCode code, const QVariantMap &data) {
+            return eCbDeviceConnection(id, code, data);
+        }));
+    if (instructionId == 0) {
+        D_LOG(critical) << "ERROR: Failure to send the instruction";
+        return false;
+    }
+    d.connectInstructions.insert(deviceId, instructionId);
+    setItemLoadingStatus(objectId, true);
+    return true;
+}
+
+bool DeviceConnector::setConnected(const QUuid &objectId, bool connected)
+{
+    const QSharedPointer<IPluginsManager> manager = getPluginsManager();
+    if (!manager) {
+        D_LOG(critical) << "Workspace::setConnected: plugins manager is null";
+        return false;
+    }
+    const pDElement record = manager->getElement(objectId);
+    if (!record) {
+        D_LOG(critical) << "WARNING: Failure to set connection state of the unknown element" << objectId;
+        return false;
+    }
+    if (record->isConnected() == connected)
+        return false;
+    record->setConnected(connected);
+    updateDeviceView(objectId, connected);
+    emit d.q->connectedChanged(objectId, connected);
+    return connected;
+}
+
+bool DeviceConnector::setInitFinished(const QUuid &objectId)
+{
+    const QSharedPointer<IPluginsManager> manager = getPluginsManager();
+    if (!manager)
+        return false;
+    const pDElement record = manager->getElement(objectId);
+    if (!record)
+        return false;
+    record->setInitDone();
+    return true;
+}
+
+void DeviceConnector::setItemLoadingStatus(const QUuid &objectId, bool loading)
+{
+    const auto position = d.notificationIndex.constFind(objectId);
+    if (position == d.notificationIndex.constEnd())
+        return;
+    const QList<QSharedPointer<DNotificationItem>> &items = d.notifications->m_items;
+    if (position.value() < 0 || position.value() >= items.size() || !items.at(position.value()))
+        return;
+    items.at(position.value())->setIsLoading(loading);
+}
+
+void DeviceConnector::pluginConnectionChanged(const QUuid &objectId, bool isConnected)
+{
+    if (!d.instructionRunner) {
+        D_LOG(critical) << "ERROR: Failure to get workspace instruction runner pointer";
+        return;
+    }
+    updateDeviceView(objectId, isConnected);
+    emit d.q->sigDeviceConnectionChanged(objectId, isConnected);
+    if (!d.internalGpioToolId.isNull() && d.internalGpioToolId == objectId)
+        emit d.q->sigInternalGpioToolConnectionChanged(isConnected);
+
+    if (isConnected) {
+        const qulonglong instructionId = d.commands.sendAnInstruction(
+            objectId, c_initInstruction, {},
+            DReplyCallback(d.q, [this](qulonglong id, const QVariantMap &reply) { return rplToolInit(id, reply); }),
+            -1,
+            DErrorCallback(d.q, [this](qulonglong id, IMessenger::EnErrorCode code, const QVariantMap &data) {
+                return eCbToolInit(id, code, data);
+            }));
+        // Nothing was sent: no entry, or the set could never be completed.
+        if (instructionId == 0)
+            D_LOG(critical) << "ERROR: Failure to send INIT instruction to objectId =" << objectId;
+        else
+            d.initInstructions.insert(instructionId, objectId);
+        d.identity.sendGetInfoForIdentityCheck(objectId);
+        return;
+    }
+
+    const qulonglong connectId = d.connectInstructions.value(objectId);
+    if (connectId != 0)
+        d.instructionRunner->stopTheInstruction(connectId);
+    pluginConnectionError(objectId);
+}
+
+void DeviceConnector::pluginConnectionError(const QUuid &objectId)
+{
+    const auto entry = d.connectInstructions.find(objectId);
+    if (entry != d.connectInstructions.end())
+        entry.value() = 0;
+    setItemLoadingStatus(objectId, false);
+}
+
+void DeviceConnector::instructionDeleted(qulonglong instructionId, qulonglong orderId)
+{
+    QUuid objectId;
+    for (qulonglong id : {instructionId, orderId}) {
+        if (id == 0)
+            continue;
+        objectId = d.connectInstructions.key(id);
+        if (!objectId.isNull())
+            break;
+    }
+    if (!objectId.isNull() && !d.elements.contains(objectId))
+        d.connectInstructions.remove(objectId);
+}
+
+bool DeviceConnector::rplDeviceConnection(qulonglong instructionId, const QVariantMap &reply)
+{
+    const QUuid deviceId = deviceOfConnectInstruction(instructionId);
+    if (deviceId.isNull())
+        return false;
+    const bool connected = reply.value(QStringLiteral("connected")).toBool();
+    setConnected(deviceId, connected);
+    if (connected)
+        setItemLoadingStatus(deviceId, false);
+    else
+        d.connectInstructions.insert(deviceId, 0); // later replies of this attempt are ignored
+    return true;
+}
+
+bool DeviceConnector::eCbDeviceConnection(qulonglong instructionId, IMessenger::EnErrorCode errorCode,
+                                          const QVariantMap &errorData)
+{
+    const QUuid deviceId = deviceOfConnectInstruction(instructionId);
+    if (!deviceId.isNull()) {
+        setConnected(deviceId, false);
+        setItemLoadingStatus(deviceId, false);
+        // The attempt is over; there is nothing left to stop.
+        d.connectInstructions.insert(deviceId, 0);
+    }
+    D_LOG(critical) << "ERROR: [-- << WORKSPACE >> --] : Device connection failure : objectId =" << deviceId
+                    << ", instructionId =" << instructionId << ", errorCode =" << errorCode
+                    << ", errorData =" << convVariantMapToString(errorData);
+    return true;
+}
+
+bool DeviceConnector::rplToolInit(qulonglong instructionId, const QVariantMap &reply)
+{
+    const auto entry = d.initInstructions.find(instructionId);
+    if (entry != d.initInstructions.end()) {
+        const QUuid objectId = entry.value();
+        d.initInstructions.erase(entry);
+        setInitFinished(objectId);
+        // Only the answer that empties the set reports: a stray reply must
+        // not announce a readiness nothing changed.
+        if (d.initInstructions.isEmpty()) {
+            emit d.q->sigInitToolsDone(true);
+            d.gpio.setGpioListener(true);
+        }
+    }
+    return reply.value(QStringLiteral("doneOk")).toBool();
+}
+
+bool DeviceConnector::eCbToolInit(qulonglong instructionId, IMessenger::EnErrorCode errorCode,
+                                  const QVariantMap &errorData)
+{
+    // The failed entry goes: the instance is marked disconnected, and its
+    // next connection sends a new "init" that can complete the set.
+    const QUuid objectId = d.initInstructions.take(instructionId);
+    if (!objectId.isNull())
+        setConnected(objectId, false);
+    D_LOG(critical) << "ERROR: [-- << WORKSPACE >> --] : Tool initialization failure : objectId =" << objectId
+                    << ", instructionId =" << instructionId << ", errorCode =" << errorCode
+                    << ", errorData =" << convVariantMapToString(errorData);
+    return true;
+}
+
+QUuid DeviceConnector::deviceOfConnectInstruction(qulonglong instructionId) const
+{
+    if (instructionId == 0)
+        return {};
+    return d.connectInstructions.key(instructionId);
+}
+
+void DeviceConnector::updateDeviceView(const QUuid &objectId, bool connected)
+{
+    if (const QSharedPointer<Device> device = d.deviceById(objectId))
+        device->setConnected(connected);
+}
 
 } // namespace StationWorkspace

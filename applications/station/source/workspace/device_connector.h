@@ -1,7 +1,9 @@
 #pragma once
 
+#include <d_element.h>
 #include <i_messenger.h>
 
+#include <QString>
 #include <QUuid>
 #include <QVariantMap>
 
@@ -13,6 +15,14 @@ namespace StationWorkspace {
  * Connects the devices once the initialisation chain succeeded, keeps one
  * status item per device, initialises every instance that reports itself
  * connected ("init") and finds the station's own GPIO tool.
+ *
+ * A device is connected by the instruction "connect"; from then on every
+ * instance reports its own connection changes through the plug-in manager,
+ * and each report that says connected is answered with "init". When the
+ * last pending "init" has been answered, sigInitToolsDone(true) says the
+ * station is ready; that happens again after every reconnection. An "init"
+ * that fails on the bus is forgotten (its instance is marked disconnected),
+ * so that the next successful one can still complete the set.
  */
 class DeviceConnector
 {
@@ -36,6 +46,11 @@ public:
     bool eCbToolInit(qulonglong instructionId, IMessenger::EnErrorCode errorCode, const QVariantMap &errorData);
 
 private:
+    //! The device whose pending "connect" is \a instructionId; null when none is.
+    QUuid deviceOfConnectInstruction(qulonglong instructionId) const;
+    //! Keeps the device view's connection flag in step with its instance.
+    void updateDeviceView(const QUuid &objectId, bool connected);
+
     WorkspacePrivate &d;
 };
 

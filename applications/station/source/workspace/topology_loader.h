@@ -4,9 +4,11 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSet>
 #include <QSharedPointer>
 #include <QString>
 #include <QUuid>
+#include <QVariantMap>
 
 class Element;
 class WorkspacePrivate;
@@ -17,6 +19,12 @@ namespace StationWorkspace {
  * Reads the element file, requests one instance per configured element,
  * completes each element from its built instance and initialises the
  * instances one at a time; reports a load that did not end in time.
+ *
+ * Exactly one initialisation is outstanding at a time. The chain starts
+ * when no build is pending any more (also when the last report was a
+ * failed build), and a queued element is always initialised after the
+ * queued elements it links to. A chain never stands still on a broken
+ * queue entry: it ends at once with sigInitPluginsDone(false).
  */
 class TopologyLoader
 {
@@ -40,7 +48,23 @@ public:
     void orderPluginsByName();
 
 private:
+    // Completes the configured element from the instance's description and
+    // makes its driver, tool or device view.
+    void completeElement(const QUuid &objectId, const QSharedPointer<Element> &element, const pDElement &instance);
+    void completeDriverOfDevice(const QSharedPointer<Element> &device, const QJsonArray &driverDefaults);
+    void linkInstances(const QSharedPointer<Element> &element, const pDElement &instance) const;
+    // Puts each queued element after the queued elements it links to, build order otherwise.
+    void orderQueueLowerFirst();
+    void initFirstQueued();
+    void endChain();
+    QVariantMap lowerIdsOf(const QSharedPointer<Element> &element) const;
+    QJsonObject mainConfigSnapshot() const;
+
     WorkspacePrivate &d;
+    // The element whose initialisation answer the chain waits for; null while the chain is idle.
+    QUuid m_awaitedInit;
+    // Drivers of added devices whose build was requested and not reported yet.
+    QSet<QUuid> m_addedDriversBuilding;
 };
 
 } // namespace StationWorkspace

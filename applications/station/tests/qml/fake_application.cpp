@@ -43,4 +43,17 @@ void FakeApplication::clearScriptCalls()
     emit scriptCallsChanged();
 }
 
+bool FakeApplication::connectDevice(const QString &objectId)
+{
+    m_connectDeviceCalls.append(objectId);
+    emit connectDeviceCallsChanged();
+    return m_connectDeviceResult;
+}
+
+void FakeApplication::clearConnectDeviceCalls()
+{
+    m_connectDeviceCalls.clear();
+    emit connectDeviceCallsChanged();
+}
+
 } // namespace StationQmlTest

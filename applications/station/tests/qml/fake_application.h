@@ -16,6 +16,8 @@ class FakeApplication : public QObject
     Q_PROPERTY(QStringList logLines READ logLines NOTIFY logLinesChanged)
     Q_PROPERTY(QString currentLanguageCode MEMBER m_currentLanguageCode)
     Q_PROPERTY(QStringList scriptCalls READ scriptCalls NOTIFY scriptCallsChanged)
+    Q_PROPERTY(QStringList connectDeviceCalls READ connectDeviceCalls NOTIFY connectDeviceCallsChanged)
+    Q_PROPERTY(bool connectDeviceResult MEMBER m_connectDeviceResult)
 
 public:
     explicit FakeApplication(QObject *parent = nullptr);
@@ -34,6 +36,12 @@ public:
     Q_INVOKABLE QString addScriptDataFile(const QString &path);
     Q_INVOKABLE void clearScriptCalls();
 
+    // The reconnection of a device: each call's object id is recorded in
+    // connectDeviceCalls, and answered with connectDeviceResult.
+    QStringList connectDeviceCalls() const { return m_connectDeviceCalls; }
+    Q_INVOKABLE bool connectDevice(const QString &objectId);
+    Q_INVOKABLE void clearConnectDeviceCalls();
+
 Q_SIGNALS:
     void isEditorOnlyChanged();
     void logLinesChanged();
@@ -41,12 +49,15 @@ Q_SIGNALS:
     void sigCmdCbValidate();
     void notificationRequested(const QString &kind, const QString &message);
     void scriptCallsChanged();
+    void connectDeviceCallsChanged();
 
 private:
     bool m_isEditorOnly = false;
     QString m_currentLanguageCode = QStringLiteral("en");
     QStringList m_logLines;
     QStringList m_scriptCalls;
+    QStringList m_connectDeviceCalls;
+    bool m_connectDeviceResult = true;
 };
 
 } // namespace StationQmlTest

@@ -26,4 +26,11 @@ QString FakeSequencer::getValidMediaFile(const QString &file1, const QString &fi
     return QString();
 }
 
+QVariantList FakeSequencer::getDeviceStatusList()
+{
+    ++m_deviceStatusListReads;
+    emit deviceStatusListChanged();
+    return m_deviceStatusList;
+}
+
 } // namespace StationQmlTest

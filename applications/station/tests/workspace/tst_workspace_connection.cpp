@@ -1,0 +1,489 @@
+// Connecting the station once its instances are initialised: the status
+// items, "connect" to every device, "init" to every instance that reports
+// itself connected, readiness, reconnection and the station GPIO tool.
+#include "instruction_records.h"
+
+#include <workspace.h>
+
+#include <d_notification_item.h>
+#include <device.h>
+#include <d_plugins_manager.h>
+#include <log_capture.h>
+#include <pre_configuration_management.h>
+#include <wait_helpers.h>
+#include <workspace_bench.h>
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QScopeGuard>
+#include <QScopedPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUuid>
+
+using StationTest::WorkspaceBench;
+
+namespace {
+
+//! One device on its driver with one tool, each with fresh ids.
+struct Plant
+{
+    QUuid driver = QUuid::createUuid();
+    QUuid device = QUuid::createUuid();
+    QUuid tool = QUuid::createUuid();
+    QString deviceName = QStringLiteral("Device ") + device.toString().mid(1, 8);
+    QString toolName = QStringLiteral("Tool ") + tool.toString().mid(1, 8);
+
+    //! Adds the three elements and the root's links to them into \a elements.
+    void addTo(QJsonObject &elements, QJsonArray &rootLinks, const QJsonObject &deviceBehaviour = {},
+               const QJsonObject &toolBehaviour = {}, bool withTool = true) const
+    {
+        elements.insert(driver.toString(),
+                        WorkspaceBench::element(driver, WorkspaceBench::c_driverPluginId,
+                                                QStringLiteral("Driver ") + driver.toString().mid(1, 8)));
+        elements.insert(device.toString(),
+                        WorkspaceBench::element(device, WorkspaceBench::c_devicePluginId, deviceName, {},
+                                                {WorkspaceBench::link(driver)}, deviceBehaviour));
+        rootLinks.append(WorkspaceBench::link(device));
+        if (!withTool)
+            return;
+        elements.insert(tool.toString(),
+                        WorkspaceBench::element(tool, WorkspaceBench::c_toolPluginId, toolName, {},
+                                                {WorkspaceBench::link(device)}, toolBehaviour));
+        rootLinks.append(WorkspaceBench::link(tool));
+    }
+};
+
+QJsonObject withRoot(QJsonObject elements, const QJsonArray &rootLinks)
+{
+    elements.insert(Workspace::c_workspaceId.toString(),
+                    WorkspaceBench::element(Workspace::c_workspaceId, Workspace::c_rootPluginId,
+                                            QStringLiteral("Workplace"), {}, rootLinks));
+    return elements;
+}
+
+} // namespace
+
+class TestWorkspaceConnection : public QObject
+{
+    Q_OBJECT
+
+private:
+    //! A workspace over \a elements, its chain ended well; the spies listen from the start.
+    struct Station
+    {
+        QScopedPointer<Workspace> workspace;
+        QScopedPointer<QSignalSpy> pluginsDone;
+        QScopedPointer<QSignalSpy> toolsDone;
+        QScopedPointer<QSignalSpy> notificationsChanged;
+        QScopedPointer<QSignalSpy> deviceConnection;
+        QScopedPointer<QSignalSpy> connectedChanged;
+        QScopedPointer<QSignalSpy> gpioConnection;
+    };
+
+    bool start(Station &station, const QJsonObject &elements)
+    {
+        const QString path = m_bench->writeElementsFile(elements);
+        station.workspace.reset(new Workspace(nullptr, m_bench->mainConfig()));
+        Workspace *workspace = station.workspace.data();
+        station.pluginsDone.reset(new QSignalSpy(workspace, &Workspace::sigInitPluginsDone));
+        station.toolsDone.reset(new QSignalSpy(workspace, &Workspace::sigInitToolsDone));
+        station.notificationsChanged.reset(new QSignalSpy(workspace, &Workspace::notificationsChanged));
+        station.deviceConnection.reset(new QSignalSpy(workspace, &Workspace::sigDeviceConnectionChanged));
+        station.connectedChanged.reset(new QSignalSpy(workspace, &Workspace::connectedChanged));
+        station.gpioConnection.reset(new QSignalSpy(workspace, &Workspace::sigInternalGpioToolConnectionChanged));
+        if (!workspace->initialize(path))
+            return false;
+        if (!StationTest::waitUntil([&] { return !station.pluginsDone->isEmpty(); }))
+            return false;
+        return station.pluginsDone->first().first().toBool();
+    }
+
+    /*!
+     * A command the instance does not know, answered by the bus: once its
+     * answer is in, everything the instance sent before it has been handled.
+     */
+    static bool roundTrip(Station &station, const QUuid &objectId)
+    {
+        QSignalSpy replies(station.workspace.data(), &Workspace::commandReplyReceived);
+        if (!station.workspace->sendCommandTo(QStringLiteral("stopPointAuto"), objectId, {}))
+            return false;
+        return StationTest::waitUntil([&] {
+            for (const QList<QVariant> &arguments : replies) {
+                if (arguments.at(0).toString() == QLatin1String("stopPointAuto"))
+                    return true;
+            }
+            return false;
+        });
+    }
+
+    static bool waitForConnection(QSignalSpy &spy, const QUuid &objectId, bool connected)
+    {
+        return StationTest::waitUntil([&] {
+            for (const QList<QVariant> &arguments : spy) {
+                if (arguments.at(0).toUuid() == objectId && arguments.at(1).toBool() == connected)
+                    return true;
+            }
+            return false;
+        });
+    }
+
+    static int countOf(const QSignalSpy &spy, const QUuid &objectId, bool connected)
+    {
+        int count = 0;
+        for (const QList<QVariant> &arguments : spy)
+            count += arguments.at(0).toUuid() == objectId && arguments.at(1).toBool() == connected;
+        return count;
+    }
+
+    static bool recordConnected(const QUuid &objectId)
+    {
+        const pDElement record = getPluginsManager() ? getPluginsManager()->getElement(objectId) : pDElement();
+        return record && record->isConnected();
+    }
+
+    static DNotificationItem *itemOf(Workspace *workspace, const QUuid &objectId)
+    {
+        for (const QSharedPointer<DNotificationItem> &item : workspace->notificationsModel()->m_items) {
+            if (item && item->objectId() == objectId)
+                return item.data();
+        }
+        return nullptr;
+    }
+
+    QList<QVariantMap> instructions(const QUuid &objectId, const QString &name) const
+    {
+        return WorkspaceTests::instructionsTo(*m_bench, objectId, name);
+    }
+
+    bool waitForInstruction(const QUuid &objectId, const QString &name, int count = 1) const
+    {
+        return WorkspaceTests::waitForInstructions(*m_bench, objectId, name, count);
+    }
+
+    QScopedPointer<WorkspaceBench> m_bench;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_bench.reset(new WorkspaceBench);
+        QVERIFY(m_bench->loadPlugins());
+    }
+
+    void init()
+    {
+        m_bench->clearBehaviours();
+        PreConfiguration::updateData(QStringLiteral("isEditorOnly"), false);
+    }
+
+    void everyDeviceGetsAStatusItemAndConnect()
+    {
+        Plant first, second;
+        QJsonObject elements;
+        QJsonArray rootLinks;
+        first.addTo(elements, rootLinks);
+        second.addTo(elements, rootLinks);
+        Station station;
+        QVERIFY(start(station, withRoot(elements, rootLinks)));
+
+        QVERIFY(StationTest::waitUntil([&] { return !station.notificationsChanged->isEmpty(); }));
+        const auto &items = station.workspace->notificationsModel()->m_items;
+        QCOMPARE(items.size(), 2);
+        for (const Plant *plant : {&first, &second}) {
+            DNotificationItem *item = itemOf(station.workspace.data(), plant->device);
+            QVERIFY(item);
+            QCOMPARE(item->itemName(), plant->deviceName);
+            QCOMPARE(item->itemGlyph(), QStringLiteral("icon-wrench-hammer"));
+            QVERIFY(item->isActive());
+            QVERIFY(waitForInstruction(plant->device, QStringLiteral("connect")));
+            // Tools are never connected by themselves: they follow their device.
+            QVERIFY(instructions(plant->tool, QStringLiteral("connect")).isEmpty());
+            QVERIFY(waitForConnection(*station.deviceConnection, plant->device, true));
+            QVERIFY(waitForInstruction(plant->device, QStringLiteral("init")));
+            QVERIFY(waitForInstruction(plant->tool, QStringLiteral("init")));
+            QVERIFY(StationTest::waitUntil([&] { return item->isConnected(); }));
+        }
+        QVERIFY(StationTest::waitUntil([&] { return !station.toolsDone->isEmpty(); }));
+        QCOMPARE(station.toolsDone->last().first().toBool(), true);
+    }
+
+    void readinessComesOnceAfterTheLastInitAnswer()
+    {
+        // The device answers its "init" only when the test says so, after
+        // the tool's has been answered.
+        Plant plant;
+        QJsonObject elements;
+        QJsonArray rootLinks;
+        plant.addTo(elements, rootLinks, {{"busInit", "silent"}});
+        Station station;
+        QVERIFY(start(station, withRoot(elements, rootLinks)));
+        QVERIFY(waitForInstruction(plant.device, QStringLiteral("init")));
+        QVERIFY(waitForInstruction(plant.tool, QStringLiteral("init")));
+        QVERIFY(roundTrip(station, plant.tool));
+        QVERIFY(station.toolsDone->isEmpty());
+
+        m_bench->reply(plant.device, QStringLiteral("init"), {{"doneOk", true}});
+        QVERIFY(StationTest::waitUntil([&] { return !station.toolsDone->isEmpty(); }));
+        QCOMPARE(station.toolsDone->first().first().toBool(), true);
+        QVERIFY(roundTrip(station, plant.device));
+        QVERIFY(roundTrip(station, plant.tool));
+        QCOMPARE(station.toolsDone->size(), 1);
+    }
+
+    void connectOutcomes_data()
+    {
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<bool>("loadingAfter");
+        QTest::addColumn<QString>("logLine");
+
+        QTest::newRow("connected") << "connected" << true << false << QString();
+        QTest::newRow("refused: the attempt is forgotten, the item keeps blinking")
+            << "refused" << false << true << QString();
+        QTest::newRow("silent: still connecting") << "silent" << false << true << QString();
+        QTest::newRow("bus error") << "error" << false << false
+                                   << "ERROR: [-- << WORKSPACE >> --] : Device connection failure : objectId =";
+    }
+
+    void connectOutcomes()
+    {
+        QFETCH(QString, outcome);
+        QFETCH(bool, connected);
+        QFETCH(bool, loadingAfter);
+        QFETCH(QString, logLine);
+
+        // The item would stop blinking by itself after its own time-out;
+        // here only what the workspace does counts.
+        const int loadingTimeout = DNotificationItem::loadingTimeout();
+        DNotificationItem::setLoadingTimeout(10 * StationTest::c_eventuallyMs);
+        const auto restore = qScopeGuard([=] { DNotificationItem::setLoadingTimeout(loadingTimeout); });
+        StationTest::LogCapture log;
+
+        Plant plant;
+        QJsonObject elements;
+        QJsonArray rootLinks;
+        plant.addTo(elements, rootLinks, {{"connect", outcome}}, {}, false);
+        Station station;
+        QVERIFY(start(station, withRoot(elements, rootLinks)));
+        QVERIFY(waitForInstruction(plant.device, QStringLiteral("connect")));
+        DNotificationItem *item = itemOf(station.workspace.data(), plant.device);
+        QVERIFY(item);
+
+        if (connected) {
+            QVERIFY(waitForConnection(*station.deviceConnection, plant.device, true));
+            QVERIFY(waitForInstruction(plant.device, QStringLiteral("init")));
+            QVERIFY(StationTest::waitUntil([&] { return !station.toolsDone->isEmpty(); }));
+            QVERIFY(StationTest::waitUntil([&] { return !item->isLoading(); }));
+            // Connecting a connected device sends nothing and says so.
+            station.connectedChanged->clear();
+            QCOMPARE(station.workspace->connectDevice(plant.device), false);
+            QCOMPARE(station.connectedChanged->size(), 1);
+            QCOMPARE(station.connectedChanged->first().at(0).toUuid(), plant.device);
+            QCOMPARE(station.connectedChanged->first().at(1).toBool(), true);
+            return;
+        }
+        if (!logLine.isEmpty()) {
+            QVERIFY(StationTest::waitUntil([&] { return log.contains(logLine); }));
+            QVERIFY(log.contains(plant.device.toString()));
+            QVERIFY(StationTest::waitUntil([&] { return !item->isLoading(); }));
+        }
+        QCOMPARE(item->isLoading(), loadingAfter);
+        QVERIFY(!recordConnected(plant.device));
+        QVERIFY(instructions(plant.device, QStringLiteral("init")).isEmpty());
+        QVERIFY(station.toolsDone->isEmpty());
+        // A device that is not connected is asked again.
+        QVERIFY(station.workspace->connectDevice(plant.device));
+        QVERIFY(waitForInstruction(plant.device, QStringLiteral("connect"), 2));
+    }
+
+    void connectDeviceOnAToolAsksItsDevice()
+    {
+        Plant plant;
+        QJsonObject elements;
+        QJsonArray rootLinks;
+        plant.addTo(elements, rootLinks, {{"connect", "refused"}});
+        Station station;
+        QVERIFY(start(station, withRoot(elements, rootLinks)));
+        QVERIFY(waitForInstruction(plant.device, QStringLiteral("connect")));
+
+        QVERIFY(station.workspace->connectDevice(plant.tool));
+        QVERIFY(waitForInstruction(plant.device, QStringLiteral("connect"), 2));
+        QVERIFY(instructions(plant.tool, QStringLiteral("connect")).isEmpty());
+    }
+
+    void connectDeviceRefusesWhatItCannotConnect_data()
+    {
+        QTest::addColumn<QUuid>("objectId");
+        QTest::addColumn<QString>("logLine");
+        QTest::newRow("null id") << QUuid() << "ERROR: Failure to get objectId :";
+        QTest::newRow("no such instance") << QUuid::createUuid() << "ERROR: Failure to get Element with objectId :";
+    }
+
+    void connectDeviceRefusesWhatItCannotConnect()
+    {
+        QFETCH(QUuid, objectId);
+        QFETCH(QString, logLine);
+        Workspace workspace(nullptr, m_bench->mainConfig());
+        StationTest::LogCapture log;
+        QCOMPARE(workspace.connectDevice(objectId), false);
+        QVERIFY(log.contains(logLine));
+    }
+
+    void initOutcomes_data()
+    {
+        QTest::addColumn<QString>("busInit");
+        QTest::addColumn<bool>("ready");
+        QTest::newRow("done") << "ok" << true;
+        // An answer is an answer: the instance is initialised as far as it goes.
+        QTest::newRow("refused") << "refused" << true;
+        QTest::newRow("bus error") << "error" << false;
+    }
+
+    void initOutcomes()
+    {
+        QFETCH(QString, busInit);
+        QFETCH(bool, ready);
+        StationTest::LogCapture log;
+        Plant plant;
+        QJsonObject elements;
+        QJsonArray rootLinks;
+        plant.addTo(elements, rootLinks, {{"busInit", busInit}}, {}, false);
+        Station station;
+        QVERIFY(start(station, withRoot(elements, rootLinks)));
+        QVERIFY(waitForInstruction(plant.device, QStringLiteral("init")));
+        if (ready) {
+            QVERIFY(StationTest::waitUntil([&] { return !station.toolsDone->isEmpty(); }));
+            QVERIFY(getPluginsManager()->getElement(plant.device)->isInitDone());
+            QVERIFY(recordConnected(plant.device));
+            return;
+        }
+        QVERIFY(StationTest::waitUntil([&] {
+            return log.contains("ERROR: [-- << WORKSPACE >> --] : Tool initialization failure : objectId =");
+        }));
+        QVERIFY(waitForConnection(*station.connectedChanged, plant.device, false));
+        QVERIFY(!recordConnected(plant.device));
+        QVERIFY(!station.workspace->checkToolConnectionStatus(plant.device));
+        QVERIFY(station.toolsDone->isEmpty());
+    }
+
+    void aFailedInitDoesNotBlockTheNextReadiness()
+    {
+        Plant plant;
+        QJsonObject elements;
+        QJsonArray rootLinks;
+        plant.addTo(elements, rootLinks, {{"busInit", "silent"}}, {}, false);
+        Station station;
+        QVERIFY(start(station, withRoot(elements, rootLinks)));
+        QVERIFY(waitForInstruction(plant.device, QStringLiteral("init")));
+
+        // The first "init" ends on the bus, as a time-out would.
+        m_bench->endWithError(plant.device, QStringLiteral("init"));
+        QVERIFY(waitForConnection(*station.connectedChanged, plant.device, false));
+        QVERIFY(station.toolsDone->isEmpty());
+
+        // The device goes and comes back: a new "init", answered this time.
+        m_bench->setConnected(plant.device, false);
+        QVERIFY(waitForConnection(*station.deviceConnection, plant.device, false));
+        m_bench->setConnected(plant.device, true);
+        QVERIFY(waitForInstruction(plant.device, QStringLiteral("init"), 2));
+        m_bench->reply(plant.device, QStringLiteral("init"), {{"doneOk", true}});
+        QVERIFY(StationTest::waitUntil([&] { return !station.toolsDone->isEmpty(); }));
+        QCOMPARE(station.toolsDone->first().first().toBool(), true);
+    }
+
+    void aLostDeviceIsInitialisedAgainOnItsReturn()
+    {
+        Plant plant;
+        QJsonObject elements;
+        QJsonArray rootLinks;
+        plant.addTo(elements, rootLinks, {}, {}, false);
+        Station station;
+        QVERIFY(start(station, withRoot(elements, rootLinks)));
+        QVERIFY(StationTest::waitUntil([&] { return station.toolsDone->size() == 1; }));
+        DNotificationItem *item = itemOf(station.workspace.data(), plant.device);
+        QVERIFY(item);
+
+        m_bench->setConnected(plant.device, false);
+        QVERIFY(waitForConnection(*station.deviceConnection, plant.device, false));
+        QVERIFY(StationTest::waitUntil([&] { return !item->isConnected(); }));
+        QVERIFY(!station.workspace->checkToolConnectionStatus(plant.device));
+        QVERIFY(!station.workspace->devicesModel()->m_items.first()->isConnected());
+
+        m_bench->setConnected(plant.device, true);
+        QVERIFY(waitForInstruction(plant.device, QStringLiteral("init"), 2));
+        QVERIFY(StationTest::waitUntil([&] { return station.toolsDone->size() == 2; }));
+        QCOMPARE(station.toolsDone->last().first().toBool(), true);
+        QVERIFY(StationTest::waitUntil([&] { return item->isConnected(); }));
+        QCOMPARE(countOf(*station.deviceConnection, plant.device, true), 2);
+        QVERIFY(station.workspace->devicesModel()->m_items.first()->isConnected());
+    }
+
+    void anEditorConnectsNothing()
+    {
+        PreConfiguration::updateData(QStringLiteral("isEditorOnly"), true);
+        Plant plant;
+        QJsonObject elements;
+        QJsonArray rootLinks;
+        plant.addTo(elements, rootLinks);
+        Station station;
+        QVERIFY(start(station, withRoot(elements, rootLinks)));
+        QVERIFY(StationTest::waitUntil([&] { return !station.toolsDone->isEmpty(); }));
+        QCOMPARE(station.toolsDone->size(), 1);
+        QCOMPARE(station.toolsDone->first().first().toBool(), true);
+        QVERIFY(station.notificationsChanged->isEmpty());
+        QVERIFY(station.workspace->notificationsModel()->m_items.isEmpty());
+        // Both instances were initialised (recorded) and none was connected.
+        QVERIFY(!m_bench->records(QStringLiteral("init"), plant.tool).isEmpty());
+        QVERIFY(instructions(plant.device, QStringLiteral("connect")).isEmpty());
+        PreConfiguration::updateData(QStringLiteral("isEditorOnly"), false);
+    }
+
+    void theStationGpioTool_data()
+    {
+        QTest::addColumn<QUuid>("devicePlugin");
+        QTest::addColumn<bool>("secondLink");
+        QTest::addColumn<bool>("isStationGpio");
+        QTest::newRow("on the on-board GPIO device") << Workspace::c_onBoardGpioPluginId << false << true;
+        QTest::newRow("on another device") << WorkspaceBench::c_devicePluginId << false << false;
+        QTest::newRow("linked to two elements") << Workspace::c_onBoardGpioPluginId << true << false;
+    }
+
+    void theStationGpioTool()
+    {
+        QFETCH(QUuid, devicePlugin);
+        QFETCH(bool, secondLink);
+        QFETCH(bool, isStationGpio);
+        const QUuid device = QUuid::createUuid();
+        const QUuid other = QUuid::createUuid();
+        const QUuid tool = QUuid::createUuid();
+        QJsonObject elements;
+        QJsonArray rootLinks {WorkspaceBench::link(device), WorkspaceBench::link(tool)};
+        elements.insert(device.toString(), WorkspaceBench::element(device, devicePlugin, QStringLiteral("Board I/O")));
+        QJsonArray toolLinks {WorkspaceBench::link(device)};
+        if (secondLink) {
+            elements.insert(other.toString(), WorkspaceBench::element(other, WorkspaceBench::c_devicePluginId,
+                                                                      QStringLiteral("Other device")));
+            toolLinks.append(WorkspaceBench::link(other));
+            rootLinks.append(WorkspaceBench::link(other));
+        }
+        elements.insert(tool.toString(), WorkspaceBench::element(tool, Workspace::c_gpioToolPluginId,
+                                                                 QStringLiteral("I/O"), {}, toolLinks));
+        Station station;
+        QVERIFY(start(station, withRoot(elements, rootLinks)));
+
+        if (!isStationGpio) {
+            QVERIFY(StationTest::waitUntil([&] { return !station.notificationsChanged->isEmpty(); }));
+            QVERIFY(station.gpioConnection->isEmpty());
+            QVERIFY(!station.workspace->isInternalGpioToolConnected());
+            return;
+        }
+        // Found when the chain ended; its connection reports are relayed.
+        QVERIFY(StationTest::waitUntil([&] {
+            return !station.gpioConnection->isEmpty() && station.gpioConnection->last().first().toBool();
+        }));
+        QVERIFY(station.workspace->isInternalGpioToolConnected());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWorkspaceConnection)
+#include "tst_workspace_connection.moc"
