@@ -140,7 +140,7 @@ void TestWorkspaceQuendoReconnect::chainComesBackAfterTheControllerReturns_data(
 {
     QTest::addColumn<bool>("askedWhileAway");
     // The operator may press reconnect while the controller is still away: that attempt
-    // fails, and must not keep the one made once it is back from working.
+    // fails, and its end must not take down the link of the one made once it is back.
     QTest::newRow("reconnected once the controller is back") << false;
     QTest::newRow("reconnect asked in vain while it was away") << true;
 }
