@@ -1,6 +1,5 @@
 #include "headless_station.h"
 
-#include <d_main_configuration_lock.h>
 #include <d_plugins_manager.h>
 #include <d_utilities_files.h>
 #include <graph.h>
@@ -11,12 +10,13 @@
 #include <sequence.h>
 #include <tightening_action_data.h>
 #include <wait_helpers.h>
+#include <workspace/workspace.h>
 #include <workspace_properties.h>
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 
-#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -24,7 +24,6 @@
 #include <QJsonObject>
 #include <QSaveFile>
 #include <QSignalSpy>
-#include <QWriteLocker>
 
 namespace StationTest {
 
@@ -37,6 +36,46 @@ const QString HeadlessStation::c_toolName = QStringLiteral("T1");
 namespace {
 
 const QString c_elements = QStringLiteral("elements");
+const QString c_objId = QStringLiteral("objId");
+const QString c_links = QStringLiteral("links");
+
+//! One element of the element file: its identity, its links to the elements below it, and \a settings.
+QJsonObject elementEntry(const QUuid &objectId, const QUuid &pluginId, const QString &name,
+    const QList<QUuid> &lowers, const QVariantMap &settings = {})
+{
+    QJsonObject entry = QJsonObject::fromVariantMap(settings);
+    QJsonArray links;
+    for (const QUuid &lower : lowers)
+        links.append(QJsonObject { { c_objId, lower.toString() } });
+    entry.insert(c_objId, objectId.toString());
+    entry.insert(QStringLiteral("plgId"), pluginId.toString());
+    entry.insert(QStringLiteral("name"), name);
+    entry.insert(QStringLiteral("reference"), QString());
+    entry.insert(QStringLiteral("opType"), QString());
+    entry.insert(QStringLiteral("opRev"), QString());
+    entry.insert(c_links, links);
+    return entry;
+}
+
+/*!
+ * \a settings with its "channels" as the element file holds them: a list of
+ * channels, each with its "id", in place of a map by id.
+ */
+QVariantMap withChannelList(QVariantMap settings)
+{
+    const QString channelsKey = QStringLiteral("channels");
+    if (settings.value(channelsKey).userType() != QMetaType::QVariantMap)
+        return settings;
+    const QVariantMap byId = settings.value(channelsKey).toMap();
+    QVariantList channels;
+    for (auto it = byId.cbegin(); it != byId.cend(); ++it) {
+        QVariantMap channel = it.value().toMap();
+        channel.insert(QStringLiteral("id"), it.key());
+        channels.append(channel);
+    }
+    settings.insert(channelsKey, channels);
+    return settings;
+}
 
 } // namespace
 
@@ -52,9 +91,11 @@ HeadlessStation::~HeadlessStation()
     m_toolSender.leaveBus();
     m_deviceSender.leaveBus();
     m_driverSender.leaveBus();
+    m_workspace.reset();
     // Uppers go before the elements they sit on.
-    for (auto it = m_elements.crbegin(); it != m_elements.crend(); ++it) {
-        const QUuid objectId = it->value(QStringLiteral("objId")).toUuid();
+    for (const QUuid &objectId : { m_toolId, m_deviceId, m_driverId }) {
+        if (objectId.isNull() || !m_bench.manager().manager()->getElement(objectId))
+            continue;
         m_bench.manager().remove(objectId);
         waitUntil([&] { return !m_bench.manager().manager()->getElement(objectId); });
     }
@@ -68,119 +109,115 @@ bool HeadlessStation::loadPlugins()
     return m_bench.isValid() && m_bench.loadPlugins(files);
 }
 
+QString HeadlessStation::elementsFilePath() const
+{
+    return PreConfiguration::elementsConfigFilePath(m_bench.configurationPath());
+}
+
 bool HeadlessStation::addQuendoScrewdriver(quint16 port, const QVariantMap &device)
 {
+    if (m_workspace)
+        return false;
     m_driverId = QUuid::createUuid();
     m_deviceId = QUuid::createUuid();
     m_toolId = QUuid::createUuid();
-    const QVariantMap driverParameters { { QStringLiteral("host"), QStringLiteral("127.0.0.1") },
-        { QStringLiteral("port"), port } };
-    if (!addElement(c_driverPluginId, m_driverId, QStringLiteral("Modbus1"), QStringLiteral("Driver"), {},
-            driverParameters))
-        return false;
-    if (!addElement(c_devicePluginId, m_deviceId, QStringLiteral("Quendo1"), QStringLiteral("Device"),
-            { { QStringLiteral("driver"), m_driverId } }, device))
+    if (!writeElementsFile(port, device))
         return false;
 
-    // The device's link comes up through its driver, as the workspace connects it.
-    if (!m_deviceSender.joinBus(m_deviceId) || !m_driverSender.joinBus(m_driverId))
+    // The station's own start: the workspace over the system configuration, given the element file.
+    m_workspace.reset(new Workspace(nullptr, m_bench.configuration()));
+    followReadiness();
+    if (!m_workspace->initialize(elementsFilePath()) || !waitUntilReady())
         return false;
-    m_deviceConnection = m_deviceSender.send(QStringLiteral("connect"), {});
-    const pDElement deviceElement = m_bench.manager().manager()->getElement(m_deviceId);
-    if (!deviceElement || !waitUntil([&] { return deviceElement->isConnected(); }, c_eventuallyMs))
-        return false;
-
-    const QVariantMap toolParameters { { QStringLiteral("name"), c_toolName },
-        { QStringLiteral("parameters"),
-            QVariantMap { { QStringLiteral("serialNumber"), QStringLiteral("QS-0042") },
-                { QStringLiteral("name"), c_toolName } } } };
-    if (!addElement(c_toolPluginId, m_toolId, c_toolName, QStringLiteral("Tool"),
-            { { QStringLiteral("device"), m_deviceId } }, toolParameters))
-        return false;
-    writeElementsFile();
-
-    // The tool follows its device's link from its initialisation on.
-    const pDElement toolElement = m_bench.manager().manager()->getElement(m_toolId);
-    if (!toolElement || !waitUntil([&] { return toolElement->isConnected(); }, c_eventuallyMs))
-        return false;
-    return m_toolSender.joinBus(m_toolId) && initialiseTool();
+    return m_deviceSender.joinBus(m_deviceId) && m_driverSender.joinBus(m_driverId) && m_toolSender.joinBus(m_toolId);
 }
 
 bool HeadlessStation::reconnect()
 {
-    DPluginsManager *manager = m_bench.manager().manager();
-    const QList<pDElement> chain { manager->getElement(m_driverId), manager->getElement(m_deviceId),
-        manager->getElement(m_toolId) };
-    if (chain.contains(pDElement()))
+    if (!m_workspace)
         return false;
-    m_deviceConnection = m_deviceSender.send(QStringLiteral("connect"), {});
-    const auto connected = [](const pDElement &element) { return element->isConnected(); };
-    return waitUntil([&] { return std::all_of(chain.cbegin(), chain.cend(), connected); }, c_eventuallyMs)
-        && initialiseTool();
+    // What the reconnect button does: connect the tool's device again. A device that is
+    // up already is left alone, as the button then only refreshes its list.
+    if (!m_ready)
+        m_workspace->connectDevice(m_toolId);
+    return waitUntilReady();
 }
 
-bool HeadlessStation::initialiseTool()
+void HeadlessStation::followReadiness()
 {
-    // A tool whose link came up gets its "init" from the workspace, and is ready once that is done.
-    const pDElement toolElement = m_bench.manager().manager()->getElement(m_toolId);
-    if (!toolElement)
-        return false;
-    const auto init = sendToTool(QStringLiteral("init"), {}, false, 9000);
-    if (!waitUntil([&] { return init->ended(); }, c_eventuallyMs) || init->replies.isEmpty()
-        || !init->replies.constLast().value(QStringLiteral("doneOk")).toBool())
-        return false;
-    toolElement->setInitDone();
-    return toolElement->isConnected() && toolElement->isInitDone();
+    // The workspace sends "init" to each instance on its connection report, and says the
+    // station is ready each time no "init" is left unanswered: only a report after the
+    // tool came up covers the tool's own "init".
+    QObject::connect(m_workspace.data(), &Workspace::sigDeviceConnectionChanged, m_workspace.data(),
+        [this](const QUuid &objectId, bool connected) {
+            if (objectId != m_toolId)
+                return;
+            m_toolUp = connected;
+            m_ready = false;
+        });
+    QObject::connect(m_workspace.data(), &Workspace::sigInitToolsDone, m_workspace.data(), [this](bool doneOk) {
+        if (doneOk && m_toolUp)
+            m_ready = true;
+    });
+    QObject::connect(m_workspace.data(), &Workspace::sigInitPluginsDone, m_workspace.data(),
+        [this](bool doneOk) { m_initFailed = m_initFailed || !doneOk; });
+    // Which instance refused its initialisation, for the failure's message.
+    QObject::connect(m_bench.manager().manager(), &DPluginsManager::sigInstanceInitDone, m_workspace.data(),
+        [this](const QUuid &objectId, bool doneOk) {
+            if (doneOk)
+                return;
+            const QString role = objectId == m_driverId ? QStringLiteral("driver")
+                : objectId == m_deviceId                ? QStringLiteral("device")
+                : objectId == m_toolId                  ? QStringLiteral("tool")
+                                                        : objectId.toString();
+            qWarning() << "HeadlessStation: the" << role << "refused its initialisation";
+        }, Qt::QueuedConnection);
 }
 
-bool HeadlessStation::addElement(const QUuid &pluginId, const QUuid &objectId, const QString &name,
-    const QString &type, const QVariantMap &lowers, const QVariantMap &parameters)
-{
-    QVariantMap section = parameters;
-    section.insert(QStringLiteral("plgId"), pluginId.toString());
-    section.insert(QStringLiteral("name"), name);
-    {
-        QWriteLocker locker(&mainConfigurationLock());
-        QJsonObject elements = m_bench.configuration()->value(c_elements).toObject();
-        elements.insert(objectId.toString(), QJsonObject::fromVariantMap(section));
-        m_bench.configuration()->insert(c_elements, elements);
-    }
-    QVariantMap lowerIds;
-    for (auto it = lowers.cbegin(); it != lowers.cend(); ++it)
-        lowerIds.insert(it.key(), it.value().toUuid().toString());
-    m_elements.append({ { QStringLiteral("objId"), objectId.toString() }, { QStringLiteral("plgId"), pluginId.toString() },
-        { QStringLiteral("name"), name }, { QStringLiteral("type"), type }, { QStringLiteral("lowers"), lowerIds } });
-
-    if (!m_bench.manager().create(pluginId, objectId).first)
-        return false;
-    return initialise(objectId, lowers, parameters);
-}
-
-bool HeadlessStation::initialise(const QUuid &objectId, const QVariantMap &lowers, const QVariantMap &parameters)
+bool HeadlessStation::waitUntilReady()
 {
     DPluginsManager *manager = m_bench.manager().manager();
-    const pDElement element = manager->getElement(objectId);
-    // The factory reports the commands before an instance takes its initialisation.
-    if (!element || !waitUntil([&] { return !element->pluginCommandList().isEmpty(); }, c_eventuallyMs))
+    const auto chainConnected = [&] {
+        for (const QUuid &objectId : { m_driverId, m_deviceId, m_toolId }) {
+            const pDElement element = manager->getElement(objectId);
+            if (!element || !element->isConnected())
+                return false;
+        }
+        return true;
+    };
+    if (!waitUntil([&] { return m_initFailed || (m_ready && chainConnected()); }, c_eventuallyMs) || m_initFailed) {
+        qWarning() << "HeadlessStation: the workspace did not bring the chain up;"
+                   << (m_initFailed ? "the initialisation of the instances failed" : "the station is not ready");
         return false;
-    SignalLog initialised;
-    initialised.watch(manager, &DPluginsManager::sigInstanceInitDone, QStringLiteral("initDone"));
-    QMetaObject::invokeMethod(manager, "sltInitPluginInstance", Qt::QueuedConnection, Q_ARG(QUuid, objectId),
-        Q_ARG(QVariantMap, lowers), Q_ARG(QVariantMap, parameters));
-    return initialised.waitFor(QStringLiteral("initDone"))
-        && initialised.last(QStringLiteral("initDone")).value(1).toBool();
+    }
+    return true;
 }
 
-void HeadlessStation::writeElementsFile() const
+bool HeadlessStation::writeElementsFile(quint16 port, const QVariantMap &device) const
 {
-    QJsonArray elements;
-    for (const QVariantMap &element : m_elements)
-        elements.append(QJsonObject::fromVariantMap(element));
-    QSaveFile file(PreConfiguration::elementsConfigFilePath(m_bench.configurationPath()));
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(QJsonDocument(QJsonObject { { c_elements, elements } }).toJson());
-        commitSaveFile(file);
-    }
+    // Root → tool → device → driver, as the topology editor leaves them; each element's
+    // own settings are what its instance reads from its section of the configuration.
+    const QVariantMap driverSettings { { QStringLiteral("host"), QStringLiteral("127.0.0.1") },
+        { QStringLiteral("port"), port } };
+    const QVariantMap toolSettings { { QStringLiteral("parameters"),
+        QVariantMap { { QStringLiteral("serialNumber"), QStringLiteral("QS-0042") },
+            { QStringLiteral("name"), c_toolName } } } };
+    const QJsonObject elements {
+        { Workspace::c_workspaceId.toString(),
+            elementEntry(Workspace::c_workspaceId, Workspace::c_rootPluginId, QStringLiteral("Headless station"),
+                { m_toolId, m_deviceId }) },
+        { m_toolId.toString(), elementEntry(m_toolId, c_toolPluginId, c_toolName, { m_deviceId }, toolSettings) },
+        { m_deviceId.toString(),
+            elementEntry(m_deviceId, c_devicePluginId, QStringLiteral("Quendo1"), { m_driverId },
+                withChannelList(device)) },
+        { m_driverId.toString(),
+            elementEntry(m_driverId, c_driverPluginId, QStringLiteral("Modbus1"), {}, driverSettings) },
+    };
+    QSaveFile file(elementsFilePath());
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(QJsonDocument(QJsonObject { { c_elements, elements } }).toJson());
+    return commitSaveFile(file);
 }
 
 QString HeadlessStation::saveTighteningSequence(const QString &id, const QString &name, const QList<Action> &actions)

@@ -4,24 +4,26 @@
 #include <sequencer_bench.h>
 
 #include <QList>
+#include <QScopedPointer>
 #include <QSharedPointer>
 #include <QString>
 #include <QUuid>
 #include <QVariantMap>
 
 class Sequencer;
+class Workspace;
 
 namespace StationTest {
 
 /*!
- * A whole station without its user interface, as the workspace starts
- * one: temporary station folders, the start-up settings (the
- * pre-configuration, read from the process's XDG folders, which the test
- * runner makes temporary; storage in the station folder), the real plug-in manager loading the
- * built plug-ins, an elements.json with a Modbus TCP driver, a Quendo
- * device on it and a Quendo screwdriver "T1" on the device, one instance
- * per element initialised with its lowers and parameters and connected,
- * and the sequencer made as the application makes it.
+ * A whole station without its user interface: temporary station folders,
+ * the start-up settings (the pre-configuration, read from the process's
+ * XDG folders, which the test runner makes temporary; storage in the
+ * station folder), the real plug-in manager loading the built plug-ins, an
+ * elements.json with a Modbus TCP driver, a Quendo device on it and a
+ * Quendo screwdriver "T1" on the device, the station's Workspace that
+ * builds, initialises, connects and "init"s one instance per element from
+ * that file, and the sequencer made as the application makes it.
  *
  * Make one per test program, in initTestCase(): the plug-in manager and
  * its plug-ins live as long as the program.
@@ -55,18 +57,26 @@ public:
     bool loadPlugins();
 
     /*!
-     * Builds the chain driver → device → tool for the controller on
-     * 127.0.0.1:\a port with the device configuration \a device, writes
-     * elements.json, connects it and sends the tool its "init"; true once
-     * the tool answered it.
+     * Writes elements.json with the chain driver → device → tool for the
+     * controller on 127.0.0.1:\a port and the device configuration
+     * \a device, and lets a new workspace load it; true once the workspace
+     * reported the station ready (sigInitToolsDone(true)) after the tool's
+     * "init", with the three instances connected. Once per station.
      */
     bool addQuendoScrewdriver(quint16 port, const QVariantMap &device);
 
     /*!
-     * Connects the device again after its link went down, as the workspace
-     * does; true once the tool counts as connected again.
+     * Asks the workspace to connect the device again after its link went
+     * down, as the operator's reconnect button does (a chain that came back
+     * by itself is left alone); true once the chain is connected again and
+     * the workspace reported the station ready after the tool's new "init".
      */
     bool reconnect();
+
+    //! The workspace of the chain; null before addQuendoScrewdriver().
+    Workspace *workspace() const { return m_workspace.data(); }
+    //! The element file the workspace loaded.
+    QString elementsFilePath() const;
 
     /*!
      * Saves, through the station's sequence API, the sequence \a id /
@@ -108,12 +118,11 @@ public:
     }
 
 private:
-    bool addElement(const QUuid &pluginId, const QUuid &objectId, const QString &name, const QString &type,
-        const QVariantMap &lowers, const QVariantMap &parameters);
-    //! Sends the tool its "init" and marks it ready, as the workspace does once the tool is connected.
-    bool initialiseTool();
-    bool initialise(const QUuid &objectId, const QVariantMap &lowers, const QVariantMap &parameters);
-    void writeElementsFile() const;
+    bool writeElementsFile(quint16 port, const QVariantMap &device) const;
+    //! Follows the workspace's reports into m_ready and m_initFailed.
+    void followReadiness();
+    //! Waits until the station is ready with the chain's instances connected; false when it failed.
+    bool waitUntilReady();
 
     SequencerBench m_bench;
     InstructionSender m_driverSender;
@@ -122,8 +131,13 @@ private:
     QUuid m_driverId;
     QUuid m_deviceId;
     QUuid m_toolId;
-    QList<QVariantMap> m_elements;
-    QSharedPointer<Exchange> m_deviceConnection;
+    QScopedPointer<Workspace> m_workspace;
+    //! The tool's last connection report was "connected".
+    bool m_toolUp = false;
+    //! The workspace reported the station ready since the tool came up.
+    bool m_ready = false;
+    //! The workspace's initialisation of the instances failed.
+    bool m_initFailed = false;
 };
 
 } // namespace StationTest

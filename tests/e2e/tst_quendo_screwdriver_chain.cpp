@@ -7,6 +7,7 @@
 #include <log_capture.h>
 #include <pre_configuration_management.h>
 #include <wait_helpers.h>
+#include <workspace/workspace.h>
 
 #include <QFile>
 #include <QJsonArray>
@@ -71,16 +72,28 @@ void TestQuendoScrewdriverChain::cleanupTestCase()
 
 void TestQuendoScrewdriverChain::elementsFileDescribesTheChain()
 {
-    QFile file(PreConfiguration::elementsConfigFilePath(m_station->bench().configurationPath()));
+    // The workspace built the chain from this file: root → tool → device → driver.
+    QCOMPARE(m_station->workspace()->getCurrentElementsFilePath(), m_station->elementsFilePath());
+    QFile file(m_station->elementsFilePath());
     QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
-    const QJsonArray elements = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("elements")).toArray();
-    QCOMPARE(elements.size(), 3);
-    const auto lowers = [&](int i) { return elements.at(i).toObject().value(QStringLiteral("lowers")).toObject(); };
-    QCOMPARE(QUuid(elements.at(0).toObject().value(QStringLiteral("plgId")).toString()), HeadlessStation::c_driverPluginId);
-    QVERIFY(lowers(0).isEmpty());
-    QCOMPARE(QUuid(lowers(1).value(QStringLiteral("driver")).toString()), m_station->driverId());
-    QCOMPARE(QUuid(lowers(2).value(QStringLiteral("device")).toString()), m_station->deviceId());
-    QCOMPARE(elements.at(2).toObject().value(QStringLiteral("name")).toString(), HeadlessStation::c_toolName);
+    const QJsonObject elements = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("elements")).toObject();
+    QCOMPARE(elements.size(), 4);
+    const auto entry = [&](const QUuid &objectId) { return elements.value(objectId.toString()).toObject(); };
+    const auto links = [&](const QUuid &objectId) {
+        QList<QUuid> lowers;
+        for (const QJsonValue &link : entry(objectId).value(QStringLiteral("links")).toArray())
+            lowers.append(QUuid(link.toObject().value(QStringLiteral("objId")).toString()));
+        return lowers;
+    };
+    QCOMPARE(QUuid(entry(Workspace::c_workspaceId).value(QStringLiteral("plgId")).toString()), Workspace::c_rootPluginId);
+    QVERIFY(links(Workspace::c_workspaceId).contains(m_station->toolId()));
+    QCOMPARE(links(m_station->toolId()), QList<QUuid> { m_station->deviceId() });
+    QCOMPARE(links(m_station->deviceId()), QList<QUuid> { m_station->driverId() });
+    QVERIFY(links(m_station->driverId()).isEmpty());
+    QCOMPARE(QUuid(entry(m_station->driverId()).value(QStringLiteral("plgId")).toString()), HeadlessStation::c_driverPluginId);
+    QCOMPARE(entry(m_station->toolId()).value(QStringLiteral("name")).toString(), HeadlessStation::c_toolName);
+    for (const QUuid &objectId : { m_station->driverId(), m_station->deviceId(), m_station->toolId() })
+        QVERIFY(m_station->workspace()->element(objectId));
 }
 
 void TestQuendoScrewdriverChain::initIdentifiesAndLocks()

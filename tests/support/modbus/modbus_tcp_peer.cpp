@@ -63,11 +63,11 @@ ModbusTcpPeer::~ModbusTcpPeer()
         modbus_mapping_free(m_context->mapping);
 }
 
-bool ModbusTcpPeer::start()
+bool ModbusTcpPeer::start(quint16 port)
 {
     if (m_thread.joinable() || !m_context->mapping)
         return false;
-    m_context->modbus = modbus_new_tcp("127.0.0.1", 0);
+    m_context->modbus = modbus_new_tcp("127.0.0.1", port);
     if (!m_context->modbus)
         return false;
     m_context->listenSocket = modbus_tcp_listen(m_context->modbus, 1);
@@ -78,6 +78,7 @@ bool ModbusTcpPeer::start()
     }
     sockaddr_in address {};
     socklen_t size = sizeof(address);
+    m_port = 0;
     if (getsockname(m_context->listenSocket, reinterpret_cast<sockaddr *>(&address), &size) == 0)
         m_port = ntohs(address.sin_port);
     modbus_set_indication_timeout(m_context->modbus, 0, c_pollMs * 1000);

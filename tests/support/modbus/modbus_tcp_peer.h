@@ -37,10 +37,16 @@ public:
     ModbusTcpPeer(const ModbusTcpPeer &) = delete;
     ModbusTcpPeer &operator=(const ModbusTcpPeer &) = delete;
 
-    //! Listens and starts serving; false when the socket could not be opened.
-    bool start();
+    /*!
+     * Listens on \a port, a free one when 0, and starts serving; false when
+     * the socket could not be opened or the peer is serving already. The
+     * tables and the records are kept from an earlier run, so that a peer
+     * stopped and started again on its port() is the same device back.
+     */
+    bool start(quint16 port = 0);
+    //! Closes the client's connection and the listening socket, within one poll period.
     void stop();
-    //! The listening port, 0 before start().
+    //! The listening port, 0 before the first start(); kept after stop().
     quint16 port() const { return m_port; }
 
     void setHoldingRegister(int address, quint16 value);

@@ -62,9 +62,9 @@ QuendoController::QuendoController()
     m_peer.setRequestObserver([this](const QByteArray &request) { applyRequest(request); });
 }
 
-bool QuendoController::start()
+bool QuendoController::start(quint16 port)
 {
-    return m_peer.start();
+    return m_peer.start(port);
 }
 
 void QuendoController::stop()

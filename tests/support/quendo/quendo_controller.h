@@ -75,7 +75,13 @@ public:
 
     QuendoController();
 
-    bool start();
+    /*!
+     * Listens on \a port, a free one when 0. Started again on its port()
+     * after stop(), it is the same controller back: presets, program, lock
+     * and tightening counter as they were, as when its network cable is
+     * plugged in again.
+     */
+    bool start(quint16 port = 0);
     //! Closes the connection and the listening socket: the controller is gone.
     void stop();
     quint16 port() const { return m_peer.port(); }

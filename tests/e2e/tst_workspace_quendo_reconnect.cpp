@@ -1,0 +1,205 @@
+#include "headless_station.h"
+#include "quendo_controller.h"
+
+#include <d_notification_item.h>
+#include <d_plugins_manager.h>
+#include <wait_helpers.h>
+#include <workspace/workspace.h>
+
+#include <QPointer>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <algorithm>
+
+using StationTest::HeadlessStation;
+using StationTest::QuendoController;
+
+/*
+ * The station's workspace keeps the Modbus → Quendo device → Quendo
+ * screwdriver chain of a headless station against the Quendo controller on
+ * 127.0.0.1: when the controller goes away the device and its tool show
+ * disconnected, and once the controller is back on its port a reconnection
+ * as the operator asks for it brings the whole chain back, the tool
+ * initialised again and tightening, with the same workspace and plug-in
+ * manager.
+ */
+class TestWorkspaceQuendoReconnect : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void chainComesUpThroughTheWorkspace();
+    void chainComesBackAfterTheControllerReturns_data();
+    void chainComesBackAfterTheControllerReturns();
+
+private:
+    //! The device's connection-status item in the workspace's notifications, or null.
+    DNotificationItem *deviceItem() const;
+    //! Whether \a spy holds sigDeviceConnectionChanged(\a objectId, \a connected).
+    static bool reported(const QSignalSpy &spy, const QUuid &objectId, bool connected);
+    //! Runs one tightening with program 3 through the tool; the controller's counter, or -1.
+    int tightenThroughTheTool(double torque);
+
+    QuendoController m_controller;
+    QScopedPointer<HeadlessStation> m_station;
+    QPointer<Workspace> m_workspace;
+    QPointer<DPluginsManager> m_manager;
+};
+
+DNotificationItem *TestWorkspaceQuendoReconnect::deviceItem() const
+{
+    OLM_DNotificationItem *items = m_workspace ? m_workspace->notificationsModel() : nullptr;
+    if (!items)
+        return nullptr;
+    for (const QSharedPointer<DNotificationItem> &item : qAsConst(items->m_items)) {
+        if (item && item->objectId() == m_station->deviceId())
+            return item.data();
+    }
+    return nullptr;
+}
+
+bool TestWorkspaceQuendoReconnect::reported(const QSignalSpy &spy, const QUuid &objectId, bool connected)
+{
+    for (const QList<QVariant> &arguments : spy) {
+        if (arguments.value(0).toUuid() == objectId && arguments.value(1).toBool() == connected)
+            return true;
+    }
+    return false;
+}
+
+int TestWorkspaceQuendoReconnect::tightenThroughTheTool(double torque)
+{
+    const auto started = m_station->sendToTool(QStringLiteral("startTightening"),
+        { { QStringLiteral("program"), 3 }, { QStringLiteral("locking"), 2 } }, false, 9000);
+    if (!StationTest::waitUntil([&] { return started->ended(); }, StationTest::c_eventuallyMs)
+        || started->replies.isEmpty())
+        return -1;
+    const auto listening = m_station->sendToTool(QStringLiteral("startListening"), {}, true, 9000);
+    // The first reading of the result only sets the tool's baseline counter.
+    const int before = m_controller.peer().requests(3).size();
+    if (!StationTest::waitUntil(
+            [&] { return m_controller.peer().requests(3).size() > before + 1; }, StationTest::c_eventuallyMs))
+        return -1;
+    const int counter = m_controller.tighten({ torque, 90, true, 0 });
+    const bool heard = counter > 0 && StationTest::waitUntil([&] {
+        for (const QVariantMap &reply : listening->replies) {
+            if (reply.value(QStringLiteral("eventData")).toMap().value(QStringLiteral("eventCountNo")) == counter)
+                return true;
+        }
+        return false;
+    }, StationTest::c_eventuallyMs);
+    m_station->stopAtTool(*listening);
+    const auto stopped = m_station->sendToTool(QStringLiteral("stopTightening"), {}, false, 9000);
+    StationTest::waitUntil([&] { return stopped->ended(); }, StationTest::c_eventuallyMs);
+    return heard ? counter : -1;
+}
+
+void TestWorkspaceQuendoReconnect::initTestCase()
+{
+    m_controller.setPreset(3, 12.5, 90);
+    QVERIFY(m_controller.start());
+    m_station.reset(new HeadlessStation);
+    QVERIFY(m_station->loadPlugins());
+    QVERIFY(m_station->addQuendoScrewdriver(m_controller.port(), QuendoController::deviceConfiguration()));
+    m_workspace = m_station->workspace();
+    m_manager = m_station->bench().manager().manager();
+    QVERIFY(m_workspace && m_manager);
+}
+
+void TestWorkspaceQuendoReconnect::cleanupTestCase()
+{
+    m_station.reset();
+    m_controller.stop();
+}
+
+void TestWorkspaceQuendoReconnect::chainComesUpThroughTheWorkspace()
+{
+    // One status item for the one device, connected, and the tool counted connected.
+    QCOMPARE(m_workspace->notificationsModel()->m_items.size(), 1);
+    DNotificationItem *item = deviceItem();
+    QVERIFY(item);
+    QCOMPARE(item->itemName(), QStringLiteral("Quendo1"));
+    QCOMPARE(item->itemGlyph(), QStringLiteral("icon-wrench-hammer"));
+    QTRY_VERIFY_WITH_TIMEOUT(item->isConnected(), StationTest::c_eventuallyMs);
+    QVERIFY(m_workspace->checkToolConnectionStatus(m_station->toolId()));
+    // The tool's "init" from the workspace reached the controller: locked both ways, screen lock set.
+    QCOMPARE(m_controller.lockState(), 1);
+    QVERIFY(!m_controller.writesTo(QuendoController::c_screenLockRegister).isEmpty());
+    // Asked again, an up device is not connected a second time.
+    QSignalSpy connected(m_workspace.data(), &Workspace::connectedChanged);
+    QVERIFY(!m_workspace->connectDevice(m_station->deviceId()));
+    QCOMPARE(connected.size(), 1);
+    QCOMPARE(connected.first().value(1).toBool(), true);
+}
+
+void TestWorkspaceQuendoReconnect::chainComesBackAfterTheControllerReturns_data()
+{
+    QTest::addColumn<bool>("askedWhileAway");
+    // The operator may press reconnect while the controller is still away: that attempt
+    // fails, and its end must not take down the link of the one made once it is back.
+    QTest::newRow("reconnected once the controller is back") << false;
+    QTest::newRow("reconnect asked in vain while it was away") << true;
+}
+
+void TestWorkspaceQuendoReconnect::chainComesBackAfterTheControllerReturns()
+{
+    QFETCH(bool, askedWhileAway);
+    DNotificationItem *item = deviceItem();
+    QVERIFY(item);
+    QTRY_VERIFY_WITH_TIMEOUT(item->isConnected(), StationTest::c_eventuallyMs);
+    QSignalSpy changes(m_workspace.data(), &Workspace::sigDeviceConnectionChanged);
+    QSignalSpy toolsDone(m_workspace.data(), &Workspace::sigInitToolsDone);
+    const quint16 port = m_controller.port();
+
+    // The controller goes away: its sockets close, nothing listens on its port any more.
+    m_controller.stop();
+    QVERIFY2(StationTest::waitUntil([&] {
+        return reported(changes, m_station->deviceId(), false) && reported(changes, m_station->toolId(), false);
+    }, StationTest::c_eventuallyMs), "the workspace did not see the device and the tool go down");
+    QTRY_VERIFY_WITH_TIMEOUT(!item->isConnected(), StationTest::c_eventuallyMs);
+    QVERIFY(!m_workspace->checkToolConnectionStatus(m_station->toolId()));
+    QVERIFY(!m_workspace->checkToolConnectionStatus(m_station->deviceId()));
+
+    if (askedWhileAway) {
+        // The attempt is sent and the item blinks; once it stops, the device is still down.
+        QSignalSpy stillDown(m_workspace.data(), &Workspace::sigDeviceConnectionChanged);
+        QVERIFY(m_workspace->connectDevice(m_station->deviceId()));
+        QVERIFY(item->isLoading());
+        QVERIFY(StationTest::waitUntil([&] { return !item->isLoading(); }, StationTest::c_eventuallyMs));
+        QVERIFY(!reported(stillDown, m_station->deviceId(), true));
+        QVERIFY(!item->isConnected());
+    }
+
+    // Back on the same port, the same controller: presets, lock and counter as they were.
+    m_controller.clearWrites();
+    changes.clear();
+    toolsDone.clear();
+    QVERIFY2(m_controller.start(port), "the controller could not listen on its port again");
+    QCOMPARE(m_controller.port(), port);
+    QVERIFY(m_station->reconnect());
+
+    // The reconnection is visible: the item, the device's report, the station ready again.
+    QTRY_VERIFY_WITH_TIMEOUT(item->isConnected(), StationTest::c_eventuallyMs);
+    QVERIFY(reported(changes, m_station->deviceId(), true));
+    QVERIFY(reported(changes, m_station->toolId(), true));
+    QVERIFY(std::any_of(toolsDone.cbegin(), toolsDone.cend(),
+        [](const QList<QVariant> &arguments) { return arguments.value(0).toBool(); }));
+    QVERIFY(m_workspace->checkToolConnectionStatus(m_station->toolId()));
+    // The tool was initialised again: locked both ways, then the screen lock.
+    QCOMPARE(m_controller.writesTo(QuendoController::c_lockRegister).value(0), quint16(1));
+    QVERIFY(!m_controller.writesTo(QuendoController::c_screenLockRegister).isEmpty());
+
+    // The same workspace and plug-in manager, and the screwdriver tightens again.
+    QCOMPARE(m_station->workspace(), m_workspace.data());
+    QCOMPARE(m_station->bench().manager().manager(), m_manager.data());
+    const int counter = m_controller.eventCount();
+    QCOMPARE(tightenThroughTheTool(11.5), counter + 1);
+    QCOMPARE(m_controller.lockState(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestWorkspaceQuendoReconnect)
+#include "tst_workspace_quendo_reconnect.moc"
