@@ -128,6 +128,13 @@ bool DeviceConnector::connectDevice(const QUuid &objectId)
         return false;
     }
     const QUuid deviceId = record->objectId();
+    // One attempt per device at a time: an earlier attempt still running at
+    // the device (one made while the peer was down) would otherwise end later
+    // with a disconnection report that tears down the link this one makes.
+    if (const qulonglong earlier = d.connectInstructions.value(deviceId)) {
+        d.instructionRunner->stopTheInstruction(earlier);
+        d.connectInstructions.insert(deviceId, 0);
+    }
     const qulonglong instructionId = d.commands.sendAnInstruction(
         deviceId, c_connectInstruction, {},
         DReplyCallback(d.q, [this](qulonglong id, const QVariantMap &reply) { return rplDeviceConnection(id, reply); }),
