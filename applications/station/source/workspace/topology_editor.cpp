@@ -237,6 +237,29 @@ int TopologyEditor::rowOf(const QList<QSharedPointer<T>> &items, const QUuid &ob
     return -1;
 }
 
+void TopologyEditor::forgetLinksTo(const QUuid &objectId)
+{
+    // The root links to every device and tool; a tool may also link to
+    // several devices and keeps the others.
+    if (d.workplaceElement)
+        d.workplaceElement->linkedElements.remove(objectId);
+    for (const auto &element : qAsConst(d.elements)) {
+        if (!element)
+            continue;
+        element->linkedElements.remove(objectId);
+        element->linkChannels.remove(objectId.toString());
+    }
+}
+
+bool TopologyEditor::isStillLinked(const QUuid &objectId) const
+{
+    for (const auto &element : d.elements) {
+        if (element && element->linkedElements.contains(objectId))
+            return true;
+    }
+    return false;
+}
+
 bool TopologyEditor::deleteDevice(const QString &objectId, bool allowOnBoardGpioDevice)
 {
     const QUuid id(objectId);
@@ -298,13 +321,13 @@ bool TopologyEditor::deleteDevice(const QString &objectId, bool allowOnBoardGpio
         deleteTool(toolId, false);
 
     emit d.q->sigDeleteInstance(id);
-    if (d.workplaceElement)
-        d.workplaceElement->linkedElements.remove(id);
+    forgetLinksTo(id);
 
-    // An end element closes many chains and has no instance: it stays for
-    // the elements that still link to it.
-    const QSharedPointer<Element> driver = d.elements.value(driverId);
-    if (!driverId.isNull() && !(driver && driver->plgId == Workspace::c_endPluginId)) {
+    // A lower element that other elements still link to (an end element
+    // closing several chains, a driver serving another device) stays: the
+    // saved file would otherwise name an element it no longer holds, and
+    // such a file does not load.
+    if (!driverId.isNull() && !isStillLinked(driverId)) {
         d.driverElements.remove(driverId.toString());
         d.elements.remove(driverId);
         emit d.q->sigDeleteInstance(driverId);
@@ -334,8 +357,7 @@ bool TopologyEditor::deleteTool(const QString &objectId, bool deleteEmptiedDevic
     d.elements.remove(id);
 
     emit d.q->sigDeleteInstance(id);
-    if (d.workplaceElement)
-        d.workplaceElement->linkedElements.remove(id);
+    forgetLinksTo(id);
 
     if (deviceId.isNull())
         return true;

@@ -32,6 +32,10 @@ private:
     //! The row of \a objectId in \a items, or -1; null entries on the way are logged with \a nullEntry.
     template<class T>
     int rowOf(const QList<QSharedPointer<T>> &items, const QUuid &objectId, const char *nullEntry) const;
+    //! Drops every link to the removed element \a objectId, so that no saved element names it any more.
+    void forgetLinksTo(const QUuid &objectId);
+    //! Whether an element of the topology still links to \a objectId.
+    bool isStillLinked(const QUuid &objectId) const;
 
     WorkspacePrivate &d;
 };

@@ -2,6 +2,8 @@
 // element file, unloading it and closing, with the real plug-in manager and
 // the workspace test plug-ins.
 
+#include "workspace_instruction_watch.h"
+
 #include <workspace.h>
 #include <wait_helpers.h>
 #include <workspace_bench.h>
@@ -124,7 +126,7 @@ public:
         for (auto it = extra.begin(); it != extra.end(); ++it)
             device.insert(it.key(), it.value());
         m_elements.insert(id(symbol).toString(), device);
-        if (driver != QLatin1String("END"))
+        if (driver != QLatin1String("END") && !m_ends.contains(driver))
             addDriver(driver);
         m_rootLinks.append(WorkspaceBench::link(id(symbol)));
     }
@@ -141,6 +143,14 @@ public:
         m_rootLinks.append(WorkspaceBench::link(id(symbol)));
     }
 
+    //! An end element of its own, besides the one that closes every driver.
+    void addEnd(const QString &symbol)
+    {
+        m_ends.append(symbol);
+        m_elements.insert(id(symbol).toString(),
+                          WorkspaceBench::element(id(symbol), Workspace::c_endPluginId, QString()));
+    }
+
     QJsonObject elements()
     {
         QJsonObject elements = m_elements;
@@ -153,6 +163,7 @@ public:
 
 private:
     QMap<QString, QUuid> m_ids;
+    QStringList m_ends;
     QJsonObject m_elements;
     QJsonArray m_rootLinks;
 };
@@ -183,6 +194,7 @@ private Q_SLOTS:
     void deletion_data();
     void deletion();
     void deletedDeviceLeavesTheNotifications();
+    void deleteDeviceStopsItsPendingConnect();
 
     void saveWritesEveryElement();
     void saveWithoutLoadedFile();
@@ -561,7 +573,9 @@ namespace {
 //   D "Dev A" (driver V) with the tools T1 "Alpha" and T2 "Beta";
 //   E "Dev B" (driver W) with its only tool S;
 //   F "Dev C" (driver X) and H "Dev E" (driver Y), both below the tool M;
-//   G "Dev D", the on-board GPIO device, with its only tool GT.
+//   G "Dev D", the on-board GPIO device, with its only tool GT;
+//   J "Dev F" and K "Dev G", both on the driver Z;
+//   L "Dev H", straight on an end element N of its own.
 void deletionTopology(Topology &topology)
 {
     topology.addDevice("D", "Dev A", "V");
@@ -574,6 +588,24 @@ void deletionTopology(Topology &topology)
     topology.addTool("M", "Bridge", { "F", "H" });
     topology.addDevice("G", "Dev D", "END", Workspace::c_onBoardGpioPluginId);
     topology.addTool("GT", "GPIO", { "G" }, Workspace::c_gpioToolPluginId);
+    topology.addDevice("J", "Dev F", "Z");
+    topology.addDevice("K", "Dev G", "Z");
+    topology.addEnd("N");
+    topology.addDevice("L", "Dev H", "N");
+}
+
+// The links of the saved \a elements that name no saved element, as "<from> -> <to>".
+QStringList danglingLinks(const QJsonObject &elements, const Topology &topology)
+{
+    QStringList dangling;
+    for (auto entry = elements.begin(); entry != elements.end(); ++entry) {
+        for (const QJsonValue &link : entry.value().toObject().value("links").toArray()) {
+            const QString target = link.toObject().value("objId").toString();
+            if (!elements.contains(target))
+                dangling.append(topology.symbolOf(QUuid(entry.key())) + " -> " + topology.symbolOf(QUuid(target)));
+        }
+    }
+    return dangling;
 }
 
 } // namespace
@@ -600,6 +632,11 @@ void TestWorkspaceEdits::deletion_data()
         << "deleteDevice" << "G" << true << true << QStringList { "GT", "G" };
     QTest::newRow("deleteDevice on a tool") << "deleteDevice" << "T1" << false << true << QStringList {};
     QTest::newRow("a tool below two devices") << "deleteTool" << "M" << true << true << QStringList { "M" };
+    QTest::newRow("one of the devices below a tool")
+        << "deleteDevice" << "F" << false << true << QStringList { "F", "X" };
+    QTest::newRow("a device sharing its driver") << "deleteDevice" << "J" << false << true << QStringList { "J" };
+    QTest::newRow("a device on an end element of its own")
+        << "deleteDevice" << "L" << false << true << QStringList { "L", "N" };
     QTest::newRow("deleteTool on a device") << "deleteTool" << "D" << true << true << QStringList {};
     QTest::newRow("an unknown device") << "deleteDevice" << "unknown" << false << false << QStringList {};
     QTest::newRow("an unknown tool") << "deleteTool" << "unknown" << true << false << QStringList {};
@@ -645,6 +682,8 @@ void TestWorkspaceEdits::deletion()
     QCOMPARE(saved.size(), expectedIds.size());
     for (const QUuid &id : expectedIds)
         QVERIFY(saved.contains(id.toString()));
+    // The saved file still loads: no element links to one that went.
+    QCOMPARE(danglingLinks(saved, topology), QStringList());
 }
 
 void TestWorkspaceEdits::deletedDeviceLeavesTheNotifications()
@@ -653,29 +692,49 @@ void TestWorkspaceEdits::deletedDeviceLeavesTheNotifications()
     deletionTopology(topology);
     QVERIFY(load(topology));
     OLM_DNotificationItem *notifications = m_workspace->notificationsModel();
-    QVERIFY(StationTest::waitUntil([&] { return notifications->length() == 5; }, c_chainMs));
+    QVERIFY(StationTest::waitUntil([&] { return notifications->length() == 8; }, c_chainMs));
     const auto itemIds = [&] {
         QList<QUuid> ids;
         for (const auto &item : notifications->m_items)
             ids.append(item->objectId());
         return ids;
     };
+    const QList<QUuid> lastItems { topology.id("J"), topology.id("K"), topology.id("L") };
     QCOMPARE(itemIds(), (QList<QUuid> { topology.id("D"), topology.id("E"), topology.id("F"), topology.id("G"),
-                                        topology.id("H") }));
+                                        topology.id("H") } + lastItems));
 
     QSignalSpy changed(m_workspace.get(), &Workspace::notificationsChanged);
     QVERIFY(m_workspace->deleteDevice(topology.id("D").toString(), false));
     QCOMPARE(changed.count(), 1);
-    QCOMPARE(itemIds(), (QList<QUuid> { topology.id("E"), topology.id("F"), topology.id("G"), topology.id("H") }));
+    QCOMPARE(itemIds(), (QList<QUuid> { topology.id("E"), topology.id("F"), topology.id("G"), topology.id("H") } + lastItems));
 
     // The last item's position moved down with the first deletion.
     QVERIFY(m_workspace->deleteDevice(topology.id("H").toString(), false));
     QCOMPARE(changed.count(), 2);
-    QCOMPARE(itemIds(), (QList<QUuid> { topology.id("E"), topology.id("F"), topology.id("G") }));
+    QCOMPARE(itemIds(), (QList<QUuid> { topology.id("E"), topology.id("F"), topology.id("G") } + lastItems));
 
     QVERIFY(m_workspace->deleteTool(topology.id("S").toString(), true));
     QCOMPARE(changed.count(), 3);
-    QCOMPARE(itemIds(), (QList<QUuid> { topology.id("F"), topology.id("G") }));
+    QCOMPARE(itemIds(), (QList<QUuid> { topology.id("F"), topology.id("G") } + lastItems));
+}
+
+void TestWorkspaceEdits::deleteDeviceStopsItsPendingConnect()
+{
+    Topology topology;
+    topology.addDevice("D", "Silent", "V", c_devicePlugin,
+                       QJsonObject { { "testBehaviour", QJsonObject { { "connect", "silent" } } } });
+    QVERIFY(load(topology));
+    QVERIFY(m_bench->waitForRecord([&](const QVariantMap &record) {
+        return record.value("event") == "instruction" && record.value("name") == "connect"
+            && QUuid(record.value("objectId").toString()) == topology.id("D");
+    }));
+
+    // The instance goes with the device, perhaps before it could record the
+    // stop: the bus shows what the workspace sent it.
+    StationTest::WorkspaceInstructionWatch watch;
+    QVERIFY(watch.start());
+    QVERIFY(m_workspace->deleteDevice(topology.id("D").toString(), false));
+    QVERIFY(StationTest::waitUntil([&] { return watch.count("disconnect", topology.id("D")) == 1; }, c_chainMs));
 }
 
 // --- Save, unload, close ----------------------------------------------------
