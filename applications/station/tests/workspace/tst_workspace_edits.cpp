@@ -187,6 +187,7 @@ private Q_SLOTS:
     void toolsWithFixedContent();
     void updatePluginParameters_data();
     void updatePluginParameters();
+    void toolOnAnUnknownDevice();
 
     void deviceAddedAtRunTime();
     void devicesAddedBackToBack();
@@ -446,6 +447,28 @@ void TestWorkspaceEdits::updatePluginParameters()
     QCOMPARE(saved.at(0).toObject().value("value").toVariant(), expectedValues.at(0));
     QCOMPARE(saved.at(1).toObject().value("id").toString(), QStringLiteral("mode"));
     QCOMPARE(saved.at(1).toObject().value("value").toVariant(), expectedValues.at(1));
+}
+
+void TestWorkspaceEdits::toolOnAnUnknownDevice()
+{
+    Topology topology;
+    topology.addDevice("D", "Remote I/O", "V", c_devicePlugin,
+                       QJsonObject { { "channels", QJsonArray { channel("out-a", "digitalOutput") } } });
+    QVERIFY(load(topology));
+
+    // Still added and built, but with nothing taken from a device.
+    const QUuid unknownDevice = QUuid::createUuid();
+    QSignalSpy builds(m_workspace.get(), &Workspace::sigBuildInstance);
+    m_workspace->addTool(Workspace::c_gpioToolPluginId.toString(), unknownDevice.toString(), "GPIO");
+    QCOMPARE(builds.size(), 1);
+    QCOMPARE(builds.constFirst().at(0).toUuid(), Workspace::c_gpioToolPluginId);
+    const QSharedPointer<Element> tool = m_workspace->element(builds.constFirst().at(1).toUuid());
+    QVERIFY(tool);
+    QCOMPARE(tool->name, QStringLiteral("GPIO"));
+    QCOMPARE(tool->getChannels(), QJsonArray());
+    QVERIFY(tool->linkChannels.isEmpty());
+    QCOMPARE(tool->linkedElements.keys(), QList<QUuid> { unknownDevice });
+    QVERIFY(tool->linkedElements.value(unknownDevice).isNull());
 }
 
 // --- Devices added at run time ----------------------------------------------
