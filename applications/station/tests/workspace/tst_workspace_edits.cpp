@@ -777,6 +777,9 @@ void TestWorkspaceEdits::saveWritesEveryElement()
     m_workspace->saveSettings();
     const QDateTime after = QDateTime::currentDateTime().addSecs(1);
 
+    const QByteArray bytes = readBytes(path);
+    // Indented, so that the file reads and compares well by hand.
+    QVERIFY(bytes.startsWith("{\n    \"elements\": {\n"));
     const QJsonObject document = readJsonFile(path);
     QCOMPARE(document.keys(), (QStringList { "elements", "lastModification" }));
     const QString stamp = document.value("lastModification").toString();
