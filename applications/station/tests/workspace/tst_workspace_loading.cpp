@@ -81,7 +81,7 @@ private Q_SLOTS:
         // The bus knows the workspace's endpoint by its name under the root element's id.
         QTRY_VERIFY(getPluginsManager()->tracePlugin(Workspace::c_workspaceId).contains(QStringLiteral("(Workspace)")));
 
-        QVERIFY(workspace.done.wait(StationTest::c_eventuallyMs));
+        QVERIFY(StationTest::waitUntil([&] { return !workspace.done.isEmpty(); }, StationTest::c_eventuallyMs));
         QCOMPARE(workspace.done.first().first().toBool(), true);
         // The end element is never requested, neither before nor after the chain.
         QCOMPARE(workspace.builds.size(), 2);
