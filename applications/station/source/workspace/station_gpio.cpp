@@ -47,19 +47,17 @@ bool hasType(const QJsonObject &channel, const QString &type)
     });
 }
 
-//! The bit pattern of a listener report: 0 when it is missing or not a number (text included).
-int reportedValue(const QVariant &value)
+//! The bit pattern of a listener report, a number or a text that reads as one; 0 otherwise.
+qlonglong reportedValue(const QVariant &value)
 {
-    switch (value.userType()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-        return value.toInt();
-    default:
+    // A flag would convert to 1, yet it is no pattern of inputs.
+    if (value.userType() == QMetaType::Bool)
         return 0;
-    }
+    // Read wide, so that a 32-bit pattern reported unsigned (bit 31 set)
+    // still converts; only the launch bits are kept from it.
+    bool ok = false;
+    const qlonglong pattern = value.toLongLong(&ok);
+    return ok ? pattern : 0;
 }
 
 //! One candidate launch input before it is given its position.
@@ -169,14 +167,15 @@ bool StationGpio::replyIoSequenceLaunch(qulonglong instructionId, const QVariant
     if (instructionId == d.ioLaunchInstructionId)
         m_listenerAwaitsAcknowledge = false;
 
-    const int raw = reportedValue(reply.value(QStringLiteral("value")));
+    const qlonglong raw = reportedValue(reply.value(QStringLiteral("value")));
     int mask = 0;
     for (const QVariant &input : getInternalGpioLaunchInputs()) {
         const QVariantMap entry = input.toMap();
         if (entry.value(QStringLiteral("enabled")).toBool())
             mask |= entry.value(QStringLiteral("value")).toInt();
     }
-    const int code = raw & mask;
+    // The mask holds bits 0 to 30 only, so the code fits an int.
+    const int code = static_cast<int>(raw & mask);
     if (code == 0 || !d.configuration || !d.configuration->sequenceIoRelations())
         return true;
 

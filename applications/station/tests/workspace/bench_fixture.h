@@ -1,6 +1,7 @@
 #pragma once
 
-#include <wait_helpers.h>
+#include "instruction_records.h"
+
 #include <workspace_bench.h>
 
 #include <QList>
@@ -28,18 +29,13 @@ protected:
     //! The instructions named \a name that the instance \a objectId recorded, in order.
     QList<QVariantMap> instructions(const QUuid &objectId, const QString &name) const
     {
-        QList<QVariantMap> found;
-        for (const QVariantMap &record : m_bench->records(QStringLiteral("instruction"), objectId)) {
-            if (record.value(QStringLiteral("name")).toString() == name)
-                found.append(record);
-        }
-        return found;
+        return instructionsTo(*m_bench, objectId, name);
     }
 
     //! Waits until the instance \a objectId recorded at least \a count instructions named \a name.
     bool waitForInstruction(const QUuid &objectId, const QString &name, int count = 1) const
     {
-        return StationTest::waitUntil([&] { return instructions(objectId, name).size() >= count; });
+        return waitForInstructions(*m_bench, objectId, name, count);
     }
 
     QScopedPointer<StationTest::WorkspaceBench> m_bench;

@@ -327,8 +327,20 @@ private Q_SLOTS:
                                   << QStringList();
         QTest::newRow("value not a number") << QVariantList{relation(3, "SEQ3")} << true
                                             << QVariantMap{{"value", "three"}} << QStringList();
-        QTest::newRow("value as text") << QVariantList{relation(3, "SEQ3")} << true << QVariantMap{{"value", "3"}}
-                                       << QStringList();
+        QTest::newRow("value as text") << QVariantList{relation(3, "SEQ3")} << true << QVariantMap{{"value", "7"}}
+                                       << QStringList{"SEQ3"};
+        QTest::newRow("value as unsigned text, bit 31 set")
+            << QVariantList{relation(3, "SEQ3")} << true << QVariantMap{{"value", "2147483651"}}
+            << QStringList{"SEQ3"};
+        QTest::newRow("value as unsigned number, bit 31 set")
+            << QVariantList{relation(3, "SEQ3")} << true << QVariantMap{{"value", 2147483651u}}
+            << QStringList{"SEQ3"};
+        QTest::newRow("value as floating-point number")
+            << QVariantList{relation(3, "SEQ3")} << true << QVariantMap{{"value", 3.0}} << QStringList{"SEQ3"};
+        QTest::newRow("value as text with a fraction")
+            << QVariantList{relation(3, "SEQ3")} << true << QVariantMap{{"value", "3.5"}} << QStringList();
+        QTest::newRow("value as a flag") << QVariantList{relation(1, "ONE")} << true
+                                         << QVariantMap{{"value", true}} << QStringList();
     }
 
     void launchFromReport()
@@ -394,6 +406,20 @@ private Q_SLOTS:
         QVERIFY(startListening());
         QVERIFY(busSettled());
         QCOMPARE(m_watch.count(c_listenToAll, m_tool), 2);
+    }
+
+    void sequencerAvailabilityDrivesTheListener()
+    {
+        QVERIFY(loadStation(GpioTool()));
+        m_configuration->setSequenceIoLaunch(true);
+        m_workspace->sltSequencerAvailableChanged(true);
+        QVERIFY(WorkspaceTests::waitForInstructions(m_bench, m_tool, c_listenToAll));
+
+        m_workspace->sltSequencerAvailableChanged(false);
+        QCOMPARE(startedSequences(), QStringList{QString()});
+        QVERIFY(m_bench.waitForRecord([this](const QVariantMap &record) {
+            return record.value("event") == "stop" && QUuid(record.value("objectId").toString()) == m_tool;
+        }));
     }
 
     void listenerEndedByErrorIsReplaced_data()

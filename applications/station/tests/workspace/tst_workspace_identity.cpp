@@ -42,7 +42,7 @@ private:
      * open on every instance (recurrent on the device, so that it can
      * answer twice) until the test replies.
      */
-    bool loadStation(const QString &deviceReference)
+    bool loadStation(const QString &deviceReference, const QJsonObject &deviceBehaviour = {})
     {
         m_driver = QUuid::createUuid();
         m_device = QUuid::createUuid();
@@ -58,7 +58,8 @@ private:
                                                         {WorkspaceBench::link(m_device)})},
             {m_device.toString(),
              WorkspaceBench::element(m_device, WorkspaceBench::c_devicePluginId, "Controller", deviceReference,
-                                     {WorkspaceBench::link(m_driver)}, recurrentInfo)},
+                                     {WorkspaceBench::link(m_driver)},
+                                     deviceBehaviour.isEmpty() ? recurrentInfo : deviceBehaviour)},
             {m_driver.toString(), WorkspaceBench::element(m_driver, WorkspaceBench::c_driverPluginId, "Link", {},
                                                           {WorkspaceBench::link(m_end)})},
             {m_end.toString(), WorkspaceBench::element(m_end, Workspace::c_endPluginId, {})},
@@ -179,6 +180,35 @@ private Q_SLOTS:
             QCOMPARE(names.value(0), QStringLiteral("init"));
             QCOMPARE(names.value(1), c_getInfo);
         }
+    }
+
+    void connectedDeviceReportsItsModel_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("another model") << "ZZ 9" << true;
+        QTest::newRow("the model of the reference") << "CC" << false;
+    }
+
+    void connectedDeviceReportsItsModel()
+    {
+        QFETCH(QString, model);
+        QFETCH(bool, reported);
+        // The device answers "getInfo" at once, as real hardware does once connected.
+        QVERIFY(loadStation("AA BB CC", QJsonObject{{"getInfo", model}}));
+        // Each connection report sends "init" and "getInfo"; with the reply
+        // to "connect", every reply of the device has then been taken.
+        QVERIFY(waitUntil([this] {
+            const int asked = m_watch.count(c_getInfo, m_device);
+            return asked > 0 && m_watch.acknowledgedReplies(m_device) >= 1 + 2 * asked;
+        }));
+        if (!reported) {
+            QCOMPARE(m_mismatches->size(), 0);
+            return;
+        }
+        QVERIFY(waitUntil([this] { return !m_mismatches->isEmpty(); }));
+        QCOMPARE(m_mismatches->first(),
+                 (QList<QVariant>{QVariant::fromValue(m_device), "Controller", "AA BB CC", model}));
     }
 
     void recheckAsksEveryElementInIdOrder()
