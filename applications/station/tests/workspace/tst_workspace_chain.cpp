@@ -79,7 +79,7 @@ private Q_SLOTS:
         WatchedWorkspace workspace(m_bench);
         InitExchange exchange(workspace.get());
         QVERIFY(workspace->initialize(path));
-        QVERIFY(workspace.done.wait(StationTest::c_eventuallyMs));
+        QVERIFY(caught(workspace.done));
         QCOMPARE(workspace.done.first().first().toBool(), true);
 
         // Initialised in build order, each after the answer of the one before.
@@ -137,7 +137,7 @@ private Q_SLOTS:
 
         WatchedWorkspace workspace(m_bench);
         QVERIFY(workspace->initialize(path));
-        QVERIFY(workspace.done.wait(StationTest::c_eventuallyMs));
+        QVERIFY(caught(workspace.done));
         const QList<QUuid> initialised = initialisedIds(workspace.inits);
         QCOMPARE(initialised.size(), 3);
         QCOMPARE(initialised.last(), tool);
@@ -191,7 +191,7 @@ private Q_SLOTS:
         LogCapture log;
         WatchedWorkspace workspace(m_bench);
         QVERIFY(workspace->initialize(path));
-        QVERIFY(workspace.done.wait(StationTest::c_eventuallyMs));
+        QVERIFY(caught(workspace.done));
 
         QCOMPARE(workspace.done.size(), 1);
         QCOMPARE(workspace.done.first().first().toBool(), false);
@@ -220,7 +220,7 @@ private Q_SLOTS:
 
         // The second device answers while the first is awaited.
         emit manager()->sigInstanceInitDone(devices.at(1), true);
-        QVERIFY(workspace.done.wait(StationTest::c_eventuallyMs));
+        QVERIFY(caught(workspace.done));
         QCOMPARE(workspace.done.first().first().toBool(), false);
         QCOMPARE(workspace.inits.size(), 1);
         const auto lines = log.linesContaining(QStringLiteral("ERROR: Failure to initialise plugin"));
@@ -241,7 +241,7 @@ private Q_SLOTS:
         WatchedWorkspace workspace(m_bench);
         QSignalSpy changed(workspace.get(), &Workspace::sigWorkspaceChanged);
         QVERIFY(workspace->initialize(path));
-        QVERIFY(workspace.done.wait(StationTest::c_eventuallyMs));
+        QVERIFY(caught(workspace.done));
         const int changes = changed.size();
 
         // Instances initialised by others (steps) answer through the manager
@@ -311,7 +311,7 @@ private Q_SLOTS:
         LogCapture log;
         WatchedWorkspace workspace(m_bench);
         QVERIFY(workspace->initialize(path));
-        QVERIFY(workspace.done.wait(StationTest::c_eventuallyMs));
+        QVERIFY(caught(workspace.done));
 
         QCOMPARE(workspace.done.first().first().toBool(), true);
         QVERIFY(log.contains(QStringLiteral("ERROR: Failure to create instance of plugin : name =")));
