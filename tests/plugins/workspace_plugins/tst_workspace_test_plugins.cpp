@@ -294,6 +294,19 @@ void TstWorkspaceTestPlugins::initialisationIsAnsweredAsTheBehaviourSays()
     QCOMPARE(inits.first().value(QStringLiteral("lowerIds")).toMap(),
              (QVariantMap { { QStringLiteral("driver"), driverId.toString() } }));
     QCOMPARE(inits.first().value(QStringLiteral("parameters")).toMap(), parameters);
+
+    // One answer per initialisation, the behaviour's: the framework's own
+    // never gets through, and an initialised instance ignores a second request.
+    const auto answers = [&] {
+        int count = 0;
+        for (const QVariantList &args : m_initLog.emissions(QStringLiteral("initDone")))
+            count += args.value(0).toUuid() == objectId ? 1 : 0;
+        return count;
+    };
+    QMetaObject::invokeMethod(m_bench->manager().manager(), "sltInitPluginInstance", Qt::QueuedConnection,
+                              Q_ARG(QUuid, objectId), Q_ARG(QVariantMap, lowers), Q_ARG(QVariantMap, parameters));
+    QVERIFY(!waitUntil([&] { return answers() > (answer < 0 ? 0 : 1); }, c_silenceMs));
+    QCOMPARE(m_bench->records(QStringLiteral("init"), objectId).size(), 1);
 }
 
 void TstWorkspaceTestPlugins::connectIsAnsweredAsTheBehaviourSays_data()
