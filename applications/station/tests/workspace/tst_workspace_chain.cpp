@@ -260,13 +260,13 @@ private Q_SLOTS:
     {
         const QUuid device = QUuid::createUuid();
         const QUuid end = QUuid::createUuid();
-        // The answer comes well after the 2000 ms time-out, so that even a
-        // stalled main thread hears the time-out first.
+        // The instance stays silent; the test answers for it once the
+        // time-out has been heard, however slow the machine is.
         const QString path = m_bench.writeElementsFile(elementsOf(
             {rootLinking({device}),
              WorkspaceBench::element(device, WorkspaceBench::c_devicePluginId, QStringLiteral("Slow"), QString(),
                                      QJsonArray{WorkspaceBench::link(end)},
-                                     QJsonObject{{QStringLiteral("initDelayMs"), 4000}}),
+                                     QJsonObject{{QStringLiteral("initSilent"), true}}),
              endElement(end)}));
 
         WatchedWorkspace workspace(m_bench);
@@ -276,8 +276,44 @@ private Q_SLOTS:
         connect(workspace.get(), &Workspace::sigInitPluginsDone, this,
                 [&](bool ok) { events << (ok ? "plugins true" : "plugins false"); });
         QVERIFY(workspace->initialize(path));
+        QVERIFY(StationTest::waitUntil([&] { return events.contains("tools false"); }));
+        // The time-out stops nothing: the chain is still waiting for its answer.
+        QVERIFY(StationTest::waitUntil([&] { return workspace.inits.size() == 1; }));
+        emit manager()->sigInstanceInitDone(device, true);
         QVERIFY(StationTest::waitUntil([&] { return events.contains("plugins true"); }));
         QCOMPARE(events.mid(0, 2), (QStringList{"tools false", "plugins true"}));
+    }
+
+    void initialisesADeviceAddedMidChainAfterItsDriver()
+    {
+        const QUuid slow = QUuid::createUuid();
+        const QUuid end = QUuid::createUuid();
+        // The first element keeps the chain waiting until the test answers for it.
+        const QString path = m_bench.writeElementsFile(elementsOf(
+            {rootLinking({slow}), endElement(end),
+             WorkspaceBench::element(slow, WorkspaceBench::c_devicePluginId, QStringLiteral("Waiting"), QString(),
+                                     QJsonArray{WorkspaceBench::link(end)},
+                                     QJsonObject{{QStringLiteral("initSilent"), true}})}));
+        WatchedWorkspace workspace(m_bench);
+        QVERIFY(workspace->initialize(path));
+        QVERIFY(StationTest::waitUntil([&] { return workspace.inits.size() == 1; }));
+
+        const int requested = workspace.builds.size();
+        workspace->addDevice(WorkspaceBench::c_devicePluginId.toString(), WorkspaceBench::c_driverPluginId.toString(),
+                             QStringLiteral("Controller"), QString(), QString());
+        QCOMPARE(workspace.builds.size(), requested + 1);
+        const QUuid device = workspace.builds.last().at(1).toUuid();
+        const QUuid driver = workspace->element(device)->getParentUuid();
+        const QSharedPointer<Element> configuredDriver = workspace->element(driver);
+        // The driver is listed as built once its instance is reported.
+        QVERIFY(StationTest::waitUntil([&] { return workspace->element(driver) != configuredDriver; }));
+        QCOMPARE(workspace.inits.size(), 1);
+
+        emit manager()->sigInstanceInitDone(slow, true);
+        QVERIFY(caught(workspace.done));
+        QCOMPARE(workspace.done.first().first().toBool(), true);
+        QCOMPARE(initialisedIds(workspace.inits), (QList<QUuid>{slow, driver, device}));
+        QCOMPARE(workspace.inits.last().at(1).toMap().value(QStringLiteral("driver")).toUuid(), driver);
     }
 
     void carriesOnPastAFailedBuild_data()
