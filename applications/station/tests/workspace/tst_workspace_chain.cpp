@@ -316,6 +316,36 @@ private Q_SLOTS:
         QCOMPARE(workspace.inits.last().at(1).toMap().value(QStringLiteral("driver")).toUuid(), driver);
     }
 
+    void endsAtOnceAtAnInvalidQueuedElement()
+    {
+        // An element without plug-in id can be queued only by a build report
+        // of the manager, which the test gives before the manager's own.
+        const QUuid invalid = QUuid::createUuid();
+        const QUuid end = QUuid::createUuid();
+        QJsonObject broken = WorkspaceBench::element(invalid, QUuid(), QStringLiteral("No plug-in"), QString(),
+                                                     QJsonArray{WorkspaceBench::link(end)});
+        broken.remove(QStringLiteral("plgId"));
+        const QString path = m_bench.writeElementsFile(elementsOf({rootLinking({invalid}), endElement(end), broken}));
+        const pDElement instance = m_bench.manager().create(WorkspaceBench::c_devicePluginId, QUuid::createUuid()).first;
+        QVERIFY(instance);
+
+        LogCapture log;
+        WatchedWorkspace workspace(m_bench);
+        QStringList events;
+        connect(workspace.get(), &Workspace::sigWorkspaceChanged, this, [&] { events << "changed"; });
+        connect(workspace.get(), &Workspace::sigInitPluginsDone, this,
+                [&](bool ok) { events << (ok ? "done true" : "done false"); });
+        QVERIFY(workspace->initialize(path));
+        QVERIFY(QMetaObject::invokeMethod(workspace.get(), "sltPluginInstanceBuilt", Qt::DirectConnection,
+                                          Q_ARG(QUuid, invalid), Q_ARG(pDElement, instance), Q_ARG(bool, false)));
+
+        // Nobody would answer for it: the chain ends there and then, badly.
+        QVERIFY(log.contains(QStringLiteral("ERROR: Invalidity of the element with ObjectId =")));
+        QCOMPARE(events, (QStringList{"changed", "done false"}));
+        QVERIFY(workspace.inits.isEmpty());
+        QVERIFY(!workspace->initLinkedPlugins());
+    }
+
     void carriesOnPastAFailedBuild_data()
     {
         QTest::addColumn<int>("failingPosition");
