@@ -43,6 +43,14 @@ QJsonObject fiveDevices(const QList<QUuid> &devices, const QMap<int, QJsonObject
     return elements;
 }
 
+// Appends "changed" and "done true"/"done false" to \a events as \a workspace ends its chain.
+void recordChainEnd(Workspace *workspace, QStringList &events)
+{
+    QObject::connect(workspace, &Workspace::sigWorkspaceChanged, workspace, [&events] { events << "changed"; });
+    QObject::connect(workspace, &Workspace::sigInitPluginsDone, workspace,
+                     [&events](bool ok) { events << (ok ? "done true" : "done false"); });
+}
+
 } // namespace
 
 class TstWorkspaceChain : public QObject
@@ -165,9 +173,7 @@ private Q_SLOTS:
 
         WatchedWorkspace workspace(m_bench);
         QStringList events;
-        connect(workspace.get(), &Workspace::sigWorkspaceChanged, this, [&] { events << "changed"; });
-        connect(workspace.get(), &Workspace::sigInitPluginsDone, this,
-                [&](bool ok) { events << (ok ? "done true" : "done false"); });
+        recordChainEnd(workspace.get(), events);
         QVERIFY(workspace->initialize(path));
         QVERIFY(StationTest::waitUntil([&] { return events.contains("done true"); }));
 
@@ -332,9 +338,7 @@ private Q_SLOTS:
         LogCapture log;
         WatchedWorkspace workspace(m_bench);
         QStringList events;
-        connect(workspace.get(), &Workspace::sigWorkspaceChanged, this, [&] { events << "changed"; });
-        connect(workspace.get(), &Workspace::sigInitPluginsDone, this,
-                [&](bool ok) { events << (ok ? "done true" : "done false"); });
+        recordChainEnd(workspace.get(), events);
         QVERIFY(workspace->initialize(path));
         QVERIFY(QMetaObject::invokeMethod(workspace.get(), "sltPluginInstanceBuilt", Qt::DirectConnection,
                                           Q_ARG(QUuid, invalid), Q_ARG(pDElement, instance), Q_ARG(bool, false)));
