@@ -55,6 +55,8 @@ private slots:
     void connectIsAnsweredAsTheBehaviourSays();
     void toolFollowsItsDeviceAndAnswersItsInit_data();
     void toolFollowsItsDeviceAndAnswersItsInit();
+    void toolOnTwoDevicesIsUpOnlyWhenBothAre_data();
+    void toolOnTwoDevicesIsUpOnlyWhenBothAre();
     void recurrentCommandTakesTestRepliesUntilItsStop();
     void openOrderEndsWithAnErrorOnRequest();
     void benchWritesElementFilesAndGivesTheConfiguration();
@@ -294,6 +296,19 @@ void TstWorkspaceTestPlugins::initialisationIsAnsweredAsTheBehaviourSays()
     QCOMPARE(inits.first().value(QStringLiteral("lowerIds")).toMap(),
              (QVariantMap { { QStringLiteral("driver"), driverId.toString() } }));
     QCOMPARE(inits.first().value(QStringLiteral("parameters")).toMap(), parameters);
+
+    // One answer per initialisation, the behaviour's: the framework's own
+    // never gets through, and an initialised instance ignores a second request.
+    const auto answers = [&] {
+        int count = 0;
+        for (const QVariantList &args : m_initLog.emissions(QStringLiteral("initDone")))
+            count += args.value(0).toUuid() == objectId ? 1 : 0;
+        return count;
+    };
+    QMetaObject::invokeMethod(m_bench->manager().manager(), "sltInitPluginInstance", Qt::QueuedConnection,
+                              Q_ARG(QUuid, objectId), Q_ARG(QVariantMap, lowers), Q_ARG(QVariantMap, parameters));
+    QVERIFY(!waitUntil([&] { return answers() > (answer < 0 ? 0 : 1); }, c_silenceMs));
+    QCOMPARE(m_bench->records(QStringLiteral("init"), objectId).size(), 1);
 }
 
 void TstWorkspaceTestPlugins::connectIsAnsweredAsTheBehaviourSays_data()
@@ -405,6 +420,53 @@ void TstWorkspaceTestPlugins::toolFollowsItsDeviceAndAnswersItsInit()
     QVERIFY(waitUntil([&] { return !live.device->isConnected() && !live.tool->isConnected(); }));
     m_bench->setConnected(live.deviceId, true);
     QVERIFY(waitUntil([&] { return live.device->isConnected() && live.tool->isConnected(); }));
+}
+
+void TstWorkspaceTestPlugins::toolOnTwoDevicesIsUpOnlyWhenBothAre_data()
+{
+    // The roles name one device only: either may be the one named.
+    QTest::addColumn<bool>("roleNamesTheConnectedDevice");
+    QTest::newRow("role names the connected device") << true;
+    QTest::newRow("role names the other device") << false;
+}
+
+void TstWorkspaceTestPlugins::toolOnTwoDevicesIsUpOnlyWhenBothAre()
+{
+    QFETCH(bool, roleNamesTheConnectedDevice);
+
+    QUuid upId;
+    const pDElement up = connectedDevice(upId);
+    QVERIFY(up);
+    const QUuid downId = QUuid::createUuid();
+    const pDElement down = build(WorkspaceBench::c_devicePluginId, downId);
+    QVERIFY(down);
+    QCOMPARE(initialise(downId), 1);
+    const QUuid toolId = QUuid::createUuid();
+    const pDElement tool = build(WorkspaceBench::c_toolPluginId, toolId);
+    QVERIFY(tool);
+    // Linked below both, as the workspace links a built tool to its lowers.
+    QVERIFY(up->addUpperElt(tool));
+    QVERIFY(down->addUpperElt(tool));
+    const QUuid named = roleNamesTheConnectedDevice ? upId : downId;
+    QCOMPARE(initialise(toolId, { { QStringLiteral("device"), named.toString() } }), 1);
+
+    QVERIFY(!waitUntil([&] { return tool->isConnected(); }, c_silenceMs));
+    // A change of the device that is up makes the tool look at both again.
+    m_bench->setConnected(upId, false);
+    QVERIFY(waitUntil([&] { return !up->isConnected(); }));
+    m_bench->setConnected(upId, true);
+    QVERIFY(waitUntil([&] { return up->isConnected(); }));
+    QVERIFY(!waitUntil([&] { return tool->isConnected(); }, c_silenceMs));
+
+    // Up with both, and down as soon as either goes.
+    m_bench->setConnected(downId, true);
+    QVERIFY(waitUntil([&] { return tool->isConnected(); }));
+    m_bench->setConnected(upId, false);
+    QVERIFY(waitUntil([&] { return !tool->isConnected(); }));
+    m_bench->setConnected(upId, true);
+    QVERIFY(waitUntil([&] { return tool->isConnected(); }));
+    m_bench->setConnected(downId, false);
+    QVERIFY(waitUntil([&] { return !tool->isConnected(); }));
 }
 
 void TstWorkspaceTestPlugins::recurrentCommandTakesTestRepliesUntilItsStop()

@@ -374,10 +374,14 @@ void TopologyLoader::completeElement(const QUuid &objectId, const QSharedPointer
     const bool isAddedDriver = m_addedDriversBuilding.contains(objectId);
 
     QMap<QString, QJsonValue> completion;
+    QJsonValue addedDriverParameters(QJsonValue::Undefined);
     for (auto it = description.constBegin(); it != description.constEnd(); ++it) {
         if (it.key() == c_parameters && isAddedDriver) {
-            completion.insert(it.key(),
-                              declaredParametersWithOwnValues(element->getParameters(), it.value().toArray()));
+            // The driver's own parameters come first, valued by what its
+            // device asked for; the device's further defaults follow them.
+            const QJsonArray own = element->getParameters();
+            addedDriverParameters =
+                mergeDriverParameters(declaredParametersWithOwnValues(own, it.value().toArray()), own);
         } else if (it.key() == c_channels) {
             completion.insert(it.key(), mergeChannels(element->getChannels(),
                                                       declaredChannels(element->reference, description)));
@@ -386,6 +390,10 @@ void TopologyLoader::completeElement(const QUuid &objectId, const QSharedPointer
         }
     }
     element->mergeParameters(completion);
+    // Set whole: a merge would keep the order of what the element held
+    // before, which puts the device's defaults first.
+    if (!addedDriverParameters.isUndefined())
+        element->setConfiguration(c_parameters, addedDriverParameters);
 
     const QJsonObject defaults = getPuginDefaultConfig(element->plgId);
     switch (instance->pluginType()) {
@@ -597,10 +605,14 @@ void TopologyLoader::initNextLinkedPlugin(const QUuid &objectId, bool doneOk)
     }
 
     m_awaitedInit = QUuid();
-    if (!d.initQueue.isEmpty() && d.loadingOk)
+    if (!d.initQueue.isEmpty() && d.loadingOk) {
+        // Elements built while this one was awaited (a device added with
+        // its driver) joined the queue in build order.
+        orderQueueLowerFirst();
         initFirstQueued();
-    else
+    } else {
         endChain();
+    }
 }
 
 void TopologyLoader::initPluginsDone(bool doneOk)

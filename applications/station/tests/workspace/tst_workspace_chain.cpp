@@ -43,6 +43,14 @@ QJsonObject fiveDevices(const QList<QUuid> &devices, const QMap<int, QJsonObject
     return elements;
 }
 
+// Appends "changed" and "done true"/"done false" to \a events as \a workspace ends its chain.
+void recordChainEnd(Workspace *workspace, QStringList &events)
+{
+    QObject::connect(workspace, &Workspace::sigWorkspaceChanged, workspace, [&events] { events << "changed"; });
+    QObject::connect(workspace, &Workspace::sigInitPluginsDone, workspace,
+                     [&events](bool ok) { events << (ok ? "done true" : "done false"); });
+}
+
 } // namespace
 
 class TstWorkspaceChain : public QObject
@@ -79,7 +87,7 @@ private Q_SLOTS:
         WatchedWorkspace workspace(m_bench);
         InitExchange exchange(workspace.get());
         QVERIFY(workspace->initialize(path));
-        QVERIFY(workspace.done.wait(StationTest::c_eventuallyMs));
+        QVERIFY(caught(workspace.done));
         QCOMPARE(workspace.done.first().first().toBool(), true);
 
         // Initialised in build order, each after the answer of the one before.
@@ -137,7 +145,7 @@ private Q_SLOTS:
 
         WatchedWorkspace workspace(m_bench);
         QVERIFY(workspace->initialize(path));
-        QVERIFY(workspace.done.wait(StationTest::c_eventuallyMs));
+        QVERIFY(caught(workspace.done));
         const QList<QUuid> initialised = initialisedIds(workspace.inits);
         QCOMPARE(initialised.size(), 3);
         QCOMPARE(initialised.last(), tool);
@@ -165,9 +173,7 @@ private Q_SLOTS:
 
         WatchedWorkspace workspace(m_bench);
         QStringList events;
-        connect(workspace.get(), &Workspace::sigWorkspaceChanged, this, [&] { events << "changed"; });
-        connect(workspace.get(), &Workspace::sigInitPluginsDone, this,
-                [&](bool ok) { events << (ok ? "done true" : "done false"); });
+        recordChainEnd(workspace.get(), events);
         QVERIFY(workspace->initialize(path));
         QVERIFY(StationTest::waitUntil([&] { return events.contains("done true"); }));
 
@@ -191,7 +197,7 @@ private Q_SLOTS:
         LogCapture log;
         WatchedWorkspace workspace(m_bench);
         QVERIFY(workspace->initialize(path));
-        QVERIFY(workspace.done.wait(StationTest::c_eventuallyMs));
+        QVERIFY(caught(workspace.done));
 
         QCOMPARE(workspace.done.size(), 1);
         QCOMPARE(workspace.done.first().first().toBool(), false);
@@ -220,7 +226,7 @@ private Q_SLOTS:
 
         // The second device answers while the first is awaited.
         emit manager()->sigInstanceInitDone(devices.at(1), true);
-        QVERIFY(workspace.done.wait(StationTest::c_eventuallyMs));
+        QVERIFY(caught(workspace.done));
         QCOMPARE(workspace.done.first().first().toBool(), false);
         QCOMPARE(workspace.inits.size(), 1);
         const auto lines = log.linesContaining(QStringLiteral("ERROR: Failure to initialise plugin"));
@@ -241,7 +247,7 @@ private Q_SLOTS:
         WatchedWorkspace workspace(m_bench);
         QSignalSpy changed(workspace.get(), &Workspace::sigWorkspaceChanged);
         QVERIFY(workspace->initialize(path));
-        QVERIFY(workspace.done.wait(StationTest::c_eventuallyMs));
+        QVERIFY(caught(workspace.done));
         const int changes = changed.size();
 
         // Instances initialised by others (steps) answer through the manager
@@ -260,13 +266,13 @@ private Q_SLOTS:
     {
         const QUuid device = QUuid::createUuid();
         const QUuid end = QUuid::createUuid();
-        // The answer comes well after the 2000 ms time-out, so that even a
-        // stalled main thread hears the time-out first.
+        // The instance stays silent; the test answers for it once the
+        // time-out has been heard, however slow the machine is.
         const QString path = m_bench.writeElementsFile(elementsOf(
             {rootLinking({device}),
              WorkspaceBench::element(device, WorkspaceBench::c_devicePluginId, QStringLiteral("Slow"), QString(),
                                      QJsonArray{WorkspaceBench::link(end)},
-                                     QJsonObject{{QStringLiteral("initDelayMs"), 4000}}),
+                                     QJsonObject{{QStringLiteral("initSilent"), true}}),
              endElement(end)}));
 
         WatchedWorkspace workspace(m_bench);
@@ -276,8 +282,72 @@ private Q_SLOTS:
         connect(workspace.get(), &Workspace::sigInitPluginsDone, this,
                 [&](bool ok) { events << (ok ? "plugins true" : "plugins false"); });
         QVERIFY(workspace->initialize(path));
+        QVERIFY(StationTest::waitUntil([&] { return events.contains("tools false"); }));
+        // The time-out stops nothing: the chain is still waiting for its answer.
+        QVERIFY(StationTest::waitUntil([&] { return workspace.inits.size() == 1; }));
+        emit manager()->sigInstanceInitDone(device, true);
         QVERIFY(StationTest::waitUntil([&] { return events.contains("plugins true"); }));
         QCOMPARE(events.mid(0, 2), (QStringList{"tools false", "plugins true"}));
+    }
+
+    void initialisesADeviceAddedMidChainAfterItsDriver()
+    {
+        const QUuid slow = QUuid::createUuid();
+        const QUuid end = QUuid::createUuid();
+        // The first element keeps the chain waiting until the test answers for it.
+        const QString path = m_bench.writeElementsFile(elementsOf(
+            {rootLinking({slow}), endElement(end),
+             WorkspaceBench::element(slow, WorkspaceBench::c_devicePluginId, QStringLiteral("Waiting"), QString(),
+                                     QJsonArray{WorkspaceBench::link(end)},
+                                     QJsonObject{{QStringLiteral("initSilent"), true}})}));
+        WatchedWorkspace workspace(m_bench);
+        QVERIFY(workspace->initialize(path));
+        QVERIFY(StationTest::waitUntil([&] { return workspace.inits.size() == 1; }));
+
+        const int requested = workspace.builds.size();
+        workspace->addDevice(WorkspaceBench::c_devicePluginId.toString(), WorkspaceBench::c_driverPluginId.toString(),
+                             QStringLiteral("Controller"), QString(), QString());
+        QCOMPARE(workspace.builds.size(), requested + 1);
+        const QUuid device = workspace.builds.last().at(1).toUuid();
+        const QUuid driver = workspace->element(device)->getParentUuid();
+        const QSharedPointer<Element> configuredDriver = workspace->element(driver);
+        // The driver is listed as built once its instance is reported.
+        QVERIFY(StationTest::waitUntil([&] { return workspace->element(driver) != configuredDriver; }));
+        QCOMPARE(workspace.inits.size(), 1);
+
+        emit manager()->sigInstanceInitDone(slow, true);
+        QVERIFY(caught(workspace.done));
+        QCOMPARE(workspace.done.first().first().toBool(), true);
+        QCOMPARE(initialisedIds(workspace.inits), (QList<QUuid>{slow, driver, device}));
+        QCOMPARE(workspace.inits.last().at(1).toMap().value(QStringLiteral("driver")).toUuid(), driver);
+    }
+
+    void endsAtOnceAtAnInvalidQueuedElement()
+    {
+        // An element without plug-in id can be queued only by a build report
+        // of the manager, which the test gives before the manager's own.
+        const QUuid invalid = QUuid::createUuid();
+        const QUuid end = QUuid::createUuid();
+        QJsonObject broken = WorkspaceBench::element(invalid, QUuid(), QStringLiteral("No plug-in"), QString(),
+                                                     QJsonArray{WorkspaceBench::link(end)});
+        broken.remove(QStringLiteral("plgId"));
+        const QString path = m_bench.writeElementsFile(elementsOf({rootLinking({invalid}), endElement(end), broken}));
+        const pDElement instance = m_bench.manager().create(WorkspaceBench::c_devicePluginId, QUuid::createUuid()).first;
+        QVERIFY(instance);
+
+        LogCapture log;
+        WatchedWorkspace workspace(m_bench);
+        QStringList events;
+        recordChainEnd(workspace.get(), events);
+        QVERIFY(workspace->initialize(path));
+        QVERIFY(QMetaObject::invokeMethod(workspace.get(), "sltPluginInstanceBuilt", Qt::DirectConnection,
+                                          Q_ARG(QUuid, invalid), Q_ARG(pDElement, instance), Q_ARG(bool, false)));
+
+        // Nobody would answer for it: the chain ends there and then, badly.
+        QVERIFY(log.contains(QStringLiteral("ERROR: Invalidity of the element with ObjectId =")));
+        QCOMPARE(events, (QStringList{"changed", "done false"}));
+        QVERIFY(workspace.inits.isEmpty());
+        QVERIFY(!workspace->initLinkedPlugins());
     }
 
     void carriesOnPastAFailedBuild_data()
@@ -311,7 +381,7 @@ private Q_SLOTS:
         LogCapture log;
         WatchedWorkspace workspace(m_bench);
         QVERIFY(workspace->initialize(path));
-        QVERIFY(workspace.done.wait(StationTest::c_eventuallyMs));
+        QVERIFY(caught(workspace.done));
 
         QCOMPARE(workspace.done.first().first().toBool(), true);
         QVERIFY(log.contains(QStringLiteral("ERROR: Failure to create instance of plugin : name =")));

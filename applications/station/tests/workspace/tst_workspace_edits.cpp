@@ -482,7 +482,8 @@ void TestWorkspaceEdits::deviceAddedAtRunTime()
     m_bench->setBehaviour(c_devicePlugin.toString(),
                           QJsonObject { { "description",
                                           QJsonObject { { "driverDefaultParameters",
-                                                          QJsonArray { QJsonObject { { "id", "port" }, { "value", 502 } } } } } } });
+                                                          QJsonArray { QJsonObject { { "id", "parity" }, { "value", 2 } },
+                                                                       QJsonObject { { "id", "port" }, { "value", 502 } } } } } } });
     m_bench->setBehaviour(c_driverPlugin.toString(), driverDeclaring({ { "timeout", 5 }, { "port", 1 } }));
     m_bench->clearRecords();
 
@@ -520,11 +521,12 @@ void TestWorkspaceEdits::deviceAddedAtRunTime()
     QCOMPARE(inits, (QList<QUuid> { driver, device }));
     QCOMPARE(QUuid(deviceInit.value("lowerIds").toMap().value("driver").toString()), driver);
 
-    // The parameters the driver declares, with the device's value where it gives one.
-    QMap<QString, int> driverParameters;
+    // The driver's own parameters in its order, with the device's value where
+    // it gives one, then the device's further defaults.
+    QList<QPair<QString, int>> driverParameters;
     for (const QVariant &parameter : driverInit.value("parameters").toMap().value("parameters").toList())
-        driverParameters.insert(parameter.toMap().value("id").toString(), parameter.toMap().value("value").toInt());
-    QCOMPARE(driverParameters, (QMap<QString, int> { { "timeout", 5 }, { "port", 502 } }));
+        driverParameters.append({ parameter.toMap().value("id").toString(), parameter.toMap().value("value").toInt() });
+    QCOMPARE(driverParameters, (QList<QPair<QString, int>> { { "timeout", 5 }, { "port", 502 }, { "parity", 2 } }));
 }
 
 void TestWorkspaceEdits::devicesAddedBackToBack()

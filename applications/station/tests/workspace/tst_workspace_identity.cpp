@@ -77,8 +77,13 @@ private:
     bool ask(const QUuid &objectId)
     {
         const int before = WorkspaceTests::instructionsTo(m_bench, objectId, c_getInfo).size();
+        const int seen = m_watch.count(c_getInfo, objectId);
         m_workspace->sendGetInfoForIdentityCheck(objectId);
-        return WorkspaceTests::waitForInstructions(m_bench, objectId, c_getInfo, before + 1);
+        // Once the watch has seen the request, it has counted every earlier
+        // acknowledgement too (the loading's replies), so that answer()
+        // counts from the right figure.
+        return WorkspaceTests::waitForInstructions(m_bench, objectId, c_getInfo, before + 1)
+            && waitUntil([&] { return m_watch.count(c_getInfo, objectId) > seen; });
     }
 
     //! \a objectId answers \a reply; true once the workspace has taken it.

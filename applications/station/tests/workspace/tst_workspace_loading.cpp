@@ -81,7 +81,7 @@ private Q_SLOTS:
         // The bus knows the workspace's endpoint by its name under the root element's id.
         QTRY_VERIFY(getPluginsManager()->tracePlugin(Workspace::c_workspaceId).contains(QStringLiteral("(Workspace)")));
 
-        QVERIFY(StationTest::waitUntil([&] { return !workspace.done.isEmpty(); }, StationTest::c_eventuallyMs));
+        QVERIFY(caught(workspace.done));
         QCOMPARE(workspace.done.first().first().toBool(), true);
         // The end element is never requested, neither before nor after the chain.
         QCOMPARE(workspace.builds.size(), 2);
@@ -152,7 +152,7 @@ private Q_SLOTS:
         // Only the default root is left: nothing is requested, so only the
         // loading time-out can report the failure.
         QCOMPARE(workspace->getCurrentElementsFilePath(), path);
-        QVERIFY(toolsDone.wait(StationTest::c_eventuallyMs));
+        QVERIFY(caught(toolsDone));
         QVERIFY(clock.elapsed() >= 1900);
         QCOMPARE(toolsDone.first().first().toBool(), false);
         QVERIFY(log.contains(QStringLiteral("ERROR: Failure to load workspace elements")));
@@ -205,7 +205,7 @@ private Q_SLOTS:
         QCOMPARE(requested.size(), 3);
         // The device comes before either tool.
         QCOMPARE(requested.first(), device);
-        QVERIFY(workspace.done.wait(StationTest::c_eventuallyMs));
+        QVERIFY(caught(workspace.done));
         QCOMPARE(workspace.done.first().first().toBool(), true);
     }
 
@@ -298,7 +298,7 @@ private Q_SLOTS:
 
         WatchedWorkspace workspace(m_bench);
         QVERIFY(workspace->initialize(path));
-        QVERIFY(workspace.done.wait(StationTest::c_eventuallyMs));
+        QVERIFY(caught(workspace.done));
 
         QVERIFY(workspace->element(tool));
         QCOMPARE(workspace->element(tool)->getChannels(), expected);
@@ -332,7 +332,7 @@ private Q_SLOTS:
 
         WatchedWorkspace workspace(m_bench);
         QVERIFY(workspace->initialize(path));
-        QVERIFY(workspace.done.wait(StationTest::c_eventuallyMs));
+        QVERIFY(caught(workspace.done));
         QCOMPARE(workspace.done.first().first().toBool(), true);
 
         const QJsonArray expected{parameter("baudRate", 9600), parameter("parity", QStringLiteral("even"))};

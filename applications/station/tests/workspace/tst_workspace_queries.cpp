@@ -88,7 +88,7 @@ private Q_SLOTS:
         m_workspace = std::make_unique<Workspace>(nullptr, m_bench.mainConfig());
         QSignalSpy done(m_workspace.get(), &Workspace::sigInitPluginsDone);
         QVERIFY(m_workspace->initialize(path));
-        QVERIFY(done.wait(StationTest::c_eventuallyMs));
+        QVERIFY(caught(done));
         QCOMPARE(done.first().first().toBool(), true);
     }
 

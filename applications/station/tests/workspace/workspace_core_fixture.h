@@ -3,6 +3,7 @@
 #include <d_plugins_manager.h>
 #include <d_bus_relay.h>
 #include <workspace.h>
+#include <wait_helpers.h>
 #include <workspace_bench.h>
 
 #include <QJsonArray>
@@ -79,6 +80,16 @@ struct WatchedWorkspace
     QSignalSpy inits;
     QSignalSpy done;
 };
+
+/*!
+ * Whether \a spy has caught its signal, waiting for it when it has not yet.
+ * QSignalSpy::wait() alone would miss a signal that came while an earlier
+ * wait ran the event loop, and then wait for a second one in vain.
+ */
+inline bool caught(const QSignalSpy &spy, int timeoutMs = StationTest::c_eventuallyMs)
+{
+    return StationTest::waitUntil([&spy] { return !spy.isEmpty(); }, timeoutMs);
+}
 
 inline DPluginsManager *manager() { return qobject_cast<DPluginsManager *>(getPluginsManagerToConnect()); }
 

@@ -185,6 +185,8 @@ public:
     bool runInit(const QVariantMap &lowerIds, const QVariantMap &parameters);
     //! Takes the state of the lower elements: up only when every one of them is.
     void followLowersConnection();
+    //! Every lower element the instance follows: its roles' and its record's.
+    QList<QUuid> lowerIds() const;
     //! Attaches the instance's own worker; its connection becomes the instance's.
     void initLocalDestination(ILocalWorker *worker);
 

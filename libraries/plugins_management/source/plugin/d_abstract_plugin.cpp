@@ -4,6 +4,7 @@
 #include "d_abstract_worker.h"
 #include "d_cmd_connect.h"
 #include "d_cmd_init_gen.h"
+#include "d_element.h"
 #include "d_local_destination.h"
 #include "d_main_configuration_lock.h"
 #include "d_messenger.h"
@@ -623,9 +624,25 @@ void DAbstractPlugin::sltLowersEltConnexionChanged(const QUuid &objectId, bool c
 {
     Q_UNUSED(connected)
     // The reported state is one lower's: the instance is up only when all are.
-    if (!m_lowers.values().contains(objectId))
+    if (m_lowers.isEmpty() || !lowerIds().contains(objectId))
         return;
     followLowersConnection();
+}
+
+QList<QUuid> DAbstractPlugin::lowerIds() const
+{
+    // The roles name one lower each; an instance linked below two elements
+    // of one role (a tool on two devices) has the other one in its record.
+    QList<QUuid> ids = m_lowers.values();
+    if (const QSharedPointer<IPluginsManager> manager = getPluginsManager()) {
+        if (const pDElement own = manager->getElement(objectUuid())) {
+            for (const pDElement &lower : own->lowerElts()) {
+                if (lower && !ids.contains(lower->objectId()))
+                    ids.append(lower->objectId());
+            }
+        }
+    }
+    return ids;
 }
 
 void DAbstractPlugin::followLowersConnection()
@@ -634,7 +651,7 @@ void DAbstractPlugin::followLowersConnection()
     // reference keeps the manager alive while this thread reads them.
     const QSharedPointer<IPluginsManager> manager = getPluginsManager();
     bool allConnected = manager != nullptr;
-    for (const QUuid &lower : m_lowers)
+    for (const QUuid &lower : lowerIds())
         allConnected = allConnected && manager->isObjectConnected(lower);
     // An instance with a worker of its own talks to its peer through it:
     // up lowers do not make it up while that worker's link is down.

@@ -229,11 +229,19 @@ void DPluginsManager::sltInstanceInitCommandsDone(const QUuid &objectId, const Q
 
 void DPluginsManager::sltPluginConnectionChanged(const QUuid &objectId, bool isConnected)
 {
+    // The record is brought up to date before anyone hears of the change:
+    // an instance above it reads the record (isObjectConnected()) on its own
+    // thread as soon as the relay reaches it, which may be before the
+    // record's own connection to the relay has run.
+    if (const pDElement element = getElement(objectId))
+        element->setConnected(isConnected);
     emit sigPluginConnectionChanged(objectId, isConnected);
 }
 
 void DPluginsManager::sltPluginConnectionError(const QUuid &objectId)
 {
+    if (const pDElement element = getElement(objectId))
+        element->setConnected(false);
     emit sigPluginConnectionError(objectId);
 }
 

@@ -55,13 +55,17 @@ PTestWorkspaceElement::PTestWorkspaceElement(const QUuid &objectUuid, QObject *p
     setProperty(QStringLiteral("typeName"), QString::fromLatin1(pluginSubTypeName()), false);
     if (pluginType() == IPlugin::Tool)
         setProperty(QStringLiteral("toolType"), int(WS_TEST_TOOL_TYPE), false);
-    // Listen for the manager's initialisation from the start: the request
-    // may come before the instance's thread has run initPluginCommands().
-    // Its slot is connected before the base's, so it always runs first; the
-    // answer follows the base's own, held back in initPluginCommands().
-    if (DPluginFactory *factory = DPluginFactory::existingInstance())
+    // Everything about the manager's initialisation is wired from the start:
+    // the request may come before the instance's thread has run
+    // initPluginCommands(). takeInitialisation() is connected before the
+    // factory connects the base's slot, so it runs first for every request;
+    // the answer goes out by sigInitialisationAnswered() alone.
+    if (DPluginFactory *factory = DPluginFactory::existingInstance()) {
         connect(factory, &DPluginFactory::sigInitPluginInstance, this, &PTestWorkspaceElement::takeInitialisation,
                 Qt::QueuedConnection);
+        connect(this, &PTestWorkspaceElement::sigInitialisationAnswered, factory,
+                &DPluginFactory::sigInstanceReadyToWork, Qt::QueuedConnection);
+    }
     connect(this, &DAbstractPlugin::sigInstanceInitDone, this, &PTestWorkspaceElement::answerInitialisation,
             Qt::DirectConnection);
 }
@@ -166,34 +170,32 @@ void PTestWorkspaceElement::initPluginCommands()
             bus->declareCommand(code, steering);
     }
 
-    // The answer to the manager's initialisation is the behaviour's: the
-    // base's own answer is held back, and the instance answers in its place
-    // (takeInitialisation()) once the base has run the initialisation and
-    // the instance has recorded what it got.
-    if (DPluginFactory *factory = DPluginFactory::existingInstance()) {
-        disconnect(this, &DAbstractPlugin::sigInstanceInitDone, factory, &DPluginFactory::sigInstanceReadyToWork);
-        connect(this, &PTestWorkspaceElement::sigInitialisationAnswered, factory,
-                &DPluginFactory::sigInstanceReadyToWork, Qt::QueuedConnection);
-    } else {
+    if (!DPluginFactory::existingInstance())
         D_LOG(critical) << "ERROR: no plug-in factory for the workspace test element" << objectUuid();
-    }
     emit sigCommandsInitDone(objectUuid(), commandNames());
 }
 
 void PTestWorkspaceElement::takeInitialisation(const QUuid &objectId, const QVariantMap &lowerIds,
                                                const QVariantMap &parameters)
 {
-    if (objectId != objectUuid() || m_initialised)
+    // The base runs only a request that finds it uninitialised, and then
+    // answers it once: so does the instance, in the behaviour's way.
+    if (objectId != objectUuid() || isInitDone() || m_initPending)
         return;
-    m_initialised = true;
+    // The base's own answer never reaches the manager: the factory linked it
+    // when the instance was made, before any request could come.
+    if (DPluginFactory *factory = DPluginFactory::existingInstance())
+        disconnect(this, &DAbstractPlugin::sigInstanceInitDone, factory, &DPluginFactory::sigInstanceReadyToWork);
+    m_initPending = true;
     m_initLowerIds = lowerIds;
     m_initParameters = parameters;
 }
 
 void PTestWorkspaceElement::answerInitialisation(const QUuid &objectId, bool initialised)
 {
-    if (objectId != objectUuid() || !m_initialised)
+    if (objectId != objectUuid() || !m_initPending)
         return;
+    m_initPending = false;
     appendRecord(QStringLiteral("init"), { { QStringLiteral("lowerIds"), m_initLowerIds },
                                            { QStringLiteral("parameters"), m_initParameters } });
     if (m_behaviour.value(QStringLiteral("initSilent")).toBool())

@@ -103,7 +103,8 @@ private:
     QJsonObject m_behaviour;
     QJsonObject m_description;
     bool m_built = false;
-    bool m_initialised = false;
+    //! A manager's initialisation request taken and not answered yet.
+    bool m_initPending = false;
     //! The manager's initialisation request, kept until the base has run it.
     QVariantMap m_initLowerIds;
     QVariantMap m_initParameters;
