@@ -23,7 +23,8 @@ namespace StationTest {
  * elements.json with a Modbus TCP driver, a Quendo device on it and a
  * Quendo screwdriver "T1" on the device, the station's Workspace that
  * builds, initialises, connects and "init"s one instance per element from
- * that file, and the sequencer made as the application makes it.
+ * that file (the system configuration object made before it, as the
+ * station's start does), and the sequencer made as the application makes it.
  *
  * Make one per test program, in initTestCase(): the plug-in manager and
  * its plug-ins live as long as the program.
@@ -72,6 +73,16 @@ public:
      * the workspace reported the station ready after the tool's new "init".
      */
     bool reconnect();
+
+    /*!
+     * Takes the chain down as the station does when it closes and unloads
+     * its workspace: the workspace stops its connection attempts
+     * (disconnectTools()), the chain reports itself disconnected, then the
+     * workspace removes every element (unloadAll()). True once the plug-in
+     * manager holds none of the chain's instances. The workspace stays, empty;
+     * the destructor does the same.
+     */
+    bool unload();
 
     //! The workspace of the chain; null before addQuendoScrewdriver().
     Workspace *workspace() const { return m_workspace.data(); }
