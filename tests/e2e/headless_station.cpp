@@ -1,6 +1,5 @@
 #include "headless_station.h"
 
-#include <d_be_configuration.h>
 #include <d_plugins_manager.h>
 #include <d_utilities_files.h>
 #include <graph.h>
@@ -155,10 +154,7 @@ bool HeadlessStation::addQuendoScrewdriver(quint16 port, const QVariantMap &devi
     if (!writeElementsFile(port, device))
         return false;
 
-    // The station's own start: the system configuration object, then the workspace over the
-    // configuration the plug-ins got, given the element file.
-    if (!DBeConfiguration::initInstance(nullptr))
-        return false;
+    // The station's own start: the workspace over the system configuration, given the element file.
     m_workspace.reset(new Workspace(nullptr, m_bench.configuration()));
     followReadiness();
     if (!m_workspace->initialize(elementsFilePath()) || !waitUntilReady())

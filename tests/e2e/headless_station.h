@@ -23,8 +23,7 @@ namespace StationTest {
  * elements.json with a Modbus TCP driver, a Quendo device on it and a
  * Quendo screwdriver "T1" on the device, the station's Workspace that
  * builds, initialises, connects and "init"s one instance per element from
- * that file (the system configuration object made before it, as the
- * station's start does), and the sequencer made as the application makes it.
+ * that file, and the sequencer made as the application makes it.
  *
  * Make one per test program, in initTestCase(): the plug-in manager and
  * its plug-ins live as long as the program.
