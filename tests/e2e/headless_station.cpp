@@ -23,6 +23,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QSet>
 #include <QSignalSpy>
 
 namespace StationTest {
@@ -88,17 +89,46 @@ HeadlessStation::HeadlessStation()
 
 HeadlessStation::~HeadlessStation()
 {
+    unload();
+    m_workspace.reset();
+}
+
+bool HeadlessStation::unload()
+{
     m_toolSender.leaveBus();
     m_deviceSender.leaveBus();
     m_driverSender.leaveBus();
-    m_workspace.reset();
-    // Uppers go before the elements they sit on.
+    if (!m_workspace)
+        return true;
+    DPluginsManager *manager = m_bench.manager().manager();
+    QSet<QUuid> built;
     for (const QUuid &objectId : { m_toolId, m_deviceId, m_driverId }) {
-        if (objectId.isNull() || !m_bench.manager().manager()->getElement(objectId))
-            continue;
-        m_bench.manager().remove(objectId);
-        waitUntil([&] { return !m_bench.manager().manager()->getElement(objectId); });
+        if (!objectId.isNull() && manager->getElement(objectId))
+            built.insert(objectId);
     }
+    const auto chainDown = [&] {
+        for (const QUuid &objectId : qAsConst(built)) {
+            const pDElement element = manager->getElement(objectId);
+            if (element && element->isConnected())
+                return false;
+        }
+        return true;
+    };
+    // The instances are gone once the plug-in factory deleted them, not when the manager forgot them.
+    QSet<QUuid> deleted;
+    QObject context;
+    QObject::connect(manager, &DPluginsManager::sigPluginInstanceDeleted, &context,
+        [&deleted](const QUuid &objectId) { deleted.insert(objectId); }, Qt::QueuedConnection);
+
+    // Closing: the device's link is given up, and its tool follows it down.
+    m_workspace->disconnectTools();
+    const bool down = waitUntil(chainDown, c_eventuallyMs);
+    // Unloading: every element goes, and with it every instance.
+    m_workspace->unloadAll();
+    const bool removed = waitUntil([&] { return deleted.contains(built); }, c_eventuallyMs);
+    if (!down || !removed)
+        qWarning() << "HeadlessStation: the chain" << (down ? "was not removed" : "did not go down");
+    return down && removed;
 }
 
 bool HeadlessStation::loadPlugins()

@@ -73,6 +73,16 @@ public:
      */
     bool reconnect();
 
+    /*!
+     * Takes the chain down as the station does when it closes and unloads
+     * its workspace: the workspace stops its connection attempts
+     * (disconnectTools()), the chain reports itself disconnected, then the
+     * workspace removes every element (unloadAll()). True once the plug-in
+     * manager holds none of the chain's instances. The workspace stays, empty;
+     * the destructor does the same.
+     */
+    bool unload();
+
     //! The workspace of the chain; null before addQuendoScrewdriver().
     Workspace *workspace() const { return m_workspace.data(); }
     //! The element file the workspace loaded.

@@ -3,9 +3,12 @@
 
 #include <d_notification_item.h>
 #include <d_plugins_manager.h>
+#include <device.h>
+#include <tool.h>
 #include <wait_helpers.h>
 #include <workspace/workspace.h>
 
+#include <QFile>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QtTest>
@@ -22,7 +25,7 @@ using StationTest::QuendoController;
  * disconnected, and once the controller is back on its port a reconnection
  * as the operator asks for it brings the whole chain back, the tool
  * initialised again and tightening, with the same workspace and plug-in
- * manager.
+ * manager. Closing and unloading then take the chain down whole.
  */
 class TestWorkspaceQuendoReconnect : public QObject
 {
@@ -35,6 +38,8 @@ private slots:
     void chainComesUpThroughTheWorkspace();
     void chainComesBackAfterTheControllerReturns_data();
     void chainComesBackAfterTheControllerReturns();
+    // Last: the station closes and unloads its workspace.
+    void closingAndUnloadingTakeTheChainDown();
 
 private:
     //! The device's connection-status item in the workspace's notifications, or null.
@@ -199,6 +204,40 @@ void TestWorkspaceQuendoReconnect::chainComesBackAfterTheControllerReturns()
     const int counter = m_controller.eventCount();
     QCOMPARE(tightenThroughTheTool(11.5), counter + 1);
     QCOMPARE(m_controller.lockState(), 1);
+}
+
+void TestWorkspaceQuendoReconnect::closingAndUnloadingTakeTheChainDown()
+{
+    DNotificationItem *item = deviceItem();
+    QVERIFY(item);
+    QTRY_VERIFY_WITH_TIMEOUT(item->isConnected(), StationTest::c_eventuallyMs);
+    QVERIFY(m_controller.peer().hasClient());
+    QSignalSpy changes(m_workspace.data(), &Workspace::sigDeviceConnectionChanged);
+    const QString elementsFile = m_station->elementsFilePath();
+    QFile file(elementsFile);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    file.close();
+
+    // Closing gives the controller's link up, and the workspace sees the device and its tool go down;
+    // unloading then has the plug-in factory delete every instance of the chain.
+    QVERIFY(m_station->unload());
+    QVERIFY(reported(changes, m_station->deviceId(), false));
+    QVERIFY(reported(changes, m_station->toolId(), false));
+    QVERIFY2(StationTest::waitUntil([&] { return !m_controller.peer().hasClient(); }, StationTest::c_eventuallyMs),
+        "the station kept its link to the controller");
+
+    // Unloading left no instance, no element, no list entry and no file in use; the file itself is untouched.
+    for (const QUuid &objectId : { m_station->toolId(), m_station->deviceId(), m_station->driverId() }) {
+        QVERIFY(!m_manager->getElement(objectId));
+        QVERIFY(!m_workspace->element(objectId));
+    }
+    QVERIFY(m_workspace->elementIds().isEmpty());
+    QVERIFY(m_workspace->devicesModel()->m_items.isEmpty());
+    QVERIFY(m_workspace->toolsModel()->m_items.isEmpty());
+    QVERIFY(m_workspace->getCurrentElementsFilePath().isEmpty());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), written);
 }
 
 QTEST_GUILESS_MAIN(TestWorkspaceQuendoReconnect)

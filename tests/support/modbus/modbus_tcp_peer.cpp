@@ -98,6 +98,7 @@ void ModbusTcpPeer::stop()
         ::close(m_context->listenSocket);
     m_context->clientSocket = -1;
     m_context->listenSocket = -1;
+    m_hasClient = false;
     if (m_context->modbus) {
         modbus_free(m_context->modbus);
         m_context->modbus = nullptr;
@@ -122,6 +123,7 @@ bool ModbusTcpPeer::acceptClient()
     if (m_context->clientSocket < 0)
         return false;
     ++m_acceptedClients;
+    m_hasClient = true;
     return true;
 }
 
@@ -160,6 +162,7 @@ void ModbusTcpPeer::serveClient()
     }
     ::close(m_context->clientSocket);
     m_context->clientSocket = -1;
+    m_hasClient = false;
 }
 
 void ModbusTcpPeer::answerServerId(const quint8 *request, int length)
@@ -231,6 +234,7 @@ bool ModbusTcpPeer::serveFault(const quint8 *request, int length)
     case Fault::CloseConnection:
         ::close(m_context->clientSocket);
         m_context->clientSocket = -1;
+        m_hasClient = false;
         break;
     }
     return true;

@@ -96,6 +96,8 @@ public:
     void clearRequests();
     //! Clients accepted so far.
     int acceptedClients() const { return m_acceptedClients; }
+    //! Whether a client is connected now; false within one poll period of its leaving.
+    bool hasClient() const { return m_hasClient; }
 
 private:
     struct Context;
@@ -113,6 +115,7 @@ private:
     std::atomic<bool> m_stop { false };
     std::atomic<bool> m_silent { false };
     std::atomic<int> m_acceptedClients { 0 };
+    std::atomic<bool> m_hasClient { false };
     quint16 m_port = 0;
     int m_tableSize;
     mutable std::mutex m_mutex;
