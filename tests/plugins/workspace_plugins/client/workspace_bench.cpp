@@ -103,8 +103,10 @@ bool WorkspaceBench::joinBus()
 
 DBeConfiguration *WorkspaceBench::configuration()
 {
-    if (!DBeConfiguration::getInstance())
+    if (!DBeConfiguration::getInstance()) {
+        m_succeedingCommands = std::make_unique<SucceedingCommands>(m_station, QStringList{QStringLiteral("timedatectl")});
         DBeConfiguration::initInstance(nullptr);
+    }
     return DBeConfiguration::getInstance();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <manager_bench.h>
+#include <succeeding_commands.h>
 #include <temporary_station.h>
 #include <wait_helpers.h>
 
@@ -14,6 +15,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 
 class DBeConfiguration;
 class DMessenger;
@@ -132,6 +134,8 @@ private:
     void steer(const QUuid &objectId, const QString &code, const QVariantMap &data);
 
     TemporaryStation m_station;
+    //! The configuration sets the time zone with timedatectl: a fake keeps this machine's.
+    std::unique_ptr<SucceedingCommands> m_succeedingCommands;
     QSharedPointer<QJsonObject> m_mainConfig;
     ManagerBench m_manager;
     QObject m_context;
