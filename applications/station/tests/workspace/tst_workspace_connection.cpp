@@ -14,9 +14,7 @@
 #include <workspace_bench.h>
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QScopeGuard>
 #include <QScopedPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -53,6 +51,21 @@ struct Plant
                                                 {WorkspaceBench::link(device)}, toolBehaviour));
         rootLinks.append(WorkspaceBench::link(tool));
     }
+};
+
+/*!
+ * A status item stops blinking by itself after its own time-out; while this
+ * lives, that time-out is far away, so only what the workspace does counts.
+ */
+class OnlyTheWorkspaceClearsLoading
+{
+public:
+    OnlyTheWorkspaceClearsLoading() { DNotificationItem::setLoadingTimeout(10 * StationTest::c_eventuallyMs); }
+    ~OnlyTheWorkspaceClearsLoading() { DNotificationItem::setLoadingTimeout(m_loadingTimeout); }
+    Q_DISABLE_COPY(OnlyTheWorkspaceClearsLoading)
+
+private:
+    const int m_loadingTimeout = DNotificationItem::loadingTimeout();
 };
 
 QJsonObject withRoot(QJsonObject elements, const QJsonArray &rootLinks)
@@ -240,11 +253,7 @@ private Q_SLOTS:
         QFETCH(bool, loadingAfter);
         QFETCH(QString, logLine);
 
-        // The item would stop blinking by itself after its own time-out;
-        // here only what the workspace does counts.
-        const int loadingTimeout = DNotificationItem::loadingTimeout();
-        DNotificationItem::setLoadingTimeout(10 * StationTest::c_eventuallyMs);
-        const auto restore = qScopeGuard([=] { DNotificationItem::setLoadingTimeout(loadingTimeout); });
+        const OnlyTheWorkspaceClearsLoading loadingGuard;
         StationTest::LogCapture log;
 
         Plant plant;
@@ -300,10 +309,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, outcome);
         QFETCH(bool, loseTheLink);
-        // Only the workspace clears the loading flag here.
-        const int loadingTimeout = DNotificationItem::loadingTimeout();
-        DNotificationItem::setLoadingTimeout(10 * StationTest::c_eventuallyMs);
-        const auto restore = qScopeGuard([=] { DNotificationItem::setLoadingTimeout(loadingTimeout); });
+        const OnlyTheWorkspaceClearsLoading loadingGuard;
         Plant plant;
         QJsonObject elements;
         QJsonArray rootLinks;
@@ -352,11 +358,7 @@ private Q_SLOTS:
         QVERIFY(roundTrip(station, plant.device));
         QCOMPARE(recordConnected(plant.device), outcome != QLatin1String("refused"));
         QCOMPARE(stopsOfFirst(), 1);
-        const QList<QVariantMap> stops = m_bench->records(QStringLiteral("stop"), plant.device);
-        const QList<QVariantMap> all = m_bench->records({}, plant.device);
-        QVariantList dump;
-        for (const QVariantMap &r : all) dump.append(r);
-        QVERIFY2(stops.size() == 1, QJsonDocument(QJsonArray::fromVariantList(dump)).toJson(QJsonDocument::Compact).constData());
+        QCOMPARE(m_bench->records(QStringLiteral("stop"), plant.device).size(), 1);
     }
 
     void connectDeviceOnAToolAsksItsDevice()
