@@ -129,12 +129,14 @@ bool DeviceConnector::connectDevice(const QUuid &objectId)
     }
     const QUuid deviceId = record->objectId();
     // One attempt per device at a time: an earlier attempt still running at
-    // the device (one made while the peer was down) would otherwise end later
-    // with a disconnection report that tears down the link this one makes.
-    if (const qulonglong earlier = d.connectInstructions.value(deviceId)) {
+    // the device (one made while the peer was down, or one answered "not
+    // connected" and forgotten since) would otherwise end later with a
+    // disconnection report that tears down the link this one makes. The
+    // runner ignores the stop of an attempt that has ended already.
+    if (const qulonglong earlier = d.latestConnectInstructions.value(deviceId))
         d.instructionRunner->stopTheInstruction(earlier);
+    if (d.connectInstructions.contains(deviceId))
         d.connectInstructions.insert(deviceId, 0);
-    }
     const qulonglong instructionId = d.commands.sendAnInstruction(
         deviceId, c_connectInstruction, {},
         DReplyCallback(d.q, [this](qulonglong id, const QVariantMap &reply) { return rplDeviceConnection(id, reply); }),
@@ -147,6 +149,7 @@ bool DeviceConnector::connectDevice(const QUuid &objectId)
         return false;
     }
     d.connectInstructions.insert(deviceId, instructionId);
+    d.latestConnectInstructions.insert(deviceId, instructionId);
     setItemLoadingStatus(objectId, true);
     return true;
 }
@@ -246,15 +249,27 @@ void DeviceConnector::instructionDeleted(qulonglong instructionId, qulonglong or
         if (!objectId.isNull())
             break;
     }
-    if (!objectId.isNull() && !d.elements.contains(objectId))
+    if (!objectId.isNull() && !d.elements.contains(objectId)) {
         d.connectInstructions.remove(objectId);
+        d.latestConnectInstructions.remove(objectId);
+    }
+    // The runner has let the attempt go: there is nothing left to stop.
+    for (auto entry = d.latestConnectInstructions.begin(); entry != d.latestConnectInstructions.end();) {
+        if (instructionId != 0 && entry.value() == instructionId)
+            entry = d.latestConnectInstructions.erase(entry);
+        else
+            ++entry;
+    }
 }
 
 bool DeviceConnector::rplDeviceConnection(qulonglong instructionId, const QVariantMap &reply)
 {
     const QUuid deviceId = deviceOfConnectInstruction(instructionId);
-    if (deviceId.isNull())
-        return false;
+    if (deviceId.isNull()) {
+        // A forgotten attempt of a device is ignored but kept open, so
+        // that the device's next attempt can still stop it.
+        return instructionId != 0 && !d.latestConnectInstructions.key(instructionId).isNull();
+    }
     const bool connected = reply.value(QStringLiteral("connected")).toBool();
     setConnected(deviceId, connected);
     if (connected)
@@ -273,6 +288,8 @@ bool DeviceConnector::eCbDeviceConnection(qulonglong instructionId, IMessenger::
         setItemLoadingStatus(deviceId, false);
         // The attempt is over; there is nothing left to stop.
         d.connectInstructions.insert(deviceId, 0);
+        if (d.latestConnectInstructions.value(deviceId) == instructionId)
+            d.latestConnectInstructions.remove(deviceId);
     }
     D_LOG(critical) << "ERROR: [-- << WORKSPACE >> --] : Device connection failure : objectId =" << deviceId
                     << ", instructionId =" << instructionId << ", errorCode =" << errorCode

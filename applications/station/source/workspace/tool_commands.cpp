@@ -50,6 +50,10 @@ const QHash<QString, Command> &commandsMap()
 
 const QString c_doneOk = QStringLiteral("doneOk");
 const QString c_errorMessage = QStringLiteral("errorMessage");
+const QString c_checkStatus = QStringLiteral("checkStatus");
+const QString c_color = QStringLiteral("color");
+const QString c_red = QStringLiteral("red");
+const QString c_message = QStringLiteral("message");
 
 QString notConnectedText()
 {
@@ -251,15 +255,13 @@ void ToolCommands::sendCheckArtStatusCommand(const QUuid &toolId)
         D_LOG(critical) << "ERROR: positionningToolUuid is null";
         return;
     }
-    const QString command = QStringLiteral("checkStatus");
     if (!checkToolConnectionStatus(toolId)) {
-        emit d.q->commandReplyReceived(command, {{QStringLiteral("color"), QStringLiteral("red")},
-                                                 {QStringLiteral("message"), notConnectedText()}});
+        emit d.q->commandReplyReceived(c_checkStatus, {{c_color, c_red}, {c_message, notConnectedText()}});
         return;
     }
     const QVariantMap parameters {{QStringLiteral("toolName"), d.queries.getToolNameByid(toolId)}};
     d.checkArtStatusInstructionId =
-        sendCommandInstruction(toolId, command, parameters, &ToolCommands::replyCheckArtStatus);
+        sendCommandInstruction(toolId, c_checkStatus, parameters, &ToolCommands::replyCheckArtStatus);
 }
 
 void ToolCommands::sendStopCheckArtStatusCommand()
@@ -464,7 +466,15 @@ bool ToolCommands::commandFailed(const QString &command, qulonglong instructionI
     }
     const QString text = busErrorText(command, errorCode, errorData);
     D_LOG(critical) << "ERROR:" << text << ", instructionId =" << instructionId << ", errorCode =" << errorCode;
-    emit d.q->commandReplyReceived(command, {{c_doneOk, false}, {c_errorMessage, text}});
+    QVariantMap answer {{c_doneOk, false}, {c_errorMessage, text}};
+    // The positioning status view shows a "checkStatus" reply as it comes
+    // (a colour and a message), so its failure reads as a red status too,
+    // like its not-connected answer.
+    if (command == c_checkStatus) {
+        answer.insert(c_color, c_red);
+        answer.insert(c_message, text);
+    }
+    emit d.q->commandReplyReceived(command, answer);
     return true;
 }
 

@@ -86,6 +86,11 @@ public:
     QMap<QUuid, QUuid> addedDriverOfDevice;
     qulonglong ioLaunchInstructionId = 0;
     QTimer *loadingTimer = nullptr;
+    //! Each device's latest "connect", kept after connectInstructions forgets
+    //! it (a "not connected" answer, a disconnection report) until it ends
+    //! or the runner lets it go: the attempt may still run at the device,
+    //! and the device's next attempt stops it.
+    QMap<QUuid, qulonglong> latestConnectInstructions;
 
     // The work, by concern.
     StationWorkspace::TopologyLoader loader;

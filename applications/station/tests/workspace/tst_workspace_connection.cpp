@@ -15,7 +15,6 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QScopeGuard>
 #include <QScopedPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -52,6 +51,21 @@ struct Plant
                                                 {WorkspaceBench::link(device)}, toolBehaviour));
         rootLinks.append(WorkspaceBench::link(tool));
     }
+};
+
+/*!
+ * A status item stops blinking by itself after its own time-out; while this
+ * lives, that time-out is far away, so only what the workspace does counts.
+ */
+class OnlyTheWorkspaceClearsLoading
+{
+public:
+    OnlyTheWorkspaceClearsLoading() { DNotificationItem::setLoadingTimeout(10 * StationTest::c_eventuallyMs); }
+    ~OnlyTheWorkspaceClearsLoading() { DNotificationItem::setLoadingTimeout(m_loadingTimeout); }
+    Q_DISABLE_COPY(OnlyTheWorkspaceClearsLoading)
+
+private:
+    const int m_loadingTimeout = DNotificationItem::loadingTimeout();
 };
 
 QJsonObject withRoot(QJsonObject elements, const QJsonArray &rootLinks)
@@ -239,11 +253,7 @@ private Q_SLOTS:
         QFETCH(bool, loadingAfter);
         QFETCH(QString, logLine);
 
-        // The item would stop blinking by itself after its own time-out;
-        // here only what the workspace does counts.
-        const int loadingTimeout = DNotificationItem::loadingTimeout();
-        DNotificationItem::setLoadingTimeout(10 * StationTest::c_eventuallyMs);
-        const auto restore = qScopeGuard([=] { DNotificationItem::setLoadingTimeout(loadingTimeout); });
+        const OnlyTheWorkspaceClearsLoading loadingGuard;
         StationTest::LogCapture log;
 
         Plant plant;
@@ -281,6 +291,74 @@ private Q_SLOTS:
         // A device that is not connected is asked again.
         QVERIFY(station.workspace->connectDevice(plant.device));
         QVERIFY(waitForInstruction(plant.device, QStringLiteral("connect"), 2));
+    }
+
+    void aNewAttemptStopsTheEarlierOne_data()
+    {
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<bool>("loseTheLink");
+        // Made while the controller was down: no answer yet.
+        QTest::newRow("unanswered") << "silent" << false;
+        // Answered "not connected": forgotten, but still open at the device.
+        QTest::newRow("refused") << "refused" << false;
+        // Stopped when the link went: nothing more to stop.
+        QTest::newRow("connected, then lost") << "connected" << true;
+    }
+
+    void aNewAttemptStopsTheEarlierOne()
+    {
+        QFETCH(QString, outcome);
+        QFETCH(bool, loseTheLink);
+        const OnlyTheWorkspaceClearsLoading loadingGuard;
+        Plant plant;
+        QJsonObject elements;
+        QJsonArray rootLinks;
+        plant.addTo(elements, rootLinks, {{"connect", outcome}}, {}, false);
+        Station station;
+        QVERIFY(start(station, withRoot(elements, rootLinks)));
+        QVERIFY(waitForInstruction(plant.device, QStringLiteral("connect")));
+        const qulonglong firstOrder =
+            instructions(plant.device, QStringLiteral("connect")).first().value(QStringLiteral("orderId")).toULongLong();
+        const auto stopsOfFirst = [&] {
+            int count = 0;
+            for (const QVariantMap &record : m_bench->records(QStringLiteral("stop"), plant.device)) {
+                count += record.value(QStringLiteral("name")) == QLatin1String("disconnect")
+                    && record.value(QStringLiteral("orderId")).toULongLong() == firstOrder;
+            }
+            return count;
+        };
+
+        if (outcome == QLatin1String("refused")) {
+            // A later answer of the forgotten attempt changes nothing.
+            QVERIFY(roundTrip(station, plant.device));
+            m_bench->reply(plant.device, QStringLiteral("connect"), {{"connected", true}});
+            QVERIFY(roundTrip(station, plant.device));
+            QVERIFY(!recordConnected(plant.device));
+            QCOMPARE(countOf(*station.connectedChanged, plant.device, true), 0);
+        }
+        if (loseTheLink) {
+            // The link goes once the attempt's own answer has been heard.
+            QVERIFY(waitForConnection(*station.deviceConnection, plant.device, true));
+            DNotificationItem *item = itemOf(station.workspace.data(), plant.device);
+            QVERIFY(item);
+            QVERIFY(StationTest::waitUntil([&] { return !item->isLoading(); }));
+            m_bench->setConnected(plant.device, false);
+            QVERIFY(StationTest::waitUntil([&] { return stopsOfFirst() == 1; }));
+            QVERIFY(waitForConnection(*station.deviceConnection, plant.device, false));
+        }
+        QCOMPARE(stopsOfFirst(), loseTheLink ? 1 : 0);
+        QVERIFY(station.workspace->connectDevice(plant.device));
+        QVERIFY(waitForInstruction(plant.device, QStringLiteral("connect"), 2));
+        QVERIFY(StationTest::waitUntil([&] { return stopsOfFirst() == 1; }));
+        // The new attempt is the one that counts (a refusing device refuses it too).
+        if (outcome == QLatin1String("silent"))
+            m_bench->reply(plant.device, QStringLiteral("connect"), {{"connected", true}});
+        if (outcome != QLatin1String("refused"))
+            QVERIFY(StationTest::waitUntil([&] { return recordConnected(plant.device); }));
+        QVERIFY(roundTrip(station, plant.device));
+        QCOMPARE(recordConnected(plant.device), outcome != QLatin1String("refused"));
+        QCOMPARE(stopsOfFirst(), 1);
+        QCOMPARE(m_bench->records(QStringLiteral("stop"), plant.device).size(), 1);
     }
 
     void connectDeviceOnAToolAsksItsDevice()

@@ -322,13 +322,16 @@ private Q_SLOTS:
     void aFailedInstructionFreesItsSlot_data()
     {
         QTest::addColumn<QString>("command");
-        QTest::newRow("checkStatus") << "checkStatus";
-        QTest::newRow("listenTrigger") << "listenTrigger";
+        // Whether the answer also reads as a status: a colour and a message.
+        QTest::addColumn<bool>("asStatus");
+        QTest::newRow("checkStatus") << "checkStatus" << true;
+        QTest::newRow("listenTrigger") << "listenTrigger" << false;
     }
 
     void aFailedInstructionFreesItsSlot()
     {
         QFETCH(QString, command);
+        QFETCH(bool, asStatus);
         Plant plant;
         QVERIFY(start(plant));
         Workspace *workspace = plant.workspace.data();
@@ -342,7 +345,16 @@ private Q_SLOTS:
         QVERIFY(StationTest::waitUntil([&] { return !repliesOf(emitted, command).isEmpty(); }));
         const QVariantMap answer = repliesOf(emitted, command).first();
         QCOMPARE(answer.value(QStringLiteral("doneOk")), QVariant(false));
-        QVERIFY(!answer.value(QStringLiteral("errorMessage")).toString().isEmpty());
+        const QString message = answer.value(QStringLiteral("errorMessage")).toString();
+        QVERIFY2(message.contains(QStringLiteral("Command \"%1\" failed: ").arg(command)), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("did not reply in time")), qPrintable(message));
+        if (asStatus) {
+            QCOMPARE(answer.value(QStringLiteral("color")), QVariant(QStringLiteral("red")));
+            QCOMPARE(answer.value(QStringLiteral("message")), QVariant(message));
+        } else {
+            QVERIFY(!answer.contains(QStringLiteral("color")));
+        }
+        QCOMPARE(repliesOf(emitted, command).size(), 1);
 
         // And the next one is sent.
         QVERIFY(workspace->sendCommandTo(command, tool, {}));
