@@ -139,7 +139,8 @@ QTcpSocket *acceptedSocket(const ResultsServer &server, quint16 peerPort)
     StationTest::waitUntil([&] {
         const QList<QTcpSocket *> sockets = server.findChildren<QTcpSocket *>();
         for (QTcpSocket *socket : sockets) {
-            if (socket->peerPort() == peerPort)
+            // A TLS socket carries its plain transport as a child of its own.
+            if (socket->peerPort() == peerPort && !qobject_cast<QTcpSocket *>(socket->parent()))
                 found = socket;
         }
         return found != nullptr;

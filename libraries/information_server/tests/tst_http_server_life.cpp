@@ -4,6 +4,7 @@
 // certificates. The worker lives on the test's thread; peers are raw
 // sockets, Qt TLS sockets and curl on 127.0.0.1.
 
+#include "d_http_client.h"
 #include "d_password_crypto.h"
 #include "http_api_bench.h"
 #include "log_capture.h"
@@ -257,7 +258,7 @@ void TestHttpServerLife::noServerForADisabledService()
 {
     QVERIFY(m_bench.writeServiceFile(QStringLiteral("api_server"), {{"enabled", false}}));
     StationTest::LogCapture log;
-    RecordingServer server({}, false);
+    ResultsServer server({}, false, nullptr);
     QCOMPARE(log.count(QStringLiteral("[ResultsServer] ERROR: The API server could not be created")), 1);
     QSignalSpy ready(&server, &ResultsServer::sigServerReady);
     server.sltStartServer();
@@ -272,7 +273,7 @@ void TestHttpServerLife::reachability_data()
     QTest::addColumn<QString>("target");
     QTest::addColumn<bool>("listening");
     QTest::addColumn<bool>("override");
-    QTest::addColumn<int>("signals");
+    QTest::addColumn<int>("reports");
 
     QTest::newRow("empty address") << QString() << true << true << 0;
     QTest::newRow("listening port, override file") << "127.0.0.1" << true << true << 1;
@@ -285,7 +286,7 @@ void TestHttpServerLife::reachability()
     QFETCH(QString, target);
     QFETCH(bool, listening);
     QFETCH(bool, override);
-    QFETCH(int, signals);
+    QFETCH(int, reports);
 
     QTcpServer peer;
     QVERIFY(peer.listen(QHostAddress::LocalHost, 0));
@@ -301,8 +302,8 @@ void TestHttpServerLife::reachability()
 
     QSignalSpy status(&server, &ResultsServer::sigSendTargetStatus);
     server.sltCheckTargetIp(target);
-    QCOMPARE(status.count(), signals);
-    if (signals)
+    QCOMPARE(status.count(), reports);
+    if (reports)
         QCOMPARE(status.first().first().toBool(), listening);
 }
 
@@ -357,7 +358,7 @@ void TestHttpServerLife::tlsServesOnlyAfterTheHandshake()
     if (served) {
         QVERIFY2(exitCode == 0, errors.constData());
         QCOMPARE(output, RecordingServer::callReply(1));
-        QCOMPARE(server.calls, QList<QVariantMap>{{{"x", "1"}}});
+        QCOMPARE(server.calls, (QList<QVariantMap>{{{"x", "1"}}}));
     } else {
         QVERIFY(exitCode != 0);
         QVERIFY(!output.startsWith("HTTP/"));
@@ -388,9 +389,10 @@ void TestHttpServerLife::tlsPlainBytesAreNeverServed()
     connect(&tls, &QSslSocket::readyRead, this, [&] { received += tls.readAll(); });
     tls.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
     QVERIFY(StationTest::waitUntil([&] { return tls.isEncrypted(); }));
-    QTcpSocket *accepted = HttpApiTest::acceptedSocket(server, tls.localPort());
+    auto *accepted = qobject_cast<QSslSocket *>(HttpApiTest::acceptedSocket(server, tls.localPort()));
     QVERIFY(accepted);
-    QVERIFY(qobject_cast<QSslSocket *>(accepted) && qobject_cast<QSslSocket *>(accepted)->isEncrypted());
+    // The client may finish its side first; the server's follows.
+    QVERIFY(StationTest::waitUntil([&] { return accepted->isEncrypted(); }));
     QVERIFY(server.calls.isEmpty());
     tls.write(c_request);
     QVERIFY(StationTest::waitUntil([&] { return tls.state() == QAbstractSocket::UnconnectedState; }));
