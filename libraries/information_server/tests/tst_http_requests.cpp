@@ -85,9 +85,10 @@ void TestHttpRequests::initTestCase()
 {
     QString error;
     QVERIFY2(m_bench.initialise(&error), qPrintable(error));
+    // The idle time stays long here: a loaded machine may pause between two
+    // segments. idleConnectionsAreDropped() makes a server of its own.
     InformationServerSettings limits;
     limits.setMaxRequestBodySize(c_testBodyLimit);
-    limits.setRequestIdleTimeoutMs(c_testIdleTimeoutMs);
     InformationServerSettings::overrideStation(limits);
 }
 
@@ -433,16 +434,23 @@ void TestHttpRequests::idleConnectionsAreDropped()
 {
     QFETCH(QByteArray, sent);
 
+    const InformationServerSettings previous = InformationServerSettings::station();
+    InformationServerSettings limits = previous;
+    limits.setRequestIdleTimeoutMs(c_testIdleTimeoutMs);
+    InformationServerSettings::overrideStation(limits);
+    const quint16 port = HttpApiTest::freePort();
+    QVERIFY(m_bench.configurePlainServer(port));
+    RecordingServer server({}, false);
+    InformationServerSettings::overrideStation(previous);
+    server.sltStartServer();
+
     StationTest::LogCapture log;
     RawPeer peer;
-    QVERIFY(peer.connectTo(m_port));
-    QTcpSocket *accepted = HttpApiTest::acceptedSocket(*m_server, peer.localPort());
-    QVERIFY(accepted);
+    QVERIFY(peer.connectTo(port));
     peer.write(sent);
-    QVERIFY(StationTest::waitUntil([&] { return accepted->property("buffer").toByteArray() == sent; }));
     QVERIFY(peer.waitForClosed());
     QCOMPARE(peer.received(), QByteArray());
-    QVERIFY(m_server->calls.isEmpty());
+    QVERIFY(server.calls.isEmpty());
     QCOMPARE(log.count(QStringLiteral("[ResultsServer] ERROR: Connection idle for %1 ms").arg(c_testIdleTimeoutMs)),
              1);
 }

@@ -64,6 +64,9 @@ private Q_SLOTS:
     void portAlreadyTaken();
     void editorOnlyServesNothing();
     void noServerForADisabledService();
+    void apiClientFallsBackToDefaults();
+    void defaultPort_data();
+    void defaultPort();
 
     void reachability_data();
     void reachability();
@@ -264,6 +267,42 @@ void TestHttpServerLife::noServerForADisabledService()
     server.sltStartServer();
     QCOMPARE(ready.count(), 0);
     QCOMPARE(ResultsServerTestAccess::routeCount(server), 0);
+}
+
+void TestHttpServerLife::apiClientFallsBackToDefaults()
+{
+    QVERIFY(m_bench.writeServiceFile(QStringLiteral("api_client"), {{"enabled", false}}));
+    ResultsServer server({}, true, nullptr);
+    StationTest::LogCapture log;
+    DHttpClient *client = server.createApiClient();
+    QVERIFY(client);
+    QCOMPARE(client->parent(), &server);
+    QCOMPARE(log.count(QStringLiteral("[ResultsServer] createHttpClient failed, falling back to plain DHttpClient")), 1);
+}
+
+void TestHttpServerLife::defaultPort_data()
+{
+    QTest::addColumn<QVariantMap>("service");
+
+    QTest::newRow("port 0") << QVariantMap{{"customizeService", true}, {"tlsMode", 0}, {"port", 0}};
+    QTest::newRow("no port") << QVariantMap{{"customizeService", true}, {"tlsMode", 0}};
+}
+
+void TestHttpServerLife::defaultPort()
+{
+    QFETCH(QVariantMap, service);
+
+    {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::Any, 8080))
+            QSKIP("port 8080 is used by another program on this machine");
+    }
+    QVERIFY(m_bench.writeServiceFile(QStringLiteral("api_server"), service));
+    RecordingServer server({}, false);
+    QSignalSpy ready(&server, &ResultsServer::sigServerReady);
+    server.sltStartServer();
+    QCOMPARE(ready.count(), 1);
+    QCOMPARE(request(8080), RecordingServer::callReply(1));
 }
 
 // --- Reachability of another station
