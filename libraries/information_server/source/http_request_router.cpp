@@ -1,5 +1,6 @@
 #include "results_server_worker.h"
 
+#include "d_http_client.h"
 #include "d_utilities_log.h"
 
 #include <QJsonDocument>
@@ -96,17 +97,6 @@ BodyLength announcedBodyLength(const Headers &headers, qint64 maximum, qint64 *l
     return *length > maximum ? BodyLength::TooLarge : BodyLength::Valid;
 }
 
-//! The file name of an upload's "Content-Disposition"; empty when it names none.
-QString uploadFileName(const QString &disposition)
-{
-    static const QRegularExpression quoted(QStringLiteral("filename=\"([^\"]+)\""));
-    static const QRegularExpression bare(QStringLiteral("filename=([^;\\s]+)"));
-    QRegularExpressionMatch match = quoted.match(disposition);
-    if (!match.hasMatch())
-        match = bare.match(disposition);
-    return match.hasMatch() ? match.captured(1) : QString();
-}
-
 } // namespace
 
 bool ResultsServer::isPostCommand(const QString &command)
@@ -195,7 +185,8 @@ void ResultsServer::dispatchRequest(QTcpSocket *socket, const QString &method, c
     } else if (method == QLatin1String("POST") && !body.isEmpty()) {
         const QString contentType = headerValue(headers, QStringLiteral("Content-Type")).toLower();
         if (contentType == QLatin1String("application/octet-stream")) {
-            const QString fileName = uploadFileName(headerValue(headers, QStringLiteral("Content-Disposition")));
+            const QString fileName = DHttpClient::fileNameFromContentDisposition(
+                headerValue(headers, QStringLiteral("Content-Disposition")));
             if (fileName.isEmpty()) {
                 D_LOG(critical) << "[ResultsServer] ERROR: No filename found in Content-Disposition header";
                 sendErrorResponse(socket, 400, CeApiInvalidSequenceInformation);
