@@ -8,7 +8,7 @@
 #include "log_capture.h"
 #include "wait_helpers.h"
 
-#include <QSettings>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -64,6 +64,7 @@ private Q_SLOTS:
     void postBodies();
 
     void routeTable();
+    void partialRequestGoesWithItsSocket();
     void idleConnectionsAreDropped_data();
     void idleConnectionsAreDropped();
     void curlReplies_data();
@@ -419,6 +420,20 @@ void TestHttpRequests::routeTable()
     StationTest::LogCapture log;
     QCOMPARE(exchange({"DELETE /get%53equencesList HTTP/1.1\r\n\r\n"}), c_notFound);
     QCOMPARE(log.count(QStringLiteral("[ResultsServer] Route not found: \"DELETE\" \"/getSequencesList\"")), 1);
+}
+
+void TestHttpRequests::partialRequestGoesWithItsSocket()
+{
+    const QByteArray partial = "GET /getStatus HTTP/1.1\r\nHost: sta";
+    RawPeer peer;
+    QVERIFY(peer.connectTo(m_port));
+    const QPointer<QTcpSocket> accepted = HttpApiTest::acceptedSocket(*m_server, peer.localPort());
+    QVERIFY(accepted);
+    peer.write(partial);
+    QVERIFY(StationTest::waitUntil([&] { return accepted->property("buffer").toByteArray() == partial; }));
+    peer.socket().disconnectFromHost();
+    QVERIFY(StationTest::waitUntil([&] { return accepted.isNull(); }));
+    QVERIFY(m_server->calls.isEmpty());
 }
 
 void TestHttpRequests::idleConnectionsAreDropped_data()
