@@ -43,6 +43,14 @@ public:
     {
         server.sendErrorResponse(socket, status, code);
     }
+    static void sendFileResponse(ResultsServer &server, QTcpSocket *socket, const QVariantMap &request)
+    {
+        server.sendFileResponse(socket, request);
+    }
+    static QVariantMap findResultFile(const ResultsServer &server, const QVariantMap &params)
+    {
+        return server.findResultFile(params);
+    }
 };
 
 namespace HttpApiTest {
