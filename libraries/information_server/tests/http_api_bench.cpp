@@ -2,7 +2,9 @@
 
 #include "d_certificate_manager.h"
 #include "d_connection_manager.h"
+#include "d_password_crypto.h"
 #include "pre_configuration_management.h"
+#include "test_certificates.h"
 #include "wait_helpers.h"
 
 #include <QDir>
@@ -78,6 +80,19 @@ bool ServiceBench::configurePlainServer(quint16 port) const
 {
     return writeServiceFile(QStringLiteral("api_server"),
                             {{"customizeService", true}, {"tlsMode", 0}, {"port", port}});
+}
+
+bool ServiceBench::configureMutualTlsServer(quint16 port, const StationTest::TestCertificates &certificates) const
+{
+    const QString caFolder = certificatesFolder(QStringLiteral("api_server"));
+    QFile::copy(certificates.caCertificatePath(), caFolder + QStringLiteral("/station-ca.pem"));
+    return writeServiceFile(
+        QStringLiteral("api_server"),
+        {{"customizeService", true},
+         {"tlsMode", 2},
+         {"port", port},
+         {"p12FilePath", certificates.server().p12Path},
+         {"p12Password", DPasswordCrypto::encrypt(StationTest::TestCertificates::containerPassword())}});
 }
 
 QString ServiceBench::writeFile(const QString &name, const QVariantMap &content) const

@@ -12,6 +12,10 @@
 #include <functional>
 #include <memory>
 
+namespace StationTest {
+class TestCertificates;
+}
+
 /*!
  * Reaches the worker's private route table and senders, so that a test can
  * put routes of its own beside the real ones (declared a friend of
@@ -94,6 +98,8 @@ public:
     bool writeServiceFile(const QString &serviceName, const QVariantMap &content) const;
     //! A plain, customised "api_server" on \a port.
     bool configurePlainServer(quint16 port) const;
+    //! A customised "api_server" on \a port over mutual TLS: the server identity of \a certificates, clients of its CA.
+    bool configureMutualTlsServer(quint16 port, const StationTest::TestCertificates &certificates) const;
     //! A file outside the service folder, for "api_client" overrides; returns its path.
     QString writeFile(const QString &name, const QVariantMap &content) const;
     //! The CA folder of a customised service, made on demand.

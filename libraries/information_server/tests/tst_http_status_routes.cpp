@@ -7,12 +7,15 @@
 
 #include "http_api_bench.h"
 #include "log_capture.h"
+#include "test_certificates.h"
 #include "wait_helpers.h"
 
 #include <d_information_server.h>
 #include <lib_sequencer.h>
 #include <sequencer_bench.h>
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -24,6 +27,7 @@ namespace {
 
 const QString c_sequenceId = QStringLiteral("SEQ4");
 const QString c_sequenceName = QStringLiteral("door");
+const QByteArray c_report = QByteArray("%PDF-1.4\n\x00\xff\r\n%%EOF\n", 17);
 
 QByteArray jsonReply(const QByteArray &body)
 {
@@ -97,6 +101,9 @@ private Q_SLOTS:
     void remoteStartOverCurl_data();
     void remoteStartOverCurl();
 
+    void everyRouteOverMutualTls_data();
+    void everyRouteOverMutualTls();
+
 private:
     //! The information server as the application makes it, with the sequencer on its start signal.
     bool startInformationServer();
@@ -104,6 +111,7 @@ private:
     bool report(const QVariantMap &update);
 
     HttpApiTest::ServiceBench m_services;
+    std::unique_ptr<StationTest::TestCertificates> m_certificates;
     SequencerBench *m_bench = nullptr;
     QString m_baseName;
     QSharedPointer<Sequencer> m_sequencer;
@@ -121,6 +129,11 @@ void TestHttpStatusRoutes::initTestCase()
     m_baseName = m_bench->writeSequence(c_sequenceId, 1, c_sequenceName,
                                         SequencerBench::linearSequence(c_sequenceId, c_sequenceName, {}));
     QVERIFY(!m_baseName.isEmpty());
+    // One finished run with its report, for the routes over TLS.
+    QVERIFY(!m_bench->writeResultsFile(m_bench->resultsLoadPath(), "SN1", c_sequenceId, 1, c_sequenceName, "O")
+                 .isEmpty());
+    QFile report(QDir(m_bench->reportsLoadPath()).filePath(QStringLiteral("SN1_SEQ4_1_door.pdf")));
+    QVERIFY(report.open(QIODevice::WriteOnly) && report.write(c_report) == c_report.size());
 }
 
 void TestHttpStatusRoutes::cleanupTestCase()
@@ -149,11 +162,11 @@ bool TestHttpStatusRoutes::startInformationServer()
     m_sequencer = m_bench->createSequencer();
     if (!m_bench->listSequences(*m_sequencer))
         return false;
-    m_informationServer = std::make_unique<DInformationServer>(QVariantMap{
-        {QStringLiteral("appName"), QStringLiteral("Bench")},
-        {QStringLiteral("version"), QStringLiteral("1.0.0")},
-        {QStringLiteral("sequencesDirectoryPath"), m_bench->sequencesPath()},
-    });
+    QVariantMap parameters = m_bench->resultsDirectories();
+    parameters.insert(QStringLiteral("appName"), QStringLiteral("Bench"));
+    parameters.insert(QStringLiteral("version"), QStringLiteral("1.0.0"));
+    parameters.insert(QStringLiteral("sequencesDirectoryPath"), m_bench->sequencesPath());
+    m_informationServer = std::make_unique<DInformationServer>(parameters);
     // As the application links a remote start to production.
     QObject::connect(m_informationServer.get(), &DInformationServer::sigStartSequence, m_sequencer.data(),
                      &Sequencer::sltStartSequence);
@@ -326,7 +339,6 @@ void TestHttpStatusRoutes::remoteStart()
         // Whatever was going to be relayed has passed the worker's thread once
         // this second request, answered after it, is back.
         QCOMPARE(exchange(m_port, get("/getStatus")), jsonReply("{\"appName\":\"Bench\",\"version\":\"1.0.0\"}"));
-        QCoreApplication::processEvents();
         QCOMPARE(relayed.count(), 0);
         QCOMPARE(opened.count(), 0);
     }
@@ -364,6 +376,61 @@ void TestHttpStatusRoutes::remoteStartOverCurl()
     QCOMPARE(output, reply);
     if (reply == c_accepted)
         QVERIFY(relayed.count() == 1 || relayed.wait(StationTest::c_eventuallyMs));
+}
+
+// --- TLS
+
+void TestHttpStatusRoutes::everyRouteOverMutualTls_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("reply");
+
+    const QByteArray reportPath = QDir(m_bench->reportsLoadPath()).filePath(QStringLiteral("SN1_SEQ4_1_door.pdf")).toUtf8();
+    QTest::newRow("identity") << QStringList{"/getStatus"}
+                              << jsonReply("{\"appName\":\"Bench\",\"version\":\"1.0.0\"}");
+    QTest::newRow("production status") << QStringList{"/getSequenceStatus"} << jsonReply("{}");
+    QTest::newRow("remote start") << QStringList{"-H", "Content-Type: application/json", "--data",
+                                                 "{\"sequenceName\":\"" + m_baseName + "\"}", "/startSequence"}
+                                  << c_accepted;
+    QTest::newRow("run check") << QStringList{"-G", "--data", "sequenceId=SEQ4", "--data", "serialNumber=SN1",
+                                              "/checkStatus"}
+                               << jsonReply("{\"fileName\":\"SN1_SEQ4_1_door.pdf\",\"filePath\":\"" + reportPath
+                                            + "\",\"sequenceStatus\":\"O\"}");
+    QTest::newRow("report") << QStringList{"-G", "--data", "sequenceId=SEQ4", "--data", "serialNumber=SN1",
+                                           "/getResultfile"}
+                            << "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(c_report.size())
+                                   + "\r\nContent-Disposition: attachment; filename=\"SN1_SEQ4_1_door.pdf\"\r\n"
+                                     "Content-Type: application/octet-stream\r\nConnection: close\r\n\r\n"
+                                   + c_report;
+}
+
+void TestHttpStatusRoutes::everyRouteOverMutualTls()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, reply);
+
+    if (!m_certificates) {
+        m_certificates = std::make_unique<StationTest::TestCertificates>();
+        QVERIFY2(m_certificates->isValid(), qPrintable(m_certificates->errorString()));
+    }
+    QVERIFY(m_services.configureMutualTlsServer(m_port, *m_certificates));
+    QVERIFY(startInformationServer());
+
+    const QString url = QStringLiteral("https://127.0.0.1:%1").arg(m_port) + arguments.takeLast();
+    const QStringList trust{"--cacert", m_certificates->caCertificatePath()};
+    const QStringList identity{"--cert", m_certificates->client().certificatePath, "--key",
+                               m_certificates->client().keyPath};
+    int exitCode = -1;
+    QByteArray errors;
+    QCOMPARE(HttpApiTest::runCurl(trust + identity + arguments + QStringList{url}, &exitCode, &errors), reply);
+    QVERIFY2(exitCode == 0, errors.constData());
+
+    // Without a certificate of its own a client gets nothing.
+    QSignalSpy relayed(m_informationServer.get(), &DInformationServer::sigStartSequence);
+    const QByteArray refused = HttpApiTest::runCurl(trust + arguments + QStringList{url}, &exitCode, &errors);
+    QVERIFY(exitCode != 0);
+    QVERIFY(!refused.startsWith("HTTP/"));
+    QCOMPARE(relayed.count(), 0);
 }
 
 QTEST_MAIN(TestHttpStatusRoutes)
