@@ -33,7 +33,7 @@ void ResultsServer::handleGetStatus(QTcpSocket *socket, const QVariantMap &param
     // The trimmed name only decides whether the station is configured; the
     // reply carries the name as it is stored.
     if (m_parameters.value(c_appNameKey).toString().trimmed().isEmpty()) {
-        D_LOG(critical) << QStringLiteral("[ResultsServer] handleGetStatus refused \u2014 mandatory fields missing:")
+        D_LOG(critical) << "[ResultsServer] handleGetStatus refused \u2014 mandatory fields missing:"
                         << "appName.empty=" << true;
         sendErrorResponse(socket, 503, CeApiServerNotConfigured);
         return;
