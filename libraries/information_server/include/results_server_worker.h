@@ -108,6 +108,8 @@ private:
     // Shared by the routes: the run lookup, file downloads and uploads.
     //! True when a reply can be written to \a socket; logs the refusal otherwise.
     bool canAnswer(const QTcpSocket *socket) const;
+    //! True when the worker has its information server; answers 500 with code 2 otherwise.
+    bool hasInformationServer(QTcpSocket *socket);
     /*!
      * The run of the request's "sequenceId", "serialNumber" and optional
      * "label" (of the highest sequence version): {"sequenceStatus": status

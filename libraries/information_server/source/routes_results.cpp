@@ -38,18 +38,6 @@ bool isPlainNamePart(const QString &value)
     return true;
 }
 
-//! Puts \a value under \a name, replacing a header of that name in any letter case.
-void setHeader(QVariantMap &headers, const QString &name, const QVariant &value)
-{
-    for (auto it = headers.begin(); it != headers.end();) {
-        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
-            it = headers.erase(it);
-        else
-            ++it;
-    }
-    headers.insert(name, value);
-}
-
 } // namespace
 
 QVariantMap ResultsServer::findResultFile(const QVariantMap &params) const
@@ -134,8 +122,14 @@ void ResultsServer::sendFileResponse(QTcpSocket *socket, const QVariantMap &requ
         {c_contentDispositionHeader, QStringLiteral("attachment; filename=\"%1\"").arg(offeredName)},
     };
     const QVariantMap extraHeaders = request.value(c_extraHeadersKey).toMap();
-    for (auto it = extraHeaders.cbegin(); it != extraHeaders.cend(); ++it)
-        setHeader(headers, it.key(), it.value());
+    for (auto it = extraHeaders.cbegin(); it != extraHeaders.cend(); ++it) {
+        // Header names know no letter case: one given in another case still replaces the standard one.
+        for (const QString &standard : {c_contentTypeHeader, c_contentDispositionHeader}) {
+            if (it.key().compare(standard, Qt::CaseInsensitive) == 0)
+                headers.remove(standard);
+        }
+        headers.insert(it.key(), it.value());
+    }
 
     sendHttpResponse(socket, 200, QByteArrayLiteral("OK"), content, headers);
 }

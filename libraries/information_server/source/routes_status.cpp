@@ -24,6 +24,16 @@ bool ResultsServer::canAnswer(const QTcpSocket *socket) const
     return false;
 }
 
+bool ResultsServer::hasInformationServer(QTcpSocket *socket)
+{
+    if (m_informationServer)
+        return true;
+    // Never so in the station, whose information server makes the worker.
+    D_LOG(critical) << "ERROR: information server pointer in invalid";
+    sendErrorResponse(socket, 500, CeApiInternalError);
+    return false;
+}
+
 void ResultsServer::handleGetStatus(QTcpSocket *socket, const QVariantMap &params)
 {
     Q_UNUSED(params)
@@ -48,26 +58,16 @@ void ResultsServer::handleGetStatus(QTcpSocket *socket, const QVariantMap &param
 void ResultsServer::handleGetSequenceStatus(QTcpSocket *socket, const QVariantMap &params)
 {
     Q_UNUSED(params)
-    if (!canAnswer(socket))
+    if (!canAnswer(socket) || !hasInformationServer(socket))
         return;
-    if (!m_informationServer) {
-        D_LOG(critical) << "ERROR: information server pointer in invalid";
-        sendErrorResponse(socket, 500, CeApiInternalError);
-        return;
-    }
     // One snapshot, taken under the information server's lock.
     sendJsonResponse(socket, m_informationServer->getInfoSystem());
 }
 
 void ResultsServer::handleStartSequence(QTcpSocket *socket, const QVariantMap &params)
 {
-    if (!canAnswer(socket))
+    if (!canAnswer(socket) || !hasInformationServer(socket))
         return;
-    if (!m_informationServer) {
-        D_LOG(critical) << "ERROR: information server pointer in invalid";
-        sendErrorResponse(socket, 500, CeApiInternalError);
-        return;
-    }
 
     // A run in progress refuses every start, whatever was asked; no report
     // yet, or a value that is no number, means no run.

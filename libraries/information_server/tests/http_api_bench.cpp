@@ -69,6 +69,12 @@ bool ServiceBench::reset()
     return true;
 }
 
+quint16 ServiceBench::resetToPlainServer()
+{
+    const quint16 port = freePort();
+    return port != 0 && reset() && configurePlainServer(port) ? port : 0;
+}
+
 bool ServiceBench::writeServiceFile(const QString &serviceName, const QVariantMap &content) const
 {
     QFile file(QDir(m_base).filePath(QStringLiteral("config_%1.json").arg(serviceName)));
@@ -168,6 +174,23 @@ QByteArray errorReply(int status, const QByteArray &reason, int code, const QByt
     const QByteArray body = "{\"error\":\"" + text + "\",\"errorCode\":" + QByteArray::number(code) + '}';
     return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\nContent-Length: "
            + QByteArray::number(body.size()) + "\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n" + body;
+}
+
+QByteArray jsonReply(const QByteArray &body)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size())
+           + "\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n" + body;
+}
+
+QByteArray exchange(quint16 port, const QByteArray &request)
+{
+    RawPeer peer;
+    if (!peer.connectTo(port))
+        return "<not connected>";
+    peer.write(request);
+    if (!peer.waitForClosed())
+        return "<still open> " + peer.received();
+    return peer.received();
 }
 
 QByteArray runCurl(const QStringList &arguments, int *exitCode, QByteArray *errors)

@@ -93,6 +93,8 @@ public:
     bool initialise(QString *error);
     //! A new, empty service folder.
     bool reset();
+    //! A new, empty service folder with a plain "api_server" on a free loopback port; the port, 0 on failure.
+    quint16 resetToPlainServer();
 
     //! Writes "config_<service>.json" into the service folder.
     bool writeServiceFile(const QString &serviceName, const QVariantMap &content) const;
@@ -142,6 +144,12 @@ QTcpSocket *acceptedSocket(const ResultsServer &server, quint16 peerPort);
 
 //! The exact bytes of an error reply.
 QByteArray errorReply(int status, const QByteArray &reason, int code, const QByteArray &text);
+
+//! The exact bytes of a JSON reply with status 200 and \a body.
+QByteArray jsonReply(const QByteArray &body);
+
+//! Everything the server on the loopback \a port answers to \a request, once it has closed the connection.
+QByteArray exchange(quint16 port, const QByteArray &request);
 
 /*!
  * Runs curl with \a arguments (after "-sS -i --max-time 20") on the test's

@@ -13,7 +13,8 @@
 #include <QFile>
 #include <QtTest>
 
-using HttpApiTest::RawPeer;
+using HttpApiTest::exchange;
+using HttpApiTest::jsonReply;
 using StationTest::LogCapture;
 using StationTest::SequencerBench;
 
@@ -33,12 +34,6 @@ const QByteArray c_reportK = QByteArrayLiteral("%PDF-1.4\n1 0 obj SN3\n%%EOF\n")
 const QByteArray c_invalid = HttpApiTest::errorReply(400, "Bad Request", 3, "invalid sequence information");
 const QByteArray c_notFound = HttpApiTest::errorReply(404, "Not Found", 1, "file not found");
 
-QByteArray jsonReply(const QByteArray &body)
-{
-    return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size())
-           + "\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n" + body;
-}
-
 //! A download reply: the headers in the order the reply writes them, then \a content.
 QByteArray fileReply(const QByteArray &content, const QList<QByteArray> &headers)
 {
@@ -52,17 +47,6 @@ QByteArray reportReply(const QByteArray &content, const QByteArray &name)
 {
     return fileReply(content, {"Content-Disposition: attachment; filename=\"" + name + '"',
                                "Content-Type: application/octet-stream"});
-}
-
-QByteArray exchange(quint16 port, const QByteArray &request)
-{
-    RawPeer peer;
-    if (!peer.connectTo(port))
-        return "<not connected>";
-    peer.write(request);
-    if (!peer.waitForClosed())
-        return "<still open> " + peer.received();
-    return peer.received();
 }
 
 bool writeFile(const QString &path, const QByteArray &content)
@@ -152,10 +136,8 @@ void TestHttpResultsRoutes::cleanupTestCase()
 
 void TestHttpResultsRoutes::init()
 {
-    QVERIFY(m_services.reset());
-    m_port = HttpApiTest::freePort();
+    m_port = m_services.resetToPlainServer();
     QVERIFY(m_port);
-    QVERIFY(m_services.configurePlainServer(m_port));
     m_server = std::make_unique<DownloadServer>(m_bench->resultsDirectories());
     m_server->sltStartServer();
 }

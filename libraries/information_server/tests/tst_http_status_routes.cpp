@@ -20,6 +20,8 @@
 #include <QtTest>
 
 using HttpApiTest::RawPeer;
+using HttpApiTest::exchange;
+using HttpApiTest::jsonReply;
 using StationTest::LogCapture;
 using StationTest::SequencerBench;
 
@@ -28,12 +30,6 @@ namespace {
 const QString c_sequenceId = QStringLiteral("SEQ4");
 const QString c_sequenceName = QStringLiteral("door");
 const QByteArray c_report = QByteArray("%PDF-1.4\n\x00\xff\r\n%%EOF\n", 17);
-
-QByteArray jsonReply(const QByteArray &body)
-{
-    return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size())
-           + "\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n" + body;
-}
 
 const QByteArray c_accepted = jsonReply(QByteArray());
 const QByteArray c_notAvailable =
@@ -53,18 +49,6 @@ QByteArray postJson(const QByteArray &path, const QByteArray &body)
 {
     return "POST " + path + " HTTP/1.1\r\nHost: station\r\nContent-Type: application/json\r\nContent-Length: "
            + QByteArray::number(body.size()) + "\r\n\r\n" + body;
-}
-
-//! Everything the server at \a port answers to \a request, once it has closed the connection.
-QByteArray exchange(quint16 port, const QByteArray &request)
-{
-    RawPeer peer;
-    if (!peer.connectTo(port))
-        return "<not connected>";
-    peer.write(request);
-    if (!peer.waitForClosed())
-        return "<still open> " + peer.received();
-    return peer.received();
 }
 
 //! True once something listens on the loopback \a port.
@@ -144,10 +128,8 @@ void TestHttpStatusRoutes::cleanupTestCase()
 
 void TestHttpStatusRoutes::init()
 {
-    QVERIFY(m_services.reset());
-    m_port = HttpApiTest::freePort();
+    m_port = m_services.resetToPlainServer();
     QVERIFY(m_port);
-    QVERIFY(m_services.configurePlainServer(m_port));
 }
 
 void TestHttpStatusRoutes::cleanup()
