@@ -1,6 +1,7 @@
 #pragma once
 
 #include "infoserver_global.h"
+#include "information_server_settings.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -14,6 +15,7 @@ class DHttpClient;
 class DInformationServer;
 class DTcpServer;
 class QTcpSocket;
+class ResultsServerTestAccess;
 
 //! The error codes of the station's HTTP API, each with its text (errorText()).
 enum EnApiErrorCode {
@@ -73,6 +75,9 @@ private Q_SLOTS:
     void sltHandleSocketReadyRead(QTcpSocket *socket);
 
 private:
+    //! Lets the library's tests register routes of their own next to the real ones.
+    friend class ResultsServerTestAccess;
+
     // Replies.
     void sendHttpResponse(QTcpSocket *socket, int statusCode, const QByteArray &reason, const QByteArray &body,
                           const QVariantMap &headers);
@@ -84,6 +89,8 @@ private:
                          const QMap<QString, QString> &headers);
     void registerRoutes();
     void addRoute(const QString &method, const QString &command, RouteHandler handler);
+    //! Drops a silent connection, and one whose peer does not take its reply, after the idle time.
+    void watchConnection(QTcpSocket *socket);
 
     // Routes.
     void handleGetStatus(QTcpSocket *socket, const QVariantMap &params);
@@ -111,4 +118,5 @@ private:
     DInformationServer *m_informationServer = nullptr;
     QString m_clientOverridePath;
     QMap<QPair<QString, QString>, RouteHandler> m_routes;
+    InformationServerSettings m_limits;
 };
