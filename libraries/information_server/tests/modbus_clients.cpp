@@ -19,6 +19,22 @@ constexpr int c_unit = 1;
 
 } // namespace
 
+ModbusAnswer answerOf(const QModbusReply &reply)
+{
+    ModbusAnswer answer;
+    if (!reply.isFinished()) {
+        answer.error = QStringLiteral("no answer");
+    } else if (reply.error() == QModbusDevice::NoError) {
+        answer.ok = true;
+        answer.values = reply.result().values().toList();
+    } else {
+        answer.error = reply.errorString();
+        if (reply.error() == QModbusDevice::ProtocolError)
+            answer.exceptionCode = reply.rawResult().exceptionCode();
+    }
+    return answer;
+}
+
 // ------------------------------------------------------------ QtModbusClient
 
 QtModbusClient::QtModbusClient(quint16 port)
@@ -82,16 +98,7 @@ ModbusAnswer QtModbusClient::waitForAnswer(QModbusReply *reply)
         QSignalSpy finished(reply, &QModbusReply::finished);
         finished.wait(StationTest::c_eventuallyMs);
     }
-    if (!reply->isFinished()) {
-        answer.error = QStringLiteral("no answer");
-    } else if (reply->error() == QModbusDevice::NoError) {
-        answer.ok = true;
-        answer.values = reply->result().values().toList();
-    } else {
-        answer.error = reply->errorString();
-        if (reply->error() == QModbusDevice::ProtocolError)
-            answer.exceptionCode = reply->rawResult().exceptionCode();
-    }
+    answer = answerOf(*reply);
     reply->deleteLater();
     return answer;
 }
