@@ -67,7 +67,6 @@ private Q_SLOTS:
     void runDrivesTheRegisters();
 
 private:
-    std::unique_ptr<DGuiSequence> makeReadySequence(const QList<QJsonObject> &nodes);
     void compareRegisters(const QList<quint16> &expected, const QString &when);
 
     std::unique_ptr<SequencerBench> m_sequencer;
@@ -104,20 +103,6 @@ void TestModbusStatusRun::cleanupTestCase()
     m_sequencer.reset();
 }
 
-std::unique_ptr<DGuiSequence> TestModbusStatusRun::makeReadySequence(const QList<QJsonObject> &nodes)
-{
-    std::unique_ptr<DGuiSequence> sequence(new DGuiSequence(m_sequencer->configuration(), nullptr, {}));
-    for (const QJsonObject &object : nodes) {
-        if (!sequence->loadSequenceNodes(object))
-            return nullptr;
-    }
-    QSignalSpy ready(sequence.get(), &DGuiSequence::sigSequenceReady);
-    sequence->startNewSequence("SN1");
-    if (ready.size() != 1 || !ready.first().at(0).toBool())
-        return nullptr;
-    return sequence;
-}
-
 void TestModbusStatusRun::compareRegisters(const QList<quint16> &expected, const QString &when)
 {
     const ModbusAnswer qt = m_qtClient->read(QModbusDataUnit::HoldingRegisters, 0, 5);
@@ -151,7 +136,7 @@ void TestModbusStatusRun::runDrivesTheRegisters()
     QFETCH(int, previousResult);
 
     DInformationServer *server = m_status->server();
-    auto sequence = makeReadySequence(
+    auto sequence = m_sequencer->makeReadySequence(
         { SequencerBench::generalNode("SEQ1", "Door", { "T1" }), SequencerBench::linkInNode("in", c_messageStep),
           SequencerBench::stepNode(c_messageStep, "message", "Read me", { c_closingStep }, waitingForInput(true)),
           SequencerBench::stepNode(c_closingStep, "testStep", "Close", { "out" }, immediate(lastStepOk)),
