@@ -19,9 +19,7 @@
 
 namespace InfoServerTest {
 
-namespace {
-
-quint16 freeLoopbackPort()
+quint16 StatusBench::freeLoopbackPort()
 {
     QTcpServer probe;
     if (!probe.listen(QHostAddress::LocalHost, 0))
@@ -29,23 +27,21 @@ quint16 freeLoopbackPort()
     return probe.serverPort();
 }
 
-bool writeServiceFile(const QString &folder, const QString &service, const QVariantMap &content)
+bool StatusBench::writeServiceFile(const QString &service, const QVariantMap &content) const
 {
-    QSaveFile file(QDir(folder).filePath(QStringLiteral("config_%1.json").arg(service)));
+    QSaveFile file(QDir(m_services.path()).filePath(QStringLiteral("config_%1.json").arg(service)));
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.write(QJsonDocument::fromVariant(content).toJson());
     return file.commit();
 }
 
-} // namespace
-
 StatusBench::StatusBench()
 {
     StationTest::pluginsManagerOnThread();
     m_apiPort = freeLoopbackPort();
     m_valid = m_services.isValid() && m_apiPort != 0
-        && writeServiceFile(m_services.path(), QStringLiteral("api_server"),
+        && writeServiceFile(QStringLiteral("api_server"),
                             { { QStringLiteral("customizeService"), true },
                               { QStringLiteral("tlsMode"), 0 },
                               { QStringLiteral("port"), m_apiPort } });

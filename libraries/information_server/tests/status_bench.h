@@ -35,6 +35,10 @@ public:
     bool isValid() const { return m_valid; }
     //! The port "api_server" is configured on.
     quint16 apiPort() const { return m_apiPort; }
+    //! Writes "config_<service>.json" into the bench's service folder.
+    bool writeServiceFile(const QString &service, const QVariantMap &content) const;
+    //! A loopback port nobody listens on now; 0 when none could be found.
+    static quint16 freeLoopbackPort();
 
     //! Makes the information server with \a parameters (the application's map).
     DInformationServer *start(const QVariantMap &parameters = QVariantMap());
