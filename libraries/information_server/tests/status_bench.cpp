@@ -6,6 +6,7 @@
 #include <d_connection_manager.h>
 #include <d_information_server.h>
 #include <d_messenger.h>
+#include <modbus_server_worker.h>
 
 #include <QAbstractEventDispatcher>
 #include <QDir>
@@ -27,6 +28,19 @@ quint16 StatusBench::freeLoopbackPort()
     return probe.serverPort();
 }
 
+namespace {
+
+//! A port free on every IPv4 address, as the status server listens.
+quint16 freeIpv4Port()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::AnyIPv4, 0))
+        return 0;
+    return probe.serverPort();
+}
+
+} // namespace
+
 bool StatusBench::writeServiceFile(const QString &service, const QVariantMap &content) const
 {
     QSaveFile file(QDir(m_services.path()).filePath(QStringLiteral("config_%1.json").arg(service)));
@@ -40,7 +54,9 @@ StatusBench::StatusBench()
 {
     StationTest::pluginsManagerOnThread();
     m_apiPort = freeLoopbackPort();
-    m_valid = m_services.isValid() && m_apiPort != 0
+    m_modbusPort = freeIpv4Port();
+    ModbusServer::setListenPort(m_modbusPort);
+    m_valid = m_services.isValid() && m_apiPort != 0 && m_modbusPort != 0
         && writeServiceFile(QStringLiteral("api_server"),
                             { { QStringLiteral("customizeService"), true },
                               { QStringLiteral("tlsMode"), 0 },
@@ -54,6 +70,7 @@ StatusBench::StatusBench()
 StatusBench::~StatusBench()
 {
     stop();
+    ModbusServer::setListenPort(0);
 }
 
 DInformationServer *StatusBench::start(const QVariantMap &parameters)

@@ -5,6 +5,7 @@
 #include <wait_helpers.h>
 
 #include <d_information_server.h>
+#include <modbus_server_worker.h>
 #include <run_endpoints.h>
 
 #include <QAtomicInt>
@@ -21,7 +22,6 @@
 
 #include <atomic>
 
-using InfoServerTest::c_modbusPort;
 using InfoServerTest::StatusBench;
 
 namespace {
@@ -35,11 +35,6 @@ bool portRefuses(quint16 port)
     });
     return probe.state() == QAbstractSocket::UnconnectedState
         && probe.error() == QAbstractSocket::ConnectionRefusedError;
-}
-
-bool modbusPortRefuses()
-{
-    return portRefuses(c_modbusPort);
 }
 
 //! Whether a connection to \a port is accepted, trying again while it is refused.
@@ -79,6 +74,7 @@ private Q_SLOTS:
     void cleanup();
 
     void identity();
+    void fixedModbusPort();
     void statusIsEmptyBeforeAnyUpdate();
     void updatesAreMerged_data();
     void updatesAreMerged();
@@ -111,6 +107,16 @@ void TestInformationServer::identity()
     QCOMPARE(DInformationServer::c_informationServerId, RunEndpoints::c_informationServerId);
     DInformationServer *server = m_bench->start();
     QCOMPARE(server->objectName(), QStringLiteral("InformationServer"));
+}
+
+void TestInformationServer::fixedModbusPort()
+{
+    // Plant systems read the registers on 5000; only tests move it.
+    const quint16 benchPort = ModbusServer::listenPort();
+    QCOMPARE(benchPort, m_bench->modbusPort());
+    ModbusServer::setListenPort(0);
+    QCOMPARE(ModbusServer::listenPort(), quint16(5000));
+    ModbusServer::setListenPort(benchPort);
 }
 
 void TestInformationServer::statusIsEmptyBeforeAnyUpdate()
@@ -197,14 +203,14 @@ void TestInformationServer::modbusWorkerListens()
     QTcpSocket probe;
     QVERIFY(StationTest::waitUntil([&] {
         if (probe.state() == QAbstractSocket::UnconnectedState)
-            probe.connectToHost(QHostAddress::LocalHost, c_modbusPort);
+            probe.connectToHost(QHostAddress::LocalHost, m_bench->modbusPort());
         return probe.state() == QAbstractSocket::ConnectedState;
     }));
     probe.disconnectFromHost();
 
     // Stopping closes the port.
     m_bench->stop();
-    QVERIFY(modbusPortRefuses());
+    QVERIFY(portRefuses(m_bench->modbusPort()));
 }
 
 void TestInformationServer::editorOnlyHasNoModbusWorker()
@@ -212,7 +218,7 @@ void TestInformationServer::editorOnlyHasNoModbusWorker()
     DInformationServer *server = m_bench->start({ { "isEditorOnly", true } });
     QCOMPARE(server->findChildren<QThread *>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
     m_bench->settleWorkers();
-    QVERIFY(modbusPortRefuses());
+    QVERIFY(portRefuses(m_bench->modbusPort()));
     QVERIFY(portRefuses(m_bench->apiPort()));
 
     // The status is still kept, and other stations can still be checked.

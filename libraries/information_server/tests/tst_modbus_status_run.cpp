@@ -14,7 +14,6 @@
 
 #include <memory>
 
-using InfoServerTest::c_modbusPort;
 using InfoServerTest::LibmodbusClient;
 using InfoServerTest::ModbusAnswer;
 using InfoServerTest::QtModbusClient;
@@ -89,9 +88,9 @@ void TestModbusStatusRun::initTestCase()
     m_status = std::make_unique<StatusBench>();
     QVERIFY(m_status->isValid());
     QVERIFY(m_status->start());
-    m_qtClient = std::make_unique<QtModbusClient>(c_modbusPort);
+    m_qtClient = std::make_unique<QtModbusClient>(m_status->modbusPort());
     QVERIFY(m_qtClient->connectToServer());
-    m_libmodbus = std::make_unique<LibmodbusClient>(c_modbusPort);
+    m_libmodbus = std::make_unique<LibmodbusClient>(m_status->modbusPort());
     QVERIFY(m_libmodbus->connectToServer());
 }
 

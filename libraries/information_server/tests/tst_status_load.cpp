@@ -15,7 +15,6 @@
 #include <thread>
 #include <vector>
 
-using InfoServerTest::c_modbusPort;
 using InfoServerTest::LibmodbusClient;
 using InfoServerTest::ModbusAnswer;
 using InfoServerTest::QtModbusClient;
@@ -92,10 +91,10 @@ struct ClientRecord
 class QtPoller
 {
 public:
-    QtPoller(ClientRecord &record, std::atomic<bool> &updatesOver)
+    QtPoller(quint16 port, ClientRecord &record, std::atomic<bool> &updatesOver)
         : m_record(record)
         , m_updatesOver(updatesOver)
-        , m_client(c_modbusPort)
+        , m_client(port)
     {
     }
 
@@ -174,7 +173,7 @@ void TestStatusLoad::fiftyClientsDuringUpdates()
 
     std::vector<std::unique_ptr<QtPoller>> pollers;
     for (int i = 0; i < c_qtClients; ++i) {
-        pollers.push_back(std::make_unique<QtPoller>(*records.at(i), updatesOver));
+        pollers.push_back(std::make_unique<QtPoller>(bench.modbusPort(), *records.at(i), updatesOver));
         QVERIFY(pollers.back()->connectToServer());
     }
 
@@ -183,8 +182,8 @@ void TestStatusLoad::fiftyClientsDuringUpdates()
     std::vector<std::thread> threads;
     for (int i = 0; i < c_libmodbusClients; ++i) {
         ClientRecord &record = *records.at(c_qtClients + i);
-        threads.emplace_back([&record, &updatesOver, &connectedThreads, &refusedThreads] {
-            LibmodbusClient client(c_modbusPort);
+        threads.emplace_back([port = bench.modbusPort(), &record, &updatesOver, &connectedThreads, &refusedThreads] {
+            LibmodbusClient client(port);
             if (!client.connectToServer()) {
                 ++refusedThreads;
                 return;
