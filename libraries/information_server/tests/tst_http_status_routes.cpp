@@ -11,6 +11,7 @@
 #include "wait_helpers.h"
 
 #include <d_information_server.h>
+#include <modbus_server_worker.h>
 #include <lib_sequencer.h>
 #include <sequencer_bench.h>
 
@@ -107,6 +108,10 @@ void TestHttpStatusRoutes::initTestCase()
 {
     QString error;
     QVERIFY2(m_services.initialise(&error), qPrintable(error));
+    // Another program on the machine may hold the station's fixed Modbus port.
+    const quint16 modbusPort = HttpApiTest::freePort();
+    QVERIFY(modbusPort);
+    ModbusServer::setListenPort(modbusPort);
     // One bench for the whole program: the plug-in manager lives as long.
     m_bench = new SequencerBench();
     QVERIFY(m_bench->isValid());
@@ -122,6 +127,7 @@ void TestHttpStatusRoutes::initTestCase()
 
 void TestHttpStatusRoutes::cleanupTestCase()
 {
+    ModbusServer::setListenPort(0);
     delete m_bench;
     m_bench = nullptr;
 }
