@@ -11,8 +11,8 @@
 #include "wait_helpers.h"
 
 #include <d_information_server.h>
-#include <modbus_server_worker.h>
 #include <lib_sequencer.h>
+#include <modbus_server_worker.h>
 #include <sequencer_bench.h>
 
 #include <QDir>
@@ -364,6 +364,8 @@ void TestHttpStatusRoutes::remoteStartOverCurl()
     QCOMPARE(output, reply);
     if (reply == c_accepted)
         QVERIFY(relayed.count() == 1 || relayed.wait(StationTest::c_eventuallyMs));
+    // A refusal relays nothing: a relay would have been queued before the reply was written.
+    QCOMPARE(relayed.count(), reply == c_accepted ? 1 : 0);
 }
 
 // --- TLS
