@@ -40,6 +40,15 @@ public Q_SLOTS:
 private:
     using Handler = void (ModbusServer::*)(const QVariant &);
 
+    // One handler per status key.
+    void applySequenceStatus(const QVariant &value);
+    void applyCurrentStepIndex(const QVariant &value);
+    void applyLastStepStatus(const QVariant &value);
+    void applyStepType(const QVariant &value);
+
+    //! Writes holding register \a address; nothing happens before the map is installed.
+    void writeRegister(int address, quint16 value);
+
     QModbusTcpServer *m_modbusDevice = nullptr;
     QHash<QString, Handler> m_commands;
 };
