@@ -106,7 +106,33 @@ private:
     void handleUploadElements(QTcpSocket *socket, const QVariantMap &params);
 
     // Shared by the routes: the run lookup, file downloads and uploads.
+    //! True when a reply can be written to \a socket; logs the refusal otherwise.
+    bool canAnswer(const QTcpSocket *socket) const;
+    //! True when the worker has its information server; answers 500 with code 2 otherwise.
+    bool hasInformationServer(QTcpSocket *socket);
+    /*!
+     * The run of the request's "sequenceId", "serialNumber" and optional
+     * "label" (of the highest sequence version): {"sequenceStatus": status
+     * letter, "fileName": its PDF report's name, "filePath": that report's
+     * path in the reports folder read from}, or {"errorCode": 3} for a
+     * missing id or serial number or a value holding "*", "?", "[", "]",
+     * "/" or "\", or {"errorCode": 1} when no results file matches.
+     */
     QVariantMap findResultFile(const QVariantMap &params) const;
+    /*!
+     * Answers with a file download, or with an error reply. \a request:
+     * - "errorCode" (int): when present nothing is sent but the error reply,
+     *   404 for 1 and 400 with that code for any other value;
+     * - "filePath" (text): the file, read whole; empty gives 500 with
+     *   code 2, unreadable 404 with code 1;
+     * - "fileName" (text): the name offered in "Content-Disposition"
+     *   (attachment; filename="…"), the path's last part when empty;
+     * - "extraHeaders" (map of name to value, each written as its text):
+     *   added to the reply, replacing a header of the same name in any
+     *   letter case ("Content-Length" is always the body's).
+     * The standard headers are "Content-Type" application/octet-stream and
+     * "Content-Disposition"; the reply writes them in name order.
+     */
     void sendFileResponse(QTcpSocket *socket, const QVariantMap &request);
     //! Where an upload is stored, and the log texts of its refusals that differ between the upload routes.
     struct UploadTarget

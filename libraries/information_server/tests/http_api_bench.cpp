@@ -2,7 +2,9 @@
 
 #include "d_certificate_manager.h"
 #include "d_connection_manager.h"
+#include "d_password_crypto.h"
 #include "pre_configuration_management.h"
+#include "test_certificates.h"
 #include "wait_helpers.h"
 
 #include <QDir>
@@ -67,6 +69,12 @@ bool ServiceBench::reset()
     return true;
 }
 
+quint16 ServiceBench::resetToPlainServer()
+{
+    const quint16 port = freePort();
+    return port != 0 && reset() && configurePlainServer(port) ? port : 0;
+}
+
 bool ServiceBench::writeServiceFile(const QString &serviceName, const QVariantMap &content) const
 {
     QFile file(QDir(m_base).filePath(QStringLiteral("config_%1.json").arg(serviceName)));
@@ -78,6 +86,19 @@ bool ServiceBench::configurePlainServer(quint16 port) const
 {
     return writeServiceFile(QStringLiteral("api_server"),
                             {{"customizeService", true}, {"tlsMode", 0}, {"port", port}});
+}
+
+bool ServiceBench::configureMutualTlsServer(quint16 port, const StationTest::TestCertificates &certificates) const
+{
+    const QString caFolder = certificatesFolder(QStringLiteral("api_server"));
+    QFile::copy(certificates.caCertificatePath(), caFolder + QStringLiteral("/station-ca.pem"));
+    return writeServiceFile(
+        QStringLiteral("api_server"),
+        {{"customizeService", true},
+         {"tlsMode", 2},
+         {"port", port},
+         {"p12FilePath", certificates.server().p12Path},
+         {"p12Password", DPasswordCrypto::encrypt(StationTest::TestCertificates::containerPassword())}});
 }
 
 QString ServiceBench::writeFile(const QString &name, const QVariantMap &content) const
@@ -153,6 +174,23 @@ QByteArray errorReply(int status, const QByteArray &reason, int code, const QByt
     const QByteArray body = "{\"error\":\"" + text + "\",\"errorCode\":" + QByteArray::number(code) + '}';
     return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\nContent-Length: "
            + QByteArray::number(body.size()) + "\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n" + body;
+}
+
+QByteArray jsonReply(const QByteArray &body)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size())
+           + "\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n" + body;
+}
+
+QByteArray exchange(quint16 port, const QByteArray &request)
+{
+    RawPeer peer;
+    if (!peer.connectTo(port))
+        return "<not connected>";
+    peer.write(request);
+    if (!peer.waitForClosed())
+        return "<still open> " + peer.received();
+    return peer.received();
 }
 
 QByteArray runCurl(const QStringList &arguments, int *exitCode, QByteArray *errors)

@@ -12,6 +12,10 @@
 #include <functional>
 #include <memory>
 
+namespace StationTest {
+class TestCertificates;
+}
+
 /*!
  * Reaches the worker's private route table and senders, so that a test can
  * put routes of its own beside the real ones (declared a friend of
@@ -42,6 +46,14 @@ public:
     static void sendErrorResponse(ResultsServer &server, QTcpSocket *socket, int status, EnApiErrorCode code)
     {
         server.sendErrorResponse(socket, status, code);
+    }
+    static void sendFileResponse(ResultsServer &server, QTcpSocket *socket, const QVariantMap &request)
+    {
+        server.sendFileResponse(socket, request);
+    }
+    static QVariantMap findResultFile(const ResultsServer &server, const QVariantMap &params)
+    {
+        return server.findResultFile(params);
     }
 };
 
@@ -81,11 +93,15 @@ public:
     bool initialise(QString *error);
     //! A new, empty service folder.
     bool reset();
+    //! A new, empty service folder with a plain "api_server" on a free loopback port; the port, 0 on failure.
+    quint16 resetToPlainServer();
 
     //! Writes "config_<service>.json" into the service folder.
     bool writeServiceFile(const QString &serviceName, const QVariantMap &content) const;
     //! A plain, customised "api_server" on \a port.
     bool configurePlainServer(quint16 port) const;
+    //! A customised "api_server" on \a port over mutual TLS: the server identity of \a certificates, clients of its CA.
+    bool configureMutualTlsServer(quint16 port, const StationTest::TestCertificates &certificates) const;
     //! A file outside the service folder, for "api_client" overrides; returns its path.
     QString writeFile(const QString &name, const QVariantMap &content) const;
     //! The CA folder of a customised service, made on demand.
@@ -128,6 +144,12 @@ QTcpSocket *acceptedSocket(const ResultsServer &server, quint16 peerPort);
 
 //! The exact bytes of an error reply.
 QByteArray errorReply(int status, const QByteArray &reason, int code, const QByteArray &text);
+
+//! The exact bytes of a JSON reply with status 200 and \a body.
+QByteArray jsonReply(const QByteArray &body);
+
+//! Everything the server on the loopback \a port answers to \a request, once it has closed the connection.
+QByteArray exchange(quint16 port, const QByteArray &request);
 
 /*!
  * Runs curl with \a arguments (after "-sS -i --max-time 20") on the test's

@@ -5,7 +5,6 @@
 // sockets, Qt TLS sockets and curl on 127.0.0.1.
 
 #include "d_http_client.h"
-#include "d_password_crypto.h"
 #include "http_api_bench.h"
 #include "log_capture.h"
 #include "silent_tcp_host.h"
@@ -98,15 +97,7 @@ void TestHttpServerLife::init()
 
 bool TestHttpServerLife::configureTlsServer(quint16 port)
 {
-    const QString caFolder = m_bench.certificatesFolder(QStringLiteral("api_server"));
-    QFile::copy(m_certificates->caCertificatePath(), caFolder + QStringLiteral("/station-ca.pem"));
-    return m_bench.writeServiceFile(
-        QStringLiteral("api_server"),
-        {{"customizeService", true},
-         {"tlsMode", 2},
-         {"port", port},
-         {"p12FilePath", m_certificates->server().p12Path},
-         {"p12Password", DPasswordCrypto::encrypt(StationTest::TestCertificates::containerPassword())}});
+    return m_bench.configureMutualTlsServer(port, *m_certificates);
 }
 
 // --- Start, stop, restart
