@@ -70,12 +70,6 @@ bool FileRoutesBench::writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
-QByteArray jsonReply(const QByteArray &body)
-{
-    return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size())
-           + "\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n" + body;
-}
-
 QByteArray fileReply(const QByteArray &fileName, const QByteArray &bytes, const QByteArray &extraHeaders)
 {
     return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(bytes.size())
@@ -90,17 +84,6 @@ QByteArray request(const QByteArray &method, const QByteArray &target, const QBy
     if (!body.isEmpty())
         bytes += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     return bytes + "\r\n" + body;
-}
-
-QByteArray exchange(quint16 port, const QByteArray &bytes)
-{
-    RawPeer peer;
-    if (!peer.connectTo(port))
-        return "<not connected>";
-    peer.write(bytes);
-    if (!peer.waitForClosed())
-        return "<still open> " + peer.received();
-    return peer.received();
 }
 
 } // namespace HttpApiTest

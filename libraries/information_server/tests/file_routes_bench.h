@@ -51,14 +51,10 @@ private:
     quint16 m_port = 0;
 };
 
-//! A JSON reply's exact bytes.
-QByteArray jsonReply(const QByteArray &body);
 //! A file download's exact bytes: the headers in the order the worker writes them.
 QByteArray fileReply(const QByteArray &fileName, const QByteArray &bytes, const QByteArray &extraHeaders = {});
 //! An exact request: \a headers are whole lines; Content-Length is added when there is a body.
 QByteArray request(const QByteArray &method, const QByteArray &target, const QByteArray &headers = {},
                    const QByteArray &body = {});
-//! Sends \a bytes to 127.0.0.1:\a port and returns everything the station sent until it closed.
-QByteArray exchange(quint16 port, const QByteArray &bytes);
 
 } // namespace HttpApiTest

@@ -44,12 +44,15 @@ ScriptedTcpPeer::Script answerRequests(const QByteArray &body)
     };
 }
 
-int criticalLines(const StationTest::LogCapture &capture)
+//! The worker's own critical lines; the HTTP client reports its failures itself.
+QStringList criticalLines(const StationTest::LogCapture &capture)
 {
-    int count = 0;
-    for (const auto &line : capture.lines())
-        count += line.type == QtCriticalMsg ? 1 : 0;
-    return count;
+    QStringList lines;
+    for (const auto &line : capture.linesContaining(QStringLiteral("[ResultsServer]"))) {
+        if (line.type == QtCriticalMsg)
+            lines.append(line.message());
+    }
+    return lines;
 }
 
 } // namespace
@@ -291,7 +294,7 @@ void TestHttpForwarding::forwarding()
     QCOMPARE(received, result);
 
     if (log.isEmpty())
-        QCOMPARE(criticalLines(capture), 0);
+        QCOMPARE(criticalLines(capture), QStringList());
     else
         QCOMPARE(capture.count(log), 1);
 
