@@ -4,6 +4,7 @@
 // port stands for a station that is switched off.
 
 #include "d_http_client.h"
+#include "d_information_server.h"
 #include "file_routes_bench.h"
 #include "log_capture.h"
 #include "scripted_tcp_peer.h"
@@ -75,8 +76,8 @@ private Q_SLOTS:
     void elementsReachTheEditor();
 
 private:
-    //! A second worker, the sender, listening on a port of its own unless \a editorOnly.
-    ResultsServer *startSender(bool editorOnly);
+    //! A second worker, the sender, listening on a port of its own.
+    ResultsServer *startSender();
     //! Points the sender's "api_client" at \a port, by the service file or an override file.
     bool pointClientAt(quint16 port, bool override);
     //! Sends \a data and waits for its one result.
@@ -103,15 +104,15 @@ void TestHttpForwarding::cleanup()
     m_bench.stopStation();
 }
 
-ResultsServer *TestHttpForwarding::startSender(bool editorOnly)
+ResultsServer *TestHttpForwarding::startSender()
 {
     const quint16 port = HttpApiTest::freePort();
     if (!port || port == m_bench.stationPort() || !m_bench.services().configurePlainServer(port))
         return nullptr;
-    m_sender = std::make_unique<ResultsServer>(QVariantMap{}, editorOnly, nullptr);
+    m_sender = std::make_unique<ResultsServer>(QVariantMap{}, false, nullptr);
     QSignalSpy ready(m_sender.get(), &ResultsServer::sigServerReady);
     m_sender->sltStartServer();
-    if (ready.count() != (editorOnly ? 0 : 1))
+    if (ready.count() != 1)
         return nullptr;
     return m_sender.get();
 }
@@ -258,7 +259,7 @@ void TestHttpForwarding::forwarding()
 
     QVERIFY(!m_bench.writeSequence(QStringLiteral("SEQ1"), 2, QStringLiteral("Name")).isEmpty());
     QVERIFY(m_bench.startStation());
-    QVERIFY(startSender(false));
+    QVERIFY(startSender());
 
     ScriptedTcpPeer recorder;
     recorder.setScript(answerRequests(recorderReply));
@@ -328,7 +329,7 @@ void TestHttpForwarding::commandsInFlightAreIndependent()
     for (int i = 1; i <= 4; ++i)
         QVERIFY(!m_bench.writeSequence(QStringLiteral("SEQ%1").arg(i), 1, QStringLiteral("N")).isEmpty());
     QVERIFY(m_bench.startStation());
-    QVERIFY(startSender(false));
+    QVERIFY(startSender());
     QVERIFY(pointClientAt(m_bench.stationPort(), false));
 
     QSignalSpy results(m_sender.get(), &ResultsServer::sigReturnCommandResult);
@@ -355,14 +356,25 @@ void TestHttpForwarding::commandsInFlightAreIndependent()
 
 void TestHttpForwarding::editorOnlyStationForwards()
 {
+    // The way the station profiles forward: through the information server of
+    // an editor-only computer, to its HTTP worker on that worker's own thread,
+    // and the result back as the information server's signal.
     QVERIFY(!m_bench.writeSequence(QStringLiteral("SEQ1"), 2, QStringLiteral("Name")).isEmpty());
     QVERIFY(m_bench.startStation());
-    QVERIFY(startSender(true));
-    QVERIFY(pointClientAt(m_bench.stationPort(), true));
-    QCOMPARE(forward({{"command", "getSequencesList"}, {"targetIp", "127.0.0.1"}}),
-             (QVariantMap{{"sequencesList", QVariantList{"SEQ1_2_Name_V"}},
-                          {"status", true},
-                          {"commandName", "getSequencesList"}}));
+    DInformationServer informationServer({{"isEditorOnly", true}});
+    const QVariantMap client{{"customizeService", true}, {"tlsMode", 0}, {"port", m_bench.stationPort()}};
+    emit informationServer.sigSetClientOverridePath(
+        m_bench.services().writeFile(QStringLiteral("editor_client.json"), client));
+
+    QSignalSpy results(&informationServer, &DInformationServer::sigReturnCommandResult);
+    const QUuid id = QUuid::createUuid();
+    emit informationServer.sigSendCommand(id, {{"command", "getSequencesList"}, {"targetIp", "127.0.0.1"}});
+    QVERIFY(results.wait(StationTest::c_eventuallyMs));
+    QCOMPARE(results.count(), 1);
+    QCOMPARE(results.first().at(0).toUuid(), id);
+    QCOMPARE(results.first().at(1).toMap(), (QVariantMap{{"sequencesList", QVariantList{"SEQ1_2_Name_V"}},
+                                                        {"status", true},
+                                                        {"commandName", "getSequencesList"}}));
 }
 
 void TestHttpForwarding::elementsReachTheEditor()
@@ -372,7 +384,7 @@ void TestHttpForwarding::elementsReachTheEditor()
     QVERIFY(FileRoutesBench::writeFile(elements, "{\"elements\":{}}"));
     QVERIFY(m_bench.startStation(
         {{"elementsFilePath", elements}, {"printers", QVariantMap{{"default_printer", "P"}, {"list", QVariantList()}}}}));
-    QVERIFY(startSender(false));
+    QVERIFY(startSender());
     QVERIFY(pointClientAt(m_bench.stationPort(), false));
 
     const QVariantMap result = forward({{"command", "getElements"}, {"targetIp", "127.0.0.1"}});
