@@ -16,6 +16,7 @@ class DInformationServer;
 class DTcpServer;
 class QTcpSocket;
 class ResultsServerTestAccess;
+struct SequenceFileInfos;
 
 //! The error codes of the station's HTTP API, each with its text (errorText()).
 enum EnApiErrorCode {
@@ -134,6 +135,12 @@ private:
      * "Content-Disposition"; the reply writes them in name order.
      */
     void sendFileResponse(QTcpSocket *socket, const QVariantMap &request);
+    /*!
+     * The listed sequence of the sequences folder whose base name is the
+     * request's "sequenceName"; answers 400 (no name) or 404 (none listed)
+     * and returns false otherwise.
+     */
+    bool findListedSequence(QTcpSocket *socket, const QVariantMap &params, SequenceFileInfos *entry);
     //! Where an upload is stored, and the log texts of its refusals that differ between the upload routes.
     struct UploadTarget
     {

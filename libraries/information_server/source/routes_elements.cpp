@@ -20,10 +20,8 @@ QJsonObject jsonObject(const QVariant &value)
 
 void ResultsServer::handleGetElements(QTcpSocket *socket, const QVariantMap &)
 {
-    if (!socket || !socket->isOpen()) {
-        D_LOG(critical) << "[ResultsServer] Socket is null or not open. Unable to send response.";
+    if (!canAnswer(socket))
         return;
-    }
     const QString elementsFilePath = m_parameters.value(QStringLiteral("elementsFilePath")).toString();
     if (elementsFilePath.isEmpty()) {
         sendErrorResponse(socket, 404, CeApiFileNotFound);
@@ -38,10 +36,8 @@ void ResultsServer::handleGetElements(QTcpSocket *socket, const QVariantMap &)
 
 void ResultsServer::handleUploadElements(QTcpSocket *socket, const QVariantMap &params)
 {
-    if (!socket || !socket->isOpen()) {
-        D_LOG(critical) << "[ResultsServer] Socket is null or not open. Unable to send response.";
+    if (!canAnswer(socket))
         return;
-    }
     // An export is only stored beside the sequences; the element file in use stays as it is.
     UploadTarget target;
     target.directory = m_sequencesDirectoryPath + QStringLiteral("/exportsElements");

@@ -13,11 +13,6 @@ namespace {
 
 const QString c_sequenceExtension = QStringLiteral(".seq");
 
-bool isOpen(const QTcpSocket *socket)
-{
-    return socket && socket->isOpen();
-}
-
 /*!
  * Whether \a name may be stored as it stands: it ends with \a extension and
  * is a plain name of the directory. A separator would lead elsewhere; a
@@ -50,33 +45,19 @@ void ResultsServer::handleGetSequencesList(QTcpSocket *socket, const QVariantMap
 
 void ResultsServer::handleGetSequencefile(QTcpSocket *socket, const QVariantMap &params)
 {
-    if (!isOpen(socket)) {
-        D_LOG(critical) << "[ResultsServer] Socket is null or not open. Unable to send response.";
+    if (!canAnswer(socket))
         return;
-    }
-    const QString baseName = params.value(QStringLiteral("sequenceName")).toString();
-    if (baseName.isEmpty()) {
-        sendErrorResponse(socket, 400, CeApiInvalidSequenceInformation);
-        return;
-    }
-    // Only a name the listing gives is served, so a request never names a path of its own.
-    SequenceFilesModel sequences(nullptr);
-    sequences.getSequencesList(m_sequencesDirectoryPath);
     SequenceFileInfos entry;
-    if (!sequences.getByBaseName(baseName, entry)) {
-        sendErrorResponse(socket, 404, CeApiFileNotFound);
+    if (!findListedSequence(socket, params, &entry))
         return;
-    }
     sendFileResponse(socket, {{QStringLiteral("filePath"), entry.filePath},
                               {QStringLiteral("fileName"), QString(entry.baseName + c_sequenceExtension)}});
 }
 
 void ResultsServer::handleUploadSequence(QTcpSocket *socket, const QVariantMap &params)
 {
-    if (!isOpen(socket)) {
-        D_LOG(critical) << "[ResultsServer] Socket is null or not open. Unable to send response.";
+    if (!canAnswer(socket))
         return;
-    }
     UploadTarget target;
     target.directory = m_sequencesDirectoryPath;
     target.extension = c_sequenceExtension;
@@ -87,28 +68,35 @@ void ResultsServer::handleUploadSequence(QTcpSocket *socket, const QVariantMap &
 
 void ResultsServer::handleDeleteSequence(QTcpSocket *socket, const QVariantMap &params)
 {
-    if (!isOpen(socket)) {
-        D_LOG(critical) << "[ResultsServer] Socket is null or not open. Unable to send response.";
+    if (!canAnswer(socket))
         return;
-    }
-    const QString baseName = params.value(QStringLiteral("sequenceName")).toString();
-    if (baseName.isEmpty()) {
-        sendErrorResponse(socket, 400, CeApiInvalidSequenceInformation);
-        return;
-    }
-    SequenceFilesModel sequences(nullptr);
-    sequences.getSequencesList(m_sequencesDirectoryPath);
     SequenceFileInfos entry;
-    if (!sequences.getByBaseName(baseName, entry)) {
-        sendErrorResponse(socket, 404, CeApiFileNotFound);
+    if (!findListedSequence(socket, params, &entry))
         return;
-    }
     // The listed file only: other versions of the sequence stay.
     if (!QFile::remove(entry.filePath)) {
         sendErrorResponse(socket, 500, CeApiInternalError);
         return;
     }
     sendJsonResponse(socket, {{QStringLiteral("status"), true}});
+}
+
+bool ResultsServer::findListedSequence(QTcpSocket *socket, const QVariantMap &params, SequenceFileInfos *entry)
+{
+    const QString baseName = params.value(QStringLiteral("sequenceName")).toString();
+    if (baseName.isEmpty()) {
+        sendErrorResponse(socket, 400, CeApiInvalidSequenceInformation);
+        return false;
+    }
+    // Only a name the listing gives is served, so a request never names a path
+    // of its own. The folder is read again: files come and go without notice.
+    SequenceFilesModel sequences(nullptr);
+    sequences.getSequencesList(m_sequencesDirectoryPath);
+    if (!sequences.getByBaseName(baseName, *entry)) {
+        sendErrorResponse(socket, 404, CeApiFileNotFound);
+        return false;
+    }
+    return true;
 }
 
 bool ResultsServer::storeUploadedFile(QTcpSocket *socket, const QVariantMap &params, const UploadTarget &target)
