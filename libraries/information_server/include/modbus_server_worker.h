@@ -25,8 +25,20 @@ class INFOSERVER_EXPORT ModbusServer : public QObject
     Q_OBJECT
 
 public:
+    //! The port plant systems read the registers on.
+    static constexpr quint16 c_defaultPort = 5000;
+
     explicit ModbusServer(QObject *parent = nullptr);
     ~ModbusServer() override;
+
+    /*!
+     * The port of the workers made from now on: c_defaultPort unless moved
+     * by setListenPort(). The station never moves it; tests do, since other
+     * programs on the same machine may hold the fixed port.
+     */
+    static quint16 listenPort();
+    //! Moves the port of the workers made from now on; 0 gives c_defaultPort back.
+    static void setListenPort(quint16 port);
 
 Q_SIGNALS:
     void sigServerReady();

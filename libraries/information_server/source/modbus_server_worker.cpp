@@ -7,12 +7,14 @@
 #include <QModbusTcpServer>
 
 #include <array>
+#include <atomic>
 
 namespace {
 
 const QString c_listenAddress = QStringLiteral("0.0.0.0");
-constexpr int c_listenPort = 5000;
 constexpr int c_serverAddress = 1;
+
+std::atomic<quint16> s_listenPort { ModbusServer::c_defaultPort };
 
 // The registers plant systems read.
 enum HoldingRegister {
@@ -95,13 +97,23 @@ ModbusServer::ModbusServer(QObject *parent)
     , m_modbusDevice(new ReadOnlyModbusTcpServer(this))
 {
     m_modbusDevice->setConnectionParameter(QModbusDevice::NetworkAddressParameter, c_listenAddress);
-    m_modbusDevice->setConnectionParameter(QModbusDevice::NetworkPortParameter, c_listenPort);
+    m_modbusDevice->setConnectionParameter(QModbusDevice::NetworkPortParameter, listenPort());
     m_modbusDevice->setServerAddress(c_serverAddress);
 
     m_commands.insert(QStringLiteral("sequenceStatus"), &ModbusServer::applySequenceStatus);
     m_commands.insert(QStringLiteral("currentStepIndex"), &ModbusServer::applyCurrentStepIndex);
     m_commands.insert(QStringLiteral("lastStepStatus"), &ModbusServer::applyLastStepStatus);
     m_commands.insert(QStringLiteral("stepType"), &ModbusServer::applyStepType);
+}
+
+quint16 ModbusServer::listenPort()
+{
+    return s_listenPort;
+}
+
+void ModbusServer::setListenPort(quint16 port)
+{
+    s_listenPort = port != 0 ? port : c_defaultPort;
 }
 
 ModbusServer::~ModbusServer()

@@ -19,6 +19,22 @@ constexpr int c_unit = 1;
 
 } // namespace
 
+ModbusAnswer answerOf(const QModbusReply &reply)
+{
+    ModbusAnswer answer;
+    if (!reply.isFinished()) {
+        answer.error = QStringLiteral("no answer");
+    } else if (reply.error() == QModbusDevice::NoError) {
+        answer.ok = true;
+        answer.values = reply.result().values().toList();
+    } else {
+        answer.error = reply.errorString();
+        if (reply.error() == QModbusDevice::ProtocolError)
+            answer.exceptionCode = reply.rawResult().exceptionCode();
+    }
+    return answer;
+}
+
 // ------------------------------------------------------------ QtModbusClient
 
 QtModbusClient::QtModbusClient(quint16 port)
@@ -82,16 +98,7 @@ ModbusAnswer QtModbusClient::waitForAnswer(QModbusReply *reply)
         QSignalSpy finished(reply, &QModbusReply::finished);
         finished.wait(StationTest::c_eventuallyMs);
     }
-    if (!reply->isFinished()) {
-        answer.error = QStringLiteral("no answer");
-    } else if (reply->error() == QModbusDevice::NoError) {
-        answer.ok = true;
-        answer.values = reply->result().values().toList();
-    } else {
-        answer.error = reply->errorString();
-        if (reply->error() == QModbusDevice::ProtocolError)
-            answer.exceptionCode = reply->rawResult().exceptionCode();
-    }
+    answer = answerOf(*reply);
     reply->deleteLater();
     return answer;
 }
@@ -126,24 +133,35 @@ bool LibmodbusClient::connectToServer()
     return m_context->modbus && modbus_connect(m_context->modbus) == 0;
 }
 
+namespace {
+
+//! One libmodbus read of \a count values of type \a Value into \a values; libmodbus's result, and its errno kept.
+template<typename Value, typename Read>
+int readValues(modbus_t *modbus, int address, int count, Read read, QList<quint16> *values)
+{
+    QVector<Value> buffer(count);
+    const int result = read(modbus, address, count, buffer.data());
+    const int error = errno;
+    for (Value value : buffer)
+        values->append(value);
+    errno = error;
+    return result;
+}
+
+} // namespace
+
 ModbusAnswer LibmodbusClient::readHoldingRegisters(int address, int count)
 {
-    QVector<uint16_t> values(count);
-    const int result = modbus_read_registers(m_context->modbus, address, count, values.data());
-    QList<quint16> read;
-    for (uint16_t value : values)
-        read.append(value);
-    return answerOf(result, read);
+    QList<quint16> values;
+    const int result = readValues<uint16_t>(m_context->modbus, address, count, modbus_read_registers, &values);
+    return answerOf(result, values);
 }
 
 ModbusAnswer LibmodbusClient::readCoils(int address, int count)
 {
-    QVector<uint8_t> bits(count);
-    const int result = modbus_read_bits(m_context->modbus, address, count, bits.data());
-    QList<quint16> read;
-    for (uint8_t bit : bits)
-        read.append(bit);
-    return answerOf(result, read);
+    QList<quint16> values;
+    const int result = readValues<uint8_t>(m_context->modbus, address, count, modbus_read_bits, &values);
+    return answerOf(result, values);
 }
 
 ModbusAnswer LibmodbusClient::write(int functionCode, int address)

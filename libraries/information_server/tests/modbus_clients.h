@@ -23,6 +23,9 @@ struct ModbusAnswer
     QString error;
 };
 
+//! The answer a finished \a reply carries.
+ModbusAnswer answerOf(const QModbusReply &reply);
+
 /*!
  * Qt's Modbus TCP client on 127.0.0.1, unit 1, on the calling thread. Each
  * request runs the event loop until its reply has finished.
@@ -38,6 +41,8 @@ public:
     bool isConnected() const;
     ModbusAnswer read(QModbusDataUnit::RegisterType table, int address, int count);
     ModbusAnswer writeHoldingRegisters(int address, const QList<quint16> &values);
+    //! The client itself, for requests that do not wait; null before connectToServer().
+    QModbusTcpClient *device() const { return m_client.get(); }
 
 private:
     ModbusAnswer waitForAnswer(QModbusReply *reply);

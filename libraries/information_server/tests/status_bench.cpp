@@ -6,6 +6,7 @@
 #include <d_connection_manager.h>
 #include <d_information_server.h>
 #include <d_messenger.h>
+#include <modbus_server_worker.h>
 
 #include <QAbstractEventDispatcher>
 #include <QDir>
@@ -19,9 +20,7 @@
 
 namespace InfoServerTest {
 
-namespace {
-
-quint16 freeLoopbackPort()
+quint16 StatusBench::freeLoopbackPort()
 {
     QTcpServer probe;
     if (!probe.listen(QHostAddress::LocalHost, 0))
@@ -29,23 +28,36 @@ quint16 freeLoopbackPort()
     return probe.serverPort();
 }
 
-bool writeServiceFile(const QString &folder, const QString &service, const QVariantMap &content)
+namespace {
+
+//! A port free on every IPv4 address, as the status server listens.
+quint16 freeIpv4Port()
 {
-    QSaveFile file(QDir(folder).filePath(QStringLiteral("config_%1.json").arg(service)));
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::AnyIPv4, 0))
+        return 0;
+    return probe.serverPort();
+}
+
+} // namespace
+
+bool StatusBench::writeServiceFile(const QString &service, const QVariantMap &content) const
+{
+    QSaveFile file(QDir(m_services.path()).filePath(QStringLiteral("config_%1.json").arg(service)));
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.write(QJsonDocument::fromVariant(content).toJson());
     return file.commit();
 }
 
-} // namespace
-
 StatusBench::StatusBench()
 {
     StationTest::pluginsManagerOnThread();
     m_apiPort = freeLoopbackPort();
-    m_valid = m_services.isValid() && m_apiPort != 0
-        && writeServiceFile(m_services.path(), QStringLiteral("api_server"),
+    m_modbusPort = freeIpv4Port();
+    ModbusServer::setListenPort(m_modbusPort);
+    m_valid = m_services.isValid() && m_apiPort != 0 && m_modbusPort != 0
+        && writeServiceFile(QStringLiteral("api_server"),
                             { { QStringLiteral("customizeService"), true },
                               { QStringLiteral("tlsMode"), 0 },
                               { QStringLiteral("port"), m_apiPort } });
@@ -58,6 +70,7 @@ StatusBench::StatusBench()
 StatusBench::~StatusBench()
 {
     stop();
+    ModbusServer::setListenPort(0);
 }
 
 DInformationServer *StatusBench::start(const QVariantMap &parameters)

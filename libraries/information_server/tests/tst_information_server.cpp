@@ -5,10 +5,15 @@
 #include <wait_helpers.h>
 
 #include <d_information_server.h>
+#include <modbus_server_worker.h>
 #include <run_endpoints.h>
 
 #include <QAtomicInt>
+#include <QFile>
 #include <QHostAddress>
+#include <QJsonDocument>
+#include <QTcpServer>
+#include <QTemporaryDir>
 #include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTcpSocket>
@@ -17,20 +22,41 @@
 
 #include <atomic>
 
-using InfoServerTest::c_modbusPort;
 using InfoServerTest::StatusBench;
 
 namespace {
 
-bool modbusPortRefuses()
+bool portRefuses(quint16 port)
 {
     QTcpSocket probe;
-    probe.connectToHost(QHostAddress::LocalHost, c_modbusPort);
+    probe.connectToHost(QHostAddress::LocalHost, port);
     StationTest::waitUntil([&] {
         return probe.state() == QAbstractSocket::ConnectedState || probe.state() == QAbstractSocket::UnconnectedState;
     });
     return probe.state() == QAbstractSocket::UnconnectedState
         && probe.error() == QAbstractSocket::ConnectionRefusedError;
+}
+
+//! Whether a connection to \a port is accepted, trying again while it is refused.
+bool portAcceptsEventually(quint16 port)
+{
+    QTcpSocket probe;
+    return StationTest::waitUntil([&] {
+        if (probe.state() == QAbstractSocket::UnconnectedState)
+            probe.connectToHost(QHostAddress::LocalHost, port);
+        return probe.state() == QAbstractSocket::ConnectedState;
+    });
+}
+
+//! Whether connections to \a port are refused, trying again while one is accepted.
+bool portRefusesEventually(quint16 port)
+{
+    return StationTest::waitUntil([&] { return portRefuses(port); });
+}
+
+QVariantMap plainClientOn(quint16 port)
+{
+    return { { "customizeService", true }, { "tlsMode", 0 }, { "port", port } };
 }
 
 } // namespace
@@ -48,6 +74,7 @@ private Q_SLOTS:
     void cleanup();
 
     void identity();
+    void fixedModbusPort();
     void statusIsEmptyBeforeAnyUpdate();
     void updatesAreMerged_data();
     void updatesAreMerged();
@@ -56,6 +83,7 @@ private Q_SLOTS:
     void editorOnlyHasNoModbusWorker();
     void targetCheckNeedsAnAddress();
     void registerClassRegistersOnce();
+    void apiCallsReachTheWorker();
 
 private:
     std::unique_ptr<StatusBench> m_bench;
@@ -79,6 +107,16 @@ void TestInformationServer::identity()
     QCOMPARE(DInformationServer::c_informationServerId, RunEndpoints::c_informationServerId);
     DInformationServer *server = m_bench->start();
     QCOMPARE(server->objectName(), QStringLiteral("InformationServer"));
+}
+
+void TestInformationServer::fixedModbusPort()
+{
+    // Plant systems read the registers on 5000; only tests move it.
+    const quint16 benchPort = ModbusServer::listenPort();
+    QCOMPARE(benchPort, m_bench->modbusPort());
+    ModbusServer::setListenPort(0);
+    QCOMPARE(ModbusServer::listenPort(), quint16(5000));
+    ModbusServer::setListenPort(benchPort);
 }
 
 void TestInformationServer::statusIsEmptyBeforeAnyUpdate()
@@ -165,14 +203,14 @@ void TestInformationServer::modbusWorkerListens()
     QTcpSocket probe;
     QVERIFY(StationTest::waitUntil([&] {
         if (probe.state() == QAbstractSocket::UnconnectedState)
-            probe.connectToHost(QHostAddress::LocalHost, c_modbusPort);
+            probe.connectToHost(QHostAddress::LocalHost, m_bench->modbusPort());
         return probe.state() == QAbstractSocket::ConnectedState;
     }));
     probe.disconnectFromHost();
 
     // Stopping closes the port.
     m_bench->stop();
-    QVERIFY(modbusPortRefuses());
+    QVERIFY(portRefuses(m_bench->modbusPort()));
 }
 
 void TestInformationServer::editorOnlyHasNoModbusWorker()
@@ -180,7 +218,8 @@ void TestInformationServer::editorOnlyHasNoModbusWorker()
     DInformationServer *server = m_bench->start({ { "isEditorOnly", true } });
     QCOMPARE(server->findChildren<QThread *>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
     m_bench->settleWorkers();
-    QVERIFY(modbusPortRefuses());
+    QVERIFY(portRefuses(m_bench->modbusPort()));
+    QVERIFY(portRefuses(m_bench->apiPort()));
 
     // The status is still kept, and other stations can still be checked.
     QVERIFY(m_bench->update({ { "sequenceStatus", 1 } }));
@@ -213,6 +252,41 @@ void TestInformationServer::registerClassRegistersOnce()
     // QML may name the type but not make one.
     const QString error = StationTest::createRegisteredType(QStringLiteral("App"), QStringLiteral("DInformationServer"));
     QVERIFY2(error.contains(QStringLiteral("interface")), qPrintable(error));
+}
+
+void TestInformationServer::apiCallsReachTheWorker()
+{
+    // The default "api_client" points at a closed port, the override file at a listening one.
+    QTcpServer target;
+    QVERIFY(target.listen(QHostAddress::LocalHost, 0));
+    const quint16 closedPort = StatusBench::freeLoopbackPort();
+    QVERIFY(closedPort != 0);
+    QVERIFY(m_bench->writeServiceFile(QStringLiteral("api_client"), plainClientOn(closedPort)));
+    QTemporaryDir profile;
+    QVERIFY(profile.isValid());
+    const QString overridePath = profile.filePath(QStringLiteral("config_api_client.json"));
+    QFile overrideFile(overridePath);
+    QVERIFY(overrideFile.open(QIODevice::WriteOnly));
+    overrideFile.write(QJsonDocument::fromVariant(plainClientOn(target.serverPort())).toJson());
+    overrideFile.close();
+
+    DInformationServer *server = m_bench->start();
+    QSignalSpy reachable(server, &DInformationServer::sigRecieveTargetStatus);
+    server->checkTargetHalvoConnection(QStringLiteral("127.0.0.1"));
+    QVERIFY(StationTest::waitUntil([&] { return reachable.size() == 1; }));
+    QCOMPARE(reachable.at(0).at(0).toBool(), false);
+
+    server->setClientOverridePath(overridePath);
+    server->checkTargetHalvoConnection(QStringLiteral("127.0.0.1"));
+    QVERIFY(StationTest::waitUntil([&] { return reachable.size() == 2; }));
+    QCOMPARE(reachable.at(1).at(0).toBool(), true);
+
+    // Suspending and resuming the API server closes and opens its port.
+    QVERIFY(portAcceptsEventually(m_bench->apiPort()));
+    server->suspendApiServer();
+    QVERIFY(portRefusesEventually(m_bench->apiPort()));
+    server->resumeApiServer();
+    QVERIFY(portAcceptsEventually(m_bench->apiPort()));
 }
 
 QTEST_GUILESS_MAIN(TestInformationServer)

@@ -3,9 +3,11 @@
 
 #include <d_bus_relay.h>
 #include <d_information_server.h>
+#include <modbus_server_worker.h>
 
 #include <QHostAddress>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 #include <QtTest>
@@ -25,6 +27,14 @@ private Q_SLOTS:
 void TestInformationServerDetached::withoutBusNothingStarts()
 {
     QVERIFY(!getPluginsManagerToConnect());
+    // A port of the test's own: other programs may hold the fixed one.
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::AnyIPv4, 0));
+        port = probe.serverPort();
+    }
+    ModbusServer::setListenPort(port);
 
     StationTest::LogCapture log;
     auto server = std::make_unique<DInformationServer>(QVariantMap());
@@ -32,7 +42,7 @@ void TestInformationServerDetached::withoutBusNothingStarts()
     QVERIFY(server->findChildren<QThread *>().isEmpty());
 
     QTcpSocket probe;
-    probe.connectToHost(QHostAddress::LocalHost, 5000);
+    probe.connectToHost(QHostAddress::LocalHost, port);
     QVERIFY(StationTest::waitUntil([&] { return probe.state() == QAbstractSocket::UnconnectedState; }));
     QCOMPARE(probe.error(), QAbstractSocket::ConnectionRefusedError);
 

@@ -10,7 +10,6 @@
 #include <QTcpServer>
 #include <QtTest>
 
-using InfoServerTest::c_modbusPort;
 using InfoServerTest::LibmodbusClient;
 using InfoServerTest::ModbusAnswer;
 using InfoServerTest::QtModbusClient;
@@ -96,9 +95,9 @@ void TestModbusStatusServer::cleanup()
 void TestModbusStatusServer::startAndConnect()
 {
     QVERIFY(m_bench->start());
-    m_qtClient = std::make_unique<QtModbusClient>(c_modbusPort);
+    m_qtClient = std::make_unique<QtModbusClient>(m_bench->modbusPort());
     QVERIFY(m_qtClient->connectToServer());
-    m_libmodbus = std::make_unique<LibmodbusClient>(c_modbusPort);
+    m_libmodbus = std::make_unique<LibmodbusClient>(m_bench->modbusPort());
     QVERIFY(m_libmodbus->connectToServer());
 }
 
@@ -335,7 +334,7 @@ void TestModbusStatusServer::unknownKeysAreLoggedAndSkipped()
 void TestModbusStatusServer::takenPortIsLogged()
 {
     QTcpServer holder;
-    QVERIFY2(holder.listen(QHostAddress::AnyIPv4, c_modbusPort), qPrintable(holder.errorString()));
+    QVERIFY2(holder.listen(QHostAddress::AnyIPv4, m_bench->modbusPort()), qPrintable(holder.errorString()));
 
     LogCapture log;
     QVERIFY(m_bench->start());
@@ -350,7 +349,7 @@ void TestModbusStatusServer::takenPortIsLogged()
     // Once the port is free again nothing listens on it: no retry.
     holder.close();
     QTcpSocket probe;
-    probe.connectToHost(QHostAddress::LocalHost, c_modbusPort);
+    probe.connectToHost(QHostAddress::LocalHost, m_bench->modbusPort());
     QVERIFY(StationTest::waitUntil([&] { return probe.state() == QAbstractSocket::UnconnectedState; }));
     QCOMPARE(probe.error(), QAbstractSocket::ConnectionRefusedError);
 }
