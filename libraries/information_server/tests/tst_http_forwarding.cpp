@@ -11,6 +11,8 @@
 
 #include <QDir>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
 using HttpApiTest::FileRoutesBench;
@@ -73,6 +75,7 @@ private Q_SLOTS:
     void forwarding();
     void commandsInFlightAreIndependent();
     void editorOnlyStationForwards();
+    void disabledClientServiceGoesToTheDefaultPort();
     void elementsReachTheEditor();
 
 private:
@@ -373,6 +376,31 @@ void TestHttpForwarding::editorOnlyStationForwards()
     QCOMPARE(results.count(), 1);
     QCOMPARE(results.first().at(0).toUuid(), id);
     QCOMPARE(results.first().at(1).toMap(), (QVariantMap{{"sequencesList", QVariantList{"SEQ1_2_Name_V"}},
+                                                        {"status", true},
+                                                        {"commandName", "getSequencesList"}}));
+}
+
+void TestHttpForwarding::disabledClientServiceGoesToTheDefaultPort()
+{
+    // Without a configured client the command still goes out, plain, to 8080.
+    QTcpServer target;
+    QVERIFY2(target.listen(QHostAddress::LocalHost, 8080), "port 8080 is taken on this machine");
+    QVERIFY(startSender());
+    QVERIFY(m_bench.services().writeServiceFile(QStringLiteral("api_client"), {{"enabled", false}}));
+
+    QSignalSpy results(m_sender.get(), &ResultsServer::sigReturnCommandResult);
+    m_sender->sltSendCommand(c_commandId, {{"command", "getSequencesList"}, {"targetIp", "127.0.0.1"}});
+    QVERIFY(target.hasPendingConnections() || target.waitForNewConnection(StationTest::c_eventuallyMs));
+    QTcpSocket *accepted = target.nextPendingConnection();
+    QVERIFY(StationTest::waitUntil([&] {
+        return accepted->canReadLine() || accepted->state() != QAbstractSocket::ConnectedState;
+    }));
+    QCOMPARE(accepted->readLine(), QByteArray("GET /getSequencesList HTTP/1.1\r\n"));
+    const QByteArray body("{\"sequencesList\":[]}");
+    accepted->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+                    + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    QVERIFY(results.count() > 0 || results.wait(StationTest::c_eventuallyMs));
+    QCOMPARE(results.first().at(1).toMap(), (QVariantMap{{"sequencesList", QVariantList()},
                                                         {"status", true},
                                                         {"commandName", "getSequencesList"}}));
 }
