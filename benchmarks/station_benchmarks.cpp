@@ -6,15 +6,18 @@
 #include <headless_station.h>
 #include <quendo_controller.h>
 
+#include <d_connection_manager.h>
 #include <d_gui_sequence.h>
 #include <d_information_server.h>
 #include <d_messenger.h>
 #include <lib_sequencer.h>
 #include <result_database_handler.h>
+#include <results_server_worker.h>
 #include <wait_helpers.h>
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,8 +26,11 @@
 #include <QModbusTcpClient>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 
 #include <functional>
@@ -335,6 +341,68 @@ Row endToEnd(HeadlessStation &station, QuendoController &controller, int tighten
     return row;
 }
 
+/*
+ * A status request to the station's HTTP API as a plant system makes it:
+ * connect, GET /getStatus, read the reply until the station closes the
+ * connection. The API worker runs on a thread of its own, as in the
+ * station; plain HTTP on a loopback port.
+ */
+Row statusRequest(int count)
+{
+    Row row { QStringLiteral("HTTP status request (connect, GET /getStatus, reply, close)"), {}, {} };
+    QTemporaryDir services;
+    QTcpServer probe;
+    if (!services.isValid() || !probe.listen(QHostAddress::LocalHost, 0)) {
+        row.note = QStringLiteral("no port");
+        return row;
+    }
+    const quint16 port = probe.serverPort();
+    probe.close();
+    QFile service(services.filePath(QStringLiteral("config_api_server.json")));
+    const QJsonObject plain { { "customizeService", true }, { "tlsMode", 0 }, { "port", port } };
+    if (!service.open(QIODevice::WriteOnly) || service.write(QJsonDocument(plain).toJson()) <= 0) {
+        row.note = QStringLiteral("no service file");
+        return row;
+    }
+    service.close();
+    DConnectionManager::instance()->setConfigurationBasePath(services.path());
+
+    QThread thread;
+    auto *worker = new ResultsServer({ { QStringLiteral("appName"), QStringLiteral("Bench") },
+                                         { QStringLiteral("version"), QStringLiteral("1.0") } },
+        false, nullptr);
+    worker->moveToThread(&thread);
+    QObject::connect(&thread, &QThread::finished, worker, &QObject::deleteLater);
+    bool ready = false;
+    QObject::connect(worker, &ResultsServer::sigServerReady, [&ready] { ready = true; });
+    thread.start();
+    QMetaObject::invokeMethod(worker, &ResultsServer::sltStartServer, Qt::QueuedConnection);
+
+    const QByteArray request("GET /getStatus HTTP/1.1\r\nHost: station\r\n\r\n");
+    if (!spinUntil([&] { return ready; }, 5000)) {
+        row.note = QStringLiteral("server not ready");
+    } else {
+        for (int i = 0; i < count; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            QTcpSocket socket;
+            QByteArray reply;
+            QObject::connect(&socket, &QTcpSocket::connected, [&] { socket.write(request); });
+            QObject::connect(&socket, &QTcpSocket::readyRead, [&] { reply += socket.readAll(); });
+            socket.connectToHost(QHostAddress::LocalHost, port);
+            if (!spinUntil([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, 5000)
+                || !reply.startsWith("HTTP/1.1 200 OK") || !reply.endsWith("{\"appName\":\"Bench\",\"version\":\"1.0\"}")) {
+                row.note = QStringLiteral("request failed");
+                break;
+            }
+            row.milliseconds.append(elapsedMs(timer));
+        }
+    }
+    thread.quit();
+    thread.wait();
+    return row;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -392,6 +460,7 @@ int main(int argc, char *argv[])
                           QStringLiteral("port 5000 not served") });
         }
     }
+    rows.append(statusRequest(1000));
     printTable(rows);
     controller.stop();
     return ready ? 0 : 1;

@@ -16,6 +16,7 @@ class DInformationServer;
 class DTcpServer;
 class QTcpSocket;
 class ResultsServerTestAccess;
+struct SequenceFileInfos;
 
 //! The error codes of the station's HTTP API, each with its text (errorText()).
 enum EnApiErrorCode {
@@ -134,9 +135,35 @@ private:
      * "Content-Disposition"; the reply writes them in name order.
      */
     void sendFileResponse(QTcpSocket *socket, const QVariantMap &request);
-    void storeUploadedFile(QTcpSocket *socket, const QVariantMap &params, const QString &directory,
-                           const QString &extension, const QString &emptyDataLog, const QString &wrongNameLog,
-                           const QString &writeFailedLog, const QString &storedLog);
+    /*!
+     * The listed sequence of the sequences folder whose base name is the
+     * request's "sequenceName"; answers 400 (no name) or 404 (none listed)
+     * and returns false otherwise.
+     */
+    bool findListedSequence(QTcpSocket *socket, const QVariantMap &params, SequenceFileInfos *entry);
+    //! Where an upload is stored, and the log texts of its refusals that differ between the upload routes.
+    struct UploadTarget
+    {
+        QString directory;
+        //! The required end of the name, letter case included.
+        QString extension;
+        QString wrongNameLog;
+        QString emptyDataLog;
+        //! Whether a missing directory is made (with its parents) rather than failing the upload.
+        bool createDirectory = false;
+    };
+    /*!
+     * Stores the "file" of \a params under its "fileName" in the target's
+     * directory, replacing a file of that name whole or not at all, and
+     * answers the request. Names that could leave the directory or break a
+     * header line later (control characters, '"') are refused. Whether the
+     * file was stored.
+     */
+    bool storeUploadedFile(QTcpSocket *socket, const QVariantMap &params, const UploadTarget &target);
+
+    // Forwarding: the completion of one command sent to another station through its own client.
+    void onForwardedCommandFinished(const QUuid &commandId, const QString &command, DHttpClient *client,
+                                    bool success, int statusCode, const QVariantMap &response);
 
     DTcpServer *m_server = nullptr;
     QVariantMap m_parameters;
