@@ -28,7 +28,21 @@ class TestModbusStationPort : public QObject
 
 private Q_SLOTS:
     void registersOnTheStationPort();
+    void editorOnlyLeavesThePortFree();
 };
+
+namespace {
+
+//! Waits until nothing holds port 5000 on any IPv4 address; false when it stays held.
+bool waitForFreeStationPort()
+{
+    return StationTest::waitUntil([] {
+        QTcpServer probe;
+        return probe.listen(QHostAddress::AnyIPv4, ModbusServer::c_defaultPort);
+    });
+}
+
+} // namespace
 
 void TestModbusStationPort::registersOnTheStationPort()
 {
@@ -40,10 +54,7 @@ void TestModbusStationPort::registersOnTheStationPort()
     QCOMPARE(ModbusServer::c_defaultPort, quint16(5000));
 
     // Suites of other checkouts on the same machine may hold the port for a while.
-    if (!StationTest::waitUntil([] {
-            QTcpServer probe;
-            return probe.listen(QHostAddress::AnyIPv4, 5000);
-        }))
+    if (!waitForFreeStationPort())
         QSKIP("port 5000 stays held by another program");
 
     LogCapture log;
@@ -64,6 +75,22 @@ void TestModbusStationPort::registersOnTheStationPort()
     const ModbusAnswer fromLibmodbus = libmodbusClient.readHoldingRegisters(0, 5);
     QVERIFY2(fromLibmodbus.ok, qPrintable(fromLibmodbus.error));
     QCOMPARE(fromLibmodbus.values, expected);
+}
+
+void TestModbusStationPort::editorOnlyLeavesThePortFree()
+{
+    StatusBench bench;
+    QVERIFY(bench.isValid());
+    ModbusServer::setListenPort(0);
+    if (!waitForFreeStationPort())
+        QSKIP("port 5000 stays held by another program");
+
+    QVERIFY(bench.start({ { "isEditorOnly", true } }));
+    bench.settleWorkers();
+    QVERIFY(bench.update({ { "sequenceStatus", 1 } }));
+    // Nothing took the port: another program may still open it.
+    QTcpServer probe;
+    QVERIFY2(probe.listen(QHostAddress::AnyIPv4, ModbusServer::c_defaultPort), qPrintable(probe.errorString()));
 }
 
 QTEST_GUILESS_MAIN(TestModbusStationPort)
