@@ -69,6 +69,8 @@ private Q_SLOTS:
     void idleConnectionsAreDropped();
     void curlReplies_data();
     void curlReplies();
+    void oversizedBodyRefusedUnread_data();
+    void oversizedBodyRefusedUnread();
 
     void settingsFile_data();
     void settingsFile();
@@ -499,6 +501,69 @@ void TestHttpRequests::curlReplies()
     QVERIFY2(exitCode == 0, errors.constData());
     QCOMPARE(output, reply);
     QCOMPARE(m_server->calls.size(), calls);
+}
+
+void TestHttpRequests::oversizedBodyRefusedUnread_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("output");
+
+    const QString url = QStringLiteral("http://127.0.0.1:%1/uploadSequence");
+    const QStringList upload{"-H", "Content-Type: application/octet-stream",
+                             "-H", "Content-Disposition: attachment; filename=\"big.seq\"",
+                             "--data-binary", "@%2", url};
+    // curl watches for an early reply while it sends; with "Expect" it
+    // waits for the server's word before the body.
+    QTest::newRow("curl, body sent at once") << "curl" << QStringList{"-H", "Expect:"} + upload << c_badRequest;
+    QTest::newRow("curl, body announced with Expect")
+        << "curl" << QStringList{"-H", "Expect: 100-continue"} + upload << c_badRequest;
+    // Python's client sends the whole body before it reads a byte of the
+    // reply: a connection closed with the body unread resets it.
+    const QString script = QStringLiteral(
+        "import http.client, sys\n"
+        "body = open(sys.argv[2], 'rb').read()\n"
+        "connection = http.client.HTTPConnection('127.0.0.1', int(sys.argv[1]), timeout=20)\n"
+        "connection.request('POST', '/uploadSequence', body, {'Content-Type': 'application/octet-stream',\n"
+        "                   'Content-Disposition': 'attachment; filename=\"big.seq\"'})\n"
+        "reply = connection.getresponse()\n"
+        "sys.stdout.write('%d %s' % (reply.status, reply.read().decode()))\n");
+    QTest::newRow("python, whole body before the reply")
+        << "python3" << QStringList{"-c", script, "%1", "%2"}
+        << QByteArray("400 {\"error\":\"invalid sequence information\",\"errorCode\":3}");
+}
+
+void TestHttpRequests::oversizedBodyRefusedUnread()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, output);
+
+    // Far more than the systems of both ends buffer, so most of it is still
+    // to be sent when the refusal goes out.
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    const QString bodyPath = directory.filePath(QStringLiteral("body.seq"));
+    QFile bodyFile(bodyPath);
+    QVERIFY(bodyFile.open(QIODevice::WriteOnly));
+    const QByteArray block(1024 * 1024, 'x');
+    for (int i = 0; i < 16; ++i)
+        QCOMPARE(bodyFile.write(block), qint64(block.size()));
+    bodyFile.close();
+
+    for (QString &argument : arguments) {
+        if (argument.contains(QLatin1String("%1")) || argument.contains(QLatin1String("%2")))
+            argument = argument.replace(QLatin1String("%1"), QString::number(m_port))
+                           .replace(QLatin1String("%2"), bodyPath);
+    }
+    int exitCode = -1;
+    QByteArray errors;
+    const QByteArray received = program == QLatin1String("curl")
+        ? HttpApiTest::runCurl(arguments, &exitCode, &errors)
+        : HttpApiTest::runProgram(program, arguments, &exitCode, &errors);
+    QVERIFY2(exitCode == 0, errors.constData());
+    QCOMPARE(received, output);
+    QVERIFY(m_server->calls.isEmpty());
 }
 
 // --- Settings
