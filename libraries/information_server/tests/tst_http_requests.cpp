@@ -6,6 +6,7 @@
 #include "http_api_bench.h"
 #include "information_server_settings.h"
 #include "log_capture.h"
+#include "test_certificates.h"
 #include "wait_helpers.h"
 
 #include <QPointer>
@@ -81,6 +82,7 @@ private:
 
     HttpApiTest::ServiceBench m_bench;
     std::unique_ptr<RecordingServer> m_server;
+    std::unique_ptr<StationTest::TestCertificates> m_certificates;
     quint16 m_port = 0;
 };
 
@@ -505,39 +507,38 @@ void TestHttpRequests::curlReplies()
 
 void TestHttpRequests::oversizedBodyRefusedUnread_data()
 {
-    QTest::addColumn<QString>("program");
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<QString>("client");
+    QTest::addColumn<bool>("tls");
 
-    const QString url = QStringLiteral("http://127.0.0.1:%1/uploadSequence");
-    const QStringList upload{"-H", "Content-Type: application/octet-stream",
-                             "-H", "Content-Disposition: attachment; filename=\"big.seq\"",
-                             "--data-binary", "@%2", url};
-    // curl watches for an early reply while it sends; with "Expect" it
-    // waits for the server's word before the body.
-    QTest::newRow("curl, body sent at once") << "curl" << QStringList{"-H", "Expect:"} + upload << c_badRequest;
-    QTest::newRow("curl, body announced with Expect")
-        << "curl" << QStringList{"-H", "Expect: 100-continue"} + upload << c_badRequest;
-    // Python's client sends the whole body before it reads a byte of the
-    // reply: a connection closed with the body unread resets it.
-    const QString script = QStringLiteral(
-        "import http.client, sys\n"
-        "body = open(sys.argv[2], 'rb').read()\n"
-        "connection = http.client.HTTPConnection('127.0.0.1', int(sys.argv[1]), timeout=20)\n"
-        "connection.request('POST', '/uploadSequence', body, {'Content-Type': 'application/octet-stream',\n"
-        "                   'Content-Disposition': 'attachment; filename=\"big.seq\"'})\n"
-        "reply = connection.getresponse()\n"
-        "sys.stdout.write('%d %s' % (reply.status, reply.read().decode()))\n");
-    QTest::newRow("python, whole body before the reply")
-        << "python3" << QStringList{"-c", script, "%1", "%2"}
-        << QByteArray("400 {\"error\":\"invalid sequence information\",\"errorCode\":3}");
+    for (const bool tls : {false, true}) {
+        const char *transport = tls ? "mutual TLS" : "plain";
+        // curl watches for an early reply while it sends; with "Expect" it
+        // waits for the server's word before the body.
+        QTest::addRow("curl, body sent at once, %s", transport) << "curl" << tls;
+        QTest::addRow("curl, body announced with Expect, %s", transport) << "curl-expect" << tls;
+        // Python's client sends the whole body before it reads a byte of the
+        // reply: a connection closed with the body unread resets it.
+        QTest::addRow("python, whole body before the reply, %s", transport) << "python" << tls;
+    }
 }
 
 void TestHttpRequests::oversizedBodyRefusedUnread()
 {
-    QFETCH(QString, program);
-    QFETCH(QStringList, arguments);
-    QFETCH(QByteArray, output);
+    QFETCH(QString, client);
+    QFETCH(bool, tls);
+
+    if (tls) {
+        if (!m_certificates) {
+            m_certificates = std::make_unique<StationTest::TestCertificates>();
+            QVERIFY2(m_certificates->isValid(), qPrintable(m_certificates->errorString()));
+        }
+        m_server.reset();
+        QVERIFY(m_bench.configureMutualTlsServer(m_port, *m_certificates));
+        m_server = std::make_unique<RecordingServer>(QVariantMap{}, false);
+        QSignalSpy ready(m_server.get(), &ResultsServer::sigServerReady);
+        m_server->sltStartServer();
+        QCOMPARE(ready.count(), 1);
+    }
 
     // Far more than the systems of both ends buffer, so most of it is still
     // to be sent when the refusal goes out.
@@ -551,18 +552,45 @@ void TestHttpRequests::oversizedBodyRefusedUnread()
         QCOMPARE(bodyFile.write(block), qint64(block.size()));
     bodyFile.close();
 
-    for (QString &argument : arguments) {
-        if (argument.contains(QLatin1String("%1")) || argument.contains(QLatin1String("%2")))
-            argument = argument.replace(QLatin1String("%1"), QString::number(m_port))
-                           .replace(QLatin1String("%2"), bodyPath);
-    }
     int exitCode = -1;
     QByteArray errors;
-    const QByteArray received = program == QLatin1String("curl")
-        ? HttpApiTest::runCurl(arguments, &exitCode, &errors)
-        : HttpApiTest::runProgram(program, arguments, &exitCode, &errors);
+    QByteArray received;
+    QByteArray expected;
+    if (client.startsWith(QLatin1String("curl"))) {
+        QStringList arguments{"-H", client == QLatin1String("curl") ? "Expect:" : "Expect: 100-continue",
+                              "-H", "Content-Type: application/octet-stream",
+                              "-H", "Content-Disposition: attachment; filename=\"big.seq\"",
+                              "--data-binary", "@" + bodyPath};
+        if (tls)
+            arguments << "--cacert" << m_certificates->caCertificatePath() << "--cert"
+                      << m_certificates->client().certificatePath << "--key" << m_certificates->client().keyPath;
+        arguments << QStringLiteral("%1://127.0.0.1:%2/uploadSequence").arg(tls ? "https" : "http").arg(m_port);
+        received = HttpApiTest::runCurl(arguments, &exitCode, &errors);
+        expected = c_badRequest;
+    } else {
+        const QString script = QStringLiteral(
+            "import http.client, ssl, sys\n"
+            "body = open(sys.argv[2], 'rb').read()\n"
+            "if len(sys.argv) > 3:\n"
+            "    context = ssl.create_default_context(cafile=sys.argv[3])\n"
+            "    context.check_hostname = False\n"
+            "    context.load_cert_chain(sys.argv[4], sys.argv[5])\n"
+            "    connection = http.client.HTTPSConnection('127.0.0.1', int(sys.argv[1]), timeout=20, context=context)\n"
+            "else:\n"
+            "    connection = http.client.HTTPConnection('127.0.0.1', int(sys.argv[1]), timeout=20)\n"
+            "connection.request('POST', '/uploadSequence', body, {'Content-Type': 'application/octet-stream',\n"
+            "                   'Content-Disposition': 'attachment; filename=\"big.seq\"'})\n"
+            "reply = connection.getresponse()\n"
+            "sys.stdout.write('%d %s' % (reply.status, reply.read().decode()))\n");
+        QStringList arguments{"-c", script, QString::number(m_port), bodyPath};
+        if (tls)
+            arguments << m_certificates->caCertificatePath() << m_certificates->client().certificatePath
+                      << m_certificates->client().keyPath;
+        received = HttpApiTest::runProgram(QStringLiteral("python3"), arguments, &exitCode, &errors);
+        expected = "400 {\"error\":\"invalid sequence information\",\"errorCode\":3}";
+    }
     QVERIFY2(exitCode == 0, errors.constData());
-    QCOMPARE(received, output);
+    QCOMPARE(received, expected);
     QVERIFY(m_server->calls.isEmpty());
 }
 
