@@ -136,7 +136,12 @@ void ResultsServer::sendRefusalBeforeBody(QTcpSocket *socket)
     };
     connect(socket, &QTcpSocket::bytesWritten, sent, closeSendingWhenFlushed);
     // A peer that keeps sending is not waited for longer than a silent one.
-    QTimer::singleShot(m_limits.requestIdleTimeoutMs(), socket, [socket] { socket->abort(); });
+    const int deadlineMs = m_limits.requestIdleTimeoutMs();
+    QTimer::singleShot(deadlineMs, socket, [this, socket, deadlineMs] {
+        D_LOG(critical) << "[ResultsServer] ERROR: Refused body still arriving after" << deadlineMs
+                        << "ms, connection dropped:" << getSocketLink(socket);
+        socket->abort();
+    });
     closeSendingWhenFlushed();
 }
 

@@ -68,6 +68,7 @@ private Q_SLOTS:
     void partialRequestGoesWithItsSocket();
     void idleConnectionsAreDropped_data();
     void idleConnectionsAreDropped();
+    void refusedBodyIsNotWaitedForEndlessly();
     void curlReplies_data();
     void curlReplies();
     void oversizedBodyRefusedUnread_data();
@@ -471,6 +472,48 @@ void TestHttpRequests::idleConnectionsAreDropped()
     QCOMPARE(peer.received(), QByteArray());
     QVERIFY(server.calls.isEmpty());
     QCOMPARE(log.count(QStringLiteral("[ResultsServer] ERROR: Connection idle for %1 ms").arg(c_testIdleTimeoutMs)),
+             1);
+}
+
+void TestHttpRequests::refusedBodyIsNotWaitedForEndlessly()
+{
+    const InformationServerSettings previous = InformationServerSettings::station();
+    InformationServerSettings limits = previous;
+    limits.setRequestIdleTimeoutMs(c_testIdleTimeoutMs);
+    InformationServerSettings::overrideStation(limits);
+    const quint16 port = HttpApiTest::freePort();
+    QVERIFY(m_bench.configurePlainServer(port));
+    RecordingServer server({}, false);
+    InformationServerSettings::overrideStation(previous);
+    server.sltStartServer();
+
+    // A peer that reads the refusal, ignores the end of the stream and goes
+    // on sending a body that never ends, until the station drops it.
+    const QString script = QStringLiteral(
+        "import socket, sys\n"
+        "peer = socket.create_connection(('127.0.0.1', int(sys.argv[1])), timeout=20)\n"
+        "peer.sendall(b'POST /uploadSequence HTTP/1.1\\r\\nContent-Type: application/octet-stream\\r\\n'\n"
+        "             b'Content-Disposition: attachment; filename=\"big.seq\"\\r\\n'\n"
+        "             b'Content-Length: 1000000000000\\r\\n\\r\\n')\n"
+        "reply = b''\n"
+        "while not reply.endswith(b'}'):\n"
+        "    reply += peer.recv(4096)\n"
+        "sys.stdout.write(reply.decode())\n"
+        "try:\n"
+        "    while True:\n"
+        "        peer.sendall(b'x' * 16384)\n"
+        "except (ConnectionResetError, BrokenPipeError):\n"
+        "    sys.stdout.write(' dropped')\n");
+    StationTest::LogCapture log;
+    int exitCode = -1;
+    QByteArray errors;
+    const QByteArray output =
+        HttpApiTest::runProgram(QStringLiteral("python3"), {"-c", script, QString::number(port)}, &exitCode, &errors);
+    QVERIFY2(exitCode == 0, errors.constData());
+    QCOMPARE(output, c_badRequest + " dropped");
+    QVERIFY(server.calls.isEmpty());
+    QCOMPARE(log.count(QStringLiteral("[ResultsServer] ERROR: Refused body still arriving after %1 ms")
+                           .arg(c_testIdleTimeoutMs)),
              1);
 }
 
