@@ -78,6 +78,8 @@ private Q_SLOTS:
     void settingsFile();
 
 private:
+    //! A server of its own, on a port of its own, whose idle time is the test's short one.
+    std::unique_ptr<RecordingServer> startWithShortIdleTime(quint16 *port);
     //! Sends \a segments, each once the worker holds the bytes before it; returns everything received.
     QByteArray exchange(const QList<QByteArray> &segments);
 
@@ -113,6 +115,22 @@ void TestHttpRequests::init()
 void TestHttpRequests::cleanup()
 {
     m_server.reset();
+}
+
+std::unique_ptr<RecordingServer> TestHttpRequests::startWithShortIdleTime(quint16 *port)
+{
+    const InformationServerSettings previous = InformationServerSettings::station();
+    InformationServerSettings limits = previous;
+    limits.setRequestIdleTimeoutMs(c_testIdleTimeoutMs);
+    *port = HttpApiTest::freePort();
+    if (!*port || !m_bench.configurePlainServer(*port))
+        return nullptr;
+    InformationServerSettings::overrideStation(limits);
+    auto server = std::make_unique<RecordingServer>(QVariantMap{}, false);
+    InformationServerSettings::overrideStation(previous);
+    QSignalSpy ready(server.get(), &ResultsServer::sigServerReady);
+    server->sltStartServer();
+    return ready.count() == 1 ? std::move(server) : nullptr;
 }
 
 QByteArray TestHttpRequests::exchange(const QList<QByteArray> &segments)
@@ -454,15 +472,10 @@ void TestHttpRequests::idleConnectionsAreDropped()
 {
     QFETCH(QByteArray, sent);
 
-    const InformationServerSettings previous = InformationServerSettings::station();
-    InformationServerSettings limits = previous;
-    limits.setRequestIdleTimeoutMs(c_testIdleTimeoutMs);
-    InformationServerSettings::overrideStation(limits);
-    const quint16 port = HttpApiTest::freePort();
-    QVERIFY(m_bench.configurePlainServer(port));
-    RecordingServer server({}, false);
-    InformationServerSettings::overrideStation(previous);
-    server.sltStartServer();
+    quint16 port = 0;
+    const std::unique_ptr<RecordingServer> shortIdle = startWithShortIdleTime(&port);
+    QVERIFY(shortIdle);
+    RecordingServer &server = *shortIdle;
 
     StationTest::LogCapture log;
     RawPeer peer;
@@ -477,15 +490,10 @@ void TestHttpRequests::idleConnectionsAreDropped()
 
 void TestHttpRequests::refusedBodyIsNotWaitedForEndlessly()
 {
-    const InformationServerSettings previous = InformationServerSettings::station();
-    InformationServerSettings limits = previous;
-    limits.setRequestIdleTimeoutMs(c_testIdleTimeoutMs);
-    InformationServerSettings::overrideStation(limits);
-    const quint16 port = HttpApiTest::freePort();
-    QVERIFY(m_bench.configurePlainServer(port));
-    RecordingServer server({}, false);
-    InformationServerSettings::overrideStation(previous);
-    server.sltStartServer();
+    quint16 port = 0;
+    const std::unique_ptr<RecordingServer> shortIdle = startWithShortIdleTime(&port);
+    QVERIFY(shortIdle);
+    RecordingServer &server = *shortIdle;
 
     // A peer that reads the refusal, ignores the end of the stream and goes
     // on sending a body that never ends, until the station drops it.
