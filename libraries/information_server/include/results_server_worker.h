@@ -84,6 +84,16 @@ private:
                           const QVariantMap &headers);
     void sendJsonResponse(QTcpSocket *socket, const QVariantMap &data);
     void sendErrorResponse(QTcpSocket *socket, int httpStatus, EnApiErrorCode code);
+    /*!
+     * Answers 400 with code 3 to a request whose announced body is refused
+     * unread. The peer may still be sending that body: the connection
+     * discards what arrives, closes its sending side once the reply is out
+     * and waits (the idle time at most) for the peer to close, so that the
+     * peer reads the reply instead of a reset.
+     */
+    void sendRefusalBeforeBody(QTcpSocket *socket);
+    //! Whether \a socket only discards what arrives (see sendRefusalBeforeBody()).
+    static bool isDiscardingInput(const QTcpSocket *socket);
 
     // Requests.
     void dispatchRequest(QTcpSocket *socket, const QString &method, const QString &target, const QByteArray &body,

@@ -118,6 +118,15 @@ void ResultsServer::sltHandleSocketReadyRead(QTcpSocket *socket)
         return;
     const QPointer<QTcpSocket> guard(socket);
 
+    if (isDiscardingInput(socket)) {
+        // The body of a refused request may still be on its way: it goes
+        // as it comes, never into the buffer.
+        char scratch[16 * 1024];
+        while (socket->read(scratch, sizeof scratch) > 0) {
+        }
+        return;
+    }
+
     // Dropping the property's reference first lets the buffer grow in place.
     QByteArray buffer = socket->property(c_bufferProperty).toByteArray();
     socket->setProperty(c_bufferProperty, QByteArray());
@@ -148,9 +157,8 @@ void ResultsServer::sltHandleSocketReadyRead(QTcpSocket *socket)
             D_LOG(critical) << "[ResultsServer] ERROR: Content-Length above the limit of"
                             << m_limits.maxRequestBodySize() << "bytes:"
                             << headerValue(head.headers, QStringLiteral("Content-Length"));
-            sendErrorResponse(socket, 400, CeApiInvalidSequenceInformation);
-            if (guard)
-                guard->setProperty(c_bufferProperty, QByteArray());
+            socket->setProperty(c_bufferProperty, QByteArray());
+            sendRefusalBeforeBody(socket);
             return;
         }
 

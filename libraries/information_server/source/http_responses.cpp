@@ -5,7 +5,15 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSslSocket>
 #include <QTcpSocket>
+#include <QTimer>
+
+#ifdef Q_OS_UNIX
+#include <sys/socket.h>
+#else
+#include <winsock2.h>
+#endif
 
 namespace {
 
@@ -26,6 +34,22 @@ const QHash<int, QString> c_errorTexts{
 };
 
 const QByteArray c_lineEnd = QByteArrayLiteral("\r\n");
+
+const char c_discardInputProperty[] = "discardInput";
+
+//! Sends the end of the stream after what was written, while the socket still reads.
+void shutDownSending(QTcpSocket *socket)
+{
+    // A TLS connection still holds encrypted bytes of the reply below what
+    // it reports as unwritten: its peer reads the reply's length and closes.
+    if (qobject_cast<QSslSocket *>(socket) || socket->socketDescriptor() == -1)
+        return;
+#ifdef Q_OS_UNIX
+    ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
+#else
+    ::shutdown(SOCKET(socket->socketDescriptor()), SD_SEND);
+#endif
+}
 
 // A value holding a line break would end its header line early and let the
 // rest pass for further headers (names taken from stored files reach here).
@@ -78,9 +102,47 @@ void ResultsServer::sendHttpResponse(QTcpSocket *socket, int statusCode, const Q
     if (socket->write(message) != message.size())
         D_LOG(warning) << "Failed to write to socket:" << socket->errorString();
 
+    // A refusal before the body keeps reading until the peer closes.
+    if (isDiscardingInput(socket))
+        return;
     // What is still buffered goes out before the connection closes; the
     // socket deletes itself once disconnected.
     socket->disconnectFromHost();
+}
+
+bool ResultsServer::isDiscardingInput(const QTcpSocket *socket)
+{
+    return socket && socket->property(c_discardInputProperty).toBool();
+}
+
+void ResultsServer::sendRefusalBeforeBody(QTcpSocket *socket)
+{
+    if (!isWritable(socket)) {
+        D_LOG(critical) << "[ResultsServer] Socket is null or not open. Unable to send response.";
+        return;
+    }
+    // Closing at once with the body's bytes unread would make the peer's
+    // system answer with a reset, which may destroy the reply before the
+    // peer has read it.
+    socket->setProperty(c_discardInputProperty, true);
+    sendErrorResponse(socket, 400, CeApiInvalidSequenceInformation);
+
+    auto *sent = new QObject(socket);
+    const auto closeSendingWhenFlushed = [socket, sent] {
+        if (socket->bytesToWrite() > 0)
+            return;
+        delete sent;
+        shutDownSending(socket);
+    };
+    connect(socket, &QTcpSocket::bytesWritten, sent, closeSendingWhenFlushed);
+    // A peer that keeps sending is not waited for longer than a silent one.
+    const int deadlineMs = m_limits.requestIdleTimeoutMs();
+    QTimer::singleShot(deadlineMs, socket, [this, socket, deadlineMs] {
+        D_LOG(critical) << "[ResultsServer] ERROR: Refused body still arriving after" << deadlineMs
+                        << "ms, connection dropped:" << getSocketLink(socket);
+        socket->abort();
+    });
+    closeSendingWhenFlushed();
 }
 
 void ResultsServer::sendJsonResponse(QTcpSocket *socket, const QVariantMap &data)

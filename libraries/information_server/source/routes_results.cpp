@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTcpSocket>
+#include <QUrl>
 
 namespace {
 
@@ -31,9 +32,15 @@ const QString c_contentDispositionHeader = QStringLiteral("Content-Disposition")
 bool isPlainNamePart(const QString &value)
 {
     static const QString forbidden = QStringLiteral("*?[]/\\");
-    for (const QChar character : value) {
-        if (forbidden.contains(character))
-            return false;
+    // A query value comes partly decoded: "%2A" reaches here as those three
+    // characters. The value the client meant is checked as well, so that an
+    // encoded "*" is refused like a plain one.
+    const QString meant = QUrl::fromPercentEncoding(value.toUtf8());
+    for (const QString &text : {value, meant}) {
+        for (const QChar character : text) {
+            if (forbidden.contains(character))
+                return false;
+        }
     }
     return true;
 }

@@ -3,7 +3,6 @@
 #include "d_information_server.h"
 #include "d_utilities_log.h"
 #include "sequence_file_infos.h"
-#include "sequence_files_model.h"
 
 #include <QTcpSocket>
 
@@ -76,22 +75,11 @@ void ResultsServer::handleStartSequence(QTcpSocket *socket, const QVariantMap &p
         return;
     }
 
-    const QString baseName = params.value(c_sequenceNameKey).toString();
-    if (baseName.isEmpty()) {
-        sendErrorResponse(socket, 400, CeApiInvalidSequenceInformation);
-        return;
-    }
-
-    // The folder is read again for every request: files come and go without notice.
-    SequenceFilesModel sequences(nullptr);
-    sequences.getSequencesList(m_sequencesDirectoryPath);
     SequenceFileInfos found;
-    if (!sequences.getByBaseName(baseName, found)) {
-        sendErrorResponse(socket, 404, CeApiFileNotFound);
+    if (!findListedSequence(socket, params, &found))
         return;
-    }
 
-    emit sigStartSequence(baseName);
+    emit sigStartSequence(params.value(c_sequenceNameKey).toString());
     sendHttpResponse(socket, 200, QByteArrayLiteral("OK"), QByteArray(),
                      {{QStringLiteral("Content-Type"), QStringLiteral("application/json")}});
 }

@@ -25,11 +25,14 @@ bool FileRoutesBench::reset()
     return m_services.reset() && sequences.removeRecursively() && QDir().mkpath(sequences.path());
 }
 
-ResultsServer *FileRoutesBench::startStation(const QVariantMap &parameters)
+ResultsServer *FileRoutesBench::startStation(const QVariantMap &parameters,
+                                             const StationTest::TestCertificates *certificates)
 {
     m_station.reset();
     m_port = freePort();
-    if (!m_port || !m_services.configurePlainServer(m_port))
+    const bool configured = certificates ? m_services.configureMutualTlsServer(m_port, *certificates)
+                                         : m_services.configurePlainServer(m_port);
+    if (!m_port || !configured)
         return nullptr;
     QVariantMap map = parameters;
     map.insert(QStringLiteral("sequencesDirectoryPath"), sequencesPath());

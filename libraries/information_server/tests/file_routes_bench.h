@@ -2,6 +2,7 @@
 
 #include "http_api_bench.h"
 #include "sequencer_bench.h"
+#include "test_certificates.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -13,7 +14,8 @@ namespace HttpApiTest {
 
 /*!
  * A station whose HTTP API serves the folders of a sequencer bench: the
- * real worker with its real routes on a free loopback port, plain HTTP.
+ * real worker with its real routes on a free loopback port, plain HTTP or
+ * mutual TLS.
  * One bench serves the whole test program; reset() empties its sequences
  * folder and configures the next station.
  */
@@ -27,9 +29,11 @@ public:
 
     /*!
      * Starts a station on a fresh port; \a parameters are added to the
-     * worker's map (the sequences folder is the bench's). Null on failure.
+     * worker's map (the sequences folder is the bench's). With \a
+     * certificates the station asks for mutual TLS with them. Null on failure.
      */
-    ResultsServer *startStation(const QVariantMap &parameters = {});
+    ResultsServer *startStation(const QVariantMap &parameters = {},
+                                const StationTest::TestCertificates *certificates = nullptr);
     quint16 stationPort() const { return m_port; }
     void stopStation() { m_station.reset(); }
 

@@ -195,12 +195,18 @@ QByteArray exchange(quint16 port, const QByteArray &request)
 
 QByteArray runCurl(const QStringList &arguments, int *exitCode, QByteArray *errors)
 {
-    const QString curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
+    return runProgram(QStringLiteral("curl"),
+                      QStringList{QStringLiteral("-sS"), QStringLiteral("-i"), QStringLiteral("--max-time"),
+                                  QStringLiteral("20")}
+                          + arguments,
+                      exitCode, errors);
+}
+
+QByteArray runProgram(const QString &program, const QStringList &arguments, int *exitCode, QByteArray *errors)
+{
     QProcess process;
     QSignalSpy finished(&process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished));
-    process.start(curl, QStringList{QStringLiteral("-sS"), QStringLiteral("-i"), QStringLiteral("--max-time"),
-                                    QStringLiteral("20")}
-                            + arguments);
+    process.start(QStandardPaths::findExecutable(program), arguments);
     if (!process.waitForStarted(StationTest::c_eventuallyMs) || !(finished.count() > 0 || finished.wait(StationTest::c_eventuallyMs + 5000))) {
         process.kill();
         process.waitForFinished();

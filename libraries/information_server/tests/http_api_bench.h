@@ -157,5 +157,7 @@ QByteArray exchange(quint16 port, const QByteArray &request);
  * curl wrote on its standard output; \a exitCode receives its exit code.
  */
 QByteArray runCurl(const QStringList &arguments, int *exitCode, QByteArray *errors = nullptr);
+//! Runs \a program (found on the path) with \a arguments as runCurl() runs curl.
+QByteArray runProgram(const QString &program, const QStringList &arguments, int *exitCode, QByteArray *errors = nullptr);
 
 } // namespace HttpApiTest

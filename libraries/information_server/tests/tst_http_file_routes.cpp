@@ -83,6 +83,7 @@ private:
     bool noTemporaryFiles(const QString &folder) const;
 
     FileRoutesBench m_bench;
+    std::unique_ptr<StationTest::TestCertificates> m_certificates;
     QTemporaryDir m_elementsDir;
 };
 
@@ -402,35 +403,39 @@ void TestHttpFileRoutes::curlRoutes_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<QStringList>("after");
+    QTest::addColumn<bool>("tls");
 
     const QString seq = QStringLiteral("SEQ1_2_Name_V.seq");
     const QString stored = QStringLiteral("SEQ1_2_Name_V");
-    QTest::newRow("list") << QStringList{"/getSequencesList"} << jsonReply("{\"sequencesList\":[\"SEQ1_2_Name_V\"]}")
-                          << QStringList{seq};
-    QTest::newRow("download") << QStringList{"-G", "--data-urlencode", "sequenceName=" + stored, "/getSequencefile"}
-                              << fileReply(seq.toUtf8(), "@") << QStringList{seq};
-    QTest::newRow("upload") << QStringList{"--data-binary", "@upload", "-H", "Content-Type: application/octet-stream",
-                                           "-H", "Content-Disposition: attachment; filename=\"s.seq\"",
-                                           "/uploadSequence"}
-                            << c_stored << QStringList{seq, "s.seq"};
-    QTest::newRow("upload, wrong name") << QStringList{"--data-binary", "@upload", "-H",
-                                                       "Content-Type: application/octet-stream", "-H",
-                                                       "Content-Disposition: attachment; filename=\"../s.seq\"",
-                                                       "/uploadSequence"}
-                                        << c_badRequest << QStringList{seq};
-    QTest::newRow("delete") << QStringList{"-H", "Content-Type: application/json", "--data",
-                                           "{\"sequenceName\":\"" + stored + "\"}", "/deleteSequence"}
-                            << c_stored << QStringList();
-    QTest::newRow("elements download") << QStringList{"/getElements"}
-                                       << fileReply("elements.json", "{}",
-                                                    "X-Config: {\"printers\":{\"default_printer\":\"default\","
-                                                    "\"list\":[]}}\r\n")
-                                       << QStringList{seq};
-    QTest::newRow("elements upload") << QStringList{"--data-binary", "@upload", "-H",
-                                                    "Content-Type: application/octet-stream", "-H",
-                                                    "Content-Disposition: attachment; filename=\"e.cfg\"",
-                                                    "/uploadElements"}
-                                     << c_stored << QStringList{seq, "exportsElements/"};
+    const QStringList octet{"--data-binary", "@upload", "-H", "Content-Type: application/octet-stream", "-H"};
+    // The service's default asks for mutual TLS: every route is shown there too.
+    for (const bool tls : {false, true}) {
+        const char *transport = tls ? "mutual TLS" : "plain";
+        QTest::addRow("list, %s", transport)
+            << QStringList{"/getSequencesList"} << jsonReply("{\"sequencesList\":[\"SEQ1_2_Name_V\"]}")
+            << QStringList{seq} << tls;
+        QTest::addRow("download, %s", transport)
+            << QStringList{"-G", "--data-urlencode", "sequenceName=" + stored, "/getSequencefile"}
+            << fileReply(seq.toUtf8(), "@") << QStringList{seq} << tls;
+        QTest::addRow("upload, %s", transport)
+            << octet + QStringList{"Content-Disposition: attachment; filename=\"s.seq\"", "/uploadSequence"}
+            << c_stored << QStringList{seq, "s.seq"} << tls;
+        QTest::addRow("upload, wrong name, %s", transport)
+            << octet + QStringList{"Content-Disposition: attachment; filename=\"../s.seq\"", "/uploadSequence"}
+            << c_badRequest << QStringList{seq} << tls;
+        QTest::addRow("delete, %s", transport)
+            << QStringList{"-H", "Content-Type: application/json", "--data", "{\"sequenceName\":\"" + stored + "\"}",
+                           "/deleteSequence"}
+            << c_stored << QStringList() << tls;
+        QTest::addRow("elements download, %s", transport)
+            << QStringList{"/getElements"}
+            << fileReply("elements.json", "{}",
+                         "X-Config: {\"printers\":{\"default_printer\":\"default\",\"list\":[]}}\r\n")
+            << QStringList{seq} << tls;
+        QTest::addRow("elements upload, %s", transport)
+            << octet + QStringList{"Content-Disposition: attachment; filename=\"e.cfg\"", "/uploadElements"}
+            << c_stored << QStringList{seq, "exportsElements/"} << tls;
+    }
 }
 
 void TestHttpFileRoutes::curlRoutes()
@@ -438,7 +443,12 @@ void TestHttpFileRoutes::curlRoutes()
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, reply);
     QFETCH(QStringList, after);
+    QFETCH(bool, tls);
 
+    if (tls && !m_certificates) {
+        m_certificates = std::make_unique<StationTest::TestCertificates>();
+        QVERIFY2(m_certificates->isValid(), qPrintable(m_certificates->errorString()));
+    }
     const QDir folder(m_bench.sequencesPath());
     QCOMPARE(m_bench.writeSequence(QStringLiteral("SEQ1"), 2, QStringLiteral("Name")),
              QStringLiteral("SEQ1_2_Name_V.seq"));
@@ -454,13 +464,22 @@ void TestHttpFileRoutes::curlRoutes()
     }
 
     QVERIFY(m_bench.startStation(
-        {{"elementsFilePath", elements}, {"printers", QVariantMap{{"default_printer", "default"}, {"list", QVariantList()}}}}));
+        {{"elementsFilePath", elements}, {"printers", QVariantMap{{"default_printer", "default"}, {"list", QVariantList()}}}},
+        tls ? m_certificates.get() : nullptr));
     for (QString &argument : arguments) {
         if (argument.startsWith(QLatin1Char('/')))
-            argument = QStringLiteral("http://127.0.0.1:%1%2").arg(m_bench.stationPort()).arg(argument);
+            argument = QStringLiteral("%1://127.0.0.1:%2%3")
+                           .arg(QLatin1String(tls ? "https" : "http"))
+                           .arg(m_bench.stationPort())
+                           .arg(argument);
         else if (argument == QLatin1String("@upload"))
             argument = QLatin1Char('@') + m_elementsDir.filePath(QStringLiteral("upload"));
     }
+    // After the paths above: the certificates' own paths stay as they are.
+    if (tls)
+        arguments = QStringList{"--cacert", m_certificates->caCertificatePath(), "--cert",
+                                m_certificates->client().certificatePath, "--key", m_certificates->client().keyPath}
+                    + arguments;
     int exitCode = -1;
     QByteArray errors;
     const QByteArray received = HttpApiTest::runCurl(arguments, &exitCode, &errors);

@@ -6,6 +6,7 @@
 #include "http_api_bench.h"
 #include "information_server_settings.h"
 #include "log_capture.h"
+#include "test_certificates.h"
 #include "wait_helpers.h"
 
 #include <QPointer>
@@ -67,18 +68,24 @@ private Q_SLOTS:
     void partialRequestGoesWithItsSocket();
     void idleConnectionsAreDropped_data();
     void idleConnectionsAreDropped();
+    void refusedBodyIsNotWaitedForEndlessly();
     void curlReplies_data();
     void curlReplies();
+    void oversizedBodyRefusedUnread_data();
+    void oversizedBodyRefusedUnread();
 
     void settingsFile_data();
     void settingsFile();
 
 private:
+    //! A server of its own, on a port of its own, whose idle time is the test's short one.
+    std::unique_ptr<RecordingServer> startWithShortIdleTime(quint16 *port);
     //! Sends \a segments, each once the worker holds the bytes before it; returns everything received.
     QByteArray exchange(const QList<QByteArray> &segments);
 
     HttpApiTest::ServiceBench m_bench;
     std::unique_ptr<RecordingServer> m_server;
+    std::unique_ptr<StationTest::TestCertificates> m_certificates;
     quint16 m_port = 0;
 };
 
@@ -108,6 +115,22 @@ void TestHttpRequests::init()
 void TestHttpRequests::cleanup()
 {
     m_server.reset();
+}
+
+std::unique_ptr<RecordingServer> TestHttpRequests::startWithShortIdleTime(quint16 *port)
+{
+    const InformationServerSettings previous = InformationServerSettings::station();
+    InformationServerSettings limits = previous;
+    limits.setRequestIdleTimeoutMs(c_testIdleTimeoutMs);
+    *port = HttpApiTest::freePort();
+    if (!*port || !m_bench.configurePlainServer(*port))
+        return nullptr;
+    InformationServerSettings::overrideStation(limits);
+    auto server = std::make_unique<RecordingServer>(QVariantMap{}, false);
+    InformationServerSettings::overrideStation(previous);
+    QSignalSpy ready(server.get(), &ResultsServer::sigServerReady);
+    server->sltStartServer();
+    return ready.count() == 1 ? std::move(server) : nullptr;
 }
 
 QByteArray TestHttpRequests::exchange(const QList<QByteArray> &segments)
@@ -449,15 +472,10 @@ void TestHttpRequests::idleConnectionsAreDropped()
 {
     QFETCH(QByteArray, sent);
 
-    const InformationServerSettings previous = InformationServerSettings::station();
-    InformationServerSettings limits = previous;
-    limits.setRequestIdleTimeoutMs(c_testIdleTimeoutMs);
-    InformationServerSettings::overrideStation(limits);
-    const quint16 port = HttpApiTest::freePort();
-    QVERIFY(m_bench.configurePlainServer(port));
-    RecordingServer server({}, false);
-    InformationServerSettings::overrideStation(previous);
-    server.sltStartServer();
+    quint16 port = 0;
+    const std::unique_ptr<RecordingServer> shortIdle = startWithShortIdleTime(&port);
+    QVERIFY(shortIdle);
+    RecordingServer &server = *shortIdle;
 
     StationTest::LogCapture log;
     RawPeer peer;
@@ -467,6 +485,43 @@ void TestHttpRequests::idleConnectionsAreDropped()
     QCOMPARE(peer.received(), QByteArray());
     QVERIFY(server.calls.isEmpty());
     QCOMPARE(log.count(QStringLiteral("[ResultsServer] ERROR: Connection idle for %1 ms").arg(c_testIdleTimeoutMs)),
+             1);
+}
+
+void TestHttpRequests::refusedBodyIsNotWaitedForEndlessly()
+{
+    quint16 port = 0;
+    const std::unique_ptr<RecordingServer> shortIdle = startWithShortIdleTime(&port);
+    QVERIFY(shortIdle);
+    RecordingServer &server = *shortIdle;
+
+    // A peer that reads the refusal, ignores the end of the stream and goes
+    // on sending a body that never ends, until the station drops it.
+    const QString script = QStringLiteral(
+        "import socket, sys\n"
+        "peer = socket.create_connection(('127.0.0.1', int(sys.argv[1])), timeout=20)\n"
+        "peer.sendall(b'POST /uploadSequence HTTP/1.1\\r\\nContent-Type: application/octet-stream\\r\\n'\n"
+        "             b'Content-Disposition: attachment; filename=\"big.seq\"\\r\\n'\n"
+        "             b'Content-Length: 1000000000000\\r\\n\\r\\n')\n"
+        "reply = b''\n"
+        "while not reply.endswith(b'}'):\n"
+        "    reply += peer.recv(4096)\n"
+        "sys.stdout.write(reply.decode())\n"
+        "try:\n"
+        "    while True:\n"
+        "        peer.sendall(b'x' * 16384)\n"
+        "except (ConnectionResetError, BrokenPipeError):\n"
+        "    sys.stdout.write(' dropped')\n");
+    StationTest::LogCapture log;
+    int exitCode = -1;
+    QByteArray errors;
+    const QByteArray output =
+        HttpApiTest::runProgram(QStringLiteral("python3"), {"-c", script, QString::number(port)}, &exitCode, &errors);
+    QVERIFY2(exitCode == 0, errors.constData());
+    QCOMPARE(output, c_badRequest + " dropped");
+    QVERIFY(server.calls.isEmpty());
+    QCOMPARE(log.count(QStringLiteral("[ResultsServer] ERROR: Refused body still arriving after %1 ms")
+                           .arg(c_testIdleTimeoutMs)),
              1);
 }
 
@@ -499,6 +554,95 @@ void TestHttpRequests::curlReplies()
     QVERIFY2(exitCode == 0, errors.constData());
     QCOMPARE(output, reply);
     QCOMPARE(m_server->calls.size(), calls);
+}
+
+void TestHttpRequests::oversizedBodyRefusedUnread_data()
+{
+    QTest::addColumn<QString>("client");
+    QTest::addColumn<bool>("tls");
+
+    for (const bool tls : {false, true}) {
+        const char *transport = tls ? "mutual TLS" : "plain";
+        // curl watches for an early reply while it sends; with "Expect" it
+        // waits for the server's word before the body.
+        QTest::addRow("curl, body sent at once, %s", transport) << "curl" << tls;
+        QTest::addRow("curl, body announced with Expect, %s", transport) << "curl-expect" << tls;
+        // Python's client sends the whole body before it reads a byte of the
+        // reply: a connection closed with the body unread resets it.
+        QTest::addRow("python, whole body before the reply, %s", transport) << "python" << tls;
+    }
+}
+
+void TestHttpRequests::oversizedBodyRefusedUnread()
+{
+    QFETCH(QString, client);
+    QFETCH(bool, tls);
+
+    if (tls) {
+        if (!m_certificates) {
+            m_certificates = std::make_unique<StationTest::TestCertificates>();
+            QVERIFY2(m_certificates->isValid(), qPrintable(m_certificates->errorString()));
+        }
+        m_server.reset();
+        QVERIFY(m_bench.configureMutualTlsServer(m_port, *m_certificates));
+        m_server = std::make_unique<RecordingServer>(QVariantMap{}, false);
+        QSignalSpy ready(m_server.get(), &ResultsServer::sigServerReady);
+        m_server->sltStartServer();
+        QCOMPARE(ready.count(), 1);
+    }
+
+    // Far more than the systems of both ends buffer, so most of it is still
+    // to be sent when the refusal goes out.
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    const QString bodyPath = directory.filePath(QStringLiteral("body.seq"));
+    QFile bodyFile(bodyPath);
+    QVERIFY(bodyFile.open(QIODevice::WriteOnly));
+    const QByteArray block(1024 * 1024, 'x');
+    for (int i = 0; i < 16; ++i)
+        QCOMPARE(bodyFile.write(block), qint64(block.size()));
+    bodyFile.close();
+
+    int exitCode = -1;
+    QByteArray errors;
+    QByteArray received;
+    QByteArray expected;
+    if (client.startsWith(QLatin1String("curl"))) {
+        QStringList arguments{"-H", client == QLatin1String("curl") ? "Expect:" : "Expect: 100-continue",
+                              "-H", "Content-Type: application/octet-stream",
+                              "-H", "Content-Disposition: attachment; filename=\"big.seq\"",
+                              "--data-binary", "@" + bodyPath};
+        if (tls)
+            arguments << "--cacert" << m_certificates->caCertificatePath() << "--cert"
+                      << m_certificates->client().certificatePath << "--key" << m_certificates->client().keyPath;
+        arguments << QStringLiteral("%1://127.0.0.1:%2/uploadSequence").arg(tls ? "https" : "http").arg(m_port);
+        received = HttpApiTest::runCurl(arguments, &exitCode, &errors);
+        expected = c_badRequest;
+    } else {
+        const QString script = QStringLiteral(
+            "import http.client, ssl, sys\n"
+            "body = open(sys.argv[2], 'rb').read()\n"
+            "if len(sys.argv) > 3:\n"
+            "    context = ssl.create_default_context(cafile=sys.argv[3])\n"
+            "    context.check_hostname = False\n"
+            "    context.load_cert_chain(sys.argv[4], sys.argv[5])\n"
+            "    connection = http.client.HTTPSConnection('127.0.0.1', int(sys.argv[1]), timeout=20, context=context)\n"
+            "else:\n"
+            "    connection = http.client.HTTPConnection('127.0.0.1', int(sys.argv[1]), timeout=20)\n"
+            "connection.request('POST', '/uploadSequence', body, {'Content-Type': 'application/octet-stream',\n"
+            "                   'Content-Disposition': 'attachment; filename=\"big.seq\"'})\n"
+            "reply = connection.getresponse()\n"
+            "sys.stdout.write('%d %s' % (reply.status, reply.read().decode()))\n");
+        QStringList arguments{"-c", script, QString::number(m_port), bodyPath};
+        if (tls)
+            arguments << m_certificates->caCertificatePath() << m_certificates->client().certificatePath
+                      << m_certificates->client().keyPath;
+        received = HttpApiTest::runProgram(QStringLiteral("python3"), arguments, &exitCode, &errors);
+        expected = "400 {\"error\":\"invalid sequence information\",\"errorCode\":3}";
+    }
+    QVERIFY2(exitCode == 0, errors.constData());
+    QCOMPARE(received, expected);
+    QVERIFY(m_server->calls.isEmpty());
 }
 
 // --- Settings

@@ -231,23 +231,26 @@ void TestHttpResultsRoutes::encodedValuesReachNoOtherRun_data()
     QTest::addColumn<QByteArray>("query");
 
     QTest::newRow("encoded *") << QByteArray("sequenceId=SEQ1&serialNumber=%2A");
+    QTest::newRow("encoded * in lower case") << QByteArray("sequenceId=SEQ1&serialNumber=SN%2a");
     QTest::newRow("encoded ?") << QByteArray("sequenceId=SEQ1&serialNumber=SN%3F");
     QTest::newRow("encoded slash") << QByteArray("sequenceId=SEQ1&serialNumber=..%2FSN1");
+    QTest::newRow("encoded backslash") << QByteArray("sequenceId=SEQ1&serialNumber=..%5CSN1");
     QTest::newRow("encoded brackets") << QByteArray("sequenceId=SEQ1&serialNumber=SN%5B13%5D");
+    QTest::newRow("encoded * in the sequence id") << QByteArray("sequenceId=SEQ%2A&serialNumber=SN1");
+    QTest::newRow("encoded ? in the label") << QByteArray("sequenceId=SEQ1&serialNumber=SN1&label=do%3Fr");
 }
 
 void TestHttpResultsRoutes::encodedValuesReachNoOtherRun()
 {
     QFETCH(QByteArray, query);
 
-    // Whether the value arrives decoded (and is refused) or as its literal
-    // text (and names no run), no run of the folder is found by it.
-    for (const QByteArray route : {QByteArray("/checkStatus?"), QByteArray("/getResultfile?")}) {
+    // An encoded wildcard, bracket or separator is refused like a plain one,
+    // whether it reaches the route decoded or as its literal text.
+    for (const QByteArray &route : {QByteArray("/checkStatus?"), QByteArray("/getResultfile?")}) {
+        LogCapture log;
         const QByteArray reply = exchange(m_port, "GET " + route + query + " HTTP/1.1\r\nHost: station\r\n\r\n");
-        const QList<QByteArray> safe = route.startsWith("/check")
-            ? QList<QByteArray>{jsonReply("{\"errorCode\":3}"), jsonReply("{\"errorCode\":1}")}
-            : QList<QByteArray>{c_invalid, c_notFound};
-        QVERIFY2(safe.contains(reply), reply.constData());
+        QCOMPARE(reply, route.startsWith("/check") ? jsonReply("{\"errorCode\":3}") : c_invalid);
+        QCOMPARE(log.count(c_invalidCharacterLine), 1);
     }
 }
 
@@ -356,6 +359,15 @@ void TestHttpResultsRoutes::curlRequests_data()
     QTest::newRow("report, every serial number")
         << QStringList{"-G", "--data", "sequenceId=SEQ1", "--data", "serialNumber=*", "/getResultfile"}
         << c_invalid;
+    // curl encodes what it is given: the routes see "%2A", "%3F", "%2F"
+    // and "%5B" as literal text, and still refuse them.
+    for (const char *serial : {"*", "SN?", "../SN1", "SN[13]", "SN1\\..\\x"}) {
+        const QStringList arguments{"-G", "--data", "sequenceId=SEQ1", "--data-urlencode",
+                                    QStringLiteral("serialNumber=") + serial};
+        QTest::addRow("check, encoded %s", serial) << arguments + QStringList{"/checkStatus"}
+                                                   << jsonReply("{\"errorCode\":3}");
+        QTest::addRow("report, encoded %s", serial) << arguments + QStringList{"/getResultfile"} << c_invalid;
+    }
     QTest::newRow("report, never produced")
         << QStringList{"-G", "--data", "sequenceId=SEQ1", "--data", "serialNumber=SN2", "/getResultfile"}
         << c_notFound;
