@@ -1,25 +1,36 @@
 // Figures of a headless station on this machine: the bus, the results
-// database, a tightening from the controller to the database, and the
-// start of the station. Prints one table.
+// database, a tightening from the controller to the database, the status
+// registers plant systems read, and the start of the station. Prints one
+// table.
 
 #include <headless_station.h>
 #include <quendo_controller.h>
 
+#include <d_connection_manager.h>
 #include <d_gui_sequence.h>
+#include <d_information_server.h>
+#include <d_messenger.h>
 #include <lib_sequencer.h>
 #include <result_database_handler.h>
+#include <results_server_worker.h>
 #include <wait_helpers.h>
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QModbusReply>
+#include <QModbusTcpClient>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 
 #include <functional>
@@ -127,6 +138,72 @@ Row modbusRead(HeadlessStation &station, int count)
             break;
         if (!exchange->errors.isEmpty() || !exchange->replies.first().contains(QStringLiteral("values"))) {
             row.note = QStringLiteral("read failed");
+            break;
+        }
+        row.milliseconds.append(elapsedMs(timer));
+    }
+    return row;
+}
+
+//! Reads holding registers 0 to 4 of the status server once; false when no answer came.
+bool readStatusRegisters(QModbusTcpClient &client, QVector<quint16> *values)
+{
+    QModbusReply *reply = client.sendReadRequest(QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 0, 5), 1);
+    if (!reply)
+        return false;
+    const bool answered = spinUntil([reply] { return reply->isFinished(); }, 5000);
+    const bool ok = answered && reply->error() == QModbusDevice::NoError;
+    if (ok && values)
+        *values = reply->result().values();
+    reply->deleteLater();
+    return ok;
+}
+
+//! A plant system's client of the status registers, connected to 127.0.0.1:5000; null when none answers.
+std::unique_ptr<QModbusTcpClient> connectStatusClient()
+{
+    auto client = std::make_unique<QModbusTcpClient>();
+    client->setConnectionParameter(QModbusDevice::NetworkAddressParameter, QStringLiteral("127.0.0.1"));
+    client->setConnectionParameter(QModbusDevice::NetworkPortParameter, 5000);
+    client->setNumberOfRetries(0);
+    const bool connected = spinUntil([&] {
+        if (client->state() == QModbusDevice::UnconnectedState)
+            client->connectDevice();
+        return client->state() == QModbusDevice::ConnectedState;
+    }, 5000);
+    return connected ? std::move(client) : nullptr;
+}
+
+//! One read of the status registers by a plant system (the information server on port 5000).
+Row statusRead(QModbusTcpClient &client, int count)
+{
+    Row row { QStringLiteral("status request: Modbus read of registers 0-4 (info server)"), {}, {} };
+    for (int i = 0; i < count; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        if (!readStatusRegisters(client, nullptr)) {
+            row.note = QStringLiteral("read failed");
+            break;
+        }
+        row.milliseconds.append(elapsedMs(timer));
+    }
+    return row;
+}
+
+//! A status update sent on the bus, until a plant system reads it in the registers.
+Row statusUpdate(QModbusTcpClient &client, DMessenger &sender, int count)
+{
+    Row row { QStringLiteral("status update: bus command to the value read in the registers"), {}, {} };
+    for (int i = 1; i <= count; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        sender.sendACommand(DInformationServer::c_informationServerId, QStringLiteral("updateStatus"),
+                            { { QStringLiteral("sequenceStatus"), 1 }, { QStringLiteral("currentStepIndex"), i } });
+        QVector<quint16> values;
+        const bool seen = spinUntil([&] { return readStatusRegisters(client, &values) && values.value(2) == i; },
+                                    5000, 1);
+        if (!seen) {
+            row.note = QStringLiteral("update not seen");
             break;
         }
         row.milliseconds.append(elapsedMs(timer));
@@ -264,6 +341,68 @@ Row endToEnd(HeadlessStation &station, QuendoController &controller, int tighten
     return row;
 }
 
+/*
+ * A status request to the station's HTTP API as a plant system makes it:
+ * connect, GET /getStatus, read the reply until the station closes the
+ * connection. The API worker runs on a thread of its own, as in the
+ * station; plain HTTP on a loopback port.
+ */
+Row statusRequest(int count)
+{
+    Row row { QStringLiteral("HTTP status request (connect, GET /getStatus, reply, close)"), {}, {} };
+    QTemporaryDir services;
+    QTcpServer probe;
+    if (!services.isValid() || !probe.listen(QHostAddress::LocalHost, 0)) {
+        row.note = QStringLiteral("no port");
+        return row;
+    }
+    const quint16 port = probe.serverPort();
+    probe.close();
+    QFile service(services.filePath(QStringLiteral("config_api_server.json")));
+    const QJsonObject plain { { "customizeService", true }, { "tlsMode", 0 }, { "port", port } };
+    if (!service.open(QIODevice::WriteOnly) || service.write(QJsonDocument(plain).toJson()) <= 0) {
+        row.note = QStringLiteral("no service file");
+        return row;
+    }
+    service.close();
+    DConnectionManager::instance()->setConfigurationBasePath(services.path());
+
+    QThread thread;
+    auto *worker = new ResultsServer({ { QStringLiteral("appName"), QStringLiteral("Bench") },
+                                         { QStringLiteral("version"), QStringLiteral("1.0") } },
+        false, nullptr);
+    worker->moveToThread(&thread);
+    QObject::connect(&thread, &QThread::finished, worker, &QObject::deleteLater);
+    bool ready = false;
+    QObject::connect(worker, &ResultsServer::sigServerReady, [&ready] { ready = true; });
+    thread.start();
+    QMetaObject::invokeMethod(worker, &ResultsServer::sltStartServer, Qt::QueuedConnection);
+
+    const QByteArray request("GET /getStatus HTTP/1.1\r\nHost: station\r\n\r\n");
+    if (!spinUntil([&] { return ready; }, 5000)) {
+        row.note = QStringLiteral("server not ready");
+    } else {
+        for (int i = 0; i < count; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            QTcpSocket socket;
+            QByteArray reply;
+            QObject::connect(&socket, &QTcpSocket::connected, [&] { socket.write(request); });
+            QObject::connect(&socket, &QTcpSocket::readyRead, [&] { reply += socket.readAll(); });
+            socket.connectToHost(QHostAddress::LocalHost, port);
+            if (!spinUntil([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, 5000)
+                || !reply.startsWith("HTTP/1.1 200 OK") || !reply.endsWith("{\"appName\":\"Bench\",\"version\":\"1.0\"}")) {
+                row.note = QStringLiteral("request failed");
+                break;
+            }
+            row.milliseconds.append(elapsedMs(timer));
+        }
+    }
+    thread.quit();
+    thread.wait();
+    return row;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -308,7 +447,20 @@ int main(int argc, char *argv[])
         rows.append(modbusRead(station, 1000));
         rows.append(resultsDatabase(500, 20));
         rows.append(endToEnd(station, controller, 200));
+
+        // The status registers, as the application publishes them.
+        DInformationServer informationServer(QVariantMap {});
+        const auto sender = DMessenger::createAndInitMessenger(QStringLiteral("StatusSender"), QUuid::createUuid());
+        const auto client = connectStatusClient();
+        if (client && sender && sender->connectToManager()) {
+            rows.append(statusRead(*client, 1000));
+            rows.append(statusUpdate(*client, *sender, 200));
+        } else {
+            rows.append({ QStringLiteral("status request: Modbus read of registers 0-4 (info server)"), {},
+                          QStringLiteral("port 5000 not served") });
+        }
     }
+    rows.append(statusRequest(1000));
     printTable(rows);
     controller.stop();
     return ready ? 0 : 1;

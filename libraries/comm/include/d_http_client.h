@@ -131,6 +131,15 @@ public:
      */
     static QUrl buildApiUrl(const QString &host, quint16 port, const QString &path, bool https);
 
+    /*!
+     * The file name that the "Content-Disposition" value \a disposition
+     * names: the text between the quotes of filename="…" (spaces and ";"
+     * included), else the run after filename= up to the next ";" or white
+     * space; empty when it names none. The name is the sender's text,
+     * unchecked (see the warning above).
+     */
+    static QString fileNameFromContentDisposition(const QString &disposition);
+
     //! buildApiUrl() on the service endpoint; an empty URL without an endpoint.
     QUrl buildServiceUrl(const QString &host, const QString &path) const;
 

@@ -33,16 +33,6 @@ bool isBinaryContentType(const QString &lowerCaseType)
     return false;
 }
 
-QString fileNameFromDisposition(const QString &disposition)
-{
-    static const QRegularExpression quoted(QStringLiteral("filename=\"([^\"]+)\""));
-    static const QRegularExpression bare(QStringLiteral("filename=([^;\\s]+)"));
-    QRegularExpressionMatch match = quoted.match(disposition);
-    if (!match.hasMatch())
-        match = bare.match(disposition);
-    return match.hasMatch() ? match.captured(1) : QString();
-}
-
 // The query of a GET or DELETE: every key and value is percent-encoded
 // whole, so that characters with a meaning in a query ("+", "&", "=", "%",
 // "#") reach the server as the caller gave them.
@@ -386,7 +376,7 @@ void DHttpClientPrivate::processResponse(QNetworkReply *reply)
     if (!disposition.isEmpty()) {
         const QString text = QString::fromUtf8(disposition);
         file.insert(QStringLiteral("contentDisposition"), text);
-        fileName = fileNameFromDisposition(text);
+        fileName = DHttpClient::fileNameFromContentDisposition(text);
     }
     file.insert(QStringLiteral("file"), body);
     if (!fileName.isEmpty())
@@ -421,4 +411,14 @@ QString DHttpClientPrivate::networkErrorName(QNetworkReply::NetworkError error)
 {
     const char *key = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error);
     return key ? QString::fromLatin1(key) : QStringLiteral("UnknownNetworkError(%1)").arg(int(error));
+}
+
+QString DHttpClient::fileNameFromContentDisposition(const QString &disposition)
+{
+    static const QRegularExpression quoted(QStringLiteral("filename=\"([^\"]+)\""));
+    static const QRegularExpression bare(QStringLiteral("filename=([^;\\s]+)"));
+    QRegularExpressionMatch match = quoted.match(disposition);
+    if (!match.hasMatch())
+        match = bare.match(disposition);
+    return match.hasMatch() ? match.captured(1) : QString();
 }

@@ -25,8 +25,20 @@ class INFOSERVER_EXPORT ModbusServer : public QObject
     Q_OBJECT
 
 public:
+    //! The port plant systems read the registers on.
+    static constexpr quint16 c_defaultPort = 5000;
+
     explicit ModbusServer(QObject *parent = nullptr);
     ~ModbusServer() override;
+
+    /*!
+     * The port of the workers made from now on: c_defaultPort unless moved
+     * by setListenPort(). The station never moves it; tests do, since other
+     * programs on the same machine may hold the fixed port.
+     */
+    static quint16 listenPort();
+    //! Moves the port of the workers made from now on; 0 gives c_defaultPort back.
+    static void setListenPort(quint16 port);
 
 Q_SIGNALS:
     void sigServerReady();
@@ -39,6 +51,15 @@ public Q_SLOTS:
 
 private:
     using Handler = void (ModbusServer::*)(const QVariant &);
+
+    // One handler per status key.
+    void applySequenceStatus(const QVariant &value);
+    void applyCurrentStepIndex(const QVariant &value);
+    void applyLastStepStatus(const QVariant &value);
+    void applyStepType(const QVariant &value);
+
+    //! Writes holding register \a address; nothing happens before the map is installed.
+    void writeRegister(int address, quint16 value);
 
     QModbusTcpServer *m_modbusDevice = nullptr;
     QHash<QString, Handler> m_commands;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "infoserver_global.h"
+#include "information_server_settings.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -14,6 +15,8 @@ class DHttpClient;
 class DInformationServer;
 class DTcpServer;
 class QTcpSocket;
+class ResultsServerTestAccess;
+struct SequenceFileInfos;
 
 //! The error codes of the station's HTTP API, each with its text (errorText()).
 enum EnApiErrorCode {
@@ -73,17 +76,32 @@ private Q_SLOTS:
     void sltHandleSocketReadyRead(QTcpSocket *socket);
 
 private:
+    //! Lets the library's tests register routes of their own next to the real ones.
+    friend class ResultsServerTestAccess;
+
     // Replies.
     void sendHttpResponse(QTcpSocket *socket, int statusCode, const QByteArray &reason, const QByteArray &body,
                           const QVariantMap &headers);
     void sendJsonResponse(QTcpSocket *socket, const QVariantMap &data);
     void sendErrorResponse(QTcpSocket *socket, int httpStatus, EnApiErrorCode code);
+    /*!
+     * Answers 400 with code 3 to a request whose announced body is refused
+     * unread. The peer may still be sending that body: the connection
+     * discards what arrives, closes its sending side once the reply is out
+     * and waits (the idle time at most) for the peer to close, so that the
+     * peer reads the reply instead of a reset.
+     */
+    void sendRefusalBeforeBody(QTcpSocket *socket);
+    //! Whether \a socket only discards what arrives (see sendRefusalBeforeBody()).
+    static bool isDiscardingInput(const QTcpSocket *socket);
 
     // Requests.
     void dispatchRequest(QTcpSocket *socket, const QString &method, const QString &target, const QByteArray &body,
                          const QMap<QString, QString> &headers);
     void registerRoutes();
     void addRoute(const QString &method, const QString &command, RouteHandler handler);
+    //! Drops a silent connection, and one whose peer does not take its reply, after the idle time.
+    void watchConnection(QTcpSocket *socket);
 
     // Routes.
     void handleGetStatus(QTcpSocket *socket, const QVariantMap &params);
@@ -99,11 +117,63 @@ private:
     void handleUploadElements(QTcpSocket *socket, const QVariantMap &params);
 
     // Shared by the routes: the run lookup, file downloads and uploads.
+    //! True when a reply can be written to \a socket; logs the refusal otherwise.
+    bool canAnswer(const QTcpSocket *socket) const;
+    //! True when the worker has its information server; answers 500 with code 2 otherwise.
+    bool hasInformationServer(QTcpSocket *socket);
+    /*!
+     * The run of the request's "sequenceId", "serialNumber" and optional
+     * "label" (of the highest sequence version): {"sequenceStatus": status
+     * letter, "fileName": its PDF report's name, "filePath": that report's
+     * path in the reports folder read from}, or {"errorCode": 3} for a
+     * missing id or serial number or a value holding "*", "?", "[", "]",
+     * "/" or "\", or {"errorCode": 1} when no results file matches.
+     */
     QVariantMap findResultFile(const QVariantMap &params) const;
+    /*!
+     * Answers with a file download, or with an error reply. \a request:
+     * - "errorCode" (int): when present nothing is sent but the error reply,
+     *   404 for 1 and 400 with that code for any other value;
+     * - "filePath" (text): the file, read whole; empty gives 500 with
+     *   code 2, unreadable 404 with code 1;
+     * - "fileName" (text): the name offered in "Content-Disposition"
+     *   (attachment; filename="…"), the path's last part when empty;
+     * - "extraHeaders" (map of name to value, each written as its text):
+     *   added to the reply, replacing a header of the same name in any
+     *   letter case ("Content-Length" is always the body's).
+     * The standard headers are "Content-Type" application/octet-stream and
+     * "Content-Disposition"; the reply writes them in name order.
+     */
     void sendFileResponse(QTcpSocket *socket, const QVariantMap &request);
-    void storeUploadedFile(QTcpSocket *socket, const QVariantMap &params, const QString &directory,
-                           const QString &extension, const QString &emptyDataLog, const QString &wrongNameLog,
-                           const QString &writeFailedLog, const QString &storedLog);
+    /*!
+     * The listed sequence of the sequences folder whose base name is the
+     * request's "sequenceName"; answers 400 (no name) or 404 (none listed)
+     * and returns false otherwise.
+     */
+    bool findListedSequence(QTcpSocket *socket, const QVariantMap &params, SequenceFileInfos *entry);
+    //! Where an upload is stored, and the log texts of its refusals that differ between the upload routes.
+    struct UploadTarget
+    {
+        QString directory;
+        //! The required end of the name, letter case included.
+        QString extension;
+        QString wrongNameLog;
+        QString emptyDataLog;
+        //! Whether a missing directory is made (with its parents) rather than failing the upload.
+        bool createDirectory = false;
+    };
+    /*!
+     * Stores the "file" of \a params under its "fileName" in the target's
+     * directory, replacing a file of that name whole or not at all, and
+     * answers the request. Names that could leave the directory or break a
+     * header line later (control characters, '"') are refused. Whether the
+     * file was stored.
+     */
+    bool storeUploadedFile(QTcpSocket *socket, const QVariantMap &params, const UploadTarget &target);
+
+    // Forwarding: the completion of one command sent to another station through its own client.
+    void onForwardedCommandFinished(const QUuid &commandId, const QString &command, DHttpClient *client,
+                                    bool success, int statusCode, const QVariantMap &response);
 
     DTcpServer *m_server = nullptr;
     QVariantMap m_parameters;
@@ -111,4 +181,5 @@ private:
     DInformationServer *m_informationServer = nullptr;
     QString m_clientOverridePath;
     QMap<QPair<QString, QString>, RouteHandler> m_routes;
+    InformationServerSettings m_limits;
 };

@@ -1,7 +1,169 @@
 #include "results_server_worker.h"
 
-QByteArray ResultsServer::reasonPhrase(int) { return QByteArrayLiteral("Error"); }
-QString ResultsServer::errorText(EnApiErrorCode) { return QStringLiteral("internal error"); }
-void ResultsServer::sendHttpResponse(QTcpSocket *, int, const QByteArray &, const QByteArray &, const QVariantMap &) {}
-void ResultsServer::sendJsonResponse(QTcpSocket *, const QVariantMap &) {}
-void ResultsServer::sendErrorResponse(QTcpSocket *, int, EnApiErrorCode) {}
+#include "d_utilities_log.h"
+
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSslSocket>
+#include <QTcpSocket>
+#include <QTimer>
+
+#ifdef Q_OS_UNIX
+#include <sys/socket.h>
+#else
+#include <winsock2.h>
+#endif
+
+namespace {
+
+// Built during the library's static initialisation, before any server thread runs.
+const QHash<int, QByteArray> c_reasonPhrases{
+    {400, QByteArrayLiteral("Bad Request")},
+    {404, QByteArrayLiteral("Not Found")},
+    {500, QByteArrayLiteral("Internal Server Error")},
+    {503, QByteArrayLiteral("Service Unavailable")},
+};
+
+const QHash<int, QString> c_errorTexts{
+    {CeApiFileNotFound, QStringLiteral("file not found")},
+    {CeApiInternalError, QStringLiteral("internal error")},
+    {CeApiInvalidSequenceInformation, QStringLiteral("invalid sequence information")},
+    {CeApiSequencerNotAvailable, QStringLiteral("sequencer not available")},
+    {CeApiServerNotConfigured, QStringLiteral("server not fully configured (workstation name missing)")},
+};
+
+const QByteArray c_lineEnd = QByteArrayLiteral("\r\n");
+
+const char c_discardInputProperty[] = "discardInput";
+
+//! Sends the end of the stream after what was written, while the socket still reads.
+void shutDownSending(QTcpSocket *socket)
+{
+    // A TLS connection still holds encrypted bytes of the reply below what
+    // it reports as unwritten: its peer reads the reply's length and closes.
+    if (qobject_cast<QSslSocket *>(socket) || socket->socketDescriptor() == -1)
+        return;
+#ifdef Q_OS_UNIX
+    ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
+#else
+    ::shutdown(SOCKET(socket->socketDescriptor()), SD_SEND);
+#endif
+}
+
+// A value holding a line break would end its header line early and let the
+// rest pass for further headers (names taken from stored files reach here).
+QByteArray headerValue(const QVariant &value)
+{
+    QByteArray text = value.toString().toUtf8();
+    text.replace('\r', QByteArray()).replace('\n', QByteArray());
+    return text;
+}
+
+bool isWritable(const QTcpSocket *socket)
+{
+    return socket && socket->isOpen();
+}
+
+} // namespace
+
+QByteArray ResultsServer::reasonPhrase(int statusCode)
+{
+    return c_reasonPhrases.value(statusCode, QByteArrayLiteral("Error"));
+}
+
+QString ResultsServer::errorText(EnApiErrorCode code)
+{
+    return c_errorTexts.value(code, QStringLiteral("internal error"));
+}
+
+void ResultsServer::sendHttpResponse(QTcpSocket *socket, int statusCode, const QByteArray &reason,
+                                     const QByteArray &body, const QVariantMap &headers)
+{
+    if (!isWritable(socket)) {
+        D_LOG(critical) << "[ResultsServer] sendHttpResponse: Socket is null or not open";
+        return;
+    }
+
+    QByteArray message;
+    message.reserve(body.size() + 256);
+    message += "HTTP/1.1 " + QByteArray::number(statusCode) + ' ' + reason + c_lineEnd;
+    message += "Content-Length: " + QByteArray::number(body.size()) + c_lineEnd;
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it) {
+        // The length written above is the only one that can be right.
+        if (it.key().compare(QLatin1String("Content-Length"), Qt::CaseInsensitive) == 0)
+            continue;
+        message += it.key().toUtf8() + ": " + headerValue(it.value()) + c_lineEnd;
+    }
+    message += "Connection: close" + c_lineEnd;
+    message += c_lineEnd;
+    message += body;
+
+    if (socket->write(message) != message.size())
+        D_LOG(warning) << "Failed to write to socket:" << socket->errorString();
+
+    // A refusal before the body keeps reading until the peer closes.
+    if (isDiscardingInput(socket))
+        return;
+    // What is still buffered goes out before the connection closes; the
+    // socket deletes itself once disconnected.
+    socket->disconnectFromHost();
+}
+
+bool ResultsServer::isDiscardingInput(const QTcpSocket *socket)
+{
+    return socket && socket->property(c_discardInputProperty).toBool();
+}
+
+void ResultsServer::sendRefusalBeforeBody(QTcpSocket *socket)
+{
+    if (!isWritable(socket)) {
+        D_LOG(critical) << "[ResultsServer] Socket is null or not open. Unable to send response.";
+        return;
+    }
+    // Closing at once with the body's bytes unread would make the peer's
+    // system answer with a reset, which may destroy the reply before the
+    // peer has read it.
+    socket->setProperty(c_discardInputProperty, true);
+    sendErrorResponse(socket, 400, CeApiInvalidSequenceInformation);
+
+    auto *sent = new QObject(socket);
+    const auto closeSendingWhenFlushed = [socket, sent] {
+        if (socket->bytesToWrite() > 0)
+            return;
+        delete sent;
+        shutDownSending(socket);
+    };
+    connect(socket, &QTcpSocket::bytesWritten, sent, closeSendingWhenFlushed);
+    // A peer that keeps sending is not waited for longer than a silent one.
+    const int deadlineMs = m_limits.requestIdleTimeoutMs();
+    QTimer::singleShot(deadlineMs, socket, [this, socket, deadlineMs] {
+        D_LOG(critical) << "[ResultsServer] ERROR: Refused body still arriving after" << deadlineMs
+                        << "ms, connection dropped:" << getSocketLink(socket);
+        socket->abort();
+    });
+    closeSendingWhenFlushed();
+}
+
+void ResultsServer::sendJsonResponse(QTcpSocket *socket, const QVariantMap &data)
+{
+    if (!isWritable(socket)) {
+        D_LOG(critical) << "[ResultsServer] Socket is null or not open. Unable to send response.";
+        return;
+    }
+    const QByteArray body = QJsonDocument(QJsonObject::fromVariantMap(data)).toJson(QJsonDocument::Compact);
+    sendHttpResponse(socket, 200, QByteArrayLiteral("OK"), body,
+                     {{QStringLiteral("Content-Type"), QStringLiteral("application/json")}});
+}
+
+void ResultsServer::sendErrorResponse(QTcpSocket *socket, int httpStatus, EnApiErrorCode code)
+{
+    if (!isWritable(socket)) {
+        D_LOG(critical) << "[ResultsServer] Socket is null or not open. Unable to send response.";
+        return;
+    }
+    const QJsonObject error{{QStringLiteral("error"), errorText(code)},
+                            {QStringLiteral("errorCode"), static_cast<int>(code)}};
+    sendHttpResponse(socket, httpStatus, reasonPhrase(httpStatus), QJsonDocument(error).toJson(QJsonDocument::Compact),
+                     {{QStringLiteral("Content-Type"), QStringLiteral("application/json")}});
+}

@@ -120,16 +120,7 @@ void TestDGuiSequenceRun::cleanup()
 
 std::unique_ptr<DGuiSequence> TestDGuiSequenceRun::makeReadySequence(const QList<QJsonObject> &nodes)
 {
-    std::unique_ptr<DGuiSequence> sequence(new DGuiSequence(m_bench->configuration(), nullptr, {}));
-    for (const QJsonObject &object : nodes) {
-        if (!sequence->loadSequenceNodes(object))
-            return nullptr;
-    }
-    QSignalSpy ready(sequence.get(), &DGuiSequence::sigSequenceReady);
-    sequence->startNewSequence("SN1");
-    if (ready.size() != 1 || !ready.first().at(0).toBool())
-        return nullptr;
-    return sequence;
+    return m_bench->makeReadySequence(nodes);
 }
 
 void TestDGuiSequenceRun::toolsOfTheToolsTable()

@@ -16,8 +16,11 @@
 #include <QUuid>
 #include <QVariantMap>
 
+#include <memory>
+
 class AccessControlManager;
 class DBusObserver;
+class DGuiSequence;
 class DMessenger;
 class Sequencer;
 
@@ -189,6 +192,13 @@ public:
      * instances of its runs to be gone.
      */
     void destroySequencer(QSharedPointer<Sequencer> &sequencer);
+    /*!
+     * A running sequence of \a nodes without sequence file or sequencer, its
+     * steps initialised for the serial number \a serialNumber and ready to
+     * start; null when a node is refused or the sequence is not ready.
+     */
+    std::unique_ptr<DGuiSequence> makeReadySequence(const QList<QJsonObject> &nodes,
+        const QString &serialNumber = QStringLiteral("SN1")) const;
     //! Has \a sequencer list the sequences folder; true once sequencesList() shows it.
     bool listSequences(Sequencer &sequencer) const;
 

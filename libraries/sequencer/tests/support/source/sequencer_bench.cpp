@@ -2,6 +2,7 @@
 
 #include <access_control_manager.h>
 #include <d_bus_observer.h>
+#include <d_gui_sequence.h>
 #include <d_main_configuration_lock.h>
 #include <d_messenger.h>
 #include <d_plugins_manager.h>
@@ -487,6 +488,21 @@ void SequencerBench::destroySequencer(QSharedPointer<Sequencer> &sequencer)
             m_manager.remove(objectId);
         waitUntil([&] { return stepInstances().isEmpty(); });
     }
+}
+
+std::unique_ptr<DGuiSequence> SequencerBench::makeReadySequence(const QList<QJsonObject> &nodes,
+    const QString &serialNumber) const
+{
+    std::unique_ptr<DGuiSequence> sequence(new DGuiSequence(m_configuration, nullptr, {}));
+    for (const QJsonObject &object : nodes) {
+        if (!sequence->loadSequenceNodes(object))
+            return nullptr;
+    }
+    QSignalSpy ready(sequence.get(), &DGuiSequence::sigSequenceReady);
+    sequence->startNewSequence(serialNumber);
+    if (ready.size() != 1 || !ready.first().at(0).toBool())
+        return nullptr;
+    return sequence;
 }
 
 bool SequencerBench::listSequences(Sequencer &sequencer) const
