@@ -114,6 +114,22 @@ private:
     }
 
     /*!
+     * A workspace over \a plant's device alone, whose first "init" ended on
+     * the bus, as a time-out would: the device is marked disconnected while
+     * its link is still up.
+     */
+    bool startWithAFailedInit(Station &station, const Plant &plant)
+    {
+        QJsonObject elements;
+        QJsonArray rootLinks;
+        plant.addTo(elements, rootLinks, {{"busInit", "silent"}}, {}, false);
+        if (!start(station, withRoot(elements, rootLinks)) || !waitForInstruction(plant.device, QStringLiteral("init")))
+            return false;
+        m_bench->endWithError(plant.device, QStringLiteral("init"));
+        return waitForConnection(*station.connectedChanged, plant.device, false);
+    }
+
+    /*!
      * A command the instance does not know, answered by the bus: once its
      * answer is in, everything the instance sent before it has been handled.
      */
@@ -443,16 +459,8 @@ private Q_SLOTS:
     void aFailedInitDoesNotBlockTheNextReadiness()
     {
         Plant plant;
-        QJsonObject elements;
-        QJsonArray rootLinks;
-        plant.addTo(elements, rootLinks, {{"busInit", "silent"}}, {}, false);
         Station station;
-        QVERIFY(start(station, withRoot(elements, rootLinks)));
-        QVERIFY(waitForInstruction(plant.device, QStringLiteral("init")));
-
-        // The first "init" ends on the bus, as a time-out would.
-        m_bench->endWithError(plant.device, QStringLiteral("init"));
-        QVERIFY(waitForConnection(*station.connectedChanged, plant.device, false));
+        QVERIFY(startWithAFailedInit(station, plant));
         QVERIFY(station.toolsDone->isEmpty());
 
         // The device goes and comes back: a new "init", answered this time.
@@ -475,14 +483,8 @@ private Q_SLOTS:
         // and the device reports the link gone only after the new attempt
         // has been sent. That report must not stop the new attempt.
         Plant plant;
-        QJsonObject elements;
-        QJsonArray rootLinks;
-        plant.addTo(elements, rootLinks, {{"busInit", "silent"}}, {}, false);
         Station station;
-        QVERIFY(start(station, withRoot(elements, rootLinks)));
-        QVERIFY(waitForInstruction(plant.device, QStringLiteral("init")));
-        m_bench->endWithError(plant.device, QStringLiteral("init"));
-        QVERIFY(waitForConnection(*station.connectedChanged, plant.device, false));
+        QVERIFY(startWithAFailedInit(station, plant));
 
         station.deviceConnection->clear();
         QVERIFY(station.workspace->connectDevice(plant.device));
