@@ -1,12 +1,15 @@
 #include "log_capture.h"
 
-#include <QAtomicPointer>
+#include <QMutex>
 #include <QMutexLocker>
 
 namespace StationTest {
 
 namespace {
-QAtomicPointer<LogCapture> s_active;
+// Guards the active capture: a line logged on another thread must be
+// appended before the capture it found can be destroyed.
+QMutex s_activeLock;
+LogCapture *s_active = nullptr;
 }
 
 QStringList LogCapture::Line::items() const
@@ -28,27 +31,37 @@ QString LogCapture::Line::message() const
 LogCapture::LogCapture(bool forward)
     : m_forward(forward)
 {
-    s_active.storeRelease(this);
+    QMutexLocker active(&s_activeLock);
+    s_active = this;
     m_previous = qInstallMessageHandler(&LogCapture::handler);
 }
 
 LogCapture::~LogCapture()
 {
+    QMutexLocker active(&s_activeLock);
     qInstallMessageHandler(m_previous);
-    s_active.testAndSetOrdered(this, nullptr);
+    if (s_active == this)
+        s_active = nullptr;
 }
 
 void LogCapture::handler(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
-    LogCapture *capture = s_active.loadAcquire();
-    if (!capture)
-        return;
+    QtMessageHandler forwardTo = nullptr;
     {
-        QMutexLocker locker(&capture->m_mutex);
-        capture->m_lines.append({type, text});
+        QMutexLocker active(&s_activeLock);
+        LogCapture *capture = s_active;
+        if (!capture)
+            return;
+        {
+            QMutexLocker locker(&capture->m_mutex);
+            capture->m_lines.append({type, text});
+        }
+        if (capture->m_forward)
+            forwardTo = capture->m_previous;
     }
-    if (capture->m_forward && capture->m_previous)
-        capture->m_previous(type, context, text);
+    // Outside the lock: the previous handler may log again.
+    if (forwardTo)
+        forwardTo(type, context, text);
 }
 
 QList<LogCapture::Line> LogCapture::lines() const

@@ -136,7 +136,7 @@ bool DeviceConnector::connectDevice(const QUuid &objectId)
     if (const qulonglong earlier = d.latestConnectInstructions.value(deviceId))
         d.instructionRunner->stopTheInstruction(earlier);
     if (d.connectInstructions.contains(deviceId))
-        d.connectInstructions.insert(deviceId, 0);
+        forgetConnectInstruction(deviceId);
     const qulonglong instructionId = d.commands.sendAnInstruction(
         deviceId, c_connectInstruction, {},
         DReplyCallback(d.q, [this](qulonglong id, const QVariantMap &reply) { return rplDeviceConnection(id, reply); }),
@@ -208,7 +208,10 @@ void DeviceConnector::pluginConnectionChanged(const QUuid &objectId, bool isConn
     if (!d.internalGpioToolId.isNull() && d.internalGpioToolId == objectId)
         emit d.q->sigInternalGpioToolConnectionChanged(isConnected);
 
+    const qulonglong connectId = d.connectInstructions.value(objectId);
     if (isConnected) {
+        if (connectId != 0)
+            d.linkedConnectInstructions.insert(connectId);
         const qulonglong instructionId = d.commands.sendAnInstruction(
             objectId, c_initInstruction, {},
             DReplyCallback(d.q, [this](qulonglong id, const QVariantMap &reply) { return rplToolInit(id, reply); }),
@@ -225,7 +228,11 @@ void DeviceConnector::pluginConnectionChanged(const QUuid &objectId, bool isConn
         return;
     }
 
-    const qulonglong connectId = d.connectInstructions.value(objectId);
+    // A recorded attempt that has not made its link yet is a newer one than
+    // the link that went (the operator's reconnection stops the earlier
+    // attempt, and the device lets that link go): it keeps running.
+    if (connectId != 0 && !d.linkedConnectInstructions.contains(connectId))
+        return;
     if (connectId != 0)
         d.instructionRunner->stopTheInstruction(connectId);
     pluginConnectionError(objectId);
@@ -233,9 +240,8 @@ void DeviceConnector::pluginConnectionChanged(const QUuid &objectId, bool isConn
 
 void DeviceConnector::pluginConnectionError(const QUuid &objectId)
 {
-    const auto entry = d.connectInstructions.find(objectId);
-    if (entry != d.connectInstructions.end())
-        entry.value() = 0;
+    if (d.connectInstructions.contains(objectId))
+        forgetConnectInstruction(objectId);
     setItemLoadingStatus(objectId, false);
 }
 
@@ -249,7 +255,9 @@ void DeviceConnector::instructionDeleted(qulonglong instructionId, qulonglong or
         if (!objectId.isNull())
             break;
     }
+    d.linkedConnectInstructions.remove(instructionId);
     if (!objectId.isNull() && !d.elements.contains(objectId)) {
+        d.linkedConnectInstructions.remove(d.connectInstructions.value(objectId));
         d.connectInstructions.remove(objectId);
         d.latestConnectInstructions.remove(objectId);
     }
@@ -272,10 +280,12 @@ bool DeviceConnector::rplDeviceConnection(qulonglong instructionId, const QVaria
     }
     const bool connected = reply.value(QStringLiteral("connected")).toBool();
     setConnected(deviceId, connected);
-    if (connected)
+    if (connected) {
+        d.linkedConnectInstructions.insert(instructionId);
         setItemLoadingStatus(deviceId, false);
-    else
-        d.connectInstructions.insert(deviceId, 0); // later replies of this attempt are ignored
+    } else {
+        forgetConnectInstruction(deviceId); // later replies of this attempt are ignored
+    }
     return true;
 }
 
@@ -287,7 +297,7 @@ bool DeviceConnector::eCbDeviceConnection(qulonglong instructionId, IMessenger::
         setConnected(deviceId, false);
         setItemLoadingStatus(deviceId, false);
         // The attempt is over; there is nothing left to stop.
-        d.connectInstructions.insert(deviceId, 0);
+        forgetConnectInstruction(deviceId);
         if (d.latestConnectInstructions.value(deviceId) == instructionId)
             d.latestConnectInstructions.remove(deviceId);
     }
@@ -326,6 +336,12 @@ bool DeviceConnector::eCbToolInit(qulonglong instructionId, IMessenger::EnErrorC
                     << ", instructionId =" << instructionId << ", errorCode =" << errorCode
                     << ", errorData =" << convVariantMapToString(errorData);
     return true;
+}
+
+void DeviceConnector::forgetConnectInstruction(const QUuid &deviceId)
+{
+    d.linkedConnectInstructions.remove(d.connectInstructions.value(deviceId));
+    d.connectInstructions.insert(deviceId, 0);
 }
 
 QUuid DeviceConnector::deviceOfConnectInstruction(qulonglong instructionId) const

@@ -48,6 +48,8 @@ public:
 private:
     //! The device whose pending "connect" is \a instructionId; null when none is.
     QUuid deviceOfConnectInstruction(qulonglong instructionId) const;
+    //! Forgets the device's recorded "connect" (its entry becomes 0): its later replies are ignored.
+    void forgetConnectInstruction(const QUuid &deviceId);
     //! Keeps the device view's connection flag in step with its instance.
     void updateDeviceView(const QUuid &objectId, bool connected);
 

@@ -91,6 +91,12 @@ public:
     //! or the runner lets it go: the attempt may still run at the device,
     //! and the device's next attempt stops it.
     QMap<QUuid, qulonglong> latestConnectInstructions;
+    //! The recorded "connect" attempts that have made their device's link
+    //! (answered "connected", or the device reported itself up while the
+    //! attempt was recorded). Only the loss of such a link stops its
+    //! attempt: a disconnection report that reaches a newer attempt before
+    //! it made its link is the earlier link's going.
+    QSet<qulonglong> linkedConnectInstructions;
 
     // The work, by concern.
     StationWorkspace::TopologyLoader loader;

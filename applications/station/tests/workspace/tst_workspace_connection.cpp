@@ -114,6 +114,22 @@ private:
     }
 
     /*!
+     * A workspace over \a plant's device alone, whose first "init" ended on
+     * the bus, as a time-out would: the device is marked disconnected while
+     * its link is still up.
+     */
+    bool startWithAFailedInit(Station &station, const Plant &plant)
+    {
+        QJsonObject elements;
+        QJsonArray rootLinks;
+        plant.addTo(elements, rootLinks, {{"busInit", "silent"}}, {}, false);
+        if (!start(station, withRoot(elements, rootLinks)) || !waitForInstruction(plant.device, QStringLiteral("init")))
+            return false;
+        m_bench->endWithError(plant.device, QStringLiteral("init"));
+        return waitForConnection(*station.connectedChanged, plant.device, false);
+    }
+
+    /*!
      * A command the instance does not know, answered by the bus: once its
      * answer is in, everything the instance sent before it has been handled.
      */
@@ -154,6 +170,15 @@ private:
     {
         const pDElement record = getPluginsManager() ? getPluginsManager()->getElement(objectId) : pDElement();
         return record && record->isConnected();
+    }
+
+    //! How many times the instance \a objectId has been told to stop a "connect".
+    int connectStops(const QUuid &objectId) const
+    {
+        int count = 0;
+        for (const QVariantMap &record : m_bench->records(QStringLiteral("stop"), objectId))
+            count += record.value(QStringLiteral("instruction")) == QLatin1String("connect");
+        return count;
     }
 
     static DNotificationItem *itemOf(Workspace *workspace, const QUuid &objectId)
@@ -434,26 +459,57 @@ private Q_SLOTS:
     void aFailedInitDoesNotBlockTheNextReadiness()
     {
         Plant plant;
-        QJsonObject elements;
-        QJsonArray rootLinks;
-        plant.addTo(elements, rootLinks, {{"busInit", "silent"}}, {}, false);
         Station station;
-        QVERIFY(start(station, withRoot(elements, rootLinks)));
-        QVERIFY(waitForInstruction(plant.device, QStringLiteral("init")));
-
-        // The first "init" ends on the bus, as a time-out would.
-        m_bench->endWithError(plant.device, QStringLiteral("init"));
-        QVERIFY(waitForConnection(*station.connectedChanged, plant.device, false));
+        QVERIFY(startWithAFailedInit(station, plant));
         QVERIFY(station.toolsDone->isEmpty());
 
         // The device goes and comes back: a new "init", answered this time.
+        // It comes back once it has heard that its lost link's attempt is
+        // over: that stop would otherwise take the new link down.
         m_bench->setConnected(plant.device, false);
         QVERIFY(waitForConnection(*station.deviceConnection, plant.device, false));
+        QVERIFY(StationTest::waitUntil([&] { return connectStops(plant.device) == 1; }));
         m_bench->setConnected(plant.device, true);
         QVERIFY(waitForInstruction(plant.device, QStringLiteral("init"), 2));
         m_bench->reply(plant.device, QStringLiteral("init"), {{"doneOk", true}});
         QVERIFY(StationTest::waitUntil([&] { return !station.toolsDone->isEmpty(); }));
         QCOMPARE(station.toolsDone->first().first().toBool(), true);
+    }
+
+    void aReconnectionAfterAFailedInitKeepsItsLink()
+    {
+        // The failed "init" marks the device disconnected while its link is
+        // still up; the operator's reconnection stops that link's attempt,
+        // and the device reports the link gone only after the new attempt
+        // has been sent. That report must not stop the new attempt.
+        Plant plant;
+        Station station;
+        QVERIFY(startWithAFailedInit(station, plant));
+
+        station.deviceConnection->clear();
+        QVERIFY(station.workspace->connectDevice(plant.device));
+        QVERIFY(waitForInstruction(plant.device, QStringLiteral("connect"), 2));
+        QVERIFY(StationTest::waitUntil([&] { return connectStops(plant.device) == 1; }));
+        // The earlier link went, and the new one came.
+        QVERIFY(waitForConnection(*station.deviceConnection, plant.device, false));
+        QVERIFY(waitForConnection(*station.deviceConnection, plant.device, true));
+        QVERIFY(waitForInstruction(plant.device, QStringLiteral("init"), 2));
+        m_bench->reply(plant.device, QStringLiteral("init"), {{"doneOk", true}});
+        QVERIFY(StationTest::waitUntil([&] { return !station.toolsDone->isEmpty(); }));
+        QCOMPARE(station.toolsDone->first().first().toBool(), true);
+
+        QVERIFY(roundTrip(station, plant.device));
+        QCOMPARE(connectStops(plant.device), 1);
+        QVERIFY(recordConnected(plant.device));
+        QCOMPARE(countOf(*station.deviceConnection, plant.device, false), 1);
+        DNotificationItem *item = itemOf(station.workspace.data(), plant.device);
+        QVERIFY(item);
+        QVERIFY(StationTest::waitUntil([&] { return item->isConnected(); }));
+
+        // A real loss of the new link still lets its attempt go.
+        m_bench->setConnected(plant.device, false);
+        QVERIFY(StationTest::waitUntil([&] { return connectStops(plant.device) == 2; }));
+        QVERIFY(waitForConnection(*station.deviceConnection, plant.device, false));
     }
 
     void aLostDeviceIsInitialisedAgainOnItsReturn()
@@ -473,6 +529,8 @@ private Q_SLOTS:
         QVERIFY(StationTest::waitUntil([&] { return !item->isConnected(); }));
         QVERIFY(!station.workspace->checkToolConnectionStatus(plant.device));
         QVERIFY(!station.workspace->devicesModel()->m_items.first()->isConnected());
+        // The lost link's attempt is let go before the device comes back.
+        QVERIFY(StationTest::waitUntil([&] { return connectStops(plant.device) == 1; }));
 
         m_bench->setConnected(plant.device, true);
         QVERIFY(waitForInstruction(plant.device, QStringLiteral("init"), 2));
