@@ -315,6 +315,9 @@ private Q_SLOTS:
         // Nothing pending is nothing to stop.
         QVERIFY(workspace->sendCommandTo(QStringLiteral("stopCheckStatus"), tool, {}));
         QVERIFY(workspace->sendCommandTo(QStringLiteral("stopCheckStatus"), tool, {}));
+        // A stop asked before the instruction's acknowledgement goes out with
+        // it: wait for that stop, then make sure no third one follows.
+        QVERIFY(StationTest::waitUntil([&] { return m_bench->records(QStringLiteral("stop"), tool).size() >= 2; }));
         QVERIFY(fence(workspace, tool));
         QCOMPARE(m_bench->records(QStringLiteral("stop"), tool).size(), 2);
     }
