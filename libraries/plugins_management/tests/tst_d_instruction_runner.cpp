@@ -23,9 +23,8 @@ namespace {
 
 const QString C_command = QStringLiteral("measure");
 const QString C_stop = QStringLiteral("stopMeasure");
-// The runner keys message ids and order ids in one table; a real order id
-// comes from the same counter as the message ids, so this one stays far
-// above any id the tests draw.
+// Far above any message id the tests draw, so that a message id and this
+// order id meet only where a test makes them.
 constexpr qulonglong C_orderId = 900000000;
 
 // The caller of the runner: its callbacks report to the test and answer as told.
@@ -175,6 +174,8 @@ private slots:
     void acknowledgeFromAnotherElement();
     void unacknowledgedInstructionGetsCodeTwo();
     void errorOfTheDestination();
+    void messageIdEqualToAnotherOrderId_data();
+    void messageIdEqualToAnotherOrderId();
     void repliesThatEndWithoutCallback_data();
     void repliesThatEndWithoutCallback();
     void stopOfWhatIsNotRecurrent();
@@ -479,6 +480,55 @@ void TestDInstructionRunner::errorOfTheDestination()
     bench.peer.error(bench.component.id(), message.id, 6);
     bench.flush();
     QCOMPARE(bench.log.count(QStringLiteral("errored")), 1);
+}
+
+void TestDInstructionRunner::messageIdEqualToAnotherOrderId_data()
+{
+    QTest::addColumn<bool>("errorOfThePendingOne");
+    QTest::newRow("error of the pending instruction") << true;
+    QTest::newRow("acknowledge of the pending instruction") << false;
+}
+
+void TestDInstructionRunner::messageIdEqualToAnotherOrderId()
+{
+    QFETCH(bool, errorOfThePendingOne);
+    Bench bench;
+    const qulonglong pending = bench.send(300);
+    const BusMessage pendingMessage = bench.instructionMessage(1);
+    const qulonglong recurrent = bench.send(300);
+    // Order ids are the element's own counter: one may equal the message id
+    // of an instruction that still awaits its acknowledgement.
+    bench.acknowledge(bench.instructionMessage(2), pendingMessage.id, C_stop);
+    QVERIFY(bench.isRunning(recurrent));
+
+    if (errorOfThePendingOne) {
+        bench.peer.error(bench.component.id(), pendingMessage.id, 6);
+        QVERIFY(bench.log.waitFor(QStringLiteral("errored")));
+        QCOMPARE(bench.log.last(QStringLiteral("errored")).at(0).toULongLong(), pending);
+    } else {
+        bench.acknowledge(pendingMessage, C_orderId);
+        QCOMPARE(bench.log.count(QStringLiteral("recurrent")), 1);
+        bench.peer.reply(bench.component.id(), C_orderId, { { QStringLiteral("one-shot"), true } });
+        QVERIFY(bench.log.waitFor(QStringLiteral("replied")));
+        QCOMPARE(bench.log.last(QStringLiteral("replied")).at(0).toULongLong(), pending);
+    }
+    QVERIFY(bench.isRecurrent(recurrent));
+    QVERIFY(bench.isRunning(recurrent));
+
+    // The recurrent order still reaches its own callback, and only its record is left.
+    const int replies = bench.log.count(QStringLiteral("replied"));
+    bench.peer.reply(bench.component.id(), pendingMessage.id, { { QStringLiteral("n"), 1 } });
+    QVERIFY(bench.log.waitFor(QStringLiteral("replied"), replies + 1));
+    QCOMPARE(bench.log.last(QStringLiteral("replied")).at(0).toULongLong(), recurrent);
+    QVERIFY(bench.isRunning(recurrent));
+    QTRY_COMPARE_WITH_TIMEOUT(bench.records(), 1, StationTest::c_eventuallyMs);
+
+    bench.peer.reply(bench.component.id(), pendingMessage.id, {}, true);
+    QVERIFY(bench.log.waitFor(QStringLiteral("replied"), replies + 2));
+    QVERIFY(!bench.isRecurrent(recurrent));
+    QVERIFY(!bench.isRunning(recurrent));
+    QTRY_COMPARE_WITH_TIMEOUT(bench.records(), 0, StationTest::c_eventuallyMs);
+    QCOMPARE(bench.log.count(QStringLiteral("errored")), errorOfThePendingOne ? 1 : 0);
 }
 
 void TestDInstructionRunner::repliesThatEndWithoutCallback_data()

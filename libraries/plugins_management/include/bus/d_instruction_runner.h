@@ -92,8 +92,10 @@ private:
                            const DReplyCallback &replyCallback, int timeout, const DErrorCallback &errorCallback);
     //! Whether \a instructionId was sent and its acknowledgement has not come back.
     bool awaitsAcknowledge(qulonglong instructionId) const;
-    //! Takes the entry of \a key out; null, with a log line, when its record was deleted already.
-    DInstructionInfo *takeRecord(qulonglong key);
+    using RecordTable = QMap<qulonglong, QPointer<DInstructionInfo>>;
+
+    //! Takes the entry of \a key out of \a table; null, with a log line, when its record was deleted already.
+    DInstructionInfo *takeRecord(RecordTable &table, qulonglong key);
     //! Hands the error to the callback or out as a signal; false when the callback destroyed the runner.
     bool reportError(DInstructionInfo *record, IMessenger::EnErrorCode errorCode, const QVariantMap &errorData);
     void endInstruction(DInstructionInfo *record);
@@ -103,7 +105,13 @@ private:
     void dropStopped(qulonglong orderId);
 
     QSharedPointer<DMessenger> m_messenger;
-    QMap<qulonglong, QPointer<DInstructionInfo>> m_instructions;
+    // Message ids and order ids come from different counters, the latter at
+    // each element, so they are kept apart: a record is filed under the
+    // message id of its Instruction until the acknowledgement, and under its
+    // order id from then on.
+    RecordTable m_awaitingAcknowledge;
+    RecordTable m_orders;
+    // Instruction id to order id.
     QMap<qulonglong, qulonglong> m_recurrentInstructions;
     // The stop commands sent and not yet answered: message id to the order id they stop.
     QMap<qulonglong, qulonglong> m_stops;

@@ -36,9 +36,11 @@ DInstructionRunner::~DInstructionRunner()
 {
     // No callback may run once the runner has gone, so every record dies
     // now rather than at a later deleteLater().
-    while (!m_instructions.isEmpty()) {
-        const QPointer<DInstructionInfo> record = m_instructions.take(m_instructions.lastKey());
-        delete record.data();
+    for (RecordTable *table : { &m_orders, &m_awaitingAcknowledge }) {
+        while (!table->isEmpty()) {
+            const QPointer<DInstructionInfo> record = table->take(table->lastKey());
+            delete record.data();
+        }
     }
     m_recurrentInstructions.clear();
     m_stops.clear();
@@ -72,7 +74,7 @@ DInstructionInfo *DInstructionRunner::send(const QUuid &destinationId, const QSt
         new DInstructionInfo(destinationId, commandName, replyCallback, timeout, errorCallback, messageId, this);
     connect(record, &DInstructionInfo::instructionDeleted, this, &DInstructionRunner::instructionDeleted,
             Qt::QueuedConnection);
-    m_instructions.insert(messageId, record);
+    m_awaitingAcknowledge.insert(messageId, record);
     return record;
 }
 
@@ -98,11 +100,11 @@ qulonglong DInstructionRunner::stopTheInstruction(qulonglong instructionId)
         D_LOG(critical) << "ERROR: Null orderId defined for the instructionId =" << instructionId;
         return 0;
     }
-    if (!m_instructions.contains(orderId)) {
+    if (!m_orders.contains(orderId)) {
         D_LOG(critical) << "ERROR: Failure to find the orderId =" << orderId;
         return 0;
     }
-    const QPointer<DInstructionInfo> record = m_instructions.value(orderId);
+    const QPointer<DInstructionInfo> record = m_orders.value(orderId);
     if (!record) {
         D_LOG(critical) << "ERROR: Failure to get instruction object";
         return 0;
@@ -124,13 +126,13 @@ bool DInstructionRunner::isReccurrentInstruction(qulonglong instructionId) const
 bool DInstructionRunner::isInstructionRunning(qulonglong instructionId) const
 {
     const auto it = m_recurrentInstructions.constFind(instructionId);
-    return it != m_recurrentInstructions.cend() && m_instructions.contains(it.value());
+    return it != m_recurrentInstructions.cend() && m_orders.contains(it.value());
 }
 
 void DInstructionRunner::sltReceiveAnInstructionAcknowledge(qulonglong messageId, const QUuid &src,
                                                             qulonglong orderId, const QString &stopCommandName)
 {
-    if (!m_instructions.contains(messageId)) {
+    if (!m_awaitingAcknowledge.contains(messageId)) {
         D_LOG(critical) << "WARNING: DInstructionRunner::receiveAnInstructionAcknowledge : Unknown message , msgId ="
                         << messageId << "from" << src.toString() << "with orderId =" << orderId
                         << "and stopCmd =" << stopCommandName;
@@ -138,7 +140,7 @@ void DInstructionRunner::sltReceiveAnInstructionAcknowledge(qulonglong messageId
     }
     // Only orders with an id are stopped, so 0 tells that this is no stop.
     const qulonglong stoppedOrderId = m_stops.take(messageId);
-    DInstructionInfo *record = takeRecord(messageId);
+    DInstructionInfo *record = takeRecord(m_awaitingAcknowledge, messageId);
     if (!record)
         return;
     const bool stopAsked = m_stopsOnAcknowledge.remove(record->instructionId());
@@ -169,7 +171,7 @@ void DInstructionRunner::sltReceiveAnInstructionAcknowledge(qulonglong messageId
     // The acknowledgement of a stop command names the order being stopped,
     // which may have ended meanwhile. The stop's own record has done its
     // work either way.
-    if (stoppedOrderId != 0 || m_instructions.contains(orderId)) {
+    if (stoppedOrderId != 0 || m_orders.contains(orderId)) {
         if (stopCommandName.isEmpty())
             releaseStopped(orderId);
         record->destroy();
@@ -178,7 +180,7 @@ void DInstructionRunner::sltReceiveAnInstructionAcknowledge(qulonglong messageId
     const bool recurrent = record->setAcknowledge(orderId, stopCommandName);
     if (recurrent)
         m_recurrentInstructions.insert(record->instructionId(), orderId);
-    m_instructions.insert(orderId, record);
+    m_orders.insert(orderId, record);
     if (!recurrent)
         return;
     // A one-shot instruction has no stop: the request is void, and it ends
@@ -193,9 +195,9 @@ void DInstructionRunner::sltReceiveAnInstructionAcknowledge(qulonglong messageId
 void DInstructionRunner::sltReceiveAnOrderReply(qulonglong messageId, const QUuid &src, qulonglong orderId,
                                                 const QVariantMap &replyData)
 {
-    if (!m_instructions.contains(orderId))
+    if (!m_orders.contains(orderId))
         return;
-    DInstructionInfo *record = takeRecord(orderId);
+    DInstructionInfo *record = takeRecord(m_orders, orderId);
     if (!record)
         return;
 
@@ -217,17 +219,17 @@ void DInstructionRunner::sltReceiveAnOrderReply(qulonglong messageId, const QUui
         m_messenger->sendAReplyAcknowledge(messageId, src, orderId);
         // Registered while its callback runs, so that the callback can stop
         // the instruction, which is found by its order id.
-        m_instructions.insert(orderId, record);
+        m_orders.insert(orderId, record);
         const QPointer<DInstructionRunner> self(this);
         keepGoing = callback(record->instructionId(), replyData);
         // The caller may have dropped the runner, and its records with it.
         if (!self)
             return;
-        m_instructions.remove(orderId);
+        m_orders.remove(orderId);
     }
 
     if (keepGoing && record->isRecurrent() && orderFinished != record->orderId()) {
-        m_instructions.insert(orderId, record);
+        m_orders.insert(orderId, record);
         return;
     }
     endInstruction(record);
@@ -237,16 +239,18 @@ void DInstructionRunner::sltReceiveAnError(qulonglong messageId, const QUuid &sr
                                            IMessenger::EnErrorCode errorCode, const QVariantMap &errorData)
 {
     Q_UNUSED(src)
-    if (!m_instructions.contains(messageId))
+    // Errors name the message they answer: only an instruction that awaits
+    // its acknowledgement takes them.
+    if (!m_awaitingAcknowledge.contains(messageId))
         return;
     const qulonglong stoppedOrderId = m_stops.take(messageId);
-    DInstructionInfo *record = takeRecord(messageId);
+    DInstructionInfo *record = takeRecord(m_awaitingAcknowledge, messageId);
     if (!record)
         return;
     m_stopsOnAcknowledge.remove(record->instructionId());
     if (!reportError(record, errorCode, errorData))
         return;
-    record->destroy();
+    endInstruction(record);
     // A stop that never reached the order: its last reply will not come either.
     if (stoppedOrderId != 0)
         dropStopped(stoppedOrderId);
@@ -254,17 +258,16 @@ void DInstructionRunner::sltReceiveAnError(qulonglong messageId, const QUuid &sr
 
 bool DInstructionRunner::awaitsAcknowledge(qulonglong instructionId) const
 {
-    // Until its acknowledgement a record is filed under its message id only.
-    for (const QPointer<DInstructionInfo> &record : m_instructions) {
-        if (record && record->instructionId() == instructionId && record->orderId() == 0)
+    for (const QPointer<DInstructionInfo> &record : m_awaitingAcknowledge) {
+        if (record && record->instructionId() == instructionId)
             return true;
     }
     return false;
 }
 
-DInstructionInfo *DInstructionRunner::takeRecord(qulonglong key)
+DInstructionInfo *DInstructionRunner::takeRecord(RecordTable &table, qulonglong key)
 {
-    DInstructionInfo *record = m_instructions.take(key).data();
+    DInstructionInfo *record = table.take(key).data();
     if (!record)
         D_LOG(critical) << "ERROR: Failure to get instruction object";
     return record;
@@ -293,7 +296,7 @@ void DInstructionRunner::endInstruction(DInstructionInfo *record)
 
 void DInstructionRunner::releaseStopped(qulonglong orderId)
 {
-    const QPointer<DInstructionInfo> stopped = m_instructions.value(orderId);
+    const QPointer<DInstructionInfo> stopped = m_orders.value(orderId);
     if (stopped && stopped->isRecurrent())
         stopped->sltStop(false);
 }
@@ -301,7 +304,7 @@ void DInstructionRunner::releaseStopped(qulonglong orderId)
 void DInstructionRunner::dropStopped(qulonglong orderId)
 {
     // Unregistered at once, as nothing will come to take its entry out.
-    const QPointer<DInstructionInfo> stopped = m_instructions.take(orderId);
+    const QPointer<DInstructionInfo> stopped = m_orders.take(orderId);
     if (stopped)
         stopped->sltStop(false);
 }
