@@ -174,6 +174,7 @@ private slots:
     void acknowledgeFromAnotherElement();
     void unacknowledgedInstructionGetsCodeTwo();
     void errorOfTheDestination();
+    void errorEndsARecurrentOrder();
     void messageIdEqualToAnotherOrderId_data();
     void messageIdEqualToAnotherOrderId();
     void repliesThatEndWithoutCallback_data();
@@ -480,6 +481,28 @@ void TestDInstructionRunner::errorOfTheDestination()
     bench.peer.error(bench.component.id(), message.id, 6);
     bench.flush();
     QCOMPARE(bench.log.count(QStringLiteral("errored")), 1);
+}
+
+void TestDInstructionRunner::errorEndsARecurrentOrder()
+{
+    Bench bench;
+    const qulonglong id = bench.send(300);
+    bench.acknowledge(bench.instructionMessage(), C_orderId, C_stop);
+    QVERIFY(bench.isRunning(id));
+
+    bench.peer.error(bench.component.id(), C_orderId, 1, { { QStringLiteral("why"), QStringLiteral("lost") } });
+    QVERIFY(bench.log.waitFor(QStringLiteral("errored")));
+    QCOMPARE(bench.log.last(QStringLiteral("errored")).at(0).toULongLong(), id);
+    QVERIFY(!bench.isRecurrent(id));
+    QVERIFY(!bench.isRunning(id));
+    QCOMPARE(bench.stop(id), qulonglong(0));
+    QTRY_COMPARE_WITH_TIMEOUT(bench.records(), 0, StationTest::c_eventuallyMs);
+
+    // The order is over: a late reply of it reaches nobody.
+    bench.peer.reply(bench.component.id(), C_orderId, {});
+    bench.flush();
+    QCOMPARE(bench.log.count(QStringLiteral("replied")), 0);
+    QCOMPARE(bench.log.count(QStringLiteral("deleted")), 0);
 }
 
 void TestDInstructionRunner::messageIdEqualToAnotherOrderId_data()

@@ -24,8 +24,9 @@ class DInstructionInfo;
  * recurrent ends with its first reply, a recurrent one (its acknowledgement
  * names a stop command) goes on while its callback returns true, until its
  * last reply or stopTheInstruction(). An error about the Instruction message
- * (among them the messenger's acknowledgement time-out, code 2) and a refusal
- * by the destination (an acknowledgement with order id 0, code 1) go to the
+ * (among them the messenger's acknowledgement time-out, code 2), an error
+ * naming its order once acknowledged, and a refusal by the destination (an
+ * acknowledgement with order id 0, code 1) end the instruction and go to the
  * error callback, or out as sigInstructionReturnsError() when no callback
  * handles them.
  *

@@ -239,12 +239,14 @@ void DInstructionRunner::sltReceiveAnError(qulonglong messageId, const QUuid &sr
                                            IMessenger::EnErrorCode errorCode, const QVariantMap &errorData)
 {
     Q_UNUSED(src)
-    // Errors name the message they answer: only an instruction that awaits
-    // its acknowledgement takes them.
-    if (!m_awaitingAcknowledge.contains(messageId))
+    // An error names the Instruction message it answers until that is
+    // acknowledged, and the order it ends from then on. The message comes
+    // first: the order id may be another element's.
+    RecordTable &table = m_awaitingAcknowledge.contains(messageId) ? m_awaitingAcknowledge : m_orders;
+    if (!table.contains(messageId))
         return;
-    const qulonglong stoppedOrderId = m_stops.take(messageId);
-    DInstructionInfo *record = takeRecord(m_awaitingAcknowledge, messageId);
+    const qulonglong stoppedOrderId = &table == &m_awaitingAcknowledge ? m_stops.take(messageId) : 0;
+    DInstructionInfo *record = takeRecord(table, messageId);
     if (!record)
         return;
     m_stopsOnAcknowledge.remove(record->instructionId());
