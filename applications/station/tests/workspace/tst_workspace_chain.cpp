@@ -239,11 +239,7 @@ private Q_SLOTS:
     {
         const QUuid device = QUuid::createUuid();
         const QUuid end = QUuid::createUuid();
-        const QString path = m_bench.writeElementsFile(elementsOf(
-            {rootLinking({device}),
-             WorkspaceBench::element(device, WorkspaceBench::c_devicePluginId, QStringLiteral("Press"), QString(),
-                                     QJsonArray{WorkspaceBench::link(end)}),
-             endElement(end)}));
+        const QString path = m_bench.writeElementsFile(oneDeviceElements(device, end));
         WatchedWorkspace workspace(m_bench);
         QSignalSpy changed(workspace.get(), &Workspace::sigWorkspaceChanged);
         QVERIFY(workspace->initialize(path));

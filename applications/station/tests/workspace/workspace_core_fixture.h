@@ -52,6 +52,15 @@ inline QJsonObject endElement(const QUuid &id)
     return WorkspaceBench::element(id, Workspace::c_endPluginId, QString());
 }
 
+//! The elements of a station with one device "Press" on \a device, closed by the end element \a end.
+inline QJsonObject oneDeviceElements(const QUuid &device, const QUuid &end)
+{
+    return elementsOf({rootLinking({device}),
+                       WorkspaceBench::element(device, WorkspaceBench::c_devicePluginId, QStringLiteral("Press"),
+                                               QString(), QJsonArray{WorkspaceBench::link(end)}),
+                       endElement(end)});
+}
+
 //! \a count fresh object ids in ascending order, the order in which a root requests them.
 inline QList<QUuid> sortedIds(int count)
 {
