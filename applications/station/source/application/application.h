@@ -1,0 +1,435 @@
+#pragma once
+
+#include "i_application_information.h"
+
+#include <d_app_data.h>
+#include <sequence_launch_validation.h>
+
+#include <QObject>
+#include <QRect>
+#include <QScopedPointer>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QJsonValue>
+
+class DSystemVariables;
+class OLM_Device;
+class OLM_DFolderNotificationItem;
+class OLM_DNotificationItem;
+class OLM_Tool;
+class QQmlApplicationEngine;
+class QQuickItem;
+class ApplicationPrivate;
+
+/*!
+ * The station program's one application object: it builds, owns and wires
+ * every long-lived component of the station and is the QML context
+ * property "application" through which the screens reach the native side.
+ *
+ * Made once by the start-up, after the pre-configuration, the fonts and the
+ * languages and before main.qml, with the Qt application as its parent;
+ * the start-up then calls loadPlugins(). The constructor runs in one pass
+ * whose order matters:
+ * - the access control, the system configuration, the certificate manager,
+ *   the users and the storage folders (with the folder notifications);
+ * - in station mode the security log, fed with the workplace name and the
+ *   logged user;
+ * - the plug-in manager on its own thread ("PluginsManager_Thread");
+ * - the system services, the default serial numbers and the sequencer;
+ * - the bus endpoint "Application" {73b1ab0e-1f59-41da-8fbe-e50089ca429a};
+ * - the information server;
+ * - the QML context properties and registrations of module App 1.0;
+ * - in station mode the storage check (every 60 s, first after 1 s) and
+ *   the screen watcher.
+ * A step that fails logs one critical line and leaves the later components
+ * unmade; the program still reaches its event loop.
+ *
+ * Two modes, from the pre-configuration's "isEditorOnly": the station
+ * (production, tools, security log) and the editor-only program (sequence
+ * and profile editor, logged in as the operating-system user).
+ *
+ * Launches and stops of production runs, whatever asks for them (the
+ * operator's page, a scanned code, MQTT), go through one handshake:
+ * requestSequenceLaunch() refuses at once ("halvo_busy",
+ * "sequencer_not_available") or asks the sequencer through a queued signal;
+ * a valid answer prepares the run, pushes CeAfmProduction and reaches the
+ * requester as sigSequenceLaunchValid() with its own "source" text.
+ *
+ * The station's function mode is a stack whose bottom is always
+ * CeAfmWelcome; the pages push their mode when they open and quit it when
+ * they close.
+ *
+ * Everything runs on the main thread; the plug-in manager's links are
+ * queued.
+ */
+class Application : public QObject, public IApplicationInformation
+{
+    Q_OBJECT
+    Q_INTERFACES(IApplicationInformation)
+
+    Q_PROPERTY(QString newDefaultSerialNumber READ getNewDefaultSerialNumber NOTIFY sigSequenceSelected)
+    Q_PROPERTY(int windowVisibilityMode READ windowVisibilityMode NOTIFY sigScreenModeChanged)
+    Q_PROPERTY(QRect windowRect READ windowRect CONSTANT)
+    Q_PROPERTY(QString autoLogin READ autoLogin CONSTANT)
+    Q_PROPERTY(QString version READ version CONSTANT)
+    Q_PROPERTY(QString osVersion READ osVersion CONSTANT)
+    Q_PROPERTY(QString gitHash READ gitHash CONSTANT)
+    Q_PROPERTY(int functionMode READ getCurrentFunctionMode NOTIFY functionModeChanged)
+    Q_PROPERTY(bool enableEditConfig READ getEnableEditConfig NOTIFY functionModeChanged)
+    Q_PROPERTY(bool enableUserLogin READ getEnableUserLogin NOTIFY functionModeChanged)
+    Q_PROPERTY(bool enableQuitApp READ getEnableQuitApp NOTIFY functionModeChanged)
+    Q_PROPERTY(bool storageLimitError READ storageLimitError WRITE setStorageLimitError NOTIFY
+                   storageLimitErrorChanged)
+    Q_PROPERTY(bool networkConnectionError READ networkConnectionError WRITE setNetworkConnectionError NOTIFY
+                   networkConnectionErrorChanged)
+    Q_PROPERTY(bool servicesError READ servicesError NOTIFY serviceErrorMessageChanged)
+    Q_PROPERTY(QString serviceErrorName READ serviceErrorName NOTIFY serviceErrorMessageChanged)
+    Q_PROPERTY(QString serviceErrorMessage READ serviceErrorMessage NOTIFY serviceErrorMessageChanged)
+    Q_PROPERTY(QVariantList mainTilePagesModel READ getMainTilePagesModel NOTIFY functionModeChanged)
+    Q_PROPERTY(QVariantList configurationPagesModel READ getConfigurationPagesModel NOTIFY functionModeChanged)
+    Q_PROPERTY(QVariantList maintenancePagesModel READ getMaintenancePagesModel NOTIFY functionModeChanged)
+    Q_PROPERTY(bool configChanged READ configChanged NOTIFY sigConfigChanged)
+    Q_PROPERTY(bool configReseted READ configReseted NOTIFY configResetedChanged)
+    Q_PROPERTY(bool internalGpioToolConnected READ isInternalGpioToolConnected NOTIFY
+                   sigInternalGpioToolConnectionChanged)
+    Q_PROPERTY(bool nfcEnabled READ nfcEnabled CONSTANT)
+    Q_PROPERTY(QVariantList logMessagesModel READ logMessagesModel NOTIFY logMessagesChanged)
+    Q_PROPERTY(bool modelUpdated READ modelUpdated NOTIFY modelsChanged)
+    Q_PROPERTY(bool workspaceLoaded READ workspaceLoaded NOTIFY workspaceLoadedChanged)
+    Q_PROPERTY(DSystemVariables *systemVariables READ systemVariables CONSTANT)
+    Q_PROPERTY(bool isEditorOnly READ isEditorOnly CONSTANT)
+    Q_PROPERTY(bool isNewConfigLoaded READ newConfigLoaded NOTIFY sigNewConfigLoaded)
+    Q_PROPERTY(bool soundAvailable READ soundAvailable NOTIFY sigSoundAvailabilityChanged)
+    Q_PROPERTY(OLM_DFolderNotificationItem *networkFoldersNotifications READ networkFoldersNotifications NOTIFY
+                   networkFoldersNotificationsChanged)
+    Q_PROPERTY(OLM_DFolderNotificationItem *removableFoldersNotifications READ removableFoldersNotifications NOTIFY
+                   removableFoldersNotificationsChanged)
+    Q_PROPERTY(bool busyBeforeShutdown READ busyBeforeShutdown NOTIFY busyBeforeShutdownChanged)
+
+public:
+    //! The bus identity of the application: name "Application" and this UUID.
+    static const QString c_messengerName;
+    static const QUuid c_messengerId;
+
+    /*!
+     * Builds the station (see the class description). \a engine is kept
+     * for the pages that need it; the QML context properties go through
+     * the process's GuiEngine.
+     */
+    Application(QObject *parent, QQmlApplicationEngine &engine);
+    //! Stops the plug-in manager thread (2 s, then terminates it) and releases the components.
+    ~Application() override;
+
+    //! The pre-configuration's "isEditorOnly".
+    bool isEditorOnly() const;
+
+    // --- Plug-ins, workspace and sequencer -------------------------------
+
+    //! Asks the plug-in manager to load the plug-in files of \a pluginsPaths.
+    void loadPlugins(const QStringList &pluginsPaths);
+    //! Makes the sequencer on first use and binds it; true when a sequencer exists.
+    bool sequencerAvailable();
+    //! Rebuilds the workspace from its current elements file (editor-only station with profiles).
+    Q_INVOKABLE void reloadWorkspace();
+    //! Makes the topology graph of the editors when needed and initialises it for the topology page.
+    Q_INVOKABLE void initializeTopologyGraph();
+    //! The same for the maintenance page.
+    Q_INVOKABLE void initializeMaintenanceGraph();
+    //! Whether the workspace exists.
+    bool workspaceLoaded() const;
+
+    // --- Shutdown ---------------------------------------------------------
+
+    //! Registers a service that is asked to stop (sigStopService) before the program closes.
+    void addServiceToStopBeforeQuit(const QUuid &serviceUuid);
+    //! Asks the next registered service to stop, or closes when none is left.
+    void stopServicesBeforeQuit();
+    /*!
+     * The final clean-up: arms the shutdown watchdog, disconnects the
+     * tools, releases the plug-in manager, ends the event loop with the
+     * closing mode and stops the application's timers.
+     */
+    void sltCloseApplication();
+    //! Stops and disconnects the application's own timers.
+    void clearTimers();
+    //! True while a production sequence is open or the synchronisation has work pending.
+    bool busyBeforeShutdown() const;
+    //! A registered service reports that it stopped.
+    void sltServiceStopped(const QUuid &serviceUuid, const QString &serviceName, bool unexpected);
+
+    // --- Services for the screens -----------------------------------------
+
+    Q_INVOKABLE void updatePluginParameters(const QUuid &objectId, const QVariantMap &parameters);
+    Q_INVOKABLE void saveMaintenanceToFile();
+    Q_INVOKABLE void addDevice(const QString &uuid, const QString &link_plugin_uuid, const QString &reference,
+                               const QString &opType, const QString &opRev);
+    Q_INVOKABLE void addTool(const QString &uuid, const QString &deviceUid, const QString &reference);
+    Q_INVOKABLE bool deleteDevice(const QString &objId);
+    Q_INVOKABLE bool deleteTool(const QString &objId);
+    QStringList getLinkedToolsToDevice(const QUuid &deviceId) const;
+    QUuid getPluginIdByToolId(const QUuid &toolId) const;
+    Q_INVOKABLE OLM_Device *getDevicesModel(bool unused = false) const;
+    /*!
+     * The tools of type \a toolType (-1 to 8); with bit 7 (0x80) set, the
+     * second list of that type (the tools with a backup). Null for any
+     * other type or without a workspace.
+     */
+    Q_INVOKABLE OLM_Tool *getToolsModel(bool unused, int toolType) const;
+    Q_INVOKABLE OLM_DNotificationItem *getDevicesNotifications(bool unused = false) const;
+    Q_INVOKABLE QJsonValue getToolChannels(const QString &toolName) const;
+    Q_INVOKABLE bool isToolChannelLinked(const QString &toolName, const QString &channelName) const;
+    Q_INVOKABLE bool isCameraPositioningTool(const QString &toolName) const;
+    Q_INVOKABLE QStringList getInternalGpio(const QString &type) const;
+    Q_INVOKABLE QVariantList getInternalGpioLaunchInputs() const;
+    Q_INVOKABLE void recheckHardwareIdentities();
+    Q_INVOKABLE bool checkToolConnectionStatus(const QUuid &toolUuid) const;
+    bool isInternalGpioToolConnected() const;
+    Q_INVOKABLE QUuid getToolObjectIdFromName(const QString &objectName) const;
+
+    Q_INVOKABLE void notifySuccess(const QString &message);
+    Q_INVOKABLE void notifyError(const QString &message);
+    Q_INVOKABLE void notifyInfo(const QString &message);
+    Q_INVOKABLE void notifyResult(bool success, const QString &message);
+
+    bool configChanged() const;
+    bool configReseted() const;
+    bool newConfigLoaded() const;
+    void setNewConfigLoaded(bool loaded);
+    //! Every configuration page saves itself (sigSaveAllConfig).
+    Q_INVOKABLE void runSaveConfigPages();
+    //! Writes the system configuration (with the printers) and the workspace's element file.
+    Q_INVOKABLE void saveConfigurationToFile();
+    bool getEnableEditConfig() const;
+    bool getEnableUserLogin() const;
+    bool getEnableQuitApp() const;
+
+    //! The program's version text.
+    QString version() const override;
+    //! The "VERSION_ID" of the operating system's release file, quotes removed; empty when unknown.
+    QString osVersion() const;
+    //! The first 8 characters of the source revision the program was built from.
+    QString gitHash() const;
+    //! The operating-system user running the program (no shell involved).
+    QString getOsUserName() const;
+    Q_INVOKABLE int getCpuTemp();
+    Q_INVOKABLE QString getCurrentISO639LngCode();
+    //! The printers the platform reports, "default" first.
+    Q_INVOKABLE QStringList getPrintersList();
+    //! True when \a filePath exists and is a file.
+    Q_INVOKABLE bool isFileExists(const QString &filePath);
+    //! The station's serial number, as provisioned in its configuration.
+    Q_INVOKABLE QString getHalvoSerialNumber() const override;
+    Q_INVOKABLE bool loadHalvoUpdateFile(const QString &filePath);
+
+    //! Where osVersion() reads the release file ("/etc/os-release").
+    static void setOsReleaseFilePath(const QString &path);
+
+    int windowVisibilityMode() const;
+    QRect windowRect() const;
+    QString autoLogin() const;
+    bool nfcEnabled() const { return false; }
+    QVariantList logMessagesModel() const;
+    bool modelUpdated() const { return true; }
+    DSystemVariables *systemVariables() const;
+    bool soundAvailable() const;
+    bool storageLimitError() const;
+    bool networkConnectionError() const;
+    bool servicesError() const;
+    QString serviceErrorName() const;
+    QString serviceErrorMessage() const;
+
+    // --- Launch, stop and rework ------------------------------------------
+
+    /*!
+     * First step of a launch: refuses at once when no sequencer exists
+     * (code 2, "sequencer_not_available") or the station is not on its
+     * home mode or reworks (code 1, "halvo_busy"); otherwise asks the
+     * sequencer. A request that is not the operator's ("ui_operator…")
+     * first emits sigRequestPopupCancel().
+     */
+    Q_INVOKABLE void requestSequenceLaunch(const QString &jobId, const QString &jobVersion, const QString &jobName,
+                                           const QString &serialNo, int launchMode, const QString &source);
+    //! A launch by sequence file base name, with the operator's raw input and a chosen results file.
+    Q_INVOKABLE void requestSequenceLaunchByBaseName(const QString &baseName, const QString &serialNo,
+                                                     int launchMode, const QString &source,
+                                                     const QString &rawInput = QString(), int resultsIndex = -1);
+    //! Loads the sequence for a run; true when the run is ready.
+    Q_INVOKABLE bool prepareSequenceLaunch(const QString &sequenceName, const QString &serialNumber,
+                                           int resultsIndex, const QString &rawInput, bool resetSequence);
+    //! Loads a finished run for rework.
+    Q_INVOKABLE bool prepareSequenceRework(const QString &sequenceName, const QString &reportFilename,
+                                           const QString &rawInput);
+    //! First step of a stop: only in production mode, else "halvo_not_producing".
+    Q_INVOKABLE void requestSequenceStop(const QString &source);
+    Q_INVOKABLE void startSequence();
+    Q_INVOKABLE void pauseSequence();
+    Q_INVOKABLE void resumeSequence();
+    Q_INVOKABLE void abortSequence();
+    Q_INVOKABLE void reworkSequenceGoToNextStep();
+    Q_INVOKABLE void skipSequence(const int &skipType, const QString &comment);
+    Q_INVOKABLE void clearSequenceRework();
+
+    //! Pushes \a mode (CeAfmWelcome first on an empty stack); true.
+    Q_INVOKABLE bool setFunctionMode(DAppData::EnApplicationFunctionMode mode);
+    //! Pops \a mode when it is on top; false, changing nothing, otherwise.
+    Q_INVOKABLE bool quitFunctionMode(DAppData::EnApplicationFunctionMode mode);
+    Q_INVOKABLE bool isCurrentFunctionMode(DAppData::EnApplicationFunctionMode mode) const;
+    //! The top of the stack, CeAfmNone (0) when it is empty.
+    int getCurrentFunctionMode() const;
+    //! The function-mode stack, bottom first.
+    QList<DAppData::EnApplicationFunctionMode> functionModeStack() const;
+
+    //! Whether \a validator (".*" when empty) matches anywhere in \a serialNumber.
+    Q_INVOKABLE bool checkSerialNumberValidity(const QString &serialNumber, const QString &validator);
+    //! The configuration's serial-number pattern.
+    Q_INVOKABLE QString getSerialNumberValidator() const;
+    //! The next default serial number.
+    QString getNewDefaultSerialNumber();
+    //! Records the operator's choice and emits sigSequenceSelected().
+    Q_INVOKABLE void setSelectedSequence(const QString &seqName);
+
+    // --- Page models ------------------------------------------------------
+
+    //! The nine main-menu tiles, each {"name", "text", "icon", "visibility", "allowed"}.
+    QVariantList getMainTilePagesModel();
+    //! The fifteen configuration tabs.
+    QVariantList getConfigurationPagesModel() const;
+    //! The five maintenance tabs.
+    QVariantList getMaintenancePagesModel() const;
+    //! The position of a main tile by name, -1 before the tiles were first read or for an unknown name.
+    Q_INVOKABLE int getIndexOfPage(const QString &pageName) const;
+    //! The position of the configuration tab opened first.
+    Q_INVOKABLE int getConfigurationPagesDefaultIndex() const;
+
+    // --- Folder notifications ---------------------------------------------
+
+    OLM_DFolderNotificationItem *networkFoldersNotifications() const;
+    OLM_DFolderNotificationItem *removableFoldersNotifications() const;
+
+public Q_SLOTS:
+    void tryWorkspaceDynamicLoading(bool load);
+    void sltNewConfigLoaded();
+
+    void doShutdown();
+    void doReboot();
+    void setNextRebootHardOne();
+    void quitApplication(int closingMode);
+    void sltFinalizeShutdown();
+
+    bool connectDevice(const QUuid &objectId);
+    void sendCommandTo(const QString &command, const QUuid &destinationUuid = QUuid(),
+                       const QVariantMap &parameters = QVariantMap());
+    void updateMainMenuStatus(bool isActive);
+    void getPluginResource(const QUuid &objectId, const QString &resourceName);
+
+    void Log(const QString &value);
+    void warn(const QString &value);
+    void log(const QString &value);
+    void log(const QVariantList &values);
+    void traceItem(QQuickItem *item, const QVariantList &values);
+    void traceItemChanged();
+    //! The trace system's display callback: any thread; hands the list to the main thread.
+    void updateLogMessages(const QVariantList &messages);
+
+    void setConfigChanged();
+    void resetConfigChanged();
+    void setConfigReseted();
+
+    void sltUpdateSound(bool status);
+    void sltSoundMediaLoaded();
+    void playTestSound();
+
+    void reportServiceError(const QString &serviceName, const QString &errorMessage);
+    void suspendApiServer();
+    void resumeApiServer();
+    void setStorageLimitError(bool error);
+    void setNetworkConnectionError(bool error);
+
+    void reloadMonitorMode();
+    void printNetworkConfig();
+    void initNFC();
+
+Q_SIGNALS:
+    void sigLoadPlugins(const QStringList &pluginsPaths, QSharedPointer<QJsonObject> configuration);
+    void sigSequenceSelected();
+    void sigClickButtonByBarcode(const QString &button);
+    void sigTextSetByBarcode(const QString &text, bool carriageReturn);
+    void sigCmdCbStart();
+    void sigCmdCbStop();
+    void sigCmdCbValidate();
+    void sigCmdCbReturn();
+    void sigCmdCbOpenPage(const QString &pageName);
+    void sigCmdCbOpenMainScreen();
+    void sigGetPluginResource(const QUuid &objectId, const QString &resourceName);
+    void letPluginResource(const QUuid &objectId, const QString &resourceName, const QByteArray &resourceContent);
+    void sigSaveAllConfig();
+    void sigMaintenanceCbReceived(const QString &value);
+    void sigMaintenanceNfcReceived(const QString &value);
+    void sigStopService(const QUuid &serviceUuid);
+    void sigNewConfigLoaded();
+    void functionModeChanged();
+    void sigScreenModeChanged();
+    void storageLimitErrorChanged();
+    void networkConnectionErrorChanged();
+    void serviceErrorMessageChanged();
+    void serviceStoppedUnexpectedly(const QString &serviceName);
+    void notificationRequested(const QString &kind, const QString &message);
+    void sigReportExamplePreviewDone(bool doneOk, const QString &message);
+    void pdfGenerationStarted(const QString &fileName);
+    void pdfGenerationCompleted(bool success, const QString &message, const QString &fileName);
+    void reportTemplateRetrieved(const QString &resultFileName, const QString &templateName);
+    void pdfReportDeleted(bool doneOk, const QString &message, const QString &fileName);
+    void resultsDatabaseDeleted(bool doneOk, const QString &message, const QString &dbFileName,
+                                const QStringList &associatedDeletedFiles);
+    void logMessagesChanged();
+    void sigConfigChanged();
+    void sigSoundAvailabilityChanged();
+    void commandReplyReceived(const QString &command, const QVariantMap &data);
+    void modelsChanged();
+    void deviceConnectionChanged(const QUuid &deviceId, bool connected);
+    void sigInternalGpioToolConnectionChanged(bool connected);
+    void workspaceLoadedChanged();
+    void busyBeforeShutdownChanged();
+    void configResetedChanged();
+    void applyFadeOut();
+    void networkFoldersNotificationsChanged();
+    void removableFoldersNotificationsChanged();
+    void sigRequestSequenceLaunch(const QString &jobId, const QString &jobVersion, const QString &jobName,
+                                  const QString &serialNo, const QString &serialValidator, int launchMode,
+                                  const QString &source);
+    void sigRequestSequenceStop(const QString &source);
+    void sigSequenceLaunchValid(const QString &source, const SequenceLaunchValidation &validation);
+    void sigSequenceLaunchInvalid(const QString &source, const SequenceLaunchValidation &validation);
+    void sigSequenceStopValid(const QString &source);
+    void sigSequenceStopInvalid(const QString &source, const QString &errorMessage);
+    void sigRequestPopupCancel();
+
+private Q_SLOTS:
+    void sltRunRecurrentCheck();
+    void slotPluginsLoaded(int count);
+    void sltLoadWorkspace(const QString &elementsFilePath);
+    void sltUnloadWorkspace();
+    void sltPluginManagerEmpty();
+    void sltLoadElements(const QString &elementsFilePath, const QString &, const QString &);
+    void sltUnloadElements();
+    void sltLoadConfig(const QString &configFilePath);
+    void sltPluginsInitialized(bool doneOk);
+    void sltWorkspaceInitialized(bool doneOk);
+    void sltSequenceGraphInitialized();
+    void sltInitializeSequencer();
+    void sltSequenceLaunchValid(const QString &source, const SequenceLaunchValidation &validation);
+    void sltSequenceLaunchInvalid(const QString &source, const SequenceLaunchValidation &validation);
+    void sltSequenceStopValid(const QString &source);
+    void sltSequenceStopInvalid(const QString &source, const QString &errorMessage);
+    void sltBuildReportExamplePreviewDone(bool doneOk, const QString &filePath);
+    void sltPdfGeneratedFromResultFile(bool success, const QString &message, const QString &fileName);
+    void updateFolderNotifications();
+    void doUpdateFolderNotifications();
+
+private:
+    friend class ApplicationPrivate;
+    QScopedPointer<ApplicationPrivate> d;
+};

@@ -1,0 +1,92 @@
+#pragma once
+
+// The application's state, behind its public face. The members follow the
+// order of construction; destruction runs in reverse. The work itself is
+// done by one class per concern (declared in the headers included here),
+// each holding a back pointer to the Application and reaching its state
+// through this object.
+
+#include "application.h"
+#include "d_folder_notification_item.h"
+#include "d_internal_serial_number_manager.h"
+#include "d_system_variables.h"
+#include "system/system.h"
+
+#include <report_models.h>
+
+#include <QPointer>
+#include <QSharedPointer>
+#include <QTimer>
+#include <QVector>
+
+class AccessControlManager;
+class DBeConfiguration;
+class DCertificateManager;
+class DInformationServer;
+class DMessenger;
+class IPluginsManager;
+class MonitorManager;
+class QMediaPlayer;
+class QThread;
+class Sequencer;
+class Workspace;
+
+
+class ApplicationPrivate
+{
+public:
+    explicit ApplicationPrivate(Application *application, QQmlApplicationEngine &engine);
+    ~ApplicationPrivate();
+
+    Application *const q;
+    QQmlApplicationEngine &engine;
+
+    QPointer<AccessControlManager> accessControlManager;
+    DCertificateManager *certificateManager = nullptr;
+    QPointer<DBeConfiguration> configuration;
+    QSharedPointer<DSystemVariables> systemVariables;
+    QPointer<QThread> pluginsManagerThread;
+    QSharedPointer<IPluginsManager> pluginsManager;
+    QPointer<Workspace> workspace;
+    QSharedPointer<Sequencer> sequencer;
+    //! Copied into a sequencer made later.
+    bool mqttActive = false;
+    ReportModels *reportModels = nullptr;
+    System *system = nullptr;
+    QString selectedSequenceName;
+    QPointer<DInformationServer> informationServer;
+    QSharedPointer<DMessenger> messenger;
+    QPointer<QMediaPlayer> soundPlayer;
+    QPointer<MonitorManager> monitorManager;
+    int windowVisibilityMode = 0;
+    QRect windowRect;
+    QString autoLogin;
+    bool configChanged = false;
+    bool configReseted = false;
+    bool nextRebootHard = false;
+    bool catchBarcodeForMaintenance = false;
+    bool catchNfcForMaintenance = false;
+    QList<QUuid> servicesToStopBeforeQuit;
+    QTimer *closeTimer = nullptr;
+    QTimer *recurrentCheckTimer = nullptr;
+    DInternalSerialNumberManager *serialNumberManager = nullptr;
+    //! Set once the workspace has been built from it.
+    QString pendingElementsFilePath;
+    QString pendingLaunchSource;
+    QString pendingRawInput;
+    int pendingResultsIndex = -1;
+    bool storageLimitError = false;
+    bool networkConnectionError = false;
+    QString serviceErrorName;
+    QString serviceErrorMessage;
+    bool newConfigLoaded = false;
+    bool pdfGenerationRunning = false;
+    int closingMode = 0;
+    QVariantList logMessages;
+    OLM_DFolderNotificationItem *networkFolders = nullptr;
+    OLM_DFolderNotificationItem *removableFolders = nullptr;
+    QTimer *folderUpdateTimer = nullptr;
+
+
+    // The concerns, one object each (see the headers of this folder).
+};
