@@ -36,6 +36,8 @@ public:
         bool editorOnly = false;
         //! Whether the process's GuiEngine is made.
         bool withGuiEngine = true;
+        //! Whether the configuration has a "logger" section naming the security log file.
+        bool withLoggerSection = true;
     };
 
     ApplicationStation() : ApplicationStation(Options()) {}
@@ -60,9 +62,11 @@ public:
         QJsonObject general = configuration.value(QStringLiteral("general")).toObject();
         general.insert(QStringLiteral("workplace_name"), QStringLiteral("ST-01"));
         configuration.insert(QStringLiteral("general"), general);
-        configuration.insert(QStringLiteral("logger"),
-            QJsonObject { { QStringLiteral("securityLogFilePath"), securityLogFilePath() },
-                { QStringLiteral("maxLogFileSize"), 65536 } });
+        if (options.withLoggerSection) {
+            configuration.insert(QStringLiteral("logger"),
+                QJsonObject { { QStringLiteral("securityLogFilePath"), securityLogFilePath() },
+                    { QStringLiteral("maxLogFileSize"), 65536 } });
+        }
         m_station.writeFile(QStringLiteral("configuration/config_system.json"), QJsonDocument(configuration).toJson());
 
         const QString pluginsDirectory = m_station.makeFolder(QStringLiteral("plugins"));

@@ -10,6 +10,7 @@
 #include "d_messenger.h"
 #include "d_plugins_manager.h"
 #include "d_utilities_log.h"
+#include "d_bus_relay.h"
 #include "log_capture.h"
 #include "os_user.h"
 #include "report_models.h"
@@ -51,7 +52,9 @@ class TestApplicationWiring : public QObject
 private slots:
     void stationWiring();
     void editorOnlyStation();
+    void securityLogFallsBackToThePreConfiguration();
     void missingGuiEngineCostsOnlyTheProperties();
+    void failedStepStillPreparesTheClose();
 
     void storageVerdict_data();
     void storageVerdict();
@@ -143,6 +146,27 @@ void TestApplicationWiring::editorOnlyStation()
     QCOMPARE(contextObject(station.engine(), "profiles"), nullptr);
 }
 
+void TestApplicationWiring::securityLogFallsBackToThePreConfiguration()
+{
+    ApplicationStation::Options options;
+    options.withLoggerSection = false;
+    ApplicationStation station(options);
+    QVERIFY(station.isValid());
+    const QString expectedFile = PreConfiguration::getData(QStringLiteral("logger"))
+                                     .toMap()
+                                     .value(QStringLiteral("securityLogFilePath"))
+                                     .toString();
+    QVERIFY2(expectedFile.startsWith(station.folder().path() + QLatin1Char('/')), qPrintable(expectedFile));
+
+    station.makeApplication();
+    securityLog(6, QStringLiteral("APPLICATION"), QStringLiteral("Fallback check"));
+    QVERIFY2(StationTest::waitUntil([&] {
+        QFile file(expectedFile);
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains("Fallback check");
+    }),
+        qPrintable(expectedFile));
+}
+
 void TestApplicationWiring::missingGuiEngineCostsOnlyTheProperties()
 {
     ApplicationStation::Options options;
@@ -159,14 +183,31 @@ void TestApplicationWiring::missingGuiEngineCostsOnlyTheProperties()
     QCOMPARE(ownLines, 1);
     QCOMPARE(contextObject(station.engine(), "application"), nullptr);
 
-    // The later steps ran: the storage check ...
+    // The later steps ran, the storage check among them.
     DBeConfiguration::getInstance()->setAvailableStorageWarningLimit(100);
     QVERIFY(StationTest::waitUntil([&] { return application->storageLimitError(); }));
+}
 
-    // ... and the closing ones: a service that stays silent is given up
-    // when the close timer fires, and the clean-up runs.
-    const QUuid silent = QUuid::createUuid();
-    application->addServiceToStopBeforeQuit(silent);
+void TestApplicationWiring::failedStepStillPreparesTheClose()
+{
+    ApplicationStation station;
+    QVERIFY(station.isValid());
+    // A manager that no endpoint can reach: the bus endpoint cannot connect.
+    const QSharedPointer<IPluginsManager> manager = DPluginsManager::createPluginsManager(QPointer<QThread>());
+    QVERIFY(manager);
+    setPluginsManagerToConnect(nullptr);
+    StationTest::LogCapture log(true);
+
+    Application *application = station.makeApplication();
+    QVERIFY(log.contains(QStringLiteral("ERROR: Failure to get the plugin manager interface")));
+    // Nothing after the endpoint was made.
+    QVERIFY(application->findChildren<DInformationServer *>().isEmpty());
+    QVERIFY(application->findChildren<MonitorManager *>().isEmpty());
+    QCOMPARE(contextObject(station.engine(), "application"), nullptr);
+
+    // The close timer is there: a service that stays silent is given up
+    // when it fires, and the clean-up runs.
+    application->addServiceToStopBeforeQuit(QUuid::createUuid());
     QSignalSpy stopRequests(application, &Application::sigStopService);
     application->quitApplication(System::CeCmSoftReboot);
     QCOMPARE(stopRequests.count(), 1);
