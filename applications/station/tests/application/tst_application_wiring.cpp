@@ -101,8 +101,11 @@ void TestApplicationWiring::stationWiring()
     QVERIFY(engine.rootContext()->contextProperty(QStringLiteral("profiles")).isValid());
     QCOMPARE(contextObject(engine, "profiles"), nullptr);
 
-    // A production station watches its screens.
-    QCOMPARE(application->findChildren<MonitorManager *>().size(), 1);
+    // A production station watches its screens and answers a returning one.
+    const QList<MonitorManager *> monitors = application->findChildren<MonitorManager *>();
+    QCOMPARE(monitors.size(), 1);
+    emit monitors.first()->primaryScreenAvailable();
+    QCOMPARE(log.count(QStringLiteral("New screen available")), 1);
 
     // The security log is written into the configured file, with the workplace as the host.
     securityLog(6, QStringLiteral("APPLICATION"), QStringLiteral("Wiring check"));
