@@ -305,10 +305,6 @@ bool ApplicationPrivate::buildStation(bool editorOnly)
         { QStringLiteral("isEditorOnly"), editorOnly },
     };
     informationServer = new DInformationServer(parameters, application);
-    if (!informationServer) {
-        D_LOG(critical) << "ERROR: Failure to create information server";
-        return false;
-    }
     QObject::connect(informationServer, &DInformationServer::sigNewConfigLoaded, application,
         &Application::sltNewConfigLoaded);
 
