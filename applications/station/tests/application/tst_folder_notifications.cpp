@@ -44,6 +44,13 @@ DFolderNotificationItem *itemOf(const OLM_DFolderNotificationItem *list, const Q
     return nullptr;
 }
 
+// Turns a share of addShare() on or off, as the folder page does.
+bool setShareEnabled(Folder &share, bool enabled)
+{
+    return share.update(QStringLiteral("samba"), share.aliasName(), QStringLiteral("data"), QStringLiteral("WORKGROUP"),
+        QStringLiteral("10.0.0.5"), QStringLiteral("op"), QString(), enabled, false);
+}
+
 } // namespace
 
 class TestFolderNotifications : public QObject
@@ -270,16 +277,14 @@ void TestFolderNotifications::disabledFolderLosesItsItemAndComesBackFresh()
     QVERIFY(first->hasError());
 
     StationTest::LogCapture log;
-    QVERIFY(folder->update(QStringLiteral("samba"), QStringLiteral("NAS"), QStringLiteral("data"),
-        QStringLiteral("WORKGROUP"), QStringLiteral("10.0.0.5"), QStringLiteral("op"), QString(), false, false));
+    QVERIFY(setShareEnabled(*folder, false));
     QVERIFY(!folder->isEnabled());
     m_notifications->update();
     QCOMPARE(m_notifications->networkFolders()->length(), 0);
     QCOMPARE(log.count(QStringLiteral("[Application] Removing notification for disabled/removed folder: \"NAS\"")), 1);
     QVERIFY(first); // still wired to its folder, unseen
 
-    QVERIFY(folder->update(QStringLiteral("samba"), QStringLiteral("NAS"), QStringLiteral("data"),
-        QStringLiteral("WORKGROUP"), QStringLiteral("10.0.0.5"), QStringLiteral("op"), QString(), true, false));
+    QVERIFY(setShareEnabled(*folder, true));
     m_notifications->update();
     DFolderNotificationItem *second = itemOf(m_notifications->networkFolders(), QStringLiteral("NAS"));
     QVERIFY(second);
@@ -298,8 +303,7 @@ void TestFolderNotifications::aliasSeenInEitherKindKeepsItsItems()
     QCOMPARE(aliases(m_notifications->networkFolders()), QStringList { "DUAL" });
     QCOMPARE(aliases(m_notifications->removableFolders()), QStringList { "DUAL" });
 
-    QVERIFY(share->update(QStringLiteral("samba"), QStringLiteral("DUAL"), QStringLiteral("data"),
-        QStringLiteral("WORKGROUP"), QStringLiteral("10.0.0.5"), QStringLiteral("op"), QString(), false, false));
+    QVERIFY(setShareEnabled(*share, false));
     m_notifications->update();
     QCOMPARE(aliases(m_notifications->networkFolders()), QStringList { "DUAL" });
     QCOMPARE(aliases(m_notifications->removableFolders()), QStringList { "DUAL" });
