@@ -32,6 +32,11 @@ class QThread;
 class Sequencer;
 class Workspace;
 
+namespace StationApplication {
+class ShutdownSequence;
+class StorageCheck;
+}
+
 
 class ApplicationPrivate
 {
@@ -87,6 +92,12 @@ public:
 
 
     // The concerns, one object each (see the headers of this folder).
+
+    // Construction, the storage check and the shutdown.
+    //! The constructor's steps from the access control to the context properties; false at a failed step.
+    bool buildStation(bool editorOnly);
+    QScopedPointer<StationApplication::StorageCheck> storageCheck;
+    QScopedPointer<StationApplication::ShutdownSequence> shutdown;
 
     // Folder notifications: the network and removable folder lists and
     // their update timer (a child of the Application, through its owner).
