@@ -5,6 +5,7 @@
 #include "directories.h"
 #include "folder.h"
 
+#include "folder_notification_lists.h"
 #include "log_capture.h"
 #include "wait_helpers.h"
 
@@ -16,15 +17,8 @@ using ApplicationTest::ApplicationStation;
 
 namespace {
 
-const QString c_completion = QStringLiteral("[Application] Folder notifications update completed:");
-
-QStringList aliases(const OLM_DFolderNotificationItem *list)
-{
-    QStringList names;
-    for (const QSharedPointer<DFolderNotificationItem> &item : list->m_items)
-        names << item->aliasName();
-    return names;
-}
+const QString c_completion = FolderNotificationTest::completionLine();
+using FolderNotificationTest::aliases;
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "folder.h"
 #include "storage_roots.h"
 
+#include "folder_notification_lists.h"
 #include "log_capture.h"
 
 #include <QDir>
@@ -25,15 +26,8 @@ using SysconfigTest::FakeSyncManagerFactory;
 
 namespace {
 
-const QString c_completion = QStringLiteral("[Application] Folder notifications update completed:");
-
-QStringList aliases(const OLM_DFolderNotificationItem *list)
-{
-    QStringList names;
-    for (const QSharedPointer<DFolderNotificationItem> &item : list->m_items)
-        names << item->aliasName();
-    return names;
-}
+const QString c_completion = FolderNotificationTest::completionLine();
+using FolderNotificationTest::aliases;
 
 DFolderNotificationItem *itemOf(const OLM_DFolderNotificationItem *list, const QString &alias)
 {
