@@ -44,7 +44,6 @@ const QUuid Application::c_messengerId = QUuid(QStringLiteral("{73b1ab0e-1f59-41
 
 namespace {
 
-constexpr int c_folderUpdateDelayMs = 100;
 constexpr int c_networkReportDelayMs = 2000;
 constexpr int c_newScreenDelayMs = 2000;
 
@@ -137,14 +136,7 @@ Application::Application(QObject *parent, QQmlApplicationEngine &engine)
     d->closeTimer = new QTimer(this);
     d->recurrentCheckTimer = new QTimer(this);
     d->serialNumberManager = new DInternalSerialNumberManager(PreConfiguration::sequencesHistoryFilePath(), this);
-    d->networkFolders = new OLM_DFolderNotificationItem(this);
-    d->removableFolders = new OLM_DFolderNotificationItem(this);
-    d->folderUpdateTimer = new QTimer(this);
     setObjectName(QStringLiteral("Application"));
-
-    d->folderUpdateTimer->setSingleShot(true);
-    d->folderUpdateTimer->setInterval(c_folderUpdateDelayMs);
-    connect(d->folderUpdateTimer, &QTimer::timeout, this, &Application::doUpdateFolderNotifications);
 
     // The destructor resets the callback before anything else goes.
     initLogsDiffusionCallback([this](const QList<QVariant> &messages) { updateLogMessages(messages); });
@@ -212,15 +204,8 @@ bool ApplicationPrivate::buildStation(bool editorOnly)
     }
 
     configuration->loadDirectories();
-    if (Directories *directories = configuration->directories()) {
-        QObject::connect(directories, &Directories::sigDirectoriesChanged, application,
-            &Application::updateFolderNotifications);
-        QObject::connect(directories, &Directories::connectedNetworkStorageNbrChanged, application,
-            &Application::updateFolderNotifications);
-        QObject::connect(directories, &Directories::connectedRemovableStorageNbrChanged, application,
-            &Application::updateFolderNotifications);
-    }
-    folderUpdateTimer->start();
+    // The first update runs from the event loop.
+    folderNotifications->watch(configuration->directories());
 
     if (DConnectionManager *connectionManager = DConnectionManager::instance())
         connectionManager->setConfigurationBasePath(configuration->configurationDirectoryPath());

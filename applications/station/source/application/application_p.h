@@ -10,6 +10,7 @@
 #include "d_folder_notification_item.h"
 #include "d_internal_serial_number_manager.h"
 #include "d_system_variables.h"
+#include "folder_notifications.h"
 #include "system/system.h"
 
 #include <report_models.h>
@@ -88,9 +89,6 @@ public:
     bool pdfGenerationRunning = false;
     int closingMode = 0;
     QVariantList logMessages;
-    OLM_DFolderNotificationItem *networkFolders = nullptr;
-    OLM_DFolderNotificationItem *removableFolders = nullptr;
-    QTimer *folderUpdateTimer = nullptr;
 
 
     // The concerns, one object each (see the headers of this folder).
@@ -100,4 +98,9 @@ public:
     bool buildStation(bool editorOnly);
     QScopedPointer<StationApplication::StorageCheck> storageCheck;
     QScopedPointer<StationApplication::ShutdownSequence> shutdown;
+
+    // Folder notifications: the network and removable folder lists and
+    // their update timer (a child of the Application, through its owner).
+    StationApplication::FolderNotifications *createFolderNotifications();
+    QScopedPointer<StationApplication::FolderNotifications> folderNotifications { createFolderNotifications() };
 };

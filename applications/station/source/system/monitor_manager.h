@@ -29,10 +29,16 @@ public:
     explicit MonitorManager(QObject *parent = nullptr);
     ~MonitorManager() override;
 
-    //! Replaces where the screens are counted (tests: the offscreen platform has one fixed screen).
+    /*!
+     * Replaces where the screens are counted (tests: the offscreen platform
+     * has one fixed screen); an empty counter restores the GUI
+     * application's. The count kept is not changed until the next
+     * notification or check.
+     */
     void setScreenCounter(const ScreenCounter &counter);
-    //! The period of the count, 1000 ms by default.
+    //! Replaces the period of the count, 1000 ms by default.
     void setCheckInterval(int milliseconds);
+    int checkInterval() const;
 
 Q_SIGNALS:
     void screenConfigurationChanged();

@@ -1,10 +1,69 @@
 #include "system.h"
 
-System::System(QObject *parent) : QObject(parent) {}
+#include "d_utilities_log.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+const QString c_printersKey = QStringLiteral("printers");
+
+} // namespace
+
+System::System(QObject *parent)
+    : QObject(parent)
+{
+}
+
 System::~System() = default;
-void System::initialize() {}
-void System::loadPrintersSettings(const QSharedPointer<QJsonObject> &) {}
-void System::savePrintersSettings(QJsonObject &) const {}
-QJsonObject System::getPrintersSettings() const { return m_printersSettings; }
-void System::clearPrinters() {}
-void System::endApplication(int) {}
+
+void System::initialize()
+{
+    D_LOG(debug) << "[System] Initialized";
+}
+
+void System::loadPrintersSettings(const QSharedPointer<QJsonObject> &configuration)
+{
+    if (configuration && configuration->contains(c_printersKey)) {
+        const QJsonValue printers = configuration->value(c_printersKey);
+        if (!printers.isObject())
+            D_LOG(warning) << "[System] The printers section is not an object; no printer is kept";
+        m_printersSettings = printers.toObject();
+    }
+    Q_EMIT sigPrintersChanged();
+}
+
+void System::savePrintersSettings(QJsonObject &configuration) const
+{
+    configuration.insert(c_printersKey, m_printersSettings);
+}
+
+QJsonObject System::getPrintersSettings() const
+{
+    return m_printersSettings;
+}
+
+void System::clearPrinters()
+{
+    m_printersSettings = QJsonObject();
+    Q_EMIT sigPrintersChanged();
+}
+
+void System::endApplication(int closingMode)
+{
+    switch (closingMode) {
+    case CeCmShutDown:
+        // The window fades out while the event loop winds down.
+        Q_EMIT sigApplyFadeOut();
+        break;
+    case CeCmNothing:
+    case CeCmSoftReboot:
+    case CeCmHardReboot:
+        break;
+    default:
+        D_LOG(debug) << "[System] Closing mode" << closingMode << "does not end the program";
+        return;
+    }
+    D_LOG(info) << "[System] Ending the application, closing mode" << closingMode;
+    QCoreApplication::exit(0);
+}

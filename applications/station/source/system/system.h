@@ -40,7 +40,7 @@ public:
     void savePrintersSettings(QJsonObject &configuration) const;
     //! The section kept (empty object when none was read).
     QJsonObject getPrintersSettings() const;
-    //! Forgets the printers.
+    //! Forgets the printers; emits sigPrintersChanged().
     void clearPrinters();
 
 public Q_SLOTS:
