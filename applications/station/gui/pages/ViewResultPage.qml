@@ -12,8 +12,9 @@ UiBasePage {
     pageAccessRights: AppRights.C_usAccessResults
 
     function exitPage() {
-        if (typeof reportModels !== "undefined" && reportModels)
-            reportModels.selectedFilePath = ""
+        if (typeof reportModels !== "undefined" && reportModels
+                && typeof reportModels.setSelectedFilePath === "function")
+            reportModels.setSelectedFilePath("")
         sigQuitPage()
     }
 
