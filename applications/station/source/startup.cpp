@@ -2,7 +2,6 @@
 
 #include "glyph.h"
 #include "station_bootstrap.h"
-#include "station_qml_types.h"
 
 #include "d_traces_manager.h"
 #include "d_utilities_log.h"
@@ -129,9 +128,6 @@ int runApplicationInit(QApplication &application, QQmlApplicationEngine &engine)
 {
     // The graph kit's QML types come before the pre-configuration once
     // they exist.
-    // The screens' own types (popup back-end, notification lists, PDF
-    // viewer) must be known before main.qml compiles.
-    registerStationQmlTypes();
 
     if (!loadApplicationsFonts(QStringLiteral(":/fonts/"))) {
         D_STATIC_LOG(critical) << "ERROR: Failure to load Fonts";
