@@ -105,8 +105,18 @@ TopBar {
             anchors.fill: parent
             acceptedButtons: Qt.LeftButton
             onClicked: bar.switchDisplay()
-            // Wheel events go on to the list.
-            onWheel: wheel.accepted = false
+            // The opened list scrolls itself; the closed one still follows
+            // the wheel when its lines do not fit.
+            onWheel: {
+                if (messageList.interactive || messageList.contentHeight <= messageList.height) {
+                    wheel.accepted = false
+                    return
+                }
+                var top = messageList.originY - messageList.topMargin
+                var bottom = messageList.originY + messageList.contentHeight - messageList.height
+                var step = wheel.angleDelta.y / 120 * 3 * Style.baseHeight
+                messageList.contentY = Math.max(top, Math.min(bottom, messageList.contentY - step))
+            }
         }
     }
 }

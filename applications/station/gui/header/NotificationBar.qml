@@ -63,6 +63,17 @@ TopBar {
         property bool columnLayout: false
     }
 
+    // Every entry follows the bar: icons side by side while closed, the
+    // texts in one column while opened.
+    component Entry: NotificationItem {
+        reduced: !d.columnLayout
+        expanded: d.columnLayout
+        transitioning: bar.transitioning
+        itemHeight: bar.entryHeight
+        spacing: Style.baseWidth
+        locked: bar.locked
+    }
+
     Loader { id: syncErrorsLoader }
 
     Grid {
@@ -77,41 +88,35 @@ TopBar {
         opacity: bar.transitioning ? 0 : 1
         Behavior on opacity { NumberAnimation { duration: 100 } }
 
-        NotificationItem {
+        Entry {
             objectName: "storageEntry"
             visible: application.storageLimitError
             notifIcon: "icon-warning"; buttonIcon: "icon-link-ext"
             reducedText: qsTrId("NotificationBar_Storage")
             expandedText: qsTrId("NotificationBar_Storage_limit_reached")
             hasError: true; isConnected: false
-            reduced: !d.columnLayout; expanded: d.columnLayout; transitioning: bar.transitioning
-            itemHeight: bar.entryHeight; spacing: Style.baseWidth; locked: bar.locked
         }
-        NotificationItem {
+        Entry {
             objectName: "networkEntry"
             visible: application.networkConnectionError
             notifIcon: "icon-warning"
             reducedText: qsTrId("NotificationBar_Network")
             expandedText: qsTrId("NotificationBar_Network_connection_lost")
             hasError: true; isConnected: false
-            reduced: !d.columnLayout; expanded: d.columnLayout; transitioning: bar.transitioning
-            itemHeight: bar.entryHeight; spacing: Style.baseWidth; locked: bar.locked
         }
-        NotificationItem {
+        Entry {
             objectName: "servicesEntry"
             visible: application.servicesError
             notifIcon: "icon-warning"
             reducedText: qsTrId("NotificationBar_Services")
             expandedText: application.serviceErrorName
             hasError: true; isConnected: false
-            reduced: !d.columnLayout; expanded: d.columnLayout; transitioning: bar.transitioning
-            itemHeight: bar.entryHeight; spacing: Style.baseWidth; locked: bar.locked
         }
         Repeater {
             objectName: "deviceEntries"
             // The value passed only makes the binding read the list again.
             model: application.getDevicesNotifications(application.modelUpdated)
-            NotificationItem {
+            Entry {
                 objectName: "deviceEntry_" + modelData.objectId
                 notifIcon: modelData.itemGlyph
                 buttonIcon: "icon-link"
@@ -121,26 +126,22 @@ TopBar {
                 isLoading: modelData.isLoading
                 hasError: modelData.hasError
                 isNeeded: modelData.isNeeded
-                reduced: !d.columnLayout; expanded: d.columnLayout; transitioning: bar.transitioning
-                itemHeight: bar.entryHeight; spacing: Style.baseWidth; locked: bar.locked
                 onClicked: application.connectDevice(modelData.objectId)
                 onDoubleClicked: bar.switchDisplay()
             }
         }
-        NotificationItem {
+        Entry {
             objectName: "networkStoragesEntry"
             visible: bar.networkConfigured > 0
             notifIcon: "icon-database"
             expandedText: qsTrId("NotificationBar_Network_storages_") + " "
                           + bar.networkConnected + "/" + bar.networkConfigured
             isConnected: bar.networkConnected === bar.networkConfigured
-            reduced: !d.columnLayout; expanded: d.columnLayout; transitioning: bar.transitioning
-            itemHeight: bar.entryHeight; spacing: Style.baseWidth; locked: bar.locked
         }
         Repeater {
             objectName: "networkFolderEntries"
             model: application.networkFoldersNotifications
-            NotificationItem {
+            Entry {
                 objectName: "networkFolderEntry_" + modelData.aliasName
                 hideWhenReduced: true; indented: true
                 notifIcon: "icon-folder-empty"
@@ -149,12 +150,10 @@ TopBar {
                 isConnected: modelData.isConnected
                 isLoading: modelData.isDetecting || modelData.isRetrying
                 hasError: modelData.hasError
-                reduced: !d.columnLayout; expanded: d.columnLayout; transitioning: bar.transitioning
-                itemHeight: bar.entryHeight; spacing: Style.baseWidth; locked: bar.locked
                 onClicked: if (bar.folders) bar.folders.retryFolderConnection(modelData.aliasName)
             }
         }
-        NotificationItem {
+        Entry {
             id: syncEntry
             objectName: "syncEntry"
             visible: bar.hasSynchronizedFolder
@@ -177,24 +176,20 @@ TopBar {
             isLoading: bar.syncLoading
             hasError: bar.syncError
             isConnected: bar.syncConnected
-            reduced: !d.columnLayout; expanded: d.columnLayout; transitioning: bar.transitioning
-            itemHeight: bar.entryHeight; spacing: Style.baseWidth; locked: bar.locked
             onClicked: bar.openSyncErrors()
         }
-        NotificationItem {
+        Entry {
             objectName: "removableStoragesEntry"
             visible: bar.removableConfigured > 0
             notifIcon: "icon-layers"
             expandedText: qsTrId("NotificationBar_Removable_storages_") + " "
                           + bar.removableConnected + "/" + bar.removableConfigured
             isConnected: bar.removableConnected === bar.removableConfigured
-            reduced: !d.columnLayout; expanded: d.columnLayout; transitioning: bar.transitioning
-            itemHeight: bar.entryHeight; spacing: Style.baseWidth; locked: bar.locked
         }
         Repeater {
             objectName: "removableFolderEntries"
             model: application.removableFoldersNotifications
-            NotificationItem {
+            Entry {
                 objectName: "removableFolderEntry_" + modelData.aliasName
                 hideWhenReduced: true; indented: true
                 notifIcon: "icon-folder-empty"
@@ -204,12 +199,10 @@ TopBar {
                 isConnected: modelData.isConnected
                 isLoading: modelData.isDetecting || modelData.isRetrying
                 hasError: modelData.hasError
-                reduced: !d.columnLayout; expanded: d.columnLayout; transitioning: bar.transitioning
-                itemHeight: bar.entryHeight; spacing: Style.baseWidth; locked: bar.locked
                 onClicked: if (bar.folders) bar.folders.retryFolderConnection(modelData.aliasName)
             }
         }
-        NotificationItem {
+        Entry {
             objectName: "usbEntry"
             notifIcon: "icon-usb"
             buttonIcon: "icon-unlink"
@@ -217,8 +210,6 @@ TopBar {
             enabled: bar.removableAvailable
             isActive: bar.removableAvailable
             isConnected: bar.removableAvailable
-            reduced: !d.columnLayout; expanded: d.columnLayout; transitioning: bar.transitioning
-            itemHeight: bar.entryHeight; spacing: Style.baseWidth; locked: bar.locked
         }
     }
 }

@@ -194,6 +194,22 @@ UiBasePage {
         }
     }
 
+    // The station profiles of the editor-only program.
+    Connections {
+        target: typeof profiles !== "undefined" ? profiles : null
+        enabled: application.isEditorOnly
+        ignoreUnknownSignals: true
+        function onSigShowInfoMessage(message) { profileMessage.show(message) }
+        function onSigShowErrorMessage(message) { application.notifyError(message) }
+    }
+
+    UiPopupMessage {
+        id: profileMessage
+        objectName: "profileMessagePopup"
+        btIconName: "icon-ok"
+        onValidationClicked: close()
+    }
+
     // The answers of the loaded panel.
     Connections {
         target: panelLoader.item
