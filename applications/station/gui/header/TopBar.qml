@@ -2,8 +2,9 @@ import QtQuick 2.15
 import "../widgets"
 
 // A bar hanging under the header that grows from its closed size to its
-// opened size and back. A click switches it; losing the focus closes it.
-Item {
+// opened size and back. A click switches it; losing the focus closes it
+// (a focus scope, so that an entry taking the focus keeps it open).
+FocusScope {
     id: bar
 
     property bool locked: false
@@ -57,7 +58,7 @@ Item {
     height: closedHeight
     clip: true
 
-    onActiveFocusChanged: if (!activeFocus && !contentArea.activeFocus) closeDisplay()
+    onActiveFocusChanged: if (!activeFocus) closeDisplay()
     onClosedWidthChanged: if (closed) width = closedWidth
     onClosedHeightChanged: if (closed) height = closedHeight
     onOpenedHeightChanged: if (opened) height = Math.min(maxHeight, openedHeight)

@@ -184,7 +184,17 @@ TestCase {
         verify(!connected.smallLed)
         mouseClick(findChild(lost, "notificationButton"))
         compare(application.connectDeviceCalls.slice(-1)[0], "{b}")
+        compare(bar.barStatus, "opened", "the reconnect button keeps the bar open")
         application.clearConnectDeviceCalls()
+    }
+
+    function test_barClosesWhenItLosesTheFocus() {
+        var bar = createTemporaryObject(notificationBarComponent, testCase)
+        bar.switchDisplay()
+        tryCompare(bar, "barStatus", "opened")
+        verify(bar.activeFocus)
+        testCase.forceActiveFocus()
+        tryCompare(bar, "barStatus", "closed")
     }
 
     function test_barIgnoresClicksWhileMoving() {
