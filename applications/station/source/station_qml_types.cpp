@@ -18,6 +18,9 @@ void registerStationQmlTypes()
 {
     // Each registration guards itself against a second call.
     DAppData::registerQmlSingleton();
+    // The screens call the application's function-mode invokables with
+    // the mode as a number; QML finds the parameter type by its name.
+    qRegisterMetaType<DAppData::EnApplicationFunctionMode>("DAppData::EnApplicationFunctionMode");
     AccessControlManager::registerClass();
 
     // The popups' back-end.

@@ -1,5 +1,6 @@
 #include "station_qml_types.h"
 
+#include "d_app_data.h"
 #include "d_folder_notification_item.h"
 #include "d_selector_item_definition.h"
 #include "selector_backend.h"
@@ -63,6 +64,21 @@ private:
     std::unique_ptr<QObject> m_instantiator;
 };
 
+// Takes a function mode as the application's invokables do.
+class ModeTaker : public QObject
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE bool take(DAppData::EnApplicationFunctionMode mode)
+    {
+        taken.append(mode);
+        return true;
+    }
+
+    QList<DAppData::EnApplicationFunctionMode> taken;
+};
+
 } // namespace
 
 // The module "App" 1.0 as the screens import it: what they create and what
@@ -105,6 +121,22 @@ private Q_SLOTS:
             // Known to the module, but an interface only.
             QVERIFY2(component.errorString().contains(QStringLiteral("interface")), qPrintable(component.errorString()));
         }
+    }
+
+    // The screens pass a function mode by its AppData number.
+    void functionModeFromQml()
+    {
+        ModeTaker taker;
+        QQmlEngine engine;
+        engine.rootContext()->setContextProperty(QStringLiteral("taker"), &taker);
+        QQmlComponent component(&engine);
+        component.setData("import QtQml 2.15\nimport App 1.0\n"
+                          "QtObject { property bool answer: taker.take(AppData.CeAfmProduction) }",
+                          QUrl());
+        const std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        QVERIFY(object->property("answer").toBool());
+        QCOMPARE(taker.taken, QList<DAppData::EnApplicationFunctionMode> { DAppData::CeAfmProduction });
     }
 
     // A choice made from QML comes back to the rows' bindings: both rows
