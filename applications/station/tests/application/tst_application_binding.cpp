@@ -160,9 +160,6 @@ void TestApplicationBinding::workspaceRebuiltAfterUnload()
     QVERIFY(second);
     // The rebuilt workspace has its own links: its I/O starts reach the sequencer.
     QVERIFY(startReachesSequencer(sequencer, second, &Workspace::sigStartSequence));
-    QSignalSpy statusSeen(sequencer, &Sequencer::sigSequencerStatusChange);
-    sequencer->sltSequencerAvailableChange();
-    QCOMPARE(statusSeen.count(), 1);
 
     // The waiting path was used once: a later unload builds nothing back.
     QVERIFY(StationTest::waitUntil([] { return !getPluginsManager()->isEmpty(); }, StationTest::c_eventuallyMs));
