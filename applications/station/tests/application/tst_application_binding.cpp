@@ -145,13 +145,13 @@ void TestApplicationBinding::workspaceRebuiltAfterUnload()
     QVERIFY(StationTest::waitUntil([] { return !getPluginsManager()->isEmpty(); }, StationTest::c_eventuallyMs));
     QVERIFY(startReachesSequencer(sequencer, first.data(), &Workspace::sigStartSequence));
 
-    // The first workspace's instances are still alive: the new one waits for them to go.
+    // A load asked while the first workspace's instances are alive waits for them to go.
     auto *manager = dynamic_cast<DPluginsManager *>(getPluginsManager().data());
     QVERIFY(manager);
     QSignalSpy emptied(manager, &DPluginsManager::sigAllInstancesDeleted);
-    QMetaObject::invokeMethod(application, "tryWorkspaceDynamicLoading", Q_ARG(bool, false));
-    QVERIFY(!application->workspaceLoaded());
     QMetaObject::invokeMethod(application, "tryWorkspaceDynamicLoading", Q_ARG(bool, true));
+    QCOMPARE(liveWorkspace(), first.data());
+    QMetaObject::invokeMethod(application, "tryWorkspaceDynamicLoading", Q_ARG(bool, false));
     QVERIFY(!application->workspaceLoaded());
     QVERIFY(StationTest::waitUntil([&] { return !emptied.isEmpty() && application->workspaceLoaded(); },
         StationTest::c_eventuallyMs));
@@ -165,8 +165,13 @@ void TestApplicationBinding::workspaceRebuiltAfterUnload()
     QVERIFY(StationTest::waitUntil([] { return !getPluginsManager()->isEmpty(); }, StationTest::c_eventuallyMs));
     emptied.clear();
     QMetaObject::invokeMethod(application, "tryWorkspaceDynamicLoading", Q_ARG(bool, false));
-    QVERIFY(emptied.wait(StationTest::c_eventuallyMs));
-    QCoreApplication::processEvents();
+    QVERIFY(StationTest::waitUntil([&] { return !emptied.isEmpty(); }, StationTest::c_eventuallyMs));
+    // A round trip through the manager's thread: the report of the emptied manager is handled before it.
+    bool handled = false;
+    QMetaObject::invokeMethod(manager, [&handled, application] {
+        QMetaObject::invokeMethod(application, [&handled] { handled = true; }, Qt::QueuedConnection);
+    }, Qt::QueuedConnection);
+    QVERIFY(StationTest::waitUntil([&] { return handled; }, StationTest::c_eventuallyMs));
     QVERIFY(!application->workspaceLoaded());
     QTRY_VERIFY_WITH_TIMEOUT(!liveWorkspace(), StationTest::c_eventuallyMs);
 }
