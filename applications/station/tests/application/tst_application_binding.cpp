@@ -13,6 +13,11 @@
 #include "workspace.h"
 #include "workspace_bench.h"
 
+#include <d_be_configuration.h>
+#include <sequence_plugin_records.h>
+#include <sequencer_bench.h>
+#include <zip_archive.h>
+
 #include <QJsonArray>
 #include <QQmlContext>
 #include <QSignalSpy>
@@ -84,6 +89,24 @@ bool startReachesSequencer(Sequencer *sequencer, Sender *sender, Signal signal)
     return opened.count() == 1;
 }
 
+//! Writes the sequence archive "<baseName>.seq" holding \a nodes into \a folder, as the editor saves it.
+bool writeSequence(const QString &folder, const QString &baseName, const QJsonArray &nodes)
+{
+    QTemporaryDir scratch;
+    const QString entry = scratch.filePath(QStringLiteral("sequence.json"));
+    QFile file(entry);
+    if (!scratch.isValid() || !file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(nodes).toJson()) <= 0)
+        return false;
+    file.close();
+    Zip zip;
+    const QString archive = QDir(folder).filePath(baseName + QStringLiteral(".seq"));
+    if (!zip.CreateInMemory(archive.toStdString()))
+        return false;
+    const bool added = zip.AddFile(entry.toStdString(), "sequence.json");
+    zip.Close();
+    return added && QFileInfo::exists(archive);
+}
+
 } // namespace
 
 class TestApplicationBinding : public QObject
@@ -96,6 +119,7 @@ private slots:
     void workspaceRebuiltAfterUnload();
     void reloadOnAStationDoesNothing();
     void applicationLaunchHandshake();
+    void validLaunchThroughTheApplication();
 };
 
 void TestApplicationBinding::noPluginNoWorkspace()
@@ -223,6 +247,52 @@ void TestApplicationBinding::applicationLaunchHandshake()
     application->requestSequenceStop(QStringLiteral("mqtt:43"));
     QCOMPARE(stopRefused.count(), 1);
     QCOMPARE(stopRefused.first().at(1).toString(), QStringLiteral("halvo_not_producing"));
+}
+
+void TestApplicationBinding::validLaunchThroughTheApplication()
+{
+    ApplicationStation station;
+    QVERIFY(station.isValid());
+    Application *application = station.makeApplication();
+    Sequencer *sequencer = sequencerOf(station.engine());
+    QVERIFY(sequencer);
+    int count = 0;
+    QVERIFY(loadPlugins(station, *application, { QStringLiteral("plgn_test_sequence_step") }, &count));
+    QCOMPARE(count, 1);
+    const QString sequences = DBeConfiguration::getInstance()->sequencesDirectoryPath();
+    QVERIFY(QDir().mkpath(sequences));
+    QVERIFY(writeSequence(sequences, QStringLiteral("J1_1_door_V"),
+        StationTest::SequencerBench::linearSequence(QStringLiteral("J1"), QStringLiteral("door"),
+            { QVariantMap { { "tools", QVariantMap() } } }, {})));
+    QSignalSpy listed(sequencer, &Sequencer::sigSequencesChanged);
+    sequencer->loadSequencesDirectory();
+    QVERIFY(StationTest::waitUntil([&] { return !listed.isEmpty(); }, StationTest::c_eventuallyMs));
+
+    QVERIFY(application->setFunctionMode(DAppData::CeAfmWelcome));
+    QSignalSpy valid(application, &Application::sigSequenceLaunchValid);
+    QSignalSpy invalid(application, &Application::sigSequenceLaunchInvalid);
+    QSignalSpy selected(application, &Application::sigSequenceSelected);
+    application->requestSequenceLaunchByBaseName(QStringLiteral("J1_1_door_V"), QStringLiteral("SN0000000001"),
+        SequenceLaunchValidation::CeStart, QStringLiteral("ui_operator:08:00"), QStringLiteral("scan"), -1);
+    QVERIFY(StationTest::waitUntil([&] { return valid.count() + invalid.count() > 0; }, StationTest::c_eventuallyMs));
+    QCOMPARE(invalid.count(), 0);
+    QCOMPARE(valid.first().at(0).toString(), QStringLiteral("ui_operator:08:00"));
+    QCOMPARE(application->functionModeStack(),
+        (QList<DAppData::EnApplicationFunctionMode> { DAppData::CeAfmWelcome, DAppData::CeAfmProduction }));
+    QCOMPARE(selected.count(), 1);
+    QVERIFY(sequencer->currentSequence());
+    // A fresh run moves the station's last serial number.
+    QFile history(PreConfiguration::sequencesHistoryFilePath());
+    QVERIFY(history.open(QIODevice::ReadOnly));
+    QCOMPARE(QJsonDocument::fromJson(history.readAll()).array().first().toObject()
+                 .value(QStringLiteral("last_sequence_serialNumber")).toString(),
+        QStringLiteral("SN0000000001"));
+
+    // In production a stop reaches the sequencer, and its answer comes back to the requester.
+    QSignalSpy stopped(application, &Application::sigSequenceStopValid);
+    application->requestSequenceStop(QStringLiteral("mqtt:9"));
+    QVERIFY(stopped.wait(StationTest::c_eventuallyMs));
+    QCOMPARE(stopped.first().first().toString(), QStringLiteral("mqtt:9"));
 }
 
 QTEST_MAIN(TestApplicationBinding)
