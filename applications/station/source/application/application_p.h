@@ -10,6 +10,8 @@
 #include "d_folder_notification_item.h"
 #include "d_internal_serial_number_manager.h"
 #include "d_system_variables.h"
+#include "page_models.h"
+#include "sound_player.h"
 #include "system/system.h"
 
 #include <report_models.h>
@@ -89,4 +91,14 @@ public:
 
 
     // The concerns, one object each (see the headers of this folder).
+
+    // Services for the screens: sounds, the configuration-changed flag, and
+    // what the page lists and the function-mode rights are computed from.
+    StationApplication::SoundPlayer sounds { *this };
+    //! Sets the configuration-changed flag, with sigConfigChanged() when it was clear.
+    void markConfigurationChanged();
+    StationApplication::PageModelInputs pageModelInputs() const;
+
+    // Page models: the main tiles' positions by name.
+    StationApplication::PageModels pageModels;
 };
