@@ -33,6 +33,11 @@ class QThread;
 class Sequencer;
 class Workspace;
 
+namespace StationApplication {
+class ShutdownSequence;
+class StorageCheck;
+}
+
 
 class ApplicationPrivate
 {
@@ -91,6 +96,12 @@ public:
 
 
     // The concerns, one object each (see the headers of this folder).
+
+    // Construction, the storage check and the shutdown.
+    //! The constructor's steps from the access control to the context properties; false at a failed step.
+    bool buildStation(bool editorOnly);
+    QScopedPointer<StationApplication::StorageCheck> storageCheck;
+    QScopedPointer<StationApplication::ShutdownSequence> shutdown;
 
     // Services for the screens: sounds, the configuration-changed flag, and
     // what the page lists and the function-mode rights are computed from.

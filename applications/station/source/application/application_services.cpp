@@ -5,6 +5,7 @@
 
 #include "function_mode_rights.h"
 #include "item_trace.h"
+#include "os_user.h"
 #include "platform_information.h"
 
 #include <access_control_manager.h>
@@ -397,7 +398,7 @@ QString Application::gitHash() const
 }
 QString Application::getOsUserName() const
 {
-    return PlatformInformation::osUserName();
+    return effectiveUserName();
 }
 int Application::getCpuTemp()
 {

@@ -2,14 +2,9 @@
 
 #include "application_build_info.h"
 
-#include <d_process_runner.h>
-
 #include <QFile>
 #include <QPrinterInfo>
 #include <QTextStream>
-
-#include <pwd.h>
-#include <unistd.h>
 
 #include <cstdio>
 
@@ -24,9 +19,6 @@ QString &releaseFilePath()
     static QString path = QString::fromLatin1(c_defaultOsReleaseFilePath);
     return path;
 }
-
-// How long "id -un" may take when the account database gives no name.
-constexpr int UserNameCommandTimeoutMs = 30000;
 
 } // namespace
 
@@ -67,24 +59,6 @@ void setOsReleaseFilePath(const QString &path)
 QString osReleaseFilePath()
 {
     return releaseFilePath();
-}
-
-QString osUserName()
-{
-    if (const passwd *account = ::getpwuid(::geteuid())) {
-        if (account->pw_name && *account->pw_name)
-            return QString::fromLocal8Bit(account->pw_name);
-    }
-    // An account that only a name service knows: ask the system's own tool.
-    const DProcessResult result
-        = DProcessRunner().run(QStringLiteral("id"), { QStringLiteral("-un") }, UserNameCommandTimeoutMs);
-    if (!result.succeeded())
-        return QString();
-    QByteArray output = result.standardOutput;
-    const int nul = output.indexOf('\0');
-    if (nul >= 0)
-        output.truncate(nul);
-    return QString::fromLocal8Bit(output).trimmed();
 }
 
 QStringList printers()

@@ -8,8 +8,7 @@ namespace StationApplication {
 /*!
  * What the station tells about itself and the machine it runs on: the
  * program's version and source revision, written by the build, the
- * operating system's version, the account running the program and the
- * printers the platform offers.
+ * operating system's version and the printers the platform offers.
  */
 namespace PlatformInformation {
 
@@ -31,9 +30,6 @@ QString osVersion();
 //! Where osVersion() reads; an empty path restores the default.
 void setOsReleaseFilePath(const QString &path);
 QString osReleaseFilePath();
-
-//! The account name of the effective user running the program; empty when it cannot be told.
-QString osUserName();
 
 //! The printers the platform reports, with "default" put first.
 QStringList printers();

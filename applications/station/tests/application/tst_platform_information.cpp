@@ -1,7 +1,6 @@
 // What the station tells about itself and its machine: the version and
 // source revision the build wrote, the operating system's version read
-// from release files written by the test, the account running the test,
-// the printers.
+// from release files written by the test, the printers.
 #include "platform_information.h"
 
 #include "temporary_station.h"
@@ -74,7 +73,6 @@ private slots:
     void osVersionReadsTheReleaseFile();
     void missingReleaseFileIsReportedOnStandardError();
     void releaseFileDefaultsToTheSystems();
-    void userNameIsTheEffectiveAccount();
     void printersStartWithTheDefault();
 
 private:
@@ -154,13 +152,6 @@ void TestPlatformInformation::releaseFileDefaultsToTheSystems()
     PlatformInformation::setOsReleaseFilePath(m_station.filePath(QStringLiteral("elsewhere")));
     PlatformInformation::setOsReleaseFilePath(QString());
     QCOMPARE(PlatformInformation::osReleaseFilePath(), QStringLiteral("/etc/os-release"));
-}
-
-void TestPlatformInformation::userNameIsTheEffectiveAccount()
-{
-    const QString expected = commandOutput(QStringLiteral("id"), { QStringLiteral("-un") });
-    QVERIFY(!expected.isEmpty());
-    QCOMPARE(PlatformInformation::osUserName(), expected);
 }
 
 void TestPlatformInformation::printersStartWithTheDefault()
