@@ -7,6 +7,7 @@
 #include "item_trace.h"
 #include "os_user.h"
 #include "platform_information.h"
+#include "tools_model_query.h"
 
 #include <access_control_manager.h>
 #include <d_be_configuration.h>
@@ -26,11 +27,6 @@
 using namespace StationApplication;
 
 namespace {
-
-// The tool-type query's flag for the second list of a type: the tools with a backup.
-constexpr int c_backupToolsFlag = 0x80;
-constexpr int c_lowestToolType = -1;
-constexpr int c_highestToolType = 8;
 
 // The configuration key of the station's serial number.
 const QString c_serialNumberKey = QStringLiteral("system.serial_number");
@@ -126,11 +122,10 @@ OLM_Tool *Application::getToolsModel(bool, int toolType) const
 {
     if (!d->workspace)
         return nullptr;
-    const bool secondList = toolType & c_backupToolsFlag;
-    const int type = secondList ? toolType - c_backupToolsFlag : toolType;
-    if (type < c_lowestToolType || type > c_highestToolType)
+    const ToolsModelQuery query = ToolsModelQuery::decode(toolType);
+    if (!query.valid)
         return nullptr;
-    return d->workspace->getToolsList(type, secondList);
+    return d->workspace->getToolsList(query.type, query.secondList);
 }
 
 OLM_DNotificationItem *Application::getDevicesNotifications(bool) const
