@@ -12,6 +12,8 @@
 #include "d_system_variables.h"
 #include "page_models.h"
 #include "sound_player.h"
+#include "function_mode_stack.h"
+#include "launch_handshake.h"
 #include "system/system.h"
 
 #include <report_models.h>
@@ -102,6 +104,17 @@ public:
     bool buildStation(bool editorOnly);
     QScopedPointer<StationApplication::StorageCheck> storageCheck;
     QScopedPointer<StationApplication::ShutdownSequence> shutdown;
+
+    // Plug-ins, workspace and sequencer binding: the objects already linked
+    // to the sequencer, so that each one is linked exactly once.
+    QPointer<Workspace> linkedWorkspace;
+    QPointer<DInformationServer> linkedInformationServer;
+
+    // Launch, stop and rework.
+    StationApplication::FunctionModeStack functionModes;
+    QScopedPointer<StationApplication::LaunchHandshake> launch{ createLaunchHandshake() };
+    //! The handshake over this object's members, its outcomes relayed by the Application's signals.
+    StationApplication::LaunchHandshake *createLaunchHandshake();
 
     // Services for the screens: sounds, the configuration-changed flag, and
     // what the page lists and the function-mode rights are computed from.
