@@ -4,6 +4,7 @@
 // notifications, the QML log lines, the displayed traces, the service
 // errors, the sounds on a real media player, and the platform answers.
 #include "application_station.h"
+#include "file_times.h"
 
 #include "d_be_configuration.h"
 #include "d_main_configuration_lock.h"
@@ -27,30 +28,10 @@
 
 #include <memory>
 
+using ApplicationTest::ageFile;
 using ApplicationTest::ApplicationStation;
-
-namespace {
-
-QByteArray fileContents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Puts the file's modification time an hour back, so that any rewrite shows.
-bool ageFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadWrite)
-        && file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
-}
-
-QDateTime modificationTime(const QString &path)
-{
-    return QFileInfo(path).fileTime(QFileDevice::FileModificationTime);
-}
-
-} // namespace
+using ApplicationTest::fileContents;
+using ApplicationTest::modificationTime;
 
 class TestApplicationServices : public QObject
 {

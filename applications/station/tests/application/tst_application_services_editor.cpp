@@ -2,6 +2,7 @@
 // profiles here: its page lists and default tab, the configuration button,
 // and the saving of its configuration, which no reset holds back.
 #include "application_station.h"
+#include "file_times.h"
 
 #include "d_be_configuration.h"
 
@@ -62,18 +63,12 @@ void TestApplicationServicesEditor::editorOnlyStation()
     const QString file = station.folder().filePath(QStringLiteral("configuration/config_system.json"));
     application->setConfigReseted();
     configuration->setWorkplaceName(QStringLiteral("EDITOR-1"));
-    {
-        QFile aged(file);
-        QVERIFY(aged.open(QIODevice::ReadWrite));
-        QVERIFY(aged.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
-    }
-    const QDateTime before = QFileInfo(file).fileTime(QFileDevice::FileModificationTime);
+    QVERIFY(ApplicationTest::ageFile(file));
+    const QDateTime before = ApplicationTest::modificationTime(file);
     QSignalSpy changes(application, &Application::sigConfigChanged);
     application->saveConfigurationToFile();
-    QVERIFY(QFileInfo(file).fileTime(QFileDevice::FileModificationTime) > before);
-    QFile written(file);
-    QVERIFY(written.open(QIODevice::ReadOnly));
-    const QJsonObject document = QJsonDocument::fromJson(written.readAll()).object();
+    QVERIFY(ApplicationTest::modificationTime(file) > before);
+    const QJsonObject document = QJsonDocument::fromJson(ApplicationTest::fileContents(file)).object();
     QCOMPARE(document.value(QStringLiteral("general")).toObject().value(QStringLiteral("workplace_name")).toString(),
         QStringLiteral("EDITOR-1"));
     QCOMPARE(changes.count(), 1);

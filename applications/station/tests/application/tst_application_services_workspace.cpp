@@ -4,8 +4,9 @@
 // Each case makes its application in a process of its own.
 #include "application_workspace_fixture.h"
 
-#include "access_control_manager.h"
-#include "access_control_settings.h"
+#include "access_users_fixture.h"
+#include "file_times.h"
+
 #include "d_be_configuration.h"
 #include "device.h"
 #include "element.h"
@@ -17,28 +18,14 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
+
+using ApplicationTest::ageFile;
 using ApplicationTest::ApplicationStation;
+using ApplicationTest::fileContents;
+using ApplicationTest::modificationTime;
 
 namespace {
-
-QByteArray fileContents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Puts the file's modification time an hour back, so that any rewrite shows.
-bool ageFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadWrite)
-        && file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
-}
-
-QDateTime modificationTime(const QString &path)
-{
-    return QFileInfo(path).fileTime(QFileDevice::FileModificationTime);
-}
 
 // Makes the application over the workspace test plug-ins and waits for its workspace.
 Workspace *loadWorkspace(ApplicationStation &station, Application *&application)
@@ -53,25 +40,6 @@ Workspace *loadWorkspace(ApplicationStation &station, Application *&application)
     return ApplicationTest::liveWorkspace();
 }
 
-// One user per role string, the login number being the role string.
-bool loadUsers(AccessControlManager *manager, const QStringList &roleStrings)
-{
-    QJsonArray groups;
-    QJsonArray users;
-    for (const QString &roles : roleStrings) {
-        const QString groupId = QStringLiteral("g-") + roles;
-        groups.append(QJsonObject {
-            { "id", groupId }, { "name", QString(QStringLiteral("Group ") + roles) }, { "roles", roles } });
-        users.append(QJsonObject { { "id", QUuid::createUuid().toString() },
-            { "name", QString(QStringLiteral("User ") + roles) }, { "number", roles }, { "groupId", groupId },
-            { "roles", roles }, { "permanent", true } });
-    }
-    return manager->loadUsers(
-        QJsonObject { { "userGroups", groups }, { "users", users } },
-        [](const QDate &date) { return date.toString(Qt::ISODate); },
-        [](const QString &text) { return QDate::fromString(text, Qt::ISODate); });
-}
-
 } // namespace
 
 class TestApplicationServicesWorkspace : public QObject
@@ -79,18 +47,32 @@ class TestApplicationServicesWorkspace : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
+    void cleanup();
     void toolsListsOfTheWorkspace();
     void editsMarkTheConfigurationChanged();
     void resetConfigurationSavesOnlyTheWorkspace();
     void headerRightsFollowModeAndUser();
+
+private:
+    std::unique_ptr<ApplicationStation> m_station;
 };
+
+void TestApplicationServicesWorkspace::init()
+{
+    m_station = std::make_unique<ApplicationStation>();
+    QVERIFY(m_station->isValid());
+}
+
+void TestApplicationServicesWorkspace::cleanup()
+{
+    m_station.reset();
+}
 
 void TestApplicationServicesWorkspace::toolsListsOfTheWorkspace()
 {
-    ApplicationStation station;
-    QVERIFY(station.isValid());
     Application *application = nullptr;
-    Workspace *workspace = loadWorkspace(station, application);
+    Workspace *workspace = loadWorkspace(*m_station, application);
     QVERIFY(workspace);
 
     OLM_Tool *secondOfType3 = application->getToolsModel(false, 0x83);
@@ -114,10 +96,8 @@ void TestApplicationServicesWorkspace::toolsListsOfTheWorkspace()
 
 void TestApplicationServicesWorkspace::editsMarkTheConfigurationChanged()
 {
-    ApplicationStation station;
-    QVERIFY(station.isValid());
     Application *application = nullptr;
-    Workspace *workspace = loadWorkspace(station, application);
+    Workspace *workspace = loadWorkspace(*m_station, application);
     QVERIFY(workspace);
     QSignalSpy changes(application, &Application::sigConfigChanged);
 
@@ -163,11 +143,9 @@ void TestApplicationServicesWorkspace::editsMarkTheConfigurationChanged()
 
 void TestApplicationServicesWorkspace::resetConfigurationSavesOnlyTheWorkspace()
 {
-    ApplicationStation station;
-    QVERIFY(station.isValid());
     Application *application = nullptr;
-    QVERIFY(loadWorkspace(station, application));
-    const QString configurationFile = station.folder().filePath(QStringLiteral("configuration/config_system.json"));
+    QVERIFY(loadWorkspace(*m_station, application));
+    const QString configurationFile = m_station->folder().filePath(QStringLiteral("configuration/config_system.json"));
     const QString elementsFile = PreConfiguration::elementsConfigFilePath();
 
     application->setConfigChanged();
@@ -189,11 +167,9 @@ void TestApplicationServicesWorkspace::resetConfigurationSavesOnlyTheWorkspace()
 
 void TestApplicationServicesWorkspace::headerRightsFollowModeAndUser()
 {
-    ApplicationStation station;
-    QVERIFY(station.isValid());
-    Application *application = station.makeApplication();
+    Application *application = m_station->makeApplication();
     AccessControlManager *access = AccessControlManager::getInstance(QString());
-    QVERIFY(loadUsers(access, { QStringLiteral("Q"), QStringLiteral("W"), QStringLiteral("ORMJZ") }));
+    QVERIFY(StationTest::loadRoleUsers(access, { QStringLiteral("Q"), QStringLiteral("W"), QStringLiteral("ORMJZ") }));
 
     // One digit per mode, 1 to 6, for quitting, editing the configuration, logging in.
     const auto rightsByMode = [&] {

@@ -98,11 +98,8 @@ void TestFunctionModeRights::rightsOfTheMode()
     QFETCH(QString, quit);
     QFETCH(QString, editConfiguration);
 
-    QVERIFY(m_users.logIn(roles));
-    PageModelInputs inputs;
-    inputs.accessControl = m_users.manager();
-    inputs.editorOnly = editorOnly;
-    inputs.profile = profile;
+    const PageModelInputs inputs = m_users.inputsFor(roles, editorOnly, profile);
+    QVERIFY(inputs.accessControl);
 
     QString quits;
     QString edits;

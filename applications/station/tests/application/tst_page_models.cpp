@@ -170,11 +170,8 @@ void TestPageModels::listsFollowRightsStationAndProfile()
     QFETCH(QString, maintenance);
     QFETCH(int, defaultIndex);
 
-    QVERIFY(m_users.logIn(roles));
-    PageModelInputs inputs;
-    inputs.accessControl = m_users.manager();
-    inputs.editorOnly = station == int(Station::EditorOnly);
-    inputs.profile = profile;
+    const PageModelInputs inputs = m_users.inputsFor(roles, station == int(Station::EditorOnly), profile);
+    QVERIFY(inputs.accessControl);
 
     PageModels models;
     QCOMPARE(tileStates(models.mainTiles(inputs)), tiles);

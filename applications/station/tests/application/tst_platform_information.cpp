@@ -3,6 +3,7 @@
 // from release files written by the test, the printers.
 #include "platform_information.h"
 
+#include "standard_output_capture.h"
 #include "temporary_station.h"
 
 #include <QPrinterInfo>
@@ -10,44 +11,9 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace PlatformInformation = StationApplication::PlatformInformation;
 
 namespace {
-
-// Sends standard error into a file while it lives.
-class StandardErrorCapture
-{
-public:
-    explicit StandardErrorCapture(const QString &path)
-        : m_path(path)
-    {
-        std::fflush(stderr);
-        m_saved = ::dup(STDERR_FILENO);
-        const int file = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(file, STDERR_FILENO);
-        ::close(file);
-    }
-    ~StandardErrorCapture() { release(); }
-
-    QByteArray release()
-    {
-        if (m_saved >= 0) {
-            std::fflush(stderr);
-            ::dup2(m_saved, STDERR_FILENO);
-            ::close(m_saved);
-            m_saved = -1;
-        }
-        QFile file(m_path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-private:
-    QString m_path;
-    int m_saved = -1;
-};
 
 // What a program prints, trimmed; empty when it fails.
 QString commandOutput(const QString &program, const QStringList &arguments)
@@ -137,7 +103,8 @@ void TestPlatformInformation::missingReleaseFileIsReportedOnStandardError()
     const QString missing = m_station.filePath(QStringLiteral("missing/os-release"));
     PlatformInformation::setOsReleaseFilePath(missing);
 
-    StandardErrorCapture capture(m_station.filePath(QStringLiteral("stderr.txt")));
+    StationTest::StandardOutputCapture capture(
+        m_station.filePath(QStringLiteral("stderr.txt")), StationTest::StandardOutputCapture::StandardError);
     const QString version = PlatformInformation::osVersion();
     const QByteArray written = capture.release();
 
