@@ -6,23 +6,27 @@
 namespace StationTest {
 
 /*!
- * Sends the process's standard output into the file \a path while it
- * lives, for code that prints rather than logs. release() (or the end of
- * the object) restores standard output.
+ * Sends the process's standard output (or, with StandardError, its
+ * standard error) into the file \a path while it lives, for code that
+ * prints rather than logs. release() (or the end of the object) restores
+ * the stream.
  */
 class StandardOutputCapture
 {
 public:
-    explicit StandardOutputCapture(const QString &path);
+    enum Stream { StandardOutput, StandardError };
+
+    explicit StandardOutputCapture(const QString &path, Stream stream = StandardOutput);
     ~StandardOutputCapture();
     StandardOutputCapture(const StandardOutputCapture &) = delete;
     StandardOutputCapture &operator=(const StandardOutputCapture &) = delete;
 
-    //! Restores standard output and returns what was written meanwhile.
+    //! Restores the stream and returns what was written meanwhile.
     QByteArray release();
 
 private:
     QString m_path;
+    Stream m_stream = StandardOutput;
     int m_saved = -1;
 };
 

@@ -7,14 +7,29 @@
 
 namespace StationTest {
 
-StandardOutputCapture::StandardOutputCapture(const QString &path)
-    : m_path(path)
+namespace {
+
+std::FILE *streamOf(StandardOutputCapture::Stream stream)
 {
-    std::fflush(stdout);
-    m_saved = ::dup(STDOUT_FILENO);
+    return stream == StandardOutputCapture::StandardError ? stderr : stdout;
+}
+
+int descriptorOf(StandardOutputCapture::Stream stream)
+{
+    return stream == StandardOutputCapture::StandardError ? STDERR_FILENO : STDOUT_FILENO;
+}
+
+} // namespace
+
+StandardOutputCapture::StandardOutputCapture(const QString &path, Stream stream)
+    : m_path(path)
+    , m_stream(stream)
+{
+    std::fflush(streamOf(m_stream));
+    m_saved = ::dup(descriptorOf(m_stream));
     std::FILE *file = std::fopen(QFile::encodeName(path).constData(), "w");
     if (file) {
-        ::dup2(::fileno(file), STDOUT_FILENO);
+        ::dup2(::fileno(file), descriptorOf(m_stream));
         std::fclose(file);
     }
 }
@@ -27,8 +42,8 @@ StandardOutputCapture::~StandardOutputCapture()
 QByteArray StandardOutputCapture::release()
 {
     if (m_saved >= 0) {
-        std::fflush(stdout);
-        ::dup2(m_saved, STDOUT_FILENO);
+        std::fflush(streamOf(m_stream));
+        ::dup2(m_saved, descriptorOf(m_stream));
         ::close(m_saved);
         m_saved = -1;
     }

@@ -11,6 +11,8 @@
 #include "d_internal_serial_number_manager.h"
 #include "d_system_variables.h"
 #include "folder_notifications.h"
+#include "page_models.h"
+#include "sound_player.h"
 #include "function_mode_stack.h"
 #include "launch_handshake.h"
 #include "system/system.h"
@@ -115,4 +117,14 @@ public:
     QScopedPointer<StationApplication::LaunchHandshake> launch{ createLaunchHandshake() };
     //! The handshake over this object's members, its outcomes relayed by the Application's signals.
     StationApplication::LaunchHandshake *createLaunchHandshake();
+
+    // Services for the screens: sounds, the configuration-changed flag, and
+    // what the page lists and the function-mode rights are computed from.
+    StationApplication::SoundPlayer sounds { *this };
+    //! Sets the configuration-changed flag, with sigConfigChanged() when it was clear.
+    void markConfigurationChanged();
+    StationApplication::PageModelInputs pageModelInputs() const;
+
+    // Page models: the main tiles' positions by name.
+    StationApplication::PageModels pageModels;
 };

@@ -1,78 +1,534 @@
+// The small services the screens ask of the application: the devices and
+// tools of the workspace, notifications, QML log lines, the configuration
+// flags and its saving, sounds, the platform, service errors.
 #include "application_p.h"
 
-void Application::updatePluginParameters(const QUuid &, const QVariantMap &) {}
-void Application::saveMaintenanceToFile() {}
-void Application::addDevice(const QString &, const QString &, const QString &, const QString &, const QString &) {}
-void Application::addTool(const QString &, const QString &, const QString &) {}
-bool Application::deleteDevice(const QString &) { return false; }
-bool Application::deleteTool(const QString &) { return false; }
-QStringList Application::getLinkedToolsToDevice(const QUuid &) const { return {}; }
-QUuid Application::getPluginIdByToolId(const QUuid &) const { return {}; }
-OLM_Device *Application::getDevicesModel(bool) const { return nullptr; }
-OLM_Tool *Application::getToolsModel(bool, int) const { return nullptr; }
-OLM_DNotificationItem *Application::getDevicesNotifications(bool) const { return nullptr; }
-QJsonValue Application::getToolChannels(const QString &) const { return QJsonValue(); }
-bool Application::isToolChannelLinked(const QString &, const QString &) const { return false; }
-bool Application::isCameraPositioningTool(const QString &) const { return false; }
-QStringList Application::getInternalGpio(const QString &) const { return {}; }
-QVariantList Application::getInternalGpioLaunchInputs() const { return {}; }
-void Application::recheckHardwareIdentities() {}
-bool Application::checkToolConnectionStatus(const QUuid &) const { return false; }
-bool Application::isInternalGpioToolConnected() const { return false; }
-QUuid Application::getToolObjectIdFromName(const QString &) const { return {}; }
-void Application::notifySuccess(const QString &) {}
-void Application::notifyError(const QString &) {}
-void Application::notifyInfo(const QString &) {}
-void Application::notifyResult(bool, const QString &) {}
-bool Application::configChanged() const { return d->configChanged; }
-bool Application::configReseted() const { return d->configReseted; }
-bool Application::newConfigLoaded() const { return d->newConfigLoaded; }
-void Application::setNewConfigLoaded(bool) {}
-void Application::runSaveConfigPages() {}
-void Application::saveConfigurationToFile() {}
-bool Application::getEnableEditConfig() const { return false; }
-bool Application::getEnableUserLogin() const { return false; }
-bool Application::getEnableQuitApp() const { return false; }
-QString Application::version() const { return {}; }
-QString Application::osVersion() const { return {}; }
-QString Application::gitHash() const { return {}; }
-QString Application::getOsUserName() const { return {}; }
-int Application::getCpuTemp() { return 0; }
-QString Application::getCurrentISO639LngCode() { return {}; }
-QStringList Application::getPrintersList() { return {}; }
-bool Application::isFileExists(const QString &) { return false; }
-QString Application::getHalvoSerialNumber() const { return {}; }
-bool Application::loadHalvoUpdateFile(const QString &) { return true; }
-void Application::setOsReleaseFilePath(const QString &) {}
-QVariantList Application::logMessagesModel() const { return d->logMessages; }
-bool Application::soundAvailable() const { return false; }
-bool Application::storageLimitError() const { return d->storageLimitError; }
-bool Application::networkConnectionError() const { return d->networkConnectionError; }
-bool Application::servicesError() const { return false; }
-QString Application::serviceErrorName() const { return d->serviceErrorName; }
-QString Application::serviceErrorMessage() const { return d->serviceErrorMessage; }
-bool Application::connectDevice(const QUuid &) { return false; }
-void Application::sendCommandTo(const QString &, const QUuid &, const QVariantMap &) {}
-void Application::updateMainMenuStatus(bool) {}
-void Application::getPluginResource(const QUuid &, const QString &) {}
-void Application::Log(const QString &) {}
-void Application::warn(const QString &) {}
-void Application::log(const QString &) {}
-void Application::log(const QVariantList &) {}
-void Application::traceItem(QQuickItem *, const QVariantList &) {}
-void Application::traceItemChanged() {}
-void Application::updateLogMessages(const QVariantList &) {}
-void Application::setConfigChanged() {}
-void Application::resetConfigChanged() {}
-void Application::setConfigReseted() {}
-void Application::sltUpdateSound(bool) {}
-void Application::sltSoundMediaLoaded() {}
-void Application::playTestSound() {}
-void Application::reportServiceError(const QString &, const QString &) {}
-void Application::suspendApiServer() {}
-void Application::resumeApiServer() {}
-void Application::setStorageLimitError(bool) {}
-void Application::setNetworkConnectionError(bool) {}
-void Application::reloadMonitorMode() {}
-void Application::printNetworkConfig() {}
-void Application::initNFC() {}
+#include "function_mode_rights.h"
+#include "item_trace.h"
+#include "os_user.h"
+#include "platform_information.h"
+#include "tools_model_query.h"
+
+#include <access_control_manager.h>
+#include <d_be_configuration.h>
+#include <d_information_server.h>
+#include <d_utilities_log.h>
+#include <i_plugins_manager.h>
+#include <languages_management.h>
+#include <workspace.h>
+
+#include <QFileInfo>
+#include <QHostInfo>
+#include <QMetaMethod>
+#include <QPointer>
+#include <QQuickItem>
+#include <QWindow>
+
+using namespace StationApplication;
+
+namespace {
+
+// The configuration key of the station's serial number.
+const QString c_serialNumberKey = QStringLiteral("system.serial_number");
+
+} // namespace
+
+// --- Devices and tools -------------------------------------------------------
+
+void ApplicationPrivate::markConfigurationChanged()
+{
+    if (configChanged)
+        return;
+    configChanged = true;
+    Q_EMIT q->sigConfigChanged();
+}
+
+void Application::updatePluginParameters(const QUuid &objectId, const QVariantMap &parameters)
+{
+    if (!d->workspace)
+        return;
+    d->workspace->updatePluginParameters(objectId, parameters);
+    d->markConfigurationChanged();
+}
+
+void Application::saveMaintenanceToFile()
+{
+    if (!d->workspace || !d->configChanged)
+        return;
+    d->workspace->saveSettings();
+    d->configChanged = false;
+    Q_EMIT sigConfigChanged();
+}
+
+void Application::addDevice(const QString &uuid, const QString &link_plugin_uuid, const QString &reference,
+    const QString &opType, const QString &opRev)
+{
+    if (!d->workspace)
+        return;
+    d->workspace->addDevice(uuid, link_plugin_uuid, reference, opType, opRev);
+    d->markConfigurationChanged();
+}
+
+void Application::addTool(const QString &uuid, const QString &deviceUid, const QString &reference)
+{
+    if (!d->workspace)
+        return;
+    d->workspace->addTool(uuid, deviceUid, reference);
+    d->markConfigurationChanged();
+}
+
+bool Application::deleteDevice(const QString &objId)
+{
+    if (!d->workspace)
+        return false;
+    d->workspace->deleteDevice(objId, false);
+    d->markConfigurationChanged();
+    initializeTopologyGraph();
+    return true;
+}
+
+bool Application::deleteTool(const QString &objId)
+{
+    if (!d->workspace)
+        return false;
+    d->workspace->deleteTool(objId, true);
+    d->markConfigurationChanged();
+    initializeTopologyGraph();
+    return true;
+}
+
+QStringList Application::getLinkedToolsToDevice(const QUuid &deviceId) const
+{
+    if (!d->workspace || deviceId.isNull())
+        return {};
+    return d->workspace->getLinkedToolsToDevice(deviceId);
+}
+
+QUuid Application::getPluginIdByToolId(const QUuid &toolId) const
+{
+    if (!d->workspace) {
+        D_LOG(critical) << "ERROR: workspace pointer is invalid";
+        return {};
+    }
+    return d->workspace->getPluginIdByToolId(toolId);
+}
+
+OLM_Device *Application::getDevicesModel(bool) const
+{
+    return d->workspace ? d->workspace->devicesModel() : nullptr;
+}
+
+OLM_Tool *Application::getToolsModel(bool, int toolType) const
+{
+    if (!d->workspace)
+        return nullptr;
+    const ToolsModelQuery query = ToolsModelQuery::decode(toolType);
+    if (!query.valid)
+        return nullptr;
+    return d->workspace->getToolsList(query.type, query.secondList);
+}
+
+OLM_DNotificationItem *Application::getDevicesNotifications(bool) const
+{
+    return d->workspace ? d->workspace->notificationsModel() : nullptr;
+}
+
+QJsonValue Application::getToolChannels(const QString &toolName) const
+{
+    if (!d->workspace || toolName.isEmpty())
+        return QJsonValue();
+    return d->workspace->getToolParameter(toolName, QStringLiteral("channels"));
+}
+
+bool Application::isToolChannelLinked(const QString &toolName, const QString &channelName) const
+{
+    return d->workspace && d->workspace->isToolChannelLinked(toolName, channelName);
+}
+
+bool Application::isCameraPositioningTool(const QString &toolName) const
+{
+    return d->workspace && d->workspace->isCameraPositioningTool(toolName);
+}
+
+QStringList Application::getInternalGpio(const QString &type) const
+{
+    return d->workspace ? d->workspace->getInternalGpio(type) : QStringList();
+}
+
+QVariantList Application::getInternalGpioLaunchInputs() const
+{
+    return d->workspace ? d->workspace->getInternalGpioLaunchInputs() : QVariantList();
+}
+
+void Application::recheckHardwareIdentities()
+{
+    if (d->workspace)
+        d->workspace->recheckAllHardwareIdentities();
+}
+
+bool Application::checkToolConnectionStatus(const QUuid &toolUuid) const
+{
+    return d->workspace && d->workspace->checkToolConnectionStatus(toolUuid);
+}
+
+bool Application::isInternalGpioToolConnected() const
+{
+    return d->workspace && d->workspace->isInternalGpioToolConnected();
+}
+
+bool Application::connectDevice(const QUuid &objectId)
+{
+    if (!d->workspace) {
+        D_LOG(critical) << "ERROR: connect device failed, workspace pointer is null";
+        return false;
+    }
+    return d->workspace->connectDevice(objectId);
+}
+
+void Application::sendCommandTo(const QString &command, const QUuid &destinationUuid, const QVariantMap &parameters)
+{
+    if (d->workspace)
+        d->workspace->sendCommandTo(command, destinationUuid, parameters);
+}
+
+void Application::updateMainMenuStatus(bool isActive)
+{
+    if (d->workspace)
+        d->workspace->updateMainMenuStatus(isActive);
+}
+
+QUuid Application::getToolObjectIdFromName(const QString &objectName) const
+{
+    if (objectName.isEmpty()) {
+        D_LOG(critical) << "ERROR: typeId or objectName is empty";
+        return {};
+    }
+    if (!d->pluginsManager) {
+        D_LOG(critical) << "ERROR: plugins manager not available";
+        return {};
+    }
+    return d->pluginsManager->getObjectIdFromName(objectName);
+}
+
+void Application::getPluginResource(const QUuid &objectId, const QString &resourceName)
+{
+    Q_EMIT sigGetPluginResource(objectId, resourceName);
+}
+
+// --- Notifications -----------------------------------------------------------
+
+void Application::notifySuccess(const QString &message)
+{
+    Q_EMIT notificationRequested(QStringLiteral("success"), message);
+}
+
+void Application::notifyError(const QString &message)
+{
+    Q_EMIT notificationRequested(QStringLiteral("error"), message);
+}
+
+void Application::notifyInfo(const QString &message)
+{
+    Q_EMIT notificationRequested(QStringLiteral("info"), message);
+}
+
+void Application::notifyResult(bool success, const QString &message)
+{
+    if (success)
+        notifySuccess(message);
+    else
+        notifyError(message);
+}
+
+// --- QML log lines -----------------------------------------------------------
+
+void Application::Log(const QString &value)
+{
+    D_LOG(debug) << "[-- QML --] :" << qUtf8Printable(value);
+}
+
+void Application::warn(const QString &value)
+{
+    D_LOG(critical) << "[-- QML --] :" << qUtf8Printable(value);
+}
+
+// The screens call these two freely while they are written; they leave no line.
+void Application::log(const QString &) { }
+void Application::log(const QVariantList &) { }
+
+void Application::traceItem(QQuickItem *item, const QVariantList &values)
+{
+    if (!item)
+        return;
+    for (auto signal : { &QQuickItem::xChanged, &QQuickItem::yChanged, &QQuickItem::widthChanged,
+             &QQuickItem::heightChanged, &QQuickItem::opacityChanged, &QQuickItem::visibleChanged }) {
+        connect(item, signal, this, &Application::traceItemChanged, Qt::UniqueConnection);
+    }
+    formatItemTrace(item, values);
+}
+
+void Application::traceItemChanged()
+{
+    auto *item = qobject_cast<QQuickItem *>(sender());
+    if (!item)
+        return;
+    const QMetaMethod signal = item->metaObject()->method(senderSignalIndex());
+    formatItemTrace(item, { QStringLiteral("changed by"), QString::fromLatin1(signal.name()) });
+}
+
+void Application::updateLogMessages(const QVariantList &messages)
+{
+    // Called by the trace system on any thread, with its lock held: take a
+    // copy and hand it to the main thread, and write no trace from here.
+    // The posted call is dropped when the application is gone by then.
+    QMetaObject::invokeMethod(
+        this,
+        [this, messages]() {
+            d->logMessages = messages;
+            Q_EMIT logMessagesChanged();
+        },
+        Qt::QueuedConnection);
+}
+
+QVariantList Application::logMessagesModel() const
+{
+    return d->logMessages;
+}
+
+// --- Configuration flags and saving -------------------------------------------
+
+bool Application::configChanged() const
+{
+    return d->configChanged;
+}
+bool Application::configReseted() const
+{
+    return d->configReseted;
+}
+bool Application::newConfigLoaded() const
+{
+    return d->newConfigLoaded;
+}
+
+void Application::setNewConfigLoaded(bool loaded)
+{
+    d->newConfigLoaded = loaded;
+    Q_EMIT sigNewConfigLoaded();
+}
+
+void Application::setConfigChanged()
+{
+    d->markConfigurationChanged();
+}
+
+void Application::resetConfigChanged()
+{
+    if (!d->configChanged)
+        return;
+    d->configChanged = false;
+    Q_EMIT sigConfigChanged();
+}
+
+void Application::setConfigReseted()
+{
+    if (d->configReseted)
+        return;
+    d->configReseted = true;
+    Q_EMIT configResetedChanged();
+}
+
+void Application::runSaveConfigPages()
+{
+    Q_EMIT sigSaveAllConfig();
+}
+
+void Application::saveConfigurationToFile()
+{
+    // The sections the configuration writes besides its own.
+    QJsonObject extraSections;
+    if (isEditorOnly()) {
+        if (d->configuration && !d->configuration->saveSettings(extraSections))
+            D_LOG(critical) << "ERROR: Failure to save the system configuration";
+    } else if (!d->configReseted) {
+        // A reset configuration was replaced on disk: writing the one in
+        // memory would undo the reset.
+        if (d->system)
+            d->system->savePrintersSettings(extraSections);
+        if (d->configuration && !d->configuration->saveSettings(extraSections))
+            D_LOG(critical) << "ERROR: Failure to save the system configuration";
+    }
+    if (d->workspace)
+        d->workspace->saveSettings();
+    d->markConfigurationChanged();
+}
+
+bool Application::getEnableEditConfig() const
+{
+    return FunctionModeRights::editConfiguration(getCurrentFunctionMode(), d->pageModelInputs());
+}
+
+bool Application::getEnableUserLogin() const
+{
+    return FunctionModeRights::userLogin(getCurrentFunctionMode());
+}
+
+bool Application::getEnableQuitApp() const
+{
+    return FunctionModeRights::quitApplication(getCurrentFunctionMode(), d->accessControlManager.data());
+}
+
+// --- Version and platform ----------------------------------------------------
+
+QString Application::version() const
+{
+    return PlatformInformation::version();
+}
+QString Application::osVersion() const
+{
+    return PlatformInformation::osVersion();
+}
+QString Application::gitHash() const
+{
+    return PlatformInformation::gitHash();
+}
+QString Application::getOsUserName() const
+{
+    return effectiveUserName();
+}
+int Application::getCpuTemp()
+{
+    return 0;
+}
+
+QString Application::getCurrentISO639LngCode()
+{
+    return LanguagesManagement::getCurrentISO639LanguageCode(QString());
+}
+
+QStringList Application::getPrintersList()
+{
+    return PlatformInformation::printers();
+}
+
+bool Application::isFileExists(const QString &filePath)
+{
+    return QFileInfo(filePath).isFile();
+}
+
+QString Application::getHalvoSerialNumber() const
+{
+    const QString serialNumber
+        = d->configuration ? d->configuration->getConfigParameter(c_serialNumberKey).toString() : QString();
+    return serialNumber.isEmpty() ? QHostInfo::localHostName() : serialNumber;
+}
+
+bool Application::loadHalvoUpdateFile(const QString &)
+{
+    return true;
+}
+
+void Application::setOsReleaseFilePath(const QString &path)
+{
+    PlatformInformation::setOsReleaseFilePath(path);
+}
+
+// --- Sound -------------------------------------------------------------------
+
+bool Application::soundAvailable() const
+{
+    return !d->soundPlayer.isNull();
+}
+void Application::sltUpdateSound(bool status)
+{
+    d->sounds.setEnabled(status);
+}
+void Application::sltSoundMediaLoaded()
+{
+    d->sounds.mediaStatusChanged();
+}
+void Application::playTestSound()
+{
+    d->sounds.play(SoundPlayer::c_testSound);
+}
+
+// --- Services and errors -----------------------------------------------------
+
+bool Application::storageLimitError() const
+{
+    return d->storageLimitError;
+}
+bool Application::networkConnectionError() const
+{
+    return d->networkConnectionError;
+}
+
+bool Application::servicesError() const
+{
+    return !d->serviceErrorName.isEmpty() || !d->serviceErrorMessage.isEmpty();
+}
+
+QString Application::serviceErrorName() const
+{
+    return d->serviceErrorName;
+}
+QString Application::serviceErrorMessage() const
+{
+    return d->serviceErrorMessage;
+}
+
+void Application::reportServiceError(const QString &serviceName, const QString &errorMessage)
+{
+    if (serviceName == d->serviceErrorName && errorMessage == d->serviceErrorMessage)
+        return;
+    d->serviceErrorName = serviceName;
+    d->serviceErrorMessage = errorMessage;
+    Q_EMIT serviceErrorMessageChanged();
+    D_LOG(info) << "CRITICAL: [SERVICE ERROR]" << qUtf8Printable(serviceName) << qUtf8Printable(errorMessage);
+}
+
+void Application::suspendApiServer()
+{
+    if (!d->informationServer) {
+        D_LOG(critical) << "[Application] Cannot suspend API server: m_informationServer is null";
+        return;
+    }
+    d->informationServer->suspendApiServer();
+}
+
+void Application::resumeApiServer()
+{
+    if (!d->informationServer) {
+        D_LOG(critical) << "[Application] Cannot resume API server: m_informationServer is null";
+        return;
+    }
+    d->informationServer->resumeApiServer();
+}
+
+void Application::setStorageLimitError(bool error)
+{
+    if (error == d->storageLimitError)
+        return;
+    d->storageLimitError = error;
+    Q_EMIT storageLimitErrorChanged();
+}
+
+void Application::setNetworkConnectionError(bool error)
+{
+    if (error == d->networkConnectionError)
+        return;
+    d->networkConnectionError = error;
+    Q_EMIT networkConnectionErrorChanged();
+}
+
+// --- Screens and the rest ----------------------------------------------------
+
+void Application::reloadMonitorMode()
+{
+    d->windowVisibilityMode = QWindow::FullScreen;
+    Q_EMIT sigScreenModeChanged();
+}
+
+// The network is reported by the network page itself.
+void Application::printNetworkConfig() { }
+// This station has no NFC reader.
+void Application::initNFC() { }

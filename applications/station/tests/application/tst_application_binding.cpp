@@ -2,7 +2,7 @@
 // the real plug-in manager loading the workspace test plug-ins (or none),
 // the station's elements file, the real sequencer and information server.
 // Each case makes its application in a process of its own.
-#include "application_station.h"
+#include "application_workspace_fixture.h"
 
 #include "d_information_server.h"
 #include "d_plugins_manager.h"
@@ -24,60 +24,18 @@
 #include <QTest>
 
 using ApplicationTest::ApplicationStation;
+using ApplicationTest::c_workspacePlugins;
+using ApplicationTest::liveWorkspace;
+using ApplicationTest::loadPlugins;
+using ApplicationTest::writeElementsFile;
 using StationTest::WorkspaceBench;
 
 namespace {
-
-const QStringList c_workspacePlugins { QStringLiteral("plgn_test_ws_driver"), QStringLiteral("plgn_test_ws_device"),
-    QStringLiteral("plgn_test_ws_tool") };
 
 Sequencer *sequencerOf(QQmlApplicationEngine &engine)
 {
     return qobject_cast<Sequencer *>(
         engine.rootContext()->contextProperty(QStringLiteral("sequencer")).value<QObject *>());
-}
-
-//! The one workspace object alive, made with the Qt application as parent.
-Workspace *liveWorkspace()
-{
-    const QList<Workspace *> workspaces = qApp->findChildren<Workspace *>(QString(), Qt::FindDirectChildrenOnly);
-    return workspaces.size() == 1 ? workspaces.first() : nullptr;
-}
-
-//! The station's elements file: the workplace, one device "Press", the end of its chain.
-bool writeElementsFile()
-{
-    const QUuid device = QUuid::createUuid();
-    const QUuid end = QUuid::createUuid();
-    QJsonObject elements;
-    for (const QJsonObject &element :
-        { WorkspaceBench::element(Workspace::c_workspaceId, Workspace::c_rootPluginId, QStringLiteral("Workplace"),
-              QString(), QJsonArray { WorkspaceBench::link(device) }),
-            WorkspaceBench::element(device, WorkspaceBench::c_devicePluginId, QStringLiteral("Press"), QString(),
-                QJsonArray { WorkspaceBench::link(end) }),
-            WorkspaceBench::element(end, Workspace::c_endPluginId, QString()) })
-        elements.insert(element.value(QStringLiteral("objId")).toString(), element);
-    QFile file(PreConfiguration::elementsConfigFilePath());
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        && file.write(QJsonDocument(QJsonObject { { QStringLiteral("elements"), elements } }).toJson()) > 0;
-}
-
-//! Loads \a pluginTargets (none: an empty plug-in folder) and waits for the manager's count.
-bool loadPlugins(ApplicationStation &station, Application &application, const QStringList &pluginTargets,
-    int *count)
-{
-    const QString folder = station.folder().filePath(QStringLiteral("plugins"));
-    if (!StationTest::copyPluginFiles(pluginTargets, folder))
-        return false;
-    auto *manager = dynamic_cast<DPluginsManager *>(getPluginsManager().data());
-    if (!manager)
-        return false;
-    QSignalSpy loaded(manager, &DPluginsManager::sigPluginsLoaded);
-    application.loadPlugins({ folder });
-    if (!StationTest::waitUntil([&] { return !loaded.isEmpty(); }, StationTest::c_eventuallyMs))
-        return false;
-    *count = loaded.first().first().toInt();
-    return true;
 }
 
 //! Starts a run remotely through \a signal of \a sender and tells whether the sequencer took it.

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "application_station.h"
+
+#include "d_plugins_manager.h"
+#include "plugin_files.h"
+#include "wait_helpers.h"
+#include "workspace.h"
+#include "workspace_bench.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QSignalSpy>
+
+namespace ApplicationTest {
+
+//! The workspace test plug-ins: a driver, a device and a tool.
+inline const QStringList c_workspacePlugins { QStringLiteral("plgn_test_ws_driver"),
+    QStringLiteral("plgn_test_ws_device"), QStringLiteral("plgn_test_ws_tool") };
+
+//! The one workspace object alive, made with the Qt application as parent.
+inline Workspace *liveWorkspace()
+{
+    const QList<Workspace *> workspaces = qApp->findChildren<Workspace *>(QString(), Qt::FindDirectChildrenOnly);
+    return workspaces.size() == 1 ? workspaces.first() : nullptr;
+}
+
+//! The station's elements file: the workplace, one device "Press", the end of its chain.
+inline bool writeElementsFile()
+{
+    using StationTest::WorkspaceBench;
+    const QUuid device = QUuid::createUuid();
+    const QUuid end = QUuid::createUuid();
+    QJsonObject elements;
+    for (const QJsonObject &element :
+        { WorkspaceBench::element(Workspace::c_workspaceId, Workspace::c_rootPluginId, QStringLiteral("Workplace"),
+              QString(), QJsonArray { WorkspaceBench::link(device) }),
+            WorkspaceBench::element(device, WorkspaceBench::c_devicePluginId, QStringLiteral("Press"), QString(),
+                QJsonArray { WorkspaceBench::link(end) }),
+            WorkspaceBench::element(end, Workspace::c_endPluginId, QString()) })
+        elements.insert(element.value(QStringLiteral("objId")).toString(), element);
+    QFile file(PreConfiguration::elementsConfigFilePath());
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && file.write(QJsonDocument(QJsonObject { { QStringLiteral("elements"), elements } }).toJson()) > 0;
+}
+
+//! Loads \a pluginTargets (none: an empty plug-in folder) and waits for the manager's count.
+inline bool loadPlugins(
+    ApplicationStation &station, Application &application, const QStringList &pluginTargets, int *count)
+{
+    const QString folder = station.folder().filePath(QStringLiteral("plugins"));
+    if (!StationTest::copyPluginFiles(pluginTargets, folder))
+        return false;
+    auto *manager = dynamic_cast<DPluginsManager *>(getPluginsManager().data());
+    if (!manager)
+        return false;
+    QSignalSpy loaded(manager, &DPluginsManager::sigPluginsLoaded);
+    application.loadPlugins({ folder });
+    if (!StationTest::waitUntil([&] { return !loaded.isEmpty(); }, StationTest::c_eventuallyMs))
+        return false;
+    *count = loaded.first().first().toInt();
+    return true;
+}
+
+} // namespace ApplicationTest

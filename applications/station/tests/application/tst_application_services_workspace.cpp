@@ -1,0 +1,207 @@
+// The screens' services of a real application object once it has its
+// workspace (the workspace test plug-ins over the station's elements file),
+// and the header's rights as the function mode and the logged user change.
+// Each case makes its application in a process of its own.
+#include "application_workspace_fixture.h"
+
+#include "access_users_fixture.h"
+#include "file_times.h"
+
+#include "d_be_configuration.h"
+#include "device.h"
+#include "element.h"
+#include "log_capture.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using ApplicationTest::ageFile;
+using ApplicationTest::ApplicationStation;
+using ApplicationTest::fileContents;
+using ApplicationTest::modificationTime;
+
+namespace {
+
+// Makes the application over the workspace test plug-ins and waits for its workspace.
+Workspace *loadWorkspace(ApplicationStation &station, Application *&application)
+{
+    if (!ApplicationTest::writeElementsFile())
+        return nullptr;
+    application = station.makeApplication();
+    int count = 0;
+    if (!ApplicationTest::loadPlugins(station, *application, ApplicationTest::c_workspacePlugins, &count)
+        || !StationTest::waitUntil([&] { return application->workspaceLoaded(); }, StationTest::c_eventuallyMs))
+        return nullptr;
+    return ApplicationTest::liveWorkspace();
+}
+
+} // namespace
+
+class TestApplicationServicesWorkspace : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void toolsListsOfTheWorkspace();
+    void editsMarkTheConfigurationChanged();
+    void resetConfigurationSavesOnlyTheWorkspace();
+    void headerRightsFollowModeAndUser();
+
+private:
+    std::unique_ptr<ApplicationStation> m_station;
+};
+
+void TestApplicationServicesWorkspace::init()
+{
+    m_station = std::make_unique<ApplicationStation>();
+    QVERIFY(m_station->isValid());
+}
+
+void TestApplicationServicesWorkspace::cleanup()
+{
+    m_station.reset();
+}
+
+void TestApplicationServicesWorkspace::toolsListsOfTheWorkspace()
+{
+    Application *application = nullptr;
+    Workspace *workspace = loadWorkspace(*m_station, application);
+    QVERIFY(workspace);
+
+    OLM_Tool *secondOfType3 = application->getToolsModel(false, 0x83);
+    QVERIFY(secondOfType3);
+    QCOMPARE(secondOfType3, workspace->getToolsList(3, true));
+    QVERIFY(secondOfType3 != workspace->getToolsList(3, false));
+    QCOMPARE(application->getToolsModel(true, 3), workspace->getToolsList(3, false));
+    QVERIFY(application->getToolsModel(false, -1));
+    QCOMPARE(application->getToolsModel(false, -1), workspace->getToolsList(-1, false));
+    QVERIFY(!application->getToolsModel(false, 9));
+    QVERIFY(!application->getToolsModel(false, -2));
+    QVERIFY(!application->getToolsModel(false, 0x89));
+
+    QCOMPARE(application->getDevicesModel(), workspace->devicesModel());
+    QCOMPARE(application->getDevicesNotifications(), workspace->notificationsModel());
+    QVERIFY(application->getLinkedToolsToDevice(QUuid()).isEmpty());
+    StationTest::LogCapture log;
+    application->getPluginIdByToolId(QUuid::createUuid());
+    QCOMPARE(log.count(QStringLiteral("workspace pointer is invalid")), 0);
+}
+
+void TestApplicationServicesWorkspace::editsMarkTheConfigurationChanged()
+{
+    Application *application = nullptr;
+    Workspace *workspace = loadWorkspace(*m_station, application);
+    QVERIFY(workspace);
+    QSignalSpy changes(application, &Application::sigConfigChanged);
+
+    // The device of the elements file goes: one change, whatever follows.
+    QUuid device;
+    for (const QUuid &id : workspace->elementIds()) {
+        if (workspace->element(id) && workspace->element(id)->elementName() == QLatin1String("Press"))
+            device = id;
+    }
+    QVERIFY(!device.isNull());
+    // Its instance is built on the manager's thread; then the device is listed.
+    QVERIFY(StationTest::waitUntil(
+        [&] {
+            for (const QSharedPointer<Device> &listed : workspace->devicesModel()->m_items) {
+                if (listed && listed->objId == device)
+                    return true;
+            }
+            return false;
+        },
+        StationTest::c_eventuallyMs));
+    QVERIFY(application->deleteDevice(device.toString()));
+    QVERIFY(!workspace->element(device));
+    QVERIFY(application->configChanged());
+    QCOMPARE(changes.count(), 1);
+    application->updatePluginParameters(QUuid::createUuid(), {});
+    QCOMPARE(changes.count(), 1);
+
+    // The maintenance page writes the element file and clears the flag.
+    const QString elementsFile = PreConfiguration::elementsConfigFilePath();
+    QVERIFY(ageFile(elementsFile));
+    const QDateTime aged = modificationTime(elementsFile);
+    application->saveMaintenanceToFile();
+    QVERIFY(modificationTime(elementsFile) > aged);
+    QVERIFY(!fileContents(elementsFile).contains("Press"));
+    QVERIFY(!application->configChanged());
+    QCOMPARE(changes.count(), 2);
+    // With the flag clear it writes nothing.
+    QVERIFY(ageFile(elementsFile));
+    const QDateTime agedAgain = modificationTime(elementsFile);
+    application->saveMaintenanceToFile();
+    QCOMPARE(modificationTime(elementsFile), agedAgain);
+}
+
+void TestApplicationServicesWorkspace::resetConfigurationSavesOnlyTheWorkspace()
+{
+    Application *application = nullptr;
+    QVERIFY(loadWorkspace(*m_station, application));
+    const QString configurationFile = m_station->folder().filePath(QStringLiteral("configuration/config_system.json"));
+    const QString elementsFile = PreConfiguration::elementsConfigFilePath();
+
+    application->setConfigChanged();
+    application->setConfigReseted();
+    DBeConfiguration::getInstance()->setWorkplaceName(QStringLiteral("ST-99"));
+    QVERIFY(ageFile(configurationFile));
+    QVERIFY(ageFile(elementsFile));
+    const QByteArray configurationBefore = fileContents(configurationFile);
+    const QDateTime configurationTime = modificationTime(configurationFile);
+    const QDateTime elementsTime = modificationTime(elementsFile);
+
+    application->saveConfigurationToFile();
+    QCOMPARE(fileContents(configurationFile), configurationBefore);
+    QCOMPARE(modificationTime(configurationFile), configurationTime);
+    QVERIFY(modificationTime(elementsFile) > elementsTime);
+    QVERIFY(QJsonDocument::fromJson(fileContents(elementsFile)).object().contains(QStringLiteral("lastModification")));
+    QVERIFY(application->configChanged());
+}
+
+void TestApplicationServicesWorkspace::headerRightsFollowModeAndUser()
+{
+    Application *application = m_station->makeApplication();
+    AccessControlManager *access = AccessControlManager::getInstance(QString());
+    QVERIFY(StationTest::loadRoleUsers(access, { QStringLiteral("Q"), QStringLiteral("W"), QStringLiteral("ORMJZ") }));
+
+    // One digit per mode, 1 to 6, for quitting, editing the configuration, logging in.
+    const auto rightsByMode = [&] {
+        QStringList rights { QString(), QString(), QString() };
+        if (application->getCurrentFunctionMode() != DAppData::CeAfmWelcome)
+            application->setFunctionMode(DAppData::CeAfmWelcome);
+        for (int mode = DAppData::CeAfmWelcome; mode <= DAppData::CeAfmMaintenance; ++mode) {
+            const auto functionMode = DAppData::EnApplicationFunctionMode(mode);
+            if (mode != DAppData::CeAfmWelcome)
+                application->setFunctionMode(functionMode);
+            if (application->getCurrentFunctionMode() != mode)
+                return QStringList { QStringLiteral("mode %1 not reached").arg(mode) };
+            rights[0] += application->property("enableQuitApp").toBool() ? QLatin1Char('1') : QLatin1Char('0');
+            rights[1] += application->property("enableEditConfig").toBool() ? QLatin1Char('1') : QLatin1Char('0');
+            rights[2] += application->property("enableUserLogin").toBool() ? QLatin1Char('1') : QLatin1Char('0');
+            if (mode != DAppData::CeAfmWelcome)
+                application->quitFunctionMode(functionMode);
+        }
+        return rights;
+    };
+
+    QSignalSpy changes(application, &Application::functionModeChanged);
+    QVERIFY(access->setUserFromId(QStringLiteral("Q")));
+    QVERIFY(!changes.isEmpty());
+    QCOMPARE(rightsByMode(), QStringList({ "100000", "000000", "101110" }));
+    QVERIFY(access->setUserFromId(QStringLiteral("W")));
+    QCOMPARE(rightsByMode(), QStringList({ "000000", "100001", "101110" }));
+    QVERIFY(access->setUserFromId(QStringLiteral("ORMJZ")));
+    QCOMPARE(rightsByMode(), QStringList({ "000000", "000000", "101110" }));
+    access->logout();
+    QCOMPARE(rightsByMode(), QStringList({ "000000", "000000", "101110" }));
+}
+
+QTEST_MAIN(TestApplicationServicesWorkspace)
+#include "tst_application_services_workspace.moc"
