@@ -4,6 +4,7 @@
 
 #include "d_traces_manager.h"
 #include "gui_engine.h"
+#include "modbus_server_worker.h"
 #include "pre_configuration_management.h"
 #include "succeeding_commands.h"
 #include "temporary_station.h"
@@ -13,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlApplicationEngine>
+#include <QTcpServer>
 
 #include <memory>
 
@@ -68,6 +70,13 @@ public:
                     { QStringLiteral("maxLogFileSize"), 65536 } });
         }
         m_station.writeFile(QStringLiteral("configuration/config_system.json"), QJsonDocument(configuration).toJson());
+        // The information server listens on loopback ports of this test's own, so that tests running
+        // side by side, and those that need the station's fixed ports, do not stand in each other's way.
+        ModbusServer::setListenPort(freeLoopbackPort());
+        m_station.writeFile(QStringLiteral("configuration/config_api_server.json"),
+            QJsonDocument(QJsonObject { { QStringLiteral("customizeService"), true }, { QStringLiteral("tlsMode"), 0 },
+                              { QStringLiteral("port"), freeLoopbackPort() } })
+                .toJson());
 
         const QString pluginsDirectory = m_station.makeFolder(QStringLiteral("plugins"));
         m_valid = PreConfiguration::m_instance.m_isValid
@@ -117,6 +126,12 @@ public:
     }
 
 private:
+    static int freeLoopbackPort()
+    {
+        QTcpServer probe;
+        return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
+    }
+
     static QJsonObject deliveredConfiguration()
     {
         QFile file(QStringLiteral(":/default/config_system.json"));
