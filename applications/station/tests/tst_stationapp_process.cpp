@@ -1,7 +1,7 @@
 // The built stationapp run as a process on a station folder of its own: its
 // command line, its failures and exit codes, the first start, and the way
 // out on SIGTERM and SIGINT.
-#include "station_program.h"
+#include "station_folder.h"
 #include "wait_helpers.h"
 
 #include <QDir>

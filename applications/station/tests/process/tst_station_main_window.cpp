@@ -141,7 +141,7 @@ QObject *TestStationMainWindow::mainPage() const
 TileState TestStationMainWindow::tile(const QString &name) const
 {
     QObject *page = mainPage();
-    const auto *item = page ? page->findChild<QQuickItem *>(name) : nullptr;
+    const auto *item = page ? page->findChild<QQuickItem *>(QStringLiteral("tile_") + name) : nullptr;
     return item ? TileState { item->isVisible(), item->isEnabled() } : TileState {};
 }
 

@@ -1,6 +1,6 @@
 // The built stationapp on an X server of the test's own: its main window
 // comes up, and the screen grabbed once it is mapped is not blank.
-#include "station_program.h"
+#include "station_folder.h"
 #include "x_server.h"
 
 #include <wait_helpers.h>

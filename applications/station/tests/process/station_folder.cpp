@@ -1,4 +1,4 @@
-#include "station_program.h"
+#include "station_folder.h"
 
 #include "wait_helpers.h"
 

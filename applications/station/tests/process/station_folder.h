@@ -69,6 +69,7 @@ public:
 
     QString text();
     bool contains(const QString &needle) { return text().contains(needle); }
+    bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
 
     //! Waits until \a needle was written, or the program ended without writing it.
     bool waitFor(const QString &needle, int timeoutMs = -1);
