@@ -1,7 +1,7 @@
 #include "startup.h"
 
+#include "application.h"
 #include "glyph.h"
-#include "station_bootstrap.h"
 
 #include "d_traces_manager.h"
 #include "d_utilities_log.h"
@@ -27,6 +27,14 @@ const QString c_traceConfigOption = QStringLiteral("traceConfig=");
 
 constexpr int c_normalStart = 0;
 constexpr int c_firstStart = 2;
+
+QPointer<Application> s_application;
+
+std::function<void(Application *)> &applicationCreatedHook()
+{
+    static std::function<void(Application *)> hook;
+    return hook;
+}
 
 // An existing directory, or one made now with all its parents.
 bool isUsableDirectory(const QString &path)
@@ -102,16 +110,14 @@ int startApplication(QApplication &application, QQmlApplicationEngine &engine)
             D_STATIC_LOG(critical) << "Failure to prepare application start";
     }
 
-    QPointer<StationBootstrap> bootstrap;
     QString guiName;
     if (prepared) {
-        // The application object takes this place once it exists; until
-        // then the start-up object brings up the configuration and the
-        // security log.
-        bootstrap = new StationBootstrap(&application);
-        if (bootstrap) {
-            // The application object loads its plug-ins from here.
+        s_application = new Application(&application, engine);
+        if (s_application && applicationCreatedHook())
+            applicationCreatedHook()(s_application);
+        if (s_application) {
             D_STATIC_LOG(debug) << "VERBOSE: Plug-in directories:" << pluginsDirectories();
+            s_application->loadPlugins(pluginsDirectories());
             guiName = QStringLiteral("main");
         }
     }
@@ -119,9 +125,18 @@ int startApplication(QApplication &application, QQmlApplicationEngine &engine)
     if (!guiName.isEmpty())
         return loadGuiAndStart(application, engine, guiName);
 
-    delete bootstrap.data();
     D_STATIC_LOG(critical) << "FATAL_ERROR: No application found to start";
     return 1;
+}
+
+Application *stationApplication()
+{
+    return s_application;
+}
+
+void setApplicationCreatedHook(std::function<void(Application *)> hook)
+{
+    applicationCreatedHook() = std::move(hook);
 }
 
 int runApplicationInit(QApplication &application, QQmlApplicationEngine &engine)

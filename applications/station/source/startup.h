@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class Application;
 class QApplication;
 class QQmlApplicationEngine;
 
@@ -17,9 +20,10 @@ class QQmlApplicationEngine;
  * | the pre-configuration is not valid                     | -1   |
  * | the language list or the keyboard map is missing       | -1   |
  * | the first-start configuration could not be prepared    | 1    |
- * | the start-up object is gone right after its creation   | 1    |
+ * | the application object is gone right after its creation | 1   |
  * | main.qml left the engine without a root object         | 1    |
  * | the engine created no object for main.qml (event loop) | -1   |
+ * | the shutdown watchdog fired: the clean-up hung         | 3    |
  * | normal end of the event loop                           | its exit code |
  *
  * The functions run on the main thread; their log lines carry "static" as
@@ -61,10 +65,21 @@ void runDisplayInit();
 /*!
  * Everything from the pre-configuration to the end of the event loop:
  * runApplicationInit(), the default configuration on a first start, the
- * start-up object, the plug-in directories and main.qml. Returns the exit
- * code.
+ * application object (a child of \a application) with its plug-ins from
+ * pluginsDirectories(), and main.qml. Returns the exit code. The
+ * application object outlives the call; stationApplication() finds it.
  */
 int startApplication(QApplication &application, QQmlApplicationEngine &engine);
+
+//! The application object that startApplication() made, while it exists; null otherwise.
+Application *stationApplication();
+
+/*!
+ * Has startApplication() call \a hook with the application object right
+ * after making it, before its plug-ins are asked for and before main.qml
+ * loads; an empty \a hook removes it. For test harness programs.
+ */
+void setApplicationCreatedHook(std::function<void(Application *)> hook);
 
 /*!
  * The fonts with the icon glyph table (from ":/fonts/"), the

@@ -31,6 +31,11 @@ class QThread;
 class Sequencer;
 class Workspace;
 
+namespace StationApplication {
+class ShutdownSequence;
+class StorageCheck;
+}
+
 
 class ApplicationPrivate
 {
@@ -89,4 +94,10 @@ public:
 
 
     // The concerns, one object each (see the headers of this folder).
+
+    // Construction, the storage check and the shutdown.
+    //! The constructor's steps from the access control to the context properties; false at a failed step.
+    bool buildStation(bool editorOnly);
+    QScopedPointer<StationApplication::StorageCheck> storageCheck;
+    QScopedPointer<StationApplication::ShutdownSequence> shutdown;
 };

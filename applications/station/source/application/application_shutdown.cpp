@@ -1,13 +1,31 @@
 #include "application_p.h"
 
-void Application::addServiceToStopBeforeQuit(const QUuid &) {}
-void Application::stopServicesBeforeQuit() {}
-void Application::sltCloseApplication() {}
-void Application::clearTimers() {}
-bool Application::busyBeforeShutdown() const { return false; }
-void Application::sltServiceStopped(const QUuid &, const QString &, bool) {}
-void Application::doShutdown() {}
-void Application::doReboot() {}
-void Application::setNextRebootHardOne() {}
-void Application::quitApplication(int) {}
-void Application::sltFinalizeShutdown() {}
+#include "shutdown_sequence.h"
+
+#include <QCoreApplication>
+
+void Application::addServiceToStopBeforeQuit(const QUuid &serviceUuid)
+{
+    d->servicesToStopBeforeQuit.append(serviceUuid);
+}
+
+void Application::stopServicesBeforeQuit() { d->shutdown->stopNextService(); }
+void Application::sltCloseApplication() { d->shutdown->close(); }
+void Application::clearTimers() { d->shutdown->clearTimers(); }
+bool Application::busyBeforeShutdown() const { return d->shutdown->busy(); }
+
+void Application::sltServiceStopped(const QUuid &serviceUuid, const QString &serviceName, bool unexpected)
+{
+    d->shutdown->serviceStopped(serviceUuid, serviceName, unexpected, sender());
+}
+
+void Application::doShutdown() { quitApplication(System::CeCmShutDown); }
+
+void Application::doReboot()
+{
+    quitApplication(d->nextRebootHard ? System::CeCmHardReboot : System::CeCmSoftReboot);
+}
+
+void Application::setNextRebootHardOne() { d->nextRebootHard = true; }
+void Application::quitApplication(int closingMode) { d->shutdown->quit(closingMode); }
+void Application::sltFinalizeShutdown() { QCoreApplication::quit(); }

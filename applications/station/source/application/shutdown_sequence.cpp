@@ -1,0 +1,191 @@
+#include "shutdown_sequence.h"
+
+#include "application_p.h"
+
+#include "d_be_configuration.h"
+#include "d_utilities_log.h"
+#include "i_sync_manager.h"
+#include "lib_sequencer.h"
+#include "workspace.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace StationApplication {
+
+namespace {
+
+int s_watchdogIntervalMs = ShutdownSequence::c_defaultWatchdogIntervalMs;
+
+std::function<void()> &cleanupHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+void processEventsBriefly()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents, ShutdownSequence::c_eventProcessingMs);
+}
+
+} // namespace
+
+int ShutdownSequence::watchdogInterval()
+{
+    return s_watchdogIntervalMs;
+}
+
+void ShutdownSequence::setWatchdogInterval(int milliseconds)
+{
+    s_watchdogIntervalMs = milliseconds;
+}
+
+void ShutdownSequence::setCleanupHook(std::function<void()> hook)
+{
+    cleanupHook() = std::move(hook);
+}
+
+QString ShutdownSequence::closingModeText(int closingMode)
+{
+    switch (closingMode) {
+    case System::CeCmShutDown:
+        return QStringLiteral("to shutdown system");
+    case System::CeCmSoftReboot:
+        return QStringLiteral("to restart application");
+    case System::CeCmHardReboot:
+        return QStringLiteral("to restart system");
+    default:
+        return QString();
+    }
+}
+
+ShutdownSequence::ShutdownSequence(ApplicationPrivate &d)
+    : d(d)
+{
+}
+
+ShutdownSequence::~ShutdownSequence() = default;
+
+void ShutdownSequence::quit(int closingMode)
+{
+    const QString text = closingModeText(closingMode);
+    // The items are joined by single spaces; mode 0 has no text.
+    const QString line = text.isEmpty()
+        ? QStringLiteral("VERBOSE: ------ CLOSING APPLICATION ------")
+        : QStringLiteral("VERBOSE: ------ CLOSING APPLICATION %1 ------").arg(text);
+    D_LOG(debug) << qUtf8Printable(line);
+
+    if (d.configChanged)
+        securityLog(4, QStringLiteral("CONFIG_CHANGED"), QStringLiteral("Configuration modified"));
+    else if (d.configReseted)
+        securityLog(4, QStringLiteral("CONFIG_CHANGED"), QStringLiteral("Configuration reseted"));
+    securityLog(6, QStringLiteral("APPLICATION"), QStringLiteral("Quit application"));
+
+    d.closingMode = closingMode;
+    stopNextService();
+}
+
+void ShutdownSequence::stopNextService()
+{
+    if (d.closingMode == System::CeCmNothing)
+        return;
+    if (d.servicesToStopBeforeQuit.isEmpty()) {
+        if (d.closeTimer)
+            d.closeTimer->stop();
+        close();
+        return;
+    }
+    if (d.closeTimer)
+        d.closeTimer->start(c_serviceStopTimeoutMs);
+    emit d.q->sigStopService(d.servicesToStopBeforeQuit.first());
+}
+
+void ShutdownSequence::serviceStopped(
+    const QUuid &serviceUuid, const QString &serviceName, bool unexpected, QObject *sender)
+{
+    const int index = d.servicesToStopBeforeQuit.indexOf(serviceUuid);
+    if (index >= 0) {
+        if (d.closeTimer)
+            d.closeTimer->stop();
+        d.servicesToStopBeforeQuit.removeAt(index);
+        if (d.closingMode != System::CeCmNothing) {
+            D_LOG(debug) << "Service" << qUtf8Printable(serviceName) << qUtf8Printable(serviceUuid.toString())
+                         << "stopped," << d.servicesToStopBeforeQuit.size() << "leaved";
+        } else if (unexpected) {
+            D_LOG(debug) << "Service" << qUtf8Printable(serviceName) << qUtf8Printable(serviceUuid.toString())
+                         << "stopped unexpectedly";
+            emit d.q->serviceStoppedUnexpectedly(serviceName);
+        } else {
+            D_LOG(debug) << "Service" << qUtf8Printable(serviceName) << qUtf8Printable(serviceUuid.toString())
+                         << "stopped";
+        }
+        if (sender)
+            sender->deleteLater();
+    }
+    stopNextService();
+}
+
+void ShutdownSequence::close()
+{
+    // A second request (a quit signal during a shutdown) finds the clean-up under way.
+    if (m_watchdog)
+        return;
+
+    m_watchdog.reset(new QTimer);
+    m_watchdog->setSingleShot(true);
+    QObject::connect(m_watchdog.data(), &QTimer::timeout, [] {
+        D_STATIC_LOG(critical) << "[APP] Shutdown watchdog fired after 20s, forcing process exit";
+        std::fflush(stdout);
+        std::fflush(stderr);
+        ::_exit(c_watchdogExitStatus);
+    });
+    m_watchdog->start(s_watchdogIntervalMs);
+
+    if (cleanupHook())
+        cleanupHook()();
+
+    if (d.workspace)
+        d.workspace->disconnectTools();
+    d.pluginsManager.reset();
+    if (d.system)
+        d.system->endApplication(d.closingMode);
+    clearTimers();
+    processEventsBriefly();
+    QTimer::singleShot(c_finalQuitDelayMs, &QCoreApplication::quit);
+}
+
+void ShutdownSequence::clearTimers()
+{
+    D_LOG(debug) << "=== NETTOYAGE AVEC PROCESS EVENTS ===";
+    // Stopped and silenced, never deleted: their owners destroy them. A
+    // timer whose owner goes away during the events below goes with it.
+    QList<QPointer<QTimer>> timers;
+    const QList<QTimer *> children = d.q->findChildren<QTimer *>();
+    for (QTimer *timer : children) {
+        timer->stop();
+        timers.append(timer);
+    }
+    processEventsBriefly();
+    for (const QPointer<QTimer> &timer : qAsConst(timers)) {
+        if (timer)
+            timer->disconnect();
+    }
+    processEventsBriefly();
+}
+
+bool ShutdownSequence::busy() const
+{
+    if (d.sequencer && d.sequencer->sequenceProductionOpened())
+        return true;
+    if (d.configuration) {
+        if (const ISyncManager *syncManager = d.configuration->syncManager())
+            return !syncManager->isIdle();
+    }
+    return false;
+}
+
+} // namespace StationApplication

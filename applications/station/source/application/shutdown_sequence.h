@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QScopedPointer>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+
+class ApplicationPrivate;
+class QTimer;
+
+namespace StationApplication {
+
+/*!
+ * How the application ends the program: the closing mode and its security
+ * events, the registered services asked to stop one after the other (each
+ * within the close timer's 250 ms), then the final clean-up under a
+ * watchdog that ends a hung process with c_watchdogExitStatus.
+ *
+ * Held by the application's private object; everything runs on the main
+ * thread.
+ */
+class ShutdownSequence
+{
+public:
+    //! How long the clean-up may keep the event loop before the process is ended.
+    static constexpr int c_defaultWatchdogIntervalMs = 20000;
+    //! The exit status of a process ended by the watchdog.
+    static constexpr int c_watchdogExitStatus = 3;
+    //! How long each registered service has to report its stop.
+    static constexpr int c_serviceStopTimeoutMs = 250;
+    //! The second quit of the event loop, after the clean-up.
+    static constexpr int c_finalQuitDelayMs = 500;
+    //! Each bounded processing of pending events during the clean-up.
+    static constexpr int c_eventProcessingMs = 50;
+    //! How long the destructor waits for the plug-in manager thread, then after terminating it.
+    static constexpr int c_pluginsThreadStopMs = 2000;
+    static constexpr int c_pluginsThreadTerminateMs = 1000;
+
+    //! The watchdog's interval for the clean-ups to come (tests shorten it).
+    static int watchdogInterval();
+    static void setWatchdogInterval(int milliseconds);
+
+    /*!
+     * A step run by the clean-up right after the watchdog is armed, before
+     * the tools are disconnected: tests hang the clean-up there to see the
+     * watchdog end the process. Empty (the default) runs nothing.
+     */
+    static void setCleanupHook(std::function<void()> hook);
+
+    //! The text of \a closingMode in the closing log line ("to restart application" …).
+    static QString closingModeText(int closingMode);
+
+    explicit ShutdownSequence(ApplicationPrivate &d);
+    ~ShutdownSequence();
+
+    void quit(int closingMode);
+    void stopNextService();
+    void serviceStopped(const QUuid &serviceUuid, const QString &serviceName, bool unexpected, QObject *sender);
+    void close();
+    void clearTimers();
+    bool busy() const;
+
+private:
+    ApplicationPrivate &d;
+    //! Without a parent: the timer clean-up must not reach it.
+    QScopedPointer<QTimer> m_watchdog;
+};
+
+} // namespace StationApplication

@@ -1,0 +1,93 @@
+#include "station_program.h"
+
+#include "application.h"
+#include "quit_signal_watcher.h"
+#include "startup.h"
+#include "startup_diagnostics.h"
+
+#include "d_traces_manager.h"
+#include "d_utilities_log.h"
+#include "gui_engine.h"
+#include "keyboard_management.h"
+
+#include <QApplication>
+#include <QQmlApplicationEngine>
+#include <QThread>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// Where the embedded panel's compositor keeps its keyboard layout, when a
+// test or a development computer keeps it elsewhere.
+const char c_compositorConfigVariable[] = "STATION_COMPOSITOR_CONFIG_FILE";
+
+void printUnknownArgument(const QString &argument)
+{
+    const QByteArray line = QByteArrayLiteral("Unknown argument: ") + argument.toLatin1() + '\n';
+    std::fputs(line.constData(), stdout);
+    std::fflush(stdout);
+}
+
+// A service manager's SIGTERM or a Ctrl+C: the program leaves through the
+// application's clean-up, so that the tools are disconnected and the run's
+// database is closed before the process ends.
+void quitOnSignal(int signalNumber)
+{
+    D_STATIC_LOG(info) << "INFO: Quit requested by signal" << signalNumber;
+    securityLog(6, QStringLiteral("APPLICATION"), QStringLiteral("Quit application"));
+    if (Application *application = stationApplication())
+        application->sltCloseApplication();
+    else
+        QCoreApplication::exit(0);
+}
+
+} // namespace
+
+int runStationProgram(int argc, char *argv[])
+{
+    QThread::currentThread()->setObjectName(QStringLiteral("MainThread"));
+    runDisplayInit();
+
+    QApplication application(argc, argv);
+    auto engine = std::make_unique<QQmlApplicationEngine>();
+    // Part of the per-user configuration and data locations that the
+    // pre-configuration derives its folders from.
+    QCoreApplication::setOrganizationName(QStringLiteral("Velmar"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("velmar.fr"));
+    auto guiEngine = std::make_unique<GuiEngine>(engine.get());
+    QApplication::setQuitOnLastWindowClosed(true);
+
+    const QString compositorConfig = qEnvironmentVariable(c_compositorConfigVariable);
+    if (!compositorConfig.isEmpty())
+        KeyboardManagement::setCompositorConfigFilePath(compositorConfig);
+
+    const StartupOptions options
+        = parseStartupArguments(QCoreApplication::arguments().mid(1), defaultTraceConfigPath());
+    for (const QString &argument : options.unknownArguments)
+        printUnknownArgument(argument);
+
+    initTraces(options.traceConfigPath, engine->rootContext());
+    D_STATIC_LOG(debug) << "VERBOSE: Release mode";
+
+    QuitSignalWatcher quitSignals;
+    QObject::connect(&quitSignals, &QuitSignalWatcher::quitRequested, &application, &quitOnSignal);
+
+    checkOpenSslCompatibility();
+    if (options.logPrinters)
+        listPrintersOnTraces();
+    if (options.logNetworkInterfaces)
+        listNetworkAddressesOnTraces(true);
+
+    const int result = startApplication(application, *engine);
+
+    // The screens go first, then the application object they show (its
+    // destructor stops the plug-in manager thread), then what it left for
+    // deferred deletion; the Qt application last.
+    guiEngine.reset();
+    engine.reset();
+    delete stationApplication();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return result;
+}

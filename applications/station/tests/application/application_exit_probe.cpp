@@ -1,0 +1,41 @@
+// A station process for the exit tests: it builds the application over a
+// station folder of its own, asks it to restart the application at once and
+// returns what its event loop returns. "blocked" hangs the clean-up (an
+// event loop that nobody ends, as a tool that never disconnects would) under
+// a shortened watchdog.
+#include "application_station.h"
+
+#include "shutdown_sequence.h"
+#include "system/system.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <cstring>
+
+namespace {
+
+constexpr int c_shortWatchdogMs = 500;
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication qtApplication(argc, argv);
+    const bool blocked = argc > 1 && std::strcmp(argv[1], "blocked") == 0;
+
+    ApplicationTest::ApplicationStation station;
+    if (!station.isValid())
+        return 2;
+    Application *application = station.makeApplication();
+    if (blocked) {
+        StationApplication::ShutdownSequence::setWatchdogInterval(c_shortWatchdogMs);
+        StationApplication::ShutdownSequence::setCleanupHook([] {
+            QEventLoop hung;
+            hung.exec();
+        });
+    }
+    QTimer::singleShot(0, application, [application] { application->quitApplication(System::CeCmSoftReboot); });
+    return QApplication::exec();
+}

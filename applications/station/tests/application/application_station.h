@@ -1,0 +1,132 @@
+#pragma once
+
+#include "application.h"
+
+#include "d_traces_manager.h"
+#include "gui_engine.h"
+#include "pre_configuration_management.h"
+#include "succeeding_commands.h"
+#include "temporary_station.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQmlApplicationEngine>
+
+#include <memory>
+
+namespace ApplicationTest {
+
+/*!
+ * A whole station for one application object in this process: a
+ * temporary station folder holding the delivered first-start
+ * configuration (with the changes a test asks for), the security log in
+ * that folder, an empty plug-in directory, a QML engine with its GuiEngine,
+ * and the traces installed without a configuration file.
+ *
+ * The application object is one per process: make one station per test
+ * process. The program's data resources (":/default/…") must be linked in.
+ */
+class ApplicationStation
+{
+public:
+    struct Options
+    {
+        bool editorOnly = false;
+        //! Whether the process's GuiEngine is made.
+        bool withGuiEngine = true;
+    };
+
+    ApplicationStation() : ApplicationStation(Options()) {}
+
+    explicit ApplicationStation(const Options &options)
+    {
+        if (!m_station.isValid())
+            return;
+        // The configuration sets the machine's time zone when it is made.
+        m_commands = std::make_unique<StationTest::SucceedingCommands>(
+            m_station, QStringList { QStringLiteral("timedatectl") });
+        if (!m_commands->isValid())
+            return;
+        initTraces(m_station.filePath(QStringLiteral("no_trace_configuration.json")));
+
+        PreConfiguration::overrideDataStorageRootPath(m_station.filePath(QStringLiteral("media")));
+        PreConfiguration::init(qApp);
+        const QString configurationDirectory = m_station.makeFolder(QStringLiteral("configuration"));
+        QJsonObject configuration = deliveredConfiguration();
+        if (configuration.isEmpty())
+            return;
+        QJsonObject general = configuration.value(QStringLiteral("general")).toObject();
+        general.insert(QStringLiteral("workplace_name"), QStringLiteral("ST-01"));
+        configuration.insert(QStringLiteral("general"), general);
+        configuration.insert(QStringLiteral("logger"),
+            QJsonObject { { QStringLiteral("securityLogFilePath"), securityLogFilePath() },
+                { QStringLiteral("maxLogFileSize"), 65536 } });
+        m_station.writeFile(QStringLiteral("configuration/config_system.json"), QJsonDocument(configuration).toJson());
+
+        const QString pluginsDirectory = m_station.makeFolder(QStringLiteral("plugins"));
+        m_valid = PreConfiguration::m_instance.m_isValid
+            && PreConfiguration::updateData(QStringLiteral("configDirPath"), configurationDirectory)
+            && PreConfiguration::updateData(QStringLiteral("isEditorOnly"), options.editorOnly)
+            && PreConfiguration::updateData(QStringLiteral("pluginsPaths"), QStringList { pluginsDirectory });
+
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        if (options.withGuiEngine)
+            m_guiEngine = std::make_unique<GuiEngine>(m_engine.get());
+    }
+
+    ~ApplicationStation()
+    {
+        m_application.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_guiEngine.reset();
+        m_engine.reset();
+        DTracesManager::instance().prepareShutdown();
+    }
+
+    bool isValid() const { return m_valid; }
+    const StationTest::TemporaryStation &folder() const { return m_station; }
+    QQmlApplicationEngine &engine() { return *m_engine; }
+    QString securityLogFilePath() const { return m_station.filePath(QStringLiteral("logs/security.log")); }
+
+    //! Makes the application object, with the Qt application as its parent, as the start-up does.
+    Application *makeApplication()
+    {
+        m_application.reset(new Application(qApp, *m_engine));
+        return m_application.get();
+    }
+
+    Application *application() const { return m_application.get(); }
+
+    //! Destroys the application object and what it left for deferred deletion.
+    void destroyApplication()
+    {
+        m_application.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QByteArray securityLog() const
+    {
+        QFile file(securityLogFilePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private:
+    static QJsonObject deliveredConfiguration()
+    {
+        QFile file(QStringLiteral(":/default/config_system.json"));
+        if (!file.open(QIODevice::ReadOnly))
+            return QJsonObject();
+        return QJsonDocument::fromJson(file.readAll()).object();
+    }
+
+    StationTest::TemporaryStation m_station;
+    std::unique_ptr<StationTest::SucceedingCommands> m_commands;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    std::unique_ptr<GuiEngine> m_guiEngine;
+    std::unique_ptr<Application> m_application;
+    bool m_valid = false;
+};
+
+} // namespace ApplicationTest

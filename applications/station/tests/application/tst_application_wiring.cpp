@@ -1,0 +1,230 @@
+// The application object built over a real station folder: the components
+// it makes and publishes to the screens, the bus endpoint, the security log,
+// the recurrent storage check, and what stays safe once it is gone. Each
+// case that makes an application runs in a process of its own.
+#include "application_station.h"
+
+#include "access_control_manager.h"
+#include "d_be_configuration.h"
+#include "d_information_server.h"
+#include "d_messenger.h"
+#include "d_plugins_manager.h"
+#include "d_utilities_log.h"
+#include "log_capture.h"
+#include "os_user.h"
+#include "report_models.h"
+#include "shutdown_sequence.h"
+#include "storage_check.h"
+#include "system/monitor_manager.h"
+#include "system/system.h"
+#include "wait_helpers.h"
+
+#include <QProcess>
+#include <QQmlContext>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+using ApplicationTest::ApplicationStation;
+using StationApplication::ShutdownSequence;
+using StationApplication::StorageCheck;
+
+namespace {
+
+QObject *contextObject(QQmlApplicationEngine &engine, const char *name)
+{
+    return engine.rootContext()->contextProperty(QString::fromLatin1(name)).value<QObject *>();
+}
+
+QString pluginsManagerName(const QUuid &endpoint)
+{
+    const QSharedPointer<IPluginsManager> manager = getPluginsManager();
+    return manager ? manager->tracePlugin(endpoint) : QString();
+}
+
+} // namespace
+
+class TestApplicationWiring : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void stationWiring();
+    void editorOnlyStation();
+    void missingGuiEngineCostsOnlyTheProperties();
+
+    void storageVerdict_data();
+    void storageVerdict();
+    void storageCheckRunsOnTheFirstTickThenEverySixtieth();
+    void defaultTimings();
+};
+
+void TestApplicationWiring::stationWiring()
+{
+    ApplicationStation station;
+    QVERIFY(station.isValid());
+    StationTest::LogCapture log(true);
+
+    Application *application = station.makeApplication();
+    // Any storage is below a limit of 100 % free space; the first check runs about 1 s from now.
+    QVERIFY(DBeConfiguration::getInstance());
+    DBeConfiguration::getInstance()->setAvailableStorageWarningLimit(100);
+    QSignalSpy storageChanges(application, &Application::storageLimitErrorChanged);
+
+    QCOMPARE(log.count(QStringLiteral("ERROR: Failure to")), 0);
+    QVERIFY(log.contains(QStringLiteral("Default certificates will be loaded on-demand by DConnectionManager")));
+
+    // One bus endpoint "Application", announced to the relay under its name.
+    int endpoints = 0;
+    const QList<DMessenger *> messengers = application->findChildren<DMessenger *>();
+    for (const DMessenger *messenger : messengers)
+        endpoints += messenger->uuid() == Application::c_messengerId ? 1 : 0;
+    QCOMPARE(endpoints, 1);
+    QCOMPARE(Application::c_messengerId, QUuid(QStringLiteral("{73b1ab0e-1f59-41da-8fbe-e50089ca429a}")));
+    QVERIFY(StationTest::waitUntil([] {
+        return pluginsManagerName(Application::c_messengerId).endsWith(QLatin1String(" (Application)"));
+    }));
+
+    // What the screens see.
+    QQmlApplicationEngine &engine = station.engine();
+    QCOMPARE(contextObject(engine, "application"), application);
+    QVERIFY(qobject_cast<System *>(contextObject(engine, "system")));
+    QVERIFY(qobject_cast<ReportModels *>(contextObject(engine, "reportModels")));
+    QCOMPARE(contextObject(engine, "accessControlManager"),
+        AccessControlManager::getInstance(QStringLiteral("AccessControlManager")));
+    auto *informationServer = qobject_cast<DInformationServer *>(contextObject(engine, "informationServer"));
+    QVERIFY(informationServer);
+    QCOMPARE(informationServer->parent(), application);
+    QVERIFY(engine.rootContext()->contextProperty(QStringLiteral("profiles")).isValid());
+    QCOMPARE(contextObject(engine, "profiles"), nullptr);
+
+    // A production station watches its screens.
+    QCOMPARE(application->findChildren<MonitorManager *>().size(), 1);
+
+    // The security log is written into the configured file, with the workplace as the host.
+    securityLog(6, QStringLiteral("APPLICATION"), QStringLiteral("Wiring check"));
+    QVERIFY2(StationTest::waitUntil([&] { return station.securityLog().contains("Wiring check"); }),
+        qPrintable(station.securityLogFilePath()));
+    const QByteArray securityLine = station.securityLog();
+    QVERIFY2(securityLine.contains("<14>") && securityLine.contains(" ST-01 "), securityLine.constData());
+
+    // The first storage check, once.
+    QVERIFY(StationTest::waitUntil([&] { return application->storageLimitError(); }));
+    QCOMPARE(storageChanges.count(), 1);
+
+    // Gone, the application is no longer called by the traces.
+    station.destroyApplication();
+    qInfo("CRITICAL: a displayed trace once the application is gone");
+    qWarning("WARNING: and another one");
+}
+
+void TestApplicationWiring::editorOnlyStation()
+{
+    ApplicationStation::Options options;
+    options.editorOnly = true;
+    ApplicationStation station(options);
+    QVERIFY(station.isValid());
+
+    QProcess id;
+    id.start(QStringLiteral("id"), { QStringLiteral("-un") });
+    QVERIFY(id.waitForFinished(StationTest::c_eventuallyMs));
+    const QString systemUser = QString::fromLocal8Bit(id.readAllStandardOutput()).trimmed();
+    QVERIFY(!systemUser.isEmpty());
+    QCOMPARE(StationApplication::effectiveUserName(), systemUser);
+
+    Application *application = station.makeApplication();
+    QVERIFY(application->isEditorOnly());
+    QCOMPARE(AccessControlManager::getInstance(QStringLiteral("AccessControlManager"))->getUserName(), systemUser);
+    // No screen watcher and no storage check on an editor.
+    QVERIFY(application->findChildren<MonitorManager *>().isEmpty());
+    const QList<QTimer *> timers = application->findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+    for (const QTimer *timer : timers)
+        QVERIFY(!(timer->isActive() && timer->interval() == StorageCheck::c_periodMs && !timer->isSingleShot()));
+    QCOMPARE(contextObject(station.engine(), "profiles"), nullptr);
+}
+
+void TestApplicationWiring::missingGuiEngineCostsOnlyTheProperties()
+{
+    ApplicationStation::Options options;
+    options.withGuiEngine = false;
+    ApplicationStation station(options);
+    QVERIFY(station.isValid());
+    StationTest::LogCapture log(true);
+
+    Application *application = station.makeApplication();
+    int ownLines = 0;
+    const QList<StationTest::LogCapture::Line> lines = log.linesContaining(QStringLiteral("Failure to get instance of GuiEngine"));
+    for (const StationTest::LogCapture::Line &line : lines)
+        ownLines += line.text.contains(QLatin1String("application/application.cpp")) ? 1 : 0;
+    QCOMPARE(ownLines, 1);
+    QCOMPARE(contextObject(station.engine(), "application"), nullptr);
+
+    // The later steps ran: the storage check ...
+    DBeConfiguration::getInstance()->setAvailableStorageWarningLimit(100);
+    QVERIFY(StationTest::waitUntil([&] { return application->storageLimitError(); }));
+
+    // ... and the closing ones: a service that stays silent is given up
+    // when the close timer fires, and the clean-up runs.
+    const QUuid silent = QUuid::createUuid();
+    application->addServiceToStopBeforeQuit(silent);
+    QSignalSpy stopRequests(application, &Application::sigStopService);
+    application->quitApplication(System::CeCmSoftReboot);
+    QCOMPARE(stopRequests.count(), 1);
+    QCOMPARE(log.count(QStringLiteral("=== NETTOYAGE AVEC PROCESS EVENTS ===")), 0);
+    QVERIFY(StationTest::waitUntil([&] { return log.contains(QStringLiteral("=== NETTOYAGE AVEC PROCESS EVENTS ===")); }));
+}
+
+void TestApplicationWiring::storageVerdict_data()
+{
+    QTest::addColumn<int>("limitPercent");
+    QTest::addColumn<qint64>("freeBytes");
+    QTest::addColumn<qint64>("totalBytes");
+    QTest::addColumn<bool>("belowLimit");
+
+    const qint64 tebibyte = qint64(1) << 40;
+    QTest::newRow("free exactly at the limit") << 50 << qint64(50) << qint64(100) << false;
+    QTest::newRow("one byte below the limit") << 50 << qint64(49) << qint64(100) << true;
+    QTest::newRow("above the limit") << 5 << qint64(60) << qint64(100) << false;
+    QTest::newRow("limit 0, storage full") << 0 << qint64(0) << qint64(100) << false;
+    QTest::newRow("limit 100, storage empty") << 100 << qint64(100) << qint64(100) << false;
+    QTest::newRow("limit 100, one byte used") << 100 << qint64(99) << qint64(100) << true;
+    QTest::newRow("large storage below 5 %") << 5 << tebibyte / 25 << tebibyte << true;
+    QTest::newRow("unknown total") << 50 << qint64(0) << qint64(0) << false;
+}
+
+void TestApplicationWiring::storageVerdict()
+{
+    QFETCH(int, limitPercent);
+    QFETCH(qint64, freeBytes);
+    QFETCH(qint64, totalBytes);
+    QFETCH(bool, belowLimit);
+    QCOMPARE(StorageCheck::isBelowLimit(limitPercent, freeBytes, totalBytes), belowLimit);
+}
+
+void TestApplicationWiring::storageCheckRunsOnTheFirstTickThenEverySixtieth()
+{
+    StorageCheck check;
+    QList<int> checkingTicks;
+    for (int tick = 0; tick < 181; ++tick) {
+        if (check.tick())
+            checkingTicks.append(tick);
+    }
+    QCOMPARE(checkingTicks, (QList<int> { 0, 60, 120, 180 }));
+}
+
+void TestApplicationWiring::defaultTimings()
+{
+    QCOMPARE(StorageCheck::c_periodMs, 1000);
+    QCOMPARE(StorageCheck::c_ticksPerCheck, 60);
+    QCOMPARE(ShutdownSequence::c_defaultWatchdogIntervalMs, 20000);
+    QCOMPARE(ShutdownSequence::watchdogInterval(), 20000);
+    QCOMPARE(ShutdownSequence::c_watchdogExitStatus, 3);
+    QCOMPARE(ShutdownSequence::c_serviceStopTimeoutMs, 250);
+    QCOMPARE(ShutdownSequence::c_finalQuitDelayMs, 500);
+    QCOMPARE(ShutdownSequence::c_eventProcessingMs, 50);
+    QCOMPARE(ShutdownSequence::c_pluginsThreadStopMs, 2000);
+    QCOMPARE(ShutdownSequence::c_pluginsThreadTerminateMs, 1000);
+}
+
+QTEST_MAIN(TestApplicationWiring)
+#include "tst_application_wiring.moc"
