@@ -89,4 +89,90 @@ QString FakeApplication::maintenancePanelText(const QString &objectId, const QSt
     return text;
 }
 
+void FakeApplication::record(const QString &call)
+{
+    m_calls.append(call);
+    emit callsChanged();
+}
+
+void FakeApplication::clearCalls()
+{
+    m_calls.clear();
+    emit callsChanged();
+}
+
+bool FakeApplication::setFunctionMode(int mode)
+{
+    record(QStringLiteral("setFunctionMode(%1)").arg(mode));
+    if (!m_acceptFunctionModes)
+        return false;
+    m_modes.append(mode);
+    emit functionModeChanged();
+    return true;
+}
+
+bool FakeApplication::quitFunctionMode(int mode)
+{
+    record(QStringLiteral("quitFunctionMode(%1)").arg(mode));
+    if (m_modes.isEmpty() || m_modes.last() != mode)
+        return false;
+    m_modes.removeLast();
+    emit functionModeChanged();
+    return true;
+}
+
+void FakeApplication::resetScreens()
+{
+    m_modes.clear();
+    m_acceptFunctionModes = true;
+    emit functionModeChanged();
+    clearCalls();
+}
+
+void FakeApplication::quitApplication(int closingMode)
+{
+    record(QStringLiteral("quitApplication(%1)").arg(closingMode));
+}
+
+void FakeApplication::updateMainMenuStatus(bool isActive)
+{
+    record(QStringLiteral("updateMainMenuStatus(%1)").arg(isActive ? "true" : "false"));
+}
+
+void FakeApplication::pauseSequence() { record(QStringLiteral("pauseSequence()")); }
+void FakeApplication::resumeSequence() { record(QStringLiteral("resumeSequence()")); }
+void FakeApplication::abortSequence() { record(QStringLiteral("abortSequence()")); }
+void FakeApplication::doReboot() { record(QStringLiteral("doReboot()")); }
+void FakeApplication::doShutdown() { record(QStringLiteral("doShutdown()")); }
+void FakeApplication::sltCloseApplication() { record(QStringLiteral("sltCloseApplication()")); }
+void FakeApplication::sltFinalizeShutdown() { record(QStringLiteral("sltFinalizeShutdown()")); }
+void FakeApplication::recheckHardwareIdentities() { record(QStringLiteral("recheckHardwareIdentities()")); }
+void FakeApplication::runSaveConfigPages() { record(QStringLiteral("runSaveConfigPages()")); }
+void FakeApplication::saveConfigurationToFile() { record(QStringLiteral("saveConfigurationToFile()")); }
+
+void FakeApplication::notifyError(const QString &message)
+{
+    record(QStringLiteral("notifyError(%1)").arg(message));
+}
+
+int FakeApplication::getCpuTemp()
+{
+    record(QStringLiteral("getCpuTemp()"));
+    return m_cpuTemp;
+}
+
+int FakeApplication::getIndexOfPage(const QString &pageName) const
+{
+    for (int i = 0; i < m_mainTilePagesModel.size(); ++i) {
+        if (m_mainTilePagesModel.at(i).toMap().value(QStringLiteral("name")).toString() == pageName)
+            return i;
+    }
+    return -1;
+}
+
+QVariantList FakeApplication::getDevicesNotifications(bool) const
+{
+    return m_devicesNotifications;
+}
+
 } // namespace StationQmlTest

@@ -34,7 +34,13 @@ QString RecordingFake::recordImport(const QString &function, const QString &path
 
 FakeDirectories::FakeDirectories(QObject *parent)
     : RecordingFake(parent)
+    , m_syncManager(new FakeSyncManager(this))
 {
+}
+
+void FakeDirectories::retryFolderConnection(const QString &aliasName)
+{
+    record(QStringLiteral("retryFolderConnection"), aliasName);
 }
 
 QString FakeDirectories::uriToPath(const QString &uri) const

@@ -43,9 +43,19 @@ class FakeDirectories : public RecordingFake
     Q_PROPERTY(QVariantMap networkLocation MEMBER m_networkLocation)
     Q_PROPERTY(QString mountPath MEMBER m_mountPath)
     Q_PROPERTY(QString aliasName MEMBER m_aliasName)
+    // The storages and the synchronisation the notification bar shows.
+    Q_PROPERTY(int connectedNetworkStorageNbr MEMBER m_connectedNetwork NOTIFY storagesChanged)
+    Q_PROPERTY(int configuredNetworkStorageNbr MEMBER m_configuredNetwork NOTIFY storagesChanged)
+    Q_PROPERTY(int connectedRemovableStorageNbr MEMBER m_connectedRemovable NOTIFY storagesChanged)
+    Q_PROPERTY(int configuredRemovableStorageNbr MEMBER m_configuredRemovable NOTIFY storagesChanged)
+    Q_PROPERTY(bool removableStorageAvailable MEMBER m_removableAvailable NOTIFY storagesChanged)
+    Q_PROPERTY(bool hasSynchronizedDistantFolder MEMBER m_hasSynchronized NOTIFY storagesChanged)
+    Q_PROPERTY(QObject *syncManager MEMBER m_syncManager CONSTANT)
 
 public:
     explicit FakeDirectories(QObject *parent = nullptr);
+
+    Q_INVOKABLE void retryFolderConnection(const QString &aliasName);
 
     Q_INVOKABLE QString uriToPath(const QString &uri) const;
     Q_INVOKABLE bool isFileMatchingMode(const QString &filePath, bool isExternalMode) const;
@@ -59,6 +69,39 @@ private:
     QVariantMap m_networkLocation;
     QString m_mountPath = QStringLiteral("/data/media");
     QString m_aliasName = QStringLiteral("media");
+    int m_connectedNetwork = 0;
+    int m_configuredNetwork = 0;
+    int m_connectedRemovable = 0;
+    int m_configuredRemovable = 0;
+    bool m_removableAvailable = false;
+    bool m_hasSynchronized = false;
+    QObject *m_syncManager = nullptr;
+
+Q_SIGNALS:
+    void storagesChanged();
+};
+
+// Stands for the synchronisation manager behind "directories.syncManager":
+// its four counts, set by the test.
+class FakeSyncManager : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int inProgressCount MEMBER m_inProgress NOTIFY countsChanged)
+    Q_PROPERTY(int pendingCount MEMBER m_pending NOTIFY countsChanged)
+    Q_PROPERTY(int errorCount MEMBER m_error NOTIFY countsChanged)
+    Q_PROPERTY(int doneCount MEMBER m_done NOTIFY countsChanged)
+
+public:
+    using QObject::QObject;
+
+Q_SIGNALS:
+    void countsChanged();
+
+private:
+    int m_inProgress = 0;
+    int m_pending = 0;
+    int m_error = 0;
+    int m_done = 0;
 };
 
 // Stands for the sequence editor ("editor") and its external links.
@@ -92,12 +135,23 @@ public:
 class FakeBeConfig : public RecordingFake
 {
     Q_OBJECT
+    Q_PROPERTY(QString appName MEMBER m_appName CONSTANT)
+    Q_PROPERTY(bool displayDate MEMBER m_displayDate NOTIFY displayChanged)
+    Q_PROPERTY(bool displaySeconds MEMBER m_displaySeconds NOTIFY displayChanged)
 
 public:
     using RecordingFake::RecordingFake;
 
     Q_INVOKABLE QString addTemplateFile(const QString &path);
     Q_INVOKABLE QString addCompanyLogo(const QString &path);
+
+Q_SIGNALS:
+    void displayChanged();
+
+private:
+    QString m_appName = QStringLiteral("Station");
+    bool m_displayDate = false;
+    bool m_displaySeconds = false;
 };
 
 } // namespace StationQmlTest

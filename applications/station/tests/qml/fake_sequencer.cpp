@@ -33,4 +33,10 @@ QVariantList FakeSequencer::getDeviceStatusList()
     return m_deviceStatusList;
 }
 
+void FakeSequencer::setLastSequenceId(const QString &sequenceId)
+{
+    m_lastSequenceId = sequenceId;
+    emit lastSequenceIdChanged();
+}
+
 } // namespace StationQmlTest

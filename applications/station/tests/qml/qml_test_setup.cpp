@@ -6,6 +6,7 @@
 #include "fake_file_targets.h"
 #include "fake_item_models.h"
 #include "fake_sequencer.h"
+#include "d_trace.h"
 #include "glyph.h"
 #include "lib_sequencer.h"
 #include "pdf_fixture.h"
@@ -60,6 +61,10 @@ void Setup::applicationAvailable()
 void Setup::qmlEngineAvailable(QQmlEngine *engine)
 {
     registerStationQmlTypes();
+    // The message bar reads the trace keys and level words; the start-up
+    // registers them with the traces, which the tests do not start.
+    qmlRegisterSingletonType<DTrace>("LibTrace", 1, 0, "Trace",
+                                     [](QQmlEngine *, QJSEngine *) -> QObject * { return new DTrace; });
     QQmlContext *context = engine->rootContext();
     context->setContextProperty(QStringLiteral("application"), m_application);
     context->setContextProperty(QStringLiteral("accessControlManager"), m_accessControlManager);

@@ -1,0 +1,112 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import LibTrace 1.0
+import "../widgets"
+
+// The recent log lines the traces pass to the screens, oldest first, the
+// newest always in view.
+TopBar {
+    id: bar
+
+    readonly property alias list: messageList
+
+    // The glyph and colour of a level word.
+    function levelGlyph(level) {
+        switch (level) {
+        case Trace.C_logLevelDebug: return "icon-cogs"
+        case Trace.C_logLevelVerbose: return "icon-help"
+        case Trace.C_logLevelInfo: return "icon-info-circled"
+        case Trace.C_logLevelUser: return "icon-info-italic-circled"
+        case Trace.C_logLevelWarning: return "icon-warning"
+        case Trace.C_logLevelError: return "icon-cancel-circled"
+        case Trace.C_logLevelCritical: return "icon-alert"
+        case Trace.C_logLevelFatal: return "icon-stop-octagonal"
+        }
+        return "icon-right-big"
+    }
+    function levelColor(level) {
+        switch (level) {
+        case Trace.C_logLevelDebug: return "white"
+        case Trace.C_logLevelVerbose: return "yellow"
+        case Trace.C_logLevelInfo: return "grey"
+        case Trace.C_logLevelUser: return "white"
+        case Trace.C_logLevelWarning: return "orange"
+        case Trace.C_logLevelError: return "red"
+        case Trace.C_logLevelCritical: return "red"
+        case Trace.C_logLevelFatal: return "purple"
+        }
+        return "darkgrey"
+    }
+
+    function scrollToNewest() {
+        messageList.positionViewAtEnd()
+    }
+
+    backgroundColor: Style.messageBarBackgroundColor
+    openedHeight: Math.min(maxHeight, Math.max(closedHeight, messageList.contentHeight) + 2 * Style.baseHeight)
+
+    onBarStatusChanged: scrollToNewest()
+    onHeightChanged: scrollToNewest()
+
+    Connections {
+        target: application
+        ignoreUnknownSignals: true
+        function onLogMessagesChanged() { Qt.callLater(bar.scrollToNewest) }
+    }
+
+    ListView {
+        id: messageList
+        objectName: "messageList"
+        anchors.fill: parent
+        anchors.leftMargin: 4 * Style.baseWidth
+        anchors.rightMargin: Style.baseWidth
+        anchors.bottomMargin: Style.baseHeight
+        clip: true
+        verticalLayoutDirection: ListView.TopToBottom
+        interactive: bar.opened
+        model: application.logMessagesModel
+        // Bottom-aligned: a short list sits on the bar's bottom edge.
+        topMargin: Math.max(0, height - contentHeight)
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        onCountChanged: Qt.callLater(bar.scrollToNewest)
+
+        delegate: Item {
+            width: messageList.width
+            height: Math.max(messageText.implicitHeight, 3 * Style.baseHeight)
+            readonly property string level: modelData[Trace.C_logPropertyLevel]
+            UiGlyph {
+                id: levelIcon
+                width: 3 * Style.baseHeight
+                height: 2 * Style.baseHeight
+                name: bar.levelGlyph(parent.level)
+                color: bar.levelColor(parent.level)
+            }
+            Text {
+                id: timeText
+                anchors.left: levelIcon.right
+                anchors.leftMargin: Style.baseWidth
+                text: modelData[Trace.C_logPropertyTime]
+                color: "grey"
+                font.pixelSize: 1.5 * Style.baseHeight
+            }
+            Text {
+                id: messageText
+                anchors.left: timeText.right
+                anchors.leftMargin: Style.baseWidth
+                anchors.right: parent.right
+                text: modelData[Trace.C_logPropertyMessage]
+                color: "white"
+                wrapMode: Text.Wrap
+                font.pixelSize: 2 * Style.baseHeight
+            }
+        }
+
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.LeftButton
+            onClicked: bar.switchDisplay()
+            // Wheel events go on to the list.
+            onWheel: wheel.accepted = false
+        }
+    }
+}

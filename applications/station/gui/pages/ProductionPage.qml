@@ -1,0 +1,254 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import App 1.0
+import "../widgets"
+
+// The production screen: on the left the run's information, its step and
+// its actions; on the right the panel of the current step. It leaves when
+// the sequence ends, when the operator stops it, and when a user without
+// the operation right logs in.
+UiBasePage {
+    id: page
+    objectName: "ProductionPage"
+
+    // Where the production screen's own parts live.
+    property string panelsFolder: "../production/"
+    readonly property var runner: typeof sequencer !== "undefined" && sequencer ? sequencer : null
+    readonly property var currentSequence: runner && runner.currentSequence ? runner.currentSequence : null
+    readonly property var currentStep: currentSequence ? currentSequence.currentStep : null
+    readonly property alias stepLoader: stepLoader
+    readonly property alias errorPopup: errorPopup
+    readonly property bool stepPanelReady: stepLoader.status === Loader.Ready
+
+    isActive: application.functionMode >= 0 && application.isCurrentFunctionMode(AppData.CeAfmProduction)
+    pageAccessRights: AppRights.C_usAccessOperation
+
+    // The panel file of a step type.
+    function panelOfStepType(stepType) {
+        switch (stepType) {
+        case AppData.C_userInputStep: return "UserInputPanel.qml"
+        case AppData.C_buttonInputStep: return "ButtonChoisePanel.qml"
+        case AppData.C_messageStep: return "MessagePanel.qml"
+        case AppData.C_photoInputStep: return "PhotoInputPanel.qml"
+        case AppData.C_externalDataStep:
+        case AppData.C_externalResultsStep:
+        case AppData.C_toolBackupStep: return "ExternalDataPannel.qml"
+        }
+        return "ProductionStepPanel.qml"
+    }
+
+    // Two step panels never exist at once: the next one waits until the
+    // loader has let the current one go.
+    function loadStepPanel(stepType) {
+        d.pendingSource = panelsFolder + panelOfStepType(stepType)
+        if (stepLoader.item) {
+            stepLoader.source = ""
+            Qt.callLater(d.loadPending)
+        } else {
+            d.loadPending()
+        }
+    }
+
+    function exitSequence() {
+        closePopups()
+        sigQuitPage()
+        application.abortSequence()
+    }
+
+    function closePopups() {
+        errorPopup.close()
+        pagePopup.close()
+    }
+
+    function onPlayClicked() { application.log("[-- GUI --] : Click on PLAY button") }
+    function onSkipClicked() {
+        application.log("[-- GUI --] : Click on SKIP button")
+        pagePopup.openPanel(panelsFolder + "SelectSkipPannel.qml")
+    }
+    function onSkipLongClicked() {
+        application.log("[-- GUI --] : Long Click on SKIP button")
+        pagePopup.openPanel(panelsFolder + "SelectMultipleSkipPannel.qml")
+    }
+    function onStopClicked() {
+        application.log("[-- GUI --] : Click on STOP button")
+        application.abortSequence()
+        sigQuitPage()
+    }
+
+    onCurrentStepChanged: if (currentStep && currentStep.stepType) loadStepPanel(currentStep.stepType)
+    onPageHasToQuit: exitSequence()
+    onActiveFocusChanged: {
+        if (activeFocus && stepLoader.item && typeof stepLoader.item.sigTakeFocus === "function")
+            stepLoader.item.sigTakeFocus()
+    }
+
+    QtObject {
+        id: d
+        property string pendingSource: ""
+        function loadPending() {
+            if (pendingSource === "" || stepLoader.item)
+                return
+            stepLoader.source = pendingSource
+            pendingSource = ""
+        }
+    }
+
+    Connections {
+        target: page.runner
+        ignoreUnknownSignals: true
+        function onFunctionModeChanged() {
+            if (page.isActive && page.currentStep && sequencer.functionMode === sequencer.C_functionModeStepAmend)
+                pagePopup.openPanel(page.panelsFolder + "ReworkCommentPannel.qml")
+        }
+        function onSigSequenceFinished() {
+            if (!page.isActive)
+                return
+            if (page.currentSequence && page.currentSequence.sequenceStatus === "failure"
+                    && sequencer.functionMode !== sequencer.C_functionModeSequenceRework) {
+                application.log("[-- GUI --] : Sequence NOk add comment")
+                pagePopup.openPanel(page.panelsFolder + "NokCommentPannel.qml")
+            } else {
+                page.closePopups()
+                page.sigQuitPage()
+            }
+        }
+        function onSigSetErrorMessage(errorMessage) {
+            if (!page.isActive || page.currentStep)
+                return
+            application.log("[-- GUI --] : File loading error, returning to selection: " + errorMessage)
+            page.exitSequence()
+        }
+    }
+
+    Connections {
+        target: page.currentSequence
+        ignoreUnknownSignals: true
+        function onSigMessageError(data) { errorPopup.init(data, true); errorPopup.open() }
+    }
+    Connections {
+        target: page.currentStep
+        ignoreUnknownSignals: true
+        function onSigMessageError(data) { errorPopup.init(data, true); errorPopup.open() }
+    }
+    Connections {
+        target: application
+        enabled: page.isActive
+        ignoreUnknownSignals: true
+        function onSigCmdCbOpenMainScreen() { page.exitSequence() }
+    }
+
+    Column {
+        id: leftColumn
+        x: page.margins
+        y: page.margins
+        width: page.leftColumnWidth
+        height: page.height - 2 * page.margins
+        spacing: page.spacing
+        visible: page.stepPanelReady
+
+        Loader {
+            id: infosLoader
+            objectName: "prodTileInfos"
+            width: parent.width
+            source: page.panelsFolder + "ProdTileInfos.qml"
+        }
+        Loader {
+            id: stepTileLoader
+            objectName: "prodTileStep"
+            width: parent.width
+            source: page.panelsFolder + "ProdTileStep.qml"
+        }
+        Loader {
+            objectName: "prodActionsList"
+            width: parent.width
+            height: parent.height - infosLoader.height - stepTileLoader.height - 2 * parent.spacing
+            source: page.panelsFolder + "ProdActionsList.qml"
+        }
+    }
+
+    Connections {
+        target: infosLoader.item
+        ignoreUnknownSignals: true
+        function onSigPlayClicked() { page.onPlayClicked() }
+        function onSigSkipClicked() { page.onSkipClicked() }
+        function onSigSkipLongClicked() { page.onSkipLongClicked() }
+        function onSigStopClicked() { page.onStopClicked() }
+    }
+
+    Loader {
+        id: stepLoader
+        objectName: "stepLoader"
+        x: leftColumn.x + leftColumn.width + page.spacing
+        y: page.margins
+        width: page.width - x - page.margins
+        height: page.height - 2 * page.margins
+        visible: item !== null && !errorPopup.opened
+        onLoaded: {
+            item.objectName = objectName + "_" + item.objectName
+            if ("model" in item)
+                item.model = page.currentStep
+            if ("isActive" in item)
+                item.isActive = true
+            if ("leftColumnWidth" in item)
+                item.leftColumnWidth = page.leftColumnWidth
+            item.forceActiveFocus()
+        }
+        onItemChanged: if (!item) Qt.callLater(d.loadPending)
+    }
+
+    UiTile {
+        objectName: "previousResultsLoading"
+        visible: !page.stepPanelReady
+        anchors.fill: stepLoader
+        UiLabelPanelTitle {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: qsTrId("ProductionPage_Previous_results_loading")
+        }
+        UiBusyIndicator {
+            anchors.centerIn: parent
+            running: parent.visible
+        }
+    }
+
+    UiPopupMessage {
+        id: errorPopup
+        objectName: "productionErrorPopup"
+        btTitle: qsTrId("UiPopupMessage_Exit_sequence")
+        onValidationClicked: page.exitSequence()
+    }
+
+    // The skip, multiple skip, rework comment and NOK comment choices.
+    Popup {
+        id: pagePopup
+        objectName: "productionPagePopup"
+        parent: page
+        modal: true
+        closePolicy: Popup.CloseOnEscape
+        anchors.centerIn: parent
+        padding: Style.defMargin
+        width: panelLoader.item ? panelLoader.item.implicitWidth + 2 * padding : 0
+        height: panelLoader.item ? panelLoader.item.implicitHeight + 2 * padding : 0
+
+        function openPanel(source) {
+            panelLoader.source = source
+            if (panelLoader.item)
+                open()
+        }
+
+        onClosed: panelLoader.source = ""
+        contentItem: Loader { id: panelLoader; focus: true }
+    }
+
+    Connections {
+        target: panelLoader.item
+        ignoreUnknownSignals: true
+        // The NOK comment's OK leaves the page.
+        function onSigOkClicked() {
+            var leaving = panelLoader.source.toString().indexOf("NokCommentPannel") >= 0
+            pagePopup.close()
+            if (leaving)
+                page.sigQuitPage()
+        }
+        function onSigClose() { pagePopup.close() }
+    }
+}

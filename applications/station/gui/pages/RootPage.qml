@@ -1,0 +1,459 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import App 1.0
+import "../widgets"
+import "../widgets/text_args.js" as TextArgs
+import "../items"
+import "../header"
+import "../panels"
+
+// The one page of the main window: the stack of full-screen pages under
+// the header and its bars, the rework frame, the notices, and the login,
+// restart and device-reconnection popups. Which page shows follows the
+// application's function mode: loadPage() pushes a mode and a page,
+// quitPage() pops both.
+Item {
+    id: root
+    objectName: "RootPage"
+
+    readonly property bool isEditorOnly: application.isEditorOnly
+    // True while the production page is active; the rework frame reads it.
+    property bool onProd: false
+    property int fadeOutDuration: 2000
+    property int finalizeShutdownDelay: 800
+    property int loginPopupAnimationDuration: 200
+    property int restartAutoValidation: 60
+    property url loginPanelSource: "../login/SelectUser.qml"
+    property url hardwareMismatchPopupSource: "../panels/HardwareMismatchPopup.qml"
+    property url profileBarSource: "../profiles/WorkspaceProfileBar.qml"
+    property url configurationPageSource: "../configuration/ConfigurationPage.qml"
+    property url sequenceEditorSource: "../editor/SequenceEditor.qml"
+
+    readonly property alias pageStack: stackView
+    readonly property alias header: topHeader
+    readonly property alias loginPopup: loginPopup
+    readonly property alias restartPopup: restartPopup
+    readonly property alias reconnectPanel: reconnectPanel
+    readonly property alias notifier: globalNotifier
+    readonly property alias messageBar: messageBar
+    readonly property alias notificationBar: notificationBar
+    readonly property string currentPageName: stackView.currentItem ? stackView.currentItem.objectName : ""
+    readonly property bool loggedIn: accessControlManager.userName !== ""
+    // The sequencer comes once the plug-ins are loaded.
+    readonly property var runner: typeof sequencer !== "undefined" && sequencer ? sequencer : null
+
+    function modeOfPage(pageName) {
+        switch (pageName) {
+        case AppData.C_mainScreenNameProduction: return AppData.CeAfmProduction
+        case AppData.C_mainScreenNameMaintenance: return AppData.CeAfmMaintenance
+        case AppData.C_mainScreenNameViewReport: return AppData.CeAfmConsultation
+        case AppData.C_mainScreenNameConfiguration: return AppData.CeAfmConfiguration
+        case AppData.C_mainScreenNameEditor: return AppData.CeAfmEdition
+        }
+        return AppData.CeAfmNone
+    }
+
+    function loadPage(newPage, opts) {
+        onProd = false
+        application.log("[-- GUI --] : Load page " + newPage)
+        var mode = modeOfPage(newPage)
+        if (mode === AppData.CeAfmNone || !application.setFunctionMode(mode))
+            return
+        var options = opts ? opts : {}
+        switch (newPage) {
+        case AppData.C_mainScreenNameProduction:
+            stackView.push(productionPage)
+            break
+        case AppData.C_mainScreenNameMaintenance:
+            stackView.push(maintenancePage)
+            break
+        case AppData.C_mainScreenNameViewReport:
+            stackView.push(viewResultPage)
+            break
+        case AppData.C_mainScreenNameConfiguration:
+            stackView.push(loaderPage, { "objectName": "ConfigurationPage", "pageMode": mode,
+                                         "pageSource": configurationPageSource,
+                                         "pageProperties": options.initialTabName
+                                                           ? { "initialTabName": options.initialTabName } : {} })
+            if (!options.skipHardwareRecheck)
+                application.recheckHardwareIdentities()
+            break
+        case AppData.C_mainScreenNameEditor:
+            stackView.push(loaderPage, { "objectName": "SequenceEditor", "pageMode": mode,
+                                         "pageSource": sequenceEditorSource })
+            break
+        }
+        application.log("[-- GUI --] : Current page = " + currentPageName)
+    }
+
+    function quitPage(functionMode) {
+        application.log("[-- GUI --] : Quit page " + currentPageName)
+        application.quitFunctionMode(functionMode)
+        if (stackView.depth > 1)
+            stackView.pop()
+    }
+
+    function showNewConfigNeedRestart() {
+        if (d.restartAsked)
+            return
+        d.restartAsked = true
+        restartPopup.show([qsTrId("RootPage_Restart_now"), qsTrId("_Cancel")],
+                          qsTrId("RootPage_Configuration_changed_Restart_needed"),
+                          "", ["icon-off", "icon-cancel"], 0, 1)
+    }
+
+    function openLoginPopup(animated) {
+        loginPopup.animated = animated === true
+        loginPopup.open()
+    }
+
+    QtObject {
+        id: d
+        property bool restartAsked: false
+        property bool firstPageShown: false
+    }
+
+    Component.onCompleted: {
+        if (!isEditorOnly && application.setFunctionMode(AppData.CeAfmWelcome))
+            openLoginPopup(false)
+    }
+
+    // -- The pages ------------------------------------------------------
+
+    StackView {
+        id: stackView
+        objectName: "pageStack"
+        anchors.fill: parent
+        anchors.topMargin: topHeader.fullHeight
+        initialItem: TilesPage {
+            id: tilesPage
+            onSigLoadPage: root.loadPage(pageName, opts)
+            onSigNewConfigNeedRestart: root.showNewConfigNeedRestart()
+            StackView.onActivated: tilesPage.onPageOpened()
+            StackView.onDeactivating: tilesPage.onQuitPage()
+        }
+
+        onCurrentItemChanged: {
+            if (!currentItem)
+                return
+            var name = currentItem.objectName
+            if (name === "MainPage" || name === "ProductionPage") {
+                accessControlManager.resumeLogoutTimer()
+                accessControlManager.updateLogoutTimer()
+            } else {
+                accessControlManager.pauseLogoutTimer()
+            }
+            currentItem.forceActiveFocus()
+        }
+    }
+
+    Component {
+        id: productionPage
+        ProductionPage {
+            onIsActiveChanged: root.onProd = isActive
+            onSigQuitPage: root.quitPage(AppData.CeAfmProduction)
+        }
+    }
+    Component {
+        id: maintenancePage
+        MaintenancePage { onSigQuitPage: root.quitPage(AppData.CeAfmMaintenance) }
+    }
+    Component {
+        id: viewResultPage
+        ViewResultPage { onSigQuitPage: root.quitPage(AppData.CeAfmConsultation) }
+    }
+    Component {
+        id: loaderPage
+        LoaderPage {
+            property int pageMode: AppData.CeAfmNone
+            isActive: application.functionMode >= 0 && application.isCurrentFunctionMode(pageMode)
+            onSigQuitPage: root.quitPage(pageMode)
+        }
+    }
+
+    Connections {
+        target: application
+        ignoreUnknownSignals: true
+        // The application has already pushed the production mode.
+        function onSigSequenceLaunchValid(source, validation) {
+            if (root.currentPageName === "ProductionPage")
+                return
+            root.onProd = false
+            stackView.push(productionPage)
+        }
+        function onStorageLimitErrorChanged() {
+            if (application.storageLimitError)
+                globalNotifier.showError(qsTrId("RootPage_Warning_Local_storage_space_is_almost_full"))
+        }
+        function onServiceErrorMessageChanged() {
+            if (application.servicesError)
+                globalNotifier.showError(qsTrId("RootPage_Service_error") + " " + application.serviceErrorName
+                                         + " " + application.serviceErrorMessage)
+        }
+        function onServiceStoppedUnexpectedly(serviceName) {
+            globalNotifier.showError(TextArgs.withArgs(qsTrId("RootPage_Warning_Service_1_stopped_unexpectedly"), [serviceName]))
+        }
+        function onNotificationRequested(kind, message) {
+            if (kind === "success")
+                globalNotifier.showSuccess(message)
+            else if (kind === "info")
+                globalNotifier.showInfo(message)
+            else
+                globalNotifier.showError(message)
+        }
+        function onApplyFadeOut() { fadeOut.start() }
+        function onSigCmdCbOpenMainScreen() {
+            if (reconnectPanel.opened)
+                reconnectPanel.close()
+        }
+    }
+
+    // -- The amend and rework frame ----------------------------------------
+
+    Rectangle {
+        id: reworkFrame
+        objectName: "reworkFrame"
+        anchors.fill: parent
+        color: Style.velmarRouge
+        visible: false
+        Rectangle {
+            anchors.fill: parent
+            anchors.margins: Style.defMargin / 2
+            anchors.topMargin: topHeader.fullHeight + Style.defMargin / 2
+            radius: Style.baseHeight
+            color: Style.tilesPageBackgroundColor
+        }
+    }
+
+    state: !runner ? "normal"
+         : runner.functionMode === runner.C_functionModeStepAmend ? "StepAmend"
+         : runner.functionMode === runner.C_functionModeSequenceRework && root.onProd ? "SequenceRework"
+         : "normal"
+    states: [
+        State { name: "normal"; PropertyChanges { target: reworkFrame; visible: false } },
+        State { name: "StepAmend"; PropertyChanges { target: reworkFrame; visible: true } },
+        State { name: "SequenceRework"; PropertyChanges { target: reworkFrame; visible: true } }
+    ]
+
+    // -- The header and its bars -------------------------------------------
+
+    TopHeader {
+        id: topHeader
+        objectName: "topHeader"
+        width: parent.width
+        z: 95
+        userName: accessControlManager.userName
+        enableEditConfig: application.enableEditConfig
+        enableQuitApp: application.enableQuitApp
+        enableUserLogin: root.isEditorOnly ? false : application.enableUserLogin
+        onSigShowConfiguration: root.loadPage(AppData.C_mainScreenNameConfiguration, {})
+        onSigUserSelect: root.openLoginPopup(true)
+        onSigNewConfigNeedRestart: root.showNewConfigNeedRestart()
+    }
+
+    Loader {
+        id: profileBar
+        objectName: "profileBar"
+        anchors.right: parent.right
+        y: topHeader.heightLine1
+        z: 90
+        visible: root.isEditorOnly
+        active: root.isEditorOnly
+        source: root.profileBarSource
+        height: item ? item.height : topHeader.heightLine2
+        width: item ? item.width : 0
+    }
+
+    NotificationBar {
+        id: notificationBar
+        objectName: "notificationBar"
+        anchors.right: parent.right
+        y: topHeader.heightLine1
+        z: 90
+        visible: !root.isEditorOnly
+        closedHeight: topHeader.heightLine2
+    }
+
+    MessageBar {
+        id: messageBar
+        objectName: "messageBar"
+        x: topHeader.tabWidth + topHeader.curveWidth / 4
+        y: topHeader.heightLine1
+        z: 90
+        closedHeight: topHeader.heightLine2
+        closedWidth: (root.isEditorOnly ? profileBar.x : notificationBar.x) - x + Style.baseWidth
+        openedWidth: root.width - x
+        maxHeight: root.height - y
+    }
+
+    UiGlobalNotifier {
+        id: globalNotifier
+        objectName: "globalNotifier"
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: Style.defMargin
+        z: 100
+    }
+
+    // -- The brand corner --------------------------------------------------
+
+    Rectangle {
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: Style.brandCorner.margin
+        width: Style.brandCorner.width
+        height: Style.brandCorner.height
+        radius: Style.brandCorner.radius
+        color: Style.brandCorner.backgroundColor
+        Image {
+            anchors.fill: parent
+            fillMode: Image.PreserveAspectFit
+            source: "qrc:/logos/brand_logo_black"
+        }
+        Image {
+            objectName: "brandLogoWhite"
+            anchors.fill: parent
+            fillMode: Image.PreserveAspectFit
+            source: "qrc:/logos/brand_logo_white"
+            opacity: stackView.depth === 1 ? 1 : 0
+            Behavior on opacity { NumberAnimation { duration: 2 * Style.animationDuration } }
+        }
+    }
+
+    // -- The popups --------------------------------------------------------
+
+    Popup {
+        id: loginPopup
+        objectName: "loginPopup"
+        focus: true
+        property bool animated: false
+        parent: root
+        modal: true
+        dim: true
+        width: 600
+        height: 400
+        x: Math.round((root.width - width) / 2)
+        y: Math.round((root.height - height) / 2)
+        // Without a logged user the popup is left only by logging in.
+        closePolicy: root.loggedIn ? Popup.CloseOnEscape : Popup.NoAutoClose
+        background: Item {}
+        enter: Transition {
+            enabled: loginPopup.animated
+            NumberAnimation { property: "scale"; from: 0; to: 1; duration: root.loginPopupAnimationDuration
+                              easing.type: Easing.InOutQuad }
+        }
+        // The panel's own keys come first; an Escape it leaves closes the
+        // popup while a user is logged in.
+        contentItem: FocusScope {
+            focus: true
+            Keys.onEscapePressed: if (root.loggedIn) loginPopup.close()
+            Loader {
+                id: loginLoader
+                objectName: "loginPanelLoader"
+                width: 600
+                height: 200
+                anchors.centerIn: parent
+                focus: true
+                source: root.loginPanelSource
+                onLoaded: if ("cancelAllowed" in item)
+                              item.cancelAllowed = Qt.binding(function() { return root.loggedIn })
+            }
+        }
+        onOpened: {
+            application.updateMainMenuStatus(false)
+            if (application.isCurrentFunctionMode(AppData.CeAfmProduction))
+                application.pauseSequence()
+        }
+        onClosed: {
+            application.updateMainMenuStatus(true)
+            if (application.isCurrentFunctionMode(AppData.CeAfmProduction))
+                application.resumeSequence()
+        }
+    }
+
+    Connections {
+        target: accessControlManager
+        ignoreUnknownSignals: true
+        function onSigCurrentLoggedUserChanged(userName) {
+            if (userName === "")
+                root.openLoginPopup(false)
+            else
+                loginPopup.close()
+        }
+    }
+
+    UiPopupChoices {
+        id: restartPopup
+        objectName: "restartPopup"
+        minWidth: root.width / 2
+        autoValidationTimeout: root.restartAutoValidation
+        onValidationClicked: {
+            d.restartAsked = false
+            if (choiceIndex === 0)
+                application.doReboot()
+        }
+    }
+
+    ReconnectDevicePannel {
+        id: reconnectPanel
+        objectName: "reconnectPanel"
+        onOpened: application.updateMainMenuStatus(false)
+        onClosed: application.updateMainMenuStatus(true)
+        onSigStopClicked: {
+            application.abortSequence()
+            if (root.runner)
+                root.runner.setLastSequenceId("")
+            close()
+        }
+        onSigContinueClicked: close()
+        onSigUserLoginRequested: root.openLoginPopup(true)
+    }
+
+    Connections {
+        target: root.runner
+        ignoreUnknownSignals: true
+        function onSigStepToolsConnectionChanged() {
+            if (reconnectPanel.opened)
+                reconnectPanel.updateModel()
+            else if (reconnectPanel.updateModel())
+                reconnectPanel.open()
+        }
+        function onSigShowStbExpiredTools() {
+            var list = sequencer.getDeviceSTBExpiredList()
+            if (list && list.length > 0) {
+                reconnectPanel.showStbExpiredTools(list)
+                reconnectPanel.open()
+            }
+        }
+        function onSigStepToolsAllConnected() { if (reconnectPanel.opened) reconnectPanel.close() }
+        function onSigActionFinished() { if (reconnectPanel.opened) reconnectPanel.close() }
+        function onSigSequenceToolsUnavailable(unavailableTools) {
+            reconnectPanel.showUnavailableTools(unavailableTools)
+            reconnectPanel.open()
+        }
+    }
+
+    Loader {
+        id: hardwareMismatchLoader
+        objectName: "hardwareMismatchLoader"
+        source: root.hardwareMismatchPopupSource
+    }
+    Connections {
+        target: hardwareMismatchLoader.item
+        ignoreUnknownSignals: true
+        function onOpenConfigRequested(objectId) {
+            root.loadPage(AppData.C_mainScreenNameConfiguration,
+                          { "initialTabName": AppData.C_configurationScreenNameWorkplace,
+                            "skipHardwareRecheck": true })
+        }
+    }
+
+    // -- The shutdown fade-out ---------------------------------------------
+
+    SequentialAnimation {
+        id: fadeOut
+        NumberAnimation { target: root; property: "opacity"; from: 1; to: 0
+                          duration: root.fadeOutDuration; easing.type: Easing.InOutQuad }
+        PauseAnimation { duration: root.finalizeShutdownDelay }
+        ScriptAction { script: application.sltFinalizeShutdown() }
+    }
+}

@@ -1,0 +1,254 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtTest 1.15
+import App 1.0
+import "qrc:/pages"
+
+// The main window and its root page against the fake back-ends: the close
+// requests, the login popup and the page stack's moves with the modes.
+TestCase {
+    id: testCase
+    name: "MainWindow"
+    when: windowShown
+    visible: true
+    width: 1920
+    height: 1080
+
+    Component {
+        id: rootPageComponent
+        RootPage {
+            width: testCase.width
+            height: testCase.height
+        }
+    }
+
+    function init() {
+        application.resetScreens()
+        accessControlManager.logOut()
+        sequencer.functionMode = ""
+    }
+
+    function cleanup() {
+        accessControlManager.logOut()
+    }
+
+    function countCalls(call) {
+        return application.calls.filter(function(c) { return c === call }).length
+    }
+
+    function makeRootPage() {
+        var page = createTemporaryObject(rootPageComponent, testCase)
+        verify(page)
+        return page
+    }
+
+    Component {
+        id: logoComponent
+        Image {}
+    }
+
+    function test_logosAreInTheResourcesWithTheirSizes_data() {
+        return [
+            { tag: "brand_logo_black", width: 334, height: 54 },
+            { tag: "brand_logo_white", width: 334, height: 54 },
+            { tag: "product_logo_black", width: 1721, height: 560 },
+            { tag: "product_logo_white", width: 1721, height: 560 }
+        ]
+    }
+
+    function test_logosAreInTheResourcesWithTheirSizes(data) {
+        var logo = createTemporaryObject(logoComponent, testCase, { "source": "qrc:/logos/" + data.tag })
+        tryCompare(logo, "status", Image.Ready)
+        compare(logo.sourceSize.width, data.width)
+        compare(logo.sourceSize.height, data.height)
+    }
+
+    function test_closingTheWindowTwiceQuitsOnce() {
+        var component = Qt.createComponent("qrc:/main.qml")
+        compare(component.status, Component.Ready, component.errorString())
+        var window = component.createObject(null)
+        verify(window)
+        compare(window.objectName, "MainWindow")
+        compare(window.title, "Station 4.2.0")
+        compare(window.width, 1920)
+        application.clearCalls()
+        window.close()
+        compare(countCalls("quitApplication(2)"), 1)
+        // The window manager may ask again while the application shuts down.
+        window.show()
+        window.close()
+        window.show()
+        window.close()
+        compare(countCalls("quitApplication(2)"), 1)
+        window.destroy()
+    }
+
+    function test_startOpensTheLoginPopupInTheWelcomeMode() {
+        var page = makeRootPage()
+        compare(application.calls[0], "setFunctionMode(" + AppData.CeAfmWelcome + ")")
+        tryCompare(page.loginPopup, "opened", true)
+        verify(page.loginPopup.modal)
+        compare(page.loginPopup.width, 600)
+        compare(page.loginPopup.height, 400)
+        verify(application.calls.indexOf("updateMainMenuStatus(false)") >= 0)
+    }
+
+    function test_loginPopupClosesOnEscapeOnlyWithALoggedUser() {
+        var page = makeRootPage()
+        tryCompare(page.loginPopup, "opened", true)
+        keyClick(Qt.Key_Escape)
+        wait(0)
+        verify(page.loginPopup.opened, "no user: Escape must not close the login popup")
+
+        accessControlManager.logIn("Ann", "O")
+        tryCompare(page.loginPopup, "opened", false)
+        application.clearCalls()
+        page.openLoginPopup(true)
+        tryCompare(page.loginPopup, "opened", true)
+        keyClick(Qt.Key_Escape)
+        tryCompare(page.loginPopup, "opened", false)
+        compare(application.calls.slice(-1)[0], "updateMainMenuStatus(true)")
+
+        // A logout, automatic or not, asks for a user again.
+        accessControlManager.logOut()
+        tryCompare(page.loginPopup, "opened", true)
+    }
+
+    function test_loginPopupPausesAndResumesAProductionRun() {
+        var page = makeRootPage()
+        accessControlManager.logIn("Ann", "O")
+        tryCompare(page.loginPopup, "opened", false)
+        application.setFunctionMode(AppData.CeAfmProduction)
+        application.clearCalls()
+        accessControlManager.logOut()
+        tryCompare(page.loginPopup, "opened", true)
+        verify(application.calls.indexOf("pauseSequence()") >= 0)
+        accessControlManager.logIn("Bob", "O")
+        tryCompare(page.loginPopup, "opened", false)
+        verify(application.calls.indexOf("resumeSequence()") >= 0)
+    }
+
+    function test_validLaunchPushesTheProductionPageOnce() {
+        var page = makeRootPage()
+        accessControlManager.logIn("Ann", "O")
+        tryCompare(page.pageStack, "busy", false)
+        compare(page.currentPageName, "MainPage")
+        // The application pushes the production mode before it tells.
+        application.setFunctionMode(AppData.CeAfmProduction)
+        application.clearCalls()
+        application.sigSequenceLaunchValid("barcode", {})
+        tryCompare(page, "currentPageName", "ProductionPage")
+        tryCompare(page.pageStack, "busy", false)
+        application.sigSequenceLaunchValid("remote", {})
+        tryCompare(page.pageStack, "busy", false)
+        compare(page.pageStack.depth, 2)
+        compare(countCalls("setFunctionMode(" + AppData.CeAfmProduction + ")"), 0)
+        verify(page.onProd)
+    }
+
+    function test_loadPagePushesOnlyWhenTheModeIsTaken_data() {
+        return [
+            { tag: "maintenance", page: AppData.C_mainScreenNameMaintenance, mode: AppData.CeAfmMaintenance,
+              name: "MaintenancePage" },
+            { tag: "viewReport", page: AppData.C_mainScreenNameViewReport, mode: AppData.CeAfmConsultation,
+              name: "ViewReportPage" },
+            { tag: "configuration", page: AppData.C_mainScreenNameConfiguration, mode: AppData.CeAfmConfiguration,
+              name: "ConfigurationPage" }
+        ]
+    }
+
+    function test_loadPagePushesOnlyWhenTheModeIsTaken(data) {
+        var page = makeRootPage()
+        accessControlManager.logIn("Ann", "OMRF")
+        tryCompare(page.pageStack, "busy", false)
+        application.acceptFunctionModes = false
+        page.loadPage(data.page, {})
+        compare(page.pageStack.depth, 1)
+        application.acceptFunctionModes = true
+        accessControlManager.resetCounts()
+        page.loadPage(data.page, {})
+        tryCompare(page.pageStack, "busy", false)
+        compare(page.currentPageName, data.name)
+        verify(page.pageStack.currentItem.isActive)
+        verify(accessControlManager.pauseCount > 0, "the logout waits on every page but the menu and production")
+        compare(application.logLines.slice(-1)[0], "[-- GUI --] : Current page = " + data.name)
+        page.quitPage(data.mode)
+        tryCompare(page.pageStack, "busy", false)
+        compare(page.currentPageName, "MainPage")
+        compare(application.functionMode, AppData.CeAfmWelcome)
+        verify(accessControlManager.resumeCount > 0)
+    }
+
+    function test_configurationPageRechecksTheHardwareUnlessAsked() {
+        var page = makeRootPage()
+        page.loadPage(AppData.C_mainScreenNameConfiguration, {})
+        verify(application.calls.indexOf("recheckHardwareIdentities()") >= 0)
+        page.quitPage(AppData.CeAfmConfiguration)
+        tryCompare(page.pageStack, "busy", false)
+        application.clearCalls()
+        page.loadPage(AppData.C_mainScreenNameConfiguration, { "skipHardwareRecheck": true })
+        compare(application.calls.indexOf("recheckHardwareIdentities()"), -1)
+    }
+
+    function test_restartChoiceShowsOnceUntilAnswered() {
+        var page = makeRootPage()
+        accessControlManager.logIn("Ann", "O")
+        tryCompare(page.loginPopup, "opened", false)
+        page.showNewConfigNeedRestart()
+        tryCompare(page.restartPopup, "opened", true)
+        compare(page.restartPopup.buttonsCount, 2)
+        page.showNewConfigNeedRestart()
+        page.restartPopup.validate(0)
+        compare(countCalls("doReboot()"), 1)
+        tryCompare(page.restartPopup, "opened", false)
+        page.showNewConfigNeedRestart()
+        tryCompare(page.restartPopup, "opened", true)
+        page.restartPopup.validate(1)
+        compare(countCalls("doReboot()"), 1)
+    }
+
+    function test_reworkFrameFollowsTheSequencerMode() {
+        var page = makeRootPage()
+        compare(page.state, "normal")
+        sequencer.functionMode = sequencer.C_functionModeStepAmend
+        compare(page.state, "StepAmend")
+        sequencer.functionMode = sequencer.C_functionModeSequenceRework
+        compare(page.state, "normal", "rework shows only over the production page")
+        page.onProd = true
+        compare(page.state, "SequenceRework")
+        sequencer.functionMode = ""
+    }
+
+    function test_fadeOutFinalizesTheShutdownAfterItsDelay() {
+        var page = makeRootPage()
+        compare(page.fadeOutDuration, 2000)
+        compare(page.finalizeShutdownDelay, 800)
+        page.fadeOutDuration = 50
+        page.finalizeShutdownDelay = 50
+        application.applyFadeOut()
+        tryCompare(page, "opacity", 0)
+        compare(countCalls("sltFinalizeShutdown()"), 0)
+        tryVerify(function() { return countCalls("sltFinalizeShutdown()") === 1 })
+    }
+
+    function test_reconnectPanelFollowsTheSequencer() {
+        var page = makeRootPage()
+        accessControlManager.logIn("Ann", "O")
+        tryCompare(page.loginPopup, "opened", false)
+        sequencer.deviceStatusList = [{ "objectId": "{1}", "name": "Nutrunner", "connected": false }]
+        sequencer.sigStepToolsConnectionChanged()
+        tryCompare(page.reconnectPanel, "opened", true)
+        sequencer.sigStepToolsAllConnected()
+        tryCompare(page.reconnectPanel, "opened", false)
+        sequencer.deviceStatusList = []
+        sequencer.sigStepToolsConnectionChanged()
+        wait(0)
+        verify(!page.reconnectPanel.opened)
+        sequencer.sigSequenceToolsUnavailable([{ "objectId": "{2}", "name": "Camera", "connected": false }])
+        tryCompare(page.reconnectPanel, "opened", true)
+        page.reconnectPanel.sigStopClicked()
+        verify(application.calls.indexOf("abortSequence()") >= 0)
+        compare(sequencer.lastSequenceId, "")
+        tryCompare(page.reconnectPanel, "opened", false)
+    }
+}

@@ -1,0 +1,191 @@
+import QtQuick 2.15
+import QtTest 1.15
+import App 1.0
+import "qrc:/pages"
+
+// The production, maintenance and results pages against the fakes: how
+// they leave, what they save first, and which step panel they load.
+TestCase {
+    id: testCase
+    name: "Pages"
+    when: windowShown
+    visible: true
+    width: 1600
+    height: 900
+
+    Component {
+        id: productionComponent
+        ProductionPage {
+            width: testCase.width
+            height: testCase.height
+            panelsFolder: Qt.resolvedUrl("production_panels/")
+        }
+    }
+    Component {
+        id: maintenanceComponent
+        MaintenancePage {
+            width: testCase.width
+            height: testCase.height
+            panelSources: ["", "", "", "", ""]
+        }
+    }
+    Component {
+        id: viewComponent
+        ViewResultPage {
+            width: testCase.width
+            height: testCase.height
+        }
+    }
+    Component {
+        id: sequenceComponent
+        QtObject {
+            property var currentStep: null
+            property string sequenceStatus: "running"
+        }
+    }
+    Component {
+        id: stepComponent
+        QtObject { property string stepType }
+    }
+
+    SignalSpy { id: quitSpy; signalName: "sigQuitPage" }
+
+    function init() {
+        application.resetScreens()
+        application.configChanged = false
+        application.configReseted = false
+        application.clearLog()
+        sequencer.currentSequence = null
+        sequencer.functionMode = ""
+        quitSpy.clear()
+    }
+
+    function makePage(component, mode) {
+        application.setFunctionMode(mode)
+        var page = createTemporaryObject(component, testCase)
+        quitSpy.target = page
+        verify(page.isActive)
+        application.clearCalls()
+        return page
+    }
+
+    // -- Production ------------------------------------------------------------
+
+    function test_stopLogsAbortsAndLeaves() {
+        var page = makePage(productionComponent, AppData.CeAfmProduction)
+        page.onStopClicked()
+        compare(application.logLines.slice(-1)[0], "[-- GUI --] : Click on STOP button")
+        compare(application.calls, ["abortSequence()"])
+        compare(quitSpy.count, 1)
+    }
+
+    function test_productionExitsTheSequence_data() {
+        return [
+            { tag: "main screen requested", act: function() { application.sigCmdCbOpenMainScreen() } },
+            { tag: "user lacks the right", act: function() { accessControlManager.logIn("Ann", "M") } },
+            { tag: "file loading error", act: function() { sequencer.sigSetErrorMessage("bad file") } }
+        ]
+    }
+
+    function test_productionExitsTheSequence(data) {
+        var page = makePage(productionComponent, AppData.CeAfmProduction)
+        data.act()
+        compare(quitSpy.count, 1)
+        verify(application.calls.indexOf("abortSequence()") >= 0)
+        accessControlManager.logOut()
+    }
+
+    function test_finishedSequenceLeavesThePage() {
+        var page = makePage(productionComponent, AppData.CeAfmProduction)
+        sequencer.sigSequenceFinished()
+        compare(quitSpy.count, 1)
+        compare(application.calls.indexOf("abortSequence()"), -1)
+    }
+
+    function test_stepTypeChoosesThePanel_data() {
+        return [
+            { tag: "message", type: AppData.C_messageStep, panel: "MessagePanel" },
+            { tag: "tightening", type: AppData.C_tighteningStep, panel: "ProductionStepPanel" }
+        ]
+    }
+
+    function test_stepTypeChoosesThePanel(data) {
+        var sequence = createTemporaryObject(sequenceComponent, testCase)
+        var page = makePage(productionComponent, AppData.CeAfmProduction)
+        sequencer.currentSequence = sequence
+        var step = createTemporaryObject(stepComponent, testCase, { "stepType": data.type })
+        sequence.currentStep = step
+        tryVerify(function() { return page.stepLoader.item !== null })
+        compare(page.stepLoader.item.objectName, "stepLoader_" + data.panel)
+        compare(page.stepLoader.item.model, step)
+        verify(page.stepLoader.item.isActive)
+        sequencer.currentSequence = null
+    }
+
+    function test_nextStepPanelWaitsForThePreviousOne() {
+        var sequence = createTemporaryObject(sequenceComponent, testCase)
+        var page = makePage(productionComponent, AppData.CeAfmProduction)
+        sequencer.currentSequence = sequence
+        sequence.currentStep = createTemporaryObject(stepComponent, testCase, { "stepType": AppData.C_messageStep })
+        tryVerify(function() { return page.stepLoader.item !== null })
+        sequence.currentStep = createTemporaryObject(stepComponent, testCase, { "stepType": AppData.C_tighteningStep })
+        compare(page.stepLoader.item, null, "the old panel goes before the new one comes")
+        tryVerify(function() {
+            return page.stepLoader.item && page.stepLoader.item.objectName === "stepLoader_ProductionStepPanel"
+        })
+        sequencer.currentSequence = null
+    }
+
+    // -- Maintenance -----------------------------------------------------------
+
+    function test_maintenanceTabsAndHome() {
+        application.maintenancePagesModel = [
+            { "text": "Home", "icon": "icon-home", "visibility": true },
+            { "text": "Update", "icon": "icon-upload", "visibility": true },
+            { "text": "Workspace", "icon": "icon-sitemap", "visibility": false }
+        ]
+        var page = makePage(maintenanceComponent, AppData.CeAfmMaintenance)
+        compare(page.currentIndex, 1)
+        verify(findChild(page, "maintenanceTab_1").highlighted)
+        verify(!findChild(page, "maintenanceTab_2").isAvailable)
+        page.selectTab(0)
+        compare(quitSpy.count, 1)
+        compare(application.calls, [])
+    }
+
+    function test_homeAfterAChangeSavesThenOffersTheRestart_data() {
+        return [
+            { tag: "changed", changed: true, reset: false, saves: true },
+            { tag: "reset", changed: true, reset: true, saves: false }
+        ]
+    }
+
+    function test_homeAfterAChangeSavesThenOffersTheRestart(data) {
+        var page = makePage(maintenanceComponent, AppData.CeAfmMaintenance)
+        application.configChanged = data.changed
+        application.configReseted = data.reset
+        verify(findChild(page, "restartNeededGlyph").visible)
+        page.selectTab(0)
+        compare(quitSpy.count, 0)
+        compare(application.calls, data.saves ? ["runSaveConfigPages()", "saveConfigurationToFile()"] : [])
+        tryCompare(page.restartPopup, "opened", true)
+        page.restartPopup.validate(1)
+        compare(application.calls.indexOf("doReboot()"), -1)
+        page.selectTab(0)
+        tryCompare(page.restartPopup, "opened", true)
+        page.restartPopup.validate(0)
+        verify(application.calls.indexOf("doReboot()") >= 0)
+        compare(quitSpy.count, 0)
+    }
+
+    // -- Results viewer ----------------------------------------------------------
+
+    function test_viewerExitButtonLeaves() {
+        var page = makePage(viewComponent, AppData.CeAfmConsultation)
+        compare(page.objectName, "ViewReportPage")
+        mouseClick(findChild(page, "exitButton"))
+        compare(quitSpy.count, 1)
+        application.sigCmdCbOpenMainScreen()
+        compare(quitSpy.count, 2)
+    }
+}
