@@ -2,30 +2,23 @@
 // offscreen, on a temporary station: it loads without errors of its own,
 // opens the login popup while nobody is logged in, and shows and enables
 // the main menu's tiles as the logged user's rights allow.
-#include "application.h"
 #include "access_control_manager.h"
-#include "d_traces_manager.h"
-#include "d_utilities_log.h"
-#include "gui_engine.h"
-#include "pre_configuration_management.h"
+#include "application_station.h"
+#include "glyph.h"
 
 #include <log_capture.h>
-#include <succeeding_commands.h>
-#include <temporary_station.h>
 #include <wait_helpers.h>
 
 #include <QApplication>
 #include <QDate>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QQmlApplicationEngine>
-#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -81,41 +74,23 @@ private:
     QObject *mainPage() const;
     TileState tile(const QString &name) const;
 
-    StationTest::TemporaryStation m_station;
-    std::unique_ptr<StationTest::SucceedingCommands> m_commands;
+    std::unique_ptr<ApplicationTest::ApplicationStation> m_station;
     std::unique_ptr<StationTest::LogCapture> m_loadLog;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
-    std::unique_ptr<GuiEngine> m_guiEngine;
-    Application *m_application = nullptr;
 };
 
 void TestStationMainWindow::initTestCase()
 {
-    QVERIFY(m_station.isValid());
-    m_commands = std::make_unique<StationTest::SucceedingCommands>(m_station, QStringList { QStringLiteral("timedatectl") });
-    QVERIFY(m_commands->isValid());
-    initTraces(m_station.filePath(QStringLiteral("no_trace_configuration.json")));
-
-    // The station's default configuration, as a first start leaves it.
-    PreConfiguration::overrideDataStorageRootPath(m_station.filePath(QStringLiteral("media")));
-    PreConfiguration::init(qApp);
-    QVERIFY(PreConfiguration::m_instance.m_isValid);
-    const QString configuration = m_station.makeFolder(QStringLiteral("configuration"));
-    QVERIFY(PreConfiguration::updateData(QStringLiteral("configDirPath"), configuration));
-    for (const QString &file : { QStringLiteral("config_system.json"), QStringLiteral("elements.json") }) {
-        QVERIFY(QFile::copy(QStringLiteral(":/default/") + file, configuration + QLatin1Char('/') + file));
-        QVERIFY(QFile::setPermissions(configuration + QLatin1Char('/') + file,
-            QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-    }
-
+    m_station = std::make_unique<ApplicationTest::ApplicationStation>();
+    QVERIFY(m_station->isValid());
+    // The fonts and the icon glyph table come first, as at the program's start.
+    QVERIFY(loadApplicationsFonts(QStringLiteral(":/fonts/")));
     // The offscreen platform has no OpenGL: the window draws in software.
     QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
-    m_engine = std::make_unique<QQmlApplicationEngine>();
-    m_guiEngine = std::make_unique<GuiEngine>(m_engine.get());
+
     m_loadLog = std::make_unique<StationTest::LogCapture>();
-    m_application = new Application(qApp, *m_engine);
-    m_engine->load(QUrl(QStringLiteral("qrc:/main.qml")));
-    QVERIFY(!m_engine->rootObjects().isEmpty());
+    m_station->makeApplication();
+    m_station->engine().load(QUrl(QStringLiteral("qrc:/main.qml")));
+    QVERIFY(!m_station->engine().rootObjects().isEmpty());
     QVERIFY(StationTest::waitUntil([this] { return mainPage() != nullptr; }));
 
     AccessControlManager *access = AccessControlManager::getInstance(QString());
@@ -126,15 +101,13 @@ void TestStationMainWindow::initTestCase()
 
 void TestStationMainWindow::cleanupTestCase()
 {
-    m_engine.reset();
-    delete m_application;
-    m_guiEngine.reset();
-    DTracesManager::instance().prepareShutdown();
+    m_loadLog.reset();
+    m_station.reset();
 }
 
 QObject *TestStationMainWindow::mainPage() const
 {
-    const QList<QObject *> roots = m_engine->rootObjects();
+    const QList<QObject *> roots = m_station->engine().rootObjects();
     return roots.isEmpty() ? nullptr : roots.constFirst()->findChild<QObject *>(QStringLiteral("MainPage"));
 }
 
@@ -160,11 +133,11 @@ void TestStationMainWindow::loadsWithoutErrorsOfItsOwn()
 
 void TestStationMainWindow::nobodyLoggedInOpensTheLoginPopup()
 {
-    AccessControlManager::getInstance(QString())->logout();
-    QObject *root = m_engine->rootObjects().constFirst();
+    // At start, before anybody logged in: the popup opens with the home mode.
+    QObject *root = m_station->engine().rootObjects().constFirst();
     QObject *popup = root->findChild<QObject *>(QStringLiteral("loginPopup"));
     QVERIFY(popup);
-    QTRY_VERIFY_WITH_TIMEOUT(popup->property("opened").toBool(), StationTest::c_eventuallyMs);
+    QVERIFY2(StationTest::waitUntil([popup] { return popup->property("opened").toBool(); }), "the login popup is closed");
 }
 
 void TestStationMainWindow::tilesFollowTheUsersRights_data()
@@ -193,14 +166,27 @@ void TestStationMainWindow::tilesFollowTheUsersRights()
 
     // As the bus or a scanned badge logs a user in.
     QVERIFY(AccessControlManager::getInstance(QString())->setUserFromId(userNumber));
+    // The page models follow the login on the next turn of the event loop.
+    const auto tilesAre = [&](const QStringList &names, bool shown, bool enabled) {
+        for (const QString &name : names) {
+            if (tile(name).shown != shown || (shown && enabled != tile(name).enabled))
+                return false;
+        }
+        return true;
+    };
+    const auto allAsExpected = [&] {
+        return tilesAre(enabled, true, true) && tilesAre(disabled, true, false) && tilesAre(hidden, false, false)
+            && std::all_of(shown.cbegin(), shown.cend(), [this](const QString &name) { return tile(name).shown; });
+    };
+    StationTest::waitUntil(allAsExpected);
     for (const QString &name : qAsConst(enabled))
-        QTRY_VERIFY2_WITH_TIMEOUT(tile(name).shown && tile(name).enabled, qPrintable(name), StationTest::c_eventuallyMs);
+        QVERIFY2(tile(name).shown && tile(name).enabled, qPrintable(name + QStringLiteral(" is not shown enabled")));
     for (const QString &name : qAsConst(disabled))
-        QTRY_VERIFY2_WITH_TIMEOUT(tile(name).shown && !tile(name).enabled, qPrintable(name), StationTest::c_eventuallyMs);
+        QVERIFY2(tile(name).shown && !tile(name).enabled, qPrintable(name + QStringLiteral(" is not shown disabled")));
     for (const QString &name : qAsConst(shown))
-        QTRY_VERIFY2_WITH_TIMEOUT(tile(name).shown, qPrintable(name), StationTest::c_eventuallyMs);
+        QVERIFY2(tile(name).shown, qPrintable(name + QStringLiteral(" is not shown")));
     for (const QString &name : qAsConst(hidden))
-        QVERIFY2(!tile(name).shown, qPrintable(name));
+        QVERIFY2(!tile(name).shown, qPrintable(name + QStringLiteral(" is shown")));
 }
 
 QTEST_MAIN(TestStationMainWindow)
