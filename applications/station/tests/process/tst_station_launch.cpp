@@ -36,9 +36,9 @@ const QString c_refused = QStringLiteral("harness: launch invalid");
 
 /*!
  * The harness program on a station of its own: the built plug-ins in its
- * plug-in folder, its configuration, sequences and templates in folders
- * the development file names, an element file with the Quendo chain on
- * the test's controller, and the sequence to launch.
+ * plug-in folder and its configuration in folders the development file
+ * names, an element file with the Quendo chain on the test's controller,
+ * and the sequence to launch in the station's internal storage.
  */
 class LaunchStation
 {
@@ -54,12 +54,10 @@ public:
             return false;
         const QJsonObject development {
             { QStringLiteral("configDirPath"), configurationPath() },
-            { QStringLiteral("sequencesDirPath"), m_folder.path(QStringLiteral("station/sequences")) },
-            { QStringLiteral("templatesDirPath"), m_folder.path(QStringLiteral("station/templates")) },
             { QStringLiteral("pluginsPaths"), QJsonArray { pluginsPath() } },
         };
-        m_baseName = QuendoStation::saveTighteningSequence(m_folder.path(QStringLiteral("station/sequences")),
-            m_folder.path(QStringLiteral("station/templates")), QStringLiteral("PRC1"), QStringLiteral("process-run"),
+        m_baseName = QuendoStation::saveTighteningSequence(internalStoragePath(QStringLiteral("sequences")),
+            internalStoragePath(QStringLiteral("templates")), QStringLiteral("PRC1"), QStringLiteral("process-run"),
             actions);
         m_folder.setEnvironment(QStringLiteral("STATION_HARNESS_SEQUENCE"), m_baseName);
         m_folder.setEnvironment(QStringLiteral("STATION_HARNESS_SERIAL"), c_serial);
@@ -116,6 +114,15 @@ public:
 
 private:
     QString configurationPath() const { return m_folder.path(QStringLiteral("station/configuration")); }
+    /*!
+     * A folder of the station's internal storage, below the program's
+     * writable data location (organisation "Velmar", program "stationapp"),
+     * where its default configuration keeps sequences and templates.
+     */
+    QString internalStoragePath(const QString &folder) const
+    {
+        return QDir(m_folder.dataHome()).filePath(QStringLiteral("Velmar/stationapp/media/internal_storage/") + folder);
+    }
     QString pluginsPath() const { return m_folder.path(QStringLiteral("plugins")); }
 
     StationFolder m_folder;
