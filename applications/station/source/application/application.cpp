@@ -311,6 +311,9 @@ bool ApplicationPrivate::buildStation(bool editorOnly)
     }
     QObject::connect(informationServer, &DInformationServer::sigNewConfigLoaded, application,
         &Application::sltNewConfigLoaded);
+    // Remote starts reach the sequencer made above, with or without a workspace.
+    if (sequencer)
+        application->sequencerAvailable();
 
     // The screens' view of the station.
     GuiEngine *guiEngine = GuiEngine::s_instance;

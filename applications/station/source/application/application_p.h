@@ -10,6 +10,8 @@
 #include "d_folder_notification_item.h"
 #include "d_internal_serial_number_manager.h"
 #include "d_system_variables.h"
+#include "function_mode_stack.h"
+#include "launch_handshake.h"
 #include "system/system.h"
 
 #include <report_models.h>
@@ -100,4 +102,15 @@ public:
     bool buildStation(bool editorOnly);
     QScopedPointer<StationApplication::StorageCheck> storageCheck;
     QScopedPointer<StationApplication::ShutdownSequence> shutdown;
+
+    // Plug-ins, workspace and sequencer binding: the objects already linked
+    // to the sequencer, so that each one is linked exactly once.
+    QPointer<Workspace> linkedWorkspace;
+    QPointer<DInformationServer> linkedInformationServer;
+
+    // Launch, stop and rework.
+    StationApplication::FunctionModeStack functionModes;
+    QScopedPointer<StationApplication::LaunchHandshake> launch{ createLaunchHandshake() };
+    //! The handshake over this object's members, its outcomes relayed by the Application's signals.
+    StationApplication::LaunchHandshake *createLaunchHandshake();
 };

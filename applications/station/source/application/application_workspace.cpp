@@ -1,23 +1,296 @@
 #include "application_p.h"
 
-void Application::loadPlugins(const QStringList &) {}
-bool Application::sequencerAvailable() { return false; }
-void Application::reloadWorkspace() {}
+#include <access_control_manager.h>
+#include <d_be_configuration.h>
+#include <d_information_server.h>
+#include <d_utilities.h>
+#include <d_utilities_log.h>
+#include <i_plugins_manager.h>
+#include <i_sync_manager.h>
+#include <lib_sequencer.h>
+#include <pre_configuration_management.h>
+#include <ui/gui_engine.h>
+#include <workspace.h>
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+
+void Application::loadPlugins(const QStringList &pluginsPaths)
+{
+    if (!d->configuration) {
+        D_LOG(critical) << "ERROR: no configuration, plug-ins not loaded";
+        return;
+    }
+    Q_EMIT sigLoadPlugins(pluginsPaths, d->configuration->mainConfiguration());
+}
+
+void Application::slotPluginsLoaded(int count)
+{
+    // The editor's workspace follows its profiles instead (sltLoadElements).
+    if (count > 0 && !isEditorOnly())
+        sltLoadWorkspace(PreConfiguration::elementsConfigFilePath());
+}
+
+void Application::sltLoadWorkspace(const QString &elementsFilePath)
+{
+    // Instances of the previous workspace are still alive: build once they are gone.
+    if (d->pluginsManager && !d->pluginsManager->isEmpty()) {
+        d->pendingElementsFilePath = elementsFilePath;
+        return;
+    }
+    if (d->configuration)
+        d->workspace = new Workspace(parent(), d->configuration->mainConfiguration());
+    if (!d->workspace) {
+        D_LOG(critical) << "ERROR: Failure to get workspace object";
+        Q_EMIT workspaceLoadedChanged();
+        return;
+    }
+
+    Workspace *workspace = d->workspace.data();
+    int errorCode = 0;
+    if (!connect(workspace, &Workspace::sigInitPluginsDone, this, &Application::sltPluginsInitialized))
+        errorCode |= 0x1;
+    if (!connect(workspace, &Workspace::sigWorkspaceChanged, this, &Application::modelsChanged))
+        errorCode |= 0x2;
+    if (!connect(workspace, &Workspace::notificationsChanged, this, &Application::modelsChanged))
+        errorCode |= 0x4;
+    if (!connect(workspace, &Workspace::sigInitToolsDone, this, &Application::sltWorkspaceInitialized))
+        errorCode |= 0x8;
+    if (!connect(workspace, &Workspace::sigDeviceConnectionChanged, this, &Application::deviceConnectionChanged))
+        errorCode |= 0x10;
+    if (!connect(workspace, &Workspace::sigInternalGpioToolConnectionChanged, this,
+                 &Application::sigInternalGpioToolConnectionChanged))
+        errorCode |= 0x800;
+    if (!connect(workspace, &Workspace::commandReplyReceived, this, &Application::commandReplyReceived))
+        errorCode |= 0x20;
+    if (!connect(workspace, &QObject::destroyed, this, &Application::workspaceLoadedChanged))
+        errorCode |= 0x40;
+    if (!connect(workspace, &Workspace::sigProductCreated, this, &Application::initializeTopologyGraph))
+        errorCode |= 0x80;
+
+    if (errorCode != 0) {
+        D_LOG(critical) << "ERROR: Failure to connect workspace" << workspace << "to" << this
+                        << "; errorCode =" << QString::number(errorCode, 16);
+        d->workspace = nullptr;
+        workspace->deleteLater();
+        Q_EMIT workspaceLoadedChanged();
+        return;
+    }
+
+    workspace->initialize(elementsFilePath);
+    sequencerAvailable();
+    Q_EMIT workspaceLoadedChanged();
+}
+
+void Application::sltUnloadWorkspace()
+{
+    if (Workspace *workspace = d->workspace.data()) {
+        workspace->unloadAll();
+        d->workspace = nullptr;
+        workspace->deleteLater();
+    }
+    Q_EMIT workspaceLoadedChanged();
+}
+
+void Application::reloadWorkspace()
+{
+    // Only the editor's profiles rebuild a workspace in place; a station restarts instead.
+    D_LOG(info) << "WORKSPACE EMPTY, RELOADING NOT DONE";
+}
+
+void Application::tryWorkspaceDynamicLoading(bool load)
+{
+    if (load)
+        sltLoadWorkspace(PreConfiguration::elementsConfigFilePath());
+    else
+        sltUnloadWorkspace();
+}
+
+void Application::sltPluginManagerEmpty()
+{
+    // Used once: a later "all instances deleted" (after an unload) builds nothing.
+    const QString elementsFilePath = std::exchange(d->pendingElementsFilePath, QString());
+    if (!elementsFilePath.isEmpty())
+        sltLoadWorkspace(elementsFilePath);
+}
+
+void Application::sltLoadElements(const QString &elementsFilePath, const QString &, const QString &)
+{
+    if (elementsFilePath.isEmpty()) {
+        D_LOG(critical) << "[APP] ERROR: elements file path is empty";
+        return;
+    }
+    if (!d->accessControlManager) {
+        D_LOG(critical) << "[APP] ERROR: Access control manager pointer is invalid";
+        return;
+    }
+    sltUnloadWorkspace();
+    sltLoadWorkspace(elementsFilePath);
+}
+
+void Application::sltUnloadElements()
+{
+    if (!d->accessControlManager) {
+        D_LOG(critical) << "[APP] ERROR: Access control manager pointer is invalid";
+        return;
+    }
+    sltUnloadWorkspace();
+    if (d->system)
+        d->system->clearPrinters();
+}
+
+void Application::sltLoadConfig(const QString &configFilePath)
+{
+    if (configFilePath.isEmpty()) {
+        D_LOG(critical) << "[APP] ERROR: config file path is empty";
+        return;
+    }
+    QFile file(configFilePath);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        D_LOG(critical) << "[APP] ERROR: Failed to open config file:" << configFilePath;
+        return;
+    }
+    const QByteArray content = file.readAll();
+    file.close();
+
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(content, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        D_LOG(critical) << "[APP] ERROR: Failed to parse JSON:" << parseError.errorString();
+        return;
+    }
+    if (!document.isObject()) {
+        D_LOG(critical) << "[APP] ERROR: JSON document is not an object";
+        return;
+    }
+    const QJsonObject object = document.object();
+    if (object.contains(QStringLiteral("printers")) && d->system)
+        d->system->loadPrintersSettings(QSharedPointer<QJsonObject>::create(object));
+}
+
+void Application::sltPluginsInitialized(bool doneOk)
+{
+    if (!doneOk) {
+        D_LOG(critical) << "[APPLICATION] Failure to initialize plugins!";
+        return;
+    }
+    initializeTopologyGraph();
+}
+
+void Application::sltWorkspaceInitialized(bool)
+{
+    Q_EMIT workspaceLoadedChanged();
+}
+
+void Application::sltSequenceGraphInitialized() {}
+
 void Application::initializeTopologyGraph() {}
 void Application::initializeMaintenanceGraph() {}
-bool Application::workspaceLoaded() const { return false; }
-void Application::tryWorkspaceDynamicLoading(bool) {}
-void Application::sltNewConfigLoaded() {}
-void Application::slotPluginsLoaded(int) {}
-void Application::sltLoadWorkspace(const QString &) {}
-void Application::sltUnloadWorkspace() {}
-void Application::sltPluginManagerEmpty() {}
-void Application::sltLoadElements(const QString &, const QString &, const QString &) {}
-void Application::sltUnloadElements() {}
-void Application::sltLoadConfig(const QString &) {}
-void Application::sltPluginsInitialized(bool) {}
-void Application::sltWorkspaceInitialized(bool) {}
-void Application::sltSequenceGraphInitialized() {}
-void Application::sltInitializeSequencer() {}
-void Application::sltBuildReportExamplePreviewDone(bool, const QString &) {}
-void Application::sltPdfGeneratedFromResultFile(bool, const QString &, const QString &) {}
+
+bool Application::workspaceLoaded() const
+{
+    return !d->workspace.isNull();
+}
+
+bool Application::sequencerAvailable()
+{
+    if (!d->sequencer) {
+        if (d->configuration) {
+            d->sequencer = Sequencer::create(d->configuration->mainConfiguration(),
+                                             d->configuration->sequenceAutoLaunch(),
+                                             d->configuration->sequenceAutoSerialNumber());
+        }
+        if (!d->sequencer) {
+            D_LOG(critical) << "ERROR: Failure to create sequencer object";
+            return false;
+        }
+        const QSharedPointer<Sequencer> &sequencer = d->sequencer;
+        sequencer->m_mqttEnabled = d->mqttActive;
+
+        connectSafe(sequencer, &Sequencer::sigBuildReportExamplePreviewDone, this,
+                    &Application::sltBuildReportExamplePreviewDone);
+        connectSafe(sequencer, &Sequencer::sigPdfGeneratedFromResultFile, this,
+                    &Application::sltPdfGeneratedFromResultFile);
+        connectSafe(sequencer, &Sequencer::sigReportTemplateRetrieved, this, &Application::reportTemplateRetrieved);
+        // Queued both ways: a request returns before it is validated, an answer before it is handled.
+        connectSafe(this, &Application::sigRequestSequenceLaunch, sequencer, &Sequencer::sltRequestSequenceLaunch,
+                    Qt::QueuedConnection);
+        connectSafe(this, &Application::sigRequestSequenceStop, sequencer, &Sequencer::sltRequestSequenceStop,
+                    Qt::QueuedConnection);
+        connectSafe(sequencer, &Sequencer::sigSequenceLaunchValid, this, &Application::sltSequenceLaunchValid,
+                    Qt::QueuedConnection);
+        connectSafe(sequencer, &Sequencer::sigSequenceLaunchInvalid, this, &Application::sltSequenceLaunchInvalid,
+                    Qt::QueuedConnection);
+        connectSafe(sequencer, &Sequencer::sigSequenceStopValid, this, &Application::sltSequenceStopValid,
+                    Qt::QueuedConnection);
+        connectSafe(sequencer, &Sequencer::sigSequenceStopInvalid, this, &Application::sltSequenceStopInvalid,
+                    Qt::QueuedConnection);
+
+        if (!GuiEngine::s_instance)
+            D_LOG(critical) << "Failure to get instance of GuiEngine";
+        else if (!GuiEngine::s_instance->isValid())
+            D_LOG(critical) << "GuiEngine instance is not valid";
+        else
+            GuiEngine::s_instance->setContextProperty(QStringLiteral("sequencer"), sequencer.data());
+    }
+
+    // Remote starts reach the sequencer whether or not there is a workspace.
+    if (d->informationServer && d->linkedInformationServer != d->informationServer) {
+        connectSafe(d->informationServer, &DInformationServer::sigStartSequence, d->sequencer,
+                    &Sequencer::sltStartSequence);
+        d->linkedInformationServer = d->informationServer;
+    }
+    // Each workspace object gets its own links: a rebuilt one must start runs too.
+    if (d->workspace && d->linkedWorkspace != d->workspace) {
+        connectSafe(d->workspace, &Workspace::sigStartSequence, d->sequencer, &Sequencer::sltStartSequence);
+        connectSafe(d->sequencer, &Sequencer::sigSequencerStatusChange, d->workspace,
+                    &Workspace::sltSequencerAvailableChanged);
+        d->linkedWorkspace = d->workspace;
+        d->sequencer->sltSequencerAvailableChange();
+    }
+    return true;
+}
+
+void Application::sltInitializeSequencer()
+{
+    if (!sequencerAvailable())
+        return;
+    DBeConfiguration *configuration = d->configuration.data();
+    if (!configuration)
+        return;
+
+    d->sequencer->initialize({
+        { QStringLiteral("sequencesDirectoryPath"), configuration->sequencesDirectoryPath() },
+        { QStringLiteral("databasesDirectoryLoadPath"), configuration->databasesDirectoryPath() },
+        { QStringLiteral("pdfReportsDirectoryLoadPath"), configuration->pdfReportsDirectoryPath() },
+        { QStringLiteral("templatesDirectoryPath"), configuration->templatesDirectoryPath() },
+        { QStringLiteral("databasesDirectorySavePath"), configuration->getLocalDatabasesDirectoryPath() },
+        { QStringLiteral("pdfReportsDirectorySavePath"), configuration->getLocalPdfReportsDirectoryPath() },
+    });
+    ISyncManager *sync = configuration->syncManager();
+    d->sequencer->setSyncManager(sync ? sync->syncManager() : nullptr);
+    d->sequencer->setDirectoriesPaths(configuration->directoriesPaths());
+
+    connect(d->sequencer.data(), &Sequencer::sigSequencerAvailableChange, this,
+            &Application::busyBeforeShutdownChanged);
+    if (sync)
+        connect(sync, &ISyncManager::idleChanged, this, &Application::busyBeforeShutdownChanged);
+}
+
+void Application::sltNewConfigLoaded()
+{
+    d->newConfigLoaded = true;
+    Q_EMIT sigNewConfigLoaded();
+}
+
+void Application::sltBuildReportExamplePreviewDone(bool doneOk, const QString &filePath)
+{
+    Q_EMIT sigReportExamplePreviewDone(doneOk, filePath);
+}
+
+void Application::sltPdfGeneratedFromResultFile(bool success, const QString &message, const QString &fileName)
+{
+    Q_EMIT pdfGenerationCompleted(success, message, fileName);
+}

@@ -1,0 +1,26 @@
+#include "function_mode_stack.h"
+
+namespace StationApplication {
+
+bool FunctionModeStack::push(Mode mode)
+{
+    if (m_modes.isEmpty() && mode != DAppData::CeAfmWelcome)
+        m_modes.append(DAppData::CeAfmWelcome);
+    m_modes.append(mode);
+    return true;
+}
+
+bool FunctionModeStack::quit(Mode mode)
+{
+    if (m_modes.isEmpty() || m_modes.constLast() != mode)
+        return false;
+    m_modes.removeLast();
+    return true;
+}
+
+FunctionModeStack::Mode FunctionModeStack::current() const
+{
+    return m_modes.isEmpty() ? DAppData::CeAfmNone : m_modes.constLast();
+}
+
+} // namespace StationApplication
