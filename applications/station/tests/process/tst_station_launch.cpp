@@ -31,6 +31,7 @@ namespace QuendoStation = StationTest::QuendoStation;
 namespace {
 
 const QString c_serial = QStringLiteral("SNPROC0001");
+const QString c_valid = QStringLiteral("harness: launch valid");
 const QString c_started = QStringLiteral("harness: sequence started");
 const QString c_refused = QStringLiteral("harness: launch invalid");
 
@@ -61,11 +62,13 @@ public:
             actions);
         m_folder.setEnvironment(QStringLiteral("STATION_HARNESS_SEQUENCE"), m_baseName);
         m_folder.setEnvironment(QStringLiteral("STATION_HARNESS_SERIAL"), c_serial);
+        const QuendoStation::ChainIds chain = QuendoStation::ChainIds::create();
+        m_folder.setEnvironment(QStringLiteral("STATION_HARNESS_TOOL_ID"), chain.tool.toString());
         return !m_baseName.isEmpty()
             && m_folder.writeBesideProgram(QStringLiteral("_isdevapp.json"), QJsonDocument(development).toJson())
             && StationTest::copyPluginFiles(QuendoStation::pluginTargets(), pluginsPath())
             && QuendoStation::writeElementsFile(QDir(configurationPath()).filePath(QStringLiteral("elements.json")),
-                QuendoStation::ChainIds::create(), controllerPort, QuendoController::deviceConfiguration());
+                chain, controllerPort, QuendoController::deviceConfiguration());
     }
 
     ~LaunchStation()
@@ -77,19 +80,26 @@ public:
     }
 
     /*!
-     * Starts the harness and waits until it started the run, or was
-     * refused; the program's output goes into the test's log when the run
-     * did not start, as a failure's message is too short for it.
+     * Starts the harness, waits until the launch is valid, takes the count
+     * of \a controller's requests into \a requestsBeforeRun and lets the
+     * harness start the run; false when the launch was refused or the run
+     * did not start. The program's output then goes into the test's log,
+     * as a failure's message is too short for it.
      */
-    bool startRun()
+    bool startRun(QuendoController &controller, int *requestsBeforeRun)
     {
         m_program = m_folder.start({});
         m_output = std::make_unique<ProgramOutput>(*m_program);
         StationTest::waitUntil(
-            [this] { return m_output->contains(c_started) || m_output->contains(c_refused) || !m_output->isRunning(); },
+            [this] { return m_output->contains(c_valid) || m_output->contains(c_refused) || !m_output->isRunning(); },
             2 * StationTest::c_eventuallyMs);
-        if (m_output->contains(c_started))
-            return true;
+        if (m_output->contains(c_valid)) {
+            // What the station asked of the controller so far came before the run.
+            *requestsBeforeRun = controller.peer().requests().size();
+            m_program->write("start\n");
+            if (m_output->waitFor(c_started))
+                return true;
+        }
         qWarning().noquote() << m_output->text();
         return false;
     }
@@ -111,6 +121,11 @@ public:
     }
 
     QString baseName() const { return m_baseName; }
+    //! Every results database below the station's folder, for a failure's message.
+    QString databasesFound() const
+    {
+        return StationTest::filesNamed(m_folder.root(), QStringLiteral("*.sqlite")).join(QLatin1Char('\n'));
+    }
 
 private:
     QString configurationPath() const { return m_folder.path(QStringLiteral("station/configuration")); }
@@ -176,7 +191,6 @@ void TestStationLaunch::init()
     m_controller.setPreset(1, 10.0, 0);
     m_controller.setPreset(2, 12.0, 0);
     QVERIFY(m_controller.start());
-    m_requestsSeen = 0;
 }
 
 void TestStationLaunch::cleanup()
@@ -197,7 +211,7 @@ void TestStationLaunch::remoteLaunchRunsToItsEnd()
 {
     LaunchStation station;
     QVERIFY(station.prepare(m_controller.port(), { { 1, 0, 0 } }));
-    QVERIFY(station.startRun());
+    QVERIFY(station.startRun(m_controller, &m_requestsSeen));
     ProgramOutput &output = station.output();
     QProcess *program = &station.program();
     QVERIFY(output.contains(QStringLiteral("harness: launch valid %1").arg(station.baseName())));
@@ -206,8 +220,9 @@ void TestStationLaunch::remoteLaunchRunsToItsEnd()
 
     // The database is renamed OK once the run closed.
     QString database;
-    QVERIFY2(StationTest::waitUntil([&] { return !(database = station.runDatabase(QStringLiteral("O"))).isEmpty(); }),
-        qPrintable(output.text()));
+    if (!StationTest::waitUntil([&] { return !(database = station.runDatabase(QStringLiteral("O"))).isEmpty(); }))
+        qWarning().noquote() << output.text();
+    QVERIFY2(!database.isEmpty(), qPrintable(QStringLiteral("no closed run database among:\n") + station.databasesFound()));
     const QJsonObject contents = StationTest::inspectRunDatabase(database);
     QCOMPARE(contents.value(QStringLiteral("check")).toString(), QStringLiteral("ok"));
     const QJsonArray events = contents.value(QStringLiteral("events")).toArray();
@@ -228,7 +243,7 @@ void TestStationLaunch::terminationMidRunKeepsTheResults()
 {
     LaunchStation station;
     QVERIFY(station.prepare(m_controller.port(), { { 1, 0, 0 }, { 2, 0, 0 } }));
-    QVERIFY(station.startRun());
+    QVERIFY(station.startRun(m_controller, &m_requestsSeen));
     ProgramOutput &output = station.output();
     QProcess *program = &station.program();
     QVERIFY2(tightenWhenFreed(1, { 10.12, 181, true, 0 }) > 0, qPrintable(output.text()));
@@ -237,7 +252,8 @@ void TestStationLaunch::terminationMidRunKeepsTheResults()
     const auto firstRecorded = [](const QJsonObject &contents) {
         return contents.value(QStringLiteral("events")).toArray().size() == 1;
     };
-    QVERIFY2(firstRecorded(waitForRecords(station, firstRecorded)), qPrintable(output.text()));
+    QVERIFY2(firstRecorded(waitForRecords(station, firstRecorded)),
+        qPrintable(QStringLiteral("the first result is not recorded in:\n") + station.databasesFound()));
 
     QCOMPARE(::kill(static_cast<pid_t>(program->processId()), SIGTERM), 0);
     QVERIFY2(output.waitForEnd(), "the program did not end on SIGTERM");
