@@ -1,5 +1,7 @@
 #pragma once
 
+#include "quendo_station_files.h"
+
 #include <instruction_sender.h>
 #include <sequencer_bench.h>
 
@@ -31,19 +33,14 @@ namespace StationTest {
 class HeadlessStation
 {
 public:
-    static const QUuid c_driverPluginId;
-    static const QUuid c_devicePluginId;
-    static const QUuid c_toolPluginId;
-    static const QUuid c_stepPluginId;
-    static const QString c_toolName;
+    static inline const QUuid &c_driverPluginId = QuendoStation::c_driverPluginId;
+    static inline const QUuid &c_devicePluginId = QuendoStation::c_devicePluginId;
+    static inline const QUuid &c_toolPluginId = QuendoStation::c_toolPluginId;
+    static inline const QUuid &c_stepPluginId = QuendoStation::c_stepPluginId;
+    static inline const QString &c_toolName = QuendoStation::c_toolName;
 
     //! One tightening action of a sequence: its program, and its retries with their program.
-    struct Action
-    {
-        int program = 1;
-        int retries = 0;
-        int retryProgram = 0;
-    };
+    using Action = QuendoStation::TighteningAction;
 
     HeadlessStation();
     ~HeadlessStation();

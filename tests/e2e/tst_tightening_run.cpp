@@ -1,6 +1,7 @@
 #include "headless_station.h"
 #include "malformed_replies.h"
 #include "quendo_controller.h"
+#include "run_database.h"
 
 #include <d_gui_sequence.h>
 #include <d_plugins_manager.h>
@@ -28,34 +29,6 @@ namespace {
 
 const QString c_serial = QStringLiteral("SN0001");
 constexpr quint8 c_readHoldingRegisters = 3;
-
-//! What a results database holds, read by python3's sqlite3 through its own connection.
-QJsonObject inspectDatabase(const QString &path)
-{
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), { QStringLiteral("-c"), QStringLiteral(R"(
-import json, sqlite3, sys
-db = sqlite3.connect('file:' + sys.argv[1] + '?mode=ro', uri=True)
-out = {'check': db.execute('PRAGMA quick_check').fetchone()[0]}
-def result(text):
-    # An event's data is the list of the results it carries; a tightening carries one.
-    data = json.loads(text) if text else {}
-    return data[0] if isinstance(data, list) and data else data
-out['events'] = [{'action': a, 'status': s, 'data': result(d)}
-                 for a, s, d in db.execute('SELECT action_id, status, json_data FROM events ORDER BY id')]
-out['actions'] = [{'action': a, 'status': s, 'retriesLeft': r}
-                  for a, s, r in db.execute('SELECT action_id, status, retriesLeft FROM steps_actions ORDER BY exec_order')]
-out['steps'] = [s for (s,) in db.execute('SELECT status FROM step_exec ORDER BY step_exec_order')]
-out['modes'] = [m for (m,) in db.execute('SELECT execution_mode FROM steps')]
-out['runValueTypes'] = dict(db.execute('SELECT name, typeof(value) FROM sequence_data'))
-print(json.dumps(out))
-)"), path });
-    if (!python.waitForFinished(20000) || python.exitCode() != 0) {
-        qWarning().noquote() << "python3:" << python.readAllStandardError();
-        return {};
-    }
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
-}
 
 //! Whether \a values holds \a expected in this order, other values between them allowed.
 bool inOrder(const QList<QuendoController::Write> &values, const QList<QuendoController::Write> &expected)
@@ -207,7 +180,7 @@ QJsonObject TestTighteningRun::recordedRun(const QString &sequence) const
     QJsonObject contents;
     StationTest::waitUntil([&] {
         const QString database = runDatabase(sequence);
-        contents = database.isEmpty() ? QJsonObject() : inspectDatabase(database);
+        contents = database.isEmpty() ? QJsonObject() : StationTest::inspectRunDatabase(database);
         return !contents.value(QStringLiteral("steps")).toArray().isEmpty();
     }, StationTest::c_eventuallyMs);
     return contents;
@@ -259,7 +232,7 @@ void TestTighteningRun::twoOkTighteningsMakeAnOkRun()
     const QString database = resultsFile(m_twoScrews, QStringLiteral("O"));
     QVERIFY2(StationTest::waitUntil([&] { return QFileInfo::exists(database); }, StationTest::c_eventuallyMs),
         qPrintable(database));
-    const QJsonObject contents = inspectDatabase(database);
+    const QJsonObject contents = StationTest::inspectRunDatabase(database);
     QCOMPARE(contents.value(QStringLiteral("check")).toString(), QStringLiteral("ok"));
     const QJsonArray events = contents.value(QStringLiteral("events")).toArray();
     QCOMPARE(events.size(), 2);
@@ -330,7 +303,7 @@ void TestTighteningRun::nokThenRetryIsCounted()
 
     const QString database = resultsFile(m_retried, QStringLiteral("O"));
     QVERIFY(StationTest::waitUntil([&] { return QFileInfo::exists(database); }, StationTest::c_eventuallyMs));
-    const QJsonObject contents = inspectDatabase(database);
+    const QJsonObject contents = StationTest::inspectRunDatabase(database);
     QCOMPARE(contents.value(QStringLiteral("check")).toString(), QStringLiteral("ok"));
     const QJsonArray events = contents.value(QStringLiteral("events")).toArray();
     QCOMPARE(events.size(), 3);

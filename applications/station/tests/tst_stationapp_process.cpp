@@ -1,6 +1,7 @@
 // The built stationapp run as a process on a station folder of its own: its
 // command line, its failures and exit codes, the first start, and the way
 // out on SIGTERM and SIGINT.
+#include "station_folder.h"
 #include "wait_helpers.h"
 
 #include <QDir>
@@ -16,153 +17,25 @@
 #include <csignal>
 #include <memory>
 
+using StationTest::fileContents;
+using StationTest::filesNamed;
+using StationTest::ProgramOutput;
+using StationTest::writeFile;
+
 namespace {
 
 const QString c_eventLoopStarted = QStringLiteral("------- All preparation done : start event loop -------");
 const QString c_firstStartDone = QStringLiteral("First start: default configuration written into");
 const QString c_threadStillRunning = QStringLiteral("QThread: Destroyed while thread is still running");
 
-QByteArray fileContents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &contents)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(contents) == contents.size();
-}
-
-// Every file named \a name below \a root.
-QStringList filesNamed(const QString &root, const QString &name)
-{
-    QStringList found;
-    QDirIterator files(root, QStringList { name }, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (files.hasNext())
-        found.append(files.next());
-    return found;
-}
-
-/*!
- * A copy of the executable in a folder of its own, beside the files that a
- * station reads from the program's directory, with a home, configuration
- * and data locations of its own and the offscreen platform.
- */
-class StationFolder
+//! The program's own folder, with the built stationapp copied into it.
+class StationFolder : public StationTest::StationFolder
 {
 public:
     StationFolder()
-    {
-        if (!m_root.isValid())
-            return;
-        QDir().mkpath(programDirectory());
-        m_program = QDir(programDirectory()).filePath(QStringLiteral("stationapp"));
-        m_valid = QFile::copy(QStringLiteral(STATIONAPP_PATH), m_program)
-            && QFile::setPermissions(m_program, QFileDevice::ReadOwner | QFileDevice::ExeOwner)
-            && writeBesideProgram(QStringLiteral("languages.json"),
-                R"({"directory": "translations", "languages": ["en_GB", "fr_FR", "de_DE"], "modules": []})")
-            && writeFakeCommand(QStringLiteral("timedatectl"));
-    }
-
-    bool isValid() const { return m_valid; }
-    QString root() const { return m_root.path(); }
-    QString path(const QString &relative) const { return m_root.filePath(relative); }
-    QString programDirectory() const { return m_root.filePath(QStringLiteral("program")); }
-    QString dataHome() const { return m_root.filePath(QStringLiteral("data")); }
-
-    bool writeBesideProgram(const QString &name, const QByteArray &contents) const
-    {
-        return writeFile(QDir(programDirectory()).filePath(name), contents);
-    }
-    /*!
-     * A command of the operating system that only succeeds, first on the
-     * program's PATH: the configuration sets the machine's time zone at
-     * start, which a test must not do.
-     */
-    bool writeFakeCommand(const QString &name) const
-    {
-        const QString path = QDir(fakeCommandsDirectory()).filePath(name);
-        return writeFile(path, "#!/bin/sh\nexit 0\n")
-            && QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    }
-    QString fakeCommandsDirectory() const { return m_root.filePath(QStringLiteral("fake-commands")); }
-
-    bool removeBesideProgram(const QString &name) const
-    {
-        return QFile::remove(QDir(programDirectory()).filePath(name));
-    }
-
-    //! Starts the program with \a arguments and the system locale \a locale.
-    std::unique_ptr<QProcess> start(
-        const QStringList &arguments, const QByteArray &locale = QByteArrayLiteral("C.UTF-8")) const
-    {
-        auto process = std::make_unique<QProcess>();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), m_root.filePath(QStringLiteral("home")));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_root.filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome());
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_root.filePath(QStringLiteral("cache")));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        // The offscreen platform has no OpenGL: the window draws in software.
-        environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
-        environment.insert(QStringLiteral("PATH"),
-            fakeCommandsDirectory() + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
-        environment.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
-        environment.insert(QStringLiteral("STATION_COMPOSITOR_CONFIG_FILE"), m_root.filePath(QStringLiteral("weston.ini")));
-        process->setProcessEnvironment(environment);
-        process->setWorkingDirectory(m_root.path());
-        process->setProcessChannelMode(QProcess::MergedChannels);
-        process->start(m_program, arguments);
-        return process;
-    }
-
-private:
-    QTemporaryDir m_root;
-    QString m_program;
-    bool m_valid = false;
-};
-
-/*!
- * The output of a running program, gathered as it comes. The program's
- * traces go to its standard output; errors of the Qt run time to its
- * standard error, merged into the same channel.
- */
-class ProgramOutput
-{
-public:
-    explicit ProgramOutput(QProcess &process)
-        : m_process(process)
+        : StationTest::StationFolder(QStringLiteral(STATIONAPP_PATH))
     {
     }
-
-    QString text()
-    {
-        m_output += m_process.readAll();
-        return QString::fromLocal8Bit(m_output);
-    }
-    bool contains(const QString &needle) { return text().contains(needle); }
-
-    //! Waits until \a needle was written, or the program ended without writing it.
-    bool waitFor(const QString &needle)
-    {
-        StationTest::waitUntil([&] { return contains(needle) || m_process.state() == QProcess::NotRunning; });
-        return contains(needle);
-    }
-
-    //! Waits for the end of the program; false when it is still running after the bound.
-    bool waitForEnd()
-    {
-        const bool ended = m_process.state() == QProcess::NotRunning
-            || m_process.waitForFinished(StationTest::c_eventuallyMs);
-        text();
-        return ended;
-    }
-
-private:
-    QProcess &m_process;
-    QByteArray m_output;
 };
 
 } // namespace

@@ -1,0 +1,110 @@
+#include "station_folder.h"
+
+#include "wait_helpers.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+
+namespace StationTest {
+
+QByteArray fileContents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &contents)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(contents) == contents.size();
+}
+
+QStringList filesNamed(const QString &root, const QString &name)
+{
+    QStringList found;
+    QDirIterator files(root, QStringList { name }, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        found.append(files.next());
+    return found;
+}
+
+StationFolder::StationFolder(const QString &executable, const QString &programName)
+{
+    if (!m_root.isValid())
+        return;
+    QDir().mkpath(programDirectory());
+    m_program = QDir(programDirectory()).filePath(programName);
+    m_valid = QFile::copy(executable, m_program)
+        && QFile::setPermissions(m_program, QFileDevice::ReadOwner | QFileDevice::ExeOwner)
+        && writeBesideProgram(QStringLiteral("languages.json"),
+            R"({"directory": "translations", "languages": ["en_GB", "fr_FR", "de_DE"], "modules": []})")
+        && writeFakeCommand(QStringLiteral("timedatectl"));
+}
+
+bool StationFolder::writeBesideProgram(const QString &name, const QByteArray &contents) const
+{
+    return writeFile(QDir(programDirectory()).filePath(name), contents);
+}
+
+bool StationFolder::removeBesideProgram(const QString &name) const
+{
+    return QFile::remove(QDir(programDirectory()).filePath(name));
+}
+
+bool StationFolder::writeFakeCommand(const QString &name) const
+{
+    const QString path = QDir(fakeCommandsDirectory()).filePath(name);
+    return writeFile(path, "#!/bin/sh\nexit 0\n")
+        && QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+}
+
+std::unique_ptr<QProcess> StationFolder::start(const QStringList &arguments, const QByteArray &locale) const
+{
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), m_root.filePath(QStringLiteral("home")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_root.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome());
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_root.filePath(QStringLiteral("cache")));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The offscreen platform and Xvfb have no OpenGL: the window draws in software.
+    environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    environment.insert(QStringLiteral("PATH"),
+        fakeCommandsDirectory() + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
+    environment.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
+    environment.insert(QStringLiteral("STATION_COMPOSITOR_CONFIG_FILE"), m_root.filePath(QStringLiteral("weston.ini")));
+    for (auto it = m_environment.cbegin(); it != m_environment.cend(); ++it)
+        environment.insert(it.key(), it.value());
+    process->setProcessEnvironment(environment);
+    process->setWorkingDirectory(m_root.path());
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->start(m_program, arguments);
+    return process;
+}
+
+QString ProgramOutput::text()
+{
+    m_output += m_process.readAll();
+    return QString::fromLocal8Bit(m_output);
+}
+
+bool ProgramOutput::waitFor(const QString &needle, int timeoutMs)
+{
+    waitUntil([&] { return contains(needle) || m_process.state() == QProcess::NotRunning; },
+        timeoutMs < 0 ? c_eventuallyMs : timeoutMs);
+    return contains(needle);
+}
+
+bool ProgramOutput::waitForEnd(int timeoutMs)
+{
+    const bool ended = m_process.state() == QProcess::NotRunning
+        || m_process.waitForFinished(timeoutMs < 0 ? c_eventuallyMs : timeoutMs);
+    text();
+    return ended;
+}
+
+} // namespace StationTest

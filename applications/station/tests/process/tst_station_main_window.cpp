@@ -1,0 +1,193 @@
+// main.qml from the program's resources over the real application object,
+// offscreen, on a temporary station: it loads without errors of its own,
+// opens the login popup while nobody is logged in, and shows and enables
+// the main menu's tiles as the logged user's rights allow.
+#include "access_control_manager.h"
+#include "application_station.h"
+#include "glyph.h"
+
+#include <log_capture.h>
+#include <wait_helpers.h>
+
+#include <QApplication>
+#include <QDate>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+const QString c_operatorNumber = QStringLiteral("101");
+const QString c_supervisorNumber = QStringLiteral("102");
+
+//! The users of the test: an operator with only "O", a supervisor with only "F".
+QJsonObject testUsers()
+{
+    const auto group = [](const QString &id, const QString &roles) {
+        return QJsonObject { { "id", id }, { "name", id }, { "roles", roles } };
+    };
+    const auto user = [](const QString &id, const QString &name, const QString &number, const QString &groupId,
+                          const QString &roles) {
+        return QJsonObject { { "id", id }, { "name", name }, { "number", number }, { "groupId", groupId },
+            { "roles", roles }, { "permanent", true } };
+    };
+    return QJsonObject {
+        { "userGroups", QJsonArray { group(QStringLiteral("g-O"), QStringLiteral("O")),
+                            group(QStringLiteral("g-F"), QStringLiteral("F")) } },
+        { "users",
+            QJsonArray { user(QStringLiteral("{5f0c1c5e-3a51-4c8e-9b1e-6f1d2a7b9c01}"), QStringLiteral("Olga"),
+                             c_operatorNumber, QStringLiteral("g-O"), QStringLiteral("O")),
+                user(QStringLiteral("{5f0c1c5e-3a51-4c8e-9b1e-6f1d2a7b9c02}"), QStringLiteral("Fabien"),
+                    c_supervisorNumber, QStringLiteral("g-F"), QStringLiteral("F")) } },
+    };
+}
+
+//! A tile's state on the screen; a tile missing from the page counts as hidden.
+struct TileState
+{
+    bool shown = false;
+    bool enabled = false;
+};
+
+} // namespace
+
+class TestStationMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void loadsWithoutErrorsOfItsOwn();
+    void nobodyLoggedInOpensTheLoginPopup();
+    void tilesFollowTheUsersRights_data();
+    void tilesFollowTheUsersRights();
+
+private:
+    QObject *mainPage() const;
+    TileState tile(const QString &name) const;
+
+    std::unique_ptr<ApplicationTest::ApplicationStation> m_station;
+    std::unique_ptr<StationTest::LogCapture> m_loadLog;
+};
+
+void TestStationMainWindow::initTestCase()
+{
+    m_station = std::make_unique<ApplicationTest::ApplicationStation>();
+    QVERIFY(m_station->isValid());
+    // The fonts and the icon glyph table come first, as at the program's start.
+    QVERIFY(loadApplicationsFonts(QStringLiteral(":/fonts/")));
+    // The offscreen platform has no OpenGL: the window draws in software.
+    QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+
+    m_loadLog = std::make_unique<StationTest::LogCapture>();
+    m_station->makeApplication();
+    m_station->engine().load(QUrl(QStringLiteral("qrc:/main.qml")));
+    QVERIFY(!m_station->engine().rootObjects().isEmpty());
+    QVERIFY(StationTest::waitUntil([this] { return mainPage() != nullptr; }));
+
+    AccessControlManager *access = AccessControlManager::getInstance(QString());
+    QVERIFY(access->loadUsers(
+        testUsers(), [](const QDate &date) { return date.toString(Qt::ISODate); },
+        [](const QString &text) { return QDate::fromString(text, Qt::ISODate); }));
+}
+
+void TestStationMainWindow::cleanupTestCase()
+{
+    m_loadLog.reset();
+    m_station.reset();
+}
+
+QObject *TestStationMainWindow::mainPage() const
+{
+    const QList<QObject *> roots = m_station->engine().rootObjects();
+    return roots.isEmpty() ? nullptr : roots.constFirst()->findChild<QObject *>(QStringLiteral("MainPage"));
+}
+
+TileState TestStationMainWindow::tile(const QString &name) const
+{
+    QObject *page = mainPage();
+    const auto *item = page ? page->findChild<QQuickItem *>(QStringLiteral("tile_") + name) : nullptr;
+    return item ? TileState { item->isVisible(), item->isEnabled() } : TileState {};
+}
+
+void TestStationMainWindow::loadsWithoutErrorsOfItsOwn()
+{
+    // The panels of other parts of the program may be missing; the files
+    // that are there load without an error or a warning.
+    QStringList own;
+    for (const StationTest::LogCapture::Line &line : m_loadLog->lines()) {
+        if (line.type != QtDebugMsg && line.type != QtInfoMsg && line.text.contains(QLatin1String("qrc:/"))
+            && !line.text.contains(QLatin1String("No such file")))
+            own.append(line.text);
+    }
+    QVERIFY2(own.isEmpty(), qPrintable(own.join(QLatin1Char('\n'))));
+}
+
+void TestStationMainWindow::nobodyLoggedInOpensTheLoginPopup()
+{
+    // At start, before anybody logged in: the popup opens with the home mode.
+    QObject *root = m_station->engine().rootObjects().constFirst();
+    QObject *popup = root->findChild<QObject *>(QStringLiteral("loginPopup"));
+    QVERIFY(popup);
+    QVERIFY2(StationTest::waitUntil([popup] { return popup->property("opened").toBool(); }), "the login popup is closed");
+}
+
+void TestStationMainWindow::tilesFollowTheUsersRights_data()
+{
+    QTest::addColumn<QString>("userNumber");
+    QTest::addColumn<QStringList>("enabled");
+    QTest::addColumn<QStringList>("disabled");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("hidden");
+
+    QTest::newRow("operator (O)") << c_operatorNumber << QStringList { "production" }
+                                  << QStringList { "editor", "viewReport", "maintenance" } << QStringList()
+                                  << QStringList { "sequenceRework", "profile", "import", "export", "clone" };
+    QTest::newRow("supervisor (F)") << c_supervisorNumber << QStringList() << QStringList()
+                                    << QStringList { "editor", "production", "sequenceRework", "viewReport", "maintenance" }
+                                    << QStringList { "profile", "import", "export", "clone" };
+}
+
+void TestStationMainWindow::tilesFollowTheUsersRights()
+{
+    QFETCH(QString, userNumber);
+    QFETCH(QStringList, enabled);
+    QFETCH(QStringList, disabled);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, hidden);
+
+    // As the bus or a scanned badge logs a user in.
+    QVERIFY(AccessControlManager::getInstance(QString())->setUserFromId(userNumber));
+    // The page models follow the login on the next turn of the event loop.
+    const auto tilesAre = [&](const QStringList &names, bool shown, bool enabled) {
+        for (const QString &name : names) {
+            if (tile(name).shown != shown || (shown && enabled != tile(name).enabled))
+                return false;
+        }
+        return true;
+    };
+    const auto allAsExpected = [&] {
+        return tilesAre(enabled, true, true) && tilesAre(disabled, true, false) && tilesAre(hidden, false, false)
+            && std::all_of(shown.cbegin(), shown.cend(), [this](const QString &name) { return tile(name).shown; });
+    };
+    StationTest::waitUntil(allAsExpected);
+    for (const QString &name : qAsConst(enabled))
+        QVERIFY2(tile(name).shown && tile(name).enabled, qPrintable(name + QStringLiteral(" is not shown enabled")));
+    for (const QString &name : qAsConst(disabled))
+        QVERIFY2(tile(name).shown && !tile(name).enabled, qPrintable(name + QStringLiteral(" is not shown disabled")));
+    for (const QString &name : qAsConst(shown))
+        QVERIFY2(tile(name).shown, qPrintable(name + QStringLiteral(" is not shown")));
+    for (const QString &name : qAsConst(hidden))
+        QVERIFY2(!tile(name).shown, qPrintable(name + QStringLiteral(" is shown")));
+}
+
+QTEST_MAIN(TestStationMainWindow)
+#include "tst_station_main_window.moc"

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QUuid>
+#include <QVariantMap>
+
+namespace StationTest {
+
+/*!
+ * \file
+ * The files of a station with one Quendo screwdriver: its element file
+ * (Modbus TCP driver → Quendo device → Quendo screwdriver "T1") and
+ * tightening sequences on that screwdriver, saved through the station's
+ * sequence API. Shared by the headless station and the tests that run the
+ * station program itself.
+ */
+
+namespace QuendoStation {
+
+extern const QUuid c_driverPluginId;
+extern const QUuid c_devicePluginId;
+extern const QUuid c_toolPluginId;
+extern const QUuid c_stepPluginId;
+//! The screwdriver's name, which the sequences name as their tool.
+extern const QString c_toolName;
+//! The plug-in targets the station loads for this chain and its tightening step.
+QStringList pluginTargets();
+
+//! The object ids of the chain's three elements.
+struct ChainIds
+{
+    QUuid driver;
+    QUuid device;
+    QUuid tool;
+    //! Three new ids.
+    static ChainIds create();
+};
+
+//! One tightening action of a sequence: its program, and its retries with their program.
+struct TighteningAction
+{
+    int program = 1;
+    int retries = 0;
+    int retryProgram = 0;
+};
+
+/*!
+ * Writes, whole or not at all, the element file \a path: the workspace's
+ * root over the tool \a ids.tool on the device \a ids.device, configured
+ * with \a device (QuendoController::deviceConfiguration()), on the Modbus
+ * TCP driver \a ids.driver to 127.0.0.1:\a port.
+ */
+bool writeElementsFile(const QString &path, const ChainIds &ids, quint16 port, const QVariantMap &device);
+
+/*!
+ * Saves into \a sequencesPath, through the station's sequence API, the
+ * validated sequence \a id / \a name: link in → a tightening step with
+ * \a actions on T1 → link out, with the run report template, copied into
+ * \a templatesPath. Its base name, empty on failure.
+ */
+QString saveTighteningSequence(const QString &sequencesPath, const QString &templatesPath, const QString &id,
+    const QString &name, const QList<TighteningAction> &actions);
+
+} // namespace QuendoStation
+} // namespace StationTest

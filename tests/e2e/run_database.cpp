@@ -1,0 +1,36 @@
+#include "run_database.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+#include <QProcess>
+
+namespace StationTest {
+
+QJsonObject inspectRunDatabase(const QString &path)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), { QStringLiteral("-c"), QStringLiteral(R"(
+import json, sqlite3, sys
+db = sqlite3.connect('file:' + sys.argv[1] + '?mode=ro', uri=True)
+out = {'check': db.execute('PRAGMA integrity_check').fetchone()[0]}
+def result(text):
+    # An event's data is the list of the results it carries; a tightening carries one.
+    data = json.loads(text) if text else {}
+    return data[0] if isinstance(data, list) and data else data
+out['events'] = [{'action': a, 'status': s, 'data': result(d)}
+                 for a, s, d in db.execute('SELECT action_id, status, json_data FROM events ORDER BY id')]
+out['actions'] = [{'action': a, 'status': s, 'retriesLeft': r}
+                  for a, s, r in db.execute('SELECT action_id, status, retriesLeft FROM steps_actions ORDER BY exec_order')]
+out['steps'] = [s for (s,) in db.execute('SELECT status FROM step_exec ORDER BY step_exec_order')]
+out['modes'] = [m for (m,) in db.execute('SELECT execution_mode FROM steps')]
+out['runValueTypes'] = dict(db.execute('SELECT name, typeof(value) FROM sequence_data'))
+print(json.dumps(out))
+)"), path });
+    if (!python.waitForFinished(20000) || python.exitCode() != 0) {
+        qWarning().noquote() << "python3:" << python.readAllStandardError();
+        return {};
+    }
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+}
+
+} // namespace StationTest

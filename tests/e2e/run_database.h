@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+namespace StationTest {
+
+/*!
+ * What the results database of a run at \a path holds, read by python3's
+ * sqlite3 through a read-only connection of its own:
+ *
+ * | Key             | Value                                                       |
+ * |-----------------|-------------------------------------------------------------|
+ * | "check"         | the answer of PRAGMA integrity_check ("ok" when sound)      |
+ * | "events"        | per event: "action", "status", "data" (the first result)    |
+ * | "actions"       | per executed action: "action", "status", "retriesLeft"      |
+ * | "steps"         | the status of each executed step                            |
+ * | "modes"         | the execution mode of each step                             |
+ * | "runValueTypes" | the SQLite type of each run value, by name                  |
+ *
+ * Empty when the file cannot be read as a results database.
+ */
+QJsonObject inspectRunDatabase(const QString &path);
+
+} // namespace StationTest
