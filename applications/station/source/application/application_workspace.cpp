@@ -272,6 +272,9 @@ void Application::sltInitializeSequencer()
     ISyncManager *sync = configuration->syncManager();
     d->sequencer->setSyncManager(sync ? sync->syncManager() : nullptr);
     d->sequencer->setDirectoriesPaths(configuration->directoriesPaths());
+    // A remote launch (MQTT, the information server) resolves its sequence by name, before any
+    // selection page may have listed the folder: list it once now.
+    d->sequencer->loadSequencesDirectory();
 
     connect(d->sequencer.data(), &Sequencer::sigSequencerAvailableChange, this,
             &Application::busyBeforeShutdownChanged);

@@ -101,10 +101,10 @@ private:
         if (!sequencer)
             return;
         if (sequencer->isSequenceFilesSourceModelEmpty()) {
+            // The station lists its sequences at start; a request waits for that list.
             if (!m_listing) {
                 m_listing = true;
                 connect(sequencer, &Sequencer::sigSequencesChanged, this, &RemoteLaunch::requestOnce);
-                sequencer->loadSequencesDirectory();
             }
             return;
         }
