@@ -225,9 +225,15 @@ TestCase {
         compare(page.finalizeShutdownDelay, 800)
         page.fadeOutDuration = 50
         page.finalizeShutdownDelay = 50
+        // What had been called when the page became fully transparent, whatever the machine's pace.
+        var callsWhenFaded = -1
+        page.opacityChanged.connect(function() {
+            if (page.opacity === 0 && callsWhenFaded < 0)
+                callsWhenFaded = countCalls("sltFinalizeShutdown()")
+        })
         application.applyFadeOut()
         tryCompare(page, "opacity", 0)
-        compare(countCalls("sltFinalizeShutdown()"), 0)
+        compare(callsWhenFaded, 0)
         tryVerify(function() { return countCalls("sltFinalizeShutdown()") === 1 })
     }
 
