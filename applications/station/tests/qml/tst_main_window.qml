@@ -52,7 +52,8 @@ TestCase {
             { tag: "brand_logo_black", width: 334, height: 54 },
             { tag: "brand_logo_white", width: 334, height: 54 },
             { tag: "product_logo_black", width: 1721, height: 560 },
-            { tag: "product_logo_white", width: 1721, height: 560 }
+            { tag: "product_logo_white", width: 1721, height: 560 },
+            { tag: "halvo_logo_red", width: 480, height: 480 }
         ]
     }
 
