@@ -180,12 +180,29 @@ TestCase {
 
     // -- Results viewer ----------------------------------------------------------
 
-    function test_viewerExitButtonLeaves() {
+    function test_viewerLeavesAndClearsTheShownFile_data() {
+        return [
+            { tag: "exit button", how: "button" },
+            { tag: "open main screen", how: "mainScreen" },
+            { tag: "user without the right", how: "rights" }
+        ]
+    }
+
+    function test_viewerLeavesAndClearsTheShownFile(data) {
+        var path = pdfFixture.writePdf("shown_report.pdf", 2)
+        reportModels.setSelectedFilePath(path)
         var page = makePage(viewComponent, AppData.CeAfmConsultation)
         compare(page.objectName, "ViewReportPage")
-        mouseClick(findChild(page, "exitButton"))
+        compare(page.pageAccessRights, AppRights.C_usAccessResults)
+        compare(findChild(page, "reportRenderer").source, path)
+        if (data.how === "button")
+            mouseClick(findChild(page, "exitButton"))
+        else if (data.how === "mainScreen")
+            application.sigCmdCbOpenMainScreen()
+        else
+            page.pageHasToQuit()
         compare(quitSpy.count, 1)
-        application.sigCmdCbOpenMainScreen()
-        compare(quitSpy.count, 2)
+        compare(reportModels.selectedFilePath, "")
+        compare(findChild(page, "reportRenderer").source, "")
     }
 }
