@@ -241,7 +241,8 @@ Item {
         target: application
         ignoreUnknownSignals: true
         function onBusyBeforeShutdownChanged() {
-            if (!application.busyBeforeShutdown && powerPopup.opened && powerPopup.waiting) {
+            // Waiting only while the popup is shown, its opening included.
+            if (!application.busyBeforeShutdown && powerPopup.waiting) {
                 busyTimer.stop()
                 powerPopup.waiting = false
             }
