@@ -3,6 +3,7 @@ import QtQuick.Controls 2.15
 import QtTest 1.15
 import App 1.0
 import "qrc:/pages"
+import "qrc:/widgets"
 
 // The main window and its root page against the fake back-ends: the close
 // requests, the login popup and the page stack's moves with the modes.
@@ -220,16 +221,103 @@ TestCase {
         sequencer.functionMode = ""
     }
 
-    function test_fadeOutFinalizesTheShutdownAfterItsDelay() {
+    function test_fadeOutFinalizesTheShutdownAfterItsDelay_data() {
+        return [
+            // A delay no machine reaches: the fade ends, the finalization waits.
+            { tag: "before the delay", delay: 600000, finalized: false },
+            { tag: "after the delay", delay: 50, finalized: true }
+        ]
+    }
+
+    function test_fadeOutFinalizesTheShutdownAfterItsDelay(data) {
         var page = makeRootPage()
         compare(page.fadeOutDuration, 2000)
         compare(page.finalizeShutdownDelay, 800)
         page.fadeOutDuration = 50
-        page.finalizeShutdownDelay = 50
+        page.finalizeShutdownDelay = data.delay
         application.applyFadeOut()
         tryCompare(page, "opacity", 0)
-        compare(countCalls("sltFinalizeShutdown()"), 0)
-        tryVerify(function() { return countCalls("sltFinalizeShutdown()") === 1 })
+        if (data.finalized) {
+            tryVerify(function() { return countCalls("sltFinalizeShutdown()") === 1 })
+        } else {
+            wait(100)
+            compare(countCalls("sltFinalizeShutdown()"), 0)
+        }
+    }
+
+    function test_applicationNoticesReachTheGlobalNotifier_data() {
+        return [
+            { tag: "storage limit", change: function() { application.storageLimitError = true },
+              kind: "error", message: "RootPage_Warning_Local_storage_space_is_almost_full" },
+            { tag: "service error", change: function() {
+                application.serviceErrorName = "syslog"
+                application.serviceErrorMessage = "refused"
+                application.servicesError = true
+              }, kind: "error", message: "RootPage_Service_error syslog refused" },
+            { tag: "service stopped", change: function() { application.serviceStoppedUnexpectedly("mqtt") },
+              kind: "error", message: "RootPage_Warning_Service_1_stopped_unexpectedly mqtt" },
+            { tag: "success", change: function() { application.notificationRequested("success", "Saved") },
+              kind: "success", message: "Saved" },
+            { tag: "info", change: function() { application.notificationRequested("info", "Note") },
+              kind: "info", message: "Note" },
+            { tag: "other kind", change: function() { application.notificationRequested("warning", "Odd") },
+              kind: "error", message: "Odd" }
+        ]
+    }
+
+    function test_applicationNoticesReachTheGlobalNotifier(data) {
+        var page = makeRootPage()
+        verify(!page.notifier.isOpen)
+        data.change()
+        verify(page.notifier.isOpen)
+        compare(page.notifier.kind, data.kind)
+        compare(page.notifier.message, data.message)
+        application.storageLimitError = false
+        application.servicesError = false
+    }
+
+    function test_clearedErrorsShowNoNotice() {
+        var page = makeRootPage()
+        application.storageLimitError = true
+        page.notifier.hide()
+        application.storageLimitError = false
+        application.servicesError = true
+        page.notifier.hide()
+        application.servicesError = false
+        verify(!page.notifier.isOpen)
+    }
+
+    function test_headerActions() {
+        var page = makeRootPage()
+        accessControlManager.logIn("Ann", "OMRF")
+        tryCompare(page.loginPopup, "opened", false)
+        compare(page.header.userName, "Ann")
+        page.header.sigUserSelect()
+        tryCompare(page.loginPopup, "opened", true)
+        compare(page.loginPopup.animated, true)
+        keyClick(Qt.Key_Escape)
+        tryCompare(page.loginPopup, "visible", false)
+        page.header.sigNewConfigNeedRestart()
+        tryCompare(page.restartPopup, "opened", true)
+        page.restartPopup.validate(1)
+        tryCompare(page.restartPopup, "visible", false)
+        page.header.sigShowConfiguration()
+        tryCompare(page.pageStack, "busy", false)
+        compare(page.currentPageName, "ConfigurationPage")
+        compare(application.functionMode, AppData.CeAfmConfiguration)
+    }
+
+    function test_brandCornerShowsTheWhiteLogoOnlyOnTheBareMenu() {
+        var page = makeRootPage()
+        accessControlManager.logIn("Ann", "OMRF")
+        tryCompare(page.pageStack, "busy", false)
+        var white = findChild(page, "brandLogoWhite")
+        tryCompare(white, "opacity", 1)
+        page.loadPage(AppData.C_mainScreenNameMaintenance, {})
+        tryCompare(white, "opacity", 0)
+        page.quitPage(AppData.CeAfmMaintenance)
+        tryCompare(white, "opacity", 1)
+        compare(white.fadeDuration, 2 * Style.animationDuration)
     }
 
     function test_reconnectPanelFollowsTheSequencer() {
