@@ -85,6 +85,46 @@ TestCase {
         window.destroy()
     }
 
+    function test_focusChangesCountAsActivityOnTheMenuAndInProduction_data() {
+        return [
+            { tag: "menu", mode: AppData.CeAfmWelcome, counts: true },
+            { tag: "production", mode: AppData.CeAfmProduction, counts: true },
+            { tag: "maintenance", mode: AppData.CeAfmMaintenance, counts: false },
+            { tag: "configuration", mode: AppData.CeAfmConfiguration, counts: false }
+        ]
+    }
+
+    function test_focusChangesCountAsActivityOnTheMenuAndInProduction(data) {
+        var window = Qt.createComponent("qrc:/main.qml").createObject(null)
+        verify(window)
+        window.requestActivate()
+        tryCompare(window, "active", true)
+        accessControlManager.logIn("Ann", "OMRF")
+        var root = findChild(window.contentItem, "RootPage")
+        var header = findChild(root, "topHeader")
+        tryCompare(root.loginPopup, "visible", false)
+        if (data.mode !== AppData.CeAfmWelcome)
+            application.setFunctionMode(data.mode)
+        header.forceActiveFocus()
+        accessControlManager.resetCounts()
+        root.forceActiveFocus()
+        header.forceActiveFocus()
+        compare(accessControlManager.updateCount > 0, data.counts)
+        window.destroy()
+    }
+
+    function test_menuIsToldWhenItIsFullyShown() {
+        var page = makeRootPage()
+        accessControlManager.logIn("Ann", "OMRF")
+        var menu = page.pageStack.get(0)
+        tryCompare(menu, "fullyShown", true)
+        page.loadPage(AppData.C_mainScreenNameMaintenance, {})
+        verify(!menu.fullyShown, "not fully shown once a page is pushed over it")
+        tryCompare(page.pageStack, "busy", false)
+        page.quitPage(AppData.CeAfmMaintenance)
+        tryCompare(menu, "fullyShown", true)
+    }
+
     function test_startOpensTheLoginPopupInTheWelcomeMode() {
         var page = makeRootPage()
         compare(application.calls[0], "setFunctionMode(" + AppData.CeAfmWelcome + ")")
@@ -114,6 +154,18 @@ TestCase {
         // A logout, automatic or not, asks for a user again.
         accessControlManager.logOut()
         tryCompare(page.loginPopup, "opened", true)
+    }
+
+    function test_loginPanelOffersCancelOnlyWithALoggedUser() {
+        var page = createTemporaryObject(rootPageComponent, testCase,
+                                         { "loginPanelSource": Qt.resolvedUrl("FakeLoginPanel.qml") })
+        var loader = findChild(page.loginPopup.contentItem, "loginPanelLoader")
+        tryCompare(loader, "status", Loader.Ready)
+        compare(loader.item.cancelAllowed, false)
+        accessControlManager.logIn("Ann", "O")
+        compare(loader.item.cancelAllowed, true)
+        accessControlManager.logOut()
+        compare(loader.item.cancelAllowed, false)
     }
 
     function test_loginPopupPausesAndResumesAProductionRun() {
