@@ -372,6 +372,59 @@ TestCase {
         compare(white.fadeDuration, 2 * Style.animationDuration)
     }
 
+    function test_reconnectPanelAnswersAndEvents() {
+        var page = makeRootPage()
+        accessControlManager.logIn("Ann", "O")
+        tryCompare(page.loginPopup, "visible", false)
+        var panel = page.reconnectPanel
+
+        // Expired tools open the panel only when there are some.
+        sequencer.stbExpiredList = []
+        sequencer.sigShowStbExpiredTools()
+        wait(0)
+        verify(!panel.opened)
+        sequencer.stbExpiredList = [{ "objectId": "{3}", "name": "Wrench", "connected": true }]
+        application.clearCalls()
+        sequencer.sigShowStbExpiredTools()
+        tryCompare(panel, "opened", true)
+        verify(application.calls.indexOf("updateMainMenuStatus(false)") >= 0)
+        sequencer.sigActionFinished()
+        tryCompare(panel, "visible", false)
+        verify(application.calls.indexOf("updateMainMenuStatus(true)") >= 0)
+
+        sequencer.sigSequenceToolsUnavailable([{ "objectId": "{2}", "name": "Camera", "connected": false }])
+        tryCompare(panel, "opened", true)
+        application.sigCmdCbOpenMainScreen()
+        tryCompare(panel, "visible", false)
+
+        sequencer.sigSequenceToolsUnavailable([{ "objectId": "{2}", "name": "Camera", "connected": false }])
+        tryCompare(panel, "opened", true)
+        application.clearCalls()
+        panel.sigContinueClicked()
+        tryCompare(panel, "visible", false)
+        compare(application.calls.indexOf("abortSequence()"), -1, "continue goes on with the run")
+
+        panel.sigUserLoginRequested()
+        tryCompare(page.loginPopup, "opened", true)
+        verify(page.loginPopup.animated)
+        sequencer.stbExpiredList = []
+    }
+
+    function test_hardwareMismatchOpensTheWorkplaceTabWithoutANewCheck() {
+        var page = createTemporaryObject(rootPageComponent, testCase,
+                                         { "hardwareMismatchPopupSource": Qt.resolvedUrl("FakeHardwareMismatchPopup.qml") })
+        accessControlManager.logIn("Ann", "OMRF")
+        tryCompare(page.pageStack, "busy", false)
+        var popup = findChild(page, "hardwareMismatchLoader").item
+        verify(popup)
+        application.clearCalls()
+        popup.openConfigRequested("{7}")
+        tryCompare(page.pageStack, "busy", false)
+        compare(page.currentPageName, "ConfigurationPage")
+        compare(page.pageStack.currentItem.pageProperties.initialTabName, AppData.C_configurationScreenNameWorkplace)
+        compare(application.calls.indexOf("recheckHardwareIdentities()"), -1)
+    }
+
     function test_reconnectPanelFollowsTheSequencer() {
         var page = makeRootPage()
         accessControlManager.logIn("Ann", "O")
