@@ -146,6 +146,7 @@ Item {
         height: header.heightLine1
         spacing: 16
         DateTimeLabel {
+            objectName: "headerClock"
             anchors.verticalCenter: parent.verticalCenter
             visible: !header.isEditorOnly
             height: 56

@@ -144,6 +144,52 @@ TestCase {
         compare(application.calls.indexOf("doShutdown()"), -1)
     }
 
+    function test_headerButtons_data() {
+        return [
+            { tag: "configuration", button: "configButton", enable: "enableEditConfig", newConfig: false,
+              signalName: "sigShowConfiguration" },
+            { tag: "configuration after a new one was loaded", button: "configButton", enable: "enableEditConfig",
+              newConfig: true, signalName: "sigNewConfigNeedRestart" },
+            { tag: "user", button: "userButton", enable: "enableUserLogin", newConfig: false,
+              signalName: "sigUserSelect" }
+        ]
+    }
+
+    function test_headerButtons(data) {
+        application.isNewConfigLoaded = data.newConfig
+        var header = createTemporaryObject(headerComponent, testCase)
+        var spy = createTemporaryObject(spyComponent, testCase, { target: header, signalName: data.signalName })
+        var others = createTemporaryObject(spyComponent, testCase,
+                                           { target: header, signalName: data.newConfig ? "sigShowConfiguration"
+                                                                                        : "sigNewConfigNeedRestart" })
+        var button = findChild(header, data.button)
+        header[data.enable] = false
+        mouseClick(button)
+        compare(spy.count, 0, "a disabled button does nothing")
+        header[data.enable] = true
+        mouseClick(button)
+        compare(spy.count, 1)
+        compare(others.count, 0)
+        if (data.button === "configButton")
+            verify(Qt.colorEqual(button.color, data.newConfig ? Style.paletteColorOrange : header.foregroundColor))
+        application.isNewConfigLoaded = false
+    }
+
+    function test_editorOnlyHeaderHasNoClockPowerNorTemperature() {
+        application.isEditorOnly = true
+        var header = createTemporaryObject(headerComponent, testCase)
+        verify(!findChild(header, "powerButton").visible)
+        verify(!findChild(header, "cpuTempText").visible)
+        verify(!findChild(header, "headerClock").visible)
+        compare(header.cpuTempText, "", "the temperature is not read")
+        verify(findChild(header, "configButton").visible)
+        application.isEditorOnly = false
+        var station = createTemporaryObject(headerComponent, testCase)
+        verify(findChild(station, "powerButton").visible)
+        verify(findChild(station, "headerClock").visible)
+        compare(station.cpuTempText, "CPU Temp: 0")
+    }
+
     function test_versionLineShowsTheGitHashForAWhile() {
         var header = createTemporaryObject(headerComponent, testCase, { "gitHashDuration": 100 })
         var version = findChild(header, "versionText")
