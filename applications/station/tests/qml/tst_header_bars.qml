@@ -71,6 +71,8 @@ TestCase {
         compare(header.busyShutdownWaitTime, 15000)
         compare(header.cpuTempInterval, 5000)
         compare(header.gitHashDuration, 5000)
+        compare(header.powerPopup.autoValidationTimeout, 60)
+        compare(header.powerPopup.minWidth, header.width / 2)
     }
 
     function test_busyStationHoldsTheConfirmationUntilIdle() {

@@ -339,6 +339,17 @@ TestCase {
         verify(!page.notifier.isOpen)
     }
 
+    function test_rootPageTimingsDefaults() {
+        var page = makeRootPage()
+        compare(page.loginPopupAnimationDuration, 200)
+        compare(page.restartAutoValidation, 60)
+        compare(page.restartPopup.autoValidationTimeout, 60)
+        compare(page.restartPopup.minWidth, page.width / 2)
+        compare(page.fadeOutDuration, 2000)
+        compare(page.finalizeShutdownDelay, 800)
+        compare(findChild(page, "brandLogoWhite").fadeDuration, 2 * Style.animationDuration)
+    }
+
     function test_headerActions() {
         var page = makeRootPage()
         accessControlManager.logIn("Ann", "OMRF")
