@@ -251,6 +251,32 @@ TestCase {
         compare(application.calls, [])
     }
 
+    function test_maintenancePausesTheLogoutWhileActive() {
+        accessControlManager.resetCounts()
+        var page = makePage(maintenanceComponent, AppData.CeAfmMaintenance)
+        compare(accessControlManager.pauseCount, 1)
+        application.sigCmdCbOpenMainScreen()
+        compare(quitSpy.count, 1)
+        application.quitFunctionMode(AppData.CeAfmMaintenance)
+        verify(!page.isActive)
+        compare(accessControlManager.resumeCount, 1)
+        application.sigCmdCbOpenMainScreen()
+        compare(quitSpy.count, 1, "only an active page leaves on the main screen request")
+    }
+
+    function test_restartCancelStaysOnMaintenance() {
+        application.configChanged = true
+        var page = makePage(maintenanceComponent, AppData.CeAfmMaintenance)
+        page.selectTab(0)
+        tryCompare(page.restartPopup, "opened", true)
+        page.restartPopup.validate(1)
+        tryCompare(page.restartPopup, "visible", false)
+        compare(quitSpy.count, 0)
+        compare(application.calls.indexOf("doReboot()"), -1)
+        page.selectTab(2)
+        compare(page.currentIndex, 2)
+    }
+
     function test_homeAfterAChangeSavesThenOffersTheRestart_data() {
         return [
             { tag: "changed", changed: true, reset: false, saves: true },
