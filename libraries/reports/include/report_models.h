@@ -96,7 +96,7 @@ public:
      */
     bool setState(LoadingState state);
     //! Stores \a path and emits selectedFilePathChanged() when it differs.
-    void setSelectedFilePath(const QString &path);
+    Q_INVOKABLE void setSelectedFilePath(const QString &path);
 
     //! The limits of the prints to come.
     void setPrintLimits(const DReportWorker::PrintLimits &limits);

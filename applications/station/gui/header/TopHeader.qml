@@ -146,6 +146,7 @@ Item {
         height: header.heightLine1
         spacing: 16
         DateTimeLabel {
+            objectName: "headerClock"
             anchors.verticalCenter: parent.verticalCenter
             visible: !header.isEditorOnly
             height: 56
@@ -241,7 +242,8 @@ Item {
         target: application
         ignoreUnknownSignals: true
         function onBusyBeforeShutdownChanged() {
-            if (!application.busyBeforeShutdown && powerPopup.opened && powerPopup.waiting) {
+            // Waiting only while the popup is shown, its opening included.
+            if (!application.busyBeforeShutdown && powerPopup.waiting) {
                 busyTimer.stop()
                 powerPopup.waiting = false
             }

@@ -310,12 +310,15 @@ Item {
             source: "qrc:/logos/brand_logo_black"
         }
         Image {
+            id: brandLogoWhite
             objectName: "brandLogoWhite"
+            property int fadeDuration: 2 * Style.animationDuration
             anchors.fill: parent
             fillMode: Image.PreserveAspectFit
             source: "qrc:/logos/brand_logo_white"
+            // Opaque only while the bare menu is shown.
             opacity: stackView.depth === 1 ? 1 : 0
-            Behavior on opacity { NumberAnimation { duration: 2 * Style.animationDuration } }
+            Behavior on opacity { NumberAnimation { duration: brandLogoWhite.fadeDuration } }
         }
     }
 

@@ -12,8 +12,7 @@ UiBasePage {
     pageAccessRights: AppRights.C_usAccessResults
 
     function exitPage() {
-        if (typeof reportModels !== "undefined" && reportModels
-                && typeof reportModels.setSelectedFilePath === "function")
+        if (typeof reportModels !== "undefined" && reportModels)
             reportModels.setSelectedFilePath("")
         sigQuitPage()
     }

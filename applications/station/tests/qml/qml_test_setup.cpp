@@ -10,6 +10,7 @@
 #include "glyph.h"
 #include "lib_sequencer.h"
 #include "pdf_fixture.h"
+#include "report_models.h"
 #include "run_objects_fixture.h"
 #include "station_qml_types.h"
 
@@ -56,6 +57,7 @@ void Setup::applicationAvailable()
     m_editor = new FakeEditor(this);
     m_sequence = new FakeSequence(this);
     m_beConfig = new FakeBeConfig(this);
+    m_reportModels = new ReportModels(this);
 }
 
 void Setup::qmlEngineAvailable(QQmlEngine *engine)
@@ -80,6 +82,7 @@ void Setup::qmlEngineAvailable(QQmlEngine *engine)
     context->setContextProperty(QStringLiteral("editor"), m_editor);
     context->setContextProperty(QStringLiteral("sequence"), m_sequence);
     context->setContextProperty(QStringLiteral("beConfig"), m_beConfig);
+    context->setContextProperty(QStringLiteral("reportModels"), m_reportModels);
 }
 
 } // namespace StationQmlTest

@@ -3,6 +3,7 @@
 #include <QObject>
 
 class Glyph;
+class ReportModels;
 class QQmlEngine;
 
 namespace StationQmlTest {
@@ -52,6 +53,9 @@ private:
     FakeEditor *m_editor = nullptr;
     FakeSequence *m_sequence = nullptr;
     FakeBeConfig *m_beConfig = nullptr;
+
+    // The results viewer's shown file: the reports library's own models.
+    ReportModels *m_reportModels = nullptr;
 };
 
 } // namespace StationQmlTest

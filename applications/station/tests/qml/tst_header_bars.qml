@@ -23,6 +23,18 @@ TestCase {
         }
     }
     Component {
+        id: barComponent
+        TopBar {}
+    }
+    Component {
+        id: entryComponent
+        NotificationItem {}
+    }
+    Component {
+        id: spyComponent
+        SignalSpy {}
+    }
+    Component {
         id: notificationBarComponent
         NotificationBar { animationDuration: 20 }
     }
@@ -59,6 +71,8 @@ TestCase {
         compare(header.busyShutdownWaitTime, 15000)
         compare(header.cpuTempInterval, 5000)
         compare(header.gitHashDuration, 5000)
+        compare(header.powerPopup.autoValidationTimeout, 60)
+        compare(header.powerPopup.minWidth, header.width / 2)
     }
 
     function test_busyStationHoldsTheConfirmationUntilIdle() {
@@ -91,6 +105,37 @@ TestCase {
         verify(application.calls.indexOf("doShutdown()") >= 0)
     }
 
+    function test_longPressOnThePowerButtonShutsDownWithoutThePopup_data() {
+        return [
+            { tag: "idle", busy: false, allowed: true },
+            { tag: "busy", busy: true, allowed: true },
+            { tag: "quitting not allowed", busy: false, allowed: false }
+        ]
+    }
+
+    function test_longPressOnThePowerButtonShutsDownWithoutThePopup(data) {
+        var header = createTemporaryObject(headerComponent, testCase,
+                                           { "enableQuitApp": data.allowed, "powerPressAndHoldInterval": 50 })
+        application.busyBeforeShutdown = data.busy
+        var button = findChild(header, "powerButton")
+        mousePress(button)
+        if (data.allowed)
+            tryVerify(function() { return application.calls.indexOf("doShutdown()") >= 0 })
+        else
+            wait(200)
+        mouseRelease(button)
+        wait(0)
+        verify(!header.powerPopup.visible, "a long press never opens the popup")
+        verify(!header.busyWaitRunning)
+        compare(application.calls.indexOf("doShutdown()") >= 0, data.allowed)
+        compare(application.calls.indexOf("sltCloseApplication()"), -1)
+        if (!data.allowed) {
+            mouseClick(button)
+            wait(0)
+            verify(!header.powerPopup.visible)
+        }
+    }
+
     function test_idleStationConfirmsAtOnceAndCancelCloses() {
         var header = createTemporaryObject(headerComponent, testCase)
         header.openPowerPopup()
@@ -99,6 +144,52 @@ TestCase {
         keyClick(Qt.Key_Escape)
         tryCompare(header.powerPopup, "opened", false)
         compare(application.calls.indexOf("doShutdown()"), -1)
+    }
+
+    function test_headerButtons_data() {
+        return [
+            { tag: "configuration", button: "configButton", enable: "enableEditConfig", newConfig: false,
+              signalName: "sigShowConfiguration" },
+            { tag: "configuration after a new one was loaded", button: "configButton", enable: "enableEditConfig",
+              newConfig: true, signalName: "sigNewConfigNeedRestart" },
+            { tag: "user", button: "userButton", enable: "enableUserLogin", newConfig: false,
+              signalName: "sigUserSelect" }
+        ]
+    }
+
+    function test_headerButtons(data) {
+        application.isNewConfigLoaded = data.newConfig
+        var header = createTemporaryObject(headerComponent, testCase)
+        var spy = createTemporaryObject(spyComponent, testCase, { target: header, signalName: data.signalName })
+        var others = createTemporaryObject(spyComponent, testCase,
+                                           { target: header, signalName: data.newConfig ? "sigShowConfiguration"
+                                                                                        : "sigNewConfigNeedRestart" })
+        var button = findChild(header, data.button)
+        header[data.enable] = false
+        mouseClick(button)
+        compare(spy.count, 0, "a disabled button does nothing")
+        header[data.enable] = true
+        mouseClick(button)
+        compare(spy.count, 1)
+        compare(others.count, 0)
+        if (data.button === "configButton")
+            verify(Qt.colorEqual(button.color, data.newConfig ? Style.paletteColorOrange : header.foregroundColor))
+        application.isNewConfigLoaded = false
+    }
+
+    function test_editorOnlyHeaderHasNoClockPowerNorTemperature() {
+        application.isEditorOnly = true
+        var header = createTemporaryObject(headerComponent, testCase)
+        verify(!findChild(header, "powerButton").visible)
+        verify(!findChild(header, "cpuTempText").visible)
+        verify(!findChild(header, "headerClock").visible)
+        compare(header.cpuTempText, "", "the temperature is not read")
+        verify(findChild(header, "configButton").visible)
+        application.isEditorOnly = false
+        var station = createTemporaryObject(headerComponent, testCase)
+        verify(findChild(station, "powerButton").visible)
+        verify(findChild(station, "headerClock").visible)
+        compare(station.cpuTempText, "CPU Temp: 0")
     }
 
     function test_versionLineShowsTheGitHashForAWhile() {
@@ -198,13 +289,97 @@ TestCase {
     }
 
     function test_barIgnoresClicksWhileMoving() {
-        var bar = createTemporaryObject(notificationBarComponent, testCase, { "animationDuration": 200 })
+        // An opening that outlasts the test, however slow the machine.
+        var bar = createTemporaryObject(notificationBarComponent, testCase, { "animationDuration": 600000 })
+        var closeSpy = createTemporaryObject(spyComponent, testCase, { target: bar, signalName: "aboutToClose" })
+        var openSpy = createTemporaryObject(spyComponent, testCase, { target: bar, signalName: "aboutToOpen" })
         bar.switchDisplay()
         tryCompare(bar, "barStatus", "opening")
+        mouseClick(bar)
         bar.switchDisplay()
-        tryCompare(bar, "barStatus", "opened")
         bar.closeDisplay()
-        tryCompare(bar, "barStatus", "closed")
+        compare(bar.barStatus, "opening")
+        compare(openSpy.count, 1)
+        compare(closeSpy.count, 0)
+    }
+
+    function test_barOpensToItsSizesAndBack() {
+        var bar = createTemporaryObject(barComponent, testCase, { "animationDuration": 20,
+                                        "closedWidth": 300, "closedHeight": 40,
+                                        "openedWidth": 700, "openedHeight": 500, "maxHeight": 250 })
+        var openedSpy = createTemporaryObject(spyComponent, testCase, { target: bar, signalName: "openCompleted" })
+        var closedSpy = createTemporaryObject(spyComponent, testCase, { target: bar, signalName: "closeCompleted" })
+        compare(bar.width, 300)
+        compare(bar.height, 40)
+        mouseClick(bar)
+        openedSpy.wait()
+        verify(bar.opened)
+        compare(bar.width, 700)
+        compare(bar.height, 250, "never higher than the maximum")
+        bar.maxHeight = 1000
+        bar.openedHeight = 400
+        compare(bar.height, 400, "an opened bar follows its opened height at once")
+        bar.closeDisplay()
+        closedSpy.wait()
+        verify(bar.closed)
+        compare(bar.width, 300)
+        compare(bar.height, 40)
+        bar.closedWidth = 320
+        compare(bar.width, 320, "a closed bar follows its closed width at once")
+        bar.locked = true
+        mouseClick(bar)
+        wait(0)
+        verify(bar.closed)
+    }
+
+    // -- Defaults --------------------------------------------------------------
+
+    function test_sizesAndTimingsDefaults() {
+        var bar = createTemporaryObject(barComponent, testCase)
+        compare(bar.locked, false)
+        compare(bar.closedHeight, 6 * Style.baseHeight)
+        compare(bar.closedWidth, 200)
+        compare(bar.openedHeight, 360)
+        compare(bar.openedWidth, 100)
+        compare(bar.maxHeight, Style.implicitHeight - Style.headerBarHeight)
+        compare(bar.animationPrepareDelay, 0)
+        compare(bar.animationDuration, 500)
+        verify(Qt.colorEqual(bar.backgroundColor, "seashell"))
+        compare(bar.barStatus, "closed")
+        compare(bar.radius, 32)
+
+        var notifications = createTemporaryObject(Qt.createComponent("qrc:/header/NotificationBar.qml"), testCase)
+        compare(notifications.animationPrepareDelay, 10)
+        compare(notifications.animationDuration, 500)
+        verify(Qt.colorEqual(notifications.backgroundColor, Style.notificationBarBackgroundColor))
+        var messages = createTemporaryObject(Qt.createComponent("qrc:/header/MessageBar.qml"), testCase)
+        verify(Qt.colorEqual(messages.backgroundColor, Style.messageBarBackgroundColor))
+
+        var header = createTemporaryObject(headerComponent, testCase)
+        compare(header.heightLine1, 80)
+        compare(header.heightLine2, 48)
+        compare(header.heightIcons, 40)
+        compare(header.fullHeight, 128)
+        compare(header.curveWidth, 64)
+        compare(header.tabWidth, testCase.width / 24)
+        compare(header.implicitHeight, 80)
+        header.width = 1200
+        compare(header.tabWidth, 80)
+
+        var entry = createTemporaryObject(entryComponent, testCase)
+        compare(entry.notifIcon, "icon-info-circled")
+        compare(entry.buttonIcon, "")
+        compare(entry.spacing, 0)
+        compare(entry.itemHeight, 5 * Style.baseHeight)
+        compare(entry.expandedWidth, 40 * Style.baseWidth)
+        compare(entry.indentWidth, 2 * Style.baseWidth)
+        compare(entry.iconSize, 5 * Style.baseHeight)
+        compare(entry.ledSize, 3 * Style.baseHeight)
+        verify(entry.isConnected && entry.isActive)
+        verify(!entry.hasError && !entry.isNeeded && !entry.isLoading)
+        verify(!entry.clickableOnItem && !entry.forceShowButton)
+        entry.expandedText = "Station"
+        compare(entry.toolTipText, "Station")
     }
 
     // -- The message bar -------------------------------------------------------
@@ -240,7 +415,12 @@ TestCase {
     function test_levelGlyphsAndColours_data() {
         return [
             { tag: "debug", level: Trace.C_logLevelDebug, glyph: "icon-cogs", colour: "white" },
+            { tag: "verbose", level: Trace.C_logLevelVerbose, glyph: "icon-help", colour: "yellow" },
+            { tag: "info", level: Trace.C_logLevelInfo, glyph: "icon-info-circled", colour: "grey" },
+            { tag: "user", level: Trace.C_logLevelUser, glyph: "icon-info-italic-circled", colour: "white" },
             { tag: "warning", level: Trace.C_logLevelWarning, glyph: "icon-warning", colour: "orange" },
+            { tag: "error", level: Trace.C_logLevelError, glyph: "icon-cancel-circled", colour: "red" },
+            { tag: "critical", level: Trace.C_logLevelCritical, glyph: "icon-alert", colour: "red" },
             { tag: "fatal", level: Trace.C_logLevelFatal, glyph: "icon-stop-octagonal", colour: "purple" },
             { tag: "other", level: "odd", glyph: "icon-right-big", colour: "darkgrey" }
         ]

@@ -3,6 +3,7 @@ import QtQuick.Controls 2.15
 import QtTest 1.15
 import App 1.0
 import "qrc:/pages"
+import "qrc:/widgets"
 
 // The main window and its root page against the fake back-ends: the close
 // requests, the login popup and the page stack's moves with the modes.
@@ -52,7 +53,8 @@ TestCase {
             { tag: "brand_logo_black", width: 334, height: 54 },
             { tag: "brand_logo_white", width: 334, height: 54 },
             { tag: "product_logo_black", width: 1721, height: 560 },
-            { tag: "product_logo_white", width: 1721, height: 560 }
+            { tag: "product_logo_white", width: 1721, height: 560 },
+            { tag: "halvo_logo_red", width: 480, height: 480 }
         ]
     }
 
@@ -81,6 +83,46 @@ TestCase {
         window.close()
         compare(countCalls("quitApplication(2)"), 1)
         window.destroy()
+    }
+
+    function test_focusChangesCountAsActivityOnTheMenuAndInProduction_data() {
+        return [
+            { tag: "menu", mode: AppData.CeAfmWelcome, counts: true },
+            { tag: "production", mode: AppData.CeAfmProduction, counts: true },
+            { tag: "maintenance", mode: AppData.CeAfmMaintenance, counts: false },
+            { tag: "configuration", mode: AppData.CeAfmConfiguration, counts: false }
+        ]
+    }
+
+    function test_focusChangesCountAsActivityOnTheMenuAndInProduction(data) {
+        var window = Qt.createComponent("qrc:/main.qml").createObject(null)
+        verify(window)
+        window.requestActivate()
+        tryCompare(window, "active", true)
+        accessControlManager.logIn("Ann", "OMRF")
+        var root = findChild(window.contentItem, "RootPage")
+        var header = findChild(root, "topHeader")
+        tryCompare(root.loginPopup, "visible", false)
+        if (data.mode !== AppData.CeAfmWelcome)
+            application.setFunctionMode(data.mode)
+        header.forceActiveFocus()
+        accessControlManager.resetCounts()
+        root.forceActiveFocus()
+        header.forceActiveFocus()
+        compare(accessControlManager.updateCount > 0, data.counts)
+        window.destroy()
+    }
+
+    function test_menuIsToldWhenItIsFullyShown() {
+        var page = makeRootPage()
+        accessControlManager.logIn("Ann", "OMRF")
+        var menu = page.pageStack.get(0)
+        tryCompare(menu, "fullyShown", true)
+        page.loadPage(AppData.C_mainScreenNameMaintenance, {})
+        verify(!menu.fullyShown, "not fully shown once a page is pushed over it")
+        tryCompare(page.pageStack, "busy", false)
+        page.quitPage(AppData.CeAfmMaintenance)
+        tryCompare(menu, "fullyShown", true)
     }
 
     function test_startOpensTheLoginPopupInTheWelcomeMode() {
@@ -112,6 +154,18 @@ TestCase {
         // A logout, automatic or not, asks for a user again.
         accessControlManager.logOut()
         tryCompare(page.loginPopup, "opened", true)
+    }
+
+    function test_loginPanelOffersCancelOnlyWithALoggedUser() {
+        var page = createTemporaryObject(rootPageComponent, testCase,
+                                         { "loginPanelSource": Qt.resolvedUrl("FakeLoginPanel.qml") })
+        var loader = findChild(page.loginPopup.contentItem, "loginPanelLoader")
+        tryCompare(loader, "status", Loader.Ready)
+        compare(loader.item.cancelAllowed, false)
+        accessControlManager.logIn("Ann", "O")
+        compare(loader.item.cancelAllowed, true)
+        accessControlManager.logOut()
+        compare(loader.item.cancelAllowed, false)
     }
 
     function test_loginPopupPausesAndResumesAProductionRun() {
@@ -219,22 +273,167 @@ TestCase {
         sequencer.functionMode = ""
     }
 
-    function test_fadeOutFinalizesTheShutdownAfterItsDelay() {
+    function test_fadeOutFinalizesTheShutdownAfterItsDelay_data() {
+        return [
+            // A delay no machine reaches: the fade ends, the finalization waits.
+            { tag: "before the delay", delay: 600000, finalized: false },
+            { tag: "after the delay", delay: 50, finalized: true }
+        ]
+    }
+
+    function test_fadeOutFinalizesTheShutdownAfterItsDelay(data) {
         var page = makeRootPage()
         compare(page.fadeOutDuration, 2000)
         compare(page.finalizeShutdownDelay, 800)
         page.fadeOutDuration = 50
-        page.finalizeShutdownDelay = 50
-        // What had been called when the page became fully transparent, whatever the machine's pace.
-        var callsWhenFaded = -1
-        page.opacityChanged.connect(function() {
-            if (page.opacity === 0 && callsWhenFaded < 0)
-                callsWhenFaded = countCalls("sltFinalizeShutdown()")
-        })
+        page.finalizeShutdownDelay = data.delay
         application.applyFadeOut()
         tryCompare(page, "opacity", 0)
-        compare(callsWhenFaded, 0)
-        tryVerify(function() { return countCalls("sltFinalizeShutdown()") === 1 })
+        if (data.finalized) {
+            tryVerify(function() { return countCalls("sltFinalizeShutdown()") === 1 })
+        } else {
+            wait(100)
+            compare(countCalls("sltFinalizeShutdown()"), 0)
+        }
+    }
+
+    function test_applicationNoticesReachTheGlobalNotifier_data() {
+        return [
+            { tag: "storage limit", change: function() { application.storageLimitError = true },
+              kind: "error", message: "RootPage_Warning_Local_storage_space_is_almost_full" },
+            { tag: "service error", change: function() {
+                application.serviceErrorName = "syslog"
+                application.serviceErrorMessage = "refused"
+                application.servicesError = true
+              }, kind: "error", message: "RootPage_Service_error syslog refused" },
+            { tag: "service stopped", change: function() { application.serviceStoppedUnexpectedly("mqtt") },
+              kind: "error", message: "RootPage_Warning_Service_1_stopped_unexpectedly mqtt" },
+            { tag: "success", change: function() { application.notificationRequested("success", "Saved") },
+              kind: "success", message: "Saved" },
+            { tag: "info", change: function() { application.notificationRequested("info", "Note") },
+              kind: "info", message: "Note" },
+            { tag: "other kind", change: function() { application.notificationRequested("warning", "Odd") },
+              kind: "error", message: "Odd" }
+        ]
+    }
+
+    function test_applicationNoticesReachTheGlobalNotifier(data) {
+        var page = makeRootPage()
+        verify(!page.notifier.isOpen)
+        data.change()
+        verify(page.notifier.isOpen)
+        compare(page.notifier.kind, data.kind)
+        compare(page.notifier.message, data.message)
+        application.storageLimitError = false
+        application.servicesError = false
+    }
+
+    function test_clearedErrorsShowNoNotice() {
+        var page = makeRootPage()
+        application.storageLimitError = true
+        page.notifier.hide()
+        application.storageLimitError = false
+        application.servicesError = true
+        page.notifier.hide()
+        application.servicesError = false
+        verify(!page.notifier.isOpen)
+    }
+
+    function test_rootPageTimingsDefaults() {
+        var page = makeRootPage()
+        compare(page.loginPopupAnimationDuration, 200)
+        compare(page.restartAutoValidation, 60)
+        compare(page.restartPopup.autoValidationTimeout, 60)
+        compare(page.restartPopup.minWidth, page.width / 2)
+        compare(page.fadeOutDuration, 2000)
+        compare(page.finalizeShutdownDelay, 800)
+        compare(findChild(page, "brandLogoWhite").fadeDuration, 2 * Style.animationDuration)
+    }
+
+    function test_headerActions() {
+        var page = makeRootPage()
+        accessControlManager.logIn("Ann", "OMRF")
+        tryCompare(page.loginPopup, "opened", false)
+        compare(page.header.userName, "Ann")
+        page.header.sigUserSelect()
+        tryCompare(page.loginPopup, "opened", true)
+        compare(page.loginPopup.animated, true)
+        keyClick(Qt.Key_Escape)
+        tryCompare(page.loginPopup, "visible", false)
+        page.header.sigNewConfigNeedRestart()
+        tryCompare(page.restartPopup, "opened", true)
+        page.restartPopup.validate(1)
+        tryCompare(page.restartPopup, "visible", false)
+        page.header.sigShowConfiguration()
+        tryCompare(page.pageStack, "busy", false)
+        compare(page.currentPageName, "ConfigurationPage")
+        compare(application.functionMode, AppData.CeAfmConfiguration)
+    }
+
+    function test_brandCornerShowsTheWhiteLogoOnlyOnTheBareMenu() {
+        var page = makeRootPage()
+        accessControlManager.logIn("Ann", "OMRF")
+        tryCompare(page.pageStack, "busy", false)
+        var white = findChild(page, "brandLogoWhite")
+        tryCompare(white, "opacity", 1)
+        page.loadPage(AppData.C_mainScreenNameMaintenance, {})
+        tryCompare(white, "opacity", 0)
+        page.quitPage(AppData.CeAfmMaintenance)
+        tryCompare(white, "opacity", 1)
+        compare(white.fadeDuration, 2 * Style.animationDuration)
+    }
+
+    function test_reconnectPanelAnswersAndEvents() {
+        var page = makeRootPage()
+        accessControlManager.logIn("Ann", "O")
+        tryCompare(page.loginPopup, "visible", false)
+        var panel = page.reconnectPanel
+
+        // Expired tools open the panel only when there are some.
+        sequencer.stbExpiredList = []
+        sequencer.sigShowStbExpiredTools()
+        wait(0)
+        verify(!panel.opened)
+        sequencer.stbExpiredList = [{ "objectId": "{3}", "name": "Wrench", "connected": true }]
+        application.clearCalls()
+        sequencer.sigShowStbExpiredTools()
+        tryCompare(panel, "opened", true)
+        verify(application.calls.indexOf("updateMainMenuStatus(false)") >= 0)
+        sequencer.sigActionFinished()
+        tryCompare(panel, "visible", false)
+        verify(application.calls.indexOf("updateMainMenuStatus(true)") >= 0)
+
+        sequencer.sigSequenceToolsUnavailable([{ "objectId": "{2}", "name": "Camera", "connected": false }])
+        tryCompare(panel, "opened", true)
+        application.sigCmdCbOpenMainScreen()
+        tryCompare(panel, "visible", false)
+
+        sequencer.sigSequenceToolsUnavailable([{ "objectId": "{2}", "name": "Camera", "connected": false }])
+        tryCompare(panel, "opened", true)
+        application.clearCalls()
+        panel.sigContinueClicked()
+        tryCompare(panel, "visible", false)
+        compare(application.calls.indexOf("abortSequence()"), -1, "continue goes on with the run")
+
+        panel.sigUserLoginRequested()
+        tryCompare(page.loginPopup, "opened", true)
+        verify(page.loginPopup.animated)
+        sequencer.stbExpiredList = []
+    }
+
+    function test_hardwareMismatchOpensTheWorkplaceTabWithoutANewCheck() {
+        var page = createTemporaryObject(rootPageComponent, testCase,
+                                         { "hardwareMismatchPopupSource": Qt.resolvedUrl("FakeHardwareMismatchPopup.qml") })
+        accessControlManager.logIn("Ann", "OMRF")
+        tryCompare(page.pageStack, "busy", false)
+        var popup = findChild(page, "hardwareMismatchLoader").item
+        verify(popup)
+        application.clearCalls()
+        popup.openConfigRequested("{7}")
+        tryCompare(page.pageStack, "busy", false)
+        compare(page.currentPageName, "ConfigurationPage")
+        compare(page.pageStack.currentItem.pageProperties.initialTabName, AppData.C_configurationScreenNameWorkplace)
+        compare(application.calls.indexOf("recheckHardwareIdentities()"), -1)
     }
 
     function test_reconnectPanelFollowsTheSequencer() {

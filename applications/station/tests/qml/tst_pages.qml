@@ -45,7 +45,10 @@ TestCase {
     }
     Component {
         id: stepComponent
-        QtObject { property string stepType }
+        QtObject {
+            property string stepType
+            signal sigMessageError(var data)
+        }
     }
 
     SignalSpy { id: quitSpy; signalName: "sigQuitPage" }
@@ -122,6 +125,101 @@ TestCase {
         sequencer.currentSequence = null
     }
 
+    function test_stepTypeNamesItsPanel_data() {
+        return [
+            { tag: "user input", type: AppData.C_userInputStep, panel: "UserInputPanel.qml" },
+            { tag: "button input", type: AppData.C_buttonInputStep, panel: "ButtonChoisePanel.qml" },
+            { tag: "message", type: AppData.C_messageStep, panel: "MessagePanel.qml" },
+            { tag: "photo input", type: AppData.C_photoInputStep, panel: "PhotoInputPanel.qml" },
+            { tag: "external data", type: AppData.C_externalDataStep, panel: "ExternalDataPannel.qml" },
+            { tag: "external results", type: AppData.C_externalResultsStep, panel: "ExternalDataPannel.qml" },
+            { tag: "tool backup", type: AppData.C_toolBackupStep, panel: "ExternalDataPannel.qml" },
+            { tag: "tightening", type: AppData.C_tighteningStep, panel: "ProductionStepPanel.qml" },
+            { tag: "unknown", type: "somethingElse", panel: "ProductionStepPanel.qml" }
+        ]
+    }
+
+    function test_stepTypeNamesItsPanel(data) {
+        var page = makePage(productionComponent, AppData.CeAfmProduction)
+        compare(page.panelOfStepType(data.type), data.panel)
+    }
+
+    function test_failedSequenceAsksForACommentFirst_data() {
+        return [
+            { tag: "failure", status: "failure", mode: "", comment: true },
+            { tag: "failure in rework", status: "failure", mode: "rework", comment: false },
+            { tag: "success", status: "success", mode: "", comment: false }
+        ]
+    }
+
+    function test_failedSequenceAsksForACommentFirst(data) {
+        var sequence = createTemporaryObject(sequenceComponent, testCase, { "sequenceStatus": data.status })
+        var page = makePage(productionComponent, AppData.CeAfmProduction)
+        sequencer.currentSequence = sequence
+        if (data.mode === "rework")
+            sequencer.functionMode = sequencer.C_functionModeSequenceRework
+        sequencer.sigSequenceFinished()
+        var popup = findChild(page, "productionPagePopup")
+        if (data.comment) {
+            compare(quitSpy.count, 0)
+            compare(application.logLines.slice(-1)[0], "[-- GUI --] : Sequence NOk add comment")
+            tryCompare(popup, "opened", true)
+            var panel = findChild(popup.contentItem, "NokCommentPannel")
+            verify(panel)
+            panel.sigOkClicked()
+            tryCompare(popup, "visible", false)
+        }
+        compare(quitSpy.count, 1)
+        compare(application.calls.indexOf("abortSequence()"), -1)
+        sequencer.currentSequence = null
+    }
+
+    function test_skipButtonsAndAmendOpenTheirChoices_data() {
+        return [
+            { tag: "skip", act: function(page) { page.onSkipClicked() }, panel: "SelectSkipPannel",
+              log: "[-- GUI --] : Click on SKIP button" },
+            { tag: "long skip", act: function(page) { page.onSkipLongClicked() }, panel: "SelectMultipleSkipPannel",
+              log: "[-- GUI --] : Long Click on SKIP button" },
+            { tag: "amend during a step", act: function(page) {
+                sequencer.functionMode = sequencer.C_functionModeStepAmend
+              }, panel: "ReworkCommentPannel", log: "" }
+        ]
+    }
+
+    function test_skipButtonsAndAmendOpenTheirChoices(data) {
+        var sequence = createTemporaryObject(sequenceComponent, testCase)
+        var page = makePage(productionComponent, AppData.CeAfmProduction)
+        sequencer.currentSequence = sequence
+        sequence.currentStep = createTemporaryObject(stepComponent, testCase, { "stepType": AppData.C_messageStep })
+        data.act(page)
+        var popup = findChild(page, "productionPagePopup")
+        tryCompare(popup, "opened", true)
+        verify(findChild(popup.contentItem, data.panel))
+        if (data.log !== "")
+            compare(application.logLines.slice(-1)[0], data.log)
+        findChild(popup.contentItem, data.panel).sigClose()
+        tryCompare(popup, "visible", false)
+        compare(quitSpy.count, 0)
+        sequencer.currentSequence = null
+    }
+
+    function test_messageErrorOffersToExitTheSequence() {
+        var sequence = createTemporaryObject(sequenceComponent, testCase)
+        var page = makePage(productionComponent, AppData.CeAfmProduction)
+        sequencer.currentSequence = sequence
+        var step = createTemporaryObject(stepComponent, testCase, { "stepType": AppData.C_messageStep })
+        sequence.currentStep = step
+        tryVerify(function() { return page.stepLoader.item !== null })
+        step.sigMessageError({ "message": "Tool lost" })
+        tryCompare(page.errorPopup, "opened", true)
+        verify(!page.stepLoader.visible, "the step area hides under the error")
+        page.errorPopup.validate()
+        compare(quitSpy.count, 1)
+        verify(application.calls.indexOf("abortSequence()") >= 0)
+        tryCompare(page.errorPopup, "visible", false)
+        sequencer.currentSequence = null
+    }
+
     function test_nextStepPanelWaitsForThePreviousOne() {
         var sequence = createTemporaryObject(sequenceComponent, testCase)
         var page = makePage(productionComponent, AppData.CeAfmProduction)
@@ -153,6 +251,32 @@ TestCase {
         compare(application.calls, [])
     }
 
+    function test_maintenancePausesTheLogoutWhileActive() {
+        accessControlManager.resetCounts()
+        var page = makePage(maintenanceComponent, AppData.CeAfmMaintenance)
+        compare(accessControlManager.pauseCount, 1)
+        application.sigCmdCbOpenMainScreen()
+        compare(quitSpy.count, 1)
+        application.quitFunctionMode(AppData.CeAfmMaintenance)
+        verify(!page.isActive)
+        compare(accessControlManager.resumeCount, 1)
+        application.sigCmdCbOpenMainScreen()
+        compare(quitSpy.count, 1, "only an active page leaves on the main screen request")
+    }
+
+    function test_restartCancelStaysOnMaintenance() {
+        application.configChanged = true
+        var page = makePage(maintenanceComponent, AppData.CeAfmMaintenance)
+        page.selectTab(0)
+        tryCompare(page.restartPopup, "opened", true)
+        page.restartPopup.validate(1)
+        tryCompare(page.restartPopup, "visible", false)
+        compare(quitSpy.count, 0)
+        compare(application.calls.indexOf("doReboot()"), -1)
+        page.selectTab(2)
+        compare(page.currentIndex, 2)
+    }
+
     function test_homeAfterAChangeSavesThenOffersTheRestart_data() {
         return [
             { tag: "changed", changed: true, reset: false, saves: true },
@@ -180,12 +304,29 @@ TestCase {
 
     // -- Results viewer ----------------------------------------------------------
 
-    function test_viewerExitButtonLeaves() {
+    function test_viewerLeavesAndClearsTheShownFile_data() {
+        return [
+            { tag: "exit button", how: "button" },
+            { tag: "open main screen", how: "mainScreen" },
+            { tag: "user without the right", how: "rights" }
+        ]
+    }
+
+    function test_viewerLeavesAndClearsTheShownFile(data) {
+        var path = pdfFixture.writePdf("shown_report.pdf", 2)
+        reportModels.setSelectedFilePath(path)
         var page = makePage(viewComponent, AppData.CeAfmConsultation)
         compare(page.objectName, "ViewReportPage")
-        mouseClick(findChild(page, "exitButton"))
+        compare(page.pageAccessRights, AppRights.C_usAccessResults)
+        compare(findChild(page, "reportRenderer").source, path)
+        if (data.how === "button")
+            mouseClick(findChild(page, "exitButton"))
+        else if (data.how === "mainScreen")
+            application.sigCmdCbOpenMainScreen()
+        else
+            page.pageHasToQuit()
         compare(quitSpy.count, 1)
-        application.sigCmdCbOpenMainScreen()
-        compare(quitSpy.count, 2)
+        compare(reportModels.selectedFilePath, "")
+        compare(findChild(page, "reportRenderer").source, "")
     }
 }

@@ -35,6 +35,10 @@ TestCase {
     }
 
     SignalSpy { id: loadSpy; signalName: "sigLoadPage" }
+    Component {
+        id: closedSpyComponent
+        SignalSpy { signalName: "closed" }
+    }
 
     function init() {
         application.resetScreens()
@@ -114,6 +118,108 @@ TestCase {
         tryCompare(page.tilePopup, "visible", false)
         compare(page.panel, null)
         compare(loadSpy.count, 0, "the production page comes with the valid launch")
+    }
+
+    function test_panelAnswers_data() {
+        return [
+            { tag: "editor ok", tile: "editor", answer: "sigPanelOkClicked", destination: "editor" },
+            { tag: "profiles ok", tile: "profile", answer: "sigPanelOkClicked", destination: "" },
+            { tag: "import ok after a modeless time", tile: "import", modeless: true,
+              answer: "sigPanelOkClicked", destination: "" },
+            { tag: "export ok", tile: "export", answer: "sigPanelOkClicked", destination: "" },
+            { tag: "clone ok", tile: "clone", modeless: true, answer: "sigPanelOkClicked", destination: "" },
+            { tag: "production selection ok", tile: "production", answer: "panelOkClicked", destination: "" },
+            { tag: "rework ok", tile: "sequenceRework", answer: "panelOkClicked", destination: "production" },
+            { tag: "rework close", tile: "sequenceRework", answer: "panelCloseClicked", destination: "" },
+            { tag: "report printed", tile: "viewReport", answer: "sigPrintReport", destination: "",
+              notice: "TilesPage_Report_printing_done" },
+            { tag: "report viewed", tile: "viewReport", answer: "sigViewReport", destination: "viewReport" },
+            { tag: "results closed", tile: "viewReport", answer: "sigClose", destination: "" }
+        ]
+    }
+
+    // Every panel answer closes the popup, marks the panel as validly
+    // closed, tells the menu status the menu is back, and only then opens
+    // the answer's destination screen.
+    function test_panelAnswers(data) {
+        var all = []
+        var names = ["profile", "editor", "import", "export", "production", "sequenceRework", "viewReport", "clone"]
+        for (var i = 0; i < names.length; ++i)
+            all.push({ "name": names[i], "text": "T" + i, "icon": "icon-" + i, "visibility": true, "allowed": true })
+        application.mainTilePagesModel = all
+        var page = createTemporaryObject(pageComponent, testCase)
+        var fake = Qt.resolvedUrl("FakeAnswerPanel.qml")
+        var sources = {}
+        for (var j = 0; j < names.length; ++j)
+            sources[names[j]] = fake
+        page.panelSources = sources
+        loadSpy.target = page
+        application.clearCalls()
+        page.openPage(data.tile)
+        tryCompare(page.tilePopup, "opened", true)
+        var panel = page.panel
+        compare(panel.title, "T" + names.indexOf(data.tile))
+        compare(panel.icon, "icon-" + names.indexOf(data.tile))
+        // The production selection still counts as the bare menu; any other panel does not.
+        var status = "updateMainMenuStatus(" + (data.tile === "production") + ")"
+        tryVerify(function() { return application.calls.indexOf(status) >= 0 }, 5000, status)
+        if (data.modeless) {
+            panel.answer("sigSetModalMode", false)
+            verify(!page.tilePopup.modal)
+        }
+        var closedSpy = createTemporaryObject(closedSpyComponent, testCase, { target: page.tilePopup })
+        application.clearCalls()
+        panel.answer(data.answer)
+        verify(panel.isValidClosing)
+        closedSpy.wait()
+        verify(page.tilePopup.modal)
+        compare(page.panel, null)
+        compare(loadSpy.count, data.destination === "" ? 0 : 1)
+        if (data.destination !== "")
+            compare(loadSpy.signalArguments[0][0], data.destination)
+        if (data.notice) {
+            var notifier = findChild(page, "tilesPageNotifier")
+            compare(notifier.kind, "success")
+            compare(notifier.message, data.notice)
+        }
+        tryVerify(function() { return application.calls.indexOf("updateMainMenuStatus(true)") >= 0 })
+    }
+
+    function test_tilePopupGrowsFromItsTile() {
+        // An opening that outlasts the test: its first frames are where it starts.
+        var page = makePage()
+        page.popupOpenDuration = 600000
+        var button = tile(page, "viewReport")
+        var origin = button.mapToItem(page, 0, 0)
+        page.openPage("viewReport")
+        tryVerify(function() { return page.tilePopup.visible })
+        var popup = page.tilePopup
+        verify(popup.scale < 0.01, "starts from nothing, scale " + popup.scale)
+        fuzzyCompare(popup.x, origin.x - button.width / 2, 2)
+        fuzzyCompare(popup.y, origin.y, 2)
+        verify(!popup.opened)
+    }
+
+    function test_reportGenerationKeepsThePopupOpen() {
+        var page = makePage()
+        page.panelSources = { "viewReport": Qt.resolvedUrl("FakeAnswerPanel.qml") }
+        page.openPage("viewReport")
+        tryCompare(page.tilePopup, "opened", true)
+        keyClick(Qt.Key_Escape)
+        tryCompare(page.tilePopup, "visible", false)
+        page.openPage("viewReport")
+        tryCompare(page.tilePopup, "opened", true)
+        page.panel.answer("sigGeneration", true)
+        keyClick(Qt.Key_Escape)
+        mouseClick(testCase, 5, 5)
+        wait(0)
+        verify(page.tilePopup.opened, "neither Escape nor a press outside closes it while generating")
+        page.panel.answer("sigClose")
+        tryCompare(page.tilePopup, "visible", false)
+        page.openPage("viewReport")
+        tryCompare(page.tilePopup, "opened", true)
+        keyClick(Qt.Key_Escape)
+        tryCompare(page.tilePopup, "visible", false)
     }
 
     function test_remoteCancelClosesThePopup() {

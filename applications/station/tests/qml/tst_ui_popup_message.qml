@@ -64,9 +64,9 @@ TestCase {
 
     function test_initReadsTheMessageAndFindsTheImage() {
         var popup = makeMessage()
-        popup.init({ "message": "Look", "image": ":/logos/halvo_logo_red.png" }, true)
+        popup.init({ "message": "Look", "image": ":/logos/halvo_logo_red.svg" }, true)
         compare(popup.messageText, "Look")
-        compare(popup.imageSource, ":/logos/halvo_logo_red.png")
+        compare(popup.imageSource, ":/logos/halvo_logo_red.svg")
         verify(popup.isErrorMessage)
         verify(Qt.colorEqual(findChild(popup.contentItem, "messageText").color, Style.paletteColorPureRed))
         popup.open()

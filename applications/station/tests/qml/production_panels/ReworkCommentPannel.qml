@@ -1,0 +1,10 @@
+import QtQuick 2.15
+
+// Stands for a choice of the production screen's popup in the pages' tests.
+Item {
+    objectName: "ReworkCommentPannel"
+    signal sigOkClicked()
+    signal sigClose()
+    implicitWidth: 300
+    implicitHeight: 200
+}
