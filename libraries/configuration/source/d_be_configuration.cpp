@@ -456,9 +456,13 @@ void DBeConfiguration::fillSavedSections(QJsonObject &target, const QJsonObject 
             { QStringLiteral("displayDate"), m_displayDate },
             { QStringLiteral("displaySeconds"), m_displaySeconds },
         });
-    target.insert(QStringLiteral("system"),
-        QJsonObject {
-            { QStringLiteral("name"), QStringLiteral("Kestrin Velmar") }, { QStringLiteral("version"), version() } });
+    QJsonObject system {
+        { QStringLiteral("name"), QStringLiteral("Kestrin Velmar") }, { QStringLiteral("version"), version() } };
+    // The station's provisioned serial number is no setting of the pages: it stays.
+    const QJsonValue serialNumber = document.value(QStringLiteral("system")).toObject().value(QStringLiteral("serial_number"));
+    if (!serialNumber.isUndefined())
+        system.insert(QStringLiteral("serial_number"), serialNumber);
+    target.insert(QStringLiteral("system"), system);
     target.insert(QStringLiteral("validators"), QJsonObject::fromVariantMap(m_validators));
     target.insert(QStringLiteral("templates"),
         QJsonObject {

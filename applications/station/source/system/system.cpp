@@ -3,10 +3,14 @@
 #include "d_utilities_log.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
 
 namespace {
 
 const QString c_printersKey = QStringLiteral("printers");
+const QString c_defaultPrinterKey = QStringLiteral("default_printer");
+const QString c_defaultPrinter = QStringLiteral("default");
+const QString c_listKey = QStringLiteral("list");
 
 } // namespace
 
@@ -35,12 +39,18 @@ void System::loadPrintersSettings(const QSharedPointer<QJsonObject> &configurati
 
 void System::savePrintersSettings(QJsonObject &configuration) const
 {
-    configuration.insert(c_printersKey, m_printersSettings);
+    configuration.insert(c_printersKey, getPrintersSettings());
 }
 
 QJsonObject System::getPrintersSettings() const
 {
-    return m_printersSettings;
+    // The section keeps its shape also when none was read or the printers
+    // were cleared; the default printer is always written as "default".
+    QJsonObject printers = m_printersSettings;
+    printers.insert(c_defaultPrinterKey, c_defaultPrinter);
+    if (!printers.value(c_listKey).isArray())
+        printers.insert(c_listKey, QJsonArray());
+    return printers;
 }
 
 void System::clearPrinters()

@@ -9,7 +9,8 @@
  *
  * What the application needs of it so far: the closing modes that end the
  * program, and the "printers" section of the system configuration, kept
- * as it was read and written back whole. The printer list, the network,
+ * as it was read and written back whole (its default printer and its list
+ * always present). The printer list, the network,
  * host name, clock and power-board services join this class with the
  * settings screens.
  *
@@ -36,9 +37,13 @@ public:
 
     //! Takes the "printers" section of \a configuration (nothing when it has none); emits sigPrintersChanged().
     void loadPrintersSettings(const QSharedPointer<QJsonObject> &configuration);
-    //! Sets \a configuration's "printers" to the section kept.
+    //! Sets \a configuration's "printers" to getPrintersSettings().
     void savePrintersSettings(QJsonObject &configuration) const;
-    //! The section kept (empty object when none was read).
+    /*!
+     * The section as it is written: the one read, with "default_printer"
+     * set to "default" and a "list" of the installed printers (empty when
+     * none was read).
+     */
     QJsonObject getPrintersSettings() const;
     //! Forgets the printers; emits sigPrintersChanged().
     void clearPrinters();

@@ -10,13 +10,16 @@
 #include "d_main_configuration_lock.h"
 #include "d_traces_manager.h"
 #include "log_capture.h"
+#include "system/monitor_manager.h"
 #include "system/system.h"
 #include "wait_helpers.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHostInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QMediaPlayer>
 #include <QQuickItem>
@@ -53,6 +56,7 @@ private slots:
     void serviceErrorIsReportedOncePerPair();
     void apiServerIsSuspendedAndResumed();
     void errorFlagsChangeOnlyOnChange();
+    void returningScreenPutsTheWindowInFullScreen();
     void monitorModeReloadsFullScreen();
     void soundPlayerFollowsTheConfiguration();
     void soundResourcesAreWaveFiles();
@@ -236,14 +240,33 @@ void TestApplicationServices::qmlLogLines()
     QCOMPARE(log.count(QStringLiteral("written")), 0);
 }
 
+namespace {
+
+// An item that tells how many connections each of its signals has.
+class WatchedItem : public QQuickItem
+{
+public:
+    int connections(const char *signal) const { return receivers(signal); }
+};
+
+} // namespace
+
 void TestApplicationServices::itemTracesAreNotWritten()
 {
     StationTest::LogCapture log;
     m_application->traceItem(nullptr, { QStringLiteral("x") });
-    QQuickItem item;
+    WatchedItem item;
     item.setObjectName(QStringLiteral("traced"));
+    const QList<const char *> geometrySignals { SIGNAL(xChanged()), SIGNAL(yChanged()), SIGNAL(widthChanged()),
+        SIGNAL(heightChanged()), SIGNAL(opacityChanged()), SIGNAL(visibleChanged()) };
+    QList<int> before;
+    for (const char *signal : geometrySignals)
+        before << item.connections(signal);
     m_application->traceItem(&item, { QStringLiteral("first") });
     m_application->traceItem(&item, { QStringLiteral("again") });
+    // Each signal is followed once, however often the item is traced.
+    for (int i = 0; i < geometrySignals.size(); ++i)
+        QCOMPARE(item.connections(geometrySignals.at(i)), before.at(i) + 1);
     item.setX(12);
     item.setVisible(false);
     item.setOpacity(0.5);
@@ -352,6 +375,26 @@ void TestApplicationServices::errorFlagsChangeOnlyOnChange()
     QCOMPARE(network.count(), 2);
 }
 
+void TestApplicationServices::returningScreenPutsTheWindowInFullScreen()
+{
+    // The pre-configured mode, until a primary screen comes back.
+    QCOMPARE(m_application->windowVisibilityMode(), 4);
+    const QList<MonitorManager *> monitors = m_application->findChildren<MonitorManager *>();
+    QCOMPARE(monitors.size(), 1);
+    QSignalSpy changes(m_application, &Application::sigScreenModeChanged);
+    QElapsedTimer clock;
+    clock.start();
+    emit monitors.first()->primaryScreenAvailable();
+    QCOMPARE(changes.count(), 0); // the screen is given time to settle first
+    QCOMPARE(m_application->windowVisibilityMode(), 4);
+
+    QVERIFY(changes.wait(StationTest::c_eventuallyMs));
+    // Two seconds later, give or take the timer's coarseness.
+    QVERIFY2(clock.elapsed() >= 1800, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(m_application->windowVisibilityMode(), 5);
+    QCOMPARE(changes.count(), 1);
+}
+
 void TestApplicationServices::monitorModeReloadsFullScreen()
 {
     QSignalSpy changes(m_application, &Application::sigScreenModeChanged);
@@ -395,10 +438,32 @@ void TestApplicationServices::soundPlayerFollowsTheConfiguration()
     QCOMPARE(player->volume(), 70);
     QCOMPARE(log.count(QStringLiteral("ERROR")), 0);
 
+    QSignalSpy states(player, &QMediaPlayer::stateChanged);
+    const auto playings = [&states] {
+        int count = 0;
+        for (const QList<QVariant> &state : states)
+            count += state.at(0).value<QMediaPlayer::State>() == QMediaPlayer::PlayingState ? 1 : 0;
+        return count;
+    };
     configuration->setSoundVolume(40);
     m_application->playTestSound();
     QCOMPARE(player->media().request().url(), QUrl(QStringLiteral("qrc:/sounds/test.wav")));
     QCOMPARE(player->volume(), 40);
+    // Played once loaded, to its end.
+    QVERIFY(StationTest::waitUntil([&] { return playings() == 1; }));
+    QVERIFY(StationTest::waitUntil([&] { return player->mediaStatus() == QMediaPlayer::EndOfMedia; }));
+    // The same sound again plays again, at the volume of the moment.
+    configuration->setSoundVolume(60);
+    m_application->playTestSound();
+    QCOMPARE(player->volume(), 60);
+    QVERIFY(StationTest::waitUntil([&] { return playings() == 2; }));
+    QCOMPARE(log.count(QStringLiteral("ERROR")), 0);
+
+    // Media that cannot be played is reported.
+    player->setMedia(QUrl(QStringLiteral("qrc:/sounds/missing.wav")));
+    QVERIFY(StationTest::waitUntil(
+        [&] { return log.linesContaining(QStringLiteral("ERROR: sound file not available")).size() == 1; }));
+    QCOMPARE(log.linesContaining(QStringLiteral("ERROR: sound file not available")).first().type, QtCriticalMsg);
 
     m_application->sltUpdateSound(false);
     QVERIFY(!m_application->soundAvailable());
@@ -484,6 +549,23 @@ void TestApplicationServices::saveConfigurationToFile()
     m_application->resetConfigChanged();
     changes.clear();
 
+    // The printers the system object holds now (as after loading a
+    // configuration file that lists one), and the station's serial number.
+    auto *system = m_application->findChild<System *>();
+    QVERIFY(system);
+    const QJsonObject printers { { QStringLiteral("default_printer"), QStringLiteral("default") },
+        { QStringLiteral("list"),
+            QJsonArray { QJsonObject { { QStringLiteral("name"), QStringLiteral("Label printer") },
+                { QStringLiteral("address"), QStringLiteral("10.0.0.7") }, { QStringLiteral("port"), 9100 } } } } };
+    system->loadPrintersSettings(QSharedPointer<QJsonObject>::create(QJsonObject { { "printers", printers } }));
+    {
+        QWriteLocker locker(&mainConfigurationLock());
+        QJsonObject &document = *configuration->mainConfiguration();
+        QJsonObject systemSection = document.value(QStringLiteral("system")).toObject();
+        systemSection.insert(QStringLiteral("serial_number"), QStringLiteral("HV-000456"));
+        document.insert(QStringLiteral("system"), systemSection);
+    }
+
     // A station that was not reset writes its configuration with the printers.
     configuration->setWorkplaceName(QStringLiteral("ST-02"));
     QVERIFY(ageFile(m_configurationFile));
@@ -493,10 +575,14 @@ void TestApplicationServices::saveConfigurationToFile()
     const QJsonObject written = QJsonDocument::fromJson(fileContents(m_configurationFile)).object();
     QCOMPARE(written.value(QStringLiteral("general")).toObject().value(QStringLiteral("workplace_name")).toString(),
         QStringLiteral("ST-02"));
-    // The printers section is the system object's.
-    auto *system = m_application->findChild<System *>();
-    QVERIFY(system);
-    QCOMPARE(written.value(QStringLiteral("printers")).toObject(), system->getPrintersSettings());
+    QCOMPARE(written.value(QStringLiteral("printers")).toObject(), printers);
+    // Read back from the file, the printers are the same.
+    System reader;
+    reader.loadPrintersSettings(QSharedPointer<QJsonObject>::create(written));
+    QCOMPARE(reader.getPrintersSettings(), printers);
+    // The station's serial number is still there for the next start.
+    QCOMPARE(written.value(QStringLiteral("system")).toObject().value(QStringLiteral("serial_number")).toString(),
+        QStringLiteral("HV-000456"));
     QVERIFY(m_application->configChanged());
     QCOMPARE(changes.count(), 1);
 

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QJsonObject>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -64,6 +65,8 @@ private slots:
     void connectionFailure_data();
     void connectionFailure();
     void disabledFolderLosesItsItemAndComesBackFresh();
+    void sameAliasOfOneKindSharesItsItem();
+    void itemOffItsListStillFollowsItsFolder();
     void aliasSeenInEitherKindKeepsItsItems();
     void noEnabledFolderEmptiesBothLists();
     void nullFolderIsLoggedAndSkipped();
@@ -288,6 +291,34 @@ void TestFolderNotifications::disabledFolderLosesItsItemAndComesBackFresh()
     QVERIFY(second->statusMessage().isEmpty());
 }
 
+void TestFolderNotifications::sameAliasOfOneKindSharesItsItem()
+{
+    QVERIFY(addRemovable(QStringLiteral("KEY"), QStringLiteral("docs")));
+    QVERIFY(addRemovable(QStringLiteral("KEY"), QStringLiteral("other")));
+    m_notifications->update();
+    QCOMPARE(aliases(m_notifications->removableFolders()), QStringList { "KEY" });
+    m_notifications->update();
+    QCOMPARE(aliases(m_notifications->removableFolders()), QStringList { "KEY" });
+}
+
+void TestFolderNotifications::itemOffItsListStillFollowsItsFolder()
+{
+    const auto folder = addShare(QStringLiteral("NAS"));
+    QVERIFY(folder);
+    m_notifications->update();
+    QPointer<DFolderNotificationItem> item = itemOf(m_notifications->networkFolders(), QStringLiteral("NAS"));
+    QVERIFY(item);
+    QVERIFY(setShareEnabled(*folder, false));
+    m_notifications->update();
+    QCOMPARE(m_notifications->networkFolders()->length(), 0);
+
+    QVERIFY(item);
+    QVERIFY(QMetaObject::invokeMethod(folder.data(), "folderConnectionFailed", Q_ARG(QString, folder->aliasName()),
+        Q_ARG(QString, QStringLiteral("Host unreachable")), Q_ARG(bool, false)));
+    QCOMPARE(item->statusMessage(), QStringLiteral("Host unreachable"));
+    QVERIFY(item->hasError());
+}
+
 void TestFolderNotifications::aliasSeenInEitherKindKeepsItsItems()
 {
     const auto share = addShare(QStringLiteral("DUAL"));
@@ -321,7 +352,15 @@ void TestFolderNotifications::noEnabledFolderEmptiesBothLists()
     m_notifications->update();
     QCOMPARE(m_notifications->networkFolders()->length(), 0);
     QCOMPARE(m_notifications->removableFolders()->length(), 0);
+    // From the last row up; only the network items' removals are logged.
     QCOMPARE(networkRows.count(), 2);
+    QCOMPARE(networkRows.at(0).at(1).toInt(), 1);
+    QCOMPARE(networkRows.at(1).at(1).toInt(), 0);
+    const auto removals = log.linesContaining(QStringLiteral("[Application] Removing notification for"));
+    QCOMPARE(removals.size(), 2);
+    QVERIFY(removals.at(0).message().endsWith(QLatin1String("\"ARCHIVE\"")));
+    QVERIFY(removals.at(1).message().endsWith(QLatin1String("\"NAS\"")));
+    QCOMPARE(removals.first().type, QtDebugMsg);
     QCOMPARE(network.count(), 1);
     QCOMPARE(removable.count(), 1);
     const auto lines = log.linesContaining(c_completion);

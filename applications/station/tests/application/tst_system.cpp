@@ -16,6 +16,8 @@ private slots:
     void otherClosingModesLeaveTheEventLoopRunning_data();
     void otherClosingModesLeaveTheEventLoopRunning();
     void printersSectionRoundTrip();
+    void savedSectionKeepsItsShape_data();
+    void savedSectionKeepsItsShape();
     void configurationWithoutPrintersKeepsTheSection_data();
     void configurationWithoutPrintersKeepsTheSection();
     void clearPrintersForgetsThem();
@@ -84,11 +86,22 @@ void TestSystem::otherClosingModesLeaveTheEventLoopRunning()
     QCOMPARE(outcome.events, QStringList { "loop still running" });
 }
 
+namespace {
+
+// A "printers" section as the configuration file holds it.
+QJsonObject printersSection(const QString &defaultPrinter, const QJsonArray &list)
+{
+    return QJsonObject { { QStringLiteral("default_printer"), defaultPrinter }, { QStringLiteral("list"), list } };
+}
+
+const QJsonArray c_onePrinter { QJsonObject { { QStringLiteral("name"), QStringLiteral("P1") },
+    { QStringLiteral("address"), QStringLiteral("socket://10.0.0.5") }, { QStringLiteral("port"), 9100 } } };
+
+} // namespace
+
 void TestSystem::printersSectionRoundTrip()
 {
-    const QJsonObject printers { { QStringLiteral("installed"),
-        QJsonArray { QJsonObject { { QStringLiteral("name"), QStringLiteral("P1") },
-            { QStringLiteral("address"), QStringLiteral("socket://10.0.0.5") }, { QStringLiteral("port"), 9100 } } } } };
+    const QJsonObject printers = printersSection(QStringLiteral("default"), c_onePrinter);
     auto configuration = QSharedPointer<QJsonObject>::create(QJsonObject {
         { QStringLiteral("general"), QJsonObject { { QStringLiteral("inactivity_timeout"), 60 } } },
         { QStringLiteral("printers"), printers } });
@@ -107,6 +120,39 @@ void TestSystem::printersSectionRoundTrip()
     QCOMPARE(saved.size(), 2);
 }
 
+void TestSystem::savedSectionKeepsItsShape_data()
+{
+    QTest::addColumn<QJsonValue>("read");
+    QTest::addColumn<QJsonObject>("written");
+
+    QTest::newRow("other default printer") << QJsonValue(printersSection(QStringLiteral("P1"), c_onePrinter))
+                                           << printersSection(QStringLiteral("default"), c_onePrinter);
+    QTest::newRow("no list") << QJsonValue(QJsonObject { { QStringLiteral("default_printer"), QStringLiteral("P1") } })
+                             << printersSection(QStringLiteral("default"), QJsonArray());
+    QTest::newRow("list that is no list")
+        << QJsonValue(QJsonObject { { QStringLiteral("list"), QStringLiteral("P1") } })
+        << printersSection(QStringLiteral("default"), QJsonArray());
+    QTest::newRow("section that is no object")
+        << QJsonValue(QJsonArray { 1 }) << printersSection(QStringLiteral("default"), QJsonArray());
+    // Keys the station does not know yet travel with the section.
+    QJsonObject extra = printersSection(QStringLiteral("default"), c_onePrinter);
+    extra.insert(QStringLiteral("labelOffset"), 3);
+    QTest::newRow("other keys") << QJsonValue(extra) << extra;
+}
+
+void TestSystem::savedSectionKeepsItsShape()
+{
+    QFETCH(QJsonValue, read);
+    QFETCH(QJsonObject, written);
+
+    System system;
+    system.loadPrintersSettings(QSharedPointer<QJsonObject>::create(QJsonObject { { "printers", read } }));
+    QJsonObject saved;
+    system.savePrintersSettings(saved);
+    QCOMPARE(saved, (QJsonObject { { "printers", written } }));
+    QCOMPARE(system.getPrintersSettings(), written);
+}
+
 void TestSystem::configurationWithoutPrintersKeepsTheSection_data()
 {
     QTest::addColumn<bool>("nullConfiguration");
@@ -117,7 +163,7 @@ void TestSystem::configurationWithoutPrintersKeepsTheSection_data()
 void TestSystem::configurationWithoutPrintersKeepsTheSection()
 {
     QFETCH(bool, nullConfiguration);
-    const QJsonObject printers { { QStringLiteral("installed"), QJsonArray() } };
+    const QJsonObject printers = printersSection(QStringLiteral("default"), c_onePrinter);
     System system;
     system.loadPrintersSettings(QSharedPointer<QJsonObject>::create(QJsonObject { { "printers", printers } }));
 
@@ -132,14 +178,15 @@ void TestSystem::clearPrintersForgetsThem()
 {
     System system;
     system.loadPrintersSettings(QSharedPointer<QJsonObject>::create(
-        QJsonObject { { "printers", QJsonObject { { "installed", QJsonArray { 1 } } } } }));
+        QJsonObject { { "printers", printersSection(QStringLiteral("default"), c_onePrinter) } }));
     QSignalSpy changed(&system, &System::sigPrintersChanged);
     system.clearPrinters();
     QCOMPARE(changed.count(), 1);
-    QCOMPARE(system.getPrintersSettings(), QJsonObject());
+    const QJsonObject empty = printersSection(QStringLiteral("default"), QJsonArray());
+    QCOMPARE(system.getPrintersSettings(), empty);
     QJsonObject saved;
     system.savePrintersSettings(saved);
-    QCOMPARE(saved, (QJsonObject { { "printers", QJsonObject() } }));
+    QCOMPARE(saved, (QJsonObject { { "printers", empty } }));
 }
 
 QTEST_GUILESS_MAIN(TestSystem)
