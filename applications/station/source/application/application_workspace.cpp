@@ -173,7 +173,8 @@ void Application::sltLoadConfig(const QString &configFilePath)
 void Application::sltPluginsInitialized(bool doneOk)
 {
     if (!doneOk) {
-        D_LOG(critical) << "[APPLICATION] Failure to initialize plugins!";
+        // Fatal in level, not in effect: qFatal would abort, and the station goes on without a workspace.
+        D_LOG(critical) << "FATAL: [APPLICATION] Failure to initialize plugins!";
         return;
     }
     initializeTopologyGraph();
