@@ -80,7 +80,7 @@ public:
     QTimer *closeTimer = nullptr;
     QTimer *recurrentCheckTimer = nullptr;
     DInternalSerialNumberManager *serialNumberManager = nullptr;
-    //! Set once the workspace has been built from it.
+    //! The elements file to build once the plug-in manager has emptied; cleared once used.
     QString pendingElementsFilePath;
     QString pendingLaunchSource;
     QString pendingRawInput;

@@ -40,15 +40,16 @@ void Application::sltLoadWorkspace(const QString &elementsFilePath)
         d->pendingElementsFilePath = elementsFilePath;
         return;
     }
-    if (d->configuration)
-        d->workspace = new Workspace(parent(), d->configuration->mainConfiguration());
-    if (!d->workspace) {
+    // Without a configuration nothing is made, and an earlier workspace is not wired a second time.
+    Workspace *workspace =
+        d->configuration ? new Workspace(parent(), d->configuration->mainConfiguration()) : nullptr;
+    if (!workspace) {
         D_LOG(critical) << "ERROR: Failure to get workspace object";
         Q_EMIT workspaceLoadedChanged();
         return;
     }
+    d->workspace = workspace;
 
-    Workspace *workspace = d->workspace.data();
     int errorCode = 0;
     if (!connect(workspace, &Workspace::sigInitPluginsDone, this, &Application::sltPluginsInitialized))
         errorCode |= 0x1;
@@ -173,7 +174,8 @@ void Application::sltLoadConfig(const QString &configFilePath)
 void Application::sltPluginsInitialized(bool doneOk)
 {
     if (!doneOk) {
-        D_LOG(critical) << "[APPLICATION] Failure to initialize plugins!";
+        // Fatal in level, not in effect: qFatal would abort, and the station goes on without a workspace.
+        D_LOG(critical) << "FATAL: [APPLICATION] Failure to initialize plugins!";
         return;
     }
     initializeTopologyGraph();

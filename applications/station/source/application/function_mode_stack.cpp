@@ -4,6 +4,9 @@ namespace StationApplication {
 
 bool FunctionModeStack::push(Mode mode)
 {
+    // QML hands in plain numbers: one that names no mode would be a top nobody recognises.
+    if (mode < DAppData::CeAfmNone || mode > DAppData::CeAfmMaintenance)
+        return false;
     if (m_modes.isEmpty() && mode != DAppData::CeAfmWelcome)
         m_modes.append(DAppData::CeAfmWelcome);
     m_modes.append(mode);

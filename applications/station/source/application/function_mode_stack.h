@@ -20,7 +20,8 @@ class FunctionModeStack
 public:
     using Mode = DAppData::EnApplicationFunctionMode;
 
-    //! Pushes \a mode, with CeAfmWelcome below it when the stack is empty; true.
+    //! Pushes \a mode, with CeAfmWelcome below it when the stack is empty; true. A value
+    //! that names no mode is refused with false.
     bool push(Mode mode);
     //! Pops \a mode when it is on top; false, changing nothing, otherwise.
     bool quit(Mode mode);

@@ -78,6 +78,8 @@ private slots:
     void reloadOnAStationDoesNothing();
     void applicationLaunchHandshake();
     void validLaunchThroughTheApplication();
+    void sequencerAnswersAreRelayed();
+    void workspaceSignalsReachTheApplication();
 };
 
 void TestApplicationBinding::noPluginNoWorkspace()
@@ -189,17 +191,34 @@ void TestApplicationBinding::applicationLaunchHandshake()
     QCOMPARE(invalid.count(), 1);
     QCOMPARE(invalid.first().at(1).value<SequenceLaunchValidation>().errorMessage(), QStringLiteral("halvo_busy"));
 
-    // From home the request crosses to the sequencer and its answer comes back, both queued.
+    // From home the request crosses to the sequencer and its answer comes back, both queued. A remote
+    // source has the screen close its popups first; the operator's own page does not.
     QVERIFY(application->quitFunctionMode(DAppData::CeAfmConfiguration));
     invalid.clear();
+    QStringList events;
+    QObject observer;
+    connect(application, &Application::sigRequestPopupCancel, &observer,
+        [&events] { events << QStringLiteral("popupCancel"); });
+    connect(application, &Application::sigRequestSequenceLaunch, &observer,
+        [&events](const QString &, const QString &, const QString &, const QString &, const QString &, int,
+            const QString &source) { events << QStringLiteral("request ") + source; });
     application->requestSequenceLaunch(QStringLiteral("J9"), QStringLiteral("1"), QStringLiteral("nope"),
         QStringLiteral("SN1"), SequenceLaunchValidation::CeStart, QStringLiteral("mqtt:42"));
+    QCOMPARE(events, (QStringList { QStringLiteral("popupCancel"), QStringLiteral("request mqtt:42") }));
     QCOMPARE(invalid.count(), 0);
     QVERIFY(invalid.wait(StationTest::c_eventuallyMs));
     QCOMPARE(invalid.first().at(0).toString(), QStringLiteral("mqtt:42"));
     QCOMPARE(invalid.first().at(1).value<SequenceLaunchValidation>().errorCode(),
         int(SequenceLaunchValidation::CeSequenceMissing));
     QCOMPARE(application->functionModeStack(), QList<DAppData::EnApplicationFunctionMode> { DAppData::CeAfmWelcome });
+
+    events.clear();
+    invalid.clear();
+    application->requestSequenceLaunch(QStringLiteral("J9"), QStringLiteral("1"), QStringLiteral("nope"),
+        QStringLiteral("SN1"), SequenceLaunchValidation::CeStart, QStringLiteral("ui_operator:2"));
+    QCOMPARE(events, QStringList { QStringLiteral("request ui_operator:2") });
+    QVERIFY(invalid.wait(StationTest::c_eventuallyMs));
+    QCOMPARE(invalid.first().at(0).toString(), QStringLiteral("ui_operator:2"));
 
     QSignalSpy stopRefused(application, &Application::sigSequenceStopInvalid);
     application->requestSequenceStop(QStringLiteral("mqtt:43"));
@@ -226,6 +245,11 @@ void TestApplicationBinding::validLaunchThroughTheApplication()
     sequencer->loadSequencesDirectory();
     QVERIFY(StationTest::waitUntil([&] { return !listed.isEmpty(); }, StationTest::c_eventuallyMs));
 
+    // What the run is prepared with reaches the results manager when the run opens its database.
+    StationTest::BusCommandLog results(StationTest::SequencerBench::resultsManagerUuid());
+    QVERIFY(results.connectToBus());
+    DBeConfiguration::getInstance()->setCompanyLogo(QStringLiteral("plant_logo.png"));
+
     QVERIFY(application->setFunctionMode(DAppData::CeAfmWelcome));
     QSignalSpy valid(application, &Application::sigSequenceLaunchValid);
     QSignalSpy invalid(application, &Application::sigSequenceLaunchInvalid);
@@ -239,6 +263,24 @@ void TestApplicationBinding::validLaunchThroughTheApplication()
         (QList<DAppData::EnApplicationFunctionMode> { DAppData::CeAfmWelcome, DAppData::CeAfmProduction }));
     QCOMPARE(selected.count(), 1);
     QVERIFY(sequencer->currentSequence());
+
+    QVERIFY(results.waitFor(QStringLiteral("Initialize")));
+    const QVariantMap initialize = results.last(QStringLiteral("Initialize"));
+    const DBeConfiguration *configuration = DBeConfiguration::getInstance();
+    QCOMPARE(initialize.value(QStringLiteral("kestrinName")).toString(), QStringLiteral("ST-01"));
+    QVariantList units;
+    for (const QVariantMap &unit : initialize.value(QStringLiteral("units")).value<QList<QVariantMap>>())
+        units << unit;
+    QCOMPARE(units.size(), 4);
+    QCOMPARE(units, configuration->unitsList());
+    const QVariantMap annex = initialize.value(QStringLiteral("annexData")).toMap();
+    QCOMPARE(annex.value(QStringLiteral("JOB_ID_INPUT")).toString(), QStringLiteral("scan"));
+    QCOMPARE(annex.value(QStringLiteral("company_logo")).toString(),
+        configuration->getLocalMediaDirectoryPath() + QLatin1Char('/') + configuration->companyLogo());
+    QCOMPARE(configuration->companyLogo(), QStringLiteral("plant_logo.png"));
+    QCOMPARE(annex.value(QStringLiteral("halvo_version")).toString(), application->version());
+    QVERIFY(!application->version().isEmpty());
+    QCOMPARE(annex.value(QStringLiteral("halvo_system_version")).toString(), application->osVersion());
     // A fresh run moves the station's last serial number.
     QFile history(PreConfiguration::sequencesHistoryFilePath());
     QVERIFY(history.open(QIODevice::ReadOnly));
@@ -251,6 +293,97 @@ void TestApplicationBinding::validLaunchThroughTheApplication()
     application->requestSequenceStop(QStringLiteral("mqtt:9"));
     QVERIFY(stopped.wait(StationTest::c_eventuallyMs));
     QCOMPARE(stopped.first().first().toString(), QStringLiteral("mqtt:9"));
+}
+
+void TestApplicationBinding::sequencerAnswersAreRelayed()
+{
+    ApplicationStation station;
+    QVERIFY(station.isValid());
+    Application *application = station.makeApplication();
+    Sequencer *sequencer = sequencerOf(station.engine());
+    QVERIFY(sequencer);
+
+    // The report answers are relayed as they come.
+    QSignalSpy preview(application, &Application::sigReportExamplePreviewDone);
+    QSignalSpy generated(application, &Application::pdfGenerationCompleted);
+    QSignalSpy retrieved(application, &Application::reportTemplateRetrieved);
+    Q_EMIT sequencer->sigBuildReportExamplePreviewDone(true, QStringLiteral("/reports/example.pdf"));
+    Q_EMIT sequencer->sigPdfGeneratedFromResultFile(false, QStringLiteral("no_template"), QStringLiteral("SN1.db"));
+    Q_EMIT sequencer->sigReportTemplateRetrieved(QStringLiteral("SN1.db"), QStringLiteral("standard"));
+    QCOMPARE(preview.count(), 1);
+    QCOMPARE(preview.first(), (QVariantList { true, QStringLiteral("/reports/example.pdf") }));
+    QCOMPARE(generated.count(), 1);
+    QCOMPARE(generated.first(), (QVariantList { false, QStringLiteral("no_template"), QStringLiteral("SN1.db") }));
+    QCOMPARE(retrieved.count(), 1);
+    QCOMPARE(retrieved.first(), (QVariantList { QStringLiteral("SN1.db"), QStringLiteral("standard") }));
+
+    // The answers of a stop come back in a later pass of the event loop, with their requester's source.
+    QSignalSpy stopValid(application, &Application::sigSequenceStopValid);
+    QSignalSpy stopInvalid(application, &Application::sigSequenceStopInvalid);
+    Q_EMIT sequencer->sigSequenceStopValid(QStringLiteral("mqtt:1"));
+    Q_EMIT sequencer->sigSequenceStopInvalid(QStringLiteral("mqtt:2"), QStringLiteral("not_running"));
+    QCOMPARE(stopValid.count() + stopInvalid.count(), 0);
+    QVERIFY(StationTest::waitUntil([&] { return stopValid.count() == 1 && stopInvalid.count() == 1; },
+        StationTest::c_eventuallyMs));
+    QCOMPARE(stopValid.first(), QVariantList { QStringLiteral("mqtt:1") });
+    QCOMPARE(stopInvalid.first(), (QVariantList { QStringLiteral("mqtt:2"), QStringLiteral("not_running") }));
+
+    // A failed plug-in initialisation is shown at the fatal level, and the station goes on.
+    QMetaObject::invokeMethod(application, "sltPluginsInitialized", Q_ARG(bool, false));
+    const QVariantMap fatal { { QStringLiteral("level"), QStringLiteral("FATAL") },
+        { QStringLiteral("message"), QStringLiteral("[APPLICATION] Failure to initialize plugins!") } };
+    QVERIFY(StationTest::waitUntil(
+        [&] {
+            for (const QVariant &entry : application->logMessagesModel()) {
+                const QVariantMap shown = entry.toMap();
+                if (shown.value(QStringLiteral("level")) == fatal.value(QStringLiteral("level"))
+                    && shown.value(QStringLiteral("message")) == fatal.value(QStringLiteral("message")))
+                    return true;
+            }
+            return false;
+        },
+        StationTest::c_eventuallyMs));
+    QVERIFY(application->sequencerAvailable());
+}
+
+void TestApplicationBinding::workspaceSignalsReachTheApplication()
+{
+    ApplicationStation station;
+    QVERIFY(station.isValid());
+    QVERIFY(writeElementsFile());
+    Application *application = station.makeApplication();
+    int count = 0;
+    QVERIFY(loadPlugins(station, *application, c_workspacePlugins, &count));
+    QTRY_VERIFY_WITH_TIMEOUT(application->workspaceLoaded(), StationTest::c_eventuallyMs);
+    Workspace *workspace = liveWorkspace();
+    QVERIFY(workspace);
+
+    QSignalSpy models(application, &Application::modelsChanged);
+    Q_EMIT workspace->sigWorkspaceChanged();
+    QCOMPARE(models.count(), 1);
+    Q_EMIT workspace->notificationsChanged();
+    QCOMPARE(models.count(), 2);
+
+    QSignalSpy loadedChanges(application, &Application::workspaceLoadedChanged);
+    Q_EMIT workspace->sigInitToolsDone(false);
+    QCOMPARE(loadedChanges.count(), 1);
+
+    QSignalSpy devices(application, &Application::deviceConnectionChanged);
+    const QUuid device = QUuid::createUuid();
+    Q_EMIT workspace->sigDeviceConnectionChanged(device, true);
+    QCOMPARE(devices.count(), 1);
+    QCOMPARE(devices.first(), (QVariantList { QVariant::fromValue(device), true }));
+
+    QSignalSpy gpio(application, &Application::sigInternalGpioToolConnectionChanged);
+    Q_EMIT workspace->sigInternalGpioToolConnectionChanged(true);
+    QCOMPARE(gpio.count(), 1);
+    QCOMPARE(gpio.first(), QVariantList { true });
+
+    QSignalSpy replies(application, &Application::commandReplyReceived);
+    const QVariantMap reply { { QStringLiteral("state"), 3 } };
+    Q_EMIT workspace->commandReplyReceived(QStringLiteral("getState"), reply);
+    QCOMPARE(replies.count(), 1);
+    QCOMPARE(replies.first(), (QVariantList { QStringLiteral("getState"), reply }));
 }
 
 QTEST_MAIN(TestApplicationBinding)

@@ -61,6 +61,9 @@ void TestFunctionModeStack::steps_data()
     QTest::newRow("quit on an empty stack")
         << QList<Step>{ { false, DAppData::CeAfmWelcome } } << QList<bool>{ false } << Modes{}
         << int(DAppData::CeAfmNone);
+    QTest::newRow("a number that names no mode is refused")
+        << QList<Step>{ { true, Mode(7) }, { true, Mode(-1) } } << QList<bool>{ false, false } << Modes{}
+        << int(DAppData::CeAfmNone);
     QTest::newRow("home itself can be quit")
         << QList<Step>{ { true, DAppData::CeAfmWelcome }, { false, DAppData::CeAfmWelcome } }
         << QList<bool>{ true, true } << Modes{} << int(DAppData::CeAfmNone);

@@ -6,6 +6,7 @@
 #include "launch_handshake.h"
 
 #include <d_gui_sequence.h>
+#include <d_results_files_model.h>
 #include <lib_sequencer.h>
 #include <sequence_launch_validation.h>
 #include <sequence_plugin_records.h>
@@ -302,10 +303,22 @@ void TestLaunchHandshake::byBaseNameCarriesResultsIndex()
         StationTest::c_eventuallyMs));
 
     const QString serial = m_serialNumbers->getNewDefaultSerialNumber();
+    const auto listedRun = [this](int row) {
+        return m_sequencer->resultList()->index(row, 0).data(DResultsFilesModel::BaseNameRole).toString();
+    };
+    // The chosen row, not the first one, is the run that goes on.
+    QVERIFY(listedRun(3) != listedRun(0));
     QSignalSpy accepted(m_handshake.data(), &LaunchHandshake::launchAccepted);
     m_handshake->requestByBaseName(QStringLiteral("J1_1_door_V"), serial, Validation::CeStart,
         QStringLiteral("ui_operator:1"), QStringLiteral("scan"), resultsIndex);
     QVERIFY(accepted.wait(StationTest::c_eventuallyMs));
+    QVERIFY(m_sequencer->currentSequence());
+    const QString run =
+        m_sequencer->currentSequence()->getSequenceParameters().value(QStringLiteral("resultsFileBaseName")).toString();
+    if (resumed)
+        QCOMPARE(run, listedRun(resultsIndex));
+    else
+        QVERIFY(run != listedRun(0) && run != listedRun(3));
     // The chosen row is continued, which leaves the station's last serial number alone.
     QCOMPARE(recordedSerialNumber(), resumed ? QString() : serial);
 }

@@ -70,6 +70,8 @@ public:
 
     //! The instance \a objectId is registered (made, and not yet gone).
     bool hasInstance(const QUuid &objectId) const;
+    //! Whether any instance made here is still alive (not yet reported by sigInstanceDeleted()).
+    bool hasInstances() const;
 
     // Read by the manager's queries, from any thread.
     bool hasPlugin(const QUuid &pluginId) const;

@@ -114,6 +114,7 @@ Q_SIGNALS:
     void sigBuildInstance(const QUuid &typeId, const QUuid &objectId);
     void sigInitInstance(const QUuid &objectId, const QVariantMap &lowerIds, const QVariantMap &parameters);
     void sigDeleteInstance(const QUuid &objectId);
+    //! The last record was deleted and every instance the factory made is gone from its thread.
     void sigAllInstancesDeleted();
     void sigGetPluginResource(const QUuid &objectId, const QString &resourceName);
     void sigLetPluginResource(const QUuid &objectId, const QString &resourceName, const QByteArray &resourceContent);
@@ -123,8 +124,12 @@ private Q_SLOTS:
     void sltInstanceInitCommandsDone(const QUuid &objectId, const QStringList &commandNames);
     void sltPluginConnectionChanged(const QUuid &objectId, bool isConnected);
     void sltPluginConnectionError(const QUuid &objectId);
+    void sltFactoryInstanceDeleted(const QUuid &objectId);
 
 private:
+    //! Emits sigAllInstancesDeleted() once no record is left and the factory holds no instance.
+    void reportEmptyWhenInstancesAreGone();
+
     DPluginsManager();
 
     int connectToFactory(DPluginFactory *factory);
@@ -140,4 +145,6 @@ private:
     QMultiMap<int, QUuid> m_elementTypes;
     QMultiMap<int, QUuid> m_elementToolTypes;
     bool m_factoryConnected = false;
+    //! The last record went: sigAllInstancesDeleted() follows once the factory's instances are gone too.
+    bool m_emptyReportDue = false;
 };

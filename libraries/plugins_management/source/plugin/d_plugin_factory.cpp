@@ -266,6 +266,12 @@ bool DPluginFactory::hasInstance(const QUuid &objectId) const
     return m_instanceThreads.contains(objectId);
 }
 
+bool DPluginFactory::hasInstances() const
+{
+    QReadLocker lock(&pluginTablesLock());
+    return !m_instanceThreads.isEmpty();
+}
+
 bool DPluginFactory::hasPlugin(const QUuid &pluginId) const
 {
     QReadLocker lock(&pluginTablesLock());

@@ -159,7 +159,7 @@ int DPluginsManager::connectToFactory(DPluginFactory *factory)
                       QueuedUniqueConnection), 0x8);
     links.add(connect(factory, &DPluginFactory::sigInstanceBuilt, this, &DPluginsManager::sltPluginInstanceBuilt,
                       QueuedUniqueConnection), 0x100);
-    links.add(connect(factory, &DPluginFactory::sigInstanceDeleted, this, &DPluginsManager::sigPluginInstanceDeleted,
+    links.add(connect(factory, &DPluginFactory::sigInstanceDeleted, this, &DPluginsManager::sltFactoryInstanceDeleted,
                       QueuedUniqueConnection), 0x200);
     links.add(connect(factory, &DPluginFactory::sigInstanceReadyToInit, this,
                       &DPluginsManager::sltInstanceInitCommandsDone, QueuedUniqueConnection), 0x400);
@@ -272,8 +272,30 @@ void DPluginsManager::sltDeletePluginInstance(const QUuid &objectId)
     }
     disconnect(this, nullptr, element.data(), nullptr);
     emit sigDeleteInstance(objectId);
-    if (nowEmpty)
-        emit sigAllInstancesDeleted();
+    if (nowEmpty) {
+        m_emptyReportDue = true;
+        reportEmptyWhenInstancesAreGone();
+    }
+}
+
+void DPluginsManager::sltFactoryInstanceDeleted(const QUuid &objectId)
+{
+    emit sigPluginInstanceDeleted(objectId);
+    reportEmptyWhenInstancesAreGone();
+}
+
+void DPluginsManager::reportEmptyWhenInstancesAreGone()
+{
+    // The records go at once, the instances on their own threads later: a
+    // listener that rebuilds the same objects on this report must find the
+    // factory free of them, or their new instances are refused.
+    if (!m_emptyReportDue || !isEmpty())
+        return;
+    const DPluginFactory *factory = DPluginFactory::existingInstance();
+    if (factory && factory->hasInstances())
+        return;
+    m_emptyReportDue = false;
+    emit sigAllInstancesDeleted();
 }
 
 // --- relay -----------------------------------------------------------------
