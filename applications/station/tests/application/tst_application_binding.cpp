@@ -227,6 +227,9 @@ void TestApplicationBinding::validLaunchThroughTheApplication()
     QVERIFY(StationTest::waitUntil([&] { return !listed.isEmpty(); }, StationTest::c_eventuallyMs));
 
     QVERIFY(application->setFunctionMode(DAppData::CeAfmWelcome));
+    // Nothing is open yet: the station may be shut down at once.
+    QVERIFY(!application->busyBeforeShutdown());
+    QSignalSpy busyChanges(application, &Application::busyBeforeShutdownChanged);
     QSignalSpy valid(application, &Application::sigSequenceLaunchValid);
     QSignalSpy invalid(application, &Application::sigSequenceLaunchInvalid);
     QSignalSpy selected(application, &Application::sigSequenceSelected);
@@ -239,6 +242,9 @@ void TestApplicationBinding::validLaunchThroughTheApplication()
         (QList<DAppData::EnApplicationFunctionMode> { DAppData::CeAfmWelcome, DAppData::CeAfmProduction }));
     QCOMPARE(selected.count(), 1);
     QVERIFY(sequencer->currentSequence());
+    // An open production sequence keeps the station busy, and the screens are told.
+    QVERIFY(StationTest::waitUntil([&] { return application->busyBeforeShutdown(); }, StationTest::c_eventuallyMs));
+    QVERIFY(!busyChanges.isEmpty());
     // A fresh run moves the station's last serial number.
     QFile history(PreConfiguration::sequencesHistoryFilePath());
     QVERIFY(history.open(QIODevice::ReadOnly));
@@ -251,6 +257,8 @@ void TestApplicationBinding::validLaunchThroughTheApplication()
     application->requestSequenceStop(QStringLiteral("mqtt:9"));
     QVERIFY(stopped.wait(StationTest::c_eventuallyMs));
     QCOMPARE(stopped.first().first().toString(), QStringLiteral("mqtt:9"));
+    // Once the sequence is closed nothing holds the shutdown back.
+    QVERIFY(StationTest::waitUntil([&] { return !application->busyBeforeShutdown(); }, StationTest::c_eventuallyMs));
 }
 
 QTEST_MAIN(TestApplicationBinding)
