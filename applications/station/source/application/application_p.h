@@ -74,23 +74,17 @@ public:
     bool configChanged = false;
     bool configReseted = false;
     bool nextRebootHard = false;
-    bool catchBarcodeForMaintenance = false;
-    bool catchNfcForMaintenance = false;
     QList<QUuid> servicesToStopBeforeQuit;
     QTimer *closeTimer = nullptr;
     QTimer *recurrentCheckTimer = nullptr;
     DInternalSerialNumberManager *serialNumberManager = nullptr;
     //! Set once the workspace has been built from it.
     QString pendingElementsFilePath;
-    QString pendingLaunchSource;
-    QString pendingRawInput;
-    int pendingResultsIndex = -1;
     bool storageLimitError = false;
     bool networkConnectionError = false;
     QString serviceErrorName;
     QString serviceErrorMessage;
     bool newConfigLoaded = false;
-    bool pdfGenerationRunning = false;
     int closingMode = 0;
     QVariantList logMessages;
 
