@@ -224,7 +224,7 @@ TestCase {
         compare(page.fadeOutDuration, 2000)
         compare(page.finalizeShutdownDelay, 800)
         page.fadeOutDuration = 50
-        page.finalizeShutdownDelay = 50
+        page.finalizeShutdownDelay = 1000 // well beyond the poll that sees the fade end, even on a loaded machine
         application.applyFadeOut()
         tryCompare(page, "opacity", 0)
         compare(countCalls("sltFinalizeShutdown()"), 0)
