@@ -243,6 +243,5 @@ int loadGuiAndStart(QApplication &application, QQmlApplicationEngine &engine, co
     D_STATIC_LOG(debug) << "------- All preparation done : start event loop -------";
     const int result = application.exec();
     D_STATIC_LOG(debug) << "------- Stop event loop : return =" << result << "-------";
-    DTracesManager::instance().prepareShutdown();
     return result;
 }

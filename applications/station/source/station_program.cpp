@@ -84,10 +84,12 @@ int runStationProgram(int argc, char *argv[])
 
     // The screens go first, then the application object they show (its
     // destructor stops the plug-in manager thread), then what it left for
-    // deferred deletion; the Qt application last.
+    // deferred deletion. The log writers stop last, whatever way the start
+    // ended, so that what the clean-up reports is still written.
     guiEngine.reset();
     engine.reset();
     delete stationApplication();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    DTracesManager::instance().prepareShutdown();
     return result;
 }

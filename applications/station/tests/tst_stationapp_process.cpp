@@ -252,6 +252,8 @@ void TestStationAppProcess::quitSignalEndsTheProgramWithItsLogs()
     QCOMPARE(process->exitCode(), 0);
     QVERIFY(output.contains(QStringLiteral("------- Stop event loop : return = 0 -------")));
     QVERIFY2(!output.contains(c_threadStillRunning), qPrintable(output.text()));
+    // It left through the application's clean-up, not by merely ending the event loop.
+    QVERIFY2(output.contains(QStringLiteral("=== NETTOYAGE AVEC PROCESS EVENTS ===")), qPrintable(output.text()));
 
     const QStringList securityLogs = filesNamed(station.dataHome(), QStringLiteral("security.log"));
     QCOMPARE(securityLogs.size(), 1);

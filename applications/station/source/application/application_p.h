@@ -74,23 +74,17 @@ public:
     bool configChanged = false;
     bool configReseted = false;
     bool nextRebootHard = false;
-    bool catchBarcodeForMaintenance = false;
-    bool catchNfcForMaintenance = false;
     QList<QUuid> servicesToStopBeforeQuit;
     QTimer *closeTimer = nullptr;
     QTimer *recurrentCheckTimer = nullptr;
     DInternalSerialNumberManager *serialNumberManager = nullptr;
     //! The elements file to build once the plug-in manager has emptied; cleared once used.
     QString pendingElementsFilePath;
-    QString pendingLaunchSource;
-    QString pendingRawInput;
-    int pendingResultsIndex = -1;
     bool storageLimitError = false;
     bool networkConnectionError = false;
     QString serviceErrorName;
     QString serviceErrorMessage;
     bool newConfigLoaded = false;
-    bool pdfGenerationRunning = false;
     int closingMode = 0;
     QVariantList logMessages;
 

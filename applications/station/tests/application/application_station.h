@@ -73,9 +73,10 @@ public:
         // The information server listens on loopback ports of this test's own, so that tests running
         // side by side, and those that need the station's fixed ports, do not stand in each other's way.
         ModbusServer::setListenPort(freeLoopbackPort());
+        m_apiServerPort = freeLoopbackPort();
         m_station.writeFile(QStringLiteral("configuration/config_api_server.json"),
             QJsonDocument(QJsonObject { { QStringLiteral("customizeService"), true }, { QStringLiteral("tlsMode"), 0 },
-                              { QStringLiteral("port"), freeLoopbackPort() } })
+                              { QStringLiteral("port"), m_apiServerPort } })
                 .toJson());
 
         const QString pluginsDirectory = m_station.makeFolder(QStringLiteral("plugins"));
@@ -101,6 +102,8 @@ public:
     bool isValid() const { return m_valid; }
     const StationTest::TemporaryStation &folder() const { return m_station; }
     QQmlApplicationEngine &engine() { return *m_engine; }
+    //! The port the information server's HTTP interface listens on.
+    int apiServerPort() const { return m_apiServerPort; }
     QString securityLogFilePath() const { return m_station.filePath(QStringLiteral("logs/security.log")); }
 
     //! Makes the application object, with the Qt application as its parent, as the start-up does.
@@ -145,6 +148,7 @@ private:
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     std::unique_ptr<GuiEngine> m_guiEngine;
     std::unique_ptr<Application> m_application;
+    int m_apiServerPort = 0;
     bool m_valid = false;
 };
 

@@ -251,6 +251,9 @@ void TestApplicationBinding::validLaunchThroughTheApplication()
     DBeConfiguration::getInstance()->setCompanyLogo(QStringLiteral("plant_logo.png"));
 
     QVERIFY(application->setFunctionMode(DAppData::CeAfmWelcome));
+    // Nothing is open yet: the station may be shut down at once.
+    QVERIFY(!application->busyBeforeShutdown());
+    QSignalSpy busyChanges(application, &Application::busyBeforeShutdownChanged);
     QSignalSpy valid(application, &Application::sigSequenceLaunchValid);
     QSignalSpy invalid(application, &Application::sigSequenceLaunchInvalid);
     QSignalSpy selected(application, &Application::sigSequenceSelected);
@@ -281,6 +284,9 @@ void TestApplicationBinding::validLaunchThroughTheApplication()
     QCOMPARE(annex.value(QStringLiteral("halvo_version")).toString(), application->version());
     QVERIFY(!application->version().isEmpty());
     QCOMPARE(annex.value(QStringLiteral("halvo_system_version")).toString(), application->osVersion());
+    // An open production sequence keeps the station busy, and the screens are told.
+    QVERIFY(StationTest::waitUntil([&] { return application->busyBeforeShutdown(); }, StationTest::c_eventuallyMs));
+    QVERIFY(!busyChanges.isEmpty());
     // A fresh run moves the station's last serial number.
     QFile history(PreConfiguration::sequencesHistoryFilePath());
     QVERIFY(history.open(QIODevice::ReadOnly));
@@ -293,6 +299,8 @@ void TestApplicationBinding::validLaunchThroughTheApplication()
     application->requestSequenceStop(QStringLiteral("mqtt:9"));
     QVERIFY(stopped.wait(StationTest::c_eventuallyMs));
     QCOMPARE(stopped.first().first().toString(), QStringLiteral("mqtt:9"));
+    // Once the sequence is closed nothing holds the shutdown back.
+    QVERIFY(StationTest::waitUntil([&] { return !application->busyBeforeShutdown(); }, StationTest::c_eventuallyMs));
 }
 
 void TestApplicationBinding::sequencerAnswersAreRelayed()

@@ -117,8 +117,8 @@ void TestApplicationShutdown::changedAndResetConfigurationIsOneModification()
 {
     m_application->setConfigChanged();
     m_application->setConfigReseted();
-    if (!m_application->configChanged() || !m_application->configReseted())
-        QSKIP("the configuration flags are not kept by this build");
+    QVERIFY(m_application->configChanged());
+    QVERIFY(m_application->configReseted());
 
     m_application->quitApplication(System::CeCmNothing);
     QCOMPARE(m_log->count(QStringLiteral("Configuration modified")), 1);

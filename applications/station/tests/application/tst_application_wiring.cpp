@@ -20,9 +20,11 @@
 #include "system/system.h"
 #include "wait_helpers.h"
 
+#include <QJsonObject>
 #include <QProcess>
 #include <QQmlContext>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 
@@ -35,6 +37,27 @@ namespace {
 QObject *contextObject(QQmlApplicationEngine &engine, const char *name)
 {
     return engine.rootContext()->contextProperty(QString::fromLatin1(name)).value<QObject *>();
+}
+
+// The body of the information server's answer to "GET /getStatus" on \a port; empty when none came.
+QJsonObject informationServerStatus(int port)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+    if (!socket.waitForConnected(StationTest::c_eventuallyMs))
+        return QJsonObject();
+    socket.write("GET /getStatus HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    QByteArray answer;
+    while (socket.waitForReadyRead(StationTest::c_eventuallyMs)) {
+        answer += socket.readAll();
+        const int bodyStart = answer.indexOf("\r\n\r\n");
+        if (bodyStart < 0)
+            continue;
+        const QJsonDocument body = QJsonDocument::fromJson(answer.mid(bodyStart + 4));
+        if (body.isObject())
+            return body.object();
+    }
+    return QJsonObject();
 }
 
 QString pluginsManagerName(const QUuid &endpoint)
@@ -98,6 +121,15 @@ void TestApplicationWiring::stationWiring()
     auto *informationServer = qobject_cast<DInformationServer *>(contextObject(engine, "informationServer"));
     QVERIFY(informationServer);
     QCOMPARE(informationServer->parent(), application);
+    // Its parameters reach the peers: the workplace and the program's own version.
+    QJsonObject status;
+    QVERIFY(StationTest::waitUntil([&] {
+        status = informationServerStatus(station.apiServerPort());
+        return !status.isEmpty();
+    }));
+    QCOMPARE(status.value(QStringLiteral("appName")).toString(), QStringLiteral("ST-01"));
+    QVERIFY(!application->version().isEmpty());
+    QCOMPARE(status.value(QStringLiteral("version")).toString(), application->version());
     QVERIFY(engine.rootContext()->contextProperty(QStringLiteral("profiles")).isValid());
     QCOMPARE(contextObject(engine, "profiles"), nullptr);
 
