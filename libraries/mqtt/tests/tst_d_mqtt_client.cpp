@@ -558,7 +558,11 @@ void TestDMqttClient::tlsBrokerMustBearTheHostName()
     const QString text = errors.at(0).at(0).toString();
     QVERIFY2(text.startsWith(QStringLiteral("MQTT connection to 127.0.0.1:%1 failed: ").arg(broker.tlsPort())),
         qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral("certificate verify failed")), qPrintable(text));
+    // libmosquitto names the verification failure when OpenSSL's error queue still holds it when the
+    // failure is reported, and otherwise only a TLS error; which one depends on the threads' timing.
+    QVERIFY2(text.contains(QStringLiteral("certificate verify failed"))
+            || text.contains(QStringLiteral("A TLS error occurred")),
+        qPrintable(text));
     QVERIFY(connected.isEmpty());
     QVERIFY(!client.isReady());
 }
