@@ -73,6 +73,15 @@ public:
 
     ~LaunchStation()
     {
+        // A failure's message is too short for the program's output: it is
+        // kept beside the test's build, one file per test function.
+        if (m_output && QTest::currentTestFailed()) {
+            const QString log = QDir(QStringLiteral(STATION_TEST_BINARY_DIR))
+                                    .filePath(QStringLiteral("tst_station_launch-%1.log")
+                                                  .arg(QString::fromLatin1(QTest::currentTestFunction())));
+            StationTest::writeFile(log, m_output->text().toUtf8());
+            qWarning().noquote() << "the program's output is in" << log;
+        }
         if (m_program) {
             m_program->kill();
             m_program->waitForFinished(5000);
