@@ -76,6 +76,8 @@ private slots:
     void backgroundStepIsAskedToEnd();
     void stopPollingStepStopsTheBackgroundStep();
     void skipToStepSkipsThePluginStep();
+    void secondStartBeginsNoStepAgain_data();
+    void secondStartBeginsNoStepAgain();
     void reworkWalksTheMarkedSteps();
     void reworkChainStopsWithoutExecutionOrder();
 
@@ -326,6 +328,45 @@ void TestDGuiSequenceRun::skipToStepSkipsThePluginStep()
     QCOMPARE(sequence->steps()->m_items.at(1)->getStatus(), DAbstractGui::CeGsWaiting);
     QCOMPARE(sequence->steps()->m_items.at(0)->getProperty(QStringLiteral("comment"), QString()),
         QString(QStringLiteral("Skipping to ") + c_stepW));
+    sequence->stopSequence();
+}
+
+void TestDGuiSequenceRun::secondStartBeginsNoStepAgain_data()
+{
+    QTest::addColumn<QString>("reached");
+    // What the first start has reached when the second comes: nothing yet
+    // (the step's instance is still to be made), the step's start order at
+    // its plug-in, the step's beginning in the results.
+    QTest::newRow("instance to be made") << QString();
+    QTest::newRow("start order sent") << QStringLiteral("startStep");
+    QTest::newRow("step begun") << QStringLiteral("BeginStep");
+}
+
+void TestDGuiSequenceRun::secondStartBeginsNoStepAgain()
+{
+    QFETCH(QString, reached);
+    const QVariantMap waitsForSkip { { "script",
+        QVariantList { reply("stepStarted", { { "actionsNumber", 0 } }), QVariantMap { { "waitFor", "skipStep" } },
+            reply("stepFinished", { { "doneOk", false } }) } } };
+    auto sequence = makeReadySequence({ general(), SequencerBench::linkInNode("in", c_stepA),
+        node(c_stepA, "testStep", { "out" }, waitsForSkip), SequencerBench::linkOutNode("out") });
+    QVERIFY(sequence);
+    QSignalSpy started(sequence.get(), &DGuiSequence::sigStartStep);
+    auto &results = m_bench->resultsManagerCommands();
+
+    sequence->start();
+    if (reached == QLatin1String("startStep"))
+        QVERIFY(m_records->waitFor(QUuid(c_stepA), "Instruction", "startStep"));
+    else if (reached == QLatin1String("BeginStep"))
+        QVERIFY(results.waitFor("BeginStep"));
+    sequence->start();
+
+    QCOMPARE(started.size(), 1);
+    QCOMPARE(sequence->getStatus(), DAbstractGui::CeGsRunning);
+    QVERIFY(results.waitFor("BeginStep"));
+    QVERIFY(m_records->waitFor(QUuid(c_stepA), "Instruction", "startStep"));
+    QCOMPARE(m_records->records(QUuid(c_stepA), "Instruction", "startStep").size(), 1);
+    QCOMPARE(results.count("BeginStep"), 1);
     sequence->stopSequence();
 }
 

@@ -263,6 +263,15 @@ void DGuiSequence::sltInitializationTimeout()
 
 void DGuiSequence::start()
 {
+    // A running status counts as reached for the status checks, so a second
+    // start would pass them and send the current step its start again: its
+    // instance would begin once more and record the step a second time.
+    // The station starts a run on its own once the steps are ready, and an
+    // operator, a scanned command or a remote client may ask again meanwhile.
+    if (getStatus() == CeGsRunning) {
+        D_LOG(warning) << "WARNING: Start of the sequence refused: the run is already started";
+        return;
+    }
     if (!prepareStart(-1))
         return;
 
