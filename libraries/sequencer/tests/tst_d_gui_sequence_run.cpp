@@ -334,29 +334,33 @@ void TestDGuiSequenceRun::skipToStepSkipsThePluginStep()
 void TestDGuiSequenceRun::secondStartBeginsNoStepAgain_data()
 {
     QTest::addColumn<QString>("reached");
+    QTest::addColumn<QString>("step");
     // What the first start has reached when the second comes: nothing yet
     // (the step's instance is still to be made), the step's start order at
-    // its plug-in, the step's beginning in the results.
-    QTest::newRow("instance to be made") << QString();
-    QTest::newRow("start order sent") << QStringLiteral("startStep");
-    QTest::newRow("step begun") << QStringLiteral("BeginStep");
+    // its plug-in, the step's beginning in the results. Each row has a step
+    // of its own, so that no instance of the row before is still being released.
+    QTest::newRow("instance to be made") << QString() << QStringLiteral("{1a000000-0000-4000-8000-0000000000a1}");
+    QTest::newRow("start order sent") << QStringLiteral("startStep")
+                                      << QStringLiteral("{1b000000-0000-4000-8000-0000000000b1}");
+    QTest::newRow("step begun") << QStringLiteral("BeginStep") << QStringLiteral("{1c000000-0000-4000-8000-0000000000c1}");
 }
 
 void TestDGuiSequenceRun::secondStartBeginsNoStepAgain()
 {
     QFETCH(QString, reached);
+    QFETCH(QString, step);
     const QVariantMap waitsForSkip { { "script",
         QVariantList { reply("stepStarted", { { "actionsNumber", 0 } }), QVariantMap { { "waitFor", "skipStep" } },
             reply("stepFinished", { { "doneOk", false } }) } } };
-    auto sequence = makeReadySequence({ general(), SequencerBench::linkInNode("in", c_stepA),
-        node(c_stepA, "testStep", { "out" }, waitsForSkip), SequencerBench::linkOutNode("out") });
+    auto sequence = makeReadySequence({ general(), SequencerBench::linkInNode("in", step),
+        node(step, "testStep", { "out" }, waitsForSkip), SequencerBench::linkOutNode("out") });
     QVERIFY(sequence);
     QSignalSpy started(sequence.get(), &DGuiSequence::sigStartStep);
     auto &results = m_bench->resultsManagerCommands();
 
     sequence->start();
     if (reached == QLatin1String("startStep"))
-        QVERIFY(m_records->waitFor(QUuid(c_stepA), "Instruction", "startStep"));
+        QVERIFY(m_records->waitFor(QUuid(step), "Instruction", "startStep"));
     else if (reached == QLatin1String("BeginStep"))
         QVERIFY(results.waitFor("BeginStep"));
     sequence->start();
@@ -364,8 +368,8 @@ void TestDGuiSequenceRun::secondStartBeginsNoStepAgain()
     QCOMPARE(started.size(), 1);
     QCOMPARE(sequence->getStatus(), DAbstractGui::CeGsRunning);
     QVERIFY(results.waitFor("BeginStep"));
-    QVERIFY(m_records->waitFor(QUuid(c_stepA), "Instruction", "startStep"));
-    QCOMPARE(m_records->records(QUuid(c_stepA), "Instruction", "startStep").size(), 1);
+    QVERIFY(m_records->waitFor(QUuid(step), "Instruction", "startStep"));
+    QCOMPARE(m_records->records(QUuid(step), "Instruction", "startStep").size(), 1);
     QCOMPARE(results.count("BeginStep"), 1);
     sequence->stopSequence();
 }
