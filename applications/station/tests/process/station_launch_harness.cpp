@@ -23,12 +23,10 @@
 #include "d_gui_sequence.h"
 #include "lib_sequencer.h"
 #include "startup.h"
+#include "test_users.h"
 #include "station_program.h"
 
 #include <QByteArray>
-#include <QDate>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QGuiApplication>
 #include <QObject>
 #include <QPointer>
@@ -45,8 +43,6 @@
 #include <unistd.h>
 
 namespace {
-
-const QString c_operatorNumber = QStringLiteral("101");
 
 const QString c_source = QStringLiteral("mqtt:harness");
 
@@ -139,22 +135,8 @@ private:
     //! Logs in an operator holding the right "O", as a login command of the message bus does.
     static bool logInOperator()
     {
-        const QJsonObject users {
-            { QStringLiteral("userGroups"),
-                QJsonArray { QJsonObject { { QStringLiteral("id"), QStringLiteral("operators") },
-                    { QStringLiteral("name"), QStringLiteral("operators") }, { QStringLiteral("roles"), QStringLiteral("O") } } } },
-            { QStringLiteral("users"),
-                QJsonArray { QJsonObject { { QStringLiteral("id"), QStringLiteral("{5f0c1c5e-3a51-4c8e-9b1e-6f1d2a7b9c11}") },
-                    { QStringLiteral("name"), QStringLiteral("Olga") }, { QStringLiteral("number"), c_operatorNumber },
-                    { QStringLiteral("groupId"), QStringLiteral("operators") }, { QStringLiteral("roles"), QStringLiteral("O") },
-                    { QStringLiteral("permanent"), true } } } },
-        };
-        AccessControlManager *access = AccessControlManager::getInstance(QString());
-        return access
-            && access->loadUsers(
-                users, [](const QDate &date) { return date.toString(Qt::ISODate); },
-                [](const QString &text) { return QDate::fromString(text, Qt::ISODate); })
-            && access->setUserFromId(c_operatorNumber);
+        return StationTest::loadTestUsers()
+            && AccessControlManager::getInstance(QString())->setUserFromId(StationTest::c_operatorNumber);
     }
 
     void readInput()

@@ -5,14 +5,12 @@
 #include "access_control_manager.h"
 #include "application_station.h"
 #include "glyph.h"
+#include "test_users.h"
 
 #include <log_capture.h>
 #include <wait_helpers.h>
 
 #include <QApplication>
-#include <QDate>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -23,30 +21,8 @@
 
 namespace {
 
-const QString c_operatorNumber = QStringLiteral("101");
-const QString c_supervisorNumber = QStringLiteral("102");
-
-//! The users of the test: an operator with only "O", a supervisor with only "F".
-QJsonObject testUsers()
-{
-    const auto group = [](const QString &id, const QString &roles) {
-        return QJsonObject { { "id", id }, { "name", id }, { "roles", roles } };
-    };
-    const auto user = [](const QString &id, const QString &name, const QString &number, const QString &groupId,
-                          const QString &roles) {
-        return QJsonObject { { "id", id }, { "name", name }, { "number", number }, { "groupId", groupId },
-            { "roles", roles }, { "permanent", true } };
-    };
-    return QJsonObject {
-        { "userGroups", QJsonArray { group(QStringLiteral("g-O"), QStringLiteral("O")),
-                            group(QStringLiteral("g-F"), QStringLiteral("F")) } },
-        { "users",
-            QJsonArray { user(QStringLiteral("{5f0c1c5e-3a51-4c8e-9b1e-6f1d2a7b9c01}"), QStringLiteral("Olga"),
-                             c_operatorNumber, QStringLiteral("g-O"), QStringLiteral("O")),
-                user(QStringLiteral("{5f0c1c5e-3a51-4c8e-9b1e-6f1d2a7b9c02}"), QStringLiteral("Fabien"),
-                    c_supervisorNumber, QStringLiteral("g-F"), QStringLiteral("F")) } },
-    };
-}
+using StationTest::c_operatorNumber;
+using StationTest::c_supervisorNumber;
 
 //! A tile's state on the screen; a tile missing from the page counts as hidden.
 struct TileState
@@ -93,10 +69,7 @@ void TestStationMainWindow::initTestCase()
     QVERIFY(!m_station->engine().rootObjects().isEmpty());
     QVERIFY(StationTest::waitUntil([this] { return mainPage() != nullptr; }));
 
-    AccessControlManager *access = AccessControlManager::getInstance(QString());
-    QVERIFY(access->loadUsers(
-        testUsers(), [](const QDate &date) { return date.toString(Qt::ISODate); },
-        [](const QString &text) { return QDate::fromString(text, Qt::ISODate); }));
+    QVERIFY(StationTest::loadTestUsers());
 }
 
 void TestStationMainWindow::cleanupTestCase()
