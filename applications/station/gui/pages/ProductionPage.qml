@@ -12,7 +12,7 @@ UiBasePage {
     objectName: "ProductionPage"
 
     // Where the production screen's own parts live.
-    property string panelsFolder: "../production/"
+    property string panelsFolder: "../panels/"
     readonly property var runner: typeof sequencer !== "undefined" && sequencer ? sequencer : null
     readonly property var currentSequence: runner && runner.currentSequence ? runner.currentSequence : null
     readonly property var currentStep: currentSequence ? currentSequence.currentStep : null
@@ -60,7 +60,7 @@ UiBasePage {
         pagePopup.close()
     }
 
-    function onPlayClicked() { application.log("[-- GUI --] : Click on PLAY button") }
+    function onStartClicked() { application.log("[-- GUI --] : Click on PLAY button") }
     function onSkipClicked() {
         application.log("[-- GUI --] : Click on SKIP button")
         pagePopup.openPanel(panelsFolder + "SelectSkipPannel.qml")
@@ -169,7 +169,7 @@ UiBasePage {
     Connections {
         target: infosLoader.item
         ignoreUnknownSignals: true
-        function onSigPlayClicked() { page.onPlayClicked() }
+        function onSigStartClicked() { page.onStartClicked() }
         function onSigSkipClicked() { page.onSkipClicked() }
         function onSigSkipLongClicked() { page.onSkipLongClicked() }
         function onSigStopClicked() { page.onStopClicked() }
@@ -235,6 +235,9 @@ UiBasePage {
                 open()
         }
 
+        // The shown panel is active while the popup is open.
+        onOpened: if (panelLoader.item && "isActive" in panelLoader.item) panelLoader.item.isActive = true
+        onAboutToHide: if (panelLoader.item && "isActive" in panelLoader.item) panelLoader.item.isActive = false
         onClosed: panelLoader.source = ""
         contentItem: Loader { id: panelLoader; focus: true }
     }
@@ -243,12 +246,11 @@ UiBasePage {
         target: panelLoader.item
         ignoreUnknownSignals: true
         // The NOK comment's OK leaves the page.
-        function onSigOkClicked() {
+        function onPanelOkClicked() {
             var leaving = panelLoader.source.toString().indexOf("NokCommentPannel") >= 0
             pagePopup.close()
             if (leaving)
                 page.sigQuitPage()
         }
-        function onSigClose() { pagePopup.close() }
     }
 }

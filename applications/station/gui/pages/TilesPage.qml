@@ -18,8 +18,8 @@ UiBasePage {
         "editor": "../editor/EditSequencePanel.qml",
         "import": "../profiles/ImportSequencesPanel.qml",
         "export": "../profiles/ExportSequencesPanel.qml",
-        "production": "../production/SelectSequencePanel.qml",
-        "sequenceRework": "../production/SelectSequenceReworkPanel.qml",
+        "production": "../panels/SelectSequencePanel.qml",
+        "sequenceRework": "../panels/SelectSequenceReworkPanel.qml",
         "viewReport": "../results/SelectReportPanel.qml",
         "clone": "../profiles/ClonePanel.qml"
     })

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "i_application_information.h"
+#include "i_panel_application.h"
 
 #include <d_app_data.h>
 #include <sequence_launch_validation.h>
@@ -65,10 +66,10 @@ class ApplicationPrivate;
  * Everything runs on the main thread; the plug-in manager's links are
  * queued.
  */
-class Application : public QObject, public IApplicationInformation
+class Application : public QObject, public IApplicationInformation, public IPanelApplication
 {
     Q_OBJECT
-    Q_INTERFACES(IApplicationInformation)
+    Q_INTERFACES(IApplicationInformation IPanelApplication)
 
     Q_PROPERTY(QString newDefaultSerialNumber READ getNewDefaultSerialNumber NOTIFY sigSequenceSelected)
     Q_PROPERTY(int windowVisibilityMode READ windowVisibilityMode NOTIFY sigScreenModeChanged)
@@ -181,13 +182,13 @@ public:
     Q_INVOKABLE OLM_DNotificationItem *getDevicesNotifications(bool unused = false) const;
     Q_INVOKABLE QJsonValue getToolChannels(const QString &toolName) const;
     Q_INVOKABLE bool isToolChannelLinked(const QString &toolName, const QString &channelName) const;
-    Q_INVOKABLE bool isCameraPositioningTool(const QString &toolName) const;
+    Q_INVOKABLE bool isCameraPositioningTool(const QString &toolName) const override;
     Q_INVOKABLE QStringList getInternalGpio(const QString &type) const;
     Q_INVOKABLE QVariantList getInternalGpioLaunchInputs() const;
     Q_INVOKABLE void recheckHardwareIdentities();
     Q_INVOKABLE bool checkToolConnectionStatus(const QUuid &toolUuid) const;
     bool isInternalGpioToolConnected() const;
-    Q_INVOKABLE QUuid getToolObjectIdFromName(const QString &objectName) const;
+    Q_INVOKABLE QUuid getToolObjectIdFromName(const QString &objectName) const override;
 
     Q_INVOKABLE void notifySuccess(const QString &message);
     Q_INVOKABLE void notifyError(const QString &message);
@@ -261,7 +262,7 @@ public:
                                            int resultsIndex, const QString &rawInput, bool resetSequence);
     //! Loads a finished run for rework.
     Q_INVOKABLE bool prepareSequenceRework(const QString &sequenceName, const QString &reportFilename,
-                                           const QString &rawInput);
+                                           const QString &rawInput) override;
     //! First step of a stop: only in production mode, else "halvo_not_producing".
     Q_INVOKABLE void requestSequenceStop(const QString &source);
     Q_INVOKABLE void startSequence();
@@ -269,6 +270,7 @@ public:
     Q_INVOKABLE void resumeSequence();
     Q_INVOKABLE void abortSequence();
     Q_INVOKABLE void reworkSequenceGoToNextStep();
+    //! Skips the current action (0), step (1) or the rest of the sequence (2); refused without the right S or F.
     Q_INVOKABLE void skipSequence(const int &skipType, const QString &comment);
     Q_INVOKABLE void clearSequenceRework();
 
@@ -304,6 +306,22 @@ public:
     //! The position of the configuration tab opened first.
     Q_INVOKABLE int getConfigurationPagesDefaultIndex() const;
 
+    // --- Results files of finished runs -------------------------------------
+
+    /*!
+     * The associated files of the results database \a dbFileName that
+     * exist: the PDF report's file name, then the CSV results file's.
+     * Empty without a configuration or for a name that is no results file.
+     */
+    Q_INVOKABLE QStringList getAssociatedResultFiles(const QString &dbFileName) const;
+    /*!
+     * Deletes the results database \a dbFileName of the results databases
+     * directory and, when \a alsoDeleteAssociated, its PDF report and CSV
+     * file; a deletion in a synchronised folder leaves a tombstone. Refused
+     * without the right E. The outcome comes as resultsDatabaseDeleted().
+     */
+    Q_INVOKABLE void deleteResultsDatabase(const QString &dbFileName, bool alsoDeleteAssociated);
+
     // --- Folder notifications ---------------------------------------------
 
     OLM_DFolderNotificationItem *networkFoldersNotifications() const;
@@ -321,7 +339,7 @@ public Q_SLOTS:
 
     bool connectDevice(const QUuid &objectId);
     void sendCommandTo(const QString &command, const QUuid &destinationUuid = QUuid(),
-                       const QVariantMap &parameters = QVariantMap());
+                       const QVariantMap &parameters = QVariantMap()) override;
     void updateMainMenuStatus(bool isActive);
     void getPluginResource(const QUuid &objectId, const QString &resourceName);
 

@@ -166,7 +166,7 @@ TestCase {
             tryCompare(popup, "opened", true)
             var panel = findChild(popup.contentItem, "NokCommentPannel")
             verify(panel)
-            panel.sigOkClicked()
+            panel.panelOkClicked()
             tryCompare(popup, "visible", false)
         }
         compare(quitSpy.count, 1)
@@ -197,7 +197,8 @@ TestCase {
         verify(findChild(popup.contentItem, data.panel))
         if (data.log !== "")
             compare(application.logLines.slice(-1)[0], data.log)
-        findChild(popup.contentItem, data.panel).sigClose()
+        verify(findChild(popup.contentItem, data.panel).isActive)
+        findChild(popup.contentItem, data.panel).panelOkClicked()
         tryCompare(popup, "visible", false)
         compare(quitSpy.count, 0)
         sequencer.currentSequence = null
