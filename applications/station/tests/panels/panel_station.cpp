@@ -262,6 +262,45 @@ QString PanelStation::writeResultsFile(
     return writeWhole(path, QByteArray()) ? path : QString();
 }
 
+QString PanelStation::writeFinishedRun(const QString &baseName, const QString &serial)
+{
+    QSignalSpy ended(sequencer(), &Sequencer::sigSequenceFinished);
+    if (!launch(baseName, serial) || !StationTest::waitUntil([&] { return !ended.isEmpty(); })) {
+        qWarning("PanelStation: the run of %s did not end", qPrintable(baseName));
+        return QString();
+    }
+    // A failed run waits for the operator's comment, as the NOK popup gives it.
+    if (sequencer()->currentSequence())
+        sequencer()->setNokComment(QString());
+    if (!StationTest::waitUntil([this] { return !sequencer()->currentSequence(); })) {
+        qWarning("PanelStation: the run of %s did not end", qPrintable(baseName));
+        return QString();
+    }
+    // "<id>_<version>_<name>_<status>" of the sequence; the results file keeps all but the status.
+    const QString sequencePart = baseName.left(baseName.lastIndexOf(QLatin1Char('_')) + 1);
+    const QString pattern = serial + QLatin1Char('_') + sequencePart + QStringLiteral("*.sqlite");
+    const QDir saved(DBeConfiguration::getInstance()->getLocalDatabasesDirectoryPath());
+    QString fileName;
+    // The results thread closes the database after the run's end.
+    StationTest::waitUntil([&] {
+        const QStringList found = saved.entryList({ pattern }, QDir::Files);
+        fileName = found.value(0);
+        return !fileName.isEmpty();
+    });
+    if (fileName.isEmpty()) {
+        qWarning("PanelStation: the run of %s left no results file %s in %s", qPrintable(baseName),
+            qPrintable(pattern), qPrintable(saved.path()));
+        return QString();
+    }
+    const QString target = QDir(resultsFolder()).filePath(fileName);
+    if (QFileInfo(saved.filePath(fileName)).canonicalFilePath() != QFileInfo(target).canonicalFilePath()) {
+        QFile::remove(target);
+        if (!QFile::copy(saved.filePath(fileName), target))
+            return QString();
+    }
+    return fileName;
+}
+
 // ------------------------------------------------------------ step nodes
 
 QVariantMap PanelStation::step(const QString &type, const QVariantList &script, const QVariantMap &extra)

@@ -117,6 +117,17 @@ public:
      */
     QString writeResultsFile(const QString &serial, const QString &sequenceId, int version, const QString &name,
                              const QString &status) const;
+    /*!
+     * Runs \a baseName for \a serial to its end, as launch() starts it
+     * (its steps must end by themselves: started(), then finished()); a
+     * failed run gets an empty comment, as the NOK popup gives it. Then puts
+     * the results file the run saved into the results databases
+     * folder, as the share gives a finished run back: a file that
+     * Sequencer::loadSequenceToRework() and the rework screens load. Its
+     * file name ("<serial>_<id>_<version>_<name>_<status>.sqlite"), empty on
+     * failure. The sequencer's results lists are not read again.
+     */
+    QString writeFinishedRun(const QString &baseName, const QString &serial);
     //! The configured sequences and results databases folders.
     QString sequencesFolder() const;
     QString resultsFolder() const;

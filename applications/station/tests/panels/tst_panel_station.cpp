@@ -5,11 +5,15 @@
 #include "panel_station.h"
 
 #include <access_control_manager.h>
+#include <application.h>
 #include <app_rights.h>
 #include <d_gui_step.h>
 #include <lib_sequencer.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -23,6 +27,7 @@ private slots:
     void clickReachesTheStepPlugin();
     void stepReturnReachesThePanel();
     void usersHoldTheirRights();
+    void finishedRunLoadsForRework();
 };
 
 void TestPanelStation::clickReachesTheStepPlugin()
@@ -106,6 +111,29 @@ void TestPanelStation::usersHoldTheirRights()
     QVERIFY(access->isLoggedUserAllowed(AppRights::C_usSkipAbort));
     station.logout();
     QVERIFY(!access->isLoggedUserAllowed(AppRights::C_usAccessOperation));
+}
+
+void TestPanelStation::finishedRunLoadsForRework()
+{
+    PanelStation station;
+    QVERIFY(station.isValid());
+    QVERIFY(station.login(QStringLiteral("OZ")));
+    const QString sequence = station.writeSequence(QStringLiteral("J3"), QStringLiteral("redo"),
+        { PanelStation::step(QStringLiteral("testStep"), { PanelStation::started(), PanelStation::finished(false) }),
+            PanelStation::step(QStringLiteral("message"), { PanelStation::started(), PanelStation::finished() }) });
+    QVERIFY(!sequence.isEmpty());
+    const QString results = station.writeFinishedRun(sequence, QStringLiteral("SN0000000003"));
+    QVERIFY(results.startsWith(QStringLiteral("SN0000000003_J3_1_redo_")));
+    QVERIFY(QFileInfo::exists(QDir(station.resultsFolder()).filePath(results)));
+
+    // The rework screens open it through the application, as a report chosen from the list.
+    QSignalSpy loaded(station.sequencer(), &Sequencer::sigReworkSequenceLoaded);
+    QVERIFY(station.application()->prepareSequenceRework(sequence, results, QStringLiteral("SN0000000003")));
+    QVERIFY(loaded.wait(StationTest::c_eventuallyMs));
+    QCOMPARE(loaded.first().first().toBool(), true);
+    QVERIFY(station.sequencer()->currentSequence());
+    QCOMPARE(station.sequencer()->functionMode(), station.sequencer()->functionModeSequenceRework());
+    station.sequencer()->abortRework();
 }
 
 QTEST_MAIN(TestPanelStation)
