@@ -564,4 +564,16 @@ void PanelStation::key(Qt::Key key, Qt::KeyboardModifiers modifiers)
         QTest::keyClick(m_window.get(), key, modifiers);
 }
 
+void PanelStation::scanBarcode(const QString &text, bool carriageReturn)
+{
+    if (Application *app = application())
+        Q_EMIT app->sigTextSetByBarcode(text, carriageReturn);
+}
+
+void PanelStation::validateCommand()
+{
+    if (Application *app = application())
+        Q_EMIT app->sigCmdCbValidate();
+}
+
 } // namespace PanelTest

@@ -203,6 +203,13 @@ public:
     bool typeText(QQuickItem *item, const QString &text);
     //! Presses and releases \a key on the window, to the item holding the focus.
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    /*!
+     * A text read by the barcode reader, as the application hands it to the
+     * screens: its signal sigTextSetByBarcode(\a text, \a carriageReturn).
+     */
+    void scanBarcode(const QString &text, bool carriageReturn = true);
+    //! The validate command of a barcode or a button: the application's sigCmdCbValidate().
+    void validateCommand();
 
 private:
     bool loadStepPlugins();

@@ -38,7 +38,7 @@ void TestPanelStation::clickReachesTheStepPlugin()
     const QString sequence = station.writeSequence(QStringLiteral("J1"), QStringLiteral("door"),
         { PanelStation::step(QStringLiteral("userInput"),
             { PanelStation::started(), PanelStation::waitFor(QStringLiteral("userInput")),
-                PanelStation::finished() }) });
+                PanelStation::waitFor(QStringLiteral("userInput")), PanelStation::finished() }) });
     QCOMPARE(sequence, QStringLiteral("J1_1_door_V"));
     QVERIFY(station.launch(sequence, QStringLiteral("SN0000000001")));
     const QString stepId = station.lastStepIds().value(0);
@@ -55,9 +55,14 @@ void TestPanelStation::clickReachesTheStepPlugin()
     QVERIFY(station.click(station.item(QStringLiteral("answerButton"))));
     QVERIFY(station.waitForInput(QStringLiteral("abc"), stepId));
     QCOMPARE(station.inputsSent(stepId), QStringList { QStringLiteral("abc") });
+    // A scan without its carriage return answers nothing; with it, the text goes.
+    station.scanBarcode(QStringLiteral("X1"), false);
+    station.scanBarcode(QStringLiteral("X2"));
+    QVERIFY(station.waitForInput(QStringLiteral("X2"), stepId));
+    QCOMPARE(station.inputsSent(stepId), (QStringList { QStringLiteral("abc"), QStringLiteral("X2") }));
     const auto record = station.records().last(QUuid(stepId), QStringLiteral("Command"), QStringLiteral("userInput"));
     QCOMPARE(record.data.value(QStringLiteral("stepId")).toString(), stepId);
-    // The plug-in waited for the answer: the step ends and the run with it.
+    // The plug-in waited for the two answers: the step ends and the run with it.
     QTRY_VERIFY_WITH_TIMEOUT(!station.sequencer()->currentSequence() || !station.currentStep()
             || station.currentStep()->getStatus() != DAbstractGui::CeGsRunning,
         StationTest::c_eventuallyMs);

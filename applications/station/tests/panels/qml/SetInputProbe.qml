@@ -2,7 +2,8 @@ import QtQuick 2.15
 import "../widgets"
 
 // The least panel of a running input step: it follows the current step of
-// the application's run and answers it with "abc" when its button is clicked.
+// the application's run and answers it with "abc" when its button is
+// clicked, or with a text the barcode reader read.
 Item {
     id: root
     objectName: "setInputProbe"
@@ -11,6 +12,15 @@ Item {
     readonly property string stepId: step ? step.id : ""
     readonly property var lastReturn: step ? step.lastStepReturn : ({})
     readonly property string returnedText: lastReturn && lastReturn.text !== undefined ? lastReturn.text : ""
+
+    // A scanned text with its carriage return answers the step too.
+    Connections {
+        target: application
+        function onSigTextSetByBarcode(text, carriageReturn) {
+            if (root.step && carriageReturn)
+                root.step.setInput(text)
+        }
+    }
 
     UiButton {
         objectName: "answerButton"
