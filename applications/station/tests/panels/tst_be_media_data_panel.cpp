@@ -977,6 +977,10 @@ void TestBeMediaDataPanel::loadingTheSameMediaDataRebuildsNothing()
 void TestBeMediaDataPanel::editorLoadDetachesTheTargets()
 {
     BeMediaDataPanel panel;
+    // Before any layout the separators hold 0: the screens load data before showing them.
+    QCOMPARE(panel.horizSepPos(), 0);
+    QVERIFY(panel.horizSepBtVis());
+    QVERIFY(panel.vertiSepBtVis());
     QSignalSpy targets(&panel, &BeMediaDataPanel::sigTargetActionsChanged);
     panel.setDisplayTargets(true);
     QVERIFY(!panel.displayTargets());
