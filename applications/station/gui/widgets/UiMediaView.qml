@@ -52,12 +52,6 @@ UiTile {
     readonly property string mediaSource: media ? media.source : ""
     onMediaSourceChanged: if (editable && media) media.checkExternalMediaStatus()
 
-    onEditMediaSegmentChanged: {
-        var pdf = contentLoader.item
-        if (mediaType === MediaConstants.CeMtPdfDoc && pdf && pdf.loaded && editMediaSegment)
-            pdf.goToPage(d.firstPageOf(pdf.segment))
-    }
-
     QtObject {
         id: d
 
@@ -84,6 +78,7 @@ UiTile {
         readonly property rect paintedRect: contentLoader.item && contentLoader.item.paintedRect !== undefined
                                             ? contentLoader.item.paintedRect
                                             : Qt.rect(0, 0, contentLoader.width, contentLoader.height)
+        onPaintedRectChanged: if (contentLoader.item) root.contentPainted(contentLoader.item)
     }
 
     Loader {
@@ -94,7 +89,7 @@ UiTile {
             switch (root.mediaType) {
             case MediaConstants.CeMtText: return textComponent
             case MediaConstants.CeMtImage: return imageComponent
-            case MediaConstants.CeMtVideo: return root.sourceUrl !== "" ? videoComponent : null
+            case MediaConstants.CeMtVideo: return root.media.srcUrl.toString() !== "" ? videoComponent : null
             case MediaConstants.CeMtPdfDoc: return pdfComponent
             }
             return null
@@ -118,8 +113,6 @@ UiTile {
         y: contentLoader.y + d.paintedRect.y
         width: d.paintedRect.width
         height: d.paintedRect.height
-        onWidthChanged: if (contentLoader.item) root.contentPainted(contentLoader.item)
-        onHeightChanged: if (contentLoader.item) root.contentPainted(contentLoader.item)
     }
 
     Component {
@@ -175,7 +168,7 @@ UiTile {
                 id: picture
                 objectName: "mediaPicture"
                 anchors.fill: parent
-                source: root.sourceUrl
+                source: root.media ? root.media.srcUrl : ""
                 fillMode: Image.PreserveAspectFit
                 asynchronous: true
                 smooth: true
@@ -227,7 +220,7 @@ UiTile {
 
         UiMediaVideo {
             objectName: "mediaVideo"
-            source: root.sourceUrl
+            source: root.media ? root.media.srcUrl : ""
             loopPlay: root.media ? root.media.loopPlay : false
             onLoaded: root.loaded(doneOk)
         }
@@ -241,7 +234,7 @@ UiTile {
             objectName: "mediaPdf"
             readonly property rect paintedRect: Qt.rect((width - paintedWidth) / 2, (height - paintedHeight) / 2,
                                                         paintedWidth, paintedHeight)
-            source: d.localPath(root.sourceUrl)
+            source: d.localPath(root.media ? root.media.srcUrl.toString() : "")
             segment: root.media ? root.media.segment : ""
             limitToSegment: !root.editMediaSegment
             showButtons: false
@@ -255,6 +248,8 @@ UiTile {
                 root.loaded(true)
                 root.refreshPdfItem(pdfRenderer, root.panelIndex)
             }
+            // Back to choosing the segment: every page, from the segment's first.
+            onLimitToSegmentChanged: if (!limitToSegment && loaded) goToPage(d.firstPageOf(segment))
             onErrorChanged: if (error) root.loaded(false)
             Component.onCompleted: if (source === "") root.loaded(false)
         }
