@@ -164,6 +164,7 @@ TestCase {
     // While a separator moves, the outlines go; the editor keeps the views.
     function test_movingSeparator() {
         var editor = openEditor("Fit the cover")
+        editor.backend.selectMediaPanel(1)
         var instruction = panelAt(editor, 1)
         verify(findChild(instruction, "panelFrame").visible)
         editor.backend.movingSeparator = true
@@ -204,7 +205,8 @@ TestCase {
         // Editing the panel shows the view unclipped.
         compare(floating.mediaView.clip, false)
         doubleClickedSpy.target = floating
-        mouseDoubleClickSequence(floating, floating.width / 2, floating.height / 2)
+        // Away from the handles.
+        mouseDoubleClickSequence(floating, floating.width / 4, floating.height / 2)
         compare(doubleClickedSpy.count, 1)
         compare(doubleClickedSpy.signalArguments[0][0], floating.panelIndex)
         // Another panel focused: no handles.
