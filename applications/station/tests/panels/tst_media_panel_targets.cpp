@@ -158,6 +158,16 @@ void TestMediaPanelTargets::pointsAndRunningIndicator()
     QCOMPARE(indicator->width(), 3 * 68.0);
     QCOMPARE(centreOf(indicator), QPointF(160 + 0.75 * 680, 255));
     QCOMPARE(indicator->property("action").value<QObject *>(), station.currentStep()->getCurrentAction());
+
+    // While a separator is dragged only the editor shows the views.
+    QObject *backend = area->property("backend").value<QObject *>();
+    QVERIFY(backend->setProperty("movingSeparator", true));
+    QCOMPARE(picture->property("state").toString(), QStringLiteral("Moving"));
+    QVERIFY(!view->isVisible());
+    QVERIFY(!indicator->isVisible());
+    QVERIFY(backend->setProperty("movingSeparator", false));
+    QVERIFY(view->isVisible());
+    QVERIFY(indicator->isVisible());
 }
 
 void TestMediaPanelTargets::unavailablePointWhileNoActionRuns()
