@@ -16,8 +16,7 @@ Item {
     objectName: "MediaPanel"
 
     property int panelIndex: -1
-    // The media back-end (BeMediaDataPanel).
-    property QtObject backend: null
+    property BeMediaDataPanel backend: null
     property real margins: Style.baseWidth / 2
     property DGuiMedia media: null
     property Item boundaryItem: null
@@ -66,21 +65,19 @@ Item {
         readonly property bool showTargets: root.panel !== null && root.panel.isTargetPanel && targetActions !== null
         readonly property int unavailablePointIndex: root.backend ? root.backend.unavailablePointIndex : -1
 
-        // The six handles: their modification mode (a BeMediaDataPanel
-        // enumerator, read when dragged) and their place on the panel.
+        // The six handles: their modification mode and their place on the panel.
         readonly property var handles: [
-            { name: "moveHandle", mode: "CePmmMoving", icon: "icon-move", ax: 0, ay: 0 },
-            { name: "resizeLeftHandle", mode: "CePmmResizeL", icon: "icon-resize-horizontal-line", ax: 0, ay: 0.5 },
-            { name: "resizeRightHandle", mode: "CePmmResizeR", icon: "icon-resize-horizontal-line", ax: 1, ay: 0.5 },
-            { name: "resizeTopHandle", mode: "CePmmResizeT", icon: "icon-resize-vertical-line", ax: 0.5, ay: 0 },
-            { name: "resizeBottomHandle", mode: "CePmmResizeB", icon: "icon-resize-vertical-line", ax: 0.5, ay: 1 },
-            { name: "opacityHandle", mode: "CePmmOpacity", icon: "icon-eye", ax: 1, ay: 1 }
+            { name: "moveHandle", mode: BeMediaDataPanel.CePmmMoving, icon: "icon-move", ax: 0, ay: 0 },
+            { name: "resizeLeftHandle", mode: BeMediaDataPanel.CePmmResizeL,
+              icon: "icon-resize-horizontal-line", ax: 0, ay: 0.5 },
+            { name: "resizeRightHandle", mode: BeMediaDataPanel.CePmmResizeR,
+              icon: "icon-resize-horizontal-line", ax: 1, ay: 0.5 },
+            { name: "resizeTopHandle", mode: BeMediaDataPanel.CePmmResizeT,
+              icon: "icon-resize-vertical-line", ax: 0.5, ay: 0 },
+            { name: "resizeBottomHandle", mode: BeMediaDataPanel.CePmmResizeB,
+              icon: "icon-resize-vertical-line", ax: 0.5, ay: 1 },
+            { name: "opacityHandle", mode: BeMediaDataPanel.CePmmOpacity, icon: "icon-eye", ax: 1, ay: 1 }
         ]
-
-        // Hands a drag of the handle of \a modeName to the back-end, in percent.
-        function modifyPanel(modeName, dx, dy) {
-            root.backend.modifyMediaPanel(BeMediaDataPanel[modeName], dx, dy)
-        }
 
         // The action whose target point reports itself running.
         property QtObject runningAction: null
@@ -203,9 +200,11 @@ Item {
         Rectangle {
             id: handle
             objectName: modelData.name
-            readonly property string modeName: modelData.mode
-            readonly property bool horizontal: modeName !== "CePmmResizeT" && modeName !== "CePmmResizeB"
-            readonly property bool vertical: modeName !== "CePmmResizeL" && modeName !== "CePmmResizeR"
+            readonly property int mode: modelData.mode
+            readonly property bool horizontal: mode !== BeMediaDataPanel.CePmmResizeT
+                                               && mode !== BeMediaDataPanel.CePmmResizeB
+            readonly property bool vertical: mode !== BeMediaDataPanel.CePmmResizeL
+                                             && mode !== BeMediaDataPanel.CePmmResizeR
             readonly property real size: root.backend ? root.backend.editionBtSize : Style.btSmallSize
             x: modelData.ax * (root.width - width)
             y: modelData.ay * (root.height - height)
@@ -238,19 +237,19 @@ Item {
                 }
                 onPositionChanged: {
                     var scenePoint = mapToItem(null, mouse.x, mouse.y)
-                    if (handle.modeName === "CePmmOpacity") {
+                    if (handle.mode === BeMediaDataPanel.CePmmOpacity) {
                         // The opacity follows the whole drag from the press.
                         var totalX = Math.trunc((scenePoint.x - pressPoint.x) / root.hFx)
                         var totalY = Math.trunc((scenePoint.y - pressPoint.y) / root.vFx)
                         if (totalX !== 0 || totalY !== 0)
-                            d.modifyPanel(handle.modeName, totalX, totalY)
+                            root.backend.modifyMediaPanel(handle.mode, totalX, totalY)
                         return
                     }
                     var dx = handle.horizontal ? Math.trunc((scenePoint.x - sentPoint.x) / root.hFx) : 0
                     var dy = handle.vertical ? Math.trunc((scenePoint.y - sentPoint.y) / root.vFx) : 0
                     if (dx === 0 && dy === 0)
                         return
-                    d.modifyPanel(handle.modeName, dx, dy)
+                    root.backend.modifyMediaPanel(handle.mode, dx, dy)
                     sentPoint = Qt.point(sentPoint.x + dx * root.hFx, sentPoint.y + dy * root.vFx)
                 }
             }
