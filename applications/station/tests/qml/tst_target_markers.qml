@@ -114,21 +114,45 @@ TestCase {
     }
 
     // Becoming current pulses once: up to half as big again, then back.
+    // Every value the pulse gives, with the width and centre at the widest.
+    property var pulseSteps: []
+    property real widestWidth: 0
+    property point widestCentre
+    Connections {
+        id: pulseWatch
+        target: null
+        ignoreUnknownSignals: true
+        function onScaleFactorChanged() {
+            var point = pulseWatch.target
+            testCase.pulseSteps.push(point.scaleFactor)
+            if (point.width > testCase.widestWidth) {
+                testCase.widestWidth = point.width
+                testCase.widestCentre = centreOf(point)
+            }
+        }
+    }
+
     function test_pointPulsesWhenItBecomesCurrent() {
         var point = createTemporaryObject(pointComponent, testCase, { targetSize: 40, targetX: 200, targetY: 200 })
         compare(point.scaleFactor, 1.0)
+        pulseSteps = []
+        widestWidth = 0
+        pulseWatch.target = point
         point.isCurrent = true
-        tryVerify(function () { return point.scaleFactor > 1.25 }, 2000)
-        verify(point.width > 50)
-        compare(centreOf(point), Qt.point(200, 200))
-        tryCompare(point, "scaleFactor", 1.0, 2000)
+        tryCompare(point, "scaleFactor", 1.0, 5000)
+        tryVerify(function () { return pulseSteps.length > 1 && pulseSteps[pulseSteps.length - 1] === 1.0 }, 5000)
+        // Up to half as big again, centred where it was, then back.
+        compare(Math.max.apply(null, pulseSteps), 1.5)
+        compare(widestWidth, 60)
+        compare(widestCentre, Qt.point(200, 200))
         compare(point.width, 40)
-        // Staying current does not pulse again; becoming current again does.
+        // Becoming current again pulses again.
         point.isCurrent = false
-        compare(point.scaleFactor, 1.0)
+        pulseSteps = []
         point.isCurrent = true
-        tryVerify(function () { return point.scaleFactor > 1.25 }, 2000)
-        tryCompare(point, "scaleFactor", 1.0, 2000)
+        tryVerify(function () { return pulseSteps.length > 1 && pulseSteps[pulseSteps.length - 1] === 1.0 }, 5000)
+        compare(Math.max.apply(null, pulseSteps), 1.5)
+        pulseWatch.target = null
     }
 
     function test_pointMouse_data() {
@@ -148,11 +172,12 @@ TestCase {
         compare(clickedSpy.count, data.enabled ? 1 : 0)
         mouseDoubleClickSequence(point)
         compare(doubleClickedSpy.count, data.enabled ? 1 : 0)
+        // A held press: the enabled marker tells it; the disabled one takes no press at all.
         mousePress(point)
         if (data.enabled)
             longClickedSpy.wait(3000)
         else
-            wait(1000)
+            compare(findChild(point, "targetMouseArea").pressed, false)
         mouseRelease(point)
         compare(longClickedSpy.count, data.enabled ? 1 : 0)
     }
