@@ -50,6 +50,13 @@ bool writeFile(const QString &folder, const QString &name)
     return file.open(QIODevice::WriteOnly) && file.write("run data") > 0;
 }
 
+//! The run's database, with its CSV file and its report where asked.
+bool writeRun(bool withCsv = true, bool withReport = true)
+{
+    return writeFile(resultsFolder(), c_database) && (!withCsv || writeFile(resultsFolder(), c_csv))
+        && (!withReport || writeFile(reportsFolder(), c_pdf));
+}
+
 QStringList filesOf(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files, QDir::Name);
@@ -114,12 +121,7 @@ Application *TestApplicationResults::application(const ApplicationStation::Optio
 
 bool TestApplicationResults::logIn(const QString &roles)
 {
-    AccessControlManager *accessControl = AccessControlManager::getInstance(QString());
-    if (roles.isEmpty()) {
-        accessControl->logout();
-        return accessControl->getUserName().isEmpty();
-    }
-    return accessControl->setUserFromId(roles);
+    return StationTest::logInRoleUser(AccessControlManager::getInstance(QString()), roles);
 }
 
 void TestApplicationResults::refusals_data()
@@ -157,9 +159,7 @@ void TestApplicationResults::refusals()
 
     Application *app = application();
     QVERIFY(app);
-    QVERIFY(writeFile(resultsFolder(), c_database));
-    QVERIFY(writeFile(resultsFolder(), c_csv));
-    QVERIFY(writeFile(reportsFolder(), c_pdf));
+    QVERIFY(writeRun());
     // What a name leading out of the folder would reach.
     QVERIFY(writeFile(resultsFolder() + QStringLiteral("/sub"), c_database));
     QVERIFY(writeFile(resultsFolder() + QStringLiteral("/.."), c_database));
@@ -223,9 +223,7 @@ void TestApplicationResults::deletesTheRunsFiles()
     Application *app = application();
     QVERIFY(app);
     QVERIFY(logIn(QStringLiteral("E")));
-    QVERIFY(writeFile(resultsFolder(), c_database));
-    QVERIFY(!withCsv || writeFile(resultsFolder(), c_csv));
-    QVERIFY(!withReport || writeFile(reportsFolder(), c_pdf));
+    QVERIFY(writeRun(withCsv, withReport));
     // Another run of the same product and sequence stays.
     const QStringList otherRun { QStringLiteral("SN1_J1_2_door_O.csv"), QStringLiteral("SN1_J1_2_door_O.sqlite") };
     for (const QString &file : otherRun)
@@ -286,9 +284,7 @@ void TestApplicationResults::associatedFilesOfARun()
 
     Application *app = application();
     QVERIFY(app);
-    QVERIFY(writeFile(resultsFolder(), c_database));
-    QVERIFY(!withCsv || writeFile(resultsFolder(), c_csv));
-    QVERIFY(!withReport || writeFile(reportsFolder(), c_pdf));
+    QVERIFY(writeRun(withCsv, withReport));
 
     // Asked by the screen before any right is checked: it only lists.
     QVERIFY(logIn(QString()));
@@ -321,9 +317,7 @@ void TestApplicationResults::synchronisedFolderKeepsATombstone()
     QCOMPARE(resultsFolder(), local);
     QVERIFY(configuration->syncManager()->getLocalDirSynchronizedAlias(reportsFolder()).isEmpty());
 
-    QVERIFY(writeFile(resultsFolder(), c_database));
-    QVERIFY(writeFile(resultsFolder(), c_csv));
-    QVERIFY(writeFile(reportsFolder(), c_pdf));
+    QVERIFY(writeRun());
     QVERIFY(logIn(QStringLiteral("E")));
     QSignalSpy deleted(app, &Application::resultsDatabaseDeleted);
     app->deleteResultsDatabase(c_database, true);

@@ -34,20 +34,16 @@ namespace {
 const QString c_stepId = QStringLiteral("{3c5e0b00-0000-4000-8000-0000000000a1}");
 const QString c_baseName = QStringLiteral("J1_1_door_V");
 
-QVariantMap reply(const QString &eventType, const QVariantMap &returns)
-{
-    return { { "eventType", eventType }, { "returns", returns } };
-}
-
 //! One step whose action a1 starts and then waits, with no tool to connect.
 QJsonArray sequenceWithAnActionUnderWay()
 {
+    const QVariantMap started { { "eventType", "stepStarted" }, { "returns", QVariantMap { { "actionsNumber", 1 } } } };
+    const QVariantMap actionStarted { { "eventType", "actionStarted" },
+        { "returns", QVariantMap { { "actionId", "a1" }, { "toolsData", QVariantMap() } } } };
     return SequencerBench::linearSequence(QStringLiteral("J1"), QStringLiteral("door"),
         { QVariantMap { { "id", c_stepId }, { "tools", QVariantMap() },
             { "actions", QVariantList { QVariantMap { { "id", "a1" }, { "label", "Torque" } } } },
-            { "script",
-                QVariantList { reply("stepStarted", { { "actionsNumber", 1 } }),
-                    reply("actionStarted", { { "actionId", "a1" }, { "toolsData", QVariantMap() } }) } } } },
+            { "script", QVariantList { started, actionStarted } } } },
         {});
 }
 
@@ -115,12 +111,7 @@ void TestApplicationSkip::cleanupTestCase()
 
 bool TestApplicationSkip::logIn(const QString &roles)
 {
-    AccessControlManager *accessControl = AccessControlManager::getInstance(QString());
-    if (roles.isEmpty()) {
-        accessControl->logout();
-        return accessControl->getUserName().isEmpty();
-    }
-    return accessControl->setUserFromId(roles);
+    return StationTest::logInRoleUser(AccessControlManager::getInstance(QString()), roles);
 }
 
 DGuiStep *TestApplicationSkip::runningStep() const
