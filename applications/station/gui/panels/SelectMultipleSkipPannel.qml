@@ -52,6 +52,15 @@ Rectangle {
                 d.runningSequence.sltSkipToStep(stepName)
             root.panelOkClicked()
         }
+
+        // The combo box takes Enter for itself: it answers the panel unless its list is open.
+        function answerKey(event) {
+            if (!root.isActive || stepBox.popup.visible) {
+                event.accepted = false
+                return
+            }
+            skipTo(root.chosenStep)
+        }
     }
 
     ColumnLayout {
@@ -70,6 +79,8 @@ Rectangle {
             title: qsTrId("SelectSkipPannel_Skip_to_step")
             model: d.stepsPath
             modelType: ModelRows.ListOfStrings
+            Keys.onReturnPressed: d.answerKey(event)
+            Keys.onEnterPressed: d.answerKey(event)
         }
 
         RowLayout {

@@ -76,6 +76,15 @@ Rectangle {
             root.panelOkClicked()
         }
 
+        // A combo box takes Enter for itself: it answers the panel unless its list is open.
+        function answerKey(event, box) {
+            if (!root.isActive || box.popup.visible) {
+                event.accepted = false
+                return
+            }
+            skip()
+        }
+
         function reset() {
             chooseType(0)
             commentBox.currentIndex = -1
@@ -103,6 +112,8 @@ Rectangle {
             model: d.types
             presetIndex: 0
             onActivated: d.chooseType(index)
+            Keys.onReturnPressed: d.answerKey(event, typeBox)
+            Keys.onEnterPressed: d.answerKey(event, typeBox)
         }
 
         UiLabel {
