@@ -32,6 +32,7 @@ const QUrl c_skipPanel(QStringLiteral("qrc:/panels/SelectSkipPannel.qml"));
 const QUrl c_skipToStepPanel(QStringLiteral("qrc:/panels/SelectMultipleSkipPannel.qml"));
 const QUrl c_reworkPanel(QStringLiteral("qrc:/panels/ReworkCommentPannel.qml"));
 const QUrl c_nokPanel(QStringLiteral("qrc:/panels/NokCommentPannel.qml"));
+const QUrl c_productionPage(QStringLiteral("qrc:/pages/ProductionPage.qml"));
 
 const QString c_serial = QStringLiteral("SN0000000001");
 
@@ -98,8 +99,16 @@ private slots:
     void nokCommentByContinue();
     void nokCommentEmptyByEnter();
     void nokCommentByTheValidateCommand();
+    void pageSkipPopupAnswersEnter();
+    void pageAsksTheRepairCommentOnAmend();
+    void pageAsksTheNokCommentThenLeaves();
 
 private:
+    //! The production page over the current run; null when it did not load.
+    QQuickItem *loadPage(PanelStation &station);
+    //! The panel the page's popup shows, once the popup is open; null otherwise.
+    QQuickItem *popupPanel(PanelStation &station, const QString &objectName);
+
     //! Launches a run of \a steps for a user with \a rights; false when it did not start.
     bool startRun(PanelStation &station, const QString &rights, const QList<QVariantMap> &steps);
     //! Opens \a url as the page's popup does: loaded, then made active.
@@ -429,6 +438,102 @@ void TestProductionPopups::nokCommentByTheValidateCommand()
     QCOMPARE(results.data(QStringLiteral("AddSequenceComment")).size(), 1);
     QCOMPARE(results.last(QStringLiteral("AddSequenceComment")).value(QStringLiteral("comment")).toString(),
         QStringLiteral("ok"));
+}
+
+QQuickItem *TestProductionPopups::loadPage(PanelStation &station)
+{
+    // The page's other parts (tiles, step panels) are not what is looked at here.
+    return station.loadPanel(c_productionPage, {}, QSize(1280, 800));
+}
+
+QQuickItem *TestProductionPopups::popupPanel(PanelStation &station, const QString &objectName)
+{
+    QObject *popup = station.object(QStringLiteral("productionPagePopup"));
+    if (!popup || !StationTest::waitUntil([&] { return popup->property("opened").toBool(); }))
+        return nullptr;
+    return station.item(objectName);
+}
+
+void TestProductionPopups::pageSkipPopupAnswersEnter()
+{
+    PanelStation station;
+    QVERIFY(startRun(station, QStringLiteral("OS"), { stepWithAnActionUnderWay() }));
+    QVERIFY(StationTest::waitUntil([&] { return station.currentStep() && station.currentStep()->getCurrentAction(); }));
+    const QString stepId = station.lastStepIds().value(0);
+    QQuickItem *page = loadPage(station);
+    QVERIFY2(page, qPrintable(station.qmlErrors().join(QLatin1Char('\n'))));
+    QVERIFY(page->property("isActive").toBool());
+
+    // What the run information tile's Skip asks for.
+    QVERIFY(QMetaObject::invokeMethod(page, "onSkipClicked"));
+    QQuickItem *panel = popupPanel(station, QStringLiteral("SelectSkipPannel"));
+    QVERIFY(panel);
+    QVERIFY(panel->property("isActive").toBool());
+    QCOMPARE(panel->property("selectedType").toInt(), 0);
+    // The popup gives the panel the keys: typed straight into the comment, answered by Return.
+    QTest::keyClick(station.window(), 'c');
+    QCOMPARE(panel->property("comment").toString(), QStringLiteral("c"));
+    station.key(Qt::Key_Return);
+    QVERIFY(station.records().waitFor(QUuid(stepId), QStringLiteral("Command"), QStringLiteral("skipAction")));
+    QObject *popup = station.object(QStringLiteral("productionPagePopup"));
+    QTRY_VERIFY_WITH_TIMEOUT(!popup->property("visible").toBool(), StationTest::c_eventuallyMs);
+    QVERIFY(!station.item(QStringLiteral("SelectSkipPannel")) || !station.item(QStringLiteral("SelectSkipPannel"))
+            ->property("isActive").toBool());
+
+    // Escape closes the choice without an answer.
+    QVERIFY(QMetaObject::invokeMethod(page, "onSkipClicked"));
+    QVERIFY(popupPanel(station, QStringLiteral("SelectSkipPannel")));
+    station.key(Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!popup->property("visible").toBool(), StationTest::c_eventuallyMs);
+    QCOMPARE(station.records().records(QUuid(stepId), QStringLiteral("Command"), QStringLiteral("skipAction")).size(),
+        1);
+}
+
+void TestProductionPopups::pageAsksTheRepairCommentOnAmend()
+{
+    PanelStation station;
+    QVERIFY(startRun(station, QStringLiteral("OZ"), { stepWithAnActionUnderWay() }));
+    QQuickItem *page = loadPage(station);
+    QVERIFY(page);
+    QSignalSpy quit(page, SIGNAL(sigQuitPage()));
+
+    // The step tile's amend button turns the amend on; the page asks for the reason.
+    station.sequencer()->setStepAmend(true);
+    QQuickItem *panel = popupPanel(station, QStringLiteral("ReworkCommentPannel"));
+    QVERIFY(panel);
+    QVERIFY(panel->property("isActive").toBool());
+    QTest::keyClick(station.window(), 'x');
+    // The page's error popup has a button of that name too.
+    QVERIFY(station.click(panel->findChild<QQuickItem *>(QStringLiteral("validateButton"))));
+    QCOMPARE(station.sequencer()->commentData().value(QStringLiteral("comment")).toString(), QStringLiteral("REPAIR: x"));
+    QCOMPARE(station.sequencer()->functionMode(), Sequencer::C_functionModeStepAmend);
+    QObject *popup = station.object(QStringLiteral("productionPagePopup"));
+    QTRY_VERIFY_WITH_TIMEOUT(!popup->property("visible").toBool(), StationTest::c_eventuallyMs);
+    QCOMPARE(quit.count(), 0);
+}
+
+void TestProductionPopups::pageAsksTheNokCommentThenLeaves()
+{
+    PanelStation station;
+    QVERIFY(startRun(station, QStringLiteral("OS"), { stepWaitingForASkip(QStringLiteral("Fit")) }));
+    StationTest::BusCommandLog results(StationTest::SequencerBench::resultsManagerUuid());
+    QVERIFY(results.connectToBus());
+    QQuickItem *page = loadPage(station);
+    QVERIFY(page);
+    QSignalSpy quit(page, SIGNAL(sigQuitPage()));
+
+    // The step skipped, the run ends not OK: the page asks for a comment before it leaves.
+    station.application()->skipSequence(1, QString());
+    QQuickItem *panel = popupPanel(station, QStringLiteral("NokCommentPannel"));
+    QVERIFY(panel);
+    QCOMPARE(quit.count(), 0);
+    for (const char letter : { 'b', 'a', 'd' })
+        QTest::keyClick(station.window(), letter);
+    QVERIFY(station.click(station.item(QStringLiteral("continueButton"))));
+    QCOMPARE(quit.count(), 1);
+    QVERIFY(results.waitFor(QStringLiteral("AddSequenceComment")));
+    QCOMPARE(results.last(QStringLiteral("AddSequenceComment")).value(QStringLiteral("comment")).toString(),
+        QStringLiteral("bad"));
 }
 
 QTEST_MAIN(TestProductionPopups)
