@@ -115,6 +115,9 @@ private:
     QQuickItem *openPopup(PanelStation &station, const QUrl &url);
     //! A run whose only step ends not OK, over and waiting for its comment.
     bool finishedNotOk(PanelStation &station);
+    enum class NokAnswer { ContinueButton, ReturnKey, ValidateCommand };
+    //! The not-OK comment popup after such a run: \a typed, then answered as \a answer says.
+    void answerNokComment(NokAnswer answer, const QString &typed);
 
     QTranslator m_texts;
     std::unique_ptr<PanelStation> m_station;
@@ -369,7 +372,7 @@ void TestProductionPopups::repairComment()
     QCOMPARE(panel->property("comment").toString(), QString());
 }
 
-void TestProductionPopups::nokCommentByContinue()
+void TestProductionPopups::answerNokComment(NokAnswer answer, const QString &typed)
 {
     PanelStation station;
     QVERIFY(finishedNotOk(station));
@@ -383,61 +386,49 @@ void TestProductionPopups::nokCommentByContinue()
     QVERIFY(field->hasActiveFocus());
     QCOMPARE(text(field, "title"), QStringLiteral("Comment"));
     QCOMPARE(text(field, "placeholderText"), QStringLiteral("Enter a comment"));
-    for (const char letter : { 'b', 'a', 'd' })
-        QTest::keyClick(station.window(), letter);
-    QCOMPARE(panel->property("comment").toString(), QStringLiteral("bad"));
+    for (const QChar letter : typed)
+        QTest::keyClick(station.window(), letter.toLatin1());
+    QCOMPARE(panel->property("comment").toString(), typed);
 
     QSignalSpy done(panel, SIGNAL(panelOkClicked()));
-    QVERIFY(station.click(station.item(QStringLiteral("continueButton"))));
+    switch (answer) {
+    case NokAnswer::ContinueButton:
+        QVERIFY(station.click(station.item(QStringLiteral("continueButton"))));
+        break;
+    case NokAnswer::ReturnKey:
+        station.key(Qt::Key_Return);
+        break;
+    case NokAnswer::ValidateCommand:
+        // Not while the popup is hidden.
+        panel->setProperty("isActive", false);
+        Q_EMIT station.application()->sigCmdCbValidate();
+        QCOMPARE(done.count(), 0);
+        panel->setProperty("isActive", true);
+        Q_EMIT station.application()->sigCmdCbValidate();
+        break;
+    }
     QCOMPARE(done.count(), 1);
+    // The comment is taken as it is, an empty one too.
     QVERIFY(results.waitFor(QStringLiteral("AddSequenceComment")));
+    QCOMPARE(results.data(QStringLiteral("AddSequenceComment")).size(), 1);
     const QVariantMap comment = results.last(QStringLiteral("AddSequenceComment"));
-    QCOMPARE(comment.value(QStringLiteral("comment")).toString(), QStringLiteral("bad"));
+    QCOMPARE(comment.value(QStringLiteral("comment")).toString(), typed);
     QCOMPARE(comment.value(QStringLiteral("commentOrigin")).toString(), QStringLiteral("NOK SEQUENCE"));
+}
+
+void TestProductionPopups::nokCommentByContinue()
+{
+    answerNokComment(NokAnswer::ContinueButton, QStringLiteral("bad"));
 }
 
 void TestProductionPopups::nokCommentEmptyByEnter()
 {
-    PanelStation station;
-    QVERIFY(finishedNotOk(station));
-    StationTest::BusCommandLog results(StationTest::SequencerBench::resultsManagerUuid());
-    QVERIFY(results.connectToBus());
-
-    QQuickItem *panel = openPopup(station, c_nokPanel);
-    QVERIFY(panel);
-    QSignalSpy done(panel, SIGNAL(panelOkClicked()));
-    station.key(Qt::Key_Return);
-    QCOMPARE(done.count(), 1);
-    // An empty comment is taken as it is.
-    QVERIFY(results.waitFor(QStringLiteral("AddSequenceComment")));
-    QCOMPARE(results.last(QStringLiteral("AddSequenceComment")).value(QStringLiteral("comment")).toString(), QString());
-    QCOMPARE(results.last(QStringLiteral("AddSequenceComment")).value(QStringLiteral("commentOrigin")).toString(),
-        QStringLiteral("NOK SEQUENCE"));
+    answerNokComment(NokAnswer::ReturnKey, QString());
 }
 
 void TestProductionPopups::nokCommentByTheValidateCommand()
 {
-    PanelStation station;
-    QVERIFY(finishedNotOk(station));
-    StationTest::BusCommandLog results(StationTest::SequencerBench::resultsManagerUuid());
-    QVERIFY(results.connectToBus());
-
-    QQuickItem *panel = openPopup(station, c_nokPanel);
-    QVERIFY(panel);
-    for (const char letter : { 'o', 'k' })
-        QTest::keyClick(station.window(), letter);
-    QSignalSpy done(panel, SIGNAL(panelOkClicked()));
-    // Not while the popup is hidden.
-    panel->setProperty("isActive", false);
-    Q_EMIT station.application()->sigCmdCbValidate();
-    QCOMPARE(done.count(), 0);
-    panel->setProperty("isActive", true);
-    Q_EMIT station.application()->sigCmdCbValidate();
-    QCOMPARE(done.count(), 1);
-    QVERIFY(results.waitFor(QStringLiteral("AddSequenceComment")));
-    QCOMPARE(results.data(QStringLiteral("AddSequenceComment")).size(), 1);
-    QCOMPARE(results.last(QStringLiteral("AddSequenceComment")).value(QStringLiteral("comment")).toString(),
-        QStringLiteral("ok"));
+    answerNokComment(NokAnswer::ValidateCommand, QStringLiteral("ok"));
 }
 
 QQuickItem *TestProductionPopups::loadPage(PanelStation &station)
