@@ -223,6 +223,8 @@ UiBasePage {
         objectName: "productionPagePopup"
         parent: page
         modal: true
+        // The shown panel takes the keys: Enter and Return answer it.
+        focus: true
         closePolicy: Popup.CloseOnEscape
         anchors.centerIn: parent
         padding: Style.defMargin

@@ -1,5 +1,8 @@
 #include "application_p.h"
+#include "logged_user_right.h"
 
+#include <access_control_manager.h>
+#include <app_rights.h>
 #include <d_be_configuration.h>
 #include <lib_sequencer.h>
 
@@ -89,6 +92,10 @@ void Application::reworkSequenceGoToNextStep()
 
 void Application::skipSequence(const int &skipType, const QString &comment)
 {
+    // The production page shows Skip only to holders of the right; any QML caller reaches this.
+    if (!StationApplication::loggedUserHoldsRight(
+            d->accessControlManager, AppRights::C_usSkipAbort, QStringLiteral("skipSequence")))
+        return;
     if (sequencerAvailable())
         d->sequencer->skip(skipType, comment);
 }

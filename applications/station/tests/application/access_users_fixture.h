@@ -38,6 +38,19 @@ inline bool loadRoleUsers(AccessControlManager *manager, const QStringList &role
 }
 
 /*!
+ * Logs in to \a manager the user of loadRoleUsers() that holds \a roles; an
+ * empty text logs out. False when that user could not log in.
+ */
+inline bool logInRoleUser(AccessControlManager *manager, const QString &roles)
+{
+    if (roles.isEmpty()) {
+        manager->logout();
+        return manager->getUserName().isEmpty();
+    }
+    return manager->setUserFromId(roles) && manager->getUserName() == QStringLiteral("User ") + roles;
+}
+
+/*!
  * An access-control manager of the test's own with the users of
  * loadRoleUsers(). logIn("") logs everybody out.
  */
@@ -53,14 +66,7 @@ public:
     AccessControlManager *manager() { return &m_manager; }
 
     //! Logs in the user of \a roles; an empty text logs out. False when that user could not log in.
-    bool logIn(const QString &roles)
-    {
-        if (roles.isEmpty()) {
-            m_manager.logout();
-            return m_manager.getUserName().isEmpty();
-        }
-        return m_manager.setUserFromId(roles) && m_manager.getUserName() == QStringLiteral("User ") + roles;
-    }
+    bool logIn(const QString &roles) { return logInRoleUser(&m_manager, roles); }
 
     //! Logs in the user of \a roles and gives what the page rules read on such a station.
     StationApplication::PageModelInputs inputsFor(

@@ -40,6 +40,8 @@ public:
         bool withGuiEngine = true;
         //! Whether the configuration has a "logger" section naming the security log file.
         bool withLoggerSection = true;
+        //! Top-level members that replace those of the delivered configuration ("folders", …).
+        QJsonObject configurationMembers;
     };
 
     ApplicationStation() : ApplicationStation(Options()) {}
@@ -64,6 +66,9 @@ public:
         QJsonObject general = configuration.value(QStringLiteral("general")).toObject();
         general.insert(QStringLiteral("workplace_name"), QStringLiteral("ST-01"));
         configuration.insert(QStringLiteral("general"), general);
+        for (auto member = options.configurationMembers.constBegin();
+             member != options.configurationMembers.constEnd(); ++member)
+            configuration.insert(member.key(), member.value());
         if (options.withLoggerSection) {
             configuration.insert(QStringLiteral("logger"),
                 QJsonObject { { QStringLiteral("securityLogFilePath"), securityLogFilePath() },

@@ -3,6 +3,7 @@
 // the station's elements file, the real sequencer and information server.
 // Each case makes its application in a process of its own.
 #include "application_workspace_fixture.h"
+#include "sequence_archive.h"
 
 #include "d_information_server.h"
 #include "d_plugins_manager.h"
@@ -16,7 +17,6 @@
 #include <d_be_configuration.h>
 #include <sequence_plugin_records.h>
 #include <sequencer_bench.h>
-#include <zip_archive.h>
 
 #include <QJsonArray>
 #include <QQmlContext>
@@ -28,6 +28,7 @@ using ApplicationTest::c_workspacePlugins;
 using ApplicationTest::liveWorkspace;
 using ApplicationTest::loadPlugins;
 using ApplicationTest::writeElementsFile;
+using ApplicationTest::writeSequence;
 using StationTest::WorkspaceBench;
 
 namespace {
@@ -45,24 +46,6 @@ bool startReachesSequencer(Sequencer *sequencer, Sender *sender, Signal signal)
     QSignalSpy opened(sequencer, &Sequencer::sigOpenOperationOnLastSequence);
     Q_EMIT(sender->*signal)(QStringLiteral("J1_1_door_V"));
     return opened.count() == 1;
-}
-
-//! Writes the sequence archive "<baseName>.seq" holding \a nodes into \a folder, as the editor saves it.
-bool writeSequence(const QString &folder, const QString &baseName, const QJsonArray &nodes)
-{
-    QTemporaryDir scratch;
-    const QString entry = scratch.filePath(QStringLiteral("sequence.json"));
-    QFile file(entry);
-    if (!scratch.isValid() || !file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(nodes).toJson()) <= 0)
-        return false;
-    file.close();
-    Zip zip;
-    const QString archive = QDir(folder).filePath(baseName + QStringLiteral(".seq"));
-    if (!zip.CreateInMemory(archive.toStdString()))
-        return false;
-    const bool added = zip.AddFile(entry.toStdString(), "sequence.json");
-    zip.Close();
-    return added && QFileInfo::exists(archive);
 }
 
 } // namespace

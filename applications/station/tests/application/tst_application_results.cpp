@@ -1,0 +1,336 @@
+// The deletion of a finished run's results database and its companion files
+// through the real application object, on real files of the station's
+// results and report folders, with the real access control and the real
+// synchronisation manager, whose tracking database sqlite3 reads back.
+// Each case makes its application in a process of its own.
+#include "access_users_fixture.h"
+#include "application_station.h"
+
+#include "lib_sequencer.h"
+#include "log_capture.h"
+#include "wait_helpers.h"
+
+#include <access_control_manager.h>
+#include <d_be_configuration.h>
+#include <i_sync_manager.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QProcess>
+#include <QQmlContext>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using ApplicationTest::ApplicationStation;
+
+namespace {
+
+// One finished run: its database and CSV file in the results folder, its report in the reports folder.
+const QString c_database = QStringLiteral("SN1_J1_1_door_O.sqlite");
+const QString c_csv = QStringLiteral("SN1_J1_1_door_O.csv");
+const QString c_pdf = QStringLiteral("SN1_J1_1_door.pdf");
+
+QString resultsFolder()
+{
+    return DBeConfiguration::getInstance()->databasesDirectoryPath();
+}
+
+QString reportsFolder()
+{
+    return DBeConfiguration::getInstance()->pdfReportsDirectoryPath();
+}
+
+bool writeFile(const QString &folder, const QString &name)
+{
+    QDir().mkpath(folder);
+    QFile file(QDir(folder).filePath(name));
+    return file.open(QIODevice::WriteOnly) && file.write("run data") > 0;
+}
+
+//! The run's database, with its CSV file and its report where asked.
+bool writeRun(bool withCsv = true, bool withReport = true)
+{
+    return writeFile(resultsFolder(), c_database) && (!withCsv || writeFile(resultsFolder(), c_csv))
+        && (!withReport || writeFile(reportsFolder(), c_pdf));
+}
+
+QStringList filesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+QList<QVariant> deletion(const QVariant &doneOk, const QString &message, const QString &name,
+    const QStringList &deleted = QStringList())
+{
+    return { doneOk, message, name, deleted };
+}
+
+// The status of the tracking row of \a fileName, as sqlite3 reads it; empty when there is none.
+QString trackedStatus(const QString &fileName)
+{
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"),
+        { QStringLiteral("-cmd"), QStringLiteral(".timeout 5000"), PreConfiguration::syncDatabaseFilePath(),
+            QStringLiteral("SELECT status FROM file_tracking WHERE file_name = '%1'").arg(fileName) });
+    if (!sqlite.waitForFinished(10000) || sqlite.exitCode() != 0)
+        return QStringLiteral("<sqlite3 failed: %1>").arg(QString::fromUtf8(sqlite.readAllStandardError()));
+    return QString::fromUtf8(sqlite.readAllStandardOutput()).trimmed();
+}
+
+const QString c_deletedStatus = QStringLiteral("40");
+
+} // namespace
+
+class TestApplicationResults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void refusals_data();
+    void refusals();
+    void deletesTheRunsFiles_data();
+    void deletesTheRunsFiles();
+    void associatedFilesOfARun_data();
+    void associatedFilesOfARun();
+    void synchronisedFolderKeepsATombstone();
+
+private:
+    //! The station and its application, made at the first call of the process.
+    Application *application(const ApplicationStation::Options &options = ApplicationStation::Options());
+    bool logIn(const QString &roles);
+
+    std::unique_ptr<ApplicationStation> m_station;
+};
+
+Application *TestApplicationResults::application(const ApplicationStation::Options &options)
+{
+    if (!m_station) {
+        m_station = std::make_unique<ApplicationStation>(options);
+        if (!m_station->isValid())
+            return nullptr;
+        m_station->makeApplication();
+        if (!StationTest::loadRoleUsers(AccessControlManager::getInstance(QString()),
+                { QStringLiteral("ORS"), QStringLiteral("E"), QStringLiteral("EZ"), QStringLiteral("F") }))
+            return nullptr;
+    }
+    return m_station->application();
+}
+
+bool TestApplicationResults::logIn(const QString &roles)
+{
+    return StationTest::logInRoleUser(AccessControlManager::getInstance(QString()), roles);
+}
+
+void TestApplicationResults::refusals_data()
+{
+    QTest::addColumn<QString>("roles");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("rework");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("reportedName");
+
+    QTest::newRow("nobody logged in") << QString() << c_database << false << "Access denied" << c_database;
+    QTest::newRow("without the right E") << "ORS" << c_database << false << "Access denied" << c_database;
+    QTest::newRow("empty name") << "E" << QString() << false << "Empty file name" << QString();
+    QTest::newRow("rework under way") << "EZ" << c_database << true << "Sequencer busy or database in use"
+                                      << c_database;
+    QTest::newRow("not a run's name") << "E" << "notes.txt" << false << "Invalid result file name" << "notes.txt";
+    QTest::newRow("a folder in the name") << "E" << "sub/" + c_database << false << "Invalid result file name"
+                                          << "sub/" + c_database;
+    QTest::newRow("the parent folder") << "E" << "../" + c_database << false << "Invalid result file name"
+                                       << "../" + c_database;
+    QTest::newRow("missing database") << "E" << "SN2_J1_1_door_O.sqlite" << false << "Database does not exist"
+                                      << "SN2_J1_1_door_O.sqlite";
+    // The name of any file of a run stands for its database.
+    QTest::newRow("report of a run without database") << "F" << "SN2_J1_1_door_K.csv" << false
+                                                      << "Database does not exist" << "SN2_J1_1_door_K.sqlite";
+}
+
+void TestApplicationResults::refusals()
+{
+    QFETCH(QString, roles);
+    QFETCH(QString, name);
+    QFETCH(bool, rework);
+    QFETCH(QString, message);
+    QFETCH(QString, reportedName);
+
+    Application *app = application();
+    QVERIFY(app);
+    QVERIFY(writeRun());
+    // What a name leading out of the folder would reach.
+    QVERIFY(writeFile(resultsFolder() + QStringLiteral("/sub"), c_database));
+    QVERIFY(writeFile(resultsFolder() + QStringLiteral("/.."), c_database));
+    QVERIFY(logIn(roles));
+    Sequencer *sequencer = nullptr;
+    if (rework) {
+        QVERIFY(app->sequencerAvailable());
+        sequencer = qobject_cast<Sequencer *>(
+            m_station->engine().rootContext()->contextProperty(QStringLiteral("sequencer")).value<QObject *>());
+        QVERIFY(sequencer);
+        sequencer->setSequenceRework(true);
+        QCOMPARE(sequencer->functionMode(), Sequencer::C_functionModeSequenceRework);
+    }
+
+    StationTest::LogCapture log;
+    QSignalSpy deleted(app, &Application::resultsDatabaseDeleted);
+    app->deleteResultsDatabase(name, true);
+    if (sequencer)
+        sequencer->setSequenceRework(false);
+
+    QCOMPARE(deleted.count(), 1);
+    QCOMPARE(deleted.first(), deletion(false, message, reportedName));
+    QCOMPARE(filesOf(resultsFolder()), (QStringList { c_csv, c_database }));
+    QCOMPARE(filesOf(reportsFolder()), QStringList { c_pdf });
+    QCOMPARE(filesOf(resultsFolder() + QStringLiteral("/sub")), QStringList { c_database });
+    QCOMPARE(filesOf(resultsFolder() + QStringLiteral("/..")).count(c_database), 1);
+    if (message == QLatin1String("Access denied")) {
+        QVERIFY(log.contains(QStringLiteral("[Application] deleteResultsDatabase refused")));
+        // Also a security event, which the trace system routes to the security log.
+        const auto events = log.linesContaining(QStringLiteral("[SECURITY]"));
+        QCOMPARE(events.size(), 1);
+        QVERIFY2(events.first().text.contains(QLatin1String("RIGHT_REFUSED"))
+                && events.first().text.contains(QLatin1String("lacks the right E: deleteResultsDatabase refused")),
+            qPrintable(events.first().text));
+    } else if (rework) {
+        QVERIFY(log.contains(
+            QStringLiteral("deleteResultsDatabase refused: sequencer is busy or a database is open")));
+    }
+}
+
+void TestApplicationResults::deletesTheRunsFiles_data()
+{
+    QTest::addColumn<bool>("alsoAssociated");
+    QTest::addColumn<bool>("withReport");
+    QTest::addColumn<bool>("withCsv");
+    QTest::addColumn<QStringList>("deletedCompanions");
+
+    QTest::newRow("database alone") << false << true << true << QStringList();
+    QTest::newRow("with its companions") << true << true << true << QStringList { c_pdf, c_csv };
+    QTest::newRow("no report produced") << true << false << true << QStringList { c_csv };
+    QTest::newRow("no companions") << true << false << false << QStringList();
+}
+
+void TestApplicationResults::deletesTheRunsFiles()
+{
+    QFETCH(bool, alsoAssociated);
+    QFETCH(bool, withReport);
+    QFETCH(bool, withCsv);
+    QFETCH(QStringList, deletedCompanions);
+
+    Application *app = application();
+    QVERIFY(app);
+    QVERIFY(logIn(QStringLiteral("E")));
+    QVERIFY(writeRun(withCsv, withReport));
+    // Another run of the same product and sequence stays.
+    const QStringList otherRun { QStringLiteral("SN1_J1_2_door_O.csv"), QStringLiteral("SN1_J1_2_door_O.sqlite") };
+    for (const QString &file : otherRun)
+        QVERIFY(writeFile(resultsFolder(), file));
+    QVERIFY(writeFile(reportsFolder(), QStringLiteral("SN1_J1_2_door.pdf")));
+
+    StationTest::LogCapture log;
+    QSignalSpy deleted(app, &Application::resultsDatabaseDeleted);
+    app->deleteResultsDatabase(c_database, alsoAssociated);
+
+    QCOMPARE(deleted.count(), 1);
+    QCOMPARE(deleted.first(), deletion(true, QString(), c_database, deletedCompanions));
+    QStringList results = otherRun;
+    if (withCsv && !alsoAssociated)
+        results.prepend(c_csv);
+    QCOMPARE(filesOf(resultsFolder()), results);
+    QStringList reports { QStringLiteral("SN1_J1_2_door.pdf") };
+    if (withReport && !alsoAssociated)
+        reports.prepend(c_pdf);
+    QCOMPARE(filesOf(reportsFolder()), reports);
+    QVERIFY(log.contains(QStringLiteral("[Application] Deleted results database: ") + c_database));
+    for (const QString &companion : deletedCompanions)
+        QVERIFY(log.contains(QStringLiteral("[Application] Also deleted associated file: ") + companion));
+
+    // A second deletion finds nothing.
+    app->deleteResultsDatabase(c_database, alsoAssociated);
+    QCOMPARE(deleted.count(), 2);
+    QCOMPARE(deleted.last(), deletion(false, QStringLiteral("Database does not exist"), c_database));
+    for (const QString &file : filesOf(resultsFolder()) + filesOf(reportsFolder()))
+        QVERIFY(QFile::remove(QDir(file.endsWith(QLatin1String(".pdf")) ? reportsFolder() : resultsFolder())
+                                  .filePath(file)));
+}
+
+void TestApplicationResults::associatedFilesOfARun_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("withReport");
+    QTest::addColumn<bool>("withCsv");
+    QTest::addColumn<QStringList>("associated");
+
+    QTest::newRow("report and CSV file") << c_database << true << true << QStringList { c_pdf, c_csv };
+    QTest::newRow("no report produced") << c_database << false << true << QStringList { c_csv };
+    QTest::newRow("report only") << c_database << true << false << QStringList { c_pdf };
+    QTest::newRow("none") << c_database << false << false << QStringList();
+    QTest::newRow("named by its CSV file") << c_csv << true << true << QStringList { c_pdf, c_csv };
+    QTest::newRow("another status") << "SN1_J1_1_door_K.sqlite" << true << true << QStringList { c_pdf };
+    QTest::newRow("empty name") << QString() << true << true << QStringList();
+    QTest::newRow("not a run's name") << "notes.txt" << true << true << QStringList();
+    QTest::newRow("a folder in the name") << "../" + c_database << true << true << QStringList();
+}
+
+void TestApplicationResults::associatedFilesOfARun()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, withReport);
+    QFETCH(bool, withCsv);
+    QFETCH(QStringList, associated);
+
+    Application *app = application();
+    QVERIFY(app);
+    QVERIFY(writeRun(withCsv, withReport));
+
+    // Asked by the screen before any right is checked: it only lists.
+    QVERIFY(logIn(QString()));
+    QCOMPARE(app->getAssociatedResultFiles(name), associated);
+    for (const QString &file : { c_csv, c_database })
+        QFile::remove(QDir(resultsFolder()).filePath(file));
+    QFile::remove(QDir(reportsFolder()).filePath(c_pdf));
+}
+
+void TestApplicationResults::synchronisedFolderKeepsATombstone()
+{
+    // The results go to an archive folder of the station's internal storage,
+    // the reports stay in a plain local folder.
+    ApplicationStation::Options options;
+    const QString archiveId = QStringLiteral("{5e1c3a00-0000-4000-8000-0000000000a1}");
+    options.configurationMembers.insert(QStringLiteral("folders"),
+        QJsonArray { QJsonObject { { "id", archiveId }, { "type", "internal" }, { "aliasName", "ARCHIVE" },
+            { "path", "archive" }, { "enabled", true } } });
+    options.configurationMembers.insert(QStringLiteral("foldersRoles"), QJsonObject { { "results", archiveId } });
+    Application *app = application(options);
+    QVERIFY(app);
+    DBeConfiguration *configuration = DBeConfiguration::getInstance();
+    QVERIFY(configuration->syncManager());
+    const QString local = configuration->getLocalDatabasesDirectoryPath();
+    QCOMPARE(configuration->syncManager()->getLocalDirSynchronizedAlias(local), QStringLiteral("ARCHIVE"));
+    // The archive is out of reach: the station works on its local copy, which
+    // the synchronisation mirrors once the archive is back.
+    const QString archive = PreConfiguration::getInternalStorageDirectoryPath() + QStringLiteral("/archive");
+    QVERIFY(QDir(archive).removeRecursively());
+    QCOMPARE(resultsFolder(), local);
+    QVERIFY(configuration->syncManager()->getLocalDirSynchronizedAlias(reportsFolder()).isEmpty());
+
+    QVERIFY(writeRun());
+    QVERIFY(logIn(QStringLiteral("E")));
+    QSignalSpy deleted(app, &Application::resultsDatabaseDeleted);
+    app->deleteResultsDatabase(c_database, true);
+
+    QCOMPARE(deleted.count(), 1);
+    QCOMPARE(deleted.first(), deletion(true, QString(), c_database, { c_pdf, c_csv }));
+    QVERIFY(filesOf(resultsFolder()).isEmpty());
+    QVERIFY(filesOf(reportsFolder()).isEmpty());
+    // Recorded as deleted by the user, so that the archived copies stay; nothing for the plain folder.
+    QCOMPARE(trackedStatus(c_database), c_deletedStatus);
+    QCOMPARE(trackedStatus(c_csv), c_deletedStatus);
+    QCOMPARE(trackedStatus(c_pdf), QString());
+}
+
+QTEST_MAIN(TestApplicationResults)
+#include "tst_application_results.moc"

@@ -1,0 +1,531 @@
+// The production screen's skip, skip-to-step, repair comment and not-OK
+// comment popups, shown over a real run of the sequence test step and
+// driven by clicks and keys; the verdict is what reaches the run: the
+// commands the step's plug-in received, the sequencer's mode and comment,
+// the results manager's commands. Each case runs in a process of its own.
+#include "panel_station.h"
+
+#include "log_capture.h"
+#include "wait_helpers.h"
+
+#include <application.h>
+#include <d_gui_sequence.h>
+#include <d_gui_step.h>
+#include <lib_sequencer.h>
+#include <sequencer_bench.h>
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTranslator>
+
+#include <memory>
+
+using PanelTest::PanelStation;
+
+namespace {
+
+const QUrl c_skipPanel(QStringLiteral("qrc:/panels/SelectSkipPannel.qml"));
+const QUrl c_skipToStepPanel(QStringLiteral("qrc:/panels/SelectMultipleSkipPannel.qml"));
+const QUrl c_reworkPanel(QStringLiteral("qrc:/panels/ReworkCommentPannel.qml"));
+const QUrl c_nokPanel(QStringLiteral("qrc:/panels/NokCommentPannel.qml"));
+const QUrl c_productionPage(QStringLiteral("qrc:/pages/ProductionPage.qml"));
+
+const QString c_serial = QStringLiteral("SN0000000001");
+
+//! A step that starts with one action and keeps it under way until the end of the run.
+QVariantMap stepWithAnActionUnderWay(const QString &label = QStringLiteral("Fit"))
+{
+    const QVariantMap actionStarted { { "eventType", "actionStarted" },
+        { "returns", QVariantMap { { "actionId", "a1" }, { "toolsData", QVariantMap() } } } };
+    return PanelStation::step(QStringLiteral("testStep"), { PanelStation::started(1), actionStarted },
+        { { "label", label }, { "actions", QVariantList { QVariantMap { { "id", "a1" }, { "label", "Torque" } } } } });
+}
+
+//! A step without actions that runs until it is skipped, then ends not OK.
+QVariantMap stepWaitingForASkip(const QString &label)
+{
+    return PanelStation::step(QStringLiteral("testStep"),
+        { PanelStation::started(), PanelStation::waitFor(QStringLiteral("skipStep")), PanelStation::finished(false) },
+        { { "label", label } });
+}
+
+//! The text field of the editable combo box \a comboName.
+QQuickItem *commentField(const PanelStation &station, const QString &comboName)
+{
+    QQuickItem *box = station.item(comboName);
+    return box ? box->property("textField").value<QQuickItem *>() : nullptr;
+}
+
+//! Opens the list of the combo box \a box with a click and clicks its row \a row, once the list shows it.
+bool choose(PanelStation &station, QQuickItem *box, int row)
+{
+    if (!station.click(box))
+        return false;
+    const QString name = QStringLiteral("comboBoxRow_%1").arg(row);
+    if (!StationTest::waitUntil([&] {
+            QQuickItem *item = station.item(name);
+            return item && item->isVisible() && item->width() > 0;
+        }))
+        return false;
+    return station.click(station.item(name));
+}
+
+QString text(QQuickItem *item, const char *property = "text")
+{
+    return item ? item->property(property).toString() : QStringLiteral("<no item>");
+}
+
+} // namespace
+
+class TestProductionPopups : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void skipWithoutAnActionFallsBackToTheStep();
+    void skipTheRestOfTheSequenceWithAComment();
+    void enterSkipsTheActionAndKeepsTheChoice();
+    void skipRefusedWithoutTheRight();
+    void skipToAStepAhead();
+    void repairComment_data();
+    void repairComment();
+    void nokCommentByContinue();
+    void nokCommentEmptyByEnter();
+    void nokCommentByTheValidateCommand();
+    void pageSkipPopupAnswersEnter();
+    void pageAsksTheRepairCommentOnAmend();
+    void pageAsksTheNokCommentThenLeaves();
+
+private:
+    //! The production page over the current run; null when it did not load.
+    QQuickItem *loadPage(PanelStation &station);
+    //! The panel the page's popup shows, once the popup is open; null otherwise.
+    QQuickItem *popupPanel(PanelStation &station, const QString &objectName);
+
+    //! Launches a run of \a steps for a user with \a rights; false when it did not start.
+    bool startRun(PanelStation &station, const QString &rights, const QList<QVariantMap> &steps);
+    //! Opens \a url as the page's popup does: loaded, then made active.
+    QQuickItem *openPopup(PanelStation &station, const QUrl &url);
+    //! A run whose only step ends not OK, over and waiting for its comment.
+    bool finishedNotOk(PanelStation &station);
+    enum class NokAnswer { ContinueButton, ReturnKey, ValidateCommand };
+    //! The not-OK comment popup after such a run: \a typed, then answered as \a answer says.
+    void answerNokComment(NokAnswer answer, const QString &typed);
+
+    QTranslator m_texts;
+    std::unique_ptr<PanelStation> m_station;
+};
+
+void TestProductionPopups::initTestCase()
+{
+    // The texts the tests compare, in their default English.
+    QVERIFY(m_texts.load(QStringLiteral("popup_texts"), QStringLiteral(STATION_TEST_TRANSLATIONS_DIR)));
+    QVERIFY(QCoreApplication::installTranslator(&m_texts));
+}
+
+void TestProductionPopups::cleanupTestCase()
+{
+    m_station.reset();
+    QCoreApplication::removeTranslator(&m_texts);
+}
+
+bool TestProductionPopups::startRun(PanelStation &station, const QString &rights, const QList<QVariantMap> &steps)
+{
+    if (!station.isValid() || !station.login(rights))
+        return false;
+    const QString sequence = station.writeSequence(QStringLiteral("J1"), QStringLiteral("door"), steps);
+    return !sequence.isEmpty() && station.launch(sequence, c_serial);
+}
+
+QQuickItem *TestProductionPopups::openPopup(PanelStation &station, const QUrl &url)
+{
+    QQuickItem *panel = station.loadPanel(url, {}, QSize(900, 700));
+    if (panel)
+        panel->setProperty("isActive", true);
+    return panel;
+}
+
+bool TestProductionPopups::finishedNotOk(PanelStation &station)
+{
+    if (!startRun(station, QStringLiteral("O"),
+            { PanelStation::step(QStringLiteral("testStep"), { PanelStation::started(), PanelStation::finished(false) }) }))
+        return false;
+    DGuiSequence *sequence = station.sequencer()->currentSequence();
+    return StationTest::waitUntil(
+        [&] { return sequence && sequence->getSequenceStatus() == QLatin1String("failure"); });
+}
+
+void TestProductionPopups::skipWithoutAnActionFallsBackToTheStep()
+{
+    PanelStation station;
+    QVERIFY(startRun(station, QStringLiteral("OS"), { stepWaitingForASkip(QStringLiteral("Fit")) }));
+    const QString stepId = station.lastStepIds().value(0);
+    QPointer<DGuiStep> step = station.currentStep();
+    QVERIFY(step && !step->getCurrentAction());
+
+    QQuickItem *panel = openPopup(station, c_skipPanel);
+    QVERIFY2(panel, qPrintable(station.qmlErrors().join(QLatin1Char('\n'))));
+    QVERIFY2(station.qmlErrors().isEmpty(), qPrintable(station.qmlErrors().join(QLatin1Char('\n'))));
+    QCOMPARE(panel->property("canSkipAction").toBool(), false);
+    QCOMPARE(panel->property("selectedType").toInt(), 1);
+    QQuickItem *typeBox = station.item(QStringLiteral("skipTypeComboBox"));
+    QCOMPARE(text(typeBox, "displayText"), QStringLiteral("Current step"));
+    QQuickItem *warning = station.item(QStringLiteral("noActionWarning"));
+    QVERIFY(warning && warning->isVisible());
+    QCOMPARE(text(warning),
+        QStringLiteral("No action is currently active on this step. Skip type has been set to 'Current step'."));
+    // The comment box has the focus: typing goes there.
+    QVERIFY(station.item(QStringLiteral("skipCommentComboBox"))->hasActiveFocus());
+
+    // "Current action" chosen with nothing to skip at that level stands for the step.
+    QVERIFY(choose(station, typeBox, 0));
+    QCOMPARE(panel->property("selectedType").toInt(), 1);
+    QCOMPARE(text(typeBox, "displayText"), QStringLiteral("Current step"));
+
+    QVERIFY(station.typeText(commentField(station, QStringLiteral("skipCommentComboBox")), QStringLiteral("worn thread")));
+    QCOMPARE(panel->property("comment").toString(), QStringLiteral("worn thread"));
+    QSignalSpy done(panel, SIGNAL(panelOkClicked()));
+    QVERIFY(station.click(station.item(QStringLiteral("skipButton"))));
+    QCOMPARE(done.count(), 1);
+    QVERIFY(station.records().waitFor(QUuid(stepId), QStringLiteral("Command"), QStringLiteral("skipStep")));
+    QVERIFY(step);
+    QCOMPARE(step->getProperty(QStringLiteral("comment")), QStringLiteral("worn thread"));
+    // The boxes are reset for the next time.
+    QCOMPARE(panel->property("comment").toString(), QString());
+    QCOMPARE(panel->property("selectedType").toInt(), 1);
+}
+
+void TestProductionPopups::skipTheRestOfTheSequenceWithAComment()
+{
+    PanelStation station;
+    QVERIFY(startRun(station, QStringLiteral("OS"), { stepWithAnActionUnderWay() }));
+    QVERIFY(StationTest::waitUntil([&] { return station.currentStep() && station.currentStep()->getCurrentAction(); }));
+    QPointer<DGuiSequence> sequence = station.sequencer()->currentSequence();
+
+    QQuickItem *panel = openPopup(station, c_skipPanel);
+    QVERIFY(panel);
+    QCOMPARE(panel->property("canSkipAction").toBool(), true);
+    QCOMPARE(panel->property("selectedType").toInt(), 0);
+    QCOMPARE(text(station.item(QStringLiteral("skipTypeComboBox")), "displayText"), QStringLiteral("Current action"));
+    QVERIFY(!station.item(QStringLiteral("noActionWarning"))->isVisible());
+
+    QVERIFY(choose(station, station.item(QStringLiteral("skipTypeComboBox")), 2));
+    QCOMPARE(panel->property("selectedType").toInt(), 2);
+    QVERIFY(station.typeText(commentField(station, QStringLiteral("skipCommentComboBox")), QStringLiteral("c")));
+    QSignalSpy finished(station.sequencer(), &Sequencer::sigSequenceFinished);
+    QVERIFY(station.click(station.item(QStringLiteral("skipButton"))));
+
+    // skipSequence(2, "c"): the run ends not OK, with the comment.
+    QVERIFY(finished.count() > 0 || finished.wait(StationTest::c_eventuallyMs));
+    QVERIFY(sequence);
+    QCOMPARE(sequence->getSequenceStatus(), QStringLiteral("failure"));
+    QCOMPARE(sequence->getProperty(QStringLiteral("comment")), QStringLiteral("c"));
+    QVERIFY(station.records().records(QUuid(station.lastStepIds().value(0)), QStringLiteral("Command"),
+        QStringLiteral("skipAction")).isEmpty());
+}
+
+void TestProductionPopups::enterSkipsTheActionAndKeepsTheChoice()
+{
+    PanelStation station;
+    QVERIFY(startRun(station, QStringLiteral("OS"), { stepWithAnActionUnderWay() }));
+    QVERIFY(StationTest::waitUntil([&] { return station.currentStep() && station.currentStep()->getCurrentAction(); }));
+    const QString stepId = station.lastStepIds().value(0);
+
+    QQuickItem *panel = openPopup(station, c_skipPanel);
+    QVERIFY(panel);
+    // Typed straight away: the comment box took the focus.
+    for (const char letter : { 'x', 'y' })
+        QTest::keyClick(station.window(), letter);
+    QCOMPARE(panel->property("comment").toString(), QStringLiteral("xy"));
+    QSignalSpy done(panel, SIGNAL(panelOkClicked()));
+    station.key(Qt::Key_Return);
+
+    QCOMPARE(done.count(), 1);
+    QVERIFY(station.records().waitFor(QUuid(stepId), QStringLiteral("Command"), QStringLiteral("skipAction")));
+    QCOMPARE(panel->property("comment").toString(), QStringLiteral("xy"));
+    QCOMPARE(panel->property("selectedType").toInt(), 0);
+
+    // Enter on the type box answers as well.
+    station.item(QStringLiteral("skipTypeComboBox"))->forceActiveFocus();
+    station.key(Qt::Key_Enter);
+    QCOMPARE(done.count(), 2);
+}
+
+void TestProductionPopups::skipRefusedWithoutTheRight()
+{
+    PanelStation station;
+    // Skip is hidden from an operator without S; the popup reached all the same gets nothing through.
+    QVERIFY(startRun(station, QStringLiteral("O"), { stepWaitingForASkip(QStringLiteral("Fit")) }));
+    const QString stepId = station.lastStepIds().value(0);
+    QQuickItem *panel = openPopup(station, c_skipPanel);
+    QVERIFY(panel);
+    QVERIFY(station.typeText(commentField(station, QStringLiteral("skipCommentComboBox")), QStringLiteral("refused")));
+    StationTest::LogCapture log;
+    QVERIFY(station.click(station.item(QStringLiteral("skipButton"))));
+    QVERIFY(log.contains(QStringLiteral("[Application] skipSequence refused")));
+    QCOMPARE(station.currentStep()->getStatus(), DAbstractGui::CeGsRunning);
+
+    // The same for a user with the right: one skip, the refused one never came.
+    QVERIFY(station.login(QStringLiteral("OS")));
+    panel->setProperty("isActive", false);
+    panel->setProperty("isActive", true);
+    QVERIFY(station.typeText(commentField(station, QStringLiteral("skipCommentComboBox")), QStringLiteral("allowed")));
+    QVERIFY(station.click(station.item(QStringLiteral("skipButton"))));
+    QVERIFY(station.records().waitFor(QUuid(stepId), QStringLiteral("Command"), QStringLiteral("skipStep")));
+    QCOMPARE(station.records().records(QUuid(stepId), QStringLiteral("Command"), QStringLiteral("skipStep")).size(),
+        1);
+}
+
+void TestProductionPopups::skipToAStepAhead()
+{
+    PanelStation station;
+    QVERIFY(startRun(station, QStringLiteral("OS"),
+        { stepWaitingForASkip(QStringLiteral("Fit")), stepWaitingForASkip(QStringLiteral("Check")),
+            stepWaitingForASkip(QStringLiteral("Close")) }));
+    const QStringList ids = station.lastStepIds();
+    QCOMPARE(ids.size(), 3);
+
+    QQuickItem *panel = openPopup(station, c_skipToStepPanel);
+    QVERIFY2(panel, qPrintable(station.qmlErrors().join(QLatin1Char('\n'))));
+    QVERIFY2(station.qmlErrors().isEmpty(), qPrintable(station.qmlErrors().join(QLatin1Char('\n'))));
+    QCOMPARE(panel->property("stepsPath").toStringList(),
+        station.sequencer()->currentSequence()->getStepsPath());
+    QCOMPARE(panel->property("stepsPath").toStringList(), (QStringList { QStringLiteral("Check"), QStringLiteral("Close") }));
+    QQuickItem *stepBox = station.item(QStringLiteral("skipToStepComboBox"));
+    QVERIFY(stepBox->hasActiveFocus());
+    QCOMPARE(stepBox->property("currentIndex").toInt(), -1);
+    QQuickItem *skip = station.item(QStringLiteral("skipButton"));
+    QVERIFY(!skip->isEnabled());
+
+    // Enter with nothing chosen skips nothing.
+    QSignalSpy done(panel, SIGNAL(panelOkClicked()));
+    station.key(Qt::Key_Return);
+    QCOMPARE(done.count(), 1);
+
+    QVERIFY(choose(station, stepBox, 1));
+    QCOMPARE(panel->property("chosenStep").toString(), QStringLiteral("Close"));
+    QVERIFY(skip->isEnabled());
+    QVERIFY(station.click(skip));
+    QCOMPARE(done.count(), 2);
+    QCOMPARE(stepBox->property("currentIndex").toInt(), -1);
+
+    // The first step is skipped and the run goes on with the chosen one, past "Check".
+    QVERIFY(station.waitForStepRunning(ids.at(2)));
+    QCOMPARE(station.records().records(QUuid(ids.at(0)), QStringLiteral("Command"), QStringLiteral("skipStep")).size(),
+        1);
+    QVERIFY(station.records().records(QUuid(ids.at(1))).isEmpty());
+}
+
+void TestProductionPopups::repairComment_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("comment");
+
+    QTest::newRow("validated") << "x" << "validateButton" << Sequencer::C_functionModeStepAmend << "REPAIR: x";
+    QTest::newRow("validated empty") << "" << "validateButton" << Sequencer::C_functionModeStepAmend << "REPAIR: ";
+    QTest::newRow("cancelled") << "x" << "cancelButton" << Sequencer::C_functionModeNormal << "";
+}
+
+void TestProductionPopups::repairComment()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, button);
+    QFETCH(QString, mode);
+    QFETCH(QString, comment);
+
+    // One run for the rows: the application is one per process.
+    if (!m_station) {
+        m_station = std::make_unique<PanelStation>();
+        QVERIFY(startRun(*m_station, QStringLiteral("OZ"), { stepWithAnActionUnderWay() }));
+    }
+    PanelStation &station = *m_station;
+    Sequencer *sequencer = station.sequencer();
+    // The operator turns the step amend on; the page then asks for the repair comment.
+    sequencer->setStepAmend(true);
+    QCOMPARE(sequencer->functionMode(), Sequencer::C_functionModeStepAmend);
+
+    QQuickItem *panel = openPopup(station, c_reworkPanel);
+    QVERIFY2(panel, qPrintable(station.qmlErrors().join(QLatin1Char('\n'))));
+    QVERIFY2(station.qmlErrors().isEmpty(), qPrintable(station.qmlErrors().join(QLatin1Char('\n'))));
+    QVERIFY(station.item(QStringLiteral("reworkCommentComboBox"))->hasActiveFocus());
+    for (const QChar letter : typed)
+        QTest::keyClick(station.window(), letter.toLatin1());
+    QCOMPARE(panel->property("comment").toString(), typed);
+    QSignalSpy done(panel, SIGNAL(panelOkClicked()));
+    QVERIFY(station.click(station.item(button)));
+
+    QCOMPARE(done.count(), 1);
+    QCOMPARE(sequencer->functionMode(), mode);
+    QCOMPARE(sequencer->commentData().value(QStringLiteral("comment")).toString(), comment);
+    if (!comment.isEmpty())
+        QCOMPARE(sequencer->commentData().value(QStringLiteral("commentOrigin")).toString(),
+            QStringLiteral("REPAIR STEP"));
+    QCOMPARE(panel->property("comment").toString(), QString());
+}
+
+void TestProductionPopups::answerNokComment(NokAnswer answer, const QString &typed)
+{
+    PanelStation station;
+    QVERIFY(finishedNotOk(station));
+    StationTest::BusCommandLog results(StationTest::SequencerBench::resultsManagerUuid());
+    QVERIFY(results.connectToBus());
+
+    QQuickItem *panel = openPopup(station, c_nokPanel);
+    QVERIFY2(panel, qPrintable(station.qmlErrors().join(QLatin1Char('\n'))));
+    QVERIFY2(station.qmlErrors().isEmpty(), qPrintable(station.qmlErrors().join(QLatin1Char('\n'))));
+    QQuickItem *field = station.item(QStringLiteral("nokCommentField"));
+    QVERIFY(field->hasActiveFocus());
+    QCOMPARE(text(field, "title"), QStringLiteral("Comment"));
+    QCOMPARE(text(field, "placeholderText"), QStringLiteral("Enter a comment"));
+    for (const QChar letter : typed)
+        QTest::keyClick(station.window(), letter.toLatin1());
+    QCOMPARE(panel->property("comment").toString(), typed);
+
+    QSignalSpy done(panel, SIGNAL(panelOkClicked()));
+    switch (answer) {
+    case NokAnswer::ContinueButton:
+        QVERIFY(station.click(station.item(QStringLiteral("continueButton"))));
+        break;
+    case NokAnswer::ReturnKey:
+        station.key(Qt::Key_Return);
+        break;
+    case NokAnswer::ValidateCommand:
+        // Not while the popup is hidden.
+        panel->setProperty("isActive", false);
+        Q_EMIT station.application()->sigCmdCbValidate();
+        QCOMPARE(done.count(), 0);
+        panel->setProperty("isActive", true);
+        Q_EMIT station.application()->sigCmdCbValidate();
+        break;
+    }
+    QCOMPARE(done.count(), 1);
+    // The comment is taken as it is, an empty one too.
+    QVERIFY(results.waitFor(QStringLiteral("AddSequenceComment")));
+    QCOMPARE(results.data(QStringLiteral("AddSequenceComment")).size(), 1);
+    const QVariantMap comment = results.last(QStringLiteral("AddSequenceComment"));
+    QCOMPARE(comment.value(QStringLiteral("comment")).toString(), typed);
+    QCOMPARE(comment.value(QStringLiteral("commentOrigin")).toString(), QStringLiteral("NOK SEQUENCE"));
+}
+
+void TestProductionPopups::nokCommentByContinue()
+{
+    answerNokComment(NokAnswer::ContinueButton, QStringLiteral("bad"));
+}
+
+void TestProductionPopups::nokCommentEmptyByEnter()
+{
+    answerNokComment(NokAnswer::ReturnKey, QString());
+}
+
+void TestProductionPopups::nokCommentByTheValidateCommand()
+{
+    answerNokComment(NokAnswer::ValidateCommand, QStringLiteral("ok"));
+}
+
+QQuickItem *TestProductionPopups::loadPage(PanelStation &station)
+{
+    // The page's other parts (tiles, step panels) are not what is looked at here.
+    return station.loadPanel(c_productionPage, {}, QSize(1280, 800));
+}
+
+QQuickItem *TestProductionPopups::popupPanel(PanelStation &station, const QString &objectName)
+{
+    QObject *popup = station.object(QStringLiteral("productionPagePopup"));
+    if (!popup || !StationTest::waitUntil([&] { return popup->property("opened").toBool(); }))
+        return nullptr;
+    return station.item(objectName);
+}
+
+void TestProductionPopups::pageSkipPopupAnswersEnter()
+{
+    PanelStation station;
+    QVERIFY(startRun(station, QStringLiteral("OS"), { stepWithAnActionUnderWay() }));
+    QVERIFY(StationTest::waitUntil([&] { return station.currentStep() && station.currentStep()->getCurrentAction(); }));
+    const QString stepId = station.lastStepIds().value(0);
+    QQuickItem *page = loadPage(station);
+    QVERIFY2(page, qPrintable(station.qmlErrors().join(QLatin1Char('\n'))));
+    QVERIFY(page->property("isActive").toBool());
+
+    // What the run information tile's Skip asks for.
+    QVERIFY(QMetaObject::invokeMethod(page, "onSkipClicked"));
+    QQuickItem *panel = popupPanel(station, QStringLiteral("SelectSkipPannel"));
+    QVERIFY(panel);
+    QVERIFY(panel->property("isActive").toBool());
+    QCOMPARE(panel->property("selectedType").toInt(), 0);
+    // The popup gives the panel the keys: typed straight into the comment, answered by Return.
+    QTest::keyClick(station.window(), 'c');
+    QCOMPARE(panel->property("comment").toString(), QStringLiteral("c"));
+    station.key(Qt::Key_Return);
+    QVERIFY(station.records().waitFor(QUuid(stepId), QStringLiteral("Command"), QStringLiteral("skipAction")));
+    QObject *popup = station.object(QStringLiteral("productionPagePopup"));
+    QTRY_VERIFY_WITH_TIMEOUT(!popup->property("visible").toBool(), StationTest::c_eventuallyMs);
+    QVERIFY(!station.item(QStringLiteral("SelectSkipPannel")) || !station.item(QStringLiteral("SelectSkipPannel"))
+            ->property("isActive").toBool());
+
+    // Escape closes the choice without an answer.
+    QVERIFY(QMetaObject::invokeMethod(page, "onSkipClicked"));
+    QVERIFY(popupPanel(station, QStringLiteral("SelectSkipPannel")));
+    station.key(Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!popup->property("visible").toBool(), StationTest::c_eventuallyMs);
+    QCOMPARE(station.records().records(QUuid(stepId), QStringLiteral("Command"), QStringLiteral("skipAction")).size(),
+        1);
+}
+
+void TestProductionPopups::pageAsksTheRepairCommentOnAmend()
+{
+    PanelStation station;
+    QVERIFY(startRun(station, QStringLiteral("OZ"), { stepWithAnActionUnderWay() }));
+    QQuickItem *page = loadPage(station);
+    QVERIFY(page);
+    QSignalSpy quit(page, SIGNAL(sigQuitPage()));
+
+    // The step tile's amend button turns the amend on; the page asks for the reason.
+    station.sequencer()->setStepAmend(true);
+    QQuickItem *panel = popupPanel(station, QStringLiteral("ReworkCommentPannel"));
+    QVERIFY(panel);
+    QVERIFY(panel->property("isActive").toBool());
+    QTest::keyClick(station.window(), 'x');
+    // The page's error popup has a button of that name too.
+    QVERIFY(station.click(panel->findChild<QQuickItem *>(QStringLiteral("validateButton"))));
+    QCOMPARE(station.sequencer()->commentData().value(QStringLiteral("comment")).toString(), QStringLiteral("REPAIR: x"));
+    QCOMPARE(station.sequencer()->functionMode(), Sequencer::C_functionModeStepAmend);
+    QObject *popup = station.object(QStringLiteral("productionPagePopup"));
+    QTRY_VERIFY_WITH_TIMEOUT(!popup->property("visible").toBool(), StationTest::c_eventuallyMs);
+    QCOMPARE(quit.count(), 0);
+}
+
+void TestProductionPopups::pageAsksTheNokCommentThenLeaves()
+{
+    PanelStation station;
+    QVERIFY(startRun(station, QStringLiteral("OS"), { stepWaitingForASkip(QStringLiteral("Fit")) }));
+    StationTest::BusCommandLog results(StationTest::SequencerBench::resultsManagerUuid());
+    QVERIFY(results.connectToBus());
+    QQuickItem *page = loadPage(station);
+    QVERIFY(page);
+    QSignalSpy quit(page, SIGNAL(sigQuitPage()));
+
+    // The step skipped, the run ends not OK: the page asks for a comment before it leaves.
+    station.application()->skipSequence(1, QString());
+    QQuickItem *panel = popupPanel(station, QStringLiteral("NokCommentPannel"));
+    QVERIFY(panel);
+    QCOMPARE(quit.count(), 0);
+    for (const char letter : { 'b', 'a', 'd' })
+        QTest::keyClick(station.window(), letter);
+    QVERIFY(station.click(station.item(QStringLiteral("continueButton"))));
+    QCOMPARE(quit.count(), 1);
+    QVERIFY(results.waitFor(QStringLiteral("AddSequenceComment")));
+    QCOMPARE(results.last(QStringLiteral("AddSequenceComment")).value(QStringLiteral("comment")).toString(),
+        QStringLiteral("bad"));
+}
+
+QTEST_MAIN(TestProductionPopups)
+#include "tst_production_popups.moc"
