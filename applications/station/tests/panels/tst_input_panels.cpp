@@ -66,6 +66,9 @@ private slots:
     void photoInputDrivesTheCameraView();
     void photoInputClosingAbortsTheRun();
 
+    void productionPageShowsTheReturnOfItsNextStep_data();
+    void productionPageShowsTheReturnOfItsNextStep();
+
 private:
     //! Writes a one-step sequence of \a type replaying \a script and launches it; the step's id.
     QString launchStep(const QString &type, const QVariantList &script);
@@ -687,6 +690,82 @@ void TestInputPanels::photoInputClosingAbortsTheRun()
             || m_station->sequencer()->currentSequence()->getStatus() != DAbstractGui::CeGsRunning,
         StationTest::c_eventuallyMs);
     QVERIFY(m_station->inputsSent(stepId).isEmpty());
+}
+
+// ---------------------------------------------------------- production page
+
+void TestInputPanels::productionPageShowsTheReturnOfItsNextStep_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("panelName");
+    QTest::addColumn<QVariantMap>("stepReturn");
+    // What the panel shows of the return: an item's property.
+    QTest::addColumn<QString>("shownItem");
+    QTest::addColumn<QByteArray>("property");
+    QTest::addColumn<QVariant>("shown");
+    // How the operator answers (a clicked item, "Return", or none) and the answer sent.
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("input");
+
+    QTest::newRow("buttonInput") << "buttonInput" << "ButtonChoisePanel"
+                                 << QVariantMap { { "choices", QVariantList { choice("Red"), choice("Blue") } } }
+                                 << "choiceButton_1" << QByteArray("title") << QVariant("Blue") << "choiceButton_1"
+                                 << "Blue";
+    QTest::newRow("userInput") << "userInput" << "UserInputPanel" << QVariantMap { { "text", "ABC" } } << "userInputField"
+                               << QByteArray("text") << QVariant("ABC") << "Return" << "ABC";
+    QTest::newRow("message") << "message" << "MessagePanel" << QVariantMap { { "delayMin", 60000 } } << "messageButton"
+                             << QByteArray("enabled") << QVariant(false) << QString() << QString();
+    QTest::newRow("externalData") << "externalData" << "ExternalDataPannel" << QVariantMap { { "progress", "42" } }
+                                  << "externalDataProgressText" << QByteArray("text") << QVariant("42%") << QString()
+                                  << QString();
+}
+
+void TestInputPanels::productionPageShowsTheReturnOfItsNextStep()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, panelName);
+    QFETCH(QVariantMap, stepReturn);
+    QFETCH(QString, shownItem);
+    QFETCH(QByteArray, property);
+    QFETCH(QVariant, shown);
+    QFETCH(QString, answer);
+    QFETCH(QString, input);
+
+    // The page makes the second step's panel once that step is current; the
+    // step's return, sent as it starts, reaches the panel through the step.
+    const QString sequence = m_station->writeSequence(QStringLiteral("IN2"), QStringLiteral("page"),
+        { PanelStation::step(QStringLiteral("testStep"),
+              { PanelStation::started(), PanelStation::waitFor(QStringLiteral("userInput")),
+                  PanelStation::finished() }),
+            PanelStation::step(type,
+                { PanelStation::started(), PanelStation::stepReturn(stepReturn),
+                    PanelStation::waitFor(QStringLiteral("userInput")), PanelStation::finished() }) });
+    QVERIFY(!sequence.isEmpty());
+    QVERIFY(m_station->launch(sequence, QStringLiteral("SN0000000002")));
+    const QStringList stepIds = m_station->lastStepIds();
+    QVERIFY(m_station->waitForStepRunning(stepIds.value(0)));
+    QQuickItem *page = m_station->loadPanel(QUrl(QStringLiteral("qrc:/pages/ProductionPage.qml")));
+    QVERIFY2(page, qPrintable(errors()));
+
+    m_station->currentStep()->setInput(c_release);
+    QVERIFY(m_station->waitForStepRunning(stepIds.value(1)));
+    QVERIFY(waitForReturn(stepReturn.firstKey()));
+    QTRY_VERIFY_WITH_TIMEOUT(m_station->item(shownItem), StationTest::c_eventuallyMs);
+    QQuickItem *item = m_station->item(shownItem);
+    QTRY_COMPARE(item->property(property.constData()), shown);
+    // The page chose the step type's panel and made it active.
+    QQuickItem *panel = m_station->item(QStringLiteral("stepLoader_") + panelName);
+    QVERIFY(panel);
+    QVERIFY(panel->property("isActive").toBool());
+
+    if (answer.isEmpty())
+        return;
+    if (answer == QLatin1String("Return"))
+        m_station->key(Qt::Key_Return);
+    else
+        QVERIFY(m_station->click(m_station->item(answer)));
+    QVERIFY(m_station->waitForInput(input, stepIds.value(1)));
+    QCOMPARE(m_station->inputsSent(stepIds.value(1)), QStringList { input });
 }
 
 QTEST_MAIN(TestInputPanels)
