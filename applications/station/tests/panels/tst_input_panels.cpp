@@ -11,7 +11,9 @@
 #include <lib_sequencer.h>
 #include <wait_helpers.h>
 
+#include <QBuffer>
 #include <QColor>
+#include <QImage>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QQuickItem>
@@ -43,6 +45,9 @@ class TestInputPanels : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+
+    void frameShowsTheStepsPictureAndInstruction_data();
+    void frameShowsTheStepsPictureAndInstruction();
 
     void userInputAnswers_data();
     void userInputAnswers();
@@ -134,6 +139,78 @@ QQuickItem *TestInputPanels::showPanel(const QString &file, const QVariantMap &i
 void TestInputPanels::release()
 {
     m_station->currentStep()->setInput(c_release);
+}
+
+// ------------------------------------------------------------------ frame
+
+void TestInputPanels::frameShowsTheStepsPictureAndInstruction_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("file");
+    // Whether the panel has an area of its own below the instruction.
+    QTest::addColumn<bool>("ownArea");
+
+    QTest::newRow("userInput") << "userInput" << "UserInputPanel.qml" << true;
+    QTest::newRow("buttonInput") << "buttonInput" << "ButtonChoisePanel.qml" << true;
+    QTest::newRow("message") << "message" << "MessagePanel.qml" << true;
+    QTest::newRow("externalData") << "externalData" << "ExternalDataPannel.qml" << false;
+}
+
+void TestInputPanels::frameShowsTheStepsPictureAndInstruction()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, file);
+    QFETCH(bool, ownArea);
+
+    QImage image(64, 32, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray png;
+    QBuffer buffer(&png);
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QVERIFY(image.save(&buffer, "PNG"));
+    const QVariantMap media { { "media", QVariantMap { { "type", "image" }, { "source", "door.png" } } },
+        { "instructions", "Check the door seal" } };
+    const QString sequence = m_station->writeSequence(QStringLiteral("IN3"), type,
+        { PanelStation::step(type,
+            { PanelStation::started(), PanelStation::waitFor(QStringLiteral("userInput")), PanelStation::finished() },
+            media) },
+        QStringLiteral("V"), { { QStringLiteral("media/door.png"), png } });
+    QVERIFY(!sequence.isEmpty());
+    QVERIFY(m_station->launch(sequence, QStringLiteral("SN0000000003")));
+    QVERIFY(m_station->waitForStepRunning(m_station->lastStepIds().value(0)));
+    DGuiStep *step = m_station->currentStep();
+    QVERIFY(!step->getTargetMediaUrl().isEmpty());
+
+    QQuickItem *panel = showPanel(file);
+    QVERIFY2(panel, qPrintable(errors()));
+    QVERIFY2(m_station->qmlErrors().isEmpty(), qPrintable(errors()));
+    QQuickItem *picture = m_station->item(QStringLiteral("stepPicture"));
+    QQuickItem *instruction = m_station->item(QStringLiteral("instructionText"));
+    QQuickItem *area = m_station->item(QStringLiteral("contentArea"));
+    QQuickItem *column = m_station->item(QStringLiteral("panelColumn"));
+    QVERIFY(picture && instruction && area && column);
+    QCOMPARE(picture->property("source").toUrl(), step->getTargetMediaUrl());
+    // 1: Image.Ready.
+    QTRY_COMPARE(picture->property("status").toInt(), 1);
+    QCOMPARE(instruction->property("text").toString(), QStringLiteral("Check the door seal"));
+    QVERIFY(instruction->height() > 0);
+    QCOMPARE(area->isVisible(), ownArea);
+    if (ownArea) {
+        QCOMPARE(area->width(), column->width());
+        QCOMPARE(area->height(), column->height() * 0.2);
+    }
+    // The picture takes what the instruction and the area leave.
+    const qreal areaHeight = ownArea ? area->height() + column->property("spacing").toReal() : 0;
+    QCOMPARE(picture->height(),
+        column->height() - instruction->height() - areaHeight - column->property("spacing").toReal());
+
+    // Without a step the frame shows nothing.
+    panel->setProperty("model", QVariant::fromValue<QObject *>(nullptr));
+    QCOMPARE(picture->property("source").toUrl(), QUrl());
+    QCOMPARE(instruction->property("text").toString(), QString());
+    // Bound again, it reads the step again.
+    panel->setProperty("model", QVariant::fromValue<QObject *>(step));
+    QCOMPARE(instruction->property("text").toString(), QStringLiteral("Check the door seal"));
 }
 
 // -------------------------------------------------------------- user input
