@@ -77,8 +77,16 @@ private slots:
 private:
     //! Writes a one-step sequence of \a type replaying \a script and launches it; the step's id.
     QString launchStep(const QString &type, const QVariantList &script);
+    /*!
+     * Launches a step of \a type that sends \a stepReturn (when not empty)
+     * as it starts, then waits for the operator's answer; its id once the
+     * step keeps that return, so that it is there before any panel is.
+     */
+    QString launchStepAwaitingAnswer(const QString &type, const QVariantMap &stepReturn = {});
     //! Waits until the running step kept a return holding \a key.
     bool waitForReturn(const QString &key) const;
+    //! Loads the panel \a file of the program; null when it did not load cleanly (see errors()).
+    QQuickItem *loadPanel(const QString &file, const QVariantMap &initialProperties = {});
     /*!
      * Loads the panel \a file and binds it as the production page does: the
      * panel exists first, then gets the running step, is made active and
@@ -118,6 +126,18 @@ QString TestInputPanels::launchStep(const QString &type, const QVariantList &scr
     return m_station->waitForStepRunning(stepId) ? stepId : QString();
 }
 
+QString TestInputPanels::launchStepAwaitingAnswer(const QString &type, const QVariantMap &stepReturn)
+{
+    QVariantList script { PanelStation::started() };
+    if (!stepReturn.isEmpty())
+        script.append(PanelStation::stepReturn(stepReturn));
+    script << PanelStation::waitFor(QStringLiteral("userInput")) << PanelStation::finished();
+    const QString stepId = launchStep(type, script);
+    if (stepId.isEmpty() || (!stepReturn.isEmpty() && !waitForReturn(stepReturn.firstKey())))
+        return QString();
+    return stepId;
+}
+
 bool TestInputPanels::waitForReturn(const QString &key) const
 {
     return StationTest::waitUntil([this, key] {
@@ -125,9 +145,15 @@ bool TestInputPanels::waitForReturn(const QString &key) const
     });
 }
 
-QQuickItem *TestInputPanels::showPanel(const QString &file, const QVariantMap &initialProperties)
+QQuickItem *TestInputPanels::loadPanel(const QString &file, const QVariantMap &initialProperties)
 {
     QQuickItem *panel = m_station->loadPanel(QUrl(QStringLiteral("qrc:/panels/") + file), initialProperties);
+    return m_station->qmlErrors().isEmpty() ? panel : nullptr;
+}
+
+QQuickItem *TestInputPanels::showPanel(const QString &file, const QVariantMap &initialProperties)
+{
+    QQuickItem *panel = loadPanel(file, initialProperties);
     if (!panel)
         return nullptr;
     panel->setProperty("model", QVariant::fromValue<QObject *>(m_station->currentStep()));
@@ -183,7 +209,6 @@ void TestInputPanels::frameShowsTheStepsPictureAndInstruction()
 
     QQuickItem *panel = showPanel(file);
     QVERIFY2(panel, qPrintable(errors()));
-    QVERIFY2(m_station->qmlErrors().isEmpty(), qPrintable(errors()));
     QQuickItem *picture = m_station->item(QStringLiteral("stepPicture"));
     QQuickItem *instruction = m_station->item(QStringLiteral("instructionText"));
     QQuickItem *area = m_station->item(QStringLiteral("contentArea"));
@@ -241,14 +266,10 @@ void TestInputPanels::userInputAnswers()
     QFETCH(QString, expected);
 
     // The step sends its return before the panel exists, as a first step does.
-    const QString stepId = launchStep(QStringLiteral("userInput"),
-        { PanelStation::started(), PanelStation::stepReturn(stepReturn),
-            PanelStation::waitFor(QStringLiteral("userInput")), PanelStation::finished() });
+    const QString stepId = launchStepAwaitingAnswer(QStringLiteral("userInput"), stepReturn);
     QVERIFY(!stepId.isEmpty());
-    QVERIFY(waitForReturn(stepReturn.firstKey()));
     QQuickItem *panel = showPanel(QStringLiteral("UserInputPanel.qml"));
     QVERIFY2(panel, qPrintable(errors()));
-    QVERIFY2(m_station->qmlErrors().isEmpty(), qPrintable(errors()));
 
     QQuickItem *field = m_station->item(QStringLiteral("userInputField"));
     QQuickItem *okButton = m_station->item(QStringLiteral("userInputOkButton"));
@@ -285,8 +306,7 @@ void TestInputPanels::userInputAnswers()
 
 void TestInputPanels::userInputScanWithoutCarriageReturnOnlyFills()
 {
-    const QString stepId = launchStep(QStringLiteral("userInput"),
-        { PanelStation::started(), PanelStation::waitFor(QStringLiteral("userInput")), PanelStation::finished() });
+    const QString stepId = launchStepAwaitingAnswer(QStringLiteral("userInput"));
     QVERIFY(!stepId.isEmpty());
     QQuickItem *panel = showPanel(QStringLiteral("UserInputPanel.qml"));
     QVERIFY2(panel, qPrintable(errors()));
@@ -322,7 +342,7 @@ void TestInputPanels::userInputTakesReturnsWhileShown()
             PanelStation::stepReturn({ { "instructionMessage", true } }),
             PanelStation::waitFor(QStringLiteral("userInput")), PanelStation::finished() });
     QVERIFY(!stepId.isEmpty());
-    QQuickItem *panel = m_station->loadPanel(QUrl(QStringLiteral("qrc:/panels/UserInputPanel.qml")));
+    QQuickItem *panel = loadPanel(QStringLiteral("UserInputPanel.qml"));
     QVERIFY2(panel, qPrintable(errors()));
     panel->setProperty("model", QVariant::fromValue<QObject *>(m_station->currentStep()));
     QSignalSpy dataLoaded(panel, SIGNAL(sigDataLoaded()));
@@ -356,10 +376,9 @@ void TestInputPanels::userInputTakesReturnsWhileShown()
 
 void TestInputPanels::userInputIgnoresScansWhileInactive()
 {
-    const QString stepId = launchStep(QStringLiteral("userInput"),
-        { PanelStation::started(), PanelStation::waitFor(QStringLiteral("userInput")), PanelStation::finished() });
+    const QString stepId = launchStepAwaitingAnswer(QStringLiteral("userInput"));
     QVERIFY(!stepId.isEmpty());
-    QQuickItem *panel = m_station->loadPanel(QUrl(QStringLiteral("qrc:/panels/UserInputPanel.qml")),
+    QQuickItem *panel = loadPanel(QStringLiteral("UserInputPanel.qml"),
         { { "model", QVariant::fromValue<QObject *>(m_station->currentStep()) } });
     QVERIFY2(panel, qPrintable(errors()));
     QVERIFY(!panel->property("isActive").toBool());
@@ -380,15 +399,11 @@ void TestInputPanels::userInputIgnoresScansWhileInactive()
 void TestInputPanels::buttonChoicesSentBeforeThePanelShow()
 {
     // The choices come before the panel exists, as for the first step of a run.
-    const QString stepId = launchStep(QStringLiteral("buttonInput"),
-        { PanelStation::started(),
-            PanelStation::stepReturn({ { "choices", QVariantList { choice("A"), choice("B") } } }),
-            PanelStation::waitFor(QStringLiteral("userInput")), PanelStation::finished() });
+    const QString stepId = launchStepAwaitingAnswer(QStringLiteral("buttonInput"),
+        { { "choices", QVariantList { choice("A"), choice("B") } } });
     QVERIFY(!stepId.isEmpty());
-    QVERIFY(waitForReturn(QStringLiteral("choices")));
     QQuickItem *panel = showPanel(QStringLiteral("ButtonChoisePanel.qml"));
     QVERIFY2(panel, qPrintable(errors()));
-    QVERIFY2(m_station->qmlErrors().isEmpty(), qPrintable(errors()));
 
     QQuickItem *first = m_station->item(QStringLiteral("choiceButton_0"));
     QQuickItem *second = m_station->item(QStringLiteral("choiceButton_1"));
@@ -423,7 +438,7 @@ void TestInputPanels::buttonChoicesSentWhileShown()
             PanelStation::stepReturn({ { "choices", fourChoices }, { "errorMessage", "Pick the side" } }),
             PanelStation::waitFor(QStringLiteral("userInput")), PanelStation::finished() });
     QVERIFY(!stepId.isEmpty());
-    QQuickItem *panel = m_station->loadPanel(QUrl(QStringLiteral("qrc:/panels/ButtonChoisePanel.qml")));
+    QQuickItem *panel = loadPanel(QStringLiteral("ButtonChoisePanel.qml"));
     QVERIFY2(panel, qPrintable(errors()));
     panel->setProperty("model", QVariant::fromValue<QObject *>(m_station->currentStep()));
     QSignalSpy dataLoaded(panel, SIGNAL(sigDataLoaded()));
@@ -458,15 +473,11 @@ void TestInputPanels::messageLockedThenAcknowledgedByItself()
 {
     // The return comes before the panel exists: it is applied once the
     // panel is bound to its step.
-    const QString stepId = launchStep(QStringLiteral("message"),
-        { PanelStation::started(),
-            PanelStation::stepReturn({ { "delayMin", 300 }, { "timeout", 1000 }, { "buttonText", "Door closed" } }),
-            PanelStation::waitFor(QStringLiteral("userInput")), PanelStation::finished() });
+    const QString stepId = launchStepAwaitingAnswer(QStringLiteral("message"),
+        { { "delayMin", 300 }, { "timeout", 1000 }, { "buttonText", "Door closed" } });
     QVERIFY(!stepId.isEmpty());
-    QVERIFY(waitForReturn(QStringLiteral("timeout")));
-    QQuickItem *panel = m_station->loadPanel(QUrl(QStringLiteral("qrc:/panels/MessagePanel.qml")));
+    QQuickItem *panel = loadPanel(QStringLiteral("MessagePanel.qml"));
     QVERIFY2(panel, qPrintable(errors()));
-    QVERIFY2(m_station->qmlErrors().isEmpty(), qPrintable(errors()));
     QQuickItem *button = m_station->item(QStringLiteral("messageButton"));
     QQuickItem *bar = m_station->item(QStringLiteral("messageProgressBar"));
     QVERIFY(button && bar);
@@ -506,12 +517,10 @@ void TestInputPanels::messageLockedThenAcknowledgedByItself()
 
 void TestInputPanels::messageValidationStopsTheCountdown()
 {
-    const QString stepId = launchStep(QStringLiteral("message"),
-        // A countdown long enough to be in its second phase whatever the load.
-        { PanelStation::started(), PanelStation::stepReturn({ { "delayMin", 300 }, { "timeout", 60000 } }),
-            PanelStation::waitFor(QStringLiteral("userInput")), PanelStation::finished() });
+    // A countdown long enough to be in its second phase whatever the load.
+    const QString stepId
+        = launchStepAwaitingAnswer(QStringLiteral("message"), { { "delayMin", 300 }, { "timeout", 60000 } });
     QVERIFY(!stepId.isEmpty());
-    QVERIFY(waitForReturn(QStringLiteral("timeout")));
     QQuickItem *panel = showPanel(QStringLiteral("MessagePanel.qml"));
     QVERIFY2(panel, qPrintable(errors()));
     QQuickItem *button = m_station->item(QStringLiteral("messageButton"));
@@ -535,11 +544,8 @@ void TestInputPanels::messageValidationStopsTheCountdown()
 
 void TestInputPanels::messageTimeoutAloneStartsAtOnce()
 {
-    const QString stepId = launchStep(QStringLiteral("message"),
-        { PanelStation::started(), PanelStation::stepReturn({ { "timeout", 500 } }),
-            PanelStation::waitFor(QStringLiteral("userInput")), PanelStation::finished() });
+    const QString stepId = launchStepAwaitingAnswer(QStringLiteral("message"), { { "timeout", 500 } });
     QVERIFY(!stepId.isEmpty());
-    QVERIFY(waitForReturn(QStringLiteral("timeout")));
     QElapsedTimer clock;
     clock.start();
     QQuickItem *panel = showPanel(QStringLiteral("MessagePanel.qml"));
@@ -570,8 +576,7 @@ void TestInputPanels::messageAcknowledgedBy()
 {
     QFETCH(QString, answer);
     // A message step without a return: the button is free from the start.
-    const QString stepId = launchStep(QStringLiteral("message"),
-        { PanelStation::started(), PanelStation::waitFor(QStringLiteral("userInput")), PanelStation::finished() });
+    const QString stepId = launchStepAwaitingAnswer(QStringLiteral("message"));
     QVERIFY(!stepId.isEmpty());
     QQuickItem *panel = showPanel(QStringLiteral("MessagePanel.qml"));
     QVERIFY2(panel, qPrintable(errors()));
@@ -624,14 +629,10 @@ void TestInputPanels::externalDataShowsReturns()
     QFETCH(qreal, progress);
     QFETCH(QString, progressText);
 
-    const QString stepId = launchStep(QStringLiteral("externalData"),
-        { PanelStation::started(), PanelStation::stepReturn(stepReturn),
-            PanelStation::waitFor(QStringLiteral("userInput")), PanelStation::finished() });
+    const QString stepId = launchStepAwaitingAnswer(QStringLiteral("externalData"), stepReturn);
     QVERIFY(!stepId.isEmpty());
-    QVERIFY(waitForReturn(stepReturn.firstKey()));
     QQuickItem *panel = showPanel(QStringLiteral("ExternalDataPannel.qml"));
     QVERIFY2(panel, qPrintable(errors()));
-    QVERIFY2(m_station->qmlErrors().isEmpty(), qPrintable(errors()));
 
     QQuickItem *messageLine = m_station->item(QStringLiteral("externalDataMessage"));
     QQuickItem *bar = m_station->item(QStringLiteral("externalDataProgressBar"));
@@ -660,7 +661,7 @@ void TestInputPanels::externalDataFollowsReturnsWhileActive()
             PanelStation::waitFor(QStringLiteral("userInput")), PanelStation::finished() });
     QVERIFY(!stepId.isEmpty());
     QVERIFY(waitForReturn(QStringLiteral("message")));
-    QQuickItem *panel = m_station->loadPanel(QUrl(QStringLiteral("qrc:/panels/ExternalDataPannel.qml")),
+    QQuickItem *panel = loadPanel(QStringLiteral("ExternalDataPannel.qml"),
         { { "model", QVariant::fromValue<QObject *>(m_station->currentStep()) } });
     QVERIFY2(panel, qPrintable(errors()));
     QQuickItem *messageLine = m_station->item(QStringLiteral("externalDataMessage"));
@@ -710,11 +711,10 @@ void TestInputPanels::photoInputDrivesTheCameraView()
             PanelStation::waitFor(QStringLiteral("userInput")), PanelStation::finished() });
     QVERIFY(!stepId.isEmpty());
     QVERIFY(waitForReturn(QStringLiteral("title")));
-    QQuickItem *panel = m_station->loadPanel(QUrl(QStringLiteral("qrc:/panels/PhotoInputPanel.qml")),
+    QQuickItem *panel = loadPanel(QStringLiteral("PhotoInputPanel.qml"),
         { { "cameraViewSource", PanelStation::testQml(QStringLiteral("StubCameraView.qml")) },
             { "model", QVariant::fromValue<QObject *>(m_station->currentStep()) } });
     QVERIFY2(panel, qPrintable(errors()));
-    QVERIFY2(m_station->qmlErrors().isEmpty(), qPrintable(errors()));
     QObject *camera = m_station->object(QStringLiteral("stubCameraView"));
     QVERIFY(camera);
     QCOMPARE(panel->property("cameraView").value<QObject *>(), camera);
@@ -744,9 +744,7 @@ void TestInputPanels::photoInputDrivesTheCameraView()
 
 void TestInputPanels::photoInputClosingAbortsTheRun()
 {
-    const QString stepId = launchStep(QStringLiteral("photoInput"),
-        { PanelStation::started(), PanelStation::stepReturn({ { "title", "Back face" } }),
-            PanelStation::waitFor(QStringLiteral("userInput")), PanelStation::finished() });
+    const QString stepId = launchStepAwaitingAnswer(QStringLiteral("photoInput"), { { "title", "Back face" } });
     QVERIFY(!stepId.isEmpty());
     QQuickItem *panel = showPanel(QStringLiteral("PhotoInputPanel.qml"),
         { { "cameraViewSource", PanelStation::testQml(QStringLiteral("StubCameraView.qml")) } });
