@@ -31,9 +31,9 @@ UiTile {
     QtObject {
         id: d
 
-        function log(text) {
+        function warn(text) {
             if (typeof application !== "undefined" && application)
-                application.log(text)
+                application.warn(text)
         }
 
         function applyStepReturn(stepReturn) {
@@ -41,7 +41,7 @@ UiTile {
                 return
             var camera = root.cameraView
             if (!camera) {
-                log("ERROR: No camera view to apply the step return to (" + root.cameraViewSource + ")")
+                warn("ERROR: No camera view to apply the step return to (" + root.cameraViewSource + ")")
                 return
             }
             if ("cameraId" in stepReturn && String(stepReturn.cameraId) !== "")
@@ -92,7 +92,7 @@ UiTile {
         source: root.cameraViewSource
         onStatusChanged: {
             if (status === Loader.Error)
-                d.log("ERROR: Failure to load the camera view " + root.cameraViewSource)
+                d.warn("ERROR: Failure to load the camera view " + root.cameraViewSource)
         }
     }
 }

@@ -9,6 +9,7 @@
 #include <d_gui_sequence.h>
 #include <d_gui_step.h>
 #include <lib_sequencer.h>
+#include <log_capture.h>
 #include <wait_helpers.h>
 
 #include <QBuffer>
@@ -61,6 +62,7 @@ private slots:
     void messageLockedThenAcknowledgedByItself();
     void messageValidationStopsTheCountdown();
     void messageTimeoutAloneStartsAtOnce();
+    void messageDelayAloneOnlyLocks();
     void messageAcknowledgedBy_data();
     void messageAcknowledgedBy();
 
@@ -70,6 +72,7 @@ private slots:
 
     void photoInputDrivesTheCameraView();
     void photoInputClosingAbortsTheRun();
+    void photoInputWithoutCameraViewTellsAndSendsNothing();
 
     void productionPageShowsTheReturnOfItsNextStep_data();
     void productionPageShowsTheReturnOfItsNextStep();
@@ -563,6 +566,28 @@ void TestInputPanels::messageTimeoutAloneStartsAtOnce()
     QCOMPARE(m_station->inputsSent(stepId), QStringList { QStringLiteral("ok") });
 }
 
+void TestInputPanels::messageDelayAloneOnlyLocks()
+{
+    const QString stepId = launchStepAwaitingAnswer(QStringLiteral("message"), { { "delayMin", 300 } });
+    QVERIFY(!stepId.isEmpty());
+    QQuickItem *panel = showPanel(QStringLiteral("MessagePanel.qml"));
+    QVERIFY2(panel, qPrintable(errors()));
+    QQuickItem *button = m_station->item(QStringLiteral("messageButton"));
+    QQuickItem *bar = m_station->item(QStringLiteral("messageProgressBar"));
+    QVERIFY(button && bar);
+    QVERIFY(!button->isEnabled());
+    QVERIFY(bar->isVisible());
+
+    // Unlocked, with no countdown to follow: the bar goes, nothing is sent by itself.
+    QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), StationTest::c_eventuallyMs);
+    QVERIFY(!bar->isVisible());
+    QVERIFY(!m_station->object(QStringLiteral("timeoutTimer"))->property("running").toBool());
+    QTRY_VERIFY(button->hasActiveFocus());
+    m_station->key(Qt::Key_Space);
+    QVERIFY(m_station->waitForInput(QStringLiteral("ok"), stepId));
+    QCOMPARE(m_station->inputsSent(stepId), QStringList { QStringLiteral("ok") });
+}
+
 void TestInputPanels::messageAcknowledgedBy_data()
 {
     QTest::addColumn<QString>("answer");
@@ -764,6 +789,31 @@ void TestInputPanels::photoInputClosingAbortsTheRun()
     QTRY_VERIFY_WITH_TIMEOUT(!m_station->sequencer()->currentSequence()
             || m_station->sequencer()->currentSequence()->getStatus() != DAbstractGui::CeGsRunning,
         StationTest::c_eventuallyMs);
+    QVERIFY(m_station->inputsSent(stepId).isEmpty());
+}
+
+void TestInputPanels::photoInputWithoutCameraViewTellsAndSendsNothing()
+{
+    // The program's own camera view is not there: the panel says so and stands.
+    StationTest::LogCapture log;
+    const QString stepId = launchStepAwaitingAnswer(QStringLiteral("photoInput"),
+        { { "title", "Side" }, { "activationButton", true }, { "cameraId", "cam-1" } });
+    QVERIFY(!stepId.isEmpty());
+    QQuickItem *panel = m_station->loadPanel(QUrl(QStringLiteral("qrc:/panels/PhotoInputPanel.qml")));
+    QVERIFY2(panel, qPrintable(errors()));
+    QVERIFY(!panel->property("cameraView").value<QObject *>());
+    QVERIFY(log.contains(QStringLiteral("ERROR: Failure to load the camera view")));
+
+    QSignalSpy dataLoaded(panel, SIGNAL(sigDataLoaded()));
+    QSignalSpy ok(panel, SIGNAL(panelOkClicked()));
+    panel->setProperty("model", QVariant::fromValue<QObject *>(m_station->currentStep()));
+    panel->setProperty("isActive", true);
+    QVERIFY(log.contains(QStringLiteral("ERROR: No camera view to apply the step return to")));
+    QCOMPARE(dataLoaded.count(), 0);
+    QCOMPARE(ok.count(), 0);
+    // The run goes on, waiting for its picture.
+    QCOMPARE(m_station->currentStep()->getId(), stepId);
+    QCOMPARE(m_station->currentStep()->getStatus(), DAbstractGui::CeGsRunning);
     QVERIFY(m_station->inputsSent(stepId).isEmpty());
 }
 
