@@ -145,8 +145,10 @@ bool BeSelectReworkPanel::connectEntryActions()
         }
         const auto entry = action.second;
         m_machine->connectToState(action.first, this, [this, entry](bool active) {
-            if (active)
-                (this->*entry)();
+            if (!active)
+                return;
+            m_validateSubmittedIn.clear();
+            (this->*entry)();
         });
     }
     return true;
@@ -164,6 +166,18 @@ void BeSelectReworkPanel::submitEvent(const QString &event)
     if (!m_machine || !m_machine->isRunning())
         return;
     m_machine->submitEvent(event);
+}
+
+void BeSelectReworkPanel::submitValidate()
+{
+    // Events wait in the chart's queue: a second validation in the same
+    // state (a double click, or a selection found ready while the operator
+    // validates) would act on the next state and skip the operator's choice.
+    const QString state = currentStateName();
+    if (state == m_validateSubmittedIn)
+        return;
+    m_validateSubmittedIn = state;
+    submitEvent(c_eventValidate);
 }
 
 void BeSelectReworkPanel::raiseError(const QString &message, const QString &origin)
@@ -313,7 +327,7 @@ void BeSelectReworkPanel::checkDataReady()
                 m_sequencer->loadSequencesDirectory();
             }
         } else if (state == c_stateSequenceSelection && m_sequencesListIndex >= 0) {
-            submitEvent(c_eventValidate);
+            submitValidate();
         }
         return;
     }
@@ -604,7 +618,7 @@ void BeSelectReworkPanel::clickOnValidateButton()
             submitEvent(m_acknowledgeErrorEvent);
         return;
     }
-    submitEvent(c_eventValidate);
+    submitValidate();
 }
 
 void BeSelectReworkPanel::clickOnStep(int index)

@@ -206,6 +206,8 @@ private:
     bool connectEntryActions();
     //! Queues \a event into the chart; nothing without a chart.
     void submitEvent(const QString &event);
+    //! Queues "validate", once per stay in a state.
+    void submitValidate();
     //! Tells the screen and moves the chart to its error state.
     void raiseError(const QString &message, const QString &origin);
 
@@ -259,4 +261,6 @@ private:
     bool m_preselectionPending = false;
     //! An error was raised since the load was asked for.
     bool m_errorRaised = false;
+    //! The state in which "validate" was queued and not yet taken; empty when none.
+    QString m_validateSubmittedIn;
 };
