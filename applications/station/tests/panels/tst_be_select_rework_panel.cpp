@@ -1,11 +1,25 @@
+// The rework selection: its chart headless; its back-end over the bench's
+// sequencer where no application is needed; and the whole selection over
+// the real application, its sequencer and a finished run's results file.
+// Each case runs in a process of its own (one application per process).
 #include "be_select_rework_panel.h"
+// The fixture's header holds a guarded pointer to an item it only declares.
+#include <QQuickItem>
+#include "panel_station.h"
 #include "station_qml_types.h"
 
 #include <sequencer_bench.h>
 #include <wait_helpers.h>
 
+#include <application.h>
+#include <d_directories_paths.h>
+#include <d_gui_sequence.h>
+#include <d_gui_step.h>
 #include <d_sort_filter_proxy_model.h>
 #include <lib_sequencer.h>
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <QGlobalStatic>
 #include <QQmlComponent>
@@ -15,9 +29,16 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+using PanelTest::PanelStation;
 using StationTest::SequencerBench;
 
-Q_GLOBAL_STATIC(SequencerBench, bench)
+Q_GLOBAL_STATIC(SequencerBench, sequencerBench)
+
+// The chart is a resource of the station's library, brought in by name.
+static void initChartResource()
+{
+    Q_INIT_RESOURCE(station_fsm);
+}
 
 namespace {
 
@@ -26,8 +47,9 @@ class ChartRun : public QObject
 {
 public:
     ChartRun()
-        : machine(QScxmlStateMachine::fromFile(BeSelectReworkPanel::C_chartFile))
     {
+        initChartResource();
+        machine = QScxmlStateMachine::fromFile(BeSelectReworkPanel::C_chartFile);
         if (!machine)
             return;
         machine->setParent(this);
@@ -66,7 +88,46 @@ bool inState(const BeSelectReworkPanel &panel, const QString &state)
     return StationTest::waitUntil([&] { return panel.currentStateName() == state; });
 }
 
+//! The bench's sequencer over two written sequences, for a back-end of the test's own.
+struct BenchSelection
+{
+    BenchSelection()
+    {
+        if (!sequencerBench->isValid() || !sequencerBench->login(SequencerBench::c_operatorNumber))
+            return;
+        baseName = sequencerBench->writeSequence("RW1", 1, "door",
+            SequencerBench::linearSequence("RW1", "Door", { { { "id", "A" } } }));
+        otherBaseName = sequencerBench->writeSequence("RW2", 3, "hood",
+            SequencerBench::linearSequence("RW2", "Hood", { { { "id", "B" } } }));
+        sequencer = sequencerBench->createSequencer();
+        valid = !baseName.isEmpty() && !otherBaseName.isEmpty() && sequencer;
+    }
+    ~BenchSelection()
+    {
+        panel.reset();
+        sequencerBench->destroySequencer(sequencer);
+    }
+
+    //! A back-end over the sequencer, its sequences listed, with the chart in "sequenceSelection".
+    BeSelectReworkPanel *openInSequenceSelection()
+    {
+        if (!sequencerBench->listSequences(*sequencer))
+            return nullptr;
+        panel.reset(new BeSelectReworkPanel);
+        panel->setSequencerObject(sequencer.data());
+        return inState(*panel, "sequenceSelection") ? panel.get() : nullptr;
+    }
+
+    QSharedPointer<Sequencer> sequencer;
+    std::unique_ptr<BeSelectReworkPanel> panel;
+    QString baseName;
+    QString otherBaseName;
+    bool valid = false;
+};
+
 } // namespace
+
+class ReworkStation;
 
 /*!
  * The rework selection: its chart alone, and its back-end over the real
@@ -77,10 +138,6 @@ class TestBeSelectReworkPanel : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
-
     // The chart, headless.
     void chartIsTheProgramsOwn();
     void chartTransitions_data();
@@ -94,54 +151,27 @@ private slots:
     void unlistedSequencesAreReadThenShown();
     void sequenceFieldFiltersOnlyWithoutSelection();
     void preselectedSequenceValidatesByItself();
+    void doubleValidationMovesOnce();
     void fieldClickGoesBackToTheSequences();
     void acknowledgeEventKeepsOnlyKnownEvents_data();
     void acknowledgeEventKeepsOnlyKnownEvents();
     void stepClickWithoutRunChangesNothing();
     void destructionOutsideReworkAbortsNothing();
 
+    // The whole selection over the real application.
+    void reworkOfTheChosenSteps();
+    void notesOnlyClosesThePanel();
+    void failedLoadGoesBackToTheResults_data();
+    void failedLoadGoesBackToTheResults();
+    void refusedLoadEndsTheWait();
+    void failedSaveGoesBackToTheSteps();
+    void closingBeforeTheHandOverAbortsTheRework();
+    void cleanupTestCase();
+
 private:
-    //! A back-end over the bench's sequencer, with the chart in "sequenceSelection".
-    BeSelectReworkPanel *panelInSequenceSelection();
-
-    QSharedPointer<Sequencer> m_sequencer;
-    QScopedPointer<BeSelectReworkPanel> m_panel;
-    QString m_baseName;
-    QString m_otherBaseName;
+    //! The station the rows of one case share.
+    std::unique_ptr<ReworkStation> m_station;
 };
-
-void TestBeSelectReworkPanel::initTestCase()
-{
-    QVERIFY(bench->isValid());
-    m_baseName = bench->writeSequence("RW1", 1, "door",
-        SequencerBench::linearSequence("RW1", "Door", { { { "id", "A" } } }));
-    m_otherBaseName = bench->writeSequence("RW2", 3, "hood",
-        SequencerBench::linearSequence("RW2", "Hood", { { { "id", "B" } } }));
-    QVERIFY(!m_baseName.isEmpty());
-    QVERIFY(!m_otherBaseName.isEmpty());
-}
-
-void TestBeSelectReworkPanel::init()
-{
-    QVERIFY(bench->login(SequencerBench::c_operatorNumber));
-    m_sequencer = bench->createSequencer();
-    QVERIFY(m_sequencer);
-}
-
-void TestBeSelectReworkPanel::cleanup()
-{
-    m_panel.reset();
-    bench->destroySequencer(m_sequencer);
-}
-
-BeSelectReworkPanel *TestBeSelectReworkPanel::panelInSequenceSelection()
-{
-    m_panel.reset(new BeSelectReworkPanel);
-    m_panel->setSequencerObject(m_sequencer.data());
-    if (!inState(*m_panel, "sequenceSelection"))
-        return nullptr;
-    return m_panel.data();
-}
 
 // -------------------------------------------------------------------- chart
 
@@ -279,34 +309,36 @@ void TestBeSelectReworkPanel::registeredForTheScreens()
 
 void TestBeSelectReworkPanel::startsIdleAndShowsTheListsFirstEntry()
 {
-    QVERIFY(bench->listSequences(*m_sequencer));
-    m_panel.reset(new BeSelectReworkPanel);
+    BenchSelection selection;
+    QVERIFY(selection.valid);
+    QVERIFY(sequencerBench->listSequences(*selection.sequencer));
+    selection.panel.reset(new BeSelectReworkPanel);
     // Before the event loop runs, nothing is entered: the screen sets the objects first.
-    QCOMPARE(m_panel->guiState(), QString());
-    QCOMPARE(m_panel->sequencesListIndex(), -2);
-    QCOMPARE(m_panel->resultsListIndex(), -2);
-    QVERIFY(!m_panel->orderedSteps());
-    QVERIFY(!m_panel->hasStepsToRework());
-    QCOMPARE(m_panel->acknowledgeErrorEvent(), QString("acknowledgeError"));
+    QCOMPARE(selection.panel->guiState(), QString());
+    QCOMPARE(selection.panel->sequencesListIndex(), -2);
+    QCOMPARE(selection.panel->resultsListIndex(), -2);
+    QVERIFY(!selection.panel->orderedSteps());
+    QVERIFY(!selection.panel->hasStepsToRework());
+    QCOMPARE(selection.panel->acknowledgeErrorEvent(), QString("acknowledgeError"));
 
-    QSignalSpy states(m_panel.data(), &BeSelectReworkPanel::guiStateChanged);
-    QSignalSpy sequenceIndex(m_panel.data(), &BeSelectReworkPanel::sequencesListIndexChanged);
-    QSignalSpy resultsIndex(m_panel.data(), &BeSelectReworkPanel::resultsListIndexChanged);
-    QSignalSpy sequencerChanges(m_panel.data(), &BeSelectReworkPanel::sequencerObjectChanged);
-    QSignalSpy filters(m_sequencer.data(), &Sequencer::sigSetSequencesFilter);
-    m_panel->setSequenceIdValidator("^RW");
-    m_panel->setSequencerObject(m_sequencer.data());
-    m_panel->setSequencerObject(m_sequencer.data());
+    QSignalSpy states(selection.panel.get(), &BeSelectReworkPanel::guiStateChanged);
+    QSignalSpy sequenceIndex(selection.panel.get(), &BeSelectReworkPanel::sequencesListIndexChanged);
+    QSignalSpy resultsIndex(selection.panel.get(), &BeSelectReworkPanel::resultsListIndexChanged);
+    QSignalSpy sequencerChanges(selection.panel.get(), &BeSelectReworkPanel::sequencerObjectChanged);
+    QSignalSpy filters(selection.sequencer.data(), &Sequencer::sigSetSequencesFilter);
+    selection.panel->setSequenceIdValidator("^RW");
+    selection.panel->setSequencerObject(selection.sequencer.data());
+    selection.panel->setSequencerObject(selection.sequencer.data());
     QCOMPARE(sequencerChanges.count(), 1);
 
-    QVERIFY(inState(*m_panel, "sequenceSelection"));
-    QTRY_COMPARE_WITH_TIMEOUT(m_panel->guiState(), QString("SequenceSelection"), StationTest::c_eventuallyMs);
+    QVERIFY(inState(*selection.panel, "sequenceSelection"));
+    QTRY_COMPARE_WITH_TIMEOUT(selection.panel->guiState(), QString("SequenceSelection"), StationTest::c_eventuallyMs);
     QCOMPARE(states.count(), 2); // "Idle", then "SequenceSelection"
-    QCOMPARE(m_panel->sequencesListIndex(), -1);
-    QCOMPARE(m_panel->resultsListIndex(), -1);
+    QCOMPARE(selection.panel->sequencesListIndex(), -1);
+    QCOMPARE(selection.panel->resultsListIndex(), -1);
     QCOMPARE(sequenceIndex.count(), 1);
     QCOMPARE(resultsIndex.count(), 1);
-    QCOMPARE(m_panel->acknowledgeErrorEvent(), QString("ackErrorReturnToSequenceSelection"));
+    QCOMPARE(selection.panel->acknowledgeErrorEvent(), QString("ackErrorReturnToSequenceSelection"));
     // The list is filtered with the empty text and the screen's validator.
     QVERIFY(!filters.isEmpty());
     QCOMPARE(filters.last().at(0).toString(), QString());
@@ -343,8 +375,10 @@ void TestBeSelectReworkPanel::unlistedSequencesAreReadThenShown_data()
 void TestBeSelectReworkPanel::unlistedSequencesAreReadThenShown()
 {
     QFETCH(bool, emptyFolder);
-    const QString sequences = bench->sequencesPath();
-    const QString aside = bench->rootPath() + "/aside";
+    BenchSelection selection;
+    QVERIFY(selection.valid);
+    const QString sequences = sequencerBench->sequencesPath();
+    const QString aside = sequencerBench->rootPath() + "/aside";
     if (emptyFolder)
         QVERIFY(QDir().rename(sequences, aside) && QDir().mkpath(sequences));
     const auto restore = qScopeGuard([&] {
@@ -353,30 +387,31 @@ void TestBeSelectReworkPanel::unlistedSequencesAreReadThenShown()
             QDir().rename(aside, sequences);
         }
     });
-    QVERIFY(m_sequencer->isSequenceFilesSourceModelEmpty());
-    QSignalSpy reads(m_sequencer.data(), &Sequencer::sigLoadSequencesDirectory);
-    QSignalSpy listed(m_sequencer.data(), &Sequencer::sigSequencesChanged);
+    QVERIFY(selection.sequencer->isSequenceFilesSourceModelEmpty());
+    QSignalSpy reads(selection.sequencer.data(), &Sequencer::sigLoadSequencesDirectory);
+    QSignalSpy listed(selection.sequencer.data(), &Sequencer::sigSequencesChanged);
 
-    m_panel.reset(new BeSelectReworkPanel);
-    m_panel->setSequencerObject(m_sequencer.data());
+    selection.panel.reset(new BeSelectReworkPanel);
+    selection.panel->setSequencerObject(selection.sequencer.data());
 
-    QVERIFY(inState(*m_panel, "sequenceSelection"));
+    QVERIFY(inState(*selection.panel, "sequenceSelection"));
     QCOMPARE(reads.count(), 1);
     QVERIFY(listed.count() >= 1);
-    QCOMPARE(m_sequencer->sequencesList()->rowCount(), emptyFolder ? 0 : 2);
+    QCOMPARE(selection.sequencer->sequencesList()->rowCount(), emptyFolder ? 0 : 2);
     // A second list does not make the chart read the folder again.
-    m_sequencer->loadSequencesDirectory();
+    selection.sequencer->loadSequencesDirectory();
     QVERIFY(listed.wait(StationTest::c_eventuallyMs));
     QCOMPARE(reads.count(), 2);
-    QCOMPARE(m_panel->currentStateName(), QString("sequenceSelection"));
+    QCOMPARE(selection.panel->currentStateName(), QString("sequenceSelection"));
 }
 
 void TestBeSelectReworkPanel::sequenceFieldFiltersOnlyWithoutSelection()
 {
-    QVERIFY(bench->listSequences(*m_sequencer));
-    BeSelectReworkPanel *panel = panelInSequenceSelection();
+    BenchSelection selection;
+    QVERIFY(selection.valid);
+    BeSelectReworkPanel *panel = selection.openInSequenceSelection();
     QVERIFY(panel);
-    QSignalSpy filters(m_sequencer.data(), &Sequencer::sigSetSequencesFilter);
+    QSignalSpy filters(selection.sequencer.data(), &Sequencer::sigSetSequencesFilter);
     QSignalSpy fieldChanges(panel, &BeSelectReworkPanel::sequenceFieldValueChanged);
     // The validator takes the sequence's part out of a scanned text.
     panel->setSequenceIdValidator("h[a-z]+");
@@ -385,14 +420,14 @@ void TestBeSelectReworkPanel::sequenceFieldFiltersOnlyWithoutSelection()
     QCOMPARE(panel->sequenceFieldValue(), QString("scan:hood"));
     QCOMPARE(filters.count(), 1);
     QCOMPARE(filters.last(), (QList<QVariant> { "scan:hood", "h[a-z]+" }));
-    QTRY_COMPARE_WITH_TIMEOUT(m_sequencer->sequencesList()->rowCount(), 1, StationTest::c_eventuallyMs);
+    QTRY_COMPARE_WITH_TIMEOUT(selection.sequencer->sequencesList()->rowCount(), 1, StationTest::c_eventuallyMs);
 
     panel->selectSequence(0);
     QCOMPARE(panel->sequencesListIndex(), 0);
-    QCOMPARE(panel->sequenceFieldValue(), m_otherBaseName);
+    QCOMPARE(panel->sequenceFieldValue(), selection.otherBaseName);
     // With a row selected, typing filters nothing.
     panel->filterSequences("door");
-    QCOMPARE(panel->sequenceFieldValue(), m_otherBaseName);
+    QCOMPARE(panel->sequenceFieldValue(), selection.otherBaseName);
     QCOMPARE(filters.count(), 1);
     // No row: the field shows what was typed.
     panel->selectSequence(-1);
@@ -405,38 +440,64 @@ void TestBeSelectReworkPanel::sequenceFieldFiltersOnlyWithoutSelection()
     QCOMPARE(panel->guiState(), QString("ResultsSelection"));
     QCOMPARE(panel->acknowledgeErrorEvent(), QString("ackErrorReturnToResultsSelection"));
     QCOMPARE(panel->resultsListIndex(), -1);
-    QCOMPARE(panel->sequenceFieldValue(), m_otherBaseName);
+    QCOMPARE(panel->sequenceFieldValue(), selection.otherBaseName);
 }
 
 void TestBeSelectReworkPanel::preselectedSequenceValidatesByItself()
 {
-    QVERIFY(bench->listSequences(*m_sequencer));
-    BeSelectReworkPanel *panel = panelInSequenceSelection();
+    BenchSelection selection;
+    QVERIFY(selection.valid);
+    BeSelectReworkPanel *panel = selection.openInSequenceSelection();
     QVERIFY(panel);
     panel->selectSequence(1);
     // A new list of sequences (or any change the sequencer tells) finds the chosen row.
-    m_sequencer->loadSequencesDirectory();
+    selection.sequencer->loadSequencesDirectory();
     QVERIFY(inState(*panel, "resultsSelection"));
-    QCOMPARE(panel->sequenceFieldValue(), m_sequencer->getSequenceFilesModelBaseNameAt(1));
+    QCOMPARE(panel->sequenceFieldValue(), selection.sequencer->getSequenceFilesModelBaseNameAt(1));
+}
+
+void TestBeSelectReworkPanel::doubleValidationMovesOnce()
+{
+    BenchSelection selection;
+    QVERIFY(selection.valid);
+    BeSelectReworkPanel *panel = selection.openInSequenceSelection();
+    QVERIFY(panel);
+    QSignalSpy waits(panel, &BeSelectReworkPanel::startWaiting);
+    panel->selectSequence(0);
+    // The chart finds the selection ready while the operator double-clicks validate.
+    selection.sequencer->loadSequencesDirectory();
+    panel->clickOnValidateButton();
+    panel->clickOnValidateButton();
+    QVERIFY(inState(*panel, "resultsSelection"));
+    QVERIFY(!waits.wait(300));
+    QCOMPARE(panel->currentStateName(), QString("resultsSelection"));
+    QCOMPARE(panel->guiState(), QString("ResultsSelection"));
+    // Once there, validating goes on again.
+    panel->selectResults(-1);
+    panel->clickOnValidateButton();
+    QVERIFY(waits.wait(StationTest::c_eventuallyMs));
+    QCOMPARE(panel->currentStateName(), QString("loadSequencer"));
+    QCOMPARE(panel->guiState(), QString("Waiting"));
 }
 
 void TestBeSelectReworkPanel::fieldClickGoesBackToTheSequences()
 {
-    QVERIFY(bench->listSequences(*m_sequencer));
-    BeSelectReworkPanel *panel = panelInSequenceSelection();
+    BenchSelection selection;
+    QVERIFY(selection.valid);
+    BeSelectReworkPanel *panel = selection.openInSequenceSelection();
     QVERIFY(panel);
     panel->filterSequences("door");
-    QTRY_COMPARE_WITH_TIMEOUT(m_sequencer->sequencesList()->rowCount(), 1, StationTest::c_eventuallyMs);
+    QTRY_COMPARE_WITH_TIMEOUT(selection.sequencer->sequencesList()->rowCount(), 1, StationTest::c_eventuallyMs);
     panel->selectSequence(0);
     panel->clickOnValidateButton();
     QVERIFY(inState(*panel, "resultsSelection"));
 
-    QSignalSpy resultFilters(m_sequencer.data(), &Sequencer::sigSetResultFilter);
+    QSignalSpy resultFilters(selection.sequencer.data(), &Sequencer::sigSetResultFilter);
     panel->filterResults("SN4");
     QCOMPARE(panel->resultsFieldValue(), QString("SN4"));
     QCOMPARE(resultFilters.count(), 1);
     QCOMPARE(resultFilters.last().at(0).toString(), QString("SN4"));
-    QCOMPARE(resultFilters.last().at(1).toString(), m_baseName);
+    QCOMPARE(resultFilters.last().at(1).toString(), selection.baseName);
     panel->selectResults(-1);
     QCOMPARE(panel->resultsFieldValue(), QString("SN4"));
 
@@ -483,8 +544,9 @@ void TestBeSelectReworkPanel::acknowledgeEventKeepsOnlyKnownEvents()
 
 void TestBeSelectReworkPanel::stepClickWithoutRunChangesNothing()
 {
-    QVERIFY(bench->listSequences(*m_sequencer));
-    BeSelectReworkPanel *panel = panelInSequenceSelection();
+    BenchSelection selection;
+    QVERIFY(selection.valid);
+    BeSelectReworkPanel *panel = selection.openInSequenceSelection();
     QVERIFY(panel);
     QSignalSpy stepsChanges(panel, &BeSelectReworkPanel::hasStepsToReworkChanged);
     for (int index : { -1, 0, 5 })
@@ -497,14 +559,421 @@ void TestBeSelectReworkPanel::stepClickWithoutRunChangesNothing()
 
 void TestBeSelectReworkPanel::destructionOutsideReworkAbortsNothing()
 {
-    QVERIFY(bench->listSequences(*m_sequencer));
-    QVERIFY(panelInSequenceSelection());
-    QSignalSpy modes(m_sequencer.data(), &Sequencer::functionModeChanged);
-    QSignalSpy finished(m_sequencer.data(), &Sequencer::sigSequenceFinished);
-    m_panel.reset();
-    QCOMPARE(m_sequencer->functionMode(), QString("Normal"));
+    BenchSelection selection;
+    QVERIFY(selection.valid);
+    QVERIFY(selection.openInSequenceSelection());
+    QSignalSpy modes(selection.sequencer.data(), &Sequencer::functionModeChanged);
+    QSignalSpy finished(selection.sequencer.data(), &Sequencer::sigSequenceFinished);
+    selection.panel.reset();
+    QCOMPARE(selection.sequencer->functionMode(), QString("Normal"));
     QVERIFY(modes.isEmpty());
     QVERIFY(finished.isEmpty());
+}
+
+// ------------------------------------------------------ over the application
+
+namespace {
+
+const QString c_sequenceId = QStringLiteral("RW5");
+const QString c_serial = QStringLiteral("SN0000000005");
+
+} // namespace
+
+/*!
+ * The real application, its sequencer and the sequence test step
+ * plug-ins, with an operator who may rework logged in.
+ */
+class ReworkStation
+{
+public:
+    ReworkStation()
+    {
+        valid = station.isValid() && station.login(QStringLiteral("OZ"));
+        if (!valid)
+            return;
+        baseName = station.writeSequence(c_sequenceId, QStringLiteral("redo"),
+            { PanelStation::step(QStringLiteral("testStep"), { PanelStation::started(), PanelStation::finished(true) }),
+                PanelStation::step(QStringLiteral("userInput"),
+                    { PanelStation::started(), PanelStation::finished(false) }) });
+        valid = !baseName.isEmpty();
+    }
+
+    Sequencer *sequencer() const { return station.sequencer(); }
+
+    /*!
+     * Runs the sequence for c_serial to its end: the test step succeeds,
+     * the user-input step fails, and the operator comments the failed run.
+     * Its results file is then in the results folder the lists read; its
+     * name, empty on failure.
+     */
+    QString finishFailedRun()
+    {
+        QSignalSpy finished(sequencer(), &Sequencer::sigSequenceFinished);
+        if (!station.launch(baseName, c_serial) || !finished.wait(StationTest::c_eventuallyMs))
+            return QString();
+        stepIds = station.lastStepIds();
+        // A failed run waits for the operator's comment before its results are closed.
+        sequencer()->setNokComment(QStringLiteral("nok"));
+        const QString fileName = QStringLiteral("%1_%2_K.sqlite").arg(c_serial, baseName.left(baseName.size() - 2));
+        const QString saved = QDir(sequencer()->currentPath(DDirectoriesPaths::C_roleRawResults, DDirectoriesPaths::C_pathTypeSave))
+                                  .filePath(fileName);
+        const QString listed = QDir(station.resultsFolder()).filePath(fileName);
+        if (!StationTest::waitUntil([&] {
+                return sequencer()->checkSequencerAvailable()
+                    && (QFileInfo::exists(saved) || QFileInfo::exists(listed));
+            }))
+            return QString();
+        // The finished run as the share gives it back to the lists.
+        if (!QFileInfo::exists(listed) && !QFile::copy(saved, listed))
+            return QString();
+        return fileName;
+    }
+
+    /*!
+     * A back-end over the application, taken from its first state through
+     * the choice of the sequence \a sequenceBaseName and of the results file
+     * \a resultsFileName to the validation of that choice; false when a
+     * state on the way was not reached.
+     */
+    bool chooseRun(BeSelectReworkPanel &panel, const QString &sequenceBaseName, const QString &resultsFileName)
+    {
+        panel.setApplicationObject(station.application());
+        panel.setSequencerObject(sequencer());
+        if (!inState(panel, QStringLiteral("sequenceSelection")))
+            return fail("the chart did not reach the sequences");
+        const int sequenceRow = sequencer()->getSequenceIndexFromBaseName(sequenceBaseName);
+        if (sequenceRow < 0)
+            return fail("the sequence is not listed");
+        panel.selectSequence(sequenceRow);
+        panel.clickOnValidateButton();
+        if (!inState(panel, QStringLiteral("resultsSelection")))
+            return fail("the chart did not reach the results");
+        // The results of the chosen sequence are listed anew.
+        const auto row = [&] {
+            for (int index = 0; index < sequencer()->resultList()->rowCount(); ++index) {
+                if (sequencer()->getResultsFilesModelFileNameAt(index) == resultsFileName
+                    || sequencer()->getResultsFilesModelFullFileNameAt(index).endsWith(resultsFileName))
+                    return index;
+            }
+            return -1;
+        };
+        if (!StationTest::waitUntil([&] { return row() >= 0; }))
+            return fail("the results file is not listed");
+        panel.selectResults(row());
+        panel.clickOnValidateButton();
+        return true;
+    }
+
+    PanelStation station;
+    QString baseName;
+    QStringList stepIds;
+    bool valid = false;
+
+private:
+    static bool fail(const char *what)
+    {
+        qWarning("ReworkStation: %s", what);
+        return false;
+    }
+};
+
+void TestBeSelectReworkPanel::reworkOfTheChosenSteps()
+{
+    ReworkStation rework;
+    QVERIFY(rework.valid);
+    const QString resultsFile = rework.finishFailedRun();
+    QVERIFY(!resultsFile.isEmpty());
+    const QString testStepId = rework.stepIds.value(0);
+    const QString failedStepId = rework.stepIds.value(1);
+
+    auto panel = std::make_unique<BeSelectReworkPanel>();
+    QStringList states;
+    connect(panel.get(), &BeSelectReworkPanel::guiStateChanged, this, [&] { states << panel->guiState(); });
+    QSignalSpy waits(panel.get(), &BeSelectReworkPanel::startWaiting);
+    QSignalSpy waitEnds(panel.get(), &BeSelectReworkPanel::stopWaiting);
+    QSignalSpy errors(panel.get(), &BeSelectReworkPanel::errorOccurred);
+    QSignalSpy reworks(panel.get(), &BeSelectReworkPanel::startRework);
+    QSignalSpy steps(panel.get(), &BeSelectReworkPanel::orderedStepsChanged);
+
+    QVERIFY(rework.chooseRun(*panel, rework.baseName, resultsFile));
+    QCOMPARE(panel->sequenceFieldValue(), rework.baseName);
+    QVERIFY(inState(*panel, "commentEntry"));
+    QCOMPARE(waits.count(), 1);
+    QCOMPARE(waits.first().at(0).toString(), QString("SelectSequenceReworkPanel_Please_wait_Reading_sequence_report"));
+    QCOMPARE(waits.first().at(1).toString(), QString("backend.sltOnEntryStateLoadSequencer"));
+    QCOMPARE(waitEnds.count(), 1);
+    QVERIFY(errors.isEmpty());
+    QCOMPARE(rework.sequencer()->functionMode(), QString("SequenceRework"));
+
+    // The run's steps as they ran, the failed one not chosen before the list shows.
+    QVERIFY(!steps.isEmpty());
+    OLM_DGuiStep *ordered = panel->orderedSteps();
+    QVERIFY(ordered);
+    QCOMPARE(ordered->m_items.size(), 2);
+    DGuiStep *testStep = ordered->m_items.at(0).data();
+    DGuiStep *failedStep = ordered->m_items.at(1).data();
+    QCOMPARE(testStep->getId(), testStepId);
+    QCOMPARE(failedStep->getId(), failedStepId);
+    QCOMPARE(failedStep->getStatus(), DAbstractGui::CeGsFailure);
+    QVERIFY(!panel->hasStepsToRework());
+
+    panel->submitComment("worn thread");
+    QCOMPARE(panel->commentFieldValue(), QString("worn thread"));
+    // A double click moves on once: the rework does not start before the steps are shown.
+    panel->clickOnValidateButton();
+    panel->clickOnValidateButton();
+    QVERIFY(inState(*panel, "stepSelection"));
+    QVERIFY(!StationTest::waitUntil([&] { return !reworks.isEmpty(); }, 300));
+    QCOMPARE(panel->currentStateName(), QString("stepSelection"));
+    QCOMPARE(waitEnds.count(), 2);
+    QVERIFY(panel->hasStepsToRework());
+    QCOMPARE(panel->stepsToRework(), QList<int> { 1 });
+    QVERIFY(failedStep->isReworkToDo());
+    QVERIFY(!testStep->isReworkToDo());
+
+    // Chosen once per loaded run: back to the comment and on again keeps the operator's choice.
+    panel->clickOnBackButton();
+    QVERIFY(inState(*panel, "commentEntry"));
+    panel->clickOnValidateButton();
+    QVERIFY(inState(*panel, "stepSelection"));
+    QCOMPARE(panel->stepsToRework(), QList<int> { 1 });
+    QVERIFY(failedStep->isReworkToDo());
+    panel->clickOnStep(1);
+    QVERIFY(!panel->hasStepsToRework());
+    QVERIFY(!failedStep->isReworkToDo());
+    panel->clickOnBackButton();
+    QVERIFY(inState(*panel, "commentEntry"));
+    panel->clickOnValidateButton();
+    QVERIFY(inState(*panel, "stepSelection"));
+    QVERIFY(!panel->hasStepsToRework());
+    QVERIFY(!failedStep->isReworkToDo());
+    // A test step cannot be reworked: told of the click, left out of the choice.
+    QSignalSpy choiceChanges(panel.get(), &BeSelectReworkPanel::hasStepsToReworkChanged);
+    panel->clickOnStep(0);
+    QCOMPARE(choiceChanges.count(), 1);
+    QVERIFY(!panel->hasStepsToRework());
+    QVERIFY(!testStep->isReworkToDo());
+    panel->clickOnStep(1);
+    QCOMPARE(panel->stepsToRework(), QList<int> { 1 });
+
+    QCOMPARE(states,
+        (QStringList { "Idle", "SequenceSelection", "ResultsSelection", "Waiting", "CommentEntry", "StepsSelection",
+            "CommentEntry", "StepsSelection", "CommentEntry", "StepsSelection" }));
+
+    const int startsBefore = rework.station.records()
+                                 .records(QUuid(failedStepId), QStringLiteral("Instruction"), QStringLiteral("startStep"))
+                                 .size();
+    panel->clickOnValidateButton();
+    QVERIFY(inState(*panel, "Final"));
+    QCOMPARE(reworks.count(), 1);
+    QVERIFY(errors.isEmpty());
+    // The rework run starts again at the chosen step.
+    QVERIFY(StationTest::waitUntil([&] {
+        return rework.station.records()
+                   .records(QUuid(failedStepId), QStringLiteral("Instruction"), QStringLiteral("startStep"))
+                   .size()
+            > startsBefore;
+    }));
+    QCOMPARE(rework.sequencer()->commentData().value("comment").toString(), QString("worn thread"));
+
+    // Closing the panel after the hand-over leaves the rework running.
+    panel.reset();
+    QVERIFY(rework.sequencer()->currentSequence());
+    QCOMPARE(rework.sequencer()->functionMode(), QString("SequenceRework"));
+}
+
+void TestBeSelectReworkPanel::notesOnlyClosesThePanel()
+{
+    ReworkStation rework;
+    QVERIFY(rework.valid);
+    const QString resultsFile = rework.finishFailedRun();
+    QVERIFY(!resultsFile.isEmpty());
+    auto panel = std::make_unique<BeSelectReworkPanel>();
+    QSignalSpy closes(panel.get(), &BeSelectReworkPanel::closePanel);
+    QSignalSpy reworks(panel.get(), &BeSelectReworkPanel::startRework);
+    QVERIFY(rework.chooseRun(*panel, rework.baseName, resultsFile));
+    QVERIFY(inState(*panel, "commentEntry"));
+
+    panel->submitComment("checked, nothing to redo");
+    panel->clickOnNotesOnlyButton();
+    QVERIFY(inState(*panel, "Final"));
+    QCOMPARE(closes.count(), 1);
+    QVERIFY(reworks.isEmpty());
+    QCOMPARE(panel->guiState(), QString("CommentEntry"));
+    // The notes close the loaded run: the sequencer is free again.
+    QVERIFY(StationTest::waitUntil([&] { return rework.sequencer()->checkSequencerAvailable(); }));
+    QCOMPARE(rework.sequencer()->functionMode(), QString("Normal"));
+    panel.reset();
+    QCOMPARE(rework.sequencer()->functionMode(), QString("Normal"));
+}
+
+void TestBeSelectReworkPanel::failedLoadGoesBackToTheResults_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("origin");
+    QTest::addColumn<QString>("serial");
+
+    QTest::newRow("a sequence that cannot be opened")
+        << "broken sequence" << "Sequencer_ERROR_sequence_file_cannot_be_opened" << "sequencer.errorOccurred"
+        << "SN0000000011";
+    QTest::newRow("a results file that holds no run")
+        << "empty results" << "SelectSequenceReworkPanel_ERROR_Failure_to_load_sequence"
+        << "backend.sltSequenceLoaded" << "SN0000000012";
+    QTest::newRow("a results file gone before the load")
+        << "missing results" << "SelectSequenceReworkPanel_ERROR_Failure_to_load_sequence"
+        << "backend.sltSequenceLoaded" << "SN0000000013";
+}
+
+void TestBeSelectReworkPanel::failedLoadGoesBackToTheResults()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, message);
+    QFETCH(QString, origin);
+    QFETCH(QString, serial);
+    // One application per process: the rows share the station, each with a panel of its own.
+    if (!m_station)
+        m_station = std::make_unique<ReworkStation>();
+    ReworkStation &rework = *m_station;
+    QVERIFY(rework.valid);
+    QString baseName = rework.baseName;
+    if (fault == "broken sequence") {
+        baseName = rework.station.writeSequence("RW6", "broken",
+            { PanelStation::step(QStringLiteral("testStep"), { PanelStation::started() }) });
+        QVERIFY(!baseName.isEmpty());
+    }
+    const QString resultsPath = rework.station.writeResultsFile(serial, baseName.section('_', 0, 0), 1,
+        baseName.section('_', 2, 2), "K");
+    QVERIFY(!resultsPath.isEmpty());
+
+    auto owner = std::make_unique<BeSelectReworkPanel>();
+    BeSelectReworkPanel &panel = *owner;
+    QSignalSpy errors(&panel, &BeSelectReworkPanel::errorOccurred);
+    QSignalSpy cleared(&panel, &BeSelectReworkPanel::clearError);
+    if (fault == "broken sequence") {
+        // Listed while it was sound; the file is damaged before the operator validates.
+        QFile file(QDir(rework.station.sequencesFolder()).filePath(baseName + ".seq"));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("not a sequence");
+        file.close();
+    }
+    const QString fileName = QFileInfo(resultsPath).fileName();
+    panel.setApplicationObject(rework.station.application());
+    panel.setSequencerObject(rework.sequencer());
+    QVERIFY(inState(panel, "sequenceSelection"));
+    panel.selectSequence(rework.sequencer()->getSequenceIndexFromBaseName(baseName));
+    panel.clickOnValidateButton();
+    QVERIFY(inState(panel, "resultsSelection"));
+    QVERIFY(StationTest::waitUntil([&] { return rework.sequencer()->resultList()->rowCount() > 0; }));
+    int row = -1;
+    QVERIFY(StationTest::waitUntil([&] {
+        for (int index = 0; index < rework.sequencer()->resultList()->rowCount(); ++index) {
+            if (rework.sequencer()->getResultsFilesModelFullFileNameAt(index).endsWith(fileName)
+                || rework.sequencer()->getResultsFilesModelFileNameAt(index) == fileName)
+                row = index;
+        }
+        return row >= 0;
+    }));
+    panel.selectResults(row);
+    if (fault == "missing results")
+        QVERIFY(QFile::remove(resultsPath));
+    panel.clickOnValidateButton();
+
+    QVERIFY(inState(panel, "error"));
+    QCOMPARE(panel.guiState(), QString("Error"));
+    QVERIFY(!errors.isEmpty());
+    QCOMPARE(errors.last().at(0).toString(), message);
+    QCOMPARE(errors.last().at(1).toString(), origin);
+    // Acknowledged, the chart goes back to the results of the chosen sequence.
+    panel.clickOnValidateButton();
+    QVERIFY(inState(panel, "resultsSelection"));
+    QCOMPARE(cleared.count(), 1);
+    QCOMPARE(panel.guiState(), QString("ResultsSelection"));
+    QCOMPARE(panel.resultsListIndex(), -1);
+    QCOMPARE(panel.sequenceFieldValue(), baseName);
+    // Closing the panel releases whatever the failed load left: the next row starts afresh.
+    owner.reset();
+    QVERIFY(StationTest::waitUntil([&] { return rework.sequencer()->checkSequencerAvailable(); }));
+    QCOMPARE(rework.sequencer()->functionMode(), QString("Normal"));
+}
+
+void TestBeSelectReworkPanel::refusedLoadEndsTheWait()
+{
+    ReworkStation rework;
+    QVERIFY(rework.valid);
+    const QString resultsPath = rework.station.writeResultsFile(c_serial, c_sequenceId, 1, "redo", "K");
+    QVERIFY(!resultsPath.isEmpty());
+    // An operator without the rework right: the sequencer refuses the load and says nothing to the screen.
+    QVERIFY(rework.station.login("O"));
+    BeSelectReworkPanel panel;
+    QSignalSpy errors(&panel, &BeSelectReworkPanel::errorOccurred);
+    QVERIFY(rework.chooseRun(panel, rework.baseName, QFileInfo(resultsPath).fileName()));
+
+    QVERIFY(inState(panel, "error"));
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.first().at(0).toString(), QString("SelectSequenceReworkPanel_ERROR_Failure_to_load_sequence"));
+    QCOMPARE(errors.first().at(1).toString(), QString("backend.sltOnEntryStateLoadSequencer"));
+    panel.clickOnValidateButton();
+    QVERIFY(inState(panel, "resultsSelection"));
+    QCOMPARE(rework.sequencer()->functionMode(), QString("Normal"));
+}
+
+void TestBeSelectReworkPanel::failedSaveGoesBackToTheSteps()
+{
+    ReworkStation rework;
+    QVERIFY(rework.valid);
+    const QString resultsFile = rework.finishFailedRun();
+    QVERIFY(!resultsFile.isEmpty());
+    BeSelectReworkPanel panel;
+    QSignalSpy errors(&panel, &BeSelectReworkPanel::errorOccurred);
+    QSignalSpy reworks(&panel, &BeSelectReworkPanel::startRework);
+    QVERIFY(rework.chooseRun(panel, rework.baseName, resultsFile));
+    QVERIFY(inState(panel, "commentEntry"));
+    panel.submitComment("r");
+    panel.clickOnValidateButton();
+    QVERIFY(inState(panel, "stepSelection"));
+    QCOMPARE(panel.stepsToRework(), QList<int> { 1 });
+
+    // Another operator takes over, without the rework right: the rework cannot start.
+    QVERIFY(rework.station.login("O"));
+    panel.clickOnValidateButton();
+    QVERIFY(inState(panel, "error"));
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.first().at(0).toString(),
+        QString("SelectSequenceReworkPanel_ERROR_Failure_to_save_and_start_sequence_rework"));
+    QCOMPARE(errors.first().at(1).toString(), QString("backend.sltOnEntryStateSaveAndStartSequencer"));
+    QVERIFY(reworks.isEmpty());
+
+    panel.clickOnValidateButton();
+    QVERIFY(inState(panel, "stepSelection"));
+    QCOMPARE(panel.guiState(), QString("StepsSelection"));
+    // The choice of steps is still there for the next try.
+    QCOMPARE(panel.stepsToRework(), QList<int> { 1 });
+}
+
+void TestBeSelectReworkPanel::closingBeforeTheHandOverAbortsTheRework()
+{
+    ReworkStation rework;
+    QVERIFY(rework.valid);
+    const QString resultsFile = rework.finishFailedRun();
+    QVERIFY(!resultsFile.isEmpty());
+    auto panel = std::make_unique<BeSelectReworkPanel>();
+    QVERIFY(rework.chooseRun(*panel, rework.baseName, resultsFile));
+    QVERIFY(inState(*panel, "commentEntry"));
+    QVERIFY(rework.sequencer()->currentSequence());
+    QCOMPARE(rework.sequencer()->functionMode(), QString("SequenceRework"));
+    QVERIFY(!rework.sequencer()->checkSequencerAvailable());
+
+    panel.reset();
+    // The run loaded for rework is released: the station can run or rework again.
+    QVERIFY(StationTest::waitUntil([&] { return rework.sequencer()->checkSequencerAvailable(); }));
+    QVERIFY(!rework.sequencer()->currentSequence());
+    QCOMPARE(rework.sequencer()->functionMode(), QString("Normal"));
+}
+
+void TestBeSelectReworkPanel::cleanupTestCase()
+{
+    m_station.reset();
 }
 
 QTEST_MAIN(TestBeSelectReworkPanel)
