@@ -21,6 +21,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <functional>
+
 #include <QGlobalStatic>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -632,10 +634,11 @@ public:
     /*!
      * A back-end over the application, taken from its first state through
      * the choice of the sequence \a sequenceBaseName and of the results file
-     * \a resultsFileName to the validation of that choice; false when a
-     * state on the way was not reached.
+     * \a resultsFileName to the validation of that choice, \a beforeLoad
+     * running just before it; false when a state on the way was not reached.
      */
-    bool chooseRun(BeSelectReworkPanel &panel, const QString &sequenceBaseName, const QString &resultsFileName)
+    bool chooseRun(BeSelectReworkPanel &panel, const QString &sequenceBaseName, const QString &resultsFileName,
+        const std::function<void()> &beforeLoad = {})
     {
         panel.setApplicationObject(station.application());
         panel.setSequencerObject(sequencer());
@@ -660,6 +663,8 @@ public:
         if (!StationTest::waitUntil([&] { return row() >= 0; }))
             return fail("the results file is not listed");
         panel.selectResults(row());
+        if (beforeLoad)
+            beforeLoad();
         panel.clickOnValidateButton();
         return true;
     }
@@ -857,27 +862,12 @@ void TestBeSelectReworkPanel::failedLoadGoesBackToTheResults()
         file.write("not a sequence");
         file.close();
     }
-    const QString fileName = QFileInfo(resultsPath).fileName();
-    panel.setApplicationObject(rework.station.application());
-    panel.setSequencerObject(rework.sequencer());
-    QVERIFY(inState(panel, "sequenceSelection"));
-    panel.selectSequence(rework.sequencer()->getSequenceIndexFromBaseName(baseName));
-    panel.clickOnValidateButton();
-    QVERIFY(inState(panel, "resultsSelection"));
-    QVERIFY(StationTest::waitUntil([&] { return rework.sequencer()->resultList()->rowCount() > 0; }));
-    int row = -1;
-    QVERIFY(StationTest::waitUntil([&] {
-        for (int index = 0; index < rework.sequencer()->resultList()->rowCount(); ++index) {
-            if (rework.sequencer()->getResultsFilesModelFullFileNameAt(index).endsWith(fileName)
-                || rework.sequencer()->getResultsFilesModelFileNameAt(index) == fileName)
-                row = index;
-        }
-        return row >= 0;
+    QVERIFY(rework.chooseRun(panel, baseName, QFileInfo(resultsPath).fileName(), [&] {
+        if (fault == "missing results")
+            QFile::remove(resultsPath);
     }));
-    panel.selectResults(row);
     if (fault == "missing results")
-        QVERIFY(QFile::remove(resultsPath));
-    panel.clickOnValidateButton();
+        QVERIFY(!QFileInfo::exists(resultsPath));
 
     QVERIFY(inState(panel, "error"));
     QCOMPARE(panel.guiState(), QString("Error"));
