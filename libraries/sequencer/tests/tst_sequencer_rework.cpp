@@ -70,6 +70,8 @@ private slots:
     void logoutAbortsTheRun();
     void amendCommentGoesWithTheAmendedStepOnly();
     void reworkOfAFinishedRun();
+    void reworkOfUnreadableResults_data();
+    void reworkOfUnreadableResults();
     void continueCheckOutsideTheList();
 
 private:
@@ -555,6 +557,38 @@ void TestSequencerRework::reworkOfAFinishedRun()
         QCOMPARE(reworks.at(i), (QVariantMap { { "reworkMode", true } }));
 
     m_sequencer->abortRework();
+}
+
+void TestSequencerRework::reworkOfUnreadableResults_data()
+{
+    QTest::addColumn<QString>("serial");
+    QTest::addColumn<bool>("fileExists");
+    QTest::newRow("an empty results file") << "SN8" << true;
+    QTest::newRow("a results file that is gone") << "SN9" << false;
+}
+
+void TestSequencerRework::reworkOfUnreadableResults()
+{
+    QFETCH(QString, serial);
+    QFETCH(bool, fileExists);
+    const QString path = bench->writeResultsFile(bench->resultsLoadPath(), serial, "SEQ7", 1, "door", "K");
+    QVERIFY(!path.isEmpty());
+    if (!fileExists)
+        QVERIFY(QFile::remove(path));
+    QSignalSpy loaded(m_sequencer.data(), &Sequencer::sigReworkSequenceLoaded);
+
+    // The database is opened on the results thread: the load is accepted, then reported as failed.
+    QVERIFY(m_sequencer->loadSequenceToRework(m_baseName, QFileInfo(path).fileName(), {}));
+    QVERIFY(loaded.wait(StationTest::c_eventuallyMs));
+    QCOMPARE(loaded.count(), 1);
+    QCOMPARE(loaded.first().at(0).toBool(), false);
+    QVERIFY(!m_sequencer->isResultsAvailable());
+    // Reported once: nothing more comes for that load.
+    QVERIFY(!loaded.wait(300));
+
+    // The operator gives up: the run loaded for rework is released.
+    m_sequencer->abortRework();
+    QTRY_VERIFY_WITH_TIMEOUT(m_sequencer->checkSequencerAvailable(), StationTest::c_eventuallyMs);
 }
 
 void TestSequencerRework::continueCheckOutsideTheList()

@@ -441,6 +441,7 @@ bool Sequencer::startSequenceRework(const QString &resultFile, const QVariantMap
 {
     if (!initSequence())
         return false;
+    m_reworkLoadPending = true;
     if (!loadSequenceNodes(error))
         return false;
     m_unpackedSequenceDirectoryPath = m_sequenceFile.unpackedSequenceDirectoryPath();
@@ -463,6 +464,7 @@ void Sequencer::resetParams()
         emit sigSequencerAvailableChange();
     }
     m_runEndHandled = false;
+    m_reworkLoadPending = false;
     // A waiting continue needs the opened sequence that goes below.
     clearWaitingLoad();
     unloadResultsDatabase();
@@ -486,6 +488,7 @@ void Sequencer::resetParams()
 
 void Sequencer::sltSequenceLoaded(bool succeeded)
 {
+    m_reworkLoadPending = false;
     if (m_functionMode == C_functionModeSequenceRework)
         emit sigReworkSequenceLoaded(succeeded);
 }

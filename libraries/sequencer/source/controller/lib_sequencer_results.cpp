@@ -522,10 +522,14 @@ void Sequencer::cmdRcvSequenceInfo(const QUuid &src, const QString &code, const 
     const QVariantMap launchError { { c_keyMessage, qtTrId("DResultsManager_sequence_launch_err_msg") } };
     if (!data.contains(c_keyReturnValues)) {
         D_LOG(critical) << "ERROR: sequenceInfo does not contain returnValues";
+        const bool reworkLoadFailed = rework && m_reworkLoadPending;
+        m_reworkLoadPending = false;
         if (m_sequence)
             m_sequence->sltAbortSequence(launchError);
         else
             D_LOG(critical) << "Sequencer::cmdRcvSequenceInfo: m_sequence is null, cannot abort";
+        if (reworkLoadFailed)
+            emit sigReworkSequenceLoaded(false);
         return;
     }
     if (!m_sequence)
@@ -567,6 +571,11 @@ void Sequencer::cmdRcvDatabaseError(const QUuid &src, const QString &code, const
 {
     Q_UNUSED(src)
     Q_UNUSED(code)
+    // The run's saved state never comes: whoever waits for the rework load hears that it failed.
+    const bool reworkLoadFailed = m_reworkLoadPending && m_functionMode == C_functionModeSequenceRework;
+    m_reworkLoadPending = false;
     if (m_sequence)
         m_sequence->sltAbortSequence(data);
+    if (reworkLoadFailed)
+        emit sigReworkSequenceLoaded(false);
 }
