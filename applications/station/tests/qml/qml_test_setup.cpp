@@ -9,6 +9,7 @@
 #include "d_trace.h"
 #include "glyph.h"
 #include "lib_sequencer.h"
+#include "media_objects_fixture.h"
 #include "pdf_fixture.h"
 #include "report_models.h"
 #include "run_objects_fixture.h"
@@ -49,6 +50,7 @@ void Setup::applicationAvailable()
     // The shared items' fixtures: run objects and PDF files.
     m_runObjects = new RunObjectsFixture(this);
     m_pdfFixture = new PdfFixture(this);
+    m_mediaObjects = new MediaObjectsFixture(this);
 
     // Item-list and proxy models for the choosing widgets' tests.
     registerFakeItemModels();
@@ -78,6 +80,7 @@ void Setup::qmlEngineAvailable(QQmlEngine *engine)
     Sequencer::registerQmlTypes();
     context->setContextProperty(QStringLiteral("runObjects"), m_runObjects);
     context->setContextProperty(QStringLiteral("pdfFixture"), m_pdfFixture);
+    context->setContextProperty(QStringLiteral("mediaObjects"), m_mediaObjects);
     context->setContextProperty(QStringLiteral("directories"), m_directories);
     context->setContextProperty(QStringLiteral("editor"), m_editor);
     context->setContextProperty(QStringLiteral("sequence"), m_sequence);

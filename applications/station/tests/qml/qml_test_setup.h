@@ -14,6 +14,7 @@ class FakeSequencer;
 class FakeDateTime;
 class RunObjectsFixture;
 class PdfFixture;
+class MediaObjectsFixture;
 class FakeDirectories;
 class FakeEditor;
 class FakeSequence;
@@ -47,6 +48,8 @@ private:
     Glyph *m_glyph = nullptr;
     RunObjectsFixture *m_runObjects = nullptr;
     PdfFixture *m_pdfFixture = nullptr;
+    // The media views' sequence, media and step nodes.
+    MediaObjectsFixture *m_mediaObjects = nullptr;
 
     // What the file selector takes the chosen files into.
     FakeDirectories *m_directories = nullptr;
