@@ -16,7 +16,6 @@ UiTile {
                                 ? runner.currentSequence.currentStep : null
     readonly property int actionsDone: step ? step.actionsDone : 0
     readonly property int totalActions: step ? step.totalActions : 0
-    readonly property bool actionsClickable: step !== null && step.isActionsClickable
     readonly property alias actionsList: list
 
     color: Style.backgroundColor
@@ -90,8 +89,11 @@ UiTile {
             MouseArea {
                 objectName: "actionMouseArea"
                 anchors.fill: parent
-                enabled: root.actionsClickable
-                onClicked: root.runner.selectStepActionToRework(index)
+                // Read when clicked: the step tells when the operator may choose.
+                onClicked: {
+                    if (root.step && root.step.isActionsClickable)
+                        root.runner.selectStepActionToRework(index)
+                }
             }
         }
     }
