@@ -1,6 +1,7 @@
 #include "station_qml_types.h"
 
 #include "access_control_manager.h"
+#include "be_media_data_panel.h"
 #include "be_popup.h"
 #include "d_folder_notification_item.h"
 #include "d_notification_item.h"
@@ -25,6 +26,9 @@ void registerStationQmlTypes()
 
     // The popups' back-end.
     BePopup::registerClass();
+
+    // The media panels of a step, in production and in the media editor.
+    BeMediaDataPanel::registerClass();
 
     // The lists of the notification bar and of the selectors.
     DNotificationItem::registerClass();
