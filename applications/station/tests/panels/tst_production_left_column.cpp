@@ -54,6 +54,7 @@ private slots:
     void actionsFollowTheStepAndAskForRework();
 
 private:
+    void longPressSkip(const QString &sequenceStatus, int expectedLongClicks);
     QString launchRun(PanelStation &station, const QList<QVariantMap> &steps,
                       const QString &status = QStringLiteral("V"));
 };
@@ -161,38 +162,34 @@ void TestProductionLeftColumn::skipFollowsRightsStepTypeAndMode()
     QVERIFY(shown(exit));
 }
 
-void TestProductionLeftColumn::longPressOnATestSequence()
+// A long press on skip asks for the skip-to-step popup only on a test
+// sequence; it is never a click. Test sequences are listed for users of
+// the sequence editor (right J).
+void TestProductionLeftColumn::longPressSkip(const QString &sequenceStatus, int expectedLongClicks)
 {
     PanelStation station;
     QVERIFY(station.isValid());
-    // Test sequences are listed for users of the sequence editor.
     QVERIFY(station.login(QStringLiteral("OSJ")));
-    QVERIFY(!launchRun(station, { waitingStep(QStringLiteral("message")) }, QStringLiteral("T")).isEmpty());
-    QVERIFY(station.sequencer()->currentSequence()->isSequenceInTest());
+    QVERIFY(!launchRun(station, { waitingStep(QStringLiteral("message")) }, sequenceStatus).isEmpty());
+    QCOMPARE(station.sequencer()->currentSequence()->isSequenceInTest(), expectedLongClicks > 0);
     QQuickItem *tile = station.loadPanel(c_infosTile, c_columnWidth);
     QVERIFY(tile);
     QSignalSpy longClicks(tile, SIGNAL(sigSkipLongClicked()));
     QSignalSpy clicks(tile, SIGNAL(sigSkipClicked()));
+    // The press is over once longPress() returns: whatever it does is done.
     QVERIFY(station.longPress(station.item(QStringLiteral("skipButton"))));
-    QTRY_COMPARE(longClicks.count(), 1);
+    QCOMPARE(longClicks.count(), expectedLongClicks);
     QCOMPARE(clicks.count(), 0);
+}
+
+void TestProductionLeftColumn::longPressOnATestSequence()
+{
+    longPressSkip(QStringLiteral("T"), 1);
 }
 
 void TestProductionLeftColumn::longPressOnAValidatedSequence()
 {
-    PanelStation station;
-    QVERIFY(station.isValid());
-    QVERIFY(station.login(QStringLiteral("OS")));
-    QVERIFY(!launchRun(station, { waitingStep(QStringLiteral("message")) }, QStringLiteral("V")).isEmpty());
-    QVERIFY(!station.sequencer()->currentSequence()->isSequenceInTest());
-    QQuickItem *tile = station.loadPanel(c_infosTile, c_columnWidth);
-    QVERIFY(tile);
-    QSignalSpy longClicks(tile, SIGNAL(sigSkipLongClicked()));
-    QSignalSpy clicks(tile, SIGNAL(sigSkipClicked()));
-    QVERIFY(station.longPress(station.item(QStringLiteral("skipButton"))));
-    // The press is over: whatever it was going to do is done.
-    QCOMPARE(longClicks.count(), 0);
-    QCOMPARE(clicks.count(), 0);
+    longPressSkip(QStringLiteral("V"), 0);
 }
 
 void TestProductionLeftColumn::lastStepInSequenceRework()
