@@ -190,7 +190,12 @@ UiBasePage {
             if ("isActive" in item)
                 item.isActive = true
             if ("leftColumnWidth" in item)
-                item.leftColumnWidth = page.leftColumnWidth
+                item.leftColumnWidth = Qt.binding(function() { return page.leftColumnWidth })
+            // The step panel sizes its right column on the whole page.
+            if ("rootWidth" in item)
+                item.rootWidth = Qt.binding(function() { return page.width })
+            if ("rootHeight" in item)
+                item.rootHeight = Qt.binding(function() { return page.height })
             item.forceActiveFocus()
         }
         onItemChanged: if (!item) Qt.callLater(d.loadPending)

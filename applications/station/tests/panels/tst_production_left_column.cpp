@@ -1,0 +1,315 @@
+// The production page's left column over a real run: the run information
+// tile's skip, start and exit buttons for users of chosen rights and in
+// each function mode, the step tile's navigation and rework buttons, and
+// the actions tile. Each case runs in a process of its own.
+#include "panel_station.h"
+
+#include <d_gui_sequence.h>
+#include <d_gui_step.h>
+#include <lib_sequencer.h>
+
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTest>
+
+using PanelTest::PanelStation;
+
+namespace {
+
+const QUrl c_infosTile(QStringLiteral("qrc:/panels/ProdTileInfos.qml"));
+const QUrl c_stepTile(QStringLiteral("qrc:/panels/ProdTileStep.qml"));
+const QUrl c_actionsTile(QStringLiteral("qrc:/panels/ProdActionsList.qml"));
+// The left column of a 1920-pixel-wide page.
+const QVariantMap c_columnWidth { { QStringLiteral("width"), 346 } };
+
+bool shown(QQuickItem *item)
+{
+    return item && item->isVisible();
+}
+
+QString iconOf(QQuickItem *button)
+{
+    return button ? button->property("iconName").toString() : QString();
+}
+
+//! A step that starts and then waits for the operator, so that the run stays on it.
+QVariantMap waitingStep(const QString &type, const QVariantMap &extra = {})
+{
+    return PanelStation::step(type, { PanelStation::started(), PanelStation::waitFor(QStringLiteral("userInput")) },
+                              extra);
+}
+
+} // namespace
+
+class TestProductionLeftColumn : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void skipStartsTheRunBeforeItStarts();
+    void skipFollowsRightsStepTypeAndMode();
+    void longPressOnATestSequence();
+    void longPressOnAValidatedSequence();
+    void lastStepInSequenceRework();
+    void actionsFollowTheStepAndAskForRework();
+
+private:
+    void longPressSkip(const QString &sequenceStatus, int expectedLongClicks);
+    QString launchRun(PanelStation &station, const QList<QVariantMap> &steps,
+                      const QString &status = QStringLiteral("V"));
+};
+
+QString TestProductionLeftColumn::launchRun(PanelStation &station, const QList<QVariantMap> &steps,
+                                            const QString &status)
+{
+    const QString sequence = station.writeSequence(QStringLiteral("L1"), QStringLiteral("frame"), steps, status);
+    if (sequence.isEmpty() || !station.launch(sequence, QStringLiteral("SN0000000007")))
+        return QString();
+    return sequence;
+}
+
+void TestProductionLeftColumn::skipStartsTheRunBeforeItStarts()
+{
+    PanelStation station;
+    QVERIFY(station.isValid());
+    QVERIFY(station.login(QStringLiteral("OS")));
+    QVERIFY(!launchRun(station, { waitingStep(QStringLiteral("message")) }).isEmpty());
+    DGuiSequence *sequence = station.sequencer()->currentSequence();
+    QVERIFY(sequence);
+    QTRY_COMPARE_WITH_TIMEOUT(sequence->getSequenceStatus(), QStringLiteral("inProgress"), StationTest::c_eventuallyMs);
+
+    QQuickItem *tile = station.loadPanel(c_infosTile, c_columnWidth);
+    QVERIFY2(tile, qPrintable(station.qmlErrors().join(QLatin1Char('\n'))));
+    QSignalSpy started(tile, SIGNAL(sigStartClicked()));
+    QSignalSpy skipped(tile, SIGNAL(sigSkipClicked()));
+    QQuickItem *skip = station.item(QStringLiteral("skipButton"));
+    QVERIFY(shown(skip));
+    QCOMPARE(iconOf(skip), QStringLiteral("icon-to-end"));
+    QCOMPARE(station.item(QStringLiteral("sequenceName"))->property("text").toString(), QStringLiteral("frame"));
+    QCOMPARE(station.item(QStringLiteral("serialNumber"))->property("text").toString(), QStringLiteral("SN0000000007"));
+
+    // Running: the button skips.
+    QVERIFY(station.click(skip));
+    QCOMPARE(skipped.count(), 1);
+    QCOMPARE(started.count(), 0);
+
+    // A run not started yet: the same button starts it.
+    sequence->setStatus(DAbstractGui::CeGsWaiting);
+    QCOMPARE(tile->property("state").toString(), QStringLiteral("notStarted"));
+    QCOMPARE(iconOf(skip), QStringLiteral("icon-play"));
+    QVERIFY(skip->isEnabled());
+    QVERIFY(station.click(skip));
+    QCOMPARE(started.count(), 1);
+    QCOMPARE(skipped.count(), 1);
+
+    // Nothing is left to skip in a run that succeeded.
+    sequence->setStatus(DAbstractGui::CeGsSuccess);
+    QCOMPARE(iconOf(skip), QStringLiteral("icon-to-end"));
+    QVERIFY(!skip->isEnabled());
+    QVERIFY2(station.qmlErrors().isEmpty(), qPrintable(station.qmlErrors().join(QLatin1Char('\n'))));
+}
+
+void TestProductionLeftColumn::skipFollowsRightsStepTypeAndMode()
+{
+    PanelStation station;
+    QVERIFY(station.isValid());
+    QVERIFY(station.login(QStringLiteral("OZ")));
+    // A step that may be skipped, then one that may not.
+    QVERIFY(!launchRun(station, { PanelStation::step(QStringLiteral("message"),
+                                      { PanelStation::started(), PanelStation::waitFor(QStringLiteral("userInput")),
+                                        PanelStation::finished() }),
+                                  waitingStep(QStringLiteral("testStep")) })
+                 .isEmpty());
+    QQuickItem *tile = station.loadPanel(c_infosTile, c_columnWidth);
+    QVERIFY(tile);
+    QQuickItem *skip = station.item(QStringLiteral("skipButton"));
+    QQuickItem *exit = station.item(QStringLiteral("exitButton"));
+    QVERIFY(skip && exit);
+
+    // Without "S" neither skip nor exit; a user who holds it sees both at once.
+    QVERIFY(!shown(skip));
+    QVERIFY(!shown(exit));
+    QVERIFY(station.login(QStringLiteral("OS")));
+    QTRY_VERIFY(shown(skip));
+    QVERIFY(shown(exit));
+    QVERIFY(exit->isEnabled());
+
+    // A user logging in during a sequence rework never sees skip.
+    QVERIFY(station.login(QStringLiteral("OZ")));
+    QTRY_VERIFY(!shown(skip));
+    station.sequencer()->setSequenceRework(true);
+    QCOMPARE(station.sequencer()->functionMode(), Sequencer::C_functionModeSequenceRework);
+    QVERIFY(station.login(QStringLiteral("OSZ")));
+    QCOMPARE(station.sequencer()->functionMode(), Sequencer::C_functionModeSequenceRework);
+    QVERIFY(shown(exit));
+    QVERIFY(!shown(skip));
+    // Nor in a step amend.
+    station.sequencer()->setStepAmend(true);
+    QCOMPARE(station.sequencer()->functionMode(), Sequencer::C_functionModeStepAmend);
+    QVERIFY(!shown(skip));
+    station.sequencer()->setStepAmend(false);
+    QCOMPARE(station.sequencer()->functionMode(), Sequencer::C_functionModeNormal);
+    QTRY_VERIFY(shown(skip));
+
+    QSignalSpy exitClicks(tile, SIGNAL(sigStopClicked()));
+    QVERIFY(station.click(exit));
+    QCOMPARE(exitClicks.count(), 1);
+
+    // A step type that cannot be skipped hides it, whoever is logged in.
+    station.currentStep()->setInput(QStringLiteral("ok"));
+    QVERIFY(station.waitForStepRunning(station.lastStepIds().value(1)));
+    QTRY_VERIFY(!shown(skip));
+    QVERIFY(shown(exit));
+}
+
+// A long press on skip asks for the skip-to-step popup only on a test
+// sequence; it is never a click. Test sequences are listed for users of
+// the sequence editor (right J).
+void TestProductionLeftColumn::longPressSkip(const QString &sequenceStatus, int expectedLongClicks)
+{
+    PanelStation station;
+    QVERIFY(station.isValid());
+    QVERIFY(station.login(QStringLiteral("OSJ")));
+    QVERIFY(!launchRun(station, { waitingStep(QStringLiteral("message")) }, sequenceStatus).isEmpty());
+    QCOMPARE(station.sequencer()->currentSequence()->isSequenceInTest(), expectedLongClicks > 0);
+    QQuickItem *tile = station.loadPanel(c_infosTile, c_columnWidth);
+    QVERIFY(tile);
+    QSignalSpy longClicks(tile, SIGNAL(sigSkipLongClicked()));
+    QSignalSpy clicks(tile, SIGNAL(sigSkipClicked()));
+    // The press is over once longPress() returns: whatever it does is done.
+    QVERIFY(station.longPress(station.item(QStringLiteral("skipButton"))));
+    QCOMPARE(longClicks.count(), expectedLongClicks);
+    QCOMPARE(clicks.count(), 0);
+}
+
+void TestProductionLeftColumn::longPressOnATestSequence()
+{
+    longPressSkip(QStringLiteral("T"), 1);
+}
+
+void TestProductionLeftColumn::longPressOnAValidatedSequence()
+{
+    longPressSkip(QStringLiteral("V"), 0);
+}
+
+void TestProductionLeftColumn::lastStepInSequenceRework()
+{
+    PanelStation station;
+    QVERIFY(station.isValid());
+    QVERIFY(station.login(QStringLiteral("OSZ")));
+    QVERIFY(!launchRun(station,
+                       { PanelStation::step(QStringLiteral("message"),
+                             { PanelStation::started(), PanelStation::waitFor(QStringLiteral("userInput")),
+                               PanelStation::finished() },
+                             { { QStringLiteral("label"), QStringLiteral("Fix") } }),
+                         waitingStep(QStringLiteral("message"),
+                                     { { QStringLiteral("label"), QStringLiteral("Screw") },
+                                       { QStringLiteral("info"), QStringLiteral("left") } }) })
+                 .isEmpty());
+    const QStringList steps = station.lastStepIds();
+
+    // The first step: its name alone, no previous box, the next one shown.
+    QQuickItem *tile = station.loadPanel(c_stepTile, c_columnWidth);
+    QVERIFY2(tile, qPrintable(station.qmlErrors().join(QLatin1Char('\n'))));
+    QCOMPARE(station.item(QStringLiteral("stepTitle"))->property("text").toString(), QStringLiteral("Fix"));
+    QVERIFY(!station.item(QStringLiteral("previousStepBox"))->property("showContent").toBool());
+    QVERIFY(station.item(QStringLiteral("currentStepBox"))->property("showContent").toBool());
+    QVERIFY(station.item(QStringLiteral("nextStepBox"))->property("showContent").toBool());
+    QVERIFY(!station.item(QStringLiteral("previousArrow"))->property("showContent").toBool());
+    QVERIFY(station.item(QStringLiteral("nextArrow"))->property("showContent").toBool());
+    // Outside rework, a step that is not amendable shows neither button.
+    QVERIFY(!shown(station.item(QStringLiteral("stepAmendButton"))));
+    QVERIFY(!shown(station.item(QStringLiteral("sequenceReworkButton"))));
+    const qreal fullRow = station.item(QStringLiteral("navigationRow"))->width();
+
+    // The last step: two boxes and the left arrow; its name with its information.
+    station.currentStep()->setInput(QStringLiteral("ok"));
+    QVERIFY(station.waitForStepRunning(steps.value(1)));
+    QTRY_COMPARE(station.item(QStringLiteral("stepTitle"))->property("text").toString(),
+                 QStringLiteral("Screw - left"));
+    QTRY_VERIFY(!station.item(QStringLiteral("nextStepBox"))->property("showContent").toBool());
+    QVERIFY(station.item(QStringLiteral("previousStepBox"))->property("showContent").toBool());
+    QVERIFY(station.item(QStringLiteral("currentStepBox"))->property("showContent").toBool());
+    QVERIFY(station.item(QStringLiteral("previousArrow"))->property("showContent").toBool());
+    QVERIFY(!station.item(QStringLiteral("nextArrow"))->property("showContent").toBool());
+
+    // In sequence rework: the rework button finishes the rework.
+    station.sequencer()->setSequenceRework(true);
+    QCOMPARE(station.sequencer()->functionMode(), Sequencer::C_functionModeSequenceRework);
+    QQuickItem *rework = station.item(QStringLiteral("sequenceReworkButton"));
+    QVERIFY(shown(rework));
+    QVERIFY(rework->isEnabled());
+    QCOMPARE(iconOf(rework), QStringLiteral("icon-check"));
+    QCOMPARE(rework->property("toolTip").toString(), QStringLiteral("ProdTileStep_Finish_rework"));
+    QVERIFY(!shown(station.item(QStringLiteral("stepAmendButton"))));
+    QVERIFY(station.item(QStringLiteral("navigationRow"))->width() < fullRow);
+
+    // And exit is disabled: the rework ends through its own button.
+    QVERIFY(station.loadPanel(c_infosTile, c_columnWidth));
+    QQuickItem *exit = station.item(QStringLiteral("exitButton"));
+    QVERIFY(shown(exit));
+    QVERIFY(!exit->isEnabled());
+    QVERIFY(!shown(station.item(QStringLiteral("skipButton"))));
+}
+
+void TestProductionLeftColumn::actionsFollowTheStepAndAskForRework()
+{
+    PanelStation station;
+    QVERIFY(station.isValid());
+    QVERIFY(station.login(QStringLiteral("OZ")));
+    const QVariantList actions { QVariantMap { { QStringLiteral("id"), QStringLiteral("a1") },
+                                               { QStringLiteral("label"), QStringLiteral("First") } },
+                                 QVariantMap { { QStringLiteral("id"), QStringLiteral("a2") },
+                                               { QStringLiteral("label"), QStringLiteral("Second") } } };
+    const QVariantMap secondStarts { { QStringLiteral("eventType"), QStringLiteral("actionStarted") },
+                                     { QStringLiteral("returns"),
+                                       QVariantMap { { QStringLiteral("actionId"), QStringLiteral("a2") },
+                                                     { QStringLiteral("toolsData"), QVariantMap() } } } };
+    QVERIFY(!launchRun(station, { PanelStation::step(QStringLiteral("message"),
+                                      { PanelStation::started(2), PanelStation::waitFor(QStringLiteral("userInput")),
+                                        secondStarts },
+                                      { { QStringLiteral("actions"), actions } }) })
+                 .isEmpty());
+    const QUuid stepId(station.lastStepIds().value(0));
+
+    QQuickItem *tile = station.loadPanel(c_actionsTile, { { QStringLiteral("width"), 346 },
+                                                          { QStringLiteral("height"), 600 } });
+    QVERIFY2(tile, qPrintable(station.qmlErrors().join(QLatin1Char('\n'))));
+    QCOMPARE(station.item(QStringLiteral("actionsTitle"))->property("text").toString(),
+             QStringLiteral("ProdActionsList_Actions"));
+    QCOMPARE(station.item(QStringLiteral("actionsProgressText"))->property("text").toString(), QStringLiteral("0 / 2"));
+    QQuickItem *list = station.item(QStringLiteral("actionsListView"));
+    QVERIFY(list);
+    QTRY_COMPARE(list->property("count").toInt(), 2);
+
+    // The list follows the step's current action.
+    station.currentStep()->setInput(QStringLiteral("next"));
+    QTRY_COMPARE_WITH_TIMEOUT(station.currentStep()->getCurrentActionIndex(), 1, StationTest::c_eventuallyMs);
+    QTRY_COMPARE(list->property("currentIndex").toInt(), 1);
+
+    const auto reworkAsked = [&](int row) {
+        int count = 0;
+        for (const auto &record : station.records().records(stepId, QStringLiteral("Command"), QStringLiteral("rework")))
+            count += record.data.value(QStringLiteral("actionIndex")) == QVariant(row) ? 1 : 0;
+        return count;
+    };
+
+    // Outside rework and amend a click on an action asks for nothing.
+    QQuickItem *second = station.item(QStringLiteral("actionItem_1"));
+    QVERIFY(shown(second));
+    QVERIFY(station.click(second));
+
+    // In sequence rework the clicked row is the action to rework; the
+    // click made before asked for nothing, so this one is the only request.
+    station.sequencer()->setSequenceRework(true);
+    QTRY_VERIFY(station.currentStep()->isActionsClickable());
+    QVERIFY(station.click(second));
+    QTRY_COMPARE_WITH_TIMEOUT(reworkAsked(1), 1, StationTest::c_eventuallyMs);
+    QVERIFY(station.click(station.item(QStringLiteral("actionItem_0"))));
+    QTRY_COMPARE_WITH_TIMEOUT(reworkAsked(0), 1, StationTest::c_eventuallyMs);
+    QCOMPARE(reworkAsked(1), 1);
+    QVERIFY2(station.qmlErrors().isEmpty(), qPrintable(station.qmlErrors().join(QLatin1Char('\n'))));
+}
+
+QTEST_MAIN(TestProductionLeftColumn)
+#include "tst_production_left_column.moc"
