@@ -11,6 +11,7 @@
 #include "wait_helpers.h"
 
 #include <QJsonObject>
+#include <QQmlContext>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QtTest>
@@ -1205,6 +1206,26 @@ void TestBeMediaDataPanel::registeredInTheQmlModule()
     QVERIFY(panel->editable());
     QCOMPARE(panel->panelsMargin(), 4.0);
     QCOMPARE(int(BeMediaDataPanel::CePmmOpacity), 5);
+
+    // The media editor calls the node overload from QML, and the modes by name.
+    auto node = threePanelNode("oneRowOnTop");
+    engine.rootContext()->setContextProperty("stepNode", node.get());
+    QQmlComponent editor(&engine);
+    editor.setData("import QtQuick 2.15\nimport App 1.0\n"
+                   "Item { id: area; height: 1500\n"
+                   "  property alias backend: backend\n"
+                   "  BeMediaDataPanel { id: backend; editable: true }\n"
+                   "  Component.onCompleted: { backend.loadData(area, stepNode, null); backend.selectMediaPanel(1);\n"
+                   "    backend.modifyMediaPanel(BeMediaDataPanel.CePmmOpacity, 5, 0) } }",
+                   QUrl());
+    std::unique_ptr<QObject> item(editor.create());
+    QVERIFY2(item, qPrintable(editor.errorString()));
+    auto *loaded = qobject_cast<BeMediaDataPanel *>(item->property("backend").value<QObject *>());
+    QVERIFY(loaded);
+    QCOMPARE(loaded->mediaData(), node->getMediaData());
+    QCOMPARE(loaded->mediaModel()->length(), 3);
+    QCOMPARE(loaded->editionBtSize(), 60.0);
+    QCOMPARE(loaded->editedMedia()->opacity(), 20);
 }
 
 QTEST_MAIN(TestBeMediaDataPanel)
