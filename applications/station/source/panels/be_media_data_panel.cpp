@@ -48,10 +48,14 @@ BeMediaDataPanel::~BeMediaDataPanel()
 {
     // Media made here may outlive this object in the media data's lists:
     // they must not keep the address of the slots that die with it.
-    for (const QSharedPointer<DGuiMedia> &media : qAsConst(m_mediaModel.m_items)) {
+    const auto releaseSlots = [this](const QSharedPointer<DGuiMedia> &media) {
         if (media && media->panelsModel() == &m_slots)
             media->setPanelsModel(nullptr);
-    }
+    };
+    for (const QSharedPointer<DGuiMedia> &media : qAsConst(m_mediaModel.m_items))
+        releaseSlots(media);
+    releaseSlots(m_announcedEditedMedia);
+    m_announcedEditedMedia.reset();
     resetSlots();
 }
 
@@ -390,17 +394,17 @@ void BeMediaDataPanel::setMediaData(DMediaData *mediaData)
 
 void BeMediaDataPanel::initDefaultData()
 {
-    const QVariantMap pictureMap = MediaLayout::defaultPictureMedia();
-    const QVariantMap instructionsMap = MediaLayout::defaultInstructionsMedia();
+    static const QVariantMap mediaMap1 = MediaLayout::defaultPictureMedia();
+    static const QVariantMap mediaMap2 = MediaLayout::defaultInstructionsMedia();
 
     resetSlots();
-    if (const QSharedPointer<DMediaPanel> panel = DMediaPanel::createFromMap(pictureMap))
+    if (const QSharedPointer<DMediaPanel> panel = DMediaPanel::createFromMap(mediaMap1))
         m_slots[C::CePdFirstPanel] = panel;
-    if (const QSharedPointer<DMediaPanel> panel = DMediaPanel::createFromMap(instructionsMap))
+    if (const QSharedPointer<DMediaPanel> panel = DMediaPanel::createFromMap(mediaMap2))
         m_slots[C::CePdSecondPanel] = panel;
 
     m_mediaModel.clear();
-    for (const QVariantMap &map : { pictureMap, instructionsMap }) {
+    for (const QVariantMap &map : { mediaMap1, mediaMap2 }) {
         if (const QSharedPointer<DGuiMedia> media = DGuiMedia::fromMap(map, &m_slots, m_sequence))
             m_mediaModel.append(media);
     }
@@ -467,6 +471,19 @@ void BeMediaDataPanel::updateMediaModel()
     m_mediaModel.m_items = build.media;
     m_mediaModel.emitChanged();
     emit sigMediaDataChanged();
+    announceEditedMedia();
+}
+
+void BeMediaDataPanel::announceEditedMedia()
+{
+    // The focused row stays when the list changes under it, but the media
+    // it designates may not: the editor must not go on showing the old one.
+    if (m_announcedEditedMedia.data() == editedMedia())
+        return;
+    m_announcedEditedMedia = m_mediaModel.m_items.value(m_focusedPanelIndex);
+    emit sigFocusedPanelChanged();
+    if (const DGuiMedia *media = editedMedia())
+        emit sigMediaTypeSelectionChanged(media->type());
 }
 
 void BeMediaDataPanel::selectMediaTemplate(int displayTemplate)
@@ -538,6 +555,7 @@ void BeMediaDataPanel::selectMediaPanel(int index)
         m_focusedPanelIndex = -1;
     else if (index != m_focusedPanelIndex)
         m_focusedPanelIndex = index >= 0 && index < m_mediaModel.length() ? index : -1;
+    m_announcedEditedMedia = m_mediaModel.m_items.value(m_focusedPanelIndex);
     emit sigFocusedPanelChanged();
     if (const DGuiMedia *media = editedMedia())
         emit sigMediaTypeSelectionChanged(media->type());

@@ -227,6 +227,8 @@ private:
     //! Rebuilds mediaModel from the slots.
     void updateMediaModel();
     void forgetStep();
+    //! Signals the focus again when the focused row now holds another media.
+    void announceEditedMedia();
 
     QPointer<QQuickItem> m_parentItem;
     QMetaObject::Connection m_parentHeightConnection;
@@ -248,6 +250,8 @@ private:
     int m_mediaTemplate = DMediaConstants::CeMdtNone;
     //! Its address never changes: the media made here keep it to find their panel.
     DGuiMedia::PanelList m_slots;
+    //! The media that the last focus signal designated (held, so that its address stays its own).
+    QSharedPointer<DGuiMedia> m_announcedEditedMedia;
     OLM_DSelectorItemDefinition m_mediaTypeModel;
     QPointer<Sequence> m_sequence;
 };

@@ -11,6 +11,7 @@
 #include "wait_helpers.h"
 
 #include <QJsonObject>
+#include <QQmlContext>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QtTest>
@@ -99,6 +100,17 @@ QStringList shownSources(BeMediaDataPanel &panel)
     return sources;
 }
 
+//! The critical lines of the back-end's own source that carry \a text.
+int backendErrors(const LogCapture &capture, const QString &text)
+{
+    int count = 0;
+    for (const LogCapture::Line &line : capture.linesContaining(text)) {
+        if (line.type == QtCriticalMsg && line.text.contains(QLatin1String("be_media_data_panel.cpp")))
+            ++count;
+    }
+    return count;
+}
+
 //! An editable back-end with the default layout: the picture (row 0) over the instructions (row 1).
 std::unique_ptr<BeMediaDataPanel> defaultEditor()
 {
@@ -133,10 +145,12 @@ private slots:
     void mediaListFollowsTheTemplate();
     void mediaListGivesTheMissingRoles_data();
     void mediaListGivesTheMissingRoles();
+    void aHiddenTextTakesNoRole();
     void aPanelWithoutRoleGetsNoMedia();
     void roleMovesToTheTemplatePanelThatTakesIt();
     void panelsOfAnotherStepNoLongerReachTheLayout();
     void floatingPanels();
+    void aFloatingPanelShowsTheMediaOfItsRole();
     void deletingAFloatingPanelNeedsOne();
     void modifyTheFocusedPanel_data();
     void modifyTheFocusedPanel();
@@ -153,6 +167,7 @@ private slots:
     void loadingTheSameMediaDataRebuildsNothing();
     void editorLoadDetachesTheTargets();
     void runningStepGivesTargetsAndUnavailablePoint();
+    void settersNotifyOnlyChanges();
     void registeredInTheQmlModule();
 
 private:
@@ -326,17 +341,24 @@ void TestBeMediaDataPanel::separatorOperations_data()
     QTest::addColumn<int>("second");
     QTest::addColumn<int>("h");
     QTest::addColumn<int>("v");
+    QTest::addColumn<int>("layouts");
 
     const int none = C::C_sepUnavailable;
-    QTest::newRow("move both") << int(C::CeMdtOneColumnLeft) << "move" << 3 << 2 << 40 << 60;
-    QTest::newRow("move neither") << int(C::CeMdtOneColumnLeft) << "move" << 0 << 0 << 40 << 60;
-    QTest::newRow("move left-right") << int(C::CeMdtOneColumnLeft) << "move" << 5 << 0 << 45 << 60;
-    QTest::newRow("move top-bottom") << int(C::CeMdtOneColumnLeft) << "move" << 0 << -5 << 40 << 55;
-    QTest::newRow("move past the limit") << int(C::CeMdtOneColumnLeft) << "move" << 80 << 0 << 90 << 60;
-    QTest::newRow("move an absent separator") << int(C::CeMdtTwoRows) << "move" << 5 << 0 << none << 60;
-    QTest::newRow("set both") << int(C::CeMdtOneRowOnTop) << "set" << 25 << 75 << 25 << 75;
-    QTest::newRow("set left-right on two rows") << int(C::CeMdtTwoRows) << "set" << 25 << 75 << none << 75;
-    QTest::newRow("set top-bottom on two columns") << int(C::CeMdtTwoColumns) << "set" << 25 << 75 << 25 << none;
+    const int left = C::CeMdtOneColumnLeft;
+    QTest::newRow("move both") << left << "move" << 3 << 2 << 40 << 60 << 0;
+    QTest::newRow("move neither") << left << "move" << 0 << 0 << 40 << 60 << 0;
+    QTest::newRow("move left-right") << left << "move" << 5 << 0 << 45 << 60 << 1;
+    QTest::newRow("move top-bottom") << left << "move" << 0 << -5 << 40 << 55 << 1;
+    QTest::newRow("move past the limit") << left << "move" << 80 << 0 << 90 << 60 << 1;
+    QTest::newRow("move an absent separator") << int(C::CeMdtTwoRows) << "move" << 5 << 0 << none << 60 << 0;
+    QTest::newRow("set both") << int(C::CeMdtOneRowOnTop) << "set" << 25 << 75 << 25 << 75 << 2;
+    QTest::newRow("set the same values") << left << "set" << 40 << 60 << 40 << 60 << 0;
+    QTest::newRow("set left-right on two rows") << int(C::CeMdtTwoRows) << "set" << 25 << 75 << none << 75 << 1;
+    QTest::newRow("set top-bottom on two columns")
+        << int(C::CeMdtTwoColumns) << "set" << 25 << 75 << 25 << none << 1;
+    // The private slots lay out without asking the template.
+    QTest::newRow("slots on two rows") << int(C::CeMdtTwoRows) << "slot" << 25 << 75 << none << 75 << 2;
+    QTest::newRow("slots with the same values") << left << "slot" << 40 << 60 << 40 << 60 << 0;
 }
 
 void TestBeMediaDataPanel::separatorOperations()
@@ -347,6 +369,7 @@ void TestBeMediaDataPanel::separatorOperations()
     QFETCH(int, second);
     QFETCH(int, h);
     QFETCH(int, v);
+    QFETCH(int, layouts);
 
     auto node = threePanelNode("oneColumnLeft");
     BeMediaDataPanel panel;
@@ -359,15 +382,16 @@ void TestBeMediaDataPanel::separatorOperations()
     QSignalSpy separators(&panel, &BeMediaDataPanel::sigTemplatesSepPosChanged);
     if (operation == "move") {
         panel.moveTemplateSeparator(first, second);
-    } else {
+    } else if (operation == "set") {
         panel.setHorizSepPos(first);
         panel.setVertiSepPos(second);
+    } else {
+        QVERIFY(QMetaObject::invokeMethod(&panel, "sltSetHorizSepPos", Q_ARG(int, first)));
+        QVERIFY(QMetaObject::invokeMethod(&panel, "sltSetVertiSepPos", Q_ARG(int, second)));
     }
     QCOMPARE(panel.horizSepPos(), h);
     QCOMPARE(panel.vertiSepPos(), v);
-    const bool unchanged = (first != 0 && second != 0 && operation == "move") || (first == 0 && second == 0);
-    if (unchanged)
-        QCOMPARE(separators.count(), 0);
+    QCOMPARE(separators.count(), layouts);
 }
 
 void TestBeMediaDataPanel::draggingASeparatorDefersTheRebuild()
@@ -452,7 +476,7 @@ void TestBeMediaDataPanel::slotAssignmentOfAMediaData()
     LogCapture capture;
     BeMediaDataPanel panel;
     panel.loadData(nullptr, node.get(), nullptr);
-    QCOMPARE(capture.count("ERROR: Invalid role to create a panel for media 1"), 1);
+    QCOMPARE(backendErrors(capture, "ERROR: Invalid role to create a panel for media 1"), 1);
     QCOMPARE(panel.panelSlots().at(0), data->displayedPanels()->m_items.at(0));
     // The second template panel is made anew; its text takes the instructions role back.
     QVERIFY(panel.panelSlots().at(1));
@@ -477,6 +501,8 @@ void TestBeMediaDataPanel::mediaListFollowsTheTemplate()
     QCOMPARE(panel.mediaModel()->length(), 3);
     QCOMPARE(shownSources(panel), (QStringList { "one.png", "two.png", "three.png" }));
     QCOMPARE(shownRoles(panel), (QStringList { "1T", "2", "3" }));
+    // Each is drawn in the frame of the panel that shows it.
+    QCOMPARE(shownFrames(panel), (QList<QRect> { { 0, 0, 100, 50 }, { 0, 50, 50, 50 }, { 50, 50, 50, 50 } }));
     QCOMPARE(reset.count(), 1);
 
     panel.selectMediaTemplate(C::CeMdtTwoColumns);
@@ -491,22 +517,29 @@ void TestBeMediaDataPanel::mediaListGivesTheMissingRoles_data()
     QTest::addColumn<QVariantList>("media");
     QTest::addColumn<QStringList>("roles");
     QTest::addColumn<QStringList>("sources");
+    QTest::addColumn<bool>("target");
 
     QTest::newRow("target to the first panel")
         << QVariantList { panelMap("1", { 0, 0, 50, 100 }), panelMap("2", { 50, 0, 50, 100 }) }
         << QVariantList { pictureMedia("a.png", "1"), pictureMedia("b.png", "2") } << QStringList { "1T", "2" }
-        << QStringList { "a.png", "b.png" };
+        << QStringList { "a.png", "b.png" } << true;
     QTest::newRow("instructions to the first text")
         << QVariantList { panelMap("1T", { 0, 0, 50, 100 }), panelMap("2", { 50, 0, 50, 100 }) }
         << QVariantList { pictureMedia("a.png", "1"), textMedia("Tighten", "2") } << QStringList { "1T", "2I" }
-        << QStringList { "a.png", "Tighten" };
+        << QStringList { "a.png", "Tighten" } << true;
     QTest::newRow("nothing missing")
         << QVariantList { panelMap("1T", { 0, 0, 50, 100 }), panelMap("2I", { 50, 0, 50, 100 }) }
         << QVariantList { pictureMedia("a.png", "1"), textMedia("Tighten", "2") } << QStringList { "1T", "2I" }
-        << QStringList { "a.png", "Tighten" };
+        << QStringList { "a.png", "Tighten" } << true;
     QTest::newRow("a panel without media gets an empty one")
         << QVariantList { panelMap("1T", { 0, 0, 50, 100 }), panelMap("2", { 50, 0, 50, 100 }) }
-        << QVariantList { pictureMedia("a.png", "1") } << QStringList { "1T", "2" } << QStringList { "a.png", "" };
+        << QVariantList { pictureMedia("a.png", "1") } << QStringList { "1T", "2" } << QStringList { "a.png", "" }
+        << true;
+    // A text without instructions panel takes the role; the target is then left to the screen.
+    QTest::newRow("instructions first, no target given")
+        << QVariantList { panelMap("1", { 0, 0, 50, 100 }), panelMap("2", { 50, 0, 50, 100 }) }
+        << QVariantList { pictureMedia("a.png", "1"), textMedia("Tighten", "2") } << QStringList { "1", "2I" }
+        << QStringList { "a.png", "Tighten" } << false;
 }
 
 void TestBeMediaDataPanel::mediaListGivesTheMissingRoles()
@@ -515,18 +548,36 @@ void TestBeMediaDataPanel::mediaListGivesTheMissingRoles()
     QFETCH(QVariantList, media);
     QFETCH(QStringList, roles);
     QFETCH(QStringList, sources);
+    QFETCH(bool, target);
 
     auto node = nodeWith("twoColumns", panels, media, { { "sepH", 50 } });
     BeMediaDataPanel panel;
     panel.loadData(nullptr, node.get(), nullptr);
     QCOMPARE(shownRoles(panel), roles);
     QCOMPARE(shownSources(panel), sources);
-    QCOMPARE(panel.hasTargetMediaPanel(), true);
+    QCOMPARE(panel.hasTargetMediaPanel(), target);
     QCOMPARE(panel.hasInstructionPanel(), roles.at(1).contains('I'));
     QVERIFY(!panel.hasActionPanel());
     // Every media is drawn in its panel.
     for (int row = 0; row < panel.mediaModel()->length(); ++row)
         QCOMPARE(panel.mediaModel()->m_items.at(row)->panel(), panel.panelSlots().at(row));
+}
+
+void TestBeMediaDataPanel::aHiddenTextTakesNoRole()
+{
+    auto node = nodeWith("twoColumns", { panelMap("1T", { 0, 0, 50, 100 }), panelMap("2", { 50, 0, 50, 100 }) },
+                         { pictureMedia("a.png", "1"), textMedia("Tighten", "2") }, { { "sepH", 50 } });
+    BeMediaDataPanel panel;
+    panel.setEditable(true);
+    panel.loadData(nullptr, node.get(), nullptr);
+    QCOMPARE(shownRoles(panel), (QStringList { "1T", "2I" }));
+    panel.panelSlots().at(1)->setRole(C::CePrInstructions, false);
+
+    // The text's panel is no longer shown: only the media drawn may take a role.
+    panel.selectMediaTemplate(C::CeMdtFull);
+    QCOMPARE(shownRoles(panel), QStringList { "1T" });
+    QVERIFY(!panel.hasInstructionPanel());
+    QCOMPARE(panel.panelSlots().at(1)->panelRoles(), C::stringToRoles("2"));
 }
 
 void TestBeMediaDataPanel::aPanelWithoutRoleGetsNoMedia()
@@ -539,7 +590,7 @@ void TestBeMediaDataPanel::aPanelWithoutRoleGetsNoMedia()
 
     LogCapture capture;
     panel->addFloatingPanel(false);
-    QCOMPARE(capture.count("ERROR: Failure to create a new media"), 1);
+    QCOMPARE(backendErrors(capture, "ERROR: Failure to create a new media"), 1);
     QCOMPARE(shownRoles(*panel), (QStringList { "12IT", "A" }));
 }
 
@@ -584,7 +635,7 @@ void TestBeMediaDataPanel::floatingPanels()
     QVERIFY(panel->panelSlots().at(C::CePdInstructionsPanel)->isFloating());
 
     panel->addFloatingPanel(true);
-    QCOMPARE(capture.count("ERROR: There is already a panel for instructions"), 1);
+    QCOMPARE(backendErrors(capture, "ERROR: There is already a panel for instructions"), 1);
 
     panel->addFloatingPanel(false);
     QCOMPARE(panel->mediaModel()->length(), 4);
@@ -594,17 +645,45 @@ void TestBeMediaDataPanel::floatingPanels()
     QVERIFY(!panel->isFloatingPanel(0));
     QVERIFY(!panel->isFloatingPanel(9));
     panel->addFloatingPanel(false);
-    QCOMPARE(capture.count("ERROR: There is already a panel for actions media"), 1);
+    QCOMPARE(backendErrors(capture, "ERROR: There is already a panel for actions media"), 1);
 
-    // Deleting the focused floating panel empties its slot; the focused row stays.
+    // Deleting the focused floating panel empties its slot; the focused row stays, and
+    // the screens learn that it now holds the instructions panel's media.
     panel->selectMediaPanel(2);
     QVERIFY(panel->editingPanel());
     QVERIFY(!panel->editingTemplate());
+    const DGuiMedia *floatingInstructions = panel->mediaModel()->m_items.at(3).data();
+    QSignalSpy focus(panel.get(), &BeMediaDataPanel::sigFocusedPanelChanged);
     panel->delFloatingPanel();
     QVERIFY(!panel->panelSlots().at(C::CePdActionPanel));
     QCOMPARE(panel->focusedPanelIndex(), 2);
     QCOMPARE(panel->mediaModel()->length(), 3);
     QVERIFY(!panel->hasActionPanel());
+    QCOMPARE(focus.count(), 1);
+    QCOMPARE(panel->editedMedia(), floatingInstructions);
+    QVERIFY(panel->editingPanel());
+
+    // Deleting that one too leaves the row without media.
+    panel->delFloatingPanel();
+    QCOMPARE(focus.count(), 2);
+    QCOMPARE(panel->focusedPanelIndex(), 2);
+    QVERIFY(!panel->editedMedia());
+    QVERIFY(!panel->editingPanel());
+}
+
+void TestBeMediaDataPanel::aFloatingPanelShowsTheMediaOfItsRole()
+{
+    QVariantMap actionPicture = pictureMedia("arm.png", "A");
+    auto node = nodeWith("twoRows", { panelMap("1T", { 0, 0, 100, 70 }), panelMap("2I", { 0, 70, 100, 30 }) },
+                         { pictureMedia("a.png", "1"), textMedia("Hello", "2"), actionPicture }, { { "sepV", 70 } });
+    BeMediaDataPanel panel;
+    panel.setEditable(true);
+    panel.loadData(nullptr, node.get(), nullptr);
+    QCOMPARE(shownSources(panel), (QStringList { "a.png", "Hello" }));
+
+    panel.addFloatingPanel(false);
+    QCOMPARE(shownSources(panel), (QStringList { "a.png", "Hello", "arm.png" }));
+    QCOMPARE(panel.mediaModel()->m_items.at(2)->panel(), panel.panelSlots().at(C::CePdActionPanel));
 }
 
 void TestBeMediaDataPanel::deletingAFloatingPanelNeedsOne()
@@ -613,12 +692,12 @@ void TestBeMediaDataPanel::deletingAFloatingPanelNeedsOne()
     LogCapture capture;
     panel->selectMediaPanel(-1);
     panel->delFloatingPanel();
-    QCOMPARE(capture.count("ERROR: No panel edited"), 1);
+    QCOMPARE(backendErrors(capture, "ERROR: No panel edited"), 1);
 
     panel->selectMediaPanel(0);
     QVERIFY(panel->editingTemplate());
     panel->delFloatingPanel();
-    QCOMPARE(capture.count("ERROR: Edited panel is not a floating one"), 1);
+    QCOMPARE(backendErrors(capture, "ERROR: Edited panel is not a floating one"), 1);
     QCOMPARE(panel->mediaModel()->length(), 2);
 
     panel->addFloatingPanel(true);
@@ -626,16 +705,16 @@ void TestBeMediaDataPanel::deletingAFloatingPanelNeedsOne()
     panel->selectMediaPanel(floatingRow);
     panel->panelSlots().at(C::CePdInstructionsPanel)->setRoles(DMediaConstants::PanelRoles());
     panel->delFloatingPanel();
-    QCOMPARE(capture.count("ERROR: Invalid floating panel roles ="), 1);
+    QCOMPARE(backendErrors(capture, "ERROR: Invalid floating panel roles ="), 1);
     QVERIFY(panel->panelSlots().at(C::CePdInstructionsPanel));
 
     panel->editedMedia()->resetPanel();
     panel->delFloatingPanel();
-    QCOMPARE(capture.count("ERROR: Edited panel is nullptr"), 1);
+    QCOMPARE(backendErrors(capture, "ERROR: Edited panel is nullptr"), 1);
 
     panel->selectMediaPanel(-1);
     panel->updateEditedMediaPanel({ { "text", "x" } });
-    QCOMPARE(capture.count("BeMediaDataPanel::updateEditedMediaPanel: Edited media is null"), 1);
+    QCOMPARE(backendErrors(capture, "BeMediaDataPanel::updateEditedMediaPanel: Edited media is null"), 1);
 }
 
 void TestBeMediaDataPanel::modifyTheFocusedPanel_data()
@@ -654,6 +733,10 @@ void TestBeMediaDataPanel::modifyTheFocusedPanel_data()
                                             << QRect(0, 0, 30, 20) << 80;
     QTest::newRow("move down") << int(Mode::CePmmMoving) << QRect(20, 10, 30, 20) << 0 << 15
                                << QRect(20, 25, 30, 20) << 80;
+    QTest::newRow("move past the bottom right") << int(Mode::CePmmMoving) << QRect(20, 10, 30, 20) << 90 << 90
+                                                << QRect(70, 80, 30, 20) << 80;
+    QTest::newRow("resize left") << int(Mode::CePmmResizeL) << QRect(40, 0, 30, 100) << -10 << 7
+                                 << QRect(30, 0, 40, 100) << 80;
     QTest::newRow("resize left by +50 keeps 10") << int(Mode::CePmmResizeL) << QRect(0, 0, 20, 100) << 50 << 0
                                                  << QRect(10, 0, 10, 100) << 80;
     QTest::newRow("resize left past the area") << int(Mode::CePmmResizeL) << QRect(10, 0, 50, 100) << -30 << 0
@@ -665,6 +748,10 @@ void TestBeMediaDataPanel::modifyTheFocusedPanel_data()
                                   << QRect(0, 0, 35, 100) << 80;
     QTest::newRow("resize top by +95") << int(Mode::CePmmResizeT) << QRect(0, 0, 100, 50) << 0 << 95
                                        << QRect(0, 40, 100, 10) << 80;
+    QTest::newRow("resize top") << int(Mode::CePmmResizeT) << QRect(0, 50, 100, 40) << 6 << -20
+                                << QRect(0, 30, 100, 60) << 80;
+    QTest::newRow("resize bottom") << int(Mode::CePmmResizeB) << QRect(0, 10, 100, 40) << 6 << 20
+                                   << QRect(0, 10, 100, 60) << 80;
     QTest::newRow("resize bottom of a full panel") << int(Mode::CePmmResizeB) << full << 0 << 30 << full << 80;
     QTest::newRow("resize bottom past the top") << int(Mode::CePmmResizeB) << QRect(0, 50, 100, 40) << 0 << -80
                                                 << QRect(0, 50, 100, 10) << 80;
@@ -841,11 +928,18 @@ void TestBeMediaDataPanel::mediaTypeSelector()
     QTRY_VERIFY(types->m_items.at(1)->selected());
     QVERIFY(!types->m_items.at(2)->selected());
 
-    // Choosing a type in the selector sets the focused media's type and moves the mark.
+    // Choosing a type in the selector sets the focused media's type and moves the mark,
+    // once and from the event loop: the item's own handler has returned by then.
+    QSignalSpy relayed(panel.get(), &BeMediaDataPanel::sigMediaTypeSelectionChanged);
     types->m_items.at(2)->selectThis();
+    QCOMPARE(relayed.count(), 0);
+    QCOMPARE(int(panel->editedMedia()->type()), int(C::CeMtText));
+    QVERIFY(!types->m_items.at(2)->selected());
     QTRY_COMPARE(int(panel->editedMedia()->type()), int(C::CeMtImage));
     QTRY_VERIFY(types->m_items.at(2)->selected());
     QVERIFY(!types->m_items.at(1)->selected());
+    QCOMPARE(relayed.count(), 1);
+    QCOMPARE(relayed.first().first().toInt(), int(C::CeMtImage));
 }
 
 void TestBeMediaDataPanel::disabledRoles()
@@ -1030,14 +1124,72 @@ void TestBeMediaDataPanel::runningStepGivesTargetsAndUnavailablePoint()
     QTRY_COMPARE(panel.unavailablePointIndex(), 1);
     QVERIFY(unavailable.count() >= 1);
 
-    // A null step only forgets the step; clearing lets the targets go.
+    // A null step only forgets the step, whose changes no longer reach the back-end.
     panel.loadData(&area, nullptr);
     QCOMPARE(panel.unavailablePointIndex(), -1);
+    QCOMPARE(panel.targetActions(), step->getActions());
+    const int relayed = unavailable.count();
+    emit step->sigUnavailablePointChanged();
+    QCOMPARE(unavailable.count(), relayed);
+
+    // The editor's load keeps no target actions, and says so.
+    auto node = threePanelNode("full");
+    targets.clear();
+    panel.loadData(&area, node.get(), nullptr);
+    QVERIFY(!panel.targetActions());
+    QCOMPARE(targets.count(), 1);
+    QVERIFY(!panel.displayTargets());
+    QVERIFY(panel.editingActions());
+
+    // Clearing lets the rest go.
+    panel.loadData(&area, step);
     QCOMPARE(panel.targetActions(), step->getActions());
     panel.clearData();
     QVERIFY(!panel.targetActions());
     QVERIFY(!panel.displayTargets());
     QVERIFY(!panel.parentItem());
+    QCOMPARE(panel.unavailablePointIndex(), -1);
+    const int cleared = unavailable.count();
+    emit step->sigUnavailablePointChanged();
+    QCOMPARE(unavailable.count(), cleared);
+}
+
+void TestBeMediaDataPanel::settersNotifyOnlyChanges()
+{
+    BeMediaDataPanel panel;
+    QSignalSpy margin(&panel, &BeMediaDataPanel::sigPanelsMarginChanged);
+    panel.setPanelsMargin(4.0);
+    panel.setPanelsMargin(4.0 + 1e-12);
+    QCOMPARE(margin.count(), 1);
+    panel.setPanelsMargin(4.5);
+    QCOMPARE(margin.count(), 2);
+    QCOMPARE(panel.panelsMargin(), 4.5);
+
+    QSignalSpy display(&panel, &BeMediaDataPanel::sigDisplayTargetsChanged);
+    panel.setDisplayTargets(true);
+    panel.setDisplayTargets(true);
+    QCOMPARE(display.count(), 1);
+
+    QSignalSpy moving(&panel, &BeMediaDataPanel::sigMovingSeparator);
+    panel.setMovingSeparator(true);
+    panel.setMovingSeparator(true);
+    QCOMPARE(moving.count(), 1);
+    QVERIFY(panel.movingSeparator());
+
+    // Entering the editor mode focuses the first row and ends a drag.
+    panel.initDefaultData();
+    QSignalSpy mode(&panel, &BeMediaDataPanel::sigFunctionModeChanged);
+    QSignalSpy focus(&panel, &BeMediaDataPanel::sigFocusedPanelChanged);
+    panel.setEditable(true);
+    panel.setEditable(true);
+    QCOMPARE(mode.count(), 1);
+    QCOMPARE(focus.count(), 1);
+    QCOMPARE(panel.focusedPanelIndex(), 0);
+    QVERIFY(!panel.movingSeparator());
+    QCOMPARE(moving.count(), 2);
+    panel.setEditable(false);
+    QCOMPARE(mode.count(), 2);
+    QCOMPARE(panel.focusedPanelIndex(), -1);
 }
 
 void TestBeMediaDataPanel::registeredInTheQmlModule()
@@ -1054,6 +1206,26 @@ void TestBeMediaDataPanel::registeredInTheQmlModule()
     QVERIFY(panel->editable());
     QCOMPARE(panel->panelsMargin(), 4.0);
     QCOMPARE(int(BeMediaDataPanel::CePmmOpacity), 5);
+
+    // The media editor calls the node overload from QML, and the modes by name.
+    auto node = threePanelNode("oneRowOnTop");
+    engine.rootContext()->setContextProperty("stepNode", node.get());
+    QQmlComponent editor(&engine);
+    editor.setData("import QtQuick 2.15\nimport App 1.0\n"
+                   "Item { id: area; height: 1500\n"
+                   "  property alias backend: backend\n"
+                   "  BeMediaDataPanel { id: backend; editable: true }\n"
+                   "  Component.onCompleted: { backend.loadData(area, stepNode, null); backend.selectMediaPanel(1);\n"
+                   "    backend.modifyMediaPanel(BeMediaDataPanel.CePmmOpacity, 5, 0) } }",
+                   QUrl());
+    std::unique_ptr<QObject> item(editor.create());
+    QVERIFY2(item, qPrintable(editor.errorString()));
+    auto *loaded = qobject_cast<BeMediaDataPanel *>(item->property("backend").value<QObject *>());
+    QVERIFY(loaded);
+    QCOMPARE(loaded->mediaData(), node->getMediaData());
+    QCOMPARE(loaded->mediaModel()->length(), 3);
+    QCOMPARE(loaded->editionBtSize(), 60.0);
+    QCOMPARE(loaded->editedMedia()->opacity(), 20);
 }
 
 QTEST_MAIN(TestBeMediaDataPanel)
