@@ -33,6 +33,8 @@ class TstSequenceTestPlugins : public QObject
 private slots:
     void initTestCase();
 
+    void eachStepTypeHasItsPlugin_data();
+    void eachStepTypeHasItsPlugin();
     void stepReplaysItsScriptUntilStopped();
     void stepWaitsForANamedCommand();
     void stepRefusesTheInitializationOnRequest();
@@ -62,7 +64,7 @@ void TstSequenceTestPlugins::initTestCase()
                                           QJsonObject { { QStringLiteral("plgId"),
                                                         SequencePluginRecords::toolPluginId().toString() },
                                                       { QStringLiteral("connectAnswersEmpty"), true } } } });
-    QCOMPARE(m_bench.load({ SequencePluginRecords::pluginDirectory() }, configuration), 4);
+    QCOMPARE(m_bench.load({ SequencePluginRecords::pluginDirectory() }, configuration), 8);
     QVERIFY(m_records.connectToBus());
     m_messenger = DMessenger::createAndInitMessenger(QStringLiteral("Tester"), QUuid::createUuid(), &m_context);
     QVERIFY(m_messenger->connectToManager());
@@ -90,6 +92,33 @@ bool TstSequenceTestPlugins::rememberReply(qulonglong instructionId, const QVari
     Q_UNUSED(instructionId)
     m_replies.append(reply);
     return true;
+}
+
+void TstSequenceTestPlugins::eachStepTypeHasItsPlugin_data()
+{
+    QTest::addColumn<QString>("stepType");
+    QTest::addColumn<QUuid>("pluginId");
+    QTest::newRow("testStep") << QStringLiteral("testStep") << SequencePluginRecords::stepPluginId();
+    QTest::newRow("inputPolling") << QStringLiteral("inputPolling") << SequencePluginRecords::pollingStepPluginId();
+    QTest::newRow("message") << QStringLiteral("message") << SequencePluginRecords::messageStepPluginId();
+    QTest::newRow("userInput") << QStringLiteral("userInput") << SequencePluginRecords::userInputStepPluginId();
+    QTest::newRow("buttonInput") << QStringLiteral("buttonInput") << SequencePluginRecords::buttonInputStepPluginId();
+    QTest::newRow("externalData") << QStringLiteral("externalData")
+                                  << SequencePluginRecords::externalDataStepPluginId();
+    QTest::newRow("photoInput") << QStringLiteral("photoInput") << SequencePluginRecords::photoInputStepPluginId();
+}
+
+void TstSequenceTestPlugins::eachStepTypeHasItsPlugin()
+{
+    QFETCH(QString, stepType);
+    QFETCH(QUuid, pluginId);
+    // The sequencer finds a step's plug-in by the step type it serves.
+    QCOMPARE(m_bench.manager()->getTypeUuidFromStepType(stepType), pluginId);
+    QVERIFY(SequencePluginRecords::stepPluginFilesByType().value(stepType).endsWith(QStringLiteral(".so")));
+    // Each file is an instance maker of its own: its instances reply and are recorded.
+    const QUuid instance = makeInstance(pluginId, { { QStringLiteral("id"), QUuid::createUuid().toString() } });
+    QVERIFY(!instance.isNull());
+    QVERIFY(m_records.waitFor(instance, QStringLiteral("Initialization"), QString()));
 }
 
 void TstSequenceTestPlugins::stepReplaysItsScriptUntilStopped()

@@ -34,6 +34,26 @@ QString SequencePluginRecords::messageStepPluginFile()
     return StationTest::pluginFile(QStringLiteral("plgn_test_sequence_message_step"));
 }
 
+QString SequencePluginRecords::userInputStepPluginFile()
+{
+    return StationTest::pluginFile(QStringLiteral("plgn_test_sequence_user_input_step"));
+}
+
+QString SequencePluginRecords::buttonInputStepPluginFile()
+{
+    return StationTest::pluginFile(QStringLiteral("plgn_test_sequence_button_input_step"));
+}
+
+QString SequencePluginRecords::externalDataStepPluginFile()
+{
+    return StationTest::pluginFile(QStringLiteral("plgn_test_sequence_external_data_step"));
+}
+
+QString SequencePluginRecords::photoInputStepPluginFile()
+{
+    return StationTest::pluginFile(QStringLiteral("plgn_test_sequence_photo_input_step"));
+}
+
 QString SequencePluginRecords::toolPluginFile()
 {
     return StationTest::pluginFile(QStringLiteral("plgn_test_sequence_tool"));
@@ -52,6 +72,39 @@ QUuid SequencePluginRecords::pollingStepPluginId()
 QUuid SequencePluginRecords::messageStepPluginId()
 {
     return QUuid(QStringLiteral(SEQUENCE_MESSAGE_STEP_UUID));
+}
+
+QUuid SequencePluginRecords::userInputStepPluginId()
+{
+    return QUuid(QStringLiteral(SEQUENCE_USER_INPUT_STEP_UUID));
+}
+
+QUuid SequencePluginRecords::buttonInputStepPluginId()
+{
+    return QUuid(QStringLiteral(SEQUENCE_BUTTON_INPUT_STEP_UUID));
+}
+
+QUuid SequencePluginRecords::externalDataStepPluginId()
+{
+    return QUuid(QStringLiteral(SEQUENCE_EXTERNAL_DATA_STEP_UUID));
+}
+
+QUuid SequencePluginRecords::photoInputStepPluginId()
+{
+    return QUuid(QStringLiteral(SEQUENCE_PHOTO_INPUT_STEP_UUID));
+}
+
+QMap<QString, QString> SequencePluginRecords::stepPluginFilesByType()
+{
+    return {
+        { QStringLiteral("testStep"), stepPluginFile() },
+        { QStringLiteral("inputPolling"), pollingStepPluginFile() },
+        { QStringLiteral("message"), messageStepPluginFile() },
+        { QStringLiteral("userInput"), userInputStepPluginFile() },
+        { QStringLiteral("buttonInput"), buttonInputStepPluginFile() },
+        { QStringLiteral("externalData"), externalDataStepPluginFile() },
+        { QStringLiteral("photoInput"), photoInputStepPluginFile() },
+    };
 }
 
 QUuid SequencePluginRecords::toolPluginId()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -53,12 +54,26 @@ public:
     static QString stepPluginFile();
     static QString pollingStepPluginFile();
     static QString messageStepPluginFile();
+    static QString userInputStepPluginFile();
+    static QString buttonInputStepPluginFile();
+    static QString externalDataStepPluginFile();
+    static QString photoInputStepPluginFile();
     static QString toolPluginFile();
     //! The plug-in UUIDs of the files above.
     static QUuid stepPluginId();
     static QUuid pollingStepPluginId();
     static QUuid messageStepPluginId();
+    static QUuid userInputStepPluginId();
+    static QUuid buttonInputStepPluginId();
+    static QUuid externalDataStepPluginId();
+    static QUuid photoInputStepPluginId();
     static QUuid toolPluginId();
+    /*!
+     * The step plug-in files by the step type each serves: "testStep",
+     * "inputPolling", "message", "userInput", "buttonInput",
+     * "externalData" and "photoInput".
+     */
+    static QMap<QString, QString> stepPluginFilesByType();
 
     explicit SequencePluginRecords(QObject *parent = nullptr);
     ~SequencePluginRecords() override;

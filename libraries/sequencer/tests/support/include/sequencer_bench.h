@@ -171,6 +171,13 @@ public:
      */
     QString writeSequence(const QString &sequenceId, int version, const QString &name, const QJsonArray &nodes,
         const QString &status = QStringLiteral("V"), const QMap<QString, QByteArray> &files = {}) const;
+    /*!
+     * Writes the sequence archive \a archivePath holding \a nodes as
+     * sequence.json and \a files (entry name → content) beside it, as the
+     * editor saves one; false, with no archive left, on failure.
+     */
+    static bool writeSequenceArchive(const QString &archivePath, const QJsonArray &nodes,
+        const QMap<QString, QByteArray> &files = {});
 
     // Results files.
 

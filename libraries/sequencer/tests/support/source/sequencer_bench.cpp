@@ -419,26 +419,32 @@ QString SequencerBench::writeSequence(const QString &sequenceId, int version, co
 {
     const QString baseName = QStringLiteral("%1_%2_%3_%4").arg(sequenceId).arg(version).arg(name, status);
     const QString archivePath = QDir(sequencesPath()).filePath(baseName + QStringLiteral(".seq"));
+    return writeSequenceArchive(archivePath, nodes, files) ? baseName : QString();
+}
+
+bool SequencerBench::writeSequenceArchive(
+    const QString &archivePath, const QJsonArray &nodes, const QMap<QString, QByteArray> &files)
+{
     QTemporaryDir scratch;
     if (!scratch.isValid())
-        return QString();
+        return false;
 
     QMap<QString, QByteArray> entries = files;
     entries.insert(QStringLiteral("sequence.json"), QJsonDocument(nodes).toJson());
     Zip zip;
     if (!zip.CreateInMemory(archivePath.toStdString()))
-        return QString();
+        return false;
     int index = 0;
     for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
         const QString source = scratch.filePath(QString::number(index++));
         if (!writeWhole(source, it.value()) || !zip.AddFile(source.toStdString(), it.key().toStdString())) {
             zip.Close();
             QFile::remove(archivePath);
-            return QString();
+            return false;
         }
     }
     zip.Close();
-    return QFileInfo::exists(archivePath) ? baseName : QString();
+    return QFileInfo::exists(archivePath);
 }
 
 QString SequencerBench::writeResultsFile(const QString &folder, const QString &serial, const QString &sequenceId,
