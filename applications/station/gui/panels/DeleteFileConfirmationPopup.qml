@@ -110,7 +110,7 @@ UiPopup {
             spacing: root.defMargin
 
             UiButton {
-                objectName: "deleteButton"
+                objectName: "confirmDeleteButton"
                 width: Math.min(32 * Style.baseWidth, (contentColumn.width - root.defMargin) / 2)
                 iconName: "icon-trash"
                 //% "Delete"
@@ -122,7 +122,7 @@ UiPopup {
             }
 
             UiButton {
-                objectName: "cancelButton"
+                objectName: "cancelDeleteButton"
                 width: Math.min(32 * Style.baseWidth, (contentColumn.width - root.defMargin) / 2)
                 iconName: "icon-cancel"
                 //% "Cancel"

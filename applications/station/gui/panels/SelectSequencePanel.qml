@@ -58,6 +58,7 @@ RootTileBase {
     content: Item {
         id: panel
         objectName: "selectSequenceContent"
+        anchors.fill: parent
 
         readonly property string serialNumber: serialField.text !== "" ? serialField.text
                                                                        : serialField.placeholderText

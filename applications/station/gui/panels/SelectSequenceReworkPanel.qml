@@ -53,6 +53,7 @@ RootTileBase {
     content: Item {
         id: panel
         objectName: "selectReworkContent"
+        anchors.fill: parent
         enabled: root.sequencerAvailable
 
         onStateChanged: d.focusState()

@@ -39,13 +39,13 @@ TestCase {
     function test_answers_data() {
         return [
             { tag: "Delete with associated files", associated: ["SN1_A_1_n.pdf", "SN1_A_1_n_P.csv"],
-              button: "deleteButton", untick: false, confirmed: true, alsoAssociated: true },
+              button: "confirmDeleteButton", untick: false, confirmed: true, alsoAssociated: true },
             { tag: "Delete, associated files unticked", associated: ["SN1_A_1_n.pdf"],
-              button: "deleteButton", untick: true, confirmed: true, alsoAssociated: false },
+              button: "confirmDeleteButton", untick: true, confirmed: true, alsoAssociated: false },
             { tag: "Delete without associated files", associated: [],
-              button: "deleteButton", untick: false, confirmed: true, alsoAssociated: false },
+              button: "confirmDeleteButton", untick: false, confirmed: true, alsoAssociated: false },
             { tag: "Cancel", associated: ["SN1_A_1_n.pdf"],
-              button: "cancelButton", untick: false, confirmed: false, alsoAssociated: true },
+              button: "cancelDeleteButton", untick: false, confirmed: false, alsoAssociated: true },
         ]
     }
 
@@ -84,14 +84,14 @@ TestCase {
         var popup = showPopup("a_P.sqlite", ["a.pdf"])
         mouseClick(button(popup, "alsoDeleteAssociatedOption"))
         compare(popup.alsoDeleteAssociated, false)
-        mouseClick(button(popup, "cancelButton"))
+        mouseClick(button(popup, "cancelDeleteButton"))
         tryCompare(popup, "opened", false)
 
         popup.show("b_P.sqlite", ["b.pdf"])
         tryCompare(popup, "opened", true)
         compare(popup.alsoDeleteAssociated, true)
         compare(button(popup, "alsoDeleteAssociatedOption").checked, true)
-        mouseClick(button(popup, "deleteButton"))
+        mouseClick(button(popup, "confirmDeleteButton"))
         tryCompare(popup, "opened", false)
         compare(answerSpy.count, 2)
         compare(answerSpy.signalArguments[1][0], true)
