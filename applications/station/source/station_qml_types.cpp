@@ -2,6 +2,7 @@
 
 #include "access_control_manager.h"
 #include "be_popup.h"
+#include "be_select_rework_panel.h"
 #include "d_folder_notification_item.h"
 #include "d_notification_item.h"
 #include "d_selector_item_definition.h"
@@ -39,4 +40,7 @@ void registerStationQmlTypes()
     });
     // The storage folders' roles and kinds, which the file selector names.
     Folder::registerClass();
+
+    // The rework selection screen's back-end.
+    BeSelectReworkPanel::registerClass();
 }
