@@ -395,7 +395,7 @@ void TestSelectSequencePanel::realRefusalsShowTheirTexts()
     QSignalSpy invalid(app, &Application::sigSequenceLaunchInvalid);
     QSignalSpy results(m_station->sequencer(), &Sequencer::sigResultsChanged);
     QVERIFY(chooseSequence(QStringLiteral("J1"), c_door));
-    QVERIFY(results.wait(StationTest::c_eventuallyMs) || !results.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!results.isEmpty(), StationTest::c_eventuallyMs);
 
     // Busy: another screen holds the station.
     QVERIFY(app->setFunctionMode(DAppData::CeAfmConfiguration));

@@ -491,6 +491,8 @@ private:
     bool m_runEndHandled = false;
     //! The run's end report was asked for and its report signal has not come yet.
     bool m_runReportPending = false;
+    //! A run opened for rework waits for its results to be read back (sigReworkSequenceLoaded).
+    bool m_reworkLoadPending = false;
     //! The results file whose rename the synchronisation holds locked until the manager answers.
     QString m_renameLockedFileName;
 };

@@ -457,6 +457,7 @@ bool Sequencer::startSequenceRework(const QString &resultFile, const QVariantMap
 
 void Sequencer::resetParams()
 {
+    m_reworkLoadPending = false;
     if (m_sequence) {
         delete m_sequence.data();
         m_sequence.clear();
@@ -486,6 +487,7 @@ void Sequencer::resetParams()
 
 void Sequencer::sltSequenceLoaded(bool succeeded)
 {
+    m_reworkLoadPending = false;
     if (m_functionMode == C_functionModeSequenceRework)
         emit sigReworkSequenceLoaded(succeeded);
 }

@@ -129,6 +129,7 @@ bool Sequencer::loadSequenceToRework(const QString &baseName, const QString &res
     if (!startSequenceRework(resultFile, launchVariables, reworkError))
         return tearDown();
 
+    m_reworkLoadPending = true;
     emit sigSequencerAvailableChange();
     return true;
 }
