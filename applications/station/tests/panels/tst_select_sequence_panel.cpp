@@ -3,6 +3,7 @@
 // the launch request and its answers, and the deletion of a pending
 // result. Each case runs in a process of its own.
 #include "panel_station.h"
+#include "selection_screen.h"
 #include "selection_texts.h"
 
 #include <application.h>
@@ -70,14 +71,12 @@ private:
     //! Stops the sequencer from answering launch requests: the request stays pending.
     void silenceSequencer();
     QQuickItem *item(const QString &name) const { return m_station->item(name); }
-    //! Clicks the button \a name of the panel's button row, laid out as it is now.
-    bool clickButton(const QString &name);
-    //! The row of the serial list showing the results file \a fileName (without extension).
-    QQuickItem *serialRow(const QString &fileName) const;
-    QString errorText() const;
+    PanelTest::SelectionScreen screen() const { return PanelTest::SelectionScreen(*m_station); }
+    bool clickButton(const QString &name) { return screen().clickButton(name); }
+    QQuickItem *serialRow(const QString &fileName) const { return screen().fileRow(QStringLiteral("serialList"), fileName); }
+    QString errorText() const { return screen().errorText(); }
+    QQuickItem *listRow(const QString &listName, int index) const { return screen().listRow(listName, index); }
     QString pendingSource() const { return m_panel->property("pendingSource").toString(); }
-    //! The row \a index of the list named \a listName, once its view made it.
-    QQuickItem *listRow(const QString &listName, int index) const;
 
     std::unique_ptr<PanelStation> m_station;
     QPointer<QQuickItem> m_panel;
@@ -143,41 +142,6 @@ void TestSelectSequencePanel::silenceSequencer()
 {
     QObject::disconnect(m_station->application(), &Application::sigRequestSequenceLaunch, m_station->sequencer(),
         nullptr);
-}
-
-QQuickItem *TestSelectSequencePanel::listRow(const QString &listName, int index) const
-{
-    QQuickItem *list = item(listName);
-    auto *view = list ? list->findChild<QQuickItem *>(QStringLiteral("listView")) : nullptr;
-    QQuickItem *row = nullptr;
-    if (view)
-        QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, index));
-    return row;
-}
-
-bool TestSelectSequencePanel::clickButton(const QString &name)
-{
-    // A button just shown takes its place in the row at the next layout.
-    if (QQuickItem *row = item(QStringLiteral("buttonsRow")))
-        QMetaObject::invokeMethod(row, "forceLayout");
-    return m_station->click(item(name));
-}
-
-QQuickItem *TestSelectSequencePanel::serialRow(const QString &fileName) const
-{
-    const int count = item(QStringLiteral("serialList"))->property("count").toInt();
-    for (int index = 0; index < count; ++index) {
-        QQuickItem *row = listRow(QStringLiteral("serialList"), index);
-        if (row && row->property("rowFileName").toString() == fileName)
-            return row;
-    }
-    return nullptr;
-}
-
-QString TestSelectSequencePanel::errorText() const
-{
-    QQuickItem *line = item(QStringLiteral("errorLine"));
-    return line && line->isVisible() ? line->property("text").toString() : QString();
 }
 
 // Typing a reference that leaves one sequence, then a serial number and

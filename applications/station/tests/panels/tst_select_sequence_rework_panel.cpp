@@ -3,6 +3,7 @@
 // comment, the steps chosen for rework, and the deletion of a report.
 // Each case runs in a process of its own.
 #include "panel_station.h"
+#include "selection_screen.h"
 #include "selection_texts.h"
 
 #include <application.h>
@@ -48,9 +49,10 @@ private:
     QQuickItem *openPanel(const QSize &size = QSize(1280, 800));
     QQuickItem *item(const QString &name) const { return m_station->item(name); }
     QString screenState() const { return m_panel->property("screenState").toString(); }
-    bool clickButton(const QString &name);
-    QQuickItem *listRow(const QString &listName, int index) const;
-    QString errorText() const;
+    PanelTest::SelectionScreen screen() const { return PanelTest::SelectionScreen(*m_station); }
+    bool clickButton(const QString &name) { return screen().clickButton(name); }
+    QQuickItem *listRow(const QString &listName, int index) const { return screen().listRow(listName, index); }
+    QString errorText() const { return screen().errorText(); }
     //! Runs the sequence once for \a serial, its second step failing: a report to rework.
     QString runOnceWithAFailure(const QString &serial);
     //! Clicks the first sequence and validates it; true once the reports are shown.
@@ -111,29 +113,6 @@ QQuickItem *TestSelectSequenceReworkPanel::openPanel(const QSize &size)
     return m_panel;
 }
 
-bool TestSelectSequenceReworkPanel::clickButton(const QString &name)
-{
-    if (QQuickItem *row = item(QStringLiteral("buttonsRow")))
-        QMetaObject::invokeMethod(row, "forceLayout");
-    return m_station->click(item(name));
-}
-
-QQuickItem *TestSelectSequenceReworkPanel::listRow(const QString &listName, int index) const
-{
-    QQuickItem *list = item(listName);
-    auto *view = list ? list->findChild<QQuickItem *>(QStringLiteral("listView")) : nullptr;
-    QQuickItem *row = nullptr;
-    if (view)
-        QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, index));
-    return row;
-}
-
-QString TestSelectSequenceReworkPanel::errorText() const
-{
-    QQuickItem *line = item(QStringLiteral("errorLine"));
-    return line && line->isVisible() ? line->property("text").toString() : QString();
-}
-
 bool TestSelectSequenceReworkPanel::chooseSequence()
 {
     QQuickItem *row = nullptr;
@@ -186,18 +165,10 @@ bool TestSelectSequenceReworkPanel::pickReport(const QString &reportName)
 {
     if (!chooseSequence())
         return false;
-    QQuickItem *list = item(QStringLiteral("resultsList"));
     QQuickItem *row = nullptr;
     const QString wanted = QFileInfo(reportName).completeBaseName();
     const bool found = StationTest::waitUntil([&] {
-        for (int index = 0; index < list->property("count").toInt(); ++index) {
-            QQuickItem *candidate = listRow(QStringLiteral("resultsList"), index);
-            if (candidate && candidate->property("rowFileName").toString() == wanted) {
-                row = candidate;
-                return true;
-            }
-        }
-        return false;
+        return (row = screen().fileRow(QStringLiteral("resultsList"), wanted)) != nullptr;
     });
     return found && m_station->doubleClick(row);
 }
@@ -281,14 +252,7 @@ void TestSelectSequenceReworkPanel::deletingTheSelectedReportKeepsTheFilter()
 
     QQuickItem *row = nullptr;
     const QString removedName = QFileInfo(removed).completeBaseName();
-    QTRY_VERIFY((row = [&]() -> QQuickItem * {
-        for (int index = 0; index < list->property("count").toInt(); ++index) {
-            QQuickItem *candidate = listRow(QStringLiteral("resultsList"), index);
-            if (candidate && candidate->property("rowFileName").toString() == removedName)
-                return candidate;
-        }
-        return nullptr;
-    }()) != nullptr);
+    QTRY_VERIFY((row = screen().fileRow(QStringLiteral("resultsList"), removedName)) != nullptr);
     QVERIFY(m_station->click(row));
     QTRY_COMPARE(item(QStringLiteral("resultsField"))->property("text").toString(), removedName);
     QTRY_VERIFY(item(QStringLiteral("deleteButton"))->isEnabled());
