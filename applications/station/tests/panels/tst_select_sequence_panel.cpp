@@ -56,6 +56,7 @@ private slots:
     void refusalCodesShowTheirTexts();
     void realRefusalsShowTheirTexts();
     void unansweredRequestTimesOut();
+    void sequencerMessagesWhileActive();
     void serialFieldRefusesLongAndBlankInput_data();
     void serialFieldRefusesLongAndBlankInput();
     void deleteNeedsTheRightToDeleteResults();
@@ -425,6 +426,44 @@ void TestSelectSequencePanel::unansweredRequestTimesOut()
         SequenceLaunchValidation::acceptance(c_door, m_placeholder));
     QCoreApplication::processEvents();
     QCOMPARE(ok.count(), 0);
+}
+
+// What the sequencer tells the open panel: an error drops the pending
+// request, a finished run hides Start, a reopened last sequence resets the
+// panel. A closed panel hears none of it.
+void TestSelectSequencePanel::sequencerMessagesWhileActive()
+{
+    QVERIFY(prepare());
+    silenceSequencer();
+    QVERIFY(openPanel());
+    Sequencer *sequencer = m_station->sequencer();
+    QVERIFY(chooseSequence(QStringLiteral("J1"), c_door));
+    QVERIFY(clickButton(QStringLiteral("startButton")));
+    QVERIFY(!pendingSource().isEmpty());
+
+    Q_EMIT sequencer->sigSetErrorMessage(QStringLiteral("Tool T1 is missing"));
+    QCOMPARE(errorText(), QStringLiteral("Tool T1 is missing"));
+    QCOMPARE(pendingSource(), QString());
+    QCOMPARE(m_station->object(QStringLiteral("validationTimer"))->property("running").toBool(), false);
+    // A second message does not cover the first.
+    Q_EMIT sequencer->sigSetErrorMessage(QStringLiteral("Another"));
+    QCOMPARE(errorText(), QStringLiteral("Tool T1 is missing"));
+
+    Q_EMIT sequencer->sigErrorSequenceDone();
+    QCOMPARE(errorText(), QStringLiteral("ERROR: Sequence already done"));
+    QVERIFY(!item(QStringLiteral("startButton"))->isVisible());
+
+    // The operator changes the sequence: the panel starts again from the sequence field.
+    Q_EMIT sequencer->sigOpenOperationOnLastSequence();
+    QCOMPARE(errorText(), QString());
+    QCOMPARE(item(QStringLiteral("sequenceField"))->property("text").toString(), QString());
+    QVERIFY(item(QStringLiteral("startButton"))->isVisible());
+
+    m_panel->setProperty("isActive", false);
+    Q_EMIT sequencer->sigSetErrorMessage(QStringLiteral("Tool T1 is missing"));
+    Q_EMIT sequencer->sigErrorSequenceDone();
+    QCOMPARE(errorText(), QString());
+    QCOMPARE(m_panel->property("sequenceDone").toBool(), false);
 }
 
 void TestSelectSequencePanel::serialFieldRefusesLongAndBlankInput_data()
