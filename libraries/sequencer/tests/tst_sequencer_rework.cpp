@@ -72,6 +72,7 @@ private slots:
     void reworkOfAFinishedRun();
     void reworkOfUnreadableResults_data();
     void reworkOfUnreadableResults();
+    void reworkOfAnUnreadableResultsFile();
     void continueCheckOutsideTheList();
 
 private:
@@ -589,6 +590,24 @@ void TestSequencerRework::reworkOfUnreadableResults()
     // The operator gives up: the run loaded for rework is released.
     m_sequencer->abortRework();
     QTRY_VERIFY_WITH_TIMEOUT(m_sequencer->checkSequencerAvailable(), StationTest::c_eventuallyMs);
+// The results manager cannot open the results file to rework: the load
+// fails, as one refused at once, and the run is released.
+void TestSequencerRework::reworkOfAnUnreadableResultsFile()
+{
+    const QString fileName = "SN8_SEQ7_1_door_K.sqlite";
+    QVERIFY(!bench->writeResultsFile(bench->resultsSavePath(), "SN8", "SEQ7", 1, "door", "K").isEmpty());
+    QSignalSpy loaded(m_sequencer.data(), &Sequencer::sigReworkSequenceLoaded);
+    QSignalSpy modeChanges(m_sequencer.data(), &Sequencer::functionModeChanged);
+
+    QVERIFY(m_sequencer->loadSequenceToRework(m_baseName, fileName, {}));
+    QVERIFY(m_sequencer->currentSequence());
+    QVERIFY(loaded.wait(StationTest::c_eventuallyMs));
+    QCOMPARE(loaded.count(), 1);
+    QCOMPARE(loaded.first().at(0).toBool(), false);
+    QVERIFY(!m_sequencer->currentSequence());
+    QCOMPARE(modes(modeChanges), (QStringList { "SequenceRework", "Normal" }));
+    QVERIFY(m_sequencer->checkSequencerAvailable());
+    QFile::remove(QDir(bench->resultsSavePath()).filePath(fileName));
 }
 
 void TestSequencerRework::continueCheckOutsideTheList()

@@ -458,13 +458,13 @@ bool Sequencer::startSequenceRework(const QString &resultFile, const QVariantMap
 
 void Sequencer::resetParams()
 {
+    m_reworkLoadPending = false;
     if (m_sequence) {
         delete m_sequence.data();
         m_sequence.clear();
         emit sigSequencerAvailableChange();
     }
     m_runEndHandled = false;
-    m_reworkLoadPending = false;
     // A waiting continue needs the opened sequence that goes below.
     clearWaitingLoad();
     unloadResultsDatabase();

@@ -571,11 +571,18 @@ void Sequencer::cmdRcvDatabaseError(const QUuid &src, const QString &code, const
 {
     Q_UNUSED(src)
     Q_UNUSED(code)
-    // The run's saved state never comes: whoever waits for the rework load hears that it failed.
-    const bool reworkLoadFailed = m_reworkLoadPending && m_functionMode == C_functionModeSequenceRework;
+    // The results of a run opened for rework could not be read back: the
+    // run was never restored, so there is nothing to pause. The load fails
+    // as one refused at once does, and the run is released.
+    if (m_reworkLoadPending && m_functionMode == C_functionModeSequenceRework) {
+        D_LOG(critical) << "ERROR: [-- SEQUENCER --] : The results of the run to rework cannot be read:"
+                        << data.value(QStringLiteral("message")).toString();
+        resetParams();
+        applyFunctionMode(C_functionModeNormal);
+        emit sigReworkSequenceLoaded(false);
+        return;
+    }
     m_reworkLoadPending = false;
     if (m_sequence)
         m_sequence->sltAbortSequence(data);
-    if (reworkLoadFailed)
-        emit sigReworkSequenceLoaded(false);
 }

@@ -1,0 +1,651 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import App 1.0
+import "../widgets"
+import "../items"
+import "../widgets/text_args.js" as TextArgs
+
+// The operator's choice of a sequence and a serial number, to start a new
+// run, continue a pending one or reset it.
+//
+// The panel launches nothing itself: it asks the application to validate
+// and launch, and waits for the answer that carries its own request tag.
+// One request is pending at a time; an answer that does not come within
+// validationTimeout is given up, so the buttons never stay locked. Moving
+// to the production page on a valid launch is the application's business;
+// the panel only tells its page that it is done (panelOkClicked).
+RootTileBase {
+    id: root
+    objectName: "SelectSequencePanel"
+
+    // Start is hidden once the sequencer said the chosen run is done.
+    property bool sequenceDone: false
+    // A serial number put into the serial field when it next takes the focus.
+    property string sequenceSnToLoad: ""
+    // The tag of the launch request awaiting an answer, empty when none.
+    property string pendingSource: ""
+    readonly property bool waitingValidation: pendingSource !== ""
+
+    // How long an answer to a launch request is waited for.
+    property int validationTimeout: 3000
+    // The pause before a serial number entered (or loaded) is started, and
+    // before a sequence given by the launch script is selected.
+    property int startDelay: 150
+
+    signal panelOkClicked()
+    signal sigEnterPressed()
+    signal runBackFunctions()
+
+    function onOpened() {
+        runBackFunctions()
+    }
+
+    // Starts (reset false) or resets (reset true) the chosen sequence.
+    function startSequence(reset) {
+        d.startSequence(reset === true)
+    }
+
+    onIsActiveChanged: d.applyActivity()
+    Component.onCompleted: {
+        if (isActive)
+            d.applyActivity()
+    }
+    onSigEnterPressed: {
+        if (panel.seqModelIndex >= 0)
+            d.startSequence(false)
+    }
+
+    content: Item {
+        id: panel
+        objectName: "selectSequenceContent"
+        anchors.fill: parent
+
+        readonly property string serialNumber: serialField.text !== "" ? serialField.text
+                                                                       : serialField.placeholderText
+        readonly property int seqModelIndex: sequenceList.currentIndex
+        property bool continueSequence: false
+        property bool selectSerial: false
+        property string sequenceIdValidator: ""
+        property string serialNumberValidator: ""
+        property bool launchSequenceAuto: false
+        property bool sequenceStarted: false
+
+        readonly property bool showSerialSelection: selectSerial && sequenceField.text !== ""
+
+        onSerialNumberChanged: d.updateContinueMode()
+        onSeqModelIndexChanged: d.updateContinueMode()
+
+        Component.onCompleted: {
+            if (typeof beConfig !== "undefined" && beConfig) {
+                sequenceIdValidator = beConfig.getValidator("sequenceID")
+                serialNumberValidator = beConfig.getValidator("serialNumber")
+            }
+        }
+
+        Column {
+            id: column
+            anchors.fill: parent
+            spacing: root.contentSpacing
+
+            UiTextField {
+                id: sequenceField
+                objectName: "sequenceField"
+                width: parent.width
+                //% "Sequence reference"
+                title: qsTrId("SelectSequencePanel_Sequence_reference")
+                disableBarecodeListen: d.scriptLaunch
+                onActiveFocusChanged: {
+                    d.updateSelectSerial()
+                    if (activeFocus)
+                        d.reset()
+                }
+                onTextChanged: {
+                    if (activeFocus && !d.settingText)
+                        d.sequenceTyped(text)
+                }
+                onEditionDone: Qt.callLater(d.selectCurrentSequence)
+            }
+
+            UiProxyModelListView {
+                id: sequenceList
+                objectName: "sequenceList"
+                width: parent.width
+                height: column.height - sequenceField.height - buttonsRow.height - 2 * column.spacing
+                visible: !panel.showSerialSelection
+                model: d.hasSequencer ? sequencer.sequencesList : null
+                enabled: !d.selectionLocked
+                selectFirstOnFocus: false
+                onActiveFocusChanged: d.updateSelectSerial()
+                onSigItemClicked: d.selectSequenceRow(index)
+                onEnterKeyPressedOnIndex: {
+                    if (index >= 0)
+                        d.selectSequenceRow(index)
+                }
+                onCountChanged: {
+                    if (d.waitingForCount && count === 1) {
+                        d.waitingForCount = false
+                        d.selectSequenceRow(0)
+                    }
+                }
+            }
+
+            UiTextField {
+                id: serialField
+                objectName: "serialField"
+                width: parent.width
+                visible: panel.showSerialSelection
+                //% "Product ID"
+                title: qsTrId("SelectSequencePanel_Product_ID")
+                placeholderText: typeof application !== "undefined" && application
+                                 ? application.newDefaultSerialNumber : ""
+                maximumLength: 42
+                validator: RegularExpressionValidator {
+                    regularExpression: /[A-Za-z0-9\-$+%]{0,42}/
+                }
+                onActiveFocusChanged: {
+                    if (activeFocus)
+                        d.serialFocusTaken()
+                }
+                onTextChanged: {
+                    if (visible && activeFocus && !d.settingText)
+                        d.serialTyped(text)
+                }
+                onEditionDone: startTimer.restart()
+            }
+
+            UiProxyModelListView {
+                id: serialList
+                objectName: "serialList"
+                width: parent.width
+                height: column.height - sequenceField.height - serialField.height - buttonsRow.height
+                        - 3 * column.spacing
+                visible: panel.showSerialSelection
+                model: d.hasSequencer ? sequencer.resultList : null
+                useFullFilename: true
+                selectFirstOnFocus: false
+                onSigItemClicked: {
+                    d.setText(serialField, sequencer.getSerialNumberByProxyIndex(index))
+                }
+                onEnterKeyPressedOnIndex: {
+                    if (index >= 0)
+                        d.startSequence(false)
+                }
+                onCurrentIndexChanged: root.clearError()
+            }
+
+            Row {
+                id: buttonsRow
+                objectName: "buttonsRow"
+                anchors.right: parent.right
+                spacing: root.contentSpacing
+                height: Style.btBigSize
+
+                UiButton {
+                    id: deleteButton
+                    objectName: "deleteButton"
+                    width: Math.min(implicitWidth, column.width / 3 - root.contentSpacing)
+                    visible: d.mayDeleteResults && serialList.visible
+                    enabled: serialList.currentIndex >= 0 && !root.waitingValidation
+                    iconName: "icon-trash"
+                    //% "Delete"
+                    title: qsTrId("_Delete")
+                    onClicked: d.askDeletion()
+                }
+
+                UiButton {
+                    id: resetButton
+                    objectName: "resetButton"
+                    width: Math.min(implicitWidth, column.width / 3 - root.contentSpacing)
+                    visible: panel.continueSequence && (startButton.enabled || root.waitingValidation)
+                    enabled: !root.waitingValidation
+                    iconName: "icon-ccw"
+                    backgroundColor: "#DC143C"
+                    //% "Reset"
+                    title: qsTrId("SelectSequencePanel_Reset")
+                    onClicked: d.startSequence(true)
+                }
+
+                UiButton {
+                    id: startButton
+                    objectName: "startButton"
+                    width: Math.min(implicitWidth, column.width / 3 - root.contentSpacing)
+                    visible: !root.sequenceDone
+                    enabled: panel.seqModelIndex >= 0 && d.sequencerReady && !root.waitingValidation
+                             && d.serialNumberValid
+                    iconName: "icon-play"
+                    backgroundColor: panel.continueSequence ? "#137080" : Style.widgetBackgroundColor
+                    title: !d.sequencerReady
+                           //% "Loading..."
+                           ? qsTrId("SelectSequencePanel_Loading___")
+                           : panel.continueSequence
+                             //% "Continue"
+                             ? qsTrId("SelectSequencePanel_Continue")
+                             //% "New"
+                             : qsTrId("SelectSequencePanel_New")
+                    onClicked: d.startSequence(false)
+                }
+            }
+        }
+    }
+
+    DeleteFileConfirmationPopup {
+        id: deletePopup
+        onConfirmOperation: d.deletionConfirmed(confirmed, alsoDeleteAssociated)
+    }
+
+    QtObject {
+        id: d
+
+        readonly property bool hasSequencer: typeof sequencer !== "undefined" && sequencer !== null
+        readonly property bool sequencerReady: hasSequencer && sequencer.sequencerAvailable
+        readonly property bool scriptLaunch: typeof beConfig !== "undefined" && beConfig !== null
+                                             && beConfig.sequenceScriptLaunch
+        readonly property bool selectionLocked: typeof beConfig !== "undefined" && beConfig !== null
+                                                && beConfig.operatorCannotSelectSequence
+                                                && typeof accessControlManager !== "undefined"
+                                                && accessControlManager !== null
+                                                && accessControlManager.isCurrentUserInDefaultGroup
+        readonly property bool serialNumberValid: typeof application !== "undefined" && application !== null
+                                                  && application.checkSerialNumberValidity(
+                                                         panel.serialNumber, panel.serialNumberValidator)
+        property bool mayDeleteResults: false
+
+        // What the operator typed or scanned into the sequence field.
+        property string rawInput: ""
+        // The sequence field was validated while the list held several rows.
+        property bool waitingForCount: false
+        // Texts written by the panel are no operator input.
+        property bool settingText: false
+        // The results database whose deletion is being confirmed.
+        property string pendingDeletion: ""
+        // The base name of the sequence of the pending request.
+        property string pendingBaseName: ""
+
+        function log(line) {
+            if (typeof application !== "undefined" && application)
+                application.log(line)
+        }
+
+        function setText(field, text) {
+            var wasLocked = field.commitLocked
+            settingText = true
+            field.lockTimer()
+            field.text = text
+            if (!wasLocked)
+                field.unlockTimer()
+            settingText = false
+        }
+
+        function readRights() {
+            mayDeleteResults = typeof accessControlManager !== "undefined" && accessControlManager !== null
+                    && accessControlManager.isLoggedUserAllowed(AppRights.C_usDeleteResults)
+        }
+
+        function updateSelectSerial() {
+            panel.selectSerial = !sequenceField.activeFocus && !sequenceList.activeFocus
+        }
+
+        function updateContinueMode() {
+            panel.continueSequence = hasSequencer
+                    && sequencer.checkContinueMode(panel.serialNumber, panel.seqModelIndex)
+        }
+
+        function selectedBaseName() {
+            var name = sequenceList.selectedBaseName()
+            return name !== "" ? name : sequenceField.text
+        }
+
+        // --- choosing the sequence ---------------------------------------
+
+        function sequenceTyped(text) {
+            waitingForCount = false
+            rawInput = text
+            if (text === "") {
+                reset()
+                return
+            }
+            if (sequenceList.currentIndex >= 0)
+                sequenceList.currentIndex = -1
+            sequencer.setSequencesFilter(text, panel.sequenceIdValidator)
+        }
+
+        // The sequence the filter leaves, when it leaves exactly one; else
+        // the first time the list comes down to one.
+        function selectCurrentSequence() {
+            if (!hasSequencer)
+                return
+            if (sequenceList.count === 1) {
+                waitingForCount = false
+                selectSequenceRow(0)
+            } else {
+                waitingForCount = true
+            }
+        }
+
+        function selectSequenceRow(row) {
+            if (row < 0 || row >= sequenceList.count)
+                return
+            sequenceList.currentIndex = row
+            setText(sequenceField, selectedBaseName())
+            startSerialSelection()
+            if (panel.launchSequenceAuto) {
+                panel.launchSequenceAuto = false
+                startSequence(false)
+            }
+        }
+
+        function startSerialSelection() {
+            setText(serialField, "")
+            sequencer.setResultFilter("", selectedBaseName())
+            serialList.currentIndex = -1
+            panel.selectSerial = true
+            serialField.forceActiveFocus()
+        }
+
+        // --- choosing the serial number ----------------------------------
+
+        function serialTyped(text) {
+            if (serialList.currentIndex >= 0)
+                serialList.currentIndex = -1
+            sequencer.setResultFilter(text, selectedBaseName())
+            root.clearError()
+        }
+
+        function serialFocusTaken() {
+            root.clearError()
+            if (root.sequenceSnToLoad === "")
+                return
+            var serial = root.sequenceSnToLoad
+            root.sequenceSnToLoad = ""
+            setText(serialField, serial)
+            sequencer.setResultFilter(serial, selectedBaseName())
+            startTimer.restart()
+        }
+
+        function startFromSerialField() {
+            if (panel.serialNumber === "")
+                return
+            if (serialList.count > 0) {
+                serialList.currentIndex = 0
+                serialList.forceActiveFocus()
+            }
+            startSequence(false)
+        }
+
+        // --- the launch request ------------------------------------------
+
+        function startSequence(reset) {
+            if (root.waitingValidation || panel.seqModelIndex < 0 || !sequencerReady)
+                return
+            var baseName = selectedBaseName()
+            var serial = panel.serialNumber
+            var mode = reset ? 2 : 0
+            pendingBaseName = baseName
+            root.pendingSource = "ui_operator:" + Date.now()
+            validationTimer.restart()
+            log("[-- GUI --] : Launch request " + root.pendingSource + " of " + baseName + " for " + serial
+                + " (mode " + mode + ")")
+            application.requestSequenceLaunchByBaseName(baseName, serial, mode, root.pendingSource, rawInput,
+                                                        serialList.currentIndex)
+        }
+
+        function dropPendingRequest() {
+            validationTimer.stop()
+            root.pendingSource = ""
+        }
+
+        function launchAccepted(validation) {
+            var baseName = pendingBaseName
+            dropPendingRequest()
+            if (!validation.isReset) {
+                sequencer.setLastSequenceId(baseName)
+                panel.sequenceStarted = true
+            }
+            root.panelOkClicked()
+        }
+
+        function launchRefused(validation) {
+            dropPendingRequest()
+            root.showError(launchErrorText(validation.errorCode))
+        }
+
+        function launchErrorText(code) {
+            switch (code) {
+            case 1:
+                //% "HALVO Corvel is busy"
+                return qsTrId("SelectSequencePanel_LaunchError_HalvoBusy")
+            case 2:
+                //% "Sequencer is not available"
+                return qsTrId("SelectSequencePanel_LaunchError_SequencerNotAvailable")
+            case 3:
+                //% "Sequence not found"
+                return qsTrId("SelectSequencePanel_LaunchError_SequenceMissing")
+            case 4:
+                //% "Serial number format is invalid"
+                return qsTrId("SelectSequencePanel_LaunchError_SerialNotAvailable")
+            case 5:
+                //% "This serial number is already in use with a pending sequence"
+                return qsTrId("SelectSequencePanel_LaunchError_SequenceAlreadyStarted")
+            case 6:
+                //% "This serial number has already been used and completed"
+                return qsTrId("SelectSequencePanel_LaunchError_SequenceFinished")
+            case 7:
+                //% "One or more required tools are not available"
+                return qsTrId("SelectSequencePanel_LaunchError_ToolNotAvailable")
+            case 8:
+                //% "One or more tool validity dates have expired"
+                return qsTrId("SelectSequencePanel_LaunchError_ToolExpired")
+            case 10:
+                //% "No pending sequence found for this serial number"
+                return qsTrId("SelectSequencePanel_LaunchError_JobNotPending")
+            case 11:
+                //% "HALVO is not in production"
+                return qsTrId("SelectSequencePanel_LaunchError_HalvoNotProducing")
+            case 12:
+                //% "Serial number is required"
+                return qsTrId("SelectSequencePanel_LaunchError_SerialNumberMissing")
+            default:
+                //% "Sequence launch failed (internal error)"
+                return qsTrId("SelectSequencePanel_LaunchError_Internal")
+            }
+        }
+
+        // --- clearing, resetting, activation ------------------------------
+
+        function clearPanel() {
+            setText(sequenceField, "")
+            root.sequenceSnToLoad = ""
+            root.clearError()
+            root.sequenceDone = false
+            sequenceList.currentIndex = -1
+            setText(serialField, "")
+            serialList.currentIndex = -1
+            if (hasSequencer)
+                sequencer.setSequencesFilter("", panel.sequenceIdValidator)
+        }
+
+        // Clears the panel and offers the last sequence again, which starts
+        // at once when the sequencer numbers the products itself.
+        function reset() {
+            clearPanel()
+            rawInput = ""
+            waitingForCount = false
+            if (!hasSequencer)
+                return
+            var row = sequencer.lastSequenceIndex()
+            sequencer.setLastSequenceId("")
+            if (row >= 0) {
+                panel.launchSequenceAuto = sequencer.sequenceAutoSerialNumber()
+                selectSequenceRow(row)
+            }
+        }
+
+        function resetAndFocusSequence() {
+            if (sequenceField.activeFocus)
+                reset()
+            else
+                sequenceField.forceActiveFocus()
+        }
+
+        function applyActivity() {
+            clearPanel()
+            if (root.isActive) {
+                readRights()
+                if (hasSequencer)
+                    sequencer.loadSequencesDirectory()
+                panel.sequenceStarted = false
+                resetAndFocusSequence()
+            } else {
+                dropPendingRequest()
+                if (!panel.sequenceStarted && hasSequencer)
+                    sequencer.setLastSequenceId("")
+            }
+        }
+
+        // --- launch script -------------------------------------------------
+
+        function barcodeScanned(text) {
+            clearPanel()
+            rawInput = ""
+            var result = typeof application.getDataFromLaunchScript === "function"
+                    ? application.getDataFromLaunchScript(text) : null
+            if (result === null)
+                log("ERROR: no launch script service to read the scanned code")
+            if (result && result.errorMessage !== undefined) {
+                root.showError(String(result.errorMessage))
+            } else if (result && result.sequenceId !== undefined) {
+                var sequenceId = String(result.sequenceId)
+                rawInput = sequenceId
+                setText(sequenceField, sequenceId)
+                sequencer.setSequencesFilter(sequenceId, panel.sequenceIdValidator)
+                if (result.serialNumber !== undefined)
+                    root.sequenceSnToLoad = String(result.serialNumber)
+                else if (result.autoStart !== undefined)
+                    root.sequenceSnToLoad = serialField.placeholderText
+                scriptSelectionTimer.restart()
+            } else {
+                //% "ERROR: Barecode reader returned incorrect data"
+                root.showError(qsTrId("Sequencer_ERROR_Barecode_reader_returned_incorrect_data"))
+            }
+        }
+
+        // --- deleting a pending result -------------------------------------
+
+        function askDeletion() {
+            var name = sequencer.getResultsFilesModelFullFileNameAt(serialList.currentIndex)
+            if (name === "")
+                return
+            pendingDeletion = name
+            deletePopup.show(name, application.getAssociatedResultFiles(name))
+        }
+
+        function deletionConfirmed(confirmed, alsoAssociated) {
+            var name = pendingDeletion
+            if (!confirmed) {
+                pendingDeletion = ""
+                return
+            }
+            if (name !== "")
+                application.deleteResultsDatabase(name, alsoAssociated)
+        }
+
+        function deletionDone(doneOk, message, dbFileName) {
+            pendingDeletion = ""
+            if (doneOk) {
+                serialList.currentIndex = -1
+                sequencer.setResultFilter(serialField.text, selectedBaseName())
+            } else {
+                //% "Failed to delete result '%1': %2"
+                root.showError(TextArgs.withArgs(qsTrId("_Delete_result_failed"), [dbFileName, message]))
+            }
+        }
+    }
+
+    Timer {
+        id: validationTimer
+        objectName: "validationTimer"
+        interval: root.validationTimeout
+        onTriggered: {
+            d.dropPendingRequest()
+            //% "Sequencer did not respond to the launch request"
+            root.showError(qsTrId("SelectSequencePanel_LaunchError_Timeout"))
+        }
+    }
+
+    Timer {
+        id: startTimer
+        objectName: "startTimer"
+        interval: root.startDelay
+        onTriggered: d.startFromSerialField()
+    }
+
+    Timer {
+        id: scriptSelectionTimer
+        interval: root.startDelay
+        onTriggered: d.selectCurrentSequence()
+    }
+
+    Connections {
+        target: typeof application !== "undefined" ? application : null
+        enabled: root.isActive && root.waitingValidation
+        ignoreUnknownSignals: true
+        function onSigSequenceLaunchValid(source, validation) {
+            if (source === root.pendingSource)
+                d.launchAccepted(validation)
+        }
+        function onSigSequenceLaunchInvalid(source, validation) {
+            if (source === root.pendingSource)
+                d.launchRefused(validation)
+        }
+    }
+
+    Connections {
+        target: typeof application !== "undefined" ? application : null
+        enabled: root.isActive
+        ignoreUnknownSignals: true
+        function onSigCmdCbStart() {
+            if (d.sequencerReady && (serialList.activeFocus || serialField.activeFocus))
+                d.startSequence(false)
+        }
+        function onSigCmdCbStop() { d.resetAndFocusSequence() }
+        function onSigCmdCbReturn() { d.resetAndFocusSequence() }
+        function onSigTextSetByBarcode(text, carriageReturn) {
+            if (sequenceField.activeFocus && d.scriptLaunch)
+                d.barcodeScanned(text)
+        }
+        function onResultsDatabaseDeleted(doneOk, message, dbFileName, associatedDeletedFiles) {
+            if (d.pendingDeletion !== "" && dbFileName === d.pendingDeletion)
+                d.deletionDone(doneOk, message, dbFileName)
+        }
+    }
+
+    Connections {
+        target: d.hasSequencer ? sequencer : null
+        enabled: root.isActive
+        ignoreUnknownSignals: true
+        function onSigSetError(error) {
+            d.dropPendingRequest()
+            root.showError(error.message, error.details)
+        }
+        function onSigSetErrorMessage(errorMessage) {
+            if (root.onError)
+                return
+            d.dropPendingRequest()
+            root.showError(errorMessage)
+        }
+        function onSigErrorSequenceDone() {
+            root.sequenceDone = true
+            //% "ERROR: Sequence already done"
+            root.showError(qsTrId("SelectSequencePanel_ERROR__Sequence_already_done"))
+        }
+        function onSigOpenOperationOnLastSequence() { d.reset() }
+        // The pending runs of the chosen sequence are read in the background.
+        function onSigResultsChanged() { d.updateContinueMode() }
+    }
+
+    Connections {
+        target: typeof accessControlManager !== "undefined" ? accessControlManager : null
+        ignoreUnknownSignals: true
+        function onSigCurrentLoggedUserChanged() { d.readRights() }
+    }
+}

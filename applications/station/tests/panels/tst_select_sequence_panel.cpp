@@ -1,0 +1,584 @@
+// The sequence selection panel as an operator uses it, over the real
+// application and sequencer: choosing a sequence and a serial number,
+// the launch request and its answers, and the deletion of a pending
+// result. Each case runs in a process of its own.
+#include "panel_station.h"
+#include "selection_screen.h"
+#include "selection_texts.h"
+
+#include <application.h>
+#include <d_app_data.h>
+#include <d_error_info.h>
+#include <d_gui_sequence.h>
+#include <d_gui_step.h>
+#include <lib_sequencer.h>
+#include <sequence_launch_validation.h>
+
+#include <QDateTime>
+#include <QColor>
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+using PanelTest::PanelStation;
+
+namespace {
+
+const QUrl c_panelUrl(QStringLiteral("qrc:/panels/SelectSequencePanel.qml"));
+const QString c_door = QStringLiteral("J1_1_door_V");
+const QString c_lid = QStringLiteral("K2_1_lid_V");
+
+// A step that holds the run until the operator answers: the launched run stays on it.
+QList<QVariantMap> holdingStep()
+{
+    return { PanelStation::step(QStringLiteral("testStep"),
+        { PanelStation::started(), PanelStation::waitFor(QStringLiteral("userInput")) }) };
+}
+
+} // namespace
+
+class TestSelectSequencePanel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void startLaunchesTheRun();
+    void twoQuickClicksSendOneRequest();
+    void resetSendsModeTwo();
+    void answerWithAnotherSourceIsIgnored();
+    void refusalCodesShowTheirTexts_data();
+    void refusalCodesShowTheirTexts();
+    void realRefusalsShowTheirTexts();
+    void unansweredRequestTimesOut();
+    void sequencerMessagesWhileActive();
+    void serialFieldRefusesLongAndBlankInput_data();
+    void serialFieldRefusesLongAndBlankInput();
+    void deleteNeedsTheRightToDeleteResults();
+    void deletionOfAPendingResult();
+
+private:
+    //! A station with two sequences and a user of \a rights, at the home screen.
+    bool prepare(const QString &rights = QStringLiteral("O"));
+    //! The panel loaded and made active, as the tiles page opens it.
+    QQuickItem *openPanel();
+    //! Types \a reference into the sequence field and validates it; true once the serial field has the focus.
+    bool chooseSequence(const QString &reference, const QString &expectedBaseName);
+    //! Stops the sequencer from answering launch requests: the request stays pending.
+    void silenceSequencer();
+    QQuickItem *item(const QString &name) const { return m_station->item(name); }
+    PanelTest::SelectionScreen screen() const { return PanelTest::SelectionScreen(*m_station); }
+    bool clickButton(const QString &name) { return screen().clickButton(name); }
+    QQuickItem *serialRow(const QString &fileName) const { return screen().fileRow(QStringLiteral("serialList"), fileName); }
+    QString errorText() const { return screen().errorText(); }
+    QQuickItem *listRow(const QString &listName, int index) const { return screen().listRow(listName, index); }
+    QString pendingSource() const { return m_panel->property("pendingSource").toString(); }
+
+    std::unique_ptr<PanelStation> m_station;
+    QPointer<QQuickItem> m_panel;
+    //! The serial field's placeholder: the default serial number of the next run.
+    QString m_placeholder;
+    bool m_sequencesWritten = false;
+};
+
+void TestSelectSequencePanel::initTestCase()
+{
+    QVERIFY(PanelTest::installSelectionTexts());
+}
+
+bool TestSelectSequencePanel::prepare(const QString &rights)
+{
+    if (!m_station)
+        m_station = std::make_unique<PanelStation>();
+    if (!m_station->isValid() || !m_station->login(rights))
+        return false;
+    // The rows of a data table share the station and its files.
+    if (!m_sequencesWritten) {
+        if (m_station->writeSequence(QStringLiteral("J1"), QStringLiteral("door"), holdingStep()) != c_door
+            || m_station->writeSequence(QStringLiteral("K2"), QStringLiteral("lid"), holdingStep()) != c_lid)
+            return false;
+        m_sequencesWritten = true;
+    }
+    Application *app = m_station->application();
+    // The panel opens from the main menu: the station is on its home mode.
+    return app->isCurrentFunctionMode(DAppData::CeAfmWelcome) || app->setFunctionMode(DAppData::CeAfmWelcome);
+}
+
+QQuickItem *TestSelectSequencePanel::openPanel()
+{
+    m_panel = m_station->loadPanel(c_panelUrl);
+    if (!m_panel) {
+        qWarning("%s", qPrintable(m_station->qmlErrors().join(QLatin1Char('\n'))));
+        return nullptr;
+    }
+    m_panel->setProperty("isActive", true);
+    m_placeholder = item(QStringLiteral("serialField"))->property("placeholderText").toString();
+    QQuickItem *sequenceField = item(QStringLiteral("sequenceField"));
+    if (!StationTest::waitUntil([&] {
+            return m_panel->property("sequencerAvailable").toBool() && sequenceField
+                && sequenceField->hasActiveFocus() && item(QStringLiteral("sequenceList"))->property("count").toInt() == 2;
+        }))
+        return nullptr;
+    return m_panel;
+}
+
+bool TestSelectSequencePanel::chooseSequence(const QString &reference, const QString &expectedBaseName)
+{
+    if (!m_station->typeText(item(QStringLiteral("sequenceField")), reference))
+        return false;
+    m_station->key(Qt::Key_Return);
+    QQuickItem *serialField = item(QStringLiteral("serialField"));
+    return StationTest::waitUntil([&] {
+        return item(QStringLiteral("sequenceField"))->property("text").toString() == expectedBaseName
+            && serialField->isVisible() && serialField->hasActiveFocus();
+    });
+}
+
+void TestSelectSequencePanel::silenceSequencer()
+{
+    QObject::disconnect(m_station->application(), &Application::sigRequestSequenceLaunch, m_station->sequencer(),
+        nullptr);
+}
+
+// Typing a reference that leaves one sequence, then a serial number and
+// Return, launches that sequence for that serial number: the application
+// validates the request of the panel's own tag and the run starts.
+void TestSelectSequencePanel::startLaunchesTheRun()
+{
+    QVERIFY(prepare());
+    QVERIFY(openPanel());
+    Application *app = m_station->application();
+    QSignalSpy requests(app, &Application::sigRequestSequenceLaunch);
+    QSignalSpy valid(app, &Application::sigSequenceLaunchValid);
+    QSignalSpy ok(m_panel, SIGNAL(panelOkClicked()));
+
+    QVERIFY(chooseSequence(QStringLiteral("j1"), c_door));
+    QCOMPARE(item(QStringLiteral("sequenceList"))->isVisible(), false);
+    QCOMPARE(item(QStringLiteral("startButton"))->property("title").toString(), QStringLiteral("New"));
+
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    QVERIFY(m_station->typeText(item(QStringLiteral("serialField")), QStringLiteral("SN-42")));
+    m_station->key(Qt::Key_Return);
+    QVERIFY(valid.wait(StationTest::c_eventuallyMs));
+    const qint64 after = QDateTime::currentMSecsSinceEpoch();
+
+    QCOMPARE(requests.count(), 1);
+    const QList<QVariant> request = requests.first();
+    QCOMPARE(request.at(0).toString(), QStringLiteral("J1"));
+    QCOMPARE(request.at(3).toString(), QStringLiteral("SN-42"));
+    QCOMPARE(request.at(5).toInt(), int(SequenceLaunchValidation::CeStart));
+    const QString source = request.at(6).toString();
+    QVERIFY2(source.startsWith(QStringLiteral("ui_operator:")), qPrintable(source));
+    const qint64 stamp = source.mid(QStringLiteral("ui_operator:").size()).toLongLong();
+    QVERIFY(stamp >= before && stamp <= after);
+
+    QCOMPARE(valid.first().at(0).toString(), source);
+    const auto validation = valid.first().at(1).value<SequenceLaunchValidation>();
+    QCOMPARE(validation.resolvedBaseName(), c_door);
+    QCOMPARE(validation.serialNo(), QStringLiteral("SN-42"));
+    QTRY_COMPARE(ok.count(), 1);
+    QCOMPARE(pendingSource(), QString());
+
+    // The run of that sequence started, with what the operator typed as its raw input.
+    QVERIFY(StationTest::waitUntil([&] {
+        const DGuiStep *step = m_station->currentStep();
+        return step
+            && !m_station->records()
+                    .records(QUuid(step->getId()), QStringLiteral("Instruction"), QStringLiteral("startStep"))
+                    .isEmpty();
+    }));
+    DGuiSequence *run = m_station->sequencer()->currentSequence();
+    QVERIFY(run);
+    QCOMPARE(run->getSerialNumber(), QStringLiteral("SN-42"));
+    QCOMPARE(run->sltUpdateSequenceParameters({}).value(QStringLiteral("JOB_ID_INPUT")).toString(),
+        QStringLiteral("j1"));
+    QVERIFY(app->isCurrentFunctionMode(DAppData::CeAfmProduction));
+    // The sequence is remembered for the next opening of the panel.
+    QCOMPARE(m_station->sequencer()->getSequenceIndexFromBaseName(c_door),
+        m_station->sequencer()->lastSequenceIndex());
+}
+
+void TestSelectSequencePanel::twoQuickClicksSendOneRequest()
+{
+    QVERIFY(prepare());
+    QVERIFY(openPanel());
+    Application *app = m_station->application();
+    QSignalSpy requests(app, &Application::sigRequestSequenceLaunch);
+    QSignalSpy valid(app, &Application::sigSequenceLaunchValid);
+    QSignalSpy invalid(app, &Application::sigSequenceLaunchInvalid);
+
+    // A click on the second row chooses it and moves on to the serial number.
+    QVERIFY(m_station->click(listRow(QStringLiteral("sequenceList"), 1)));
+    QTRY_COMPARE(item(QStringLiteral("sequenceField"))->property("text").toString(), c_lid);
+    QTRY_VERIFY(item(QStringLiteral("serialField"))->hasActiveFocus());
+    QQuickItem *start = item(QStringLiteral("startButton"));
+    QTRY_VERIFY(start->isEnabled());
+
+    QVERIFY(clickButton(QStringLiteral("startButton")));
+    QVERIFY(clickButton(QStringLiteral("startButton")));
+    QCOMPARE(requests.count(), 1);
+    QVERIFY(!start->isEnabled());
+    QVERIFY(QTest::qWaitFor([&] { return !valid.isEmpty() || !invalid.isEmpty(); }, StationTest::c_eventuallyMs));
+    QCOMPARE(invalid.count(), 0);
+    QCOMPARE(valid.count(), 1);
+    QCOMPARE(requests.count(), 1);
+    // The empty serial field stands for the station's next default serial number.
+    const auto validation = valid.first().at(1).value<SequenceLaunchValidation>();
+    QCOMPARE(validation.resolvedBaseName(), c_lid);
+    QCOMPARE(validation.serialNo(), m_placeholder);
+    QVERIFY(!m_placeholder.isEmpty());
+}
+
+void TestSelectSequencePanel::resetSendsModeTwo()
+{
+    QVERIFY(prepare());
+    QVERIFY(!m_station->writeResultsFile(QStringLiteral("SN7"), QStringLiteral("J1"), 1, QStringLiteral("door"),
+                QStringLiteral("P"))
+                 .isEmpty());
+    QVERIFY(openPanel());
+    Application *app = m_station->application();
+    QSignalSpy requests(app, &Application::sigRequestSequenceLaunch);
+    QSignalSpy valid(app, &Application::sigSequenceLaunchValid);
+    QSignalSpy invalid(app, &Application::sigSequenceLaunchInvalid);
+    QSignalSpy ok(m_panel, SIGNAL(panelOkClicked()));
+
+    QVERIFY(chooseSequence(QStringLiteral("J1"), c_door));
+    // The pending run of the sequence is offered.
+    QTRY_COMPARE(item(QStringLiteral("serialList"))->property("count").toInt(), 1);
+    QQuickItem *reset = item(QStringLiteral("resetButton"));
+    QVERIFY(!reset->isVisible());
+    QVERIFY(m_station->typeText(item(QStringLiteral("serialField")), QStringLiteral("SN7")));
+    QTRY_VERIFY(reset->isVisible());
+    QQuickItem *start = item(QStringLiteral("startButton"));
+    QCOMPARE(start->property("title").toString(), QStringLiteral("Continue"));
+    QCOMPARE(start->property("backgroundColor").value<QColor>(), QColor(QStringLiteral("#137080")));
+    QCOMPARE(reset->property("title").toString(), QStringLiteral("Reset"));
+
+    QVERIFY(clickButton(QStringLiteral("resetButton")));
+    QCOMPARE(requests.count(), 1);
+    QCOMPARE(requests.first().at(3).toString(), QStringLiteral("SN7"));
+    QCOMPARE(requests.first().at(5).toInt(), int(SequenceLaunchValidation::CeReset));
+    // Reset stays shown, and disabled, while the request is pending.
+    QVERIFY(reset->isVisible());
+    QVERIFY(!reset->isEnabled());
+    QVERIFY(QTest::qWaitFor([&] { return !valid.isEmpty() || !invalid.isEmpty(); }, StationTest::c_eventuallyMs));
+    QCOMPARE(invalid.count(), 0);
+    QVERIFY(valid.first().at(1).value<SequenceLaunchValidation>().isReset());
+    QTRY_COMPARE(ok.count(), 1);
+    // A reset is not a new start: the sequence is not kept for the next opening.
+    QCOMPARE(m_station->sequencer()->lastSequenceIndex(), -1);
+}
+
+void TestSelectSequencePanel::answerWithAnotherSourceIsIgnored()
+{
+    QVERIFY(prepare());
+    silenceSequencer();
+    QVERIFY(openPanel());
+    Application *app = m_station->application();
+    QSignalSpy ok(m_panel, SIGNAL(panelOkClicked()));
+    QVERIFY(chooseSequence(QStringLiteral("J1"), c_door));
+    QVERIFY(clickButton(QStringLiteral("startButton")));
+    const QString source = pendingSource();
+    QVERIFY(source.startsWith(QStringLiteral("ui_operator:")));
+
+    // Answers to other requests: an older tag of this panel, another requester.
+    const QString older = QStringLiteral("ui_operator:%1").arg(source.mid(12).toLongLong() - 1);
+    Q_EMIT app->sigSequenceLaunchInvalid(older, SequenceLaunchValidation::refusal(SequenceLaunchValidation::CeHalvoBusy));
+    Q_EMIT app->sigSequenceLaunchValid(QStringLiteral("mqtt"), SequenceLaunchValidation::acceptance(c_door, QStringLiteral("X")));
+    QCoreApplication::processEvents();
+    QCOMPARE(pendingSource(), source);
+    QCOMPARE(errorText(), QString());
+    QCOMPARE(ok.count(), 0);
+    QVERIFY(!item(QStringLiteral("startButton"))->isEnabled());
+
+    // Its own answer is taken; a second one of the same tag comes too late.
+    Q_EMIT app->sigSequenceLaunchInvalid(source, SequenceLaunchValidation::refusal(SequenceLaunchValidation::CeToolExpired));
+    QCOMPARE(pendingSource(), QString());
+    QCOMPARE(errorText(), QStringLiteral("One or more tool validity dates have expired"));
+    Q_EMIT app->sigSequenceLaunchValid(source, SequenceLaunchValidation::acceptance(c_door, QStringLiteral("X")));
+    QCoreApplication::processEvents();
+    QCOMPARE(ok.count(), 0);
+    QTRY_VERIFY(item(QStringLiteral("startButton"))->isEnabled());
+}
+
+void TestSelectSequencePanel::refusalCodesShowTheirTexts_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("1 busy") << 1 << QStringLiteral("HALVO Corvel is busy");
+    QTest::newRow("2 no sequencer") << 2 << QStringLiteral("Sequencer is not available");
+    QTest::newRow("3 missing") << 3 << QStringLiteral("Sequence not found");
+    QTest::newRow("4 serial") << 4 << QStringLiteral("Serial number format is invalid");
+    QTest::newRow("5 pending") << 5 << QStringLiteral("This serial number is already in use with a pending sequence");
+    QTest::newRow("6 finished") << 6 << QStringLiteral("This serial number has already been used and completed");
+    QTest::newRow("7 tools") << 7 << QStringLiteral("One or more required tools are not available");
+    QTest::newRow("8 expired") << 8 << QStringLiteral("One or more tool validity dates have expired");
+    QTest::newRow("9 unknown") << 9 << QStringLiteral("Sequence launch failed (internal error)");
+    QTest::newRow("10 not pending") << 10 << QStringLiteral("No pending sequence found for this serial number");
+    QTest::newRow("11 not producing") << 11 << QStringLiteral("HALVO is not in production");
+    QTest::newRow("12 serial missing") << 12 << QStringLiteral("Serial number is required");
+    QTest::newRow("13 internal") << 13 << QStringLiteral("Sequence launch failed (internal error)");
+}
+
+// The application's refusals, as it sends them, one text per code.
+void TestSelectSequencePanel::refusalCodesShowTheirTexts()
+{
+    QFETCH(int, code);
+    QFETCH(QString, text);
+    QVERIFY(prepare());
+    silenceSequencer();
+    QVERIFY(openPanel());
+    QVERIFY(chooseSequence(QStringLiteral("J1"), c_door));
+    QVERIFY(clickButton(QStringLiteral("startButton")));
+    const QString source = pendingSource();
+    QVERIFY(!source.isEmpty());
+
+    SequenceLaunchValidation refusal;
+    refusal.setErrorCode(code);
+    Q_EMIT m_station->application()->sigSequenceLaunchInvalid(source, refusal);
+    QCOMPARE(errorText(), text);
+    QCOMPARE(pendingSource(), QString());
+    QTRY_VERIFY(item(QStringLiteral("startButton"))->isEnabled());
+}
+
+// Refusals the station itself gives: a station that is not on its home
+// screen, a serial number whose run is finished, a sequence whose file
+// went away since it was listed.
+void TestSelectSequencePanel::realRefusalsShowTheirTexts()
+{
+    QVERIFY(prepare());
+    QVERIFY(!m_station->writeResultsFile(QStringLiteral("SN9"), QStringLiteral("J1"), 1, QStringLiteral("door"),
+                QStringLiteral("O"))
+                 .isEmpty());
+    QVERIFY(openPanel());
+    Application *app = m_station->application();
+    QSignalSpy invalid(app, &Application::sigSequenceLaunchInvalid);
+    QSignalSpy results(m_station->sequencer(), &Sequencer::sigResultsChanged);
+    QVERIFY(chooseSequence(QStringLiteral("J1"), c_door));
+    QTRY_VERIFY_WITH_TIMEOUT(!results.isEmpty(), StationTest::c_eventuallyMs);
+
+    // Busy: another screen holds the station.
+    QVERIFY(app->setFunctionMode(DAppData::CeAfmConfiguration));
+    QVERIFY(clickButton(QStringLiteral("startButton")));
+    QCOMPARE(invalid.count(), 1);
+    QCOMPARE(invalid.last().at(1).value<SequenceLaunchValidation>().errorCode(),
+        int(SequenceLaunchValidation::CeHalvoBusy));
+    QCOMPARE(errorText(), QStringLiteral("HALVO Corvel is busy"));
+    QVERIFY(app->quitFunctionMode(DAppData::CeAfmConfiguration));
+
+    // The serial number of a finished run cannot start again.
+    QVERIFY(m_station->typeText(item(QStringLiteral("serialField")), QStringLiteral("SN9")));
+    QCOMPARE(errorText(), QString());
+    QTRY_VERIFY(item(QStringLiteral("startButton"))->isEnabled());
+    QVERIFY(clickButton(QStringLiteral("startButton")));
+    QVERIFY(QTest::qWaitFor([&] { return invalid.count() == 2; }, StationTest::c_eventuallyMs));
+    QCOMPARE(invalid.last().at(1).value<SequenceLaunchValidation>().errorCode(),
+        int(SequenceLaunchValidation::CeSerialNotAvailable));
+    QCOMPARE(errorText(), QStringLiteral("Serial number format is invalid"));
+    // The error stays until the operator changes the serial number.
+    QVERIFY(m_station->typeText(item(QStringLiteral("serialField")), QStringLiteral("0")));
+    QCOMPARE(errorText(), QString());
+
+    // The sequence file is gone: the run cannot be loaded. The sequencer
+    // tells why, and its message stays: the refusal that follows it is no
+    // longer awaited, and the time-out cannot cover it either.
+    QSignalSpy sequencerErrors(m_station->sequencer(), &Sequencer::sigSetError);
+    QVERIFY(QFile::remove(QDir(m_station->sequencesFolder()).filePath(c_door + QStringLiteral(".seq"))));
+    QTRY_VERIFY(item(QStringLiteral("startButton"))->isEnabled());
+    QVERIFY(clickButton(QStringLiteral("startButton")));
+    QVERIFY(QTest::qWaitFor([&] { return invalid.count() == 3; }, StationTest::c_eventuallyMs));
+    QCOMPARE(invalid.last().at(1).value<SequenceLaunchValidation>().errorCode(),
+        int(SequenceLaunchValidation::CeInternalError));
+    QVERIFY(!sequencerErrors.isEmpty());
+    const auto error = sequencerErrors.first().at(0).value<DErrorInfo>();
+    QVERIFY(!error.message().isEmpty());
+    QCOMPARE(errorText(), error.message());
+    QCOMPARE(pendingSource(), QString());
+    QTRY_VERIFY(item(QStringLiteral("startButton"))->isEnabled());
+    QCOMPARE(m_station->object(QStringLiteral("validationTimer"))->property("running").toBool(), false);
+}
+
+void TestSelectSequencePanel::unansweredRequestTimesOut()
+{
+    QVERIFY(prepare());
+    silenceSequencer();
+    QVERIFY(openPanel());
+    QSignalSpy ok(m_panel, SIGNAL(panelOkClicked()));
+    QCOMPARE(m_station->object(QStringLiteral("validationTimer"))->property("interval").toInt(), 3000);
+    QVERIFY(chooseSequence(QStringLiteral("J1"), c_door));
+    QQuickItem *start = item(QStringLiteral("startButton"));
+    QTRY_VERIFY(start->isEnabled());
+    QVERIFY(clickButton(QStringLiteral("startButton")));
+    const QString source = pendingSource();
+    QVERIFY(!source.isEmpty());
+    QVERIFY(!start->isEnabled());
+
+    QTRY_COMPARE_WITH_TIMEOUT(errorText(), QStringLiteral("Sequencer did not respond to the launch request"), 10000);
+    QCOMPARE(pendingSource(), QString());
+    QTRY_VERIFY(start->isEnabled());
+    // An answer that comes after the time-out changes nothing.
+    Q_EMIT m_station->application()->sigSequenceLaunchValid(source,
+        SequenceLaunchValidation::acceptance(c_door, m_placeholder));
+    QCoreApplication::processEvents();
+    QCOMPARE(ok.count(), 0);
+}
+
+// What the sequencer tells the open panel: an error drops the pending
+// request, a finished run hides Start, a reopened last sequence resets the
+// panel. A closed panel hears none of it.
+void TestSelectSequencePanel::sequencerMessagesWhileActive()
+{
+    QVERIFY(prepare());
+    silenceSequencer();
+    QVERIFY(openPanel());
+    Sequencer *sequencer = m_station->sequencer();
+    QVERIFY(chooseSequence(QStringLiteral("J1"), c_door));
+    QVERIFY(clickButton(QStringLiteral("startButton")));
+    QVERIFY(!pendingSource().isEmpty());
+
+    Q_EMIT sequencer->sigSetErrorMessage(QStringLiteral("Tool T1 is missing"));
+    QCOMPARE(errorText(), QStringLiteral("Tool T1 is missing"));
+    QCOMPARE(pendingSource(), QString());
+    QCOMPARE(m_station->object(QStringLiteral("validationTimer"))->property("running").toBool(), false);
+    // A second message does not cover the first.
+    Q_EMIT sequencer->sigSetErrorMessage(QStringLiteral("Another"));
+    QCOMPARE(errorText(), QStringLiteral("Tool T1 is missing"));
+
+    Q_EMIT sequencer->sigErrorSequenceDone();
+    QCOMPARE(errorText(), QStringLiteral("ERROR: Sequence already done"));
+    QVERIFY(!item(QStringLiteral("startButton"))->isVisible());
+
+    // The operator changes the sequence: the panel starts again from the sequence field.
+    Q_EMIT sequencer->sigOpenOperationOnLastSequence();
+    QCOMPARE(errorText(), QString());
+    QCOMPARE(item(QStringLiteral("sequenceField"))->property("text").toString(), QString());
+    QVERIFY(item(QStringLiteral("startButton"))->isVisible());
+
+    m_panel->setProperty("isActive", false);
+    Q_EMIT sequencer->sigSetErrorMessage(QStringLiteral("Tool T1 is missing"));
+    Q_EMIT sequencer->sigErrorSequenceDone();
+    QCOMPARE(errorText(), QString());
+    QCOMPARE(m_panel->property("sequenceDone").toBool(), false);
+}
+
+void TestSelectSequencePanel::serialFieldRefusesLongAndBlankInput_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+    const QString fortyThree = QStringLiteral("ABCDEFGHIJ0123456789abcdefghij-$+%KLMNOPQRS");
+    QCOMPARE(fortyThree.size(), 43);
+    QTest::newRow("43 characters") << fortyThree << fortyThree.left(42);
+    QTest::newRow("blank") << QStringLiteral("SN 12") << QStringLiteral("SN12");
+    QTest::newRow("path separator") << QStringLiteral("A/B\\C") << QStringLiteral("ABC");
+    QTest::newRow("allowed signs") << QStringLiteral("a-b$c+d%e") << QStringLiteral("a-b$c+d%e");
+}
+
+void TestSelectSequencePanel::serialFieldRefusesLongAndBlankInput()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    QVERIFY(prepare());
+    QVERIFY(openPanel());
+    QVERIFY(chooseSequence(QStringLiteral("K2"), c_lid));
+    QQuickItem *serial = item(QStringLiteral("serialField"));
+    QVERIFY(m_station->typeText(serial, typed));
+    QCOMPARE(serial->property("text").toString(), kept);
+}
+
+void TestSelectSequencePanel::deleteNeedsTheRightToDeleteResults()
+{
+    QVERIFY(prepare(QStringLiteral("O")));
+    const QString results = m_station->writeResultsFile(QStringLiteral("SN5"), QStringLiteral("J1"), 1,
+        QStringLiteral("door"), QStringLiteral("P"));
+    QVERIFY(!results.isEmpty());
+    QVERIFY(openPanel());
+    QVERIFY(chooseSequence(QStringLiteral("J1"), c_door));
+    QTRY_COMPARE(item(QStringLiteral("serialList"))->property("count").toInt(), 1);
+    QQuickItem *deleteButton = item(QStringLiteral("deleteButton"));
+    QVERIFY(deleteButton);
+    QVERIFY(!deleteButton->isVisible());
+
+    // Asked all the same, the application refuses: the file stays.
+    Application *app = m_station->application();
+    QSignalSpy deleted(app, &Application::resultsDatabaseDeleted);
+    const QString name = QFileInfo(results).fileName();
+    app->deleteResultsDatabase(name, true);
+    QVERIFY(QTest::qWaitFor([&] { return !deleted.isEmpty(); }, StationTest::c_eventuallyMs));
+    QCOMPARE(deleted.first().at(0).toBool(), false);
+    QVERIFY(QFile::exists(results));
+
+    // A user who holds the right sees the button once logged in.
+    QVERIFY(m_station->login(QStringLiteral("OE")));
+    QTRY_VERIFY(deleteButton->isVisible());
+    QVERIFY(!deleteButton->isEnabled());
+    QVERIFY(m_station->click(listRow(QStringLiteral("serialList"), 0)));
+    QTRY_VERIFY(deleteButton->isEnabled());
+    QCOMPARE(item(QStringLiteral("serialField"))->property("text").toString(), QStringLiteral("SN5"));
+}
+
+// The pending result of a serial number is deleted after the operator
+// confirms it; the application's answer either refreshes the list or
+// shows why it failed.
+void TestSelectSequencePanel::deletionOfAPendingResult()
+{
+    QVERIFY(prepare(QStringLiteral("OE")));
+    const QString kept = m_station->writeResultsFile(QStringLiteral("SN5"), QStringLiteral("J1"), 1,
+        QStringLiteral("door"), QStringLiteral("P"));
+    const QString removed = m_station->writeResultsFile(QStringLiteral("SN6"), QStringLiteral("J1"), 1,
+        QStringLiteral("door"), QStringLiteral("P"));
+    QVERIFY(!kept.isEmpty() && !removed.isEmpty());
+    QVERIFY(openPanel());
+    QVERIFY(chooseSequence(QStringLiteral("J1"), c_door));
+    QQuickItem *serialList = item(QStringLiteral("serialList"));
+    QTRY_COMPARE(serialList->property("count").toInt(), 2);
+    QObject *popup = m_station->object(QStringLiteral("DeleteFileConfirmationPopup"));
+    QVERIFY(popup);
+    Application *app = m_station->application();
+    QSignalSpy deleted(app, &Application::resultsDatabaseDeleted);
+
+    const QString name = QFileInfo(removed).fileName();
+
+    // Cancel deletes nothing.
+    QQuickItem *row = nullptr;
+    QTRY_VERIFY((row = serialRow(QFileInfo(removed).completeBaseName())) != nullptr);
+    QVERIFY(m_station->click(row));
+    QTRY_COMPARE(item(QStringLiteral("serialField"))->property("text").toString(), QStringLiteral("SN6"));
+    QTRY_VERIFY(item(QStringLiteral("deleteButton"))->isEnabled());
+    QVERIFY(clickButton(QStringLiteral("deleteButton")));
+    QTRY_VERIFY(popup->property("opened").toBool());
+    QCOMPARE(popup->property("itemName").toString(), name);
+    QVERIFY(m_station->click(item(QStringLiteral("cancelDeleteButton"))));
+    QTRY_VERIFY(!popup->property("opened").toBool());
+    QCoreApplication::processEvents();
+    QCOMPARE(deleted.count(), 0);
+    QVERIFY(QFile::exists(removed));
+
+    // An answer about another file is not this panel's.
+    Q_EMIT app->resultsDatabaseDeleted(false, QStringLiteral("Disk error"), QFileInfo(kept).fileName(), {});
+    QCOMPARE(errorText(), QString());
+    deleted.clear();
+
+    QVERIFY(clickButton(QStringLiteral("deleteButton")));
+    QTRY_VERIFY(popup->property("opened").toBool());
+    QVERIFY(m_station->click(item(QStringLiteral("confirmDeleteButton"))));
+    QVERIFY(QTest::qWaitFor([&] { return !deleted.isEmpty(); }, StationTest::c_eventuallyMs));
+    QCOMPARE(deleted.first().at(2).toString(), name);
+    if (deleted.first().at(0).toBool()) {
+        QVERIFY(!QFile::exists(removed));
+        QTRY_COMPARE(serialList->property("count").toInt(), 1);
+        QCOMPARE(serialList->property("currentIndex").toInt(), -1);
+        QCOMPARE(errorText(), QString());
+    } else {
+        QCOMPARE(errorText(), QStringLiteral("Failed to delete result '%1': %2")
+                                  .arg(name, deleted.first().at(1).toString()));
+    }
+    QVERIFY(QFile::exists(kept));
+}
+
+QTEST_MAIN(TestSelectSequencePanel)
+#include "tst_select_sequence_panel.moc"
