@@ -587,15 +587,17 @@ void TestSequencerRework::reworkOfUnreadableResults()
     // Reported once: nothing more comes for that load.
     QVERIFY(!loaded.wait(300));
 
-    // The operator gives up: the run loaded for rework is released.
-    m_sequencer->abortRework();
-    QTRY_VERIFY_WITH_TIMEOUT(m_sequencer->checkSequencerAvailable(), StationTest::c_eventuallyMs);
+    // The run loaded for rework is released with the failed load.
+    QVERIFY(m_sequencer->checkSequencerAvailable());
+    QFile::remove(path);
+}
+
 // The results manager cannot open the results file to rework: the load
 // fails, as one refused at once, and the run is released.
 void TestSequencerRework::reworkOfAnUnreadableResultsFile()
 {
-    const QString fileName = "SN8_SEQ7_1_door_K.sqlite";
-    QVERIFY(!bench->writeResultsFile(bench->resultsSavePath(), "SN8", "SEQ7", 1, "door", "K").isEmpty());
+    const QString fileName = "SN10_SEQ7_1_door_K.sqlite";
+    QVERIFY(!bench->writeResultsFile(bench->resultsSavePath(), "SN10", "SEQ7", 1, "door", "K").isEmpty());
     QSignalSpy loaded(m_sequencer.data(), &Sequencer::sigReworkSequenceLoaded);
     QSignalSpy modeChanges(m_sequencer.data(), &Sequencer::functionModeChanged);
 
