@@ -25,6 +25,17 @@ TestCase {
     }
 
     Component {
+        id: countingViewComponent
+        UiMediaView {
+            property int successes: 0
+            property int failures: 0
+            width: 400
+            height: 400
+            onLoaded: doneOk ? ++successes : ++failures
+        }
+    }
+
+    Component {
         id: areaComponent
         Item {
             property alias panel: mediaPanel
@@ -173,10 +184,25 @@ TestCase {
         compare(loadedSpy.signalArguments[0][0], false)
     }
 
-    function test_missingPictureFailsToLoad() {
-        var shown = view({ media: media({ type: "image", source: "nowhere.png" }) })
+    function test_missingFileFailsToLoad_data() {
+        return [
+            { tag: "picture", type: MediaConstants.CeMtImage, source: "nowhere.png" },
+            { tag: "video", type: MediaConstants.CeMtVideo, source: "nowhere.mp4" },
+        ]
+    }
+
+    function test_missingFileFailsToLoad(data) {
+        var shown = view({ media: media({ type: data.type, source: data.source }) })
+        compare(shown.isValid, false)
         tryCompare(loadedSpy, "count", 1)
         compare(loadedSpy.signalArguments[0][0], false)
+        // Told once, also by a view made with its media.
+        var made = createTemporaryObject(countingViewComponent, testCase,
+                                         { media: media({ type: data.type, source: data.source }) })
+        tryCompare(made, "failures", 1)
+        wait(50)
+        compare(made.failures, 1)
+        compare(made.successes, 0)
     }
 
     // Text sizes: a size in pixels is kept below 90 % of the view's height;
@@ -394,8 +420,10 @@ TestCase {
         compare(panel.y, 0.1)
         compare(panel.width, 0.5)
         compare(panel.opacity, 0.4)
-        // Outside the editor the view takes the panel's opacity as it is.
+        // Outside the editor the view takes the panel's opacity as it is,
+        // and clips what it shows.
         compare(panel.mediaView.opacity, 1)
+        compare(panel.mediaView.clip, true)
     }
 
     // Outside the editor only floating panels are outlined, thin; an
@@ -420,8 +448,16 @@ TestCase {
             return
         compare(outline.border.width, Style.baseHeight / 4)
         verify(Qt.colorEqual(outline.border.color, data.colour))
-        // No number and no handles outside the editor.
+        // No number and no handles outside the editor, and a click is no
+        // editing click.
         compare(findChild(panel, "panelNumber").visible, false)
         compare(findChild(panel, "moveHandle"), null)
+        var clicks = 0
+        var count = function () { ++clicks }
+        panel.clicked.connect(count)
+        panel.doubleClicked.connect(count)
+        mouseClick(panel)
+        mouseDoubleClickSequence(panel)
+        compare(clicks, 0)
     }
 }
