@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtTest 1.15
+import QtMultimedia 5.15
 import App 1.0
 import "qrc:/widgets"
 import "qrc:/panels"
@@ -337,6 +338,23 @@ TestCase {
         compare(video.width, 320)
         compare(video.height, 240)
         compare(video.loopPlay, true)
+    }
+
+    // A file that is no film fails however the player tells it, and is told once.
+    function test_videoThatIsNoFilmFailsOnce() {
+        var clip = pdfFixture.writeFile("noise.mp4", "not really a film")
+        mediaObjects.importFile(clip, "noise.mp4")
+        var made = createTemporaryObject(countingViewComponent, testCase,
+                                         { media: media({ type: MediaConstants.CeMtVideo, source: "noise.mp4" }) })
+        compare(made.isValid, true)
+        var player = findChild(made, "mediaVideo").player
+        if (player.availability !== MediaPlayer.Available)
+            skip("no media service to read the file")
+        tryVerify(function () { return player.error !== MediaPlayer.NoError }, 10000)
+        tryCompare(made, "failures", 1)
+        wait(100)
+        compare(made.failures, 1)
+        compare(made.successes, 0)
     }
 
     // -- External pictures -----------------------------------------------------
