@@ -20,7 +20,8 @@ Item {
     property real margins: Style.baseWidth / 2
     property DGuiMedia media: null
     property Item boundaryItem: null
-    readonly property bool isSelected: backend !== null && backend.focusedPanelIndex === panelIndex
+    // A panel without a row is never the focused one, even while none is.
+    readonly property bool isSelected: backend !== null && panelIndex >= 0 && backend.focusedPanelIndex === panelIndex
     property bool editMediaSegment: false
 
     readonly property DMediaPanel panel: media ? media.panel : null
@@ -215,6 +216,7 @@ Item {
             color: handleArea.pressed ? Style.widgetBackgroundColorDarker : Style.widgetBackgroundColor
 
             UiGlyph {
+                objectName: modelData.name + "Glyph"
                 anchors.centerIn: parent
                 height: parent.height * 0.7
                 name: modelData.icon

@@ -17,6 +17,18 @@ Item {
 
     signal loaded(bool doneOk)
 
+    // A file that fails is told both as an invalid media and as an error:
+    // each source is told once.
+    property bool told: false
+    onSourceChanged: told = false
+
+    function tell(doneOk) {
+        if (told)
+            return
+        told = true
+        loaded(doneOk)
+    }
+
     MediaPlayer {
         id: player
         source: root.source
@@ -24,11 +36,11 @@ Item {
         loops: root.loopPlay ? MediaPlayer.Infinite : 1
         onStatusChanged: {
             if (status === MediaPlayer.Loaded)
-                root.loaded(true)
+                root.tell(true)
             else if (status === MediaPlayer.InvalidMedia)
-                root.loaded(false)
+                root.tell(false)
         }
-        onError: root.loaded(false)
+        onError: root.tell(false)
     }
 
     VideoOutput {

@@ -48,6 +48,11 @@ UiTile {
            ? (media.darkMode ? Style.media.darkBackgroundColor : Style.media.lightBackgroundColor)
            : Style.backgroundColor
 
+    // A video without a file has no content to fail: its failed load is told here.
+    readonly property bool missingVideo: mediaType === MediaConstants.CeMtVideo && sourceUrl === ""
+    onMissingVideoChanged: d.tellMissingVideo()
+    Component.onCompleted: d.tellMissingVideo()
+
     // An edited source may be an external file: its reachability is told again.
     readonly property string mediaSource: media ? media.source : ""
     onMediaSourceChanged: if (editable && media) media.checkExternalMediaStatus()
@@ -57,6 +62,17 @@ UiTile {
 
         // Whether a content item is shown, so that its going is told once.
         property bool contentShown: false
+        // Whether the missing video was told, so that it is told once.
+        property bool missingVideoTold: false
+
+        function tellMissingVideo() {
+            if (!root.missingVideo) {
+                missingVideoTold = false
+            } else if (!missingVideoTold) {
+                missingVideoTold = true
+                root.loaded(false)
+            }
+        }
 
         // The local path of a media URL, as the PDF document opens it.
         function localPath(url) {
@@ -89,7 +105,7 @@ UiTile {
             switch (root.mediaType) {
             case MediaConstants.CeMtText: return textComponent
             case MediaConstants.CeMtImage: return imageComponent
-            case MediaConstants.CeMtVideo: return root.media.srcUrl.toString() !== "" ? videoComponent : null
+            case MediaConstants.CeMtVideo: return root.missingVideo ? null : videoComponent
             case MediaConstants.CeMtPdfDoc: return pdfComponent
             }
             return null

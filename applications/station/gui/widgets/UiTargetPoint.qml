@@ -23,6 +23,8 @@ Rectangle {
     readonly property real diameter: Math.max(2, targetSize) * scaleFactor
     readonly property real ringWidth: isSelected ? Math.max(6, diameter / 6) : Math.max(4, borderSize)
     readonly property bool dragging: mouseArea.drag.active
+    // Whether the marker is pulsing, having just become current.
+    readonly property bool pulsing: pulse.running
 
     signal clicked()
     signal doubleClicked()

@@ -6,6 +6,7 @@
 #include "panel_station.h"
 
 #include <d_gui_step.h>
+#include <lib_sequencer.h>
 
 #include <QBuffer>
 #include <QImage>
@@ -36,6 +37,7 @@ QVariantMap action(const QString &id, double x, double y)
 }
 
 // The picture on the top 85 % with the target role, an instruction below.
+// The picture comes from an external source: no badge tells it in production.
 QVariantMap mediaData()
 {
     const QVariantList panels {
@@ -43,7 +45,7 @@ QVariantMap mediaData()
         QVariantMap { { "x", 0 }, { "y", 85 }, { "width", 100 }, { "height", 15 }, { "roles", "2I" }, { "opacity", 100 } },
     };
     const QVariantList stepMedia {
-        QVariantMap { { "type", "image" }, { "source", "part.png" }, { "role", "1" } },
+        QVariantMap { { "type", "image" }, { "source", "part.png" }, { "role", "1" }, { "externalMedia", true } },
         QVariantMap { { "type", "text" }, { "text", "Fit the cover" }, { "textSizePx", 32 }, { "role", "2" } },
     };
     return { { "template", "twoRows" }, { "sepV", 85 }, { "panels", panels }, { "stepMedia", stepMedia } };
@@ -147,6 +149,12 @@ void TestMediaPanelTargets::pointsAndRunningIndicator()
     QCOMPARE(centreOf(shown.at(1)), QPointF(160 + 0.75 * 680, 255));
     QCOMPARE(shown.at(0)->width(), 68.0);
     QVERIFY(!instruction->property("targetsLayer").value<QQuickItem *>()->isVisible());
+    // The run is open: the external picture carries no badge.
+    QVERIFY(station.sequencer()->property("productionOpened").toBool());
+    QVERIFY(view->property("media").value<QObject *>()->property("isExternalMedia").toBool());
+    auto *badge = view->findChild<QQuickItem *>(QStringLiteral("externalMediaBadge"));
+    QVERIFY(badge);
+    QVERIFY(!badge->isVisible());
     auto *indicator = picture->property("runningIndicator").value<QQuickItem *>();
     QVERIFY(indicator);
     QVERIFY(!indicator->isVisible());

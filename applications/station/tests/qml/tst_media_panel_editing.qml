@@ -125,6 +125,8 @@ TestCase {
         compare(instruction.isSelected, data.select === 1)
         compare(instruction.mediaView.isValid, data.text !== "")
         compare(instruction.mediaView.opacity, data.opacity)
+        // Only a floating panel being edited shows its view unclipped.
+        compare(instruction.mediaView.clip, true)
         var outline = findChild(instruction, "panelFrame")
         compare(outline.border.width, data.outline)
         compare(outline.visible, data.outline > 0)
@@ -195,12 +197,23 @@ TestCase {
     function test_handlesShowOnTheFocusedFloatingPanel() {
         var editor = openEditor("Fit the cover")
         var floating = floatingPanel(editor)
-        var names = ["moveHandle", "resizeLeftHandle", "resizeRightHandle",
-                     "resizeTopHandle", "resizeBottomHandle", "opacityHandle"]
-        for (var i = 0; i < names.length; ++i) {
-            var handle = findChild(floating, names[i])
-            verify(handle !== null, names[i])
+        // Each handle, its mode, its icon and its place on the frame (in parts of the free width and height).
+        var handles = [
+            { name: "moveHandle", mode: BeMediaDataPanel.CePmmMoving, icon: "icon-move", ax: 0, ay: 0 },
+            { name: "resizeLeftHandle", mode: BeMediaDataPanel.CePmmResizeL, icon: "icon-resize-horizontal-line", ax: 0, ay: 0.5 },
+            { name: "resizeRightHandle", mode: BeMediaDataPanel.CePmmResizeR, icon: "icon-resize-horizontal-line", ax: 1, ay: 0.5 },
+            { name: "resizeTopHandle", mode: BeMediaDataPanel.CePmmResizeT, icon: "icon-resize-vertical-line", ax: 0.5, ay: 0 },
+            { name: "resizeBottomHandle", mode: BeMediaDataPanel.CePmmResizeB, icon: "icon-resize-vertical-line", ax: 0.5, ay: 1 },
+            { name: "opacityHandle", mode: BeMediaDataPanel.CePmmOpacity, icon: "icon-eye", ax: 1, ay: 1 },
+        ]
+        for (var i = 0; i < handles.length; ++i) {
+            var handle = findChild(floating, handles[i].name)
+            verify(handle !== null, handles[i].name)
             compare(handle.width, editor.backend.editionBtSize)
+            compare(handle.mode, handles[i].mode, handles[i].name)
+            compare(findChild(handle, handles[i].name + "Glyph").name, handles[i].icon, handles[i].name)
+            fuzzyCompare(handle.x, handles[i].ax * (floating.width - handle.width), 0.5, handles[i].name)
+            fuzzyCompare(handle.y, handles[i].ay * (floating.height - handle.height), 0.5, handles[i].name)
         }
         // Editing the panel shows the view unclipped.
         compare(floating.mediaView.clip, false)
@@ -214,6 +227,71 @@ TestCase {
         compare(findChild(floating, "moveHandle"), null)
     }
 
+    // Each floating panel is moved by its own handles: the other floating
+    // panel, not focused, carries none, though the editor is editing a
+    // floating panel.
+    function test_handlesOnlyOnTheFocusedOfTwoFloatingPanels() {
+        var editor = openEditor("Fit the cover")
+        editor.backend.addFloatingPanel(false)
+        editor.backend.addFloatingPanel(true)
+        tryCompare(editor.repeater, "count", 4)
+        var floating = []
+        for (var row = 0; row < editor.repeater.count; ++row) {
+            var candidate = editor.repeater.itemAt(row)
+            if (candidate.panel && candidate.panel.floating)
+                floating.push(candidate)
+        }
+        compare(floating.length, 2)
+        for (var focused = 0; focused < 2; ++focused) {
+            var other = floating[1 - focused]
+            editor.backend.selectMediaPanel(floating[focused].panelIndex)
+            compare(editor.backend.editingPanel, true)
+            verify(findChild(floating[focused], "moveHandle") !== null)
+            verify(findChild(floating[focused], "opacityHandle") !== null)
+            compare(findChild(other, "moveHandle"), null)
+            compare(findChild(other, "opacityHandle"), null)
+            // Both show their numbers while a panel is edited.
+            verify(findChild(other, "panelNumber").visible)
+        }
+    }
+
+    Component {
+        id: rowlessPanelComponent
+        MediaPanel {}
+    }
+
+    // No panel is selected while nothing is focused, not even one without a row.
+    function test_nothingFocused() {
+        var editor = openEditor("Fit the cover")
+        editor.backend.selectMediaPanel(99)
+        compare(editor.backend.focusedPanelIndex, -1)
+        compare(panelAt(editor, 0).isSelected, false)
+        var rowless = createTemporaryObject(rowlessPanelComponent, testCase,
+                                            { backend: editor.backend, boundaryItem: editor.area,
+                                              media: panelAt(editor, 1).media })
+        compare(rowless.panelIndex, -1)
+        compare(rowless.isSelected, false)
+        compare(findChild(rowless, "panelFrame").border.width, 0)
+    }
+
+    // The panel's opacity is applied once, by the panel; the editor dims the
+    // view of a panel it is not working on relative to it.
+    function test_panelOpacityInTheEditor() {
+        var editor = openEditor("Fit the cover")
+        // A change of a template panel lays the panels out again: they are made anew.
+        panelAt(editor, 0).panel.opacity = 50
+        var picture = panelAt(editor, 0)
+        var instruction = panelAt(editor, 1)
+        editor.backend.selectMediaPanel(1)
+        compare(picture.opacity, 0.5)
+        compare(picture.mediaView.opacity, 0.7)
+        editor.backend.selectMediaPanel(0)
+        compare(picture.opacity, 0.5)
+        compare(picture.mediaView.opacity, 1)
+        compare(instruction.opacity, 1)
+        compare(instruction.mediaView.opacity, 0.7)
+    }
+
     function test_handleDrags_data() {
         return [
             { tag: "move right and down", handle: "moveHandle", dx: 100, dy: 30,
@@ -224,6 +302,12 @@ TestCase {
             { tag: "resize from the left", handle: "resizeLeftHandle", dx: 50, dy: 30,
               change: function (before, after) { return after.x === before.x + 5 && after.width === before.width - 5
                                                         && after.y === before.y } },
+            { tag: "resize from the right", handle: "resizeRightHandle", dx: 50, dy: 30,
+              change: function (before, after) { return after.x === before.x && after.width === before.width + 5
+                                                        && after.height === before.height } },
+            { tag: "resize from the bottom", handle: "resizeBottomHandle", dx: 40, dy: 60,
+              change: function (before, after) { return after.y === before.y && after.height === before.height + 10
+                                                        && after.width === before.width } },
             { tag: "resize from the top", handle: "resizeTopHandle", dx: 40, dy: -60,
               change: function (before, after) { return after.y === before.y - 10 && after.height === before.height + 10
                                                         && after.x === before.x } },

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtTest 1.15
+import QtMultimedia 5.15
 import App 1.0
 import "qrc:/widgets"
 import "qrc:/panels"
@@ -21,6 +22,17 @@ TestCase {
         UiMediaView {
             width: 400
             height: 400
+        }
+    }
+
+    Component {
+        id: countingViewComponent
+        UiMediaView {
+            property int successes: 0
+            property int failures: 0
+            width: 400
+            height: 400
+            onLoaded: doneOk ? ++successes : ++failures
         }
     }
 
@@ -173,10 +185,25 @@ TestCase {
         compare(loadedSpy.signalArguments[0][0], false)
     }
 
-    function test_missingPictureFailsToLoad() {
-        var shown = view({ media: media({ type: "image", source: "nowhere.png" }) })
+    function test_missingFileFailsToLoad_data() {
+        return [
+            { tag: "picture", type: MediaConstants.CeMtImage, source: "nowhere.png" },
+            { tag: "video", type: MediaConstants.CeMtVideo, source: "nowhere.mp4" },
+        ]
+    }
+
+    function test_missingFileFailsToLoad(data) {
+        var shown = view({ media: media({ type: data.type, source: data.source }) })
+        compare(shown.isValid, false)
         tryCompare(loadedSpy, "count", 1)
         compare(loadedSpy.signalArguments[0][0], false)
+        // Told once, also by a view made with its media.
+        var made = createTemporaryObject(countingViewComponent, testCase,
+                                         { media: media({ type: data.type, source: data.source }) })
+        tryCompare(made, "failures", 1)
+        wait(50)
+        compare(made.failures, 1)
+        compare(made.successes, 0)
     }
 
     // Text sizes: a size in pixels is kept below 90 % of the view's height;
@@ -313,6 +340,23 @@ TestCase {
         compare(video.loopPlay, true)
     }
 
+    // A file that is no film fails however the player tells it, and is told once.
+    function test_videoThatIsNoFilmFailsOnce() {
+        var clip = pdfFixture.writeFile("noise.mp4", "not really a film")
+        mediaObjects.importFile(clip, "noise.mp4")
+        var made = createTemporaryObject(countingViewComponent, testCase,
+                                         { media: media({ type: MediaConstants.CeMtVideo, source: "noise.mp4" }) })
+        compare(made.isValid, true)
+        var player = findChild(made, "mediaVideo").player
+        if (player.availability !== MediaPlayer.Available)
+            skip("no media service to read the file")
+        tryVerify(function () { return player.error !== MediaPlayer.NoError }, 10000)
+        tryCompare(made, "failures", 1)
+        wait(100)
+        compare(made.failures, 1)
+        compare(made.successes, 0)
+    }
+
     // -- External pictures -----------------------------------------------------
 
     function test_externalPictureBadge_data() {
@@ -394,8 +438,10 @@ TestCase {
         compare(panel.y, 0.1)
         compare(panel.width, 0.5)
         compare(panel.opacity, 0.4)
-        // Outside the editor the view takes the panel's opacity as it is.
+        // Outside the editor the view takes the panel's opacity as it is,
+        // and clips what it shows.
         compare(panel.mediaView.opacity, 1)
+        compare(panel.mediaView.clip, true)
     }
 
     // Outside the editor only floating panels are outlined, thin; an
@@ -420,8 +466,16 @@ TestCase {
             return
         compare(outline.border.width, Style.baseHeight / 4)
         verify(Qt.colorEqual(outline.border.color, data.colour))
-        // No number and no handles outside the editor.
+        // No number and no handles outside the editor, and a click is no
+        // editing click.
         compare(findChild(panel, "panelNumber").visible, false)
         compare(findChild(panel, "moveHandle"), null)
+        var clicks = 0
+        var count = function () { ++clicks }
+        panel.clicked.connect(count)
+        panel.doubleClicked.connect(count)
+        mouseClick(panel)
+        mouseDoubleClickSequence(panel)
+        compare(clicks, 0)
     }
 }

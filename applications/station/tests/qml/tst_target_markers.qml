@@ -138,9 +138,14 @@ TestCase {
         pulseSteps = []
         widestWidth = 0
         pulseWatch.target = point
+        var started = Date.now()
         point.isCurrent = true
-        tryCompare(point, "scaleFactor", 1.0, 5000)
-        tryVerify(function () { return pulseSteps.length > 1 && pulseSteps[pulseSteps.length - 1] === 1.0 }, 5000)
+        verify(point.pulsing)
+        tryCompare(point, "pulsing", false, 5000)
+        // 300 ms up and 100 ms down: never sooner, however loaded the machine.
+        verify(Date.now() - started >= 380, "the pulse lasted " + (Date.now() - started) + " ms")
+        verify(pulseSteps.length > 1)
+        compare(pulseSteps[pulseSteps.length - 1], 1.0)
         // Up to half as big again, centred where it was, then back.
         compare(Math.max.apply(null, pulseSteps), 1.5)
         compare(widestWidth, 60)
@@ -198,7 +203,10 @@ TestCase {
                                           { targetSize: 40, targetX: 100, targetY: 100, enableMouse: true,
                                             isSelected: data.selected })
         point.isCurrent = data.current
-        tryCompare(point, "scaleFactor", 1.0, 2000)
+        // The marker that became current has pulsed before it is dragged.
+        compare(point.pulsing, data.current)
+        tryCompare(point, "pulsing", false, 5000)
+        compare(point.scaleFactor, 1.0)
         dragSpy.target = point
         // Window coordinates: the marker moves under the pointer.
         mousePress(testCase, 100, 100)
@@ -310,9 +318,15 @@ TestCase {
     function test_indicatorRotation() {
         var indicator = createTemporaryObject(indicatorComponent, testCase, { targetX: 300, targetY: 200 })
         compare(indicator.rotating, false)
+        var started = Date.now()
         indicator.targetAnimation = indicator.targetsAnim.ceRotate
         compare(indicator.rotating, true)
-        tryVerify(function () { return indicator.rotation > 10 }, 3000)
+        // A quarter turn takes 750 ms, never less (a few degrees of slack
+        // for the first frame).
+        tryVerify(function () { return indicator.rotation > 90 }, 5000)
+        var turned = indicator.rotation
+        var elapsed = Date.now() - started
+        verify(turned <= 360 * (elapsed + 50) / 3000, turned + " degrees after " + elapsed + " ms")
         indicator.setTargetType(indicator.targetsType.ceHidden)
         compare(indicator.opacity, 0)
         compare(indicator.rotating, false)
