@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QProcess>
 #include <QQmlContext>
@@ -93,6 +94,8 @@ private slots:
     void refusals();
     void deletesTheRunsFiles_data();
     void deletesTheRunsFiles();
+    void failedRemovals_data();
+    void failedRemovals();
     void associatedFilesOfARun_data();
     void associatedFilesOfARun();
     void synchronisedFolderKeepsATombstone();
@@ -142,6 +145,17 @@ void TestApplicationResults::refusals_data()
                                           << "sub/" + c_database;
     QTest::newRow("the parent folder") << "E" << "../" + c_database << false << "Invalid result file name"
                                        << "../" + c_database;
+    QTest::newRow("an absolute path") << "E" << "%results%/" + c_database << false << "Invalid result file name"
+                                      << "%results%/" + c_database;
+    QTest::newRow("a backslash in the name") << "E" << "..\\" + c_database << false << "Invalid result file name"
+                                             << "..\\" + c_database;
+    QTest::newRow("a trailing separator") << "E" << c_database + "/" << false << "Invalid result file name"
+                                          << c_database + "/";
+    // The checks come in this order: the right, the name, the sequencer, then what the name gives.
+    QTest::newRow("empty name without the right") << "ORS" << QString() << false << "Access denied" << QString();
+    QTest::newRow("empty name during a rework") << "EZ" << QString() << true << "Empty file name" << QString();
+    QTest::newRow("not a run's name during a rework") << "EZ" << "notes.txt" << true
+                                                      << "Sequencer busy or database in use" << "notes.txt";
     QTest::newRow("missing database") << "E" << "SN2_J1_1_door_O.sqlite" << false << "Database does not exist"
                                       << "SN2_J1_1_door_O.sqlite";
     // The name of any file of a run stands for its database.
@@ -159,6 +173,8 @@ void TestApplicationResults::refusals()
 
     Application *app = application();
     QVERIFY(app);
+    name.replace(QLatin1String("%results%"), resultsFolder());
+    reportedName.replace(QLatin1String("%results%"), resultsFolder());
     QVERIFY(writeRun());
     // What a name leading out of the folder would reach.
     QVERIFY(writeFile(resultsFolder() + QStringLiteral("/sub"), c_database));
@@ -194,7 +210,7 @@ void TestApplicationResults::refusals()
         QVERIFY2(events.first().text.contains(QLatin1String("RIGHT_REFUSED"))
                 && events.first().text.contains(QLatin1String("lacks the right E: deleteResultsDatabase refused")),
             qPrintable(events.first().text));
-    } else if (rework) {
+    } else if (rework && message.startsWith(QLatin1String("Sequencer busy"))) {
         QVERIFY(log.contains(
             QStringLiteral("deleteResultsDatabase refused: sequencer is busy or a database is open")));
     }
@@ -255,6 +271,57 @@ void TestApplicationResults::deletesTheRunsFiles()
     for (const QString &file : filesOf(resultsFolder()) + filesOf(reportsFolder()))
         QVERIFY(QFile::remove(QDir(file.endsWith(QLatin1String(".pdf")) ? reportsFolder() : resultsFolder())
                                   .filePath(file)));
+}
+
+void TestApplicationResults::failedRemovals_data()
+{
+    QTest::addColumn<QString>("undeletable");
+    QTest::addColumn<QVariant>("doneOk");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("deletedCompanions");
+    QTest::addColumn<QString>("logged");
+
+    // A folder of the file's name cannot be removed as a file.
+    QTest::newRow("the database") << c_database << QVariant(false) << "Failed to remove database" << QStringList()
+                                  << "[Application] deleteResultsDatabase: failed to remove database:";
+    // The database is gone: the deletion stands, the companion that stays is only told of.
+    QTest::newRow("the CSV file") << c_csv << QVariant(true) << QString() << QStringList { c_pdf }
+                                  << "[Application] Associated file removal FAILED:";
+}
+
+void TestApplicationResults::failedRemovals()
+{
+    QFETCH(QString, undeletable);
+    QFETCH(QVariant, doneOk);
+    QFETCH(QString, message);
+    QFETCH(QStringList, deletedCompanions);
+    QFETCH(QString, logged);
+
+    Application *app = application();
+    QVERIFY(app);
+    QVERIFY(logIn(QStringLiteral("E")));
+    const QString blocked = QDir(resultsFolder()).filePath(undeletable);
+    QVERIFY(QDir().mkpath(blocked));
+    QVERIFY(writeFile(blocked, QStringLiteral("inside")));
+    for (const QString &file : { c_database, c_csv }) {
+        if (file != undeletable)
+            QVERIFY(writeFile(resultsFolder(), file));
+    }
+    QVERIFY(writeFile(reportsFolder(), c_pdf));
+
+    StationTest::LogCapture log;
+    QSignalSpy deleted(app, &Application::resultsDatabaseDeleted);
+    app->deleteResultsDatabase(c_database, true);
+
+    QCOMPARE(deleted.count(), 1);
+    QCOMPARE(deleted.first(), deletion(doneOk, message, c_database, deletedCompanions));
+    QVERIFY(log.contains(logged + QLatin1Char(' ') + blocked));
+    QVERIFY(QFileInfo(blocked).isDir());
+    QCOMPARE(QFileInfo::exists(QDir(reportsFolder()).filePath(c_pdf)), !doneOk.toBool());
+    QVERIFY(QDir(blocked).removeRecursively());
+    for (const QString &file : filesOf(resultsFolder()))
+        QFile::remove(QDir(resultsFolder()).filePath(file));
+    QFile::remove(QDir(reportsFolder()).filePath(c_pdf));
 }
 
 void TestApplicationResults::associatedFilesOfARun_data()
