@@ -13,6 +13,7 @@
 #include <access_control_manager.h>
 #include <d_be_configuration.h>
 #include <i_sync_manager.h>
+#include <report_models.h>
 
 #include <QDir>
 #include <QFile>
@@ -246,12 +247,21 @@ void TestApplicationResults::deletesTheRunsFiles()
         QVERIFY(writeFile(resultsFolder(), file));
     QVERIFY(writeFile(reportsFolder(), QStringLiteral("SN1_J1_2_door.pdf")));
 
+    auto *reportModels = qobject_cast<ReportModels *>(
+        m_station->engine().rootContext()->contextProperty(QStringLiteral("reportModels")).value<QObject *>());
+    QVERIFY(reportModels);
+    QVERIFY(StationTest::waitUntil([reportModels] { return reportModels->isReady(); }));
+    QSignalSpy listed(reportModels, &ReportModels::reportsListed);
+
     StationTest::LogCapture log;
     QSignalSpy deleted(app, &Application::resultsDatabaseDeleted);
     app->deleteResultsDatabase(c_database, alsoAssociated);
 
     QCOMPARE(deleted.count(), 1);
     QCOMPARE(deleted.first(), deletion(true, QString(), c_database, deletedCompanions));
+    // The report list shows the reports folder as the deletion left it.
+    QVERIFY(listed.count() > 0 || listed.wait(StationTest::c_eventuallyMs));
+    QCOMPARE(listed.first().first().toBool(), true);
     QStringList results = otherRun;
     if (withCsv && !alsoAssociated)
         results.prepend(c_csv);
@@ -397,6 +407,15 @@ void TestApplicationResults::synchronisedFolderKeepsATombstone()
     QCOMPARE(trackedStatus(c_database), c_deletedStatus);
     QCOMPARE(trackedStatus(c_csv), c_deletedStatus);
     QCOMPARE(trackedStatus(c_pdf), QString());
+
+    // Recorded before the removal, so also when the removal then fails.
+    const QString stuck = QStringLiteral("SN2_J1_1_door_O.sqlite");
+    QVERIFY(QDir().mkpath(QDir(resultsFolder()).filePath(stuck)));
+    QVERIFY(writeFile(QDir(resultsFolder()).filePath(stuck), QStringLiteral("inside")));
+    app->deleteResultsDatabase(stuck, true);
+    QCOMPARE(deleted.count(), 2);
+    QCOMPARE(deleted.last(), deletion(false, QStringLiteral("Failed to remove database"), stuck));
+    QCOMPARE(trackedStatus(stuck), c_deletedStatus);
 }
 
 QTEST_MAIN(TestApplicationResults)
