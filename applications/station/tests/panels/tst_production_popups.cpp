@@ -474,8 +474,20 @@ void TestProductionPopups::enterSkipsTheActionAndKeepsTheChoice()
     QCOMPARE(panel->property("selectedType").toInt(), 0);
 
     // Enter on the type box answers as well.
-    station.item(QStringLiteral("skipTypeComboBox"))->forceActiveFocus();
+    QQuickItem *typeBox = station.item(QStringLiteral("skipTypeComboBox"));
+    typeBox->forceActiveFocus();
     station.key(Qt::Key_Enter);
+    QCOMPARE(done.count(), 2);
+
+    // With the type list open, Return takes the highlighted type and answers nothing.
+    QVERIFY(station.click(typeBox));
+    QObject *list = typeBox->property("popup").value<QObject *>();
+    QVERIFY(list);
+    QTRY_VERIFY_WITH_TIMEOUT(list->property("opened").toBool(), StationTest::c_eventuallyMs);
+    station.key(Qt::Key_Down);
+    station.key(Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(!list->property("visible").toBool(), StationTest::c_eventuallyMs);
+    QCOMPARE(panel->property("selectedType").toInt(), 1);
     QCOMPARE(done.count(), 2);
 
     // Hidden, the panel answers no key.
