@@ -63,10 +63,10 @@ QQuickItem *commentField(const PanelStation &station, const QString &comboName)
     return box ? box->property("textField").value<QQuickItem *>() : nullptr;
 }
 
-//! Opens the list of the combo box \a box with a click and clicks its row \a row, once the list shows it.
-bool choose(PanelStation &station, QQuickItem *box, int row)
+//! Clicks \a opener, then the row \a row of the combo box list it opens, once the list shows it.
+bool clickRow(PanelStation &station, QQuickItem *opener, int row)
 {
-    if (!station.click(box))
+    if (!station.click(opener))
         return false;
     const QString name = QStringLiteral("comboBoxRow_%1").arg(row);
     if (!StationTest::waitUntil([&] {
@@ -77,19 +77,16 @@ bool choose(PanelStation &station, QQuickItem *box, int row)
     return station.click(station.item(name));
 }
 
-//! Opens the list of the editable combo box \a box by its arrow and clicks its row \a row.
+//! Opens the list of the combo box \a box with a click and clicks its row \a row.
+bool choose(PanelStation &station, QQuickItem *box, int row)
+{
+    return clickRow(station, box, row);
+}
+
+//! The same for an editable combo box, whose list opens by its arrow: a click on its text edits it.
 bool chooseEditable(PanelStation &station, QQuickItem *box, int row)
 {
-    QQuickItem *arrow = box ? box->findChild<QQuickItem *>(QStringLiteral("comboBoxArrow")) : nullptr;
-    if (!station.click(arrow))
-        return false;
-    const QString name = QStringLiteral("comboBoxRow_%1").arg(row);
-    if (!StationTest::waitUntil([&] {
-            QQuickItem *item = station.item(name);
-            return item && item->isVisible() && item->width() > 0;
-        }))
-        return false;
-    return station.click(station.item(name));
+    return clickRow(station, box ? box->findChild<QQuickItem *>(QStringLiteral("comboBoxArrow")) : nullptr, row);
 }
 
 //! The texts of the rows of the combo box \a box, as its list shows them.
