@@ -487,6 +487,19 @@ void TestProductionPopups::enterSkipsTheActionAndKeepsTheChoice()
     QCOMPARE(panel->property("selectedType").toInt(), 1);
     QCOMPARE(done.count(), 2);
 
+    // The same with the comment list open: the highlighted comment is taken.
+    QQuickItem *commentBox = station.item(QStringLiteral("skipCommentComboBox"));
+    QVERIFY(station.click(commentBox->findChild<QQuickItem *>(QStringLiteral("comboBoxArrow"))));
+    QObject *comments = commentBox->property("popup").value<QObject *>();
+    QTRY_VERIFY_WITH_TIMEOUT(comments->property("opened").toBool(), StationTest::c_eventuallyMs);
+    station.key(Qt::Key_Down);
+    const int highlighted = commentBox->property("highlightedIndex").toInt();
+    QVERIFY(highlighted >= 0);
+    station.key(Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(!comments->property("visible").toBool(), StationTest::c_eventuallyMs);
+    QCOMPARE(done.count(), 2);
+    QCOMPARE(panel->property("comment").toString(), DBeConfiguration::getInstance()->skipComments().value(highlighted));
+
     // Hidden, the panel answers no key.
     panel->setProperty("isActive", false);
     station.key(Qt::Key_Return);
