@@ -13,9 +13,11 @@
 #include <access_control_manager.h>
 #include <d_be_configuration.h>
 #include <i_sync_manager.h>
+#include <report_models.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QProcess>
 #include <QQmlContext>
@@ -93,6 +95,8 @@ private slots:
     void refusals();
     void deletesTheRunsFiles_data();
     void deletesTheRunsFiles();
+    void failedRemovals_data();
+    void failedRemovals();
     void associatedFilesOfARun_data();
     void associatedFilesOfARun();
     void synchronisedFolderKeepsATombstone();
@@ -142,6 +146,17 @@ void TestApplicationResults::refusals_data()
                                           << "sub/" + c_database;
     QTest::newRow("the parent folder") << "E" << "../" + c_database << false << "Invalid result file name"
                                        << "../" + c_database;
+    QTest::newRow("an absolute path") << "E" << "%results%/" + c_database << false << "Invalid result file name"
+                                      << "%results%/" + c_database;
+    QTest::newRow("a backslash in the name") << "E" << "..\\" + c_database << false << "Invalid result file name"
+                                             << "..\\" + c_database;
+    QTest::newRow("a trailing separator") << "E" << c_database + "/" << false << "Invalid result file name"
+                                          << c_database + "/";
+    // The checks come in this order: the right, the name, the sequencer, then what the name gives.
+    QTest::newRow("empty name without the right") << "ORS" << QString() << false << "Access denied" << QString();
+    QTest::newRow("empty name during a rework") << "EZ" << QString() << true << "Empty file name" << QString();
+    QTest::newRow("not a run's name during a rework") << "EZ" << "notes.txt" << true
+                                                      << "Sequencer busy or database in use" << "notes.txt";
     QTest::newRow("missing database") << "E" << "SN2_J1_1_door_O.sqlite" << false << "Database does not exist"
                                       << "SN2_J1_1_door_O.sqlite";
     // The name of any file of a run stands for its database.
@@ -159,6 +174,8 @@ void TestApplicationResults::refusals()
 
     Application *app = application();
     QVERIFY(app);
+    name.replace(QLatin1String("%results%"), resultsFolder());
+    reportedName.replace(QLatin1String("%results%"), resultsFolder());
     QVERIFY(writeRun());
     // What a name leading out of the folder would reach.
     QVERIFY(writeFile(resultsFolder() + QStringLiteral("/sub"), c_database));
@@ -194,7 +211,7 @@ void TestApplicationResults::refusals()
         QVERIFY2(events.first().text.contains(QLatin1String("RIGHT_REFUSED"))
                 && events.first().text.contains(QLatin1String("lacks the right E: deleteResultsDatabase refused")),
             qPrintable(events.first().text));
-    } else if (rework) {
+    } else if (rework && message.startsWith(QLatin1String("Sequencer busy"))) {
         QVERIFY(log.contains(
             QStringLiteral("deleteResultsDatabase refused: sequencer is busy or a database is open")));
     }
@@ -230,12 +247,21 @@ void TestApplicationResults::deletesTheRunsFiles()
         QVERIFY(writeFile(resultsFolder(), file));
     QVERIFY(writeFile(reportsFolder(), QStringLiteral("SN1_J1_2_door.pdf")));
 
+    auto *reportModels = qobject_cast<ReportModels *>(
+        m_station->engine().rootContext()->contextProperty(QStringLiteral("reportModels")).value<QObject *>());
+    QVERIFY(reportModels);
+    QVERIFY(StationTest::waitUntil([reportModels] { return reportModels->isReady(); }));
+    QSignalSpy listed(reportModels, &ReportModels::reportsListed);
+
     StationTest::LogCapture log;
     QSignalSpy deleted(app, &Application::resultsDatabaseDeleted);
     app->deleteResultsDatabase(c_database, alsoAssociated);
 
     QCOMPARE(deleted.count(), 1);
     QCOMPARE(deleted.first(), deletion(true, QString(), c_database, deletedCompanions));
+    // The report list shows the reports folder as the deletion left it.
+    QVERIFY(listed.count() > 0 || listed.wait(StationTest::c_eventuallyMs));
+    QCOMPARE(listed.first().first().toBool(), true);
     QStringList results = otherRun;
     if (withCsv && !alsoAssociated)
         results.prepend(c_csv);
@@ -255,6 +281,57 @@ void TestApplicationResults::deletesTheRunsFiles()
     for (const QString &file : filesOf(resultsFolder()) + filesOf(reportsFolder()))
         QVERIFY(QFile::remove(QDir(file.endsWith(QLatin1String(".pdf")) ? reportsFolder() : resultsFolder())
                                   .filePath(file)));
+}
+
+void TestApplicationResults::failedRemovals_data()
+{
+    QTest::addColumn<QString>("undeletable");
+    QTest::addColumn<QVariant>("doneOk");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("deletedCompanions");
+    QTest::addColumn<QString>("logged");
+
+    // A folder of the file's name cannot be removed as a file.
+    QTest::newRow("the database") << c_database << QVariant(false) << "Failed to remove database" << QStringList()
+                                  << "[Application] deleteResultsDatabase: failed to remove database:";
+    // The database is gone: the deletion stands, the companion that stays is only told of.
+    QTest::newRow("the CSV file") << c_csv << QVariant(true) << QString() << QStringList { c_pdf }
+                                  << "[Application] Associated file removal FAILED:";
+}
+
+void TestApplicationResults::failedRemovals()
+{
+    QFETCH(QString, undeletable);
+    QFETCH(QVariant, doneOk);
+    QFETCH(QString, message);
+    QFETCH(QStringList, deletedCompanions);
+    QFETCH(QString, logged);
+
+    Application *app = application();
+    QVERIFY(app);
+    QVERIFY(logIn(QStringLiteral("E")));
+    const QString blocked = QDir(resultsFolder()).filePath(undeletable);
+    QVERIFY(QDir().mkpath(blocked));
+    QVERIFY(writeFile(blocked, QStringLiteral("inside")));
+    for (const QString &file : { c_database, c_csv }) {
+        if (file != undeletable)
+            QVERIFY(writeFile(resultsFolder(), file));
+    }
+    QVERIFY(writeFile(reportsFolder(), c_pdf));
+
+    StationTest::LogCapture log;
+    QSignalSpy deleted(app, &Application::resultsDatabaseDeleted);
+    app->deleteResultsDatabase(c_database, true);
+
+    QCOMPARE(deleted.count(), 1);
+    QCOMPARE(deleted.first(), deletion(doneOk, message, c_database, deletedCompanions));
+    QVERIFY(log.contains(logged + QLatin1Char(' ') + blocked));
+    QVERIFY(QFileInfo(blocked).isDir());
+    QCOMPARE(QFileInfo::exists(QDir(reportsFolder()).filePath(c_pdf)), !doneOk.toBool());
+    QVERIFY(QDir(blocked).removeRecursively());
+    for (const QString &file : filesOf(resultsFolder()))
+        QFile::remove(QDir(resultsFolder()).filePath(file));
+    QFile::remove(QDir(reportsFolder()).filePath(c_pdf));
 }
 
 void TestApplicationResults::associatedFilesOfARun_data()
@@ -330,6 +407,15 @@ void TestApplicationResults::synchronisedFolderKeepsATombstone()
     QCOMPARE(trackedStatus(c_database), c_deletedStatus);
     QCOMPARE(trackedStatus(c_csv), c_deletedStatus);
     QCOMPARE(trackedStatus(c_pdf), QString());
+
+    // Recorded before the removal, so also when the removal then fails.
+    const QString stuck = QStringLiteral("SN2_J1_1_door_O.sqlite");
+    QVERIFY(QDir().mkpath(QDir(resultsFolder()).filePath(stuck)));
+    QVERIFY(writeFile(QDir(resultsFolder()).filePath(stuck), QStringLiteral("inside")));
+    app->deleteResultsDatabase(stuck, true);
+    QCOMPARE(deleted.count(), 2);
+    QCOMPARE(deleted.last(), deletion(false, QStringLiteral("Failed to remove database"), stuck));
+    QCOMPARE(trackedStatus(stuck), c_deletedStatus);
 }
 
 QTEST_MAIN(TestApplicationResults)

@@ -24,5 +24,37 @@
         <source>Enter a comment</source>
         <translation>Enter a comment</translation>
     </message>
+    <message id="SelectSkipPannel_Skip_type">
+        <source>Skip type</source>
+        <translation>Skip type</translation>
+    </message>
+    <message id="SelectSkipPannel_Comment">
+        <source>Comment</source>
+        <translation>Comment</translation>
+    </message>
+    <message id="SelectSkipPannel_Skip">
+        <source>Skip</source>
+        <translation>Skip</translation>
+    </message>
+    <message id="SelectSkipPannel_Cancel">
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message id="SelectSkipPannel_Skip_to_step">
+        <source>Skip to step</source>
+        <translation>Skip to step</translation>
+    </message>
+    <message id="SelectSkipPannel_Validate">
+        <source>Validate</source>
+        <translation>Validate</translation>
+    </message>
+    <message id="ReworkComment_Comment_combo">
+        <source>Repair comment for the report</source>
+        <translation>Repair comment for the report</translation>
+    </message>
+    <message id="NokCommentPannel_Continue">
+        <source>Continue</source>
+        <translation>Continue</translation>
+    </message>
 </context>
 </TS>

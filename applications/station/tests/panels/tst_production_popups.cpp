@@ -9,17 +9,20 @@
 #include "wait_helpers.h"
 
 #include <application.h>
+#include <d_be_configuration.h>
 #include <d_gui_sequence.h>
 #include <d_gui_step.h>
 #include <lib_sequencer.h>
 #include <sequencer_bench.h>
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextOption>
 #include <QTranslator>
 
 #include <memory>
@@ -60,10 +63,10 @@ QQuickItem *commentField(const PanelStation &station, const QString &comboName)
     return box ? box->property("textField").value<QQuickItem *>() : nullptr;
 }
 
-//! Opens the list of the combo box \a box with a click and clicks its row \a row, once the list shows it.
-bool choose(PanelStation &station, QQuickItem *box, int row)
+//! Clicks \a opener, then the row \a row of the combo box list it opens, once the list shows it.
+bool clickRow(PanelStation &station, QQuickItem *opener, int row)
 {
-    if (!station.click(box))
+    if (!station.click(opener))
         return false;
     const QString name = QStringLiteral("comboBoxRow_%1").arg(row);
     if (!StationTest::waitUntil([&] {
@@ -72,6 +75,31 @@ bool choose(PanelStation &station, QQuickItem *box, int row)
         }))
         return false;
     return station.click(station.item(name));
+}
+
+//! Opens the list of the combo box \a box with a click and clicks its row \a row.
+bool choose(PanelStation &station, QQuickItem *box, int row)
+{
+    return clickRow(station, box, row);
+}
+
+//! The same for an editable combo box, whose list opens by its arrow: a click on its text edits it.
+bool chooseEditable(PanelStation &station, QQuickItem *box, int row)
+{
+    return clickRow(station, box ? box->findChild<QQuickItem *>(QStringLiteral("comboBoxArrow")) : nullptr, row);
+}
+
+//! The texts of the rows of the combo box \a box, as its list shows them.
+QStringList rowTexts(QQuickItem *box)
+{
+    QStringList texts;
+    const int count = box ? box->property("count").toInt() : 0;
+    for (int row = 0; row < count; ++row) {
+        QVariant text;
+        QMetaObject::invokeMethod(box, "rowTextAt", Q_RETURN_ARG(QVariant, text), Q_ARG(QVariant, row));
+        texts << text.toString();
+    }
+    return texts;
 }
 
 QString text(QQuickItem *item, const char *property = "text")
@@ -88,6 +116,11 @@ class TestProductionPopups : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+
+    void popupsAsDrawn_data();
+    void popupsAsDrawn();
+    void skipCancelAndSkipResetTheBoxes();
+    void skipToStepByEnterOrCancel();
 
     void skipWithoutAnActionFallsBackToTheStep();
     void skipTheRestOfTheSequenceWithAComment();
@@ -160,6 +193,191 @@ bool TestProductionPopups::finishedNotOk(PanelStation &station)
     DGuiSequence *sequence = station.sequencer()->currentSequence();
     return StationTest::waitUntil(
         [&] { return sequence && sequence->getSequenceStatus() == QLatin1String("failure"); });
+}
+
+void TestProductionPopups::popupsAsDrawn_data()
+{
+    QTest::addColumn<QUrl>("url");
+    QTest::addColumn<QSize>("size"); // a height of 0: as high as the content
+    QTest::addColumn<qreal>("margin"); // around the content, 0: not compared
+    QTest::addColumn<QString>("lastItem"); // the lowest item, which must show whole
+    QTest::addColumn<QList<QStringList>>("properties"); // object name, property, value
+    QTest::addColumn<QVariantMap>("rows"); // combo box → its rows, or the configuration's list naming them
+
+    const QString buttonWidth = QString::number(0.4 * 600);
+    QTest::newRow("skip") << c_skipPanel << QSize(600, 340) << 34.0 << "cancelButton"
+                          << QList<QStringList> { { "skipTypeComboBox", "title", "Skip type" },
+                                 { "skipTypeComboBox", "editable", "false" },
+                                 { "skipCommentComboBox", "title", "Comment" },
+                                 { "skipCommentComboBox", "editable", "true" },
+                                 { "noActionWarning", "wrapMode", QString::number(QTextOption::WordWrap) },
+                                 { "skipButton", "title", "Skip" }, { "skipButton", "iconName", "icon-to-end" },
+                                 { "skipButton", "width", buttonWidth }, { "cancelButton", "title", "Cancel" },
+                                 { "cancelButton", "iconName", "icon-cancel" }, { "cancelButton", "width", buttonWidth } }
+                          << QVariantMap { { "skipTypeComboBox",
+                                               QStringList { "Current action", "Current step", "Current sequence" } },
+                                 { "skipCommentComboBox", "skipComments" } };
+    QTest::newRow("skip to step") << c_skipToStepPanel << QSize(600, 0) << 0.0 << "cancelButton"
+                                  << QList<QStringList> { { "skipToStepComboBox", "title", "Skip to step" },
+                                         { "skipToStepComboBox", "editable", "false" },
+                                         { "skipButton", "title", "Skip" },
+                                         { "skipButton", "iconName", "icon-to-end" },
+                                         { "cancelButton", "title", "Cancel" } }
+                                  << QVariantMap { { "skipToStepComboBox", QStringList() } };
+    QTest::newRow("repair comment") << c_reworkPanel << QSize(600, 200) << 20.0 << "cancelButton"
+                                    << QList<QStringList> { { "reworkCommentComboBox", "title",
+                                                                "Repair comment for the report" },
+                                           { "reworkCommentComboBox", "editable", "true" },
+                                           { "validateButton", "title", "Validate" },
+                                           { "validateButton", "iconName", "icon-ok" },
+                                           { "cancelButton", "title", "Cancel" } }
+                                    << QVariantMap { { "reworkCommentComboBox", "reworkComments" } };
+    QTest::newRow("not-OK comment") << c_nokPanel << QSize(600, 180) << 18.0 << "continueButton"
+                                    << QList<QStringList> { { "nokCommentField", "title", "Comment" },
+                                           { "nokCommentField", "placeholderText", "Enter a comment" },
+                                           { "continueButton", "title", "Continue" },
+                                           { "continueButton", "iconName", "icon-to-end" },
+                                           { "continueButton", "width", "230" } }
+                                    << QVariantMap();
+}
+
+void TestProductionPopups::popupsAsDrawn()
+{
+    QFETCH(QUrl, url);
+    QFETCH(QSize, size);
+    QFETCH(qreal, margin);
+    QFETCH(QString, lastItem);
+    QFETCH(QList<QStringList>, properties);
+    QFETCH(QVariantMap, rows);
+
+    // One station for the rows: the application is one per process.
+    if (!m_station)
+        m_station = std::make_unique<PanelStation>();
+    PanelStation &station = *m_station;
+    QVERIFY(station.isValid());
+    QQuickItem *panel = station.loadPanel(url, {}, QSize(900, 700));
+    QVERIFY2(panel, qPrintable(station.qmlErrors().join(QLatin1Char('\n'))));
+    QVERIFY2(station.qmlErrors().isEmpty(), qPrintable(station.qmlErrors().join(QLatin1Char('\n'))));
+
+    // As the page's popup shows it: at its own size.
+    QCOMPARE(panel->implicitWidth(), qreal(size.width()));
+    if (size.height() > 0)
+        QCOMPARE(panel->implicitHeight(), qreal(size.height()));
+    QVERIFY(panel->implicitHeight() > 0);
+    QSignalSpy frames(station.window(), &QQuickWindow::frameSwapped);
+    panel->setSize(QSizeF(panel->implicitWidth(), panel->implicitHeight()));
+    panel->setProperty("isActive", true);
+    // The layouts place their items before the next frame is drawn.
+    station.window()->update();
+    QVERIFY(frames.wait(StationTest::c_eventuallyMs));
+    QCOMPARE(panel->property("radius").toReal(), 16.0);
+    QCOMPARE(panel->property("color").value<QColor>(), QColor(Qt::white));
+
+    for (const QStringList &expected : properties) {
+        QQuickItem *item = station.item(expected.at(0));
+        QVERIFY2(item, qPrintable(expected.at(0)));
+        QCOMPARE(item->property(qPrintable(expected.at(1))).toString(), expected.at(2));
+    }
+    DBeConfiguration *configuration = DBeConfiguration::getInstance();
+    for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) {
+        QStringList expected = it.value().toStringList();
+        if (it.value().type() == QVariant::String) {
+            expected = configuration->property(qPrintable(it.value().toString())).toStringList();
+            QVERIFY2(expected.size() > 1, qPrintable(it.value().toString()));
+        }
+        QCOMPARE(rowTexts(station.item(it.key())), expected);
+    }
+
+    // The content sits within the margins and nothing is cut at the bottom.
+    QQuickItem *first = panel->findChild<QQuickItem *>(properties.first().at(0));
+    QQuickItem *last = station.item(lastItem);
+    QVERIFY(first && last);
+    const auto inPanel = [panel](QQuickItem *item, const QPointF &point) { return item->mapToItem(panel, point); };
+    const qreal bottomLimit = panel->height() - margin + 0.5;
+    QVERIFY2(last->height() > 0 && inPanel(last, QPointF(0, last->height())).y() <= bottomLimit
+            && (margin == 0
+                || (qAbs(inPanel(first, QPointF()).x() - margin) < 0.5 && inPanel(first, QPointF()).y() >= margin - 0.5)),
+        qPrintable(QStringLiteral("first at (%1, %2), last ends at %3 of %4")
+                       .arg(inPanel(first, QPointF()).x())
+                       .arg(inPanel(first, QPointF()).y())
+                       .arg(inPanel(last, QPointF(0, last->height())).y())
+                       .arg(panel->height())));
+}
+
+void TestProductionPopups::skipCancelAndSkipResetTheBoxes()
+{
+    PanelStation station;
+    QVERIFY(startRun(station, QStringLiteral("OS"), { stepWithAnActionUnderWay() }));
+    QVERIFY(StationTest::waitUntil([&] { return station.currentStep() && station.currentStep()->getCurrentAction(); }));
+    const QString stepId = station.lastStepIds().value(0);
+    const QStringList comments = DBeConfiguration::getInstance()->skipComments();
+    QVERIFY(comments.size() > 1);
+
+    QQuickItem *panel = openPopup(station, c_skipPanel);
+    QVERIFY(panel);
+    QQuickItem *typeBox = station.item(QStringLiteral("skipTypeComboBox"));
+    QQuickItem *commentBox = station.item(QStringLiteral("skipCommentComboBox"));
+    QVERIFY(typeBox && commentBox);
+    QSignalSpy done(panel, SIGNAL(panelOkClicked()));
+
+    // A type and a comment of the list chosen, then cancelled: nothing is skipped, both boxes start over.
+    QVERIFY(choose(station, typeBox, 2));
+    QVERIFY(chooseEditable(station, commentBox, 1));
+    QCOMPARE(panel->property("selectedType").toInt(), 2);
+    QCOMPARE(panel->property("comment").toString(), comments.at(1));
+    QVERIFY(station.click(station.item(QStringLiteral("cancelButton"))));
+    QCOMPARE(done.count(), 1);
+    QCOMPARE(panel->property("selectedType").toInt(), 0);
+    QCOMPARE(typeBox->property("currentIndex").toInt(), 0);
+    QCOMPARE(commentBox->property("currentIndex").toInt(), -1);
+    QCOMPARE(panel->property("comment").toString(), QString());
+
+    // Shown again: the comment of the list chosen, the action skipped with it.
+    panel->setProperty("isActive", false);
+    panel->setProperty("isActive", true);
+    QVERIFY(chooseEditable(station, commentBox, 0));
+    QCOMPARE(panel->property("comment").toString(), comments.at(0));
+    QVERIFY(station.click(station.item(QStringLiteral("skipButton"))));
+    QCOMPARE(done.count(), 2);
+    QVERIFY(station.records().waitFor(QUuid(stepId), QStringLiteral("Command"), QStringLiteral("skipAction")));
+    // The cancelled "Current sequence" was not kept: the action was skipped, not the step or the sequence.
+    QVERIFY(station.records().records(QUuid(stepId), QStringLiteral("Command"), QStringLiteral("skipStep")).isEmpty());
+    QCOMPARE(commentBox->property("currentIndex").toInt(), -1);
+    QCOMPARE(panel->property("comment").toString(), QString());
+    QCOMPARE(typeBox->property("currentIndex").toInt(), panel->property("selectedType").toInt());
+}
+
+void TestProductionPopups::skipToStepByEnterOrCancel()
+{
+    PanelStation station;
+    QVERIFY(startRun(station, QStringLiteral("OS"),
+        { stepWaitingForASkip(QStringLiteral("Fit")), stepWaitingForASkip(QStringLiteral("Check")),
+            stepWaitingForASkip(QStringLiteral("Close")) }));
+    const QStringList ids = station.lastStepIds();
+    QQuickItem *panel = openPopup(station, c_skipToStepPanel);
+    QVERIFY(panel);
+    QQuickItem *stepBox = station.item(QStringLiteral("skipToStepComboBox"));
+    QSignalSpy done(panel, SIGNAL(panelOkClicked()));
+
+    // Chosen, then cancelled: the choice is cleared and the run stays on its step.
+    QVERIFY(choose(station, stepBox, 1));
+    QVERIFY(station.click(station.item(QStringLiteral("cancelButton"))));
+    QCOMPARE(done.count(), 1);
+    QCOMPARE(stepBox->property("currentIndex").toInt(), -1);
+    QVERIFY(!station.item(QStringLiteral("skipButton"))->isEnabled());
+
+    // Shown again, the choice answered by Enter: the run goes on with "Check".
+    panel->setProperty("isActive", false);
+    panel->setProperty("isActive", true);
+    QVERIFY(choose(station, stepBox, 0));
+    QCOMPARE(panel->property("chosenStep").toString(), QStringLiteral("Check"));
+    QTRY_VERIFY_WITH_TIMEOUT(stepBox->hasActiveFocus(), StationTest::c_eventuallyMs);
+    station.key(Qt::Key_Enter);
+    QCOMPARE(done.count(), 2);
+    QVERIFY(station.waitForStepRunning(ids.at(1)));
+    QCOMPARE(station.records().records(QUuid(ids.at(0)), QStringLiteral("Command"), QStringLiteral("skipStep")).size(),
+        1);
+    QVERIFY(station.records().records(QUuid(ids.at(2))).isEmpty());
 }
 
 void TestProductionPopups::skipWithoutAnActionFallsBackToTheStep()
@@ -253,7 +471,39 @@ void TestProductionPopups::enterSkipsTheActionAndKeepsTheChoice()
     QCOMPARE(panel->property("selectedType").toInt(), 0);
 
     // Enter on the type box answers as well.
-    station.item(QStringLiteral("skipTypeComboBox"))->forceActiveFocus();
+    QQuickItem *typeBox = station.item(QStringLiteral("skipTypeComboBox"));
+    typeBox->forceActiveFocus();
+    station.key(Qt::Key_Enter);
+    QCOMPARE(done.count(), 2);
+
+    // With the type list open, Return takes the highlighted type and answers nothing.
+    QVERIFY(station.click(typeBox));
+    QObject *list = typeBox->property("popup").value<QObject *>();
+    QVERIFY(list);
+    QTRY_VERIFY_WITH_TIMEOUT(list->property("opened").toBool(), StationTest::c_eventuallyMs);
+    station.key(Qt::Key_Down);
+    station.key(Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(!list->property("visible").toBool(), StationTest::c_eventuallyMs);
+    QCOMPARE(panel->property("selectedType").toInt(), 1);
+    QCOMPARE(done.count(), 2);
+
+    // The same with the comment list open: the highlighted comment is taken.
+    QQuickItem *commentBox = station.item(QStringLiteral("skipCommentComboBox"));
+    QVERIFY(station.click(commentBox->findChild<QQuickItem *>(QStringLiteral("comboBoxArrow"))));
+    QObject *comments = commentBox->property("popup").value<QObject *>();
+    QTRY_VERIFY_WITH_TIMEOUT(comments->property("opened").toBool(), StationTest::c_eventuallyMs);
+    station.key(Qt::Key_Down);
+    const int highlighted = commentBox->property("highlightedIndex").toInt();
+    QVERIFY(highlighted >= 0);
+    station.key(Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(!comments->property("visible").toBool(), StationTest::c_eventuallyMs);
+    QCOMPARE(done.count(), 2);
+    QCOMPARE(panel->property("comment").toString(), DBeConfiguration::getInstance()->skipComments().value(highlighted));
+
+    // Hidden, the panel answers no key.
+    panel->setProperty("isActive", false);
+    station.key(Qt::Key_Return);
+    commentField(station, QStringLiteral("skipCommentComboBox"))->forceActiveFocus();
     station.key(Qt::Key_Enter);
     QCOMPARE(done.count(), 2);
 }
@@ -326,18 +576,24 @@ void TestProductionPopups::skipToAStepAhead()
 void TestProductionPopups::repairComment_data()
 {
     QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("listRow"); // the row of the configuration's list chosen instead, -1: none
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("mode");
-    QTest::addColumn<QString>("comment");
+    QTest::addColumn<QString>("comment"); // "%1": the chosen row's text
 
-    QTest::newRow("validated") << "x" << "validateButton" << Sequencer::C_functionModeStepAmend << "REPAIR: x";
-    QTest::newRow("validated empty") << "" << "validateButton" << Sequencer::C_functionModeStepAmend << "REPAIR: ";
-    QTest::newRow("cancelled") << "x" << "cancelButton" << Sequencer::C_functionModeNormal << "";
+    QTest::newRow("validated") << "x" << -1 << "validateButton" << Sequencer::C_functionModeStepAmend << "REPAIR: x";
+    QTest::newRow("validated empty") << "" << -1 << "validateButton" << Sequencer::C_functionModeStepAmend
+                                     << "REPAIR: ";
+    QTest::newRow("chosen from the list") << "" << 1 << "validateButton" << Sequencer::C_functionModeStepAmend
+                                          << "REPAIR: %1";
+    QTest::newRow("cancelled") << "x" << -1 << "cancelButton" << Sequencer::C_functionModeNormal << "";
+    QTest::newRow("chosen, then cancelled") << "" << 2 << "cancelButton" << Sequencer::C_functionModeNormal << "";
 }
 
 void TestProductionPopups::repairComment()
 {
     QFETCH(QString, typed);
+    QFETCH(int, listRow);
     QFETCH(QString, button);
     QFETCH(QString, mode);
     QFETCH(QString, comment);
@@ -360,6 +616,15 @@ void TestProductionPopups::repairComment()
     for (const QChar letter : typed)
         QTest::keyClick(station.window(), letter.toLatin1());
     QCOMPARE(panel->property("comment").toString(), typed);
+    QQuickItem *commentBox = station.item(QStringLiteral("reworkCommentComboBox"));
+    if (listRow >= 0) {
+        const QStringList comments = DBeConfiguration::getInstance()->reworkComments();
+        QVERIFY(comments.size() > listRow);
+        QVERIFY(chooseEditable(station, commentBox, listRow));
+        QCOMPARE(panel->property("comment").toString(), comments.at(listRow));
+        if (comment.contains(QLatin1String("%1")))
+            comment = comment.arg(comments.at(listRow));
+    }
     QSignalSpy done(panel, SIGNAL(panelOkClicked()));
     QVERIFY(station.click(station.item(button)));
 
@@ -369,7 +634,10 @@ void TestProductionPopups::repairComment()
     if (!comment.isEmpty())
         QCOMPARE(sequencer->commentData().value(QStringLiteral("commentOrigin")).toString(),
             QStringLiteral("REPAIR STEP"));
+    // The box starts over: no row, no text.
     QCOMPARE(panel->property("comment").toString(), QString());
+    if (button == QLatin1String("cancelButton"))
+        QCOMPARE(commentBox->property("currentIndex").toInt(), -1);
 }
 
 void TestProductionPopups::answerNokComment(NokAnswer answer, const QString &typed)
