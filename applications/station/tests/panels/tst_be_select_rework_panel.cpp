@@ -703,6 +703,29 @@ public:
         return true;
     }
 
+    /*!
+     * A failed run finished (finishFailedRun()) and chosen on \a panel, up
+     * to the comment; its results file in \a resultsFile. False when a
+     * step on the way failed.
+     */
+    bool openCommentOfFailedRun(BeSelectReworkPanel &panel, QString &resultsFile)
+    {
+        resultsFile = finishFailedRun();
+        if (resultsFile.isEmpty())
+            return fail("the failed run did not finish");
+        if (!chooseRun(panel, baseName, resultsFile))
+            return false;
+        return inState(panel, QStringLiteral("commentEntry")) || fail("the chart did not reach the comment");
+    }
+
+    //! How many times the step \a stepId was told to start.
+    int stepStarts(const QString &stepId) const
+    {
+        return station.records()
+            .records(QUuid(stepId), QStringLiteral("Instruction"), QStringLiteral("startStep"))
+            .size();
+    }
+
     //! The row of the results list that shows the file \a resultsFileName; -1 when it is not listed.
     int resultsRow(const QString &resultsFileName) const
     {
@@ -814,20 +837,13 @@ void TestBeSelectReworkPanel::reworkOfTheChosenSteps()
         (QStringList { "Idle", "SequenceSelection", "ResultsSelection", "Waiting", "CommentEntry", "StepsSelection",
             "CommentEntry", "StepsSelection", "CommentEntry", "StepsSelection" }));
 
-    const int startsBefore = rework.station.records()
-                                 .records(QUuid(failedStepId), QStringLiteral("Instruction"), QStringLiteral("startStep"))
-                                 .size();
+    const int startsBefore = rework.stepStarts(failedStepId);
     panel->clickOnValidateButton();
     QVERIFY(inState(*panel, "Final"));
     QCOMPARE(reworks.count(), 1);
     QVERIFY(errors.isEmpty());
     // The rework run starts again at the chosen step.
-    QVERIFY(StationTest::waitUntil([&] {
-        return rework.station.records()
-                   .records(QUuid(failedStepId), QStringLiteral("Instruction"), QStringLiteral("startStep"))
-                   .size()
-            > startsBefore;
-    }));
+    QVERIFY(StationTest::waitUntil([&] { return rework.stepStarts(failedStepId) > startsBefore; }));
     QCOMPARE(rework.sequencer()->commentData().value("comment").toString(), QString("worn thread"));
 
     // Closing the panel after the hand-over leaves the rework running.
@@ -840,12 +856,10 @@ void TestBeSelectReworkPanel::anotherLoadChoosesItsFailedStepsAgain()
 {
     ReworkStation rework;
     QVERIFY(rework.valid);
-    const QString resultsFile = rework.finishFailedRun();
-    QVERIFY(!resultsFile.isEmpty());
     BeSelectReworkPanel panel;
     QSignalSpy errors(&panel, &BeSelectReworkPanel::errorOccurred);
-    QVERIFY(rework.chooseRun(panel, rework.baseName, resultsFile));
-    QVERIFY(inState(panel, "commentEntry"));
+    QString resultsFile;
+    QVERIFY(rework.openCommentOfFailedRun(panel, resultsFile));
     panel.clickOnValidateButton();
     QVERIFY(inState(panel, "stepSelection"));
     QCOMPARE(panel.stepsToRework(), QList<int> { 1 });
@@ -888,12 +902,10 @@ void TestBeSelectReworkPanel::screenClosingAtTheHandOverKeepsTheRework()
 {
     ReworkStation rework;
     QVERIFY(rework.valid);
-    const QString resultsFile = rework.finishFailedRun();
-    QVERIFY(!resultsFile.isEmpty());
-    const QString failedStepId = rework.stepIds.value(1);
     auto panel = std::make_unique<BeSelectReworkPanel>();
-    QVERIFY(rework.chooseRun(*panel, rework.baseName, resultsFile));
-    QVERIFY(inState(*panel, "commentEntry"));
+    QString resultsFile;
+    QVERIFY(rework.openCommentOfFailedRun(*panel, resultsFile));
+    const QString failedStepId = rework.stepIds.value(1);
     panel->submitComment("redo");
     panel->clickOnValidateButton();
     QVERIFY(inState(*panel, "stepSelection"));
@@ -906,18 +918,13 @@ void TestBeSelectReworkPanel::screenClosingAtTheHandOverKeepsTheRework()
         panel.reset();
     });
     QSignalSpy finished(rework.sequencer(), &Sequencer::sigSequenceFinished);
-    const auto starts = [&] {
-        return rework.station.records()
-            .records(QUuid(failedStepId), QStringLiteral("Instruction"), QStringLiteral("startStep"))
-            .size();
-    };
-    const int startsBefore = starts();
+    const int startsBefore = rework.stepStarts(failedStepId);
     panel->clickOnValidateButton();
     QVERIFY(StationTest::waitUntil([&] { return started; }));
     QVERIFY(!panel);
 
     // The rework runs on: the chosen step starts again, and the run is not ended.
-    QVERIFY(StationTest::waitUntil([&] { return starts() > startsBefore; }));
+    QVERIFY(StationTest::waitUntil([&] { return rework.stepStarts(failedStepId) > startsBefore; }));
     QVERIFY(rework.sequencer()->currentSequence());
     QCOMPARE(rework.sequencer()->functionMode(), QString("SequenceRework"));
     QVERIFY(finished.isEmpty());
