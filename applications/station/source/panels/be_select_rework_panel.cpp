@@ -100,7 +100,14 @@ BeSelectReworkPanel::~BeSelectReworkPanel()
     if (m_machine) {
         // No entry action may run on a half-destroyed back-end.
         m_machine->disconnect(this);
-        delete m_machine;
+        if (m_entryDepth > 0) {
+            // Closed by the screen from a signal of an entry action: the
+            // chart is still taking its event and goes once it is done.
+            m_machine->setParent(nullptr);
+            m_machine->deleteLater();
+        } else {
+            delete m_machine;
+        }
         m_machine = nullptr;
     }
     if (!m_sequencer)
@@ -148,7 +155,12 @@ bool BeSelectReworkPanel::connectEntryActions()
             if (!active)
                 return;
             m_validateSubmittedIn.clear();
+            m_loadAfterRelease = false;
+            ++m_entryDepth;
+            QPointer<BeSelectReworkPanel> alive(this);
             (this->*entry)();
+            if (alive)
+                --m_entryDepth;
         });
     }
     return true;
@@ -299,6 +311,8 @@ void BeSelectReworkPanel::connectSequencer()
     connect(sequencer, &Sequencer::sigSequenceChanged, this, &BeSelectReworkPanel::orderedStepsChanged);
     connect(sequencer, &Sequencer::sigReworkSequenceLoaded, this, &BeSelectReworkPanel::onReworkSequenceLoaded);
     connect(sequencer, &Sequencer::sigSetErrorMessage, this, &BeSelectReworkPanel::onSequencerError);
+    // A released rework run frees the sequencer when it leaves the rework mode.
+    connect(sequencer, &Sequencer::functionModeChanged, this, &BeSelectReworkPanel::checkDataReady);
 }
 
 void BeSelectReworkPanel::disconnectSequencer()
@@ -328,10 +342,17 @@ void BeSelectReworkPanel::checkDataReady()
             }
         } else if (state == c_stateSequenceSelection && m_sequencesListIndex >= 0) {
             submitValidate();
+        } else if (state == c_stateLoadSequencer && m_loadAfterRelease) {
+            m_loadAfterRelease = false;
+            requestReworkLoad();
         }
         return;
     }
-    if (state == c_stateLoadSequencer && m_sequencer->isSequenceAvailable() && m_sequencer->isResultsAvailable())
+    // The comment and the steps wait for the chosen run's saved state: a
+    // sequence and a database open before it is restored (or still open
+    // from a run being released) would show steps without their results.
+    if (state == c_stateLoadSequencer && m_reworkLoadReported && m_sequencer->isSequenceAvailable()
+        && m_sequencer->isResultsAvailable())
         submitEvent(c_eventSequencerLoaded);
 }
 
@@ -349,6 +370,7 @@ void BeSelectReworkPanel::onReworkSequenceLoaded(bool succeeded)
             QStringLiteral("backend.sltSequenceLoaded"));
         return;
     }
+    m_reworkLoadReported = true;
     // A new run: the steps chosen for an earlier one mean nothing to it.
     forgetChosenSteps();
     m_preselectionPending = true;
@@ -404,11 +426,30 @@ void BeSelectReworkPanel::enterLoadSequencer()
         QStringLiteral("backend.sltOnEntryStateLoadSequencer"));
     if (!alive)
         return;
+    m_reworkLoadReported = false;
     setGuiState(C_srpGuiStateWaiting);
+    if (!qobject_cast<IPanelApplication *>(m_application.data()))
+        return;
+    if (loadedSequence() && m_sequencer->functionMode() == Sequencer::C_functionModeSequenceRework) {
+        // The operator went back to choose again: the run loaded before
+        // holds its results database, which a second load cannot open.
+        // It is released as closing the panel would; the load follows once
+        // the sequencer is free.
+        m_loadAfterRelease = true;
+        m_sequencer->abortRework();
+        return;
+    }
+    requestReworkLoad();
+}
+
+void BeSelectReworkPanel::requestReworkLoad()
+{
     auto *application = qobject_cast<IPanelApplication *>(m_application.data());
     if (!application)
         return;
+    QPointer<BeSelectReworkPanel> alive(this);
     m_errorRaised = false;
+    m_reworkLoadReported = false;
     const bool prepared = application->prepareSequenceRework(m_sequenceFieldValue, m_resultsFieldValue,
         m_sequenceFilterText);
     if (!alive)

@@ -214,6 +214,8 @@ private:
     //! Moves the chart on when the sequencer has what the current state waits for.
     void checkDataReady();
     void onSequencesListed();
+    //! Asks the application to load the chosen results file for rework.
+    void requestReworkLoad();
     void onReworkSequenceLoaded(bool succeeded);
     void onSequencerError(const QString &message);
 
@@ -259,8 +261,14 @@ private:
     bool m_sequencesListed = false;
     //! A run was loaded for rework and its steps list was not shown yet.
     bool m_preselectionPending = false;
+    //! The sequencer reported the last load asked for as done.
+    bool m_reworkLoadReported = false;
     //! An error was raised since the load was asked for.
     bool m_errorRaised = false;
+    //! A run loaded earlier is being released; the chosen one is loaded when the sequencer is free.
+    bool m_loadAfterRelease = false;
+    //! Entry actions running: the chart is taking an event and cannot be deleted at once.
+    int m_entryDepth = 0;
     //! The state in which "validate" was queued and not yet taken; empty when none.
     QString m_validateSubmittedIn;
 };

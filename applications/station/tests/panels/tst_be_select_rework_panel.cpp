@@ -148,6 +148,8 @@ private slots:
     // The back-end.
     void registeredForTheScreens();
     void startsIdleAndShowsTheListsFirstEntry();
+    void settersNotifyOnlyOnChange_data();
+    void settersNotifyOnlyOnChange();
     void withoutSequencerStaysIdle();
     void unlistedSequencesAreReadThenShown_data();
     void unlistedSequencesAreReadThenShown();
@@ -162,6 +164,8 @@ private slots:
 
     // The whole selection over the real application.
     void reworkOfTheChosenSteps();
+    void anotherLoadChoosesItsFailedStepsAgain();
+    void screenClosingAtTheHandOverKeepsTheRework();
     void notesOnlyClosesThePanel();
     void failedLoadGoesBackToTheResults_data();
     void failedLoadGoesBackToTheResults();
@@ -345,6 +349,44 @@ void TestBeSelectReworkPanel::startsIdleAndShowsTheListsFirstEntry()
     QVERIFY(!filters.isEmpty());
     QCOMPARE(filters.last().at(0).toString(), QString());
     QCOMPARE(filters.last().at(1).toString(), QString("^RW"));
+}
+
+void TestBeSelectReworkPanel::settersNotifyOnlyOnChange_data()
+{
+    QTest::addColumn<QByteArray>("property");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QVariant>("other");
+
+    static QObject applicationA;
+    static QObject applicationB;
+    QTest::newRow("applicationObject") << QByteArray("applicationObject")
+                                       << QVariant::fromValue<QObject *>(&applicationA)
+                                       << QVariant::fromValue<QObject *>(&applicationB);
+    QTest::newRow("sequenceIdValidator") << QByteArray("sequenceIdValidator") << QVariant("^RW")
+                                         << QVariant("^[0-9]+");
+    QTest::newRow("serialNumberValidator") << QByteArray("serialNumberValidator") << QVariant("^SN")
+                                           << QVariant("");
+}
+
+void TestBeSelectReworkPanel::settersNotifyOnlyOnChange()
+{
+    QFETCH(QByteArray, property);
+    QFETCH(QVariant, value);
+    QFETCH(QVariant, other);
+    BeSelectReworkPanel panel;
+    const QMetaObject *meta = panel.metaObject();
+    const QMetaProperty metaProperty = meta->property(meta->indexOfProperty(property.constData()));
+    QVERIFY(metaProperty.isValid() && metaProperty.hasNotifySignal());
+    QSignalSpy changes(&panel, metaProperty.notifySignal().methodSignature().prepend("2").constData());
+    QVERIFY(changes.isValid());
+
+    QVERIFY(panel.setProperty(property.constData(), value));
+    QVERIFY(panel.setProperty(property.constData(), value));
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(panel.property(property.constData()), value);
+    QVERIFY(panel.setProperty(property.constData(), other));
+    QCOMPARE(changes.count(), 2);
+    QCOMPARE(panel.property(property.constData()), other);
 }
 
 void TestBeSelectReworkPanel::withoutSequencerStaysIdle()
@@ -652,21 +694,47 @@ public:
         if (!inState(panel, QStringLiteral("resultsSelection")))
             return fail("the chart did not reach the results");
         // The results of the chosen sequence are listed anew.
-        const auto row = [&] {
-            for (int index = 0; index < sequencer()->resultList()->rowCount(); ++index) {
-                if (sequencer()->getResultsFilesModelFileNameAt(index) == resultsFileName
-                    || sequencer()->getResultsFilesModelFullFileNameAt(index).endsWith(resultsFileName))
-                    return index;
-            }
-            return -1;
-        };
-        if (!StationTest::waitUntil([&] { return row() >= 0; }))
+        if (!StationTest::waitUntil([&] { return resultsRow(resultsFileName) >= 0; }))
             return fail("the results file is not listed");
-        panel.selectResults(row());
+        panel.selectResults(resultsRow(resultsFileName));
         if (beforeLoad)
             beforeLoad();
         panel.clickOnValidateButton();
         return true;
+    }
+
+    /*!
+     * A failed run finished (finishFailedRun()) and chosen on \a panel, up
+     * to the comment; its results file in \a resultsFile. False when a
+     * step on the way failed.
+     */
+    bool openCommentOfFailedRun(BeSelectReworkPanel &panel, QString &resultsFile)
+    {
+        resultsFile = finishFailedRun();
+        if (resultsFile.isEmpty())
+            return fail("the failed run did not finish");
+        if (!chooseRun(panel, baseName, resultsFile))
+            return false;
+        return inState(panel, QStringLiteral("commentEntry")) || fail("the chart did not reach the comment");
+    }
+
+    //! How many times the step \a stepId was told to start.
+    int stepStarts(const QString &stepId) const
+    {
+        return station.records()
+            .records(QUuid(stepId), QStringLiteral("Instruction"), QStringLiteral("startStep"))
+            .size();
+    }
+
+    //! The row of the results list that shows the file \a resultsFileName; -1 when it is not listed.
+    int resultsRow(const QString &resultsFileName) const
+    {
+        for (int index = 0; index < sequencer()->resultList()->rowCount(); ++index) {
+            if (sequencer()->getResultsFilesModelFileNameAt(index) == resultsFileName
+                || sequencer()->getResultsFilesModelFullFileNameAt(index).endsWith(resultsFileName))
+                return index;
+        }
+        return -1;
     }
 
     PanelStation station;
@@ -699,6 +767,9 @@ void TestBeSelectReworkPanel::reworkOfTheChosenSteps()
     QSignalSpy errors(panel.get(), &BeSelectReworkPanel::errorOccurred);
     QSignalSpy reworks(panel.get(), &BeSelectReworkPanel::startRework);
     QSignalSpy steps(panel.get(), &BeSelectReworkPanel::orderedStepsChanged);
+    panel->setSequencerObject(rework.sequencer());
+    QVERIFY(!panel->orderedSteps());
+    steps.clear();
 
     QVERIFY(rework.chooseRun(*panel, rework.baseName, resultsFile));
     QCOMPARE(panel->sequenceFieldValue(), rework.baseName);
@@ -711,6 +782,7 @@ void TestBeSelectReworkPanel::reworkOfTheChosenSteps()
     QCOMPARE(rework.sequencer()->functionMode(), QString("SequenceRework"));
 
     // The run's steps as they ran, the failed one not chosen before the list shows.
+    // The screen hears of the loaded run's steps.
     QVERIFY(!steps.isEmpty());
     OLM_DGuiStep *ordered = panel->orderedSteps();
     QVERIFY(ordered);
@@ -765,26 +837,97 @@ void TestBeSelectReworkPanel::reworkOfTheChosenSteps()
         (QStringList { "Idle", "SequenceSelection", "ResultsSelection", "Waiting", "CommentEntry", "StepsSelection",
             "CommentEntry", "StepsSelection", "CommentEntry", "StepsSelection" }));
 
-    const int startsBefore = rework.station.records()
-                                 .records(QUuid(failedStepId), QStringLiteral("Instruction"), QStringLiteral("startStep"))
-                                 .size();
+    const int startsBefore = rework.stepStarts(failedStepId);
     panel->clickOnValidateButton();
     QVERIFY(inState(*panel, "Final"));
     QCOMPARE(reworks.count(), 1);
     QVERIFY(errors.isEmpty());
     // The rework run starts again at the chosen step.
-    QVERIFY(StationTest::waitUntil([&] {
-        return rework.station.records()
-                   .records(QUuid(failedStepId), QStringLiteral("Instruction"), QStringLiteral("startStep"))
-                   .size()
-            > startsBefore;
-    }));
+    QVERIFY(StationTest::waitUntil([&] { return rework.stepStarts(failedStepId) > startsBefore; }));
     QCOMPARE(rework.sequencer()->commentData().value("comment").toString(), QString("worn thread"));
 
     // Closing the panel after the hand-over leaves the rework running.
     panel.reset();
     QVERIFY(rework.sequencer()->currentSequence());
     QCOMPARE(rework.sequencer()->functionMode(), QString("SequenceRework"));
+}
+
+void TestBeSelectReworkPanel::anotherLoadChoosesItsFailedStepsAgain()
+{
+    ReworkStation rework;
+    QVERIFY(rework.valid);
+    BeSelectReworkPanel panel;
+    QSignalSpy errors(&panel, &BeSelectReworkPanel::errorOccurred);
+    QString resultsFile;
+    QVERIFY(rework.openCommentOfFailedRun(panel, resultsFile));
+    panel.clickOnValidateButton();
+    QVERIFY(inState(panel, "stepSelection"));
+    QCOMPARE(panel.stepsToRework(), QList<int> { 1 });
+    // The operator leaves the failed step out, then goes back to the results.
+    panel.clickOnStep(1);
+    QVERIFY(!panel.hasStepsToRework());
+    const QPointer<DGuiSequence> firstRun = rework.sequencer()->currentSequence();
+    QVERIFY(firstRun);
+
+    QSignalSpy choiceChanges(&panel, &BeSelectReworkPanel::hasStepsToReworkChanged);
+    panel.clickInFilterResultsField();
+    QCOMPARE(panel.resultsListIndex(), -1);
+    QVERIFY(inState(panel, "resultsSelection"));
+    // The run stays loaded while the operator chooses again.
+    QCOMPARE(rework.sequencer()->currentSequence(), firstRun.data());
+    QVERIFY(StationTest::waitUntil([&] { return rework.resultsRow(resultsFile) >= 0; }));
+    const int row = rework.resultsRow(resultsFile);
+    panel.selectResults(row);
+    QCOMPARE(panel.resultsFieldValue(), rework.sequencer()->getResultsFilesModelFileNameAt(row));
+    panel.clickOnValidateButton();
+    QVERIFY(inState(panel, "commentEntry"));
+    QVERIFY(errors.isEmpty());
+    QVERIFY(rework.sequencer()->currentSequence());
+    QVERIFY(rework.sequencer()->currentSequence() != firstRun.data());
+
+    // A run loaded anew gets its failed step chosen again, once.
+    panel.clickOnValidateButton();
+    QVERIFY(inState(panel, "stepSelection"));
+    QCOMPARE(panel.stepsToRework(), QList<int> { 1 });
+    OLM_DGuiStep *ordered = panel.orderedSteps();
+    QVERIFY(ordered);
+    QCOMPARE(ordered->m_items.size(), 2);
+    QVERIFY(ordered->m_items.at(1)->isReworkToDo());
+    QVERIFY(!ordered->m_items.at(0)->isReworkToDo());
+    QVERIFY(!choiceChanges.isEmpty());
+    QVERIFY(errors.isEmpty());
+}
+
+void TestBeSelectReworkPanel::screenClosingAtTheHandOverKeepsTheRework()
+{
+    ReworkStation rework;
+    QVERIFY(rework.valid);
+    auto panel = std::make_unique<BeSelectReworkPanel>();
+    QString resultsFile;
+    QVERIFY(rework.openCommentOfFailedRun(*panel, resultsFile));
+    const QString failedStepId = rework.stepIds.value(1);
+    panel->submitComment("redo");
+    panel->clickOnValidateButton();
+    QVERIFY(inState(*panel, "stepSelection"));
+    QCOMPARE(panel->stepsToRework(), QList<int> { 1 });
+
+    // The screen goes to the production page and drops the panel at once.
+    bool started = false;
+    connect(panel.get(), &BeSelectReworkPanel::startRework, this, [&] {
+        started = true;
+        panel.reset();
+    });
+    QSignalSpy finished(rework.sequencer(), &Sequencer::sigSequenceFinished);
+    const int startsBefore = rework.stepStarts(failedStepId);
+    panel->clickOnValidateButton();
+    QVERIFY(StationTest::waitUntil([&] { return started; }));
+    QVERIFY(!panel);
+
+    // The rework runs on: the chosen step starts again, and the run is not ended.
+    QVERIFY(StationTest::waitUntil([&] { return rework.stepStarts(failedStepId) > startsBefore; }));
+    QVERIFY(rework.sequencer()->currentSequence());
+    QCOMPARE(rework.sequencer()->functionMode(), QString("SequenceRework"));
+    QVERIFY(finished.isEmpty());
 }
 
 void TestBeSelectReworkPanel::notesOnlyClosesThePanel()
