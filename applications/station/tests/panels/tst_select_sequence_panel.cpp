@@ -7,6 +7,7 @@
 #include "selection_texts.h"
 
 #include <application.h>
+#include <d_be_configuration.h>
 #include <d_app_data.h>
 #include <d_error_info.h>
 #include <d_gui_sequence.h>
@@ -61,6 +62,13 @@ private slots:
     void serialFieldRefusesLongAndBlankInput();
     void deleteNeedsTheRightToDeleteResults();
     void deletionOfAPendingResult();
+    void failedDeletionShowsWhy();
+    void lastSequenceIsOfferedAgain();
+    void stationCommandsWhileActive();
+    void scannedReferenceAndSerialStartTheRun();
+    void serialFieldStartsAfterThePause_data();
+    void serialFieldStartsAfterThePause();
+    void launchScriptWithoutAServiceFailsSoft();
 
 private:
     //! A station with two sequences and a user of \a rights, at the home screen.
@@ -558,26 +566,225 @@ void TestSelectSequencePanel::deletionOfAPendingResult()
     QCOMPARE(deleted.count(), 0);
     QVERIFY(QFile::exists(removed));
 
-    // An answer about another file is not this panel's.
+    QVERIFY(clickButton(QStringLiteral("deleteButton")));
+    QTRY_VERIFY(popup->property("opened").toBool());
+    // While this deletion is asked, an answer about another file is not this panel's.
     Q_EMIT app->resultsDatabaseDeleted(false, QStringLiteral("Disk error"), QFileInfo(kept).fileName(), {});
     QCOMPARE(errorText(), QString());
     deleted.clear();
-
-    QVERIFY(clickButton(QStringLiteral("deleteButton")));
-    QTRY_VERIFY(popup->property("opened").toBool());
     QVERIFY(m_station->click(item(QStringLiteral("confirmDeleteButton"))));
     QVERIFY(QTest::qWaitFor([&] { return !deleted.isEmpty(); }, StationTest::c_eventuallyMs));
+    QCOMPARE(deleted.first().at(0).toBool(), true);
     QCOMPARE(deleted.first().at(2).toString(), name);
-    if (deleted.first().at(0).toBool()) {
-        QVERIFY(!QFile::exists(removed));
-        QTRY_COMPARE(serialList->property("count").toInt(), 1);
-        QCOMPARE(serialList->property("currentIndex").toInt(), -1);
-        QCOMPARE(errorText(), QString());
-    } else {
-        QCOMPARE(errorText(), QStringLiteral("Failed to delete result '%1': %2")
-                                  .arg(name, deleted.first().at(1).toString()));
-    }
+    QVERIFY(!QFile::exists(removed));
+    // The list is read again under the serial number still in the field:
+    // the deleted run is gone, no row is chosen, and the serial number
+    // would now start a new run.
+    QTRY_COMPARE(serialList->property("count").toInt(), 0);
+    QCOMPARE(serialList->property("currentIndex").toInt(), -1);
+    QVERIFY(!item(QStringLiteral("deleteButton"))->isEnabled());
+    QCOMPARE(errorText(), QString());
+    QTRY_COMPARE(item(QStringLiteral("startButton"))->property("title").toString(), QStringLiteral("New"));
+    // The other pending run of the sequence stays.
     QVERIFY(QFile::exists(kept));
+    QQuickItem *serialField = item(QStringLiteral("serialField"));
+    QVERIFY(m_station->typeText(serialField, QString()));
+    for (int typed = serialField->property("text").toString().size(); typed > 0; --typed)
+        m_station->key(Qt::Key_Backspace);
+    QTRY_COMPARE(serialList->property("count").toInt(), 1);
+    QTRY_VERIFY(serialRow(QFileInfo(kept).completeBaseName()));
+}
+
+// A deletion the application cannot carry out shows the file and the reason.
+void TestSelectSequencePanel::failedDeletionShowsWhy()
+{
+    QVERIFY(prepare(QStringLiteral("OE")));
+    const QString results = m_station->writeResultsFile(QStringLiteral("SN5"), QStringLiteral("J1"), 1,
+        QStringLiteral("door"), QStringLiteral("P"));
+    QVERIFY(!results.isEmpty());
+    QVERIFY(openPanel());
+    QVERIFY(chooseSequence(QStringLiteral("J1"), c_door));
+    QTRY_COMPARE(item(QStringLiteral("serialList"))->property("count").toInt(), 1);
+    QVERIFY(m_station->click(listRow(QStringLiteral("serialList"), 0)));
+    QTRY_VERIFY(item(QStringLiteral("deleteButton"))->isEnabled());
+    QObject *popup = m_station->object(QStringLiteral("DeleteFileConfirmationPopup"));
+    QVERIFY(clickButton(QStringLiteral("deleteButton")));
+    QTRY_VERIFY(popup->property("opened").toBool());
+
+    // The file goes away while the operator reads the question.
+    QVERIFY(QFile::remove(results));
+    QSignalSpy deleted(m_station->application(), &Application::resultsDatabaseDeleted);
+    QVERIFY(m_station->click(item(QStringLiteral("confirmDeleteButton"))));
+    QVERIFY(QTest::qWaitFor([&] { return !deleted.isEmpty(); }, StationTest::c_eventuallyMs));
+    QCOMPARE(deleted.first().at(0).toBool(), false);
+    const QString message = deleted.first().at(1).toString();
+    QVERIFY(!message.isEmpty());
+    QCOMPARE(errorText(),
+        QStringLiteral("Failed to delete result '%1': %2").arg(QFileInfo(results).fileName(), message));
+}
+
+// A sequence the station is asked to open remotely, with automatic serial
+// numbers, is chosen and started at once with the default serial number;
+// the last sequence the operator chose by hand is only offered again.
+void TestSelectSequencePanel::lastSequenceIsOfferedAgain()
+{
+    QVERIFY(prepare());
+    silenceSequencer();
+    Sequencer *sequencer = m_station->sequencer();
+    sequencer->loadSequencesDirectory();
+    QTRY_VERIFY(sequencer->getSequenceIndexFromBaseName(c_lid) >= 0);
+    sequencer->setLastSequenceId(c_lid);
+    m_panel = m_station->loadPanel(c_panelUrl);
+    QVERIFY(m_panel);
+    Application *app = m_station->application();
+    QSignalSpy requests(app, &Application::sigRequestSequenceLaunch);
+    m_panel->setProperty("isActive", true);
+    QQuickItem *serialField = item(QStringLiteral("serialField"));
+    QTRY_VERIFY(serialField->isVisible() && serialField->hasActiveFocus());
+    QCOMPARE(item(QStringLiteral("sequenceField"))->property("text").toString(), c_lid);
+    QCOMPARE(sequencer->lastSequenceIndex(), -1);
+    QCoreApplication::processEvents();
+    QCOMPARE(requests.count(), 0);
+    QCOMPARE(pendingSource(), QString());
+
+    sequencer->sltStartSequence(c_door);
+    QTRY_COMPARE(requests.count(), 1);
+    QCOMPARE(item(QStringLiteral("sequenceField"))->property("text").toString(), c_door);
+    QCOMPARE(requests.first().at(0).toString(), QStringLiteral("J1"));
+    QCOMPARE(requests.first().at(3).toString(),
+        item(QStringLiteral("serialField"))->property("placeholderText").toString());
+    QCOMPARE(requests.first().at(5).toInt(), int(SequenceLaunchValidation::CeStart));
+    QVERIFY(!pendingSource().isEmpty());
+
+    // Closing the panel drops the request it still waits for.
+    m_panel->setProperty("isActive", false);
+    QCOMPARE(pendingSource(), QString());
+    QCOMPARE(m_station->object(QStringLiteral("validationTimer"))->property("running").toBool(), false);
+}
+
+// The station's start, stop and return commands, and Enter, while the panel is open.
+void TestSelectSequencePanel::stationCommandsWhileActive()
+{
+    QVERIFY(prepare());
+    silenceSequencer();
+    QVERIFY(openPanel());
+    Application *app = m_station->application();
+    QSignalSpy requests(app, &Application::sigRequestSequenceLaunch);
+
+    // Start is taken only once the serial number is being chosen.
+    Q_EMIT app->sigCmdCbStart();
+    QVERIFY(QMetaObject::invokeMethod(m_panel, "sigEnterPressed"));
+    QCoreApplication::processEvents();
+    QCOMPARE(requests.count(), 0);
+    QVERIFY(chooseSequence(QStringLiteral("K2"), c_lid));
+    Q_EMIT app->sigCmdCbStart();
+    QCOMPARE(requests.count(), 1);
+    QCOMPARE(requests.last().at(0).toString(), QStringLiteral("K2"));
+    Q_EMIT app->sigSequenceLaunchInvalid(pendingSource(),
+        SequenceLaunchValidation::refusal(SequenceLaunchValidation::CeHalvoBusy));
+    QCOMPARE(pendingSource(), QString());
+
+    // Stop gives the panel back to the sequence field.
+    Q_EMIT app->sigCmdCbStop();
+    QTRY_VERIFY(item(QStringLiteral("sequenceField"))->hasActiveFocus());
+    QCOMPARE(item(QStringLiteral("sequenceField"))->property("text").toString(), QString());
+    QVERIFY(item(QStringLiteral("sequenceList"))->isVisible());
+    QVERIFY(!item(QStringLiteral("serialField"))->isVisible());
+
+    QVERIFY(chooseSequence(QStringLiteral("J1"), c_door));
+    QVERIFY(QMetaObject::invokeMethod(m_panel, "sigEnterPressed"));
+    QTRY_COMPARE(requests.count(), 2);
+    QCOMPARE(requests.last().at(0).toString(), QStringLiteral("J1"));
+
+    Q_EMIT app->sigCmdCbReturn();
+    QTRY_VERIFY(item(QStringLiteral("sequenceField"))->hasActiveFocus());
+    QCOMPARE(item(QStringLiteral("sequenceField"))->property("text").toString(), QString());
+
+    // A closed panel takes no command.
+    m_panel->setProperty("isActive", false);
+    Q_EMIT app->sigCmdCbStart();
+    QCoreApplication::processEvents();
+    QCOMPARE(requests.count(), 2);
+}
+
+// Scanned codes: a sequence reference, then a serial number, each ended
+// by a carriage return, start the run after the pause of the start timer.
+void TestSelectSequencePanel::scannedReferenceAndSerialStartTheRun()
+{
+    QVERIFY(prepare());
+    silenceSequencer();
+    QVERIFY(openPanel());
+    QCOMPARE(m_station->object(QStringLiteral("startTimer"))->property("interval").toInt(), 150);
+    Application *app = m_station->application();
+    QSignalSpy requests(app, &Application::sigRequestSequenceLaunch);
+
+    m_station->scanBarcode(QStringLiteral("K2"));
+    QQuickItem *serialField = item(QStringLiteral("serialField"));
+    QTRY_VERIFY(serialField->isVisible() && serialField->hasActiveFocus());
+    QCOMPARE(item(QStringLiteral("sequenceField"))->property("text").toString(), c_lid);
+    QCOMPARE(requests.count(), 0);
+
+    m_station->scanBarcode(QStringLiteral("SN-9"));
+    QCOMPARE(serialField->property("text").toString(), QStringLiteral("SN-9"));
+    QVERIFY(requests.wait(StationTest::c_eventuallyMs));
+    QCOMPARE(requests.count(), 1);
+    QCOMPARE(requests.first().at(0).toString(), QStringLiteral("K2"));
+    QCOMPARE(requests.first().at(3).toString(), QStringLiteral("SN-9"));
+}
+
+// The serial number the panel is given to load, and an empty serial field
+// validated by Return (the default serial number), start after the pause.
+void TestSelectSequencePanel::serialFieldStartsAfterThePause_data()
+{
+    QTest::addColumn<QString>("toLoad");
+    QTest::addColumn<bool>("defaultSerial");
+    QTest::newRow("loaded serial number") << QStringLiteral("SN-77") << false;
+    QTest::newRow("empty field, Return") << QString() << true;
+}
+
+void TestSelectSequencePanel::serialFieldStartsAfterThePause()
+{
+    QFETCH(QString, toLoad);
+    QFETCH(bool, defaultSerial);
+    QVERIFY(prepare());
+    silenceSequencer();
+    QVERIFY(openPanel());
+    Application *app = m_station->application();
+    QSignalSpy requests(app, &Application::sigRequestSequenceLaunch);
+    m_panel->setProperty("sequenceSnToLoad", toLoad);
+
+    QVERIFY(m_station->click(listRow(QStringLiteral("sequenceList"), 0)));
+    QQuickItem *serialField = item(QStringLiteral("serialField"));
+    QTRY_VERIFY(serialField->isVisible() && serialField->hasActiveFocus());
+    QCOMPARE(serialField->property("text").toString(), toLoad);
+    QCOMPARE(m_panel->property("sequenceSnToLoad").toString(), QString());
+    if (defaultSerial) {
+        // The empty field stands for the default serial number: it is no error.
+        QCOMPARE(serialField->property("acceptableInput").toBool(), true);
+        QCOMPARE(serialField->property("isInvalid").toBool(), false);
+        m_station->key(Qt::Key_Return);
+    }
+    QVERIFY(requests.wait(StationTest::c_eventuallyMs));
+    QCOMPARE(requests.count(), 1);
+    QCOMPARE(requests.first().at(0).toString(), QStringLiteral("J1"));
+    QCOMPARE(requests.first().at(3).toString(), defaultSerial ? m_placeholder : toLoad);
+}
+
+// With the launch script in charge of scanned codes, the panel asks the
+// application to read the code; a station that cannot tells the operator.
+void TestSelectSequencePanel::launchScriptWithoutAServiceFailsSoft()
+{
+    QVERIFY(prepare());
+    DBeConfiguration::getInstance()->setSequenceScriptLaunch(true);
+    QVERIFY(openPanel());
+    QSignalSpy requests(m_station->application(), &Application::sigRequestSequenceLaunch);
+    m_station->scanBarcode(QStringLiteral("K2"));
+    QCOMPARE(errorText(), QStringLiteral("ERROR: Barecode reader returned incorrect data"));
+    // The field did not take the code as typed text.
+    QCOMPARE(item(QStringLiteral("sequenceField"))->property("text").toString(), QString());
+    QVERIFY(item(QStringLiteral("sequenceField"))->hasActiveFocus());
+    QCoreApplication::processEvents();
+    QCOMPARE(requests.count(), 0);
 }
 
 QTEST_MAIN(TestSelectSequencePanel)

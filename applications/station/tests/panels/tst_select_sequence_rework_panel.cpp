@@ -269,20 +269,34 @@ void TestSelectSequenceReworkPanel::deletingTheSelectedReportKeepsTheFilter()
     QCOMPARE(deleted.first().at(2).toString(), QFileInfo(removed).fileName());
 
     QObject *backend = m_panel->property("backend").value<QObject *>();
-    if (deleted.first().at(0).toBool()) {
-        QVERIFY(!QFile::exists(removed));
-        QTRY_COMPARE(list->property("count").toInt(), 1);
-        QCOMPARE(list->property("currentIndex").toInt(), -1);
-        QCOMPARE(backend->property("resultsListIndex").toInt(), -1);
-        QTRY_COMPARE(item(QStringLiteral("resultsField"))->property("text").toString(), QStringLiteral("SN1"));
-        QVERIFY(!item(QStringLiteral("validateButton"))->isEnabled());
-        QCOMPARE(errorText(), QString());
-    } else {
-        QCOMPARE(errorText(), QStringLiteral("Failed to delete result '%1': %2")
-                                  .arg(QFileInfo(removed).fileName(), deleted.first().at(1).toString()));
-        QVERIFY(QFile::exists(removed));
-    }
+    QCOMPARE(deleted.first().at(0).toBool(), true);
+    QVERIFY(!QFile::exists(removed));
+    QTRY_COMPARE(list->property("count").toInt(), 1);
+    QCOMPARE(list->property("currentIndex").toInt(), -1);
+    QCOMPARE(backend->property("resultsListIndex").toInt(), -1);
+    QTRY_COMPARE(item(QStringLiteral("resultsField"))->property("text").toString(), QStringLiteral("SN1"));
+    QCOMPARE(backend->property("resultsFieldValue").toString(), QStringLiteral("SN1"));
+    QVERIFY(!item(QStringLiteral("validateButton"))->isEnabled());
+    QVERIFY(!item(QStringLiteral("deleteButton"))->isEnabled());
+    QCOMPARE(screenState(), QStringLiteral("ResultsSelection"));
+    QCOMPARE(errorText(), QString());
     QVERIFY(QFile::exists(kept));
+    QVERIFY(screen().fileRow(QStringLiteral("resultsList"), QFileInfo(kept).completeBaseName()));
+
+    // A report that went away while the question was shown: the reason shows.
+    QQuickItem *keptRow = screen().fileRow(QStringLiteral("resultsList"), QFileInfo(kept).completeBaseName());
+    QVERIFY(m_station->click(keptRow));
+    QTRY_VERIFY(item(QStringLiteral("deleteButton"))->isEnabled());
+    QVERIFY(clickButton(QStringLiteral("deleteButton")));
+    QTRY_VERIFY(popup->property("opened").toBool());
+    QCOMPARE(popup->property("itemName").toString(), QFileInfo(kept).fileName());
+    QVERIFY(QFile::remove(kept));
+    deleted.clear();
+    QVERIFY(m_station->click(item(QStringLiteral("confirmDeleteButton"))));
+    QVERIFY(QTest::qWaitFor([&] { return !deleted.isEmpty(); }, StationTest::c_eventuallyMs));
+    QCOMPARE(deleted.first().at(0).toBool(), false);
+    QCOMPARE(errorText(), QStringLiteral("Failed to delete result '%1': %2")
+                              .arg(QFileInfo(kept).fileName(), deleted.first().at(1).toString()));
 }
 
 // A report that cannot be read: the error alone shows, with the validate
