@@ -77,6 +77,8 @@ private:
     QQuickItem *openPanel();
     //! Types \a reference into the sequence field and validates it; true once the serial field has the focus.
     bool chooseSequence(const QString &reference, const QString &expectedBaseName);
+    //! The panel opened by a user of \a rights on the sequence "J1", whose pending run of "SN5" is listed; its results file.
+    QString openWithOnePendingRun(const QString &rights);
     //! Stops the sequencer from answering launch requests: the request stays pending.
     void silenceSequencer();
     QQuickItem *item(const QString &name) const { return m_station->item(name); }
@@ -145,6 +147,18 @@ bool TestSelectSequencePanel::chooseSequence(const QString &reference, const QSt
         return item(QStringLiteral("sequenceField"))->property("text").toString() == expectedBaseName
             && serialField->isVisible() && serialField->hasActiveFocus();
     });
+}
+
+QString TestSelectSequencePanel::openWithOnePendingRun(const QString &rights)
+{
+    if (!prepare(rights))
+        return QString();
+    const QString results = m_station->writeResultsFile(QStringLiteral("SN5"), QStringLiteral("J1"), 1,
+        QStringLiteral("door"), QStringLiteral("P"));
+    if (results.isEmpty() || !openPanel() || !chooseSequence(QStringLiteral("J1"), c_door))
+        return QString();
+    QQuickItem *serialList = item(QStringLiteral("serialList"));
+    return StationTest::waitUntil([&] { return serialList->property("count").toInt() == 1; }) ? results : QString();
 }
 
 void TestSelectSequencePanel::silenceSequencer()
@@ -500,13 +514,8 @@ void TestSelectSequencePanel::serialFieldRefusesLongAndBlankInput()
 
 void TestSelectSequencePanel::deleteNeedsTheRightToDeleteResults()
 {
-    QVERIFY(prepare(QStringLiteral("O")));
-    const QString results = m_station->writeResultsFile(QStringLiteral("SN5"), QStringLiteral("J1"), 1,
-        QStringLiteral("door"), QStringLiteral("P"));
+    const QString results = openWithOnePendingRun(QStringLiteral("O"));
     QVERIFY(!results.isEmpty());
-    QVERIFY(openPanel());
-    QVERIFY(chooseSequence(QStringLiteral("J1"), c_door));
-    QTRY_COMPARE(item(QStringLiteral("serialList"))->property("count").toInt(), 1);
     QQuickItem *deleteButton = item(QStringLiteral("deleteButton"));
     QVERIFY(deleteButton);
     QVERIFY(!deleteButton->isVisible());
@@ -598,13 +607,8 @@ void TestSelectSequencePanel::deletionOfAPendingResult()
 // A deletion the application cannot carry out shows the file and the reason.
 void TestSelectSequencePanel::failedDeletionShowsWhy()
 {
-    QVERIFY(prepare(QStringLiteral("OE")));
-    const QString results = m_station->writeResultsFile(QStringLiteral("SN5"), QStringLiteral("J1"), 1,
-        QStringLiteral("door"), QStringLiteral("P"));
+    const QString results = openWithOnePendingRun(QStringLiteral("OE"));
     QVERIFY(!results.isEmpty());
-    QVERIFY(openPanel());
-    QVERIFY(chooseSequence(QStringLiteral("J1"), c_door));
-    QTRY_COMPARE(item(QStringLiteral("serialList"))->property("count").toInt(), 1);
     QVERIFY(m_station->click(listRow(QStringLiteral("serialList"), 0)));
     QTRY_VERIFY(item(QStringLiteral("deleteButton"))->isEnabled());
     QObject *popup = m_station->object(QStringLiteral("DeleteFileConfirmationPopup"));
