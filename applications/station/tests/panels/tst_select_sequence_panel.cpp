@@ -23,6 +23,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QSortFilterProxyModel>
 #include <QTest>
 
 using PanelTest::PanelStation;
@@ -393,9 +394,12 @@ void TestSelectSequencePanel::realRefusalsShowTheirTexts()
     QCOMPARE(errorText(), QStringLiteral("HALVO Corvel is busy"));
     QVERIFY(app->quitFunctionMode(DAppData::CeAfmConfiguration));
 
-    // The serial number of a finished run cannot start again.
+    // The serial number of a finished run cannot start again. Each typed
+    // character reads the runs of the sequence again: the station knows the
+    // finished run once the last reading is over.
     QVERIFY(m_station->typeText(item(QStringLiteral("serialField")), QStringLiteral("SN9")));
     QCOMPARE(errorText(), QString());
+    QTRY_VERIFY(m_station->sequencer()->resultList()->sourceModel() != nullptr);
     QTRY_VERIFY(item(QStringLiteral("startButton"))->isEnabled());
     QVERIFY(clickButton(QStringLiteral("startButton")));
     QVERIFY(QTest::qWaitFor([&] { return invalid.count() == 2; }, StationTest::c_eventuallyMs));
