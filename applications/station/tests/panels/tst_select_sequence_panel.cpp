@@ -6,6 +6,7 @@
 #include "selection_screen.h"
 #include "selection_texts.h"
 
+#include <access_control_manager.h>
 #include <application.h>
 #include <d_be_configuration.h>
 #include <d_app_data.h>
@@ -70,6 +71,7 @@ private slots:
     void serialFieldStartsAfterThePause_data();
     void serialFieldStartsAfterThePause();
     void launchScriptWithoutAServiceFailsSoft();
+    void operatorsOfTheDefaultGroupMayBeKeptFromChoosing();
 
 private:
     //! A station with two sequences and a user of \a rights, at the home screen.
@@ -793,6 +795,31 @@ void TestSelectSequencePanel::launchScriptWithoutAServiceFailsSoft()
     QVERIFY(item(QStringLiteral("sequenceField"))->hasActiveFocus());
     QCoreApplication::processEvents();
     QCOMPARE(requests.count(), 0);
+}
+
+// A station set so that its operators do not choose the sequence: the
+// list takes no click from a user of the default group, and does from
+// anybody else.
+void TestSelectSequencePanel::operatorsOfTheDefaultGroupMayBeKeptFromChoosing()
+{
+    QVERIFY(prepare(QStringLiteral("O")));
+    DBeConfiguration::getInstance()->setOperatorCannotSelectSequence(true);
+    AccessControlManager *access = AccessControlManager::getInstance(QString());
+    QVERIFY(access && access->isCurrentUserInDefaultGroup());
+    QVERIFY(openPanel());
+    QQuickItem *list = item(QStringLiteral("sequenceList"));
+    QVERIFY(!list->isEnabled());
+    QVERIFY(m_station->click(listRow(QStringLiteral("sequenceList"), 1)));
+    QCoreApplication::processEvents();
+    QCOMPARE(item(QStringLiteral("sequenceField"))->property("text").toString(), QString());
+    QVERIFY(!item(QStringLiteral("serialField"))->isVisible());
+
+    // Typing the reference stays open to them.
+    QVERIFY(chooseSequence(QStringLiteral("K2"), c_lid));
+
+    QVERIFY(m_station->login(QStringLiteral("OE")));
+    QVERIFY(!access->isCurrentUserInDefaultGroup());
+    QTRY_VERIFY(list->isEnabled());
 }
 
 QTEST_MAIN(TestSelectSequencePanel)
