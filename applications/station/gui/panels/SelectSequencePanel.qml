@@ -96,8 +96,11 @@ RootTileBase {
                 disableBarecodeListen: d.scriptLaunch
                 onActiveFocusChanged: {
                     d.updateSelectSerial()
-                    if (activeFocus)
+                    if (activeFocus) {
+                        d.inSequenceFocusChange = true
                         d.reset()
+                        d.inSequenceFocusChange = false
+                    }
                 }
                 onTextChanged: {
                     if (activeFocus && !d.settingText)
@@ -256,6 +259,8 @@ RootTileBase {
         property bool waitingForCount: false
         // Texts written by the panel are no operator input.
         property bool settingText: false
+        // The sequence field is taking the focus (and resetting the panel).
+        property bool inSequenceFocusChange: false
         // The results database whose deletion is being confirmed.
         property string pendingDeletion: ""
         // The base name of the sequence of the pending request.
@@ -339,7 +344,17 @@ RootTileBase {
             sequencer.setResultFilter("", selectedBaseName())
             serialList.currentIndex = -1
             panel.selectSerial = true
-            serialField.forceActiveFocus()
+            // Within the sequence field's own focus change the focus would
+            // go back to that field, and reset the panel once more.
+            if (inSequenceFocusChange)
+                Qt.callLater(focusSerialField)
+            else
+                focusSerialField()
+        }
+
+        function focusSerialField() {
+            if (serialField.visible)
+                serialField.forceActiveFocus()
         }
 
         // --- choosing the serial number ----------------------------------

@@ -6,7 +6,9 @@
 #include "selection_screen.h"
 #include "selection_texts.h"
 
+#include <access_control_manager.h>
 #include <application.h>
+#include <d_be_configuration.h>
 #include <d_app_data.h>
 #include <d_error_info.h>
 #include <d_gui_sequence.h>
@@ -22,6 +24,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QSortFilterProxyModel>
 #include <QTest>
 
 using PanelTest::PanelStation;
@@ -61,6 +64,14 @@ private slots:
     void serialFieldRefusesLongAndBlankInput();
     void deleteNeedsTheRightToDeleteResults();
     void deletionOfAPendingResult();
+    void failedDeletionShowsWhy();
+    void lastSequenceIsOfferedAgain();
+    void stationCommandsWhileActive();
+    void scannedReferenceAndSerialStartTheRun();
+    void serialFieldStartsAfterThePause_data();
+    void serialFieldStartsAfterThePause();
+    void launchScriptWithoutAServiceFailsSoft();
+    void operatorsOfTheDefaultGroupMayBeKeptFromChoosing();
 
 private:
     //! A station with two sequences and a user of \a rights, at the home screen.
@@ -69,6 +80,8 @@ private:
     QQuickItem *openPanel();
     //! Types \a reference into the sequence field and validates it; true once the serial field has the focus.
     bool chooseSequence(const QString &reference, const QString &expectedBaseName);
+    //! The panel opened by a user of \a rights on the sequence "J1", whose pending run of "SN5" is listed; its results file.
+    QString openWithOnePendingRun(const QString &rights);
     //! Stops the sequencer from answering launch requests: the request stays pending.
     void silenceSequencer();
     QQuickItem *item(const QString &name) const { return m_station->item(name); }
@@ -137,6 +150,18 @@ bool TestSelectSequencePanel::chooseSequence(const QString &reference, const QSt
         return item(QStringLiteral("sequenceField"))->property("text").toString() == expectedBaseName
             && serialField->isVisible() && serialField->hasActiveFocus();
     });
+}
+
+QString TestSelectSequencePanel::openWithOnePendingRun(const QString &rights)
+{
+    if (!prepare(rights))
+        return QString();
+    const QString results = m_station->writeResultsFile(QStringLiteral("SN5"), QStringLiteral("J1"), 1,
+        QStringLiteral("door"), QStringLiteral("P"));
+    if (results.isEmpty() || !openPanel() || !chooseSequence(QStringLiteral("J1"), c_door))
+        return QString();
+    QQuickItem *serialList = item(QStringLiteral("serialList"));
+    return StationTest::waitUntil([&] { return serialList->property("count").toInt() == 1; }) ? results : QString();
 }
 
 void TestSelectSequencePanel::silenceSequencer()
@@ -371,9 +396,12 @@ void TestSelectSequencePanel::realRefusalsShowTheirTexts()
     QCOMPARE(errorText(), QStringLiteral("HALVO Corvel is busy"));
     QVERIFY(app->quitFunctionMode(DAppData::CeAfmConfiguration));
 
-    // The serial number of a finished run cannot start again.
+    // The serial number of a finished run cannot start again. Each typed
+    // character reads the runs of the sequence again: the station knows the
+    // finished run once the last reading is over.
     QVERIFY(m_station->typeText(item(QStringLiteral("serialField")), QStringLiteral("SN9")));
     QCOMPARE(errorText(), QString());
+    QTRY_VERIFY(m_station->sequencer()->resultList()->sourceModel() != nullptr);
     QTRY_VERIFY(item(QStringLiteral("startButton"))->isEnabled());
     QVERIFY(clickButton(QStringLiteral("startButton")));
     QVERIFY(QTest::qWaitFor([&] { return invalid.count() == 2; }, StationTest::c_eventuallyMs));
@@ -492,13 +520,8 @@ void TestSelectSequencePanel::serialFieldRefusesLongAndBlankInput()
 
 void TestSelectSequencePanel::deleteNeedsTheRightToDeleteResults()
 {
-    QVERIFY(prepare(QStringLiteral("O")));
-    const QString results = m_station->writeResultsFile(QStringLiteral("SN5"), QStringLiteral("J1"), 1,
-        QStringLiteral("door"), QStringLiteral("P"));
+    const QString results = openWithOnePendingRun(QStringLiteral("O"));
     QVERIFY(!results.isEmpty());
-    QVERIFY(openPanel());
-    QVERIFY(chooseSequence(QStringLiteral("J1"), c_door));
-    QTRY_COMPARE(item(QStringLiteral("serialList"))->property("count").toInt(), 1);
     QQuickItem *deleteButton = item(QStringLiteral("deleteButton"));
     QVERIFY(deleteButton);
     QVERIFY(!deleteButton->isVisible());
@@ -558,26 +581,245 @@ void TestSelectSequencePanel::deletionOfAPendingResult()
     QCOMPARE(deleted.count(), 0);
     QVERIFY(QFile::exists(removed));
 
-    // An answer about another file is not this panel's.
+    QVERIFY(clickButton(QStringLiteral("deleteButton")));
+    QTRY_VERIFY(popup->property("opened").toBool());
+    // While this deletion is asked, an answer about another file is not this panel's.
     Q_EMIT app->resultsDatabaseDeleted(false, QStringLiteral("Disk error"), QFileInfo(kept).fileName(), {});
     QCOMPARE(errorText(), QString());
     deleted.clear();
-
-    QVERIFY(clickButton(QStringLiteral("deleteButton")));
-    QTRY_VERIFY(popup->property("opened").toBool());
     QVERIFY(m_station->click(item(QStringLiteral("confirmDeleteButton"))));
     QVERIFY(QTest::qWaitFor([&] { return !deleted.isEmpty(); }, StationTest::c_eventuallyMs));
+    QCOMPARE(deleted.first().at(0).toBool(), true);
     QCOMPARE(deleted.first().at(2).toString(), name);
-    if (deleted.first().at(0).toBool()) {
-        QVERIFY(!QFile::exists(removed));
-        QTRY_COMPARE(serialList->property("count").toInt(), 1);
-        QCOMPARE(serialList->property("currentIndex").toInt(), -1);
-        QCOMPARE(errorText(), QString());
-    } else {
-        QCOMPARE(errorText(), QStringLiteral("Failed to delete result '%1': %2")
-                                  .arg(name, deleted.first().at(1).toString()));
-    }
+    QVERIFY(!QFile::exists(removed));
+    // The list is read again under the serial number still in the field:
+    // the deleted run is gone, no row is chosen, and the serial number
+    // would now start a new run.
+    QTRY_COMPARE(serialList->property("count").toInt(), 0);
+    QCOMPARE(serialList->property("currentIndex").toInt(), -1);
+    QVERIFY(!item(QStringLiteral("deleteButton"))->isEnabled());
+    QCOMPARE(errorText(), QString());
+    QTRY_COMPARE(item(QStringLiteral("startButton"))->property("title").toString(), QStringLiteral("New"));
+    // The other pending run of the sequence stays.
     QVERIFY(QFile::exists(kept));
+    QQuickItem *serialField = item(QStringLiteral("serialField"));
+    QVERIFY(m_station->typeText(serialField, QString()));
+    for (int typed = serialField->property("text").toString().size(); typed > 0; --typed)
+        m_station->key(Qt::Key_Backspace);
+    QTRY_COMPARE(serialList->property("count").toInt(), 1);
+    QTRY_VERIFY(serialRow(QFileInfo(kept).completeBaseName()));
+}
+
+// A deletion the application cannot carry out shows the file and the reason.
+void TestSelectSequencePanel::failedDeletionShowsWhy()
+{
+    const QString results = openWithOnePendingRun(QStringLiteral("OE"));
+    QVERIFY(!results.isEmpty());
+    QVERIFY(m_station->click(listRow(QStringLiteral("serialList"), 0)));
+    QTRY_VERIFY(item(QStringLiteral("deleteButton"))->isEnabled());
+    QObject *popup = m_station->object(QStringLiteral("DeleteFileConfirmationPopup"));
+    QVERIFY(clickButton(QStringLiteral("deleteButton")));
+    QTRY_VERIFY(popup->property("opened").toBool());
+
+    // The file goes away while the operator reads the question.
+    QVERIFY(QFile::remove(results));
+    QSignalSpy deleted(m_station->application(), &Application::resultsDatabaseDeleted);
+    QVERIFY(m_station->click(item(QStringLiteral("confirmDeleteButton"))));
+    QVERIFY(QTest::qWaitFor([&] { return !deleted.isEmpty(); }, StationTest::c_eventuallyMs));
+    QCOMPARE(deleted.first().at(0).toBool(), false);
+    const QString message = deleted.first().at(1).toString();
+    QVERIFY(!message.isEmpty());
+    QCOMPARE(errorText(),
+        QStringLiteral("Failed to delete result '%1': %2").arg(QFileInfo(results).fileName(), message));
+}
+
+// A sequence the station is asked to open remotely, with automatic serial
+// numbers, is chosen and started at once with the default serial number;
+// the last sequence the operator chose by hand is only offered again.
+void TestSelectSequencePanel::lastSequenceIsOfferedAgain()
+{
+    QVERIFY(prepare());
+    silenceSequencer();
+    Sequencer *sequencer = m_station->sequencer();
+    sequencer->loadSequencesDirectory();
+    QTRY_VERIFY(sequencer->getSequenceIndexFromBaseName(c_lid) >= 0);
+    sequencer->setLastSequenceId(c_lid);
+    m_panel = m_station->loadPanel(c_panelUrl);
+    QVERIFY(m_panel);
+    Application *app = m_station->application();
+    QSignalSpy requests(app, &Application::sigRequestSequenceLaunch);
+    m_panel->setProperty("isActive", true);
+    QQuickItem *serialField = item(QStringLiteral("serialField"));
+    QTRY_VERIFY(serialField->isVisible() && serialField->hasActiveFocus());
+    QCOMPARE(item(QStringLiteral("sequenceField"))->property("text").toString(), c_lid);
+    QCOMPARE(sequencer->lastSequenceIndex(), -1);
+    QCoreApplication::processEvents();
+    QCOMPARE(requests.count(), 0);
+    QCOMPARE(pendingSource(), QString());
+
+    sequencer->sltStartSequence(c_door);
+    QTRY_COMPARE(requests.count(), 1);
+    QCOMPARE(item(QStringLiteral("sequenceField"))->property("text").toString(), c_door);
+    QCOMPARE(requests.first().at(0).toString(), QStringLiteral("J1"));
+    QCOMPARE(requests.first().at(3).toString(),
+        item(QStringLiteral("serialField"))->property("placeholderText").toString());
+    QCOMPARE(requests.first().at(5).toInt(), int(SequenceLaunchValidation::CeStart));
+    QVERIFY(!pendingSource().isEmpty());
+
+    // Closing the panel drops the request it still waits for.
+    m_panel->setProperty("isActive", false);
+    QCOMPARE(pendingSource(), QString());
+    QCOMPARE(m_station->object(QStringLiteral("validationTimer"))->property("running").toBool(), false);
+}
+
+// The station's start, stop and return commands, and Enter, while the panel is open.
+void TestSelectSequencePanel::stationCommandsWhileActive()
+{
+    QVERIFY(prepare());
+    silenceSequencer();
+    QVERIFY(openPanel());
+    Application *app = m_station->application();
+    QSignalSpy requests(app, &Application::sigRequestSequenceLaunch);
+
+    // Start is taken only once the serial number is being chosen.
+    Q_EMIT app->sigCmdCbStart();
+    QVERIFY(QMetaObject::invokeMethod(m_panel, "sigEnterPressed"));
+    QCoreApplication::processEvents();
+    QCOMPARE(requests.count(), 0);
+    QVERIFY(chooseSequence(QStringLiteral("K2"), c_lid));
+    Q_EMIT app->sigCmdCbStart();
+    QCOMPARE(requests.count(), 1);
+    QCOMPARE(requests.last().at(0).toString(), QStringLiteral("K2"));
+    Q_EMIT app->sigSequenceLaunchInvalid(pendingSource(),
+        SequenceLaunchValidation::refusal(SequenceLaunchValidation::CeHalvoBusy));
+    QCOMPARE(pendingSource(), QString());
+
+    // Stop gives the panel back to the sequence field.
+    Q_EMIT app->sigCmdCbStop();
+    QTRY_VERIFY(item(QStringLiteral("sequenceField"))->hasActiveFocus());
+    QCOMPARE(item(QStringLiteral("sequenceField"))->property("text").toString(), QString());
+    QVERIFY(item(QStringLiteral("sequenceList"))->isVisible());
+    QVERIFY(!item(QStringLiteral("serialField"))->isVisible());
+
+    QVERIFY(chooseSequence(QStringLiteral("J1"), c_door));
+    QVERIFY(QMetaObject::invokeMethod(m_panel, "sigEnterPressed"));
+    QTRY_COMPARE(requests.count(), 2);
+    QCOMPARE(requests.last().at(0).toString(), QStringLiteral("J1"));
+
+    Q_EMIT app->sigCmdCbReturn();
+    QTRY_VERIFY(item(QStringLiteral("sequenceField"))->hasActiveFocus());
+    QCOMPARE(item(QStringLiteral("sequenceField"))->property("text").toString(), QString());
+
+    // A closed panel takes no command.
+    m_panel->setProperty("isActive", false);
+    Q_EMIT app->sigCmdCbStart();
+    QCoreApplication::processEvents();
+    QCOMPARE(requests.count(), 2);
+}
+
+// Scanned codes: a sequence reference, then a serial number, each ended
+// by a carriage return, start the run after the pause of the start timer.
+void TestSelectSequencePanel::scannedReferenceAndSerialStartTheRun()
+{
+    QVERIFY(prepare());
+    silenceSequencer();
+    QVERIFY(openPanel());
+    QCOMPARE(m_station->object(QStringLiteral("startTimer"))->property("interval").toInt(), 150);
+    Application *app = m_station->application();
+    QSignalSpy requests(app, &Application::sigRequestSequenceLaunch);
+
+    m_station->scanBarcode(QStringLiteral("K2"));
+    QQuickItem *serialField = item(QStringLiteral("serialField"));
+    QTRY_VERIFY(serialField->isVisible() && serialField->hasActiveFocus());
+    QCOMPARE(item(QStringLiteral("sequenceField"))->property("text").toString(), c_lid);
+    QCOMPARE(requests.count(), 0);
+
+    m_station->scanBarcode(QStringLiteral("SN-9"));
+    QCOMPARE(serialField->property("text").toString(), QStringLiteral("SN-9"));
+    QVERIFY(requests.wait(StationTest::c_eventuallyMs));
+    QCOMPARE(requests.count(), 1);
+    QCOMPARE(requests.first().at(0).toString(), QStringLiteral("K2"));
+    QCOMPARE(requests.first().at(3).toString(), QStringLiteral("SN-9"));
+}
+
+// The serial number the panel is given to load, and an empty serial field
+// validated by Return (the default serial number), start after the pause.
+void TestSelectSequencePanel::serialFieldStartsAfterThePause_data()
+{
+    QTest::addColumn<QString>("toLoad");
+    QTest::addColumn<bool>("defaultSerial");
+    QTest::newRow("loaded serial number") << QStringLiteral("SN-77") << false;
+    QTest::newRow("empty field, Return") << QString() << true;
+}
+
+void TestSelectSequencePanel::serialFieldStartsAfterThePause()
+{
+    QFETCH(QString, toLoad);
+    QFETCH(bool, defaultSerial);
+    QVERIFY(prepare());
+    silenceSequencer();
+    QVERIFY(openPanel());
+    Application *app = m_station->application();
+    QSignalSpy requests(app, &Application::sigRequestSequenceLaunch);
+    m_panel->setProperty("sequenceSnToLoad", toLoad);
+
+    QVERIFY(m_station->click(listRow(QStringLiteral("sequenceList"), 0)));
+    QQuickItem *serialField = item(QStringLiteral("serialField"));
+    QTRY_VERIFY(serialField->isVisible() && serialField->hasActiveFocus());
+    QCOMPARE(serialField->property("text").toString(), toLoad);
+    QCOMPARE(m_panel->property("sequenceSnToLoad").toString(), QString());
+    if (defaultSerial) {
+        // The empty field stands for the default serial number: it is no error.
+        QCOMPARE(serialField->property("acceptableInput").toBool(), true);
+        QCOMPARE(serialField->property("isInvalid").toBool(), false);
+        m_station->key(Qt::Key_Return);
+    }
+    QVERIFY(requests.wait(StationTest::c_eventuallyMs));
+    QCOMPARE(requests.count(), 1);
+    QCOMPARE(requests.first().at(0).toString(), QStringLiteral("J1"));
+    QCOMPARE(requests.first().at(3).toString(), defaultSerial ? m_placeholder : toLoad);
+}
+
+// With the launch script in charge of scanned codes, the panel asks the
+// application to read the code; a station that cannot tells the operator.
+void TestSelectSequencePanel::launchScriptWithoutAServiceFailsSoft()
+{
+    QVERIFY(prepare());
+    DBeConfiguration::getInstance()->setSequenceScriptLaunch(true);
+    QVERIFY(openPanel());
+    QSignalSpy requests(m_station->application(), &Application::sigRequestSequenceLaunch);
+    m_station->scanBarcode(QStringLiteral("K2"));
+    QCOMPARE(errorText(), QStringLiteral("ERROR: Barecode reader returned incorrect data"));
+    // The field did not take the code as typed text.
+    QCOMPARE(item(QStringLiteral("sequenceField"))->property("text").toString(), QString());
+    QVERIFY(item(QStringLiteral("sequenceField"))->hasActiveFocus());
+    QCoreApplication::processEvents();
+    QCOMPARE(requests.count(), 0);
+}
+
+// A station set so that its operators do not choose the sequence: the
+// list takes no click from a user of the default group, and does from
+// anybody else.
+void TestSelectSequencePanel::operatorsOfTheDefaultGroupMayBeKeptFromChoosing()
+{
+    QVERIFY(prepare(QStringLiteral("O")));
+    DBeConfiguration::getInstance()->setOperatorCannotSelectSequence(true);
+    AccessControlManager *access = AccessControlManager::getInstance(QString());
+    QVERIFY(access && access->isCurrentUserInDefaultGroup());
+    QVERIFY(openPanel());
+    QQuickItem *list = item(QStringLiteral("sequenceList"));
+    QVERIFY(!list->isEnabled());
+    QVERIFY(m_station->click(listRow(QStringLiteral("sequenceList"), 1)));
+    QCoreApplication::processEvents();
+    QCOMPARE(item(QStringLiteral("sequenceField"))->property("text").toString(), QString());
+    QVERIFY(!item(QStringLiteral("serialField"))->isVisible());
+
+    // Typing the reference stays open to them.
+    QVERIFY(chooseSequence(QStringLiteral("K2"), c_lid));
+
+    QVERIFY(m_station->login(QStringLiteral("OE")));
+    QVERIFY(!access->isCurrentUserInDefaultGroup());
+    QTRY_VERIFY(list->isEnabled());
 }
 
 QTEST_MAIN(TestSelectSequencePanel)

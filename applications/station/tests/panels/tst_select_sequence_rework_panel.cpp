@@ -42,6 +42,7 @@ private slots:
     void failedLoadShowsTheErrorUntilAcknowledged();
     void commentEntryNeedsAComment();
     void failedStepComesCheckedAndStaysSo();
+    void theStepARunStoppedOnCanBeReworked();
 
 private:
     //! A station with a user of \a rights and a sequence of a passed, a failed and \a moreSteps other steps.
@@ -269,20 +270,34 @@ void TestSelectSequenceReworkPanel::deletingTheSelectedReportKeepsTheFilter()
     QCOMPARE(deleted.first().at(2).toString(), QFileInfo(removed).fileName());
 
     QObject *backend = m_panel->property("backend").value<QObject *>();
-    if (deleted.first().at(0).toBool()) {
-        QVERIFY(!QFile::exists(removed));
-        QTRY_COMPARE(list->property("count").toInt(), 1);
-        QCOMPARE(list->property("currentIndex").toInt(), -1);
-        QCOMPARE(backend->property("resultsListIndex").toInt(), -1);
-        QTRY_COMPARE(item(QStringLiteral("resultsField"))->property("text").toString(), QStringLiteral("SN1"));
-        QVERIFY(!item(QStringLiteral("validateButton"))->isEnabled());
-        QCOMPARE(errorText(), QString());
-    } else {
-        QCOMPARE(errorText(), QStringLiteral("Failed to delete result '%1': %2")
-                                  .arg(QFileInfo(removed).fileName(), deleted.first().at(1).toString()));
-        QVERIFY(QFile::exists(removed));
-    }
+    QCOMPARE(deleted.first().at(0).toBool(), true);
+    QVERIFY(!QFile::exists(removed));
+    QTRY_COMPARE(list->property("count").toInt(), 1);
+    QCOMPARE(list->property("currentIndex").toInt(), -1);
+    QCOMPARE(backend->property("resultsListIndex").toInt(), -1);
+    QTRY_COMPARE(item(QStringLiteral("resultsField"))->property("text").toString(), QStringLiteral("SN1"));
+    QCOMPARE(backend->property("resultsFieldValue").toString(), QStringLiteral("SN1"));
+    QVERIFY(!item(QStringLiteral("validateButton"))->isEnabled());
+    QVERIFY(!item(QStringLiteral("deleteButton"))->isEnabled());
+    QCOMPARE(screenState(), QStringLiteral("ResultsSelection"));
+    QCOMPARE(errorText(), QString());
     QVERIFY(QFile::exists(kept));
+    QVERIFY(screen().fileRow(QStringLiteral("resultsList"), QFileInfo(kept).completeBaseName()));
+
+    // A report that went away while the question was shown: the reason shows.
+    QQuickItem *keptRow = screen().fileRow(QStringLiteral("resultsList"), QFileInfo(kept).completeBaseName());
+    QVERIFY(m_station->click(keptRow));
+    QTRY_VERIFY(item(QStringLiteral("deleteButton"))->isEnabled());
+    QVERIFY(clickButton(QStringLiteral("deleteButton")));
+    QTRY_VERIFY(popup->property("opened").toBool());
+    QCOMPARE(popup->property("itemName").toString(), QFileInfo(kept).fileName());
+    QVERIFY(QFile::remove(kept));
+    deleted.clear();
+    QVERIFY(m_station->click(item(QStringLiteral("confirmDeleteButton"))));
+    QVERIFY(QTest::qWaitFor([&] { return !deleted.isEmpty(); }, StationTest::c_eventuallyMs));
+    QCOMPARE(deleted.first().at(0).toBool(), false);
+    QCOMPARE(errorText(), QStringLiteral("Failed to delete result '%1': %2")
+                              .arg(QFileInfo(kept).fileName(), deleted.first().at(1).toString()));
 }
 
 // A report that cannot be read: the error alone shows, with the validate
@@ -441,6 +456,65 @@ void TestSelectSequenceReworkPanel::failedStepComesCheckedAndStaysSo()
     QVERIFY(clickButton(QStringLiteral("validateButton")));
     QTRY_COMPARE_WITH_TIMEOUT(ok.count(), 1, StationTest::c_eventuallyMs);
     QCOMPARE(m_station->sequencer()->functionMode(), Sequencer::C_functionModeSequenceRework);
+}
+
+// A run stopped on its third step, reworked: the step it stopped on is
+// listed with the steps before it, and can be chosen.
+void TestSelectSequenceReworkPanel::theStepARunStoppedOnCanBeReworked()
+{
+    m_station = std::make_unique<PanelStation>();
+    QVERIFY(m_station->isValid() && m_station->login(QStringLiteral("OZ")));
+    const auto inputStep = [](const QString &label, const QVariantMap &end) {
+        return PanelStation::step(QStringLiteral("userInput"), { PanelStation::started(), end },
+            { { QStringLiteral("label"), label } });
+    };
+    QCOMPARE(m_station->writeSequence(QStringLiteral("J1"), QStringLiteral("door"),
+                 { inputStep(QStringLiteral("Scan"), PanelStation::finished(true)),
+                     inputStep(QStringLiteral("Check"), PanelStation::finished(false)),
+                     inputStep(QStringLiteral("Hold"), PanelStation::waitFor(QStringLiteral("userInput"))),
+                     inputStep(QStringLiteral("Later"), PanelStation::finished(true)) }),
+        c_door);
+    Application *app = m_station->application();
+    QVERIFY(app->isCurrentFunctionMode(DAppData::CeAfmWelcome) || app->setFunctionMode(DAppData::CeAfmWelcome));
+    QVERIFY(m_station->launch(c_door, QStringLiteral("SN4")));
+    QVERIFY(m_station->waitForStepRunning(m_station->lastStepIds().at(2)));
+    QSignalSpy stopped(app, &Application::sigSequenceStopValid);
+    app->requestSequenceStop(QStringLiteral("ui_operator:stop"));
+    QVERIFY(stopped.wait(StationTest::c_eventuallyMs) || !stopped.isEmpty());
+    Sequencer *sequencer = m_station->sequencer();
+    QVERIFY(StationTest::waitUntil([&] { return sequencer->checkSequencerAvailable(); }));
+    const QDir results(m_station->resultsFolder());
+    QString report;
+    QVERIFY(StationTest::waitUntil([&] {
+        report = results.entryList({ QStringLiteral("SN4_J1_1_door_*.sqlite") }, QDir::Files).value(0);
+        return !report.isEmpty();
+    }));
+    QVERIFY(app->isCurrentFunctionMode(DAppData::CeAfmWelcome) || app->setFunctionMode(DAppData::CeAfmWelcome));
+
+    QVERIFY(openPanel());
+    QVERIFY(reachCommentEntry(report));
+    QQuickItem *comment = item(QStringLiteral("commentArea"))->property("textEditor").value<QQuickItem *>();
+    QVERIFY(m_station->typeText(comment, QStringLiteral("Redo")));
+    QTRY_VERIFY(item(QStringLiteral("validateButton"))->isEnabled());
+    QVERIFY(clickButton(QStringLiteral("validateButton")));
+    QTRY_COMPARE(screenState(), QStringLiteral("StepsSelection"));
+
+    auto *steps = item(QStringLiteral("stepsList"));
+    // The steps the run came to; the one it stopped on can be chosen.
+    QTRY_COMPARE(steps->property("count").toInt(), 3);
+    const auto stepRow = [&](int index) {
+        QQuickItem *row = nullptr;
+        QMetaObject::invokeMethod(steps, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, index));
+        return row;
+    };
+    QTRY_VERIFY(stepRow(2));
+    QCOMPARE(stepRow(2)->property("status").toInt(), int(DAbstractGui::CeGsRunning));
+    QQuickItem *holdCheck = stepRow(2)->findChild<QQuickItem *>(QStringLiteral("stepCheck"));
+    QVERIFY(holdCheck->isEnabled());
+    QCOMPARE(holdCheck->property("checked").toBool(), false);
+    QVERIFY(m_station->click(stepRow(2)));
+    QTRY_COMPARE(holdCheck->property("checked").toBool(), true);
+    QCOMPARE(m_panel->property("backend").value<QObject *>()->property("hasStepsToRework").toBool(), true);
 }
 
 QTEST_MAIN(TestSelectSequenceReworkPanel)
