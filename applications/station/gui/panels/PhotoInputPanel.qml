@@ -90,6 +90,12 @@ UiTile {
         anchors.fill: parent
         focus: true
         source: root.cameraViewSource
+        // The production page runs the view, it does not set it up: no
+        // camera choice, only capture, validate and return.
+        onLoaded: {
+            if ("executionMode" in item)
+                item.executionMode = true
+        }
         onStatusChanged: {
             if (status === Loader.Error)
                 d.warn("ERROR: Failure to load the camera view " + root.cameraViewSource)

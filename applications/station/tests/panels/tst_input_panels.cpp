@@ -63,6 +63,7 @@ private slots:
     void messageValidationStopsTheCountdown();
     void messageTimeoutAloneStartsAtOnce();
     void messageDelayAloneOnlyLocks();
+    void messageBarFillsWhileLocked();
     void messageAcknowledgedBy_data();
     void messageAcknowledgedBy();
 
@@ -534,6 +535,12 @@ void TestInputPanels::messageValidationStopsTheCountdown()
 
     QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), StationTest::c_eventuallyMs);
     QVERIFY(countdown->property("running").toBool());
+    // The bar, drawn inverted, empties as the minute runs.
+    QQuickItem *bar = m_station->item(QStringLiteral("messageProgressBar"));
+    QVERIFY(bar);
+    QVERIFY(bar->property("inverted").toBool());
+    QTRY_VERIFY(bar->property("value").toReal() < 1.0);
+    QVERIFY(bar->property("value").toReal() > 0.5);
     QSignalSpy ok(panel, SIGNAL(panelOkClicked()));
     QVERIFY(m_station->click(button));
     QCOMPARE(ok.count(), 1);
@@ -586,6 +593,35 @@ void TestInputPanels::messageDelayAloneOnlyLocks()
     m_station->key(Qt::Key_Space);
     QVERIFY(m_station->waitForInput(QStringLiteral("ok"), stepId));
     QCOMPARE(m_station->inputsSent(stepId), QStringList { QStringLiteral("ok") });
+}
+
+void TestInputPanels::messageBarFillsWhileLocked()
+{
+    // Locked for a minute: the bar fills from the left, tick after tick.
+    const QString stepId = launchStepAwaitingAnswer(QStringLiteral("message"),
+        { { "delayMin", 60000 }, { "instructionMessage", "Wait for the glue to set" } });
+    QVERIFY(!stepId.isEmpty());
+    QQuickItem *panel = loadPanel(QStringLiteral("MessagePanel.qml"));
+    QVERIFY2(panel, qPrintable(errors()));
+    // A new instruction in the return counts as data.
+    QSignalSpy dataLoaded(panel, SIGNAL(sigDataLoaded()));
+    panel->setProperty("model", QVariant::fromValue<QObject *>(m_station->currentStep()));
+    QCOMPARE(dataLoaded.count(), 1);
+    QQuickItem *button = m_station->item(QStringLiteral("messageButton"));
+    QQuickItem *bar = m_station->item(QStringLiteral("messageProgressBar"));
+    QVERIFY(button && bar);
+    QVERIFY(!button->isEnabled());
+    QVERIFY(bar->isVisible());
+    QVERIFY(!bar->property("inverted").toBool());
+    QCOMPARE(bar->property("from").toReal(), 0.0);
+    QCOMPARE(bar->property("to").toReal(), 1.0);
+
+    QTRY_VERIFY(bar->property("value").toReal() > 0.0);
+    const qreal first = bar->property("value").toReal();
+    QTRY_VERIFY(bar->property("value").toReal() > first);
+    QVERIFY(bar->property("value").toReal() < 0.5);
+    QVERIFY(!button->isEnabled());
+    QVERIFY(m_station->inputsSent(stepId).isEmpty());
 }
 
 void TestInputPanels::messageAcknowledgedBy_data()
@@ -743,6 +779,7 @@ void TestInputPanels::photoInputDrivesTheCameraView()
     QObject *camera = m_station->object(QStringLiteral("stubCameraView"));
     QVERIFY(camera);
     QCOMPARE(panel->property("cameraView").value<QObject *>(), camera);
+    QVERIFY(camera->property("executionMode").toBool());
     QVERIFY(camera->property("calls").toStringList().isEmpty());
 
     // Made active, the panel applies the return sent before it existed.

@@ -5,6 +5,8 @@ import QtQuick 2.15
 Item {
     objectName: "stubCameraView"
 
+    // Set by the panel that shows it: the view runs a step, it is not set up.
+    property bool executionMode: false
     property string title: ""
     property string message: ""
     // Whether a picture can be captured now (else the captured one is validated).
