@@ -72,17 +72,18 @@ private slots:
     void stepTileColouredByTheOutcome();
     void chronometerRow();
     void actionsOfTheNextStep();
+    void actionsListCentresTheCurrentAction();
 
 private:
     void longPressSkip(const QString &sequenceStatus, int expectedLongClicks);
     QString launchRun(PanelStation &station, const QList<QVariantMap> &steps,
-                      const QString &status = QStringLiteral("V"));
+                      const QString &status = QStringLiteral("V"), const QString &name = QStringLiteral("frame"));
 };
 
 QString TestProductionLeftColumn::launchRun(PanelStation &station, const QList<QVariantMap> &steps,
-                                            const QString &status)
+                                            const QString &status, const QString &name)
 {
-    const QString sequence = station.writeSequence(QStringLiteral("L1"), QStringLiteral("frame"), steps, status);
+    const QString sequence = station.writeSequence(QStringLiteral("L1"), name, steps, status);
     if (sequence.isEmpty() || !station.launch(sequence, QStringLiteral("SN0000000007")))
         return QString();
     return sequence;
@@ -107,6 +108,8 @@ void TestProductionLeftColumn::skipStartsTheRunBeforeItStarts()
     QCOMPARE(iconOf(skip), QStringLiteral("icon-to-end"));
     QCOMPARE(station.item(QStringLiteral("sequenceName"))->property("text").toString(), QStringLiteral("frame"));
     QCOMPARE(station.item(QStringLiteral("serialNumber"))->property("text").toString(), QStringLiteral("SN0000000007"));
+    // A short name leaves the status item its full width.
+    QVERIFY(!station.item(QStringLiteral("sequenceStatusItem"))->property("compactMode").toBool());
 
     // Running: the button skips.
     QVERIFY(station.click(skip));
@@ -423,7 +426,8 @@ void TestProductionLeftColumn::chronometerRow()
     PanelStation station;
     QVERIFY(station.isValid());
     QVERIFY(station.login(QStringLiteral("OS")));
-    QVERIFY(!launchRun(station, { waitingStep(QStringLiteral("message")) }).isEmpty());
+    const QString longName = QStringLiteral("Front left door hinge upper and lower screws with the seal");
+    QVERIFY(!launchRun(station, { waitingStep(QStringLiteral("message")) }, QStringLiteral("V"), longName).isEmpty());
     DGuiSequence *sequence = station.sequencer()->currentSequence();
     QTRY_COMPARE_WITH_TIMEOUT(sequence->getSequenceStatus(), QStringLiteral("inProgress"), StationTest::c_eventuallyMs);
     DBeConfiguration::getInstance()->setHideProductionTimer(false);
@@ -432,6 +436,9 @@ void TestProductionLeftColumn::chronometerRow()
     QQuickItem *glyph = station.item(QStringLiteral("chronoGlyph"));
     QQuickItem *chrono = station.item(QStringLiteral("chronoText"));
     QVERIFY(row && glyph && chrono);
+    // A name too long for the row makes the status item compact.
+    QCOMPARE(station.item(QStringLiteral("sequenceName"))->property("text").toString(), longName);
+    QVERIFY(station.item(QStringLiteral("sequenceStatusItem"))->property("compactMode").toBool());
 
     QVERIFY(row->isVisible());
     QCOMPARE(glyph->property("name").toString(), QStringLiteral("icon-hourglass"));
@@ -495,6 +502,43 @@ void TestProductionLeftColumn::actionsOfTheNextStep()
                      ->property("name").toString(), QStringLiteral("b1"));
     QCOMPARE(list->property("currentIndex").toInt(), -1);
     QVERIFY(!station.item(QStringLiteral("actionItem_0"))->property("isCurrentItem").toBool());
+}
+
+void TestProductionLeftColumn::actionsListCentresTheCurrentAction()
+{
+    PanelStation station;
+    QVERIFY(station.isValid());
+    QVERIFY(station.login(QStringLiteral("O")));
+    QVariantList actions;
+    for (int number = 0; number < 30; ++number) {
+        const QString id = QStringLiteral("a%1").arg(number);
+        actions.append(QVariantMap { { QStringLiteral("id"), id }, { QStringLiteral("label"), id } });
+    }
+    const QVariantMap actionStarts { { QStringLiteral("eventType"), QStringLiteral("actionStarted") },
+                                     { QStringLiteral("returns"),
+                                       QVariantMap { { QStringLiteral("actionId"), QStringLiteral("a20") },
+                                                     { QStringLiteral("toolsData"), QVariantMap() } } } };
+    QVERIFY(!launchRun(station, { PanelStation::step(QStringLiteral("message"),
+                                      { PanelStation::started(30), PanelStation::waitFor(QStringLiteral("userInput")),
+                                        actionStarts },
+                                      { { QStringLiteral("actions"), actions } }) })
+                 .isEmpty());
+    QVERIFY(station.loadPanel(c_actionsTile, { { QStringLiteral("width"), 346 }, { QStringLiteral("height"), 600 } }));
+    QQuickItem *list = station.item(QStringLiteral("actionsListView"));
+    QVERIFY(list);
+    QTRY_COMPARE(list->property("count").toInt(), 30);
+
+    station.currentStep()->setInput(QStringLiteral("go"));
+    QTRY_COMPARE_WITH_TIMEOUT(station.currentStep()->getCurrentActionIndex(), 20, StationTest::c_eventuallyMs);
+    QTRY_COMPARE(list->property("currentIndex").toInt(), 20);
+    // The current row sits in the middle of the list.
+    QQuickItem *current = nullptr;
+    QTRY_VERIFY((current = station.item(QStringLiteral("actionItem_20"))) != nullptr);
+    const auto middleOffset = [&] {
+        const qreal rowMiddle = current->mapToItem(list, QPointF(0, current->height() / 2)).y();
+        return qAbs(rowMiddle - list->height() / 2);
+    };
+    QTRY_VERIFY2(middleOffset() <= current->height() / 2, qPrintable(QString::number(middleOffset())));
 }
 
 QTEST_MAIN(TestProductionLeftColumn)
