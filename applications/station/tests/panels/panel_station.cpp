@@ -294,6 +294,13 @@ QVariantMap PanelStation::finished(bool doneOk)
         { c_keyReturns, QVariantMap { { QStringLiteral("doneOk"), doneOk } } } };
 }
 
+QVariantMap PanelStation::actionStarted(const QString &actionId)
+{
+    return { { c_keyEventType, QStringLiteral("actionStarted") },
+        { c_keyReturns,
+            QVariantMap { { QStringLiteral("actionId"), actionId }, { QStringLiteral("toolsData"), QVariantMap() } } } };
+}
+
 // ------------------------------------------------------------------ run
 
 bool PanelStation::launch(const QString &baseName, const QString &serial)

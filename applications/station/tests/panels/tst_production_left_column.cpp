@@ -55,6 +55,25 @@ bool sameColour(const QVariant &a, const QVariant &b)
     return a.value<QColor>() == b.value<QColor>();
 }
 
+//! A step that waits for the operator's answer, then ends well.
+QVariantMap answeredStep(const QString &type, const QVariantMap &extra = {})
+{
+    return PanelStation::step(type, { PanelStation::started(), PanelStation::waitFor(QStringLiteral("userInput")),
+                                      PanelStation::finished() },
+                              extra);
+}
+
+//! \a count actions "<prefix>1", "<prefix>2"…, each labelled with its id.
+QVariantList numberedActions(const QString &prefix, int count, int first = 1)
+{
+    QVariantList actions;
+    for (int number = first; number < first + count; ++number) {
+        const QString id = prefix + QString::number(number);
+        actions.append(QVariantMap { { QStringLiteral("id"), id }, { QStringLiteral("label"), id } });
+    }
+    return actions;
+}
+
 } // namespace
 
 class TestProductionLeftColumn : public QObject
@@ -138,9 +157,7 @@ void TestProductionLeftColumn::skipFollowsRightsStepTypeAndMode()
     QVERIFY(station.isValid());
     QVERIFY(station.login(QStringLiteral("OZ")));
     // A step that may be skipped, then one that may not.
-    QVERIFY(!launchRun(station, { PanelStation::step(QStringLiteral("message"),
-                                      { PanelStation::started(), PanelStation::waitFor(QStringLiteral("userInput")),
-                                        PanelStation::finished() }),
+    QVERIFY(!launchRun(station, { answeredStep(QStringLiteral("message")),
                                   waitingStep(QStringLiteral("testStep")) })
                  .isEmpty());
     QQuickItem *tile = station.loadPanel(c_infosTile, c_columnWidth);
@@ -221,10 +238,7 @@ void TestProductionLeftColumn::lastStepInSequenceRework()
     QVERIFY(station.isValid());
     QVERIFY(station.login(QStringLiteral("OSZ")));
     QVERIFY(!launchRun(station,
-                       { PanelStation::step(QStringLiteral("message"),
-                             { PanelStation::started(), PanelStation::waitFor(QStringLiteral("userInput")),
-                               PanelStation::finished() },
-                             { { QStringLiteral("label"), QStringLiteral("Fix") } }),
+                       { answeredStep(QStringLiteral("message"), { { QStringLiteral("label"), QStringLiteral("Fix") } }),
                          waitingStep(QStringLiteral("message"),
                                      { { QStringLiteral("label"), QStringLiteral("Screw") },
                                        { QStringLiteral("info"), QStringLiteral("left") } }) })
@@ -280,17 +294,10 @@ void TestProductionLeftColumn::actionsFollowTheStepAndAskForRework()
     PanelStation station;
     QVERIFY(station.isValid());
     QVERIFY(station.login(QStringLiteral("OZ")));
-    const QVariantList actions { QVariantMap { { QStringLiteral("id"), QStringLiteral("a1") },
-                                               { QStringLiteral("label"), QStringLiteral("First") } },
-                                 QVariantMap { { QStringLiteral("id"), QStringLiteral("a2") },
-                                               { QStringLiteral("label"), QStringLiteral("Second") } } };
-    const QVariantMap secondStarts { { QStringLiteral("eventType"), QStringLiteral("actionStarted") },
-                                     { QStringLiteral("returns"),
-                                       QVariantMap { { QStringLiteral("actionId"), QStringLiteral("a2") },
-                                                     { QStringLiteral("toolsData"), QVariantMap() } } } };
+    const QVariantList actions = numberedActions(QStringLiteral("a"), 2);
     QVERIFY(!launchRun(station, { PanelStation::step(QStringLiteral("message"),
                                       { PanelStation::started(2), PanelStation::waitFor(QStringLiteral("userInput")),
-                                        secondStarts },
+                                        PanelStation::actionStarted(QStringLiteral("a2")) },
                                       { { QStringLiteral("actions"), actions } }) })
                  .isEmpty());
     const QUuid stepId(station.lastStepIds().value(0));
@@ -339,9 +346,7 @@ void TestProductionLeftColumn::stepAmendOnAnAmendableStep()
     PanelStation station;
     QVERIFY(station.isValid());
     QVERIFY(station.login(QStringLiteral("OZ")));
-    QVERIFY(!launchRun(station, { PanelStation::step(QStringLiteral("tightening"),
-                                      { PanelStation::started(), PanelStation::waitFor(QStringLiteral("userInput")),
-                                        PanelStation::finished() }),
+    QVERIFY(!launchRun(station, { answeredStep(QStringLiteral("tightening")),
                                   waitingStep(QStringLiteral("message")) })
                  .isEmpty());
     QVERIFY(station.currentStep()->isAmendableStep());
@@ -466,25 +471,13 @@ void TestProductionLeftColumn::actionsOfTheNextStep()
     PanelStation station;
     QVERIFY(station.isValid());
     QVERIFY(station.login(QStringLiteral("O")));
-    const auto actions = [](const QString &prefix) {
-        QVariantList list;
-        for (int number = 1; number <= 3; ++number) {
-            const QString id = prefix + QString::number(number);
-            list.append(QVariantMap { { QStringLiteral("id"), id }, { QStringLiteral("label"), id } });
-        }
-        return list;
-    };
-    const QVariantMap secondStarts { { QStringLiteral("eventType"), QStringLiteral("actionStarted") },
-                                     { QStringLiteral("returns"),
-                                       QVariantMap { { QStringLiteral("actionId"), QStringLiteral("a2") },
-                                                     { QStringLiteral("toolsData"), QVariantMap() } } } };
     QVERIFY(!launchRun(station, { PanelStation::step(QStringLiteral("message"),
-                                      { PanelStation::started(3), secondStarts,
+                                      { PanelStation::started(3), PanelStation::actionStarted(QStringLiteral("a2")),
                                         PanelStation::waitFor(QStringLiteral("userInput")), PanelStation::finished() },
-                                      { { QStringLiteral("actions"), actions(QStringLiteral("a")) } }),
+                                      { { QStringLiteral("actions"), numberedActions(QStringLiteral("a"), 3) } }),
                                   PanelStation::step(QStringLiteral("message"),
                                       { PanelStation::started(3), PanelStation::waitFor(QStringLiteral("userInput")) },
-                                      { { QStringLiteral("actions"), actions(QStringLiteral("b")) } }) })
+                                      { { QStringLiteral("actions"), numberedActions(QStringLiteral("b"), 3) } }) })
                  .isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(station.currentStep()->getCurrentActionIndex(), 1, StationTest::c_eventuallyMs);
     QVERIFY(station.loadPanel(c_actionsTile, { { QStringLiteral("width"), 346 }, { QStringLiteral("height"), 600 } }));
@@ -509,18 +502,10 @@ void TestProductionLeftColumn::actionsListCentresTheCurrentAction()
     PanelStation station;
     QVERIFY(station.isValid());
     QVERIFY(station.login(QStringLiteral("O")));
-    QVariantList actions;
-    for (int number = 0; number < 30; ++number) {
-        const QString id = QStringLiteral("a%1").arg(number);
-        actions.append(QVariantMap { { QStringLiteral("id"), id }, { QStringLiteral("label"), id } });
-    }
-    const QVariantMap actionStarts { { QStringLiteral("eventType"), QStringLiteral("actionStarted") },
-                                     { QStringLiteral("returns"),
-                                       QVariantMap { { QStringLiteral("actionId"), QStringLiteral("a20") },
-                                                     { QStringLiteral("toolsData"), QVariantMap() } } } };
+    const QVariantList actions = numberedActions(QStringLiteral("a"), 30, 0);
     QVERIFY(!launchRun(station, { PanelStation::step(QStringLiteral("message"),
                                       { PanelStation::started(30), PanelStation::waitFor(QStringLiteral("userInput")),
-                                        actionStarts },
+                                        PanelStation::actionStarted(QStringLiteral("a20")) },
                                       { { QStringLiteral("actions"), actions } }) })
                  .isEmpty());
     QVERIFY(station.loadPanel(c_actionsTile, { { QStringLiteral("width"), 346 }, { QStringLiteral("height"), 600 } }));

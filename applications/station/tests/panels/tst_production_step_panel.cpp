@@ -34,13 +34,6 @@ QVariantMap action(const QString &id, const QString &detailsText, const QString 
              { QStringLiteral("detailsImageFilename"), detailsImage } };
 }
 
-QVariantMap actionStarted(const QString &id)
-{
-    return { { QStringLiteral("eventType"), QStringLiteral("actionStarted") },
-             { QStringLiteral("returns"),
-               QVariantMap { { QStringLiteral("actionId"), id }, { QStringLiteral("toolsData"), QVariantMap() } } } };
-}
-
 QVariantMap actionFinished(const QString &id, bool doneOk)
 {
     return { { QStringLiteral("eventType"), QStringLiteral("actionFinished") },
@@ -121,8 +114,9 @@ void TestProductionStepPanel::detailsAndCountersFollowTheActions()
     QVERIFY(station.isValid());
     QVERIFY(station.login(QStringLiteral("O")));
     const QVariantMap step = PanelStation::step(QStringLiteral("testStep"),
-        { PanelStation::started(2), actionStarted(QStringLiteral("a1")), PanelStation::waitFor(QStringLiteral("userInput")),
-          actionFinished(QStringLiteral("a1"), true), actionStarted(QStringLiteral("a2")) },
+        { PanelStation::started(2), PanelStation::actionStarted(QStringLiteral("a1")),
+          PanelStation::waitFor(QStringLiteral("userInput")), actionFinished(QStringLiteral("a1"), true),
+          PanelStation::actionStarted(QStringLiteral("a2")) },
         { { QStringLiteral("showDetails"), true },
           { QStringLiteral("showCounter"), true },
           { QStringLiteral("actions"),
