@@ -64,7 +64,7 @@ void TstSequenceTestPlugins::initTestCase()
                                           QJsonObject { { QStringLiteral("plgId"),
                                                         SequencePluginRecords::toolPluginId().toString() },
                                                       { QStringLiteral("connectAnswersEmpty"), true } } } });
-    QCOMPARE(m_bench.load({ SequencePluginRecords::pluginDirectory() }, configuration), 8);
+    QCOMPARE(m_bench.load({ SequencePluginRecords::pluginDirectory() }, configuration), 9);
     QVERIFY(m_records.connectToBus());
     m_messenger = DMessenger::createAndInitMessenger(QStringLiteral("Tester"), QUuid::createUuid(), &m_context);
     QVERIFY(m_messenger->connectToManager());
@@ -106,6 +106,7 @@ void TstSequenceTestPlugins::eachStepTypeHasItsPlugin_data()
     QTest::newRow("externalData") << QStringLiteral("externalData")
                                   << SequencePluginRecords::externalDataStepPluginId();
     QTest::newRow("photoInput") << QStringLiteral("photoInput") << SequencePluginRecords::photoInputStepPluginId();
+    QTest::newRow("tightening") << QStringLiteral("tightening") << SequencePluginRecords::tighteningStepPluginId();
 }
 
 void TstSequenceTestPlugins::eachStepTypeHasItsPlugin()

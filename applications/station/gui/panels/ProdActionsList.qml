@@ -81,6 +81,8 @@ UiTile {
         currentIndex: -1
         highlightFollowsCurrentItem: false
         model: root.step ? root.step.actions : null
+        // A new model makes the first row current: the step's own current action holds.
+        onModelChanged: root.followCurrentAction()
 
         delegate: ActionItemDelegate {
             id: actionItem

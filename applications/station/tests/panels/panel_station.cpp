@@ -36,7 +36,7 @@ namespace {
 const QStringList c_stepPlugins { QStringLiteral("plgn_test_sequence_step"),
     QStringLiteral("plgn_test_sequence_message_step"), QStringLiteral("plgn_test_sequence_user_input_step"),
     QStringLiteral("plgn_test_sequence_button_input_step"), QStringLiteral("plgn_test_sequence_external_data_step"),
-    QStringLiteral("plgn_test_sequence_photo_input_step") };
+    QStringLiteral("plgn_test_sequence_photo_input_step"), QStringLiteral("plgn_test_sequence_tightening_step") };
 
 const QString c_keyEventType = QStringLiteral("eventType");
 const QString c_keyReturns = QStringLiteral("returns");
@@ -331,6 +331,13 @@ QVariantMap PanelStation::finished(bool doneOk)
 {
     return { { c_keyEventType, QStringLiteral("stepFinished") },
         { c_keyReturns, QVariantMap { { QStringLiteral("doneOk"), doneOk } } } };
+}
+
+QVariantMap PanelStation::actionStarted(const QString &actionId)
+{
+    return { { c_keyEventType, QStringLiteral("actionStarted") },
+        { c_keyReturns,
+            QVariantMap { { QStringLiteral("actionId"), actionId }, { QStringLiteral("toolsData"), QVariantMap() } } } };
 }
 
 // ------------------------------------------------------------------ run

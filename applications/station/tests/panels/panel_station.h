@@ -144,6 +144,8 @@ public:
     static QVariantMap waitFor(const QString &code);
     //! "stepFinished" {"doneOk": \a doneOk}: the step ends and the run walks on.
     static QVariantMap finished(bool doneOk = true);
+    //! "actionStarted" of the action \a actionId: it becomes the step's current action.
+    static QVariantMap actionStarted(const QString &actionId);
 
     // A run -----------------------------------------------------------------
 

@@ -8,6 +8,10 @@
 #include <d_gui_step.h>
 #include <lib_sequencer.h>
 
+#include <d_be_configuration.h>
+
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
@@ -39,6 +43,37 @@ QVariantMap waitingStep(const QString &type, const QVariantMap &extra = {})
                               extra);
 }
 
+//! \a expression evaluated in the context of \a item, as the item's own QML reads it.
+QVariant evaluate(QQuickItem *item, const QString &expression)
+{
+    QQmlExpression evaluator(qmlContext(item), item, expression);
+    return evaluator.evaluate();
+}
+
+bool sameColour(const QVariant &a, const QVariant &b)
+{
+    return a.value<QColor>() == b.value<QColor>();
+}
+
+//! A step that waits for the operator's answer, then ends well.
+QVariantMap answeredStep(const QString &type, const QVariantMap &extra = {})
+{
+    return PanelStation::step(type, { PanelStation::started(), PanelStation::waitFor(QStringLiteral("userInput")),
+                                      PanelStation::finished() },
+                              extra);
+}
+
+//! \a count actions "<prefix>1", "<prefix>2"…, each labelled with its id.
+QVariantList numberedActions(const QString &prefix, int count, int first = 1)
+{
+    QVariantList actions;
+    for (int number = first; number < first + count; ++number) {
+        const QString id = prefix + QString::number(number);
+        actions.append(QVariantMap { { QStringLiteral("id"), id }, { QStringLiteral("label"), id } });
+    }
+    return actions;
+}
+
 } // namespace
 
 class TestProductionLeftColumn : public QObject
@@ -52,17 +87,22 @@ private slots:
     void longPressOnAValidatedSequence();
     void lastStepInSequenceRework();
     void actionsFollowTheStepAndAskForRework();
+    void stepAmendOnAnAmendableStep();
+    void stepTileColouredByTheOutcome();
+    void chronometerRow();
+    void actionsOfTheNextStep();
+    void actionsListCentresTheCurrentAction();
 
 private:
     void longPressSkip(const QString &sequenceStatus, int expectedLongClicks);
     QString launchRun(PanelStation &station, const QList<QVariantMap> &steps,
-                      const QString &status = QStringLiteral("V"));
+                      const QString &status = QStringLiteral("V"), const QString &name = QStringLiteral("frame"));
 };
 
 QString TestProductionLeftColumn::launchRun(PanelStation &station, const QList<QVariantMap> &steps,
-                                            const QString &status)
+                                            const QString &status, const QString &name)
 {
-    const QString sequence = station.writeSequence(QStringLiteral("L1"), QStringLiteral("frame"), steps, status);
+    const QString sequence = station.writeSequence(QStringLiteral("L1"), name, steps, status);
     if (sequence.isEmpty() || !station.launch(sequence, QStringLiteral("SN0000000007")))
         return QString();
     return sequence;
@@ -87,6 +127,8 @@ void TestProductionLeftColumn::skipStartsTheRunBeforeItStarts()
     QCOMPARE(iconOf(skip), QStringLiteral("icon-to-end"));
     QCOMPARE(station.item(QStringLiteral("sequenceName"))->property("text").toString(), QStringLiteral("frame"));
     QCOMPARE(station.item(QStringLiteral("serialNumber"))->property("text").toString(), QStringLiteral("SN0000000007"));
+    // A short name leaves the status item its full width.
+    QVERIFY(!station.item(QStringLiteral("sequenceStatusItem"))->property("compactMode").toBool());
 
     // Running: the button skips.
     QVERIFY(station.click(skip));
@@ -115,9 +157,7 @@ void TestProductionLeftColumn::skipFollowsRightsStepTypeAndMode()
     QVERIFY(station.isValid());
     QVERIFY(station.login(QStringLiteral("OZ")));
     // A step that may be skipped, then one that may not.
-    QVERIFY(!launchRun(station, { PanelStation::step(QStringLiteral("message"),
-                                      { PanelStation::started(), PanelStation::waitFor(QStringLiteral("userInput")),
-                                        PanelStation::finished() }),
+    QVERIFY(!launchRun(station, { answeredStep(QStringLiteral("message")),
                                   waitingStep(QStringLiteral("testStep")) })
                  .isEmpty());
     QQuickItem *tile = station.loadPanel(c_infosTile, c_columnWidth);
@@ -198,10 +238,7 @@ void TestProductionLeftColumn::lastStepInSequenceRework()
     QVERIFY(station.isValid());
     QVERIFY(station.login(QStringLiteral("OSZ")));
     QVERIFY(!launchRun(station,
-                       { PanelStation::step(QStringLiteral("message"),
-                             { PanelStation::started(), PanelStation::waitFor(QStringLiteral("userInput")),
-                               PanelStation::finished() },
-                             { { QStringLiteral("label"), QStringLiteral("Fix") } }),
+                       { answeredStep(QStringLiteral("message"), { { QStringLiteral("label"), QStringLiteral("Fix") } }),
                          waitingStep(QStringLiteral("message"),
                                      { { QStringLiteral("label"), QStringLiteral("Screw") },
                                        { QStringLiteral("info"), QStringLiteral("left") } }) })
@@ -257,17 +294,10 @@ void TestProductionLeftColumn::actionsFollowTheStepAndAskForRework()
     PanelStation station;
     QVERIFY(station.isValid());
     QVERIFY(station.login(QStringLiteral("OZ")));
-    const QVariantList actions { QVariantMap { { QStringLiteral("id"), QStringLiteral("a1") },
-                                               { QStringLiteral("label"), QStringLiteral("First") } },
-                                 QVariantMap { { QStringLiteral("id"), QStringLiteral("a2") },
-                                               { QStringLiteral("label"), QStringLiteral("Second") } } };
-    const QVariantMap secondStarts { { QStringLiteral("eventType"), QStringLiteral("actionStarted") },
-                                     { QStringLiteral("returns"),
-                                       QVariantMap { { QStringLiteral("actionId"), QStringLiteral("a2") },
-                                                     { QStringLiteral("toolsData"), QVariantMap() } } } };
+    const QVariantList actions = numberedActions(QStringLiteral("a"), 2);
     QVERIFY(!launchRun(station, { PanelStation::step(QStringLiteral("message"),
                                       { PanelStation::started(2), PanelStation::waitFor(QStringLiteral("userInput")),
-                                        secondStarts },
+                                        PanelStation::actionStarted(QStringLiteral("a2")) },
                                       { { QStringLiteral("actions"), actions } }) })
                  .isEmpty());
     const QUuid stepId(station.lastStepIds().value(0));
@@ -309,6 +339,191 @@ void TestProductionLeftColumn::actionsFollowTheStepAndAskForRework()
     QTRY_COMPARE_WITH_TIMEOUT(reworkAsked(0), 1, StationTest::c_eventuallyMs);
     QCOMPARE(reworkAsked(1), 1);
     QVERIFY2(station.qmlErrors().isEmpty(), qPrintable(station.qmlErrors().join(QLatin1Char('\n'))));
+}
+
+void TestProductionLeftColumn::stepAmendOnAnAmendableStep()
+{
+    PanelStation station;
+    QVERIFY(station.isValid());
+    QVERIFY(station.login(QStringLiteral("OZ")));
+    QVERIFY(!launchRun(station, { answeredStep(QStringLiteral("tightening")),
+                                  waitingStep(QStringLiteral("message")) })
+                 .isEmpty());
+    QVERIFY(station.currentStep()->isAmendableStep());
+    QQuickItem *tile = station.loadPanel(c_stepTile, c_columnWidth);
+    QVERIFY2(tile, qPrintable(station.qmlErrors().join(QLatin1Char('\n'))));
+    QQuickItem *amend = station.item(QStringLiteral("stepAmendButton"));
+    QQuickItem *rework = station.item(QStringLiteral("sequenceReworkButton"));
+    QQuickItem *row = station.item(QStringLiteral("navigationRow"));
+    QVERIFY(amend && rework && row);
+
+    QVERIFY(shown(amend));
+    QVERIFY(!shown(rework));
+    QCOMPARE(iconOf(amend), QStringLiteral("icon-tools"));
+    QCOMPARE(amend->property("toolTip").toString(), QStringLiteral("ProdTileStep_Step_rework"));
+    QVERIFY(!amend->property("checked").toBool());
+    // The row leaves room for the button.
+    const qreal narrowed = evaluate(tile, QStringLiteral("Style.btBigSize + 2 * Style.baseWidth")).toReal();
+    QVERIFY(narrowed > 0);
+    QCOMPARE(row->width(), row->parentItem()->width() - narrowed);
+
+    // The button switches the step amend on and off, and shows which.
+    QVERIFY(station.click(amend));
+    QTRY_COMPARE(station.sequencer()->functionMode(), Sequencer::C_functionModeStepAmend);
+    QTRY_VERIFY(amend->property("checked").toBool());
+    QVERIFY(shown(amend));
+    QVERIFY(station.click(amend));
+    QTRY_COMPARE(station.sequencer()->functionMode(), Sequencer::C_functionModeNormal);
+    QTRY_VERIFY(!amend->property("checked").toBool());
+
+    // Only a user holding "Z" sees it, read again at each login; the row takes the whole width back.
+    QVERIFY(station.login(QStringLiteral("OS")));
+    QTRY_VERIFY(!shown(amend));
+    QCOMPARE(row->width(), row->parentItem()->width());
+    QVERIFY(station.login(QStringLiteral("OZ")));
+    QTRY_VERIFY(shown(amend));
+
+    // In sequence rework the rework button takes its place, towards the next step.
+    station.sequencer()->setSequenceRework(true);
+    QCOMPARE(station.sequencer()->functionMode(), Sequencer::C_functionModeSequenceRework);
+    QTRY_VERIFY(shown(rework));
+    QVERIFY(!shown(amend));
+    QVERIFY(rework->isEnabled());
+    QCOMPARE(iconOf(rework), QStringLiteral("icon-play"));
+    QCOMPARE(rework->property("toolTip").toString(), QStringLiteral("ProdTileStep_Go_to_next_step_to_rework"));
+    QCOMPARE(row->width(), row->parentItem()->width() - narrowed);
+    station.sequencer()->setSequenceRework(false);
+    QTRY_VERIFY(shown(amend));
+    QVERIFY(!shown(rework));
+
+    // The next step cannot be amended: the button goes with the step.
+    station.currentStep()->setInput(QStringLiteral("ok"));
+    QVERIFY(station.waitForStepRunning(station.lastStepIds().value(1)));
+    QTRY_VERIFY(!shown(amend));
+    QVERIFY(!shown(rework));
+    QCOMPARE(row->width(), row->parentItem()->width());
+    QVERIFY2(station.qmlErrors().isEmpty(), qPrintable(station.qmlErrors().join(QLatin1Char('\n'))));
+}
+
+void TestProductionLeftColumn::stepTileColouredByTheOutcome()
+{
+    PanelStation station;
+    QVERIFY(station.isValid());
+    QVERIFY(station.login(QStringLiteral("O")));
+    QVERIFY(!launchRun(station, { waitingStep(QStringLiteral("message")) }).isEmpty());
+    DGuiSequence *sequence = station.sequencer()->currentSequence();
+    QQuickItem *tile = station.loadPanel(c_stepTile, c_columnWidth);
+    QVERIFY2(tile, qPrintable(station.qmlErrors().join(QLatin1Char('\n'))));
+    const QVariant running = tile->property("color");
+    QVERIFY(sameColour(running, evaluate(tile, QStringLiteral("Style.backgroundColor"))));
+
+    sequence->setStatus(DAbstractGui::CeGsSuccess);
+    QVERIFY(sameColour(tile->property("color"), evaluate(tile, QStringLiteral("Style.velmarVert"))));
+    sequence->setStatus(DAbstractGui::CeGsFailure);
+    QVERIFY(sameColour(tile->property("color"), evaluate(tile, QStringLiteral("Style.velmarRouge"))));
+    QVERIFY(!sameColour(tile->property("color"), running));
+    sequence->setStatus(DAbstractGui::CeGsPaused);
+    QVERIFY(sameColour(tile->property("color"), running));
+}
+
+void TestProductionLeftColumn::chronometerRow()
+{
+    PanelStation station;
+    QVERIFY(station.isValid());
+    QVERIFY(station.login(QStringLiteral("OS")));
+    const QString longName = QStringLiteral("Front left door hinge upper and lower screws with the seal");
+    QVERIFY(!launchRun(station, { waitingStep(QStringLiteral("message")) }, QStringLiteral("V"), longName).isEmpty());
+    DGuiSequence *sequence = station.sequencer()->currentSequence();
+    QTRY_COMPARE_WITH_TIMEOUT(sequence->getSequenceStatus(), QStringLiteral("inProgress"), StationTest::c_eventuallyMs);
+    DBeConfiguration::getInstance()->setHideProductionTimer(false);
+    QVERIFY(station.loadPanel(c_infosTile, c_columnWidth));
+    QQuickItem *row = station.item(QStringLiteral("chronoRow"));
+    QQuickItem *glyph = station.item(QStringLiteral("chronoGlyph"));
+    QQuickItem *chrono = station.item(QStringLiteral("chronoText"));
+    QVERIFY(row && glyph && chrono);
+    // A name too long for the row makes the status item compact.
+    QCOMPARE(station.item(QStringLiteral("sequenceName"))->property("text").toString(), longName);
+    QVERIFY(station.item(QStringLiteral("sequenceStatusItem"))->property("compactMode").toBool());
+
+    QVERIFY(row->isVisible());
+    QCOMPARE(glyph->property("name").toString(), QStringLiteral("icon-hourglass"));
+    QTRY_COMPARE(chrono->property("text").toString(), sequence->chrono());
+    QVERIFY(sameColour(chrono->property("color"), QColor(Qt::black)));
+    // A paused run shows the lock.
+    sequence->setStatus(DAbstractGui::CeGsPaused);
+    QCOMPARE(glyph->property("name").toString(), QStringLiteral("icon-lock"));
+    sequence->setStatus(DAbstractGui::CeGsRunning);
+    QCOMPARE(glyph->property("name").toString(), QStringLiteral("icon-hourglass"));
+
+    // The configuration may hide it, and the buttons move up into its room.
+    QQuickItem *exit = station.item(QStringLiteral("exitButton"));
+    const auto buttonsTop = [&] { return exit->mapToItem(station.panel(), QPointF(0, 0)).y(); };
+    const qreal withChrono = buttonsTop();
+    DBeConfiguration::getInstance()->setHideProductionTimer(true);
+    QTRY_VERIFY(!row->isVisible());
+    QTRY_VERIFY(buttonsTop() < withChrono);
+    DBeConfiguration::getInstance()->setHideProductionTimer(false);
+    QTRY_VERIFY(row->isVisible());
+}
+
+void TestProductionLeftColumn::actionsOfTheNextStep()
+{
+    PanelStation station;
+    QVERIFY(station.isValid());
+    QVERIFY(station.login(QStringLiteral("O")));
+    QVERIFY(!launchRun(station, { PanelStation::step(QStringLiteral("message"),
+                                      { PanelStation::started(3), PanelStation::actionStarted(QStringLiteral("a2")),
+                                        PanelStation::waitFor(QStringLiteral("userInput")), PanelStation::finished() },
+                                      { { QStringLiteral("actions"), numberedActions(QStringLiteral("a"), 3) } }),
+                                  PanelStation::step(QStringLiteral("message"),
+                                      { PanelStation::started(3), PanelStation::waitFor(QStringLiteral("userInput")) },
+                                      { { QStringLiteral("actions"), numberedActions(QStringLiteral("b"), 3) } }) })
+                 .isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(station.currentStep()->getCurrentActionIndex(), 1, StationTest::c_eventuallyMs);
+    QVERIFY(station.loadPanel(c_actionsTile, { { QStringLiteral("width"), 346 }, { QStringLiteral("height"), 600 } }));
+    QQuickItem *list = station.item(QStringLiteral("actionsListView"));
+    QVERIFY(list);
+    QTRY_COMPARE(list->property("currentIndex").toInt(), 1);
+    QCOMPARE(station.item(QStringLiteral("actionsProgress"))->property("to").toReal(), 3.0);
+
+    // The next step has no current action yet: no row of its list is the current one.
+    station.currentStep()->setInput(QStringLiteral("ok"));
+    QVERIFY(station.waitForStepRunning(station.lastStepIds().value(1)));
+    QCOMPARE(station.currentStep()->getCurrentActionIndex(), -1);
+    QTRY_COMPARE(list->property("count").toInt(), 3);
+    QTRY_COMPARE(station.item(QStringLiteral("actionItem_0"))->property("action").value<QObject *>()
+                     ->property("name").toString(), QStringLiteral("b1"));
+    QCOMPARE(list->property("currentIndex").toInt(), -1);
+    QVERIFY(!station.item(QStringLiteral("actionItem_0"))->property("isCurrentItem").toBool());
+}
+
+void TestProductionLeftColumn::actionsListCentresTheCurrentAction()
+{
+    PanelStation station;
+    QVERIFY(station.isValid());
+    QVERIFY(station.login(QStringLiteral("O")));
+    const QVariantList actions = numberedActions(QStringLiteral("a"), 30, 0);
+    QVERIFY(!launchRun(station, { PanelStation::step(QStringLiteral("message"),
+                                      { PanelStation::started(30), PanelStation::waitFor(QStringLiteral("userInput")),
+                                        PanelStation::actionStarted(QStringLiteral("a20")) },
+                                      { { QStringLiteral("actions"), actions } }) })
+                 .isEmpty());
+    QVERIFY(station.loadPanel(c_actionsTile, { { QStringLiteral("width"), 346 }, { QStringLiteral("height"), 600 } }));
+    QQuickItem *list = station.item(QStringLiteral("actionsListView"));
+    QVERIFY(list);
+    QTRY_COMPARE(list->property("count").toInt(), 30);
+
+    station.currentStep()->setInput(QStringLiteral("go"));
+    QTRY_COMPARE_WITH_TIMEOUT(station.currentStep()->getCurrentActionIndex(), 20, StationTest::c_eventuallyMs);
+    QTRY_COMPARE(list->property("currentIndex").toInt(), 20);
+    // The current row sits in the middle of the list.
+    QQuickItem *current = nullptr;
+    QTRY_VERIFY((current = station.item(QStringLiteral("actionItem_20"))) != nullptr);
+    const auto middleOffset = [&] {
+        const qreal rowMiddle = current->mapToItem(list, QPointF(0, current->height() / 2)).y();
+        return qAbs(rowMiddle - list->height() / 2);
+    };
+    QTRY_VERIFY2(middleOffset() <= current->height() / 2, qPrintable(QString::number(middleOffset())));
 }
 
 QTEST_MAIN(TestProductionLeftColumn)

@@ -6,6 +6,7 @@
 #include <d_gui_step.h>
 #include <lib_sequencer.h>
 
+#include <QAbstractItemModel>
 #include <QPointer>
 #include <QQuickItem>
 #include <QTemporaryDir>
@@ -16,6 +17,7 @@ using PanelTest::PanelStation;
 namespace {
 
 const QUrl c_stepPanel(QStringLiteral("qrc:/panels/ProductionStepPanel.qml"));
+const QUrl c_productionPage(QStringLiteral("qrc:/pages/ProductionPage.qml"));
 
 QVariantMap panelProperties(DGuiStep *step)
 {
@@ -30,13 +32,6 @@ QVariantMap action(const QString &id, const QString &detailsText, const QString 
              { QStringLiteral("label"), id },
              { QStringLiteral("detailsText"), detailsText },
              { QStringLiteral("detailsImageFilename"), detailsImage } };
-}
-
-QVariantMap actionStarted(const QString &id)
-{
-    return { { QStringLiteral("eventType"), QStringLiteral("actionStarted") },
-             { QStringLiteral("returns"),
-               QVariantMap { { QStringLiteral("actionId"), id }, { QStringLiteral("toolsData"), QVariantMap() } } } };
 }
 
 QVariantMap actionFinished(const QString &id, bool doneOk)
@@ -76,6 +71,26 @@ QMap<QString, QString> shownCounters(QQuickItem *tile)
     return values;
 }
 
+//! Whether the media panels of \a panel show exactly the rows of its back-end's media model.
+bool panelsShowTheMediaModel(QQuickItem *panel)
+{
+    QObject *backend = panel->property("mediaBackend").value<QObject *>();
+    auto *model = backend ? qobject_cast<QAbstractItemModel *>(backend->property("mediaModel").value<QObject *>())
+                          : nullptr;
+    if (!model)
+        return false;
+    const int role = model->roleNames().key(QByteArrayLiteral("modelData"), -1);
+    QList<QObject *> rows;
+    for (int row = 0; row < model->rowCount(); ++row)
+        rows.append(model->data(model->index(row, 0), role).value<QObject *>());
+    QList<QObject *> shown;
+    for (QQuickItem *item : visualDescendants(panel, QStringLiteral("MediaPanel")))
+        shown.append(item->property("media").value<QObject *>());
+    std::sort(rows.begin(), rows.end());
+    std::sort(shown.begin(), shown.end());
+    return !rows.isEmpty() && !rows.contains(nullptr) && rows == shown;
+}
+
 } // namespace
 
 class TestProductionStepPanel : public QObject
@@ -85,6 +100,8 @@ class TestProductionStepPanel : public QObject
 private slots:
     void detailsAndCountersFollowTheActions();
     void everyStepGetsNewMediaPanels();
+    void pageLoadsAFreshPanelForEveryStep();
+    void panelsShowTheLaidOutMedia();
 };
 
 void TestProductionStepPanel::detailsAndCountersFollowTheActions()
@@ -97,8 +114,9 @@ void TestProductionStepPanel::detailsAndCountersFollowTheActions()
     QVERIFY(station.isValid());
     QVERIFY(station.login(QStringLiteral("O")));
     const QVariantMap step = PanelStation::step(QStringLiteral("testStep"),
-        { PanelStation::started(2), actionStarted(QStringLiteral("a1")), PanelStation::waitFor(QStringLiteral("userInput")),
-          actionFinished(QStringLiteral("a1"), true), actionStarted(QStringLiteral("a2")) },
+        { PanelStation::started(2), PanelStation::actionStarted(QStringLiteral("a1")),
+          PanelStation::waitFor(QStringLiteral("userInput")), actionFinished(QStringLiteral("a1"), true),
+          PanelStation::actionStarted(QStringLiteral("a2")) },
         { { QStringLiteral("showDetails"), true },
           { QStringLiteral("showCounter"), true },
           { QStringLiteral("actions"),
@@ -181,6 +199,8 @@ void TestProductionStepPanel::everyStepGetsNewMediaPanels()
     QQuickItem *repeater = station.item(QStringLiteral("mediaRepeater"));
     QVERIFY(repeater);
     QTRY_COMPARE(repeater->property("count").toInt(), 1);
+    // The back-end lays the media out after it took them: the panels show what it laid out.
+    QTRY_VERIFY(panelsShowTheMediaModel(panel));
     QPointer<QQuickItem> firstPanel = station.item(QStringLiteral("MediaPanel"));
     QVERIFY(firstPanel);
     auto *firstMedia = firstPanel->property("media").value<QObject *>();
@@ -201,6 +221,7 @@ void TestProductionStepPanel::everyStepGetsNewMediaPanels()
     panel->setProperty("model", QVariant::fromValue(static_cast<QObject *>(second)));
     QTRY_VERIFY(firstPanel.isNull());
     QTRY_COMPARE(repeater->property("count").toInt(), 1);
+    QTRY_VERIFY(panelsShowTheMediaModel(panel));
     QQuickItem *secondPanel = station.item(QStringLiteral("MediaPanel"));
     QVERIFY(secondPanel);
     QCOMPARE(secondPanel->property("media").value<QObject *>()->property("text").toString(),
@@ -211,6 +232,84 @@ void TestProductionStepPanel::everyStepGetsNewMediaPanels()
     panel->setProperty("model", QVariant::fromValue(static_cast<QObject *>(nullptr)));
     QTRY_COMPARE(repeater->property("count").toInt(), 0);
     QVERIFY2(station.qmlErrors().isEmpty(), qPrintable(station.qmlErrors().join(QLatin1Char('\n'))));
+}
+
+void TestProductionStepPanel::pageLoadsAFreshPanelForEveryStep()
+{
+    PanelStation station;
+    QVERIFY(station.isValid());
+    QVERIFY(station.login(QStringLiteral("OS")));
+    const QVariantList passing { PanelStation::started(), PanelStation::waitFor(QStringLiteral("userInput")),
+                                 PanelStation::finished() };
+    const QString sequence = station.writeSequence(QStringLiteral("P3"), QStringLiteral("door"),
+        { PanelStation::step(QStringLiteral("testStep"), passing),
+          PanelStation::step(QStringLiteral("testStep"),
+              { PanelStation::started(), PanelStation::waitFor(QStringLiteral("userInput")) }) });
+    QVERIFY(!sequence.isEmpty());
+    QVERIFY(station.launch(sequence, QStringLiteral("SN0000000013")));
+    const QStringList steps = station.lastStepIds();
+    DGuiStep *first = station.currentStep();
+    QVERIFY(first);
+
+    // The page comes while the first step runs: its panel shows at once, and the left column with it.
+    QQuickItem *page = station.loadPanel(c_productionPage, { { QStringLiteral("width"), 1600 },
+                                                             { QStringLiteral("height"), 900 } });
+    QVERIFY2(page, qPrintable(station.qmlErrors().join(QLatin1Char('\n'))));
+    const QString stepPanelName = QStringLiteral("stepLoader_ProductionStepPanel");
+    QTRY_VERIFY(station.item(stepPanelName));
+    QPointer<QQuickItem> firstPanel = station.item(stepPanelName);
+    QCOMPARE(firstPanel->property("model").value<QObject *>(), first);
+    QCOMPARE(firstPanel->property("rootWidth").toReal(), 1600.0);
+    QCOMPARE(firstPanel->property("leftColumnWidth").toReal(), 1600 * 0.18);
+    QVERIFY(firstPanel->hasActiveFocus());
+    QTRY_VERIFY(station.item(QStringLiteral("ProdTileInfos")) && station.item(QStringLiteral("ProdTileInfos"))->isVisible());
+    QVERIFY(station.item(QStringLiteral("ProdTileStep"))->isVisible());
+    QVERIFY(station.item(QStringLiteral("ProdActionsList"))->isVisible());
+
+    // A step of the same kind still gets a panel of its own.
+    first->setInput(QStringLiteral("ok"));
+    QVERIFY(station.waitForStepRunning(steps.value(1)));
+    DGuiStep *second = station.currentStep();
+    QVERIFY(second && second != first);
+    QTRY_VERIFY(firstPanel.isNull());
+    QTRY_VERIFY(station.item(stepPanelName));
+    QCOMPARE(station.item(stepPanelName)->property("model").value<QObject *>(), second);
+    QVERIFY(station.item(QStringLiteral("ProdTileInfos"))->isVisible());
+    QVERIFY2(station.qmlErrors().isEmpty(), qPrintable(station.qmlErrors().join(QLatin1Char('\n'))));
+}
+
+// A layout with a panel the step gives no media for: the back-end lays a
+// media of its own in it, and the screen shows that one too.
+void TestProductionStepPanel::panelsShowTheLaidOutMedia()
+{
+    PanelStation station;
+    QVERIFY(station.isValid());
+    QVERIFY(station.login(QStringLiteral("O")));
+    const auto panelOf = [](const QString &roles, int y, int height) {
+        return QVariantMap { { QStringLiteral("x"), 0 }, { QStringLiteral("y"), y }, { QStringLiteral("width"), 100 },
+                             { QStringLiteral("height"), height }, { QStringLiteral("opacity"), 100 },
+                             { QStringLiteral("roles"), roles }, { QStringLiteral("floating"), false } };
+    };
+    const QVariantMap mediaData { { QStringLiteral("template"), QStringLiteral("twoRows") },
+        { QStringLiteral("panels"), QVariantList { panelOf(QStringLiteral("1"), 0, 50), panelOf(QStringLiteral("2"), 50, 50) } },
+        { QStringLiteral("stepMedia"),
+          QVariantList { QVariantMap { { QStringLiteral("type"), QStringLiteral("text") },
+                                       { QStringLiteral("text"), QStringLiteral("Fit the seal") },
+                                       { QStringLiteral("textSizePx"), 48 },
+                                       { QStringLiteral("role"), QStringLiteral("1") } } } } };
+    const QString sequence = station.writeSequence(QStringLiteral("P4"), QStringLiteral("seal"),
+        { PanelStation::step(QStringLiteral("testStep"),
+              { PanelStation::started(), PanelStation::waitFor(QStringLiteral("userInput")) },
+              { { QStringLiteral("mediaData"), mediaData } }) });
+    QVERIFY(!sequence.isEmpty());
+    QVERIFY(station.launch(sequence, QStringLiteral("SN0000000014")));
+
+    QQuickItem *panel = station.loadPanel(c_stepPanel, panelProperties(station.currentStep()));
+    QVERIFY2(panel, qPrintable(station.qmlErrors().join(QLatin1Char('\n'))));
+    QQuickItem *repeater = station.item(QStringLiteral("mediaRepeater"));
+    QVERIFY(repeater);
+    QTRY_COMPARE(repeater->property("count").toInt(), 2);
+    QTRY_VERIFY(panelsShowTheMediaModel(panel));
 }
 
 QTEST_MAIN(TestProductionStepPanel)

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtTest 1.15
+import App 1.0
 import "qrc:/panels"
 import "qrc:/widgets"
 
@@ -158,8 +159,8 @@ TestCase {
             { tag: "no step", info: null, current: false, content: false },
             { tag: "invalid step", info: { isValid: false, iconName: "icon-ok", stepName: "x", stepInfo: "", category: "" },
               current: false, content: false },
-            { tag: "other step with icon", info: stepInfo("icon-ok", "Screw", "left", ""), current: false, content: true,
-              glyph: true, tip: "Screw - left" },
+            { tag: "other step with icon", info: stepInfo("icon-ok", "Screw", "left", AppData.C_stepCategoryToolAction),
+              current: false, content: true, glyph: true, tip: "Screw - left" },
             { tag: "step without icon", info: stepInfo("", "Screw", "", ""), current: false, content: true,
               glyph: false, tip: "Screw" },
             { tag: "current step", info: stepInfo("icon-ok", "Screw", "left", ""), current: true, content: true,
@@ -180,14 +181,26 @@ TestCase {
             return
         compare(background.border.width, data.current ? 2 : 1)
         verify(Qt.colorEqual(background.border.color, data.current ? Style.velmarBleu : Style.foregroundColor))
-        compare(findChild(box, "boxGlyph").visible, data.glyph)
+        var glyph = findChild(box, "boxGlyph")
+        compare(glyph.visible, data.glyph)
+        compare(glyph.height, 0.6 * box.height)
+        // The glyph takes the colour of the step's category.
+        verify(Qt.colorEqual(glyph.color, Style.getStepCaterogyColor(data.info.category)))
         var name = findChild(box, "boxName")
         compare(name.visible, !data.glyph)
         compare(name.text, "SCREW")
+        fuzzyCompare(name.font.pixelSize, box.height / 4, 1)
         compare(findChild(box, "boxToolTip").text, data.tip)
     }
 
     // The tool tip of a neighbouring step shows while the pointer rests on it.
+    function test_stepBoxGlyphColourOfItsCategory() {
+        var box = make(boxComponent, { stepInfo: stepInfo("icon-ok", "Screw", "", AppData.C_stepCategoryToolAction) })
+        var glyph = findChild(box, "boxGlyph")
+        verify(!Qt.colorEqual(Style.getStepCaterogyColor(AppData.C_stepCategoryToolAction), Style.foregroundColor))
+        verify(Qt.colorEqual(glyph.color, Style.getStepCaterogyColor(AppData.C_stepCategoryToolAction)))
+    }
+
     function test_stepBoxToolTipOnHover() {
         var box = make(boxComponent, { stepInfo: stepInfo("icon-ok", "Screw", "left", "") })
         var tip = findChild(box, "boxToolTip")

@@ -54,6 +54,11 @@ QString SequencePluginRecords::photoInputStepPluginFile()
     return StationTest::pluginFile(QStringLiteral("plgn_test_sequence_photo_input_step"));
 }
 
+QString SequencePluginRecords::tighteningStepPluginFile()
+{
+    return StationTest::pluginFile(QStringLiteral("plgn_test_sequence_tightening_step"));
+}
+
 QString SequencePluginRecords::toolPluginFile()
 {
     return StationTest::pluginFile(QStringLiteral("plgn_test_sequence_tool"));
@@ -94,6 +99,11 @@ QUuid SequencePluginRecords::photoInputStepPluginId()
     return QUuid(QStringLiteral(SEQUENCE_PHOTO_INPUT_STEP_UUID));
 }
 
+QUuid SequencePluginRecords::tighteningStepPluginId()
+{
+    return QUuid(QStringLiteral(SEQUENCE_TIGHTENING_STEP_UUID));
+}
+
 QMap<QString, QString> SequencePluginRecords::stepPluginFilesByType()
 {
     return {
@@ -104,6 +114,7 @@ QMap<QString, QString> SequencePluginRecords::stepPluginFilesByType()
         { QStringLiteral("buttonInput"), buttonInputStepPluginFile() },
         { QStringLiteral("externalData"), externalDataStepPluginFile() },
         { QStringLiteral("photoInput"), photoInputStepPluginFile() },
+        { QStringLiteral("tightening"), tighteningStepPluginFile() },
     };
 }
 

@@ -58,6 +58,7 @@ public:
     static QString buttonInputStepPluginFile();
     static QString externalDataStepPluginFile();
     static QString photoInputStepPluginFile();
+    static QString tighteningStepPluginFile();
     static QString toolPluginFile();
     //! The plug-in UUIDs of the files above.
     static QUuid stepPluginId();
@@ -67,11 +68,12 @@ public:
     static QUuid buttonInputStepPluginId();
     static QUuid externalDataStepPluginId();
     static QUuid photoInputStepPluginId();
+    static QUuid tighteningStepPluginId();
     static QUuid toolPluginId();
     /*!
      * The step plug-in files by the step type each serves: "testStep",
      * "inputPolling", "message", "userInput", "buttonInput",
-     * "externalData" and "photoInput".
+     * "externalData", "photoInput" and "tightening".
      */
     static QMap<QString, QString> stepPluginFilesByType();
 
