@@ -140,7 +140,8 @@ void TestProductionStepPanel::detailsAndCountersFollowTheActions()
     // counters sit right under the tools.
     QVERIFY(!details->isVisible());
     QVERIFY(counters->isVisible());
-    QCOMPARE(counters->y(), tools->y() + tools->height() + 2 * margins);
+    // The column lays its tiles out when the scene is next polished.
+    QTRY_COMPARE(counters->y(), tools->y() + tools->height() + 2 * margins);
     QTRY_COMPARE(textOf(station.item(QStringLiteral("counterText"))), QStringLiteral("0/2"));
     QTRY_COMPARE(shownCounters(counters).value(QStringLiteral("ToDo")), QStringLiteral("2"));
 
@@ -153,8 +154,8 @@ void TestProductionStepPanel::detailsAndCountersFollowTheActions()
     QQuickItem *pictureError = station.item(QStringLiteral("detailImageError"));
     QTRY_VERIFY(pictureError && pictureError->isVisible());
     QCOMPARE(textOf(pictureError), QStringLiteral("Unavailable image: ") + missingPicture);
-    QCOMPARE(details->y(), tools->y() + tools->height() + 2 * margins);
-    QCOMPARE(counters->y(), details->y() + details->height() + 2 * margins);
+    QTRY_COMPARE(details->y(), tools->y() + tools->height() + 2 * margins);
+    QTRY_COMPARE(counters->y(), details->y() + details->height() + 2 * margins);
 
     QTRY_COMPARE(textOf(station.item(QStringLiteral("counterText"))), QStringLiteral("1/2"));
     const QMap<QString, QString> rows = shownCounters(counters);
