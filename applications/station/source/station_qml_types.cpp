@@ -2,7 +2,9 @@
 
 #include "access_control_manager.h"
 #include "be_media_data_panel.h"
+#include "be_api_base.h"
 #include "be_popup.h"
+#include "be_service_base.h"
 #include "be_select_rework_panel.h"
 #include "d_folder_notification_item.h"
 #include "d_notification_item.h"
@@ -27,6 +29,10 @@ void registerStationQmlTypes()
 
     // The popups' back-end.
     BePopup::registerClass();
+
+    // The configuration back-ends of the network services.
+    BeServiceBase::registerClass();
+    BeApiBase::registerClass();
 
     // The media panels of a step, in production and in the media editor.
     BeMediaDataPanel::registerClass();
