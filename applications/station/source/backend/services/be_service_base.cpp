@@ -277,31 +277,29 @@ void BeServiceBase::notifyConfigurationChanged()
         emit configurationChanged();
 }
 
+template<typename T>
+void BeServiceBase::setValue(T &member, const T &value, void (BeServiceBase::*changed)())
+{
+    if (member == value)
+        return;
+    member = value;
+    emit (this->*changed)();
+    notifyConfigurationChanged();
+}
+
 void BeServiceBase::setServiceEnabled(bool enabled)
 {
-    if (m_serviceEnabled == enabled)
-        return;
-    m_serviceEnabled = enabled;
-    emit serviceEnabledChanged();
-    notifyConfigurationChanged();
+    setValue(m_serviceEnabled, enabled, &BeServiceBase::serviceEnabledChanged);
 }
 
 void BeServiceBase::setTlsMode(int mode)
 {
-    if (m_tlsMode == mode)
-        return;
-    m_tlsMode = mode;
-    emit tlsModeChanged();
-    notifyConfigurationChanged();
+    setValue(m_tlsMode, mode, &BeServiceBase::tlsModeChanged);
 }
 
 void BeServiceBase::setServerAddress(const QString &address)
 {
-    if (m_serverAddress == address)
-        return;
-    m_serverAddress = address;
-    emit serverAddressChanged();
-    notifyConfigurationChanged();
+    setValue(m_serverAddress, address, &BeServiceBase::serverAddressChanged);
 }
 
 void BeServiceBase::setPort(int port)
@@ -312,9 +310,7 @@ void BeServiceBase::setPort(int port)
         emit errorOccurred(QStringLiteral("Port invalide (doit être entre 1 et 65535)"));
         return;
     }
-    m_port = port;
-    emit portChanged();
-    notifyConfigurationChanged();
+    setValue(m_port, port, &BeServiceBase::portChanged);
 }
 
 void BeServiceBase::setCustomizeService(bool customize)
@@ -323,6 +319,7 @@ void BeServiceBase::setCustomizeService(bool customize)
         return;
     m_customizeService = customize;
     emit customizeServiceChanged();
+    // What the page shows of the package depends on it.
     emit p12FilePathChanged();
     emit p12PasswordChanged();
     notifyConfigurationChanged();
@@ -330,29 +327,17 @@ void BeServiceBase::setCustomizeService(bool customize)
 
 void BeServiceBase::setP12FilePath(const QString &fileName)
 {
-    if (m_p12FileName == fileName)
-        return;
-    m_p12FileName = fileName;
-    emit p12FilePathChanged();
-    notifyConfigurationChanged();
+    setValue(m_p12FileName, fileName, &BeServiceBase::p12FilePathChanged);
 }
 
 void BeServiceBase::setP12Password(const QString &password)
 {
-    if (m_p12Password == password)
-        return;
-    m_p12Password = password;
-    emit p12PasswordChanged();
-    notifyConfigurationChanged();
+    setValue(m_p12Password, password, &BeServiceBase::p12PasswordChanged);
 }
 
 void BeServiceBase::setAllowSelfSigned(bool allow)
 {
-    if (m_allowSelfSigned == allow)
-        return;
-    m_allowSelfSigned = allow;
-    emit allowSelfSignedChanged();
-    notifyConfigurationChanged();
+    setValue(m_allowSelfSigned, allow, &BeServiceBase::allowSelfSignedChanged);
 }
 
 bool BeServiceBase::copyInto(const QString &source, const QString &destination)
@@ -380,14 +365,30 @@ void BeServiceBase::reloadServerCertificate(int index)
     reloadCertificateInModel(m_serverCertificates, index);
 }
 
+bool BeServiceBase::acceptModel(OLM_DCertificateData *model)
+{
+    if (model)
+        return true;
+    D_LOG(critical) << "BeServiceBase: null certificates model";
+    emit errorOccurred(QStringLiteral("Erreur interne: modèle de certificats null"));
+    return false;
+}
+
+bool BeServiceBase::acceptModelRow(OLM_DCertificateData *model, int index)
+{
+    if (!acceptModel(model))
+        return false;
+    if (index >= 0 && index < model->length())
+        return true;
+    emit errorOccurred(QStringLiteral("Index de certificat invalide"));
+    return false;
+}
+
 void BeServiceBase::addCertificateToModel(
     OLM_DCertificateData *model, const QString &filePath, const QString &destinationDir)
 {
-    if (!model) {
-        D_LOG(critical) << "BeServiceBase: null certificates model";
-        emit errorOccurred(QStringLiteral("Erreur interne: modèle de certificats null"));
+    if (!acceptModel(model))
         return;
-    }
     if (filePath.isEmpty()) {
         emit errorOccurred(QStringLiteral("Chemin de fichier vide"));
         return;
@@ -415,15 +416,8 @@ void BeServiceBase::addCertificateToModel(
 
 void BeServiceBase::removeCertificateFromModel(OLM_DCertificateData *model, int index, const QString &certificatesDir)
 {
-    if (!model) {
-        D_LOG(critical) << "BeServiceBase: null certificates model";
-        emit errorOccurred(QStringLiteral("Erreur interne: modèle de certificats null"));
+    if (!acceptModelRow(model, index))
         return;
-    }
-    if (index < 0 || index >= model->length()) {
-        emit errorOccurred(QStringLiteral("Index de certificat invalide"));
-        return;
-    }
     const QString path = model->m_items.at(index)->getFilePath();
     if (!certificatesDir.isEmpty() && path.startsWith(certificatesDir + QLatin1Char('/')))
         QFile::remove(path);
@@ -434,15 +428,8 @@ void BeServiceBase::removeCertificateFromModel(OLM_DCertificateData *model, int 
 
 void BeServiceBase::reloadCertificateInModel(OLM_DCertificateData *model, int index)
 {
-    if (!model) {
-        D_LOG(critical) << "BeServiceBase: null certificates model";
-        emit errorOccurred(QStringLiteral("Erreur interne: modèle de certificats null"));
+    if (!acceptModelRow(model, index))
         return;
-    }
-    if (index < 0 || index >= model->length()) {
-        emit errorOccurred(QStringLiteral("Index de certificat invalide"));
-        return;
-    }
     model->m_items.at(index)->reload();
     emit certificatesChanged();
 }

@@ -166,6 +166,13 @@ private:
     bool packageApplies(int tlsMode) const;
     bool tlsFieldsApply() const;
     void notifyConfigurationChanged();
+    //! Stores \a value, then emits \a changed and configurationChanged(); an equal value does nothing.
+    template<typename T>
+    void setValue(T &member, const T &value, void (BeServiceBase::*changed)());
+    //! Refuses a null model with errorOccurred().
+    bool acceptModel(OLM_DCertificateData *model);
+    //! Refuses a null model or a row outside it with errorOccurred().
+    bool acceptModelRow(OLM_DCertificateData *model, int index);
     //! Copies \a source to \a destination, keeping a file that already is the destination.
     static bool copyInto(const QString &source, const QString &destination);
     void finishTest(bool success, const QString &message);
