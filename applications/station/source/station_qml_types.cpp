@@ -3,6 +3,7 @@
 #include "access_control_manager.h"
 #include "be_media_data_panel.h"
 #include "be_api_base.h"
+#include "be_api_server.h"
 #include "be_popup.h"
 #include "be_service_base.h"
 #include "be_select_rework_panel.h"
@@ -33,6 +34,7 @@ void registerStationQmlTypes()
     // The configuration back-ends of the network services.
     BeServiceBase::registerClass();
     BeApiBase::registerClass();
+    BeApiServer::registerClass();
 
     // The media panels of a step, in production and in the media editor.
     BeMediaDataPanel::registerClass();

@@ -1,0 +1,189 @@
+#include "be_api_server.h"
+
+#include "d_http_client.h"
+#include "d_http_server.h"
+#include "d_utilities_log.h"
+#include "q_object_list_model.h"
+
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <QQmlEngine>
+#include <QTimer>
+
+namespace {
+
+// The translation of \a id, or the English text while no translation is loaded.
+QString translated(const char *id, const char *english)
+{
+    const QString text = qtTrId(id);
+    return text == QLatin1String(id) ? QString::fromLatin1(english) : text;
+}
+
+} // namespace
+
+BeApiServer::BeApiServer(QObject *parent)
+    : BeApiBase(QStringLiteral("config_api_server.json"), QStringLiteral("api_server"), parent)
+{
+    setObjectName(QStringLiteral("BeApiServer"));
+    loadConfiguration();
+    m_suppressConfigurationChanged = false;
+}
+
+BeApiServer::~BeApiServer()
+{
+    cleanupTestResources();
+}
+
+void BeApiServer::registerClass()
+{
+    static const bool registered = [] {
+        BeApiBase::registerClass();
+        qmlRegisterType<BeApiServer>(__qobjectsqmllist::QML_MODULE_URI, 1, 0, "BeApiServer");
+        return true;
+    }();
+    Q_UNUSED(registered)
+}
+
+void BeApiServer::enterConfigurationMode()
+{
+    emit configurationModeEntered();
+}
+
+void BeApiServer::exitConfigurationMode()
+{
+    emit configurationModeExited();
+}
+
+// The server has no settings beyond the common ones.
+void BeApiServer::loadSpecificConfiguration(const QJsonObject &) {}
+void BeApiServer::saveSpecificConfiguration(QJsonObject &) const {}
+
+void BeApiServer::performConnectionTest()
+{
+    // The server cannot be disabled; a flag written through the property is
+    // put right without a notification or a change of the file.
+    if (!isServiceEnabled()) {
+        const bool suppressed = m_suppressConfigurationChanged;
+        m_suppressConfigurationChanged = true;
+        const QSignalBlocker blocker(this);
+        setServiceEnabled(true);
+        m_suppressConfigurationChanged = suppressed;
+    }
+
+    cleanupTestResources();
+
+    testServer = new DHttpServer(this);
+    testTimer = new QTimer(this);
+    testTimer->setSingleShot(true);
+    testTimer->setInterval(testTimeout());
+    connect(testTimer, &QTimer::timeout, this, &BeApiServer::onTestTimeout);
+    testTimer->start();
+
+    if (usesTls()) {
+        // A null configuration is handed on as well: the handshake then
+        // fails and the test reports that the route was never reached.
+        testServer->setSslConfiguration(getSslConfiguration(DCertificateManager::ServerRole));
+        testServer->setIgnoreTrustErrors(false);
+    }
+
+    testServer->registerRoute(QStringLiteral("GET"), QStringLiteral("/test"),
+        [this](const QString &, const QString &, const QVariantMap &, const QByteArray &) {
+            testRequestReceived = true;
+            return QVariantMap {
+                { QStringLiteral("status"), QStringLiteral("ok") },
+                { QStringLiteral("message"), QStringLiteral("Test successful") },
+            };
+        });
+
+    if (!testServer->listen(QHostAddress::Any, quint16(port()))) {
+        failTest(translated("BeApiServer_test_port_occupied",
+            "Port %1 is already in use: stop the program that holds it and try again").arg(port()));
+        return;
+    }
+
+    QCoreApplication::processEvents();
+    QTimer::singleShot(requestDelay(), Qt::PreciseTimer, this, &BeApiServer::sendTestRequest);
+}
+
+void BeApiServer::sendTestRequest()
+{
+    if (!testServer) {
+        D_LOG(critical) << "[BeApiServer] Test server was destroyed before sending request";
+        cleanupTestResources();
+        onConnectionTestCompleted(false, QStringLiteral("Test server unexpectedly destroyed"));
+        return;
+    }
+
+    testClient = new DHttpClient(this);
+    if (usesTls()) {
+        testClient->setSslConfiguration(getSslConfiguration(DCertificateManager::ClientRole));
+        testClient->setIgnoreTrustErrors(false);
+    }
+    const QUrl url = DHttpClient::buildApiUrl(QStringLiteral("localhost"), quint16(port()),
+        QStringLiteral("test"), usesTls());
+    // The reply counts only while its client is still the test's own: once
+    // the test ended, a late reply (or the cancellation that releasing the
+    // client causes) is dropped.
+    const QPointer<DHttpClient> client = testClient;
+    testClient->getWithCallback(url, {}, [this, client](bool ok, int statusCode, const QVariantMap &reply) {
+        if (client && client == testClient)
+            onTestHttpResponse(ok, statusCode, reply);
+    });
+}
+
+void BeApiServer::onTestHttpResponse(bool success, int statusCode, QVariantMap response)
+{
+    if (testTimer)
+        testTimer->stop();
+
+    if (!testRequestReceived) {
+        failTest(translated("BeApiServer_test_no_request",
+            "The test request did not reach the server (check the TLS mode and the certificates)"));
+        return;
+    }
+    if (success && statusCode == 200) {
+        cleanupTestResources();
+        onConnectionTestCompleted(true,
+            translated("BeApiServer_test_success", "The API server answered on port %1").arg(port()));
+        return;
+    }
+    failTest(translated("BeApiServer_test_failed_http", "The test request failed: %1")
+                 .arg(response.value(QStringLiteral("error")).toString()));
+}
+
+void BeApiServer::onTestTimeout()
+{
+    D_LOG(critical) << "[BeApiServer] Test timeout after" << testTimeout() << "ms";
+    cleanupTestResources();
+    onConnectionTestCompleted(false,
+        translated("BeApiServer_test_timeout", "The API server did not answer within 5 seconds"));
+}
+
+void BeApiServer::failTest(const QString &message)
+{
+    D_LOG(critical) << "[BeApiServer]" << qPrintable(message);
+    cleanupTestResources();
+    onConnectionTestCompleted(false, message);
+}
+
+void BeApiServer::cleanupTestResources()
+{
+    if (testTimer) {
+        testTimer->stop();
+        testTimer->deleteLater();
+    }
+    if (testClient) {
+        // Dropping the client drops its request: a late reply is lost.
+        testClient->disconnect();
+        testClient->deleteLater();
+    }
+    if (testServer) {
+        testServer->disconnect(this);
+        testServer->close();
+        testServer->deleteLater();
+    }
+    testTimer.clear();
+    testClient.clear();
+    testServer.clear();
+    testRequestReceived = false;
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "be_api_base.h"
+
+#include <QPointer>
+#include <QVariantMap>
+
+class DHttpClient;
+class DHttpServer;
+class QTimer;
+
+/*!
+ * The back-end of the API server's configuration page (service
+ * "api_server", file "config_api_server.json"). The server's settings are
+ * all those of the common service configuration; this class adds a
+ * self-test of them.
+ *
+ * The self-test starts a temporary HTTP or HTTPS server on the configured
+ * port with the single route GET "/test", requests that route from the
+ * station itself through "localhost" 200 ms later, and passes when the
+ * route was reached and answered with status 200 within five seconds. The
+ * live API server must be suspended meanwhile (the page does so through
+ * configurationModeEntered()), or the test reports the port as occupied.
+ *
+ * With TLS the test client verifies the test server against the trusted
+ * certificates of the configuration, and in mutual TLS the server verifies
+ * the client alike: a test that passes shows that a peer holding those
+ * certificates will be accepted. Trust errors are never waived.
+ *
+ * Exactly one connectionTestResult() ends each test: the reply, the
+ * time-out or a failure to listen. Destroying the back-end during a test
+ * releases everything and reports nothing. Lives on the GUI thread.
+ */
+class BeApiServer : public BeApiBase
+{
+    Q_OBJECT
+public:
+    //! The time a self-test may take from its start, in ms.
+    static constexpr int testTimeout() { return 5000; }
+    //! The delay between listening and sending the test request, in ms.
+    static constexpr int requestDelay() { return 200; }
+
+    explicit BeApiServer(QObject *parent = nullptr);
+    ~BeApiServer() override;
+
+    //! Registers the type in QML module "App" 1.0 as creatable, on the first call only.
+    static void registerClass();
+
+public slots:
+    void enterConfigurationMode() override;
+    void exitConfigurationMode() override;
+
+protected:
+    void loadSpecificConfiguration(const QJsonObject &json) override;
+    void saveSpecificConfiguration(QJsonObject &json) const override;
+    void performConnectionTest() override;
+
+private slots:
+    void onTestTimeout();
+    void onTestHttpResponse(bool success, int statusCode, QVariantMap response);
+    void sendTestRequest();
+
+private:
+    //! Releases the test server, client and timer; safe when no test runs.
+    void cleanupTestResources();
+    bool usesTls() const { return tlsMode() != NoTls; }
+    void failTest(const QString &message);
+
+    QPointer<DHttpServer> testServer;
+    QPointer<DHttpClient> testClient;
+    QPointer<QTimer> testTimer;
+    bool testRequestReceived = false;
+};

@@ -1,0 +1,239 @@
+#include "application_station.h"
+#include "be_api_server.h"
+#include "d_be_configuration.h"
+#include "log_capture.h"
+#include "test_certificates.h"
+#include "wait_helpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// A port that nothing listens on now.
+quint16 freePort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::Any))
+        return 0;
+    return probe.serverPort();
+}
+
+bool portIsTaken(quint16 port)
+{
+    QTcpServer probe;
+    return !probe.listen(QHostAddress::Any, port);
+}
+
+} // namespace
+
+class TestBeApiServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void identity();
+    void selfTest_data();
+    void selfTest();
+    void occupiedPortFailsAtOnce();
+    void disabledFlagIsPutRightWithoutSaving();
+    void destructionDuringTestReportsNothing();
+
+private:
+    //! Runs one self-test of \a server and returns its one result.
+    QList<QVariant> runTest(BeApiServer &server);
+    QString configPath() const { return QDir(m_configDir).filePath(QStringLiteral("config_api_server.json")); }
+
+    std::unique_ptr<ApplicationTest::ApplicationStation> m_station;
+    QTemporaryDir m_certificatesDir;
+    std::unique_ptr<StationTest::TestCertificates> m_certificates;
+    QString m_configDir;
+};
+
+void TestBeApiServer::initTestCase()
+{
+    ApplicationTest::ApplicationStation::Options options;
+    options.withGuiEngine = false;
+    m_station = std::make_unique<ApplicationTest::ApplicationStation>(options);
+    QVERIFY(m_station->isValid());
+    QVERIFY(DBeConfiguration::initInstance(nullptr));
+    m_configDir = DBeConfiguration::getInstance()->configurationDirectoryPath();
+    QVERIFY(!m_configDir.isEmpty());
+    QVERIFY(m_certificatesDir.isValid());
+    PreConfiguration::updateData(QStringLiteral("certificatesDirPath"), m_certificatesDir.path());
+    m_certificates = std::make_unique<StationTest::TestCertificates>();
+    QVERIFY2(m_certificates->isValid(), qPrintable(m_certificates->errorString()));
+}
+
+void TestBeApiServer::init()
+{
+    QFile::remove(configPath());
+    QDir(m_certificatesDir.path()).removeRecursively();
+    QDir().mkpath(m_certificatesDir.path());
+}
+
+void TestBeApiServer::cleanupTestCase()
+{
+    m_certificates.reset();
+    m_station.reset();
+}
+
+QList<QVariant> TestBeApiServer::runTest(BeApiServer &server)
+{
+    QSignalSpy results(&server, &BeServiceBase::connectionTestResult);
+    server.testConnection();
+    if (!results.wait(20000))
+        return {};
+    // Exactly one result, also once a late reply could have come in.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    return results.count() == 1 ? results.takeFirst() : QList<QVariant>();
+}
+
+void TestBeApiServer::identity()
+{
+    BeApiServer server;
+    QCOMPARE(server.objectName(), QStringLiteral("BeApiServer"));
+    QCOMPARE(server.serviceName(), QStringLiteral("api_server"));
+    QVERIFY(!server.canBeDisabled());
+    QVERIFY(server.getCertificatesPath().endsWith(QStringLiteral("/api_server")));
+
+    QSignalSpy entered(&server, &BeServiceBase::configurationModeEntered);
+    QSignalSpy exited(&server, &BeServiceBase::configurationModeExited);
+    server.enterConfigurationMode();
+    server.exitConfigurationMode();
+    QCOMPARE(entered.count(), 1);
+    QCOMPARE(exited.count(), 1);
+}
+
+void TestBeApiServer::selfTest_data()
+{
+    QTest::addColumn<int>("tlsMode");
+    QTest::addColumn<bool>("withPackage");
+    QTest::addColumn<bool>("success");
+    QTest::addColumn<QString>("messageId");
+    QTest::newRow("plain HTTP") << 0 << true << true << "";
+    QTest::newRow("HTTPS with a package of the trusted CA") << 1 << true << true << "";
+    // Without a certificate to present no handshake completes: the route is never reached.
+    QTest::newRow("HTTPS without a server package") << 1 << false << false << "did not reach";
+}
+
+void TestBeApiServer::selfTest()
+{
+    QFETCH(int, tlsMode);
+    QFETCH(bool, withPackage);
+    BeApiServer server;
+    const quint16 port = freePort();
+    QVERIFY(port != 0);
+    server.setPort(port);
+    server.setCustomizeService(true);
+    server.setTlsMode(tlsMode);
+    if (tlsMode != 0) {
+        server.addServerCertificate(m_certificates->caCertificatePath());
+        if (withPackage) {
+            server.selectP12File(m_certificates->server().p12Path);
+            server.setP12Password(m_certificates->server().p12Password);
+        }
+    }
+
+    StationTest::LogCapture log;
+    const QList<QVariant> result = runTest(server);
+    QCOMPARE(result.count(), 2);
+    const QString message = result.at(1).toString();
+    QTEST(result.at(0).toBool(), "success");
+    QVERIFY(!server.isTestRunning());
+    QFETCH(bool, success);
+    QFETCH(QString, messageId);
+    if (success) {
+        QVERIFY2(message.contains(QString::number(port)), qPrintable(message));
+        QVERIFY(!log.contains(QStringLiteral("[BeApiServer]")));
+    } else {
+        QVERIFY2(message.contains(messageId), qPrintable(message));
+        QVERIFY(log.contains(QStringLiteral("[BeApiServer] ") + message));
+    }
+    QVERIFY(!log.contains(m_certificates->server().p12Password));
+    // The test server is gone with the test: the port is free again.
+    QVERIFY(!portIsTaken(port));
+}
+
+void TestBeApiServer::occupiedPortFailsAtOnce()
+{
+    QTcpServer holder;
+    QVERIFY(holder.listen(QHostAddress::Any));
+    BeApiServer server;
+    server.setPort(holder.serverPort());
+
+    StationTest::LogCapture log;
+    QElapsedTimer clock;
+    clock.start();
+    const QList<QVariant> result = runTest(server);
+    QCOMPARE(result.count(), 2);
+    QCOMPARE(result.at(0).toBool(), false);
+    const QString message = result.at(1).toString();
+    QVERIFY2(message.contains(QString::number(holder.serverPort())), qPrintable(message));
+    QVERIFY(message.contains(QStringLiteral("in use")));
+    QVERIFY(log.contains(QStringLiteral("[BeApiServer] ") + message));
+    QVERIFY(clock.elapsed() < BeApiServer::testTimeout());
+
+    // A second test after the failure runs and reports again.
+    holder.close();
+    const QList<QVariant> again = runTest(server);
+    QCOMPARE(again.count(), 2);
+    QCOMPARE(again.at(0).toBool(), true);
+}
+
+void TestBeApiServer::disabledFlagIsPutRightWithoutSaving()
+{
+    BeApiServer server;
+    server.setPort(freePort());
+    server.saveConfiguration();
+    QFile file(configPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    file.close();
+
+    server.setServiceEnabled(false);
+    QSignalSpy changed(&server, &BeServiceBase::configurationChanged);
+    QSignalSpy enabledChanged(&server, &BeServiceBase::serviceEnabledChanged);
+    const QList<QVariant> result = runTest(server);
+    QCOMPARE(result.count(), 2);
+    QVERIFY(result.at(0).toBool());
+    QVERIFY(server.isServiceEnabled());
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(enabledChanged.count(), 0);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), saved);
+}
+
+void TestBeApiServer::destructionDuringTestReportsNothing()
+{
+    auto server = std::make_unique<BeApiServer>();
+    const quint16 port = freePort();
+    server->setPort(port);
+    QSignalSpy results(server.get(), &BeServiceBase::connectionTestResult);
+    server->testConnection();
+    QVERIFY(StationTest::waitUntil([port] { return portIsTaken(port); }));
+
+    server.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(results.count(), 0);
+    QVERIFY(!portIsTaken(port));
+    // The request that was due is not sent by a destroyed back-end.
+    QTcpServer listener;
+    QVERIFY(listener.listen(QHostAddress::Any, port));
+    QVERIFY(!listener.waitForNewConnection(2 * BeApiServer::requestDelay()));
+}
+
+QTEST_MAIN(TestBeApiServer)
+#include "tst_be_api_server.moc"
