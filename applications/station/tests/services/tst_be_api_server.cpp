@@ -1,8 +1,6 @@
-#include "application_station.h"
 #include "be_api_server.h"
-#include "d_be_configuration.h"
 #include "log_capture.h"
-#include "test_certificates.h"
+#include "service_test_fixture.h"
 #include "wait_helpers.h"
 
 #include <QDir>
@@ -34,7 +32,7 @@ bool portIsTaken(quint16 port)
 
 } // namespace
 
-class TestBeApiServer : public QObject
+class TestBeApiServer : public ServiceTestFixture
 {
     Q_OBJECT
 
@@ -55,38 +53,22 @@ private:
     QList<QVariant> runTest(BeApiServer &server);
     QString configPath() const { return QDir(m_configDir).filePath(QStringLiteral("config_api_server.json")); }
 
-    std::unique_ptr<ApplicationTest::ApplicationStation> m_station;
-    QTemporaryDir m_certificatesDir;
-    std::unique_ptr<StationTest::TestCertificates> m_certificates;
-    QString m_configDir;
 };
 
 void TestBeApiServer::initTestCase()
 {
-    ApplicationTest::ApplicationStation::Options options;
-    options.withGuiEngine = false;
-    m_station = std::make_unique<ApplicationTest::ApplicationStation>(options);
-    QVERIFY(m_station->isValid());
-    QVERIFY(DBeConfiguration::initInstance(nullptr));
-    m_configDir = DBeConfiguration::getInstance()->configurationDirectoryPath();
-    QVERIFY(!m_configDir.isEmpty());
-    QVERIFY(m_certificatesDir.isValid());
-    PreConfiguration::updateData(QStringLiteral("certificatesDirPath"), m_certificatesDir.path());
-    m_certificates = std::make_unique<StationTest::TestCertificates>();
-    QVERIFY2(m_certificates->isValid(), qPrintable(m_certificates->errorString()));
+    startStation();
 }
 
 void TestBeApiServer::init()
 {
     QFile::remove(configPath());
-    QDir(m_certificatesDir.path()).removeRecursively();
-    QDir().mkpath(m_certificatesDir.path());
+    clearCertificatesFolder();
 }
 
 void TestBeApiServer::cleanupTestCase()
 {
-    m_certificates.reset();
-    m_station.reset();
+    stopStation();
 }
 
 QList<QVariant> TestBeApiServer::runTest(BeApiServer &server)

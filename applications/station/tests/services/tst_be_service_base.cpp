@@ -1,10 +1,8 @@
-#include "application_station.h"
 #include "be_api_base.h"
 #include "be_service_base.h"
-#include "d_be_configuration.h"
 #include "d_password_crypto.h"
 #include "log_capture.h"
-#include "test_certificates.h"
+#include "service_test_fixture.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -104,7 +102,7 @@ QJsonObject readObject(const QString &path)
 
 } // namespace
 
-class TestBeServiceBase : public QObject
+class TestBeServiceBase : public ServiceTestFixture
 {
     Q_OBJECT
 
@@ -149,40 +147,24 @@ private:
         file.write(bytes);
     }
 
-    std::unique_ptr<ApplicationTest::ApplicationStation> m_station;
-    QTemporaryDir m_certificatesDir;
-    std::unique_ptr<StationTest::TestCertificates> m_certificates;
-    QString m_configDir;
 };
 
 void TestBeServiceBase::initTestCase()
 {
-    ApplicationTest::ApplicationStation::Options options;
-    options.withGuiEngine = false;
-    m_station = std::make_unique<ApplicationTest::ApplicationStation>(options);
-    QVERIFY(m_station->isValid());
-    QVERIFY(DBeConfiguration::initInstance(nullptr));
-    m_configDir = DBeConfiguration::getInstance()->configurationDirectoryPath();
-    QVERIFY(!m_configDir.isEmpty());
-    QVERIFY(m_certificatesDir.isValid());
-    PreConfiguration::updateData(QStringLiteral("certificatesDirPath"), m_certificatesDir.path());
-    m_certificates = std::make_unique<StationTest::TestCertificates>();
-    QVERIFY2(m_certificates->isValid(), qPrintable(m_certificates->errorString()));
+    startStation();
 }
 
 void TestBeServiceBase::init()
 {
     for (const QString &name : QDir(m_configDir).entryList({ QStringLiteral("config_*_*.json") }, QDir::Files))
         QFile::remove(configPath(name));
-    QDir(m_certificatesDir.path()).removeRecursively();
-    QDir().mkpath(m_certificatesDir.path());
+    clearCertificatesFolder();
     PreConfiguration::updateData(QStringLiteral("isEditorOnly"), false);
 }
 
 void TestBeServiceBase::cleanupTestCase()
 {
-    m_certificates.reset();
-    m_station.reset();
+    stopStation();
 }
 
 void TestBeServiceBase::loadAppliesTheServiceRules_data()
