@@ -107,6 +107,7 @@ void TestBeApiServer::selfTest_data()
     QTest::addColumn<QString>("messageId");
     QTest::newRow("plain HTTP") << 0 << true << true << "";
     QTest::newRow("HTTPS with a package of the trusted CA") << 1 << true << true << "";
+    QTest::newRow("mutual TLS with a package of the trusted CA") << 2 << true << true << "";
     // Without a certificate to present no handshake completes: the route is never reached.
     QTest::newRow("HTTPS without a server package") << 1 << false << false << "did not reach";
 }
