@@ -5,6 +5,7 @@
 #include "be_api_base.h"
 #include "be_popup.h"
 #include "be_service_base.h"
+#include "be_syslog_client.h"
 #include "be_select_rework_panel.h"
 #include "d_folder_notification_item.h"
 #include "d_notification_item.h"
@@ -33,6 +34,7 @@ void registerStationQmlTypes()
     // The configuration back-ends of the network services.
     BeServiceBase::registerClass();
     BeApiBase::registerClass();
+    BeSyslogClient::registerClass();
 
     // The media panels of a step, in production and in the media editor.
     BeMediaDataPanel::registerClass();
