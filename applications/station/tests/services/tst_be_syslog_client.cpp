@@ -1,4 +1,4 @@
-#include "application_station.h"
+#include "services_test_environment.h"
 #include "be_syslog_client.h"
 #include "d_be_configuration.h"
 #include "d_certificate_manager.h"
@@ -70,25 +70,15 @@ private:
         return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
     }
 
-    std::unique_ptr<ApplicationTest::ApplicationStation> m_station;
-    QTemporaryDir m_certificatesDir;
-    std::unique_ptr<StationTest::TestCertificates> m_certificates;
-    QString m_configDir;
+    ServicesTest::Environment m_environment;
+    QTemporaryDir &m_certificatesDir = m_environment.certificatesDir;
+    std::unique_ptr<StationTest::TestCertificates> &m_certificates = m_environment.certificates;
+    QString &m_configDir = m_environment.configDir;
 };
 
 void TestBeSyslogClient::initTestCase()
 {
-    ApplicationTest::ApplicationStation::Options options;
-    options.withGuiEngine = false;
-    m_station = std::make_unique<ApplicationTest::ApplicationStation>(options);
-    QVERIFY(m_station->isValid());
-    QVERIFY(DBeConfiguration::initInstance(nullptr));
-    m_configDir = DBeConfiguration::getInstance()->configurationDirectoryPath();
-    QVERIFY(!m_configDir.isEmpty());
-    QVERIFY(m_certificatesDir.isValid());
-    PreConfiguration::updateData(QStringLiteral("certificatesDirPath"), m_certificatesDir.path());
-    m_certificates = std::make_unique<StationTest::TestCertificates>();
-    QVERIFY2(m_certificates->isValid(), qPrintable(m_certificates->errorString()));
+    m_environment.setUp();
 }
 
 void TestBeSyslogClient::init()
@@ -100,8 +90,7 @@ void TestBeSyslogClient::init()
 
 void TestBeSyslogClient::cleanupTestCase()
 {
-    m_certificates.reset();
-    m_station.reset();
+    m_environment.tearDown();
 }
 
 void TestBeSyslogClient::identityAndDefaults()
