@@ -6,6 +6,7 @@
 #include "be_api_server.h"
 #include "be_popup.h"
 #include "be_service_base.h"
+#include "be_syslog_client.h"
 #include "be_select_rework_panel.h"
 #include "d_folder_notification_item.h"
 #include "d_notification_item.h"
@@ -35,6 +36,7 @@ void registerStationQmlTypes()
     BeServiceBase::registerClass();
     BeApiBase::registerClass();
     BeApiServer::registerClass();
+    BeSyslogClient::registerClass();
 
     // The media panels of a step, in production and in the media editor.
     BeMediaDataPanel::registerClass();

@@ -59,6 +59,13 @@ public:
 
     //! Whether a transport is built in: true, the client speaks MQTT 3.1.1 through libmosquitto.
     static bool isMqttAvailable();
+    /*!
+     * Test seam: from now on isMqttAvailable() answers \a available, so a
+     * test can show what the station does in a build without transport.
+     * clearMqttAvailableOverride() brings the real answer back.
+     */
+    static void overrideMqttAvailable(bool available);
+    static void clearMqttAvailableOverride();
 
     //! The broker to reach and the identity to use; an empty user name sends none.
     void setConnectionConfig(

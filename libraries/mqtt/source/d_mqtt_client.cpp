@@ -7,6 +7,8 @@
 #include <QSslConfiguration>
 #include <QThread>
 
+#include <atomic>
+
 class DMqttClientPrivate
 {
 public:
@@ -55,9 +57,25 @@ DMqttClient::~DMqttClient()
     d->m_thread.wait();
 }
 
+namespace {
+// -1: no override; 0 or 1: the answer a test asked for.
+std::atomic<int> s_availableOverride { -1 };
+} // namespace
+
 bool DMqttClient::isMqttAvailable()
 {
-    return true;
+    const int forced = s_availableOverride.load();
+    return forced < 0 ? true : forced == 1;
+}
+
+void DMqttClient::overrideMqttAvailable(bool available)
+{
+    s_availableOverride.store(available ? 1 : 0);
+}
+
+void DMqttClient::clearMqttAvailableOverride()
+{
+    s_availableOverride.store(-1);
 }
 
 void DMqttClient::setConnectionConfig(

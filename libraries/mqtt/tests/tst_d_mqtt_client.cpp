@@ -117,6 +117,11 @@ void TestDMqttClient::construction()
 {
     QVERIFY(QMetaType::type("DMqttClient::EnConnectionState") != QMetaType::UnknownType);
     QVERIFY(DMqttClient::isMqttAvailable());
+    // The test seam answers what it was told until it is cleared.
+    DMqttClient::overrideMqttAvailable(false);
+    QVERIFY(!DMqttClient::isMqttAvailable());
+    DMqttClient::clearMqttAvailableOverride();
+    QVERIFY(DMqttClient::isMqttAvailable());
 
     DMqttClient client;
     QCOMPARE(client.connectionState(), DMqttClient::CeDisconnected);
