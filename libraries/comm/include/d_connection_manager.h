@@ -138,8 +138,9 @@ public:
      * port, over HTTPS when tlsMode is not 0, with the service's TLS
      * configuration. A service on the station's own material tolerates a
      * host-name mismatch alone (stations reach each other by address; the
-     * chain must still verify); a customised one tolerates trust errors
-     * only when its file allows self-signed peers. Null, silently, for a
+     * chain must still verify); so does a customised one whose file allows
+     * self-signed peers. Trust errors are never waived: a self-signed root
+     * is trusted only when the service's CA list holds it. Null, silently, for a
      * disabled service; null with a critical line on failure.
      */
     DHttpClient *createHttpClient(const QString &serviceName, const QString &configFilePath = QString());
@@ -147,9 +148,9 @@ public:
     /*!
      * A TCP server for the resolved service (its own file in the base
      * path), with the server role's TLS configuration when tlsMode is not
-     * 0; not listening yet (listen on servicePort()). Trust errors are
-     * tolerated only when a customised service's file allows self-signed
-     * peers. Null, silently, for a disabled service; null with a critical
+     * 0; not listening yet (listen on servicePort()). Client certificates
+     * are verified against the service's CA list and trust errors are
+     * never waived. Null, silently, for a disabled service; null with a critical
      * line on failure.
      */
     DTcpServer *createTcpServer(const QString &serviceName);

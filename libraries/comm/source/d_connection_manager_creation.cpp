@@ -176,11 +176,14 @@ DHttpClient *DConnectionManagerPrivate::createHttpClient(const QString &serviceN
         if (sslConfiguration.isNull())
             return nullptr;
         client->setSslConfiguration(sslConfiguration);
-        client->setIgnoreTrustErrors(configuration.value(QStringLiteral("allowSelfSigned"), false).toBool());
-        // Stations reach each other by address, which their certificates
-        // need not name; on the station's own material the chain is still
-        // verified against its CA list.
-        if (!configuration.value(QStringLiteral("customizeService"), false).toBool())
+        // The chain is always verified against the service's CA list, so a
+        // self-signed root is accepted only when that list holds it; trust
+        // errors are never waived. Stations reach each other by address,
+        // which their certificates need not name: on the station's own
+        // material, or when the user allowed self-signed stations, a
+        // certificate that does not name the address is still accepted.
+        if (!configuration.value(QStringLiteral("customizeService"), false).toBool()
+            || configuration.value(QStringLiteral("allowSelfSigned"), false).toBool())
             client->setIgnoreHostNameMismatch(true);
     }
     return client.release();
@@ -198,8 +201,9 @@ DTcpServer *DConnectionManagerPrivate::createTcpServer(const QString &serviceNam
             = serviceSslConfiguration(DCertificateManager::ServerRole, configuration, "createTcpServer");
         if (sslConfiguration.isNull())
             return nullptr;
+        // Client certificates are verified against the service's CA list
+        // and nothing is waived: a self-signed root counts only when listed.
         server->setSslConfiguration(sslConfiguration);
-        server->setIgnoreTrustErrors(configuration.value(QStringLiteral("allowSelfSigned"), false).toBool());
     }
     return server.release();
 }

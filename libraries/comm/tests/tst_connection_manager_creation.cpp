@@ -143,6 +143,7 @@ private slots:
     void httpClientOnStationMaterial();
     void customisedHttpClient_data();
     void customisedHttpClient();
+    void allowSelfSignedNeverWaivesTrust();
 
     void tcpServerHandsOutStationClients();
     void tcpServerRefusesOtherClients_data();
@@ -691,6 +692,49 @@ void TestConnectionManagerCreation::customisedHttpClient()
     QVERIFY2(reply.ok == expectOk, qPrintable(reply.error()));
     if (!expectOk)
         QVERIFY2(reply.error().contains(QStringLiteral("(HostNameMismatch)")), qPrintable(reply.error()));
+}
+
+// "Allow self-signed" tolerates a peer that does not name the address it
+// is reached by; it never makes an unknown root trusted, on either side.
+void TestConnectionManagerCreation::allowSelfSignedNeverWaivesTrust()
+{
+    const QString folder = stationCaFolder(QStringLiteral("api_client"));
+    QVERIFY(QFile::copy(m_certificates->client().p12Path, folder + QStringLiteral("/own.p12")));
+    writeServiceFile(QStringLiteral("api_client"), {{"customizeService", true},
+                                                    {"tlsMode", 2},
+                                                    {"allowSelfSigned", true},
+                                                    {"p12FilePath", "own.p12"},
+                                                    {"p12Password", DPasswordCrypto::encrypt(
+                                                                        StationTest::TestCertificates::containerPassword())}});
+    std::unique_ptr<DHttpClient> client(m_manager->createHttpClient(QStringLiteral("api_client")));
+    QVERIFY(client);
+
+    CommTest::PythonHttpPeer::Options options;
+    options.clientCa = m_certificates->caCertificatePath();
+    const TlsIdentity foreign = m_certificates->foreignServer();
+    options.certificate = CommTest::writeChainFile(foreign.certificatePath, m_certificates->foreignCaCertificatePath(),
+                                                   m_dir.filePath(QStringLiteral("foreign-chain.pem")));
+    QVERIFY(!options.certificate.isEmpty());
+    options.key = foreign.keyPath;
+    CommTest::PythonHttpPeer peer;
+    QVERIFY2(peer.start(options), qPrintable(peer.errorString()));
+    CommTest::ReplyRecorder reply;
+    client->getWithCallback(peer.url(QStringLiteral("/getStatus")), {}, reply.callback());
+    QVERIFY(reply.wait());
+    QVERIFY(!reply.ok);
+    QVERIFY2(reply.error().contains(QStringLiteral("(SelfSignedCertificateInChain)")), qPrintable(reply.error()));
+
+    const QString serverFolder = stationCaFolder(QStringLiteral("api_server"));
+    QVERIFY(QFile::copy(m_certificates->server().p12Path, serverFolder + QStringLiteral("/own.p12")));
+    writeServiceFile(QStringLiteral("api_server"), {{"customizeService", true},
+                                                    {"tlsMode", 2},
+                                                    {"allowSelfSigned", true},
+                                                    {"p12FilePath", "own.p12"},
+                                                    {"p12Password", DPasswordCrypto::encrypt(
+                                                                        StationTest::TestCertificates::containerPassword())}});
+    std::unique_ptr<DTcpServer> server(m_manager->createTcpServer(QStringLiteral("api_server")));
+    QVERIFY(server);
+    QVERIFY(!server->ignoreTrustErrors());
 }
 
 // --- TCP servers
