@@ -36,6 +36,8 @@ class TestBeHelpContent : public QObject
 private:
     std::unique_ptr<StationTest::TemporaryStation> m_station;
     std::unique_ptr<QQmlEngine> m_engine;
+    // The window the tiles are shown in.
+    std::unique_ptr<QQuickWindow> m_window;
 
     // Writes the help file \a name of \a language; its text is \a text, or
     // the file name itself, so that what is shown tells which file was read.
@@ -53,7 +55,7 @@ private:
         QCOMPARE(LanguagesManagement::getCurrentLanguageCode(), code);
     }
 
-    std::unique_ptr<QQuickItem> createPanel(QQuickWindow &window)
+    std::unique_ptr<QQuickItem> createPanel()
     {
         QQmlComponent component(m_engine.get(), QUrl(QStringLiteral("qrc:/widgets/HelpPanelLoader.qml")));
         std::unique_ptr<QObject> object(component.create());
@@ -63,8 +65,8 @@ private:
         }
         std::unique_ptr<QQuickItem> panel(qobject_cast<QQuickItem *>(object.release()));
         if (panel) {
-            panel->setParentItem(window.contentItem());
-            panel->setHeight(window.height());
+            panel->setParentItem(m_window->contentItem());
+            panel->setHeight(m_window->height());
         }
         return panel;
     }
@@ -86,6 +88,17 @@ private Q_SLOTS:
         Glyph *glyph = Glyph::registerClass(QStringLiteral(":/fonts/"));
         QVERIFY(glyph);
         m_engine->rootContext()->setContextProperty(QStringLiteral("glyphFont"), glyph);
+
+        m_window = std::make_unique<QQuickWindow>();
+        m_window->resize(400, 600);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        m_engine.reset();
     }
 
     void init()
@@ -350,6 +363,21 @@ private Q_SLOTS:
         QVERIFY(!log.contains(c_missingFileLine));
     }
 
+    // The pages declare their help's texts for the translation tooling.
+    void helpPanelInfoHoldsTheTexts()
+    {
+        QQmlComponent component(m_engine.get());
+        component.setData("import QtQml 2.15\nimport \"qrc:/widgets\"\n"
+                          "HelpPanelInfo { page: \"ConfigurationGeneral\"; title: qsTr(\"General\"); "
+                          "description: \"The station's name\" }",
+                          QUrl(QStringLiteral("qrc:/tst_help_panel_info.qml")));
+        std::unique_ptr<QObject> info(component.create());
+        QVERIFY2(info, qPrintable(component.errorString()));
+        QCOMPARE(info->property("page").toString(), QStringLiteral("ConfigurationGeneral"));
+        QCOMPARE(info->property("title").toString(), QStringLiteral("General"));
+        QCOMPARE(info->property("description").toString(), QStringLiteral("The station's name"));
+    }
+
     void panelShownOnlyWithHelp_data()
     {
         QTest::addColumn<QString>("page");
@@ -369,11 +397,7 @@ private Q_SLOTS:
         writeHelp(QStringLiteral("ConfigurationGeneral.help"), "<p>General <b>settings</b></p>");
         writeHelp(QStringLiteral("ConfigurationServices_mqtt.help"), "<p>MQTT</p>");
 
-        QQuickWindow window;
-        window.resize(400, 600);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        std::unique_ptr<QQuickItem> panel = createPanel(window);
+        std::unique_ptr<QQuickItem> panel = createPanel();
         QVERIFY(panel);
         // No page yet: no tile.
         QVERIFY(!panel->isVisible());
@@ -419,11 +443,7 @@ private Q_SLOTS:
         writeHelp(QStringLiteral("Long.help"), longText);
         writeHelp(QStringLiteral("Short.help"), "<p>One line</p>");
 
-        QQuickWindow window;
-        window.resize(400, 600);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        std::unique_ptr<QQuickItem> panel = createPanel(window);
+        std::unique_ptr<QQuickItem> panel = createPanel();
         QVERIFY(panel);
         QQuickItem *view = child(panel.get(), "helpTextView");
         QObject *scrollBar = panel->findChild<QObject *>(QStringLiteral("helpScrollBar"));
@@ -443,9 +463,9 @@ private Q_SLOTS:
 
         // The wheel over the text scrolls it down, within the tile.
         const QPointF centre = view->mapToScene(QPointF(view->width() / 2, view->height() / 2));
-        QWheelEvent wheel(centre, window.mapToGlobal(centre.toPoint()), QPoint(), QPoint(0, -3 * 120), Qt::NoButton,
+        QWheelEvent wheel(centre, m_window->mapToGlobal(centre.toPoint()), QPoint(), QPoint(0, -3 * 120), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
-        QGuiApplication::sendEvent(&window, &wheel);
+        QGuiApplication::sendEvent(m_window.get(), &wheel);
         QTRY_VERIFY(view->property("contentY").toReal() > 0);
         QVERIFY(view->property("contentX").toReal() == 0);
     }

@@ -168,74 +168,56 @@ private Q_SLOTS:
         QVERIFY(panel.calls.isEmpty());
     }
 
-    void writeSelIndex_data()
+    void selection_data()
     {
+        // "write": selIndex written as QML writes it; "select": selectModelItem(index).
+        QTest::addColumn<QByteArray>("how");
         QTest::addColumn<int>("selected");
         QTest::addColumn<int>("index");
         QTest::addColumn<QList<int>>("refused");
         QTest::addColumn<int>("result");
         QTest::addColumn<QStringList>("calls");
         QTest::addColumn<QVariantList>("signalled");
+        const QByteArray write("write");
+        const QByteArray select("select");
+        const QList<int> none;
 
-        QTest::newRow("another item") << -1 << 2 << QList<int>() << 2 << QStringList { "select 2" } << QVariantList { 2 };
-        QTest::newRow("the selected item") << 1 << 1 << QList<int>() << 1 << QStringList() << QVariantList();
-        QTest::newRow("refused: none, signalled")
-            << -1 << 3 << QList<int> { 3 } << -1 << QStringList { "select 3" } << QVariantList { -1 };
-        QTest::newRow("refused: the selection goes")
-            << 1 << 3 << QList<int> { 3 } << -1 << QStringList { "select 3" } << QVariantList { -1 };
+        QTest::newRow("write: another item") << write << -1 << 2 << none << 2 << QStringList { "select 2" }
+                                             << QVariantList { 2 };
+        QTest::newRow("write: the selected item") << write << 1 << 1 << none << 1 << QStringList() << QVariantList();
+        QTest::newRow("write: refused, none signalled")
+            << write << -1 << 3 << QList<int> { 3 } << -1 << QStringList { "select 3" } << QVariantList { -1 };
+        QTest::newRow("write: refused, the selection goes")
+            << write << 1 << 3 << QList<int> { 3 } << -1 << QStringList { "select 3" } << QVariantList { -1 };
         // Written from QML, the index is the model's to judge.
-        QTest::newRow("beyond the items, accepted")
-            << -1 << 9 << QList<int>() << 9 << QStringList { "select 9" } << QVariantList { 9 };
-        QTest::newRow("none") << 2 << -1 << QList<int>() << -1 << QStringList { "select -1" } << QVariantList { -1 };
-    }
+        QTest::newRow("write: beyond the items, accepted")
+            << write << -1 << 9 << none << 9 << QStringList { "select 9" } << QVariantList { 9 };
+        QTest::newRow("write: none") << write << 2 << -1 << none << -1 << QStringList { "select -1" }
+                                     << QVariantList { -1 };
 
-    void writeSelIndex()
-    {
-        QFETCH(int, selected);
-        QFETCH(int, index);
-        QFETCH(QList<int>, refused);
-        QFETCH(int, result);
-        QFETCH(QStringList, calls);
-        QFETCH(QVariantList, signalled);
-        RecordingListPanel panel;
-        prepare(panel, selected);
-        panel.refused = refused;
-        PanelSignals spies(&panel);
-
-        QVERIFY(panel.setProperty("selIndex", index));
-        QCOMPARE(panel.selIndex(), result);
-        QCOMPARE(panel.calls, calls);
-        QCOMPARE(PanelSignals::values(spies.selIndex), signalled);
-    }
-
-    void selectModelItem_data()
-    {
-        QTest::addColumn<int>("selected");
-        QTest::addColumn<int>("index");
-        QTest::addColumn<QList<int>>("refused");
-        QTest::addColumn<int>("result");
-        QTest::addColumn<QStringList>("calls");
-        QTest::addColumn<QVariantList>("signalled");
-
-        QTest::newRow("an item") << -1 << 1 << QList<int>() << 1 << QStringList { "select 1" } << QVariantList { 1 };
-        QTest::newRow("another item") << 1 << 3 << QList<int>() << 3 << QStringList { "select 3" } << QVariantList { 3 };
-        QTest::newRow("the selected item deselects")
-            << 2 << 2 << QList<int>() << -1 << QStringList { "select -1" } << QVariantList { -1 };
+        QTest::newRow("select: an item") << select << -1 << 1 << none << 1 << QStringList { "select 1" }
+                                         << QVariantList { 1 };
+        QTest::newRow("select: another item") << select << 1 << 3 << none << 3 << QStringList { "select 3" }
+                                              << QVariantList { 3 };
+        QTest::newRow("select: the selected item deselects")
+            << select << 2 << 2 << none << -1 << QStringList { "select -1" } << QVariantList { -1 };
         // The selection goes even when the model refuses to show none.
-        QTest::newRow("deselecting whatever the model says")
-            << 2 << 2 << QList<int> { -1 } << -1 << QStringList { "select -1" } << QVariantList { -1 };
-        QTest::newRow("none with none") << -1 << -1 << QList<int>() << -1 << QStringList() << QVariantList();
-        QTest::newRow("invalid with none") << -1 << 4 << QList<int>() << -1 << QStringList() << QVariantList();
-        QTest::newRow("invalid deselects") << 1 << 4 << QList<int>() << -1 << QStringList { "select -1" }
-                                           << QVariantList { -1 };
-        QTest::newRow("negative deselects") << 1 << -7 << QList<int>() << -1 << QStringList { "select -1" }
-                                            << QVariantList { -1 };
-        QTest::newRow("refused item") << 1 << 2 << QList<int> { 2 } << -1 << QStringList { "select 2" }
-                                      << QVariantList { -1 };
+        QTest::newRow("select: deselecting whatever the model says")
+            << select << 2 << 2 << QList<int> { -1 } << -1 << QStringList { "select -1" } << QVariantList { -1 };
+        QTest::newRow("select: none with none") << select << -1 << -1 << none << -1 << QStringList() << QVariantList();
+        QTest::newRow("select: invalid with none") << select << -1 << 4 << none << -1 << QStringList()
+                                                   << QVariantList();
+        QTest::newRow("select: invalid deselects") << select << 1 << 4 << none << -1 << QStringList { "select -1" }
+                                                   << QVariantList { -1 };
+        QTest::newRow("select: negative deselects") << select << 1 << -7 << none << -1 << QStringList { "select -1" }
+                                                    << QVariantList { -1 };
+        QTest::newRow("select: refused item") << select << 1 << 2 << QList<int> { 2 } << -1
+                                              << QStringList { "select 2" } << QVariantList { -1 };
     }
 
-    void selectModelItem()
+    void selection()
     {
+        QFETCH(QByteArray, how);
         QFETCH(int, selected);
         QFETCH(int, index);
         QFETCH(QList<int>, refused);
@@ -247,7 +229,10 @@ private Q_SLOTS:
         panel.refused = refused;
         PanelSignals spies(&panel);
 
-        QVERIFY(QMetaObject::invokeMethod(&panel, "selectModelItem", Q_ARG(int, index)));
+        if (how == "write")
+            QVERIFY(panel.setProperty("selIndex", index));
+        else
+            QVERIFY(QMetaObject::invokeMethod(&panel, "selectModelItem", Q_ARG(int, index)));
         QCOMPARE(panel.selIndex(), result);
         QCOMPARE(panel.calls, calls);
         QCOMPARE(PanelSignals::values(spies.selIndex), signalled);
