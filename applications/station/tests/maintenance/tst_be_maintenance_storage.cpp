@@ -166,6 +166,7 @@ private slots:
     void configurationDeletionResetsOnlyItsRun();
     void earlierFailureDoesNotLeak();
     void uncompletablePackageFailsItsJob();
+    void destroyedDuringARunStopsItsWorker();
 
     void sizeTexts_data();
     void sizeTexts();
@@ -405,6 +406,9 @@ void TestMaintenanceStorage::cancelledRestoreStillEndsItsRun()
     QVERIFY2(page.lastMessage().section(QLatin1Char('\n'), -1).endsWith(QLatin1String("DStorageManagement_CANCELED")),
         qPrintable(page.lastMessage()));
     QVERIFY(!page.startedTreatments().contains(QStringLiteral("BeMaintenanceStorage_Sequences")));
+    // Each request to the worker ends with one closing line: the
+    // configuration's and the synchronisation's, the sequences' never sent.
+    QCOMPARE(page.lastMessage().count(QStringLiteral("==> ")), 2);
     QCOMPARE(StorageTestStation::read(station.sequences + QStringLiteral("/a.seq")), QByteArray("sequence after\n"));
     QCOMPARE(station.syncCalls(), 1);
 
@@ -573,6 +577,24 @@ void TestMaintenanceStorage::uncompletablePackageFailsItsJob()
         QStringList({ "BeMaintenanceStorage_Sequences", "BeMaintenanceStorage_Synchronize" }));
     QVERIFY(QFileInfo::exists(station.usb + QStringLiteral("/SEQUENCES/a.seq")));
     QCOMPARE(station.syncCalls(), 1);
+}
+
+void TestMaintenanceStorage::destroyedDuringARunStopsItsWorker()
+{
+    StorageTestStation station;
+    for (int i = 0; i < 200; ++i)
+        StorageTestStation::write(station.sequences, QStringLiteral("s%1.seq").arg(i), QByteArray(4096, 's'));
+    LogCapture log;
+    auto storage = std::make_unique<BeMaintenanceStorage>();
+    selectOnly(storage->backupModel(), { DMaintenanceOperationModel::CeFtSequences });
+    QSignalSpy started(storage.get(), &BeMaintenanceStorage::systemBusyChanged);
+    storage->runOperation(BeMaintenanceStorage::CeOtBackup, false, QDate());
+    QVERIFY(started.wait(c_eventuallyMs));
+    // The page goes while the copy runs: the job stops at its next file,
+    // the synchronisation is never run, and the thread ends in time.
+    storage.reset();
+    QVERIFY(!log.contains(QStringLiteral("ERROR: Failure to stop the worker Thread")));
+    QCOMPARE(station.syncCalls(), 0);
 }
 
 void TestMaintenanceStorage::sizeTexts_data()
