@@ -349,7 +349,12 @@ void BeMaintenanceStorage::initializeOperation(
     }
     clearReturnMessage();
     setStopRequested(false);
-    executeOperation();
+    // A run with nothing chosen still ends as every run does, so that the
+    // page waiting for its outcome gets one.
+    if (m_run->hasPendingJobs())
+        executeOperation();
+    else
+        requestSynchronization();
 }
 
 void BeMaintenanceStorage::executeOperation()
@@ -435,11 +440,16 @@ void BeMaintenanceStorage::sltOperationDone(const QString &reference, bool doneO
     if (m_run->hasPendingJobs()) {
         executeOperation();
     } else if (reference != m_synchronizationReference) {
-        m_run->addRequest(m_synchronizationReference);
-        emit sigSynchronizeFileSystem(m_synchronizationReference);
+        requestSynchronization();
     } else {
         completeRun();
     }
+}
+
+void BeMaintenanceStorage::requestSynchronization()
+{
+    m_run->addRequest(m_synchronizationReference);
+    emit sigSynchronizeFileSystem(m_synchronizationReference);
 }
 
 void BeMaintenanceStorage::completeRun()

@@ -252,6 +252,7 @@ private:
     void executeOperation();
     //! Sends the configuration's package request; false, with the reason in the message, when it cannot be made.
     bool requestConfigurationBackup(const stFolders &job);
+    void requestSynchronization();
     void completeRun();
     void addReturnMessage(const QString &text);
     void setSystemBusy(bool busy);

@@ -17,6 +17,7 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 #include <unistd.h>
@@ -167,6 +168,7 @@ private slots:
     void earlierFailureDoesNotLeak();
     void uncompletablePackageFailsItsJob();
     void destroyedDuringARunStopsItsWorker();
+    void runWithNothingChosenStillEnds();
 
     void sizeTexts_data();
     void sizeTexts();
@@ -280,9 +282,16 @@ void TestMaintenanceStorage::backupRunsEveryJobThenOneSync()
     storage.setHalvoSerialNumber(QStringLiteral("A/7 b"));
     storage.setHasRavikCustomizations(true);
     PageRecorder page(&storage);
+    QList<double> progression;
+    connect(&storage, &BeMaintenanceStorage::progressionChanged, this,
+        [&] { progression << storage.progression(); });
 
     storage.runOperation(BeMaintenanceStorage::CeOtBackup, false, QDate(2000, 1, 1));
     QVERIFY(page.waitDone());
+    // Each job counts its own files from zero; the closing synchronisation announces none.
+    QVERIFY(progression.contains(1.0));
+    QVERIFY(std::all_of(progression.cbegin(), progression.cend(), [](double p) { return p >= 0.0 && p <= 1.0; }));
+    QCOMPARE(progression.last(), 0.0);
     QCOMPARE(page.events,
         QStringList({ "start 0 BeMaintenanceStorage_Backup", "busy 1", "done 0 1", "busy 0" }));
     QCOMPARE(page.startedTreatments(), c_allKinds + QStringList({ "BeMaintenanceStorage_Synchronize" }));
@@ -595,6 +604,19 @@ void TestMaintenanceStorage::destroyedDuringARunStopsItsWorker()
     storage.reset();
     QVERIFY(!log.contains(QStringLiteral("ERROR: Failure to stop the worker Thread")));
     QCOMPARE(station.syncCalls(), 0);
+}
+
+void TestMaintenanceStorage::runWithNothingChosenStillEnds()
+{
+    StorageTestStation station;
+    BeMaintenanceStorage storage;
+    PageRecorder page(&storage);
+    selectOnly(storage.backupModel(), {});
+    storage.runOperation(BeMaintenanceStorage::CeOtBackup, false, QDate());
+    QVERIFY(page.waitDone());
+    QCOMPARE(page.events, QStringList({ "start 0 BeMaintenanceStorage_Backup", "busy 1", "done 0 1", "busy 0" }));
+    QCOMPARE(page.startedTreatments(), QStringList({ "BeMaintenanceStorage_Synchronize" }));
+    QCOMPARE(station.syncCalls(), 1);
 }
 
 void TestMaintenanceStorage::sizeTexts_data()
