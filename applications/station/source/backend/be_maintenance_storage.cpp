@@ -11,13 +11,11 @@
 #include "models/q_object_list_model.h"
 #include "pre_configuration_management.h"
 
-#include <QFileInfo>
 #include <QQmlEngine>
 #include <QThread>
 #include <QVariantMap>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
