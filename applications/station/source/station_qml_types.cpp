@@ -1,6 +1,7 @@
 #include "station_qml_types.h"
 
 #include "access_control_manager.h"
+#include "be_maintenance_storage.h"
 #include "be_media_data_panel.h"
 #include "be_api_base.h"
 #include "be_api_server.h"
@@ -58,6 +59,10 @@ void registerStationQmlTypes()
     });
     // The storage folders' roles and kinds, which the file selector names.
     Folder::registerClass();
+
+    // The storage maintenance page's back-end, its operation models and the
+    // system object it is handed.
+    BeMaintenanceStorage::registerMe();
 
     // The rework selection screen's back-end.
     BeSelectReworkPanel::registerClass();

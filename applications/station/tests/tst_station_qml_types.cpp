@@ -104,6 +104,9 @@ private Q_SLOTS:
         QTest::newRow("device notifications") << "ListModel_DNotificationItem" << false;
         QTest::newRow("folder notifications") << "ListModel_DFolderNotificationItem" << false;
         QTest::newRow("selector choices") << "ListModel_DSelectorItemDefinition" << false;
+        QTest::newRow("storage maintenance") << "BeMaintenanceStorage" << true;
+        QTest::newRow("storage operation model") << "DMaintenanceOperationModel" << false;
+        QTest::newRow("system") << "System" << false;
     }
 
     void types()
