@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <set>
 #include <string>
 
@@ -107,14 +108,31 @@ QString sha256sum(const QString &filePath)
     return QString::fromLatin1(process.readAllStandardOutput()).section(QLatin1Char(' '), 0, 0);
 }
 
-//! Runs the worker's packaging of \a request on this thread; its outcome.
-bool writePackage(const MaintenanceBackupArchive::BackupRequest &request)
+//! Runs one treatment of the real worker on this thread: empty when it succeeded, else what it reported.
+QString failureOf(const std::function<void(DStorageManagement &)> &treatment)
 {
     DStorageManagement storage(QSharedPointer<bool>::create(false));
     QSignalSpy done(&storage, &DStorageManagement::operationDone);
-    storage.backupToZip(request.reference, request.sourcePath, request.sourceFileNames, request.destinationPath,
-        request.destinationFileName, request.extraFolders, request.descriptor, request.descriptorName);
-    return done.count() == 1 && done.first().at(1).toBool();
+    treatment(storage);
+    if (done.count() != 1)
+        return QStringLiteral("%1 outcomes").arg(done.count());
+    return done.first().at(1).toBool() ? QString() : done.first().at(2).toString();
+}
+
+QString writePackage(const MaintenanceBackupArchive::BackupRequest &request)
+{
+    return failureOf([&](DStorageManagement &storage) {
+        storage.backupToZip(request.reference, request.sourcePath, request.sourceFileNames, request.destinationPath,
+            request.destinationFileName, request.extraFolders, request.descriptor, request.descriptorName);
+    });
+}
+
+QString restorePackage(const MaintenanceBackupArchive::RestoreRequest &request)
+{
+    return failureOf([&](DStorageManagement &storage) {
+        storage.restoreFromZip(request.reference, request.sourcePath, request.sourceFileName, request.destinationPath,
+            request.excludedFileNames);
+    });
 }
 
 //! A package made with the archive class itself, for the listing's fixtures.
@@ -244,7 +262,7 @@ void TestMaintenanceBackupArchive::packageHoldsTheConfigurationWithItsDigests()
     QCOMPARE(request.destinationFileName, QStringLiteral("config_A-7-b.cfg"));
     QCOMPARE(request.extraFolders, QStringList { QStringLiteral("certificates") });
     QCOMPARE(request.descriptorName, QStringLiteral("backup_info.json"));
-    QVERIFY(writePackage(request));
+    QCOMPARE(writePackage(request), QString());
 
     Zip package;
     QVERIFY(package.Open(QDir(usb).filePath(QStringLiteral("config_A-7-b.cfg")).toStdString(), true));
@@ -414,18 +432,13 @@ void TestMaintenanceBackupArchive::certificatesFolderMustBeBelowTheConfiguration
     }
     QVERIFY2(request.isValid(), qPrintable(request.errorText));
     QCOMPARE(request.extraFolders, QStringList { packagedAs });
-    QVERIFY(writePackage(request));
+    QCOMPARE(writePackage(request), QString());
 
     // What was packaged comes back with the restore.
     QDir(certificates).removeRecursively();
     const auto restore = MaintenanceBackupArchive::restoreRequest(
         QStringLiteral("Configuration"), usb, request.destinationFileName, station.filePath(configurationFolder));
-    DStorageManagement storage(QSharedPointer<bool>::create(false));
-    QSignalSpy done(&storage, &DStorageManagement::operationDone);
-    storage.restoreFromZip(restore.reference, restore.sourcePath, restore.sourceFileName, restore.destinationPath,
-        restore.excludedFileNames);
-    QCOMPARE(done.count(), 1);
-    QVERIFY2(done.first().at(1).toBool(), qPrintable(done.first().at(2).toString()));
+    QCOMPARE(restorePackage(restore), QString());
     QVERIFY(QFileInfo::exists(certificates + QLatin1Char('/') + sampleFile));
 }
 
@@ -503,7 +516,7 @@ void TestMaintenanceBackupArchive::restoreBringsTheConfigurationBack()
         ConfigurationFolder::fileSet(), configuration.certificates, usb,
         MaintenanceBackupArchive::Origin::fromStation(QString(), &system, true));
     QCOMPARE(backup.destinationFileName, QStringLiteral("config.cfg"));
-    QVERIFY(writePackage(backup));
+    QCOMPARE(writePackage(backup), QString());
 
     const QByteArray systemFile = station.readFile(QStringLiteral("config/config_system.json"));
     const QByteArray caFile = station.readFile(QStringLiteral("config/certificates/mqtt/ca.pem"));
@@ -522,12 +535,7 @@ void TestMaintenanceBackupArchive::restoreBringsTheConfigurationBack()
                  .sourceFileName,
         QStringLiteral("config_A-7-b.cfg"));
 
-    DStorageManagement storage(QSharedPointer<bool>::create(false));
-    QSignalSpy done(&storage, &DStorageManagement::operationDone);
-    storage.restoreFromZip(restore.reference, restore.sourcePath, restore.sourceFileName, restore.destinationPath,
-        restore.excludedFileNames);
-    QCOMPARE(done.count(), 1);
-    QVERIFY2(done.first().at(1).toBool(), qPrintable(done.first().at(2).toString()));
+    QCOMPARE(restorePackage(restore), QString());
 
     QCOMPARE(station.readFile(QStringLiteral("config/config_system.json")), systemFile);
     QCOMPARE(station.readFile(QStringLiteral("config/config_mqtt_client.json")), QByteArray(R"({"enabled": false})"));
