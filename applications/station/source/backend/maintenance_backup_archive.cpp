@@ -183,14 +183,15 @@ MaintenanceBackupArchive::BackupRequest MaintenanceBackupArchive::backupRequest(
         // A configuration directory reached through a link still holds a
         // certificates folder named by its real path.
         if (relative.isEmpty() && QFileInfo(configuration).isDir() && QFileInfo(certificates).isDir())
-            relative = relativeBelow(QFileInfo(configuration).canonicalFilePath(),
-                QFileInfo(certificates).canonicalFilePath());
+            relative = relativeBelow(
+                QFileInfo(configuration).canonicalFilePath(), QFileInfo(certificates).canonicalFilePath());
         if (relative.isEmpty()) {
-            D_STATIC_LOG(critical) << "ERROR: Backup configuration failure : certificates folder" << certificatesDirectory
-                                   << "is not in the configuration folder" << configurationDirectory;
-            request.errorText = translatedMessage(
-                "BeMaintenanceStorage_Certificates_folder___1__is_not_in_the_configuration_folder",
-                certificatesDirectory);
+            D_STATIC_LOG(critical) << "ERROR: Backup configuration failure : certificates folder"
+                                   << certificatesDirectory << "is not in the configuration folder"
+                                   << configurationDirectory;
+            request.errorText
+                = translatedMessage("BeMaintenanceStorage_Certificates_folder___1__is_not_in_the_configuration_folder",
+                    certificatesDirectory);
             return request;
         }
         extraFolders.append(relative);
@@ -237,10 +238,11 @@ QByteArray MaintenanceBackupArchive::buildDescriptor(const QString &sourcePath, 
 
     const QDir sourceFolder(sourcePath);
     QJsonObject files;
+    // The worker leaves empty files out of the package: no digest for what is not stored.
     for (const QString &name : fileNames) {
-        const QString filePath = sourceFolder.filePath(name);
-        if (QFileInfo(filePath).isFile())
-            files.insert(name, fileSha256(filePath));
+        const QFileInfo file(sourceFolder.filePath(name));
+        if (file.isFile() && file.size() > 0)
+            files.insert(name, fileSha256(file.filePath()));
     }
     // The same walk as the worker's, so that every packaged file has its digest under its entry name.
     for (const QString &folder : extraFolders) {
@@ -294,8 +296,7 @@ QVariantList MaintenanceBackupArchive::listBackups(const QString &removableRoot,
     for (const QString &name : names) {
         QVariantMap entry { { c_backupKeyFileName, name }, { c_backupKeyWorkplaceName, QString() },
             { c_backupKeySerialNumber, QString() }, { c_backupKeyAppVersion, QString() },
-            { c_backupKeyCreatedAt, QString() }, { c_backupKeyHasDescriptor, false },
-            { c_backupKeyIsCurrent, false } };
+            { c_backupKeyCreatedAt, QString() }, { c_backupKeyHasDescriptor, false }, { c_backupKeyIsCurrent, false } };
 
         std::string descriptor;
         std::string configuration;

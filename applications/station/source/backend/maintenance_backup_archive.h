@@ -148,8 +148,10 @@ public:
         const Origin &origin, const QDateTime &createdAt = QDateTime::currentDateTime());
 
     /*!
-     * The descriptor of a package holding the existing files \a fileNames of
-     * \a sourcePath and every file of its sub-folders \a extraFolders, as
+     * The descriptor of a package holding the files \a fileNames of
+     * \a sourcePath that exist and are not empty (the worker stores no empty
+     * file at the package root) and every file of its sub-folders
+     * \a extraFolders that the worker stores (hidden ones are not), as
      * indented UTF-8 JSON: "formatVersion", "createdAt" (\a createdAt to the
      * second, without zone), "source", "network" (with a system), the
      * lower-case SHA-256 of each file under "integrity"/"files" and the
