@@ -66,6 +66,7 @@ private slots:
     void statusInputs_data();
     void statusInputs();
     void shutdownWhileNotReadyPublishesNothing();
+    void clientErrorsArePassedOn();
     void lastWillOnAbruptLoss();
     void noLastWillAfterShutdown();
     void offlineBufferKeepsTheNewest500();
@@ -74,6 +75,8 @@ private slots:
     void mutualTlsWithTheServiceCertificates();
 
 private:
+    QString statusTopic() const { return QStringLiteral("FACTORY/%1/STATUS/SYSTEM").arg(m_serial); }
+
     QString m_serial;
     int m_run = 0;
 };
@@ -228,7 +231,7 @@ void TestDMqttService::topics()
 void TestDMqttService::systemStatusEnvelope()
 {
     writeConfig(brokerConfig(m_broker.port(), QStringLiteral("envelope-") + m_serial));
-    const QString topic = QStringLiteral("FACTORY/%1/STATUS/SYSTEM").arg(m_serial);
+    const QString topic = statusTopic();
     DMqttService service;
     const QDateTime before = QDateTime::currentDateTimeUtc().addMSecs(-1000);
     QVERIFY(start(service, m_serial));
@@ -298,7 +301,7 @@ void TestDMqttService::statusInputs()
 {
     QFETCH(QStringList, inputs);
     QFETCH(QStringList, published);
-    const QString topic = QStringLiteral("FACTORY/%1/STATUS/SYSTEM").arg(m_serial);
+    const QString topic = statusTopic();
     MosquittoSubscriber observer(m_broker.port(), topic);
     QVERIFY(observer.waitUntilSubscribed());
     writeConfig(brokerConfig(m_broker.port(), QStringLiteral("inputs-") + m_serial));
@@ -340,6 +343,9 @@ void TestDMqttService::shutdownWhileNotReadyPublishesNothing()
     writeConfig(brokerConfig(link.port(), QStringLiteral("early-") + m_serial));
     DMqttService service;
     QVERIFY(start(service, m_serial));
+    // The first attempt failed; the client waits for the next one.
+    QVERIFY(
+        StationTest::waitUntil([&] { return clientOf(service)->connectionState() == DMqttClient::CeReconnecting; }));
     service.onFunctionModeChanged(4, true);
     service.onShutdown();
     // Nothing was sent nor kept for later, and the client gave up its attempts.
@@ -349,11 +355,25 @@ void TestDMqttService::shutdownWhileNotReadyPublishesNothing()
     QCOMPARE(link.relayedCount(), 0);
 }
 
+void TestDMqttService::clientErrorsArePassedOn()
+{
+    const quint16 closedPort = StationTest::unusedLoopbackPort();
+    writeConfig(brokerConfig(closedPort, QStringLiteral("unreachable-") + m_serial));
+    DMqttService service;
+    QSignalSpy errors(&service, &DMqttService::errorOccurred);
+    QVERIFY(start(service, m_serial));
+    QVERIFY(StationTest::waitUntil([&] { return !errors.isEmpty(); }));
+    QVERIFY2(errors.first().first().toString().startsWith(
+                 QStringLiteral("MQTT connection to 127.0.0.1:%1 failed: ").arg(closedPort)),
+        qPrintable(errors.first().first().toString()));
+    service.stop();
+}
+
 void TestDMqttService::lastWillOnAbruptLoss()
 {
     BrokerLink link(m_broker.port());
     QVERIFY(link.port() != 0);
-    const QString topic = QStringLiteral("FACTORY/%1/STATUS/SYSTEM").arg(m_serial);
+    const QString topic = statusTopic();
     MosquittoSubscriber observer(m_broker.port(), topic);
     QVERIFY(observer.waitUntilSubscribed());
     writeConfig(brokerConfig(link.port(), QStringLiteral("will-") + m_serial));
@@ -389,7 +409,7 @@ void TestDMqttService::lastWillOnAbruptLoss()
 
 void TestDMqttService::noLastWillAfterShutdown()
 {
-    const QString topic = QStringLiteral("FACTORY/%1/STATUS/SYSTEM").arg(m_serial);
+    const QString topic = statusTopic();
     MosquittoSubscriber observer(m_broker.port(), topic);
     QVERIFY(observer.waitUntilSubscribed());
     writeConfig(brokerConfig(m_broker.port(), QStringLiteral("shutdown-") + m_serial));
@@ -539,7 +559,7 @@ void TestDMqttService::mutualTlsWithTheServiceCertificates()
     config.insert(QStringLiteral("p12Password"), DPasswordCrypto::encrypt(m_certificates->client().p12Password));
     writeConfig(config);
 
-    const QString topic = QStringLiteral("FACTORY/%1/STATUS/SYSTEM").arg(m_serial);
+    const QString topic = statusTopic();
     MosquittoSubscriber observer(m_broker.port(), topic);
     QVERIFY(observer.waitUntilSubscribed());
     LogCapture log;

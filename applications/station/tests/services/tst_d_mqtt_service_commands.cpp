@@ -6,8 +6,10 @@
 
 #include "access_control_manager.h"
 #include "access_users_fixture.h"
+#include "bus_relay.h"
 #include "d_mqtt_command_gate.h"
 #include "log_capture.h"
+#include "scripted_peer.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -407,17 +409,22 @@ void TestDMqttServiceCommands::startWithStepLevelShapesTheNextRun()
     m_service->sendCommandResponse(QStringLiteral("c1"), QStringLiteral("start_sequence"), true, QString());
     QCOMPARE(m_service->feedbackLevel(), DMqttService::CeFblStep);
 
-    // The run, as the observer of the bus hands it over.
-    const auto observe = [this](const QString &code, const QVariantMap &data) {
-        QVERIFY(QMetaObject::invokeMethod(m_service.get(), "onBusCommandObserved", Qt::DirectConnection,
-            Q_ARG(QUuid, QUuid::createUuid()), Q_ARG(QString, code), Q_ARG(QVariantMap, data)));
+    // The run, as the sequencer reports it to the results manager over the bus.
+    StationTest::ScopedBusRelay relay;
+    StationTest::ScriptedPeer resultsManager(QUuid(QStringLiteral("{eebad5e9-90c7-423b-be2b-3ede652443d6}")));
+    StationTest::ScriptedPeer sequencer;
+    QVERIFY(resultsManager.connectToRelay() && sequencer.connectToRelay());
+    m_service->connectToBus();
+    const auto observe = [&](const QString &code, const QVariantMap &data) {
+        sequencer.send(resultsManager.id(), IMessenger::Command,
+            QVariantMap { { QStringLiteral("code"), code }, { QStringLiteral("data"), data } });
     };
     observe("SequenceStarted", { { "annexData", QVariantMap { { "JOB_ID", "J" }, { "SERIAL_NUMBER", "P-1" } } } });
     observe("BeginStep", { { "stepId", "s1" }, { "stepName", "Tighten" }, { "stepIndex", 4 }, { "actionsNumber", 2 } });
     observe("EndAction", { { "actionId", "a1" }, { "status", 2 }, { "doneOk", true } });
     observe("EndStep", { { "stepId", "s1" }, { "doneOk", true } });
     observe("SequenceEnded", { { "doneOk", true } });
-    QCOMPARE(m_service->feedbackLevel(), DMqttService::CeFblAction);
+    QVERIFY(StationTest::waitUntil([&] { return m_service->feedbackLevel() == DMqttService::CeFblAction; }));
 
     // The first run after the next start publishes its actions again.
     observe("SequenceStarted", { { "annexData", QVariantMap { { "JOB_ID", "K" } } } });
@@ -483,19 +490,20 @@ void TestDMqttServiceCommands::correlationHistoryForgetsTheOldest()
         command.correlationId = QString::number(id);
         QCOMPARE(gate.check(command).verdict, DMqttCommandGate::CeRefuse);
     }
-    command.correlationId = QStringLiteral("999");
-    QCOMPARE(gate.check(command).verdict, DMqttCommandGate::CeDrop);
-    command.correlationId = QStringLiteral("0");
-    QCOMPARE(gate.check(command).verdict, DMqttCommandGate::CeDrop);
-    // The thousand-and-first id pushes the first out.
-    command.correlationId = QStringLiteral("new");
-    QCOMPARE(gate.check(command).verdict, DMqttCommandGate::CeRefuse);
-    command.correlationId = QStringLiteral("0");
-    QCOMPARE(gate.check(command).verdict, DMqttCommandGate::CeRefuse);
-    command.correlationId = QStringLiteral("1");
-    QCOMPARE(gate.check(command).verdict, DMqttCommandGate::CeRefuse);
-    command.correlationId = QStringLiteral("999");
-    QCOMPARE(gate.check(command).verdict, DMqttCommandGate::CeDrop);
+    // The thousand-and-first id pushes the first out, and so on.
+    const QList<QPair<QString, DMqttCommandGate::EnVerdict>> steps {
+        { "999", DMqttCommandGate::CeDrop },
+        { "0", DMqttCommandGate::CeDrop },
+        { "new", DMqttCommandGate::CeRefuse },
+        { "0", DMqttCommandGate::CeRefuse },
+        { "1", DMqttCommandGate::CeRefuse },
+        { "new", DMqttCommandGate::CeDrop },
+        { "999", DMqttCommandGate::CeDrop },
+    };
+    for (const auto &step : steps) {
+        command.correlationId = step.first;
+        QCOMPARE(gate.check(command).verdict, step.second);
+    }
 }
 
 QTEST_MAIN(TestDMqttServiceCommands)
