@@ -58,7 +58,33 @@ private:
     void handleBusEndStep(const QVariantMap &data);
     void handleBusUpdateSeqStatus(const QVariantMap &data);
 
+    bool shouldPublish(DMqttService::EnFeedbackLevel level) const;
+    //! The end of a step, stopped (\a stopped) or done with \a doneOk; forgets the step.
+    void publishStepEnd(const QString &stepId, bool stopped, bool doneOk);
+    void forgetStep(const QString &stepId);
+    //! "job_id", "serial_no", "job_version" and "job_name" of the running sequence.
+    void insertProductionContext(QJsonObject &payload) const;
+    //! The configured path of the first folder that may hold \a role; empty without one.
+    QString firstFolderPathWithRole(const QString &role) const;
+
     Sink &m_sink;
     QPointer<Directories> m_directories;
-    // The implementation adds the context texts and the per-step and per-action caches here.
+
+    // The running sequence, from its SequenceStarted.
+    QString m_sequenceId;
+    QString m_jobId;
+    QString m_jobVersion;
+    QString m_jobName;
+    QString m_serialNumber;
+
+    // What each begun step announced, by step id, until it stops or ends.
+    QHash<QString, QString> m_stepNames;
+    QHash<QString, QString> m_stepLabels;
+    QHash<QString, QString> m_stepTypes;
+    QHash<QString, int> m_stepIndexes;
+    QHash<QString, QString> m_stepTools;
+    QHash<QString, QString> m_stepPluginIds;
+
+    // The label of every announced action, by action id, until the sequence ends.
+    QHash<QString, QString> m_actionLabels;
 };

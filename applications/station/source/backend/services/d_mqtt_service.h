@@ -28,16 +28,35 @@ class DMqttServicePrivate;
  * - publishes the production events it observes on the bus (the commands
  *   the sequencer sends to the results manager), as much as the feedback
  *   level asks;
- * - receives the remote commands on "<root>/COMMAND". A command runs only
- *   when its sender is one of the configured "acceptedSenders" and the
- *   logged user holds the command's right; a command whose correlation id
- *   already ran is not run again (a QoS 1 message may come twice). A
- *   refusal is answered at once on "<root>/RESPONSE"; an accepted command
- *   leaves as one of the command signals, and the application answers it
- *   with sendCommandResponse().
+ * - receives the remote commands on "<root>/COMMAND". A message that is
+ *   not a command document (not JSON, no "header" or "payload", an empty
+ *   "command_id") or comes on another topic is dropped silently. A command
+ *   is then checked before anything of it runs, in this order:
+ *   1. a correlation id among the last 1000 received is a redelivery (a
+ *      QoS 1 message may come twice): dropped, unanswered, logged once;
+ *      every command is remembered whatever its outcome, so a refused
+ *      command delivered twice is answered once;
+ *   2. a command id other than start_sequence, continue_sequence,
+ *      stop_sequence and reset_sequence: "unknown_command";
+ *   3. a header "sender_id" that is not one of the configuration's
+ *      "acceptedSenders" (none accepted when the list is missing or
+ *      empty): "sender_not_accepted";
+ *   4. no access-control manager or nobody logged in: "no_user_logged";
+ *      a logged user without the command's right ("O" to start or reset,
+ *      "N" to continue, "S" to stop): "right_missing".
+ *   A refusal is answered at once on "<root>/RESPONSE" with
+ *   "iot/command_failure" and the reason; a command that passes leaves as
+ *   one of the command signals, and the application answers it with
+ *   sendCommandResponse().
  *
  * Messages published while the broker is out of reach wait in a buffer of
  * at most 500 and follow the fresh status on reconnection.
+ *
+ * With "tlsMode" 1 or 2 the service connects only with a TLS configuration
+ * that holds CA certificates to verify the broker (and, in mode 2, the
+ * client certificate with its key); otherwise it logs an error and stays
+ * off, so the broker's user name and password never travel in the clear.
+ * Passwords are never logged.
  *
  * Everything runs on the thread that owns the service.
  */

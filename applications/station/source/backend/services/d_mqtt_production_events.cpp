@@ -1,0 +1,289 @@
+#include "d_mqtt_production_events.h"
+
+#include "directories.h"
+#include "folder.h"
+
+#include <QStringList>
+
+namespace {
+
+// The message topics and types; the payloads' members are named where they are built.
+const QString c_sequenceStatusTopic = QStringLiteral("STATUS/SEQUENCE");
+const QString c_sequenceDataTopic = QStringLiteral("DATA/SEQUENCE");
+const QString c_stepStatusTopic = QStringLiteral("STATUS/STEP");
+const QString c_stepDataTopic = QStringLiteral("DATA/STEP");
+const QString c_actionStatusTopic = QStringLiteral("STATUS/ACTION");
+const QString c_actionDataTopic = QStringLiteral("DATA/ACTION");
+
+const QString c_sequenceStatusType = QStringLiteral("iot/sequence_status");
+const QString c_sequenceDataType = QStringLiteral("iot/sequence_data");
+const QString c_stepStatusType = QStringLiteral("iot/step_status");
+const QString c_stepDataType = QStringLiteral("iot/step_data");
+const QString c_actionStatusType = QStringLiteral("iot/action_status");
+const QString c_actionDataType = QStringLiteral("iot/action_data");
+
+const QString c_pending = QStringLiteral("PENDING");
+const QString c_stopped = QStringLiteral("STOPPED");
+const QString c_done = QStringLiteral("DONE");
+const QString c_ok = QStringLiteral("OK");
+const QString c_nok = QStringLiteral("NOK");
+
+// The action's own verdict, when the sequencer gives one, outweighs its done flag.
+constexpr int c_actionStatusOk = 2;
+constexpr int c_actionStatusNok = 3;
+
+QString okOrNok(bool ok)
+{
+    return ok ? c_ok : c_nok;
+}
+
+// Counters and indexes travel as decimal texts, as the plant systems read them.
+QString decimal(int value)
+{
+    return QString::number(value);
+}
+
+} // namespace
+
+DMqttProductionEvents::DMqttProductionEvents(Sink &sink) : m_sink(sink) {}
+
+void DMqttProductionEvents::setDirectories(Directories *directories)
+{
+    m_directories = directories;
+}
+
+void DMqttProductionEvents::handleCommand(const QString &name, const QVariantMap &data)
+{
+    if (name == QLatin1String("SequenceStarted"))
+        handleBusSequenceStarted(data);
+    else if (name == QLatin1String("SequenceEnded"))
+        handleBusSequenceEnded(data);
+    else if (name == QLatin1String("BeginStep") || name == QLatin1String("StepResumed"))
+        handleBusBeginStep(data);
+    else if (name == QLatin1String("StepStopped"))
+        handleBusStepStopped(data);
+    else if (name == QLatin1String("EndAction"))
+        handleBusEndAction(data);
+    else if (name == QLatin1String("EndStep"))
+        handleBusEndStep(data);
+    else if (name == QLatin1String("UpdateSequenceStatus"))
+        handleBusUpdateSeqStatus(data);
+}
+
+void DMqttProductionEvents::clearProductionContext()
+{
+    m_sequenceId.clear();
+    m_jobId.clear();
+    m_jobVersion.clear();
+    m_jobName.clear();
+    m_serialNumber.clear();
+
+    m_stepNames.clear();
+    m_stepLabels.clear();
+    m_stepTypes.clear();
+    m_stepIndexes.clear();
+    m_stepTools.clear();
+    m_stepPluginIds.clear();
+    m_actionLabels.clear();
+
+    m_sink.resetFeedbackLevel();
+}
+
+void DMqttProductionEvents::handleBusSequenceStarted(const QVariantMap &data)
+{
+    const QVariantMap annex = data.value(QStringLiteral("annexData")).toMap();
+    m_jobId = annex.value(QStringLiteral("JOB_ID")).toString();
+    m_jobName = annex.value(QStringLiteral("JOB_NAME")).toString();
+    m_jobVersion = annex.value(QStringLiteral("JOB_VERSION")).toString();
+    m_serialNumber = annex.value(QStringLiteral("SERIAL_NUMBER")).toString();
+    m_sequenceId = m_jobId;
+    m_stepNames.clear();
+
+    if (!shouldPublish(DMqttService::CeFblSequence))
+        return;
+    QJsonObject status { { QStringLiteral("sequence_progress"), c_pending },
+        { QStringLiteral("sequence_status"), c_ok }, { QStringLiteral("sequence_id"), m_sequenceId },
+        { QStringLiteral("user_logged"), m_sink.userName() }, { QStringLiteral("user_role"), m_sink.userRole() } };
+    insertProductionContext(status);
+    m_sink.publish(c_sequenceStatusTopic, c_sequenceStatusType, status);
+}
+
+void DMqttProductionEvents::handleBusSequenceEnded(const QVariantMap &data)
+{
+    const bool doneOk = data.value(QStringLiteral("doneOk")).toBool();
+    const bool stopped = data.value(QStringLiteral("sequenceStopped")).toBool();
+    const QString databaseFileName = data.value(QStringLiteral("databaseFilename")).toString();
+    const QString reportFileName = data.value(QStringLiteral("reportFilename")).toString();
+
+    if (shouldPublish(DMqttService::CeFblSequence)) {
+        const QString progress = stopped ? c_stopped : c_done;
+        const QString verdict = okOrNok(doneOk);
+
+        QJsonObject status { { QStringLiteral("sequence_progress"), progress },
+            { QStringLiteral("sequence_status"), verdict }, { QStringLiteral("sequence_id"), m_sequenceId },
+            { QStringLiteral("user_logged"), m_sink.userName() },
+            { QStringLiteral("user_role"), m_sink.userRole() } };
+        insertProductionContext(status);
+        m_sink.publish(c_sequenceStatusTopic, c_sequenceStatusType, status);
+
+        QJsonObject sequenceData { { QStringLiteral("sequence_progress"), progress },
+            { QStringLiteral("sequence_status"), verdict }, { QStringLiteral("database_filename"), databaseFileName },
+            { QStringLiteral("report_filename"), reportFileName },
+            { QStringLiteral("database_path"), firstFolderPathWithRole(Folder::C_folderRoleRawResults) },
+            { QStringLiteral("report_path"), firstFolderPathWithRole(Folder::C_folderRolePdfResults) } };
+        insertProductionContext(sequenceData);
+        m_sink.publish(c_sequenceDataTopic, c_sequenceDataType, sequenceData);
+    }
+
+    // The sequence is over whatever was published: a level asked for one run ends with it.
+    clearProductionContext();
+}
+
+void DMqttProductionEvents::handleBusBeginStep(const QVariantMap &data)
+{
+    const QString stepId = data.value(QStringLiteral("stepId")).toString();
+    const QString stepName = data.value(QStringLiteral("stepName")).toString();
+    const QString stepLabel = data.value(QStringLiteral("stepLabel")).toString();
+    const QString stepType = data.value(QStringLiteral("stepType")).toString();
+    const int stepIndex = data.value(QStringLiteral("stepIndex")).toInt();
+    const int actionsNumber = data.value(QStringLiteral("actionsNumber")).toInt();
+
+    if (!stepId.isEmpty()) {
+        m_stepNames.insert(stepId, stepName);
+        m_stepLabels.insert(stepId, stepLabel);
+        m_stepTypes.insert(stepId, stepType);
+        m_stepIndexes.insert(stepId, stepIndex);
+        const auto tools = data.constFind(QStringLiteral("stepTools"));
+        if (tools != data.constEnd())
+            m_stepTools.insert(stepId, tools->toStringList().join(QStringLiteral(", ")));
+        const auto pluginId = data.constFind(QStringLiteral("stepPluginId"));
+        if (pluginId != data.constEnd())
+            m_stepPluginIds.insert(stepId, pluginId->toString());
+    }
+
+    // Actions are reported by id alone; their labels are only announced here.
+    const QVariantMap labels = data.value(QStringLiteral("actionsLabels")).toMap();
+    for (auto label = labels.constBegin(); label != labels.constEnd(); ++label)
+        m_actionLabels.insert(label.key(), label.value().toString());
+
+    if (!shouldPublish(DMqttService::CeFblStep))
+        return;
+    const QJsonObject status { { QStringLiteral("step_progress"), c_pending }, { QStringLiteral("step_status"), c_ok },
+        { QStringLiteral("current_step_id"), stepId }, { QStringLiteral("current_step_name"), stepName },
+        { QStringLiteral("current_step_label"), stepLabel }, { QStringLiteral("current_step_type"), stepType },
+        { QStringLiteral("current_step_number"), decimal(stepIndex) },
+        { QStringLiteral("actions_number"), decimal(actionsNumber) } };
+    m_sink.publish(c_stepStatusTopic, c_stepStatusType, status);
+}
+
+void DMqttProductionEvents::handleBusStepStopped(const QVariantMap &data)
+{
+    publishStepEnd(data.value(QStringLiteral("stepId")).toString(), true, false);
+}
+
+void DMqttProductionEvents::handleBusEndStep(const QVariantMap &data)
+{
+    publishStepEnd(
+        data.value(QStringLiteral("stepId")).toString(), false, data.value(QStringLiteral("doneOk")).toBool());
+}
+
+void DMqttProductionEvents::publishStepEnd(const QString &stepId, bool stopped, bool doneOk)
+{
+    if (shouldPublish(DMqttService::CeFblStep)) {
+        const QString progress = stopped ? c_stopped : c_done;
+        const QString verdict = stopped ? c_nok : okOrNok(doneOk);
+        const QString stepName = m_stepNames.value(stepId);
+
+        QJsonObject status { { QStringLiteral("step_progress"), progress }, { QStringLiteral("step_status"), verdict },
+            { QStringLiteral("current_step_id"), stepId }, { QStringLiteral("current_step_name"), stepName },
+            { QStringLiteral("current_step_label"), m_stepLabels.value(stepId) },
+            { QStringLiteral("current_step_type"), m_stepTypes.value(stepId) } };
+        // A step never begun has no number rather than a made-up 0.
+        const auto index = m_stepIndexes.constFind(stepId);
+        if (index != m_stepIndexes.constEnd())
+            status.insert(QStringLiteral("current_step_number"), decimal(*index));
+        m_sink.publish(c_stepStatusTopic, c_stepStatusType, status);
+
+        QJsonObject stepData { { QStringLiteral("step_progress"), progress }, { QStringLiteral("step_status"), verdict },
+            { QStringLiteral("current_step_id"), stepId }, { QStringLiteral("current_step_name"), stepName } };
+        insertProductionContext(stepData);
+        const auto tools = m_stepTools.constFind(stepId);
+        if (tools != m_stepTools.constEnd())
+            stepData.insert(QStringLiteral("step_tools"), *tools);
+        const auto pluginId = m_stepPluginIds.constFind(stepId);
+        if (pluginId != m_stepPluginIds.constEnd())
+            stepData.insert(QStringLiteral("step_plugin_id"), *pluginId);
+        m_sink.publish(c_stepDataTopic, c_stepDataType, stepData);
+    }
+    forgetStep(stepId);
+}
+
+void DMqttProductionEvents::forgetStep(const QString &stepId)
+{
+    m_stepNames.remove(stepId);
+    m_stepLabels.remove(stepId);
+    m_stepTypes.remove(stepId);
+    m_stepIndexes.remove(stepId);
+    m_stepTools.remove(stepId);
+    m_stepPluginIds.remove(stepId);
+}
+
+void DMqttProductionEvents::handleBusEndAction(const QVariantMap &data)
+{
+    const QString actionId = data.value(QStringLiteral("actionId")).toString();
+    const bool doneOk = data.value(QStringLiteral("doneOk")).toBool();
+    const int actionStatus = data.value(QStringLiteral("status")).toInt();
+    QString verdict = okOrNok(doneOk);
+    if (actionStatus == c_actionStatusOk)
+        verdict = c_ok;
+    else if (actionStatus == c_actionStatusNok)
+        verdict = c_nok;
+
+    if (!shouldPublish(DMqttService::CeFblAction))
+        return;
+    const QJsonObject status { { QStringLiteral("action_status"), verdict },
+        { QStringLiteral("current_action_id"), actionId },
+        { QStringLiteral("current_action_label"), m_actionLabels.value(actionId) },
+        { QStringLiteral("actions_done"), decimal(data.value(QStringLiteral("actionsDone")).toInt()) },
+        { QStringLiteral("actions_number"), decimal(data.value(QStringLiteral("totalActions")).toInt()) } };
+    m_sink.publish(c_actionStatusTopic, c_actionStatusType, status);
+
+    QJsonObject actionData { { QStringLiteral("action_status"), verdict },
+        { QStringLiteral("results"),
+            QJsonObject::fromVariantMap(data.value(QStringLiteral("results")).toMap()) } };
+    insertProductionContext(actionData);
+    const auto extra = data.constFind(QStringLiteral("actionData"));
+    if (extra != data.constEnd())
+        actionData.insert(QStringLiteral("action_data"), QJsonObject::fromVariantMap(extra->toMap()));
+    m_sink.publish(c_actionDataTopic, c_actionDataType, actionData);
+}
+
+void DMqttProductionEvents::handleBusUpdateSeqStatus(const QVariantMap &data)
+{
+    // Recognised so that it is not taken for an unknown report; the sequence status
+    // is published at the start and the end of the sequence only.
+    Q_UNUSED(data)
+}
+
+bool DMqttProductionEvents::shouldPublish(DMqttService::EnFeedbackLevel level) const
+{
+    return m_sink.feedbackLevel() >= level;
+}
+
+void DMqttProductionEvents::insertProductionContext(QJsonObject &payload) const
+{
+    payload.insert(QStringLiteral("job_id"), m_jobId);
+    payload.insert(QStringLiteral("serial_no"), m_serialNumber);
+    payload.insert(QStringLiteral("job_version"), m_jobVersion);
+    payload.insert(QStringLiteral("job_name"), m_jobName);
+}
+
+QString DMqttProductionEvents::firstFolderPathWithRole(const QString &role) const
+{
+    if (!m_directories)
+        return QString();
+    const QList<QSharedPointer<Folder>> folders = m_directories->getAliasesWithRole(role);
+    if (folders.isEmpty() || !folders.constFirst())
+        return QString();
+    return folders.constFirst()->path();
+}
