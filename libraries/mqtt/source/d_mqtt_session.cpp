@@ -1,5 +1,6 @@
 #include "d_mqtt_session.h"
 
+#include <QElapsedTimer>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -10,6 +11,10 @@
 #include <mutex>
 
 namespace {
+
+// How long an orderly close waits for the broker to acknowledge what was
+// published last.
+constexpr int c_acknowledgementWaitMs = 2000;
 
 void initialiseLibraryOnce()
 {
@@ -41,6 +46,7 @@ void DMqttSession::release()
     m_writeNotifier = nullptr;
     m_socket = -1;
     m_pendingSubscriptions.clear();
+    m_unacknowledged.clear();
     m_tick->stop();
     if (m_mosquitto) {
         mosquitto_destroy(m_mosquitto);
@@ -65,6 +71,7 @@ bool DMqttSession::open(Settings settings, QString *error)
     mosquitto_disconnect_callback_set(m_mosquitto, &DMqttSession::onDisconnect);
     mosquitto_message_callback_set(m_mosquitto, &DMqttSession::onMessage);
     mosquitto_subscribe_callback_set(m_mosquitto, &DMqttSession::onSubscribe);
+    mosquitto_publish_callback_set(m_mosquitto, &DMqttSession::onPublish);
     mosquitto_log_callback_set(m_mosquitto, &DMqttSession::onLog);
 
     int rc = MOSQ_ERR_SUCCESS;
@@ -130,6 +137,17 @@ void DMqttSession::close()
     if (!m_mosquitto)
         return;
     m_closing = true;
+    // The broker's acknowledgements of the last publications would
+    // otherwise come to a socket closed with them unread, which the system
+    // ends with a reset: the broker may then drop our DISCONNECT with the
+    // connection and publish the last will after all.
+    QElapsedTimer waited;
+    waited.start();
+    while (!m_unacknowledged.isEmpty() && mosquitto_socket(m_mosquitto) >= 0
+        && waited.elapsed() < c_acknowledgementWaitMs) {
+        if (mosquitto_loop(m_mosquitto, 50, 1) != MOSQ_ERR_SUCCESS)
+            break;
+    }
     if (mosquitto_disconnect(m_mosquitto) == MOSQ_ERR_SUCCESS) {
         // Runs the loop until the library has sent DISCONNECT and closed
         // the socket; it reports that through onDisconnect, ignored now.
@@ -142,8 +160,11 @@ int DMqttSession::publish(const QString &topic, const QByteArray &payload, int q
 {
     if (!m_mosquitto)
         return MOSQ_ERR_NO_CONN;
+    int messageId = 0;
     const int rc = mosquitto_publish(
-        m_mosquitto, nullptr, topic.toUtf8().constData(), payload.size(), payload.constData(), qos, retain);
+        m_mosquitto, &messageId, topic.toUtf8().constData(), payload.size(), payload.constData(), qos, retain);
+    if (rc == MOSQ_ERR_SUCCESS && qos > 0)
+        m_unacknowledged.insert(messageId);
     watchSocket();
     return rc;
 }
@@ -259,6 +280,11 @@ void DMqttSession::onSubscribe(mosquitto *, void *self, int messageId, int count
     // broker's refusal (an access rule, most often).
     if (!topic.isNull() && count >= 1 && grantedQos[0] == 0x80)
         Q_EMIT session->subscriptionRefused(topic);
+}
+
+void DMqttSession::onPublish(mosquitto *, void *self, int messageId)
+{
+    static_cast<DMqttSession *>(self)->m_unacknowledged.remove(messageId);
 }
 
 void DMqttSession::onLog(mosquitto *, void *self, int level, const char *text)

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 class QSocketNotifier;
@@ -86,6 +87,7 @@ private:
     static void onDisconnect(mosquitto *, void *self, int returnCode);
     static void onMessage(mosquitto *, void *self, const mosquitto_message *message);
     static void onSubscribe(mosquitto *, void *self, int messageId, int count, const int *grantedQos);
+    static void onPublish(mosquitto *, void *self, int messageId);
     static void onLog(mosquitto *, void *self, int level, const char *text);
 
     mosquitto *m_mosquitto = nullptr;
@@ -98,6 +100,8 @@ private:
     bool m_lostReported = false;
     //! Topics of the subscriptions the broker has not answered yet, by message id.
     QHash<int, QString> m_pendingSubscriptions;
+    //! Message ids of the QoS 1 and 2 publications the broker has not acknowledged yet.
+    QSet<int> m_unacknowledged;
     //! The library's last error line, which tells why a TLS handshake failed.
     QString m_lastLibraryError;
 };

@@ -62,6 +62,7 @@ private Q_SLOTS:
     void subscribeDeliversMessages();
     void unsubscribeStopsDelivery();
     void lastWillOnAbruptEnd();
+    void noLastWillOnCleanDisconnect_data();
     void noLastWillOnCleanDisconnect();
     void brokerRestartReconnectsAndSubscribesAgain();
     void persistentSessionKeepsMessages();
@@ -340,9 +341,20 @@ void TestDMqttClient::lastWillOnAbruptEnd()
     QCOMPARE(watcher.messages().at(0).payload, QByteArray("offline"));
 }
 
+void TestDMqttClient::noLastWillOnCleanDisconnect_data()
+{
+    QTest::addColumn<int>("published");
+
+    QTest::newRow("idle connection") << 0;
+    // The broker's acknowledgements are still on their way when the
+    // disconnection is asked for, right after the messages.
+    QTest::newRow("right after publishing") << 3;
+}
+
 void TestDMqttClient::noLastWillOnCleanDisconnect()
 {
-    const QString willTopic = QStringLiteral("station/will/clean");
+    QFETCH(int, published);
+    const QString willTopic = QStringLiteral("station/will/clean/%1").arg(published);
     MosquittoSubscriber watcher(m_broker.port(), willTopic);
     QVERIFY2(watcher.waitUntilSubscribed(), qPrintable(watcher.output()));
 
@@ -354,14 +366,16 @@ void TestDMqttClient::noLastWillOnCleanDisconnect()
     client.setLastWillAndTestament(willTopic, "offline", 1, false);
     client.connectToHost();
     QVERIFY(connected.wait(StationTest::c_eventuallyMs));
+    for (int message = 0; message < published; ++message)
+        client.publish(willTopic, "last words", 1, false);
     client.disconnectFromHost();
     QVERIFY(disconnected.wait(StationTest::c_eventuallyMs));
 
     // The broker handles our DISCONNECT before a message published after
-    // it; so the first message seen must be that one, not the will.
+    // it; so the first message seen after ours must be that one, not the will.
     QVERIFY(StationTest::mosquittoPublish(m_broker.port(), willTopic, "marker", 1));
-    QVERIFY(watcher.waitForMessages(1));
-    QCOMPARE(watcher.messages().at(0).payload, QByteArray("marker"));
+    QVERIFY(watcher.waitForMessages(published + 1));
+    QCOMPARE(watcher.messages().at(published).payload, QByteArray("marker"));
 }
 
 void TestDMqttClient::brokerRestartReconnectsAndSubscribesAgain()

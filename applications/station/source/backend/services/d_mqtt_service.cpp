@@ -1,0 +1,508 @@
+#include "d_mqtt_service.h"
+
+#include "d_mqtt_service_p.h"
+
+#include "configuration/pre_configuration_management.h"
+#include "d_app_data.h"
+#include "d_bus_observer.h"
+#include "d_certificate_manager.h"
+#include "d_mqtt_client.h"
+#include "d_password_crypto.h"
+#include "d_system_variables.h"
+#include "d_utilities_log.h"
+#include "directories.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSslConfiguration>
+#include <QSslKey>
+
+#include <utility>
+
+namespace {
+
+// The results manager, whose commands carry the sequencer's reports.
+const QUuid c_resultsManagerId(QStringLiteral("{eebad5e9-90c7-423b-be2b-3ede652443d6}"));
+
+const QString c_systemStatusSuffix = QStringLiteral("STATUS/SYSTEM");
+const QString c_systemStatusType = QStringLiteral("iot/system_status");
+const QString c_serialPlaceholder = QStringLiteral("{{HALVO_SERIAL}}");
+// The service's entry in the services metadata and its certificates folder.
+const QString c_serviceName = QStringLiteral("mqtt_client");
+const QString c_certificatesFolder = QStringLiteral("mqtt");
+
+QString textMember(const QJsonObject &object, const QString &key, const QString &fallback = QString())
+{
+    const QJsonValue value = object.value(key);
+    return value.isString() ? value.toString() : fallback;
+}
+
+int intMember(const QJsonObject &object, const QString &key, int fallback)
+{
+    const QJsonValue value = object.value(key);
+    return value.isDouble() ? value.toInt(fallback) : fallback;
+}
+
+bool boolMember(const QJsonObject &object, const QString &key, bool fallback)
+{
+    const QJsonValue value = object.value(key);
+    return value.isBool() ? value.toBool() : fallback;
+}
+
+QStringList textList(const QJsonObject &object, const QString &key)
+{
+    QStringList texts;
+    const QJsonArray array = object.value(key).toArray();
+    for (const QJsonValue &value : array) {
+        if (value.isString())
+            texts.append(value.toString());
+    }
+    return texts;
+}
+
+/*!
+ * The description of the broker connection that the configuration page's
+ * connection test hands to the certificate manager, read from the file the
+ * page wrote. The MQTT client is a service of the client role that may be
+ * disabled: its TLS members always apply, its package only in mutual TLS.
+ * Holds the package password in clear: never log it.
+ */
+QVariantMap connectionDescription(const QJsonObject &file)
+{
+    const int tlsMode = intMember(file, QStringLiteral("tlsMode"), 0);
+    const bool customize = boolMember(file, QStringLiteral("customizeService"), false);
+    const QString certificatesPath = PreConfiguration::getData(QStringLiteral("certificatesDirPath")).toString()
+        + QLatin1Char('/') + c_certificatesFolder;
+    // Only an editor build in custom mode may refuse self-signed roots.
+    bool allowSelfSigned = true;
+    if (PreConfiguration::isEditorOnly() && customize)
+        allowSelfSigned = tlsMode != 0 && boolMember(file, QStringLiteral("allowSelfSigned"), false);
+    QString packagePath;
+    QString packagePassword;
+    if (tlsMode == 2) {
+        const QString packageName = textMember(file, QStringLiteral("p12FilePath"));
+        if (!packageName.isEmpty())
+            packagePath = certificatesPath + QLatin1Char('/') + packageName;
+        packagePassword = DPasswordCrypto::decrypt(textMember(file, QStringLiteral("p12Password")), false);
+    }
+    return QVariantMap {
+        { QStringLiteral("serviceName"), c_serviceName },
+        { QStringLiteral("serverAddress"), textMember(file, QStringLiteral("serverAddress")) },
+        { QStringLiteral("port"), intMember(file, QStringLiteral("port"), 0) },
+        { QStringLiteral("tlsMode"), tlsMode },
+        { QStringLiteral("customizeService"), customize },
+        { QStringLiteral("allowSelfSigned"), allowSelfSigned },
+        { QStringLiteral("certificatesPath"), certificatesPath },
+        { QStringLiteral("p12FilePath"), packagePath },
+        { QStringLiteral("p12Password"), packagePassword },
+    };
+}
+
+/*!
+ * Why \a configuration cannot carry the broker connection in \a tlsMode,
+ * empty when it can. Without CA certificates the transport would fall back
+ * to the system's trust store, and mutual TLS needs our own certificate.
+ */
+QString tlsConfigurationFault(const QSslConfiguration &configuration, int tlsMode)
+{
+    if (configuration.isNull())
+        return QStringLiteral("no TLS configuration could be built");
+    if (configuration.caCertificates().isEmpty())
+        return QStringLiteral("no CA certificate to verify the broker");
+    if (tlsMode >= 2 && (configuration.localCertificate().isNull() || configuration.privateKey().isNull()))
+        return QStringLiteral("no client certificate for mutual TLS");
+    return QString();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- private part
+
+DMqttServicePrivate::DMqttServicePrivate(DMqttService *service)
+    : q(service)
+    , m_productionEvents(*this)
+{
+}
+
+QString DMqttServicePrivate::buildTopic(const QString &suffix) const
+{
+    if (m_systemVariables)
+        return m_systemVariables->resolve(m_rootTopic) + QLatin1Char('/') + suffix;
+    return m_rootTopic + QLatin1Char('/') + m_serialNumber + QLatin1Char('/') + suffix;
+}
+
+QJsonObject DMqttServicePrivate::buildHeader(const QString &messageType, const QString &correlationId)
+{
+    QJsonObject header {
+        { QStringLiteral("date"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate) },
+        { QStringLiteral("protocol_version"), QStringLiteral("1.0.0") },
+        { QStringLiteral("message_type"), messageType },
+    };
+    if (!correlationId.isEmpty())
+        header.insert(QStringLiteral("correlation_id"), correlationId);
+    return header;
+}
+
+QByteArray DMqttServicePrivate::buildMessage(
+    const QString &messageType, const QJsonObject &payload, const QString &correlationId)
+{
+    // A JSON object keeps its members sorted by key, so the compact text
+    // lists them in ascending order at every level.
+    const QJsonObject message {
+        { QStringLiteral("header"), buildHeader(messageType, correlationId) },
+        { QStringLiteral("payload"), payload },
+    };
+    return QJsonDocument(message).toJson(QJsonDocument::Compact);
+}
+
+void DMqttServicePrivate::publish(const QString &topicSuffix, const QString &messageType, const QJsonObject &payload)
+{
+    publishMessage(topicSuffix, messageType, payload, true);
+}
+
+void DMqttServicePrivate::publishMessage(
+    const QString &topicSuffix, const QString &messageType, const QJsonObject &payload, bool retain)
+{
+    const QString topic = buildTopic(topicSuffix);
+    const QByteArray bytes = buildMessage(messageType, payload, QString());
+    if (m_client->isReady())
+        m_client->publish(topic, bytes, 1, retain);
+    else
+        enqueueOfflineMessage({ topic, bytes, 1, retain });
+}
+
+void DMqttServicePrivate::enqueueOfflineMessage(const BufferedMessage &message)
+{
+    if (m_offlineBuffer.size() >= c_offlineBufferCapacity) {
+        const BufferedMessage dropped = m_offlineBuffer.takeFirst();
+        D_LOG(warning) << "DMqttService: offline buffer full (" << c_offlineBufferCapacity
+                       << "messages), dropping oldest ; topic:" << qUtf8Printable(dropped.topic);
+    }
+    m_offlineBuffer.append(message);
+}
+
+void DMqttServicePrivate::flushOfflineBuffer()
+{
+    if (m_offlineBuffer.isEmpty() || !m_client->isReady())
+        return;
+    const QList<BufferedMessage> pending = std::exchange(m_offlineBuffer, {});
+    for (const BufferedMessage &message : pending)
+        m_client->publish(message.topic, message.payload, message.qos, message.retain);
+}
+
+QString DMqttServicePrivate::computeSystemStatus() const
+{
+    if (m_sequencerFunctionMode == QLatin1String("SequenceRework")
+        || m_sequencerFunctionMode == QLatin1String("StepAmend"))
+        return QStringLiteral("BUSY");
+    switch (m_functionMode) {
+    case DAppData::CeAfmWelcome:
+        return m_userLogged ? QStringLiteral("IDLE") : QStringLiteral("NOT_LOGGED");
+    case DAppData::CeAfmProduction:
+        return QStringLiteral("PRODUCING");
+    default:
+        // Configuration, edition, consultation, maintenance and anything unknown.
+        return QStringLiteral("BUSY");
+    }
+}
+
+QJsonObject DMqttServicePrivate::buildSystemStatusPayload() const
+{
+    QJsonObject payload {
+        { QStringLiteral("status"), m_systemStatus },
+        { QStringLiteral("software_version"), m_softwareVersion },
+        { QStringLiteral("system_version"), m_systemVersion },
+        { QStringLiteral("serial_no"), m_serialNumber },
+        { QStringLiteral("name"), m_stationName },
+    };
+    if (!m_userName.isEmpty()) {
+        payload.insert(QStringLiteral("user_logged"), m_userName);
+        payload.insert(QStringLiteral("user_role"), m_userRole);
+    }
+    return payload;
+}
+
+QJsonObject DMqttServicePrivate::buildLwtPayload() const
+{
+    return QJsonObject {
+        { QStringLiteral("status"), QStringLiteral("DISCONNECTED") },
+        { QStringLiteral("software_version"), m_softwareVersion },
+        { QStringLiteral("system_version"), m_systemVersion },
+        { QStringLiteral("serial_no"), m_serialNumber },
+        { QStringLiteral("name"), m_stationName },
+    };
+}
+
+void DMqttServicePrivate::publishSystemStatus()
+{
+    publishMessage(c_systemStatusSuffix, c_systemStatusType, buildSystemStatusPayload(), true);
+}
+
+void DMqttServicePrivate::publishSystemStatusIfChanged()
+{
+    const QString status = computeSystemStatus();
+    if (status == m_systemStatus)
+        return;
+    m_systemStatus = status;
+    publishSystemStatus();
+}
+
+void DMqttServicePrivate::onConnected()
+{
+    m_client->subscribe(buildCommandTopic(), 1);
+    m_systemStatus = computeSystemStatus();
+    publishSystemStatus();
+    flushOfflineBuffer();
+}
+
+DMqttService::EnFeedbackLevel DMqttServicePrivate::parseFeedbackLevel(const QString &text)
+{
+    if (text == QLatin1String("none"))
+        return DMqttService::CeFblNone;
+    if (text == QLatin1String("sequence"))
+        return DMqttService::CeFblSequence;
+    if (text == QLatin1String("step"))
+        return DMqttService::CeFblStep;
+    return DMqttService::CeFblAction;
+}
+
+void DMqttServicePrivate::handleIncomingMessage(const QString &topic, const QByteArray &payload)
+{
+    if (topic != buildCommandTopic())
+        return;
+    DMqttRemoteCommand command;
+    if (!DMqttRemoteCommand::parse(payload, &command))
+        return;
+
+    const DMqttCommandGate::Decision decision = m_commandGate.check(command);
+    if (decision.verdict == DMqttCommandGate::CeDrop) {
+        D_LOG(info) << "DMqttService: command" << qUtf8Printable(command.commandId) << "with correlation id"
+                    << qUtf8Printable(command.correlationId) << "already received, not run again";
+        return;
+    }
+    if (decision.verdict == DMqttCommandGate::CeRefuse) {
+        D_LOG(info) << "DMqttService: command" << qUtf8Printable(command.commandId)
+                    << "refused:" << qUtf8Printable(decision.reason);
+        sendFailureResponse(command.correlationId, command.commandId, decision.reason);
+        return;
+    }
+
+    if (command.commandId == QLatin1String("start_sequence")) {
+        m_pendingCommandLevels.insert(command.correlationId, parseFeedbackLevel(command.feedbackLevel));
+        Q_EMIT q->commandStartSequence(
+            command.jobId, command.jobVersion, command.jobName, command.serialNo, command.correlationId);
+    } else if (command.commandId == QLatin1String("continue_sequence")) {
+        m_pendingCommandLevels.insert(command.correlationId, parseFeedbackLevel(command.feedbackLevel));
+        Q_EMIT q->commandContinueSequence(
+            command.jobId, command.jobVersion, command.jobName, command.serialNo, command.correlationId);
+    } else if (command.commandId == QLatin1String("stop_sequence")) {
+        Q_EMIT q->commandStopSequence(command.correlationId);
+    } else if (command.commandId == QLatin1String("reset_sequence")) {
+        Q_EMIT q->commandResetSequence(
+            command.jobId, command.jobVersion, command.jobName, command.serialNo, command.correlationId);
+    }
+}
+
+void DMqttServicePrivate::sendAcceptedResponse(const QString &correlationId, const QString &commandId)
+{
+    const QJsonObject payload {
+        { QStringLiteral("command_id"), commandId },
+        { QStringLiteral("status"), QStringLiteral("ACCEPTED") },
+    };
+    m_client->publish(
+        buildResponseTopic(), buildMessage(QStringLiteral("iot/command_accepted"), payload, correlationId), 1, false);
+}
+
+void DMqttServicePrivate::sendFailureResponse(
+    const QString &correlationId, const QString &commandId, const QString &errorMessage)
+{
+    const QJsonObject payload {
+        { QStringLiteral("command_id"), commandId },
+        { QStringLiteral("status"), QStringLiteral("FAILURE") },
+        { QStringLiteral("error_message"), errorMessage },
+    };
+    m_client->publish(
+        buildResponseTopic(), buildMessage(QStringLiteral("iot/command_failure"), payload, correlationId), 1, false);
+}
+
+// ---------------------------------------------------------------- service
+
+DMqttService::DMqttService(QObject *parent)
+    : QObject(parent)
+    , d(std::make_unique<DMqttServicePrivate>(this))
+{
+    d->m_client = new DMqttClient(this);
+    d->m_busObserver = new DBusObserver(c_resultsManagerId, this);
+    connect(d->m_client, &DMqttClient::connected, this, [this] { d->onConnected(); });
+    connect(d->m_client, &DMqttClient::messageReceived, this,
+        [this](const QString &topic, const QByteArray &payload) { d->handleIncomingMessage(topic, payload); });
+    connect(d->m_client, &DMqttClient::errorOccurred, this, &DMqttService::errorOccurred);
+    connect(d->m_busObserver, &DBusObserver::commandObserved, this, &DMqttService::onBusCommandObserved);
+}
+
+DMqttService::~DMqttService() = default;
+
+bool DMqttService::isAvailable() const
+{
+    return DMqttClient::isMqttAvailable();
+}
+
+void DMqttService::setSystemVariables(DSystemVariables *variables)
+{
+    d->m_systemVariables = variables;
+}
+
+void DMqttService::setAccessControlManager(AccessControlManager *manager)
+{
+    d->m_commandGate.setAccessControlManager(manager);
+}
+
+bool DMqttService::loadConfigAndStart(const QString &configFilePath, const QString &serialNumber,
+    const QString &softwareVersion, const QString &systemVersion, const QString &stationName, Directories *directories)
+{
+    if (!DMqttClient::isMqttAvailable())
+        return false;
+    QFile file(configFilePath);
+    if (!file.exists())
+        return false;
+    if (!file.open(QIODevice::ReadOnly)) {
+        D_LOG(warning) << "DMqttService: cannot open config file:" << qUtf8Printable(configFilePath);
+        return false;
+    }
+    const QJsonObject config = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    if (!boolMember(config, QStringLiteral("enabled"), false))
+        return false;
+
+    const QString serverAddress = textMember(config, QStringLiteral("serverAddress"));
+    const int port = intMember(config, QStringLiteral("port"), 0);
+    const QString clientId = textMember(config, QStringLiteral("clientId"));
+    const QString userName = textMember(config, QStringLiteral("username"));
+    const QString storedPassword = textMember(config, QStringLiteral("password"));
+    const QString password = storedPassword.isEmpty() ? QString() : DPasswordCrypto::decrypt(storedPassword, false);
+    const int keepAlive = intMember(config, QStringLiteral("keepAlive"), 15);
+    const bool cleanSession = boolMember(config, QStringLiteral("cleanSession"), true);
+    QString rootTopic
+        = textMember(config, QStringLiteral("rootTopic"), QStringLiteral("HALVO_CORVEL/{{HALVO_SERIAL}}"));
+    if (!rootTopic.contains(QLatin1String("{{")))
+        rootTopic += QLatin1Char('/') + c_serialPlaceholder;
+    const int tlsMode = intMember(config, QStringLiteral("tlsMode"), 0);
+
+    // With TLS asked for, a connection without a usable configuration
+    // would carry the user name and password in the clear, or to a broker
+    // nobody verified: rather not connect.
+    QSslConfiguration tls;
+    if (tlsMode >= 1) {
+        DCertificateManager *certificates = DCertificateManager::instance();
+        if (certificates)
+            tls = certificates->buildSslConfiguration(DCertificateManager::ClientRole, connectionDescription(config));
+        const QString fault
+            = certificates ? tlsConfigurationFault(tls, tlsMode) : QStringLiteral("no certificate manager");
+        if (!fault.isEmpty()) {
+            D_LOG(critical) << "DMqttService: TLS mode" << tlsMode << "configured but" << qUtf8Printable(fault)
+                            << "; not connecting to" << qUtf8Printable(serverAddress);
+            return false;
+        }
+    }
+
+    d->m_rootTopic = rootTopic;
+    d->m_commandSuffix = textMember(config, QStringLiteral("commandTopic"), QStringLiteral("COMMAND"));
+    d->m_responseSuffix = textMember(config, QStringLiteral("responseTopic"), QStringLiteral("RESPONSE"));
+    d->m_serialNumber = serialNumber;
+    d->m_softwareVersion = softwareVersion;
+    d->m_systemVersion = systemVersion;
+    d->m_stationName = stationName;
+    d->m_directories = directories;
+    d->m_productionEvents.setDirectories(directories);
+    d->m_commandGate.setAcceptedSenders(textList(config, QStringLiteral("acceptedSenders")));
+
+    d->m_client->setConnectionConfig(serverAddress, quint16(port), clientId, userName, password);
+    d->m_client->setKeepAlive(keepAlive);
+    d->m_client->setCleanSession(cleanSession);
+    if (tlsMode >= 1)
+        d->m_client->setSslConfiguration(tls);
+    d->m_client->setLastWillAndTestament(d->buildTopic(c_systemStatusSuffix),
+        DMqttServicePrivate::buildMessage(c_systemStatusType, d->buildLwtPayload(), QString()), 1, true);
+    d->m_client->connectToHost();
+    return true;
+}
+
+void DMqttService::connectToBus()
+{
+    d->m_busObserver->connectToBus();
+}
+
+void DMqttService::stop()
+{
+    d->m_client->disconnectFromHost();
+    d->m_offlineBuffer.clear();
+    d->m_pendingCommandLevels.clear();
+}
+
+DMqttService::EnFeedbackLevel DMqttService::feedbackLevel() const
+{
+    return d->m_feedbackLevel;
+}
+
+void DMqttService::onFunctionModeChanged(int functionMode, bool userLogged)
+{
+    d->m_functionMode = functionMode;
+    d->m_userLogged = userLogged;
+    if (d->m_client->isReady())
+        d->publishSystemStatusIfChanged();
+}
+
+void DMqttService::onSequencerFunctionModeChanged(const QString &mode)
+{
+    d->m_sequencerFunctionMode = mode;
+    if (d->m_client->isReady())
+        d->publishSystemStatusIfChanged();
+}
+
+void DMqttService::onUserChanged(const QString &userName, const QString &userRole)
+{
+    d->m_userName = userName;
+    d->m_userRole = userRole;
+    d->m_userLogged = !userName.isEmpty();
+    if (d->m_client->isReady()) {
+        d->m_systemStatus = d->computeSystemStatus();
+        d->publishSystemStatus();
+    }
+}
+
+void DMqttService::onShutdown()
+{
+    if (d->m_client->isReady()) {
+        d->m_systemStatus = QStringLiteral("SHUTTING_DOWN");
+        d->publishSystemStatus();
+    }
+    d->m_client->disconnectFromHost();
+}
+
+void DMqttService::sendCommandResponse(
+    const QString &correlationId, const QString &commandId, bool accepted, const QString &errorMessage)
+{
+    const auto pending = d->m_pendingCommandLevels.find(correlationId);
+    if (pending != d->m_pendingCommandLevels.end()) {
+        if (accepted)
+            d->m_feedbackLevel = pending.value();
+        d->m_pendingCommandLevels.erase(pending);
+    }
+    if (accepted)
+        d->sendAcceptedResponse(correlationId, commandId);
+    else
+        d->sendFailureResponse(correlationId, commandId, errorMessage);
+}
+
+void DMqttService::onBusCommandObserved(const QUuid &src, const QString &code, const QVariantMap &data)
+{
+    Q_UNUSED(src)
+    // Reports seen while the broker is out of reach are not kept: the run
+    // is published from its next report on.
+    if (!d->m_client->isReady())
+        return;
+    d->m_productionEvents.handleCommand(code, data);
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "d_mqtt_command_gate.h"
+#include "d_mqtt_production_events.h"
+#include "d_mqtt_service.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+class DBusObserver;
+class DMqttClient;
+class DSystemVariables;
+class Directories;
+
+/*!
+ * The state of one DMqttService: its configuration, the topic scheme and
+ * the envelope of its messages, the publishing path with the offline
+ * buffer, the system status, the remote commands and the production events.
+ */
+class DMqttServicePrivate : public DMqttProductionEvents::Sink
+{
+public:
+    //! A message whose publication found the client not ready.
+    struct BufferedMessage
+    {
+        QString topic;
+        QByteArray payload;
+        int qos = 1;
+        bool retain = false;
+    };
+
+    static constexpr int c_offlineBufferCapacity = 500;
+
+    explicit DMqttServicePrivate(DMqttService *service);
+
+    //! The private part of \a service, for the service's own tests.
+    static DMqttServicePrivate *get(DMqttService *service) { return service->d.get(); }
+
+    // What the production events need of the service.
+    DMqttService::EnFeedbackLevel feedbackLevel() const override { return m_feedbackLevel; }
+    void resetFeedbackLevel() override { m_feedbackLevel = DMqttService::CeFblAction; }
+    QString userName() const override { return m_userName; }
+    QString userRole() const override { return m_userRole; }
+    void publish(const QString &topicSuffix, const QString &messageType, const QJsonObject &payload) override;
+
+    // Topics: the root template resolved afresh for each one.
+    QString buildTopic(const QString &suffix) const;
+    QString buildCommandTopic() const { return buildTopic(m_commandSuffix); }
+    QString buildResponseTopic() const { return buildTopic(m_responseSuffix); }
+
+    // The envelope: compact JSON, keys in ascending order, a UTC date to the second.
+    static QJsonObject buildHeader(const QString &messageType, const QString &correlationId);
+    static QByteArray buildMessage(
+        const QString &messageType, const QJsonObject &payload, const QString &correlationId);
+
+    bool shouldPublish(DMqttService::EnFeedbackLevel level) const { return m_feedbackLevel >= level; }
+    //! Publishes one QoS 1 message without correlation id, or buffers it while the client is not ready.
+    void publishMessage(
+        const QString &topicSuffix, const QString &messageType, const QJsonObject &payload, bool retain);
+    void enqueueOfflineMessage(const BufferedMessage &message);
+    void flushOfflineBuffer();
+    QList<BufferedMessage> offlineBuffer() const { return m_offlineBuffer; }
+
+    // The system status.
+    QString computeSystemStatus() const;
+    QJsonObject buildSystemStatusPayload() const;
+    QJsonObject buildLwtPayload() const;
+    void publishSystemStatus();
+    void publishSystemStatusIfChanged();
+    //! Each time the client is connected: subscribe, publish the status, flush the buffer.
+    void onConnected();
+
+    // Remote commands.
+    void handleIncomingMessage(const QString &topic, const QByteArray &payload);
+    static DMqttService::EnFeedbackLevel parseFeedbackLevel(const QString &text);
+    void sendAcceptedResponse(const QString &correlationId, const QString &commandId);
+    void sendFailureResponse(const QString &correlationId, const QString &commandId, const QString &errorMessage);
+
+    DMqttService *const q;
+    QPointer<DSystemVariables> m_systemVariables;
+    DMqttClient *m_client = nullptr;
+    DBusObserver *m_busObserver = nullptr;
+    QPointer<Directories> m_directories;
+
+    QString m_rootTopic = QStringLiteral("HALVO_CORVEL");
+    QString m_commandSuffix = QStringLiteral("COMMAND");
+    QString m_responseSuffix = QStringLiteral("RESPONSE");
+
+    QString m_serialNumber;
+    QString m_softwareVersion;
+    QString m_systemVersion;
+    QString m_stationName;
+
+    QString m_userName;
+    QString m_userRole;
+    QString m_systemStatus;
+    int m_functionMode = 0;
+    QString m_sequencerFunctionMode;
+    bool m_userLogged = false;
+    DMqttService::EnFeedbackLevel m_feedbackLevel = DMqttService::CeFblAction;
+    //! The level each unanswered start or continue asked for, by correlation id.
+    QHash<QString, DMqttService::EnFeedbackLevel> m_pendingCommandLevels;
+
+    DMqttCommandGate m_commandGate;
+    DMqttProductionEvents m_productionEvents;
+
+    QList<BufferedMessage> m_offlineBuffer;
+};

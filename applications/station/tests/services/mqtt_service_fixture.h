@@ -1,0 +1,197 @@
+#pragma once
+
+#include "service_test_fixture.h"
+
+#include "d_mqtt_client.h"
+#include "d_mqtt_service.h"
+#include "d_mqtt_service_p.h"
+#include "d_system_variables.h"
+#include "i_application_information.h"
+#include "mosquitto_broker.h"
+#include "wait_helpers.h"
+
+#include <QFile>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <memory>
+
+namespace MqttServiceTest {
+
+//! The application's identity as the system variables read it.
+class StationIdentity : public QObject, public IApplicationInformation
+{
+    Q_OBJECT
+    Q_INTERFACES(IApplicationInformation)
+
+public:
+    explicit StationIdentity(const QString &serialNumber)
+        : m_serialNumber(serialNumber)
+    {
+    }
+    QString getHalvoSerialNumber() const override { return m_serialNumber; }
+    QString version() const override { return QStringLiteral("4.2.0"); }
+
+private:
+    QString m_serialNumber;
+};
+
+/*!
+ * A TCP relay between the station and the broker on 127.0.0.1, so that a
+ * test can break the link as a network would: cut() drops both sides at
+ * once without an MQTT DISCONNECT, and while held every new connection is
+ * dropped as soon as it is accepted.
+ */
+class BrokerLink : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit BrokerLink(quint16 brokerPort)
+        : m_brokerPort(brokerPort)
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, &BrokerLink::accept);
+        m_server.listen(QHostAddress::LocalHost, 0);
+    }
+
+    quint16 port() const { return m_server.serverPort(); }
+    void hold(bool held) { m_held = held; }
+    //! Connections relayed so far.
+    int relayedCount() const { return m_relayed; }
+
+    void cut()
+    {
+        for (const auto &pair : qAsConst(m_pairs)) {
+            if (pair.first)
+                pair.first->abort();
+            if (pair.second)
+                pair.second->abort();
+        }
+        m_pairs.clear();
+    }
+
+private:
+    void accept()
+    {
+        while (QTcpSocket *station = m_server.nextPendingConnection()) {
+            station->setParent(this);
+            if (m_held) {
+                station->abort();
+                station->deleteLater();
+                continue;
+            }
+            ++m_relayed;
+            auto *broker = new QTcpSocket(this);
+            m_pairs.append(qMakePair(QPointer<QTcpSocket>(station), QPointer<QTcpSocket>(broker)));
+            connect(broker, &QTcpSocket::connected, station, [station, broker] { broker->write(station->readAll()); });
+            connect(station, &QTcpSocket::readyRead, broker, [station, broker] {
+                if (broker->state() == QAbstractSocket::ConnectedState)
+                    broker->write(station->readAll());
+            });
+            connect(broker, &QTcpSocket::readyRead, station, [station, broker] { station->write(broker->readAll()); });
+            connect(station, &QTcpSocket::disconnected, broker, &QTcpSocket::disconnectFromHost);
+            connect(broker, &QTcpSocket::disconnected, station, &QTcpSocket::disconnectFromHost);
+            broker->connectToHost(QHostAddress::LocalHost, m_brokerPort);
+        }
+    }
+
+    QTcpServer m_server;
+    quint16 m_brokerPort;
+    bool m_held = false;
+    int m_relayed = 0;
+    QList<QPair<QPointer<QTcpSocket>, QPointer<QTcpSocket>>> m_pairs;
+};
+
+//! One message of the station as it was seen on the broker.
+struct Envelope
+{
+    QByteArray bytes;
+    QJsonObject header;
+    QJsonObject payload;
+
+    explicit Envelope(const QByteArray &raw)
+        : bytes(raw)
+    {
+        const QJsonObject root = QJsonDocument::fromJson(raw).object();
+        header = root.value(QStringLiteral("header")).toObject();
+        payload = root.value(QStringLiteral("payload")).toObject();
+    }
+    QString type() const { return header.value(QStringLiteral("message_type")).toString(); }
+    QString text(const QString &key) const { return payload.value(key).toString(); }
+};
+
+/*!
+ * The MQTT service's tests: the station and its certificates, Debian's
+ * mosquitto with a TLS listener trusting the station CA, and the
+ * configuration file of the service.
+ */
+class MqttServiceFixture : public ServiceTestFixture
+{
+    Q_OBJECT
+
+protected:
+    void startBroker()
+    {
+        startStation();
+        const StationTest::TlsIdentity server = m_certificates->server();
+        m_broker.setTls({ m_certificates->caCertificatePath(), server.certificatePath, server.keyPath });
+        QVERIFY2(m_broker.start(), qPrintable(m_broker.errorString()));
+    }
+
+    QString configPath() const { return QDir(m_configDir).filePath(QStringLiteral("config_mqtt_client.json")); }
+
+    void writeConfig(const QJsonObject &config) const
+    {
+        QFile file(configPath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        const QByteArray bytes = QJsonDocument(config).toJson();
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+
+    //! An enabled service on \a port whose root topic is "FACTORY", accepting the sender "mes-01".
+    static QJsonObject brokerConfig(quint16 port, const QString &clientId)
+    {
+        return QJsonObject {
+            { QStringLiteral("enabled"), true },
+            { QStringLiteral("serverAddress"), QStringLiteral("127.0.0.1") },
+            { QStringLiteral("port"), port },
+            { QStringLiteral("clientId"), clientId },
+            { QStringLiteral("rootTopic"), QStringLiteral("FACTORY") },
+            { QStringLiteral("acceptedSenders"), QJsonArray { QStringLiteral("mes-01") } },
+        };
+    }
+
+    /*!
+     * Starts \a service from the file with the station's identity, serial
+     * number \a serial, and (\a withResolver) system variables that know it.
+     */
+    bool start(DMqttService &service, const QString &serial, bool withResolver = true)
+    {
+        if (withResolver) {
+            m_variables.reset();
+            m_identity = std::make_unique<StationIdentity>(serial);
+            m_variables = std::make_unique<DSystemVariables>(m_identity.get());
+            service.setSystemVariables(m_variables.get());
+        }
+        return service.loadConfigAndStart(configPath(), serial, QStringLiteral("4.2.0"), QStringLiteral("Debian 12"),
+            QStringLiteral("ST-01"), nullptr);
+    }
+
+    static DMqttClient *clientOf(DMqttService &service) { return DMqttServicePrivate::get(&service)->m_client; }
+    static bool waitUntilReady(DMqttService &service)
+    {
+        return StationTest::waitUntil([&service] { return clientOf(service)->isReady(); });
+    }
+
+    StationTest::MosquittoBroker m_broker;
+    // The variables are a child of the identity: they go first.
+    std::unique_ptr<StationIdentity> m_identity;
+    std::unique_ptr<DSystemVariables> m_variables;
+};
+
+} // namespace MqttServiceTest

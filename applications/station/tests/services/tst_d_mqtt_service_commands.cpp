@@ -1,0 +1,502 @@
+// The MQTT service's remote commands against Debian's mosquitto on
+// 127.0.0.1: mosquitto_pub sends them as the plant would, mosquitto_sub
+// reads the answers on the response topic. The logged users come from an
+// access-control manager of the test's own with users of chosen rights.
+#include "mqtt_service_fixture.h"
+
+#include "access_control_manager.h"
+#include "access_users_fixture.h"
+#include "d_mqtt_command_gate.h"
+#include "log_capture.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using MqttServiceTest::Envelope;
+using StationTest::LogCapture;
+using StationTest::MosquittoSubscriber;
+
+namespace {
+
+QByteArray commandDocument(
+    const QString &commandId, const QString &correlationId, const QString &sender, const QJsonObject &parameters = {})
+{
+    QJsonObject header;
+    if (!correlationId.isEmpty())
+        header.insert(QStringLiteral("correlation_id"), correlationId);
+    if (!sender.isEmpty())
+        header.insert(QStringLiteral("sender_id"), sender);
+    QJsonObject payload { { QStringLiteral("command_id"), commandId } };
+    if (!parameters.isEmpty())
+        payload.insert(QStringLiteral("parameters"), parameters);
+    return QJsonDocument(QJsonObject { { QStringLiteral("header"), header }, { QStringLiteral("payload"), payload } })
+        .toJson(QJsonDocument::Compact);
+}
+
+const QJsonObject c_job { { "job_id", "J" }, { "job_version", "3" }, { "job_name", "Door panel" },
+    { "serial_no", "P-100" } };
+
+} // namespace
+
+class TestDMqttServiceCommands : public MqttServiceTest::MqttServiceFixture
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void commandChecks_data();
+    void commandChecks();
+    void notCommandsAreNotAnswered_data();
+    void notCommandsAreNotAnswered();
+    void redeliveredCommandRunsOnce_data();
+    void redeliveredCommandRunsOnce();
+    void answersAndFeedbackLevel_data();
+    void answersAndFeedbackLevel();
+    void startWithStepLevelShapesTheNextRun();
+    void commandWithoutCorrelationId();
+    void eventsWhileNotReadyAreIgnored();
+    void correlationHistoryForgetsTheOldest();
+
+private:
+    QString root() const { return QStringLiteral("FACTORY/%1").arg(m_serial); }
+    QString commandTopic() const { return root() + QStringLiteral("/COMMAND"); }
+    bool send(const QByteArray &document, const QString &topic = QString())
+    {
+        return StationTest::mosquittoPublish(m_broker.port(), topic.isEmpty() ? commandTopic() : topic, document, 1);
+    }
+    //! Sends an unknown command and waits for its answer, which follows every answer to what was sent before.
+    bool sendMarkerAndWait(MosquittoSubscriber &responses, const QString &markerId)
+    {
+        const int before = responses.messages().size();
+        if (!send(commandDocument(QStringLiteral("marker"), markerId, QStringLiteral("mes-01"))))
+            return false;
+        return responses.waitForMessages(before + 1) && StationTest::waitUntil([&] {
+            const auto messages = responses.messages();
+            return !messages.isEmpty()
+                && Envelope(messages.last().payload).header.value("correlation_id").toString() == markerId;
+        });
+    }
+    void startService();
+
+    std::unique_ptr<StationTest::AccessUsers> m_users;
+    std::unique_ptr<DMqttService> m_service;
+    std::unique_ptr<MosquittoSubscriber> m_responses;
+    QString m_serial;
+    int m_run = 0;
+};
+
+void TestDMqttServiceCommands::initTestCase()
+{
+    startBroker();
+    m_users = std::make_unique<StationTest::AccessUsers>(QStringList { "O", "N", "S", "ONS" });
+    QVERIFY(m_users->isLoaded());
+}
+
+void TestDMqttServiceCommands::cleanupTestCase()
+{
+    m_users.reset();
+    stopStation();
+}
+
+void TestDMqttServiceCommands::init()
+{
+    m_serial = QStringLiteral("CMD-%1").arg(++m_run);
+    startService();
+}
+
+void TestDMqttServiceCommands::cleanup()
+{
+    if (m_service)
+        m_service->stop();
+    m_service.reset();
+    m_responses.reset();
+}
+
+void TestDMqttServiceCommands::startService()
+{
+    m_responses = std::make_unique<MosquittoSubscriber>(m_broker.port(), root() + QStringLiteral("/RESPONSE"));
+    QVERIFY(m_responses->waitUntilSubscribed());
+    MosquittoSubscriber status(m_broker.port(), root() + QStringLiteral("/STATUS/SYSTEM"));
+    QVERIFY(status.waitUntilSubscribed());
+    QJsonObject config = brokerConfig(m_broker.port(), QStringLiteral("commands-") + m_serial);
+    config.insert(QStringLiteral("acceptedSenders"), QJsonArray { "mes-01", 7, "scada-2", "" });
+    writeConfig(config);
+    m_service = std::make_unique<DMqttService>();
+    m_service->setAccessControlManager(m_users->manager());
+    QVERIFY(start(*m_service, m_serial));
+    // The subscription to the commands precedes the status on the same connection.
+    QVERIFY(status.waitForMessages(1));
+}
+
+void TestDMqttServiceCommands::commandChecks_data()
+{
+    QTest::addColumn<QString>("user"); // the rights of the logged user; empty: nobody logged
+    QTest::addColumn<bool>("manager");
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<QString>("commandId");
+    QTest::addColumn<QString>("signal"); // the signal emitted, empty for none
+    QTest::addColumn<QString>("refusal"); // the failure's error message, empty when the command runs
+
+    QTest::newRow("start") << "O" << true << "mes-01"
+                           << "start_sequence"
+                           << "start"
+                           << "";
+    QTest::newRow("reset") << "O" << true << "scada-2"
+                           << "reset_sequence"
+                           << "reset"
+                           << "";
+    QTest::newRow("continue") << "N" << true << "mes-01"
+                              << "continue_sequence"
+                              << "continue"
+                              << "";
+    QTest::newRow("stop") << "S" << true << "mes-01"
+                          << "stop_sequence"
+                          << "stop"
+                          << "";
+    QTest::newRow("unknown command, before the sender") << "ONS" << true << "intruder"
+                                                        << "foo"
+                                                        << ""
+                                                        << "unknown_command";
+    QTest::newRow("sender not accepted") << "ONS" << true << "intruder"
+                                         << "start_sequence"
+                                         << ""
+                                         << "sender_not_accepted";
+    QTest::newRow("no sender") << "ONS" << true << ""
+                               << "stop_sequence"
+                               << ""
+                               << "sender_not_accepted";
+    QTest::newRow("sender in another case") << "ONS" << true << "MES-01"
+                                            << "stop_sequence"
+                                            << ""
+                                            << "sender_not_accepted";
+    QTest::newRow("nobody logged") << "" << true << "mes-01"
+                                   << "start_sequence"
+                                   << ""
+                                   << "no_user_logged";
+    QTest::newRow("no access control") << "ONS" << false << "mes-01"
+                                       << "stop_sequence"
+                                       << ""
+                                       << "no_user_logged";
+    QTest::newRow("start without O") << "N" << true << "mes-01"
+                                     << "start_sequence"
+                                     << ""
+                                     << "right_missing";
+    QTest::newRow("reset without O") << "S" << true << "mes-01"
+                                     << "reset_sequence"
+                                     << ""
+                                     << "right_missing";
+    QTest::newRow("continue without N") << "O" << true << "mes-01"
+                                        << "continue_sequence"
+                                        << ""
+                                        << "right_missing";
+    QTest::newRow("stop without S") << "O" << true << "mes-01"
+                                    << "stop_sequence"
+                                    << ""
+                                    << "right_missing";
+}
+
+void TestDMqttServiceCommands::commandChecks()
+{
+    QFETCH(QString, user);
+    QFETCH(bool, manager);
+    QFETCH(QString, sender);
+    QFETCH(QString, commandId);
+    QFETCH(QString, signal);
+    QFETCH(QString, refusal);
+    QVERIFY(m_users->logIn(user));
+    if (!manager)
+        m_service->setAccessControlManager(nullptr);
+
+    QSignalSpy starts(m_service.get(), &DMqttService::commandStartSequence);
+    QSignalSpy continues(m_service.get(), &DMqttService::commandContinueSequence);
+    QSignalSpy stops(m_service.get(), &DMqttService::commandStopSequence);
+    QSignalSpy resets(m_service.get(), &DMqttService::commandResetSequence);
+    QVERIFY(send(commandDocument(commandId, QStringLiteral("c-check"), sender, c_job)));
+    QVERIFY(sendMarkerAndWait(*m_responses, QStringLiteral("c-marker")));
+
+    const QList<QVariant> job { "J", "3", "Door panel", "P-100", "c-check" };
+    QCOMPARE(starts.size(), signal == QLatin1String("start") ? 1 : 0);
+    QCOMPARE(continues.size(), signal == QLatin1String("continue") ? 1 : 0);
+    QCOMPARE(stops.size(), signal == QLatin1String("stop") ? 1 : 0);
+    QCOMPARE(resets.size(), signal == QLatin1String("reset") ? 1 : 0);
+    if (signal == QLatin1String("start"))
+        QCOMPARE(starts.first(), job);
+    if (signal == QLatin1String("continue"))
+        QCOMPARE(continues.first(), job);
+    if (signal == QLatin1String("reset"))
+        QCOMPARE(resets.first(), job);
+    if (signal == QLatin1String("stop"))
+        QCOMPARE(stops.first(), QList<QVariant> { "c-check" });
+
+    // A command that runs waits for the application's answer; a refusal is answered at once.
+    const auto responses = m_responses->messages();
+    QCOMPARE(responses.size(), refusal.isEmpty() ? 1 : 2);
+    if (!refusal.isEmpty()) {
+        const Envelope failure(responses.first().payload);
+        QCOMPARE(failure.type(), QStringLiteral("iot/command_failure"));
+        QCOMPARE(failure.header.value("correlation_id").toString(), QStringLiteral("c-check"));
+        QCOMPARE(failure.payload,
+            QJsonObject({ { "command_id", commandId }, { "status", "FAILURE" }, { "error_message", refusal } }));
+    }
+    m_users->logIn(QString());
+}
+
+void TestDMqttServiceCommands::notCommandsAreNotAnswered_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<QString>("topic"); // empty: the command topic
+
+    const QByteArray start = commandDocument("start_sequence", "c-x", "mes-01", c_job);
+    QTest::newRow("not JSON") << QByteArray("{\"header\": {") << QString();
+    QTest::newRow("a JSON array") << QByteArray("[1, 2]") << QString();
+    QTest::newRow("no payload") << QByteArray(R"({"header":{"correlation_id":"c-x","sender_id":"mes-01"}})")
+                                << QString();
+    QTest::newRow("no header") << QByteArray(R"({"payload":{"command_id":"start_sequence"}})") << QString();
+    QTest::newRow("empty command id") << commandDocument("", "c-x", "mes-01") << QString();
+    QTest::newRow("command id not a text")
+        << QByteArray(R"({"header":{"sender_id":"mes-01"},"payload":{"command_id":5}})") << QString();
+    QTest::newRow("another topic") << start << QStringLiteral("FACTORY/elsewhere/COMMAND");
+    QTest::newRow("a topic below the command topic") << start << QStringLiteral("%1/COMMAND/extra");
+}
+
+void TestDMqttServiceCommands::notCommandsAreNotAnswered()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(QString, topic);
+    QVERIFY(m_users->logIn(QStringLiteral("ONS")));
+    QSignalSpy starts(m_service.get(), &DMqttService::commandStartSequence);
+    const QString target = topic.contains(QLatin1String("%1")) ? topic.arg(root()) : topic;
+    QVERIFY(send(document, target));
+    // Handed over as if the broker had delivered it anyway.
+    if (!target.isEmpty())
+        DMqttServicePrivate::get(m_service.get())->handleIncomingMessage(target, document);
+    QVERIFY(sendMarkerAndWait(*m_responses, QStringLiteral("c-marker")));
+    QCOMPARE(m_responses->messages().size(), 1);
+    QCOMPARE(starts.size(), 0);
+    m_users->logIn(QString());
+}
+
+void TestDMqttServiceCommands::redeliveredCommandRunsOnce_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<int>("runs");
+
+    QTest::newRow("accepted command") << "O"
+                                      << "mes-01" << 1;
+    QTest::newRow("refused command") << "O"
+                                     << "intruder" << 0;
+    QTest::newRow("refused for want of a user") << ""
+                                                << "mes-01" << 0;
+}
+
+void TestDMqttServiceCommands::redeliveredCommandRunsOnce()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, sender);
+    QFETCH(int, runs);
+    QVERIFY(m_users->logIn(user));
+    QSignalSpy starts(m_service.get(), &DMqttService::commandStartSequence);
+    connect(m_service.get(), &DMqttService::commandStartSequence, this,
+        [this](QString, QString, QString, QString, QString correlationId) {
+            m_service->sendCommandResponse(correlationId, QStringLiteral("start_sequence"), true, QString());
+        });
+
+    LogCapture log;
+    const QByteArray document = commandDocument("start_sequence", "c-dup", sender, c_job);
+    QVERIFY(send(document));
+    QVERIFY(m_responses->waitForMessages(1));
+    // Even once the user or the sender would pass, the id has been used.
+    QVERIFY(m_users->logIn(QStringLiteral("ONS")));
+    QVERIFY(send(document));
+    QVERIFY(send(commandDocument("start_sequence", "c-dup", "mes-01", c_job)));
+    QVERIFY(sendMarkerAndWait(*m_responses, QStringLiteral("c-marker")));
+
+    QCOMPARE(starts.size(), runs);
+    // The accepted command is answered by the application, the refused one by the service: once either way.
+    QCOMPARE(m_responses->messages().size(), 2);
+    QCOMPARE(Envelope(m_responses->messages().first().payload).header.value("correlation_id").toString(),
+        QStringLiteral("c-dup"));
+    QCOMPARE(log.count(QStringLiteral("with correlation id c-dup already received, not run again")), 2);
+    disconnect(m_service.get(), nullptr, this, nullptr);
+    m_users->logIn(QString());
+}
+
+void TestDMqttServiceCommands::answersAndFeedbackLevel_data()
+{
+    QTest::addColumn<QString>("commandId");
+    QTest::addColumn<QString>("level"); // the "feedback_level" parameter; "-" for none
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("answeredId"); // the correlation id of the answer
+    QTest::addColumn<int>("levelAfter");
+
+    QTest::newRow("start at step level") << "start_sequence"
+                                         << "step" << true << "c-level" << int(DMqttService::CeFblStep);
+    QTest::newRow("continue at sequence level") << "continue_sequence"
+                                                << "sequence" << true << "c-level" << int(DMqttService::CeFblSequence);
+    QTest::newRow("start at no level") << "start_sequence"
+                                       << "none" << true << "c-level" << int(DMqttService::CeFblNone);
+    QTest::newRow("levels are lower case") << "start_sequence"
+                                           << "STEP" << true << "c-level" << int(DMqttService::CeFblAction);
+    QTest::newRow("no level is action") << "start_sequence"
+                                        << "-" << true << "c-level" << int(DMqttService::CeFblAction);
+    QTest::newRow("refused start keeps the level") << "start_sequence"
+                                                   << "none" << false << "c-level" << int(DMqttService::CeFblAction);
+    QTest::newRow("stop never sets a level") << "stop_sequence"
+                                             << "none" << true << "c-level" << int(DMqttService::CeFblAction);
+    QTest::newRow("answer to an unknown id") << "start_sequence"
+                                             << "none" << true << "c-other" << int(DMqttService::CeFblAction);
+}
+
+void TestDMqttServiceCommands::answersAndFeedbackLevel()
+{
+    QFETCH(QString, commandId);
+    QFETCH(QString, level);
+    QFETCH(bool, accepted);
+    QFETCH(QString, answeredId);
+    QFETCH(int, levelAfter);
+    QVERIFY(m_users->logIn(QStringLiteral("ONS")));
+    QJsonObject parameters = c_job;
+    if (level != QLatin1String("-"))
+        parameters.insert(QStringLiteral("feedback_level"), level);
+    QSignalSpy starts(m_service.get(), &DMqttService::commandStartSequence);
+    QSignalSpy continues(m_service.get(), &DMqttService::commandContinueSequence);
+    QSignalSpy stops(m_service.get(), &DMqttService::commandStopSequence);
+    QVERIFY(send(commandDocument(commandId, QStringLiteral("c-level"), QStringLiteral("mes-01"), parameters)));
+    QVERIFY(StationTest::waitUntil([&] { return starts.size() + continues.size() + stops.size() == 1; }));
+    QCOMPARE(m_service->feedbackLevel(), DMqttService::CeFblAction);
+
+    m_service->sendCommandResponse(answeredId, commandId, accepted, accepted ? QString() : QStringLiteral("busy"));
+    QVERIFY(m_responses->waitForMessages(1));
+    const Envelope answer(m_responses->messages().first().payload);
+    QCOMPARE(answer.header.value("correlation_id").toString(), answeredId);
+    if (accepted) {
+        QCOMPARE(answer.type(), QStringLiteral("iot/command_accepted"));
+        QCOMPARE(answer.payload, QJsonObject({ { "command_id", commandId }, { "status", "ACCEPTED" } }));
+    } else {
+        QCOMPARE(answer.type(), QStringLiteral("iot/command_failure"));
+        QCOMPARE(answer.payload,
+            QJsonObject({ { "command_id", commandId }, { "status", "FAILURE" }, { "error_message", "busy" } }));
+    }
+    QCOMPARE(int(m_service->feedbackLevel()), levelAfter);
+
+    // The answer is not retained: a client that comes later sees the next message first.
+    MosquittoSubscriber late(m_broker.port(), root() + QStringLiteral("/RESPONSE"));
+    QVERIFY(late.waitUntilSubscribed());
+    QVERIFY(StationTest::mosquittoPublish(m_broker.port(), root() + QStringLiteral("/RESPONSE"), "marker", 1));
+    QVERIFY(late.waitForMessages(1));
+    QCOMPARE(late.messages().first().payload, QByteArray("marker"));
+    m_users->logIn(QString());
+}
+
+void TestDMqttServiceCommands::startWithStepLevelShapesTheNextRun()
+{
+    QVERIFY(m_users->logIn(QStringLiteral("O")));
+    MosquittoSubscriber production(m_broker.port(), root() + QStringLiteral("/+/+"));
+    QVERIFY(production.waitUntilSubscribed());
+    QSignalSpy starts(m_service.get(), &DMqttService::commandStartSequence);
+    QVERIFY(send(QByteArray(
+        R"({"header":{"correlation_id":"c1","sender_id":"mes-01"},)"
+        R"("payload":{"command_id":"start_sequence","parameters":{"job_id":"J","feedback_level":"step"}}})")));
+    QVERIFY(StationTest::waitUntil([&] { return starts.size() == 1; }));
+    QCOMPARE(starts.first(), (QList<QVariant> { "J", "", "", "", "c1" }));
+    m_service->sendCommandResponse(QStringLiteral("c1"), QStringLiteral("start_sequence"), true, QString());
+    QCOMPARE(m_service->feedbackLevel(), DMqttService::CeFblStep);
+
+    // The run, as the observer of the bus hands it over.
+    const auto observe = [this](const QString &code, const QVariantMap &data) {
+        QVERIFY(QMetaObject::invokeMethod(m_service.get(), "onBusCommandObserved", Qt::DirectConnection,
+            Q_ARG(QUuid, QUuid::createUuid()), Q_ARG(QString, code), Q_ARG(QVariantMap, data)));
+    };
+    observe("SequenceStarted", { { "annexData", QVariantMap { { "JOB_ID", "J" }, { "SERIAL_NUMBER", "P-1" } } } });
+    observe("BeginStep", { { "stepId", "s1" }, { "stepName", "Tighten" }, { "stepIndex", 4 }, { "actionsNumber", 2 } });
+    observe("EndAction", { { "actionId", "a1" }, { "status", 2 }, { "doneOk", true } });
+    observe("EndStep", { { "stepId", "s1" }, { "doneOk", true } });
+    observe("SequenceEnded", { { "doneOk", true } });
+    QCOMPARE(m_service->feedbackLevel(), DMqttService::CeFblAction);
+
+    // The first run after the next start publishes its actions again.
+    observe("SequenceStarted", { { "annexData", QVariantMap { { "JOB_ID", "K" } } } });
+    observe("EndAction", { { "actionId", "a1" }, { "status", 2 }, { "doneOk", true } });
+
+    QStringList types;
+    QVERIFY(StationTest::waitUntil([&] {
+        types.clear();
+        for (const auto &message : production.messages()) {
+            if (!message.topic.endsWith(QLatin1String("/STATUS/SYSTEM")))
+                types << Envelope(message.payload).type();
+        }
+        return types.size() >= 9;
+    }));
+    QCOMPARE(types,
+        QStringList(
+            { "iot/sequence_status", "iot/step_status", "iot/step_status", "iot/step_data", "iot/sequence_status",
+                "iot/sequence_data", "iot/sequence_status", "iot/action_status", "iot/action_data" }));
+    m_users->logIn(QString());
+}
+
+void TestDMqttServiceCommands::commandWithoutCorrelationId()
+{
+    QVERIFY(m_users->logIn(QStringLiteral("S")));
+    QSignalSpy stops(m_service.get(), &DMqttService::commandStopSequence);
+    connect(m_service.get(), &DMqttService::commandStopSequence, this, [this](const QString &correlationId) {
+        m_service->sendCommandResponse(correlationId, QStringLiteral("stop_sequence"), true, QString());
+    });
+    // Without an id nothing tells a repetition from a new command: both run.
+    QVERIFY(send(commandDocument("stop_sequence", QString(), "mes-01")));
+    QVERIFY(send(commandDocument("stop_sequence", QString(), "mes-01")));
+    QVERIFY(m_responses->waitForMessages(2));
+    QCOMPARE(stops.size(), 2);
+    QCOMPARE(stops.first(), QList<QVariant> { QString() });
+    const Envelope answer(m_responses->messages().first().payload);
+    QCOMPARE(answer.type(), QStringLiteral("iot/command_accepted"));
+    QCOMPARE(answer.header.keys(), QStringList({ "date", "message_type", "protocol_version" }));
+    disconnect(m_service.get(), nullptr, this, nullptr);
+    m_users->logIn(QString());
+}
+
+void TestDMqttServiceCommands::eventsWhileNotReadyAreIgnored()
+{
+    m_service->stop();
+    QVERIFY(StationTest::waitUntil([&] { return !clientOf(*m_service)->isReady(); }));
+    DMqttServicePrivate *d = DMqttServicePrivate::get(m_service.get());
+    d->m_feedbackLevel = DMqttService::CeFblNone;
+    QVERIFY(QMetaObject::invokeMethod(m_service.get(), "onBusCommandObserved", Qt::DirectConnection,
+        Q_ARG(QUuid, QUuid()), Q_ARG(QString, "SequenceEnded"), Q_ARG(QVariantMap, QVariantMap())));
+    // Neither published, nor kept for later, nor the level set back.
+    QVERIFY(d->offlineBuffer().isEmpty());
+    QCOMPARE(m_service->feedbackLevel(), DMqttService::CeFblNone);
+}
+
+void TestDMqttServiceCommands::correlationHistoryForgetsTheOldest()
+{
+    DMqttCommandGate gate;
+    gate.setAcceptedSenders({ "mes-01" });
+    DMqttRemoteCommand command;
+    command.commandId = QStringLiteral("foo");
+    command.senderId = QStringLiteral("mes-01");
+    for (int id = 0; id < DMqttCommandGate::c_correlationHistorySize; ++id) {
+        command.correlationId = QString::number(id);
+        QCOMPARE(gate.check(command).verdict, DMqttCommandGate::CeRefuse);
+    }
+    command.correlationId = QStringLiteral("999");
+    QCOMPARE(gate.check(command).verdict, DMqttCommandGate::CeDrop);
+    command.correlationId = QStringLiteral("0");
+    QCOMPARE(gate.check(command).verdict, DMqttCommandGate::CeDrop);
+    // The thousand-and-first id pushes the first out.
+    command.correlationId = QStringLiteral("new");
+    QCOMPARE(gate.check(command).verdict, DMqttCommandGate::CeRefuse);
+    command.correlationId = QStringLiteral("0");
+    QCOMPARE(gate.check(command).verdict, DMqttCommandGate::CeRefuse);
+    command.correlationId = QStringLiteral("1");
+    QCOMPARE(gate.check(command).verdict, DMqttCommandGate::CeRefuse);
+    command.correlationId = QStringLiteral("999");
+    QCOMPARE(gate.check(command).verdict, DMqttCommandGate::CeDrop);
+}
+
+QTEST_MAIN(TestDMqttServiceCommands)
+#include "tst_d_mqtt_service_commands.moc"
