@@ -7,6 +7,8 @@
 #include "storage_roots.h"
 #include "temporary_station.h"
 
+#include "mqtt_production_reports.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,6 +18,7 @@
 
 using SysconfigTest::FakeShareManagerFactory;
 using SysconfigTest::FakeSyncManagerFactory;
+using namespace MqttProductionReports;
 
 namespace {
 
@@ -77,50 +80,6 @@ QString text(const QJsonObject &object)
 QJsonObject json(const char *source)
 {
     return QJsonDocument::fromJson(source).object();
-}
-
-QVariantMap sequenceStarted()
-{
-    return { { QStringLiteral("annexData"),
-        QVariantMap { { QStringLiteral("JOB_ID"), QStringLiteral("J-17") },
-            { QStringLiteral("JOB_NAME"), QStringLiteral("Gearbox cover") },
-            { QStringLiteral("JOB_VERSION"), QStringLiteral("3") },
-            { QStringLiteral("SERIAL_NUMBER"), QStringLiteral("SN-0042") } } } };
-}
-
-QVariantMap sequenceEnded(bool doneOk, bool stopped)
-{
-    return { { QStringLiteral("doneOk"), doneOk }, { QStringLiteral("sequenceStopped"), stopped },
-        { QStringLiteral("databaseFilename"), QStringLiteral("run_0042.db") },
-        { QStringLiteral("reportFilename"), QStringLiteral("run_0042.pdf") } };
-}
-
-// Step "s1" is the fourth, with two actions "a1" and "a2" and three tools.
-QVariantMap beginStep(const QString &stepId = QStringLiteral("s1"))
-{
-    return { { QStringLiteral("stepId"), stepId }, { QStringLiteral("stepName"), QStringLiteral("Tighten") },
-        { QStringLiteral("stepLabel"), QStringLiteral("Tighten the cover") },
-        { QStringLiteral("stepType"), QStringLiteral("screwing") }, { QStringLiteral("stepIndex"), 4 },
-        { QStringLiteral("actionsNumber"), 2 },
-        { QStringLiteral("actionsLabels"),
-            QVariantMap { { QStringLiteral("a1"), QStringLiteral("Screw 1") },
-                { QStringLiteral("a2"), QStringLiteral("Screw 2") } } },
-        { QStringLiteral("stepTools"),
-            QStringList { QStringLiteral("Nutrunner A"), QStringLiteral("Nutrunner B"), QStringLiteral("Arm") } },
-        { QStringLiteral("stepPluginId"), QStringLiteral("{9b1f3c1e-0c49-4d49-a0a1-6ad0a7a2c001}") } };
-}
-
-QVariantMap endAction(const QString &actionId, int status, bool doneOk)
-{
-    return { { QStringLiteral("actionId"), actionId }, { QStringLiteral("doneOk"), doneOk },
-        { QStringLiteral("status"), status }, { QStringLiteral("actionsDone"), 1 },
-        { QStringLiteral("totalActions"), 2 },
-        { QStringLiteral("results"), QVariantMap { { QStringLiteral("torque"), 12.5 } } } };
-}
-
-QVariantMap stepId(const QString &id, bool doneOk = false)
-{
-    return { { QStringLiteral("stepId"), id }, { QStringLiteral("doneOk"), doneOk } };
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "temporary_station.h"
 #include "wait_helpers.h"
 
+#include "mqtt_production_reports.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -17,6 +19,7 @@
 #include <memory>
 
 using StationTest::MosquittoSubscriber;
+using namespace MqttProductionReports;
 
 namespace {
 
@@ -145,35 +148,13 @@ void TestDMqttProductionEventsRun::aRunAppearsOnTheBroker()
     }),
         qPrintable(live.output()));
 
-    report(QStringLiteral("SequenceStarted"),
-        { { QStringLiteral("annexData"),
-            QVariantMap { { QStringLiteral("JOB_ID"), QStringLiteral("J-17") },
-                { QStringLiteral("JOB_NAME"), QStringLiteral("Gearbox cover") },
-                { QStringLiteral("JOB_VERSION"), QStringLiteral("3") },
-                { QStringLiteral("SERIAL_NUMBER"), QStringLiteral("SN-0042") } } } });
-    report(QStringLiteral("BeginStep"),
-        { { QStringLiteral("stepId"), QStringLiteral("s1") }, { QStringLiteral("stepName"), QStringLiteral("Tighten") },
-            { QStringLiteral("stepLabel"), QStringLiteral("Tighten the cover") },
-            { QStringLiteral("stepType"), QStringLiteral("screwing") }, { QStringLiteral("stepIndex"), 4 },
-            { QStringLiteral("actionsNumber"), 2 },
-            { QStringLiteral("actionsLabels"),
-                QVariantMap { { QStringLiteral("a1"), QStringLiteral("Screw 1") },
-                    { QStringLiteral("a2"), QStringLiteral("Screw 2") } } },
-            { QStringLiteral("stepTools"), QStringList { QStringLiteral("Nutrunner A"), QStringLiteral("Arm") } } });
-    report(QStringLiteral("EndAction"),
-        { { QStringLiteral("actionId"), QStringLiteral("a1") }, { QStringLiteral("doneOk"), true },
-            { QStringLiteral("status"), 3 }, { QStringLiteral("actionsDone"), 1 },
-            { QStringLiteral("totalActions"), 2 },
-            { QStringLiteral("results"), QVariantMap { { QStringLiteral("torque"), 12.5 } } } });
-    report(QStringLiteral("EndStep"), { { QStringLiteral("stepId"), QStringLiteral("s1") }, { QStringLiteral("doneOk"), false } });
-    report(QStringLiteral("BeginStep"),
-        { { QStringLiteral("stepId"), QStringLiteral("s2") }, { QStringLiteral("stepName"), QStringLiteral("Check") },
-            { QStringLiteral("stepIndex"), 5 }, { QStringLiteral("actionsNumber"), 1 } });
-    report(QStringLiteral("StepStopped"), { { QStringLiteral("stepId"), QStringLiteral("s2") } });
-    report(QStringLiteral("SequenceEnded"),
-        { { QStringLiteral("doneOk"), false }, { QStringLiteral("sequenceStopped"), true },
-            { QStringLiteral("databaseFilename"), QStringLiteral("run_0042.db") },
-            { QStringLiteral("reportFilename"), QStringLiteral("run_0042.pdf") } });
+    report(QStringLiteral("SequenceStarted"), sequenceStarted());
+    report(QStringLiteral("BeginStep"), beginStep());
+    report(QStringLiteral("EndAction"), endAction(QStringLiteral("a1"), 3, true));
+    report(QStringLiteral("EndStep"), stepId(QStringLiteral("s1"), false));
+    report(QStringLiteral("BeginStep"), beginStep(QStringLiteral("s2")));
+    report(QStringLiteral("StepStopped"), stepId(QStringLiteral("s2")));
+    report(QStringLiteral("SequenceEnded"), sequenceEnded(false, true));
 
     const QStringList expectedTypes { QStringLiteral("iot/sequence_status"), QStringLiteral("iot/step_status"),
         QStringLiteral("iot/action_status"), QStringLiteral("iot/action_data"), QStringLiteral("iot/step_status"),
@@ -203,7 +184,7 @@ void TestDMqttProductionEventsRun::aRunAppearsOnTheBroker()
 
     const QJsonObject stepData = payloadOf(run.at(5));
     QCOMPARE(stepData.value(QStringLiteral("step_status")).toString(), QStringLiteral("NOK"));
-    QCOMPARE(stepData.value(QStringLiteral("step_tools")).toString(), QStringLiteral("Nutrunner A, Arm"));
+    QCOMPARE(stepData.value(QStringLiteral("step_tools")).toString(), QStringLiteral("Nutrunner A, Nutrunner B, Arm"));
     QCOMPARE(stepData.value(QStringLiteral("serial_no")).toString(), QStringLiteral("SN-0042"));
 
     const QJsonObject sequenceData = payloadOf(run.at(10));
