@@ -129,8 +129,8 @@ void DMqttProductionEvents::handleBusSequenceEnded(const QVariantMap &data)
         QJsonObject sequenceData { { QStringLiteral("sequence_progress"), progress },
             { QStringLiteral("sequence_status"), verdict }, { QStringLiteral("database_filename"), databaseFileName },
             { QStringLiteral("report_filename"), reportFileName },
-            { QStringLiteral("database_path"), firstFolderPathWithRole(Folder::C_folderRoleRawResults) },
-            { QStringLiteral("report_path"), firstFolderPathWithRole(Folder::C_folderRolePdfResults) } };
+            { QStringLiteral("database_path"), folderPathOfRole(Folder::C_folderRoleRawResults) },
+            { QStringLiteral("report_path"), folderPathOfRole(Folder::C_folderRolePdfResults) } };
         insertProductionContext(sequenceData);
         m_sink.publish(c_sequenceDataTopic, c_sequenceDataType, sequenceData);
     }
@@ -278,12 +278,16 @@ void DMqttProductionEvents::insertProductionContext(QJsonObject &payload) const
     payload.insert(QStringLiteral("job_name"), m_jobName);
 }
 
-QString DMqttProductionEvents::firstFolderPathWithRole(const QString &role) const
+QString DMqttProductionEvents::folderPathOfRole(const QString &role) const
 {
     if (!m_directories)
         return QString();
+    // The list also holds the folders free to take the role (unassigned ones, the removable
+    // storage); only the one that holds it tells where the sequence's files went.
     const QList<QSharedPointer<Folder>> folders = m_directories->getAliasesWithRole(role);
-    if (folders.isEmpty() || !folders.constFirst())
-        return QString();
-    return folders.constFirst()->path();
+    for (const QSharedPointer<Folder> &folder : folders) {
+        if (folder && m_directories->getRoleOfFolder(folder->id()) == role)
+            return folder->path();
+    }
+    return QString();
 }

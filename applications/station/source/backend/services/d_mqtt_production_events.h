@@ -64,8 +64,8 @@ private:
     void forgetStep(const QString &stepId);
     //! "job_id", "serial_no", "job_version" and "job_name" of the running sequence.
     void insertProductionContext(QJsonObject &payload) const;
-    //! The configured path of the first folder that may hold \a role; empty without one.
-    QString firstFolderPathWithRole(const QString &role) const;
+    //! The configured path of the enabled folder that holds \a role; empty without one.
+    QString folderPathOfRole(const QString &role) const;
 
     Sink &m_sink;
     QPointer<Directories> m_directories;
