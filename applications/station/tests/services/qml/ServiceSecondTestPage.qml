@@ -1,0 +1,4 @@
+// A second service's page, of another file, made the same way.
+ServiceTestPage {
+    objectName: "ServiceSecondTestPage"
+}

@@ -1,0 +1,354 @@
+#include "be_services_manager.h"
+#include "d_mqtt_client.h"
+#include "glyph.h"
+#include "log_capture.h"
+#include "pre_configuration_management.h"
+#include "service_data.h"
+#include "service_test_fixture.h"
+#include "services_test_application.h"
+#include "station_qml_types.h"
+#include "wait_helpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QUrl c_pageUrl(QStringLiteral("qrc:/view-configuration/ConfigurationServices.qml"));
+const QString c_loadError = QStringLiteral("ConfigurationServices: Failed to load component for service:");
+
+//! The first visual item below \a root named \a objectName, depth first.
+QQuickItem *findVisual(QQuickItem *root, const QString &objectName)
+{
+    if (!root)
+        return nullptr;
+    for (QQuickItem *child : root->childItems()) {
+        if (child->objectName() == objectName)
+            return child;
+        if (QQuickItem *found = findVisual(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+/*!
+ * The Services tab as the configuration screen shows it: the program's QML
+ * from the resources in a window offscreen, with a stand-in application,
+ * driven by clicks on its menu tabs. The pages' back-ends work on the real
+ * files of the station's configuration directory.
+ */
+class TestConfigurationServices : public ServiceTestFixture
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void buildsShowTheirServices_data();
+    void buildsShowTheirServices();
+    void clickOnATabChoosesItsService_data();
+    void clickOnATabChoosesItsService();
+    void unavailableServiceHasNoTab();
+    void switchingDestroysAndSavesThePageLeft();
+    void closingTheTabSavesThePageShown();
+
+private:
+    //! Shows the tab in a window of its own, for the editor build or a station.
+    QQuickItem *showTab(bool editorOnly)
+    {
+        PreConfiguration::updateData(QStringLiteral("isEditorOnly"), editorOnly);
+        m_application = std::make_unique<ServicesTest::StandInApplication>(editorOnly);
+        m_engine = std::make_unique<QQmlEngine>();
+        m_engine->rootContext()->setContextProperty(QStringLiteral("application"), m_application.get());
+        m_engine->rootContext()->setContextProperty(QStringLiteral("glyphFont"), m_glyph);
+        m_window = std::make_unique<QQuickWindow>();
+        m_window->resize(1280, 800);
+
+        QQmlComponent component(m_engine.get(), c_pageUrl);
+        if (!component.isReady()) {
+            qWarning("%s", qPrintable(component.errorString()));
+            return nullptr;
+        }
+        auto *tab = qobject_cast<QQuickItem *>(component.create());
+        if (!tab)
+            return nullptr;
+        QQmlEngine::setObjectOwnership(tab, QQmlEngine::CppOwnership);
+        tab->setParentItem(m_window->contentItem());
+        tab->setSize(m_window->size());
+        m_tab = tab;
+        m_window->show();
+        if (!QTest::qWaitForWindowExposed(m_window.get()))
+            qWarning("The tab's window was not shown");
+        return tab;
+    }
+
+    QQuickItem *item(const QString &objectName) const { return findVisual(m_window->contentItem(), objectName); }
+
+    BeServicesManager *manager() const
+    {
+        return m_tab ? m_tab->property("servicesManager").value<BeServicesManager *>() : nullptr;
+    }
+
+    QQuickItem *loadedPage() const { return m_tab ? m_tab->property("servicePage").value<QQuickItem *>() : nullptr; }
+
+    //! A left click in the middle of \a item, which must be shown.
+    bool click(QQuickItem *item) const
+    {
+        if (!item || !item->isVisible() || item->window() != m_window.get())
+            return false;
+        const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, centre);
+        return true;
+    }
+
+    /*!
+     * Adds to the tab's list a service whose page is the test's own
+     * ServiceTestPage: the program's pages are built elsewhere, and this one
+     * shows what the tab does with a page it can load.
+     */
+    void addTestService(const QString &id, const QString &name, const QString &page = QStringLiteral("ServiceTestPage"))
+    {
+        manager()->services()->append(
+            ServiceData::create(id, name, ServiceData::Client, QStringLiteral("../../servicestests/%1.qml").arg(page)));
+        // The menu lays its new tab out below the others before it can be clicked.
+        const QQuickItem *menu = item(QStringLiteral("servicesMenu"));
+        const auto laidOut = [&] {
+            const QQuickItem *added = item(QStringLiteral("serviceTab_") + id);
+            if (!added)
+                return false;
+            for (const QQuickItem *other : menu->childItems()) {
+                if (other != added && other->isVisible() && other->y() >= added->y())
+                    return false;
+            }
+            return true;
+        };
+        QVERIFY(StationTest::waitUntil(laidOut));
+    }
+
+    QString syslogFilePath() const { return QDir(m_configDir).filePath(QStringLiteral("config_syslog_client.json")); }
+
+    Glyph *m_glyph = nullptr;
+    std::unique_ptr<ServicesTest::StandInApplication> m_application;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+    QPointer<QQuickItem> m_tab;
+};
+
+void TestConfigurationServices::initTestCase()
+{
+    // The offscreen platform has no OpenGL: windows draw in software.
+    QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+    startStation();
+    registerStationQmlTypes();
+    m_glyph = Glyph::registerClass(QStringLiteral(":/fonts/"));
+    QVERIFY(m_glyph);
+}
+
+void TestConfigurationServices::init()
+{
+    DMqttClient::clearMqttAvailableOverride();
+    QFile::remove(syslogFilePath());
+}
+
+void TestConfigurationServices::cleanup()
+{
+    delete m_tab.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_window.reset();
+    m_engine.reset();
+    m_application.reset();
+    DMqttClient::clearMqttAvailableOverride();
+    PreConfiguration::updateData(QStringLiteral("isEditorOnly"), false);
+}
+
+void TestConfigurationServices::cleanupTestCase()
+{
+    stopStation();
+}
+
+void TestConfigurationServices::buildsShowTheirServices_data()
+{
+    QTest::addColumn<bool>("editorOnly");
+    QTest::addColumn<bool>("mqttAvailable");
+    QTest::addColumn<QStringList>("tabs");
+    QTest::addColumn<QStringList>("missing");
+    QTest::addColumn<QString>("first");
+
+    QTest::newRow("station") << false << true << QStringList { "api_server", "syslog", "mqtt" }
+                             << QStringList { "api_client" } << "api_server";
+    QTest::newRow("station without MQTT transport") << false << false << QStringList { "api_server", "syslog" }
+                                                    << QStringList { "mqtt", "api_client" } << "api_server";
+    QTest::newRow("editor") << true << true << QStringList() << QStringList { "api_client", "api_server" }
+                            << "api_client";
+}
+
+void TestConfigurationServices::buildsShowTheirServices()
+{
+    QFETCH(bool, editorOnly);
+    QFETCH(bool, mqttAvailable);
+    QFETCH(QStringList, tabs);
+    QFETCH(QStringList, missing);
+    QFETCH(QString, first);
+    if (!mqttAvailable)
+        DMqttClient::overrideMqttAvailable(false);
+
+    StationTest::LogCapture capture;
+    QQuickItem *tab = showTab(editorOnly);
+    QVERIFY(tab);
+    QCOMPARE(tab->objectName(), QStringLiteral("ConfigurationServices"));
+
+    // The first available service is chosen at once, and its help follows it.
+    QCOMPARE(tab->property("currentServiceId").toString(), first);
+    QCOMPARE(item("helpPanel")->property("source").toString(), QStringLiteral("ConfigurationServices"));
+    QCOMPARE(item("helpPanel")->property("context").toString(), first);
+
+    // One service needs no menu; its page takes the row but for the help.
+    QQuickItem *menu = item("servicesMenu");
+    QVERIFY(menu);
+    QCOMPARE(menu->isVisible(), !tabs.isEmpty());
+    const QQuickItem *row = item("servicesRow");
+    const qreal spacing = row->property("spacing").toReal();
+    const qreal expectedWidth = tabs.isEmpty()
+        ? row->width() - item("helpPanel")->width() - spacing
+        : row->width() - menu->width() - item("helpPanel")->width() - 2 * spacing;
+    QVERIFY(item("helpPanel")->width() > 0);
+    QCOMPARE(item("serviceArea")->width(), expectedWidth);
+    for (const QString &id : tabs) {
+        QQuickItem *menuTab = item(QStringLiteral("serviceTab_") + id);
+        QVERIFY2(menuTab && menuTab->isVisible(), qPrintable(id));
+        QCOMPARE(menuTab->property("highlighted").toBool(), id == first);
+    }
+    for (const QString &id : missing)
+        QVERIFY2(!item(QStringLiteral("serviceTab_") + id) || tabs.isEmpty(), qPrintable(id));
+
+    // The program's service pages are not part of this tab: a page that
+    // cannot be loaded leaves the placeholder and says which service it was.
+    QTRY_VERIFY(tab->property("placeholderShown").toBool());
+    QVERIFY(item("servicePlaceholder")->isVisible());
+    QCOMPARE(item("servicePlaceholderTitle")->property("text").toString(),
+        QStringLiteral("ConfigurationServices_No_Config"));
+    QTRY_COMPARE(capture.count(c_loadError + QStringLiteral(" ") + first), 1);
+}
+
+void TestConfigurationServices::clickOnATabChoosesItsService_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("component");
+
+    QTest::newRow("SYSLOG") << "syslog"
+                            << "ServiceSyslog.qml";
+    QTest::newRow("MQTT") << "mqtt"
+                          << "ServiceMqtt.qml";
+}
+
+void TestConfigurationServices::clickOnATabChoosesItsService()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, component);
+    QVERIFY(showTab(false));
+    QCOMPARE(manager()->currentServiceId(), QStringLiteral("api_server"));
+
+    StationTest::LogCapture capture;
+    QVERIFY(click(item(QStringLiteral("serviceTab_") + id)));
+    QTRY_COMPARE(manager()->currentServiceId(), id);
+    QVERIFY(item(QStringLiteral("serviceTab_") + id)->property("highlighted").toBool());
+    QVERIFY(!item(QStringLiteral("serviceTab_api_server"))->property("highlighted").toBool());
+    QCOMPARE(item("helpPanel")->property("context").toString(), id);
+    QCOMPARE(item("serviceLoader")->property("source").toUrl(),
+        QUrl(QStringLiteral("qrc:/view-configuration/service-items/") + component));
+    QTRY_COMPARE(capture.count(c_loadError + QStringLiteral(" ") + id), 1);
+
+    // A click on the tab shown changes nothing.
+    QVERIFY(click(item(QStringLiteral("serviceTab_") + id)));
+    QCOMPARE(manager()->currentServiceId(), id);
+    QCOMPARE(capture.count(c_loadError), 1);
+}
+
+void TestConfigurationServices::unavailableServiceHasNoTab()
+{
+    QVERIFY(showTab(false));
+    manager()->getService(QStringLiteral("mqtt"))->setAvailable(false);
+    QTRY_VERIFY(!item(QStringLiteral("serviceTab_mqtt"))->isVisible());
+    QVERIFY(!click(item(QStringLiteral("serviceTab_mqtt"))));
+    QCOMPARE(manager()->currentServiceId(), QStringLiteral("api_server"));
+}
+
+void TestConfigurationServices::switchingDestroysAndSavesThePageLeft()
+{
+    QFile file(syslogFilePath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"({"enabled": true, "protocol": 1, "serverAddress": "10.0.0.9", "port": 1514, "tlsMode": 0})");
+    file.close();
+
+    QVERIFY(showTab(false));
+    addTestService(QStringLiteral("first"), QStringLiteral("FIRST"));
+    addTestService(QStringLiteral("second"), QStringLiteral("SECOND"), QStringLiteral("ServiceSecondTestPage"));
+    QVERIFY(click(item(QStringLiteral("serviceTab_first"))));
+    QTRY_VERIFY(loadedPage());
+    QPointer<QQuickItem> firstPage = loadedPage();
+    QCOMPARE(firstPage->objectName(), QStringLiteral("ServiceTestPage"));
+    QVERIFY(!m_tab->property("placeholderShown").toBool());
+    QObject *backend = firstPage->property("backend").value<QObject *>();
+    QVERIFY(backend);
+    QCOMPARE(backend->property("port").toInt(), 1514);
+    backend->setProperty("port", 6514);
+    m_application->clearCalls();
+
+    QVERIFY(click(item(QStringLiteral("serviceTab_second"))));
+    // The page left goes, and saves its changed settings as it goes.
+    QTRY_VERIFY(!firstPage);
+    QTRY_VERIFY(loadedPage());
+    QCOMPARE(m_application->calls(), (QStringList { "pageDestroyed", "pageCreated" }));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonObject saved = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    QCOMPARE(saved.value(QStringLiteral("port")).toInt(), 6514);
+    QCOMPARE(saved.value(QStringLiteral("serverAddress")).toString(), QStringLiteral("10.0.0.9"));
+    QCOMPARE(saved.value(QStringLiteral("protocol")).toInt(), 1);
+
+    // Back on a program page that cannot be loaded: the placeholder, and no page.
+    QVERIFY(click(item(QStringLiteral("serviceTab_syslog"))));
+    QTRY_VERIFY(m_tab->property("placeholderShown").toBool());
+    QTRY_VERIFY(!loadedPage());
+    QCOMPARE(m_application->calls().last(), QStringLiteral("pageDestroyed"));
+}
+
+void TestConfigurationServices::closingTheTabSavesThePageShown()
+{
+    QVERIFY(showTab(false));
+    addTestService(QStringLiteral("test"), QStringLiteral("TEST"));
+    QVERIFY(click(item(QStringLiteral("serviceTab_test"))));
+    QTRY_VERIFY(loadedPage());
+    QObject *backend = loadedPage()->property("backend").value<QObject *>();
+    backend->setProperty("serviceEnabled", false);
+    QVERIFY(!QFile::exists(syslogFilePath()));
+
+    delete m_tab.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTRY_VERIFY(QFile::exists(syslogFilePath()));
+    QFile file(syslogFilePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QJsonDocument::fromJson(file.readAll()).object(), (QJsonObject { { "enabled", false } }));
+    QCOMPARE(m_application->calls().last(), QStringLiteral("pageDestroyed"));
+}
+
+QTEST_MAIN(TestConfigurationServices)
+#include "tst_configuration_services.moc"
