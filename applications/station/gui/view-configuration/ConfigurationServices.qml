@@ -73,8 +73,9 @@ Item {
         Item {
             id: serviceArea
             objectName: "serviceArea"
-            width: manager.singleService ? row.width - helpPanel.width - row.spacing
-                                         : row.width - menu.width - helpPanel.width - 2 * row.spacing
+            // A row leaves no room for a hidden item nor its spacing.
+            width: row.width - (menu.visible ? menu.width + row.spacing : 0)
+                   - (helpPanel.visible ? helpPanel.width + row.spacing : 0)
             height: parent.height
 
             Loader {
@@ -137,14 +138,14 @@ Item {
             }
         }
 
-        // The help of the chosen service: one help file per service.
-        Item {
+        // The help of the chosen service: one help file per service. A
+        // service without help shows no tile, and its page takes the room.
+        HelpPanelLoader {
             id: helpPanel
             objectName: "helpPanel"
-            readonly property string source: "ConfigurationServices"
-            readonly property string context: manager.currentServiceId
-            width: Style.configurationForm.menuWidth
             height: parent.height
+            source: "ConfigurationServices"
+            context: manager.currentServiceId
         }
     }
 }

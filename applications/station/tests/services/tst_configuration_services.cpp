@@ -1,3 +1,4 @@
+#include "be_help_content.h"
 #include "be_services_manager.h"
 #include "d_mqtt_client.h"
 #include "glyph.h"
@@ -21,6 +22,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -67,6 +69,8 @@ private slots:
     void clickOnATabChoosesItsService_data();
     void clickOnATabChoosesItsService();
     void unavailableServiceHasNoTab();
+    void helpFollowsTheService_data();
+    void helpFollowsTheService();
     void switchingDestroysAndSavesThePageLeft();
     void closingTheTabSavesThePageShown();
 
@@ -145,6 +149,7 @@ private:
 
     QString syslogFilePath() const { return QDir(m_configDir).filePath(QStringLiteral("config_syslog_client.json")); }
 
+    QTemporaryDir m_appDir;
     Glyph *m_glyph = nullptr;
     std::unique_ptr<ServicesTest::StandInApplication> m_application;
     std::unique_ptr<QQmlEngine> m_engine;
@@ -160,6 +165,20 @@ void TestConfigurationServices::initTestCase()
     registerStationQmlTypes();
     m_glyph = Glyph::registerClass(QStringLiteral(":/fonts/"));
     QVERIFY(m_glyph);
+
+    // The help of the tab, and of two of its services.
+    QVERIFY(m_appDir.isValid());
+    QVERIFY(PreConfiguration::updateData(QStringLiteral("appDirPath"), m_appDir.path()));
+    const QDir helpDir(BeHelpContent::helpDirectoryPath());
+    QVERIFY(QDir().mkpath(helpDir.path()));
+    const QMap<QString, QByteArray> helpFiles { { "ConfigurationServices.help", "Help of the services" },
+        { "ConfigurationServices_api_server.help", "Help of the API server" },
+        { "ConfigurationServices_syslog.help", "Help of the syslog client" } };
+    for (auto help = helpFiles.cbegin(); help != helpFiles.cend(); ++help) {
+        QFile file(helpDir.filePath(help.key()));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(help.value()), help.value().size());
+    }
 }
 
 void TestConfigurationServices::init()
@@ -225,11 +244,11 @@ void TestConfigurationServices::buildsShowTheirServices()
     QVERIFY(menu);
     QCOMPARE(menu->isVisible(), !tabs.isEmpty());
     const QQuickItem *row = item("servicesRow");
+    const QQuickItem *help = item("helpPanel");
+    QVERIFY(help->isVisible());
     const qreal spacing = row->property("spacing").toReal();
-    const qreal expectedWidth = tabs.isEmpty()
-        ? row->width() - item("helpPanel")->width() - spacing
-        : row->width() - menu->width() - item("helpPanel")->width() - 2 * spacing;
-    QVERIFY(item("helpPanel")->width() > 0);
+    const qreal expectedWidth = tabs.isEmpty() ? row->width() - help->width() - spacing
+                                               : row->width() - menu->width() - help->width() - 2 * spacing;
     QCOMPARE(item("serviceArea")->width(), expectedWidth);
     for (const QString &id : tabs) {
         QQuickItem *menuTab = item(QStringLiteral("serviceTab_") + id);
@@ -289,6 +308,31 @@ void TestConfigurationServices::unavailableServiceHasNoTab()
     QTRY_VERIFY(!item(QStringLiteral("serviceTab_mqtt"))->isVisible());
     QVERIFY(!click(item(QStringLiteral("serviceTab_mqtt"))));
     QCOMPARE(manager()->currentServiceId(), QStringLiteral("api_server"));
+}
+
+void TestConfigurationServices::helpFollowsTheService_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("help");
+
+    QTest::newRow("a service with its own help") << "syslog"
+                                                 << "Help of the syslog client";
+    QTest::newRow("a service without") << "mqtt"
+                                       << "Help of the services";
+}
+
+void TestConfigurationServices::helpFollowsTheService()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, help);
+    QVERIFY(showTab(false));
+    QQuickItem *helpText = item("helpText");
+    QVERIFY(helpText);
+    QTRY_COMPARE(helpText->property("text").toString(), QStringLiteral("Help of the API server"));
+
+    QVERIFY(click(item(QStringLiteral("serviceTab_") + id)));
+    QTRY_COMPARE(helpText->property("text").toString(), help);
+    QVERIFY(item("helpPanel")->isVisible());
 }
 
 void TestConfigurationServices::switchingDestroysAndSavesThePageLeft()
