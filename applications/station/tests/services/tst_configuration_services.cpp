@@ -71,6 +71,7 @@ private slots:
     void unavailableServiceHasNoTab();
     void helpFollowsTheService_data();
     void helpFollowsTheService();
+    void withoutHelpThePageTakesTheRoom();
     void switchingDestroysAndSavesThePageLeft();
     void closingTheTabSavesThePageShown();
 
@@ -333,6 +334,20 @@ void TestConfigurationServices::helpFollowsTheService()
     QVERIFY(click(item(QStringLiteral("serviceTab_") + id)));
     QTRY_COMPARE(helpText->property("text").toString(), help);
     QVERIFY(item("helpPanel")->isVisible());
+}
+
+void TestConfigurationServices::withoutHelpThePageTakesTheRoom()
+{
+    QTemporaryDir noHelp;
+    QVERIFY(noHelp.isValid());
+    QVERIFY(PreConfiguration::updateData(QStringLiteral("appDirPath"), noHelp.path()));
+    QQuickItem *tab = showTab(false);
+    QVERIFY(PreConfiguration::updateData(QStringLiteral("appDirPath"), m_appDir.path()));
+    QVERIFY(tab);
+    QVERIFY(!item("helpPanel")->isVisible());
+    const QQuickItem *row = item("servicesRow");
+    QCOMPARE(
+        item("serviceArea")->width(), row->width() - item("servicesMenu")->width() - row->property("spacing").toReal());
 }
 
 void TestConfigurationServices::switchingDestroysAndSavesThePageLeft()
