@@ -54,8 +54,6 @@ public:
     }
     Q_INVOKABLE void suspendApiServer() { m_calls.append(QStringLiteral("suspendApiServer()")); }
     Q_INVOKABLE void resumeApiServer() { m_calls.append(QStringLiteral("resumeApiServer()")); }
-    //! What a test page tells of its own life.
-    Q_INVOKABLE void record(const QString &event) { m_calls.append(event); }
 
 private:
     bool m_editorOnly;

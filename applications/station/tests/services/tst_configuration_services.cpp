@@ -10,6 +10,7 @@
 #include "station_qml_types.h"
 #include "wait_helpers.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -124,28 +125,17 @@ private:
         return true;
     }
 
-    /*!
-     * Adds to the tab's list a service whose page is the test's own
-     * ServiceTestPage: the program's pages are built elsewhere, and this one
-     * shows what the tab does with a page it can load.
-     */
-    void addTestService(const QString &id, const QString &name, const QString &page = QStringLiteral("ServiceTestPage"))
+    static void writeFile(const QString &path, const QByteArray &bytes)
     {
-        manager()->services()->append(
-            ServiceData::create(id, name, ServiceData::Client, QStringLiteral("../../servicestests/%1.qml").arg(page)));
-        // The menu lays its new tab out below the others before it can be clicked.
-        const QQuickItem *menu = item(QStringLiteral("servicesMenu"));
-        const auto laidOut = [&] {
-            const QQuickItem *added = item(QStringLiteral("serviceTab_") + id);
-            if (!added)
-                return false;
-            for (const QQuickItem *other : menu->childItems()) {
-                if (other != added && other->isVisible() && other->y() >= added->y())
-                    return false;
-            }
-            return true;
-        };
-        QVERIFY(StationTest::waitUntil(laidOut));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+
+    static QByteArray readFile(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     QString syslogFilePath() const { return QDir(m_configDir).filePath(QStringLiteral("config_syslog_client.json")); }
@@ -211,13 +201,20 @@ void TestConfigurationServices::buildsShowTheirServices_data()
     QTest::addColumn<QStringList>("tabs");
     QTest::addColumn<QStringList>("missing");
     QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("page"); // the page shown, empty for the placeholder
+    QTest::addColumn<QStringList>("calls");
 
+    // The API server's page suspends the live server while it is open.
     QTest::newRow("station") << false << true << QStringList { "api_server", "syslog", "mqtt" }
-                             << QStringList { "api_client" } << "api_server";
+                             << QStringList { "api_client" } << "api_server"
+                             << "ServiceApiServer" << QStringList { "suspendApiServer()" };
     QTest::newRow("station without MQTT transport") << false << false << QStringList { "api_server", "syslog" }
-                                                    << QStringList { "mqtt", "api_client" } << "api_server";
+                                                    << QStringList { "mqtt", "api_client" } << "api_server"
+                                                    << "ServiceApiServer" << QStringList { "suspendApiServer()" };
+    // The API client's page is not part of the station's program.
     QTest::newRow("editor") << true << true << QStringList() << QStringList { "api_client", "api_server" }
-                            << "api_client";
+                            << "api_client"
+                            << "" << QStringList();
 }
 
 void TestConfigurationServices::buildsShowTheirServices()
@@ -227,6 +224,7 @@ void TestConfigurationServices::buildsShowTheirServices()
     QFETCH(QStringList, tabs);
     QFETCH(QStringList, missing);
     QFETCH(QString, first);
+    QFETCH(QString, page);
     if (!mqttAvailable)
         DMqttClient::overrideMqttAvailable(false);
 
@@ -259,32 +257,46 @@ void TestConfigurationServices::buildsShowTheirServices()
     for (const QString &id : missing)
         QVERIFY2(!item(QStringLiteral("serviceTab_") + id) || tabs.isEmpty(), qPrintable(id));
 
-    // The program's service pages are not part of this tab: a page that
-    // cannot be loaded leaves the placeholder and says which service it was.
-    QTRY_VERIFY(tab->property("placeholderShown").toBool());
-    QVERIFY(item("servicePlaceholder")->isVisible());
-    QCOMPARE(item("servicePlaceholderTitle")->property("text").toString(),
-        QStringLiteral("ConfigurationServices_No_Config"));
-    QTRY_COMPARE(capture.count(c_loadError + QStringLiteral(" ") + first), 1);
+    if (page.isEmpty()) {
+        // A page that cannot be loaded leaves the placeholder and says which service it was.
+        QTRY_VERIFY(tab->property("placeholderShown").toBool());
+        QVERIFY(item("servicePlaceholder")->isVisible());
+        QCOMPARE(item("servicePlaceholderTitle")->property("text").toString(),
+            QStringLiteral("ConfigurationServices_No_Config"));
+        QTRY_COMPARE(capture.count(c_loadError + QStringLiteral(" ") + first), 1);
+        QVERIFY(!loadedPage());
+    } else {
+        QTRY_VERIFY(loadedPage());
+        QCOMPARE(loadedPage()->objectName(), page);
+        QVERIFY(!tab->property("placeholderShown").toBool());
+        QCOMPARE(capture.count(c_loadError), 0);
+    }
+    QTEST(m_application->calls(), "calls");
 }
 
 void TestConfigurationServices::clickOnATabChoosesItsService_data()
 {
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("component");
+    QTest::addColumn<QString>("page"); // empty for the placeholder
 
     QTest::newRow("SYSLOG") << "syslog"
-                            << "ServiceSyslog.qml";
+                            << "ServiceSyslog.qml"
+                            << "ServiceSyslog";
+    // The MQTT client's page is not part of this tab's program yet.
     QTest::newRow("MQTT") << "mqtt"
-                          << "ServiceMqtt.qml";
+                          << "ServiceMqtt.qml"
+                          << "";
 }
 
 void TestConfigurationServices::clickOnATabChoosesItsService()
 {
     QFETCH(QString, id);
     QFETCH(QString, component);
+    QFETCH(QString, page);
     QVERIFY(showTab(false));
     QCOMPARE(manager()->currentServiceId(), QStringLiteral("api_server"));
+    QTRY_VERIFY(loadedPage());
 
     StationTest::LogCapture capture;
     QVERIFY(click(item(QStringLiteral("serviceTab_") + id)));
@@ -294,12 +306,23 @@ void TestConfigurationServices::clickOnATabChoosesItsService()
     QCOMPARE(item("helpPanel")->property("context").toString(), id);
     QCOMPARE(item("serviceLoader")->property("source").toUrl(),
         QUrl(QStringLiteral("qrc:/view-configuration/service-items/") + component));
-    QTRY_COMPARE(capture.count(c_loadError + QStringLiteral(" ") + id), 1);
+    if (page.isEmpty()) {
+        QTRY_COMPARE(capture.count(c_loadError + QStringLiteral(" ") + id), 1);
+        QVERIFY(m_tab->property("placeholderShown").toBool());
+    } else {
+        QTRY_VERIFY(loadedPage());
+        QCOMPARE(loadedPage()->objectName(), page);
+        QCOMPARE(capture.count(c_loadError), 0);
+    }
+    // Leaving the API server's page gives the live server back.
+    QCOMPARE(m_application->calls(), (QStringList { "suspendApiServer()", "resumeApiServer()" }));
 
     // A click on the tab shown changes nothing.
+    QPointer<QQuickItem> shown = loadedPage();
     QVERIFY(click(item(QStringLiteral("serviceTab_") + id)));
     QCOMPARE(manager()->currentServiceId(), id);
-    QCOMPARE(capture.count(c_loadError), 1);
+    QCOMPARE(loadedPage(), shown.data());
+    QCOMPARE(capture.count(c_loadError), page.isEmpty() ? 1 : 0);
 }
 
 void TestConfigurationServices::unavailableServiceHasNoTab()
@@ -352,61 +375,67 @@ void TestConfigurationServices::withoutHelpThePageTakesTheRoom()
 
 void TestConfigurationServices::switchingDestroysAndSavesThePageLeft()
 {
-    QFile file(syslogFilePath());
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(R"({"enabled": true, "protocol": 1, "serverAddress": "10.0.0.9", "port": 1514, "tlsMode": 0})");
-    file.close();
+    writeFile(syslogFilePath(),
+        R"({"enabled": true, "protocol": 1, "serverAddress": "10.0.0.9", "port": 1514, "tlsMode": 0})");
+    const QString apiServerFile = QDir(m_configDir).filePath(QStringLiteral("config_api_server.json"));
+    const QByteArray apiServerBytes = readFile(apiServerFile);
+    QVERIFY(!apiServerBytes.isEmpty());
+    const QDateTime apiServerModified = QFileInfo(apiServerFile).lastModified();
 
     QVERIFY(showTab(false));
-    addTestService(QStringLiteral("first"), QStringLiteral("FIRST"));
-    addTestService(QStringLiteral("second"), QStringLiteral("SECOND"), QStringLiteral("ServiceSecondTestPage"));
-    QVERIFY(click(item(QStringLiteral("serviceTab_first"))));
     QTRY_VERIFY(loadedPage());
-    QPointer<QQuickItem> firstPage = loadedPage();
-    QCOMPARE(firstPage->objectName(), QStringLiteral("ServiceTestPage"));
-    QVERIFY(!m_tab->property("placeholderShown").toBool());
-    QObject *backend = firstPage->property("backend").value<QObject *>();
+    QPointer<QQuickItem> apiServerPage = loadedPage();
+    QCOMPARE(apiServerPage->objectName(), QStringLiteral("ServiceApiServer"));
+
+    // The API server's page left unchanged: its file keeps its bytes and time.
+    QVERIFY(click(item(QStringLiteral("serviceTab_syslog"))));
+    QTRY_VERIFY(!apiServerPage);
+    QTRY_VERIFY(loadedPage());
+    QPointer<QQuickItem> syslogPage = loadedPage();
+    QCOMPARE(syslogPage->objectName(), QStringLiteral("ServiceSyslog"));
+    QCOMPARE(readFile(apiServerFile), apiServerBytes);
+    QCOMPARE(QFileInfo(apiServerFile).lastModified(), apiServerModified);
+
+    QObject *backend = syslogPage->property("backend").value<QObject *>();
     QVERIFY(backend);
     QCOMPARE(backend->property("port").toInt(), 1514);
     backend->setProperty("port", 6514);
+    QVERIFY(m_application->calls().contains(QStringLiteral("setConfigChanged()")));
     m_application->clearCalls();
 
-    QVERIFY(click(item(QStringLiteral("serviceTab_second"))));
-    // The page left goes, and saves its changed settings as it goes.
-    QTRY_VERIFY(!firstPage);
+    // The syslog page left saves the change; the API server's page comes again.
+    QVERIFY(click(item(QStringLiteral("serviceTab_api_server"))));
+    QTRY_VERIFY(!syslogPage);
     QTRY_VERIFY(loadedPage());
-    QCOMPARE(m_application->calls(), (QStringList { "pageDestroyed", "pageCreated" }));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QJsonObject saved = QJsonDocument::fromJson(file.readAll()).object();
-    file.close();
+    QCOMPARE(loadedPage()->objectName(), QStringLiteral("ServiceApiServer"));
+    const QJsonObject saved = QJsonDocument::fromJson(readFile(syslogFilePath())).object();
     QCOMPARE(saved.value(QStringLiteral("port")).toInt(), 6514);
     QCOMPARE(saved.value(QStringLiteral("serverAddress")).toString(), QStringLiteral("10.0.0.9"));
     QCOMPARE(saved.value(QStringLiteral("protocol")).toInt(), 1);
+    QCOMPARE(m_application->calls(), QStringList { "suspendApiServer()" });
 
-    // Back on a program page that cannot be loaded: the placeholder, and no page.
-    QVERIFY(click(item(QStringLiteral("serviceTab_syslog"))));
+    // A page that cannot be loaded: the API server's page goes and gives the server back.
+    QVERIFY(click(item(QStringLiteral("serviceTab_mqtt"))));
     QTRY_VERIFY(m_tab->property("placeholderShown").toBool());
     QTRY_VERIFY(!loadedPage());
-    QCOMPARE(m_application->calls().last(), QStringLiteral("pageDestroyed"));
+    QCOMPARE(m_application->calls(), (QStringList { "suspendApiServer()", "resumeApiServer()" }));
 }
 
 void TestConfigurationServices::closingTheTabSavesThePageShown()
 {
     QVERIFY(showTab(false));
-    addTestService(QStringLiteral("test"), QStringLiteral("TEST"));
-    QVERIFY(click(item(QStringLiteral("serviceTab_test"))));
-    QTRY_VERIFY(loadedPage());
+    QVERIFY(click(item(QStringLiteral("serviceTab_syslog"))));
+    QTRY_COMPARE(loadedPage() ? loadedPage()->objectName() : QString(), QStringLiteral("ServiceSyslog"));
     QObject *backend = loadedPage()->property("backend").value<QObject *>();
+    QVERIFY(backend);
+    QVERIFY(backend->property("serviceEnabled").toBool());
     backend->setProperty("serviceEnabled", false);
     QVERIFY(!QFile::exists(syslogFilePath()));
 
     delete m_tab.data();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QTRY_VERIFY(QFile::exists(syslogFilePath()));
-    QFile file(syslogFilePath());
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(QJsonDocument::fromJson(file.readAll()).object(), (QJsonObject { { "enabled", false } }));
-    QCOMPARE(m_application->calls().last(), QStringLiteral("pageDestroyed"));
+    QCOMPARE(QJsonDocument::fromJson(readFile(syslogFilePath())).object(), (QJsonObject { { "enabled", false } }));
 }
 
 QTEST_MAIN(TestConfigurationServices)
