@@ -8,6 +8,7 @@
 #include "be_help_content.h"
 #include "be_popup.h"
 #include "be_service_base.h"
+#include "be_services_manager.h"
 #include "be_syslog_client.h"
 #include "be_select_rework_panel.h"
 #include "d_folder_notification_item.h"
@@ -42,6 +43,8 @@ void registerStationQmlTypes()
     BeApiBase::registerClass();
     BeApiServer::registerClass();
     BeSyslogClient::registerClass();
+    // The Services tab's list of services.
+    BeServicesManager::registerClass();
 
     // The media panels of a step, in production and in the media editor.
     BeMediaDataPanel::registerClass();
