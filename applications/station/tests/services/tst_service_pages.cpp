@@ -151,6 +151,7 @@ private slots:
     void syslogProtocolClickIsSavedOnClose();
     void addressTypedJustBeforeClosingIsSaved();
     void testButtonReportsTheResult();
+    void apiServerSelfTestFromThePage();
     void clearingThePackageDropsItFromTheBackend();
     void certificatesListCommandsReachTheBackend();
 
@@ -572,7 +573,14 @@ void TestServicePages::testButtonReportsTheResult()
                                   { "serverAddress", "127.0.0.1" }, { "protocol", 1 } });
     QVERIFY(openPage(c_syslogPage));
     QQuickItem *column = item(QStringLiteral("serviceMainColumn"));
-    click(item(QStringLiteral("testButton"), QStringLiteral("ServiceEnableAndCheck")));
+    QQuickItem *testButton = item(QStringLiteral("testButton"), QStringLiteral("ServiceEnableAndCheck"));
+    click(testButton);
+    // While it runs the page takes no input and shows that it works.
+    QVERIFY(backend()->isTestRunning());
+    QVERIFY(!column->isEnabled());
+    QVERIFY(!testButton->isEnabled());
+    QVERIFY(!item(QStringLiteral("ServiceServerAddress"))->isEnabled());
+    QVERIFY(item(QStringLiteral("testBusyIndicator"))->property("running").toBool());
     QVERIFY(StationTest::waitUntil([this] { return !m_application.results.isEmpty(); }));
     QCOMPARE(m_application.results.size(), 1);
     QVERIFY(m_application.results.at(0).success);
@@ -580,6 +588,24 @@ void TestServicePages::testButtonReportsTheResult()
     QVERIFY(peer.hasPendingConnections() || peer.waitForNewConnection(0));
     QTRY_VERIFY(column->isEnabled());
     QVERIFY(!item(QStringLiteral("testBusyIndicator"))->property("running").toBool());
+}
+
+void TestServicePages::apiServerSelfTestFromThePage()
+{
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::Any));
+    const int port = probe.serverPort();
+    probe.close();
+    writeConfig(c_apiServerFile, { { "enabled", true }, { "customizeService", true }, { "tlsMode", 0 },
+                                     { "port", port } });
+    QVERIFY(openPage(c_apiServerPage));
+    click(item(QStringLiteral("testButton"), QStringLiteral("ServiceCustomizeAndCheck")));
+    QVERIFY(StationTest::waitUntil([this] { return !m_application.results.isEmpty(); }));
+    QCOMPARE(m_application.results.size(), 1);
+    QVERIFY2(m_application.results.at(0).success, qPrintable(m_application.results.at(0).message));
+    QVERIFY(m_application.results.at(0).message.contains(QString::number(port)));
+    QCOMPARE(m_application.calls,
+             (QStringList { QStringLiteral("suspendApiServer"), QStringLiteral("notifyResult") }));
 }
 
 void TestServicePages::clearingThePackageDropsItFromTheBackend()
@@ -591,14 +617,32 @@ void TestServicePages::clearingThePackageDropsItFromTheBackend()
     QVERIFY(selector && selector->isVisible());
     QVERIFY(!item(QStringLiteral("p12PasswordField"))->isVisible());
 
+    // A file the back-end refuses is not left on screen.
+    const QFileInfo missing(QDir(m_certificates->path()).filePath(QStringLiteral("missing.p12")));
+    QVERIFY(browserSelects(selector, missing));
+    QTRY_VERIFY(item(QStringLiteral("errorLabel"))->isVisible());
+    QCOMPARE(m_application.calls,
+             (QStringList { QStringLiteral("suspendApiServer"), QStringLiteral("reportServiceError") }));
+    QCOMPARE(selector->property("displayedValue").toString(), QString());
+    QVERIFY(backend()->getP12FileName().isEmpty());
+
     // What the file browser hands back for the server's package.
     const QFileInfo package(m_certificates->server().p12Path);
     QVERIFY(browserSelects(selector, package));
     QTRY_COMPARE(backend()->getP12FileName(), package.fileName());
+    QVERIFY(!item(QStringLiteral("errorLabel"))->isVisible());
     QVERIFY(QFileInfo::exists(QDir(backend()->getCertificatesPath()).filePath(package.fileName())));
     QCOMPARE(selector->property("displayedValue").toString(), package.fileName());
     QQuickItem *password = item(QStringLiteral("p12PasswordField"));
     QVERIFY(password->isVisible());
+
+    // The password typed reaches the back-end on Enter.
+    click(password);
+    QTRY_VERIFY(password->hasActiveFocus());
+    for (const char key : QByteArrayLiteral("s3cret"))
+        QTest::keyClick(m_window.get(), key);
+    QTest::keyClick(m_window.get(), Qt::Key_Return);
+    QCOMPARE(backend()->getP12Password(), QStringLiteral("s3cret"));
 
     click(item(QStringLiteral("clearButton"), QStringLiteral("p12FileSelector")));
     QTRY_VERIFY(backend()->getP12FileName().isEmpty());
