@@ -154,6 +154,8 @@ private slots:
     void apiServerSelfTestFromThePage();
     void clearingThePackageDropsItFromTheBackend();
     void certificatesListCommandsReachTheBackend();
+    void doubleClickReloadsACertificateUnlessReadOnly_data();
+    void doubleClickReloadsACertificateUnlessReadOnly();
 
 private:
     QString configPath(const QString &fileName) const { return QDir(m_configDir).filePath(fileName); }
@@ -682,6 +684,57 @@ void TestServicePages::certificatesListCommandsReachTheBackend()
     click(remove);
     QTRY_COMPARE(list->property("count").toInt(), 0);
     QVERIFY(!QFileInfo::exists(copied));
+}
+
+void TestServicePages::doubleClickReloadsACertificateUnlessReadOnly_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("editable") << false;
+    QTest::newRow("read-only") << true;
+}
+
+void TestServicePages::doubleClickReloadsACertificateUnlessReadOnly()
+{
+    QFETCH(bool, readOnly);
+    writeConfig(c_syslogFile, { { "enabled", true }, { "customizeService", true }, { "tlsMode", 1 },
+                                  { "port", 6514 }, { "serverAddress", "127.0.0.1" }, { "protocol", 1 } });
+    const QString folder = QDir(m_certificatesDir.path()).filePath(QStringLiteral("syslog"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString installed = QDir(folder).filePath(QStringLiteral("plant-ca.crt"));
+    QVERIFY(QFile::copy(m_certificates->caCertificatePath(), installed));
+    m_application.setEditorOnly(true);
+    QVERIFY(openPage(c_syslogPage));
+    QQuickItem *list = item(QStringLiteral("ServiceCertificatesList"));
+    QCOMPARE(list->property("count").toInt(), 1);
+    list->setProperty("readOnly", readOnly);
+    for (const char *command : { "addCertificateSelector", "reloadCertificateButton", "deleteCertificateButton" })
+        QCOMPARE(item(QLatin1String(command))->isVisible(), !readOnly);
+    QQuickItem *box = item(QStringLiteral("allowSelfSignedCheckBox"));
+    QVERIFY(box->isVisible());
+    QCOMPARE(box->isEnabled(), !readOnly);
+
+    // The file is replaced on disk; a double click reads it again.
+    QQuickItem *fingerprint = item(QStringLiteral("itemCell2"), QStringLiteral("ServiceCertificatesList"));
+    QVERIFY(fingerprint);
+    const QString before = fingerprint->property("text").toString();
+    QVERIFY(!before.isEmpty());
+    QVERIFY(QFile::remove(installed));
+    QVERIFY(QFile::copy(m_certificates->foreignCaCertificatePath(), installed));
+    click(fingerprint);
+    QTRY_COMPARE(list->property("currentIndex").toInt(), 0);
+    const QPointF centre = fingerprint->mapToScene(QPointF(fingerprint->width() / 2, fingerprint->height() / 2));
+    QTest::mouseDClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    // A reload gives the list its rows anew.
+    const auto shownFingerprint = [this] {
+        QQuickItem *cell = item(QStringLiteral("itemCell2"), QStringLiteral("ServiceCertificatesList"));
+        return cell ? cell->property("text").toString() : QString();
+    };
+    if (readOnly) {
+        QCoreApplication::processEvents();
+        QCOMPARE(shownFingerprint(), before);
+    } else {
+        QTRY_VERIFY(!shownFingerprint().isEmpty() && shownFingerprint() != before);
+    }
 }
 
 QTEST_MAIN(TestServicePages)
