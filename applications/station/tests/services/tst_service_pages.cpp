@@ -144,6 +144,7 @@ private slots:
     void selfSignedBoxOnlyInTheEditor_data();
     void selfSignedBoxOnlyInTheEditor();
     void uncheckingEnableDisablesEverySettingsRow();
+    void contentTallerThanThePageScrolls();
     void backendErrorShowsAndReachesTheApplication();
     void apiServerPageSuspendsTheLiveServerWhileOpen();
     void unchangedConfigurationKeepsTheFile_data();
@@ -410,6 +411,31 @@ void TestServicePages::uncheckingEnableDisablesEverySettingsRow()
     for (const QString &row : rows)
         QVERIFY2(item(row)->isEnabled(), qPrintable(row));
     QVERIFY(testButton->isEnabled());
+}
+
+void TestServicePages::contentTallerThanThePageScrolls()
+{
+    writeConfig(c_syslogFile, { { "enabled", true }, { "tlsMode", 2 }, { "port", 6514 },
+                                  { "serverAddress", "127.0.0.1" }, { "protocol", 1 } });
+    QVERIFY(openPage(c_syslogPage));
+    QQuickItem *flickable = item(QStringLiteral("serviceFlickable"));
+    QQuickItem *scrollBar = item(QStringLiteral("serviceScrollBar"));
+    QVERIFY(flickable && scrollBar);
+    m_window->grabWindow();
+    const qreal contentHeight = flickable->property("contentHeight").toReal();
+    QVERIFY(contentHeight > 0);
+    QVERIFY(contentHeight < m_page->height());
+    QVERIFY(!scrollBar->isVisible());
+
+    m_page->setHeight(contentHeight / 2);
+    QTRY_VERIFY(scrollBar->isVisible());
+    // The certificates list at the bottom is reached by scrolling, and clicked there.
+    QQuickItem *list = item(QStringLiteral("ServiceCertificatesList"));
+    QVERIFY(list->mapToItem(m_page, QPointF(0, list->height())).y() > m_page->height());
+    click(list);
+    QVERIFY(list->hasActiveFocus());
+    QVERIFY(flickable->property("contentY").toReal() > 0);
+    QVERIFY(flickable->property("contentY").toReal() <= contentHeight - flickable->height());
 }
 
 void TestServicePages::backendErrorShowsAndReachesTheApplication()
