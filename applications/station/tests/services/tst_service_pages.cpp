@@ -144,6 +144,7 @@ private slots:
     void selfSignedBoxOnlyInTheEditor_data();
     void selfSignedBoxOnlyInTheEditor();
     void uncheckingEnableDisablesEverySettingsRow();
+    void contentTallerThanThePageScrolls();
     void backendErrorShowsAndReachesTheApplication();
     void apiServerPageSuspendsTheLiveServerWhileOpen();
     void unchangedConfigurationKeepsTheFile_data();
@@ -151,8 +152,11 @@ private slots:
     void syslogProtocolClickIsSavedOnClose();
     void addressTypedJustBeforeClosingIsSaved();
     void testButtonReportsTheResult();
+    void apiServerSelfTestFromThePage();
     void clearingThePackageDropsItFromTheBackend();
     void certificatesListCommandsReachTheBackend();
+    void doubleClickReloadsACertificateUnlessReadOnly_data();
+    void doubleClickReloadsACertificateUnlessReadOnly();
 
 private:
     QString configPath(const QString &fileName) const { return QDir(m_configDir).filePath(fileName); }
@@ -409,6 +413,31 @@ void TestServicePages::uncheckingEnableDisablesEverySettingsRow()
     QVERIFY(testButton->isEnabled());
 }
 
+void TestServicePages::contentTallerThanThePageScrolls()
+{
+    writeConfig(c_syslogFile, { { "enabled", true }, { "tlsMode", 2 }, { "port", 6514 },
+                                  { "serverAddress", "127.0.0.1" }, { "protocol", 1 } });
+    QVERIFY(openPage(c_syslogPage));
+    QQuickItem *flickable = item(QStringLiteral("serviceFlickable"));
+    QQuickItem *scrollBar = item(QStringLiteral("serviceScrollBar"));
+    QVERIFY(flickable && scrollBar);
+    m_window->grabWindow();
+    const qreal contentHeight = flickable->property("contentHeight").toReal();
+    QVERIFY(contentHeight > 0);
+    QVERIFY(contentHeight < m_page->height());
+    QVERIFY(!scrollBar->isVisible());
+
+    m_page->setHeight(contentHeight / 2);
+    QTRY_VERIFY(scrollBar->isVisible());
+    // The certificates list at the bottom is reached by scrolling, and clicked there.
+    QQuickItem *list = item(QStringLiteral("ServiceCertificatesList"));
+    QVERIFY(list->mapToItem(m_page, QPointF(0, list->height())).y() > m_page->height());
+    click(list);
+    QVERIFY(list->hasActiveFocus());
+    QVERIFY(flickable->property("contentY").toReal() > 0);
+    QVERIFY(flickable->property("contentY").toReal() <= contentHeight - flickable->height());
+}
+
 void TestServicePages::backendErrorShowsAndReachesTheApplication()
 {
     writeConfig(c_syslogFile, { { "enabled", true }, { "tlsMode", 0 }, { "port", 514 },
@@ -572,7 +601,14 @@ void TestServicePages::testButtonReportsTheResult()
                                   { "serverAddress", "127.0.0.1" }, { "protocol", 1 } });
     QVERIFY(openPage(c_syslogPage));
     QQuickItem *column = item(QStringLiteral("serviceMainColumn"));
-    click(item(QStringLiteral("testButton"), QStringLiteral("ServiceEnableAndCheck")));
+    QQuickItem *testButton = item(QStringLiteral("testButton"), QStringLiteral("ServiceEnableAndCheck"));
+    click(testButton);
+    // While it runs the page takes no input and shows that it works.
+    QVERIFY(backend()->isTestRunning());
+    QVERIFY(!column->isEnabled());
+    QVERIFY(!testButton->isEnabled());
+    QVERIFY(!item(QStringLiteral("ServiceServerAddress"))->isEnabled());
+    QVERIFY(item(QStringLiteral("testBusyIndicator"))->property("running").toBool());
     QVERIFY(StationTest::waitUntil([this] { return !m_application.results.isEmpty(); }));
     QCOMPARE(m_application.results.size(), 1);
     QVERIFY(m_application.results.at(0).success);
@@ -580,6 +616,24 @@ void TestServicePages::testButtonReportsTheResult()
     QVERIFY(peer.hasPendingConnections() || peer.waitForNewConnection(0));
     QTRY_VERIFY(column->isEnabled());
     QVERIFY(!item(QStringLiteral("testBusyIndicator"))->property("running").toBool());
+}
+
+void TestServicePages::apiServerSelfTestFromThePage()
+{
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::Any));
+    const int port = probe.serverPort();
+    probe.close();
+    writeConfig(c_apiServerFile, { { "enabled", true }, { "customizeService", true }, { "tlsMode", 0 },
+                                     { "port", port } });
+    QVERIFY(openPage(c_apiServerPage));
+    click(item(QStringLiteral("testButton"), QStringLiteral("ServiceCustomizeAndCheck")));
+    QVERIFY(StationTest::waitUntil([this] { return !m_application.results.isEmpty(); }));
+    QCOMPARE(m_application.results.size(), 1);
+    QVERIFY2(m_application.results.at(0).success, qPrintable(m_application.results.at(0).message));
+    QVERIFY(m_application.results.at(0).message.contains(QString::number(port)));
+    QCOMPARE(m_application.calls,
+             (QStringList { QStringLiteral("suspendApiServer"), QStringLiteral("notifyResult") }));
 }
 
 void TestServicePages::clearingThePackageDropsItFromTheBackend()
@@ -591,14 +645,32 @@ void TestServicePages::clearingThePackageDropsItFromTheBackend()
     QVERIFY(selector && selector->isVisible());
     QVERIFY(!item(QStringLiteral("p12PasswordField"))->isVisible());
 
+    // A file the back-end refuses is not left on screen.
+    const QFileInfo missing(QDir(m_certificates->path()).filePath(QStringLiteral("missing.p12")));
+    QVERIFY(browserSelects(selector, missing));
+    QTRY_VERIFY(item(QStringLiteral("errorLabel"))->isVisible());
+    QCOMPARE(m_application.calls,
+             (QStringList { QStringLiteral("suspendApiServer"), QStringLiteral("reportServiceError") }));
+    QCOMPARE(selector->property("displayedValue").toString(), QString());
+    QVERIFY(backend()->getP12FileName().isEmpty());
+
     // What the file browser hands back for the server's package.
     const QFileInfo package(m_certificates->server().p12Path);
     QVERIFY(browserSelects(selector, package));
     QTRY_COMPARE(backend()->getP12FileName(), package.fileName());
+    QVERIFY(!item(QStringLiteral("errorLabel"))->isVisible());
     QVERIFY(QFileInfo::exists(QDir(backend()->getCertificatesPath()).filePath(package.fileName())));
     QCOMPARE(selector->property("displayedValue").toString(), package.fileName());
     QQuickItem *password = item(QStringLiteral("p12PasswordField"));
     QVERIFY(password->isVisible());
+
+    // The password typed reaches the back-end on Enter.
+    click(password);
+    QTRY_VERIFY(password->hasActiveFocus());
+    for (const char key : QByteArrayLiteral("s3cret"))
+        QTest::keyClick(m_window.get(), key);
+    QTest::keyClick(m_window.get(), Qt::Key_Return);
+    QCOMPARE(backend()->getP12Password(), QStringLiteral("s3cret"));
 
     click(item(QStringLiteral("clearButton"), QStringLiteral("p12FileSelector")));
     QTRY_VERIFY(backend()->getP12FileName().isEmpty());
@@ -638,6 +710,57 @@ void TestServicePages::certificatesListCommandsReachTheBackend()
     click(remove);
     QTRY_COMPARE(list->property("count").toInt(), 0);
     QVERIFY(!QFileInfo::exists(copied));
+}
+
+void TestServicePages::doubleClickReloadsACertificateUnlessReadOnly_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("editable") << false;
+    QTest::newRow("read-only") << true;
+}
+
+void TestServicePages::doubleClickReloadsACertificateUnlessReadOnly()
+{
+    QFETCH(bool, readOnly);
+    writeConfig(c_syslogFile, { { "enabled", true }, { "customizeService", true }, { "tlsMode", 1 },
+                                  { "port", 6514 }, { "serverAddress", "127.0.0.1" }, { "protocol", 1 } });
+    const QString folder = QDir(m_certificatesDir.path()).filePath(QStringLiteral("syslog"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString installed = QDir(folder).filePath(QStringLiteral("plant-ca.crt"));
+    QVERIFY(QFile::copy(m_certificates->caCertificatePath(), installed));
+    m_application.setEditorOnly(true);
+    QVERIFY(openPage(c_syslogPage));
+    QQuickItem *list = item(QStringLiteral("ServiceCertificatesList"));
+    QCOMPARE(list->property("count").toInt(), 1);
+    list->setProperty("readOnly", readOnly);
+    for (const char *command : { "addCertificateSelector", "reloadCertificateButton", "deleteCertificateButton" })
+        QCOMPARE(item(QLatin1String(command))->isVisible(), !readOnly);
+    QQuickItem *box = item(QStringLiteral("allowSelfSignedCheckBox"));
+    QVERIFY(box->isVisible());
+    QCOMPARE(box->isEnabled(), !readOnly);
+
+    // The file is replaced on disk; a double click reads it again.
+    QQuickItem *fingerprint = item(QStringLiteral("itemCell2"), QStringLiteral("ServiceCertificatesList"));
+    QVERIFY(fingerprint);
+    const QString before = fingerprint->property("text").toString();
+    QVERIFY(!before.isEmpty());
+    QVERIFY(QFile::remove(installed));
+    QVERIFY(QFile::copy(m_certificates->foreignCaCertificatePath(), installed));
+    click(fingerprint);
+    QTRY_COMPARE(list->property("currentIndex").toInt(), 0);
+    const QPointF centre = fingerprint->mapToScene(QPointF(fingerprint->width() / 2, fingerprint->height() / 2));
+    QTest::mouseDClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    // A reload gives the list its rows anew.
+    const auto shownFingerprint = [this] {
+        QQuickItem *cell = item(QStringLiteral("itemCell2"), QStringLiteral("ServiceCertificatesList"));
+        return cell ? cell->property("text").toString() : QString();
+    };
+    if (readOnly) {
+        QCoreApplication::processEvents();
+        QCOMPARE(shownFingerprint(), before);
+    } else {
+        QTRY_VERIFY(!shownFingerprint().isEmpty() && shownFingerprint() != before);
+    }
 }
 
 QTEST_MAIN(TestServicePages)
