@@ -4,6 +4,7 @@
 #include "be_media_data_panel.h"
 #include "be_api_base.h"
 #include "be_api_server.h"
+#include "be_mqtt_client.h"
 #include "be_popup.h"
 #include "be_service_base.h"
 #include "be_syslog_client.h"
@@ -37,6 +38,7 @@ void registerStationQmlTypes()
     BeApiBase::registerClass();
     BeApiServer::registerClass();
     BeSyslogClient::registerClass();
+    BeMqttClient::registerClass();
 
     // The media panels of a step, in production and in the media editor.
     BeMediaDataPanel::registerClass();
