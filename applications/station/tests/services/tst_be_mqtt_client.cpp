@@ -90,18 +90,9 @@ private slots:
     void noTransportEndsAtOnce();
 
 private:
-    QString configPath() const { return QDir(m_configDir).filePath(c_fileName); }
-    void writeConfig(const QByteArray &bytes) const
-    {
-        QFile file(configPath());
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(file.write(bytes), bytes.size());
-    }
-    QByteArray readBytes() const
-    {
-        QFile file(configPath());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    QString configPath() const { return configFilePath(c_fileName); }
+    void writeConfig(const QByteArray &bytes) const { writeConfigFile(c_fileName, bytes); }
+    QByteArray readBytes() const { return readConfigFile(c_fileName); }
     QJsonObject readConfig() const { return QJsonDocument::fromJson(readBytes()).object(); }
     //! Runs one test of \a client and returns its one result.
     static QList<QVariant> runTest(BeMqttClient &client, int timeoutMs = StationTest::c_eventuallyMs);

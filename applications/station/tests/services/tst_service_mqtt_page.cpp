@@ -5,6 +5,7 @@
 #include "d_system_variables.h"
 #include "glyph.h"
 #include "i_application_information.h"
+#include "quick_item_search.h"
 #include "station_qml_types.h"
 #include "wait_helpers.h"
 
@@ -74,20 +75,6 @@ private:
     DSystemVariables *m_variables;
 };
 
-QQuickItem *findItem(QQuickItem *item, const QString &name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    const QList<QQuickItem *> children = item->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 class TestServiceMqttPage : public ServiceTestFixture
@@ -110,23 +97,14 @@ private slots:
     void rowsFollowTheServiceSwitch();
 
 private:
-    QString configPath() const { return QDir(m_configDir).filePath(c_fileName); }
-    void writeConfig(const QByteArray &bytes) const
-    {
-        QFile file(configPath());
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(file.write(bytes), bytes.size());
-    }
-    QByteArray readBytes() const
-    {
-        QFile file(configPath());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    QString configPath() const { return configFilePath(c_fileName); }
+    void writeConfig(const QByteArray &bytes) const { writeConfigFile(c_fileName, bytes); }
+    QByteArray readBytes() const { return readConfigFile(c_fileName); }
     QJsonObject readConfig() const { return QJsonDocument::fromJson(readBytes()).object(); }
 
     //! Shows the MQTT rows over \a backend in the window; null when they do not load.
     QQuickItem *showSettings(BeMqttClient *backend);
-    QQuickItem *item(const QString &name) const { return findItem(m_window->contentItem(), name); }
+    QQuickItem *item(const QString &name) const { return StationTest::findVisualItem(m_window->contentItem(), name); }
     //! Clicks into \a field, replaces its text with \a text and commits it with Return.
     void type(QQuickItem *field, const QString &text);
     void click(QQuickItem *target);
@@ -305,7 +283,7 @@ void TestServiceMqttPage::keepAliveAndCleanSession()
     QCOMPARE(spin->property("to").toInt(), 65535);
     QCOMPARE(spin->property("from").toInt(), 0);
     QCOMPARE(spin->property("decimals").toInt(), 0);
-    click(findItem(spin, QStringLiteral("spinBoxIncrease")));
+    click(StationTest::findVisualItem(spin, QStringLiteral("spinBoxIncrease")));
     QTRY_COMPARE(backend.keepAlive(), 16);
 
     click(item(QStringLiteral("ServiceMqtt_cleanSession")));
@@ -380,7 +358,7 @@ void TestServiceMqttPage::topicsOfferTheSystemVariables()
             QStringLiteral("ServiceMqtt_responseTopic_input") }) {
         QQuickItem *input = item(name);
         QVERIFY2(input, qPrintable(name));
-        QQuickItem *menu = findItem(input, QStringLiteral("insertVariableItem"));
+        QQuickItem *menu = StationTest::findVisualItem(input, QStringLiteral("insertVariableItem"));
         QVERIFY(menu);
         QVERIFY(menu->isVisible());
         QCOMPARE(menu->property("model").value<QObject *>(), variables->getStaticVariables());
@@ -390,7 +368,7 @@ void TestServiceMqttPage::topicsOfferTheSystemVariables()
     // A variable picked from the root topic's menu goes into the topic.
     QQuickItem *input = item(QStringLiteral("ServiceMqtt_rootTopic_input"));
     type(input, QStringLiteral("LINE/"));
-    QQuickItem *menu = findItem(input, QStringLiteral("insertVariableItem"));
+    QQuickItem *menu = StationTest::findVisualItem(input, QStringLiteral("insertVariableItem"));
     QVERIFY(QMetaObject::invokeMethod(menu, "insertText", Q_ARG(QString, QStringLiteral("HALVO_SERIAL"))));
     QTRY_COMPARE(backend.rootTopic(), QStringLiteral("LINE/{{HALVO_SERIAL}}"));
     QTRY_VERIFY(item(QStringLiteral("ServiceMqtt_rootTopic_preview"))->isVisible());

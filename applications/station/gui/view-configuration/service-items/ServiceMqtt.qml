@@ -29,7 +29,6 @@ ServiceItemBase {
 
     serviceSpecificContent: Component {
         ServiceMqttSettings {
-            width: parent ? parent.width : implicitWidth
             backend: root.backend
         }
     }

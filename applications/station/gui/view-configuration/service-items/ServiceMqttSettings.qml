@@ -42,7 +42,32 @@ Column {
         }
     }
 
+    // Commits the edits still waiting for their pause at once, for an owner
+    // about to save or to destroy the rows; true when there was one.
+    function commitPending() {
+        var pending = false
+        var fields = [clientId, username, password, senders,
+                      rootTopic.input, commandTopic.input, responseTopic.input]
+        for (var i = 0; i < fields.length; ++i) {
+            if (fields[i].isCommitPending) {
+                pending = true
+                fields[i].commitPending()
+            }
+        }
+        if (keepAlive.isSignalPending) {
+            pending = true
+            d.write("keepAlive", keepAlive.value)
+        }
+        return pending
+    }
+
     Component.onCompleted: d.ready = true
+    // The page may have saved before the rows go: what was still being
+    // typed is saved after it (an unchanged file is not written).
+    Component.onDestruction: {
+        if (commitPending() && root.backend)
+            root.backend.saveConfiguration()
+    }
 
     Row {
         spacing: Style.defSpacing
@@ -126,6 +151,7 @@ Column {
     }
 
     ServiceMqttTopicField {
+        id: rootTopic
         objectName: "ServiceMqtt_rootTopic"
         width: root.width
         enabled: root.rowsEnabled
@@ -140,6 +166,7 @@ Column {
     }
 
     ServiceMqttTopicField {
+        id: commandTopic
         objectName: "ServiceMqtt_commandTopic"
         width: root.width
         enabled: root.rowsEnabled
@@ -152,6 +179,7 @@ Column {
     }
 
     ServiceMqttTopicField {
+        id: responseTopic
         objectName: "ServiceMqtt_responseTopic"
         width: root.width
         enabled: root.rowsEnabled
