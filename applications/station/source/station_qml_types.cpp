@@ -5,6 +5,7 @@
 #include "be_api_base.h"
 #include "be_api_server.h"
 #include "be_mqtt_client.h"
+#include "be_help_content.h"
 #include "be_popup.h"
 #include "be_service_base.h"
 #include "be_syslog_client.h"
@@ -32,6 +33,9 @@ void registerStationQmlTypes()
 
     // The popups' back-end.
     BePopup::registerClass();
+
+    // The help tiles' text.
+    BeHelpContent::registerClass();
 
     // The configuration back-ends of the network services.
     BeServiceBase::registerClass();

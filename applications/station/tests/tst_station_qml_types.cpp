@@ -100,6 +100,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("type");
         QTest::addColumn<bool>("creatable");
         QTest::newRow("BePopup") << "BePopup" << true;
+        QTest::newRow("BeHelpContent") << "BeHelpContent" << true;
         QTest::newRow("device notifications") << "ListModel_DNotificationItem" << false;
         QTest::newRow("folder notifications") << "ListModel_DFolderNotificationItem" << false;
         QTest::newRow("selector choices") << "ListModel_DSelectorItemDefinition" << false;

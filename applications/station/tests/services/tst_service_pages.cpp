@@ -1,0 +1,644 @@
+#include "be_api_server.h"
+#include "be_service_base.h"
+#include "be_syslog_client.h"
+#include "glyph.h"
+#include "service_test_fixture.h"
+#include "station_qml_types.h"
+#include "wait_helpers.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QTcpServer>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString c_apiServerPage = QStringLiteral("qrc:/view-configuration/service-items/ServiceApiServer.qml");
+const QString c_syslogPage = QStringLiteral("qrc:/view-configuration/service-items/ServiceSyslog.qml");
+const QString c_apiServerFile = QStringLiteral("config_api_server.json");
+const QString c_syslogFile = QStringLiteral("config_syslog_client.json");
+
+/*!
+ * The application object as the service pages see it: it records, in
+ * order, the calls the pages make of it.
+ */
+class ApplicationRecorder : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isEditorOnly READ isEditorOnly NOTIFY isEditorOnlyChanged)
+
+public:
+    struct Result
+    {
+        bool success;
+        QString message;
+    };
+
+    bool isEditorOnly() const { return m_editorOnly; }
+    void setEditorOnly(bool editorOnly)
+    {
+        m_editorOnly = editorOnly;
+        emit isEditorOnlyChanged();
+    }
+
+    void clear()
+    {
+        calls.clear();
+        results.clear();
+        errors.clear();
+    }
+
+    Q_INVOKABLE void notifyResult(bool success, const QString &message)
+    {
+        calls << QStringLiteral("notifyResult");
+        results << Result { success, message };
+    }
+    //! The widgets write their own errors here.
+    Q_INVOKABLE void log(const QString &line) { qInfo("%s", qPrintable(line)); }
+
+    QStringList calls;
+    QList<Result> results;
+    QList<QStringList> errors;
+    //! Runs at resumeApiServer(), so that a test can see the files at that moment.
+    std::function<void()> onResume;
+
+public slots:
+    void setConfigChanged() { calls << QStringLiteral("setConfigChanged"); }
+    void reportServiceError(const QString &serviceName, const QString &errorMessage)
+    {
+        calls << QStringLiteral("reportServiceError");
+        errors << QStringList { serviceName, errorMessage };
+    }
+    void suspendApiServer() { calls << QStringLiteral("suspendApiServer"); }
+    void resumeApiServer()
+    {
+        calls << QStringLiteral("resumeApiServer");
+        if (onResume)
+            onResume();
+    }
+
+signals:
+    void isEditorOnlyChanged();
+
+private:
+    bool m_editorOnly = false;
+};
+
+//! Hands \a file to \a selector as the station's file browser does when the operator picks it.
+bool browserSelects(QQuickItem *selector, const QFileInfo &file)
+{
+    const QVariant picked = QVariantMap { { QStringLiteral("fFPth"), file.absoluteFilePath() },
+        { QStringLiteral("name"), file.fileName() }, { QStringLiteral("fPath"), file.absolutePath() } };
+    QVariant taken;
+    return selector
+        && QMetaObject::invokeMethod(selector, "processBrowserSelection", Q_RETURN_ARG(QVariant, taken),
+            Q_ARG(QVariant, picked))
+        && taken.toBool();
+}
+
+//! The item named \a name below \a root, in the object tree or in the visual one (where a Repeater's items are).
+QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    if (auto *found = root->findChild<QQuickItem *>(name))
+        return found;
+    const QList<QQuickItem *> children = root->childItems();
+    for (QQuickItem *child : children) {
+        if (child->objectName() == name)
+            return child;
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// The service pages as the operator uses them: the program's QML from the
+// resources, offscreen, over the real back-ends and their configuration
+// files, driven by mouse clicks, with a recording application object.
+class TestServicePages : public ServiceTestFixture
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void rowsFollowRoleAndTlsMode_data();
+    void rowsFollowRoleAndTlsMode();
+    void selfSignedBoxOnlyInTheEditor_data();
+    void selfSignedBoxOnlyInTheEditor();
+    void uncheckingEnableDisablesEverySettingsRow();
+    void backendErrorShowsAndReachesTheApplication();
+    void apiServerPageSuspendsTheLiveServerWhileOpen();
+    void unchangedConfigurationKeepsTheFile_data();
+    void unchangedConfigurationKeepsTheFile();
+    void syslogProtocolClickIsSavedOnClose();
+    void addressTypedJustBeforeClosingIsSaved();
+    void testButtonReportsTheResult();
+    void clearingThePackageDropsItFromTheBackend();
+    void certificatesListCommandsReachTheBackend();
+
+private:
+    QString configPath(const QString &fileName) const { return QDir(m_configDir).filePath(fileName); }
+    void writeConfig(const QString &fileName, const QJsonObject &json) const;
+    QJsonObject readConfig(const QString &fileName) const;
+
+    //! Opens the page of \a url in the window; null (and a failed test) when it cannot be made.
+    QQuickItem *openPage(const QString &url);
+    void closePage();
+    BeServiceBase *backend() const;
+    //! The item named \a name, looked for in the item named \a within when given.
+    QQuickItem *item(const QString &name, const QString &within = QString()) const;
+    //! Scrolls \a target into the page's view and clicks its centre.
+    void click(QQuickItem *target);
+
+    QQmlEngine m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+    ApplicationRecorder m_application;
+    QQuickItem *m_page = nullptr;
+};
+
+void TestServicePages::writeConfig(const QString &fileName, const QJsonObject &json) const
+{
+    QFile file(configPath(fileName));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const QByteArray bytes = QJsonDocument(json).toJson();
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QJsonObject TestServicePages::readConfig(const QString &fileName) const
+{
+    QFile file(configPath(fileName));
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+}
+
+QQuickItem *TestServicePages::openPage(const QString &url)
+{
+    closePage();
+    QQmlComponent component(&m_engine, QUrl(url));
+    // Sized before it completes, as a loader places it.
+    QObject *made = component.beginCreate(m_engine.rootContext());
+    m_page = qobject_cast<QQuickItem *>(made);
+    if (!m_page) {
+        qWarning("%s", qPrintable(component.errorString()));
+        delete made;
+        return nullptr;
+    }
+    m_page->setParentItem(m_window->contentItem());
+    m_page->setSize(m_window->size());
+    component.completeCreate();
+    return m_page;
+}
+
+void TestServicePages::closePage()
+{
+    delete m_page;
+    m_page = nullptr;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+BeServiceBase *TestServicePages::backend() const
+{
+    return m_page ? qobject_cast<BeServiceBase *>(m_page->property("backend").value<QObject *>()) : nullptr;
+}
+
+QQuickItem *TestServicePages::item(const QString &name, const QString &within) const
+{
+    if (!m_page)
+        return nullptr;
+    QQuickItem *scope = within.isEmpty() ? m_page : findItem(m_page, within);
+    return scope ? findItem(scope, name) : nullptr;
+}
+
+void TestServicePages::click(QQuickItem *target)
+{
+    QVERIFY(target);
+    QVERIFY2(target->isVisible(), qPrintable(target->objectName()));
+    // A frame lays the positioners out, which they do only before drawing.
+    m_window->grabWindow();
+    auto *flickable = m_page->findChild<QQuickItem *>(QStringLiteral("serviceFlickable"));
+    QVERIFY(flickable);
+    auto *content = flickable->property("contentItem").value<QQuickItem *>();
+    const QRectF inContent = target->mapRectToItem(content, QRectF(0, 0, target->width(), target->height()));
+    const qreal viewHeight = flickable->height();
+    const qreal contentY = flickable->property("contentY").toReal();
+    if (inContent.top() < contentY || inContent.bottom() > contentY + viewHeight)
+        flickable->setProperty("contentY", qMax<qreal>(0, inContent.top() - viewHeight / 4));
+    m_window->grabWindow();
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QVERIFY(m_window->contentItem()->contains(centre));
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+void TestServicePages::initTestCase()
+{
+    QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+    startStation();
+    registerStationQmlTypes();
+    m_engine.rootContext()->setContextProperty(QStringLiteral("application"), &m_application);
+    Glyph *glyph = Glyph::registerClass(QStringLiteral(":/fonts/"));
+    QVERIFY(glyph);
+    m_engine.rootContext()->setContextProperty(QStringLiteral("glyphFont"), glyph);
+    m_window = std::make_unique<QQuickWindow>();
+    m_window->resize(1600, 1500);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void TestServicePages::init()
+{
+    clearCertificatesFolder();
+    QFile::remove(configPath(c_apiServerFile));
+    QFile::remove(configPath(c_syslogFile));
+    m_application.clear();
+    m_application.onResume = nullptr;
+    m_application.setEditorOnly(false);
+}
+
+void TestServicePages::cleanup()
+{
+    closePage();
+}
+
+void TestServicePages::cleanupTestCase()
+{
+    closePage();
+    m_window.reset();
+    stopStation();
+}
+
+void TestServicePages::rowsFollowRoleAndTlsMode_data()
+{
+    QTest::addColumn<bool>("server");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("package");
+    QTest::addColumn<bool>("certificates");
+    // A client presents a package only in mutual TLS and trusts servers by
+    // the CA list as soon as there is TLS; a server the other way round.
+    QTest::newRow("client, no TLS") << false << 0 << false << false;
+    QTest::newRow("client, TLS") << false << 1 << false << true;
+    QTest::newRow("client, mTLS") << false << 2 << true << true;
+    QTest::newRow("server, no TLS") << true << 0 << false << false;
+    QTest::newRow("server, TLS") << true << 1 << true << false;
+    QTest::newRow("server, mTLS") << true << 2 << true << true;
+}
+
+void TestServicePages::rowsFollowRoleAndTlsMode()
+{
+    QFETCH(bool, server);
+    QFETCH(int, mode);
+    if (server) {
+        writeConfig(c_apiServerFile, { { "enabled", true }, { "customizeService", true }, { "tlsMode", 0 },
+                                         { "port", 8443 } });
+    } else {
+        writeConfig(c_syslogFile, { { "enabled", true }, { "tlsMode", 0 }, { "port", 6514 },
+                                      { "serverAddress", "127.0.0.1" }, { "protocol", 1 } });
+    }
+    QVERIFY(openPage(server ? c_apiServerPage : c_syslogPage));
+    QCOMPARE(backend()->tlsMode(), 0);
+
+    // The operator picks the mode on the page.
+    const char *radios[] = { "noTlsRadioButton", "tlsRadioButton", "mtlsRadioButton" };
+    if (mode != 0)
+        click(item(QLatin1String(radios[mode]), QStringLiteral("ServiceTlsMode")));
+    QTRY_COMPARE(backend()->tlsMode(), mode);
+    for (int other = 0; other < 3; ++other)
+        QCOMPARE(item(QLatin1String(radios[other]))->property("checked").toBool(), other == mode);
+
+    QCOMPARE(item(QStringLiteral("ServiceServerAddress"))->isVisible(), !server);
+    QCOMPARE(item(QStringLiteral("ServiceProtocol"))->isVisible(), !server);
+    QCOMPARE(item(QStringLiteral("ServiceListenPort"))->isVisible(), server);
+    QCOMPARE(item(QStringLiteral("ServiceCustomizeAndCheck"))->isVisible(), server);
+    QCOMPARE(item(QStringLiteral("ServiceEnableAndCheck"))->isVisible(), !server);
+    QTEST(item(QStringLiteral("ServiceP12Package"))->isVisible(), "package");
+    QTEST(item(QStringLiteral("ServiceCertificatesList"))->isVisible(), "certificates");
+    QCOMPARE(item(QStringLiteral("ServiceCertificatesList"))->property("title").toString(),
+             server ? QStringLiteral("ServiceItemBase_Client_Certificates")
+                    : QStringLiteral("ServiceItemBase_Server_Certificates"));
+    QCOMPARE(m_application.calls.contains(QStringLiteral("setConfigChanged")), mode != 0);
+}
+
+void TestServicePages::selfSignedBoxOnlyInTheEditor_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<bool>("editorOnly");
+    QTest::newRow("API server on a station") << c_apiServerPage << false;
+    QTest::newRow("API server in the editor") << c_apiServerPage << true;
+    QTest::newRow("syslog on a station") << c_syslogPage << false;
+    QTest::newRow("syslog in the editor") << c_syslogPage << true;
+}
+
+void TestServicePages::selfSignedBoxOnlyInTheEditor()
+{
+    QFETCH(QString, page);
+    QFETCH(bool, editorOnly);
+    // Both lists show: the server's in mutual TLS, the client's with TLS.
+    writeConfig(c_apiServerFile, { { "enabled", true }, { "customizeService", true }, { "tlsMode", 2 },
+                                     { "port", 8443 } });
+    writeConfig(c_syslogFile, { { "enabled", true }, { "customizeService", true }, { "tlsMode", 2 },
+                                  { "port", 6514 }, { "serverAddress", "127.0.0.1" }, { "protocol", 1 } });
+    m_application.setEditorOnly(editorOnly);
+    QVERIFY(openPage(page));
+    QVERIFY(backend()->customizeService());
+    QVERIFY(item(QStringLiteral("ServiceCertificatesList"))->isVisible());
+
+    QQuickItem *box = item(QStringLiteral("allowSelfSignedCheckBox"));
+    QVERIFY(box);
+    QCOMPARE(box->isVisible(), editorOnly);
+    if (!editorOnly)
+        return;
+    QVERIFY(!backend()->allowSelfSigned());
+    click(box);
+    QTRY_VERIFY(backend()->allowSelfSigned());
+    QVERIFY(box->property("checked").toBool());
+}
+
+void TestServicePages::uncheckingEnableDisablesEverySettingsRow()
+{
+    writeConfig(c_syslogFile, { { "enabled", true }, { "tlsMode", 2 }, { "port", 6514 },
+                                  { "serverAddress", "10.0.0.5" }, { "protocol", 1 } });
+    QVERIFY(openPage(c_syslogPage));
+    const QStringList rows { "ServiceServerAddress", "ServiceProtocol", "ServiceTlsMode", "ServiceP12Package",
+        "ServiceCertificatesList" };
+    QQuickItem *testButton = item(QStringLiteral("testButton"), QStringLiteral("ServiceEnableAndCheck"));
+    QVERIFY(testButton);
+    for (const QString &row : rows) {
+        QVERIFY2(item(row)->isVisible(), qPrintable(row));
+        QVERIFY2(item(row)->isEnabled(), qPrintable(row));
+    }
+    QVERIFY(testButton->isEnabled());
+
+    click(item(QStringLiteral("enableServiceCheckBox")));
+    QTRY_VERIFY(!backend()->isServiceEnabled());
+    QVERIFY(m_application.calls.contains(QStringLiteral("setConfigChanged")));
+    for (const QString &row : rows) {
+        QVERIFY2(item(row)->isVisible(), qPrintable(row));
+        QVERIFY2(!item(row)->isEnabled(), qPrintable(row));
+    }
+    QVERIFY(!testButton->isEnabled());
+    // The values stay on screen.
+    QCOMPARE(item(QStringLiteral("addressField"))->property("text").toString(), QStringLiteral("10.0.0.5"));
+    QCOMPARE(item(QStringLiteral("portSpinBox"), QStringLiteral("ServiceServerAddress"))->property("value").toInt(),
+             6514);
+    QVERIFY(item(QStringLiteral("protocol1RadioButton"))->property("checked").toBool());
+    QVERIFY(item(QStringLiteral("mtlsRadioButton"))->property("checked").toBool());
+    // A disabled button starts no test.
+    click(testButton);
+    QVERIFY(!backend()->isTestRunning());
+
+    click(item(QStringLiteral("enableServiceCheckBox")));
+    QTRY_VERIFY(backend()->isServiceEnabled());
+    for (const QString &row : rows)
+        QVERIFY2(item(row)->isEnabled(), qPrintable(row));
+    QVERIFY(testButton->isEnabled());
+}
+
+void TestServicePages::backendErrorShowsAndReachesTheApplication()
+{
+    writeConfig(c_syslogFile, { { "enabled", true }, { "tlsMode", 0 }, { "port", 514 },
+                                  { "serverAddress", "127.0.0.1" }, { "protocol", 0 } });
+    QVERIFY(openPage(c_syslogPage));
+    QQuickItem *label = item(QStringLiteral("errorLabel"));
+    QVERIFY(label);
+    QVERIFY(!label->isVisible());
+
+    // The spin boxes keep to 1…65535; a caller that does not is refused by the back-end.
+    backend()->setPort(0);
+    const QString message = QStringLiteral("Port invalide (doit être entre 1 et 65535)");
+    QTRY_VERIFY(label->isVisible());
+    QCOMPARE(label->property("text").toString(), message);
+    QCOMPARE(m_application.calls, QStringList { QStringLiteral("reportServiceError") });
+    QCOMPARE(m_application.errors.at(0),
+             (QStringList { m_page->property("serviceTitle").toString(), message }));
+    QCOMPARE(m_page->property("serviceTitle").toString(), QStringLiteral("ServiceSyslog_Title"));
+    QCOMPARE(backend()->port(), 514);
+
+    // A new test hides it.
+    QTcpServer peer;
+    QVERIFY(peer.listen(QHostAddress::LocalHost));
+    backend()->setPort(peer.serverPort());
+    qobject_cast<BeSyslogClient *>(backend())->setProtocol(BeSyslogClient::TCP);
+    click(item(QStringLiteral("testButton"), QStringLiteral("ServiceEnableAndCheck")));
+    QTRY_VERIFY(!label->isVisible());
+    QVERIFY(StationTest::waitUntil([this] { return !m_application.results.isEmpty(); }));
+}
+
+void TestServicePages::apiServerPageSuspendsTheLiveServerWhileOpen()
+{
+    writeConfig(c_apiServerFile, { { "enabled", true }, { "customizeService", true }, { "tlsMode", 0 },
+                                     { "port", 8080 } });
+    QVERIFY(openPage(c_apiServerPage));
+    QCOMPARE(m_application.calls, QStringList { QStringLiteral("suspendApiServer") });
+    QCOMPARE(backend()->objectName(), QStringLiteral("BeApiServer"));
+
+    // Not customised, the security rows go and the port is kept but greyed.
+    QQuickItem *listenPort = item(QStringLiteral("ServiceListenPort"));
+    click(item(QStringLiteral("customizeServiceCheckBox")));
+    QTRY_VERIFY(!backend()->customizeService());
+    QVERIFY(listenPort->isVisible());
+    QVERIFY(!listenPort->isEnabled());
+    QVERIFY(!item(QStringLiteral("ServiceTlsMode"))->isVisible());
+    QVERIFY(!item(QStringLiteral("ServiceP12Package"))->isVisible());
+    QVERIFY(!item(QStringLiteral("ServiceCertificatesList"))->isVisible());
+    click(item(QStringLiteral("customizeServiceCheckBox")));
+    QTRY_VERIFY(backend()->customizeService());
+    QVERIFY(listenPort->isEnabled());
+    QVERIFY(item(QStringLiteral("ServiceTlsMode"))->isVisible());
+
+    click(item(QStringLiteral("spinBoxIncrease"), QStringLiteral("ServiceListenPort")));
+    QTRY_COMPARE(backend()->port(), 8081);
+
+    // The live server is resumed before the page's settings are written.
+    int portOnDiskAtResume = -1;
+    m_application.onResume = [&] {
+        portOnDiskAtResume = readConfig(c_apiServerFile).value(QStringLiteral("port")).toInt();
+    };
+    m_application.clear();
+    closePage();
+    QCOMPARE(m_application.calls, QStringList { QStringLiteral("resumeApiServer") });
+    QCOMPARE(portOnDiskAtResume, 8080);
+    QCOMPARE(readConfig(c_apiServerFile).value(QStringLiteral("port")).toInt(), 8081);
+
+    // The connections went with the page: a later mode change reaches nobody.
+    BeApiServer other;
+    other.enterConfigurationMode();
+    other.exitConfigurationMode();
+    QCOMPARE(m_application.calls, QStringList { QStringLiteral("resumeApiServer") });
+}
+
+void TestServicePages::unchangedConfigurationKeepsTheFile_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QJsonObject>("content");
+    QTest::newRow("API server") << c_apiServerPage << c_apiServerFile
+                                << QJsonObject { { "enabled", true }, { "customizeService", true },
+                                       { "tlsMode", 2 }, { "port", 8443 } };
+    QTest::newRow("syslog") << c_syslogPage << c_syslogFile
+                            << QJsonObject { { "enabled", true }, { "tlsMode", 1 }, { "port", 6514 },
+                                   { "serverAddress", "syslog.plant" }, { "protocol", 1 } };
+}
+
+void TestServicePages::unchangedConfigurationKeepsTheFile()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, fileName);
+    QFETCH(QJsonObject, content);
+    writeConfig(fileName, content);
+    // The first close writes the file in the back-end's own form.
+    QVERIFY(openPage(page));
+    closePage();
+    QFile file(configPath(fileName));
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    const QByteArray bytes = file.readAll();
+    const QDateTime past = QDateTime::currentDateTimeUtc().addDays(-3);
+    QVERIFY(file.setFileTime(past, QFileDevice::FileModificationTime));
+    file.close();
+
+    m_application.clear();
+    QVERIFY(openPage(page));
+    // Opening a page writes nothing to its back-end.
+    QVERIFY(!m_application.calls.contains(QStringLiteral("setConfigChanged")));
+    closePage();
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), bytes);
+    QCOMPARE(QFileInfo(file.fileName()).lastModified().toUTC().toSecsSinceEpoch(), past.toSecsSinceEpoch());
+    QVERIFY(!m_application.calls.contains(QStringLiteral("setConfigChanged")));
+}
+
+void TestServicePages::syslogProtocolClickIsSavedOnClose()
+{
+    writeConfig(c_syslogFile, { { "enabled", true }, { "tlsMode", 1 }, { "port", 514 },
+                                  { "serverAddress", "127.0.0.1" }, { "protocol", 0 } });
+    QVERIFY(openPage(c_syslogPage));
+    QVERIFY(item(QStringLiteral("protocol0RadioButton"))->property("checked").toBool());
+    // Over UDP there is no TLS mode to choose, and the back-end keeps its own.
+    QVERIFY(!item(QStringLiteral("ServiceTlsMode"))->isVisible());
+
+    click(item(QStringLiteral("protocol1RadioButton")));
+    QTRY_COMPARE(backend()->property("protocol").toInt(), int(BeSyslogClient::TCP));
+    QVERIFY(item(QStringLiteral("ServiceTlsMode"))->isVisible());
+    QVERIFY(item(QStringLiteral("tlsRadioButton"))->property("checked").toBool());
+    QVERIFY(m_application.calls.contains(QStringLiteral("setConfigChanged")));
+    QCOMPARE(readConfig(c_syslogFile).value(QStringLiteral("protocol")).toInt(), 0);
+
+    closePage();
+    const QJsonObject saved = readConfig(c_syslogFile);
+    QVERIFY(saved.value(QStringLiteral("protocol")).isDouble());
+    QCOMPARE(saved.value(QStringLiteral("protocol")).toInt(), 1);
+    QCOMPARE(saved.value(QStringLiteral("tlsMode")).toInt(), 1);
+}
+
+void TestServicePages::addressTypedJustBeforeClosingIsSaved()
+{
+    writeConfig(c_syslogFile, { { "enabled", true }, { "tlsMode", 0 }, { "port", 514 },
+                                  { "serverAddress", "10.0.0.5" }, { "protocol", 0 } });
+    QVERIFY(openPage(c_syslogPage));
+    QQuickItem *field = item(QStringLiteral("addressField"));
+    click(field);
+    QTRY_VERIFY(field->hasActiveFocus());
+    // Focus selects the whole address; typing replaces it.
+    for (const char key : QByteArrayLiteral("syslog.plant"))
+        QTest::keyClick(m_window.get(), key);
+    QCOMPARE(field->property("text").toString(), QStringLiteral("syslog.plant"));
+    // The edit is still waiting for its commit when the page goes.
+    QVERIFY(field->property("isCommitPending").toBool());
+    closePage();
+    QCOMPARE(readConfig(c_syslogFile).value(QStringLiteral("serverAddress")).toString(),
+             QStringLiteral("syslog.plant"));
+}
+
+void TestServicePages::testButtonReportsTheResult()
+{
+    QTcpServer peer;
+    QVERIFY(peer.listen(QHostAddress::LocalHost));
+    writeConfig(c_syslogFile, { { "enabled", true }, { "tlsMode", 0 }, { "port", int(peer.serverPort()) },
+                                  { "serverAddress", "127.0.0.1" }, { "protocol", 1 } });
+    QVERIFY(openPage(c_syslogPage));
+    QQuickItem *column = item(QStringLiteral("serviceMainColumn"));
+    click(item(QStringLiteral("testButton"), QStringLiteral("ServiceEnableAndCheck")));
+    QVERIFY(StationTest::waitUntil([this] { return !m_application.results.isEmpty(); }));
+    QCOMPARE(m_application.results.size(), 1);
+    QVERIFY(m_application.results.at(0).success);
+    QCOMPARE(m_application.results.at(0).message, QStringLiteral("TCP connection OK (no encryption)"));
+    QVERIFY(peer.hasPendingConnections() || peer.waitForNewConnection(0));
+    QTRY_VERIFY(column->isEnabled());
+    QVERIFY(!item(QStringLiteral("testBusyIndicator"))->property("running").toBool());
+}
+
+void TestServicePages::clearingThePackageDropsItFromTheBackend()
+{
+    writeConfig(c_apiServerFile, { { "enabled", true }, { "customizeService", true }, { "tlsMode", 1 },
+                                     { "port", 8443 } });
+    QVERIFY(openPage(c_apiServerPage));
+    QQuickItem *selector = item(QStringLiteral("p12FileSelector"));
+    QVERIFY(selector && selector->isVisible());
+    QVERIFY(!item(QStringLiteral("p12PasswordField"))->isVisible());
+
+    // What the file browser hands back for the server's package.
+    const QFileInfo package(m_certificates->server().p12Path);
+    QVERIFY(browserSelects(selector, package));
+    QTRY_COMPARE(backend()->getP12FileName(), package.fileName());
+    QVERIFY(QFileInfo::exists(QDir(backend()->getCertificatesPath()).filePath(package.fileName())));
+    QCOMPARE(selector->property("displayedValue").toString(), package.fileName());
+    QQuickItem *password = item(QStringLiteral("p12PasswordField"));
+    QVERIFY(password->isVisible());
+
+    click(item(QStringLiteral("clearButton"), QStringLiteral("p12FileSelector")));
+    QTRY_VERIFY(backend()->getP12FileName().isEmpty());
+    QCOMPARE(selector->property("displayedValue").toString(), QString());
+    QVERIFY(!password->isVisible());
+    closePage();
+    QCOMPARE(readConfig(c_apiServerFile).value(QStringLiteral("p12FilePath")).toString(), QString());
+}
+
+void TestServicePages::certificatesListCommandsReachTheBackend()
+{
+    writeConfig(c_syslogFile, { { "enabled", true }, { "tlsMode", 1 }, { "port", 6514 },
+                                  { "serverAddress", "127.0.0.1" }, { "protocol", 1 } });
+    QVERIFY(openPage(c_syslogPage));
+    QQuickItem *list = item(QStringLiteral("ServiceCertificatesList"));
+    QVERIFY(list->isVisible());
+    QCOMPARE(list->property("count").toInt(), 0);
+    QQuickItem *remove = item(QStringLiteral("deleteCertificateButton"));
+    QVERIFY(remove && !remove->isEnabled());
+
+    QQuickItem *add = item(QStringLiteral("addCertificateSelector"));
+    QVERIFY(add);
+    const QFileInfo ca(m_certificates->caCertificatePath());
+    QVERIFY(browserSelects(add, ca));
+    QTRY_COMPARE(list->property("count").toInt(), 1);
+    const QString copied = QDir(backend()->getCertificatesPath()).filePath(ca.fileName());
+    QVERIFY(QFileInfo::exists(copied));
+    QCOMPARE(list->property("currentIndex").toInt(), -1);
+
+    // A click selects the row; the delete command removes it and its file.
+    QQuickItem *cell = item(QStringLiteral("itemCell0"), QStringLiteral("ServiceCertificatesList"));
+    QTRY_VERIFY(cell && cell->isVisible());
+    QCOMPARE(cell->property("text").toString(), ca.fileName());
+    click(cell);
+    QTRY_COMPARE(list->property("currentIndex").toInt(), 0);
+    QVERIFY(remove->isEnabled());
+    click(remove);
+    QTRY_COMPARE(list->property("count").toInt(), 0);
+    QVERIFY(!QFileInfo::exists(copied));
+}
+
+QTEST_MAIN(TestServicePages)
+#include "tst_service_pages.moc"
