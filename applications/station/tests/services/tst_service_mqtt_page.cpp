@@ -5,6 +5,8 @@
 #include "d_system_variables.h"
 #include "glyph.h"
 #include "i_application_information.h"
+#include "d_mqtt_client.h"
+#include "mosquitto_broker.h"
 #include "quick_item_search.h"
 #include "station_qml_types.h"
 #include "wait_helpers.h"
@@ -33,6 +35,9 @@ namespace {
 const QString c_fileName = QStringLiteral("config_mqtt_client.json");
 const QString c_serial = QStringLiteral("HC-0042");
 const QUrl c_settingsUrl(QStringLiteral("qrc:/view-configuration/service-items/ServiceMqttSettings.qml"));
+const QUrl c_pageUrl(QStringLiteral("qrc:/view-configuration/service-items/ServiceMqtt.qml"));
+const QString c_user = QStringLiteral("alice");
+const QString c_userPassword = QStringLiteral("Page-Broker-Secret");
 
 /*!
  * Stands for the application object of the pages: its system variables
@@ -96,23 +101,36 @@ private slots:
     void topicsOfferTheSystemVariables();
     void rowsFollowTheServiceSwitch();
 
+    void pageOnTheGenericFrame_data();
+    void pageOnTheGenericFrame();
+    void closingThePageSavesWhatWasTyped();
+    void testButtonReportsThroughTheApplication_data();
+    void testButtonReportsThroughTheApplication();
+
 private:
     QString configPath() const { return configFilePath(c_fileName); }
     void writeConfig(const QByteArray &bytes) const { writeConfigFile(c_fileName, bytes); }
     QByteArray readBytes() const { return readConfigFile(c_fileName); }
     QJsonObject readConfig() const { return QJsonDocument::fromJson(readBytes()).object(); }
 
-    //! Shows the MQTT rows over \a backend in the window; null when they do not load.
+    //! Shows the component of \a url in the window; null when it does not load.
+    QQuickItem *show(const QUrl &url, const QVariantMap &properties);
+    //! Shows the MQTT rows over \a backend in the window.
     QQuickItem *showSettings(BeMqttClient *backend);
+    //! Shows the whole MQTT page; returns its own back-end.
+    BeMqttClient *showPage();
+    //! Destroys the page, as leaving the service does.
+    void closePage();
     QQuickItem *item(const QString &name) const { return StationTest::findVisualItem(m_window->contentItem(), name); }
-    //! Clicks into \a field, replaces its text with \a text and commits it with Return.
-    void type(QQuickItem *field, const QString &text);
+    //! Clicks into \a field, replaces its text with \a text and, with \a commit, commits it with Return.
+    void type(QQuickItem *field, const QString &text, bool commit = true);
     void click(QQuickItem *target);
 
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<StandInApplication> m_application;
     std::unique_ptr<QQuickWindow> m_window;
     std::unique_ptr<QQuickItem> m_page;
+    StationTest::MosquittoBroker m_broker;
 };
 
 void TestServiceMqttPage::initTestCase()
@@ -132,6 +150,8 @@ void TestServiceMqttPage::initTestCase()
     m_window->resize(1600, 1000);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY2(m_broker.addUser(c_user, c_userPassword), qPrintable(m_broker.errorString()));
+    QVERIFY2(m_broker.start(), qPrintable(m_broker.errorString()));
 }
 
 void TestServiceMqttPage::init()
@@ -142,7 +162,8 @@ void TestServiceMqttPage::init()
 
 void TestServiceMqttPage::cleanup()
 {
-    m_page.reset();
+    closePage();
+    DMqttClient::clearMqttAvailableOverride();
 }
 
 void TestServiceMqttPage::cleanupTestCase()
@@ -151,20 +172,21 @@ void TestServiceMqttPage::cleanupTestCase()
     m_window.reset();
     m_engine.reset();
     m_application.reset();
+    m_broker.stop();
     stopStation();
 }
 
-QQuickItem *TestServiceMqttPage::showSettings(BeMqttClient *backend)
+QQuickItem *TestServiceMqttPage::show(const QUrl &url, const QVariantMap &properties)
 {
     m_page.reset();
-    QQmlComponent component(m_engine.get(), c_settingsUrl);
+    QQmlComponent component(m_engine.get(), url);
     if (!component.isReady()) {
         qWarning() << component.errorString();
         return nullptr;
     }
-    QObject *object = component.createWithInitialProperties(
-        { { QStringLiteral("backend"), QVariant::fromValue<QObject *>(backend) },
-            { QStringLiteral("width"), 1400 } });
+    QVariantMap initial = properties;
+    initial.insert(QStringLiteral("width"), 1400);
+    QObject *object = component.createWithInitialProperties(initial);
     auto *page = qobject_cast<QQuickItem *>(object);
     if (!page) {
         qWarning() << component.errorString();
@@ -173,8 +195,33 @@ QQuickItem *TestServiceMqttPage::showSettings(BeMqttClient *backend)
     }
     QQmlEngine::setObjectOwnership(page, QQmlEngine::CppOwnership);
     page->setParentItem(m_window->contentItem());
+    if (page->height() <= 0)
+        page->setHeight(m_window->height());
     m_page.reset(page);
+    // The columns place their rows when the window polishes before a frame.
+    QSignalSpy frames(m_window.get(), &QQuickWindow::frameSwapped);
+    m_window->update();
+    if (!frames.wait(StationTest::c_eventuallyMs))
+        qWarning("The window drew no frame");
     return page;
+}
+
+QQuickItem *TestServiceMqttPage::showSettings(BeMqttClient *backend)
+{
+    return show(c_settingsUrl, { { QStringLiteral("backend"), QVariant::fromValue<QObject *>(backend) } });
+}
+
+BeMqttClient *TestServiceMqttPage::showPage()
+{
+    QQuickItem *page = show(c_pageUrl, {});
+    return page ? qobject_cast<BeMqttClient *>(page->property("backend").value<QObject *>()) : nullptr;
+}
+
+void TestServiceMqttPage::closePage()
+{
+    m_page.reset();
+    // What the page left for later deletion goes with it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void TestServiceMqttPage::click(QQuickItem *target)
@@ -185,7 +232,7 @@ void TestServiceMqttPage::click(QQuickItem *target)
     QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
 }
 
-void TestServiceMqttPage::type(QQuickItem *field, const QString &text)
+void TestServiceMqttPage::type(QQuickItem *field, const QString &text, bool commit)
 {
     click(field);
     QTRY_VERIFY(m_window->activeFocusItem() != nullptr);
@@ -193,7 +240,8 @@ void TestServiceMqttPage::type(QQuickItem *field, const QString &text)
     QTest::keyClick(m_window.get(), Qt::Key_Delete);
     for (const QChar character : text)
         QTest::keyClick(m_window.get(), character.toLatin1());
-    QTest::keyClick(m_window.get(), Qt::Key_Return);
+    if (commit)
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
 }
 
 void TestServiceMqttPage::controlsShowTheFileAndWriteNothingBack()
@@ -391,6 +439,110 @@ void TestServiceMqttPage::rowsFollowTheServiceSwitch()
     // The values stay on screen.
     QCOMPARE(item(QStringLiteral("ServiceMqtt_commandTopic_input"))->property("text").toString(),
         QStringLiteral("COMMAND"));
+}
+
+void TestServiceMqttPage::pageOnTheGenericFrame_data()
+{
+    QTest::addColumn<int>("tlsMode");
+    QTest::addColumn<bool>("certificates");
+    QTest::addColumn<bool>("package");
+    // A client: the broker's CA from TLS on, its own package with mutual TLS only.
+    QTest::newRow("no TLS") << 0 << false << false;
+    QTest::newRow("TLS") << 1 << true << false;
+    QTest::newRow("mutual TLS") << 2 << true << true;
+}
+
+void TestServiceMqttPage::pageOnTheGenericFrame()
+{
+    QFETCH(int, tlsMode);
+    BeMqttClient *backend = showPage();
+    QVERIFY(backend);
+    QCOMPARE(backend->objectName(), QStringLiteral("ServiceMqtt.be"));
+    QCOMPARE(m_page->objectName(), QStringLiteral("ServiceMqtt"));
+    QCOMPARE(m_page->property("helpPageId").toString(), QStringLiteral("ConfiguationServices_mqtt_client"));
+    QCOMPARE(m_page->property("serviceTitle").toString(), QStringLiteral("ServiceMqtt_Title"));
+
+    QQuickItem *address = item(QStringLiteral("ServiceServerAddress"));
+    QVERIFY(address && address->isVisible());
+    QCOMPARE(address->property("label").toString(), QStringLiteral("ServiceMqtt_Broker"));
+    QVERIFY(!item(QStringLiteral("ServiceListenPort"))->isVisible());
+    QQuickItem *tls = item(QStringLiteral("ServiceTlsMode"));
+    QVERIFY(tls && tls->isVisible());
+
+    // The client's own rows come below the security rows.
+    QQuickItem *settings = item(QStringLiteral("ServiceMqttSettings"));
+    QVERIFY(settings && settings->isVisible());
+    QVERIFY(settings->mapToScene(QPointF()).y() > tls->mapToScene(QPointF()).y());
+
+    backend->setTlsMode(tlsMode);
+    QTEST(item(QStringLiteral("ServiceCertificatesList"))->isVisible(), "certificates");
+    QTEST(item(QStringLiteral("ServiceP12Package"))->isVisible(), "package");
+}
+
+void TestServiceMqttPage::closingThePageSavesWhatWasTyped()
+{
+    BeMqttClient *backend = showPage();
+    QVERIFY(backend);
+    QCOMPARE(m_application->calls.count(QStringLiteral("setConfigChanged()")), 0);
+    type(item(QStringLiteral("ServiceMqtt_commandTopic_input")), QStringLiteral("CMD"));
+    QTRY_COMPARE(backend->commandTopic(), QStringLiteral("CMD"));
+    QVERIFY(m_application->calls.contains(QStringLiteral("setConfigChanged()")));
+    // Still within the pause before its commit when the page goes.
+    QQuickItem *clientId = item(QStringLiteral("ServiceMqtt_clientId"));
+    type(clientId, QStringLiteral("station-typed"), false);
+    QVERIFY(clientId->property("isCommitPending").toBool());
+    closePage();
+
+    const QJsonObject json = readConfig();
+    QCOMPARE(json.value(QStringLiteral("commandTopic")).toString(), QStringLiteral("CMD"));
+    QCOMPARE(json.value(QStringLiteral("clientId")).toString(), QStringLiteral("station-typed"));
+
+    // Opening and closing again without an edit leaves the file as it is.
+    const QByteArray bytes = readBytes();
+    QVERIFY(showPage());
+    QCOMPARE(item(QStringLiteral("ServiceMqtt_clientId"))->property("text").toString(),
+        QStringLiteral("station-typed"));
+    closePage();
+    QCOMPARE(readBytes(), bytes);
+}
+
+void TestServiceMqttPage::testButtonReportsThroughTheApplication_data()
+{
+    QTest::addColumn<bool>("transport");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("right credentials") << true << c_userPassword << "notifyResult(true, Connection successful)";
+    QTest::newRow("wrong password")
+        << true << "guess"
+        << "notifyResult(false, Broker refused the connection (check username, password or ACL))";
+    QTest::newRow("no transport in this build")
+        << false << c_userPassword << "notifyResult(false, MQTT support is not available in this build)";
+}
+
+void TestServiceMqttPage::testButtonReportsThroughTheApplication()
+{
+    QFETCH(bool, transport);
+    QFETCH(QString, password);
+    QFETCH(QString, result);
+    DMqttClient::overrideMqttAvailable(transport);
+    BeMqttClient *backend = showPage();
+    QVERIFY(backend);
+    backend->setServerAddress(QStringLiteral("127.0.0.1"));
+    backend->setPort(m_broker.port());
+    backend->setUsername(c_user);
+    backend->setPassword(password);
+    m_application->calls.clear();
+
+    QQuickItem *button = item(QStringLiteral("testButton"));
+    QVERIFY(button);
+    for (int press = 0; press < 2; ++press) {
+        // The button is usable again once the result is out.
+        QTRY_VERIFY(button->isEnabled());
+        click(button);
+        QVERIFY(StationTest::waitUntil([&] { return m_application->calls.count(result) == press + 1; }));
+        QTRY_VERIFY(!backend->isTestRunning());
+    }
+    QCOMPARE(m_application->calls.filter(QStringLiteral("notifyResult")).size(), 2);
 }
 
 QTEST_MAIN(TestServiceMqttPage)
