@@ -1,4 +1,4 @@
-#include "service_test_fixture.h"
+#include "mqtt_client_test_fixture.h"
 #include "be_mqtt_client.h"
 #include "d_certificate_manager.h"
 #include "d_mqtt_client.h"
@@ -29,7 +29,6 @@
 
 namespace {
 
-const QString c_fileName = QStringLiteral("config_mqtt_client.json");
 const QString c_user = QStringLiteral("alice");
 const QString c_userPassword = QStringLiteral("Line-3-Broker-Secret");
 const QString c_uuidPattern = QStringLiteral("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}");
@@ -57,7 +56,7 @@ protected:
 
 } // namespace
 
-class TestBeMqttClient : public ServiceTestFixture
+class TestBeMqttClient : public MqttClientTestFixture
 {
     Q_OBJECT
 
@@ -90,10 +89,6 @@ private slots:
     void noTransportEndsAtOnce();
 
 private:
-    QString configPath() const { return configFilePath(c_fileName); }
-    void writeConfig(const QByteArray &bytes) const { writeConfigFile(c_fileName, bytes); }
-    QByteArray readBytes() const { return readConfigFile(c_fileName); }
-    QJsonObject readConfig() const { return QJsonDocument::fromJson(readBytes()).object(); }
     //! Runs one test of \a client and returns its one result.
     static QList<QVariant> runTest(BeMqttClient &client, int timeoutMs = StationTest::c_eventuallyMs);
 
@@ -508,7 +503,8 @@ void TestBeMqttClient::connectionTest()
     QVERIFY(!m_broker.log().mid(brokerLogStart).contains(QStringLiteral("station-configured")));
     if (peer == QLatin1String("silent"))
         QTRY_COMPARE(silent.held.size(), 1);
-    // Neither the password nor the test's description reach a log line.
+    // Neither the password nor the test's description reach a log line, though the test is logged.
+    QVERIFY(log.contains(QStringLiteral("BeMqttClient: testing the connection to")));
     for (const StationTest::LogCapture::Line &line : log.lines())
         QVERIFY2(!line.text.contains(password), qPrintable(line.text));
 }

@@ -1,4 +1,4 @@
-#include "service_test_fixture.h"
+#include "mqtt_client_test_fixture.h"
 #include "be_mqtt_client.h"
 #include "d_certificate_manager.h"
 #include "d_password_crypto.h"
@@ -32,7 +32,6 @@
 
 namespace {
 
-const QString c_fileName = QStringLiteral("config_mqtt_client.json");
 const QString c_serial = QStringLiteral("HC-0042");
 const QUrl c_settingsUrl(QStringLiteral("qrc:/view-configuration/service-items/ServiceMqttSettings.qml"));
 const QUrl c_pageUrl(QStringLiteral("qrc:/view-configuration/service-items/ServiceMqtt.qml"));
@@ -82,7 +81,7 @@ private:
 
 } // namespace
 
-class TestServiceMqttPage : public ServiceTestFixture
+class TestServiceMqttPage : public MqttClientTestFixture
 {
     Q_OBJECT
 
@@ -108,10 +107,6 @@ private slots:
     void testButtonReportsThroughTheApplication();
 
 private:
-    QString configPath() const { return configFilePath(c_fileName); }
-    void writeConfig(const QByteArray &bytes) const { writeConfigFile(c_fileName, bytes); }
-    QByteArray readBytes() const { return readConfigFile(c_fileName); }
-    QJsonObject readConfig() const { return QJsonDocument::fromJson(readBytes()).object(); }
 
     //! Shows the component of \a url in the window; null when it does not load.
     QQuickItem *show(const QUrl &url, const QVariantMap &properties);
