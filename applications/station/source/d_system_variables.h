@@ -2,11 +2,12 @@
 
 #include <QObject>
 #include <QPointer>
+// Complete, so that the model properties can be read through the meta-object (QML).
+#include <QSortFilterProxyModel>
 #include <QString>
 #include <QVariantMap>
 
 class DBeConfiguration;
-class QSortFilterProxyModel;
 class SystemVariablesModel;
 
 /*!

@@ -5,6 +5,7 @@
 #include "be_media_data_panel.h"
 #include "be_api_base.h"
 #include "be_api_server.h"
+#include "be_mqtt_client.h"
 #include "be_help_content.h"
 #include "be_popup.h"
 #include "be_service_base.h"
@@ -45,6 +46,7 @@ void registerStationQmlTypes()
     BeSyslogClient::registerClass();
     // The Services tab's list of services.
     BeServicesManager::registerClass();
+    BeMqttClient::registerClass();
 
     // The media panels of a step, in production and in the media editor.
     BeMediaDataPanel::registerClass();

@@ -74,6 +74,7 @@ private slots:
     void missingSources();
     void dynamicVariablesAreReadAtEachResolution();
     void listModels();
+    void listModelsAreReadableAsProperties();
     void bindingFollowsTheConfiguration();
 
 private:
@@ -296,6 +297,23 @@ void TestSystemVariables::bindingFollowsTheConfiguration()
     QCOMPARE(refreshed.count(), 5);
     QCOMPARE(valueOf(m_variables->getStaticVariables(), QStringLiteral("HALVO_SERIAL")),
         QVariant(QStringLiteral("HV-2024-0043")));
+}
+
+void TestSystemVariables::listModelsAreReadableAsProperties()
+{
+    // What the insert-variable menus of QML read: each model through its property.
+    FakeApplication application;
+    DSystemVariables variables(&application);
+    const QList<QPair<const char *, QSortFilterProxyModel *>> models {
+        { "variables", variables.getVariables() },
+        { "staticVariables", variables.getStaticVariables() },
+        { "editableVariables", variables.getEditableVariables() },
+    };
+    for (const auto &model : models) {
+        const QVariant value = variables.property(model.first);
+        QVERIFY2(value.isValid(), model.first);
+        QCOMPARE(value.value<QObject *>(), model.second);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSystemVariables)

@@ -75,6 +75,12 @@ public:
     //! Whether the broker forgets the session when the connection ends (true by default).
     void setCleanSession(bool cleanSession);
     /*!
+     * How long an attempt waits for the broker's answer to CONNECT before it
+     * counts as failed (10000 ms by default), for the next attempts. A caller
+     * with a limit of its own sets a longer one, so that its limit decides.
+     */
+    void setConnectTimeout(int milliseconds);
+    /*!
      * TLS for the next connection: the configuration's CA certificates (the
      * system's when there are none), its local certificate and private key,
      * its peer verification mode and its lowest protocol. A null
@@ -99,6 +105,13 @@ public:
 Q_SIGNALS:
     void connected();
     void disconnected();
+    /*!
+     * The broker answered CONNECT with the refusal \a returnCode (1 to 5:
+     * protocol, identifier, unavailable, bad user name or password, not
+     * authorised), without connected() before it. errorOccurred() follows
+     * with the broker's reason, and the attempt is retried like any other.
+     */
+    void connectionRefused(int returnCode);
     void connectionStateChanged(DMqttClient::EnConnectionState state);
     void messageReceived(QString topic, QByteArray payload);
     void errorOccurred(QString errorMessage);

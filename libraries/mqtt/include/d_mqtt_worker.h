@@ -86,6 +86,8 @@ public Q_SLOTS:
 Q_SIGNALS:
     void connected();
     void disconnected();
+    //! The broker answered CONNECT with the refusal \a returnCode (1 to 5); errorOccurred() follows.
+    void connectionRefused(int returnCode);
     void stateChanged(DMqttClient::EnConnectionState state);
     void messageReceived(QString topic, QByteArray payload);
     void errorOccurred(QString errorMessage);

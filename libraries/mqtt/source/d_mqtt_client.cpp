@@ -43,6 +43,8 @@ DMqttClient::DMqttClient(QObject *parent)
     connect(&d->m_thread, &QThread::finished, d->m_worker, &QObject::deleteLater);
     connect(d->m_worker, &DMqttWorker::connected, this, &DMqttClient::connected, Qt::QueuedConnection);
     connect(d->m_worker, &DMqttWorker::disconnected, this, &DMqttClient::disconnected, Qt::QueuedConnection);
+    connect(d->m_worker, &DMqttWorker::connectionRefused, this, &DMqttClient::connectionRefused,
+        Qt::QueuedConnection);
     connect(d->m_worker, &DMqttWorker::messageReceived, this, &DMqttClient::messageReceived, Qt::QueuedConnection);
     connect(d->m_worker, &DMqttWorker::errorOccurred, this, &DMqttClient::errorOccurred, Qt::QueuedConnection);
     connect(d->m_worker, &DMqttWorker::stateChanged, this, &DMqttClient::storeState, Qt::QueuedConnection);
@@ -98,6 +100,13 @@ void DMqttClient::setCleanSession(bool cleanSession)
     DMqttWorker *worker = d->m_worker;
     QMetaObject::invokeMethod(
         worker, [=] { worker->setCleanSession(cleanSession); }, Qt::QueuedConnection);
+}
+
+void DMqttClient::setConnectTimeout(int milliseconds)
+{
+    DMqttWorker *worker = d->m_worker;
+    QMetaObject::invokeMethod(
+        worker, [=] { worker->setConnectTimeout(milliseconds); }, Qt::QueuedConnection);
 }
 
 void DMqttClient::setSslConfiguration(const QSslConfiguration &configuration)

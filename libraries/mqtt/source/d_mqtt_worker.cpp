@@ -226,6 +226,7 @@ void DMqttWorker::reportConnectionFailure(const QString &reason)
 void DMqttWorker::onSessionEstablished(int returnCode)
 {
     if (returnCode != 0) {
+        Q_EMIT connectionRefused(returnCode);
         reportConnectionFailure(QStringLiteral("refused by the broker: ") + DMqttSession::describeRefusal(returnCode));
         return;
     }

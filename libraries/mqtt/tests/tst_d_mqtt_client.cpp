@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 #include <QThread>
 
@@ -54,6 +55,7 @@ private Q_SLOTS:
     void destructionJoinsTheThread();
     void connectReachesReady();
     void closedPortReportsOnceAndRetries();
+    void connectTimeoutReachesTheWorker();
     void settingsReachTheBroker_data();
     void settingsReachTheBroker();
     void publish_data();
@@ -180,6 +182,23 @@ void TestDMqttClient::connectReachesReady()
     QTRY_COMPARE(client.connectionState(), DMqttClient::CeDisconnected);
 }
 
+void TestDMqttClient::connectTimeoutReachesTheWorker()
+{
+    // A peer that takes the connection and never answers CONNECT.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    DMqttClient client;
+    QSignalSpy errors(&client, &DMqttClient::errorOccurred);
+    client.setConnectTimeout(700);
+    client.setConnectionConfig(
+        QStringLiteral("127.0.0.1"), silent.serverPort(), QStringLiteral("silent"), QString(), QString());
+    client.connectToHost();
+    QVERIFY(errors.wait(StationTest::c_eventuallyMs));
+    QCOMPARE(errors.at(0).at(0).toString(),
+        QStringLiteral("MQTT connection to 127.0.0.1:%1 failed: no answer from the broker within 700 ms")
+            .arg(silent.serverPort()));
+}
+
 void TestDMqttClient::closedPortReportsOnceAndRetries()
 {
     const quint16 port = StationTest::unusedLoopbackPort();
@@ -188,10 +207,13 @@ void TestDMqttClient::closedPortReportsOnceAndRetries()
     QSignalSpy states(&client, &DMqttClient::connectionStateChanged);
     QSignalSpy errors(&client, &DMqttClient::errorOccurred);
     QSignalSpy connected(&client, &DMqttClient::connected);
+    QSignalSpy refusals(&client, &DMqttClient::connectionRefused);
     client.setConnectionConfig(QStringLiteral("127.0.0.1"), port, QStringLiteral("refused"), QString(), QString());
     client.connectToHost();
 
     QVERIFY(errors.wait(StationTest::c_eventuallyMs));
+    // A socket nobody accepts is no broker's refusal.
+    QVERIFY(refusals.isEmpty());
     const QString text = errors.at(0).at(0).toString();
     QVERIFY2(text.startsWith(QStringLiteral("MQTT connection to 127.0.0.1:%1 failed: ").arg(port)), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("refused"), Qt::CaseInsensitive), qPrintable(text));
@@ -459,15 +481,24 @@ void TestDMqttClient::credentials()
     QSignalSpy connected(&client, &DMqttClient::connected);
     QSignalSpy errors(&client, &DMqttClient::errorOccurred);
     QSignalSpy states(&client, &DMqttClient::connectionStateChanged);
+    QSignalSpy refusals(&client, &DMqttClient::connectionRefused);
+    // Which of the two came first: a refusal must be told apart from the error that follows it.
+    QStringList order;
+    connect(&client, &DMqttClient::connectionRefused, this, [&order] { order << QStringLiteral("refused"); });
+    connect(&client, &DMqttClient::errorOccurred, this, [&order] { order << QStringLiteral("error"); });
     client.setConnectionConfig(
         QStringLiteral("127.0.0.1"), broker.port(), QStringLiteral("login"), QStringLiteral("station"), password);
     client.connectToHost();
     if (accepted) {
         QVERIFY(connected.wait(StationTest::c_eventuallyMs));
         QVERIFY(errors.isEmpty());
+        QVERIFY(refusals.isEmpty());
         return;
     }
     QVERIFY(errors.wait(StationTest::c_eventuallyMs));
+    QCOMPARE(refusals.count(), 1);
+    QCOMPARE(refusals.at(0).at(0).toInt(), 5); // not authorised
+    QCOMPARE(order.mid(0, 2), QStringList({ QStringLiteral("refused"), QStringLiteral("error") }));
     const QString text = errors.at(0).at(0).toString();
     QVERIFY2(text.contains(QStringLiteral("refused by the broker")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("not authorised")), qPrintable(text));

@@ -69,7 +69,7 @@ bool MosquittoBroker::writeConfiguration()
             << "cafile " << m_tls.caCertificatePath << "\n"
             << "certfile " << m_tls.certificatePath << "\n"
             << "keyfile " << m_tls.keyPath << "\n"
-            << "require_certificate true\n";
+            << "require_certificate " << (m_tls.requireCertificate ? "true" : "false") << "\n";
     }
     return true;
 }

@@ -15,7 +15,9 @@ namespace StationTest {
  * Debian's mosquitto broker for one test, on 127.0.0.1 only, with a
  * configuration generated in a temporary folder: a plain listener that
  * lets anonymous clients in and, when TLS material is given, a TLS
- * listener that requires a client certificate signed by the given CA.
+ * listener that requires a client certificate signed by the given CA
+ * (with Tls::requireCertificate false, one that asks clients for no
+ * certificate and only presents its own).
  * Ports are chosen free when the broker first starts and kept across
  * restarts, so clients can reconnect to the same address.
  */
@@ -27,6 +29,8 @@ public:
         QString caCertificatePath; //!< CA that client certificates must chain to
         QString certificatePath; //!< the broker's certificate (PEM)
         QString keyPath; //!< the broker's key (PEM)
+        //! Whether clients must present a certificate signed by the CA (mutual TLS).
+        bool requireCertificate = true;
     };
 
     MosquittoBroker();

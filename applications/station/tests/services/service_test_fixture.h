@@ -4,7 +4,9 @@
 #include "d_be_configuration.h"
 #include "test_certificates.h"
 
+#include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QObject>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,6 +45,22 @@ protected:
     {
         m_certificates.reset();
         m_station.reset();
+    }
+
+    //! The path of the configuration file \a fileName in the station's configuration directory.
+    QString configFilePath(const QString &fileName) const { return QDir(m_configDir).filePath(fileName); }
+    //! Writes \a bytes as the configuration file \a fileName, whatever it held.
+    void writeConfigFile(const QString &fileName, const QByteArray &bytes) const
+    {
+        QFile file(configFilePath(fileName));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+    //! The bytes of the configuration file \a fileName; empty when it cannot be read.
+    QByteArray readConfigFile(const QString &fileName) const
+    {
+        QFile file(configFilePath(fileName));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     //! Empties the certificates folder between test functions.
