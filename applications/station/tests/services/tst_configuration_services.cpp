@@ -283,10 +283,9 @@ void TestConfigurationServices::clickOnATabChoosesItsService_data()
     QTest::newRow("SYSLOG") << "syslog"
                             << "ServiceSyslog.qml"
                             << "ServiceSyslog";
-    // The MQTT client's page is not part of this tab's program yet.
     QTest::newRow("MQTT") << "mqtt"
                           << "ServiceMqtt.qml"
-                          << "";
+                          << "ServiceMqtt";
 }
 
 void TestConfigurationServices::clickOnATabChoosesItsService()
@@ -414,10 +413,13 @@ void TestConfigurationServices::switchingDestroysAndSavesThePageLeft()
     QCOMPARE(saved.value(QStringLiteral("protocol")).toInt(), 1);
     QCOMPARE(m_application->calls(), QStringList { "suspendApiServer()" });
 
-    // A page that cannot be loaded: the API server's page goes and gives the server back.
+    // Another service: the API server's page goes and gives the server back.
+    QPointer<QQuickItem> apiServerPage = loadedPage();
     QVERIFY(click(item(QStringLiteral("serviceTab_mqtt"))));
-    QTRY_VERIFY(m_tab->property("placeholderShown").toBool());
-    QTRY_VERIFY(!loadedPage());
+    QTRY_VERIFY(!apiServerPage);
+    QTRY_VERIFY(loadedPage());
+    QCOMPARE(loadedPage()->objectName(), QStringLiteral("ServiceMqtt"));
+    QVERIFY(!m_tab->property("placeholderShown").toBool());
     QCOMPARE(m_application->calls(), (QStringList { "suspendApiServer()", "resumeApiServer()" }));
 }
 

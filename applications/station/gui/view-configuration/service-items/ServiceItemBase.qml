@@ -116,6 +116,9 @@ UiTile {
             // Edits still waiting for their commit belong to what is saved.
             addressRow.commitPending()
             packageRow.commitPending()
+            var specific = root.specificContentItem
+            if (specific && typeof specific.commitPending === "function")
+                specific.commitPending()
             if (!backend.canBeDisabled) {
                 backend.exitConfigurationMode()
                 if (suspendingBackend === backend && app) {
