@@ -414,7 +414,7 @@ void TestConfigurationServices::switchingDestroysAndSavesThePageLeft()
     QCOMPARE(m_application->calls(), QStringList { "suspendApiServer()" });
 
     // Another service: the API server's page goes and gives the server back.
-    QPointer<QQuickItem> apiServerPage = loadedPage();
+    apiServerPage = loadedPage();
     QVERIFY(click(item(QStringLiteral("serviceTab_mqtt"))));
     QTRY_VERIFY(!apiServerPage);
     QTRY_VERIFY(loadedPage());
