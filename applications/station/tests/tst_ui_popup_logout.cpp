@@ -61,6 +61,7 @@ private Q_SLOTS:
                 width: 1280; height: 900; visible: true
                 property QtObject modalPopup: UiPopup {}
                 property QtObject escapablePopup: UiPopup { closePolicy: Popup.CloseOnEscape }
+                property QtObject modelessPopup: UiPopup { modal: false }
                 property QtObject dialog: UiDialog {}
                 property QtObject blockingDialog: UiDialog { modal: true; closePolicy: Popup.NoAutoClose }
                 function makePopup() {
@@ -84,6 +85,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("holds");
         QTest::newRow("modal popup") << "modalPopup" << true;
         QTest::newRow("popup closed by Escape") << "escapablePopup" << false;
+        QTest::newRow("non-modal popup") << "modelessPopup" << false;
         QTest::newRow("dialog") << "dialog" << false;
         QTest::newRow("modal dialog without auto-close") << "blockingDialog" << true;
     }

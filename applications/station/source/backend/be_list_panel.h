@@ -30,12 +30,13 @@
  * {
  * public Q_SLOTS:
  *     void deleteModelItem() override;      // removes the selected user
+ * public:
+ *     void reloadModel() override;          // reads the users' file again
  * protected:
  *     bool applySelection(int index) override;
  *     bool isValidIndex(int index) const override;
  *     void prepareEdition(int index) override;
  *     int saveEdition() override;
- *     void reloadModel() override;
  * };
  * \endcode
  *
@@ -111,6 +112,8 @@ protected:
     virtual void prepareEdition(int index) = 0;
     //! Stores the edited item; the index to select afterwards, or -2 when storing failed.
     virtual int saveEdition() = 0;
+
+public:
     /*!
      * Reads the items again from where the derived class keeps them, for
      * the panel's owner when that store changed behind the panel. The base
@@ -118,6 +121,7 @@ protected:
      */
     virtual void reloadModel() = 0;
 
+protected:
     //! Begins an edition of \a index: the flags, the selection, then prepareEdition().
     void startEdition(int index);
     //! Ends the edition on \a index (-2: it goes on): the flags, the selection, then editionFinished().

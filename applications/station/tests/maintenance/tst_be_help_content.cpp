@@ -71,6 +71,17 @@ private:
         return panel;
     }
 
+    // The value of the style's property \a name.
+    QVariant styleValue(const char *name) const
+    {
+        QQmlComponent component(m_engine.get());
+        component.setData(QByteArray("import QtQml 2.15\nimport \"qrc:/widgets\"\nQtObject { property var value: Style.")
+                              + name + " }",
+                          QUrl(QStringLiteral("qrc:/tst_help_style.qml")));
+        std::unique_ptr<QObject> object(component.create());
+        return object ? object->property("value") : QVariant();
+    }
+
     static QQuickItem *child(QQuickItem *panel, const char *name)
     {
         return panel->findChild<QQuickItem *>(QString::fromLatin1(name));
@@ -327,39 +338,63 @@ private Q_SLOTS:
     void declaredInQml_data()
     {
         QTest::addColumn<QByteArray>("qml");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("shown");
+
+        const QByteArray reader("import QtQml 2.15\nimport App 1.0\n");
+        const QByteArray tile("import QtQuick 2.15\nimport \"qrc:/widgets\"\n");
+        const QStringList both { QStringLiteral("P_ctx.help"), QStringLiteral("P.help") };
+        const QStringList contextFile { QStringLiteral("P_ctx.help") };
         QTest::newRow("reader, context first")
-            << QByteArray("import QtQml 2.15\nimport App 1.0\nBeHelpContent { context: \"ctx\"; source: \"P\" }");
+            << reader + "BeHelpContent { context: \"ctx\"; source: \"P\" }" << both << "P" << "P_ctx.help";
         QTest::newRow("reader, source first")
-            << QByteArray("import QtQml 2.15\nimport App 1.0\nBeHelpContent { source: \"P\"; context: \"ctx\" }");
-        QTest::newRow("tile, source first") << QByteArray(
-            "import QtQuick 2.15\nimport \"qrc:/widgets\"\nHelpPanelLoader { source: \"P\"; context: \"ctx\" }");
-        QTest::newRow("tile, context bound") << QByteArray(
-            "import QtQuick 2.15\nimport \"qrc:/widgets\"\n"
-            "Item { property string serviceId: \"ctx\"\n"
-            "       property QtObject tile: HelpPanelLoader { source: \"P\"; context: serviceId } }");
+            << reader + "BeHelpContent { source: \"P\"; context: \"ctx\" }" << both << "P" << "P_ctx.help";
+        QTest::newRow("reader, source first, context file only")
+            << reader + "BeHelpContent { source: \"P\"; context: \"ctx\" }" << contextFile << "P" << "P_ctx.help";
+        QTest::newRow("reader, source only") << reader + "BeHelpContent { source: \"P\" }" << both << "P" << "P.help";
+        QTest::newRow("reader, context only") << reader + "BeHelpContent { context: \"ctx\" }" << both << "" << "";
+        QTest::newRow("tile, source first")
+            << tile + "HelpPanelLoader { source: \"P\"; context: \"ctx\" }" << both << "P" << "P_ctx.help";
+        QTest::newRow("tile, source only") << tile + "HelpPanelLoader { source: \"P\" }" << both << "P" << "P.help";
+        QTest::newRow("tile, context bound")
+            << tile
+                + "Item { property string serviceId: \"ctx\"\n"
+                  "       property QtObject tile: HelpPanelLoader { source: \"P\"; context: serviceId } }"
+            << contextFile << "P" << "P_ctx.help";
     }
 
     // A page declares its help's page and context in any order: the file of
-    // the context is read, once, and nothing is logged.
+    // the context is read, once, when the object is complete, and nothing is
+    // logged; a page declaring only one of them is read as set from C++.
     void declaredInQml()
     {
         QFETCH(QByteArray, qml);
-        writeHelp(QStringLiteral("P_ctx.help"));
+        QFETCH(QStringList, files);
+        QFETCH(QString, source);
+        QFETCH(QString, shown);
+        for (const QString &file : files)
+            writeHelp(file);
         StationTest::LogCapture log;
         QQmlComponent component(m_engine.get());
         component.setData(qml, QUrl(QStringLiteral("qrc:/tst_be_help_content.qml")));
-        std::unique_ptr<QObject> object(component.create());
+        std::unique_ptr<QObject> object(component.beginCreate(m_engine->rootContext()));
         QVERIFY2(object, qPrintable(component.errorString()));
-        QObject *reader = object.get();
+        QObject *declared = object.get();
         if (QObject *tile = object->property("tile").value<QObject *>())
-            reader = tile;
-        QCOMPARE(reader->property("source").toString(), QStringLiteral("P"));
-        QCOMPARE(reader->property("context").toString(), QStringLiteral("ctx"));
-        const QObject *content = qobject_cast<BeHelpContent *>(reader)
-            ? reader
-            : reader->property("helpContent").value<QObject *>();
-        QVERIFY(content);
-        QCOMPARE(content->property("content").toString(), QStringLiteral("P_ctx.help"));
+            declared = tile;
+        BeHelpContent *help = qobject_cast<BeHelpContent *>(declared);
+        if (!help)
+            help = declared->property("helpContent").value<BeHelpContent *>();
+        QVERIFY(help);
+        // Nothing is read while the object is being built.
+        QVERIFY(help->isEmpty());
+        QSignalSpy sourceChanged(help, &BeHelpContent::sourceChanged);
+        component.completeCreate();
+
+        QCOMPARE(declared->property("source").toString(), source);
+        QCOMPARE(help->content(), shown);
+        QCOMPARE(sourceChanged.count(), shown.isEmpty() ? 0 : 1);
         QVERIFY(!log.contains(c_missingFileLine));
     }
 
@@ -426,10 +461,17 @@ private Q_SLOTS:
         const QRectF glyphBox = glyph->mapRectToItem(panel.get(), glyph->boundingRect());
         const QRectF viewBox = view->mapRectToItem(panel.get(), view->boundingRect());
         const QRectF bandBox = band->mapRectToItem(panel.get(), band->boundingRect());
+        const QQuickItem *tileContent = panel->property("contentItem").value<QQuickItem *>();
+        QVERIFY(tileContent);
+        const QRectF contentBox = panel->mapRectFromItem(tileContent, tileContent->boundingRect());
+        const qreal baseHeight = styleValue("baseHeight").toReal();
+        QVERIFY(baseHeight > 0);
         QCOMPARE(glyphBox.center().x(), panel->width() / 2);
+        QCOMPARE(glyphBox.top(), contentBox.top());
         QVERIFY(viewBox.top() >= glyphBox.bottom());
-        QVERIFY(bandBox.top() >= viewBox.bottom());
-        QVERIFY(bandBox.height() > 0);
+        QCOMPARE(bandBox.top(), viewBox.bottom());
+        QCOMPARE(bandBox.bottom(), contentBox.bottom());
+        QCOMPARE(bandBox.height(), 3 * baseHeight);
         QVERIFY(text->width() <= view->width());
         QVERIFY(text->height() > 0);
     }

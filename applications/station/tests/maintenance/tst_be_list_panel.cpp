@@ -408,6 +408,75 @@ private Q_SLOTS:
         QCOMPARE(spies.editionFinished.count(), 1);
     }
 
+    void editionStepsInOrder_data()
+    {
+        QTest::addColumn<QByteArray>("slot");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<bool>("editing");
+        QTest::addColumn<int>("savedIndex");
+        QTest::addColumn<QStringList>("steps");
+
+        QTest::newRow("adding") << QByteArray("addingModelItem") << 2 << false << -1
+                                << QStringList { "isEditing true", "isModified false", "select -1", "selIndex -1",
+                                                 "prepare -1" };
+        QTest::newRow("saving") << QByteArray("savingEdition") << 1 << true << 3
+                                << QStringList { "save", "isEditing false", "isModified false", "select 3",
+                                                 "selIndex 3", "finished" };
+        QTest::newRow("cancelling") << QByteArray("cancelEdition") << 2 << true << -1
+                                    << QStringList { "isEditing false", "isModified false", "select -1",
+                                                     "selIndex -1", "finished" };
+    }
+
+    // The flags change first, then the selection, and only then is the
+    // editor loaded or the end of the edition signalled: a panel reacting to
+    // either sees the new state whole.
+    void editionStepsInOrder()
+    {
+        QFETCH(QByteArray, slot);
+        QFETCH(int, selected);
+        QFETCH(bool, editing);
+        QFETCH(int, savedIndex);
+        QFETCH(QStringList, steps);
+        RecordingListPanel panel;
+        prepare(panel, selected, editing, true);
+        panel.savedIndex = savedIndex;
+        QStringList &calls = panel.calls;
+        connect(&panel, &BeListPanel::isEditingChanged, this,
+                [&calls](bool value) { calls.append(QStringLiteral("isEditing %1").arg(value ? "true" : "false")); });
+        connect(&panel, &BeListPanel::isModifiedChanged, this,
+                [&calls](bool value) { calls.append(QStringLiteral("isModified %1").arg(value ? "true" : "false")); });
+        connect(&panel, &BeListPanel::selIndexChanged, this,
+                [&calls](int index) { calls.append(QStringLiteral("selIndex %1").arg(index)); });
+        connect(&panel, &BeListPanel::editionFinished, this,
+                [&calls] { calls.append(QStringLiteral("finished")); });
+
+        QVERIFY(QMetaObject::invokeMethod(&panel, slot.constData()));
+        QCOMPARE(panel.calls, steps);
+    }
+
+    // The base never reloads the items itself, whatever the panel does; the
+    // panel's owner reloads them through the base.
+    void reloadIsTheOwners()
+    {
+        RecordingListPanel panel;
+        panel.setSelIndex(1);
+        panel.changeModelItem();
+        Q_EMIT panel.editorItemChanged();
+        panel.savedIndex = 2;
+        panel.savingEdition();
+        panel.addingModelItem();
+        panel.cancelEdition();
+        panel.selectModelItem(3);
+        panel.selectModelItem(3);
+        panel.selectModelItem();
+        panel.deleteModelItem();
+        QCOMPARE(panel.reloads, 0);
+
+        BeListPanel &base = panel;
+        base.reloadModel();
+        QCOMPARE(panel.reloads, 1);
+    }
+
     // Deleting is the derived class's own; the base calls no other operation.
     void deleteIsTheDerivedClasses()
     {
