@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QMetaObject>
 #include <QObject>
 #include <QVariantMap>
@@ -214,7 +215,9 @@ QByteArray MaintenanceBackupArchive::buildDescriptor(const QString &sourcePath, 
 {
     QJsonObject root;
     root.insert(QStringLiteral("formatVersion"), C_DescriptorFormatVersion);
-    root.insert(QStringLiteral("createdAt"), createdAt.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")));
+    // The C locale: a station set to a language with digits of its own must
+    // still write the ISO form, which the backup list sorts by as text.
+    root.insert(QStringLiteral("createdAt"), QLocale::c().toString(createdAt, QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")));
 
     QJsonObject source;
     if (origin.hasAppVersion)

@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -61,6 +62,22 @@ private:
         if (name == QLatin1String("eth1"))
             return { QString(), QString(), QString(), QString(), true };
         return { QString(), QString(), QString(), QString(), false };
+    }
+};
+
+//! A system object of another shape: interfaces as a property, the DHCP flag as text, no mask, gateway or MAC.
+class TextSystem : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QStringList netInterfaces READ netInterfaces CONSTANT)
+
+public:
+    QStringList netInterfaces() const { return { QStringLiteral("wlan0"), QStringLiteral("eth0") }; }
+    Q_INVOKABLE QString getHostname() const { return QStringLiteral("cell-3"); }
+    Q_INVOKABLE QString getIPFromInterface(const QString &name) const { return name + QStringLiteral("-ip"); }
+    Q_INVOKABLE QString getDhcpFromInterface(const QString &name) const
+    {
+        return name == QLatin1String("wlan0") ? QStringLiteral("true") : QStringLiteral("false");
     }
 };
 
@@ -191,6 +208,8 @@ private slots:
 
     void packageHoldsTheConfigurationWithItsDigests();
     void descriptorWithoutSystemOrConfigurationObject();
+    void systemObjectOfAnotherShape();
+    void createdAtIgnoresTheSystemLocale();
     void unreadableFilesGetAnEmptyDigest();
 
     void certificatesFolderMustBeBelowTheConfiguration_data();
@@ -224,6 +243,10 @@ void TestMaintenanceBackupArchive::destinationFileName_data()
     QTest::newRow("only replaced characters") << "///" << "config.cfg" << "config_---.cfg";
     QTest::newRow("empty serial") << "" << "config.cfg" << "config.cfg";
     QTest::newRow("cut to 64") << seventy << "config.cfg" << "config_" + seventy.left(64) + ".cfg";
+    // The 64th character is a letter beyond the basic plane: it is kept whole, never split in half.
+    const QString wideAtTheCut = QString(63, QLatin1Char('S')) + QStringLiteral("\U0001D400xyz");
+    QTest::newRow("cut after a letter beyond the basic plane") << wideAtTheCut << "config.cfg"
+        << "config_" + QString(63, QLatin1Char('S')) + QStringLiteral("\U0001D400.cfg");
     QTest::newRow("name without dot") << "S1" << "backup" << "backup_S1";
     QTest::newRow("last dot splits") << "S1" << "my.config.cfg" << "my.config_S1.cfg";
     QTest::newRow("kept punctuation") << "a-b.c_d" << "config.cfg" << "config_a-b.c_d.cfg";
@@ -358,6 +381,66 @@ void TestMaintenanceBackupArchive::descriptorWithoutSystemOrConfigurationObject(
     QVERIFY(muteOrigin.hasSystem);
     QVERIFY(muteOrigin.hostname.isEmpty());
     QVERIFY(muteOrigin.interfaces.isEmpty());
+}
+
+void TestMaintenanceBackupArchive::systemObjectOfAnotherShape()
+{
+    TextSystem system;
+    LogCapture log;
+    const auto origin = MaintenanceBackupArchive::Origin::fromStation(QStringLiteral("S1"), &system, true);
+
+    QCOMPARE(origin.hostname, QStringLiteral("cell-3"));
+    QCOMPARE(origin.interfaces.size(), 2);
+    const MaintenanceBackupArchive::NetworkInterface wlan = origin.interfaces.at(0);
+    QCOMPARE(wlan.name, QStringLiteral("wlan0"));
+    QCOMPARE(wlan.dhcp, true);
+    QCOMPARE(wlan.ip, QStringLiteral("wlan0-ip"));
+    QCOMPARE(wlan.mask, QString());
+    QCOMPARE(origin.interfaces.at(1).name, QStringLiteral("eth0"));
+    QCOMPARE(origin.interfaces.at(1).dhcp, false);
+    // Mask, gateway and MAC of both interfaces: each missing getter is told, none stops the descriptor.
+    QCOMPARE(log.count(QStringLiteral("BeMaintenanceStorage: System cannot answer")), 6);
+
+    const QJsonArray interfaces
+        = QJsonDocument::fromJson(MaintenanceBackupArchive::buildDescriptor(QString(), {}, {}, origin))
+              .object()
+              .value(QStringLiteral("network"))
+              .toObject()
+              .value(QStringLiteral("interfaces"))
+              .toArray();
+    QCOMPARE(interfaces.at(0).toObject(),
+        (QJsonObject { { "name", "wlan0" }, { "dhcp", true }, { "ip", "wlan0-ip" }, { "mask", "" }, { "gateway", "" },
+            { "mac", "" } }));
+}
+
+void TestMaintenanceBackupArchive::createdAtIgnoresTheSystemLocale()
+{
+    // The system locale is taken from the environment when the program starts:
+    // the check runs in a child of this test, started in Egyptian Arabic.
+    const char *childMarker = "STATION_TEST_LOCALE_CHILD";
+    if (!qEnvironmentVariableIsSet(childMarker)) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("ar_EG.UTF-8"));
+        environment.insert(QString::fromLatin1(childMarker), QStringLiteral("1"));
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("createdAtIgnoresTheSystemLocale") });
+        QVERIFY2(child.waitForFinished(60000), "the child test did not end");
+        const QByteArray output = child.readAll();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+        QVERIFY2(output.contains("PASS   : TestMaintenanceBackupArchive::createdAtIgnoresTheSystemLocale()"),
+            output.constData());
+        return;
+    }
+
+    // Without digits of its own the locale would not show the fault.
+    QVERIFY(QLocale::system().zeroDigit() != QLatin1Char('0'));
+    const QDateTime createdAt(QDate(2026, 3, 14), QTime(9, 26, 53));
+    const QJsonObject descriptor = QJsonDocument::fromJson(
+        MaintenanceBackupArchive::buildDescriptor(QString(), {}, {}, MaintenanceBackupArchive::Origin(), createdAt))
+                                       .object();
+    QCOMPARE(descriptor.value(QStringLiteral("createdAt")).toString(), QStringLiteral("2026-03-14T09:26:53"));
 }
 
 void TestMaintenanceBackupArchive::unreadableFilesGetAnEmptyDigest()
