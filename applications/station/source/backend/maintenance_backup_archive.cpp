@@ -142,7 +142,7 @@ MaintenanceBackupArchive::Origin MaintenanceBackupArchive::Origin::fromStation(
     return origin;
 }
 
-QString MaintenanceBackupArchive::destinationFileName(const QString &serialNumber, const QString &backupFileName)
+QString MaintenanceBackupArchive::backupDestinationFileName(const QString &serialNumber, const QString &backupFileName)
 {
     // Whole code points, so that a letter outside the basic plane stays one
     // character and is kept or replaced as one.
@@ -203,14 +203,16 @@ MaintenanceBackupArchive::BackupRequest MaintenanceBackupArchive::backupRequest(
     // list would mean every file of the folder to it.
     request.sourceFileNames = configurationFileSet;
     request.destinationPath = withoutTrailingSeparator(removableRoot);
-    request.destinationFileName = destinationFileName(origin.serialNumber, PreConfiguration::backupConfigFileName());
+    request.destinationFileName
+        = backupDestinationFileName(origin.serialNumber, PreConfiguration::backupConfigFileName());
     request.extraFolders = extraFolders;
-    request.descriptor = buildDescriptor(configurationDirectory, configurationFileSet, extraFolders, origin, createdAt);
+    request.descriptor
+        = buildBackupDescriptor(configurationDirectory, configurationFileSet, extraFolders, origin, createdAt);
     request.descriptorName = c_backupDescriptorName;
     return request;
 }
 
-QByteArray MaintenanceBackupArchive::buildDescriptor(const QString &sourcePath, const QStringList &fileNames,
+QByteArray MaintenanceBackupArchive::buildBackupDescriptor(const QString &sourcePath, const QStringList &fileNames,
     const QStringList &extraFolders, const Origin &origin, const QDateTime &createdAt)
 {
     QJsonObject root;
@@ -287,7 +289,8 @@ QString MaintenanceBackupArchive::fileSha256(const QString &filePath)
     return QString::fromLatin1(hash.result().toHex());
 }
 
-QVariantList MaintenanceBackupArchive::listBackups(const QString &removableRoot, const QString &currentSerialNumber)
+QVariantList MaintenanceBackupArchive::scanAvailableBackups(
+    const QString &removableRoot, const QString &currentSerialNumber)
 {
     const QString configurationFileName = PreConfiguration::getData(QStringLiteral("configFilename")).toString();
     const QDir root(removableRoot);

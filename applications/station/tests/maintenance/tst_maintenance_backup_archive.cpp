@@ -203,8 +203,8 @@ class TestMaintenanceBackupArchive : public QObject
 private slots:
     void initTestCase();
 
-    void destinationFileName_data();
-    void destinationFileName();
+    void backupDestinationFileName_data();
+    void backupDestinationFileName();
 
     void packageHoldsTheConfigurationWithItsDigests();
     void descriptorWithoutSystemOrConfigurationObject();
@@ -231,7 +231,7 @@ void TestMaintenanceBackupArchive::initTestCase()
     QCOMPARE(PreConfiguration::backupConfigFileName(), QStringLiteral("config.cfg"));
 }
 
-void TestMaintenanceBackupArchive::destinationFileName_data()
+void TestMaintenanceBackupArchive::backupDestinationFileName_data()
 {
     QTest::addColumn<QString>("serialNumber");
     QTest::addColumn<QString>("backupFileName");
@@ -262,12 +262,12 @@ void TestMaintenanceBackupArchive::destinationFileName_data()
     // clang-format on
 }
 
-void TestMaintenanceBackupArchive::destinationFileName()
+void TestMaintenanceBackupArchive::backupDestinationFileName()
 {
     QFETCH(QString, serialNumber);
     QFETCH(QString, backupFileName);
     QFETCH(QString, expected);
-    QCOMPARE(MaintenanceBackupArchive::destinationFileName(serialNumber, backupFileName), expected);
+    QCOMPARE(MaintenanceBackupArchive::backupDestinationFileName(serialNumber, backupFileName), expected);
 }
 
 void TestMaintenanceBackupArchive::packageHoldsTheConfigurationWithItsDigests()
@@ -362,9 +362,10 @@ void TestMaintenanceBackupArchive::descriptorWithoutSystemOrConfigurationObject(
     const auto origin = MaintenanceBackupArchive::Origin::fromStation(QStringLiteral("S1"), nullptr, false);
     QCOMPARE(
         log.count(QStringLiteral("BeMaintenanceStorage: no System, backup descriptor without network information")), 1);
-    const QJsonObject descriptor = QJsonDocument::fromJson(
-        MaintenanceBackupArchive::buildDescriptor(configuration.path, { QStringLiteral("elements.json") }, {}, origin))
-                                       .object();
+    const QJsonObject descriptor
+        = QJsonDocument::fromJson(MaintenanceBackupArchive::buildBackupDescriptor(
+                                      configuration.path, { QStringLiteral("elements.json") }, {}, origin))
+              .object();
     QCOMPARE(descriptor.value(QStringLiteral("source")).toObject(), (QJsonObject { { "serialNumber", "S1" } }));
     QVERIFY(!descriptor.contains(QStringLiteral("network")));
     QCOMPARE(descriptor.value(QStringLiteral("content")).toObject().value(QStringLiteral("folders")).toArray(),
@@ -402,7 +403,7 @@ void TestMaintenanceBackupArchive::systemObjectOfAnotherShape()
     QCOMPARE(log.count(QStringLiteral("BeMaintenanceStorage: System cannot answer")), 6);
 
     const QJsonArray interfaces
-        = QJsonDocument::fromJson(MaintenanceBackupArchive::buildDescriptor(QString(), {}, {}, origin))
+        = QJsonDocument::fromJson(MaintenanceBackupArchive::buildBackupDescriptor(QString(), {}, {}, origin))
               .object()
               .value(QStringLiteral("network"))
               .toObject()
@@ -437,8 +438,8 @@ void TestMaintenanceBackupArchive::createdAtIgnoresTheSystemLocale()
     // Without digits of its own the locale would not show the fault.
     QVERIFY(QLocale::system().zeroDigit() != QLatin1Char('0'));
     const QDateTime createdAt(QDate(2026, 3, 14), QTime(9, 26, 53));
-    const QJsonObject descriptor = QJsonDocument::fromJson(
-        MaintenanceBackupArchive::buildDescriptor(QString(), {}, {}, MaintenanceBackupArchive::Origin(), createdAt))
+    const QJsonObject descriptor = QJsonDocument::fromJson(MaintenanceBackupArchive::buildBackupDescriptor(QString(),
+                                                               {}, {}, MaintenanceBackupArchive::Origin(), createdAt))
                                        .object();
     QCOMPARE(descriptor.value(QStringLiteral("createdAt")).toString(), QStringLiteral("2026-03-14T09:26:53"));
 }
@@ -550,7 +551,7 @@ void TestMaintenanceBackupArchive::listingOrdersThisStationFirst()
     station.makeFolder(QStringLiteral("usb/sub"));
     package(QStringLiteral("sub/x.cfg"), descriptorOf(QStringLiteral("A/7 b"), QStringLiteral("2026-01-01T00:00:00")));
 
-    const QVariantList backups = MaintenanceBackupArchive::listBackups(usb, QStringLiteral("A/7 b"));
+    const QVariantList backups = MaintenanceBackupArchive::scanAvailableBackups(usb, QStringLiteral("A/7 b"));
     QCOMPARE(fileNamesOf(backups),
         (QStringList { "b_own.cfg", "z_own.cfg", "c_newest.cfg", "a_middle.cfg", "d_oldest.cfg", "e_undated.cfg",
             "f_bad_json.cfg", "broken.cfg", "g_plain.cfg", "h_empty_descriptor.cfg" }));
@@ -580,10 +581,11 @@ void TestMaintenanceBackupArchive::listingOrdersThisStationFirst()
 
     // A station without a serial number owns no package, even one whose descriptor has none either.
     package(QStringLiteral("i_no_serial.cfg"), descriptorOf(QString(), QStringLiteral("2026-01-01T00:00:00")));
-    for (const QVariant &backup : MaintenanceBackupArchive::listBackups(usb, QString()))
+    for (const QVariant &backup : MaintenanceBackupArchive::scanAvailableBackups(usb, QString()))
         QVERIFY(!backup.toMap().value("isCurrent").toBool());
 
-    QCOMPARE(MaintenanceBackupArchive::listBackups(station.filePath(QStringLiteral("no-usb")), QStringLiteral("S")),
+    QCOMPARE(
+        MaintenanceBackupArchive::scanAvailableBackups(station.filePath(QStringLiteral("no-usb")), QStringLiteral("S")),
         QVariantList());
 }
 
