@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QMetaObject>
 #include <QObject>
 #include <QVariantMap>
@@ -141,7 +142,7 @@ MaintenanceBackupArchive::Origin MaintenanceBackupArchive::Origin::fromStation(
     return origin;
 }
 
-QString MaintenanceBackupArchive::destinationFileName(const QString &serialNumber, const QString &backupFileName)
+QString MaintenanceBackupArchive::backupDestinationFileName(const QString &serialNumber, const QString &backupFileName)
 {
     // Whole code points, so that a letter outside the basic plane stays one
     // character and is kept or replaced as one.
@@ -202,19 +203,23 @@ MaintenanceBackupArchive::BackupRequest MaintenanceBackupArchive::backupRequest(
     // list would mean every file of the folder to it.
     request.sourceFileNames = configurationFileSet;
     request.destinationPath = withoutTrailingSeparator(removableRoot);
-    request.destinationFileName = destinationFileName(origin.serialNumber, PreConfiguration::backupConfigFileName());
+    request.destinationFileName
+        = backupDestinationFileName(origin.serialNumber, PreConfiguration::backupConfigFileName());
     request.extraFolders = extraFolders;
-    request.descriptor = buildDescriptor(configurationDirectory, configurationFileSet, extraFolders, origin, createdAt);
+    request.descriptor
+        = buildBackupDescriptor(configurationDirectory, configurationFileSet, extraFolders, origin, createdAt);
     request.descriptorName = c_backupDescriptorName;
     return request;
 }
 
-QByteArray MaintenanceBackupArchive::buildDescriptor(const QString &sourcePath, const QStringList &fileNames,
+QByteArray MaintenanceBackupArchive::buildBackupDescriptor(const QString &sourcePath, const QStringList &fileNames,
     const QStringList &extraFolders, const Origin &origin, const QDateTime &createdAt)
 {
     QJsonObject root;
     root.insert(QStringLiteral("formatVersion"), C_DescriptorFormatVersion);
-    root.insert(QStringLiteral("createdAt"), createdAt.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")));
+    // The C locale: a station set to a language with digits of its own must
+    // still write the ISO form, which the backup list sorts by as text.
+    root.insert(QStringLiteral("createdAt"), QLocale::c().toString(createdAt, QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")));
 
     QJsonObject source;
     if (origin.hasAppVersion)
@@ -284,7 +289,8 @@ QString MaintenanceBackupArchive::fileSha256(const QString &filePath)
     return QString::fromLatin1(hash.result().toHex());
 }
 
-QVariantList MaintenanceBackupArchive::listBackups(const QString &removableRoot, const QString &currentSerialNumber)
+QVariantList MaintenanceBackupArchive::scanAvailableBackups(
+    const QString &removableRoot, const QString &currentSerialNumber)
 {
     const QString configurationFileName = PreConfiguration::getData(QStringLiteral("configFilename")).toString();
     const QDir root(removableRoot);

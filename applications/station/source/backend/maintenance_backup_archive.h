@@ -47,7 +47,7 @@ public:
     //! The digest named in the descriptor's "integrity" section.
     static const QString c_integrityAlgorithm;
 
-    //! Keys of a backup list entry (listBackups()).
+    //! Keys of a backup list entry (scanAvailableBackups()).
     static const QString c_backupKeyFileName;
     static const QString c_backupKeyWorkplaceName;
     static const QString c_backupKeySerialNumber;
@@ -127,12 +127,12 @@ public:
      * without "." gets the suffix at its end). An empty serial number gives
      * \a backupFileName unchanged.
      */
-    static QString destinationFileName(const QString &serialNumber, const QString &backupFileName);
+    static QString backupDestinationFileName(const QString &serialNumber, const QString &backupFileName);
 
     /*!
      * The request that packages the files \a configurationFileSet of
      * \a configurationDirectory, the tree \a certificatesDirectory and the
-     * descriptor of \a origin into removableRoot/destinationFileName(), the
+     * descriptor of \a origin into removableRoot/backupDestinationFileName(), the
      * serial number being the origin's and the base name the
      * pre-configuration backup file name. The file set is handed on whole:
      * the worker takes the files that exist.
@@ -158,7 +158,7 @@ public:
      * folders under "content"/"folders". A file that cannot be read gets an
      * empty digest, which does not stop the backup.
      */
-    static QByteArray buildDescriptor(const QString &sourcePath, const QStringList &fileNames,
+    static QByteArray buildBackupDescriptor(const QString &sourcePath, const QStringList &fileNames,
         const QStringList &extraFolders, const Origin &origin,
         const QDateTime &createdAt = QDateTime::currentDateTime());
 
@@ -174,7 +174,7 @@ public:
      * (by file name). A package that cannot be read is listed with empty
      * values among the last.
      */
-    static QVariantList listBackups(const QString &removableRoot, const QString &currentSerialNumber);
+    static QVariantList scanAvailableBackups(const QString &removableRoot, const QString &currentSerialNumber);
 
     /*!
      * The request that restores the package \a chosenFileName of

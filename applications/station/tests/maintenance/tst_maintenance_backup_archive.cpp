@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -61,6 +62,22 @@ private:
         if (name == QLatin1String("eth1"))
             return { QString(), QString(), QString(), QString(), true };
         return { QString(), QString(), QString(), QString(), false };
+    }
+};
+
+//! A system object of another shape: interfaces as a property, the DHCP flag as text, no mask, gateway or MAC.
+class TextSystem : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QStringList netInterfaces READ netInterfaces CONSTANT)
+
+public:
+    QStringList netInterfaces() const { return { QStringLiteral("wlan0"), QStringLiteral("eth0") }; }
+    Q_INVOKABLE QString getHostname() const { return QStringLiteral("cell-3"); }
+    Q_INVOKABLE QString getIPFromInterface(const QString &name) const { return name + QStringLiteral("-ip"); }
+    Q_INVOKABLE QString getDhcpFromInterface(const QString &name) const
+    {
+        return name == QLatin1String("wlan0") ? QStringLiteral("true") : QStringLiteral("false");
     }
 };
 
@@ -186,11 +203,13 @@ class TestMaintenanceBackupArchive : public QObject
 private slots:
     void initTestCase();
 
-    void destinationFileName_data();
-    void destinationFileName();
+    void backupDestinationFileName_data();
+    void backupDestinationFileName();
 
     void packageHoldsTheConfigurationWithItsDigests();
     void descriptorWithoutSystemOrConfigurationObject();
+    void systemObjectOfAnotherShape();
+    void createdAtIgnoresTheSystemLocale();
     void unreadableFilesGetAnEmptyDigest();
 
     void certificatesFolderMustBeBelowTheConfiguration_data();
@@ -212,7 +231,7 @@ void TestMaintenanceBackupArchive::initTestCase()
     QCOMPARE(PreConfiguration::backupConfigFileName(), QStringLiteral("config.cfg"));
 }
 
-void TestMaintenanceBackupArchive::destinationFileName_data()
+void TestMaintenanceBackupArchive::backupDestinationFileName_data()
 {
     QTest::addColumn<QString>("serialNumber");
     QTest::addColumn<QString>("backupFileName");
@@ -224,6 +243,10 @@ void TestMaintenanceBackupArchive::destinationFileName_data()
     QTest::newRow("only replaced characters") << "///" << "config.cfg" << "config_---.cfg";
     QTest::newRow("empty serial") << "" << "config.cfg" << "config.cfg";
     QTest::newRow("cut to 64") << seventy << "config.cfg" << "config_" + seventy.left(64) + ".cfg";
+    // The 64th character is a letter beyond the basic plane: it is kept whole, never split in half.
+    const QString wideAtTheCut = QString(63, QLatin1Char('S')) + QStringLiteral("\U0001D400xyz");
+    QTest::newRow("cut after a letter beyond the basic plane") << wideAtTheCut << "config.cfg"
+        << "config_" + QString(63, QLatin1Char('S')) + QStringLiteral("\U0001D400.cfg");
     QTest::newRow("name without dot") << "S1" << "backup" << "backup_S1";
     QTest::newRow("last dot splits") << "S1" << "my.config.cfg" << "my.config_S1.cfg";
     QTest::newRow("kept punctuation") << "a-b.c_d" << "config.cfg" << "config_a-b.c_d.cfg";
@@ -239,12 +262,12 @@ void TestMaintenanceBackupArchive::destinationFileName_data()
     // clang-format on
 }
 
-void TestMaintenanceBackupArchive::destinationFileName()
+void TestMaintenanceBackupArchive::backupDestinationFileName()
 {
     QFETCH(QString, serialNumber);
     QFETCH(QString, backupFileName);
     QFETCH(QString, expected);
-    QCOMPARE(MaintenanceBackupArchive::destinationFileName(serialNumber, backupFileName), expected);
+    QCOMPARE(MaintenanceBackupArchive::backupDestinationFileName(serialNumber, backupFileName), expected);
 }
 
 void TestMaintenanceBackupArchive::packageHoldsTheConfigurationWithItsDigests()
@@ -339,9 +362,10 @@ void TestMaintenanceBackupArchive::descriptorWithoutSystemOrConfigurationObject(
     const auto origin = MaintenanceBackupArchive::Origin::fromStation(QStringLiteral("S1"), nullptr, false);
     QCOMPARE(
         log.count(QStringLiteral("BeMaintenanceStorage: no System, backup descriptor without network information")), 1);
-    const QJsonObject descriptor = QJsonDocument::fromJson(
-        MaintenanceBackupArchive::buildDescriptor(configuration.path, { QStringLiteral("elements.json") }, {}, origin))
-                                       .object();
+    const QJsonObject descriptor
+        = QJsonDocument::fromJson(MaintenanceBackupArchive::buildBackupDescriptor(
+                                      configuration.path, { QStringLiteral("elements.json") }, {}, origin))
+              .object();
     QCOMPARE(descriptor.value(QStringLiteral("source")).toObject(), (QJsonObject { { "serialNumber", "S1" } }));
     QVERIFY(!descriptor.contains(QStringLiteral("network")));
     QCOMPARE(descriptor.value(QStringLiteral("content")).toObject().value(QStringLiteral("folders")).toArray(),
@@ -358,6 +382,66 @@ void TestMaintenanceBackupArchive::descriptorWithoutSystemOrConfigurationObject(
     QVERIFY(muteOrigin.hasSystem);
     QVERIFY(muteOrigin.hostname.isEmpty());
     QVERIFY(muteOrigin.interfaces.isEmpty());
+}
+
+void TestMaintenanceBackupArchive::systemObjectOfAnotherShape()
+{
+    TextSystem system;
+    LogCapture log;
+    const auto origin = MaintenanceBackupArchive::Origin::fromStation(QStringLiteral("S1"), &system, true);
+
+    QCOMPARE(origin.hostname, QStringLiteral("cell-3"));
+    QCOMPARE(origin.interfaces.size(), 2);
+    const MaintenanceBackupArchive::NetworkInterface wlan = origin.interfaces.at(0);
+    QCOMPARE(wlan.name, QStringLiteral("wlan0"));
+    QCOMPARE(wlan.dhcp, true);
+    QCOMPARE(wlan.ip, QStringLiteral("wlan0-ip"));
+    QCOMPARE(wlan.mask, QString());
+    QCOMPARE(origin.interfaces.at(1).name, QStringLiteral("eth0"));
+    QCOMPARE(origin.interfaces.at(1).dhcp, false);
+    // Mask, gateway and MAC of both interfaces: each missing getter is told, none stops the descriptor.
+    QCOMPARE(log.count(QStringLiteral("BeMaintenanceStorage: System cannot answer")), 6);
+
+    const QJsonArray interfaces
+        = QJsonDocument::fromJson(MaintenanceBackupArchive::buildBackupDescriptor(QString(), {}, {}, origin))
+              .object()
+              .value(QStringLiteral("network"))
+              .toObject()
+              .value(QStringLiteral("interfaces"))
+              .toArray();
+    QCOMPARE(interfaces.at(0).toObject(),
+        (QJsonObject { { "name", "wlan0" }, { "dhcp", true }, { "ip", "wlan0-ip" }, { "mask", "" }, { "gateway", "" },
+            { "mac", "" } }));
+}
+
+void TestMaintenanceBackupArchive::createdAtIgnoresTheSystemLocale()
+{
+    // The system locale is taken from the environment when the program starts:
+    // the check runs in a child of this test, started in Egyptian Arabic.
+    const char *childMarker = "STATION_TEST_LOCALE_CHILD";
+    if (!qEnvironmentVariableIsSet(childMarker)) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("ar_EG.UTF-8"));
+        environment.insert(QString::fromLatin1(childMarker), QStringLiteral("1"));
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("createdAtIgnoresTheSystemLocale") });
+        QVERIFY2(child.waitForFinished(60000), "the child test did not end");
+        const QByteArray output = child.readAll();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+        QVERIFY2(output.contains("PASS   : TestMaintenanceBackupArchive::createdAtIgnoresTheSystemLocale()"),
+            output.constData());
+        return;
+    }
+
+    // Without digits of its own the locale would not show the fault.
+    QVERIFY(QLocale::system().zeroDigit() != QLatin1Char('0'));
+    const QDateTime createdAt(QDate(2026, 3, 14), QTime(9, 26, 53));
+    const QJsonObject descriptor = QJsonDocument::fromJson(MaintenanceBackupArchive::buildBackupDescriptor(QString(),
+                                                               {}, {}, MaintenanceBackupArchive::Origin(), createdAt))
+                                       .object();
+    QCOMPARE(descriptor.value(QStringLiteral("createdAt")).toString(), QStringLiteral("2026-03-14T09:26:53"));
 }
 
 void TestMaintenanceBackupArchive::unreadableFilesGetAnEmptyDigest()
@@ -467,7 +551,7 @@ void TestMaintenanceBackupArchive::listingOrdersThisStationFirst()
     station.makeFolder(QStringLiteral("usb/sub"));
     package(QStringLiteral("sub/x.cfg"), descriptorOf(QStringLiteral("A/7 b"), QStringLiteral("2026-01-01T00:00:00")));
 
-    const QVariantList backups = MaintenanceBackupArchive::listBackups(usb, QStringLiteral("A/7 b"));
+    const QVariantList backups = MaintenanceBackupArchive::scanAvailableBackups(usb, QStringLiteral("A/7 b"));
     QCOMPARE(fileNamesOf(backups),
         (QStringList { "b_own.cfg", "z_own.cfg", "c_newest.cfg", "a_middle.cfg", "d_oldest.cfg", "e_undated.cfg",
             "f_bad_json.cfg", "broken.cfg", "g_plain.cfg", "h_empty_descriptor.cfg" }));
@@ -497,10 +581,11 @@ void TestMaintenanceBackupArchive::listingOrdersThisStationFirst()
 
     // A station without a serial number owns no package, even one whose descriptor has none either.
     package(QStringLiteral("i_no_serial.cfg"), descriptorOf(QString(), QStringLiteral("2026-01-01T00:00:00")));
-    for (const QVariant &backup : MaintenanceBackupArchive::listBackups(usb, QString()))
+    for (const QVariant &backup : MaintenanceBackupArchive::scanAvailableBackups(usb, QString()))
         QVERIFY(!backup.toMap().value("isCurrent").toBool());
 
-    QCOMPARE(MaintenanceBackupArchive::listBackups(station.filePath(QStringLiteral("no-usb")), QStringLiteral("S")),
+    QCOMPARE(
+        MaintenanceBackupArchive::scanAvailableBackups(station.filePath(QStringLiteral("no-usb")), QStringLiteral("S")),
         QVariantList());
 }
 
