@@ -290,7 +290,7 @@ void BeMaintenanceStorage::runOperation(int operationIndex, bool applyFilter, co
     case CeOtRestore:
         if (chosen.contains(DMaintenanceOperationModel::CeFtConfiguration)) {
             emit wantedRestoreConfirmation(model->title(),
-                MaintenanceBackupArchive::listBackups(
+                MaintenanceBackupArchive::scanAvailableBackups(
                     withoutTrailingSeparator(m_removableStoragePath), m_halvoSerialNumber),
                 true);
         } else {
