@@ -168,6 +168,7 @@ private slots:
     void cancelledRestoreStillEndsItsRun();
     void refusedConfirmationsDoNothing();
     void restoreWithoutConfigurationListsNoPackage();
+    void restoreRefusesANameOutsideTheRoot_data();
     void restoreRefusesANameOutsideTheRoot();
     void deletionByDateKeepsRecentFiles();
     void configurationDeletionResetsOnlyItsRun();
@@ -494,18 +495,46 @@ void TestMaintenanceStorage::restoreWithoutConfigurationListsNoPackage()
     QCOMPARE(asked.at(0).at(2).toBool(), false);
 }
 
+void TestMaintenanceStorage::restoreRefusesANameOutsideTheRoot_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("parent folder") << "../config.cfg" << false;
+    QTest::newRow("absolute") << "/config.cfg" << false;
+    QTest::newRow("sub-folder") << "sub/config.cfg" << false;
+    QTest::newRow("backslash") << "sub\\config.cfg" << false;
+    QTest::newRow("dot-dot") << ".." << false;
+    QTest::newRow("a package of the root") << "config.cfg" << true;
+}
+
 void TestMaintenanceStorage::restoreRefusesANameOutsideTheRoot()
 {
+    QFETCH(QString, fileName);
+    QFETCH(bool, accepted);
     StorageTestStation station;
     writeConfiguration(station);
-    // A package one level above the removable storage.
     BeMaintenanceStorage storage;
     PageRecorder page(&storage);
+    storage.runOperation(BeMaintenanceStorage::CeOtBackup, false, QDate());
+    QVERIFY(page.waitDone());
+    // Packages one level above the removable storage, and in a folder of it.
+    QVERIFY(QFile::copy(station.usb + QStringLiteral("/config.cfg"), station.usb + QStringLiteral("/../config.cfg")));
+    QDir(station.usb).mkdir(QStringLiteral("sub"));
+    QVERIFY(QFile::copy(station.usb + QStringLiteral("/config.cfg"), station.usb + QStringLiteral("/sub/config.cfg")));
+    page.events.clear();
+
+    selectOnly(storage.restoreModel(), { DMaintenanceOperationModel::CeFtConfiguration });
     LogCapture log;
-    storage.restoreConfirmation(true, QStringLiteral("../config.cfg"));
-    QVERIFY(page.events.isEmpty());
-    QVERIFY(log.contains(QStringLiteral("BeMaintenanceStorage: refused backup file name")));
-    QVERIFY(!storage.systemBusy());
+    storage.restoreConfirmation(true, fileName);
+    QCOMPARE(log.contains(QStringLiteral("BeMaintenanceStorage: refused backup file name")), !accepted);
+    if (!accepted) {
+        QVERIFY(page.events.isEmpty());
+        QVERIFY(!storage.systemBusy());
+        return;
+    }
+    QVERIFY(page.waitDone(2));
+    QCOMPARE(page.events,
+        QStringList({ "start 1 BeMaintenanceStorage_Restore", "busy 1", "done 1 1", "busy 0", "updated" }));
 }
 
 void TestMaintenanceStorage::deletionByDateKeepsRecentFiles()
