@@ -64,6 +64,13 @@ bool isPlainFileName(const QString &name)
         && !name.contains(QLatin1Char('\\'));
 }
 
+// Where this station's packages come from, read on the thread of its system object.
+MaintenanceBackupArchive::Origin stationOrigin(const BeMaintenanceStorage &storage)
+{
+    return MaintenanceBackupArchive::Origin::fromStation(
+        storage.halvoSerialNumber(), storage.system(), DBeConfiguration::getInstance() != nullptr);
+}
+
 QVariantList buildFoldersModel()
 {
     QVariantList rows;
@@ -283,16 +290,13 @@ void BeMaintenanceStorage::runOperation(int operationIndex, bool applyFilter, co
     DMaintenanceOperationModel *model = m_models.at(operationIndex);
     if (!model)
         return;
-    m_run->setFilterDate(applyFilter ? filterDate : QDate());
+    m_filterDate = applyFilter ? filterDate : QDate();
     const QList<DMaintenanceOperationModel::EnFolderType> chosen = model->getChosenTypes();
 
     switch (operationIndex) {
     case CeOtRestore:
         if (chosen.contains(DMaintenanceOperationModel::CeFtConfiguration)) {
-            emit wantedRestoreConfirmation(model->title(),
-                MaintenanceBackupArchive::scanAvailableBackups(
-                    withoutTrailingSeparator(m_removableStoragePath), m_halvoSerialNumber),
-                true);
+            emit wantedRestoreConfirmation(model->title(), scanAvailableBackups(), true);
         } else {
             emit wantedRestoreConfirmation(model->title(), QVariantList(), false);
         }
@@ -302,7 +306,7 @@ void BeMaintenanceStorage::runOperation(int operationIndex, bool applyFilter, co
         break;
     case CeOtBackup:
         emit startOperation(CeOtBackup, model->title());
-        initializeOperation(CeOtBackup, chosen);
+        InitializeOperation(CeOtBackup, chosen);
         break;
     }
 }
@@ -311,7 +315,7 @@ void BeMaintenanceStorage::operationConfirmation(int operationIndex, bool confir
 {
     if (operationIndex != CeOtDelete || !confirmed || !deleteModel())
         return;
-    initializeOperation(CeOtDelete, deleteModel()->getChosenTypes());
+    InitializeOperation(CeOtDelete, deleteModel()->getChosenTypes());
 }
 
 void BeMaintenanceStorage::restoreConfirmation(bool confirmed, const QString &backupFileName)
@@ -328,17 +332,20 @@ void BeMaintenanceStorage::restoreConfirmation(bool confirmed, const QString &ba
                         << "outside the removable storage root";
         return;
     }
-    m_run->setChosenBackupFileName(backupFileName);
+    m_chosenBackupFileName = backupFileName;
     emit startOperation(CeOtRestore, model->title());
-    initializeOperation(CeOtRestore, model->getChosenTypes());
+    InitializeOperation(CeOtRestore, model->getChosenTypes());
 }
 
-void BeMaintenanceStorage::initializeOperation(
+void BeMaintenanceStorage::InitializeOperation(
     EnOperationTypes kind, const QList<DMaintenanceOperationModel::EnFolderType> &chosenKinds)
 {
-    if (m_systemBusy)
+    // The worker only reports a run busy once its first job has started:
+    // until the run's last report, its requests are still on their way, and
+    // a second run would take their reports for its own.
+    if (m_systemBusy || m_run->isActive())
         return;
-    m_run->begin(kind);
+    m_run->begin(kind, m_filterDate, m_chosenBackupFileName);
     for (const FolderRow &row : c_folderRows) {
         if (!chosenKinds.contains(row.type))
             continue;
@@ -389,11 +396,31 @@ void BeMaintenanceStorage::executeOperation()
     }
 }
 
+QString BeMaintenanceStorage::backupDestinationFileName() const
+{
+    return MaintenanceBackupArchive::backupDestinationFileName(m_halvoSerialNumber, PreConfiguration::backupConfigFileName());
+}
+
+QByteArray BeMaintenanceStorage::buildBackupDescriptor(
+    const QString &sourcePath, const QStringList &fileNames, const QStringList &extraFolders) const
+{
+    return MaintenanceBackupArchive::buildBackupDescriptor(sourcePath, fileNames, extraFolders, stationOrigin(*this));
+}
+
+QVariantList BeMaintenanceStorage::scanAvailableBackups() const
+{
+    return MaintenanceBackupArchive::scanAvailableBackups(withoutTrailingSeparator(m_removableStoragePath), m_halvoSerialNumber);
+}
+
+QString BeMaintenanceStorage::fileSha256(const QString &filePath)
+{
+    return MaintenanceBackupArchive::fileSha256(filePath);
+}
+
 bool BeMaintenanceStorage::requestConfigurationBackup(const stFolders &job)
 {
     // The descriptor is written now, on this thread, where the system object lives.
-    const auto origin = MaintenanceBackupArchive::Origin::fromStation(
-        m_halvoSerialNumber, m_system, DBeConfiguration::getInstance() != nullptr);
+    const auto origin = stationOrigin(*this);
     const MaintenanceBackupArchive::BackupRequest request = MaintenanceBackupArchive::backupRequest(job.reference,
         job.stationPath, configurationFileSet(),
         PreConfiguration::getData(QStringLiteral("certificatesDirPath")).toString(), job.removablePath, origin);
@@ -452,6 +479,7 @@ void BeMaintenanceStorage::requestSynchronization()
 
 void BeMaintenanceStorage::completeRun()
 {
+    m_run->finish();
     emit operationDone(m_run->kind(), m_run->succeeded(), m_returnMessage);
     setSystemBusy(false);
     setStopRequested(false);
@@ -503,7 +531,7 @@ void BeMaintenanceStorage::updateMemoryUsage()
         if (row.type == DMaintenanceOperationModel::CeFtConfiguration)
             continue;
         qint64 size = 0;
-        if (!MaintenanceStorageMemory::folderSize(getStationFolderPath(row.type), &size))
+        if (!MaintenanceStorageMemory::getFolderSize(getStationFolderPath(row.type), &size))
             continue;
         items.append(MaintenanceStorageMemory::newMemoryItem(qtTrId(row.nameId), size, total));
         used += size;

@@ -163,6 +163,20 @@ public:
      */
     QStringList configurationFileSet() const;
 
+    //! The name of this station's configuration package: "config_<serial>.cfg" with the default settings.
+    QString backupDestinationFileName() const;
+    /*!
+     * The descriptor "backup_info.json" of a package holding the files
+     * \a fileNames of \a sourcePath and the sub-folders \a extraFolders,
+     * with this station's serial number, version and network.
+     */
+    QByteArray buildBackupDescriptor(
+        const QString &sourcePath, const QStringList &fileNames, const QStringList &extraFolders) const;
+    //! The packages on the removable storage's root, this station's first, as offered for a restore.
+    QVariantList scanAvailableBackups() const;
+    //! The lower-case hexadecimal SHA-256 of the file \a filePath; empty when it cannot be read.
+    static QString fileSha256(const QString &filePath);
+
     /*!
      * "<name> : <size> / <portion> %" for the item \a index of
      * memoryUsage(); empty for an index out of range.
@@ -248,7 +262,7 @@ private:
 
     void createModels();
     void startWorker();
-    void initializeOperation(EnOperationTypes kind, const QList<DMaintenanceOperationModel::EnFolderType> &chosenKinds);
+    void InitializeOperation(EnOperationTypes kind, const QList<DMaintenanceOperationModel::EnFolderType> &chosenKinds);
     void executeOperation();
     //! Sends the configuration's package request; false, with the reason in the message, when it cannot be made.
     bool requestConfigurationBackup(const stFolders &job);
@@ -267,6 +281,9 @@ private:
     QPointer<System> m_system;
     QString m_halvoSerialNumber;
     std::unique_ptr<MaintenanceStorageRun> m_run;
+    //! What the page asked last; a run takes them when it begins.
+    QDate m_filterDate;
+    QString m_chosenBackupFileName;
     QString m_returnMessage;
     double m_progression = 0.0;
     //! Shared with the worker, which only reads it; written through DStorageManagement::setCancelRequested().

@@ -30,7 +30,7 @@ qint64 roundHalfUp(double value)
 
 } // namespace
 
-bool MaintenanceStorageMemory::folderSize(const QString &folderPath, qint64 *bytes)
+bool MaintenanceStorageMemory::getFolderSize(const QString &folderPath, qint64 *bytes)
 {
     // The station folder itself may be a link to where it is kept; links
     // below it are counted, not followed.
@@ -45,7 +45,7 @@ bool MaintenanceStorageMemory::folderSize(const QString &folderPath, qint64 *byt
         if (entry.isSymLink()) {
             *bytes += linkOwnSize(entry.absoluteFilePath());
         } else if (entry.isDir()) {
-            if (!folderSize(entry.absoluteFilePath(), bytes))
+            if (!getFolderSize(entry.absoluteFilePath(), bytes))
                 ok = false;
         } else {
             *bytes += entry.size();

@@ -21,7 +21,7 @@ public:
      * "ERROR: Folder <path> does not exist.", when the folder does not
      * exist.
      */
-    static bool folderSize(const QString &folderPath, qint64 *bytes);
+    static bool getFolderSize(const QString &folderPath, qint64 *bytes);
 
     /*!
      * \a bytes in the largest unit of the translated list

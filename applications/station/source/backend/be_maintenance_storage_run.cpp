@@ -2,13 +2,17 @@
 
 #include <algorithm>
 
-void MaintenanceStorageRun::begin(BeMaintenanceStorage::EnOperationTypes kind)
+void MaintenanceStorageRun::begin(
+    BeMaintenanceStorage::EnOperationTypes kind, const QDate &filterDate, const QString &chosenBackupFileName)
 {
     m_pending.clear();
     m_outcomes.clear();
     m_configurationRestored = false;
     m_configurationDeleted = false;
     m_kind = kind;
+    m_active = true;
+    m_filterDate = filterDate;
+    m_chosenBackupFileName = chosenBackupFileName;
 }
 
 void MaintenanceStorageRun::addJob(const Job &job)

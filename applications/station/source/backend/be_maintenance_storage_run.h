@@ -13,16 +13,25 @@
  * request it made (false until the worker reports success). What the run
  * touched decides the configuration signal at its end.
  *
- * The filter date and the chosen package are picked before the run begins
- * and stay for it.
+ * The filter date and the chosen package are taken when the run begins
+ * and stay for it: what the page asks while it runs does not reach it.
  */
 class MaintenanceStorageRun
 {
 public:
     using Job = BeMaintenanceStorage::stFolders;
 
-    //! Forgets the jobs, the outcomes and the configuration flags of the last run; \a kind runs next.
-    void begin(BeMaintenanceStorage::EnOperationTypes kind);
+    /*!
+     * Forgets the jobs, the outcomes and the configuration flags of the
+     * last run: \a kind runs next, copying or deleting by \a filterDate and
+     * restoring the configuration from \a chosenBackupFileName.
+     */
+    void begin(
+        BeMaintenanceStorage::EnOperationTypes kind, const QDate &filterDate, const QString &chosenBackupFileName);
+    //! The run's last report came: a new run may begin.
+    void finish() { m_active = false; }
+    //! Between begin() and finish(): the worker still has requests of this run.
+    bool isActive() const { return m_active; }
     //! Queues \a job; a configuration job marks the configuration as restored or deleted by this run.
     void addJob(const Job &job);
     bool hasPendingJobs() const { return !m_pending.isEmpty(); }
@@ -44,12 +53,11 @@ public:
     bool deletesConfiguration() const { return m_configurationDeleted; }
 
     QDate filterDate() const { return m_filterDate; }
-    void setFilterDate(const QDate &date) { m_filterDate = date; }
     QString chosenBackupFileName() const { return m_chosenBackupFileName; }
-    void setChosenBackupFileName(const QString &name) { m_chosenBackupFileName = name; }
 
 private:
     int m_kind = -1;
+    bool m_active = false;
     QList<Job> m_pending;
     QMap<QString, bool> m_outcomes;
     QDate m_filterDate;

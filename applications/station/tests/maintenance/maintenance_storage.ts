@@ -8,5 +8,9 @@
         <source>B;kB;MB;GB;TB</source>
         <translation>B;kB;MB;GB;TB</translation>
     </message>
+    <message id="BeMaintenanceStorage_Start_treatment_of___1">
+        <source>Start treatment of %1</source>
+        <translation>Start of %1</translation>
+    </message>
 </context>
 </TS>

@@ -13,7 +13,7 @@
  * certificates and data folders in a temporary folder, a removable storage
  * ("usbKeyMountPath" on a development computer) beside them, and a fake
  * "sync" first on PATH that records each call and exits with the code of
- * setSyncExitCode().
+ * setSyncExitCode(), once setSyncHeld(false) lets it (at most 30 s).
  *
  * Make it before the storage back-end, which reads the removable storage
  * path once.
@@ -54,6 +54,15 @@ public:
         station.writeFile(QStringLiteral("sync-exit-code"), QByteArray::number(code));
     }
 
+    //! While \a held, a "sync" that has started does not end.
+    void setSyncHeld(bool held) const
+    {
+        if (held)
+            station.writeFile(QStringLiteral("sync-hold"), "held");
+        else
+            QFile::remove(station.filePath(QStringLiteral("sync-hold")));
+    }
+
     //! How often "sync" ran.
     int syncCalls() const { return station.readFile(QStringLiteral("sync-calls")).count('\n'); }
 
@@ -89,10 +98,13 @@ private:
         const QString bin = station.makeFolder(QStringLiteral("bin"));
         const QString script = QStringLiteral("#!/bin/sh\n"
                                               "echo called >> '%1'\n"
+                                              "n=0\n"
+                                              "while [ -e '%3' ] && [ $n -lt 600 ]; do sleep 0.05; n=$((n+1)); done\n"
                                               "code=$(cat '%2' 2>/dev/null)\n"
                                               "exit ${code:-0}\n")
                                    .arg(station.filePath(QStringLiteral("sync-calls")),
-                                       station.filePath(QStringLiteral("sync-exit-code")));
+                                       station.filePath(QStringLiteral("sync-exit-code")),
+                                       station.filePath(QStringLiteral("sync-hold")));
         const QString sync = station.writeFile(QStringLiteral("bin/sync"), script.toUtf8());
         QFile::setPermissions(sync, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         return bin.toUtf8();

@@ -127,6 +127,12 @@ void writeConfiguration(const StorageTestStation &station)
     StorageTestStation::write(station.certificates, QStringLiteral("mqtt/ca.pem"), "station CA\n");
 }
 
+// The threads of this process, as the system counts them.
+int threadCount()
+{
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+}
+
 // Installs the test texts of the storage page while it lives.
 class TestTexts
 {
@@ -162,17 +168,23 @@ private slots:
     void cancelledRestoreStillEndsItsRun();
     void refusedConfirmationsDoNothing();
     void restoreWithoutConfigurationListsNoPackage();
+    void restoreRefusesANameOutsideTheRoot_data();
     void restoreRefusesANameOutsideTheRoot();
     void deletionByDateKeepsRecentFiles();
     void configurationDeletionResetsOnlyItsRun();
     void earlierFailureDoesNotLeak();
     void uncompletablePackageFailsItsJob();
     void destroyedDuringARunStopsItsWorker();
+    void workerThatWillNotStopIsLeftToEnd();
     void runWithNothingChosenStillEnds();
+    void requestsDuringARunDoNotReachIt();
+    void startLinesNameTheirJob();
 
     void sizeTexts_data();
     void sizeTexts();
     void unitsWithoutSeparator();
+    void legendTexts_data();
+    void legendTexts();
     void memoryUsageMeasuresWithoutFollowingLinks();
     void unreadableStorageEmptiesMemoryUsage();
 };
@@ -299,6 +311,7 @@ void TestMaintenanceStorage::backupRunsEveryJobThenOneSync()
     QCOMPARE(storage.returnMessage(), page.lastMessage());
 
     // The configuration package, read back.
+    QCOMPARE(storage.backupDestinationFileName(), QStringLiteral("config_A-7-b.cfg"));
     const QString package = station.usb + QStringLiteral("/config_A-7-b.cfg");
     const QStringList entries = packageEntries(package);
     const QStringList configurationFiles { "config_system.json", "elements.json", "sequence_history.json",
@@ -326,6 +339,17 @@ void TestMaintenanceStorage::backupRunsEveryJobThenOneSync()
     }
     QCOMPARE(descriptor.value(QStringLiteral("content")).toObject().value(QStringLiteral("folders")).toArray(),
         QJsonArray({ "certificates" }));
+    // The station's own descriptor, built again for the same files.
+    const QJsonObject rebuilt = QJsonDocument::fromJson(
+        storage.buildBackupDescriptor(station.config, { "elements.json", "absent.json" }, { "certificates" }))
+                                    .object();
+    const QJsonObject rebuiltDigests
+        = rebuilt.value(QStringLiteral("integrity")).toObject().value(QStringLiteral("files")).toObject();
+    QCOMPARE(rebuiltDigests.keys(), QStringList({ "certificates/mqtt/ca.pem", "elements.json" }));
+    QCOMPARE(rebuiltDigests.value(QStringLiteral("elements.json")).toString(),
+        BeMaintenanceStorage::fileSha256(station.config + QStringLiteral("/elements.json")));
+    QCOMPARE(rebuiltDigests.value(QStringLiteral("elements.json")).toString(),
+        digests.value(QStringLiteral("elements.json")).toString());
 
     // Every other kind is mirrored into its own folder.
     QCOMPARE(StorageTestStation::read(station.usb + QStringLiteral("/SEQUENCES/a/b.seq")), QByteArray("sequence a/b\n"));
@@ -471,18 +495,46 @@ void TestMaintenanceStorage::restoreWithoutConfigurationListsNoPackage()
     QCOMPARE(asked.at(0).at(2).toBool(), false);
 }
 
+void TestMaintenanceStorage::restoreRefusesANameOutsideTheRoot_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("parent folder") << "../config.cfg" << false;
+    QTest::newRow("absolute") << "/config.cfg" << false;
+    QTest::newRow("sub-folder") << "sub/config.cfg" << false;
+    QTest::newRow("backslash") << "sub\\config.cfg" << false;
+    QTest::newRow("dot-dot") << ".." << false;
+    QTest::newRow("a package of the root") << "config.cfg" << true;
+}
+
 void TestMaintenanceStorage::restoreRefusesANameOutsideTheRoot()
 {
+    QFETCH(QString, fileName);
+    QFETCH(bool, accepted);
     StorageTestStation station;
     writeConfiguration(station);
-    // A package one level above the removable storage.
     BeMaintenanceStorage storage;
     PageRecorder page(&storage);
+    storage.runOperation(BeMaintenanceStorage::CeOtBackup, false, QDate());
+    QVERIFY(page.waitDone());
+    // Packages one level above the removable storage, and in a folder of it.
+    QVERIFY(QFile::copy(station.usb + QStringLiteral("/config.cfg"), station.usb + QStringLiteral("/../config.cfg")));
+    QDir(station.usb).mkdir(QStringLiteral("sub"));
+    QVERIFY(QFile::copy(station.usb + QStringLiteral("/config.cfg"), station.usb + QStringLiteral("/sub/config.cfg")));
+    page.events.clear();
+
+    selectOnly(storage.restoreModel(), { DMaintenanceOperationModel::CeFtConfiguration });
     LogCapture log;
-    storage.restoreConfirmation(true, QStringLiteral("../config.cfg"));
-    QVERIFY(page.events.isEmpty());
-    QVERIFY(log.contains(QStringLiteral("BeMaintenanceStorage: refused backup file name")));
-    QVERIFY(!storage.systemBusy());
+    storage.restoreConfirmation(true, fileName);
+    QCOMPARE(log.contains(QStringLiteral("BeMaintenanceStorage: refused backup file name")), !accepted);
+    if (!accepted) {
+        QVERIFY(page.events.isEmpty());
+        QVERIFY(!storage.systemBusy());
+        return;
+    }
+    QVERIFY(page.waitDone(2));
+    QCOMPARE(page.events,
+        QStringList({ "start 1 BeMaintenanceStorage_Restore", "busy 1", "done 1 1", "busy 0", "updated" }));
 }
 
 void TestMaintenanceStorage::deletionByDateKeepsRecentFiles()
@@ -606,6 +658,27 @@ void TestMaintenanceStorage::destroyedDuringARunStopsItsWorker()
     QCOMPARE(station.syncCalls(), 0);
 }
 
+void TestMaintenanceStorage::workerThatWillNotStopIsLeftToEnd()
+{
+    StorageTestStation station;
+    const int threadsBefore = threadCount();
+    auto storage = std::make_unique<BeMaintenanceStorage>();
+    selectOnly(storage->backupModel(), {});
+    station.setSyncHeld(true);
+    storage->runOperation(BeMaintenanceStorage::CeOtBackup, false, QDate());
+    QVERIFY(StationTest::waitUntil([&] { return station.syncCalls() == 1; }, c_eventuallyMs));
+
+    // The synchronisation does not look at the stop flag: the page goes
+    // without waiting for it to end.
+    LogCapture log;
+    storage.reset();
+    QVERIFY(log.contains(QStringLiteral("ERROR: Failure to stop the worker Thread")));
+
+    // Once it ends, its report finds nobody and the thread goes on its own.
+    station.setSyncHeld(false);
+    QVERIFY(StationTest::waitUntil([&] { return threadCount() <= threadsBefore; }, c_eventuallyMs));
+}
+
 void TestMaintenanceStorage::runWithNothingChosenStillEnds()
 {
     StorageTestStation station;
@@ -617,6 +690,54 @@ void TestMaintenanceStorage::runWithNothingChosenStillEnds()
     QCOMPARE(page.events, QStringList({ "start 0 BeMaintenanceStorage_Backup", "busy 1", "done 0 1", "busy 0" }));
     QCOMPARE(page.startedTreatments(), QStringList({ "BeMaintenanceStorage_Synchronize" }));
     QCOMPARE(station.syncCalls(), 1);
+}
+
+void TestMaintenanceStorage::requestsDuringARunDoNotReachIt()
+{
+    StorageTestStation station;
+    StorageTestStation::write(station.sequences, QStringLiteral("a.seq"), "sequence\n");
+    const QString report = StorageTestStation::write(station.pdf, QStringLiteral("old.pdf"), "report");
+    setModified(report, QDateTime(QDate(2020, 3, 1), QTime(12, 0)));
+    BeMaintenanceStorage storage;
+    PageRecorder page(&storage);
+    selectOnly(storage.backupModel(),
+        { DMaintenanceOperationModel::CeFtSequences, DMaintenanceOperationModel::CeFtPdfResults });
+
+    // The second press comes before the worker has reported the first
+    // run's start: the run goes on with its own filter, once.
+    storage.runOperation(BeMaintenanceStorage::CeOtBackup, false, QDate());
+    storage.runOperation(BeMaintenanceStorage::CeOtBackup, true, QDate(2999, 1, 1));
+    QVERIFY(page.waitDone());
+    QCOMPARE(StorageTestStation::read(station.usb + QStringLiteral("/PDF_REPORTS/old.pdf")), QByteArray("report"));
+    QCOMPARE(page.startedTreatments(),
+        QStringList({ "BeMaintenanceStorage_Sequences", "BeMaintenanceStorage_PDF_Results",
+            "BeMaintenanceStorage_Synchronize" }));
+
+    // A later run is the next outcome the page sees: nothing of the ignored
+    // press comes before it.
+    selectOnly(storage.backupModel(), {});
+    storage.runOperation(BeMaintenanceStorage::CeOtBackup, false, QDate());
+    QVERIFY(page.waitDone(2));
+    QCOMPARE(page.events.filter(QStringLiteral("done")), QStringList({ "done 0 1", "done 0 1" }));
+    QCOMPARE(page.startedTreatments(), QStringList({ "BeMaintenanceStorage_Synchronize" }));
+    QCOMPARE(station.syncCalls(), 2);
+}
+
+void TestMaintenanceStorage::startLinesNameTheirJob()
+{
+    TestTexts texts("maintenance_storage.qm");
+    QVERIFY(texts.loaded());
+    StorageTestStation station;
+    StorageTestStation::write(station.media, QStringLiteral("m.png"), "media");
+    BeMaintenanceStorage storage;
+    PageRecorder page(&storage);
+    selectOnly(storage.backupModel(), { DMaintenanceOperationModel::CeFtMedia });
+    storage.runOperation(BeMaintenanceStorage::CeOtBackup, false, QDate());
+    QVERIFY(page.waitDone());
+    const QStringList lines = page.lastMessage().split(QLatin1Char('\n'));
+    QCOMPARE(lines.filter(QStringLiteral("Start of ")),
+        QStringList({ "Start of BeMaintenanceStorage_Media", "Start of BeMaintenanceStorage_Synchronize" }));
+    QCOMPARE(lines.first(), QStringLiteral("Start of BeMaintenanceStorage_Media"));
 }
 
 void TestMaintenanceStorage::sizeTexts_data()
@@ -649,6 +770,31 @@ void TestMaintenanceStorage::unitsWithoutSeparator()
     QVERIFY(texts.loaded());
     QCOMPARE(MaintenanceStorageMemory::bytesSizeToString(5000000), QStringLiteral("5000000 bytes"));
     QCOMPARE(MaintenanceStorageMemory::bytesSizeToString(-1), QStringLiteral("0 bytes"));
+}
+
+void TestMaintenanceStorage::legendTexts_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("half a percent up") << qint64(1536) << qint64(12288) << "Share : 2 kB / 13 %";
+    QTest::newRow("below half") << qint64(1000) << qint64(8192) << "Share : 1000 B / 12 %";
+    QTest::newRow("whole storage") << qint64(4096) << qint64(4096) << "Share : 4 kB / 100 %";
+    // The system share is negative when the folders and the free space exceed the total.
+    QTest::newRow("negative share") << qint64(-100) << qint64(1000) << "Share : 0 B / -10 %";
+    QTest::newRow("no storage") << qint64(10) << qint64(0) << "Share : 10 B / 0 %";
+}
+
+void TestMaintenanceStorage::legendTexts()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(qint64, total);
+    QFETCH(QString, text);
+    TestTexts texts("maintenance_storage.qm");
+    QVERIFY(texts.loaded());
+    QCOMPARE(MaintenanceStorageMemory::formatLegend(
+                 MaintenanceStorageMemory::newMemoryItem(QStringLiteral("Share"), bytes, total)),
+        text);
 }
 
 void TestMaintenanceStorage::memoryUsageMeasuresWithoutFollowingLinks()
