@@ -101,6 +101,7 @@ private slots:
     void beginAndResumeAnnounceTheStep();
     void stepEnds_data();
     void stepEnds();
+    void aNewSequenceForgetsOnlyTheStepNames();
     void actionVerdict_data();
     void actionVerdict();
     void actionPayloads_data();
@@ -383,7 +384,34 @@ void TestDMqttProductionEvents::stepEnds()
     QCOMPARE(again.size(), 2);
     QVERIFY(!again.at(0).payload.contains(QStringLiteral("current_step_number")));
     QCOMPARE(again.at(0).payload.value(QStringLiteral("current_step_name")).toString(), QString());
+    QCOMPARE(again.at(0).payload.value(QStringLiteral("current_step_label")).toString(), QString());
+    QCOMPARE(again.at(0).payload.value(QStringLiteral("current_step_type")).toString(), QString());
     QVERIFY(!again.at(1).payload.contains(QStringLiteral("step_tools")));
+    QVERIFY(!again.at(1).payload.contains(QStringLiteral("step_plugin_id")));
+}
+
+void TestDMqttProductionEvents::aNewSequenceForgetsOnlyTheStepNames()
+{
+    // A step still open when the next sequence starts keeps all it announced but its name;
+    // the action labels stay until a sequence ends.
+    m_events->handleCommand(QStringLiteral("BeginStep"), beginStep());
+    m_events->handleCommand(QStringLiteral("SequenceStarted"), sequenceStarted());
+
+    const QList<PublishedMessage> step = run(QStringLiteral("EndStep"), stepId(QStringLiteral("s1"), true));
+    QCOMPARE(step.size(), 2);
+    QCOMPARE(text(step.at(0).payload),
+        text(json(R"({"step_progress": "DONE", "step_status": "OK", "current_step_id": "s1",
+            "current_step_name": "", "current_step_label": "Tighten the cover", "current_step_type": "screwing",
+            "current_step_number": "4"})")));
+    QCOMPARE(text(step.at(1).payload),
+        text(json(R"({"step_progress": "DONE", "step_status": "OK", "current_step_id": "s1",
+            "current_step_name": "", "job_id": "J-17", "serial_no": "SN-0042", "job_version": "3",
+            "job_name": "Gearbox cover", "step_tools": "Nutrunner A, Nutrunner B, Arm",
+            "step_plugin_id": "{9b1f3c1e-0c49-4d49-a0a1-6ad0a7a2c001}"})")));
+
+    const QList<PublishedMessage> action = run(QStringLiteral("EndAction"), endAction(QStringLiteral("a1"), 2, true));
+    QCOMPARE(action.size(), 2);
+    QCOMPARE(action.at(0).payload.value(QStringLiteral("current_action_label")).toString(), QStringLiteral("Screw 1"));
 }
 
 void TestDMqttProductionEvents::actionVerdict_data()
@@ -497,6 +525,16 @@ void TestDMqttProductionEvents::pathsComeFromTheFoldersHoldingTheRoles_data()
                 "aliasName": "OLD_NAS", "path": "pdf", "address": "10.0.0.5", "enabled": false}],
                 "foldersRoles": {"pdfResults": "{3f0c9a52-7a4c-4a59-9d3e-3a0d0b7e8f03}"}})")
         << false << "reports/database" << "";
+    // The role table may give one folder both roles; it is then listed for neither.
+    QTest::newRow("one folder holds both roles")
+        << json(R"({"folders": [{"id": "{3f0c9a52-7a4c-4a59-9d3e-3a0d0b7e8f04}", "type": "internal",
+                "aliasName": "LINE_OUT", "path": "line/out"}],
+                "foldersRoles": {"results": "{3f0c9a52-7a4c-4a59-9d3e-3a0d0b7e8f04}",
+                "pdfResults": "{3f0c9a52-7a4c-4a59-9d3e-3a0d0b7e8f04}"}})")
+        << false << "line/out" << "line/out";
+    QTest::newRow("the role names a folder that does not exist")
+        << json(R"({"foldersRoles": {"results": "{3f0c9a52-7a4c-4a59-9d3e-3a0d0b7e8f05}"}})") << false << ""
+        << "reports/pdf";
     QTest::newRow("the folders are gone") << QJsonObject() << true << "" << "";
 }
 
@@ -584,6 +622,10 @@ void TestDMqttProductionEvents::clearingForgetsEverythingAndResetsTheLevel()
     const QList<PublishedMessage> action = run(QStringLiteral("EndAction"), endAction(QStringLiteral("a1"), 2, true));
     QCOMPARE(action.size(), 2);
     QCOMPARE(action.at(0).payload.value(QStringLiteral("current_action_label")).toString(), QString());
+    const QList<PublishedMessage> ended = run(QStringLiteral("SequenceEnded"), sequenceEnded(true, false));
+    QCOMPARE(ended.size(), 2);
+    QCOMPARE(ended.at(0).payload.value(QStringLiteral("sequence_id")).toString(), QString());
+    QCOMPARE(ended.at(0).payload.value(QStringLiteral("job_name")).toString(), QString());
 }
 
 void TestDMqttProductionEvents::missingAndMalformedMembers()

@@ -227,8 +227,16 @@ void TestDMqttProductionEventsRun::aRunAppearsOnTheBroker()
     QCOMPARE(retained.value(QStringLiteral("iot/step_status")),
         QString::fromUtf8(QJsonDocument(payloadOf(run.at(7))).toJson(QJsonDocument::Compact)));
 
-    // The run is over: its level and context are gone.
+    // The run is over: its level and context are gone, so a stray report names no job and no action.
     QCOMPARE(int(m_service->feedbackLevel()), int(DMqttService::CeFblAction));
+    report(QStringLiteral("EndAction"), endAction(QStringLiteral("a1"), 2, true));
+    QVERIFY2(StationTest::waitUntil([&] { return production(live).size() >= expectedTypes.size() + 2; }),
+        qPrintable(live.output()));
+    const QList<MosquittoSubscriber::Message> stray = production(live).mid(expectedTypes.size());
+    QCOMPARE(typeOf(stray.at(0)), QStringLiteral("iot/action_status"));
+    QCOMPARE(payloadOf(stray.at(0)).value(QStringLiteral("current_action_label")).toString(), QString());
+    QCOMPARE(typeOf(stray.at(1)), QStringLiteral("iot/action_data"));
+    QCOMPARE(payloadOf(stray.at(1)).value(QStringLiteral("job_id")).toString(), QString());
 }
 
 QTEST_GUILESS_MAIN(TestDMqttProductionEventsRun)

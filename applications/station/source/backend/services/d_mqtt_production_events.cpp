@@ -282,12 +282,15 @@ QString DMqttProductionEvents::folderPathOfRole(const QString &role) const
 {
     if (!m_directories)
         return QString();
-    // The list also holds the folders free to take the role (unassigned ones, the removable
-    // storage); only the one that holds it tells where the sequence's files went.
-    const QList<QSharedPointer<Folder>> folders = m_directories->getAliasesWithRole(role);
-    for (const QSharedPointer<Folder> &folder : folders) {
-        if (folder && m_directories->getRoleOfFolder(folder->id()) == role)
-            return folder->path();
-    }
-    return QString();
+    // getAliasesWithRole() also lists the folders free to take the role (unassigned ones,
+    // the removable storage), and leaves out a folder that holds a second role besides
+    // this one; the role table names the folder that holds it, where the sequence's files went.
+    const QString holderId = m_directories->folderRoles().value(role);
+    if (holderId.isEmpty())
+        return QString();
+    bool found = false;
+    const QSharedPointer<Folder> folder = m_directories->getFolderById(holderId, found);
+    if (!found || !folder || !folder->isEnabled())
+        return QString();
+    return folder->path();
 }
