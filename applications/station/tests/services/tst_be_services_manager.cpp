@@ -266,6 +266,9 @@ void TestBeServicesManager::selection_data()
         << ""
         << "api_client"
         << "" << 0 << "BeServicesManager: Unknown service ID: api_client";
+    QTest::newRow("no id while none is chosen") << ""
+                                                << ""
+                                                << "" << 0 << "";
     QTest::newRow("no service is no id") << "mqtt"
                                          << ""
                                          << "mqtt" << 0 << "BeServicesManager: Unknown service ID:";

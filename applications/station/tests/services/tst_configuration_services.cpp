@@ -297,10 +297,15 @@ void TestConfigurationServices::buildsShowTheirServices()
     const qreal expectedWidth = tabs.isEmpty() ? row->width() - help->width() - spacing
                                                : row->width() - menu->width() - help->width() - 2 * spacing;
     QCOMPARE(item("serviceArea")->width(), expectedWidth);
+    // Each tab shows its service's name, and a server's icon or a client's.
+    const QHash<QString, QPair<QString, QString>> tabFaces { { "api_server", { "API Server", "icon-sitemap" } },
+        { "syslog", { "SYSLOG", "icon-share" } }, { "mqtt", { "MQTT", "icon-share" } } };
     for (const QString &id : tabs) {
         QQuickItem *menuTab = item(QStringLiteral("serviceTab_") + id);
         QVERIFY2(menuTab && menuTab->isVisible(), qPrintable(id));
         QCOMPARE(menuTab->property("highlighted").toBool(), id == first);
+        QCOMPARE(menuTab->property("text").toString(), tabFaces.value(id).first);
+        QCOMPARE(menuTab->property("iconName").toString(), tabFaces.value(id).second);
     }
     for (const QString &id : missing)
         QVERIFY2(!item(QStringLiteral("serviceTab_") + id), qPrintable(id));
@@ -311,6 +316,8 @@ void TestConfigurationServices::buildsShowTheirServices()
         QVERIFY(item("servicePlaceholder")->isVisible());
         QCOMPARE(item("servicePlaceholderTitle")->property("text").toString(),
             QStringLiteral("ConfigurationServices_No_Config"));
+        QCOMPARE(item("servicePlaceholderPrompt")->property("text").toString(),
+            QStringLiteral("ConfigurationServices_Select_Service"));
         QTRY_COMPARE(capture.count(c_loadError + QStringLiteral(" ") + first), 1);
         QVERIFY(!loadedPage());
     } else {
