@@ -86,9 +86,13 @@ Item {
                         ? "service-items/" + manager.currentService.qmlComponent : ""
 
                 // A page that fails after another one failed leaves the status as it
-                // was, so the source change reports it too, once per source.
+                // was, so a source change is looked at too. Either signal may come
+                // while the status still tells of the previous source: the outcome
+                // is read once the change is over, and told once per page loaded.
                 property string reportedSource
                 function reportFailure() {
+                    if (status === Loader.Loading)
+                        return
                     if (status !== Loader.Error) {
                         reportedSource = ""
                         return
@@ -99,8 +103,8 @@ Item {
                     console.error("ConfigurationServices: Failed to load component for service:",
                                   manager.currentService ? manager.currentService.serviceId : "unknown")
                 }
-                onStatusChanged: reportFailure()
-                onSourceChanged: reportFailure()
+                onStatusChanged: Qt.callLater(reportFailure)
+                onSourceChanged: Qt.callLater(reportFailure)
             }
 
             UiTile {

@@ -22,7 +22,8 @@ public:
 /*!
  * Stands for the application object ("application") of the Services tab's
  * tests: what the tab and its pages call is recorded in order in calls(),
- * each as its name and arguments ("reportServiceError(SYSLOG, …)").
+ * each as its name and arguments ("reportServiceError(SYSLOG, …)"); the
+ * widgets' trace lines (log()) are dropped.
  */
 class StandInApplication : public QObject
 {
@@ -52,6 +53,8 @@ public:
     {
         m_calls.append(QStringLiteral("reportServiceError(%1, %2)").arg(serviceName, message));
     }
+    // The widgets' trace lines; not one of the calls the tests follow.
+    Q_INVOKABLE void log(const QString &line) { Q_UNUSED(line) }
     Q_INVOKABLE void suspendApiServer() { m_calls.append(QStringLiteral("suspendApiServer()")); }
     Q_INVOKABLE void resumeApiServer() { m_calls.append(QStringLiteral("resumeApiServer()")); }
 

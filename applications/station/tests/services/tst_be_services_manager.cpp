@@ -57,6 +57,8 @@ private slots:
     void selection_data();
     void selection();
     void unavailableServiceIsNotSelected();
+    void availabilityIsCounted_data();
+    void availabilityIsCounted();
     void lookupOfUnknownIdsAndEmptySelection();
 
     void qmlCreatesTheTypes();
@@ -264,6 +266,9 @@ void TestBeServicesManager::selection_data()
         << ""
         << "api_client"
         << "" << 0 << "BeServicesManager: Unknown service ID: api_client";
+    QTest::newRow("no id while none is chosen") << ""
+                                                << ""
+                                                << "" << 0 << "";
     QTest::newRow("no service is no id") << "mqtt"
                                          << ""
                                          << "mqtt" << 0 << "BeServicesManager: Unknown service ID:";
@@ -314,6 +319,38 @@ void TestBeServicesManager::unavailableServiceIsNotSelected()
 
     // Still listed, so the menu shows it as unavailable.
     QCOMPARE(manager.getService(QStringLiteral("mqtt")), mqtt);
+}
+
+void TestBeServicesManager::availabilityIsCounted_data()
+{
+    QTest::addColumn<QStringList>("unavailable");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("singleService");
+
+    QTest::newRow("all available") << QStringList() << 3 << false;
+    QTest::newRow("one goes") << QStringList { "mqtt" } << 2 << false;
+    QTest::newRow("two go, one is left") << QStringList { "mqtt", "api_server" } << 1 << true;
+    QTest::newRow("all go") << QStringList { "mqtt", "api_server", "syslog" } << 0 << false;
+}
+
+void TestBeServicesManager::availabilityIsCounted()
+{
+    QFETCH(QStringList, unavailable);
+    BeServicesManager manager;
+    QSignalSpy servicesChanged(&manager, &BeServicesManager::servicesChanged);
+    for (const QString &id : unavailable) {
+        ServiceData *service = manager.getService(id);
+        QVERIFY2(service, qPrintable(id));
+        service->setAvailable(false);
+        // Told once per change, so that bindings on the count follow.
+        service->setAvailable(false);
+    }
+    QCOMPARE(servicesChanged.count(), unavailable.size());
+    QTEST(manager.serviceCount(), "count");
+    QTEST(manager.property("serviceCount").toInt(), "count");
+    QTEST(manager.property("singleService").toBool(), "singleService");
+    // The list itself keeps every service.
+    QCOMPARE(manager.services()->length(), 3);
 }
 
 void TestBeServicesManager::lookupOfUnknownIdsAndEmptySelection()

@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QQmlAbstractUrlInterceptor>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -47,6 +48,41 @@ QQuickItem *findVisual(QQuickItem *root, const QString &objectName)
     return nullptr;
 }
 
+/*!
+ * Makes chosen service pages fail to load, whatever pages the program
+ * ships: the tab's loader asks for the page under its own name, and the
+ * engine is handed a file that does not exist, or one that does not compile.
+ */
+class FailingPages : public QQmlAbstractUrlInterceptor
+{
+public:
+    enum Failure { Loads, Missing, Broken };
+
+    void setFailure(const QString &component, Failure failure) { m_failures.insert(component, failure); }
+    void clear() { m_failures.clear(); }
+    void setBrokenPage(const QUrl &url) { m_brokenPage = url; }
+
+    QUrl intercept(const QUrl &url, DataType type) override
+    {
+        // Only the loading of a component; the loader's own source keeps the page's name.
+        if (type != QmlFile)
+            return url;
+        switch (m_failures.value(url.fileName(), Loads)) {
+        case Loads:
+            return url;
+        case Missing:
+            return url.resolved(QUrl(QStringLiteral("Missing") + url.fileName()));
+        case Broken:
+            return m_brokenPage;
+        }
+        return url;
+    }
+
+private:
+    QHash<QString, Failure> m_failures;
+    QUrl m_brokenPage;
+};
+
 } // namespace
 
 /*!
@@ -69,6 +105,7 @@ private slots:
     void buildsShowTheirServices();
     void clickOnATabChoosesItsService_data();
     void clickOnATabChoosesItsService();
+    void failedPagesAreReportedAtEachLoad();
     void unavailableServiceHasNoTab();
     void helpFollowsTheService_data();
     void helpFollowsTheService();
@@ -83,6 +120,7 @@ private:
         PreConfiguration::updateData(QStringLiteral("isEditorOnly"), editorOnly);
         m_application = std::make_unique<ServicesTest::StandInApplication>(editorOnly);
         m_engine = std::make_unique<QQmlEngine>();
+        m_engine->setUrlInterceptor(&m_failingPages);
         m_engine->rootContext()->setContextProperty(QStringLiteral("application"), m_application.get());
         m_engine->rootContext()->setContextProperty(QStringLiteral("glyphFont"), m_glyph);
         m_window = std::make_unique<QQuickWindow>();
@@ -141,6 +179,7 @@ private:
     QString syslogFilePath() const { return QDir(m_configDir).filePath(QStringLiteral("config_syslog_client.json")); }
 
     QTemporaryDir m_appDir;
+    FailingPages m_failingPages;
     Glyph *m_glyph = nullptr;
     std::unique_ptr<ServicesTest::StandInApplication> m_application;
     std::unique_ptr<QQmlEngine> m_engine;
@@ -156,6 +195,11 @@ void TestConfigurationServices::initTestCase()
     registerStationQmlTypes();
     m_glyph = Glyph::registerClass(QStringLiteral(":/fonts/"));
     QVERIFY(m_glyph);
+
+    // A page that does not compile.
+    const QString brokenPage = QDir(m_appDir.path()).filePath(QStringLiteral("BrokenPage.qml"));
+    writeFile(brokenPage, "import QtQuick 2.15\nItem { objectName: \"ServiceBroken\"; width: }\n");
+    m_failingPages.setBrokenPage(QUrl::fromLocalFile(brokenPage));
 
     // The help of the tab, and of two of its services.
     QVERIFY(m_appDir.isValid());
@@ -174,6 +218,7 @@ void TestConfigurationServices::initTestCase()
 
 void TestConfigurationServices::init()
 {
+    m_failingPages.clear();
     DMqttClient::clearMqttAvailableOverride();
     QFile::remove(syslogFilePath());
 }
@@ -211,8 +256,9 @@ void TestConfigurationServices::buildsShowTheirServices_data()
     QTest::newRow("station without MQTT transport") << false << false << QStringList { "api_server", "syslog" }
                                                     << QStringList { "mqtt", "api_client" } << "api_server"
                                                     << "ServiceApiServer" << QStringList { "suspendApiServer()" };
-    // The API client's page is not part of the station's program.
-    QTest::newRow("editor") << true << true << QStringList() << QStringList { "api_client", "api_server" }
+    // The editor's API client page is made to fail, so that the row shows the
+    // placeholder whatever pages the program ships.
+    QTest::newRow("editor") << true << true << QStringList() << QStringList { "api_server", "syslog", "mqtt" }
                             << "api_client"
                             << "" << QStringList();
 }
@@ -227,6 +273,8 @@ void TestConfigurationServices::buildsShowTheirServices()
     QFETCH(QString, page);
     if (!mqttAvailable)
         DMqttClient::overrideMqttAvailable(false);
+    if (page.isEmpty())
+        m_failingPages.setFailure(QStringLiteral("ServiceApiClient.qml"), FailingPages::Missing);
 
     StationTest::LogCapture capture;
     QQuickItem *tab = showTab(editorOnly);
@@ -249,13 +297,18 @@ void TestConfigurationServices::buildsShowTheirServices()
     const qreal expectedWidth = tabs.isEmpty() ? row->width() - help->width() - spacing
                                                : row->width() - menu->width() - help->width() - 2 * spacing;
     QCOMPARE(item("serviceArea")->width(), expectedWidth);
+    // Each tab shows its service's name, and a server's icon or a client's.
+    const QHash<QString, QPair<QString, QString>> tabFaces { { "api_server", { "API Server", "icon-sitemap" } },
+        { "syslog", { "SYSLOG", "icon-share" } }, { "mqtt", { "MQTT", "icon-share" } } };
     for (const QString &id : tabs) {
         QQuickItem *menuTab = item(QStringLiteral("serviceTab_") + id);
         QVERIFY2(menuTab && menuTab->isVisible(), qPrintable(id));
         QCOMPARE(menuTab->property("highlighted").toBool(), id == first);
+        QCOMPARE(menuTab->property("text").toString(), tabFaces.value(id).first);
+        QCOMPARE(menuTab->property("iconName").toString(), tabFaces.value(id).second);
     }
     for (const QString &id : missing)
-        QVERIFY2(!item(QStringLiteral("serviceTab_") + id) || tabs.isEmpty(), qPrintable(id));
+        QVERIFY2(!item(QStringLiteral("serviceTab_") + id), qPrintable(id));
 
     if (page.isEmpty()) {
         // A page that cannot be loaded leaves the placeholder and says which service it was.
@@ -263,6 +316,8 @@ void TestConfigurationServices::buildsShowTheirServices()
         QVERIFY(item("servicePlaceholder")->isVisible());
         QCOMPARE(item("servicePlaceholderTitle")->property("text").toString(),
             QStringLiteral("ConfigurationServices_No_Config"));
+        QCOMPARE(item("servicePlaceholderPrompt")->property("text").toString(),
+            QStringLiteral("ConfigurationServices_Select_Service"));
         QTRY_COMPARE(capture.count(c_loadError + QStringLiteral(" ") + first), 1);
         QVERIFY(!loadedPage());
     } else {
@@ -278,21 +333,26 @@ void TestConfigurationServices::clickOnATabChoosesItsService_data()
 {
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("component");
+    QTest::addColumn<int>("failure");
     QTest::addColumn<QString>("page"); // empty for the placeholder
 
     QTest::newRow("SYSLOG") << "syslog"
-                            << "ServiceSyslog.qml"
-                            << "ServiceSyslog";
+                            << "ServiceSyslog.qml" << int(FailingPages::Loads) << "ServiceSyslog";
     QTest::newRow("MQTT") << "mqtt"
-                          << "ServiceMqtt.qml"
-                          << "ServiceMqtt";
+                          << "ServiceMqtt.qml" << int(FailingPages::Loads) << "ServiceMqtt";
+    QTest::newRow("MQTT, its page missing") << "mqtt"
+                                            << "ServiceMqtt.qml" << int(FailingPages::Missing) << "";
+    QTest::newRow("SYSLOG, its page not compiling") << "syslog"
+                                                    << "ServiceSyslog.qml" << int(FailingPages::Broken) << "";
 }
 
 void TestConfigurationServices::clickOnATabChoosesItsService()
 {
     QFETCH(QString, id);
     QFETCH(QString, component);
+    QFETCH(int, failure);
     QFETCH(QString, page);
+    m_failingPages.setFailure(component, FailingPages::Failure(failure));
     QVERIFY(showTab(false));
     QCOMPARE(manager()->currentServiceId(), QStringLiteral("api_server"));
     QTRY_VERIFY(loadedPage());
@@ -324,13 +384,58 @@ void TestConfigurationServices::clickOnATabChoosesItsService()
     QCOMPARE(capture.count(c_loadError), page.isEmpty() ? 1 : 0);
 }
 
+void TestConfigurationServices::failedPagesAreReportedAtEachLoad()
+{
+    m_failingPages.setFailure(QStringLiteral("ServiceSyslog.qml"), FailingPages::Missing);
+    m_failingPages.setFailure(QStringLiteral("ServiceMqtt.qml"), FailingPages::Broken);
+    StationTest::LogCapture capture;
+    QVERIFY(showTab(false));
+    QTRY_VERIFY(loadedPage());
+    const auto errorsOf = [&](const QString &id) { return capture.count(c_loadError + QStringLiteral(" ") + id); };
+
+    // One failed page after another: each is told, though the loader's status stays in error.
+    QVERIFY(click(item(QStringLiteral("serviceTab_syslog"))));
+    QTRY_COMPARE(errorsOf(QStringLiteral("syslog")), 1);
+    QVERIFY(m_tab->property("placeholderShown").toBool());
+    QVERIFY(click(item(QStringLiteral("serviceTab_mqtt"))));
+    QTRY_COMPARE(errorsOf(QStringLiteral("mqtt")), 1);
+    QVERIFY(m_tab->property("placeholderShown").toBool());
+    QVERIFY(!loadedPage());
+
+    // A page that loads hides the placeholder; coming back to a failed one tells it again.
+    QVERIFY(click(item(QStringLiteral("serviceTab_api_server"))));
+    QTRY_VERIFY(loadedPage());
+    QVERIFY(!m_tab->property("placeholderShown").toBool());
+    QVERIFY(click(item(QStringLiteral("serviceTab_mqtt"))));
+    QTRY_COMPARE(errorsOf(QStringLiteral("mqtt")), 2);
+    QVERIFY(m_tab->property("placeholderShown").toBool());
+    QCOMPARE(errorsOf(QStringLiteral("syslog")), 1);
+    QCOMPARE(capture.count(c_loadError), 3);
+}
+
 void TestConfigurationServices::unavailableServiceHasNoTab()
 {
     QVERIFY(showTab(false));
+    QQuickItem *menu = item("servicesMenu");
+    QVERIFY(menu->isVisible());
     manager()->getService(QStringLiteral("mqtt"))->setAvailable(false);
     QTRY_VERIFY(!item(QStringLiteral("serviceTab_mqtt"))->isVisible());
     QVERIFY(!click(item(QStringLiteral("serviceTab_mqtt"))));
     QCOMPARE(manager()->currentServiceId(), QStringLiteral("api_server"));
+
+    // Even a click that reaches the tab of an unavailable service chooses nothing.
+    StationTest::LogCapture capture;
+    QVERIFY(QMetaObject::invokeMethod(item(QStringLiteral("serviceTab_mqtt")), "clicked"));
+    QCOMPARE(manager()->currentServiceId(), QStringLiteral("api_server"));
+    QCOMPARE(capture.count(QStringLiteral("BeServicesManager: Service not available:")), 0);
+
+    // With one service left the tab needs no menu, and the page takes its room.
+    manager()->getService(QStringLiteral("syslog"))->setAvailable(false);
+    QTRY_VERIFY(!menu->isVisible());
+    const QQuickItem *row = item("servicesRow");
+    const QQuickItem *help = item("helpPanel");
+    QVERIFY(help->isVisible());
+    QCOMPARE(item("serviceArea")->width(), row->width() - help->width() - row->property("spacing").toReal());
 }
 
 void TestConfigurationServices::helpFollowsTheService_data()
@@ -413,13 +518,11 @@ void TestConfigurationServices::switchingDestroysAndSavesThePageLeft()
     QCOMPARE(saved.value(QStringLiteral("protocol")).toInt(), 1);
     QCOMPARE(m_application->calls(), QStringList { "suspendApiServer()" });
 
-    // Another service: the API server's page goes and gives the server back.
-    apiServerPage = loadedPage();
+    // A page that cannot be loaded: the API server's page goes and gives the server back.
+    m_failingPages.setFailure(QStringLiteral("ServiceMqtt.qml"), FailingPages::Missing);
     QVERIFY(click(item(QStringLiteral("serviceTab_mqtt"))));
-    QTRY_VERIFY(!apiServerPage);
-    QTRY_VERIFY(loadedPage());
-    QCOMPARE(loadedPage()->objectName(), QStringLiteral("ServiceMqtt"));
-    QVERIFY(!m_tab->property("placeholderShown").toBool());
+    QTRY_VERIFY(m_tab->property("placeholderShown").toBool());
+    QTRY_VERIFY(!loadedPage());
     QCOMPARE(m_application->calls(), (QStringList { "suspendApiServer()", "resumeApiServer()" }));
 }
 

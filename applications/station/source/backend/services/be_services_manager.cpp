@@ -62,7 +62,11 @@ void BeServicesManager::initializeServices()
 void BeServicesManager::appendService(const QString &serviceId, const QString &serviceName,
     ServiceData::ServiceType serviceType, const QString &qmlComponent)
 {
-    m_services->append(ServiceData::create(serviceId, serviceName, serviceType, qmlComponent));
+    const QSharedPointer<ServiceData> item = ServiceData::create(serviceId, serviceName, serviceType, qmlComponent);
+    // serviceCount and singleService count the available items: a service
+    // that comes or goes must reach their bindings (the tab's menu).
+    connect(item.data(), &ServiceData::availabilityChanged, this, &BeServicesManager::servicesChanged);
+    m_services->append(item);
 }
 
 void BeServicesManager::setCurrentServiceId(const QString &serviceId)

@@ -27,7 +27,7 @@ class BeServicesManager : public QObject
     Q_PROPERTY(QString currentServiceId READ currentServiceId WRITE setCurrentServiceId NOTIFY currentServiceChanged)
     //! The item of currentServiceId, or null; owned by the list.
     Q_PROPERTY(ServiceData *currentService READ currentService NOTIFY currentServiceChanged)
-    //! The number of available services.
+    //! The number of available services; told again when a service's availability changes.
     Q_PROPERTY(int serviceCount READ serviceCount NOTIFY servicesChanged)
     //! Whether exactly one service is available, so the tab needs no menu.
     Q_PROPERTY(bool singleService READ singleService NOTIFY servicesChanged)
