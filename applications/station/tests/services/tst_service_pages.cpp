@@ -156,6 +156,7 @@ private slots:
     void addressTypedJustBeforeClosingIsSaved();
     void testButtonReportsTheResult();
     void apiServerSelfTestFromThePage();
+    void closingDuringASelfTestFreesThePortForTheLiveServer();
     void clearingThePackageDropsItFromTheBackend();
     void certificatesListCommandsReachTheBackend();
     void doubleClickReloadsACertificateUnlessReadOnly_data();
@@ -682,6 +683,33 @@ void TestServicePages::apiServerSelfTestFromThePage()
     QVERIFY(m_application.results.at(0).message.contains(QString::number(port)));
     QCOMPARE(m_application.calls,
              (QStringList { QStringLiteral("suspendApiServer"), QStringLiteral("notifyResult") }));
+}
+
+void TestServicePages::closingDuringASelfTestFreesThePortForTheLiveServer()
+{
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::Any));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    writeConfig(c_apiServerFile, { { "enabled", true }, { "customizeService", true }, { "tlsMode", 0 },
+                                     { "port", int(port) } });
+    QVERIFY(openPage(c_apiServerPage));
+    click(item(QStringLiteral("testButton"), QStringLiteral("ServiceCustomizeAndCheck")));
+    // The test starts from the event loop; only that step runs, so that the
+    // page closes while the test server holds the port.
+    QCoreApplication::sendPostedEvents(backend(), QEvent::MetaCall);
+    QVERIFY(backend()->isTestRunning());
+    QVERIFY(!probe.listen(QHostAddress::Any, port));
+
+    // The live server starts again as it is told to resume.
+    bool portFreeAtResume = false;
+    m_application.onResume = [&] {
+        QTcpServer live;
+        portFreeAtResume = live.listen(QHostAddress::Any, port);
+    };
+    closePage();
+    QVERIFY(portFreeAtResume);
+    QVERIFY(m_application.results.isEmpty());
 }
 
 void TestServicePages::clearingThePackageDropsItFromTheBackend()
