@@ -800,10 +800,8 @@ void TestServicePages::doubleClickReloadsACertificateUnlessReadOnly()
     QFETCH(bool, readOnly);
     writeConfig(c_syslogFile, { { "enabled", true }, { "customizeService", true }, { "tlsMode", 1 },
                                   { "port", 6514 }, { "serverAddress", "127.0.0.1" }, { "protocol", 1 } });
-    const QString folder = QDir(m_certificatesDir.path()).filePath(QStringLiteral("syslog"));
-    QVERIFY(QDir().mkpath(folder));
-    const QString installed = QDir(folder).filePath(QStringLiteral("plant-ca.crt"));
-    QVERIFY(QFile::copy(m_certificates->caCertificatePath(), installed));
+    const QString installed = installSyslogCa();
+    QVERIFY(!installed.isEmpty());
     m_application.setEditorOnly(true);
     QVERIFY(openPage(c_syslogPage));
     QQuickItem *list = item(QStringLiteral("ServiceCertificatesList"));
