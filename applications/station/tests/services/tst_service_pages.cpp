@@ -150,6 +150,7 @@ private slots:
     void contentTallerThanThePageScrolls();
     void backendErrorShowsAndReachesTheApplication();
     void apiServerPageSuspendsTheLiveServerWhileOpen();
+    void liveServerConnectionsGoWithThePage();
     void unchangedConfigurationKeepsTheFile_data();
     void unchangedConfigurationKeepsTheFile();
     void syslogProtocolClickIsSavedOnClose();
@@ -552,12 +553,23 @@ void TestServicePages::apiServerPageSuspendsTheLiveServerWhileOpen()
     QCOMPARE(m_application.calls, QStringList { QStringLiteral("resumeApiServer") });
     QCOMPARE(portOnDiskAtResume, 8080);
     QCOMPARE(readConfig(c_apiServerFile).value(QStringLiteral("port")).toInt(), 8081);
+}
 
-    // The connections went with the page: a later mode change reaches nobody.
-    BeApiServer other;
-    other.enterConfigurationMode();
-    other.exitConfigurationMode();
-    QCOMPARE(m_application.calls, QStringList { QStringLiteral("resumeApiServer") });
+void TestServicePages::liveServerConnectionsGoWithThePage()
+{
+    // A back-end that outlives its page, as an embedding form may hand one in.
+    BeApiServer server;
+    m_engine.rootContext()->setContextProperty(QStringLiteral("handedInBackend"), &server);
+    QVERIFY(openInlinePage("import QtQuick 2.15\nServiceItemBase { showListenPort: true; backend: handedInBackend }\n"));
+    QCOMPARE(m_application.calls, QStringList { QStringLiteral("suspendApiServer") });
+    closePage();
+    m_engine.rootContext()->setContextProperty(QStringLiteral("handedInBackend"), nullptr);
+    QCOMPARE(m_application.calls, (QStringList { QStringLiteral("suspendApiServer"), QStringLiteral("resumeApiServer") }));
+
+    // Once the page is gone, the back-end's mode changes reach the application no more.
+    server.enterConfigurationMode();
+    server.exitConfigurationMode();
+    QCOMPARE(m_application.calls, (QStringList { QStringLiteral("suspendApiServer"), QStringLiteral("resumeApiServer") }));
 }
 
 void TestServicePages::unchangedConfigurationKeepsTheFile_data()
