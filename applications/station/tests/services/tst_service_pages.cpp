@@ -392,30 +392,36 @@ void TestServicePages::selfSignedBoxOnlyInTheEditor_data()
 {
     QTest::addColumn<QString>("page");
     QTest::addColumn<bool>("editorOnly");
-    QTest::newRow("API server on a station") << c_apiServerPage << false;
-    QTest::newRow("API server in the editor") << c_apiServerPage << true;
-    QTest::newRow("syslog on a station") << c_syslogPage << false;
-    QTest::newRow("syslog in the editor") << c_syslogPage << true;
+    QTest::addColumn<bool>("customised");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("API server on a station") << c_apiServerPage << false << true << false;
+    QTest::newRow("API server in the editor") << c_apiServerPage << true << true << true;
+    QTest::newRow("syslog on a station") << c_syslogPage << false << true << false;
+    QTest::newRow("syslog in the editor") << c_syslogPage << true << true << true;
+    // The built-in settings accept self-signed roots, whatever the box would say.
+    QTest::newRow("syslog in the editor, not customised") << c_syslogPage << true << false << false;
 }
 
 void TestServicePages::selfSignedBoxOnlyInTheEditor()
 {
     QFETCH(QString, page);
     QFETCH(bool, editorOnly);
+    QFETCH(bool, customised);
+    QFETCH(bool, shown);
     // Both lists show: the server's in mutual TLS, the client's with TLS.
-    writeConfig(c_apiServerFile, { { "enabled", true }, { "customizeService", true }, { "tlsMode", 2 },
+    writeConfig(c_apiServerFile, { { "enabled", true }, { "customizeService", customised }, { "tlsMode", 2 },
                                      { "port", 8443 } });
-    writeConfig(c_syslogFile, { { "enabled", true }, { "customizeService", true }, { "tlsMode", 2 },
+    writeConfig(c_syslogFile, { { "enabled", true }, { "customizeService", customised }, { "tlsMode", 2 },
                                   { "port", 6514 }, { "serverAddress", "127.0.0.1" }, { "protocol", 1 } });
     m_application.setEditorOnly(editorOnly);
     QVERIFY(openPage(page));
-    QVERIFY(backend()->customizeService());
+    QCOMPARE(backend()->customizeService(), customised);
     QVERIFY(item(QStringLiteral("ServiceCertificatesList"))->isVisible());
 
     QQuickItem *box = item(QStringLiteral("allowSelfSignedCheckBox"));
     QVERIFY(box);
-    QCOMPARE(box->isVisible(), editorOnly);
-    if (!editorOnly)
+    QCOMPARE(box->isVisible(), shown);
+    if (!shown)
         return;
     QVERIFY(!backend()->allowSelfSigned());
     click(box);
