@@ -198,6 +198,8 @@ private:
     void click(QQuickItem *target);
     //! Puts a copy of the test CA in the syslog client's certificates folder, as "plant-ca.crt".
     QString installSyslogCa() const;
+    //! Opens the syslog page on "10.0.0.5" and types \a text over the address; null when it could not.
+    QQuickItem *typeServerAddress(const QByteArray &text);
 
     QQmlEngine m_engine;
     std::unique_ptr<QQuickWindow> m_window;
@@ -298,6 +300,22 @@ QString TestServicePages::installSyslogCa() const
     if (!QDir().mkpath(folder) || !QFile::copy(m_certificates->caCertificatePath(), installed))
         return QString();
     return installed;
+}
+
+QQuickItem *TestServicePages::typeServerAddress(const QByteArray &text)
+{
+    writeConfig(c_syslogFile, { { "enabled", true }, { "tlsMode", 0 }, { "port", 514 },
+                                  { "serverAddress", "10.0.0.5" }, { "protocol", 0 } });
+    if (!openPage(c_syslogPage))
+        return nullptr;
+    QQuickItem *field = item(QStringLiteral("addressField"));
+    click(field);
+    if (!StationTest::waitUntil([field] { return field->hasActiveFocus(); }))
+        return nullptr;
+    // Focus selects the whole address; typing replaces it.
+    for (const char key : text)
+        QTest::keyClick(m_window.get(), key);
+    return field;
 }
 
 void TestServicePages::initTestCase()
@@ -643,15 +661,8 @@ void TestServicePages::syslogProtocolClickIsSavedOnClose()
 
 void TestServicePages::addressTypedJustBeforeClosingIsSaved()
 {
-    writeConfig(c_syslogFile, { { "enabled", true }, { "tlsMode", 0 }, { "port", 514 },
-                                  { "serverAddress", "10.0.0.5" }, { "protocol", 0 } });
-    QVERIFY(openPage(c_syslogPage));
-    QQuickItem *field = item(QStringLiteral("addressField"));
-    click(field);
-    QTRY_VERIFY(field->hasActiveFocus());
-    // Focus selects the whole address; typing replaces it.
-    for (const char key : QByteArrayLiteral("syslog.plant"))
-        QTest::keyClick(m_window.get(), key);
+    QQuickItem *field = typeServerAddress("syslog.plant");
+    QVERIFY(field);
     QCOMPARE(field->property("text").toString(), QStringLiteral("syslog.plant"));
     // The edit is still waiting for its commit when the page goes.
     QVERIFY(field->property("isCommitPending").toBool());
@@ -954,14 +965,8 @@ void TestServicePages::outsideValuesReachTheControls()
 
 void TestServicePages::addressFieldKeepsWhatIsBeingTyped()
 {
-    writeConfig(c_syslogFile, { { "enabled", true }, { "tlsMode", 0 }, { "port", 514 },
-                                  { "serverAddress", "10.0.0.5" }, { "protocol", 0 } });
-    QVERIFY(openPage(c_syslogPage));
-    QQuickItem *field = item(QStringLiteral("addressField"));
-    click(field);
-    QTRY_VERIFY(field->hasActiveFocus());
-    for (const char key : QByteArrayLiteral("new-host"))
-        QTest::keyClick(m_window.get(), key);
+    QQuickItem *field = typeServerAddress("new-host");
+    QVERIFY(field);
 
     // The back-end changing meanwhile does not overwrite the typing.
     backend()->setServerAddress(QStringLiteral("elsewhere"));
