@@ -1,6 +1,8 @@
 #include "be_api_server.h"
 #include "be_service_base.h"
 #include "be_syslog_client.h"
+#include "d_certificate_data.h"
+#include "folder.h"
 #include "glyph.h"
 #include "service_test_fixture.h"
 #include "station_qml_types.h"
@@ -10,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJSValue>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlComponent>
@@ -147,16 +150,35 @@ private slots:
     void contentTallerThanThePageScrolls();
     void backendErrorShowsAndReachesTheApplication();
     void apiServerPageSuspendsTheLiveServerWhileOpen();
+    void liveServerConnectionsGoWithThePage();
     void unchangedConfigurationKeepsTheFile_data();
     void unchangedConfigurationKeepsTheFile();
     void syslogProtocolClickIsSavedOnClose();
     void addressTypedJustBeforeClosingIsSaved();
     void testButtonReportsTheResult();
     void apiServerSelfTestFromThePage();
+    void closingDuringASelfTestFreesThePortForTheLiveServer();
     void clearingThePackageDropsItFromTheBackend();
     void certificatesListCommandsReachTheBackend();
     void doubleClickReloadsACertificateUnlessReadOnly_data();
     void doubleClickReloadsACertificateUnlessReadOnly();
+    void pagesCarryTheirTitleAndHelp_data();
+    void pagesCarryTheirTitleAndHelp();
+    void outsideValuesReachTheControls_data();
+    void outsideValuesReachTheControls();
+    void addressFieldKeepsWhatIsBeingTyped();
+    void portSpinBoxesKeepToTheValidRange_data();
+    void portSpinBoxesKeepToTheValidRange();
+    void customizeRowFollowsThePageFlags_data();
+    void customizeRowFollowsThePageFlags();
+    void specificContentNeedsABackend_data();
+    void specificContentNeedsABackend();
+    void specificContentIsDisabledOnlyByARunningTest();
+    void listCommandsHideTheLastError_data();
+    void listCommandsHideTheLastError();
+    void certificatesListShowsFileExpiryAndFingerprint();
+    void fileSelectorsBrowseTheServiceFolder();
+    void packageSelectorFollowsABackendSetLater();
 
 private:
     QString configPath(const QString &fileName) const { return QDir(m_configDir).filePath(fileName); }
@@ -165,12 +187,19 @@ private:
 
     //! Opens the page of \a url in the window; null (and a failed test) when it cannot be made.
     QQuickItem *openPage(const QString &url);
+    //! Opens a page written by the test, in the folder of the service pages.
+    QQuickItem *openInlinePage(const QByteArray &qml);
+    QQuickItem *createPage(QQmlComponent &component);
     void closePage();
     BeServiceBase *backend() const;
     //! The item named \a name, looked for in the item named \a within when given.
     QQuickItem *item(const QString &name, const QString &within = QString()) const;
     //! Scrolls \a target into the page's view and clicks its centre.
     void click(QQuickItem *target);
+    //! Puts a copy of the test CA in the syslog client's certificates folder, as "plant-ca.crt".
+    QString installSyslogCa() const;
+    //! Opens the syslog page on "10.0.0.5" and types \a text over the address; null when it could not.
+    QQuickItem *typeServerAddress(const QByteArray &text);
 
     QQmlEngine m_engine;
     std::unique_ptr<QQuickWindow> m_window;
@@ -196,6 +225,20 @@ QQuickItem *TestServicePages::openPage(const QString &url)
 {
     closePage();
     QQmlComponent component(&m_engine, QUrl(url));
+    return createPage(component);
+}
+
+QQuickItem *TestServicePages::openInlinePage(const QByteArray &qml)
+{
+    closePage();
+    QQmlComponent component(&m_engine);
+    // Beside the pages, so that they are found by name.
+    component.setData(qml, QUrl(QStringLiteral("qrc:/view-configuration/service-items/InlinePage.qml")));
+    return createPage(component);
+}
+
+QQuickItem *TestServicePages::createPage(QQmlComponent &component)
+{
     // Sized before it completes, as a loader places it.
     QObject *made = component.beginCreate(m_engine.rootContext());
     m_page = qobject_cast<QQuickItem *>(made);
@@ -248,6 +291,31 @@ void TestServicePages::click(QQuickItem *target)
     const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
     QVERIFY(m_window->contentItem()->contains(centre));
     QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+QString TestServicePages::installSyslogCa() const
+{
+    const QString folder = QDir(m_certificatesDir.path()).filePath(QStringLiteral("syslog"));
+    const QString installed = QDir(folder).filePath(QStringLiteral("plant-ca.crt"));
+    if (!QDir().mkpath(folder) || !QFile::copy(m_certificates->caCertificatePath(), installed))
+        return QString();
+    return installed;
+}
+
+QQuickItem *TestServicePages::typeServerAddress(const QByteArray &text)
+{
+    writeConfig(c_syslogFile, { { "enabled", true }, { "tlsMode", 0 }, { "port", 514 },
+                                  { "serverAddress", "10.0.0.5" }, { "protocol", 0 } });
+    if (!openPage(c_syslogPage))
+        return nullptr;
+    QQuickItem *field = item(QStringLiteral("addressField"));
+    click(field);
+    if (!StationTest::waitUntil([field] { return field->hasActiveFocus(); }))
+        return nullptr;
+    // Focus selects the whole address; typing replaces it.
+    for (const char key : text)
+        QTest::keyClick(m_window.get(), key);
+    return field;
 }
 
 void TestServicePages::initTestCase()
@@ -342,30 +410,36 @@ void TestServicePages::selfSignedBoxOnlyInTheEditor_data()
 {
     QTest::addColumn<QString>("page");
     QTest::addColumn<bool>("editorOnly");
-    QTest::newRow("API server on a station") << c_apiServerPage << false;
-    QTest::newRow("API server in the editor") << c_apiServerPage << true;
-    QTest::newRow("syslog on a station") << c_syslogPage << false;
-    QTest::newRow("syslog in the editor") << c_syslogPage << true;
+    QTest::addColumn<bool>("customised");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("API server on a station") << c_apiServerPage << false << true << false;
+    QTest::newRow("API server in the editor") << c_apiServerPage << true << true << true;
+    QTest::newRow("syslog on a station") << c_syslogPage << false << true << false;
+    QTest::newRow("syslog in the editor") << c_syslogPage << true << true << true;
+    // The built-in settings accept self-signed roots, whatever the box would say.
+    QTest::newRow("syslog in the editor, not customised") << c_syslogPage << true << false << false;
 }
 
 void TestServicePages::selfSignedBoxOnlyInTheEditor()
 {
     QFETCH(QString, page);
     QFETCH(bool, editorOnly);
+    QFETCH(bool, customised);
+    QFETCH(bool, shown);
     // Both lists show: the server's in mutual TLS, the client's with TLS.
-    writeConfig(c_apiServerFile, { { "enabled", true }, { "customizeService", true }, { "tlsMode", 2 },
+    writeConfig(c_apiServerFile, { { "enabled", true }, { "customizeService", customised }, { "tlsMode", 2 },
                                      { "port", 8443 } });
-    writeConfig(c_syslogFile, { { "enabled", true }, { "customizeService", true }, { "tlsMode", 2 },
+    writeConfig(c_syslogFile, { { "enabled", true }, { "customizeService", customised }, { "tlsMode", 2 },
                                   { "port", 6514 }, { "serverAddress", "127.0.0.1" }, { "protocol", 1 } });
     m_application.setEditorOnly(editorOnly);
     QVERIFY(openPage(page));
-    QVERIFY(backend()->customizeService());
+    QCOMPARE(backend()->customizeService(), customised);
     QVERIFY(item(QStringLiteral("ServiceCertificatesList"))->isVisible());
 
     QQuickItem *box = item(QStringLiteral("allowSelfSignedCheckBox"));
     QVERIFY(box);
-    QCOMPARE(box->isVisible(), editorOnly);
-    if (!editorOnly)
+    QCOMPARE(box->isVisible(), shown);
+    if (!shown)
         return;
     QVERIFY(!backend()->allowSelfSigned());
     click(box);
@@ -503,12 +577,23 @@ void TestServicePages::apiServerPageSuspendsTheLiveServerWhileOpen()
     QCOMPARE(m_application.calls, QStringList { QStringLiteral("resumeApiServer") });
     QCOMPARE(portOnDiskAtResume, 8080);
     QCOMPARE(readConfig(c_apiServerFile).value(QStringLiteral("port")).toInt(), 8081);
+}
 
-    // The connections went with the page: a later mode change reaches nobody.
-    BeApiServer other;
-    other.enterConfigurationMode();
-    other.exitConfigurationMode();
-    QCOMPARE(m_application.calls, QStringList { QStringLiteral("resumeApiServer") });
+void TestServicePages::liveServerConnectionsGoWithThePage()
+{
+    // A back-end that outlives its page, as an embedding form may hand one in.
+    BeApiServer server;
+    m_engine.rootContext()->setContextProperty(QStringLiteral("handedInBackend"), &server);
+    QVERIFY(openInlinePage("import QtQuick 2.15\nServiceItemBase { showListenPort: true; backend: handedInBackend }\n"));
+    QCOMPARE(m_application.calls, QStringList { QStringLiteral("suspendApiServer") });
+    closePage();
+    m_engine.rootContext()->setContextProperty(QStringLiteral("handedInBackend"), nullptr);
+    QCOMPARE(m_application.calls, (QStringList { QStringLiteral("suspendApiServer"), QStringLiteral("resumeApiServer") }));
+
+    // Once the page is gone, the back-end's mode changes reach the application no more.
+    server.enterConfigurationMode();
+    server.exitConfigurationMode();
+    QCOMPARE(m_application.calls, (QStringList { QStringLiteral("suspendApiServer"), QStringLiteral("resumeApiServer") }));
 }
 
 void TestServicePages::unchangedConfigurationKeepsTheFile_data()
@@ -576,15 +661,8 @@ void TestServicePages::syslogProtocolClickIsSavedOnClose()
 
 void TestServicePages::addressTypedJustBeforeClosingIsSaved()
 {
-    writeConfig(c_syslogFile, { { "enabled", true }, { "tlsMode", 0 }, { "port", 514 },
-                                  { "serverAddress", "10.0.0.5" }, { "protocol", 0 } });
-    QVERIFY(openPage(c_syslogPage));
-    QQuickItem *field = item(QStringLiteral("addressField"));
-    click(field);
-    QTRY_VERIFY(field->hasActiveFocus());
-    // Focus selects the whole address; typing replaces it.
-    for (const char key : QByteArrayLiteral("syslog.plant"))
-        QTest::keyClick(m_window.get(), key);
+    QQuickItem *field = typeServerAddress("syslog.plant");
+    QVERIFY(field);
     QCOMPARE(field->property("text").toString(), QStringLiteral("syslog.plant"));
     // The edit is still waiting for its commit when the page goes.
     QVERIFY(field->property("isCommitPending").toBool());
@@ -634,6 +712,33 @@ void TestServicePages::apiServerSelfTestFromThePage()
     QVERIFY(m_application.results.at(0).message.contains(QString::number(port)));
     QCOMPARE(m_application.calls,
              (QStringList { QStringLiteral("suspendApiServer"), QStringLiteral("notifyResult") }));
+}
+
+void TestServicePages::closingDuringASelfTestFreesThePortForTheLiveServer()
+{
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::Any));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    writeConfig(c_apiServerFile, { { "enabled", true }, { "customizeService", true }, { "tlsMode", 0 },
+                                     { "port", int(port) } });
+    QVERIFY(openPage(c_apiServerPage));
+    click(item(QStringLiteral("testButton"), QStringLiteral("ServiceCustomizeAndCheck")));
+    // The test starts from the event loop; only that step runs, so that the
+    // page closes while the test server holds the port.
+    QCoreApplication::sendPostedEvents(backend(), QEvent::MetaCall);
+    QVERIFY(backend()->isTestRunning());
+    QVERIFY(!probe.listen(QHostAddress::Any, port));
+
+    // The live server starts again as it is told to resume.
+    bool portFreeAtResume = false;
+    m_application.onResume = [&] {
+        QTcpServer live;
+        portFreeAtResume = live.listen(QHostAddress::Any, port);
+    };
+    closePage();
+    QVERIFY(portFreeAtResume);
+    QVERIFY(m_application.results.isEmpty());
 }
 
 void TestServicePages::clearingThePackageDropsItFromTheBackend()
@@ -724,10 +829,8 @@ void TestServicePages::doubleClickReloadsACertificateUnlessReadOnly()
     QFETCH(bool, readOnly);
     writeConfig(c_syslogFile, { { "enabled", true }, { "customizeService", true }, { "tlsMode", 1 },
                                   { "port", 6514 }, { "serverAddress", "127.0.0.1" }, { "protocol", 1 } });
-    const QString folder = QDir(m_certificatesDir.path()).filePath(QStringLiteral("syslog"));
-    QVERIFY(QDir().mkpath(folder));
-    const QString installed = QDir(folder).filePath(QStringLiteral("plant-ca.crt"));
-    QVERIFY(QFile::copy(m_certificates->caCertificatePath(), installed));
+    const QString installed = installSyslogCa();
+    QVERIFY(!installed.isEmpty());
     m_application.setEditorOnly(true);
     QVERIFY(openPage(c_syslogPage));
     QQuickItem *list = item(QStringLiteral("ServiceCertificatesList"));
@@ -761,6 +864,396 @@ void TestServicePages::doubleClickReloadsACertificateUnlessReadOnly()
     } else {
         QTRY_VERIFY(!shownFingerprint().isEmpty() && shownFingerprint() != before);
     }
+}
+
+void TestServicePages::pagesCarryTheirTitleAndHelp_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("helpPage");
+    QTest::addColumn<QString>("helpTitle");
+    QTest::addColumn<QString>("helpDescription");
+    QTest::addColumn<QString>("backendName");
+    QTest::newRow("API server") << c_apiServerPage << QStringLiteral("ServiceApiServer_Title")
+                                << QStringLiteral("ConfiguationServices_api_server")
+                                << QStringLiteral("ServiceApiServer_Http_API_server_HelpTitle")
+                                << QStringLiteral("ServiceApiServer_Http_API_server_HelpDesc")
+                                << QStringLiteral("BeApiServer");
+    QTest::newRow("syslog") << c_syslogPage << QStringLiteral("ServiceSyslog_Title")
+                            << QStringLiteral("ConfiguationServices_syslog_client")
+                            << QStringLiteral("ServiceSyslog_Title") << QStringLiteral("ServiceSyslog_HelpDesc")
+                            << QStringLiteral("ServiceSyslog.be");
+}
+
+void TestServicePages::pagesCarryTheirTitleAndHelp()
+{
+    QFETCH(QString, page);
+    QVERIFY(openPage(page));
+    QTEST(m_page->property("serviceTitle").toString(), "title");
+    QTEST(item(QStringLiteral("titleLabel"))->property("text").toString(), "title");
+    QObject *help = m_page->findChild<QObject *>(QStringLiteral("helpPanelInfo"));
+    QVERIFY(help);
+    QTEST(help->property("page").toString(), "helpPage");
+    QTEST(help->property("title").toString(), "helpTitle");
+    QTEST(help->property("description").toString(), "helpDescription");
+    QTEST(backend()->objectName(), "backendName");
+}
+
+void TestServicePages::outsideValuesReachTheControls_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QByteArray>("property");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("within");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QByteArray>("shownAs");
+    QTest::addColumn<QVariant>("shown");
+    // The back-end changed by something else than the page: a reload, a
+    // service page's own binding, another screen.
+    QTest::newRow("server address") << c_syslogPage << QByteArray("serverAddress") << QVariant("plant-log")
+                                    << QString() << QStringLiteral("addressField") << QByteArray("text")
+                                    << QVariant("plant-log");
+    QTest::newRow("server port") << c_syslogPage << QByteArray("port") << QVariant(1514)
+                                 << QStringLiteral("ServiceServerAddress") << QStringLiteral("portSpinBox")
+                                 << QByteArray("value") << QVariant(1514);
+    QTest::newRow("protocol") << c_syslogPage << QByteArray("protocol") << QVariant(1) << QString()
+                              << QStringLiteral("protocol1RadioButton") << QByteArray("checked") << QVariant(true);
+    QTest::newRow("TLS mode") << c_syslogPage << QByteArray("tlsMode") << QVariant(2) << QString()
+                              << QStringLiteral("mtlsRadioButton") << QByteArray("checked") << QVariant(true);
+    QTest::newRow("enabled") << c_syslogPage << QByteArray("serviceEnabled") << QVariant(false) << QString()
+                             << QStringLiteral("enableServiceCheckBox") << QByteArray("checked")
+                             << QVariant(false);
+    QTest::newRow("listen port") << c_apiServerPage << QByteArray("port") << QVariant(9443)
+                                 << QStringLiteral("ServiceListenPort") << QStringLiteral("portSpinBox")
+                                 << QByteArray("value") << QVariant(9443);
+    QTest::newRow("customised") << c_apiServerPage << QByteArray("customizeService") << QVariant(false)
+                                << QString() << QStringLiteral("customizeServiceCheckBox")
+                                << QByteArray("checked") << QVariant(false);
+    QTest::newRow("package") << c_apiServerPage << QByteArray("p12FilePath") << QVariant("server.p12")
+                             << QString() << QStringLiteral("p12FileSelector") << QByteArray("displayedValue")
+                             << QVariant("server.p12");
+    QTest::newRow("package password") << c_apiServerPage << QByteArray("p12Password") << QVariant("s3cret")
+                                      << QString() << QStringLiteral("p12PasswordField") << QByteArray("text")
+                                      << QVariant("s3cret");
+}
+
+void TestServicePages::outsideValuesReachTheControls()
+{
+    QFETCH(QString, page);
+    QFETCH(QByteArray, property);
+    QFETCH(QVariant, value);
+    QFETCH(QString, within);
+    QFETCH(QString, control);
+    QFETCH(QByteArray, shownAs);
+    QFETCH(QVariant, shown);
+    writeConfig(c_syslogFile, { { "enabled", true }, { "tlsMode", 1 }, { "port", 514 },
+                                  { "serverAddress", "10.0.0.5" }, { "protocol", 0 } });
+    writeConfig(c_apiServerFile, { { "enabled", true }, { "customizeService", true }, { "tlsMode", 1 },
+                                     { "port", 8443 } });
+    QVERIFY(openPage(page));
+    QQuickItem *target = item(control, within);
+    QVERIFY(target);
+    QVERIFY(target->property(shownAs.constData()) != shown);
+
+    QVERIFY(backend()->setProperty(property.constData(), value));
+    QTRY_COMPARE(target->property(shownAs.constData()), shown);
+    // Shown, not written back over it ("p12FilePath" reads back as the full path).
+    const char *readBack = property == "p12FilePath" ? "p12FileName" : property.constData();
+    QCOMPARE(backend()->property(readBack), value);
+    QVERIFY(m_application.errors.isEmpty());
+}
+
+void TestServicePages::addressFieldKeepsWhatIsBeingTyped()
+{
+    QQuickItem *field = typeServerAddress("new-host");
+    QVERIFY(field);
+
+    // The back-end changing meanwhile does not overwrite the typing.
+    backend()->setServerAddress(QStringLiteral("elsewhere"));
+    QCOMPARE(field->property("text").toString(), QStringLiteral("new-host"));
+    QTest::keyClick(m_window.get(), Qt::Key_Return);
+    QCOMPARE(backend()->serverAddress(), QStringLiteral("new-host"));
+
+    // Once the operator has left the field, it shows the back-end's value again.
+    QQuickItem *portEditor = item(QStringLiteral("spinBoxEditor"), QStringLiteral("ServiceServerAddress"));
+    click(portEditor);
+    QTRY_VERIFY(portEditor->hasActiveFocus());
+    QVERIFY(!field->hasActiveFocus());
+    backend()->setServerAddress(QStringLiteral("later"));
+    QTRY_COMPARE(field->property("text").toString(), QStringLiteral("later"));
+    QCOMPARE(backend()->serverAddress(), QStringLiteral("later"));
+}
+
+void TestServicePages::portSpinBoxesKeepToTheValidRange_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("row");
+    QTest::newRow("listen port") << c_apiServerPage << QStringLiteral("ServiceListenPort");
+    QTest::newRow("server port") << c_syslogPage << QStringLiteral("ServiceServerAddress");
+}
+
+void TestServicePages::portSpinBoxesKeepToTheValidRange()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, row);
+    writeConfig(c_syslogFile, { { "enabled", true }, { "tlsMode", 0 }, { "port", 514 },
+                                  { "serverAddress", "10.0.0.5" }, { "protocol", 0 } });
+    writeConfig(c_apiServerFile, { { "enabled", true }, { "customizeService", true }, { "tlsMode", 0 },
+                                     { "port", 8080 } });
+    QVERIFY(openPage(page));
+    QQuickItem *decrease = item(QStringLiteral("spinBoxDecrease"), row);
+    QQuickItem *increase = item(QStringLiteral("spinBoxIncrease"), row);
+    QVERIFY(decrease && increase);
+
+    backend()->setPort(2);
+    QTRY_VERIFY(decrease->isEnabled());
+    click(decrease);
+    QTRY_COMPARE(backend()->port(), 1);
+    // Port 0 cannot be asked for.
+    QTRY_VERIFY(!decrease->isEnabled());
+    click(decrease);
+    QCOMPARE(backend()->port(), 1);
+
+    backend()->setPort(65534);
+    QTRY_VERIFY(increase->isEnabled());
+    click(increase);
+    QTRY_COMPARE(backend()->port(), 65535);
+    QTRY_VERIFY(!increase->isEnabled());
+    click(increase);
+    QCOMPARE(backend()->port(), 65535);
+    QVERIFY(m_application.errors.isEmpty());
+}
+
+void TestServicePages::customizeRowFollowsThePageFlags_data()
+{
+    QTest::addColumn<bool>("customizeEnabled");
+    QTest::addColumn<bool>("showTestButton");
+    QTest::newRow("defaults") << true << true;
+    // An inherited configuration may not be customised here.
+    QTest::newRow("customising not allowed") << false << true;
+    QTest::newRow("no test") << true << false;
+}
+
+void TestServicePages::customizeRowFollowsThePageFlags()
+{
+    QFETCH(bool, customizeEnabled);
+    QFETCH(bool, showTestButton);
+    QVERIFY(openPage(c_apiServerPage));
+    m_page->setProperty("customizeEnabled", customizeEnabled);
+    m_page->setProperty("showTestButton", showTestButton);
+    QQuickItem *box = item(QStringLiteral("customizeServiceCheckBox"));
+    QQuickItem *testButton = item(QStringLiteral("testButton"), QStringLiteral("ServiceCustomizeAndCheck"));
+    QVERIFY(box && testButton);
+    QCOMPARE(box->isEnabled(), customizeEnabled);
+    QCOMPARE(testButton->isVisible(), showTestButton);
+    QVERIFY(!backend()->customizeService());
+
+    click(box);
+    if (customizeEnabled) {
+        QTRY_VERIFY(backend()->customizeService());
+        QVERIFY(box->property("checked").toBool());
+    } else {
+        QCoreApplication::processEvents();
+        QVERIFY(!backend()->customizeService());
+        QVERIFY(!box->property("checked").toBool());
+        QVERIFY(!m_application.calls.contains(QStringLiteral("setConfigChanged")));
+    }
+}
+
+void TestServicePages::specificContentNeedsABackend_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<bool>("loaded");
+    const QByteArray content = "    serviceSpecificContent: Component { Item { objectName: \"specificItem\"; "
+                               "implicitHeight: 40 } }\n}\n";
+    QTest::newRow("with a back-end") << QByteArray("import QtQuick 2.15\nServiceSyslog {\n" + content) << true;
+    QTest::newRow("without") << QByteArray("import QtQuick 2.15\nServiceItemBase {\n" + content) << false;
+}
+
+void TestServicePages::specificContentNeedsABackend()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(bool, loaded);
+    QVERIFY(openInlinePage(page));
+    QQuickItem *loader = item(QStringLiteral("serviceSpecificLoader"));
+    QVERIFY(loader);
+    QCOMPARE(loader->property("active").toBool(), loaded);
+    QQuickItem *content = item(QStringLiteral("specificItem"));
+    QCOMPARE(content != nullptr, loaded);
+    if (!loaded) {
+        // Nothing to edit yet: the enable row is offered, but greyed with every field.
+        QVERIFY(item(QStringLiteral("ServiceEnableAndCheck"))->isVisible());
+        QVERIFY(!item(QStringLiteral("testButton"), QStringLiteral("ServiceEnableAndCheck"))->isEnabled());
+        QVERIFY(!item(QStringLiteral("ServiceTlsMode"))->isEnabled());
+        return;
+    }
+    QVERIFY(content->isVisible());
+    m_window->grabWindow();
+    QCOMPARE(content->width(), item(QStringLiteral("serviceMainColumn"))->width());
+}
+
+void TestServicePages::specificContentIsDisabledOnlyByARunningTest()
+{
+    QTcpServer peer;
+    QVERIFY(peer.listen(QHostAddress::LocalHost));
+    writeConfig(c_syslogFile, { { "enabled", true }, { "tlsMode", 0 }, { "port", int(peer.serverPort()) },
+                                  { "serverAddress", "127.0.0.1" }, { "protocol", 1 } });
+    QVERIFY(openInlinePage("import QtQuick 2.15\n"
+                           "ServiceSyslog {\n"
+                           "    serviceSpecificContent: Component { Item { objectName: \"specificItem\"; "
+                           "implicitHeight: 40 } }\n"
+                           "}\n"));
+    QQuickItem *content = item(QStringLiteral("specificItem"));
+    QVERIFY(content && content->isEnabled());
+
+    // The service's own fields are the service page's to grey by its state.
+    click(item(QStringLiteral("enableServiceCheckBox")));
+    QTRY_VERIFY(!backend()->isServiceEnabled());
+    QVERIFY(!item(QStringLiteral("ServiceServerAddress"))->isEnabled());
+    QVERIFY(content->isEnabled());
+    click(item(QStringLiteral("enableServiceCheckBox")));
+    QTRY_VERIFY(backend()->isServiceEnabled());
+
+    click(item(QStringLiteral("testButton"), QStringLiteral("ServiceEnableAndCheck")));
+    QVERIFY(backend()->isTestRunning());
+    QVERIFY(!content->isEnabled());
+    QVERIFY(StationTest::waitUntil([this] { return !m_application.results.isEmpty(); }));
+    QTRY_VERIFY(content->isEnabled());
+}
+
+void TestServicePages::listCommandsHideTheLastError_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("add") << QStringLiteral("add");
+    QTest::newRow("reload") << QStringLiteral("reload");
+    QTest::newRow("delete") << QStringLiteral("delete");
+}
+
+void TestServicePages::listCommandsHideTheLastError()
+{
+    QFETCH(QString, command);
+    writeConfig(c_syslogFile, { { "enabled", true }, { "tlsMode", 1 }, { "port", 6514 },
+                                  { "serverAddress", "127.0.0.1" }, { "protocol", 1 } });
+    const QString installed = installSyslogCa();
+    QVERIFY(!installed.isEmpty());
+    QVERIFY(openPage(c_syslogPage));
+    QQuickItem *list = item(QStringLiteral("ServiceCertificatesList"));
+    QCOMPARE(list->property("count").toInt(), 1);
+    QQuickItem *label = item(QStringLiteral("errorLabel"));
+    backend()->setPort(0);
+    QTRY_VERIFY(label->isVisible());
+
+    const auto shownFingerprint = [this] {
+        QQuickItem *cell = item(QStringLiteral("itemCell2"), QStringLiteral("ServiceCertificatesList"));
+        return cell ? cell->property("text").toString() : QString();
+    };
+    if (command == QLatin1String("add")) {
+        QVERIFY(browserSelects(item(QStringLiteral("addCertificateSelector")),
+                               QFileInfo(m_certificates->foreignCaCertificatePath())));
+        QTRY_COMPARE(list->property("count").toInt(), 2);
+    } else {
+        click(item(QStringLiteral("itemCell0"), QStringLiteral("ServiceCertificatesList")));
+        QTRY_COMPARE(list->property("currentIndex").toInt(), 0);
+        if (command == QLatin1String("reload")) {
+            const QString before = shownFingerprint();
+            QVERIFY(!before.isEmpty());
+            QVERIFY(QFile::remove(installed));
+            QVERIFY(QFile::copy(m_certificates->foreignCaCertificatePath(), installed));
+            click(item(QStringLiteral("reloadCertificateButton")));
+            QTRY_VERIFY(!shownFingerprint().isEmpty() && shownFingerprint() != before);
+        } else {
+            click(item(QStringLiteral("deleteCertificateButton")));
+            QTRY_COMPARE(list->property("count").toInt(), 0);
+            QVERIFY(!QFileInfo::exists(installed));
+        }
+    }
+    QTRY_VERIFY(!label->isVisible());
+    QCOMPARE(m_application.errors.size(), 1);
+}
+
+void TestServicePages::certificatesListShowsFileExpiryAndFingerprint()
+{
+    writeConfig(c_syslogFile, { { "enabled", true }, { "tlsMode", 1 }, { "port", 6514 },
+                                  { "serverAddress", "127.0.0.1" }, { "protocol", 1 } });
+    QVERIFY(!installSyslogCa().isEmpty());
+    QVERIFY(openPage(c_syslogPage));
+    const QString list = QStringLiteral("ServiceCertificatesList");
+    QVariant row;
+    QVERIFY(QMetaObject::invokeMethod(backend()->getServerCertificates(), "item", Q_RETURN_ARG(QVariant, row),
+                                      Q_ARG(int, 0)));
+    QObject *certificate = row.value<QObject *>();
+    QVERIFY(certificate);
+
+    struct Column
+    {
+        const char *header;
+        QString text;
+        double share;
+        Qt::TextElideMode elide;
+    };
+    const Column columns[] = {
+        { "ServiceItem_Cert_File", QStringLiteral("plant-ca.crt"), 0.35, Qt::ElideRight },
+        { "ServiceItem_Cert_Expiration", certificate->property("expiration").toString(), 0.20, Qt::ElideNone },
+        { "ServiceItem_Cert_Fingerprint", certificate->property("fingerprint").toString(), 0.45, Qt::ElideRight },
+    };
+    QVERIFY(!columns[1].text.isEmpty() && !columns[2].text.isEmpty());
+    QList<QQuickItem *> cells;
+    for (int column = 0; column < 3; ++column) {
+        QQuickItem *header = item(QStringLiteral("headerCell%1").arg(column), list);
+        QQuickItem *cell = item(QStringLiteral("itemCell%1").arg(column), list);
+        QVERIFY(header && cell);
+        QCOMPARE(header->property("text").toString(), QLatin1String(columns[column].header));
+        QCOMPARE(cell->property("text").toString(), columns[column].text);
+        QCOMPARE(cell->property("elide").toInt(), int(columns[column].elide));
+        QCOMPARE(header->property("horizontalAlignment").toInt(), int(Qt::AlignLeft));
+        QCOMPARE(cell->property("horizontalAlignment").toInt(), int(Qt::AlignLeft));
+        cells << cell;
+    }
+    // The widths are shares of what the spacing leaves.
+    const auto total = [&cells] { return cells[0]->width() + cells[1]->width() + cells[2]->width(); };
+    QTRY_VERIFY(total() > 0 && qAbs(cells[0]->width() / total() - columns[0].share) < 0.01);
+    for (int column = 0; column < 3; ++column)
+        QVERIFY2(qAbs(cells[column]->width() / total() - columns[column].share) < 0.01,
+                 qPrintable(QString::number(column)));
+}
+
+void TestServicePages::fileSelectorsBrowseTheServiceFolder()
+{
+    writeConfig(c_apiServerFile, { { "enabled", true }, { "customizeService", true }, { "tlsMode", 2 },
+                                     { "port", 8443 } });
+    QVERIFY(openPage(c_apiServerPage));
+    QQuickItem *package = item(QStringLiteral("p12FileSelector"));
+    QQuickItem *addCertificate = item(QStringLiteral("addCertificateSelector"));
+    QVERIFY(package && addCertificate);
+    QVERIFY(package->isVisible() && addCertificate->isVisible());
+    const auto filters = [](QQuickItem *selector) {
+        return selector->property("fileTypeFilter").value<QJSValue>().toVariant().toStringList();
+    };
+    QCOMPARE(filters(package), (QStringList { "*.p12", "*.pfx" }));
+    QCOMPARE(filters(addCertificate), (QStringList { "*.pem", "*.crt", "*.cer", "*.der" }));
+    for (QQuickItem *selector : { package, addCertificate })
+        QCOMPARE(selector->property("folderRole").toString(), Folder::C_folderRoleCertificates);
+    QCOMPARE(package->property("targetUsage").toString(), QStringLiteral("p12File"));
+    QCOMPARE(addCertificate->property("targetUsage").toString(), QStringLiteral("certificateFile"));
+    // The package is looked for where the service keeps it.
+    QCOMPARE(package->property("path").toString(), backend()->getCertificatesPath());
+    QVERIFY(backend()->getCertificatesPath().endsWith(QLatin1String("/api_server")));
+}
+
+void TestServicePages::packageSelectorFollowsABackendSetLater()
+{
+    writeConfig(c_apiServerFile, { { "enabled", true }, { "customizeService", true }, { "tlsMode", 1 },
+                                     { "port", 8443 } });
+    // A page whose back-end comes after it, as an embedding form hands one in.
+    QVERIFY(openInlinePage("import QtQuick 2.15\nServiceItemBase { showListenPort: true }\n"));
+    auto *server = new BeApiServer(m_page);
+    QVERIFY(m_page->setProperty("backend", QVariant::fromValue<QObject *>(server)));
+    QCOMPARE(backend(), server);
+    QQuickItem *package = item(QStringLiteral("p12FileSelector"));
+    QTRY_VERIFY(package->isVisible());
+    QCOMPARE(package->property("path").toString(), server->getCertificatesPath());
+    QCOMPARE(item(QStringLiteral("portSpinBox"), QStringLiteral("ServiceListenPort"))->property("value").toInt(),
+             8443);
 }
 
 QTEST_MAIN(TestServicePages)

@@ -33,6 +33,8 @@ Column {
     spacing: Style.defSpacing
 
     onP12FilePathChanged: d.showFile()
+    // A back-end handed in after the page was made brings its folder late.
+    onCertificatesPathChanged: d.showFile()
     Component.onCompleted: {
         d.ready = true
         d.showFile()

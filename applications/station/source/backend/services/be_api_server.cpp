@@ -51,6 +51,10 @@ void BeApiServer::enterConfigurationMode()
 
 void BeApiServer::exitConfigurationMode()
 {
+    // The live server takes the port back as soon as it hears of this: a
+    // self-test still running gives the port up first. The page leaves the
+    // mode only as it closes, and the test goes with it.
+    cleanupTestResources();
     emit configurationModeExited();
 }
 

@@ -29,7 +29,9 @@ class QTimer;
  *
  * Exactly one connectionTestResult() ends each test: the reply, the
  * time-out or a failure to listen. Destroying the back-end during a test
- * releases everything and reports nothing. Lives on the GUI thread.
+ * releases everything and reports nothing; leaving configuration mode
+ * releases the test server first too, so that the live server resumed then
+ * finds its port free. Lives on the GUI thread.
  */
 class BeApiServer : public BeApiBase
 {
