@@ -8,6 +8,7 @@
 #include "test_users.h"
 
 #include <log_capture.h>
+#include <quick_item_search.h>
 #include <wait_helpers.h>
 
 #include <QApplication>
@@ -78,32 +79,17 @@ void TestStationMainWindow::cleanupTestCase()
     m_station.reset();
 }
 
-//! The item named \a name among the visual descendants of \a item (pages of a stack view have no QObject parent there).
-static QQuickItem *findItem(QQuickItem *item, const QString &name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    const QList<QQuickItem *> children = item->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 QObject *TestStationMainWindow::mainPage() const
 {
     const QList<QObject *> roots = m_station->engine().rootObjects();
     auto *window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.constFirst());
-    return window ? findItem(window->contentItem(), QStringLiteral("MainPage")) : nullptr;
+    return window ? StationTest::findVisualItem(window->contentItem(), QStringLiteral("MainPage")) : nullptr;
 }
 
 TileState TestStationMainWindow::tile(const QString &name) const
 {
     QObject *page = mainPage();
-    const QQuickItem *item = findItem(qobject_cast<QQuickItem *>(page), QStringLiteral("tile_") + name);
+    const QQuickItem *item = StationTest::findVisualItem(qobject_cast<QQuickItem *>(page), QStringLiteral("tile_") + name);
     return item ? TileState { item->isVisible(), item->isEnabled() } : TileState {};
 }
 
