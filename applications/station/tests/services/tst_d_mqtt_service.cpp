@@ -60,6 +60,8 @@ private slots:
     void startRefused();
     void clientSettingsFromTheFile_data();
     void clientSettingsFromTheFile();
+    void passwordOfTheFile_data();
+    void passwordOfTheFile();
     void topics_data();
     void topics();
     void systemStatusEnvelope();
@@ -184,6 +186,47 @@ void TestDMqttService::clientSettingsFromTheFile()
     service.stop();
 }
 
+void TestDMqttService::passwordOfTheFile_data()
+{
+    QTest::addColumn<QString>("stored"); // the "password" member
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("scrambled") << DPasswordCrypto::encrypt(QStringLiteral("Pl4nt-S3cret")) << true;
+    // Sent as it stands, it would be the right one: it must not be sent at all.
+    QTest::newRow("stored in clear does not decode") << QStringLiteral("Pl4nt-S3cret") << false;
+    QTest::newRow("scrambled, but another one") << DPasswordCrypto::encrypt(QStringLiteral("Pl4nt-Other")) << false;
+}
+
+void TestDMqttService::passwordOfTheFile()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, accepted);
+    if (stored.startsWith(QLatin1String("Pl4nt-")))
+        QVERIFY(DPasswordCrypto::decrypt(stored, false).isEmpty());
+    StationTest::MosquittoBroker secured;
+    QVERIFY2(secured.addUser(QStringLiteral("station"), QStringLiteral("Pl4nt-S3cret")), qPrintable(secured.errorString()));
+    QVERIFY2(secured.start(), qPrintable(secured.errorString()));
+    QJsonObject config = brokerConfig(secured.port(), QStringLiteral("password-") + m_serial);
+    config.insert(QStringLiteral("username"), QStringLiteral("station"));
+    config.insert(QStringLiteral("password"), stored);
+    writeConfig(config);
+
+    LogCapture log;
+    DMqttService service;
+    QSignalSpy errors(&service, &DMqttService::errorOccurred);
+    QVERIFY(start(service, m_serial));
+    if (accepted) {
+        QVERIFY2(waitUntilReady(service), qPrintable(secured.log().right(2000)));
+    } else {
+        QVERIFY(StationTest::waitUntil([&] { return !errors.isEmpty(); }));
+        QVERIFY2(errors.first().first().toString().contains(QLatin1String("refused by the broker")),
+            qPrintable(errors.first().first().toString()));
+        QVERIFY(!clientOf(service)->isReady());
+    }
+    QCOMPARE(log.count(QStringLiteral("Pl4nt-")), 0);
+    service.stop();
+}
+
 void TestDMqttService::topics_data()
 {
     QTest::addColumn<QJsonValue>("rootTopic"); // undefined: no member
@@ -271,6 +314,7 @@ void TestDMqttService::systemStatusEnvelope()
     QCOMPARE(withUser.text("user_role"), QStringLiteral("Operator"));
     QVERIFY(keysInOrder(observer.messages().at(1).payload,
         { "name", "serial_no", "software_version", "status", "system_version", "user_logged", "user_role" }));
+    QCOMPARE(deliveredQos(observer), QList<int>({ 1, 1 }));
     service.stop();
 }
 
@@ -390,6 +434,7 @@ void TestDMqttService::lastWillOnAbruptLoss()
     link.cut();
     QVERIFY2(observer.waitForMessages(3), qPrintable(statusesOf(observer.messages()).join(' ')));
     QCOMPARE(statusesOf(observer.messages()), QStringList({ "BUSY", "PRODUCING", "DISCONNECTED" }));
+    QCOMPARE(deliveredQos(observer), QList<int>({ 1, 1, 1 }));
 
     // The broker keeps the will as the station's status.
     MosquittoSubscriber late(m_broker.port(), topic);
