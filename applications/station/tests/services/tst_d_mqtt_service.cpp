@@ -98,6 +98,7 @@ void TestDMqttService::init()
 {
     clearCertificatesFolder();
     QFile::remove(configPath());
+    QDir(configPath()).removeRecursively();
     // Each test its own serial number, so retained messages of earlier tests stay out of sight.
     m_serial = QStringLiteral("SN-%1").arg(++m_run);
 }
@@ -106,31 +107,35 @@ void TestDMqttService::startRefused_data()
 {
     QTest::addColumn<QByteArray>("file"); // empty: no file at all
     QTest::addColumn<bool>("transport");
-    QTest::addColumn<bool>("unreadable");
+    QTest::addColumn<QString>("unreadable"); // how the file cannot be read; empty: it can
 
     const QByteArray enabled = QJsonDocument(brokerConfig(1883, QStringLiteral("x"))).toJson();
-    QTest::newRow("no transport in this build") << enabled << false << false;
-    QTest::newRow("no file") << QByteArray() << true << false;
-    QTest::newRow("disabled") << QByteArray(R"({"enabled": false, "port": 1883})") << true << false;
+    QTest::newRow("no transport in this build") << enabled << false << QString();
+    QTest::newRow("no file") << QByteArray() << true << QString();
+    QTest::newRow("disabled") << QByteArray(R"({"enabled": false, "port": 1883})") << true << QString();
     // The page reads a missing "enabled" as enabled; the service does not.
-    QTest::newRow("no enabled member") << QByteArray(R"({"serverAddress": "127.0.0.1"})") << true << false;
-    QTest::newRow("enabled not a bool") << QByteArray(R"({"enabled": "true"})") << true << false;
-    QTest::newRow("not JSON") << QByteArray("{\"enabled\": tr") << true << false;
-    QTest::newRow("unreadable") << enabled << true << true;
+    QTest::newRow("no enabled member") << QByteArray(R"({"serverAddress": "127.0.0.1"})") << true << QString();
+    QTest::newRow("enabled not a bool") << QByteArray(R"({"enabled": "true"})") << true << QString();
+    QTest::newRow("not JSON") << QByteArray("{\"enabled\": tr") << true << QString();
+    QTest::newRow("unreadable") << enabled << true << QStringLiteral("permissions");
+    // Also for a user who reads every file.
+    QTest::newRow("a folder in its place") << QByteArray() << true << QStringLiteral("folder");
 }
 
 void TestDMqttService::startRefused()
 {
     QFETCH(QByteArray, file);
     QFETCH(bool, transport);
-    QFETCH(bool, unreadable);
+    QFETCH(QString, unreadable);
     if (!file.isEmpty()) {
         QFile out(configPath());
         QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
         out.write(file);
         out.close();
     }
-    if (unreadable) {
+    if (unreadable == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(configPath()));
+    if (unreadable == QLatin1String("permissions")) {
         QVERIFY(QFile::setPermissions(configPath(), QFileDevice::WriteOwner));
         QFile probe(configPath());
         if (probe.open(QIODevice::ReadOnly))
@@ -146,7 +151,10 @@ void TestDMqttService::startRefused()
     DMqttClient::clearMqttAvailableOverride();
     QVERIFY(!started);
     QCOMPARE(clientOf(service)->connectionState(), DMqttClient::CeDisconnected);
-    QCOMPARE(log.count(QStringLiteral("DMqttService: cannot open config file: ") + configPath()), unreadable ? 1 : 0);
+    QCOMPARE(log.count(QStringLiteral("DMqttService: cannot open config file: ") + configPath()),
+        unreadable.isEmpty() ? 0 : 1);
+    if (unreadable == QLatin1String("folder"))
+        QVERIFY(QDir(configPath()).removeRecursively());
 }
 
 void TestDMqttService::clientSettingsFromTheFile_data()
