@@ -369,8 +369,11 @@ void TestDMqttClient::noLastWillOnCleanDisconnect_data()
 
     QTest::newRow("idle connection") << 0;
     // The broker's acknowledgements are still on their way when the
-    // disconnection is asked for, right after the messages.
-    QTest::newRow("right after publishing") << 3;
+    // disconnection is asked for, right after the messages: closing on
+    // them unread resets the connection, and messages not yet handled by
+    // the broker are lost with the DISCONNECT. Enough of them that the
+    // acknowledgements of the first ones are back before the last is sent.
+    QTest::newRow("right after publishing") << 50;
 }
 
 void TestDMqttClient::noLastWillOnCleanDisconnect()

@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -180,6 +181,21 @@ protected:
         }
         return service.loadConfigAndStart(configPath(), serial, QStringLiteral("4.2.0"), QStringLiteral("Debian 12"),
             QStringLiteral("ST-01"), nullptr);
+    }
+
+    /*!
+     * The QoS of each message the broker delivered to \a subscriber, in
+     * order, from mosquitto_sub's debug lines. It subscribes with QoS 1, so
+     * a message published with QoS 0 comes with 0.
+     */
+    static QList<int> deliveredQos(const StationTest::MosquittoSubscriber &subscriber)
+    {
+        QList<int> levels;
+        static const QRegularExpression line(QStringLiteral("received PUBLISH \\(d\\d, q(\\d), r\\d, m\\d+, '"));
+        QRegularExpressionMatchIterator match = line.globalMatch(subscriber.output());
+        while (match.hasNext())
+            levels << match.next().captured(1).toInt();
+        return levels;
     }
 
     static DMqttClient *clientOf(DMqttService &service) { return DMqttServicePrivate::get(&service)->m_client; }

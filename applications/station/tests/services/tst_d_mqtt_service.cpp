@@ -60,6 +60,8 @@ private slots:
     void startRefused();
     void clientSettingsFromTheFile_data();
     void clientSettingsFromTheFile();
+    void passwordOfTheFile_data();
+    void passwordOfTheFile();
     void topics_data();
     void topics();
     void systemStatusEnvelope();
@@ -96,6 +98,7 @@ void TestDMqttService::init()
 {
     clearCertificatesFolder();
     QFile::remove(configPath());
+    QDir(configPath()).removeRecursively();
     // Each test its own serial number, so retained messages of earlier tests stay out of sight.
     m_serial = QStringLiteral("SN-%1").arg(++m_run);
 }
@@ -104,31 +107,35 @@ void TestDMqttService::startRefused_data()
 {
     QTest::addColumn<QByteArray>("file"); // empty: no file at all
     QTest::addColumn<bool>("transport");
-    QTest::addColumn<bool>("unreadable");
+    QTest::addColumn<QString>("unreadable"); // how the file cannot be read; empty: it can
 
     const QByteArray enabled = QJsonDocument(brokerConfig(1883, QStringLiteral("x"))).toJson();
-    QTest::newRow("no transport in this build") << enabled << false << false;
-    QTest::newRow("no file") << QByteArray() << true << false;
-    QTest::newRow("disabled") << QByteArray(R"({"enabled": false, "port": 1883})") << true << false;
+    QTest::newRow("no transport in this build") << enabled << false << QString();
+    QTest::newRow("no file") << QByteArray() << true << QString();
+    QTest::newRow("disabled") << QByteArray(R"({"enabled": false, "port": 1883})") << true << QString();
     // The page reads a missing "enabled" as enabled; the service does not.
-    QTest::newRow("no enabled member") << QByteArray(R"({"serverAddress": "127.0.0.1"})") << true << false;
-    QTest::newRow("enabled not a bool") << QByteArray(R"({"enabled": "true"})") << true << false;
-    QTest::newRow("not JSON") << QByteArray("{\"enabled\": tr") << true << false;
-    QTest::newRow("unreadable") << enabled << true << true;
+    QTest::newRow("no enabled member") << QByteArray(R"({"serverAddress": "127.0.0.1"})") << true << QString();
+    QTest::newRow("enabled not a bool") << QByteArray(R"({"enabled": "true"})") << true << QString();
+    QTest::newRow("not JSON") << QByteArray("{\"enabled\": tr") << true << QString();
+    QTest::newRow("unreadable") << enabled << true << QStringLiteral("permissions");
+    // Also for a user who reads every file.
+    QTest::newRow("a folder in its place") << QByteArray() << true << QStringLiteral("folder");
 }
 
 void TestDMqttService::startRefused()
 {
     QFETCH(QByteArray, file);
     QFETCH(bool, transport);
-    QFETCH(bool, unreadable);
+    QFETCH(QString, unreadable);
     if (!file.isEmpty()) {
         QFile out(configPath());
         QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
         out.write(file);
         out.close();
     }
-    if (unreadable) {
+    if (unreadable == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(configPath()));
+    if (unreadable == QLatin1String("permissions")) {
         QVERIFY(QFile::setPermissions(configPath(), QFileDevice::WriteOwner));
         QFile probe(configPath());
         if (probe.open(QIODevice::ReadOnly))
@@ -144,7 +151,10 @@ void TestDMqttService::startRefused()
     DMqttClient::clearMqttAvailableOverride();
     QVERIFY(!started);
     QCOMPARE(clientOf(service)->connectionState(), DMqttClient::CeDisconnected);
-    QCOMPARE(log.count(QStringLiteral("DMqttService: cannot open config file: ") + configPath()), unreadable ? 1 : 0);
+    QCOMPARE(log.count(QStringLiteral("DMqttService: cannot open config file: ") + configPath()),
+        unreadable.isEmpty() ? 0 : 1);
+    if (unreadable == QLatin1String("folder"))
+        QVERIFY(QDir(configPath()).removeRecursively());
 }
 
 void TestDMqttService::clientSettingsFromTheFile_data()
@@ -181,6 +191,47 @@ void TestDMqttService::clientSettingsFromTheFile()
         qPrintable(m_broker.log().right(2000)));
     // The password reaches the broker and no log line.
     QCOMPARE(log.count(QStringLiteral("Pl4nt-S3cret")), 0);
+    service.stop();
+}
+
+void TestDMqttService::passwordOfTheFile_data()
+{
+    QTest::addColumn<QString>("stored"); // the "password" member
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("scrambled") << DPasswordCrypto::encrypt(QStringLiteral("Pl4nt-S3cret")) << true;
+    // Sent as it stands, it would be the right one: it must not be sent at all.
+    QTest::newRow("stored in clear does not decode") << QStringLiteral("Pl4nt-S3cret") << false;
+    QTest::newRow("scrambled, but another one") << DPasswordCrypto::encrypt(QStringLiteral("Pl4nt-Other")) << false;
+}
+
+void TestDMqttService::passwordOfTheFile()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, accepted);
+    if (stored.startsWith(QLatin1String("Pl4nt-")))
+        QVERIFY(DPasswordCrypto::decrypt(stored, false).isEmpty());
+    StationTest::MosquittoBroker secured;
+    QVERIFY2(secured.addUser(QStringLiteral("station"), QStringLiteral("Pl4nt-S3cret")), qPrintable(secured.errorString()));
+    QVERIFY2(secured.start(), qPrintable(secured.errorString()));
+    QJsonObject config = brokerConfig(secured.port(), QStringLiteral("password-") + m_serial);
+    config.insert(QStringLiteral("username"), QStringLiteral("station"));
+    config.insert(QStringLiteral("password"), stored);
+    writeConfig(config);
+
+    LogCapture log;
+    DMqttService service;
+    QSignalSpy errors(&service, &DMqttService::errorOccurred);
+    QVERIFY(start(service, m_serial));
+    if (accepted) {
+        QVERIFY2(waitUntilReady(service), qPrintable(secured.log().right(2000)));
+    } else {
+        QVERIFY(StationTest::waitUntil([&] { return !errors.isEmpty(); }));
+        QVERIFY2(errors.first().first().toString().contains(QLatin1String("refused by the broker")),
+            qPrintable(errors.first().first().toString()));
+        QVERIFY(!clientOf(service)->isReady());
+    }
+    QCOMPARE(log.count(QStringLiteral("Pl4nt-")), 0);
     service.stop();
 }
 
@@ -271,6 +322,7 @@ void TestDMqttService::systemStatusEnvelope()
     QCOMPARE(withUser.text("user_role"), QStringLiteral("Operator"));
     QVERIFY(keysInOrder(observer.messages().at(1).payload,
         { "name", "serial_no", "software_version", "status", "system_version", "user_logged", "user_role" }));
+    QCOMPARE(deliveredQos(observer), QList<int>({ 1, 1 }));
     service.stop();
 }
 
@@ -390,6 +442,7 @@ void TestDMqttService::lastWillOnAbruptLoss()
     link.cut();
     QVERIFY2(observer.waitForMessages(3), qPrintable(statusesOf(observer.messages()).join(' ')));
     QCOMPARE(statusesOf(observer.messages()), QStringList({ "BUSY", "PRODUCING", "DISCONNECTED" }));
+    QCOMPARE(deliveredQos(observer), QList<int>({ 1, 1, 1 }));
 
     // The broker keeps the will as the station's status.
     MosquittoSubscriber late(m_broker.port(), topic);

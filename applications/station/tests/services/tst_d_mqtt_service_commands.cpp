@@ -61,6 +61,7 @@ private slots:
     void startWithStepLevelShapesTheNextRun();
     void commandWithoutCorrelationId();
     void eventsWhileNotReadyAreIgnored();
+    void stopForgetsUnansweredCommandsAndTheBuffer();
     void correlationHistoryForgetsTheOldest();
 
 private:
@@ -237,6 +238,9 @@ void TestDMqttServiceCommands::commandChecks()
     // A command that runs waits for the application's answer; a refusal is answered at once.
     const auto responses = m_responses->messages();
     QCOMPARE(responses.size(), refusal.isEmpty() ? 1 : 2);
+    const QList<int> qos = deliveredQos(*m_responses);
+    QCOMPARE(qos.size(), responses.size());
+    QCOMPARE(qos.count(1), qos.size());
     if (!refusal.isEmpty()) {
         const Envelope failure(responses.first().payload);
         QCOMPARE(failure.type(), QStringLiteral("iot/command_failure"));
@@ -350,6 +354,8 @@ void TestDMqttServiceCommands::answersAndFeedbackLevel_data()
                                                    << "none" << false << "c-level" << int(DMqttService::CeFblAction);
     QTest::newRow("stop never sets a level") << "stop_sequence"
                                              << "none" << true << "c-level" << int(DMqttService::CeFblAction);
+    QTest::newRow("reset never sets a level") << "reset_sequence"
+                                              << "none" << true << "c-level" << int(DMqttService::CeFblAction);
     QTest::newRow("answer to an unknown id") << "start_sequence"
                                              << "none" << true << "c-other" << int(DMqttService::CeFblAction);
 }
@@ -368,8 +374,10 @@ void TestDMqttServiceCommands::answersAndFeedbackLevel()
     QSignalSpy starts(m_service.get(), &DMqttService::commandStartSequence);
     QSignalSpy continues(m_service.get(), &DMqttService::commandContinueSequence);
     QSignalSpy stops(m_service.get(), &DMqttService::commandStopSequence);
+    QSignalSpy resets(m_service.get(), &DMqttService::commandResetSequence);
     QVERIFY(send(commandDocument(commandId, QStringLiteral("c-level"), QStringLiteral("mes-01"), parameters)));
-    QVERIFY(StationTest::waitUntil([&] { return starts.size() + continues.size() + stops.size() == 1; }));
+    QVERIFY(StationTest::waitUntil(
+        [&] { return starts.size() + continues.size() + stops.size() + resets.size() == 1; }));
     QCOMPARE(m_service->feedbackLevel(), DMqttService::CeFblAction);
 
     m_service->sendCommandResponse(answeredId, commandId, accepted, accepted ? QString() : QStringLiteral("busy"));
@@ -385,6 +393,7 @@ void TestDMqttServiceCommands::answersAndFeedbackLevel()
             QJsonObject({ { "command_id", commandId }, { "status", "FAILURE" }, { "error_message", "busy" } }));
     }
     QCOMPARE(int(m_service->feedbackLevel()), levelAfter);
+    QCOMPARE(deliveredQos(*m_responses), QList<int> { 1 });
 
     // The answer is not retained: a client that comes later sees the next message first.
     MosquittoSubscriber late(m_broker.port(), root() + QStringLiteral("/RESPONSE"));
@@ -477,6 +486,25 @@ void TestDMqttServiceCommands::eventsWhileNotReadyAreIgnored()
     // Neither published, nor kept for later, nor the level set back.
     QVERIFY(d->offlineBuffer().isEmpty());
     QCOMPARE(m_service->feedbackLevel(), DMqttService::CeFblNone);
+}
+
+void TestDMqttServiceCommands::stopForgetsUnansweredCommandsAndTheBuffer()
+{
+    QVERIFY(m_users->logIn(QStringLiteral("O")));
+    QSignalSpy starts(m_service.get(), &DMqttService::commandStartSequence);
+    QJsonObject parameters = c_job;
+    parameters.insert(QStringLiteral("feedback_level"), QStringLiteral("none"));
+    QVERIFY(send(commandDocument("start_sequence", "c-pending", "mes-01", parameters)));
+    QVERIFY(StationTest::waitUntil([&] { return starts.size() == 1; }));
+    DMqttServicePrivate *d = DMqttServicePrivate::get(m_service.get());
+    d->enqueueOfflineMessage({ root() + QStringLiteral("/DATA/STEP"), QByteArray("{}"), 1, true });
+
+    m_service->stop();
+    QVERIFY(d->offlineBuffer().isEmpty());
+    // The answer that comes after the stop no longer installs the level the command asked for.
+    m_service->sendCommandResponse(QStringLiteral("c-pending"), QStringLiteral("start_sequence"), true, QString());
+    QCOMPARE(m_service->feedbackLevel(), DMqttService::CeFblAction);
+    m_users->logIn(QString());
 }
 
 void TestDMqttServiceCommands::correlationHistoryForgetsTheOldest()

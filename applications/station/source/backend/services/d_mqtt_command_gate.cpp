@@ -3,9 +3,6 @@
 #include "access_control_manager.h"
 #include "app_rights.h"
 
-#include <QJsonDocument>
-#include <QJsonParseError>
-
 namespace {
 
 const QString c_startSequence = QStringLiteral("start_sequence");
@@ -13,36 +10,7 @@ const QString c_continueSequence = QStringLiteral("continue_sequence");
 const QString c_stopSequence = QStringLiteral("stop_sequence");
 const QString c_resetSequence = QStringLiteral("reset_sequence");
 
-QString textOf(const QJsonObject &object, const QString &key)
-{
-    return object.value(key).toString();
-}
-
 } // namespace
-
-bool DMqttRemoteCommand::parse(const QByteArray &bytes, DMqttRemoteCommand *command)
-{
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return false;
-    const QJsonObject root = document.object();
-    if (!root.contains(QStringLiteral("header")) || !root.contains(QStringLiteral("payload")))
-        return false;
-    const QJsonObject header = root.value(QStringLiteral("header")).toObject();
-    const QJsonObject payload = root.value(QStringLiteral("payload")).toObject();
-    const QJsonObject parameters = payload.value(QStringLiteral("parameters")).toObject();
-
-    command->correlationId = textOf(header, QStringLiteral("correlation_id"));
-    command->senderId = textOf(header, QStringLiteral("sender_id"));
-    command->commandId = textOf(payload, QStringLiteral("command_id"));
-    command->jobId = textOf(parameters, QStringLiteral("job_id"));
-    command->jobVersion = textOf(parameters, QStringLiteral("job_version"));
-    command->jobName = textOf(parameters, QStringLiteral("job_name"));
-    command->serialNo = textOf(parameters, QStringLiteral("serial_no"));
-    command->feedbackLevel = textOf(parameters, QStringLiteral("feedback_level"));
-    return !command->commandId.isEmpty();
-}
 
 void DMqttCommandGate::setAcceptedSenders(const QStringList &senders)
 {

@@ -9,7 +9,8 @@
 class AccessControlManager;
 
 /*!
- * One remote command as the plant sent it on the command topic:
+ * One remote command as the plant sent it on the command topic, read from
+ * a document such as
  *
  * \code
  * {"header": {"correlation_id": "c1", "sender_id": "mes-01"},
@@ -29,13 +30,6 @@ struct DMqttRemoteCommand
     QString jobName;
     QString serialNo;
     QString feedbackLevel;
-
-    /*!
-     * Reads \a bytes into \a command. False, leaving \a command unspecified,
-     * for anything that is not a command document: text that is not a JSON
-     * object, an object without "header" or "payload", an empty "command_id".
-     */
-    static bool parse(const QByteArray &bytes, DMqttRemoteCommand *command);
 };
 
 /*!

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonParseError>
 #include <QSslConfiguration>
 #include <QSslKey>
 
@@ -269,13 +270,37 @@ DMqttService::EnFeedbackLevel DMqttServicePrivate::parseFeedbackLevel(const QStr
     return DMqttService::CeFblAction;
 }
 
+bool DMqttServicePrivate::parseCommand(
+    const QJsonObject &document, QString *correlationId, QString *commandId, QJsonObject *parameters)
+{
+    if (!document.contains(QStringLiteral("header")) || !document.contains(QStringLiteral("payload")))
+        return false;
+    const QJsonObject payload = document.value(QStringLiteral("payload")).toObject();
+    *correlationId = document.value(QStringLiteral("header")).toObject().value(QStringLiteral("correlation_id")).toString();
+    *commandId = payload.value(QStringLiteral("command_id")).toString();
+    *parameters = payload.value(QStringLiteral("parameters")).toObject();
+    return !commandId->isEmpty();
+}
+
 void DMqttServicePrivate::handleIncomingMessage(const QString &topic, const QByteArray &payload)
 {
     if (topic != buildCommandTopic())
         return;
-    DMqttRemoteCommand command;
-    if (!DMqttRemoteCommand::parse(payload, &command))
+    QJsonParseError error;
+    const QJsonObject document = QJsonDocument::fromJson(payload, &error).object();
+    if (error.error != QJsonParseError::NoError)
         return;
+    DMqttRemoteCommand command;
+    QJsonObject parameters;
+    if (!parseCommand(document, &command.correlationId, &command.commandId, &parameters))
+        return;
+    command.senderId
+        = document.value(QStringLiteral("header")).toObject().value(QStringLiteral("sender_id")).toString();
+    command.jobId = parameters.value(QStringLiteral("job_id")).toString();
+    command.serialNo = parameters.value(QStringLiteral("serial_no")).toString();
+    command.jobVersion = parameters.value(QStringLiteral("job_version")).toString();
+    command.jobName = parameters.value(QStringLiteral("job_name")).toString();
+    command.feedbackLevel = parameters.value(QStringLiteral("feedback_level")).toString();
 
     const DMqttCommandGate::Decision decision = m_commandGate.check(command);
     if (decision.verdict == DMqttCommandGate::CeDrop) {

@@ -76,6 +76,13 @@ public:
 
     // Remote commands.
     void handleIncomingMessage(const QString &topic, const QByteArray &payload);
+    /*!
+     * Reads a command document: false unless it has both a "header" and a
+     * "payload" member and a "command_id" that is not empty. A member that
+     * is missing or of another JSON type reads as empty.
+     */
+    static bool parseCommand(
+        const QJsonObject &document, QString *correlationId, QString *commandId, QJsonObject *parameters);
     static DMqttService::EnFeedbackLevel parseFeedbackLevel(const QString &text);
     void sendAcceptedResponse(const QString &correlationId, const QString &commandId);
     void sendFailureResponse(const QString &correlationId, const QString &commandId, const QString &errorMessage);
