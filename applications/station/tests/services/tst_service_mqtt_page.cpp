@@ -12,6 +12,7 @@
 #include "wait_helpers.h"
 
 #include <QAbstractItemModel>
+#include <QFont>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -429,6 +430,9 @@ void TestServiceMqttPage::topicPreview()
     QCOMPARE(line->isVisible(), shown);
     if (shown) {
         QCOMPARE(line->property("text").toString(), preview);
+        // A long topic loses its middle, not its end; in italics it reads as no input.
+        QCOMPARE(line->property("elide").toInt(), int(Qt::ElideMiddle));
+        QVERIFY(line->property("font").value<QFont>().italic());
         // Under the field, in the fields' column, not under the label.
         QCOMPARE(line->mapToScene(QPointF()).x(), input->mapToScene(QPointF()).x());
     }
