@@ -24,6 +24,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -38,6 +39,22 @@ bool isUuid(const QString &text)
 {
     return QRegularExpression(QRegularExpression::anchoredPattern(c_uuidPattern)).match(text).hasMatch();
 }
+
+//! A peer that takes every connection and closes it at once, before any answer.
+class Closer : public QTcpServer
+{
+public:
+    int closed = 0;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        QTcpSocket socket;
+        socket.setSocketDescriptor(descriptor);
+        socket.abort();
+        ++closed;
+    }
+};
 
 //! A peer that takes every connection and never says a word.
 class BlackHole : public QTcpServer
@@ -132,8 +149,10 @@ QList<QVariant> TestBeMqttClient::runTest(BeMqttClient &client, int timeoutMs)
     client.testConnection(); // a second press while one runs starts nothing
     if (!results.wait(timeoutMs) || results.count() != 1)
         return {};
-    // The test's client is gone once the result is out: nothing can report twice.
-    if (!StationTest::waitUntil([&] { return client.findChildren<DMqttClient *>().isEmpty(); }))
+    // The test's client and timer are gone once the result is out: nothing can report twice.
+    if (!StationTest::waitUntil([&] {
+            return client.findChildren<DMqttClient *>().isEmpty() && client.findChildren<QTimer *>().isEmpty();
+        }))
         return {};
     if (results.count() != 1 || client.isTestRunning())
         return {};
@@ -444,7 +463,7 @@ void TestBeMqttClient::qmlSeesTheType()
 
 void TestBeMqttClient::connectionTest_data()
 {
-    QTest::addColumn<QString>("peer"); // "broker", "closed", "silent"
+    QTest::addColumn<QString>("peer"); // "broker", "closed", "closing", "silent"
     QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("success");
     QTest::addColumn<QString>("message"); // a prefix of the result's text
@@ -453,6 +472,8 @@ void TestBeMqttClient::connectionTest_data()
     QTest::newRow("wrong password is the broker's refusal") << "broker" << "guess" << false << c_refused;
     QTest::newRow("closed port gives the client's error")
         << "closed" << c_userPassword << false << "MQTT connection to 127.0.0.1:%1 failed: ";
+    QTest::newRow("a peer that closes before answering gives the client's error")
+        << "closing" << c_userPassword << false << "MQTT connection to 127.0.0.1:%1 failed: ";
     QTest::newRow("silent peer times out") << "silent" << c_userPassword << false
                                            << "Connection timed out after 2 seconds";
 }
@@ -464,9 +485,13 @@ void TestBeMqttClient::connectionTest()
     QFETCH(QString, message);
 
     BlackHole silent;
+    Closer closing;
     quint16 port = m_broker.port();
     if (peer == QLatin1String("closed")) {
         port = StationTest::unusedLoopbackPort();
+    } else if (peer == QLatin1String("closing")) {
+        QVERIFY(closing.listen(QHostAddress::LocalHost));
+        port = closing.serverPort();
     } else if (peer == QLatin1String("silent")) {
         QVERIFY(silent.listen(QHostAddress::LocalHost));
         port = silent.serverPort();
@@ -482,7 +507,10 @@ void TestBeMqttClient::connectionTest()
     client.setKeepAlive(37);
     client.setCleanSession(false);
     client.setClientId(QStringLiteral("station-configured"));
-    client.setConnectionTestTimeout(1500);
+    // Only the silent peer waits out the limit: the others keep the full
+    // time, so a slow machine cannot turn their answer into a time-out.
+    if (peer == QLatin1String("silent"))
+        client.setConnectionTestTimeout(1500);
     const int brokerLogStart = m_broker.log().size();
 
     const QList<QVariant> result = runTest(client);
@@ -503,6 +531,8 @@ void TestBeMqttClient::connectionTest()
     QVERIFY(!m_broker.log().mid(brokerLogStart).contains(QStringLiteral("station-configured")));
     if (peer == QLatin1String("silent"))
         QTRY_COMPARE(silent.held.size(), 1);
+    if (peer == QLatin1String("closing"))
+        QVERIFY(closing.closed >= 1);
     // Neither the password nor the test's description reach a log line, though the test is logged.
     QVERIFY(log.contains(QStringLiteral("BeMqttClient: testing the connection to")));
     for (const StationTest::LogCapture::Line &line : log.lines())

@@ -342,9 +342,31 @@ void TestBeServiceBase::passwordIsScrambledInTheFile()
     QCOMPARE(DPasswordCrypto::decrypt(stored, false), QStringLiteral("s3cr3t-pass"));
     QCOMPARE(saved.value(QStringLiteral("p12FilePath")).toString(), QStringLiteral("server.p12"));
 
-    TestService reloaded(fileName);
-    QCOMPARE(reloaded.getP12Password(), QStringLiteral("s3cr3t-pass"));
-    QCOMPARE(reloaded.getP12FilePath(), certificatesFolder("test") + QStringLiteral("/server.p12"));
+    const QByteArray bytes = readAll(configPath(fileName));
+    QFile file(configPath(fileName));
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    const QDateTime stamped = QFileInfo(file).fileTime(QFileDevice::FileModificationTime).addSecs(-10);
+    QVERIFY(file.setFileTime(stamped, QFileDevice::FileModificationTime));
+    file.close();
+    {
+        TestService reloaded(fileName);
+        QCOMPARE(reloaded.getP12Password(), QStringLiteral("s3cr3t-pass"));
+        QCOMPARE(reloaded.getP12FilePath(), certificatesFolder("test") + QStringLiteral("/server.p12"));
+        // The scrambling is salted, yet an unchanged configuration keeps its file.
+        reloaded.saveConfiguration();
+        reloaded.saveConfiguration();
+    }
+    QCOMPARE(readAll(configPath(fileName)), bytes);
+    QCOMPARE(QFileInfo(configPath(fileName)).fileTime(QFileDevice::FileModificationTime), stamped);
+    {
+        // A new password is scrambled anew.
+        TestService changed(fileName);
+        changed.setP12Password(QStringLiteral("other-pass"));
+        changed.saveConfiguration();
+    }
+    QCOMPARE(DPasswordCrypto::decrypt(readObject(configPath(fileName)).value(QStringLiteral("p12Password")).toString(),
+                 false),
+        QStringLiteral("other-pass"));
     QVERIFY(!log.contains(QStringLiteral("s3cr3t-pass")));
 
     // A stored text that is no scrambled password loads as no password.

@@ -12,6 +12,7 @@
 #include "wait_helpers.h"
 
 #include <QAbstractItemModel>
+#include <QFont>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -37,6 +38,21 @@ const QUrl c_settingsUrl(QStringLiteral("qrc:/view-configuration/service-items/S
 const QUrl c_pageUrl(QStringLiteral("qrc:/view-configuration/service-items/ServiceMqtt.qml"));
 const QString c_user = QStringLiteral("alice");
 const QString c_userPassword = QStringLiteral("Page-Broker-Secret");
+
+//! The first visible item among \a item and its visual descendants whose \a property is \a value.
+QQuickItem *findVisibleItemWith(QQuickItem *item, const char *property, const QString &value)
+{
+    if (!item || !item->isVisible())
+        return nullptr;
+    if (item->property(property).toString() == value)
+        return item;
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = findVisibleItemWith(child, property, value))
+            return found;
+    }
+    return nullptr;
+}
 
 /*!
  * Stands for the application object of the pages: its system variables
@@ -91,6 +107,8 @@ private slots:
     void cleanup();
     void cleanupTestCase();
 
+    void rowsShowTheirTexts_data();
+    void rowsShowTheirTexts();
     void controlsShowTheFileAndWriteNothingBack();
     void typingChangesTheSavedFile_data();
     void typingChangesTheSavedFile();
@@ -239,6 +257,33 @@ void TestServiceMqttPage::type(QQuickItem *field, const QString &text, bool comm
         QTest::keyClick(m_window.get(), Qt::Key_Return);
 }
 
+void TestServiceMqttPage::rowsShowTheirTexts_data()
+{
+    // No translation is loaded: each text shows as its identifier.
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QString>("id");
+    QTest::newRow("client id") << "text" << "ServiceMqtt_Client_ID";
+    QTest::newRow("login") << "text" << "ServiceMqtt_Login";
+    QTest::newRow("user name") << "title" << "ServiceMqtt_Username";
+    QTest::newRow("password") << "title" << "ServiceMqtt_Password";
+    QTest::newRow("keep-alive") << "text" << "ServiceMqtt_Keep_Alive";
+    QTest::newRow("clean session") << "text" << "ServiceMqtt_Clean_Session";
+    QTest::newRow("root topic") << "text" << "ServiceMqtt_Root_Topic";
+    QTest::newRow("root topic's example") << "placeholderText" << "ServiceMqtt_Root_Topic_Placeholder";
+    QTest::newRow("command topic") << "text" << "ServiceMqtt_Command_Topic";
+    QTest::newRow("response topic") << "text" << "ServiceMqtt_Response_Topic";
+    QTest::newRow("accepted senders") << "text" << "ServiceMqtt_Accepted_Senders";
+}
+
+void TestServiceMqttPage::rowsShowTheirTexts()
+{
+    QFETCH(QString, property);
+    QFETCH(QString, id);
+    BeMqttClient backend;
+    QVERIFY(showSettings(&backend));
+    QVERIFY2(findVisibleItemWith(m_page.get(), qPrintable(property), id), qPrintable(id));
+}
+
 void TestServiceMqttPage::controlsShowTheFileAndWriteNothingBack()
 {
     {
@@ -385,6 +430,9 @@ void TestServiceMqttPage::topicPreview()
     QCOMPARE(line->isVisible(), shown);
     if (shown) {
         QCOMPARE(line->property("text").toString(), preview);
+        // A long topic loses its middle, not its end; in italics it reads as no input.
+        QCOMPARE(line->property("elide").toInt(), int(Qt::ElideMiddle));
+        QVERIFY(line->property("font").value<QFont>().italic());
         // Under the field, in the fields' column, not under the label.
         QCOMPARE(line->mapToScene(QPointF()).x(), input->mapToScene(QPointF()).x());
     }
@@ -456,6 +504,8 @@ void TestServiceMqttPage::pageOnTheGenericFrame()
     QCOMPARE(m_page->objectName(), QStringLiteral("ServiceMqtt"));
     QCOMPARE(m_page->property("helpPageId").toString(), QStringLiteral("ConfiguationServices_mqtt_client"));
     QCOMPARE(m_page->property("serviceTitle").toString(), QStringLiteral("ServiceMqtt_Title"));
+    QCOMPARE(m_page->property("helpTitle").toString(), QStringLiteral("ServiceMqtt_Title"));
+    QCOMPARE(m_page->property("helpDescription").toString(), QStringLiteral("ServiceMqtt_HelpDesc"));
 
     QQuickItem *address = item(QStringLiteral("ServiceServerAddress"));
     QVERIFY(address && address->isVisible());

@@ -2,7 +2,6 @@
 
 #include "d_certificate_manager.h"
 #include "d_mqtt_client.h"
-#include "d_password_crypto.h"
 #include "d_utilities_log.h"
 #include "q_object_list_model.h"
 
@@ -166,11 +165,7 @@ void BeMqttClient::loadSpecificConfiguration(const QJsonObject &json)
     if (json.contains(c_usernameKey))
         m_username = json.value(c_usernameKey).toString();
     if (json.contains(c_passwordKey)) {
-        const QString scrambled = json.value(c_passwordKey).toString();
-        m_password = DPasswordCrypto::decrypt(scrambled, false);
-        // A text that does not decode is not written back.
-        m_scrambledPassword = m_password.isEmpty() ? QString() : scrambled;
-        m_scrambledFor = m_password;
+        m_password = m_storedPassword.read(json.value(c_passwordKey).toString());
     }
     if (json.contains(c_keepAliveKey)) {
         const QJsonValue value = json.value(c_keepAliveKey);
@@ -222,11 +217,7 @@ void BeMqttClient::saveSpecificConfiguration(QJsonObject &json) const
 {
     json.insert(c_clientIdKey, m_clientId);
     json.insert(c_usernameKey, m_username);
-    if (m_scrambledPassword.isEmpty() || m_scrambledFor != m_password) {
-        m_scrambledPassword = DPasswordCrypto::encrypt(m_password);
-        m_scrambledFor = m_password;
-    }
-    json.insert(c_passwordKey, m_scrambledPassword);
+    json.insert(c_passwordKey, m_storedPassword.scrambled(m_password));
     json.insert(c_keepAliveKey, m_keepAlive);
     json.insert(c_cleanSessionKey, m_cleanSession);
     json.insert(c_rootTopicKey, m_rootTopic);

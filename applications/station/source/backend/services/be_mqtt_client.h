@@ -1,6 +1,7 @@
 #pragma once
 
 #include "be_service_base.h"
+#include "stored_password.h"
 
 #include <QPointer>
 #include <QString>
@@ -129,11 +130,8 @@ private:
     QString m_commandTopic;
     QString m_responseTopic;
     QStringList m_acceptedSenders;
-    // The scrambled text of the password last read or written, and the
-    // password it stands for: the scrambling is salted anew at each call, so
-    // an unchanged password keeps its text and an unchanged page its file.
-    mutable QString m_scrambledPassword;
-    mutable QString m_scrambledFor;
+    // Its text in the file, kept while the password is unchanged.
+    mutable StoredPassword m_storedPassword;
     QPointer<DMqttClient> m_testClient;
     QPointer<QTimer> m_testTimer;
     bool m_testConnected = false;

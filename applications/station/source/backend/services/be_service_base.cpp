@@ -4,7 +4,6 @@
 #include "d_certificate_manager.h"
 #include "d_comm_client.h"
 #include "d_connection_manager.h"
-#include "d_password_crypto.h"
 #include "d_utilities_files.h"
 #include "d_utilities_log.h"
 #include "configuration/pre_configuration_management.h"
@@ -191,8 +190,7 @@ void BeServiceBase::loadConfiguration()
                         m_serverAddress = json.value(QStringLiteral("serverAddress")).toString();
                     if (packageApplies(m_tlsMode)) {
                         m_p12FileName = json.value(QStringLiteral("p12FilePath")).toString();
-                        m_p12Password
-                            = DPasswordCrypto::decrypt(json.value(QStringLiteral("p12Password")).toString(), false);
+                        m_p12Password = m_storedP12Password.read(json.value(QStringLiteral("p12Password")).toString());
                     }
                     if (m_tlsMode != NoTls)
                         m_allowSelfSigned = json.value(QStringLiteral("allowSelfSigned")).toBool(false);
@@ -232,7 +230,7 @@ void BeServiceBase::saveConfiguration()
                 json.insert(QStringLiteral("serverAddress"), m_serverAddress);
             if (packageApplies(m_tlsMode)) {
                 json.insert(QStringLiteral("p12FilePath"), m_p12FileName);
-                json.insert(QStringLiteral("p12Password"), DPasswordCrypto::encrypt(m_p12Password));
+                json.insert(QStringLiteral("p12Password"), m_storedP12Password.scrambled(m_p12Password));
             }
             if (m_tlsMode != NoTls)
                 json.insert(QStringLiteral("allowSelfSigned"), m_allowSelfSigned);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "d_certificate_data.h"
+#include "stored_password.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -181,6 +182,8 @@ private:
     QString m_certificatesFolderName;
     QString m_p12FileName;
     QString m_p12Password;
+    // Its text in the file, kept while the password is unchanged.
+    StoredPassword m_storedP12Password;
     bool m_serviceEnabled = true;
     QByteArray m_configDigest;
     int m_tlsMode = 0;
