@@ -10,6 +10,7 @@
 #include <d_gui_step.h>
 #include <d_utilities_files.h>
 #include <lib_sequencer.h>
+#include <quick_item_search.h>
 #include <sequencer_bench.h>
 
 #include <QAbstractItemModel>
@@ -63,20 +64,6 @@ bool modelShows(const QAbstractItemModel *model, const QString &text)
         }
     }
     return false;
-}
-
-QQuickItem *findVisual(QQuickItem *item, const QString &name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    const QList<QQuickItem *> children = item->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = findVisual(child, name))
-            return found;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -483,13 +470,13 @@ QQuickItem *PanelStation::loadPanel(const QUrl &url, const QVariantMap &initialP
 QQuickItem *PanelStation::item(const QString &objectName) const
 {
     if (m_panel) {
-        if (QQuickItem *found = findVisual(m_panel, objectName))
+        if (QQuickItem *found = StationTest::findVisualItem(m_panel, objectName))
             return found;
         if (auto *found = m_panel->findChild<QQuickItem *>(objectName))
             return found;
     }
     // Popups show in the window's overlay, outside the panel.
-    return m_window ? findVisual(m_window->contentItem(), objectName) : nullptr;
+    return m_window ? StationTest::findVisualItem(m_window->contentItem(), objectName) : nullptr;
 }
 
 QObject *PanelStation::object(const QString &objectName) const
