@@ -369,6 +369,8 @@ public:
     //! The media directory, "/" and the script data's file name.
     QString sequenceScriptData() const;
     void setSequenceScriptData(const QString &fileName) { m_sequenceScriptDataFileName = fileName; }
+    //! The script data's file name alone; empty when none is set.
+    QString sequenceScriptDataFileName() const { return m_sequenceScriptDataFileName; }
     QString sequenceScriptFileName() const { return m_sequenceScriptFileName; }
 
     OLM_SequenceIoRelation *sequenceIoRelations() const { return m_sequenceIoRelations; }

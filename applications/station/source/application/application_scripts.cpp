@@ -1,0 +1,83 @@
+// Launch scripts: installing script archives and their data files, and
+// running the installed script on a scanned text.
+#include "application.h"
+#include "application_p.h"
+#include "launch_script.h"
+
+#include <d_be_configuration.h>
+#include <d_utilities_log.h>
+#include <pre_configuration_management.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+using StationApplication::LaunchScript;
+
+void ApplicationPrivate::checkInstalledLaunchScript()
+{
+    if (!configuration || !configuration->sequenceScriptLaunch())
+        return;
+    const QString archive = QDir(q->generalScriptsDirectoryPath()).filePath(configuration->sequenceScriptFileName());
+    if (!q->openScriptFile(archive)) {
+        D_STATIC_LOG(critical) << "ERROR: the installed launch script cannot be opened, the launch script option"
+                               << "is switched off:" << qUtf8Printable(archive);
+        configuration->setSequenceScriptLaunch(false);
+    }
+}
+
+bool Application::openScriptFile(const QString &path)
+{
+    return LaunchScript::check(path);
+}
+
+QString Application::addScriptFile(const QString &path)
+{
+    if (!openScriptFile(path))
+        return QString();
+    return StationApplication::installScriptFile(path, generalScriptsDirectoryPath());
+}
+
+QString Application::addScriptDataFile(const QString &path)
+{
+    const QFileInfo source(path);
+    if (!source.exists()) {
+        D_LOG(critical) << "ERROR: Source file does not exist:" << qUtf8Printable(path);
+        return QString();
+    }
+    if (!source.isFile()) {
+        D_LOG(critical) << "ERROR: Path is not a file:" << qUtf8Printable(path);
+        return QString();
+    }
+    // A data file must never be something the station could run.
+    if (isPythonScript(path)) {
+        D_LOG(critical) << "ERROR: Python scripts are not allowed:" << qUtf8Printable(path);
+        return QString();
+    }
+    return StationApplication::installScriptFile(path, generalScriptsDirectoryPath());
+}
+
+bool Application::isPythonScript(const QString &path)
+{
+    return StationApplication::isPythonScriptFile(path);
+}
+
+QVariantMap Application::getDataFromLaunchScript(const QString &text)
+{
+    const DBeConfiguration *configuration = d->configuration;
+    if (!configuration || !configuration->sequenceScriptLaunch() || configuration->sequenceScriptFileName().isEmpty())
+        return QVariantMap();
+
+    const QDir scripts(generalScriptsDirectoryPath());
+    QString dataFilePath;
+    if (!configuration->sequenceScriptDataFileName().isEmpty()) {
+        dataFilePath = scripts.filePath(configuration->sequenceScriptDataFileName());
+        if (!QFileInfo(dataFilePath).isFile())
+            return LaunchScript::failure("System_ERROR_Python_script_data_file_has_not_been_found");
+    }
+    return LaunchScript::run(scripts.filePath(configuration->sequenceScriptFileName()), text, dataFilePath);
+}
+
+QString Application::generalScriptsDirectoryPath() const
+{
+    return PreConfiguration::getGeneralScriptsDirectoryPath();
+}
