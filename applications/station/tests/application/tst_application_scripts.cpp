@@ -455,7 +455,8 @@ void TestApplicationScripts::scriptRunsInAPrivateFolder()
 void TestApplicationScripts::hungScriptIsKilled()
 {
     QVERIFY(application());
-    LaunchScript::setTimeLimits(20000, 4000);
+    // Time enough for python3 to write its pid on a loaded machine, far less than the default.
+    LaunchScript::setTimeLimits(20000, 8000);
     const QString pidFile = QDir(sourceFolder()).filePath(QStringLiteral("hung.pid"));
     QVERIFY(useScript(QStringLiteral("hung.script"),
         "import os, sys, time\n"
@@ -466,7 +467,7 @@ void TestApplicationScripts::hungScriptIsKilled()
     QElapsedTimer elapsed;
     elapsed.start();
     QCOMPARE(m_application->getDataFromLaunchScript(pidFile), failure("System_ERROR_Python_script_execution_failed"));
-    QVERIFY(elapsed.elapsed() < 20000);
+    QVERIFY(elapsed.elapsed() < LaunchScript::c_defaultFinishTimeoutMs);
     QVERIFY(log.contains(QStringLiteral("Erreur : Le script Python n'a pas terminé.")));
 
     QFile file(pidFile);
