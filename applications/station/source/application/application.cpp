@@ -17,6 +17,7 @@
 #include "d_error_info.h"
 #include "d_information_server.h"
 #include "d_messenger.h"
+#include "d_mqtt_service.h"
 #include "d_plugins_manager.h"
 #include "d_traces_manager.h"
 #include "d_utilities_log.h"
@@ -110,6 +111,7 @@ ApplicationPrivate::ApplicationPrivate(Application *application, QQmlApplication
     , engine(engine)
     , storageCheck(new StorageCheck)
     , shutdown(new ShutdownSequence(*this))
+    , mqttService(std::make_unique<DMqttService>())
 {
 }
 
@@ -263,6 +265,7 @@ bool ApplicationPrivate::buildStation(bool editorOnly)
             system->loadPrintersSettings(document);
         serialNumberManager->init(document);
         application->sltInitializeSequencer();
+        application->initializeMqttService();
         reportModels->initPath(configuration->pdfReportsDirectoryPath());
         reportModels->setLocalSavePath(configuration->getLocalPdfReportsDirectoryPath());
     }

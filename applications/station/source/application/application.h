@@ -456,6 +456,19 @@ Q_SIGNALS:
     void sigRequestPopupCancel();
 
 private Q_SLOTS:
+    // --- MQTT command binding ----------------------------------------------
+
+    /*!
+     * Starts the MQTT service from "config_mqtt_client.json" of the
+     * configuration directory, with the station's identity. Once it started,
+     * the remote commands enter the launch and stop handshake with the
+     * requester "mqtt:" + correlation id, their answers go back as command
+     * responses, and the service follows the function mode and the logged
+     * user. A missing or disabled file leaves the service idle for the whole
+     * run. Called once by the constructor.
+     */
+    void initializeMqttService();
+
     void sltRunRecurrentCheck();
     void slotPluginsLoaded(int count);
     void sltLoadWorkspace(const QString &elementsFilePath);

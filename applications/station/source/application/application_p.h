@@ -24,11 +24,14 @@
 #include <QTimer>
 #include <QVector>
 
+#include <memory>
+
 class AccessControlManager;
 class DBeConfiguration;
 class DCertificateManager;
 class DInformationServer;
 class DMessenger;
+class DMqttService;
 class IPluginsManager;
 class MonitorManager;
 class QMediaPlayer;
@@ -125,4 +128,16 @@ public:
 
     // Page models: the main tiles' positions by name.
     StationApplication::PageModels pageModels;
+
+    // MQTT command binding: the plant's MQTT link, one for the whole run,
+    // made with the private part so that the sequencer finds it when it is
+    // made; mqttActive (above) tells whether it started. Declared after
+    // what it holds weak references to, so that it goes before them.
+    std::unique_ptr<DMqttService> mqttService;
+    //! The logged user (name and group) the service was told of last, once told.
+    bool mqttUserSent = false;
+    QString mqttUserName;
+    QString mqttUserGroup;
+    //! Tells the service of the logged user when it changed since it was last told.
+    void sendLoggedUserToMqtt();
 };

@@ -3,6 +3,7 @@
 #include <access_control_manager.h>
 #include <d_be_configuration.h>
 #include <d_information_server.h>
+#include <d_mqtt_service.h>
 #include <d_utilities.h>
 #include <d_utilities_log.h>
 #include <i_plugins_manager.h>
@@ -28,6 +29,7 @@ void Application::loadPlugins(const QStringList &pluginsPaths)
 
 void Application::slotPluginsLoaded(int count)
 {
+    d->mqttService->connectToBus();
     // The editor's workspace follows its profiles instead (sltLoadElements).
     if (count > 0 && !isEditorOnly())
         sltLoadWorkspace(PreConfiguration::elementsConfigFilePath());
@@ -210,6 +212,8 @@ bool Application::sequencerAvailable()
         }
         const QSharedPointer<Sequencer> &sequencer = d->sequencer;
         sequencer->m_mqttEnabled = d->mqttActive;
+        connect(sequencer.data(), &Sequencer::functionModeChanged, d->mqttService.get(),
+                &DMqttService::onSequencerFunctionModeChanged);
 
         connectSafe(sequencer, &Sequencer::sigBuildReportExamplePreviewDone, this,
                     &Application::sltBuildReportExamplePreviewDone);

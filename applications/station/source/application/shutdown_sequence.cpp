@@ -3,6 +3,7 @@
 #include "application_p.h"
 
 #include "d_be_configuration.h"
+#include "d_mqtt_service.h"
 #include "d_utilities_log.h"
 #include "i_sync_manager.h"
 #include "lib_sequencer.h"
@@ -84,6 +85,8 @@ void ShutdownSequence::quit(int closingMode)
     else if (d.configReseted)
         securityLog(4, QStringLiteral("CONFIG_CHANGED"), QStringLiteral("Configuration reseted"));
     securityLog(6, QStringLiteral("APPLICATION"), QStringLiteral("Quit application"));
+    if (d.mqttService)
+        d.mqttService->onShutdown();
 
     d.closingMode = closingMode;
     stopNextService();
