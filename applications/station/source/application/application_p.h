@@ -121,4 +121,7 @@ public:
 
     // Page models: the main tiles' positions by name.
     StationApplication::PageModels pageModels;
+
+    // Reports: set from the hand-off of a PDF generation to the sequencer until its answer.
+    bool pdfGenerationInProgress = false;
 };
