@@ -4,8 +4,7 @@
 // template; the deletion of reports, in a plain and in a synchronised folder
 // whose tracking database python3's sqlite3 reads back; the template preview.
 // Each case makes its application in a process of its own.
-#include "access_users_fixture.h"
-#include "application_station.h"
+#include "results_files_fixture.h"
 
 #include "lib_sequencer.h"
 #include "log_capture.h"
@@ -21,7 +20,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QProcess>
 #include <QQmlContext>
 #include <QSignalSpy>
 #include <QTest>
@@ -29,6 +27,9 @@
 #include <memory>
 
 using ApplicationTest::ApplicationStation;
+using ApplicationTest::c_deletedStatus;
+using ApplicationTest::trackedStatus;
+using ApplicationTest::writeFile;
 
 namespace {
 
@@ -50,13 +51,6 @@ bool copyInto(const QString &source, const QString &folder, const QString &name)
     return QFile::copy(source, target) && QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-bool writeFile(const QString &folder, const QString &name)
-{
-    QDir().mkpath(folder);
-    QFile file(QDir(folder).filePath(name));
-    return file.open(QIODevice::WriteOnly) && file.write("%PDF-1.4 report") > 0;
-}
-
 QStringList pdfFilesOf(const QString &folder)
 {
     return QDir(folder).entryList({ QStringLiteral("*.pdf") }, QDir::Files, QDir::Name);
@@ -73,29 +67,6 @@ QList<QVariant> outcome(bool doneOk, const QString &message, const QString &name
     return { doneOk, message, name };
 }
 
-/*
- * The status of the tracking row of \a fileName under \a alias, as python3's
- * sqlite3 reads it from the synchronisation's tracking database; empty when
- * there is none.
- */
-QString trackedStatus(const QString &alias, const QString &fileName)
-{
-    const QString script = QStringLiteral(
-        "import sqlite3, sys\n"
-        "db = sqlite3.connect('file:' + sys.argv[1] + '?mode=ro', uri=True, timeout=5)\n"
-        "rows = db.execute('SELECT t.status FROM file_tracking t JOIN directories d ON d.id = t.directories_id'"
-        " ' WHERE d.alias_name = ? AND t.file_name = ?',"
-        " (sys.argv[2], sys.argv[3])).fetchall()\n"
-        "print(';'.join(str(row[0]) for row in rows))\n");
-    QProcess python;
-    python.start(QStringLiteral("python3"),
-        { QStringLiteral("-c"), script, PreConfiguration::syncDatabaseFilePath(), alias, fileName });
-    if (!python.waitForFinished(10000) || python.exitCode() != 0)
-        return QStringLiteral("<python3 failed: %1>").arg(QString::fromUtf8(python.readAllStandardError()));
-    return QString::fromUtf8(python.readAllStandardOutput()).trimmed();
-}
-
-const QString c_deletedStatus = QStringLiteral("40");
 
 } // namespace
 
@@ -125,16 +96,7 @@ private:
 
 Application *TestApplicationResultsReports::application(const ApplicationStation::Options &options)
 {
-    if (!m_station) {
-        m_station = std::make_unique<ApplicationStation>(options);
-        if (!m_station->isValid())
-            return nullptr;
-        m_station->makeApplication();
-        if (!StationTest::loadRoleUsers(AccessControlManager::getInstance(QString()),
-                { QStringLiteral("ORS"), QStringLiteral("E") }))
-            return nullptr;
-    }
-    return m_station->application();
+    return ApplicationTest::resultsApplication(m_station, options, { QStringLiteral("ORS"), QStringLiteral("E") });
 }
 
 ReportModels *TestApplicationResultsReports::reportModels() const
