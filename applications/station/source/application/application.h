@@ -321,6 +321,30 @@ public:
      * without the right E. The outcome comes as resultsDatabaseDeleted().
      */
     Q_INVOKABLE void deleteResultsDatabase(const QString &dbFileName, bool alsoDeleteAssociated);
+    //! Lists the PDF reports directory again, unless a listing is under way.
+    Q_INVOKABLE void refreshReportList();
+    /*!
+     * Renders the PDF report of the results database \a resultFileName of
+     * the results databases directory with the report template
+     * \a templateName of the templates directory into the local PDF reports
+     * directory; both names are taken as file names, without any folder
+     * part. One generation at a time: pdfGenerationStarted() when it is
+     * handed on, then pdfGenerationCompleted(), also for a refusal.
+     */
+    Q_INVOKABLE void generatePdfFromResultFile(const QString &resultFileName, const QString &templateName);
+    /*!
+     * Deletes the report named by the file-name part of \a pdfFileName
+     * from the PDF reports directory; in a synchronised folder a tombstone
+     * is recorded first. Refused without the right E. The outcome comes as
+     * pdfReportDeleted(), which names the file-name part.
+     */
+    Q_INVOKABLE void deletePdfReport(const QString &pdfFileName);
+    /*!
+     * Renders the example report with the template named by the file-name
+     * part of \a templateFileName, with the station's branding; the outcome
+     * comes as sigReportExamplePreviewDone().
+     */
+    Q_INVOKABLE void generateReportExamplePreview(const QString &templateFileName);
 
     // --- Launch scripts -------------------------------------------------------
 

@@ -140,4 +140,6 @@ public:
     QString mqttUserGroup;
     //! Tells the service of the logged user when it changed since it was last told.
     void sendLoggedUserToMqtt();
+    // Reports: set from the hand-off of a PDF generation to the sequencer until its answer.
+    bool pdfGenerationInProgress = false;
 };

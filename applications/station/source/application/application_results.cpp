@@ -1,4 +1,6 @@
-// The results files of finished runs: their associated files and their deletion.
+// The results files of finished runs: the report list, the PDF reports made
+// from a results database, the template previews, and the deletion of reports,
+// results databases and their associated files.
 #include "application.h"
 #include "application_p.h"
 #include "logged_user_right.h"
@@ -9,11 +11,13 @@
 #include <d_results_file_info.h>
 #include <d_sync_manager.h>
 #include <d_utilities_log.h>
+#include <d_utilities_versions.h>
 #include <i_sync_manager.h>
 #include <lib_sequencer.h>
 
 #include <QFile>
 #include <QFileInfo>
+#include <QVariantMap>
 
 namespace {
 
@@ -88,6 +92,24 @@ void refreshReports(ReportModels *reports, const DBeConfiguration *configuration
 {
     if (reports && configuration && reports->isReady())
         reports->initPath(configuration->pdfReportsDirectoryPath());
+}
+
+/*
+ * \a name joined to \a folder with exactly one separator, after dropping any
+ * folder part of \a name: a name from the screens or from a caller never
+ * leads outside the folder it is meant for.
+ */
+QString pathInFolder(const QString &folder, const QString &name)
+{
+    QString fileName = QFileInfo(name).fileName();
+    if (fileName == QLatin1String(".") || fileName == QLatin1String(".."))
+        fileName.clear();
+    return addLastPathSepIfNeeded(folder) + fileName;
+}
+
+QString previewNotPossible()
+{
+    return qtTrId("ConfigurationTemplates_Error_preview_not_possible");
 }
 
 } // namespace
@@ -171,4 +193,148 @@ void Application::deleteResultsDatabase(const QString &dbFileName, bool alsoDele
     }
     Q_EMIT resultsDatabaseDeleted(true, QString(), database.name, deleted);
     refreshReports(d->reportModels, configuration);
+}
+
+void Application::refreshReportList()
+{
+    if (!d->configuration) {
+        D_LOG(critical) << "[Application] ERROR: Configuration is not available in refreshReportList";
+        return;
+    }
+    refreshReports(d->reportModels, d->configuration);
+}
+
+void Application::generatePdfFromResultFile(const QString &resultFileName, const QString &templateName)
+{
+    const auto refuse = [this, &resultFileName](const QString &message) {
+        Q_EMIT pdfGenerationCompleted(false, message, resultFileName);
+    };
+    if (resultFileName.isEmpty()) {
+        D_LOG(critical) << "[Application] ERROR: result file name is empty";
+        refuse(QStringLiteral("Result file name is empty"));
+        return;
+    }
+    if (templateName.isEmpty()) {
+        D_LOG(critical) << "[Application] ERROR: template name is empty";
+        refuse(QStringLiteral("Template name is empty"));
+        return;
+    }
+    // One at a time: the results manager holds a single database open.
+    if (d->pdfGenerationInProgress) {
+        D_LOG(warning) << "[Application] WARNING: PDF generation already in progress";
+        refuse(QStringLiteral("PDF generation already in progress"));
+        return;
+    }
+    if (!sequencerAvailable()) {
+        D_LOG(critical) << "[Application] ERROR: Sequencer is not available";
+        refuse(QStringLiteral("Sequencer is not available"));
+        return;
+    }
+    const DBeConfiguration *configuration = d->configuration;
+    if (!configuration) {
+        D_LOG(critical) << "[Application] ERROR: Configuration is not available";
+        refuse(QStringLiteral("Configuration is not available"));
+        return;
+    }
+    const QString database = pathInFolder(configuration->databasesDirectoryPath(), resultFileName);
+    if (!QFileInfo(database).isFile()) {
+        D_LOG(critical) << "[Application] ERROR: Database file not found:" << qUtf8Printable(database);
+        refuse(QStringLiteral("Database file not found: ") + database);
+        return;
+    }
+    const QString templatePath = pathInFolder(configuration->templatesDirectoryPath(), templateName);
+    if (!QFileInfo(templatePath).isFile()) {
+        D_LOG(critical) << "[Application] ERROR: Template file not found:" << qUtf8Printable(templatePath);
+        refuse(QStringLiteral("Template file not found: ") + templatePath);
+        return;
+    }
+
+    d->pdfGenerationInProgress = true;
+    const QString databaseName = QFileInfo(database).fileName();
+    Q_EMIT pdfGenerationStarted(databaseName);
+    d->sequencer->generatePdfFromResultFile(databaseName, templatePath,
+        configuration->getLocalPdfReportsDirectoryPath(), configuration->databasesDirectoryPath(),
+        configuration->getLocalDatabasesDirectoryPath());
+}
+
+void Application::sltPdfGeneratedFromResultFile(bool success, const QString &message, const QString &fileName)
+{
+    d->pdfGenerationInProgress = false;
+    Q_EMIT pdfGenerationCompleted(success, message, fileName);
+    if (success)
+        refreshReportList();
+}
+
+void Application::deletePdfReport(const QString &pdfFileName)
+{
+    const auto answer = [this](bool doneOk, const QString &message, const QString &name) {
+        Q_EMIT pdfReportDeleted(doneOk, message, name);
+    };
+    // Deleting reports takes the same right as deleting results.
+    if (!StationApplication::loggedUserHoldsRight(
+            d->accessControlManager, AppRights::C_usDeleteResults, QStringLiteral("deletePdfReport"))) {
+        answer(false, QStringLiteral("Access denied"), pdfFileName);
+        return;
+    }
+    const DBeConfiguration *configuration = d->configuration;
+    if (!configuration) {
+        D_LOG(critical) << "[Application] ERROR: Configuration not available in deletePdfReport";
+        answer(false, QStringLiteral("Configuration not available"), pdfFileName);
+        return;
+    }
+    if (pdfFileName.isEmpty()) {
+        answer(false, QStringLiteral("Empty file name"), pdfFileName);
+        return;
+    }
+    const QString folder = configuration->pdfReportsDirectoryPath();
+    const QString path = pathInFolder(folder, pdfFileName);
+    const QString name = QFileInfo(path).fileName();
+    if (name.isEmpty() || !QFileInfo::exists(path)) {
+        D_LOG(critical) << "[Application] deletePdfReport: file does not exist:" << qUtf8Printable(path);
+        answer(false, QStringLiteral("File does not exist"), name);
+        return;
+    }
+    tombstone(configuration, folder, name);
+    if (!QFile::remove(path)) {
+        D_LOG(critical) << "[Application] deletePdfReport: failed to remove:" << qUtf8Printable(path);
+        answer(false, QStringLiteral("Failed to remove file"), name);
+        return;
+    }
+    D_LOG(debug) << "[Application] Deleted PDF report:" << qUtf8Printable(name);
+    answer(true, QString(), name);
+    refreshReports(d->reportModels, configuration);
+}
+
+void Application::generateReportExamplePreview(const QString &templateFileName)
+{
+    const DBeConfiguration *configuration = d->configuration;
+    const QString templatePath = configuration ? pathInFolder(configuration->templatesDirectoryPath(), templateFileName)
+                                               : QString();
+    if (templateFileName.isEmpty() || templatePath.endsWith(QLatin1Char('/'))) {
+        D_LOG(critical) << "ERROR: invalid filename parameters";
+        Q_EMIT sigReportExamplePreviewDone(false, previewNotPossible());
+        return;
+    }
+    if (!sequencerAvailable()) {
+        D_LOG(critical) << "ERROR: Sequencer is not available";
+        Q_EMIT sigReportExamplePreviewDone(false, previewNotPossible());
+        return;
+    }
+    if (!configuration) {
+        D_LOG(critical) << "ERROR: Configuration is not available";
+        Q_EMIT sigReportExamplePreviewDone(false, previewNotPossible());
+        return;
+    }
+    const QString media = configuration->mediaDirectoryPath();
+    const QVariantMap branding {
+        { QStringLiteral("company_logo"), pathInFolder(media, configuration->companyLogo()) },
+        { QStringLiteral("company_address"), configuration->companyAddress() },
+        { QStringLiteral("report_footer"), configuration->reportFooter() },
+    };
+    d->sequencer->generateReportExamplePreview(media, templatePath, branding);
+}
+
+void Application::sltBuildReportExamplePreviewDone(bool doneOk, const QString &filePath)
+{
+    Q_EMIT sigReportExamplePreviewDone(doneOk, doneOk ? filePath : previewNotPossible());
 }

@@ -293,13 +293,3 @@ void Application::sltNewConfigLoaded()
     d->newConfigLoaded = true;
     Q_EMIT sigNewConfigLoaded();
 }
-
-void Application::sltBuildReportExamplePreviewDone(bool doneOk, const QString &filePath)
-{
-    Q_EMIT sigReportExamplePreviewDone(doneOk, filePath);
-}
-
-void Application::sltPdfGeneratedFromResultFile(bool success, const QString &message, const QString &fileName)
-{
-    Q_EMIT pdfGenerationCompleted(success, message, fileName);
-}

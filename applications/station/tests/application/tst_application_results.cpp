@@ -1,10 +1,9 @@
 // The deletion of a finished run's results database and its companion files
 // through the real application object, on real files of the station's
 // results and report folders, with the real access control and the real
-// synchronisation manager, whose tracking database sqlite3 reads back.
+// synchronisation manager, whose tracking database python3's sqlite3 reads back.
 // Each case makes its application in a process of its own.
-#include "access_users_fixture.h"
-#include "application_station.h"
+#include "results_files_fixture.h"
 
 #include "lib_sequencer.h"
 #include "log_capture.h"
@@ -19,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QProcess>
 #include <QQmlContext>
 #include <QSignalSpy>
 #include <QTest>
@@ -27,6 +25,8 @@
 #include <memory>
 
 using ApplicationTest::ApplicationStation;
+using ApplicationTest::c_deletedStatus;
+using ApplicationTest::writeFile;
 
 namespace {
 
@@ -43,13 +43,6 @@ QString resultsFolder()
 QString reportsFolder()
 {
     return DBeConfiguration::getInstance()->pdfReportsDirectoryPath();
-}
-
-bool writeFile(const QString &folder, const QString &name)
-{
-    QDir().mkpath(folder);
-    QFile file(QDir(folder).filePath(name));
-    return file.open(QIODevice::WriteOnly) && file.write("run data") > 0;
 }
 
 //! The run's database, with its CSV file and its report where asked.
@@ -70,19 +63,11 @@ QList<QVariant> deletion(const QVariant &doneOk, const QString &message, const Q
     return { doneOk, message, name, deleted };
 }
 
-// The status of the tracking row of \a fileName, as sqlite3 reads it; empty when there is none.
+// The status of the tracking row of \a fileName in the results archive; empty when there is none.
 QString trackedStatus(const QString &fileName)
 {
-    QProcess sqlite;
-    sqlite.start(QStringLiteral("sqlite3"),
-        { QStringLiteral("-cmd"), QStringLiteral(".timeout 5000"), PreConfiguration::syncDatabaseFilePath(),
-            QStringLiteral("SELECT status FROM file_tracking WHERE file_name = '%1'").arg(fileName) });
-    if (!sqlite.waitForFinished(10000) || sqlite.exitCode() != 0)
-        return QStringLiteral("<sqlite3 failed: %1>").arg(QString::fromUtf8(sqlite.readAllStandardError()));
-    return QString::fromUtf8(sqlite.readAllStandardOutput()).trimmed();
+    return ApplicationTest::trackedStatus(QStringLiteral("ARCHIVE"), fileName);
 }
-
-const QString c_deletedStatus = QStringLiteral("40");
 
 } // namespace
 
@@ -111,16 +96,8 @@ private:
 
 Application *TestApplicationResults::application(const ApplicationStation::Options &options)
 {
-    if (!m_station) {
-        m_station = std::make_unique<ApplicationStation>(options);
-        if (!m_station->isValid())
-            return nullptr;
-        m_station->makeApplication();
-        if (!StationTest::loadRoleUsers(AccessControlManager::getInstance(QString()),
-                { QStringLiteral("ORS"), QStringLiteral("E"), QStringLiteral("EZ"), QStringLiteral("F") }))
-            return nullptr;
-    }
-    return m_station->application();
+    return ApplicationTest::resultsApplication(m_station, options,
+        { QStringLiteral("ORS"), QStringLiteral("E"), QStringLiteral("EZ"), QStringLiteral("F") });
 }
 
 bool TestApplicationResults::logIn(const QString &roles)

@@ -1,0 +1,72 @@
+#pragma once
+
+// What the tests of the results files share: one application per process,
+// with users of chosen rights; files written into the station's folders; and
+// the synchronisation's tracking rows, read back by python3's sqlite3.
+
+#include "access_users_fixture.h"
+#include "application_station.h"
+
+#include <access_control_manager.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+
+#include <memory>
+
+namespace ApplicationTest {
+
+//! The status the synchronisation records for a file the user deleted.
+inline const QString c_deletedStatus = QStringLiteral("40");
+
+/*!
+ * The application of \a station, made with \a options at the first call of
+ * the process, with one user per role string of \a roleStrings; null when
+ * the station or its users cannot be made.
+ */
+inline Application *resultsApplication(std::unique_ptr<ApplicationStation> &station,
+    const ApplicationStation::Options &options, const QStringList &roleStrings)
+{
+    if (!station) {
+        station = std::make_unique<ApplicationStation>(options);
+        if (!station->isValid())
+            return nullptr;
+        station->makeApplication();
+        if (!StationTest::loadRoleUsers(AccessControlManager::getInstance(QString()), roleStrings))
+            return nullptr;
+    }
+    return station->application();
+}
+
+//! Writes \a content into \a name of \a folder, which is made when missing.
+inline bool writeFile(const QString &folder, const QString &name, const QByteArray &content = "run data")
+{
+    QDir().mkpath(folder);
+    QFile file(QDir(folder).filePath(name));
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+/*!
+ * The status of the tracking row of \a fileName in the synchronised folder
+ * \a alias, as python3's sqlite3 reads it from the synchronisation's tracking
+ * database; empty when there is none.
+ */
+inline QString trackedStatus(const QString &alias, const QString &fileName)
+{
+    const QString script = QStringLiteral(
+        "import sqlite3, sys\n"
+        "db = sqlite3.connect('file:' + sys.argv[1] + '?mode=ro', uri=True, timeout=5)\n"
+        "rows = db.execute('SELECT t.status FROM file_tracking t JOIN directories d ON d.id = t.directories_id'"
+        " ' WHERE d.alias_name = ? AND t.file_name = ?', (sys.argv[2], sys.argv[3])).fetchall()\n"
+        "print(';'.join(str(row[0]) for row in rows))\n");
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+        { QStringLiteral("-c"), script, PreConfiguration::syncDatabaseFilePath(), alias, fileName });
+    if (!python.waitForFinished(10000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0)
+        return QStringLiteral("<python3 failed: %1>").arg(QString::fromUtf8(python.readAllStandardError()));
+    return QString::fromUtf8(python.readAllStandardOutput()).trimmed();
+}
+
+} // namespace ApplicationTest
