@@ -275,6 +275,7 @@ bool ApplicationPrivate::buildStation(bool editorOnly)
     }
     if (!messenger->connectToManager())
         return false;
+    application->loadBarcodeCommands();
 
     // The information server.
     const QVariantMap parameters {

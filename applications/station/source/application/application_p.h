@@ -26,6 +26,7 @@
 
 class AccessControlManager;
 class DBeConfiguration;
+class DBarcodeReader;
 class DCertificateManager;
 class DInformationServer;
 class DMessenger;
@@ -121,4 +122,10 @@ public:
 
     // Page models: the main tiles' positions by name.
     StationApplication::PageModels pageModels;
+
+    // Remote commands: the barcode reader (a child of the Application) and
+    // the maintenance capture flags.
+    QPointer<DBarcodeReader> barcodeReader;
+    bool catchBarcodeForMaintenance = false;
+    bool catchNfcForMaintenance = false;
 };
