@@ -107,7 +107,8 @@ public:
 
 public Q_SLOTS:
     void logout();
-    void restoreDefaultAdminUser();
+    //! Brings back the default administrator when it is missing; false when the station has none to restore.
+    bool restoreDefaultAdminUser();
     void loadEditorUser(const QString &userName);
     void resetMessage();
 

@@ -265,9 +265,9 @@ void AccessControlManager::logout()
     m_users.logout();
 }
 
-void AccessControlManager::restoreDefaultAdminUser()
+bool AccessControlManager::restoreDefaultAdminUser()
 {
-    m_users.restoreDefaultAdmin();
+    return m_users.restoreDefaultAdmin();
 }
 
 void AccessControlManager::loadEditorUser(const QString &userName)

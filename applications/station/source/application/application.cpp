@@ -279,6 +279,7 @@ bool ApplicationPrivate::buildStation(bool editorOnly)
     }
     if (!messenger->connectToManager())
         return false;
+    application->loadBarcodeCommands();
 
     // The information server.
     const QVariantMap parameters {

@@ -376,6 +376,27 @@ public:
     //! Where installed script archives and data files lie.
     QString generalScriptsDirectoryPath() const;
 
+    // --- Remote commands and login ------------------------------------------
+
+    /*!
+     * Declares the bus commands of the scanned command codes and of the
+     * step sounds on the Application's endpoint, makes the barcode reader
+     * (command prefix "%") and records the code patterns with it. Called
+     * once by the constructor; later calls do nothing. Every command but
+     * "playSound" is taken from the barcode reader's endpoint only; one
+     * from another sender is logged as a warning and ignored.
+     */
+    void loadBarcodeCommands();
+    /*!
+     * The login by typed identifier. The station's recovery code (see
+     * recoveryCodeFilePath()) logs nobody in, restores the default
+     * administrator and gives false; any other text is a login by
+     * identifier.
+     */
+    Q_INVOKABLE bool checkLogin(const QString &login);
+    //! Where the station's recovery code is provisioned: "recovery_code" of the configuration directory.
+    QString recoveryCodeFilePath() const;
+
     // --- Folder notifications ---------------------------------------------
 
     OLM_DFolderNotificationItem *networkFoldersNotifications() const;
@@ -423,6 +444,11 @@ public Q_SLOTS:
     void reloadMonitorMode();
     void printNetworkConfig();
     void initNFC();
+
+    //! While set, a scanned command is shown to the maintenance page (sigMaintenanceCbReceived) instead of acting.
+    void catchCbForMaintenance(bool enable);
+    //! The same flag for badges; nothing reads it yet.
+    void catchNfcForMaintenance(bool enable);
 
 Q_SIGNALS:
     void sigLoadPlugins(const QStringList &pluginsPaths, QSharedPointer<QJsonObject> configuration);
@@ -513,6 +539,23 @@ private Q_SLOTS:
     void sltPdfGeneratedFromResultFile(bool success, const QString &message, const QString &fileName);
     void updateFolderNotifications();
     void doUpdateFolderNotifications();
+
+private:
+    // Remote commands: the handlers of the bus commands (sender, command, parameters).
+    bool isAcceptedSender(const QUuid &source, const QString &command) const;
+    //! False, after sigMaintenanceCbReceived() with the scan, while the maintenance page captures scans.
+    bool notCatchedCbByMaintenance(const QVariantMap &parameters);
+    void cmdSetLanguage(const QUuid &source, const QString &command, const QVariantMap &parameters);
+    void cmdClickButton(const QUuid &source, const QString &command, const QVariantMap &parameters);
+    void cmdStartCommand(const QUuid &source, const QString &command, const QVariantMap &parameters);
+    void cmdStopCommand(const QUuid &source, const QString &command, const QVariantMap &parameters);
+    void cmdValidateCommand(const QUuid &source, const QString &command, const QVariantMap &parameters);
+    void cmdReturnCommand(const QUuid &source, const QString &command, const QVariantMap &parameters);
+    void cmdOpenPageCommand(const QUuid &source, const QString &command, const QVariantMap &parameters);
+    void cmdSetLogin(const QUuid &source, const QString &command, const QVariantMap &parameters);
+    void cmdSetText(const QUuid &source, const QString &command, const QVariantMap &parameters);
+    void cmdSetMainScreen(const QUuid &source, const QString &command, const QVariantMap &parameters);
+    void cmdPlaySound(const QUuid &source, const QString &command, const QVariantMap &parameters);
 
 private:
     friend class ApplicationPrivate;

@@ -28,6 +28,7 @@
 
 class AccessControlManager;
 class DBeConfiguration;
+class DBarcodeReader;
 class DCertificateManager;
 class DInformationServer;
 class DMessenger;
@@ -142,4 +143,9 @@ public:
     void sendLoggedUserToMqtt();
     // Reports: set from the hand-off of a PDF generation to the sequencer until its answer.
     bool pdfGenerationInProgress = false;
+    // Remote commands: the barcode reader (a child of the Application) and
+    // the maintenance capture flags.
+    QPointer<DBarcodeReader> barcodeReader;
+    bool catchBarcodeForMaintenance = false;
+    bool catchNfcForMaintenance = false;
 };
