@@ -17,7 +17,8 @@ void ApplicationPrivate::checkInstalledLaunchScript()
 {
     if (!configuration || !configuration->sequenceScriptLaunch())
         return;
-    const QString archive = QDir(q->generalScriptsDirectoryPath()).filePath(configuration->sequenceScriptFileName());
+    const QString archive = QDir(q->generalScriptsDirectoryPath())
+                                .filePath(QFileInfo(configuration->sequenceScriptFileName()).fileName());
     if (!q->openScriptFile(archive)) {
         D_STATIC_LOG(critical) << "ERROR: the installed launch script cannot be opened, the launch script option"
                                << "is switched off:" << qUtf8Printable(archive);
@@ -67,14 +68,19 @@ QVariantMap Application::getDataFromLaunchScript(const QString &text)
     if (!configuration || !configuration->sequenceScriptLaunch() || configuration->sequenceScriptFileName().isEmpty())
         return QVariantMap();
 
+    // Installed files are stored by file name alone; a configured name that
+    // holds a folder (a configuration may come from the network) is reduced
+    // to it, so nothing outside the scripts folder is ever run or read.
     const QDir scripts(generalScriptsDirectoryPath());
+    const QString archiveName = QFileInfo(configuration->sequenceScriptFileName()).fileName();
+    const QString dataName = QFileInfo(configuration->sequenceScriptDataFileName()).fileName();
     QString dataFilePath;
     if (!configuration->sequenceScriptDataFileName().isEmpty()) {
-        dataFilePath = scripts.filePath(configuration->sequenceScriptDataFileName());
-        if (!QFileInfo(dataFilePath).isFile())
+        dataFilePath = scripts.filePath(dataName);
+        if (dataName.isEmpty() || !QFileInfo(dataFilePath).isFile())
             return LaunchScript::failure("System_ERROR_Python_script_data_file_has_not_been_found");
     }
-    return LaunchScript::run(scripts.filePath(configuration->sequenceScriptFileName()), text, dataFilePath);
+    return LaunchScript::run(scripts.filePath(archiveName), text, dataFilePath);
 }
 
 QString Application::generalScriptsDirectoryPath() const

@@ -248,6 +248,13 @@ void TestApplicationScripts::optionAndDataFile_data()
                                      << QVariantMap { { QStringLiteral("sequenceId"), QStringLiteral("P-3") } };
     QTest::newRow("no data file") << true << "data.script" << QString() << false
                                   << QVariantMap { { QStringLiteral("sequenceId"), QStringLiteral("none") } };
+    // Names that lead out of the scripts folder are taken by their file name alone.
+    QTest::newRow("script outside the scripts folder")
+        << true << "OUTSIDE:outside.script" << QString() << false
+        << failure("System_ERROR_Python_script_execution_failed");
+    QTest::newRow("data file outside the scripts folder")
+        << true << "data.script" << "OUTSIDE:outside.csv" << false
+        << failure("System_ERROR_Python_script_data_file_has_not_been_found");
 }
 
 void TestApplicationScripts::optionAndDataFile()
@@ -269,6 +276,19 @@ void TestApplicationScripts::optionAndDataFile()
     QFile::remove(dataPath);
     if (dataExists)
         QVERIFY(writeFile(dataPath, "K-1;P-1\nK-3;P-3\n"));
+
+    // "OUTSIDE:" names a file of the test's sources folder, reached from the scripts folder.
+    const auto outside = [this](QString &name) {
+        if (!name.startsWith(QLatin1String("OUTSIDE:")))
+            return true;
+        name = QDir(sourceFolder()).filePath(name.mid(8));
+        const bool made = name.endsWith(QLatin1String(".script")) ? makeArchive(name, "print('OUT-1')\n")
+                                                                   : writeFile(name, "K-3;OUT-1\n");
+        name = QDir(scriptsFolder()).relativeFilePath(name);
+        return made && name.startsWith(QLatin1String(".."));
+    };
+    QVERIFY(outside(scriptName));
+    QVERIFY(outside(dataName));
 
     DBeConfiguration *configuration = DBeConfiguration::getInstance();
     configuration->setSequenceScriptLaunch(option);
