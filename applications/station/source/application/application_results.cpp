@@ -95,16 +95,20 @@ void refreshReports(ReportModels *reports, const DBeConfiguration *configuration
 }
 
 /*
- * \a name joined to \a folder with exactly one separator, after dropping any
- * folder part of \a name: a name from the screens or from a caller never
- * leads outside the folder it is meant for.
+ * The file-name part of \a name, empty when it names no file ("", "dir/",
+ * ".", ".."): a name from the screens or from a caller never leads outside
+ * the folder it is joined to.
  */
+QString fileNamePart(const QString &name)
+{
+    const QString fileName = QFileInfo(name).fileName();
+    return fileName == QLatin1String(".") || fileName == QLatin1String("..") ? QString() : fileName;
+}
+
+//! The file-name part of \a name in \a folder, joined with exactly one separator.
 QString pathInFolder(const QString &folder, const QString &name)
 {
-    QString fileName = QFileInfo(name).fileName();
-    if (fileName == QLatin1String(".") || fileName == QLatin1String(".."))
-        fileName.clear();
-    return addLastPathSepIfNeeded(folder) + fileName;
+    return addLastPathSepIfNeeded(folder) + fileNamePart(name);
 }
 
 QString previewNotPossible()
@@ -287,8 +291,8 @@ void Application::deletePdfReport(const QString &pdfFileName)
         return;
     }
     const QString folder = configuration->pdfReportsDirectoryPath();
-    const QString path = pathInFolder(folder, pdfFileName);
-    const QString name = QFileInfo(path).fileName();
+    const QString name = fileNamePart(pdfFileName);
+    const QString path = pathInFolder(folder, name);
     if (name.isEmpty() || !QFileInfo::exists(path)) {
         D_LOG(critical) << "[Application] deletePdfReport: file does not exist:" << qUtf8Printable(path);
         answer(false, QStringLiteral("File does not exist"), name);
@@ -307,10 +311,8 @@ void Application::deletePdfReport(const QString &pdfFileName)
 
 void Application::generateReportExamplePreview(const QString &templateFileName)
 {
-    const DBeConfiguration *configuration = d->configuration;
-    const QString templatePath = configuration ? pathInFolder(configuration->templatesDirectoryPath(), templateFileName)
-                                               : QString();
-    if (templateFileName.isEmpty() || templatePath.endsWith(QLatin1Char('/'))) {
+    const QString templateName = fileNamePart(templateFileName);
+    if (templateName.isEmpty()) {
         D_LOG(critical) << "ERROR: invalid filename parameters";
         Q_EMIT sigReportExamplePreviewDone(false, previewNotPossible());
         return;
@@ -320,6 +322,7 @@ void Application::generateReportExamplePreview(const QString &templateFileName)
         Q_EMIT sigReportExamplePreviewDone(false, previewNotPossible());
         return;
     }
+    const DBeConfiguration *configuration = d->configuration;
     if (!configuration) {
         D_LOG(critical) << "ERROR: Configuration is not available";
         Q_EMIT sigReportExamplePreviewDone(false, previewNotPossible());
@@ -331,7 +334,8 @@ void Application::generateReportExamplePreview(const QString &templateFileName)
         { QStringLiteral("company_address"), configuration->companyAddress() },
         { QStringLiteral("report_footer"), configuration->reportFooter() },
     };
-    d->sequencer->generateReportExamplePreview(media, templatePath, branding);
+    d->sequencer->generateReportExamplePreview(
+        media, pathInFolder(configuration->templatesDirectoryPath(), templateName), branding);
 }
 
 void Application::sltBuildReportExamplePreviewDone(bool doneOk, const QString &filePath)
