@@ -34,19 +34,6 @@ namespace {
 const QString c_stepId = QStringLiteral("{3c5e0b00-0000-4000-8000-0000000000a1}");
 const QString c_baseName = QStringLiteral("J1_1_door_V");
 
-//! One step whose action a1 starts and then waits, with no tool to connect.
-QJsonArray sequenceWithAnActionUnderWay()
-{
-    const QVariantMap started { { "eventType", "stepStarted" }, { "returns", QVariantMap { { "actionsNumber", 1 } } } };
-    const QVariantMap actionStarted { { "eventType", "actionStarted" },
-        { "returns", QVariantMap { { "actionId", "a1" }, { "toolsData", QVariantMap() } } } };
-    return SequencerBench::linearSequence(QStringLiteral("J1"), QStringLiteral("door"),
-        { QVariantMap { { "id", c_stepId }, { "tools", QVariantMap() },
-            { "actions", QVariantList { QVariantMap { { "id", "a1" }, { "label", "Torque" } } } },
-            { "script", QVariantList { started, actionStarted } } } },
-        {});
-}
-
 } // namespace
 
 class TestApplicationSkip : public QObject
@@ -96,7 +83,8 @@ void TestApplicationSkip::initTestCase()
 
     const QString sequences = DBeConfiguration::getInstance()->sequencesDirectoryPath();
     QVERIFY(QDir().mkpath(sequences));
-    QVERIFY(ApplicationTest::writeSequence(sequences, c_baseName, sequenceWithAnActionUnderWay()));
+    QVERIFY(ApplicationTest::writeSequence(sequences, c_baseName,
+        ApplicationTest::sequenceWithAnActionUnderWay(QStringLiteral("J1"), QStringLiteral("door"), c_stepId)));
     QSignalSpy listed(m_sequencer, &Sequencer::sigSequencesChanged);
     m_sequencer->loadSequencesDirectory();
     QVERIFY(StationTest::waitUntil([&] { return !listed.isEmpty(); }, StationTest::c_eventuallyMs));
