@@ -20,7 +20,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QQmlContext>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -183,8 +182,7 @@ void TestApplicationMqtt::init()
             .toJson());
     m_application = m_station->makeApplication();
     QVERIFY(m_application->sequencerAvailable());
-    m_sequencer = qobject_cast<Sequencer *>(
-        m_station->engine().rootContext()->contextProperty(QStringLiteral("sequencer")).value<QObject *>());
+    m_sequencer = ApplicationTest::stationSequencer(*m_station);
     QVERIFY(m_sequencer);
     int count = 0;
     QVERIFY(ApplicationTest::loadPlugins(*m_station, *m_application, { QStringLiteral("plgn_test_sequence_step") },

@@ -19,7 +19,6 @@
 #include <sequencer_bench.h>
 
 #include <QPointer>
-#include <QQmlContext>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -66,8 +65,7 @@ void TestApplicationSkip::initTestCase()
     QVERIFY(m_station->isValid());
     m_application = m_station->makeApplication();
     QVERIFY(m_application->sequencerAvailable());
-    m_sequencer = qobject_cast<Sequencer *>(
-        m_station->engine().rootContext()->contextProperty(QStringLiteral("sequencer")).value<QObject *>());
+    m_sequencer = ApplicationTest::stationSequencer(*m_station);
     QVERIFY(m_sequencer);
     int count = 0;
     QVERIFY(ApplicationTest::loadPlugins(*m_station, *m_application, { QStringLiteral("plgn_test_sequence_step") },
