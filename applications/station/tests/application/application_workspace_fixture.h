@@ -3,6 +3,7 @@
 #include "application_station.h"
 
 #include "d_plugins_manager.h"
+#include "lib_sequencer.h"
 #include "plugin_files.h"
 #include "wait_helpers.h"
 #include "workspace.h"
@@ -10,9 +11,17 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QQmlContext>
 #include <QSignalSpy>
 
 namespace ApplicationTest {
+
+//! The sequencer that \a station's application handed the screens; null before it made one.
+inline Sequencer *stationSequencer(ApplicationStation &station)
+{
+    return qobject_cast<Sequencer *>(
+        station.engine().rootContext()->contextProperty(QStringLiteral("sequencer")).value<QObject *>());
+}
 
 //! The workspace test plug-ins: a driver, a device and a tool.
 inline const QStringList c_workspacePlugins { QStringLiteral("plgn_test_ws_driver"),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sequencer_bench.h>
 #include <zip_archive.h>
 
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QJsonDocument>
 #include <QString>
 #include <QTemporaryDir>
+#include <QVariantMap>
 
 namespace ApplicationTest {
 
@@ -28,6 +30,23 @@ inline bool writeSequence(const QString &folder, const QString &baseName, const 
     const bool added = zip.AddFile(entry.toStdString(), "sequence.json");
     zip.Close();
     return added && QFileInfo::exists(archive);
+}
+
+/*!
+ * The nodes of a sequence \a sequenceId named \a label whose one step
+ * \a stepId (of the sequence test step plug-in) starts its action a1 and
+ * then waits, with no tool to connect: a run that stays open.
+ */
+inline QJsonArray sequenceWithAnActionUnderWay(const QString &sequenceId, const QString &label, const QString &stepId)
+{
+    const QVariantMap started { { "eventType", "stepStarted" }, { "returns", QVariantMap { { "actionsNumber", 1 } } } };
+    const QVariantMap actionStarted { { "eventType", "actionStarted" },
+        { "returns", QVariantMap { { "actionId", "a1" }, { "toolsData", QVariantMap() } } } };
+    return StationTest::SequencerBench::linearSequence(sequenceId, label,
+        { QVariantMap { { "id", stepId }, { "tools", QVariantMap() },
+            { "actions", QVariantList { QVariantMap { { "id", "a1" }, { "label", "Torque" } } } },
+            { "script", QVariantList { started, actionStarted } } } },
+        {});
 }
 
 } // namespace ApplicationTest

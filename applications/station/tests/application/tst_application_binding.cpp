@@ -19,7 +19,6 @@
 #include <sequencer_bench.h>
 
 #include <QJsonArray>
-#include <QQmlContext>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -27,17 +26,12 @@ using ApplicationTest::ApplicationStation;
 using ApplicationTest::c_workspacePlugins;
 using ApplicationTest::liveWorkspace;
 using ApplicationTest::loadPlugins;
+using ApplicationTest::stationSequencer;
 using ApplicationTest::writeElementsFile;
 using ApplicationTest::writeSequence;
 using StationTest::WorkspaceBench;
 
 namespace {
-
-Sequencer *sequencerOf(QQmlApplicationEngine &engine)
-{
-    return qobject_cast<Sequencer *>(
-        engine.rootContext()->contextProperty(QStringLiteral("sequencer")).value<QObject *>());
-}
 
 //! Starts a run remotely through \a signal of \a sender and tells whether the sequencer took it.
 template<typename Sender, typename Signal>
@@ -85,7 +79,7 @@ void TestApplicationBinding::remoteStartWithoutWorkspace()
     ApplicationStation station;
     QVERIFY(station.isValid());
     Application *application = station.makeApplication();
-    Sequencer *sequencer = sequencerOf(station.engine());
+    Sequencer *sequencer = stationSequencer(station);
     QVERIFY(sequencer);
     DInformationServer *server = application->findChild<DInformationServer *>();
     QVERIFY(server);
@@ -99,7 +93,7 @@ void TestApplicationBinding::workspaceRebuiltAfterUnload()
     QVERIFY(station.isValid());
     QVERIFY(writeElementsFile());
     Application *application = station.makeApplication();
-    Sequencer *sequencer = sequencerOf(station.engine());
+    Sequencer *sequencer = stationSequencer(station);
     QVERIFY(sequencer);
 
     int count = 0;
@@ -214,7 +208,7 @@ void TestApplicationBinding::validLaunchThroughTheApplication()
     ApplicationStation station;
     QVERIFY(station.isValid());
     Application *application = station.makeApplication();
-    Sequencer *sequencer = sequencerOf(station.engine());
+    Sequencer *sequencer = stationSequencer(station);
     QVERIFY(sequencer);
     int count = 0;
     QVERIFY(loadPlugins(station, *application, { QStringLiteral("plgn_test_sequence_step") }, &count));
@@ -291,7 +285,7 @@ void TestApplicationBinding::sequencerAnswersAreRelayed()
     ApplicationStation station;
     QVERIFY(station.isValid());
     Application *application = station.makeApplication();
-    Sequencer *sequencer = sequencerOf(station.engine());
+    Sequencer *sequencer = stationSequencer(station);
     QVERIFY(sequencer);
 
     // The report answers are relayed as they come.

@@ -10,6 +10,7 @@
 
 #include "lib_sequencer.h"
 #include "mosquitto_broker.h"
+#include "mqtt_envelope.h"
 #include "wait_helpers.h"
 
 #include <access_control_manager.h>
@@ -19,13 +20,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QQmlContext>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
 
 using ApplicationTest::ApplicationStation;
+using MqttServiceTest::Envelope;
 using StationTest::MosquittoSubscriber;
 using StationTest::SequencerBench;
 
@@ -36,29 +37,15 @@ const QString c_sender = QStringLiteral("mes-01");
 const QString c_operatorRoles = QStringLiteral("ONS");
 const QString c_root = QStringLiteral("FACTORY/ST-01");
 
-//! One message the station published, as read on the broker.
-struct Published
-{
-    explicit Published(const QByteArray &bytes)
-    {
-        const QJsonObject root = QJsonDocument::fromJson(bytes).object();
-        header = root.value(QStringLiteral("header")).toObject();
-        payload = root.value(QStringLiteral("payload")).toObject();
-    }
-    QString type() const { return header.value(QStringLiteral("message_type")).toString(); }
-    QString correlationId() const { return header.value(QStringLiteral("correlation_id")).toString(); }
-    QString text(const QString &key) const { return payload.value(key).toString(); }
-
-    //! The payload as compact text, so that a failed comparison shows it.
-    QByteArray payloadText() const { return QJsonDocument(payload).toJson(QJsonDocument::Compact); }
-
-    QJsonObject header;
-    QJsonObject payload;
-};
-
+//! \a object as compact text, so that a failed comparison shows it.
 QByteArray compact(const QJsonObject &object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QString correlationIdOf(const Envelope &message)
+{
+    return message.header.value(QStringLiteral("correlation_id")).toString();
 }
 
 //! A command document of the plant system for the job J<jobId>, version 1, named \a jobName.
@@ -75,19 +62,6 @@ QByteArray commandDocument(const QString &commandId, const QString &correlationI
         { QStringLiteral("sender_id"), c_sender } };
     return QJsonDocument(QJsonObject { { QStringLiteral("header"), header }, { QStringLiteral("payload"), payload } })
         .toJson(QJsonDocument::Compact);
-}
-
-//! A sequence whose one step waits with an action under way, with no tool to connect.
-QJsonArray waitingSequence(const QString &jobId, const QString &jobName)
-{
-    const QVariantMap started { { "eventType", "stepStarted" }, { "returns", QVariantMap { { "actionsNumber", 1 } } } };
-    const QVariantMap actionStarted { { "eventType", "actionStarted" },
-        { "returns", QVariantMap { { "actionId", "a1" }, { "toolsData", QVariantMap() } } } };
-    return SequencerBench::linearSequence(jobId, jobName,
-        { QVariantMap { { "id", QStringLiteral("{3c5e0b00-0000-4000-8000-0000000000b1}") }, { "tools", QVariantMap() },
-            { "actions", QVariantList { QVariantMap { { "id", "a1" }, { "label", "Torque" } } } },
-            { "script", QVariantList { started, actionStarted } } } },
-        {});
 }
 
 } // namespace
@@ -119,32 +93,32 @@ private:
         return StationTest::mosquittoPublish(m_broker.port(), c_root + QStringLiteral("/COMMAND"), document, 1);
     }
     //! Waits for the response to \a correlationId and gives it (empty when none came).
-    Published responseTo(const QString &correlationId)
+    Envelope responseTo(const QString &correlationId)
     {
         QByteArray bytes;
         StationTest::waitUntil([&] {
             for (const MosquittoSubscriber::Message &message : m_responses->messages()) {
-                if (Published(message.payload).correlationId() == correlationId) {
+                if (correlationIdOf(Envelope(message.payload)) == correlationId) {
                     bytes = message.payload;
                     return true;
                 }
             }
             return false;
         });
-        return Published(bytes);
+        return Envelope(bytes);
     }
     /*!
      * Waits for a system status \a status among those published after the
      * first \a seen, and gives it; \a seen moves past it. An empty message
      * when none came.
      */
-    Published statusAfter(int *seen, const QString &status)
+    Envelope statusAfter(int *seen, const QString &status)
     {
         QByteArray bytes;
         StationTest::waitUntil([&] {
             const QList<MosquittoSubscriber::Message> messages = m_status->messages();
             for (int index = *seen; index < messages.size(); ++index) {
-                if (Published(messages.at(index).payload).text(QStringLiteral("status")) == status) {
+                if (Envelope(messages.at(index).payload).text(QStringLiteral("status")) == status) {
                     bytes = messages.at(index).payload;
                     *seen = index + 1;
                     return true;
@@ -152,7 +126,7 @@ private:
             }
             return false;
         });
-        return Published(bytes);
+        return Envelope(bytes);
     }
     //! Ends an open run and comes back to the home mode.
     bool backHome();
@@ -208,8 +182,7 @@ void TestApplicationMqtt::init()
             .toJson());
     m_application = m_station->makeApplication();
     QVERIFY(m_application->sequencerAvailable());
-    m_sequencer = qobject_cast<Sequencer *>(
-        m_station->engine().rootContext()->contextProperty(QStringLiteral("sequencer")).value<QObject *>());
+    m_sequencer = ApplicationTest::stationSequencer(*m_station);
     QVERIFY(m_sequencer);
     int count = 0;
     QVERIFY(ApplicationTest::loadPlugins(*m_station, *m_application, { QStringLiteral("plgn_test_sequence_step") },
@@ -221,7 +194,8 @@ void TestApplicationMqtt::init()
     const QString sequences = DBeConfiguration::getInstance()->sequencesDirectoryPath();
     QVERIFY(QDir().mkpath(sequences));
     QVERIFY(ApplicationTest::writeSequence(sequences, QStringLiteral("J1_1_door_V"),
-        waitingSequence(QStringLiteral("J1"), QStringLiteral("door"))));
+        ApplicationTest::sequenceWithAnActionUnderWay(
+            QStringLiteral("J1"), QStringLiteral("door"), QStringLiteral("{3c5e0b00-0000-4000-8000-0000000000b1}"))));
     // Its tools table is empty, so the sequencer takes it; its step has no main tool, so it never loads.
     QVERIFY(ApplicationTest::writeSequence(sequences, QStringLiteral("J6_1_notool_V"),
         SequencerBench::linearSequence(QStringLiteral("J6"), QStringLiteral("notool"),
@@ -300,9 +274,9 @@ void TestApplicationMqtt::refusedCommandsAreAnswered()
         QVERIFY(m_application->setFunctionMode(mode));
     const QString correlationId = QStringLiteral("refused-%1").arg(++m_command);
     QVERIFY(send(commandDocument(commandId, correlationId, jobId, jobName)));
-    const Published answer = responseTo(correlationId);
+    const Envelope answer = responseTo(correlationId);
     QCOMPARE(answer.type(), QStringLiteral("iot/command_failure"));
-    QCOMPARE(answer.payloadText(),
+    QCOMPARE(compact(answer.payload),
         compact({ { "command_id", answeredCommandId }, { "status", "FAILURE" }, { "error_message", errorMessage } }));
     // Nothing was started.
     QCOMPARE(m_application->getCurrentFunctionMode(), int(mode));
@@ -319,9 +293,9 @@ void TestApplicationMqtt::acceptedStartAndStop()
     QSignalSpy valid(m_application, &Application::sigSequenceLaunchValid);
     QVERIFY(send(commandDocument(QStringLiteral("start_sequence"), QStringLiteral("c-start"), QStringLiteral("J1"),
         QStringLiteral("door"))));
-    const Published accepted = responseTo(QStringLiteral("c-start"));
+    const Envelope accepted = responseTo(QStringLiteral("c-start"));
     QCOMPARE(accepted.type(), QStringLiteral("iot/command_accepted"));
-    QCOMPARE(accepted.payloadText(), compact({ { "command_id", "" }, { "status", "ACCEPTED" } }));
+    QCOMPARE(compact(accepted.payload), compact({ { "command_id", "" }, { "status", "ACCEPTED" } }));
     // The answer follows the preparation of the run.
     QCOMPARE(valid.count(), 1);
     QCOMPARE(valid.first().first().toString(), QStringLiteral("mqtt:c-start"));
@@ -330,7 +304,7 @@ void TestApplicationMqtt::acceptedStartAndStop()
     QVERIFY(m_sequencer->currentSequence());
     // What the sequencer tells the results manager reaches the broker: the service is on the bus.
     QVERIFY(sequenceStatus.waitForMessages(1));
-    QCOMPARE(Published(sequenceStatus.messages().first().payload).type(), QStringLiteral("iot/sequence_status"));
+    QCOMPARE(Envelope(sequenceStatus.messages().first().payload).type(), QStringLiteral("iot/sequence_status"));
 
     // A second start while the run is open is refused.
     QVERIFY(send(commandDocument(QStringLiteral("start_sequence"), QStringLiteral("c-again"), QStringLiteral("J1"),
@@ -340,9 +314,9 @@ void TestApplicationMqtt::acceptedStartAndStop()
     // In production a stop is answered once the sequencer confirmed it.
     QSignalSpy stopped(m_application, &Application::sigSequenceStopValid);
     QVERIFY(send(commandDocument(QStringLiteral("stop_sequence"), QStringLiteral("c-stop"))));
-    const Published stopAnswer = responseTo(QStringLiteral("c-stop"));
+    const Envelope stopAnswer = responseTo(QStringLiteral("c-stop"));
     QCOMPARE(stopAnswer.type(), QStringLiteral("iot/command_accepted"));
-    QCOMPARE(stopAnswer.payloadText(), compact({ { "command_id", "stop_sequence" }, { "status", "ACCEPTED" } }));
+    QCOMPARE(compact(stopAnswer.payload), compact({ { "command_id", "stop_sequence" }, { "status", "ACCEPTED" } }));
     QCOMPARE(stopped.count(), 1);
     QCOMPARE(stopped.first().first().toString(), QStringLiteral("mqtt:c-stop"));
 }
@@ -368,7 +342,7 @@ void TestApplicationMqtt::launchModesReachTheSequencer()
     QSignalSpy invalid(m_application, &Application::sigSequenceLaunchInvalid);
     const QString correlationId = QStringLiteral("mode-%1").arg(++m_command);
     QVERIFY(send(commandDocument(commandId, correlationId, QStringLiteral("J1"), QStringLiteral("door"))));
-    const Published answer = responseTo(correlationId);
+    const Envelope answer = responseTo(correlationId);
     QCOMPARE(requests.count(), 1);
     QCOMPARE(requests.first().at(0).toString(), QStringLiteral("J1"));
     QCOMPARE(requests.first().at(2).toString(), QStringLiteral("door"));
@@ -425,7 +399,7 @@ void TestApplicationMqtt::statusFollowsUserAndMode()
 
     // Logging out sends an empty user and group.
     QVERIFY(StationTest::logInRoleUser(access(), QString()));
-    Published status = statusAfter(&seen, QStringLiteral("NOT_LOGGED"));
+    Envelope status = statusAfter(&seen, QStringLiteral("NOT_LOGGED"));
     QVERIFY(!status.payload.isEmpty());
     QVERIFY(!status.payload.contains(QStringLiteral("user_logged")));
     QVERIFY(!status.payload.contains(QStringLiteral("user_role")));

@@ -19,7 +19,6 @@
 #include <sequencer_bench.h>
 
 #include <QPointer>
-#include <QQmlContext>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -33,19 +32,6 @@ namespace {
 
 const QString c_stepId = QStringLiteral("{3c5e0b00-0000-4000-8000-0000000000a1}");
 const QString c_baseName = QStringLiteral("J1_1_door_V");
-
-//! One step whose action a1 starts and then waits, with no tool to connect.
-QJsonArray sequenceWithAnActionUnderWay()
-{
-    const QVariantMap started { { "eventType", "stepStarted" }, { "returns", QVariantMap { { "actionsNumber", 1 } } } };
-    const QVariantMap actionStarted { { "eventType", "actionStarted" },
-        { "returns", QVariantMap { { "actionId", "a1" }, { "toolsData", QVariantMap() } } } };
-    return SequencerBench::linearSequence(QStringLiteral("J1"), QStringLiteral("door"),
-        { QVariantMap { { "id", c_stepId }, { "tools", QVariantMap() },
-            { "actions", QVariantList { QVariantMap { { "id", "a1" }, { "label", "Torque" } } } },
-            { "script", QVariantList { started, actionStarted } } } },
-        {});
-}
 
 } // namespace
 
@@ -79,8 +65,7 @@ void TestApplicationSkip::initTestCase()
     QVERIFY(m_station->isValid());
     m_application = m_station->makeApplication();
     QVERIFY(m_application->sequencerAvailable());
-    m_sequencer = qobject_cast<Sequencer *>(
-        m_station->engine().rootContext()->contextProperty(QStringLiteral("sequencer")).value<QObject *>());
+    m_sequencer = ApplicationTest::stationSequencer(*m_station);
     QVERIFY(m_sequencer);
     int count = 0;
     QVERIFY(ApplicationTest::loadPlugins(*m_station, *m_application, { QStringLiteral("plgn_test_sequence_step") },
@@ -96,7 +81,8 @@ void TestApplicationSkip::initTestCase()
 
     const QString sequences = DBeConfiguration::getInstance()->sequencesDirectoryPath();
     QVERIFY(QDir().mkpath(sequences));
-    QVERIFY(ApplicationTest::writeSequence(sequences, c_baseName, sequenceWithAnActionUnderWay()));
+    QVERIFY(ApplicationTest::writeSequence(sequences, c_baseName,
+        ApplicationTest::sequenceWithAnActionUnderWay(QStringLiteral("J1"), QStringLiteral("door"), c_stepId)));
     QSignalSpy listed(m_sequencer, &Sequencer::sigSequencesChanged);
     m_sequencer->loadSequencesDirectory();
     QVERIFY(StationTest::waitUntil([&] { return !listed.isEmpty(); }, StationTest::c_eventuallyMs));

@@ -7,6 +7,7 @@
 #include "d_mqtt_service_p.h"
 #include "d_system_variables.h"
 #include "i_application_information.h"
+#include "mqtt_envelope.h"
 #include "mosquitto_broker.h"
 #include "wait_helpers.h"
 
@@ -106,24 +107,6 @@ private:
     bool m_held = false;
     int m_relayed = 0;
     QList<QPair<QPointer<QTcpSocket>, QPointer<QTcpSocket>>> m_pairs;
-};
-
-//! One message of the station as it was seen on the broker.
-struct Envelope
-{
-    QByteArray bytes;
-    QJsonObject header;
-    QJsonObject payload;
-
-    explicit Envelope(const QByteArray &raw)
-        : bytes(raw)
-    {
-        const QJsonObject root = QJsonDocument::fromJson(raw).object();
-        header = root.value(QStringLiteral("header")).toObject();
-        payload = root.value(QStringLiteral("payload")).toObject();
-    }
-    QString type() const { return header.value(QStringLiteral("message_type")).toString(); }
-    QString text(const QString &key) const { return payload.value(key).toString(); }
 };
 
 /*!
