@@ -18,12 +18,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHostInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMediaPlayer>
 #include <QQuickItem>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -57,6 +59,7 @@ private slots:
     void apiServerIsSuspendedAndResumed();
     void errorFlagsChangeOnlyOnChange();
     void returningScreenPutsTheWindowInFullScreen();
+    void twoPrimaryScreensWithinTheDelayReloadTwice();
     void monitorModeReloadsFullScreen();
     void soundPlayerFollowsTheConfiguration();
     void soundResourcesAreWaveFiles();
@@ -393,6 +396,22 @@ void TestApplicationServices::returningScreenPutsTheWindowInFullScreen()
     QVERIFY2(clock.elapsed() >= 1800, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(m_application->windowVisibilityMode(), 5);
     QCOMPARE(changes.count(), 1);
+}
+
+void TestApplicationServices::twoPrimaryScreensWithinTheDelayReloadTwice()
+{
+    // Played as the platform tells it, through the GUI application's own notification.
+    auto *gui = static_cast<QGuiApplication *>(QCoreApplication::instance());
+    QScreen *screen = QGuiApplication::primaryScreen();
+    QVERIFY(screen);
+    QSignalSpy changes(m_application, &Application::sigScreenModeChanged);
+    emit gui->primaryScreenChanged(screen);
+    emit gui->primaryScreenChanged(screen);
+    QCOMPARE(changes.count(), 0);
+
+    // Each change has its own delayed reload, and both end in full screen.
+    QTRY_COMPARE_WITH_TIMEOUT(changes.count(), 2, StationTest::c_eventuallyMs);
+    QCOMPARE(m_application->windowVisibilityMode(), 5);
 }
 
 void TestApplicationServices::monitorModeReloadsFullScreen()

@@ -1,10 +1,13 @@
 // main.qml from the program's resources over the real application object,
 // offscreen, on a temporary station: it loads without errors of its own,
 // opens the login popup while nobody is logged in, and shows and enables
-// the main menu's tiles as the logged user's rights allow.
+// the main menu's tiles as the logged user's rights allow. The window takes
+// the pre-configured placement and goes full screen when a primary screen
+// comes back.
 #include "access_control_manager.h"
 #include "application_station.h"
 #include "glyph.h"
+#include "pre_configuration_management.h"
 #include "test_users.h"
 
 #include <log_capture.h>
@@ -15,6 +18,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
@@ -24,6 +29,8 @@ namespace {
 
 using StationTest::c_operatorNumber;
 using StationTest::c_supervisorNumber;
+
+const QRect c_windowRect(40, 30, 1600, 900);
 
 //! A tile's state on the screen; a tile missing from the page counts as hidden.
 struct TileState
@@ -46,8 +53,11 @@ private slots:
     void nobodyLoggedInOpensTheLoginPopup();
     void tilesFollowTheUsersRights_data();
     void tilesFollowTheUsersRights();
+    // Last: it leaves the window in full screen.
+    void windowTakesThePlacementThenFullScreen();
 
 private:
+    QQuickWindow *mainWindow() const;
     QObject *mainPage() const;
     TileState tile(const QString &name) const;
 
@@ -64,6 +74,10 @@ void TestStationMainWindow::initTestCase()
     // The offscreen platform has no OpenGL: the window draws in software.
     QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
 
+    // A normal window away from the corner, so that the placement shows.
+    QVERIFY(PreConfiguration::updateData(QStringLiteral("windowVisibilityMode"), int(QWindow::Windowed)));
+    QVERIFY(PreConfiguration::updateData(QStringLiteral("windowRect"), c_windowRect));
+
     m_loadLog = std::make_unique<StationTest::LogCapture>();
     m_station->makeApplication();
     m_station->engine().load(QUrl(QStringLiteral("qrc:/main.qml")));
@@ -79,10 +93,15 @@ void TestStationMainWindow::cleanupTestCase()
     m_station.reset();
 }
 
-QObject *TestStationMainWindow::mainPage() const
+QQuickWindow *TestStationMainWindow::mainWindow() const
 {
     const QList<QObject *> roots = m_station->engine().rootObjects();
-    auto *window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.constFirst());
+    return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.constFirst());
+}
+
+QObject *TestStationMainWindow::mainPage() const
+{
+    QQuickWindow *window = mainWindow();
     return window ? StationTest::findVisualItem(window->contentItem(), QStringLiteral("MainPage")) : nullptr;
 }
 
@@ -162,6 +181,24 @@ void TestStationMainWindow::tilesFollowTheUsersRights()
         QVERIFY2(tile(name).shown, qPrintable(name + QStringLiteral(" is not shown")));
     for (const QString &name : qAsConst(hidden))
         QVERIFY2(!tile(name).shown, qPrintable(name + QStringLiteral(" is shown")));
+}
+
+void TestStationMainWindow::windowTakesThePlacementThenFullScreen()
+{
+    QQuickWindow *window = mainWindow();
+    QVERIFY(window);
+    QCOMPARE(window->visibility(), QWindow::Windowed);
+    QCOMPARE(window->position(), c_windowRect.topLeft());
+    QCOMPARE(window->size(), c_windowRect.size());
+
+    // The platform tells of a new primary screen: full screen once it had time to settle.
+    Application *application = m_station->application();
+    QSignalSpy modeChanges(application, &Application::sigScreenModeChanged);
+    emit static_cast<QGuiApplication *>(QCoreApplication::instance())
+        ->primaryScreenChanged(QGuiApplication::primaryScreen());
+    QCOMPARE(window->visibility(), QWindow::Windowed);
+    QVERIFY(modeChanges.wait(StationTest::c_eventuallyMs));
+    QTRY_COMPARE_WITH_TIMEOUT(window->visibility(), QWindow::FullScreen, StationTest::c_eventuallyMs);
 }
 
 QTEST_MAIN(TestStationMainWindow)
