@@ -440,7 +440,6 @@ bool DMqttService::loadConfigAndStart(const QString &configFilePath, const QStri
     d->m_softwareVersion = softwareVersion;
     d->m_systemVersion = systemVersion;
     d->m_stationName = stationName;
-    d->m_directories = directories;
     d->m_productionEvents.setDirectories(directories);
     d->m_commandGate.setAcceptedSenders(textList(config, QStringLiteral("acceptedSenders")));
 

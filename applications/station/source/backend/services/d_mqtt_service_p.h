@@ -14,7 +14,6 @@
 class DBusObserver;
 class DMqttClient;
 class DSystemVariables;
-class Directories;
 
 /*!
  * The state of one DMqttService: its configuration, the topic scheme and
@@ -91,7 +90,6 @@ public:
     QPointer<DSystemVariables> m_systemVariables;
     DMqttClient *m_client = nullptr;
     DBusObserver *m_busObserver = nullptr;
-    QPointer<Directories> m_directories;
 
     QString m_rootTopic = QStringLiteral("HALVO_CORVEL");
     QString m_commandSuffix = QStringLiteral("COMMAND");
