@@ -26,7 +26,7 @@ Item {
     property url loginPanelSource: "../login/SelectUser.qml"
     property url hardwareMismatchPopupSource: "../panels/HardwareMismatchPopup.qml"
     property url profileBarSource: "../profiles/WorkspaceProfileBar.qml"
-    property url configurationPageSource: "../configuration/ConfigurationPage.qml"
+    property url configurationPageSource: "../view-configuration/ConfigurationPage.qml"
     property url sequenceEditorSource: "../editor/SequenceEditor.qml"
 
     readonly property alias pageStack: stackView

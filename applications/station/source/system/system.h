@@ -3,22 +3,53 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <memory>
+
+class OLM_Printer;
+class SystemPrinters;
+class SystemPlatform;
 
 /*!
  * The station's window on the operating system, context property "system".
  *
- * What the application needs of it so far: the closing modes that end the
- * program, and the "printers" section of the system configuration, kept
- * as it was read and written back whole (its default printer and its list
- * always present). The printer list, the network,
- * host name, clock and power-board services join this class with the
- * settings screens.
+ * It keeps the station's printers (the ones a detection found on the
+ * network and the ones the user installed, stored in the "printers"
+ * section of the system configuration), prints files and test pages,
+ * collects the network settings and the host name that the network page
+ * saves and applies them when the program ends, sets the clock, the time
+ * synchronisation and the time zone, talks to the power board on its
+ * serial line, and ends the program in one of four closing modes.
+ *
+ * Every change to the machine goes through an external command (CUPS's
+ * "lpinfo", "lpstat" and "lp", NetworkManager's "nmcli", "hostnamectl",
+ * "timedatectl", "systemctl") run with an argument list, never a shell;
+ * text a user typed is validated before it reaches a command or a system
+ * file.
+ *
+ * The work is split by concern behind this face: the printers in
+ * SystemPrinters, the network, host name, clock, power board and closing
+ * actions in SystemPlatform.
  *
  * Main thread only.
  */
 class System : public QObject
 {
     Q_OBJECT
+
+    // Printers ------------------------------------------------------------
+    Q_PROPERTY(OLM_Printer *netPrinters READ netPrinters NOTIFY sigPrintersChanged)
+    Q_PROPERTY(OLM_Printer *printers READ printers NOTIFY sigPrintersChanged)
+    Q_PROPERTY(bool isPrinterDetectionRunning READ isPrinterDetectionRunning NOTIFY sigPrintersChanged)
+    Q_PROPERTY(QString defaultPrinter READ getDefaultPrinter NOTIFY sigPrintersChanged)
+
+    // Network, clock and power -------------------------------------------
+    Q_PROPERTY(QStringList netInterfaces READ getNetworkInterfaces CONSTANT)
+    Q_PROPERTY(bool currentNtp READ getCurrentNtp CONSTANT)
+    Q_PROPERTY(QString currentTimezone READ getCurrentTimezone CONSTANT)
 
 public:
     enum EnClosingMode {
@@ -29,37 +60,153 @@ public:
     };
     Q_ENUM(EnClosingMode)
 
+    //! The settings of one network interface.
+    struct NetSettings
+    {
+        bool dhcp = false;
+        QString ip;
+        QString mask;
+        QString gateway;
+    };
+
     explicit System(QObject *parent = nullptr);
     ~System() override;
 
-    //! Once, at the application's construction.
+    /*!
+     * Once, at the application's construction, after the configuration
+     * exists: registers the network service's types, starts a printer
+     * detection and drops the pending network settings.
+     */
     void initialize();
+
+    // Printers ============================================================
+
+    OLM_Printer *netPrinters() const;
+    OLM_Printer *printers() const;
+    bool isPrinterDetectionRunning() const;
+    QString getDefaultPrinter() const;
+
+    //! Starts a printer detection, unless one is running.
+    Q_INVOKABLE void listNetworkPrinters();
+    //! Hands \a fileName to every installed printer named \a printerAlias.
+    Q_INVOKABLE void printFile(const QString &printerAlias, const QString &fileName);
+    //! Prints the test page on the installed printer named \a printerName; nothing when there is none.
+    Q_INVOKABLE void testPrinterByName(const QString &printerName);
+    //! Appends a printer made of the three values to the installed list.
+    Q_INVOKABLE void installNewPrinter(const QString &name, const QString &address, int port);
+    /*!
+     * Changes the printer at \a index of the detected list (when
+     * \a addPrinter is true, then appending it to the installed list) or of
+     * the installed list; its address must equal \a originalAddress.
+     * Width and height are in millimetres.
+     */
+    Q_INVOKABLE void addPrinter(const QString &originalAddress, const QString &name, const QString &address,
+        int port, int width, int height, int dpi, const QString &tracking, bool addPrinter = false,
+        int index = -1);
+    Q_INVOKABLE void deletePrinter(int index);
+    //! "address", "protocol" and "port" of the detected printer at \a index; empty when out of range.
+    Q_INVOKABLE QVariantMap getPrinterFromIndex(int index) const;
+    //! The same map for the first detected printer whose address contains \a address.
+    Q_INVOKABLE QVariantMap getPrinterFromAddress(const QString &address) const;
+    /*!
+     * "address", "protocol", "port", "height", "width" (in dots) and "dpi"
+     * of the installed printer named \a printerName: an exact name first,
+     * else the first whose name contains it; empty when none does.
+     */
+    Q_INVOKABLE QVariantMap getInstalledPrinterParameters(const QString &printerName) const;
+    //! An empty name, then the installed printers' names.
+    Q_INVOKABLE QStringList listPrinterNames() const;
+    //! The installed printers' names, in list order.
+    Q_INVOKABLE QStringList listKnownPrinterNames() const;
 
     //! Takes the "printers" section of \a configuration (nothing when it has none); emits sigPrintersChanged().
     void loadPrintersSettings(const QSharedPointer<QJsonObject> &configuration);
     //! Sets \a configuration's "printers" to getPrintersSettings().
     void savePrintersSettings(QJsonObject &configuration) const;
-    /*!
-     * The section as it is written: the one read, with "default_printer"
-     * set to "default" and a "list" of the installed printers (empty when
-     * none was read).
-     */
+    //! The "printers" section: "default_printer" "default" and the installed printers' "list".
     QJsonObject getPrintersSettings() const;
-    //! Forgets the printers; emits sigPrintersChanged().
+    //! Empties the installed list.
     void clearPrinters();
+    //! Sends \a fileName's bytes raw to \a address (its host) on \a port, on a thread of its own.
+    void printRaw(const QString &address, int port, const QString &fileName);
+
+    // Network, host name, clock and power =================================
+
+    QStringList getNetworkInterfaces() const;
+    Q_INVOKABLE QString getIPFromInterface(const QString &interfaceName) const;
+    Q_INVOKABLE QString getMaskFromInterface(const QString &interfaceName) const;
+    Q_INVOKABLE QString getGatewayFromInterface(const QString &interfaceName) const;
+    Q_INVOKABLE QString getMacFromInterface(const QString &interfaceName) const;
+    Q_INVOKABLE bool getDhcpFromInterface(const QString &interfaceName) const;
+    //! Reads the interfaces and their settings from the network service again.
+    void listConnections();
+    //! Applies the pending network settings and the pending host name.
+    void applyNetworkSettings();
+
+    Q_INVOKABLE QString getHostname() const;
+    //! 1 to 63 ASCII letters, digits and "-", neither first nor last a "-".
+    Q_INVOKABLE bool isValidHostname(const QString &hostname) const;
+    //! Sets the computer's host name to a valid \a hostname; false for an invalid one.
+    bool setHostname(const QString &hostname);
+
+    //! Sets the clock to \a hours : \a minutes of \a newDate ("M/d/yyyy").
+    Q_INVOKABLE void setClock(int hours, int minutes, const QString &newDate);
+    //! Switches the network time synchronisation on or off.
+    Q_INVOKABLE void setNTP(bool enable);
+    void setTimezone(const QString &timezone);
+    QString getCurrentTimezone() const;
+    bool getCurrentNtp() const;
+    //! Makes \a serverAddress (a host name, an IPv4 or a bracketed IPv6 address) the preferred time server.
+    void setNtpServer(const QString &serverAddress);
+    //! Drops the preferred time servers from the time synchronisation file.
+    void resetNtpServerToDefault();
+
+    //! Writes \a command, as it is, on the power board's serial line.
+    void sendCommandToPowerManagement(const QString &command);
+    void shutdownCmd();
+    void rebootCmd();
+
+    /*!
+     * Runs what the closing mode asked for once the event loop has ended:
+     * powers the computer off, reboots it, or starts the program again.
+     * Nothing for CeCmNothing, or when endApplication() was not called.
+     */
+    void runClosingAction();
+
+    // Where the machine is reached; tests point these at fakes.
+
+    //! The time synchronisation file; "/etc/chrony/chrony.conf" unless set.
+    void setChronyConfigurationPath(const QString &path);
+    QString chronyConfigurationPath() const;
+    //! The power board's serial device; "/dev/ttyUSB0" unless set.
+    void setPowerBoardDevice(const QString &device);
+    QString powerBoardDevice() const;
+    /*!
+     * The program and arguments started again for CeCmSoftReboot; the
+     * running program's own path and arguments unless set.
+     */
+    void setRestartCommand(const QString &program, const QStringList &arguments);
 
 public Q_SLOTS:
     /*!
-     * Ends the program: CeCmShutDown first emits sigApplyFadeOut(); every
-     * mode from 0 to 3 then asks the event loop to end; any other value
-     * does nothing.
+     * Applies the pending network settings, then ends the program:
+     * CeCmShutDown first emits sigApplyFadeOut(); every mode from 0 to 3
+     * asks the event loop to end; any other value does nothing more.
      */
     void endApplication(int closingMode);
+    //! Stores the settings of \a interfaceName, applied when the program ends.
+    void saveNetworkSettings(const QString &interfaceName, const QString &ip, const QString &mask,
+        const QString &gateway, bool dhcp);
+    //! Stores the host name applied when the program ends.
+    void saveHostname(const QString &hostname);
+    //! Drops every pending network setting and the pending host name.
+    void resetNetworkSettings();
 
 Q_SIGNALS:
     void sigApplyFadeOut();
     void sigPrintersChanged();
 
 private:
-    QJsonObject m_printersSettings;
+    std::unique_ptr<SystemPrinters> m_printers;
+    std::unique_ptr<SystemPlatform> m_platform;
 };
