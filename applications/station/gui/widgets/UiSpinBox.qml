@@ -32,6 +32,8 @@ FocusScope {
     property string title: ""
     property string suffix: ""
     property bool redIfEmpty: false
+    // Whether the value can be typed; the buttons and arrow keys work either way.
+    property bool editable: true
     property int validMinRange: from
     property int validMaxRange: to
     readonly property bool acceptableInput: validMinRange <= value && value <= validMaxRange
@@ -275,7 +277,7 @@ FocusScope {
         color: background.styles.foregroundColor
         selectionColor: Style.widgetBackgroundColor
         selectedTextColor: Style.widgetForegroundColor
-        readOnly: !root.enabled
+        readOnly: !root.enabled || !root.editable
         validator: DoubleValidator {
             bottom: root.from / root.factor
             top: root.to / root.factor

@@ -93,6 +93,7 @@ protected:
         PreConfiguration::updateData(QStringLiteral("isEditorOnly"), editorOnly);
         m_application = std::make_unique<ConfigurationTest::StandInApplication>(editorOnly);
         m_accessControl = std::make_unique<ConfigurationTest::StandInAccessControlManager>();
+        prepareStandIns(*m_application, *m_accessControl);
         m_engine = std::make_unique<QQmlEngine>();
         QQmlContext *context = m_engine->rootContext();
         context->setContextProperty(QStringLiteral("application"), m_application.get());
@@ -127,6 +128,18 @@ protected:
         if (!QTest::qWaitForWindowExposed(m_window.get()))
             qWarning("The page's window was not shown");
         return page;
+    }
+
+    /*!
+     * Sets up the stand-ins of a page about to be made, for what the page
+     * reads as it is created (its tab list, the sound, the rights). Does
+     * nothing unless a test overrides it.
+     */
+    virtual void prepareStandIns(ConfigurationTest::StandInApplication &application,
+        ConfigurationTest::StandInAccessControlManager &accessControl)
+    {
+        Q_UNUSED(application)
+        Q_UNUSED(accessControl)
     }
 
     //! Destroys the page shown (its destruction runs as on leaving the screen), its window and engine.
@@ -166,13 +179,19 @@ protected:
     {
         if (!click(item))
             return false;
+        typeText(text);
+        return true;
+    }
+
+    //! Types \a text key by key into the item that has the focus.
+    void typeText(const QString &text) const
+    {
         for (const QChar character : text) {
             const Qt::Key key = character.isLetterOrNumber() || character == QLatin1Char(' ')
                 ? Qt::Key(character.toUpper().unicode())
                 : Qt::Key_unknown;
             QTest::sendKeyEvent(QTest::Click, m_window.get(), key, QString(character), Qt::NoModifier);
         }
-        return true;
     }
 
     void pressKey(Qt::Key key) const { QTest::keyClick(m_window.get(), key); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "d_app_data.h"
 #include "d_be_configuration.h"
 #include "system/system.h"
 
@@ -20,7 +21,7 @@ namespace ConfigurationTest {
  * Stands for the application object ("application") of the configuration
  * screen's tests. What the pages call is recorded in order in calls(),
  * each as its name and its arguments ("notifyError(ConfigurationPage_…)");
- * the widgets' trace lines (log()) are dropped.
+ * the trace lines (log()) are kept apart, in logLines().
  *
  * The states the pages read (the tab list, the changed flag, the busy
  * state, the internal I/O tool …) are plain members the test sets.
@@ -33,6 +34,7 @@ class StandInApplication : public QObject
     Q_PROPERTY(bool isEditorOnly MEMBER m_editorOnly CONSTANT)
     Q_PROPERTY(QVariantList configurationPagesModel MEMBER m_configurationPagesModel NOTIFY functionModeChanged)
     Q_PROPERTY(bool configChanged MEMBER m_configChanged NOTIFY sigConfigChanged)
+    Q_PROPERTY(int functionMode MEMBER m_functionMode NOTIFY functionModeChanged)
     Q_PROPERTY(bool busyBeforeShutdown MEMBER m_busyBeforeShutdown NOTIFY busyBeforeShutdownChanged)
     Q_PROPERTY(bool soundAvailable MEMBER m_soundAvailable NOTIFY sigSoundAvailabilityChanged)
     Q_PROPERTY(bool internalGpioToolConnected MEMBER m_internalGpioToolConnected NOTIFY
@@ -47,6 +49,8 @@ public:
 
     QStringList calls() const { return m_calls; }
     void clearCalls() { m_calls.clear(); }
+    //! The trace lines the pages wrote through log(), in order.
+    QStringList logLines() const { return m_logLines; }
     bool configChanged() const { return m_configChanged; }
 
     // What the pages read; a change is announced as the program announces it.
@@ -56,6 +60,12 @@ public:
         Q_EMIT functionModeChanged();
     }
     void setDefaultPageIndex(int index) { m_defaultPageIndex = index; }
+    //! The function mode on top of the stack; the configuration mode at first.
+    void setFunctionMode(int mode)
+    {
+        m_functionMode = mode;
+        Q_EMIT functionModeChanged();
+    }
     void setBusyBeforeShutdown(bool busy)
     {
         m_busyBeforeShutdown = busy;
@@ -80,7 +90,8 @@ public:
     //! What addScriptFile() and addScriptDataFile() answer; the path itself when empty.
     void setScriptAnswer(const QString &answer) { m_scriptAnswer = answer; }
 
-    Q_INVOKABLE void log(const QString &line) { Q_UNUSED(line) }
+    Q_INVOKABLE void log(const QString &line) { m_logLines.append(line); }
+    Q_INVOKABLE bool isCurrentFunctionMode(int mode) const { return mode == m_functionMode; }
 
     Q_INVOKABLE void setConfigChanged()
     {
@@ -164,6 +175,7 @@ private:
     bool m_editorOnly = false;
     QVariantList m_configurationPagesModel;
     int m_defaultPageIndex = 1;
+    int m_functionMode = DAppData::CeAfmConfiguration;
     bool m_configChanged = false;
     bool m_busyBeforeShutdown = false;
     bool m_soundAvailable = true;
@@ -173,6 +185,7 @@ private:
     QString m_scriptAnswer;
     QPointer<System> m_system;
     QStringList m_calls;
+    QStringList m_logLines;
 };
 
 //! Stands for "accessControlManager": what the pages call is recorded.

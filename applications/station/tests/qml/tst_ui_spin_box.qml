@@ -209,6 +209,17 @@ TestCase {
         compare(spin.value, 1)
     }
 
+    function test_notEditableTakesButtonsAndArrowsOnly() {
+        var spin = make({ "from": 0, "to": 60, "decimals": 0, "value": 5, "editable": false })
+        typeInto(spin, "42")
+        compare(spin.value, 5)
+        compare(editorOf(spin).text, "5")
+        keyClick(Qt.Key_Up)
+        compare(spin.value, 6)
+        mouseClick(findChild(spin, "spinBoxDecrease"))
+        compare(spin.value, 5)
+    }
+
     function test_stepFactors_data() {
         var rows = []
         for (var n = 0; n < 30; ++n)

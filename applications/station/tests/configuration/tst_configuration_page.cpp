@@ -1,0 +1,374 @@
+// The configuration screen as an operator uses it: its tabs come from the
+// real page rules for a logged user of chosen rights, and its leaving
+// rules are seen in what it asks of the application, in the configuration
+// file written, and in the real folder synchronisation it pauses.
+#include "access_users_fixture.h"
+#include "configuration_page_fixture.h"
+#include "i_sync_manager.h"
+#include "page_models.h"
+
+#include <QSignalSpy>
+
+class TestConfigurationPage : public ConfigurationPageFixture
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void firstTab_data();
+    void firstTab();
+    void blankWorkstationNameKeepsTheScreen_data();
+    void blankWorkstationNameKeepsTheScreen();
+    void changedSettingsAreSavedBeforeTheChoice_data();
+    void changedSettingsAreSavedBeforeTheChoice();
+    void unchangedScreenLeavesAtOnce();
+    void synchronisationPausedWhileOpen_data();
+    void synchronisationPausedWhileOpen();
+    void mainScreenCommandSavesAndLeaves();
+    void mainScreenCommandIgnoredWhileInactive();
+    void lostRightsSaveAndLeave();
+    void missingPageLeavesTheAreaEmpty();
+
+protected:
+    void prepareStandIns(ConfigurationTest::StandInApplication &application,
+        ConfigurationTest::StandInAccessControlManager &accessControl) override
+    {
+        Q_UNUSED(accessControl)
+        application.setConfigurationPagesModel(m_tabs);
+        application.setDefaultPageIndex(m_defaultIndex);
+    }
+
+private:
+    // The tabs and first tab the page rules give a user holding roles.
+    void logInUser(const QString &roles, bool editorOnly = false)
+    {
+        const StationApplication::PageModelInputs inputs
+            = m_users->inputsFor(roles, editorOnly, StationApplication::ProfileState { true, true, false, false });
+        QVERIFY(inputs.accessControl);
+        m_tabs = m_pageModels.configurationTabs(inputs);
+        m_defaultIndex = m_pageModels.defaultConfigurationIndex(inputs);
+    }
+
+    QQuickItem *showScreen(const QString &initialTabName = QString(), bool editorOnly = false)
+    {
+        QQuickItem *page = showPage(QStringLiteral("ConfigurationPage.qml"),
+            { { QStringLiteral("initialTabName"), initialTabName } }, editorOnly);
+        if (page)
+            m_quits = std::make_unique<QSignalSpy>(page, SIGNAL(sigQuitPage()));
+        return page;
+    }
+
+    int currentIndex() const { return m_page ? m_page->property("currentIndex").toInt() : -1; }
+    QString currentPageName() const
+    {
+        const auto *current = m_page ? m_page->property("currentPage").value<QQuickItem *>() : nullptr;
+        return current ? current->objectName() : QString();
+    }
+    QObject *choicePopup() const { return m_page ? m_page->property("choicePopup").value<QObject *>() : nullptr; }
+    bool choicePopupOpened() const
+    {
+        const QObject *popup = choicePopup();
+        return popup && popup->property("opened").toBool();
+    }
+    bool syncPaused() const { return configuration()->directories()->syncManager()->isPausedAll(); }
+
+    // Marks a setting changed as a settings page does.
+    void changeTorqueUnit(const QString &unit)
+    {
+        configuration()->setTorqueUnit(unit);
+        QMetaObject::invokeMethod(m_application.get(), "setConfigChanged");
+    }
+
+    std::unique_ptr<StationTest::AccessUsers> m_users;
+    StationApplication::PageModels m_pageModels;
+    QVariantList m_tabs;
+    int m_defaultIndex = 1;
+    std::unique_ptr<QSignalSpy> m_quits;
+};
+
+void TestConfigurationPage::initTestCase()
+{
+    startStation();
+    QVERIFY(configuration()->directories()->syncManager());
+    m_users = std::make_unique<StationTest::AccessUsers>(
+        QStringList { QStringLiteral("F"), QStringLiteral("C"), QStringLiteral("W") });
+    QVERIFY(m_users->isLoaded());
+}
+
+void TestConfigurationPage::init()
+{
+    logInUser(QStringLiteral("F"));
+    configuration()->setWorkplaceName(QStringLiteral("Panel 7"));
+    configuration()->setTorqueUnit(QStringLiteral("Nm"));
+    configuration()->directories()->resumeAllSync();
+}
+
+void TestConfigurationPage::cleanup()
+{
+    m_quits.reset();
+    closePage();
+}
+
+void TestConfigurationPage::cleanupTestCase()
+{
+    m_users.reset();
+    stopStation();
+}
+
+void TestConfigurationPage::firstTab_data()
+{
+    QTest::addColumn<QString>("roles");
+    QTest::addColumn<QString>("initialTabName");
+    QTest::addColumn<int>("expectedIndex");
+    QTest::addColumn<QString>("expectedPage");
+
+    // The regional tab is shown to a configuration user only.
+    QTest::newRow("regional tab shown") << "C" << "regionalSettings" << 7 << QString();
+    QTest::newRow("regional tab hidden") << "W" << "regionalSettings" << 1 << "ConfigurationGeneral";
+    QTest::newRow("no tab asked") << "F" << "" << 1 << "ConfigurationGeneral";
+    QTest::newRow("unknown tab") << "F" << "nowhere" << 1 << "ConfigurationGeneral";
+    QTest::newRow("comments tab") << "F" << "comments" << 11 << "ConfigurationComments";
+}
+
+void TestConfigurationPage::firstTab()
+{
+    QFETCH(QString, roles);
+    QFETCH(QString, initialTabName);
+    QFETCH(int, expectedIndex);
+    QFETCH(QString, expectedPage);
+
+    logInUser(roles);
+    QVERIFY(showScreen(initialTabName));
+    QCOMPARE(m_page->objectName(), QStringLiteral("ObjectConfigurationPage"));
+    QCOMPARE(currentIndex(), expectedIndex);
+    const QString tabName = m_tabs.at(expectedIndex).toMap().value(DAppData::C_ModelKeyName).toString();
+    QQuickItem *tab = item(QStringLiteral("configurationTab_") + tabName);
+    QVERIFY(tab);
+    QVERIFY(tab->property("highlighted").toBool());
+    if (!expectedPage.isEmpty())
+        QCOMPARE(currentPageName(), expectedPage);
+
+    // A tab the user may not see is not offered.
+    const bool regionalShown = roles != QLatin1String("W");
+    QCOMPARE(item(QStringLiteral("configurationTab_regionalSettings"))->isVisible(), regionalShown);
+}
+
+void TestConfigurationPage::blankWorkstationNameKeepsTheScreen_data()
+{
+    QTest::addColumn<bool>("fromMenu");
+
+    QTest::newRow("home tab") << true;
+    QTest::newRow("main screen command") << false;
+}
+
+void TestConfigurationPage::blankWorkstationNameKeepsTheScreen()
+{
+    QFETCH(bool, fromMenu);
+
+    configuration()->setWorkplaceName(QStringLiteral("   "));
+    QVERIFY(showScreen(QStringLiteral("comments")));
+    QCOMPARE(currentPageName(), QStringLiteral("ConfigurationComments"));
+    changeTorqueUnit(QStringLiteral("lbf.ft"));
+    m_application->clearCalls();
+
+    if (fromMenu)
+        QVERIFY(click(item(QStringLiteral("configurationTab_home"))));
+    else
+        Q_EMIT m_application->sigCmdCbOpenMainScreen();
+
+    QCOMPARE(m_application->calls(),
+        QStringList { QStringLiteral("notifyError(ConfigurationPage_Workstation_Name_Required)") });
+    QCOMPARE(m_quits->count(), 0);
+    QVERIFY(!choicePopupOpened());
+    if (fromMenu) {
+        // The general page shows, with the empty name in red.
+        QCOMPARE(currentIndex(), 1);
+        QCOMPARE(currentPageName(), QStringLiteral("ConfigurationGeneral"));
+        QQuickItem *field = item(QStringLiteral("workstationNameField"));
+        QVERIFY(field);
+        QVERIFY(field->property("isInvalid").toBool());
+    } else {
+        QCOMPARE(currentPageName(), QStringLiteral("ConfigurationComments"));
+    }
+}
+
+void TestConfigurationPage::changedSettingsAreSavedBeforeTheChoice_data()
+{
+    QTest::addColumn<bool>("editorOnly");
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<QString>("firstButton");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("callsAfterChoice");
+    QTest::addColumn<bool>("leaves");
+
+    const QString restartText = QStringLiteral("ConfigurationPage_The_application_will_now_restart_to_apply_the_changes_");
+    const QString applyText = QStringLiteral("ConfigurationPage_would_you_like_to_apply_the_changes");
+    QTest::newRow("station, restart") << false << 0 << "Configuration_Restart" << restartText
+                                      << QStringList { QStringLiteral("doReboot()") } << false;
+    QTest::newRow("station, cancel") << false << 1 << "Configuration_Restart" << restartText << QStringList()
+                                     << false;
+    QTest::newRow("editor, apply") << true << 0 << "Configuration_Apply" << applyText
+                                   << QStringList { QStringLiteral("reloadWorkspace()") } << true;
+    QTest::newRow("editor, cancel") << true << 1 << "Configuration_Apply" << applyText << QStringList() << false;
+}
+
+void TestConfigurationPage::changedSettingsAreSavedBeforeTheChoice()
+{
+    QFETCH(bool, editorOnly);
+    QFETCH(int, choice);
+    QFETCH(QString, firstButton);
+    QFETCH(QString, message);
+    QFETCH(QStringList, callsAfterChoice);
+    QFETCH(bool, leaves);
+
+    // An editor-only station needs no workstation name.
+    if (editorOnly) {
+        logInUser(QStringLiteral("F"), true);
+        configuration()->setWorkplaceName(QString());
+    }
+    QVERIFY(showScreen(QString(), editorOnly));
+    QQuickItem *glyph = item(QStringLiteral("configurationChangedGlyph"));
+    QVERIFY(glyph);
+    QVERIFY(!glyph->isVisible());
+
+    changeTorqueUnit(QStringLiteral("lbf.ft"));
+    QVERIFY(glyph->isVisible());
+    QCOMPARE(glyph->property("name").toString(),
+        editorOnly ? QStringLiteral("icon-arrows-cw") : QStringLiteral("icon-off"));
+    m_application->clearCalls();
+
+    QVERIFY(click(item(QStringLiteral("configurationTab_home"))));
+    QCOMPARE(m_application->calls(),
+        (QStringList { QStringLiteral("runSaveConfigPages()"), QStringLiteral("saveConfigurationToFile()") }));
+    QCOMPARE(configurationFile()
+                 .value(QStringLiteral("regionalSettings"))
+                 .toObject()
+                 .value(QStringLiteral("torque_unit"))
+                 .toString(),
+        QStringLiteral("lbf.ft"));
+    QTRY_VERIFY(choicePopupOpened());
+    QCOMPARE(choicePopup()->property("messageText").toString(), message);
+    QQuickItem *button = item(QStringLiteral("choiceButton0"));
+    QVERIFY(button);
+    QCOMPARE(button->property("title").toString(), firstButton);
+    QCOMPARE(item(QStringLiteral("choiceButton1"))->property("title").toString(),
+        QStringLiteral("FileBrowserPanel_Cancel"));
+    m_application->clearCalls();
+
+    QVERIFY(click(item(QStringLiteral("choiceButton") + QString::number(choice))));
+    QTRY_VERIFY(!choicePopupOpened());
+    QCOMPARE(m_application->calls(), callsAfterChoice);
+    QCOMPARE(m_quits->count(), leaves ? 1 : 0);
+    // Cancel stays on the screen, which still offers to leave.
+    if (choice == 1) {
+        QVERIFY(m_page);
+        QVERIFY(click(item(QStringLiteral("configurationTab_home"))));
+        QTRY_VERIFY(choicePopupOpened());
+    }
+}
+
+void TestConfigurationPage::unchangedScreenLeavesAtOnce()
+{
+    QVERIFY(showScreen());
+    QCOMPARE(m_application->calls(),
+        (QStringList { QStringLiteral("catchNfcForMaintenance(true)"), QStringLiteral("resetConfigChanged()") }));
+    m_application->clearCalls();
+
+    QVERIFY(click(item(QStringLiteral("configurationTab_home"))));
+    QCOMPARE(m_quits->count(), 1);
+    QVERIFY(m_application->calls().isEmpty());
+    QVERIFY(!choicePopupOpened());
+}
+
+void TestConfigurationPage::synchronisationPausedWhileOpen_data()
+{
+    QTest::addColumn<bool>("changed");
+
+    QTest::newRow("nothing changed") << false;
+    QTest::newRow("configuration changed") << true;
+}
+
+void TestConfigurationPage::synchronisationPausedWhileOpen()
+{
+    QFETCH(bool, changed);
+
+    QVERIFY(!syncPaused());
+    QVERIFY(showScreen());
+    QVERIFY(syncPaused());
+    if (changed)
+        changeTorqueUnit(QStringLiteral("lbf.ft"));
+    m_application->clearCalls();
+
+    closePage();
+    // A changed configuration restarts the station, which resumes it.
+    QCOMPARE(syncPaused(), changed);
+    QCOMPARE(m_application->calls(), QStringList { QStringLiteral("catchNfcForMaintenance(false)") });
+}
+
+void TestConfigurationPage::mainScreenCommandSavesAndLeaves()
+{
+    QVERIFY(showScreen());
+    changeTorqueUnit(QStringLiteral("kgf.m"));
+    m_application->clearCalls();
+
+    Q_EMIT m_application->sigCmdCbOpenMainScreen();
+    QCOMPARE(m_application->calls(), QStringList { QStringLiteral("saveConfigurationToFile()") });
+    QCOMPARE(m_quits->count(), 1);
+    QVERIFY(!choicePopupOpened());
+    QCOMPARE(configurationFile()
+                 .value(QStringLiteral("regionalSettings"))
+                 .toObject()
+                 .value(QStringLiteral("torque_unit"))
+                 .toString(),
+        QStringLiteral("kgf.m"));
+}
+
+void TestConfigurationPage::mainScreenCommandIgnoredWhileInactive()
+{
+    QVERIFY(showScreen());
+    // Another page is on top of the screen.
+    m_application->setFunctionMode(DAppData::CeAfmEdition);
+    m_application->clearCalls();
+
+    Q_EMIT m_application->sigCmdCbOpenMainScreen();
+    QVERIFY(m_application->calls().isEmpty());
+    QCOMPARE(m_quits->count(), 0);
+}
+
+void TestConfigurationPage::lostRightsSaveAndLeave()
+{
+    configuration()->setWorkplaceName(QStringLiteral("  "));
+    QVERIFY(showScreen());
+    m_application->clearCalls();
+
+    m_accessControl->setAllowed(false);
+    QCOMPARE(m_application->calls(), QStringList { QStringLiteral("saveConfigurationToFile()") });
+    QCOMPARE(m_quits->count(), 1);
+}
+
+void TestConfigurationPage::missingPageLeavesTheAreaEmpty()
+{
+    QVERIFY(showScreen());
+    QCOMPARE(currentPageName(), QStringLiteral("ConfigurationGeneral"));
+
+    // The workplace page comes with another part of the program.
+    QVERIFY(click(item(QStringLiteral("configurationTab_workplace"))));
+    QCOMPARE(currentIndex(), 3);
+    QCOMPARE(currentPageName(), QString());
+    const QStringList errors = m_application->logLines().filter(QStringLiteral("ERROR:"));
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(QStringLiteral("ConfigurationWorkplace.qml")), qPrintable(errors.first()));
+
+    // The screen goes on: another tab shows its page, and home leaves.
+    QVERIFY(click(item(QStringLiteral("configurationTab_comments"))));
+    QCOMPARE(currentPageName(), QStringLiteral("ConfigurationComments"));
+    QVERIFY(click(item(QStringLiteral("configurationTab_home"))));
+    QCOMPARE(m_quits->count(), 1);
+}
+
+QTEST_MAIN(TestConfigurationPage)
+#include "tst_configuration_page.moc"
