@@ -26,6 +26,7 @@ private slots:
     void changedSettingsAreSavedBeforeTheChoice_data();
     void changedSettingsAreSavedBeforeTheChoice();
     void unchangedScreenLeavesAtOnce();
+    void nameTypedJustBeforeLeavingIsKept();
     void synchronisationPausedWhileOpen_data();
     void synchronisationPausedWhileOpen();
     void mainScreenCommandSavesAndLeaves();
@@ -282,6 +283,28 @@ void TestConfigurationPage::unchangedScreenLeavesAtOnce()
     QCOMPARE(m_quits->count(), 1);
     QVERIFY(m_application->calls().isEmpty());
     QVERIFY(!choicePopupOpened());
+}
+
+void TestConfigurationPage::nameTypedJustBeforeLeavingIsKept()
+{
+    configuration()->setWorkplaceName(QString());
+    QVERIFY(showScreen());
+    QCOMPARE(currentPageName(), QStringLiteral("ConfigurationGeneral"));
+    m_application->clearCalls();
+
+    // Home comes before the typing pause is over.
+    QVERIFY(type(item(QStringLiteral("workstationNameField")), QStringLiteral("Panel 9")));
+    QVERIFY(click(item(QStringLiteral("configurationTab_home"))));
+    QCOMPARE(m_application->calls(),
+        (QStringList { QStringLiteral("setConfigChanged()"), QStringLiteral("runSaveConfigPages()"),
+            QStringLiteral("saveConfigurationToFile()") }));
+    QCOMPARE(configurationFile()
+                 .value(QStringLiteral("general"))
+                 .toObject()
+                 .value(QStringLiteral("workplace_name"))
+                 .toString(),
+        QStringLiteral("Panel 9"));
+    QTRY_VERIFY(choicePopupOpened());
 }
 
 void TestConfigurationPage::synchronisationPausedWhileOpen_data()
