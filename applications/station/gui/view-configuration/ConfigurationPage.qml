@@ -68,7 +68,7 @@ UiBasePage {
             goHome()
             return
         }
-        if (index <= 0 || index >= pageFiles.length)
+        if (index < 1 || index >= pageFiles.length)
             return
         currentIndex = index
         // The pages are local files: they load at once.
@@ -90,6 +90,7 @@ UiBasePage {
         commitPendingEdits()
         if (isEditorOnly || String(beConfig.workplaceName).trim() !== "")
             return true
+        //% "Workstation name is required before leaving the configuration."
         application.notifyError(qsTrId("ConfigurationPage_Workstation_Name_Required"))
         if (fromMenu) {
             var general = tabIndex(AppData.C_configurationScreenNameGeneral)
@@ -108,11 +109,19 @@ UiBasePage {
         application.runSaveConfigPages()
         application.saveConfigurationToFile()
         if (isEditorOnly)
-            choicePopup.show([qsTrId("Configuration_Apply"), qsTrId("FileBrowserPanel_Cancel")],
+            //% "Apply"
+            choicePopup.show([qsTrId("Configuration_Apply"),
+                              //% "Cancel"
+                              qsTrId("FileBrowserPanel_Cancel")],
+                             //% "Would you like to apply your changes?"
                              qsTrId("ConfigurationPage_would_you_like_to_apply_the_changes"),
                              "", ["icon-ok", "icon-cancel"], 0, 1)
         else
-            choicePopup.show([qsTrId("Configuration_Restart"), qsTrId("FileBrowserPanel_Cancel")],
+            //% "Restart"
+            choicePopup.show([qsTrId("Configuration_Restart"),
+                              //% "Cancel"
+                              qsTrId("FileBrowserPanel_Cancel")],
+                             //% "The application will now restart to apply the changes."
                              qsTrId("ConfigurationPage_The_application_will_now_restart_to_apply_the_changes_"),
                              "", ["icon-off", "icon-cancel"], 0, 1)
     }
