@@ -20,6 +20,12 @@ Item {
     function commitPending() {
         workstationNameField.commitPending()
         lineNameField.commitPending()
+        if (inactivitySpinBox.isSignalPending)
+            store("inactivityTimeout", inactivitySpinBox.value)
+        if (thresholdSpinBox.isSignalPending)
+            store("sequenceWarningThreshold", thresholdSpinBox.value)
+        if (volumeSlider.isUpdatePending && !volumeSlider.slider.pressed)
+            store("soundVolume", Math.round(volumeSlider.value))
     }
 
     // One step at a time up to 5, then five at a time, so that one step
@@ -152,6 +158,7 @@ Item {
                     }
 
                     UiSpinBox {
+                        id: thresholdSpinBox
                         objectName: "warningThresholdSpinBox"
                         width: Style.configurationForm.spinBoxWidth * 2
                         //% "Sequence timer warning threshold"

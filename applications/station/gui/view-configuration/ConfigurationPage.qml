@@ -70,6 +70,9 @@ UiBasePage {
         }
         if (index < 1 || index >= pageFiles.length)
             return
+        // The page shown goes: what it has not committed yet goes with it.
+        if (index !== currentIndex)
+            commitPendingEdits()
         currentIndex = index
         // The pages are local files: they load at once.
         pageLoader.source = pageFiles[index]
@@ -145,8 +148,9 @@ UiBasePage {
 
     Component.onDestruction: {
         // A changed configuration is applied by the restart, which resumes
-        // the synchronisation itself.
-        if (!application.configChanged)
+        // the synchronisation itself. An editor-only station does not
+        // restart for it: it resumes here whatever changed.
+        if (!application.configChanged || isEditorOnly)
             directories.resumeAllSync()
         application.catchNfcForMaintenance(false)
     }

@@ -27,6 +27,8 @@ private slots:
     void changedSettingsAreSavedBeforeTheChoice();
     void unchangedScreenLeavesAtOnce();
     void nameTypedJustBeforeLeavingIsKept();
+    void pendingEditSurvivesItsPage_data();
+    void pendingEditSurvivesItsPage();
     void synchronisationPausedWhileOpen_data();
     void synchronisationPausedWhileOpen();
     void mainScreenCommandSavesAndLeaves();
@@ -89,6 +91,9 @@ private:
     QVariantList m_tabs;
     int m_defaultIndex = 1;
     std::unique_ptr<QSignalSpy> m_quits;
+    // A commit pause longer than any test: what it holds is committed only
+    // when something else commits it.
+    static constexpr int s_neverOnItsOwn = 24 * 60 * 60 * 1000;
 };
 
 void TestConfigurationPage::initTestCase()
@@ -293,7 +298,10 @@ void TestConfigurationPage::nameTypedJustBeforeLeavingIsKept()
     m_application->clearCalls();
 
     // Home comes before the typing pause is over.
-    QVERIFY(type(item(QStringLiteral("workstationNameField")), QStringLiteral("Panel 9")));
+    QQuickItem *field = item(QStringLiteral("workstationNameField"));
+    QVERIFY(field);
+    field->setProperty("commitDelay", s_neverOnItsOwn);
+    QVERIFY(type(field, QStringLiteral("Panel 9")));
     QVERIFY(click(item(QStringLiteral("configurationTab_home"))));
     QCOMPARE(m_application->calls(),
         (QStringList { QStringLiteral("setConfigChanged()"), QStringLiteral("runSaveConfigPages()"),
@@ -307,28 +315,94 @@ void TestConfigurationPage::nameTypedJustBeforeLeavingIsKept()
     QTRY_VERIFY(choicePopupOpened());
 }
 
+void TestConfigurationPage::pendingEditSurvivesItsPage_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QByteArray>("delayProperty");
+    QTest::addColumn<QString>("nextTab");
+    QTest::addColumn<QByteArray>("setting");
+    QTest::addColumn<QVariant>("expected");
+
+    QTest::newRow("name, then another tab") << "workstationNameField" << QByteArray("commitDelay") << "comments"
+                                            << QByteArray("workplaceName") << QVariant(QStringLiteral("Panel 9"));
+    QTest::newRow("inactivity step, then another tab")
+        << "inactivityTimeoutSpinBox" << QByteArray("signalDelay") << "comments"
+        << QByteArray("inactivityTimeout") << QVariant(1);
+    QTest::newRow("threshold step, then home") << "warningThresholdSpinBox" << QByteArray("signalDelay") << "home"
+                                               << QByteArray("sequenceWarningThreshold") << QVariant(1);
+}
+
+void TestConfigurationPage::pendingEditSurvivesItsPage()
+{
+    QFETCH(QString, control);
+    QFETCH(QByteArray, delayProperty);
+    QFETCH(QString, nextTab);
+    QFETCH(QByteArray, setting);
+    QFETCH(QVariant, expected);
+
+    configuration()->setInactivityTimeout(0);
+    configuration()->setSequenceWarningThreshold(0);
+    QVERIFY(showScreen());
+    QCOMPARE(currentPageName(), QStringLiteral("ConfigurationGeneral"));
+    QQuickItem *edited = item(control);
+    QVERIFY(edited);
+    // The edit's own pause never ends while the test runs: only the page
+    // going can commit it.
+    QVERIFY(edited->setProperty(delayProperty.constData(), s_neverOnItsOwn));
+    m_application->clearCalls();
+
+    if (expected.type() == QVariant::String) {
+        QVERIFY(click(edited));
+        QTest::keyClick(m_window.get(), Qt::Key_A, Qt::ControlModifier);
+        typeText(expected.toString());
+    } else {
+        QVERIFY(click(StationTest::findVisualItem(edited, QStringLiteral("spinBoxIncrease"))));
+        QTRY_COMPARE(edited->property("value"), expected);
+    }
+    QVERIFY(m_application->calls().isEmpty());
+
+    QVERIFY(click(item(QStringLiteral("configurationTab_") + nextTab)));
+    QCOMPARE(configuration()->property(setting.constData()), expected);
+    QCOMPARE(m_application->calls().value(0), QStringLiteral("setConfigChanged()"));
+    if (nextTab == QLatin1String("home")) {
+        QVERIFY(m_application->calls().contains(QStringLiteral("saveConfigurationToFile()")));
+        QTRY_VERIFY(choicePopupOpened());
+    } else {
+        QCOMPARE(currentPageName(), QStringLiteral("ConfigurationComments"));
+    }
+}
+
 void TestConfigurationPage::synchronisationPausedWhileOpen_data()
 {
+    QTest::addColumn<bool>("editorOnly");
     QTest::addColumn<bool>("changed");
+    QTest::addColumn<bool>("pausedAfter");
 
-    QTest::newRow("nothing changed") << false;
-    QTest::newRow("configuration changed") << true;
+    QTest::newRow("nothing changed") << false << false << false;
+    // A changed configuration restarts the station, which resumes it.
+    QTest::newRow("configuration changed") << false << true << true;
+    // An editor-only station does not restart for its changes.
+    QTest::newRow("editor-only, nothing changed") << true << false << false;
+    QTest::newRow("editor-only, configuration changed") << true << true << false;
 }
 
 void TestConfigurationPage::synchronisationPausedWhileOpen()
 {
+    QFETCH(bool, editorOnly);
     QFETCH(bool, changed);
+    QFETCH(bool, pausedAfter);
 
+    if (editorOnly)
+        logInUser(QStringLiteral("F"), true);
     QVERIFY(!syncPaused());
-    QVERIFY(showScreen());
+    QVERIFY(showScreen(QString(), editorOnly));
     QVERIFY(syncPaused());
     if (changed)
         changeTorqueUnit(QStringLiteral("lbf.ft"));
     m_application->clearCalls();
 
     closePage();
-    // A changed configuration restarts the station, which resumes it.
-    QCOMPARE(syncPaused(), changed);
+    QCOMPARE(syncPaused(), pausedAfter);
     QCOMPARE(m_application->calls(), QStringList { QStringLiteral("catchNfcForMaintenance(false)") });
 }
 
