@@ -81,6 +81,11 @@ void TestConfigurationGeneral::typedNamesAreStoredAfterThePause()
     QCOMPARE(page->objectName(), QStringLiteral("ConfigurationGeneral"));
     QQuickItem *input = item(field);
     QVERIFY(input);
+    // The pause is held open while typing, so that however slowly the keys
+    // arrive, none of them ends it.
+    const int pause = input->property("commitDelay").toInt();
+    QVERIFY(pause > 0);
+    QVERIFY(input->setProperty("commitDelay", 24 * 60 * 60 * 1000));
     QVERIFY(click(input));
     selectAll();
     typeText(QStringLiteral("Cell 42"));
@@ -89,6 +94,8 @@ void TestConfigurationGeneral::typedNamesAreStoredAfterThePause()
             ? QStringLiteral("Panel 1") : QStringLiteral("Line 1"));
     QCOMPARE(changeMarks(), 0);
 
+    // The pause runs again from now, and its end commits the text.
+    QVERIFY(input->setProperty("commitDelay", pause));
     QTRY_COMPARE(configuration()->property(setting.constData()).toString(), QStringLiteral("Cell 42"));
     QCOMPARE(changeMarks(), 1);
     QCOMPARE(savedGeneralSection().value(fileKey).toString(), QStringLiteral("Cell 42"));
