@@ -131,13 +131,18 @@ void TestConfigurationPage::firstTab_data()
     QTest::addColumn<QString>("initialTabName");
     QTest::addColumn<int>("expectedIndex");
     QTest::addColumn<QString>("expectedPage");
+    QTest::addColumn<bool>("editorOnly");
 
     // The regional tab is shown to a configuration user only.
-    QTest::newRow("regional tab shown") << "C" << "regionalSettings" << 7 << QString();
-    QTest::newRow("regional tab hidden") << "W" << "regionalSettings" << 1 << "ConfigurationGeneral";
-    QTest::newRow("no tab asked") << "F" << "" << 1 << "ConfigurationGeneral";
-    QTest::newRow("unknown tab") << "F" << "nowhere" << 1 << "ConfigurationGeneral";
-    QTest::newRow("comments tab") << "F" << "comments" << 11 << "ConfigurationComments";
+    QTest::newRow("regional tab shown") << "C" << "regionalSettings" << 7 << QString() << false;
+    QTest::newRow("regional tab hidden") << "W" << "regionalSettings" << 1 << "ConfigurationGeneral" << false;
+    QTest::newRow("no tab asked") << "F" << "" << 1 << "ConfigurationGeneral" << false;
+    QTest::newRow("unknown tab") << "F" << "nowhere" << 1 << "ConfigurationGeneral" << false;
+    QTest::newRow("comments tab") << "F" << "comments" << 11 << "ConfigurationComments" << false;
+    // An editor with a chosen profile starts on its workplace, whose page
+    // is not part of this program yet.
+    QTest::newRow("editor default") << "F" << "" << 3 << QString() << true;
+    QTest::newRow("editor, unknown tab") << "F" << "nowhere" << 3 << QString() << true;
 }
 
 void TestConfigurationPage::firstTab()
@@ -146,9 +151,10 @@ void TestConfigurationPage::firstTab()
     QFETCH(QString, initialTabName);
     QFETCH(int, expectedIndex);
     QFETCH(QString, expectedPage);
+    QFETCH(bool, editorOnly);
 
-    logInUser(roles);
-    QVERIFY(showScreen(initialTabName));
+    logInUser(roles, editorOnly);
+    QVERIFY(showScreen(initialTabName, editorOnly));
     QCOMPARE(m_page->objectName(), QStringLiteral("ObjectConfigurationPage"));
     QCOMPARE(currentIndex(), expectedIndex);
     const QString tabName = m_tabs.at(expectedIndex).toMap().value(DAppData::C_ModelKeyName).toString();
@@ -158,6 +164,8 @@ void TestConfigurationPage::firstTab()
     if (!expectedPage.isEmpty())
         QCOMPARE(currentPageName(), expectedPage);
 
+    if (editorOnly)
+        return;
     // A tab the user may not see is not offered.
     const bool regionalShown = roles != QLatin1String("W");
     QCOMPARE(item(QStringLiteral("configurationTab_regionalSettings"))->isVisible(), regionalShown);
