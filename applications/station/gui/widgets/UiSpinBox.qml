@@ -160,6 +160,7 @@ FocusScope {
     }
     onDecimalsChanged: d.showValue()
     onSuffixChanged: d.showValue()
+    onEditableChanged: d.showValue()
     Component.onCompleted: d.showValue()
 
     QtObject {
@@ -171,7 +172,8 @@ FocusScope {
         readonly property real titleRoom: Math.max(0, root.width - 2 * (Style.btSmallSize + 2 * Style.baseWidth))
 
         function showValue() {
-            editor.text = root.textFromValue(root.value, editor.activeFocus)
+            // Only a value that can be typed drops its suffix for the typing.
+            editor.text = root.textFromValue(root.value, editor.activeFocus && root.editable)
         }
     }
 

@@ -210,12 +210,15 @@ TestCase {
     }
 
     function test_notEditableTakesButtonsAndArrowsOnly() {
-        var spin = make({ "from": 0, "to": 60, "decimals": 0, "value": 5, "editable": false })
+        var spin = make({ "from": 0, "to": 60, "decimals": 0, "value": 5, "editable": false, "suffix": "min" })
         typeInto(spin, "42")
         compare(spin.value, 5)
-        compare(editorOf(spin).text, "5")
+        // Nothing is typed, so the suffix stays while it has the focus.
+        verify(editorOf(spin).activeFocus)
+        compare(editorOf(spin).text, "5 min")
         keyClick(Qt.Key_Up)
         compare(spin.value, 6)
+        compare(editorOf(spin).text, "6 min")
         mouseClick(findChild(spin, "spinBoxDecrease"))
         compare(spin.value, 5)
     }
