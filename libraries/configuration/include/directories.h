@@ -363,7 +363,11 @@ public:
 public slots:
     //! Only emits sigDirectoriesChanged().
     void reload();
-    //! Deletes the selected folder when the user made it; built-in aliases stay.
+    /*!
+     * Deletes the selected folder when the user made it; built-in aliases
+     * stay. The roles it held go back to their internal folders, and a
+     * synchronised one is no longer mirrored to it.
+     */
     void deleteSelectedFolder();
     void selectFolder(int index);
     //! Takes \a folderType as the browsed type; emits currentPathChanged() when it changes.
