@@ -225,6 +225,8 @@ private slots:
 
     void deletingAUserFolderRemovesItAndMarksTheChange()
     {
+        // The folder holds the media role, which goes back to the station's own folder.
+        loadFolders(QJsonObject { { Folder::C_folderRoleMedia, c_lineDataId } });
         QVERIFY(showPage(QStringLiteral("ConfigurationDirectories.qml")));
         QTRY_VERIFY(item(QStringLiteral("locationRow_LINE_DATA")));
         QVERIFY(click(item(QStringLiteral("locationRow_LINE_DATA"))));
@@ -239,9 +241,12 @@ private slots:
         QTRY_VERIFY(!item(QStringLiteral("locationRow_LINE_DATA")));
         QCOMPARE(item(QStringLiteral("locationsList"))->property("currentIndex").toInt(), -1);
 
+        QTRY_COMPARE(cellText(QStringLiteral("locationRow_MEDIA"), 1), Folder::getRoleName(Folder::C_folderRoleMedia));
+
         m_application->saveConfigurationToFile();
         QVERIFY(savedFolder(QStringLiteral("LINE_DATA")).isEmpty());
         QCOMPARE(savedFolder(QStringLiteral("NAS")).value(QStringLiteral("id")).toString(), c_nasId);
+        QVERIFY(!configurationFile().value(QStringLiteral("foldersRoles")).toObject().contains(Folder::C_folderRoleMedia));
     }
 
     void aBuiltInFolderCannotBeDeleted()
@@ -302,6 +307,28 @@ private slots:
         QVERIFY(click(item(QStringLiteral("addButton"))));
         QTRY_VERIFY(popup()->property("opened").toBool());
         QCOMPARE(item(QStringLiteral("aliasField"))->property("text").toString(), QString());
+    }
+
+    void choosingARoleInTheEditor()
+    {
+        openEditFolder(QStringLiteral("LINE_DATA"));
+        QCOMPARE(popup()->property("folderRole").toString(), Folder::C_folderRoleUndefined);
+        // A user folder may take any role.
+        QCOMPARE(item(QStringLiteral("roleCombo"))->property("count").toInt(), Folder::c_folderRoles.size());
+        const int media = 6;
+        QCOMPARE(Folder::c_folderRoles.at(media).toMap().value(Folder::C_modelKeyId).toString(), Folder::C_folderRoleMedia);
+        choose(QStringLiteral("roleCombo"), media);
+        QTRY_COMPARE(popup()->property("folderRole").toString(), Folder::C_folderRoleMedia);
+        QVERIFY(click(item(QStringLiteral("okButton"))));
+        QTRY_VERIFY(!popup()->property("opened").toBool());
+
+        QCOMPARE(directories()->getRoleOfFolder(c_lineDataId), Folder::C_folderRoleMedia);
+        QTRY_COMPARE(cellText(QStringLiteral("locationRow_LINE_DATA"), 1), Folder::getRoleName(Folder::C_folderRoleMedia));
+        QCOMPARE(cellText(QStringLiteral("locationRow_MEDIA"), 1), Folder::getRoleName(Folder::C_folderRoleUndefined));
+        QVERIFY(m_application->configChanged());
+        m_application->saveConfigurationToFile();
+        QCOMPARE(configurationFile().value(QStringLiteral("foldersRoles")).toObject().value(Folder::C_folderRoleMedia).toString(),
+            c_lineDataId);
     }
 
     void aliasRule_data()
