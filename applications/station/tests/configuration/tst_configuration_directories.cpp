@@ -136,12 +136,30 @@ private:
         QVERIFY(click(item(rowName)));
     }
 
+    //! Clicks OK once it is enabled and waits for the editor to close.
+    void acceptFolder()
+    {
+        QTRY_VERIFY(isEnabled(QStringLiteral("okButton")));
+        QVERIFY(click(item(QStringLiteral("okButton"))));
+        QTRY_VERIFY(!popup()->property("opened").toBool());
+    }
+
     //! Shows the page and opens the editor on a new folder.
     void openNewFolder()
     {
         QVERIFY(showPage(QStringLiteral("ConfigurationDirectories.qml")));
         QVERIFY(click(item(QStringLiteral("addButton"))));
         QTRY_VERIFY(popup() && popup()->property("opened").toBool());
+    }
+
+    //! Opens the editor on a new folder named \a aliasName and makes it a network share.
+    void openNewShare(const QString &aliasName)
+    {
+        openNewFolder();
+        QVERIFY(type(item(QStringLiteral("aliasField")), aliasName));
+        choose(QStringLiteral("typeCombo"), 2);
+        QTRY_COMPARE(popup()->property("folderType").toString(), Folder::C_folderTypeNetwork);
+        QTRY_VERIFY(item(QStringLiteral("shareParameters"))->isVisible());
     }
 
     //! Shows the page and opens the editor on the folder \a aliasName, selected with a click.
@@ -286,9 +304,7 @@ private slots:
         QVERIFY(click(item(QStringLiteral("subDirectoryRow_2026"))));
         QTRY_COMPARE(directories()->currentPath(), QStringLiteral("exports/2026"));
 
-        QTRY_VERIFY(isEnabled(QStringLiteral("okButton")));
-        QVERIFY(click(item(QStringLiteral("okButton"))));
-        QTRY_VERIFY(!popup()->property("opened").toBool());
+        acceptFolder();
 
         const QSharedPointer<Folder> added = folderNamed(QStringLiteral("Line_2"));
         QVERIFY(added);
@@ -319,8 +335,7 @@ private slots:
         QCOMPARE(Folder::c_folderRoles.at(media).toMap().value(Folder::C_modelKeyId).toString(), Folder::C_folderRoleMedia);
         choose(QStringLiteral("roleCombo"), media);
         QTRY_COMPARE(popup()->property("folderRole").toString(), Folder::C_folderRoleMedia);
-        QVERIFY(click(item(QStringLiteral("okButton"))));
-        QTRY_VERIFY(!popup()->property("opened").toBool());
+        acceptFolder();
 
         QCOMPARE(directories()->getRoleOfFolder(c_lineDataId), Folder::C_folderRoleMedia);
         QTRY_COMPARE(cellText(QStringLiteral("locationRow_LINE_DATA"), 1), Folder::getRoleName(Folder::C_folderRoleMedia));
@@ -389,11 +404,7 @@ private slots:
 
     void aNetworkFolderNeedsItsPasswordButNoDomain()
     {
-        openNewFolder();
-        QVERIFY(type(item(QStringLiteral("aliasField")), QStringLiteral("NAS_2")));
-        choose(QStringLiteral("typeCombo"), 2);
-        QTRY_COMPARE(popup()->property("folderType").toString(), Folder::C_folderTypeNetwork);
-        QTRY_VERIFY(item(QStringLiteral("shareParameters"))->isVisible());
+        openNewShare(QStringLiteral("NAS_2"));
         QVERIFY(!item(QStringLiteral("folderBrowser"))->isVisible());
         QVERIFY(item(QStringLiteral("enableAliasCheck"))->property("checked").toBool());
 
@@ -409,8 +420,7 @@ private slots:
         QTRY_VERIFY(isEnabled(QStringLiteral("okButton")));
         QVERIFY(isEnabled(QStringLiteral("testConnectionButton")));
 
-        QVERIFY(click(item(QStringLiteral("okButton"))));
-        QTRY_VERIFY(!popup()->property("opened").toBool());
+        acceptFolder();
         const QSharedPointer<Folder> added = folderNamed(QStringLiteral("NAS_2"));
         QVERIFY(added);
         QCOMPARE(added->type(), Folder::C_folderTypeNetwork);
@@ -443,8 +453,7 @@ private slots:
         // The stored password is never shown back; an empty field keeps it.
         QTRY_VERIFY(isEnabled(QStringLiteral("okButton")));
         retype(QStringLiteral("sharedFolderField"), QStringLiteral("archive"));
-        QVERIFY(click(item(QStringLiteral("okButton"))));
-        QTRY_VERIFY(!popup()->property("opened").toBool());
+        acceptFolder();
         QCOMPARE(folderNamed(QStringLiteral("NAS"))->path(), QStringLiteral("archive"));
     }
 
@@ -462,10 +471,7 @@ private slots:
         QFETCH(QString, message);
         m_shares->setBehaviour(mounts ? FakeShareManager::Behaviour::MountOnStart : FakeShareManager::Behaviour::FailOnStart);
 
-        openNewFolder();
-        QVERIFY(type(item(QStringLiteral("aliasField")), QStringLiteral("NAS_3")));
-        choose(QStringLiteral("typeCombo"), 2);
-        QTRY_VERIFY(item(QStringLiteral("shareParameters"))->isVisible());
+        openNewShare(QStringLiteral("NAS_3"));
         QVERIFY(type(item(QStringLiteral("serverField")), QStringLiteral("10.0.0.8")));
         QVERIFY(type(item(QStringLiteral("domainField")), QStringLiteral("plant")));
         QVERIFY(type(item(QStringLiteral("loginField")), QStringLiteral("operator")));
@@ -506,10 +512,7 @@ private slots:
 
     void theShareFieldsWaitForARunningTest()
     {
-        openNewFolder();
-        QVERIFY(type(item(QStringLiteral("aliasField")), QStringLiteral("NAS_4")));
-        choose(QStringLiteral("typeCombo"), 2);
-        QTRY_VERIFY(item(QStringLiteral("shareParameters"))->isVisible());
+        openNewShare(QStringLiteral("NAS_4"));
         QVERIFY(item(QStringLiteral("serverField"))->isEnabled());
         // A test started elsewhere: the share never answers.
         directories()->testFolderConnection(QStringLiteral("10.0.0.9"), QString(), QStringLiteral("op"),
@@ -581,9 +584,7 @@ private slots:
         QVERIFY(type(item(QStringLiteral("aliasField")), QStringLiteral("X")));
         QCOMPARE(item(QStringLiteral("aliasField"))->property("text").toString(), QStringLiteral("MEDIA"));
         const QString path = folderNamed(QStringLiteral("MEDIA"))->path();
-        QTRY_VERIFY(isEnabled(QStringLiteral("okButton")));
-        QVERIFY(click(item(QStringLiteral("okButton"))));
-        QTRY_VERIFY(!popup()->property("opened").toBool());
+        acceptFolder();
         QCOMPARE(folderNamed(QStringLiteral("MEDIA"))->path(), path);
         QCOMPARE(folderNamed(QStringLiteral("MEDIA"))->type(), Folder::C_folderTypeInternal);
     }
