@@ -35,9 +35,13 @@ Item {
         function askReset() {
             resetPhase = "confirm"
             resetPopup.isErrorMessage = false
-            resetPopup.show([qsTrId("ConfigurationDirectories_Reset"), qsTrId("FileBrowserPanel_Cancel")],
-                            qsTrId("ConfigurationDirectories_Reset_sync_database_confirmation_message"), "",
-                            ["icon-arrows-cw", "icon-cancel"], 0, 1)
+            //% "Reset"
+            var reset = qsTrId("ConfigurationDirectories_Reset")
+            //% "Cancel"
+            var cancel = qsTrId("FileBrowserPanel_Cancel")
+            //% "This will delete the synchronization tracking database. All files will be re-compared between local and distant folders. No production data will be lost."
+            var question = qsTrId("ConfigurationDirectories_Reset_sync_database_confirmation_message")
+            resetPopup.show([reset, cancel], question, "", ["icon-arrows-cw", "icon-cancel"], 0, 1)
         }
 
         function answerReset(index) {
@@ -62,10 +66,13 @@ Item {
                 return
             resetPhase = "result"
             resetPopup.isErrorMessage = !success
-            resetPopup.show([qsTrId("ConfigurationDirectories_Close")],
-                            success ? qsTrId("ConfigurationDirectories_Synchronization_database_reset_done")
-                                    : qsTrId("ConfigurationDirectories_Synchronization_database_reset_failed"),
-                            "", [success ? "icon-ok" : "icon-warning"])
+            //% "Synchronization database reset. Files will be re-compared with the server during the next sync cycle."
+            var done = qsTrId("ConfigurationDirectories_Synchronization_database_reset_done")
+            //% "Failed to reset the synchronization database. Check the system logs for details."
+            var failed = qsTrId("ConfigurationDirectories_Synchronization_database_reset_failed")
+            //% "Close"
+            var close = qsTrId("ConfigurationDirectories_Close")
+            resetPopup.show([close], success ? done : failed, "", [success ? "icon-ok" : "icon-warning"])
         }
     }
 
@@ -97,6 +104,7 @@ Item {
                 id: pageTitle
                 objectName: "directoriesTitle"
                 width: parent.width
+                //% "Directory settings"
                 text: qsTrId("ConfigurationDirectories_Directory_settings")
             }
 
@@ -108,10 +116,14 @@ Item {
                 anchors.bottom: resetButton.visible ? resetButton.top : parent.bottom
                 anchors.bottomMargin: resetButton.visible ? tile.spacing : 0
                 width: parent.width
+                //% "Locations"
                 title: qsTrId("ConfigurationDirectories_Locations")
                 model: directories.folders
+                //% "Location name"
                 headerModel: [qsTrId("ConfigurationDirectories_Location_name"),
+                              //% "Role"
                               qsTrId("ConfigurationDirectories_Role"),
+                              //% "Path"
                               qsTrId("ConfigurationDirectories_Path")]
                 columnWidthModel: ["30%", "20%", "*"]
                 canEditItem: directories.isSelectedFolderEditable
@@ -155,6 +167,7 @@ Item {
                 visible: directories.hasSynchronizedDistantFolder
                 enabled: !application.busyBeforeShutdown
                 iconName: "icon-arrows-cw"
+                //% "Reset synchronization database"
                 title: qsTrId("ConfigurationDirectories_Reset_synchronization_database")
                 onClicked: d.askReset()
             }

@@ -84,6 +84,7 @@ UiPopup {
         property string role: FolderAlias.C_folderRoleUndefined
         property string type: FolderAlias.C_folderTypeRemovable
         property string typeError: ""
+        readonly property string userTypeError: "PopupFolderSelect_User_alias_can_t_have_this_type"
         property string saveError: ""
         property bool testing: false
         property string testMessage: ""
@@ -147,13 +148,29 @@ UiPopup {
             }
             if (chosen === FolderAlias.C_folderTypeInternal && updatable) {
                 // Internal folders are the station's own, one per role.
-                typeError = "PopupFolderSelect_User_alias_can_t_have_this_type"
+                typeError = userTypeError
                 syncCombos()
                 return
             }
             typeError = ""
             type = chosen
             browse("")
+        }
+
+        // The text of an error of the form; the ids are written out for the translators.
+        function errorText(id) {
+            switch (id) {
+            case FolderRules.emptyAliasError:
+                //% "Alias name cannot be empty"
+                return qsTrId("PopupFolderSelect_Alias_name_cannot_be_empty")
+            case FolderRules.duplicateAliasError:
+                //% "Duplicate alias"
+                return qsTrId("PopupFolderSelect_Duplicate_alias")
+            case userTypeError:
+                //% "User alias can't have this type"
+                return qsTrId("PopupFolderSelect_User_alias_can_t_have_this_type")
+            }
+            return ""
         }
 
         function chosenPath() {
@@ -231,6 +248,7 @@ UiPopup {
                 id: aliasField
                 objectName: "aliasField"
                 width: headerRow.fieldWidth
+                //% "Alias name"
                 title: qsTrId("PopupFolderSelect_Alias_name")
                 redIfEmpty: true
                 isInvalidInput: !aliasCheck.valid
@@ -242,6 +260,7 @@ UiPopup {
                 id: roleCombo
                 objectName: "roleCombo"
                 width: headerRow.fieldWidth
+                //% "Folder role"
                 title: qsTrId("PopupFolderSelect_Folder_role")
                 model: FolderAlias.availableRolesModel(d.folderId, d.initialRole, d.updatable)
                 textRole: FolderAlias.C_modelKeyName
@@ -258,6 +277,7 @@ UiPopup {
                 id: typeCombo
                 objectName: "typeCombo"
                 width: headerRow.fieldWidth
+                //% "Folder type"
                 title: qsTrId("PopupFolderSelect_Folder_type")
                 model: FolderAlias.typesModel
                 textRole: FolderAlias.C_modelKeyName
@@ -275,12 +295,14 @@ UiPopup {
                 UiIconButton {
                     objectName: "cancelButton"
                     iconName: "icon-cancel"
+                    //% "Cancel"
                     toolTip: qsTrId("_Cancel")
                     onClicked: root.close()
                 }
                 UiIconButton {
                     objectName: "okButton"
                     iconName: "icon-ok"
+                    //% "OK"
                     toolTip: qsTrId("_OK")
                     enabled: root.canValidate
                     onClicked: d.validate()
@@ -301,14 +323,14 @@ UiPopup {
                 width: parent.width
                 visible: text !== ""
                 isError: true
-                text: aliasCheck.error !== "" ? qsTrId(aliasCheck.error) : ""
+                text: d.errorText(aliasCheck.error)
             }
             UiLabel {
                 objectName: "typeErrorLabel"
                 width: parent.width
                 visible: text !== ""
                 isError: true
-                text: d.typeError !== "" ? qsTrId(d.typeError) : ""
+                text: d.errorText(d.typeError)
             }
             UiLabel {
                 objectName: "saveErrorLabel"
@@ -340,6 +362,7 @@ UiPopup {
                     width: Style.btSmallSize
                     height: Style.btSmallSize
                     iconName: "icon-angle-left"
+                    //% "Previous folder"
                     toolTip: qsTrId("PopupFolderSelect_Previous_folder")
                     enabled: d.updatable && (d.browserRevision, directories.currentPathHasParent)
                     onClicked: directories.goToParentDirectory()
@@ -350,6 +373,7 @@ UiPopup {
                     width: parent.width - Style.btSmallSize - parent.spacing
                     elide: Text.ElideMiddle
                     wrapMode: Text.NoWrap
+                    //% "Content of:"
                     text: qsTrId("PopupFolderSelect_Content_of_") + " " + directories.currentRelativePath
                 }
             }
@@ -391,6 +415,7 @@ UiPopup {
             UiLabelSectionTitle {
                 objectName: "shareHeading"
                 width: parent.width
+                //% "Windows sharing parameters"
                 text: qsTrId("PopupFolderSelect_Windows_sharing_parameters")
             }
 
@@ -403,6 +428,7 @@ UiPopup {
                     id: serverField
                     objectName: "serverField"
                     width: parent.fieldWidth
+                    //% "Server address"
                     title: qsTrId("PopupFolderSelect_Server_address")
                     redIfEmpty: true
                 }
@@ -410,6 +436,7 @@ UiPopup {
                     id: domainField
                     objectName: "domainField"
                     width: parent.fieldWidth
+                    //% "Domain"
                     title: qsTrId("PopupFolderSelect_Domain")
                 }
             }
@@ -423,6 +450,7 @@ UiPopup {
                     id: loginField
                     objectName: "loginField"
                     width: parent.fieldWidth
+                    //% "Login"
                     title: qsTrId("PopupFolderSelect_Login")
                     redIfEmpty: true
                 }
@@ -430,6 +458,7 @@ UiPopup {
                     id: passwordField
                     objectName: "passwordField"
                     width: parent.fieldWidth
+                    //% "Password"
                     title: qsTrId("PopupFolderSelect_Password")
                     passwordMode: true
                     disableBarecodeListen: true
@@ -446,6 +475,7 @@ UiPopup {
                     id: sharedFolderField
                     objectName: "sharedFolderField"
                     width: parent.fieldWidth
+                    //% "Shared folder"
                     title: qsTrId("PopupFolderSelect_Shared_folder")
                     redIfEmpty: true
                 }
@@ -454,6 +484,7 @@ UiPopup {
                     objectName: "enableAliasCheck"
                     width: parent.fieldWidth
                     height: Style.field.implicitHeight
+                    //% "Enable alias"
                     text: qsTrId("PopupFolderSelect_Enable_alias")
                 }
             }
@@ -465,7 +496,9 @@ UiPopup {
 
                 UiButton {
                     objectName: "testConnectionButton"
+                    //% "Testing connection..."
                     title: d.testing ? qsTrId("PopupFolderSelect_Testing_connection")
+                                     //% "Test connection"
                                      : qsTrId("PopupFolderSelect_Test_connection")
                     enabled: d.shareComplete && !d.testing
                     onClicked: d.testConnection()
