@@ -27,9 +27,25 @@ Item {
             locations.currentIndex = directories.selectedFolderIndex
         }
 
-        function editSelected() {
+        // The row the list's buttons act on is the list's current one, which
+        // the keyboard may have moved since the last click.
+        function select(index) {
+            if (index !== directories.selectedFolderIndex)
+                directories.selectFolder(index)
+        }
+
+        function edit(index) {
+            select(index)
             if (directories.isSelectedFolderEditable)
                 folderPopup.setEditFolder()
+        }
+
+        function remove(index) {
+            select(index)
+            if (!directories.isSelectedFolderDeletable)
+                return
+            directories.deleteSelectedFolder()
+            application.setConfigChanged()
         }
 
         function askReset() {
@@ -145,17 +161,9 @@ Item {
 
                 onSingleClickedOnIndex: directories.selectFolder(index)
                 onAddItem: folderPopup.setNewFolder()
-                onEditItem: d.editSelected()
-                onDoubleClickedOnIndex: {
-                    directories.selectFolder(index)
-                    d.editSelected()
-                }
-                onDeleteItem: {
-                    if (!directories.isSelectedFolderDeletable)
-                        return
-                    directories.deleteSelectedFolder()
-                    application.setConfigChanged()
-                }
+                onEditItem: d.edit(index)
+                onDoubleClickedOnIndex: d.edit(index)
+                onDeleteItem: d.remove(index)
             }
 
             UiButton {

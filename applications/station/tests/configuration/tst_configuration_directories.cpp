@@ -282,6 +282,35 @@ private slots:
         QVERIFY(!m_application->configChanged());
     }
 
+    void theButtonsActOnTheRowTheKeyboardMovedTo()
+    {
+        QVERIFY(showPage(QStringLiteral("ConfigurationDirectories.qml")));
+        QTRY_VERIFY(item(QStringLiteral("locationRow_LINE_DATA")));
+        QVERIFY(click(item(QStringLiteral("locationRow_LINE_DATA"))));
+        QTRY_COMPARE(directories()->selectedFolder() ? directories()->selectedFolder()->id() : QString(), c_lineDataId);
+        // The rows go by alias name: MEDIA follows LINE_DATA.
+        pressKey(Qt::Key_Down);
+        QTRY_COMPARE(item(QStringLiteral("locationsList"))->property("currentIndex").toInt(),
+            directories()->selectedFolderIndex() + 1);
+        QVERIFY(click(item(QStringLiteral("editButton"))));
+        QTRY_VERIFY(popup()->property("opened").toBool());
+        QCOMPARE(item(QStringLiteral("aliasField"))->property("text").toString(), QStringLiteral("MEDIA"));
+        QVERIFY(click(item(QStringLiteral("cancelButton"))));
+        QTRY_VERIFY(!popup()->property("opened").toBool());
+
+        // Delete on a built-in row deletes nothing, not the folder clicked before.
+        QVERIFY(click(item(QStringLiteral("locationRow_LINE_DATA"))));
+        QTRY_COMPARE(directories()->selectedFolder() ? directories()->selectedFolder()->id() : QString(), c_lineDataId);
+        const int lineData = directories()->selectedFolderIndex();
+        pressKey(Qt::Key_Down);
+        QTRY_COMPARE(item(QStringLiteral("locationsList"))->property("currentIndex").toInt(), lineData + 1);
+        QTRY_VERIFY(isEnabled(QStringLiteral("deleteButton")));
+        QVERIFY(click(item(QStringLiteral("deleteButton"))));
+        QVERIFY(folderNamed(QStringLiteral("LINE_DATA")));
+        QVERIFY(folderNamed(QStringLiteral("MEDIA")));
+        QVERIFY(!m_application->configChanged());
+    }
+
     void addingARemovableFolderThroughTheBrowser()
     {
         openNewFolder();
