@@ -239,6 +239,25 @@ private slots:
         QTRY_COMPARE(cellText(QStringLiteral("locationRow_LINE_DATA"), 1), Folder::getRoleName(Folder::C_folderRoleMedia));
         directories()->selectFolder(3);
         QTRY_COMPARE(list->property("currentIndex").toInt(), 3);
+
+        // Reloading the folders drops the selection without a word of it but
+        // the list's change: the current row goes with it.
+        QJsonValue settings = QJsonObject { { QStringLiteral("folders"), QJsonArray { lineDataFolder(), nasFolder() } } };
+        directories()->loadSettings(settings);
+        QCOMPARE(directories()->selectedFolderIndex(), -1);
+        QTRY_COMPARE(list->property("currentIndex").toInt(), -1);
+    }
+
+    void aDoubleClickEditsTheRow()
+    {
+        QVERIFY(showPage(QStringLiteral("ConfigurationDirectories.qml")));
+        QTRY_VERIFY(item(QStringLiteral("locationRow_NAS")));
+        QVERIFY(doubleClick(item(QStringLiteral("locationRow_NAS"))));
+        QTRY_VERIFY(popup() && popup()->property("opened").toBool());
+        QCOMPARE(popup()->property("isNewFolder").toBool(), false);
+        QCOMPARE(directories()->selectedFolder() ? directories()->selectedFolder()->id() : QString(), c_nasId);
+        QCOMPARE(item(QStringLiteral("aliasField"))->property("text").toString(), QStringLiteral("NAS"));
+        QCOMPARE(popup()->property("folderType").toString(), Folder::C_folderTypeNetwork);
     }
 
     void deletingAUserFolderRemovesItAndMarksTheChange()
@@ -486,6 +505,28 @@ private slots:
         QCOMPARE(folderNamed(QStringLiteral("NAS"))->path(), QStringLiteral("archive"));
     }
 
+    void closingClearsTheEditor()
+    {
+        // A share switched off, its fields filled in.
+        openEditFolder(QStringLiteral("NAS"));
+        QVERIFY(!item(QStringLiteral("enableAliasCheck"))->property("checked").toBool());
+        QVERIFY(click(item(QStringLiteral("cancelButton"))));
+        QTRY_VERIFY(!popup()->property("opened").toBool());
+
+        QVERIFY(click(item(QStringLiteral("addButton"))));
+        QTRY_VERIFY(popup()->property("opened").toBool());
+        QCOMPARE(popup()->property("isNewFolder").toBool(), true);
+        QCOMPARE(popup()->property("folderType").toString(), Folder::C_folderTypeRemovable);
+        QCOMPARE(popup()->property("folderRole").toString(), Folder::C_folderRoleUndefined);
+        QCOMPARE(item(QStringLiteral("aliasField"))->property("text").toString(), QString());
+        choose(QStringLiteral("typeCombo"), 2);
+        QTRY_VERIFY(item(QStringLiteral("shareParameters"))->isVisible());
+        QCOMPARE(item(QStringLiteral("serverField"))->property("text").toString(), QString());
+        QCOMPARE(item(QStringLiteral("loginField"))->property("text").toString(), QString());
+        QCOMPARE(item(QStringLiteral("sharedFolderField"))->property("text").toString(), QString());
+        QVERIFY(item(QStringLiteral("enableAliasCheck"))->property("checked").toBool());
+    }
+
     void testingAShareConnection_data()
     {
         QTest::addColumn<bool>("mounts");
@@ -593,6 +634,22 @@ private slots:
         QCOMPARE(popup()->property("folderType").toString(), Folder::C_folderTypeRemovable);
         QCOMPARE(item(QStringLiteral("typeCombo"))->property("currentIndex").toInt(), 1);
         QVERIFY(item(QStringLiteral("folderBrowser"))->isVisible());
+    }
+
+    void anotherTypeStartsTheBrowserAtItsRoot()
+    {
+        openEditFolder(QStringLiteral("LINE_DATA"));
+        QTRY_COMPARE(directories()->currentRelativePath(), QStringLiteral("line_data"));
+        QVERIFY(isEnabled(QStringLiteral("previousFolderButton")));
+
+        choose(QStringLiteral("typeCombo"), 2);
+        QTRY_VERIFY(item(QStringLiteral("shareParameters"))->isVisible());
+        QVERIFY(!item(QStringLiteral("folderBrowser"))->isVisible());
+        choose(QStringLiteral("typeCombo"), 1);
+        QTRY_COMPARE(popup()->property("folderType").toString(), Folder::C_folderTypeRemovable);
+        QTRY_COMPARE(directories()->currentRelativePath(), QStringLiteral("."));
+        QTRY_VERIFY(item(QStringLiteral("subDirectoryRow_exports")));
+        QVERIFY(!isEnabled(QStringLiteral("previousFolderButton")));
     }
 
     void aBuiltInFolderKeepsItsAliasTypeAndPath()
