@@ -365,8 +365,9 @@ public slots:
     void reload();
     /*!
      * Deletes the selected folder when the user made it; built-in aliases
-     * stay. The roles it held go back to their internal folders, and a
-     * synchronised one is no longer mirrored to it.
+     * stay. The roles it held go back to their internal folders, a
+     * synchronised one is no longer mirrored to it, and it leaves the counts
+     * of configured and connected storages.
      */
     void deleteSelectedFolder();
     void selectFolder(int index);

@@ -440,6 +440,16 @@ void Directories::deleteSelectedFolder()
     }
     if (m_selectedFolderIndex >= 0 && m_selectedFolderIndex < m_folders->m_items.size())
         m_folders->removeAt(m_selectedFolderIndex);
+    // Nor is it counted among the storages any longer: the header would show
+    // a share or a key that can never connect.
+    if (m_networkStorages.remove(deleted->aliasName()) > 0) {
+        emit configuredNetworkStorageNbrChanged();
+        emit connectedNetworkStorageNbrChanged();
+    }
+    if (m_removableStorages.remove(deleted->aliasName()) > 0) {
+        emit configuredRemovableStorageNbrChanged();
+        emit connectedRemovableStorageNbrChanged();
+    }
     if (m_selectedFolderIndex != -1) {
         m_selectedFolderIndex = -1;
         m_selectedFolder.reset();

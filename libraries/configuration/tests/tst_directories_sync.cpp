@@ -592,7 +592,12 @@ void TestDirectoriesSync::deletingAShareGivesItsRolesBack()
     QVERIFY(found);
     directories->selectFolder(directories->folders()->m_items.indexOf(nas));
     QSignalSpy unavailable(directories.get(), &Directories::folderAliasUnavailable);
+    QSignalSpy configuredChanged(directories.get(), &Directories::configuredNetworkStorageNbrChanged);
+    QCOMPARE(directories->configuredNetworkStorageNbr(), 2);
     directories->deleteSelectedFolder();
+    // Only the other share is left to connect.
+    QCOMPARE(directories->configuredNetworkStorageNbr(), 1);
+    QCOMPARE(configuredChanged.count(), 1);
     directories->getFolderByName(QStringLiteral("NAS"), found);
     QVERIFY(!found);
 
