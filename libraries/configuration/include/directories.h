@@ -363,7 +363,12 @@ public:
 public slots:
     //! Only emits sigDirectoriesChanged().
     void reload();
-    //! Deletes the selected folder when the user made it; built-in aliases stay.
+    /*!
+     * Deletes the selected folder when the user made it; built-in aliases
+     * stay. The roles it held go back to their internal folders, a
+     * synchronised one is no longer mirrored to it, and it leaves the counts
+     * of configured and connected storages.
+     */
     void deleteSelectedFolder();
     void selectFolder(int index);
     //! Takes \a folderType as the browsed type; emits currentPathChanged() when it changes.

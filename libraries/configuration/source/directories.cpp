@@ -426,13 +426,36 @@ void Directories::deleteSelectedFolder()
 {
     if (!m_selectedFolder || !isUserFolderId(m_selectedFolder->id()))
         return;
+    const QSharedPointer<Folder> deleted = m_selectedFolder;
+    // The roles it held go back to their internal folders: a role left on a
+    // folder that is gone would be saved so, reported missing at every use,
+    // and a synchronised one would still be mirrored to its mount point.
+    for (auto role = m_folderRoles.begin(); role != m_folderRoles.end(); ++role) {
+        if (role.value() != deleted->id())
+            continue;
+        if (m_syncManager && c_synchronizedRoles.contains(role.key())
+            && m_syncManager->isAliasDirectorySynchronised(deleted->aliasName()))
+            m_syncManager->delDirectory(deleted->aliasName());
+        role.value() = role.key();
+    }
     if (m_selectedFolderIndex >= 0 && m_selectedFolderIndex < m_folders->m_items.size())
         m_folders->removeAt(m_selectedFolderIndex);
+    // Nor is it counted among the storages any longer: the header would show
+    // a share or a key that can never connect.
+    if (m_networkStorages.remove(deleted->aliasName()) > 0) {
+        emit configuredNetworkStorageNbrChanged();
+        emit connectedNetworkStorageNbrChanged();
+    }
+    if (m_removableStorages.remove(deleted->aliasName()) > 0) {
+        emit configuredRemovableStorageNbrChanged();
+        emit connectedRemovableStorageNbrChanged();
+    }
     if (m_selectedFolderIndex != -1) {
         m_selectedFolderIndex = -1;
         m_selectedFolder.reset();
         emit selectedFolderChanged();
     }
+    refreshDirectoriesPaths();
     emit sigDirectoriesChanged();
 }
 

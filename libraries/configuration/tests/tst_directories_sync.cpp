@@ -78,6 +78,7 @@ private slots:
     void aShareIsRegisteredAsAvailableOnlyWhenMounted();
     void resumingTellsWhatChangedWhilePaused();
     void realSyncManagerRegistersAndResets();
+    void deletingAShareGivesItsRolesBack();
 
 private:
     std::unique_ptr<Directories> makeDirectories(const char *configuration = "{}", bool shortTimings = true);
@@ -577,6 +578,46 @@ void TestDirectoriesSync::realSyncManagerRegistersAndResets()
     QVERIFY(done.wait(20000));
     QCOMPARE(done.first(), QVariantList { true });
     QVERIFY(!directories->syncManager()->isPausedAll());
+}
+
+void TestDirectoriesSync::deletingAShareGivesItsRolesBack()
+{
+    const auto directories = makeDirectories(c_shareFolders);
+    QVERIFY(directories->hasSynchronizedDistantFolder());
+    QVERIFY(m_sync->manager()->directories.contains(QStringLiteral("NAS")));
+    const QString localResults = directories->getLocalDatabasesDirectoryPath();
+
+    bool found = false;
+    const QSharedPointer<Folder> nas = directories->getFolderByName(QStringLiteral("NAS"), found);
+    QVERIFY(found);
+    directories->selectFolder(directories->folders()->m_items.indexOf(nas));
+    QSignalSpy unavailable(directories.get(), &Directories::folderAliasUnavailable);
+    QSignalSpy configuredChanged(directories.get(), &Directories::configuredNetworkStorageNbrChanged);
+    QCOMPARE(directories->configuredNetworkStorageNbr(), 2);
+    directories->deleteSelectedFolder();
+    // Only the other share is left to connect.
+    QCOMPARE(directories->configuredNetworkStorageNbr(), 1);
+    QCOMPARE(configuredChanged.count(), 1);
+    directories->getFolderByName(QStringLiteral("NAS"), found);
+    QVERIFY(!found);
+
+    QCOMPARE(directories->folderRoles().value(QStringLiteral("results")), QStringLiteral("results"));
+    QCOMPARE(directories->getRoleOfFolder(nas->id()), QStringLiteral("undefined"));
+    QVERIFY(!directories->hasSynchronizedDistantFolder());
+    QVERIFY(!m_sync->manager()->directories.contains(QStringLiteral("NAS")));
+    QVERIFY(m_sync->manager()->calls.contains(QStringLiteral("delDirectory(NAS)")));
+    // The results are read where they are written again, with nothing reported missing.
+    QCOMPARE(directories->getDatabasesDirectoryPath(), localResults);
+    QCOMPARE(directories->directoriesPaths()->getPath(QStringLiteral("results"), DDirectoriesPaths::C_pathTypeLoad),
+        localResults);
+    QCOMPARE(unavailable.count(), 0);
+
+    QJsonObject saved;
+    directories->saveSettings(saved);
+    QVERIFY(!saved.contains(QStringLiteral("foldersRoles")));
+    const QJsonArray folders = saved.value(QStringLiteral("folders")).toArray();
+    QCOMPARE(folders.size(), 1);
+    QCOMPARE(folders.first().toObject().value(QStringLiteral("aliasName")).toString(), QStringLiteral("NAS2"));
 }
 
 QTEST_GUILESS_MAIN(TestDirectoriesSync)
