@@ -135,25 +135,17 @@ void Printer::setTracking(const QString &tracking)
     Q_EMIT sigPrinterChanged();
 }
 
-void Printer::setWidth(int millimetres)
-{
-    if (millimetres <= 0 || m_dpi <= 0)
-        return;
-    const int dots = dotsFromMillimetres(millimetres);
-    if (dots == m_width)
-        return;
-    m_width = dots;
-    Q_EMIT sigPrinterChanged();
-}
+void Printer::setWidth(int millimetres) { setDots(m_width, millimetres); }
+void Printer::setHeight(int millimetres) { setDots(m_height, millimetres); }
 
-void Printer::setHeight(int millimetres)
+void Printer::setDots(int &dots, int millimetres)
 {
     if (millimetres <= 0 || m_dpi <= 0)
         return;
-    const int dots = dotsFromMillimetres(millimetres);
-    if (dots == m_height)
+    const int newDots = dotsFromMillimetres(millimetres);
+    if (newDots == dots)
         return;
-    m_height = dots;
+    dots = newDots;
     Q_EMIT sigPrinterChanged();
 }
 

@@ -81,6 +81,7 @@ Q_SIGNALS:
 
 private:
     int dotsFromMillimetres(int millimetres) const;
+    void setDots(int &dots, int millimetres);
     int millimetresFromDots(int dots) const;
 
     QString m_name;

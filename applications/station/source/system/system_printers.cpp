@@ -243,6 +243,10 @@ void SystemPrinters::printTestPage(const Printer &printer)
 
 void SystemPrinters::printSpooled(const Printer &printer, const QString &fileName)
 {
+    if (fileName.isEmpty()) {
+        D_LOG(critical) << "ERROR: System: no file to print on printer" << qUtf8Printable(printer.name());
+        return;
+    }
     // An absolute path can never be taken for one of the spooler's options.
     const QString path = QFileInfo(fileName).absoluteFilePath();
     auto *runner = new DProcessRunner(this);

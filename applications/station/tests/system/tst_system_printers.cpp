@@ -11,6 +11,7 @@
 #include "temporary_station.h"
 #include "wait_helpers.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QPrinter>
 #include <QProcess>
@@ -88,6 +89,7 @@ private slots:
 
     void detectionFillsTheDetectedList();
     void detectionRequestWhileRunningChangesNothing();
+    void detectionLineSplitBetweenDeliveries();
     void detectionCommandMissingClearsTheFlag();
     void defaultPrinterIsAskedOnceAtStart();
 
@@ -102,6 +104,8 @@ private slots:
     void deletePrinter_data();
     void deletePrinter();
     void names();
+    void emptySlotsAreSkipped_data();
+    void emptySlotsAreSkipped();
     void installedParametersPreferTheExactName_data();
     void installedParametersPreferTheExactName();
     void detectedQueries();
@@ -308,7 +312,8 @@ void TestSystemPrinters::detectionRequestWhileRunningChangesNothing()
 {
     RecordingCommands commands(m_station, QString::fromLatin1(QTest::currentTestFunction()));
     QVERIFY(commands.add("lpinfo", "network socket://10.0.0.5\n"));
-    QVERIFY(commands.setDelay("lpinfo", 2));
+    // Long enough that the second request comes while it runs, on any machine.
+    QVERIFY(commands.setDelay("lpinfo", 10));
     QVERIFY(commands.install());
 
     System system;
@@ -321,9 +326,31 @@ void TestSystemPrinters::detectionRequestWhileRunningChangesNothing()
     QCOMPARE(reset.count(), 0);
     QVERIFY(system.isPrinterDetectionRunning());
 
-    QVERIFY(waitUntil([&system] { return !system.isPrinterDetectionRunning(); }));
+    QVERIFY(waitUntil([&system] { return !system.isPrinterDetectionRunning(); }, 60000));
     QCOMPARE(commands.calls("lpinfo").size(), 1);
     QCOMPARE(addresses(*system.netPrinters()), QStringList { "socket://10.0.0.5" });
+}
+
+void TestSystemPrinters::detectionLineSplitBetweenDeliveries()
+{
+    // An lpinfo that stops inside a line and goes on a moment later, and
+    // leaves its last line without line end: however the output arrives,
+    // every device is read whole.
+    const QString folder = m_station.makeFolder(QStringLiteral("split-lpinfo"));
+    QFile script(folder + QStringLiteral("/lpinfo"));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\n"
+                 "printf 'network socket://10.0.'\n"
+                 "sleep 0.3\n"
+                 "printf '0.5:9100\\nnetwork socket://10.0.0.6'\n");
+    script.close();
+    QVERIFY(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+    StationTest::EnvironmentGuard path("PATH", QFile::encodeName(folder) + ':' + qgetenv("PATH"));
+
+    System system;
+    system.listNetworkPrinters();
+    QVERIFY(waitUntil([&system] { return !system.isPrinterDetectionRunning(); }));
+    QCOMPARE(addresses(*system.netPrinters()), (QStringList { "socket://10.0.0.5", "socket://10.0.0.6" }));
 }
 
 void TestSystemPrinters::detectionCommandMissingClearsTheFlag()
@@ -536,15 +563,46 @@ void TestSystemPrinters::names()
     system.loadPrintersSettings(p1AndP10());
     QCOMPARE(system.listPrinterNames(), (QStringList { "", "P1", "P10" }));
     QCOMPARE(system.listKnownPrinterNames(), (QStringList { "P1", "P10" }));
+}
 
-    // An empty slot in the list is skipped, and said.
+void TestSystemPrinters::emptySlotsAreSkipped_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QVariant>("result");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("known names") << "listKnownPrinterNames" << QVariant(QStringList { "P1", "P10" })
+                                 << "System::listKnownPrinterNames: Printer pointer is null";
+    QTest::newRow("installed parameters")
+        << "getInstalledPrinterParameters" << QVariant("socket://10.0.0.50")
+        << "System::getInstalledPrinterParameters: Printer pointer is null at index 1";
+    QTest::newRow("detected at index") << "getPrinterFromIndex" << QVariant(QString())
+                                       << "System::getPrinterFromIndex: Printer pointer is null at index 0";
+    QTest::newRow("detected by address") << "getPrinterFromAddress" << QVariant("socket://10.0.0.50")
+                                         << "System::getPrinterFromAddress: Printer pointer is null at index 0";
+}
+
+void TestSystemPrinters::emptySlotsAreSkipped()
+{
+    QFETCH(QString, call);
+    System system;
+    system.loadPrintersSettings(p1AndP10());
     system.printers()->m_items.insert(1, QSharedPointer<Printer>());
+    system.netPrinters()->setItems({ QSharedPointer<Printer>(),
+        QSharedPointer<Printer>::create(QString(), QStringLiteral("socket://10.0.0.50"), 0) });
+
     LogCapture log;
-    QCOMPARE(system.listKnownPrinterNames(), (QStringList { "P1", "P10" }));
-    QVERIFY(log.contains(QStringLiteral("System::listKnownPrinterNames: Printer pointer is null")));
-    QCOMPARE(system.getInstalledPrinterParameters(QStringLiteral("P10")).value("address").toString(),
-        QStringLiteral("socket://10.0.0.50"));
-    QVERIFY(log.contains(QStringLiteral("System::getInstalledPrinterParameters: Printer pointer is null at index 1")));
+    QVariant result;
+    if (call == QLatin1String("listKnownPrinterNames"))
+        result = system.listKnownPrinterNames();
+    else if (call == QLatin1String("getInstalledPrinterParameters"))
+        result = system.getInstalledPrinterParameters(QStringLiteral("P10")).value("address");
+    else if (call == QLatin1String("getPrinterFromIndex"))
+        result = system.getPrinterFromIndex(0).value("address", QString());
+    else
+        result = system.getPrinterFromAddress(QStringLiteral("10.0.0.5")).value("address");
+    QTEST(result, "result");
+    QFETCH(QString, message);
+    QCOMPARE(log.count(message), 1);
 }
 
 void TestSystemPrinters::installedParametersPreferTheExactName_data()
@@ -692,10 +750,14 @@ void TestSystemPrinters::spooledPrinterGetsTheFileThroughLp()
     system.printFile(QStringLiteral("P1"), file);
     QVERIFY(waitUntil([&log] { return log.contains(QStringLiteral("to printer P1")); }));
     QCOMPARE(commands.calls("lp"), (QList<QStringList> { { "-d", "P1", file } }));
-    // Another name prints nowhere.
+    // Another name prints nowhere, and neither does a missing file name.
     system.printFile(QStringLiteral("P"), file);
-    QTest::qWait(0);
-    QCOMPARE(commands.calls("lp").size(), 1);
+    system.printFile(QStringLiteral("P1"), QString());
+    QCOMPARE(log.count(QStringLiteral("no file to print on printer P1")), 1);
+    const QString second = m_station.writeFile(QStringLiteral("label two.prn"), "^XA^XZ");
+    system.printFile(QStringLiteral("P1"), second);
+    QVERIFY(waitUntil([&log] { return log.count(QStringLiteral("to printer P1")) == 2; }));
+    QCOMPARE(commands.calls("lp"), (QList<QStringList> { { "-d", "P1", file }, { "-d", "P1", second } }));
 }
 
 void TestSystemPrinters::spoolerFailureIsLogged()
