@@ -355,6 +355,11 @@ void System::addPrinter(const QString &originalAddress, const QString &name, con
         D_LOG(critical) << "ERROR: Cannot add printer";
         return;
     }
+    // A detected printer installed once already sits in the installed list:
+    // installing it again makes a printer of its own, so that the first one
+    // keeps its name and settings.
+    if (addPrinter && m_printers->printers.m_items.contains(printer))
+        printer = QSharedPointer<Printer>::create(printer->name(), printer->address(), printer->port());
     printer->setAddress(address);
     printer->setPort(port);
     printer->setName(name);
