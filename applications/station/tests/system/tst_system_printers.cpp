@@ -21,6 +21,8 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <memory>
+
 using StationTest::LogCapture;
 using StationTest::RecordingCommands;
 using StationTest::TemporaryStation;
@@ -94,6 +96,7 @@ private slots:
     void defaultPrinterIsAskedOnceAtStart();
 
     void installFromTheDetectedList();
+    void installingADetectedPrinterTwiceKeepsTheFirst();
     void editingChangesThePrinterAtTheIndex_data();
     void editingChangesThePrinterAtTheIndex();
     void editingAStalePrinterChangesNothing_data();
@@ -120,6 +123,8 @@ private slots:
     void spoolerFailureIsLogged();
     void rawPrinterGetsTheBytes();
     void rawPrintToAClosedPortFails();
+    void rawPrintToAPrinterThatTakesNothingTimesOut();
+    void systemGoingAwayWhileARawPrintRuns();
     void printJobResults_data();
     void printJobResults();
     void hostOfAddress_data();
@@ -310,15 +315,26 @@ void TestSystemPrinters::detectionFillsTheDetectedList()
 
 void TestSystemPrinters::detectionRequestWhileRunningChangesNothing()
 {
-    RecordingCommands commands(m_station, QString::fromLatin1(QTest::currentTestFunction()));
-    QVERIFY(commands.add("lpinfo", "network socket://10.0.0.5\n"));
-    // Long enough that the second request comes while it runs, on any machine.
-    QVERIFY(commands.setDelay("lpinfo", 10));
-    QVERIFY(commands.install());
+    // An lpinfo that has listed one device and then waits until the test
+    // lets it end: the second request surely comes while it runs.
+    const QString folder = m_station.makeFolder(QStringLiteral("held-lpinfo"));
+    const QString started = folder + QStringLiteral("/started");
+    const QString release = folder + QStringLiteral("/release");
+    QFile script(folder + QStringLiteral("/lpinfo"));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\n"
+                                "echo \"$@\" >> '%1'\n"
+                                "printf 'network socket://10.0.0.5\\n'\n"
+                                "while [ ! -e '%2' ]; do sleep 0.05; done\n")
+                     .arg(started, release)
+                     .toLocal8Bit());
+    script.close();
+    QVERIFY(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+    StationTest::EnvironmentGuard path("PATH", QFile::encodeName(folder) + ':' + qgetenv("PATH"));
 
     System system;
     system.listNetworkPrinters();
-    QVERIFY(waitUntil([&commands] { return commands.calls("lpinfo").size() == 1; }));
+    QVERIFY(waitUntil([&system] { return system.netPrinters()->length() == 1; }));
     QSignalSpy changed(&system, &System::sigPrintersChanged);
     QSignalSpy reset(system.netPrinters(), &QAbstractItemModel::modelReset);
     system.listNetworkPrinters();
@@ -326,8 +342,13 @@ void TestSystemPrinters::detectionRequestWhileRunningChangesNothing()
     QCOMPARE(reset.count(), 0);
     QVERIFY(system.isPrinterDetectionRunning());
 
+    QFile releaseFile(release);
+    QVERIFY(releaseFile.open(QIODevice::WriteOnly));
+    releaseFile.close();
     QVERIFY(waitUntil([&system] { return !system.isPrinterDetectionRunning(); }, 60000));
-    QCOMPARE(commands.calls("lpinfo").size(), 1);
+    QFile calls(started);
+    QVERIFY(calls.open(QIODevice::ReadOnly));
+    QCOMPARE(calls.readAll(), QByteArray("-v\n"));
     QCOMPARE(addresses(*system.netPrinters()), QStringList { "socket://10.0.0.5" });
 }
 
@@ -417,6 +438,37 @@ void TestSystemPrinters::installFromTheDetectedList()
     QCOMPARE(system.printers()->m_items.last()->tracking(), QStringLiteral("Mark"));
     // The item stays in the detected list too.
     QCOMPARE(system.netPrinters()->m_items.at(1), system.printers()->m_items.last());
+}
+
+void TestSystemPrinters::installingADetectedPrinterTwiceKeepsTheFirst()
+{
+    RecordingCommands commands(m_station, QString::fromLatin1(QTest::currentTestFunction()));
+    QVERIFY(commands.add("lpinfo", "network socket://10.0.0.6\n"));
+    QVERIFY(commands.install());
+    System system;
+    system.listNetworkPrinters();
+    QVERIFY(waitUntil([&system] { return !system.isPrinterDetectionRunning(); }));
+
+    // Two queues on one print server: the same detected row, two ports.
+    system.addPrinter(QStringLiteral("socket://10.0.0.6"), QStringLiteral("Left"), QStringLiteral("socket://10.0.0.6"),
+        9100, 100, 50, 300, QStringLiteral("Web"), true, 0);
+    system.addPrinter(QStringLiteral("socket://10.0.0.6"), QStringLiteral("Right"), QStringLiteral("socket://10.0.0.6"),
+        9101, 60, 40, 203, QStringLiteral("Mark"), true, 0);
+
+    QCOMPARE(system.listKnownPrinterNames(), (QStringList { "Left", "Right" }));
+    const Printer &left = *system.printers()->m_items.at(0);
+    QCOMPARE(left.port(), 9100);
+    QCOMPARE(left.dpi(), 300);
+    QCOMPARE(left.getWidth(), 100);
+    QCOMPARE(left.tracking(), QStringLiteral("Web"));
+    const Printer &right = *system.printers()->m_items.at(1);
+    QCOMPARE(right.address(), QStringLiteral("socket://10.0.0.6"));
+    QCOMPARE(right.domain(), QStringLiteral("//10.0.0.6"));
+    QCOMPARE(right.port(), 9101);
+    QCOMPARE(right.dpi(), 203);
+    QCOMPARE(right.getWidth(), 60);
+    QCOMPARE(right.getHeight(), 40);
+    QCOMPARE(right.tracking(), QStringLiteral("Mark"));
 }
 
 void TestSystemPrinters::editingChangesThePrinterAtTheIndex_data()
@@ -821,6 +873,42 @@ void TestSystemPrinters::rawPrintToAClosedPortFails()
     QVERIFY(finished.wait(30000));
     QCOMPARE(finished.first().first().toString(), QStringLiteral("Fail"));
     QVERIFY(log.contains(QStringLiteral("raw print of")));
+}
+
+void TestSystemPrinters::rawPrintToAPrinterThatTakesNothingTimesOut()
+{
+    // A printer whose connections are never taken from the backlog, so
+    // nothing reads them: far more bytes than the loopback buffers hold
+    // can never all be taken.
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    server.pauseAccepting();
+    const QString file = m_station.writeFile(QStringLiteral("big.bin"), QByteArray(64 * 1024 * 1024, 'x'));
+    System system;
+    system.setRawPrintTimeout(300);
+    LogCapture log;
+    QSignalSpy finished(&system, &System::sigRawPrintFinished);
+    system.printRaw(QStringLiteral("socket://127.0.0.1"), server.serverPort(), file);
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(finished.first().first().toString(), QStringLiteral("Fail"));
+    QVERIFY(log.contains(QStringLiteral("PrintJob: sending to 127.0.0.1")));
+}
+
+void TestSystemPrinters::systemGoingAwayWhileARawPrintRuns()
+{
+    // The owner is destroyed while its job sends to a printer that reads
+    // nothing: it waits for the job (bounded by the time-out) instead of
+    // leaving a running thread behind, so the job has ended and said why.
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    const QString file = m_station.writeFile(QStringLiteral("big2.bin"), QByteArray(64 * 1024 * 1024, 'y'));
+    LogCapture log;
+    auto system = std::make_unique<System>();
+    system->setRawPrintTimeout(3000);
+    system->printRaw(QStringLiteral("socket://127.0.0.1"), server.serverPort(), file);
+    QVERIFY(server.waitForNewConnection(60000));
+    system.reset();
+    QVERIFY(log.contains(QStringLiteral("ERROR: PrintJob:")));
 }
 
 void TestSystemPrinters::printJobResults_data()
