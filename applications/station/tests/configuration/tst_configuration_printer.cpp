@@ -44,6 +44,8 @@ private slots:
     void okNeedsANameAnAddressAndAPort_data();
     void okNeedsANameAnAddressAndAPort();
     void cancelInstallsNothing();
+    void editALabelPrintersMedia_data();
+    void editALabelPrintersMedia();
 
 private:
     QQuickItem *showPrinters();
@@ -304,6 +306,72 @@ void TestConfigurationPrinter::cancelInstallsNothing()
     QTRY_VERIFY(dialogOpen());
     QCOMPARE(item("printerNameField")->property("text").toString(), QString());
     QCOMPARE(item("printerAddressField")->property("text").toString(), QString());
+}
+
+void TestConfigurationPrinter::editALabelPrintersMedia_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("new resolution") << "printerDpiField" << "203" << true;
+    QTest::newRow("widest page") << "printerWidthField" << "1200" << true;
+    QTest::newRow("too wide") << "printerWidthField" << "1201" << false;
+    QTest::newRow("no height") << "printerHeightField" << "0" << false;
+    QTest::newRow("highest resolution") << "printerDpiField" << "900" << true;
+    QTest::newRow("resolution too high") << "printerDpiField" << "901" << false;
+}
+
+void TestConfigurationPrinter::editALabelPrintersMedia()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(bool, enabled);
+
+    // A USB label printer of 100 x 50 mm at 300 dpi on marked media.
+    QJsonObject label { { "name", "Label" }, { "address", "usb://Zebra/ZD420?serial=D4J1" }, { "port", 0 },
+        { "isRaw", false }, { "width", 1181 }, { "height", 590 }, { "dpi", 300 }, { "protocol", "usb" },
+        { "tracking", "Mark" } };
+    m_system->loadPrintersSettings(QSharedPointer<QJsonObject>::create(
+        QJsonObject { { "printers", QJsonObject { { "list", QJsonArray { label } } } } }));
+
+    QVERIFY(showPrinters());
+    QTRY_VERIFY(row("installedPrintersList", 0));
+    QVERIFY(doubleClick(row("installedPrintersList", 0)));
+    QTRY_VERIFY(dialogOpen());
+    QCOMPARE(dialog()->property("editMode").toBool(), true);
+    QCOMPARE(dialog()->property("isUsb").toBool(), true);
+    QCOMPARE(item("printerAddressField")->property("text").toString(), QStringLiteral("Zebra/ZD420?serial=D4J1"));
+    QVERIFY(!item("printerPortField")->isVisible());
+    QVERIFY(item("printerWidthField")->isVisible());
+    QVERIFY(item("printTestButton")->isVisible());
+    QCOMPARE(item("printerWidthField")->property("text").toString(), QStringLiteral("100"));
+    QCOMPARE(item("printerHeightField")->property("text").toString(), QStringLiteral("50"));
+    QCOMPARE(item("printerDpiField")->property("text").toString(), QStringLiteral("300"));
+    QCOMPARE(item("printerTrackingBox")->property("currentIndex").toInt(), 1);
+
+    QVERIFY(retype(field, text));
+    QTRY_COMPARE(item(field)->property("text").toString(), text);
+    QTRY_COMPARE(item("okButton")->isEnabled(), enabled);
+    QVERIFY(click(item("okButton")));
+    const Printer &printer = *m_system->printers()->m_items.at(0);
+    if (!enabled) {
+        QVERIFY(dialogOpen());
+        QCOMPARE(printer.dpi(), 300);
+        QCOMPARE(printer.widthDots(), 1181);
+        QCOMPARE(printer.heightDots(), 590);
+        return;
+    }
+    QTRY_VERIFY(!dialogOpen());
+    QCOMPARE(printer.address(), QStringLiteral("usb://Zebra/ZD420?serial=D4J1"));
+    QCOMPARE(printer.tracking(), QStringLiteral("Mark"));
+    const int dpi = field == QLatin1String("printerDpiField") ? text.toInt() : 300;
+    const int widthMm = field == QLatin1String("printerWidthField") ? text.toInt() : 100;
+    QCOMPARE(printer.dpi(), dpi);
+    // The millimetres of the dialog, as dots at the resolution it gives.
+    QCOMPARE(printer.widthDots(), int(widthMm / 1000.0 * 39.37007874 * dpi));
+    QCOMPARE(printer.heightDots(), int(50 / 1000.0 * 39.37007874 * dpi));
+    QCOMPARE(printer.getWidth(), widthMm);
+    QCOMPARE(m_application->calls(), QStringList { "setConfigChanged()" });
 }
 
 QTEST_MAIN(TestConfigurationPrinter)
