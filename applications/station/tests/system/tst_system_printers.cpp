@@ -82,6 +82,8 @@ private slots:
     void printerFromAddress_data();
     void printerFromAddress();
     void printerJsonRoundTrip();
+    void millimetresAreRounded_data();
+    void millimetresAreRounded();
 
     void printerListing_data();
     void printerListing();
@@ -223,6 +225,29 @@ void TestSystemPrinters::printerJsonRoundTrip()
     const Printer printer(json);
     QCOMPARE(printer.toJson(), json);
     QCOMPARE(printer.getWidth(), 101);
+}
+
+void TestSystemPrinters::millimetresAreRounded_data()
+{
+    QTest::addColumn<int>("dots");
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<int>("millimetres");
+    // 25 dots at 254 dpi are exactly 2.5 mm: halves go away from zero.
+    QTest::newRow("a half") << 25 << 254 << 3;
+    QTest::newRow("another half") << 15 << 254 << 2;
+    QTest::newRow("just under a whole") << 590 << 300 << 50;
+    QTest::newRow("no dots") << 0 << 300 << 0;
+    QTest::newRow("negative dots") << -1181 << 300 << 0;
+    QTest::newRow("negative dpi") << 1181 << -300 << 0;
+}
+
+void TestSystemPrinters::millimetresAreRounded()
+{
+    QFETCH(int, dots);
+    QFETCH(int, dpi);
+    const Printer printer(QJsonObject { { "width", dots }, { "height", dots }, { "dpi", dpi } });
+    QTEST(printer.getWidth(), "millimetres");
+    QTEST(printer.getHeight(), "millimetres");
 }
 
 // Listings --------------------------------------------------------------
