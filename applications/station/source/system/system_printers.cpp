@@ -170,7 +170,9 @@ void SystemPrinters::slotPrinterDectionProcessReturn(const QString &output)
 
 void SystemPrinters::slotPrinterDetectionProcessEnded(int exitCode)
 {
-    Q_UNUSED(exitCode)
+    // An empty list then says nothing by itself: the print system may be down.
+    if (exitCode != 0)
+        D_LOG(warning) << "WARNING: System: the printer detection ended with code" << exitCode;
     if (!pendingDetectionText.isEmpty()) {
         addDetectedHosts(hostsFromDeviceListing(pendingDetectionText));
         pendingDetectionText.clear();

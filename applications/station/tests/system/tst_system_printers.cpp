@@ -95,6 +95,7 @@ private slots:
     void detectionRequestWhileRunningChangesNothing();
     void detectionLineSplitBetweenDeliveries();
     void detectionCommandMissingClearsTheFlag();
+    void detectionThatFailsIsLogged();
     void defaultPrinterIsAskedOnceAtStart();
 
     void installFromTheDetectedList();
@@ -415,6 +416,25 @@ void TestSystemPrinters::detectionCommandMissingClearsTheFlag()
     system.listNetworkPrinters();
     QVERIFY(waitUntil([&system, &changed] { return !system.isPrinterDetectionRunning() && changed.count() == 4; }));
     QCOMPARE(log.count(QStringLiteral("the printer detection cannot start")), 2);
+}
+
+void TestSystemPrinters::detectionThatFailsIsLogged()
+{
+    RecordingCommands commands(m_station, QString::fromLatin1(QTest::currentTestFunction()));
+    QVERIFY(commands.add("lpinfo", "lpinfo: Bad file descriptor\n", 1));
+    QVERIFY(commands.install());
+    LogCapture log;
+    System system;
+    system.listNetworkPrinters();
+    QVERIFY(waitUntil([&system] { return !system.isPrinterDetectionRunning(); }));
+    QCOMPARE(system.netPrinters()->length(), 0);
+    QCOMPARE(log.count(QStringLiteral("the printer detection ended with code 1")), 1);
+
+    QVERIFY(commands.setOutput("lpinfo", "network socket://10.0.0.5\n"));
+    system.listNetworkPrinters();
+    QVERIFY(waitUntil([&system] { return !system.isPrinterDetectionRunning(); }));
+    QCOMPARE(system.netPrinters()->length(), 1);
+    QCOMPARE(log.count(QStringLiteral("the printer detection ended with code")), 1);
 }
 
 void TestSystemPrinters::defaultPrinterIsAskedOnceAtStart()
