@@ -72,8 +72,10 @@ void ProcessManager::runProcess(const QString &command, const QStringList &args)
     connect(process, &QProcess::errorOccurred, this, [this, process, command](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart)
             return;
-        D_LOG(warning) << "WARNING: cannot start the command" << command << ":" << process->errorString();
+        const QString errorText = process->errorString();
+        D_LOG(warning) << "WARNING: cannot start the command" << command << ":" << errorText;
         process->deleteLater();
+        emit processFailedToStart(command + QStringLiteral(": ") + errorText);
     });
 
     process->start(command, args, QIODevice::ReadWrite);

@@ -24,7 +24,7 @@ class QProcess;
  * command. Its standard error is discarded.
  *
  * A command that cannot be started emits neither processReturn() nor
- * processEnded(); a warning is logged. A command is released once it has
+ * processEnded() but processFailedToStart(); a warning is logged. A command is released once it has
  * ended; destroying the manager kills what still runs, without signals.
  *
  * Runs on the thread that owns it, whose event loop delivers the signals.
@@ -67,6 +67,11 @@ signals:
     void processReturn(const QString &output);
     //! A command ended with \a exitCode (a killed command's code means nothing).
     void processEnded(int exitCode);
+    /*!
+     * A command could not be started (not found, not executable);
+     * \a errorText names the command and says why. It comes instead of processEnded(), once.
+     */
+    void processFailedToStart(const QString &errorText);
 
 private:
     QPointer<QProcess> m_current;

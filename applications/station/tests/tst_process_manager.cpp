@@ -217,8 +217,12 @@ void TestProcessManager::commandThatCannotStart()
     LogCapture log;
     ProcessManager manager;
     Recorder recorder(manager);
+    QSignalSpy failed(&manager, &ProcessManager::processFailedToStart);
     manager.runProcess(QStringLiteral("/nonexistent/station-command"), { QStringLiteral("x") });
 
+    QVERIFY(failed.count() == 1 || failed.wait(c_eventuallyMs));
+    QCOMPARE(failed.count(), 1);
+    QVERIFY(failed.first().first().toString().startsWith(QStringLiteral("/nonexistent/station-command: ")));
     QVERIFY(StationTest::waitUntil([&log] { return log.contains(QStringLiteral("cannot start the command")); }));
     QVERIFY(log.contains(QStringLiteral("/nonexistent/station-command")));
     QVERIFY(!manager.isRunning());

@@ -16,5 +16,6 @@ void System::initialize()
 {
     m_platform->registerNetworkTypes();
     listNetworkPrinters();
+    m_printers->queryDefaultPrinter();
     m_platform->takeConfiguration();
 }

@@ -10,6 +10,7 @@
 #include <memory>
 
 class OLM_Printer;
+class QPrinter;
 class SystemPrinters;
 class SystemPlatform;
 
@@ -92,13 +93,23 @@ public:
     Q_INVOKABLE void printFile(const QString &printerAlias, const QString &fileName);
     //! Prints the test page on the installed printer named \a printerName; nothing when there is none.
     Q_INVOKABLE void testPrinterByName(const QString &printerName);
-    //! Appends a printer made of the three values to the installed list.
+    /*!
+     * Whether \a address can be a printer's: no blank or control character,
+     * an optional protocol of URL form before "://", and for "socket" a
+     * host (a name or an IP address) with at most a port after it.
+     */
+    Q_INVOKABLE bool isValidPrinterAddress(const QString &address) const;
+    //! Appends a printer made of the three values to the installed list; an invalid address is refused.
     Q_INVOKABLE void installNewPrinter(const QString &name, const QString &address, int port);
     /*!
      * Changes the printer at \a index of the detected list (when
      * \a addPrinter is true, then appending it to the installed list) or of
-     * the installed list; its address must equal \a originalAddress.
-     * Width and height are in millimetres.
+     * the installed list; its address must equal \a originalAddress, the
+     * address the dialog opened with. Without an index, the first printer
+     * of that list with exactly that address. Width and height are in
+     * millimetres; the new resolution applies to them. Logs "Cannot add
+     * printer" and changes nothing when there is no such printer or the
+     * new address is invalid.
      */
     Q_INVOKABLE void addPrinter(const QString &originalAddress, const QString &name, const QString &address,
         int port, int width, int height, int dpi, const QString &tracking, bool addPrinter = false,
@@ -127,8 +138,20 @@ public:
     QJsonObject getPrintersSettings() const;
     //! Empties the installed list.
     void clearPrinters();
-    //! Sends \a fileName's bytes raw to \a address (its host) on \a port, on a thread of its own.
+    /*!
+     * Sends \a fileName's bytes raw to \a address (its host) on \a port, on
+     * a thread of its own; the outcome is logged and comes as
+     * sigRawPrintFinished().
+     */
     void printRaw(const QString &address, int port, const QString &fileName);
+    //! How long a raw print may take, PrintJob::DefaultTimeoutMs unless set.
+    void setRawPrintTimeout(int timeoutMs);
+    /*!
+     * Makes the test page go to \a printer (a PDF printer, say), which the
+     * caller keeps alive, in place of the print system's printer of that
+     * name; null goes back to the print system.
+     */
+    void setTestPagePrinter(QPrinter *printer);
 
     // Network, host name, clock and power =================================
 
@@ -205,6 +228,8 @@ public Q_SLOTS:
 Q_SIGNALS:
     void sigApplyFadeOut();
     void sigPrintersChanged();
+    //! A raw print has ended: "Done", "Fail", or "" when there was no file to send.
+    void sigRawPrintFinished(const QString &result);
 
 private:
     std::unique_ptr<SystemPrinters> m_printers;

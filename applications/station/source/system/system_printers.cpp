@@ -1,60 +1,525 @@
 #include "system.h"
 #include "system_printers_p.h"
 
+#include "d_process_runner.h"
+#include "d_utilities_log.h"
+#include "print_job.h"
+#include "process_manager.h"
+
+#include <QFileInfo>
+#include <QHostAddress>
 #include <QJsonArray>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <memory>
+
+namespace {
+
+const QString c_printersKey = QStringLiteral("printers");
+const QString c_listKey = QStringLiteral("list");
+const QString c_defaultPrinterKey = QStringLiteral("default_printer");
+
+// The print system's commands (CUPS).
+const QString c_detectionCommand = QStringLiteral("lpinfo");
+const QStringList c_detectionArguments { QStringLiteral("-v") };
+const QString c_defaultQueryCommand = QStringLiteral("lpstat");
+const QStringList c_defaultQueryArguments { QStringLiteral("-d") };
+const QString c_spoolCommand = QStringLiteral("lp");
+
+bool isIpAddress(const QString &text)
+{
+    QHostAddress address;
+    return address.setAddress(text);
+}
+
+bool isIpv4Address(const QString &text)
+{
+    static const QRegularExpression dotted(QStringLiteral("^\\d{1,3}(\\.\\d{1,3}){3}$"));
+    QHostAddress address;
+    return dotted.match(text).hasMatch() && address.setAddress(text)
+        && address.protocol() == QAbstractSocket::IPv4Protocol;
+}
+
+QVariantMap addressMap(const Printer &printer)
+{
+    return { { QStringLiteral("address"), printer.address() }, { QStringLiteral("protocol"), printer.protocol() },
+        { QStringLiteral("port"), printer.port() } };
+}
+
+} // namespace
+
+TestPageGeometry TestPageGeometry::forDpi(int dpi)
+{
+    TestPageGeometry geometry;
+    geometry.pixelSize = dpi <= 167 ? 20 : dpi / 8;
+    geometry.lineStep = int(1.5 * geometry.pixelSize);
+    for (int line = 0; line < LineCount; ++line)
+        geometry.baselines << 2 * geometry.pixelSize + line * geometry.lineStep;
+    return geometry;
+}
 
 SystemPrinters::SystemPrinters(System *q)
     : q(q)
+    , detection(new ProcessManager(this))
+    , defaultQuery(new ProcessManager(this))
 {
+    Printer::registerClass();
+    connect(detection, &ProcessManager::processReturn, this, &SystemPrinters::slotPrinterDectionProcessReturn);
+    connect(detection, &ProcessManager::processEnded, this, &SystemPrinters::slotPrinterDetectionProcessEnded);
+    connect(detection, &ProcessManager::processFailedToStart, this,
+        &SystemPrinters::slotPrinterDetectionFailedToStart);
+    connect(defaultQuery, &ProcessManager::processReturn, this,
+        &SystemPrinters::slotPrinterShowCurrentProcessReturn);
+    connect(defaultQuery, &ProcessManager::processEnded, this, &SystemPrinters::slotPrinterShowCurrentProcessEnded);
 }
 
+// The print jobs and spooler runs are children: they end (bounded) with us.
 SystemPrinters::~SystemPrinters() = default;
+
+QStringList SystemPrinters::hostsFromPrinterListing(const QString &text)
+{
+    static const QRegularExpression ipInText(QStringLiteral("\\b(?:\\d{1,3}\\.){3}\\d{1,3}\\b"));
+    QStringList hosts;
+    const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (int i = 1; i < lines.size(); ++i) {
+        const QString line = lines.at(i).trimmed();
+        const int nameEnd = line.indexOf(QLatin1String("  "));
+        if (nameEnd < 0)
+            continue;
+        const QString portText = line.mid(nameEnd).trimmed();
+        if (isIpAddress(portText)) {
+            hosts << portText;
+            continue;
+        }
+        if (portText.startsWith(QLatin1String("USB")))
+            continue;
+        const QRegularExpressionMatch match = ipInText.match(portText);
+        if (match.hasMatch() && isIpAddress(match.captured()))
+            hosts << match.captured();
+    }
+    return hosts;
+}
+
+QStringList SystemPrinters::hostsFromDeviceListing(const QString &text)
+{
+    QStringList hosts;
+    const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &rawLine : lines) {
+        const QString line = rawLine.trimmed();
+        const int classEnd = line.indexOf(QLatin1Char(' '));
+        if (classEnd < 0)
+            continue;
+        const QString deviceClass = line.left(classEnd);
+        const QString uri = line.mid(classEnd).trimmed();
+        if (deviceClass != QLatin1String("network") || uri.startsWith(QLatin1String("usb:")))
+            continue;
+        const QString host = QUrl(uri, QUrl::StrictMode).host();
+        if (isIpv4Address(host))
+            hosts << host;
+    }
+    return hosts;
+}
+
+QString SystemPrinters::defaultPrinterFromAnswer(const QString &text, const QString &current)
+{
+    const int colon = text.indexOf(QLatin1Char(':'));
+    if (colon <= 0)
+        return current;
+    return text.mid(colon + 1).simplified();
+}
+
+void SystemPrinters::queryDefaultPrinter()
+{
+    defaultQuery->runProcess(c_defaultQueryCommand, c_defaultQueryArguments);
+}
+
+void SystemPrinters::startDetection()
+{
+    if (detectionRunning || detection->isRunning())
+        return;
+    netPrinters.clear();
+    pendingDetectionText.clear();
+    detectionRunning = true;
+    Q_EMIT q->sigPrintersChanged();
+    detection->runProcess(c_detectionCommand, c_detectionArguments);
+}
+
+void SystemPrinters::addDetectedHosts(const QStringList &hosts)
+{
+    for (const QString &host : hosts)
+        netPrinters.append(QSharedPointer<Printer>::create(QString(), QStringLiteral("socket://") + host, 0));
+}
+
+void SystemPrinters::slotPrinterDectionProcessReturn(const QString &output)
+{
+    // A delivery may end inside a line: the rest waits for the next one.
+    pendingDetectionText += output;
+    const int lastLineEnd = pendingDetectionText.lastIndexOf(QLatin1Char('\n'));
+    if (lastLineEnd < 0)
+        return;
+    const QString complete = pendingDetectionText.left(lastLineEnd + 1);
+    pendingDetectionText.remove(0, lastLineEnd + 1);
+    addDetectedHosts(hostsFromDeviceListing(complete));
+    Q_EMIT q->sigPrintersChanged();
+}
+
+void SystemPrinters::slotPrinterDetectionProcessEnded(int exitCode)
+{
+    // An empty list then says nothing by itself: the print system may be down.
+    if (exitCode != 0)
+        D_LOG(warning) << "WARNING: System: the printer detection ended with code" << exitCode;
+    if (!pendingDetectionText.isEmpty()) {
+        addDetectedHosts(hostsFromDeviceListing(pendingDetectionText));
+        pendingDetectionText.clear();
+    }
+    if (detection->isRunning())
+        detection->stopProcess();
+    detectionRunning = false;
+    Q_EMIT q->sigPrintersChanged();
+}
+
+void SystemPrinters::slotPrinterDetectionFailedToStart(const QString &errorText)
+{
+    D_LOG(critical) << "ERROR: System: the printer detection cannot start:" << qUtf8Printable(errorText);
+    pendingDetectionText.clear();
+    detectionRunning = false;
+    Q_EMIT q->sigPrintersChanged();
+}
+
+void SystemPrinters::slotPrinterShowCurrentProcessEnded(int exitCode)
+{
+    Q_UNUSED(exitCode)
+}
+
+void SystemPrinters::slotPrinterShowCurrentProcessReturn(const QString &output)
+{
+    defaultPrinter = defaultPrinterFromAnswer(output, defaultPrinter);
+    Q_EMIT q->sigPrintersChanged();
+}
+
+void SystemPrinters::printTestPage(const Printer &printer)
+{
+    std::unique_ptr<QPrinter> ownPrinter;
+    QPrinter *device = testPagePrinter;
+    if (!device) {
+        ownPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        ownPrinter->setPrinterName(printer.name());
+        device = ownPrinter.get();
+    }
+    if (printer.dpi() > 0)
+        device->setResolution(printer.dpi());
+    const QSizeF pageSize(printer.getWidth(), printer.getHeight());
+    if (!pageSize.isEmpty())
+        device->setPageSize(QPageSize(pageSize, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch));
+    device->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+
+    QPainter painter;
+    if (!painter.begin(device)) {
+        D_LOG(critical) << "ERROR: System::testPrinterByName: Failed to begin painting on printer"
+                        << qUtf8Printable(printer.name());
+        return;
+    }
+    const TestPageGeometry geometry = TestPageGeometry::forDpi(printer.dpi());
+    QFont font = painter.font();
+    font.setPixelSize(geometry.pixelSize);
+    painter.setFont(font);
+    const QStringList lines {
+        QStringLiteral("Test page :"),
+        QStringLiteral("Printer name: ") + printer.name(),
+        QStringLiteral("Printer adress: ") + printer.address(),
+        QStringLiteral("Printer port: ") + QString::number(printer.port()),
+        QStringLiteral("Dimensions: %1x%2 mm (%3 DPI)")
+            .arg(printer.getWidth())
+            .arg(printer.getHeight())
+            .arg(printer.dpi()),
+    };
+    for (int line = 0; line < lines.size(); ++line)
+        painter.drawText(QPoint(TestPageGeometry::TextX, geometry.baselines.at(line)), lines.at(line));
+    painter.end();
+}
+
+void SystemPrinters::printSpooled(const Printer &printer, const QString &fileName)
+{
+    if (fileName.isEmpty()) {
+        D_LOG(critical) << "ERROR: System: no file to print on printer" << qUtf8Printable(printer.name());
+        return;
+    }
+    // An absolute path can never be taken for one of the spooler's options.
+    const QString path = QFileInfo(fileName).absoluteFilePath();
+    auto *runner = new DProcessRunner(this);
+    const QString name = printer.name();
+    connect(runner, &DProcessRunner::finished, this, [this, runner, name, path](const DProcessResult &result) {
+        if (result.succeeded()) {
+            D_LOG(info) << "INFO: System: sent" << qUtf8Printable(path) << "to printer" << qUtf8Printable(name);
+        } else {
+            D_LOG(critical) << "ERROR: System: printing" << qUtf8Printable(path) << "on printer"
+                            << qUtf8Printable(name) << "failed:" << qUtf8Printable(result.errorText);
+        }
+        runner->deleteLater();
+    });
+    runner->start(c_spoolCommand, { QStringLiteral("-d"), name, path }, spoolTimeoutMs);
+}
+
+// System's printer section ------------------------------------------------
 
 OLM_Printer *System::netPrinters() const { return &m_printers->netPrinters; }
 OLM_Printer *System::printers() const { return &m_printers->printers; }
 bool System::isPrinterDetectionRunning() const { return m_printers->detectionRunning; }
 QString System::getDefaultPrinter() const { return m_printers->defaultPrinter; }
 
-void System::listNetworkPrinters() {}
-void System::printFile(const QString &, const QString &) {}
-void System::testPrinterByName(const QString &) {}
-void System::installNewPrinter(const QString &, const QString &, int) {}
-void System::addPrinter(const QString &, const QString &, const QString &, int, int, int, int, const QString &,
-    bool, int)
+void System::listNetworkPrinters() { m_printers->startDetection(); }
+
+void System::printFile(const QString &printerAlias, const QString &fileName)
 {
+    const QList<QSharedPointer<Printer>> installed = m_printers->printers.m_items;
+    for (const QSharedPointer<Printer> &printer : installed) {
+        if (!printer || printer->name() != printerAlias)
+            continue;
+        if (printer->isRaw())
+            printRaw(printer->address(), printer->port(), fileName);
+        else
+            m_printers->printSpooled(*printer, fileName);
+    }
 }
-void System::deletePrinter(int) {}
-QVariantMap System::getPrinterFromIndex(int) const { return {}; }
-QVariantMap System::getPrinterFromAddress(const QString &) const { return {}; }
-QVariantMap System::getInstalledPrinterParameters(const QString &) const { return {}; }
-QStringList System::listPrinterNames() const { return { QString() }; }
-QStringList System::listKnownPrinterNames() const { return {}; }
+
+void System::testPrinterByName(const QString &printerName)
+{
+    for (const QSharedPointer<Printer> &printer : qAsConst(m_printers->printers.m_items)) {
+        if (printer && printer->name() == printerName) {
+            m_printers->printTestPage(*printer);
+            return;
+        }
+    }
+}
+
+bool System::isValidPrinterAddress(const QString &address) const
+{
+    if (address.isEmpty())
+        return false;
+    for (const QChar character : address) {
+        if (character.isSpace() || character.category() == QChar::Other_Control)
+            return false;
+    }
+    const int separator = address.indexOf(QLatin1String("://"));
+    if (separator < 0)
+        return true;
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*$"));
+    const QString protocol = address.left(separator);
+    const QString rest = address.mid(separator + 3);
+    if (!scheme.match(protocol).hasMatch() || rest.isEmpty())
+        return false;
+    if (protocol != QLatin1String("socket"))
+        return true;
+    // A host name or an IPv4 address, and perhaps a port.
+    static const QRegularExpression socketTarget(QStringLiteral(
+        "^(?:[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?)(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*"
+        "(?::\\d{1,5})?/?$"));
+    return socketTarget.match(rest).hasMatch();
+}
+
+void System::installNewPrinter(const QString &name, const QString &address, int port)
+{
+    if (!isValidPrinterAddress(address)) {
+        D_LOG(critical) << "ERROR: Cannot install printer: invalid address" << address;
+        return;
+    }
+    m_printers->printers.append(QSharedPointer<Printer>::create(name, address, port));
+    Q_EMIT sigPrintersChanged();
+}
+
+void System::addPrinter(const QString &originalAddress, const QString &name, const QString &address, int port,
+    int width, int height, int dpi, const QString &tracking, bool addPrinter, int index)
+{
+    const OLM_Printer &list = m_printers->listFor(addPrinter);
+    // The printer the dialog opened: the one at its index when it still
+    // has the address the dialog read, else the first with that address.
+    // Addresses are compared whole: "socket://10.0.0.5" is not
+    // "socket://10.0.0.50".
+    QSharedPointer<Printer> printer;
+    if (index >= 0 && index < list.m_items.size()) {
+        const QSharedPointer<Printer> &candidate = list.m_items.at(index);
+        if (candidate && candidate->address() == originalAddress)
+            printer = candidate;
+    } else if (index < 0) {
+        for (const QSharedPointer<Printer> &candidate : list.m_items) {
+            if (candidate && candidate->address() == originalAddress) {
+                printer = candidate;
+                break;
+            }
+        }
+    }
+    if (!printer || !isValidPrinterAddress(address)) {
+        D_LOG(critical) << "ERROR: Cannot add printer";
+        return;
+    }
+    // A detected printer installed once already sits in the installed list:
+    // installing it again makes a printer of its own, so that the first one
+    // keeps its name and settings.
+    if (addPrinter && m_printers->printers.m_items.contains(printer))
+        printer = QSharedPointer<Printer>::create(printer->name(), printer->address(), printer->port());
+    printer->setAddress(address);
+    printer->setPort(port);
+    printer->setName(name);
+    printer->setDpi(dpi);
+    // After the resolution: the millimetres become dots at the new one.
+    printer->setHeight(height);
+    printer->setWidth(width);
+    printer->setTracking(tracking);
+    if (addPrinter)
+        m_printers->printers.append(printer);
+}
+
+void System::deletePrinter(int index)
+{
+    if (index < 0 || index >= m_printers->printers.length()) {
+        D_LOG(critical) << "ERROR: printer index is incorrect";
+        return;
+    }
+    m_printers->printers.removeAt(index);
+    Q_EMIT sigPrintersChanged();
+}
+
+QVariantMap System::getPrinterFromIndex(int index) const
+{
+    const OLM_Printer &list = m_printers->netPrinters;
+    if (index < 0 || index >= list.length())
+        return {};
+    const QSharedPointer<Printer> &printer = list.m_items.at(index);
+    if (!printer) {
+        D_LOG(critical) << "ERROR: System::getPrinterFromIndex: Printer pointer is null at index" << index;
+        return {};
+    }
+    return addressMap(*printer);
+}
+
+QVariantMap System::getPrinterFromAddress(const QString &address) const
+{
+    const OLM_Printer &list = m_printers->netPrinters;
+    for (int i = 0; i < list.length(); ++i) {
+        const QSharedPointer<Printer> &printer = list.m_items.at(i);
+        if (!printer) {
+            D_LOG(critical) << "ERROR: System::getPrinterFromAddress: Printer pointer is null at index" << i;
+            continue;
+        }
+        if (printer->address().contains(address))
+            return addressMap(*printer);
+    }
+    return {};
+}
+
+QVariantMap System::getInstalledPrinterParameters(const QString &printerName) const
+{
+    const OLM_Printer &list = m_printers->printers;
+    // The exact name first: "Zebra" must not get the sizes of "Zebra2".
+    QSharedPointer<Printer> found;
+    for (int i = 0; i < list.length(); ++i) {
+        const QSharedPointer<Printer> &printer = list.m_items.at(i);
+        if (!printer) {
+            D_LOG(critical) << "ERROR: System::getInstalledPrinterParameters: Printer pointer is null at index" << i;
+            continue;
+        }
+        if (printer->name() == printerName) {
+            found = printer;
+            break;
+        }
+        if (!found && printer->name().contains(printerName))
+            found = printer;
+    }
+    if (!found)
+        return {};
+    QVariantMap parameters = addressMap(*found);
+    parameters.insert(QStringLiteral("height"), found->heightDots());
+    parameters.insert(QStringLiteral("width"), found->widthDots());
+    parameters.insert(QStringLiteral("dpi"), found->dpi());
+    return parameters;
+}
+
+QStringList System::listPrinterNames() const
+{
+    return QStringList { QString() } + listKnownPrinterNames();
+}
+
+QStringList System::listKnownPrinterNames() const
+{
+    QStringList names;
+    for (const QSharedPointer<Printer> &printer : qAsConst(m_printers->printers.m_items)) {
+        if (!printer) {
+            D_LOG(critical) << "ERROR: System::listKnownPrinterNames: Printer pointer is null";
+            continue;
+        }
+        names << printer->name();
+    }
+    return names;
+}
 
 void System::loadPrintersSettings(const QSharedPointer<QJsonObject> &configuration)
 {
-    if (configuration && configuration->contains(QStringLiteral("printers")))
-        m_printers->section = configuration->value(QStringLiteral("printers")).toObject();
+    if (configuration && configuration->contains(c_printersKey)) {
+        QJsonObject section = configuration->value(c_printersKey).toObject();
+        QList<QSharedPointer<Printer>> installed;
+        const QJsonArray list = section.value(c_listKey).toArray();
+        for (const QJsonValue &entry : list) {
+            if (entry.isObject())
+                installed << QSharedPointer<Printer>::create(entry.toObject());
+        }
+        m_printers->printers.setItems(installed);
+        section.remove(c_listKey);
+        section.remove(c_defaultPrinterKey);
+        m_printers->otherSectionKeys = section;
+    }
     Q_EMIT sigPrintersChanged();
 }
 
 void System::savePrintersSettings(QJsonObject &configuration) const
 {
-    configuration.insert(QStringLiteral("printers"), getPrintersSettings());
+    configuration.insert(c_printersKey, getPrintersSettings());
 }
 
 QJsonObject System::getPrintersSettings() const
 {
-    QJsonObject printers = m_printers->section;
-    printers.insert(QStringLiteral("default_printer"), QStringLiteral("default"));
-    if (!printers.value(QStringLiteral("list")).isArray())
-        printers.insert(QStringLiteral("list"), QJsonArray());
-    return printers;
+    QJsonObject section = m_printers->otherSectionKeys;
+    section.insert(c_defaultPrinterKey, QStringLiteral("default"));
+    QJsonArray list;
+    for (const QSharedPointer<Printer> &printer : qAsConst(m_printers->printers.m_items)) {
+        if (printer)
+            list.append(printer->toJson());
+    }
+    section.insert(c_listKey, list);
+    return section;
 }
 
 void System::clearPrinters()
 {
-    m_printers->section = QJsonObject();
-    Q_EMIT sigPrintersChanged();
+    m_printers->printers.clear();
+    m_printers->otherSectionKeys = QJsonObject();
 }
 
-void System::printRaw(const QString &, int, const QString &) {}
+void System::printRaw(const QString &address, int port, const QString &fileName)
+{
+    const QString host = PrintJob::hostOfAddress(address);
+    auto *job = new PrintJob(host, port, fileName, m_printers.get(), m_printers->rawPrintTimeoutMs);
+    connect(job, &PrintJob::resultReady, this, [this, host, port, fileName](const QString &result) {
+        if (result == QLatin1String("Done")) {
+            D_LOG(info) << "INFO: System: raw print of" << qUtf8Printable(fileName) << "to" << qUtf8Printable(host)
+                        << "port" << port << ": Done";
+        } else {
+            D_LOG(critical) << "ERROR: System: raw print of" << qUtf8Printable(fileName) << "to"
+                            << qUtf8Printable(host) << "port" << port << ":"
+                            << qUtf8Printable(result.isEmpty() ? QStringLiteral("no file") : result);
+        }
+        Q_EMIT sigRawPrintFinished(result);
+    });
+    // The job lives until it has reported; the destructor of a job still
+    // running waits for it, which its time-out bounds.
+    connect(job, &QThread::finished, job, &QObject::deleteLater);
+    job->start();
+}
+
+void System::setTestPagePrinter(QPrinter *printer) { m_printers->testPagePrinter = printer; }
+
+void System::setRawPrintTimeout(int timeoutMs) { m_printers->rawPrintTimeoutMs = timeoutMs; }

@@ -1,11 +1,34 @@
 #pragma once
 
+#include "print_job.h"
 #include "printer.h"
 
 #include <QJsonObject>
+#include <QList>
 #include <QObject>
+#include <QString>
+#include <QStringList>
 
+class ProcessManager;
+class QPrinter;
 class System;
+
+/*!
+ * Where the test page puts its lines, for a resolution: the font's pixel
+ * size, the step between two lines and the five baselines, all in device
+ * pixels, the lines starting at x = TextX.
+ */
+struct TestPageGeometry
+{
+    static constexpr int TextX = 10;
+    static constexpr int LineCount = 5;
+
+    int pixelSize = 0;
+    int lineStep = 0;
+    QList<int> baselines;
+
+    static TestPageGeometry forDpi(int dpi);
+};
 
 // The printer side of System: the detected and installed lists, the
 // detection and default-printer commands, printing and the test page.
@@ -17,11 +40,53 @@ public:
     explicit SystemPrinters(System *q);
     ~SystemPrinters() override;
 
+    /*!
+     * The hosts of a printer listing in the form of a Windows "wmic printer
+     * get Name,PortName": a header line, then per line a name column ended
+     * by two blanks and a port text; USB ports and ports without an IP
+     * address give none.
+     */
+    static QStringList hostsFromPrinterListing(const QString &text);
+    /*!
+     * The IPv4 hosts of the network devices in a CUPS "lpinfo -v" listing
+     * ("network socket://10.0.0.5:9100"); USB and other direct devices,
+     * and network devices without an IPv4 host, give none.
+     */
+    static QStringList hostsFromDeviceListing(const QString &text);
+    //! The default printer's name in an "lpstat -d" answer; \a current when the text names none.
+    static QString defaultPrinterFromAnswer(const QString &text, const QString &current);
+
+    //! Asks the print system for its default printer; the answer comes later.
+    void queryDefaultPrinter();
+    void startDetection();
+    //! The list addPrinter() changes: the detected one to install, the installed one to edit.
+    OLM_Printer &listFor(bool install) { return install ? netPrinters : printers; }
+
+    //! Paints the test page of \a printer on the printer handed in for tests, else on the print system's.
+    void printTestPage(const Printer &printer);
+    void printSpooled(const Printer &printer, const QString &fileName);
+
     System *const q;
     OLM_Printer netPrinters;
     OLM_Printer printers;
     bool detectionRunning = false;
     QString defaultPrinter;
-    // Until the lists are built: the section as read.
-    QJsonObject section;
+    // What the last section read held besides the list, carried to the saved one.
+    QJsonObject otherSectionKeys;
+    ProcessManager *detection = nullptr;
+    ProcessManager *defaultQuery = nullptr;
+    // A line of the detection output still waiting for its end.
+    QString pendingDetectionText;
+    // A PDF printer that tests hand in; the test page then goes to it.
+    QPrinter *testPagePrinter = nullptr;
+    int rawPrintTimeoutMs = PrintJob::DefaultTimeoutMs;
+    int spoolTimeoutMs = 60000;
+
+private:
+    void addDetectedHosts(const QStringList &hosts);
+    void slotPrinterDetectionProcessEnded(int exitCode);
+    void slotPrinterDectionProcessReturn(const QString &output);
+    void slotPrinterDetectionFailedToStart(const QString &errorText);
+    void slotPrinterShowCurrentProcessEnded(int exitCode);
+    void slotPrinterShowCurrentProcessReturn(const QString &output);
 };

@@ -575,7 +575,10 @@ void TestApplicationServices::saveConfigurationToFile()
     const QJsonObject printers { { QStringLiteral("default_printer"), QStringLiteral("default") },
         { QStringLiteral("list"),
             QJsonArray { QJsonObject { { QStringLiteral("name"), QStringLiteral("Label printer") },
-                { QStringLiteral("address"), QStringLiteral("10.0.0.7") }, { QStringLiteral("port"), 9100 } } } } };
+                { QStringLiteral("address"), QStringLiteral("10.0.0.7") }, { QStringLiteral("port"), 9100 },
+                { QStringLiteral("isRaw"), false }, { QStringLiteral("width"), 1181 },
+                { QStringLiteral("height"), 590 }, { QStringLiteral("dpi"), 300 },
+                { QStringLiteral("protocol"), QString() }, { QStringLiteral("tracking"), QStringLiteral("Web") } } } } };
     system->loadPrintersSettings(QSharedPointer<QJsonObject>::create(QJsonObject { { "printers", printers } }));
     {
         QWriteLocker locker(&mainConfigurationLock());

@@ -1,3 +1,4 @@
+#include "system/printer.h"
 #include "system/system.h"
 
 #include <QCoreApplication>
@@ -94,8 +95,12 @@ QJsonObject printersSection(const QString &defaultPrinter, const QJsonArray &lis
     return QJsonObject { { QStringLiteral("default_printer"), defaultPrinter }, { QStringLiteral("list"), list } };
 }
 
+// One installed printer in the form the station writes.
 const QJsonArray c_onePrinter { QJsonObject { { QStringLiteral("name"), QStringLiteral("P1") },
-    { QStringLiteral("address"), QStringLiteral("socket://10.0.0.5") }, { QStringLiteral("port"), 9100 } } };
+    { QStringLiteral("address"), QStringLiteral("socket://10.0.0.5") }, { QStringLiteral("port"), 9100 },
+    { QStringLiteral("isRaw"), false }, { QStringLiteral("width"), 1181 }, { QStringLiteral("height"), 590 },
+    { QStringLiteral("dpi"), 300 }, { QStringLiteral("protocol"), QStringLiteral("socket") },
+    { QStringLiteral("tracking"), QStringLiteral("Web") } } };
 
 } // namespace
 
@@ -138,6 +143,16 @@ void TestSystem::savedSectionKeepsItsShape_data()
     QJsonObject extra = printersSection(QStringLiteral("default"), c_onePrinter);
     extra.insert(QStringLiteral("labelOffset"), 3);
     QTest::newRow("other keys") << QJsonValue(extra) << extra;
+    // A printer written by an older station gets the keys it lacked.
+    const QJsonArray olderPrinter { QJsonObject { { QStringLiteral("name"), QStringLiteral("P1") },
+        { QStringLiteral("address"), QStringLiteral("socket://10.0.0.5") }, { QStringLiteral("port"), 9100 },
+        { QStringLiteral("width"), 1181 }, { QStringLiteral("height"), 590 }, { QStringLiteral("dpi"), 300 },
+        { QStringLiteral("protocol"), QStringLiteral("socket") } } };
+    QTest::newRow("older printer") << QJsonValue(printersSection(QStringLiteral("default"), olderPrinter))
+                                   << printersSection(QStringLiteral("default"), c_onePrinter);
+    QTest::newRow("list entries that are no objects")
+        << QJsonValue(printersSection(QStringLiteral("default"), QJsonArray { 1, QStringLiteral("P2") }))
+        << printersSection(QStringLiteral("default"), QJsonArray());
 }
 
 void TestSystem::savedSectionKeepsItsShape()
@@ -179,9 +194,10 @@ void TestSystem::clearPrintersForgetsThem()
     System system;
     system.loadPrintersSettings(QSharedPointer<QJsonObject>::create(
         QJsonObject { { "printers", printersSection(QStringLiteral("default"), c_onePrinter) } }));
-    QSignalSpy changed(&system, &System::sigPrintersChanged);
+    QSignalSpy reset(system.printers(), &QAbstractItemModel::modelReset);
     system.clearPrinters();
-    QCOMPARE(changed.count(), 1);
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(system.listKnownPrinterNames(), QStringList());
     const QJsonObject empty = printersSection(QStringLiteral("default"), QJsonArray());
     QCOMPARE(system.getPrintersSettings(), empty);
     QJsonObject saved;
