@@ -81,6 +81,8 @@ public:
     void setScriptAnswer(const QString &answer) { m_scriptAnswer = answer; }
 
     Q_INVOKABLE void log(const QString &line) { Q_UNUSED(line) }
+    //! The language the calendars speak.
+    Q_INVOKABLE QString getCurrentISO639LngCode() const { return QStringLiteral("en"); }
 
     Q_INVOKABLE void setConfigChanged()
     {
@@ -150,6 +152,8 @@ Q_SIGNALS:
     void sigSoundAvailabilityChanged();
     void sigInternalGpioToolConnectionChanged();
     void sigCmdCbOpenMainScreen();
+    //! A code scanned by the barcode reader, as the program announces it to the focused field.
+    void sigTextSetByBarcode(const QString &text, bool carriageReturn);
     void sigReportExamplePreviewDone(bool doneOk, const QString &message);
     //! Every call recorded, as calls() shows it.
     void called(const QString &call);
