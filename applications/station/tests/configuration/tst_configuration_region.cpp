@@ -88,6 +88,12 @@ QQuickItem *TestConfigurationRegion::showRegionPage(bool ntp)
 void TestConfigurationRegion::languageAndKeyboardAreStored()
 {
     QVERIFY(showRegionPage(true));
+    QVERIFY(!configuration()->getCurrentLanguage().isEmpty() && !configuration()->getKeyboardInput().isEmpty());
+    QCOMPARE(item(QStringLiteral("languageComboBox"))->property("contentText").toString(),
+        configuration()->getCurrentLanguage());
+    QCOMPARE(item(QStringLiteral("keyboardComboBox"))->property("contentText").toString(),
+        configuration()->getKeyboardInput());
+    QCOMPARE(item(QStringLiteral("torqueField"))->property("text").toString(), configuration()->torqueUnit());
     QVERIFY(!languageName(QStringLiteral("de_DE")).isEmpty());
     QVERIFY(choose(QStringLiteral("languageComboBox"), languageName(QStringLiteral("de_DE"))));
     QCOMPARE(applicationCalls(),
@@ -173,8 +179,11 @@ void TestConfigurationRegion::formatsAreStoredAndTheTimeRuleFollows()
     QCOMPARE(configuration()->currentHourFormat(), QStringLiteral("24 h"));
     QCOMPARE(m_system->calls(), QStringList { QStringLiteral("setNTP(true)") });
 
+    QVERIFY(item(QStringLiteral("timePicker"))->property("is24").toBool());
     QVERIFY(choose(QStringLiteral("hourFormatComboBox"), QStringLiteral("12 h")));
     QCOMPARE(configuration()->currentHourFormat(), QStringLiteral("12 h"));
+    // The time picker follows the hour format.
+    QVERIFY(!item(QStringLiteral("timePicker"))->property("is24").toBool());
     QCOMPARE(configuration()->currentDateFormat(), QStringLiteral("YYYY-MM-DD"));
     QCOMPARE(m_system->calls(), (QStringList { QStringLiteral("setNTP(true)"), QStringLiteral("setNTP(true)") }));
     QCOMPARE(applicationCalls(),
