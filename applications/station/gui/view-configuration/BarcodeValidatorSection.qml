@@ -43,6 +43,10 @@ Column {
     function runTest() {
         if (!section.matcher)
             return
+        // The Test button takes no focus: a validator typed just before
+        // would otherwise still be waiting for its pause, and the test
+        // would run the previous pattern.
+        validatorField.commitPending()
         var value = testField.text
         var answer = section.matcher.checkRegex(testPatternOf(validatorType, validatorText), value)
         var groups = BarcodeValidator.matchedGroups(answer)
@@ -56,6 +60,14 @@ Column {
         validatorType = beConfig.getValidator(typeKey) === BarcodeValidator.RegEx ? BarcodeValidator.RegEx
                                                                                    : BarcodeValidator.Mask
         validatorText = beConfig.getValidator(textKey)
+    }
+
+    // The screen is about to be saved: an edit still waiting for its pause is stored first.
+    Connections {
+        target: application
+        function onSigSaveAllConfig() {
+            validatorField.commitPending()
+        }
     }
 
     UiLabelSectionTitle {
@@ -87,6 +99,7 @@ Column {
         }
 
         UiTextField {
+            id: validatorField
             objectName: section.name + "ValidatorField"
             width: 60 * Style.baseWidth
             title: section.validatorTitle

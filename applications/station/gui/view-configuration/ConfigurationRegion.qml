@@ -94,6 +94,18 @@ Item {
         }
     }
 
+    // The screen is about to be saved: edits still waiting for their pause are stored first.
+    Connections {
+        target: application
+        function onSigSaveAllConfig() {
+            torqueField.commitPending()
+            weightField.commitPending()
+            distanceField.commitPending()
+            temperatureField.commitPending()
+            ntpServerField.commitPending()
+        }
+    }
+
     Component.onCompleted: {
         ntpCheckBox.checked = clock ? clock.currentNtp : true
         defaultNtpCheckBox.checked = beConfig.useDefaultNtp
@@ -196,6 +208,7 @@ Item {
                         spacing: Style.defSpacing
 
                         UiTextField {
+                            id: torqueField
                             objectName: "torqueField"
                             //% "Torque"
                             title: qsTrId("ConfigurationRegion_Torque")
@@ -203,6 +216,7 @@ Item {
                             onSigTextChanged: d.storeUnit("torqueUnit", contentText)
                         }
                         UiTextField {
+                            id: weightField
                             objectName: "weightField"
                             //% "Weight"
                             title: qsTrId("ConfigurationRegion_Weight")
@@ -210,6 +224,7 @@ Item {
                             onSigTextChanged: d.storeUnit("weightUnit", contentText)
                         }
                         UiTextField {
+                            id: distanceField
                             objectName: "distanceField"
                             //% "Distance"
                             title: qsTrId("ConfigurationRegion_Distance")
@@ -217,6 +232,7 @@ Item {
                             onSigTextChanged: d.storeUnit("distanceUnit", contentText)
                         }
                         UiTextField {
+                            id: temperatureField
                             objectName: "temperatureField"
                             //% "Temperature"
                             title: qsTrId("ConfigurationRegion_Temperature")

@@ -98,7 +98,11 @@ public:
         m_configChanged = false;
         Q_EMIT sigConfigChanged();
     }
-    Q_INVOKABLE void runSaveConfigPages() { record(QStringLiteral("runSaveConfigPages()")); }
+    Q_INVOKABLE void runSaveConfigPages()
+    {
+        record(QStringLiteral("runSaveConfigPages()"));
+        Q_EMIT sigSaveAllConfig();
+    }
     Q_INVOKABLE void saveConfigurationToFile()
     {
         record(QStringLiteral("saveConfigurationToFile()"));
@@ -152,6 +156,8 @@ Q_SIGNALS:
     void sigSoundAvailabilityChanged();
     void sigInternalGpioToolConnectionChanged();
     void sigCmdCbOpenMainScreen();
+    //! Every configuration page is to save itself.
+    void sigSaveAllConfig();
     //! A code scanned by the barcode reader, as the program announces it to the focused field.
     void sigTextSetByBarcode(const QString &text, bool carriageReturn);
     void sigReportExamplePreviewDone(bool doneOk, const QString &message);

@@ -49,6 +49,8 @@ private slots:
     void sequenceIdTest_data();
     void sequenceIdTest();
     void withoutAnEditorThereIsNoTest();
+    void aValidatorStillPendingIsNotLost_data();
+    void aValidatorStillPendingIsNotLost();
 
 private:
     QString validator(const QString &name) const { return configuration()->getValidator(name); }
@@ -265,6 +267,40 @@ void TestConfigurationBarcode::withoutAnEditorThereIsNoTest()
         QVERIFY(!item(section + QStringLiteral("ResultGlyph"))->isVisible());
     }
     QCOMPARE(m_editor.patterns().size(), asked);
+}
+
+void TestConfigurationBarcode::aValidatorStillPendingIsNotLost_data()
+{
+    QTest::addColumn<bool>("testButton");
+
+    QTest::newRow("Test pressed right after typing") << true;
+    QTest::newRow("screen saved right after typing") << false;
+}
+
+void TestConfigurationBarcode::aValidatorStillPendingIsNotLost()
+{
+    QFETCH(bool, testButton);
+
+    QVERIFY(showPage(QStringLiteral("ConfigurationBarcode.qml")));
+    QVERIFY(type(item(QStringLiteral("serialNumberTestField")), QStringLiteral("b7")));
+    // The pause after typing never ends here: only the page can commit the edit.
+    QQuickItem *field = item(QStringLiteral("serialNumberValidatorField"));
+    field->setProperty("commitDelay", 24 * 3600 * 1000);
+    QVERIFY(click(field));
+    QVERIFY(type(field, QStringLiteral("A0")));
+    QVERIFY(field->property("isCommitPending").toBool());
+    QVERIFY(validator(QStringLiteral("serialNumber")).isEmpty());
+
+    if (testButton) {
+        QVERIFY(click(item(QStringLiteral("serialNumberTestButton"))));
+        QCOMPARE(m_editor.patterns().last(), QStringLiteral(R"(^[a-zA-Z]\d$)"));
+        QCOMPARE(item(QStringLiteral("serialNumberResultGlyph"))->property("name").toString(), QStringLiteral("icon-ok"));
+    } else {
+        m_application->runSaveConfigPages();
+    }
+    QCOMPARE(validator(QStringLiteral("serialNumberSubString")), QStringLiteral("A0"));
+    QCOMPARE(validator(QStringLiteral("serialNumber")), QStringLiteral(R"(^[a-zA-Z]\d$)"));
+    QVERIFY(m_application->calls().contains(QStringLiteral("setConfigChanged()")));
 }
 
 QTEST_MAIN(TestConfigurationBarcode)

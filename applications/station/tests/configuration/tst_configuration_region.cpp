@@ -26,6 +26,8 @@ private slots:
     void theKeyboardSeparatorIsNoChoice();
     void unitsAreCommittedAfterThePause_data();
     void unitsAreCommittedAfterThePause();
+    void editsStillPendingAreStoredWhenTheScreenSaves_data();
+    void editsStillPendingAreStoredWhenTheScreenSaves();
     void formatsAreStoredAndTheTimeRuleFollows();
     void displayDateAndSeconds();
     void switchingTheTimeServerOn();
@@ -168,6 +170,43 @@ void TestConfigurationRegion::unitsAreCommittedAfterThePause()
     // A unit is no reason for a reboot, nor for the clock.
     QVERIFY(!applicationCalls().contains(QStringLiteral("setNextRebootHardOne()")));
     QVERIFY(m_system->calls().isEmpty());
+}
+
+void TestConfigurationRegion::editsStillPendingAreStoredWhenTheScreenSaves_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("torque") << "torqueField" << "torque_unit" << "in.lbf";
+    QTest::newRow("temperature") << "temperatureField" << "temperature_unit" << "K";
+    QTest::newRow("time server") << "ntpServerField" << "customNtp" << "10.1.2.3";
+}
+
+void TestConfigurationRegion::editsStillPendingAreStoredWhenTheScreenSaves()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, key);
+    QFETCH(QString, text);
+
+    configuration()->setUseDefaultNtp(false);
+    configuration()->setCustomNtp(QString());
+    QVERIFY(showRegionPage(true));
+    QQuickItem *edited = item(field);
+    // The pause after typing never ends here: only the page can commit the edit.
+    edited->setProperty("commitDelay", 24 * 3600 * 1000);
+    QVERIFY(click(edited));
+    QTest::keyClick(edited->window(), Qt::Key_A, Qt::ControlModifier);
+    pressKey(Qt::Key_Backspace);
+    QVERIFY(type(edited, text));
+    QVERIFY(edited->property("isCommitPending").toBool());
+    QVERIFY(applicationCalls().isEmpty());
+
+    m_application->runSaveConfigPages();
+    QVERIFY(applicationCalls().contains(QStringLiteral("setConfigChanged()")));
+    QCOMPARE(storedRegionalSettings().value(key).toString(), text);
+    QCOMPARE(m_system->calls(),
+        field == QLatin1String("ntpServerField") ? QStringList { QStringLiteral("setNTP(true)") } : QStringList());
 }
 
 void TestConfigurationRegion::formatsAreStoredAndTheTimeRuleFollows()
