@@ -27,6 +27,12 @@ Item {
 
         // The day last given to the clock by hand, "M/d/yyyy".
         property string appliedDate: ""
+        // Whether the operator picked a day or a time. Until then the
+        // pickers stand for "now": the clock keeps its time when the
+        // synchronisation is switched off or a format changes, however
+        // long the page has been open.
+        property bool datePicked: false
+        property bool timePicked: false
 
         function isAcceptedServer(text) {
             return text === "" || serverExpression.test(text)
@@ -48,6 +54,10 @@ Item {
                 if (ntpCheckBox.checked) {
                     configurationRegion.clock.setNTP(true)
                 } else {
+                    if (!datePicked)
+                        datePicker.set(dateTime.current)
+                    if (!timePicked)
+                        timePicker.set(dateTime.current)
                     var time = timePicker.selectedTime
                     appliedDate = Qt.formatDate(datePicker.selectedDate, "M/d/yyyy")
                     configurationRegion.clock.setNTP(false)
@@ -394,8 +404,10 @@ Item {
                             displayedValue: beConfig.currentDateFormat !== "" && selectedDate instanceof Date
                                             ? beConfig.dateToString(selectedDate) : ""
                             onActivated: {
-                                if (Qt.formatDate(selectedDate, "M/d/yyyy") !== d.appliedDate)
-                                    d.applyTimeRule()
+                                if (Qt.formatDate(selectedDate, "M/d/yyyy") === d.appliedDate)
+                                    return
+                                d.datePicked = true
+                                d.applyTimeRule()
                             }
                         }
 
@@ -408,7 +420,10 @@ Item {
                             // Read again when the hour format changes.
                             displayedValue: beConfig.currentHourFormat !== "" && selectedTime instanceof Date
                                             ? beConfig.timeToString(selectedTime) : ""
-                            onActivated: d.applyTimeRule()
+                            onActivated: {
+                                d.timePicked = true
+                                d.applyTimeRule()
+                            }
                         }
                     }
                 }

@@ -1,5 +1,6 @@
 #include "region_stand_ins.h"
 #include "settings_page_fixture.h"
+#include "ui/date_time.h"
 #include "ui/keyboard_management.h"
 #include "ui/languages_management.h"
 
@@ -32,6 +33,7 @@ private slots:
     void displayDateAndSeconds();
     void switchingTheTimeServerOn();
     void settingTheClockByHand();
+    void theClockKeepsItsTimeUntilOnePicks();
     void timeServerAddress_data();
     void timeServerAddress();
     void theDefaultServerLocksTheAddress();
@@ -53,6 +55,8 @@ private:
     }
 
     QTemporaryDir m_compositor;
+    //! What the station's clock reads.
+    QDateTime m_now { QDate(2026, 3, 18), QTime(9, 0) };
     std::unique_ptr<ClockRecordingSystem> m_system;
 };
 
@@ -64,12 +68,16 @@ void TestConfigurationRegion::initTestCase()
     QCOMPARE(KeyboardManagement::loadAvailableKeyboardLayouts(), 0);
     LanguagesManagement::initLanguages(
         { { QStringLiteral("languages"), QStringList { "en_GB", "fr_FR", "de_DE" } } });
+    // The station's clock reads what the test says, so that a verdict never
+    // depends on a minute going by.
+    DateTime::setClockFunction([this] { return m_now; });
     startStation();
 }
 
 void TestConfigurationRegion::cleanupTestCase()
 {
     stopStation();
+    DateTime::setClockFunction(nullptr);
     KeyboardManagement::setCompositorConfigFilePath(QString());
 }
 
@@ -77,6 +85,7 @@ void TestConfigurationRegion::cleanup()
 {
     closePage();
     m_system.reset();
+    m_now = QDateTime(QDate(2026, 3, 18), QTime(9, 0));
 }
 
 QQuickItem *TestConfigurationRegion::showRegionPage(bool ntp)
@@ -348,6 +357,27 @@ void TestConfigurationRegion::settingTheClockByHand()
     pressKey(Qt::Key_Escape);
     QTRY_VERIFY_WITH_TIMEOUT(!datePicker->property("calendarOpen").toBool(), StationTest::c_eventuallyMs);
     QVERIFY(m_system->calls().isEmpty());
+}
+
+void TestConfigurationRegion::theClockKeepsItsTimeUntilOnePicks()
+{
+    m_now = QDateTime(QDate(2026, 3, 18), QTime(9, 0));
+    QVERIFY(showRegionPage(true));
+    // The page stays open a while before the synchronisation is switched off.
+    m_now = QDateTime(QDate(2026, 3, 19), QTime(10, 20));
+    QVERIFY(click(item(QStringLiteral("ntpCheckBox"))));
+    QCOMPARE(m_system->calls(),
+        (QStringList { QStringLiteral("setNTP(false)"), QStringLiteral("setClock(10, 20, 3/19/2026)") }));
+    QCOMPARE(item(QStringLiteral("timePicker"))->property("displayedValue").toString(),
+        configuration()->timeToString(m_now));
+
+    // A format chosen later still leaves the clock where it is.
+    m_system->clearCalls();
+    m_now = QDateTime(QDate(2026, 3, 19), QTime(10, 45));
+    QVERIFY(choose(QStringLiteral("dateFormatComboBox"), QStringLiteral("YYYY-MM-DD")));
+    QCOMPARE(m_system->calls(),
+        (QStringList { QStringLiteral("setNTP(false)"), QStringLiteral("setClock(10, 45, 3/19/2026)") }));
+    configuration()->setFormats(QStringLiteral("24 h"), QStringLiteral("DD/MM/YYYY"));
 }
 
 void TestConfigurationRegion::timeServerAddress_data()
