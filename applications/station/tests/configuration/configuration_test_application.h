@@ -92,6 +92,8 @@ public:
 
     Q_INVOKABLE void log(const QString &line) { m_logLines.append(line); }
     Q_INVOKABLE bool isCurrentFunctionMode(int mode) const { return mode == m_functionMode; }
+    //! The language the calendars speak.
+    Q_INVOKABLE QString getCurrentISO639LngCode() const { return QStringLiteral("en"); }
 
     Q_INVOKABLE void setConfigChanged()
     {
@@ -107,7 +109,11 @@ public:
         m_configChanged = false;
         Q_EMIT sigConfigChanged();
     }
-    Q_INVOKABLE void runSaveConfigPages() { record(QStringLiteral("runSaveConfigPages()")); }
+    Q_INVOKABLE void runSaveConfigPages()
+    {
+        record(QStringLiteral("runSaveConfigPages()"));
+        Q_EMIT sigSaveAllConfig();
+    }
     Q_INVOKABLE void saveConfigurationToFile()
     {
         record(QStringLiteral("saveConfigurationToFile()"));
@@ -161,6 +167,10 @@ Q_SIGNALS:
     void sigSoundAvailabilityChanged();
     void sigInternalGpioToolConnectionChanged();
     void sigCmdCbOpenMainScreen();
+    //! Every configuration page is to save itself.
+    void sigSaveAllConfig();
+    //! A code scanned by the barcode reader, as the program announces it to the focused field.
+    void sigTextSetByBarcode(const QString &text, bool carriageReturn);
     void sigReportExamplePreviewDone(bool doneOk, const QString &message);
     //! Every call recorded, as calls() shows it.
     void called(const QString &call);
