@@ -21,7 +21,8 @@ UiPopupForm {
     readonly property var inputs: d.inputs
     readonly property int enabledMask: d.enabledMask
     readonly property int highestCode: IoRelation.highestCode(d.enabledMask)
-    readonly property bool codeAccepted: form !== null && form.codeField.text !== "" && form.codeField.acceptableInput
+    readonly property bool codeAccepted: form !== null
+                                         && IoRelation.isCodeInRange(form.codeField.text, highestCode)
     readonly property string selectedBaseName: d.selectedBaseName
     readonly property bool sequenceSelected: form !== null && form.sequenceList.currentIndex >= 0
                                              && d.selectedBaseName !== ""
@@ -220,10 +221,10 @@ UiPopupForm {
                 selectAllOnFocus: true
                 disableBarecodeListen: true
                 inputMethodHints: Qt.ImhDigitsOnly
-                validator: IntValidator {
-                    bottom: 1
-                    top: root.highestCode
+                validator: RegularExpressionValidator {
+                    regularExpression: /[0-9]*/
                 }
+                isInvalidInput: text !== "" && !root.codeAccepted
                 onTextChanged: {
                     if (!d.settingText)
                         root.hideError()

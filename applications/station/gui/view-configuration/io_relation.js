@@ -37,6 +37,15 @@ function codeOfText(text) {
     return parseInt(trimmed, 10)
 }
 
+// Whether a typed text is a code of the table: digits only, from 1 to highest.
+function isCodeInRange(text, highest) {
+    var trimmed = String(text === undefined || text === null ? "" : text).trim()
+    if (!/^\d+$/.test(trimmed))
+        return false
+    var code = parseInt(trimmed, 10)
+    return code >= 1 && code <= highest
+}
+
 // Whether the box of an enabled input of bit value `value` is ticked for
 // `code`: every bit of the input is in the code and in the mask.
 function isInputSet(code, mask, value) {

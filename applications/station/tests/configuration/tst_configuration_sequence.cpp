@@ -203,19 +203,25 @@ void TestConfigurationSequence::relationBoxesFollowTheEnabledInputs()
     QVERIFY(checked(QStringLiteral("inputBox_0")));
     QVERIFY(!checked(QStringLiteral("inputBox_1")));
     QVERIFY(checked(QStringLiteral("inputBox_2")));
-    QVERIFY(!code->property("acceptableInput").toBool());
+    QVERIFY(!popup->property("codeAccepted").toBool());
+    QVERIFY(code->property("isInvalid").toBool());
     QVERIFY(!item(QStringLiteral("okButton"))->isEnabled());
 
-    // The codes of the enabled inputs, 1 to 5, are accepted; 6 is not.
-    for (int value = 1; value <= 6; ++value) {
-        pressKey(Qt::Key_Backspace);
-        QVERIFY(type(code, QString::number(value)));
-        QCOMPARE(code->property("text").toString(), QString::number(value));
-        QCOMPARE(code->property("acceptableInput").toBool(), value <= 5);
+    // The codes of the enabled inputs, 1 to 5, are accepted; 0, 6 and 12 are not. Only digits get typed.
+    pressKey(Qt::Key_Backspace);
+    for (const QString &text : { "1", "2", "3", "4", "5", "0", "6", "12" }) {
+        QVERIFY(type(code, QStringLiteral("+-a ")));
+        QCOMPARE(code->property("text").toString(), QString());
+        QVERIFY(type(code, text));
+        QCOMPARE(code->property("text").toString(), text);
+        const bool accepted = text.toInt() >= 1 && text.toInt() <= 5;
+        QCOMPARE(popup->property("codeAccepted").toBool(), accepted);
+        QCOMPARE(code->property("isInvalid").toBool(), !accepted);
+        for (int i = 0; i < text.size(); ++i)
+            pressKey(Qt::Key_Backspace);
     }
 
     // Ticking boxes writes the code; no box left, no code.
-    pressKey(Qt::Key_Backspace);
     QVERIFY(!checked(QStringLiteral("inputBox_0")) && !checked(QStringLiteral("inputBox_2")));
     QVERIFY(click(item(QStringLiteral("inputBox_2"))));
     QCOMPARE(code->property("text").toString(), QStringLiteral("4"));
