@@ -1,3 +1,4 @@
+#include "configuration_file_choice.h"
 #include "configuration_page_fixture.h"
 #include "configuration_test_sequencer.h"
 
@@ -46,7 +47,11 @@ private:
         return configurationFile().value(QStringLiteral("sequencer")).toObject();
     }
     //! Plays the operator's choice of \a fullPath in the file browser of the selector \a selectorName.
-    bool chooseFile(const QString &selectorName, const QString &fullPath);
+    bool chooseFile(const QString &selectorName, const QString &fullPath)
+    {
+        return ConfigurationTest::chooseFile(
+            item(selectorName), fullPath, [this](QQuickItem *button) { return click(button); });
+    }
     static QVariantList launchInputs();
 
     ConfigurationTest::StandInSequencer m_sequencer;
@@ -99,24 +104,6 @@ QQuickItem *TestConfigurationSequence::openRelationPopup()
     if (!form || !StationTest::waitUntil([form] { return form->isVisible(); }))
         return nullptr;
     return form;
-}
-
-bool TestConfigurationSequence::chooseFile(const QString &selectorName, const QString &fullPath)
-{
-    QQuickItem *selector = item(selectorName);
-    if (!selector)
-        return false;
-    selector->setProperty("fileBrowserSource",
-        QUrl::fromLocalFile(QStringLiteral(STATION_QML_TEST_DIR "/FakeFileBrowserPanel.qml")));
-    if (!click(StationTest::findVisualItem(selector, QStringLiteral("chooseButton"))))
-        return false;
-    auto *browser = selector->property("fileBrowser").value<QObject *>();
-    if (!browser)
-        return false;
-    const QFileInfo file(fullPath);
-    const QVariantMap chosen { { QStringLiteral("fFPth"), fullPath }, { QStringLiteral("name"), file.fileName() },
-        { QStringLiteral("fPath"), file.path() } };
-    return QMetaObject::invokeMethod(browser, "selectionDone", Q_ARG(QVariant, chosen));
 }
 
 void TestConfigurationSequence::launchOptionsExcludeEachOther_data()

@@ -1,3 +1,4 @@
+#include "configuration_file_choice.h"
 #include "configuration_page_fixture.h"
 
 #include "controller/lib_sequencer.h"
@@ -54,7 +55,11 @@ private:
     }
     //! Selects the row of \a name in the templates list with a click.
     bool selectTemplate(const QString &name);
-    bool chooseFile(const QString &selectorName, const QString &fullPath);
+    bool chooseFile(const QString &selectorName, const QString &fullPath)
+    {
+        return ConfigurationTest::chooseFile(
+            item(selectorName), fullPath, [this](QQuickItem *button) { return click(button); });
+    }
     QString writePdf(const QString &fileName) const;
     QQuickItem *within(const QString &parent, const QString &child) const
     {
@@ -102,24 +107,6 @@ bool TestConfigurationTemplates::selectTemplate(const QString &name)
             return click(cell) && m_page->property("selectedTemplate").toString() == name;
     }
     return false;
-}
-
-bool TestConfigurationTemplates::chooseFile(const QString &selectorName, const QString &fullPath)
-{
-    QQuickItem *selector = item(selectorName);
-    if (!selector)
-        return false;
-    selector->setProperty("fileBrowserSource",
-        QUrl::fromLocalFile(QStringLiteral(STATION_QML_TEST_DIR "/FakeFileBrowserPanel.qml")));
-    if (!click(StationTest::findVisualItem(selector, QStringLiteral("chooseButton"))))
-        return false;
-    auto *browser = selector->property("fileBrowser").value<QObject *>();
-    if (!browser)
-        return false;
-    const QFileInfo file(fullPath);
-    const QVariantMap chosen { { QStringLiteral("fFPth"), fullPath }, { QStringLiteral("name"), file.fileName() },
-        { QStringLiteral("fPath"), file.path() } };
-    return QMetaObject::invokeMethod(browser, "selectionDone", Q_ARG(QVariant, chosen));
 }
 
 QString TestConfigurationTemplates::writePdf(const QString &fileName) const
@@ -280,11 +267,10 @@ void TestConfigurationTemplates::anUnchangedTextIsStoredWithoutAChange()
     QTRY_COMPARE(footer->property("text").toString(), QStringLiteral("Foot"));
     QSignalSpy stored(configuration(), &DBeConfiguration::sigConfigurationChanged);
 
-    // An edit that comes back to the stored text.
-    QVERIFY(type(footer, QStringLiteral("x")));
-    pressKey(Qt::Key_Backspace);
-    QCOMPARE(footer->property("text").toString(), QStringLiteral("Foot"));
-    QTRY_VERIFY(stored.count() > 0);
+    // The stored text committed again, with Enter.
+    QVERIFY(click(footer));
+    pressKey(Qt::Key_Return);
+    QCOMPARE(stored.count(), 1);
     QCOMPARE(configuration()->reportFooter(), QStringLiteral("Foot"));
     QCOMPARE(configuration()->companyAddress(), QStringLiteral("Quay 4"));
     QVERIFY(!m_application->configChanged());
