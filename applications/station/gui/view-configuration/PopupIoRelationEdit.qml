@@ -124,6 +124,15 @@ UiPopupForm {
             setText(form.codeField, IoRelation.codeTextOfValues(values))
         }
 
+        // The operator chose the current row of the list.
+        function takeCurrentRow() {
+            var name = form.sequenceList.selectedBaseName()
+            if (name === "")
+                return
+            d.selectedBaseName = name
+            setText(form.nameField, name)
+        }
+
         function selectSequence() {
             form.sequenceList.currentIndex = d.listBackEnd && d.selectedBaseName !== ""
                     ? d.listBackEnd.getSequenceIndexFromBaseName(d.selectedBaseName) : -1
@@ -131,7 +140,8 @@ UiPopupForm {
 
         function accept() {
             var code = IoRelation.codeOfText(form.codeField.text)
-            var name = d.selectedBaseName
+            // What the list shows chosen is what is stored.
+            var name = form.sequenceList.selectedBaseName()
             if (d.editMode) {
                 beConfig.editSequenceIoRelation(d.editIndex, code, name)
             } else if (!beConfig.addSequenceIoRelation(code, name)) {
@@ -252,9 +262,11 @@ UiPopupForm {
                 height: 6 * Style.list.itemHeight
                 model: d.listBackEnd ? d.listBackEnd.sequencesList : null
                 selectFirstOnFocus: false
-                onSigItemClicked: {
-                    d.selectedBaseName = selectedBaseName()
-                    d.setText(nameField, d.selectedBaseName)
+                onSigItemClicked: d.takeCurrentRow()
+                // The arrow keys move the current row inside the list, which takes the press.
+                Keys.onReleased: {
+                    if (event.key === Qt.Key_Up || event.key === Qt.Key_Down)
+                        d.takeCurrentRow()
                 }
             }
 

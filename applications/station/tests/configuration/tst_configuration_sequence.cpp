@@ -344,6 +344,24 @@ void TestConfigurationSequence::editingKeepsTheSequenceAcrossAReload()
     QTRY_VERIFY(form->isVisible());
     QCOMPARE(item(QStringLiteral("codeField"))->property("text").toString(), QStringLiteral("3"));
     QCOMPARE(list->property("currentIndex").toInt(), 1);
+
+    // The arrow keys choose too: what the list shows chosen is stored.
+    QVERIFY(click(StationTest::findVisualItem(list, QStringLiteral("itemCell0"))));
+    QCOMPARE(item(QStringLiteral("nameField"))->property("text").toString(), QStringLiteral("aardvark"));
+    pressKey(Qt::Key_Down);
+    pressKey(Qt::Key_Down);
+    QCOMPARE(list->property("currentIndex").toInt(), 2);
+    QCOMPARE(item(QStringLiteral("nameField"))->property("text").toString(), QStringLiteral("beta"));
+    QVERIFY(click(okButton));
+    QTRY_VERIFY(!form->isVisible());
+    QCOMPARE(storedSequencer()
+                 .value(QStringLiteral("sequenceIoRelations"))
+                 .toArray()
+                 .at(0)
+                 .toObject()
+                 .value(QStringLiteral("sequenceId"))
+                 .toString(),
+        QStringLiteral("beta"));
 }
 
 void TestConfigurationSequence::deletingARelation()
