@@ -15,13 +15,21 @@ Item {
 
     readonly property alias previewPopup: previewPopup
     // The template of the current row; empty while none is selected.
-    readonly property string selectedTemplate: templatesList.currentIndex >= 0
-                                               && templatesList.currentIndex < templatesList.count
-                                               ? String(directories.templatesList[templatesList.currentIndex]) : ""
+    readonly property string selectedTemplate: d.selectedName
     readonly property bool brandingShown: !application.isEditorOnly
 
     QtObject {
         id: d
+
+        // Kept by name: a list read again after a template came or went
+        // may hold it at another row.
+        property string selectedName: ""
+
+        function takeCurrentRow() {
+            var row = templatesList.currentIndex
+            var names = directories.templatesList
+            selectedName = row >= 0 && row < names.length ? String(names[row]) : ""
+        }
 
         function deleteSelected() {
             var name = configurationTemplates.selectedTemplate
@@ -50,6 +58,13 @@ Item {
             if (beConfig.companyLogo === "")
                 return ""
             return directories.getUrlOfFile(beConfig.mediaDirectoryPath + "/" + beConfig.companyLogo)
+        }
+    }
+
+    Connections {
+        target: directories
+        function onSigDirectoriesChanged() {
+            templatesList.currentIndex = directories.templatesList.indexOf(d.selectedName)
         }
     }
 
@@ -97,6 +112,7 @@ Item {
                         headerModel: [qsTrId("ConfigurationTemplates_Template_files")]
                         showDefaultCommandButtons: false
                         currentIndex: -1
+                        onCurrentIndexChanged: d.takeCurrentRow()
                         onDoubleClickedOnIndex: d.showPreview()
                         customCommands: [
                             Component {

@@ -166,16 +166,25 @@ void TestConfigurationTemplates::deletingLeavesTheChangedFlagAsItWas()
 void TestConfigurationTemplates::addingATemplateCopiesItIn()
 {
     QVERIFY(showTemplatesPage());
-    const QString source = m_files.filePath(QStringLiteral("new_layout.lrxml"));
+    QVERIFY(selectTemplate(QStringLiteral("line_A.lrxml")));
+    // Listed before the others.
+    const QString source = m_files.filePath(QStringLiteral("a_layout.lrxml"));
     QFile::remove(source);
     QVERIFY(QFile::copy(ReportEngine::defaultTemplatePath(), source));
 
     QVERIFY(chooseFile(QStringLiteral("addTemplateSelector"), source));
-    QVERIFY(QFile::exists(QDir(templatesDirectory()).filePath(QStringLiteral("new_layout.lrxml"))));
+    QVERIFY(QFile::exists(QDir(templatesDirectory()).filePath(QStringLiteral("a_layout.lrxml"))));
     QQuickItem *list = within(QStringLiteral("templatesList"), QStringLiteral("listView"));
     QTRY_COMPARE(list->property("count").toInt(), 3);
-    QVERIFY(selectTemplate(QStringLiteral("new_layout.lrxml")));
+    QCOMPARE(configuration()->directories()->templatesList().indexOf(QStringLiteral("a_layout.lrxml")), 0);
     QVERIFY(!m_application->configChanged());
+
+    // The template selected before stays selected, at its new row, and is the one deleted.
+    QCOMPARE(m_page->property("selectedTemplate").toString(), QStringLiteral("line_A.lrxml"));
+    QCOMPARE(list->property("currentIndex").toInt(), 1);
+    QVERIFY(click(item(QStringLiteral("deleteTemplateButton"))));
+    QVERIFY(!QFile::exists(QDir(templatesDirectory()).filePath(QStringLiteral("line_A.lrxml"))));
+    QVERIFY(QFile::exists(QDir(templatesDirectory()).filePath(QStringLiteral("a_layout.lrxml"))));
 }
 
 void TestConfigurationTemplates::previewShowsTheReportOrTheMessage_data()
