@@ -133,6 +133,11 @@ UiPopupForm {
             setText(form.nameField, name)
         }
 
+        function dropChosenSequence() {
+            d.selectedBaseName = ""
+            form.sequenceList.currentIndex = -1
+        }
+
         function selectSequence() {
             form.sequenceList.currentIndex = d.listBackEnd && d.selectedBaseName !== ""
                     ? d.listBackEnd.getSequenceIndexFromBaseName(d.selectedBaseName) : -1
@@ -249,8 +254,14 @@ UiPopupForm {
                 //% "Job Name"
                 placeholderText: qsTrId("EditSequencePanel_Job_Name")
                 disableBarecodeListen: true
+                // A new search gives up the sequence chosen before: the
+                // filtered list would otherwise leave another sequence,
+                // never clicked, as its current row.
                 onTextChanged: {
-                    if (!d.settingText && d.listBackEnd)
+                    if (d.settingText)
+                        return
+                    d.dropChosenSequence()
+                    if (d.listBackEnd)
                         d.listBackEnd.setSequencesFilter(text, ".*")
                 }
             }

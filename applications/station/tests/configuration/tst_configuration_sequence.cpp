@@ -236,12 +236,23 @@ void TestConfigurationSequence::addingARelationStoresIt()
     QVERIFY(form);
 
     QVERIFY(type(item(QStringLiteral("codeField")), QStringLiteral("5")));
-    QVERIFY(type(item(QStringLiteral("nameField")), QStringLiteral("ga")));
-    QVERIFY(m_sequencer.calls().contains(QStringLiteral("setSequencesFilter(ga, .*)")));
     QQuickItem *list = item(QStringLiteral("sequenceList"));
-    QTRY_COMPARE(list->property("count").toInt(), 1);
     QQuickItem *okButton = item(QStringLiteral("okButton"));
     QVERIFY(okButton);
+    QQuickItem *name = item(QStringLiteral("nameField"));
+    QVERIFY(click(StationTest::findVisualItem(list, QStringLiteral("itemCell0"))));
+    QCOMPARE(name->property("text").toString(), QStringLiteral("alpha"));
+    QVERIFY(okButton->isEnabled());
+
+    // Searching again gives the first choice up: the row the filtered list
+    // is left with was never chosen, so nothing can be stored yet.
+    QVERIFY(click(name));
+    for (int i = 0; i < 5; ++i)
+        pressKey(Qt::Key_Backspace);
+    QVERIFY(type(name, QStringLiteral("ga")));
+    QVERIFY(m_sequencer.calls().contains(QStringLiteral("setSequencesFilter(ga, .*)")));
+    QTRY_COMPARE(list->property("count").toInt(), 1);
+    QCOMPARE(list->property("currentIndex").toInt(), -1);
     QVERIFY(!okButton->isEnabled());
     QVERIFY(click(StationTest::findVisualItem(list, QStringLiteral("itemCell0"))));
     QCOMPARE(item(QStringLiteral("nameField"))->property("text").toString(), QStringLiteral("gamma"));
