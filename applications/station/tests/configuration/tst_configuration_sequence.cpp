@@ -25,7 +25,9 @@ private slots:
     void launchOptionsExcludeEachOther_data();
     void launchOptionsExcludeEachOther();
     void ioLaunchNeedsTheInternalTool();
+    void autoSerialNumberGoesWithTheLoop();
     void relationBoxesFollowTheEnabledInputs();
+    void withoutEnabledInputsOnlyCodeOneIsAccepted();
     void addingARelationStoresIt();
     void aDuplicateCodeKeepsThePopupOpen();
     void editingKeepsTheSequenceAcrossAReload();
@@ -169,6 +171,25 @@ void TestConfigurationSequence::ioLaunchNeedsTheInternalTool()
     QCOMPARE(storedSequencer().value(QStringLiteral("sequenceIoLaunch")).toBool(), false);
 }
 
+void TestConfigurationSequence::autoSerialNumberGoesWithTheLoop()
+{
+    QVERIFY(showSequencePage());
+    QQuickItem *serialBox = item(QStringLiteral("autoSerialNumberCheck"));
+    QVERIFY(!serialBox->isVisible());
+    QVERIFY(click(item(QStringLiteral("loopSequencesCheck"))));
+    QTRY_VERIFY(serialBox->isVisible());
+    m_application->clearCalls();
+
+    QVERIFY(click(serialBox));
+    QVERIFY(configuration()->sequenceAutoSerialNumber());
+    QCOMPARE(m_application->calls(), QStringList { QStringLiteral("setConfigChanged()") });
+    QCOMPARE(storedSequencer().value(QStringLiteral("sequenceAutoSerialNumber")).toBool(), true);
+
+    QVERIFY(click(serialBox));
+    QVERIFY(!configuration()->sequenceAutoSerialNumber());
+    QCOMPARE(storedSequencer().value(QStringLiteral("sequenceAutoSerialNumber")).toBool(), false);
+}
+
 void TestConfigurationSequence::relationBoxesFollowTheEnabledInputs()
 {
     configuration()->setSequenceIoLaunch(true);
@@ -226,6 +247,32 @@ void TestConfigurationSequence::relationBoxesFollowTheEnabledInputs()
     QTRY_VERIFY(!form->isVisible());
     QCOMPARE(configuration()->sequenceIoRelations()->length(), 0);
     QTRY_VERIFY(m_sequencer.calls().contains(QStringLiteral("setSequencesFilter(, )")));
+}
+
+void TestConfigurationSequence::withoutEnabledInputsOnlyCodeOneIsAccepted()
+{
+    configuration()->setSequenceIoLaunch(true);
+    QVERIFY(showSequencePage());
+    auto input = [](const QString &name, int value) {
+        return QVariantMap { { QStringLiteral("name"), name }, { QStringLiteral("value"), value },
+            { QStringLiteral("enabled"), false } };
+    };
+    m_application->setInternalGpioLaunchInputs({ input(QStringLiteral("IN1"), 1), input(QStringLiteral("IN2"), 2) });
+    QVERIFY(openRelationPopup());
+    QObject *popup = m_page->property("relationPopup").value<QObject *>();
+    QCOMPARE(popup->property("enabledMask").toInt(), 0);
+    QVERIFY(!item(QStringLiteral("inputBox_0"))->isEnabled());
+    QVERIFY(!item(QStringLiteral("inputBox_1"))->isEnabled());
+
+    QQuickItem *code = item(QStringLiteral("codeField"));
+    QVERIFY(type(code, QStringLiteral("1")));
+    QVERIFY(popup->property("codeAccepted").toBool());
+    // No box of a disabled input gets ticked by a code.
+    QVERIFY(!checked(QStringLiteral("inputBox_0")));
+    pressKey(Qt::Key_Backspace);
+    QVERIFY(type(code, QStringLiteral("2")));
+    QVERIFY(!popup->property("codeAccepted").toBool());
+    QVERIFY(!checked(QStringLiteral("inputBox_1")));
 }
 
 void TestConfigurationSequence::addingARelationStoresIt()
