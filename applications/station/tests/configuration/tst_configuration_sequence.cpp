@@ -25,6 +25,7 @@ private slots:
     void launchOptionsExcludeEachOther_data();
     void launchOptionsExcludeEachOther();
     void ioLaunchNeedsTheInternalTool();
+    void ioLaunchIsKeptWhenThePageOpensWithoutTheTool();
     void autoSerialNumberGoesWithTheLoop();
     void relationBoxesFollowTheEnabledInputs();
     void withoutEnabledInputsOnlyCodeOneIsAccepted();
@@ -169,6 +170,19 @@ void TestConfigurationSequence::ioLaunchNeedsTheInternalTool()
     QVERIFY(!configuration()->sequenceIoLaunch());
     QCOMPARE(m_application->calls(), QStringList { QStringLiteral("setConfigChanged()") });
     QCOMPARE(storedSequencer().value(QStringLiteral("sequenceIoLaunch")).toBool(), false);
+}
+
+void TestConfigurationSequence::ioLaunchIsKeptWhenThePageOpensWithoutTheTool()
+{
+    // The tool may not be there yet when the page opens: a stored I/O
+    // launch is shown as it is, not given up.
+    configuration()->setSequenceIoLaunch(true);
+    QVERIFY(showPage(QStringLiteral("ConfigurationSequence.qml")));
+    QQuickItem *ioBox = item(QStringLiteral("ioLaunchCheck"));
+    QVERIFY(!ioBox->isEnabled());
+    QVERIFY(checked(QStringLiteral("ioLaunchCheck")));
+    QVERIFY(configuration()->sequenceIoLaunch());
+    QVERIFY(!m_application->calls().contains(QStringLiteral("setConfigChanged()")));
 }
 
 void TestConfigurationSequence::autoSerialNumberGoesWithTheLoop()
