@@ -104,7 +104,9 @@ QQuickItem *TestConfigurationSequence::openRelationPopup()
     if (!click(within(QStringLiteral("relationTable"), QStringLiteral("addButton"))))
         return nullptr;
     QQuickItem *form = item(QStringLiteral("relationForm"));
-    if (!form || !StationTest::waitUntil([form] { return form->isVisible(); }))
+    QObject *popup = m_page->property("relationPopup").value<QObject *>();
+    // Opened, not only shown: the popup reacts to being opened.
+    if (!form || !popup || !StationTest::waitUntil([popup] { return popup->property("opened").toBool(); }))
         return nullptr;
     return form;
 }
