@@ -17,4 +17,5 @@ void System::initialize()
     m_platform->registerNetworkTypes();
     listNetworkPrinters();
     m_platform->takeConfiguration();
+    listConnections();
 }

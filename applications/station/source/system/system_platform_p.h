@@ -2,7 +2,14 @@
 
 #include "system.h"
 
+#include <QMap>
 #include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+class DBeConfiguration;
 
 // The machine side of System: network interfaces and their pending
 // settings, the host name, the clock and time synchronisation, the power
@@ -12,6 +19,12 @@ class SystemPlatform : public QObject
     Q_OBJECT
 
 public:
+    // How long the commands may take: the network service's questions and
+    // the small setters, and bringing a changed connection up again.
+    static constexpr int c_queryTimeoutMs = 5000;
+    static constexpr int c_activationTimeoutMs = 8000;
+    static constexpr int c_powerBoardWriteTimeoutMs = 1000;
+
     explicit SystemPlatform(System *q);
     ~SystemPlatform() override;
 
@@ -19,6 +32,47 @@ public:
     void registerNetworkTypes();
     void takeConfiguration();
 
+    /*!
+     * Runs \a program with \a arguments, bounded by \a timeoutMs; a run that
+     * does not succeed is logged as an error with what it wrote. The
+     * standard output of a successful run comes back, else an empty text
+     * and \a ok false.
+     */
+    QByteArray runCommand(const QString &program, const QStringList &arguments, int timeoutMs = c_queryTimeoutMs,
+        bool *ok = nullptr) const;
+
+    //! One connection's current settings, read from the network service.
+    System::NetSettings readConnectionSettings(const QString &device, const QString &connection) const;
+    //! Applies \a pending (the keys of System::saveNetworkSettings()) to \a connection.
+    void applyConnectionSettings(const QString &connection, const QVariantMap &pending);
+
+    /*!
+     * Rewrites the time synchronisation file without its preferred servers,
+     * with \a addedLine (when not empty) at the end, logging \a successText
+     * with the path once it is in place.
+     */
+    void rewriteChronyFile(const QString &addedLine, const QString &successText);
+
+    //! The answer of "timedatectl show -p <property> --value", trimmed; read once.
+    QString timedateProperty(const QString &property) const;
+
     System *const q;
+    QPointer<DBeConfiguration> configuration;
+
+    // The interfaces by name (the connection's), with their device, and their settings.
+    QMap<QString, QString> interfaceDevices;
+    QMap<QString, System::NetSettings> interfaceSettings;
+    // What the network page saved, applied at the end.
+    QMap<QString, QVariantMap> pendingSettings;
+    QString pendingHostname;
+
+    // What the properties read once.
+    mutable QMap<QString, QString> timedateProperties;
+
     int closingMode = -1;
+    QString chronyPath = QStringLiteral("/etc/chrony/chrony.conf");
+    QString powerDevice = QStringLiteral("/dev/ttyUSB0");
+    bool restartCommandSet = false;
+    QString restartProgram;
+    QStringList restartArguments;
 };
