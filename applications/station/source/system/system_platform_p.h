@@ -20,9 +20,11 @@ class SystemPlatform : public QObject
 
 public:
     // How long the commands may take: the network service's questions and
-    // the small setters, and bringing a changed connection up again.
+    // the small setters, and bringing a changed connection up again. They
+    // run within the shutdown's watchdog; an activation that takes longer
+    // goes on in the network service once nmcli is stopped.
     static constexpr int c_queryTimeoutMs = 5000;
-    static constexpr int c_activationTimeoutMs = 8000;
+    static constexpr int c_activationTimeoutMs = 3000;
     static constexpr int c_powerBoardWriteTimeoutMs = 1000;
 
     explicit SystemPlatform(System *q);
