@@ -43,6 +43,8 @@ private slots:
     void hostnameRule();
     void pendingHostnameAppliedAtTheEnd_data();
     void pendingHostnameAppliedAtTheEnd();
+    void hostnameChangeOutcome_data();
+    void hostnameChangeOutcome();
     void resetDropsPendingSettings();
 
     void interfacesFromTheNetworkService();
@@ -220,6 +222,36 @@ void TestSystemPlatform::pendingHostnameAppliedAtTheEnd()
     m_commands->clearCalls();
     system.endApplication(System::CeCmNothing);
     QCOMPARE(m_commands->calls("hostnamectl"), Calls {});
+}
+
+void TestSystemPlatform::hostnameChangeOutcome_data()
+{
+    QTest::addColumn<QString>("hostname");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<int>("calls");
+    QTest::newRow("changed") << "panel-07" << 0 << true << 1;
+    QTest::newRow("refused by the computer") << "panel-07" << 1 << false << 1;
+    // Only a computer whose own name is valid can be given it again.
+    if (System().isValidHostname(QSysInfo::machineHostName()))
+        QTest::newRow("already the name") << QSysInfo::machineHostName() << 1 << true << 0;
+    QTest::newRow("invalid") << "a_b" << 0 << false << 0;
+}
+
+void TestSystemPlatform::hostnameChangeOutcome()
+{
+    QFETCH(QString, hostname);
+    QFETCH(int, exitCode);
+    QFETCH(bool, result);
+    QFETCH(int, calls);
+    QVERIFY(installFakes());
+    QVERIFY(m_commands->setOutput("hostnamectl", "Could not set static hostname: Access denied\n", exitCode));
+    LogCapture log;
+    System system;
+    QCOMPARE(system.setHostname(hostname), result);
+    QCOMPARE(m_commands->calls("hostnamectl").size(), calls);
+    // A failure is never silent.
+    QCOMPARE(log.contains("ERROR:"), !result);
 }
 
 void TestSystemPlatform::resetDropsPendingSettings()
