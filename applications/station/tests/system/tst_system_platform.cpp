@@ -68,6 +68,7 @@ private slots:
     void refusedServerLeavesTheFile_data();
     void refusedServerLeavesTheFile();
     void unreadableSynchronisationFile();
+    void fullDiskKeepsTheSynchronisationFile();
 
     void powerBoardGetsTheCommand();
     void missingPowerBoard();
@@ -618,6 +619,37 @@ void TestSystemPlatform::unreadableSynchronisationFile()
     system.resetNtpServerToDefault();
     QCOMPARE(log.count(QString::fromUtf8("Erreur : impossible d'ouvrir")), 2);
     QVERIFY(!QFile::exists(path));
+}
+
+void TestSystemPlatform::fullDiskKeepsTheSynchronisationFile()
+{
+    // Run by its own test entry, which mounts a small tmpfs for it.
+    const QString mountPoint = qEnvironmentVariable("STATION_TEST_TMPFS_MOUNT");
+    if (mountPoint.isEmpty())
+        QSKIP("needs the tmpfs of the private-mount test entry");
+
+    const QString path = mountPoint + QStringLiteral("/chrony.conf");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(c_chronyFile), qint64(c_chronyFile.size()));
+    }
+    // Whatever room is left goes to another file.
+    {
+        QFile filler(mountPoint + QStringLiteral("/filler"));
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+    LogCapture log;
+    System system;
+    system.setChronyConfigurationPath(path);
+    system.setNtpServer("10.0.0.9");
+    QVERIFY(log.contains("Erreur : impossible de sauvegarder dans"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), c_chronyFile);
 }
 
 // Power board ---------------------------------------------------------------------
