@@ -48,8 +48,8 @@ QByteArray SystemPlatform::runCommand(const QString &program, const QStringList 
         *ok = result.succeeded();
     if (result.succeeded())
         return result.standardOutput;
-    D_LOG(critical) << "ERROR: [System]" << result.errorText
-                    << QString::fromUtf8(result.standardError).trimmed();
+    const QString said = QString::fromUtf8(result.standardError).trimmed();
+    (D_LOG(critical) << "ERROR: [System]").noquote() << result.errorText << said;
     return {};
 }
 
@@ -144,7 +144,7 @@ bool System::runClosingCommand(const ClosingCommand &command)
     const DProcessResult result = runner.run(command.program, command.arguments, SystemPlatform::c_queryTimeoutMs);
     if (result.succeeded())
         return true;
-    D_STATIC_LOG(critical) << "ERROR: [System]" << result.errorText;
+    (D_STATIC_LOG(critical) << "ERROR: [System]").noquote() << result.errorText;
     return false;
 }
 
