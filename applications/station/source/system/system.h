@@ -161,7 +161,9 @@ public:
      * drops them. An interface whose pending settings are those it has is
      * left alone; one that is not listed, or whose address, mask or gateway
      * is not a dotted IPv4 address (or whose mask is not contiguous), is
-     * logged and skipped: nothing of it reaches a command.
+     * logged and skipped: nothing of it reaches a command. The commands
+     * share one bounded time (see setNetworkApplyBudget()), since this runs
+     * within the shutdown.
      */
     void applyNetworkSettings();
 
@@ -238,6 +240,11 @@ public:
     //! The power board's serial device; "/dev/ttyUSB0" unless set.
     void setPowerBoardDevice(const QString &device);
     QString powerBoardDevice() const;
+    /*!
+     * How long applyNetworkSettings() may spend on its commands together,
+     * 10 s unless set; what is left when it has passed is logged and skipped.
+     */
+    void setNetworkApplyBudget(int milliseconds);
     /*!
      * The program and arguments started again for CeCmSoftReboot; the
      * running program's own path and arguments unless set.

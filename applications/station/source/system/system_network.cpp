@@ -6,6 +6,7 @@
 #include "d_utilities_log.h"
 
 #include <QHostAddress>
+#include <QScopeGuard>
 #include <QNetworkInterface>
 
 namespace {
@@ -151,6 +152,10 @@ void System::resetNetworkSettings()
 
 void System::applyNetworkSettings()
 {
+    // Bounded as a whole: this runs within the shutdown.
+    m_platform->budget.setRemainingTime(m_platform->applyBudgetMs);
+    const auto unbounded = qScopeGuard([this] { m_platform->budget = QDeadlineTimer(QDeadlineTimer::Forever); });
+
     const QMap<QString, QVariantMap> pending = m_platform->pendingSettings;
     m_platform->pendingSettings.clear();
     for (auto settings = pending.cbegin(); settings != pending.cend(); ++settings)

@@ -42,7 +42,18 @@ void SystemPlatform::takeConfiguration()
 QByteArray SystemPlatform::runCommand(const QString &program, const QStringList &arguments, int timeoutMs,
     bool *ok) const
 {
+    if (!budget.isForever()) {
+        const qint64 left = budget.remainingTime();
+        if (left <= 0) {
+            if (ok)
+                *ok = false;
+            D_LOG(critical) << "ERROR: [System] No time left to run" << program << arguments;
+            return {};
+        }
+        timeoutMs = int(qMin<qint64>(timeoutMs, left));
+    }
     DProcessRunner runner;
+    runner.setStartTimeout(qMin(timeoutMs, runner.startTimeout()));
     const DProcessResult result = runner.run(program, arguments, timeoutMs);
     if (ok)
         *ok = result.succeeded();
@@ -156,6 +167,8 @@ void System::setChronyConfigurationPath(const QString &path) { m_platform->chron
 QString System::chronyConfigurationPath() const { return m_platform->chronyPath; }
 void System::setPowerBoardDevice(const QString &device) { m_platform->powerDevice = device; }
 QString System::powerBoardDevice() const { return m_platform->powerDevice; }
+
+void System::setNetworkApplyBudget(int milliseconds) { m_platform->applyBudgetMs = milliseconds; }
 
 void System::setRestartCommand(const QString &program, const QStringList &arguments)
 {

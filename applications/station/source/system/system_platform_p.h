@@ -2,6 +2,7 @@
 
 #include "system.h"
 
+#include <QDeadlineTimer>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
@@ -26,6 +27,10 @@ public:
     static constexpr int c_queryTimeoutMs = 5000;
     static constexpr int c_activationTimeoutMs = 3000;
     static constexpr int c_powerBoardWriteTimeoutMs = 1000;
+    // All the commands that apply the pending settings at the end, together:
+    // what a hung network service may cost the shutdown, whose watchdog ends
+    // the process (and the closing action with it) after 20 s.
+    static constexpr int c_applyBudgetMs = 10000;
 
     explicit SystemPlatform(System *q);
     ~SystemPlatform() override;
@@ -38,7 +43,9 @@ public:
      * Runs \a program with \a arguments, bounded by \a timeoutMs; a run that
      * does not succeed is logged as an error with what it wrote. The
      * standard output of a successful run comes back, else an empty text
-     * and \a ok false.
+     * and \a ok false. While \c budget runs, the wait (the program's start
+     * included) is cut to what is left of it, and once it has passed the
+     * program is not started at all.
      */
     QByteArray runCommand(const QString &program, const QStringList &arguments, int timeoutMs = c_queryTimeoutMs,
         bool *ok = nullptr) const;
@@ -67,6 +74,9 @@ public:
     // What the network page saved, applied at the end.
     QMap<QString, QVariantMap> pendingSettings;
     QString pendingHostname;
+    // What is left for the commands of applyNetworkSettings(); forever otherwise.
+    QDeadlineTimer budget { QDeadlineTimer::Forever };
+    int applyBudgetMs = c_applyBudgetMs;
 
     // What the properties read once.
     mutable QMap<QString, QString> timedateProperties;

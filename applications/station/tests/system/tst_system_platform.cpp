@@ -9,6 +9,7 @@
 #include "temporary_station.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkInterface>
 #include <QSignalSpy>
@@ -54,6 +55,7 @@ private slots:
     void pendingInterfaceSettingsReachTheNetworkService_data();
     void pendingInterfaceSettingsReachTheNetworkService();
     void failedChangeDoesNotBringTheConnectionUp();
+    void hungNetworkServiceCannotHoldTheEnd();
 
     void timeSynchronisationSwitch_data();
     void timeSynchronisationSwitch();
@@ -430,6 +432,38 @@ void TestSystemPlatform::failedChangeDoesNotBringTheConnectionUp()
     system.endApplication(4);
     QCOMPARE(m_commands->calls("nmcli"), Calls { modify });
     QVERIFY(log.contains("ERROR:"));
+}
+
+void TestSystemPlatform::hungNetworkServiceCannotHoldTheEnd()
+{
+    QVERIFY(installFakes());
+    scriptNetworkService();
+    System system;
+    system.listConnections();
+    // From now on every nmcli call hangs far beyond any time-out of ours.
+    QVERIFY(m_commands->setDelay("nmcli", 120));
+    m_commands->clearCalls();
+    system.setNetworkApplyBudget(3000);
+    system.saveNetworkSettings("LAN", "192.168.10.30", "255.255.255.0", "", false);
+    system.saveNetworkSettings("Office: 2", "10.1.2.9", "255.0.0.0", "", false);
+    system.saveHostname("panel-07");
+
+    LogCapture log;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    system.endApplication(4);
+    // The first change used the whole time; nothing else was started.
+    QVERIFY2(elapsed.elapsed() < 60000, qPrintable(QString::number(elapsed.elapsed())));
+    QVERIFY(m_commands->calls("nmcli").size() <= 1);
+    QCOMPARE(m_commands->calls("hostnamectl"), Calls {});
+    QCOMPARE(log.count("No time left to run"), 2);
+
+    // The budget holds for the end only: later commands have their own time-outs.
+    QVERIFY(m_commands->setDelay("nmcli", 0));
+    system.saveNetworkSettings("LAN", "192.168.10.30", "255.255.255.0", "", false);
+    m_commands->clearCalls();
+    system.endApplication(4);
+    QCOMPARE(m_commands->calls("nmcli").size(), 2);
 }
 
 // Clock -----------------------------------------------------------------------
