@@ -46,7 +46,9 @@ void System::listConnections()
         return;
     const QStringList lines = QString::fromUtf8(devices).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString &line : lines) {
-        const QStringList fields = PlatformTextRules::terseFields(line.trimmed());
+        // Only the line end goes: a connection's name may begin or end with a blank.
+        const QStringList fields
+            = PlatformTextRules::terseFields(line.endsWith(QLatin1Char('\r')) ? line.chopped(1) : line);
         if (fields.size() < 4)
             continue;
         const QString device = fields.at(0);

@@ -50,6 +50,7 @@ private slots:
 
     void interfacesFromTheNetworkService();
     void interfacesWithoutNetworkService();
+    void connectionNamesReadWhole();
     void macAddressOfTheInterfaceAddress_data();
     void macAddressOfTheInterfaceAddress();
     void pendingInterfaceSettingsReachTheNetworkService_data();
@@ -321,6 +322,22 @@ void TestSystemPlatform::interfacesWithoutNetworkService()
     QVERIFY(m_commands->setOutput("nmcli", "Error: NetworkManager is not running.\n", 8));
     system.listConnections();
     QCOMPARE(system.getNetworkInterfaces(), QStringList());
+}
+
+void TestSystemPlatform::connectionNamesReadWhole()
+{
+    // Blanks at either end, an escaped separator and an escaped backslash
+    // are all part of the name the connection is changed by.
+    QVERIFY(installFakes());
+    QVERIFY(m_commands->setOutputFor("nmcli", c_deviceList,
+        "eth0:ethernet:connected: Hall 3 \n"
+        "wlan0:wifi:connected:A\\\\B\\:C\n"));
+    System system;
+    system.listConnections();
+    QCOMPARE(system.getNetworkInterfaces(), (QStringList { " Hall 3 ", "A\\B:C" }));
+    QCOMPARE(m_commands->calls("nmcli"),
+        (Calls { c_deviceList, deviceShow("eth0"), methodShow(" Hall 3 "), deviceShow("wlan0"),
+            methodShow("A\\B:C") }));
 }
 
 void TestSystemPlatform::macAddressOfTheInterfaceAddress_data()
