@@ -458,7 +458,7 @@ void TestSystemPlatform::hungNetworkServiceCannotHoldTheEnd()
     System system;
     system.listConnections();
     // From now on every nmcli call hangs far beyond any time-out of ours.
-    QVERIFY(m_commands->setDelay("nmcli", 120));
+    QVERIFY(m_commands->setDelay("nmcli", 30));
     m_commands->clearCalls();
     system.setNetworkApplyBudget(3000);
     system.saveNetworkSettings("LAN", "192.168.10.30", "255.255.255.0", "", false);
