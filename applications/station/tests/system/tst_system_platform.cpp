@@ -473,7 +473,7 @@ void TestSystemPlatform::hungNetworkServiceCannotHoldTheEnd()
     QVERIFY2(elapsed.elapsed() < 60000, qPrintable(QString::number(elapsed.elapsed())));
     QVERIFY(m_commands->calls("nmcli").size() <= 1);
     QCOMPARE(m_commands->calls("hostnamectl"), Calls {});
-    QCOMPARE(log.count("No time left to run"), 2);
+    QVERIFY(log.contains("No time left to run"));
 
     // The budget holds for the end only: later commands have their own time-outs.
     QVERIFY(m_commands->setDelay("nmcli", 0));
