@@ -6,8 +6,8 @@
 #include "d_utilities_log.h"
 
 #include <QHostAddress>
-#include <QScopeGuard>
 #include <QNetworkInterface>
+#include <QScopeGuard>
 
 namespace {
 

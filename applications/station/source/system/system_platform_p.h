@@ -43,9 +43,9 @@ public:
      * Runs \a program with \a arguments, bounded by \a timeoutMs; a run that
      * does not succeed is logged as an error with what it wrote. The
      * standard output of a successful run comes back, else an empty text
-     * and \a ok false. While \c budget runs, the wait (the program's start
-     * included) is cut to what is left of it, and once it has passed the
-     * program is not started at all.
+     * and \a ok false. While \c budget runs, the waits for the program's
+     * start and for its end are each cut to what is left of it, and once it
+     * has passed the program is not started at all.
      */
     QByteArray runCommand(const QString &program, const QStringList &arguments, int timeoutMs = c_queryTimeoutMs,
         bool *ok = nullptr) const;
