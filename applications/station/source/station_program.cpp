@@ -4,6 +4,7 @@
 #include "quit_signal_watcher.h"
 #include "startup.h"
 #include "startup_diagnostics.h"
+#include "system/system.h"
 
 #include "d_traces_manager.h"
 #include "d_utilities_log.h"
@@ -82,6 +83,14 @@ int runStationProgram(int argc, char *argv[])
 
     const int result = startApplication(application, *engine);
 
+    // What the closing mode asks of the machine (power off, reboot, start
+    // again) runs once the station has cleaned up, so that the program
+    // started again finds its ports and files free.
+    const System *system = stationApplication()
+        ? stationApplication()->findChild<System *>(QString(), Qt::FindDirectChildrenOnly)
+        : nullptr;
+    const System::ClosingCommand closingCommand = system ? system->closingCommand() : System::ClosingCommand();
+
     // The screens go first, then the application object they show (its
     // destructor stops the plug-in manager thread), then what it left for
     // deferred deletion. The log writers stop last, whatever way the start
@@ -90,6 +99,7 @@ int runStationProgram(int argc, char *argv[])
     engine.reset();
     delete stationApplication();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    System::runClosingCommand(closingCommand);
     DTracesManager::instance().prepareShutdown();
     return result;
 }

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -43,6 +44,14 @@ public:
     bool add(const QString &name, const QByteArray &standardOutput = QByteArray(), int exitCode = 0);
     //! What \a name prints and its exit code from now on.
     bool setOutput(const QString &name, const QByteArray &standardOutput, int exitCode = 0);
+    /*!
+     * What \a name prints, and its exit code, when it is called with exactly
+     * \a arguments; other calls keep the output of setOutput(). For a fake
+     * asked several questions, such as "nmcli device" then "nmcli device
+     * show eth0".
+     */
+    bool setOutputFor(const QString &name, const QStringList &arguments, const QByteArray &standardOutput,
+        int exitCode = 0);
     //! Makes the fake \a name wait \a seconds before it prints and ends (a hung command).
     bool setDelay(const QString &name, int seconds);
 
@@ -61,6 +70,7 @@ private:
     QString scriptPath(const QString &name) const;
     QString recordPath(const QString &name) const;
     QString outputPath(const QString &name) const;
+    QString answerPath(const QString &name, int index, const char *suffix) const;
     bool writeScript(const QString &name, int exitCode, int delaySeconds);
 
     const TemporaryStation &m_station;
@@ -68,6 +78,8 @@ private:
     QStringList m_names;
     QHash<QString, int> m_exitCodes;
     QHash<QString, int> m_delays;
+    // Per fake: the argument lists that have an answer of their own, with its exit code.
+    QHash<QString, QList<QPair<QStringList, int>>> m_answers;
     std::unique_ptr<EnvironmentGuard> m_path;
 };
 

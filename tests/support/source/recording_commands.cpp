@@ -50,6 +50,12 @@ QString RecordingCommands::outputPath(const QString &name) const
     return m_folder + QStringLiteral("/.") + name + QStringLiteral(".out");
 }
 
+QString RecordingCommands::answerPath(const QString &name, int index, const char *suffix) const
+{
+    return m_folder + QStringLiteral("/.") + name + QLatin1Char('.') + QString::number(index)
+        + QLatin1String(suffix);
+}
+
 bool RecordingCommands::writeScript(const QString &name, int exitCode, int delaySeconds)
 {
     QByteArray script = "#!/bin/sh\n"
@@ -60,6 +66,17 @@ bool RecordingCommands::writeScript(const QString &name, int exitCode, int delay
         + shellQuoted(recordPath(name)) + "\n";
     if (delaySeconds > 0)
         script += "sleep " + QByteArray::number(delaySeconds) + "\n";
+    // The arguments joined as the answers' files hold them; the shell drops
+    // trailing line breaks on both sides alike.
+    const QList<QPair<QStringList, int>> answers = m_answers.value(name);
+    if (!answers.isEmpty())
+        script += "called=$(for argument in \"$@\"; do printf '%s\\037' \"$argument\"; done)\n";
+    for (int index = 0; index < answers.size(); ++index) {
+        script += "if [ \"$called\" = \"$(cat " + shellQuoted(answerPath(name, index, ".args")) + ")\" ]; then\n"
+                  "  cat " + shellQuoted(answerPath(name, index, ".out")) + "\n"
+                  "  exit " + QByteArray::number(answers.at(index).second) + "\n"
+                  "fi\n";
+    }
     script += "cat " + shellQuoted(outputPath(name)) + "\n";
     script += "exit " + QByteArray::number(exitCode) + "\n";
     const QString path = scriptPath(name);
@@ -83,6 +100,27 @@ bool RecordingCommands::setOutput(const QString &name, const QByteArray &standar
         return false;
     m_exitCodes.insert(name, exitCode);
     return writeWhole(outputPath(name), standardOutput) && writeScript(name, exitCode, m_delays.value(name));
+}
+
+bool RecordingCommands::setOutputFor(const QString &name, const QStringList &arguments,
+    const QByteArray &standardOutput, int exitCode)
+{
+    if (!m_names.contains(name))
+        return false;
+    QList<QPair<QStringList, int>> &answers = m_answers[name];
+    int index = 0;
+    while (index < answers.size() && answers.at(index).first != arguments)
+        ++index;
+    if (index == answers.size())
+        answers.append({ arguments, exitCode });
+    else
+        answers[index].second = exitCode;
+    QByteArray joined;
+    for (const QString &argument : arguments)
+        joined += QFile::encodeName(argument) + c_unitSeparator;
+    return writeWhole(answerPath(name, index, ".args"), joined)
+        && writeWhole(answerPath(name, index, ".out"), standardOutput)
+        && writeScript(name, m_exitCodes.value(name), m_delays.value(name));
 }
 
 bool RecordingCommands::setDelay(const QString &name, int seconds)

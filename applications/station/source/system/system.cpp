@@ -18,4 +18,5 @@ void System::initialize()
     listNetworkPrinters();
     m_printers->queryDefaultPrinter();
     m_platform->takeConfiguration();
+    listConnections();
 }

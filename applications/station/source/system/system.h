@@ -154,45 +154,104 @@ public:
     void setTestPagePrinter(QPrinter *printer);
 
     // Network, host name, clock and power =================================
+    //
+    // The interfaces are NetworkManager's active connections on an
+    // Ethernet or Wi-Fi device, named by their connection name ("LAN"), as
+    // "nmcli -t -f DEVICE,TYPE,STATE,CONNECTION device" lists them; their
+    // address, mask and gateway come from "nmcli -t -f IP4.ADDRESS,IP4.GATEWAY
+    // device show <device>", their DHCP flag from "nmcli -t -f ipv4.method
+    // connection show <connection>" ("auto"). The pending settings change
+    // the connection with "nmcli connection modify" and bring it up again
+    // with "nmcli connection up". The clock goes through "timedatectl", the
+    // host name through "hostnamectl", the closing actions through
+    // "systemctl". Each command is bounded by a time-out; a failure is logged.
 
     QStringList getNetworkInterfaces() const;
     Q_INVOKABLE QString getIPFromInterface(const QString &interfaceName) const;
     Q_INVOKABLE QString getMaskFromInterface(const QString &interfaceName) const;
     Q_INVOKABLE QString getGatewayFromInterface(const QString &interfaceName) const;
+    /*!
+     * The hardware address of the computer's first network interface that
+     * holds the IPv4 address of \a interfaceName; "" when there is none or
+     * the interface is unknown or has no address.
+     */
     Q_INVOKABLE QString getMacFromInterface(const QString &interfaceName) const;
     Q_INVOKABLE bool getDhcpFromInterface(const QString &interfaceName) const;
     //! Reads the interfaces and their settings from the network service again.
     void listConnections();
-    //! Applies the pending network settings and the pending host name.
+    /*!
+     * Applies the pending network settings and the pending host name, then
+     * drops them. An interface whose pending settings are those it has is
+     * left alone; one that is not listed, or whose address, mask or gateway
+     * is not a dotted IPv4 address (or whose mask is not contiguous), is
+     * logged and skipped: nothing of it reaches a command. The commands
+     * share one bounded time (see setNetworkApplyBudget()), since this runs
+     * within the shutdown.
+     */
     void applyNetworkSettings();
 
     Q_INVOKABLE QString getHostname() const;
     //! 1 to 63 ASCII letters, digits and "-", neither first nor last a "-".
     Q_INVOKABLE bool isValidHostname(const QString &hostname) const;
-    //! Sets the computer's host name to a valid \a hostname; false for an invalid one.
+    /*!
+     * Sets the computer's host name to a valid \a hostname that differs from
+     * the current one; false for an invalid one or when the command fails.
+     */
     bool setHostname(const QString &hostname);
 
-    //! Sets the clock to \a hours : \a minutes of \a newDate ("M/d/yyyy").
+    /*!
+     * Sets the clock to \a hours : \a minutes of \a newDate ("M/d/yyyy");
+     * hours 0 to 23, minutes 0 to 59 and a real date, else nothing is set.
+     */
     Q_INVOKABLE void setClock(int hours, int minutes, const QString &newDate);
     //! Switches the network time synchronisation on or off.
     Q_INVOKABLE void setNTP(bool enable);
+    //! Sets the time zone to \a timezone, an "Area/City" identifier.
     void setTimezone(const QString &timezone);
+    //! The time zone as the computer had it when first asked; "" when unknown.
     QString getCurrentTimezone() const;
+    //! Whether the time synchronisation was on when first asked.
     bool getCurrentNtp() const;
-    //! Makes \a serverAddress (a host name, an IPv4 or a bracketed IPv6 address) the preferred time server.
+    /*!
+     * Makes \a serverAddress (a host name, an IPv4 or a bracketed IPv6
+     * address) the preferred time server; any other text is refused and
+     * the file left as it is.
+     */
     void setNtpServer(const QString &serverAddress);
     //! Drops the preferred time servers from the time synchronisation file.
     void resetNtpServerToDefault();
 
-    //! Writes \a command, as it is, on the power board's serial line.
+    //! Writes \a command, as it is, on the power board's serial line (115200 8N1).
     void sendCommandToPowerManagement(const QString &command);
+    //! Fades the window out, then ends the event loop.
     void shutdownCmd();
+    //! Ends the event loop.
     void rebootCmd();
 
+    //! A command the closing mode runs once the program has ended.
+    struct ClosingCommand
+    {
+        QString program;
+        QStringList arguments;
+        //! Started on its own (the program started again), not waited for.
+        bool detached = false;
+
+        bool isEmpty() const { return program.isEmpty(); }
+    };
+
     /*!
-     * Runs what the closing mode asked for once the event loop has ended:
-     * powers the computer off, reboots it, or starts the program again.
-     * Nothing for CeCmNothing, or when endApplication() was not called.
+     * What the closing mode that endApplication() was given asks of the
+     * machine: "systemctl poweroff" for CeCmShutDown, "systemctl reboot" for
+     * CeCmHardReboot, the program again for CeCmSoftReboot; empty for
+     * CeCmNothing, or when endApplication() was not called.
+     */
+    ClosingCommand closingCommand() const;
+    //! Runs \a command (nothing when empty); false, logged, when it could not be run.
+    static bool runClosingCommand(const ClosingCommand &command);
+    /*!
+     * Runs closingCommand() once the event loop has ended. The program,
+     * which must clean up first, takes closingCommand() before it destroys
+     * the application and runs it with runClosingCommand() afterwards.
      */
     void runClosingAction();
 
@@ -204,6 +263,11 @@ public:
     //! The power board's serial device; "/dev/ttyUSB0" unless set.
     void setPowerBoardDevice(const QString &device);
     QString powerBoardDevice() const;
+    /*!
+     * How long applyNetworkSettings() may spend on its commands together,
+     * 10 s unless set; what is left when it has passed is logged and skipped.
+     */
+    void setNetworkApplyBudget(int milliseconds);
     /*!
      * The program and arguments started again for CeCmSoftReboot; the
      * running program's own path and arguments unless set.

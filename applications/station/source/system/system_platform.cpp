@@ -1,9 +1,22 @@
 #include "system.h"
 #include "system_platform_p.h"
 
+#include "platform_text_rules.h"
+
+#include "d_be_configuration.h"
+#include "d_process_runner.h"
 #include "d_utilities_log.h"
 
 #include <QCoreApplication>
+#include <QDBusMetaType>
+#include <QProcess>
+#include <QSysInfo>
+
+// The network service's types: connection settings as a map of maps,
+// IPv4 addresses as lists of unsigned numbers.
+using DBusConnectionSettings = QMap<QString, QVariantMap>;
+using DBusAddress = QList<uint>;
+using DBusAddressList = QList<QList<uint>>;
 
 SystemPlatform::SystemPlatform(System *q)
     : q(q)
@@ -12,55 +25,154 @@ SystemPlatform::SystemPlatform(System *q)
 
 SystemPlatform::~SystemPlatform() = default;
 
-void SystemPlatform::registerNetworkTypes() {}
-void SystemPlatform::takeConfiguration() {}
+void SystemPlatform::registerNetworkTypes()
+{
+    qDBusRegisterMetaType<DBusConnectionSettings>();
+    qDBusRegisterMetaType<QVariantMap>();
+    qDBusRegisterMetaType<DBusAddress>();
+    qDBusRegisterMetaType<DBusAddressList>();
+}
 
-QStringList System::getNetworkInterfaces() const { return {}; }
-QString System::getIPFromInterface(const QString &) const { return {}; }
-QString System::getMaskFromInterface(const QString &) const { return {}; }
-QString System::getGatewayFromInterface(const QString &) const { return {}; }
-QString System::getMacFromInterface(const QString &) const { return {}; }
-bool System::getDhcpFromInterface(const QString &) const { return false; }
-void System::listConnections() {}
-void System::applyNetworkSettings() {}
-QString System::getHostname() const { return {}; }
-bool System::isValidHostname(const QString &) const { return false; }
-bool System::setHostname(const QString &) { return false; }
-void System::setClock(int, int, const QString &) {}
-void System::setNTP(bool) {}
-void System::setTimezone(const QString &) {}
-QString System::getCurrentTimezone() const { return {}; }
-bool System::getCurrentNtp() const { return false; }
-void System::setNtpServer(const QString &) {}
-void System::resetNtpServerToDefault() {}
-void System::sendCommandToPowerManagement(const QString &) {}
-void System::shutdownCmd() {}
-void System::rebootCmd() {}
-void System::runClosingAction() {}
-void System::setChronyConfigurationPath(const QString &) {}
-QString System::chronyConfigurationPath() const { return {}; }
-void System::setPowerBoardDevice(const QString &) {}
-QString System::powerBoardDevice() const { return {}; }
-void System::setRestartCommand(const QString &, const QStringList &) {}
-void System::saveNetworkSettings(const QString &, const QString &, const QString &, const QString &, bool) {}
-void System::saveHostname(const QString &) {}
-void System::resetNetworkSettings() {}
+void SystemPlatform::takeConfiguration()
+{
+    configuration = DBeConfiguration::getInstance();
+    pendingSettings.clear();
+}
+
+QByteArray SystemPlatform::runCommand(const QString &program, const QStringList &arguments, int timeoutMs,
+    bool *ok) const
+{
+    if (!budget.isForever()) {
+        const qint64 left = budget.remainingTime();
+        if (left <= 0) {
+            if (ok)
+                *ok = false;
+            D_LOG(critical) << "ERROR: [System] No time left to run" << program << arguments;
+            return {};
+        }
+        timeoutMs = int(qMin<qint64>(timeoutMs, left));
+    }
+    DProcessRunner runner;
+    runner.setStartTimeout(qMin(timeoutMs, runner.startTimeout()));
+    const DProcessResult result = runner.run(program, arguments, timeoutMs);
+    if (ok)
+        *ok = result.succeeded();
+    if (result.succeeded())
+        return result.standardOutput;
+    const QString said = QString::fromUtf8(result.standardError).trimmed();
+    (D_LOG(critical) << "ERROR: [System]").noquote() << result.errorText << said;
+    return {};
+}
+
+// Host name ---------------------------------------------------------------
+
+QString System::getHostname() const { return QSysInfo::machineHostName(); }
+
+bool System::isValidHostname(const QString &hostname) const { return PlatformTextRules::isValidHostname(hostname); }
+
+bool System::setHostname(const QString &hostname)
+{
+    if (!isValidHostname(hostname)) {
+        D_LOG(critical) << "ERROR: System::setHostname: invalid hostname" << hostname;
+        return false;
+    }
+    if (hostname == getHostname())
+        return true;
+    bool ok = false;
+    m_platform->runCommand(QStringLiteral("hostnamectl"), { QStringLiteral("set-hostname"), hostname },
+        SystemPlatform::c_queryTimeoutMs, &ok);
+    if (ok)
+        D_LOG(info) << "INFO: [System] Host name set to" << hostname;
+    return ok;
+}
+
+void System::saveHostname(const QString &hostname) { m_platform->pendingHostname = hostname; }
+
+// Closing -----------------------------------------------------------------
 
 void System::endApplication(int closingMode)
 {
+    applyNetworkSettings();
     switch (closingMode) {
     case CeCmShutDown:
-        // The window fades out while the event loop winds down.
-        Q_EMIT sigApplyFadeOut();
-        break;
+        m_platform->closingMode = closingMode;
+        shutdownCmd();
+        return;
     case CeCmNothing:
     case CeCmSoftReboot:
     case CeCmHardReboot:
-        break;
+        m_platform->closingMode = closingMode;
+        rebootCmd();
+        return;
     default:
         D_LOG(debug) << "[System] Closing mode" << closingMode << "does not end the program";
         return;
     }
-    D_LOG(info) << "[System] Ending the application, closing mode" << closingMode;
+}
+
+void System::shutdownCmd()
+{
+    // The window fades out while the event loop winds down.
+    Q_EMIT sigApplyFadeOut();
+    rebootCmd();
+}
+
+void System::rebootCmd()
+{
+    D_LOG(info) << "[System] Ending the application, closing mode" << m_platform->closingMode;
     QCoreApplication::exit(0);
+}
+
+System::ClosingCommand System::closingCommand() const
+{
+    switch (m_platform->closingMode) {
+    case CeCmShutDown:
+        return { QStringLiteral("systemctl"), { QStringLiteral("poweroff") }, false };
+    case CeCmHardReboot:
+        return { QStringLiteral("systemctl"), { QStringLiteral("reboot") }, false };
+    case CeCmSoftReboot:
+        if (m_platform->restartCommandSet)
+            return { m_platform->restartProgram, m_platform->restartArguments, true };
+        return { QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1), true };
+    default:
+        return {};
+    }
+}
+
+bool System::runClosingCommand(const ClosingCommand &command)
+{
+    if (command.isEmpty())
+        return true;
+    D_STATIC_LOG(info) << "INFO: [System] Closing action:" << command.program << command.arguments;
+    if (command.detached) {
+        // The program started again outlives this one: nothing here waits for it.
+        if (QProcess::startDetached(command.program, command.arguments))
+            return true;
+        D_STATIC_LOG(critical) << "ERROR: [System] Failure to start" << command.program << "again";
+        return false;
+    }
+    DProcessRunner runner;
+    const DProcessResult result = runner.run(command.program, command.arguments, SystemPlatform::c_queryTimeoutMs);
+    if (result.succeeded())
+        return true;
+    (D_STATIC_LOG(critical) << "ERROR: [System]").noquote() << result.errorText;
+    return false;
+}
+
+void System::runClosingAction() { runClosingCommand(closingCommand()); }
+
+// Seams -------------------------------------------------------------------
+
+void System::setChronyConfigurationPath(const QString &path) { m_platform->chronyPath = path; }
+QString System::chronyConfigurationPath() const { return m_platform->chronyPath; }
+void System::setPowerBoardDevice(const QString &device) { m_platform->powerDevice = device; }
+QString System::powerBoardDevice() const { return m_platform->powerDevice; }
+
+void System::setNetworkApplyBudget(int milliseconds) { m_platform->applyBudgetMs = milliseconds; }
+
+void System::setRestartCommand(const QString &program, const QStringList &arguments)
+{
+    m_platform->restartCommandSet = true;
+    m_platform->restartProgram = program;
+    m_platform->restartArguments = arguments;
 }
