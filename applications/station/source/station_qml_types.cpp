@@ -6,6 +6,7 @@
 #include "be_api_base.h"
 #include "be_api_server.h"
 #include "be_mqtt_client.h"
+#include "be_file_browser.h"
 #include "be_help_content.h"
 #include "be_popup.h"
 #include "be_service_base.h"
@@ -38,6 +39,9 @@ void registerStationQmlTypes()
 
     // The help tiles' text.
     BeHelpContent::registerClass();
+
+    // The file and folder pickers' browser, with the file item types.
+    BeFileBrowser::registerClass();
 
     // The configuration back-ends of the network services.
     BeServiceBase::registerClass();

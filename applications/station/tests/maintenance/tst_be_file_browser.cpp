@@ -1,0 +1,615 @@
+#include "be_file_browser.h"
+
+#include "directories.h"
+#include "fake_share_manager.h"
+#include "i_sync_manager.h"
+#include "storage_roots.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using SysconfigTest::FakeShareManager;
+using SysconfigTest::FakeShareManagerFactory;
+
+namespace {
+
+// A network share holding the results (so the internal results folder is
+// synchronised with it) and an internal folder of no role.
+const char c_folders[] = R"({"folders": [
+    {"id": "{5b0f1e2a-0000-4000-8000-000000000001}", "type": "samba", "aliasName": "NAS", "path": "data",
+     "address": "10.0.0.5", "enabled": true},
+    {"id": "{5b0f1e2a-0000-4000-8000-000000000002}", "type": "internal", "aliasName": "Archive", "path": "archive",
+     "enabled": true}
+], "foldersRoles": {"results": "{5b0f1e2a-0000-4000-8000-000000000001}"}})";
+
+const QString c_role = QStringLiteral("results");
+
+QStringList aliasNames(const BeFileBrowser &browser)
+{
+    QStringList names;
+    for (const QVariant &alias : browser.aliasesModel())
+        names << alias.toMap().value(QStringLiteral("name")).toString();
+    return names;
+}
+
+QStringList listedNames(const BeFileBrowser &browser)
+{
+    QStringList names;
+    for (const QSharedPointer<FileInfo> &entry : browser.folderContentModel()->m_items)
+        names << entry->name();
+    return names;
+}
+
+int rowOf(const BeFileBrowser &browser, const QString &name)
+{
+    return listedNames(browser).indexOf(name);
+}
+
+QString currentAliasName(const BeFileBrowser &browser)
+{
+    const FileInfo *folder = browser.selectedFolderSystemItem();
+    if (!folder)
+        return QString();
+    QString alias;
+    FileInfo::recordedDirPath(folder->recordingDirPath(), alias);
+    return alias;
+}
+
+bool touch(const QString &path, const QByteArray &contents = "x")
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
+}
+
+} // namespace
+
+class TestBeFileBrowser : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void aliasesOfTheRole_data();
+    void aliasesOfTheRole();
+    void listing_data();
+    void listing();
+    void multiSelectionSkipsRowsOutOfRange();
+
+    void createFolder_data();
+    void createFolder();
+
+    void startFolderStaysBelowTheRoot_data();
+    void startFolderStaysBelowTheRoot();
+    void parentStopsAtTheRoot();
+    void enteringAFolderReplacedByALinkIsRefused();
+
+    void deletionRefusals_data();
+    void deletionRefusals();
+    void deletingASynchronisedFileWritesItsTombstone();
+    void deletingAFileOutsideSynchronisationWritesNoTombstone();
+
+    void rememberedFolderReopens();
+    void rememberedFolderThatLeavesTheRootIsForgotten();
+    void closingKeepsEveryUsage();
+
+private:
+    std::unique_ptr<BeFileBrowser> openedBrowser(const QString &usage, const QString &alias,
+        const QString &currentFilePath = QString(), const QStringList &filters = { QStringLiteral("*") });
+    QString archiveRoot() const { return PreConfiguration::getInternalStorageDirectoryPath() + "/archive"; }
+    QString resultsRoot() const { return m_directories->getLocalDatabasesDirectoryPath(); }
+    //! The status of \a fileName of \a alias in the tracking database, read through a connection of its own.
+    int trackedStatus(const QString &alias, const QString &fileName, bool *found);
+
+    QTemporaryDir m_root;
+    std::unique_ptr<QTemporaryDir> m_sync;
+    std::unique_ptr<FakeShareManagerFactory> m_shares;
+    std::unique_ptr<Directories> m_directories;
+};
+
+void TestBeFileBrowser::initTestCase()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("StationTest"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("station.test"));
+    QCoreApplication::setApplicationName(QStringLiteral("tst_be_file_browser"));
+    QVERIFY(m_root.isValid());
+    QVERIFY(SysconfigTest::useStorageRoots(m_root.path()));
+    BeFileBrowser::registerClass();
+}
+
+void TestBeFileBrowser::init()
+{
+    QSettings().clear();
+    m_sync = std::make_unique<QTemporaryDir>();
+    m_shares = std::make_unique<FakeShareManagerFactory>(FakeShareManager::Behaviour::Silent);
+    m_directories = std::make_unique<Directories>(
+        m_sync->filePath("sync_tracker.db"), m_sync->filePath("trash"), QString(), 60000, QStringList());
+    QJsonValue configuration(QJsonDocument::fromJson(c_folders).object());
+    m_directories->loadSettings(configuration);
+    QVERIFY(m_directories->syncManager());
+    QVERIFY(m_directories->syncManager()->syncManager());
+    QVERIFY(QDir().mkpath(PreConfiguration::getMountingStorageDirectoryPath() + "/NAS"));
+    QVERIFY(QDir().mkpath(archiveRoot()));
+}
+
+void TestBeFileBrowser::cleanup()
+{
+    m_directories.reset();
+    m_shares.reset();
+    m_sync.reset();
+    QSqlDatabase::removeDatabase(QStringLiteral("tracking-read-back"));
+    QDir(PreConfiguration::getInternalStorageDirectoryPath()).removeRecursively();
+    QDir(PreConfiguration::getMountingStorageDirectoryPath()).removeRecursively();
+    QDir(m_root.filePath("outside")).removeRecursively();
+}
+
+std::unique_ptr<BeFileBrowser> TestBeFileBrowser::openedBrowser(
+    const QString &usage, const QString &alias, const QString &currentFilePath, const QStringList &filters)
+{
+    // A remembered folder of \a alias that is gone: the opening picks the
+    // alias, forgets the folder and starts in currentFilePath.
+    QSettings().setValue(BeFileBrowser::SETTINGS_LAST_DIR_PREFIX + (usage.isEmpty() ? "default" : usage),
+        QStringLiteral("{%1}/gone").arg(alias));
+    auto browser = std::make_unique<BeFileBrowser>();
+    browser->setFoldersConfig(m_directories.get());
+    browser->setTargetUsage(usage);
+    browser->openingFileSystemBrowser(c_role, currentFilePath, QString(), filters);
+    return browser;
+}
+
+int TestBeFileBrowser::trackedStatus(const QString &alias, const QString &fileName, bool *found)
+{
+    *found = false;
+    int status = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tracking-read-back"));
+        db.setDatabaseName(m_sync->filePath("sync_tracker.db"));
+        if (!db.open())
+            return -1;
+        QSqlQuery query(db);
+        query.prepare(QStringLiteral("SELECT f.status, f.trashed_date FROM file_tracking f "
+                                     "JOIN directories d ON d.id = f.directories_id "
+                                     "WHERE d.alias_name = ? AND f.file_name = ?"));
+        query.addBindValue(alias);
+        query.addBindValue(fileName);
+        if (query.exec() && query.next()) {
+            *found = !query.value(1).isNull();
+            status = query.value(0).toInt();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("tracking-read-back"));
+    return status;
+}
+
+// Aliases and listing
+
+void TestBeFileBrowser::aliasesOfTheRole_data()
+{
+    QTest::addColumn<bool>("externalOnly");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("start");
+
+    // The share holds the role, so it is chosen although it is not first.
+    QTest::newRow("all") << false << QStringList { "NAS", "Archive" } << "NAS";
+    QTest::newRow("external only") << true << QStringList { "NAS" } << "NAS";
+}
+
+void TestBeFileBrowser::aliasesOfTheRole()
+{
+    QFETCH(bool, externalOnly);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, start);
+
+    BeFileBrowser browser;
+    browser.setFoldersConfig(m_directories.get());
+    browser.setExternalFileOnlyMode(externalOnly);
+    QSignalSpy aliasChanged(&browser, &BeFileBrowser::selectedAliasChanged);
+    browser.openingFileSystemBrowser(c_role, QString());
+
+    const QStringList names = aliasNames(browser);
+    for (const QString &name : expected)
+        QVERIFY2(names.contains(name), qPrintable(names.join(',')));
+    for (const QVariant &alias : browser.aliasesModel()) {
+        bool found = false;
+        const QSharedPointer<Folder> folder
+            = m_directories->getFolderByName(alias.toMap().value("name").toString(), found);
+        QVERIFY(found);
+        QCOMPARE(alias.toMap().value("id").toString(), folder->id());
+        if (externalOnly)
+            QCOMPARE(folder->type(), QStringLiteral("samba"));
+    }
+    QCOMPARE(aliasChanged.count(), 1);
+    QCOMPARE(currentAliasName(browser), start);
+    QCOMPARE(browser.currentFolderRelativePath(), QStringLiteral("."));
+    QVERIFY(!browser.currentFolderHasParent());
+}
+
+void TestBeFileBrowser::listing_data()
+{
+    QTest::addColumn<QStringList>("filters");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("validPick");
+    QTest::addColumn<QString>("invalidPick");
+
+    QTest::newRow("folders only") << QStringList() << QStringList { "Bdir", "adir", "c.png.d" } << "adir" << QString();
+    QTest::newRow("png files") << QStringList { "*.png" } << QStringList { "Bdir", "adir", "c.png.d", "B.png", "a.png" }
+                               << "a.png"
+                               << "adir";
+}
+
+void TestBeFileBrowser::listing()
+{
+    QFETCH(QStringList, filters);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, validPick);
+    QFETCH(QString, invalidPick);
+
+    const QString root = archiveRoot();
+    for (const char *folder : { "adir", "Bdir", "c.png.d", ".hidden" })
+        QVERIFY(QDir(root).mkpath(folder));
+    for (const char *file : { "a.png", "B.png", "notes.txt", ".h.png" })
+        QVERIFY(touch(root + '/' + file));
+    QVERIFY(QFile::link(root + "/adir", root + "/link-dir"));
+    QVERIFY(QFile::link(root + "/a.png", root + "/link.png"));
+
+    const auto browser = openedBrowser(QString(), "Archive", QString(), filters);
+    QCOMPARE(listedNames(*browser), expected);
+
+    browser->selectFileSystemItem(rowOf(*browser, validPick));
+    QVERIFY(browser->isValidSelection());
+    QCOMPARE(browser->selectedFileName(), validPick);
+    if (filters.isEmpty())
+        QVERIFY(browser->selectedFileUrl().isEmpty());
+    else
+        QCOMPARE(browser->selectedFileUrl(), QUrl::fromLocalFile(root + '/' + validPick));
+    if (!invalidPick.isEmpty()) {
+        browser->selectFileSystemItem(rowOf(*browser, invalidPick));
+        QVERIFY(!browser->isValidSelection());
+    }
+    browser->selectFileSystemItem(99);
+    QCOMPARE(browser->selectedFileSystemItemIndex(), -1);
+    QVERIFY(!browser->selectedFileSystemItem());
+}
+
+void TestBeFileBrowser::multiSelectionSkipsRowsOutOfRange()
+{
+    for (const char *file : { "a.txt", "b.txt", "c.txt" })
+        QVERIFY(touch(archiveRoot() + '/' + file));
+    const auto browser = openedBrowser(QString(), "Archive");
+    QSignalSpy changed(browser.get(), &BeFileBrowser::selectedItemsChanged);
+    browser->setSelectedItems({ 0, 2, 99, -1 });
+    QCOMPARE(changed.count(), 1);
+    QStringList picked;
+    for (const QSharedPointer<FileInfo> &item : browser->selectedItems()->m_items)
+        picked << item->name();
+    QCOMPARE(picked, (QStringList { "a.txt", "c.txt" }));
+}
+
+// Folder creation
+
+void TestBeFileBrowser::createFolder_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("created");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("forbidden characters") << "  a<b>c  "
+                                          << "a_b_c" << QString();
+    QTest::newRow("slashes") << "///"
+                             << "___" << QString();
+    QTest::newRow("absolute") << "/etc"
+                              << "_etc" << QString();
+    QTest::newRow("climbing") << "a/../b"
+                              << "a_.._b" << QString();
+    QTest::newRow("spaces only") << "   " << QString() << "Invalid folder name after sanitization";
+    QTest::newRow("empty") << "" << QString() << "Invalid folder name";
+    QTest::newRow("parent") << " .. " << QString() << "Invalid folder name";
+    QTest::newRow("existing") << "kept" << QString() << "Folder 'kept' already exists";
+    QTest::newRow("existing file") << "file.txt" << QString() << "Folder 'file.txt' already exists";
+}
+
+void TestBeFileBrowser::createFolder()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, created);
+    QFETCH(QString, error);
+
+    QVERIFY(QDir(archiveRoot()).mkpath("sub/kept"));
+    QVERIFY(touch(archiveRoot() + "/sub/file.txt"));
+    const auto browser = openedBrowser(QString(), "Archive", archiveRoot() + "/sub");
+    QCOMPARE(browser->currentFolderRelativePath(), QStringLiteral("sub"));
+    const QStringList before = QDir(archiveRoot()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    QSignalSpy done(browser.get(), &BeFileBrowser::folderCreated);
+    QSignalSpy failed(browser.get(), &BeFileBrowser::folderCreationFailed);
+
+    const bool ok = browser->createFolder(name);
+
+    QCOMPARE(ok, error.isEmpty());
+    // Nothing ever appears beside the current folder.
+    QCOMPARE(QDir(archiveRoot()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    if (ok) {
+        const QString path = archiveRoot() + "/sub/" + created;
+        QVERIFY(QFileInfo(path).isDir());
+        QCOMPARE(done.count(), 1);
+        QCOMPARE(done.first().first().toString(), path);
+        QVERIFY(listedNames(*browser).contains(created));
+        QCOMPARE(failed.count(), 0);
+    } else {
+        QCOMPARE(done.count(), 0);
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.first().first().toString(), error);
+        QCOMPARE(QDir(archiveRoot() + "/sub").entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+            (QStringList { "file.txt", "kept" }));
+    }
+}
+
+// Confinement below the alias root
+
+void TestBeFileBrowser::startFolderStaysBelowTheRoot_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("inside") << "{root}/x/y"
+                            << "x/y";
+    QTest::newRow("outside") << "{outside}"
+                             << ".";
+    QTest::newRow("climbing out") << "{root}/x/../../../outside"
+                                  << ".";
+    QTest::newRow("link to outside") << "{root}/out-link"
+                                     << ".";
+    QTest::newRow("sibling with the root's name as prefix") << "{root}-other"
+                                                            << ".";
+    QTest::newRow("not a folder") << "{root}/x/file.txt"
+                                  << ".";
+    QTest::newRow("missing") << "{root}/nope"
+                             << ".";
+}
+
+void TestBeFileBrowser::startFolderStaysBelowTheRoot()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, expected);
+
+    const QString outside = m_root.filePath("outside");
+    QVERIFY(QDir().mkpath(outside));
+    QVERIFY(touch(outside + "/victim.txt"));
+    QVERIFY(QDir().mkpath(archiveRoot() + "-other"));
+    QVERIFY(QDir(archiveRoot()).mkpath("x/y"));
+    QVERIFY(touch(archiveRoot() + "/x/file.txt"));
+    QVERIFY(QFile::link(outside, archiveRoot() + "/out-link"));
+    start.replace("{root}", archiveRoot()).replace("{outside}", outside);
+
+    const auto browser = openedBrowser(QString(), "Archive", start);
+    QCOMPARE(currentAliasName(*browser), QStringLiteral("Archive"));
+    QCOMPARE(browser->currentFolderRelativePath(), expected);
+    QCOMPARE(browser->currentFolderHasParent(), expected != ".");
+    QVERIFY(!listedNames(*browser).contains("victim.txt"));
+}
+
+void TestBeFileBrowser::parentStopsAtTheRoot()
+{
+    QVERIFY(QDir(archiveRoot()).mkpath("x/y"));
+    // A root given with a trailing separator and a ".." part is still the root.
+    const auto browser = openedBrowser(QString(), "Archive", archiveRoot() + "/x/y/");
+    QCOMPARE(browser->currentFolderRelativePath(), QStringLiteral("x/y"));
+    browser->goToFileSystemItemParent();
+    QCOMPARE(browser->currentFolderRelativePath(), QStringLiteral("x"));
+    browser->goToFileSystemItemParent();
+    QCOMPARE(browser->currentFolderRelativePath(), QStringLiteral("."));
+    QVERIFY(!browser->currentFolderHasParent());
+    QSignalSpy moved(browser.get(), &BeFileBrowser::currentFileSystemItemChanged);
+    browser->goToFileSystemItemParent();
+    QCOMPARE(moved.count(), 0);
+    QCOMPARE(browser->selectedFolderSystemItem()->fFPth(), archiveRoot());
+}
+
+void TestBeFileBrowser::enteringAFolderReplacedByALinkIsRefused()
+{
+    const QString outside = m_root.filePath("outside");
+    QVERIFY(QDir().mkpath(outside));
+    QVERIFY(touch(outside + "/victim.txt"));
+    QVERIFY(QDir(archiveRoot()).mkpath("x"));
+    QVERIFY(QDir(archiveRoot()).mkpath("inner"));
+    const auto browser = openedBrowser(QString(), "Archive");
+    const int row = rowOf(*browser, "x");
+    QVERIFY(row >= 0);
+
+    // Listed as a folder, then swapped for a link that leads out of the root.
+    QVERIFY(QDir(archiveRoot() + "/x").removeRecursively());
+    QVERIFY(QFile::link(outside, archiveRoot() + "/x"));
+    QVERIFY(!browser->chooseFileSystemItem(row));
+    QCOMPARE(browser->currentFolderRelativePath(), QStringLiteral("."));
+    QVERIFY(!listedNames(*browser).contains("victim.txt"));
+
+    // A folder inside is entered, leaving no selection.
+    QVERIFY(!browser->chooseFileSystemItem(rowOf(*browser, "inner")));
+    QCOMPARE(browser->currentFolderRelativePath(), QStringLiteral("inner"));
+    QCOMPARE(browser->selectedFileSystemItemIndex(), -1);
+}
+
+// Deletion
+
+void TestBeFileBrowser::deletionRefusals_data()
+{
+    QTest::addColumn<QString>("pick");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("no selection") << QString() << QString() << QString() << "No file selected";
+    QTest::newRow("folder") << "dir" << QString() << "{root}/dir"
+                            << "Only files can be deleted, not folders";
+    QTest::newRow("vanished") << "a.txt"
+                              << "remove"
+                              << "{root}/a.txt"
+                              << "File no longer exists";
+    QTest::newRow("replaced by a link") << "a.txt"
+                                        << "link"
+                                        << "{root}/a.txt"
+                                        << "File is outside the storage folder";
+}
+
+void TestBeFileBrowser::deletionRefusals()
+{
+    QFETCH(QString, pick);
+    QFETCH(QString, change);
+    QFETCH(QString, path);
+    QFETCH(QString, error);
+
+    const QString victim = m_root.filePath("outside/victim.txt");
+    QVERIFY(touch(victim, "keep me"));
+    QVERIFY(QDir(archiveRoot()).mkpath("dir"));
+    QVERIFY(touch(archiveRoot() + "/a.txt"));
+    const auto browser = openedBrowser(QString(), "Archive");
+    if (!pick.isEmpty())
+        browser->selectFileSystemItem(rowOf(*browser, pick));
+    if (change == "remove") {
+        QVERIFY(QFile::remove(archiveRoot() + "/a.txt"));
+    } else if (change == "link") {
+        QVERIFY(QFile::remove(archiveRoot() + "/a.txt"));
+        QVERIFY(QFile::link(victim, archiveRoot() + "/a.txt"));
+    }
+    QSignalSpy deleted(browser.get(), &BeFileBrowser::fileDeleted);
+    QSignalSpy failed(browser.get(), &BeFileBrowser::fileDeletionFailed);
+
+    QVERIFY(!browser->deleteSelectedFile());
+
+    QCOMPARE(deleted.count(), 0);
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.first().at(0).toString(), path.replace("{root}", archiveRoot()));
+    QCOMPARE(failed.first().at(1).toString(), error);
+    QFile kept(victim);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("keep me"));
+    QVERIFY(QFileInfo(archiveRoot() + "/dir").isDir());
+}
+
+void TestBeFileBrowser::deletingASynchronisedFileWritesItsTombstone()
+{
+    const QString results = resultsRoot();
+    QCOMPARE(m_directories->syncManager()->getLocalDirSynchronizedAlias(results), QStringLiteral("NAS"));
+    QVERIFY(touch(results + "/run.db"));
+    QVERIFY(touch(results + "/other.db"));
+    const auto browser = openedBrowser(QString(), "RAW_RESULTS");
+    QCOMPARE(browser->selectedFolderSystemItem()->fFPth(), results);
+    browser->selectFileSystemItem(rowOf(*browser, "run.db"));
+    QCOMPARE(browser->selectedFileName(), QStringLiteral("run.db"));
+
+    QSignalSpy deleted(browser.get(), &BeFileBrowser::fileDeleted);
+    QSignalSpy selection(browser.get(), &BeFileBrowser::selectedFileSystemItemChanged);
+
+    QVERIFY(browser->deleteSelectedFile());
+
+    QVERIFY(!QFileInfo::exists(results + "/run.db"));
+    QCOMPARE(deleted.count(), 1);
+    QCOMPARE(deleted.first().first().toString(), results + "/run.db");
+    QCOMPARE(selection.count(), 1);
+    QCOMPARE(browser->selectedFileSystemItemIndex(), -1);
+    QCOMPARE(listedNames(*browser), QStringList { "other.db" });
+    bool found = false;
+    // Recorded as deleted by the user (0x28), with its date; the distant copy is left alone.
+    QCOMPARE(trackedStatus("NAS", "run.db", &found), 0x28);
+    QVERIFY(found);
+    QCOMPARE(trackedStatus("NAS", "other.db", &found), -1);
+}
+
+void TestBeFileBrowser::deletingAFileOutsideSynchronisationWritesNoTombstone()
+{
+    QVERIFY(touch(archiveRoot() + "/a.txt"));
+    const auto browser = openedBrowser(QString(), "Archive");
+    browser->selectFileSystemItem(rowOf(*browser, "a.txt"));
+    QSignalSpy deleted(browser.get(), &BeFileBrowser::fileDeleted);
+    QVERIFY(browser->deleteSelectedFile());
+    QCOMPARE(deleted.count(), 1);
+    QVERIFY(!QFileInfo::exists(archiveRoot() + "/a.txt"));
+    bool found = false;
+    QCOMPARE(trackedStatus("NAS", "a.txt", &found), -1);
+    QCOMPARE(trackedStatus("Archive", "a.txt", &found), -1);
+}
+
+// Remembered folders
+
+void TestBeFileBrowser::rememberedFolderReopens()
+{
+    QVERIFY(QDir(archiveRoot()).mkpath("x/y"));
+    {
+        const auto browser = openedBrowser("logo", "Archive", archiveRoot() + "/x/y");
+        browser->rememberCurrentDirectory();
+        QCOMPARE(QSettings().value("FileBrowser/LastDirectory/logo").toString(), QStringLiteral("{Archive}/x/y"));
+    }
+    // The share holds the role and comes first, yet the remembered alias wins.
+    BeFileBrowser browser;
+    browser.setFoldersConfig(m_directories.get());
+    browser.setTargetUsage("logo");
+    browser.openingFileSystemBrowser(c_role, QString());
+    QCOMPARE(currentAliasName(browser), QStringLiteral("Archive"));
+    QCOMPARE(browser.currentFolderRelativePath(), QStringLiteral("x/y"));
+
+    // Once the folder is gone the usage is forgotten, in the settings too:
+    // the alias is still the remembered one, at its root.
+    QVERIFY(QDir(archiveRoot() + "/x").removeRecursively());
+    BeFileBrowser again;
+    again.setFoldersConfig(m_directories.get());
+    again.setTargetUsage("logo");
+    again.openingFileSystemBrowser(c_role, QString());
+    QCOMPARE(currentAliasName(again), QStringLiteral("Archive"));
+    QCOMPARE(again.currentFolderRelativePath(), QStringLiteral("."));
+    QVERIFY(!QSettings().contains("FileBrowser/LastDirectory/logo"));
+}
+
+void TestBeFileBrowser::rememberedFolderThatLeavesTheRootIsForgotten()
+{
+    QVERIFY(QDir().mkpath(m_root.filePath("outside")));
+    QSettings().setValue("FileBrowser/LastDirectory/default", "{Archive}/../../outside");
+    BeFileBrowser browser;
+    browser.setFoldersConfig(m_directories.get());
+    browser.openingFileSystemBrowser(c_role, QString());
+    QCOMPARE(currentAliasName(browser), QStringLiteral("Archive"));
+    QCOMPARE(browser.currentFolderRelativePath(), QStringLiteral("."));
+    QCOMPARE(browser.selectedFolderSystemItem()->fFPth(), archiveRoot());
+    QVERIFY(!QSettings().contains("FileBrowser/LastDirectory/default"));
+}
+
+void TestBeFileBrowser::closingKeepsEveryUsage()
+{
+    QVERIFY(QDir(archiveRoot()).mkpath("x"));
+    QVERIFY(QDir(archiveRoot()).mkpath("y"));
+    QSettings().setValue("FileBrowser/LastDirectory/untouched", "{Archive}/kept");
+    BeFileBrowser browser;
+    browser.setFoldersConfig(m_directories.get());
+    for (const QString &usage : { QString(), QStringLiteral("report") }) {
+        browser.setTargetUsage(usage);
+        browser.openingFileSystemBrowser(c_role, QString());
+        browser.selectAlias(aliasNames(browser).indexOf("Archive"));
+        QVERIFY(!browser.chooseFileSystemItem(rowOf(browser, usage.isEmpty() ? "x" : "y")));
+        browser.rememberCurrentDirectory();
+    }
+    browser.closeFileSystemBrowser();
+
+    QSettings settings;
+    QCOMPARE(settings.value("FileBrowser/LastDirectory/default").toString(), QStringLiteral("{Archive}/x"));
+    QCOMPARE(settings.value("FileBrowser/LastDirectory/report").toString(), QStringLiteral("{Archive}/y"));
+    QCOMPARE(settings.value("FileBrowser/LastDirectory/untouched").toString(), QStringLiteral("{Archive}/kept"));
+    QVERIFY(browser.aliasesModel().isEmpty());
+    QCOMPARE(browser.folderContentModel()->length(), 0);
+    QVERIFY(!browser.selectedFolderSystemItem());
+}
+
+QTEST_GUILESS_MAIN(TestBeFileBrowser)
+#include "tst_be_file_browser.moc"
