@@ -101,6 +101,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("creatable");
         QTest::newRow("BePopup") << "BePopup" << true;
         QTest::newRow("BeHelpContent") << "BeHelpContent" << true;
+        QTest::newRow("file browser") << "BeFileBrowser" << true;
+        QTest::newRow("file item") << "FileInfo" << true;
+        QTest::newRow("file items") << "OLM_FileInfo" << false;
         QTest::newRow("device notifications") << "ListModel_DNotificationItem" << false;
         QTest::newRow("folder notifications") << "ListModel_DFolderNotificationItem" << false;
         QTest::newRow("selector choices") << "ListModel_DSelectorItemDefinition" << false;
