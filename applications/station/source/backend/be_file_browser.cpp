@@ -59,7 +59,7 @@ void BeFileBrowser::registerClass()
 void BeFileBrowser::setFoldersConfig(Directories *foldersConfig)
 {
     // A configuration that is gone reads as null, so it differs from any live one.
-    if (m_foldersConfig.data() == foldersConfig && (foldersConfig || m_foldersConfig.isNull()))
+    if (m_foldersConfig.data() == foldersConfig)
         return;
     m_foldersConfig = foldersConfig;
     emit foldersConfigChanged();

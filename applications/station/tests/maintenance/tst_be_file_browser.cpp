@@ -1,7 +1,7 @@
 #include "be_file_browser.h"
 
+#include "browser_test_folders.h"
 #include "directories.h"
-#include "fake_share_manager.h"
 #include "i_sync_manager.h"
 #include "storage_roots.h"
 
@@ -18,9 +18,6 @@
 #include <QTest>
 
 #include <memory>
-
-using SysconfigTest::FakeShareManager;
-using SysconfigTest::FakeShareManagerFactory;
 
 namespace {
 
@@ -110,15 +107,14 @@ private slots:
 private:
     std::unique_ptr<BeFileBrowser> openedBrowser(const QString &usage, const QString &alias,
         const QString &currentFilePath = QString(), const QStringList &filters = { QStringLiteral("*") });
-    QString archiveRoot() const { return PreConfiguration::getInternalStorageDirectoryPath() + "/archive"; }
+    QString archiveRoot() const { return BrowserTestFolders::internalRoot("archive"); }
     QString resultsRoot() const { return m_directories->getLocalDatabasesDirectoryPath(); }
     //! The status of \a fileName of \a alias in the tracking database, read through a connection of its own.
     int trackedStatus(const QString &alias, const QString &fileName, bool *found);
 
     QTemporaryDir m_root;
-    std::unique_ptr<QTemporaryDir> m_sync;
-    std::unique_ptr<FakeShareManagerFactory> m_shares;
-    std::unique_ptr<Directories> m_directories;
+    std::unique_ptr<BrowserTestFolders> m_folders;
+    Directories *m_directories = nullptr;
 };
 
 void TestBeFileBrowser::initTestCase()
@@ -134,12 +130,8 @@ void TestBeFileBrowser::initTestCase()
 void TestBeFileBrowser::init()
 {
     QSettings().clear();
-    m_sync = std::make_unique<QTemporaryDir>();
-    m_shares = std::make_unique<FakeShareManagerFactory>(FakeShareManager::Behaviour::Silent);
-    m_directories = std::make_unique<Directories>(
-        m_sync->filePath("sync_tracker.db"), m_sync->filePath("trash"), QString(), 60000, QStringList());
-    QJsonValue configuration(QJsonDocument::fromJson(c_folders).object());
-    m_directories->loadSettings(configuration);
+    m_folders = std::make_unique<BrowserTestFolders>(c_folders);
+    m_directories = &m_folders->directories;
     QVERIFY(m_directories->syncManager());
     QVERIFY(m_directories->syncManager()->syncManager());
     QVERIFY(QDir().mkpath(PreConfiguration::getMountingStorageDirectoryPath() + "/NAS"));
@@ -148,9 +140,8 @@ void TestBeFileBrowser::init()
 
 void TestBeFileBrowser::cleanup()
 {
-    m_directories.reset();
-    m_shares.reset();
-    m_sync.reset();
+    m_directories = nullptr;
+    m_folders.reset();
     QSqlDatabase::removeDatabase(QStringLiteral("tracking-read-back"));
     QDir(PreConfiguration::getInternalStorageDirectoryPath()).removeRecursively();
     QDir(PreConfiguration::getMountingStorageDirectoryPath()).removeRecursively();
@@ -165,7 +156,7 @@ std::unique_ptr<BeFileBrowser> TestBeFileBrowser::openedBrowser(
     QSettings().setValue(BeFileBrowser::SETTINGS_LAST_DIR_PREFIX + (usage.isEmpty() ? "default" : usage),
         QStringLiteral("{%1}/gone").arg(alias));
     auto browser = std::make_unique<BeFileBrowser>();
-    browser->setFoldersConfig(m_directories.get());
+    browser->setFoldersConfig(m_directories);
     browser->setTargetUsage(usage);
     browser->openingFileSystemBrowser(c_role, currentFilePath, QString(), filters);
     return browser;
@@ -177,7 +168,7 @@ int TestBeFileBrowser::trackedStatus(const QString &alias, const QString &fileNa
     int status = -1;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tracking-read-back"));
-        db.setDatabaseName(m_sync->filePath("sync_tracker.db"));
+        db.setDatabaseName(m_folders->trackingDatabasePath());
         if (!db.open())
             return -1;
         QSqlQuery query(db);
@@ -216,7 +207,7 @@ void TestBeFileBrowser::aliasesOfTheRole()
     QFETCH(QString, start);
 
     BeFileBrowser browser;
-    browser.setFoldersConfig(m_directories.get());
+    browser.setFoldersConfig(m_directories);
     browser.setExternalFileOnlyMode(externalOnly);
     QSignalSpy aliasChanged(&browser, &BeFileBrowser::selectedAliasChanged);
     browser.openingFileSystemBrowser(c_role, QString());
@@ -555,7 +546,7 @@ void TestBeFileBrowser::rememberedFolderReopens()
     }
     // The share holds the role and comes first, yet the remembered alias wins.
     BeFileBrowser browser;
-    browser.setFoldersConfig(m_directories.get());
+    browser.setFoldersConfig(m_directories);
     browser.setTargetUsage("logo");
     browser.openingFileSystemBrowser(c_role, QString());
     QCOMPARE(currentAliasName(browser), QStringLiteral("Archive"));
@@ -565,7 +556,7 @@ void TestBeFileBrowser::rememberedFolderReopens()
     // the alias is still the remembered one, at its root.
     QVERIFY(QDir(archiveRoot() + "/x").removeRecursively());
     BeFileBrowser again;
-    again.setFoldersConfig(m_directories.get());
+    again.setFoldersConfig(m_directories);
     again.setTargetUsage("logo");
     again.openingFileSystemBrowser(c_role, QString());
     QCOMPARE(currentAliasName(again), QStringLiteral("Archive"));
@@ -578,7 +569,7 @@ void TestBeFileBrowser::rememberedFolderThatLeavesTheRootIsForgotten()
     QVERIFY(QDir().mkpath(m_root.filePath("outside")));
     QSettings().setValue("FileBrowser/LastDirectory/default", "{Archive}/../../outside");
     BeFileBrowser browser;
-    browser.setFoldersConfig(m_directories.get());
+    browser.setFoldersConfig(m_directories);
     browser.openingFileSystemBrowser(c_role, QString());
     QCOMPARE(currentAliasName(browser), QStringLiteral("Archive"));
     QCOMPARE(browser.currentFolderRelativePath(), QStringLiteral("."));
@@ -592,7 +583,7 @@ void TestBeFileBrowser::closingKeepsEveryUsage()
     QVERIFY(QDir(archiveRoot()).mkpath("y"));
     QSettings().setValue("FileBrowser/LastDirectory/untouched", "{Archive}/kept");
     BeFileBrowser browser;
-    browser.setFoldersConfig(m_directories.get());
+    browser.setFoldersConfig(m_directories);
     for (const QString &usage : { QString(), QStringLiteral("report") }) {
         browser.setTargetUsage(usage);
         browser.openingFileSystemBrowser(c_role, QString());

@@ -1,8 +1,8 @@
 #include "be_file_browser.h"
 
+#include "browser_test_folders.h"
 #include "configuration_test_application.h"
 #include "directories.h"
-#include "fake_share_manager.h"
 #include "glyph.h"
 #include "models/file_info.h"
 #include "quick_item_search.h"
@@ -27,15 +27,22 @@
 
 #include <memory>
 
-using SysconfigTest::FakeShareManager;
-using SysconfigTest::FakeShareManagerFactory;
-
 namespace {
 
 const char c_folders[] = R"({"folders": [
     {"id": "{6c1f2e3a-0000-4000-8000-000000000002}", "type": "internal", "aliasName": "Archive", "path": "archive",
      "enabled": true}
 ]})";
+
+//! The configuration screen's application stand-in, which also tells whether a file exists.
+class FileCheckingApplication : public ConfigurationTest::StandInApplication
+{
+    Q_OBJECT
+
+public:
+    using StandInApplication::StandInApplication;
+    Q_INVOKABLE bool isFileExists(const QString &filePath) const { return QFileInfo(filePath).isFile(); }
+};
 
 } // namespace
 
@@ -63,10 +70,21 @@ private slots:
     void failedDeletionIsNotified();
     void createFolderFromThePopup();
     void multiSelectionCountsAndReturnsTheRows();
+    void longPressTogglesWithoutATap();
+
+    void destinationFileName_data();
+    void destinationFileName();
+    void replacingAFileNeedsASecondOk();
+    void folderDestination();
 
 private:
     //! Shows a browser popup; \a properties are set before it opens.
+    //! Shows \a popup (QML with the id "panel") in a host item; \a properties are set on it.
+    QObject *makeHosted(const QByteArray &popup, const QVariantMap &properties);
     QObject *makePanel(const QVariantMap &properties = {});
+    //! Shows a destination popup for the Archive root; \a properties are set before it opens.
+    QObject *openDestination(const QVariantMap &properties);
+    void typeName(const QString &text);
     void openFiles(QObject *panel, const QStringList &filters = { QStringLiteral("*.txt") });
     QQuickItem *item(const QString &objectName) const
     {
@@ -76,7 +94,7 @@ private:
     bool doubleClick(const QString &objectName) const;
     //! What the popup returned, read as it returned it: paths, or lists of names.
     QVariantList chosen() const { return m_host->property("chosen").toList(); }
-    QString archiveRoot() const { return PreConfiguration::getInternalStorageDirectoryPath() + "/archive"; }
+    QString archiveRoot() const { return BrowserTestFolders::internalRoot("archive"); }
     BeFileBrowser *backEnd(QObject *panel) const
     {
         return qobject_cast<BeFileBrowser *>(panel->property("backEnd").value<QObject *>());
@@ -84,10 +102,8 @@ private:
 
     QTemporaryDir m_root;
     QObject *m_glyph = nullptr;
-    std::unique_ptr<QTemporaryDir> m_sync;
-    std::unique_ptr<FakeShareManagerFactory> m_shares;
-    std::unique_ptr<Directories> m_directories;
-    std::unique_ptr<ConfigurationTest::StandInApplication> m_application;
+    std::unique_ptr<BrowserTestFolders> m_folders;
+    std::unique_ptr<FileCheckingApplication> m_application;
     std::unique_ptr<ConfigurationTest::StandInAccessControlManager> m_access;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickWindow> m_window;
@@ -111,24 +127,19 @@ void TestBeFileBrowserPanel::init()
     QSettings().clear();
     // The opening then picks the Archive alias and starts at its root.
     QSettings().setValue(BeFileBrowser::SETTINGS_LAST_DIR_PREFIX + "default", "{Archive}/gone");
-    m_sync = std::make_unique<QTemporaryDir>();
-    m_shares = std::make_unique<FakeShareManagerFactory>(FakeShareManager::Behaviour::Silent);
-    m_directories = std::make_unique<Directories>(
-        m_sync->filePath("sync_tracker.db"), m_sync->filePath("trash"), QString(), 60000, QStringList());
-    QJsonValue configuration(QJsonDocument::fromJson(c_folders).object());
-    m_directories->loadSettings(configuration);
+    m_folders = std::make_unique<BrowserTestFolders>(c_folders);
     QVERIFY(QDir(archiveRoot()).mkpath("sub"));
     for (const char *name : { "a.txt", "b.txt", "c.png" }) {
         QFile file(archiveRoot() + '/' + name);
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
-    m_application = std::make_unique<ConfigurationTest::StandInApplication>(false);
+    m_application = std::make_unique<FileCheckingApplication>(false);
     m_access = std::make_unique<ConfigurationTest::StandInAccessControlManager>();
     m_engine = std::make_unique<QQmlEngine>();
     QQmlContext *context = m_engine->rootContext();
     context->setContextProperty("application", m_application.get());
     context->setContextProperty("accessControlManager", m_access.get());
-    context->setContextProperty("directories", m_directories.get());
+    context->setContextProperty("directories", &m_folders->directories);
     context->setContextProperty("glyphFont", m_glyph);
     m_window = std::make_unique<QQuickWindow>();
     m_window->resize(1600, 900);
@@ -144,24 +155,19 @@ void TestBeFileBrowserPanel::cleanup()
     m_engine.reset();
     m_access.reset();
     m_application.reset();
-    m_directories.reset();
-    m_shares.reset();
-    m_sync.reset();
+    m_folders.reset();
     QDir(PreConfiguration::getInternalStorageDirectoryPath()).removeRecursively();
 }
 
-QObject *TestBeFileBrowserPanel::makePanel(const QVariantMap &properties)
+QObject *TestBeFileBrowserPanel::makeHosted(const QByteArray &popup, const QVariantMap &properties)
 {
     QQmlComponent component(m_engine.get());
-    component.setData(
-        "import QtQuick 2.15\nimport \"qrc:/maintenance\"\n"
-        "Item { anchors.fill: parent; property alias panel: panel\n"
-        // The items live as long as the browser is open: read them when they come.
-        "    property var chosen: []\n"
-        "    FileBrowserPanel { id: panel\n"
-        "        onSelectionDone: chosen = chosen.concat([item ? item.fFPth : null])\n"
-        "        onMultiSelectionDone: chosen = chosen.concat([items.map(function(i) { return i.name })])\n"
-        "    } }",
+    component.setData("import QtQuick 2.15\nimport \"qrc:/maintenance\"\n"
+                      "Item { anchors.fill: parent; property alias panel: panel\n"
+                      // The items live as long as the browser is open: read them when they come.
+                      "    property var chosen: []\n"
+                      "    function keep(item) { chosen = chosen.concat([item]) }\n"
+            + popup + " }",
         QUrl(QStringLiteral("qrc:/tst_be_file_browser_panel.qml")));
     auto *host = qobject_cast<QQuickItem *>(component.beginCreate(m_engine->rootContext()));
     if (!host) {
@@ -175,6 +181,14 @@ QObject *TestBeFileBrowserPanel::makePanel(const QVariantMap &properties)
     for (auto it = properties.cbegin(); it != properties.cend(); ++it)
         panel->setProperty(it.key().toUtf8().constData(), it.value());
     return panel;
+}
+
+QObject *TestBeFileBrowserPanel::makePanel(const QVariantMap &properties)
+{
+    return makeHosted("FileBrowserPanel { id: panel\n"
+                      "    onSelectionDone: keep(item ? item.fFPth : null)\n"
+                      "    onMultiSelectionDone: keep(items.map(function(i) { return i.name })) }",
+        properties);
 }
 
 void TestBeFileBrowserPanel::openFiles(QObject *panel, const QStringList &filters)
@@ -213,6 +227,8 @@ void TestBeFileBrowserPanel::doubleClickOnAFileChoosesIt()
     QTRY_VERIFY(panel->property("opened").toBool());
     QTRY_VERIFY(item("fileRow_b.txt"));
     QVERIFY(!item("fileRow_c.png"));
+    // The alias box shows the alias the browser chose.
+    QCOMPARE(item("aliasBox")->property("contentText").toString(), QStringLiteral("Archive"));
 
     QVERIFY(doubleClick("fileRow_b.txt"));
 
@@ -378,6 +394,128 @@ void TestBeFileBrowserPanel::multiSelectionCountsAndReturnsTheRows()
     QTRY_COMPARE(chosen.count(), 1);
     QCOMPARE(this->chosen().size(), 1);
     QCOMPARE(this->chosen().first().toStringList(), (QStringList { "a.txt", "b.txt" }));
+}
+
+void TestBeFileBrowserPanel::longPressTogglesWithoutATap()
+{
+    QObject *panel = makePanel({{"multiSelection", true}});
+    openFiles(panel);
+    QTRY_VERIFY(item("fileRow_b.txt"));
+    QSignalSpy taps(item("filesList"), SIGNAL(singleClickedOnIndex(int)));
+    QSignalSpy selection(item("filesList"), SIGNAL(selectionChanged(QVariant)));
+    QQuickItem *row = item("fileRow_b.txt");
+    const QPoint centre = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
+
+    QTest::mousePress(m_window.get(), Qt::LeftButton, Qt::NoModifier, centre);
+    // Held until the press counts as long.
+    QTRY_COMPARE(selection.count(), 1);
+    QTest::mouseRelease(m_window.get(), Qt::LeftButton, Qt::NoModifier, centre);
+
+    QCOMPARE(taps.count(), 0);
+    QCOMPARE(backEnd(panel)->selectedItems()->length(), 1);
+    QCOMPARE(backEnd(panel)->selectedItems()->m_items.first()->name(), QStringLiteral("b.txt"));
+    // A long press again takes the row out.
+    QTest::mousePress(m_window.get(), Qt::LeftButton, Qt::NoModifier, centre);
+    QTRY_COMPARE(selection.count(), 2);
+    QTest::mouseRelease(m_window.get(), Qt::LeftButton, Qt::NoModifier, centre);
+    QCOMPARE(backEnd(panel)->selectedItems()->length(), 0);
+    QCOMPARE(taps.count(), 0);
+}
+
+QObject *TestBeFileBrowserPanel::openDestination(const QVariantMap &properties)
+{
+    QVariantMap all = properties;
+    all.insert("path", archiveRoot());
+    QObject *popup = makeHosted("SetFileDestinationPopup { id: panel }", all);
+    if (popup)
+        QMetaObject::invokeMethod(popup, "open");
+    return popup;
+}
+
+void TestBeFileBrowserPanel::typeName(const QString &text)
+{
+    QVERIFY(click("destinationFileNameField"));
+    for (const QChar character : text)
+        QTest::keyClick(m_window.get(), character.toLatin1());
+}
+
+void TestBeFileBrowserPanel::destinationFileName_data()
+{
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("extension added") << "csv"
+                                     << "report"
+                                     << "report.csv";
+    QTest::newRow("extension of another case kept") << "csv"
+                                                    << "REPORT.CSV"
+                                                    << "REPORT.CSV";
+    QTest::newRow("no extension") << QString() << "notes"
+                                  << "notes";
+    QTest::newRow("characters refused") << QString() << "a/b c"
+                                        << "abc";
+}
+
+void TestBeFileBrowserPanel::destinationFileName()
+{
+    QFETCH(QString, extension);
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+
+    QObject *popup = openDestination({ { "extention", extension } });
+    QVERIFY(popup);
+    QTRY_VERIFY(popup->property("opened").toBool());
+    QSignalSpy destination(popup, SIGNAL(setDestination(QString, QString)));
+    QVERIFY(!item("destinationOkButton")->isEnabled());
+    typeName(typed);
+
+    QVERIFY(click("destinationOkButton"));
+
+    QTRY_COMPARE(destination.count(), 1);
+    QCOMPARE(destination.first(), (QVariantList { archiveRoot(), expected }));
+    QTRY_VERIFY(!popup->property("opened").toBool());
+}
+
+void TestBeFileBrowserPanel::replacingAFileNeedsASecondOk()
+{
+    QObject *popup = openDestination({ { "extention", "txt" } });
+    QTRY_VERIFY(popup->property("opened").toBool());
+    QSignalSpy destination(popup, SIGNAL(setDestination(QString, QString)));
+    typeName("a");
+
+    QVERIFY(click("destinationOkButton"));
+    QTRY_VERIFY(item("replaceWarning")->isVisible());
+    QCOMPARE(destination.count(), 0);
+    QVERIFY(popup->property("opened").toBool());
+    // Editing the name asks again.
+    typeName("b");
+    QVERIFY(!item("replaceWarning")->isVisible());
+    QVERIFY(click("destinationOkButton"));
+    QTRY_COMPARE(destination.count(), 1);
+    QCOMPARE(destination.first(), (QVariantList { archiveRoot(), QStringLiteral("ab.txt") }));
+
+    // "a.txt" again: the second OK confirms the replacement.
+    popup = openDestination({ { "extention", "txt" } });
+    QTRY_VERIFY(popup->property("opened").toBool());
+    QSignalSpy replaced(popup, SIGNAL(setDestination(QString, QString)));
+    typeName("a");
+    QVERIFY(click("destinationOkButton"));
+    QTRY_VERIFY(item("replaceWarning")->isVisible());
+    QVERIFY(click("destinationOkButton"));
+    QTRY_COMPARE(replaced.count(), 1);
+    QCOMPARE(replaced.first(), (QVariantList { archiveRoot(), QStringLiteral("a.txt") }));
+}
+
+void TestBeFileBrowserPanel::folderDestination()
+{
+    QObject *popup = openDestination({ { "isFolderDestination", true } });
+    QTRY_VERIFY(popup->property("opened").toBool());
+    QSignalSpy destination(popup, SIGNAL(setDestination(QString, QString)));
+    QVERIFY(!item("destinationFileNameField")->isVisible());
+    QVERIFY(click("destinationOkButton"));
+    QTRY_COMPARE(destination.count(), 1);
+    QCOMPARE(destination.first(), (QVariantList { archiveRoot(), QString() }));
 }
 
 QTEST_MAIN(TestBeFileBrowserPanel)
