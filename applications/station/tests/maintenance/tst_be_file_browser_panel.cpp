@@ -12,8 +12,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -72,6 +75,9 @@ private slots:
     void multiSelectionCountsAndReturnsTheRows();
     void longPressTogglesWithoutATap();
 
+    void pdfPageIsImportedAsAnImage();
+    void pdfImportEscapeRejectsOnce();
+
     void destinationFileName_data();
     void destinationFileName();
     void replacingAFileNeedsASecondOk();
@@ -84,6 +90,8 @@ private:
     QObject *makePanel(const QVariantMap &properties = {});
     //! Shows a destination popup for the Archive root; \a properties are set before it opens.
     QObject *openDestination(const QVariantMap &properties);
+    //! Writes a PDF of two pages into the Archive root and opens the PDF import popup on it.
+    QObject *openPdfImport();
     void typeName(const QString &text);
     void openFiles(QObject *panel, const QStringList &filters = { QStringLiteral("*.txt") });
     QQuickItem *item(const QString &objectName) const
@@ -398,7 +406,7 @@ void TestBeFileBrowserPanel::multiSelectionCountsAndReturnsTheRows()
 
 void TestBeFileBrowserPanel::longPressTogglesWithoutATap()
 {
-    QObject *panel = makePanel({{"multiSelection", true}});
+    QObject *panel = makePanel({ { "multiSelection", true } });
     openFiles(panel);
     QTRY_VERIFY(item("fileRow_b.txt"));
     QSignalSpy taps(item("filesList"), SIGNAL(singleClickedOnIndex(int)));
@@ -420,6 +428,65 @@ void TestBeFileBrowserPanel::longPressTogglesWithoutATap()
     QTest::mouseRelease(m_window.get(), Qt::LeftButton, Qt::NoModifier, centre);
     QCOMPARE(backEnd(panel)->selectedItems()->length(), 0);
     QCOMPARE(taps.count(), 0);
+}
+
+QObject *TestBeFileBrowserPanel::openPdfImport()
+{
+    // Two pages, the second drawn black, so that the image shows which page it is.
+    QPdfWriter writer(archiveRoot() + "/doc.pdf");
+    writer.setResolution(72);
+    {
+        QPainter painter(&writer);
+        painter.drawText(100, 100, "first");
+        writer.newPage();
+        painter.fillRect(QRect(0, 0, 2000, 2000), Qt::black);
+    }
+    QObject *panel = makeHosted("PdfFileImportPanel { id: panel\n"
+                                "    onSelectionDone: keep([item ? item.fFPth : null, extractedItem, pageNum])\n"
+                                "    onRejected: keep(\"rejected\") }",
+        {});
+    if (panel)
+        openFiles(panel, { QStringLiteral("*.pdf") });
+    return panel;
+}
+
+void TestBeFileBrowserPanel::pdfPageIsImportedAsAnImage()
+{
+    QObject *panel = openPdfImport();
+    QVERIFY(panel);
+    QTRY_VERIFY(panel->property("opened").toBool());
+    QTRY_VERIFY(item("fileRow_doc.pdf"));
+    QVERIFY(!item("fileRow_a.txt"));
+    QVERIFY(!item("okButton")->isEnabled());
+    QVERIFY(click("fileRow_doc.pdf"));
+    QObject *preview = panel->property("preview").value<QObject *>();
+    QTRY_VERIFY(preview->property("loaded").toBool());
+    QCOMPARE(preview->property("pageCount").toInt(), 2);
+    QMetaObject::invokeMethod(preview, "goToLast");
+    QTRY_COMPARE(preview->property("pageNumber").toInt(), 2);
+
+    QVERIFY(click("okButton"));
+
+    QTRY_COMPARE(chosen().size(), 1);
+    const QVariantList result = chosen().first().toList();
+    QCOMPARE(result.size(), 3);
+    QCOMPARE(result.at(0).toString(), archiveRoot() + "/doc.pdf");
+    QCOMPARE(result.at(2).toInt(), 2);
+    const QImage image(result.at(1).toString());
+    QVERIFY2(!image.isNull(), qPrintable(result.at(1).toString()));
+    QCOMPARE(QColor(image.pixel(image.width() / 2, image.height() / 2)), QColor(Qt::black));
+    QTRY_VERIFY(!panel->property("opened").toBool());
+    QVERIFY(backEnd(panel)->aliasesModel().isEmpty());
+}
+
+void TestBeFileBrowserPanel::pdfImportEscapeRejectsOnce()
+{
+    QObject *panel = openPdfImport();
+    QTRY_VERIFY(panel->property("opened").toBool());
+    QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    QTRY_VERIFY(!panel->property("opened").toBool());
+    QTRY_COMPARE(chosen(), QVariantList { QVariant(QStringLiteral("rejected")) });
+    QVERIFY(backEnd(panel)->aliasesModel().isEmpty());
 }
 
 QObject *TestBeFileBrowserPanel::openDestination(const QVariantMap &properties)
