@@ -9,16 +9,16 @@ import "../panels"
 // one folder of the station's storage folders. The file selector creates
 // it, calls browseFile() or browseFolder(), and destroys it once it tells
 // its result: selectionDone(), multiSelectionDone() or rejected(). Escape
-// closes it without a result; every closing empties the browser.
+// closes it without a result; every closing empties the fileBrowser.
 UiPopup {
     id: root
     objectName: "FileBrowserPanel"
 
-    property alias title: titleLabel.text
+    property string title: ""
     property bool hidePreview: false
     property bool multiSelection: false
     property bool allowFolderCreation: false
-    property alias targetUsage: browser.targetUsage
+    property alias targetUsage: fileBrowser.targetUsage
     readonly property bool canDeleteFiles: {
         d.userRevision
         return typeof accessControlManager !== "undefined" && accessControlManager !== null
@@ -26,23 +26,23 @@ UiPopup {
     }
     property FileInfo selectedItem: null
     property var selectedItems: []
-    readonly property alias backEnd: browser
+    readonly property alias backEnd: fileBrowser
 
     signal selectionDone(FileInfo item)
     signal multiSelectionDone(var items)
     signal rejected()
 
     function browseFolder(folderRole, path) {
-        browser.selectingFolder = true
-        browser.openingFileSystemBrowser(folderRole, path)
+        fileBrowser.selectingFolder = true
+        fileBrowser.openingFileSystemBrowser(folderRole, path)
         updateTitle()
         open()
     }
 
     function browseFile(folderRole, path, filename, filter, externalFilesOnlyMode) {
-        browser.selectingFolder = false
-        browser.externalFileOnlyMode = externalFilesOnlyMode === true
-        browser.openingFileSystemBrowser(folderRole, path, filename, filter ? filter : [])
+        fileBrowser.selectingFolder = false
+        fileBrowser.externalFileOnlyMode = externalFilesOnlyMode === true
+        fileBrowser.openingFileSystemBrowser(folderRole, path, filename, filter ? filter : [])
         updateTitle()
         open()
     }
@@ -51,12 +51,12 @@ UiPopup {
         if (multiSelection) {
             //% "Select files"
             title = qsTrId("FileBrowserPanel_Select_files")
-        } else if (browser.selectingFolder) {
+        } else if (fileBrowser.selectingFolder) {
             //% "Select folder"
             title = qsTrId("FileBrowserPanel_Select_folder")
             //% "Folder name"
             nameField.title = qsTrId("FileBrowserPanel_Folder_name")
-        } else if (browser.externalFileOnlyMode) {
+        } else if (fileBrowser.externalFileOnlyMode) {
             //% "Select file external file"
             title = qsTrId("FileBrowserPanel_Select_external_file")
             //% "Filename"
@@ -69,22 +69,22 @@ UiPopup {
     }
 
     function done() {
-        browser.rememberCurrentDirectory()
+        fileBrowser.rememberCurrentDirectory()
         if (multiSelection) {
             var items = []
-            for (var i = 0; i < browser.selectedItems.length; ++i)
-                items.push(browser.selectedItems.item(i))
+            for (var i = 0; i < fileBrowser.selectedItems.length; ++i)
+                items.push(fileBrowser.selectedItems.item(i))
             selectedItems = items
             if (items.length > 0) {
                 selectedItem = null
                 multiSelectionDone(items)
             }
-        } else if (browser.isValidSelection) {
-            selectedItem = browser.selectedFileSystemItem
+        } else if (fileBrowser.isValidSelection) {
+            selectedItem = fileBrowser.selectedFileSystemItem
             selectedItems = []
             selectionDone(selectedItem)
-        } else if (browser.selectingFolder) {
-            selectedItem = browser.selectedFolderSystemItem
+        } else if (fileBrowser.selectingFolder) {
+            selectedItem = fileBrowser.selectedFolderSystemItem
             selectionDone(selectedItem)
         }
         d.wantedClosing = true
@@ -108,7 +108,7 @@ UiPopup {
         if (!d.wantedClosing)
             stop()
         d.wantedClosing = false
-        browser.closeFileSystemBrowser()
+        fileBrowser.closeFileSystemBrowser()
     }
 
     QtObject {
@@ -126,9 +126,8 @@ UiPopup {
     }
 
     BeFileBrowser {
-        id: browser
+        id: fileBrowser
         foldersConfig: typeof directories !== "undefined" ? directories : null
-        onSelectedAliasChanged: aliasBox.setValue(aliasId)
         onFileDeletionFailed: {
             if (typeof application !== "undefined" && application)
                 //% "Failed to delete '%1': %2"
@@ -139,61 +138,18 @@ UiPopup {
     contentItem: ColumnLayout {
         spacing: root.defMargin
 
-        RowLayout {
+        FileBrowserNavigation {
             Layout.fillWidth: true
-            spacing: root.defMargin
-
-            UiLabelPanelTitle {
-                id: titleLabel
-                objectName: "fileBrowserTitle"
-                Layout.fillWidth: true
-            }
-            UiComboBox {
-                id: aliasBox
-                objectName: "aliasBox"
-                Layout.preferredWidth: 40 * Style.baseWidth
-                //% "Alias"
-                title: qsTrId("FileBrowserPanel_Alias")
-                model: browser.aliasesModel
-                textRole: FolderAlias.C_modelKeyName
-                valueRole: FolderAlias.C_modelKeyId
-                presetIndex: -1
-                onActivated: browser.selectAlias(index)
-            }
-        }
-
-        RowLayout {
-            Layout.fillWidth: true
-            spacing: root.defMargin
-
-            UiIconButton {
-                objectName: "previousFolderButton"
-                Layout.preferredWidth: Style.btSmallSize
-                Layout.preferredHeight: Style.btSmallSize
-                iconName: "icon-angle-left"
-                //% "Previous folder"
-                toolTip: qsTrId("FileBrowserPanel_Previous_folder")
-                enabled: browser.currentFolderHasParent
-                onClicked: browser.goToFileSystemItemParent()
-            }
-            UiIconButton {
-                objectName: "createFolderButton"
-                Layout.preferredWidth: Style.btSmallSize
-                Layout.preferredHeight: Style.btSmallSize
-                visible: root.allowFolderCreation && browser.selectingFolder
-                iconName: "icon-folder-open-empty"
-                //% "Create new folder"
-                toolTip: qsTrId("FileBrowserPanel_Create_new_folder")
-                onClicked: createFolderPopup.open()
-            }
-            UiLabel {
-                objectName: "currentFolderLabel"
-                Layout.fillWidth: true
-                //% "Content of:"
-                text: qsTrId("FileBrowserPanel_Content_of_") + " " + browser.currentFolderRelativePath
-                elide: Text.ElideRight
-                wrapMode: Text.NoWrap
-            }
+            browser: fileBrowser
+            title: root.title
+            //% "Alias"
+            aliasTitle: qsTrId("FileBrowserPanel_Alias")
+            //% "Previous folder"
+            previousFolderToolTip: qsTrId("FileBrowserPanel_Previous_folder")
+            //% "Content of:"
+            contentOfText: qsTrId("FileBrowserPanel_Content_of_") + " "
+            showCreateFolder: root.allowFolderCreation && fileBrowser.selectingFolder
+            onCreateFolderRequested: createFolderPopup.open()
         }
 
         RowLayout {
@@ -207,22 +163,22 @@ UiPopup {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 Layout.preferredWidth: root.hidePreview ? 2 : 1
-                model: browser.folderContentModel
+                model: fileBrowser.folderContentModel
                 multiSelection: root.multiSelection
                 margin: Style.baseHeight
                 onDoubleClickedOnIndex: {
-                    if (browser.chooseFileSystemItem(index))
+                    if (fileBrowser.chooseFileSystemItem(index))
                         root.done()
                 }
-                onSingleClickedOnIndex: browser.selectFileSystemItem(index)
+                onSingleClickedOnIndex: fileBrowser.selectFileSystemItem(index)
                 onSelectionChanged: {
                     if (root.multiSelection)
-                        browser.setSelectedItems(selectedIndexes)
+                        fileBrowser.setSelectedItems(selectedIndexes)
                 }
                 Binding {
                     target: filesList
                     property: "currentIndex"
-                    value: browser.selectedFileSystemItemIndex
+                    value: fileBrowser.selectedFileSystemItemIndex
                 }
             }
 
@@ -240,14 +196,14 @@ UiPopup {
                     height: parent.height - previewText.height
                     fillMode: Image.PreserveAspectFit
                     asynchronous: true
-                    source: root.hidePreview ? "" : browser.selectedFileUrl
+                    source: root.hidePreview ? "" : fileBrowser.selectedFileUrl
                 }
                 UiGlyph {
                     anchors.centerIn: preview
                     height: preview.height / 2
                     width: height
-                    visible: preview.status !== Image.Ready && browser.selectedFileSystemItem !== null
-                    name: browser.selectedFileSystemItem ? browser.selectedFileSystemItem.icon : ""
+                    visible: preview.status !== Image.Ready && fileBrowser.selectedFileSystemItem !== null
+                    name: fileBrowser.selectedFileSystemItem ? fileBrowser.selectedFileSystemItem.icon : ""
                 }
                 UiLabel {
                     id: previewText
@@ -255,10 +211,10 @@ UiPopup {
                     width: parent.width
                     visible: preview.status === Image.Ready
                     isSmall: true
-                    text: !visible || !browser.selectedFileSystemItem ? ""
-                        : browser.selectedFileName + "\n"
+                    text: !visible || !fileBrowser.selectedFileSystemItem ? ""
+                        : fileBrowser.selectedFileName + "\n"
                           + (typeof beConfig !== "undefined" && beConfig
-                             ? beConfig.dateTimeToString(browser.selectedFileSystemItem.fLMdD) : "")
+                             ? beConfig.dateTimeToString(fileBrowser.selectedFileSystemItem.fLMdD) : "")
                 }
             }
         }
@@ -274,18 +230,18 @@ UiPopup {
                 visible: !root.multiSelection
                 readOnly: true
                 disableBarecodeListen: true
-                text: browser.selectedFileName
+                text: fileBrowser.selectedFileName
             }
             Row {
                 objectName: "selectionCounter"
                 Layout.fillWidth: true
-                visible: root.multiSelection && browser.selectedItems.length > 0
+                visible: root.multiSelection && fileBrowser.selectedItems.length > 0
                 spacing: Style.baseWidth
                 UiLabel {
                     objectName: "selectionCounterText"
                     anchors.verticalCenter: parent.verticalCenter
                     //% "%1 item(s) selected"
-                    text: qsTrId("file_browser_panel_items_selected").arg(browser.selectedItems.length)
+                    text: qsTrId("file_browser_panel_items_selected").arg(fileBrowser.selectedItems.length)
                 }
                 UiGlyph {
                     objectName: "clearSelectionButton"
@@ -303,18 +259,18 @@ UiPopup {
                 iconName: "icon-ok"
                 //% "OK"
                 toolTip: qsTrId("FileBrowserPanel_OK")
-                enabled: browser.isValidSelection || browser.selectingFolder
-                    || (root.multiSelection && browser.selectedItems.length > 0)
+                enabled: fileBrowser.isValidSelection || fileBrowser.selectingFolder
+                    || (root.multiSelection && fileBrowser.selectedItems.length > 0)
                 onClicked: root.done()
             }
             UiIconButton {
                 objectName: "deleteButton"
                 visible: root.canDeleteFiles
-                enabled: browser.isValidSelection && !browser.selectingFolder
+                enabled: fileBrowser.isValidSelection && !fileBrowser.selectingFolder
                 iconName: "icon-trash"
                 //% "Delete"
                 toolTip: qsTrId("_Delete")
-                onClicked: deleteConfirmation.show(browser.selectedFileName, [])
+                onClicked: deleteConfirmation.show(fileBrowser.selectedFileName, [])
             }
             UiIconButton {
                 objectName: "cancelButton"
@@ -330,7 +286,7 @@ UiPopup {
         id: deleteConfirmation
         onConfirmOperation: {
             if (confirmed)
-                browser.deleteSelectedFile()
+                fileBrowser.deleteSelectedFile()
         }
     }
 
@@ -344,7 +300,7 @@ UiPopup {
         function accept() {
             var name = folderNameField.text.trim()
             if (name !== "")
-                browser.createFolder(name)
+                fileBrowser.createFolder(name)
             close()
         }
 

@@ -8,20 +8,20 @@ import "../items"
 // The browser popup for a PDF file with a preview of its pages: the result
 // is an image of the page shown when the user accepts, with the chosen
 // file and the page number. Escape or Cancel ends without a result; every
-// closing empties the browser.
+// closing empties the fileBrowser.
 UiPopup {
     id: root
     objectName: "PdfFileImportPanel"
 
-    property string title: browser.selectingFolder
+    property string title: fileBrowser.selectingFolder
                            ? qsTrId("FileBrowserPanel_Select_folder")
-                           : browser.externalFileOnlyMode ? qsTrId("FileBrowserPanel_Select_external_file")
+                           : fileBrowser.externalFileOnlyMode ? qsTrId("FileBrowserPanel_Select_external_file")
                                                           : qsTrId("FileBrowserPanel_Select_file")
     property bool hidePreview: false
-    property alias targetUsage: browser.targetUsage
+    property alias targetUsage: fileBrowser.targetUsage
     property string extractedPage: ""
     property FileInfo selectedItem: null
-    readonly property alias backEnd: browser
+    readonly property alias backEnd: fileBrowser
     readonly property alias preview: pdfPreview
 
     signal selectionDone(FileInfo item, string extractedItem, int pageNum)
@@ -30,13 +30,13 @@ UiPopup {
     signal rejected()
 
     function browseFolder(folderRole, path) {
-        browser.openingFileSystemBrowser(folderRole, path)
+        fileBrowser.openingFileSystemBrowser(folderRole, path)
         open()
     }
 
     function browseFile(folderRole, path, filename, filter, externalFilesOnlyMode) {
-        browser.externalFileOnlyMode = externalFilesOnlyMode === true
-        browser.openingFileSystemBrowser(folderRole, path, filename, filter ? filter : [])
+        fileBrowser.externalFileOnlyMode = externalFilesOnlyMode === true
+        fileBrowser.openingFileSystemBrowser(folderRole, path, filename, filter ? filter : [])
         open()
     }
 
@@ -44,7 +44,7 @@ UiPopup {
         extractedPage = extractedItem
         selectedItem = item
         selectionDone(selectedItem, extractedPage, pdfPreview.pageNumber)
-        browser.rememberCurrentDirectory()
+        fileBrowser.rememberCurrentDirectory()
         d.wantedClosing = true
         close()
     }
@@ -64,7 +64,7 @@ UiPopup {
         if (!d.wantedClosing)
             stop()
         d.wantedClosing = false
-        browser.closeFileSystemBrowser()
+        fileBrowser.closeFileSystemBrowser()
     }
 
     QtObject {
@@ -73,65 +73,30 @@ UiPopup {
 
         // Saves the page shown as an image and returns it with the chosen file.
         function accept() {
-            if (!browser.isValidSelection)
+            if (!fileBrowser.isValidSelection)
                 return
-            root.done(pdfPreview.savePageToImage(), browser.selectedFileSystemItem)
+            root.done(pdfPreview.savePageToImage(), fileBrowser.selectedFileSystemItem)
         }
     }
 
     BeFileBrowser {
-        id: browser
+        id: fileBrowser
         foldersConfig: typeof directories !== "undefined" ? directories : null
-        onSelectedAliasChanged: aliasBox.setValue(aliasId)
     }
 
     contentItem: ColumnLayout {
         spacing: root.defMargin
 
-        RowLayout {
+        FileBrowserNavigation {
             Layout.fillWidth: true
-            spacing: root.defMargin
-
-            UiLabelPanelTitle {
-                objectName: "pdfImportTitle"
-                Layout.fillWidth: true
-                text: root.title
-            }
-            UiComboBox {
-                id: aliasBox
-                objectName: "aliasBox"
-                Layout.preferredWidth: 40 * Style.baseWidth
-                //% "Alias"
-                title: qsTrId("PdfFileImportPanel_Alias")
-                model: browser.aliasesModel
-                textRole: FolderAlias.C_modelKeyName
-                valueRole: FolderAlias.C_modelKeyId
-                presetIndex: -1
-                onActivated: browser.selectAlias(index)
-            }
-        }
-
-        RowLayout {
-            Layout.fillWidth: true
-            spacing: root.defMargin
-
-            UiIconButton {
-                objectName: "previousFolderButton"
-                Layout.preferredWidth: Style.btSmallSize
-                Layout.preferredHeight: Style.btSmallSize
-                iconName: "icon-angle-left"
-                //% "Previous folder"
-                toolTip: qsTrId("PdfFileImportPanel_Previous_folder")
-                enabled: browser.currentFolderHasParent
-                onClicked: browser.goToFileSystemItemParent()
-            }
-            UiLabel {
-                Layout.fillWidth: true
-                //% "Content of : "
-                text: qsTrId("PdfFileImportPanel_Content_of___") + browser.currentFolderRelativePath
-                elide: Text.ElideRight
-                wrapMode: Text.NoWrap
-            }
+            browser: fileBrowser
+            title: root.title
+            //% "Alias"
+            aliasTitle: qsTrId("PdfFileImportPanel_Alias")
+            //% "Previous folder"
+            previousFolderToolTip: qsTrId("PdfFileImportPanel_Previous_folder")
+            //% "Content of : "
+            contentOfText: qsTrId("PdfFileImportPanel_Content_of___")
         }
 
         RowLayout {
@@ -144,17 +109,17 @@ UiPopup {
                 objectName: "filesList"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                model: browser.folderContentModel
+                model: fileBrowser.folderContentModel
                 margin: Style.baseHeight
                 onDoubleClickedOnIndex: {
-                    if (browser.chooseFileSystemItem(index))
+                    if (fileBrowser.chooseFileSystemItem(index))
                         d.accept()
                 }
-                onSingleClickedOnIndex: browser.selectFileSystemItem(index)
+                onSingleClickedOnIndex: fileBrowser.selectFileSystemItem(index)
                 Binding {
                     target: filesList
                     property: "currentIndex"
-                    value: browser.selectedFileSystemItemIndex
+                    value: fileBrowser.selectedFileSystemItemIndex
                 }
             }
 
@@ -165,8 +130,8 @@ UiPopup {
                 Layout.preferredWidth: 0.40 * root.availableWidth
                 visible: !root.hidePreview && loaded
                 showButtons: false
-                source: String(browser.selectedFileUrl) !== "" && browser.selectedFileSystemItem
-                        ? browser.selectedFileSystemItem.fFPth : ""
+                source: String(fileBrowser.selectedFileUrl) !== "" && fileBrowser.selectedFileSystemItem
+                        ? fileBrowser.selectedFileSystemItem.fFPth : ""
             }
         }
 
@@ -181,7 +146,7 @@ UiPopup {
                 disableBarecodeListen: true
                 //% "Filename"
                 title: qsTrId("PdfFileImportPanel_Filename")
-                text: browser.selectedFileName
+                text: fileBrowser.selectedFileName
             }
             UiPageNavigator {
                 objectName: "pageNavigator"
@@ -198,7 +163,7 @@ UiPopup {
                 iconName: "icon-ok"
                 //% "OK"
                 toolTip: qsTrId("PdfFileImportPanel_OK")
-                enabled: browser.isValidSelection
+                enabled: fileBrowser.isValidSelection
                 onClicked: d.accept()
             }
             UiIconButton {
