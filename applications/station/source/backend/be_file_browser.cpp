@@ -115,6 +115,12 @@ bool BeFileBrowser::isBelowAliasRoot(const QString &path) const
     return target == root || target.startsWith(root == QLatin1String("/") ? root : root + QLatin1Char('/'));
 }
 
+bool BeFileBrowser::leadsOutOfAliasRoot(const QString &path) const
+{
+    // An entry gone since the listing stays selectable: the operations on it report that it is gone.
+    return QFileInfo::exists(path) && !isBelowAliasRoot(path);
+}
+
 // Opening and closing
 
 void BeFileBrowser::openingFileSystemBrowser(const QString &folderRole, const QString &currentFilePath,
@@ -244,9 +250,14 @@ bool BeFileBrowser::setCurrentFolder(const QFileInfo &entry)
         D_LOG(warning) << "[BeFileBrowser] refused a folder outside the alias root:" << directory;
         return false;
     }
+    // A folder reached through a link is named by its place below the root,
+    // so that its relative path and its parent never step out of the root.
     const QString root = aliasRootPath();
-    m_currentFolder = FileInfo::create(QFileInfo(directory), root, m_currentAlias->aliasName());
-    m_currentFolderRelativePath = getRelPathToRef(directory, root);
+    const QString relative = QDir(QFileInfo(root).canonicalFilePath())
+                                 .relativeFilePath(QFileInfo(directory).canonicalFilePath());
+    const QString below = relative == QLatin1String(".") ? root : QDir::cleanPath(root + QLatin1Char('/') + relative);
+    m_currentFolder = FileInfo::create(QFileInfo(below), root, m_currentAlias->aliasName());
+    m_currentFolderRelativePath = getRelPathToRef(below, root);
     emit currentFileSystemItemChanged();
     return true;
 }
@@ -312,8 +323,13 @@ void BeFileBrowser::selectFileSystemItem(int index)
 {
     clearSelection();
     if (const QSharedPointer<FileInfo> entry = entryAt(index)) {
-        m_selectedItem = entry;
-        m_selectedIndex = index;
+        if (!leadsOutOfAliasRoot(entry->fFPth())) {
+            m_selectedItem = entry;
+            m_selectedIndex = index;
+        } else {
+            // Listed below the root, then replaced by a link that leads out of it.
+            D_LOG(warning) << "[BeFileBrowser] refused an entry outside the alias root:" << entry->fFPth();
+        }
     }
     emit selectedFileSystemItemChanged();
 }
@@ -342,7 +358,7 @@ bool BeFileBrowser::chooseFileSystemItem(int index)
     }
     if (entry->fType() == FileInfo::CeFtFile) {
         selectFileSystemItem(index);
-        return true;
+        return m_selectedItem == entry;
     }
     if (m_currentAlias && setCurrentFolder(QFileInfo(entry->fFPth())))
         updateFolderContentModel();
@@ -360,7 +376,8 @@ void BeFileBrowser::setSelectedItems(const QList<int> &selectedindexes)
 {
     QList<QSharedPointer<FileInfo>> items;
     for (int index : selectedindexes) {
-        if (const QSharedPointer<FileInfo> entry = entryAt(index))
+        const QSharedPointer<FileInfo> entry = entryAt(index);
+        if (entry && !leadsOutOfAliasRoot(entry->fFPth()))
             items.append(entry);
     }
     m_selectedItems->setItems(items);

@@ -119,8 +119,9 @@ public:
     Q_INVOKABLE void selectAlias(int index, bool updateFolderContent = true);
     //! One level up; nothing at the alias root.
     Q_INVOKABLE void goToFileSystemItemParent();
+    //! Selects row \a index; nothing for a row out of range or an entry that now leads out of the root.
     Q_INVOKABLE void selectFileSystemItem(int index);
-    //! Rows out of range are skipped; the others are taken in the order given.
+    //! Rows out of range and entries leading out of the root are skipped; the others are taken in the order given.
     Q_INVOKABLE void setSelectedItems(const QList<int> &selectedindexes);
     //! Makes the selected folder current, without relisting.
     Q_INVOKABLE void setSelectedItemAsCurrent();
@@ -140,7 +141,8 @@ public:
     Q_INVOKABLE bool deleteSelectedFile();
     /*!
      * The double click on row \a index: a file is selected and true is
-     * returned; a folder is entered (false).
+     * returned (false when it now leads out of the root); a folder is
+     * entered (false).
      */
     Q_INVOKABLE bool chooseFileSystemItem(int index);
 
@@ -167,6 +169,8 @@ private:
     QString aliasRootPath() const;
     //! Whether \a path, links resolved, is the alias root or lies below it.
     bool isBelowAliasRoot(const QString &path) const;
+    //! Whether \a path exists and, links resolved, lies outside the alias root.
+    bool leadsOutOfAliasRoot(const QString &path) const;
     void makeAliasCurrent(int index);
     //! Makes \a entry (a folder, else its parent) current when below the root; false otherwise.
     bool setCurrentFolder(const QFileInfo &entry);

@@ -94,6 +94,7 @@ private slots:
     void startFolderStaysBelowTheRoot();
     void parentStopsAtTheRoot();
     void enteringAFolderReplacedByALinkIsRefused();
+    void selectingAFileReplacedByALinkIsRefused();
 
     void deletionRefusals_data();
     void deletionRefusals();
@@ -370,6 +371,10 @@ void TestBeFileBrowser::startFolderStaysBelowTheRoot_data()
                                   << ".";
     QTest::newRow("missing") << "{root}/nope"
                              << ".";
+    QTest::newRow("link from outside into the root") << "{outside}/to-y"
+                                                     << "x/y";
+    QTest::newRow("link inside the root") << "{root}/in-link"
+                                          << "x/y";
 }
 
 void TestBeFileBrowser::startFolderStaysBelowTheRoot()
@@ -384,13 +389,21 @@ void TestBeFileBrowser::startFolderStaysBelowTheRoot()
     QVERIFY(QDir(archiveRoot()).mkpath("x/y"));
     QVERIFY(touch(archiveRoot() + "/x/file.txt"));
     QVERIFY(QFile::link(outside, archiveRoot() + "/out-link"));
+    QVERIFY(QFile::link(archiveRoot() + "/x/y", outside + "/to-y"));
+    QVERIFY(QFile::link(archiveRoot() + "/x/y", archiveRoot() + "/in-link"));
     start.replace("{root}", archiveRoot()).replace("{outside}", outside);
 
     const auto browser = openedBrowser(QString(), "Archive", start);
     QCOMPARE(currentAliasName(*browser), QStringLiteral("Archive"));
     QCOMPARE(browser->currentFolderRelativePath(), expected);
     QCOMPARE(browser->currentFolderHasParent(), expected != ".");
+    // The current folder is named by its place below the root, whatever way led there.
+    QCOMPARE(browser->selectedFolderSystemItem()->fFPth(),
+        expected == "." ? archiveRoot() : archiveRoot() + '/' + expected);
     QVERIFY(!listedNames(*browser).contains("victim.txt"));
+    browser->goToFileSystemItemParent();
+    browser->goToFileSystemItemParent();
+    QCOMPARE(browser->currentFolderRelativePath(), QStringLiteral("."));
 }
 
 void TestBeFileBrowser::parentStopsAtTheRoot()
@@ -432,6 +445,35 @@ void TestBeFileBrowser::enteringAFolderReplacedByALinkIsRefused()
     QVERIFY(!browser->chooseFileSystemItem(rowOf(*browser, "inner")));
     QCOMPARE(browser->currentFolderRelativePath(), QStringLiteral("inner"));
     QCOMPARE(browser->selectedFileSystemItemIndex(), -1);
+}
+
+void TestBeFileBrowser::selectingAFileReplacedByALinkIsRefused()
+{
+    const QString victim = m_root.filePath("outside/victim.txt");
+    QVERIFY(touch(victim));
+    QVERIFY(touch(archiveRoot() + "/a.png"));
+    QVERIFY(touch(archiveRoot() + "/b.png"));
+    const auto browser = openedBrowser(QString(), "Archive", QString(), { "*.png" });
+    const int a = rowOf(*browser, "a.png");
+    const int b = rowOf(*browser, "b.png");
+    QVERIFY(a >= 0 && b >= 0);
+
+    // Listed as a file of the root, then swapped for a link that leads out of it.
+    QVERIFY(QFile::remove(archiveRoot() + "/a.png"));
+    QVERIFY(QFile::link(victim, archiveRoot() + "/a.png"));
+
+    browser->selectFileSystemItem(a);
+    QCOMPARE(browser->selectedFileSystemItemIndex(), -1);
+    QVERIFY(browser->selectedFileUrl().isEmpty());
+    QVERIFY(!browser->isValidSelection());
+    QVERIFY(!browser->chooseFileSystemItem(a));
+    QCOMPARE(browser->selectedFileSystemItemIndex(), -1);
+    QVERIFY(browser->chooseFileSystemItem(b));
+    QCOMPARE(browser->selectedFileUrl(), QUrl::fromLocalFile(archiveRoot() + "/b.png"));
+
+    browser->setSelectedItems({ a, b });
+    QCOMPARE(browser->selectedItems()->m_items.size(), 1);
+    QCOMPARE(browser->selectedItems()->m_items.first()->name(), QStringLiteral("b.png"));
 }
 
 // Deletion
