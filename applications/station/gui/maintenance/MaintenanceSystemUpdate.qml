@@ -25,6 +25,7 @@ Item {
     ]
     readonly property bool updateErrorShown: errorLabel.visible
     readonly property alias restartPopup: restartPopup
+    readonly property var updateLogs: d.updateLogs
 
     // The update logs dialog, made with the page; without one the button stays hidden.
     property url updateLogsSource: Qt.resolvedUrl("UpdateLogsPopup.qml")
@@ -35,6 +36,7 @@ Item {
         property bool loading: false
         property bool loaded: false
         property bool failed: false
+        property var updateLogs: null
 
         readonly property bool removableStoragePresent: typeof directories !== "undefined" && directories
                                                         ? directories.removableStorageAvailable === true : false
@@ -61,10 +63,11 @@ Item {
         }
     }
 
-    Loader {
-        id: updateLogsLoader
-        objectName: "updateLogsLoader"
-        source: page.updateLogsSource
+    // Made once with the page, and destroyed with it.
+    Component.onCompleted: {
+        var component = Qt.createComponent(updateLogsSource)
+        if (component.status === Component.Ready)
+            d.updateLogs = component.createObject(page)
     }
 
     Row {
@@ -129,8 +132,8 @@ Item {
                         iconName: "icon-doc-text"
                         //% "Update logs"
                         title: qsTrId("MaintenanceSystemUpdate_Update_logs")
-                        visible: updateLogsLoader.item !== null && updateLogsLoader.item.isEmpty === false
-                        onClicked: updateLogsLoader.item.show()
+                        visible: d.updateLogs !== null && d.updateLogs.isEmpty === false
+                        onClicked: d.updateLogs.show()
                     }
 
                     UiLabelSectionTitle {

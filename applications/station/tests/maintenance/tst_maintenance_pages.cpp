@@ -9,6 +9,7 @@
 
 #include "glyph.h"
 #include "log_capture.h"
+#include "page_window.h"
 #include "quick_item_search.h"
 #include "scripted_peer.h"
 #include "station_qml_types.h"
@@ -34,6 +35,7 @@
 #include <QSGRendererInterface>
 #include <QSignalSpy>
 #include <QSqlDatabase>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -123,6 +125,8 @@ private slots:
     void deviceTestWithoutPrinterOffersNoTestPage();
     void systemUpdateShowsTheStationIdentity();
     void systemUpdateRefusesAnUpdateThatDoesNotLoad();
+    void systemUpdateOpensTheUpdateLogs_data();
+    void systemUpdateOpensTheUpdateLogs();
     void thirdPartyLibrariesAreThoseTheStationUses();
     void syncErrorsActions_data();
     void syncErrorsActions();
@@ -227,25 +231,8 @@ QQuickItem *TestMaintenancePages::showPage(const QString &url, const QVariantMap
         component.loadUrl(QUrl(url));
     else
         component.setData(text, QUrl(url));
-    if (!component.isReady()) {
-        qWarning("%s", qPrintable(component.errorString()));
-        return nullptr;
-    }
-    QObject *object = component.createWithInitialProperties(properties);
-    auto *page = qobject_cast<QQuickItem *>(object);
-    if (!page) {
-        qWarning("%s", qPrintable(component.errorString()));
-        delete object;
-        return nullptr;
-    }
-    QQmlEngine::setObjectOwnership(page, QQmlEngine::CppOwnership);
-    page->setParentItem(m_window->contentItem());
-    page->setSize(m_window->size());
-    m_page = page;
-    m_window->show();
-    if (!QTest::qWaitForWindowExposed(m_window.get()))
-        qWarning("The page's window was not shown");
-    return page;
+    m_page = StationTest::showInWindow(component, *m_window, properties);
+    return m_page;
 }
 
 void TestMaintenancePages::closePage()
@@ -362,6 +349,40 @@ void TestMaintenancePages::systemUpdateRefusesAnUpdateThatDoesNotLoad()
     QVERIFY(QMetaObject::invokeMethod(selector, "processBrowserSelection", Q_RETURN_ARG(QVariant, taken),
         Q_ARG(QVariant, chosen)));
     QVERIFY(!error->isVisible());
+}
+
+void TestMaintenancePages::systemUpdateOpensTheUpdateLogs_data()
+{
+    QTest::addColumn<bool>("empty");
+    QTest::newRow("with logs") << false;
+    QTest::newRow("without logs") << true;
+}
+
+void TestMaintenancePages::systemUpdateOpensTheUpdateLogs()
+{
+    QFETCH(bool, empty);
+
+    // An update logs dialog that counts how often it is shown.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QFile dialog(folder.filePath(QStringLiteral("UpdateLogsPopup.qml")));
+    QVERIFY(dialog.open(QIODevice::WriteOnly));
+    dialog.write(QByteArrayLiteral("import QtQuick 2.15\nQtObject { property bool isEmpty: ")
+        + (empty ? "true" : "false") + "\n property int shown: 0\n function show() { ++shown } }\n");
+    dialog.close();
+
+    QQuickItem *page = showPage(QStringLiteral("qrc:/maintenance/MaintenanceSystemUpdate.qml"),
+        { { QStringLiteral("updateLogsSource"), QUrl::fromLocalFile(dialog.fileName()) } });
+    QVERIFY(page);
+    QQuickItem *button = item(QStringLiteral("updateLogsButton"));
+    QVERIFY(button);
+    QCOMPARE(button->isVisible(), !empty);
+    if (empty)
+        return;
+    QVERIFY(click(button));
+    QObject *logs = page->property("updateLogs").value<QObject *>();
+    QVERIFY(logs);
+    QCOMPARE(logs->property("shown").toInt(), 1);
 }
 
 void TestMaintenancePages::thirdPartyLibrariesAreThoseTheStationUses()
