@@ -133,7 +133,7 @@ Item {
                         //% "Update logs"
                         title: qsTrId("MaintenanceSystemUpdate_Update_logs")
                         visible: d.updateLogs !== null && d.updateLogs.isEmpty === false
-                        onClicked: d.updateLogs.show()
+                        onClicked: d.updateLogs.open()
                     }
 
                     UiLabelSectionTitle {

@@ -23,16 +23,21 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
+#include <QPrinter>
 #include <QPrinterInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
@@ -123,6 +128,7 @@ private slots:
 
     void deviceTestTakesBarcodesForItsLifetime();
     void deviceTestWithoutPrinterOffersNoTestPage();
+    void deviceTestPrintsOnTheChosenPrinter();
     void systemUpdateShowsTheStationIdentity();
     void systemUpdateRefusesAnUpdateThatDoesNotLoad();
     void systemUpdateOpensTheUpdateLogs_data();
@@ -288,6 +294,49 @@ void TestMaintenancePages::deviceTestWithoutPrinterOffersNoTestPage()
     QVERIFY(!rfidRow->isVisible());
 }
 
+void TestMaintenancePages::deviceTestPrintsOnTheChosenPrinter()
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        QSKIP("pdftotext (poppler-utils) is needed to read the test page back");
+    m_system->installNewPrinter(QStringLiteral("P1"), QStringLiteral("socket://10.0.0.5"), 9100);
+    m_system->installNewPrinter(QStringLiteral("P2"), QStringLiteral("socket://10.0.0.6"), 9100);
+    const QString pdf = m_station->folder().filePath(QStringLiteral("device-test-page.pdf"));
+    QFile::remove(pdf);
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    m_system->setTestPagePrinter(&printer);
+    const auto restore = qScopeGuard([this] {
+        m_system->setTestPagePrinter(nullptr);
+        m_system->clearPrinters();
+    });
+
+    QVERIFY(showPage(QStringLiteral("qrc:/maintenance/MaintenanceDeviceTest.qml")));
+    QQuickItem *printers = item(QStringLiteral("printerComboBox"));
+    QQuickItem *printButton = item(QStringLiteral("printTestPageButton"));
+    QVERIFY(printers && printButton);
+    QCOMPARE(printers->property("count").toInt(), 3);
+    // No printer chosen at first, even with printers installed.
+    QCOMPARE(printers->property("currentIndex").toInt(), 0);
+    QVERIFY(!printButton->isEnabled());
+
+    printers->setProperty("currentIndex", 2);
+    QVERIFY(printButton->isEnabled());
+    QVERIFY(click(printButton));
+    QTRY_VERIFY(QFileInfo(pdf).size() > 0);
+
+    QProcess reader;
+    reader.start(pdftotext, { pdf, QStringLiteral("-") });
+    QVERIFY(reader.waitForFinished(60000));
+    const QString text = QString::fromUtf8(reader.readAllStandardOutput());
+    QVERIFY2(text.contains(QLatin1String("Printer name: P2")), qPrintable(text));
+
+    // Back on the empty entry, there is nothing to print on.
+    printers->setProperty("currentIndex", 0);
+    QVERIFY(!printButton->isEnabled());
+}
+
 void TestMaintenancePages::systemUpdateShowsTheStationIdentity()
 {
     QVERIFY(showPage(QStringLiteral("qrc:/maintenance/MaintenanceSystemUpdate.qml")));
@@ -362,13 +411,14 @@ void TestMaintenancePages::systemUpdateOpensTheUpdateLogs()
 {
     QFETCH(bool, empty);
 
-    // An update logs dialog that counts how often it is shown.
+    // An update logs dialog, a popup as the real one is, that counts how often it opens.
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     QFile dialog(folder.filePath(QStringLiteral("UpdateLogsPopup.qml")));
     QVERIFY(dialog.open(QIODevice::WriteOnly));
-    dialog.write(QByteArrayLiteral("import QtQuick 2.15\nQtObject { property bool isEmpty: ")
-        + (empty ? "true" : "false") + "\n property int shown: 0\n function show() { ++shown } }\n");
+    dialog.write(QByteArrayLiteral("import QtQuick 2.15\nimport QtQuick.Controls 2.15\n"
+                                   "Popup { property bool isEmpty: ")
+        + (empty ? "true" : "false") + "\n property int shown: 0\n onOpened: ++shown }\n");
     dialog.close();
 
     QQuickItem *page = showPage(QStringLiteral("qrc:/maintenance/MaintenanceSystemUpdate.qml"),
@@ -382,6 +432,7 @@ void TestMaintenancePages::systemUpdateOpensTheUpdateLogs()
     QVERIFY(click(button));
     QObject *logs = page->property("updateLogs").value<QObject *>();
     QVERIFY(logs);
+    QTRY_VERIFY(logs->property("opened").toBool());
     QCOMPARE(logs->property("shown").toInt(), 1);
 }
 
