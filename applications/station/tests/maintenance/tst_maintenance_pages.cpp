@@ -503,6 +503,13 @@ QObject *TestMaintenancePages::showSyncErrors(const QVariantList &files, const Q
     QObject *popup = holder->property("popup").value<QObject *>();
     if (!popup)
         return nullptr;
+    // Unless bound to another, the popup works on the station's own manager.
+    QObject *stationManager
+        = DBeConfiguration::getInstance()->directories()->property("syncManager").value<QObject *>();
+    if (!stationManager || popup->property("syncManager").value<QObject *>() != stationManager) {
+        qWarning("The popup is not bound to the station's synchronisation manager");
+        return nullptr;
+    }
     popup->setProperty("syncManager", QVariant::fromValue<QObject *>(&m_syncManager));
     QMetaObject::invokeMethod(popup, "open");
     if (!QTest::qWaitFor([popup] { return popup->property("opened").toBool(); }))
