@@ -393,6 +393,8 @@ void TestMaintenancePages::systemUpdateRefusesAnUpdateThatDoesNotLoad()
     QVERIFY(!page->property("restartPopup").value<QObject *>()->property("opened").toBool());
     QVERIFY(button->isEnabled());
     QCOMPARE(log.count(QStringLiteral("not loaded: no update installer is available")), 1);
+    // The application was asked about the chosen file itself.
+    QVERIFY(log.contains(updateFile));
 
     // Choosing a file again hides the error line.
     QVERIFY(QMetaObject::invokeMethod(selector, "processBrowserSelection", Q_RETURN_ARG(QVariant, taken),
