@@ -223,6 +223,7 @@ public:
     Q_INVOKABLE bool isFileExists(const QString &filePath);
     //! The station's serial number, as provisioned in its configuration.
     Q_INVOKABLE QString getHalvoSerialNumber() const override;
+    //! Loads the system update in \a filePath for the next start; false while no installer exists.
     Q_INVOKABLE bool loadHalvoUpdateFile(const QString &filePath);
 
     //! Where osVersion() reads the release file ("/etc/os-release").

@@ -422,9 +422,12 @@ QString Application::getHalvoSerialNumber() const
     return serialNumber.isEmpty() ? QHostInfo::localHostName() : serialNumber;
 }
 
-bool Application::loadHalvoUpdateFile(const QString &)
+bool Application::loadHalvoUpdateFile(const QString &filePath)
 {
-    return true;
+    // No installer is built into this station yet: answering true would
+    // announce an install (and a restart) that never happens.
+    D_LOG(warning) << "WARNING: System update file" << filePath << "not loaded: no update installer is available";
+    return false;
 }
 
 void Application::setOsReleaseFilePath(const QString &path)

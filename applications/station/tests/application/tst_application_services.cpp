@@ -508,7 +508,9 @@ void TestApplicationServices::versionAndPlatform()
     QCOMPARE(m_application->property("version").toString(), QStringLiteral(STATION_PROJECT_VERSION));
     QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{8}$")).match(m_application->gitHash()).hasMatch());
     QCOMPARE(m_application->getCpuTemp(), 0);
-    QVERIFY(m_application->loadHalvoUpdateFile(QStringLiteral("/nowhere/update.zip")));
+    // Without an installer no update file loads, not even one that exists.
+    QVERIFY(!m_application->loadHalvoUpdateFile(QStringLiteral("/nowhere/update.zip")));
+    QVERIFY(!m_application->loadHalvoUpdateFile(m_configurationFile));
     QCOMPARE(m_application->getPrintersList().value(0), QStringLiteral("default"));
     QCOMPARE(m_application->getCurrentISO639LngCode(), QStringLiteral("en"));
     QVERIFY(!m_application->getOsUserName().isEmpty());

@@ -4,6 +4,7 @@
 #include "configuration_test_application.h"
 #include "d_be_configuration.h"
 #include "directories.h"
+#include "page_window.h"
 #include "ui/date_time.h"
 #include "glyph.h"
 #include "pre_configuration_management.h"
@@ -109,25 +110,8 @@ protected:
 
         QQmlComponent component(m_engine.get(),
             QUrl(QStringLiteral("qrc:/view-configuration/") + fileName));
-        if (!component.isReady()) {
-            qWarning("%s", qPrintable(component.errorString()));
-            return nullptr;
-        }
-        QObject *object = component.createWithInitialProperties(properties);
-        auto *page = qobject_cast<QQuickItem *>(object);
-        if (!page) {
-            qWarning("%s", qPrintable(component.errorString()));
-            delete object;
-            return nullptr;
-        }
-        QQmlEngine::setObjectOwnership(page, QQmlEngine::CppOwnership);
-        page->setParentItem(m_window->contentItem());
-        page->setSize(m_window->size());
-        m_page = page;
-        m_window->show();
-        if (!QTest::qWaitForWindowExposed(m_window.get()))
-            qWarning("The page's window was not shown");
-        return page;
+        m_page = StationTest::showInWindow(component, *m_window, properties);
+        return m_page;
     }
 
     /*!
