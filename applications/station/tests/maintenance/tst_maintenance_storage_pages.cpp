@@ -1,0 +1,351 @@
+#include "storage_page_fixture.h"
+#include "zip_archive.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using StationTest::waitUntil;
+
+namespace {
+
+// Writes the package \a name on the removable storage root: a system
+// configuration naming \a workplace and, unless \a serial is null, a
+// descriptor of that station made at \a createdAt.
+bool writePackage(const QString &usb, const QString &name, const QString &workplace, const QString &serial,
+    const QString &createdAt)
+{
+    QTemporaryDir staging;
+    const QJsonObject configuration { { "general", QJsonObject { { "workplace_name", workplace } } } };
+    const QString configurationPath = StorageTestStation::write(
+        staging.path(), QStringLiteral("config_system.json"), QJsonDocument(configuration).toJson());
+    Zip zip;
+    if (configurationPath.isEmpty() || !zip.CreateInMemory(QDir(usb).filePath(name).toStdString())
+        || !zip.AddFile(configurationPath.toStdString(), "config_system.json"))
+        return false;
+    if (!serial.isNull()) {
+        const QJsonObject descriptor { { "formatVersion", 1 }, { "createdAt", createdAt },
+            { "source", QJsonObject { { "serialNumber", serial }, { "appVersion", "9.1" } } } };
+        const QString descriptorPath = StorageTestStation::write(
+            staging.path(), QStringLiteral("backup_info.json"), QJsonDocument(descriptor).toJson());
+        if (!zip.AddFile(descriptorPath.toStdString(), "backup_info.json"))
+            return false;
+    }
+    zip.Close();
+    return true;
+}
+
+void emptyFolder(const QString &path)
+{
+    QDir folder(path);
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QString entry = folder.filePath(name);
+        if (QFileInfo(entry).isDir())
+            QDir(entry).removeRecursively();
+        else
+            QFile::remove(entry);
+    }
+}
+
+} // namespace
+
+/*!
+ * The storage panel of the maintenance screen, as the operator uses it:
+ * the operation columns, the deletion and progression popups and the
+ * memory bar, over the real storage back-end and its worker thread.
+ */
+class TestMaintenanceStoragePages : public StoragePageTest::StoragePageFixture
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { startProgram(); }
+    void init();
+    void cleanup() { closePage(); }
+    void cleanupTestCase() { stopProgram(); }
+
+    void backupRunShowsProgressAndOutcome();
+    void cancelDuringARunWaitsForItsEnd();
+    void restoreListsThisStationsPackagesFirst();
+    void restoreWithoutPackageCannotBeConfirmed();
+    void escapeCancelsARestoreConfirmation();
+    void deletionShowsItsOutcome();
+    void refusedDeletionDeletesNothing();
+    void memoryLegendListsEveryShare();
+
+private:
+    //! How often "sync" ran since the test began.
+    int syncCalls() const { return station->syncCalls() - m_syncCallsBefore; }
+    // Unticks every kind of the column \a column but \a keep.
+    void tickOnly(const QString &column, const QList<int> &keep);
+    bool waitFinished() const
+    {
+        return waitUntil(
+            [this] { return text("progressionHeading").endsWith("MaintenanceStorageProgressionPopup_Finished"); });
+    }
+
+    int m_syncCallsBefore = 0;
+};
+
+void TestMaintenanceStoragePages::init()
+{
+    station->setSyncHeld(false);
+    station->setSyncExitCode(0);
+    emptyFolder(station->usb);
+    emptyFolder(station->sequences);
+    m_syncCallsBefore = station->syncCalls();
+    QVERIFY(showPage());
+    QVERIFY(backEnd());
+}
+
+void TestMaintenanceStoragePages::tickOnly(const QString &column, const QList<int> &keep)
+{
+    DMaintenanceOperationModel *model = column == QLatin1String("backupOperation") ? backEnd()->backupModel()
+        : column == QLatin1String("restoreOperation")                               ? backEnd()->restoreModel()
+                                                                                     : backEnd()->deleteModel();
+    const QList<DMaintenanceOperationModel::stModelItem> items = model->items();
+    for (int i = 0; i < items.size(); ++i) {
+        if (items.at(i).selected == keep.contains(i))
+            continue;
+        const QString name = QStringLiteral("%1_item_%2").arg(column).arg(i);
+        QVERIFY2(click(name), qPrintable(name));
+        QTRY_VERIFY2(model->items().at(i).selected == keep.contains(i), qPrintable(name));
+    }
+}
+
+void TestMaintenanceStoragePages::backupRunShowsProgressAndOutcome()
+{
+    StorageTestStation::write(station->sequences, QStringLiteral("a/b.seq"), "sequence\n");
+    station->setSyncHeld(true);
+    QVERIFY(click("backupOperation_button"));
+
+    QVERIFY(isOpen("progressionPopup"));
+    QCOMPARE(text("progressionHeading"),
+        QStringLiteral("BeMaintenanceStorage_Backup: MaintenanceStorageProgressionPopup_Running___"));
+    // Every job is done when the synchronisation runs; it is held there.
+    QVERIFY(waitUntil([this] { return syncCalls() == 1; }));
+    QVERIFY(backEnd()->systemBusy());
+    QVERIFY(item("progressionBar")->isVisible());
+    QCOMPARE(text("progressionMainButton", "title"), QStringLiteral("MaintenanceStorageProgressionPopup_Cancel"));
+    QVERIFY(!item("backupOperation_button")->isEnabled());
+    QVERIFY(!item("deleteOperation_button")->isEnabled());
+    QVERIFY(text("progressionMessage").contains("BeMaintenanceStorage_Start_treatment_of___1 BeMaintenanceStorage_Logs"));
+
+    station->setSyncHeld(false);
+    QVERIFY(waitFinished());
+    QCOMPARE(text("progressionHeading"),
+        QStringLiteral("BeMaintenanceStorage_Backup: MaintenanceStorageProgressionPopup_Finished"));
+    QVERIFY(item("progressionMessage")->property("isSuccess").toBool());
+    QVERIFY(text("progressionMessage").endsWith("DStorageManagement_DONE"));
+    QVERIFY(!item("progressionBar")->isVisible());
+    QCOMPARE(text("progressionMainButton", "title"), QStringLiteral("MaintenanceStorageProgressionPopup_OK"));
+    QVERIFY(QFile::exists(station->usb + "/config_A-7-b.cfg"));
+    QCOMPARE(StorageTestStation::read(station->usb + "/SEQUENCES/a/b.seq"), QByteArray("sequence\n"));
+    QCOMPARE(syncCalls(), 1);
+
+    // Closing acknowledges: the message is cleared and the columns are back.
+    QVERIFY(click("progressionMainButton"));
+    QVERIFY(waitOpen("progressionPopup", false));
+    QCOMPARE(backEnd()->returnMessage(), QString());
+    QCOMPARE(pageProperty("pendingIndex"), QVariant(-1));
+    QVERIFY(item("backupOperation_button")->isEnabled());
+    QVERIFY(application->calls.isEmpty());
+}
+
+void TestMaintenanceStoragePages::cancelDuringARunWaitsForItsEnd()
+{
+    // A synchronisation that fails makes the run fail: the outcome is
+    // shown as an error, and only after the run has really ended.
+    tickOnly("backupOperation", { 1 });
+    station->setSyncHeld(true);
+    station->setSyncExitCode(1);
+    QVERIFY(click("backupOperation_button"));
+    QVERIFY(waitUntil([this] { return syncCalls() == 1; }));
+
+    QVERIFY(click("progressionMainButton"));
+    QVERIFY(isOpen("progressionPopup"));
+    QVERIFY(text("progressionHeading").endsWith("MaintenanceStorageProgressionPopup_Running___"));
+    pressKey(Qt::Key_Escape);
+    QVERIFY(isOpen("progressionPopup"));
+
+    station->setSyncHeld(false);
+    QVERIFY(waitFinished());
+    QVERIFY(item("progressionMessage")->property("isError").toBool());
+    QVERIFY(item("progressionMessage")->property("font").value<QFont>().bold());
+    QVERIFY2(text("progressionMessage").section('\n', -1).endsWith("DStorageManagement_CANCELED"),
+        qPrintable(text("progressionMessage")));
+    QCOMPARE(syncCalls(), 1);
+
+    // The next run is not touched by the cancel.
+    pressKey(Qt::Key_Return);
+    QVERIFY(waitOpen("progressionPopup", false));
+    station->setSyncExitCode(0);
+    QVERIFY(click("backupOperation_button"));
+    QVERIFY(waitFinished());
+    QVERIFY(item("progressionMessage")->property("isSuccess").toBool());
+}
+
+void TestMaintenanceStoragePages::restoreListsThisStationsPackagesFirst()
+{
+    QVERIFY(writePackage(station->usb, "other_old.cfg", "old one", "S-OLD", "2026-01-01T08:00:00"));
+    QVERIFY(writePackage(station->usb, "mine_2.cfg", "mine two", "A/7 b", "2026-02-01T08:00:00"));
+    QVERIFY(writePackage(station->usb, "plain.cfg", "plain", QString(), QString()));
+    QVERIFY(writePackage(station->usb, "mine_1.cfg", "", "A/7 b", "2025-01-01T08:00:00"));
+    QVERIFY(writePackage(station->usb, "other_new.cfg", "new one", "S-NEW", "2026-06-01T08:30:59"));
+    QDir(station->usb).mkpath("sub");
+    QVERIFY(writePackage(station->usb + "/sub", "x.cfg", "hidden", "A/7 b", "2026-07-01T08:00:00"));
+
+    tickOnly("restoreOperation", { 0 });
+    QVERIFY(click("restoreOperation_button"));
+    QVERIFY(waitOpen("progressionPopup"));
+    QCOMPARE(text("progressionHeading"), QStringLiteral("BeMaintenanceStorage_Restore"));
+    QVERIFY(item("restoreConfigurationWarning")->isVisible());
+    QVERIFY(item("backupList")->isVisible());
+
+    const QStringList files { "mine_1.cfg", "mine_2.cfg", "other_new.cfg", "other_old.cfg", "plain.cfg" };
+    const QStringList names { "- MaintenanceStorageProgressionPopup_This_workstation",
+        "mine two MaintenanceStorageProgressionPopup_This_workstation", "new one", "old one", "plain" };
+    const QStringList dates { "2025-01-01 08:00", "2026-02-01 08:00", "2026-06-01 08:30", "2026-01-01 08:00", "-" };
+    QTRY_VERIFY(item("backupRow_4"));
+    QVERIFY(!item("backupRow_5"));
+    for (int row = 0; row < files.size(); ++row) {
+        const QString prefix = QStringLiteral("backupRow_%1_cell_").arg(row);
+        QCOMPARE(text(prefix + "0"), names.at(row));
+        QCOMPARE(text(prefix + "1"), files.at(row));
+        QCOMPARE(text(prefix + "2"), dates.at(row));
+        QCOMPARE(text(prefix + "3"), row == 4 ? QStringLiteral("-") : QStringLiteral("9.1"));
+    }
+    // This station's first package is chosen, whatever the dates.
+    QCOMPARE(popup("progressionPopup")->property("selectedBackupIndex").toInt(), 0);
+    QVERIFY(item("progressionConfirmButton")->isEnabled());
+
+    QVERIFY(click("backupRow_1"));
+    QCOMPARE(popup("progressionPopup")->property("selectedBackupIndex").toInt(), 1);
+    QVERIFY(click("progressionConfirmButton"));
+    QVERIFY(waitFinished());
+    QCOMPARE(text("progressionHeading"),
+        QStringLiteral("BeMaintenanceStorage_Restore: MaintenanceStorageProgressionPopup_Finished"));
+    QVERIFY2(item("progressionMessage")->property("isSuccess").toBool(), qPrintable(text("progressionMessage")));
+    const QJsonObject restored
+        = QJsonDocument::fromJson(StorageTestStation::read(station->config + "/config_system.json")).object();
+    QCOMPARE(restored.value("general").toObject().value("workplace_name").toString(), QStringLiteral("mine two"));
+    QVERIFY(!QFile::exists(station->config + "/backup_info.json"));
+
+    // A restored configuration is applied by a restart.
+    QCOMPARE(application->calls, QStringList { "setConfigChanged()" });
+    QCOMPARE(text("progressionMainButton", "title"), QStringLiteral("Configuration_Restart"));
+    QCOMPARE(text("progressionMainButton", "iconName"), QStringLiteral("icon-off"));
+    QVERIFY(click("progressionMainButton"));
+    QCOMPARE(application->calls.last(), QStringLiteral("doReboot()"));
+}
+
+void TestMaintenanceStoragePages::restoreWithoutPackageCannotBeConfirmed()
+{
+    tickOnly("restoreOperation", { 0 });
+    QVERIFY(click("restoreOperation_button"));
+    QVERIFY(waitOpen("progressionPopup"));
+    QVERIFY(item("noBackupLabel")->isVisible());
+    QVERIFY(!item("backupList")->isVisible());
+    QVERIFY(!item("progressionConfirmButton")->isEnabled());
+    pressKey(Qt::Key_Return);
+    QVERIFY(isOpen("progressionPopup"));
+    QCOMPARE(text("progressionMainButton", "title"), QStringLiteral("MaintenanceStorageProgressionPopup_Cancel"));
+
+    QVERIFY(click("progressionMainButton"));
+    QVERIFY(waitOpen("progressionPopup", false));
+    QVERIFY(!backEnd()->systemBusy());
+    QCOMPARE(syncCalls(), 0);
+    QVERIFY(application->calls.isEmpty());
+}
+
+void TestMaintenanceStoragePages::escapeCancelsARestoreConfirmation()
+{
+    // Without the configuration no package is asked for.
+    StorageTestStation::write(station->usb, "SEQUENCES/s.seq", "from usb\n");
+    tickOnly("restoreOperation", { 1 });
+    QVERIFY(click("restoreOperation_button"));
+    QVERIFY(waitOpen("progressionPopup"));
+    QVERIFY(item("restoreWarning")->isVisible());
+    QVERIFY(!item("restoreConfigurationWarning")->isVisible());
+    QVERIFY(!item("backupList")->isVisible());
+    QVERIFY(!item("noBackupLabel")->isVisible());
+    pressKey(Qt::Key_Escape);
+    QVERIFY(waitOpen("progressionPopup", false));
+    QVERIFY(!QFile::exists(station->sequences + "/s.seq"));
+
+    // Enter confirms.
+    QVERIFY(click("restoreOperation_button"));
+    QVERIFY(waitOpen("progressionPopup"));
+    pressKey(Qt::Key_Enter);
+    QVERIFY(waitFinished());
+    QCOMPARE(StorageTestStation::read(station->sequences + "/s.seq"), QByteArray("from usb\n"));
+    QCOMPARE(text("progressionMainButton", "title"), QStringLiteral("MaintenanceStorageProgressionPopup_OK"));
+}
+
+void TestMaintenanceStoragePages::deletionShowsItsOutcome()
+{
+    StorageTestStation::write(station->sequences, "old.seq", "old\n");
+    StorageTestStation::write(station->media, "keep.png", "media\n");
+    QVERIFY(item("deleteOperation_item_7")->opacity() == 0.0);
+    tickOnly("deleteOperation", { 1 });
+    QVERIFY(click("deleteOperation_button"));
+    QVERIFY(waitOpen("deleteConfirmationPopup"));
+    QCOMPARE(text("deleteConfirmationTitle"), QStringLiteral("BeMaintenanceStorage_Delete"));
+    QCOMPARE(popup("deleteConfirmationPopup")->property("itemNames").toStringList(),
+        QStringList { "BeMaintenanceStorage_Sequences" });
+
+    QVERIFY(click("deleteConfirmationOk"));
+    QVERIFY(waitOpen("deleteConfirmationPopup", false));
+    QVERIFY(isOpen("progressionPopup"));
+    QCOMPARE(pageProperty("pendingIndex"), QVariant(2));
+    QVERIFY(waitFinished());
+    QCOMPARE(text("progressionHeading"),
+        QStringLiteral("BeMaintenanceStorage_Delete: MaintenanceStorageProgressionPopup_Finished"));
+    QVERIFY(item("progressionMessage")->property("isSuccess").toBool());
+    QVERIFY(!QFile::exists(station->sequences + "/old.seq"));
+    QVERIFY(QFile::exists(station->media + "/keep.png"));
+    QCOMPARE(syncCalls(), 1);
+
+    QVERIFY(click("progressionMainButton"));
+    QVERIFY(waitOpen("progressionPopup", false));
+    QCOMPARE(pageProperty("pendingIndex"), QVariant(-1));
+    QCOMPARE(backEnd()->returnMessage(), QString());
+}
+
+void TestMaintenanceStoragePages::refusedDeletionDeletesNothing()
+{
+    StorageTestStation::write(station->sequences, "old.seq", "old\n");
+    tickOnly("deleteOperation", { 1 });
+    QVERIFY(click("deleteOperation_button"));
+    QVERIFY(waitOpen("deleteConfirmationPopup"));
+    QVERIFY(click("deleteConfirmationCancel"));
+    QVERIFY(waitOpen("deleteConfirmationPopup", false));
+    QVERIFY(!isOpen("progressionPopup"));
+    QCOMPARE(pageProperty("pendingIndex"), QVariant(-1));
+    QVERIFY(QFile::exists(station->sequences + "/old.seq"));
+    QCOMPARE(syncCalls(), 0);
+    // The page asks again.
+    QVERIFY(click("deleteOperation_button"));
+    QVERIFY(waitOpen("deleteConfirmationPopup"));
+}
+
+void TestMaintenanceStoragePages::memoryLegendListsEveryShare()
+{
+    const QVariantList usage = backEnd()->memoryUsage();
+    QVERIFY(usage.size() >= 2);
+    QVERIFY(click("memoryLegendButton"));
+    QVERIFY(waitOpen("legendPopup"));
+    for (int share = 0; share < usage.size(); ++share) {
+        QCOMPARE(text(QStringLiteral("memoryLegendText_%1").arg(share)), backEnd()->formatMemoryLegend(share));
+        const qreal portion = qMax(0.0, usage.at(share).toMap().value("portion").toDouble());
+        QCOMPARE(item(QStringLiteral("memoryShare_%1").arg(share))->width(),
+            item("memoryShare_0")->parentItem()->width() * portion);
+    }
+    QVERIFY(!item(QStringLiteral("memoryLegendText_%1").arg(usage.size())));
+    QVERIFY(click("memoryLegendClose"));
+    QVERIFY(waitOpen("legendPopup", false));
+}
+
+QTEST_MAIN(TestMaintenanceStoragePages)
+#include "tst_maintenance_storage_pages.moc"
