@@ -72,7 +72,9 @@ private Q_SLOTS:
     void escapeCancelsARestoreConfirmation();
     void deletionShowsItsOutcome();
     void refusedDeletionDeletesNothing();
+    void deletionOlderThanADateKeepsRecentFiles();
     void memoryLegendListsEveryShare();
+    void unpluggedStorageDisablesBackupAndRestore();
 
 private:
     //! How often "sync" ran since the test began.
@@ -330,6 +332,44 @@ void TestMaintenanceStoragePages::refusedDeletionDeletesNothing()
     QVERIFY(waitOpen("deleteConfirmationPopup"));
 }
 
+void TestMaintenanceStoragePages::deletionOlderThanADateKeepsRecentFiles()
+{
+    const QString old = StorageTestStation::write(station->sequences, "old.seq", "old\n");
+    StorageTestStation::write(station->sequences, "new.seq", "new\n");
+    QFile file(old);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime(QDate(2020, 1, 1), QTime(8, 0)), QFileDevice::FileModificationTime));
+    file.close();
+
+    // The filter is offered with its date only once it is chosen.
+    QCOMPARE(text("deleteOperation_filterDate"), QStringLiteral("BeMaintenanceStorage_Older_than"));
+    QVERIFY(!item("deleteOperation_datePicker")->isVisible());
+    QCOMPARE(item("restoreOperation_filter")->opacity(), 0.0);
+    QVERIFY(click("deleteOperation_filterDate"));
+    QVERIFY(item("deleteOperation_datePicker")->isVisible());
+    QCOMPARE(text("deleteOperation_datePicker", "displayedValue"),
+        DBeConfiguration::getInstance()->dateToString(QDate::currentDate()));
+
+    tickOnly("deleteOperation", { 1 });
+    QVERIFY(click("deleteOperation_button"));
+    QVERIFY(waitOpen("deleteConfirmationPopup"));
+    QVERIFY(click("deleteConfirmationOk"));
+    QVERIFY(waitFinished());
+    QVERIFY(!QFile::exists(old));
+    QCOMPARE(StorageTestStation::read(station->sequences + "/new.seq"), QByteArray("new\n"));
+
+    // Back to all files.
+    QVERIFY(click("progressionMainButton"));
+    QVERIFY(waitOpen("progressionPopup", false));
+    QVERIFY(click("deleteOperation_filterAll"));
+    QVERIFY(!item("deleteOperation_datePicker")->isVisible());
+    QVERIFY(click("deleteOperation_button"));
+    QVERIFY(waitOpen("deleteConfirmationPopup"));
+    QVERIFY(click("deleteConfirmationOk"));
+    QVERIFY(waitFinished());
+    QVERIFY(!QFile::exists(station->sequences + "/new.seq"));
+}
+
 void TestMaintenanceStoragePages::memoryLegendListsEveryShare()
 {
     const QVariantList usage = backEnd()->memoryUsage();
@@ -345,6 +385,23 @@ void TestMaintenanceStoragePages::memoryLegendListsEveryShare()
     QVERIFY(!item(QStringLiteral("memoryLegendText_%1").arg(usage.size())));
     QVERIFY(click("memoryLegendClose"));
     QVERIFY(waitOpen("legendPopup", false));
+}
+
+void TestMaintenanceStoragePages::unpluggedStorageDisablesBackupAndRestore()
+{
+    Directories *directories = DBeConfiguration::getInstance()->directories();
+    const QString unplugged = station->usb + QStringLiteral(".unplugged");
+    QVERIFY(QDir().rename(station->usb, unplugged));
+    QVERIFY(waitUntil([directories] { return !directories->removableStorageAvailable(); }));
+    QVERIFY(!item("backupOperation_button")->isEnabled());
+    QVERIFY(!item("restoreOperation_button")->isEnabled());
+    QVERIFY(!item("backupOperation_item_1")->isEnabled());
+    QVERIFY(item("deleteOperation_filterAll")->isEnabled());
+
+    QVERIFY(QDir().rename(unplugged, station->usb));
+    QVERIFY(waitUntil([directories] { return directories->removableStorageAvailable(); }));
+    QVERIFY(item("backupOperation_button")->isEnabled());
+    QVERIFY(item("restoreOperation_button")->isEnabled());
 }
 
 QTEST_MAIN(TestMaintenanceStoragePages)
