@@ -8,6 +8,7 @@
 #include "glyph.h"
 #include "pre_configuration_management.h"
 #include "quick_item_search.h"
+#include "quick_page_window.h"
 #include "station_qml_types.h"
 
 #include <QCoreApplication>
@@ -109,24 +110,8 @@ protected:
 
         QQmlComponent component(m_engine.get(),
             QUrl(QStringLiteral("qrc:/view-configuration/") + fileName));
-        if (!component.isReady()) {
-            qWarning("%s", qPrintable(component.errorString()));
-            return nullptr;
-        }
-        QObject *object = component.createWithInitialProperties(properties);
-        auto *page = qobject_cast<QQuickItem *>(object);
-        if (!page) {
-            qWarning("%s", qPrintable(component.errorString()));
-            delete object;
-            return nullptr;
-        }
-        QQmlEngine::setObjectOwnership(page, QQmlEngine::CppOwnership);
-        page->setParentItem(m_window->contentItem());
-        page->setSize(m_window->size());
+        QQuickItem *page = StationTest::showPageInWindow(component, *m_window, properties);
         m_page = page;
-        m_window->show();
-        if (!QTest::qWaitForWindowExposed(m_window.get()))
-            qWarning("The page's window was not shown");
         return page;
     }
 

@@ -7,6 +7,7 @@
 #include "glyph.h"
 #include "pre_configuration_management.h"
 #include "quick_item_search.h"
+#include "quick_page_window.h"
 #include "station_qml_types.h"
 #include "storage_test_station.h"
 #include "ui/date_time.h"
@@ -124,19 +125,8 @@ protected:
         m_window->resize(1600, 900);
 
         QQmlComponent component(m_engine.get(), QUrl(QStringLiteral("qrc:/maintenance/MaintenanceStorage.qml")));
-        auto *page = qobject_cast<QQuickItem *>(component.create());
-        if (!page) {
-            qWarning("%s", qPrintable(component.errorString()));
-            return nullptr;
-        }
-        QQmlEngine::setObjectOwnership(page, QQmlEngine::CppOwnership);
-        page->setParentItem(m_window->contentItem());
-        page->setSize(m_window->size());
-        m_page = page;
-        m_window->show();
-        if (!QTest::qWaitForWindowExposed(m_window.get()))
-            qWarning("The page's window was not shown");
-        return page;
+        m_page = StationTest::showPageInWindow(component, *m_window);
+        return m_page;
     }
 
     void closePage()
