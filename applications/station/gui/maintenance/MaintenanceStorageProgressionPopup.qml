@@ -65,6 +65,7 @@ UiPopup {
     function finished(succeeded, message) {
         d.running = false
         d.succeeded = succeeded
+        d.outcome = message
         d.hasOutcome = true
         //% "Finished"
         heading.text = opName + ": " + qsTrId("MaintenanceStorageProgressionPopup_Finished")
@@ -106,6 +107,8 @@ UiPopup {
         property bool running: false
         property bool succeeded: false
         property bool hasOutcome: false
+        // The run's whole message as it ended.
+        property string outcome: ""
         function configChanged() {
             return typeof application !== "undefined" && application && application.configChanged === true
         }
@@ -319,7 +322,7 @@ UiPopup {
                     wrapMode: Text.WordWrap
                     horizontalAlignment: Text.AlignLeft
                     verticalAlignment: Text.AlignTop
-                    text: root.message
+                    text: root.hasOutcome ? d.outcome : root.message
                     isSuccess: root.hasOutcome && root.succeeded
                     isError: root.hasOutcome && !root.succeeded
                     font.bold: root.hasOutcome && !root.succeeded
