@@ -73,6 +73,8 @@ private Q_SLOTS:
     void deletionShowsItsOutcome();
     void refusedDeletionDeletesNothing();
     void deletionOlderThanADateKeepsRecentFiles();
+    void deletionUsesTheChosenDate_data();
+    void deletionUsesTheChosenDate();
     void memoryLegendListsEveryShare();
     void unpluggedStorageDisablesBackupAndRestore();
 
@@ -240,6 +242,12 @@ void TestMaintenanceStoragePages::restoreListsThisStationsPackagesFirst()
     QCOMPARE(text("progressionMainButton", "iconName"), QStringLiteral("icon-off"));
     QVERIFY(click("progressionMainButton"));
     QCOMPARE(application->calls.last(), QStringLiteral("doReboot()"));
+    QVERIFY(isOpen("progressionPopup"));
+    // Escape restarts too; the popup is not closed as if all were done.
+    application->calls.clear();
+    pressKey(Qt::Key_Escape);
+    QCOMPARE(application->calls, QStringList { "doReboot()" });
+    QVERIFY(isOpen("progressionPopup"));
 }
 
 void TestMaintenanceStoragePages::restoreWithoutPackageCannotBeConfirmed()
@@ -368,6 +376,46 @@ void TestMaintenanceStoragePages::deletionOlderThanADateKeepsRecentFiles()
     QVERIFY(click("deleteConfirmationOk"));
     QVERIFY(waitFinished());
     QVERIFY(!QFile::exists(station->sequences + "/new.seq"));
+}
+
+void TestMaintenanceStoragePages::deletionUsesTheChosenDate_data()
+{
+    QTest::addColumn<QDate>("chosen");
+    QTest::addColumn<bool>("oldKept");
+    // The old file was last changed on 2020-01-01.
+    QTest::newRow("before the old file") << QDate(2019, 6, 1) << true;
+    QTest::newRow("after the old file") << QDate(2021, 1, 1) << false;
+}
+
+void TestMaintenanceStoragePages::deletionUsesTheChosenDate()
+{
+    QFETCH(QDate, chosen);
+    QFETCH(bool, oldKept);
+    const QString old = StorageTestStation::write(station->sequences, "old.seq", "old\n");
+    const QString recent = StorageTestStation::write(station->sequences, "new.seq", "new\n");
+    QFile file(old);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime(QDate(2020, 1, 1), QTime(8, 0)), QFileDevice::FileModificationTime));
+    file.close();
+
+    QVERIFY(click("deleteOperation_filterDate"));
+    QQuickItem *picker = item("deleteOperation_datePicker");
+    QVERIFY(picker && picker->isVisible());
+    // As the calendar does when the operator picks a day (at noon, so that
+    // no time zone moves the day).
+    QVERIFY(QMetaObject::invokeMethod(
+        picker, "set", Q_ARG(QVariant, QVariant(QDateTime(chosen, QTime(12, 0))))));
+    QCOMPARE(text("deleteOperation_datePicker", "displayedValue"),
+        DBeConfiguration::getInstance()->dateToString(chosen));
+
+    tickOnly("deleteOperation", { 1 });
+    QVERIFY(click("deleteOperation_button"));
+    QVERIFY(waitOpen("deleteConfirmationPopup"));
+    QVERIFY(click("deleteConfirmationOk"));
+    QVERIFY(waitFinished());
+    QVERIFY(item("progressionMessage")->property("isSuccess").toBool());
+    QCOMPARE(QFile::exists(old), oldKept);
+    QCOMPARE(StorageTestStation::read(recent), QByteArray("new\n"));
 }
 
 void TestMaintenanceStoragePages::memoryLegendListsEveryShare()
