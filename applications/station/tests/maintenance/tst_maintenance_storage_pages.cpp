@@ -3,6 +3,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -72,6 +73,7 @@ private Q_SLOTS:
     void escapeCancelsARestoreConfirmation();
     void deletionShowsItsOutcome();
     void refusedDeletionDeletesNothing();
+    void deletingTheConfigurationResetsIt();
     void deletionOlderThanADateKeepsRecentFiles();
     void deletionUsesTheChosenDate_data();
     void deletionUsesTheChosenDate();
@@ -338,6 +340,37 @@ void TestMaintenanceStoragePages::refusedDeletionDeletesNothing()
     // The page asks again.
     QVERIFY(click("deleteOperation_button"));
     QVERIFY(waitOpen("deleteConfirmationPopup"));
+}
+
+void TestMaintenanceStoragePages::deletingTheConfigurationResetsIt()
+{
+    // The station's own configuration goes back once the test is done.
+    QTemporaryDir saved;
+    const QString configuration = station->config + QStringLiteral("/config_system.json");
+    const QString copy = saved.filePath(QStringLiteral("config_system.json"));
+    QVERIFY(QFile::copy(configuration, copy));
+    auto restore = qScopeGuard([&] {
+        QFile::remove(configuration);
+        QFile::copy(copy, configuration);
+    });
+    const QString kept = StorageTestStation::write(station->config, "notes.txt", "kept\n");
+
+    tickOnly("deleteOperation", { 0 });
+    QVERIFY(click("deleteOperation_button"));
+    QVERIFY(waitOpen("deleteConfirmationPopup"));
+    QCOMPARE(popup("deleteConfirmationPopup")->property("itemNames").toStringList(),
+        QStringList { "BeMaintenanceStorage_Configuration" });
+    QVERIFY(click("deleteConfirmationOk"));
+    QVERIFY(waitFinished());
+    QVERIFY2(item("progressionMessage")->property("isSuccess").toBool(), qPrintable(text("progressionMessage")));
+    QVERIFY(!QFile::exists(configuration));
+    QVERIFY(QFile::exists(kept));
+    QFile::remove(kept);
+    // The program learns that its configuration is gone.
+    QCOMPARE(application->calls, QStringList { "setConfigReseted()" });
+    QCOMPARE(text("progressionMainButton", "title"), QStringLiteral("MaintenanceStorageProgressionPopup_OK"));
+    QVERIFY(click("progressionMainButton"));
+    QVERIFY(waitOpen("progressionPopup", false));
 }
 
 void TestMaintenanceStoragePages::deletionOlderThanADateKeepsRecentFiles()
