@@ -67,6 +67,7 @@ private Q_SLOTS:
     void cleanupTestCase() { stopProgram(); }
 
     void backupRunShowsProgressAndOutcome();
+    void cancelDuringARunWaitsForItsEnd_data();
     void cancelDuringARunWaitsForItsEnd();
     void restoreListsThisStationsPackagesFirst();
     void restoreWithoutPackageCannotBeConfirmed();
@@ -159,8 +160,16 @@ void TestMaintenanceStoragePages::backupRunShowsProgressAndOutcome()
     QVERIFY(application->calls.isEmpty());
 }
 
+void TestMaintenanceStoragePages::cancelDuringARunWaitsForItsEnd_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("Cancel button") << false;
+    QTest::newRow("Escape") << true;
+}
+
 void TestMaintenanceStoragePages::cancelDuringARunWaitsForItsEnd()
 {
+    QFETCH(bool, byKey);
     // A synchronisation that fails makes the run fail: the outcome is
     // shown as an error, and only after the run has really ended.
     tickOnly("backupOperation", { 1 });
@@ -169,9 +178,13 @@ void TestMaintenanceStoragePages::cancelDuringARunWaitsForItsEnd()
     QVERIFY(click("backupOperation_button"));
     QVERIFY(waitUntil([this] { return syncCalls() == 1; }));
 
-    QVERIFY(click("progressionMainButton"));
+    if (byKey)
+        pressKey(Qt::Key_Escape);
+    else
+        QVERIFY(click("progressionMainButton"));
     QVERIFY(isOpen("progressionPopup"));
     QVERIFY(text("progressionHeading").endsWith("MaintenanceStorageProgressionPopup_Running___"));
+    // Asking again changes nothing while the run ends.
     pressKey(Qt::Key_Escape);
     QVERIFY(isOpen("progressionPopup"));
 
