@@ -37,6 +37,18 @@ bool writePackage(const QString &usb, const QString &name, const QString &workpl
     return true;
 }
 
+// Writes "old.seq" in \a folder, last changed on 2020-01-01; its path, or
+// an empty text on failure.
+QString writeOldSequence(const QString &folder)
+{
+    const QString path = StorageTestStation::write(folder, QStringLiteral("old.seq"), "old\n");
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadWrite)
+        || !file.setFileTime(QDateTime(QDate(2020, 1, 1), QTime(8, 0)), QFileDevice::FileModificationTime))
+        return QString();
+    return path;
+}
+
 void emptyFolder(const QString &path)
 {
     QDir folder(path);
@@ -388,12 +400,9 @@ void TestMaintenanceStoragePages::deletingTheConfigurationResetsIt()
 
 void TestMaintenanceStoragePages::deletionOlderThanADateKeepsRecentFiles()
 {
-    const QString old = StorageTestStation::write(station->sequences, "old.seq", "old\n");
+    const QString old = writeOldSequence(station->sequences);
+    QVERIFY(!old.isEmpty());
     StorageTestStation::write(station->sequences, "new.seq", "new\n");
-    QFile file(old);
-    QVERIFY(file.open(QIODevice::ReadWrite));
-    QVERIFY(file.setFileTime(QDateTime(QDate(2020, 1, 1), QTime(8, 0)), QFileDevice::FileModificationTime));
-    file.close();
 
     // The filter is offered with its date only once it is chosen.
     QCOMPARE(text("deleteOperation_filterDate"), QStringLiteral("BeMaintenanceStorage_Older_than"));
@@ -437,12 +446,9 @@ void TestMaintenanceStoragePages::deletionUsesTheChosenDate()
 {
     QFETCH(QDate, chosen);
     QFETCH(bool, oldKept);
-    const QString old = StorageTestStation::write(station->sequences, "old.seq", "old\n");
+    const QString old = writeOldSequence(station->sequences);
+    QVERIFY(!old.isEmpty());
     const QString recent = StorageTestStation::write(station->sequences, "new.seq", "new\n");
-    QFile file(old);
-    QVERIFY(file.open(QIODevice::ReadWrite));
-    QVERIFY(file.setFileTime(QDateTime(QDate(2020, 1, 1), QTime(8, 0)), QFileDevice::FileModificationTime));
-    file.close();
 
     QVERIFY(click("deleteOperation_filterDate"));
     QQuickItem *picker = item("deleteOperation_datePicker");
