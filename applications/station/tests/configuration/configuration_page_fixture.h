@@ -4,11 +4,11 @@
 #include "configuration_test_application.h"
 #include "d_be_configuration.h"
 #include "directories.h"
-#include "page_window.h"
 #include "ui/date_time.h"
 #include "glyph.h"
 #include "pre_configuration_management.h"
 #include "quick_item_search.h"
+#include "quick_page_window.h"
 #include "station_qml_types.h"
 
 #include <QCoreApplication>
@@ -110,8 +110,9 @@ protected:
 
         QQmlComponent component(m_engine.get(),
             QUrl(QStringLiteral("qrc:/view-configuration/") + fileName));
-        m_page = StationTest::showInWindow(component, *m_window, properties);
-        return m_page;
+        QQuickItem *page = StationTest::showPageInWindow(component, *m_window, properties);
+        m_page = page;
+        return page;
     }
 
     /*!

@@ -9,7 +9,7 @@
 
 #include "glyph.h"
 #include "log_capture.h"
-#include "page_window.h"
+#include "quick_page_window.h"
 #include "quick_item_search.h"
 #include "scripted_peer.h"
 #include "station_qml_types.h"
@@ -237,7 +237,7 @@ QQuickItem *TestMaintenancePages::showPage(const QString &url, const QVariantMap
         component.loadUrl(QUrl(url));
     else
         component.setData(text, QUrl(url));
-    m_page = StationTest::showInWindow(component, *m_window, properties);
+    m_page = StationTest::showPageInWindow(component, *m_window, properties);
     return m_page;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -10,31 +11,31 @@
 namespace StationTest {
 
 /*!
- * Makes \a component, with \a properties set at creation, into an item
- * that fills \a window, and shows the window. The item belongs to the
- * caller (C++ ownership) and is parented to the window's content. Null,
- * with a warning, when the item cannot be made.
+ * Makes the page item of \a component, with \a properties set at
+ * creation, fills \a window with it and shows the window. The caller owns
+ * the page (C++ ownership), which goes before the window. Null, with a
+ * warning, when the component does not make an item.
  */
-inline QQuickItem *showInWindow(QQmlComponent &component, QQuickWindow &window, const QVariantMap &properties = {})
+inline QQuickItem *showPageInWindow(QQmlComponent &component, QQuickWindow &window, const QVariantMap &properties = {})
 {
     if (!component.isReady()) {
         qWarning("%s", qPrintable(component.errorString()));
         return nullptr;
     }
     QObject *object = component.createWithInitialProperties(properties);
-    auto *item = qobject_cast<QQuickItem *>(object);
-    if (!item) {
+    auto *page = qobject_cast<QQuickItem *>(object);
+    if (!page) {
         qWarning("%s", qPrintable(component.errorString()));
         delete object;
         return nullptr;
     }
-    QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
-    item->setParentItem(window.contentItem());
-    item->setSize(window.size());
+    QQmlEngine::setObjectOwnership(page, QQmlEngine::CppOwnership);
+    page->setParentItem(window.contentItem());
+    page->setSize(window.size());
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         qWarning("The page's window was not shown");
-    return item;
+    return page;
 }
 
 } // namespace StationTest
