@@ -6,6 +6,7 @@
 #include "access_users_fixture.h"
 #include "be_hardware_mismatch.h"
 #include "glyph.h"
+#include "quick_item_search.h"
 #include "station_qml_types.h"
 
 #include <QQmlComponent>
@@ -26,20 +27,6 @@ namespace {
 const QUuid c_deviceA(QStringLiteral("{0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d}"));
 const QUuid c_deviceB(QStringLiteral("{11111111-2222-4333-8444-555555555555}"));
 const QUuid c_deviceC(QStringLiteral("{aaaaaaaa-bbbb-4ccc-8ddd-eeeeeeeeeeee}"));
-
-QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    const QList<QQuickItem *> children = root->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 QString expectedMessage(const QString &expected, const QString &detected, const QString &source)
 {
@@ -74,7 +61,7 @@ private:
         auto *content = m_popup->property("contentItem").value<QQuickItem *>();
         const int count = m_popup->property("buttonsCount").toInt();
         for (int index = 0; index < count; ++index) {
-            QQuickItem *button = findItem(content, QStringLiteral("choiceButton%1").arg(index));
+            QQuickItem *button = StationTest::findVisualItem(content, QStringLiteral("choiceButton%1").arg(index));
             titles << (button ? button->property("title").toString() : QStringLiteral("<missing>"));
         }
         return titles;
@@ -84,10 +71,10 @@ private:
     void click(int index)
     {
         auto *content = m_popup->property("contentItem").value<QQuickItem *>();
-        QQuickItem *button = findItem(content, QStringLiteral("choiceButton%1").arg(index));
+        QQuickItem *button = StationTest::findVisualItem(content, QStringLiteral("choiceButton%1").arg(index));
         QVERIFY2(button, qPrintable(QStringLiteral("no button %1").arg(index)));
         // The rows place their buttons when the window polishes them.
-        QQuickItem *row = findItem(content, QStringLiteral("buttonsRow"));
+        QQuickItem *row = StationTest::findVisualItem(content, QStringLiteral("buttonsRow"));
         QVERIFY(row && row->parentItem());
         QVERIFY(QQuickTest::qWaitForItemPolished(row));
         QVERIFY(QQuickTest::qWaitForItemPolished(row->parentItem()));
@@ -175,7 +162,7 @@ private Q_SLOTS:
         QTRY_VERIFY(isOpen());
         QCOMPARE(message(), expectedMessage(QStringLiteral("Acme QX 200"), detected, QStringLiteral("Nutrunner 1")));
 
-        QQuickItem *text = findItem(m_popup->property("contentItem").value<QQuickItem *>(),
+        QQuickItem *text = StationTest::findVisualItem(m_popup->property("contentItem").value<QQuickItem *>(),
                                     QStringLiteral("messageText"));
         QVERIFY(text);
         QTRY_COMPARE(text->property("lineCount").toInt(), 6);
