@@ -12,6 +12,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -234,6 +235,22 @@ private Q_SLOTS:
         QVERIFY(!isOpen());
     }
 
+    // The screens may queue a report themselves, the device named by its
+    // id in brace form.
+    void reportsFromTheScreensNameTheDevice()
+    {
+        QVERIFY(m_users->logIn(QStringLiteral("O")));
+        showPopup();
+        QQmlExpression expression(m_engine->rootContext(), nullptr,
+                                  QStringLiteral("testQueue.reportMismatch(\"%1\", \"Spindle\", \"Acme R 1\", \"R 2\")")
+                                      .arg(c_deviceB.toString()));
+        expression.evaluate();
+        QVERIFY2(!expression.hasError(), qPrintable(expression.error().toString()));
+        QCOMPARE(m_queue->currentObjectId(), c_deviceB.toString(QUuid::WithBraces));
+        QTRY_VERIFY(isOpen());
+        QCOMPARE(message(), expectedMessage(QStringLiteral("Acme R 1"), QStringLiteral("R 2"), QStringLiteral("Spindle")));
+    }
+
     void nothingShowsWhileNobodyIsLoggedIn()
     {
         showPopup();
@@ -241,18 +258,25 @@ private Q_SLOTS:
         QVERIFY(!isShown());
         QCOMPARE(m_popup->property("userLoggedIn").toBool(), false);
 
+        QCOMPARE(m_popup->property("canOpenConfig").toBool(), false);
+
         QVERIFY(m_users->logIn(QStringLiteral("OW")));
         QTRY_VERIFY(isOpen());
         QCOMPARE(buttonTitles(), (QStringList { QStringLiteral("Open configuration"), QStringLiteral("Ignore") }));
+        QCOMPARE(m_popup->property("userLoggedIn").toBool(), true);
+        QCOMPARE(m_popup->property("canOpenConfig").toBool(), true);
 
         // A logout hides the device, which waits for the next user.
         QVERIFY(m_users->logIn(QString()));
         QTRY_VERIFY(!isShown());
         QCOMPARE(m_queue->pendingCount(), 1);
+        QCOMPARE(m_popup->property("userLoggedIn").toBool(), false);
+        QCOMPARE(m_popup->property("canOpenConfig").toBool(), false);
 
         QVERIFY(m_users->logIn(QStringLiteral("O")));
         QTRY_VERIFY(isOpen());
         QCOMPARE(buttonTitles(), QStringList { QStringLiteral("Ignore") });
+        QCOMPARE(m_popup->property("canOpenConfig").toBool(), false);
         QCOMPARE(message(), expectedMessage(QStringLiteral("Acme QX 200"), QStringLiteral("QX 300"),
                                             QStringLiteral("Nutrunner 1")));
     }
