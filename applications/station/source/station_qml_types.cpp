@@ -7,6 +7,7 @@
 #include "be_api_server.h"
 #include "be_mqtt_client.h"
 #include "be_file_browser.h"
+#include "be_hardware_mismatch.h"
 #include "be_help_content.h"
 #include "be_popup.h"
 #include "be_service_base.h"
@@ -36,6 +37,9 @@ void registerStationQmlTypes()
 
     // The popups' back-end.
     BePopup::registerClass();
+
+    // The queue behind the root page's hardware mismatch popup.
+    BeHardwareMismatch::registerClass();
 
     // The help tiles' text.
     BeHelpContent::registerClass();

@@ -21,6 +21,10 @@ UiPopup {
     property real maxHeight: 0.8 * Style.implicitHeight
     property real popupMargins: 12
     property bool waiting: false
+    // How the message is read: rich text by default; plain text keeps line
+    // feeds as line breaks and shows outside texts (a device's answer) as
+    // they are.
+    property int messageFormat: Text.RichText
 
     readonly property int okButtonIndex: d.validIndex(d.namedOkIndex) ? d.namedOkIndex : 0
     readonly property int cancelButtonIndex: d.validIndex(d.namedCancelIndex) ? d.namedCancelIndex
@@ -193,7 +197,7 @@ UiPopup {
                     objectName: "messageText"
                     width: messageArea.width
                     text: d.message
-                    textFormat: Text.RichText
+                    textFormat: root.messageFormat
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignHCenter
                     color: root.foregroundColor

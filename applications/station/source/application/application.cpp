@@ -1,5 +1,6 @@
 #include "application_p.h"
 
+#include "be_hardware_mismatch.h"
 #include "os_user.h"
 #include "shutdown_sequence.h"
 #include "station_qml_types.h"
@@ -124,6 +125,7 @@ Application::Application(QObject *parent, QQmlApplicationEngine &engine)
     const bool editorOnly = isEditorOnly();
 
     // Members and local state.
+    d->hardwareMismatch = new BeHardwareMismatch(this);
     d->systemVariables.reset(new DSystemVariables(this));
     d->reportModels = new ReportModels(this);
     d->system = new System(this);
@@ -194,6 +196,8 @@ bool ApplicationPrivate::buildStation(bool editorOnly)
 
     QObject::connect(accessControlManager, &AccessControlManager::sigCurrentLoggedUserChanged, application,
         &Application::functionModeChanged);
+    // A device ignored for a user is reported again once another user (or nobody) is logged in.
+    hardwareMismatch->followLoggedUser(accessControlManager);
     QObject::connect(accessControlManager, &AccessControlManager::sigCurrentLoggedUserChanged, configuration,
         &DBeConfiguration::sltUserNameChanged, Qt::UniqueConnection);
 
@@ -352,6 +356,7 @@ int Application::windowVisibilityMode() const { return d->windowVisibilityMode; 
 QRect Application::windowRect() const { return d->windowRect; }
 QString Application::autoLogin() const { return d->autoLogin; }
 DSystemVariables *Application::systemVariables() const { return d->systemVariables.data(); }
+BeHardwareMismatch *Application::hardwareMismatch() const { return d->hardwareMismatch; }
 
 void Application::sltRunRecurrentCheck()
 {

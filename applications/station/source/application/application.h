@@ -16,6 +16,7 @@
 #include <QVariantMap>
 #include <QJsonValue>
 
+class BeHardwareMismatch;
 class DSystemVariables;
 class OLM_Device;
 class OLM_DFolderNotificationItem;
@@ -101,6 +102,8 @@ class Application : public QObject, public IApplicationInformation, public IPane
     Q_PROPERTY(bool modelUpdated READ modelUpdated NOTIFY modelsChanged)
     Q_PROPERTY(bool workspaceLoaded READ workspaceLoaded NOTIFY workspaceLoadedChanged)
     Q_PROPERTY(DSystemVariables *systemVariables READ systemVariables CONSTANT)
+    //! The devices whose reported model is not their configured reference, shown once each at login.
+    Q_PROPERTY(BeHardwareMismatch *hardwareMismatch READ hardwareMismatch CONSTANT)
     Q_PROPERTY(bool isEditorOnly READ isEditorOnly CONSTANT)
     Q_PROPERTY(bool isNewConfigLoaded READ newConfigLoaded NOTIFY sigNewConfigLoaded)
     Q_PROPERTY(bool soundAvailable READ soundAvailable NOTIFY sigSoundAvailabilityChanged)
@@ -236,6 +239,8 @@ public:
     QVariantList logMessagesModel() const;
     bool modelUpdated() const { return true; }
     DSystemVariables *systemVariables() const;
+    //! The hardware mismatch queue, made first with the application and fed by every workspace it builds.
+    BeHardwareMismatch *hardwareMismatch() const;
     bool soundAvailable() const;
     bool storageLimitError() const;
     bool networkConnectionError() const;

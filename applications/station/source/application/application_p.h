@@ -27,6 +27,7 @@
 #include <memory>
 
 class AccessControlManager;
+class BeHardwareMismatch;
 class DBeConfiguration;
 class DBarcodeReader;
 class DCertificateManager;
@@ -55,6 +56,8 @@ public:
     Application *const q;
     QQmlApplicationEngine &engine;
 
+    //! Made first, a child of the Application; fed by each workspace and the user changes.
+    BeHardwareMismatch *hardwareMismatch = nullptr;
     QPointer<AccessControlManager> accessControlManager;
     DCertificateManager *certificateManager = nullptr;
     QPointer<DBeConfiguration> configuration;

@@ -1,6 +1,7 @@
 #include "application_p.h"
 
 #include <access_control_manager.h>
+#include <be_hardware_mismatch.h>
 #include <d_be_configuration.h>
 #include <d_information_server.h>
 #include <d_mqtt_service.h>
@@ -72,6 +73,8 @@ void Application::sltLoadWorkspace(const QString &elementsFilePath)
         errorCode |= 0x40;
     if (!connect(workspace, &Workspace::sigProductCreated, this, &Application::initializeTopologyGraph))
         errorCode |= 0x80;
+    if (!d->hardwareMismatch->followReports(workspace))
+        errorCode |= 0x100;
 
     if (errorCode != 0) {
         D_LOG(critical) << "ERROR: Failure to connect workspace" << workspace << "to" << this
