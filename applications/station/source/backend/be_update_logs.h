@@ -2,10 +2,10 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSortFilterProxyModel>
 #include <QString>
 
 class DProxyFilesModel;
-class QSortFilterProxyModel;
 
 /*!
  * The update logs of the station (QML type "BeUpdateLogs" of the module
