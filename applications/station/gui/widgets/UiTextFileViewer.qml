@@ -108,7 +108,8 @@ FocusScope {
         // The top of window line \a index in the text, or undefined when
         // the text holds no such line.
         function lineTop(index) {
-            if (index < 0 || index >= lineOffsets.length)
+            // The offsets of a new window come just before its text.
+            if (index < 0 || index >= lineOffsets.length || lineOffsets[index] > textEdit.length)
                 return undefined
             var rect = textEdit.positionToRectangle(lineOffsets[index])
             return rect.height > 0 ? rect.y : undefined

@@ -325,6 +325,36 @@ private Q_SLOTS:
         QTRY_VERIFY(item("textFileViewerHorizontalBar")->isVisible());
     }
 
+    void scrollBarDrag()
+    {
+        writeBigLog();
+        show();
+        openByClick(QStringLiteral("big"));
+        const int highest = viewer()->property("highestTopLine").toInt();
+        QQuickItem *bar = item("textFileViewerVerticalBar");
+        QCOMPARE(bar->property("position").toReal(), 0.0);
+
+        // The handle, dragged from the top to the bottom of the bar.
+        const QPoint top = bar->mapToScene(QPointF(bar->width() / 2, 2)).toPoint();
+        const QPoint bottom = bar->mapToScene(QPointF(bar->width() / 2, bar->height() + 50)).toPoint();
+        QTest::mousePress(m_window.get(), Qt::LeftButton, Qt::NoModifier, top);
+        for (int step = 1; step <= 10; ++step)
+            QTest::mouseMove(m_window.get(), top + (bottom - top) * step / 10);
+        QTest::mouseRelease(m_window.get(), Qt::LeftButton, Qt::NoModifier, bottom);
+
+        QTRY_COMPARE(topLine(), highest);
+        QCOMPARE(gutterNumbers().last(), QStringLiteral("2000000"));
+
+        // Wrapping and the text size keep the line at the top.
+        goToLine(123456);
+        click(item("updateLogsWrap"));
+        QTRY_COMPARE(topLine(), 123456);
+        click(item("updateLogsBigger"));
+        QCOMPARE(viewer()->property("textSizeIndex").toInt(), 3);
+        QTRY_COMPARE(topLine(), 123456);
+        QCOMPARE(gutterNumbers().first(), QStringLiteral("123457"));
+    }
+
     void navigation_data()
     {
         QTest::addColumn<int>("key");
