@@ -48,6 +48,9 @@ FocusScope {
             deferTimer.restart()
             return
         }
+        // A later move wins over a positioning still waiting.
+        deferTimer.stop()
+        d.pendingLine = -1
         d.scrollToLine(target)
     }
 
