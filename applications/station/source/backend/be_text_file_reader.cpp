@@ -119,7 +119,13 @@ void BeTextFileReader::loadWindow(int first, int count)
         (D_LOG(critical) << "BeTextFileReader: seek failed in").noquote() << m_filePath;
         return;
     }
-    QByteArray bytes = file.read(qMax<qint64>(0, stop - start));
+    QByteArray bytes;
+    if (stop - start <= c_maxWindowBytes) {
+        bytes = file.read(qMax<qint64>(0, stop - start));
+    } else {
+        (D_LOG(warning) << "BeTextFileReader: long lines shortened in").noquote() << m_filePath;
+        bytes = readShortenedLines(file, first, end, stop);
+    }
     file.close();
 
     const int nul = bytes.indexOf('\0');
@@ -134,6 +140,42 @@ void BeTextFileReader::loadWindow(int first, int count)
     m_windowFirst = first;
     m_windowCount = count;
     Q_EMIT windowChanged();
+}
+
+// Reads lines first..end - 1, each cut to an equal share of the window's
+// byte budget. A cut line keeps its line end, so the window still holds
+// one text line per file line and the viewer's numbering stays right.
+QByteArray BeTextFileReader::readShortenedLines(QFile &file, int first, int end, qint64 stop) const
+{
+    const qint64 share = c_maxWindowBytes / (end - first);
+    QByteArray bytes;
+    for (int line = first; line < end; ++line) {
+        const qint64 lineStart = m_lineStarts.at(line);
+        const qint64 lineStop = line + 1 < end ? m_lineStarts.at(line + 1) : stop;
+        if (!file.seek(lineStart))
+            break;
+        QByteArray piece = file.read(qMin(share, lineStop - lineStart));
+        if (piece.size() < lineStop - lineStart) {
+            // Never split a UTF-8 sequence: drop its continuation bytes and
+            // the lead byte they belong to.
+            int length = piece.size();
+            while (length > 0 && (uchar(piece.at(length - 1)) & 0xC0) == 0x80)
+                --length;
+            if (length > 0 && (uchar(piece.at(length - 1)) & 0x80))
+                --length;
+            // The sequence was whole after all when it ended the piece.
+            if (length < piece.size()) {
+                const uchar lead = uchar(piece.at(length));
+                const int needed = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+                if (piece.size() - length >= needed)
+                    length = piece.size();
+            }
+            piece.truncate(length);
+            piece.append('\n');
+        }
+        bytes += piece;
+    }
+    return bytes;
 }
 
 void BeTextFileReader::clear()

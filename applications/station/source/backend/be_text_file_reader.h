@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVector>
 
+class QFile;
+
 /*!
  * A text file shown one window of lines at a time (QML type
  * "BeTextFileReader" of the module "App" 1.0), for files far larger than a
@@ -24,7 +26,10 @@
  * without a change signal.
  *
  * Window texts are UTF-8, read up to their first NUL byte, without the
- * line ends after their last line.
+ * line ends after their last line. A window never reads more than
+ * c_maxWindowBytes: when its lines hold more, each of them shows at most an
+ * equal share of that budget (cut on a character boundary), so that a file
+ * of a few enormous lines cannot fill the memory or stall the text layout.
  *
  * User-interface thread only: indexing is synchronous, so a page opening a
  * large file shows a busy indicator first.
@@ -52,6 +57,8 @@ public:
     static constexpr int c_maxLines = 2000000;
     //! The bytes read at once while indexing.
     static constexpr qint64 c_chunkSize = 65536;
+    //! The most bytes one window reads.
+    static constexpr qint64 c_maxWindowBytes = 1048576;
 
     explicit BeTextFileReader(QObject *parent = nullptr);
     ~BeTextFileReader() override;
@@ -92,6 +99,7 @@ Q_SIGNALS:
 private:
     bool buildLineIndex();
     void logOpenFailure(const QString &error);
+    QByteArray readShortenedLines(QFile &file, int first, int end, qint64 stop) const;
 
     QString m_filePath;
     QString m_errorText;

@@ -259,6 +259,82 @@ private Q_SLOTS:
         QCOMPARE(reader.lineCount(), 5);
     }
 
+    void windowBound_data()
+    {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("text");
+
+        const int budget = int(BeTextFileReader::c_maxWindowBytes);
+        const QByteArray huge(3 * budget, 'x');
+        // Three lines share the budget: a third of it, 349525 bytes, each.
+        const int third = budget / 3;
+        QTest::newRow("one huge line among short ones")
+            << QByteArray("a\n" + huge + "\nb\n") << 0 << 400
+            << QStringLiteral("a\n") + QString(third, QLatin1Char('x')) + QStringLiteral("\nb");
+        QTest::newRow("a file without line feeds") << huge << 0 << 400 << QString(budget, QLatin1Char('x'));
+        // An odd share falls inside a two-byte character: the whole
+        // characters before it are kept.
+        QByteArray accents;
+        for (int i = 0; i < budget; ++i)
+            accents += "\xc3\xa9";
+        QTest::newRow("cut on a character boundary")
+            << QByteArray("a\n" + accents + "\nb\n") << 0 << 3
+            << QStringLiteral("a\n") + QString((third - 1) / 2, QChar(0x00e9)) + QStringLiteral("\nb");
+        QTest::newRow("short lines of the same file read whole")
+            << QByteArray("a\n" + huge + "\nb\nc\n") << 2 << 400 << QStringLiteral("b\nc");
+    }
+
+    // However long its lines, a window reads a bounded number of bytes and
+    // still holds one text line per file line.
+    void windowBound()
+    {
+        QFETCH(QByteArray, contents);
+        QFETCH(int, first);
+        QFETCH(int, count);
+        QFETCH(QString, text);
+
+        const QString path = writeFile(QStringLiteral("long-lines.log"), contents);
+        StationTest::LogCapture log;
+        BeTextFileReader reader;
+        reader.setFilePath(path);
+        reader.loadWindow(first, count);
+
+        QCOMPARE(reader.windowText().size(), text.size());
+        QCOMPARE(reader.windowText(), text);
+        QCOMPARE(reader.windowText().count(QLatin1Char('\n')), reader.windowCount() - 1);
+        const bool shortened = contents.size() > BeTextFileReader::c_maxWindowBytes && first == 0;
+        QCOMPARE(log.count(QStringLiteral("BeTextFileReader: long lines shortened in")), shortened ? 1 : 0);
+    }
+
+    // The window never reads past the bytes indexed, however the file
+    // changed since: appended bytes wait for the next indexing, and a
+    // shrunk file gives what is left.
+    void fileChangedAfterIndexing()
+    {
+        const QString path = writeFile(QStringLiteral("growing.log"), "0\n1\n2\n3\n4\n");
+        BeTextFileReader reader;
+        reader.setFilePath(path);
+        QCOMPARE(reader.lineCount(), 5);
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::Append));
+        QVERIFY(file.write(QByteArray(int(4 * BeTextFileReader::c_maxWindowBytes), 'x')) > 0);
+        file.close();
+        reader.loadWindow(3, 400);
+        QCOMPARE(reader.windowText(), QStringLiteral("3\n4"));
+        QCOMPARE(reader.windowCount(), 2);
+
+        QVERIFY(file.resize(4));
+        reader.loadWindow(1, 400);
+        QCOMPARE(reader.windowText(), QStringLiteral("1"));
+        reader.loadWindow(4, 1);
+        QVERIFY(reader.windowText().isEmpty());
+        QCOMPARE(reader.windowFirst(), 4);
+        QVERIFY(reader.isValid());
+    }
+
     void lineIndexBound_data()
     {
         QTest::addColumn<int>("lines");
