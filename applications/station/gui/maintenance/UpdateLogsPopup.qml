@@ -48,6 +48,12 @@ UiDialog {
     height: (Overlay.overlay ? Overlay.overlay.height : Style.implicitHeight) * 0.8
 
     Component.onCompleted: logs.refresh()
+    // A log still waiting to open is dropped with the dialog: it would
+    // otherwise be opened, and held, after the dialog went away.
+    onAboutToHide: {
+        openTimer.stop()
+        loading = false
+    }
     onClosed: logs.clearSelection()
 
     BeUpdateLogs {
@@ -65,6 +71,7 @@ UiDialog {
 
     Timer {
         id: openTimer
+        objectName: "updateLogsOpenTimer"
         // Long enough for the busy indicator to be painted first.
         interval: 50
         onTriggered: {

@@ -233,6 +233,23 @@ private Q_SLOTS:
         QTRY_VERIFY(item("updateLogsNone")->isVisible());
     }
 
+    // Closed while a chosen log waits to open, the dialog opens nothing.
+    void closedWhileOpening()
+    {
+        show();
+        click(row(QStringLiteral("a.update")));
+        QVERIFY(m_popup->property("loading").toBool());
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+
+        QObject *timer = m_popup->findChild<QObject *>(QStringLiteral("updateLogsOpenTimer"));
+        QVERIFY(timer);
+        QVERIFY(!timer->property("running").toBool());
+        QVERIFY(!m_popup->property("loading").toBool());
+        QTRY_VERIFY(!m_popup->property("opened").toBool());
+        QVERIFY(logs()->property("currentName").toString().isEmpty());
+        QVERIFY(!m_popup->property("showContent").toBool());
+    }
+
     void openByEnterAndClose()
     {
         show();
