@@ -13,6 +13,8 @@
 #include "be_service_base.h"
 #include "be_services_manager.h"
 #include "be_syslog_client.h"
+#include "be_text_file_reader.h"
+#include "be_update_logs.h"
 #include "be_select_rework_panel.h"
 #include "d_folder_notification_item.h"
 #include "d_notification_item.h"
@@ -76,6 +78,10 @@ void registerStationQmlTypes()
     // The storage maintenance page's back-end, its operation models and the
     // system object it is handed.
     BeMaintenanceStorage::registerMe();
+
+    // The update logs popup's list and its viewer of large text files.
+    BeTextFileReader::registerClass();
+    BeUpdateLogs::registerClass();
 
     // The rework selection screen's back-end.
     BeSelectReworkPanel::registerClass();
