@@ -1,0 +1,304 @@
+// The results panel of the main menu as an operator uses it, over the real
+// application, report models and sequencer: the delete buttons and the
+// right to delete results, a report rendered from a results database with
+// the template the run recorded, and deletions through the confirmation.
+// Each case runs in a process of its own.
+#include "panel_station.h"
+#include "selection_screen.h"
+
+#include <access_control_manager.h>
+#include <application.h>
+#include <d_be_configuration.h>
+#include <d_results_file_info.h>
+#include <report_engine.h>
+#include <report_models.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTest>
+
+using PanelTest::PanelStation;
+
+namespace {
+
+const QUrl c_panelUrl(QStringLiteral("qrc:/results/SelectReportPanel.qml"));
+// The example run of the results library, and the name the test gives the template its run recorded.
+const QString c_database = QStringLiteral("example_database_1_O.sqlite");
+const QString c_databaseResource = QStringLiteral(":/libresultsmanagementdb/data/example_database_1_O.sqlite");
+const QString c_template = QStringLiteral("station_report.lrxml");
+
+DBeConfiguration *configuration()
+{
+    return DBeConfiguration::getInstance();
+}
+
+bool copyInto(const QString &source, const QString &folder, const QString &name)
+{
+    QDir().mkpath(folder);
+    const QString target = QDir(folder).filePath(name);
+    QFile::remove(target);
+    return QFile::copy(source, target) && QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+/*
+ * Records \a templateName in the results file \a path as a run records it:
+ * in the first node of the sequence kept with the results, through
+ * python3's sqlite3.
+ */
+bool recordTemplate(const QString &path, const QString &templateName)
+{
+    const QString script = QStringLiteral(
+        "import json, sqlite3, sys\n"
+        "db = sqlite3.connect(sys.argv[1])\n"
+        "(value,) = db.execute(\"SELECT value FROM sequence_data WHERE name = 'sequence_json'\").fetchone()\n"
+        "text = value.decode() if isinstance(value, bytes) else value\n"
+        "nodes = json.loads(text)\n"
+        "nodes[0]['reportTemplate'] = sys.argv[2]\n"
+        "out = json.dumps(nodes)\n"
+        "db.execute(\"UPDATE sequence_data SET value = ? WHERE name = 'sequence_json'\",\n"
+        "           (out.encode() if isinstance(value, bytes) else out,))\n"
+        "db.commit()\n");
+    QProcess python;
+    python.start(QStringLiteral("python3"), { QStringLiteral("-c"), script, path, templateName });
+    if (!python.waitForFinished(10000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0) {
+        qWarning("python3: %s", python.readAllStandardError().constData());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class TestResultsPanel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void deleteButtonsNeedTheRight();
+    void recordedTemplateEnablesTheGenerationAtOnce();
+    void databaseDeletedWithItsReport();
+    void pdfReportDeletedThroughTheConfirmation();
+
+private:
+    //! A station with a user of \a rights logged in, the example run in the results folder.
+    bool prepare(const QString &rights);
+    //! The panel shown and opened on its first page, the report models ready.
+    bool openPanel();
+    //! Switches to the results databases with the page switch.
+    bool showResultsPage();
+    //! Clicks the row of \a listName whose \a role ("rowFileName", "rowBaseName") is \a name.
+    bool clickRow(const QString &listName, const QString &name, const char *role = "rowFileName");
+    bool clickButton(const QString &name);
+    QQuickItem *item(const QString &name) const { return m_station->item(name); }
+    bool shows(const QString &name) const
+    {
+        QQuickItem *found = item(name);
+        return found && found->isVisible();
+    }
+    PanelTest::SelectionScreen screen() const { return PanelTest::SelectionScreen(*m_station); }
+    ReportModels *reportModels() const
+    {
+        return qobject_cast<ReportModels *>(
+            m_station->engine().rootContext()->contextProperty(QStringLiteral("reportModels")).value<QObject *>());
+    }
+
+    std::unique_ptr<PanelStation> m_station;
+    QPointer<QQuickItem> m_panel;
+};
+
+bool TestResultsPanel::prepare(const QString &rights)
+{
+    m_station = std::make_unique<PanelStation>();
+    return m_station->isValid() && m_station->login(rights)
+        && copyInto(c_databaseResource, configuration()->databasesDirectoryPath(), c_database);
+}
+
+bool TestResultsPanel::openPanel()
+{
+    ReportModels *reports = reportModels();
+    if (!reports || !StationTest::waitUntil([reports] { return reports->isReady(); }))
+        return false;
+    m_panel = m_station->loadPanel(c_panelUrl, {}, QSize(1280, 900));
+    if (!m_panel) {
+        qWarning("%s", qPrintable(m_station->qmlErrors().join(QLatin1Char('\n'))));
+        return false;
+    }
+    m_panel->setProperty("isActive", true);
+    return StationTest::waitUntil([this] {
+        return shows(QStringLiteral("reportsPage")) && item(QStringLiteral("reportFilter"))->hasActiveFocus();
+    });
+}
+
+bool TestResultsPanel::showResultsPage()
+{
+    return m_station->click(item(QStringLiteral("pageSwitch"))) && StationTest::waitUntil([this] {
+        return shows(QStringLiteral("resultsPage")) && item(QStringLiteral("resultFilter"))->hasActiveFocus();
+    });
+}
+
+bool TestResultsPanel::clickRow(const QString &listName, const QString &name, const char *role)
+{
+    QQuickItem *found = nullptr;
+    const auto findRow = [&] {
+        const int count = item(listName)->property("count").toInt();
+        for (int index = 0; index < count && !found; ++index) {
+            QQuickItem *row = screen().listRow(listName, index);
+            if (row && row->property(role).toString() == name)
+                found = row;
+        }
+        return found != nullptr;
+    };
+    return StationTest::waitUntil(findRow) && m_station->click(found);
+}
+
+bool TestResultsPanel::clickButton(const QString &name)
+{
+    QQuickItem *button = item(name);
+    if (button && button->parentItem())
+        QMetaObject::invokeMethod(button->parentItem(), "forceLayout");
+    return m_station->click(button);
+}
+
+// The delete buttons of both pages show only to a user holding the right
+// to delete results, and follow the user logged in.
+void TestResultsPanel::deleteButtonsNeedTheRight()
+{
+    QVERIFY(prepare(QStringLiteral("O")));
+    QVERIFY(openPanel());
+    QVERIFY(shows(QStringLiteral("viewButton")));
+    QVERIFY(!shows(QStringLiteral("deleteReportButton")));
+    QVERIFY(showResultsPage());
+    QVERIFY(shows(QStringLiteral("generateButton")));
+    QVERIFY(!shows(QStringLiteral("deleteResultButton")));
+
+    QVERIFY(m_station->login(QStringLiteral("OE")));
+    QTRY_VERIFY(shows(QStringLiteral("deleteResultButton")));
+    QVERIFY(m_station->click(item(QStringLiteral("pageSwitch"))));
+    QTRY_VERIFY(shows(QStringLiteral("reportsPage")));
+    QVERIFY(shows(QStringLiteral("deleteReportButton")));
+}
+
+// A results file whose run recorded an existing template: selecting it
+// selects the template, "Generate PDF" is enabled at once, and the
+// generation ends on its done view with the report written.
+void TestResultsPanel::recordedTemplateEnablesTheGenerationAtOnce()
+{
+    QVERIFY(prepare(QStringLiteral("O")));
+    QVERIFY(recordTemplate(QDir(configuration()->databasesDirectoryPath()).filePath(c_database), c_template));
+    QVERIFY(copyInto(ReportEngine::defaultTemplatePath(), configuration()->templatesDirectoryPath(), c_template));
+    QVERIFY(openPanel());
+    QVERIFY(showResultsPage());
+    QVERIFY(!item(QStringLiteral("generateButton"))->isEnabled());
+    QVERIFY(!item(QStringLiteral("selectTemplateButton"))->isEnabled());
+
+    QVERIFY(clickRow(QStringLiteral("resultList"), QFileInfo(c_database).completeBaseName()));
+    QTRY_COMPARE(m_panel->property("selectedResultFileName").toString(), c_database);
+    QTRY_COMPARE(m_panel->property("selectedTemplate").toString(), c_template);
+    QCOMPARE(m_panel->property("retrievedTemplate").toString(), c_template);
+    QVERIFY(item(QStringLiteral("generateButton"))->isEnabled());
+    QVERIFY(item(QStringLiteral("selectTemplateButton"))->isEnabled());
+    QTRY_VERIFY(shows(QStringLiteral("selectedTemplateLine")));
+    QVERIFY(item(QStringLiteral("selectedTemplateLine"))->property("text").toString().endsWith(c_template));
+
+    QSignalSpy generation(m_panel, SIGNAL(sigGeneration(bool)));
+    QSignalSpy closed(m_panel, SIGNAL(sigClose()));
+    QVERIFY(clickButton(QStringLiteral("generateButton")));
+    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("generationDoneView")), StationTest::c_eventuallyMs);
+    QVERIFY(!shows(QStringLiteral("pageSwitch")));
+    QCOMPARE(generation.count(), 2);
+    QCOMPARE(generation.first().first().toBool(), true);
+    const QString generated = m_panel->property("generatedPdfFileName").toString();
+    QVERIFY(!generated.isEmpty());
+    QCOMPARE(item(QStringLiteral("generatedFileName"))->property("text").toString(), generated);
+    QVERIFY(QFile::exists(QDir(configuration()->getLocalPdfReportsDirectoryPath()).filePath(generated)));
+
+    QVERIFY(clickButton(QStringLiteral("generationOkButton")));
+    QCOMPARE(closed.count(), 1);
+    QTRY_VERIFY(shows(QStringLiteral("resultsPage")));
+    QCOMPARE(m_panel->property("selectedResultFileName").toString(), QString());
+}
+
+// Deleting a results database through the confirmation, its PDF report
+// ticked: both files go and the selection is cleared.
+void TestResultsPanel::databaseDeletedWithItsReport()
+{
+    QVERIFY(prepare(QStringLiteral("OE")));
+    const pDResultsFileInfo info = DResultsFileInfo::create({ { QStringLiteral("fileName"), c_database } });
+    QVERIFY(info);
+    const QString reportName = info->getProdReportFileName(false);
+    const QString reportPath = QDir(configuration()->pdfReportsDirectoryPath()).filePath(reportName);
+    QVERIFY(writeFile(reportPath, "%PDF-1.4 run report"));
+    const QString databasePath = QDir(configuration()->databasesDirectoryPath()).filePath(c_database);
+    QVERIFY(openPanel());
+    QVERIFY(showResultsPage());
+
+    QVERIFY(clickRow(QStringLiteral("resultList"), QFileInfo(c_database).completeBaseName()));
+    QTRY_COMPARE(m_panel->property("selectedResultFileName").toString(), c_database);
+    QVERIFY(item(QStringLiteral("deleteResultButton"))->isEnabled());
+    QVERIFY(clickButton(QStringLiteral("deleteResultButton")));
+
+    QTRY_VERIFY(shows(QStringLiteral("confirmDeleteButton")));
+    QCOMPARE(item(QStringLiteral("deleteItemName"))->property("text").toString(), c_database);
+    QVERIFY(shows(QStringLiteral("alsoDeleteAssociatedOption")));
+    QCOMPARE(m_station->object(QStringLiteral("deleteConfirmationPopup"))->property("associatedFileNames").toStringList(),
+             QStringList { reportName });
+    QVERIFY(m_station->click(item(QStringLiteral("confirmDeleteButton"))));
+
+    QTRY_VERIFY(!QFile::exists(databasePath));
+    QTRY_VERIFY(!QFile::exists(reportPath));
+    QTRY_COMPARE(m_panel->property("pendingDeletionName").toString(), QString());
+    QCOMPARE(m_panel->property("selectedResultFileName").toString(), QString());
+    QVERIFY(!item(QStringLiteral("deleteResultButton"))->isEnabled());
+    QCOMPARE(screen().errorText(), QString());
+}
+
+// A PDF report chosen in the list and deleted through the confirmation is
+// removed; cancelling the confirmation keeps it.
+void TestResultsPanel::pdfReportDeletedThroughTheConfirmation()
+{
+    QVERIFY(prepare(QStringLiteral("OE")));
+    const QString reportPath = QDir(configuration()->pdfReportsDirectoryPath()).filePath(QStringLiteral("SN7_J1_1_door_O.pdf"));
+    QVERIFY(writeFile(reportPath, "%PDF-1.4 run report"));
+    QVERIFY(openPanel());
+
+    QVERIFY(clickRow(QStringLiteral("reportList"), QStringLiteral("SN7_J1_1_door_O"), "rowBaseName"));
+    QTRY_VERIFY(m_panel->property("hasSelection").toBool());
+    const QString reference = m_panel->property("currentReference").toString();
+    QVERIFY(item(QStringLiteral("deleteReportButton"))->isEnabled());
+
+    QVERIFY(clickButton(QStringLiteral("deleteReportButton")));
+    QTRY_VERIFY(shows(QStringLiteral("cancelDeleteButton")));
+    QVERIFY(!shows(QStringLiteral("alsoDeleteAssociatedOption")));
+    QVERIFY(m_station->click(item(QStringLiteral("cancelDeleteButton"))));
+    QTRY_COMPARE(m_panel->property("pendingDeletionName").toString(), QString());
+    QVERIFY(QFile::exists(reportPath));
+    QCOMPARE(m_panel->property("currentReference").toString(), reference);
+
+    QSignalSpy deleted(m_station->application(), &Application::pdfReportDeleted);
+    QVERIFY(clickButton(QStringLiteral("deleteReportButton")));
+    QTRY_VERIFY(shows(QStringLiteral("confirmDeleteButton")));
+    // The report is named by its file, as the application deletes it.
+    QCOMPARE(item(QStringLiteral("deleteItemName"))->property("text").toString(), QFileInfo(reportPath).fileName());
+    QVERIFY(m_station->click(item(QStringLiteral("confirmDeleteButton"))));
+    QTRY_COMPARE(deleted.count(), 1);
+    QVERIFY2(deleted.first().first().toBool(), qPrintable(deleted.first().at(1).toString()));
+    QVERIFY(!QFile::exists(reportPath));
+    QTRY_COMPARE(m_panel->property("currentReference").toString(), QString());
+    QCOMPARE(screen().errorText(), QString());
+}
+
+QTEST_MAIN(TestResultsPanel)
+#include "tst_results_panel.moc"
