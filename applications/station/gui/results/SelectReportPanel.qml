@@ -59,6 +59,10 @@ RootTileBase {
         if (!isActive)
             return
         if (showResults) {
+            if (waitingSource === "reportModels") {
+                d.waitingReady = false
+                stopWaiting()
+            }
             d.clearReports()
             d.openResults()
         } else {
@@ -349,6 +353,8 @@ RootTileBase {
         property string selectedTemplate: ""
         property string retrievedTemplate: ""
         property bool generating: false
+        // The results file of the generation this panel asked for, until its answer.
+        property string requestedGeneration: ""
         property string generatedPdfFileName: ""
         property int resultsView: 0
         property string pendingKind: ""
@@ -480,8 +486,11 @@ RootTileBase {
         }
 
         function generate() {
-            if (mayGenerate)
-                application.generatePdfFromResultFile(resultFileName, selectedTemplate)
+            if (!mayGenerate)
+                return
+            // A refusal is answered without a start.
+            requestedGeneration = fileNameOf(resultFileName)
+            application.generatePdfFromResultFile(resultFileName, selectedTemplate)
         }
 
         // Deletion ----------------------------------------------------------
@@ -518,8 +527,9 @@ RootTileBase {
             if (root.isActive && !root.showResults)
                 application.refreshReportList()
         }
+        // The listing hides only the reports it changes: the first page.
         function onSigReportFilesChanging() {
-            if (root.isActive)
+            if (root.isActive && !root.showResults)
                 root.startWaiting("Updating files list", "reportModels")
         }
         function onSigReportFilesChanged() {
@@ -527,8 +537,11 @@ RootTileBase {
                 root.stopWaiting()
         }
         function onReportsListed(doneOk, message) {
-            if (!doneOk && root.isActive)
-                root.showError(message)
+            if (doneOk || !root.isActive)
+                return
+            if (root.waitingSource === "reportModels" && !d.waitingReady)
+                root.stopWaiting()
+            root.showError(message)
         }
         function onReportLoaded(doneOk, message) {
             if (!root.isActive)
@@ -559,7 +572,7 @@ RootTileBase {
                 d.selectedTemplate = templateName
         }
         function onPdfGenerationStarted(fileName) {
-            if (!root.isActive)
+            if (!root.isActive || d.requestedGeneration === "")
                 return
             d.generating = true
             root.sigGeneration(true)
@@ -568,11 +581,14 @@ RootTileBase {
                               "generation")
         }
         function onPdfGenerationCompleted(success, message, fileName) {
-            if (!d.generating)
+            if (!d.generating && d.requestedGeneration === "")
                 return
-            d.generating = false
-            root.sigGeneration(false)
-            root.stopWaiting()
+            d.requestedGeneration = ""
+            if (d.generating) {
+                d.generating = false
+                root.sigGeneration(false)
+                root.stopWaiting()
+            }
             if (success) {
                 d.generatedPdfFileName = fileName
                 d.resultsView = 1

@@ -88,7 +88,9 @@ class TestResultsPanel : public QObject
 
 private slots:
     void deleteButtonsNeedTheRight();
+    void reportsFilteredAndViewed();
     void recordedTemplateEnablesTheGenerationAtOnce();
+    void refusedGenerationShowsWhyAndAnotherTemplateIsChosen();
     void databaseDeletedWithItsReport();
     void pdfReportDeletedThroughTheConfirmation();
 
@@ -138,7 +140,8 @@ bool TestResultsPanel::openPanel()
     }
     m_panel->setProperty("isActive", true);
     return StationTest::waitUntil([this] {
-        return shows(QStringLiteral("reportsPage")) && item(QStringLiteral("reportFilter"))->hasActiveFocus();
+        return shows(QStringLiteral("reportsPage")) && item(QStringLiteral("reportFilter"))->hasActiveFocus()
+            && m_panel->property("state").toString() == QLatin1String("Ready");
     });
 }
 
@@ -151,12 +154,14 @@ bool TestResultsPanel::showResultsPage()
 
 bool TestResultsPanel::clickRow(const QString &listName, const QString &name, const char *role)
 {
+    // Shown, not only listed: a listing under way hides the page.
     QQuickItem *found = nullptr;
     const auto findRow = [&] {
+        found = nullptr;
         const int count = item(listName)->property("count").toInt();
         for (int index = 0; index < count && !found; ++index) {
             QQuickItem *row = screen().listRow(listName, index);
-            if (row && row->property(role).toString() == name)
+            if (row && row->isVisible() && row->property(role).toString() == name)
                 found = row;
         }
         return found != nullptr;
@@ -189,6 +194,42 @@ void TestResultsPanel::deleteButtonsNeedTheRight()
     QVERIFY(m_station->click(item(QStringLiteral("pageSwitch"))));
     QTRY_VERIFY(shows(QStringLiteral("reportsPage")));
     QVERIFY(shows(QStringLiteral("deleteReportButton")));
+}
+
+// The filter narrows the reports as typed; a chosen report is viewed by
+// its button or by a double click, and taking the filter again drops the
+// selection.
+void TestResultsPanel::reportsFilteredAndViewed()
+{
+    QVERIFY(prepare(QStringLiteral("O")));
+    const QDir reports(configuration()->pdfReportsDirectoryPath());
+    QVERIFY(writeFile(reports.filePath(QStringLiteral("SN7_J1_1_door_O.pdf")), "%PDF-1.4 first"));
+    QVERIFY(writeFile(reports.filePath(QStringLiteral("SN8_J1_1_door_K.pdf")), "%PDF-1.4 second"));
+    QVERIFY(openPanel());
+    QQuickItem *list = item(QStringLiteral("reportList"));
+    QTRY_COMPARE(list->property("count").toInt(), 2);
+    QVERIFY(!item(QStringLiteral("viewButton"))->isEnabled());
+    QVERIFY(!item(QStringLiteral("printButton"))->isEnabled());
+
+    QVERIFY(m_station->typeText(item(QStringLiteral("reportFilter")), QStringLiteral("SN8*")));
+    QTRY_COMPARE(list->property("count").toInt(), 1);
+    QVERIFY(clickRow(QStringLiteral("reportList"), QStringLiteral("SN8_J1_1_door_K"), "rowBaseName"));
+    QTRY_COMPARE(m_panel->property("currentReference").toString(), QStringLiteral("SN8_J1_1_door_K"));
+    QVERIFY(item(QStringLiteral("viewButton"))->isEnabled());
+    QVERIFY(item(QStringLiteral("printButton"))->isEnabled());
+
+    QSignalSpy viewed(m_panel, SIGNAL(sigViewReport()));
+    QVERIFY(clickButton(QStringLiteral("viewButton")));
+    QVERIFY(viewed.wait(StationTest::c_eventuallyMs));
+    QCOMPARE(reportModels()->selectedFilePath(), reports.filePath(QStringLiteral("SN8_J1_1_door_K.pdf")));
+
+    QVERIFY(m_station->click(item(QStringLiteral("reportFilter"))));
+    QTRY_COMPARE(m_panel->property("currentReference").toString(), QString());
+    QVERIFY(!item(QStringLiteral("viewButton"))->isEnabled());
+
+    QQuickItem *row = screen().listRow(QStringLiteral("reportList"), 0);
+    QVERIFY(m_station->doubleClick(row));
+    QTRY_COMPARE(viewed.count(), 2);
 }
 
 // A results file whose run recorded an existing template: selecting it
@@ -225,10 +266,58 @@ void TestResultsPanel::recordedTemplateEnablesTheGenerationAtOnce()
     QCOMPARE(item(QStringLiteral("generatedFileName"))->property("text").toString(), generated);
     QVERIFY(QFile::exists(QDir(configuration()->getLocalPdfReportsDirectoryPath()).filePath(generated)));
 
+    // The done view shows the new report.
+    QSignalSpy viewed(m_panel, SIGNAL(sigViewReport()));
+    QVERIFY(clickButton(QStringLiteral("viewGeneratedButton")));
+    QVERIFY(viewed.wait(StationTest::c_eventuallyMs));
+
     QVERIFY(clickButton(QStringLiteral("generationOkButton")));
     QCOMPARE(closed.count(), 1);
     QTRY_VERIFY(shows(QStringLiteral("resultsPage")));
     QCOMPARE(m_panel->property("selectedResultFileName").toString(), QString());
+}
+
+// A recorded template the station lacks: the refusal is shown with the
+// results file's name, the panel is free again, and a template chosen in
+// the list takes its place.
+void TestResultsPanel::refusedGenerationShowsWhyAndAnotherTemplateIsChosen()
+{
+    QVERIFY(prepare(QStringLiteral("O")));
+    QVERIFY(recordTemplate(QDir(configuration()->databasesDirectoryPath()).filePath(c_database),
+                           QStringLiteral("none.lrxml")));
+    QVERIFY(copyInto(ReportEngine::defaultTemplatePath(), configuration()->templatesDirectoryPath(),
+                     QStringLiteral("other.lrxml")));
+    QVERIFY(openPanel());
+    QVERIFY(showResultsPage());
+    QVERIFY(clickRow(QStringLiteral("resultList"), QFileInfo(c_database).completeBaseName()));
+    QTRY_COMPARE(m_panel->property("selectedTemplate").toString(), QStringLiteral("none.lrxml"));
+
+    QSignalSpy generation(m_panel, SIGNAL(sigGeneration(bool)));
+    QVERIFY(clickButton(QStringLiteral("generateButton")));
+    QTRY_VERIFY(screen().errorText().contains(QStringLiteral("Template file not found")));
+    QVERIFY(screen().errorText().contains(c_database));
+    QVERIFY(!m_panel->property("generating").toBool());
+    QCOMPARE(m_panel->property("resultsView").toInt(), 0);
+    QCOMPARE(generation.count(), 0);
+    QVERIFY(item(QStringLiteral("generateButton"))->isEnabled());
+
+    QVERIFY(clickButton(QStringLiteral("selectTemplateButton")));
+    QObject *popup = m_station->object(QStringLiteral("templatePopup"));
+    QVERIFY(popup);
+    QTRY_VERIFY(popup->property("opened").toBool());
+    auto *picking = popup->findChild<QQuickItem *>(QStringLiteral("pickingList"));
+    QVERIFY(picking);
+    auto *view = picking->findChild<QQuickItem *>(QStringLiteral("listView"));
+    QVERIFY(view);
+    QQuickItem *row = nullptr;
+    QTRY_VERIFY(QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, 0)) && row);
+    QVERIFY(m_station->doubleClick(row));
+    QTRY_COMPARE(m_panel->property("selectedTemplate").toString(), QStringLiteral("other.lrxml"));
+    QTRY_VERIFY(!popup->property("visible").toBool());
+
+    QVERIFY(clickButton(QStringLiteral("generateButton")));
+    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("generationDoneView")), StationTest::c_eventuallyMs);
+    QCOMPARE(generation.count(), 2);
 }
 
 // Deleting a results database through the confirmation, its PDF report
