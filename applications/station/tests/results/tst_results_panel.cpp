@@ -138,9 +138,13 @@ bool TestResultsPanel::openPanel()
         qWarning("%s", qPrintable(m_station->qmlErrors().join(QLatin1Char('\n'))));
         return false;
     }
+    // The opening lists the reports again; the report models take no
+    // request before that listing is over.
+    QSignalSpy listed(reports, &ReportModels::reportsListed);
     m_panel->setProperty("isActive", true);
-    return StationTest::waitUntil([this] {
-        return shows(QStringLiteral("reportsPage")) && item(QStringLiteral("reportFilter"))->hasActiveFocus()
+    return StationTest::waitUntil([&] {
+        return !listed.isEmpty() && reports->isReady() && shows(QStringLiteral("reportsPage"))
+            && item(QStringLiteral("reportFilter"))->hasActiveFocus()
             && m_panel->property("state").toString() == QLatin1String("Ready");
     });
 }
