@@ -4,6 +4,7 @@
 // the template the run recorded, and deletions through the confirmation.
 // Each case runs in a process of its own.
 #include "panel_station.h"
+#include "results_files_fixture.h"
 #include "selection_screen.h"
 
 #include <access_control_manager.h>
@@ -23,6 +24,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using ApplicationTest::copyInto;
 using PanelTest::PanelStation;
 
 namespace {
@@ -38,19 +40,9 @@ DBeConfiguration *configuration()
     return DBeConfiguration::getInstance();
 }
 
-bool copyInto(const QString &source, const QString &folder, const QString &name)
-{
-    QDir().mkpath(folder);
-    const QString target = QDir(folder).filePath(name);
-    QFile::remove(target);
-    return QFile::copy(source, target) && QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-}
-
 bool writeFile(const QString &path, const QByteArray &content)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+    return ApplicationTest::writeFile(QFileInfo(path).absolutePath(), QFileInfo(path).fileName(), content);
 }
 
 /*
@@ -104,6 +96,13 @@ private:
     //! Clicks the row of \a listName whose \a role ("rowFileName", "rowBaseName") is \a name.
     bool clickRow(const QString &listName, const QString &name, const char *role = "rowFileName");
     bool clickButton(const QString &name);
+    //! Until the frame shows the page (no wait) and the report models take requests.
+    bool waitUntilReady() const
+    {
+        return StationTest::waitUntil([this] {
+            return m_panel->property("state").toString() == QLatin1String("Ready") && reportModels()->isReady();
+        });
+    }
     QQuickItem *item(const QString &name) const { return m_station->item(name); }
     bool shows(const QString &name) const
     {
@@ -223,8 +222,10 @@ void TestResultsPanel::reportsFilteredAndViewed()
     QVERIFY(item(QStringLiteral("printButton"))->isEnabled());
 
     QSignalSpy viewed(m_panel, SIGNAL(sigViewReport()));
+    QVERIFY(waitUntilReady());
     QVERIFY(clickButton(QStringLiteral("viewButton")));
-    QVERIFY(viewed.wait(StationTest::c_eventuallyMs));
+    QVERIFY2(viewed.wait(StationTest::c_eventuallyMs), qPrintable(m_panel->property("state").toString() + QLatin1Char(' ')
+                 + screen().errorText() + QLatin1Char(' ') + QString::number(reportModels()->isReady())));
     QCOMPARE(reportModels()->selectedFilePath(), reports.filePath(QStringLiteral("SN8_J1_1_door_K.pdf")));
 
     QVERIFY(m_station->click(item(QStringLiteral("reportFilter"))));
@@ -232,6 +233,7 @@ void TestResultsPanel::reportsFilteredAndViewed()
     QVERIFY(!item(QStringLiteral("viewButton"))->isEnabled());
 
     QQuickItem *row = screen().listRow(QStringLiteral("reportList"), 0);
+    QVERIFY(waitUntilReady());
     QVERIFY(m_station->doubleClick(row));
     QTRY_COMPARE(viewed.count(), 2);
 }
@@ -260,6 +262,7 @@ void TestResultsPanel::recordedTemplateEnablesTheGenerationAtOnce()
 
     QSignalSpy generation(m_panel, SIGNAL(sigGeneration(bool)));
     QSignalSpy closed(m_panel, SIGNAL(sigClose()));
+    QSignalSpy listed(reportModels(), &ReportModels::reportsListed);
     QVERIFY(clickButton(QStringLiteral("generateButton")));
     QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("generationDoneView")), StationTest::c_eventuallyMs);
     QVERIFY(!shows(QStringLiteral("pageSwitch")));
@@ -270,8 +273,11 @@ void TestResultsPanel::recordedTemplateEnablesTheGenerationAtOnce()
     QCOMPARE(item(QStringLiteral("generatedFileName"))->property("text").toString(), generated);
     QVERIFY(QFile::exists(QDir(configuration()->getLocalPdfReportsDirectoryPath()).filePath(generated)));
 
-    // The done view shows the new report.
+    // The done view shows the new report, once the report list the
+    // generation changed is read again (View waits for it).
+    QTRY_VERIFY(!listed.isEmpty() && item(QStringLiteral("viewGeneratedButton"))->isEnabled());
     QSignalSpy viewed(m_panel, SIGNAL(sigViewReport()));
+    QVERIFY(waitUntilReady());
     QVERIFY(clickButton(QStringLiteral("viewGeneratedButton")));
     QVERIFY(viewed.wait(StationTest::c_eventuallyMs));
 
