@@ -137,7 +137,7 @@ Rectangle {
         visible: root.errorShown
         text: d.errorMessage
         color: Style.paletteColorRed
-        font: Style.fontH3B
+        font: Style.fontTitle
         wrapMode: Text.WordWrap
         horizontalAlignment: Text.AlignHCenter
     }

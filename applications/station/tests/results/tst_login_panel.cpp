@@ -70,7 +70,6 @@ void TestLoginPanel::unknownIdentifierKeepsThePanelOpen()
 {
     QVERIFY(openPanel());
     QCOMPARE(m_panel->property("errorMessageDuration").toInt(), 5000);
-    m_panel->setProperty("errorMessageDuration", 300);
     QSignalSpy done(m_panel, SIGNAL(panelOkClicked()));
 
     QVERIFY(m_station->typeText(item(QStringLiteral("userField")), QStringLiteral("424242")));
@@ -85,6 +84,16 @@ void TestLoginPanel::unknownIdentifierKeepsThePanelOpen()
     QCOMPARE(accessControl()->getUserName(), QString());
     QCOMPARE(done.count(), 0);
     QVERIFY(!item(QStringLiteral("loginButton"))->isEnabled());
+
+    // The message stays for the whole duration: the timer runs on it. Its
+    // end is brought forward here (a new duration restarts the running
+    // timer) rather than waited for.
+    QObject *timer = m_panel->findChild<QObject *>(QStringLiteral("loginErrorTimer"));
+    QVERIFY(timer);
+    QVERIFY(timer->property("running").toBool());
+    QCOMPARE(timer->property("interval").toInt(), 5000);
+    QVERIFY(shows(QStringLiteral("loginErrorText")));
+    m_panel->setProperty("errorMessageDuration", 1);
 
     // The message goes once its time is over, in the panel and at its source.
     QTRY_VERIFY(!shows(QStringLiteral("loginErrorText")));
