@@ -11,17 +11,22 @@
 #include <application.h>
 #include <d_be_configuration.h>
 #include <d_results_file_info.h>
+#include <environment_guard.h>
 #include <report_engine.h>
 #include <report_models.h>
+#include "system/system.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using ApplicationTest::copyInto;
@@ -72,6 +77,42 @@ bool recordTemplate(const QString &path, const QString &templateName)
     return true;
 }
 
+/*
+ * A spooler command "lp" first on PATH while it lives: it writes its
+ * arguments, one a line, to a file and ends with \a exitCode.
+ */
+class FakeSpooler
+{
+public:
+    explicit FakeSpooler(int exitCode)
+        : m_path("PATH", QFile::encodeName(m_folder.path()) + ':' + qgetenv("PATH"))
+    {
+        const QString script = QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\n%2\nexit %3\n")
+                                   .arg(argumentsPath(),
+                                        exitCode ? QStringLiteral("echo 'lp: The printer or class does not exist.' >&2")
+                                                 : QString(),
+                                        QString::number(exitCode));
+        QFile file(m_folder.filePath(QStringLiteral("lp")));
+        m_valid = m_folder.isValid() && file.open(QIODevice::WriteOnly) && file.write(script.toUtf8()) > 0
+            && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    bool isValid() const { return m_valid; }
+    QStringList arguments() const
+    {
+        QFile file(argumentsPath());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+private:
+    QString argumentsPath() const { return m_folder.filePath(QStringLiteral("arguments")); }
+
+    QTemporaryDir m_folder;
+    StationTest::EnvironmentGuard m_path;
+    bool m_valid = false;
+};
+
 } // namespace
 
 class TestResultsPanel : public QObject
@@ -85,6 +126,8 @@ private slots:
     void refusedGenerationShowsWhyAndAnotherTemplateIsChosen();
     void databaseDeletedWithItsReport();
     void pdfReportDeletedThroughTheConfirmation();
+    void reportPrintedOnAChosenPrinter_data();
+    void reportPrintedOnAChosenPrinter();
 
 private:
     //! A station with a user of \a rights logged in, the example run in the results folder.
@@ -397,6 +440,76 @@ void TestResultsPanel::pdfReportDeletedThroughTheConfirmation()
     QVERIFY(!QFile::exists(reportPath));
     QTRY_COMPARE(m_panel->property("currentReference").toString(), QString());
     QCOMPARE(screen().errorText(), QString());
+}
+
+void TestResultsPanel::reportPrintedOnAChosenPrinter_data()
+{
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("printed") << 0;
+    QTest::newRow("spoolerFails") << 1;
+}
+
+// Print offers the known printers in a popup; the chosen one gets the
+// report through the spooler. A spooler failure is shown, not reported as
+// printed.
+void TestResultsPanel::reportPrintedOnAChosenPrinter()
+{
+    QFETCH(int, exitCode);
+    FakeSpooler spooler(exitCode);
+    QVERIFY(spooler.isValid());
+    QVERIFY(prepare(QStringLiteral("O")));
+    const QString reportPath = QDir(configuration()->pdfReportsDirectoryPath()).filePath(QStringLiteral("SN7_J1_1_door_O.pdf"));
+    QVERIFY(writeFile(reportPath, "%PDF-1.4 run report"));
+    auto *system = qobject_cast<System *>(
+        m_station->engine().rootContext()->contextProperty(QStringLiteral("system")).value<QObject *>());
+    QVERIFY(system);
+    const QJsonObject printer { { QStringLiteral("name"), QStringLiteral("P1") },
+        { QStringLiteral("address"), QStringLiteral("socket://127.0.0.1") }, { QStringLiteral("port"), 9100 },
+        { QStringLiteral("isRaw"), false }, { QStringLiteral("width"), 1181 }, { QStringLiteral("height"), 590 },
+        { QStringLiteral("dpi"), 300 }, { QStringLiteral("protocol"), QStringLiteral("socket") },
+        { QStringLiteral("tracking"), QStringLiteral("Web") } };
+    system->loadPrintersSettings(QSharedPointer<QJsonObject>::create(QJsonObject { { QStringLiteral("printers"),
+        QJsonObject { { QStringLiteral("default_printer"), QStringLiteral("default") },
+            { QStringLiteral("list"), QJsonArray { printer } } } } }));
+    QCOMPARE(system->listKnownPrinterNames(), QStringList { QStringLiteral("P1") });
+    QVERIFY(openPanel());
+
+    QVERIFY(!item(QStringLiteral("printButton"))->isEnabled());
+    QVERIFY(clickRow(QStringLiteral("reportList"), QStringLiteral("SN7_J1_1_door_O"), "rowBaseName"));
+    QTRY_VERIFY(m_panel->property("hasSelection").toBool());
+    QVERIFY(waitUntilReady());
+    QVERIFY(item(QStringLiteral("printButton"))->isEnabled());
+    QSignalSpy printed(m_panel, SIGNAL(sigPrintReport()));
+    QSignalSpy answered(reportModels(), &ReportModels::pdfReportPrinted);
+    QVERIFY(clickButton(QStringLiteral("printButton")));
+
+    QObject *popup = m_station->object(QStringLiteral("printerPopup"));
+    QVERIFY(popup);
+    QTRY_VERIFY(popup->property("opened").toBool());
+    auto *picking = popup->findChild<QQuickItem *>(QStringLiteral("pickingList"));
+    QVERIFY(picking);
+    auto *view = picking->findChild<QQuickItem *>(QStringLiteral("listView"));
+    QVERIFY(view);
+    QCOMPARE(view->property("count").toInt(), 1);
+    QQuickItem *row = nullptr;
+    QTRY_VERIFY(QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, 0)) && row);
+    QVERIFY(m_station->doubleClick(row));
+
+    QVERIFY(answered.wait(StationTest::c_eventuallyMs));
+    QCOMPARE(spooler.arguments().value(0), QStringLiteral("-d"));
+    QCOMPARE(spooler.arguments().value(1), QStringLiteral("P1"));
+    QCOMPARE(QFileInfo(spooler.arguments().value(spooler.arguments().size() - 1)).fileName(),
+             QFileInfo(reportPath).fileName());
+    // Choosing closes the popup, and its closing clears the page.
+    QTRY_VERIFY(!popup->property("visible").toBool());
+    QCOMPARE(m_panel->property("currentReference").toString(), QString());
+    if (exitCode == 0) {
+        QTRY_COMPARE(printed.count(), 1);
+        QCOMPARE(screen().errorText(), QString());
+    } else {
+        QTRY_VERIFY(!screen().errorText().isEmpty());
+        QCOMPARE(printed.count(), 0);
+    }
 }
 
 QTEST_MAIN(TestResultsPanel)
