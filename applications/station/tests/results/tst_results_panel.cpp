@@ -139,6 +139,8 @@ private:
     //! Clicks the row of \a listName whose \a role ("rowFileName", "rowBaseName") is \a name.
     bool clickRow(const QString &listName, const QString &name, const char *role = "rowFileName");
     bool clickButton(const QString &name);
+    //! Waits for the list popup \a popup to open (with \a count rows unless -1) and double clicks its first row.
+    bool chooseFirstRow(QObject *popup, int count = -1);
     //! Until the frame shows the page (no wait) and the report models take requests.
     bool waitUntilReady() const
     {
@@ -213,6 +215,20 @@ bool TestResultsPanel::clickRow(const QString &listName, const QString &name, co
         return found != nullptr;
     };
     return StationTest::waitUntil(findRow) && m_station->click(found);
+}
+
+bool TestResultsPanel::chooseFirstRow(QObject *popup, int count)
+{
+    if (!popup || !StationTest::waitUntil([popup] { return popup->property("opened").toBool(); }))
+        return false;
+    auto *picking = popup->findChild<QQuickItem *>(QStringLiteral("pickingList"));
+    auto *view = picking ? picking->findChild<QQuickItem *>(QStringLiteral("listView")) : nullptr;
+    if (!view || (count >= 0 && view->property("count").toInt() != count))
+        return false;
+    QQuickItem *row = nullptr;
+    return StationTest::waitUntil([&] {
+        return QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, 0)) && row;
+    }) && m_station->doubleClick(row);
 }
 
 bool TestResultsPanel::clickButton(const QString &name)
@@ -356,15 +372,7 @@ void TestResultsPanel::refusedGenerationShowsWhyAndAnotherTemplateIsChosen()
 
     QVERIFY(clickButton(QStringLiteral("selectTemplateButton")));
     QObject *popup = m_station->object(QStringLiteral("templatePopup"));
-    QVERIFY(popup);
-    QTRY_VERIFY(popup->property("opened").toBool());
-    auto *picking = popup->findChild<QQuickItem *>(QStringLiteral("pickingList"));
-    QVERIFY(picking);
-    auto *view = picking->findChild<QQuickItem *>(QStringLiteral("listView"));
-    QVERIFY(view);
-    QQuickItem *row = nullptr;
-    QTRY_VERIFY(QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, 0)) && row);
-    QVERIFY(m_station->doubleClick(row));
+    QVERIFY(chooseFirstRow(popup));
     QTRY_COMPARE(m_panel->property("selectedTemplate").toString(), QStringLiteral("other.lrxml"));
     QTRY_VERIFY(!popup->property("visible").toBool());
 
@@ -484,16 +492,7 @@ void TestResultsPanel::reportPrintedOnAChosenPrinter()
     QVERIFY(clickButton(QStringLiteral("printButton")));
 
     QObject *popup = m_station->object(QStringLiteral("printerPopup"));
-    QVERIFY(popup);
-    QTRY_VERIFY(popup->property("opened").toBool());
-    auto *picking = popup->findChild<QQuickItem *>(QStringLiteral("pickingList"));
-    QVERIFY(picking);
-    auto *view = picking->findChild<QQuickItem *>(QStringLiteral("listView"));
-    QVERIFY(view);
-    QCOMPARE(view->property("count").toInt(), 1);
-    QQuickItem *row = nullptr;
-    QTRY_VERIFY(QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, 0)) && row);
-    QVERIFY(m_station->doubleClick(row));
+    QVERIFY(chooseFirstRow(popup, 1));
 
     QVERIFY(answered.wait(StationTest::c_eventuallyMs));
     QCOMPARE(spooler.arguments().value(0), QStringLiteral("-d"));
