@@ -359,6 +359,12 @@ Item {
                 source: root.loginPanelSource
                 onLoaded: if ("cancelAllowed" in item)
                               item.cancelAllowed = Qt.binding(function() { return root.loggedIn })
+                // The panel is done: logged in, or left by cancel.
+                Connections {
+                    target: loginLoader.item
+                    ignoreUnknownSignals: true
+                    function onPanelOkClicked() { loginPopup.close() }
+                }
             }
         }
         onOpened: {

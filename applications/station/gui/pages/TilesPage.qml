@@ -236,8 +236,7 @@ UiBasePage {
         function onSigViewReport() { tilePopup.hide(AppData.C_mainScreenNameViewReport) }
         function onSigClose() { tilePopup.hide("") }
         function onSigGeneration(generating) {
-            if (generating)
-                tilePopup.closePolicy = Popup.NoAutoClose
+            tilePopup.closePolicy = generating ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside
         }
     }
 

@@ -1,7 +1,8 @@
 import QtQuick 2.15
 
 // A one-column list of files from a proxy model with the roles
-// "reference", "baseName" and "fileName". With focus and nothing selected,
+// "reference", "baseName" and "fileName" (and "filePath" when the model
+// has it). With focus and nothing selected,
 // it selects its first row.
 UiListViewObjectsModel {
     id: root
@@ -17,6 +18,9 @@ UiListViewObjectsModel {
     function selectedBaseName() {
         return currentItem ? currentItem.rowBaseName : ""
     }
+    function selectedFilePath() {
+        return currentItem ? currentItem.rowFilePath : ""
+    }
 
     selectFirstOnFocus: true
     onSingleClickedOnIndex: sigItemClicked(index)
@@ -27,6 +31,7 @@ UiListViewObjectsModel {
         readonly property string rowReference: typeof reference === "undefined" ? "" : String(reference)
         readonly property string rowBaseName: typeof baseName === "undefined" ? "" : String(baseName)
         readonly property string rowFileName: typeof fileName === "undefined" ? "" : String(fileName)
+        readonly property string rowFilePath: typeof filePath === "undefined" ? "" : String(filePath)
         width: ListView.view ? ListView.view.width : 0
         listIndex: index
         currentIndex: root.currentIndex

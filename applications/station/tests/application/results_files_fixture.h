@@ -49,6 +49,19 @@ inline bool writeFile(const QString &folder, const QString &name, const QByteArr
 }
 
 /*!
+ * Copies \a source (a file or a resource) into \a folder, made when
+ * missing, as \a name, replacing a file of that name; the copy is writable,
+ * as a file the station made itself.
+ */
+inline bool copyInto(const QString &source, const QString &folder, const QString &name)
+{
+    QDir().mkpath(folder);
+    const QString target = QDir(folder).filePath(name);
+    QFile::remove(target);
+    return QFile::copy(source, target) && QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+/*!
  * The status of the tracking row of \a fileName in the synchronised folder
  * \a alias, as python3's sqlite3 reads it from the synchronisation's tracking
  * database; empty when there is none.

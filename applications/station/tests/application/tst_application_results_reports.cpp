@@ -28,6 +28,7 @@
 
 using ApplicationTest::ApplicationStation;
 using ApplicationTest::c_deletedStatus;
+using ApplicationTest::copyInto;
 using ApplicationTest::trackedStatus;
 using ApplicationTest::writeFile;
 
@@ -41,14 +42,6 @@ const QString c_template = QStringLiteral("station_report.lrxml");
 DBeConfiguration *configuration()
 {
     return DBeConfiguration::getInstance();
-}
-
-bool copyInto(const QString &source, const QString &folder, const QString &name)
-{
-    QDir().mkpath(folder);
-    const QString target = QDir(folder).filePath(name);
-    QFile::remove(target);
-    return QFile::copy(source, target) && QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 QStringList pdfFilesOf(const QString &folder)

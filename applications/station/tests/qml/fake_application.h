@@ -16,6 +16,8 @@ class FakeApplication : public QObject
     Q_PROPERTY(bool isEditorOnly MEMBER m_isEditorOnly NOTIFY isEditorOnlyChanged)
     Q_PROPERTY(QStringList logLines READ logLines NOTIFY logLinesChanged)
     Q_PROPERTY(QString currentLanguageCode MEMBER m_currentLanguageCode)
+    // The login panel's first identifier; none here.
+    Q_PROPERTY(QString autoLogin MEMBER m_autoLogin CONSTANT)
     Q_PROPERTY(QStringList scriptCalls READ scriptCalls NOTIFY scriptCallsChanged)
     Q_PROPERTY(QStringList connectDeviceCalls READ connectDeviceCalls NOTIFY connectDeviceCallsChanged)
     Q_PROPERTY(bool connectDeviceResult MEMBER m_connectDeviceResult)
@@ -153,6 +155,7 @@ Q_SIGNALS:
 private:
     bool m_isEditorOnly = false;
     QString m_currentLanguageCode = QStringLiteral("en");
+    QString m_autoLogin;
     QStringList m_logLines;
     QStringList m_scriptCalls;
     QStringList m_connectDeviceCalls;

@@ -168,6 +168,22 @@ TestCase {
         compare(loader.item.cancelAllowed, false)
     }
 
+    function test_loginPanelDoneClosesThePopup() {
+        var page = createTemporaryObject(rootPageComponent, testCase,
+                                         { "loginPanelSource": Qt.resolvedUrl("FakeLoginPanel.qml") })
+        tryCompare(page.loginPopup, "opened", true)
+        var loader = findChild(page.loginPopup.contentItem, "loginPanelLoader")
+        tryCompare(loader, "status", Loader.Ready)
+        // A cancel closes it even with nobody logged in.
+        loader.item.panelOkClicked()
+        tryCompare(page.loginPopup, "visible", false)
+        accessControlManager.logIn("Ann", "O")
+        page.openLoginPopup(false)
+        tryCompare(page.loginPopup, "opened", true)
+        loader.item.panelOkClicked()
+        tryCompare(page.loginPopup, "visible", false)
+    }
+
     function test_loginPopupPausesAndResumesAProductionRun() {
         var page = makeRootPage()
         accessControlManager.logIn("Ann", "O")

@@ -214,6 +214,13 @@ TestCase {
         mouseClick(testCase, 5, 5)
         wait(0)
         verify(page.tilePopup.opened, "neither Escape nor a press outside closes it while generating")
+        // A generation that ends (a failure keeps the panel) gives Escape back.
+        page.panel.answer("sigGeneration", false)
+        keyClick(Qt.Key_Escape)
+        tryCompare(page.tilePopup, "visible", false)
+        page.openPage("viewReport")
+        tryCompare(page.tilePopup, "opened", true)
+        page.panel.answer("sigGeneration", true)
         page.panel.answer("sigClose")
         tryCompare(page.tilePopup, "visible", false)
         page.openPage("viewReport")

@@ -1,0 +1,637 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Window 2.15
+import App 1.0
+import "../widgets"
+import "../items"
+import "../panels"
+import "../widgets/text_args.js" as TextArgs
+
+// The results of finished runs, from the main menu. The first page lists
+// the PDF reports to view, print or delete; the second lists the results
+// databases, renders a PDF report from one with a chosen template, or
+// deletes one with its associated files. Deleting needs the right to
+// delete results: without it no delete button shows.
+//
+// The panel only forwards the operator's choices to the report models,
+// the sequencer's results list and the application, and shows their
+// answers.
+RootTileBase {
+    id: root
+    objectName: "SelectReportPanel"
+
+    // The selected PDF report of the first page, "" when none.
+    property string currentReference: ""
+    // false: the PDF reports; true: the results databases.
+    property bool showResults: false
+    readonly property string selectedResultFileName: d.resultFileName
+    readonly property string selectedResultBaseName: d.resultBaseName
+    readonly property string selectedTemplate: d.selectedTemplate
+    readonly property string retrievedTemplate: d.retrievedTemplate
+    readonly property bool generating: d.generating
+    readonly property string generatedPdfFileName: d.generatedPdfFileName
+    // 0: the selection of a results database; 1: its generation is done.
+    readonly property int resultsView: d.resultsView
+    readonly property string pendingDeletionKind: d.pendingKind
+    readonly property string pendingDeletionName: d.pendingName
+
+    readonly property bool hasSelection: currentReference !== ""
+    readonly property bool reportsReady: d.hasReportModels && reportModels.ready
+    readonly property bool mayDelete: d.mayDelete
+
+    signal sigPrintReport()
+    signal sigViewReport()
+    signal sigClose()
+    signal sigGeneration(bool isDoing)
+
+    onSigOpened: {
+        d.readRights()
+        if (showResults)
+            d.openResults()
+        else
+            d.openReports()
+    }
+    Component.onCompleted: d.readRights()
+    onSigClosed: {
+        d.clearReports()
+        d.resetResults()
+    }
+    onShowResultsChanged: {
+        if (!isActive)
+            return
+        if (showResults) {
+            if (waitingSource === "reportModels") {
+                d.waitingReady = false
+                stopWaiting()
+            }
+            d.clearReports()
+            d.openResults()
+        } else {
+            d.resetResults()
+            d.openReports()
+        }
+    }
+
+    content: Item {
+        id: panel
+        objectName: "selectReportContent"
+        anchors.fill: parent
+        enabled: root.sequencerAvailable
+
+        UiSwitch {
+            id: pageSwitch
+            objectName: "pageSwitch"
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: !(root.showResults && root.resultsView === 1)
+            checked: root.showResults
+            //% "PDF reports"
+            leftText: qsTrId("SelectReportPanel_PDF_Reports")
+            //% "Database results"
+            rightText: qsTrId("SelectReportPanel_Database_Results")
+            onToggled: root.showResults = checked
+        }
+
+        // -- Page 1: the PDF reports ----------------------------------------
+
+        Column {
+            id: reportsPage
+            objectName: "reportsPage"
+            anchors.top: pageSwitch.bottom
+            anchors.topMargin: root.contentSpacing
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            spacing: root.contentSpacing
+            visible: !root.showResults
+
+            UiTextField {
+                id: reportFilter
+                objectName: "reportFilter"
+                width: parent.width
+                //% "Report reference"
+                title: qsTrId("SelectReportPanel_Report_reference")
+                onFocusTaken: d.clearReportSelection()
+                onTextChanged: {
+                    if (activeFocus && d.hasReportModels)
+                        reportModels.setFilterWildcard(text)
+                }
+            }
+
+            UiProxyModelListView {
+                id: reportList
+                objectName: "reportList"
+                width: parent.width
+                height: d.listHeight(reportsPage.height)
+                model: d.hasReportModels ? reportModels.reportFilesModel : null
+                selectFirstOnFocus: false
+                onSigItemClicked: d.selectReport(index)
+                onDoubleClickedOnIndex: d.viewReportAt(index)
+                onEnterKeyPressedOnIndex: d.viewReportAt(index)
+                onCountChanged: if (count === 0) d.clearReportSelection()
+            }
+
+            Row {
+                id: reportButtons
+                objectName: "reportButtons"
+                anchors.right: parent.right
+                spacing: root.contentSpacing
+
+                UiButton {
+                    objectName: "viewButton"
+                    width: d.buttonWidth
+                    enabled: root.hasSelection && root.reportsReady
+                    iconName: "icon-eye"
+                    //% "View"
+                    title: qsTrId("SelectReportPanel_View")
+                    onClicked: d.viewReport(root.currentReference)
+                }
+                UiButton {
+                    id: printButton
+                    objectName: "printButton"
+                    width: d.buttonWidth
+                    enabled: root.hasSelection && root.reportsReady
+                    iconName: "icon-print"
+                    //% "Print"
+                    title: qsTrId("SelectReportPanel_Print")
+                    onClicked: d.askPrinter()
+                }
+                UiButton {
+                    objectName: "deleteReportButton"
+                    width: d.buttonWidth
+                    visible: root.mayDelete
+                    enabled: root.hasSelection && d.reportFileName !== ""
+                    iconName: "icon-trash"
+                    //% "Delete"
+                    title: qsTrId("_Delete")
+                    onClicked: d.askDeletion("pdf", d.reportFileName, [])
+                }
+            }
+        }
+
+        // -- Page 2: the results databases ----------------------------------
+
+        Column {
+            id: resultsPage
+            objectName: "resultsPage"
+            anchors.top: pageSwitch.bottom
+            anchors.topMargin: root.contentSpacing
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            spacing: root.contentSpacing
+            visible: root.showResults && root.resultsView === 0
+
+            UiTextField {
+                id: resultFilter
+                objectName: "resultFilter"
+                width: parent.width
+                //% "Result reference"
+                title: qsTrId("SelectReportPanel_Result_reference")
+                onFocusTaken: d.clearResultSelection()
+                onTextChanged: {
+                    if (activeFocus && d.hasSequencer)
+                        sequencer.setAllResultsFilter(text)
+                }
+            }
+
+            UiProxyModelListView {
+                id: resultList
+                objectName: "resultList"
+                width: parent.width
+                height: d.listHeight(resultsPage.height) - (templateLine.visible ? templateLine.height
+                                                                                 + resultsPage.spacing : 0)
+                model: d.hasSequencer ? sequencer.resultList : null
+                useFullFilename: true
+                selectFirstOnFocus: false
+                onSigItemClicked: d.selectResult(index)
+                onDoubleClickedOnIndex: d.generateAt(index)
+                onEnterKeyPressedOnIndex: d.generateAt(index)
+                onCountChanged: if (count === 0) d.clearResultSelection()
+            }
+
+            Row {
+                id: resultButtons
+                objectName: "resultButtons"
+                anchors.right: parent.right
+                spacing: root.contentSpacing
+
+                UiButton {
+                    objectName: "selectTemplateButton"
+                    width: d.buttonWidth
+                    enabled: d.resultFileName !== "" && !d.generating
+                    iconName: "icon-doc-text"
+                    //% "Select template"
+                    title: qsTrId("SelectReportPanel_Select_template")
+                    onClicked: d.askTemplate()
+                }
+                UiButton {
+                    objectName: "generateButton"
+                    width: d.buttonWidth
+                    enabled: d.mayGenerate
+                    iconName: "icon-file-pdf"
+                    //% "Generate PDF"
+                    title: qsTrId("SelectReportPanel_Generate_PDF")
+                    onClicked: d.generate()
+                }
+                UiButton {
+                    objectName: "deleteResultButton"
+                    width: d.buttonWidth
+                    visible: root.mayDelete
+                    enabled: d.resultFileName !== "" && !d.generating
+                    iconName: "icon-trash"
+                    //% "Delete"
+                    title: qsTrId("_Delete")
+                    onClicked: d.askDeletion("db", d.resultFileName,
+                                             application.getAssociatedResultFiles(d.resultFileName))
+                }
+            }
+
+            UiLabel {
+                id: templateLine
+                objectName: "selectedTemplateLine"
+                width: parent.width
+                visible: d.selectedTemplate !== ""
+                //% "Selected template:"
+                text: qsTrId("SelectReportPanel_Selected_template") + " " + d.selectedTemplate
+            }
+        }
+
+        // -- Page 2, once the generation is done ----------------------------
+
+        Column {
+            id: generationDone
+            objectName: "generationDoneView"
+            anchors.fill: parent
+            spacing: root.contentSpacing
+            visible: root.showResults && root.resultsView === 1
+
+            UiLabelPanelTitle {
+                width: parent.width
+                //% "PDF file generation done"
+                text: qsTrId("SelectReportPanel_PDF_file_generation_done")
+            }
+            UiLabel {
+                objectName: "generatedFileName"
+                width: parent.width
+                text: d.generatedPdfFileName
+                wrapMode: Text.WrapAnywhere
+            }
+            Row {
+                anchors.right: parent.right
+                spacing: root.contentSpacing
+
+                UiButton {
+                    objectName: "viewGeneratedButton"
+                    width: d.buttonWidth
+                    enabled: root.reportsReady
+                    iconName: "icon-eye"
+                    //% "View"
+                    title: qsTrId("SelectReportPanel_View")
+                    onClicked: d.viewReport(d.generatedPdfFileName)
+                }
+                UiButton {
+                    objectName: "generationOkButton"
+                    width: d.buttonWidth
+                    iconName: "icon-ok"
+                    //% "OK"
+                    title: qsTrId("_OK")
+                    onClicked: {
+                        d.resetResults()
+                        root.sigClose()
+                    }
+                }
+            }
+        }
+    }
+
+    UiListViewPopup {
+        id: printerPopup
+        objectName: "printerPopup"
+        //% "Select a printer"
+        title: qsTrId("SelectReportPanel_Select_a_printer")
+        width: Math.min(Style.implicitWidth / 3, root.width)
+        height: Style.implicitHeight / 2
+        onSelectionDone: {
+            if (d.hasReportModels)
+                reportModels.printPdfReport(d.printedReference, value)
+        }
+        onClosed: d.clearReports()
+    }
+
+    UiListViewPopup {
+        id: templatePopup
+        objectName: "templatePopup"
+        //% "Select a template"
+        title: qsTrId("SelectReportPanel_Select_a_template")
+        width: Math.min(Style.implicitWidth / 3, root.width)
+        height: Style.implicitHeight / 2
+        x: (root.width - width) / 2
+        y: (root.height - height) / 2
+        onSelectionDone: d.selectedTemplate = value
+    }
+
+    DeleteFileConfirmationPopup {
+        id: deletePopup
+        objectName: "deleteConfirmationPopup"
+        onConfirmOperation: d.deletionConfirmed(confirmed, alsoDeleteAssociated)
+    }
+
+    QtObject {
+        id: d
+
+        readonly property bool hasSequencer: typeof sequencer !== "undefined" && sequencer !== null
+        readonly property bool hasReportModels: typeof reportModels !== "undefined" && reportModels !== null
+        property bool mayDelete: false
+        property bool waitingReady: false
+        // The report being printed: the printer popup's closing clears the selection first.
+        property string printedReference: ""
+        // The file name of the selected report: the application deletes a
+        // report by its file name, which the reference lacks (its extension).
+        property string reportFileName: ""
+
+        property string resultFileName: ""
+        property string resultBaseName: ""
+        property string selectedTemplate: ""
+        property string retrievedTemplate: ""
+        property bool generating: false
+        // The results file of the generation this panel asked for, until its answer.
+        property string requestedGeneration: ""
+        property string generatedPdfFileName: ""
+        property int resultsView: 0
+        property string pendingKind: ""
+        property string pendingName: ""
+
+        readonly property bool mayGenerate: resultFileName !== "" && selectedTemplate !== "" && !generating
+        readonly property real buttonWidth: Math.min(32 * Style.baseWidth, panel.width / 3 - root.contentSpacing)
+
+        function listHeight(pageHeight) {
+            return Math.max(Style.list.itemHeight,
+                            pageHeight - Style.field.implicitHeight - Style.btBigSize - 2 * root.contentSpacing)
+        }
+
+        function readRights() {
+            mayDelete = typeof accessControlManager !== "undefined" && accessControlManager !== null
+                    && accessControlManager.isLoggedUserAllowed(AppRights.C_usDeleteResults)
+        }
+
+        function fileNameOf(path) {
+            var name = String(path)
+            return name.substring(Math.max(name.lastIndexOf("/"), name.lastIndexOf("\\")) + 1)
+        }
+
+        // Page 1 ------------------------------------------------------------
+
+        function openReports() {
+            if (root.reportsReady) {
+                application.refreshReportList()
+            } else {
+                waitingReady = true
+                //% "Updating files list..."
+                root.startWaiting(qsTrId("SelectReportPanel_Updating_files_list"), "reportModels")
+            }
+            reportFilter.forceActiveFocus()
+        }
+
+        function clearReportSelection() {
+            root.currentReference = ""
+            reportFileName = ""
+            reportList.currentIndex = -1
+        }
+
+        function clearReports() {
+            clearReportSelection()
+            reportFilter.clear()
+            if (hasReportModels)
+                reportModels.setFilterWildcard("")
+            if (printerPopup.opened)
+                printerPopup.hide()
+        }
+
+        function selectReport(index) {
+            reportList.currentIndex = index
+            root.currentReference = reportList.selectedReference()
+            reportFileName = fileNameOf(reportList.selectedFilePath())
+        }
+
+        function viewReportAt(index) {
+            selectReport(index)
+            if (root.hasSelection && root.reportsReady)
+                viewReport(root.currentReference)
+        }
+
+        function viewReport(reference) {
+            if (reference !== "" && hasReportModels)
+                reportModels.loadPdfReport(reference)
+        }
+
+        function askPrinter() {
+            printedReference = root.currentReference
+            printerPopup.model = system.listKnownPrinterNames()
+            // Aligned with the panel's right edge, below the buttons when it fits.
+            var origin = printButton.mapToItem(root, 0, printButton.height)
+            var below = root.mapToItem(null, 0, origin.y).y + printerPopup.height
+            var screenHeight = root.Window.window ? root.Window.window.height : Style.implicitHeight
+            printerPopup.x = root.width - printerPopup.width
+            printerPopup.y = below <= screenHeight ? origin.y : origin.y - printButton.height - printerPopup.height
+            printerPopup.show()
+        }
+
+        // Page 2 ------------------------------------------------------------
+
+        function openResults() {
+            resetResults()
+            resultFilter.forceActiveFocus()
+        }
+
+        function clearResultSelection() {
+            resultList.currentIndex = -1
+            resultFileName = ""
+            resultBaseName = ""
+            selectedTemplate = ""
+            retrievedTemplate = ""
+        }
+
+        function resetResults() {
+            clearResultSelection()
+            resultsView = 0
+            generatedPdfFileName = ""
+            resultFilter.clear()
+            if (hasSequencer)
+                sequencer.setAllResultsFilter("")
+        }
+
+        function selectResult(index) {
+            if (!hasSequencer || index < 0)
+                return
+            resultList.currentIndex = index
+            var fileName = sequencer.getResultsFilesModelFullFileNameAt(index)
+            if (fileName === resultFileName)
+                return
+            resultFileName = fileName
+            resultBaseName = sequencer.getResultsFilesModelFileNameAt(index)
+            retrievedTemplate = ""
+            selectedTemplate = ""
+            if (fileName !== "")
+                sequencer.getTemplateFromResultFile(fileName)
+        }
+
+        function askTemplate() {
+            templatePopup.model = typeof directories !== "undefined" && directories ? directories.templatesList : []
+            templatePopup.show()
+        }
+
+        function generateAt(index) {
+            selectResult(index)
+            if (mayGenerate)
+                generate()
+        }
+
+        function generate() {
+            if (!mayGenerate)
+                return
+            // A refusal is answered without a start.
+            requestedGeneration = fileNameOf(resultFileName)
+            application.generatePdfFromResultFile(resultFileName, selectedTemplate)
+        }
+
+        // Deletion ----------------------------------------------------------
+
+        function askDeletion(kind, name, associated) {
+            if (name === "" || !mayDelete)
+                return
+            pendingKind = kind
+            pendingName = name
+            deletePopup.show(name, associated)
+        }
+
+        function deletionConfirmed(confirmed, alsoAssociated) {
+            if (!confirmed || pendingName === "") {
+                pendingKind = ""
+                pendingName = ""
+                return
+            }
+            if (pendingKind === "pdf")
+                application.deletePdfReport(pendingName)
+            else
+                application.deleteResultsDatabase(pendingName, alsoAssociated)
+        }
+    }
+
+    Connections {
+        target: d.hasReportModels ? reportModels : null
+        ignoreUnknownSignals: true
+        function onReadyChanged() {
+            if (!d.waitingReady || !reportModels.ready)
+                return
+            d.waitingReady = false
+            root.stopWaiting()
+            if (root.isActive && !root.showResults)
+                application.refreshReportList()
+        }
+        // The listing hides only the reports it changes: the first page.
+        function onSigReportFilesChanging() {
+            if (root.isActive && !root.showResults)
+                root.startWaiting("Updating files list", "reportModels")
+        }
+        function onSigReportFilesChanged() {
+            if (root.waitingSource === "reportModels" && !d.waitingReady)
+                root.stopWaiting()
+        }
+        function onReportsListed(doneOk, message) {
+            if (doneOk || !root.isActive)
+                return
+            if (root.waitingSource === "reportModels" && !d.waitingReady)
+                root.stopWaiting()
+            root.showError(message)
+        }
+        function onReportLoaded(doneOk, message) {
+            if (!root.isActive)
+                return
+            if (doneOk)
+                root.sigViewReport()
+            else
+                root.showError(message)
+        }
+        function onPdfReportPrinted(doneOk, message) {
+            if (!root.isActive)
+                return
+            if (doneOk)
+                root.sigPrintReport()
+            else
+                root.showError(message)
+        }
+    }
+
+    Connections {
+        target: typeof application !== "undefined" ? application : null
+        ignoreUnknownSignals: true
+        function onReportTemplateRetrieved(resultFileName, templateName) {
+            if (resultFileName !== d.resultFileName)
+                return
+            d.retrievedTemplate = templateName
+            if (templateName !== "")
+                d.selectedTemplate = templateName
+        }
+        function onPdfGenerationStarted(fileName) {
+            if (!root.isActive || d.requestedGeneration === "")
+                return
+            d.generating = true
+            root.sigGeneration(true)
+            //% "Generating file %1..."
+            root.startWaiting(TextArgs.withArgs(qsTrId("SelectReportPanel_Generating_file"), [fileName]),
+                              "generation")
+        }
+        function onPdfGenerationCompleted(success, message, fileName) {
+            if (!d.generating && d.requestedGeneration === "")
+                return
+            d.requestedGeneration = ""
+            if (d.generating) {
+                d.generating = false
+                root.sigGeneration(false)
+                root.stopWaiting()
+            }
+            if (success) {
+                d.generatedPdfFileName = fileName
+                d.resultsView = 1
+            } else {
+                //% "Error generating the PDF file %1: %2"
+                root.showError(TextArgs.withArgs(qsTrId("SelectReportPanel_PDF_generated_error"), [fileName, message]))
+            }
+        }
+        function onPdfReportDeleted(doneOk, message, fileName) {
+            if (d.pendingKind !== "pdf")
+                return
+            var pending = d.pendingName
+            d.pendingKind = ""
+            d.pendingName = ""
+            if (doneOk) {
+                if (d.reportFileName !== "" && d.reportFileName === d.fileNameOf(fileName))
+                    d.clearReportSelection()
+            } else {
+                //% "Failed to delete the PDF report %1: %2"
+                root.showError(TextArgs.withArgs(qsTrId("SelectReportPanel_Delete_PDF_failed"),
+                                                 [fileName !== "" ? fileName : pending, message]))
+            }
+        }
+        function onResultsDatabaseDeleted(doneOk, message, dbFileName, associatedDeletedFiles) {
+            if (d.pendingKind !== "db")
+                return
+            var pending = d.pendingName
+            d.pendingKind = ""
+            d.pendingName = ""
+            if (doneOk) {
+                d.resetResults()
+            } else {
+                //% "Failed to delete the results database %1: %2"
+                root.showError(TextArgs.withArgs(qsTrId("SelectReportPanel_Delete_DB_failed"),
+                                                 [dbFileName !== "" ? dbFileName : pending, message]))
+            }
+        }
+    }
+
+    Connections {
+        target: typeof accessControlManager !== "undefined" ? accessControlManager : null
+        ignoreUnknownSignals: true
+        function onSigCurrentLoggedUserChanged() { d.readRights() }
+    }
+}

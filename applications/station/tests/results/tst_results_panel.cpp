@@ -1,0 +1,515 @@
+// The results panel of the main menu as an operator uses it, over the real
+// application, report models and sequencer: the delete buttons and the
+// right to delete results, a report rendered from a results database with
+// the template the run recorded, and deletions through the confirmation.
+// Each case runs in a process of its own.
+#include "panel_station.h"
+#include "results_files_fixture.h"
+#include "selection_screen.h"
+
+#include <access_control_manager.h>
+#include <application.h>
+#include <d_be_configuration.h>
+#include <d_results_file_info.h>
+#include <environment_guard.h>
+#include <report_engine.h>
+#include <report_models.h>
+#include "system/system.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using ApplicationTest::copyInto;
+using PanelTest::PanelStation;
+
+namespace {
+
+const QUrl c_panelUrl(QStringLiteral("qrc:/results/SelectReportPanel.qml"));
+// The example run of the results library, and the name the test gives the template its run recorded.
+const QString c_database = QStringLiteral("example_database_1_O.sqlite");
+const QString c_databaseResource = QStringLiteral(":/libresultsmanagementdb/data/example_database_1_O.sqlite");
+const QString c_template = QStringLiteral("station_report.lrxml");
+
+DBeConfiguration *configuration()
+{
+    return DBeConfiguration::getInstance();
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    return ApplicationTest::writeFile(QFileInfo(path).absolutePath(), QFileInfo(path).fileName(), content);
+}
+
+/*
+ * Records \a templateName in the results file \a path as a run records it:
+ * in the first node of the sequence kept with the results, through
+ * python3's sqlite3.
+ */
+bool recordTemplate(const QString &path, const QString &templateName)
+{
+    const QString script = QStringLiteral(
+        "import json, sqlite3, sys\n"
+        "db = sqlite3.connect(sys.argv[1])\n"
+        "(value,) = db.execute(\"SELECT value FROM sequence_data WHERE name = 'sequence_json'\").fetchone()\n"
+        "text = value.decode() if isinstance(value, bytes) else value\n"
+        "nodes = json.loads(text)\n"
+        "nodes[0]['reportTemplate'] = sys.argv[2]\n"
+        "out = json.dumps(nodes)\n"
+        "db.execute(\"UPDATE sequence_data SET value = ? WHERE name = 'sequence_json'\",\n"
+        "           (out.encode() if isinstance(value, bytes) else out,))\n"
+        "db.commit()\n");
+    QProcess python;
+    python.start(QStringLiteral("python3"), { QStringLiteral("-c"), script, path, templateName });
+    if (!python.waitForFinished(10000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0) {
+        qWarning("python3: %s", python.readAllStandardError().constData());
+        return false;
+    }
+    return true;
+}
+
+/*
+ * A spooler command "lp" first on PATH while it lives: it writes its
+ * arguments, one a line, to a file and ends with \a exitCode.
+ */
+class FakeSpooler
+{
+public:
+    explicit FakeSpooler(int exitCode)
+        : m_path("PATH", QFile::encodeName(m_folder.path()) + ':' + qgetenv("PATH"))
+    {
+        const QString script = QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\n%2\nexit %3\n")
+                                   .arg(argumentsPath(),
+                                        exitCode ? QStringLiteral("echo 'lp: The printer or class does not exist.' >&2")
+                                                 : QString(),
+                                        QString::number(exitCode));
+        QFile file(m_folder.filePath(QStringLiteral("lp")));
+        m_valid = m_folder.isValid() && file.open(QIODevice::WriteOnly) && file.write(script.toUtf8()) > 0
+            && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    bool isValid() const { return m_valid; }
+    QStringList arguments() const
+    {
+        QFile file(argumentsPath());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+private:
+    QString argumentsPath() const { return m_folder.filePath(QStringLiteral("arguments")); }
+
+    QTemporaryDir m_folder;
+    StationTest::EnvironmentGuard m_path;
+    bool m_valid = false;
+};
+
+} // namespace
+
+class TestResultsPanel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void deleteButtonsNeedTheRight();
+    void reportsFilteredAndViewed();
+    void recordedTemplateEnablesTheGenerationAtOnce();
+    void refusedGenerationShowsWhyAndAnotherTemplateIsChosen();
+    void databaseDeletedWithItsReport();
+    void pdfReportDeletedThroughTheConfirmation();
+    void reportPrintedOnAChosenPrinter_data();
+    void reportPrintedOnAChosenPrinter();
+
+private:
+    //! A station with a user of \a rights logged in, the example run in the results folder.
+    bool prepare(const QString &rights);
+    //! The panel shown and opened on its first page, the report models ready.
+    bool openPanel();
+    //! Switches to the results databases with the page switch.
+    bool showResultsPage();
+    //! Clicks the row of \a listName whose \a role ("rowFileName", "rowBaseName") is \a name.
+    bool clickRow(const QString &listName, const QString &name, const char *role = "rowFileName");
+    bool clickButton(const QString &name);
+    //! Waits for the list popup \a popup to open (with \a count rows unless -1) and double clicks its first row.
+    bool chooseFirstRow(QObject *popup, int count = -1);
+    //! Until the frame shows the page (no wait) and the report models take requests.
+    bool waitUntilReady() const
+    {
+        return StationTest::waitUntil([this] {
+            return m_panel->property("state").toString() == QLatin1String("Ready") && reportModels()->isReady();
+        });
+    }
+    QQuickItem *item(const QString &name) const { return m_station->item(name); }
+    bool shows(const QString &name) const
+    {
+        QQuickItem *found = item(name);
+        return found && found->isVisible();
+    }
+    PanelTest::SelectionScreen screen() const { return PanelTest::SelectionScreen(*m_station); }
+    ReportModels *reportModels() const
+    {
+        return qobject_cast<ReportModels *>(
+            m_station->engine().rootContext()->contextProperty(QStringLiteral("reportModels")).value<QObject *>());
+    }
+
+    std::unique_ptr<PanelStation> m_station;
+    QPointer<QQuickItem> m_panel;
+};
+
+bool TestResultsPanel::prepare(const QString &rights)
+{
+    m_station = std::make_unique<PanelStation>();
+    return m_station->isValid() && m_station->login(rights)
+        && copyInto(c_databaseResource, configuration()->databasesDirectoryPath(), c_database);
+}
+
+bool TestResultsPanel::openPanel()
+{
+    ReportModels *reports = reportModels();
+    if (!reports || !StationTest::waitUntil([reports] { return reports->isReady(); }))
+        return false;
+    m_panel = m_station->loadPanel(c_panelUrl, {}, QSize(1280, 900));
+    if (!m_panel) {
+        qWarning("%s", qPrintable(m_station->qmlErrors().join(QLatin1Char('\n'))));
+        return false;
+    }
+    // The opening lists the reports again; the report models take no
+    // request before that listing is over.
+    QSignalSpy listed(reports, &ReportModels::reportsListed);
+    m_panel->setProperty("isActive", true);
+    return StationTest::waitUntil([&] {
+        return !listed.isEmpty() && reports->isReady() && shows(QStringLiteral("reportsPage"))
+            && item(QStringLiteral("reportFilter"))->hasActiveFocus()
+            && m_panel->property("state").toString() == QLatin1String("Ready");
+    });
+}
+
+bool TestResultsPanel::showResultsPage()
+{
+    return m_station->click(item(QStringLiteral("pageSwitch"))) && StationTest::waitUntil([this] {
+        return shows(QStringLiteral("resultsPage")) && item(QStringLiteral("resultFilter"))->hasActiveFocus();
+    });
+}
+
+bool TestResultsPanel::clickRow(const QString &listName, const QString &name, const char *role)
+{
+    // Shown, not only listed: a listing under way hides the page.
+    QQuickItem *found = nullptr;
+    const auto findRow = [&] {
+        found = nullptr;
+        const int count = item(listName)->property("count").toInt();
+        for (int index = 0; index < count && !found; ++index) {
+            QQuickItem *row = screen().listRow(listName, index);
+            if (row && row->isVisible() && row->property(role).toString() == name)
+                found = row;
+        }
+        return found != nullptr;
+    };
+    return StationTest::waitUntil(findRow) && m_station->click(found);
+}
+
+bool TestResultsPanel::chooseFirstRow(QObject *popup, int count)
+{
+    if (!popup || !StationTest::waitUntil([popup] { return popup->property("opened").toBool(); }))
+        return false;
+    auto *picking = popup->findChild<QQuickItem *>(QStringLiteral("pickingList"));
+    auto *view = picking ? picking->findChild<QQuickItem *>(QStringLiteral("listView")) : nullptr;
+    if (!view || (count >= 0 && view->property("count").toInt() != count))
+        return false;
+    QQuickItem *row = nullptr;
+    return StationTest::waitUntil([&] {
+        return QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, 0)) && row;
+    }) && m_station->doubleClick(row);
+}
+
+bool TestResultsPanel::clickButton(const QString &name)
+{
+    QQuickItem *button = item(name);
+    if (button && button->parentItem())
+        QMetaObject::invokeMethod(button->parentItem(), "forceLayout");
+    return m_station->click(button);
+}
+
+// The delete buttons of both pages show only to a user holding the right
+// to delete results, and follow the user logged in.
+void TestResultsPanel::deleteButtonsNeedTheRight()
+{
+    QVERIFY(prepare(QStringLiteral("O")));
+    QVERIFY(openPanel());
+    QVERIFY(shows(QStringLiteral("viewButton")));
+    QVERIFY(!shows(QStringLiteral("deleteReportButton")));
+    QVERIFY(showResultsPage());
+    QVERIFY(shows(QStringLiteral("generateButton")));
+    QVERIFY(!shows(QStringLiteral("deleteResultButton")));
+
+    QVERIFY(m_station->login(QStringLiteral("OE")));
+    QTRY_VERIFY(shows(QStringLiteral("deleteResultButton")));
+    QVERIFY(m_station->click(item(QStringLiteral("pageSwitch"))));
+    QTRY_VERIFY(shows(QStringLiteral("reportsPage")));
+    QVERIFY(shows(QStringLiteral("deleteReportButton")));
+}
+
+// The filter narrows the reports as typed; a chosen report is viewed by
+// its button or by a double click, and taking the filter again drops the
+// selection.
+void TestResultsPanel::reportsFilteredAndViewed()
+{
+    QVERIFY(prepare(QStringLiteral("O")));
+    const QDir reports(configuration()->pdfReportsDirectoryPath());
+    QVERIFY(writeFile(reports.filePath(QStringLiteral("SN7_J1_1_door_O.pdf")), "%PDF-1.4 first"));
+    QVERIFY(writeFile(reports.filePath(QStringLiteral("SN8_J1_1_door_K.pdf")), "%PDF-1.4 second"));
+    QVERIFY(openPanel());
+    QQuickItem *list = item(QStringLiteral("reportList"));
+    QTRY_COMPARE(list->property("count").toInt(), 2);
+    QVERIFY(!item(QStringLiteral("viewButton"))->isEnabled());
+    QVERIFY(!item(QStringLiteral("printButton"))->isEnabled());
+
+    QVERIFY(m_station->typeText(item(QStringLiteral("reportFilter")), QStringLiteral("SN8*")));
+    QTRY_COMPARE(list->property("count").toInt(), 1);
+    QVERIFY(clickRow(QStringLiteral("reportList"), QStringLiteral("SN8_J1_1_door_K"), "rowBaseName"));
+    QTRY_COMPARE(m_panel->property("currentReference").toString(), QStringLiteral("SN8_J1_1_door_K"));
+    QVERIFY(item(QStringLiteral("viewButton"))->isEnabled());
+    QVERIFY(item(QStringLiteral("printButton"))->isEnabled());
+
+    QSignalSpy viewed(m_panel, SIGNAL(sigViewReport()));
+    QVERIFY(waitUntilReady());
+    QVERIFY(clickButton(QStringLiteral("viewButton")));
+    QVERIFY2(viewed.wait(StationTest::c_eventuallyMs), qPrintable(m_panel->property("state").toString() + QLatin1Char(' ')
+                 + screen().errorText() + QLatin1Char(' ') + QString::number(reportModels()->isReady())));
+    QCOMPARE(reportModels()->selectedFilePath(), reports.filePath(QStringLiteral("SN8_J1_1_door_K.pdf")));
+
+    QVERIFY(m_station->click(item(QStringLiteral("reportFilter"))));
+    QTRY_COMPARE(m_panel->property("currentReference").toString(), QString());
+    QVERIFY(!item(QStringLiteral("viewButton"))->isEnabled());
+
+    QQuickItem *row = screen().listRow(QStringLiteral("reportList"), 0);
+    QVERIFY(waitUntilReady());
+    QVERIFY(m_station->doubleClick(row));
+    QTRY_COMPARE(viewed.count(), 2);
+}
+
+// A results file whose run recorded an existing template: selecting it
+// selects the template, "Generate PDF" is enabled at once, and the
+// generation ends on its done view with the report written.
+void TestResultsPanel::recordedTemplateEnablesTheGenerationAtOnce()
+{
+    QVERIFY(prepare(QStringLiteral("O")));
+    QVERIFY(recordTemplate(QDir(configuration()->databasesDirectoryPath()).filePath(c_database), c_template));
+    QVERIFY(copyInto(ReportEngine::defaultTemplatePath(), configuration()->templatesDirectoryPath(), c_template));
+    QVERIFY(openPanel());
+    QVERIFY(showResultsPage());
+    QVERIFY(!item(QStringLiteral("generateButton"))->isEnabled());
+    QVERIFY(!item(QStringLiteral("selectTemplateButton"))->isEnabled());
+
+    QVERIFY(clickRow(QStringLiteral("resultList"), QFileInfo(c_database).completeBaseName()));
+    QTRY_COMPARE(m_panel->property("selectedResultFileName").toString(), c_database);
+    QTRY_COMPARE(m_panel->property("selectedTemplate").toString(), c_template);
+    QCOMPARE(m_panel->property("retrievedTemplate").toString(), c_template);
+    QVERIFY(item(QStringLiteral("generateButton"))->isEnabled());
+    QVERIFY(item(QStringLiteral("selectTemplateButton"))->isEnabled());
+    QTRY_VERIFY(shows(QStringLiteral("selectedTemplateLine")));
+    QVERIFY(item(QStringLiteral("selectedTemplateLine"))->property("text").toString().endsWith(c_template));
+
+    QSignalSpy generation(m_panel, SIGNAL(sigGeneration(bool)));
+    QSignalSpy closed(m_panel, SIGNAL(sigClose()));
+    QSignalSpy listed(reportModels(), &ReportModels::reportsListed);
+    QVERIFY(clickButton(QStringLiteral("generateButton")));
+    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("generationDoneView")), StationTest::c_eventuallyMs);
+    QVERIFY(!shows(QStringLiteral("pageSwitch")));
+    QCOMPARE(generation.count(), 2);
+    QCOMPARE(generation.first().first().toBool(), true);
+    const QString generated = m_panel->property("generatedPdfFileName").toString();
+    QVERIFY(!generated.isEmpty());
+    QCOMPARE(item(QStringLiteral("generatedFileName"))->property("text").toString(), generated);
+    QVERIFY(QFile::exists(QDir(configuration()->getLocalPdfReportsDirectoryPath()).filePath(generated)));
+
+    // The done view shows the new report, once the report list the
+    // generation changed is read again (View waits for it).
+    QTRY_VERIFY(!listed.isEmpty() && item(QStringLiteral("viewGeneratedButton"))->isEnabled());
+    QSignalSpy viewed(m_panel, SIGNAL(sigViewReport()));
+    QVERIFY(waitUntilReady());
+    QVERIFY(clickButton(QStringLiteral("viewGeneratedButton")));
+    QVERIFY(viewed.wait(StationTest::c_eventuallyMs));
+
+    QVERIFY(clickButton(QStringLiteral("generationOkButton")));
+    QCOMPARE(closed.count(), 1);
+    QTRY_VERIFY(shows(QStringLiteral("resultsPage")));
+    QCOMPARE(m_panel->property("selectedResultFileName").toString(), QString());
+}
+
+// A recorded template the station lacks: the refusal is shown with the
+// results file's name, the panel is free again, and a template chosen in
+// the list takes its place.
+void TestResultsPanel::refusedGenerationShowsWhyAndAnotherTemplateIsChosen()
+{
+    QVERIFY(prepare(QStringLiteral("O")));
+    QVERIFY(recordTemplate(QDir(configuration()->databasesDirectoryPath()).filePath(c_database),
+                           QStringLiteral("none.lrxml")));
+    QVERIFY(copyInto(ReportEngine::defaultTemplatePath(), configuration()->templatesDirectoryPath(),
+                     QStringLiteral("other.lrxml")));
+    QVERIFY(openPanel());
+    QVERIFY(showResultsPage());
+    QVERIFY(clickRow(QStringLiteral("resultList"), QFileInfo(c_database).completeBaseName()));
+    QTRY_COMPARE(m_panel->property("selectedTemplate").toString(), QStringLiteral("none.lrxml"));
+
+    QSignalSpy generation(m_panel, SIGNAL(sigGeneration(bool)));
+    QVERIFY(clickButton(QStringLiteral("generateButton")));
+    QTRY_VERIFY(screen().errorText().contains(QStringLiteral("Template file not found")));
+    QVERIFY(screen().errorText().contains(c_database));
+    QVERIFY(!m_panel->property("generating").toBool());
+    QCOMPARE(m_panel->property("resultsView").toInt(), 0);
+    QCOMPARE(generation.count(), 0);
+    QVERIFY(item(QStringLiteral("generateButton"))->isEnabled());
+
+    QVERIFY(clickButton(QStringLiteral("selectTemplateButton")));
+    QObject *popup = m_station->object(QStringLiteral("templatePopup"));
+    QVERIFY(chooseFirstRow(popup));
+    QTRY_COMPARE(m_panel->property("selectedTemplate").toString(), QStringLiteral("other.lrxml"));
+    QTRY_VERIFY(!popup->property("visible").toBool());
+
+    QVERIFY(clickButton(QStringLiteral("generateButton")));
+    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("generationDoneView")), StationTest::c_eventuallyMs);
+    QCOMPARE(generation.count(), 2);
+}
+
+// Deleting a results database through the confirmation, its PDF report
+// ticked: both files go and the selection is cleared.
+void TestResultsPanel::databaseDeletedWithItsReport()
+{
+    QVERIFY(prepare(QStringLiteral("OE")));
+    const pDResultsFileInfo info = DResultsFileInfo::create({ { QStringLiteral("fileName"), c_database } });
+    QVERIFY(info);
+    const QString reportName = info->getProdReportFileName(false);
+    const QString reportPath = QDir(configuration()->pdfReportsDirectoryPath()).filePath(reportName);
+    QVERIFY(writeFile(reportPath, "%PDF-1.4 run report"));
+    const QString databasePath = QDir(configuration()->databasesDirectoryPath()).filePath(c_database);
+    QVERIFY(openPanel());
+    QVERIFY(showResultsPage());
+
+    QVERIFY(clickRow(QStringLiteral("resultList"), QFileInfo(c_database).completeBaseName()));
+    QTRY_COMPARE(m_panel->property("selectedResultFileName").toString(), c_database);
+    QVERIFY(item(QStringLiteral("deleteResultButton"))->isEnabled());
+    QVERIFY(clickButton(QStringLiteral("deleteResultButton")));
+
+    QTRY_VERIFY(shows(QStringLiteral("confirmDeleteButton")));
+    QCOMPARE(item(QStringLiteral("deleteItemName"))->property("text").toString(), c_database);
+    QVERIFY(shows(QStringLiteral("alsoDeleteAssociatedOption")));
+    QCOMPARE(m_station->object(QStringLiteral("deleteConfirmationPopup"))->property("associatedFileNames").toStringList(),
+             QStringList { reportName });
+    QVERIFY(m_station->click(item(QStringLiteral("confirmDeleteButton"))));
+
+    QTRY_VERIFY(!QFile::exists(databasePath));
+    QTRY_VERIFY(!QFile::exists(reportPath));
+    QTRY_COMPARE(m_panel->property("pendingDeletionName").toString(), QString());
+    QCOMPARE(m_panel->property("selectedResultFileName").toString(), QString());
+    QVERIFY(!item(QStringLiteral("deleteResultButton"))->isEnabled());
+    QCOMPARE(screen().errorText(), QString());
+}
+
+// A PDF report chosen in the list and deleted through the confirmation is
+// removed; cancelling the confirmation keeps it.
+void TestResultsPanel::pdfReportDeletedThroughTheConfirmation()
+{
+    QVERIFY(prepare(QStringLiteral("OE")));
+    const QString reportPath = QDir(configuration()->pdfReportsDirectoryPath()).filePath(QStringLiteral("SN7_J1_1_door_O.pdf"));
+    QVERIFY(writeFile(reportPath, "%PDF-1.4 run report"));
+    QVERIFY(openPanel());
+
+    QVERIFY(clickRow(QStringLiteral("reportList"), QStringLiteral("SN7_J1_1_door_O"), "rowBaseName"));
+    QTRY_VERIFY(m_panel->property("hasSelection").toBool());
+    const QString reference = m_panel->property("currentReference").toString();
+    QVERIFY(item(QStringLiteral("deleteReportButton"))->isEnabled());
+
+    QVERIFY(clickButton(QStringLiteral("deleteReportButton")));
+    QTRY_VERIFY(shows(QStringLiteral("cancelDeleteButton")));
+    QVERIFY(!shows(QStringLiteral("alsoDeleteAssociatedOption")));
+    QVERIFY(m_station->click(item(QStringLiteral("cancelDeleteButton"))));
+    QTRY_COMPARE(m_panel->property("pendingDeletionName").toString(), QString());
+    QVERIFY(QFile::exists(reportPath));
+    QCOMPARE(m_panel->property("currentReference").toString(), reference);
+
+    QSignalSpy deleted(m_station->application(), &Application::pdfReportDeleted);
+    QVERIFY(clickButton(QStringLiteral("deleteReportButton")));
+    QTRY_VERIFY(shows(QStringLiteral("confirmDeleteButton")));
+    // The report is named by its file, as the application deletes it.
+    QCOMPARE(item(QStringLiteral("deleteItemName"))->property("text").toString(), QFileInfo(reportPath).fileName());
+    QVERIFY(m_station->click(item(QStringLiteral("confirmDeleteButton"))));
+    QTRY_COMPARE(deleted.count(), 1);
+    QVERIFY2(deleted.first().first().toBool(), qPrintable(deleted.first().at(1).toString()));
+    QVERIFY(!QFile::exists(reportPath));
+    QTRY_COMPARE(m_panel->property("currentReference").toString(), QString());
+    QCOMPARE(screen().errorText(), QString());
+}
+
+void TestResultsPanel::reportPrintedOnAChosenPrinter_data()
+{
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("printed") << 0;
+    QTest::newRow("spoolerFails") << 1;
+}
+
+// Print offers the known printers in a popup; the chosen one gets the
+// report through the spooler. A spooler failure is shown, not reported as
+// printed.
+void TestResultsPanel::reportPrintedOnAChosenPrinter()
+{
+    QFETCH(int, exitCode);
+    FakeSpooler spooler(exitCode);
+    QVERIFY(spooler.isValid());
+    QVERIFY(prepare(QStringLiteral("O")));
+    const QString reportPath = QDir(configuration()->pdfReportsDirectoryPath()).filePath(QStringLiteral("SN7_J1_1_door_O.pdf"));
+    QVERIFY(writeFile(reportPath, "%PDF-1.4 run report"));
+    auto *system = qobject_cast<System *>(
+        m_station->engine().rootContext()->contextProperty(QStringLiteral("system")).value<QObject *>());
+    QVERIFY(system);
+    const QJsonObject printer { { QStringLiteral("name"), QStringLiteral("P1") },
+        { QStringLiteral("address"), QStringLiteral("socket://127.0.0.1") }, { QStringLiteral("port"), 9100 },
+        { QStringLiteral("isRaw"), false }, { QStringLiteral("width"), 1181 }, { QStringLiteral("height"), 590 },
+        { QStringLiteral("dpi"), 300 }, { QStringLiteral("protocol"), QStringLiteral("socket") },
+        { QStringLiteral("tracking"), QStringLiteral("Web") } };
+    system->loadPrintersSettings(QSharedPointer<QJsonObject>::create(QJsonObject { { QStringLiteral("printers"),
+        QJsonObject { { QStringLiteral("default_printer"), QStringLiteral("default") },
+            { QStringLiteral("list"), QJsonArray { printer } } } } }));
+    QCOMPARE(system->listKnownPrinterNames(), QStringList { QStringLiteral("P1") });
+    QVERIFY(openPanel());
+
+    QVERIFY(!item(QStringLiteral("printButton"))->isEnabled());
+    QVERIFY(clickRow(QStringLiteral("reportList"), QStringLiteral("SN7_J1_1_door_O"), "rowBaseName"));
+    QTRY_VERIFY(m_panel->property("hasSelection").toBool());
+    QVERIFY(waitUntilReady());
+    QVERIFY(item(QStringLiteral("printButton"))->isEnabled());
+    QSignalSpy printed(m_panel, SIGNAL(sigPrintReport()));
+    QSignalSpy answered(reportModels(), &ReportModels::pdfReportPrinted);
+    QVERIFY(clickButton(QStringLiteral("printButton")));
+
+    QObject *popup = m_station->object(QStringLiteral("printerPopup"));
+    QVERIFY(chooseFirstRow(popup, 1));
+
+    QVERIFY(answered.wait(StationTest::c_eventuallyMs));
+    QCOMPARE(spooler.arguments().value(0), QStringLiteral("-d"));
+    QCOMPARE(spooler.arguments().value(1), QStringLiteral("P1"));
+    QCOMPARE(QFileInfo(spooler.arguments().value(spooler.arguments().size() - 1)).fileName(),
+             QFileInfo(reportPath).fileName());
+    // Choosing closes the popup, and its closing clears the page.
+    QTRY_VERIFY(!popup->property("visible").toBool());
+    QCOMPARE(m_panel->property("currentReference").toString(), QString());
+    if (exitCode == 0) {
+        QTRY_COMPARE(printed.count(), 1);
+        QCOMPARE(screen().errorText(), QString());
+    } else {
+        QTRY_VERIFY(!screen().errorText().isEmpty());
+        QCOMPARE(printed.count(), 0);
+    }
+}
+
+QTEST_MAIN(TestResultsPanel)
+#include "tst_results_panel.moc"
