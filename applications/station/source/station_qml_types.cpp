@@ -7,6 +7,8 @@
 #include "be_api_server.h"
 #include "be_mqtt_client.h"
 #include "be_help_content.h"
+#include "be_serial_device_detector.h"
+#include "be_usb_device_detector.h"
 #include "be_popup.h"
 #include "be_service_base.h"
 #include "be_services_manager.h"
@@ -68,6 +70,10 @@ void registerStationQmlTypes()
     // The storage maintenance page's back-end, its operation models and the
     // system object it is handed.
     BeMaintenanceStorage::registerMe();
+
+    // The workplace editor's device detectors, reached through the application.
+    BeUsbDeviceDetector::registerClasse();
+    BeSerialDeviceDetector::registerClasse();
 
     // The rework selection screen's back-end.
     BeSelectReworkPanel::registerClass();

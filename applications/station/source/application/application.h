@@ -16,6 +16,8 @@
 #include <QVariantMap>
 #include <QJsonValue>
 
+class BeSerialDeviceDetector;
+class BeUsbDeviceDetector;
 class DSystemVariables;
 class OLM_Device;
 class OLM_DFolderNotificationItem;
@@ -109,6 +111,9 @@ class Application : public QObject, public IApplicationInformation, public IPane
     Q_PROPERTY(OLM_DFolderNotificationItem *removableFoldersNotifications READ removableFoldersNotifications NOTIFY
                    removableFoldersNotificationsChanged)
     Q_PROPERTY(bool busyBeforeShutdown READ busyBeforeShutdown NOTIFY busyBeforeShutdownChanged)
+    // The workplace editor's device forms reach the process-wide detectors here.
+    Q_PROPERTY(BeUsbDeviceDetector *usbDeviceDetector READ usbDeviceDetector CONSTANT)
+    Q_PROPERTY(BeSerialDeviceDetector *serialDeviceDetector READ serialDeviceDetector CONSTANT)
 
 public:
     //! The bus identity of the application: name "Application" and this UUID.
@@ -235,6 +240,9 @@ public:
     QVariantList logMessagesModel() const;
     bool modelUpdated() const { return true; }
     DSystemVariables *systemVariables() const;
+    //! The process's detectors, made on the first read.
+    BeUsbDeviceDetector *usbDeviceDetector() const;
+    BeSerialDeviceDetector *serialDeviceDetector() const;
     bool soundAvailable() const;
     bool storageLimitError() const;
     bool networkConnectionError() const;
