@@ -21,8 +21,8 @@ BeSerialDeviceDetector *BeSerialDeviceDetector::instance()
 void BeSerialDeviceDetector::registerClasse()
 {
     static const bool registered = [] {
-        qmlRegisterUncreatableType<BeSerialDeviceDetector>(__qobjectsqmllist::QML_MODULE_URI, 1, 0,
-                                                           "BeSerialDeviceDetector", QStringLiteral("interface"));
+        qmlRegisterUncreatableType<BeSerialDeviceDetector>(
+            __qobjectsqmllist::QML_MODULE_URI, 1, 0, "BeSerialDeviceDetector", QStringLiteral("interface"));
         return true;
     }();
     Q_UNUSED(registered)
@@ -53,10 +53,8 @@ void BeSerialDeviceDetector::startScan(const QString &deviceId)
     DInstructionRunner *runner = m_endpoint.runner();
     if (isScanning() || !runner)
         return;
-    m_scanId = runner->sendAnInstruction(
-        QUuid(deviceId), QStringLiteral("startDetection"), QVariantMap(),
-        DReplyCallback(this, &BeSerialDeviceDetector::replyScan),
-        c_scanReplyTimeoutMs, DErrorCallback());
+    m_scanId = runner->sendAnInstruction(QUuid(deviceId), QStringLiteral("startDetection"), QVariantMap(),
+        DReplyCallback(this, &BeSerialDeviceDetector::replyScan), c_scanReplyTimeoutMs, DErrorCallback());
     emit statusChanged();
 }
 

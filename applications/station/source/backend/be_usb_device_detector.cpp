@@ -16,8 +16,8 @@ BeUsbDeviceDetector *BeUsbDeviceDetector::instance()
 void BeUsbDeviceDetector::registerClasse()
 {
     static const bool registered = [] {
-        qmlRegisterUncreatableType<BeUsbDeviceDetector>(__qobjectsqmllist::QML_MODULE_URI, 1, 0, "BeUsbDeviceDetector",
-                                                        QStringLiteral("interface"));
+        qmlRegisterUncreatableType<BeUsbDeviceDetector>(
+            __qobjectsqmllist::QML_MODULE_URI, 1, 0, "BeUsbDeviceDetector", QStringLiteral("interface"));
         return true;
     }();
     Q_UNUSED(registered)
@@ -48,6 +48,4 @@ void BeUsbDeviceDetector::startUsbListening(const QString &productId)
     Q_UNUSED(productId)
 }
 
-void BeUsbDeviceDetector::stopUsbListening()
-{
-}
+void BeUsbDeviceDetector::stopUsbListening() { }

@@ -140,12 +140,10 @@ void TstBeSerialDeviceDetector::repliesHandTheUnitsToTheForm_data()
 
     QTest::newRow("one unit with its signal level")
         << QVariantList { units({ radio }) } << QVariantList { QVariantList { radio } };
-    QTest::newRow("the list grows, whole each time")
-        << QVariantList { units({ radio }), units({ radio, bluetooth }) }
-        << QVariantList { QVariantList { radio }, QVariantList { radio, bluetooth } };
-    QTest::newRow("the same list twice is heard twice")
-        << QVariantList { units({ bluetooth }), units({ bluetooth }) }
-        << QVariantList { QVariantList { bluetooth }, QVariantList { bluetooth } };
+    QTest::newRow("the list grows, whole each time") << QVariantList { units({ radio }),
+        units({ radio, bluetooth }) } << QVariantList { QVariantList { radio }, QVariantList { radio, bluetooth } };
+    QTest::newRow("the same list twice is heard twice") << QVariantList { units({ bluetooth }),
+        units({ bluetooth }) } << QVariantList { QVariantList { bluetooth }, QVariantList { bluetooth } };
     QTest::newRow("an empty list empties the form")
         << QVariantList { units({ radio }), units({}) } << QVariantList { QVariantList { radio }, QVariantList() };
     QTest::newRow("a reply without units is ignored")
@@ -179,17 +177,17 @@ void TstBeSerialDeviceDetector::repliesHandTheUnitsToTheForm()
 void TstBeSerialDeviceDetector::stopEndsOnlyTheDetectorsOrder()
 {
     // Another endpoint scans through the same device at the same time.
-    QSharedPointer<DMessenger> messenger =
-        DMessenger::createAndInitMessenger(QStringLiteral("OtherForm"), QUuid::createUuid(), this);
+    QSharedPointer<DMessenger> messenger
+        = DMessenger::createAndInitMessenger(QStringLiteral("OtherForm"), QUuid::createUuid(), this);
     QVERIFY(messenger && messenger->connectToManager());
     DInstructionRunner otherRunner(messenger);
     QList<QVariantMap> otherReplies;
-    const qulonglong other = otherRunner.sendAnInstruction(
-        m_deviceId, c_scan, QVariantMap(),
-        DReplyCallback(this, [&](qulonglong, const QVariantMap &reply) {
-            otherReplies.append(reply);
-            return true;
-        }),
+    const qulonglong other = otherRunner.sendAnInstruction(m_deviceId, c_scan, QVariantMap(),
+        DReplyCallback(this,
+            [&](qulonglong, const QVariantMap &reply) {
+                otherReplies.append(reply);
+                return true;
+            }),
         9000, DErrorCallback());
     QVERIFY(other != 0);
     QVERIFY(device().waitForOpenOrder(c_scan, 1));
@@ -230,15 +228,14 @@ void TstBeSerialDeviceDetector::stopNamesTheAcknowledgedOrder()
     QSignalSpy results(m_detector, &BeSerialDeviceDetector::sigResultsUpdated);
     peer.reply(BeSerialDeviceDetector::c_id, 4242, units({ unit(QStringLiteral("B"), QStringLiteral("02"), -70) }));
     QVERIFY(results.wait());
-    QCOMPARE(results.first().first().toList(),
-             (QVariantList { unit(QStringLiteral("B"), QStringLiteral("02"), -70) }));
+    QCOMPARE(results.first().first().toList(), (QVariantList { unit(QStringLiteral("B"), QStringLiteral("02"), -70) }));
 
     m_detector->stopScan();
     const BusMessage stop = peer.waitForMessage(IMessenger::Instruction, 2);
     QVERIFY(stop.isValid());
     QCOMPARE(stop.body.value(QStringLiteral("commandName")).toString(), c_stop);
     QCOMPARE(stop.body.value(QStringLiteral("instructionParameters")).toMap(),
-             (QVariantMap { { QStringLiteral("orderId"), 4242 } }));
+        (QVariantMap { { QStringLiteral("orderId"), 4242 } }));
     QVERIFY(m_detector->isIdle());
 }
 
@@ -309,7 +306,8 @@ void TstBeSerialDeviceDetector::stoppedScanRepliesStayOut()
     peer.reply(BeSerialDeviceDetector::c_id, 10, before, true);
     peer.reply(BeSerialDeviceDetector::c_id, 11, now);
     QVERIFY(waitUntil([&] {
-        return !results.isEmpty() && results.last().first().toList() == now.value(QStringLiteral("lastResults")).toList();
+        return !results.isEmpty()
+            && results.last().first().toList() == now.value(QStringLiteral("lastResults")).toList();
     }));
     QCOMPARE(results.count(), 1);
 }
@@ -347,8 +345,8 @@ void TstBeSerialDeviceDetector::connectionCheckNeedsTheApplication()
 {
     StationTest::LogCapture capture;
     QVERIFY(!m_detector->isDeviceConnected(m_deviceId));
-    QCOMPARE(capture.count(QStringLiteral("BeSerialDeviceDetector::isDeviceConnected: Application object not found")),
-             1);
+    QCOMPARE(
+        capture.count(QStringLiteral("BeSerialDeviceDetector::isDeviceConnected: Application object not found")), 1);
 }
 
 void TstBeSerialDeviceDetector::reachedFromQmlOnly()
@@ -374,7 +372,7 @@ void TstBeSerialDeviceDetector::reachedFromQmlOnly()
                  "        function onSigResultsUpdated(results) { units = results }\n"
                  "    }\n"
                  "}\n",
-                 QUrl());
+        QUrl());
     QScopedPointer<QObject> popup(form.create());
     QVERIFY2(popup, qPrintable(form.errorString()));
     QCOMPARE(popup->property("idle").toBool(), true);
@@ -384,7 +382,7 @@ void TstBeSerialDeviceDetector::reachedFromQmlOnly()
     QCOMPARE(device().push(c_scan, units({ unit(QStringLiteral("HY-0042"), QStringLiteral("00:1A")) })), 1);
     QVERIFY(waitUntil([&] { return popup->property("units").toList().size() == 1; }));
     QCOMPARE(popup->property("units").toList().first().toMap().value(QStringLiteral("sn")).toString(),
-             QStringLiteral("HY-0042"));
+        QStringLiteral("HY-0042"));
     m_detector->stopScan();
     QCOMPARE(popup->property("scanning").toBool(), false);
 }
