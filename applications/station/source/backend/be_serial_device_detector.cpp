@@ -14,7 +14,11 @@ const QUuid BeSerialDeviceDetector::c_id { QStringLiteral("{925dca91-de66-4763-8
 BeSerialDeviceDetector *BeSerialDeviceDetector::instance()
 {
     // Thread-safe first construction; never deleted before the process ends.
-    static BeSerialDeviceDetector *const detector = new BeSerialDeviceDetector;
+    static BeSerialDeviceDetector *const detector = [] {
+        auto *made = new BeSerialDeviceDetector;
+        DeviceDetectorEndpoint::moveToApplicationThread(made);
+        return made;
+    }();
     return detector;
 }
 

@@ -49,7 +49,8 @@ public:
     //! How long the runner waits for the device's replies, in ms.
     static constexpr int c_scanReplyTimeoutMs = 9000;
 
-    //! The detector, made on the first call (from any thread) and kept until the process ends.
+    //! The detector, made on the first call (from any thread), kept until the process
+    //! ends; it lives on the application's thread, where the bus replies reach it.
     static BeSerialDeviceDetector *instance();
     //! Registers the type, uncreatable, in the QML module "App" 1.0; later calls do nothing.
     static void registerClasse();

@@ -9,7 +9,11 @@ const QUuid BeUsbDeviceDetector::c_id { QStringLiteral("{6b032f89-8e6f-4b64-aa50
 BeUsbDeviceDetector *BeUsbDeviceDetector::instance()
 {
     // Thread-safe first construction; never deleted before the process ends.
-    static BeUsbDeviceDetector *const detector = new BeUsbDeviceDetector;
+    static BeUsbDeviceDetector *const detector = [] {
+        auto *made = new BeUsbDeviceDetector;
+        DeviceDetectorEndpoint::moveToApplicationThread(made);
+        return made;
+    }();
     return detector;
 }
 

@@ -34,7 +34,8 @@ public:
     //! The detector's endpoint id on the bus.
     static const QUuid c_id;
 
-    //! The detector, made on the first call (from any thread) and kept until the process ends.
+    //! The detector, made on the first call (from any thread), kept until the process
+    //! ends; it lives on the application's thread, where the bus replies reach it.
     static BeUsbDeviceDetector *instance();
     //! Registers the type, uncreatable, in the QML module "App" 1.0; later calls do nothing.
     static void registerClasse();

@@ -4,6 +4,9 @@
 #include <d_messenger.h>
 #include <d_utilities_log.h>
 
+#include <QCoreApplication>
+#include <QThread>
+
 DeviceDetectorEndpoint::~DeviceDetectorEndpoint()
 {
     delete m_runner.data();
@@ -26,4 +29,11 @@ bool DeviceDetectorEndpoint::open(QObject *detector, const QUuid &id)
 DInstructionRunner *DeviceDetectorEndpoint::runner() const
 {
     return m_runner.data();
+}
+
+void DeviceDetectorEndpoint::moveToApplicationThread(QObject *detector)
+{
+    const QCoreApplication *application = QCoreApplication::instance();
+    if (application && detector->thread() != application->thread())
+        detector->moveToThread(application->thread());
 }

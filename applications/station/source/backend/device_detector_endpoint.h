@@ -30,6 +30,15 @@ public:
     //! Connects \a detector, whose object name is set already, to the bus as \a id; whether a runner was made.
     bool open(QObject *detector, const QUuid &id);
 
+    /*!
+     * Moves \a detector, with its messenger and runner, to the application's
+     * thread when it was made on another one. The bus hands replies over by
+     * queued connections and the screens call the detector from that
+     * thread: a detector left on a worker thread, which may have no event
+     * loop or may end, would never hear its device.
+     */
+    static void moveToApplicationThread(QObject *detector);
+
     //! The runner, or null when the bus was not reached or the runner was deleted.
     DInstructionRunner *runner() const;
 

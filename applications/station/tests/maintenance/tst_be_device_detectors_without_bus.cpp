@@ -7,17 +7,42 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+
+#include <wait_helpers.h>
+
+#include <memory>
 
 class TstBeDeviceDetectorsWithoutBus : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void madeOnAWorkerThreadLiveOnTheApplicationThread();
     void serialDetectorStaysIdle();
     void usbDetectorHoldsThePath_data();
     void usbDetectorHoldsThePath();
     void usbListeningIsSwitchedOff();
 };
+
+void TstBeDeviceDetectorsWithoutBus::madeOnAWorkerThreadLiveOnTheApplicationThread()
+{
+    // The first call of the process, from a thread that ends at once.
+    QObject *serial = nullptr;
+    QObject *usb = nullptr;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        serial = BeSerialDeviceDetector::instance();
+        usb = BeUsbDeviceDetector::instance();
+    }));
+    worker->start();
+    QVERIFY(worker->wait(StationTest::c_eventuallyMs));
+    QVERIFY(serial);
+    QVERIFY(usb);
+    QCOMPARE(serial->thread(), QCoreApplication::instance()->thread());
+    QCOMPARE(usb->thread(), QCoreApplication::instance()->thread());
+    QCOMPARE(BeSerialDeviceDetector::instance(), serial);
+    QCOMPARE(BeUsbDeviceDetector::instance(), usb);
+}
 
 void TstBeDeviceDetectorsWithoutBus::serialDetectorStaysIdle()
 {

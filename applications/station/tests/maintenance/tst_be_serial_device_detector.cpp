@@ -20,6 +20,9 @@
 #include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+
+#include <memory>
 
 using StationTest::BusMessage;
 using StationTest::ScriptedPeer;
@@ -84,8 +87,15 @@ void TstBeSerialDeviceDetector::initTestCase()
     QVERIFY(m_bench->start({}));
     m_deviceId = m_bench->addTool(QStringLiteral("detector"));
     QVERIFY(!m_deviceId.isNull());
-    // Made once the bus is up, as the first read of the application's property does.
-    m_detector = BeSerialDeviceDetector::instance();
+    // Made once the bus is up, and here first asked for by a worker thread
+    // that ends at once: the detector still lives on the application's
+    // thread, where every scan below hears its device.
+    std::unique_ptr<QThread> worker(QThread::create([this] { m_detector = BeSerialDeviceDetector::instance(); }));
+    worker->start();
+    QVERIFY(worker->wait(StationTest::c_eventuallyMs));
+    QVERIFY(m_detector);
+    QCOMPARE(m_detector->thread(), QCoreApplication::instance()->thread());
+    QCOMPARE(BeSerialDeviceDetector::instance(), m_detector);
     QCOMPARE(m_detector->objectName(), QStringLiteral("BeSerialDeviceDetector"));
     QCOMPARE(BeSerialDeviceDetector::c_id, QUuid(QStringLiteral("{925dca91-de66-4763-840c-843a4a8b628f}")));
     QVERIFY(m_detector->isIdle());
