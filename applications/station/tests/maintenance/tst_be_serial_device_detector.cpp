@@ -237,7 +237,7 @@ void TstBeSerialDeviceDetector::stopNamesTheAcknowledgedOrder()
     peer.acknowledgeInstruction(scan, 4242, c_stop);
     QSignalSpy results(m_detector, &BeSerialDeviceDetector::sigResultsUpdated);
     peer.reply(BeSerialDeviceDetector::c_id, 4242, units({ unit(QStringLiteral("B"), QStringLiteral("02"), -70) }));
-    QVERIFY(results.wait());
+    QVERIFY(results.wait(StationTest::c_eventuallyMs));
     QCOMPARE(results.first().first().toList(), (QVariantList { unit(QStringLiteral("B"), QStringLiteral("02"), -70) }));
 
     m_detector->stopScan();
@@ -340,7 +340,7 @@ void TstBeSerialDeviceDetector::deviceErrorLeavesTheScanToTheUser()
     // The detector gives the runner no error handler: the error comes out of the runner.
     QSignalSpy errors(runner, &DInstructionRunner::sigInstructionReturnsError);
     peer.error(BeSerialDeviceDetector::c_id, 51, int(IMessenger::CeReplyTimeout));
-    QVERIFY(errors.wait());
+    QVERIFY(errors.wait(StationTest::c_eventuallyMs));
     QCOMPARE(errors.first().at(1).value<IMessenger::EnErrorCode>(), IMessenger::CeReplyTimeout);
     QCOMPARE(results.count(), 0);
     QVERIFY(m_detector->isScanning());
