@@ -9,6 +9,8 @@
 #include "be_file_browser.h"
 #include "be_hardware_mismatch.h"
 #include "be_help_content.h"
+#include "be_serial_device_detector.h"
+#include "be_usb_device_detector.h"
 #include "be_popup.h"
 #include "be_service_base.h"
 #include "be_services_manager.h"
@@ -82,6 +84,9 @@ void registerStationQmlTypes()
     // The update logs popup's list and its viewer of large text files.
     BeTextFileReader::registerClass();
     BeUpdateLogs::registerClass();
+    // The workplace editor's device detectors, reached through the application.
+    BeUsbDeviceDetector::registerClasse();
+    BeSerialDeviceDetector::registerClasse();
 
     // The rework selection screen's back-end.
     BeSelectReworkPanel::registerClass();

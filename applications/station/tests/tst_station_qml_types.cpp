@@ -110,6 +110,8 @@ private Q_SLOTS:
         QTest::newRow("storage maintenance") << "BeMaintenanceStorage" << true;
         QTest::newRow("storage operation model") << "DMaintenanceOperationModel" << false;
         QTest::newRow("system") << "System" << false;
+        QTest::newRow("serial device detector") << "BeSerialDeviceDetector" << false;
+        QTest::newRow("USB device detector") << "BeUsbDeviceDetector" << false;
     }
 
     void types()

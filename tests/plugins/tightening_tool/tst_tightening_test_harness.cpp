@@ -197,6 +197,9 @@ void TstTighteningTestHarness::recurrentOrdersCarryPushedReplies_data()
                                   << QVariantMap { { "pointState", 2 }, { "pointId", 3 } };
     QTest::newRow("tray") << "bitSocket" << "startListening" << "stopListening" << QVariantMap()
                           << QVariantMap { { "ready", true } };
+    QTest::newRow("units found") << "detector" << "startDetection" << "stopListening" << QVariantMap()
+                                 << QVariantMap { { "lastResults",
+                                                    QVariantList { QVariantMap { { "sn", "T-17" }, { "mac", "00:11" } } } } };
 }
 
 void TstTighteningTestHarness::recurrentOrdersCarryPushedReplies()

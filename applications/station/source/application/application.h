@@ -17,6 +17,8 @@
 #include <QJsonValue>
 
 class BeHardwareMismatch;
+class BeSerialDeviceDetector;
+class BeUsbDeviceDetector;
 class DSystemVariables;
 class OLM_Device;
 class OLM_DFolderNotificationItem;
@@ -112,6 +114,9 @@ class Application : public QObject, public IApplicationInformation, public IPane
     Q_PROPERTY(OLM_DFolderNotificationItem *removableFoldersNotifications READ removableFoldersNotifications NOTIFY
                    removableFoldersNotificationsChanged)
     Q_PROPERTY(bool busyBeforeShutdown READ busyBeforeShutdown NOTIFY busyBeforeShutdownChanged)
+    // The workplace editor's device forms reach the process-wide detectors here.
+    Q_PROPERTY(BeUsbDeviceDetector *usbDeviceDetector READ usbDeviceDetector CONSTANT)
+    Q_PROPERTY(BeSerialDeviceDetector *serialDeviceDetector READ serialDeviceDetector CONSTANT)
 
 public:
     //! The bus identity of the application: name "Application" and this UUID.
@@ -241,6 +246,9 @@ public:
     DSystemVariables *systemVariables() const;
     //! The hardware mismatch queue, made first with the application and fed by every workspace it builds.
     BeHardwareMismatch *hardwareMismatch() const;
+    //! The process's detectors, made on the first read.
+    BeUsbDeviceDetector *usbDeviceDetector() const;
+    BeSerialDeviceDetector *serialDeviceDetector() const;
     bool soundAvailable() const;
     bool storageLimitError() const;
     bool networkConnectionError() const;

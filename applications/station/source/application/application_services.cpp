@@ -10,6 +10,8 @@
 #include "tools_model_query.h"
 
 #include <access_control_manager.h>
+#include <be_serial_device_detector.h>
+#include <be_usb_device_detector.h>
 #include <d_be_configuration.h>
 #include <d_information_server.h>
 #include <d_utilities_log.h>
@@ -169,6 +171,16 @@ void Application::recheckHardwareIdentities()
 bool Application::checkToolConnectionStatus(const QUuid &toolUuid) const
 {
     return d->workspace && d->workspace->checkToolConnectionStatus(toolUuid);
+}
+
+BeUsbDeviceDetector *Application::usbDeviceDetector() const
+{
+    return BeUsbDeviceDetector::instance();
+}
+
+BeSerialDeviceDetector *Application::serialDeviceDetector() const
+{
+    return BeSerialDeviceDetector::instance();
 }
 
 bool Application::isInternalGpioToolConnected() const

@@ -40,6 +40,10 @@ QList<RoleCommand> roleCommands(const QString &role)
               { { QStringLiteral("pointId"), 0 }, { QStringLiteral("pointState"), 0 } } },
         };
     }
+    if (role == QLatin1String("detector")) {
+        // A wireless torque device scanning its neighbourhood for units.
+        return { { QStringLiteral("startDetection"), QStringLiteral("stopListening"), {} } };
+    }
     if (role == QLatin1String("bitSocket")) {
         return {
             { QStringLiteral("setBit"), QString(), {} },
