@@ -77,6 +77,10 @@ private slots:
 
     void pdfPageIsImportedAsAnImage();
     void pdfImportEscapeRejectsOnce();
+    void pdfPreviewImportsTheChosenPage();
+    void pdfPreviewRefusesAFileOfTheOtherMode();
+    void pdfPreviewEndsWithoutAResult_data();
+    void pdfPreviewEndsWithoutAResult();
 
     void destinationFileName_data();
     void destinationFileName();
@@ -92,6 +96,19 @@ private:
     QObject *openDestination(const QVariantMap &properties);
     //! Writes a PDF of two pages into the Archive root and opens the PDF import popup on it.
     QObject *openPdfImport();
+    void writeTwoPagePdf() const;
+    //! Checks a result [file, page image, page number] of the second, black page of the PDF \a pdfPath.
+    //! Shows the last page of the loaded two-page PDF, accepts it, and checks what came back.
+    void acceptSecondPage(QObject *panel) const;
+    static void checkSecondPageImported(const QVariantList &result, const QString &pdfPath);
+    //! Writes a PDF of two pages into the Archive root and asks the editor-only PDF import for a file.
+    QObject *openPdfPreview(bool external);
+    //! The system's dialog cannot be driven offscreen: its accept handler gets the file's URL.
+    static void acceptInDialog(QObject *panel, const QString &filePath)
+    {
+        QVERIFY(QMetaObject::invokeMethod(
+            panel, "processDialogSelection", Q_ARG(QVariant, QUrl::fromLocalFile(filePath).toString())));
+    }
     void typeName(const QString &text);
     void openFiles(QObject *panel, const QStringList &filters = { QStringLiteral("*.txt") });
     QQuickItem *item(const QString &objectName) const
@@ -430,7 +447,7 @@ void TestBeFileBrowserPanel::longPressTogglesWithoutATap()
     QCOMPARE(taps.count(), 0);
 }
 
-QObject *TestBeFileBrowserPanel::openPdfImport()
+void TestBeFileBrowserPanel::writeTwoPagePdf() const
 {
     // Two pages, the second drawn black, so that the image shows which page it is.
     QPdfWriter writer(archiveRoot() + "/doc.pdf");
@@ -441,6 +458,35 @@ QObject *TestBeFileBrowserPanel::openPdfImport()
         writer.newPage();
         painter.fillRect(QRect(0, 0, 2000, 2000), Qt::black);
     }
+}
+
+void TestBeFileBrowserPanel::acceptSecondPage(QObject *panel) const
+{
+    QObject *preview = panel->property("preview").value<QObject *>();
+    QTRY_VERIFY(preview->property("loaded").toBool());
+    QCOMPARE(preview->property("pageCount").toInt(), 2);
+    QMetaObject::invokeMethod(preview, "goToLast");
+    QTRY_COMPARE(preview->property("pageNumber").toInt(), 2);
+
+    QVERIFY(click("okButton"));
+
+    QTRY_COMPARE(chosen().size(), 1);
+    checkSecondPageImported(chosen().first().toList(), archiveRoot() + "/doc.pdf");
+}
+
+void TestBeFileBrowserPanel::checkSecondPageImported(const QVariantList &result, const QString &pdfPath)
+{
+    QCOMPARE(result.size(), 3);
+    QCOMPARE(result.at(0).toString(), pdfPath);
+    QCOMPARE(result.at(2).toInt(), 2);
+    const QImage image(result.at(1).toString());
+    QVERIFY2(!image.isNull(), qPrintable(result.at(1).toString()));
+    QCOMPARE(QColor(image.pixel(image.width() / 2, image.height() / 2)), QColor(Qt::black));
+}
+
+QObject *TestBeFileBrowserPanel::openPdfImport()
+{
+    writeTwoPagePdf();
     QObject *panel = makeHosted("PdfFileImportPanel { id: panel\n"
                                 "    onSelectionDone: keep([item ? item.fFPth : null, extractedItem, pageNum])\n"
                                 "    onRejected: keep(\"rejected\") }",
@@ -459,22 +505,9 @@ void TestBeFileBrowserPanel::pdfPageIsImportedAsAnImage()
     QVERIFY(!item("fileRow_a.txt"));
     QVERIFY(!item("okButton")->isEnabled());
     QVERIFY(click("fileRow_doc.pdf"));
-    QObject *preview = panel->property("preview").value<QObject *>();
-    QTRY_VERIFY(preview->property("loaded").toBool());
-    QCOMPARE(preview->property("pageCount").toInt(), 2);
-    QMetaObject::invokeMethod(preview, "goToLast");
-    QTRY_COMPARE(preview->property("pageNumber").toInt(), 2);
-
-    QVERIFY(click("okButton"));
-
-    QTRY_COMPARE(chosen().size(), 1);
-    const QVariantList result = chosen().first().toList();
-    QCOMPARE(result.size(), 3);
-    QCOMPARE(result.at(0).toString(), archiveRoot() + "/doc.pdf");
-    QCOMPARE(result.at(2).toInt(), 2);
-    const QImage image(result.at(1).toString());
-    QVERIFY2(!image.isNull(), qPrintable(result.at(1).toString()));
-    QCOMPARE(QColor(image.pixel(image.width() / 2, image.height() / 2)), QColor(Qt::black));
+    acceptSecondPage(panel);
+    if (QTest::currentTestFailed())
+        return;
     QTRY_VERIFY(!panel->property("opened").toBool());
     QVERIFY(backEnd(panel)->aliasesModel().isEmpty());
 }
@@ -487,6 +520,76 @@ void TestBeFileBrowserPanel::pdfImportEscapeRejectsOnce()
     QTRY_VERIFY(!panel->property("opened").toBool());
     QTRY_COMPARE(chosen(), QVariantList { QVariant(QStringLiteral("rejected")) });
     QVERIFY(backEnd(panel)->aliasesModel().isEmpty());
+}
+
+QObject *TestBeFileBrowserPanel::openPdfPreview(bool external)
+{
+    writeTwoPagePdf();
+    QObject *panel = makeHosted("PdfFileImportPreviewPanel { id: panel; notifier: errors\n"
+                                "    onSelectionDoneInWindows: keep([originalItem, extractedItem, pageNumber])\n"
+                                "    onRejected: keep(\"rejected\") }\n"
+                                "QtObject { id: errors; function showError(text) { keep([\"error\", text]) } }",
+        {});
+    if (!panel)
+        return nullptr;
+    QMetaObject::invokeMethod(panel, "browseFile", Q_ARG(QVariant, QStringLiteral("media")), Q_ARG(QVariant, QString()),
+        Q_ARG(QVariant, QString()), Q_ARG(QVariant, QStringList { QStringLiteral("*.pdf") }), Q_ARG(QVariant, external));
+    return panel;
+}
+
+void TestBeFileBrowserPanel::pdfPreviewImportsTheChosenPage()
+{
+    QObject *panel = openPdfPreview(false);
+    QVERIFY(panel);
+    QVERIFY(!panel->property("opened").toBool());
+    acceptInDialog(panel, archiveRoot() + "/doc.pdf");
+    QTRY_VERIFY(panel->property("opened").toBool());
+    QCOMPARE(panel->property("selectedItem").toString(), archiveRoot() + "/doc.pdf");
+    acceptSecondPage(panel);
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_VERIFY(!panel->property("opened").toBool());
+}
+
+void TestBeFileBrowserPanel::pdfPreviewRefusesAFileOfTheOtherMode()
+{
+    // A local file in the external-only mode.
+    QObject *panel = openPdfPreview(true);
+    QVERIFY(panel);
+    acceptInDialog(panel, archiveRoot() + "/doc.pdf");
+
+    QTRY_COMPARE(chosen().size(), 2);
+    QCOMPARE(chosen().at(0).toList(),
+        (QVariantList { QStringLiteral("error"), QStringLiteral("UiFileSelector_Err_local_file_slected_in_external_only") }));
+    QCOMPARE(chosen().at(1), QVariant(QStringLiteral("rejected")));
+    QVERIFY(!panel->property("opened").toBool());
+    QCOMPARE(panel->property("selectedItem").toString(), QString());
+    QCOMPARE(panel->property("isExternalFilesOnlyMode").toBool(), false);
+}
+
+void TestBeFileBrowserPanel::pdfPreviewEndsWithoutAResult_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("cancel") << false;
+    QTest::newRow("escape") << true;
+}
+
+void TestBeFileBrowserPanel::pdfPreviewEndsWithoutAResult()
+{
+    QFETCH(bool, escape);
+    QObject *panel = openPdfPreview(false);
+    QVERIFY(panel);
+    acceptInDialog(panel, archiveRoot() + "/doc.pdf");
+    QTRY_VERIFY(panel->property("opened").toBool());
+
+    if (escape)
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    else
+        QVERIFY(click("cancelButton"));
+
+    QTRY_VERIFY(!panel->property("opened").toBool());
+    QTRY_COMPARE(chosen(), QVariantList { QVariant(QStringLiteral("rejected")) });
+    QCOMPARE(panel->property("selectedItem").toString(), QString());
 }
 
 QObject *TestBeFileBrowserPanel::openDestination(const QVariantMap &properties)
