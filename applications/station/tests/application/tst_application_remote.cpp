@@ -43,6 +43,8 @@ const QString c_badgeUser = QStringLiteral("Badge user");
 const QString c_rescueNumber = QStringLiteral("RESCUE7731");
 const QString c_rescueUser = QStringLiteral("Rescue user");
 const QString c_sentinel = QStringLiteral("SENTINEL");
+//! The button name of the bus marker, which no case clicks.
+const QString c_settleButton = QStringLiteral("SETTLE-BUS");
 
 //! One signal of the application as the test saw it: its name and arguments.
 using Event = QPair<QString, QVariantList>;
@@ -121,8 +123,8 @@ private:
     void sendCommand(const QUuid &sender, const QString &command, const QVariantMap &parameters = QVariantMap());
     /*!
      * Waits until the application has handled everything sent before: a
-     * "MainScreenCommand" of the barcode reader, sent after, must come back.
-     * Its event is then dropped.
+     * button click of the barcode reader, sent after, must come back with a
+     * button name no case uses. Its event is then dropped.
      */
     bool settleBus();
     //! Writes the sentinel scan and waits for it, so that every scan before it has been handled; drops it.
@@ -195,9 +197,12 @@ bool TestApplicationRemote::settleBus()
 {
     // The bus relays the messages of one thread in the order they were
     // sent, and the application takes them in that order.
-    const int before = m_events.size();
-    sendCommand(DBarcodeReader::Id, QStringLiteral("MainScreenCommand"));
-    if (!waitUntil([&] { return m_events.size() > before && m_events.last() == seen("mainScreen"); }))
+    // The marker must differ from every event a case expects: a case that
+    // itself sends "MainScreenCommand" would otherwise take its own event
+    // for the marker, whenever the marker has not yet been handled.
+    const Event marker = seen("button", { c_settleButton });
+    sendCommand(DBarcodeReader::Id, QStringLiteral("clickButton"), { { QStringLiteral("button"), c_settleButton } });
+    if (!waitUntil([&] { return !m_events.isEmpty() && m_events.last() == marker; }))
         return false;
     m_events.removeLast();
     return true;
