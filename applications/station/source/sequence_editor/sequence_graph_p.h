@@ -1,0 +1,55 @@
+#pragma once
+
+// Private to the sequence editor: the state every concern of SequenceGraph
+// shares, and the private classes that do each concern's work.
+
+#include <QMap>
+#include <QPointer>
+#include <QSortFilterProxyModel>
+#include <QString>
+#include <QVariantMap>
+#include <string>
+
+#include "model/graph.h"
+#include "model/sequence.h"
+#include "model/sequence_files_model.h"
+#include "model/workspace_properties.h"
+
+class CustomGraph;
+class NodeInfo;
+class SequenceGraph;
+
+class SequenceGraphPrivate
+{
+public:
+    explicit SequenceGraphPrivate(SequenceGraph &q);
+    ~SequenceGraphPrivate();
+
+    SequenceGraph &q;
+
+    // The editor's state, in the order the screens and the file flow rely on.
+    QString m_sequencesDirectory;
+    WorkspaceProperties m_workspaceProperties;
+    bool m_graphMinified = false;
+    QMap<std::string, NodeInfo *> m_nodes;
+    Graph m_graphModel { 1000 };
+    QPointer<CustomGraph> m_graph;
+    Sequence m_sequence;
+    SequenceFilesModel m_sequenceFilesModel;
+    QSortFilterProxyModel m_sequenceFilesProxy;
+    QVariantMap m_lastActionValues;
+    QString m_templatesPath;
+    int m_mediaZoneHeight = 0;
+
+    // ---- project and files ------------------------------------------------
+    // ---- end of project and files -------------------------------------------
+
+    // ---- save and quit ------------------------------------------------------
+    // ---- end of save and quit -----------------------------------------------
+
+    // ---- drawing --------------------------------------------------------------
+    // ---- end of drawing -------------------------------------------------------
+
+    // ---- step editing ---------------------------------------------------------
+    // ---- end of step editing --------------------------------------------------
+};
