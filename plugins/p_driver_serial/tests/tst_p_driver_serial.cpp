@@ -2,6 +2,7 @@
 #include <d_abstract_plugin.h>
 #include <d_usb_device.h>
 #include <d_usb_service.h>
+#include <environment_guard.h>
 #include <log_capture.h>
 #include <manager_bench.h>
 #include <plugin_files.h>
@@ -9,6 +10,7 @@
 #include <scripted_peer.h>
 #include <wait_helpers.h>
 
+#include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -50,6 +52,8 @@ private slots:
     void aMalformedUsbPathSendsNothing();
     void aReservationElsewhereEndsTheConnectOrder();
     void aForgedNotificationIsIgnored();
+    void aBluetoothElementTellsTheControllersState_data();
+    void aBluetoothElementTellsTheControllersState();
 
 private:
     bool createDriver(const QString &usbPath);
@@ -292,6 +296,34 @@ void TestPDriverSerial::aForgedNotificationIsIgnored()
     QCOMPARE(m_device.slaveDescriptors(), 2);
     for (const QVariantMap &reply : repliesOf(connect))
         QVERIFY(!reply.contains(QStringLiteral("orderFinished")));
+}
+
+void TestPDriverSerial::aBluetoothElementTellsTheControllersState_data()
+{
+    QTest::addColumn<QByteArray>("show");
+    QTest::addColumn<bool>("connected");
+    QTest::newRow("ready") << QByteArray("Controller 00:11:22:33:44:55\nPowered: yes\nPairable: yes") << true;
+    QTest::newRow("no controller") << QByteArray("No default controller available") << false;
+}
+
+void TestPDriverSerial::aBluetoothElementTellsTheControllersState()
+{
+    QFETCH(QByteArray, show);
+    QFETCH(bool, connected);
+    // A bluetoothctl first on PATH that only answers "show".
+    const QString bin = m_root.filePath(QStringLiteral("bin"));
+    QVERIFY(QDir().mkpath(bin));
+    QFile script(bin + QStringLiteral("/bluetoothctl"));
+    QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    script.write("#!/bin/sh\nprintf '%s\\n' '" + show + "'\n");
+    script.close();
+    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const StationTest::EnvironmentGuard path("PATH", QFile::encodeName(bin) + ':' + qgetenv("PATH"));
+
+    QVERIFY(createDriver(QStringLiteral("bluetooth")));
+    const qint64 connect = ackOf(send(QStringLiteral("connect"), QVariantMap()));
+    QVERIFY(connect > 0);
+    QCOMPARE(waitForReply(quint64(connect), c_connected).value(c_connected), QVariant(connected));
 }
 
 QTEST_GUILESS_MAIN(TestPDriverSerial)
