@@ -340,7 +340,10 @@ void DWorkerSerial::closePort(bool report)
 
 void DWorkerSerial::onPortError(int error)
 {
-    if (error != QSerialPort::ResourceError || !m_serialPort || !m_serialPort->isOpen())
+    // A line whose far end is gone fails every read from then on (a pseudo-terminal reports a read error, an
+    // unplugged adapter a resource error): kept open, the port would report it again at once, for ever.
+    if ((error != QSerialPort::ResourceError && error != QSerialPort::ReadError) || !m_serialPort
+        || !m_serialPort->isOpen())
         return;
     D_LOG(critical) << "[-- Serial Worker --] Serial port lost:" << m_serialPort->errorString();
     closePort(true);

@@ -39,8 +39,8 @@ class DBluetoothPreparation;
  * one. A slot goes with its order: when the order is stopped, ended by
  * "stopListening" naming it, or when the link closes.
  *
- * A port that fails while open (its adapter unplugged) closes the link as
- * a lost keep-alive does.
+ * A port that fails while open (its adapter unplugged, the far end of the
+ * line gone) closes the link as a lost keep-alive does.
  *
  * Worker functions, besides the base's "stopInstruction":
  * - "connect" {"devicePath", "baud_rate", "data_bits", "parity",

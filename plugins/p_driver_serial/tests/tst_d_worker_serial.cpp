@@ -51,6 +51,7 @@ private slots:
     void keepAliveAnsweredKeepsTheLinkAndAcknowledges_data();
     void keepAliveAnsweredKeepsTheLinkAndAcknowledges();
     void changeDevicePathReopensWithTheStoredSettings();
+    void aFarEndThatGoesIsALostLinkAndAnotherConnectOpensAgain();
 };
 
 void TestDWorkerSerial::framesEndAtEachTerminator_data()
@@ -366,6 +367,32 @@ void TestDWorkerSerial::changeDevicePathReopensWithTheStoredSettings()
         { { QStringLiteral("devicePath"), QStringLiteral("/dev/no-such-serial-port") } });
     QVERIFY(bench.waitForAnswers(missing, 1));
     QCOMPARE(bench.answers(missing).first().data.value(QStringLiteral("doneOk")), QVariant(false));
+}
+
+void TestDWorkerSerial::aFarEndThatGoesIsALostLinkAndAnotherConnectOpensAgain()
+{
+    WorkerBench bench;
+    const quint64 first = bench.connectPort();
+    QVERIFY(first);
+    QVERIFY(bench.listen(""));
+
+    bench.device().closeMaster();
+    QTRY_VERIFY_WITH_TIMEOUT(!bench.worker()->isConnected(), 10000);
+    QTRY_COMPARE(bench.answers(first).last().data.value(QStringLiteral("connected")), QVariant(false));
+    QTRY_VERIFY(!bench.connectionChanges().isEmpty()
+        && !bench.connectionChanges().last().data.value(QStringLiteral("connected")).toBool());
+
+    // The device comes back on another line: a new connect takes it, and frames flow again.
+    StationTest::PseudoTerminal back;
+    QVERIFY(back.isValid());
+    const quint64 again = bench.start(QStringLiteral("connect"),
+        bench.portSettings({ { QStringLiteral("devicePath"), back.slaveName() } }));
+    QVERIFY(bench.waitForAnswers(again, 1));
+    QCOMPARE(bench.answers(again).first().data.value(QStringLiteral("connected")), QVariant(true));
+    const quint64 listener = bench.listen("");
+    QVERIFY(back.write("back\r"));
+    QVERIFY(bench.waitForFrames(listener, 1));
+    QCOMPARE(framesOf(bench.frames(listener)), QByteArrayList { "back\r" });
 }
 
 QTEST_GUILESS_MAIN(TestDWorkerSerial)

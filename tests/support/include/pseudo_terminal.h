@@ -34,6 +34,8 @@ public:
      * the code under test took those bytes in a read of their own.
      */
     int unreadBytes() const;
+    //! Closes the master side, as a device that goes away: the slave side then reads an error.
+    void closeMaster();
     //! How many descriptors of this process are open on the slave side, the pair's own included.
     int slaveDescriptors() const;
 

@@ -72,6 +72,13 @@ QByteArray PseudoTerminal::readAvailable()
     }
 }
 
+void PseudoTerminal::closeMaster()
+{
+    if (m_master >= 0)
+        ::close(m_master);
+    m_master = -1;
+}
+
 int PseudoTerminal::unreadBytes() const
 {
     int pending = 0;
