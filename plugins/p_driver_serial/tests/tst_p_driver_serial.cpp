@@ -48,6 +48,7 @@ private slots:
 
     void anInstanceDeclaresTheSerialCommands();
     void connectWriteListenAndClose();
+    void aQuietLinkKeepsItsListeningAndItsConnection();
     void aMalformedUsbPathSendsNothing_data();
     void aMalformedUsbPathSendsNothing();
     void aReservationElsewhereEndsTheConnectOrder();
@@ -231,6 +232,26 @@ void TestPDriverSerial::connectWriteListenAndClose()
         QVERIFY(!last.value(c_cmdSuccess).toBool());
     }
     QCOMPARE(m_device.readAvailable(), QByteArray());
+}
+
+void TestPDriverSerial::aQuietLinkKeepsItsListeningAndItsConnection()
+{
+    QVERIFY(createDriver(c_usbPath));
+    const quint64 connect = connectDriver();
+    QVERIFY(connect);
+    const qint64 listen = ackOf(send(QStringLiteral("listenEventsData"), QVariantMap(), 3000));
+    QVERIFY(listen > 0);
+
+    // Longer than any time-out of the instructions behind the two orders.
+    QTest::qWait(3500);
+    QVERIFY(m_device.write("late\r"));
+    QTRY_VERIFY_WITH_TIMEOUT(!repliesOf(quint64(listen)).isEmpty()
+            && repliesOf(quint64(listen)).last().value(QStringLiteral("frame")).toByteArray() == "late\r",
+        10000);
+    for (const quint64 orderId : { connect, quint64(listen) })
+        for (const QVariantMap &reply : repliesOf(orderId))
+            QVERIFY(!reply.contains(QStringLiteral("orderFinished")));
+    QCOMPARE(m_device.slaveDescriptors(), 2);
 }
 
 void TestPDriverSerial::aMalformedUsbPathSendsNothing_data()
