@@ -49,6 +49,9 @@ private slots:
     void anInstanceDeclaresTheSerialCommands();
     void connectWriteListenAndClose();
     void aQuietLinkKeepsItsListeningAndItsConnection();
+    void aPanelListeningNextToAToolTakesNothing();
+    void aSilentDeviceLosesTheLinkToTheKeepAlive();
+    void linkControlAnswersWithTheWorkersOutcome();
     void aMalformedUsbPathSendsNothing_data();
     void aMalformedUsbPathSendsNothing();
     void aReservationElsewhereEndsTheConnectOrder();
@@ -252,6 +255,123 @@ void TestPDriverSerial::aQuietLinkKeepsItsListeningAndItsConnection()
         for (const QVariantMap &reply : repliesOf(orderId))
             QVERIFY(!reply.contains(QStringLiteral("orderFinished")));
     QCOMPARE(m_device.slaveDescriptors(), 2);
+}
+
+void TestPDriverSerial::aPanelListeningNextToAToolTakesNothing()
+{
+    QVERIFY(createDriver(c_usbPath));
+    QVERIFY(connectDriver());
+    const qint64 tool = ackOf(send(QStringLiteral("listenEventsData"), { { QStringLiteral("validator"), "RES" } }));
+    QVERIFY(tool > 0);
+    ScriptedPeer panel;
+    QVERIFY(panel.connectToRelay());
+    const qulonglong panelListen = panel.send(m_driverId, IMessenger::Instruction,
+        { { QStringLiteral("commandName"), QStringLiteral("listenEventsData") },
+            { QStringLiteral("instructionParameters"), QVariantMap { { QStringLiteral("validator"), "RES" } } },
+            { QStringLiteral("replyTimeout"), 9000 } });
+    QVERIFY(panel.waitFor(IMessenger::Acknowledge));
+    const quint64 panelOrder = panel.last(IMessenger::Acknowledge).body.value(QStringLiteral("orderId")).toULongLong();
+    QVERIFY(panelOrder);
+    Q_UNUSED(panelListen)
+    const auto panelFrames = [&] {
+        QByteArrayList frames;
+        for (const BusMessage &reply : panel.received(IMessenger::Reply)) {
+            const QVariantMap data = reply.body.value(QStringLiteral("replyData")).toMap();
+            if (reply.body.value(QStringLiteral("orderId")).toULongLong() == panelOrder && data.contains("frame"))
+                frames << data.value(QStringLiteral("frame")).toByteArray();
+        }
+        return frames;
+    };
+    const auto toolFrames = [&] {
+        QByteArrayList frames;
+        for (const QVariantMap &reply : repliesOf(quint64(tool)))
+            if (reply.contains(QStringLiteral("frame")) && !frames.contains(reply.value("frame").toByteArray()))
+                frames << reply.value(QStringLiteral("frame")).toByteArray();
+        return frames;
+    };
+
+    QVERIFY(m_device.write("RES 1\r"));
+    QTRY_COMPARE(toolFrames(), QByteArrayList { "RES 1\r" });
+    QTRY_VERIFY(panelFrames().contains("RES 1\r"));
+
+    // The panel closes: its order ends, and the tool keeps every result.
+    panel.send(m_driverId, IMessenger::Instruction,
+        { { QStringLiteral("commandName"), QStringLiteral("stopListening") },
+            { QStringLiteral("instructionParameters"),
+                QVariantMap { { QStringLiteral("orderId"), QVariant::fromValue<quint64>(panelOrder) } } },
+            { QStringLiteral("replyTimeout"), 9000 } });
+    QVERIFY(StationTest::waitUntil([&] {
+        for (const BusMessage &reply : panel.received(IMessenger::Reply))
+            if (reply.body.value(QStringLiteral("orderId")).toULongLong() == panelOrder
+                && reply.body.value(QStringLiteral("replyData")).toMap().contains(QStringLiteral("orderFinished")))
+                return true;
+        return false;
+    }));
+    QVERIFY(m_device.write("RES 2\r"));
+    QTRY_COMPARE(toolFrames(), (QByteArrayList { "RES 1\r", "RES 2\r" }));
+    QVERIFY(!panelFrames().contains("RES 2\r"));
+}
+
+void TestPDriverSerial::aSilentDeviceLosesTheLinkToTheKeepAlive()
+{
+    QVERIFY(createDriver(c_usbPath));
+    const quint64 connect = connectDriver();
+    QVERIFY(connect);
+    DAbstractPlugin *driver = m_manager.instanceOf(m_driverId);
+    QVERIFY(driver);
+    QTRY_VERIFY(driver->isConnected());
+
+    const qint64 keepAlive = ackOf(send(QStringLiteral("setKeepAliveFonction"),
+        { { QStringLiteral("frame"), QByteArray("KA\r") }, { QStringLiteral("responseFrame"), QByteArray("ALIVE") },
+            { QStringLiteral("timeout"), 500 } }));
+    QVERIFY(keepAlive > 0);
+    QCOMPARE(waitForReply(quint64(keepAlive), c_cmdSuccess).value(c_cmdSuccess), QVariant(true));
+
+    QByteArray written;
+    QVERIFY(StationTest::waitUntil(
+        [&] {
+            written += m_device.readAvailable();
+            return !driver->isConnected();
+        },
+        15000));
+    QCOMPARE(written, QByteArray("KA\rKA\rKA\rKA\rKA\r"));
+    // The lost link ends the connect order, and leaves the port closed.
+    QVERIFY(StationTest::waitUntil([&] {
+        const QList<QVariantMap> replies = repliesOf(connect);
+        return !replies.isEmpty() && replies.last().contains(QStringLiteral("orderFinished"));
+    }));
+    QTRY_COMPARE(m_device.slaveDescriptors(), 1);
+}
+
+void TestPDriverSerial::linkControlAnswersWithTheWorkersOutcome()
+{
+    QVERIFY(createDriver(c_usbPath));
+    QVERIFY(connectDriver());
+
+    const qint64 parallel = ackOf(send(QStringLiteral("setParallelListening"),
+        { { QStringLiteral("parallelListening"), true } }));
+    QVERIFY(parallel > 0);
+    QCOMPARE(waitForReply(quint64(parallel), c_cmdSuccess).value(c_cmdSuccess), QVariant(true));
+
+    StationTest::PseudoTerminal other;
+    QVERIFY(other.isValid());
+    const qint64 moved = ackOf(send(QStringLiteral("changeDevicePath"),
+        { { QStringLiteral("devicePath"), other.slaveName() }, { QStringLiteral("baud_rate"), 115200 } }));
+    QVERIFY(moved > 0);
+    const QVariantMap results = waitForReply(quint64(moved), QStringLiteral("results"));
+    QCOMPARE(results.value(QStringLiteral("results")).toMap().value(QStringLiteral("doneOk")), QVariant(true));
+    QVERIFY(!results.contains(QStringLiteral("baud_rate")));
+    QTRY_COMPARE(m_device.slaveDescriptors(), 1);
+    QCOMPARE(other.slaveDescriptors(), 2);
+
+    const qint64 nowhere = ackOf(send(QStringLiteral("changeDevicePath"),
+        { { QStringLiteral("devicePath"), QStringLiteral("/dev/no-such-serial-port") } }));
+    QVERIFY(nowhere > 0);
+    QCOMPARE(waitForReply(quint64(nowhere), QStringLiteral("results"))
+                 .value(QStringLiteral("results"))
+                 .toMap()
+                 .value(QStringLiteral("doneOk")),
+        QVariant(false));
 }
 
 void TestPDriverSerial::aMalformedUsbPathSendsNothing_data()
