@@ -12,7 +12,7 @@
 
 #include <memory>
 
-using BarcodeTest::PseudoTerminal;
+using StationTest::PseudoTerminal;
 using StationTest::LogCapture;
 using StationTest::waitUntil;
 

@@ -17,7 +17,7 @@
 
 #include <memory>
 
-using BarcodeTest::PseudoTerminal;
+using StationTest::PseudoTerminal;
 using StationTest::BusMessage;
 using StationTest::LogCapture;
 using StationTest::ScriptedPeer;

@@ -30,7 +30,7 @@
 #include <memory>
 
 using ApplicationTest::ApplicationStation;
-using BarcodeTest::PseudoTerminal;
+using StationTest::PseudoTerminal;
 using StationTest::LogCapture;
 using StationTest::ScriptedPeer;
 using StationTest::waitUntil;

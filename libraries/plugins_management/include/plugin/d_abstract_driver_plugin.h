@@ -18,7 +18,8 @@ class DAbstractWorker;
  * makes its commands in driverCommands() and its worker in makeWorker().
  * initPluginCommands() then declares the generic "connect" and "init", the
  * driver's own commands in their order (its own "connect" replaces the
- * generic one), binds the worker as the instance's local destination, and
+ * generic one), binds the worker as the instance's local destination,
+ * declares the driver's bus Command handlers (declareBusCommands()), and
  * only then announces the commands with sigCommandsInitDone(), so that the
  * first instruction already finds the worker.
  *
@@ -55,6 +56,12 @@ protected:
     virtual QList<DAbstractCommand *> driverCommands() = 0;
     //! A new worker, without a parent, named \a name.
     virtual DAbstractWorker *makeWorker(const QString &name) = 0;
+    /*!
+     * Declares the driver's handlers of bus Commands on the instance's
+     * messenger, once, when the worker is bound and before the commands
+     * are announced. Nothing by default.
+     */
+    virtual void declareBusCommands() {}
 
 private:
     void releaseWorker();

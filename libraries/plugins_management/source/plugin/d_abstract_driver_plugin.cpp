@@ -38,11 +38,13 @@ void DAbstractDriverPlugin::initPluginCommands()
     for (DAbstractCommand *command : commands)
         declareInstructionCommand(command);
 
-    // One worker per instance: a repeated initialisation keeps the bound one.
+    // One worker per instance: a repeated initialisation keeps the bound one,
+    // and the bus handlers declared with it.
     if (!m_worker) {
         m_worker = makeWorker(objectName());
         if (m_worker)
             initLocalDestination(m_worker.data());
+        declareBusCommands();
     }
 
     emit sigCommandsInitDone(objectUuid(), commandNames());

@@ -3,12 +3,13 @@
 #include <QByteArray>
 #include <QString>
 
-namespace BarcodeTest {
+namespace StationTest {
 
 /*!
- * A pseudo-terminal pair standing in for the scanner's serial line: the
- * code under test opens slaveName(), the test writes the scanner's bytes on
- * the master side.
+ * A pseudo-terminal pair standing in for a device's serial line (a barcode
+ * scanner, a wrench): the code under test opens slaveName(), the test
+ * writes the device's bytes on the master side and reads there what the
+ * code under test wrote.
  *
  * The pair holds the slave open itself, in raw mode, so that the master
  * keeps working while the port under test is closed and reopened.
@@ -25,12 +26,16 @@ public:
     QString slaveName() const { return m_slaveName; }
     //! Writes all of \a bytes on the master side; false on an error.
     bool write(const QByteArray &bytes);
+    //! What the code under test wrote on the slave side and the test has not read yet; never blocks.
+    QByteArray readAvailable();
     /*!
      * The bytes written on the master side that the slave side has not read
      * yet; -1 on an error. A test that waits for 0 after a write knows that
      * the code under test took those bytes in a read of their own.
      */
     int unreadBytes() const;
+    //! Closes the master side, as a device that goes away: the slave side then reads an error.
+    void closeMaster();
     //! How many descriptors of this process are open on the slave side, the pair's own included.
     int slaveDescriptors() const;
 
@@ -40,4 +45,4 @@ private:
     QString m_slaveName;
 };
 
-} // namespace BarcodeTest
+} // namespace StationTest

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -10,7 +11,7 @@
 
 #include <cerrno>
 
-namespace BarcodeTest {
+namespace StationTest {
 
 PseudoTerminal::PseudoTerminal()
 {
@@ -49,6 +50,35 @@ bool PseudoTerminal::write(const QByteArray &bytes)
     return true;
 }
 
+QByteArray PseudoTerminal::readAvailable()
+{
+    QByteArray bytes;
+    if (m_master < 0)
+        return bytes;
+    for (;;) {
+        pollfd ready { m_master, POLLIN, 0 };
+        const int polled = ::poll(&ready, 1, 0);
+        if (polled < 0 && errno == EINTR)
+            continue;
+        if (polled <= 0 || !(ready.revents & POLLIN))
+            return bytes;
+        char chunk[4096];
+        const ssize_t got = ::read(m_master, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return bytes;
+        bytes.append(chunk, int(got));
+    }
+}
+
+void PseudoTerminal::closeMaster()
+{
+    if (m_master >= 0)
+        ::close(m_master);
+    m_master = -1;
+}
+
 int PseudoTerminal::unreadBytes() const
 {
     int pending = 0;
@@ -68,4 +98,4 @@ int PseudoTerminal::slaveDescriptors() const
     return count;
 }
 
-} // namespace BarcodeTest
+} // namespace StationTest

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <d_abstract_driver_plugin.h>
+#include <i_usb_listener.h>
+
+namespace SerialDriver {
+
+/*!
+ * The serial driver: one serial link (a USB serial adapter found through
+ * the USB device service, or the Bluetooth controller) under the station's
+ * serial-frame devices, carried by DWorkerSerial.
+ *
+ * Besides "init" it answers "connect" (stopped by "disconnect"),
+ * "listenEventsData" (stopped by "stopListening"), "write",
+ * "closeConnection", "setKeepAliveFonction", "changeDevicePath" and
+ * "setParallelListening".
+ *
+ * When the USB device service tells that the device of a running connect
+ * order is gone ("usbDisconnect", or "usbPermanentDisconnect" when another
+ * client reserved it), that order is stopped as by its "disconnect". Only
+ * the service's own notifications count, and only about connect orders.
+ */
+class PDriverSerial : public DAbstractDriverPlugin, public virtual IUsbListener
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PDriverSerial")
+    Q_INTERFACES(IPlugin)
+
+public:
+    explicit PDriverSerial(const QUuid &objectUuid = QUuid(), QObject *parent = nullptr);
+
+    IPlugin *createInstance(const QUuid &objectUuid) const override;
+
+    static QUuid getPluginId();
+    static const char *getPluginName();
+    static IPlugin::Type getPluginType();
+
+    //! The bus id of the USB device service, the only sender of USB notifications.
+    static QUuid usbServiceId();
+
+    void onUsbDisconnect(const QUuid &sender, const QString &code, const QVariantMap &data) override;
+    void onUsbPermanentDisconnect(const QUuid &sender, const QString &code, const QVariantMap &data) override;
+
+protected:
+    QList<DAbstractCommand *> driverCommands() override;
+    DAbstractWorker *makeWorker(const QString &name) override;
+    void declareBusCommands() override;
+};
+
+} // namespace SerialDriver
