@@ -117,6 +117,30 @@ private:
     QVariantList m_errorFiles;
 };
 
+/*!
+ * The products database as the update page asks it for its version: the
+ * text the test gives it, and how many times it was asked.
+ */
+class VersionedTopology : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit VersionedTopology(const QString &version)
+        : m_version(version)
+    {
+    }
+    Q_INVOKABLE QString getDatabaseVersion()
+    {
+        ++asked;
+        return m_version;
+    }
+    int asked = 0;
+
+private:
+    QString m_version;
+};
+
 class TestMaintenancePages : public QObject
 {
     Q_OBJECT
@@ -130,6 +154,8 @@ private slots:
     void deviceTestWithoutPrinterOffersNoTestPage();
     void deviceTestPrintsOnTheChosenPrinter();
     void systemUpdateShowsTheStationIdentity();
+    void systemUpdateShowsTheProductDatabaseVersion_data();
+    void systemUpdateShowsTheProductDatabaseVersion();
     void systemUpdateRefusesAnUpdateThatDoesNotLoad();
     void systemUpdateOpensTheUpdateLogs_data();
     void systemUpdateOpensTheUpdateLogs();
@@ -178,6 +204,8 @@ private:
     std::unique_ptr<System> m_system;
     std::unique_ptr<ScriptedPeer> m_peer;
     RecordingSyncManager m_syncManager;
+    // The products database of the next page shown; none when null.
+    QObject *m_topology = nullptr;
     Glyph *m_glyph = nullptr;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickWindow> m_window;
@@ -229,6 +257,8 @@ QQuickItem *TestMaintenancePages::showPage(const QString &url, const QVariantMap
     context->setContextProperty(QStringLiteral("glyphFont"), m_glyph);
     context->setContextProperty(QStringLiteral("beConfig"), configuration);
     context->setContextProperty(QStringLiteral("directories"), configuration->directories());
+    if (m_topology)
+        context->setContextProperty(QStringLiteral("topology"), m_topology);
     m_window = std::make_unique<QQuickWindow>();
     m_window->resize(1600, 900);
 
@@ -353,6 +383,39 @@ void TestMaintenancePages::systemUpdateShowsTheStationIdentity()
     QVERIFY(!item(QStringLiteral("updateErrorLabel"))->isVisible());
     // No update logs dialog on this station: its button stays hidden.
     QVERIFY(!item(QStringLiteral("updateLogsButton"))->isVisible());
+}
+
+void TestMaintenancePages::systemUpdateShowsTheProductDatabaseVersion_data()
+{
+    QTest::addColumn<bool>("withDatabase");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("database") << true << QStringLiteral("4.2.17")
+                              << QStringLiteral("MaintenanceSystemUpdate_Product_database_version_ 4.2.17");
+    QTest::newRow("emptyVersion") << true << QString()
+                                  << QStringLiteral("MaintenanceSystemUpdate_Product_database_version_ ");
+    QTest::newRow("noDatabase") << false << QString()
+                                << QStringLiteral("MaintenanceSystemUpdate_Product_database_version_ ");
+}
+
+// The version line shows what the products database answers; a station
+// without one shows the title alone instead of failing the page.
+void TestMaintenancePages::systemUpdateShowsTheProductDatabaseVersion()
+{
+    QFETCH(bool, withDatabase);
+    QFETCH(QString, version);
+    QFETCH(QString, expected);
+    VersionedTopology topology(version);
+    m_topology = withDatabase ? &topology : nullptr;
+    auto forget = qScopeGuard([this] {
+        closePage();
+        m_topology = nullptr;
+    });
+    QVERIFY(showPage(QStringLiteral("qrc:/maintenance/MaintenanceSystemUpdate.qml")));
+    QQuickItem *line = item(QStringLiteral("databaseVersionLabel"));
+    QVERIFY(line && line->isVisible());
+    QCOMPARE(line->property("text").toString(), expected);
+    QCOMPARE(topology.asked > 0, withDatabase);
 }
 
 void TestMaintenancePages::systemUpdateRefusesAnUpdateThatDoesNotLoad()
