@@ -7,6 +7,7 @@
 // by object name.
 #include "application_station.h"
 
+#include "be_help_content.h"
 #include "glyph.h"
 #include "log_capture.h"
 #include "quick_page_window.h"
@@ -160,6 +161,8 @@ private slots:
     void systemUpdateOpensTheUpdateLogs_data();
     void systemUpdateOpensTheUpdateLogs();
     void thirdPartyLibrariesAreThoseTheStationUses();
+    void pagesShowTheirHelp_data();
+    void pagesShowTheirHelp();
     void syncErrorsActions_data();
     void syncErrorsActions();
     void syncErrorsConfirmBeforeDeleting_data();
@@ -580,6 +583,43 @@ QObject *TestMaintenancePages::showSyncErrors(const QVariantList &files, const Q
     if (!QTest::qWaitFor([popup] { return popup->property("opened").toBool(); }))
         return nullptr;
     return popup;
+}
+
+void TestMaintenancePages::pagesShowTheirHelp_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("helpName");
+    QTest::newRow("device test") << "qrc:/maintenance/MaintenanceDeviceTest.qml" << "MaintenanceDevicetest";
+    QTest::newRow("system update") << "qrc:/maintenance/MaintenanceSystemUpdate.qml" << "MaintenanceSystemUpdate";
+}
+
+// Each page shows its own help file in the tile at its right; without the
+// file the tile stays hidden.
+void TestMaintenancePages::pagesShowTheirHelp()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, helpName);
+    const QString helpPath = BeHelpContent::helpDirectoryPath() + QLatin1Char('/') + helpName + QLatin1Char('.')
+        + BeHelpContent::c_extension;
+    QVERIFY(QDir().mkpath(QFileInfo(helpPath).absolutePath()));
+    auto removeHelp = qScopeGuard([&] { QFile::remove(helpPath); });
+
+    QVERIFY(showPage(page));
+    QQuickItem *help = item(QStringLiteral("helpPanel"));
+    QVERIFY(help);
+    QVERIFY(!help->isVisible());
+    closePage();
+
+    {
+        QFile file(helpPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write("Help of " + helpName.toUtf8()) > 0);
+    }
+    QVERIFY(showPage(page));
+    help = item(QStringLiteral("helpPanel"));
+    QVERIFY(help && help->isVisible());
+    QVERIFY(help->width() > 0);
+    QVERIFY(item(QStringLiteral("helpText"))->property("text").toString().contains(QStringLiteral("Help of ") + helpName));
 }
 
 void TestMaintenancePages::syncErrorsActions_data()
