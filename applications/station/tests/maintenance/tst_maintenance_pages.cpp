@@ -7,6 +7,7 @@
 // by object name.
 #include "application_station.h"
 
+#include "be_help_content.h"
 #include "glyph.h"
 #include "log_capture.h"
 #include "quick_page_window.h"
@@ -117,6 +118,30 @@ private:
     QVariantList m_errorFiles;
 };
 
+/*!
+ * The products database as the update page asks it for its version: the
+ * text the test gives it, and how many times it was asked.
+ */
+class VersionedTopology : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit VersionedTopology(const QString &version)
+        : m_version(version)
+    {
+    }
+    Q_INVOKABLE QString getDatabaseVersion()
+    {
+        ++asked;
+        return m_version;
+    }
+    int asked = 0;
+
+private:
+    QString m_version;
+};
+
 class TestMaintenancePages : public QObject
 {
     Q_OBJECT
@@ -130,10 +155,14 @@ private slots:
     void deviceTestWithoutPrinterOffersNoTestPage();
     void deviceTestPrintsOnTheChosenPrinter();
     void systemUpdateShowsTheStationIdentity();
+    void systemUpdateShowsTheProductDatabaseVersion_data();
+    void systemUpdateShowsTheProductDatabaseVersion();
     void systemUpdateRefusesAnUpdateThatDoesNotLoad();
     void systemUpdateOpensTheUpdateLogs_data();
     void systemUpdateOpensTheUpdateLogs();
     void thirdPartyLibrariesAreThoseTheStationUses();
+    void pagesShowTheirHelp_data();
+    void pagesShowTheirHelp();
     void syncErrorsActions_data();
     void syncErrorsActions();
     void syncErrorsConfirmBeforeDeleting_data();
@@ -178,6 +207,8 @@ private:
     std::unique_ptr<System> m_system;
     std::unique_ptr<ScriptedPeer> m_peer;
     RecordingSyncManager m_syncManager;
+    // The products database of the next page shown; none when null.
+    QObject *m_topology = nullptr;
     Glyph *m_glyph = nullptr;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickWindow> m_window;
@@ -229,6 +260,8 @@ QQuickItem *TestMaintenancePages::showPage(const QString &url, const QVariantMap
     context->setContextProperty(QStringLiteral("glyphFont"), m_glyph);
     context->setContextProperty(QStringLiteral("beConfig"), configuration);
     context->setContextProperty(QStringLiteral("directories"), configuration->directories());
+    if (m_topology)
+        context->setContextProperty(QStringLiteral("topology"), m_topology);
     m_window = std::make_unique<QQuickWindow>();
     m_window->resize(1600, 900);
 
@@ -353,6 +386,39 @@ void TestMaintenancePages::systemUpdateShowsTheStationIdentity()
     QVERIFY(!item(QStringLiteral("updateErrorLabel"))->isVisible());
     // No update logs dialog on this station: its button stays hidden.
     QVERIFY(!item(QStringLiteral("updateLogsButton"))->isVisible());
+}
+
+void TestMaintenancePages::systemUpdateShowsTheProductDatabaseVersion_data()
+{
+    QTest::addColumn<bool>("withDatabase");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("database") << true << QStringLiteral("4.2.17")
+                              << QStringLiteral("MaintenanceSystemUpdate_Product_database_version_ 4.2.17");
+    QTest::newRow("emptyVersion") << true << QString()
+                                  << QStringLiteral("MaintenanceSystemUpdate_Product_database_version_ ");
+    QTest::newRow("noDatabase") << false << QString()
+                                << QStringLiteral("MaintenanceSystemUpdate_Product_database_version_ ");
+}
+
+// The version line shows what the products database answers; a station
+// without one shows the title alone instead of failing the page.
+void TestMaintenancePages::systemUpdateShowsTheProductDatabaseVersion()
+{
+    QFETCH(bool, withDatabase);
+    QFETCH(QString, version);
+    QFETCH(QString, expected);
+    VersionedTopology topology(version);
+    m_topology = withDatabase ? &topology : nullptr;
+    auto forget = qScopeGuard([this] {
+        closePage();
+        m_topology = nullptr;
+    });
+    QVERIFY(showPage(QStringLiteral("qrc:/maintenance/MaintenanceSystemUpdate.qml")));
+    QQuickItem *line = item(QStringLiteral("databaseVersionLabel"));
+    QVERIFY(line && line->isVisible());
+    QCOMPARE(line->property("text").toString(), expected);
+    QCOMPARE(topology.asked > 0, withDatabase);
 }
 
 void TestMaintenancePages::systemUpdateRefusesAnUpdateThatDoesNotLoad()
@@ -517,6 +583,43 @@ QObject *TestMaintenancePages::showSyncErrors(const QVariantList &files, const Q
     if (!QTest::qWaitFor([popup] { return popup->property("opened").toBool(); }))
         return nullptr;
     return popup;
+}
+
+void TestMaintenancePages::pagesShowTheirHelp_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("helpName");
+    QTest::newRow("device test") << "qrc:/maintenance/MaintenanceDeviceTest.qml" << "MaintenanceDevicetest";
+    QTest::newRow("system update") << "qrc:/maintenance/MaintenanceSystemUpdate.qml" << "MaintenanceSystemUpdate";
+}
+
+// Each page shows its own help file in the tile at its right; without the
+// file the tile stays hidden.
+void TestMaintenancePages::pagesShowTheirHelp()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, helpName);
+    const QString helpPath = BeHelpContent::helpDirectoryPath() + QLatin1Char('/') + helpName + QLatin1Char('.')
+        + BeHelpContent::c_extension;
+    QVERIFY(QDir().mkpath(QFileInfo(helpPath).absolutePath()));
+    auto removeHelp = qScopeGuard([&] { QFile::remove(helpPath); });
+
+    QVERIFY(showPage(page));
+    QQuickItem *help = item(QStringLiteral("helpPanel"));
+    QVERIFY(help);
+    QVERIFY(!help->isVisible());
+    closePage();
+
+    {
+        QFile file(helpPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write("Help of " + helpName.toUtf8()) > 0);
+    }
+    QVERIFY(showPage(page));
+    help = item(QStringLiteral("helpPanel"));
+    QVERIFY(help && help->isVisible());
+    QVERIFY(help->width() > 0);
+    QVERIFY(item(QStringLiteral("helpText"))->property("text").toString().contains(QStringLiteral("Help of ") + helpName));
 }
 
 void TestMaintenancePages::syncErrorsActions_data()

@@ -24,6 +24,7 @@
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -128,12 +129,20 @@ private slots:
     void pdfReportDeletedThroughTheConfirmation();
     void reportPrintedOnAChosenPrinter_data();
     void reportPrintedOnAChosenPrinter();
+    void printerPopupPlacedByTheButtons_data();
+    void printerPopupPlacedByTheButtons();
+    void failedDeletionShowsWhy_data();
+    void failedDeletionShowsWhy();
 
 private:
     //! A station with a user of \a rights logged in, the example run in the results folder.
     bool prepare(const QString &rights);
     //! The panel shown and opened on its first page, the report models ready.
-    bool openPanel();
+    bool openPanel(const QVariantMap &properties = {}, const QSize &windowSize = QSize(1280, 900));
+    //! Installs the one spooled printer "P1" in the system object of the page.
+    bool installPrinter();
+    //! A value of the style the panel draws with.
+    qreal styleValue(const QString &name) const;
     //! Switches to the results databases with the page switch.
     bool showResultsPage();
     //! Clicks the row of \a listName whose \a role ("rowFileName", "rowBaseName") is \a name.
@@ -172,12 +181,12 @@ bool TestResultsPanel::prepare(const QString &rights)
         && copyInto(c_databaseResource, configuration()->databasesDirectoryPath(), c_database);
 }
 
-bool TestResultsPanel::openPanel()
+bool TestResultsPanel::openPanel(const QVariantMap &properties, const QSize &windowSize)
 {
     ReportModels *reports = reportModels();
     if (!reports || !StationTest::waitUntil([reports] { return reports->isReady(); }))
         return false;
-    m_panel = m_station->loadPanel(c_panelUrl, {}, QSize(1280, 900));
+    m_panel = m_station->loadPanel(c_panelUrl, properties, windowSize);
     if (!m_panel) {
         qWarning("%s", qPrintable(m_station->qmlErrors().join(QLatin1Char('\n'))));
         return false;
@@ -191,6 +200,31 @@ bool TestResultsPanel::openPanel()
             && item(QStringLiteral("reportFilter"))->hasActiveFocus()
             && m_panel->property("state").toString() == QLatin1String("Ready");
     });
+}
+
+bool TestResultsPanel::installPrinter()
+{
+    auto *system = qobject_cast<System *>(
+        m_station->engine().rootContext()->contextProperty(QStringLiteral("system")).value<QObject *>());
+    if (!system)
+        return false;
+    const QJsonObject printer { { QStringLiteral("name"), QStringLiteral("P1") },
+        { QStringLiteral("address"), QStringLiteral("socket://127.0.0.1") }, { QStringLiteral("port"), 9100 },
+        { QStringLiteral("isRaw"), false }, { QStringLiteral("width"), 1181 }, { QStringLiteral("height"), 590 },
+        { QStringLiteral("dpi"), 300 }, { QStringLiteral("protocol"), QStringLiteral("socket") },
+        { QStringLiteral("tracking"), QStringLiteral("Web") } };
+    system->loadPrintersSettings(QSharedPointer<QJsonObject>::create(QJsonObject { { QStringLiteral("printers"),
+        QJsonObject { { QStringLiteral("default_printer"), QStringLiteral("default") },
+            { QStringLiteral("list"), QJsonArray { printer } } } } }));
+    return system->listKnownPrinterNames() == QStringList { QStringLiteral("P1") };
+}
+
+qreal TestResultsPanel::styleValue(const QString &name) const
+{
+    QQmlExpression expression(qmlContext(m_panel), m_panel, QStringLiteral("Style.") + name);
+    bool undefined = false;
+    const QVariant value = expression.evaluate(&undefined);
+    return undefined || expression.hasError() ? -1 : value.toReal();
 }
 
 bool TestResultsPanel::showResultsPage()
@@ -468,18 +502,7 @@ void TestResultsPanel::reportPrintedOnAChosenPrinter()
     QVERIFY(prepare(QStringLiteral("O")));
     const QString reportPath = QDir(configuration()->pdfReportsDirectoryPath()).filePath(QStringLiteral("SN7_J1_1_door_O.pdf"));
     QVERIFY(writeFile(reportPath, "%PDF-1.4 run report"));
-    auto *system = qobject_cast<System *>(
-        m_station->engine().rootContext()->contextProperty(QStringLiteral("system")).value<QObject *>());
-    QVERIFY(system);
-    const QJsonObject printer { { QStringLiteral("name"), QStringLiteral("P1") },
-        { QStringLiteral("address"), QStringLiteral("socket://127.0.0.1") }, { QStringLiteral("port"), 9100 },
-        { QStringLiteral("isRaw"), false }, { QStringLiteral("width"), 1181 }, { QStringLiteral("height"), 590 },
-        { QStringLiteral("dpi"), 300 }, { QStringLiteral("protocol"), QStringLiteral("socket") },
-        { QStringLiteral("tracking"), QStringLiteral("Web") } };
-    system->loadPrintersSettings(QSharedPointer<QJsonObject>::create(QJsonObject { { QStringLiteral("printers"),
-        QJsonObject { { QStringLiteral("default_printer"), QStringLiteral("default") },
-            { QStringLiteral("list"), QJsonArray { printer } } } } }));
-    QCOMPARE(system->listKnownPrinterNames(), QStringList { QStringLiteral("P1") });
+    QVERIFY(installPrinter());
     QVERIFY(openPanel());
 
     QVERIFY(!item(QStringLiteral("printButton"))->isEnabled());
@@ -509,6 +532,123 @@ void TestResultsPanel::reportPrintedOnAChosenPrinter()
         QTRY_VERIFY(!screen().errorText().isEmpty());
         QCOMPARE(printed.count(), 0);
     }
+}
+
+void TestResultsPanel::printerPopupPlacedByTheButtons_data()
+{
+    QTest::addColumn<QSize>("windowSize");
+    // The panel's height; 0: the whole window.
+    QTest::addColumn<int>("panelHeight");
+    QTest::addColumn<bool>("below");
+    QTest::newRow("roomBelow") << QSize(1280, 1800) << 700 << true;
+    QTest::newRow("noRoomBelow") << QSize(1280, 900) << 0 << false;
+}
+
+// The printer list opens at the panel's right edge, under the buttons when
+// it fits in the window and above them otherwise, never larger than a
+// third of the style's width and half its height.
+void TestResultsPanel::printerPopupPlacedByTheButtons()
+{
+    QFETCH(QSize, windowSize);
+    QFETCH(int, panelHeight);
+    QFETCH(bool, below);
+    QVERIFY(prepare(QStringLiteral("O")));
+    const QString reportPath = QDir(configuration()->pdfReportsDirectoryPath()).filePath(QStringLiteral("SN7_J1_1_door_O.pdf"));
+    QVERIFY(writeFile(reportPath, "%PDF-1.4 run report"));
+    QVERIFY(installPrinter());
+    QVariantMap properties;
+    if (panelHeight > 0)
+        properties.insert(QStringLiteral("height"), panelHeight);
+    QVERIFY(openPanel(properties, windowSize));
+    QVERIFY(clickRow(QStringLiteral("reportList"), QStringLiteral("SN7_J1_1_door_O"), "rowBaseName"));
+    QTRY_VERIFY(m_panel->property("hasSelection").toBool());
+    QVERIFY(waitUntilReady());
+    QVERIFY(clickButton(QStringLiteral("printButton")));
+
+    QObject *popup = m_station->object(QStringLiteral("printerPopup"));
+    QVERIFY(popup);
+    QTRY_VERIFY(popup->property("opened").toBool());
+    auto *parent = popup->property("parent").value<QQuickItem *>();
+    QVERIFY(parent);
+    const QRectF shown = parent->mapRectToScene(QRectF(popup->property("x").toReal(), popup->property("y").toReal(),
+        popup->property("width").toReal(), popup->property("height").toReal()));
+    QQuickItem *button = item(QStringLiteral("printButton"));
+    const QRectF buttonRect = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+    const QRectF panelRect = m_panel->mapRectToScene(QRectF(0, 0, m_panel->width(), m_panel->height()));
+
+    const qreal styleWidth = styleValue(QStringLiteral("implicitWidth"));
+    const qreal styleHeight = styleValue(QStringLiteral("implicitHeight"));
+    QVERIFY(styleWidth > 0 && styleHeight > 0);
+    QVERIFY2(shown.width() > 0 && shown.width() <= styleWidth / 3 + 0.5, qPrintable(QString::number(shown.width())));
+    QVERIFY2(shown.height() > 0 && shown.height() <= styleHeight / 2 + 0.5, qPrintable(QString::number(shown.height())));
+    QVERIFY2(qAbs(shown.right() - panelRect.right()) < 1, qPrintable(QStringLiteral("%1 %2").arg(shown.right()).arg(panelRect.right())));
+    QVERIFY(shown.top() >= 0 && shown.bottom() <= windowSize.height() + 0.5);
+    if (below)
+        QVERIFY2(qAbs(shown.top() - buttonRect.bottom()) < 1,
+                 qPrintable(QStringLiteral("%1 %2").arg(shown.top()).arg(buttonRect.bottom())));
+    else
+        QVERIFY2(shown.bottom() <= buttonRect.top() + 1,
+                 qPrintable(QStringLiteral("%1 %2").arg(shown.bottom()).arg(buttonRect.top())));
+}
+
+void TestResultsPanel::failedDeletionShowsWhy_data()
+{
+    QTest::addColumn<bool>("database");
+    // true: the file goes before the confirmation; false: the user loses the right.
+    QTest::addColumn<bool>("fileGone");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("reportGone") << false << true
+                                << QStringLiteral("SelectReportPanel_Delete_PDF_failed SN7_J1_1_door_O.pdf File does not exist");
+    QTest::newRow("reportRightWithdrawn") << false << false
+                                          << QStringLiteral("SelectReportPanel_Delete_PDF_failed SN7_J1_1_door_O.pdf Access denied");
+    QTest::newRow("databaseGone") << true << true
+                                  << QStringLiteral("SelectReportPanel_Delete_DB_failed ") + c_database
+            + QStringLiteral(" Database does not exist");
+    QTest::newRow("databaseRightWithdrawn") << true << false
+                                            << QStringLiteral("SelectReportPanel_Delete_DB_failed ") + c_database
+            + QStringLiteral(" Access denied");
+}
+
+// A deletion the application refuses, confirmed on either page, shows the
+// file's name and the reason, and nothing is reported as deleted.
+void TestResultsPanel::failedDeletionShowsWhy()
+{
+    QFETCH(bool, database);
+    QFETCH(bool, fileGone);
+    QFETCH(QString, expected);
+    QVERIFY(prepare(QStringLiteral("OE")));
+    const QString reportPath = QDir(configuration()->pdfReportsDirectoryPath()).filePath(QStringLiteral("SN7_J1_1_door_O.pdf"));
+    QVERIFY(writeFile(reportPath, "%PDF-1.4 run report"));
+    const QString databasePath = QDir(configuration()->databasesDirectoryPath()).filePath(c_database);
+    const QString path = database ? databasePath : reportPath;
+    QVERIFY(openPanel());
+    if (database) {
+        QVERIFY(showResultsPage());
+        QVERIFY(clickRow(QStringLiteral("resultList"), QFileInfo(c_database).completeBaseName()));
+        QTRY_COMPARE(m_panel->property("selectedResultFileName").toString(), c_database);
+        QVERIFY(clickButton(QStringLiteral("deleteResultButton")));
+    } else {
+        QVERIFY(clickRow(QStringLiteral("reportList"), QStringLiteral("SN7_J1_1_door_O"), "rowBaseName"));
+        QTRY_VERIFY(m_panel->property("hasSelection").toBool());
+        QVERIFY(clickButton(QStringLiteral("deleteReportButton")));
+    }
+    QTRY_VERIFY(shows(QStringLiteral("confirmDeleteButton")));
+
+    if (fileGone)
+        QVERIFY(QFile::remove(path));
+    else
+        QVERIFY(m_station->login(QStringLiteral("O")));
+    QSignalSpy reportDeleted(m_station->application(), &Application::pdfReportDeleted);
+    QSignalSpy databaseDeleted(m_station->application(), &Application::resultsDatabaseDeleted);
+    QVERIFY(m_station->click(item(QStringLiteral("confirmDeleteButton"))));
+
+    QSignalSpy &answered = database ? databaseDeleted : reportDeleted;
+    QTRY_COMPARE(answered.count(), 1);
+    QCOMPARE(answered.first().first().toBool(), false);
+    QTRY_COMPARE(screen().errorText(), expected);
+    QCOMPARE(m_panel->property("pendingDeletionName").toString(), QString());
+    QCOMPARE(QFile::exists(path), !fileGone);
+    QCOMPARE(QFile::exists(database ? reportPath : databasePath), true);
 }
 
 QTEST_MAIN(TestResultsPanel)
