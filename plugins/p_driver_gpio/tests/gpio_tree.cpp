@@ -1,0 +1,128 @@
+#include "gpio_tree.h"
+
+#include <pre_configuration_management.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace GpioTest {
+
+namespace {
+
+const QString c_basePathKey = QStringLiteral("internalGpioBasePath");
+const QString c_baseFolder = QStringLiteral("class/gpio");
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+} // namespace
+
+GpioTree::GpioTree()
+{
+    if (m_root.isValid() && QDir(m_root.path()).mkpath(c_baseFolder)) {
+        writeFile(basePath() + QStringLiteral("/export"), QByteArray());
+        PreConfiguration::updateData(c_basePathKey, basePath());
+    }
+}
+
+GpioTree::~GpioTree()
+{
+    // No instance is left to follow the setting: the real tree comes back as the default.
+    PreConfiguration::updateData(c_basePathKey, QStringLiteral("/sys/class/gpio"));
+}
+
+bool GpioTree::isValid() const
+{
+    return m_root.isValid() && PreConfiguration::getData(c_basePathKey).toString() == basePath();
+}
+
+QString GpioTree::basePath() const
+{
+    return m_root.filePath(c_baseFolder);
+}
+
+QString GpioTree::outsidePath()
+{
+    const QString folder = m_root.filePath(QStringLiteral("class/outside"));
+    if (!QDir(folder).exists()) {
+        QDir().mkpath(folder);
+        writeFile(folder + QStringLiteral("/direction"), "outside");
+        writeFile(folder + QStringLiteral("/value"), "outside");
+    }
+    return folder;
+}
+
+bool GpioTree::addPin(int pin, const QByteArray &value)
+{
+    const QString folder = QStringLiteral("gpio%1").arg(pin);
+    return QDir(basePath()).mkpath(folder) && writeFile(pinFile(pin, QStringLiteral("direction")), "unset")
+        && writeFile(pinFile(pin, QStringLiteral("value")), value)
+        && writeFile(pinFile(pin, QStringLiteral("edge")), "both");
+}
+
+QString GpioTree::pinFile(int pin, const QString &file) const
+{
+    return basePath() + QStringLiteral("/gpio%1/%2").arg(pin).arg(file);
+}
+
+QByteArray GpioTree::read(int pin, const QString &file) const
+{
+    QFile source(pinFile(pin, file));
+    if (!source.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QByteArray content = source.readAll();
+    // An empty file still reads as a (non-null) empty text.
+    if (content.isNull())
+        content = QByteArray("");
+    return content;
+}
+
+bool GpioTree::write(int pin, const QString &file, const QByteArray &content)
+{
+    return writeFile(pinFile(pin, file), content);
+}
+
+bool GpioTree::makeUnopenable(int pin, const QString &file)
+{
+    const QString path = pinFile(pin, file);
+    return QFile::remove(path) && QDir().mkpath(path);
+}
+
+QByteArray GpioTree::exported() const
+{
+    QFile source(basePath() + QStringLiteral("/export"));
+    if (!source.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QByteArray content = source.readAll();
+    if (content.isNull())
+        content = QByteArray("");
+    return content;
+}
+
+bool GpioTree::removePin(int pin)
+{
+    return QDir(basePath() + QStringLiteral("/gpio%1").arg(pin)).removeRecursively();
+}
+
+} // namespace GpioTest
+
+namespace GpioTest {
+
+bool GpioTree::reset()
+{
+    QDir root(basePath());
+    bool done = true;
+    const QStringList pins = root.entryList({ QStringLiteral("gpio*") }, QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &pin : pins)
+        done = QDir(root.filePath(pin)).removeRecursively() && done;
+    const QString exportPath = root.filePath(QStringLiteral("export"));
+    if (QFileInfo(exportPath).isDir())
+        done = QDir(exportPath).removeRecursively() && done;
+    return writeFile(exportPath, QByteArray()) && done;
+}
+
+} // namespace GpioTest
