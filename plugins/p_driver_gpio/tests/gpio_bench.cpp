@@ -101,6 +101,22 @@ QUuid GpioBench::addElement(const QVariantList &channels)
     return initialise(objectId, {}) ? objectId : QUuid();
 }
 
+QSharedPointer<StationTest::Exchange> GpioBench::connectElement(
+    StationTest::InstructionSender &sender, const QVariantList &channels, int timeoutMs)
+{
+    const QUuid id = addElement(channels);
+    if (id.isNull() || !sender.joinBus(id))
+        return {};
+    return sender.send(QStringLiteral("connect"), {}, true, timeoutMs);
+}
+
+bool GpioBench::connectedOf(const QSharedPointer<StationTest::Exchange> &exchange)
+{
+    if (!exchange || !waitUntil([&] { return !exchange->replies.isEmpty() || !exchange->errors.isEmpty(); }))
+        return false;
+    return !exchange->replies.isEmpty() && exchange->replies.last().value(QStringLiteral("connected")).toBool();
+}
+
 QUuid GpioBench::addUpper(const QUuid &pluginId, const QVariantMap &lowers)
 {
     const QUuid objectId = QUuid::createUuid();

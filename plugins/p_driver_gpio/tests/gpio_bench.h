@@ -47,6 +47,15 @@ public:
     bool load(const QStringList &others = QStringList());
     //! Makes an element with \a channels; its object id, null on failure. An element made earlier is removed.
     QUuid addElement(const QVariantList &channels);
+    /*!
+     * Makes an element with \a channels, lets \a sender join the bus to
+     * address it and sends it "connect" with the reply time-out \a timeoutMs;
+     * the connect exchange, null when the element could not be made.
+     */
+    QSharedPointer<StationTest::Exchange> connectElement(
+        StationTest::InstructionSender &sender, const QVariantList &channels, int timeoutMs = 5000);
+    //! Waits for the first answer of a connect exchange: whether its last reply says "connected" true.
+    static bool connectedOf(const QSharedPointer<StationTest::Exchange> &exchange);
     //! Removes the element and those above it, and waits until the manager has dropped them.
     void removeElement();
     //! Makes an instance of \a pluginId above the lower elements \a lowers (role → object id); its id, null on failure.

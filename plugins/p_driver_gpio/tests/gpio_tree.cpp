@@ -1,10 +1,12 @@
 #include "gpio_tree.h"
 
+#include <d_utilities_files.h>
 #include <pre_configuration_management.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace GpioTest {
 
@@ -69,9 +71,9 @@ QString GpioTree::pinFile(int pin, const QString &file) const
     return basePath() + QStringLiteral("/gpio%1/%2").arg(pin).arg(file);
 }
 
-QByteArray GpioTree::read(int pin, const QString &file) const
+QByteArray GpioTree::contentOf(const QString &path)
 {
-    QFile source(pinFile(pin, file));
+    QFile source(path);
     if (!source.open(QIODevice::ReadOnly))
         return QByteArray();
     QByteArray content = source.readAll();
@@ -81,9 +83,16 @@ QByteArray GpioTree::read(int pin, const QString &file) const
     return content;
 }
 
+QByteArray GpioTree::read(int pin, const QString &file) const
+{
+    return contentOf(pinFile(pin, file));
+}
+
 bool GpioTree::write(int pin, const QString &file, const QByteArray &content)
 {
-    return writeFile(pinFile(pin, file), content);
+    // Replaced whole, as the system's files change: a poll never reads one half-written.
+    QSaveFile target(pinFile(pin, file));
+    return target.open(QIODevice::WriteOnly) && target.write(content) == content.size() && commitSaveFile(target);
 }
 
 bool GpioTree::makeUnopenable(int pin, const QString &file)
@@ -94,13 +103,7 @@ bool GpioTree::makeUnopenable(int pin, const QString &file)
 
 QByteArray GpioTree::exported() const
 {
-    QFile source(basePath() + QStringLiteral("/export"));
-    if (!source.open(QIODevice::ReadOnly))
-        return QByteArray();
-    QByteArray content = source.readAll();
-    if (content.isNull())
-        content = QByteArray("");
-    return content;
+    return contentOf(basePath() + QStringLiteral("/export"));
 }
 
 bool GpioTree::removePin(int pin)

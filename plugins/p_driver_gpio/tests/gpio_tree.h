@@ -36,7 +36,7 @@ public:
     QString pinFile(int pin, const QString &file) const;
     //! The whole content of \a file of \a pin; a null array when it cannot be read.
     QByteArray read(int pin, const QString &file) const;
-    //! Replaces the content of \a file of \a pin with \a content.
+    //! Replaces \a file of \a pin with one holding \a content, in one step: no reader sees it half-written.
     bool write(int pin, const QString &file, const QByteArray &content);
     //! Puts a folder in the place of \a file of \a pin, so that no one, not even root, can open it as a file.
     bool makeUnopenable(int pin, const QString &file);
@@ -46,6 +46,9 @@ public:
     bool removePin(int pin);
     //! Back to an empty tree: no pin folder, an empty export file.
     bool reset();
+
+    //! The whole content of the file \a path; a null array when it cannot be read, an empty one when it is empty.
+    static QByteArray contentOf(const QString &path);
 
 private:
     QTemporaryDir m_root;

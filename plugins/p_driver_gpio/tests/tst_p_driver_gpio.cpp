@@ -22,12 +22,6 @@ const QString c_value = QStringLiteral("value");
 //! A tool of the test plug-ins that is up while its device is.
 const QUuid c_testToolId { QStringLiteral("{5e0c7a21-3b94-4d1f-8a6e-2c9d0f4b7a03}") };
 
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 /*
@@ -57,10 +51,14 @@ private slots:
     void aSuccessfulConnectEndsTheBlinks();
 
 private:
-    //! Makes the element with \a channels and sends it "connect"; the connect exchange.
-    QSharedPointer<StationTest::Exchange> connectElement(const QVariantList &channels);
-    //! The "connected" of the last reply of \a exchange, once one came.
-    bool connectedOf(const QSharedPointer<StationTest::Exchange> &exchange);
+    QSharedPointer<StationTest::Exchange> connectElement(const QVariantList &channels)
+    {
+        return m_bench.connectElement(*this, channels);
+    }
+    static bool connectedOf(const QSharedPointer<StationTest::Exchange> &exchange)
+    {
+        return GpioBench::connectedOf(exchange);
+    }
 
     GpioTree m_tree;
     GpioBench m_bench;
@@ -87,21 +85,6 @@ void TestPDriverGpio::cleanupTestCase()
 {
     leaveBus();
     m_bench.removeElement();
-}
-
-QSharedPointer<StationTest::Exchange> TestPDriverGpio::connectElement(const QVariantList &channels)
-{
-    const QUuid id = m_bench.addElement(channels);
-    if (id.isNull() || !joinBus(id))
-        return {};
-    return send(QStringLiteral("connect"), {}, true);
-}
-
-bool TestPDriverGpio::connectedOf(const QSharedPointer<StationTest::Exchange> &exchange)
-{
-    if (!exchange || !waitUntil([&] { return !exchange->replies.isEmpty() || !exchange->errors.isEmpty(); }))
-        return false;
-    return !exchange->replies.isEmpty() && exchange->replies.last().value(c_connected).toBool();
 }
 
 void TestPDriverGpio::theDriverIsADevice()
@@ -265,8 +248,8 @@ void TestPDriverGpio::aRegisterThatIsNoPinNumberIsSkipped()
 
     // Skipped as a channel without register: the element is up and nothing was written.
     QVERIFY(connectedOf(connection));
-    QCOMPARE(contentOf(outside + "/direction"), QByteArray("outside"));
-    QCOMPARE(contentOf(outside + "/value"), QByteArray("outside"));
+    QCOMPARE(GpioTree::contentOf(outside + "/direction"), QByteArray("outside"));
+    QCOMPARE(GpioTree::contentOf(outside + "/value"), QByteArray("outside"));
     QCOMPARE(m_tree.read(17, c_direction), QByteArray("unset"));
     QCOMPARE(m_tree.read(17, c_value), QByteArray("keep"));
     QCOMPARE(m_tree.exported(), QByteArray(""));

@@ -94,12 +94,7 @@ void TestPDriverGpioBulk::cleanupTestCase()
 
 bool TestPDriverGpioBulk::connectElement(const QVariantList &channels)
 {
-    const QUuid id = m_bench.addElement(channels);
-    if (id.isNull() || !joinBus(id))
-        return false;
-    const auto connection = send(QStringLiteral("connect"), {}, true, c_listenTimeout);
-    return waitUntil([&] { return !connection->replies.isEmpty(); })
-        && connection->replies.last().value(QStringLiteral("connected")).toBool()
+    return GpioBench::connectedOf(m_bench.connectElement(*this, channels, c_listenTimeout))
         && waitUntil([&] { return m_bench.isConnected(); });
 }
 
@@ -161,8 +156,9 @@ void TestPDriverGpioBulk::aSteadyMaskIsReportedOnceAfterTheSecondPoll()
     const auto listening = send(QStringLiteral("listenToAll"), {}, true, c_listenTimeout);
 
     QVERIFY(waitUntil([&] { return !masksOf(listening).isEmpty(); }));
-    // Two polls read it first: polls come late on a loaded machine, never early.
-    QVERIFY2(clock.elapsed() >= 2 * c_pollMs - 1, qPrintable(QString::number(clock.elapsed())));
+    // Two polls read it first. Polls come late on a loaded machine; a coarse
+    // timer may fire up to 5 % early, never more.
+    QVERIFY2(clock.elapsed() >= 2 * c_pollMs * 95 / 100 - 1, qPrintable(QString::number(clock.elapsed())));
     QTest::qWait(4 * c_pollMs);
     QCOMPARE(masksOf(listening), QList<int> { mask });
 }

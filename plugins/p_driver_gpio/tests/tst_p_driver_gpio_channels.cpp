@@ -22,12 +22,6 @@ const QString c_values = QStringLiteral("values");
 //! Long enough that no keep-alive repeats a reply while a case runs.
 const int c_listenTimeout = 120000;
 
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 //! The level a "listenEvents" reply carries: {"values": {"values": [level]}}; invalid in any other form.
 QVariant levelOf(const QVariantMap &reply)
 {
@@ -91,19 +85,16 @@ void TestPDriverGpioChannels::init()
         QVERIFY(m_tree.addPin(pin));
     QVERIFY(QDir().mkpath(m_tree.basePath() + "/gpio"));
     m_tree.outsidePath();
-    const QUuid id = m_bench.addElement({ GpioTest::input(QStringLiteral("in1"), 17),
+    const auto connection = m_bench.connectElement(*this, { GpioTest::input(QStringLiteral("in1"), 17),
         GpioTest::input(QStringLiteral("inv"), 20, true), GpioTest::output(QStringLiteral("out1"), 18),
         GpioTest::channel(QStringLiteral("outInv"),
             { { QStringLiteral("register"), QStringLiteral("21") }, { QStringLiteral("direction"), QStringLiteral("output") },
                 { QStringLiteral("inverted"), true } }),
         GpioTest::channel(QStringLiteral("noRegister"), { { QStringLiteral("type"), QStringLiteral("digitalInput") } }),
         GpioTest::channel(QStringLiteral("climbing"), { { QStringLiteral("register"), QStringLiteral("17/../../outside") } }),
-        GpioTest::channel(QStringLiteral("prefix"), { { QStringLiteral("register"), QStringLiteral("/../outside") } }) });
-    QVERIFY(!id.isNull());
-    QVERIFY(joinBus(id));
-    const auto connection = send(QStringLiteral("connect"), {}, true, c_listenTimeout);
-    QVERIFY(waitUntil([&] { return !connection->replies.isEmpty(); }));
-    QCOMPARE(connection->replies.last().value(QStringLiteral("connected")), QVariant(true));
+        GpioTest::channel(QStringLiteral("prefix"), { { QStringLiteral("register"), QStringLiteral("/../outside") } }) },
+        c_listenTimeout);
+    QVERIFY(GpioBench::connectedOf(connection));
     QVERIFY(waitUntil([&] { return m_bench.isConnected(); }));
 }
 
@@ -196,14 +187,14 @@ void TestPDriverGpioChannels::listeningThatCouldNeverReportFails()
         QVERIFY(m_tree.makeUnopenable(17, c_value));
     else if (broken == QLatin1String("edge folder"))
         QVERIFY(m_tree.makeUnopenable(17, c_edge));
-    const QByteArray outsideBefore = contentOf(m_tree.outsidePath() + "/value");
+    const QByteArray outsideBefore = GpioTree::contentOf(m_tree.outsidePath() + "/value");
 
     const auto listening = send(QStringLiteral("listenEvents"), { { c_channel, channel } }, true, c_listenTimeout);
 
     QVERIFY(waitUntil([&] { return failed(listening); }));
     for (const QVariantMap &reply : qAsConst(listening->replies))
         QVERIFY(!reply.contains(c_values));
-    QCOMPARE(contentOf(m_tree.outsidePath() + "/value"), outsideBefore);
+    QCOMPARE(GpioTree::contentOf(m_tree.outsidePath() + "/value"), outsideBefore);
     QVERIFY(!QFile::exists(m_tree.basePath() + "/gpio/edge"));
 }
 
@@ -317,14 +308,14 @@ void TestPDriverGpioChannels::setValuesThatCannotWriteAnswersUndone()
     QFETCH(QString, channel);
     QVERIFY(m_tree.makeUnopenable(18, c_value));
     QVERIFY(m_tree.write(17, c_value, "before"));
-    const QByteArray outsideBefore = contentOf(m_tree.outsidePath() + "/value");
+    const QByteArray outsideBefore = GpioTree::contentOf(m_tree.outsidePath() + "/value");
 
     const auto setting = send(QStringLiteral("setValues"), { { c_channel, channel }, { c_values, 1 } });
     QVERIFY(waitUntil([&] { return setting->ended(); }));
 
     QVERIFY(!setting->replies.isEmpty());
     QCOMPARE(setting->replies.first().value(c_doneOk), QVariant(false));
-    QCOMPARE(contentOf(m_tree.outsidePath() + "/value"), outsideBefore);
+    QCOMPARE(GpioTree::contentOf(m_tree.outsidePath() + "/value"), outsideBefore);
     QCOMPARE(m_tree.read(17, c_value), QByteArray("before"));
     QVERIFY(!QFile::exists(m_tree.basePath() + "/gpio/value"));
 }
