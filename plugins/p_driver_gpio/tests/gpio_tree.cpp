@@ -101,6 +101,12 @@ bool GpioTree::makeUnopenable(int pin, const QString &file)
     return QFile::remove(path) && QDir().mkpath(path);
 }
 
+bool GpioTree::makeRefusing(int pin, const QString &file)
+{
+    const QString path = pin == 0 ? basePath() + QLatin1Char('/') + file : pinFile(pin, file);
+    return QFile::remove(path) && QFile::link(QStringLiteral("/dev/full"), path);
+}
+
 QByteArray GpioTree::exported() const
 {
     return contentOf(basePath() + QStringLiteral("/export"));
@@ -123,7 +129,10 @@ bool GpioTree::reset()
     for (const QString &pin : pins)
         done = QDir(root.filePath(pin)).removeRecursively() && done;
     const QString exportPath = root.filePath(QStringLiteral("export"));
-    if (QFileInfo(exportPath).isDir())
+    const QFileInfo exportFile(exportPath);
+    if (exportFile.isSymLink())
+        done = QFile::remove(exportPath) && done;
+    else if (exportFile.isDir())
         done = QDir(exportPath).removeRecursively() && done;
     return writeFile(exportPath, QByteArray()) && done;
 }

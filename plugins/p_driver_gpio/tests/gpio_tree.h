@@ -40,6 +40,12 @@ public:
     bool write(int pin, const QString &file, const QByteArray &content);
     //! Puts a folder in the place of \a file of \a pin, so that no one, not even root, can open it as a file.
     bool makeUnopenable(int pin, const QString &file);
+    /*!
+     * Makes \a file of \a pin ("export" for the export file when \a pin is
+     * 0) a link to the system's /dev/full, whose every write is refused, as
+     * the GPIO tree refuses to export a pin twice or to set an input's level.
+     */
+    bool makeRefusing(int pin, const QString &file);
     //! The content of the export file; a null array when it does not exist.
     QByteArray exported() const;
     //! Removes the folder of \a pin.

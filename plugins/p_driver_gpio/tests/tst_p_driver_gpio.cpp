@@ -45,6 +45,8 @@ private slots:
     void onlyTheDirectionInputMakesAnInput();
     void aPinThatFailsLeavesTheElementDisconnected_data();
     void aPinThatFailsLeavesTheElementDisconnected();
+    void aWriteTheTreeRefusesCountsAsDone_data();
+    void aWriteTheTreeRefusesCountsAsDone();
     void anElementWithoutChannelsConnects();
     void aRegisterThatIsNoPinNumberIsSkipped_data();
     void aRegisterThatIsNoPinNumberIsSkipped();
@@ -211,6 +213,25 @@ void TestPDriverGpio::aPinThatFailsLeavesTheElementDisconnected()
     // The other pin was set up all the same.
     if (failingFile != QLatin1String("export"))
         QCOMPARE(m_tree.read(17, c_direction), QByteArray("in"));
+}
+
+void TestPDriverGpio::aWriteTheTreeRefusesCountsAsDone_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("pin already exported") << "export";
+    QTest::newRow("level of an input") << "value";
+}
+
+void TestPDriverGpio::aWriteTheTreeRefusesCountsAsDone()
+{
+    QFETCH(QString, file);
+    QVERIFY(m_tree.addPin(17));
+    QVERIFY(file == QLatin1String("export") ? m_tree.makeRefusing(0, file) : m_tree.makeRefusing(17, file));
+
+    const auto connection = connectElement({ GpioTest::input(QStringLiteral("in1"), 17) });
+
+    QVERIFY(connectedOf(connection));
+    QCOMPARE(m_tree.read(17, c_direction), QByteArray("in"));
 }
 
 void TestPDriverGpio::anElementWithoutChannelsConnects()

@@ -300,6 +300,7 @@ void TestPDriverGpioChannels::setValuesThatCannotWriteAnswersUndone_data()
     QTest::newRow("register climbing out of a pin folder") << "climbing";
     QTest::newRow("register climbing out of the gpio prefix") << "prefix";
     QTest::newRow("value file that is a folder") << "out1";
+    QTest::newRow("value file that refuses the level") << "outInv";
     QTest::newRow("no channel") << QString();
 }
 
@@ -307,6 +308,7 @@ void TestPDriverGpioChannels::setValuesThatCannotWriteAnswersUndone()
 {
     QFETCH(QString, channel);
     QVERIFY(m_tree.makeUnopenable(18, c_value));
+    QVERIFY(m_tree.makeRefusing(21, c_value));
     QVERIFY(m_tree.write(17, c_value, "before"));
     const QByteArray outsideBefore = GpioTree::contentOf(m_tree.outsidePath() + "/value");
 
