@@ -54,6 +54,7 @@ private slots:
     void setValueIntoAFileThatCannotBeOpenedFails();
     void setValueWithoutPathIsLogged();
     void aBlinkHoldsEachLevelHalfAnInterval();
+    void aRetimedBlinkKeepsItsPhase();
     void setValueEndsTheBlinkAndTheLevelStays();
     void stoppingEndsTheBlinksAndLeavesTheLevels_data();
     void stoppingEndsTheBlinksAndLeavesTheLevels();
@@ -225,6 +226,26 @@ void TestDWorkerGpio::aBlinkHoldsEachLevelHalfAnInterval()
     QVERIFY2(clock.elapsed() >= 1500 - 1, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(blink->finished);
     QVERIFY(blink->doneOk);
+}
+
+void TestDWorkerGpio::aRetimedBlinkKeepsItsPhase()
+{
+    QVERIFY(m_tree->addPin(18, "0"));
+    const QString path = m_tree->pinFile(18, c_fileName);
+    start(QStringLiteral("gpio_start_blink"), { { c_channel, path }, { c_interval, 400 } });
+    QTRY_COMPARE_WITH_TIMEOUT(m_tree->read(18, c_fileName), QByteArray("1"), StationTest::c_eventuallyMs);
+
+    // Retimed to a long period, the blink holds still while the test reads
+    // the level written last and marks the file.
+    QVERIFY(run(QStringLiteral("gpio_start_blink"), { { c_channel, path }, { c_interval, 20000 } })->doneOk);
+    const QByteArray last = m_tree->read(18, c_fileName);
+    QVERIFY(m_tree->write(18, c_fileName, "mark"));
+
+    // Retimed again to a short one, it goes on with the other level, where
+    // a blink started anew would begin high.
+    QVERIFY(run(QStringLiteral("gpio_start_blink"), { { c_channel, path }, { c_interval, 100 } })->doneOk);
+    QTRY_VERIFY_WITH_TIMEOUT(m_tree->read(18, c_fileName) != "mark", StationTest::c_eventuallyMs);
+    QCOMPARE(m_tree->read(18, c_fileName), last == "1" ? QByteArray("0") : QByteArray("1"));
 }
 
 void TestDWorkerGpio::setValueEndsTheBlinkAndTheLevelStays()

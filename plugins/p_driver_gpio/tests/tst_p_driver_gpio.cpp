@@ -3,6 +3,7 @@
 #include <d_abstract_plugin.h>
 
 #include <log_capture.h>
+#include <pre_configuration_management.h>
 #include <wait_helpers.h>
 
 #include <QDir>
@@ -48,6 +49,7 @@ private slots:
     void aWriteTheTreeRefusesCountsAsDone_data();
     void aWriteTheTreeRefusesCountsAsDone();
     void anElementWithoutChannelsConnects();
+    void withoutBaseFolderNoPinIsSetUp();
     void aRegisterThatIsNoPinNumberIsSkipped_data();
     void aRegisterThatIsNoPinNumberIsSkipped();
     void aSuccessfulConnectEndsTheBlinks();
@@ -242,6 +244,22 @@ void TestPDriverGpio::anElementWithoutChannelsConnects()
     QVERIFY(m_bench.workerLog().waitFor(QStringLiteral("order"), 2));
     QCOMPARE(m_bench.workerFunctions(), (QStringList { "gpio_stop_all", "gpio_connectionChanged" }));
     QCOMPARE(m_tree.exported(), QByteArray(""));
+}
+
+void TestPDriverGpio::withoutBaseFolderNoPinIsSetUp()
+{
+    const bool rootExport = QFile::exists(QStringLiteral("/export"));
+    QVERIFY(PreConfiguration::updateData(QStringLiteral("internalGpioBasePath"), QString()));
+    LogCapture log;
+
+    // Made after the setting changed: its thread reads the setting from then on.
+    const auto connection = connectElement({ GpioTest::output(QStringLiteral("out1"), 18) });
+    const bool connected = connectedOf(connection);
+    QVERIFY(PreConfiguration::updateData(QStringLiteral("internalGpioBasePath"), m_tree.basePath()));
+
+    QVERIFY(!connected);
+    QVERIFY(log.contains(QStringLiteral("the GPIO base folder is not set")));
+    QCOMPARE(QFile::exists(QStringLiteral("/export")), rootExport);
 }
 
 void TestPDriverGpio::aRegisterThatIsNoPinNumberIsSkipped_data()
