@@ -14,7 +14,8 @@ class DAbstractWorker;
  * station's topology, which keeps one link to a device's hardware.
  *
  * A driver class only names itself and its parts: it hands this base its
- * plug-in UUID and name (the type is always Driv, the version "1.0"),
+ * plug-in UUID and name (the type is Driv unless the driver declares itself
+ * otherwise, the version "1.0"),
  * makes its commands in driverCommands() and its worker in makeWorker().
  * initPluginCommands() then declares the generic "connect" and "init", the
  * driver's own commands in their order (its own "connect" replaces the
@@ -38,6 +39,12 @@ class PLUGINFRAMEWORK_EXPORT DAbstractDriverPlugin : public DAbstractPlugin
 public:
     DAbstractDriverPlugin(const QUuid &pluginUuid, const QString &pluginName, const QUuid &objectUuid,
                           QObject *parent = nullptr);
+    /*!
+     * A driver that presents itself under another plug-in \a type: the
+     * on-board I/O driver is a device, so that tools sit on it directly.
+     */
+    DAbstractDriverPlugin(const QUuid &pluginUuid, const QString &pluginName, IPlugin::Type type,
+                          const QUuid &objectUuid, QObject *parent = nullptr);
     ~DAbstractDriverPlugin() override;
 
     //! The version of every driver, that of the text "1.0".

@@ -6,7 +6,13 @@
 
 DAbstractDriverPlugin::DAbstractDriverPlugin(const QUuid &pluginUuid, const QString &pluginName,
                                              const QUuid &objectUuid, QObject *parent)
-    : DAbstractPlugin(pluginUuid, pluginName, IPlugin::Driver, driverVersion(), objectUuid, parent, false)
+    : DAbstractDriverPlugin(pluginUuid, pluginName, IPlugin::Driver, objectUuid, parent)
+{
+}
+
+DAbstractDriverPlugin::DAbstractDriverPlugin(const QUuid &pluginUuid, const QString &pluginName, IPlugin::Type type,
+                                             const QUuid &objectUuid, QObject *parent)
+    : DAbstractPlugin(pluginUuid, pluginName, type, driverVersion(), objectUuid, parent, false)
 {
     setProperty(QStringLiteral("typeName"), QString(QLatin1String("")), false);
 }

@@ -1,0 +1,49 @@
+#include "p_driver_gpio.h"
+
+#include "d_cmd_drv_connect.h"
+#include "d_cmd_drv_listen.h"
+#include "d_cmd_drv_listenToAll.h"
+#include "d_cmd_drv_read.h"
+#include "d_cmd_drv_setBlink.h"
+#include "d_cmd_drv_setValues.h"
+#include "d_worker_gpio.h"
+
+namespace GpioDriver {
+
+PDriverGpio::PDriverGpio(const QUuid &objectUuid, QObject *parent)
+    : DAbstractDriverPlugin(getPluginId(), QString::fromLatin1(getPluginName()), getPluginType(), objectUuid, parent)
+{
+}
+
+QUuid PDriverGpio::getPluginId()
+{
+    return QUuid(QStringLiteral("{d387a4f6-109d-4dda-831b-10bd179398b4}"));
+}
+
+const char *PDriverGpio::getPluginName()
+{
+    return "Plugin internal GPIO Driver";
+}
+
+IPlugin::Type PDriverGpio::getPluginType()
+{
+    return IPlugin::Device;
+}
+
+IPlugin *PDriverGpio::createInstance(const QUuid &objectUuid) const
+{
+    return new PDriverGpio(objectUuid);
+}
+
+QList<DAbstractCommand *> PDriverGpio::driverCommands()
+{
+    return { new DCmdDrvConnect(this), new DCmdDrvListen(this),     new DCmdDrvListenToAll(this),
+             new DCmdDrvRead(this),    new DCmdDrvSetValues(this), new DCmdDrvSetBlink(this) };
+}
+
+DAbstractWorker *PDriverGpio::makeWorker(const QString &name)
+{
+    return new DWorkerGpio(name);
+}
+
+} // namespace GpioDriver

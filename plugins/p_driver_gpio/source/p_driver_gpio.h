@@ -1,0 +1,37 @@
+#pragma once
+
+#include <d_abstract_driver_plugin.h>
+
+namespace GpioDriver {
+
+/*!
+ * The board's own digital inputs and outputs, reached through the
+ * system's GPIO files under the start-up setting "internalGpioBasePath".
+ *
+ * The plug-in declares itself a device, so that GPIO tools sit on it
+ * directly (role "device"). Besides "connect" (stopped by "disconnect")
+ * and "init" it answers "listenEvents" and "listenToAll" (both stopped by
+ * "stopListening"), "getValue", "setValues" and "setBlink". Outputs are
+ * written, and blink, on its worker DWorkerGpio.
+ */
+class PDriverGpio : public DAbstractDriverPlugin
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PDriverGpio")
+    Q_INTERFACES(IPlugin)
+
+public:
+    explicit PDriverGpio(const QUuid &objectUuid = QUuid(), QObject *parent = nullptr);
+
+    IPlugin *createInstance(const QUuid &objectUuid) const override;
+
+    static QUuid getPluginId();
+    static const char *getPluginName();
+    static IPlugin::Type getPluginType();
+
+protected:
+    QList<DAbstractCommand *> driverCommands() override;
+    DAbstractWorker *makeWorker(const QString &name) override;
+};
+
+} // namespace GpioDriver
