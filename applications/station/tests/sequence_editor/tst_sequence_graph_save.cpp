@@ -141,7 +141,7 @@ private:
     //! Opens "<baseName>.seq" in \a editor as the file panel's Edit does.
     bool open(SequenceGraph &editor, const QString &baseName);
     //! Makes \a change in the open sequence and re-evaluates the change level, as the forms do after an edit.
-    static void makeChange(SequenceGraph &editor, Change change);
+    static void makeChange(SequenceGraph &editor, Change change, bool reevaluated = true);
     static void reevaluate(SequenceGraph &editor);
 
     //! {"names": [...], "json": <sequence.json>} of an archive, read by python3.
@@ -222,7 +222,7 @@ bool TestSequenceGraphSave::open(SequenceGraph &editor, const QString &baseName)
         && d.m_nodes.contains("{t1}");
 }
 
-void TestSequenceGraphSave::makeChange(SequenceGraph &editor, Change change)
+void TestSequenceGraphSave::makeChange(SequenceGraph &editor, Change change, bool reevaluated)
 {
     SequenceGraphPrivate &d = state(editor);
     NodeInfo *step = d.m_nodes.value("{t1}");
@@ -239,7 +239,8 @@ void TestSequenceGraphSave::makeChange(SequenceGraph &editor, Change change)
         d.m_sequence.setStatus(QStringLiteral("V"));
         break;
     }
-    reevaluate(editor);
+    if (reevaluated)
+        reevaluate(editor);
 }
 
 void TestSequenceGraphSave::reevaluate(SequenceGraph &editor)
@@ -280,24 +281,30 @@ QJsonObject TestSequenceGraphSave::stepObject(const QString &path, const QString
 void TestSequenceGraphSave::savesByChangeLevel_data()
 {
     QTest::addColumn<Change>("change");
+    QTest::addColumn<bool>("checked");
     QTest::addColumn<QString>("written");
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<QString>("fullVersion");
     QTest::addColumn<bool>("versionChanged");
 
     QTest::newRow("unchanged: written again, same version")
-        << Change::None << c_opened << QStringList { "AB12_2_body_T.seq", "AB12_3_body_T.seq" } << "3" << false;
+        << Change::None << true << c_opened << QStringList { "AB12_2_body_T.seq", "AB12_3_body_T.seq" } << "3" << false;
     QTest::newRow("major: next version, the opened one stays")
-        << Change::Major << "AB12_4_body_T"
+        << Change::Major << true << "AB12_4_body_T"
+        << QStringList { "AB12_2_body_T.seq", "AB12_3_body_T.seq", "AB12_4_body_T.seq" } << "4" << true;
+    // The Save button may come before the edit was re-evaluated: the version follows what is written.
+    QTest::newRow("major, not yet re-evaluated: next version all the same")
+        << Change::Major << false << "AB12_4_body_T"
         << QStringList { "AB12_2_body_T.seq", "AB12_3_body_T.seq", "AB12_4_body_T.seq" } << "4" << true;
     QTest::newRow("status only: same version under the new status, the old file goes")
-        << Change::Micro << "AB12_3_body_V" << QStringList { "AB12_2_body_T.seq", "AB12_3_body_V.seq" } << "3"
+        << Change::Micro << true << "AB12_3_body_V" << QStringList { "AB12_2_body_T.seq", "AB12_3_body_V.seq" } << "3"
         << false;
 }
 
 void TestSequenceGraphSave::savesByChangeLevel()
 {
     QFETCH(Change, change);
+    QFETCH(bool, checked);
     QFETCH(QString, written);
     QFETCH(QStringList, files);
     QFETCH(QString, fullVersion);
@@ -307,10 +314,10 @@ void TestSequenceGraphSave::savesByChangeLevel()
     SequenceGraph editor;
     QVERIFY(open(editor, c_opened));
     EditorSpies spies(editor);
-    makeChange(editor, change);
-    QCOMPARE(editor.projectHasChanges(), change != Change::None);
-    QCOMPARE(editor.projectHasMajorChanges(), change == Change::Major);
-    QCOMPARE(editor.projectHasMicroChanges(), change == Change::Micro);
+    makeChange(editor, change, checked);
+    QCOMPARE(editor.projectHasChanges(), checked && change != Change::None);
+    QCOMPARE(editor.projectHasMajorChanges(), checked && change == Change::Major);
+    QCOMPARE(editor.projectHasMicroChanges(), checked && change == Change::Micro);
 
     editor.requestSave();
     QCOMPARE(spies.saved.count(), 1);
