@@ -14,6 +14,7 @@
 #include "model/sequence.h"
 #include "model/sequence_files_model.h"
 #include "model/workspace_properties.h"
+#include "sequence_step_editing.h"
 
 class CustomGraph;
 class NodeInfo;
@@ -51,5 +52,6 @@ public:
     // ---- end of drawing -------------------------------------------------------
 
     // ---- step editing ---------------------------------------------------------
+    SequenceStepEditing m_stepEditing { *this };
     // ---- end of step editing --------------------------------------------------
 };
