@@ -239,7 +239,7 @@ bool SequenceGraph::isMovable(const QString &nodeUuid)
 {
     if (nodeUuid.isEmpty())
         return false;
-    const NodeInfo *record = d->m_nodes.value(recordKey(nodeUuid), nullptr);
+    const NodeInfo *record = getNodeInfoSafe(nodeUuid, QStringLiteral("isMovable"));
     if (!record)
         return !isStartOrEnd(nodeUuid);
     return record->type != DAppData::C_subOutStep;
@@ -249,7 +249,7 @@ bool SequenceGraph::isClonable(const QString &nodeUuid)
 {
     if (nodeUuid.isEmpty())
         return false;
-    const NodeInfo *record = d->m_nodes.value(recordKey(nodeUuid), nullptr);
+    const NodeInfo *record = getNodeInfoSafe(nodeUuid, QStringLiteral("isClonable"));
     if (!record)
         return !isStartOrEnd(nodeUuid);
     return record->type != DAppData::C_subOutStep && record->type != DAppData::C_subInStep

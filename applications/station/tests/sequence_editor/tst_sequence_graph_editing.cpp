@@ -58,6 +58,7 @@ private slots:
     void moves_data();
     void moves();
     void movesKeepBranchLinks();
+    void theStartStaysFirst();
     void subSequenceEntryMovesItsColumn();
     void subSequencesTakeTheNextLevel();
 
@@ -84,6 +85,8 @@ private:
     QMap<std::string, NodeInfo *> &records() { return priv(*m_editor).m_nodes; }
     NodeInfo *record(const QString &id) { return records().value(id.toStdString(), nullptr); }
 
+    //! An editor whose selection is the case's own.
+    std::unique_ptr<SequenceGraph> newEditor();
     //! What a new sequence holds: the start and the end joined on port 0.
     void startNewSequence();
     void select(const QString &id) { m_selected = id; }
@@ -116,16 +119,22 @@ void TestSequenceGraphEditing::init()
 {
     m_selected.clear();
     m_graphKnown = true;
-    m_editor = std::make_unique<SequenceGraph>();
-    priv(*m_editor).m_stepEditing.setSelectionSource([this] {
-        return SequenceStepEditing::Selection { m_graphKnown, m_selected };
-    });
+    m_editor = newEditor();
     startNewSequence();
 }
 
 void TestSequenceGraphEditing::cleanup()
 {
     m_editor.reset();
+}
+
+std::unique_ptr<SequenceGraph> TestSequenceGraphEditing::newEditor()
+{
+    auto editor = std::make_unique<SequenceGraph>();
+    priv(*editor).m_stepEditing.setSelectionSource([this] {
+        return SequenceStepEditing::Selection { m_graphKnown, m_selected };
+    });
+    return editor;
 }
 
 void TestSequenceGraphEditing::startNewSequence()
@@ -564,6 +573,17 @@ void TestSequenceGraphEditing::movesKeepBranchLinks()
     QCOMPARE(swLinks, branches);
 }
 
+void TestSequenceGraphEditing::theStartStaysFirst()
+{
+    const QString a = insert(c_in, QStringLiteral("message"));
+    const QString b = insert(a, QStringLiteral("message"));
+    select(c_in);
+    m_editor->downStep();
+    m_editor->upStep();
+    QCOMPARE(chain(), QStringList({ c_in, a, b, c_out }));
+    QVERIFY(!graph().getPreviousVertex(c_in.toUtf8(), 0).valid);
+}
+
 void TestSequenceGraphEditing::subSequenceEntryMovesItsColumn()
 {
     const QStringList sub = addSubSequenceWith(1);
@@ -688,8 +708,13 @@ void TestSequenceGraphEditing::toolbarFlags()
     } else if (!kind.isEmpty()) {
         id = insert(c_in, kind);
     }
+    StationTest::LogCapture log;
     QCOMPARE(m_editor->isMovable(id), movable);
     QCOMPARE(m_editor->isClonable(id), clonable);
+    // A step without a record is named in the log; a step with one is not.
+    const bool hasRecord = !id.isEmpty() && record(id);
+    QCOMPARE(log.count(QStringLiteral("isMovable - NodeInfo not found for UUID:")), !id.isEmpty() && !hasRecord ? 1 : 0);
+    QCOMPARE(log.count(QStringLiteral("isClonable - NodeInfo not found for UUID:")), !id.isEmpty() && !hasRecord ? 1 : 0);
 }
 
 // ---- the selected step ------------------------------------------------------------
@@ -836,24 +861,33 @@ void TestSequenceGraphEditing::externalLinksNameTheSelectedStep()
 
 void TestSequenceGraphEditing::externalLinkNeedsASelectedStep_data()
 {
+    QTest::addColumn<bool>("opened");
     QTest::addColumn<bool>("graphKnown");
-    QTest::addColumn<QString>("logLine");
-    QTest::newRow("no step selected") << true << QStringLiteral("ERROR: no step is currently selected");
-    QTest::newRow("no drawn graph") << false << QStringLiteral("ERROR: CustomGraph object is invalid");
+    QTest::addColumn<QStringList>("logLines");
+    QTest::newRow("no step selected") << true << true
+        << QStringList({ "ERROR: no step is currently selected", "ERROR: selected step does not have an id" });
+    QTest::newRow("no drawn graph") << true << false
+        << QStringList({ "ERROR: CustomGraph object is invalid", "ERROR: selected step does not have an id" });
+    QTest::newRow("no opened sequence") << false << true << QStringList({ "ERROR: no sequence is currently opened" });
 }
 
 void TestSequenceGraphEditing::externalLinkNeedsASelectedStep()
 {
+    QFETCH(bool, opened);
     QFETCH(bool, graphKnown);
-    QFETCH(QString, logLine);
+    QFETCH(QStringList, logLines);
     const QString a = insert(c_in, QStringLiteral("message"));
     m_graphKnown = graphKnown;
-    select(graphKnown ? QString() : a);
+    select(graphKnown && opened ? QString() : a);
+    if (!opened) {
+        // An editor that has not started or opened a sequence yet.
+        m_editor = newEditor();
+    }
 
     StationTest::LogCapture log;
     m_editor->addExternalLink({ { "name", "manual.pdf" }, { "path", "docs" } });
-    QVERIFY(log.contains(logLine));
-    QVERIFY(log.contains(QStringLiteral("ERROR: selected step does not have an id")));
+    for (const QString &line : logLines)
+        QVERIFY2(log.contains(line), qPrintable(line));
     QVERIFY(priv(*m_editor).m_sequence.getExertnalLinksMap().isEmpty());
 }
 
