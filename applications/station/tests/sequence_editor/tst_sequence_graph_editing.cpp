@@ -38,6 +38,8 @@ private slots:
     void insertionPlacesTheStepAfterItsSource_data();
     void insertionPlacesTheStepAfterItsSource();
     void insertionInASubSequenceJoinsIt();
+    void newStepLabels_data();
+    void newStepLabels();
     void failedInsertionLeavesNoRecord_data();
     void failedInsertionLeavesNoRecord();
     void addStepNeedsTheDrawnGraph();
@@ -254,6 +256,29 @@ void TestSequenceGraphEditing::insertionInASubSequenceJoinsIt()
     QCOMPARE(record(sub.at(0))->level, 1);
     // The main sequence stays apart.
     QCOMPARE(chain(), QStringList({ c_in, c_out }));
+}
+
+void TestSequenceGraphEditing::newStepLabels_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("expected");
+    const QString tightening = DAppData::getStepName(QStringLiteral("tightening")).toUpper();
+    QTest::newRow("step name and number") << "tightening" << 3 << QString() << tightening + QStringLiteral(" 3");
+    QTest::newRow("number 0") << "tightening" << 0 << QString() << tightening;
+    QTest::newRow("given label") << "subIn" << 12 << QStringLiteral("Sub in") << QStringLiteral("SUB IN 12");
+    QTest::newRow("negative number") << "subOut" << -1 << QStringLiteral("end of sub") << QStringLiteral("END OF SUB");
+}
+
+void TestSequenceGraphEditing::newStepLabels()
+{
+    QFETCH(QString, type);
+    QFETCH(int, number);
+    QFETCH(QString, label);
+    QFETCH(QString, expected);
+    QVERIFY(!expected.trimmed().isEmpty());
+    QCOMPARE(m_editor->getNewStepLabel(type, number, label), expected);
 }
 
 void TestSequenceGraphEditing::failedInsertionLeavesNoRecord_data()
