@@ -87,7 +87,9 @@ public:
     Q_INVOKABLE void deleteStep();
     //! Adds a new sub-sequence (entry and exit) in a column of its own.
     Q_INVOKABLE void addSubSequence();
+    //! Whether the toolbar may move the step \a nodeUuid (false for none and for a sub-sequence exit).
     Q_INVOKABLE bool isMovable(const QString &nodeUuid);
+    //! Whether the toolbar may duplicate the step \a nodeUuid (not a switch or a sub-sequence end).
     Q_INVOKABLE bool isClonable(const QString &nodeUuid);
     //! The selected step's id; empty without a drawn graph or a selection.
     Q_INVOKABLE QString getSelectedNodeUid();
