@@ -413,7 +413,7 @@ Node *Graph::insertNodeOf(const NodeFactory &factory, NodeDelegateGetter classDe
         });
         raiseNewItem(*item);
     } catch (const std::exception &error) {
-        D_LOG(warning) << "qan::Graph::insertNode(): Error: " << error.what();
+        D_LOG(warning) << qPrintable(QStringLiteral("qan::Graph::insertNode(): Error: ") + QString::fromUtf8(error.what()));
         delete node;
         return nullptr;
     }
