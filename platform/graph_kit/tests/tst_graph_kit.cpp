@@ -254,6 +254,13 @@ void TestGraphKit::portsSitOnTheirDock()
     QCOMPARE(moved, a * 2);
 
     QVERIFY(!m_graph->insertPort(nullptr, dock));
+
+    // Below its minimum size the item keeps the minimum, and its ports stay on their side.
+    item->setMinimumSize(QSizeF(150, 60));
+    QCOMPARE(item->size(), QSizeF(200, 80));
+    item->setSize(QSizeF(50, 20));
+    QCOMPARE(item->size(), QSizeF(150, 60));
+    QCOMPARE(port->mapToItem(item, QPointF(port->width() / 2, port->height() / 2)), a * 1.5);
 }
 
 void TestGraphKit::edgesFollowTheirBoundPorts()
