@@ -381,6 +381,11 @@ void TestGraphKit::clickSelectsByPolicy()
         QVERIFY(second->getItem()->getSelected());
         QCOMPARE(first->getItem()->getSelected(), multiple);
         QCOMPARE(m_graph->selectedNodesList().size(), selectedAfterTwoClicks);
+        // The selected node is framed in the selection's weight.
+        auto *frame = second->getItem()->property("_graphKitSelectionFrame").value<QQuickItem *>();
+        QVERIFY(frame);
+        QVERIFY(frame->isVisible());
+        QCOMPARE(frame->property("border").value<QObject *>()->property("width").toReal(), 3.0);
     } else {
         QCOMPARE(selectionChanged.count(), 0);
         QVERIFY(!first->getItem()->getSelected());
@@ -397,6 +402,8 @@ void TestGraphKit::clickSelectsByPolicy()
     QVERIFY(m_graph->getSelectedNodes().isEmpty());
     QVERIFY(!first->getItem()->getSelected());
     QVERIFY(!second->getItem()->getSelected());
+    if (auto *frame = second->getItem()->property("_graphKitSelectionFrame").value<QQuickItem *>())
+        QVERIFY(!frame->isVisible());
 }
 
 void TestGraphKit::rightAndDoubleClicksReachTheGraph()
