@@ -5,8 +5,8 @@
 #include "qan_style.h"
 
 #include <QMetaObject>
-#include <QPointer>
 #include <QPointF>
+#include <QPointer>
 #include <QQuickItem>
 #include <QVector>
 

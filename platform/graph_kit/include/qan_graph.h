@@ -36,15 +36,19 @@ namespace qan {
 class GRAPHKIT_EXPORT Graph : public QQuickItem
 {
     Q_OBJECT
-    Q_PROPERTY(SelectionPolicy selectionPolicy READ getSelectionPolicy WRITE setSelectionPolicy NOTIFY selectionPolicyChanged)
-    Q_PROPERTY(bool multipleSelectionEnabled READ getMultipleSelectionEnabled WRITE setMultipleSelectionEnabled NOTIFY multipleSelectionEnabledChanged)
+    Q_PROPERTY(
+        SelectionPolicy selectionPolicy READ getSelectionPolicy WRITE setSelectionPolicy NOTIFY selectionPolicyChanged)
+    Q_PROPERTY(bool multipleSelectionEnabled READ getMultipleSelectionEnabled WRITE setMultipleSelectionEnabled NOTIFY
+            multipleSelectionEnabledChanged)
     Q_PROPERTY(qreal selectionWeight READ getSelectionWeight WRITE setSelectionWeight NOTIFY selectionWeightChanged)
     Q_PROPERTY(QColor selectionColor READ getSelectionColor WRITE setSelectionColor NOTIFY selectionColorChanged)
-    Q_PROPERTY(QQmlComponent *selectionDelegate READ getSelectionDelegate WRITE setSelectionDelegate NOTIFY selectionDelegateChanged)
+    Q_PROPERTY(QQmlComponent *selectionDelegate READ getSelectionDelegate WRITE setSelectionDelegate NOTIFY
+            selectionDelegateChanged)
     Q_PROPERTY(QQmlComponent *nodeDelegate READ getNodeDelegate WRITE setNodeDelegate NOTIFY nodeDelegateChanged)
     Q_PROPERTY(QQmlComponent *edgeDelegate READ getEdgeDelegate WRITE setEdgeDelegate NOTIFY edgeDelegateChanged)
     Q_PROPERTY(QQmlComponent *portDelegate READ getPortDelegate WRITE setPortDelegate NOTIFY portDelegateChanged)
-    Q_PROPERTY(qan::EdgeStyle *defaultEdgeStyle READ defaultEdgeStyle WRITE setDefaultEdgeStyle NOTIFY defaultEdgeStyleChanged)
+    Q_PROPERTY(
+        qan::EdgeStyle *defaultEdgeStyle READ defaultEdgeStyle WRITE setDefaultEdgeStyle NOTIFY defaultEdgeStyleChanged)
     Q_PROPERTY(qan::NodeStyle *defaultNodeStyle READ defaultNodeStyle CONSTANT)
     Q_PROPERTY(QVariantList selectedNodes READ selectedNodesList NOTIFY selectionChanged)
     Q_PROPERTY(int nodeCount READ nodeCount NOTIFY topologyChanged)
@@ -113,7 +117,7 @@ public:
      * \a style, else the default node style. Returns null, with a warning,
      * when no node could be made.
      */
-    template <class NodeT>
+    template<class NodeT>
     NodeT *insertNode(QQmlComponent *delegate = nullptr, NodeStyle *style = nullptr)
     {
         return static_cast<NodeT *>(insertNodeOf([] { return new NodeT; }, &NodeT::delegate, delegate, style));
@@ -132,8 +136,8 @@ public:
      * null when the node has no item or the delegate gives no port item.
      */
     Q_INVOKABLE qan::PortItem *insertPort(qan::Node *node, qan::NodeItem::Dock dock,
-                                          qan::PortItem::Type portType = qan::PortItem::Type::InOut,
-                                          const QString &label = QString(), const QString &id = QString());
+        qan::PortItem::Type portType = qan::PortItem::Type::InOut, const QString &label = QString(),
+        const QString &id = QString());
 
     // Edges.
     /*!
@@ -146,10 +150,11 @@ public:
      * Inserts an edge of type \a EdgeT, its item made from \a delegate, else
      * EdgeT::delegate(), else the graph's edge delegate.
      */
-    template <class EdgeT>
+    template<class EdgeT>
     EdgeT *insertEdge(Node &source, Node *destination, QQmlComponent *delegate = nullptr)
     {
-        return static_cast<EdgeT *>(insertEdgeOf([] { return new EdgeT; }, &EdgeT::delegate, &source, destination, delegate));
+        return static_cast<EdgeT *>(
+            insertEdgeOf([] { return new EdgeT; }, &EdgeT::delegate, &source, destination, delegate));
     }
     //! Binds the ends of \a edge to \a outPort and \a inPort; false when either is missing.
     Q_INVOKABLE bool bindEdge(qan::Edge *edge, qan::PortItem *outPort, qan::PortItem *inPort);
@@ -197,10 +202,10 @@ protected:
     using EdgeFactory = std::function<Edge *()>;
     using EdgeDelegateGetter = QQmlComponent *(*)(QQmlEngine &, QObject *);
 
-    Node *insertNodeOf(const NodeFactory &factory, NodeDelegateGetter classDelegate, QQmlComponent *delegate,
-                       NodeStyle *style);
-    Edge *insertEdgeOf(const EdgeFactory &factory, EdgeDelegateGetter classDelegate, Node *source,
-                       Node *destination, QQmlComponent *delegate);
+    Node *insertNodeOf(
+        const NodeFactory &factory, NodeDelegateGetter classDelegate, QQmlComponent *delegate, NodeStyle *style);
+    Edge *insertEdgeOf(const EdgeFactory &factory, EdgeDelegateGetter classDelegate, Node *source, Node *destination,
+        QQmlComponent *delegate);
 
 private:
     friend class NodeItem;

@@ -23,7 +23,10 @@ QQmlComponent *Edge::delegate(QQmlEngine &engine, QObject *)
     return cache.get(engine);
 }
 
-EdgeItem *Edge::getItem() const { return m_item; }
+EdgeItem *Edge::getItem() const
+{
+    return m_item;
+}
 
 void Edge::setItem(EdgeItem *item)
 {
@@ -33,11 +36,20 @@ void Edge::setItem(EdgeItem *item)
     emit itemChanged();
 }
 
-Graph *Edge::getGraph() const { return m_graph; }
+Graph *Edge::getGraph() const
+{
+    return m_graph;
+}
 
-Node *Edge::getSource() const { return m_source; }
+Node *Edge::getSource() const
+{
+    return m_source;
+}
 
-Node *Edge::getDestination() const { return m_destination; }
+Node *Edge::getDestination() const
+{
+    return m_destination;
+}
 
 void Edge::setEnds(Graph *graph, Node *source, Node *destination)
 {
@@ -62,7 +74,10 @@ void Edge::setLocked(bool locked)
     emit lockedChanged();
 }
 
-EdgeStyle *Edge::getStyle() const { return m_style; }
+EdgeStyle *Edge::getStyle() const
+{
+    return m_style;
+}
 
 void Edge::setStyle(EdgeStyle *style)
 {

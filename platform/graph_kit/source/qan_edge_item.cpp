@@ -3,8 +3,6 @@
 #include "qan_edge.h"
 #include "qan_graph.h"
 
-#include <QtMath>
-
 namespace qan {
 
 EdgeItem::EdgeItem(QQuickItem *parent)
@@ -24,7 +22,10 @@ EdgeItem::~EdgeItem()
     disconnect(m_styleConnection);
 }
 
-Edge *EdgeItem::getEdge() const { return m_edge; }
+Edge *EdgeItem::getEdge() const
+{
+    return m_edge;
+}
 
 void EdgeItem::setEdge(Edge *edge)
 {
@@ -39,7 +40,10 @@ void EdgeItem::setEdge(Edge *edge)
     emit edgeChanged();
 }
 
-Graph *EdgeItem::getGraph() const { return m_graph; }
+Graph *EdgeItem::getGraph() const
+{
+    return m_graph;
+}
 
 void EdgeItem::setGraph(Graph *graph)
 {
@@ -50,7 +54,10 @@ void EdgeItem::setGraph(Graph *graph)
     updateGeometry();
 }
 
-QQuickItem *EdgeItem::getSourceItem() const { return m_sourceItem; }
+QQuickItem *EdgeItem::getSourceItem() const
+{
+    return m_sourceItem;
+}
 
 void EdgeItem::setSourceItem(QQuickItem *item)
 {
@@ -62,7 +69,10 @@ void EdgeItem::setSourceItem(QQuickItem *item)
     updateGeometry();
 }
 
-QQuickItem *EdgeItem::getDestinationItem() const { return m_destinationItem; }
+QQuickItem *EdgeItem::getDestinationItem() const
+{
+    return m_destinationItem;
+}
 
 void EdgeItem::setDestinationItem(QQuickItem *item)
 {
@@ -112,16 +122,15 @@ void EdgeItem::updateGeometry()
     if (m_updating || !m_graph || !m_sourceItem || !m_destinationItem)
         return;
     m_updating = true;
-    const auto centreIn = [this](QQuickItem *item) {
-        return item->mapToItem(m_graph, QPointF(item->width() / 2, item->height() / 2));
-    };
+    const auto centreIn
+        = [this](QQuickItem *item) { return item->mapToItem(m_graph, QPointF(item->width() / 2, item->height() / 2)); };
     m_sourcePoint = centreIn(m_sourceItem);
     m_destinationPoint = centreIn(m_destinationItem);
 
-    const QPointF topLeft(qMin(m_sourcePoint.x(), m_destinationPoint.x()),
-                          qMin(m_sourcePoint.y(), m_destinationPoint.y()));
-    const QPointF bottomRight(qMax(m_sourcePoint.x(), m_destinationPoint.x()),
-                              qMax(m_sourcePoint.y(), m_destinationPoint.y()));
+    const QPointF topLeft(
+        qMin(m_sourcePoint.x(), m_destinationPoint.x()), qMin(m_sourcePoint.y(), m_destinationPoint.y()));
+    const QPointF bottomRight(
+        qMax(m_sourcePoint.x(), m_destinationPoint.x()), qMax(m_sourcePoint.y(), m_destinationPoint.y()));
     // The item's origin is the top left corner of the line's box, in the graph's coordinates.
     const QPointF origin = parentItem() ? parentItem()->mapFromItem(m_graph, topLeft) : topLeft;
     setPosition(origin);
@@ -204,7 +213,10 @@ void EdgeItem::setDraggable(bool draggable)
     emit draggableChanged();
 }
 
-bool EdgeItem::getAcceptDrops() const { return flags().testFlag(ItemAcceptsDrops); }
+bool EdgeItem::getAcceptDrops() const
+{
+    return flags().testFlag(ItemAcceptsDrops);
+}
 
 void EdgeItem::setAcceptDrops(bool accept)
 {

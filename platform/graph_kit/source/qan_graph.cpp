@@ -1,14 +1,15 @@
 #include "qan_graph.h"
 
+#include "logging/d_utilities_log.h"
 #include "qan_delegate_cache.h"
 #include "qan_edge_item.h"
-#include "logging/d_utilities_log.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
 
-#include <algorithm>
 #include <exception>
+#include <stdexcept>
+#include <utility>
 
 namespace qan {
 
@@ -112,7 +113,10 @@ void Graph::setSelectionColor(const QColor &color)
     emit selectionColorChanged();
 }
 
-QQmlComponent *Graph::getSelectionDelegate() const { return m_selectionDelegate; }
+QQmlComponent *Graph::getSelectionDelegate() const
+{
+    return m_selectionDelegate;
+}
 
 void Graph::setSelectionDelegate(QQmlComponent *component)
 {
@@ -240,7 +244,10 @@ void Graph::updateSelectionFrame(NodeItem &item)
 
 // ---- delegates and styles ---------------------------------------------------
 
-QQmlComponent *Graph::getNodeDelegate() const { return m_nodeDelegate; }
+QQmlComponent *Graph::getNodeDelegate() const
+{
+    return m_nodeDelegate;
+}
 
 void Graph::setNodeDelegate(QQmlComponent *component)
 {
@@ -250,7 +257,10 @@ void Graph::setNodeDelegate(QQmlComponent *component)
     emit nodeDelegateChanged();
 }
 
-QQmlComponent *Graph::getEdgeDelegate() const { return m_edgeDelegate; }
+QQmlComponent *Graph::getEdgeDelegate() const
+{
+    return m_edgeDelegate;
+}
 
 void Graph::setEdgeDelegate(QQmlComponent *component)
 {
@@ -260,7 +270,10 @@ void Graph::setEdgeDelegate(QQmlComponent *component)
     emit edgeDelegateChanged();
 }
 
-QQmlComponent *Graph::getPortDelegate() const { return m_portDelegate; }
+QQmlComponent *Graph::getPortDelegate() const
+{
+    return m_portDelegate;
+}
 
 void Graph::setPortDelegate(QQmlComponent *component)
 {
@@ -270,7 +283,10 @@ void Graph::setPortDelegate(QQmlComponent *component)
     emit portDelegateChanged();
 }
 
-EdgeStyle *Graph::defaultEdgeStyle() const { return m_defaultEdgeStyle ? m_defaultEdgeStyle.data() : m_ownEdgeStyle; }
+EdgeStyle *Graph::defaultEdgeStyle() const
+{
+    return m_defaultEdgeStyle ? m_defaultEdgeStyle.data() : m_ownEdgeStyle;
+}
 
 void Graph::setDefaultEdgeStyle(EdgeStyle *style)
 {
@@ -287,7 +303,10 @@ void Graph::setDefaultEdgeStyle(EdgeStyle *style)
     emit defaultEdgeStyleChanged();
 }
 
-NodeStyle *Graph::defaultNodeStyle() const { return m_defaultNodeStyle; }
+NodeStyle *Graph::defaultNodeStyle() const
+{
+    return m_defaultNodeStyle;
+}
 
 // ---- items -------------------------------------------------------------------
 
@@ -352,8 +371,8 @@ Node *Graph::insertNode(QQmlComponent *delegate)
     return insertNodeOf([] { return new Node; }, &Node::delegate, delegate, nullptr);
 }
 
-Node *Graph::insertNodeOf(const NodeFactory &factory, NodeDelegateGetter classDelegate, QQmlComponent *delegate,
-                          NodeStyle *style)
+Node *Graph::insertNodeOf(
+    const NodeFactory &factory, NodeDelegateGetter classDelegate, QQmlComponent *delegate, NodeStyle *style)
 {
     QQmlComponent *component = delegate ? delegate : m_nodeDelegate.data();
     if (!component) {
@@ -412,7 +431,8 @@ Node *Graph::insertNodeOf(const NodeFactory &factory, NodeDelegateGetter classDe
         });
         raiseNewItem(*item);
     } catch (const std::exception &error) {
-        D_LOG(warning) << qPrintable(QStringLiteral("qan::Graph::insertNode(): Error: ") + QString::fromUtf8(error.what()));
+        D_LOG(warning) << qPrintable(
+            QStringLiteral("qan::Graph::insertNode(): Error: ") + QString::fromUtf8(error.what()));
         delete node;
         return nullptr;
     }
@@ -445,8 +465,8 @@ void Graph::removeNode(Node *node)
 
 // ---- ports -------------------------------------------------------------------
 
-PortItem *Graph::insertPort(Node *node, NodeItem::Dock dock, PortItem::Type portType, const QString &label,
-                            const QString &id)
+PortItem *Graph::insertPort(
+    Node *node, NodeItem::Dock dock, PortItem::Type portType, const QString &label, const QString &id)
 {
     NodeItem *nodeItem = node ? node->getItem() : nullptr;
     if (!nodeItem) {
@@ -495,8 +515,8 @@ Edge *Graph::insertEdge(Node *source, Node *destination, QQmlComponent *delegate
     return insertEdgeOf([] { return new Edge; }, nullptr, source, destination, component);
 }
 
-Edge *Graph::insertEdgeOf(const EdgeFactory &factory, EdgeDelegateGetter classDelegate, Node *source,
-                          Node *destination, QQmlComponent *delegate)
+Edge *Graph::insertEdgeOf(const EdgeFactory &factory, EdgeDelegateGetter classDelegate, Node *source, Node *destination,
+    QQmlComponent *delegate)
 {
     if (!source || !destination)
         return nullptr;

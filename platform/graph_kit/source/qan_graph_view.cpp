@@ -95,7 +95,10 @@ GraphView::GraphView(QQuickItem *parent)
 
 GraphView::~GraphView() = default;
 
-Graph *GraphView::getGraph() const { return m_graph; }
+Graph *GraphView::getGraph() const
+{
+    return m_graph;
+}
 
 void GraphView::setGraph(Graph *graph)
 {

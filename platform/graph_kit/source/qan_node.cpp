@@ -24,7 +24,10 @@ QQmlComponent *Node::delegate(QQmlEngine &engine, QObject *)
     return cache.get(engine);
 }
 
-NodeItem *Node::getItem() const { return m_item; }
+NodeItem *Node::getItem() const
+{
+    return m_item;
+}
 
 void Node::setItem(NodeItem *item)
 {
@@ -34,9 +37,15 @@ void Node::setItem(NodeItem *item)
     emit itemChanged();
 }
 
-Graph *Node::getGraph() const { return m_graph; }
+Graph *Node::getGraph() const
+{
+    return m_graph;
+}
 
-void Node::setGraph(Graph *graph) { m_graph = graph; }
+void Node::setGraph(Graph *graph)
+{
+    m_graph = graph;
+}
 
 void Node::setLabel(const QString &label)
 {
@@ -46,7 +55,10 @@ void Node::setLabel(const QString &label)
     emit labelChanged();
 }
 
-NodeStyle *Node::getStyle() const { return m_style; }
+NodeStyle *Node::getStyle() const
+{
+    return m_style;
+}
 
 void Node::setStyle(NodeStyle *style)
 {

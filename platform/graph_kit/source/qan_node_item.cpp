@@ -5,6 +5,7 @@
 #include "qan_port_item.h"
 
 #include <QGuiApplication>
+#include <QHash>
 #include <QMouseEvent>
 #include <QStyleHints>
 
@@ -24,7 +25,10 @@ NodeItem::~NodeItem()
         delete port.data();
 }
 
-Node *NodeItem::getNode() const { return m_node; }
+Node *NodeItem::getNode() const
+{
+    return m_node;
+}
 
 void NodeItem::setNode(Node *node)
 {
@@ -34,7 +38,10 @@ void NodeItem::setNode(Node *node)
     emit nodeChanged();
 }
 
-Graph *NodeItem::getGraph() const { return m_graph; }
+Graph *NodeItem::getGraph() const
+{
+    return m_graph;
+}
 
 void NodeItem::setGraph(Graph *graph)
 {
@@ -87,7 +94,10 @@ void NodeItem::setDroppable(bool droppable)
     emit droppableChanged();
 }
 
-bool NodeItem::getAcceptDrops() const { return flags().testFlag(ItemAcceptsDrops); }
+bool NodeItem::getAcceptDrops() const
+{
+    return flags().testFlag(ItemAcceptsDrops);
+}
 
 void NodeItem::setAcceptDrops(bool accept)
 {
@@ -191,7 +201,9 @@ void NodeItem::mouseMoveEvent(QMouseEvent *event)
         return;
     m_dragging = true;
     // The move is in the window's pixels; the graph may be zoomed.
-    const qreal scale = parentItem() ? parentItem()->mapToScene(QPointF(1, 0)).x() - parentItem()->mapToScene(QPointF(0, 0)).x() : 1.0;
+    const qreal scale = parentItem()
+        ? parentItem()->mapToScene(QPointF(1, 0)).x() - parentItem()->mapToScene(QPointF(0, 0)).x()
+        : 1.0;
     setPosition(m_pressItemPos + delta / (scale > 0 ? scale : 1.0));
     event->accept();
 }

@@ -40,7 +40,10 @@ void PortItem::setDockType(NodeItem::Dock dock)
     emit dockTypeChanged();
 }
 
-NodeItem *PortItem::getNodeItem() const { return m_nodeItem; }
+NodeItem *PortItem::getNodeItem() const
+{
+    return m_nodeItem;
+}
 
 void PortItem::setNodeItem(NodeItem *item)
 {

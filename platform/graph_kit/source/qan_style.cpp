@@ -4,7 +4,7 @@ namespace qan {
 
 namespace {
 
-template <class T>
+template<class T>
 bool assign(T &member, const T &value)
 {
     if (member == value)

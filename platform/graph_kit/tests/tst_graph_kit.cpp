@@ -154,9 +154,12 @@ void TestGraphKit::insertNodeWithoutValidDelegateMakesNoNode_data()
     QTest::addColumn<QString>("delegate");
     QTest::addColumn<QString>("warning");
 
-    QTest::newRow("no engine") << "" << "qan::Graph::insertNode(): Can't find a valid node delegate component.";
-    QTest::newRow("component in error") << "BrokenNode.qml" << "Component error: ";
-    QTest::newRow("root is no node item") << "NotANode.qml" << "qan::Graph::insertNode(): Error: Node item creation failed.";
+    QTest::newRow("no engine") << ""
+                               << "qan::Graph::insertNode(): Can't find a valid node delegate component.";
+    QTest::newRow("component in error") << "BrokenNode.qml"
+                                        << "Component error: ";
+    QTest::newRow("root is no node item") << "NotANode.qml"
+                                          << "qan::Graph::insertNode(): Error: Node item creation failed.";
 }
 
 void TestGraphKit::insertNodeWithoutValidDelegateMakesNoNode()
@@ -226,7 +229,8 @@ void TestGraphKit::portsSitOnTheirDock()
     Node *node = addNode();
     NodeItem *item = node->getItem();
     item->setSize(QSizeF(100, 40));
-    PortItem *port = m_graph->insertPort(node, dock, PortItem::Type::Out, QStringLiteral("label"), QStringLiteral("OUT"));
+    PortItem *port
+        = m_graph->insertPort(node, dock, PortItem::Type::Out, QStringLiteral("label"), QStringLiteral("OUT"));
     QVERIFY(port);
     QCOMPARE(port->getDockType(), dock);
     QCOMPARE(port->getType(), PortItem::Type::Out);
@@ -270,8 +274,10 @@ void TestGraphKit::edgesFollowTheirBoundPorts()
     Node *destination = addNode(nullptr, QPointF(100, 300));
     source->getItem()->setSize(QSizeF(64, 64));
     destination->getItem()->setSize(QSizeF(64, 64));
-    PortItem *out = m_graph->insertPort(source, NodeItem::Dock::Bottom, PortItem::Type::Out, QString(), QStringLiteral("OUT"));
-    PortItem *in = m_graph->insertPort(destination, NodeItem::Dock::Top, PortItem::Type::In, QString(), QStringLiteral("IN"));
+    PortItem *out
+        = m_graph->insertPort(source, NodeItem::Dock::Bottom, PortItem::Type::Out, QString(), QStringLiteral("OUT"));
+    PortItem *in
+        = m_graph->insertPort(destination, NodeItem::Dock::Top, PortItem::Type::In, QString(), QStringLiteral("IN"));
     out->setSize(QSizeF(1, 1));
     in->setSize(QSizeF(1, 1));
 
@@ -364,8 +370,8 @@ void TestGraphKit::clickSelectsByPolicy()
     QSignalSpy selectionChanged(m_graph.data(), &Graph::selectionChanged);
     // The selection is already made when the click reaches the graph's users.
     QList<int> selectedWhenClicked;
-    connect(m_graph.data(), &Graph::nodeClicked, this,
-            [&] { selectedWhenClicked << m_graph->getSelectedNodes().size(); });
+    connect(
+        m_graph.data(), &Graph::nodeClicked, this, [&] { selectedWhenClicked << m_graph->getSelectedNodes().size(); });
 
     QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centreInWindow(first->getItem()));
     QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centreInWindow(second->getItem()));
@@ -552,7 +558,7 @@ void TestGraphKit::wheelZoomStopsAtTheBounds()
     const auto wheel = [this](int steps) {
         const QPointF at(400, 300);
         QWheelEvent event(at, m_view->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, 120 * steps), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
+            Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(m_view.get(), &event);
     };
     QSignalSpy zoomed(m_graphView.data(), &GraphView::zoomChanged);
@@ -588,7 +594,8 @@ void TestGraphKit::fitContentAndCentreOnItem()
 
     m_graphView->setZoom(2.0);
     m_graphView->centerOn(b->getItem());
-    const QPointF centre = b->getItem()->mapToItem(m_graphView, QPointF(b->getItem()->width() / 2, b->getItem()->height() / 2));
+    const QPointF centre
+        = b->getItem()->mapToItem(m_graphView, QPointF(b->getItem()->width() / 2, b->getItem()->height() / 2));
     QCOMPARE(centre, QPointF(400, 300));
 }
 
@@ -610,7 +617,8 @@ void TestGraphKit::clearAndRemoveTakeEverythingAlong()
     Node *a = addNode(nullptr, QPointF(0, 0));
     Node *b = addNode(nullptr, QPointF(0, 200));
     Node *c = addNode(nullptr, QPointF(0, 400));
-    QPointer<PortItem> port = m_graph->insertPort(a, NodeItem::Dock::Bottom, PortItem::Type::Out, QString(), QStringLiteral("OUT"));
+    QPointer<PortItem> port
+        = m_graph->insertPort(a, NodeItem::Dock::Bottom, PortItem::Type::Out, QString(), QStringLiteral("OUT"));
     QPointer<Edge> ab = m_graph->insertEdge(a, b);
     QPointer<Edge> bc = m_graph->insertEdge(b, c);
     QPointer<EdgeItem> abItem = ab->getItem();

@@ -15,6 +15,12 @@ QQmlComponent *StepEdge::delegate(QQmlEngine &engine, QObject *)
     return cache.get(engine);
 }
 
-void StepEdge::setSourceUuid(const QString &uuid) { m_sourceUuid = uuid; }
+void StepEdge::setSourceUuid(const QString &uuid)
+{
+    m_sourceUuid = uuid;
+}
 
-void StepEdge::setLevel(int level) { m_level = level; }
+void StepEdge::setLevel(int level)
+{
+    m_level = level;
+}

@@ -16,7 +16,10 @@ QQmlComponent *StepNode::delegate(QQmlEngine &engine, QObject *)
     return cache.get(engine);
 }
 
-void StepNode::setUuid(const QString &uuid) { m_uuid = uuid; }
+void StepNode::setUuid(const QString &uuid)
+{
+    m_uuid = uuid;
+}
 
 void StepNode::setTitle(const QString &title)
 {
@@ -58,7 +61,10 @@ void StepNode::setMinimized(bool minimized)
     emit sigStepNodeChanged();
 }
 
-void StepNode::setIsStartOrEndSeqStep(bool startOrEnd) { m_isStartOrEndSeqStep = startOrEnd; }
+void StepNode::setIsStartOrEndSeqStep(bool startOrEnd)
+{
+    m_isStartOrEndSeqStep = startOrEnd;
+}
 
 void StepNode::setShape()
 {

@@ -104,10 +104,11 @@ public:
                 node->setTitle(step.title);
                 node->setCategory(step.category);
                 node->setDescription(step.description);
-                graph->insertPort(node, qan::NodeItem::Dock::Top, qan::PortItem::Type::In, QString(), QStringLiteral("IN"));
+                graph->insertPort(
+                    node, qan::NodeItem::Dock::Top, qan::PortItem::Type::In, QString(), QStringLiteral("IN"));
                 if (step.uuid != DAppData::C_seqOutStep)
-                    graph->insertPort(node, qan::NodeItem::Dock::Bottom, qan::PortItem::Type::Out, QString(),
-                                      QStringLiteral("OUT"));
+                    graph->insertPort(
+                        node, qan::NodeItem::Dock::Bottom, qan::PortItem::Type::Out, QString(), QStringLiteral("OUT"));
                 drawn.insert(step.uuid, node);
                 if (step.uuid == selected)
                     graph->selectNode(*node);
@@ -135,13 +136,16 @@ public:
                 edge->getItem()->setDstShape(qan::EdgeStyle::ArrowShape::None);
                 graph->sendToBack(edge->getItem());
                 graph->bindEdge(edge, from->getItem()->findPort(QStringLiteral("OUT")),
-                                to->getItem()->findPort(QStringLiteral("IN")));
+                    to->getItem()->findPort(QStringLiteral("IN")));
             }
         }
         emit sigSequenceUpdated();
     }
 
-    Q_INVOKABLE void addStep(const QString &sourceUuid, const QString &tag) { addedSteps << QStringList { sourceUuid, tag }; }
+    Q_INVOKABLE void addStep(const QString &sourceUuid, const QString &tag)
+    {
+        addedSteps << QStringList { sourceUuid, tag };
+    }
 
     StepNode *selectedNode() const
     {
@@ -435,17 +439,17 @@ void TestSequenceGraphItems::nodeDelegateShowsTitleIconAndDescription()
     QCOMPARE(squareTitle->property("text").toString(), QStringLiteral("TIGHTENING 1"));
     QVERIFY(!StationTest::findVisualItem(stepA, QStringLiteral("stepIcon"))->isVisible());
     QCOMPARE(StationTest::findVisualItem(stepA, QStringLiteral("stepTitle"))->property("text").toString(),
-             QStringLiteral("TIGHTENING 1"));
+        QStringLiteral("TIGHTENING 1"));
     QVERIFY(StationTest::findVisualItem(stepA, QStringLiteral("stepDescription"))->isVisible());
     QCOMPARE(StationTest::findVisualItem(stepA, QStringLiteral("stepDescription"))->property("text").toString(),
-             QStringLiteral("First screw"));
+        QStringLiteral("First screw"));
     QVERIFY(!StationTest::findVisualItem(stepB, QStringLiteral("stepDescription"))->isVisible());
 
     m_editor->drawn.value(c_stepA)->setIcon(QStringLiteral("icon-wrench"));
     QVERIFY(StationTest::findVisualItem(stepA, QStringLiteral("stepIcon"))->isVisible());
     QVERIFY(!squareTitle->isVisible());
     QCOMPARE(StationTest::findVisualItem(stepA, QStringLiteral("stepIcon"))->property("name").toString(),
-             QStringLiteral("icon-wrench"));
+        QStringLiteral("icon-wrench"));
 }
 
 void TestSequenceGraphItems::nodeDelegateStates_data()
@@ -491,7 +495,8 @@ void TestSequenceGraphItems::nodeDelegateStates()
         QCOMPARE(column->x() + column->width() / 2, square->width() / 2);
         // One line, no wrapping.
         QCOMPARE(StationTest::findVisualItem(node, QStringLiteral("stepTitle"))->property("wrapMode").toInt(), 0);
-        QCOMPARE(StationTest::findVisualItem(node, QStringLiteral("stepTitle"))->property("maximumLineCount").toInt(), 1);
+        QCOMPARE(
+            StationTest::findVisualItem(node, QStringLiteral("stepTitle"))->property("maximumLineCount").toInt(), 1);
     } else if (state == QLatin1String("normal")) {
         QCOMPARE(column->x(), square->width() * 1.5);
         QCOMPARE(column->width(), square->width() * 2);
@@ -546,7 +551,8 @@ void TestSequenceGraphItems::dropOnEdgeAddsStepOnlyOnLevelZeroStepEdges()
         for (int i = 1; i <= 20; ++i)
             QTest::mouseMove(m_window, start + (target - start) * i / 20);
         QCOMPARE(icon->isVisible(), added);
-        QCOMPARE(zone->property("color").value<QColor>(), added ? QColor(QStringLiteral("grey")) : QColor(Qt::transparent));
+        QCOMPARE(
+            zone->property("color").value<QColor>(), added ? QColor(QStringLiteral("grey")) : QColor(Qt::transparent));
         QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, target);
         QVERIFY(!icon->isVisible());
         QCOMPARE(zone->property("color").value<QColor>(), QColor(Qt::transparent));
@@ -727,11 +733,16 @@ void TestSequenceGraphItems::findGraph_data()
     QTest::addColumn<bool>("found");
     QTest::addColumn<QString>("logLine");
 
-    QTest::newRow("found") << "valid" << "sequenceGraph" << true << "";
-    QTest::newRow("not a graph") << "valid" << "graphView" << false << "";
-    QTest::newRow("no such item") << "valid" << "workplaceGraph" << false << "";
-    QTest::newRow("no engine") << "none" << "sequenceGraph" << false << "Failure to get instance of GuiEngine";
-    QTest::newRow("invalid engine") << "invalid" << "sequenceGraph" << false << "GuiEngine instance is not valid";
+    QTest::newRow("found") << "valid"
+                           << "sequenceGraph" << true << "";
+    QTest::newRow("not a graph") << "valid"
+                                 << "graphView" << false << "";
+    QTest::newRow("no such item") << "valid"
+                                  << "workplaceGraph" << false << "";
+    QTest::newRow("no engine") << "none"
+                               << "sequenceGraph" << false << "Failure to get instance of GuiEngine";
+    QTest::newRow("invalid engine") << "invalid"
+                                    << "sequenceGraph" << false << "GuiEngine instance is not valid";
 }
 
 void TestSequenceGraphItems::findGraph()
