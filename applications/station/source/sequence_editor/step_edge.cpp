@@ -1,0 +1,26 @@
+#include "step_edge.h"
+
+#include "qan_delegate_cache.h"
+
+StepEdge::StepEdge(QObject *parent)
+    : qan::Edge(parent)
+{
+}
+
+StepEdge::~StepEdge() = default;
+
+QQmlComponent *StepEdge::delegate(QQmlEngine &engine, QObject *)
+{
+    static qan::DelegateCache cache("qrc:/qanava-items/StepEdge.qml");
+    return cache.get(engine);
+}
+
+void StepEdge::setSourceUuid(const QString &uuid)
+{
+    m_sourceUuid = uuid;
+}
+
+void StepEdge::setLevel(int level)
+{
+    m_level = level;
+}
