@@ -206,7 +206,8 @@ private:
     friend class NodeItem;
     //! Called by a node item on a click: applies the selection policy.
     void nodeItemClicked(NodeItem &item, Qt::KeyboardModifiers modifiers);
-    QQuickItem *createItem(QQmlComponent &component, const char *context);
+    //! Begins an item of \a component as a child of the graph; the caller completes its creation.
+    QQuickItem *createItem(QQmlComponent &component);
     void updateSelectionFrame(NodeItem &item);
     void raiseNewItem(QQuickItem &item);
     void setItemSelected(Node &node, bool selected);

@@ -29,6 +29,7 @@ class GRAPHKIT_EXPORT NodeItem : public QQuickItem
     Q_PROPERTY(bool draggable READ getDraggable WRITE setDraggable NOTIFY draggableChanged)
     Q_PROPERTY(bool droppable READ getDroppable WRITE setDroppable NOTIFY droppableChanged)
     Q_PROPERTY(bool acceptDrops READ getAcceptDrops WRITE setAcceptDrops NOTIFY acceptDropsChanged)
+    Q_PROPERTY(QSizeF minimumSize READ getMinimumSize WRITE setMinimumSize NOTIFY minimumSizeChanged)
 
 public:
     //! The side of the item a port sits on.
@@ -57,6 +58,9 @@ public:
     void setDroppable(bool droppable);
     bool getAcceptDrops() const;
     void setAcceptDrops(bool accept);
+    //! The item never gets smaller than this; empty by default.
+    QSizeF getMinimumSize() const { return m_minimumSize; }
+    void setMinimumSize(const QSizeF &size);
 
     //! The ports of the item, in insertion order.
     const QList<QPointer<PortItem>> &getPorts() const { return m_ports; }
@@ -74,6 +78,7 @@ signals:
     void draggableChanged();
     void droppableChanged();
     void acceptDropsChanged();
+    void minimumSizeChanged();
     //! \a pos is in the item's coordinates.
     void nodeClicked(qan::NodeItem *item, QPointF pos);
     void nodeRightClicked(qan::NodeItem *item, QPointF pos);
@@ -92,6 +97,7 @@ private:
     QPointer<Node> m_node;
     QPointer<Graph> m_graph;
     QList<QPointer<PortItem>> m_ports;
+    QSizeF m_minimumSize;
     QPointF m_pressScenePos;
     QPointF m_pressItemPos;
     bool m_dragging = false;

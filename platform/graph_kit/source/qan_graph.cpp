@@ -23,6 +23,18 @@ QString componentErrors(const QQmlComponent &component)
     return errors.join(QStringLiteral("\n"));
 }
 
+//! The context items of \a graph are made in: the graph's own, else its engine's, else the component's.
+QQmlContext *itemContext(const QQuickItem &graph, const QQmlComponent &component)
+{
+    if (QQmlContext *context = QQmlEngine::contextForObject(&graph))
+        return context;
+    if (QQmlEngine *engine = qmlEngine(&graph))
+        return engine->rootContext();
+    if (QQmlContext *context = component.creationContext())
+        return context;
+    return component.engine() ? component.engine()->rootContext() : nullptr;
+}
+
 } // namespace
 
 Graph::Graph(QQuickItem *parent)
@@ -213,7 +225,7 @@ void Graph::updateSelectionFrame(NodeItem &item)
         }
         if (!component)
             return;
-        frame = createItem(*component, "selection frame");
+        frame = createItem(*component);
         if (!frame)
             return;
         frame->setParentItem(&item);
@@ -279,19 +291,9 @@ NodeStyle *Graph::defaultNodeStyle() const { return m_defaultNodeStyle; }
 
 // ---- items -------------------------------------------------------------------
 
-QQuickItem *Graph::createItem(QQmlComponent &component, const char *context)
+QQuickItem *Graph::createItem(QQmlComponent &component)
 {
-    Q_UNUSED(context)
-    QQmlContext *qmlContext = QQmlEngine::contextForObject(this);
-    if (!qmlContext) {
-        if (QQmlEngine *engine = qmlEngine(this))
-            qmlContext = engine->rootContext();
-    }
-    if (!qmlContext)
-        qmlContext = component.creationContext();
-    if (!qmlContext && component.engine())
-        qmlContext = component.engine()->rootContext();
-    QObject *object = component.beginCreate(qmlContext);
+    QObject *object = component.beginCreate(itemContext(*this, component));
     auto *item = qobject_cast<QQuickItem *>(object);
     if (!item) {
         if (object) {
@@ -377,10 +379,7 @@ Node *Graph::insertNodeOf(const NodeFactory &factory, NodeDelegateGetter classDe
             throw std::runtime_error("style() factory has returned a nullptr style.");
         node->setStyle(nodeStyle);
 
-        QQmlContext *context = QQmlEngine::contextForObject(this);
-        if (!context && qmlEngine(this))
-            context = qmlEngine(this)->rootContext();
-        QObject *object = component->beginCreate(context ? context : component->creationContext());
+        QObject *object = component->beginCreate(itemContext(*this, *component));
         auto *item = qobject_cast<NodeItem *>(object);
         if (!item) {
             if (object) {
@@ -413,7 +412,7 @@ Node *Graph::insertNodeOf(const NodeFactory &factory, NodeDelegateGetter classDe
         });
         raiseNewItem(*item);
     } catch (const std::exception &error) {
-        D_LOG(warning) << "qan::Graph::insertNode(): Error: " << error.what();
+        D_LOG(warning) << qPrintable(QStringLiteral("qan::Graph::insertNode(): Error: ") + QString::fromUtf8(error.what()));
         delete node;
         return nullptr;
     }
@@ -456,7 +455,7 @@ PortItem *Graph::insertPort(Node *node, NodeItem::Dock dock, PortItem::Type port
     }
     PortItem *port = nullptr;
     if (m_portDelegate) {
-        QQuickItem *item = createItem(*m_portDelegate, "port");
+        QQuickItem *item = createItem(*m_portDelegate);
         port = qobject_cast<PortItem *>(item);
         if (!port) {
             D_LOG(warning) << "qan::Graph::insertPort(): Error: the port delegate gives no port item"
@@ -526,10 +525,7 @@ Edge *Graph::insertEdgeOf(const EdgeFactory &factory, EdgeDelegateGetter classDe
     edge->setEnds(this, source, destination);
     edge->setStyle(defaultEdgeStyle());
 
-    QQmlContext *context = QQmlEngine::contextForObject(this);
-    if (!context && qmlEngine(this))
-        context = qmlEngine(this)->rootContext();
-    QObject *object = component->beginCreate(context ? context : component->creationContext());
+    QObject *object = component->beginCreate(itemContext(*this, *component));
     auto *item = qobject_cast<EdgeItem *>(object);
     if (!item || !source->getItem() || !destination->getItem()) {
         if (object) {

@@ -97,6 +97,15 @@ void NodeItem::setAcceptDrops(bool accept)
     emit acceptDropsChanged();
 }
 
+void NodeItem::setMinimumSize(const QSizeF &size)
+{
+    if (m_minimumSize == size)
+        return;
+    m_minimumSize = size;
+    emit minimumSizeChanged();
+    setSize(size.expandedTo(this->size()));
+}
+
 PortItem *NodeItem::findPort(const QString &id) const
 {
     for (const QPointer<PortItem> &port : m_ports) {
@@ -156,6 +165,11 @@ void NodeItem::layoutPorts()
 void NodeItem::geometryChanged(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
     QQuickItem::geometryChanged(newGeometry, oldGeometry);
+    const QSizeF bounded = newGeometry.size().expandedTo(m_minimumSize);
+    if (bounded != newGeometry.size()) {
+        setSize(bounded);
+        return;
+    }
     if (newGeometry.size() != oldGeometry.size())
         layoutPorts();
 }

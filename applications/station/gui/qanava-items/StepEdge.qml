@@ -6,10 +6,13 @@ import GraphKit 1.0 as Qan
 Qan.EdgeItem {
     id: edgeItem
 
-    readonly property bool takesSteps: edge !== null && edge.level === 0
+    // The drawing gives an edge its level right after making it, and the
+    // level tells no change: it is read whenever a drag comes.
+    function takesSteps() {
+        return edge !== null && edge.level === 0 && acceptDrops
+    }
 
     draggable: false
-    acceptDrops: takesSteps
 
     Qan.EdgeTemplate {
         anchors.fill: parent
@@ -41,7 +44,7 @@ Qan.EdgeItem {
             id: dropArea
             objectName: "stepDropArea"
             anchors.fill: parent
-            enabled: edgeItem.takesSteps && edgeItem.acceptDrops
+            enabled: edgeItem.acceptDrops
             keys: ["step"]
 
             function reset() {
@@ -50,13 +53,17 @@ Qan.EdgeItem {
             }
 
             onEntered: {
+                if (!edgeItem.takesSteps()) {
+                    drag.accepted = false
+                    return
+                }
                 dropIcon.visible = true
                 dropZone.color = "grey"
             }
             onExited: reset()
             onDropped: {
                 reset()
-                if (edgeItem.takesSteps && drag.source)
+                if (edgeItem.takesSteps() && drag.source)
                     editor.addStep(edgeItem.edge.sourceUuid, drag.source.title)
             }
         }
