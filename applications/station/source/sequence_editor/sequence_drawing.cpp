@@ -10,6 +10,7 @@
 #include "step_node.h"
 
 #include <QQmlEngine>
+#include <QSet>
 
 namespace {
 
@@ -96,9 +97,16 @@ void SequenceDrawing::drawOneSequence(Graph::Vertex &vertex, const QString &sele
         + (d.m_graphMinified ? c_firstColumnCentreMinimised : c_firstColumnCentre);
     qreal y = c_firstRowTop;
     bool first = true;
+    // A file may link steps in a circle; each step is laid out once.
+    QSet<QByteArray> visited;
 
     while (vertex.valid) {
         const QString id = idText(vertex.id);
+        if (visited.contains(vertex.id)) {
+            D_LOG(critical) << "ERROR: Chain of steps loops back to node" << id;
+            return;
+        }
+        visited.insert(vertex.id);
         const NodeInfo *record = d.getNodeInfoSafe(id, QStringLiteral("drawOneSequence"));
         if (!record) {
             D_LOG(critical) << "ERROR: Failure to get information of node" << id;

@@ -51,7 +51,8 @@ public:
      * port 0 links until an end step ("link out" or "subOut") or a step
      * without a next one. The first node is moved down by \a rowOffset
      * rows of its own height plus the gap. \a vertex is left at the vertex
-     * where the walk stopped.
+     * where the walk stopped. A chain that comes back to one of its own
+     * steps stops there, logged, rather than going round for ever.
      */
     void drawOneSequence(Graph::Vertex &vertex, const QString &selectedUuid, DrawnNodes &drawnNodes, int column,
                          qreal rowOffset);

@@ -87,6 +87,8 @@ private slots:
     void subSequenceExitIsAPlainEdge();
     void selectionSurvivesRedrawOnlyWhileTheStepExists();
     void brokenChainsAreLoggedAndSkipped();
+    void loopingChainIsLaidOutOnce_data();
+    void loopingChainIsLaidOutOnce();
     void emptyGraphStillReportsTheUpdate();
     void missingGraphItemStillReportsTheUpdate();
     void recordLookupsNameTheirCaller_data();
@@ -95,7 +97,7 @@ private slots:
     void nodesPropertyListsEveryRecord();
 
 private:
-    void load(const char *qml);
+    bool load(const char *qml);
     SequenceGraphPrivate *model() { return SequenceGraphPrivate::get(*m_editor); }
     NodeInfo *addStep(const QByteArray &id, const QString &type, const QString &label, int level = 0, qreal y = 0);
     void link(const QByteArray &from, const QByteArray &to, int port = 0) { model()->m_graphModel.insertEdge(from, to, port); }
@@ -140,7 +142,7 @@ void TestSequenceGraphDrawing::cleanup()
     m_editor.reset();
 }
 
-void TestSequenceGraphDrawing::load(const char *qml)
+bool TestSequenceGraphDrawing::load(const char *qml)
 {
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_guiEngine = std::make_unique<GuiEngine>(m_engine.get());
@@ -149,10 +151,14 @@ void TestSequenceGraphDrawing::load(const char *qml)
     m_engine->rootContext()->setContextProperty(QStringLiteral("glyphFont"), m_glyph);
     // Next to the view's own file, so that the view is found by its name.
     m_engine->loadData(qml, QUrl(QStringLiteral("qrc:/view-sequence-editor/tst_drawing_root.qml")));
-    QVERIFY(!m_engine->rootObjects().isEmpty());
-    auto *window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
-    QVERIFY(window);
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto *window = m_engine->rootObjects().isEmpty()
+        ? nullptr
+        : qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
+    if (!window) {
+        qWarning("The test scene did not load");
+        return false;
+    }
+    return QTest::qWaitForWindowExposed(window);
 }
 
 NodeInfo *TestSequenceGraphDrawing::addStep(const QByteArray &id, const QString &type, const QString &label, int level,
@@ -262,7 +268,7 @@ void TestSequenceGraphDrawing::newSequenceIsTwoFixedNodes()
     QFETCH(qreal, x);
     newSequence();
     setMinimised(minimised);
-    load(c_rootQml);
+    QVERIFY(load(c_rootQml));
 
     QSignalSpy updated(m_editor.get(), &SequenceGraph::sigSequenceUpdated);
     m_editor->drawGraph();
@@ -316,7 +322,7 @@ void TestSequenceGraphDrawing::stepsFollowOneAnotherInRows()
     link(c_in, step);
     link(step, c_out);
     setMinimised(minimised);
-    load(c_rootQml);
+    QVERIFY(load(c_rootQml));
 
     m_editor->drawGraph();
 
@@ -349,7 +355,7 @@ void TestSequenceGraphDrawing::nodeShowsItsRecord()
     link(c_in, step);
     link(step, bare);
     link(bare, c_out);
-    load(c_rootQml);
+    QVERIFY(load(c_rootQml));
 
     m_editor->drawGraph();
 
@@ -413,7 +419,7 @@ void TestSequenceGraphDrawing::subSequencesTakeColumnsByLevel()
         link(entry, exit);
     }
     setMinimised(minimised);
-    load(c_rootQml);
+    QVERIFY(load(c_rootQml));
 
     // The offset unit is a node item as the kit makes it, before a step's shape.
     StepNode *probe = graph()->insertNode<StepNode>(StepNode::delegate(*m_engine));
@@ -458,7 +464,7 @@ void TestSequenceGraphDrawing::switchBranchesLeaveFromTheirActions()
     link(t, c_out);
     link(sw, t, 1);
     link(sw, c_out, 1);
-    load(c_rootQml);
+    QVERIFY(load(c_rootQml));
 
     m_editor->drawGraph();
 
@@ -509,7 +515,7 @@ void TestSequenceGraphDrawing::switchWithoutChainActionLosesOnlyItsChainLink()
     link(sw, t);
     link(t, c_out);
     link(sw, c_out, 1);
-    load(c_rootQml);
+    QVERIFY(load(c_rootQml));
 
     LogCapture log;
     m_editor->drawGraph();
@@ -536,7 +542,7 @@ void TestSequenceGraphDrawing::subSequenceExitIsAPlainEdge()
     addStep(exit, DAppData::C_subOutStep, QStringLiteral("SUB OUT 1"), 1);
     link(entry, exit);
     link(exit, c_out, -1);
-    load(c_rootQml);
+    QVERIFY(load(c_rootQml));
 
     m_editor->drawGraph();
 
@@ -560,7 +566,7 @@ void TestSequenceGraphDrawing::selectionSurvivesRedrawOnlyWhileTheStepExists()
     addStep(c_out, DAppData::C_seqOutStep, QStringLiteral("End"));
     link(c_in, step);
     link(step, c_out);
-    load(c_rootQml);
+    QVERIFY(load(c_rootQml));
     m_editor->drawGraph();
 
     StepNode *before = node(step);
@@ -594,7 +600,7 @@ void TestSequenceGraphDrawing::brokenChainsAreLoggedAndSkipped()
     addStep(a, QStringLiteral("tightening"), QStringLiteral("TIGHTENING 1"));
     link(c_in, ghost);
     link(ghost, a);
-    load(c_rootQml);
+    QVERIFY(load(c_rootQml));
 
     LogCapture log;
     QSignalSpy updated(m_editor.get(), &SequenceGraph::sigSequenceUpdated);
@@ -609,9 +615,46 @@ void TestSequenceGraphDrawing::brokenChainsAreLoggedAndSkipped()
     QVERIFY(edges().isEmpty());
 }
 
+void TestSequenceGraphDrawing::loopingChainIsLaidOutOnce_data()
+{
+    QTest::addColumn<bool>("throughMissingRecord");
+    QTest::addColumn<int>("drawnNodes");
+    QTest::newRow("back to a drawn step") << false << 3;
+    QTest::newRow("round a step without record") << true << 2;
+}
+
+// A damaged file can link steps in a circle: the redraw still ends, and
+// draws each step once.
+void TestSequenceGraphDrawing::loopingChainIsLaidOutOnce()
+{
+    QFETCH(bool, throughMissingRecord);
+    QFETCH(int, drawnNodes);
+    const QByteArray a = "{5f000000-0000-4000-8000-000000000001}";
+    const QByteArray b = "{5f000000-0000-4000-8000-000000000002}";
+    addStep(c_in, DAppData::C_seqInStep, QStringLiteral("Start"));
+    addStep(a, QStringLiteral("tightening"), QStringLiteral("TIGHTENING 1"));
+    if (throughMissingRecord)
+        model()->m_graphModel.addVertex(b);
+    else
+        addStep(b, QStringLiteral("tightening"), QStringLiteral("TIGHTENING 2"));
+    link(c_in, a);
+    link(a, b);
+    link(b, a);
+    QVERIFY(load(c_rootQml));
+
+    LogCapture log;
+    QSignalSpy updated(m_editor.get(), &SequenceGraph::sigSequenceUpdated);
+    m_editor->drawGraph();
+
+    QCOMPARE(updated.count(), 1);
+    QCOMPARE(log.count(QStringLiteral("ERROR: Chain of steps loops back to node")), 1);
+    QCOMPARE(nodes().size(), drawnNodes);
+    QCOMPARE(geometry(a), QRectF(168, 284, 64, 64));
+}
+
 void TestSequenceGraphDrawing::emptyGraphStillReportsTheUpdate()
 {
-    load(c_rootQml);
+    QVERIFY(load(c_rootQml));
     QSignalSpy updated(m_editor.get(), &SequenceGraph::sigSequenceUpdated);
     m_editor->drawGraph();
     QCOMPARE(updated.count(), 1);
@@ -622,7 +665,7 @@ void TestSequenceGraphDrawing::emptyGraphStillReportsTheUpdate()
 void TestSequenceGraphDrawing::missingGraphItemStillReportsTheUpdate()
 {
     newSequence();
-    load(c_emptyRootQml);
+    QVERIFY(load(c_emptyRootQml));
 
     LogCapture log;
     QSignalSpy updated(m_editor.get(), &SequenceGraph::sigSequenceUpdated);
