@@ -10,6 +10,7 @@
 #include "ui/gui_engine.h"
 #include "log_capture.h"
 #include "model/node_info.h"
+#include "model/sequence_file_infos.h"
 #include "sequence_graph.h"
 #include "sequence_graph_p.h"
 #include "step_edge.h"
@@ -89,6 +90,7 @@ private slots:
     void brokenChainsAreLoggedAndSkipped();
     void loopingChainIsLaidOutOnce_data();
     void loopingChainIsLaidOutOnce();
+    void openedSequenceIsDrawnAsSaved();
     void emptyGraphStillReportsTheUpdate();
     void missingGraphItemStillReportsTheUpdate();
     void recordLookupsNameTheirCaller_data();
@@ -650,6 +652,84 @@ void TestSequenceGraphDrawing::loopingChainIsLaidOutOnce()
     QCOMPARE(log.count(QStringLiteral("ERROR: Chain of steps loops back to node")), 1);
     QCOMPARE(nodes().size(), drawnNodes);
     QCOMPARE(geometry(a), QRectF(168, 284, 64, 64));
+}
+
+// A sequence written as a file and opened again is drawn from what the
+// file kept: sub-sequence level and row offset, switch branches and ports.
+void TestSequenceGraphDrawing::openedSequenceIsDrawnAsSaved()
+{
+    const QString sw = QStringLiteral("{60000000-0000-4000-8000-000000000001}");
+    const QString entry = QStringLiteral("{60000000-0000-4000-8000-000000000002}");
+    const QString exit = QStringLiteral("{60000000-0000-4000-8000-000000000003}");
+    QString savedPath;
+    {
+        Sequence writer;
+        Graph graph(1000);
+        QMap<std::string, NodeInfo *> records;
+        const auto add = [&](const QString &id, const QString &type, const QString &label, int level, qreal y) {
+            graph.addVertex(id.toUtf8());
+            auto *record = new NodeInfo(id, type, label, &writer);
+            record->level = level;
+            record->y = y;
+            records.insert(id.toStdString(), record);
+            return record;
+        };
+        writer.newProject(m_sequences.path());
+        QVERIFY(writer.setId(QStringLiteral("AB12")));
+        QVERIFY(writer.setLabel(QStringLiteral("body")));
+        writer.incrementMajorVersion();
+        add(QStringLiteral("link in"), DAppData::C_seqInStep, QStringLiteral("Start"), 0, 0);
+        NodeInfo *switchRecord = add(sw, DAppData::C_switchStep, QStringLiteral("SWITCH 1"), 0, 0);
+        add(QStringLiteral("link out"), DAppData::C_seqOutStep, QStringLiteral("End"), 0, 0);
+        add(entry, DAppData::C_subInStep, QStringLiteral("SUB IN 2"), 1, 1);
+        add(exit, DAppData::C_subOutStep, QStringLiteral("SUB OUT 2"), 1, 0);
+        switchRecord->createAction({ { QStringLiteral("label"), QStringLiteral("= AAA") },
+                                     { QStringLiteral("output"), QStringLiteral("link out") } });
+        switchRecord->createAction({ { QStringLiteral("label"), QStringLiteral("ELSE") },
+                                     { QStringLiteral("output"), entry } });
+        graph.insertEdge("link in", sw.toUtf8(), 0);
+        graph.insertEdge(sw.toUtf8(), "link out", 0);
+        graph.insertEdge(sw.toUtf8(), "link out", 1);
+        graph.insertEdge(sw.toUtf8(), entry.toUtf8(), 1);
+        graph.insertEdge(entry.toUtf8(), exit.toUtf8(), 0);
+        graph.insertEdge(exit.toUtf8(), "link out", -1);
+        const bool saved = writer.saveFile(graph, records, WorkspaceProperties(), QString(), true);
+        savedPath = writer.fileInfos().filePath;
+        qDeleteAll(records);
+        QVERIFY(saved);
+    }
+
+    SequenceFileInfos infos;
+    infos.setFilePath(savedPath);
+    DErrorInfo error;
+    SequenceGraphPrivate *d = model();
+    QVERIFY(d->m_sequence.setProject(m_sequences.path(), infos, d->m_graphModel, d->m_nodes, error));
+    QVERIFY(load(c_rootQml));
+    StepNode *probe = graph()->insertNode<StepNode>(StepNode::delegate(*m_engine));
+    QVERIFY(probe && probe->getItem());
+    const qreal h0 = probe->getItem()->height();
+
+    m_editor->drawGraph();
+
+    QCOMPARE(nodes().size(), 5);
+    QCOMPARE(geometry(sw), QRectF(168, 284, 64, 64));
+    QCOMPARE(geometry(QStringLiteral("link out")), QRectF(168, 448, 64, 64));
+    QCOMPARE(geometry(entry), QRectF(418, 120 + h0 + 100, 64, 64));
+    QCOMPARE(geometry(exit), QRectF(418, 120 + h0 + 100 + 164, 64, 64));
+    QStringList drawn;
+    for (const DrawnEdge &e : edges())
+        drawn << QStringLiteral("%1>%2 %3 %4").arg(e.from, e.to, e.isStepEdge ? "step" : "plain", e.label);
+    drawn.sort();
+    QStringList expected {
+        QStringLiteral("link in>%1 step ").arg(sw),
+        QStringLiteral("%1>link out step = AAA").arg(sw),
+        QStringLiteral("%1>link out plain = AAA").arg(sw),
+        QStringLiteral("%1>%2 plain ELSE").arg(sw, entry),
+        QStringLiteral("%1>%2 step ").arg(entry, exit),
+        QStringLiteral("%1>link out plain ").arg(exit),
+    };
+    expected.sort();
+    QCOMPARE(drawn, expected);
 }
 
 void TestSequenceGraphDrawing::emptyGraphStillReportsTheUpdate()
