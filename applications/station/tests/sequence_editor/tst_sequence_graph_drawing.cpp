@@ -92,6 +92,7 @@ private slots:
     void loopingChainIsLaidOutOnce();
     void openedSequenceIsDrawnAsSaved();
     void emptyGraphStillReportsTheUpdate();
+    void missingGraphItemStillReportsTheUpdate_data();
     void missingGraphItemStillReportsTheUpdate();
     void recordLookupsNameTheirCaller_data();
     void recordLookupsNameTheirCaller();
@@ -742,10 +743,19 @@ void TestSequenceGraphDrawing::emptyGraphStillReportsTheUpdate()
     QVERIFY(edges().isEmpty());
 }
 
+void TestSequenceGraphDrawing::missingGraphItemStillReportsTheUpdate_data()
+{
+    QTest::addColumn<bool>("withUserInterface");
+    QTest::newRow("scene without graph view") << true;
+    QTest::newRow("no user interface") << false;
+}
+
 void TestSequenceGraphDrawing::missingGraphItemStillReportsTheUpdate()
 {
+    QFETCH(bool, withUserInterface);
     newSequence();
-    QVERIFY(load(c_emptyRootQml));
+    if (withUserInterface)
+        QVERIFY(load(c_emptyRootQml));
 
     LogCapture log;
     QSignalSpy updated(m_editor.get(), &SequenceGraph::sigSequenceUpdated);
