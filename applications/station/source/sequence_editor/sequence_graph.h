@@ -52,6 +52,8 @@ class SequenceGraph : public QObject
     // ---- end of save and quit -----------------------------------------------
 
     // ---- drawing --------------------------------------------------------------
+    //! Every step record of the open sequence by step id; re-read after each redraw.
+    Q_PROPERTY(QVariantMap nodes READ getNodes NOTIFY sigSequenceUpdated)
     // ---- end of drawing -------------------------------------------------------
 
     // ---- step editing ---------------------------------------------------------
@@ -98,6 +100,17 @@ public:
     // ---- end of save and quit -----------------------------------------------
 
     // ---- drawing --------------------------------------------------------------
+    /*!
+     * Throws the drawing away and rebuilds it from the step graph and the
+     * step records: the main chain in the first column, each sub-sequence
+     * in a column of its own, then every link as an edge. The step that was
+     * selected is selected again when it is still there. Whether or not the
+     * graph item of the editor page was found, the change state of the
+     * sequence is re-evaluated and sigSequenceUpdated() follows.
+     */
+    Q_INVOKABLE void drawGraph();
+    //! Every step record, in step id order: step id → record.
+    Q_INVOKABLE QVariantMap getNodes() const;
     // ---- end of drawing -------------------------------------------------------
 
     // ---- step editing ---------------------------------------------------------

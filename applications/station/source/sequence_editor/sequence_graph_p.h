@@ -20,6 +20,10 @@
 class CustomGraph;
 class NodeInfo;
 class SequenceGraph;
+class StepNode;
+namespace qan {
+class Node;
+}
 
 class SequenceGraphPrivate
 {
@@ -52,6 +56,28 @@ public:
     // ---- end of save and quit -----------------------------------------------
 
     // ---- drawing --------------------------------------------------------------
+    //! The private state behind \a editor, for the editor's own classes and tests.
+    static SequenceGraphPrivate *get(SequenceGraph &editor);
+
+    /*!
+     * The record of step \a id, or null with the critical line
+     * "ERROR: <callerName> - NodeInfo not found for UUID: <id>" (without the
+     * caller's name when it is empty).
+     */
+    NodeInfo *getNodeInfoSafe(const QString &id, const QString &callerName) const;
+    /*!
+     * The smallest and largest sub-sequence level over every vertex that
+     * has a record; both 0 for an empty step graph.
+     */
+    void searchSubLevels(int &min, int &max) const;
+    //! The id of the first sub-sequence entry ("subIn") of \a level, in vertex order.
+    bool searchSubLevelUuid(int level, QString &uuid) const;
+    /*!
+     * The selected step among \a selectedNodes (the drawn graph's
+     * selection): its first entry while it is alive and a step node, else
+     * null.
+     */
+    static StepNode *getFirstNodeOf(const QList<QPointer<qan::Node>> &selectedNodes);
     // ---- end of drawing -------------------------------------------------------
 
     // ---- step editing ---------------------------------------------------------
