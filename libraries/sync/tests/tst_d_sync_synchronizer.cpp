@@ -1,6 +1,7 @@
 #include "d_sync_database.h"
 #include "d_sync_synchronizer.h"
 #include "sync_test_fixture.h"
+#include "sync_worker_hold.h"
 #include "wait_helpers.h"
 
 #include <QCoreApplication>
@@ -181,11 +182,16 @@ private slots:
         for (int i = 0; i < 10; ++i)
             writeFile(fx.localFile(QStringLiteral("f%1.csv").arg(i)), "0123456789");
         fx.start();
+        // The ten copies stay in flight through the five cycles however fast
+        // the machine copies: the worker is held until the cycles are done.
+        SyncTest::WorkerHold hold(&fx.workerThread);
+        QVERIFY(hold.isHolding());
         for (int i = 0; i < 10; ++i)
             QVERIFY(fx.notifyChanged(QStringLiteral("f%1.csv").arg(i)));
         writeFile(fx.localFile("extra.csv"), "x");
         for (int i = 0; i < 5; ++i)
             fx.cycle();
+        hold.release();
         QVERIFY(fx.waitForCompletions(10));
         settle(fx);
         QCOMPARE(fx.started.count(), 10);

@@ -26,7 +26,7 @@ NodeInfo *SequenceGraphPrivate::getNodeInfoSafe(const QString &id, const QString
     if (callerName.isEmpty())
         D_LOG(critical) << "ERROR: NodeInfo not found for UUID:" << id;
     else
-        D_LOG(critical) << "ERROR:" << callerName << "- NodeInfo not found for UUID:" << id;
+        D_LOG(critical) << "ERROR:" << qUtf8Printable(callerName) << "- NodeInfo not found for UUID:" << id;
     return nullptr;
 }
 

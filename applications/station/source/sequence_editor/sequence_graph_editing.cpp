@@ -45,14 +45,7 @@ bool isStartOrEnd(const QString &id)
 
 NodeInfo *SequenceGraph::getNodeInfoSafe(const QString &id, const QString &callerName) const
 {
-    NodeInfo *record = d->m_nodes.value(recordKey(id), nullptr);
-    if (!record) {
-        if (callerName.isEmpty())
-            D_LOG(critical) << "ERROR: NodeInfo not found for UUID:" << id;
-        else
-            D_LOG(critical) << "ERROR:" << qUtf8Printable(callerName) << "- NodeInfo not found for UUID:" << id;
-    }
-    return record;
+    return d->getNodeInfoSafe(id, callerName);
 }
 
 void SequenceGraph::resetNodeProperties()
@@ -532,5 +525,5 @@ void SequenceGraph::deleteExternalLink(const QString &name)
 
 void SequenceGraph::redraw()
 {
-    emit sigSequenceUpdated();
+    drawGraph();
 }

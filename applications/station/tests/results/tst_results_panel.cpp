@@ -16,6 +16,7 @@
 #include <report_models.h>
 #include "system/system.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,6 +30,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 using ApplicationTest::copyInto;
 using PanelTest::PanelStation;
@@ -148,6 +151,15 @@ private:
     //! Clicks the row of \a listName whose \a role ("rowFileName", "rowBaseName") is \a name.
     bool clickRow(const QString &listName, const QString &name, const char *role = "rowFileName");
     bool clickButton(const QString &name);
+    /*!
+     * Asks for a report to be viewed with \a act (a click on a View button, a
+     * double click on a row) once the report models take requests, and waits
+     * for the panel's sigViewReport on \a viewed. A listing of the reports
+     * folder that starts between the wait and the click disables the button
+     * and the request is not taken: it is then asked again, as an operator
+     * would click again.
+     */
+    bool viewWhenReady(const std::function<bool()> &act, QSignalSpy &viewed);
     //! Waits for the list popup \a popup to open (with \a count rows unless -1) and double clicks its first row.
     bool chooseFirstRow(QObject *popup, int count = -1);
     //! Until the frame shows the page (no wait) and the report models take requests.
@@ -273,6 +285,21 @@ bool TestResultsPanel::clickButton(const QString &name)
     return m_station->click(button);
 }
 
+bool TestResultsPanel::viewWhenReady(const std::function<bool()> &act, QSignalSpy &viewed)
+{
+    const int before = viewed.count();
+    QSignalSpy loaded(reportModels(), &ReportModels::reportLoaded);
+    QDeadlineTimer deadline(StationTest::c_eventuallyMs);
+    while (!deadline.hasExpired()) {
+        if (!waitUntilReady() || !act())
+            return false;
+        const bool taken = reportModels()->state() == ReportModels::LoadingReport || !loaded.isEmpty();
+        if (taken)
+            return StationTest::waitUntil([&] { return viewed.count() > before; });
+    }
+    return false;
+}
+
 // The delete buttons of both pages show only to a user holding the right
 // to delete results, and follow the user logged in.
 void TestResultsPanel::deleteButtonsNeedTheRight()
@@ -315,10 +342,9 @@ void TestResultsPanel::reportsFilteredAndViewed()
     QVERIFY(item(QStringLiteral("printButton"))->isEnabled());
 
     QSignalSpy viewed(m_panel, SIGNAL(sigViewReport()));
-    QVERIFY(waitUntilReady());
-    QVERIFY(clickButton(QStringLiteral("viewButton")));
-    QVERIFY2(viewed.wait(StationTest::c_eventuallyMs), qPrintable(m_panel->property("state").toString() + QLatin1Char(' ')
-                 + screen().errorText() + QLatin1Char(' ') + QString::number(reportModels()->isReady())));
+    QVERIFY2(viewWhenReady([this] { return clickButton(QStringLiteral("viewButton")); }, viewed),
+        qPrintable(m_panel->property("state").toString() + QLatin1Char(' ') + screen().errorText() + QLatin1Char(' ')
+            + QString::number(reportModels()->isReady())));
     QCOMPARE(reportModels()->selectedFilePath(), reports.filePath(QStringLiteral("SN8_J1_1_door_K.pdf")));
 
     QVERIFY(m_station->click(item(QStringLiteral("reportFilter"))));
@@ -326,9 +352,8 @@ void TestResultsPanel::reportsFilteredAndViewed()
     QVERIFY(!item(QStringLiteral("viewButton"))->isEnabled());
 
     QQuickItem *row = screen().listRow(QStringLiteral("reportList"), 0);
-    QVERIFY(waitUntilReady());
-    QVERIFY(m_station->doubleClick(row));
-    QTRY_COMPARE(viewed.count(), 2);
+    QVERIFY(viewWhenReady([this, row] { return m_station->doubleClick(row); }, viewed));
+    QCOMPARE(viewed.count(), 2);
 }
 
 // A results file whose run recorded an existing template: selecting it
@@ -370,9 +395,7 @@ void TestResultsPanel::recordedTemplateEnablesTheGenerationAtOnce()
     // generation changed is read again (View waits for it).
     QTRY_VERIFY(!listed.isEmpty() && item(QStringLiteral("viewGeneratedButton"))->isEnabled());
     QSignalSpy viewed(m_panel, SIGNAL(sigViewReport()));
-    QVERIFY(waitUntilReady());
-    QVERIFY(clickButton(QStringLiteral("viewGeneratedButton")));
-    QVERIFY(viewed.wait(StationTest::c_eventuallyMs));
+    QVERIFY(viewWhenReady([this] { return clickButton(QStringLiteral("viewGeneratedButton")); }, viewed));
 
     QVERIFY(clickButton(QStringLiteral("generationOkButton")));
     QCOMPARE(closed.count(), 1);

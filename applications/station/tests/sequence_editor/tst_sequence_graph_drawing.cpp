@@ -775,7 +775,7 @@ void TestSequenceGraphDrawing::recordLookupsNameTheirCaller_data()
     QTest::addColumn<QString>("caller");
     QTest::addColumn<QString>("line");
     QTest::newRow("named") << QStringLiteral("upStep")
-                           << QStringLiteral("ERROR: \"upStep\" - NodeInfo not found for UUID: \"{x}\"");
+                           << QStringLiteral("ERROR: upStep - NodeInfo not found for UUID: \"{x}\"");
     QTest::newRow("anonymous") << QString() << QStringLiteral("ERROR: NodeInfo not found for UUID: \"{x}\"");
 }
 
