@@ -2,6 +2,7 @@
 
 #include "be_hardware_mismatch.h"
 #include "os_user.h"
+#include "sequence_graph.h"
 #include "shutdown_sequence.h"
 #include "station_qml_types.h"
 #include "storage_check.h"
@@ -162,6 +163,9 @@ Application::Application(QObject *parent, QQmlApplicationEngine &engine)
             });
         }
     }
+
+    // The sequence editor, whatever became of the station's steps.
+    d->createSequenceEditor(editorOnly);
 
     // Closing steps, also after a failed step.
     QTimer::singleShot(c_networkReportDelayMs, this, &Application::printNetworkConfig);
