@@ -12,7 +12,6 @@
 #include <d_utilities_log.h>
 #include <i_plugin.h>
 #include <i_plugins_manager.h>
-#include <sequencer_errors.h>
 #include <tool.h>
 #include <workspace.h>
 
@@ -147,8 +146,7 @@ QString SequenceGraph::editProject(const QString &baseName)
     d->m_graphModel.clear();
     DErrorInfo error;
     if (!d->m_sequence.setProject(d->m_sequencesDirectory, record, d->m_graphModel, d->m_nodes, error)) {
-        if (!error.isValid())
-            error = DErrorInfo(SequencerErrors::SEQ_006, { baseName }, __FILE__, __LINE__);
+        error = SequenceProjectFiles::openingError(error, baseName);
         D_LOG(critical) << error;
         Q_EMIT sigSetError(error);
         if (error.isUserVisible())

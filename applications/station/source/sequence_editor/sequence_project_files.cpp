@@ -4,6 +4,7 @@
 
 #include <d_utilities_files.h>
 #include <d_utilities_log.h>
+#include <sequencer_errors.h>
 
 #include <QDir>
 #include <QFile>
@@ -95,4 +96,11 @@ bool SequenceProjectFiles::copySequenceFile(const QString &sourcePath, const QSt
         return false;
     }
     return true;
+}
+
+DErrorInfo SequenceProjectFiles::openingError(const DErrorInfo &modelError, const QString &baseName)
+{
+    if (modelError.isValid())
+        return modelError;
+    return DErrorInfo(SequencerErrors::SEQ_006, { baseName }, __FILE__, __LINE__);
 }

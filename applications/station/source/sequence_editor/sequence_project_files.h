@@ -1,5 +1,7 @@
 #pragma once
 
+#include <d_error_info.h>
+
 #include <QString>
 
 struct SequenceFileInfos;
@@ -46,4 +48,11 @@ public:
      * on any failure.
      */
     static bool copySequenceFile(const QString &sourcePath, const QString &targetPath);
+
+    /*!
+     * What the screens are told when the file \a baseName does not open:
+     * the sequence model's own error, or SEQ-006 ("Cannot load sequence
+     * file", with the base name) when the model named none.
+     */
+    static DErrorInfo openingError(const DErrorInfo &modelError, const QString &baseName);
 };

@@ -25,6 +25,7 @@ class TestSequenceEditorApplication : public QObject
 
 private slots:
     void applicationOwnsOneEditor();
+    void editorOnlyProgramListsAtOnce();
 };
 
 void TestSequenceEditorApplication::applicationOwnsOneEditor()
@@ -80,6 +81,36 @@ void TestSequenceEditorApplication::applicationOwnsOneEditor()
     QVERIFY(!press.isNull());
     QCOMPARE(editor->getUuidFromToolName("Press"), press);
     QVERIFY(editor->getUuidFromToolName("Nobody").isNull());
+}
+
+void TestSequenceEditorApplication::editorOnlyProgramListsAtOnce()
+{
+    ApplicationStation::Options options;
+    options.editorOnly = true;
+    ApplicationStation station(options);
+    QVERIFY(station.isValid());
+
+    Application *application = station.makeApplication();
+    QVERIFY(application);
+    QVERIFY(application->isEditorOnly());
+    auto *editor = qobject_cast<SequenceGraph *>(
+        station.engine().rootContext()->contextProperty("editor").value<QObject *>());
+    QVERIFY(editor);
+
+    // No plug-in is loaded, yet the file panel lists the configured directory.
+    DBeConfiguration *configuration = DBeConfiguration::getInstance();
+    QVERIFY(configuration);
+    const QString sequences = configuration->sequencesDirectoryPath();
+    QVERIFY(QDir().mkpath(sequences));
+    QVERIFY(QFile(QDir(sequences).filePath("CD34_2_door_V.seq")).open(QIODevice::WriteOnly));
+    editor->listSequenceFiles();
+    const QSortFilterProxyModel *files = editor->sequenceFilesModel();
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return files->rowCount() == 1
+                && files->index(0, 0).data(SequenceFilesModel::BaseNameRole).toString() == "CD34_2_door_V";
+        },
+        StationTest::c_eventuallyMs));
 }
 
 QTEST_MAIN(TestSequenceEditorApplication)

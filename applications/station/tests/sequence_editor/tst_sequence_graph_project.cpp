@@ -166,6 +166,8 @@ private slots:
     void editProjectOpensTheListedFile();
     void editProjectOfAnUnlistedName();
     void editProjectOfAnUnreadableArchive();
+    void openingErrorFallsBackToCannotLoad_data();
+    void openingErrorFallsBackToCannotLoad();
     void changesOfTheSequenceReachTheScreens();
     void duplicate_data();
     void duplicate();
@@ -448,6 +450,32 @@ void TestSequenceGraphProject::editProjectOfAnUnreadableArchive()
     QCOMPARE(log.linesContaining("SEQ-001").first().type, QtCriticalMsg);
     // The file list stays.
     QCOMPARE(shownRows(editor), QStringList { "AB99_1_bad_T" });
+}
+
+void TestSequenceGraphProject::openingErrorFallsBackToCannotLoad_data()
+{
+    QTest::addColumn<QString>("modelCode");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QStringList>("params");
+    QTest::newRow("the model named none") << "" << "SEQ-006" << QStringList { "AB12_1_body_T" };
+    QTest::newRow("the model's own") << "SEQ-003" << "SEQ-003" << QStringList { "model" };
+}
+
+void TestSequenceGraphProject::openingErrorFallsBackToCannotLoad()
+{
+    QFETCH(QString, modelCode);
+    QFETCH(QString, code);
+    QFETCH(QStringList, params);
+    const DErrorInfo model
+        = modelCode.isEmpty() ? DErrorInfo() : DErrorInfo(modelCode, { "model" }, __FILE__, __LINE__);
+    const DErrorInfo error = SequenceProjectFiles::openingError(model, "AB12_1_body_T");
+    QCOMPARE(error.code(), code);
+    QCOMPARE(error.params(), params);
+    QVERIFY(error.isUserVisible());
+    if (code == "SEQ-006") {
+        QCOMPARE(error.message(), QStringLiteral("Sequencer_ERROR__Cannot_load_sequence_file"));
+        QCOMPARE(error.logText(), QStringLiteral("Cannot load sequence file"));
+    }
 }
 
 void TestSequenceGraphProject::changesOfTheSequenceReachTheScreens()
