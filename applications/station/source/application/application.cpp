@@ -149,6 +149,9 @@ Application::Application(QObject *parent, QQmlApplicationEngine &engine)
     registerMetaTypes();
     registerFirstQmlGroup();
 
+    // The sequence editor, for the whole run; the screens get it with the station's other objects.
+    d->sequenceEditor = std::make_unique<SequenceGraph>();
+
     if (d->buildStation(editorOnly)) {
         registerSecondQmlGroup();
         d->checkInstalledLaunchScript();
@@ -163,9 +166,6 @@ Application::Application(QObject *parent, QQmlApplicationEngine &engine)
             });
         }
     }
-
-    // The sequence editor, whatever became of the station's steps.
-    d->createSequenceEditor(editorOnly);
 
     // Closing steps, also after a failed step.
     QTimer::singleShot(c_networkReportDelayMs, this, &Application::printNetworkConfig);
@@ -215,6 +215,9 @@ bool ApplicationPrivate::buildStation(bool editorOnly)
     }
 
     configuration->loadDirectories();
+    // The editor-only program opens its file panel before any workspace exists.
+    if (editorOnly)
+        sequenceEditor->setSequencesDirectory(configuration->sequencesDirectoryPath());
     // The first update runs from the event loop.
     folderNotifications->watch(configuration->directories());
 
@@ -322,6 +325,7 @@ bool ApplicationPrivate::buildStation(bool editorOnly)
             { QStringLiteral("reportModels"), reportModels },
             { QStringLiteral("accessControlManager"), accessControlManager.data() },
             { QStringLiteral("informationServer"), informationServer.data() },
+            { QStringLiteral("editor"), sequenceEditor.get() },
             { QStringLiteral("profiles"), nullptr },
         });
     }

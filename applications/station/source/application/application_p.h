@@ -157,6 +157,5 @@ public:
     // as "editor" (it publishes its sequence as "sequence"), and given the
     // sequences directory and the workspace once the plug-ins are initialised.
     std::unique_ptr<SequenceGraph> sequenceEditor;
-    void createSequenceEditor(bool editorOnly);
     void initializeSequenceEditor();
 };
