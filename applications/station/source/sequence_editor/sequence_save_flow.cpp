@@ -1,5 +1,7 @@
 #include "sequence_save_flow.h"
 
+#include "sequence_project_files.h"
+
 #include "sequence_graph.h"
 #include "sequence_graph_p.h"
 
@@ -37,9 +39,7 @@ SequenceSaveFlow::SequenceSaveFlow(SequenceGraphPrivate &d)
 
 bool SequenceSaveFlow::isSavableIdentity(const QString &id, const QString &label)
 {
-    static const QRegularExpression idPattern(QStringLiteral("^[A-Za-z0-9$%#+\\-]{1,20}$"));
-    static const QRegularExpression labelPattern(QStringLiteral("^[A-Za-z0-9$%#+\\-]{1,25}$"));
-    return idPattern.match(id).hasMatch() && labelPattern.match(label).hasMatch();
+    return SequenceProjectFiles::isAcceptedIdentifier(id) && SequenceProjectFiles::isAcceptedLabel(label);
 }
 
 bool SequenceSaveFlow::currentIdentityIsSavable() const
@@ -84,6 +84,10 @@ void SequenceSaveFlow::requestSave(bool generateZip)
         return;
     }
 
+    // Texts sized in the old unit are converted before the change check, so
+    // that the saved version is decided on what is written.
+    if (d.m_mediaZoneHeight > 0)
+        d.q.convertAllLegacyTextSizes(d.m_mediaZoneHeight);
     refreshChangeLevel();
 
     const bool quitAfterSave = context.quitAfterSave;

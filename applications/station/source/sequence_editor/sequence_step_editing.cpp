@@ -22,12 +22,17 @@ void SequenceStepEditing::setSelectionSource(SelectionSource source)
 
 int SequenceStepEditing::raiseStepCounter()
 {
-    return ++m_stepCounter;
+    return ++SequenceGraphPrivate::m_unique;
+}
+
+int SequenceStepEditing::stepCounter() const
+{
+    return SequenceGraphPrivate::m_unique;
 }
 
 void SequenceStepEditing::setStepCounter(int value)
 {
-    m_stepCounter = value;
+    SequenceGraphPrivate::m_unique = value;
 }
 
 SequenceStepEditing::Selection SequenceStepEditing::drawnGraphSelection() const

@@ -35,11 +35,11 @@ public:
     //! Replaces where the selection is read from; an empty source restores the drawn graph.
     void setSelectionSource(SelectionSource source);
 
-    //! Raises the new-step counter and returns its new value.
+    //! Raises the editor's new-step counter (shared by the whole editor) and returns its new value.
     int raiseStepCounter();
     //! Sets the new-step counter (a new sequence starts at 0).
     void setStepCounter(int value);
-    int stepCounter() const { return m_stepCounter; }
+    int stepCounter() const;
 
 private:
     //! The selection of the graph item the editor draws into.
@@ -47,5 +47,4 @@ private:
 
     SequenceGraphPrivate &d;
     SelectionSource m_selectionSource;
-    int m_stepCounter = 0;
 };

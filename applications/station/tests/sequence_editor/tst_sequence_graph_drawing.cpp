@@ -763,10 +763,11 @@ void TestSequenceGraphDrawing::missingGraphItemStillReportsTheUpdate()
     m_editor->drawGraph();
 
     QCOMPARE(log.count(QStringLiteral("ERROR: Failure to get the graph object")), 1);
-    QCOMPARE(updated.count(), 1);
     QVERIFY(!graph());
     // The change check ran all the same: steps that the loaded (empty) sequence lacks are a change.
     QCOMPARE(changes.count(), 1);
+    // The redraw's own update, and the editor's relay of the change level that moved.
+    QCOMPARE(updated.count(), 1 + changes.count());
     QCOMPARE(m_editor->sequence()->lastComparison(), JsonTools::CeCdMajor);
 }
 
