@@ -296,8 +296,11 @@ void TestDWorkerSerial::keepAliveDeclaresASilentLinkLost()
     const qint64 closedAt = bench.elapsed();
     QCOMPARE(sent.size(), DWorkerSerial::missLimit);
     QVERIFY2(sent.first() - started >= 450, qPrintable(QString::number(sent.first() - started)));
-    for (int i = 1; i < sent.size(); ++i)
-        QVERIFY2(sent.at(i) - sent.at(i - 1) >= 900, qPrintable(QString::number(sent.at(i) - sent.at(i - 1))));
+    // The reads here lag the writes by however long the test thread waited,
+    // so single gaps can look short; the span of the repeats cannot, since
+    // only the first read's lag shortens it.
+    const qint64 span = sent.last() - sent.first();
+    QVERIFY2(span >= (sent.size() - 1) * 1000 - 300, qPrintable(QString::number(span)));
     QVERIFY2(closedAt - sent.last() >= 900, qPrintable(QString::number(closedAt - sent.last())));
 
     // The element turns disconnected, and the connect order hears of the loss.

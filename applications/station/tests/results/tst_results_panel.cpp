@@ -152,14 +152,14 @@ private:
     bool clickRow(const QString &listName, const QString &name, const char *role = "rowFileName");
     bool clickButton(const QString &name);
     /*!
-     * Asks for a report to be viewed with \a act (a click on a View button, a
-     * double click on a row) once the report models take requests, and waits
-     * for the panel's sigViewReport on \a viewed. A listing of the reports
-     * folder that starts between the wait and the click disables the button
-     * and the request is not taken: it is then asked again, as an operator
-     * would click again.
+     * Makes a request of the report models with \a act (a click on View, a
+     * double click on a row, a printer chosen) once they take requests, and
+     * waits for its outcome on \a outcome. The models drop a request made
+     * while they are busy: a listing of the reports folder that starts
+     * between the wait and \a act (the models' own \a busyState is then not
+     * reached) makes the request again, as an operator would.
      */
-    bool viewWhenReady(const std::function<bool()> &act, QSignalSpy &viewed);
+    bool requestWhenReady(const std::function<bool()> &act, ReportModels::LoadingState busyState, QSignalSpy &outcome);
     //! Waits for the list popup \a popup to open (with \a count rows unless -1) and double clicks its first row.
     bool chooseFirstRow(QObject *popup, int count = -1);
     //! Until the frame shows the page (no wait) and the report models take requests.
@@ -285,17 +285,16 @@ bool TestResultsPanel::clickButton(const QString &name)
     return m_station->click(button);
 }
 
-bool TestResultsPanel::viewWhenReady(const std::function<bool()> &act, QSignalSpy &viewed)
+bool TestResultsPanel::requestWhenReady(
+    const std::function<bool()> &act, ReportModels::LoadingState busyState, QSignalSpy &outcome)
 {
-    const int before = viewed.count();
-    QSignalSpy loaded(reportModels(), &ReportModels::reportLoaded);
+    const int before = outcome.count();
     QDeadlineTimer deadline(StationTest::c_eventuallyMs);
     while (!deadline.hasExpired()) {
         if (!waitUntilReady() || !act())
             return false;
-        const bool taken = reportModels()->state() == ReportModels::LoadingReport || !loaded.isEmpty();
-        if (taken)
-            return StationTest::waitUntil([&] { return viewed.count() > before; });
+        if (reportModels()->state() == busyState || outcome.count() > before)
+            return StationTest::waitUntil([&] { return outcome.count() > before; });
     }
     return false;
 }
@@ -342,7 +341,7 @@ void TestResultsPanel::reportsFilteredAndViewed()
     QVERIFY(item(QStringLiteral("printButton"))->isEnabled());
 
     QSignalSpy viewed(m_panel, SIGNAL(sigViewReport()));
-    QVERIFY2(viewWhenReady([this] { return clickButton(QStringLiteral("viewButton")); }, viewed),
+    QVERIFY2(requestWhenReady([this] { return clickButton(QStringLiteral("viewButton")); }, ReportModels::LoadingReport, viewed),
         qPrintable(m_panel->property("state").toString() + QLatin1Char(' ') + screen().errorText() + QLatin1Char(' ')
             + QString::number(reportModels()->isReady())));
     QCOMPARE(reportModels()->selectedFilePath(), reports.filePath(QStringLiteral("SN8_J1_1_door_K.pdf")));
@@ -352,7 +351,7 @@ void TestResultsPanel::reportsFilteredAndViewed()
     QVERIFY(!item(QStringLiteral("viewButton"))->isEnabled());
 
     QQuickItem *row = screen().listRow(QStringLiteral("reportList"), 0);
-    QVERIFY(viewWhenReady([this, row] { return m_station->doubleClick(row); }, viewed));
+    QVERIFY(requestWhenReady([this, row] { return m_station->doubleClick(row); }, ReportModels::LoadingReport, viewed));
     QCOMPARE(viewed.count(), 2);
 }
 
@@ -395,7 +394,7 @@ void TestResultsPanel::recordedTemplateEnablesTheGenerationAtOnce()
     // generation changed is read again (View waits for it).
     QTRY_VERIFY(!listed.isEmpty() && item(QStringLiteral("viewGeneratedButton"))->isEnabled());
     QSignalSpy viewed(m_panel, SIGNAL(sigViewReport()));
-    QVERIFY(viewWhenReady([this] { return clickButton(QStringLiteral("viewGeneratedButton")); }, viewed));
+    QVERIFY(requestWhenReady([this] { return clickButton(QStringLiteral("viewGeneratedButton")); }, ReportModels::LoadingReport, viewed));
 
     QVERIFY(clickButton(QStringLiteral("generationOkButton")));
     QCOMPARE(closed.count(), 1);
@@ -535,12 +534,18 @@ void TestResultsPanel::reportPrintedOnAChosenPrinter()
     QVERIFY(item(QStringLiteral("printButton"))->isEnabled());
     QSignalSpy printed(m_panel, SIGNAL(sigPrintReport()));
     QSignalSpy answered(reportModels(), &ReportModels::pdfReportPrinted);
-    QVERIFY(clickButton(QStringLiteral("printButton")));
-
     QObject *popup = m_station->object(QStringLiteral("printerPopup"));
-    QVERIFY(chooseFirstRow(popup, 1));
-
-    QVERIFY(answered.wait(StationTest::c_eventuallyMs));
+    QVERIFY(popup);
+    QVERIFY(requestWhenReady(
+        [&] {
+            // A dropped request still closes the popup, which clears the selection.
+            if (!m_panel->property("hasSelection").toBool()
+                && !(clickRow(QStringLiteral("reportList"), QStringLiteral("SN7_J1_1_door_O"), "rowBaseName")
+                    && StationTest::waitUntil([this] { return m_panel->property("hasSelection").toBool(); })))
+                return false;
+            return clickButton(QStringLiteral("printButton")) && chooseFirstRow(popup, 1);
+        },
+        ReportModels::PrintingReport, answered));
     QCOMPARE(spooler.arguments().value(0), QStringLiteral("-d"));
     QCOMPARE(spooler.arguments().value(1), QStringLiteral("P1"));
     QCOMPARE(QFileInfo(spooler.arguments().value(spooler.arguments().size() - 1)).fileName(),
