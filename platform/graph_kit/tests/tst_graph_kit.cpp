@@ -629,7 +629,9 @@ void TestGraphKit::clearAndRemoveTakeEverythingAlong()
     m_graph->removeNode(b);
     QVERIFY(ab.isNull());
     QVERIFY(bc.isNull());
-    QVERIFY(abItem.isNull());
+    // Items leave the scene at once and are deleted once the event loop runs.
+    QVERIFY(!abItem || !abItem->parentItem());
+    QTRY_VERIFY(abItem.isNull());
     QCOMPARE(m_graph->nodeCount(), 2);
     QCOMPARE(m_graph->edgeCount(), 0);
     QVERIFY(m_graph->getSelectedNodes().isEmpty());
@@ -641,9 +643,10 @@ void TestGraphKit::clearAndRemoveTakeEverythingAlong()
     m_graph->selectNode(*c);
     m_graph->clear();
     QVERIFY(nodeA.isNull());
-    QVERIFY(itemA.isNull());
-    QVERIFY(port.isNull());
     QVERIFY(ac.isNull());
+    QVERIFY(!itemA || (!itemA->parentItem() && !itemA->isVisible()));
+    QTRY_VERIFY(itemA.isNull());
+    QTRY_VERIFY(port.isNull());
     QCOMPARE(m_graph->nodeCount(), 0);
     QCOMPARE(m_graph->edgeCount(), 0);
     QVERIFY(m_graph->getSelectedNodes().isEmpty());

@@ -73,6 +73,8 @@ public:
     //! Steps whose exit is a plain kit edge.
     QSet<QString> plainEdges;
     QList<QStringList> addedSteps;
+    //! Redraw after each added step, as the editor does.
+    bool redrawOnAdd = false;
     int drawCount = 0;
     QPointer<CustomGraph> graph;
     QMap<QString, QPointer<StepNode>> drawn;
@@ -145,6 +147,8 @@ public:
     Q_INVOKABLE void addStep(const QString &sourceUuid, const QString &tag)
     {
         addedSteps << QStringList { sourceUuid, tag };
+        if (redrawOnAdd)
+            drawGraph();
     }
 
     StepNode *selectedNode() const
@@ -206,6 +210,7 @@ private slots:
     void nodeDelegateStates();
     void dropOnEdgeAddsStepOnlyOnLevelZeroStepEdges_data();
     void dropOnEdgeAddsStepOnlyOnLevelZeroStepEdges();
+    void dropThatRedrawsReplacesTheEdgeItems();
     void clickOnStepSelectsIt();
     void startAndEndNodesActAsBackground_data();
     void startAndEndNodesActAsBackground();
@@ -569,6 +574,36 @@ void TestSequenceGraphItems::dropOnEdgeAddsStepOnlyOnLevelZeroStepEdges()
         QCOMPARE(m_editor->addedSteps, QList<QStringList>({ { c_stepA, QStringLiteral("tightening") } }));
     else
         QVERIFY(m_editor->addedSteps.isEmpty());
+}
+
+void TestSequenceGraphItems::dropThatRedrawsReplacesTheEdgeItems()
+{
+    // The editor redraws the whole graph from within the drop on an edge:
+    // the edge item taking the drop must outlive its own drop handling.
+    m_editor->redrawOnAdd = true;
+    showScene();
+    if (QTest::currentTestFailed())
+        return;
+    QPointer<qan::EdgeItem> edge = edgeItemFrom(c_stepA);
+    QVERIFY(edge);
+    QPointer<QQuickItem> oldNode = nodeItem(c_stepA);
+    const int draws = m_editor->drawCount;
+
+    dragTileTo(edge->mapToScene(QPointF(0, 50)).toPoint());
+    QCOMPARE(m_editor->addedSteps, QList<QStringList>({ { c_stepA, QStringLiteral("tightening") } }));
+    QCOMPARE(m_editor->drawCount, draws + 1);
+    // The former items left the scene at once and go when the event loop runs.
+    QVERIFY(!edge || !edge->parentItem());
+    QVERIFY(!oldNode || !oldNode->isVisible());
+    QTRY_VERIFY(edge.isNull());
+    QTRY_VERIFY(oldNode.isNull());
+
+    // The new drawing takes the next drop.
+    qan::EdgeItem *redrawn = edgeItemFrom(c_stepB);
+    QVERIFY(redrawn);
+    dragTileTo(redrawn->mapToScene(QPointF(0, 50)).toPoint());
+    QCOMPARE(m_editor->addedSteps.size(), 2);
+    QCOMPARE(m_editor->addedSteps.last(), QStringList({ c_stepB, QStringLiteral("tightening") }));
 }
 
 void TestSequenceGraphItems::clickOnStepSelectsIt()
