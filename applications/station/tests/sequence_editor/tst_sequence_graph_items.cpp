@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQmlExpression>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QSignalSpy>
@@ -206,6 +207,8 @@ private slots:
     void settersSignalOnlyOnChange_data();
     void settersSignalOnlyOnChange();
     void nodeDelegateShowsTitleIconAndDescription();
+    void iconColourFollowsTheCategory_data();
+    void iconColourFollowsTheCategory();
     void nodeDelegateStates_data();
     void nodeDelegateStates();
     void dropOnEdgeAddsStepOnlyOnLevelZeroStepEdges_data();
@@ -455,6 +458,45 @@ void TestSequenceGraphItems::nodeDelegateShowsTitleIconAndDescription()
     QVERIFY(!squareTitle->isVisible());
     QCOMPARE(StationTest::findVisualItem(stepA, QStringLiteral("stepIcon"))->property("name").toString(),
         QStringLiteral("icon-wrench"));
+}
+
+void TestSequenceGraphItems::iconColourFollowsTheCategory_data()
+{
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("themeColour");
+
+    QTest::newRow("tool action") << DAppData::C_stepCategoryToolAction << "foregroundStepToolAction";
+    QTest::newRow("polling action") << DAppData::C_stepCategoryPollingAction << "foregroundStepScrutation";
+    QTest::newRow("operator action") << DAppData::C_stepCategoryGuiAction << "foregroundStepOperatorAction";
+    QTest::newRow("system action") << DAppData::C_stepCategoryProccessing << "foregroundStepSystemAction";
+    QTest::newRow("sub-sequence") << DAppData::C_stepCategorySubSequence << "foregroundStepSubSequence";
+    QTest::newRow("start") << DAppData::C_stepCategoryStartSequence << "foregroundStepStartSequence";
+    QTest::newRow("end") << DAppData::C_stepCategoryEndSequence << "foregroundStepEndSequence";
+    QTest::newRow("other") << QStringLiteral("stepCategoryUnknown") << "foregroundColor";
+}
+
+void TestSequenceGraphItems::iconColourFollowsTheCategory()
+{
+    QFETCH(QString, category);
+    QFETCH(QString, themeColour);
+
+    showScene();
+    if (QTest::currentTestFailed())
+        return;
+    StepNode *node = m_editor->drawn.value(c_stepB);
+    QVERIFY(node);
+    QQuickItem *item = node->getItem();
+    QQmlExpression expected(qmlContext(item), item, QStringLiteral("Style.") + themeColour);
+    const QColor colour = expected.evaluate().value<QColor>();
+    QVERIFY2(!expected.hasError(), qPrintable(expected.error().toString()));
+    // The colour follows a change of category.
+    node->setIcon(QStringLiteral("icon-wrench"));
+    node->setCategory(QStringLiteral("stepCategoryBefore"));
+    node->setCategory(category);
+    QCOMPARE(StationTest::findVisualItem(item, QStringLiteral("stepIcon"))->property("color").value<QColor>(), colour);
+    node->setIcon(QString());
+    QCOMPARE(StationTest::findVisualItem(item, QStringLiteral("stepSquareTitle"))->property("color").value<QColor>(),
+        colour);
 }
 
 void TestSequenceGraphItems::nodeDelegateStates_data()
