@@ -66,6 +66,8 @@ private slots:
     void wheelZoomStopsAtTheBounds();
     void fitContentAndCentreOnItem();
     void dragOnTheBackgroundPans();
+    void dragMovesDraggableNodes_data();
+    void dragMovesDraggableNodes();
     void clearAndRemoveTakeEverythingAlong();
 
 private:
@@ -610,6 +612,49 @@ void TestGraphKit::dragOnTheBackgroundPans()
     QCOMPARE(m_graphView->containerItem()->position(), before + QPointF(50, 40));
     // A drag is no click.
     QCOMPARE(clicked.count(), 0);
+}
+
+void TestGraphKit::dragMovesDraggableNodes_data()
+{
+    QTest::addColumn<bool>("draggable");
+    QTest::addColumn<qreal>("zoom");
+
+    QTest::newRow("draggable") << true << 1.0;
+    QTest::newRow("draggable, zoomed in") << true << 2.0;
+    QTest::newRow("not draggable") << false << 1.0;
+}
+
+void TestGraphKit::dragMovesDraggableNodes()
+{
+    QFETCH(bool, draggable);
+    QFETCH(qreal, zoom);
+
+    Node *a = addNode(nullptr, QPointF(100, 100));
+    Node *b = addNode(nullptr, QPointF(100, 250));
+    QVERIFY(a && b);
+    Edge *edge = m_graph->insertEdge(a, b);
+    QVERIFY(edge);
+    m_graphView->setZoom(zoom);
+    NodeItem *item = a->getItem();
+    item->setDraggable(draggable);
+    const QPointF viewBefore = m_graphView->containerItem()->position();
+    const QPointF lineStart = edge->getItem()->sourcePoint();
+    QSignalSpy clicked(m_graph.data(), &Graph::nodeClicked);
+
+    // The pointer moves 60, 40 pixels of the window, so 60, 40 over the zoom in the graph.
+    const QPoint press = item->mapToScene(QPointF(10, 10)).toPoint();
+    QTest::mousePress(m_view.get(), Qt::LeftButton, Qt::NoModifier, press);
+    QTest::mouseMove(m_view.get(), press + QPoint(20, 10));
+    QTest::mouseMove(m_view.get(), press + QPoint(60, 40));
+    QTest::mouseRelease(m_view.get(), Qt::LeftButton, Qt::NoModifier, press + QPoint(60, 40));
+
+    const QPointF moved = draggable ? QPointF(60, 40) / zoom : QPointF();
+    QCOMPARE(item->position(), QPointF(100, 100) + moved);
+    QCOMPARE(edge->getItem()->sourcePoint(), lineStart + moved);
+    QCOMPARE(b->getItem()->position(), QPointF(100, 250));
+    // Dragging a node never pans the view, and a drag is no click.
+    QCOMPARE(m_graphView->containerItem()->position(), viewBefore);
+    QCOMPARE(clicked.count(), draggable ? 0 : 1);
 }
 
 void TestGraphKit::clearAndRemoveTakeEverythingAlong()
