@@ -55,6 +55,8 @@ private slots:
     void portsSitOnTheirDock();
     void edgesFollowTheirBoundPorts();
     void edgeInsertionNeedsBothNodesOfTheGraph();
+    void edgeInsertionWithoutValidDelegateMakesNoEdge_data();
+    void edgeInsertionWithoutValidDelegateMakesNoEdge();
     void clickSelectsByPolicy_data();
     void clickSelectsByPolicy();
     void rightAndDoubleClicksReachTheGraph();
@@ -335,6 +337,36 @@ void TestGraphKit::edgeInsertionNeedsBothNodesOfTheGraph()
     QVERIFY(log.contains(QStringLiteral("qan::Graph::insertEdge<>(): Error: Topology error.")));
     QCOMPARE(inserted.count(), 0);
     QCOMPARE(m_graph->edgeCount(), 0);
+}
+
+void TestGraphKit::edgeInsertionWithoutValidDelegateMakesNoEdge_data()
+{
+    QTest::addColumn<QString>("delegate");
+    QTest::addColumn<QString>("warning");
+
+    QTest::newRow("component in error")
+        << "BrokenNode.qml" << "qan::Graph::insertEdge<>(): Error: Can't find a valid edge delegate component.";
+    QTest::newRow("root is no edge item")
+        << "NotANode.qml" << "qan::Graph::insertEdge<>(): Error: Internal error during edge configuration.";
+}
+
+void TestGraphKit::edgeInsertionWithoutValidDelegateMakesNoEdge()
+{
+    QFETCH(QString, delegate);
+    QFETCH(QString, warning);
+
+    Node *a = addNode();
+    Node *b = addNode(nullptr, QPointF(0, 200));
+    QVERIFY(a && b);
+    const int items = m_graph->childItems().size();
+    QQmlComponent component(m_view->engine(), QUrl(QStringLiteral("qrc:/graph_kit_test/") + delegate));
+    QSignalSpy inserted(m_graph.data(), &Graph::edgeInserted);
+    StationTest::LogCapture log;
+    QVERIFY(!m_graph->insertEdge(a, b, &component));
+    QVERIFY2(log.contains(warning), qPrintable(warning));
+    QCOMPARE(inserted.count(), 0);
+    QCOMPARE(m_graph->edgeCount(), 0);
+    QCOMPARE(m_graph->childItems().size(), items);
 }
 
 void TestGraphKit::clickSelectsByPolicy_data()
