@@ -533,6 +533,9 @@ PortItem *Graph::insertPort(
         if (!port) {
             D_LOG(warning) << "qan::Graph::insertPort(): Error: the port delegate gives no port item"
                            << componentErrors(*m_portDelegate);
+            // The component takes no new creation before this one is complete.
+            if (item)
+                m_portDelegate->completeCreate();
             delete item;
             return nullptr;
         }

@@ -53,6 +53,7 @@ private slots:
     void newItemsStackAboveAndSendToBackGoesBelow();
     void portsSitOnTheirDock_data();
     void portsSitOnTheirDock();
+    void portDelegateWithoutPortItemMakesNoPort();
     void edgesFollowTheirBoundPorts();
     void edgeInsertionNeedsBothNodesOfTheGraph();
     void edgeInsertionWithoutValidDelegateMakesNoEdge_data();
@@ -269,6 +270,26 @@ void TestGraphKit::portsSitOnTheirDock()
     item->setSize(QSizeF(50, 20));
     QCOMPARE(item->size(), QSizeF(150, 60));
     QCOMPARE(port->mapToItem(item, QPointF(port->width() / 2, port->height() / 2)), a * 1.5);
+}
+
+void TestGraphKit::portDelegateWithoutPortItemMakesNoPort()
+{
+    Node *node = addNode();
+    QVERIFY(node);
+    QQmlComponent notAPort(m_view->engine(), testUrl("NotANode.qml"));
+    m_graph->setPortDelegate(&notAPort);
+    const int items = m_graph->childItems().size();
+
+    // Each attempt fails alone: the delegate stays usable for the next one.
+    StationTest::LogCapture log;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QVERIFY(!m_graph->insertPort(
+            node, NodeItem::Dock::Top, PortItem::Type::In, QString(), QStringLiteral("IN")));
+    }
+    QCOMPARE(log.count(QStringLiteral("qan::Graph::insertPort(): Error: the port delegate gives no port item")), 2);
+    QCOMPARE(log.lines().size(), 2);
+    QVERIFY(node->getItem()->getPorts().isEmpty());
+    QCOMPARE(m_graph->childItems().size(), items);
 }
 
 void TestGraphKit::edgesFollowTheirBoundPorts()
