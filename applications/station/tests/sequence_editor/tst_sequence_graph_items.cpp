@@ -726,10 +726,17 @@ void TestSequenceGraphItems::doubleClickOpensParametersOfOrdinaryStepsOnly()
     showScene();
     if (QTest::currentTestFailed())
         return;
+    // Step B is selected first: a double click on the start or end node clears it as the background does.
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centreInWindow(nodeItem(c_stepB)));
+    QCOMPARE(m_view->property("selectedNodeUid").toString(), c_stepB);
     QSignalSpy edition(m_view.data(), SIGNAL(stepEditionClicked()));
+    QSignalSpy background(m_view.data(), SIGNAL(graphBackgroundClicked()));
     QTest::mouseDClick(m_window, Qt::LeftButton, Qt::NoModifier, centreInWindow(nodeItem(uuid)));
     QCOMPARE(edition.count(), editions);
     QCOMPARE(m_view->property("selectedNodeUid").toString(), selected);
+    QCOMPARE(m_view->property("selectedStepInfo").value<QObject *>() == nullptr, selected.isEmpty());
+    QCOMPARE(background.count() > 0, selected.isEmpty());
+    QCOMPARE(m_editor->graph->getSelectedNodes().isEmpty(), selected.isEmpty());
 }
 
 void TestSequenceGraphItems::redrawWithoutSelectedStepClearsSelection_data()
