@@ -283,8 +283,7 @@ void TestGraphKit::portDelegateWithoutPortItemMakesNoPort()
     // Each attempt fails alone: the delegate stays usable for the next one.
     StationTest::LogCapture log;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        QVERIFY(!m_graph->insertPort(
-            node, NodeItem::Dock::Top, PortItem::Type::In, QString(), QStringLiteral("IN")));
+        QVERIFY(!m_graph->insertPort(node, NodeItem::Dock::Top, PortItem::Type::In, QString(), QStringLiteral("IN")));
     }
     QCOMPARE(log.count(QStringLiteral("qan::Graph::insertPort(): Error: the port delegate gives no port item")), 2);
     QCOMPARE(log.lines().size(), 2);
@@ -366,9 +365,11 @@ void TestGraphKit::edgeInsertionWithoutValidDelegateMakesNoEdge_data()
     QTest::addColumn<QString>("warning");
 
     QTest::newRow("component in error")
-        << "BrokenNode.qml" << "qan::Graph::insertEdge<>(): Error: Can't find a valid edge delegate component.";
+        << "BrokenNode.qml"
+        << "qan::Graph::insertEdge<>(): Error: Can't find a valid edge delegate component.";
     QTest::newRow("root is no edge item")
-        << "NotANode.qml" << "qan::Graph::insertEdge<>(): Error: Internal error during edge configuration.";
+        << "NotANode.qml"
+        << "qan::Graph::insertEdge<>(): Error: Internal error during edge configuration.";
 }
 
 void TestGraphKit::edgeInsertionWithoutValidDelegateMakesNoEdge()
