@@ -63,7 +63,7 @@ public:
     explicit Graph(QQuickItem *parent = nullptr);
     ~Graph() override;
 
-    //! Removes every edge, port and node.
+    //! Removes every edge, port and node; their items are deleted later.
     Q_INVOKABLE void clear();
 
     // Selection.
@@ -209,6 +209,10 @@ protected:
 
 private:
     friend class NodeItem;
+    enum class ItemRemoval { Now, Deferred };
+    void removeAll(ItemRemoval removal);
+    void retireItemOf(Node &node);
+    void retireItemOf(Edge &edge);
     //! Called by a node item on a click: applies the selection policy.
     void nodeItemClicked(NodeItem &item, Qt::KeyboardModifiers modifiers);
     //! Begins an item of \a component as a child of the graph; the caller completes its creation.

@@ -48,26 +48,78 @@ Graph::Graph(QQuickItem *parent)
 
 Graph::~Graph()
 {
-    clear();
+    removeAll(ItemRemoval::Now);
 }
 
 void Graph::clear()
+{
+    removeAll(ItemRemoval::Deferred);
+}
+
+void Graph::removeAll(ItemRemoval removal)
 {
     const bool hadSelection = !m_selectedNodes.isEmpty();
     m_selectedNodes.clear();
     // Edges first: they follow items of the nodes.
     const QList<QPointer<Edge>> edges = std::exchange(m_edges, {});
-    for (const QPointer<Edge> &edge : edges)
+    for (const QPointer<Edge> &edge : edges) {
+        if (edge && removal == ItemRemoval::Deferred)
+            retireItemOf(*edge);
         delete edge.data();
+    }
     const QList<QPointer<Node>> nodes = std::exchange(m_nodes, {});
-    for (const QPointer<Node> &node : nodes)
+    for (const QPointer<Node> &node : nodes) {
+        if (node && removal == ItemRemoval::Deferred)
+            retireItemOf(*node);
         delete node.data();
+    }
     m_maxZ = 0.0;
     m_minZ = 0.0;
+    if (removal == ItemRemoval::Now)
+        return;
     if (hadSelection)
         emit selectionChanged();
     if (!edges.isEmpty() || !nodes.isEmpty())
         emit topologyChanged();
+}
+
+namespace {
+
+/*!
+ * Takes \a item out of the scene at once and deletes it once control is
+ * back in the event loop: the graph is often cleared or changed from a
+ * handler of one of its own items (a click on a node, a drop on an edge),
+ * and that item must outlive the handler.
+ */
+void retire(QQuickItem *item)
+{
+    if (!item)
+        return;
+    item->setVisible(false);
+    item->setEnabled(false);
+    item->setParentItem(nullptr);
+    item->deleteLater();
+}
+
+} // namespace
+
+void Graph::retireItemOf(Node &node)
+{
+    NodeItem *item = node.getItem();
+    node.setItem(nullptr);
+    retire(item);
+}
+
+void Graph::retireItemOf(Edge &edge)
+{
+    EdgeItem *item = edge.getItem();
+    edge.setItem(nullptr);
+    if (item) {
+        // The line no longer follows the nodes it joined.
+        item->setSourceItem(nullptr);
+        item->setDestinationItem(nullptr);
+    }
+    retire(item);
 }
 
 // ---- selection --------------------------------------------------------------
@@ -459,6 +511,7 @@ void Graph::removeNode(Node *node)
     unselectNode(node);
     m_nodes.removeAll(node);
     emit nodeRemoved(node);
+    retireItemOf(*node);
     delete node;
     emit topologyChanged();
 }
@@ -480,6 +533,9 @@ PortItem *Graph::insertPort(
         if (!port) {
             D_LOG(warning) << "qan::Graph::insertPort(): Error: the port delegate gives no port item"
                            << componentErrors(*m_portDelegate);
+            // The component takes no new creation before this one is complete.
+            if (item)
+                m_portDelegate->completeCreate();
             delete item;
             return nullptr;
         }
@@ -600,6 +656,7 @@ void Graph::removeEdge(Edge *edge)
     if (!edge || !m_edges.removeAll(edge))
         return;
     emit edgeRemoved(edge);
+    retireItemOf(*edge);
     delete edge;
     emit topologyChanged();
 }

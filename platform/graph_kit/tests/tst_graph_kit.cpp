@@ -53,8 +53,11 @@ private slots:
     void newItemsStackAboveAndSendToBackGoesBelow();
     void portsSitOnTheirDock_data();
     void portsSitOnTheirDock();
+    void portDelegateWithoutPortItemMakesNoPort();
     void edgesFollowTheirBoundPorts();
     void edgeInsertionNeedsBothNodesOfTheGraph();
+    void edgeInsertionWithoutValidDelegateMakesNoEdge_data();
+    void edgeInsertionWithoutValidDelegateMakesNoEdge();
     void clickSelectsByPolicy_data();
     void clickSelectsByPolicy();
     void rightAndDoubleClicksReachTheGraph();
@@ -66,6 +69,8 @@ private slots:
     void wheelZoomStopsAtTheBounds();
     void fitContentAndCentreOnItem();
     void dragOnTheBackgroundPans();
+    void dragMovesDraggableNodes_data();
+    void dragMovesDraggableNodes();
     void clearAndRemoveTakeEverythingAlong();
 
 private:
@@ -267,6 +272,25 @@ void TestGraphKit::portsSitOnTheirDock()
     QCOMPARE(port->mapToItem(item, QPointF(port->width() / 2, port->height() / 2)), a * 1.5);
 }
 
+void TestGraphKit::portDelegateWithoutPortItemMakesNoPort()
+{
+    Node *node = addNode();
+    QVERIFY(node);
+    QQmlComponent notAPort(m_view->engine(), testUrl("NotANode.qml"));
+    m_graph->setPortDelegate(&notAPort);
+    const int items = m_graph->childItems().size();
+
+    // Each attempt fails alone: the delegate stays usable for the next one.
+    StationTest::LogCapture log;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QVERIFY(!m_graph->insertPort(node, NodeItem::Dock::Top, PortItem::Type::In, QString(), QStringLiteral("IN")));
+    }
+    QCOMPARE(log.count(QStringLiteral("qan::Graph::insertPort(): Error: the port delegate gives no port item")), 2);
+    QCOMPARE(log.lines().size(), 2);
+    QVERIFY(node->getItem()->getPorts().isEmpty());
+    QCOMPARE(m_graph->childItems().size(), items);
+}
+
 void TestGraphKit::edgesFollowTheirBoundPorts()
 {
     QSignalSpy inserted(m_graph.data(), &Graph::edgeInserted);
@@ -333,6 +357,38 @@ void TestGraphKit::edgeInsertionNeedsBothNodesOfTheGraph()
     QVERIFY(log.contains(QStringLiteral("qan::Graph::insertEdge<>(): Error: Topology error.")));
     QCOMPARE(inserted.count(), 0);
     QCOMPARE(m_graph->edgeCount(), 0);
+}
+
+void TestGraphKit::edgeInsertionWithoutValidDelegateMakesNoEdge_data()
+{
+    QTest::addColumn<QString>("delegate");
+    QTest::addColumn<QString>("warning");
+
+    QTest::newRow("component in error")
+        << "BrokenNode.qml"
+        << "qan::Graph::insertEdge<>(): Error: Can't find a valid edge delegate component.";
+    QTest::newRow("root is no edge item")
+        << "NotANode.qml"
+        << "qan::Graph::insertEdge<>(): Error: Internal error during edge configuration.";
+}
+
+void TestGraphKit::edgeInsertionWithoutValidDelegateMakesNoEdge()
+{
+    QFETCH(QString, delegate);
+    QFETCH(QString, warning);
+
+    Node *a = addNode();
+    Node *b = addNode(nullptr, QPointF(0, 200));
+    QVERIFY(a && b);
+    const int items = m_graph->childItems().size();
+    QQmlComponent component(m_view->engine(), QUrl(QStringLiteral("qrc:/graph_kit_test/") + delegate));
+    QSignalSpy inserted(m_graph.data(), &Graph::edgeInserted);
+    StationTest::LogCapture log;
+    QVERIFY(!m_graph->insertEdge(a, b, &component));
+    QVERIFY2(log.contains(warning), qPrintable(warning));
+    QCOMPARE(inserted.count(), 0);
+    QCOMPARE(m_graph->edgeCount(), 0);
+    QCOMPARE(m_graph->childItems().size(), items);
 }
 
 void TestGraphKit::clickSelectsByPolicy_data()
@@ -612,6 +668,49 @@ void TestGraphKit::dragOnTheBackgroundPans()
     QCOMPARE(clicked.count(), 0);
 }
 
+void TestGraphKit::dragMovesDraggableNodes_data()
+{
+    QTest::addColumn<bool>("draggable");
+    QTest::addColumn<qreal>("zoom");
+
+    QTest::newRow("draggable") << true << 1.0;
+    QTest::newRow("draggable, zoomed in") << true << 2.0;
+    QTest::newRow("not draggable") << false << 1.0;
+}
+
+void TestGraphKit::dragMovesDraggableNodes()
+{
+    QFETCH(bool, draggable);
+    QFETCH(qreal, zoom);
+
+    Node *a = addNode(nullptr, QPointF(100, 100));
+    Node *b = addNode(nullptr, QPointF(100, 250));
+    QVERIFY(a && b);
+    Edge *edge = m_graph->insertEdge(a, b);
+    QVERIFY(edge);
+    m_graphView->setZoom(zoom);
+    NodeItem *item = a->getItem();
+    item->setDraggable(draggable);
+    const QPointF viewBefore = m_graphView->containerItem()->position();
+    const QPointF lineStart = edge->getItem()->sourcePoint();
+    QSignalSpy clicked(m_graph.data(), &Graph::nodeClicked);
+
+    // The pointer moves 60, 40 pixels of the window, so 60, 40 over the zoom in the graph.
+    const QPoint press = item->mapToScene(QPointF(10, 10)).toPoint();
+    QTest::mousePress(m_view.get(), Qt::LeftButton, Qt::NoModifier, press);
+    QTest::mouseMove(m_view.get(), press + QPoint(20, 10));
+    QTest::mouseMove(m_view.get(), press + QPoint(60, 40));
+    QTest::mouseRelease(m_view.get(), Qt::LeftButton, Qt::NoModifier, press + QPoint(60, 40));
+
+    const QPointF moved = draggable ? QPointF(60, 40) / zoom : QPointF();
+    QCOMPARE(item->position(), QPointF(100, 100) + moved);
+    QCOMPARE(edge->getItem()->sourcePoint(), lineStart + moved);
+    QCOMPARE(b->getItem()->position(), QPointF(100, 250));
+    // Dragging a node never pans the view, and a drag is no click.
+    QCOMPARE(m_graphView->containerItem()->position(), viewBefore);
+    QCOMPARE(clicked.count(), draggable ? 0 : 1);
+}
+
 void TestGraphKit::clearAndRemoveTakeEverythingAlong()
 {
     Node *a = addNode(nullptr, QPointF(0, 0));
@@ -629,7 +728,9 @@ void TestGraphKit::clearAndRemoveTakeEverythingAlong()
     m_graph->removeNode(b);
     QVERIFY(ab.isNull());
     QVERIFY(bc.isNull());
-    QVERIFY(abItem.isNull());
+    // Items leave the scene at once and are deleted once the event loop runs.
+    QVERIFY(!abItem || !abItem->parentItem());
+    QTRY_VERIFY(abItem.isNull());
     QCOMPARE(m_graph->nodeCount(), 2);
     QCOMPARE(m_graph->edgeCount(), 0);
     QVERIFY(m_graph->getSelectedNodes().isEmpty());
@@ -641,9 +742,10 @@ void TestGraphKit::clearAndRemoveTakeEverythingAlong()
     m_graph->selectNode(*c);
     m_graph->clear();
     QVERIFY(nodeA.isNull());
-    QVERIFY(itemA.isNull());
-    QVERIFY(port.isNull());
     QVERIFY(ac.isNull());
+    QVERIFY(!itemA || (!itemA->parentItem() && !itemA->isVisible()));
+    QTRY_VERIFY(itemA.isNull());
+    QTRY_VERIFY(port.isNull());
     QCOMPARE(m_graph->nodeCount(), 0);
     QCOMPARE(m_graph->edgeCount(), 0);
     QVERIFY(m_graph->getSelectedNodes().isEmpty());

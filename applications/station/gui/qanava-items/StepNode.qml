@@ -13,18 +13,7 @@ Qan.NodeItem {
     readonly property bool isStartOrEnd: category === AppData.C_stepCategoryStartSequence
                                          || category === AppData.C_stepCategoryEndSequence
     readonly property real squareSize: Style.btBigSize
-    readonly property color iconColor: {
-        switch (category) {
-        case AppData.C_stepCategoryToolAction: return Style.foregroundStepToolAction
-        case AppData.C_stepCategoryPollingAction: return Style.foregroundStepScrutation
-        case AppData.C_stepCategoryGuiAction: return Style.foregroundStepOperatorAction
-        case AppData.C_stepCategoryProccessing: return Style.foregroundStepSystemAction
-        case AppData.C_stepCategorySubSequence: return Style.foregroundStepSubSequence
-        case AppData.C_stepCategoryStartSequence: return Style.foregroundStepStartSequence
-        case AppData.C_stepCategoryEndSequence: return Style.foregroundStepEndSequence
-        default: return Style.foregroundColor
-        }
-    }
+    readonly property color iconColor: Style.getStepCaterogyColor(category)
 
     resizable: false
     draggable: false

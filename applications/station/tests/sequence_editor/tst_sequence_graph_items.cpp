@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQmlExpression>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QSignalSpy>
@@ -73,6 +74,8 @@ public:
     //! Steps whose exit is a plain kit edge.
     QSet<QString> plainEdges;
     QList<QStringList> addedSteps;
+    //! Redraw after each added step, as the editor does.
+    bool redrawOnAdd = false;
     int drawCount = 0;
     QPointer<CustomGraph> graph;
     QMap<QString, QPointer<StepNode>> drawn;
@@ -145,6 +148,8 @@ public:
     Q_INVOKABLE void addStep(const QString &sourceUuid, const QString &tag)
     {
         addedSteps << QStringList { sourceUuid, tag };
+        if (redrawOnAdd)
+            drawGraph();
     }
 
     StepNode *selectedNode() const
@@ -202,10 +207,13 @@ private slots:
     void settersSignalOnlyOnChange_data();
     void settersSignalOnlyOnChange();
     void nodeDelegateShowsTitleIconAndDescription();
+    void iconColourFollowsTheCategory_data();
+    void iconColourFollowsTheCategory();
     void nodeDelegateStates_data();
     void nodeDelegateStates();
     void dropOnEdgeAddsStepOnlyOnLevelZeroStepEdges_data();
     void dropOnEdgeAddsStepOnlyOnLevelZeroStepEdges();
+    void dropThatRedrawsReplacesTheEdgeItems();
     void clickOnStepSelectsIt();
     void startAndEndNodesActAsBackground_data();
     void startAndEndNodesActAsBackground();
@@ -452,6 +460,45 @@ void TestSequenceGraphItems::nodeDelegateShowsTitleIconAndDescription()
         QStringLiteral("icon-wrench"));
 }
 
+void TestSequenceGraphItems::iconColourFollowsTheCategory_data()
+{
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("themeColour");
+
+    QTest::newRow("tool action") << DAppData::C_stepCategoryToolAction << "foregroundStepToolAction";
+    QTest::newRow("polling action") << DAppData::C_stepCategoryPollingAction << "foregroundStepScrutation";
+    QTest::newRow("operator action") << DAppData::C_stepCategoryGuiAction << "foregroundStepOperatorAction";
+    QTest::newRow("system action") << DAppData::C_stepCategoryProccessing << "foregroundStepSystemAction";
+    QTest::newRow("sub-sequence") << DAppData::C_stepCategorySubSequence << "foregroundStepSubSequence";
+    QTest::newRow("start") << DAppData::C_stepCategoryStartSequence << "foregroundStepStartSequence";
+    QTest::newRow("end") << DAppData::C_stepCategoryEndSequence << "foregroundStepEndSequence";
+    QTest::newRow("other") << QStringLiteral("stepCategoryUnknown") << "foregroundColor";
+}
+
+void TestSequenceGraphItems::iconColourFollowsTheCategory()
+{
+    QFETCH(QString, category);
+    QFETCH(QString, themeColour);
+
+    showScene();
+    if (QTest::currentTestFailed())
+        return;
+    StepNode *node = m_editor->drawn.value(c_stepB);
+    QVERIFY(node);
+    QQuickItem *item = node->getItem();
+    QQmlExpression expected(qmlContext(item), item, QStringLiteral("Style.") + themeColour);
+    const QColor colour = expected.evaluate().value<QColor>();
+    QVERIFY2(!expected.hasError(), qPrintable(expected.error().toString()));
+    // The colour follows a change of category.
+    node->setIcon(QStringLiteral("icon-wrench"));
+    node->setCategory(QStringLiteral("stepCategoryBefore"));
+    node->setCategory(category);
+    QCOMPARE(StationTest::findVisualItem(item, QStringLiteral("stepIcon"))->property("color").value<QColor>(), colour);
+    node->setIcon(QString());
+    QCOMPARE(StationTest::findVisualItem(item, QStringLiteral("stepSquareTitle"))->property("color").value<QColor>(),
+        colour);
+}
+
 void TestSequenceGraphItems::nodeDelegateStates_data()
 {
     QTest::addColumn<bool>("minimized");
@@ -571,6 +618,36 @@ void TestSequenceGraphItems::dropOnEdgeAddsStepOnlyOnLevelZeroStepEdges()
         QVERIFY(m_editor->addedSteps.isEmpty());
 }
 
+void TestSequenceGraphItems::dropThatRedrawsReplacesTheEdgeItems()
+{
+    // The editor redraws the whole graph from within the drop on an edge:
+    // the edge item taking the drop must outlive its own drop handling.
+    m_editor->redrawOnAdd = true;
+    showScene();
+    if (QTest::currentTestFailed())
+        return;
+    QPointer<qan::EdgeItem> edge = edgeItemFrom(c_stepA);
+    QVERIFY(edge);
+    QPointer<QQuickItem> oldNode = nodeItem(c_stepA);
+    const int draws = m_editor->drawCount;
+
+    dragTileTo(edge->mapToScene(QPointF(0, 50)).toPoint());
+    QCOMPARE(m_editor->addedSteps, QList<QStringList>({ { c_stepA, QStringLiteral("tightening") } }));
+    QCOMPARE(m_editor->drawCount, draws + 1);
+    // The former items left the scene at once and go when the event loop runs.
+    QVERIFY(!edge || !edge->parentItem());
+    QVERIFY(!oldNode || !oldNode->isVisible());
+    QTRY_VERIFY(edge.isNull());
+    QTRY_VERIFY(oldNode.isNull());
+
+    // The new drawing takes the next drop.
+    qan::EdgeItem *redrawn = edgeItemFrom(c_stepB);
+    QVERIFY(redrawn);
+    dragTileTo(redrawn->mapToScene(QPointF(0, 50)).toPoint());
+    QCOMPARE(m_editor->addedSteps.size(), 2);
+    QCOMPARE(m_editor->addedSteps.last(), QStringList({ c_stepB, QStringLiteral("tightening") }));
+}
+
 void TestSequenceGraphItems::clickOnStepSelectsIt()
 {
     showScene();
@@ -649,10 +726,17 @@ void TestSequenceGraphItems::doubleClickOpensParametersOfOrdinaryStepsOnly()
     showScene();
     if (QTest::currentTestFailed())
         return;
+    // Step B is selected first: a double click on the start or end node clears it as the background does.
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centreInWindow(nodeItem(c_stepB)));
+    QCOMPARE(m_view->property("selectedNodeUid").toString(), c_stepB);
     QSignalSpy edition(m_view.data(), SIGNAL(stepEditionClicked()));
+    QSignalSpy background(m_view.data(), SIGNAL(graphBackgroundClicked()));
     QTest::mouseDClick(m_window, Qt::LeftButton, Qt::NoModifier, centreInWindow(nodeItem(uuid)));
     QCOMPARE(edition.count(), editions);
     QCOMPARE(m_view->property("selectedNodeUid").toString(), selected);
+    QCOMPARE(m_view->property("selectedStepInfo").value<QObject *>() == nullptr, selected.isEmpty());
+    QCOMPARE(background.count() > 0, selected.isEmpty());
+    QCOMPARE(m_editor->graph->getSelectedNodes().isEmpty(), selected.isEmpty());
 }
 
 void TestSequenceGraphItems::redrawWithoutSelectedStepClearsSelection_data()
