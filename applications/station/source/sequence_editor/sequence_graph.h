@@ -77,9 +77,9 @@ public:
     Q_INVOKABLE void clearSwitches(const QString &node_uuid);
     //! Rebuilds the exit link of the sub-sequence exit \a uuid from its "destination".
     Q_INVOKABLE void updateLinkout(const QString &uuid);
-    //! Duplicates the selected step right after it.
+    //! Duplicates the selected step right after it; a switch or a sub-sequence end is not duplicated.
     Q_INVOKABLE void cloneStep();
-    //! Moves the selected step one place up (a sub-sequence entry: its column one row up).
+    //! Moves the selected step one place up (a sub-sequence entry: its column one row up; an exit stays).
     Q_INVOKABLE void upStep();
     //! Moves the selected step one place down (a sub-sequence entry: its column one row down).
     Q_INVOKABLE void downStep();
