@@ -160,7 +160,7 @@ private:
     void resetNodeProperties();
     //! The selected step's id for an external link; empty, logged, when there is none.
     QString selectedStepIdForLink();
-    //! Rebuilds the drawing after a structural change.
+    //! Re-evaluates the changes and rebuilds the drawing after a structural change.
     void redraw();
     // ---- end of step editing --------------------------------------------------
 

@@ -547,5 +547,8 @@ void SequenceGraph::deleteExternalLink(const QString &name)
 
 void SequenceGraph::redraw()
 {
+    // A structural change is a change of the sequence: the Save button
+    // follows it at once, and the screens re-read the steps on the signal.
+    d->m_sequence.checkChanges(d->m_graphModel, d->m_nodes, d->m_workspaceProperties);
     emit sigSequenceUpdated();
 }

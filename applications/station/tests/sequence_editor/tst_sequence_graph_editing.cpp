@@ -43,6 +43,8 @@ private slots:
     void failedInsertionLeavesNoRecord_data();
     void failedInsertionLeavesNoRecord();
     void addStepNeedsTheDrawnGraph();
+    void structuralEditsAreChanges_data();
+    void structuralEditsAreChanges();
 
     void newSwitchGetsTwoBranches();
     void deletingASwitchJoinsItsNeighbours();
@@ -330,6 +332,32 @@ void TestSequenceGraphEditing::addStepNeedsTheDrawnGraph()
     QVERIFY(log.contains(QStringLiteral("ERROR: Failure to get sequence graph")));
     QCOMPARE(chain(), QStringList({ c_in, c_out }));
     QCOMPARE(records().size(), 2);
+}
+
+void TestSequenceGraphEditing::structuralEditsAreChanges_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::newRow("step dropped") << QStringLiteral("addStep");
+    QTest::newRow("sub-sequence added") << QStringLiteral("addSubSequence");
+}
+
+void TestSequenceGraphEditing::structuralEditsAreChanges()
+{
+    QFETCH(QString, edit);
+    Sequence &sequence = priv(*m_editor).m_sequence;
+    QCOMPARE(sequence.lastComparison(), JsonTools::CeCdNoDiff);
+
+    // The change state is up to date when the screens hear of the edit.
+    QList<JsonTools::EnComparisonDifference> heard;
+    const QMetaObject::Connection listening = connect(m_editor.get(), &SequenceGraph::sigSequenceUpdated, this,
+                                                      [&] { heard << sequence.lastComparison(); });
+    if (edit == QLatin1String("addStep"))
+        m_editor->addStep(c_in, QStringLiteral("message"));
+    else
+        m_editor->addSubSequence();
+    disconnect(listening);
+    QVERIFY(!heard.isEmpty());
+    QVERIFY(heard.first() > JsonTools::CeCdIgnored);
 }
 
 // ---- switches -------------------------------------------------------------------
