@@ -68,6 +68,8 @@ private slots:
     void theExitStaysLast();
     void subSequenceEntryMovesItsColumn();
     void subSequencesTakeTheNextLevel();
+    void fullGraphTakesNoSubSequence_data();
+    void fullGraphTakesNoSubSequence();
 
     void cloneCopiesTheStep();
     void cloneIsRefused_data();
@@ -722,6 +724,30 @@ void TestSequenceGraphEditing::subSequencesTakeTheNextLevel()
     QCOMPARE(record(first.last())->label, qtTrId("Sequence_Sub_out").toUpper() + QStringLiteral(" 2"));
     QCOMPARE(record(second.first())->label, entryName + QStringLiteral(" 3"));
     QCOMPARE(chain().size(), 3);
+}
+
+void TestSequenceGraphEditing::fullGraphTakesNoSubSequence_data()
+{
+    QTest::addColumn<int>("placesLeft");
+    QTest::newRow("graph full") << 0;
+    QTest::newRow("room for the entry only") << 1;
+}
+
+void TestSequenceGraphEditing::fullGraphTakesNoSubSequence()
+{
+    QFETCH(int, placesLeft);
+    while (graph().size() < quint64(graph().capacity() - placesLeft))
+        QVERIFY(!insertNode(c_in, QStringLiteral("message")).isEmpty());
+    const QList<std::string> recordsBefore = records().keys();
+    const int counterBefore = priv(*m_editor).m_stepEditing.stepCounter();
+
+    StationTest::LogCapture log;
+    m_editor->addSubSequence();
+    QVERIFY(log.contains(QStringLiteral("ERROR: Graph is full")));
+    // No half sub-sequence is left to be drawn or saved, and no number is used up.
+    QCOMPARE(graph().size(), quint64(graph().capacity() - placesLeft));
+    QCOMPARE(records().keys(), recordsBefore);
+    QCOMPARE(priv(*m_editor).m_stepEditing.stepCounter(), counterBefore);
 }
 
 // ---- duplication ----------------------------------------------------------------
