@@ -189,9 +189,9 @@ public:
     Q_INVOKABLE void clearSwitches(const QString &node_uuid);
     //! Rebuilds the exit link of the sub-sequence exit \a uuid from its "destination".
     Q_INVOKABLE void updateLinkout(const QString &uuid);
-    //! Duplicates the selected step right after it.
+    //! Duplicates the selected step right after it; a switch or a sub-sequence end is not duplicated.
     Q_INVOKABLE void cloneStep();
-    //! Moves the selected step one place up (a sub-sequence entry: its column one row up).
+    //! Moves the selected step one place up (a sub-sequence entry: its column one row up; an exit stays).
     Q_INVOKABLE void upStep();
     //! Moves the selected step one place down (a sub-sequence entry: its column one row down).
     Q_INVOKABLE void downStep();
@@ -284,7 +284,7 @@ private:
     void resetNodeProperties();
     //! The selected step's id for an external link; empty, logged, when there is none.
     QString selectedStepIdForLink();
-    //! Rebuilds the drawing after a structural change.
+    //! Re-evaluates the changes and rebuilds the drawing after a structural change.
     void redraw();
     // ---- end of step editing --------------------------------------------------
 

@@ -162,6 +162,12 @@ void SequenceGraph::cloneStep()
     NodeInfo *original = getNodeInfoSafe(id, QStringLiteral("cloneStep"));
     if (!original)
         return;
+    // The toolbar offers no duplicate of these, and none may be made: a
+    // second entry or exit would break its sub-sequence, and a copied
+    // switch would keep branch links that its copied branches do not name.
+    if (original->type == DAppData::C_subInStep || original->type == DAppData::C_subOutStep
+        || original->type == DAppData::C_switchStep)
+        return;
 
     const QString copyId = insertNode(id, original->type);
     if (copyId.isEmpty())
@@ -211,6 +217,11 @@ void SequenceGraph::deleteStep()
                 D_LOG(critical) << "ERROR: Failure to get information of node" << currentId;
                 break;
             }
+            // A chain that runs into the start or the end (a file whose
+            // sub-sequence lost its exit) stops there: those two are never
+            // removed.
+            if (isStartOrEnd(currentId))
+                break;
             const bool isExit = currentRecord->type == DAppData::C_subOutStep;
             const Graph::Vertex next = d->m_graphModel.getNextVertex(current.id, c_chainPort);
             d->m_graphModel.removeVertex(current.id, c_anyPort);
@@ -261,6 +272,10 @@ void SequenceGraph::upStep()
         redraw();
         return;
     }
+    // An exit stays the last step of its sub-sequence, as the end stays the
+    // last of the sequence: the step above it would be cut off behind it.
+    if (record && record->type == DAppData::C_subOutStep)
+        return;
 
     const QByteArray step = vertexId(id);
     const Graph::Vertex previous = d->m_graphModel.getPreviousVertex(step, c_chainPort);
@@ -525,5 +540,8 @@ void SequenceGraph::deleteExternalLink(const QString &name)
 
 void SequenceGraph::redraw()
 {
+    // The redraw runs the sequence's change check, so the Save button
+    // follows a structural change at once, and emits the update the screens
+    // re-read the steps on.
     drawGraph();
 }

@@ -43,11 +43,14 @@ private slots:
     void failedInsertionLeavesNoRecord_data();
     void failedInsertionLeavesNoRecord();
     void addStepNeedsTheDrawnGraph();
+    void structuralEditsAreChanges_data();
+    void structuralEditsAreChanges();
 
     void newSwitchGetsTwoBranches();
     void deletingASwitchJoinsItsNeighbours();
     void switchBranchesFollowTheActions();
     void clearedSwitchGetsItsDefaultsBack();
+    void deletingABranchRemovesItsLink();
     void exitLinkFollowsItsDestination_data();
     void exitLinkFollowsItsDestination();
 
@@ -56,13 +59,17 @@ private slots:
     void deletingASubSequenceRemovesEveryLinkIntoIt_data();
     void deletingASubSequenceRemovesEveryLinkIntoIt();
     void exitIsDeletedOnlyWithItsSubSequence();
+    void subSequenceDeletionKeepsTheStartAndEnd();
 
     void moves_data();
     void moves();
     void movesKeepBranchLinks();
     void theStartStaysFirst();
+    void theExitStaysLast();
     void subSequenceEntryMovesItsColumn();
     void subSequencesTakeTheNextLevel();
+    void fullGraphTakesNoSubSequence_data();
+    void fullGraphTakesNoSubSequence();
 
     void cloneCopiesTheStep();
     void cloneIsRefused_data();
@@ -77,6 +84,7 @@ private slots:
     void stepLists_data();
     void stepLists();
     void lastActionValuesAreKept();
+    void resetLeavesTheStartAndEndRecords();
     void externalLinksNameTheSelectedStep();
     void externalLinkNeedsASelectedStep_data();
     void externalLinkNeedsASelectedStep();
@@ -328,6 +336,32 @@ void TestSequenceGraphEditing::addStepNeedsTheDrawnGraph()
     QCOMPARE(records().size(), 2);
 }
 
+void TestSequenceGraphEditing::structuralEditsAreChanges_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::newRow("step dropped") << QStringLiteral("addStep");
+    QTest::newRow("sub-sequence added") << QStringLiteral("addSubSequence");
+}
+
+void TestSequenceGraphEditing::structuralEditsAreChanges()
+{
+    QFETCH(QString, edit);
+    Sequence &sequence = priv(*m_editor).m_sequence;
+    QCOMPARE(sequence.lastComparison(), JsonTools::CeCdNoDiff);
+
+    // The change state is up to date when the screens hear of the edit.
+    QList<JsonTools::EnComparisonDifference> heard;
+    const QMetaObject::Connection listening = connect(m_editor.get(), &SequenceGraph::sigSequenceUpdated, this,
+                                                      [&] { heard << sequence.lastComparison(); });
+    if (edit == QLatin1String("addStep"))
+        m_editor->addStep(c_in, QStringLiteral("message"));
+    else
+        m_editor->addSubSequence();
+    disconnect(listening);
+    QVERIFY(!heard.isEmpty());
+    QVERIFY(heard.first() > JsonTools::CeCdIgnored);
+}
+
 // ---- switches -------------------------------------------------------------------
 
 void TestSequenceGraphEditing::newSwitchGetsTwoBranches()
@@ -413,6 +447,21 @@ void TestSequenceGraphEditing::clearedSwitchGetsItsDefaultsBack()
     QCOMPARE(actions.at(0)->optionalData().value("output").toString(), t);
     QCOMPARE(actions.at(1)->optionalData().value("output").toString(), c_out);
     QCOMPARE(links(sw), QList<Link>({ Link(0, t), Link(1, t), Link(1, c_out) }));
+}
+
+void TestSequenceGraphEditing::deletingABranchRemovesItsLink()
+{
+    const QString s = insert(c_in, QStringLiteral("tightening"));
+    const QString sw = insert(s, QStringLiteral("switch"));
+    m_editor->addSwitch(sw, s);
+    QVERIFY(links(sw).contains(Link(1, s)));
+
+    // The branch goes even when the switch is not the selected step; the
+    // branches of its actions and its chain link stay.
+    select(s);
+    m_editor->deleteSwitch(sw, s);
+    QCOMPARE(links(sw), QList<Link>({ Link(0, c_out), Link(1, c_out), Link(1, c_out) }));
+    QCOMPARE(links(s), QList<Link>({ Link(0, sw) }));
 }
 
 void TestSequenceGraphEditing::exitLinkFollowsItsDestination_data()
@@ -524,6 +573,24 @@ void TestSequenceGraphEditing::exitIsDeletedOnlyWithItsSubSequence()
     QVERIFY(record(sub.last()));
 }
 
+void TestSequenceGraphEditing::subSequenceDeletionKeepsTheStartAndEnd()
+{
+    // A sub-sequence whose chain lost its exit and runs into the end.
+    const QStringList sub = addSubSequenceWith(1);
+    QCOMPARE(sub.size(), 3);
+    graph().removeEdge(sub.at(1).toUtf8(), sub.at(2).toUtf8(), 0);
+    graph().insertEdge(sub.at(1).toUtf8(), c_out.toUtf8(), 0);
+    QCOMPARE(chain(sub.first()), QStringList({ sub.at(0), sub.at(1), c_out }));
+
+    select(sub.first());
+    m_editor->deleteStep();
+    QVERIFY(!graph().getVertex(sub.at(0).toUtf8()).valid);
+    QVERIFY(!graph().getVertex(sub.at(1).toUtf8()).valid);
+    QCOMPARE(chain(), QStringList({ c_in, c_out }));
+    QVERIFY(record(c_out));
+    QCOMPARE(record(c_out)->type, c_out);
+}
+
 // ---- moves ----------------------------------------------------------------------
 
 void TestSequenceGraphEditing::moves_data()
@@ -609,6 +676,16 @@ void TestSequenceGraphEditing::theStartStaysFirst()
     QVERIFY(!graph().getPreviousVertex(c_in.toUtf8(), 0).valid);
 }
 
+void TestSequenceGraphEditing::theExitStaysLast()
+{
+    const QStringList sub = addSubSequenceWith(2);
+    select(sub.last());
+    m_editor->upStep();
+    QCOMPARE(chain(sub.first()), sub);
+    m_editor->downStep();
+    QCOMPARE(chain(sub.first()), sub);
+}
+
 void TestSequenceGraphEditing::subSequenceEntryMovesItsColumn()
 {
     const QStringList sub = addSubSequenceWith(1);
@@ -649,6 +726,30 @@ void TestSequenceGraphEditing::subSequencesTakeTheNextLevel()
     QCOMPARE(chain().size(), 3);
 }
 
+void TestSequenceGraphEditing::fullGraphTakesNoSubSequence_data()
+{
+    QTest::addColumn<int>("placesLeft");
+    QTest::newRow("graph full") << 0;
+    QTest::newRow("room for the entry only") << 1;
+}
+
+void TestSequenceGraphEditing::fullGraphTakesNoSubSequence()
+{
+    QFETCH(int, placesLeft);
+    while (graph().size() < quint64(graph().capacity() - placesLeft))
+        QVERIFY(!insertNode(c_in, QStringLiteral("message")).isEmpty());
+    const QList<std::string> recordsBefore = records().keys();
+    const int counterBefore = priv(*m_editor).m_stepEditing.stepCounter();
+
+    StationTest::LogCapture log;
+    m_editor->addSubSequence();
+    QVERIFY(log.contains(QStringLiteral("ERROR: Graph is full")));
+    // No half sub-sequence is left to be drawn or saved, and no number is used up.
+    QCOMPARE(graph().size(), quint64(graph().capacity() - placesLeft));
+    QCOMPARE(records().keys(), recordsBefore);
+    QCOMPARE(priv(*m_editor).m_stepEditing.stepCounter(), counterBefore);
+}
+
 // ---- duplication ----------------------------------------------------------------
 
 void TestSequenceGraphEditing::cloneCopiesTheStep()
@@ -687,17 +788,29 @@ void TestSequenceGraphEditing::cloneIsRefused_data()
     QTest::newRow("start") << c_in;
     QTest::newRow("end") << c_out;
     QTest::newRow("step not in the graph") << QStringLiteral("{00000000-0000-0000-0000-000000000001}");
+    QTest::newRow("switch") << QStringLiteral("switch");
+    QTest::newRow("sub-sequence entry") << QStringLiteral("subIn");
+    QTest::newRow("sub-sequence exit") << QStringLiteral("subOut");
 }
 
 void TestSequenceGraphEditing::cloneIsRefused()
 {
     QFETCH(QString, selected);
-    insert(c_in, QStringLiteral("tightening"));
+    const QString step = insert(c_in, QStringLiteral("tightening"));
+    if (selected == QLatin1String("switch")) {
+        selected = insert(step, QStringLiteral("switch"));
+    } else if (selected.startsWith(QLatin1String("sub"))) {
+        const QStringList sub = addSubSequenceWith(1);
+        selected = selected == QLatin1String("subIn") ? sub.first() : sub.last();
+    }
+    const QList<std::string> recordsBefore = records().keys();
+    const quint64 verticesBefore = graph().size();
     const QStringList before = chain();
     select(selected);
     m_editor->cloneStep();
     QCOMPARE(chain(), before);
-    QCOMPARE(records().size(), 3);
+    QCOMPARE(records().keys(), recordsBefore);
+    QCOMPARE(graph().size(), verticesBefore);
 }
 
 void TestSequenceGraphEditing::toolbarFlags_data()
@@ -740,6 +853,30 @@ void TestSequenceGraphEditing::toolbarFlags()
     const bool hasRecord = !id.isEmpty() && record(id);
     QCOMPARE(log.count(QStringLiteral("isMovable - NodeInfo not found for UUID:")), !id.isEmpty() && !hasRecord ? 1 : 0);
     QCOMPARE(log.count(QStringLiteral("isClonable - NodeInfo not found for UUID:")), !id.isEmpty() && !hasRecord ? 1 : 0);
+}
+
+void TestSequenceGraphEditing::resetLeavesTheStartAndEndRecords()
+{
+    const QString a = insert(c_in, QStringLiteral("tightening"));
+    QPointer<NodeInfo> old = record(a);
+    QPointer<NodeInfo> oldStart = record(c_in);
+
+    m_editor->resetNodeProperties();
+    QCOMPARE(records().keys(), QList<std::string>({ c_in.toStdString(), c_out.toStdString() }));
+    for (const QString &id : { c_in, c_out }) {
+        QCOMPARE(record(id)->id, id);
+        QCOMPARE(record(id)->type, id);
+        QCOMPARE(record(id)->parent(), m_editor.get());
+        QCOMPARE(record(id)->getSequence(), &priv(*m_editor).m_sequence);
+    }
+    QCOMPARE(record(c_in)->label, qtTrId("Sequence_Start"));
+    QCOMPARE(record(c_out)->label, qtTrId("Sequence_End"));
+    QVERIFY(record(c_in) != oldStart);
+    // The step graph is not the reset's.
+    QCOMPARE(chain(), QStringList({ c_in, a, c_out }));
+    // The former records are released.
+    QTRY_VERIFY(old.isNull());
+    QTRY_VERIFY(oldStart.isNull());
 }
 
 // ---- the selected step ------------------------------------------------------------
