@@ -14,6 +14,8 @@ FocusScope {
     // Forwarded to the media section.
     property bool enableMedia: false
     property bool noTemplateMode: false
+    // The media section's file; the section stays empty when it cannot be loaded.
+    property url mediaSectionSource: "../../widgets/UiMediaSection.qml"
     // The step being edited, set by load().
     readonly property var currentNode: d.node
     readonly property alias mediaSection: mediaLoader.item
@@ -94,7 +96,7 @@ FocusScope {
             objectName: "mediaSectionLoader"
             width: parent.width
             visible: root.enableMedia && status === Loader.Ready
-            source: "../../widgets/UiMediaSection.qml"
+            source: root.mediaSectionSource
             onLoaded: {
                 if (d.node && typeof item.loadData === "function")
                     item.loadData(d.node, null)
