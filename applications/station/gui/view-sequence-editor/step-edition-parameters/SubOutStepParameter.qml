@@ -35,16 +35,9 @@ ItemStepParametersBase {
         // stored empty takes the first step at once.
         function reload() {
             choices = Rules.stepChoices(editor.getAllSteps())
-            var stored = storedDestination()
-            if (stored === undefined) {
-                destination.currentIndex = -1
-            } else if (stored === "") {
-                destination.currentIndex = choices.length > 0 ? 0 : -1
-                if (choices.length > 0)
-                    write(choices[0].value)
-            } else {
-                destination.currentIndex = indexOf(stored)
-            }
+            if (storedDestination() === "" && choices.length > 0)
+                write(choices[0].value)
+            destination.currentIndex = indexOf(storedDestination())
         }
 
         function write(uuid) {
@@ -69,6 +62,11 @@ ItemStepParametersBase {
         width: parent.width
         title: qsTrId("SubOutStepParameter_Step_destination")
         model: d.choices
+        // Shown again by the box whenever the list is rebuilt.
+        presetValue: {
+            var stored = d.storedDestination()
+            return stored === undefined || stored === "" ? undefined : stored
+        }
         onActivated: {
             if (index >= 0 && index < d.choices.length)
                 d.write(d.choices[index].value)
