@@ -11,7 +11,7 @@ import App 1.0
 // chooseTool() for a tool choice. A form that saves several fields
 // together calls finishLoading() at the end of its own loading and guards
 // its save with isLoaded, so that the stored values are never written back
-// half-loaded.
+// half-loaded (saveWhenLoaded() does both).
 FocusScope {
     id: root
 
@@ -94,6 +94,14 @@ FocusScope {
     // A stored value of the step, or `defaultValue` when it has none.
     function nodeValue(key, defaultValue) {
         return currentNode ? currentNode.getNodeValue(key, defaultValue) : defaultValue
+    }
+
+    // Runs `save` only once the form has finished loading; false before.
+    function saveWhenLoaded(save) {
+        if (!d.loaded)
+            return false
+        save()
+        return true
     }
 
     // Marks the end of the form's loading: saves may write from now on.

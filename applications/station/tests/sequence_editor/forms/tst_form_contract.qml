@@ -19,6 +19,48 @@ TestCase {
         ItemStepParametersBase {}
     }
 
+    // What the step edition view does with a form, reduced to the contract.
+    Component {
+        id: hostComponent
+        Item {
+            id: host
+            width: 800
+            height: 600
+            property alias form: formLoader.item
+            property alias rightPanel: panelLoader.item
+            property var panelProperties: ({})
+
+            Loader {
+                id: formLoader
+                width: 400
+                height: 600
+            }
+            Loader {
+                id: panelLoader
+                x: 400
+                width: 400
+                height: 600
+                onLoaded: {
+                    if (typeof item.forceLayout === "function")
+                        item.forceLayout()
+                }
+            }
+            Connections {
+                target: formLoader.item
+                function onSetRightPanel(source, properties) {
+                    panelLoader.source = ""
+                    if (source !== "")
+                        panelLoader.setSource("qrc:/view-sequence-editor/" + source, properties)
+                }
+            }
+            // Loads the form with its step, then listens to it.
+            function show(url, node) {
+                formLoader.setSource(url, { "currentNode": node })
+                formLoader.item.connectionsReady()
+            }
+        }
+    }
+
     SignalSpy {
         id: panelSpy
         signalName: "setRightPanel"
@@ -114,6 +156,49 @@ TestCase {
         verify(form.writeActionType("loosening"))
         compare(node.actionType, "loosening")
         compare(editor.countOf("checkProjectModified"), 1)
+    }
+
+    function test_formInTheView() {
+        node.createAction({ "id": "{1}", "label": "do1", "channel": "do1", "state": "ON" })
+        var host = createTemporaryObject(hostComponent, testCase)
+        host.show(Qt.resolvedUrl("SampleOutputForm.qml"), node)
+        var form = host.form
+        verify(form.stepRequiresMedia)
+        verify(form.stepUsesTemplateMode)
+        verify(form.stepShowsRightPanel)
+        // The default written while loading, and no save before loading ended.
+        compare(node.getNodeValue("duration", ""), "200")
+        compare(form.saves, 0)
+        compare(editor.countOf("checkProjectModified"), 1)
+        // The right panel asked for while loading arrives once the view listens.
+        var panel = host.rightPanel
+        verify(panel !== null)
+        compare(panel.currentNode, node)
+        compare(panel.dataModel.length, 2)
+        tryCompare(panel, "actionsCount", 1)
+        var widths = findChild(panel, "actionsList").realColumnsWidthModel
+        compare(widths.length, 2)
+        fuzzyCompare(widths[0] / widths[1], 4, 0.05)
+        // A later request replaces the panel at once.
+        form.requestRightPanelConfiguration("step-edition-parameters/GenericActionsList.qml", {
+            "currentNode": node,
+            "dataModel": [{ "name": "label", "displayName": "Name" }, { "name": "channel", "displayName": "Output" },
+                          { "name": "state", "displayName": "State" }],
+            "columnWidthModel": ["60%", "20%", "20%"] })
+        verify(host.rightPanel !== panel)
+        widths = findChild(host.rightPanel, "actionsList").realColumnsWidthModel
+        compare(widths.length, 3)
+        fuzzyCompare(widths[0] / widths[1], 3, 0.05)
+        fuzzyCompare(widths[1], widths[2], 0.5)
+        compare(findChild(host.rightPanel, "actionRow_0").model, ["do1", "do1", "ON"])
+        // An empty source clears the panel.
+        form.requestRightPanelConfiguration("", {})
+        compare(host.rightPanel, null)
+        // Each later edit is saved at once.
+        form.duration = "400"
+        compare(form.saves, 1)
+        compare(node.getNodeValue("duration", ""), "400")
+        compare(editor.countOf("checkProjectModified"), 2)
     }
 
     function test_loadingFlag() {
