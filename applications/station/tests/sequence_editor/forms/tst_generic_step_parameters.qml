@@ -131,6 +131,10 @@ TestCase {
         compare(media.loadedAction, null)
         verify(media.enableMedia)
         verify(media.noTemplateMode)
+        verify(!media.showTypeSelector)
+        part.noTemplateMode = false
+        verify(!media.noTemplateMode)
+        verify(media.showTypeSelector)
         var withMedia = part.minimumHeight
         part.enableMedia = false
         verify(!media.enableMedia)
