@@ -1,0 +1,3 @@
+import QtQuick 2.15
+import QtTest 1.15
+TestCase { name: "MediaSection" }
