@@ -12,6 +12,8 @@ Item {
     readonly property alias preview: renderer
 
     signal selectionDone(var item, string extractedItem, int pageNum)
+    // The editor-only program's variant answers with the chosen file's path.
+    signal selectionDoneInWindows(string originalItem, string extractedItem, int pageNumber)
     signal rejected()
 
     function browseFolder(folderRole, path) {
@@ -28,6 +30,12 @@ Item {
     function accept(item, pageNumber) {
         renderer.goToPage(pageNumber)
         selectionDone(item, renderer.savePageToImage(), renderer.pageNumber)
+    }
+
+    // The same from the editor-only program's variant.
+    function acceptPath(path, pageNumber) {
+        renderer.goToPage(pageNumber)
+        selectionDoneInWindows(path, renderer.savePageToImage(), renderer.pageNumber)
     }
 
     width: 400

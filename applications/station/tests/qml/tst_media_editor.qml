@@ -374,6 +374,7 @@ TestCase {
         compare(findChild(selector, "mediaFilenameField").text, "part.png")
         mouseClick(findChild(selector, "mediaFilenameArea"))
         tryCompare(selector.actionsPopup, "opened", true)
+        waitForRendering(selector.actionsPopup.contentItem)
         mouseClick(findChild(selector.actionsPopup.contentItem, "clearButton"))
         compare(media.type, MediaConstants.CeMtEmpty)
         compare(media.source, "")
