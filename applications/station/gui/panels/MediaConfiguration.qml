@@ -38,6 +38,7 @@ FocusScope {
     implicitHeight: column.height
 
     onVisibleChanged: if (visible) d.focusField()
+    Component.onCompleted: if (visible) d.focusField()
     onMediaTypeChanged: if (visible) d.focusField()
 
     QtObject {

@@ -426,4 +426,85 @@ TestCase {
         tryCompare(panel, "visible", false)
         compare(doneSpy.count, 0)
     }
+
+    // The settings of one media on their own, by the media's type.
+    Component {
+        id: configurationComponent
+        MediaConfiguration {
+            width: 400
+        }
+    }
+
+    function makeConfiguration(media, roles) {
+        var item = mediaObjects.createMedia(media, { x: 0, y: 0, width: 100, height: 100, roles: roles,
+                                                     opacity: 100 })
+        verify(item !== null)
+        var configuration = createTemporaryObject(configurationComponent, testCase, { media: item })
+        verify(configuration !== null)
+        waitForRendering(configuration)
+        return configuration
+    }
+
+    function test_fieldsByType_data() {
+        return [
+            { tag: "empty", media: { type: 0 }, roles: "1", fields: [] },
+            { tag: "text", media: { type: 1, text: "Fit", textSizePx: 48 }, roles: "1I",
+              fields: ["instructionsField", "textSizeBox", "darkModeBox"] },
+            { tag: "picture", media: { type: 2, source: "part.png" }, roles: "1T", fields: ["UiMediaSelector"] },
+            { tag: "PDF page", media: { type: 4, source: "manual.pdf" }, roles: "1T",
+              fields: ["UiMediaSelector", "pdfNavigation"] },
+            { tag: "video", media: { type: 3, source: "clip.mp4" }, roles: "1",
+              fields: ["videoSelector", "repeatBox", "segmentField"] },
+        ]
+    }
+
+    function test_fieldsByType(data) {
+        var configuration = makeConfiguration(data.media, data.roles)
+        compare(configuration.mediaType, data.media.type)
+        verify(configuration.visible)
+        verify(findChild(configuration, "mediaTypeLabel").visible)
+        compare(findChild(configuration, "mediaTypeLabel").text, qsTrId("MediaConfiguration_Media_type"))
+        var all = ["instructionsField", "textSizeBox", "darkModeBox", "UiMediaSelector", "pdfNavigation",
+                   "videoSelector", "repeatBox", "segmentField"]
+        for (var i = 0; i < all.length; ++i)
+            compare(findChild(configuration, all[i]).visible, data.fields.indexOf(all[i]) >= 0, all[i])
+    }
+
+    function test_withoutMediaHidden() {
+        var configuration = createTemporaryObject(configurationComponent, testCase, {})
+        compare(configuration.visible, false)
+    }
+
+    // A size of the older percent form stays as it is.
+    function test_textSize_data() {
+        return [ { tag: "pixel size", media: { type: 1, text: "Fit", textSizePx: 48 }, enabled: true, after: 56 },
+                 { tag: "legacy size", media: { type: 1, text: "Fit", size: 50 }, enabled: false, after: 50 } ]
+    }
+
+    function test_textSize(data) {
+        var configuration = makeConfiguration(data.media, "1I")
+        var box = configuration.textSizeBox
+        compare(box.enabled, data.enabled)
+        compare(configuration.media.isLegacyTextSize, !data.enabled)
+        mouseClick(findChild(box, "spinBoxIncrease"))
+        if (data.enabled)
+            tryCompare(configuration.media, "textSize", data.after)
+        else
+            verify(!box.isSignalPending)
+        compare(configuration.media.textSize, data.after)
+        compare(configuration.media.isLegacyTextSize, !data.enabled)
+    }
+
+    function test_videoSettings() {
+        var configuration = makeConfiguration({ type: 3, source: "clip.mp4" }, "1")
+        var media = configuration.media
+        tryVerify(function() { return findChild(configuration, "videoSelector").activeFocus })
+        mouseClick(findChild(configuration, "repeatBox"))
+        compare(media.loopPlay, true)
+        var segment = findChild(configuration, "segmentField")
+        mouseClick(segment)
+        keyClick("5")
+        tryCompare(media, "segment", "5")
+        compare(media.source, "clip.mp4")
+    }
 }
