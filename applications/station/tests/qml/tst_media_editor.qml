@@ -312,6 +312,29 @@ TestCase {
         compare(mediaData.instructions.frame, Qt.rect(60, 0, 40, 100))
     }
 
+    // A template change makes the rows again: the text typed just before is kept.
+    function test_templateChangeKeepsTheTypedText() {
+        var node = twoRowsNode("Fit the cover")
+        var panel = openEditor(node, false)
+        var text = panelAt(panel, 1)
+        mouseClick(text, text.width / 2, text.height / 2)
+        var field = configurationAt(panel, 1).instructionsField
+        tryVerify(function() { return field.textEditor.activeFocus })
+        keyClick(Qt.Key_End, Qt.ControlModifier)
+        keyClick("!")
+        verify(field.isCommitPending)
+        mouseClick(templateButton(panel, MediaConstants.CeMdtOneColumnLeft))
+        compare(panel.backend.mediaTemplate, MediaConstants.CeMdtOneColumnLeft)
+        tryCompare(panel.panelsRepeater, "count", 3)
+        var texts = []
+        for (var row = 0; row < panel.panelsRepeater.count; ++row) {
+            var media = panelAt(panel, row).media
+            if (media.type === MediaConstants.CeMtText)
+                texts.push(media.text)
+        }
+        compare(texts, ["Fit the cover!"])
+    }
+
     function test_textSettings() {
         var node = twoRowsNode("Fit the cover")
         var panel = openEditor(node, false)
@@ -396,10 +419,17 @@ TestCase {
             panels: [ { x: 0, y: 0, width: 100, height: 100, roles: "1T", opacity: 100 } ],
             stepMedia: [ { type: MediaConstants.CeMtPdfDoc, source: "manual.pdf", segment: "1", role: "1" } ]
         })
-        var panel = openEditor(node, false)
+        var pdfSpy = createTemporaryObject(spyComponent, testCase, { signalName: "pdfItemSet" })
+        var panel = createTemporaryObject(editorComponent, testCase)
+        pdfSpy.target = panel
+        panel.loadData(node, null, false)
+        panel.open()
+        tryCompare(panel, "opened", true)
         tryCompare(panel.panelsRepeater, "count", 1)
         var configuration = configurationAt(panel, 0)
         compare(configuration.media.type, MediaConstants.CeMtPdfDoc)
+        tryVerify(function() { return pdfSpy.count > 0 })
+        compare(pdfSpy.signalArguments[pdfSpy.count - 1][1], 0)
         tryVerify(function() { return configuration.pdfItem !== null && configuration.pdfItem.loaded })
         compare(configuration.pdfItem, panelAt(panel, 0).mediaView.contentItem)
         // Only PDF pages may replace a PDF page.
