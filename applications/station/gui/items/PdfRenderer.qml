@@ -81,6 +81,11 @@ Item {
         function applySegment() {
             if (!completed)
                 return
+            // Without the limit the segment text does not change what is
+            // shown: the page the user went to stays (the editor stores the
+            // page shown as the segment while the user pages).
+            if (!root.limitToSegment && document.segment.length === 0)
+                return
             document.segment = root.limitToSegment ? PdfSegment.parse(root.segment) : []
             document.goToFirstPage()
         }

@@ -86,6 +86,12 @@ QString FakeDirectories::getFolderPathFromAlias(const QString &alias)
     return alias == m_aliasName ? m_mountPath : QString();
 }
 
+int FakeDirectories::externalAliasesCountForRole(const QString &role) const
+{
+    Q_UNUSED(role)
+    return m_externalAliasesCount;
+}
+
 void FakeEditor::addExternalLink(const QVariantMap &linkInfo)
 {
     const QJsonDocument link(QJsonObject::fromVariantMap(linkInfo));
@@ -95,6 +101,11 @@ void FakeEditor::addExternalLink(const QVariantMap &linkInfo)
 void FakeEditor::deleteExternalLink(const QString &name)
 {
     record(QStringLiteral("deleteExternalLink"), name);
+}
+
+void FakeEditor::checkProjectModified()
+{
+    record(QStringLiteral("checkProjectModified"), QString());
 }
 
 QString FakeSequence::addScriptFile(const QString &path)

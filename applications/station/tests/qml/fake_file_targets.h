@@ -43,6 +43,8 @@ class FakeDirectories : public RecordingFake
     Q_PROPERTY(QVariantMap networkLocation MEMBER m_networkLocation)
     Q_PROPERTY(QString mountPath MEMBER m_mountPath)
     Q_PROPERTY(QString aliasName MEMBER m_aliasName)
+    // How many external folders each role has, for the choosers that offer external files.
+    Q_PROPERTY(int externalAliasesCount MEMBER m_externalAliasesCount)
     // The storages and the synchronisation the notification bar shows.
     Q_PROPERTY(int connectedNetworkStorageNbr MEMBER m_connectedNetwork NOTIFY storagesChanged)
     Q_PROPERTY(int configuredNetworkStorageNbr MEMBER m_configuredNetwork NOTIFY storagesChanged)
@@ -63,12 +65,14 @@ public:
     Q_INVOKABLE QString getAddressFromPath(const QString &path) const;
     Q_INVOKABLE QString getPathRelativeToItsAlias(const QString &path) const;
     Q_INVOKABLE QString getFolderPathFromAlias(const QString &alias);
+    Q_INVOKABLE int externalAliasesCountForRole(const QString &role) const;
 
 private:
     QString m_networkRoot = QStringLiteral("/net/share");
     QVariantMap m_networkLocation;
     QString m_mountPath = QStringLiteral("/data/media");
     QString m_aliasName = QStringLiteral("media");
+    int m_externalAliasesCount = 0;
     int m_connectedNetwork = 0;
     int m_configuredNetwork = 0;
     int m_connectedRemovable = 0;
@@ -114,6 +118,7 @@ public:
 
     Q_INVOKABLE void addExternalLink(const QVariantMap &linkInfo);
     Q_INVOKABLE void deleteExternalLink(const QString &name);
+    Q_INVOKABLE void checkProjectModified();
 };
 
 // Stands for the edited sequence ("sequence"): files taken into it answer

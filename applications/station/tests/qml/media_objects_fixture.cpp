@@ -69,7 +69,9 @@ QObject *MediaObjectsFixture::createNode(const QVariantMap &mediaData)
     auto *node = new NodeInfo(QStringLiteral("S%1").arg(m_nodes.size() + 1), QStringLiteral("testStep"),
                               QStringLiteral("Step"), m_sequence.get());
     QQmlEngine::setObjectOwnership(node, QQmlEngine::CppOwnership);
-    node->getMediaData()->loadFromMap(mediaData);
+    // An empty map is a step without media.
+    if (!mediaData.isEmpty())
+        node->getMediaData()->loadFromMap(mediaData);
     m_nodes.append(node);
     return node;
 }
