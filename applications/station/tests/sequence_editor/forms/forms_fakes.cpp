@@ -1,0 +1,317 @@
+#include "forms_fakes.h"
+
+#include "node_info.h"
+
+#include <QJsonObject>
+#include <QQmlEngine>
+
+namespace FormsTest {
+
+FakeTool::FakeTool(const QString &name, int toolType, const QVariantMap &parameters,
+                   const QStringList &linkedChannels, QObject *parent)
+    : QObject(parent)
+    , m_name(name)
+    , m_uuid(QUuid::createUuid())
+    , m_toolType(toolType)
+    , m_parameters(parameters)
+    , m_linkedChannels(linkedChannels)
+{
+}
+
+QJsonValue FakeTool::getParameter(const QString &key) const
+{
+    return QJsonValue::fromVariant(m_parameters.value(key));
+}
+
+bool FakeTool::isChannelLinked(const QString &channelId) const
+{
+    return m_linkedChannels.contains(channelId);
+}
+
+FakeToolsModel::FakeToolsModel(const QList<FakeTool *> &tools, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_tools(tools)
+{
+}
+
+int FakeToolsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_tools.size();
+}
+
+QVariant FakeToolsModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_tools.size())
+        return QVariant();
+    FakeTool *tool = m_tools.at(index.row());
+    if (role == Qt::UserRole)
+        return QVariant::fromValue<QObject *>(tool);
+    if (role == Qt::UserRole + 1 || role == Qt::DisplayRole)
+        return tool->name();
+    return QVariant();
+}
+
+QHash<int, QByteArray> FakeToolsModel::roleNames() const
+{
+    return { { Qt::UserRole, "modelData" }, { Qt::UserRole + 1, "name" } };
+}
+
+QVariant FakeToolsModel::item(int i) const
+{
+    return QVariant::fromValue<QObject *>(getItem(i));
+}
+
+QObject *FakeToolsModel::getItem(int i) const
+{
+    if (i < 0 || i >= m_tools.size())
+        return nullptr;
+    QObject *tool = m_tools.at(i);
+    QQmlEngine::setObjectOwnership(tool, QQmlEngine::CppOwnership);
+    return tool;
+}
+
+FakeApplication::FakeApplication(QObject *parent)
+    : QObject(parent)
+{
+}
+
+QObject *FakeApplication::getToolsModel(bool, int toolType)
+{
+    // The placeholder row first, as the station's lists have it.
+    QList<FakeTool *> tools { new FakeTool(QString(), toolType, QVariantMap(), QStringList()) };
+    for (FakeTool *tool : qAsConst(m_tools)) {
+        if (tool->toolType() == toolType)
+            tools.append(tool);
+    }
+    auto *model = new FakeToolsModel(tools, this);
+    tools.first()->setParent(model);
+    return model;
+}
+
+QJsonValue FakeApplication::getToolChannels(const QString &toolName) const
+{
+    const FakeTool *tool = toolNamed(toolName);
+    return tool ? tool->getParameter(QStringLiteral("channels")) : QJsonValue(QJsonArray());
+}
+
+bool FakeApplication::isToolChannelLinked(const QString &toolName, const QString &channelId) const
+{
+    const FakeTool *tool = toolNamed(toolName);
+    return tool && tool->isChannelLinked(channelId);
+}
+
+bool FakeApplication::checkToolConnectionStatus(const QUuid &toolUuid) const
+{
+    for (const FakeTool *tool : m_tools) {
+        if (tool->uuid() == toolUuid)
+            return m_connectedTools.contains(tool->name());
+    }
+    return false;
+}
+
+void FakeApplication::sendCommandTo(const QString &command, const QUuid &destination, const QVariantMap &parameters)
+{
+    m_sentCommands.append(QVariantMap { { QStringLiteral("command"), command },
+                                        { QStringLiteral("uuid"), destination.toString() },
+                                        { QStringLiteral("parameters"), parameters } });
+    Q_EMIT sentCommandsChanged();
+}
+
+QUuid FakeApplication::getToolObjectIdFromName(const QString &toolName) const
+{
+    const FakeTool *tool = toolNamed(toolName);
+    return tool ? tool->uuid() : QUuid();
+}
+
+void FakeApplication::log(const QString &message)
+{
+    m_logLines.append(message);
+    Q_EMIT logLinesChanged();
+}
+
+QObject *FakeApplication::addTool(const QString &name, int toolType, const QVariantList &channels,
+                                  const QStringList &linkedChannels)
+{
+    auto *tool = new FakeTool(name, toolType, { { QStringLiteral("channels"), channels } }, linkedChannels, this);
+    m_tools.append(tool);
+    toolsChanged();
+    return tool;
+}
+
+void FakeApplication::clearTools()
+{
+    qDeleteAll(m_tools);
+    m_tools.clear();
+    m_connectedTools.clear();
+    toolsChanged();
+}
+
+void FakeApplication::setToolConnected(const QString &toolName, bool connected)
+{
+    m_connectedTools.removeAll(toolName);
+    if (connected)
+        m_connectedTools.append(toolName);
+    Q_EMIT deviceConnectionChanged();
+}
+
+void FakeApplication::clearRecords()
+{
+    m_sentCommands.clear();
+    m_logLines.clear();
+    Q_EMIT sentCommandsChanged();
+    Q_EMIT logLinesChanged();
+}
+
+void FakeApplication::reply(const QString &command, const QVariantMap &data)
+{
+    Q_EMIT commandReplyReceived(command, data);
+}
+
+FakeTool *FakeApplication::toolNamed(const QString &name) const
+{
+    for (FakeTool *tool : m_tools) {
+        if (tool->name() == name)
+            return tool;
+    }
+    return nullptr;
+}
+
+void FakeApplication::toolsChanged()
+{
+    m_modelUpdated = !m_modelUpdated;
+    Q_EMIT modelUpdatedChanged();
+}
+
+FakeEditor::FakeEditor(QObject *parent)
+    : QObject(parent)
+{
+}
+
+QObject *FakeEditor::selectedNode() const
+{
+    return m_selectedNode;
+}
+
+void FakeEditor::setSelectedNode(QObject *node)
+{
+    auto *selected = qobject_cast<NodeInfo *>(node);
+    if (selected == m_selectedNode)
+        return;
+    m_selectedNode = selected;
+    Q_EMIT selectedNodeChanged();
+}
+
+void FakeEditor::checkProjectModified()
+{
+    record(QStringLiteral("checkProjectModified"));
+}
+
+bool FakeEditor::setSelectedStepInfoData(const QString &key, const QVariant &value)
+{
+    record(QStringLiteral("setSelectedStepInfoData"), { key, value });
+    return m_selectedNode && m_selectedNode->setNodeData(key, value);
+}
+
+void FakeEditor::setSelectedUsedTool(const QString &key, const QString &toolName)
+{
+    record(QStringLiteral("setSelectedUsedTool"), { key, toolName });
+    if (m_selectedNode)
+        m_selectedNode->setToolUsed(key, toolName);
+}
+
+QObject *FakeEditor::getSelectedStepInfo() const
+{
+    return m_selectedNode;
+}
+
+QString FakeEditor::getSelectedNodeUid() const
+{
+    return m_selectedNode ? m_selectedNode->id : QString();
+}
+
+QVariantMap FakeEditor::getAllSteps(const QString &kind) const
+{
+    if (kind.isEmpty())
+        return m_stepIdentifiers;
+    QVariantMap steps;
+    for (auto it = m_stepIdentifiers.cbegin(); it != m_stepIdentifiers.cend(); ++it) {
+        if (m_stepKinds.value(it.key()).toString() == kind)
+            steps.insert(it.key(), it.value());
+    }
+    return steps;
+}
+
+void FakeEditor::updateLinkout(const QString &stepId)
+{
+    record(QStringLiteral("updateLinkout"), { stepId });
+}
+
+QString FakeEditor::generateUuid()
+{
+    record(QStringLiteral("generateUuid"));
+    return QUuid::createUuid().toString();
+}
+
+void FakeEditor::addExternalLink(const QVariantMap &linkInfo)
+{
+    record(QStringLiteral("addExternalLink"), { linkInfo });
+}
+
+void FakeEditor::deleteExternalLink(const QString &name)
+{
+    record(QStringLiteral("deleteExternalLink"), { name });
+}
+
+void FakeEditor::setSteps(const QVariantMap &identifiers, const QVariantMap &kinds)
+{
+    m_stepIdentifiers = identifiers;
+    m_stepKinds = kinds;
+}
+
+void FakeEditor::clearCalls()
+{
+    m_calls.clear();
+    Q_EMIT callsChanged();
+}
+
+QVariantList FakeEditor::callsNamed(const QString &name) const
+{
+    QVariantList named;
+    for (const QVariant &call : m_calls) {
+        const QVariantMap map = call.toMap();
+        if (map.value(QStringLiteral("name")).toString() == name)
+            named.append(map.value(QStringLiteral("args")));
+    }
+    return named;
+}
+
+int FakeEditor::countOf(const QString &name) const
+{
+    return callsNamed(name).size();
+}
+
+void FakeEditor::record(const QString &name, const QVariantList &args)
+{
+    m_calls.append(QVariantMap { { QStringLiteral("name"), name }, { QStringLiteral("args"), args } });
+    Q_EMIT callsChanged();
+}
+
+void FakeInformationServer::checkTargetHalvoConnection(const QString &ip)
+{
+    m_checkedIps.append(ip);
+    Q_EMIT checkedIpsChanged();
+}
+
+QStringList FakeSystem::listPrinterNames() const
+{
+    return { QString(), QStringLiteral("P1") };
+}
+
+QVariantMap FakeSystem::getInstalledPrinterParameters(const QString &printerName) const
+{
+    if (printerName != QLatin1String("P1"))
+        return QVariantMap();
+    return { { QStringLiteral("width"), 800 }, { QStringLiteral("height"), 400 }, { QStringLiteral("dpi"), 203 } };
+}
+
+} // namespace FormsTest

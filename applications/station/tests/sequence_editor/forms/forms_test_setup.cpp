@@ -1,0 +1,76 @@
+// The step parameter forms under Qt Quick Test, offscreen. Every test
+// file's engine gets the App 1.0 types, the program's fonts and glyphs,
+// and the context properties the forms read: "application", "editor",
+// "informationServer" and "system" are the test's stand-ins (they record
+// what the forms ask of them); "sequence" is a real new sequence and
+// "stepRecords" makes real step records of it.
+
+#include "forms_fakes.h"
+#include "glyph.h"
+#include "lib_sequencer.h"
+#include "node_info.h"
+#include "station_qml_types.h"
+#include "step_records.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QtQuickTest>
+
+namespace FormsTest {
+
+class Setup : public QObject
+{
+    Q_OBJECT
+
+public Q_SLOTS:
+    void applicationAvailable()
+    {
+        // The offscreen platform offers no OpenGL.
+        QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+
+        m_glyph = Glyph::registerClass(QStringLiteral(":/fonts/"));
+        if (!m_glyph)
+            qFatal("The icon font's glyph table is missing from the resources");
+        QGuiApplication::setFont(QFont(registerTextFonts(QStringLiteral(":/fonts/"))));
+
+        m_application = new FakeApplication(this);
+        m_editor = new FakeEditor(this);
+        m_informationServer = new FakeInformationServer(this);
+        m_system = new FakeSystem(this);
+        m_stepRecords = new StepRecords(this);
+    }
+
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        registerStationQmlTypes();
+        NodeInfo::registerQmlTypes();
+        Sequencer::registerQmlTypes();
+
+        QQmlContext *context = engine->rootContext();
+        context->setContextProperty(QStringLiteral("glyphFont"), m_glyph);
+        context->setContextProperty(QStringLiteral("application"), m_application);
+        context->setContextProperty(QStringLiteral("editor"), m_editor);
+        context->setContextProperty(QStringLiteral("informationServer"), m_informationServer);
+        context->setContextProperty(QStringLiteral("system"), m_system);
+        context->setContextProperty(QStringLiteral("sequence"), m_stepRecords->sequence());
+        context->setContextProperty(QStringLiteral("stepRecords"), m_stepRecords);
+    }
+
+private:
+    Glyph *m_glyph = nullptr;
+    FakeApplication *m_application = nullptr;
+    FakeEditor *m_editor = nullptr;
+    FakeInformationServer *m_informationServer = nullptr;
+    FakeSystem *m_system = nullptr;
+    StepRecords *m_stepRecords = nullptr;
+};
+
+} // namespace FormsTest
+
+QUICK_TEST_MAIN_WITH_SETUP(sequence_editor_forms, FormsTest::Setup)
+
+#include "forms_test_setup.moc"
