@@ -28,6 +28,10 @@ TestCase {
         id: visionComponent
         VisionStepParameters { width: 500 }
     }
+    Component {
+        id: externalComponent
+        ExternalTighteningStepParameters { width: 900; height: 600 }
+    }
 
     SignalSpy {
         id: panelSpy
@@ -38,7 +42,9 @@ TestCase {
 
     function init() {
         editor.clearCalls()
+        editor.setResolvableTools([])
         application.clearTools()
+        stepRecords.clearVariables()
         panelSpy.clear()
     }
 
@@ -79,6 +85,29 @@ TestCase {
 
     function columnNames(properties) {
         return properties.dataModel.map(function (column) { return column.name })
+    }
+
+    function storedParameters() {
+        return JSON.parse(node.nodeData["parametersList"])
+    }
+
+    function parameterNames(list) {
+        return list.map(function (entry) { return entry.name })
+    }
+
+    function entryNamed(list, name) {
+        for (var i = 0; i < list.length; ++i) {
+            if (list[i].name === name)
+                return list[i]
+        }
+        return null
+    }
+
+    function selectParameterRow(form, index) {
+        var row = null
+        tryVerify(function () { row = findChild(form, "parameterRow_" + index); return row !== null })
+        mouseClick(row)
+        tryCompare(findChild(form, "tighteningParametersView"), "selectedRow", index)
     }
 
     // Tightening step
@@ -263,5 +292,203 @@ TestCase {
         compare(node.toolsUsed["tools/tool"], "Camera A")
         mouseClick(findChild(form, "continueOnNokCheckBox"))
         compare(node.nodeData["continueOnNok"], !data.continueOnNok)
+    }
+
+    // External tightening step
+
+    function test_newExternalTighteningStepGetsItsDefaults() {
+        newNode("externalTightening")
+        var form = createForm(externalComponent)
+        compare(node.nodeData["showDetailsTile"], false)
+        compare(node.nodeData["showCountersTile"], false)
+        compare(node.nodeData["extractFrom"], "")
+        compare(node.nodeData["continueOnNok"], true)
+        compare(node.nodeData["sequenceType"], "sequential")
+        compare(storedParameters(), [{ "name": "Label", "value": "label" }, { "name": "Program", "value": "prog" },
+                                     { "name": "Retries", "value": "retries" },
+                                     { "name": "Retry Prog", "value": "retryProg" }])
+        verify(node.containsValue("actions"))
+        verify(editor.countOf("checkProjectModified") >= 1)
+        compare(findChild(form, "sequentialCheckBox").checked, true)
+        compare(findChild(form, "continueOnNokCheckBox").checked, true)
+        compare(findChild(form, "showDetailsTileCheckBox").checked, false)
+        compare(findChild(form, "numberOfPositionsLabel").text,
+                "ExternalTighteningStepParameters_Number_of_positions: 0")
+        verify(findChild(form, "parametersSourceCombo").isInvalid)
+    }
+
+    function test_externalStoredStepLoadsWithoutWriting() {
+        newNode("externalTightening")
+        stepRecords.sequence.addConstant("Targets", "")
+        node.setNodeData("showDetailsTile", true)
+        node.setNodeData("showCountersTile", true)
+        node.setNodeData("extractFrom", "Targets")
+        node.setNodeData("continueOnNok", false)
+        node.setNodeData("sequenceType", "non-sequential")
+        var stored = [{ "name": "Label", "value": "name" }, { "name": "Program", "value": "pset" },
+                      { "name": "Retries", "value": "" }, { "name": "Retry Prog", "value": "retryProg" },
+                      { "name": "Details text", "value": "detailsText" },
+                      { "name": "Details image filename", "value": "detailsImageFilename" }]
+        node.setNodeData("parametersList", JSON.stringify(stored))
+        node.createAction()
+        editor.clearCalls()
+        var form = createForm(externalComponent)
+        compare(editor.countOf("checkProjectModified"), 0)
+        compare(storedParameters(), stored)
+        compare(findChild(form, "sequentialCheckBox").checked, false)
+        compare(findChild(form, "continueOnNokCheckBox").checked, false)
+        compare(findChild(form, "showDetailsTileCheckBox").checked, true)
+        compare(findChild(form, "showCountersTileCheckBox").checked, true)
+        compare(findChild(form, "parametersSourceCombo").currentIndex, 0)
+        compare(findChild(form, "numberOfPositionsLabel").text,
+                "ExternalTighteningStepParameters_Number_of_positions: 1")
+    }
+
+    function test_externalSequenceType_data() {
+        return [
+            { tag: "non-sequential", stored: "non-sequential", checked: false, written: "non-sequential" },
+            { tag: "sequential", stored: "sequential", checked: true, written: "sequential" },
+            { tag: "empty", stored: "", checked: true, written: "sequential" },
+            { tag: "another text", stored: "parallel", checked: true, written: "sequential" },
+        ]
+    }
+
+    function test_externalSequenceType(data) {
+        newNode("externalTightening")
+        node.setNodeData("sequenceType", data.stored)
+        var form = createForm(externalComponent)
+        var box = findChild(form, "sequentialCheckBox")
+        compare(box.checked, data.checked)
+        compare(node.nodeData["sequenceType"], data.written)
+        mouseClick(box)
+        compare(node.nodeData["sequenceType"], data.checked ? "non-sequential" : "sequential")
+    }
+
+    function test_externalParametersFollowTheTrayAndTheDetailsTile() {
+        application.addTool("Tray A", bitSocketType)
+        editor.setResolvableTools(["Tray A"])
+        newNode("externalTightening")
+        var form = createForm(externalComponent)
+        var tray = findChild(form, "bitSocketSelector")
+        verify(tray.visible)
+        choose(tray, 1)
+        compare(node.toolsUsed["tools/bitSocket"], "Tray A")
+        compare(parameterNames(storedParameters()), ["Label", "Program", "Bit Id", "Retries", "Retry Prog"])
+        compare(entryNamed(storedParameters(), "Bit Id").value, "bitId")
+
+        mouseClick(findChild(form, "showDetailsTileCheckBox"))
+        compare(node.nodeData["showDetailsTile"], true)
+        compare(parameterNames(storedParameters()),
+                ["Label", "Program", "Bit Id", "Retries", "Retry Prog", "Details text", "Details image filename"])
+        mouseClick(findChild(form, "showDetailsTileCheckBox"))
+        compare(parameterNames(storedParameters()), ["Label", "Program", "Bit Id", "Retries", "Retry Prog"])
+
+        choose(tray, 0)
+        compare(parameterNames(storedParameters()), ["Label", "Program", "Retries", "Retry Prog"])
+    }
+
+    function test_externalAdjustmentKeepsUnknownEntriesLast() {
+        newNode("externalTightening")
+        node.setNodeData("parametersList", JSON.stringify([{ "name": "Torque", "value": "torque" },
+                                                           { "name": "Retries", "value": "r" }]))
+        createForm(externalComponent)
+        compare(storedParameters(), [{ "name": "Label", "value": "label" }, { "name": "Program", "value": "prog" },
+                                     { "name": "Retries", "value": "r" },
+                                     { "name": "Retry Prog", "value": "retryProg" },
+                                     { "name": "Torque", "value": "torque" }])
+    }
+
+    function test_externalParameterEditing() {
+        newNode("externalTightening")
+        var form = createForm(externalComponent)
+        var edit = findChild(form, "editParameterButton")
+        var remove = findChild(form, "deleteParameterButton")
+        verify(!edit.enabled)
+
+        // "Label" is required: it cannot be emptied.
+        selectParameterRow(form, 0)
+        verify(edit.enabled)
+        verify(!remove.enabled)
+
+        // "Retries" is emptied, not removed.
+        selectParameterRow(form, 2)
+        verify(remove.enabled)
+        mouseClick(remove)
+        compare(entryNamed(storedParameters(), "Retries").value, "")
+        compare(storedParameters().length, 4)
+
+        // Its editor puts the default field name back.
+        mouseDoubleClickSequence(findChild(form, "parameterRow_2"))
+        var popup = findChild(form, "externalTighteningActionPopup")
+        tryCompare(popup, "opened", true)
+        compare(findChild(popup.contentItem, "parameterPopupTitle").text,
+                "ExternalTighteningActionPopup_Parameter: \"Retries\"")
+        var field = findChild(popup.contentItem, "parameterFieldNameField")
+        compare(field.text, "")
+        mouseClick(findChild(popup.contentItem, "parameterResetButton"))
+        compare(field.text, "retries")
+        mouseClick(findChild(popup.contentItem, "parameterOkButton"))
+        tryCompare(popup, "opened", false)
+        compare(entryNamed(storedParameters(), "Retries").value, "retries")
+
+        // A typed name is stored trimmed; Cancel changes nothing.
+        selectParameterRow(form, 1)
+        mouseClick(edit)
+        tryCompare(popup, "opened", true)
+        compare(field.text, "prog")
+        field.selectAll()
+        keyClick(Qt.Key_Delete)
+        for (var c of "  pset ")
+            keyClick(c)
+        keyClick(Qt.Key_Return)
+        tryCompare(popup, "opened", false)
+        compare(entryNamed(storedParameters(), "Program").value, "pset")
+        mouseClick(edit)
+        tryCompare(popup, "opened", true)
+        mouseClick(findChild(popup.contentItem, "parameterCancelButton"))
+        tryCompare(popup, "opened", false)
+        compare(entryNamed(storedParameters(), "Program").value, "pset")
+    }
+
+    function test_externalToolMustResolve_data() {
+        return [
+            { tag: "an element bears it", resolvable: ["Nutrunner A"], stored: "Nutrunner A", index: 1 },
+            { tag: "no element bears it", resolvable: [], stored: "", index: -1 },
+        ]
+    }
+
+    function test_externalToolMustResolve(data) {
+        application.addTool("Nutrunner A", tighteningType)
+        editor.setResolvableTools(data.resolvable)
+        newNode("externalTightening")
+        var form = createForm(externalComponent)
+        var tool = findChild(form, "toolSelector")
+        choose(tool, 1)
+        compare(editor.callsNamed("getUuidFromToolName"), [["Nutrunner A"]])
+        compare(node.toolsUsed["tools/tool"], data.stored)
+        compare(tool.currentIndex, data.index)
+    }
+
+    function test_externalSourceAndActions() {
+        newNode("externalTightening")
+        stepRecords.sequence.addConstant("Targets", "")
+        stepRecords.sequence.addConstant("Other", "")
+        var form = createForm(externalComponent)
+        var source = findChild(form, "parametersSourceCombo")
+        tryCompare(source, "count", 2)
+        choose(source, 1)
+        compare(node.nodeData["extractFrom"], source.contentText)
+        verify(source.contentText !== "")
+        verify(!source.isInvalid)
+
+        var editAll = findChild(form, "editActionsButton")
+        var spy = createTemporaryObject(signalSpyComponent, testCase, { "target": form, "signalName": "editAllActions" })
+        mouseClick(editAll)
+        compare(spy.count, 1)
+    }
+
+    Component {
+        id: signalSpyComponent
+        SignalSpy {}
     }
 }
