@@ -3,75 +3,24 @@
 // times, its instances describing the features "hide_bit_socket_tray"
 // (as a riveter does), "allow_loosening" (as the Quendo screwdriver does)
 // and none; the options read those descriptions from the manager.
-#include "application_workspace_fixture.h"
+#include "tightening_tools_station.h"
 
 #include "be_tightening_step.h"
-#include "d_element.h"
-#include "i_plugins_manager.h"
 #include "node_info.h"
 
-#include <QJsonArray>
 #include <QQmlComponent>
-#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
 
-using ApplicationTest::ApplicationStation;
-using StationTest::WorkspaceBench;
+using SequenceEditorTest::c_nutrunner;
+using SequenceEditorTest::c_riveter;
+using SequenceEditorTest::c_screwdriver;
 
 namespace {
 
-const QString c_riveter = QStringLiteral("Riveter 1");
-const QString c_screwdriver = QStringLiteral("Screwdriver 1");
-const QString c_nutrunner = QStringLiteral("Nutrunner 1");
 const QString c_tray = QStringLiteral("Tray 1");
-
-// A tightening tool on the device "Press" whose instance declares \a features.
-QJsonObject tool(const QUuid &id, const QString &name, const QUuid &device, const QJsonArray &features)
-{
-    QJsonObject behaviour { { QStringLiteral("toolType"), int(IPlugin::Tightening) } };
-    if (!features.isEmpty())
-        behaviour.insert(QStringLiteral("description"), QJsonObject { { QStringLiteral("features"), features } });
-    return WorkspaceBench::element(id, WorkspaceBench::c_toolPluginId, name, QString(),
-                                   QJsonArray { WorkspaceBench::link(device) }, behaviour);
-}
-
-bool writeElementsFile()
-{
-    const QUuid device = QUuid::createUuid();
-    const QUuid end = QUuid::createUuid();
-    const QUuid riveter = QUuid::createUuid();
-    const QUuid screwdriver = QUuid::createUuid();
-    const QUuid nutrunner = QUuid::createUuid();
-    QJsonObject elements;
-    for (const QJsonObject &element :
-         { WorkspaceBench::element(Workspace::c_workspaceId, Workspace::c_rootPluginId, QStringLiteral("Workplace"),
-                                   QString(),
-                                   QJsonArray { WorkspaceBench::link(device), WorkspaceBench::link(riveter),
-                                                WorkspaceBench::link(screwdriver), WorkspaceBench::link(nutrunner) }),
-           WorkspaceBench::element(device, WorkspaceBench::c_devicePluginId, QStringLiteral("Press"), QString(),
-                                   QJsonArray { WorkspaceBench::link(end) }),
-           tool(riveter, c_riveter, device, { QStringLiteral("hide_bit_socket_tray") }),
-           tool(screwdriver, c_screwdriver, device, { QStringLiteral("allow_loosening") }),
-           tool(nutrunner, c_nutrunner, device, {}),
-           WorkspaceBench::element(end, Workspace::c_endPluginId, QString()) })
-        elements.insert(element.value(QStringLiteral("objId")).toString(), element);
-    QFile file(PreConfiguration::elementsConfigFilePath());
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        && file.write(QJsonDocument(QJsonObject { { QStringLiteral("elements"), elements } }).toJson()) > 0;
-}
-
-// Whether the manager holds the instance named \a name, its description read.
-bool instanceIsDescribed(const QString &name)
-{
-    const QSharedPointer<IPluginsManager> manager = getPluginsManager();
-    if (!manager)
-        return false;
-    const pDElement element = manager->getElement(manager->getObjectIdFromName(name));
-    return element && element->instanceData().contains(QStringLiteral("features"));
-}
 
 // A tightening step with \a toolName, \a tray and \a actionType, as a sequence file holds it.
 std::unique_ptr<NodeInfo> step(const QString &toolName, const QString &tray, const QString &actionType)
@@ -109,25 +58,15 @@ private slots:
     void createdFromQml();
 
 private:
-    std::unique_ptr<ApplicationStation> m_station;
+    std::unique_ptr<SequenceEditorTest::TighteningToolsStation> m_station;
     Application *m_application = nullptr;
 };
 
 void TestBeTighteningStep::initTestCase()
 {
-    m_station = std::make_unique<ApplicationStation>();
-    QVERIFY(m_station->isValid());
-    QVERIFY(writeElementsFile());
-    m_application = m_station->makeApplication();
-    int count = 0;
-    QVERIFY(ApplicationTest::loadPlugins(*m_station, *m_application, ApplicationTest::c_workspacePlugins, &count));
-    QVERIFY(StationTest::waitUntil([&] { return m_application->workspaceLoaded(); }, StationTest::c_eventuallyMs));
-    // The instances are made on the manager's thread.
-    QVERIFY(StationTest::waitUntil(
-        [] { return instanceIsDescribed(c_riveter) && instanceIsDescribed(c_screwdriver); },
-        StationTest::c_eventuallyMs));
-    QVERIFY(StationTest::waitUntil(
-        [] { return !getPluginsManager()->getObjectIdFromName(c_nutrunner).isNull(); }, StationTest::c_eventuallyMs));
+    m_station = std::make_unique<SequenceEditorTest::TighteningToolsStation>();
+    QVERIFY(m_station->start());
+    m_application = m_station->application();
 }
 
 void TestBeTighteningStep::cleanupTestCase()
