@@ -66,6 +66,20 @@ FocusScope {
         d.valid = isValid
     }
 
+    // Writes the prepared fields into `action` as the popup does: "label"
+    // as its label, every other field through setData().
+    function writeActionProperties(action) {
+        if (!action)
+            return
+        var properties = d.properties
+        for (var key in properties) {
+            if (key === "label")
+                action.label = properties[key]
+            else
+                action.setData(key, properties[key])
+        }
+    }
+
     function askChangingPage(goForward) {
         changePage(goForward)
     }

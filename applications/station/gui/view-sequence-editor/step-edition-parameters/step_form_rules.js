@@ -47,6 +47,23 @@ function qualifyingChannels(application, toolName, type) {
     return choices
 }
 
+// The same, read from a tool entry of a tools model (its
+// getParameter("channels") and isChannelLinked()).
+function qualifyingChannelsOfTool(tool, type) {
+    var choices = []
+    if (!tool)
+        return choices
+    var channels = tool.getParameter("channels")
+    channels = Array.isArray(channels) ? channels : []
+    for (var i = 0; i < channels.length; ++i) {
+        var channel = channels[i]
+        if (!channel || channelAttribute(channel, "type") !== type || !tool.isChannelLinked(channel.id))
+            continue
+        choices.push({ "text": String(channel.name), "value": channel.id })
+    }
+    return choices
+}
+
 // The steps map of the editor (UUID to identifier) as choices
 // {text: identifier, value: UUID}, in the map's key order.
 function stepChoices(steps) {

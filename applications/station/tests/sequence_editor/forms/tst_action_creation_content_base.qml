@@ -60,6 +60,21 @@ TestCase {
         compare(page.actionProperties, { "label": "do1", "channel": "do1" })
     }
 
+    function test_preparedFieldsAreWrittenIntoTheAction() {
+        var action = node.createAction({ "id": "{1}", "label": "old", "state": "ON" })
+        var page = createTemporaryObject(pageComponent, testCase,
+                                         { "currentNode": node, "currentAction": action, "isEditing": true })
+        page.channel = "do2"
+        page.saveAll()
+        page.updateProp("state", "BLINK")
+        page.writeActionProperties(action)
+        compare(action.label, "do2")
+        compare(action.optionalData["channel"], "do2")
+        compare(action.optionalData["state"], "BLINK")
+        verify(!action.optionalData.hasOwnProperty("label"))
+        compare(node.getJsonActions()[0].label, "do2")
+    }
+
     function test_removedFieldLeavesTheActionAtOnce() {
         var action = node.createAction({ "id": "{1}", "label": "do1", "channel": "do1", "state": "BLINK",
                                          "duration": "400" })

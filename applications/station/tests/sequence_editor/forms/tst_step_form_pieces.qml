@@ -127,6 +127,10 @@ TestCase {
         application.addTool("GPIO", 3, gpioChannels, data.linked)
         compare(Rules.qualifyingChannels(application, "GPIO", data.type), data.channels)
         compare(Rules.qualifyingChannels(application, "Missing", data.type), [])
+        // The same from the tool entry of the tools list.
+        var tools = application.getToolsModel(application.modelUpdated, 3)
+        compare(Rules.qualifyingChannelsOfTool(tools.item(1), data.type), data.channels)
+        compare(Rules.qualifyingChannelsOfTool(tools.item(0), data.type), [])
         compare(Rules.channelName(application, "GPIO", "do1"), "Lamp")
         compare(Rules.channelName(application, "GPIO", "zz"), "")
     }
@@ -213,6 +217,20 @@ TestCase {
         // Another variable keeps the choice.
         sequence.addConstant("speed", "3")
         tryCompare(combo, "count", 3)
+        compare(chooser.currentText, "torque")
+    }
+
+    function test_variableChooserShowsAllOnRequest() {
+        sequence.addConstant("torque", "12")
+        var chooser = createTemporaryObject(variableComponent, testCase, { "showAll": true, "title": "Output" })
+        var combo = findChild(chooser, "saveInVariableCombo")
+        compare(combo.title, "Output")
+        compare(combo.count, sequence.constants.rowCount())
+        verify(combo.count >= 1)
+        chooser.setParameter("torque")
+        compare(chooser.currentText, "torque")
+        chooser.showAll = false
+        compare(combo.count, sequence.editableConstants.rowCount())
         compare(chooser.currentText, "torque")
     }
 
