@@ -8,6 +8,9 @@
 #include "node_info.h"
 #include "quick_item_search.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -29,6 +32,7 @@ class RecordingEditor : public QObject
 
 public:
     NodeInfo *node = nullptr;
+    Application *application = nullptr;
     QStringList calls;
 
     Q_INVOKABLE void checkProjectModified() { calls.append(QStringLiteral("checkProjectModified")); }
@@ -44,6 +48,13 @@ public:
             node->setToolUsed(key, toolName);
     }
     Q_INVOKABLE void saveLastActionValues(const QVariantMap &) { calls.append(QStringLiteral("saveLastActionValues")); }
+    // The editor finds the element through the application, as for a run.
+    Q_INVOKABLE QString getUuidFromToolName(const QString &toolName)
+    {
+        calls.append(QStringLiteral("getUuidFromToolName ") + toolName);
+        const QUuid id = application ? application->getToolObjectIdFromName(toolName) : QUuid();
+        return id.isNull() ? QString() : id.toString();
+    }
 };
 
 } // namespace
@@ -59,9 +70,11 @@ private slots:
     void directionFollowsTheStoredTool_data();
     void directionFollowsTheStoredTool();
     void pickingARiveterRemovesTheTray();
+    void externalStepLosesTheBitIdWithTheTray_data();
+    void externalStepLosesTheBitIdWithTheTray();
 
 private:
-    QQuickItem *loadForm(NodeInfo *node);
+    QQuickItem *loadForm(NodeInfo *node, const QString &form = QStringLiteral("TighteningStepParameters"));
     QQuickItem *item(const QString &objectName) const;
     bool click(QQuickItem *item);
     bool choose(const QString &selectorName, const QString &toolName);
@@ -79,6 +92,7 @@ void TestTighteningFormFeatures::initTestCase()
     QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
     m_station = std::make_unique<SequenceEditorTest::TighteningToolsStation>();
     QVERIFY(m_station->start(true));
+    m_editor.application = m_station->application();
     m_context = std::make_unique<QQmlContext>(m_station->engine().rootContext());
     m_context->setContextProperty(QStringLiteral("editor"), &m_editor);
     m_window = std::make_unique<QQuickWindow>();
@@ -101,18 +115,18 @@ void TestTighteningFormFeatures::cleanup()
     m_editor.calls.clear();
 }
 
-QQuickItem *TestTighteningFormFeatures::loadForm(NodeInfo *node)
+QQuickItem *TestTighteningFormFeatures::loadForm(NodeInfo *node, const QString &form)
 {
     m_editor.node = node;
     QQmlComponent component(&m_station->engine(),
-                            QUrl(QStringLiteral("qrc:/view-sequence-editor/step-edition-parameters/"
-                                                "TighteningStepParameters.qml")));
+                            QUrl(QStringLiteral("qrc:/view-sequence-editor/step-edition-parameters/%1.qml").arg(form)));
     if (!component.isReady()) {
         qWarning() << component.errorString();
         return nullptr;
     }
     QObject *object = component.createWithInitialProperties(
-        { { QStringLiteral("currentNode"), QVariant::fromValue(node) }, { QStringLiteral("width"), 500 } },
+        { { QStringLiteral("currentNode"), QVariant::fromValue(node) }, { QStringLiteral("width"), 760 },
+          { QStringLiteral("height"), 640 } },
         m_context.get());
     m_form = qobject_cast<QQuickItem *>(object);
     if (!m_form) {
@@ -220,6 +234,51 @@ void TestTighteningFormFeatures::pickingARiveterRemovesTheTray()
     QCOMPARE(panels.count(), 2);
     QCOMPARE(panels.last().at(1).value<QVariant>().toMap().value(QStringLiteral("columnWidthModel")).toStringList(),
              QStringList({ QStringLiteral("80%"), QStringLiteral("20%") }));
+}
+
+void TestTighteningFormFeatures::externalStepLosesTheBitIdWithTheTray_data()
+{
+    QTest::addColumn<QString>("storedTool");
+    QTest::addColumn<bool>("trayAtOpening");
+
+    QTest::newRow("the riveter picked") << SequenceEditorTest::c_screwdriver << true;
+    QTest::newRow("the riveter stored") << SequenceEditorTest::c_riveter << false;
+}
+
+void TestTighteningFormFeatures::externalStepLosesTheBitIdWithTheTray()
+{
+    QFETCH(QString, storedTool);
+    QFETCH(bool, trayAtOpening);
+
+    NodeInfo node(QUuid::createUuid().toString(), QStringLiteral("externalTightening"),
+                  QStringLiteral("EXTERNALTIGHTENING 1"), nullptr);
+    node.setToolUsed(NodeInfo::C_ToolFieldName(), storedTool);
+    node.setToolUsed(NodeInfo::C_ToolsBitSocketFieldName(), QStringLiteral("Tray 1"));
+    QVERIFY(loadForm(&node, QStringLiteral("ExternalTighteningStepParameters")));
+    const auto parameterNames = [&node] {
+        QStringList names;
+        const QJsonArray list
+            = QJsonDocument::fromJson(node.getNodeValue(QStringLiteral("parametersList"), QString()).toString().toUtf8())
+                  .array();
+        for (const QJsonValue &entry : list)
+            names.append(entry.toObject().value(QStringLiteral("name")).toString());
+        return names;
+    };
+    const QStringList withBitId { QStringLiteral("Label"), QStringLiteral("Program"), QStringLiteral("Bit Id"),
+                                  QStringLiteral("Retries"), QStringLiteral("Retry Prog") };
+    QStringList withoutBitId = withBitId;
+    withoutBitId.removeAll(QStringLiteral("Bit Id"));
+
+    QCOMPARE(parameterNames(), trayAtOpening ? withBitId : withoutBitId);
+    QCOMPARE(item(QStringLiteral("bitSocketSelector"))->isVisible(), trayAtOpening);
+    if (trayAtOpening) {
+        QVERIFY(choose(QStringLiteral("toolSelector"), SequenceEditorTest::c_riveter));
+        QVERIFY(m_editor.calls.contains(QStringLiteral("getUuidFromToolName ") + SequenceEditorTest::c_riveter));
+        QCOMPARE(node.getToolUsed(NodeInfo::C_ToolFieldName(), QString()).toString(), SequenceEditorTest::c_riveter);
+    }
+    QCOMPARE(node.getToolUsed(NodeInfo::C_ToolsBitSocketFieldName(), QStringLiteral("<none>")).toString(), QString());
+    QCOMPARE(parameterNames(), withoutBitId);
+    QTRY_VERIFY(!item(QStringLiteral("bitSocketSelector"))->isVisible());
 }
 
 QTEST_MAIN(TestTighteningFormFeatures)

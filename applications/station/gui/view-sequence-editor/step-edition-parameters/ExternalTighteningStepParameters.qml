@@ -40,7 +40,8 @@ ItemStepParametersBase {
         objectName: "tighteningStepOptions"
         applicationObject: application
         currentNode: root.currentNode
-        onMainToolChanged: d.trayVisible = options.bitSocketVisible
+        // A tool without tray takes the tray away, and its "Bit Id" entry with it.
+        onMainToolChanged: d.followTool()
     }
 
     QtObject {
@@ -179,6 +180,8 @@ ItemStepParametersBase {
             var modified = false
             var data = root.currentNode.nodeData
             var has = function (key) { return data && data[key] !== undefined && data[key] !== null }
+            // First: a tool without tray takes a stored tray away before the list is made.
+            trayVisible = options.bitSocketVisible
 
             detailsTile.checked = storedFlag(NodeConstants.C_ShowDetailsTileFieldName, false)
             if (!has(NodeConstants.C_ShowDetailsTileFieldName)) {
@@ -213,13 +216,18 @@ ItemStepParametersBase {
                 root.currentNode.setNodeData(NodeConstants.C_SequenceTypeFieldName, "sequential")
                 modified = true
             }
-            d.trayVisible = options.bitSocketVisible
             loading = false
             root.finishLoading()
             if (modified) {
                 save()
                 editor.checkProjectModified()
             }
+        }
+
+        function followTool() {
+            trayVisible = options.bitSocketVisible
+            if (root.isLoaded && adjustParameters())
+                save()
         }
 
         // A tool is kept only when an element bears its name.
