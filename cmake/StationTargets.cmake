@@ -159,6 +159,24 @@ endfunction()
 
 set(STATION_TEST_RUNNER "${CMAKE_SOURCE_DIR}/tests/support/run-isolated" CACHE INTERNAL "")
 
+# station_add_quick_test(<name> RUNNER <target> LABELS <label…> [TIMEOUT <s>])
+# Runs the Qt Quick Test file <name>.qml of the calling folder with the
+# QUICK_TEST_MAIN executable <target> as the CTest entry <name>, isolated
+# like every other test.
+function(station_add_quick_test name)
+    cmake_parse_arguments(ARG "" "RUNNER;TIMEOUT" "LABELS" ${ARGN})
+    if(NOT ARG_RUNNER)
+        message(FATAL_ERROR "station_add_quick_test needs RUNNER")
+    endif()
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 120)
+    endif()
+    add_test(NAME ${name}
+        COMMAND "${STATION_TEST_RUNNER}" $<TARGET_FILE:${ARG_RUNNER}>
+                -input "${CMAKE_CURRENT_SOURCE_DIR}/${name}.qml")
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
+endfunction()
+
 # station_add_test_translation(<test target> TS <file.ts> QM <name>)
 # Compiles the id-based translation source <file.ts> into <name>.qm in a
 # folder of the test's own, whose path the test gets as

@@ -113,6 +113,13 @@ FocusScope {
                 property: "noTemplateMode"
                 value: root.noTemplateMode
             }
+            // The step forms edit direct media without the type buttons.
+            Binding {
+                target: mediaLoader.item
+                when: mediaLoader.item !== null
+                property: "showTypeSelector"
+                value: !root.noTemplateMode
+            }
         }
     }
 

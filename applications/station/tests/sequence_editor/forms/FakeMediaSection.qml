@@ -5,6 +5,7 @@ import QtQuick 2.15
 Item {
     property bool enableMedia: false
     property bool noTemplateMode: false
+    property bool showTypeSelector: true
     property var loadedNode: null
     property var loadedAction: undefined
     property int loadCount: 0

@@ -3,22 +3,31 @@
 // and the context properties the forms read: "application", "editor",
 // "informationServer" and "system" are the test's stand-ins (they record
 // what the forms ask of them); "sequence" is a real new sequence and
-// "stepRecords" makes real step records of it.
+// "stepRecords" makes real step records of it; "directories" is the real
+// folder configuration over a throw-away station folder.
 
+#include "directories.h"
+#include "fake_sync_manager.h"
 #include "forms_fakes.h"
 #include "glyph.h"
 #include "lib_sequencer.h"
 #include "node_info.h"
 #include "station_qml_types.h"
 #include "step_records.h"
+#include "storage_roots.h"
+#include "temporary_station.h"
 
 #include <QFont>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QtQuickTest>
+
+#include <memory>
 
 namespace FormsTest {
 
@@ -42,6 +51,17 @@ public Q_SLOTS:
         m_informationServer = new FakeInformationServer(this);
         m_system = new FakeSystem(this);
         m_stepRecords = new StepRecords(this);
+
+        // The station's folders, rooted in the throw-away station folder;
+        // no synchronisation runs.
+        if (!SysconfigTest::useStorageRoots(m_station.path()))
+            qFatal("The throw-away station folder cannot hold the station's storage");
+        m_sync = std::make_unique<SysconfigTest::FakeSyncManagerFactory>(true);
+        m_directories = new Directories(m_station.filePath(QStringLiteral("sync_tracker.db")),
+                                        m_station.filePath(QStringLiteral("trash")), QString(), 60000, QStringList(),
+                                        this);
+        QJsonValue folders(QJsonObject { { QStringLiteral("general"), QJsonObject() } });
+        m_directories->loadSettings(folders);
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
@@ -58,9 +78,13 @@ public Q_SLOTS:
         context->setContextProperty(QStringLiteral("system"), m_system);
         context->setContextProperty(QStringLiteral("sequence"), m_stepRecords->sequence());
         context->setContextProperty(QStringLiteral("stepRecords"), m_stepRecords);
+        context->setContextProperty(QStringLiteral("directories"), m_directories);
     }
 
 private:
+    StationTest::TemporaryStation m_station;
+    std::unique_ptr<SysconfigTest::FakeSyncManagerFactory> m_sync;
+    Directories *m_directories = nullptr;
     Glyph *m_glyph = nullptr;
     FakeApplication *m_application = nullptr;
     FakeEditor *m_editor = nullptr;

@@ -66,4 +66,12 @@ TestCase {
         informationServer.checkTargetHalvoConnection("10.0.0.1")
         compare(informationServer.checkedIps, ["10.0.0.1"])
     }
+
+    function test_realFolders() {
+        var backups = directories.getToolBackupsDirectoryPath()
+        // Inside the throw-away station folder, never the machine's own storage.
+        verify(/\/internal_storage\/toolBackups$/.test(backups), backups)
+        var temporaryRoot = sequence.mediaDir.split("/openedSequences/")[0]
+        verify(temporaryRoot !== "" && backups.indexOf(temporaryRoot + "/") === 0, backups)
+    }
 }

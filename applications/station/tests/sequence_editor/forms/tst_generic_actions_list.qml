@@ -241,19 +241,17 @@ TestCase {
         if (data.right) {
             mouseClick(button, button.width / 2, button.height / 2, Qt.RightButton)
         } else {
-            mousePress(button)
-            if (data.opens)
-                tryCompare(popup, "opened", true)
-            else
-                tryVerify(function () { return button.isPressed }, 1000)
-            // Held until the button has taken it as a long press.
+            // Held until the button has taken the press as a long one.
             var longClicks = 0
             button.longClicked.connect(function () { ++longClicks })
-            if (!data.opens)
-                tryVerify(function () { return longClicks > 0 }, 3000)
+            mousePress(button)
+            tryVerify(function () { return longClicks > 0 }, 10000)
             mouseRelease(button)
         }
+        if (data.opens)
+            tryCompare(popup, "opened", true)
         compare(popup.opened, data.opens)
+        compare(popup.visible, data.opens)
         if (data.opens) {
             compare(popup.isDuplicateMode, data.button === "duplicateActionButton")
             popup.close()

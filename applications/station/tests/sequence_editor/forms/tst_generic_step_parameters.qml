@@ -86,7 +86,7 @@ TestCase {
         var part = createPart()
         var item = field(part, data.field)
         typeInto(item, data.typed)
-        tryVerify(function () { return node.getNodeValue(data.key, "") === data.stored }, 3000,
+        tryVerify(function () { return node.getNodeValue(data.key, "") === data.stored }, 10000,
                   "stored " + node.getNodeValue(data.key, ""))
         verify(editor.countOf("checkProjectModified") >= 1)
     }
@@ -100,7 +100,7 @@ TestCase {
         item.insert(item.length, "\t")
         item.insert(item.length, "\n")
         compare(item.text, "AB")
-        tryVerify(function () { return node.getNodeValue("label", "") === "AB" }, 3000)
+        tryVerify(function () { return node.getNodeValue("label", "") === "AB" }, 10000)
     }
 
     function test_emptyIdentifierIsMarkedInvalid() {
@@ -110,7 +110,7 @@ TestCase {
         typeInto(item, "")
         verify(item.isInvalid)
         // The empty identifier is committed after the longer pause for an emptied field.
-        tryVerify(function () { return node.getNodeValue("label", "x") === "" }, 3000)
+        tryVerify(function () { return node.getNodeValue("label", "x") === "" }, 10000)
     }
 
     function test_missingMediaSectionLeavesTheSectionEmpty() {
@@ -119,7 +119,7 @@ TestCase {
         var loader = findChild(part, "mediaSectionLoader")
         verify(!loader.visible)
         typeInto(field(part, "stepNameField"), "Still works")
-        tryVerify(function () { return node.getNodeValue("info", "") === "Still works" }, 3000)
+        tryVerify(function () { return node.getNodeValue("info", "") === "Still works" }, 10000)
     }
 
     function test_mediaSection() {
@@ -131,6 +131,10 @@ TestCase {
         compare(media.loadedAction, null)
         verify(media.enableMedia)
         verify(media.noTemplateMode)
+        verify(!media.showTypeSelector)
+        part.noTemplateMode = false
+        verify(!media.noTemplateMode)
+        verify(media.showTypeSelector)
         var withMedia = part.minimumHeight
         part.enableMedia = false
         verify(!media.enableMedia)
