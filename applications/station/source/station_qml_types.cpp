@@ -18,6 +18,7 @@
 #include "be_text_file_reader.h"
 #include "be_update_logs.h"
 #include "be_select_rework_panel.h"
+#include "be_tightening_step.h"
 #include "d_folder_notification_item.h"
 #include "d_notification_item.h"
 #include "d_selector_item_definition.h"
@@ -90,4 +91,7 @@ void registerStationQmlTypes()
 
     // The rework selection screen's back-end.
     BeSelectReworkPanel::registerClass();
+
+    // The tightening step forms' options from the chosen tool's features.
+    BeTighteningStep::registerClass();
 }

@@ -262,6 +262,24 @@ void FakeEditor::deleteExternalLink(const QString &name)
     record(QStringLiteral("deleteExternalLink"), { name });
 }
 
+void FakeEditor::saveLastActionValues(const QVariantMap &values)
+{
+    record(QStringLiteral("saveLastActionValues"), { values });
+}
+
+QString FakeEditor::getUuidFromToolName(const QString &toolName)
+{
+    record(QStringLiteral("getUuidFromToolName"), { toolName });
+    if (!m_resolvableTools.contains(toolName))
+        return QString();
+    return QUuid::createUuidV5(QUuid(), toolName).toString();
+}
+
+void FakeEditor::setResolvableTools(const QStringList &toolNames)
+{
+    m_resolvableTools = toolNames;
+}
+
 void FakeEditor::setSteps(const QVariantMap &identifiers, const QVariantMap &kinds)
 {
     m_stepIdentifiers = identifiers;

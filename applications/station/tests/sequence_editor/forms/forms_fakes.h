@@ -175,11 +175,16 @@ public:
     Q_INVOKABLE QString generateUuid();
     Q_INVOKABLE void addExternalLink(const QVariantMap &linkInfo);
     Q_INVOKABLE void deleteExternalLink(const QString &name);
+    Q_INVOKABLE void saveLastActionValues(const QVariantMap &values);
+    //! The element id of the tool named \a toolName as text; "" when no element bears it.
+    Q_INVOKABLE QString getUuidFromToolName(const QString &toolName);
 
     // What the test scripts and reads.
     //! The steps getAllSteps() answers: \a identifiers by UUID, of the kinds \a kinds by UUID.
     Q_INVOKABLE void setSteps(const QVariantMap &identifiers, const QVariantMap &kinds = QVariantMap());
     Q_INVOKABLE void clearCalls();
+    //! The tool names getUuidFromToolName() finds an element for.
+    Q_INVOKABLE void setResolvableTools(const QStringList &toolNames);
     //! The calls named \a name, in order, each the list of its arguments.
     Q_INVOKABLE QVariantList callsNamed(const QString &name) const;
     Q_INVOKABLE int countOf(const QString &name) const;
@@ -194,6 +199,7 @@ private:
     NodeInfo *m_selectedNode = nullptr;
     QVariantMap m_stepIdentifiers;
     QVariantMap m_stepKinds;
+    QStringList m_resolvableTools;
     QVariantList m_calls;
     int m_uuidCount = 0;
 };
