@@ -13,7 +13,7 @@ var decimalPattern = /^-?[0-9]*\.?[0-9]*$/
 // A shown value: two significant digits between 0 and 1, three decimals
 // otherwise.
 function roundShown(value) {
-    var digits = value > 0 && value < 1 ? Math.pow(10, 1 - Math.floor(Math.log(value) / Math.LN10)) : 1000
+    var digits = value > 0 && value < 1 ? Math.pow(10, 1 - Math.floor(Math.log10(value))) : 1000
     return Math.round(value * digits) / digits
 }
 
