@@ -111,7 +111,10 @@ ItemStepParametersBase {
         }
 
         // Every edit saves; a limit edit only while "BTW" keeps its order.
+        // A retry count beyond 256 is not taken.
         function saveEdit() {
+            if (retriesField.text !== "" && !retriesField.acceptableInput)
+                return
             root.saveWhenLoaded(save)
         }
 

@@ -151,6 +151,11 @@ TestCase {
         verify(form.limitsOutOfOrder)
         typeAndCommit(child(form, "retriesField"), "4")
         compare(onlyAction().retries, 4)
+        // At most 256 retries.
+        typeAndCommit(child(form, "retriesField"), "300")
+        verify(onlyAction().retries <= 256, "retries " + onlyAction().retries)
+        typeAndCommit(child(form, "retriesField"), "256")
+        compare(onlyAction().retries, 256)
         compare(onlyAction().lowerLimit, 5)
         compare(onlyAction().upperLimit, 3)
     }
