@@ -41,6 +41,19 @@ ItemStepParametersBase {
             showCombination()
         }
 
+        // The actions list of the right panel: a step that only saves its
+        // input states has no state column.
+        function requestActionsList(nonBlocking) {
+            var columns = [{ "name": NodeConstants.C_ChannelFieldName,
+                             "displayName": qsTrId("StepEditionView_Input_Name") }]
+            if (!nonBlocking)
+                columns.push({ "name": "condition", "displayName": qsTrId("StepEditionView_State") })
+            root.requestRightPanelConfiguration("step-edition-parameters/GenericActionsList.qml", {
+                "currentNode": root.currentNode,
+                "dataModel": columns,
+                "columnWidthModel": nonBlocking ? ["100%"] : ["70%", "30%"] })
+        }
+
         function write(key, value) {
             if (editor.setSelectedStepInfoData(key, value))
                 editor.checkProjectModified()
@@ -56,6 +69,8 @@ ItemStepParametersBase {
             root.finishLoading()
         })
     }
+
+    onNonBlockingChanged: d.requestActionsList(checked)
 
     // The view connects to the form once it is complete: the first state
     // is sent a little later.
