@@ -308,6 +308,12 @@ int FakeEditor::countOf(const QString &name) const
     return callsNamed(name).size();
 }
 
+QUuid FakeEditor::getUuidFromToolName(const QString &toolName)
+{
+    record(QStringLiteral("getUuidFromToolName"), { toolName });
+    return m_topology ? m_topology->getToolObjectIdFromName(toolName) : QUuid();
+}
+
 void FakeEditor::record(const QString &name, const QVariantList &args)
 {
     m_calls.append(QVariantMap { { QStringLiteral("name"), name }, { QStringLiteral("args"), args } });

@@ -189,6 +189,12 @@ public:
     Q_INVOKABLE QVariantList callsNamed(const QString &name) const;
     Q_INVOKABLE int countOf(const QString &name) const;
 
+    // The I/O forms: a tool's element identifier, as the topology gives it.
+    //! The identifier of the tool \a toolName of the test's topology; null when it has none.
+    Q_INVOKABLE QUuid getUuidFromToolName(const QString &toolName);
+    //! The topology the tool names are resolved in.
+    void setTopology(const FakeApplication *application) { m_topology = application; }
+
 Q_SIGNALS:
     void callsChanged();
     void selectedNodeChanged();
@@ -202,6 +208,7 @@ private:
     QStringList m_resolvableTools;
     QVariantList m_calls;
     int m_uuidCount = 0;
+    const FakeApplication *m_topology = nullptr;
 };
 
 /*!

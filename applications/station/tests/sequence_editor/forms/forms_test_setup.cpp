@@ -48,6 +48,7 @@ public Q_SLOTS:
 
         m_application = new FakeApplication(this);
         m_editor = new FakeEditor(this);
+        m_editor->setTopology(m_application);
         m_informationServer = new FakeInformationServer(this);
         m_system = new FakeSystem(this);
         m_stepRecords = new StepRecords(this);
