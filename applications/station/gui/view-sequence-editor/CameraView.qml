@@ -80,7 +80,10 @@ FocusScope {
         sigSaveParameters(camera.deviceId)
     }
 
+    // Without a camera there is no preview to show, nor a picture to take.
     function startPreview() {
+        if (QtMultimedia.availableCameras.length === 0)
+            return
         camera.captureMode = Camera.CaptureStillImage
         camera.viewfinder.minimumFrameRate = 20
         camera.start()

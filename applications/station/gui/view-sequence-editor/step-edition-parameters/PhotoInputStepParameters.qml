@@ -17,6 +17,8 @@ ItemStepParametersBase {
     // A tool counts as chosen when its identifier is neither empty nor null.
     readonly property bool toolChosen: d.toolUuid !== "" && d.toolUuid !== d.nullUuid
     readonly property alias cameraPopup: cameraPopup
+    // The camera view of the settings window, while it is open.
+    readonly property Item cameraView: cameraLoader.item
 
     implicitHeight: fields.implicitHeight
 
@@ -113,10 +115,7 @@ ItemStepParametersBase {
             objectName: "cameraSettingsButton"
             width: parent.width
             title: qsTrId("PhotoInputStepParameters_Camera_settings")
-            onClicked: {
-                cameraPopup.open()
-                cameraView.load(d.cameraId)
-            }
+            onClicked: cameraPopup.open()
         }
         StepToolSelector {
             id: toolSelector
@@ -161,18 +160,23 @@ ItemStepParametersBase {
         width: 120 * Style.baseWidth
         height: 90 * Style.baseHeight
 
-        contentItem: CameraView {
-            id: cameraView
-            objectName: "cameraView"
-            title: qsTrId("PhotoInputStepParameters_Camera_view")
-            onSigSaveParameters: {
-                // Without a camera there is nothing to choose: the stored one stays.
-                if (deviceId === "" || deviceId === d.cameraId)
-                    return
-                d.cameraId = deviceId
-                d.save()
+        // The camera is held only while the window is open.
+        contentItem: Loader {
+            id: cameraLoader
+            active: cameraPopup.visible
+            sourceComponent: CameraView {
+                objectName: "cameraView"
+                title: qsTrId("PhotoInputStepParameters_Camera_view")
+                onSigSaveParameters: {
+                    // Without a camera there is nothing to choose: the stored one stays.
+                    if (deviceId === "" || deviceId === d.cameraId)
+                        return
+                    d.cameraId = deviceId
+                    d.save()
+                }
+                onSigClosePopup: cameraPopup.close()
             }
-            onSigClosePopup: cameraPopup.close()
+            onLoaded: item.load(d.cameraId)
         }
     }
 }

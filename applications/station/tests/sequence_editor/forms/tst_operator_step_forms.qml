@@ -311,15 +311,20 @@ TestCase {
         mouseClick(child(form, "cameraSettingsButton"))
         var popup = form.cameraPopup
         tryCompare(popup, "opened", true)
-        var view = popup.contentItem
+        var view = null
+        tryVerify(function () { view = form.cameraView; return view !== null })
         compare(view.objectName, "cameraView")
         compare(view.executionMode, false)
         compare(view.title, "PhotoInputStepParameters_Camera_view")
         compare(child(view, "cameraSourceCombo").count, QtMultimedia.availableCameras.length)
         // OK closes the window; without a camera the stored one stays.
+        compare(view.viewState, QtMultimedia.availableCameras.length === 0 ? "stopPreview" : "startPreview")
+        var closed = createTemporaryObject(signalSpyComponent, testCase, { "target": view, "signalName": "sigClosePopup" })
         mouseClick(child(view, "cameraEditOkButton"))
+        compare(closed.count, 1)
         tryCompare(popup, "opened", false)
-        compare(view.viewState, "stopPreview")
+        // The camera goes with the window.
+        tryCompare(form, "cameraView", null)
         if (QtMultimedia.availableCameras.length === 0) {
             compare(storedActions()[0].cameraId, "cam-7")
             compare(editor.countOf("checkProjectModified"), 0)
@@ -349,12 +354,14 @@ TestCase {
         compare(view.viewState, "stopPreview")
         compare(done.count, 0)
         compare(view.capturedImagePath, "")
-        // Loading starts the preview; a reset stops it again.
-        view.load("")
-        compare(view.viewState, "startPreview")
-        verify(view.isCameraReady())
-        verify(child(view, "cameraPreview").visible)
+        // Loading shows no preview without a camera; a reset keeps it stopped.
+        view.load("cam-1")
+        compare(view.viewState, "stopPreview")
+        verify(!view.isCameraReady())
+        verify(!child(view, "cameraPreview").visible)
         verify(!child(view, "cameraValidateButton").visible)
+        view.captureAction()
+        compare(view.viewState, "stopPreview")
         view.reset()
         compare(view.viewState, "stopPreview")
         verify(!child(view, "cameraPreview").visible)
