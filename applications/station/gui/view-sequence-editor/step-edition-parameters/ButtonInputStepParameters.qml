@@ -37,7 +37,15 @@ ItemStepParametersBase {
         }
     }
 
-    Component.onCompleted: d.load()
+    // Loaded once, as soon as the step is known.
+    onCurrentNodeChanged: {
+        if (currentNode && !isLoaded)
+            d.load()
+    }
+    Component.onCompleted: {
+        if (currentNode && !isLoaded)
+            d.load()
+    }
 
     UiSaveInVariableItem {
         id: saveIn

@@ -102,6 +102,17 @@ TestCase {
         compare(child(form, "errorMessageField").text, "UserInputStepParameters_Invalid_input")
     }
 
+    function test_stepGivenAfterCreation() {
+        var form = createTemporaryObject(formComponent, testCase)
+        verify(!form.isLoaded)
+        compare(editor.countOf("checkProjectModified"), 0)
+        form.currentNode = node
+        verify(form.isLoaded)
+        compare(node.actionType, "none")
+        compare(storedActions()[0].label, "User input")
+        compare(editor.countOf("checkProjectModified"), 1)
+    }
+
     function test_storedValuesAreShownWithoutWriting() {
         node.actionType = "number"
         node.setNodeData("errorMessage", "Too big")
