@@ -14,7 +14,7 @@ UiTile {
     // The running step (DGuiStep) the panel answers.
     property var model: null
     // Where the camera view comes from.
-    property url cameraViewSource: "../editor/CameraView.qml"
+    property url cameraViewSource: "../view-sequence-editor/CameraView.qml"
     // The camera view, null until it is loaded.
     readonly property Item cameraView: cameraLoader.item
 

@@ -74,6 +74,7 @@ private slots:
     void photoInputDrivesTheCameraView();
     void photoInputClosingAbortsTheRun();
     void photoInputWithoutCameraViewTellsAndSendsNothing();
+    void photoInputRunsTheProgramsCameraViewWithoutCamera();
 
     void productionPageShowsTheReturnOfItsNextStep_data();
     void productionPageShowsTheReturnOfItsNextStep();
@@ -831,12 +832,13 @@ void TestInputPanels::photoInputClosingAbortsTheRun()
 
 void TestInputPanels::photoInputWithoutCameraViewTellsAndSendsNothing()
 {
-    // The program's own camera view is not there: the panel says so and stands.
+    // The camera view cannot be loaded: the panel says so and stands.
     StationTest::LogCapture log;
     const QString stepId = launchStepAwaitingAnswer(QStringLiteral("photoInput"),
         { { "title", "Side" }, { "activationButton", true }, { "cameraId", "cam-1" } });
     QVERIFY(!stepId.isEmpty());
-    QQuickItem *panel = m_station->loadPanel(QUrl(QStringLiteral("qrc:/panels/PhotoInputPanel.qml")));
+    QQuickItem *panel = m_station->loadPanel(QUrl(QStringLiteral("qrc:/panels/PhotoInputPanel.qml")),
+        { { "cameraViewSource", PanelStation::testQml(QStringLiteral("MissingCameraView.qml")) } });
     QVERIFY2(panel, qPrintable(errors()));
     QVERIFY(!panel->property("cameraView").value<QObject *>());
     QVERIFY(log.contains(QStringLiteral("ERROR: Failure to load the camera view")));
@@ -849,6 +851,33 @@ void TestInputPanels::photoInputWithoutCameraViewTellsAndSendsNothing()
     QCOMPARE(dataLoaded.count(), 0);
     QCOMPARE(ok.count(), 0);
     // The run goes on, waiting for its picture.
+    QCOMPARE(m_station->currentStep()->getId(), stepId);
+    QCOMPARE(m_station->currentStep()->getStatus(), DAbstractGui::CeGsRunning);
+    QVERIFY(m_station->inputsSent(stepId).isEmpty());
+}
+
+void TestInputPanels::photoInputRunsTheProgramsCameraViewWithoutCamera()
+{
+    // This machine has no camera: the program's camera view shows no
+    // preview, takes no picture and sends nothing; the run waits.
+    const QString stepId = launchStepAwaitingAnswer(QStringLiteral("photoInput"),
+        { { "title", "Side" }, { "activationButton", true }, { "cameraId", "cam-1" } });
+    QVERIFY(!stepId.isEmpty());
+    QQuickItem *panel = m_station->loadPanel(QUrl(QStringLiteral("qrc:/panels/PhotoInputPanel.qml")));
+    QVERIFY2(panel, qPrintable(errors()));
+    QObject *camera = panel->property("cameraView").value<QObject *>();
+    QVERIFY(camera);
+    QVERIFY(camera->property("executionMode").toBool());
+
+    QSignalSpy ok(panel, SIGNAL(panelOkClicked()));
+    panel->setProperty("model", QVariant::fromValue<QObject *>(m_station->currentStep()));
+    panel->setProperty("isActive", true);
+    QCOMPARE(camera->property("title").toString(), QStringLiteral("Side"));
+    if (!camera->property("cameraSources").toList().isEmpty())
+        QSKIP("This machine has a camera");
+    QCOMPARE(camera->property("viewState").toString(), QStringLiteral("stopPreview"));
+    QCOMPARE(camera->property("capturedImagePath").toString(), QString());
+    QCOMPARE(ok.count(), 0);
     QCOMPARE(m_station->currentStep()->getId(), stepId);
     QCOMPARE(m_station->currentStep()->getStatus(), DAbstractGui::CeGsRunning);
     QVERIFY(m_station->inputsSent(stepId).isEmpty());

@@ -1,6 +1,7 @@
 #include "forms_fakes.h"
 
 #include "node_info.h"
+#include "sequence_graph.h"
 
 #include <QJsonObject>
 #include <QQmlEngine>
@@ -185,6 +186,27 @@ void FakeApplication::toolsChanged()
 FakeEditor::FakeEditor(QObject *parent)
     : QObject(parent)
 {
+}
+
+FakeEditor::~FakeEditor() = default;
+
+QString FakeEditor::checkRegex(const QString &pattern, const QString &testString)
+{
+    record(QStringLiteral("checkRegex"), { pattern, testString });
+    if (!m_realEditor)
+        m_realEditor = std::make_unique<SequenceGraph>();
+    return m_realEditor->checkRegex(pattern, testString);
+}
+
+QUuid FakeEditor::getUuidFromToolName(const QString &toolName)
+{
+    record(QStringLiteral("getUuidFromToolName"), { toolName });
+    return QUuid(m_toolUuids.value(toolName).toString());
+}
+
+void FakeEditor::setToolUuids(const QVariantMap &uuids)
+{
+    m_toolUuids = uuids;
 }
 
 QObject *FakeEditor::selectedNode() const

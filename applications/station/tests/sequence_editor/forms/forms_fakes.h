@@ -10,7 +10,10 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <memory>
+
 class NodeInfo;
+class SequenceGraph;
 
 namespace FormsTest {
 
@@ -160,6 +163,7 @@ class FakeEditor : public QObject
 
 public:
     explicit FakeEditor(QObject *parent = nullptr);
+    ~FakeEditor() override;
 
     QVariantList calls() const { return m_calls; }
     QObject *selectedNode() const;
@@ -178,6 +182,13 @@ public:
     Q_INVOKABLE void saveLastActionValues(const QVariantMap &values);
     //! The element id of the tool named \a toolName as text; "" when no element bears it.
     Q_INVOKABLE QString getUuidFromToolName(const QString &toolName);
+
+    // The operator input forms: a condition's pattern is tried by the real
+    // editor; a tool's identifier is the one the test gives it.
+    Q_INVOKABLE QString checkRegex(const QString &pattern, const QString &testString);
+    Q_INVOKABLE QUuid getUuidFromToolName(const QString &toolName);
+    //! The identifiers getUuidFromToolName() answers, by tool name.
+    Q_INVOKABLE void setToolUuids(const QVariantMap &uuids);
 
     // What the test scripts and reads.
     //! The steps getAllSteps() answers: \a identifiers by UUID, of the kinds \a kinds by UUID.
@@ -203,6 +214,8 @@ private:
     void record(const QString &name, const QVariantList &args = QVariantList());
 
     NodeInfo *m_selectedNode = nullptr;
+    std::unique_ptr<SequenceGraph> m_realEditor;
+    QVariantMap m_toolUuids;
     QVariantMap m_stepIdentifiers;
     QVariantMap m_stepKinds;
     QStringList m_resolvableTools;
