@@ -198,12 +198,6 @@ QString FakeEditor::checkRegex(const QString &pattern, const QString &testString
     return m_realEditor->checkRegex(pattern, testString);
 }
 
-QUuid FakeEditor::getUuidFromToolName(const QString &toolName)
-{
-    record(QStringLiteral("getUuidFromToolName"), { toolName });
-    return QUuid(m_toolUuids.value(toolName).toString());
-}
-
 void FakeEditor::setToolUuids(const QVariantMap &uuids)
 {
     m_toolUuids = uuids;
@@ -289,17 +283,20 @@ void FakeEditor::saveLastActionValues(const QVariantMap &values)
     record(QStringLiteral("saveLastActionValues"), { values });
 }
 
-QString FakeEditor::getUuidFromToolName(const QString &toolName)
+QUuid FakeEditor::getUuidFromToolName(const QString &toolName)
 {
     record(QStringLiteral("getUuidFromToolName"), { toolName });
-    if (!m_resolvableTools.contains(toolName))
-        return QString();
-    return QUuid::createUuidV5(QUuid(), toolName).toString();
+    if (m_toolUuids.contains(toolName))
+        return QUuid(m_toolUuids.value(toolName).toString());
+    if (m_resolvableToolsGiven)
+        return m_resolvableTools.contains(toolName) ? QUuid::createUuidV5(QUuid(), toolName) : QUuid();
+    return m_topology ? m_topology->getToolObjectIdFromName(toolName) : QUuid();
 }
 
 void FakeEditor::setResolvableTools(const QStringList &toolNames)
 {
     m_resolvableTools = toolNames;
+    m_resolvableToolsGiven = true;
 }
 
 void FakeEditor::setSteps(const QVariantMap &identifiers, const QVariantMap &kinds)
@@ -328,12 +325,6 @@ QVariantList FakeEditor::callsNamed(const QString &name) const
 int FakeEditor::countOf(const QString &name) const
 {
     return callsNamed(name).size();
-}
-
-QUuid FakeEditor::getUuidFromToolName(const QString &toolName)
-{
-    record(QStringLiteral("getUuidFromToolName"), { toolName });
-    return m_topology ? m_topology->getToolObjectIdFromName(toolName) : QUuid();
 }
 
 void FakeEditor::record(const QString &name, const QVariantList &args)

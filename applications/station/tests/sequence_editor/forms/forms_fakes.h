@@ -180,13 +180,17 @@ public:
     Q_INVOKABLE void addExternalLink(const QVariantMap &linkInfo);
     Q_INVOKABLE void deleteExternalLink(const QString &name);
     Q_INVOKABLE void saveLastActionValues(const QVariantMap &values);
-    //! The element id of the tool named \a toolName as text; "" when no element bears it.
-    Q_INVOKABLE QString getUuidFromToolName(const QString &toolName);
+    /*!
+     * The element id of the tool named \a toolName, as the editor answers it:
+     * the one given by setToolUuids(); else, once setResolvableTools() was
+     * called, a fixed id for its names only; else the test topology's. Null
+     * when none bears it.
+     */
+    Q_INVOKABLE QUuid getUuidFromToolName(const QString &toolName);
 
     // The operator input forms: a condition's pattern is tried by the real
     // editor; a tool's identifier is the one the test gives it.
     Q_INVOKABLE QString checkRegex(const QString &pattern, const QString &testString);
-    Q_INVOKABLE QUuid getUuidFromToolName(const QString &toolName);
     //! The identifiers getUuidFromToolName() answers, by tool name.
     Q_INVOKABLE void setToolUuids(const QVariantMap &uuids);
 
@@ -200,9 +204,6 @@ public:
     Q_INVOKABLE QVariantList callsNamed(const QString &name) const;
     Q_INVOKABLE int countOf(const QString &name) const;
 
-    // The I/O forms: a tool's element identifier, as the topology gives it.
-    //! The identifier of the tool \a toolName of the test's topology; null when it has none.
-    Q_INVOKABLE QUuid getUuidFromToolName(const QString &toolName);
     //! The topology the tool names are resolved in.
     void setTopology(const FakeApplication *application) { m_topology = application; }
 
@@ -219,6 +220,7 @@ private:
     QVariantMap m_stepIdentifiers;
     QVariantMap m_stepKinds;
     QStringList m_resolvableTools;
+    bool m_resolvableToolsGiven = false;
     QVariantList m_calls;
     int m_uuidCount = 0;
     const FakeApplication *m_topology = nullptr;
