@@ -85,6 +85,8 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         title: root.title
         model: d.names.map(function (name) { return { "text": name, "value": name } })
+        // A name set before the box is complete is shown once it is.
+        presetValue: d.wanted !== "" ? d.wanted : undefined
         onActivated: {
             d.wanted = index >= 0 && index < d.names.length ? d.names[index] : ""
             root.activated()
