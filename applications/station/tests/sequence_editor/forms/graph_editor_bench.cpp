@@ -1,6 +1,7 @@
 #include "graph_editor_bench.h"
 
 #include "custom_graph.h"
+#include "forms_fakes.h"
 #include "ui/gui_engine.h"
 #include "model/graph.h"
 #include "model/node_info.h"
@@ -149,13 +150,7 @@ void RecordingEditor::clearCalls()
 
 QVariantList RecordingEditor::callsNamed(const QString &name) const
 {
-    QVariantList named;
-    for (const QVariant &call : m_calls) {
-        const QVariantMap map = call.toMap();
-        if (map.value(QStringLiteral("name")).toString() == name)
-            named.append(map.value(QStringLiteral("args")));
-    }
-    return named;
+    return recordedCallsNamed(m_calls, name);
 }
 
 int RecordingEditor::countOf(const QString &name) const
@@ -173,7 +168,7 @@ QStringList RecordingEditor::callNames() const
 
 void RecordingEditor::record(const QString &name, const QVariantList &args)
 {
-    m_calls.append(QVariantMap { { QStringLiteral("name"), name }, { QStringLiteral("args"), args } });
+    m_calls.append(recordedCall(name, args));
     Q_EMIT callsChanged();
 }
 
