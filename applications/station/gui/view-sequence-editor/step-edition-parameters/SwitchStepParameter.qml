@@ -12,8 +12,8 @@ ItemStepParametersBase {
 
     readonly property string alphanumericType: "alphanumericValue"
     readonly property string numericType: "numericValue"
-    // The comparison the form shows.
-    readonly property string conditionType: numericButton.checked ? numericType : alphanumericType
+    // The comparison chosen.
+    readonly property string conditionType: d.conditionType
 
     stepShowsRightPanel: true
     implicitHeight: fields.implicitHeight
@@ -22,22 +22,28 @@ ItemStepParametersBase {
         id: d
 
         property bool completed: false
+        // What the form saves, kept apart from the fields so that the save
+        // made while the form is destroyed does not read them.
+        property string conditionType: root.alphanumericType
+        property string variableName: ""
 
         function load() {
             if (!completed || !root.currentNode)
                 return
             var stored = root.currentNode.actionType
             if (stored !== "") {
-                variable.setParameter(root.nodeValue("parameter", ""))
-                alphanumericButton.checked = stored === root.alphanumericType
-                numericButton.checked = !alphanumericButton.checked
+                var name = root.nodeValue("parameter", "")
+                variableName = name === undefined || name === null ? "" : String(name)
+                conditionType = stored === root.alphanumericType ? root.alphanumericType : root.numericType
             } else {
                 // A new switch compares texts.
-                variable.setParameter("")
-                alphanumericButton.checked = true
-                numericButton.checked = false
+                variableName = ""
+                conditionType = root.alphanumericType
                 root.currentNode.actionType = root.alphanumericType
             }
+            variable.setParameter(variableName)
+            alphanumericButton.checked = conditionType === root.alphanumericType
+            numericButton.checked = !alphanumericButton.checked
             root.finishLoading()
             root.requestRightPanelConfiguration("step-edition-parameters/SwitchActionsList.qml",
                                                 { "currentNode": root.currentNode })
@@ -47,17 +53,18 @@ ItemStepParametersBase {
             root.saveWhenLoaded(function () {
                 if (!root.currentNode)
                     return
-                root.currentNode.actionType = root.conditionType
-                root.currentNode.setNodeData("parameter", variable.currentText)
+                root.currentNode.actionType = conditionType
+                root.currentNode.setNodeData("parameter", variableName)
                 editor.checkProjectModified()
             })
         }
 
         // The branches of one kind of comparison mean nothing to the other:
         // the switch gets its default branches and their links again.
-        function restartBranches() {
+        function restartBranches(type) {
             if (!root.isLoaded || !root.currentNode)
                 return
+            conditionType = type
             root.currentNode.clearActions()
             editor.clearSwitches(editor.getSelectedNodeUid())
             // The stored actions follow the new branches.
@@ -84,7 +91,10 @@ ItemStepParametersBase {
             width: parent.width
             showAll: true
             title: qsTrId("SwitchStepParameter_Source_variable")
-            onActivated: d.save()
+            onActivated: {
+                d.variableName = currentText
+                d.save()
+            }
         }
 
         Row {
@@ -99,14 +109,14 @@ ItemStepParametersBase {
                 id: alphanumericButton
                 objectName: "switchAlphanumericButton"
                 text: "A B C..."
-                onClicked: d.restartBranches()
+                onClicked: d.restartBranches(root.alphanumericType)
             }
             UiRadioButton {
                 id: numericButton
                 objectName: "switchNumericButton"
                 checked: false
                 text: "1 2 3..."
-                onClicked: d.restartBranches()
+                onClicked: d.restartBranches(root.numericType)
             }
         }
     }

@@ -243,12 +243,19 @@ TestCase {
     }
 
     function test_formSavesWhenDestroyed() {
+        sequence.addConstant("partCode", "")
         var form = formComponent.createObject(testCase, { "currentNode": node })
-        child(form, "switchNumericButton").checked = true
+        mouseClick(child(form, "switchNumericButton"))
+        var combo = child(form, "saveInVariableCombo")
+        choose(combo, indexOfText(combo, "partCode"))
+        // Written behind the form's back: the last save is the form's.
+        node.actionType = "alphanumericValue"
+        node.setNodeData("parameter", "other")
         editor.clearCalls()
         form.destroy()
-        tryCompare(node, "actionType", "numericValue")
-        verify(editor.countOf("checkProjectModified") >= 1)
+        tryVerify(function () { return editor.countOf("checkProjectModified") === 1 })
+        compare(node.actionType, "numericValue")
+        compare(node.getNodeValue("parameter", ""), "partCode")
     }
 
     // The branches list
