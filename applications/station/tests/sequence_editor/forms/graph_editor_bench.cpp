@@ -10,6 +10,8 @@
 #include "sequence_graph_p.h"
 #include "step_node.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -276,6 +278,27 @@ QStringList GraphEditorBench::branchTargets(const QString &id) const
     for (const auto &edge : vertex.edges) {
         if (edge.first == c_branchPort)
             result << QString::fromUtf8(edge.second.id);
+    }
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+QStringList GraphEditorBench::savedLinks(const QString &id) const
+{
+    SequenceGraphPrivate *d = SequenceGraphPrivate::get(*m_editor);
+    QStringList referencedFiles;
+    const QJsonArray document
+        = d->m_sequence.generateJsonFile(d->m_graphModel, d->m_nodes, d->m_workspaceProperties, referencedFiles);
+    QStringList result;
+    for (const QJsonValue &value : document) {
+        const QJsonObject step = value.toObject();
+        if (step.value(QStringLiteral("id")).toString() != id)
+            continue;
+        for (const QJsonValue &wire : step.value(QStringLiteral("wires")).toArray()) {
+            const QJsonObject link = wire.toObject();
+            result << QStringLiteral("%1:%2").arg(link.value(QStringLiteral("w")).toInt())
+                          .arg(link.value(QStringLiteral("id")).toString());
+        }
     }
     std::sort(result.begin(), result.end());
     return result;

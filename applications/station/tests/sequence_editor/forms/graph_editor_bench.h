@@ -99,6 +99,8 @@ public:
     Q_INVOKABLE QStringList links(const QString &id) const;
     //! The targets of the switch branches (port 1) leaving \a id, sorted; duplicates kept.
     Q_INVOKABLE QStringList branchTargets(const QString &id) const;
+    //! The links of step \a id as the sequence file would store them, as "<port>:<target>", sorted.
+    Q_INVOKABLE QStringList savedLinks(const QString &id) const;
     //! The step following \a id on the chain (port 0), empty at the end.
     Q_INVOKABLE QString next(const QString &id) const;
 

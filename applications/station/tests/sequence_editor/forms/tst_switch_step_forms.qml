@@ -230,6 +230,7 @@ TestCase {
         compare(actions[0].output, after)
         compare(actions[1].output, "link out")
         compare(switchLinks(), expectedLinks([after, "link out"]))
+        compare(bench.savedLinks(switchId), expectedLinks([after, "link out"]))
         compare(editor.callsNamed("clearSwitches"), [[switchId]])
         verify(editor.countOf("checkProjectModified") >= 1)
         // The stored actions follow.
@@ -329,6 +330,7 @@ TestCase {
         // Once the list is done, the links are those of the branches left.
         tryVerify(function () { return typeof node.nodeData["actions"] === "string" })
         compare(switchLinks(), expectedLinks(left))
+        compare(bench.savedLinks(switchId), expectedLinks(left))
         // The graph was asked to drop the link, then to follow the branches left.
         compare(editor.callsNamed("deleteSwitch"), [[switchId, ids[data.output]]])
         var names = editor.callNames()
