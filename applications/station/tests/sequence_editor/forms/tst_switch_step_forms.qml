@@ -498,4 +498,23 @@ TestCase {
         // The branch's link moved with it.
         compare(switchLinks(), expectedLinks([before, "link out"]))
     }
+
+    function test_editingANumericBranchShowsItsValues() {
+        node.actionType = "numericValue"
+        var branch = node.createAction({ "label": "1 ≤...≤ 10", "condition": "BTW", "dispCondition": "a ≤...≤ b",
+                                         "val": "1", "val2": "10", "output": before })
+        editor.updateSwitch(switchId)
+        var page = createPage(branch)
+        compare(child(page, "switchConditionCombo").currentValue, "BTW")
+        compare(child(page, "switchNumberAField").text, "1")
+        verify(child(page, "switchNumberBField").visible)
+        compare(child(page, "switchNumberBField").text, "10")
+        compare(child(page, "switchDestinationCombo").currentValue, before)
+        typeInto(child(page, "switchNumberAField"), "2")
+        verify(validatePage(page, branch) !== null)
+        compare(branch.label, "2 ≤...≤ 10")
+        compare(branch.optionalData["val"], "2")
+        compare(branch.optionalData["val2"], "10")
+        compare(switchLinks(), expectedLinks([after, "link out", before]))
+    }
 }
