@@ -8,6 +8,22 @@
 
 namespace FormsTest {
 
+QVariantMap recordedCall(const QString &name, const QVariantList &args)
+{
+    return { { QStringLiteral("name"), name }, { QStringLiteral("args"), args } };
+}
+
+QVariantList recordedCallsNamed(const QVariantList &calls, const QString &name)
+{
+    QVariantList named;
+    for (const QVariant &call : calls) {
+        const QVariantMap map = call.toMap();
+        if (map.value(QStringLiteral("name")).toString() == name)
+            named.append(map.value(QStringLiteral("args")));
+    }
+    return named;
+}
+
 FakeTool::FakeTool(const QString &name, int toolType, const QVariantMap &parameters,
                    const QStringList &linkedChannels, QObject *parent)
     : QObject(parent)
@@ -313,13 +329,7 @@ void FakeEditor::clearCalls()
 
 QVariantList FakeEditor::callsNamed(const QString &name) const
 {
-    QVariantList named;
-    for (const QVariant &call : m_calls) {
-        const QVariantMap map = call.toMap();
-        if (map.value(QStringLiteral("name")).toString() == name)
-            named.append(map.value(QStringLiteral("args")));
-    }
-    return named;
+    return recordedCallsNamed(m_calls, name);
 }
 
 int FakeEditor::countOf(const QString &name) const
@@ -329,7 +339,7 @@ int FakeEditor::countOf(const QString &name) const
 
 void FakeEditor::record(const QString &name, const QVariantList &args)
 {
-    m_calls.append(QVariantMap { { QStringLiteral("name"), name }, { QStringLiteral("args"), args } });
+    m_calls.append(recordedCall(name, args));
     Q_EMIT callsChanged();
 }
 

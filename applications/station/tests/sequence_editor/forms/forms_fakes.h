@@ -17,6 +17,11 @@ class SequenceGraph;
 
 namespace FormsTest {
 
+//! One recorded call of an editor stand-in: {"name", "args"}.
+QVariantMap recordedCall(const QString &name, const QVariantList &args);
+//! The arguments of the calls of \a calls named \a name, in order.
+QVariantList recordedCallsNamed(const QVariantList &calls, const QString &name);
+
 /*!
  * One tool of the test's topology, as the step forms read a tool: its
  * name, identifier and configuration ("channels"), and whether a channel

@@ -9,6 +9,9 @@
 #include "directories.h"
 #include "fake_sync_manager.h"
 #include "forms_fakes.h"
+#ifdef FORMS_TEST_REAL_EDITOR
+#include "graph_editor_bench.h"
+#endif
 #include "glyph.h"
 #include "lib_sequencer.h"
 #include "node_info.h"
@@ -52,6 +55,9 @@ public Q_SLOTS:
         m_informationServer = new FakeInformationServer(this);
         m_system = new FakeSystem(this);
         m_stepRecords = new StepRecords(this);
+#ifdef FORMS_TEST_REAL_EDITOR
+        m_bench = new GraphEditorBench(m_glyph, this);
+#endif
 
         // The station's folders, rooted in the throw-away station folder;
         // no synchronisation runs.
@@ -80,6 +86,13 @@ public Q_SLOTS:
         context->setContextProperty(QStringLiteral("sequence"), m_stepRecords->sequence());
         context->setContextProperty(QStringLiteral("stepRecords"), m_stepRecords);
         context->setContextProperty(QStringLiteral("directories"), m_directories);
+#ifdef FORMS_TEST_REAL_EDITOR
+        // The forms whose effect needs a step graph work on a real editor,
+        // recorded, and on its own sequence.
+        context->setContextProperty(QStringLiteral("editor"), m_bench->recordingEditor());
+        context->setContextProperty(QStringLiteral("sequence"), m_bench->sequence());
+        context->setContextProperty(QStringLiteral("bench"), m_bench);
+#endif
     }
 
 private:
@@ -92,6 +105,9 @@ private:
     FakeInformationServer *m_informationServer = nullptr;
     FakeSystem *m_system = nullptr;
     StepRecords *m_stepRecords = nullptr;
+#ifdef FORMS_TEST_REAL_EDITOR
+    GraphEditorBench *m_bench = nullptr;
+#endif
 };
 
 } // namespace FormsTest
