@@ -40,6 +40,15 @@ class SequenceGraph : public QObject
     // ---- end of project and files -------------------------------------------
 
     // ---- save and quit ------------------------------------------------------
+    //! The last change check found changes worth saving (micro, minor or major).
+    Q_PROPERTY(bool projectHasChanges READ projectHasChanges NOTIFY sigSequenceUpdated)
+    Q_PROPERTY(bool projectHasMajorChanges READ projectHasMajorChanges NOTIFY sigSequenceUpdated)
+    Q_PROPERTY(bool projectHasMinorChanges READ projectHasMinorChanges NOTIFY sigSequenceUpdated)
+    Q_PROPERTY(bool projectHasMicroChanges READ projectHasMicroChanges NOTIFY sigSequenceUpdated)
+    //! Some check found a difference since the sequence was opened.
+    Q_PROPERTY(bool projectHasChangedSinceLoad READ projectHasChangedSinceLoad NOTIFY sigSequenceUpdated)
+    //! A question of the save or quit flow is pending: new save and quit requests are ignored.
+    Q_PROPERTY(bool isBusy READ isBusy NOTIFY sigBusyStateChanged)
     // ---- end of save and quit -----------------------------------------------
 
     // ---- drawing --------------------------------------------------------------
@@ -61,6 +70,33 @@ public:
     // ---- end of project and files -------------------------------------------
 
     // ---- save and quit ------------------------------------------------------
+    bool projectHasChanges() const;
+    bool projectHasMajorChanges() const;
+    bool projectHasMinorChanges() const;
+    bool projectHasMicroChanges() const;
+    bool projectHasChangedSinceLoad() const;
+    bool isBusy() const;
+
+    /*!
+     * Saves the open sequence as a new version where its changes call for
+     * one. The version decision may need the user: the question arrives
+     * through sigAskUserChoice() and the answer through userResponse().
+     * The outcome is sigSaveCompleted(). With \a generateZip false only the
+     * working copy is written, not the sequence file. Ignored while busy.
+     */
+    Q_INVOKABLE void requestSave(bool generateZip);
+    //! requestSave(true).
+    Q_INVOKABLE void requestSave();
+    /*!
+     * Closes the open sequence, asking first when it has unsaved changes
+     * (and saving when the user chooses so). The outcome is
+     * sigQuitCompleted(). Ignored while busy.
+     */
+    Q_INVOKABLE void requestQuit();
+    //! The index of the choice the user made for the pending question.
+    Q_INVOKABLE void userResponse(int choiceIndex);
+    //! Way out of a flow whose question was lost: back to idle, nothing saved or cleared.
+    Q_INVOKABLE void forceReset();
     // ---- end of save and quit -----------------------------------------------
 
     // ---- drawing --------------------------------------------------------------
@@ -101,6 +137,10 @@ signals:
     // ---- end of save and quit -----------------------------------------------
 
 private:
+    // ---- save and quit ------------------------------------------------------
+    friend class TestSequenceGraphSave;
+    // ---- end of save and quit -----------------------------------------------
+
     friend class SequenceGraphPrivate;
     std::unique_ptr<SequenceGraphPrivate> d;
 };

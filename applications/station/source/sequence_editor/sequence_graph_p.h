@@ -14,6 +14,7 @@
 #include "model/sequence.h"
 #include "model/sequence_files_model.h"
 #include "model/workspace_properties.h"
+#include "sequence_save_flow.h"
 
 class CustomGraph;
 class NodeInfo;
@@ -49,6 +50,8 @@ public:
     // ---- end of project and files -------------------------------------------
 
     // ---- save and quit ------------------------------------------------------
+    SaveFlowContext m_saveContext;
+    SequenceSaveFlow m_saveFlow { *this };
     // ---- end of save and quit -----------------------------------------------
 
     // ---- drawing --------------------------------------------------------------

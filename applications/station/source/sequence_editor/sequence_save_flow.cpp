@@ -1,0 +1,314 @@
+#include "sequence_save_flow.h"
+
+#include "sequence_graph.h"
+#include "sequence_graph_p.h"
+
+#include "d_utilities_log.h"
+#include "model/sequence_files_model.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <exception>
+
+namespace {
+
+// Question types of sigAskUserChoice().
+constexpr int c_quitQuestion = 0;
+constexpr int c_minorChangeQuestion = 1;
+constexpr int c_idOrLabelQuestion = 2;
+
+// A question asked on the way out waits until the screen has closed whatever the quit question left open.
+constexpr int c_questionDelayAfterQuitMs = 200;
+constexpr int c_slowSaveWatchdogMs = 15000;
+constexpr qint64 c_slowSaveInfoMs = 5000;
+constexpr qint64 c_slowSaveWarningMs = 30000;
+
+} // namespace
+
+SequenceSaveFlow::SequenceSaveFlow(SequenceGraphPrivate &d)
+    : d(d)
+{
+}
+
+bool SequenceSaveFlow::isSavableIdentity(const QString &id, const QString &label)
+{
+    static const QRegularExpression idPattern(QStringLiteral("^[A-Za-z0-9$%#+\\-]{1,20}$"));
+    static const QRegularExpression labelPattern(QStringLiteral("^[A-Za-z0-9$%#+\\-]{1,25}$"));
+    return idPattern.match(id).hasMatch() && labelPattern.match(label).hasMatch();
+}
+
+bool SequenceSaveFlow::currentIdentityIsSavable() const
+{
+    return isSavableIdentity(d.m_sequence.id(), d.m_sequence.label());
+}
+
+void SequenceSaveFlow::setContextState(SaveFlowState state)
+{
+    if (d.m_saveContext.state == state)
+        return;
+    d.m_saveContext.state = state;
+    ++m_stateSerial;
+    Q_EMIT d.q.sigBusyStateChanged();
+}
+
+void SequenceSaveFlow::refreshChangeLevel()
+{
+    // The file is written from the step records as they are now: the
+    // version decision must come from the same records, also when the last
+    // edit was not followed by a check.
+    d.m_sequence.checkChanges(d.m_graphModel, d.m_nodes, d.m_workspaceProperties);
+}
+
+void SequenceSaveFlow::requestSave(bool generateZip)
+{
+    SaveFlowContext &context = d.m_saveContext;
+    if (context.state != SaveFlowState::Idle)
+        return;
+
+    if (!d.m_sequence.isValid()) {
+        D_LOG(critical) << "ERROR: Cannot save invalid project";
+        Q_EMIT d.q.sigSaveCompleted(false);
+        return;
+    }
+    // The identifier and the label become a file name and select the files
+    // a history removal deletes: only what the editor's fields accept goes.
+    if (!currentIdentityIsSavable()) {
+        D_LOG(critical) << "ERROR: Cannot save invalid project, identifier or label not accepted:"
+                        << d.m_sequence.id() << d.m_sequence.label();
+        Q_EMIT d.q.sigSaveCompleted(false);
+        return;
+    }
+
+    refreshChangeLevel();
+
+    const bool quitAfterSave = context.quitAfterSave;
+    context = SaveFlowContext();
+    context.quitAfterSave = quitAfterSave;
+    context.generateZip = generateZip;
+    context.templatesPath = d.m_templatesPath;
+
+    context.fileChanges = d.m_sequence.detectFileChanges();
+    if (context.fileChanges.idChanged || context.fileChanges.labelChanged) {
+        context.previousId = d.m_sequence.previousFileInfos().sequenceId;
+        context.previousLabel = d.m_sequence.previousFileInfos().sequenceName;
+    }
+    context.decision
+        = d.m_sequence.computeSaveDecision(d.m_sequence.lastComparison(), context.fileChanges, context.quitAfterSave);
+
+    const int delay = context.quitAfterSave ? c_questionDelayAfterQuitMs : 0;
+    if (context.decision.askRemoveStack) {
+        setContextState(SaveFlowState::WaitingIdOrLabelChoice);
+        scheduleQuestion(SaveFlowState::WaitingIdOrLabelChoice, delay);
+    } else if (context.decision.askMajorOrMinor) {
+        setContextState(SaveFlowState::WaitingMinorChoice);
+        scheduleQuestion(SaveFlowState::WaitingMinorChoice, delay);
+    } else {
+        executeSave();
+    }
+}
+
+void SequenceSaveFlow::scheduleQuestion(SaveFlowState state, int delayMs)
+{
+    QTimer::singleShot(delayMs, &d.q, [this, state, serial = m_stateSerial] {
+        // An answer or a reset in the meantime took the question back.
+        if (serial != m_stateSerial)
+            return;
+        if (state == SaveFlowState::WaitingIdOrLabelChoice) {
+            askQuestion(c_idOrLabelQuestion, "SequenceGraph_ID_or_Label_changed",
+                { { "SequenceGraph_Copy__keep_original_", "icon-clone" },
+                    { "SequenceGraph_Replace__delete_history_", "icon-trash" } });
+        } else if (state == SaveFlowState::WaitingMinorChoice) {
+            askQuestion(c_minorChangeQuestion, "SequenceEditor_Minor_change_detected",
+                { { "SequenceEditor_save_and_update", "icon-angle-double-up" },
+                    { "SequenceEditor_save_in_current_revision", "icon-angle-up" }, { "_Cancel", "icon-cancel" } });
+        }
+    });
+}
+
+void SequenceSaveFlow::askQuestion(
+    int questionType, const char *messageId, const QList<QPair<const char *, const char *>> &choices)
+{
+    QStringList texts;
+    QStringList icons;
+    for (const auto &choice : choices) {
+        texts << qtTrId(choice.first);
+        icons << QString::fromLatin1(choice.second);
+    }
+    Q_EMIT d.q.sigAskUserChoice(questionType, qtTrId(messageId), texts, icons);
+}
+
+void SequenceSaveFlow::askQuitQuestion()
+{
+    if (currentIdentityIsSavable()) {
+        askQuestion(c_quitQuestion, "SequenceGraph_You_have_unsaved_changes",
+            { { "SequenceGraph_Save_and_quit", "icon-floppy" },
+                { "SequenceGraph_Quit_without_saving", "icon-logout" }, { "_Cancel", "icon-cancel" } });
+    } else {
+        askQuestion(c_quitQuestion, "SequenceGraph_They_are_unsavable_changes",
+            { { "SequenceGraph_Quit_without_saving", "icon-logout" }, { "_Cancel", "icon-cancel" } });
+    }
+}
+
+void SequenceSaveFlow::userResponse(int choiceIndex)
+{
+    SaveFlowContext &context = d.m_saveContext;
+    switch (context.state) {
+    case SaveFlowState::WaitingIdOrLabelChoice:
+        context.decision.removeStack = choiceIndex != 0;
+        executeSave();
+        return;
+    case SaveFlowState::WaitingMinorChoice:
+        if (choiceIndex == 0) {
+            context.decision.incrementMajor = true;
+            context.decision.resetMinor = true;
+            context.decision.incrementMinor = false;
+            executeSave();
+        } else if (choiceIndex == 1) {
+            context.decision.incrementMinor = true;
+            context.decision.incrementMajor = false;
+            executeSave();
+        } else {
+            setContextState(SaveFlowState::Idle);
+            context.quitAfterSave = false;
+            Q_EMIT d.q.sigSaveCompleted(false);
+        }
+        return;
+    case SaveFlowState::WaitingQuitChoice:
+        // The identity is read again: it may have been edited while the question was shown.
+        if (currentIdentityIsSavable()) {
+            if (choiceIndex == 0) {
+                context.quitAfterSave = true;
+                setContextState(SaveFlowState::Idle);
+                requestSave(true);
+            } else if (choiceIndex == 1) {
+                executeQuit();
+            } else {
+                setContextState(SaveFlowState::Idle);
+                Q_EMIT d.q.sigQuitCompleted(false);
+            }
+        } else if (choiceIndex == 0) {
+            executeQuit();
+        } else {
+            setContextState(SaveFlowState::Idle);
+            Q_EMIT d.q.sigQuitCompleted(false);
+        }
+        return;
+    case SaveFlowState::Idle:
+        break;
+    }
+    D_LOG(critical) << "ERROR: Unexpected state in userResponse:" << static_cast<qint32>(context.state);
+}
+
+void SequenceSaveFlow::executeSave()
+{
+    const bool quitAfterSave = d.m_saveContext.quitAfterSave;
+
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+    QTimer::singleShot(c_slowSaveWatchdogMs, &d.q, [this] {
+        if (d.m_saveContext.state != SaveFlowState::Idle)
+            D_LOG(info) << "INFO: Save operation is taking longer than expected (>15s)";
+    });
+
+    bool ok = false;
+    try {
+        ok = performSave(d.m_saveContext.decision);
+    } catch (const std::exception &exception) {
+        D_LOG(critical) << "ERROR: Save failed with exception:" << exception.what();
+        ok = false;
+    } catch (...) {
+        D_LOG(critical) << "ERROR: Save failed with unknown exception";
+        ok = false;
+    }
+
+    const qint64 elapsed = stopwatch.elapsed();
+    if (elapsed > c_slowSaveWarningMs)
+        D_LOG(warning) << "WARNING: Save operation took" << elapsed << "ms (>30s threshold)";
+    else if (elapsed > c_slowSaveInfoMs)
+        D_LOG(info) << "INFO: Save operation took" << elapsed << "ms";
+
+    setContextState(SaveFlowState::Idle);
+    Q_EMIT d.q.sigSaveCompleted(ok);
+
+    if (quitAfterSave) {
+        if (ok) {
+            executeQuit();
+        } else {
+            d.m_saveContext.quitAfterSave = false;
+            Q_EMIT d.q.sigQuitCompleted(false);
+        }
+    }
+}
+
+bool SequenceSaveFlow::performSave(const SaveDecision &decision)
+{
+    Sequence &sequence = d.m_sequence;
+    const SaveFlowContext &context = d.m_saveContext;
+    const QString previousPath = sequence.previousFileInfos().filePath;
+
+    sequence.applyVersionChanges(decision);
+    const bool ok = sequence.saveFile(
+        d.m_graphModel, d.m_nodes, d.m_workspaceProperties, context.templatesPath, context.generateZip);
+    if (!ok || !context.generateZip)
+        return ok;
+
+    const QString directory = sequence.sequencesDirectory();
+    if (decision.removeStack)
+        sequence.deleteSequenceStack(directory, context.previousId, context.previousLabel);
+    else if (decision.removePreviousFile)
+        removePreviousFile(previousPath);
+    SequenceFilesModel::removeOldestSequenceVersions(directory, c_keptVersions);
+    return ok;
+}
+
+void SequenceSaveFlow::removePreviousFile(const QString &path)
+{
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return;
+    // The file just written is never the previous one, whatever the names say.
+    if (QFileInfo(path) == QFileInfo(d.m_sequence.fileInfos().filePath))
+        return;
+    if (QFile::remove(path))
+        D_LOG(debug) << "Previous file deleted:" << path;
+    else
+        D_LOG(critical) << "ERROR: Failed to delete previous file:" << path;
+}
+
+void SequenceSaveFlow::requestQuit()
+{
+    if (d.m_saveContext.state != SaveFlowState::Idle)
+        return;
+    if (!d.q.projectHasChanges()) {
+        executeQuit();
+        return;
+    }
+    setContextState(SaveFlowState::WaitingQuitChoice);
+    askQuitQuestion();
+}
+
+void SequenceSaveFlow::executeQuit()
+{
+    // Only the editor's own working copy goes: the running sequence of the
+    // sequencer keeps its files under the same folder.
+    const QString workingDirectory = d.m_sequence.unpackedSequenceDirectoryPath();
+    if (!workingDirectory.isEmpty() && !QDir(workingDirectory).removeRecursively())
+        D_LOG(warning) << "WARNING: Cannot remove the working directory of the edited sequence:" << workingDirectory;
+    d.m_sequence.clearSequenceData();
+
+    setContextState(SaveFlowState::Idle);
+    d.m_saveContext.quitAfterSave = false;
+    Q_EMIT d.q.sigQuitCompleted(true);
+}
+
+void SequenceSaveFlow::forceReset()
+{
+    D_LOG(warning) << "WARNING: Force reset requested by user - resetting state machine";
+    setContextState(SaveFlowState::Idle);
+    d.m_saveContext.quitAfterSave = false;
+    Q_EMIT d.q.sigQuitCompleted(true);
+}
