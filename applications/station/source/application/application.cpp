@@ -2,6 +2,7 @@
 
 #include "be_hardware_mismatch.h"
 #include "os_user.h"
+#include "sequence_graph.h"
 #include "shutdown_sequence.h"
 #include "station_qml_types.h"
 #include "storage_check.h"
@@ -148,6 +149,9 @@ Application::Application(QObject *parent, QQmlApplicationEngine &engine)
     registerMetaTypes();
     registerFirstQmlGroup();
 
+    // The sequence editor, for the whole run; the screens get it with the station's other objects.
+    d->sequenceEditor = std::make_unique<SequenceGraph>();
+
     if (d->buildStation(editorOnly)) {
         registerSecondQmlGroup();
         d->checkInstalledLaunchScript();
@@ -211,6 +215,9 @@ bool ApplicationPrivate::buildStation(bool editorOnly)
     }
 
     configuration->loadDirectories();
+    // The editor-only program opens its file panel before any workspace exists.
+    if (editorOnly)
+        sequenceEditor->setSequencesDirectory(configuration->sequencesDirectoryPath());
     // The first update runs from the event loop.
     folderNotifications->watch(configuration->directories());
 
@@ -318,6 +325,7 @@ bool ApplicationPrivate::buildStation(bool editorOnly)
             { QStringLiteral("reportModels"), reportModels },
             { QStringLiteral("accessControlManager"), accessControlManager.data() },
             { QStringLiteral("informationServer"), informationServer.data() },
+            { QStringLiteral("editor"), sequenceEditor.get() },
             { QStringLiteral("profiles"), nullptr },
         });
     }

@@ -38,6 +38,7 @@ class IPluginsManager;
 class MonitorManager;
 class QMediaPlayer;
 class QThread;
+class SequenceGraph;
 class Sequencer;
 class Workspace;
 
@@ -151,4 +152,10 @@ public:
     QPointer<DBarcodeReader> barcodeReader;
     bool catchBarcodeForMaintenance = false;
     bool catchNfcForMaintenance = false;
+
+    // The sequence editor: one for the application's whole life, published
+    // as "editor" (it publishes its sequence as "sequence"), and given the
+    // sequences directory and the workspace once the plug-ins are initialised.
+    std::unique_ptr<SequenceGraph> sequenceEditor;
+    void initializeSequenceEditor();
 };

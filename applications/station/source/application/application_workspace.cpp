@@ -183,6 +183,7 @@ void Application::sltPluginsInitialized(bool doneOk)
         D_LOG(critical) << "FATAL: [APPLICATION] Failure to initialize plugins!";
         return;
     }
+    d->initializeSequenceEditor();
     initializeTopologyGraph();
 }
 

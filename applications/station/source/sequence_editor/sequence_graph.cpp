@@ -1,7 +1,15 @@
 #include "sequence_graph.h"
 #include "sequence_graph_p.h"
 
+#include "model/action_data.h"
 #include "model/node_info.h"
+
+#include <d_utilities_log.h>
+#include <ui/gui_engine.h>
+
+#include <QMetaType>
+
+int SequenceGraphPrivate::m_unique = 0;
 
 SequenceGraphPrivate::SequenceGraphPrivate(SequenceGraph &q)
     : q(q)
@@ -16,8 +24,40 @@ SequenceGraphPrivate::~SequenceGraphPrivate()
 SequenceGraph::SequenceGraph()
     : d(std::make_unique<SequenceGraphPrivate>(*this))
 {
+    // The file panel filters on the base name and keeps the versions of one
+    // sequence together.
+    d->m_sequenceFilesProxy.setSourceModel(&d->m_sequenceFilesModel);
+    d->m_sequenceFilesProxy.setFilterRole(SequenceFilesModel::BaseNameRole);
+    d->m_sequenceFilesProxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
+    d->m_sequenceFilesProxy.setSortRole(SequenceFilesModel::SortingValueRole);
+    d->m_sequenceFilesProxy.sort(0, Qt::AscendingOrder);
+
+    qRegisterMetaType<NodeInfo *>("NodeInfo*");
+    qRegisterMetaType<ActionData *>("ActionData*");
+    // >>> Enabled at integration, with the graph items:
+    // qmlRegisterType<CustomGraph>("App", 1, 0, "CustomGraph");
+    // qmlRegisterType<StepEdge>("App", 1, 0, "StepEdge");
+    // <<<
+
+    connect(&d->m_sequence, &Sequence::sigChangesOccurred, this, &SequenceGraph::sigSequenceUpdated);
+    connect(&d->m_sequence, &Sequence::sigParametersChanged, this, &SequenceGraph::sltSequenceChanged);
+    connect(&d->m_sequence, &Sequence::sigConstantsChanged, this, &SequenceGraph::sltSequenceChanged);
+    connect(&d->m_sequence, &Sequence::sigSequenceSaved, this, &SequenceGraph::sltSequenceChanged);
+
+    // >>> Enabled at integration, with the step editing: fresh start and end records.
+    // resetNodeProperties();
+    // <<<
+
+    GuiEngine *guiEngine = GuiEngine::s_instance;
+    if (!guiEngine)
+        D_LOG(critical) << "Failure to get instance of GuiEngine";
+    else if (!guiEngine->isValid())
+        D_LOG(critical) << "GuiEngine instance is not valid";
+    else
+        guiEngine->setContextProperty(QStringLiteral("sequence"), &d->m_sequence);
 }
 
+// Only the members go; the opened sequences folder stays for the quit to remove.
 SequenceGraph::~SequenceGraph() = default;
 
 QSortFilterProxyModel *SequenceGraph::sequenceFilesModel() const { return &d->m_sequenceFilesProxy; }

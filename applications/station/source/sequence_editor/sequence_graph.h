@@ -5,6 +5,7 @@
 #include <QSortFilterProxyModel>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
 #include <QVariant>
 #include <memory>
 
@@ -67,6 +68,68 @@ public:
     QSortFilterProxyModel *sequenceFilesModel() const;
     Sequence *sequence() const;
     bool isGraphMinified() const;
+
+    //! Takes \a directory as the sequences directory; sigSequenceFilesChanged() when it changed.
+    void setSequencesDirectory(const QString &directory);
+    /*!
+     * Called once the plug-ins are initialised: takes the sequences
+     * directory, the workspace's tools (kept as they were when the
+     * workspace is gone) and the step plug-ins' names and type names, then
+     * emits sigSequenceFilesChanged().
+     */
+    void initialize(const QString &sequencesDirectory, QPointer<Workspace> workspace);
+    //! Whether the sequence has an identifier and a label.
+    bool isValidProject() const;
+    //! Removes the folder of opened sequences, "openedSequences" of the system's temporary directory.
+    void deleteTempOpenedSequences();
+
+    //! Starts a new, empty sequence of the sequences directory.
+    Q_INVOKABLE void newProject();
+    /*!
+     * Opens the listed file \a baseName. "OK" on success; an empty text for
+     * a name that is not listed (silently) or a file that cannot be opened
+     * (with sigSetError(), and sigSetErrorMessage() for errors the user sees).
+     */
+    Q_INVOKABLE QString editProject(const QString &baseName);
+    //! Lists the sequences directory again, in the background.
+    Q_INVOKABLE void listSequenceFiles();
+    //! The statuses the file list shows; an empty list shows every status.
+    Q_INVOKABLE void setAcceptedStatus(const QStringList &status);
+    /*!
+     * Filters the file list on the part of \a input that \a validator (a
+     * regular expression, ".*" when empty) matches, or on \a input as typed
+     * when it matches nowhere; the filter is a wildcard looked for anywhere
+     * in the base name, whatever the case.
+     */
+    Q_INVOKABLE void setSequencesFilter(const QString &input, const QString &validator);
+    //! Copies the listed file \a baseName to its first free copy name ("AB12#2_3_body_T.seq"), then relists.
+    Q_INVOKABLE void duplicateSequenceFile(const QString &baseName);
+    //! Removes the one file of the listed row \a baseName (its other versions stay), then relists.
+    Q_INVOKABLE void deleteSequenceFile(const QString &baseName);
+    //! Re-evaluates how much the sequence differs from the one opened; the forms call it after each edit.
+    Q_INVOKABLE void checkProjectModified();
+    //! The base name of the sequence's current file; empty while it was never opened or saved.
+    Q_INVOKABLE QString currentSequenceKey() const;
+
+    //! A new random UUID in braces.
+    Q_INVOKABLE QString generateUuid() const;
+    //! The object identifier of the element named \a toolName; the null UUID when there is none.
+    Q_INVOKABLE QUuid getUuidFromToolName(const QString &toolName) const;
+    /*!
+     * "Match found" followed by ";" and each capture (0 first) when
+     * \a pattern matches \a testString; empty for no match or an invalid pattern.
+     */
+    Q_INVOKABLE QString checkRegex(const QString &pattern, const QString &testString) const;
+    Q_INVOKABLE void toggleMiniMode();
+    //! Kept for the screens that call it; a step has no preview.
+    Q_INVOKABLE void previewStep(const QString &uuid, const QString &type);
+
+    //! The number of steps (of the kinds whose texts are sized) that still hold texts sized in percent.
+    Q_INVOKABLE int countLegacyTextSizeSteps() const;
+    //! Converts every text sized in percent to pixels for a media zone that high; the number converted.
+    Q_INVOKABLE int convertAllLegacyTextSizes(int mediaZoneHeightPx);
+    //! Keeps the media zone height for the conversion of the next save; ignored unless above 0.
+    Q_INVOKABLE void setMediaZoneHeight(int heightPx);
     // ---- end of project and files -------------------------------------------
 
     // ---- save and quit ------------------------------------------------------
@@ -118,6 +181,8 @@ public:
 
 public slots:
     // ---- project and files ------------------------------------------------
+    //! The folder of report templates that each save takes.
+    void setTemplatesPath(const QString &templatesPath);
     // ---- end of project and files -------------------------------------------
 
 signals:
@@ -135,6 +200,12 @@ signals:
     void sigSaveCompleted(bool success);
     void sigQuitCompleted(bool canQuit);
     // ---- end of save and quit -----------------------------------------------
+
+private slots:
+    // ---- project and files ------------------------------------------------
+    //! The sequence's parameters, constants or file changed: re-evaluate the change state.
+    void sltSequenceChanged();
+    // ---- end of project and files -------------------------------------------
 
 private:
     // ---- save and quit ------------------------------------------------------

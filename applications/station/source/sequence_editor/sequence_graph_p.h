@@ -47,6 +47,16 @@ public:
     int m_mediaZoneHeight = 0;
 
     // ---- project and files ------------------------------------------------
+    /*!
+     * Numbers the labels of new steps and sub-sequences: 0 for a new
+     * sequence, the number of steps between start and end once one is
+     * opened. One counter for the process, as there is one editor.
+     */
+    static int m_unique;
+    //! Lets go of every step record; screens may still hold one, so each goes once control returns to the event loop.
+    void clearStepRecords();
+    //! The sequence model's change check over the current graph, step records and workspace.
+    void checkChanges();
     // ---- end of project and files -------------------------------------------
 
     // ---- save and quit ------------------------------------------------------
