@@ -15,6 +15,7 @@
 #include "model/sequence_files_model.h"
 #include "model/workspace_properties.h"
 #include "sequence_save_flow.h"
+#include "sequence_step_editing.h"
 
 class CustomGraph;
 class NodeInfo;
@@ -90,5 +91,6 @@ public:
     // ---- end of drawing -------------------------------------------------------
 
     // ---- step editing ---------------------------------------------------------
+    SequenceStepEditing m_stepEditing { *this };
     // ---- end of step editing --------------------------------------------------
 };
