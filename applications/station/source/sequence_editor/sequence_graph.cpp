@@ -1,6 +1,8 @@
 #include "sequence_graph.h"
 #include "sequence_graph_p.h"
 
+#include "custom_graph.h"
+
 #include "model/action_data.h"
 #include "model/node_info.h"
 
@@ -34,19 +36,16 @@ SequenceGraph::SequenceGraph()
 
     qRegisterMetaType<NodeInfo *>("NodeInfo*");
     qRegisterMetaType<ActionData *>("ActionData*");
-    // >>> Enabled at integration, with the graph items:
-    // qmlRegisterType<CustomGraph>("App", 1, 0, "CustomGraph");
-    // qmlRegisterType<StepEdge>("App", 1, 0, "StepEdge");
-    // <<<
+    // The editor page's graph types (CustomGraph, StepEdge and the graph kit's).
+    CustomGraph::registerQmlTypes();
 
     connect(&d->m_sequence, &Sequence::sigChangesOccurred, this, &SequenceGraph::sigSequenceUpdated);
     connect(&d->m_sequence, &Sequence::sigParametersChanged, this, &SequenceGraph::sltSequenceChanged);
     connect(&d->m_sequence, &Sequence::sigConstantsChanged, this, &SequenceGraph::sltSequenceChanged);
     connect(&d->m_sequence, &Sequence::sigSequenceSaved, this, &SequenceGraph::sltSequenceChanged);
 
-    // >>> Enabled at integration, with the step editing: fresh start and end records.
-    // resetNodeProperties();
-    // <<<
+    // Fresh start and end records.
+    resetNodeProperties();
 
     GuiEngine *guiEngine = GuiEngine::s_instance;
     if (!guiEngine)

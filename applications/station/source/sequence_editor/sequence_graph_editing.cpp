@@ -532,5 +532,6 @@ void SequenceGraph::deleteExternalLink(const QString &name)
 
 void SequenceGraph::redraw()
 {
-    emit sigSequenceUpdated();
+    // The drawing re-evaluates the changes and announces the update.
+    drawGraph();
 }

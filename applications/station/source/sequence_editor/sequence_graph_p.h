@@ -54,8 +54,6 @@ public:
      * opened. One counter for the process, as there is one editor.
      */
     static int m_unique;
-    //! Lets go of every step record; screens may still hold one, so each goes once control returns to the event loop.
-    void clearStepRecords();
     //! The sequence model's change check over the current graph, step records and workspace.
     void checkChanges();
     // ---- end of project and files -------------------------------------------

@@ -44,15 +44,6 @@ bool hasUserWriteFlag(const QFileInfo &info)
 
 } // namespace
 
-void SequenceGraphPrivate::clearStepRecords()
-{
-    for (NodeInfo *node : qAsConst(m_nodes)) {
-        if (node)
-            node->deleteLater();
-    }
-    m_nodes.clear();
-}
-
 void SequenceGraphPrivate::checkChanges()
 {
     m_sequence.checkChanges(m_graphModel, m_nodes, m_workspaceProperties);
@@ -119,9 +110,8 @@ void SequenceGraph::toggleMiniMode()
 
 void SequenceGraph::newProject()
 {
-    // >>> Replaced at integration by resetNodeProperties(), which also makes fresh start and end records.
-    d->clearStepRecords();
-    // <<<
+    // Fresh start and end records.
+    resetNodeProperties();
     d->m_sequence.newProject(d->m_sequencesDirectory);
 
     d->m_graphModel.clear();
@@ -135,9 +125,8 @@ void SequenceGraph::newProject()
 
 QString SequenceGraph::editProject(const QString &baseName)
 {
-    // >>> Replaced at integration by resetNodeProperties(), which also makes fresh start and end records.
-    d->clearStepRecords();
-    // <<<
+    // Fresh start and end records.
+    resetNodeProperties();
 
     SequenceFileInfos record;
     if (!d->m_sequenceFilesModel.getByBaseName(baseName, record))

@@ -2,6 +2,9 @@
 
 #include "sequence_graph_p.h"
 
+#include "custom_graph.h"
+#include "step_node.h"
+
 SequenceStepEditing::SequenceStepEditing(SequenceGraphPrivate &d)
     : d(d)
 {
@@ -31,7 +34,10 @@ SequenceStepEditing::Selection SequenceStepEditing::drawnGraphSelection() const
 {
     Selection selection;
     selection.graphKnown = !d.m_graph.isNull();
-    // The graph item's own selection (its first selected step node) is read
-    // here once the graph items are part of the editor.
+    // The graph item's own selection: its first selected step node.
+    if (selection.graphKnown) {
+        if (StepNode *node = SequenceGraphPrivate::getFirstNodeOf(d.m_graph->getSelectedNodes()))
+            selection.stepId = node->uuid();
+    }
     return selection;
 }
