@@ -11,6 +11,7 @@
 #include "glyph.h"
 #include "ui/gui_engine.h"
 #include "model/constants_model.h"
+#include "media/d_media_data.h"
 #include "model/graph.h"
 #include "model/workspace_properties.h"
 #include "model/node_info.h"
@@ -129,6 +130,7 @@ private slots:
     void printBoxSelectsTheDefaultPrinter();
     void variablesAreAddedEditedAndDeleted();
     void userWithoutTheRightLeavesAtOnce();
+    void legacyTextSizesAreOfferedOncePerSequence();
     void checkAllChecksOnlyTheFilteredRows();
 
 private:
@@ -141,7 +143,8 @@ private:
     void typeText(const QString &text);
     void doubleClick(QQuickItem *target);
     void typeInto(const QString &fieldName, const QString &text);
-    bool writeSequence(const QString &id, const QString &label, const QString &printer = QString());
+    bool writeSequence(const QString &id, const QString &label, const QString &printer = QString(),
+                       bool legacyTexts = false);
     QStringList files() const;
     void waitForRows(int rows);
     QStringList rows() const;
@@ -338,7 +341,8 @@ void TestSequenceEditorScreens::typeInto(const QString &fieldName, const QString
 
 // A sequence file of the sequences directory: the start, one tightening
 // step "{t1}" and the end, saved as version 1 by the sequence model.
-bool TestSequenceEditorScreens::writeSequence(const QString &id, const QString &label, const QString &printer)
+bool TestSequenceEditorScreens::writeSequence(const QString &id, const QString &label, const QString &printer,
+                                              bool legacyTexts)
 {
     Sequence sequence;
     Graph graph(1000);
@@ -356,6 +360,13 @@ bool TestSequenceEditorScreens::writeSequence(const QString &id, const QString &
     add(QStringLiteral("link in"), QStringLiteral("link in"), QStringLiteral("start"));
     add(QStringLiteral("{t1}"), QStringLiteral("tightening"), QStringLiteral("TIGHTENING 1"));
     add(QStringLiteral("link out"), QStringLiteral("link out"), QStringLiteral("end"));
+    if (legacyTexts) {
+        // One full panel whose instruction text is sized in percent, the old way.
+        const QVariantMap panel { { "x", 0 }, { "y", 0 }, { "width", 100 }, { "height", 100 }, { "roles", "1" } };
+        const QVariantMap text { { "type", "text" }, { "text", "Tighten" }, { "size", 30 }, { "role", "1" } };
+        nodes.value("{t1}")->getMediaData()->loadFromMap(
+            { { "template", "full" }, { "panels", QVariantList { panel } }, { "stepMedia", QVariantList { text } } });
+    }
     graph.insertEdge("link in", "{t1}", 0);
     graph.insertEdge("{t1}", "link out", 0);
     sequence.incrementMajorVersion();
@@ -598,11 +609,31 @@ void TestSequenceEditorScreens::createDrawAndSave()
     click(nodeItem(stepId));
     QObject *view = item(QStringLiteral("graphView"));
     QTRY_COMPARE(view->property("selectedNodeUid").toString(), stepId);
+    // The edges into and out of the selected step are drawn three times as wide.
+    QVERIFY(StationTest::waitUntil([&] {
+        int wide = 0;
+        for (const QPointer<qan::Edge> &edge : graph()->getEdges()) {
+            auto *stepEdge = qobject_cast<StepEdge *>(edge.data());
+            auto *destination = qobject_cast<StepNode *>(edge->getDestination());
+            const bool touches = (stepEdge && stepEdge->sourceUuid() == stepId)
+                || (destination && destination->uuid() == stepId);
+            const qreal width = edge->getItem() ? edge->getItem()->lineWidth() : 0;
+            if (width != (touches ? 6.0 : 2.0))
+                return false;
+            if (touches)
+                ++wide;
+        }
+        return wide == 2;
+    }));
     QVERIFY(item(QStringLiteral("editStepButton"))->isEnabled());
     click(item(QStringLiteral("editStepButton")));
     QTRY_VERIFY(m_editor->isGraphMinified());
     QTRY_VERIFY(item(QStringLiteral("stepEditionView"))->width() > 0);
     QCOMPARE(m_page->property("state").toString(), QStringLiteral("stepEdition"));
+    // Mini mode shows the selected step at full size.
+    QTRY_COMPARE(view->property("zoom").toReal(), 1.0);
+    QCOMPARE(item(QStringLiteral("stepEditionTitle"))->property("text").toString(),
+             qtTrId("StepEditionView_Step") + QLatin1Char(' ') + DAppData::getStepNameTranslatedFromTag(QStringLiteral("tightening")));
     QVERIFY(item(QStringLiteral("backToGraphButton"))->isVisible());
     QVERIFY(!item(QStringLiteral("quitButton"))->isVisible());
     QTRY_VERIFY(!item(QStringLiteral("sequenceParametersTile"))->isVisible());
@@ -649,6 +680,7 @@ void TestSequenceEditorScreens::quitWithUnsavedChangesAsksFirst_data()
     QTest::addColumn<int>("newFiles");
 
     QTest::newRow("save and quit") << 0 << true << 1;
+    QTest::newRow("the station's validate command: the first choice") << -1 << true << 1;
     QTest::newRow("quit without saving") << 1 << true << 0;
     QTest::newRow("cancel") << 2 << false << 0;
 }
@@ -685,8 +717,11 @@ void TestSequenceEditorScreens::quitWithUnsavedChangesAsksFirst()
     QCOMPARE(popup->property("cancelButtonIndex").toInt(), 2);
     QCOMPARE(left.count(), 0);
 
-    answerChoice(answer);
-    if (answer == 0) {
+    if (answer < 0)
+        emit m_application->sigCmdCbValidate();
+    else
+        answerChoice(answer);
+    if (answer <= 0) {
         // Saving a major change may ask nothing more; a further question takes its first choice.
         StationTest::waitUntil([&] { return !m_editor->isBusy() || popupOpened(QStringLiteral("editorChoicePopup")); });
         if (m_editor->isBusy())
@@ -915,6 +950,38 @@ void TestSequenceEditorScreens::userWithoutTheRightLeavesAtOnce()
     QCOMPARE(questions.count(), 0);
     m_page->setProperty("isActive", false);
     QCOMPARE(m_access->calls.last(), QStringLiteral("resume"));
+}
+
+void TestSequenceEditorScreens::legacyTextSizesAreOfferedOncePerSequence()
+{
+    QVERIFY(writeSequence(QStringLiteral("AB12"), QStringLiteral("body"), QString(), true));
+    m_editor->listSequenceFiles();
+    waitForRows(1);
+    const QString baseName = rows().constFirst();
+    QCOMPARE(m_editor->editProject(baseName), QStringLiteral("OK"));
+    QCOMPARE(m_editor->countLegacyTextSizeSteps(), 1);
+    QVERIFY(showEditorPage());
+
+    // Offered at once for the sequence's one step; OK converts it for the step view's height.
+    QTRY_VERIFY(popupOpened(QStringLiteral("legacyTextSizePopup")));
+    QObject *popup = m_page->findChild<QObject *>(QStringLiteral("legacyTextSizePopup"));
+    QCOMPARE(popup->property("buttonsCount").toInt(), 1);
+    QCOMPARE(popup->property("proposedForSequenceKey").toString(), baseName);
+    QCOMPARE(popup->property("mediaZoneHeightPx").toInt(), qRound(item(QStringLiteral("stepEditionView"))->height()));
+    answerChoice(0);
+    QTRY_COMPARE(m_editor->countLegacyTextSizeSteps(), 0);
+    QObject *notifier = m_page->findChild<QObject *>(QStringLiteral("editorNotifier"));
+    QTRY_COMPARE(notifier->property("kind").toString(), QStringLiteral("success"));
+    m_editor->checkProjectModified();
+    QTRY_VERIFY(item(QStringLiteral("saveButton"))->property("highlight").toBool());
+
+    // The same sequence again, unsaved: no second offer.
+    QCOMPARE(m_editor->editProject(baseName), QStringLiteral("OK"));
+    QCOMPARE(m_editor->countLegacyTextSizeSteps(), 1);
+    m_editor->drawGraph();
+    QCoreApplication::processEvents();
+    QVERIFY(!popupOpened(QStringLiteral("legacyTextSizePopup")));
+    QVERIFY(!popup->property("visible").toBool());
 }
 
 void TestSequenceEditorScreens::checkAllChecksOnlyTheFilteredRows()
