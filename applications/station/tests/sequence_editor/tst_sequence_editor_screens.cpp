@@ -141,10 +141,10 @@ private:
     QQuickItem *waitForItem(const QString &name) const;
     void click(QQuickItem *target, Qt::MouseButton button = Qt::LeftButton);
     void typeText(const QString &text);
-    void doubleClick(QQuickItem *target);
     void typeInto(const QString &fieldName, const QString &text);
     bool writeSequence(const QString &id, const QString &label, const QString &printer = QString(),
                        bool legacyTexts = false);
+    bool openOnlySequence();
     QStringList files() const;
     void waitForRows(int rows);
     QStringList rows() const;
@@ -319,14 +319,6 @@ void TestSequenceEditorScreens::typeText(const QString &text)
         QTest::keyClick(m_window, c.toLatin1());
 }
 
-void TestSequenceEditorScreens::doubleClick(QQuickItem *target)
-{
-    QVERIFY(target);
-    const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
-    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre);
-    QTest::mouseDClick(m_window, Qt::LeftButton, Qt::NoModifier, centre);
-}
-
 void TestSequenceEditorScreens::typeInto(const QString &fieldName, const QString &text)
 {
     QQuickItem *field = waitForItem(fieldName);
@@ -373,6 +365,15 @@ bool TestSequenceEditorScreens::writeSequence(const QString &id, const QString &
     const bool saved = sequence.saveFile(graph, nodes, WorkspaceProperties(), m_directories->templates, true);
     qDeleteAll(nodes);
     return saved && QFileInfo::exists(sequence.fileInfos().filePath);
+}
+
+// Lists the one sequence of the directory, opens it and shows the editor page.
+bool TestSequenceEditorScreens::openOnlySequence()
+{
+    m_editor->listSequenceFiles();
+    if (!StationTest::waitUntil([&] { return m_editor->sequenceFilesModel()->rowCount() == 1; }))
+        return false;
+    return m_editor->editProject(rows().constFirst()) == QLatin1String("OK") && showEditorPage();
 }
 
 QStringList TestSequenceEditorScreens::files() const
@@ -693,10 +694,7 @@ void TestSequenceEditorScreens::quitWithUnsavedChangesAsksFirst()
 
     QVERIFY(writeSequence(QStringLiteral("AB12"), QStringLiteral("body")));
     const int before = files().size();
-    m_editor->listSequenceFiles();
-    waitForRows(1);
-    QCOMPARE(m_editor->editProject(rows().constFirst()), QStringLiteral("OK"));
-    QVERIFY(showEditorPage());
+    QVERIFY(openOnlySequence());
     QSignalSpy left(m_page.data(), SIGNAL(sigQuitPage()));
 
     // A new step is an unsaved change.
@@ -741,10 +739,7 @@ void TestSequenceEditorScreens::quitWithUnsavedChangesAsksFirst()
 void TestSequenceEditorScreens::emergencyExitAfterALongQuestion()
 {
     QVERIFY(writeSequence(QStringLiteral("AB12"), QStringLiteral("body")));
-    m_editor->listSequenceFiles();
-    waitForRows(1);
-    QCOMPARE(m_editor->editProject(rows().constFirst()), QStringLiteral("OK"));
-    QVERIFY(showEditorPage());
+    QVERIFY(openOnlySequence());
     m_page->setProperty("emergencyExitDelay", 300);
     QSignalSpy left(m_page.data(), SIGNAL(sigQuitPage()));
     m_editor->addStep(QStringLiteral("link in"), QStringLiteral("tightening"));
@@ -779,10 +774,7 @@ void TestSequenceEditorScreens::emergencyExitAfterALongQuestion()
 void TestSequenceEditorScreens::saveButtonTellsTheChangeLevel()
 {
     QVERIFY(writeSequence(QStringLiteral("AB12"), QStringLiteral("body")));
-    m_editor->listSequenceFiles();
-    waitForRows(1);
-    QCOMPARE(m_editor->editProject(rows().constFirst()), QStringLiteral("OK"));
-    QVERIFY(showEditorPage());
+    QVERIFY(openOnlySequence());
     QObject *toolBar = waitForItem(QStringLiteral("mainToolBar"));
     QObject *save = waitForItem(QStringLiteral("saveButton"));
     QVERIFY(!save->property("highlight").toBool());
@@ -833,10 +825,7 @@ void TestSequenceEditorScreens::parametersWriteTheSequence()
 void TestSequenceEditorScreens::storedPrinterIsShownWithoutChange()
 {
     QVERIFY(writeSequence(QStringLiteral("AB12"), QStringLiteral("body"), QStringLiteral("P1")));
-    m_editor->listSequenceFiles();
-    waitForRows(1);
-    QCOMPARE(m_editor->editProject(rows().constFirst()), QStringLiteral("OK"));
-    QVERIFY(showEditorPage());
+    QVERIFY(openOnlySequence());
     QQuickItem *box = waitForItem(QStringLiteral("printReportBox"));
     QVERIFY(box->property("checked").toBool());
     QQuickItem *printers = waitForItem(QStringLiteral("printerBox"));
