@@ -10,15 +10,17 @@ import "../widgets"
 // Pressing a tile makes a floating copy of it on dragParent, centred on the
 // pointer, and drags it with the key "step"; releasing drops it and
 // throws it away.
-ListView {
+Flickable {
     id: root
 
     property Item dragParent: null
     property real tileSize: 64
     // The floating copy while a tile is dragged.
     readonly property Item draggedTile: d.floating
+    property real spacing: Style.defSpacing
     readonly property real tileStep: tileSize + spacing
     readonly property real maxContentX: Math.max(0, contentWidth - width)
+    readonly property alias count: tilesRepeater.count
 
     function scrollBy(distance, animated) {
         var target = Math.max(0, Math.min(maxContentX, contentX + distance))
@@ -31,12 +33,12 @@ ListView {
         }
     }
 
-    orientation: ListView.Horizontal
     interactive: false
     clip: true
-    spacing: Style.defSpacing
     boundsBehavior: Flickable.StopAtBounds
-    model: AppData.getAvailableStepsModel()
+    flickableDirection: Flickable.HorizontalFlick
+    contentWidth: tilesRow.width
+    contentHeight: height
 
     NumberAnimation {
         id: scrollAnimation
@@ -64,73 +66,85 @@ ListView {
         }
     }
 
-    delegate: Item {
-        id: entry
-        readonly property bool isSeparator: modelData[AppData.C_ModelKeyTag] === AppData.C_STEPS_SEPARATOR
-        objectName: isSeparator ? "stepsSeparator" : "stepTile_" + (modelData[AppData.C_ModelKeyTag] || "")
-        width: isSeparator ? separator.implicitWidth : root.tileSize
-        height: root.tileSize
+    Row {
+        id: tilesRow
+        spacing: root.spacing
 
-        TileSeparator {
-            id: separator
-            anchors.fill: parent
-            visible: entry.isSeparator
-        }
+        Repeater {
+            id: tilesRepeater
+            model: AppData.getAvailableStepsModel()
 
-        TileBody {
-            id: tile
-            anchors.fill: parent
-            visible: !entry.isSeparator
-            title: modelData[AppData.C_ModelKeyTag] || ""
-            iconName: modelData[AppData.C_ModelKeyIcon] || ""
-            category: modelData[AppData.C_ModelKeyCategory] || ""
-            toolTip: modelData[AppData.C_ModelKeyText] || ""
+            delegate: Item {
+                id: entry
+                readonly property bool isSeparator: modelData[AppData.C_ModelKeyTag] === AppData.C_STEPS_SEPARATOR
+                objectName: isSeparator ? "stepsSeparator" : "stepTile_" + (modelData[AppData.C_ModelKeyTag] || "")
+                width: isSeparator ? separator.implicitWidth : root.tileSize
+                height: root.tileSize
 
-            MouseArea {
-                id: tileArea
-                anchors.fill: parent
-                enabled: !entry.isSeparator
-                hoverEnabled: true
-                preventStealing: true
-
-                onPressed: {
-                    var parentItem = root.dragParent ? root.dragParent : root
-                    var centre = mapToItem(parentItem, mouse.x, mouse.y)
-                    d.floating = floatingTile.createObject(parentItem, {
-                        "objectName": "draggedStepTile",
-                        "dragSource": tileArea, "title": tile.title, "iconName": tile.iconName, "category": tile.category,
-                        "x": centre.x - 32, "y": centre.y - 32, "width": 64, "height": 64 })
-                    drag.target = d.floating
+                TileSeparator {
+                    id: separator
+                    anchors.fill: parent
+                    visible: entry.isSeparator
                 }
-                // The drag is still active here: drop first, then let go.
-                onReleased: {
-                    var copy = d.floating
-                    if (copy && copy.Drag.active)
-                        copy.Drag.drop()
-                    drag.target = null
-                    d.floating = null
-                    if (!copy)
-                        return
-                    copy.dragSource = null
-                    copy.destroy()
+
+                TileBody {
+                    id: tile
+                    anchors.fill: parent
+                    visible: !entry.isSeparator
+                    title: modelData[AppData.C_ModelKeyTag] || ""
+                    iconName: modelData[AppData.C_ModelKeyIcon] || ""
+                    category: modelData[AppData.C_ModelKeyCategory] || ""
+                    toolTip: modelData[AppData.C_ModelKeyText] || ""
+
+                    MouseArea {
+                        id: tileArea
+                        anchors.fill: parent
+                        enabled: !entry.isSeparator
+                        hoverEnabled: true
+                        preventStealing: true
+
+                        onPressed: {
+                            var parentItem = root.dragParent ? root.dragParent : root
+                            var centre = mapToItem(parentItem, mouse.x, mouse.y)
+                            d.floating = floatingTile.createObject(parentItem, {
+                                "objectName": "draggedStepTile",
+                                "dragSource": tileArea, "title": tile.title, "iconName": tile.iconName, "category": tile.category,
+                                "x": centre.x - 32, "y": centre.y - 32, "width": 64, "height": 64 })
+                            drag.target = d.floating
+                        }
+                        // The drag is still active here: drop first, then let go.
+                        onReleased: {
+                            var copy = d.floating
+                            if (copy && copy.Drag.active)
+                                copy.Drag.drop()
+                            drag.target = null
+                            d.floating = null
+                            if (!copy)
+                                return
+                            copy.dragSource = null
+                            copy.destroy()
+                        }
+                        onCanceled: {
+                            var copy = d.floating
+                            drag.target = null
+                            d.floating = null
+                            if (copy)
+                                copy.destroy()
+                        }
+                    }
+                    UiToolTip {
+                        visible: tileArea.containsMouse && !tileArea.pressed
+                        text: tile.toolTip
+                    }
                 }
-                onCanceled: {
-                    var copy = d.floating
-                    drag.target = null
-                    d.floating = null
-                    if (copy)
-                        copy.destroy()
-                }
-            }
-            UiToolTip {
-                visible: tileArea.containsMouse && !tileArea.pressed
-                text: tile.toolTip
             }
         }
     }
 
-    // Takes only the wheel; presses go to the tiles.
+    // Takes only the wheel; presses go to the tiles. It lies over the
+    // bar itself, not over the moving row.
     MouseArea {
+        parent: root
         anchors.fill: parent
         acceptedButtons: Qt.NoButton
         onWheel: {

@@ -37,6 +37,7 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -125,6 +126,7 @@ private slots:
     void quitWithUnsavedChangesAsksFirst();
     void emergencyExitAfterALongQuestion();
     void saveButtonTellsTheChangeLevel();
+    void stepsToolBarScrollsByTiles();
     void parametersWriteTheSequence();
     void storedPrinterIsShownWithoutChange();
     void printBoxSelectsTheDefaultPrinter();
@@ -801,6 +803,48 @@ void TestSequenceEditorScreens::saveButtonTellsTheChangeLevel()
     QTRY_COMPARE(saved.count(), 1);
     QTRY_VERIFY(!save->property("highlight").toBool());
     QVERIFY(item(QStringLiteral("versionLabel"))->property("text").toString().endsWith(m_editor->sequence()->getFullVersion()));
+}
+
+void TestSequenceEditorScreens::stepsToolBarScrollsByTiles()
+{
+    m_editor->newProject();
+    QVERIFY(showEditorPage());
+    QQuickItem *list = waitForItem(QStringLiteral("stepsTiles"));
+    QQuickItem *left = item(QStringLiteral("stepsScrollLeftButton"));
+    QQuickItem *right = item(QStringLiteral("stepsScrollRightButton"));
+    const qreal step = list->property("tileStep").toReal();
+    const qreal end = list->property("maxContentX").toReal();
+    // Every step is offered: more tiles than the bar shows.
+    QVERIFY(end > 3 * step);
+    QCOMPARE(list->property("contentX").toReal(), 0.0);
+    QVERIFY(!left->isVisible());
+    QVERIFY(right->isVisible());
+
+    // One wheel notch down: one tile and one spacing to the right; up past the start: the start.
+    const auto wheel = [&](int delta) {
+        const QPointF at = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
+        QWheelEvent event(at, m_window->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(m_window, &event);
+    };
+    wheel(-120);
+    QCOMPARE(list->property("contentX").toReal(), step);
+    QTRY_VERIFY(left->isVisible());
+    wheel(240);
+    QCOMPARE(list->property("contentX").toReal(), 0.0);
+
+    // The overflow button: three tiles at a time, never past the end.
+    click(right);
+    QTRY_COMPARE(list->property("contentX").toReal(), qMin(3 * step, end));
+    for (int i = 0; i < 30 && list->property("contentX").toReal() < end; ++i) {
+        const qreal target = qMin(list->property("contentX").toReal() + 3 * step, end);
+        click(right);
+        QTRY_COMPARE(list->property("contentX").toReal(), target);
+    }
+    QCOMPARE(list->property("contentX").toReal(), end);
+    QTRY_VERIFY(!right->isVisible());
+    wheel(-120);
+    QCOMPARE(list->property("contentX").toReal(), end);
 }
 
 void TestSequenceEditorScreens::parametersWriteTheSequence()
