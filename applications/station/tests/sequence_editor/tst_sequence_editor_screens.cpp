@@ -9,6 +9,7 @@
 #include "custom_graph.h"
 #include "d_app_data.h"
 #include "glyph.h"
+#include "log_capture.h"
 #include "ui/gui_engine.h"
 #include "model/constants_model.h"
 #include "media/d_media_data.h"
@@ -121,12 +122,14 @@ private slots:
     void filePanelListsAndFilters();
     void filePanelDuplicatesAndDeletes();
     void filePanelOpensOnDoubleClick();
+    void filePanelShowsWhyAFileDidNotOpen();
     void createDrawAndSave();
     void quitWithUnsavedChangesAsksFirst_data();
     void quitWithUnsavedChangesAsksFirst();
     void emergencyExitAfterALongQuestion();
     void saveButtonTellsTheChangeLevel();
     void stepsToolBarScrollsByTiles();
+    void actionPopupOfATighteningStepLoadsNoContent();
     void parametersWriteTheSequence();
     void storedPrinterIsShownWithoutChange();
     void printBoxSelectsTheDefaultPrinter();
@@ -570,6 +573,37 @@ void TestSequenceEditorScreens::filePanelOpensOnDoubleClick()
     QCOMPARE(m_editor->currentSequenceKey(), files().constFirst().chopped(4));
 }
 
+void TestSequenceEditorScreens::filePanelShowsWhyAFileDidNotOpen()
+{
+    QFile broken(m_sequences + QStringLiteral("/ZZ99_1_bad_T.seq"));
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("not an archive");
+    broken.close();
+    QVERIFY(show(QStringLiteral("qrc:/panels/EditSequencePanel.qml"), { { QStringLiteral("isActive"), true } }));
+    waitForRows(1);
+    QSignalSpy opened(m_page.data(), SIGNAL(sigPanelOkClicked()));
+    QSignalSpy errors(m_editor.get(), &SequenceGraph::sigSetError);
+
+    QQuickItem *rowsArea = StationTest::findVisualItem(waitForItem(QStringLiteral("sequenceFilesList")),
+                                                      QStringLiteral("rowsArea"));
+    QVERIFY(rowsArea);
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, rowsArea->mapToScene(QPointF(20, 10)).toPoint());
+    QTRY_VERIFY(item(QStringLiteral("editButton"))->isEnabled());
+    click(item(QStringLiteral("editButton")));
+    QTRY_COMPARE(errors.count(), 1);
+    const DErrorInfo error = errors.at(0).at(0).value<DErrorInfo>();
+    QVERIFY(!error.message().isEmpty());
+
+    // The panel stays, with the error's message and details.
+    QCOMPARE(opened.count(), 0);
+    QQuickItem *errorLine = waitForItem(QStringLiteral("errorLine"));
+    QTRY_COMPARE(errorLine->property("text").toString(), error.message());
+    QCOMPARE(m_page->property("detailsText").toString(), error.details());
+    // A later message alone does not replace it.
+    QVERIFY(QMetaObject::invokeMethod(m_editor.get(), "sigSetErrorMessage", Q_ARG(QString, QStringLiteral("later"))));
+    QCOMPARE(errorLine->property("text").toString(), error.message());
+}
+
 void TestSequenceEditorScreens::createDrawAndSave()
 {
     // Create new, from the file panel.
@@ -803,6 +837,36 @@ void TestSequenceEditorScreens::saveButtonTellsTheChangeLevel()
     QTRY_COMPARE(saved.count(), 1);
     QTRY_VERIFY(!save->property("highlight").toBool());
     QVERIFY(item(QStringLiteral("versionLabel"))->property("text").toString().endsWith(m_editor->sequence()->getFullVersion()));
+}
+
+void TestSequenceEditorScreens::actionPopupOfATighteningStepLoadsNoContent()
+{
+    QVERIFY(writeSequence(QStringLiteral("AB12"), QStringLiteral("body")));
+    QVERIFY(openOnlySequence());
+    QTRY_VERIFY(nodeItem(QStringLiteral("{t1}")));
+    click(nodeItem(QStringLiteral("{t1}")));
+    QObject *view = item(QStringLiteral("stepEditionView"));
+    QTRY_VERIFY(view->property("currentNode").value<QObject *>());
+    // Its actions are edited in the tightening-actions editor.
+    QVERIFY(view->property("useNewTighteningEditor").toBool());
+    QCOMPARE(view->property("stepKind").toInt(), int(DAppData::CeSstTightening));
+
+    StationTest::LogCapture log;
+    QObject *popup = m_page->findChild<QObject *>(QStringLiteral("actionCreationPopup"));
+    QVERIFY(popup);
+    QVERIFY(QMetaObject::invokeMethod(popup, "openFor", Q_ARG(QVariant, QVariant())));
+    QTRY_VERIFY(popupOpened(QStringLiteral("actionCreationPopup")));
+    QCOMPARE(log.count(QStringLiteral("WARNING: Open Action Creation Popup for step Tightening")), 1);
+    QCOMPARE(popup->property("width").toReal(), 1200.0);
+    QCOMPARE(popup->property("height").toReal(), 900.0);
+    QVERIFY(!popup->property("isEditing").toBool());
+    QVERIFY(!popup->property("content").value<QObject *>());
+    QCOMPARE(item(QStringLiteral("actionPopupTitle"))->property("text").toString(), qtTrId("ActionCreationPopup_Add_action"));
+    // Without a content page there is nothing to confirm: Cancel only.
+    QVERIFY(!item(QStringLiteral("actionOkButton"))->isVisible());
+    click(item(QStringLiteral("actionCancelButton")));
+    QTRY_VERIFY(popupClosed(QStringLiteral("actionCreationPopup")));
+    QVERIFY(!m_editor->projectHasChanges());
 }
 
 void TestSequenceEditorScreens::stepsToolBarScrollsByTiles()
