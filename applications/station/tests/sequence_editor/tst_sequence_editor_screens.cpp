@@ -128,6 +128,7 @@ private slots:
     void quitWithUnsavedChangesAsksFirst();
     void emergencyExitAfterALongQuestion();
     void saveButtonTellsTheChangeLevel();
+    void failedSaveShowsTheErrorNotice();
     void stepsToolBarScrollsByTiles();
     void actionPopupOfATighteningStepLoadsNoContent();
     void parametersWriteTheSequence();
@@ -909,6 +910,26 @@ void TestSequenceEditorScreens::stepsToolBarScrollsByTiles()
     QTRY_VERIFY(!right->isVisible());
     wheel(-120);
     QCOMPARE(list->property("contentX").toReal(), end);
+}
+
+void TestSequenceEditorScreens::failedSaveShowsTheErrorNotice()
+{
+    // A new sequence without identifier or label cannot be saved.
+    m_editor->newProject();
+    QVERIFY(showEditorPage());
+    m_editor->addStep(QStringLiteral("link in"), QStringLiteral("tightening"));
+    QSignalSpy left(m_page.data(), SIGNAL(sigQuitPage()));
+    QSignalSpy saved(m_editor.get(), &SequenceGraph::sigSaveCompleted);
+    click(waitForItem(QStringLiteral("saveButton")));
+    if (saved.isEmpty() && popupOpened(QStringLiteral("editorChoicePopup")))
+        answerChoice(0);
+    QTRY_COMPARE(saved.count(), 1);
+    QVERIFY(!saved.at(0).at(0).toBool());
+    QObject *notifier = m_page->findChild<QObject *>(QStringLiteral("editorNotifier"));
+    QTRY_COMPARE(notifier->property("kind").toString(), QStringLiteral("error"));
+    QCOMPARE(notifier->property("message").toString(), qtTrId("SequenceEditor_Cannot_save_project_"));
+    QVERIFY(files().isEmpty());
+    QCOMPARE(left.count(), 0);
 }
 
 void TestSequenceEditorScreens::parametersWriteTheSequence()
