@@ -162,6 +162,8 @@ public:
     Q_INVOKABLE bool bindEdgeDestination(qan::Edge *edge, qan::PortItem *inPort);
     Q_INVOKABLE void removeEdge(qan::Edge *edge);
     const QList<QPointer<Edge>> &getEdges() const { return m_edges; }
+    //! The edges as a list for QML (the screens restyle some of them).
+    Q_INVOKABLE QVariantList edgesList() const;
     int edgeCount() const { return m_edges.size(); }
 
     // Stacking of the node and edge items.

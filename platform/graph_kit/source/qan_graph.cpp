@@ -237,6 +237,16 @@ QVariantList Graph::selectedNodesList() const
     return list;
 }
 
+QVariantList Graph::edgesList() const
+{
+    QVariantList list;
+    for (const QPointer<Edge> &edge : m_edges) {
+        if (edge)
+            list << QVariant::fromValue(edge.data());
+    }
+    return list;
+}
+
 void Graph::nodeItemClicked(NodeItem &item, Qt::KeyboardModifiers modifiers)
 {
     Node *node = item.getNode();

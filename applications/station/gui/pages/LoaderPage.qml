@@ -18,6 +18,11 @@ UiBasePage {
         focus: true
         Component.onCompleted: setSource(page.pageSource, page.pageProperties)
         onStatusChanged: if (status === Loader.Error) application.log("ERROR: page not loaded: " + page.pageSource)
+        // A screen that follows its activity is active while its page is.
+        onLoaded: {
+            if ("isActive" in item)
+                item.isActive = Qt.binding(function() { return page.isActive })
+        }
     }
 
     Connections {

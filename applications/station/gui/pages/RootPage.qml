@@ -27,7 +27,7 @@ Item {
     property url hardwareMismatchPopupSource: "../panels/HardwareMismatchPopup.qml"
     property url profileBarSource: "../profiles/WorkspaceProfileBar.qml"
     property url configurationPageSource: "../view-configuration/ConfigurationPage.qml"
-    property url sequenceEditorSource: "../editor/SequenceEditor.qml"
+    property url sequenceEditorSource: "../view-sequence-editor/SequenceEditor.qml"
 
     readonly property alias pageStack: stackView
     readonly property alias header: topHeader

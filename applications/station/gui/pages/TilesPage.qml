@@ -15,7 +15,7 @@ UiBasePage {
     // The panel file of each tile that opens one.
     property var panelSources: ({
         "profile": "../profiles/ProfilesPanel.qml",
-        "editor": "../editor/EditSequencePanel.qml",
+        "editor": "../panels/EditSequencePanel.qml",
         "import": "../profiles/ImportSequencesPanel.qml",
         "export": "../profiles/ExportSequencesPanel.qml",
         "production": "../panels/SelectSequencePanel.qml",

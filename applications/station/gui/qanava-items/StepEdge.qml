@@ -61,10 +61,15 @@ Qan.EdgeItem {
                 dropZone.color = "grey"
             }
             onExited: reset()
+            // The new step redraws the graph, and so replaces this edge:
+            // it is added once the drop is over, not within its handler.
             onDropped: {
                 reset()
-                if (edgeItem.takesSteps() && drag.source)
-                    editor.addStep(edgeItem.edge.sourceUuid, drag.source.title)
+                if (!edgeItem.takesSteps() || !drag.source)
+                    return
+                var afterId = edgeItem.edge.sourceUuid
+                var type = drag.source.title
+                Qt.callLater(function() { editor.addStep(afterId, type) })
             }
         }
     }

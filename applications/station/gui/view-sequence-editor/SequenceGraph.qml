@@ -78,6 +78,18 @@ Qan.GraphView {
 
     onClicked: clearStepSelection()
 
+    EditorToolBar {
+        id: editorToolBar
+        objectName: "editorToolBar"
+        anchors.top: parent.top
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: graphView.width - 40
+        z: 10
+        view: graphView
+        selectedNodeUid: graphView.selectedNodeUid
+        onEditClicked: graphView.stepEditionClicked()
+    }
+
     Connections {
         target: editor
         function onSigSequenceUpdated() {

@@ -71,9 +71,15 @@ void SequenceGraph::drawGraph()
         D_LOG(critical) << "ERROR: Failure to get the graph object";
 
     // The change state follows every redraw, a failed one included: the
-    // screens read the change flags and the nodes again on this signal.
+    // screens read the change flags and the nodes again on this signal,
+    // once, whether the change check announced the update itself or not.
+    bool announced = false;
+    const QMetaObject::Connection watch =
+        connect(this, &SequenceGraph::sigSequenceUpdated, this, [&announced] { announced = true; });
     d->m_sequence.checkChanges(d->m_graphModel, d->m_nodes, d->m_workspaceProperties);
-    emit sigSequenceUpdated();
+    disconnect(watch);
+    if (!announced)
+        emit sigSequenceUpdated();
 }
 
 QVariantMap SequenceGraph::getNodes() const

@@ -766,8 +766,8 @@ void TestSequenceGraphDrawing::missingGraphItemStillReportsTheUpdate()
     QVERIFY(!graph());
     // The change check ran all the same: steps that the loaded (empty) sequence lacks are a change.
     QCOMPARE(changes.count(), 1);
-    // The redraw's own update, and the editor's relay of the change level that moved.
-    QCOMPARE(updated.count(), 1 + changes.count());
+    // One update, though the change check also announced the change level that moved.
+    QCOMPARE(updated.count(), 1);
     QCOMPARE(m_editor->sequence()->lastComparison(), JsonTools::CeCdMajor);
 }
 

@@ -612,8 +612,10 @@ void TestSequenceGraphItems::dropOnEdgeAddsStepOnlyOnLevelZeroStepEdges()
     const QRectF zoneInScene(edge->mapToScene(QPointF(-100, 10)), QSizeF(200, 80));
     QVERIFY2(zoneInScene.contains(hotSpot), qPrintable(QStringLiteral("%1,%2").arg(hotSpot.x()).arg(hotSpot.y())));
 
+    // The step is added once the drop is over, at the next turn of the event loop.
+    QCoreApplication::processEvents();
     if (added)
-        QCOMPARE(m_editor->addedSteps, QList<QStringList>({ { c_stepA, QStringLiteral("tightening") } }));
+        QTRY_COMPARE(m_editor->addedSteps, QList<QStringList>({ { c_stepA, QStringLiteral("tightening") } }));
     else
         QVERIFY(m_editor->addedSteps.isEmpty());
 }

@@ -1,0 +1,190 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import App 1.0
+import "../widgets"
+import "../widgets/model_rows.js" as ModelRows
+
+// The open sequence's own parameters, under the main toolbar. Every field
+// shows the sequence's value and writes each change it reports straight
+// through the sequence's setter: the sequence, not the field, holds the
+// text. The final report's printer is chosen only while the print box is
+// checked; an unchecked box stores no printer.
+UiTile {
+    id: root
+
+    readonly property bool printerChoiceShown: printBox.checked
+
+    signal editVariablesClicked()
+
+    color: Style.tileBackgroundColor
+
+    QtObject {
+        id: d
+
+        readonly property var printerNames: typeof system !== "undefined" && system ? system.listPrinterNames() : []
+        property var templates: typeof directories !== "undefined" && directories ? directories.templatesList : []
+
+        // The print box follows the user; a sequence with a printer opens checked.
+        function printBoxToggled(checked) {
+            if (checked) {
+                printerBox.currentIndex = printerNames.indexOf("default")
+            } else {
+                printerBox.currentIndex = -1
+            }
+            sequence.setPrinterName(printerBox.contentText)
+        }
+
+        function selectTemplate() {
+            var template = sequence.reportTemplate
+            if (template !== "" && typeof sequencer !== "undefined" && sequencer
+                    && sequencer.getTemplateIfMissing(template, sequence.templateDir))
+                templates = directories.templatesList
+            var index = template !== "" ? templates.indexOf(template) : -1
+            templateBox.currentIndex = index >= 0 ? index : (templates.length > 0 ? 0 : -1)
+        }
+    }
+
+    Component.onCompleted: {
+        var printer = sequence.printerName
+        if (printer !== "") {
+            printerBox.currentIndex = d.printerNames.indexOf(printer)
+            printBox.checked = true
+        }
+        d.selectTemplate()
+        templateBox.ready = true
+        if (templateBox.contentText !== sequence.reportTemplate)
+            sequence.setReportTemplate(templateBox.contentText)
+    }
+
+    Flickable {
+        anchors.fill: parent
+        anchors.margins: root.margins
+        contentHeight: fields.height
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+
+        Column {
+            id: fields
+            width: parent.width
+            spacing: root.spacing
+
+            UiTextField {
+                objectName: "sequenceIdField"
+                width: parent.width
+                //% "Job ID"
+                title: qsTrId("SequenceEditor_Job_ID")
+                forceUpperCase: true
+                redIfEmpty: true
+                maximumLength: 20
+                validator: RegularExpressionValidator { regularExpression: /^[a-zA-Z0-9$%#+\-]{1,20}/ }
+                externalValue: sequence.id
+                onSigTextChanged: function(contentText) { sequence.setId(contentText) }
+            }
+            UiTextField {
+                objectName: "sequenceLabelField"
+                width: parent.width
+                //% "Job Name"
+                title: qsTrId("SequenceEditor_Job_Name")
+                redIfEmpty: true
+                maximumLength: 25
+                validator: RegularExpressionValidator { regularExpression: /[a-zA-Z0-9$%#+\-]{1,25}/ }
+                externalValue: sequence.label
+                onSigTextChanged: function(contentText) { sequence.setLabel(contentText) }
+            }
+            UiTextField {
+                objectName: "sequenceInfoField"
+                width: parent.width
+                //% "Information"
+                title: qsTrId("SequenceEditor_Information")
+                maximumLength: 256
+                validator: RegularExpressionValidator { regularExpression: /[^<>:\"\\\/|\?\*]{1,256}/ }
+                externalValue: sequence.info
+                onSigTextChanged: function(contentText) { sequence.setInfo(contentText) }
+            }
+            UiComboBox {
+                objectName: "sequenceStatusBox"
+                width: parent.width
+                //% "Status"
+                title: qsTrId("SequenceEditor_Status")
+                model: AppData.getSequenceStatusModel()
+                textRole: AppData.C_ModelKeyName
+                valueRole: AppData.C_ModelKeyTag
+                presetValue: sequence.status
+                onActivated: function(index) {
+                    var row = index >= 0 && index < model.length ? model[index] : null
+                    if (row)
+                        sequence.setStatus(row[AppData.C_ModelKeyTag])
+                }
+            }
+            UiTextField {
+                objectName: "sequenceTimeField"
+                width: parent.width
+                //% "Sequence time (s)"
+                title: qsTrId("SequenceEditor_Sequence_time__s_")
+                redIfEmpty: true
+                maximumLength: 6
+                validator: RegularExpressionValidator { regularExpression: /^[0-9]{1,6}/ }
+                externalValue: String(sequence.sequenceTime)
+                onSigTextChanged: function(contentText) { sequence.setSequenceTime(contentText) }
+            }
+            UiCheckBox {
+                id: printBox
+                objectName: "printReportBox"
+                width: parent.width
+                // Checked only for a sequence that names a printer.
+                checked: false
+                //% "Print final report"
+                text: qsTrId("SequenceEditor_Print_final_report")
+                onClicked: d.printBoxToggled(checked)
+            }
+            UiComboBox {
+                id: printerBox
+                objectName: "printerBox"
+                width: parent.width
+                visible: printBox.checked
+                //% "Printer name"
+                title: qsTrId("SequenceEditor_Printer_name")
+                model: d.printerNames
+                modelType: ModelRows.ListOfStrings
+                onActivated: sequence.setPrinterName(contentText)
+            }
+            UiComboBox {
+                id: templateBox
+                objectName: "reportTemplateBox"
+                property bool ready: false
+                width: parent.width
+                //% "Report template"
+                title: qsTrId("SequenceEditor_Report_template")
+                model: d.templates
+                modelType: ModelRows.ListOfStrings
+                editable: false
+                onContentTextChanged: {
+                    if (ready)
+                        sequence.setReportTemplate(contentText)
+                }
+            }
+            Item {
+                width: parent.width
+                height: variablesButton.height
+                UiLabel {
+                    anchors.left: parent.left
+                    anchors.right: variablesButton.left
+                    anchors.verticalCenter: parent.verticalCenter
+                    //% "Variables list"
+                    text: qsTrId("SequenceEditor_Variables_list")
+                    elide: Text.ElideRight
+                }
+                UiButton {
+                    id: variablesButton
+                    objectName: "editVariablesButton"
+                    anchors.right: parent.right
+                    height: Style.btBigSize
+                    iconName: "icon-edit"
+                    //% "Edit"
+                    title: qsTrId("_Edit")
+                    onClicked: root.editVariablesClicked()
+                }
+            }
+        }
+    }
+}
