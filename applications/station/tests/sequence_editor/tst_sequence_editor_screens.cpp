@@ -37,6 +37,7 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QJsonDocument>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -852,6 +853,13 @@ void TestSequenceEditorScreens::actionPopupOfATighteningStepLoadsNoContent()
     QVERIFY(view->property("useNewTighteningEditor").toBool());
     QCOMPARE(view->property("stepKind").toInt(), int(DAppData::CeSstTightening));
 
+    // The step's own form may complete the step's data when it opens; the
+    // popup must add nothing to that.
+    QTRY_VERIFY(view->property("currentNode").value<NodeInfo *>()->containsValue(QStringLiteral("sequenceType")));
+    const QString dataBefore = QString::fromUtf8(QJsonDocument(
+        view->property("currentNode").value<NodeInfo *>()->getJsonNodeData()).toJson(QJsonDocument::Compact));
+    const int actionsBefore = view->property("currentNode").value<NodeInfo *>()->getJsonActions().size();
+
     StationTest::LogCapture log;
     QObject *popup = m_page->findChild<QObject *>(QStringLiteral("actionCreationPopup"));
     QVERIFY(popup);
@@ -867,7 +875,10 @@ void TestSequenceEditorScreens::actionPopupOfATighteningStepLoadsNoContent()
     QVERIFY(!item(QStringLiteral("actionOkButton"))->isVisible());
     click(item(QStringLiteral("actionCancelButton")));
     QTRY_VERIFY(popupClosed(QStringLiteral("actionCreationPopup")));
-    QVERIFY(!m_editor->projectHasChanges());
+    NodeInfo *node = view->property("currentNode").value<NodeInfo *>();
+    QVERIFY(node);
+    QCOMPARE(QString::fromUtf8(QJsonDocument(node->getJsonNodeData()).toJson(QJsonDocument::Compact)), dataBefore);
+    QCOMPARE(node->getJsonActions().size(), actionsBefore);
 }
 
 void TestSequenceEditorScreens::stepsToolBarScrollsByTiles()
