@@ -262,6 +262,12 @@ void FakeEditor::deleteExternalLink(const QString &name)
     record(QStringLiteral("deleteExternalLink"), { name });
 }
 
+QUuid FakeEditor::getUuidFromToolName(const QString &toolName)
+{
+    record(QStringLiteral("getUuidFromToolName"), { toolName });
+    return m_application ? m_application->getToolObjectIdFromName(toolName) : QUuid();
+}
+
 void FakeEditor::setSteps(const QVariantMap &identifiers, const QVariantMap &kinds)
 {
     m_stepIdentifiers = identifiers;

@@ -184,12 +184,19 @@ public:
     Q_INVOKABLE QVariantList callsNamed(const QString &name) const;
     Q_INVOKABLE int countOf(const QString &name) const;
 
+    // The data-exchange forms: a tool's element identifier, answered from
+    // the test's application.
+    void setApplication(FakeApplication *application) { m_application = application; }
+    Q_INVOKABLE QUuid getUuidFromToolName(const QString &toolName);
+
 Q_SIGNALS:
     void callsChanged();
     void selectedNodeChanged();
 
 private:
     void record(const QString &name, const QVariantList &args = QVariantList());
+
+    FakeApplication *m_application = nullptr;
 
     NodeInfo *m_selectedNode = nullptr;
     QVariantMap m_stepIdentifiers;

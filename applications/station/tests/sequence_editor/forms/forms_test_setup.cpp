@@ -6,6 +6,7 @@
 // "stepRecords" makes real step records of it; "directories" is the real
 // folder configuration over a throw-away station folder.
 
+#include "data_exchange_files.h"
 #include "directories.h"
 #include "fake_sync_manager.h"
 #include "forms_fakes.h"
@@ -48,9 +49,11 @@ public Q_SLOTS:
 
         m_application = new FakeApplication(this);
         m_editor = new FakeEditor(this);
+        m_editor->setApplication(m_application);
         m_informationServer = new FakeInformationServer(this);
         m_system = new FakeSystem(this);
         m_stepRecords = new StepRecords(this);
+        m_dataExchangeFiles = new DataExchangeFiles(m_stepRecords, this);
 
         // The station's folders, rooted in the throw-away station folder;
         // no synchronisation runs.
@@ -79,6 +82,7 @@ public Q_SLOTS:
         context->setContextProperty(QStringLiteral("sequence"), m_stepRecords->sequence());
         context->setContextProperty(QStringLiteral("stepRecords"), m_stepRecords);
         context->setContextProperty(QStringLiteral("directories"), m_directories);
+        context->setContextProperty(QStringLiteral("testFiles"), m_dataExchangeFiles);
     }
 
 private:
@@ -91,6 +95,7 @@ private:
     FakeInformationServer *m_informationServer = nullptr;
     FakeSystem *m_system = nullptr;
     StepRecords *m_stepRecords = nullptr;
+    DataExchangeFiles *m_dataExchangeFiles = nullptr;
 };
 
 } // namespace FormsTest
