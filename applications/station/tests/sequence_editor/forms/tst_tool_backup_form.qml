@@ -288,4 +288,24 @@ TestCase {
         tryCompare(popup, "opened", false)
         compare(popup.errorMessage, "")
     }
+
+    function test_backupFileThatCannotBeTakenIsNotStored() {
+        var form = createForm()
+        choose(item(form, "backupToolSelector"), 1)
+        application.setToolConnected("Quendo", true)
+        var before = JSON.stringify(node.nodeData)
+        editor.clearCalls()
+        var popup = openDownload(form)
+        typeInto(item(popup.contentItem, "backupNameField"), "line2")
+        mouseClick(item(popup.contentItem, "backupDownloadButton"))
+        // The tool says it wrote a file that is not there.
+        application.reply("backup", { "doneOk": true, "filePath": testFiles.folder + "/missing.bkp" })
+        verify(popup.opened)
+        var error = item(popup.contentItem, "backupErrorLabel")
+        verify(error.visible)
+        verify(error.text.indexOf("missing.bkp") >= 0, error.text)
+        compare(JSON.stringify(node.nodeData), before)
+        compare(editor.countOf("checkProjectModified"), 0)
+        popup.close()
+    }
 }
