@@ -255,6 +255,12 @@ public:
     Q_INVOKABLE void printLabel(const QString &jsonLabel, const QString &dynamicFields, bool preview);
     //! The URL text of the last label picture, or empty.
     Q_INVOKABLE QString getPrintLabelSrc() const;
+    /*!
+     * Makes printLabel() print into the PDF file \a path instead of on a
+     * system printer; an empty path restores the system printers.
+     */
+    void setLabelOutputPdfFile(const QString &path) { m_labelOutputPdfFile = path; }
+    QString labelOutputPdfFile() const { return m_labelOutputPdfFile; }
 
     // sequence.json
 
@@ -374,6 +380,7 @@ private:
     bool m_versionAlreadyChanged = false;
     QString m_author;
     QString m_printerName;
+    QString m_labelOutputPdfFile;
     int m_sequenceTime = 0;
     QString m_reportTemplate;
     QList<QVariantMap> m_toolsTable;

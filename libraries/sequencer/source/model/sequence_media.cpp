@@ -422,6 +422,7 @@ bool Sequence::loadExternalMediaFiles(DErrorInfo &error, bool tolerant)
 void Sequence::printLabel(const QString &jsonLabel, const QString &dynamicFields, bool preview)
 {
     LabelPrinter printer(unpackedMediaDirectoryPath());
+    printer.setOutputPdfFile(m_labelOutputPdfFile);
     printer.Execute(jsonLabel, dynamicFields, preview);
     printer.StartPrint();
     Q_EMIT sigLabelPrinterGenerated(labelPreviewSource());

@@ -219,6 +219,7 @@ Q_SIGNALS:
 private:
     void record(const QString &name, const QVariantList &args = QVariantList());
 
+
     NodeInfo *m_selectedNode = nullptr;
     std::unique_ptr<SequenceGraph> m_realEditor;
     QVariantMap m_toolUuids;

@@ -6,6 +6,7 @@
 // "stepRecords" makes real step records of it; "directories" is the real
 // folder configuration over a throw-away station folder.
 
+#include "data_exchange_files.h"
 #include "directories.h"
 #include "fake_sync_manager.h"
 #include "forms_fakes.h"
@@ -55,6 +56,7 @@ public Q_SLOTS:
         m_informationServer = new FakeInformationServer(this);
         m_system = new FakeSystem(this);
         m_stepRecords = new StepRecords(this);
+        m_dataExchangeFiles = new DataExchangeFiles(m_stepRecords, this);
 #ifdef FORMS_TEST_REAL_EDITOR
         m_bench = new GraphEditorBench(m_glyph, this);
 #endif
@@ -93,6 +95,7 @@ public Q_SLOTS:
         context->setContextProperty(QStringLiteral("sequence"), m_bench->sequence());
         context->setContextProperty(QStringLiteral("bench"), m_bench);
 #endif
+        context->setContextProperty(QStringLiteral("testFiles"), m_dataExchangeFiles);
     }
 
 private:
@@ -108,6 +111,7 @@ private:
 #ifdef FORMS_TEST_REAL_EDITOR
     GraphEditorBench *m_bench = nullptr;
 #endif
+    DataExchangeFiles *m_dataExchangeFiles = nullptr;
 };
 
 } // namespace FormsTest
