@@ -3,11 +3,12 @@
 // editor drawing into the editor page's graph view offscreen, steps added
 // and selected on the drawn graph and given their parameters, the save
 // read back with python3's zipfile, then the saved file listed and
-// launched by the application, its first step's plug-in started with the
-// parameters set in the editor. Reopened, the
+// launched by the application, its steps run by the test step plug-ins
+// with the parameters set in the editor, to the run's results database. Reopened, the
 // sequence asks before quitting with unsaved changes, and a save that
 // cannot write its file keeps every earlier version whole.
 #include "panel_station.h"
+#include "sequence_archive_reader.h"
 
 #include "custom_graph.h"
 #include "d_app_data.h"
@@ -67,6 +68,18 @@ constexpr int c_saveAndQuit = 0;
 constexpr int c_cancelQuit = 2;
 constexpr int c_saveAndUpdate = 0;
 
+// The result code of an action done well, as a step plug-in reports it.
+constexpr int c_actionSucceeded = 2;
+
+//! The reply that ends the action \a actionId well.
+QVariantMap actionDone(const QString &actionId)
+{
+    return { { QStringLiteral("eventType"), QStringLiteral("actionFinished") },
+        { QStringLiteral("returns"),
+            QVariantMap { { QStringLiteral("actionId"), actionId }, { QStringLiteral("doneOk"), true },
+                { QStringLiteral("status"), c_actionSucceeded }, { QStringLiteral("results"), QVariantMap() } } } };
+}
+
 QByteArray bytesOf(const QString &path)
 {
     QFile file(path);
@@ -96,7 +109,12 @@ private:
     //! {"names": [...], "json": <sequence.json>} of the archive \a path, read by python3.
     static QJsonObject inspect(const QString &path);
     static QJsonObject node(const QJsonArray &document, const QString &id);
+    //! "<step id> <status>" of each step a run's results database \a path records, in their order, read by python3.
+    static QStringList executedSteps(const QString &path);
     QString sequencesFolder() const { return m_station->sequencesFolder(); }
+    QString scriptsFile() const { return m_temp.filePath(QStringLiteral("scripts.json")); }
+    //! Writes the reply script of each step id for the test step plug-ins.
+    bool writeScripts(const QVariantMap &scripts) const;
     QString archive(const QString &baseName) const
     {
         return QDir(sequencesFolder()).filePath(baseName + QStringLiteral(".seq"));
@@ -109,6 +127,7 @@ private:
 
     QTemporaryDir m_temp;
     std::unique_ptr<StationTest::EnvironmentGuard> m_tmpdir;
+    std::unique_ptr<StationTest::EnvironmentGuard> m_scripts;
     std::unique_ptr<PanelStation> m_station;
     SequenceGraph *m_editor = nullptr;
     QStringList m_stepIds;
@@ -119,6 +138,9 @@ bool TestSequenceEditorProduction::setUp()
     if (!m_temp.isValid() || !QDir().mkpath(m_temp.filePath(QStringLiteral("tmp"))))
         return false;
     m_tmpdir = std::make_unique<StationTest::EnvironmentGuard>("TMPDIR", m_temp.filePath(QStringLiteral("tmp")).toUtf8());
+    // What the test step plug-ins play for the steps the editor makes.
+    m_scripts = std::make_unique<StationTest::EnvironmentGuard>(
+        "SEQUENCE_TEST_STEP_SCRIPTS", scriptsFile().toUtf8());
     m_station = std::make_unique<PanelStation>();
     if (!m_station->isValid())
         return false;
@@ -135,6 +157,13 @@ bool TestSequenceEditorProduction::setUp()
         return false;
     }
     return graph();
+}
+
+bool TestSequenceEditorProduction::writeScripts(const QVariantMap &scripts) const
+{
+    QFile file(scriptsFile());
+    const QByteArray content = QJsonDocument(QJsonObject::fromVariantMap(scripts)).toJson();
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
 CustomGraph *TestSequenceEditorProduction::graph() const
@@ -183,22 +212,25 @@ int TestSequenceEditorProduction::nextQuestion(QSignalSpy &questions, int seen)
 
 QJsonObject TestSequenceEditorProduction::inspect(const QString &path)
 {
+    return SequenceEditorTest::readSequenceArchive(path);
+}
+
+QStringList TestSequenceEditorProduction::executedSteps(const QString &path)
+{
     QProcess python;
     python.start(QStringLiteral("python3"),
         { QStringLiteral("-c"), QStringLiteral(R"(
-import json, sys, zipfile
-with zipfile.ZipFile(sys.argv[1]) as z:
-    bad = z.testzip()
-    names = z.namelist()
-    doc = json.loads(z.read('sequence.json')) if 'sequence.json' in names else None
-print(json.dumps({'names': names, 'json': doc, 'sound': bad is None}))
+import sqlite3, sys
+db = sqlite3.connect('file:' + sys.argv[1] + '?mode=ro', uri=True)
+for step, status in db.execute('SELECT step_id, status FROM step_exec ORDER BY step_exec_order'):
+    print(step, status)
 )"),
             path });
     if (!python.waitForFinished(StationTest::c_eventuallyMs) || python.exitCode() != 0) {
         qWarning().noquote() << "python3 cannot read" << path << python.readAllStandardError();
-        return QJsonObject();
+        return { QStringLiteral("unreadable") };
     }
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    return QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 QJsonObject TestSequenceEditorProduction::node(const QJsonArray &document, const QString &id)
@@ -265,6 +297,9 @@ QString TestSequenceEditorProduction::drawAndSave()
     // Each step, selected on the drawn graph, gets parameters of its kind.
     if (!select(m_stepIds.at(0)))
         return QString();
+    // The input form gives its step one action per field asked.
+    m_editor->setSelectedStepInfoData(QStringLiteral("actions"),
+        QStringLiteral(R"([{"id": "%1", "label": "Frame number"}])").arg(m_editor->generateUuid()));
     m_editor->setSelectedStepInfoData(QStringLiteral("errorMessage"), QStringLiteral("Frame number wrong"));
     m_editor->setSelectedStepInfoData(QStringLiteral("saveIn"), QStringLiteral("frame"));
     if (!select(m_stepIds.at(1)))
@@ -321,7 +356,6 @@ void TestSequenceEditorProduction::drawnSequenceRunsInProduction()
     QCOMPARE(message.value(QStringLiteral("type")).toString(), QStringLiteral("message"));
     // The message step's times are kept in milliseconds.
     QCOMPARE(message.value(QStringLiteral("timeout")).toInt(), 5000);
-    QVERIFY(!message.value(QStringLiteral("actions")).toArray().isEmpty());
 
     // Production: the sequencer lists the folder and runs the file as the selection panel launches it.
     Sequencer *sequencer = m_station->sequencer();
@@ -329,11 +363,28 @@ void TestSequenceEditorProduction::drawnSequenceRunsInProduction()
     sequencer->loadSequencesDirectory();
     QVERIFY2(StationTest::waitUntil([&] { return sequencer->getSequenceIndexFromBaseName(baseName) >= 0; }),
         "the sequencer does not list the saved file");
+    // The input step runs its field once the operator answered; the message
+    // step runs its one action, the button the editor gave it, and ends by itself.
+    const QJsonArray fields = input.value(QStringLiteral("actions")).toArray();
+    QCOMPARE(fields.size(), 1);
+    QCOMPARE(fields.at(0).toObject().value(QStringLiteral("label")).toString(), QStringLiteral("Frame number"));
+    const QString field = fields.at(0).toObject().value(QStringLiteral("id")).toString();
+    const QJsonArray messageActions = message.value(QStringLiteral("actions")).toArray();
+    QCOMPARE(messageActions.size(), 1);
+    const QString button = messageActions.at(0).toObject().value(QStringLiteral("id")).toString();
+    QVERIFY(!field.isEmpty() && !button.isEmpty());
+    QVERIFY(writeScripts({ { m_stepIds.at(0),
+                               QVariantList { PanelStation::started(1), PanelStation::actionStarted(field),
+                                   PanelStation::waitFor(QStringLiteral("userInput")), actionDone(field),
+                                   PanelStation::finished(true) } },
+        { m_stepIds.at(1),
+            QVariantList { PanelStation::started(1), PanelStation::actionStarted(button), actionDone(button),
+                PanelStation::finished(true) } } }));
+    QSignalSpy finished(sequencer, &Sequencer::sigSequenceFinished);
     QVERIFY(m_station->launch(baseName, QStringLiteral("SN42")));
 
     // The first step's plug-in was set up with the parameters set in the editor, then started.
     StationTest::SequencePluginRecords &records = m_station->records();
-    QVERIFY(records.waitFor(QUuid(m_stepIds.at(0)), QStringLiteral("Instruction"), QStringLiteral("startStep")));
     const QVariantMap parameters = records.last(QUuid(m_stepIds.at(0)), QStringLiteral("Initialization"))
                                        .data.value(QStringLiteral("parameters"))
                                        .toMap();
@@ -346,6 +397,44 @@ void TestSequenceEditorProduction::drawnSequenceRunsInProduction()
     QCOMPARE(m_station->currentStep()->getId(), m_stepIds.at(0));
     QVERIFY(records.records(QUuid(m_stepIds.at(1)), QStringLiteral("Instruction"), QStringLiteral("startStep"))
                 .isEmpty());
+
+    // The operator's answer ends the input step; the message step follows and ends the run.
+    m_station->currentStep()->setInput(QStringLiteral("F-1234"));
+    QVERIFY(m_station->waitForInput(QStringLiteral("F-1234"), m_stepIds.at(0)));
+    QVERIFY2(m_station->waitForStepRunning(m_stepIds.at(1)), "the run did not go on to the message step");
+    QCOMPARE(records.last(QUuid(m_stepIds.at(1)), QStringLiteral("Initialization"))
+                 .data.value(QStringLiteral("parameters"))
+                 .toMap()
+                 .value(QStringLiteral("timeout"))
+                 .toInt(),
+        5000);
+
+    // The run ends by itself and leaves its results database: both steps done well.
+    QVERIFY(StationTest::waitUntil([&] { return !finished.isEmpty(); }));
+    QVERIFY(StationTest::waitUntil([&] { return !sequencer->currentSequence(); }));
+    const QDir results(DBeConfiguration::getInstance()->getLocalDatabasesDirectoryPath());
+    const QString pattern = QStringLiteral("SN42_E2E7_1_hinge_*.sqlite");
+    QString fileName;
+    QVERIFY2(StationTest::waitUntil([&] {
+        fileName = results.entryList({ pattern }, QDir::Files).value(0);
+        return !fileName.isEmpty();
+    }),
+        qPrintable(QStringLiteral("no %1 in %2").arg(pattern, results.path())));
+    const QJsonObject run = StationTest::inspectRunDatabase(results.filePath(fileName));
+    QCOMPARE(run.value(QStringLiteral("check")).toString(), QStringLiteral("ok"));
+    // Each step's one action was done, and its event is OK.
+    QStringList actions;
+    for (const QJsonValue &action : run.value(QStringLiteral("actions")).toArray())
+        actions << action.toObject().value(QStringLiteral("action")).toString() + QLatin1Char(' ')
+                + action.toObject().value(QStringLiteral("status")).toString();
+    QCOMPARE(actions, (QStringList { field + QStringLiteral(" DONE"), button + QStringLiteral(" DONE") }));
+    QStringList events;
+    for (const QJsonValue &event : run.value(QStringLiteral("events")).toArray())
+        events << event.toObject().value(QStringLiteral("status")).toString();
+    QCOMPARE(events, (QStringList { QStringLiteral("OK"), QStringLiteral("OK") }));
+    QCOMPARE(executedSteps(results.filePath(fileName)).join(QLatin1Char(',')),
+        (QStringList { m_stepIds.at(0) + QStringLiteral(" OK"), m_stepIds.at(1) + QStringLiteral(" OK") })
+            .join(QLatin1Char(',')));
 }
 
 void TestSequenceEditorProduction::reopenedSequenceAsksBeforeQuitting()
@@ -364,6 +453,10 @@ void TestSequenceEditorProduction::reopenedSequenceAsksBeforeQuitting()
     m_editor->drawGraph();
     const QByteArray firstBytes = bytesOf(archive(first));
     QVERIFY(!firstBytes.isEmpty());
+    // The working copy is unpacked under the system's temporary folder.
+    const QString workingCopy = m_editor->sequence()->unpackedSequenceDirectoryPath();
+    QVERIFY2(workingCopy.startsWith(m_temp.filePath(QStringLiteral("tmp/openedSequences/"))), qPrintable(workingCopy));
+    QVERIFY(QFileInfo(workingCopy).isDir());
 
     // A parameter changes: quitting asks first.
     QVERIFY(select(m_stepIds.at(0)));
@@ -403,6 +496,7 @@ void TestSequenceEditorProduction::reopenedSequenceAsksBeforeQuitting()
     QCOMPARE(saves.count(), 1);
     QVERIFY(saves.first().at(0).toBool());
     QVERIFY(quits.takeFirst().at(0).toBool());
+    QVERIFY(!QFileInfo::exists(workingCopy));
     QCOMPARE(sequenceFiles(), (QStringList { QStringLiteral("E2E7_1_hinge_V.seq"), QStringLiteral("E2E7_2_hinge_V.seq") }));
     QCOMPARE(bytesOf(archive(first)), firstBytes);
     const QString second = QStringLiteral("E2E7_2_hinge_V");

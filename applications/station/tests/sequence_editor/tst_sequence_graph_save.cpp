@@ -3,6 +3,7 @@
 // the files a save leaves in the sequences directory (read back with
 // python3's zipfile), failed saves and the quit flow.
 
+#include "sequence_archive_reader.h"
 #include "sequence_graph.h"
 #include "sequence_graph_p.h"
 
@@ -251,21 +252,7 @@ void TestSequenceGraphSave::reevaluate(SequenceGraph &editor)
 
 QJsonObject TestSequenceGraphSave::inspect(const QString &path)
 {
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-        { QStringLiteral("-c"), QStringLiteral(R"(
-import json, sys, zipfile
-with zipfile.ZipFile(sys.argv[1]) as z:
-    names = z.namelist()
-    doc = json.loads(z.read('sequence.json')) if 'sequence.json' in names else None
-print(json.dumps({'names': names, 'json': doc}))
-)"),
-            path });
-    if (!python.waitForFinished(StationTest::c_eventuallyMs) || python.exitCode() != 0) {
-        qWarning().noquote() << "python3 cannot read" << path << python.readAllStandardError();
-        return QJsonObject();
-    }
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    return SequenceEditorTest::readSequenceArchive(path);
 }
 
 QJsonObject TestSequenceGraphSave::stepObject(const QString &path, const QString &id)
