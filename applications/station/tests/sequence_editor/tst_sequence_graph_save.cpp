@@ -107,6 +107,7 @@ private slots:
     void unsavableIdentityIsRefused();
     void failedSaveKeepsThePreviousVersion_data();
     void failedSaveKeepsThePreviousVersion();
+    void saveWithoutSequencesDirectoryIsRefused();
     void quit_data();
     void quit();
     void saveAndQuitThenMinorQuestionCancelled();
@@ -608,6 +609,30 @@ void TestSequenceGraphSave::failedSaveKeepsThePreviousVersion()
     // The editor stays open on the sequence, its edits still unsaved.
     QCOMPARE(editor.sequence()->id(), QStringLiteral("AB12"));
     QVERIFY(editor.projectHasChanges() || change == Change::None);
+}
+
+void TestSequenceGraphSave::saveWithoutSequencesDirectoryIsRefused()
+{
+    // An editor that was never given its directory: the file would land in
+    // the working directory of the program.
+    const QString working = m_temp.filePath(QStringLiteral("working"));
+    QVERIFY(QDir().mkpath(working));
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(working));
+
+    SequenceGraph editor;
+    editor.newProject();
+    QVERIFY(editor.sequence()->setId(QStringLiteral("CD34")));
+    QVERIFY(editor.sequence()->setLabel(QStringLiteral("door")));
+    EditorSpies spies(editor);
+    editor.requestSave();
+    QVERIFY(QDir::setCurrent(previous));
+
+    QCOMPARE(spies.saved.count(), 1);
+    QCOMPARE(spies.saved.at(0).at(0).toBool(), false);
+    QVERIFY(spies.questions.isEmpty());
+    QVERIFY(!editor.isBusy());
+    QCOMPARE(QDir(working).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
 void TestSequenceGraphSave::quit_data()
