@@ -215,9 +215,11 @@ bool ApplicationPrivate::buildStation(bool editorOnly)
     }
 
     configuration->loadDirectories();
-    // The editor-only program opens its file panel before any workspace exists.
-    if (editorOnly)
-        sequenceEditor->setSequencesDirectory(configuration->sequencesDirectoryPath());
+    // The editor works in the configured sequences directory from the start:
+    // the editor-only program opens its file panel before any workspace
+    // exists, and a station whose workspace never reports its plug-ins
+    // initialised must not save into the working directory.
+    sequenceEditor->setSequencesDirectory(configuration->sequencesDirectoryPath());
     // The first update runs from the event loop.
     folderNotifications->watch(configuration->directories());
 

@@ -75,6 +75,13 @@ void SequenceSaveFlow::requestSave(bool generateZip)
         Q_EMIT d.q.sigSaveCompleted(false);
         return;
     }
+    // Without its directory the file would land in the working directory
+    // of the program and the save would still look done.
+    if (d.m_sequence.sequencesDirectory().isEmpty()) {
+        D_LOG(critical) << "ERROR: Cannot save the project, no sequences directory is set";
+        Q_EMIT d.q.sigSaveCompleted(false);
+        return;
+    }
     // The identifier and the label become a file name and select the files
     // a history removal deletes: only what the editor's fields accept goes.
     if (!currentIdentityIsSavable()) {

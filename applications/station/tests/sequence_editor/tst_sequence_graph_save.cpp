@@ -3,6 +3,7 @@
 // the files a save leaves in the sequences directory (read back with
 // python3's zipfile), failed saves and the quit flow.
 
+#include "sequence_archive_reader.h"
 #include "sequence_graph.h"
 #include "sequence_graph_p.h"
 
@@ -106,6 +107,7 @@ private slots:
     void unsavableIdentityIsRefused();
     void failedSaveKeepsThePreviousVersion_data();
     void failedSaveKeepsThePreviousVersion();
+    void saveWithoutSequencesDirectoryIsRefused();
     void quit_data();
     void quit();
     void saveAndQuitThenMinorQuestionCancelled();
@@ -251,21 +253,7 @@ void TestSequenceGraphSave::reevaluate(SequenceGraph &editor)
 
 QJsonObject TestSequenceGraphSave::inspect(const QString &path)
 {
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-        { QStringLiteral("-c"), QStringLiteral(R"(
-import json, sys, zipfile
-with zipfile.ZipFile(sys.argv[1]) as z:
-    names = z.namelist()
-    doc = json.loads(z.read('sequence.json')) if 'sequence.json' in names else None
-print(json.dumps({'names': names, 'json': doc}))
-)"),
-            path });
-    if (!python.waitForFinished(StationTest::c_eventuallyMs) || python.exitCode() != 0) {
-        qWarning().noquote() << "python3 cannot read" << path << python.readAllStandardError();
-        return QJsonObject();
-    }
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    return SequenceEditorTest::readSequenceArchive(path);
 }
 
 QJsonObject TestSequenceGraphSave::stepObject(const QString &path, const QString &id)
@@ -621,6 +609,30 @@ void TestSequenceGraphSave::failedSaveKeepsThePreviousVersion()
     // The editor stays open on the sequence, its edits still unsaved.
     QCOMPARE(editor.sequence()->id(), QStringLiteral("AB12"));
     QVERIFY(editor.projectHasChanges() || change == Change::None);
+}
+
+void TestSequenceGraphSave::saveWithoutSequencesDirectoryIsRefused()
+{
+    // An editor that was never given its directory: the file would land in
+    // the working directory of the program.
+    const QString working = m_temp.filePath(QStringLiteral("working"));
+    QVERIFY(QDir().mkpath(working));
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(working));
+
+    SequenceGraph editor;
+    editor.newProject();
+    QVERIFY(editor.sequence()->setId(QStringLiteral("CD34")));
+    QVERIFY(editor.sequence()->setLabel(QStringLiteral("door")));
+    EditorSpies spies(editor);
+    editor.requestSave();
+    QVERIFY(QDir::setCurrent(previous));
+
+    QCOMPARE(spies.saved.count(), 1);
+    QCOMPARE(spies.saved.at(0).at(0).toBool(), false);
+    QVERIFY(spies.questions.isEmpty());
+    QVERIFY(!editor.isBusy());
+    QCOMPARE(QDir(working).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
 void TestSequenceGraphSave::quit_data()

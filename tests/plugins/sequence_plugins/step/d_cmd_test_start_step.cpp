@@ -2,6 +2,10 @@
 
 #include <d_order.h>
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 namespace STATION_PLUGIN_NAMESPACE {
 
 namespace {
@@ -9,6 +13,19 @@ namespace {
 const QString c_eventType = QStringLiteral("eventType");
 const QString c_returns = QStringLiteral("returns");
 const QString c_replyNumber = QStringLiteral("replyNumber");
+const char c_scriptsFileVariable[] = "SEQUENCE_TEST_STEP_SCRIPTS";
+
+//! The script of \a stepId in the file that SEQUENCE_TEST_STEP_SCRIPTS names ({step id: script}); empty without one.
+QVariantList scriptFromFile(const QString &stepId)
+{
+    const QString path = qEnvironmentVariable(c_scriptsFileVariable);
+    if (path.isEmpty())
+        return QVariantList();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QVariantList();
+    return QJsonDocument::fromJson(file.readAll()).object().value(stepId).toVariant().toList();
+}
 
 } // namespace
 
@@ -43,7 +60,10 @@ bool DCmdTestStartStep::executeTheCommand()
     commandExecute();
     for (const QString &code : DOrder::specialCommandCodes())
         declareSpecialCommand(code, DSpecialCommandHandler(this, &DCmdTestStartStep::receiveSpecialCommand));
-    m_script = getParameterValue(QStringLiteral("script"), QVariantList()).toList();
+    // A step saved by the editor carries only its type's own members: its
+    // script then comes from the test's scripts file.
+    const QVariant script = getParameterValue(QStringLiteral("script"), QVariant());
+    m_script = script.isValid() ? script.toList() : scriptFromFile(stepId());
     // The first replies follow the acknowledgement, never precede it.
     QTimer::singleShot(0, this, &DCmdTestStartStep::playScript);
     return true;

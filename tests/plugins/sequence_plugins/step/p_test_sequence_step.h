@@ -19,7 +19,11 @@ namespace STATION_PLUGIN_NAMESPACE {
  * - "eventType" and "returns": the reply {"eventType", "returns"}; without
  *   "eventType" the entry sends nothing. "stepId" is added to "returns"
  *   when it has none, unless the entry says "keepReturns": true.
- * After the last entry the order stays open until its stop.
+ * After the last entry the order stays open until its stop. A step node
+ * without "script" (a file the sequence editor wrote keeps only its step
+ * type's own members) plays the entry of its step id in the JSON object
+ * of the file named by the environment variable SEQUENCE_TEST_STEP_SCRIPTS,
+ * when there is one.
  *
  * An Initialization whose parameters hold "initFails": true is refused
  * (acknowledged with "doneOk" false). Every Initialization, Instruction and
