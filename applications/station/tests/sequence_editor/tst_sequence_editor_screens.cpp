@@ -6,6 +6,7 @@
 // the open sequence and the files left on disk.
 
 #include "access_control_manager.h"
+#include "controller/lib_sequencer.h"
 #include "custom_graph.h"
 #include "d_app_data.h"
 #include "glyph.h"
@@ -27,6 +28,8 @@
 #include "wait_helpers.h"
 
 #include <QDir>
+#include <QJsonValue>
+#include <QUuid>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlApplicationEngine>
@@ -34,6 +37,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -45,17 +49,29 @@
 
 namespace {
 
-//! Stands for the application object: the log lines and the station's commands.
+//! Stands for the application object: the log lines, the station's commands,
+//! and a workspace without tools for the step forms.
 class StandInApplication : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(bool modelUpdated READ modelUpdated CONSTANT)
+    Q_PROPERTY(bool isEditorOnly READ isEditorOnly CONSTANT)
 public:
     using QObject::QObject;
     QStringList lines;
     Q_INVOKABLE void log(const QString &line) { lines << line; }
+    bool modelUpdated() const { return true; }
+    bool isEditorOnly() const { return false; }
+    Q_INVOKABLE QObject *getToolsModel(bool, int) const { return nullptr; }
+    Q_INVOKABLE QJsonValue getToolChannels(const QString &) const { return QJsonValue(); }
+    Q_INVOKABLE bool isToolChannelLinked(const QString &, const QString &) const { return false; }
+    Q_INVOKABLE bool checkToolConnectionStatus(const QUuid &) const { return false; }
+    Q_INVOKABLE void sendCommandTo(const QString &, const QUuid &, const QVariantMap &) { }
 Q_SIGNALS:
     void sigCmdCbValidate();
     void sigCmdCbOpenMainScreen();
+    void commandReplyReceived(const QString &command, const QVariantMap &data);
+    void deviceConnectionChanged(const QUuid &deviceId, bool connected);
 };
 
 //! Stands for the access control: the logout timer's pauses and the logged user's rights.
@@ -139,6 +155,8 @@ private slots:
     void userWithoutTheRightLeavesAtOnce();
     void legacyTextSizesAreOfferedOncePerSequence();
     void checkAllChecksOnlyTheFilteredRows();
+    void everyStepKindOpensItsForm_data();
+    void everyStepKindOpensItsForm();
 
 private:
     QQuickItem *show(const QString &url, const QVariantMap &properties = {});
@@ -191,6 +209,7 @@ void TestSequenceEditorScreens::initTestCase()
     QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
     registerStationQmlTypes();
     NodeInfo::registerQmlTypes();
+    Sequencer::registerQmlTypes();
     CustomGraph::registerQmlTypes();
     m_glyph = Glyph::registerClass(QStringLiteral(":/fonts/"));
     QVERIFY(m_glyph);
@@ -1151,4 +1170,65 @@ void TestSequenceEditorScreens::checkAllChecksOnlyTheFilteredRows()
 }
 
 QTEST_MAIN(TestSequenceEditorScreens)
+// Each step kind dropped into a new sequence opens its own form in the step
+// edition view, and no form reports a QML error while it loads and writes
+// its defaults.
+void TestSequenceEditorScreens::everyStepKindOpensItsForm_data()
+{
+    QTest::addColumn<QString>("type");
+    for (const char *type : { "tightening", "externalTightening", "vision", "digitalInput", "digitalOutput",
+             "inputPolling", "stopInputPolling", "analogInput", "measurement", "picking", "userInput",
+             "buttonInput", "message", "photoInput", "switch", "variablesExtractor", "externalResults",
+             "externalData", "toolBackup", "labelPrint" })
+        QTest::newRow(type) << QString::fromLatin1(type);
+}
+
+namespace {
+QStringList s_qmlProblems;
+QtMessageHandler s_previousHandler = nullptr;
+void collectQmlProblems(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg && message.contains(QLatin1String(".qml:"))
+        && (message.contains(QLatin1String("Error")) || message.contains(QLatin1String("is not defined"))
+            || message.contains(QLatin1String("Cannot")) || message.contains(QLatin1String("Unable"))))
+        s_qmlProblems << message;
+    if (s_previousHandler)
+        s_previousHandler(type, context, message);
+}
+} // namespace
+
+void TestSequenceEditorScreens::everyStepKindOpensItsForm()
+{
+    QFETCH(QString, type);
+    m_editor->newProject();
+    QVERIFY(showEditorPage());
+    QTRY_VERIFY(nodeItem(QStringLiteral("link in")));
+
+    s_qmlProblems.clear();
+    s_previousHandler = qInstallMessageHandler(collectQmlProblems);
+    const auto restore = qScopeGuard([] { qInstallMessageHandler(s_previousHandler); });
+
+    m_editor->addStep(QStringLiteral("link in"), type);
+    QString stepId;
+    QTRY_VERIFY(StationTest::waitUntil([&] {
+        for (const QString &id : m_editor->getNodes().keys()) {
+            auto *record = qvariant_cast<NodeInfo *>(m_editor->getNodes().value(id));
+            if (record && record->getType() == type)
+                stepId = id;
+        }
+        return !stepId.isEmpty() && nodeItem(stepId);
+    }));
+    click(nodeItem(stepId));
+    QTRY_COMPARE(item(QStringLiteral("graphView"))->property("selectedNodeUid").toString(), stepId);
+    click(item(QStringLiteral("editStepButton")));
+    QTRY_COMPARE(m_page->property("state").toString(), QStringLiteral("stepEdition"));
+
+    QObject *view = item(QStringLiteral("stepEditionView"));
+    QTRY_VERIFY(view->property("formItem").value<QObject *>());
+    QTRY_COMPARE(view->property("currentNode").value<QObject *>(), m_editor->getNodes().value(stepId).value<QObject *>());
+    // Let the form finish loading and write what a new step gets.
+    QTest::qWait(300);
+    QVERIFY2(s_qmlProblems.isEmpty(), qPrintable(s_qmlProblems.join(QLatin1Char('\n'))));
+}
+
 #include "tst_sequence_editor_screens.moc"
