@@ -287,6 +287,13 @@ void SequenceSaveFlow::requestQuit()
 {
     if (d.m_saveContext.state != SaveFlowState::Idle)
         return;
+    // The question depends on the step records as they are now: an edit
+    // not yet followed by a check must not be thrown away unasked. Once
+    // the sequence was quit its working copy is gone and there is nothing
+    // left to compare.
+    const QString workingDirectory = d.m_sequence.unpackedSequenceDirectoryPath();
+    if (!workingDirectory.isEmpty() && QFileInfo(workingDirectory).isDir())
+        refreshChangeLevel();
     if (!d.q.projectHasChanges()) {
         executeQuit();
         return;

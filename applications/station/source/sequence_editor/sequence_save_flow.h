@@ -76,7 +76,7 @@ private:
     bool performSave(const SaveDecision &decision);
     void executeQuit();
 
-    //! Brings the change level up to date with the step records about to be written.
+    //! Brings the change level up to date with the step records as they are now.
     void refreshChangeLevel();
     bool currentIdentityIsSavable() const;
     //! Emits the question of \a state once the event loop turns, if it is still the pending one.

@@ -100,6 +100,8 @@ private slots:
     void minorChangeQuestion_data();
     void minorChangeQuestion();
     void minorChangeAfterSavingInTheCurrentRevision();
+    void minorChangeWithANewStatusKeepsTheOldStatus_data();
+    void minorChangeWithANewStatusKeepsTheOldStatus();
     void identityChangeQuestion_data();
     void identityChangeQuestion();
     void unsavableIdentityIsRefused_data();
@@ -108,6 +110,8 @@ private slots:
     void failedSaveKeepsThePreviousVersion();
     void quit_data();
     void quit();
+    void quitAsksAboutAnEditNotYetChecked_data();
+    void quitAsksAboutAnEditNotYetChecked();
     void saveAndQuitThenMinorQuestionCancelled();
     void failedSaveAndQuitStaysOpen();
     void answerWithoutQuestionIsLogged();
@@ -332,6 +336,8 @@ void TestSequenceGraphSave::savesByChangeLevel()
     QCOMPARE(sequence.getFullVersion(), fullVersion);
     QCOMPARE(sequence.versionAlreadyChanged(), versionChanged);
     QCOMPARE(sequence.fileInfos().baseName, written);
+    // What was written is the new reference: nothing is left to save.
+    QVERIFY(!editor.projectHasChanges());
 
     const QJsonObject contents = inspect(archive(written));
     QVERIFY(contents.value(QStringLiteral("names")).toVariant().toStringList().contains(QStringLiteral("sequence.json")));
@@ -475,6 +481,46 @@ void TestSequenceGraphSave::minorChangeAfterSavingInTheCurrentRevision()
     QCOMPARE(editor.sequence()->getFullVersion(), QStringLiteral("3.2"));
     QCOMPARE(archives(), (QStringList { "AB12_2_body_T.seq", "AB12_3_body_T.seq" }));
     QCOMPARE(generalObject(archive(c_opened)).value(QStringLiteral("minorVersion")).toInt(), 2);
+}
+
+void TestSequenceGraphSave::minorChangeWithANewStatusKeepsTheOldStatus_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("written");
+
+    QTest::newRow("0: save and update")
+        << 0 << QStringList { "AB12_2_body_T.seq", "AB12_3_body_T.seq", "AB12_4_body_V.seq" } << "AB12_4_body_V";
+    QTest::newRow("1: save in the current revision")
+        << 1 << QStringList { "AB12_2_body_T.seq", "AB12_3_body_T.seq", "AB12_3_body_V.seq" } << "AB12_3_body_V";
+}
+
+void TestSequenceGraphSave::minorChangeWithANewStatusKeepsTheOldStatus()
+{
+    QFETCH(int, answer);
+    QFETCH(QStringList, files);
+    QFETCH(QString, written);
+
+    const QByteArray opened = bytesOf(archive(c_opened));
+    SequenceGraph editor;
+    QVERIFY(open(editor, c_opened));
+    EditorSpies spies(editor);
+    makeChange(editor, Change::Micro, false);
+    makeChange(editor, Change::Minor);
+    QVERIFY(editor.projectHasMinorChanges());
+
+    editor.requestSave();
+    QVERIFY(spies.waitForQuestion());
+    spies.verifyQuestion(0, 1, QStringLiteral("SequenceEditor_Minor_change_detected"), c_minorChoices, c_minorIcons);
+    editor.userResponse(answer);
+
+    QCOMPARE(spies.saved.count(), 1);
+    QCOMPARE(spies.saved.at(0).at(0).toBool(), true);
+    QCOMPARE(allFiles(), files);
+    QCOMPARE(editor.sequence()->fileInfos().baseName, written);
+    // The file under the old status is the user's to remove: it stays whole.
+    QCOMPARE(bytesOf(archive(c_opened)), opened);
+    QCOMPARE(generalObject(archive(written)).value(QStringLiteral("status")).toString(), QStringLiteral("V"));
 }
 
 void TestSequenceGraphSave::identityChangeQuestion_data()
@@ -706,6 +752,56 @@ void TestSequenceGraphSave::quit()
         QVERIFY(QFileInfo(working).isDir());
         QCOMPARE(editor.sequence()->id(), QStringLiteral("AB12"));
     }
+}
+
+void TestSequenceGraphSave::quitAsksAboutAnEditNotYetChecked_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("canQuit");
+    QTest::addColumn<QStringList>("files");
+
+    QTest::newRow("major, 0: save and quit")
+        << Change::Major << 0 << true << QStringList { "AB12_2_body_T.seq", "AB12_3_body_T.seq", "AB12_4_body_T.seq" };
+    QTest::newRow("major, 2: cancel") << Change::Major << 2 << false
+                                      << QStringList { "AB12_2_body_T.seq", "AB12_3_body_T.seq" };
+    QTest::newRow("minor, 1: quit without saving")
+        << Change::Minor << 1 << true << QStringList { "AB12_2_body_T.seq", "AB12_3_body_T.seq" };
+}
+
+void TestSequenceGraphSave::quitAsksAboutAnEditNotYetChecked()
+{
+    QFETCH(Change, change);
+    QFETCH(int, answer);
+    QFETCH(bool, canQuit);
+    QFETCH(QStringList, files);
+
+    SequenceGraph editor;
+    QVERIFY(open(editor, c_opened));
+    EditorSpies spies(editor);
+    // A form wrote into the step record; no check has followed yet.
+    makeChange(editor, change, false);
+    QVERIFY(!editor.projectHasChanges());
+
+    editor.requestQuit();
+    QVERIFY(editor.isBusy());
+    QCOMPARE(spies.questions.count(), 1);
+    spies.verifyQuestion(0, 0, QStringLiteral("SequenceGraph_You_have_unsaved_changes"), c_quitChoices, c_quitIcons);
+    editor.userResponse(answer);
+
+    QVERIFY(!editor.isBusy());
+    QCOMPARE(spies.quit.count(), 1);
+    QCOMPARE(spies.quit.at(0).at(0).toBool(), canQuit);
+    QCOMPARE(allFiles(), files);
+    if (!canQuit)
+        return;
+
+    // Once quit, there is nothing left to ask about.
+    editor.requestQuit();
+    QCOMPARE(spies.questions.count(), 1);
+    QCOMPARE(spies.quit.count(), 2);
+    QCOMPARE(spies.quit.at(1).at(0).toBool(), true);
+    QVERIFY(!editor.isBusy());
 }
 
 void TestSequenceGraphSave::saveAndQuitThenMinorQuestionCancelled()
