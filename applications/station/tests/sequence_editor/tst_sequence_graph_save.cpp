@@ -95,6 +95,8 @@ private slots:
 
     void savesByChangeLevel_data();
     void savesByChangeLevel();
+    void newSequenceFirstSave_data();
+    void newSequenceFirstSave();
     void secondSaveRewritesTheNewVersion();
     void fifthVersionLeavesTheThreeHighest();
     void minorChangeQuestion_data();
@@ -349,6 +351,45 @@ void TestSequenceGraphSave::savesByChangeLevel()
         QLatin1String(change == Change::Major ? "parallel" : "sequential"));
     if (written != c_opened && QFileInfo::exists(archive(c_opened)))
         QCOMPARE(bytesOf(archive(c_opened)), opened);
+}
+
+void TestSequenceGraphSave::newSequenceFirstSave_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("written");
+
+    QTest::newRow("a new identity starts at version 1") << "EF56" << "EF56_1_body_T";
+    // An archive of the same identity is never replaced by a new sequence.
+    QTest::newRow("an identity already on disk goes above it") << "AB12" << "AB12_4_body_T";
+}
+
+void TestSequenceGraphSave::newSequenceFirstSave()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, written);
+    const QStringList before = allFiles();
+    const QByteArray opened = bytesOf(archive(c_opened));
+
+    SequenceGraph editor;
+    state(editor).m_sequencesDirectory = sequencesDirectory();
+    editor.newProject();
+    EditorSpies spies(editor);
+    QVERIFY(editor.sequence()->setId(id));
+    QVERIFY(editor.sequence()->setLabel(QStringLiteral("body")));
+
+    editor.requestSave();
+    QCOMPARE(spies.questions.count(), 0);
+    QCOMPARE(spies.saved.count(), 1);
+    QCOMPARE(spies.saved.at(0).at(0).toBool(), true);
+    QCOMPARE(editor.sequence()->fileInfos().baseName, written);
+    QStringList files = before + QStringList { written + QStringLiteral(".seq") };
+    std::sort(files.begin(), files.end());
+    QCOMPARE(allFiles(), files);
+    QCOMPARE(bytesOf(archive(c_opened)), opened);
+    const QJsonObject general = generalObject(archive(written));
+    QCOMPARE(general.value(QStringLiteral("id")).toString(), id);
+    QCOMPARE(general.value(QStringLiteral("label")).toString(), QStringLiteral("body"));
+    QVERIFY(!editor.projectHasChanges());
 }
 
 void TestSequenceGraphSave::secondSaveRewritesTheNewVersion()
