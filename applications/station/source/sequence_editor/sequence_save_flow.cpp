@@ -258,6 +258,8 @@ bool SequenceSaveFlow::performSave(const SaveDecision &decision)
     sequence.applyVersionChanges(decision);
     const bool ok = sequence.saveFile(
         d.m_graphModel, d.m_nodes, d.m_workspaceProperties, context.templatesPath, context.generateZip);
+    if (ok)
+        m_workingCopyAhead = !context.generateZip;
     if (!ok || !context.generateZip)
         return ok;
 
@@ -294,7 +296,7 @@ void SequenceSaveFlow::requestQuit()
     const QString workingDirectory = d.m_sequence.unpackedSequenceDirectoryPath();
     if (!workingDirectory.isEmpty() && QFileInfo(workingDirectory).isDir())
         refreshChangeLevel();
-    if (!d.q.projectHasChanges()) {
+    if (!d.q.projectHasChanges() && !m_workingCopyAhead) {
         executeQuit();
         return;
     }
@@ -310,6 +312,7 @@ void SequenceSaveFlow::executeQuit()
     if (!workingDirectory.isEmpty() && !QDir(workingDirectory).removeRecursively())
         D_LOG(warning) << "WARNING: Cannot remove the working directory of the edited sequence:" << workingDirectory;
     d.m_sequence.clearSequenceData();
+    m_workingCopyAhead = false;
 
     setContextState(SaveFlowState::Idle);
     d.m_saveContext.quitAfterSave = false;

@@ -88,4 +88,10 @@ private:
     SequenceGraphPrivate &d;
     //! Changes with every change of state: a question scheduled before it is no longer the pending one.
     quint64 m_stateSerial = 0;
+    /*!
+     * A save without the sequence file succeeded since the file was last
+     * written: the change check then reads nothing to save, yet those edits
+     * live only in the working copy that a quit removes.
+     */
+    bool m_workingCopyAhead = false;
 };

@@ -114,6 +114,8 @@ private slots:
     void quit();
     void quitAsksAboutAnEditNotYetChecked_data();
     void quitAsksAboutAnEditNotYetChecked();
+    void quitAfterSavingOnlyTheWorkingCopy_data();
+    void quitAfterSavingOnlyTheWorkingCopy();
     void saveAndQuitThenMinorQuestionCancelled();
     void failedSaveAndQuitStaysOpen();
     void answerWithoutQuestionIsLogged();
@@ -843,6 +845,48 @@ void TestSequenceGraphSave::quitAsksAboutAnEditNotYetChecked()
     QCOMPARE(spies.quit.count(), 2);
     QCOMPARE(spies.quit.at(1).at(0).toBool(), true);
     QVERIFY(!editor.isBusy());
+}
+
+void TestSequenceGraphSave::quitAfterSavingOnlyTheWorkingCopy_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("files");
+
+    QTest::newRow("0: save and quit")
+        << 0 << QStringList { "AB12_2_body_T.seq", "AB12_3_body_T.seq", "AB12_4_body_T.seq" };
+    QTest::newRow("1: quit without saving") << 1 << QStringList { "AB12_2_body_T.seq", "AB12_3_body_T.seq" };
+}
+
+void TestSequenceGraphSave::quitAfterSavingOnlyTheWorkingCopy()
+{
+    QFETCH(int, answer);
+    QFETCH(QStringList, files);
+
+    SequenceGraph editor;
+    QVERIFY(open(editor, c_opened));
+    EditorSpies spies(editor);
+    makeChange(editor, Change::Major);
+    editor.requestSave(false);
+    QCOMPARE(spies.saved.count(), 1);
+    QCOMPARE(spies.saved.at(0).at(0).toBool(), true);
+    QCOMPARE(allFiles(), (QStringList { "AB12_2_body_T.seq", "AB12_3_body_T.seq" }));
+    QVERIFY(QFileInfo::exists(editor.sequence()->sequenceFileNamePath()));
+
+    // The edit is in the working copy only, which the quit removes: the user is asked.
+    editor.requestQuit();
+    QCOMPARE(spies.questions.count(), 1);
+    spies.verifyQuestion(0, 0, QStringLiteral("SequenceGraph_You_have_unsaved_changes"), c_quitChoices, c_quitIcons);
+    editor.userResponse(answer);
+
+    QCOMPARE(spies.quit.count(), 1);
+    QCOMPARE(spies.quit.at(0).at(0).toBool(), true);
+    QCOMPARE(allFiles(), files);
+    if (answer == 0) {
+        QCOMPARE(stepObject(archive(QStringLiteral("AB12_4_body_T")), QStringLiteral("{t1}"))
+                     .value(QStringLiteral("sequenceType"))
+                     .toString(),
+            QStringLiteral("parallel"));
+    }
 }
 
 void TestSequenceGraphSave::saveAndQuitThenMinorQuestionCancelled()
