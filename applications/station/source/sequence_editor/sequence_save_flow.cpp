@@ -47,6 +47,17 @@ bool SequenceSaveFlow::currentIdentityIsSavable() const
     return isSavableIdentity(d.m_sequence.id(), d.m_sequence.label());
 }
 
+bool SequenceSaveFlow::acceptIdentityForSave() const
+{
+    // The identifier and the label become a file name and select the files
+    // a history removal deletes: only what the editor's fields accept goes.
+    if (currentIdentityIsSavable())
+        return true;
+    D_LOG(critical) << "ERROR: Cannot save invalid project, identifier or label not accepted:" << d.m_sequence.id()
+                    << d.m_sequence.label();
+    return false;
+}
+
 void SequenceSaveFlow::setContextState(SaveFlowState state)
 {
     if (d.m_saveContext.state == state)
@@ -75,11 +86,7 @@ void SequenceSaveFlow::requestSave(bool generateZip)
         Q_EMIT d.q.sigSaveCompleted(false);
         return;
     }
-    // The identifier and the label become a file name and select the files
-    // a history removal deletes: only what the editor's fields accept goes.
-    if (!currentIdentityIsSavable()) {
-        D_LOG(critical) << "ERROR: Cannot save invalid project, identifier or label not accepted:"
-                        << d.m_sequence.id() << d.m_sequence.label();
+    if (!acceptIdentityForSave()) {
         Q_EMIT d.q.sigSaveCompleted(false);
         return;
     }
@@ -253,6 +260,9 @@ bool SequenceSaveFlow::performSave(const SaveDecision &decision)
 {
     Sequence &sequence = d.m_sequence;
     const SaveFlowContext &context = d.m_saveContext;
+    // The identity may have been edited again while a question was shown.
+    if (!acceptIdentityForSave())
+        return false;
     const QString previousPath = sequence.previousFileInfos().filePath;
 
     sequence.applyVersionChanges(decision);

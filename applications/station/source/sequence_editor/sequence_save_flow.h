@@ -79,6 +79,8 @@ private:
     //! Brings the change level up to date with the step records as they are now.
     void refreshChangeLevel();
     bool currentIdentityIsSavable() const;
+    //! currentIdentityIsSavable(), with a critical line when it is not.
+    bool acceptIdentityForSave() const;
     //! Emits the question of \a state once the event loop turns, if it is still the pending one.
     void scheduleQuestion(SaveFlowState state, int delayMs);
     void askQuestion(int questionType, const char *messageId, const QList<QPair<const char *, const char *>> &choices);

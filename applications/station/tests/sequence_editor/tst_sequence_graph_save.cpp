@@ -108,6 +108,8 @@ private slots:
     void identityChangeQuestion();
     void unsavableIdentityIsRefused_data();
     void unsavableIdentityIsRefused();
+    void identityEditedDuringTheQuestionIsRefused_data();
+    void identityEditedDuringTheQuestionIsRefused();
     void failedSaveKeepsThePreviousVersion_data();
     void failedSaveKeepsThePreviousVersion();
     void quit_data();
@@ -137,6 +139,16 @@ private:
     QStringList allFiles() const
     {
         return QDir(sequencesDirectory()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+    //! A refused or failed save: reported so, and the sequences directory as it was.
+    void verifyRefusedSave(const SequenceGraph &editor, const EditorSpies &spies, const QStringList &filesBefore,
+        const QByteArray &openedBefore) const
+    {
+        QCOMPARE(spies.saved.count(), 1);
+        QCOMPARE(spies.saved.at(0).at(0).toBool(), false);
+        QVERIFY(!editor.isBusy());
+        QCOMPARE(allFiles(), filesBefore);
+        QCOMPARE(bytesOf(archive(c_opened)), openedBefore);
     }
     static QByteArray bytesOf(const QString &path)
     {
@@ -662,6 +674,43 @@ void TestSequenceGraphSave::unsavableIdentityIsRefused()
     editor.userResponse(1);
     QCOMPARE(spies.quit.count(), 1);
     QCOMPARE(spies.quit.at(0).at(0).toBool(), false);
+}
+
+void TestSequenceGraphSave::identityEditedDuringTheQuestionIsRefused_data()
+{
+    QTest::addColumn<int>("questionType");
+    QTest::addColumn<int>("answer");
+
+    QTest::newRow("minor change, save in the current revision") << 1 << 1;
+    QTest::newRow("new identifier, replace the history") << 2 << 1;
+}
+
+void TestSequenceGraphSave::identityEditedDuringTheQuestionIsRefused()
+{
+    QFETCH(int, questionType);
+    QFETCH(int, answer);
+    const QStringList before = allFiles();
+    const QByteArray opened = bytesOf(archive(c_opened));
+
+    SequenceGraph editor;
+    QVERIFY(open(editor, c_opened));
+    EditorSpies spies(editor);
+    if (questionType == 1)
+        makeChange(editor, Change::Minor);
+    else
+        QVERIFY(editor.sequence()->setId(QStringLiteral("CD34")));
+    reevaluate(editor);
+    editor.requestSave();
+    QVERIFY(spies.waitForQuestion());
+    QCOMPARE(spies.questions.at(0).at(0).toInt(), questionType);
+
+    QVERIFY(editor.sequence()->setId(QStringLiteral("CD:34")));
+    StationTest::LogCapture log;
+    editor.userResponse(answer);
+
+    // Neither a file under that name nor the removal of the old history.
+    verifyRefusedSave(editor, spies, before, opened);
+    QVERIFY(log.contains(QStringLiteral("ERROR: Cannot save invalid project")));
 }
 
 void TestSequenceGraphSave::failedSaveKeepsThePreviousVersion_data()
