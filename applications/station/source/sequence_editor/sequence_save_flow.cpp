@@ -47,6 +47,17 @@ bool SequenceSaveFlow::currentIdentityIsSavable() const
     return isSavableIdentity(d.m_sequence.id(), d.m_sequence.label());
 }
 
+bool SequenceSaveFlow::acceptIdentityForSave() const
+{
+    // The identifier and the label become a file name and select the files
+    // a history removal deletes: only what the editor's fields accept goes.
+    if (currentIdentityIsSavable())
+        return true;
+    D_LOG(critical) << "ERROR: Cannot save invalid project, identifier or label not accepted:" << d.m_sequence.id()
+                    << d.m_sequence.label();
+    return false;
+}
+
 void SequenceSaveFlow::setContextState(SaveFlowState state)
 {
     if (d.m_saveContext.state == state)
@@ -82,11 +93,7 @@ void SequenceSaveFlow::requestSave(bool generateZip)
         Q_EMIT d.q.sigSaveCompleted(false);
         return;
     }
-    // The identifier and the label become a file name and select the files
-    // a history removal deletes: only what the editor's fields accept goes.
-    if (!currentIdentityIsSavable()) {
-        D_LOG(critical) << "ERROR: Cannot save invalid project, identifier or label not accepted:"
-                        << d.m_sequence.id() << d.m_sequence.label();
+    if (!acceptIdentityForSave()) {
         Q_EMIT d.q.sigSaveCompleted(false);
         return;
     }
@@ -260,11 +267,16 @@ bool SequenceSaveFlow::performSave(const SaveDecision &decision)
 {
     Sequence &sequence = d.m_sequence;
     const SaveFlowContext &context = d.m_saveContext;
+    // The identity may have been edited again while a question was shown.
+    if (!acceptIdentityForSave())
+        return false;
     const QString previousPath = sequence.previousFileInfos().filePath;
 
     sequence.applyVersionChanges(decision);
     const bool ok = sequence.saveFile(
         d.m_graphModel, d.m_nodes, d.m_workspaceProperties, context.templatesPath, context.generateZip);
+    if (ok)
+        m_workingCopyAhead = !context.generateZip;
     if (!ok || !context.generateZip)
         return ok;
 
@@ -294,7 +306,14 @@ void SequenceSaveFlow::requestQuit()
 {
     if (d.m_saveContext.state != SaveFlowState::Idle)
         return;
-    if (!d.q.projectHasChanges()) {
+    // The question depends on the step records as they are now: an edit
+    // not yet followed by a check must not be thrown away unasked. Once
+    // the sequence was quit its working copy is gone and there is nothing
+    // left to compare.
+    const QString workingDirectory = d.m_sequence.unpackedSequenceDirectoryPath();
+    if (!workingDirectory.isEmpty() && QFileInfo(workingDirectory).isDir())
+        refreshChangeLevel();
+    if (!d.q.projectHasChanges() && !m_workingCopyAhead) {
         executeQuit();
         return;
     }
@@ -310,6 +329,7 @@ void SequenceSaveFlow::executeQuit()
     if (!workingDirectory.isEmpty() && !QDir(workingDirectory).removeRecursively())
         D_LOG(warning) << "WARNING: Cannot remove the working directory of the edited sequence:" << workingDirectory;
     d.m_sequence.clearSequenceData();
+    m_workingCopyAhead = false;
 
     setContextState(SaveFlowState::Idle);
     d.m_saveContext.quitAfterSave = false;

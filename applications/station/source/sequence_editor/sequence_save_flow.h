@@ -76,9 +76,11 @@ private:
     bool performSave(const SaveDecision &decision);
     void executeQuit();
 
-    //! Brings the change level up to date with the step records about to be written.
+    //! Brings the change level up to date with the step records as they are now.
     void refreshChangeLevel();
     bool currentIdentityIsSavable() const;
+    //! currentIdentityIsSavable(), with a critical line when it is not.
+    bool acceptIdentityForSave() const;
     //! Emits the question of \a state once the event loop turns, if it is still the pending one.
     void scheduleQuestion(SaveFlowState state, int delayMs);
     void askQuestion(int questionType, const char *messageId, const QList<QPair<const char *, const char *>> &choices);
@@ -88,4 +90,10 @@ private:
     SequenceGraphPrivate &d;
     //! Changes with every change of state: a question scheduled before it is no longer the pending one.
     quint64 m_stateSerial = 0;
+    /*!
+     * A save without the sequence file succeeded since the file was last
+     * written: the change check then reads nothing to save, yet those edits
+     * live only in the working copy that a quit removes.
+     */
+    bool m_workingCopyAhead = false;
 };

@@ -96,20 +96,30 @@ private slots:
 
     void savesByChangeLevel_data();
     void savesByChangeLevel();
+    void newSequenceFirstSave_data();
+    void newSequenceFirstSave();
     void secondSaveRewritesTheNewVersion();
     void fifthVersionLeavesTheThreeHighest();
     void minorChangeQuestion_data();
     void minorChangeQuestion();
     void minorChangeAfterSavingInTheCurrentRevision();
+    void minorChangeWithANewStatusKeepsTheOldStatus_data();
+    void minorChangeWithANewStatusKeepsTheOldStatus();
     void identityChangeQuestion_data();
     void identityChangeQuestion();
     void unsavableIdentityIsRefused_data();
     void unsavableIdentityIsRefused();
+    void identityEditedDuringTheQuestionIsRefused_data();
+    void identityEditedDuringTheQuestionIsRefused();
     void failedSaveKeepsThePreviousVersion_data();
     void failedSaveKeepsThePreviousVersion();
     void saveWithoutSequencesDirectoryIsRefused();
     void quit_data();
     void quit();
+    void quitAsksAboutAnEditNotYetChecked_data();
+    void quitAsksAboutAnEditNotYetChecked();
+    void quitAfterSavingOnlyTheWorkingCopy_data();
+    void quitAfterSavingOnlyTheWorkingCopy();
     void saveAndQuitThenMinorQuestionCancelled();
     void failedSaveAndQuitStaysOpen();
     void answerWithoutQuestionIsLogged();
@@ -131,6 +141,16 @@ private:
     QStringList allFiles() const
     {
         return QDir(sequencesDirectory()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+    //! A refused or failed save: reported so, and the sequences directory as it was.
+    void verifyRefusedSave(const SequenceGraph &editor, const EditorSpies &spies, const QStringList &filesBefore,
+        const QByteArray &openedBefore) const
+    {
+        QCOMPARE(spies.saved.count(), 1);
+        QCOMPARE(spies.saved.at(0).at(0).toBool(), false);
+        QVERIFY(!editor.isBusy());
+        QCOMPARE(allFiles(), filesBefore);
+        QCOMPARE(bytesOf(archive(c_opened)), openedBefore);
     }
     static QByteArray bytesOf(const QString &path)
     {
@@ -320,6 +340,8 @@ void TestSequenceGraphSave::savesByChangeLevel()
     QCOMPARE(sequence.getFullVersion(), fullVersion);
     QCOMPARE(sequence.versionAlreadyChanged(), versionChanged);
     QCOMPARE(sequence.fileInfos().baseName, written);
+    // What was written is the new reference: nothing is left to save.
+    QVERIFY(!editor.projectHasChanges());
 
     const QJsonObject contents = inspect(archive(written));
     QVERIFY(contents.value(QStringLiteral("names")).toVariant().toStringList().contains(QStringLiteral("sequence.json")));
@@ -331,6 +353,45 @@ void TestSequenceGraphSave::savesByChangeLevel()
         QLatin1String(change == Change::Major ? "parallel" : "sequential"));
     if (written != c_opened && QFileInfo::exists(archive(c_opened)))
         QCOMPARE(bytesOf(archive(c_opened)), opened);
+}
+
+void TestSequenceGraphSave::newSequenceFirstSave_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("written");
+
+    QTest::newRow("a new identity starts at version 1") << "EF56" << "EF56_1_body_T";
+    // An archive of the same identity is never replaced by a new sequence.
+    QTest::newRow("an identity already on disk goes above it") << "AB12" << "AB12_4_body_T";
+}
+
+void TestSequenceGraphSave::newSequenceFirstSave()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, written);
+    const QStringList before = allFiles();
+    const QByteArray opened = bytesOf(archive(c_opened));
+
+    SequenceGraph editor;
+    state(editor).m_sequencesDirectory = sequencesDirectory();
+    editor.newProject();
+    EditorSpies spies(editor);
+    QVERIFY(editor.sequence()->setId(id));
+    QVERIFY(editor.sequence()->setLabel(QStringLiteral("body")));
+
+    editor.requestSave();
+    QCOMPARE(spies.questions.count(), 0);
+    QCOMPARE(spies.saved.count(), 1);
+    QCOMPARE(spies.saved.at(0).at(0).toBool(), true);
+    QCOMPARE(editor.sequence()->fileInfos().baseName, written);
+    QStringList files = before + QStringList { written + QStringLiteral(".seq") };
+    std::sort(files.begin(), files.end());
+    QCOMPARE(allFiles(), files);
+    QCOMPARE(bytesOf(archive(c_opened)), opened);
+    const QJsonObject general = generalObject(archive(written));
+    QCOMPARE(general.value(QStringLiteral("id")).toString(), id);
+    QCOMPARE(general.value(QStringLiteral("label")).toString(), QStringLiteral("body"));
+    QVERIFY(!editor.projectHasChanges());
 }
 
 void TestSequenceGraphSave::secondSaveRewritesTheNewVersion()
@@ -465,6 +526,46 @@ void TestSequenceGraphSave::minorChangeAfterSavingInTheCurrentRevision()
     QCOMPARE(generalObject(archive(c_opened)).value(QStringLiteral("minorVersion")).toInt(), 2);
 }
 
+void TestSequenceGraphSave::minorChangeWithANewStatusKeepsTheOldStatus_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("written");
+
+    QTest::newRow("0: save and update")
+        << 0 << QStringList { "AB12_2_body_T.seq", "AB12_3_body_T.seq", "AB12_4_body_V.seq" } << "AB12_4_body_V";
+    QTest::newRow("1: save in the current revision")
+        << 1 << QStringList { "AB12_2_body_T.seq", "AB12_3_body_T.seq", "AB12_3_body_V.seq" } << "AB12_3_body_V";
+}
+
+void TestSequenceGraphSave::minorChangeWithANewStatusKeepsTheOldStatus()
+{
+    QFETCH(int, answer);
+    QFETCH(QStringList, files);
+    QFETCH(QString, written);
+
+    const QByteArray opened = bytesOf(archive(c_opened));
+    SequenceGraph editor;
+    QVERIFY(open(editor, c_opened));
+    EditorSpies spies(editor);
+    makeChange(editor, Change::Micro, false);
+    makeChange(editor, Change::Minor);
+    QVERIFY(editor.projectHasMinorChanges());
+
+    editor.requestSave();
+    QVERIFY(spies.waitForQuestion());
+    spies.verifyQuestion(0, 1, QStringLiteral("SequenceEditor_Minor_change_detected"), c_minorChoices, c_minorIcons);
+    editor.userResponse(answer);
+
+    QCOMPARE(spies.saved.count(), 1);
+    QCOMPARE(spies.saved.at(0).at(0).toBool(), true);
+    QCOMPARE(allFiles(), files);
+    QCOMPARE(editor.sequence()->fileInfos().baseName, written);
+    // The file under the old status is the user's to remove: it stays whole.
+    QCOMPARE(bytesOf(archive(c_opened)), opened);
+    QCOMPARE(generalObject(archive(written)).value(QStringLiteral("status")).toString(), QStringLiteral("V"));
+}
+
 void TestSequenceGraphSave::identityChangeQuestion_data()
 {
     QTest::addColumn<int>("answer");
@@ -561,6 +662,43 @@ void TestSequenceGraphSave::unsavableIdentityIsRefused()
     editor.userResponse(1);
     QCOMPARE(spies.quit.count(), 1);
     QCOMPARE(spies.quit.at(0).at(0).toBool(), false);
+}
+
+void TestSequenceGraphSave::identityEditedDuringTheQuestionIsRefused_data()
+{
+    QTest::addColumn<int>("questionType");
+    QTest::addColumn<int>("answer");
+
+    QTest::newRow("minor change, save in the current revision") << 1 << 1;
+    QTest::newRow("new identifier, replace the history") << 2 << 1;
+}
+
+void TestSequenceGraphSave::identityEditedDuringTheQuestionIsRefused()
+{
+    QFETCH(int, questionType);
+    QFETCH(int, answer);
+    const QStringList before = allFiles();
+    const QByteArray opened = bytesOf(archive(c_opened));
+
+    SequenceGraph editor;
+    QVERIFY(open(editor, c_opened));
+    EditorSpies spies(editor);
+    if (questionType == 1)
+        makeChange(editor, Change::Minor);
+    else
+        QVERIFY(editor.sequence()->setId(QStringLiteral("CD34")));
+    reevaluate(editor);
+    editor.requestSave();
+    QVERIFY(spies.waitForQuestion());
+    QCOMPARE(spies.questions.at(0).at(0).toInt(), questionType);
+
+    QVERIFY(editor.sequence()->setId(QStringLiteral("CD:34")));
+    StationTest::LogCapture log;
+    editor.userResponse(answer);
+
+    // Neither a file under that name nor the removal of the old history.
+    verifyRefusedSave(editor, spies, before, opened);
+    QVERIFY(log.contains(QStringLiteral("ERROR: Cannot save invalid project")));
 }
 
 void TestSequenceGraphSave::failedSaveKeepsThePreviousVersion_data()
@@ -717,6 +855,98 @@ void TestSequenceGraphSave::quit()
     } else {
         QVERIFY(QFileInfo(working).isDir());
         QCOMPARE(editor.sequence()->id(), QStringLiteral("AB12"));
+    }
+}
+
+void TestSequenceGraphSave::quitAsksAboutAnEditNotYetChecked_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("canQuit");
+    QTest::addColumn<QStringList>("files");
+
+    QTest::newRow("major, 0: save and quit")
+        << Change::Major << 0 << true << QStringList { "AB12_2_body_T.seq", "AB12_3_body_T.seq", "AB12_4_body_T.seq" };
+    QTest::newRow("major, 2: cancel") << Change::Major << 2 << false
+                                      << QStringList { "AB12_2_body_T.seq", "AB12_3_body_T.seq" };
+    QTest::newRow("minor, 1: quit without saving")
+        << Change::Minor << 1 << true << QStringList { "AB12_2_body_T.seq", "AB12_3_body_T.seq" };
+}
+
+void TestSequenceGraphSave::quitAsksAboutAnEditNotYetChecked()
+{
+    QFETCH(Change, change);
+    QFETCH(int, answer);
+    QFETCH(bool, canQuit);
+    QFETCH(QStringList, files);
+
+    SequenceGraph editor;
+    QVERIFY(open(editor, c_opened));
+    EditorSpies spies(editor);
+    // A form wrote into the step record; no check has followed yet.
+    makeChange(editor, change, false);
+    QVERIFY(!editor.projectHasChanges());
+
+    editor.requestQuit();
+    QVERIFY(editor.isBusy());
+    QCOMPARE(spies.questions.count(), 1);
+    spies.verifyQuestion(0, 0, QStringLiteral("SequenceGraph_You_have_unsaved_changes"), c_quitChoices, c_quitIcons);
+    editor.userResponse(answer);
+
+    QVERIFY(!editor.isBusy());
+    QCOMPARE(spies.quit.count(), 1);
+    QCOMPARE(spies.quit.at(0).at(0).toBool(), canQuit);
+    QCOMPARE(allFiles(), files);
+    if (!canQuit)
+        return;
+
+    // Once quit, there is nothing left to ask about.
+    editor.requestQuit();
+    QCOMPARE(spies.questions.count(), 1);
+    QCOMPARE(spies.quit.count(), 2);
+    QCOMPARE(spies.quit.at(1).at(0).toBool(), true);
+    QVERIFY(!editor.isBusy());
+}
+
+void TestSequenceGraphSave::quitAfterSavingOnlyTheWorkingCopy_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("files");
+
+    QTest::newRow("0: save and quit")
+        << 0 << QStringList { "AB12_2_body_T.seq", "AB12_3_body_T.seq", "AB12_4_body_T.seq" };
+    QTest::newRow("1: quit without saving") << 1 << QStringList { "AB12_2_body_T.seq", "AB12_3_body_T.seq" };
+}
+
+void TestSequenceGraphSave::quitAfterSavingOnlyTheWorkingCopy()
+{
+    QFETCH(int, answer);
+    QFETCH(QStringList, files);
+
+    SequenceGraph editor;
+    QVERIFY(open(editor, c_opened));
+    EditorSpies spies(editor);
+    makeChange(editor, Change::Major);
+    editor.requestSave(false);
+    QCOMPARE(spies.saved.count(), 1);
+    QCOMPARE(spies.saved.at(0).at(0).toBool(), true);
+    QCOMPARE(allFiles(), (QStringList { "AB12_2_body_T.seq", "AB12_3_body_T.seq" }));
+    QVERIFY(QFileInfo::exists(editor.sequence()->sequenceFileNamePath()));
+
+    // The edit is in the working copy only, which the quit removes: the user is asked.
+    editor.requestQuit();
+    QCOMPARE(spies.questions.count(), 1);
+    spies.verifyQuestion(0, 0, QStringLiteral("SequenceGraph_You_have_unsaved_changes"), c_quitChoices, c_quitIcons);
+    editor.userResponse(answer);
+
+    QCOMPARE(spies.quit.count(), 1);
+    QCOMPARE(spies.quit.at(0).at(0).toBool(), true);
+    QCOMPARE(allFiles(), files);
+    if (answer == 0) {
+        QCOMPARE(stepObject(archive(QStringLiteral("AB12_4_body_T")), QStringLiteral("{t1}"))
+                     .value(QStringLiteral("sequenceType"))
+                     .toString(),
+            QStringLiteral("parallel"));
     }
 }
 
