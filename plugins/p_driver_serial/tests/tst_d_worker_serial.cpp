@@ -355,12 +355,14 @@ void TestDWorkerSerial::keepAliveDeclaresASilentLinkLost()
     const qint64 closedAt = bench.elapsed();
     QCOMPARE(sent.size(), DWorkerSerial::missLimit);
     QVERIFY2(sent.first() - started >= 450, qPrintable(QString::number(sent.first() - started)));
-    // The reads here lag the writes by however long the test thread waited,
-    // so single gaps can look short; the span of the repeats cannot, since
-    // only the first read's lag shortens it.
+    // The reads here lag the writes by however long the test thread was kept
+    // from running, which shortens a measured gap that starts at a read. So
+    // the bounds sit halfway to the wrong timings they rule out: repeats at
+    // the 500 ms interval instead of the 1000 ms answer wait, and a close at
+    // the fifth frame instead of after its unanswered wait.
     const qint64 span = sent.last() - sent.first();
-    QVERIFY2(span >= (sent.size() - 1) * 1000 - 300, qPrintable(QString::number(span)));
-    QVERIFY2(closedAt - sent.last() >= 900, qPrintable(QString::number(closedAt - sent.last())));
+    QVERIFY2(span >= (sent.size() - 1) * 750, qPrintable(QString::number(span)));
+    QVERIFY2(closedAt - sent.last() >= 500, qPrintable(QString::number(closedAt - sent.last())));
 
     // The element turns disconnected, and the connect order hears of the loss.
     QTRY_VERIFY(!bench.connectionChanges().isEmpty()
