@@ -67,6 +67,9 @@ DWorkerSerial::DWorkerSerial(const QString &name)
     connect(m_receptionTimer, &QTimer::timeout, this, &DWorkerSerial::onReceptionTimeout);
     connect(m_keepAliveTimer, &QTimer::timeout, this, &DWorkerSerial::onKeepAliveTimeout);
     connect(m_bluetooth, &DBluetoothPreparation::finished, this, &DWorkerSerial::onBluetoothPrepared);
+    // The base ends orders of its own accord too: it gives up a link whose orders keep failing.
+    connect(this, &DAbstractWorker::sigOrderDone, this, &DWorkerSerial::onOrderEnded);
+    connect(this, &DAbstractWorker::sigOrderError, this, &DWorkerSerial::onOrderEnded);
 }
 
 DWorkerSerial::~DWorkerSerial()
@@ -122,6 +125,28 @@ void DWorkerSerial::sltStopOrder(qulonglong orderId)
     DAbstractWorker::sltStopOrder(orderId);
 }
 
+void DWorkerSerial::onOrderEnded(qulonglong orderId)
+{
+    removeListener(orderId);
+    if (orderId == 0 || orderId != m_connectOrderId || !m_connectHeld)
+        return;
+    m_connectOrderId = 0;
+    if (!isConnected() && !m_bluetooth->isRunning())
+        return;
+    // The element was told that its link is gone: the port must not stay open behind its back. Closed once the
+    // base is done with the order, before any later order runs.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_connectOrderId != 0)
+                return; // a new connect took the link over meanwhile
+            m_bluetooth->abort();
+            m_bluetoothOrderId = 0;
+            closePort(true);
+        },
+        Qt::QueuedConnection);
+}
+
 // -------------------------------------------------------------- functions
 
 bool DWorkerSerial::cbSerialConnect(qulonglong orderId, const QVariantMap &in, QVariantMap &out)
@@ -147,6 +172,7 @@ bool DWorkerSerial::cbSerialConnect(qulonglong orderId, const QVariantMap &in, Q
     m_connectionParameters = in;
     applyModes(in);
     m_connectOrderId = orderId;
+    m_connectHeld = in.value(QStringLiteral("subscription")).toBool();
     setAsyncResult(orderId, out);
     out.insert(c_connected, false);
 

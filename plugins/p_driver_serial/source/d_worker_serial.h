@@ -128,6 +128,8 @@ private slots:
     void onBluetoothPrepared(bool ready);
     //! A port that fails under way (its device unplugged, the far end gone) is a lost link.
     void onPortError(int error);
+    //! An order the base ended itself: a listening leaves its slot, a held connect order takes the link along.
+    void onOrderEnded(qulonglong orderId);
 
 private:
     //! One listening order and the validator it listens under.
@@ -169,6 +171,8 @@ private:
     QList<Listener> m_listeners;
     quint32 m_frameNumber = 0;
     DBluetoothPreparation *m_bluetooth = nullptr;
+    //! Whether the connect order m_connectOrderId was held open as a subscription, the link living with it.
+    bool m_connectHeld = false;
     //! The connect order waiting for the Bluetooth controller, 0 when none.
     quint64 m_bluetoothOrderId = 0;
 };

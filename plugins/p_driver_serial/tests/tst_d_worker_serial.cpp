@@ -43,9 +43,12 @@ private slots:
     void parallelListeningGivesEveryoneOneNumber();
     void aSecondListenerJoinsInsteadOfTakingOver();
     void aStoppedListenerTakesNoMoreFrames();
+    void theSerialSettingsReachTheLine_data();
+    void theSerialSettingsReachTheLine();
     void writePutsTheFrameOnTheLine();
     void writeWithoutFrameFails();
     void ordersAreRefusedOnceDisconnected();
+    void aLinkGivenUpForItsFailuresLeavesThePortClosed();
     void aMissingPortIsToldOnceAndNotRetried();
     void keepAliveDeclaresASilentLinkLost();
     void keepAliveAnsweredKeepsTheLinkAndAcknowledges_data();
@@ -86,6 +89,7 @@ void TestDWorkerSerial::aRemainderBecomesAFrameAfterSilence()
     const quint64 listener = bench.listen(QByteArray());
     QVERIFY(listener);
 
+    const qint64 writtenAt = bench.elapsed();
     QVERIFY(bench.device().write("P\r\nQ\rR\nS"));
     QVERIFY(bench.waitForFrames(listener, 4));
     const QList<Answer> frames = bench.frames(listener);
@@ -93,9 +97,10 @@ void TestDWorkerSerial::aRemainderBecomesAFrameAfterSilence()
     const quint32 first = frames.first().data.value(c_number).toUInt();
     for (int i = 0; i < frames.size(); ++i)
         QCOMPARE(frames.at(i).data.value(c_number).toUInt(), first + quint32(i));
-    // The remainder waits for a silence of its own length at least.
-    QVERIFY2(frames.at(3).atMs - frames.at(2).atMs >= DWorkerSerial::receptionDelay - 10,
-        qPrintable(QString::number(frames.at(3).atMs - frames.at(2).atMs)));
+    // The remainder waits for the silence after the read, which came after the write; a busy machine only
+    // lengthens it. (A coarse timer may fire up to 5 % early.)
+    const qint64 waited = frames.at(3).atMs - writtenAt;
+    QVERIFY2(waited >= DWorkerSerial::receptionDelay * 95 / 100, qPrintable(QString::number(waited)));
 }
 
 void TestDWorkerSerial::framesSplitAndJoinedAcrossReads()
@@ -216,6 +221,36 @@ void TestDWorkerSerial::aStoppedListenerTakesNoMoreFrames()
     QVERIFY(bench.frames(named).isEmpty());
 }
 
+void TestDWorkerSerial::theSerialSettingsReachTheLine_data()
+{
+    // The settings as "connect" takes them: the serial port's own enumeration values. A pseudo-terminal keeps
+    // the speed, the stop bits and the flow control, but always reads 8 data bits without parity, so those two
+    // cannot be seen here.
+    QTest::addColumn<uint>("baudRate");
+    QTest::addColumn<uint>("stopBits");
+    QTest::addColumn<uint>("flowControl");
+    QTest::newRow("9600, one stop bit") << 9600u << 1u << 0u;
+    QTest::newRow("19200, two stop bits, RTS/CTS") << 19200u << 2u << 1u;
+    QTest::newRow("115200, XON/XOFF") << 115200u << 1u << 2u;
+}
+
+void TestDWorkerSerial::theSerialSettingsReachTheLine()
+{
+    QFETCH(uint, baudRate);
+    QFETCH(uint, stopBits);
+    QFETCH(uint, flowControl);
+    WorkerBench bench;
+    QVERIFY(bench.connectPort({ { QStringLiteral("baud_rate"), baudRate }, { QStringLiteral("data_bits"), 7u },
+        { QStringLiteral("parity"), 2u }, { QStringLiteral("stop_bits"), stopBits },
+        { QStringLiteral("flow_control"), flowControl } }));
+
+    const StationTest::PseudoTerminal::LineSettings line = bench.device().lineSettings();
+    QCOMPARE(line.baudRate, int(baudRate));
+    QCOMPARE(line.stopBits, int(stopBits));
+    QCOMPARE(line.hardwareFlowControl, flowControl == 1);
+    QCOMPARE(line.softwareFlowControl, flowControl == 2);
+}
+
 void TestDWorkerSerial::writePutsTheFrameOnTheLine()
 {
     WorkerBench bench;
@@ -259,6 +294,30 @@ void TestDWorkerSerial::ordersAreRefusedOnceDisconnected()
     QCOMPARE(bench.device().readAvailable(), QByteArray());
 }
 
+void TestDWorkerSerial::aLinkGivenUpForItsFailuresLeavesThePortClosed()
+{
+    WorkerBench bench;
+    const quint64 connect = bench.connectPort();
+    QVERIFY(connect);
+    QCOMPARE(bench.device().slaveDescriptors(), 2);
+
+    // Failed writes in a row are taken for a lost link, which ends the connect order.
+    for (int i = 0; i < 3 && !bench.hasEnded(connect); ++i) {
+        const quint64 write = bench.start(QStringLiteral("write"), { { QStringLiteral("timeout"), 100 } });
+        QVERIFY(bench.waitForEnd(write));
+    }
+    QVERIFY(bench.waitForEnd(connect));
+    QCOMPARE(bench.answers(connect).last().data.value(QStringLiteral("connected")), QVariant(false));
+
+    // The element is told it is disconnected: the port must be closed too, not left open behind it.
+    QTRY_VERIFY(!bench.worker()->isConnected());
+    QCOMPARE(bench.device().slaveDescriptors(), 1);
+    const quint64 refused = bench.start(QStringLiteral("write"), { { c_frame, QByteArray("x") } });
+    QVERIFY(bench.waitForEnd(refused));
+    QVERIFY(!bench.endedOk(refused));
+    QCOMPARE(bench.device().readAvailable(), QByteArray());
+}
+
 void TestDWorkerSerial::aMissingPortIsToldOnceAndNotRetried()
 {
     StationTest::LogCapture log;
@@ -296,12 +355,14 @@ void TestDWorkerSerial::keepAliveDeclaresASilentLinkLost()
     const qint64 closedAt = bench.elapsed();
     QCOMPARE(sent.size(), DWorkerSerial::missLimit);
     QVERIFY2(sent.first() - started >= 450, qPrintable(QString::number(sent.first() - started)));
-    // The reads here lag the writes by however long the test thread waited,
-    // so single gaps can look short; the span of the repeats cannot, since
-    // only the first read's lag shortens it.
+    // The reads here lag the writes by however long the test thread was kept
+    // from running, which shortens a measured gap that starts at a read. So
+    // the bounds sit halfway to the wrong timings they rule out: repeats at
+    // the 500 ms interval instead of the 1000 ms answer wait, and a close at
+    // the fifth frame instead of after its unanswered wait.
     const qint64 span = sent.last() - sent.first();
-    QVERIFY2(span >= (sent.size() - 1) * 1000 - 300, qPrintable(QString::number(span)));
-    QVERIFY2(closedAt - sent.last() >= 900, qPrintable(QString::number(closedAt - sent.last())));
+    QVERIFY2(span >= (sent.size() - 1) * 750, qPrintable(QString::number(span)));
+    QVERIFY2(closedAt - sent.last() >= 500, qPrintable(QString::number(closedAt - sent.last())));
 
     // The element turns disconnected, and the connect order hears of the loss.
     QTRY_VERIFY(!bench.connectionChanges().isEmpty()

@@ -52,6 +52,8 @@ private slots:
     void aPanelListeningNextToAToolTakesNothing();
     void aSilentDeviceLosesTheLinkToTheKeepAlive();
     void linkControlAnswersWithTheWorkersOutcome();
+    void theElementsBaudRateWins_data();
+    void theElementsBaudRateWins();
     void aMalformedUsbPathSendsNothing_data();
     void aMalformedUsbPathSendsNothing();
     void aReservationElsewhereEndsTheConnectOrder();
@@ -60,7 +62,8 @@ private slots:
     void aBluetoothElementTellsTheControllersState();
 
 private:
-    bool createDriver(const QString &usbPath);
+    //! A driver element whose parameters hold \a usbPath and \a extra.
+    bool createDriver(const QString &usbPath, const QVariantMap &extra = QVariantMap());
     qulonglong send(const QString &command, const QVariantMap &parameters, int replyTimeout = 9000);
     //! The acknowledged order id of the Instruction \a messageId; -1 when no acknowledgement came.
     qint64 ackOf(qulonglong messageId) const;
@@ -110,7 +113,7 @@ void TestPDriverSerial::cleanup()
     m_device.readAvailable();
 }
 
-bool TestPDriverSerial::createDriver(const QString &usbPath)
+bool TestPDriverSerial::createDriver(const QString &usbPath, const QVariantMap &extra)
 {
     m_tool = std::make_unique<ScriptedPeer>();
     if (!m_tool->connectToRelay())
@@ -119,8 +122,9 @@ bool TestPDriverSerial::createDriver(const QString &usbPath)
     if (!m_manager.create(c_pluginId, m_driverId).first)
         return false;
     const int before = m_manager.log().count(c_initDone);
-    const QVariantMap parameters { { QStringLiteral("parameters"),
-        QVariantMap { { QStringLiteral("usbPath"), usbPath } } } };
+    QVariantMap elementParameters = extra;
+    elementParameters.insert(QStringLiteral("usbPath"), usbPath);
+    const QVariantMap parameters { { QStringLiteral("parameters"), elementParameters } };
     QMetaObject::invokeMethod(m_manager.manager(), "sltInitPluginInstance", Qt::QueuedConnection,
         Q_ARG(QUuid, m_driverId), Q_ARG(QVariantMap, QVariantMap()), Q_ARG(QVariantMap, parameters));
     return m_manager.log().waitFor(c_initDone, before + 1);
@@ -372,6 +376,31 @@ void TestPDriverSerial::linkControlAnswersWithTheWorkersOutcome()
                  .toMap()
                  .value(QStringLiteral("doneOk")),
         QVariant(false));
+}
+
+void TestPDriverSerial::theElementsBaudRateWins_data()
+{
+    QTest::addColumn<QVariantMap>("element");
+    QTest::addColumn<QVariantMap>("caller");
+    QTest::addColumn<int>("baudRate");
+    QTest::newRow("nothing given: the default") << QVariantMap() << QVariantMap() << 9600;
+    QTest::newRow("the caller's") << QVariantMap() << QVariantMap { { "baud_rate", 19200 } } << 19200;
+    QTest::newRow("the element's over the caller's")
+        << QVariantMap { { "baud_rate", 115200 } } << QVariantMap { { "baud_rate", 19200 } } << 115200;
+    QTest::newRow("a negative element value leaves the caller's")
+        << QVariantMap { { "baud_rate", -1 } } << QVariantMap { { "baud_rate", 19200 } } << 19200;
+}
+
+void TestPDriverSerial::theElementsBaudRateWins()
+{
+    QFETCH(QVariantMap, element);
+    QFETCH(QVariantMap, caller);
+    QFETCH(int, baudRate);
+    QVERIFY(createDriver(c_usbPath, element));
+    const qint64 connect = ackOf(send(QStringLiteral("connect"), caller));
+    QVERIFY(connect > 0);
+    QCOMPARE(waitForReply(quint64(connect), c_connected).value(c_connected), QVariant(true));
+    QCOMPARE(m_device.lineSettings().baudRate, baudRate);
 }
 
 void TestPDriverSerial::aMalformedUsbPathSendsNothing_data()

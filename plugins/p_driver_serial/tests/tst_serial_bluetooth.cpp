@@ -16,7 +16,7 @@ namespace {
  * A bluetoothctl that answers "show" with the controller's state held in a
  * file, turns it on with "power on" and "pairable on", logs every call, and
  * hangs on every call ("HANG-ALL" in the state file) or on "power on"
- * ("HANG-ACTIVATION").
+ * ("HANG-ACTIVATION"); a controller that "STAYS-OFF" ignores "power on".
  */
 const char c_standIn[] = R"(#!/bin/sh
 here=$(dirname "$0")
@@ -25,7 +25,7 @@ state=$(cat "$here/state")
 case "$state:$*" in *HANG-ACTIVATION*:power*) sleep 8 ;; *HANG-ALL*) sleep 8 ;; esac
 case "$*" in
 show) printf '%s\n' "$state" ;;
-"power on") sed -i 's/Powered: no/Powered: yes/' "$here/state" ;;
+"power on") grep -q STAYS-OFF "$here/state" || sed -i 's/Powered: no/Powered: yes/' "$here/state" ;;
 "pairable on") sed -i 's/Pairable: no/Pairable: yes/' "$here/state" ;;
 esac
 )";
@@ -80,6 +80,9 @@ void TestSerialBluetooth::theControllerIsMadeReady_data()
     QTest::newRow("power on hangs") << QByteArray("Controller HANG-ACTIVATION\nPowered: no") << false
                                     << QStringList { "show", "power on" }
                                     << QStringLiteral("[BT] ERROR: bluetoothctl timeout");
+    QTest::newRow("stays off") << QByteArray("Controller STAYS-OFF\nPowered: no\nPairable: yes") << false
+                               << QStringList { "show", "power on", "show" }
+                               << QStringLiteral("[BT] ERROR: Power is still OFF after activation attempt");
 }
 
 void TestSerialBluetooth::theControllerIsMadeReady()

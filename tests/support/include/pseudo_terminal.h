@@ -17,6 +17,18 @@ namespace StationTest {
 class PseudoTerminal
 {
 public:
+    //! How the line is set up now, as the last program that opened the slave side left it.
+    struct LineSettings
+    {
+        int baudRate = -1;  //!< bits per second, the same both ways; -1 when the two directions differ
+        int dataBits = 0;   //!< 5 to 8
+        char parity = '?';  //!< 'N' none, 'E' even, 'O' odd, 'S' space, 'M' mark
+        int stopBits = 0;   //!< 1 or 2
+        bool hardwareFlowControl = false; //!< RTS/CTS
+        bool softwareFlowControl = false; //!< XON/XOFF
+    };
+
+
     PseudoTerminal();
     ~PseudoTerminal();
     PseudoTerminal(const PseudoTerminal &) = delete;
@@ -36,6 +48,8 @@ public:
     int unreadBytes() const;
     //! Closes the master side, as a device that goes away: the slave side then reads an error.
     void closeMaster();
+    //! The line's current settings; a baud rate of 0 when they cannot be read.
+    LineSettings lineSettings() const;
     //! How many descriptors of this process are open on the slave side, the pair's own included.
     int slaveDescriptors() const;
 

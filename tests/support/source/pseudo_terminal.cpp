@@ -87,6 +87,56 @@ int PseudoTerminal::unreadBytes() const
     return pending;
 }
 
+namespace {
+
+int bitsPerSecond(speed_t speed)
+{
+    switch (speed) {
+    case B1200: return 1200;
+    case B2400: return 2400;
+    case B4800: return 4800;
+    case B9600: return 9600;
+    case B19200: return 19200;
+    case B38400: return 38400;
+    case B57600: return 57600;
+    case B115200: return 115200;
+    case B230400: return 230400;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+PseudoTerminal::LineSettings PseudoTerminal::lineSettings() const
+{
+    LineSettings settings;
+    termios attributes {};
+    if (m_slave < 0 || tcgetattr(m_slave, &attributes) != 0) {
+        settings.baudRate = 0;
+        return settings;
+    }
+    const int in = bitsPerSecond(cfgetispeed(&attributes));
+    const int out = bitsPerSecond(cfgetospeed(&attributes));
+    settings.baudRate = in == out ? out : -1;
+    switch (attributes.c_cflag & CSIZE) {
+    case CS5: settings.dataBits = 5; break;
+    case CS6: settings.dataBits = 6; break;
+    case CS7: settings.dataBits = 7; break;
+    default: settings.dataBits = 8; break;
+    }
+    const bool odd = attributes.c_cflag & PARODD;
+    if (!(attributes.c_cflag & PARENB))
+        settings.parity = 'N';
+    else if (attributes.c_cflag & CMSPAR)
+        settings.parity = odd ? 'M' : 'S';
+    else
+        settings.parity = odd ? 'O' : 'E';
+    settings.stopBits = (attributes.c_cflag & CSTOPB) ? 2 : 1;
+    settings.hardwareFlowControl = attributes.c_cflag & CRTSCTS;
+    settings.softwareFlowControl = (attributes.c_iflag & (IXON | IXOFF)) != 0;
+    return settings;
+}
+
 int PseudoTerminal::slaveDescriptors() const
 {
     const QDir descriptors(QStringLiteral("/proc/self/fd"));
