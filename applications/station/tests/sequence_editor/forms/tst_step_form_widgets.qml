@@ -9,7 +9,7 @@ import "qrc:/view-sequence-editor/step-edition-parameters/step_form_rules.js" as
 // and the variable chooser, over real step records and the real sequence.
 TestCase {
     id: testCase
-    name: "StepFormPieces"
+    name: "StepFormWidgets"
     when: windowShown
     visible: true
     width: 1000
