@@ -87,6 +87,7 @@ private slots:
     void switchWithoutChainActionLosesOnlyItsChainLink();
     void subSequenceExitIsAPlainEdge();
     void selectionSurvivesRedrawOnlyWhileTheStepExists();
+    void redrawSelectsOneStepOnClick();
     void brokenChainsAreLoggedAndSkipped();
     void loopingChainIsLaidOutOnce_data();
     void loopingChainIsLaidOutOnce();
@@ -591,6 +592,22 @@ void TestSequenceGraphDrawing::selectionSurvivesRedrawOnlyWhileTheStepExists()
     m_editor->drawGraph();
     QVERIFY(!SequenceGraphPrivate::getFirstNodeOf(graph()->getSelectedNodes()));
     QCOMPARE(nodes().size(), 2);
+}
+
+// Whatever the graph view was set to, a redraw selects one step at a time, on click.
+void TestSequenceGraphDrawing::redrawSelectsOneStepOnClick()
+{
+    newSequence();
+    QVERIFY(load(c_rootQml));
+    graph()->setSelectionPolicy(qan::Graph::SelectionPolicy::NoSelection);
+    graph()->setMultipleSelectionEnabled(true);
+    graph()->setSelectionWeight(1.0);
+
+    m_editor->drawGraph();
+
+    QCOMPARE(graph()->getSelectionPolicy(), qan::Graph::SelectionPolicy::SelectOnClick);
+    QVERIFY(!graph()->getMultipleSelectionEnabled());
+    QCOMPARE(graph()->getSelectionWeight(), 3.0);
 }
 
 void TestSequenceGraphDrawing::brokenChainsAreLoggedAndSkipped()
