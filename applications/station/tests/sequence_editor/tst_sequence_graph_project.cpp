@@ -281,8 +281,16 @@ void TestSequenceGraphProject::sequencesDirectoryChangesOnce()
     QCOMPARE(changes.count(), 1);
 
     // initialize() takes the directory without a change of its own, then announces the list once.
+    // The tools of a workspace that is gone stay; the step names are the plug-in manager's again.
+    SequenceGraphPrivate *d = SequenceGraphPrivate::get(editor);
+    const QUuid press = QUuid::createUuid();
+    d->m_workspaceProperties.tools.insert(QStringLiteral("Press"), press);
+    d->m_workspaceProperties.steps.insert(QStringLiteral("no such step"), QUuid::createUuid());
     editor.initialize(m_tmp->path(), nullptr);
     QCOMPARE(changes.count(), 2);
+    QCOMPARE(d->m_sequencesDirectory, m_tmp->path());
+    QCOMPARE(d->m_workspaceProperties.tools, (QMap<QString, QUuid> { { QStringLiteral("Press"), press } }));
+    QVERIFY(!d->m_workspaceProperties.steps.contains(QStringLiteral("no such step")));
     editor.setSequencesDirectory(m_tmp->path());
     QCOMPARE(changes.count(), 2);
 }
@@ -725,10 +733,17 @@ void TestSequenceGraphProject::legacyTextSizes()
     QCOMPARE(editor.convertAllLegacyTextSizes(400), 0);
     QCOMPARE(updates.count(), 0);
 
-    // A height of 0 or less leaves the kept one; nothing to observe but no crash on a later conversion.
-    editor.setMediaZoneHeight(0);
-    editor.setMediaZoneHeight(-1);
+    // A height of 0 or less leaves the kept one, which the next save converts with.
+    const SequenceGraphPrivate *d = SequenceGraphPrivate::get(editor);
+    QCOMPARE(d->m_mediaZoneHeight, 0);
     editor.setMediaZoneHeight(600);
+    QCOMPARE(d->m_mediaZoneHeight, 600);
+    editor.setMediaZoneHeight(0);
+    QCOMPARE(d->m_mediaZoneHeight, 600);
+    editor.setMediaZoneHeight(-1);
+    QCOMPARE(d->m_mediaZoneHeight, 600);
+    editor.setMediaZoneHeight(450);
+    QCOMPARE(d->m_mediaZoneHeight, 450);
 }
 
 void TestSequenceGraphProject::miniModeAndHelpers()
