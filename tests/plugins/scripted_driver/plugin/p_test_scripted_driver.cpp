@@ -46,6 +46,12 @@ void PTestScriptedDriver::initPluginCommands()
         { QStringLiteral("write"), QString() },
         { QStringLiteral("listen"), QStringLiteral("stopListening") },
         { QStringLiteral("deviceInformation"), QString() },
+        // The serial driver's own instructions, for the devices that sit on it.
+        { QStringLiteral("listenEventsData"), QStringLiteral("stopListening") },
+        { QStringLiteral("setParallelListening"), QString() },
+        { QStringLiteral("setKeepAliveFonction"), QString() },
+        { QStringLiteral("changeDevicePath"), QString() },
+        { QStringLiteral("closeConnection"), QString() },
     };
     for (const auto &name : names)
         declareInstructionCommand(new DCmdScriptedAnswer(name.first, name.second, QVariantMap(), this));

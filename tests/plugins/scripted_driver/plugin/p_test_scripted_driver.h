@@ -15,7 +15,10 @@ namespace ScriptedTestDriver {
  * Commands: "connect" (stopped by "disconnect"; it brings the link up
  * and answers {"connected": true} unless the table says otherwise), "init", "sendMid",
  * "subscribe" (stopped by "unsubscribe"), "read", "write", "listen"
- * (stopped by "stopListening") and "deviceInformation".
+ * (stopped by "stopListening") and "deviceInformation"; and the serial
+ * driver's "listenEventsData" (stopped by "stopListening"),
+ * "setParallelListening", "setKeepAliveFonction", "changeDevicePath" and
+ * "closeConnection".
  *
  * Each instruction, and each stop, is told by sigRecorded() with its
  * command name, its parameters (without the plug-in parameters and the
