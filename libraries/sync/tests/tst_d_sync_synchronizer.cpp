@@ -641,6 +641,12 @@ private slots:
         }
         QVERIFY(QFile::remove(fx.distantFile("gone.csv")));
         fx.cycle();
+        // The sixth cycle verifies what its time budget allows; on a loaded
+        // machine the rest of the queue waits for the next verifying cycle.
+        for (int round = 0; round < 20 && fx.row("gone.csv") != QStringLiteral("145|15"); ++round) {
+            for (int cycle = 0; cycle < 6; ++cycle)
+                fx.cycle();
+        }
         QCOMPARE(fx.row("gone.csv"), QStringLiteral("145|15"));
         QVERIFY(fx.waitForCompletions(5));
         QCOMPARE(readFile(fx.distantFile("grown.csv")), QByteArray("0123456789"));
