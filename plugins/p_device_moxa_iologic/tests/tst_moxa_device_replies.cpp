@@ -141,18 +141,19 @@ void TestMoxaDeviceReplies::theReferenceSelectsTheChannelTable_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QVariantList>("table");
     QTest::addColumn<QStringList>("channels");
+    QTest::addColumn<bool>("stored");
     QTest::addColumn<bool>("logged");
 
     const QVariantList table { MoxaTest::channel("DO1", { MoxaTest::field("register", 1) }) };
-    QTest::newRow("last of two words") << "ioLogik E1212" << "E1212_channels" << table << QStringList { "DO1" }
-                                       << false;
-    QTest::newRow("one word") << "E1212" << "E1212_channels" << table << QStringList { "DO1" } << false;
-    QTest::newRow("ending with a blank") << "ioLogik " << "_channels" << table << QStringList { "DO1" } << false;
-    QTest::newRow("an empty table") << "ioLogik E1212" << "E1212_channels" << QVariantList() << QStringList()
-                                    << false;
+    const QStringList one { "DO1" };
+    QTest::newRow("last of two words") << "ioLogik E1212" << "E1212_channels" << table << one << true << false;
+    QTest::newRow("one word") << "E1212" << "E1212_channels" << table << one << true << false;
+    QTest::newRow("ending with a blank") << "ioLogik " << "_channels" << table << one << true << false;
+    QTest::newRow("an empty table is kept") << "ioLogik E1212" << "E1212_channels" << QVariantList()
+                                            << QStringList() << true << false;
     QTest::newRow("no table for the model") << "ioLogik E2242" << "E1212_channels" << table << QStringList()
-                                            << true;
-    QTest::newRow("no reference") << "" << "E1212_channels" << table << QStringList() << false;
+                                            << false << true;
+    QTest::newRow("no reference") << "" << "E1212_channels" << table << QStringList() << false << false;
 }
 
 void TestMoxaDeviceReplies::theReferenceSelectsTheChannelTable()
@@ -161,6 +162,7 @@ void TestMoxaDeviceReplies::theReferenceSelectsTheChannelTable()
     QFETCH(QString, key);
     QFETCH(QVariantList, table);
     QFETCH(QStringList, channels);
+    QFETCH(bool, stored);
     QFETCH(bool, logged);
 
     LogCapture log;
@@ -168,9 +170,8 @@ void TestMoxaDeviceReplies::theReferenceSelectsTheChannelTable()
     QVERIFY(m_bench.addDevice(MoxaTest::c_moxaPluginId, device, MoxaTest::element(reference, { { key, table } })));
     const QVariant selected
         = onInstance(device, [](DAbstractPlugin *instance) { return instance->getFromParameters("channels"); });
+    QCOMPARE(selected.isValid(), stored);
     QCOMPARE(selected.toMap().keys(), channels);
-    // An empty table is kept as one; without a table there is none.
-    QCOMPARE(selected.isValid(), !channels.isEmpty() || (table.isEmpty() && !logged));
     const QList<LogCapture::Line> lines = log.linesContaining("PDeviceMoxaIoLogic: no channel table for reference");
     QCOMPARE(lines.size(), logged ? 1 : 0);
     if (logged) {
