@@ -1,0 +1,40 @@
+#pragma once
+
+#include "modbusiodevicecore_global.h"
+
+#include <QString>
+#include <QtGlobal>
+
+class DAbstractCommand;
+
+/*!
+ * \file
+ * Lookups in the channel table of a Modbus I/O module, as its device
+ * commands make them (the plug-in parameter "channels", read through
+ * DAbstractCommand::getInfoFromChannel()).
+ *
+ * The framework reads a field of a channel that the table lacks as 0 or the
+ * empty text, which would address register 0 of an empty register type. A
+ * command that writes or reads through a channel first asks hasChannel(), and
+ * refuses a channel that the table does not hold before anything is sent.
+ */
+namespace ModbusIoDevice {
+
+//! Whether the channel table of \a command's plug-in instance holds an entry whose "id" is \a channel.
+MODBUSIODEVICECORE_EXPORT bool hasChannel(DAbstractCommand &command, const QString &channel);
+
+//! The field \a field of \a channel read as an unsigned number (0 when missing), reduced to its low 16 bits.
+MODBUSIODEVICECORE_EXPORT quint16 channelRegister(
+    DAbstractCommand &command, const QString &channel, const QString &field = QStringLiteral("register"));
+
+//! The field \a field of \a channel as text (empty when missing), such as "readRegisterType".
+MODBUSIODEVICECORE_EXPORT QString channelText(DAbstractCommand &command, const QString &channel, const QString &field);
+
+/*!
+ * The data address \a base + \a offset, both 16-bit numbers. The sum is not
+ * wrapped: a sum above 65535 would address another output of the module, so
+ * \a ok becomes false for it and the answer is 0.
+ */
+MODBUSIODEVICECORE_EXPORT quint16 addressSum(quint16 base, quint16 offset, bool *ok);
+
+} // namespace ModbusIoDevice

@@ -1,0 +1,34 @@
+#include "d_modbus_io_channels.h"
+
+#include "d_abstract_command.h"
+
+namespace ModbusIoDevice {
+
+bool hasChannel(DAbstractCommand &command, const QString &channel)
+{
+    // A known channel always answers its id as text; an unknown one the
+    // invalid default.
+    return !channel.isEmpty()
+        && command.getInfoFromChannel(channel, QStringLiteral("id"), QMetaType::QString, QVariant()).isValid();
+}
+
+quint16 channelRegister(DAbstractCommand &command, const QString &channel, const QString &field)
+{
+    return quint16(command.getInfoFromChannel(channel, field, QMetaType::UInt).toUInt() & 0xFFFFu);
+}
+
+QString channelText(DAbstractCommand &command, const QString &channel, const QString &field)
+{
+    return command.getInfoFromChannel(channel, field, QMetaType::QString).toString();
+}
+
+quint16 addressSum(quint16 base, quint16 offset, bool *ok)
+{
+    const quint32 sum = quint32(base) + quint32(offset);
+    const bool fits = sum <= 0xFFFFu;
+    if (ok)
+        *ok = fits;
+    return fits ? quint16(sum) : 0;
+}
+
+} // namespace ModbusIoDevice

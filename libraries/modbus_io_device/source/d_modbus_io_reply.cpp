@@ -1,0 +1,35 @@
+#include "d_modbus_io_reply.h"
+
+namespace ModbusIoDevice {
+
+ReplyFault checkReplyValues(const QVariantMap &reply, QVariantList *values)
+{
+    const auto found = reply.constFind(QStringLiteral("values"));
+    if (found == reply.constEnd())
+        return ReplyFault::NoValues;
+    if (found->userType() != QMetaType::QVariantList)
+        return ReplyFault::NotAList;
+    const QVariantList list = found->toList();
+    if (list.isEmpty())
+        return ReplyFault::EmptyList;
+    if (values)
+        *values = list;
+    return ReplyFault::None;
+}
+
+QString replyFaultText(ReplyFault fault)
+{
+    switch (fault) {
+    case ReplyFault::NoValues:
+        return QStringLiteral("ERROR: Reply data is not in the correct format");
+    case ReplyFault::NotAList:
+        return QStringLiteral("ERROR: Values list in reply data is not in the correct format");
+    case ReplyFault::EmptyList:
+        return QStringLiteral("ERROR: Reply Values list is empty");
+    case ReplyFault::None:
+        break;
+    }
+    return QString();
+}
+
+} // namespace ModbusIoDevice
