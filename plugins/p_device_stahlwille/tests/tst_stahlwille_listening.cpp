@@ -100,7 +100,10 @@ void TestStahlwilleListening::initTestCase()
 
 void TestStahlwilleListening::cleanup()
 {
-    if (m_listening && !m_listening->ended)
+    const bool finished = m_listening
+        && (m_listening->ended
+            || (!m_listening->replies.isEmpty() && m_listening->replies.last().contains(QStringLiteral("orderFinished"))));
+    if (m_listening && !finished)
         QVERIFY(m_station.stopAndWait(m_listening));
     QTRY_COMPARE_WITH_TIMEOUT(m_driver->openOrders(c_listen), 0, StationTest::c_eventuallyMs);
     m_listening.reset();

@@ -36,6 +36,7 @@ private slots:
     void initTestCase();
 
     void aRecordOfTheWrenchReachesTheToolOnce();
+    void aSilentWrenchKeepsTheListeningOpen();
     void theKeepAliveFrameGoesOutBehindTheSerialId();
 
 private:
@@ -106,6 +107,19 @@ void TestStahlwilleSerialListening::aRecordOfTheWrenchReachesTheToolOnce()
             > event.value(QStringLiteral("eventCountNo")).toInt(),
         true);
 
+    QVERIFY(m_bench.station().stopAndWait(listening));
+}
+
+void TestStahlwilleSerialListening::aSilentWrenchKeepsTheListeningOpen()
+{
+    StahlwilleTest::WrenchSimulator &wrench = m_bench.wrench();
+    wrench.setAnswer("CLR", {});
+    wrench.setAnswer("GDS", {});
+    wrench.clearReceived();
+    const auto listening = m_bench.station().send(m_device, QStringLiteral("listenEventsData"), { { "serialId", "W7" } });
+    // Longer than the driver listening's own reply time-out: its silence ends nothing.
+    QVERIFY(wrench.waitForCommand("GDS", 4));
+    QVERIFY(!listening->ended);
     QVERIFY(m_bench.station().stopAndWait(listening));
 }
 
