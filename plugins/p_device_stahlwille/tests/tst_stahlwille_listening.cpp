@@ -65,6 +65,8 @@ private slots:
     void aRecordBecomesTighteningData();
     void onlyNewRecordsAfterAnAcknowledgementAreTaken_data();
     void onlyNewRecordsAfterAnAcknowledgementAreTaken();
+    void noDataAnswersResumePolling_data();
+    void noDataAnswersResumePolling();
     void aRecordSplitOverDeliveriesCountsItsLastOne();
     void aLineWithoutEndIsBounded();
     void aSilentWrenchGetsItsLinkClosedOnce();
@@ -286,6 +288,8 @@ void TestStahlwilleListening::onlyNewRecordsAfterAnAcknowledgementAreTaken_data(
     QTest::newRow("the same record twice")
         << QVariantList { delivery(ok, 1), delivery(recordA, 2), delivery(ok, 3), delivery(recordA, 4) }
         << QVariantList { 1001 };
+    QTest::newRow("a record behind the serial ID")
+        << QVariantList { delivery(ok, 1), delivery(c_serial + recordA, 2) } << QVariantList { 1001 };
     QTest::newRow("fourteen commas") << QVariantList { delivery(ok, 1), delivery(record("7").left(record("7").lastIndexOf(',')) + ",\r\n", 2) }
                                      << QVariantList { 7 };
     QTest::newRow("thirteen commas") << QVariantList { delivery(ok, 1), delivery(record("7").left(record("7").lastIndexOf(',')) + "\r\n", 2) }
@@ -318,6 +322,40 @@ void TestStahlwilleListening::onlyNewRecordsAfterAnAcknowledgementAreTaken()
     QCOMPARE(timestamps, taken + QVariantList { 999 });
     const bool frameless = QByteArray(QTest::currentDataTag()) == "a reply without frame";
     QCOMPARE(log.count(QStringLiteral("ERROR: replyData contains no frame for instructionId =")), frameless ? 1 : 0);
+}
+
+void TestStahlwilleListening::noDataAnswersResumePolling_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("noData");
+    QTest::newRow("no new saved") << QByteArray("W7no new saved") << true;
+    QTest::newRow("None Saved") << QByteArray("W7None Saved") << true;
+    QTest::newRow("question mark") << QByteArray("W7?") << true;
+    QTest::newRow("other letter case") << QByteArray("W7none saved") << false;
+    QTest::newRow("a blank after it") << QByteArray("W7None Saved ") << false;
+    QTest::newRow("another wrench's") << QByteArray("W8None Saved") << false;
+}
+
+void TestStahlwilleListening::noDataAnswersResumePolling()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(bool, noData);
+    QVERIFY(startListening());
+    push(delivery(c_serial + "OK\r\n", 1));
+    push(delivery(record("1001") + "\r\n", 2));
+    push(delivery(c_serial + "OK\r\n", 3));
+    // Polling resumed, the next acknowledgement lets a new record in; still
+    // paused, it is answered by another clear and the record is dropped.
+    push(delivery(line + "\r\n", 4));
+    push(delivery(c_serial + "OK\r\n", 5));
+    push(delivery(record("2002") + "\r\n", 6));
+    QVERIFY(deliverSentinel());
+
+    QVariantList timestamps;
+    for (const QVariantMap &event : events())
+        timestamps << event.value(QStringLiteral("timestamp"));
+    const QVariantList taken = noData ? QVariantList { 1001, 2002, 999 } : QVariantList { 1001, 999 };
+    QCOMPARE(timestamps, taken);
 }
 
 void TestStahlwilleListening::aRecordSplitOverDeliveriesCountsItsLastOne()
