@@ -1,0 +1,220 @@
+#include "d_cmd_listen.h"
+
+#include "d_stahlwille_timing.h"
+#include "d_utilities_log.h"
+#include "d_wrench_frame.h"
+#include "p_device_stahlwille.h"
+
+#include <QTimer>
+
+#include <limits>
+
+namespace StahlwilleDevice {
+
+namespace {
+
+const QString c_eventData = QStringLiteral("eventData");
+const QString c_driver = QStringLiteral("driver");
+const QString c_frame = QStringLiteral("frame");
+const QString c_number = QStringLiteral("number");
+
+constexpr int c_driverTimeoutMs = 2000;
+//! A record has at least this many fields; later ones are not read.
+constexpr int c_recordFields = 15;
+
+//! A decimal field, blanks around it allowed, in any locale; 0 when it is no number.
+double decimalField(const QByteArray &field)
+{
+    bool ok = false;
+    const double value = field.trimmed().toDouble(&ok);
+    return ok ? value : 0.0;
+}
+
+qint32 integerField(const QByteArray &field)
+{
+    bool ok = false;
+    const qint64 value = field.trimmed().toLongLong(&ok);
+    if (!ok || value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())
+        return 0;
+    return qint32(value);
+}
+
+QString textField(const QByteArray &field)
+{
+    return QString::fromUtf8(field);
+}
+
+} // namespace
+
+DCmdListen::DCmdListen(const QVariantMap &parameters, QObject *parent)
+    : DAbstractCommand(QStringLiteral("listenEventsData"), QStringLiteral("stopListening"), parameters, parent)
+{
+    setDescription(QStringLiteral("Listen to tightening data from Stahlwille device"));
+    declareAParameter(QStringLiteral("serialId"), QStringLiteral("strg"), QStringLiteral("The serial ID of the device"),
+        QString(QLatin1String("")));
+    declareAResult(c_eventData, QStringLiteral("varM"), QStringLiteral("Tightening data"));
+}
+
+DCmdListen::DCmdListen(QObject *parent)
+    : DCmdListen(QVariantMap(), parent)
+{
+}
+
+QSharedPointer<ICommand> DCmdListen::clone(const QVariantMap &parameters)
+{
+    return QSharedPointer<DCmdListen>(new DCmdListen(parameters, parent()));
+}
+
+bool DCmdListen::executeTheCommand()
+{
+    if (!commandExecute())
+        return false;
+    m_serialId = serialIdBytes(getParameterValue(QStringLiteral("serialId")).toString());
+    m_plugin = qobject_cast<PDeviceStahlwille *>(parent());
+
+    m_listenInstructionId = addInstruction(c_driver, QStringLiteral("listenEventsData"),
+        { { QStringLiteral("validator"), c_eventData } }, c_driverTimeoutMs,
+        DReplyCallback(this, &DCmdListen::cbListenReply));
+    sendClr();
+
+    m_watchdogTimer = new QTimer(this);
+    m_watchdogTimer->setSingleShot(true);
+    connect(m_watchdogTimer, &QTimer::timeout, this, &DCmdListen::onWatchdogTimeout);
+    m_watchdogTimer->start(DStahlwilleTiming::watchdogMs());
+
+    m_pollTimer = new QTimer(this);
+    connect(m_pollTimer, &QTimer::timeout, this, &DCmdListen::sendGds);
+    m_pollTimer->start(DStahlwilleTiming::pollIntervalMs());
+    return true;
+}
+
+bool DCmdListen::finishTheCommand(bool &ok)
+{
+    m_finished = true;
+    if (m_pollTimer)
+        m_pollTimer->stop();
+    if (m_watchdogTimer) {
+        m_watchdogTimer->stop();
+        delete m_watchdogTimer;
+        m_watchdogTimer = nullptr;
+    }
+    // Stops the driver's listening with every other instruction still
+    // running, and ends the order with its last reply.
+    return commandFinish(ok);
+}
+
+void DCmdListen::sendClr()
+{
+    m_clearPending = true;
+    writeFrame(wrenchFrame(m_serialId, "CLR"));
+}
+
+void DCmdListen::sendGds()
+{
+    writeFrame(wrenchFrame(m_serialId, "GDS"));
+}
+
+void DCmdListen::writeFrame(const QByteArray &frame)
+{
+    // The driver's answer holds no result of this command: a failed write
+    // ends the command through the command base.
+    addInstruction(c_driver, QStringLiteral("write"), { { c_frame, frame } }, c_driverTimeoutMs);
+}
+
+void DCmdListen::onWatchdogTimeout()
+{
+    D_LOG(critical) << "ERROR: No data from the Stahlwille wrench for" << DStahlwilleTiming::watchdogMs()
+                    << "ms: closing the connection, orderId =" << getOrderId();
+    addInstruction(c_driver, QStringLiteral("closeConnection"), QVariantMap(), c_driverTimeoutMs);
+}
+
+bool DCmdListen::cbListenReply(quint64 instructionId, const QVariantMap &reply)
+{
+    // Deliveries still on their way when the order ended write nothing more.
+    if (m_finished)
+        return true;
+    // The driver's first answer carries no number, and an order's
+    // keep-alive repeats its last delivery: neither is a new delivery.
+    if (!reply.contains(c_number))
+        return true;
+    const int number = reply.value(c_number).toInt();
+    if (m_deliveryHandled && number == m_lastNumber)
+        return true;
+    m_deliveryHandled = true;
+    m_lastNumber = number;
+    if (m_watchdogTimer)
+        m_watchdogTimer->start(DStahlwilleTiming::watchdogMs());
+
+    if (!reply.contains(c_frame)) {
+        D_LOG(critical) << "ERROR: replyData contains no frame for instructionId =" << instructionId;
+        return true;
+    }
+    for (const QByteArray &line : m_lines.append(reply.value(c_frame).toByteArray()))
+        handleLine(line, number);
+    return true;
+}
+
+void DCmdListen::handleLine(const QByteArray &line, int number)
+{
+    if (isStatusAnswer(line, m_serialId, QByteArrayLiteral("OK"))) {
+        m_clearPending = false;
+        if (m_pollTimer && !m_pollTimer->isActive()) {
+            m_resumePolling = true;
+            sendClr();
+        }
+        return;
+    }
+    for (const char *noData : { "no new saved", "None Saved", "?" }) {
+        if (isStatusAnswer(line, m_serialId, QByteArray(noData))) {
+            if (m_resumePolling) {
+                m_resumePolling = false;
+                if (m_pollTimer)
+                    m_pollTimer->start(DStahlwilleTiming::pollIntervalMs());
+            }
+            return;
+        }
+    }
+    if (line.count(',') < c_recordFields - 1 || m_clearPending)
+        return;
+
+    const QList<QByteArray> fields = line.split(',');
+    const QByteArray &key = fields.at(10);
+    if (m_recordTaken && key == m_lastRecordKey) {
+        if (m_resumePolling)
+            sendClr();
+        return;
+    }
+    m_resumePolling = false;
+    m_recordTaken = true;
+    m_lastRecordKey = key;
+    if (m_pollTimer)
+        m_pollTimer->stop();
+    sendClr();
+    reportRecord(fields, number);
+}
+
+void DCmdListen::reportRecord(const QList<QByteArray> &fields, int number)
+{
+    QVariantMap event {
+        { QStringLiteral("convertedTorque"), decimalField(fields.at(1)) / 10 },
+        { QStringLiteral("setpointTorque"), decimalField(fields.at(2)) / 10 },
+        { QStringLiteral("torqueTolPos"), decimalField(fields.at(3)) / 10 },
+        { QStringLiteral("torqueTolNeg"), decimalField(fields.at(4)) / 10 },
+        { QStringLiteral("snugTorqueAngle"), decimalField(fields.at(5)) / 10 },
+        { QStringLiteral("setpointAngle"), decimalField(fields.at(6)) / 10 },
+        { QStringLiteral("angleTolPos"), decimalField(fields.at(7)) / 10 },
+        { QStringLiteral("angleTolNeg"), decimalField(fields.at(8)) / 10 },
+        { QStringLiteral("timestamp"), integerField(fields.at(10)) },
+        { QStringLiteral("eventStatus"), textField(fields.at(11)).toUpper() },
+        { QStringLiteral("mode"), textField(fields.at(12)) },
+        { QStringLiteral("method"), textField(fields.at(13)) },
+        { QStringLiteral("torqueUnit"), textField(fields.at(14)).toLower() },
+        { QStringLiteral("eventCountNo"), qint32(number) },
+    };
+    if (m_plugin)
+        event.insert(QStringLiteral("presetNo"),
+            m_plugin->getProperty(PDeviceStahlwille::currentProgramProperty(), QVariant(0)).toInt());
+    commandUpdateResult(c_eventData, event);
+}
+
+} // namespace StahlwilleDevice

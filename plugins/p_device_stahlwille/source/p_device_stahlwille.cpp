@@ -1,0 +1,70 @@
+#include "p_device_stahlwille.h"
+
+#include "d_cmd_check_connection_with_serial.h"
+#include "d_cmd_get_preset_data.h"
+#include "d_cmd_listen.h"
+#include "d_cmd_set_init_config.h"
+#include "d_cmd_set_keep_alive_fonction.h"
+#include "d_cmd_set_lock.h"
+#include "d_cmd_set_parallel_listening.h"
+#include "d_cmd_set_program.h"
+#include "d_cmd_set_screen_lock.h"
+#include "d_utilities_versions.h"
+
+namespace StahlwilleDevice {
+
+PDeviceStahlwille::PDeviceStahlwille(const QUuid &objectId, QObject *parent)
+    : DAbstractPlugin(QUuid(QStringLiteral("{0ba12e45-e44b-4f6a-8202-d8eb318f4f25}")),
+        QStringLiteral("Plugin Device Stahlwille"), IPlugin::Device,
+        versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')), objectId, parent, false)
+{
+    // The maintenance panel registers its own QML types.
+    setProperty(QStringLiteral("typeName"), QString(QLatin1String("")), false);
+}
+
+QUuid PDeviceStahlwille::getPluginId() const
+{
+    return pluginUuid();
+}
+
+QString PDeviceStahlwille::getPluginName() const
+{
+    return pluginName();
+}
+
+IPlugin::Type PDeviceStahlwille::getPluginType() const
+{
+    return pluginType();
+}
+
+IPlugin *PDeviceStahlwille::createInstance(const QUuid &objectId) const
+{
+    return new PDeviceStahlwille(objectId, nullptr);
+}
+
+const char *PDeviceStahlwille::pluginSubTypeName() const
+{
+    return "";
+}
+
+QString PDeviceStahlwille::currentProgramProperty()
+{
+    return QStringLiteral("currentProgId");
+}
+
+void PDeviceStahlwille::initPluginCommands()
+{
+    initAbstractCommands();
+    declareInstructionCommand(new DCmdListen(this));
+    declareInstructionCommand(new DCmdGetPresetData(this));
+    declareInstructionCommand(new DCmdSetLock(this));
+    declareInstructionCommand(new DCmdSetScreenLock(this));
+    declareInstructionCommand(new DCmdSetProgram(this));
+    declareInstructionCommand(new DCmdSetKeepAliveFonction(this));
+    declareInstructionCommand(new DCmdCheckConnectionWithSerial(this));
+    declareInstructionCommand(new DCmdSetInitConfig(this));
+    declareInstructionCommand(new DCmdSetParallelListening(this));
+    emit sigCommandsInitDone(objectUuid(), commandNames());
+}
+
+} // namespace StahlwilleDevice

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "d_abstract_plugin.h"
+
+namespace StahlwilleDevice {
+
+/*!
+ * The device plug-in of the Stahlwille electronic torque wrenches, reached
+ * over a serial link through the serial driver below it (role "driver").
+ *
+ * Every frame written to a wrench is its serial ID (the instructions'
+ * "serialId"), three capital letters, optional comma-separated arguments
+ * and one carriage return (see wrenchFrame()). The wrench answers with
+ * lines; the commands that wait for them listen on the driver under a
+ * name of their own ("eventData", "program", "lock", "screenLock"), which
+ * the driver honours only with its parallel listening on: every listener
+ * then gets every line, under one delivery number.
+ *
+ * The only state kept between instructions is the property
+ * "currentProgId", the program the wrench confirmed last, which tightening
+ * data carry as "presetNo".
+ */
+class PDeviceStahlwille : public DAbstractPlugin
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PDeviceStahlwille")
+    Q_INTERFACES(IPlugin)
+
+public:
+    explicit PDeviceStahlwille(const QUuid &objectId = QUuid(), QObject *parent = nullptr);
+
+    QUuid getPluginId() const;
+    QString getPluginName() const;
+    IPlugin::Type getPluginType() const;
+
+    IPlugin *createInstance(const QUuid &objectId) const override;
+    const char *pluginSubTypeName() const override;
+
+    //! The name of the property holding the program the wrench confirmed last.
+    static QString currentProgramProperty();
+
+protected:
+    void initPluginCommands() override;
+};
+
+} // namespace StahlwilleDevice
