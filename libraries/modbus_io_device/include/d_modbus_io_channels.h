@@ -3,6 +3,7 @@
 #include "modbusiodevicecore_global.h"
 
 #include <QString>
+#include <QVariant>
 #include <QtGlobal>
 
 class DAbstractCommand;
@@ -36,5 +37,13 @@ MODBUSIODEVICECORE_EXPORT QString channelText(DAbstractCommand &command, const Q
  * \a ok becomes false for it and the answer is 0.
  */
 MODBUSIODEVICECORE_EXPORT quint16 addressSum(quint16 base, quint16 offset, bool *ok);
+
+/*!
+ * Whether \a value, read with DAbstractCommand::getParameterValue(), is a
+ * value the caller did not give: invalid, or the empty text that the
+ * commands declare as the default of their values. Written as data, it
+ * would reach the module as an empty text.
+ */
+MODBUSIODEVICECORE_EXPORT bool isMissingValue(const QVariant &value);
 
 } // namespace ModbusIoDevice

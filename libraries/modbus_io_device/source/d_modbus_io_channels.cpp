@@ -31,4 +31,9 @@ quint16 addressSum(quint16 base, quint16 offset, bool *ok)
     return fits ? quint16(sum) : 0;
 }
 
+bool isMissingValue(const QVariant &value)
+{
+    return !value.isValid() || (value.userType() == QMetaType::QString && value.toString().isEmpty());
+}
+
 } // namespace ModbusIoDevice
