@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 #include <QtGlobal>
 
 class DAbstractCommand;
@@ -30,6 +31,24 @@ MODBUSIODEVICECORE_EXPORT quint16 channelRegister(
 
 //! The field \a field of \a channel as text (empty when missing), such as "readRegisterType".
 MODBUSIODEVICECORE_EXPORT QString channelText(DAbstractCommand &command, const QString &channel, const QString &field);
+
+/*!
+ * The parameters of the driver's "read" (or "listen") of one item of
+ * \a channel: {"register": its "register" reduced to 16 bits, "registerType":
+ * its "readRegisterType"}.
+ */
+MODBUSIODEVICECORE_EXPORT QVariantMap readParameters(DAbstractCommand &command, const QString &channel);
+
+//! The same for the run of "size" items of \a channel: "dataSize" is its "size" reduced to 16 bits, 0 when absent.
+MODBUSIODEVICECORE_EXPORT QVariantMap runReadParameters(DAbstractCommand &command, const QString &channel);
+
+/*!
+ * The parameters of the driver's "write" of \a data at \a channel:
+ * {"register": its "register" reduced to 16 bits, "registerType": its
+ * "writeRegisterType", "data": \a data}.
+ */
+MODBUSIODEVICECORE_EXPORT QVariantMap writeParameters(
+    DAbstractCommand &command, const QString &channel, const QVariant &data);
 
 /*!
  * The data address \a base + \a offset, both 16-bit numbers. The sum is not

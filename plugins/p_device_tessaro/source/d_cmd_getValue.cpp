@@ -44,11 +44,8 @@ bool DCmdGetValue::executeTheCommand()
         D_LOG(critical) << "ERROR: Channel not found in the channel table:" << channel;
         return false;
     }
-    const QVariantMap parameters { { QStringLiteral("register"), int(ModbusIoDevice::channelRegister(*this, channel)) },
-        { QStringLiteral("registerType"),
-            ModbusIoDevice::channelText(*this, channel, QStringLiteral("readRegisterType")) } };
-    return addInstruction(QStringLiteral("driver"), QStringLiteral("read"), parameters, c_readTimeoutMs,
-               DReplyCallback(this, &DCmdGetValue::rplRead))
+    return addInstruction(QStringLiteral("driver"), QStringLiteral("read"), ModbusIoDevice::readParameters(*this, channel),
+               c_readTimeoutMs, DReplyCallback(this, &DCmdGetValue::rplRead))
         != 0;
 }
 

@@ -41,13 +41,8 @@ bool DCmdGetValues::executeTheCommand()
         D_LOG(critical) << "ERROR: Channel not found in the channel table:" << channel;
         return false;
     }
-    const QVariantMap parameters {
-        { QStringLiteral("register"), int(ModbusIoDevice::channelRegister(*this, channel)) },
-        { QStringLiteral("dataSize"), int(ModbusIoDevice::channelRegister(*this, channel, QStringLiteral("size"))) },
-        { QStringLiteral("registerType"),
-            ModbusIoDevice::channelText(*this, channel, QStringLiteral("readRegisterType")) },
-    };
-    return addInstruction(QStringLiteral("driver"), QStringLiteral("read"), parameters, c_readTimeoutMs,
+    return addInstruction(QStringLiteral("driver"), QStringLiteral("read"),
+               ModbusIoDevice::runReadParameters(*this, channel), c_readTimeoutMs,
                DReplyCallback(this, &DCmdGetValues::rplRead))
         != 0;
 }

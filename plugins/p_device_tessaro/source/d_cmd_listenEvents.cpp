@@ -45,13 +45,9 @@ bool DCmdListenEvents::executeTheCommand()
         return false;
     }
     const quint16 size = ModbusIoDevice::channelRegister(*this, m_channel, c_size);
-    const QVariantMap parameters {
-        { QStringLiteral("register"), int(ModbusIoDevice::channelRegister(*this, m_channel)) },
-        { QStringLiteral("dataSize"), size == 0 ? 1 : int(size) },
-        { QStringLiteral("registerType"),
-            ModbusIoDevice::channelText(*this, m_channel, QStringLiteral("readRegisterType")) },
-        { QStringLiteral("recurrentInterval"), c_pollingIntervalMs },
-    };
+    QVariantMap parameters = ModbusIoDevice::readParameters(*this, m_channel);
+    parameters.insert(QStringLiteral("dataSize"), size == 0 ? 1 : int(size));
+    parameters.insert(QStringLiteral("recurrentInterval"), c_pollingIntervalMs);
     return addInstruction(QStringLiteral("driver"), QStringLiteral("listen"), parameters, c_listenTimeoutMs,
                DReplyCallback(this, &DCmdListenEvents::rplListen))
         != 0;

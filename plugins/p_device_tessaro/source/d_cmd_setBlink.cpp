@@ -51,13 +51,8 @@ bool DCmdSetBlink::executeTheCommand()
     const QVariant values = getParameterValue(c_values);
     const bool alwaysOff = !ModbusIoDevice::isMissingValue(values) && !values.toBool();
     const int period = alwaysOff ? 0 : getParameterValue(c_interval).toInt() / 2;
-    const QVariantMap parameters {
-        { QStringLiteral("register"), int(ModbusIoDevice::channelRegister(*this, companion)) },
-        { QStringLiteral("registerType"),
-            ModbusIoDevice::channelText(*this, companion, QStringLiteral("writeRegisterType")) },
-        { QStringLiteral("data"), period },
-        { QStringLiteral("size"), 1 },
-    };
+    QVariantMap parameters = ModbusIoDevice::writeParameters(*this, companion, period);
+    parameters.insert(QStringLiteral("size"), 1);
     return addInstruction(QStringLiteral("driver"), QStringLiteral("write"), parameters, c_writeTimeoutMs,
                DReplyCallback(this, &DCmdSetBlink::rplWrite))
         != 0;

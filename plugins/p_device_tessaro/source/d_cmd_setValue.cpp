@@ -48,11 +48,8 @@ bool DCmdTessaroSetValue::executeTheCommand()
         D_LOG(critical) << "ERROR: No value to write on the channel" << channel;
         return false;
     }
-    const QVariantMap parameters { { QStringLiteral("register"), int(ModbusIoDevice::channelRegister(*this, channel)) },
-        { QStringLiteral("registerType"),
-            ModbusIoDevice::channelText(*this, channel, QStringLiteral("writeRegisterType")) },
-        { QStringLiteral("data"), value } };
-    return addInstruction(QStringLiteral("driver"), QStringLiteral("write"), parameters, c_writeTimeoutMs,
+    return addInstruction(QStringLiteral("driver"), QStringLiteral("write"),
+               ModbusIoDevice::writeParameters(*this, channel, value), c_writeTimeoutMs,
                DReplyCallback(this, &DCmdTessaroSetValue::rplWrite))
         != 0;
 }

@@ -11,9 +11,6 @@ namespace {
 const QString c_channel = QStringLiteral("channel");
 const QString c_values = QStringLiteral("values");
 const QString c_doneOk = QStringLiteral("doneOk");
-const QString c_register = QStringLiteral("register");
-const QString c_registerType = QStringLiteral("registerType");
-const QString c_writeRegisterType = QStringLiteral("writeRegisterType");
 const QString c_size = QStringLiteral("size");
 constexpr int c_writeTimeoutMs = 3000;
 
@@ -71,10 +68,8 @@ bool DCmdSetValues::executeTheCommand()
 
 bool DCmdSetValues::resetBlinkPeriod()
 {
-    const QString companion = blinkPeriodChannel();
-    const QVariantMap parameters { { c_register, int(ModbusIoDevice::channelRegister(*this, companion)) },
-        { c_registerType, ModbusIoDevice::channelText(*this, companion, c_writeRegisterType) }, { QStringLiteral("data"), 0 },
-        { c_size, 1 } };
+    QVariantMap parameters = ModbusIoDevice::writeParameters(*this, blinkPeriodChannel(), 0);
+    parameters.insert(c_size, 1);
     return addInstruction(QStringLiteral("driver"), QStringLiteral("write"), parameters, c_writeTimeoutMs,
                DReplyCallback(this, &DCmdSetValues::rplResetBlinkPeriod))
         != 0;
@@ -83,9 +78,8 @@ bool DCmdSetValues::resetBlinkPeriod()
 bool DCmdSetValues::writeValues()
 {
     const int size = getInfoFromChannel(m_channel, c_size, QMetaType::Int).toInt();
-    const QVariantMap parameters { { c_register, int(ModbusIoDevice::channelRegister(*this, m_channel)) },
-        { c_registerType, ModbusIoDevice::channelText(*this, m_channel, c_writeRegisterType) },
-        { QStringLiteral("data"), getParameterValue(c_values) }, { c_size, size == 0 ? 1 : size } };
+    QVariantMap parameters = ModbusIoDevice::writeParameters(*this, m_channel, getParameterValue(c_values));
+    parameters.insert(c_size, size == 0 ? 1 : size);
     return addInstruction(QStringLiteral("driver"), QStringLiteral("write"), parameters, c_writeTimeoutMs,
                DReplyCallback(this, &DCmdSetValues::rplWriteValues))
         != 0;
