@@ -3,6 +3,8 @@
 #include "modbusiodevicecore_global.h"
 
 #include <QString>
+#include <QVariant>
+#include <QVariantMap>
 #include <QtGlobal>
 
 class DAbstractCommand;
@@ -31,10 +33,36 @@ MODBUSIODEVICECORE_EXPORT quint16 channelRegister(
 MODBUSIODEVICECORE_EXPORT QString channelText(DAbstractCommand &command, const QString &channel, const QString &field);
 
 /*!
+ * The parameters of the driver's "read" (or "listen") of one item of
+ * \a channel: {"register": its "register" reduced to 16 bits, "registerType":
+ * its "readRegisterType"}.
+ */
+MODBUSIODEVICECORE_EXPORT QVariantMap readParameters(DAbstractCommand &command, const QString &channel);
+
+//! The same for the run of "size" items of \a channel: "dataSize" is its "size" reduced to 16 bits, 0 when absent.
+MODBUSIODEVICECORE_EXPORT QVariantMap runReadParameters(DAbstractCommand &command, const QString &channel);
+
+/*!
+ * The parameters of the driver's "write" of \a data at \a channel:
+ * {"register": its "register" reduced to 16 bits, "registerType": its
+ * "writeRegisterType", "data": \a data}.
+ */
+MODBUSIODEVICECORE_EXPORT QVariantMap writeParameters(
+    DAbstractCommand &command, const QString &channel, const QVariant &data);
+
+/*!
  * The data address \a base + \a offset, both 16-bit numbers. The sum is not
  * wrapped: a sum above 65535 would address another output of the module, so
  * \a ok becomes false for it and the answer is 0.
  */
 MODBUSIODEVICECORE_EXPORT quint16 addressSum(quint16 base, quint16 offset, bool *ok);
+
+/*!
+ * Whether \a value, read with DAbstractCommand::getParameterValue(), is a
+ * value the caller did not give: invalid, or the empty text that the
+ * commands declare as the default of their values. Written as data, it
+ * would reach the module as an empty text.
+ */
+MODBUSIODEVICECORE_EXPORT bool isMissingValue(const QVariant &value);
 
 } // namespace ModbusIoDevice

@@ -22,6 +22,26 @@ QString channelText(DAbstractCommand &command, const QString &channel, const QSt
     return command.getInfoFromChannel(channel, field, QMetaType::QString).toString();
 }
 
+QVariantMap readParameters(DAbstractCommand &command, const QString &channel)
+{
+    return { { QStringLiteral("register"), int(channelRegister(command, channel)) },
+        { QStringLiteral("registerType"), channelText(command, channel, QStringLiteral("readRegisterType")) } };
+}
+
+QVariantMap runReadParameters(DAbstractCommand &command, const QString &channel)
+{
+    QVariantMap parameters = readParameters(command, channel);
+    parameters.insert(QStringLiteral("dataSize"), int(channelRegister(command, channel, QStringLiteral("size"))));
+    return parameters;
+}
+
+QVariantMap writeParameters(DAbstractCommand &command, const QString &channel, const QVariant &data)
+{
+    return { { QStringLiteral("register"), int(channelRegister(command, channel)) },
+        { QStringLiteral("registerType"), channelText(command, channel, QStringLiteral("writeRegisterType")) },
+        { QStringLiteral("data"), data } };
+}
+
 quint16 addressSum(quint16 base, quint16 offset, bool *ok)
 {
     const quint32 sum = quint32(base) + quint32(offset);
@@ -29,6 +49,11 @@ quint16 addressSum(quint16 base, quint16 offset, bool *ok)
     if (ok)
         *ok = fits;
     return fits ? quint16(sum) : 0;
+}
+
+bool isMissingValue(const QVariant &value)
+{
+    return !value.isValid() || (value.userType() == QMetaType::QString && value.toString().isEmpty());
 }
 
 } // namespace ModbusIoDevice

@@ -39,14 +39,10 @@ bool DCmdGetValues::executeTheCommand()
         D_LOG(critical) << "ERROR: Channel not found in the channel table:" << channel;
         return false;
     }
-    const QVariantMap parameters {
-        { QStringLiteral("register"), int(ModbusIoDevice::channelRegister(*this, channel)) },
-        { QStringLiteral("dataSize"), int(ModbusIoDevice::channelRegister(*this, channel, QStringLiteral("size"))) },
-        { QStringLiteral("registerType"),
-            ModbusIoDevice::channelText(*this, channel, QStringLiteral("readRegisterType")) },
-    };
     // No handler: the default reply rule makes the driver's "values" the result.
-    return addInstruction(QStringLiteral("driver"), QStringLiteral("read"), parameters, c_readTimeoutMs) != 0;
+    return addInstruction(QStringLiteral("driver"), QStringLiteral("read"),
+               ModbusIoDevice::runReadParameters(*this, channel), c_readTimeoutMs)
+        != 0;
 }
 
 } // namespace MoxaIoLogicDevice

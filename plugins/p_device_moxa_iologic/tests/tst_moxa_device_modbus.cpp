@@ -2,6 +2,7 @@
 
 #include <device_bench.h>
 #include <log_capture.h>
+#include <modbus_request.h>
 #include <modbus_tcp_peer.h>
 #include <plugin_files.h>
 #include <wait_helpers.h>
@@ -19,27 +20,7 @@ const QString c_values = QStringLiteral("values");
 // The identity registers sit at 5000 to 5032.
 constexpr int c_tableSize = 5100;
 
-//! One Modbus request as the module saw it.
-struct Request
-{
-    int function = 0;
-    int address = 0;
-    //! The quantity of a read or a multiple write, the value of a single write.
-    int word = 0;
-
-    bool operator==(const Request &other) const
-    {
-        return function == other.function && address == other.address && word == other.word;
-    }
-};
-
-Request decoded(const QByteArray &frame)
-{
-    const auto word = [&frame](int at) {
-        return frame.size() > at + 1 ? (quint8(frame.at(at)) << 8) | quint8(frame.at(at + 1)) : -1;
-    };
-    return { frame.size() > 7 ? quint8(frame.at(7)) : -1, word(8), word(10) };
-}
+using Request = StationTest::ModbusRequest;
 
 } // namespace
 
@@ -47,9 +28,7 @@ namespace QTest {
 template<>
 char *toString(const Request &request)
 {
-    const QByteArray text = "function " + QByteArray::number(request.function) + " at "
-        + QByteArray::number(request.address) + ", word " + QByteArray::number(request.word);
-    return qstrdup(text.constData());
+    return qstrdup(StationTest::toText(request).constData());
 }
 } // namespace QTest
 
@@ -101,13 +80,7 @@ private slots:
 
 QList<Request> TestMoxaDeviceModbus::requests(const QList<int> &functions) const
 {
-    QList<Request> seen;
-    for (const QByteArray &frame : m_peer.requests()) {
-        const Request request = decoded(frame);
-        if (functions.contains(request.function))
-            seen.append(request);
-    }
-    return seen;
+    return Request::decoded(m_peer.requests(), functions);
 }
 
 void TestMoxaDeviceModbus::initTestCase()

@@ -1,0 +1,78 @@
+#include "p_device_tessaro.h"
+
+#include "d_cmd_getInfo.h"
+#include "d_cmd_getValue.h"
+#include "d_cmd_getValues.h"
+#include "d_cmd_listenEvents.h"
+#include "d_cmd_setBlink.h"
+#include "d_cmd_setValue.h"
+#include "d_cmd_setValues.h"
+#include "d_tessaro_channel.h"
+#include "d_utilities_versions.h"
+
+#include <QtQml>
+
+namespace TessaroDevice {
+
+namespace {
+
+// Every instance's constructor asks for the registration; QML needs it once.
+void registerQmlTypes()
+{
+    static const bool registered = [] {
+        qmlRegisterType<DTessaroChannel>("PlgLibDeviceTessaro", 1, 0, "DTessaroChannel");
+        return true;
+    }();
+    Q_UNUSED(registered)
+}
+
+} // namespace
+
+PDeviceTessaro::PDeviceTessaro(const QUuid &objectId, QObject *parent)
+    : DAbstractPlugin(QUuid(QStringLiteral("{7dd8a35c-c316-4c89-b667-aec309f5284a}")),
+        QStringLiteral("Plugin Device Tessaro"), IPlugin::Device,
+        versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')), objectId, parent, false)
+{
+    registerQmlTypes();
+    setProperty(QStringLiteral("typeName"), QString::fromLatin1(pluginSubTypeName()), false);
+}
+
+QUuid PDeviceTessaro::getPluginId() const
+{
+    return pluginUuid();
+}
+
+QString PDeviceTessaro::getPluginName() const
+{
+    return pluginName();
+}
+
+IPlugin::Type PDeviceTessaro::getPluginType() const
+{
+    return pluginType();
+}
+
+IPlugin *PDeviceTessaro::createInstance(const QUuid &objectId) const
+{
+    return new PDeviceTessaro(objectId, nullptr);
+}
+
+const char *PDeviceTessaro::pluginSubTypeName() const
+{
+    return "";
+}
+
+void PDeviceTessaro::initPluginCommands()
+{
+    initAbstractCommands();
+    declareInstructionCommand(new DCmdGetInfo(this));
+    declareInstructionCommand(new DCmdGetValue(this));
+    declareInstructionCommand(new DCmdGetValues(this));
+    declareInstructionCommand(new DCmdTessaroSetValue(this));
+    declareInstructionCommand(new DCmdSetValues(this));
+    declareInstructionCommand(new DCmdSetBlink(this));
+    declareInstructionCommand(new DCmdListenEvents(this));
+    emit sigCommandsInitDone(objectUuid(), commandNames());
+}
+
+} // namespace TessaroDevice
