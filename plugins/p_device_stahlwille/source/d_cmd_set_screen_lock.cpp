@@ -1,10 +1,19 @@
 #include "d_cmd_set_screen_lock.h"
 
+#include "d_stahlwille_timing.h"
+
 namespace StahlwilleDevice {
 
 DCmdSetScreenLock::DCmdSetScreenLock(const QVariantMap &parameters, QObject *parent)
-    : DAbstractCommand(QStringLiteral("setScreenLock"), parameters, parent)
+    : DWrenchCommand(QStringLiteral("setScreenLock"), QString(), QStringLiteral("doneOk"), parameters, parent)
 {
+    setDescription(QStringLiteral("Lock or unlock the Stahlwille device screen"));
+    declareAParameter(QStringLiteral("serialId"), QStringLiteral("strg"), QStringLiteral("The serial ID of the device"),
+                      QString(QLatin1String("")));
+    declareAParameter(QStringLiteral("lock"), QStringLiteral("bool"),
+                      QStringLiteral("True to lock (DKS), false to unlock (EKS)"));
+    declareAResult(QStringLiteral("doneOk"), QStringLiteral("bool"), QStringLiteral("Command success status "), false);
+    declareAResult(QStringLiteral("failed"), QStringLiteral("bool"), QStringLiteral("Command failed status"), false);
 }
 
 DCmdSetScreenLock::DCmdSetScreenLock(QObject *parent)
@@ -12,14 +21,33 @@ DCmdSetScreenLock::DCmdSetScreenLock(QObject *parent)
 {
 }
 
-bool DCmdSetScreenLock::executeTheCommand()
-{
-    return false;
-}
-
 QSharedPointer<ICommand> DCmdSetScreenLock::clone(const QVariantMap &parameters)
 {
     return QSharedPointer<DCmdSetScreenLock>(new DCmdSetScreenLock(parameters, parent()));
+}
+
+bool DCmdSetScreenLock::executeTheCommand()
+{
+    if (!commandExecute())
+        return false;
+    readSerialId();
+    startTimeOut(DStahlwilleTiming::confirmationMs());
+    const bool lock = getParameterValue(QStringLiteral("lock")).toBool();
+    return exchange({ { QStringLiteral("validator"), QStringLiteral("screenLock") } }, frame(lock ? "DKS" : "EKS"));
+}
+
+void DCmdSetScreenLock::takeLine(const QByteArray &line)
+{
+    if (isSerialAnswer(line, "OK"))
+        reportOutcome(true);
+}
+
+void DCmdSetScreenLock::outcomeTold(bool success)
+{
+    Q_UNUSED(success)
+    // Without a stop instruction nobody else would end the order or its listening.
+    bool done = false;
+    finishTheCommand(done);
 }
 
 } // namespace StahlwilleDevice
