@@ -90,6 +90,7 @@ bool DCmdListen::executeTheCommand()
 
 bool DCmdListen::finishTheCommand(bool &ok)
 {
+    m_finished = true;
     if (m_pollTimer)
         m_pollTimer->stop();
     if (m_watchdogTimer) {
@@ -129,6 +130,9 @@ void DCmdListen::onWatchdogTimeout()
 
 bool DCmdListen::cbListenReply(quint64 instructionId, const QVariantMap &reply)
 {
+    // Deliveries still on their way when the order ended write nothing more.
+    if (m_finished)
+        return true;
     // The driver's first answer carries no number, and an order's
     // keep-alive repeats its last delivery: neither is a new delivery.
     if (!reply.contains(c_number))

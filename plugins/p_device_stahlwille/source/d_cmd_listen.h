@@ -73,6 +73,7 @@ private:
     //! The number of the last delivery handled; meaningful once m_deliveryHandled.
     int m_lastNumber = 0;
     bool m_deliveryHandled = false;
+    bool m_finished = false;
 };
 
 } // namespace StahlwilleDevice

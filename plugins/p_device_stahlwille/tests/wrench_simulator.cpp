@@ -56,6 +56,7 @@ void WrenchSimulator::clearReceived()
     readLine();
     m_received.clear();
     m_frames.clear();
+    m_recordPolls.clear();
 }
 
 void WrenchSimulator::readLine()
@@ -95,6 +96,7 @@ void WrenchSimulator::answer(const QByteArray &frame)
         } else {
             sendLine(m_records.takeFirst());
             m_recordHandedOut = true;
+            m_recordPolls.append(m_frames.size() - 1);
         }
     } else if (letters == "BAT") {
         sendLine(m_serialId + " 3.9V");

@@ -40,6 +40,8 @@ public:
     QByteArray received() const { return m_received; }
     //! Each frame the station wrote, without its CR.
     QList<QByteArray> frames() const { return m_frames; }
+    //! The indexes in frames() of the polls answered with a queued record.
+    QList<int> recordPolls() const { return m_recordPolls; }
     //! The frames whose command is \a letters.
     int count(const QByteArray &letters) const;
     bool waitForFrames(int count, int timeoutMs = StationTest::c_eventuallyMs);
@@ -71,6 +73,7 @@ private:
     QHash<QByteArray, QList<QByteArray>> m_answers;
     QList<QByteArray> m_records;
     bool m_recordHandedOut = false;
+    QList<int> m_recordPolls;
 };
 
 } // namespace StahlwilleTest
