@@ -1,7 +1,5 @@
 #include "d_cmd_set_lock.h"
 
-#include "d_stahlwille_timing.h"
-
 namespace StahlwilleDevice {
 
 DCmdSetLock::DCmdSetLock(const QVariantMap &parameters, QObject *parent)
@@ -28,18 +26,7 @@ QSharedPointer<ICommand> DCmdSetLock::clone(const QVariantMap &parameters)
 
 bool DCmdSetLock::executeTheCommand()
 {
-    if (!commandExecute())
-        return false;
-    readSerialId();
-    startTimeOut(DStahlwilleTiming::confirmationMs());
-    const bool lock = getParameterValue(QStringLiteral("lock")).toBool();
-    return exchange({ { QStringLiteral("validator"), QStringLiteral("lock") } }, frame(lock ? "LCK" : "UCK"));
-}
-
-void DCmdSetLock::takeLine(const QByteArray &line)
-{
-    if (isSerialAnswer(line, "OK"))
-        reportOutcome(true);
+    return commandExecute() && switchWrench(QStringLiteral("lock"), "LCK", "UCK");
 }
 
 } // namespace StahlwilleDevice

@@ -22,9 +22,6 @@ public:
 
     bool executeTheCommand() override;
     QSharedPointer<ICommand> clone(const QVariantMap &parameters) override;
-
-protected:
-    void takeLine(const QByteArray &line) override;
 };
 
 } // namespace StahlwilleDevice

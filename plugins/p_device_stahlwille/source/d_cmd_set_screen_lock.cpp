@@ -1,7 +1,5 @@
 #include "d_cmd_set_screen_lock.h"
 
-#include "d_stahlwille_timing.h"
-
 namespace StahlwilleDevice {
 
 DCmdSetScreenLock::DCmdSetScreenLock(const QVariantMap &parameters, QObject *parent)
@@ -28,18 +26,7 @@ QSharedPointer<ICommand> DCmdSetScreenLock::clone(const QVariantMap &parameters)
 
 bool DCmdSetScreenLock::executeTheCommand()
 {
-    if (!commandExecute())
-        return false;
-    readSerialId();
-    startTimeOut(DStahlwilleTiming::confirmationMs());
-    const bool lock = getParameterValue(QStringLiteral("lock")).toBool();
-    return exchange({ { QStringLiteral("validator"), QStringLiteral("screenLock") } }, frame(lock ? "DKS" : "EKS"));
-}
-
-void DCmdSetScreenLock::takeLine(const QByteArray &line)
-{
-    if (isSerialAnswer(line, "OK"))
-        reportOutcome(true);
+    return commandExecute() && switchWrench(QStringLiteral("screenLock"), "DKS", "EKS");
 }
 
 void DCmdSetScreenLock::outcomeTold(bool success)

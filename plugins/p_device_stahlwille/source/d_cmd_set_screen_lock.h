@@ -24,7 +24,6 @@ public:
     QSharedPointer<ICommand> clone(const QVariantMap &parameters) override;
 
 protected:
-    void takeLine(const QByteArray &line) override;
     void outcomeTold(bool success) override;
 };
 

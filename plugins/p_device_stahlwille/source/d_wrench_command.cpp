@@ -1,5 +1,6 @@
 #include "d_wrench_command.h"
 
+#include "d_stahlwille_timing.h"
 #include "d_utilities_log.h"
 #include "d_wrench_frame.h"
 #include "i_instruction.h"
@@ -58,6 +59,14 @@ bool DWrenchCommand::exchange(const QVariantMap &listening, const QByteArray &fr
     return listenToWrench(listening) && writeToWrench(frame);
 }
 
+bool DWrenchCommand::switchWrench(const QString &validator, const char *onLetters, const char *offLetters)
+{
+    readSerialId();
+    startTimeOut(DStahlwilleTiming::confirmationMs());
+    const bool on = getParameterValue(QStringLiteral("lock")).toBool();
+    return exchange({ { QStringLiteral("validator"), validator } }, frame(on ? onLetters : offLetters));
+}
+
 quint64 DWrenchCommand::sendWatched(const QString &role, const QString &name, const QVariantMap &parameters,
                                     const DReplyCallback &handler)
 {
@@ -104,7 +113,8 @@ bool DWrenchCommand::reportOutcome(bool success)
 
 void DWrenchCommand::takeLine(const QByteArray &line)
 {
-    Q_UNUSED(line)
+    if (isSerialAnswer(line, "OK"))
+        reportOutcome(true);
 }
 
 void DWrenchCommand::outcomeTold(bool success)

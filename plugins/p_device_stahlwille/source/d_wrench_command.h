@@ -70,6 +70,13 @@ protected:
     //! Opens the listening with \a listening, then writes \a frame; false when either could not be sent.
     bool exchange(const QVariantMap &listening, const QByteArray &frame);
     /*!
+     * Switches the wrench on or off as the parameter "lock" says: starts
+     * the confirmation time-out, listens under \a validator and writes
+     * \a onLetters ("lock" true) or \a offLetters (false or absent). The
+     * serial ID followed by exactly "OK" confirms it.
+     */
+    bool switchWrench(const QString &validator, const char *onLetters, const char *offLetters);
+    /*!
      * Sends \a name to the lower element \a role, failing the command when
      * that instruction ends undone; the id, 0 when nothing was sent.
      */
@@ -88,7 +95,7 @@ protected:
     bool reportOutcome(bool success);
     bool outcomeReported() const { return m_outcomeReported; }
 
-    //! One complete answer line of the wrench, while no outcome is told.
+    //! One complete answer line of the wrench, while no outcome is told; the switch's confirmation by default.
     virtual void takeLine(const QByteArray &line);
     //! The outcome has just been told.
     virtual void outcomeTold(bool success);

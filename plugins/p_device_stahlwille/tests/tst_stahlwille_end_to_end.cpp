@@ -29,6 +29,7 @@ private slots:
     void cleanupTestCase();
 
     void aWrenchIsCheckedResetProgrammedAndLocked();
+    void aSilentWrenchFailsTheCheck();
 
 private:
     //! Runs \a command to its outcome (a reply whose \a success or "failed" is true), then stops it.
@@ -102,6 +103,22 @@ void TestStahlwilleEndToEnd::aWrenchIsCheckedResetProgrammedAndLocked()
     QCOMPARE(event.value(QStringLiteral("presetNo")).toInt(), 3);
     QCOMPARE(event.value(QStringLiteral("timestamp")).toInt(), 1001);
     QVERIFY(m_bench.station().stopAndWait(listening));
+}
+
+void TestStahlwilleEndToEnd::aSilentWrenchFailsTheCheck()
+{
+    const int intervalMs = 200;
+    DStahlwilleTiming::setCheckIntervalMs(intervalMs);
+    m_bench.wrench().clearReceived();
+    m_bench.wrench().setAnswer("BAT", {});
+    QElapsedTimer clock;
+    clock.start();
+
+    const QVariantMap outcome = runToOutcome(QStringLiteral("checkConnectionWithSerial"),
+        { { QStringLiteral("serialId"), QStringLiteral("W7") } }, QStringLiteral("doneOk"));
+    QCOMPARE(ScriptedWrenchBench::flags(outcome, QStringLiteral("doneOk")), (QVariantList { false, true }));
+    QVERIFY(clock.elapsed() >= 5 * intervalMs * 9 / 10);
+    QCOMPARE(m_bench.wrench().count("BAT"), 5);
 }
 
 QTEST_GUILESS_MAIN(TestStahlwilleEndToEnd)
