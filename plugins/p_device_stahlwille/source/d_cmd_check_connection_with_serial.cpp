@@ -11,9 +11,8 @@ DCmdCheckConnectionWithSerial::DCmdCheckConnectionWithSerial(const QVariantMap &
                      parameters, parent)
 {
     setDescription(QStringLiteral("Check connection with device using serial ID and retries"));
-    declareAParameter(QStringLiteral("serialId"), QStringLiteral("strg"), QStringLiteral("The serial ID of the device"));
-    declareAResult(QStringLiteral("doneOk"), QStringLiteral("bool"), QStringLiteral("Command success status "), false);
-    declareAResult(QStringLiteral("failed"), QStringLiteral("bool"), QStringLiteral("Command failed status"), false);
+    declareSerialId(QVariant());
+    declareOutcomeResults();
 }
 
 DCmdCheckConnectionWithSerial::DCmdCheckConnectionWithSerial(QObject *parent)

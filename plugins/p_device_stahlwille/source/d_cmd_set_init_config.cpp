@@ -14,10 +14,8 @@ DCmdSetInitConfig::DCmdSetInitConfig(const QVariantMap &parameters, QObject *par
                      parameters, parent)
 {
     setDescription(QStringLiteral("Reset program on the Stahlwille device"));
-    declareAParameter(QStringLiteral("serialId"), QStringLiteral("strg"), QStringLiteral("The serial ID of the device"),
-                      QString(QLatin1String("")));
-    declareAResult(QStringLiteral("doneOk"), QStringLiteral("bool"), QStringLiteral("Command success status "), false);
-    declareAResult(QStringLiteral("failed"), QStringLiteral("bool"), QStringLiteral("Command failed status"), false);
+    declareSerialId(QString(QLatin1String("")));
+    declareOutcomeResults();
 }
 
 DCmdSetInitConfig::DCmdSetInitConfig(QObject *parent)

@@ -7,11 +7,9 @@ DCmdSetLock::DCmdSetLock(const QVariantMap &parameters, QObject *parent)
                      parent)
 {
     setDescription(QStringLiteral("Lock or unlock the Stahlwille device"));
-    declareAParameter(QStringLiteral("serialId"), QStringLiteral("strg"), QStringLiteral("The serial ID of the device"),
-                      QString(QLatin1String("")));
+    declareSerialId(QString(QLatin1String("")));
     declareAParameter(QStringLiteral("lock"), QStringLiteral("bool"), QStringLiteral("True to lock, false to unlock"));
-    declareAResult(QStringLiteral("doneOk"), QStringLiteral("bool"), QStringLiteral("Command success status "), false);
-    declareAResult(QStringLiteral("failed"), QStringLiteral("bool"), QStringLiteral("Command failed status"), false);
+    declareOutcomeResults();
 }
 
 DCmdSetLock::DCmdSetLock(QObject *parent)

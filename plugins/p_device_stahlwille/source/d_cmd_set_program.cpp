@@ -52,12 +52,9 @@ DCmdSetProgram::DCmdSetProgram(const QVariantMap &parameters, QObject *parent)
                      parameters, parent)
 {
     setDescription(QStringLiteral("Set the program on the Stahlwille device"));
-    declareAParameter(QStringLiteral("serialId"), QStringLiteral("strg"), QStringLiteral("The serial ID of the device"),
-                      QString(QLatin1String("")));
+    declareSerialId(QString(QLatin1String("")));
     declareAParameter(QStringLiteral("program"), QStringLiteral("uint"), QStringLiteral("The id of the preset"), 1);
-    declareAResult(QStringLiteral("cmd_success"), QStringLiteral("bool"), QStringLiteral("Command success status "),
-                   false);
-    declareAResult(QStringLiteral("failed"), QStringLiteral("bool"), QStringLiteral("Command failed status"), false);
+    declareOutcomeResults();
 }
 
 DCmdSetProgram::DCmdSetProgram(QObject *parent)

@@ -6,12 +6,10 @@ DCmdSetScreenLock::DCmdSetScreenLock(const QVariantMap &parameters, QObject *par
     : DWrenchCommand(QStringLiteral("setScreenLock"), QString(), QStringLiteral("doneOk"), parameters, parent)
 {
     setDescription(QStringLiteral("Lock or unlock the Stahlwille device screen"));
-    declareAParameter(QStringLiteral("serialId"), QStringLiteral("strg"), QStringLiteral("The serial ID of the device"),
-                      QString(QLatin1String("")));
+    declareSerialId(QString(QLatin1String("")));
     declareAParameter(QStringLiteral("lock"), QStringLiteral("bool"),
                       QStringLiteral("True to lock (DKS), false to unlock (EKS)"));
-    declareAResult(QStringLiteral("doneOk"), QStringLiteral("bool"), QStringLiteral("Command success status "), false);
-    declareAResult(QStringLiteral("failed"), QStringLiteral("bool"), QStringLiteral("Command failed status"), false);
+    declareOutcomeResults();
 }
 
 DCmdSetScreenLock::DCmdSetScreenLock(QObject *parent)

@@ -24,6 +24,18 @@ DWrenchCommand::DWrenchCommand(const QString &commandName, const QString &stopCo
 {
 }
 
+void DWrenchCommand::declareSerialId(const QVariant &defaultValue)
+{
+    declareAParameter(QStringLiteral("serialId"), QStringLiteral("strg"), QStringLiteral("The serial ID of the device"),
+                      defaultValue);
+}
+
+void DWrenchCommand::declareOutcomeResults()
+{
+    declareAResult(m_successResult, QStringLiteral("bool"), QStringLiteral("Command success status "), false);
+    declareAResult(c_failed, QStringLiteral("bool"), QStringLiteral("Command failed status"), false);
+}
+
 void DWrenchCommand::readSerialId()
 {
     m_serialId = getParameterValue(QStringLiteral("serialId")).toString();

@@ -54,6 +54,10 @@ protected:
     DWrenchCommand(const QString &commandName, const QString &stopCommandName, const QString &successResult,
                    const QVariantMap &parameters, QObject *parent);
 
+    //! Declares the parameter "serialId" with \a defaultValue (an invalid one for none).
+    void declareSerialId(const QVariant &defaultValue);
+    //! Declares the two results, the success one and "failed", false until the outcome.
+    void declareOutcomeResults();
     //! Reads "serialId" as text; its UTF-8 bytes lead every frame.
     void readSerialId();
     QString serialId() const { return m_serialId; }

@@ -39,6 +39,7 @@ private slots:
     void aLineWithTheSerialAnswers_data();
     void aLineWithTheSerialAnswers();
     void aStoppedCheckSendsNothingMore();
+    void aQueryTheDriverDidNotWriteFailsTheCheck();
     void theResetWaitsForTheDriver_data();
     void theResetWaitsForTheDriver();
     void theResetStopEndsItsOrder();
@@ -147,6 +148,20 @@ void TestStahlwilleCheckAndReset::aStoppedCheckSendsNothingMore()
     QVERIFY(m_wrenches.bench().stopAndWait(next));
     for (const QVariantMap &reply : exchange->replies)
         QCOMPARE(ScriptedWrenchBench::flags(reply, c_doneOk), c_waiting);
+}
+
+void TestStahlwilleCheckAndReset::aQueryTheDriverDidNotWriteFailsTheCheck()
+{
+    ScriptedDriver &driver = m_wrenches.driver(m_device);
+    driver.setAnswer(QStringLiteral("write"), ScriptedDriver::replies({ { { "cmd_success", false } } }));
+    const auto exchange = startCheck();
+
+    // The link is not there: no point in querying on.
+    QVERIFY(StationTest::waitUntil([&] { return ScriptedWrenchBench::distinctReplies(*exchange).size() == 2; }));
+    QCOMPARE(ScriptedWrenchBench::flags(ScriptedWrenchBench::distinctReplies(*exchange).last(), c_doneOk), c_failed);
+    QVERIFY(m_wrenches.waitForListenings(m_device, 0));
+    QVERIFY(m_wrenches.bench().stopAndWait(exchange));
+    QCOMPARE(driver.records(QStringLiteral("write")).size(), 1);
 }
 
 void TestStahlwilleCheckAndReset::theResetWaitsForTheDriver_data()
