@@ -82,14 +82,15 @@ QByteArray DCmdSetProgram::programFrame(const QByteArray &serialId, const QVaria
     const QList<QByteArray> torquePair = tolerancePair(torqueTol, 1000, 7);
     const QList<QByteArray> anglePair = tolerancePair(angleTol, 10, 4);
 
+    using Fields = QList<QByteArray>;
     if (angle > 0 && targetTorque > 0 && angleFirst)
-        return wrenchFrame(serialId, "SAT", QList<QByteArray> { start, angleField } + anglePair + QList<QByteArray> { torque } + torquePair);
+        return wrenchFrame(serialId, "SAT", Fields { start, angleField } + anglePair + Fields { torque } + torquePair);
     if (angle > 0 && targetTorque > 0)
-        return wrenchFrame(serialId, "STA", QList<QByteArray> { torque } + torquePair + QList<QByteArray> { start, angleField } + anglePair);
+        return wrenchFrame(serialId, "STA", Fields { torque } + torquePair + Fields { start, angleField } + anglePair);
     if (angle > 0)
-        return wrenchFrame(serialId, "SEA", QList<QByteArray> { start, angleField } + anglePair);
+        return wrenchFrame(serialId, "SEA", Fields { start, angleField } + anglePair);
     if (targetTorque > 0)
-        return wrenchFrame(serialId, "SET", QList<QByteArray> { torque } + torquePair);
+        return wrenchFrame(serialId, "SET", Fields { torque } + torquePair);
     return {};
 }
 
