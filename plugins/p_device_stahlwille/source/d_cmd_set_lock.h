@@ -1,10 +1,18 @@
 #pragma once
 
-#include "d_abstract_command.h"
+#include "d_wrench_command.h"
 
 namespace StahlwilleDevice {
 
-class DCmdSetLock : public DAbstractCommand
+/*!
+ * "setLock" (stopped by "stopSetLock"): locks ("lock" true, frame LCK) or
+ * unlocks (UCK) the wrench "serialId", listening on the driver under the
+ * validator "lock". The answer line made of the serial ID and exactly
+ * "OK" gives {"doneOk": true, "failed": false}; none within
+ * DStahlwilleTiming::confirmationMs() gives {"doneOk": false, "failed": true}, and
+ * that failure stands. The order runs until its stop.
+ */
+class DCmdSetLock : public DWrenchCommand
 {
     Q_OBJECT
 

@@ -1,10 +1,18 @@
 #pragma once
 
-#include "d_abstract_command.h"
+#include "d_wrench_command.h"
 
 namespace StahlwilleDevice {
 
-class DCmdSetScreenLock : public DAbstractCommand
+/*!
+ * "setScreenLock" (one-shot): locks ("lock" true, frame DKS) or unlocks
+ * (EKS) the screen of the wrench "serialId", listening on the driver under
+ * the validator "screenLock". The answer line made of the serial ID and
+ * exactly "OK" gives {"doneOk": true, "failed": false}; none within
+ * DStahlwilleTiming::confirmationMs() gives {"doneOk": false, "failed": true}. Either
+ * reply is the last: the command then ends and stops its listening.
+ */
+class DCmdSetScreenLock : public DWrenchCommand
 {
     Q_OBJECT
 
@@ -14,6 +22,9 @@ public:
 
     bool executeTheCommand() override;
     QSharedPointer<ICommand> clone(const QVariantMap &parameters) override;
+
+protected:
+    void outcomeTold(bool success) override;
 };
 
 } // namespace StahlwilleDevice
