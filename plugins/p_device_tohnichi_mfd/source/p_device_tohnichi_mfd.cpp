@@ -1,0 +1,32 @@
+#include "p_device_tohnichi_mfd.h"
+
+namespace TohnichiMfdDevice {
+
+PDeviceTohnichiMfd::PDeviceTohnichiMfd(const QUuid &objectUuid, QObject *parent)
+    : DReceiverDevicePlugin(getPluginId(), QString::fromLatin1(getPluginName()), objectUuid, parent)
+{
+}
+
+PDeviceTohnichiMfd::~PDeviceTohnichiMfd() = default;
+
+QUuid PDeviceTohnichiMfd::getPluginId()
+{
+    return QUuid(QStringLiteral("{b06e4dad-4aaf-44d9-b28f-3ecdcc92e588}"));
+}
+
+const char *PDeviceTohnichiMfd::getPluginName()
+{
+    return "Plugin Device TOHNICHI (R-CM MFD)";
+}
+
+IPlugin::Type PDeviceTohnichiMfd::getPluginType()
+{
+    return IPlugin::Device;
+}
+
+IPlugin *PDeviceTohnichiMfd::createInstance(const QUuid &objectUuid) const
+{
+    return new PDeviceTohnichiMfd(objectUuid, nullptr);
+}
+
+} // namespace TohnichiMfdDevice
