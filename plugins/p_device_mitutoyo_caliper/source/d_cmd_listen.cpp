@@ -6,22 +6,11 @@
 
 namespace MitutoyoCaliperDevice {
 
-namespace {
-
-const QString c_frame = QStringLiteral("frame");
-const QString c_number = QStringLiteral("number");
-const QString c_value = QStringLiteral("value");
-const QString c_frameId = QStringLiteral("frameId");
-const int c_driverTimeoutMs = 2000;
-
-} // namespace
-
 DCmdListen::DCmdListen(const QVariantMap &parameters, QObject *parent)
-    : DAbstractCommand(QStringLiteral("listenEventsData"), QStringLiteral("stopListening"), parameters, parent)
+    : DAbstractReceiverListen(parameters, parent)
 {
-    setDescription(QStringLiteral("Listen to data onto serial port"));
-    declareAResult(c_value, QStringLiteral("vart"), QStringLiteral("value"));
-    declareAResult(c_frameId, QStringLiteral("int"), QStringLiteral("frame id"), 0);
+    declareAResult(QStringLiteral("value"), QStringLiteral("vart"), QStringLiteral("value"));
+    declareAResult(QStringLiteral("frameId"), QStringLiteral("int"), QStringLiteral("frame id"), 0);
 }
 
 DCmdListen::DCmdListen(QObject *parent)
@@ -32,25 +21,6 @@ DCmdListen::DCmdListen(QObject *parent)
 QSharedPointer<ICommand> DCmdListen::clone(const QVariantMap &parameters)
 {
     return QSharedPointer<DCmdListen>(new DCmdListen(parameters, parent()));
-}
-
-bool DCmdListen::executeTheCommand()
-{
-    if (!commandExecute())
-        return false;
-    m_driverInstructionId = addInstruction(QStringLiteral("driver"), QStringLiteral("listenEventsData"),
-        { { QStringLiteral("subscription"), true } }, c_driverTimeoutMs,
-        DReplyCallback(this, &DCmdListen::rplDriverData));
-    return m_driverInstructionId != 0;
-}
-
-bool DCmdListen::finishTheCommand(bool &finished)
-{
-    // The driver's listening ends with this order; the order itself ends
-    // only through commandFinish, which sends its final reply.
-    const bool stopped = stopTheInstruction(m_driverInstructionId);
-    const bool ended = commandFinish(finished);
-    return stopped && ended;
 }
 
 std::optional<double> DCmdListen::measuredValue(const QByteArray &reading)
@@ -66,37 +36,19 @@ std::optional<double> DCmdListen::measuredValue(const QByteArray &reading)
     return value;
 }
 
-bool DCmdListen::rplDriverData(qulonglong instructionId, const QVariantMap &reply)
+bool DCmdListen::takeDelivery(const QByteArray &chunk, quint32 number)
 {
-    const auto frame = reply.constFind(c_frame);
-    if (frame == reply.cend()) {
-        D_LOG(critical) << "ERROR: replyData contains no frame for instructionId =" << instructionId;
-        return false;
-    }
-    const quint32 number = reply.value(c_number).toUInt();
-    if (!m_noChunkYet && number == m_lastFrameNumber)
+    if (!m_deliveries.take(number))
         return true;
-    m_noChunkYet = false;
-    m_lastFrameNumber = number;
-
-    const QString text = frame->toString();
-    m_pending += text.toUtf8();
-    D_LOG(info) << "INFO: frame =" << text;
-
-    for (int end = m_pending.indexOf('\r'); end >= 0; end = m_pending.indexOf('\r')) {
-        const QByteArray reading = m_pending.left(end + 1);
-        m_pending.remove(0, end + 1);
+    D_LOG(info) << "INFO: frame =" << QString::fromUtf8(chunk);
+    const QList<QByteArray> readings = m_readings.append(chunk);
+    for (const QByteArray &reading : readings) {
         const std::optional<double> value = measuredValue(reading);
         if (!value) {
-            D_LOG(warning) << "WARNING: No measured value in the reading" << reading << ", it is skipped";
+            D_LOG(warning) << "WARNING: No measured value in the caliper reading" << reading << ", it is skipped";
             continue;
         }
-        commandUpdateResults({ { c_value, *value }, { c_frameId, m_lastFrameNumber } });
-    }
-    if (m_pending.size() > maxPendingBytes) {
-        D_LOG(critical) << "ERROR: No CR in the last" << m_pending.size() << "bytes received, more than"
-                        << maxPendingBytes << "; they are discarded";
-        m_pending.clear();
+        commandUpdateResults({ { QStringLiteral("value"), *value }, { QStringLiteral("frameId"), number } });
     }
     return true;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "d_abstract_plugin.h"
+#include "d_receiver_device_plugin.h"
 
 namespace MitutoyoCaliperDevice {
 
@@ -11,7 +11,7 @@ namespace MitutoyoCaliperDevice {
  * of its own, "listenEventsData", which turns the driver's bytes into
  * measured values (DCmdListen).
  */
-class PDeviceMitutoyoCaliper : public DAbstractPlugin
+class PDeviceMitutoyoCaliper : public ReceiverDevice::DReceiverDevicePlugin
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PDeviceMitoyoCaliper")
@@ -25,10 +25,9 @@ public:
     IPlugin::Type getPluginType() const;
 
     IPlugin *createInstance(const QUuid &objectId) const override;
-    const char *pluginSubTypeName() const override;
 
 protected:
-    void initPluginCommands() override;
+    QList<DAbstractCommand *> receiverCommands() override;
 };
 
 } // namespace MitutoyoCaliperDevice

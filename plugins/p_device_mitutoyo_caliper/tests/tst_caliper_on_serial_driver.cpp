@@ -32,10 +32,7 @@ private slots:
     void readingsFromTheLineReachTheTool();
 
 private:
-    /*!
-     * Writes probe readings, each once the driver has read the one before,
-     * until one comes through: the listening is open down to the port then.
-     */
+    //! Writes probe readings until one comes through: the listening is open down to the port then.
     bool waitForListening(const QSharedPointer<DeviceBench::Exchange> &exchange);
     //! The readings received so far, each once, without the probes.
     QList<double> values(const QSharedPointer<DeviceBench::Exchange> &exchange) const;
@@ -56,17 +53,10 @@ void TestCaliperOnSerialDriver::initTestCase()
 
 bool TestCaliperOnSerialDriver::waitForListening(const QSharedPointer<DeviceBench::Exchange> &exchange)
 {
-    const auto probed = [&] {
+    return m_link.probeUntil(c_probe, [&] {
         for (const QVariantMap &reply : exchange->replies)
             if (reply.value(QStringLiteral("value")).toDouble() == c_probeValue)
                 return true;
-        return false;
-    };
-    return StationTest::waitUntil([&] {
-        if (probed())
-            return true;
-        if (m_link.terminal().unreadBytes() == 0)
-            m_link.terminal().write(c_probe);
         return false;
     });
 }

@@ -25,7 +25,11 @@ struct Chunk
 {
     QByteArray bytes;
     uint number = 0;
+    //! Instead of new bytes, the driver's last delivery once more, as its listening's keep-alive sends it.
+    bool repeat = false;
 };
+
+const Chunk c_repeat { QByteArray(), 0, true };
 
 //! One reading as the tool receives it.
 struct Reading
@@ -121,6 +125,10 @@ QList<Reading> TestPDeviceMitutoyoCaliper::deliver(
 {
     uint last = 0;
     for (const Chunk &chunk : chunks) {
+        if (chunk.repeat) {
+            driver().repeat(c_listen);
+            continue;
+        }
         driver().push(c_listen, { { "frame", chunk.bytes }, { "number", chunk.number } });
         last = qMax(last, chunk.number);
     }
@@ -208,6 +216,8 @@ void TestPDeviceMitutoyoCaliper::readings_data()
     QTest::newRow("a repeated number is ignored even with other bytes")
         << QList<Chunk> { { "+1.00\r", 3 }, { "+2.00\r", 3 }, { "+3.00\r", 4 } }
         << QList<Reading> { { 1.0, 3 }, { 3.0, 4 } };
+    QTest::newRow("a delivery repeated by the driver is ignored")
+        << QList<Chunk> { { "+1.00\r+1.2", 3 }, c_repeat, { "5\r", 4 } } << QList<Reading> { { 1.0, 3 }, { 1.25, 4 } };
     QTest::newRow("the first chunk is taken whatever its number")
         << QList<Chunk> { { "+3.25\r", 2 } } << QList<Reading> { { 3.25, 2 } };
     QTest::newRow("the first chunk numbered 0 is taken")
@@ -252,7 +262,7 @@ void TestPDeviceMitutoyoCaliper::bytesWithoutLineEndAreBounded()
     const QByteArray noise = QByteArray(2500, 'x') + "7.7" + QByteArray(2497, 'x');
     QCOMPARE(deliver(exchange, { { noise.left(3000), 1 }, { noise.mid(3000), 2 }, { "01A+0012.30\r", 3 } }),
         (QList<Reading> { { 12.3, 3 } }));
-    const QList<LogCapture::Line> discarded = log.linesContaining(QStringLiteral("they are discarded"));
+    const QList<LogCapture::Line> discarded = log.linesContaining(QStringLiteral("without a line end discarded"));
     QCOMPARE(discarded.size(), 1);
     QCOMPARE(discarded.first().type, QtCriticalMsg);
 }

@@ -55,4 +55,17 @@ bool SerialDeviceLink::waitUntilRead(int timeoutMs) const
     return waitUntil([this] { return m_terminal.unreadBytes() == 0; }, timeoutMs);
 }
 
+bool SerialDeviceLink::probeUntil(const QByteArray &probe, const std::function<bool()> &arrived, int timeoutMs)
+{
+    return waitUntil(
+        [&] {
+            if (arrived())
+                return true;
+            if (m_terminal.unreadBytes() == 0)
+                m_terminal.write(probe);
+            return false;
+        },
+        timeoutMs);
+}
+
 } // namespace StationTest

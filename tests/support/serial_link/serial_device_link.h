@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QVariantMap>
 
+#include <functional>
+
 class DUsbService;
 
 namespace StationTest {
@@ -47,6 +49,13 @@ public:
     PseudoTerminal &terminal() { return m_terminal; }
     //! Runs the event loop until the code under test has read everything written on the line.
     bool waitUntilRead(int timeoutMs = c_eventuallyMs) const;
+    /*!
+     * Writes \a probe, and again each time the code under test has read it,
+     * until \a arrived tells that one came through: a listening that was
+     * just asked for is open down to the port then. The test leaves the
+     * probe's results out of what it checks, since more than one may come.
+     */
+    bool probeUntil(const QByteArray &probe, const std::function<bool()> &arrived, int timeoutMs = c_eventuallyMs);
 
 private:
     QTemporaryDir m_root;
