@@ -1,13 +1,12 @@
 #include <bus_message.h>
 #include <bus_relay.h>
 #include <d_abstract_plugin.h>
-#include <d_utilities_versions.h>
 #include <device_bench.h>
+#include <device_identity.h>
 #include <plugin_files.h>
 #include <scripted_driver.h>
 #include <wait_helpers.h>
 
-#include <QPluginLoader>
 #include <QtTest>
 
 using StationTest::DeviceBench;
@@ -49,21 +48,11 @@ void TestPDeviceArt::initTestCase()
 
 void TestPDeviceArt::identityAndCommands()
 {
-    DAbstractPlugin *instance = m_bench.manager().instanceOf(m_art);
-    QVERIFY(instance);
-    QCOMPARE(instance->pluginUuid(), c_artDeviceId);
-    QCOMPARE(instance->pluginName(), QStringLiteral("Plugin Device Art"));
-    QCOMPARE(int(instance->pluginType()), 0x44657669);
-    QCOMPARE(instance->pluginVersion(), versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')));
-    QVERIFY(instance->isBypass());
-    bool found = false;
-    QCOMPARE(instance->getProperty(QStringLiteral("typeName"), &found).toString(), QString());
-    QVERIFY(found);
-    QCOMPARE(instance->commandNames(), (QStringList { "connect", "init" }));
-
-    QPluginLoader loader(StationTest::pluginFile(QStringLiteral("plgn_device_art")));
-    QCOMPARE(loader.metaData().value(QStringLiteral("IID")).toString(), QStringLiteral("fr.velmar.rd.box.PDeviceArt"));
-    QCOMPARE(loader.metaData().value(QStringLiteral("className")).toString(), QStringLiteral("PDeviceArt"));
+    QCOMPARE(StationTest::deviceIdentityMismatch(m_bench.manager().instanceOf(m_art),
+                 StationTest::pluginFile(QStringLiteral("plgn_device_art")),
+                 { c_artDeviceId, QStringLiteral("Plugin Device Art"), QStringLiteral("fr.velmar.rd.box.PDeviceArt"),
+                     QStringLiteral("PDeviceArt"), true, { "connect", "init" } }),
+        QString());
 }
 
 void TestPDeviceArt::anInstructionReachesTheElementBelowUnchanged()

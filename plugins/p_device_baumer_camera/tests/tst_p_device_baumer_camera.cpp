@@ -1,13 +1,12 @@
 #include <bus_message.h>
 #include <bus_relay.h>
 #include <d_abstract_plugin.h>
-#include <d_utilities_versions.h>
 #include <device_bench.h>
+#include <device_identity.h>
 #include <plugin_files.h>
 #include <scripted_tcp_peer.h>
 #include <wait_helpers.h>
 
-#include <QPluginLoader>
 #include <QtTest>
 
 using StationTest::BusMessage;
@@ -97,21 +96,12 @@ QList<BusMessage> TestPDeviceBaumerCamera::messages(
 
 void TestPDeviceBaumerCamera::identityAndCommands()
 {
-    DAbstractPlugin *instance = m_bench.manager().instanceOf(m_camera);
-    QVERIFY(instance);
-    QCOMPARE(instance->pluginUuid(), c_cameraDeviceId);
-    QCOMPARE(instance->pluginName(), QStringLiteral("Plugin Device Baumer Camera"));
-    QCOMPARE(int(instance->pluginType()), 0x44657669);
-    QCOMPARE(instance->pluginVersion(), versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')));
-    QVERIFY(instance->isBypass());
-    bool found = false;
-    QCOMPARE(instance->getProperty(QStringLiteral("typeName"), &found).toString(), QString());
-    QVERIFY(found);
-    QCOMPARE(instance->commandNames(), (QStringList { "connect", "init" }));
-
-    QPluginLoader loader(StationTest::pluginFile(QStringLiteral("plgn_device_baumer_camera")));
-    QCOMPARE(loader.metaData().value(QStringLiteral("IID")).toString(), QStringLiteral("fr.velmar.rd.box.PDeviceBaumer"));
-    QCOMPARE(loader.metaData().value(QStringLiteral("className")).toString(), QStringLiteral("PDeviceBaumerCamera"));
+    QCOMPARE(StationTest::deviceIdentityMismatch(m_bench.manager().instanceOf(m_camera),
+                 StationTest::pluginFile(QStringLiteral("plgn_device_baumer_camera")),
+                 { c_cameraDeviceId, QStringLiteral("Plugin Device Baumer Camera"),
+                     QStringLiteral("fr.velmar.rd.box.PDeviceBaumer"), QStringLiteral("PDeviceBaumerCamera"), true,
+                     { "connect", "init" } }),
+        QString());
 }
 
 void TestPDeviceBaumerCamera::aRequestGoesToTheDriverUnchangedAndItsAnswerComesBack()

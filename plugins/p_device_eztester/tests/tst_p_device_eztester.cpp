@@ -1,17 +1,18 @@
 #include <bus_message.h>
 #include <bus_relay.h>
 #include <d_abstract_plugin.h>
-#include <d_utilities_versions.h>
 #include <device_bench.h>
+#include <device_identity.h>
+#include <device_listening.h>
 #include <log_capture.h>
 #include <plugin_files.h>
 #include <scripted_driver.h>
 #include <wait_helpers.h>
 
-#include <QPluginLoader>
 #include <QtTest>
 
 using StationTest::DeviceBench;
+using StationTest::DeviceListening;
 using StationTest::LogCapture;
 using StationTest::ScriptedDriver;
 
@@ -28,16 +29,8 @@ const QByteArray c_shortLine("0001 12.34 N.m = 12:34 01Jan24");
 //! The line the test sends after the others: once it is in, everything before it is.
 const QByteArray c_lastLine("9999 99.99 N.m = 9.99 23:59 31Dec99");
 
-//! One driver delivery: the bytes and the driver's chunk number.
-struct Chunk
-{
-    QByteArray bytes;
-    uint number = 0;
-    //! Instead of new bytes, the driver's last delivery once more, as its listening's keep-alive sends it.
-    bool repeat = false;
-};
-
-const Chunk c_repeat { QByteArray(), 0, true };
+using Chunk = DeviceListening::Delivery;
+const Chunk c_repeat = Chunk::again();
 
 } // namespace
 
@@ -72,8 +65,7 @@ private slots:
 
 private:
     ScriptedDriver &driver() { return m_bench.driver(m_tester); }
-    //! Starts listening and waits until the driver has the order.
-    QSharedPointer<DeviceBench::Exchange> listen();
+    QSharedPointer<DeviceBench::Exchange> listen() { return m_listening.open(); }
     //! The lines received so far, each once (the order's keep-alive repeats the last one).
     static QByteArrayList lines(const QSharedPointer<DeviceBench::Exchange> &exchange);
     //! Delivers \a chunks, then the last line, and returns every line before that last one.
@@ -83,7 +75,7 @@ private:
     StationTest::ScopedBusRelay m_relay;
     DeviceBench m_bench;
     const QUuid m_tester = QUuid::createUuid();
-    QSharedPointer<DeviceBench::Exchange> m_listening;
+    DeviceListening m_listening { m_bench, m_tester };
 };
 
 void TestPDeviceEzTester::initTestCase()
@@ -102,19 +94,7 @@ void TestPDeviceEzTester::init()
 
 void TestPDeviceEzTester::cleanup()
 {
-    if (m_listening)
-        QVERIFY(m_bench.stopAndWait(m_listening));
-    m_listening.reset();
-    QVERIFY(StationTest::waitUntil([this] { return driver().openOrders(c_listen) == 0; }));
-}
-
-QSharedPointer<DeviceBench::Exchange> TestPDeviceEzTester::listen()
-{
-    m_listening = m_bench.send(m_tester, c_listen, {});
-    if (!driver().waitForRecords(c_listen, 1)
-        || !StationTest::waitUntil([this] { return driver().openOrders(c_listen) == 1; }))
-        return {};
-    return m_listening;
+    QVERIFY(m_listening.close());
 }
 
 QByteArrayList TestPDeviceEzTester::lines(const QSharedPointer<DeviceBench::Exchange> &exchange)
@@ -132,13 +112,7 @@ QByteArrayList TestPDeviceEzTester::lines(const QSharedPointer<DeviceBench::Exch
 
 QByteArrayList TestPDeviceEzTester::deliver(const QSharedPointer<DeviceBench::Exchange> &exchange, const QList<Chunk> &chunks)
 {
-    for (const Chunk &chunk : chunks) {
-        if (chunk.repeat)
-            driver().repeat(c_listen);
-        else
-            driver().push(c_listen, { { "frame", chunk.bytes }, { "number", chunk.number } });
-    }
-    driver().push(c_listen, { { "frame", QByteArray(c_lastLine + "\r\n") }, { "number", 1000 } });
+    m_listening.deliver(QList<Chunk>(chunks) << Chunk { c_lastLine + "\r\n", 1000 });
     QByteArrayList received;
     if (!StationTest::waitUntil([&] {
             received = lines(exchange);
@@ -151,22 +125,12 @@ QByteArrayList TestPDeviceEzTester::deliver(const QSharedPointer<DeviceBench::Ex
 
 void TestPDeviceEzTester::identityAndCommands()
 {
-    DAbstractPlugin *instance = m_bench.manager().instanceOf(m_tester);
-    QVERIFY(instance);
-    QCOMPARE(instance->pluginUuid(), c_ezTesterId);
-    QCOMPARE(instance->pluginName(), QStringLiteral("Plugin Device EzTester"));
-    QCOMPARE(int(instance->pluginType()), 0x44657669);
-    QCOMPARE(instance->pluginVersion(), versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')));
-    QVERIFY(!instance->isBypass());
-    bool found = false;
-    QCOMPARE(instance->getProperty(QStringLiteral("typeName"), &found).toString(), QString());
-    QVERIFY(found);
-    QCOMPARE(instance->commandNames(),
-        (QStringList { "connect", "getPresetData", "init", "listenEventsData", "sendJudgement" }));
-
-    QPluginLoader loader(StationTest::pluginFile(QStringLiteral("plgn_device_eztester")));
-    QCOMPARE(loader.metaData().value(QStringLiteral("IID")).toString(), QStringLiteral("fr.velmar.rd.box.PDeviceEzTester"));
-    QCOMPARE(loader.metaData().value(QStringLiteral("className")).toString(), QStringLiteral("PDeviceEzTester"));
+    QCOMPARE(StationTest::deviceIdentityMismatch(m_bench.manager().instanceOf(m_tester),
+                 StationTest::pluginFile(QStringLiteral("plgn_device_eztester")),
+                 { c_ezTesterId, QStringLiteral("Plugin Device EzTester"), QStringLiteral("fr.velmar.rd.box.PDeviceEzTester"),
+                     QStringLiteral("PDeviceEzTester"), false,
+                     { "connect", "getPresetData", "init", "listenEventsData", "sendJudgement" } }),
+        QString());
 }
 
 void TestPDeviceEzTester::listeningSubscribesToTheDriver()
@@ -218,7 +182,7 @@ void TestPDeviceEzTester::aLineIsReportedAtItsCrBeforeTheLfComes()
 {
     const auto exchange = listen();
     QVERIFY(exchange);
-    driver().push(c_listen, { { "frame", QByteArray(c_line1 + "\r") }, { "number", 1 } });
+    m_listening.deliver({ { c_line1 + "\r", 1 } });
     QTRY_COMPARE_WITH_TIMEOUT(lines(exchange), QByteArrayList { c_line1 }, StationTest::c_eventuallyMs);
     // The LF that completes the CR LF is no part of the next line.
     QCOMPARE(deliver(exchange, { { "\n" + c_line2 + "\r\n", 2 } }), (QByteArrayList { c_line1, c_line2 }));
@@ -254,9 +218,8 @@ void TestPDeviceEzTester::stopEndsTheOrderAndTheDriversListening()
     const auto exchange = listen();
     QVERIFY(exchange);
     QCOMPARE(deliver(exchange, { { c_line1 + "\r\n", 1 } }), QByteArrayList { c_line1 });
-    QVERIFY(m_bench.stopAndWait(exchange));
-    m_listening.reset();
-    QVERIFY(StationTest::waitUntil([this] { return driver().openOrders(c_listen) == 0; }));
+    QVERIFY(m_listening.close());
+    QVERIFY(exchange->replies.last().contains(QStringLiteral("orderFinished")));
     QVERIFY(exchange->errors.isEmpty());
 }
 

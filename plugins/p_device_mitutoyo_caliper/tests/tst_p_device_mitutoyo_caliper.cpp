@@ -1,17 +1,18 @@
 #include <bus_message.h>
 #include <bus_relay.h>
 #include <d_abstract_plugin.h>
-#include <d_utilities_versions.h>
 #include <device_bench.h>
+#include <device_identity.h>
+#include <device_listening.h>
 #include <log_capture.h>
 #include <plugin_files.h>
 #include <scripted_driver.h>
 #include <wait_helpers.h>
 
-#include <QPluginLoader>
 #include <QtTest>
 
 using StationTest::DeviceBench;
+using StationTest::DeviceListening;
 using StationTest::LogCapture;
 using StationTest::ScriptedDriver;
 
@@ -20,16 +21,8 @@ namespace {
 const QUuid c_caliperId(QStringLiteral("{18f7969d-4184-4f6c-9cc1-1c5a510ac52f}"));
 const QString c_listen = QStringLiteral("listenEventsData");
 
-//! One driver delivery: the bytes and the driver's chunk number.
-struct Chunk
-{
-    QByteArray bytes;
-    uint number = 0;
-    //! Instead of new bytes, the driver's last delivery once more, as its listening's keep-alive sends it.
-    bool repeat = false;
-};
-
-const Chunk c_repeat { QByteArray(), 0, true };
+using Chunk = DeviceListening::Delivery;
+const Chunk c_repeat = Chunk::again();
 
 //! One reading as the tool receives it.
 struct Reading
@@ -80,8 +73,7 @@ private slots:
 
 private:
     ScriptedDriver &driver() { return m_bench.driver(m_caliper); }
-    //! Starts listening and waits until the driver has the order.
-    QSharedPointer<DeviceBench::Exchange> listen();
+    QSharedPointer<DeviceBench::Exchange> listen() { return m_listening.open(); }
     //! Delivers \a chunks, then a last reading, and returns every reading up to that last one.
     QList<Reading> deliver(const QSharedPointer<DeviceBench::Exchange> &exchange, const QList<Chunk> &chunks);
 
@@ -89,7 +81,7 @@ private:
     StationTest::ScopedBusRelay m_relay;
     DeviceBench m_bench;
     QUuid m_caliper = QUuid::createUuid();
-    QSharedPointer<DeviceBench::Exchange> m_listening;
+    DeviceListening m_listening { m_bench, m_caliper };
 };
 
 void TestPDeviceMitutoyoCaliper::initTestCase()
@@ -105,37 +97,19 @@ void TestPDeviceMitutoyoCaliper::init()
 
 void TestPDeviceMitutoyoCaliper::cleanup()
 {
-    if (m_listening)
-        QVERIFY(m_bench.stopAndWait(m_listening));
-    m_listening.reset();
-    QVERIFY(StationTest::waitUntil([this] { return driver().openOrders(c_listen) == 0; }));
-}
-
-QSharedPointer<DeviceBench::Exchange> TestPDeviceMitutoyoCaliper::listen()
-{
-    m_listening = m_bench.send(m_caliper, c_listen, {});
-    if (!driver().waitForRecords(c_listen, 1)
-        || !StationTest::waitUntil([this] { return driver().openOrders(c_listen) == 1; }))
-        return {};
-    return m_listening;
+    QVERIFY(m_listening.close());
 }
 
 QList<Reading> TestPDeviceMitutoyoCaliper::deliver(
     const QSharedPointer<DeviceBench::Exchange> &exchange, const QList<Chunk> &chunks)
 {
     uint last = 0;
-    for (const Chunk &chunk : chunks) {
-        if (chunk.repeat) {
-            driver().repeat(c_listen);
-            continue;
-        }
-        driver().push(c_listen, { { "frame", chunk.bytes }, { "number", chunk.number } });
+    for (const Chunk &chunk : chunks)
         last = qMax(last, chunk.number);
-    }
     // A reading of its own after the others: once it is in, everything the
     // chunks before it gave is in too.
     const Reading end { 999.5, last + 1 };
-    driver().push(c_listen, { { "frame", QByteArray("END+999.50\r") }, { "number", end.frameId } });
+    m_listening.deliver(QList<Chunk>(chunks) << Chunk { "END+999.50\r", end.frameId });
 
     QList<Reading> readings;
     const bool ended = StationTest::waitUntil([&] {
@@ -157,22 +131,12 @@ QList<Reading> TestPDeviceMitutoyoCaliper::deliver(
 
 void TestPDeviceMitutoyoCaliper::identityAndCommands()
 {
-    DAbstractPlugin *instance = m_bench.manager().instanceOf(m_caliper);
-    QVERIFY(instance);
-    QCOMPARE(instance->pluginUuid(), c_caliperId);
-    QCOMPARE(instance->pluginName(), QStringLiteral("Plugin Device Mitutoyo Caliper"));
-    QCOMPARE(int(instance->pluginType()), 0x44657669);
-    QCOMPARE(instance->pluginVersion(), versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')));
-    bool found = false;
-    QCOMPARE(instance->getProperty(QStringLiteral("typeName"), &found).toString(), QString());
-    QVERIFY(found);
-    QVERIFY(!instance->isBypass());
-    QCOMPARE(instance->commandNames(), (QStringList { "connect", "init", "listenEventsData" }));
-
-    QPluginLoader loader(StationTest::pluginFile(QStringLiteral("plgn_device_mitutoyo_caliper")));
-    QCOMPARE(loader.metaData().value(QStringLiteral("IID")).toString(),
-        QStringLiteral("fr.velmar.rd.box.PDeviceMitoyoCaliper"));
-    QCOMPARE(loader.metaData().value(QStringLiteral("className")).toString(), QStringLiteral("PDeviceMitutoyoCaliper"));
+    QCOMPARE(StationTest::deviceIdentityMismatch(m_bench.manager().instanceOf(m_caliper),
+                 StationTest::pluginFile(QStringLiteral("plgn_device_mitutoyo_caliper")),
+                 { c_caliperId, QStringLiteral("Plugin Device Mitutoyo Caliper"),
+                     QStringLiteral("fr.velmar.rd.box.PDeviceMitoyoCaliper"), QStringLiteral("PDeviceMitutoyoCaliper"),
+                     false, { "connect", "init", "listenEventsData" } }),
+        QString());
 }
 
 void TestPDeviceMitutoyoCaliper::aPresetLookupIsAnUnknownCommand()
@@ -238,7 +202,7 @@ void TestPDeviceMitutoyoCaliper::readings()
     QCOMPARE(deliver(exchange, chunks), expected);
     // Each chunk taken is written to the log as it came.
     QVERIFY(log.contains(QStringLiteral("frame = ")));
-    QVERIFY(log.contains(QString::fromLatin1(chunks.first().bytes.left(5))));
+    QVERIFY(log.contains(QString::fromLatin1(chunks.first().frame.left(5))));
 }
 
 void TestPDeviceMitutoyoCaliper::aLineWithoutMeasurementIsSkippedWithAWarning()
@@ -282,9 +246,8 @@ void TestPDeviceMitutoyoCaliper::stopEndsTheOrderAndTheDriversListening()
     const auto exchange = listen();
     QVERIFY(exchange);
     QCOMPARE(deliver(exchange, { { "+1.50\r", 1 } }), (QList<Reading> { { 1.5, 1 } }));
-    QVERIFY(m_bench.stopAndWait(exchange));
-    m_listening.reset();
-    QVERIFY(StationTest::waitUntil([this] { return driver().openOrders(c_listen) == 0; }));
+    QVERIFY(m_listening.close());
+    QVERIFY(exchange->replies.last().contains(QStringLiteral("orderFinished")));
     QVERIFY(exchange->errors.isEmpty());
 }
 
