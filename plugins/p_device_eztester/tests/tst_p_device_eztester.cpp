@@ -154,10 +154,10 @@ void TestPDeviceEzTester::lines_data()
     QTest::newRow("a line of 30 bytes runs on into the next one")
         << QList<Chunk> { { c_shortLine + "\r\n", 1 }, { c_line2 + "\r\n", 2 } }
         << QByteArrayList { c_shortLine + c_line2 };
-    QTest::newRow("a line in pieces") << QList<Chunk> { { c_line1.left(10), 1 }, { c_line1.mid(10) + "\r\n", 2 } }
+    QTest::newRow("a line in two deliveries") << QList<Chunk> { { c_line1.left(10), 1 }, { c_line1.mid(10) + "\r\n", 2 } }
                                       << QByteArrayList { c_line1 };
     // The number is not looked at: a repeated delivery is assembled again.
-    QTest::newRow("a piece delivered twice under one number is taken twice")
+    QTest::newRow("a fragment delivered twice under one number is taken twice")
         << QList<Chunk> { { "0003 11.00 N.m", 4 }, c_repeat, { " = 1.10 12:36 01Jan24\r\n", 5 } }
         << QByteArrayList { "0003 11.00 N.m0003 11.00 N.m = 1.10 12:36 01Jan24" };
     QTest::newRow("a line delivered again under its number is reported again")
@@ -184,7 +184,7 @@ void TestPDeviceEzTester::aLineIsReportedAtItsCrBeforeTheLfComes()
     QVERIFY(exchange);
     m_listening.deliver({ { c_line1 + "\r", 1 } });
     QTRY_COMPARE_WITH_TIMEOUT(lines(exchange), QByteArrayList { c_line1 }, StationTest::c_eventuallyMs);
-    // The LF that completes the CR LF is no part of the next line.
+    // The LF that completes the CR LF does not head the next line.
     QCOMPARE(deliver(exchange, { { "\n" + c_line2 + "\r\n", 2 } }), (QByteArrayList { c_line1, c_line2 }));
 }
 

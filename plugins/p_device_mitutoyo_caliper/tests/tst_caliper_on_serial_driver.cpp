@@ -89,7 +89,7 @@ void TestCaliperOnSerialDriver::readingsFromTheLineReachTheTool()
     QVERIFY(m_link.terminal().write("01A+0012.30 mm\r"));
     QTRY_COMPARE_WITH_TIMEOUT(values(exchange), QList<double> { 12.3 }, StationTest::c_eventuallyMs);
 
-    // A reading in two pieces, the second sent once the driver has the first.
+    // A reading in two halves, the second sent once the driver has the first.
     QVERIFY(m_link.terminal().write("01A-00"));
     QVERIFY(m_link.waitUntilRead());
     QVERIFY(m_link.terminal().write("03.05 mm\r"));
