@@ -1,0 +1,45 @@
+#include "p_device_eztester.h"
+
+#include "d_cmd_get_preset_data.h"
+#include "d_cmd_listen.h"
+#include "d_cmd_send_judgement.h"
+
+namespace EzTesterDevice {
+
+using ReceiverDevice::DCmdGetPresetData;
+using ReceiverDevice::DCmdSendJudgement;
+
+PDeviceEzTester::PDeviceEzTester(const QUuid &objectId, QObject *parent)
+    : DReceiverDevicePlugin(QUuid(QStringLiteral("{022e20c5-5578-49c1-b6f6-8af66c395ed1}")),
+        QStringLiteral("Plugin Device EzTester"), objectId, parent)
+{
+}
+
+QUuid PDeviceEzTester::getPluginId() const
+{
+    return pluginUuid();
+}
+
+QString PDeviceEzTester::getPluginName() const
+{
+    return pluginName();
+}
+
+IPlugin::Type PDeviceEzTester::getPluginType() const
+{
+    return pluginType();
+}
+
+IPlugin *PDeviceEzTester::createInstance(const QUuid &objectId) const
+{
+    return new PDeviceEzTester(objectId, nullptr);
+}
+
+QList<DAbstractCommand *> PDeviceEzTester::receiverCommands()
+{
+    // The tester takes no judgement frame: "sendJudgement" only checks its torque code.
+    return { new DCmdListenEz(this), new DCmdSendJudgement(this, DCmdSendJudgement::Output::None),
+        new DCmdGetPresetData(this) };
+}
+
+} // namespace EzTesterDevice

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "d_receiver_device_plugin.h"
+
+namespace EzTesterDevice {
+
+/*!
+ * The device plug-in of an EzTester torque tester on the serial driver
+ * below it (role "driver"), under the EzTester tool. It passes every result
+ * line of the tester up to the tool ("listenEventsData", DCmdListenEz),
+ * answers the virtual presets of its configuration ("getPresetData", the
+ * receivers' shared command) and takes a "sendJudgement", which the tester
+ * has no use for: it writes nothing.
+ */
+class PDeviceEzTester : public ReceiverDevice::DReceiverDevicePlugin
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PDeviceEzTester")
+    Q_INTERFACES(IPlugin)
+
+public:
+    explicit PDeviceEzTester(const QUuid &objectId = QUuid(), QObject *parent = nullptr);
+
+    QUuid getPluginId() const;
+    QString getPluginName() const;
+    IPlugin::Type getPluginType() const;
+
+    IPlugin *createInstance(const QUuid &objectId) const override;
+
+protected:
+    QList<DAbstractCommand *> receiverCommands() override;
+};
+
+} // namespace EzTesterDevice
