@@ -48,6 +48,8 @@ ItemStepParametersBase {
         property string saveIn: ""
         // The teach window.
         property bool connected: false
+        // Whether "startListening" was sent since the window opened.
+        property bool listening: false
         property real candidateLower: Numbers.noLowerLimit
         property real candidateUpper: Numbers.noUpperLimit
         property real currentRaw: 0
@@ -166,22 +168,38 @@ ItemStepParametersBase {
         }
 
         function checkConnection() {
+            var wasConnected = connected
             connected = root.hasToolUuid && application.checkToolConnectionStatus(toolUuid) === true
+            // A tool that connects while the window is open starts as it would
+            // have on opening: otherwise no value would come, and OK would put
+            // the empty candidates over the step's limits.
+            if (connected && !wasConnected && teachWindow.visible)
+                startListening()
+        }
+
+        // The first start of a window copies the limits into the candidates;
+        // a restart after a lost connection keeps what was taught.
+        function startListening() {
+            application.sendCommandTo("startListening", toolUuid, { "channel": channel })
+            if (!listening) {
+                candidateLower = lowerRaw
+                candidateUpper = upperRaw
+            }
+            listening = true
         }
 
         function resetTeach() {
             candidateLower = Numbers.noLowerLimit
             candidateUpper = Numbers.noUpperLimit
             currentRaw = 0
+            listening = false
         }
 
         function openTeach() {
+            listening = false
             checkConnection()
-            if (connected) {
-                application.sendCommandTo("startListening", toolUuid, { "channel": channel })
-                candidateLower = lowerRaw
-                candidateUpper = upperRaw
-            }
+            if (connected)
+                startListening()
             teachWindow.open()
         }
 
