@@ -178,8 +178,11 @@ ItemStepParametersBase {
         }
 
         // The first start of a window copies the limits into the candidates;
-        // a restart after a lost connection keeps what was taught.
+        // a restart after a lost connection keeps what was taught, and ends
+        // the earlier listening first so that none is left running.
         function startListening() {
+            if (listening)
+                application.sendCommandTo("stopListening", toolUuid)
             application.sendCommandTo("startListening", toolUuid, { "channel": channel })
             if (!listening) {
                 candidateLower = lowerRaw
@@ -230,6 +233,12 @@ ItemStepParametersBase {
             d.load()
             root.finishLoading()
         })
+    }
+
+    // A form unloaded while its teach window listens stops the tool.
+    Component.onDestruction: {
+        if (d.listening && root.hasToolUuid)
+            application.sendCommandTo("stopListening", d.toolUuid)
     }
 
     Connections {

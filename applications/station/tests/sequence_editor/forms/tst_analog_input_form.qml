@@ -404,6 +404,7 @@ TestCase {
         application.setToolConnected("GPIO A", true)
         tryCompare(teachItem(form, "liveValueRow"), "visible", true)
         compare(sent("startListening").length, 2)
+        compare(sent("stopListening").length, 1)
         compare(teachItem(form, "candidateLowerText").text, "2")
         compare(teachItem(form, "candidateUpperText").text, "30")
 
@@ -411,6 +412,18 @@ TestCase {
         tryCompare(child(form, "teachWindow"), "opened", false)
         compare(stored().lowerLimit, 2)
         compare(stored().upperLimit, 30)
-        compare(sent("stopListening").length, 1)
+        compare(sent("stopListening").length, 2)
+    }
+
+    function test_formUnloadedWhileListeningStopsTheTool() {
+        newNode({ "channel": "ai1" }, "GPIO A")
+        application.setToolConnected("GPIO A", true)
+        var form = createForm()
+        mouseClick(child(form, "teachButton"))
+        tryCompare(child(form, "teachWindow"), "opened", true)
+        compare(sent("startListening").length, 1)
+        form.destroy()
+        tryVerify(function () { return sent("stopListening").length === 1 })
+        compare(sent("stopListening")[0].uuid, sent("startListening")[0].uuid)
     }
 }
