@@ -97,6 +97,16 @@ TestCase {
         tryCompare(panel, "selectedRow", index)
     }
 
+    function choose(combo, index) {
+        mouseClick(combo)
+        var popup = findChild(combo, "comboBoxPopup")
+        tryCompare(popup, "opened", true)
+        var row = null
+        tryVerify(function () { row = findChild(popup.contentItem, "comboBoxRow_" + index); return row !== null })
+        mouseClick(row)
+        tryCompare(popup, "opened", false)
+    }
+
     // panel: the right panel's file, "" for none, undefined where the
     // kind's own form decides (and its own test checks it).
     function test_eachKindGetsItsFormMediaAndPanel_data() {
@@ -269,5 +279,75 @@ TestCase {
             compare(view.tighteningEditor.openedNode, node)
             verify(!view.actionPopup.visible)
         }
+    }
+
+    // An output action made and edited as the operator does: the right
+    // panel's buttons, the popup's page for the step's kind and its OK.
+    function test_outputActionThroughThePopup() {
+        newNode("digitalOutput")
+        editor.setSelectedUsedTool("tools/tool", "GPIO A")
+        var view = createView()
+        tryVerify(function () { return view.rightPanelItem !== null })
+        var panel = view.rightPanelItem
+        var popup = view.actionPopup
+        editor.clearCalls()
+
+        mouseClick(child(panel, "addActionButton"))
+        tryCompare(popup, "opened", true)
+        compare(fileName(child(popup.contentItem, "actionContentLoader").source),
+                "DigitalOutputActionCreationPopup.qml")
+        var ok = child(popup.contentItem, "actionOkButton")
+        // Without a channel the page is refused and the popup stays.
+        mouseClick(ok)
+        compare(popup.errorText, "DigitalOutputActionCreationPopup_Invalid_channel")
+        verify(child(popup.contentItem, "actionPopupError").visible)
+        verify(popup.visible)
+        compare(node.getJsonActions().length, 0)
+        compare(editor.countOf("checkProjectModified"), 0)
+
+        var page = popup.content
+        choose(child(page, "channelCombo"), 0)
+        mouseClick(child(page, "stateOption_BLINK"))
+        var duration = child(page, "durationField")
+        mouseClick(duration)
+        tryCompare(duration, "activeFocus", true)
+        keyClick(Qt.Key_4)
+        keyClick(Qt.Key_0)
+        keyClick(Qt.Key_0)
+        mouseClick(ok)
+        tryCompare(popup, "visible", false)
+        var actions = node.getJsonActions()
+        compare(actions.length, 1)
+        compare(actions[0].label, "do1")
+        compare(actions[0].channel, "do1")
+        compare(actions[0].state, "BLINK")
+        compare(actions[0].duration, "400")
+        compare(actions[0].dutyCycle, "50")
+        compare(actions[0].role, "tool")
+        verify(editor.countOf("checkProjectModified") >= 1)
+        tryCompare(panel, "actionsCount", 1)
+        var row = null
+        tryVerify(function () { row = findChild(panel, "actionRow_0"); return row !== null })
+        compare(row.model, ["Lamp", "BLINK"])
+
+        // Edited to ON, the action loses its timing and keeps its identifier.
+        var id = actions[0].id
+        editor.clearCalls()
+        selectRow(panel, 0)
+        mouseClick(child(panel, "editActionButton"))
+        tryCompare(popup, "opened", true)
+        page = popup.content
+        verify(child(page, "stateOption_BLINK").checked)
+        compare(child(page, "durationField").text, "400")
+        mouseClick(child(page, "stateOption_ON"))
+        mouseClick(child(popup.contentItem, "actionOkButton"))
+        tryCompare(popup, "visible", false)
+        actions = node.getJsonActions()
+        compare(actions.length, 1)
+        compare(actions[0].id, id)
+        compare(actions[0].state, "ON")
+        verify(!actions[0].hasOwnProperty("duration"))
+        verify(!actions[0].hasOwnProperty("dutyCycle"))
+        verify(editor.countOf("checkProjectModified") >= 1)
     }
 }
