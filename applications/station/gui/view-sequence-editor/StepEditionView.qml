@@ -147,8 +147,11 @@ Item {
                 formLoader.setSource(Qt.resolvedUrl("step-edition-parameters/" + entry.form + ".qml"), properties)
             }
             var form = formLoader.item
-            if (form && "stepRequiresMedia" in form)
-                media = form.stepRequiresMedia ? (form.stepUsesTemplateMode ? "templated" : "direct") : "none"
+            // Every form has the media flags, false by default, from its base:
+            // only a form that asks for media sets its own mode; the others
+            // keep the mode of their kind.
+            if (form && form.stepRequiresMedia === true)
+                media = form.stepUsesTemplateMode ? "templated" : "direct"
             if (form && "stepShowsRightPanel" in form)
                 rightPanelTile.shownByForm = form.stepShowsRightPanel
             loadRightPanel(entry ? entry.panel : undefined)

@@ -48,6 +48,8 @@ ItemStepParametersBase {
         property string saveIn: ""
         // The teach window.
         property bool connected: false
+        // Whether "startListening" was sent since the window opened.
+        property bool listening: false
         property real candidateLower: Numbers.noLowerLimit
         property real candidateUpper: Numbers.noUpperLimit
         property real currentRaw: 0
@@ -166,22 +168,41 @@ ItemStepParametersBase {
         }
 
         function checkConnection() {
+            var wasConnected = connected
             connected = root.hasToolUuid && application.checkToolConnectionStatus(toolUuid) === true
+            // A tool that connects while the window is open starts as it would
+            // have on opening: otherwise no value would come, and OK would put
+            // the empty candidates over the step's limits.
+            if (connected && !wasConnected && teachWindow.visible)
+                startListening()
+        }
+
+        // The first start of a window copies the limits into the candidates;
+        // a restart after a lost connection keeps what was taught, and ends
+        // the earlier listening first so that none is left running.
+        function startListening() {
+            if (listening)
+                application.sendCommandTo("stopListening", toolUuid)
+            application.sendCommandTo("startListening", toolUuid, { "channel": channel })
+            if (!listening) {
+                candidateLower = lowerRaw
+                candidateUpper = upperRaw
+            }
+            listening = true
         }
 
         function resetTeach() {
             candidateLower = Numbers.noLowerLimit
             candidateUpper = Numbers.noUpperLimit
             currentRaw = 0
+            listening = false
         }
 
         function openTeach() {
+            listening = false
             checkConnection()
-            if (connected) {
-                application.sendCommandTo("startListening", toolUuid, { "channel": channel })
-                candidateLower = lowerRaw
-                candidateUpper = upperRaw
-            }
+            if (connected)
+                startListening()
             teachWindow.open()
         }
 
@@ -212,6 +233,12 @@ ItemStepParametersBase {
             d.load()
             root.finishLoading()
         })
+    }
+
+    // A form unloaded while its teach window listens stops the tool.
+    Component.onDestruction: {
+        if (d.listening && root.hasToolUuid)
+            application.sendCommandTo("stopListening", d.toolUuid)
     }
 
     Connections {

@@ -47,8 +47,8 @@ ItemStepParametersBase {
         }
 
         function write(key, value) {
-            if (editor.setSelectedStepInfoData(key, value))
-                editor.checkProjectModified()
+            editor.setSelectedStepInfoData(key, value)
+            editor.checkProjectModified()
         }
     }
 

@@ -5,7 +5,8 @@ import "qrc:/widgets"
 // The form of a digital input step: the GPIO tool whose inputs the step
 // reads, and either the logic that combines the inputs' conditions or, for
 // a step that does not wait, the variable the input states are saved in.
-// The right panel's columns follow that choice (nonBlockingChanged).
+// The view loads the right panel's columns for that choice on each
+// nonBlockingChanged().
 ItemStepParametersBase {
     id: root
 
@@ -41,22 +42,9 @@ ItemStepParametersBase {
             showCombination()
         }
 
-        // The actions list of the right panel: a step that only saves its
-        // input states has no state column.
-        function requestActionsList(nonBlocking) {
-            var columns = [{ "name": NodeConstants.C_ChannelFieldName,
-                             "displayName": qsTrId("StepEditionView_Input_Name") }]
-            if (!nonBlocking)
-                columns.push({ "name": "condition", "displayName": qsTrId("StepEditionView_State") })
-            root.requestRightPanelConfiguration("step-edition-parameters/GenericActionsList.qml", {
-                "currentNode": root.currentNode,
-                "dataModel": columns,
-                "columnWidthModel": nonBlocking ? ["100%"] : ["70%", "30%"] })
-        }
-
         function write(key, value) {
-            if (editor.setSelectedStepInfoData(key, value))
-                editor.checkProjectModified()
+            editor.setSelectedStepInfoData(key, value)
+            editor.checkProjectModified()
         }
     }
 
@@ -69,8 +57,6 @@ ItemStepParametersBase {
             root.finishLoading()
         })
     }
-
-    onNonBlockingChanged: d.requestActionsList(checked)
 
     // The view connects to the form once it is complete: the first state
     // is sent a little later.

@@ -102,11 +102,17 @@ Item {
         iconName: "icon-plus"
         title: qsTrId("UiSaveInVariableItem_Add")
         onClicked: {
-            // A fresh popup each time: it opens in add mode.
+            // A fresh popup each time, opened through its add entry, which
+            // empties and checks the name and puts the focus in it.
             popupLoader.active = false
             popupLoader.active = true
-            if (popupLoader.item)
-                popupLoader.item.open()
+            var popup = popupLoader.item
+            if (!popup)
+                return
+            if (typeof popup.openForAdd === "function")
+                popup.openForAdd()
+            else
+                popup.open()
         }
     }
 

@@ -238,10 +238,11 @@ void FakeEditor::checkProjectModified()
     record(QStringLiteral("checkProjectModified"));
 }
 
-bool FakeEditor::setSelectedStepInfoData(const QString &key, const QVariant &value)
+void FakeEditor::setSelectedStepInfoData(const QString &key, const QVariant &value)
 {
     record(QStringLiteral("setSelectedStepInfoData"), { key, value });
-    return m_selectedNode && m_selectedNode->setNodeData(key, value);
+    if (m_selectedNode)
+        m_selectedNode->setNodeData(key, value);
 }
 
 void FakeEditor::setSelectedUsedTool(const QString &key, const QString &toolName)

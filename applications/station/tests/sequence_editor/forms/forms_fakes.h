@@ -175,7 +175,8 @@ public:
     void setSelectedNode(QObject *node);
 
     Q_INVOKABLE void checkProjectModified();
-    Q_INVOKABLE bool setSelectedStepInfoData(const QString &key, const QVariant &value);
+    // Returns nothing, as the editor does: a form cannot tell from it whether the step took the value.
+    Q_INVOKABLE void setSelectedStepInfoData(const QString &key, const QVariant &value);
     Q_INVOKABLE void setSelectedUsedTool(const QString &key, const QString &toolName);
     Q_INVOKABLE QObject *getSelectedStepInfo() const;
     Q_INVOKABLE QString getSelectedNodeUid() const;

@@ -376,16 +376,54 @@ TestCase {
         compare(stored().lowerLimit, 120)
     }
 
+    // A tool that connects while the window is open starts reporting as on
+    // opening, from the step's limits; a connection lost and found again
+    // keeps what was taught.
     function test_connectionIsCheckedAgain() {
-        newNode({ "channel": "ai1" }, "GPIO A")
+        newNode({ "channel": "ai1", "lowerLimit": 2, "upperLimit": 40 }, "GPIO A")
         var form = createForm()
         mouseClick(child(form, "teachButton"))
         tryCompare(child(form, "teachWindow"), "opened", true)
         verify(teachItem(form, "disconnectedRow").visible)
+        compare(sent("startListening").length, 0)
+
         application.setToolConnected("GPIO A", true)
         tryCompare(teachItem(form, "liveValueRow"), "visible", true)
         verify(!teachItem(form, "disconnectedRow").visible)
-        mouseClick(teachItem(form, "teachCancelButton"))
+        compare(sent("startListening").length, 1)
+        compare(sent("startListening")[0].parameters, { "channel": "ai1" })
+        compare(teachItem(form, "candidateLowerText").text, "2")
+        compare(teachItem(form, "candidateUpperText").text, "40")
+        application.reply("startListening", { "value": 30, "validity": true })
+        mouseClick(teachItem(form, "saveUpperLimitButton"))
+        compare(teachItem(form, "candidateUpperText").text, "30")
+
+        application.setToolConnected("GPIO A", false)
+        tryCompare(teachItem(form, "disconnectedRow"), "visible", true)
+        verify(!teachItem(form, "teachOkButton").visible)
+        application.setToolConnected("GPIO A", true)
+        tryCompare(teachItem(form, "liveValueRow"), "visible", true)
+        compare(sent("startListening").length, 2)
+        compare(sent("stopListening").length, 1)
+        compare(teachItem(form, "candidateLowerText").text, "2")
+        compare(teachItem(form, "candidateUpperText").text, "30")
+
+        mouseClick(teachItem(form, "teachOkButton"))
         tryCompare(child(form, "teachWindow"), "opened", false)
+        compare(stored().lowerLimit, 2)
+        compare(stored().upperLimit, 30)
+        compare(sent("stopListening").length, 2)
+    }
+
+    function test_formUnloadedWhileListeningStopsTheTool() {
+        newNode({ "channel": "ai1" }, "GPIO A")
+        application.setToolConnected("GPIO A", true)
+        var form = createForm()
+        mouseClick(child(form, "teachButton"))
+        tryCompare(child(form, "teachWindow"), "opened", true)
+        compare(sent("startListening").length, 1)
+        form.destroy()
+        tryVerify(function () { return sent("stopListening").length === 1 })
+        compare(sent("stopListening")[0].uuid, sent("startListening")[0].uuid)
     }
 }

@@ -28,7 +28,7 @@ TestCase {
         var node = stepRecords.createRecord("digitalOutput", "OUT 1")
         editor.selectedNode = node
         editor.checkProjectModified()
-        verify(editor.setSelectedStepInfoData("info", "x"))
+        editor.setSelectedStepInfoData("info", "x")
         editor.setSelectedUsedTool("tools/tool", "GPIO")
         compare(editor.countOf("checkProjectModified"), 1)
         compare(editor.callsNamed("setSelectedStepInfoData"), [["info", "x"]])

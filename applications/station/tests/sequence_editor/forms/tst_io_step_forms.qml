@@ -363,46 +363,6 @@ TestCase {
         compare(editor.countOf("setSelectedStepInfoData"), 0)
     }
 
-    // The right panel as the view loads it from the form's request.
-    Loader {
-        id: rightPanel
-        width: 600
-        height: 300
-        y: 480
-        property var requests: []
-    }
-
-    function showRightPanel(source, properties) {
-        rightPanel.requests = rightPanel.requests.concat([properties])
-        rightPanel.setSource(Qt.resolvedUrl("qrc:/view-sequence-editor/" + source), properties)
-    }
-
-    function test_rightPanelColumnsFollowTheSaving() {
-        newNode("digitalInput", "GPIO A")
-        node.createAction({ "label": "di1", "channel": "di1", "condition": "HL", "role": "tool" })
-        rightPanel.requests = []
-        var form = createInputForm()
-        form.setRightPanel.connect(showRightPanel)
-        form.connectionsReady()
-        tryCompare(nonBlockingSpy, "count", 1)
-        tryCompare(rightPanel, "status", Loader.Ready)
-        var header = findChild(rightPanel.item, "listHeader")
-        compare(header.model, ["StepEditionView_Input_Name", "StepEditionView_State"])
-        compare(rightPanel.item.dataModel.map(function (column) { return column.name }), ["channel", "condition"])
-        compare(rightPanel.item.actionsCount, 1)
-        compare(rightPanel.item.cellText(node.getActionAtIndex(0), rightPanel.item.dataModel[0],
-                                         node.getActionAtIndex(0).optionalData, node.toolsUsed), "Start")
-
-        mouseClick(child(form, "nonBlockingCheckBox"))
-        compare(rightPanel.requests.length, 2)
-        compare(findChild(rightPanel.item, "listHeader").model, ["StepEditionView_Input_Name"])
-        mouseClick(child(form, "nonBlockingCheckBox"))
-        compare(rightPanel.requests.length, 3)
-        compare(findChild(rightPanel.item, "listHeader").model,
-                ["StepEditionView_Input_Name", "StepEditionView_State"])
-        rightPanel.source = ""
-    }
-
     // The digital output form
 
     function test_outputFormDelay_data() {

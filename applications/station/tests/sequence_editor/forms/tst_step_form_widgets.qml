@@ -31,6 +31,11 @@ TestCase {
         }
     }
 
+    Component {
+        id: variablePopupComponent
+        UiSaveInVariableItem { width: 500 }
+    }
+
     property var node: null
     readonly property var gpioChannels: [
         { "id": "di1", "name": "Start", "value": [{ "id": "type", "value": "digitalInput" }] },
@@ -246,6 +251,34 @@ TestCase {
         compare(chooser.currentText, "result")
         compare(activations, 1)
         tryCompare(loader.item, "opened", false)
+        compare(editor.countOf("checkProjectModified"), 1)
+    }
+
+    // The station's own variable popup: it opens in add mode with the
+    // focus in an empty name, and the added variable is chosen.
+    function test_variableAddedThroughTheVariablePopup() {
+        sequence.addConstant("torque", "12")
+        var chooser = createTemporaryObject(variablePopupComponent, testCase)
+        var activations = 0
+        chooser.activated.connect(function () { ++activations })
+        mouseClick(findChild(chooser, "saveInVariableAddButton"))
+        var loader = findChild(chooser, "constantPopupLoader")
+        tryCompare(loader, "status", Loader.Ready)
+        var popup = loader.item
+        tryCompare(popup, "opened", true)
+        verify(!popup.isEditMode)
+        var name = findChild(popup.contentItem, "constantNameField")
+        tryCompare(name, "activeFocus", true)
+        compare(name.text, "")
+        compare(popup.errorText, "EditConstantPopup_Name_cannot_be_empty")
+        verify(!findChild(popup.contentItem, "constantOkButton").enabled)
+        var typed = "result"
+        for (var i = 0; i < typed.length; ++i)
+            keyClick(typed.charAt(i))
+        mouseClick(findChild(popup.contentItem, "constantOkButton"))
+        tryCompare(popup, "opened", false)
+        compare(chooser.currentText, "result")
+        compare(activations, 1)
         compare(editor.countOf("checkProjectModified"), 1)
     }
 
