@@ -33,6 +33,7 @@ FocusScope {
 
     // Takes the step node and its current action, each only when it is one.
     function loadData(node, action) {
+        d.leaveFields()
         d.node = d.isNode(node) ? node : null
         d.action = d.isAction(action) ? action : null
         d.refreshHasMedia()
@@ -40,6 +41,7 @@ FocusScope {
 
     function clear() {
         d.closeEditor()
+        d.leaveFields()
         d.node = null
         d.action = null
         d.hasMedia = false
@@ -91,6 +93,17 @@ FocusScope {
         function isAction(object) {
             return object !== null && object !== undefined && object.optionalData !== undefined
                    && object.canDuplicate !== undefined
+        }
+        // The section stays while the user goes from step to step: a text
+        // still being typed belongs to the step it was typed into, and the
+        // fields must let go of it to show the next step's values.
+        function leaveFields() {
+            instructions.commitPending()
+            segmentField.commitPending()
+            if (instructions.textEditor.activeFocus)
+                instructions.textEditor.focus = false
+            if (segmentField.activeFocus)
+                segmentField.focus = false
         }
         function refreshHasMedia() {
             hasMedia = mediaData !== null && mediaData.hasMedia
@@ -197,7 +210,9 @@ FocusScope {
             title: qsTrId("UiMediaSection_Instructions")
             insertVariableMenu: true
             variablesModel: root.variablesModel
-            text: d.instructionsMedia ? d.instructionsMedia.text : ""
+            // Typing rewrites the field's own text: the step's value comes in
+            // as the external value, which the typing leaves alone.
+            externalValue: d.instructionsMedia ? d.instructionsMedia.text : ""
             onSigTextChanged: d.writeValue("text", contentText)
         }
 
@@ -268,11 +283,12 @@ FocusScope {
                 onClicked: d.writeValue("repeat", checked)
             }
             UiTextField {
+                id: segmentField
                 objectName: "segmentField"
                 Layout.fillWidth: true
                 //% "Segment"
                 title: qsTrId("UiMediaSection_Segment")
-                text: d.targetMedia ? d.targetMedia.segment : ""
+                externalValue: d.targetMedia ? d.targetMedia.segment : ""
                 onSigTextChanged: d.writeValue("segment", contentText)
             }
         }
