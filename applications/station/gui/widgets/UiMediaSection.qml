@@ -148,6 +148,7 @@ FocusScope {
             if (!editorPanel)
                 return
             editorPanel.settingDone.connect(editorDone)
+            editorPanel.closed.connect(editorClosed)
             editorPanel.loadData(node, action, !hasMedia)
             editorPanel.open()
         }
@@ -155,6 +156,16 @@ FocusScope {
             refreshHasMedia()
             closeEditor()
             checkProjectModified()
+        }
+        // Closed without OK (Escape): the editor goes, so that the button
+        // opens a new one.
+        function editorClosed() {
+            if (!editorPanel)
+                return
+            var closed = editorPanel
+            editorPanel = null
+            refreshHasMedia()
+            closed.destroy()
         }
         function closeEditor() {
             if (!editorPanel)

@@ -120,8 +120,16 @@ TestCase {
         compare(panel.backend.mediaTemplate, MediaConstants.CeMdtTwoRows)
         compare(panel.panelsRepeater.itemAt(1).media.text, "Fit the cover")
         keyClick(Qt.Key_Escape)
-        tryCompare(panel, "visible", false)
+        tryCompare(section, "mediaEditor", null)
         compare(editor.calls, [])
+        // The button opens the editor again.
+        mouseClick(button)
+        verify(section.mediaEditor !== null)
+        tryCompare(section.mediaEditor, "opened", true)
+        waitForRendering(section.mediaEditor.contentItem)
+        mouseClick(findChild(section.mediaEditor.contentItem, "okButton"))
+        compare(section.mediaEditor, null)
+        compare(editor.calls, ["checkProjectModified()"])
     }
 
     function test_sectionShownOnlyWithMedia_data() {
