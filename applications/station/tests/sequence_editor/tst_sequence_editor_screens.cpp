@@ -906,6 +906,7 @@ void TestSequenceEditorScreens::saveButtonTellsTheChangeLevel()
     QObject *toolBar = waitForItem(QStringLiteral("mainToolBar"));
     QObject *save = waitForItem(QStringLiteral("saveButton"));
     QVERIFY(!save->property("highlight").toBool());
+    QVERIFY(!item(QStringLiteral("versionChangedMarker"))->isVisible());
 
     // A status change is of micro level: yellow.
     m_editor->sequence()->setStatus(m_editor->sequence()->status() == QLatin1String("V") ? QStringLiteral("T")
@@ -937,6 +938,8 @@ void TestSequenceEditorScreens::saveButtonTellsTheChangeLevel()
     QTRY_COMPARE(saved.count(), 1);
     QTRY_VERIFY(!save->property("highlight").toBool());
     QVERIFY(item(QStringLiteral("versionLabel"))->property("text").toString().endsWith(m_editor->sequence()->getFullVersion()));
+    // The new version is marked until the sequence is opened again.
+    QTRY_VERIFY(item(QStringLiteral("versionChangedMarker"))->isVisible());
 }
 
 void TestSequenceEditorScreens::actionPopupOfATighteningStepLoadsNoContent()
