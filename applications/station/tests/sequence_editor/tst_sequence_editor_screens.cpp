@@ -155,6 +155,7 @@ private slots:
 
     void filePanelListsAndFilters();
     void filePanelDuplicatesAndDeletes();
+    void filePanelOpensOnDoubleClick_data();
     void filePanelOpensOnDoubleClick();
     void filePanelShowsWhyAFileDidNotOpen();
     void filePanelWaitsForTheSequencer();
@@ -631,8 +632,16 @@ void TestSequenceEditorScreens::filePanelDuplicatesAndDeletes()
     waitForRows(1);
 }
 
+void TestSequenceEditorScreens::filePanelOpensOnDoubleClick_data()
+{
+    QTest::addColumn<bool>("byEnter");
+    QTest::newRow("double click") << false;
+    QTest::newRow("Enter on the selected row") << true;
+}
+
 void TestSequenceEditorScreens::filePanelOpensOnDoubleClick()
 {
+    QFETCH(bool, byEnter);
     QVERIFY(writeSequence(QStringLiteral("AB12"), QStringLiteral("body")));
     QVERIFY(show(QStringLiteral("qrc:/panels/EditSequencePanel.qml"), { { QStringLiteral("isActive"), true } }));
     waitForRows(1);
@@ -640,7 +649,15 @@ void TestSequenceEditorScreens::filePanelOpensOnDoubleClick()
     QQuickItem *rowsArea = StationTest::findVisualItem(waitForItem(QStringLiteral("sequenceFilesList")),
                                                       QStringLiteral("rowsArea"));
     QVERIFY(rowsArea);
-    QTest::mouseDClick(m_window, Qt::LeftButton, Qt::NoModifier, rowsArea->mapToScene(QPointF(20, 10)).toPoint());
+    const QPoint row = rowsArea->mapToScene(QPointF(20, 10)).toPoint();
+    if (byEnter) {
+        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, row);
+        QTRY_VERIFY(item(QStringLiteral("editButton"))->isEnabled());
+        QCOMPARE(opened.count(), 0);
+        QTest::keyClick(m_window, Qt::Key_Return);
+    } else {
+        QTest::mouseDClick(m_window, Qt::LeftButton, Qt::NoModifier, row);
+    }
     QTRY_COMPARE(opened.count(), 1);
     QCOMPARE(m_editor->sequence()->id(), QStringLiteral("AB12"));
     QCOMPARE(m_editor->currentSequenceKey(), files().constFirst().chopped(4));
