@@ -228,6 +228,27 @@ TestCase {
         compare(popup.currentAction, null)
     }
 
+    // The page reports its Enter and Escape: Enter validates the popup,
+    // Escape cancels it.
+    function test_actionPopupKeys_data() {
+        return [ { tag: "Enter", key: "keyEnterPressed", actions: 1 },
+                 { tag: "Escape", key: "keyEscapePressed", actions: 0 } ]
+    }
+
+    function test_actionPopupKeys(data) {
+        newNode("digitalOutput", "GPIO A")
+        var view = showView()
+        var popup = view.actionPopup
+        view.rightPanelItem.createAction()
+        tryCompare(popup, "opened", true)
+        waitForRendering(popup.contentItem)
+        choose(findChild(popup.content, "channelCombo"), 0)
+        popup.content[data.key]()
+        tryCompare(popup, "visible", false)
+        compare(popup.content, null)
+        compare(node.getJsonActions().length, data.actions)
+    }
+
     // With navigation, each move saves the shown action first and stays
     // within the step's actions.
     function test_actionPopupNavigation() {
