@@ -885,6 +885,11 @@ void TestSequenceEditorScreens::emergencyExitAfterALongQuestion()
 {
     QVERIFY(writeSequence(QStringLiteral("AB12"), QStringLiteral("body")));
     QVERIFY(openOnlySequence());
+    // Twenty seconds of an unanswered question, shortened here.
+    QCOMPARE(m_page->property("emergencyExitDelay").toInt(), 20000);
+    QObject *busyTimer = m_page->findChild<QObject *>(QStringLiteral("emergencyExitTimer"));
+    QVERIFY(busyTimer);
+    QCOMPARE(busyTimer->property("interval").toInt(), 20000);
     m_page->setProperty("emergencyExitDelay", 300);
     QSignalSpy left(m_page.data(), SIGNAL(sigQuitPage()));
     m_editor->addStep(QStringLiteral("link in"), QStringLiteral("tightening"));
