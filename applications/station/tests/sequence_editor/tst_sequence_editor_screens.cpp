@@ -204,6 +204,7 @@ private:
     void dragTile(QQuickItem *tile, QQuickItem *target);
     QQuickItem *stepTile(const QString &type);
     QString stepAfter(const QString &uuid) const;
+    QString openWithTwoSteps();
     bool isCentredOn(const QString &uuid) const;
     bool popupOpened(const QString &name) const;
     bool popupClosed(const QString &name) const;
@@ -532,6 +533,19 @@ QString TestSequenceEditorScreens::stepAfter(const QString &uuid) const
         }
     }
     return QString();
+}
+
+// Opens a sequence whose tightening step "{t1}" is followed by a new
+// message step, drawn; the message step's id, or empty on failure.
+QString TestSequenceEditorScreens::openWithTwoSteps()
+{
+    if (!writeSequence(QStringLiteral("AB12"), QStringLiteral("body")) || !openOnlySequence())
+        return QString();
+    m_editor->addStep(QStringLiteral("{t1}"), QStringLiteral("message"));
+    if (!StationTest::waitUntil([&] { return nodeItem(QStringLiteral("{t1}")) != nullptr; }))
+        return QString();
+    const QString next = stepAfter(QStringLiteral("{t1}"));
+    return next == QLatin1String("link out") ? QString() : next;
 }
 
 // Whether the graph view shows the step uuid at full size in its middle.
@@ -1066,12 +1080,8 @@ void TestSequenceEditorScreens::editorToolBarActsOnTheSelectedStep()
     QFETCH(int, nodesAdded);
     QFETCH(QString, firstStep);
 
-    QVERIFY(writeSequence(QStringLiteral("AB12"), QStringLiteral("body")));
-    QVERIFY(openOnlySequence());
-    m_editor->addStep(QStringLiteral("{t1}"), QStringLiteral("message"));
-    QTRY_VERIFY(nodeItem(QStringLiteral("{t1}")));
-    const QString next = stepAfter(QStringLiteral("{t1}"));
-    QVERIFY(!next.isEmpty() && next != QLatin1String("link out"));
+    const QString next = openWithTwoSteps();
+    QVERIFY(!next.isEmpty());
     if (firstStep == QLatin1String("next"))
         firstStep = next;
 
@@ -1111,12 +1121,8 @@ void TestSequenceEditorScreens::miniModeFollowsTheSelectionAndIsLeft()
     QFETCH(QString, way);
     QFETCH(bool, leavesThePage);
 
-    QVERIFY(writeSequence(QStringLiteral("AB12"), QStringLiteral("body")));
-    QVERIFY(openOnlySequence());
-    m_editor->addStep(QStringLiteral("{t1}"), QStringLiteral("message"));
-    QTRY_VERIFY(nodeItem(QStringLiteral("{t1}")));
-    const QString next = stepAfter(QStringLiteral("{t1}"));
-    QVERIFY(!next.isEmpty() && next != QLatin1String("link out"));
+    const QString next = openWithTwoSteps();
+    QVERIFY(!next.isEmpty());
     QSignalSpy left(m_page.data(), SIGNAL(sigQuitPage()));
     QObject *view = item(QStringLiteral("graphView"));
     view->setProperty("zoom", 0.5);
