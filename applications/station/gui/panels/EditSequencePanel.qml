@@ -55,6 +55,8 @@ RootTileBase {
         id: panel
         objectName: "editSequenceContent"
         anchors.fill: parent
+        // Opening a sequence needs the sequencer (its step plug-ins).
+        enabled: root.sequencerAvailable
 
         Column {
             id: column

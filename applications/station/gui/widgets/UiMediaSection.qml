@@ -33,6 +33,7 @@ FocusScope {
 
     // Takes the step node and its current action, each only when it is one.
     function loadData(node, action) {
+        d.leaveFields()
         d.node = d.isNode(node) ? node : null
         d.action = d.isAction(action) ? action : null
         d.refreshHasMedia()
@@ -40,6 +41,7 @@ FocusScope {
 
     function clear() {
         d.closeEditor()
+        d.leaveFields()
         d.node = null
         d.action = null
         d.hasMedia = false
@@ -92,6 +94,17 @@ FocusScope {
             return object !== null && object !== undefined && object.optionalData !== undefined
                    && object.canDuplicate !== undefined
         }
+        // The section stays while the user goes from step to step: a text
+        // still being typed belongs to the step it was typed into, and the
+        // fields must let go of it to show the next step's values.
+        function leaveFields() {
+            instructions.commitPending()
+            segmentField.commitPending()
+            if (instructions.textEditor.activeFocus)
+                instructions.textEditor.focus = false
+            if (segmentField.activeFocus)
+                segmentField.focus = false
+        }
         function refreshHasMedia() {
             hasMedia = mediaData !== null && mediaData.hasMedia
         }
@@ -135,6 +148,7 @@ FocusScope {
             if (!editorPanel)
                 return
             editorPanel.settingDone.connect(editorDone)
+            editorPanel.closed.connect(editorClosed)
             editorPanel.loadData(node, action, !hasMedia)
             editorPanel.open()
         }
@@ -142,6 +156,16 @@ FocusScope {
             refreshHasMedia()
             closeEditor()
             checkProjectModified()
+        }
+        // Closed without OK (Escape): the editor goes, so that the button
+        // opens a new one.
+        function editorClosed() {
+            if (!editorPanel)
+                return
+            var closed = editorPanel
+            editorPanel = null
+            refreshHasMedia()
+            closed.destroy()
         }
         function closeEditor() {
             if (!editorPanel)
@@ -197,7 +221,9 @@ FocusScope {
             title: qsTrId("UiMediaSection_Instructions")
             insertVariableMenu: true
             variablesModel: root.variablesModel
-            text: d.instructionsMedia ? d.instructionsMedia.text : ""
+            // Typing rewrites the field's own text: the step's value comes in
+            // as the external value, which the typing leaves alone.
+            externalValue: d.instructionsMedia ? d.instructionsMedia.text : ""
             onSigTextChanged: d.writeValue("text", contentText)
         }
 
@@ -268,11 +294,12 @@ FocusScope {
                 onClicked: d.writeValue("repeat", checked)
             }
             UiTextField {
+                id: segmentField
                 objectName: "segmentField"
                 Layout.fillWidth: true
                 //% "Segment"
                 title: qsTrId("UiMediaSection_Segment")
-                text: d.targetMedia ? d.targetMedia.segment : ""
+                externalValue: d.targetMedia ? d.targetMedia.segment : ""
                 onSigTextChanged: d.writeValue("segment", contentText)
             }
         }

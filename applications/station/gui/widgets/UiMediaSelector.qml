@@ -85,8 +85,10 @@ FocusScope {
     function processSelection(item, extractedPage, pageNumber) {
         var pdf = d.choosingPdf
         browserLoader.active = false
-        if (!item)
+        if (!item) {
+            externalFilesOnlyMode = false
             return false
+        }
         var fullPath = item.fFPth !== undefined ? String(item.fFPth) : ""
         var name = item.name !== undefined ? String(item.name) : d.lastSegment(fullPath)
         var folder = item.fPath !== undefined ? String(item.fPath) : d.folderOf(fullPath)
@@ -166,6 +168,8 @@ FocusScope {
         // file, or the image of the page) into the sequence's media.
         function take(fullPath, name, folder, modified, pdf, extractedPage, pageNumber) {
             var external = root.externalFilesOnlyMode
+            // The external choice ends with this selection, taken or not.
+            root.externalFilesOnlyMode = false
             if (fullPath === "" || name === "" || (pdf && (!extractedPage || String(extractedPage) === ""))) {
                 log("ERROR: media selector: nothing to take from the chosen file " + fullPath)
                 return false

@@ -120,8 +120,16 @@ TestCase {
         compare(panel.backend.mediaTemplate, MediaConstants.CeMdtTwoRows)
         compare(panel.panelsRepeater.itemAt(1).media.text, "Fit the cover")
         keyClick(Qt.Key_Escape)
-        tryCompare(panel, "visible", false)
+        tryCompare(section, "mediaEditor", null)
         compare(editor.calls, [])
+        // The button opens the editor again.
+        mouseClick(button)
+        verify(section.mediaEditor !== null)
+        tryCompare(section.mediaEditor, "opened", true)
+        waitForRendering(section.mediaEditor.contentItem)
+        mouseClick(findChild(section.mediaEditor.contentItem, "okButton"))
+        compare(section.mediaEditor, null)
+        compare(editor.calls, ["checkProjectModified()"])
     }
 
     function test_sectionShownOnlyWithMedia_data() {
@@ -170,6 +178,48 @@ TestCase {
         compare(node.mediaData.instructionsText, "Fit")
         // No picture was asked for: no target media.
         verify(node.mediaData.targetMedia === null)
+    }
+
+    // One section serves every step the user selects in turn: a text typed
+    // into a step stays that step's, whether or not its pause had passed,
+    // and the next step shows and takes its own text.
+    function test_nextStepKeepsItsOwnInstruction_data() {
+        return [ { tag: "still typing", waitForCommit: false },
+                 { tag: "text committed", waitForCommit: true } ]
+    }
+
+    function test_nextStepKeepsItsOwnInstruction(data) {
+        var first = pictureNode()
+        var second = mediaObjects.createNode({})
+        var section = makeSection({ noTemplateMode: true }, first)
+        var changes = spy(section, "nodeValueChanged")
+        var field = section.instructionsField
+        mouseClick(field, field.width / 2, field.height / 2)
+        tryCompare(field.textEditor, "activeFocus", true)
+        keyClick("X")
+        var typed = field.textEditor.text
+        verify(typed !== "Fit the cover" && typed.indexOf("X") >= 0, typed)
+        if (data.waitForCommit)
+            tryCompare(changes, "count", 1)
+
+        // As the step view does when another step is selected.
+        section.clear()
+        section.loadData(second, null)
+        compare(first.mediaData.instructionsText, typed)
+        verify(second.mediaData.instructions === null)
+        compare(field.textEditor.text, "")
+
+        mouseClick(field, field.width / 2, field.height / 2)
+        tryCompare(field.textEditor, "activeFocus", true)
+        keyClick("G")
+        keyClick("o")
+        tryCompare(second.mediaData, "instructionsText", "Go")
+        compare(first.mediaData.instructionsText, typed)
+
+        section.clear()
+        section.loadData(first, null)
+        compare(field.textEditor.text, typed)
+        compare(second.mediaData.instructionsText, "Go")
     }
 
     // Direct fields: the type buttons, without the text type, and the
@@ -346,6 +396,8 @@ TestCase {
         compare(paths.count, 1)
         compare(paths.signalArguments[0][0], "/net/share/pics/ext.png")
         verify(!selector.browsing)
+        // The external choice is over.
+        verify(!selector.externalFilesOnlyMode)
     }
 
     // A file the sequence does not take is not reported.

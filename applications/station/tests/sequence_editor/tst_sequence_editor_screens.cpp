@@ -106,21 +106,38 @@ class StandInDirectories : public QObject
 public:
     using QObject::QObject;
     QString templates;
-    QStringList templatesList() const { return { QStringLiteral("report_a.html"), QStringLiteral("report_b.html") }; }
+    // Templates fetched into the folder since the start.
+    QStringList fetched;
+    QStringList templatesList() const
+    {
+        return QStringList { QStringLiteral("report_a.html"), QStringLiteral("report_b.html") } + fetched;
+    }
     Q_INVOKABLE QString getTemplatesDirectoryPath() const { return templates; }
 Q_SIGNALS:
     void sigDirectoriesChanged();
 };
 
-//! Stands for the sequencer: available, every template present.
+//! Stands for the sequencer: available unless told otherwise; every template
+//! present, or one fetched from the sequence into the templates folder.
 class StandInSequencer : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool sequencerAvailable READ sequencerAvailable NOTIFY sigSequencerAvailableChange)
 public:
     using QObject::QObject;
-    bool sequencerAvailable() const { return true; }
-    Q_INVOKABLE bool getTemplateIfMissing(const QString &, const QString &) const { return false; }
+    bool available = true;
+    StandInDirectories *directories = nullptr;
+    QString missing;
+    QStringList asked;
+    bool sequencerAvailable() const { return available; }
+    Q_INVOKABLE bool getTemplateIfMissing(const QString &name, const QString &)
+    {
+        asked << name;
+        if (name != missing || !directories)
+            return false;
+        directories->fetched << name;
+        return true;
+    }
 Q_SIGNALS:
     void sigSequencerAvailableChange();
 };
@@ -138,8 +155,10 @@ private slots:
 
     void filePanelListsAndFilters();
     void filePanelDuplicatesAndDeletes();
+    void filePanelOpensOnDoubleClick_data();
     void filePanelOpensOnDoubleClick();
     void filePanelShowsWhyAFileDidNotOpen();
+    void filePanelWaitsForTheSequencer();
     void createDrawAndSave();
     void quitWithUnsavedChangesAsksFirst_data();
     void quitWithUnsavedChangesAsksFirst();
@@ -147,12 +166,18 @@ private slots:
     void saveButtonTellsTheChangeLevel();
     void failedSaveShowsTheErrorNotice();
     void stepsToolBarScrollsByTiles();
+    void editorToolBarActsOnTheSelectedStep_data();
+    void editorToolBarActsOnTheSelectedStep();
+    void miniModeFollowsTheSelectionAndIsLeft_data();
+    void miniModeFollowsTheSelectionAndIsLeft();
     void actionPopupOfATighteningStepLoadsNoContent();
     void parametersWriteTheSequence();
     void storedPrinterIsShownWithoutChange();
     void printBoxSelectsTheDefaultPrinter();
+    void missingReportTemplateIsFetchedFirst();
     void variablesAreAddedEditedAndDeleted();
     void userWithoutTheRightLeavesAtOnce();
+    void legacyTextSizesAreOfferedOncePerSequence_data();
     void legacyTextSizesAreOfferedOncePerSequence();
     void checkAllChecksOnlyTheFilteredRows();
     void everyStepKindOpensItsForm_data();
@@ -178,6 +203,9 @@ private:
     QQuickItem *dropAreaAfter(const QString &uuid) const;
     void dragTile(QQuickItem *tile, QQuickItem *target);
     QQuickItem *stepTile(const QString &type);
+    QString stepAfter(const QString &uuid) const;
+    QString openWithTwoSteps();
+    bool isCentredOn(const QString &uuid) const;
     bool popupOpened(const QString &name) const;
     bool popupClosed(const QString &name) const;
     void answerChoice(int index);
@@ -235,6 +263,7 @@ void TestSequenceEditorScreens::init()
         report.write("<html><body>{{sequenceId}}</body></html>");
     }
     m_sequencer = std::make_unique<StandInSequencer>();
+    m_sequencer->directories = m_directories.get();
 }
 
 void TestSequenceEditorScreens::cleanup()
@@ -492,6 +521,44 @@ QQuickItem *TestSequenceEditorScreens::stepTile(const QString &type)
     return shown() ? tile : nullptr;
 }
 
+// The step the link out of uuid leads to, as drawn (no switch here: one link per step).
+QString TestSequenceEditorScreens::stepAfter(const QString &uuid) const
+{
+    if (CustomGraph *g = graph()) {
+        for (const QPointer<qan::Edge> &edge : g->getEdges()) {
+            auto *step = qobject_cast<StepEdge *>(edge.data());
+            auto *destination = step ? qobject_cast<StepNode *>(step->getDestination()) : nullptr;
+            if (destination && step->sourceUuid() == uuid)
+                return destination->uuid();
+        }
+    }
+    return QString();
+}
+
+// Opens a sequence whose tightening step "{t1}" is followed by a new
+// message step, drawn; the message step's id, or empty on failure.
+QString TestSequenceEditorScreens::openWithTwoSteps()
+{
+    if (!writeSequence(QStringLiteral("AB12"), QStringLiteral("body")) || !openOnlySequence())
+        return QString();
+    m_editor->addStep(QStringLiteral("{t1}"), QStringLiteral("message"));
+    if (!StationTest::waitUntil([&] { return nodeItem(QStringLiteral("{t1}")) != nullptr; }))
+        return QString();
+    const QString next = stepAfter(QStringLiteral("{t1}"));
+    return next == QLatin1String("link out") ? QString() : next;
+}
+
+// Whether the graph view shows the step uuid at full size in its middle.
+bool TestSequenceEditorScreens::isCentredOn(const QString &uuid) const
+{
+    QQuickItem *view = item(QStringLiteral("graphView"));
+    QQuickItem *node = nodeItem(uuid);
+    if (!view || !node || !qFuzzyCompare(view->property("zoom").toReal(), 1.0))
+        return false;
+    const QPointF centre = node->mapToItem(view, QPointF(node->width() / 2, node->height() / 2));
+    return qAbs(centre.x() - view->width() / 2) < 1 && qAbs(centre.y() - view->height() / 2) < 1;
+}
+
 bool TestSequenceEditorScreens::popupOpened(const QString &name) const
 {
     QObject *popup = m_page ? m_page->findChild<QObject *>(name) : nullptr;
@@ -579,8 +646,16 @@ void TestSequenceEditorScreens::filePanelDuplicatesAndDeletes()
     waitForRows(1);
 }
 
+void TestSequenceEditorScreens::filePanelOpensOnDoubleClick_data()
+{
+    QTest::addColumn<bool>("byEnter");
+    QTest::newRow("double click") << false;
+    QTest::newRow("Enter on the selected row") << true;
+}
+
 void TestSequenceEditorScreens::filePanelOpensOnDoubleClick()
 {
+    QFETCH(bool, byEnter);
     QVERIFY(writeSequence(QStringLiteral("AB12"), QStringLiteral("body")));
     QVERIFY(show(QStringLiteral("qrc:/panels/EditSequencePanel.qml"), { { QStringLiteral("isActive"), true } }));
     waitForRows(1);
@@ -588,7 +663,15 @@ void TestSequenceEditorScreens::filePanelOpensOnDoubleClick()
     QQuickItem *rowsArea = StationTest::findVisualItem(waitForItem(QStringLiteral("sequenceFilesList")),
                                                       QStringLiteral("rowsArea"));
     QVERIFY(rowsArea);
-    QTest::mouseDClick(m_window, Qt::LeftButton, Qt::NoModifier, rowsArea->mapToScene(QPointF(20, 10)).toPoint());
+    const QPoint row = rowsArea->mapToScene(QPointF(20, 10)).toPoint();
+    if (byEnter) {
+        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, row);
+        QTRY_VERIFY(item(QStringLiteral("editButton"))->isEnabled());
+        QCOMPARE(opened.count(), 0);
+        QTest::keyClick(m_window, Qt::Key_Return);
+    } else {
+        QTest::mouseDClick(m_window, Qt::LeftButton, Qt::NoModifier, row);
+    }
     QTRY_COMPARE(opened.count(), 1);
     QCOMPARE(m_editor->sequence()->id(), QStringLiteral("AB12"));
     QCOMPARE(m_editor->currentSequenceKey(), files().constFirst().chopped(4));
@@ -623,6 +706,25 @@ void TestSequenceEditorScreens::filePanelShowsWhyAFileDidNotOpen()
     // A later message alone does not replace it.
     QVERIFY(QMetaObject::invokeMethod(m_editor.get(), "sigSetErrorMessage", Q_ARG(QString, QStringLiteral("later"))));
     QCOMPARE(errorLine->property("text").toString(), error.message());
+}
+
+void TestSequenceEditorScreens::filePanelWaitsForTheSequencer()
+{
+    QVERIFY(writeSequence(QStringLiteral("AB12"), QStringLiteral("body")));
+    m_sequencer->available = false;
+    QVERIFY(show(QStringLiteral("qrc:/panels/EditSequencePanel.qml"), { { QStringLiteral("isActive"), true } }));
+    waitForRows(1);
+    QQuickItem *content = item(QStringLiteral("editSequenceContent"));
+    QVERIFY(content);
+    QVERIFY(!content->isEnabled());
+    QVERIFY(!content->isVisible());
+
+    m_sequencer->available = true;
+    emit m_sequencer->sigSequencerAvailableChange();
+    QTRY_VERIFY(content->isEnabled() && content->isVisible());
+    QSignalSpy opened(m_page.data(), SIGNAL(sigPanelOkClicked()));
+    click(waitForItem(QStringLiteral("createButton")));
+    QCOMPARE(opened.count(), 1);
 }
 
 void TestSequenceEditorScreens::createDrawAndSave()
@@ -797,6 +899,11 @@ void TestSequenceEditorScreens::emergencyExitAfterALongQuestion()
 {
     QVERIFY(writeSequence(QStringLiteral("AB12"), QStringLiteral("body")));
     QVERIFY(openOnlySequence());
+    // Twenty seconds of an unanswered question, shortened here.
+    QCOMPARE(m_page->property("emergencyExitDelay").toInt(), 20000);
+    QObject *busyTimer = m_page->findChild<QObject *>(QStringLiteral("emergencyExitTimer"));
+    QVERIFY(busyTimer);
+    QCOMPARE(busyTimer->property("interval").toInt(), 20000);
     m_page->setProperty("emergencyExitDelay", 300);
     QSignalSpy left(m_page.data(), SIGNAL(sigQuitPage()));
     m_editor->addStep(QStringLiteral("link in"), QStringLiteral("tightening"));
@@ -835,6 +942,7 @@ void TestSequenceEditorScreens::saveButtonTellsTheChangeLevel()
     QObject *toolBar = waitForItem(QStringLiteral("mainToolBar"));
     QObject *save = waitForItem(QStringLiteral("saveButton"));
     QVERIFY(!save->property("highlight").toBool());
+    QVERIFY(!item(QStringLiteral("versionChangedMarker"))->isVisible());
 
     // A status change is of micro level: yellow.
     m_editor->sequence()->setStatus(m_editor->sequence()->status() == QLatin1String("V") ? QStringLiteral("T")
@@ -843,6 +951,14 @@ void TestSequenceEditorScreens::saveButtonTellsTheChangeLevel()
     QTRY_VERIFY(save->property("highlight").toBool());
     QVERIFY(m_editor->projectHasMicroChanges());
     QCOMPARE(toolBar->property("saveHighlightColor").value<QColor>(), QColor(0xf1, 0xc4, 0x0f));
+
+    // A step's information is of minor level: dark orange.
+    auto *step = qvariant_cast<NodeInfo *>(m_editor->getNodes().value(QStringLiteral("{t1}")));
+    QVERIFY(step);
+    step->setNodeData(QStringLiteral("info"), QStringLiteral("check the seal"));
+    m_editor->checkProjectModified();
+    QTRY_VERIFY(m_editor->projectHasMinorChanges());
+    QCOMPARE(toolBar->property("saveHighlightColor").value<QColor>(), QColor(0xe6, 0x7e, 0x22));
 
     // A new step is of major level: pumpkin.
     m_editor->addStep(QStringLiteral("link in"), QStringLiteral("tightening"));
@@ -858,6 +974,8 @@ void TestSequenceEditorScreens::saveButtonTellsTheChangeLevel()
     QTRY_COMPARE(saved.count(), 1);
     QTRY_VERIFY(!save->property("highlight").toBool());
     QVERIFY(item(QStringLiteral("versionLabel"))->property("text").toString().endsWith(m_editor->sequence()->getFullVersion()));
+    // The new version is marked until the sequence is opened again.
+    QTRY_VERIFY(item(QStringLiteral("versionChangedMarker"))->isVisible());
 }
 
 void TestSequenceEditorScreens::actionPopupOfATighteningStepLoadsNoContent()
@@ -942,6 +1060,118 @@ void TestSequenceEditorScreens::stepsToolBarScrollsByTiles()
     QCOMPARE(list->property("contentX").toReal(), end);
 }
 
+void TestSequenceEditorScreens::editorToolBarActsOnTheSelectedStep_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("nodesAdded");
+    // The step after the start once done: "{t1}", the second step ("next") or the end.
+    QTest::addColumn<QString>("firstStep");
+
+    QTest::newRow("duplicate") << "duplicateStepButton" << 1 << "{t1}";
+    QTest::newRow("move down") << "moveDownButton" << 0 << "next";
+    QTest::newRow("move up the first: no change") << "moveUpButton" << 0 << "{t1}";
+    QTest::newRow("delete, without a question") << "deleteStepButton" << -1 << "next";
+    QTest::newRow("add a sub-sequence") << "addSubSequenceButton" << 2 << "{t1}";
+}
+
+void TestSequenceEditorScreens::editorToolBarActsOnTheSelectedStep()
+{
+    QFETCH(QString, button);
+    QFETCH(int, nodesAdded);
+    QFETCH(QString, firstStep);
+
+    const QString next = openWithTwoSteps();
+    QVERIFY(!next.isEmpty());
+    if (firstStep == QLatin1String("next"))
+        firstStep = next;
+
+    // Without a selection only the sub-sequence can be added.
+    const QStringList stepOperations { "editStepButton", "duplicateStepButton", "moveUpButton", "moveDownButton",
+                                       "deleteStepButton" };
+    for (const QString &name : stepOperations)
+        QVERIFY2(!waitForItem(name)->isEnabled(), qPrintable(name));
+    QVERIFY(item(QStringLiteral("addSubSequenceButton"))->isEnabled());
+
+    click(nodeItem(QStringLiteral("{t1}")));
+    QTRY_COMPARE(item(QStringLiteral("graphView"))->property("selectedNodeUid").toString(), QStringLiteral("{t1}"));
+    for (const QString &name : stepOperations)
+        QTRY_VERIFY2(item(name)->isEnabled(), qPrintable(name));
+
+    const int nodes = m_editor->getNodes().size();
+    QSignalSpy questions(m_editor.get(), &SequenceGraph::sigAskUserChoice);
+    click(item(button));
+    QTRY_COMPARE(m_editor->getNodes().size(), nodes + nodesAdded);
+    QTRY_COMPARE(stepAfter(QStringLiteral("link in")), firstStep);
+    QCOMPARE(questions.count(), 0);
+    QCOMPARE(m_page->property("state").toString(), QStringLiteral("sequenceEdition"));
+}
+
+void TestSequenceEditorScreens::miniModeFollowsTheSelectionAndIsLeft_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<bool>("leavesThePage");
+
+    QTest::newRow("back button") << "back" << false;
+    QTest::newRow("click on the graph's background") << "background" << false;
+    QTest::newRow("the station's command to open the main screen") << "mainScreen" << true;
+}
+
+void TestSequenceEditorScreens::miniModeFollowsTheSelectionAndIsLeft()
+{
+    QFETCH(QString, way);
+    QFETCH(bool, leavesThePage);
+
+    const QString next = openWithTwoSteps();
+    QVERIFY(!next.isEmpty());
+    QSignalSpy left(m_page.data(), SIGNAL(sigQuitPage()));
+    QObject *view = item(QStringLiteral("graphView"));
+    view->setProperty("zoom", 0.5);
+
+    // A double click on a step asks for its edition: mini mode, the step in the middle at full size.
+    QQuickItem *node = nodeItem(QStringLiteral("{t1}"));
+    QTest::mouseDClick(m_window, Qt::LeftButton, Qt::NoModifier,
+                       node->mapToScene(QPointF(node->width() / 2, node->height() / 2)).toPoint());
+    QTRY_VERIFY(m_editor->isGraphMinified());
+    QTRY_COMPARE(m_page->property("state").toString(), QStringLiteral("stepEdition"));
+    QTRY_VERIFY(isCentredOn(QStringLiteral("{t1}")));
+    // The graph's own toolbar keeps only the zoom, which follows the view.
+    for (const char *name : { "addSubSequenceButton", "editStepButton", "duplicateStepButton", "moveUpButton",
+                              "moveDownButton", "deleteStepButton" })
+        QVERIFY2(!item(QString::fromLatin1(name))->isVisible(), name);
+    QQuickItem *zoom = item(QStringLiteral("zoomSlider"));
+    QVERIFY(zoom->isVisible() && item(QStringLiteral("fitButton"))->isVisible());
+    QCOMPARE(zoom->property("from").toReal(), 0.1);
+    QCOMPARE(zoom->property("to").toReal(), 3.0);
+    QCOMPARE(zoom->property("value").toReal(), 1.0);
+
+    // Another step selected in mini mode comes to the middle too.
+    QTRY_VERIFY(nodeItem(next) && nodeItem(next)->isVisible());
+    click(nodeItem(next));
+    QTRY_COMPARE(view->property("selectedNodeUid").toString(), next);
+    QTRY_VERIFY(isCentredOn(next));
+    QTRY_COMPARE(item(QStringLiteral("stepEditionView"))->property("currentNode").value<QObject *>(),
+                 m_editor->getNodes().value(next).value<QObject *>());
+
+    if (way == QLatin1String("back")) {
+        click(item(QStringLiteral("backToGraphButton")));
+    } else if (way == QLatin1String("background")) {
+        QQuickItem *graphView = item(QStringLiteral("graphView"));
+        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier,
+                          graphView->mapToScene(QPointF(5, graphView->height() - 5)).toPoint());
+    } else {
+        emit m_application->sigCmdCbOpenMainScreen();
+        // Leaving with changes asks first: leave them.
+        if (StationTest::waitUntil([&] { return !m_editor->isBusy() || popupOpened(QStringLiteral("editorChoicePopup")); })
+            && m_editor->isBusy())
+            answerChoice(1);
+    }
+    QTRY_VERIFY(!m_editor->isGraphMinified());
+    QTRY_COMPARE(m_page->property("state").toString(), QStringLiteral("sequenceEdition"));
+    QTRY_COMPARE(left.count(), leavesThePage ? 1 : 0);
+    if (way == QLatin1String("background"))
+        QCOMPARE(view->property("selectedNodeUid").toString(), QString());
+}
+
 void TestSequenceEditorScreens::failedSaveShowsTheErrorNotice()
 {
     // A new sequence without identifier or label cannot be saved.
@@ -1012,6 +1242,22 @@ void TestSequenceEditorScreens::printBoxSelectsTheDefaultPrinter()
     QTRY_VERIFY(!printers->isVisible());
     QCOMPARE(printers->property("currentIndex").toInt(), -1);
     QCOMPARE(m_editor->sequence()->printerName(), QString());
+}
+
+void TestSequenceEditorScreens::missingReportTemplateIsFetchedFirst()
+{
+    QVERIFY(writeSequence(QStringLiteral("AB12"), QStringLiteral("body")));
+    m_editor->listSequenceFiles();
+    waitForRows(1);
+    QCOMPARE(m_editor->editProject(rows().constFirst()), QStringLiteral("OK"));
+    // The sequence names a template this station's folder lacks.
+    m_editor->sequence()->setReportTemplate(QStringLiteral("report_c.html"));
+    m_sequencer->missing = QStringLiteral("report_c.html");
+    QVERIFY(showEditorPage());
+    QQuickItem *templates = waitForItem(QStringLiteral("reportTemplateBox"));
+    QCOMPARE(m_sequencer->asked, QStringList { QStringLiteral("report_c.html") });
+    QCOMPARE(templates->property("currentIndex").toInt(), 2);
+    QCOMPARE(m_editor->sequence()->reportTemplate(), QStringLiteral("report_c.html"));
 }
 
 void TestSequenceEditorScreens::variablesAreAddedEditedAndDeleted()
@@ -1100,8 +1346,16 @@ void TestSequenceEditorScreens::userWithoutTheRightLeavesAtOnce()
     QCOMPARE(m_access->calls.last(), QStringLiteral("resume"));
 }
 
+void TestSequenceEditorScreens::legacyTextSizesAreOfferedOncePerSequence_data()
+{
+    QTest::addColumn<bool>("byValidateCommand");
+    QTest::newRow("its OK button") << false;
+    QTest::newRow("the station's validate command") << true;
+}
+
 void TestSequenceEditorScreens::legacyTextSizesAreOfferedOncePerSequence()
 {
+    QFETCH(bool, byValidateCommand);
     QVERIFY(writeSequence(QStringLiteral("AB12"), QStringLiteral("body"), QString(), true));
     m_editor->listSequenceFiles();
     waitForRows(1);
@@ -1116,10 +1370,17 @@ void TestSequenceEditorScreens::legacyTextSizesAreOfferedOncePerSequence()
     QCOMPARE(popup->property("buttonsCount").toInt(), 1);
     QCOMPARE(popup->property("proposedForSequenceKey").toString(), baseName);
     QCOMPARE(popup->property("mediaZoneHeightPx").toInt(), qRound(item(QStringLiteral("stepEditionView"))->height()));
-    answerChoice(0);
+    if (byValidateCommand)
+        emit m_application->sigCmdCbValidate();
+    else
+        answerChoice(0);
     QTRY_COMPARE(m_editor->countLegacyTextSizeSteps(), 0);
     QObject *notifier = m_page->findChild<QObject *>(QStringLiteral("editorNotifier"));
     QTRY_COMPARE(notifier->property("kind").toString(), QStringLiteral("success"));
+    // The notice counts the one media converted.
+    const QString notice = notifier->property("message").toString();
+    QVERIFY2(notice.startsWith(qtTrId("SequenceEditor_TextSize_migrated_")) && notice.endsWith(QLatin1Char('1')),
+             qPrintable(notice));
     m_editor->checkProjectModified();
     QTRY_VERIFY(item(QStringLiteral("saveButton"))->property("highlight").toBool());
 
@@ -1226,8 +1487,9 @@ void TestSequenceEditorScreens::everyStepKindOpensItsForm()
     QObject *view = item(QStringLiteral("stepEditionView"));
     QTRY_VERIFY(view->property("formItem").value<QObject *>());
     QTRY_COMPARE(view->property("currentNode").value<QObject *>(), m_editor->getNodes().value(stepId).value<QObject *>());
-    // Let the form finish loading and write what a new step gets.
-    QTest::qWait(300);
+    // The form has loaded and written what a new step gets; its bindings settle by the next frame.
+    QTRY_VERIFY(view->property("formItem").value<QObject *>()->property("isLoaded").toBool());
+    waitForFrame();
     QVERIFY2(s_qmlProblems.isEmpty(), qPrintable(s_qmlProblems.join(QLatin1Char('\n'))));
 }
 

@@ -35,8 +35,9 @@ FocusScope {
 
     // Forgets the step and clears every child.
     function clear() {
-        d.node = null
+        // The media section first: what it still holds goes to this step.
         d.clearChildren()
+        d.node = null
     }
 
     QtObject {

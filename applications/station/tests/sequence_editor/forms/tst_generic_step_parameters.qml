@@ -122,6 +122,24 @@ TestCase {
         tryVerify(function () { return node.getNodeValue("info", "") === "Still works" }, 10000)
     }
 
+    // The real section: an instruction still waiting for its pause when
+    // the view leaves the step goes into that step, and the editor checks
+    // the project again.
+    function test_pendingInstructionGoesToItsStep() {
+        var part = createPart({ "enableMedia": true, "noTemplateMode": true })
+        var media = part.mediaSection
+        verify(media !== null)
+        var area = media.instructionsField
+        mouseClick(area, area.width / 2, area.height / 2)
+        tryCompare(area.textEditor, "activeFocus", true)
+        keyClick("G")
+        keyClick("o")
+        verify(area.isCommitPending)
+        part.clear()
+        compare(node.mediaData.instructionsText, "Go")
+        compare(editor.countOf("checkProjectModified"), 1)
+    }
+
     function test_mediaSection() {
         var part = createPart({ "enableMedia": true, "noTemplateMode": true,
                                 "mediaSectionSource": Qt.resolvedUrl("FakeMediaSection.qml") })
