@@ -182,6 +182,8 @@ private slots:
     void checkAllChecksOnlyTheFilteredRows();
     void everyStepKindOpensItsForm_data();
     void everyStepKindOpensItsForm();
+    void formsShowTheMediaOfTheirKind_data();
+    void formsShowTheMediaOfTheirKind();
 
 private:
     QQuickItem *show(const QString &url, const QVariantMap &properties = {});
@@ -209,6 +211,7 @@ private:
     bool popupOpened(const QString &name) const;
     bool popupClosed(const QString &name) const;
     void answerChoice(int index);
+    QString openFormOfNewStep(const QString &type);
 
     QTemporaryDir m_temp;
     QString m_sequences;
@@ -1469,28 +1472,84 @@ void TestSequenceEditorScreens::everyStepKindOpensItsForm()
     s_previousHandler = qInstallMessageHandler(collectQmlProblems);
     const auto restore = qScopeGuard([] { qInstallMessageHandler(s_previousHandler); });
 
+    QVERIFY(!openFormOfNewStep(type).isEmpty());
+    // The form has loaded and written what a new step gets; its bindings settle by the next frame.
+    QObject *view = item(QStringLiteral("stepEditionView"));
+    QTRY_VERIFY(view->property("formItem").value<QObject *>()->property("isLoaded").toBool());
+    waitForFrame();
+    QVERIFY2(s_qmlProblems.isEmpty(), qPrintable(s_qmlProblems.join(QLatin1Char('\n'))));
+}
+
+// Adds a step of `type` to the sequence drawn on the editor page, selects
+// it and opens the step edition view on it; the step's id, or "" when the
+// form did not open.
+QString TestSequenceEditorScreens::openFormOfNewStep(const QString &type)
+{
     m_editor->addStep(QStringLiteral("link in"), type);
     QString stepId;
-    QTRY_VERIFY(StationTest::waitUntil([&] {
+    const bool drawn = StationTest::waitUntil([&] {
         for (const QString &id : m_editor->getNodes().keys()) {
             auto *record = qvariant_cast<NodeInfo *>(m_editor->getNodes().value(id));
             if (record && record->getType() == type)
                 stepId = id;
         }
         return !stepId.isEmpty() && nodeItem(stepId);
-    }));
+    });
+    if (!drawn)
+        return QString();
     click(nodeItem(stepId));
-    QTRY_COMPARE(item(QStringLiteral("graphView"))->property("selectedNodeUid").toString(), stepId);
+    if (!StationTest::waitUntil([&] {
+            return item(QStringLiteral("graphView"))->property("selectedNodeUid").toString() == stepId;
+        }))
+        return QString();
     click(item(QStringLiteral("editStepButton")));
-    QTRY_COMPARE(m_page->property("state").toString(), QStringLiteral("stepEdition"));
+    QObject *record = m_editor->getNodes().value(stepId).value<QObject *>();
+    const bool opened = StationTest::waitUntil([&] {
+        QObject *view = item(QStringLiteral("stepEditionView"));
+        return m_page->property("state").toString() == QLatin1String("stepEdition") && view
+               && view->property("formItem").value<QObject *>()
+               && view->property("currentNode").value<QObject *>() == record;
+    });
+    return opened ? stepId : QString();
+}
 
-    QObject *view = item(QStringLiteral("stepEditionView"));
-    QTRY_VERIFY(view->property("formItem").value<QObject *>());
-    QTRY_COMPARE(view->property("currentNode").value<QObject *>(), m_editor->getNodes().value(stepId).value<QObject *>());
-    // The form has loaded and written what a new step gets; its bindings settle by the next frame.
-    QTRY_VERIFY(view->property("formItem").value<QObject *>()->property("isLoaded").toBool());
-    waitForFrame();
-    QVERIFY2(s_qmlProblems.isEmpty(), qPrintable(s_qmlProblems.join(QLatin1Char('\n'))));
+// The generic part of the step edition view shows the media section that
+// the step kind's instructions need: direct media for the operator's
+// texts, templated media for a picture to take, none for the steps that
+// only exchange data or route the run.
+void TestSequenceEditorScreens::formsShowTheMediaOfTheirKind_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("media");
+    QTest::newRow("userInput") << "userInput" << "direct";
+    QTest::newRow("buttonInput") << "buttonInput" << "direct";
+    QTest::newRow("message") << "message" << "direct";
+    QTest::newRow("photoInput") << "photoInput" << "templated";
+    QTest::newRow("externalResults") << "externalResults" << "none";
+    QTest::newRow("externalData") << "externalData" << "none";
+    QTest::newRow("toolBackup") << "toolBackup" << "none";
+    QTest::newRow("labelPrint") << "labelPrint" << "none";
+    QTest::newRow("switch") << "switch" << "none";
+    QTest::newRow("variablesExtractor") << "variablesExtractor" << "none";
+}
+
+void TestSequenceEditorScreens::formsShowTheMediaOfTheirKind()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, media);
+    m_editor->newProject();
+    QVERIFY(showEditorPage());
+    QTRY_VERIFY(nodeItem(QStringLiteral("link in")));
+    QVERIFY(!openFormOfNewStep(type).isEmpty());
+    QQuickItem *loader = item(QStringLiteral("mediaSectionLoader"));
+    QVERIFY(loader);
+    QTRY_COMPARE(loader->isVisible(), media != QLatin1String("none"));
+    if (media == QLatin1String("none"))
+        return;
+    QObject *section = loader->property("item").value<QObject *>();
+    QVERIFY(section);
+    QCOMPARE(section->property("enableMedia").toBool(), true);
+    QCOMPARE(section->property("noTemplateMode").toBool(), media == QLatin1String("direct"));
 }
 
 #include "tst_sequence_editor_screens.moc"

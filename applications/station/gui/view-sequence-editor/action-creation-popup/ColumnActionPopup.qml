@@ -44,9 +44,18 @@ UiPopupForm {
     //% "Add / Edit position"
     title: qsTrId("ColumnActionPopup_Add___Edit_position")
 
+    // The column number as typed, or -1 when the text is none of 1 to
+    // 256. The box keeps its last good value while a wrong text is shown,
+    // so its value alone would store a number the user no longer sees.
+    function typedPosition() {
+        var typed = positionBox.valueFromText(positionBox.textEditor.text)
+        return !isNaN(typed) && typed >= positionBox.from && typed <= positionBox.to ? typed : -1
+    }
+
     onAccepted: {
         var name = String(nameBox.editText).trim()
-        if (!positionBox.acceptableInput) {
+        var position = typedPosition()
+        if (position < 0) {
             //% "Position value is incorrect"
             showError(qsTrId("ColumnActionPopup_Position_value_is_incorrect"))
             return
@@ -56,7 +65,7 @@ UiPopupForm {
             showError(qsTrId("ColumnActionPopup_Name_is_incorrect"))
             return
         }
-        var column = { "label": name, "position": Math.round(positionBox.value), "id": editor.generateUuid() }
+        var column = { "label": name, "position": position, "id": editor.generateUuid() }
         var row = d.row
         close()
         clearFields()

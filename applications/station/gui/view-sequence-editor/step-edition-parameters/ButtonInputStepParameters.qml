@@ -10,6 +10,8 @@ ItemStepParametersBase {
 
     readonly property alias buttonsList: buttonsList
 
+    // The operator's instructions are edited as direct media.
+    stepRequiresMedia: true
     implicitHeight: 60 * Style.baseHeight
 
     QtObject {

@@ -61,7 +61,10 @@ UiPopupForm {
 
     function runTest() {
         var form = formItem
-        var result = editor.checkRegex(pattern(), form.testing.text)
+        // Positions that make no pattern extract nothing: an empty pattern
+        // would match any text and report a match.
+        var expression = pattern()
+        var result = expression === "" ? "" : editor.checkRegex(expression, form.testing.text)
         var parts = result ? String(result).split(";") : []
         if (parts.length > 1) {
             form.output.text = parts.length > 2 ? parts[2] : ""

@@ -35,7 +35,8 @@ ItemStepParametersBase {
                           "width": d.number(layer.width), "height": d.number(layer.height) })
         }
         return { "width": d.number(widthField.text), "height": d.number(heightField.text),
-                 "dpi": d.number(dpiField.text), "show": true, "printer": root.printerName, "layers": layers }
+                 "dpi": d.number(dpiField.text), "show": true,
+                 "printer": root.printerName !== "" ? root.printerName : d.keptPrinter, "layers": layers }
     }
 
     // Saves the definition into the step and has the label built: as a
@@ -196,6 +197,10 @@ ItemStepParametersBase {
         property int selected: -1
         // The printer shown again whenever the list of printers changes.
         property string printerPreset: ""
+        // A stored printer this station does not know: shown as no choice,
+        // but kept in the label until the user picks an entry, so that
+        // opening the step on another station does not drop it.
+        property string keptPrinter: ""
         readonly property var printers: {
             var names = typeof system !== "undefined" && system ? system.listPrinterNames() : []
             return names && names.length > 0 ? names : [""]
@@ -247,6 +252,7 @@ ItemStepParametersBase {
             }
             var index = printer === "" ? -1 : printers.indexOf(printer)
             printerPreset = index > 0 ? printer : ""
+            keptPrinter = index > 0 ? "" : printer
             printerBox.currentIndex = index > 0 ? index : -1
             root.finishLoading()
             root.saveAndPrint(true)
@@ -255,6 +261,7 @@ ItemStepParametersBase {
         function choosePrinter(index) {
             var name = index > 0 && index < printers.length ? printers[index] : ""
             printerPreset = name
+            keptPrinter = ""
             if (name === "") {
                 widthField.text = "1181"
                 heightField.text = "590"

@@ -7,6 +7,8 @@ import "qrc:/widgets"
 ItemStepParametersBase {
     id: root
 
+    // The message itself is the step's direct media.
+    stepRequiresMedia: true
     implicitHeight: fields.implicitHeight
 
     QtObject {

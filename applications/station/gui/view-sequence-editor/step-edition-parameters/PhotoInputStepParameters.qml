@@ -20,6 +20,9 @@ ItemStepParametersBase {
     // The camera view of the settings window, while it is open.
     readonly property Item cameraView: cameraLoader.item
 
+    // What to photograph is shown in the media, laid out by template.
+    stepRequiresMedia: true
+    stepUsesTemplateMode: true
     implicitHeight: fields.implicitHeight
 
     QtObject {

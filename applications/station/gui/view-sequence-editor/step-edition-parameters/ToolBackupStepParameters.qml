@@ -242,7 +242,12 @@ ItemStepParametersBase {
                     downloadPopup.close()
                     root.save()
                 } else {
-                    w.error = data && data.errorMessage !== undefined ? String(data.errorMessage) : ""
+                    var message = data && data.errorMessage !== undefined && data.errorMessage !== null
+                                  ? String(data.errorMessage) : ""
+                    // A tool that gives no reason still failed: the window
+                    // must not look ready for another try as if nothing happened.
+                    //% "The backup failed"
+                    w.error = message !== "" ? message : qsTrId("ToolBackupStepParameters_Backup_failed")
                 }
             }
         }

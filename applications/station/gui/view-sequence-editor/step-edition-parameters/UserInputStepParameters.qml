@@ -14,6 +14,8 @@ ItemStepParametersBase {
     readonly property string validatorKind: d.validators[Math.max(0, validatorCombo.currentIndex)].value
     readonly property alias conditionsList: conditions
 
+    // The operator's instructions are edited as direct media.
+    stepRequiresMedia: true
     implicitHeight: Math.max(left.implicitHeight, 60 * Style.baseHeight)
 
     QtObject {

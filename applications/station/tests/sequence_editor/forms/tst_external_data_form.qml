@@ -224,17 +224,30 @@ TestCase {
         compare(node.getJsonActions()[0].label, "prog")
     }
 
-    function test_columnPopupRefusesAnEmptyName() {
+    function test_columnPopupRefusesWrongEntries_data() {
+        return [
+            { tag: "no name", name: "", position: "1", message: "ColumnActionPopup_Name_is_incorrect" },
+            { tag: "column 0", name: "prog", position: "0", message: "ColumnActionPopup_Position_value_is_incorrect" },
+            { tag: "no column", name: "prog", position: "", message: "ColumnActionPopup_Position_value_is_incorrect" },
+            // The column's message wins when both are wrong.
+            { tag: "neither", name: "", position: "", message: "ColumnActionPopup_Position_value_is_incorrect" },
+        ]
+    }
+
+    function test_columnPopupRefusesWrongEntries(data) {
         var form = createForm()
         var list = createList(form)
         var popup = list.columnPopup
         popup.bandDuration = 200
         mouseClick(item(list, "addButton"))
         tryCompare(popup, "opened", true)
+        if (data.name !== "")
+            typeInto(popup.nameBox.textField, data.name)
+        typeInto(popup.positionBox.textEditor, data.position)
         mouseClick(item(popup.contentItem, "okButton"))
         verify(popup.opened)
         verify(popup.bandShown)
-        compare(popup.bandMessage, "ColumnActionPopup_Name_is_incorrect")
+        compare(popup.bandMessage, data.message)
         compare(node.containsValue("actions"), false)
         // The band covers the header for a while.
         tryCompare(popup, "bandShown", false)

@@ -115,6 +115,14 @@ TestCase {
         var raw = item(form, "rawFolderSelector")
         tryCompare(raw, "visible", true)
         verify(item(form, "saveInVariable").visible)
+        // The clear button forgets a folder, and that is saved too.
+        chooseFolder(raw, "/srv/share/old")
+        compare(node.nodeData.rawResultLocation, "/srv/share/old")
+        var clear = item(raw, "clearButton")
+        // The column places the folder shown a moment ago on its next frame.
+        tryVerify(function () { return clear.mapToItem(null, 0, 0).y > 0 })
+        mouseClick(clear)
+        compare(node.nodeData.rawResultLocation, "")
         chooseFolder(raw, "/srv/share/raw")
         compare(node.nodeData.rawResultLocation, "/srv/share/raw")
         var variable = item(form, "saveInVariable")

@@ -162,6 +162,11 @@ TestCase {
               message: "ExtractorActionPopup_Match_found" },
             { tag: "text too short", from: "3", to: "20", text: "ABCDEFGHIJ", output: "", matched: false,
               message: "ExtractorActionPopup_No_match" },
+            // No pattern is made of them, and nothing is extracted.
+            { tag: "To below From", from: "5", to: "4", text: "ABCDEFGHIJ", output: "", matched: false,
+              message: "ExtractorActionPopup_No_match", unchecked: true },
+            { tag: "From 0", from: "0", to: "4", text: "ABCDEFGHIJ", output: "", matched: false,
+              message: "ExtractorActionPopup_No_match", unchecked: true },
         ]
     }
 
@@ -182,7 +187,10 @@ TestCase {
         verify(glyph.visible)
         compare(glyph.name, data.matched ? "icon-ok" : "icon-cancel")
         compare(glyph.toolTip, data.message)
-        compare(editor.callsNamed("checkRegex")[0][1], data.text)
+        if (data.unchecked)
+            compare(editor.countOf("checkRegex"), 0)
+        else
+            compare(editor.callsNamed("checkRegex")[0][1], data.text)
         // Testing stores nothing; closing empties the test fields.
         compare(storedExtractions(), undefined)
         mouseClick(findChild(popup.contentItem, "cancelButton"))

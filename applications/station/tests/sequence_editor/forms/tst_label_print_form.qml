@@ -176,6 +176,30 @@ TestCase {
                  "the default label size saved")
     }
 
+    // A sequence made on a station with another printer keeps that printer
+    // until the user picks one here.
+    function test_unknownStoredPrinterIsKept() {
+        node.setNodeData("labelParameters", JSON.stringify({ "width": 640, "height": 320, "dpi": 203, "show": true,
+                                                             "printer": "Office", "layers": [] }))
+        node.setNodeData("actions", JSON.stringify([{ "id": "{label}" }]))
+        var form = createForm()
+        var box = item(form, "labelPrinterBox")
+        compare(form.printerName, "")
+        compare(box.currentIndex, -1)
+        verify(box.isInvalid)
+        // Loading saved and previewed the label with its printer unchanged.
+        compare(generatedSpy.count, 1)
+        compare(label().printer, "Office")
+        compare(label().width, 640)
+        mouseClick(item(form, "addLayerButton"))
+        compare(label().printer, "Office")
+
+        choose(box, 1)
+        tryLabel(function (l) { return l.printer === "P1" }, "P1 chosen")
+        choose(box, 0)
+        tryLabel(function (l) { return l.printer === "" && l.width === 1181 }, "no printer chosen")
+    }
+
     function test_labelSizeFields() {
         var form = createForm()
         typeInto(item(form, "labelWidthField"), "600")

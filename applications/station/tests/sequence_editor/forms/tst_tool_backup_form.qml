@@ -265,7 +265,15 @@ TestCase {
         popup.close()
     }
 
-    function test_failedDownloadWritesNothing() {
+    function test_failedDownloadWritesNothing_data() {
+        return [
+            { tag: "with the tool's reason", reply: { "doneOk": false, "filePath": "", "errorMessage": "Controller busy" },
+              shown: "Controller busy" },
+            { tag: "without a reason", reply: { "doneOk": false }, shown: "ToolBackupStepParameters_Backup_failed" },
+        ]
+    }
+
+    function test_failedDownloadWritesNothing(data) {
         var form = createForm()
         choose(item(form, "backupToolSelector"), 1)
         application.setToolConnected("Quendo", true)
@@ -274,11 +282,11 @@ TestCase {
         var popup = openDownload(form)
         typeInto(item(popup.contentItem, "backupNameField"), "line2")
         mouseClick(item(popup.contentItem, "backupDownloadButton"))
-        application.reply("backup", { "doneOk": false, "filePath": "", "errorMessage": "Controller busy" })
+        application.reply("backup", data.reply)
         verify(popup.opened)
         var error = item(popup.contentItem, "backupErrorLabel")
         verify(error.visible)
-        compare(error.text, "Controller busy")
+        compare(error.text, data.shown)
         verify(error.isError)
         verify(!item(popup.contentItem, "backupNameField").visible)
         verify(!item(popup.contentItem, "backupDownloadButton").visible)
