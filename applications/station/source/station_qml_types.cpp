@@ -19,6 +19,7 @@
 #include "be_update_logs.h"
 #include "be_select_rework_panel.h"
 #include "be_tightening_step.h"
+#include "be_config_ravik_parameters.h"
 #include "d_folder_notification_item.h"
 #include "d_notification_item.h"
 #include "d_selector_item_definition.h"
@@ -94,4 +95,7 @@ void registerStationQmlTypes()
 
     // The tightening step forms' options from the chosen tool's features.
     BeTighteningStep::registerClass();
+
+    // The customer parameters popup's back-end.
+    BeConfigRavikParameters::registerClass();
 }

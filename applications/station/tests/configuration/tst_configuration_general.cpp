@@ -25,7 +25,7 @@ private slots:
     void checkBoxesStoreTheirSetting();
     void volumeStoredOnRelease();
     void volumeHiddenWithoutSound();
-    void missingCustomerParametersOnlyLog();
+    void customerParametersOpenInTheirPopup();
 
 protected:
     void prepareStandIns(ConfigurationTest::StandInApplication &application,
@@ -298,19 +298,26 @@ void TestConfigurationGeneral::volumeHiddenWithoutSound()
     QVERIFY(slider->isVisible());
 }
 
-void TestConfigurationGeneral::missingCustomerParametersOnlyLog()
+void TestConfigurationGeneral::customerParametersOpenInTheirPopup()
 {
     QVERIFY(showPage(QStringLiteral("ConfigurationGeneral.qml")));
     QQuickItem *button = item(QStringLiteral("ravikParametersButton"));
     QVERIFY(button);
 
     QVERIFY(click(button));
-    const QStringList errors = m_application->logLines().filter(QStringLiteral("ERROR:"));
-    QCOMPARE(errors.size(), 1);
-    QVERIFY2(errors.first().contains(QStringLiteral("ConfigurationRavikParameters")), qPrintable(errors.first()));
-    // The page goes on.
+    QObject *popup = item(QStringLiteral("ravikParametersLoader"))->property("item").value<QObject *>();
+    QVERIFY(popup);
+    QCOMPARE(popup->objectName(), QStringLiteral("ConfigurationRavikParameters"));
+    QTRY_VERIFY(popup->property("opened").toBool());
+    QCOMPARE(m_application->logLines().filter(QStringLiteral("ERROR:")), QStringList());
+
+    // Closed, it leaves the page as it was; a second click opens it again.
+    QVERIFY(click(item(QStringLiteral("ravikSaveButton"))));
+    QTRY_VERIFY(!popup->property("opened").toBool());
     QVERIFY(click(item(QStringLiteral("hideProductionTimerCheckBox"))));
     QVERIFY(configuration()->hideProductionTimer());
+    QVERIFY(click(button));
+    QTRY_VERIFY(popup->property("opened").toBool());
 }
 
 QTEST_MAIN(TestConfigurationGeneral)
