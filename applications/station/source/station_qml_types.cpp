@@ -19,6 +19,9 @@
 #include "be_update_logs.h"
 #include "be_select_rework_panel.h"
 #include "be_tightening_step.h"
+#include "administration/be_configuration_groups.h"
+#include "administration/be_configuration_users.h"
+#include "administration/be_validity_date_selector.h"
 #include "d_folder_notification_item.h"
 #include "d_notification_item.h"
 #include "d_selector_item_definition.h"
@@ -94,4 +97,9 @@ void registerStationQmlTypes()
 
     // The tightening step forms' options from the chosen tool's features.
     BeTighteningStep::registerClass();
+
+    // The users and user groups pages, and the validity date field.
+    BeConfigurationGroups::registerClass();
+    BeConfigurationUsers::registerClass();
+    BeValidityDateSelector::registerClass();
 }
