@@ -1,6 +1,7 @@
 #include "be_configuration_users.h"
 
 #include "access_control_manager.h"
+#include "d_user.h"
 #include "d_users.h"
 #include "models/q_object_list_model.h"
 
@@ -16,6 +17,8 @@ BeConfigurationUsers::BeConfigurationUsers(AccessControlManager *accessControl, 
     , m_users(accessControl ? accessControl->users() : nullptr)
 {
     if (m_users) {
+        connect(m_users.data(), &DUsers::sigEditingUser, this, &BeConfigurationUsers::rememberEditedUser,
+            Qt::UniqueConnection);
         connect(m_users.data(), &DUsers::sigEditingUser, this, &BeConfigurationUsers::sigEditUser,
             Qt::UniqueConnection);
         connect(m_users.data(), &DUsers::usersChanged, this, &BeConfigurationUsers::usersModelChanged,
@@ -100,7 +103,7 @@ void BeConfigurationUsers::validEdition()
     bool changes = false;
     m_users->endUserEdition(&changes);
     if (changes)
-        m_users->selectEditedUser();
+        selectCommittedUser();
     Q_EMIT sigEditionDone(changes);
 }
 
@@ -110,4 +113,27 @@ void BeConfigurationUsers::abortEdition()
         return;
     m_users->endUserEdition(nullptr);
     Q_EMIT sigEditionDone(false);
+}
+
+void BeConfigurationUsers::rememberEditedUser(DUser *user)
+{
+    // The end of an edition is announced with no user: keep the last one.
+    if (!user)
+        return;
+    m_editedUser = user;
+    m_editedUserId = user->getId();
+}
+
+void BeConfigurationUsers::selectCommittedUser()
+{
+    // A new user receives its identifier when the list takes it in.
+    const QString id = m_editedUser ? m_editedUser->getId() : m_editedUserId;
+    const QList<QSharedPointer<DUser>> &users = m_users->getUsersModel()->m_items;
+    for (int row = 0; !id.isEmpty() && row < users.size(); ++row) {
+        if (users.at(row) && users.at(row)->getId() == id) {
+            m_users->selectUser(row);
+            return;
+        }
+    }
+    m_users->selectEditedUser();
 }

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 class AccessControlManager;
 class DUser;
@@ -52,7 +53,7 @@ public Q_SLOTS:
     //! Starts the edition of a copy of the selected user, when the logged user may edit it.
     void editUser();
     void deleteUser();
-    //! Commits the edition; after a change the edited (or, after an addition, the last) user is selected.
+    //! Commits the edition; after a change the edited (or the added) user is selected.
     void validEdition();
     //! Drops the edition copy.
     void abortEdition();
@@ -67,5 +68,13 @@ Q_SIGNALS:
     void sigErrorMessage();
 
 private:
+    void rememberEditedUser(DUser *user);
+    //! Selects the user the edition committed; the list's own choice when it cannot be found.
+    void selectCommittedUser();
+
     QPointer<DUsers> m_users;
+    // The user under edition: the list keeps users in name order, so the
+    // committed user is found again by its identifier, not by its row.
+    QPointer<DUser> m_editedUser;
+    QString m_editedUserId;
 };
