@@ -27,9 +27,11 @@ UiPickerField {
         backend.isPermanent = true
     }
 
+    // Anything but a valid date (none, an invalid one) leaves the selector permanent.
     function init(validityDate) {
         clear()
-        backend.validityDate = validityDate
+        if (validityDate instanceof Date && !isNaN(validityDate.getTime()))
+            backend.validityDate = validityDate
         initDone(backend.validityDate, backend.isPermanent)
     }
 

@@ -26,6 +26,8 @@ private slots:
     void deleteByButton();
     void badgeReadWhileOpen();
     void validityField();
+    void validitySelectorInit_data();
+    void validitySelectorInit();
 
 private:
     AccessControlManager *manager() const { return AccessControlManager::getInstance(QString()); }
@@ -234,6 +236,59 @@ void TestConfigurationUsers::validityField()
 
     // Every closing leaves the selector permanent again.
     QCOMPARE(selector->property("isPermanent").toBool(), true);
+}
+
+// The validity field on its own, as a form other than the users page holds it.
+void TestConfigurationUsers::validitySelectorInit_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QDate>("initDate");
+    QTest::addColumn<QDate>("reported");
+    QTest::addColumn<bool>("permanent");
+
+    const QDate today = QDate::currentDate();
+    QTest::newRow("invalid date, titled") << "Validity" << QDate() << today << true;
+    QTest::newRow("valid date, titled") << "Validity" << QDate(2031, 2, 28) << QDate(2031, 2, 28) << false;
+    QTest::newRow("invalid date, button only") << "" << QDate() << today << true;
+}
+
+void TestConfigurationUsers::validitySelectorInit()
+{
+    QFETCH(QString, title);
+    QFETCH(QDate, initDate);
+    QFETCH(QDate, reported);
+    QFETCH(bool, permanent);
+
+    QQuickItem *page = showUsers();
+    QVERIFY(page);
+    QQmlComponent component(m_engine.get());
+    component.setData(QByteArrayLiteral("import QtQuick 2.15\n"
+                                        "import \"../widgets\"\n"
+                                        "UiValidityDateSelector {\n"
+                                        "    objectName: \"probeSelector\"\n"
+                                        "    property var initResult: []\n"
+                                        "    onInitDone: initResult = [selectedDate, isPermanent]\n"
+                                        "}\n"),
+        QUrl(QStringLiteral("qrc:/view-configuration/ValidityProbe.qml")));
+    QObject *object = component.beginCreate(m_engine->rootContext());
+    QVERIFY2(object, qPrintable(component.errorString()));
+    auto *selector = qobject_cast<QQuickItem *>(object);
+    selector->setProperty("title", title);
+    selector->setParentItem(page);
+    component.completeCreate();
+    QCOMPARE(selector->property("isPermanent").toBool(), true);
+    QCOMPARE(selector->property("selectedDateString").toString(), QString());
+
+    QVERIFY(QMetaObject::invokeMethod(selector, "init", Q_ARG(QVariant, initDate.isValid() ? QVariant(initDate) : QVariant())));
+    const QVariantList result = selector->property("initResult").toList();
+    QCOMPARE(result.size(), 2);
+    QCOMPARE(result.at(0).toDateTime().date(), reported);
+    QCOMPARE(result.at(1).toBool(), permanent);
+    QCOMPARE(selector->property("isPermanent").toBool(), permanent);
+    QQuickItem *field = StationTest::findVisualItem(selector, QStringLiteral("pickerField"));
+    QCOMPARE(field->isVisible(), !title.isEmpty());
+    QVERIFY(StationTest::findVisualItem(selector, QStringLiteral("pickerButton"))->isVisible());
+    delete selector;
 }
 
 QTEST_MAIN(TestConfigurationUsers)
