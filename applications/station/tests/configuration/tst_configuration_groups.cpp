@@ -2,21 +2,20 @@
 // control of the process: the group list, the rights' check boxes, the
 // name popup and the reassignment popup, and the refusals shown on the
 // error line when the logged user lacks the rights.
-#include "admin_access_fixture.h"
-#include "configuration_page_fixture.h"
+#include "admin_page_fixture.h"
 #include "d_groups.h"
 
 #include <QQmlProperty>
 
 using AdminTest::userNamed;
 
-class TestConfigurationGroups : public ConfigurationPageFixture
+class TestConfigurationGroups : public AdminPageFixture
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
+    void initTestCase() { startAdminStation(); }
+    void init() { resetUsers(); }
     void cleanup() { closePage(); }
     void cleanupTestCase() { stopStation(); }
 
@@ -27,11 +26,7 @@ private slots:
     void refusalsShowOnTheErrorLine();
 
 private:
-    AccessControlManager *manager() const { return AccessControlManager::getInstance(QString()); }
-    QObject *backend() const { return m_page ? m_page->property("backend").value<QObject *>() : nullptr; }
-    QObject *popup(const char *name) const { return m_page ? m_page->property(name).value<QObject *>() : nullptr; }
-    bool opened(const char *name) const { return popup(name) && popup(name)->property("opened").toBool(); }
-    int changeMarks() const { return m_application->calls().count(QStringLiteral("setConfigChanged()")); }
+    bool opened(const char *name) const { return pagePopupOpened(name); }
     QStringList names() const { return backend()->property("groupsNames").toStringList(); }
     QString selectedRoles() const { return backend()->property("selectedGroupRoles").toString(); }
 
@@ -44,29 +39,8 @@ private:
         return QTest::qWaitFor([&] { return backend()->property("selectedGroupName").toString() == name; }, 5000);
     }
 
-    QQuickItem *showGroups()
-    {
-        QQuickItem *page = showPage(QStringLiteral("ConfigurationGroups.qml"), {}, false, QSize(1600, 1500));
-        if (page)
-            m_application->clearCalls();
-        return page;
-    }
-
-    std::unique_ptr<AdminTest::AdminStation> m_admin;
+    QQuickItem *showGroups() { return showAdminPage(QStringLiteral("ConfigurationGroups.qml"), QSize(1600, 1500)); }
 };
-
-void TestConfigurationGroups::initTestCase()
-{
-    startStation();
-    setContextObject(QStringLiteral("accessControlManager"), manager());
-}
-
-void TestConfigurationGroups::init()
-{
-    m_admin = std::make_unique<AdminTest::AdminStation>();
-    QVERIFY(m_admin->loadInto(manager()));
-    QVERIFY(manager()->setUserFromId(QStringLiteral("admin")));
-}
 
 void TestConfigurationGroups::grantARightByItsCheckBox()
 {
@@ -153,7 +127,7 @@ void TestConfigurationGroups::deleteWithReassignment()
     QCOMPARE(candidates->property("currentIndex").toInt(), 0);
     QCOMPARE(candidates->property("currentText").toString(), QStringLiteral("Administrator"));
     // The candidates hold every other group; choose "ORT".
-    const QVariantList offered = popup("reassignPopup")->property("candidates").toList();
+    const QVariantList offered = pagePopup("reassignPopup")->property("candidates").toList();
     int ort = -1;
     for (int i = 0; i < offered.size(); ++i)
         ort = offered.at(i).toMap().value("name").toString() == QLatin1String("ORT") ? i : ort;

@@ -2,21 +2,20 @@
 // the real user list of the process's access control: adding, cancelling,
 // a refused deletion, a badge read while the popup is open, and the
 // validity field's popup.
-#include "admin_access_fixture.h"
-#include "configuration_page_fixture.h"
+#include "admin_page_fixture.h"
 #include "d_app_data.h"
 
 #include <QQmlProperty>
 
 using AdminTest::userNamed;
 
-class TestConfigurationUsers : public ConfigurationPageFixture
+class TestConfigurationUsers : public AdminPageFixture
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
+    void initTestCase() { startAdminStation(); }
+    void init() { resetUsers(); }
     void cleanup() { closePage(); }
     void cleanupTestCase() { stopStation(); }
 
@@ -30,11 +29,8 @@ private slots:
     void validitySelectorInit();
 
 private:
-    AccessControlManager *manager() const { return AccessControlManager::getInstance(QString()); }
-    QObject *backend() const { return m_page ? m_page->property("backend").value<QObject *>() : nullptr; }
-    QObject *popup() const { return m_page ? m_page->property("userPopup").value<QObject *>() : nullptr; }
-    bool popupOpened() const { return popup() && popup()->property("opened").toBool(); }
-    int changeMarks() const { return m_application->calls().count(QStringLiteral("setConfigChanged()")); }
+    QObject *popup() const { return pagePopup("userPopup"); }
+    bool popupOpened() const { return pagePopupOpened("userPopup"); }
     int rowOf(const QString &name) const
     {
         return manager()->users()->getUsersModel()->m_items.indexOf(userNamed(manager(), name));
@@ -50,13 +46,7 @@ private:
             return false;
         return QTest::qWaitFor([&] { return backend()->property("currentIndex").toInt() == row; }, 5000);
     }
-    QQuickItem *showUsers()
-    {
-        QQuickItem *page = showPage(QStringLiteral("ConfigurationUsers.qml"), {}, false, QSize(1600, 1200));
-        if (page)
-            m_application->clearCalls();
-        return page;
-    }
+    QQuickItem *showUsers() { return showAdminPage(QStringLiteral("ConfigurationUsers.qml"), QSize(1600, 1200)); }
     // Chooses the group \a name in the popup's group box, as a pick in its list does.
     bool chooseGroup(const QString &name)
     {
@@ -70,22 +60,7 @@ private:
         }
         return false;
     }
-
-    std::unique_ptr<AdminTest::AdminStation> m_admin;
 };
-
-void TestConfigurationUsers::initTestCase()
-{
-    startStation();
-    setContextObject(QStringLiteral("accessControlManager"), manager());
-}
-
-void TestConfigurationUsers::init()
-{
-    m_admin = std::make_unique<AdminTest::AdminStation>();
-    QVERIFY(m_admin->loadInto(manager()));
-    QVERIFY(manager()->setUserFromId(QStringLiteral("admin")));
-}
 
 void TestConfigurationUsers::addUserAndValidate()
 {
