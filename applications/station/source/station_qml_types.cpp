@@ -20,6 +20,9 @@
 #include "be_select_rework_panel.h"
 #include "be_tightening_step.h"
 #include "be_config_ravik_parameters.h"
+#include "administration/be_configuration_groups.h"
+#include "administration/be_configuration_users.h"
+#include "administration/be_validity_date_selector.h"
 #include "d_folder_notification_item.h"
 #include "d_notification_item.h"
 #include "d_selector_item_definition.h"
@@ -98,4 +101,8 @@ void registerStationQmlTypes()
 
     // The customer parameters popup's back-end.
     BeConfigRavikParameters::registerClass();
+    // The users and user groups pages, and the validity date field.
+    BeConfigurationGroups::registerClass();
+    BeConfigurationUsers::registerClass();
+    BeValidityDateSelector::registerClass();
 }

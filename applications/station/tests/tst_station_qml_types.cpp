@@ -112,6 +112,9 @@ private Q_SLOTS:
         QTest::newRow("system") << "System" << false;
         QTest::newRow("serial device detector") << "BeSerialDeviceDetector" << false;
         QTest::newRow("USB device detector") << "BeUsbDeviceDetector" << false;
+        QTest::newRow("user groups") << "BeConfigurationGroups" << true;
+        QTest::newRow("users") << "BeConfigurationUsers" << true;
+        QTest::newRow("validity date") << "BeValidityDateSelector" << true;
     }
 
     void types()

@@ -172,6 +172,8 @@ Q_SIGNALS:
     //! A code scanned by the barcode reader, as the program announces it to the focused field.
     void sigTextSetByBarcode(const QString &text, bool carriageReturn);
     void sigReportExamplePreviewDone(bool doneOk, const QString &message);
+    //! A badge read by the station's badge reader.
+    void sigMaintenanceNfcReceived(const QString &value);
     //! Every call recorded, as calls() shows it.
     void called(const QString &call);
 
