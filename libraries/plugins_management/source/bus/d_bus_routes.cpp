@@ -1,0 +1,109 @@
+#include "d_bus_routes.h"
+
+#include <QMetaObject>
+#include <QMultiHash>
+#include <QObject>
+#include <QVariant>
+#include <QReadLocker>
+#include <QReadWriteLock>
+#include <QWriteLocker>
+
+namespace {
+
+const char *const c_routesProperty = "busRoutesEndpoints";
+
+struct Endpoint
+{
+    QObject *object;
+    IMessenger *messenger;
+};
+
+struct Table
+{
+    QReadWriteLock lock;
+    QMultiHash<QUuid, Endpoint> endpoints;
+};
+
+// Never destroyed: endpoints withdraw in their destructors, some of them at
+// process exit after the function-level statics made later have gone.
+Table &table()
+{
+    static auto *routes = new Table;
+    return *routes;
+}
+
+void post(const Endpoint &endpoint, qulonglong msgId, const QUuid &src, const QUuid &dst,
+          IMessenger::EnMessageType msgType, const QVariantMap &message)
+{
+    // Queued even on the relay's own thread: an endpoint takes a message
+    // after the call that sent it has returned, as it always did.
+    IMessenger *messenger = endpoint.messenger;
+    QMetaObject::invokeMethod(endpoint.object, [=] { messenger->sltReceiveMessage(msgId, src, dst, msgType, message); },
+                              Qt::QueuedConnection);
+}
+
+} // namespace
+
+namespace DBusRoutes {
+
+void markRelayRoutes(QObject *relay)
+{
+    if (relay)
+        relay->setProperty(c_routesProperty, true);
+}
+
+bool routesEndpoints(const QObject *relay)
+{
+    return relay && relay->property(c_routesProperty).toBool();
+}
+
+bool addEndpoint(const QUuid &id, QObject *endpoint)
+{
+    IMessenger *messenger = qobject_cast<IMessenger *>(endpoint);
+    if (!messenger)
+        return false;
+    Table &routes = table();
+    QWriteLocker lock(&routes.lock);
+    for (auto it = routes.endpoints.constFind(id); it != routes.endpoints.cend() && it.key() == id; ++it) {
+        if (it->object == endpoint)
+            return false;
+    }
+    routes.endpoints.insert(id, { endpoint, messenger });
+    return true;
+}
+
+void removeEndpoint(QObject *endpoint)
+{
+    Table &routes = table();
+    QWriteLocker lock(&routes.lock);
+    for (auto it = routes.endpoints.begin(); it != routes.endpoints.end();) {
+        if (it->object == endpoint)
+            it = routes.endpoints.erase(it);
+        else
+            ++it;
+    }
+}
+
+int deliver(qulonglong msgId, const QUuid &src, const QUuid &dst, IMessenger::EnMessageType msgType,
+            const QVariantMap &message)
+{
+    Table &routes = table();
+    // Held while posting: an endpoint that withdraws waits, so none is
+    // handed a message while it is being destroyed.
+    QReadLocker lock(&routes.lock);
+    int handed = 0;
+    if (dst == C_busBroadcastId || dst == C_busErrorId) {
+        for (const Endpoint &endpoint : qAsConst(routes.endpoints)) {
+            post(endpoint, msgId, src, dst, msgType, message);
+            ++handed;
+        }
+        return handed;
+    }
+    for (auto it = routes.endpoints.constFind(dst); it != routes.endpoints.cend() && it.key() == dst; ++it) {
+        post(*it, msgId, src, dst, msgType, message);
+        ++handed;
+    }
+    return handed;
+}
+
+} // namespace DBusRoutes
