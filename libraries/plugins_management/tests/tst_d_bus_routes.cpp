@@ -61,6 +61,7 @@ private slots:
     void messageReachesItsDestinationOnly_data();
     void messageReachesItsDestinationOnly();
     void withdrawnEndpointIsHandedNothing();
+    void watcherTakesWhatIsAddressedToItsIdOnly();
     void messengersOfTheRelayAreRouted();
 
 private:
@@ -139,6 +140,25 @@ void TestDBusRoutes::withdrawnEndpointIsHandedNothing()
     QCOMPARE(DBusRoutes::deliver(3, QUuid::createUuid(), id, IMessenger::Command, {}), 0);
     // The two endpoints of the test case, not the withdrawn one.
     QCOMPARE(DBusRoutes::deliver(4, QUuid::createUuid(), C_busBroadcastId, IMessenger::Command, {}), 2);
+}
+
+void TestDBusRoutes::watcherTakesWhatIsAddressedToItsIdOnly()
+{
+    QObject watcher;
+    QList<qulonglong> taken;
+    const auto handler = [&taken](qulonglong msgId, const QUuid &, const QUuid &, IMessenger::EnMessageType,
+                                  const QVariantMap &) { taken.append(msgId); };
+    QVERIFY(DBusRoutes::addWatcher(m_firstId, &watcher, handler));
+    QVERIFY(!DBusRoutes::addWatcher(m_firstId, &watcher, handler));
+
+    // The endpoint and the watcher of the id; broadcasts reach the endpoints only.
+    QCOMPARE(DBusRoutes::deliver(10, QUuid::createUuid(), m_firstId, IMessenger::Command, {}), 2);
+    QCOMPARE(DBusRoutes::deliver(11, QUuid::createUuid(), C_busBroadcastId, IMessenger::Command, {}), 2);
+    QCOMPARE(DBusRoutes::deliver(12, QUuid::createUuid(), m_firstId, IMessenger::Command, {}), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(taken, (QList<qulonglong> { 10, 12 }), StationTest::c_eventuallyMs);
+
+    DBusRoutes::removeEndpoint(&watcher);
+    QCOMPARE(DBusRoutes::deliver(13, QUuid::createUuid(), m_firstId, IMessenger::Command, {}), 1);
 }
 
 void TestDBusRoutes::messengersOfTheRelayAreRouted()

@@ -3,6 +3,8 @@
 #include "i_messenger.h"
 #include "pluginframework_global.h"
 
+#include <functional>
+
 class QObject;
 
 /*!
@@ -40,8 +42,20 @@ PLUGINFRAMEWORK_EXPORT bool routesEndpoints(const QObject *relay);
  */
 PLUGINFRAMEWORK_EXPORT bool addEndpoint(const QUuid &id, QObject *endpoint);
 
+//! Takes one message, as IMessenger::sltReceiveMessage() does.
+using Watcher = std::function<void(qulonglong msgId, const QUuid &src, const QUuid &dst,
+                                   IMessenger::EnMessageType msgType, const QVariantMap &message)>;
+
 /*!
- * Withdraws \a endpoint. Call it before the endpoint is destroyed: once it
+ * Has \a watcher, which is no endpoint, take the messages addressed to
+ * \a id (only those: broadcasts and errors go to the endpoints) through
+ * queued calls of \a handler on its own thread, in the order the relay
+ * handed them. False when \a watcher already watches \a id.
+ */
+PLUGINFRAMEWORK_EXPORT bool addWatcher(const QUuid &id, QObject *watcher, const Watcher &handler);
+
+/*!
+ * Withdraws \a endpoint, or a watcher, from every id. Call it before the endpoint is destroyed: once it
  * has returned nothing more is handed to it.
  */
 PLUGINFRAMEWORK_EXPORT void removeEndpoint(QObject *endpoint);

@@ -18,10 +18,17 @@ struct Endpoint
     IMessenger *messenger;
 };
 
+struct WatcherEntry
+{
+    QObject *object;
+    DBusRoutes::Watcher handler;
+};
+
 struct Table
 {
     QReadWriteLock lock;
     QMultiHash<QUuid, Endpoint> endpoints;
+    QMultiHash<QUuid, WatcherEntry> watchers;
 };
 
 // Never destroyed: endpoints withdraw in their destructors, some of them at
@@ -72,6 +79,20 @@ bool addEndpoint(const QUuid &id, QObject *endpoint)
     return true;
 }
 
+bool addWatcher(const QUuid &id, QObject *watcher, const Watcher &handler)
+{
+    if (!watcher || !handler)
+        return false;
+    Table &routes = table();
+    QWriteLocker lock(&routes.lock);
+    for (auto it = routes.watchers.constFind(id); it != routes.watchers.cend() && it.key() == id; ++it) {
+        if (it->object == watcher)
+            return false;
+    }
+    routes.watchers.insert(id, { watcher, handler });
+    return true;
+}
+
 void removeEndpoint(QObject *endpoint)
 {
     Table &routes = table();
@@ -79,6 +100,12 @@ void removeEndpoint(QObject *endpoint)
     for (auto it = routes.endpoints.begin(); it != routes.endpoints.end();) {
         if (it->object == endpoint)
             it = routes.endpoints.erase(it);
+        else
+            ++it;
+    }
+    for (auto it = routes.watchers.begin(); it != routes.watchers.end();) {
+        if (it->object == endpoint)
+            it = routes.watchers.erase(it);
         else
             ++it;
     }
@@ -101,6 +128,11 @@ int deliver(qulonglong msgId, const QUuid &src, const QUuid &dst, IMessenger::En
     }
     for (auto it = routes.endpoints.constFind(dst); it != routes.endpoints.cend() && it.key() == dst; ++it) {
         post(*it, msgId, src, dst, msgType, message);
+        ++handed;
+    }
+    for (auto it = routes.watchers.constFind(dst); it != routes.watchers.cend() && it.key() == dst; ++it) {
+        const Watcher handler = it->handler;
+        QMetaObject::invokeMethod(it->object, [=] { handler(msgId, src, dst, msgType, message); }, Qt::QueuedConnection);
         ++handed;
     }
     return handed;
