@@ -39,6 +39,28 @@ Table &table()
     return *routes;
 }
 
+//! Whether \a entries hold \a object under \a id.
+template<typename Entries>
+bool holds(const Entries &entries, const QUuid &id, const QObject *object)
+{
+    for (auto it = entries.constFind(id); it != entries.cend() && it.key() == id; ++it) {
+        if (it->object == object)
+            return true;
+    }
+    return false;
+}
+
+template<typename Entries>
+void dropAll(Entries &entries, const QObject *object)
+{
+    for (auto it = entries.begin(); it != entries.end();) {
+        if (it->object == object)
+            it = entries.erase(it);
+        else
+            ++it;
+    }
+}
+
 void post(const Endpoint &endpoint, qulonglong msgId, const QUuid &src, const QUuid &dst,
           IMessenger::EnMessageType msgType, const QVariantMap &message)
 {
@@ -71,10 +93,8 @@ bool addEndpoint(const QUuid &id, QObject *endpoint)
         return false;
     Table &routes = table();
     QWriteLocker lock(&routes.lock);
-    for (auto it = routes.endpoints.constFind(id); it != routes.endpoints.cend() && it.key() == id; ++it) {
-        if (it->object == endpoint)
-            return false;
-    }
+    if (holds(routes.endpoints, id, endpoint))
+        return false;
     routes.endpoints.insert(id, { endpoint, messenger });
     return true;
 }
@@ -85,10 +105,8 @@ bool addWatcher(const QUuid &id, QObject *watcher, const Watcher &handler)
         return false;
     Table &routes = table();
     QWriteLocker lock(&routes.lock);
-    for (auto it = routes.watchers.constFind(id); it != routes.watchers.cend() && it.key() == id; ++it) {
-        if (it->object == watcher)
-            return false;
-    }
+    if (holds(routes.watchers, id, watcher))
+        return false;
     routes.watchers.insert(id, { watcher, handler });
     return true;
 }
@@ -97,18 +115,8 @@ void removeEndpoint(QObject *endpoint)
 {
     Table &routes = table();
     QWriteLocker lock(&routes.lock);
-    for (auto it = routes.endpoints.begin(); it != routes.endpoints.end();) {
-        if (it->object == endpoint)
-            it = routes.endpoints.erase(it);
-        else
-            ++it;
-    }
-    for (auto it = routes.watchers.begin(); it != routes.watchers.end();) {
-        if (it->object == endpoint)
-            it = routes.watchers.erase(it);
-        else
-            ++it;
-    }
+    dropAll(routes.endpoints, endpoint);
+    dropAll(routes.watchers, endpoint);
 }
 
 int deliver(qulonglong msgId, const QUuid &src, const QUuid &dst, IMessenger::EnMessageType msgType,
