@@ -1,15 +1,20 @@
 // Figures of a headless station on this machine: the bus, the results
 // database, a tightening from the controller to the database, the status
-// registers plant systems read, and the start of the station. Prints one
-// table.
+// registers plant systems read, the start of the station and a long soak of
+// runs. The machine's own limits are measured in the same run, and each
+// station figure is printed beside the limit it stands against.
 
+#include <bus_relay.h>
 #include <headless_station.h>
+#include <plugin_files.h>
 #include <quendo_controller.h>
+#include <workspace/workspace.h>
 
 #include <d_connection_manager.h>
 #include <d_gui_sequence.h>
 #include <d_information_server.h>
 #include <d_messenger.h>
+#include <d_plugins_manager.h>
 #include <lib_sequencer.h>
 #include <result_database_handler.h>
 #include <results_server_worker.h>
@@ -33,10 +38,21 @@
 #include <QThread>
 #include <QTimer>
 
-#include <functional>
+#include <QProcess>
+#include <QSignalSpy>
+
+#include <modbus.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <thread>
 
 using StationTest::HeadlessStation;
 using StationTest::QuendoController;
@@ -403,10 +419,359 @@ Row statusRequest(int count)
     return row;
 }
 
+
+// --- the machine's own limits ---------------------------------------------
+
+//! A queued call to an object on another thread and a queued call back: what every bus hop costs at least.
+Row queuedRoundTrip(int count)
+{
+    Row row { QStringLiteral("limit: queued-signal round trip between two threads"), {}, {} };
+    QThread thread;
+    QObject echo;
+    echo.moveToThread(&thread);
+    thread.start();
+    QObject back;
+    for (int i = 0; i < count; ++i) {
+        bool returned = false;
+        QElapsedTimer timer;
+        timer.start();
+        QMetaObject::invokeMethod(&echo, [&back, &returned] {
+            QMetaObject::invokeMethod(&back, [&returned] { returned = true; }, Qt::QueuedConnection);
+        }, Qt::QueuedConnection);
+        if (!spinUntil([&] { return returned; }, 5000))
+            break;
+        row.milliseconds.append(elapsedMs(timer));
+    }
+    thread.quit();
+    thread.wait();
+    return row;
+}
+
+//! One byte to an echoing peer on 127.0.0.1 and back, with Nagle off on both sides.
+Row tcpRoundTrip(int count)
+{
+    Row row { QStringLiteral("limit: loopback TCP round trip (1 byte, echoed)"), {}, {} };
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0
+        || ::listen(listener, 1) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+        if (listener >= 0)
+            ::close(listener);
+        row.note = QStringLiteral("no port");
+        return row;
+    }
+    const int one = 1;
+    std::thread echo([listener, one] {
+        const int peer = ::accept(listener, nullptr, nullptr);
+        if (peer < 0)
+            return;
+        ::setsockopt(peer, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+        char byte = 0;
+        while (::recv(peer, &byte, 1, 0) == 1 && ::send(peer, &byte, 1, 0) == 1) {
+        }
+        ::close(peer);
+    });
+    const int client = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (client >= 0 && ::connect(client, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0) {
+        ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+        char byte = 'x';
+        for (int i = 0; i < count; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            if (::send(client, &byte, 1, 0) != 1 || ::recv(client, &byte, 1, MSG_WAITALL) != 1)
+                break;
+            row.milliseconds.append(elapsedMs(timer));
+        }
+    } else {
+        row.note = QStringLiteral("no connection");
+    }
+    if (client >= 0)
+        ::close(client);
+    ::shutdown(listener, SHUT_RDWR);
+    echo.join();
+    ::close(listener);
+    return row;
+}
+
+/*
+ * One row inserted and committed in a new SQLite file opened as the results
+ * database opens its files (Qt's driver, SQLite's own journal and
+ * synchronous modes, which the database keeps); the note says which.
+ */
+Row sqliteCommit(int count)
+{
+    Row row { QStringLiteral("limit: one SQLite insert and commit"), {}, {} };
+    QTemporaryDir folder;
+    const QString connection = QStringLiteral("bench-limit");
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        database.setDatabaseName(folder.filePath(QStringLiteral("limit.sqlite")));
+        QSqlQuery query(database);
+        if (!database.open() || !query.exec(QStringLiteral("CREATE TABLE events (id INTEGER PRIMARY KEY, data TEXT)"))) {
+            row.note = QStringLiteral("no database");
+        } else {
+            QSqlQuery modes(database);
+            QString journal;
+            QString synchronous;
+            if (modes.exec(QStringLiteral("PRAGMA journal_mode")) && modes.next())
+                journal = modes.value(0).toString();
+            if (modes.exec(QStringLiteral("PRAGMA synchronous")) && modes.next())
+                synchronous = modes.value(0).toString();
+            row.note = QStringLiteral("journal %1, synchronous %2").arg(journal, synchronous);
+            query.prepare(QStringLiteral("INSERT INTO events (data) VALUES (?)"));
+            for (int i = 0; i < count; ++i) {
+                QElapsedTimer timer;
+                timer.start();
+                query.addBindValue(QStringLiteral("{\"convertedTorque\":%1,\"status\":1}").arg(1000 + i));
+                if (!query.exec())
+                    break;
+                row.milliseconds.append(elapsedMs(timer));
+            }
+        }
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return row;
+}
+
+//! libmodbus's own client reading ten registers of a server made as the controller's.
+Row libmodbusRead(int count)
+{
+    Row row { QStringLiteral("libmodbus modbus_read_registers, 10 registers (same server)"), {}, {} };
+    // The controller's peer serves one client at a time and the driver holds
+    // it: a second controller of the same make answers libmodbus.
+    QuendoController server;
+    if (!server.start()) {
+        row.note = QStringLiteral("no server");
+        return row;
+    }
+    modbus_t *context = modbus_new_tcp("127.0.0.1", server.port());
+    if (!context || modbus_connect(context) != 0) {
+        row.note = QStringLiteral("no connection");
+    } else {
+        uint16_t values[QuendoController::c_eventSize] = {};
+        for (int i = 0; i < count; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            if (modbus_read_registers(context, QuendoController::c_eventRegister, 10, values) != 10) {
+                row.note = QStringLiteral("read failed");
+                break;
+            }
+            row.milliseconds.append(elapsedMs(timer));
+        }
+        modbus_close(context);
+    }
+    if (context)
+        modbus_free(context);
+    server.stop();
+    return row;
+}
+
+// --- start-up, soak, loaded bus -----------------------------------------
+
+//! Every plug-in the station ships, by target.
+QStringList productionPluginTargets()
+{
+    return { QStringLiteral("plgn_driver_modbus"), QStringLiteral("plgn_driver_serial"), QStringLiteral("plgn_driver_tcp"),
+        QStringLiteral("plgn_driver_gpio"), QStringLiteral("plgn_driver_open_protocol"),
+        QStringLiteral("plgn_device_quendo"), QStringLiteral("plgn_device_stanley"),
+        QStringLiteral("plgn_device_open_protocol"), QStringLiteral("plgn_tool_velmar_quendo"),
+        QStringLiteral("plgn_tool_stanley"), QStringLiteral("plgn_tool_stanley_riveter"),
+        QStringLiteral("plgn_tool_multispindle"), QStringLiteral("plgn_step_tightening") };
+}
+
+/*
+ * In a process of its own (the plug-in manager is one per process): every
+ * built plug-in loaded, then the station's default element file
+ * initialised by a workspace until it reports. Prints the milliseconds
+ * since the process started and the workspace's verdict.
+ */
+int startUpChild(const QElapsedTimer &sinceStart)
+{
+    HeadlessStation station;
+    if (!station.loadPlugins(productionPluginTargets()))
+        return 2;
+    const QString elements = station.elementsFilePath();
+    QFile::remove(elements);
+    if (!QFile::copy(QStringLiteral(STATION_SOURCE_DIR "/applications/station/resources/default/elements.json"), elements))
+        return 3;
+    QFile::setPermissions(elements, QFile::ReadOwner | QFile::WriteOwner);
+    Workspace workspace(nullptr, station.bench().configuration());
+    QSignalSpy done(&workspace, &Workspace::sigInitToolsDone);
+    if (!workspace.initialize(elements) || !spinUntil([&] { return !done.isEmpty(); }, 30000))
+        return 4;
+    const double ms = elapsedMs(sinceStart);
+    QTextStream(stdout) << ms << ' ' << (done.first().first().toBool() ? "ready" : "not-ready") << '\n';
+    return 0;
+}
+
+Row startUp(int count)
+{
+    Row row { QStringLiteral("start-up: every built plug-in loaded, default workspace initialised"), {}, {} };
+    for (int i = 0; i < count; ++i) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--start-up") });
+        if (!child.waitForFinished(60000) || child.exitCode() != 0) {
+            row.note = QStringLiteral("child failed (%1)").arg(child.exitCode());
+            break;
+        }
+        const QStringList words = QString::fromUtf8(child.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
+        row.milliseconds.append(words.value(0).toDouble());
+        row.note = QStringLiteral("workspace %1").arg(words.value(1));
+    }
+    return row;
+}
+
+struct ProcessCounts
+{
+    double residentMiB = 0;
+    int descriptors = 0;
+    int threads = 0;
+};
+
+ProcessCounts processCounts()
+{
+    ProcessCounts counts;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                counts.residentMiB = line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        }
+    }
+    counts.descriptors = int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
+    counts.threads = int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+    return counts;
+}
+
+/*
+ * Whole runs back to back, each with its own sequencer, one tightening
+ * and its results database, as a production shift makes them. The process
+ * is counted after run \a runs / 10 and after the last run: resident
+ * memory, open file descriptors, threads.
+ */
+QList<Row> soak(HeadlessStation &station, QuendoController &controller, int runs)
+{
+    Row row { QStringLiteral("soak: one headless run (launch, one tightening, end)"), {}, {} };
+    Row memory { QStringLiteral("soak: resident memory growth, last run against run 1/10"), {}, {} };
+    const QString name = QStringLiteral("bench-soak");
+    if (station.saveTighteningSequence(QStringLiteral("SOAK"), name, { { 1, 0, 0 } }).isEmpty()) {
+        row.note = QStringLiteral("sequence not saved");
+        return { row };
+    }
+    const int early = std::max(1, runs / 10);
+    ProcessCounts atEarly;
+    ProcessCounts atEnd;
+    auto &ended = station.bench().resultsManagerCommands();
+    for (int r = 1; r <= runs; ++r) {
+        QElapsedTimer timer;
+        timer.start();
+        ended.clear();
+        int seen = controller.peer().requests().size();
+        QSharedPointer<Sequencer> sequencer = station.createSequencer();
+        bool ok = sequencer && station.launch(*sequencer, QStringLiteral("SOAK"), 1, name, QStringLiteral("SN%1").arg(r));
+        int next = -1;
+        ok = ok && StationTest::waitUntil([&] { return (next = controller.readyToTighten(seen)) >= 0; }, StationTest::c_eventuallyMs);
+        ok = ok && controller.tighten({ 10.0, 180, true, 0 }) >= 0;
+        ok = ok && spinUntil([&] { return ended.count(QStringLiteral("SequenceEnded")) > 0; }, StationTest::c_eventuallyMs);
+        if (sequencer && sequencer->currentSequence())
+            sequencer->abort();
+        if (sequencer)
+            station.destroySequencer(sequencer);
+        station.bench().clearResultsFolders();
+        controller.peer().clearRequests();
+        if (!ok) {
+            row.note = QStringLiteral("run %1 did not end").arg(r);
+            break;
+        }
+        row.milliseconds.append(elapsedMs(timer));
+        if (r == early)
+            atEarly = processCounts();
+        if (r == runs)
+            atEnd = processCounts();
+    }
+    if (row.milliseconds.size() == runs) {
+        memory.note = QStringLiteral("RSS %1 MiB after run %2, %3 MiB after run %4 (%5 %); fds %6 -> %7; threads %8 -> %9")
+                          .arg(atEarly.residentMiB, 0, 'f', 1).arg(early).arg(atEnd.residentMiB, 0, 'f', 1).arg(runs)
+                          .arg(100.0 * (atEnd.residentMiB - atEarly.residentMiB) / atEarly.residentMiB, 0, 'f', 2)
+                          .arg(atEarly.descriptors).arg(atEnd.descriptors).arg(atEarly.threads).arg(atEnd.threads);
+    }
+    return { row, memory };
+}
+
+/*
+ * More plug-in instances on their own threads, none of them concerned by
+ * the round trip measured: each message must still wake its destination
+ * only.
+ */
+bool addIdleInstances(int count)
+{
+    DPluginsManager *manager = StationTest::pluginsManagerOnThread();
+    int created = 0;
+    QObject here;
+    QObject::connect(manager, &DPluginsManager::sigPluginInstanceCreated, &here, [&created] { ++created; });
+    for (int i = 0; i < count; ++i)
+        QMetaObject::invokeMethod(manager, "sltCreatePluginInstance", Qt::QueuedConnection,
+            Q_ARG(QUuid, HeadlessStation::c_toolPluginId), Q_ARG(QUuid, QUuid::createUuid()));
+    return spinUntil([&] { return created >= count; }, 30000);
+}
+
+// --- against the limits ---------------------------------------------------
+
+struct Comparison
+{
+    QString what;
+    double figure;
+    double limit;
+    QString target;
+};
+
+void printComparisons(const QList<Comparison> &comparisons)
+{
+    QTextStream out(stdout);
+    out << "\n| " << QStringLiteral("against the machine's limits").leftJustified(72) << " | "
+        << QStringLiteral("figure").rightJustified(10) << " | " << QStringLiteral("limit").rightJustified(10) << " | "
+        << QStringLiteral("ratio").rightJustified(8) << " | target |\n";
+    out << "|" << QString(74, QLatin1Char('-')) << "|" << QString(12, QLatin1Char('-')) << "|" << QString(12, QLatin1Char('-'))
+        << "|" << QString(10, QLatin1Char('-')) << "|--------|\n";
+    const auto cell = [](double value, int width) {
+        return (std::isnan(value) ? QStringLiteral("-") : QString::number(value, 'f', 3)).rightJustified(width);
+    };
+    for (const Comparison &c : comparisons) {
+        out << "| " << c.what.leftJustified(72) << " | " << cell(c.figure, 10) << " | " << cell(c.limit, 10) << " | "
+            << cell(c.figure / c.limit, 8) << " | " << c.target << " |\n";
+    }
+    out.flush();
+}
+
+double median(const Row &row)
+{
+    return percentile(row.milliseconds, 0.5);
+}
+
+double p99(const Row &row)
+{
+    return percentile(row.milliseconds, 0.99);
+}
+
+//! How many soak runs: "--soak-runs N", else STATION_BENCH_SOAK_RUNS, else 2,000.
+int soakRuns(const QStringList &arguments)
+{
+    const int option = arguments.indexOf(QStringLiteral("--soak-runs"));
+    bool ok = false;
+    int runs = option >= 0 ? arguments.value(option + 1).toInt(&ok) : qEnvironmentVariableIntValue("STATION_BENCH_SOAK_RUNS", &ok);
+    return ok && runs >= 0 ? runs : 2000;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     // A home of its own, as the tests have: the station's settings and files never touch the user's.
     QTemporaryDir home;
     if (!home.isValid())
@@ -421,8 +786,36 @@ int main(int argc, char *argv[])
     QGuiApplication application(argc, argv);
     // Only the table goes to the terminal.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    const QStringList arguments = application.arguments();
+    if (arguments.contains(QStringLiteral("--start-up")))
+        return startUpChild(sinceStart);
+
+    // For a profiler: the station started, then only this many Modbus reads over the bus.
+    const int readsOnly = arguments.indexOf(QStringLiteral("--reads-only"));
+    if (readsOnly >= 0) {
+        QuendoController controller;
+        HeadlessStation station;
+        if (!controller.start() || !station.loadPlugins()
+            || !station.addQuendoScrewdriver(controller.port(), QuendoController::deviceConfiguration()))
+            return 1;
+        printTable({ modbusRead(station, arguments.value(readsOnly + 1).toInt()) });
+        controller.stop();
+        return 0;
+    }
 
     QList<Row> rows;
+    QList<Comparison> comparisons;
+    const Row queued = queuedRoundTrip(2000);
+    const Row tcp = tcpRoundTrip(2000);
+    const Row commit = sqliteCommit(500);
+    const Row libmodbus = libmodbusRead(1000);
+    rows << queued << tcp << commit << libmodbus;
+
+    const Row started = startUp(3);
+    rows.append(started);
+    comparisons.append({ QStringLiteral("start-up, median (ms; target < 1500 ms)"), median(started), 1500.0,
+        QStringLiteral("< 1") });
+
     QuendoController controller;
     controller.setPreset(1, 10.0, 0);
     if (!controller.start()) {
@@ -443,25 +836,65 @@ int main(int argc, char *argv[])
         ready ? QVector<double> { readyMs } : QVector<double>(), ready ? QString() : QStringLiteral("failed") });
 
     if (ready) {
-        rows.append(busRoundTrip(station, 1000));
-        rows.append(modbusRead(station, 1000));
-        rows.append(resultsDatabase(500, 20));
-        rows.append(endToEnd(station, controller, 200));
+        const Row bus = busRoundTrip(station, 1000);
+        const Row read = modbusRead(station, 1000);
+        const QList<Row> database = resultsDatabase(500, 20);
+        const Row endToEndRow = endToEnd(station, controller, 200);
+        rows << bus << read << database << endToEndRow;
+        comparisons.append({ QStringLiteral("bus round trip / queued-signal round trip, median"), median(bus), median(queued),
+            QStringLiteral("<= 5") });
+        comparisons.append({ QStringLiteral("Modbus read over the bus / (bus round trip + 1.5 x libmodbus read), median"),
+            median(read), median(bus) + 1.5 * median(libmodbus), QStringLiteral("<= 1") });
+        comparisons.append({ QStringLiteral("libmodbus read / loopback TCP round trip, median"), median(libmodbus), median(tcp),
+            QStringLiteral("-") });
+        comparisons.append({ QStringLiteral("recorded tightening / SQLite insert and commit, median"), median(database.first()),
+            median(commit), QStringLiteral("<= 2") });
+        // The device reads its events every 100 ms: a result waits up to one period for the read.
+        comparisons.append({ QStringLiteral("controller result to its row, p99 / (poll period 100 ms + 5 ms)"), p99(endToEndRow),
+            105.0, QStringLiteral("<= 1") });
 
         // The status registers, as the application publishes them.
         DInformationServer informationServer(QVariantMap {});
         const auto sender = DMessenger::createAndInitMessenger(QStringLiteral("StatusSender"), QUuid::createUuid());
         const auto client = connectStatusClient();
         if (client && sender && sender->connectToManager()) {
-            rows.append(statusRead(*client, 1000));
-            rows.append(statusUpdate(*client, *sender, 200));
+            const Row status = statusRead(*client, 1000);
+            rows << status << statusUpdate(*client, *sender, 200);
+            comparisons.append({ QStringLiteral("status read (Qt Modbus client) / loopback TCP round trip, median"),
+                median(status), median(tcp), QStringLiteral("-") });
         } else {
             rows.append({ QStringLiteral("status request: Modbus read of registers 0-4 (info server)"), {},
                           QStringLiteral("port 5000 not served") });
         }
     }
-    rows.append(statusRequest(1000));
+    const Row http = statusRequest(1000);
+    rows.append(http);
+    comparisons.append({ QStringLiteral("HTTP status request / loopback TCP round trip, median"), median(http), median(tcp),
+        QStringLiteral("-") });
+
+    if (ready) {
+        const int runs = soakRuns(arguments);
+        if (runs > 0) {
+            const QList<Row> soaked = soak(station, controller, runs);
+            rows << soaked;
+        }
+        // The station's three instances and two idle ones, then sixty in all.
+        Row atFive { QStringLiteral("bus round trip with 5 plug-in instances loaded"), {}, QStringLiteral("instances not made") };
+        if (addIdleInstances(2)) {
+            atFive = busRoundTrip(station, 1000);
+            atFive.name = QStringLiteral("bus round trip with 5 plug-in instances loaded");
+        }
+        Row atSixty { QStringLiteral("bus round trip with 60 plug-in instances loaded"), {}, QStringLiteral("instances not made") };
+        if (addIdleInstances(55)) {
+            atSixty = busRoundTrip(station, 1000);
+            atSixty.name = QStringLiteral("bus round trip with 60 plug-in instances loaded");
+        }
+        rows << atFive << atSixty;
+        comparisons.append({ QStringLiteral("bus round trip, 60 instances / 5 instances, median"), median(atSixty), median(atFive),
+            QStringLiteral("<= 1.2") });
+    }
     printTable(rows);
+    printComparisons(comparisons);
     controller.stop();
     return ready ? 0 : 1;
 }

@@ -69,8 +69,12 @@ bool HeadlessStation::unload()
 
 bool HeadlessStation::loadPlugins()
 {
-    const QStringList files = StationTest::pluginFiles(QuendoStation::pluginTargets());
-    return m_bench.isValid() && m_bench.loadPlugins(files);
+    return loadPlugins(QuendoStation::pluginTargets());
+}
+
+bool HeadlessStation::loadPlugins(const QStringList &targets)
+{
+    return m_bench.isValid() && m_bench.loadPlugins(StationTest::pluginFiles(targets));
 }
 
 QString HeadlessStation::elementsFilePath() const

@@ -52,6 +52,8 @@ public:
      * false when one is missing or was refused.
      */
     bool loadPlugins();
+    //! Loads the plug-ins built by \a targets ("plgn_driver_modbus" …) instead.
+    bool loadPlugins(const QStringList &targets);
 
     /*!
      * Writes elements.json with the chain driver → device → tool for the

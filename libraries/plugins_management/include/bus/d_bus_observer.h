@@ -13,9 +13,11 @@
  * Watches the Commands that anybody sends to one endpoint, without being
  * an endpoint itself: it sends nothing and acknowledges nothing.
  *
- * It takes every message the plug-in manager relays and reports each
- * Command to the observed id that carries a "code" as commandObserved(),
- * on its own thread and in relay order. The addressed endpoint handles the
+ * It takes the messages the plug-in manager relays to the observed id (as a
+ * watcher of the relay's routes, see d_bus_routes.h; from a relay that
+ * does not route, every message on the relay's signal) and reports each
+ * Command that carries a "code" as commandObserved(), on its own thread and
+ * in relay order. The addressed endpoint handles the
  * Command as usual.
  *
  * \code
@@ -30,6 +32,7 @@ class PLUGINFRAMEWORK_EXPORT DBusObserver : public QObject
 
 public:
     explicit DBusObserver(const QUuid &observedId, QObject *parent = nullptr);
+    ~DBusObserver() override;
 
     /*!
      * Connects to the plug-in manager's relay; false, with a warning, when
@@ -47,4 +50,6 @@ private slots:
 private:
     const QUuid m_observedId;
     QMetaObject::Connection m_connection;
+    //! Watching through the relay's routes.
+    bool m_routed = false;
 };

@@ -10,7 +10,9 @@ class QObject;
  *
  * The relay is the plug-in manager: an object that implements IMessenger as
  * its Qt slot sltReceiveMessage() and signal sigSendMessage(), lives on a
- * thread of its own and re-emits every message it takes to every endpoint.
+ * thread of its own, hands every message it takes to the messengers it is
+ * for (d_bus_routes.h) and re-emits it on its signal for those who watch
+ * the whole bus.
  * It makes itself known here when it is created and withdraws when it
  * goes; endpoints ask for it when they connect.
  */

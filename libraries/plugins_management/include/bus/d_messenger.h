@@ -81,11 +81,14 @@ public:
     QUuid uuid() const { return m_myUuid; }
 
     /*!
-     * Connects the messenger to the relay, both ways with queued and unique
-     * connections, and announces it with a HelloWord. \a callback answers
-     * the Initializations addressed to the messenger; it is kept even when
-     * the connection fails. Returns whether both connections were made and
-     * the announcement went out.
+     * Connects the messenger to the relay and announces it with a
+     * HelloWord: what it sends leaves through a queued and unique
+     * connection; what is addressed to it comes through the relay's routes
+     * (d_bus_routes.h), or, from a relay that does not route, through a
+     * queued and unique connection to the relay's signal. \a callback
+     * answers the Initializations addressed to the messenger; it is kept
+     * even when the connection fails. Returns whether both ways were made
+     * and the announcement went out.
      */
     bool connectToManager(const InitCallback &callback = InitCallback());
 

@@ -14,8 +14,9 @@
  *
  * A bus message is the argument list of one signal: its id, the sending
  * endpoint, the addressed endpoint, its type and its body. It is never
- * serialised; queued connections carry it from thread to thread through the
- * relay, which re-emits it to every endpoint.
+ * serialised; queued calls carry it from thread to thread through the
+ * relay, which hands it to the endpoints it is for and re-emits it to those
+ * that watch the whole bus.
  */
 
 /*!

@@ -110,8 +110,6 @@ public slots:
     void sltCommandFinished(bool doneOk);
 
 private slots:
-    void sltReceiveAnError(qulonglong messageId, QUuid src, IMessenger::EnErrorCode errorCode, QVariantMap errorData);
-    void sltReceiveAReplyAcknowledge(qulonglong messageId, QUuid src, qulonglong orderId);
     void sltReplyTimeoutOccurred();
 
 private:

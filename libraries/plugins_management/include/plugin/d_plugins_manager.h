@@ -25,7 +25,9 @@
  * takes the load request, turns instance requests into signals for the
  * factory, keeps one element record per instance (with indexes by name,
  * plug-in type and tool type) and relays every bus message of the types 0
- * to 6 to every messenger. A HelloWord is not relayed: it records the name
+ * to 6: to the messengers of its destination (every messenger for the
+ * broadcast and the error ids, see d_bus_routes.h), and on its signal to
+ * the observers and taps connected to it. A HelloWord is not relayed: it records the name
  * of its sender, which tracePlugin() shows.
  *
  * It registers itself as the relay endpoints connect to

@@ -1,6 +1,7 @@
 #include "d_messenger.h"
 
 #include "d_bus_relay.h"
+#include "d_bus_routes.h"
 #include "d_shared_child.h"
 
 #include <d_id_builder.h>
@@ -38,7 +39,10 @@ DMessenger::DMessenger(const QString &name, const QUuid &id, QObject *parent)
 }
 
 // Watched messages are dropped without an error: nobody is left to report them to.
-DMessenger::~DMessenger() = default;
+DMessenger::~DMessenger()
+{
+    DBusRoutes::removeEndpoint(this);
+}
 
 QSharedPointer<DMessenger> DMessenger::createAndInitMessenger(const QString &name, const QUuid &id, QObject *parent)
 {
@@ -55,10 +59,17 @@ bool DMessenger::connectToManager(const InitCallback &callback)
 
     const auto type = static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection);
     int errorCode = 0;
-    if (!connect(manager, SIGNAL(sigSendMessage(qulonglong, QUuid, QUuid, IMessenger::EnMessageType, QVariantMap)),
-                 this, SLOT(sltReceiveMessage(qulonglong, QUuid, QUuid, IMessenger::EnMessageType, QVariantMap)),
-                 type))
+    // A routing relay hands this messenger what is addressed to it only;
+    // another one is heard on its signal, which carries every message.
+    if (DBusRoutes::routesEndpoints(manager)) {
+        if (!DBusRoutes::addEndpoint(m_myUuid, this))
+            errorCode |= 0x1;
+    } else if (!connect(manager,
+                        SIGNAL(sigSendMessage(qulonglong, QUuid, QUuid, IMessenger::EnMessageType, QVariantMap)), this,
+                        SLOT(sltReceiveMessage(qulonglong, QUuid, QUuid, IMessenger::EnMessageType, QVariantMap)),
+                        type)) {
         errorCode |= 0x1;
+    }
     if (!connect(this, SIGNAL(sigSendMessage(qulonglong, QUuid, QUuid, IMessenger::EnMessageType, QVariantMap)),
                  manager, SLOT(sltReceiveMessage(qulonglong, QUuid, QUuid, IMessenger::EnMessageType, QVariantMap)),
                  type))

@@ -82,18 +82,10 @@ DOrder::DOrder(quint64 msgId, const QUuid &src, const QSharedPointer<ICommand> &
         D_LOG(critical) << "ERROR: Failure to allocate the messenger pointer";
         return;
     }
-    const auto type = static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection);
-    int errorCode = 0;
-    if (!connect(m_messenger.data(), &DMessenger::sigReceiveAnError, this, &DOrder::sltReceiveAnError, type))
-        errorCode |= 0x1;
-    if (!connect(m_messenger.data(), &DMessenger::sigReceiveAReplyAcknowledge, this,
-                 &DOrder::sltReceiveAReplyAcknowledge, type))
-        errorCode |= 0x2;
-    if (errorCode) {
-        D_LOG(critical) << "ERROR: Failure to connect messenger object" << m_messenger.data() << "to" << this
-                        << ", errorCode =" << Qt::hex << errorCode;
-        return;
-    }
+    // Errors on the bus concern their senders, and an acknowledged Reply
+    // ends nothing: only the command's finish ends an order. An order does
+    // not listen to its messenger's errors and acknowledgements, which
+    // would wake every live order of the instance for each of them.
     for (const QString &code : specialCommandCodes())
         m_messenger->declareCommand(code, DMessenger::CommandHandler(this, &DOrder::runSpecialCommand));
 
@@ -380,24 +372,6 @@ void DOrder::runSpecialCommand(const QUuid &src, const QString &code, const QVar
 {
     if (m_command)
         emit sigRunSpecialCommand(src, code, data);
-}
-
-void DOrder::sltReceiveAnError(qulonglong messageId, QUuid src, IMessenger::EnErrorCode errorCode,
-                               QVariantMap errorData)
-{
-    // Errors on the bus concern their senders; an order's life is its command's.
-    Q_UNUSED(messageId)
-    Q_UNUSED(src)
-    Q_UNUSED(errorCode)
-    Q_UNUSED(errorData)
-}
-
-void DOrder::sltReceiveAReplyAcknowledge(qulonglong messageId, QUuid src, qulonglong orderId)
-{
-    // Only the command's finish ends an order, also once its last Reply is acknowledged.
-    Q_UNUSED(messageId)
-    Q_UNUSED(src)
-    Q_UNUSED(orderId)
 }
 
 void DOrder::sltReplyTimeoutOccurred()

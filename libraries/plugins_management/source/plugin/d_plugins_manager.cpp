@@ -2,6 +2,7 @@
 
 #include "d_abstract_plugin.h"
 #include "d_bus_relay.h"
+#include "d_bus_routes.h"
 #include "d_plugin_tables.h"
 
 #include <d_utilities_log.h>
@@ -60,6 +61,7 @@ DPluginsManager::DPluginsManager()
         m_mySharedPointer.swap(previous);
     }
     // A manager dropped here is deleted outside the lock its destructor takes.
+    DBusRoutes::markRelayRoutes(this);
     setPluginsManagerToConnect(this);
 
     // At process exit the process's reference is taken out under the lock
@@ -305,6 +307,9 @@ void DPluginsManager::sltReceiveMessage(qulonglong msgId, const QUuid &src, cons
 {
     const int type = int(msgType);
     if (type >= IMessenger::Instruction && type <= IMessenger::Command) {
+        // Each messenger is handed what concerns it: a message wakes its
+        // destination's thread only. Observers and taps hear the signal.
+        DBusRoutes::deliver(msgId, src, dst, msgType, message);
         emit sigSendMessage(msgId, src, dst, msgType, message);
         return;
     }

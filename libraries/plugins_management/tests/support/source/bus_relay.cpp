@@ -1,6 +1,7 @@
 #include "bus_relay.h"
 
 #include <d_bus_relay.h>
+#include <d_bus_routes.h>
 #include <d_plugins_manager.h>
 
 #include <QCoreApplication>
@@ -40,6 +41,8 @@ BusRelay::BusRelay(DPluginsManager *manager, QObject *parent)
     , m_manager(manager ? manager : pluginsManagerOnThread())
 {
     setObjectName(QStringLiteral("PluginsManagerTap"));
+    // The manager behind routes what the tap hands it.
+    DBusRoutes::markRelayRoutes(this);
     connect(m_manager, &DPluginsManager::sigSendMessage, this, &BusRelay::sigSendMessage, Qt::DirectConnection);
 }
 
