@@ -81,6 +81,8 @@ private Q_SLOTS:
     void removeOldestSequenceVersions_data();
     void removeOldestSequenceVersions();
     void removeOldestSequenceVersionsLeavesLinkedFilesAlone();
+    void removeOldestSequenceVersionsByVersion_data();
+    void removeOldestSequenceVersionsByVersion();
 };
 
 void TestSequenceFilesModel::composeSequenceFileName_data()
@@ -404,6 +406,41 @@ void TestSequenceFilesModel::removeOldestSequenceVersions()
         "S12_3_leftdoor_V.seq", "S12_4_leftdoor_D.seq", "S12_5_leftdoor_V.seq", "A1_1_front_T.seq", "notes.txt" });
     SequenceFilesModel::removeOldestSequenceVersions(folder, keep);
     left << "A1_1_front_T.seq" << "notes.txt";
+    left.sort();
+    QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), left);
+}
+
+// A version goes with all its statuses, and the file a save has just
+// written stays even when it is a lower version saved in place.
+void TestSequenceFilesModel::removeOldestSequenceVersionsByVersion_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QStringList>("left");
+    QTest::newRow("two statuses of a pruned version")
+        << QStringList { "S12_1_leftdoor_V.seq", "S12_1_leftdoor_D.seq", "S12_2_leftdoor_V.seq", "S12_3_leftdoor_V.seq",
+               "S12_4_leftdoor_V.seq" }
+        << QString() << QStringList { "S12_2_leftdoor_V.seq", "S12_3_leftdoor_V.seq", "S12_4_leftdoor_V.seq" };
+    QTest::newRow("two statuses of a kept version")
+        << QStringList { "S12_1_leftdoor_V.seq", "S12_2_leftdoor_V.seq", "S12_2_leftdoor_D.seq", "S12_3_leftdoor_V.seq",
+               "S12_4_leftdoor_V.seq" }
+        << QString()
+        << QStringList { "S12_2_leftdoor_D.seq", "S12_2_leftdoor_V.seq", "S12_3_leftdoor_V.seq", "S12_4_leftdoor_V.seq" };
+    QTest::newRow("lower version saved in place")
+        << QStringList { "S12_2_leftdoor_T.seq", "S12_3_leftdoor_V.seq", "S12_4_leftdoor_V.seq", "S12_5_leftdoor_V.seq" }
+        << QStringLiteral("S12_2_leftdoor_T.seq")
+        << QStringList { "S12_2_leftdoor_T.seq", "S12_3_leftdoor_V.seq", "S12_4_leftdoor_V.seq", "S12_5_leftdoor_V.seq" };
+}
+
+void TestSequenceFilesModel::removeOldestSequenceVersionsByVersion()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, written);
+    QFETCH(QStringList, left);
+    TemporaryStation station;
+    const QString folder = sequencesFolder(station, "seq", files);
+    SequenceFilesModel::removeOldestSequenceVersions(
+        folder, 3, written.isEmpty() ? QString() : folder + QLatin1Char('/') + written);
     left.sort();
     QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), left);
 }

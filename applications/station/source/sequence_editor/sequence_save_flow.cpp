@@ -285,7 +285,9 @@ bool SequenceSaveFlow::performSave(const SaveDecision &decision)
         sequence.deleteSequenceStack(directory, context.previousId, context.previousLabel);
     else if (decision.removePreviousFile)
         removePreviousFile(previousPath);
-    SequenceFilesModel::removeOldestSequenceVersions(directory, c_keptVersions);
+    // A lower version saved in place is what the user has just written:
+    // it stays even when it is not among the newest versions.
+    SequenceFilesModel::removeOldestSequenceVersions(directory, c_keptVersions, sequence.fileInfos().filePath);
     return ok;
 }
 

@@ -74,10 +74,13 @@ public:
     /*!
      * Deletes, for every sequence of \a directory (all statuses together),
      * the lowest versions beyond the \a keep highest ones (at least one is
-     * kept). Files that cannot be deleted stay, and so do the files
-     * that links in \a directory lead to elsewhere.
+     * kept): every file of such a version, whatever its status. The file
+     * \a keepFilePath (the one a save has just written, which may be a
+     * lower version saved in place) is never deleted. Files that cannot be
+     * deleted stay, and so do the files that links in \a directory lead to
+     * elsewhere.
      */
-    static void removeOldestSequenceVersions(const QString &directory, int keep);
+    static void removeOldestSequenceVersions(const QString &directory, int keep, const QString &keepFilePath = QString());
 
 Q_SIGNALS:
     void modelUpdated();

@@ -236,19 +236,31 @@ QString SequenceFilesModel::getLastValidBaseName(const QString &fileName) const
     return {};
 }
 
-void SequenceFilesModel::removeOldestSequenceVersions(const QString &directory, int keep)
+void SequenceFilesModel::removeOldestSequenceVersions(const QString &directory, int keep, const QString &keepFilePath)
 {
     const int kept = qMax(keep, 1);
-    const VersionGroups groups = readDirectory(directory);
+    // Every file of a version counts, not only the one status the listing
+    // shows: a version beyond the kept ones goes with all its statuses.
+    QMap<QString, QMap<int, QVector<SequenceFileInfos>>> groups;
+    const QFileInfoList entries = QDir(directory).entryInfoList({ QStringLiteral("*.seq") },
+        QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &entry : entries) {
+        SequenceFileInfos record;
+        if (record.setFilePath(entry.canonicalFilePath()))
+            groups[record.sequenceId + QLatin1Char('_') + record.sequenceName][record.version].append(record);
+    }
     // Records carry the resolved path: a link to a file elsewhere is
     // counted, but what it leads to is not this directory's to delete.
     const QString root = QFileInfo(directory).canonicalFilePath();
-    for (const auto &versions : groups) {
+    const QString spared = keepFilePath.isEmpty() ? QString() : QFileInfo(keepFilePath).canonicalFilePath();
+    for (const auto &versions : qAsConst(groups)) {
         // Versions are in ascending order: the first ones are the oldest.
         int excess = versions.size() - kept;
         for (auto it = versions.cbegin(); excess > 0; ++it, --excess) {
-            if (it.value().dirPath == root)
-                QFile::remove(it.value().filePath);
+            for (const SequenceFileInfos &record : it.value()) {
+                if (record.dirPath == root && record.filePath != spared)
+                    QFile::remove(record.filePath);
+            }
         }
     }
 }
