@@ -1,4 +1,4 @@
-#include "multispindle_bench.h"
+#include "tool_bench.h"
 
 #include <d_abstract_plugin.h>
 #include <d_plugins_manager.h>
@@ -9,16 +9,20 @@
 #include <QDir>
 #include <QFile>
 
-namespace MultispindleTest {
+namespace StationTest {
 
-Bench::Bench() = default;
+ToolBench::ToolBench(const QString &pluginFile, const QUuid &pluginId)
+    : m_pluginFile(pluginFile)
+    , m_pluginId(pluginId)
+{
+}
 
-Bench::~Bench()
+ToolBench::~ToolBench()
 {
     leaveBus();
     for (const QUuid &tool : qAsConst(m_tools))
         m_manager.remove(tool);
-    StationTest::waitUntil(
+    waitUntil(
         [&] {
             for (const QUuid &tool : qAsConst(m_tools)) {
                 if (m_manager.manager()->getElement(tool))
@@ -26,31 +30,31 @@ Bench::~Bench()
             }
             return true;
         },
-        StationTest::c_eventuallyMs);
+        c_eventuallyMs);
 }
 
-bool Bench::start()
+bool ToolBench::start()
 {
     if (!m_root.isValid() || !m_device.connectToRelay())
         return false;
     const QString folder = m_root.filePath(QStringLiteral("plugins"));
-    return StationTest::copyPluginFiles({ QStringLiteral("plgn_tool_multispindle") }, folder)
+    return copyPluginFiles({ m_pluginFile }, folder)
         && m_manager.load({ folder }) == 1;
 }
 
-QUuid Bench::addTool(const QVariantMap &configuration)
+QUuid ToolBench::addTool(const QVariantMap &configuration, const QString &lowerRole)
 {
     const QUuid toolId = QUuid::createUuid();
-    const pDElement element = m_manager.create(c_pluginId, toolId).first;
+    const pDElement element = m_manager.create(m_pluginId, toolId).first;
     if (!element
-        || !StationTest::waitUntil(
-            [&] { return !element->pluginCommandList().isEmpty(); }, StationTest::c_eventuallyMs))
+        || !waitUntil(
+            [&] { return !element->pluginCommandList().isEmpty(); }, c_eventuallyMs))
         return {};
     m_tools.append(toolId);
-    StationTest::SignalLog initialised;
+    SignalLog initialised;
     initialised.watch(m_manager.manager(), &DPluginsManager::sigInstanceInitDone, QStringLiteral("initDone"));
     QMetaObject::invokeMethod(m_manager.manager(), "sltInitPluginInstance", Qt::QueuedConnection,
-        Q_ARG(QUuid, toolId), Q_ARG(QVariantMap, (QVariantMap { { QStringLiteral("device"), m_device.id() } })),
+        Q_ARG(QUuid, toolId), Q_ARG(QVariantMap, (QVariantMap { { lowerRole, m_device.id() } })),
         Q_ARG(QVariantMap, configuration));
     if (!initialised.waitFor(QStringLiteral("initDone")))
         return {};
@@ -59,15 +63,15 @@ QUuid Bench::addTool(const QVariantMap &configuration)
     // device's connection would tell it.
     QMetaObject::invokeMethod(
         m_manager.instanceOf(toolId), "sltPluginConnexionChanged", Qt::QueuedConnection, Q_ARG(bool, true));
-    if (!StationTest::waitUntil([&] { return element->isConnected(); }, StationTest::c_eventuallyMs))
+    if (!waitUntil([&] { return element->isConnected(); }, c_eventuallyMs))
         return {};
     return toolId;
 }
 
-QList<Sent> Bench::sent() const
+QList<SentInstruction> ToolBench::sent() const
 {
-    QList<Sent> sent;
-    for (const StationTest::BusMessage &message : m_device.received(IMessenger::Instruction)) {
+    QList<SentInstruction> sent;
+    for (const BusMessage &message : m_device.received(IMessenger::Instruction)) {
         QVariantMap parameters = message.body.value(QStringLiteral("instructionParameters")).toMap();
         const int replyTimeout = parameters.take(QStringLiteral("replyTimeout")).toInt();
         parameters.remove(QStringLiteral("parentInstructionId"));
@@ -76,32 +80,32 @@ QList<Sent> Bench::sent() const
     return sent;
 }
 
-bool Bench::waitForSent(int count, int timeoutMs) const
+bool ToolBench::waitForSent(int count, int timeoutMs) const
 {
     return m_device.waitFor(IMessenger::Instruction, count, timeoutMs);
 }
 
-bool Bench::nothingMoreWithin(int ms) const
+bool ToolBench::nothingMoreWithin(int ms) const
 {
     const int count = m_device.received(IMessenger::Instruction).size();
     return !m_device.waitFor(IMessenger::Instruction, count + 1, ms);
 }
 
-qulonglong Bench::accept(const Sent &instruction, const QString &stopName)
+qulonglong ToolBench::accept(const SentInstruction &instruction, const QString &stopName)
 {
     const qulonglong orderId = m_nextOrderId++;
     m_device.acknowledgeInstruction(instruction.message, orderId, stopName);
     return orderId;
 }
 
-void Bench::reply(const QUuid &toolId, qulonglong orderId, const QVariantMap &reply, bool finished)
+void ToolBench::reply(const QUuid &toolId, qulonglong orderId, const QVariantMap &reply, bool finished)
 {
     m_device.reply(toolId, orderId, reply, finished);
 }
 
-void Bench::answer(const Sent &instruction, const QVariantMap &reply)
+void ToolBench::answer(const SentInstruction &instruction, const QVariantMap &reply)
 {
     this->reply(instruction.message.src, accept(instruction), reply);
 }
 
-} // namespace MultispindleTest
+} // namespace StationTest
