@@ -84,12 +84,20 @@ QString HeadlessStation::elementsFilePath() const
 
 bool HeadlessStation::addQuendoScrewdriver(quint16 port, const QVariantMap &device)
 {
+    return addChain(QuendoStation::chain(port, device));
+}
+
+bool HeadlessStation::addChain(const ToolChain &chain)
+{
     if (m_workspace)
         return false;
-    m_driverId = QUuid::createUuid();
-    m_deviceId = QUuid::createUuid();
-    m_toolId = QUuid::createUuid();
-    if (!writeElementsFile(port, device))
+    const ChainIds ids = ChainIds::create();
+    m_driverId = ids.driver;
+    m_deviceId = ids.device;
+    m_toolId = ids.tool;
+    m_toolName = chain.tool.name;
+    m_toolPluginId = chain.tool.pluginId;
+    if (!writeChainElementsFile(elementsFilePath(), ids, chain))
         return false;
 
     // The station's own start: the workspace over the system configuration, given the element file.
@@ -161,14 +169,10 @@ bool HeadlessStation::waitUntilReady()
     return true;
 }
 
-bool HeadlessStation::writeElementsFile(quint16 port, const QVariantMap &device) const
-{
-    return QuendoStation::writeElementsFile(elementsFilePath(), { m_driverId, m_deviceId, m_toolId }, port, device);
-}
-
 QString HeadlessStation::saveTighteningSequence(const QString &id, const QString &name, const QList<Action> &actions)
 {
-    return QuendoStation::saveTighteningSequence(m_bench.sequencesPath(), m_bench.templatesPath(), id, name, actions);
+    return StationTest::saveTighteningSequence(
+        m_bench.sequencesPath(), m_bench.templatesPath(), id, name, actions, m_toolName, m_toolPluginId);
 }
 
 QSharedPointer<Sequencer> HeadlessStation::createSequencer()

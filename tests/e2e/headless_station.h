@@ -27,6 +27,9 @@ namespace StationTest {
  * builds, initialises, connects and "init"s one instance per element from
  * that file, and the sequencer made as the application makes it.
  *
+ * Any other tool on its device and driver comes in the same way through
+ * addChain(), with its own plug-ins (loadPlugins(chain.pluginTargets)).
+ *
  * Make one per test program, in initTestCase(): the plug-in manager and
  * its plug-ins live as long as the program.
  */
@@ -65,6 +68,14 @@ public:
     bool addQuendoScrewdriver(quint16 port, const QVariantMap &device);
 
     /*!
+     * Writes elements.json with \a chain (driver → device → tool) and lets a
+     * new workspace load it; true once the workspace reported the station
+     * ready after the tool's "init", with the three instances connected.
+     * Sequences saved afterwards run on the chain's tool. Once per station.
+     */
+    bool addChain(const ToolChain &chain);
+
+    /*!
      * Asks the workspace to connect the device again after its link went
      * down, as the operator's reconnect button does (a chain that came back
      * by itself is left alone); true once the chain is connected again and
@@ -82,14 +93,15 @@ public:
      */
     bool unload();
 
-    //! The workspace of the chain; null before addQuendoScrewdriver().
+    //! The workspace of the chain; null before addQuendoScrewdriver() or addChain().
     Workspace *workspace() const { return m_workspace.data(); }
     //! The element file the workspace loaded.
     QString elementsFilePath() const;
 
     /*!
      * Saves, through the station's sequence API, the sequence \a id /
-     * \a name: link in → a tightening step with \a actions on T1 → link out,
+     * \a name: link in → a tightening step with \a actions on the chain's
+     * tool (T1 for the Quendo screwdriver) → link out,
      * with the run report template. Its base name, empty on failure.
      */
     QString saveTighteningSequence(const QString &id, const QString &name, const QList<Action> &actions);
@@ -127,7 +139,6 @@ public:
     }
 
 private:
-    bool writeElementsFile(quint16 port, const QVariantMap &device) const;
     //! Follows the workspace's reports into m_ready and m_initFailed.
     void followReadiness();
     //! Waits until the station is ready with the chain's instances connected; false when it failed.
@@ -140,6 +151,8 @@ private:
     QUuid m_driverId;
     QUuid m_deviceId;
     QUuid m_toolId;
+    QString m_toolName;
+    QUuid m_toolPluginId;
     QScopedPointer<Workspace> m_workspace;
     //! The tool's last connection report was "connected".
     bool m_toolUp = false;

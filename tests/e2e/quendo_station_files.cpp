@@ -1,22 +1,5 @@
 #include "quendo_station_files.h"
 
-#include <d_utilities_files.h>
-#include <graph.h>
-#include <node_info.h>
-#include <sequence.h>
-#include <tightening_action_data.h>
-#include <workspace/workspace.h>
-#include <workspace_properties.h>
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QMap>
-#include <QSaveFile>
-
 namespace StationTest::QuendoStation {
 
 const QUuid c_driverPluginId(QStringLiteral("{f1e5000d-744a-49c0-91f8-2854bc6507eb}"));
@@ -25,144 +8,34 @@ const QUuid c_toolPluginId(QStringLiteral("{fe68f24c-ac43-4833-abc7-7d9f33744448
 const QUuid c_stepPluginId(QStringLiteral("{5643e712-6ad6-4976-ac38-7077b29f601b}"));
 const QString c_toolName = QStringLiteral("T1");
 
-namespace {
-
-const QString c_elements = QStringLiteral("elements");
-const QString c_objId = QStringLiteral("objId");
-const QString c_links = QStringLiteral("links");
-
-//! One element of the element file: its identity, its links to the elements below it, and \a settings.
-QJsonObject elementEntry(const QUuid &objectId, const QUuid &pluginId, const QString &name,
-    const QList<QUuid> &lowers, const QVariantMap &settings = {})
-{
-    QJsonObject entry = QJsonObject::fromVariantMap(settings);
-    QJsonArray links;
-    for (const QUuid &lower : lowers)
-        links.append(QJsonObject { { c_objId, lower.toString() } });
-    entry.insert(c_objId, objectId.toString());
-    entry.insert(QStringLiteral("plgId"), pluginId.toString());
-    entry.insert(QStringLiteral("name"), name);
-    entry.insert(QStringLiteral("reference"), QString());
-    entry.insert(QStringLiteral("opType"), QString());
-    entry.insert(QStringLiteral("opRev"), QString());
-    entry.insert(c_links, links);
-    return entry;
-}
-
-/*!
- * \a settings with its "channels" as the element file holds them: a list of
- * channels, each with its "id", in place of a map by id.
- */
-QVariantMap withChannelList(QVariantMap settings)
-{
-    const QString channelsKey = QStringLiteral("channels");
-    if (settings.value(channelsKey).userType() != QMetaType::QVariantMap)
-        return settings;
-    const QVariantMap byId = settings.value(channelsKey).toMap();
-    QVariantList channels;
-    for (auto it = byId.cbegin(); it != byId.cend(); ++it) {
-        QVariantMap channel = it.value().toMap();
-        channel.insert(QStringLiteral("id"), it.key());
-        channels.append(channel);
-    }
-    settings.insert(channelsKey, channels);
-    return settings;
-}
-
-} // namespace
-
 QStringList pluginTargets()
 {
     return { QStringLiteral("plgn_driver_modbus"), QStringLiteral("plgn_device_quendo"),
         QStringLiteral("plgn_tool_velmar_quendo"), QStringLiteral("plgn_step_tightening") };
 }
 
-ChainIds ChainIds::create()
+ToolChain chain(quint16 port, const QVariantMap &device)
 {
-    return { QUuid::createUuid(), QUuid::createUuid(), QUuid::createUuid() };
-}
-
-bool writeElementsFile(const QString &path, const ChainIds &ids, quint16 port, const QVariantMap &device)
-{
-    // Root → tool → device → driver, as the topology editor leaves them; each element's
-    // own settings are what its instance reads from its section of the configuration.
     const QVariantMap driverSettings { { QStringLiteral("host"), QStringLiteral("127.0.0.1") },
         { QStringLiteral("port"), port } };
     const QVariantMap toolSettings { { QStringLiteral("parameters"),
         QVariantMap { { QStringLiteral("serialNumber"), QStringLiteral("QS-0042") },
             { QStringLiteral("name"), c_toolName } } } };
-    const QJsonObject elements {
-        { Workspace::c_workspaceId.toString(),
-            elementEntry(Workspace::c_workspaceId, Workspace::c_rootPluginId, QStringLiteral("Headless station"),
-                { ids.tool, ids.device }) },
-        { ids.tool.toString(), elementEntry(ids.tool, c_toolPluginId, c_toolName, { ids.device }, toolSettings) },
-        { ids.device.toString(),
-            elementEntry(ids.device, c_devicePluginId, QStringLiteral("Quendo1"), { ids.driver },
-                withChannelList(device)) },
-        { ids.driver.toString(),
-            elementEntry(ids.driver, c_driverPluginId, QStringLiteral("Modbus1"), {}, driverSettings) },
-    };
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(QJsonDocument(QJsonObject { { c_elements, elements } }).toJson());
-    return commitSaveFile(file);
+    return { { c_driverPluginId, QStringLiteral("Modbus1"), driverSettings },
+        { c_devicePluginId, QStringLiteral("Quendo1"), device }, { c_toolPluginId, c_toolName, toolSettings },
+        pluginTargets() };
+}
+
+bool writeElementsFile(const QString &path, const ChainIds &ids, quint16 port, const QVariantMap &device)
+{
+    return writeChainElementsFile(path, ids, chain(port, device));
 }
 
 QString saveTighteningSequence(const QString &sequencesPath, const QString &templatesPath, const QString &id,
     const QString &name, const QList<TighteningAction> &actions)
 {
-    // The report template travels inside the sequence, as the editor packs it.
-    const QString templateName = QStringLiteral("run_report.lrxml");
-    const QString templateSource
-        = QStringLiteral(STATION_SOURCE_DIR "/libraries/results_management/tests/data/") + templateName;
-    QDir().mkpath(templatesPath);
-    QDir().mkpath(sequencesPath);
-    QFile::remove(QDir(templatesPath).filePath(templateName));
-    if (!QFile::copy(templateSource, QDir(templatesPath).filePath(templateName)))
-        return QString();
-
-    Sequence sequence;
-    sequence.newProject(sequencesPath);
-    if (!sequence.setId(id) || !sequence.setLabel(name))
-        return QString();
-    sequence.incrementMajorVersion();
-    sequence.setStatus(QStringLiteral("V"));
-    sequence.setReportTemplate(templateName);
-
-    Graph graph(1000);
-    QMap<std::string, NodeInfo *> nodes;
-    const auto add = [&](const QString &nodeId, const QString &type, const QString &label) {
-        auto *node = new NodeInfo(nodeId, type, label, &sequence, nullptr);
-        nodes.insert(nodeId.toStdString(), node);
-        graph.addVertex(nodeId.toUtf8());
-        return node;
-    };
-    add(QStringLiteral("{in}"), QStringLiteral("link in"), QStringLiteral("start"));
-    NodeInfo *step = add(QStringLiteral("{tightening}"), QStringLiteral("tightening"), QStringLiteral("Screwing"));
-    add(QStringLiteral("{out}"), QStringLiteral("link out"), QStringLiteral("end"));
-    step->setToolUsed(QStringLiteral("tools/tool"), c_toolName);
-    for (int i = 0; i < actions.size(); ++i) {
-        auto *action = qobject_cast<TighteningActionData *>(step->createAction(ActionData::getDefaultNewAction(
-            QStringLiteral("Screw-%1").arg(i + 1), QStringLiteral("tightening"), false)));
-        if (!action) {
-            qDeleteAll(nodes);
-            return QString();
-        }
-        action->setProgram(QString::number(actions.at(i).program));
-        action->setRetries(actions.at(i).retries);
-        action->setRetryProgram(QString::number(actions.at(i).retryProgram));
-    }
-    graph.insertEdge(QByteArrayLiteral("{in}"), QByteArrayLiteral("{tightening}"), 0);
-    graph.insertEdge(QByteArrayLiteral("{tightening}"), QByteArrayLiteral("{out}"), 0);
-
-    WorkspaceProperties workspace;
-    workspace.steps.insert(QStringLiteral("tightening"), c_stepPluginId);
-    workspace.tools.insert(c_toolName, c_toolPluginId);
-    const bool saved = sequence.saveFile(graph, nodes, workspace, templatesPath, true);
-    qDeleteAll(nodes);
-    return saved ? QFileInfo(sequence.fileInfos().filePath).completeBaseName() : QString();
+    return StationTest::saveTighteningSequence(
+        sequencesPath, templatesPath, id, name, actions, c_toolName, c_toolPluginId);
 }
 
 } // namespace StationTest::QuendoStation

@@ -1,9 +1,6 @@
 #pragma once
 
-#include <QList>
-#include <QString>
-#include <QUuid>
-#include <QVariantMap>
+#include "station_chain.h"
 
 namespace StationTest {
 
@@ -27,23 +24,11 @@ extern const QString c_toolName;
 //! The plug-in targets the station loads for this chain and its tightening step.
 QStringList pluginTargets();
 
-//! The object ids of the chain's three elements.
-struct ChainIds
-{
-    QUuid driver;
-    QUuid device;
-    QUuid tool;
-    //! Three new ids.
-    static ChainIds create();
-};
+using ChainIds = StationTest::ChainIds;
+using TighteningAction = StationTest::TighteningAction;
 
-//! One tightening action of a sequence: its program, and its retries with their program.
-struct TighteningAction
-{
-    int program = 1;
-    int retries = 0;
-    int retryProgram = 0;
-};
+//! The chain for the controller on 127.0.0.1:\a port, the device configured with \a device.
+ToolChain chain(quint16 port, const QVariantMap &device);
 
 /*!
  * Writes, whole or not at all, the element file \a path: the workspace's

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+#include <QVariantMap>
+
+namespace StationTest {
+
+/*!
+ * \file
+ * The files of a station with one tool on its device on its driver: its
+ * element file and tightening sequences on that tool, saved through the
+ * station's sequence API. The headless station, the station program's
+ * own tests and the end-to-end scenarios of each tool family share them.
+ */
+
+//! One element of the chain: its plug-in, its name and its own settings.
+struct ChainElement
+{
+    QUuid pluginId;
+    QString name;
+    /*!
+     * What the element's instance reads from its section of the element
+     * file ("parameters", "channels" …); "channels" given as a map by id
+     * is written as the file holds it, a list of channels with their "id".
+     */
+    QVariantMap settings;
+};
+
+//! A tool on its device on its driver, and the plug-ins the station loads for them.
+struct ToolChain
+{
+    ChainElement driver;
+    ChainElement device;
+    ChainElement tool;
+    //! The plug-in targets ("plgn_driver_serial" …), the tightening step's included.
+    QStringList pluginTargets;
+};
+
+//! The object ids of the chain's three elements.
+struct ChainIds
+{
+    QUuid driver;
+    QUuid device;
+    QUuid tool;
+    //! Three new ids.
+    static ChainIds create();
+};
+
+//! One tightening action of a sequence: its program, and its retries with their program.
+struct TighteningAction
+{
+    int program = 1;
+    int retries = 0;
+    int retryProgram = 0;
+};
+
+//! The tightening step plug-in that sequences on the chain's tool run.
+extern const QUuid c_tighteningStepPluginId;
+
+/*!
+ * Writes, whole or not at all, the element file \a path: the workspace's
+ * root over the tool \a ids.tool on the device \a ids.device on the driver
+ * \a ids.driver, each with its settings of \a chain.
+ */
+bool writeChainElementsFile(const QString &path, const ChainIds &ids, const ToolChain &chain);
+
+/*!
+ * Saves into \a sequencesPath, through the station's sequence API, the
+ * validated sequence \a id / \a name: link in → a tightening step with
+ * \a actions on the tool \a toolName (of the plug-in \a toolPluginId) →
+ * link out, with the run report template, copied into \a templatesPath.
+ * Its base name, empty on failure.
+ */
+QString saveTighteningSequence(const QString &sequencesPath, const QString &templatesPath, const QString &id,
+    const QString &name, const QList<TighteningAction> &actions, const QString &toolName, const QUuid &toolPluginId);
+
+} // namespace StationTest
