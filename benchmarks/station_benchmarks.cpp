@@ -683,6 +683,8 @@ QList<Row> soak(HeadlessStation &station, QuendoController &controller, int runs
             station.destroySequencer(sequencer);
         station.bench().clearResultsFolders();
         controller.peer().clearRequests();
+        // What the bench itself recorded of the run's instances is not the station's memory.
+        station.bench().manager().log().clear();
         if (!ok) {
             row.note = QStringLiteral("run %1 did not end").arg(r);
             break;
@@ -799,6 +801,20 @@ int main(int argc, char *argv[])
             || !station.addQuendoScrewdriver(controller.port(), QuendoController::deviceConfiguration()))
             return 1;
         printTable({ modbusRead(station, arguments.value(readsOnly + 1).toInt()) });
+        controller.stop();
+        return 0;
+    }
+
+    // For a heap profiler: the station started, then only this many soak runs.
+    const int soakOnly = arguments.indexOf(QStringLiteral("--soak-only"));
+    if (soakOnly >= 0) {
+        QuendoController controller;
+        controller.setPreset(1, 10.0, 0);
+        HeadlessStation station;
+        if (!controller.start() || !station.loadPlugins()
+            || !station.addQuendoScrewdriver(controller.port(), QuendoController::deviceConfiguration()))
+            return 1;
+        printTable(soak(station, controller, arguments.value(soakOnly + 1).toInt()));
         controller.stop();
         return 0;
     }

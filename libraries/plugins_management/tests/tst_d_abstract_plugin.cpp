@@ -121,6 +121,7 @@ private slots:
     void elementWithoutSectionAnswersFalse();
     void writesGoIntoTheElementSection();
     void instancesOnTheirThreadsLoseNoWrite();
+    void sectionMadeByTheInstanceGoesWithIt();
 
     void initialisationSetsObjectIds();
     void refusedParameterLeavesTheInstanceReinitialisable();
@@ -403,6 +404,33 @@ void TestDAbstractPlugin::instancesOnTheirThreadsLoseNoWrite()
     QCOMPARE(elements.size(), instances);
     for (const auto &plugin : plugins)
         QCOMPARE(elements.value(plugin->get()->objectUuid().toString()).toObject().size(), 10);
+}
+
+void TestDAbstractPlugin::sectionMadeByTheInstanceGoesWithIt()
+{
+    // A step's instance of one run writes a section of its own; a tool's
+    // section came from the element file and belongs to the workspace.
+    const QUuid stepId = QUuid::createUuid();
+    const QUuid toolId = QUuid::createUuid();
+    auto config = QSharedPointer<QJsonObject>::create(QJsonObject {
+        { "elements", QJsonObject { { toolId.toString(), QJsonObject { { "name", "T1" } } } } } });
+    {
+        TestPlugin step(QStringLiteral("Step"), stepId, IPlugin::Step);
+        TestPlugin tool(QStringLiteral("Tool"), toolId, IPlugin::Tool);
+        step.setMainConfig(config);
+        tool.setMainConfig(config);
+        QVERIFY(step.setInPluginConfig("parameters", 1));
+        QVERIFY(step.setInPluginConfig("parameters", 2));
+        QVERIFY(tool.setInPluginConfig("parameters", 3));
+        QReadLocker locker(&mainConfigurationLock());
+        QVERIFY(config->value("elements").toObject().contains(stepId.toString()));
+    }
+    QReadLocker locker(&mainConfigurationLock());
+    const QJsonObject elements = config->value("elements").toObject();
+    QVERIFY(!elements.contains(stepId.toString()));
+    const QJsonObject tool = elements.value(toolId.toString()).toObject();
+    QCOMPARE(tool.value("name").toString(), QStringLiteral("T1"));
+    QCOMPARE(tool.value("parameters").toInt(), 3);
 }
 
 // ------------------------------------------------------------ initialisation

@@ -10,6 +10,7 @@
 #include <d_abstract_plugin.h>
 #include <d_bus_relay.h>
 #include <d_element.h>
+#include <d_messenger.h>
 #include <d_plugins_manager.h>
 #include <log_capture.h>
 #include <wait_helpers.h>
@@ -60,6 +61,7 @@ private slots:
     void initialisationAndResourcesTravelThroughTheManager();
     void relayCarriesTypesZeroToSix();
     void relayKeepsHelloWordNames();
+    void namesOfGoneMessengersAreDropped();
     void relayDropsUnmanagedTypes();
     void queriesRunWhileTheManagerChangesItsTables();
     void deletingTheLastInstanceEndsItsThread();
@@ -415,6 +417,35 @@ void TestDPluginsManager::relayKeepsHelloWordNames()
     sender.send(probe.id(), IMessenger::Diffusion, {});
     QVERIFY(probe.waitFor(IMessenger::Diffusion));
     QCOMPARE(probe.received().size(), 1);
+}
+
+void TestDPluginsManager::namesOfGoneMessengersAreDropped()
+{
+    // Every run greets with new messengers: the names of those that are gone
+    // would otherwise stay for the station's life.
+    QObject goneOwner;
+    goneOwner.setObjectName(QStringLiteral("GoneRun"));
+    QObject stayingOwner;
+    stayingOwner.setObjectName(QStringLiteral("StayingRun"));
+    QObject nextOwner;
+    nextOwner.setObjectName(QStringLiteral("NextRun"));
+    const auto named = [this](const QUuid &id) { return m_manager->tracePlugin(id) != id.toString(); };
+
+    QSharedPointer<DMessenger> gone = DMessenger::createAndInitMessenger(QString(), QUuid::createUuid(), &goneOwner);
+    const QUuid goneId = gone->uuid();
+    QVERIFY(gone->connectToManager());
+    QTRY_VERIFY_WITH_TIMEOUT(named(goneId), StationTest::c_eventuallyMs);
+    const QSharedPointer<DMessenger> staying
+        = DMessenger::createAndInitMessenger(QString(), QUuid::createUuid(), &stayingOwner);
+    QVERIFY(staying->connectToManager());
+    QTRY_VERIFY_WITH_TIMEOUT(named(staying->uuid()), StationTest::c_eventuallyMs);
+    gone.reset();
+
+    const QSharedPointer<DMessenger> next = DMessenger::createAndInitMessenger(QString(), QUuid::createUuid(), &nextOwner);
+    QVERIFY(next->connectToManager());
+    QTRY_VERIFY_WITH_TIMEOUT(named(next->uuid()), StationTest::c_eventuallyMs);
+    QVERIFY(!named(goneId));
+    QVERIFY(named(staying->uuid()));
 }
 
 void TestDPluginsManager::relayDropsUnmanagedTypes()

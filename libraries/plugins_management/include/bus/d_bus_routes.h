@@ -60,6 +60,9 @@ PLUGINFRAMEWORK_EXPORT bool addWatcher(const QUuid &id, QObject *watcher, const 
  */
 PLUGINFRAMEWORK_EXPORT void removeEndpoint(QObject *endpoint);
 
+//! Whether a messenger or a watcher is reached under \a id.
+PLUGINFRAMEWORK_EXPORT bool hasEndpoint(const QUuid &id);
+
 //! Hands one message to the endpoints it is for; returns how many.
 PLUGINFRAMEWORK_EXPORT int deliver(qulonglong msgId, const QUuid &src, const QUuid &dst,
                                    IMessenger::EnMessageType msgType, const QVariantMap &message);

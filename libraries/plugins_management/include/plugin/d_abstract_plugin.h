@@ -234,6 +234,8 @@ private:
     bool isBypassLower(const QUuid &src) const;
     void refuseInstruction(quint64 messageId, const QUuid &senderId);
     QByteArray fittedResource(const QByteArray &content, const QUuid &objectId) const;
+    //! Removes the instance's section of the main configuration when the instance made it.
+    void releaseOwnConfigSection();
 
     QMap<QString, QSharedPointer<DAbstractCommand>> m_commands;
     QMultiMap<QString, quint64> m_stopCommands;
@@ -246,6 +248,10 @@ private:
     QVariantMap m_parameters;
     QVariantMap m_properties;
     QSharedPointer<QJsonObject> m_mainConfig;
+    //! Whether the instance's section of the main configuration was looked for before its first write.
+    bool m_configSectionChecked = false;
+    //! The section did not exist before: the instance made it, and removes it when it goes.
+    bool m_ownsConfigSection = false;
     QStringList m_functions;
     QStringList m_functionNames;
     QPointer<DPluginConfig> m_pluginConfig;

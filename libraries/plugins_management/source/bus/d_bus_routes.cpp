@@ -119,6 +119,13 @@ void removeEndpoint(QObject *endpoint)
     dropAll(routes.watchers, endpoint);
 }
 
+bool hasEndpoint(const QUuid &id)
+{
+    Table &routes = table();
+    QReadLocker lock(&routes.lock);
+    return routes.endpoints.contains(id) || routes.watchers.contains(id);
+}
+
 int deliver(qulonglong msgId, const QUuid &src, const QUuid &dst, IMessenger::EnMessageType msgType,
             const QVariantMap &message)
 {

@@ -114,6 +114,28 @@ DAbstractPlugin::~DAbstractPlugin()
     // deferred deletion included, so that every clone is deleted once.
     qDeleteAll(findChildren<DOrder *>(QString(), Qt::FindDirectChildrenOnly));
     m_messenger.reset();
+    releaseOwnConfigSection();
+}
+
+void DAbstractPlugin::releaseOwnConfigSection()
+{
+    // A step's instance is made for one run under a new id and writes its
+    // parameters into the shared configuration: left there, each run would
+    // add a section for good. Sections that an element file gave are the
+    // workspace's and stay.
+    if (!m_ownsConfigSection || !m_mainConfig)
+        return;
+    const QString elementsKey = QStringLiteral("elements");
+    QWriteLocker locker(&mainConfigurationLock());
+    const QJsonValue elements = m_mainConfig->value(elementsKey);
+    if (!elements.isObject())
+        return;
+    QJsonObject remaining = elements.toObject();
+    if (remaining.contains(bracedText(objectUuid()))) {
+        remaining.remove(bracedText(objectUuid()));
+        m_mainConfig->insert(elementsKey, remaining);
+    }
+    m_ownsConfigSection = false;
 }
 
 DAbstractPlugin *DAbstractPlugin::fromIPlugin(IPlugin *plugin)
@@ -445,6 +467,12 @@ bool DAbstractPlugin::setInPluginConfig(const QString &key, const QJsonValue &va
         return false;
     {
         QWriteLocker locker(&mainConfigurationLock());
+        if (!m_configSectionChecked) {
+            bool exists = false;
+            JsonTools::getValue(m_mainConfig, getPluginConfigKey(), &exists);
+            m_ownsConfigSection = !exists;
+            m_configSectionChecked = true;
+        }
         if (!JsonTools::addValue(m_mainConfig, getPluginConfigKey(key), value))
             return false;
     }

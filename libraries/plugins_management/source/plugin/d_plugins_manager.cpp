@@ -315,6 +315,14 @@ void DPluginsManager::sltReceiveMessage(qulonglong msgId, const QUuid &src, cons
     }
     if (msgType == IMessenger::HelloWord) {
         QWriteLocker lock(&pluginTablesLock());
+        // Each run's sequencer and steps greet under new ids: the names of
+        // messengers that are gone would pile up for the station's life.
+        for (auto it = m_messengerNames.begin(); it != m_messengerNames.end();) {
+            if (it.key() != src && !DBusRoutes::hasEndpoint(it.key()))
+                it = m_messengerNames.erase(it);
+            else
+                ++it;
+        }
         m_messengerNames.insert(src, message.value(QStringLiteral("name")).toString());
         return;
     }

@@ -17,7 +17,8 @@ namespace StationTest {
  * The real plug-in manager on its thread, driven as the main program
  * drives it: requests go through its queued slots, answers come back as
  * its signals, recorded in log() under "loaded", "created", "deleted",
- * "allDeleted" and "built" (the factory's instance descriptions).
+ * "allDeleted" and "built" (the factory's instance descriptions). Once an
+ * instance is deleted, its "created" and "built" entries keep only its id.
  */
 class ManagerBench
 {

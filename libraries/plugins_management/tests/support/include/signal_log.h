@@ -62,6 +62,13 @@ public:
     //! Runs the event loop until \a count emissions are recorded under \a name.
     bool waitFor(const QString &name, int count = 1, int timeoutMs = c_eventuallyMs) const;
     void clear() { m_entries.clear(); }
+    /*!
+     * Keeps the emissions recorded under \a names whose first argument is
+     * \a first, so that they still count, but drops their other arguments:
+     * what they held of an object that is gone (its shared record, its
+     * description) is released, and a long run does not grow with it.
+     */
+    void releaseArguments(const QStringList &names, const QVariant &first);
 
 private:
     QList<Entry> m_entries;

@@ -17,6 +17,11 @@ ManagerBench::ManagerBench()
     m_log.watch(m_manager, &DPluginsManager::sigPluginInstanceCreated, QStringLiteral("created"));
     m_log.watch(m_manager, &DPluginsManager::sigPluginInstanceDeleted, QStringLiteral("deleted"));
     m_log.watch(m_manager, &DPluginsManager::sigAllInstancesDeleted, QStringLiteral("allDeleted"));
+    // A deleted instance's record and description would otherwise live as
+    // long as the log: a soak of thousands of runs measured the bench.
+    QObject::connect(m_manager, &DPluginsManager::sigPluginInstanceDeleted, &m_log, [this](const QUuid &objectId) {
+        m_log.releaseArguments({ QStringLiteral("created"), QStringLiteral("built") }, QVariant::fromValue(objectId));
+    });
 }
 
 int ManagerBench::load(const QStringList &paths, const pConfigObject &configuration)

@@ -35,6 +35,14 @@ QStringList SignalLog::names() const
     return result;
 }
 
+void SignalLog::releaseArguments(const QStringList &names, const QVariant &first)
+{
+    for (Entry &entry : m_entries) {
+        if (entry.arguments.size() > 1 && names.contains(entry.signal) && entry.arguments.first() == first)
+            entry.arguments = QVariantList { first };
+    }
+}
+
 bool SignalLog::waitFor(const QString &name, int count, int timeoutMs) const
 {
     return waitUntil([this, name, count] { return this->count(name) >= count; }, timeoutMs);
