@@ -11,7 +11,7 @@ namespace HytorcTool {
 class PToolHytorc;
 
 /*!
- * The part that "startTightening" and "stopTightening" share: the busy
+ * What "startTightening" and "stopTightening" share: the busy
  * guard around their exchanges with the wrench.
  *
  * The tool instance's property "lockingBusy" is raised while a run
