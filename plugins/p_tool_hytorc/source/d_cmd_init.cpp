@@ -72,9 +72,8 @@ QSharedPointer<ICommand> DCmdInit::clone(const QVariantMap &parameters)
 bool DCmdInit::executeTheCommand()
 {
     const bool started = commandExecute();
-    if (!sendStep(c_checkAddress))
-        return false;
-    return started;
+    // Nothing sent is nothing that could ever end the run.
+    return sendStep(c_checkAddress) && started;
 }
 
 bool DCmdInit::sendStep(int step)
@@ -106,6 +105,8 @@ bool DCmdInit::receiveStepReply(quint64 instructionId, const QVariantMap &reply)
         }
         D_PLAIN_LOG(info) << "Tool Hytorc " << toolName() << " starting initialization...";
     } else if (!succeeded) {
+        // The wrench is connected and locked by then; only its link is not
+        // kept alive, which leaves the outcome open rather than failed.
         if (step != c_keepAlive) {
             D_PLAIN_LOG(info) << "Tool Hytorc" << toolName() << " connection failed";
             commandUpdateResult(c_doneOk, false);

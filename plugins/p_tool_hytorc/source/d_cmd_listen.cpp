@@ -72,6 +72,12 @@ bool DCmdListen::receiveEvent(quint64 instructionId, const QVariantMap &reply)
         D_LOG(critical) << "ERROR: No event data provided for instructionId =" << instructionId;
         return false;
     }
+    // An event that is no map has no entry to read: it is dropped, so that
+    // the default handling cannot pass it on as this command's result.
+    if (found->userType() != QMetaType::QVariantMap) {
+        D_LOG(critical) << "ERROR: No event data provided for instructionId =" << instructionId;
+        return true;
+    }
     QVariantMap event = found->toMap();
     const int program = event.value(QStringLiteral("progId")).toInt();
     const qint64 torque = wholeUnits(roundedInteger(event.value(QStringLiteral("convertedTorque"))));

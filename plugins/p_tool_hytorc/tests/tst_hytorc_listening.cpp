@@ -74,9 +74,11 @@ private slots:
     void theSummaryShowsWholeNumbers();
     void withoutATranslationTheIdentifierStands();
     void theToolsMaintenanceDataIsStamped();
+    void aReplyWithoutAnEventIsNoTightening_data();
     void aReplyWithoutAnEventIsNoTightening();
     void aKeepAliveRepeatIsNoSecondTightening();
     void stopListeningEndsBothListenings();
+    void aListeningTheDeviceRefusesEndsTheTools();
 };
 
 QSharedPointer<Exchange> TestHytorcListening::listen(const QUuid &tool)
@@ -259,11 +261,20 @@ void TestHytorcListening::theToolsMaintenanceDataIsStamped()
     QCOMPARE(event.value("toolName"), QVariant("HT-2"));
 }
 
+void TestHytorcListening::aReplyWithoutAnEventIsNoTightening_data()
+{
+    QTest::addColumn<QVariantMap>("reply");
+    QTest::newRow("no event") << QVariantMap { { "frame", "GET STATE BATTERY" } };
+    QTest::newRow("an event that is a list") << QVariantMap { { "eventData", QVariantList { 1, 2 } } };
+    QTest::newRow("an event that is a text") << QVariantMap { { "eventData", "T;OK;12345" } };
+}
+
 void TestHytorcListening::aReplyWithoutAnEventIsNoTightening()
 {
+    QFETCH(QVariantMap, reply);
     const auto exchange = listen(m_tool);
     LogCapture log;
-    push({ { "frame", "GET STATE BATTERY" } });
+    push(reply);
     QTRY_VERIFY_WITH_TIMEOUT(log.contains("ERROR: No event data provided for instructionId ="),
         StationTest::c_eventuallyMs);
     const QList<LogCapture::Line> lines = log.linesContaining("No event data");
@@ -275,9 +286,12 @@ void TestHytorcListening::aReplyWithoutAnEventIsNoTightening()
     QCOMPARE(lines.first().message(),
         QStringLiteral("ERROR: No event data provided for instructionId = %1").arg(instructionId));
 
-    // Listening goes on.
+    // Nothing reached the step, and listening goes on.
+    QVERIFY(!StationTest::waitUntil([&] { return !exchange->replies.isEmpty(); }, 100));
     push({ { "eventData", deviceEvent() } });
-    QTRY_COMPARE_WITH_TIMEOUT(events(*exchange).size(), 1, StationTest::c_eventuallyMs);
+    QTRY_COMPARE_WITH_TIMEOUT(exchange->replies.size(), 1, StationTest::c_eventuallyMs);
+    QCOMPARE(events(*exchange).size(), 1);
+    QCOMPARE(events(*exchange).first().value("eventCountNo"), QVariant(17));
     QVERIFY(!ended(*exchange));
 }
 
@@ -314,6 +328,19 @@ void TestHytorcListening::stopListeningEndsBothListenings()
     late.insert("eventCountNo", 19);
     push({ { "eventData", late } });
     QVERIFY(!StationTest::waitUntil([&] { return exchange->replies.size() > before; }, 150));
+}
+
+void TestHytorcListening::aListeningTheDeviceRefusesEndsTheTools()
+{
+    m_listeningTool = m_tool;
+    const auto exchange = m_bench.send("startListening", {}, true, 60000);
+    m_listening = exchange;
+    QVERIFY(m_bench.waitForSent(1));
+    m_bench.device().error(m_tool, m_bench.sent().at(0).message.id, int(IMessenger::CeUnknownCommand));
+    // The step is told at once that no tightening will come.
+    QTRY_VERIFY_WITH_TIMEOUT(ended(*exchange), StationTest::c_eventuallyMs);
+    QCOMPARE(exchange->replies.last().value("doneOk"), QVariant(false));
+    QVERIFY(events(*exchange).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestHytorcListening)
