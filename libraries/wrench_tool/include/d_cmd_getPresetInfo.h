@@ -1,0 +1,28 @@
+#pragma once
+
+#include "d_abstract_command.h"
+#include "wrenchtoolcore_global.h"
+
+namespace WrenchTool {
+
+/*!
+ * The declaration of "getPresetInfo" that the wrench and tester tools share:
+ * parameter "prog" (the program asked about) and result "presetData", a
+ * map from display labels to values for the tightening-actions editor.
+ *
+ * How the preset is fetched and shown is each tool's own: a tool derives
+ * its command from this class and gives it its execution and its clone().
+ */
+class WRENCHTOOLCORE_EXPORT DCmdGetPresetInfo : public DAbstractCommand
+{
+    Q_OBJECT
+
+public:
+    DCmdGetPresetInfo(const QVariantMap &parameters, QObject *parent);
+    ~DCmdGetPresetInfo() override;
+
+    bool executeTheCommand() override = 0;
+    QSharedPointer<ICommand> clone(const QVariantMap &parameters) override = 0;
+};
+
+} // namespace WrenchTool

@@ -1,0 +1,37 @@
+#include "d_cmd_getDirection.h"
+
+namespace WrenchTool {
+
+namespace {
+
+constexpr int c_clockwise = 1;
+
+} // namespace
+
+DCmdGetDirection::DCmdGetDirection(const QVariantMap &parameters, QObject *parent)
+    : DAbstractCommand(QStringLiteral("getDirection"), parameters, parent)
+{
+    setDescription(QStringLiteral("Start polling current point state"));
+    declareAResult(QStringLiteral("direction"), QStringLiteral("uint"), QStringLiteral("Direction, 1 for CW 2 for CCW"));
+}
+
+DCmdGetDirection::DCmdGetDirection(QObject *parent)
+    : DCmdGetDirection(QVariantMap(), parent)
+{
+}
+
+DCmdGetDirection::~DCmdGetDirection() = default;
+
+bool DCmdGetDirection::executeTheCommand()
+{
+    if (!commandExecute())
+        return false;
+    return commandUpdateResult(QStringLiteral("direction"), c_clockwise);
+}
+
+QSharedPointer<ICommand> DCmdGetDirection::clone(const QVariantMap &parameters)
+{
+    return QSharedPointer<DCmdGetDirection>(new DCmdGetDirection(parameters, parent()));
+}
+
+} // namespace WrenchTool

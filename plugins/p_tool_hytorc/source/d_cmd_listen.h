@@ -1,0 +1,41 @@
+#pragma once
+
+#include "d_abstract_command.h"
+
+#include <QVariantMap>
+
+namespace HytorcTool {
+
+/*!
+ * "startListening" of the HYTORC tool (stop "stopListening"): relays every
+ * event the device reports as one "eventData" update, the device's entries
+ * with these set:
+ * - "status": 0 for an event that is no tightening (direction other than
+ *   "T"), else 1 for the status text "OK" and 2 for any other;
+ * - "presetNo": the device's "progId";
+ * - "serialNumber", "validityDate", "toolName": the tool's identity;
+ * - "abstract": the one-line summary with program, torque in whole units
+ *   and angle in whole degrees, both truncated toward zero.
+ *
+ * Stopping it stops the device's listening and ends the order.
+ */
+class DCmdListen : public DAbstractCommand
+{
+    Q_OBJECT
+
+public:
+    DCmdListen(const QVariantMap &parameters, QObject *parent);
+    explicit DCmdListen(QObject *parent);
+    ~DCmdListen() override;
+
+    bool executeTheCommand() override;
+    QSharedPointer<ICommand> clone(const QVariantMap &parameters) override;
+    bool finishTheCommand(bool &done) override;
+
+private:
+    bool receiveEvent(quint64 instructionId, const QVariantMap &reply);
+
+    quint64 m_listenId = 0;
+};
+
+} // namespace HytorcTool

@@ -1,0 +1,66 @@
+#include "p_tool_hytorc.h"
+
+#include "d_cmd_getDirection.h"
+#include "d_cmd_getPresetInfo.h"
+#include "d_cmd_init.h"
+#include "d_cmd_listen.h"
+#include "d_cmd_start_tightening.h"
+#include "d_cmd_stop_tightening.h"
+#include "d_utilities_versions.h"
+
+namespace HytorcTool {
+
+namespace {
+
+const char c_subType[] = "tightening";
+
+} // namespace
+
+PToolHytorc::PToolHytorc(const QUuid &objectId, QObject *parent)
+    : DAbstractTighteningTool(getPluginId(), getPluginName(),
+        versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')), objectId, parent)
+{
+    setProperty(QStringLiteral("toolType"), 0);
+    setProperty(QStringLiteral("typeName"), QString::fromLatin1(c_subType));
+}
+
+PToolHytorc::~PToolHytorc() = default;
+
+QUuid PToolHytorc::getPluginId()
+{
+    return QUuid(QStringLiteral("{258717e9-6fbb-4524-9657-5b7b2319d989}"));
+}
+
+QString PToolHytorc::getPluginName()
+{
+    return QStringLiteral("Plugin Tool Hytorc");
+}
+
+IPlugin::Type PToolHytorc::getPluginType()
+{
+    return IPlugin::Tool;
+}
+
+void PToolHytorc::initPluginCommands()
+{
+    declareInstructionCommand(new DCmdInit(this));
+    declareInstructionCommand(new DCmdListen(this));
+    declareInstructionCommand(new WrenchTool::DCmdGetDirection(this));
+    // These two replace the generic ones that the tightening-tool base declared.
+    declareInstructionCommand(new DCmdStartTightening(this));
+    declareInstructionCommand(new DCmdStopTightening(this));
+    declareInstructionCommand(new DCmdGetPresetInfo(this));
+    emit sigCommandsInitDone(objectUuid(), commandNames());
+}
+
+IPlugin *PToolHytorc::createInstance(const QUuid &objectId) const
+{
+    return new PToolHytorc(objectId, nullptr);
+}
+
+const char *PToolHytorc::pluginSubTypeName() const
+{
+    return c_subType;
+}
+
+} // namespace HytorcTool
