@@ -53,4 +53,15 @@ MODBUSIODEVICECORE_EXPORT ReplyFault checkReplyValues(const QVariantMap &reply, 
  */
 MODBUSIODEVICECORE_EXPORT QString replyFaultText(ReplyFault fault);
 
+/*!
+ * Whether the driver's reply to a "write" tells a done write, the way a
+ * command reads it whose reply may come without "values": such a reply
+ * counts as done, unless it carries "doneOk" false (the driver ends a write
+ * the module refused that way); otherwise the first value decides (1 when
+ * the module echoed the write). An empty or malformed list is not done, and \a fault
+ * (when given) receives the fault for the command to log; it receives
+ * ReplyFault::None for every reply that is no fault.
+ */
+MODBUSIODEVICECORE_EXPORT bool writeDone(const QVariantMap &reply, ReplyFault *fault = nullptr);
+
 } // namespace ModbusIoDevice

@@ -32,4 +32,23 @@ QString replyFaultText(ReplyFault fault)
     return QString();
 }
 
+bool writeDone(const QVariantMap &reply, ReplyFault *fault)
+{
+    QVariantList values;
+    const ReplyFault found = checkReplyValues(reply, &values);
+    if (fault)
+        *fault = found == ReplyFault::NoValues ? ReplyFault::None : found;
+    switch (found) {
+    case ReplyFault::None:
+        return values.first().toBool();
+    case ReplyFault::NoValues:
+        // The driver's own end of a write it could not do: no values, and it says so.
+        return reply.value(QStringLiteral("doneOk"), true).toBool();
+    case ReplyFault::NotAList:
+    case ReplyFault::EmptyList:
+        break;
+    }
+    return false;
+}
+
 } // namespace ModbusIoDevice

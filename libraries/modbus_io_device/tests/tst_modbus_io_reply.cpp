@@ -18,6 +18,8 @@ class TestModbusIoReply : public QObject
 private slots:
     void repliesAreJudgedByTheirValues_data();
     void repliesAreJudgedByTheirValues();
+    void writeRepliesTellADoneWrite_data();
+    void writeRepliesTellADoneWrite();
     void addressSumsDoNotWrap_data();
     void addressSumsDoNotWrap();
 };
@@ -51,6 +53,32 @@ void TestModbusIoReply::repliesAreJudgedByTheirValues()
     QCOMPARE(ModbusIoDevice::checkReplyValues(reply, &values), fault);
     QCOMPARE(ModbusIoDevice::replyFaultText(fault), text);
     QCOMPARE(values, fault == ReplyFault::None ? reply.value("values").toList() : QVariantList { "untouched" });
+}
+
+void TestModbusIoReply::writeRepliesTellADoneWrite_data()
+{
+    QTest::addColumn<QVariantMap>("reply");
+    QTest::addColumn<bool>("done");
+    QTest::addColumn<ReplyFault>("fault");
+
+    QTest::newRow("echoed") << QVariantMap { { "values", QVariantList { 1 } } } << true << ReplyFault::None;
+    QTest::newRow("not echoed") << QVariantMap { { "values", QVariantList { 0 } } } << false << ReplyFault::None;
+    QTest::newRow("no values") << QVariantMap() << true << ReplyFault::None;
+    QTest::newRow("refused by the driver") << QVariantMap { { "doneOk", false } } << false << ReplyFault::None;
+    QTest::newRow("no values, done") << QVariantMap { { "doneOk", true } } << true << ReplyFault::None;
+    QTest::newRow("empty") << QVariantMap { { "values", QVariantList() } } << false << ReplyFault::EmptyList;
+    QTest::newRow("a number") << QVariantMap { { "values", 5 } } << false << ReplyFault::NotAList;
+}
+
+void TestModbusIoReply::writeRepliesTellADoneWrite()
+{
+    QFETCH(QVariantMap, reply);
+    QFETCH(bool, done);
+    QFETCH(ReplyFault, fault);
+
+    ReplyFault found = ReplyFault::NoValues;
+    QCOMPARE(ModbusIoDevice::writeDone(reply, &found), done);
+    QCOMPARE(found, fault);
 }
 
 void TestModbusIoReply::addressSumsDoNotWrap_data()
