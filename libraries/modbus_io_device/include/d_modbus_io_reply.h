@@ -64,4 +64,13 @@ MODBUSIODEVICECORE_EXPORT QString replyFaultText(ReplyFault fault);
  */
 MODBUSIODEVICECORE_EXPORT bool writeDone(const QVariantMap &reply, ReplyFault *fault = nullptr);
 
+/*!
+ * Why the driver's reply to a "read" holds no list of values, as the
+ * reading commands log it with the whole reply: "ERROR: replyData does not
+ * contain a values field MAP(...)" or "ERROR: replyData values is not a
+ * list MAP(...)"; the empty text when "values" is a list, an empty one
+ * included.
+ */
+MODBUSIODEVICECORE_EXPORT QString readReplyFaultText(const QVariantMap &reply);
+
 } // namespace ModbusIoDevice

@@ -1,5 +1,7 @@
 #include "d_modbus_io_reply.h"
 
+#include "d_utilities_conversions.h"
+
 namespace ModbusIoDevice {
 
 ReplyFault checkReplyValues(const QVariantMap &reply, QVariantList *values)
@@ -49,6 +51,16 @@ bool writeDone(const QVariantMap &reply, ReplyFault *fault)
         break;
     }
     return false;
+}
+
+QString readReplyFaultText(const QVariantMap &reply)
+{
+    const auto values = reply.constFind(QStringLiteral("values"));
+    if (values == reply.constEnd())
+        return QStringLiteral("ERROR: replyData does not contain a values field ") + convVariantMapToString(reply);
+    if (values->userType() != QMetaType::QVariantList)
+        return QStringLiteral("ERROR: replyData values is not a list ") + convVariantMapToString(reply);
+    return QString();
 }
 
 } // namespace ModbusIoDevice

@@ -1,5 +1,6 @@
 #include <d_modbus_io_channels.h>
 #include <d_modbus_io_reply.h>
+#include <d_utilities_conversions.h>
 
 #include <QtTest>
 
@@ -20,6 +21,7 @@ private slots:
     void repliesAreJudgedByTheirValues();
     void writeRepliesTellADoneWrite_data();
     void writeRepliesTellADoneWrite();
+    void readRepliesWithoutAListAreTold();
     void addressSumsDoNotWrap_data();
     void addressSumsDoNotWrap();
 };
@@ -79,6 +81,15 @@ void TestModbusIoReply::writeRepliesTellADoneWrite()
     ReplyFault found = ReplyFault::NoValues;
     QCOMPARE(ModbusIoDevice::writeDone(reply, &found), done);
     QCOMPARE(found, fault);
+}
+
+void TestModbusIoReply::readRepliesWithoutAListAreTold()
+{
+    QCOMPARE(ModbusIoDevice::readReplyFaultText({ { "values", QVariantList() } }), QString());
+    const QVariantMap noValues { { "doneOk", true } };
+    QCOMPARE(ModbusIoDevice::readReplyFaultText(noValues),
+        QStringLiteral("ERROR: replyData does not contain a values field ") + convVariantMapToString(noValues));
+    QVERIFY(ModbusIoDevice::readReplyFaultText({ { "values", 5 } }).startsWith("ERROR: replyData values is not a list MAP("));
 }
 
 void TestModbusIoReply::addressSumsDoNotWrap_data()
