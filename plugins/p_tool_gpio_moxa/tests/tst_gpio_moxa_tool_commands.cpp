@@ -79,6 +79,7 @@ private:
     //! The same outputs keyed by id, linked to DO5 and DO6, and Q without unit channel.
     QUuid m_mapTool;
     QUuid m_inputsTool;
+    QUuid m_bareTool;
 
 private slots:
     void initTestCase();
@@ -179,6 +180,8 @@ void TestGpioMoxaToolCommands::initTestCase()
     QVERIFY(!m_mapTool.isNull());
     m_inputsTool = m_bench.addTool({ { "name", "GPIO4" }, { "channels", QVariantList { channel("DI0", "in", "DI0") } } });
     QVERIFY(!m_inputsTool.isNull());
+    m_bareTool = m_bench.addTool({ { "name", "GPIO5" } });
+    QVERIFY(!m_bareTool.isNull());
 }
 
 void TestGpioMoxaToolCommands::cleanupTestCase()
@@ -278,6 +281,7 @@ void TestGpioMoxaToolCommands::initWithoutOutputsIsDoneAtOnce_data()
 {
     QTest::addColumn<QUuid>("tool");
     QTest::newRow("only inputs") << m_inputsTool;
+    QTest::newRow("no channels at all") << m_bareTool;
 }
 
 void TestGpioMoxaToolCommands::initWithoutOutputsIsDoneAtOnce()
