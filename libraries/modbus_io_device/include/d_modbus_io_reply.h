@@ -53,4 +53,24 @@ MODBUSIODEVICECORE_EXPORT ReplyFault checkReplyValues(const QVariantMap &reply, 
  */
 MODBUSIODEVICECORE_EXPORT QString replyFaultText(ReplyFault fault);
 
+/*!
+ * Whether the driver's reply to a "write" tells a done write, the way a
+ * command reads it whose reply may come without "values": such a reply
+ * counts as done, unless it carries "doneOk" false (the driver ends a write
+ * the module refused that way); otherwise the first value decides (1 when
+ * the module echoed the write). An empty or malformed list is not done, and \a fault
+ * (when given) receives the fault for the command to log; it receives
+ * ReplyFault::None for every reply that is no fault.
+ */
+MODBUSIODEVICECORE_EXPORT bool writeDone(const QVariantMap &reply, ReplyFault *fault = nullptr);
+
+/*!
+ * Why the driver's reply to a "read" holds no list of values, as the
+ * reading commands log it with the whole reply: "ERROR: replyData does not
+ * contain a values field MAP(...)" or "ERROR: replyData values is not a
+ * list MAP(...)"; the empty text when "values" is a list, an empty one
+ * included.
+ */
+MODBUSIODEVICECORE_EXPORT QString readReplyFaultText(const QVariantMap &reply);
+
 } // namespace ModbusIoDevice

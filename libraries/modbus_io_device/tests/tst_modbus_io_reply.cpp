@@ -1,5 +1,6 @@
 #include <d_modbus_io_channels.h>
 #include <d_modbus_io_reply.h>
+#include <d_utilities_conversions.h>
 
 #include <QtTest>
 
@@ -18,6 +19,9 @@ class TestModbusIoReply : public QObject
 private slots:
     void repliesAreJudgedByTheirValues_data();
     void repliesAreJudgedByTheirValues();
+    void writeRepliesTellADoneWrite_data();
+    void writeRepliesTellADoneWrite();
+    void readRepliesWithoutAListAreTold();
     void addressSumsDoNotWrap_data();
     void addressSumsDoNotWrap();
 };
@@ -51,6 +55,41 @@ void TestModbusIoReply::repliesAreJudgedByTheirValues()
     QCOMPARE(ModbusIoDevice::checkReplyValues(reply, &values), fault);
     QCOMPARE(ModbusIoDevice::replyFaultText(fault), text);
     QCOMPARE(values, fault == ReplyFault::None ? reply.value("values").toList() : QVariantList { "untouched" });
+}
+
+void TestModbusIoReply::writeRepliesTellADoneWrite_data()
+{
+    QTest::addColumn<QVariantMap>("reply");
+    QTest::addColumn<bool>("done");
+    QTest::addColumn<ReplyFault>("fault");
+
+    QTest::newRow("echoed") << QVariantMap { { "values", QVariantList { 1 } } } << true << ReplyFault::None;
+    QTest::newRow("not echoed") << QVariantMap { { "values", QVariantList { 0 } } } << false << ReplyFault::None;
+    QTest::newRow("no values") << QVariantMap() << true << ReplyFault::None;
+    QTest::newRow("refused by the driver") << QVariantMap { { "doneOk", false } } << false << ReplyFault::None;
+    QTest::newRow("no values, done") << QVariantMap { { "doneOk", true } } << true << ReplyFault::None;
+    QTest::newRow("empty") << QVariantMap { { "values", QVariantList() } } << false << ReplyFault::EmptyList;
+    QTest::newRow("a number") << QVariantMap { { "values", 5 } } << false << ReplyFault::NotAList;
+}
+
+void TestModbusIoReply::writeRepliesTellADoneWrite()
+{
+    QFETCH(QVariantMap, reply);
+    QFETCH(bool, done);
+    QFETCH(ReplyFault, fault);
+
+    ReplyFault found = ReplyFault::NoValues;
+    QCOMPARE(ModbusIoDevice::writeDone(reply, &found), done);
+    QCOMPARE(found, fault);
+}
+
+void TestModbusIoReply::readRepliesWithoutAListAreTold()
+{
+    QCOMPARE(ModbusIoDevice::readReplyFaultText({ { "values", QVariantList() } }), QString());
+    const QVariantMap noValues { { "doneOk", true } };
+    QCOMPARE(ModbusIoDevice::readReplyFaultText(noValues),
+        QStringLiteral("ERROR: replyData does not contain a values field ") + convVariantMapToString(noValues));
+    QVERIFY(ModbusIoDevice::readReplyFaultText({ { "values", 5 } }).startsWith("ERROR: replyData values is not a list MAP("));
 }
 
 void TestModbusIoReply::addressSumsDoNotWrap_data()

@@ -1,6 +1,7 @@
 #include "d_cmd_getValue.h"
 
 #include "d_modbus_io_channels.h"
+#include "d_modbus_io_reply.h"
 #include "d_utilities_conversions.h"
 #include "d_utilities_log.h"
 
@@ -52,15 +53,12 @@ bool DCmdGetValue::executeTheCommand()
 bool DCmdGetValue::rplRead(quint64 instructionId, const QVariantMap &reply)
 {
     Q_UNUSED(instructionId)
-    if (!reply.contains(c_values)) {
-        D_LOG(critical) << "ERROR: replyData does not contain a values field" << qUtf8Printable(convVariantMapToString(reply));
+    const QString fault = ModbusIoDevice::readReplyFaultText(reply);
+    if (!fault.isEmpty()) {
+        D_LOG(critical) << qUtf8Printable(fault);
         return false;
     }
     const QVariant values = reply.value(c_values);
-    if (values.userType() != QMetaType::QVariantList) {
-        D_LOG(critical) << "ERROR: replyData values is not a list" << qUtf8Printable(convVariantMapToString(reply));
-        return false;
-    }
     const QVariantList list = values.toList();
     if (list.size() != 1) {
         D_LOG(critical) << "ERROR: replyData contains more than 1 wanted value" << qUtf8Printable(convVariantMapToString(reply));

@@ -1,7 +1,7 @@
 #include "d_cmd_getValues.h"
 
 #include "d_modbus_io_channels.h"
-#include "d_utilities_conversions.h"
+#include "d_modbus_io_reply.h"
 #include "d_utilities_log.h"
 
 namespace TessaroDevice {
@@ -50,12 +50,9 @@ bool DCmdGetValues::executeTheCommand()
 bool DCmdGetValues::rplRead(quint64 instructionId, const QVariantMap &reply)
 {
     Q_UNUSED(instructionId)
-    if (!reply.contains(c_values)) {
-        D_LOG(critical) << "ERROR: replyData does not contain a values field" << qUtf8Printable(convVariantMapToString(reply));
-        return false;
-    }
-    if (reply.value(c_values).userType() != QMetaType::QVariantList) {
-        D_LOG(critical) << "ERROR: replyData values is not a list" << qUtf8Printable(convVariantMapToString(reply));
+    const QString fault = ModbusIoDevice::readReplyFaultText(reply);
+    if (!fault.isEmpty()) {
+        D_LOG(critical) << qUtf8Printable(fault);
         return false;
     }
     return commandUpdateResult(c_values, reply.value(c_values));

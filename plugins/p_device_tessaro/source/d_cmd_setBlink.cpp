@@ -61,15 +61,10 @@ bool DCmdSetBlink::executeTheCommand()
 bool DCmdSetBlink::rplWrite(quint64 instructionId, const QVariantMap &reply)
 {
     Q_UNUSED(instructionId)
-    QVariantList values;
-    const ModbusIoDevice::ReplyFault fault = ModbusIoDevice::checkReplyValues(reply, &values);
-    bool doneOk = true;
-    if (fault == ModbusIoDevice::ReplyFault::None) {
-        doneOk = values.first().toBool();
-    } else if (fault != ModbusIoDevice::ReplyFault::NoValues) {
+    ModbusIoDevice::ReplyFault fault = ModbusIoDevice::ReplyFault::None;
+    const bool doneOk = ModbusIoDevice::writeDone(reply, &fault);
+    if (fault != ModbusIoDevice::ReplyFault::None)
         D_LOG(critical) << qUtf8Printable(ModbusIoDevice::replyFaultText(fault));
-        doneOk = false;
-    }
     return commandSetReply({ { c_doneOk, doneOk } });
 }
 

@@ -1,0 +1,56 @@
+#include "p_tool_gpio_moxa.h"
+
+#include "d_cmd_getValue.h"
+#include "d_cmd_init.h"
+#include "d_cmd_listenEvents.h"
+#include "d_cmd_setValue.h"
+#include "d_cmd_switchValue.h"
+#include "d_utilities_versions.h"
+
+namespace GpioMoxaTool {
+
+PToolGpioMoxa::PToolGpioMoxa(const QUuid &objectId, QObject *parent)
+    : DAbstractPlugin(QUuid(QStringLiteral("{63bb2fd4-a6a4-44bd-95c7-37cfd9f52379}")),
+        QStringLiteral("Tool Gpio Moxa hardware blink"), IPlugin::Tool,
+        versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')), objectId, parent, false)
+{
+    setProperty(QStringLiteral("toolType"), 3, false);
+    setProperty(QStringLiteral("typeName"), QString::fromLatin1(pluginSubTypeName()), false);
+}
+
+QUuid PToolGpioMoxa::getPluginId() const
+{
+    return pluginUuid();
+}
+
+QString PToolGpioMoxa::getPluginName() const
+{
+    return pluginName();
+}
+
+IPlugin::Type PToolGpioMoxa::getPluginType() const
+{
+    return pluginType();
+}
+
+IPlugin *PToolGpioMoxa::createInstance(const QUuid &objectId) const
+{
+    return new PToolGpioMoxa(objectId, nullptr);
+}
+
+const char *PToolGpioMoxa::pluginSubTypeName() const
+{
+    return "gpio";
+}
+
+void PToolGpioMoxa::initPluginCommands()
+{
+    declareInstructionCommand(new DCmdSetValue(this));
+    declareInstructionCommand(new DCmdSwitchValue(this));
+    declareInstructionCommand(new DCmdGetValue(this));
+    declareInstructionCommand(new DCmdListenEvents(this));
+    declareInstructionCommand(new DCmdInitMoxa(this));
+    emit sigCommandsInitDone(objectUuid(), commandNames());
+}
+
+} // namespace GpioMoxaTool
