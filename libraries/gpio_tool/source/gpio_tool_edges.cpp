@@ -1,0 +1,72 @@
+#include "gpio_tool_edges.h"
+
+#include <QHash>
+#include <QVariantList>
+
+namespace GpioTool {
+
+EdgeMode edgeModeOf(const QString &edge)
+{
+    static const QHash<QString, EdgeMode> modes {
+        { QStringLiteral("HL"), EdgeMode::HighLevel },
+        { QStringLiteral("LL"), EdgeMode::LowLevel },
+        { QStringLiteral("RE"), EdgeMode::RisingEdge },
+        { QStringLiteral("FE"), EdgeMode::FallingEdge },
+    };
+    return modes.value(edge, EdgeMode::None);
+}
+
+bool EdgeWatch::take(int reading)
+{
+    bool holds = false;
+    switch (m_mode) {
+    case EdgeMode::None:
+        break;
+    case EdgeMode::HighLevel:
+        holds = reading == 1;
+        break;
+    case EdgeMode::LowLevel:
+        holds = reading == 0;
+        break;
+    case EdgeMode::RisingEdge:
+        holds = m_hasPrevious && reading > int(m_previous);
+        break;
+    case EdgeMode::FallingEdge:
+        holds = m_hasPrevious && reading < int(m_previous);
+        break;
+    }
+    m_previous = quint16(reading);
+    m_hasPrevious = true;
+    return holds;
+}
+
+Reading readingOf(const QVariantMap &reply, ReadingForm form)
+{
+    Reading reading;
+    const auto values = reply.constFind(QStringLiteral("values"));
+    if (values == reply.constEnd()) {
+        reading.fault = QStringLiteral("ERROR: reply does not contain values");
+        return reading;
+    }
+    if (values->userType() != QMetaType::QVariantList) {
+        bool isNumber = false;
+        const uint number = values->toUInt(&isNumber);
+        if (form == ReadingForm::ListIntegerOrNumber && isNumber) {
+            reading.ok = true;
+            reading.value = int(quint16(number));
+        } else {
+            reading.fault = QStringLiteral("ERROR: reply does not have the correct format");
+        }
+        return reading;
+    }
+    const QVariantList list = values->toList();
+    if (list.size() != 1) {
+        reading.fault = QStringLiteral("ERROR: reply does not have the correct size");
+        return reading;
+    }
+    reading.ok = true;
+    reading.value = form == ReadingForm::ListWord ? int(quint16(list.first().toUInt())) : list.first().toInt();
+    return reading;
+}
+
+} // namespace GpioTool
