@@ -1,6 +1,6 @@
 #include "d_cmd_getValue.h"
 
-#include "d_ptl_channels.h"
+#include "gpio_tool_channels.h"
 #include "d_utilities_log.h"
 
 namespace PickToLightTool {
@@ -38,17 +38,12 @@ bool DCmdGetValue::executeTheCommand()
         return false;
     // Refused rather than left without instruction: the caller (the panel
     // polls every row) would wait for its time-out and the order stay open.
-    const QString channel = getParameterValue(c_channel).toString();
-    if (channel.isEmpty()) {
-        D_LOG(critical) << "ERROR: Channel not managed";
+    const GpioTool::ToolChannel channel = GpioTool::resolveChannel(*this, GpioTool::ChannelCheck::Linked);
+    if (!channel.isUsable()) {
+        D_LOG(critical) << qUtf8Printable(GpioTool::faultText(channel));
         return false;
     }
-    const QString deviceChannel = getLinkedChannel(channel);
-    if (deviceChannel.isEmpty()) {
-        D_LOG(critical) << qUtf8Printable(notLinkedMessage(channel));
-        return false;
-    }
-    return addInstruction(QStringLiteral("device"), QStringLiteral("getValue"), { { c_channel, deviceChannel } },
+    return addInstruction(QStringLiteral("device"), QStringLiteral("getValue"), { { c_channel, channel.deviceChannel } },
                4000, DReplyCallback(this, &DCmdGetValue::receiveValue))
         != 0;
 }

@@ -1,6 +1,7 @@
 #include "d_cmd_init.h"
 
 #include "d_ptl_channels.h"
+#include "gpio_tool_channels.h"
 #include "d_utilities_log.h"
 
 namespace PickToLightTool {
@@ -35,24 +36,26 @@ bool DCmdInit::executeTheCommand()
 {
     if (!commandExecute())
         return false;
-    const DPtlChannels channels(getParametersSection(QStringLiteral("channels")));
     int writes = 0;
-    for (const DPtlChannelEntry &entry : channels.entries()) {
+    for (const QVariantMap &entry : GpioTool::channelEntries(getParametersSection(QStringLiteral("channels")))) {
         QString deviceChannel;
-        if (entry.settings.contains(c_enable)) {
-            deviceChannel = entry.settings.value(c_enable).toString();
+        const QVariant enable = GpioTool::channelField(entry, c_enable);
+        if (enable.isValid()) {
+            deviceChannel = enable.toString();
         } else {
+            const QString id = entry.value(QStringLiteral("id")).toString();
             QString position;
             QString suffix;
-            if (!DPtlChannels::splitId(entry.id, &position, &suffix) || suffix != c_enableSuffix)
+            if (!DPtlChannels::splitId(id, &position, &suffix) || suffix != c_enableSuffix)
                 continue;
-            deviceChannel = getLinkedChannel(entry.id);
-            if (deviceChannel.isEmpty()) {
-                D_LOG(critical) << qUtf8Printable(notLinkedMessage(entry.id));
+            const GpioTool::ToolChannel light = GpioTool::linkedChannel(*this, id);
+            if (!light.isUsable()) {
+                D_LOG(critical) << qUtf8Printable(GpioTool::faultText(light));
                 continue;
             }
+            deviceChannel = light.deviceChannel;
         }
-        const int off = DPtlChannels::lightLevel(DPtlChannels::activeLevelHigh(entry.settings), false);
+        const int off = DPtlChannels::lightLevel(DPtlChannels::activeLevelHigh(entry), false);
         if (addInstruction(QStringLiteral("device"), QStringLiteral("setValues"),
                 { { QStringLiteral("channel"), deviceChannel }, { QStringLiteral("values"), off } }, 4000,
                 DReplyCallback(this, &DCmdInit::receiveWrite))

@@ -1,6 +1,7 @@
 #include "d_cmd_picking.h"
 
 #include "d_ptl_channels.h"
+#include "gpio_tool_channels.h"
 #include "d_timer.h"
 #include "d_utilities_log.h"
 
@@ -11,6 +12,7 @@ namespace PickToLightTool {
 namespace {
 
 const QString c_channel = QStringLiteral("channel");
+const QString c_id = QStringLiteral("id");
 const QString c_onDuration = QStringLiteral("onDuration");
 const QString c_quantity = QStringLiteral("quantity");
 const QString c_pickedElements = QStringLiteral("pickedElements");
@@ -58,45 +60,49 @@ bool DCmdPicking::executeTheCommand()
         return false;
     }
 
-    const DPtlChannels channels(getParametersSection(QStringLiteral("channels")));
-    if (!channels.isValid())
+    const QVariant section = getParametersSection(QStringLiteral("channels"));
+    if (!DPtlChannels::isTable(section))
         D_LOG(critical) << "channel parameter does not have the correct format";
+    const QList<QVariantMap> entries = GpioTool::channelEntries(section);
 
     // The chosen position is checked before anything is sent: a run that
     // cannot light it or see its picks would keep the step waiting for good.
     QString enableId;
     QString stateId;
-    for (const DPtlChannelEntry &entry : channels.entries()) {
+    for (const QVariantMap &entry : entries) {
+        const QString id = entry.value(c_id).toString();
         QString entryPosition;
         QString suffix;
-        if (!DPtlChannels::splitId(entry.id, &entryPosition, &suffix) || entryPosition != position)
+        if (!DPtlChannels::splitId(id, &entryPosition, &suffix) || entryPosition != position)
             continue;
         if (suffix == c_enableSuffix && enableId.isEmpty()) {
-            enableId = entry.id;
-            m_activeLevelHigh = DPtlChannels::activeLevelHigh(entry.settings);
+            enableId = id;
+            m_activeLevelHigh = DPtlChannels::activeLevelHigh(entry);
         } else if (suffix == c_stateSuffix && stateId.isEmpty()) {
-            stateId = entry.id;
+            stateId = id;
         }
     }
     if (enableId.isEmpty() || stateId.isEmpty()) {
         D_LOG(critical) << "ERROR: Position" << position << "has no light or no detector among the tool channels";
         return false;
     }
-    m_enableChannel = getLinkedChannel(enableId);
-    m_stateChannel = getLinkedChannel(stateId);
-    for (const QString &id : { enableId, stateId }) {
-        if (getLinkedChannel(id).isEmpty()) {
-            D_LOG(critical) << qUtf8Printable(notLinkedMessage(id));
-            m_enableChannel.clear();
+    const GpioTool::ToolChannel chosenLight = GpioTool::linkedChannel(*this, enableId);
+    const GpioTool::ToolChannel chosenDetector = GpioTool::linkedChannel(*this, stateId);
+    for (const GpioTool::ToolChannel &channel : { chosenLight, chosenDetector }) {
+        if (!channel.isUsable()) {
+            D_LOG(critical) << qUtf8Printable(GpioTool::faultText(channel));
             return false;
         }
     }
+    m_enableChannel = chosenLight.deviceChannel;
+    m_stateChannel = chosenDetector.deviceChannel;
 
     const bool nothingToPick = m_quantity <= 0;
-    for (const DPtlChannelEntry &entry : channels.entries()) {
+    for (const QVariantMap &entry : entries) {
+        const QString id = entry.value(c_id).toString();
         QString entryPosition;
         QString suffix;
-        if (!DPtlChannels::splitId(entry.id, &entryPosition, &suffix)) {
+        if (!DPtlChannels::splitId(id, &entryPosition, &suffix)) {
             D_LOG(critical) << "channel id of ptl tool does not have the correct format";
             continue;
         }
@@ -106,23 +112,24 @@ bool DCmdPicking::executeTheCommand()
         const bool light = suffix == c_enableSuffix;
         if (!light && nothingToPick)
             continue;
-        const QString deviceChannel = chosen ? (light ? m_enableChannel : m_stateChannel) : getLinkedChannel(entry.id);
-        if (deviceChannel.isEmpty()) {
-            D_LOG(critical) << qUtf8Printable(notLinkedMessage(entry.id));
+        const GpioTool::ToolChannel channel = GpioTool::linkedChannel(*this, id);
+        if (!channel.isUsable()) {
+            D_LOG(critical) << qUtf8Printable(GpioTool::faultText(channel));
             continue;
         }
+        const QString &deviceChannel = channel.deviceChannel;
         if (light) {
-            const bool activeLevelHigh = chosen ? m_activeLevelHigh : DPtlChannels::activeLevelHigh(entry.settings);
+            const bool activeLevelHigh = chosen ? m_activeLevelHigh : DPtlChannels::activeLevelHigh(entry);
             if (writeLight(deviceChannel, DPtlChannels::lightLevel(activeLevelHigh, chosen && !nothingToPick)) == 0)
                 return false;
             continue;
         }
-        const quint64 id = listen(deviceChannel);
-        if (id == 0)
+        const quint64 listenId = listen(deviceChannel);
+        if (listenId == 0)
             return false;
         if (chosen && m_pickListenId == 0)
-            m_pickListenId = id;
-        m_listenIds.append(id);
+            m_pickListenId = listenId;
+        m_listenIds.append(listenId);
     }
 
     if (nothingToPick) {

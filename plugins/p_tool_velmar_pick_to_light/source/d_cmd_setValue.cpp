@@ -1,6 +1,6 @@
 #include "d_cmd_setValue.h"
 
-#include "d_ptl_channels.h"
+#include "gpio_tool_channels.h"
 #include "d_utilities_log.h"
 
 namespace PickToLightTool {
@@ -38,16 +38,12 @@ bool DCmdSetValue::executeTheCommand()
 {
     if (!commandExecute())
         return false;
-    const QString channel = getParameterValue(c_channel).toString();
-    if (channel.isEmpty()) {
-        D_LOG(critical) << "ERROR: Channel not managed";
+    const GpioTool::ToolChannel channel = GpioTool::resolveChannel(*this, GpioTool::ChannelCheck::Linked);
+    if (!channel.isUsable()) {
+        D_LOG(critical) << qUtf8Printable(GpioTool::faultText(channel));
         return false;
     }
-    m_deviceChannel = getLinkedChannel(channel);
-    if (m_deviceChannel.isEmpty()) {
-        D_LOG(critical) << qUtf8Printable(notLinkedMessage(channel));
-        return false;
-    }
+    m_deviceChannel = channel.deviceChannel;
     m_value = quint16(getParameterValue(c_value).toUInt());
     return addInstruction(QStringLiteral("device"), QStringLiteral("setValues"),
                { { c_channel, m_deviceChannel }, { QStringLiteral("values"), int(m_value) } }, 4000,
