@@ -158,16 +158,23 @@ quint64 DCmdPicking::listen(const QString &deviceChannel)
 
 bool DCmdPicking::receiveState(quint64 instructionId, const QVariantMap &reply)
 {
-    const auto values = reply.constFind(c_values);
-    if (values == reply.constEnd()) {
+    const auto found = reply.constFind(c_values);
+    if (found == reply.constEnd()) {
         D_LOG(critical) << "ERROR: reply does not contain values";
         return false;
     }
-    if (values->userType() != QMetaType::QVariantList) {
+    QVariant values = *found;
+    // The station's GPIO driver wraps its reading once more: {"values": {"values": [level]}}.
+    if (values.userType() == QMetaType::QVariantMap) {
+        const QVariantMap wrapped = values.toMap();
+        if (wrapped.size() == 1 && wrapped.contains(c_values))
+            values = wrapped.value(c_values);
+    }
+    if (values.userType() != QMetaType::QVariantList) {
         D_LOG(critical) << "ERROR: reply does not have the correct format";
         return false;
     }
-    const QVariantList list = values->toList();
+    const QVariantList list = values.toList();
     if (list.size() != 1) {
         D_LOG(critical) << "ERROR: reply does not have the correct size";
         return false;

@@ -57,6 +57,7 @@ private slots:
     void theRackIsSetUpInKeyOrder_data();
     void theRackIsSetUpInKeyOrder();
     void aPickCountsOnceTheDetectorStayedActive();
+    void theGpioDriversWrappedReadingCounts();
     void everyPickIsReportedUntilTheQuantity();
     void aDetectorReleasedTooSoonCountsNothing();
     void aDetectorActiveAtTheStartMustBeReleasedFirst();
@@ -234,6 +235,16 @@ void TestPtlPicking::aPickCountsOnceTheDetectorStayedActive()
     QCOMPARE(stopAndAnswer(run).value("pickedElements"), QVariant(1));
 }
 
+void TestPtlPicking::theGpioDriversWrappedReadingCounts()
+{
+    Run run = start({ { "channel", "P1" }, { "onDuration", 0 }, { "quantity", 1 } });
+    report(run.p1Listen, { { "values", c_inactive } });
+    report(run.p1Listen, { { "values", c_active } });
+    QVERIFY(waitForPicks(*run.exchange, 1));
+    QCOMPARE(picks(*run.exchange), (QList<QPair<int, bool>> { { 1, true } }));
+    stopAndAnswer(run);
+}
+
 void TestPtlPicking::everyPickIsReportedUntilTheQuantity()
 {
     Run run = start({ { "channel", "P1" }, { "onDuration", 0 }, { "quantity", 2 } });
@@ -314,6 +325,8 @@ void TestPtlPicking::malformedReportsAreRefused_data()
     QTest::newRow("plain number") << QVariantMap { { "values", 1 } } << "ERROR: reply does not have the correct format";
     QTest::newRow("two values") << QVariantMap { { "values", QVariantList { 0, 1 } } }
                                 << "ERROR: reply does not have the correct size";
+    QTest::newRow("map of another key") << QVariantMap { { "values", QVariantMap { { "value", QVariantList { 1 } } } } }
+                                        << "ERROR: reply does not have the correct format";
 }
 
 void TestPtlPicking::malformedReportsAreRefused()
