@@ -190,7 +190,7 @@ void TestPtlCommands::initTellsAFailedWrite()
     QFETCH(QVariantMap, answer);
     QFETCH(bool, doneOk);
     const auto exchange = m_bench.send("init", {});
-    // P1, P2 and the linked part of P3: P3.EN has no link.
+    // P1's and P2's lights; P3's has no link.
     const QList<Sent> sent = exactlySent(2);
     QCOMPARE(sent.size(), 2);
     m_bench.answer(sent.at(0), { { "doneOk", true } });
