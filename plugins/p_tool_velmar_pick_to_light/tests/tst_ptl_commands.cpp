@@ -133,23 +133,29 @@ void TestPtlCommands::initSwitchesListedLightsOffAfterTheAnswers()
     const QUuid listed = m_bench.addTool({ { "name", "PTL listed" },
         { "channels",
             QVariantList { QVariantMap { { "enable", "DO1" }, { "activeLevelHigh", true } },
-                QVariantMap { { "enable", "DO2" } }, "x" } } });
+                QVariantMap { { "enable", "DO2" } }, "x",
+                // The same settings as {"id", "value"} sub-parameters.
+                QVariantMap { { "value",
+                    QVariantList { QVariantMap { { "id", "enable" }, { "value", "DO3" } },
+                        QVariantMap { { "id", "activeLevelHigh" }, { "value", true } } } } } } } });
     QVERIFY(!listed.isNull());
     QVERIFY(m_bench.joinBus(listed));
     const auto exchange = m_bench.send("init", {});
-    const QList<Sent> sent = exactlySent(2);
-    QCOMPARE(sent.size(), 2);
+    const QList<Sent> sent = exactlySent(3);
+    QCOMPARE(sent.size(), 3);
     for (const Sent &write : sent) {
         QCOMPARE(write.name, QStringLiteral("setValues"));
         QCOMPARE(write.replyTimeout, 4000);
     }
     QCOMPARE(sent.at(0).parameters, (QVariantMap { { "channel", "DO1" }, { "values", 0 } }));
     QCOMPARE(sent.at(1).parameters, (QVariantMap { { "channel", "DO2" }, { "values", 1 } }));
+    QCOMPARE(sent.at(2).parameters, (QVariantMap { { "channel", "DO3" }, { "values", 0 } }));
 
     m_bench.answer(sent.at(0), { { "doneOk", true } });
+    m_bench.answer(sent.at(1), { { "doneOk", true } });
     // One light may still be on: nothing is reported yet.
     QVERIFY(!StationTest::waitUntil([&] { return !exchange->replies.isEmpty(); }, 200));
-    m_bench.answer(sent.at(1), { { "doneOk", true } });
+    m_bench.answer(sent.at(2), { { "doneOk", true } });
     QCOMPARE(finalReply(exchange).value("doneOk"), QVariant(true));
     QVERIFY(m_bench.noOpenOrder(listed));
 }
