@@ -1,0 +1,62 @@
+#include "p_tool_velmar_pick_to_light.h"
+
+#include "d_cmd_getValue.h"
+#include "d_cmd_init.h"
+#include "d_cmd_picking.h"
+#include "d_cmd_setValue.h"
+#include "d_utilities_versions.h"
+
+namespace PickToLightTool {
+
+namespace {
+
+// The "picking" entry of the station's tool types.
+constexpr int c_pickingToolType = 2;
+
+} // namespace
+
+PToolVelmarPickToLight::PToolVelmarPickToLight(const QUuid &objectUuid, QObject *parent)
+    : DAbstractPlugin(getPluginId(), QString::fromLatin1(getPluginName()), getPluginType(),
+        versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')), objectUuid, parent, false)
+{
+    setProperty(QStringLiteral("toolType"), c_pickingToolType, false);
+    setProperty(QStringLiteral("typeName"), QString::fromLatin1(pluginSubTypeName()), false);
+}
+
+PToolVelmarPickToLight::~PToolVelmarPickToLight() = default;
+
+QUuid PToolVelmarPickToLight::getPluginId()
+{
+    return QUuid(QStringLiteral("{5b536053-f7b8-4d88-9b7b-bd510116613c}"));
+}
+
+const char *PToolVelmarPickToLight::getPluginName()
+{
+    return "Tool Velmar PickToLight";
+}
+
+IPlugin::Type PToolVelmarPickToLight::getPluginType()
+{
+    return IPlugin::Tool;
+}
+
+IPlugin *PToolVelmarPickToLight::createInstance(const QUuid &objectUuid) const
+{
+    return new PToolVelmarPickToLight(objectUuid, nullptr);
+}
+
+const char *PToolVelmarPickToLight::pluginSubTypeName() const
+{
+    return "picking";
+}
+
+void PToolVelmarPickToLight::initPluginCommands()
+{
+    declareInstructionCommand(new DCmdInit(this));
+    declareInstructionCommand(new DCmdPicking(this));
+    declareInstructionCommand(new DCmdSetValue(this));
+    declareInstructionCommand(new DCmdGetValue(this));
+    emit sigCommandsInitDone(objectUuid(), commandNames());
+}
+
+} // namespace PickToLightTool
