@@ -1,6 +1,7 @@
 #pragma once
 
 #include <d_abstract_plugin.h>
+#include <open_orders.h>
 #include <tool_bench.h>
 #include <wait_helpers.h>
 
@@ -44,15 +45,6 @@ inline QVariantMap twoPositions(bool p1ActiveLevelHigh = true)
     };
 }
 
-/*
- * Reaches the instance's running orders, which only the plug-in itself
- * reads: a pointer to the member, taken through a class derived from it.
- */
-struct OrderIdsOf : DAbstractPlugin
-{
-    static QList<quint64> of(const DAbstractPlugin &plugin) { return (plugin.*(&OrderIdsOf::orderIds))(); }
-};
-
 class Bench : public StationTest::ToolBench
 {
 public:
@@ -62,14 +54,7 @@ public:
     }
 
     //! The orders the tool instance \a tool still runs, read on its own thread.
-    QList<quint64> openOrders(const QUuid &tool)
-    {
-        DAbstractPlugin *plugin = instance(tool);
-        QList<quint64> ids;
-        if (plugin)
-            QMetaObject::invokeMethod(plugin, [&] { ids = OrderIdsOf::of(*plugin); }, Qt::BlockingQueuedConnection);
-        return ids;
-    }
+    QList<quint64> openOrders(const QUuid &tool) { return StationTest::openOrders(instance(tool)); }
 
     //! Whether every order of \a tool is closed before long.
     bool noOpenOrder(const QUuid &tool)
