@@ -193,6 +193,26 @@ private:
         return node;
     }
 
+    //! An editor over a step of a started plant, with the application set first, as the screen does.
+    struct Session
+    {
+        Plant plant;
+        std::unique_ptr<NodeInfo> node;
+        std::unique_ptr<BeTighteningActionsEditor> editor;
+    };
+
+    //! Opens the editor on a step of \a count actions on the plant's tool named by \a positioning.
+    bool open(Session &session, int count, QString Plant::*positioning)
+    {
+        if (!start(session.plant))
+            return false;
+        session.node = step(session.plant, count, session.plant.*positioning);
+        session.editor = std::make_unique<BeTighteningActionsEditor>();
+        session.editor->setApplicationObject(session.plant.application.data());
+        session.editor->setCurrentNode(session.node.get());
+        return true;
+    }
+
     QList<QVariantMap> instructions(const QUuid &objectId, const QString &name) const
     {
         QList<QVariantMap> found;
@@ -337,12 +357,10 @@ void TestActionEditorTools::armPointReplies()
     QFETCH(QStringList, shownMessages);
     QFETCH(int, indexAfter);
 
-    Plant plant;
-    QVERIFY(start(plant));
-    const auto node = step(plant, count, plant.armName);
-    BeTighteningActionsEditor editor;
-    editor.setApplicationObject(plant.application.data());
-    editor.setCurrentNode(node.get());
+    Session session;
+    QVERIFY(open(session, count, &Plant::armName));
+    Plant &plant = session.plant;
+    BeTighteningActionsEditor &editor = *session.editor;
     TighteningActionData *action = editor.currentAction();
     action->setDispTolerance(1, QStringLiteral("250"));
     QSignalSpy shown(&editor, qOverload<const QString &>(&BeTighteningActionsEditor::errorMessageChanged));
@@ -372,12 +390,10 @@ void TestActionEditorTools::armPointReplies()
 
 void TestActionEditorTools::unreachableToolIsShown()
 {
-    Plant plant;
-    QVERIFY(start(plant));
-    const auto node = step(plant, 2, plant.farArmName);
-    BeTighteningActionsEditor editor;
-    editor.setApplicationObject(plant.application.data());
-    editor.setCurrentNode(node.get());
+    Session session;
+    QVERIFY(open(session, 2, &Plant::farArmName));
+    Plant &plant = session.plant;
+    BeTighteningActionsEditor &editor = *session.editor;
     QVERIFY(editor.hasPositioning());
     QSignalSpy shown(&editor, qOverload<const QString &>(&BeTighteningActionsEditor::errorMessageChanged));
 
@@ -392,12 +408,10 @@ void TestActionEditorTools::unreachableToolIsShown()
 
 void TestActionEditorTools::recordingWithAutomaticTolerances()
 {
-    Plant plant;
-    QVERIFY(start(plant));
-    const auto node = step(plant, 2, plant.armName);
-    BeTighteningActionsEditor editor;
-    editor.setApplicationObject(plant.application.data());
-    editor.setCurrentNode(node.get());
+    Session session;
+    QVERIFY(open(session, 2, &Plant::armName));
+    Plant &plant = session.plant;
+    BeTighteningActionsEditor &editor = *session.editor;
     TighteningActionData *first = editor.currentAction();
     QSignalSpy toleranceAutoChanged(&editor, &BeTighteningActionsEditor::toleranceAutoChanged);
     editor.setToleranceAuto(true);
@@ -457,12 +471,10 @@ void TestActionEditorTools::recordingWithAutomaticTolerances()
 
 void TestActionEditorTools::triggerRecordsThePointWithTheShownTolerances()
 {
-    Plant plant;
-    QVERIFY(start(plant));
-    const auto node = step(plant, 2, plant.armName);
-    BeTighteningActionsEditor editor;
-    editor.setApplicationObject(plant.application.data());
-    editor.setCurrentNode(node.get());
+    Session session;
+    QVERIFY(open(session, 2, &Plant::armName));
+    Plant &plant = session.plant;
+    BeTighteningActionsEditor &editor = *session.editor;
     editor.setToleranceAuto(true);
     editor.setPositionningPanelOpened(true);
     QSignalSpy toleranceAutoChanged(&editor, &BeTighteningActionsEditor::toleranceAutoChanged);
@@ -496,12 +508,10 @@ void TestActionEditorTools::triggerRecordsThePointWithTheShownTolerances()
 
 void TestActionEditorTools::deletingAPositionListensAgain()
 {
-    Plant plant;
-    QVERIFY(start(plant));
-    const auto node = step(plant, 2, plant.armName);
-    BeTighteningActionsEditor editor;
-    editor.setApplicationObject(plant.application.data());
-    editor.setCurrentNode(node.get());
+    Session session;
+    QVERIFY(open(session, 2, &Plant::armName));
+    Plant &plant = session.plant;
+    BeTighteningActionsEditor &editor = *session.editor;
     QVERIFY(editor.loadAction(1));
     TighteningActionData *action = editor.currentAction();
     action->setDispCoordinates({ "1", "2", "3", "4" });
@@ -523,12 +533,10 @@ void TestActionEditorTools::deletingAPositionListensAgain()
 
 void TestActionEditorTools::tolerancesOfTheArm()
 {
-    Plant plant;
-    QVERIFY(start(plant));
-    const auto node = step(plant, 3, plant.armName);
-    BeTighteningActionsEditor editor;
-    editor.setApplicationObject(plant.application.data());
-    editor.setCurrentNode(node.get());
+    Session session;
+    QVERIFY(open(session, 3, &Plant::armName));
+    Plant &plant = session.plant;
+    BeTighteningActionsEditor &editor = *session.editor;
 
     editor.setCurrentActionTolerance(0, QStringLiteral("120"));
     editor.setCurrentActionTolerance(2, QStringLiteral("no number"));
@@ -622,12 +630,10 @@ void TestActionEditorTools::cameraPositionReplies()
     QFETCH(QVariantMap, reply);
     QFETCH(QStringList, coordinates);
 
-    Plant plant;
-    QVERIFY(start(plant));
-    const auto node = step(plant, 1, plant.cameraName);
-    BeTighteningActionsEditor editor;
-    editor.setApplicationObject(plant.application.data());
-    editor.setCurrentNode(node.get());
+    Session session;
+    QVERIFY(open(session, 1, &Plant::cameraName));
+    Plant &plant = session.plant;
+    BeTighteningActionsEditor &editor = *session.editor;
     QVERIFY(editor.hasCameraPositionning());
     TighteningActionData *action = editor.currentAction();
     action->setDispCoordinates({ "0", "0", "0", "0", "0", "0", "5", "6", "7", "8", "9" });
@@ -649,12 +655,10 @@ void TestActionEditorTools::cameraPositionReplies()
 
 void TestActionEditorTools::cameraStatusAndTolerancesForAll()
 {
-    Plant plant;
-    QVERIFY(start(plant));
-    const auto node = step(plant, 3, plant.cameraName);
-    BeTighteningActionsEditor editor;
-    editor.setApplicationObject(plant.application.data());
-    editor.setCurrentNode(node.get());
+    Session session;
+    QVERIFY(open(session, 3, &Plant::cameraName));
+    Plant &plant = session.plant;
+    BeTighteningActionsEditor &editor = *session.editor;
     QSignalSpy statusChanged(&editor, &BeTighteningActionsEditor::artStatusChanged);
 
     editor.startTriggerListening();
