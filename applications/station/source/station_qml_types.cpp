@@ -19,6 +19,7 @@
 #include "be_update_logs.h"
 #include "be_select_rework_panel.h"
 #include "be_tightening_step.h"
+#include "be_tightening_actions_editor.h"
 #include "be_config_ravik_parameters.h"
 #include "administration/be_configuration_groups.h"
 #include "administration/be_configuration_users.h"
@@ -98,6 +99,8 @@ void registerStationQmlTypes()
 
     // The tightening step forms' options from the chosen tool's features.
     BeTighteningStep::registerClass();
+    // The tightening action editor's back-end.
+    BeTighteningActionsEditor::registerClass();
 
     // The customer parameters popup's back-end.
     BeConfigRavikParameters::registerClass();
