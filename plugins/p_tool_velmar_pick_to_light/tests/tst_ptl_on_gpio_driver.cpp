@@ -136,7 +136,7 @@ void TestPtlOnGpioDriver::initSwitchesEveryLightOff()
     // Reported only once the driver has written both files.
     QCOMPARE(level(c_p1Light), QByteArray("0"));
     QCOMPARE(level(c_p2Light), QByteArray("1"));
-    QVERIFY(waitUntil([&] { return OrderIdsOf::of(*m_bench.manager().instanceOf(m_tool)).isEmpty(); }));
+    QVERIFY(waitUntil([&] { return StationTest::openOrders(m_bench.manager().instanceOf(m_tool)).isEmpty(); }));
 }
 
 void TestPtlOnGpioDriver::aHeldPickIsCountedAndSwitchesTheLightOff()
@@ -173,7 +173,7 @@ void TestPtlOnGpioDriver::aHeldPickIsCountedAndSwitchesTheLightOff()
     stop(*run);
     QVERIFY(ended(run));
     QCOMPARE(level(c_p1Light), QByteArray("0"));
-    QVERIFY(waitUntil([&] { return OrderIdsOf::of(*m_bench.manager().instanceOf(m_tool)).isEmpty(); }));
+    QVERIFY(waitUntil([&] { return StationTest::openOrders(m_bench.manager().instanceOf(m_tool)).isEmpty(); }));
 }
 
 void TestPtlOnGpioDriver::stoppingBeforeAnyPickSwitchesTheLightOff()
