@@ -74,6 +74,8 @@ private slots:
     void malformedRepliesGiveNoEvent_data();
     void malformedRepliesGiveNoEvent();
     void stopEndsTheOrderAndTheDevicesListening();
+    void aDeviceThatFailsTheListeningEndsIt_data();
+    void aDeviceThatFailsTheListeningEndsIt();
 };
 
 void TestTohnichiFdListening::initTestCase()
@@ -377,6 +379,33 @@ void TestTohnichiFdListening::stopEndsTheOrderAndTheDevicesListening()
     QVERIFY(m_bench.stopListening());
     QVERIFY(listening->errors.isEmpty());
     QVERIFY(m_bench.waitForNamed(QStringLiteral("stopListening"), 1));
+}
+
+void TestTohnichiFdListening::aDeviceThatFailsTheListeningEndsIt_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::newRow("unknown command") << "error";
+    QTest::newRow("refused") << "refuse";
+    // Past the listening's 4000 ms without an acknowledgement.
+    QTest::newRow("silent") << "silent";
+}
+
+void TestTohnichiFdListening::aDeviceThatFailsTheListeningEndsIt()
+{
+    QFETCH(QString, device);
+
+    const auto listening = m_bench.send(QStringLiteral("startListening"), {}, true);
+    QVERIFY(m_bench.waitForNamed(QStringLiteral("listenEventsData"), 1));
+    const Sent asked = m_bench.sentNamed(QStringLiteral("listenEventsData")).first();
+    if (device == QLatin1String("error"))
+        m_bench.device().error(m_tool, asked.message.id, int(IMessenger::CeUnknownCommand));
+    else if (device == QLatin1String("refuse"))
+        m_bench.device().acknowledgeInstruction(asked.message, 0);
+    QVERIFY(StationTest::waitUntil(
+        [&] { return !listening->replies.isEmpty() && listening->replies.last().contains("orderFinished"); }, 10000));
+    QCOMPARE(listening->replies.last().value("doneOk"), QVariant(false));
+    for (const QVariantMap &reply : listening->replies)
+        QVERIFY(!reply.contains("eventData"));
 }
 
 QTEST_GUILESS_MAIN(TestTohnichiFdListening)
