@@ -23,16 +23,6 @@ class TestTohnichiFdCommands : public QObject
     Q_OBJECT
 
 private:
-    //! The bus errors "unknown command" the tool sent since the relay was cleared.
-    int unknownCommandErrors() const
-    {
-        int count = 0;
-        for (const StationTest::BusMessage &error : m_bench.relay().received(IMessenger::Error)) {
-            if (error.src == m_tool)
-                count += error.body.value("errorCode").toInt() == int(IMessenger::CeUnknownCommand) ? 1 : 0;
-        }
-        return count;
-    }
     //! Runs \a work on the tool instance's thread and waits for it.
     template<typename Work>
     void onToolThread(Work work)
@@ -112,7 +102,7 @@ void TestTohnichiFdCommands::undeclaredCommandsAreUnknown()
         m_bench.relay().clear();
         const auto exchange = m_bench.send(QString::fromLatin1(command), {});
         QVERIFY(StationTest::waitUntil([&] { return exchange->ended(); }, StationTest::c_eventuallyMs));
-        QCOMPARE(unknownCommandErrors(), 1);
+        QCOMPARE(m_bench.unknownCommandErrors(m_tool), 1);
     }
     QVERIFY(m_bench.sent().isEmpty());
 }

@@ -23,16 +23,6 @@ class TestTohnichiFhTool : public QObject
     Q_OBJECT
 
 private:
-    //! The bus errors "unknown command" the tool sent since the relay was cleared.
-    int unknownCommandErrors() const
-    {
-        int count = 0;
-        for (const StationTest::BusMessage &error : m_bench.relay().received(IMessenger::Error)) {
-            if (error.src == m_tool)
-                count += error.body.value("errorCode").toInt() == int(IMessenger::CeUnknownCommand) ? 1 : 0;
-        }
-        return count;
-    }
     TohnichiToolBench m_bench { QStringLiteral("plgn_tool_tohnichi_fh"), c_pluginId };
     QUuid m_tool;
 
@@ -114,7 +104,7 @@ void TestTohnichiFhTool::undeclaredCommandsAreUnknown()
     m_bench.relay().clear();
     const auto exchange = m_bench.send(command, { { "prog", 1 } });
     QVERIFY(StationTest::waitUntil([&] { return exchange->ended(); }, StationTest::c_eventuallyMs));
-    QCOMPARE(unknownCommandErrors(), 1);
+    QCOMPARE(m_bench.unknownCommandErrors(m_tool), 1);
     QVERIFY(m_bench.sent().isEmpty());
 }
 

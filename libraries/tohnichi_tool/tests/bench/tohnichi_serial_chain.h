@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tohnichi_events.h"
+
 #include <bus_relay.h>
 #include <device_bench.h>
 #include <plugin_files.h>
@@ -64,18 +66,7 @@ public:
         return m_listening;
     }
     //! The "eventData" maps of the listening, in order, keep-alive repeats left out.
-    QList<QVariantMap> events() const
-    {
-        QList<QVariantMap> found;
-        if (!m_listening)
-            return found;
-        for (const QVariantMap &reply : m_listening->replies) {
-            const QVariant event = reply.value(QStringLiteral("eventData"));
-            if (event.isValid() && (found.isEmpty() || found.last() != event.toMap()))
-                found.append(event.toMap());
-        }
-        return found;
-    }
+    QList<QVariantMap> events() const { return m_listening ? eventsOf(m_listening->replies) : QList<QVariantMap>(); }
     bool waitForEvents(int count) const
     {
         return StationTest::waitUntil([&] { return events().size() >= count; });

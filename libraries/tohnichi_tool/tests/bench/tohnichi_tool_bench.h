@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tohnichi_events.h"
+
 #include <tool_bench.h>
 
 #include <QSharedPointer>
@@ -79,22 +81,22 @@ public:
     void deviceReply(const QVariantMap &map) { reply(m_tool, m_deviceOrder, map); }
 
     //! The "eventData" maps of the listening, in order; a keep-alive repeat is not another one.
-    QList<QVariantMap> events() const
-    {
-        QList<QVariantMap> found;
-        if (!m_listening)
-            return found;
-        for (const QVariantMap &reply : m_listening->replies) {
-            const QVariant event = reply.value(QStringLiteral("eventData"));
-            if (event.isValid() && (found.isEmpty() || found.last() != event.toMap()))
-                found.append(event.toMap());
-        }
-        return found;
-    }
+    QList<QVariantMap> events() const { return m_listening ? eventsOf(m_listening->replies) : QList<QVariantMap>(); }
     bool waitForEvents(int count) const
     {
         return StationTest::waitUntil([&] { return events().size() >= count; }, StationTest::c_eventuallyMs);
     }
+    //! The bus errors "unknown command" that \a tool sent since the relay was cleared.
+    int unknownCommandErrors(const QUuid &tool) const
+    {
+        int count = 0;
+        for (const StationTest::BusMessage &error : relay().received(IMessenger::Error)) {
+            if (error.src == tool)
+                count += error.body.value("errorCode").toInt() == int(IMessenger::CeUnknownCommand) ? 1 : 0;
+        }
+        return count;
+    }
+
     //! Stops the listening and waits for its final reply.
     bool stopListening()
     {
