@@ -1,7 +1,5 @@
 #include "d_cmd_getPresetInfo_tohnichi.h"
 
-#include "d_utilities_log.h"
-
 namespace TohnichiTool {
 
 namespace {
@@ -42,16 +40,9 @@ bool DCmdGetPresetInfo::executeTheCommand()
 bool DCmdGetPresetInfo::receivePreset(quint64 instructionId, const QVariantMap &reply)
 {
     Q_UNUSED(instructionId)
-    const auto preset = reply.constFind(c_presetData);
-    if (preset == reply.constEnd()) {
-        D_LOG(critical) << "ERROR: Invalid reply format";
+    QVariantMap limits;
+    if (!readPresetData(reply, limits))
         return false;
-    }
-    if (preset->userType() != QMetaType::QVariantMap) {
-        D_LOG(critical) << "ERROR: Reply data format not managed";
-        return false;
-    }
-    const QVariantMap limits = preset->toMap();
     QVariantMap shown;
     if (!limits.isEmpty()) {
         shown.insert(qtTrId("GetPresetInfo_Torque_min"), limits.value(QStringLiteral("torqueMin")).toInt() / 100.0);
