@@ -23,6 +23,15 @@ public:
 
     bool executeTheCommand() override = 0;
     QSharedPointer<ICommand> clone(const QVariantMap &parameters) override = 0;
+
+protected:
+    /*!
+     * The "presetData" map of a device's \a reply, into \a preset. False,
+     * with the critical line "ERROR: Invalid reply format" when the reply has
+     * no "presetData", or "ERROR: Reply data format not managed" when it is
+     * no map: such a reply gives no result.
+     */
+    bool readPresetData(const QVariantMap &reply, QVariantMap &preset) const;
 };
 
 } // namespace WrenchTool

@@ -1,5 +1,7 @@
 #include "d_cmd_getPresetInfo.h"
 
+#include "d_utilities_log.h"
+
 namespace WrenchTool {
 
 DCmdGetPresetInfo::DCmdGetPresetInfo(const QVariantMap &parameters, QObject *parent)
@@ -11,5 +13,20 @@ DCmdGetPresetInfo::DCmdGetPresetInfo(const QVariantMap &parameters, QObject *par
 }
 
 DCmdGetPresetInfo::~DCmdGetPresetInfo() = default;
+
+bool DCmdGetPresetInfo::readPresetData(const QVariantMap &reply, QVariantMap &preset) const
+{
+    const auto found = reply.constFind(QStringLiteral("presetData"));
+    if (found == reply.constEnd()) {
+        D_LOG(critical) << "ERROR: Invalid reply format";
+        return false;
+    }
+    if (found->userType() != QMetaType::QVariantMap) {
+        D_LOG(critical) << "ERROR: Reply data format not managed";
+        return false;
+    }
+    preset = found->toMap();
+    return true;
+}
 
 } // namespace WrenchTool

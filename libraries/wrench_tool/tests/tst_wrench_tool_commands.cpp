@@ -3,6 +3,7 @@
 #include "d_cmd_init.h"
 
 #include <bus_relay.h>
+#include <log_capture.h>
 #include <scripted_peer.h>
 #include <test_plugin.h>
 #include <wait_helpers.h>
@@ -35,6 +36,7 @@ public:
     {
         return QSharedPointer<DCmdEchoPresetInfo>(new DCmdEchoPresetInfo(parameters, parent()));
     }
+    using WrenchTool::DCmdGetPresetInfo::readPresetData;
 };
 
 } // namespace
@@ -53,6 +55,8 @@ private slots:
     void answersAtOnceWithoutTheDevice();
     void directionIsAnIntegerOnEveryRun();
     void declarationsAsTheEditorReadsThem();
+    void presetDataOfADeviceReply_data();
+    void presetDataOfADeviceReply();
 
 private:
     struct Bench
@@ -158,6 +162,40 @@ void TestWrenchToolCommands::declarationsAsTheEditorReadsThem()
     const QJsonObject presetResult = presetInfo.value("results").toArray().first().toObject();
     QCOMPARE(presetResult.value("name").toString(), QStringLiteral("presetData"));
     QCOMPARE(presetResult.value("type").toString(), QStringLiteral("varM"));
+}
+
+void TestWrenchToolCommands::presetDataOfADeviceReply_data()
+{
+    QTest::addColumn<QVariantMap>("reply");
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<QString>("logged");
+
+    QTest::newRow("a map") << QVariantMap { { "cmd_success", true }, { "presetData", QVariantMap { { "torque", 1250 } } } }
+                           << true << QString();
+    QTest::newRow("an empty map") << QVariantMap { { "presetData", QVariantMap() } } << true << QString();
+    QTest::newRow("no preset data") << QVariantMap { { "cmd_success", true } } << false << "ERROR: Invalid reply format";
+    QTest::newRow("a list") << QVariantMap { { "presetData", QVariantList { 1250 } } } << false
+                            << "ERROR: Reply data format not managed";
+}
+
+void TestWrenchToolCommands::presetDataOfADeviceReply()
+{
+    QFETCH(QVariantMap, reply);
+    QFETCH(bool, read);
+    QFETCH(QString, logged);
+
+    PluginOnThread tool;
+    TestPlugin *plugin = tool.get();
+    StationTest::LogCapture log;
+    bool got = !read;
+    QVariantMap preset;
+    plugin->runHere([&] { got = DCmdEchoPresetInfo(QVariantMap(), plugin).readPresetData(reply, preset); });
+    QCOMPARE(got, read);
+    QCOMPARE(preset, read ? reply.value("presetData").toMap() : QVariantMap());
+    if (!logged.isEmpty()) {
+        QCOMPARE(log.linesContaining(logged).size(), 1);
+        QCOMPARE(log.linesContaining(logged).first().type, QtCriticalMsg);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestWrenchToolCommands)
