@@ -21,13 +21,17 @@ double roundHalfUp(double value)
     return std::floor(value + 0.5);
 }
 
+//! Whether \a text still has a place marker: arg() on a text without one only complains.
+bool hasMarker(const QString &text)
+{
+    static const QRegularExpression marker(QStringLiteral("%[1-9]"));
+    return text.contains(marker);
+}
+
 //! Replaces the lowest-numbered place marker of \a text, when it has one, by \a number.
 QString fillNext(const QString &text, double number)
 {
-    static const QRegularExpression marker(QStringLiteral("%[1-9]"));
-    if (!text.contains(marker))
-        return text;
-    return text.arg(number, 0, 'g', 6);
+    return hasMarker(text) ? text.arg(number, 0, 'g', 6) : text;
 }
 
 } // namespace
@@ -99,8 +103,7 @@ bool DCmdListen::receiveEventData(quint64 instructionId, const QVariantMap &repl
 
 QString DCmdListen::summary(const QString &format, int program, double hundredths, double angle)
 {
-    static const QRegularExpression marker(QStringLiteral("%[1-9]"));
-    const QString withProgram = format.contains(marker) ? format.arg(program) : format;
+    const QString withProgram = hasMarker(format) ? format.arg(program) : format;
     return fillNext(fillNext(withProgram, roundHalfUp(hundredths) / 100.0), roundHalfUp(angle * 10.0) / 10.0);
 }
 

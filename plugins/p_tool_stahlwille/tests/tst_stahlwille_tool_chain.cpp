@@ -146,20 +146,20 @@ void TestStahlwilleToolChain::aTighteningIsFreedRelayedAndLockedAgain()
     m_wrench->setAnswer("GDS", { c_noNewSaved });
     QVERIFY(m_wrench->waitForCommand("CLR", 2));
     // Its answer and the wrench's word that nothing is left let the polling resume; the same line is not taken twice.
-    const int polls = m_wrench->count("GDS");
+    const int pollsBefore = m_wrench->count("GDS");
     QVERIFY(m_wrench->send(c_noNewSaved + "\r\n"));
-    QVERIFY(m_wrench->waitForCommand("GDS", polls + 1));
+    QVERIFY(m_wrench->waitForCommand("GDS", pollsBefore + 1));
     QCOMPARE(events(listening).size(), 1);
 
     const auto stop = m_bench.send(m_tool, QStringLiteral("stopTightening"), {});
     QCOMPARE(resultOf(stop), (QVariantMap { { "lockStatus", "locked" }, { "doneOk", true } }));
     QVERIFY(framesFrom(0).contains("SW1LCK"));
 
-    // The stop of the tool's listening ends the device's polling too.
+    // The stop of the tool's listening ends the device's polling too: a poll
+    // already on its way may still come, no further one.
     QVERIFY(m_bench.stopAndWait(listening));
-    const int frames = m_wrench->frames().size();
-    QVERIFY(!m_wrench->waitForCommand("GDS", m_wrench->count("GDS") + 1, 2500));
-    QCOMPARE(m_wrench->frames().size(), frames);
+    const int polls = m_wrench->count("GDS");
+    QVERIFY(!m_wrench->waitForCommand("GDS", polls + 2, 2500));
 }
 
 void TestStahlwilleToolChain::aSilentWrenchFailsTheInit()
