@@ -1,0 +1,66 @@
+#include "p_tool_stahlwille.h"
+
+#include "d_cmd_get_direction.h"
+#include "d_cmd_get_preset_info.h"
+#include "d_cmd_init.h"
+#include "d_cmd_listen.h"
+#include "d_cmd_send_command.h"
+#include "d_cmd_start_tightening.h"
+#include "d_cmd_stop_tightening.h"
+#include "d_utilities_versions.h"
+
+namespace StahlwilleTool {
+
+namespace {
+const char c_subType[] = "tightening";
+} // namespace
+
+PToolStahlwille::PToolStahlwille(const QUuid &objectId, QObject *parent)
+    : DAbstractTighteningTool(getPluginId(), getPluginName(), versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')),
+        objectId, parent)
+{
+    setProperty(QStringLiteral("toolType"), 0);
+    setProperty(QStringLiteral("typeName"), QString::fromLatin1(c_subType));
+}
+
+PToolStahlwille::~PToolStahlwille() = default;
+
+QUuid PToolStahlwille::getPluginId()
+{
+    return QUuid(QStringLiteral("{f6b55182-10b3-49d0-9ac8-c82e08611dd2}"));
+}
+
+QString PToolStahlwille::getPluginName()
+{
+    return QStringLiteral("Plugin Tool Stahlwille");
+}
+
+IPlugin::Type PToolStahlwille::getPluginType()
+{
+    return IPlugin::Tool;
+}
+
+void PToolStahlwille::initPluginCommands()
+{
+    declareInstructionCommand(new DCmdInit(this));
+    declareInstructionCommand(new DCmdListen(this));
+    declareInstructionCommand(new DCmdGetDirection(this));
+    // Declared after the base's generic start and stop, which they replace.
+    declareInstructionCommand(new DCmdStartTightening(this));
+    declareInstructionCommand(new DCmdStopTightening(this));
+    declareInstructionCommand(new DCmdGetPresetInfo(this));
+    declareInstructionCommand(new DCmdSendCommand(this));
+    emit sigCommandsInitDone(objectUuid(), commandNames());
+}
+
+IPlugin *PToolStahlwille::createInstance(const QUuid &objectId) const
+{
+    return new PToolStahlwille(objectId, nullptr);
+}
+
+const char *PToolStahlwille::pluginSubTypeName() const
+{
+    return c_subType;
+}
+
+} // namespace StahlwilleTool

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "d_abstract_tightening_tool.h"
+
+namespace StahlwilleTool {
+
+/*!
+ * The tool plug-in of a Stahlwille torque wrench, presented to the
+ * tightening step as a tightening tool. Its device (role "device") is the
+ * Stahlwille device, which talks to the wrench over the serial driver; the
+ * tool never reaches the driver itself.
+ *
+ * The wrench keeps real programs and a real lock and judges each
+ * tightening itself: the tool relays the device's results and drives the
+ * wrench's initialisation, program and lock through device commands. Its
+ * seven commands are "init", "startListening" (stop "stopListening"),
+ * "getDirection", "startTightening", "stopTightening" (its own, in place
+ * of the generic ones of the tightening-tool base), "getPresetInfo" and
+ * "sendCommand". It has no "connect" or "disconnect".
+ *
+ * The commands read the element's "serial" (its "parameters" section: the
+ * wrench's serial, sent as "serialId"), "serialNumber" and "validityDate"
+ * (the maintenance data copied into each event) and its "name".
+ */
+class PToolStahlwille : public DAbstractTighteningTool
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PToolStahlwille")
+    Q_INTERFACES(IPlugin)
+
+public:
+    explicit PToolStahlwille(const QUuid &objectId = QUuid(), QObject *parent = nullptr);
+    ~PToolStahlwille() override;
+
+    static QUuid getPluginId();
+    static QString getPluginName();
+    static IPlugin::Type getPluginType();
+
+    IPlugin *createInstance(const QUuid &objectId) const override;
+    const char *pluginSubTypeName() const override;
+
+protected:
+    void initPluginCommands() override;
+};
+
+} // namespace StahlwilleTool
