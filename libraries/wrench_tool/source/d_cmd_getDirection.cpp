@@ -26,7 +26,11 @@ bool DCmdGetDirection::executeTheCommand()
 {
     if (!commandExecute())
         return false;
-    return commandUpdateResult(QStringLiteral("direction"), c_clockwise);
+    const bool answered = commandUpdateResult(QStringLiteral("direction"), c_clockwise);
+    // Nothing else would end it: its order would stay registered for the instance's whole life.
+    bool done = false;
+    commandFinish(done);
+    return answered;
 }
 
 QSharedPointer<ICommand> DCmdGetDirection::clone(const QVariantMap &parameters)

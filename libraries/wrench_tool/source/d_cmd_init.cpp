@@ -31,6 +31,9 @@ bool DCmdInit::executeTheCommand()
 {
     const bool started = commandExecute();
     commandUpdateResult(QStringLiteral("doneOk"), true);
+    // Nothing else would end it: its order would stay registered for the instance's whole life.
+    bool done = false;
+    commandFinish(done);
     return started;
 }
 

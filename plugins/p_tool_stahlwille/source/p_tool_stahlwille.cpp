@@ -1,6 +1,5 @@
 #include "p_tool_stahlwille.h"
 
-#include "d_cmd_get_direction.h"
 #include "d_cmd_get_preset_info.h"
 #include "d_cmd_init.h"
 #include "d_cmd_listen.h"
@@ -8,6 +7,8 @@
 #include "d_cmd_start_tightening.h"
 #include "d_cmd_stop_tightening.h"
 #include "d_utilities_versions.h"
+
+#include <d_cmd_getDirection.h>
 
 namespace StahlwilleTool {
 
@@ -44,7 +45,7 @@ void PToolStahlwille::initPluginCommands()
 {
     declareInstructionCommand(new DCmdInit(this));
     declareInstructionCommand(new DCmdListen(this));
-    declareInstructionCommand(new DCmdGetDirection(this));
+    declareInstructionCommand(new WrenchTool::DCmdGetDirection(this));
     // Declared after the base's generic start and stop, which they replace.
     declareInstructionCommand(new DCmdStartTightening(this));
     declareInstructionCommand(new DCmdStopTightening(this));
