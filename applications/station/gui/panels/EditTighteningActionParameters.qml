@@ -744,7 +744,7 @@ Item {
                             checked: false
                             //% "Angle control (°)"
                             text: qsTrId("TighteningActionPopupCameraPositionPage_Angle_control_degrees")
-                            onToggled: {
+                            onClicked: {
                                 if (d.hasAction)
                                     root.currentAction.angleControl = checked ? angleSpinBox.value : 0
                             }
@@ -785,7 +785,7 @@ Item {
                 enabled: !d.positionSet && !d.recording
                 //% "Record tolerances while setting position"
                 text: qsTrId("TighteningActionPopupPositionPage_Record_tolerances_while_setting_position")
-                onToggled: root.be.toleranceAuto = checked
+                onClicked: root.be.toleranceAuto = checked
                 Binding on checked { value: d.hasBe && root.be.toleranceAuto }
             }
             UiCheckBox {
@@ -796,7 +796,7 @@ Item {
                 enabled: !d.positionSet && !d.recording
                 //% "Auto switch to next point"
                 text: qsTrId("EditTighteningActionParameters_Auto_switch_to_next_point")
-                onToggled: root.be.autoSwitchToNextPoint = checked
+                onClicked: root.be.autoSwitchToNextPoint = checked
                 Binding on checked { value: d.hasBe && root.be.autoSwitchToNextPoint }
             }
             UiButton {

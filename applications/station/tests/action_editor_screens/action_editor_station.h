@@ -137,9 +137,10 @@ private:
         const QUuid camera = QUuid::createUuid();
         const QJsonObject done { { QStringLiteral("doneOk"), true } };
 
-        // The trigger is listened to by an order that stays open until the workspace stops it.
+        // The trigger is listened to by a recurrent order, open until the workspace stops it.
         const QJsonObject nutrunnerBehaviour {
             { QStringLiteral("toolType"), int(IPlugin::Tightening) },
+            { QStringLiteral("recurrent"), QJsonObject { { QStringLiteral("listenTrigger"), QStringLiteral("stopListenTrigger") } } },
             { QStringLiteral("commands"), QJsonArray { QStringLiteral("listenTrigger"), QStringLiteral("getPresetInfo") } },
             { QStringLiteral("replies"), replies(QStringLiteral("getPresetInfo"), c_presetReply) } };
 
