@@ -262,10 +262,12 @@ Q_SIGNALS:
     void autoSwitchToNextPointChanged();
     void applicationObjectChanged();
     void artStatusChanged();
-    //! A tool's error text; an empty text clears the message shown.
-    void errorMessageChanged(const QString &message);
     //! Kept for the screens that listen without an argument; never emitted.
     void errorMessageChanged();
+    // Declared after the overload without argument: a QML handler
+    // "onErrorMessageChanged" then receives the message.
+    //! A tool's error text; an empty text clears the message shown.
+    void errorMessageChanged(const QString &message);
     //! The tightening tool's preset data of the current program, as it came.
     void rcvPresetData(const QVariantMap &data);
 
