@@ -15,7 +15,6 @@ UiPopup {
     objectName: "EditAllTighteningActionsPanel"
 
     readonly property alias be: editorBackEnd
-    readonly property alias parametersColumn: parameters
     readonly property real topBarHeight: 100
 
     // Opens the editor on currentNode, at the action index when one is given.

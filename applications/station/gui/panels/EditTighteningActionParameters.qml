@@ -16,10 +16,6 @@ Item {
     property QtObject currentAction: null
     property QtObject be: null
 
-    readonly property int expandedDrawer: d.expandedIndex
-    readonly property string errorText: d.errorText
-    readonly property var presetData: d.presetData
-
     // The drawers' indexes.
     readonly property int generalDrawer: 0
     readonly property int targetDrawer: 1
@@ -38,10 +34,6 @@ Item {
             if (d.nameField)
                 d.nameField.forceActiveFocus()
         })
-    }
-
-    function expandDrawer(index) {
-        d.expand(index)
     }
 
     width: Style.actionParametersWidthFactor * (parent ? parent.width : 0)
@@ -218,7 +210,7 @@ Item {
 
                     UiNameField {
                         id: nameField
-                        objectName: "actionNameField"
+                        objectName: "tighteningActionNameField"
                         width: parent.width
                         //% "Name"
                         title: qsTrId("TighteningActionPopupDataPage_Name")
@@ -363,7 +355,6 @@ Item {
                 objectName: "targetDrawer"
                 width: parent.width
                 visible: d.hasBe && root.be.hasMedia
-                height: visible ? implicitHeight : 0
                 myIndex: root.targetDrawer
                 currentIndex: d.expandedIndex
                 //% "Set target point"
@@ -471,7 +462,6 @@ Item {
                 objectName: "armPositionDrawer"
                 width: parent.width
                 visible: d.positioning && !d.camera
-                height: visible ? implicitHeight : 0
                 myIndex: root.armPositionDrawer
                 currentIndex: d.expandedIndex
                 //% "Position"
@@ -509,7 +499,6 @@ Item {
                 objectName: "armTolerancesDrawer"
                 width: parent.width
                 visible: d.positioning && !d.camera
-                height: visible ? implicitHeight : 0
                 myIndex: root.armTolerancesDrawer
                 currentIndex: d.expandedIndex
                 //% "Tolerances"
@@ -554,7 +543,6 @@ Item {
                 objectName: "cameraPositionDrawer"
                 width: parent.width
                 visible: d.positioning && d.camera
-                height: visible ? implicitHeight : 0
                 myIndex: root.cameraPositionDrawer
                 currentIndex: d.expandedIndex
                 title: qsTrId("TighteningActionPopupPositionPage_Position")
@@ -615,7 +603,6 @@ Item {
                 objectName: "cameraTolerancesDrawer"
                 width: parent.width
                 visible: d.positioning && d.camera
-                height: visible ? implicitHeight : 0
                 myIndex: root.cameraTolerancesDrawer
                 currentIndex: d.expandedIndex
                 title: qsTrId("TighteningActionPopupPositionPage_Tolerances")

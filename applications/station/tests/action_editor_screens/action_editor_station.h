@@ -6,12 +6,9 @@
 #include "i_plugins_manager.h"
 #include "workspace_test_files.h"
 
-#include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
-#include <functional>
 #include <memory>
 
 namespace ActionEditorTest {
@@ -30,6 +27,13 @@ inline const QVariantMap c_armPointReply { { QStringLiteral("doneOk"), true }, {
     { QStringLiteral("axis2"), QStringLiteral("22") }, { QStringLiteral("axis3"), QStringLiteral("33") },
     { QStringLiteral("axis4"), QStringLiteral("44") }, { QStringLiteral("tolerance1"), QStringLiteral("5") },
     { QStringLiteral("tolerance2"), QStringLiteral("6") }, { QStringLiteral("tolerance4"), QStringLiteral("8") } };
+//! The camera's status, and its answer to "addPoint": the pose of the point.
+inline const QVariantMap c_cameraStatus { { QStringLiteral("message"), QStringLiteral("Camera ready") },
+    { QStringLiteral("color"), QStringLiteral("#2ecc71") } };
+inline const QVariantMap c_cameraPointReply { { QStringLiteral("doneOk"), true },
+    { QStringLiteral("location1"), QStringLiteral("1.5") }, { QStringLiteral("location2"), QStringLiteral("2.5") },
+    { QStringLiteral("location3"), QStringLiteral("3.5") }, { QStringLiteral("axis1"), QStringLiteral("0") },
+    { QStringLiteral("axis2"), QStringLiteral("0") }, { QStringLiteral("axis3"), QStringLiteral("1") } };
 //! What "Arm 2" answers to "addPoint".
 inline const QString c_brokenArmMessage = QStringLiteral("The arm is not referenced");
 
@@ -156,12 +160,16 @@ private:
               replies(QStringLiteral("addPoint"), { { QStringLiteral("doneOk"), false },
                                                     { QStringLiteral("errorMessage"), c_brokenArmMessage } }) } };
 
+        // The status is watched by a recurrent order that tells it at once.
+        QJsonObject cameraReplies = replies(QStringLiteral("addPoint"), c_cameraPointReply);
+        cameraReplies.insert(QStringLiteral("checkStatus"), QJsonArray { QJsonObject::fromVariantMap(c_cameraStatus) });
         const QJsonObject cameraBehaviour {
             { QStringLiteral("commands"),
-              QJsonArray { QStringLiteral("addPoint"), QStringLiteral("deletePoint"), QStringLiteral("checkStatus") } } };
+              QJsonArray { QStringLiteral("addPoint"), QStringLiteral("deletePoint"), QStringLiteral("checkStatus") } },
+            { QStringLiteral("recurrent"), QJsonObject { { QStringLiteral("checkStatus"), QStringLiteral("stopCheckStatus") } } },
+            { QStringLiteral("replies"), cameraReplies } };
 
-        QJsonObject elements;
-        for (const QJsonObject &element :
+        return ApplicationTest::writeElementsFile(
              { WorkspaceBench::element(Workspace::c_workspaceId, Workspace::c_rootPluginId, QStringLiteral("Workplace"),
                                        QString(),
                                        QJsonArray { WorkspaceBench::link(device), WorkspaceBench::link(nutrunner),
@@ -173,11 +181,7 @@ private:
                tool(arm, WorkspaceBench::c_positioningPluginId, c_arm, device, armBehaviour),
                tool(brokenArm, WorkspaceBench::c_positioningPluginId, c_brokenArm, device, brokenArmBehaviour),
                tool(camera, WorkspaceBench::c_artPluginId, c_camera, device, cameraBehaviour),
-               WorkspaceBench::element(end, Workspace::c_endPluginId, QString()) })
-            elements.insert(element.value(QStringLiteral("objId")).toString(), element);
-        QFile file(PreConfiguration::elementsConfigFilePath());
-        return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-            && file.write(QJsonDocument(QJsonObject { { QStringLiteral("elements"), elements } }).toJson()) > 0;
+               WorkspaceBench::element(end, Workspace::c_endPluginId, QString()) });
     }
 
     std::unique_ptr<ApplicationTest::ApplicationStation> m_station;

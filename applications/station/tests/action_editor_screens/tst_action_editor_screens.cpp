@@ -11,6 +11,7 @@
 #include "quick_item_search.h"
 #include "tightening_action_data.h"
 
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -72,6 +73,9 @@ private slots:
     void angleControlWritesZeroWhenUnchecked();
     void armPositionButtonRecordsThePoint();
     void armFailureIsShownOnTheErrorLine();
+    void cameraPositionButtonShowsTheStatusAndRecords();
+    void selectedTargetIsRemovedAfterItsConfirmation();
+    void duplicatePopupMakesSeveralCopies();
     void exportAndImportGoThroughTheirPopups();
 
 private:
@@ -280,7 +284,7 @@ void TestActionEditorScreens::openingAStepWithoutActionsShowsANewAction()
     QVERIFY(currentAction());
     QCOMPARE(currentAction()->label(), QStringLiteral("ExternalTighteningStepParameters_Action-1"));
     QCOMPARE(item(QStringLiteral("currentActionLabel"))->property("text").toString(), currentAction()->label());
-    QQuickItem *name = item(QStringLiteral("actionNameField"));
+    QQuickItem *name = item(QStringLiteral("tighteningActionNameField"));
     QVERIFY(name);
     QTRY_VERIFY(name->hasActiveFocus());
     QTRY_COMPARE(name->property("text").toString(), currentAction()->label());
@@ -434,7 +438,7 @@ void TestActionEditorScreens::longPressWithATargetCreatesANewAction()
     // The first action keeps its target.
     auto *first = qobject_cast<TighteningActionData *>(node->actionList().at(0).data());
     QCOMPARE(qRound(first->getTargetPosition().x()), 10);
-    QTRY_VERIFY(item(QStringLiteral("actionNameField"))->hasActiveFocus());
+    QTRY_VERIFY(item(QStringLiteral("tighteningActionNameField"))->hasActiveFocus());
     QTRY_COMPARE(item(QStringLiteral("targetPoint_0"))->property("opacity").toReal(), 0.4);
 }
 
@@ -619,6 +623,94 @@ void TestActionEditorScreens::armFailureIsShownOnTheErrorLine()
     QVERIFY(clickNamed(QStringLiteral("armPositionButton")));
     QTRY_VERIFY(m_station->instructionNames(c_brokenArm).contains(QStringLiteral("addPoint")));
     QTRY_COMPARE_WITH_TIMEOUT(errorLine->property("text").toString(), c_brokenArmMessage, 10000);
+}
+
+// With the camera, the position button shows the camera's status and
+// records the pose of the point: position and direction only.
+void TestActionEditorScreens::cameraPositionButtonShowsTheStatusAndRecords()
+{
+    std::unique_ptr<NodeInfo> node = makeStep({ { { QStringLiteral("label"), QStringLiteral("A") } } }, c_camera);
+    QVERIFY(open(node.get(), 0));
+    currentAction()->setToleranceR(QStringLiteral("7"));
+    QVERIFY(expand(QStringLiteral("cameraPositionDrawer")));
+    QQuickItem *button = item(QStringLiteral("cameraPositionButton"));
+    QTRY_VERIFY(button->isVisible());
+    QTRY_VERIFY(m_station->instructionNames(c_camera).contains(QStringLiteral("checkStatus")));
+    QTRY_COMPARE(button->property("title").toString(), QStringLiteral("Camera ready"));
+    QVERIFY(button->isEnabled());
+    QCOMPARE(button->property("backgroundColor").value<QColor>(), QColor(QStringLiteral("#2ecc71")));
+
+    QVERIFY(click(button));
+    QTRY_VERIFY(m_station->instructionNames(c_camera).contains(QStringLiteral("addPoint")));
+    for (const QVariantMap &record : m_station->instructions(c_camera)) {
+        if (record.value(QStringLiteral("name")).toString() == QLatin1String("addPoint"))
+            QVERIFY(record.value(QStringLiteral("parameters")).toMap().isEmpty());
+    }
+    QTRY_VERIFY(currentAction()->isPositionSet());
+    QTRY_COMPARE(item(QStringLiteral("cameraCoordinateField_0"))->property("text").toString(), QStringLiteral("1.5"));
+    QCOMPARE(item(QStringLiteral("cameraCoordinateField_5"))->property("text").toString(), QStringLiteral("1"));
+    // The tolerance volume is not the camera's to change.
+    QCOMPARE(currentAction()->getToleranceR(), QStringLiteral("7"));
+    QTRY_COMPARE(button->property("title").toString(), QStringLiteral("TighteningActionPopupPositionPage_Delete_position"));
+}
+
+// A click on the current marker selects it; the target drawer's delete
+// button, held until it confirms, clears the target.
+void TestActionEditorScreens::selectedTargetIsRemovedAfterItsConfirmation()
+{
+    std::unique_ptr<NodeInfo> node = makeStep({ { { QStringLiteral("label"), QStringLiteral("A") },
+                                                  { QStringLiteral("x"), 50 },
+                                                  { QStringLiteral("y"), 50 } } });
+    QVERIFY(open(node.get(), 0));
+    QVERIFY(waitForPicture());
+    QVERIFY(expand(QStringLiteral("targetDrawer")));
+    QVERIFY(!item(QStringLiteral("removeTargetButton"))->isVisible());
+    QQuickItem *marker = item(QStringLiteral("targetPoint_0"));
+    QVERIFY(marker);
+    QTRY_VERIFY(marker->width() > 0);
+    QVERIFY(click(marker));
+    QTRY_COMPARE(editor()->property("selectedTargetIndex").toInt(), 0);
+    QQuickItem *indicator = item(QStringLiteral("placementIndicator"));
+    QTRY_VERIFY(indicator->isVisible());
+    QCOMPARE(indicator->property("isSelected").toBool(), true);
+    QCOMPARE(qRound(indicator->property("centerX").toReal()), qRound(marker->property("targetX").toReal()));
+
+    QQuickItem *remove = item(QStringLiteral("removeTargetButton"));
+    QTRY_VERIFY(remove->isVisible());
+    QVERIFY(settle() && reveal(remove));
+    QTest::mouseMove(m_window.get(), centreOf(remove));
+    QTest::mousePress(m_window.get(), Qt::LeftButton, Qt::NoModifier, centreOf(remove));
+    QTRY_VERIFY(!currentAction()->isTargetSet());
+    QTest::mouseRelease(m_window.get(), Qt::LeftButton, Qt::NoModifier, centreOf(remove));
+    QCOMPARE(editor()->property("selectedTargetIndex").toInt(), -1);
+    QVERIFY(editor()->property("addTargetsAllowed").toBool());
+}
+
+// A right click on Duplicate asks how many copies to make.
+void TestActionEditorScreens::duplicatePopupMakesSeveralCopies()
+{
+    std::unique_ptr<NodeInfo> node = makeStep({ { { QStringLiteral("label"), QStringLiteral("A") } },
+                                                { { QStringLiteral("label"), QStringLiteral("B") } } });
+    QVERIFY(open(node.get(), 1));
+    QQuickItem *duplicate = item(QStringLiteral("duplicateActionButton"));
+    QTest::mouseMove(m_window.get(), centreOf(duplicate));
+    QTest::mouseClick(m_window.get(), Qt::RightButton, Qt::NoModifier, centreOf(duplicate));
+    QObject *popup = m_panel->findChild<QObject *>(QStringLiteral("duplicateActionsPopup"));
+    QVERIFY(popup);
+    QTRY_VERIFY(popup->property("opened").toBool());
+    QVERIFY(popup->property("isDuplicateMode").toBool());
+    QCOMPARE(popup->property("actionIndex").toInt(), 1);
+    QQuickItem *number = item(QStringLiteral("duplicationNumberField"));
+    QTRY_VERIFY(number->hasActiveFocus());
+    QTest::keyClick(m_window.get(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(m_window.get(), '3');
+    QTRY_COMPARE(popup->property("number").toInt(), 3);
+    QVERIFY(clickNamed(QStringLiteral("addMultipleActionsOkButton")));
+    QTRY_COMPARE(node->actionList().size(), 5);
+    for (int i = 2; i < 5; ++i)
+        QVERIFY(node->actionList().at(i)->label().startsWith(QStringLiteral("B")));
+    QCOMPARE(currentIndex(), 1);
+    QTRY_VERIFY(!popup->property("opened").toBool());
 }
 
 // Export writes the step's actions where the destination popup says;
