@@ -827,8 +827,9 @@ Item {
                 objectName: "cameraPositionButton"
                 width: parent.width
                 height: Style.btBigSize
-                readonly property string statusText: d.hasBe ? root.be.artStatusText : ""
-                readonly property string statusColor: d.hasBe ? root.be.artStatusColor : ""
+                // The editor has a status only for a current action (and logs a read without one).
+                readonly property string statusText: d.hasBe && d.hasAction ? root.be.artStatusText : ""
+                readonly property string statusColor: d.hasBe && d.hasAction ? root.be.artStatusColor : ""
                 visible: d.positioning && d.camera
                          && (d.expandedIndex === root.cameraPositionDrawer
                              || d.expandedIndex === root.cameraTolerancesDrawer)

@@ -41,6 +41,11 @@ class RecordingEditor : public QObject
 public:
     int modificationChecks = 0;
     Q_INVOKABLE void checkProjectModified() { ++modificationChecks; }
+    // What the step view's forms ask when they show a step.
+    Q_INVOKABLE bool setSelectedStepInfoData(const QString &, const QVariant &) { return true; }
+    Q_INVOKABLE void setSelectedUsedTool(const QString &, const QString &) {}
+    Q_INVOKABLE void saveLastActionValues(const QVariantMap &) {}
+    Q_INVOKABLE QString getUuidFromToolName(const QString &) { return QString(); }
 };
 
 //! The step's picture, in the working folder where a step of no sequence finds its media.
@@ -77,6 +82,7 @@ private slots:
     void selectedTargetIsRemovedAfterItsConfirmation();
     void duplicatePopupMakesSeveralCopies();
     void exportAndImportGoThroughTheirPopups();
+    void stepViewOpensTheEditorOnTheChosenAction();
 
 private:
     //! A tightening step with \a actions (their data maps), the picture, and the tools named.
@@ -757,6 +763,36 @@ void TestActionEditorScreens::exportAndImportGoThroughTheirPopups()
     QCOMPARE(node->actionList().at(2)->label(), QStringLiteral("C"));
     QCOMPARE(currentIndex(), 0);
     QCOMPARE(currentAction()->getProgram(), QStringLiteral("2"));
+}
+
+// The sequence editor's step view loads this editor and opens it on the
+// action chosen in its list.
+void TestActionEditorScreens::stepViewOpensTheEditorOnTheChosenAction()
+{
+    std::unique_ptr<NodeInfo> node = makeStep({ { { QStringLiteral("label"), QStringLiteral("A") } },
+                                                { { QStringLiteral("label"), QStringLiteral("B") } },
+                                                { { QStringLiteral("label"), QStringLiteral("C") } } });
+    QQmlComponent component(&m_station->engine(),
+                            QUrl(QStringLiteral("qrc:/view-sequence-editor/StepEditionView.qml")));
+    QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+    std::unique_ptr<QObject> view(component.beginCreate(m_context.get()));
+    auto *viewItem = qobject_cast<QQuickItem *>(view.get());
+    QVERIFY(viewItem);
+    viewItem->setParentItem(m_host.get());
+    viewItem->setSize(QSizeF(600, 800));
+    component.completeCreate();
+    viewItem->setProperty("currentNode", QVariant::fromValue<QObject *>(node.get()));
+    QTRY_VERIFY(viewItem->property("useNewTighteningEditor").toBool());
+    QObject *panel = nullptr;
+    QTRY_VERIFY((panel = viewItem->property("tighteningEditor").value<QObject *>()) != nullptr);
+    QCOMPARE(panel->objectName(), QStringLiteral("EditAllTighteningActionsPanel"));
+    QVERIFY(QMetaObject::invokeMethod(viewItem, "openTighteningEditor", Q_ARG(QVariant, 2)));
+    QTRY_VERIFY(panel->property("opened").toBool());
+    QObject *backEnd = panel->property("be").value<QObject *>();
+    QCOMPARE(backEnd->property("currentNode").value<QObject *>(), node.get());
+    QCOMPARE(backEnd->property("currentActionIndex").toInt(), 2);
+    QMetaObject::invokeMethod(panel, "closeBrowser");
+    QTRY_VERIFY(!panel->property("opened").toBool());
 }
 
 QTEST_MAIN(TestActionEditorScreens)
