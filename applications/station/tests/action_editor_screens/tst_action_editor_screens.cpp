@@ -67,6 +67,7 @@ private slots:
     void navigationFollowsTheNumberOfTargets_data();
     void navigationFollowsTheNumberOfTargets();
     void deleteAndDuplicateChangeTheStep();
+    void typedNameGoesToTheActionItWasTypedFor();
     void okWritesTheStepsActions();
     void clickOnThePicturePlacesTheTarget();
     void longPressWithATargetCreatesANewAction();
@@ -365,6 +366,25 @@ void TestActionEditorScreens::deleteAndDuplicateChangeTheStep()
     QVERIFY(clickNamed(QStringLiteral("deleteActionButton")));
     QTRY_COMPARE(node->actionList().size(), 1);
     QTRY_VERIFY(!item(QStringLiteral("deleteActionButton"))->isEnabled());
+}
+
+// A name typed and not yet committed when the next action is shown is the
+// name of the action it was typed for; the field then shows the next one's.
+void TestActionEditorScreens::typedNameGoesToTheActionItWasTypedFor()
+{
+    std::unique_ptr<NodeInfo> node = makeStep({ { { QStringLiteral("label"), QStringLiteral("A") } },
+                                                { { QStringLiteral("label"), QStringLiteral("B") } } });
+    QVERIFY(open(node.get(), 0));
+    QQuickItem *name = item(QStringLiteral("tighteningActionNameField"));
+    QTRY_VERIFY(name->hasActiveFocus());
+    QTest::keyClick(m_window.get(), Qt::Key_End);
+    QTest::keyClick(m_window.get(), 'x');
+    QVERIFY(clickNamed(QStringLiteral("nextActionButton")));
+    QTRY_COMPARE(currentIndex(), 1);
+    QTRY_COMPARE(node->actionList().at(0)->label(), QStringLiteral("Ax"));
+    QCOMPARE(node->actionList().at(1)->label(), QStringLiteral("B"));
+    QTRY_COMPARE(name->property("text").toString(), QStringLiteral("B"));
+    QCOMPARE(item(QStringLiteral("currentActionLabel"))->property("text").toString(), QStringLiteral("B"));
 }
 
 // OK writes the step's "actions" in list order, numbered from 1, tells the
