@@ -115,6 +115,8 @@ private Q_SLOTS:
         QTest::newRow("user groups") << "BeConfigurationGroups" << true;
         QTest::newRow("users") << "BeConfigurationUsers" << true;
         QTest::newRow("validity date") << "BeValidityDateSelector" << true;
+        QTest::newRow("tightening action editor") << "BeTighteningActionsEditor" << true;
+        QTest::newRow("tightening action") << "TighteningActionData" << false;
     }
 
     void types()

@@ -925,10 +925,9 @@ void BeTighteningActionsEditor::importActions(const QString &filePath, bool repl
                                                                  d->tools.cameraPositioning());
     const QList<QVariantMap> maps = ActionEditor::ActionFile::actionMaps(records);
     if (replace) {
-        while (!d->node->actionList().isEmpty()) {
-            if (!d->node->deleteActionAtIndex(0) && d->node->actionList().isEmpty())
-                break;
-        }
+        // Each call takes the first entry out, an empty one included.
+        while (!d->node->actionList().isEmpty())
+            d->node->deleteActionAtIndex(0);
         d->releaseTargets();
         if (d->selectedTargetIndex != -1) {
             d->selectedTargetIndex = -1;

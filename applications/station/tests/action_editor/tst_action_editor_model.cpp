@@ -136,6 +136,15 @@ void TestActionEditorModel::stepTakenInLoadsItsFirstAction()
     QVERIFY(!editor.hasCameraPositionning());
     QVERIFY(!editor.hasMedia());
     QVERIFY(editor.targetMedia() == nullptr);
+
+    // The markers go on the step's picture.
+    const auto pictured = step(1);
+    pictured->setMediaDataFromJson(QJsonObject {
+        { "media", QJsonObject { { "type", "image" }, { "source", "wide.jpg" } } }, { "instructions", "Check" } });
+    editor.setCurrentNode(pictured.get());
+    QVERIFY(editor.hasMedia());
+    QVERIFY(editor.targetMedia());
+    QCOMPARE(editor.targetMedia()->source(), QStringLiteral("wide.jpg"));
 }
 
 void TestActionEditorModel::stepWithoutActionsGetsANewOne()

@@ -95,7 +95,10 @@ private:
         QUuid arm;
         QUuid camera;
         QUuid nutrunner;
+        //! A positioning arm on a second device, which never connects.
+        QUuid farArm;
         QString armName;
+        QString farArmName;
         QString cameraName;
         QString nutrunnerName;
         QScopedPointer<Workspace> workspace;
@@ -109,11 +112,14 @@ private:
         plant.arm = QUuid::createUuid();
         plant.camera = QUuid::createUuid();
         plant.nutrunner = QUuid::createUuid();
+        plant.farArm = QUuid::createUuid();
+        const QUuid farDevice = QUuid::createUuid();
         // Names of this plant alone: instances of earlier plants may still exist.
         const QString suffix = plant.arm.toString().mid(1, 8);
         plant.armName = QStringLiteral("Arm ") + suffix;
         plant.cameraName = QStringLiteral("Camera ") + suffix;
         plant.nutrunnerName = QStringLiteral("Nutrunner ") + suffix;
+        plant.farArmName = QStringLiteral("Far arm ") + suffix;
 
         // The tools leave every order open until the test answers it, but
         // for the nutrunner's preset data.
@@ -140,8 +146,12 @@ private:
         add(plant.camera, WorkspaceBench::c_artPluginId, plant.cameraName, { WorkspaceBench::link(device) }, camera);
         add(plant.nutrunner, WorkspaceBench::c_nutrunnerPluginId, plant.nutrunnerName, { WorkspaceBench::link(device) },
             nutrunner);
+        add(farDevice, WorkspaceBench::c_devicePluginId, QStringLiteral("Far controller ") + suffix,
+            { WorkspaceBench::link(driver) }, { { "connect", "refused" } });
+        add(plant.farArm, WorkspaceBench::c_positioningPluginId, plant.farArmName, { WorkspaceBench::link(farDevice) },
+            arm);
         QJsonArray rootLinks;
-        for (const QUuid &id : { device, plant.arm, plant.camera, plant.nutrunner })
+        for (const QUuid &id : { device, plant.arm, plant.camera, plant.nutrunner, farDevice, plant.farArm })
             rootLinks.append(WorkspaceBench::link(id));
         elements.insert(Workspace::c_workspaceId.toString(),
                         WorkspaceBench::element(Workspace::c_workspaceId, Workspace::c_rootPluginId,
@@ -160,7 +170,8 @@ private:
             return workspace->checkToolConnectionStatus(plant.arm) && workspace->checkToolConnectionStatus(plant.camera)
                 && workspace->checkToolConnectionStatus(plant.nutrunner)
                 && workspace->hasToolCommandName(plant.nutrunner, QStringLiteral("getPresetInfo"))
-                && !plant.application->getToolObjectIdFromName(plant.nutrunnerName).isNull();
+                && !plant.application->getToolObjectIdFromName(plant.nutrunnerName).isNull()
+                && !plant.application->getToolObjectIdFromName(plant.farArmName).isNull();
         });
     }
 
@@ -180,6 +191,26 @@ private:
                                                                QStringLiteral("tightening"), camera));
         }
         return node;
+    }
+
+    //! An editor over a step of a started plant, with the application set first, as the screen does.
+    struct Session
+    {
+        Plant plant;
+        std::unique_ptr<NodeInfo> node;
+        std::unique_ptr<BeTighteningActionsEditor> editor;
+    };
+
+    //! Opens the editor on a step of \a count actions on the plant's tool named by \a positioning.
+    bool open(Session &session, int count, QString Plant::*positioning)
+    {
+        if (!start(session.plant))
+            return false;
+        session.node = step(session.plant, count, session.plant.*positioning);
+        session.editor = std::make_unique<BeTighteningActionsEditor>();
+        session.editor->setApplicationObject(session.plant.application.data());
+        session.editor->setCurrentNode(session.node.get());
+        return true;
     }
 
     QList<QVariantMap> instructions(const QUuid &objectId, const QString &name) const
@@ -209,6 +240,19 @@ private:
         });
     }
 
+    /*!
+     * Sends "stopPointAuto" to \a objectId, which every instance answers
+     * (by a reply or an unknown-command error), and waits for the answer:
+     * what the instance got and acknowledged before has reached the
+     * workspace by then.
+     */
+    static bool fence(const Plant &plant, const QUuid &objectId)
+    {
+        QSignalSpy replies(plant.application.data(), &WorkspaceApplication::commandReplyReceived);
+        plant.application->sendCommandTo(QStringLiteral("stopPointAuto"), objectId, {});
+        return waitForReply(replies, QStringLiteral("stopPointAuto"));
+    }
+
     QScopedPointer<WorkspaceBench> m_bench;
 
 private slots:
@@ -216,6 +260,7 @@ private slots:
     void toolsResolvedFromTheStep();
     void armPointReplies_data();
     void armPointReplies();
+    void unreachableToolIsShown();
     void recordingWithAutomaticTolerances();
     void triggerRecordsThePointWithTheShownTolerances();
     void deletingAPositionListensAgain();
@@ -225,6 +270,7 @@ private slots:
     void cameraPositionReplies_data();
     void cameraPositionReplies();
     void cameraStatusAndTolerancesForAll();
+    void closingTheEditorStopsTheListening();
 };
 
 void TestActionEditorTools::initTestCase()
@@ -311,12 +357,10 @@ void TestActionEditorTools::armPointReplies()
     QFETCH(QStringList, shownMessages);
     QFETCH(int, indexAfter);
 
-    Plant plant;
-    QVERIFY(start(plant));
-    const auto node = step(plant, count, plant.armName);
-    BeTighteningActionsEditor editor;
-    editor.setApplicationObject(plant.application.data());
-    editor.setCurrentNode(node.get());
+    Session session;
+    QVERIFY(open(session, count, &Plant::armName));
+    Plant &plant = session.plant;
+    BeTighteningActionsEditor &editor = *session.editor;
     TighteningActionData *action = editor.currentAction();
     action->setDispTolerance(1, QStringLiteral("250"));
     QSignalSpy shown(&editor, qOverload<const QString &>(&BeTighteningActionsEditor::errorMessageChanged));
@@ -344,14 +388,30 @@ void TestActionEditorTools::armPointReplies()
     QCOMPARE(editor.currentActionIndex(), indexAfter);
 }
 
+void TestActionEditorTools::unreachableToolIsShown()
+{
+    Session session;
+    QVERIFY(open(session, 2, &Plant::farArmName));
+    Plant &plant = session.plant;
+    BeTighteningActionsEditor &editor = *session.editor;
+    QVERIFY(editor.hasPositioning());
+    QSignalSpy shown(&editor, qOverload<const QString &>(&BeTighteningActionsEditor::errorMessageChanged));
+
+    // The workspace answers for a tool it cannot reach.
+    editor.setPointPosition();
+    QVERIFY(StationTest::waitUntil([&] { return shown.size() >= 2; }));
+    QCOMPARE(messages(shown), QStringList({ "", qtTrId("TighteningActionPopupPositionPage_tool_not_connected") }));
+    QCOMPARE(editor.targetAt(0)->getDispCoordinates(), QStringList({ "0", "0", "0", "0" }));
+    QCOMPARE(editor.currentActionIndex(), 1);
+    QVERIFY(instructions(plant.farArm, QStringLiteral("addPoint")).isEmpty());
+}
+
 void TestActionEditorTools::recordingWithAutomaticTolerances()
 {
-    Plant plant;
-    QVERIFY(start(plant));
-    const auto node = step(plant, 2, plant.armName);
-    BeTighteningActionsEditor editor;
-    editor.setApplicationObject(plant.application.data());
-    editor.setCurrentNode(node.get());
+    Session session;
+    QVERIFY(open(session, 2, &Plant::armName));
+    Plant &plant = session.plant;
+    BeTighteningActionsEditor &editor = *session.editor;
     TighteningActionData *first = editor.currentAction();
     QSignalSpy toleranceAutoChanged(&editor, &BeTighteningActionsEditor::toleranceAutoChanged);
     editor.setToleranceAuto(true);
@@ -411,12 +471,10 @@ void TestActionEditorTools::recordingWithAutomaticTolerances()
 
 void TestActionEditorTools::triggerRecordsThePointWithTheShownTolerances()
 {
-    Plant plant;
-    QVERIFY(start(plant));
-    const auto node = step(plant, 2, plant.armName);
-    BeTighteningActionsEditor editor;
-    editor.setApplicationObject(plant.application.data());
-    editor.setCurrentNode(node.get());
+    Session session;
+    QVERIFY(open(session, 2, &Plant::armName));
+    Plant &plant = session.plant;
+    BeTighteningActionsEditor &editor = *session.editor;
     editor.setToleranceAuto(true);
     editor.setPositionningPanelOpened(true);
     QSignalSpy toleranceAutoChanged(&editor, &BeTighteningActionsEditor::toleranceAutoChanged);
@@ -450,12 +508,10 @@ void TestActionEditorTools::triggerRecordsThePointWithTheShownTolerances()
 
 void TestActionEditorTools::deletingAPositionListensAgain()
 {
-    Plant plant;
-    QVERIFY(start(plant));
-    const auto node = step(plant, 2, plant.armName);
-    BeTighteningActionsEditor editor;
-    editor.setApplicationObject(plant.application.data());
-    editor.setCurrentNode(node.get());
+    Session session;
+    QVERIFY(open(session, 2, &Plant::armName));
+    Plant &plant = session.plant;
+    BeTighteningActionsEditor &editor = *session.editor;
     QVERIFY(editor.loadAction(1));
     TighteningActionData *action = editor.currentAction();
     action->setDispCoordinates({ "1", "2", "3", "4" });
@@ -477,12 +533,10 @@ void TestActionEditorTools::deletingAPositionListensAgain()
 
 void TestActionEditorTools::tolerancesOfTheArm()
 {
-    Plant plant;
-    QVERIFY(start(plant));
-    const auto node = step(plant, 3, plant.armName);
-    BeTighteningActionsEditor editor;
-    editor.setApplicationObject(plant.application.data());
-    editor.setCurrentNode(node.get());
+    Session session;
+    QVERIFY(open(session, 3, &Plant::armName));
+    Plant &plant = session.plant;
+    BeTighteningActionsEditor &editor = *session.editor;
 
     editor.setCurrentActionTolerance(0, QStringLiteral("120"));
     editor.setCurrentActionTolerance(2, QStringLiteral("no number"));
@@ -576,12 +630,10 @@ void TestActionEditorTools::cameraPositionReplies()
     QFETCH(QVariantMap, reply);
     QFETCH(QStringList, coordinates);
 
-    Plant plant;
-    QVERIFY(start(plant));
-    const auto node = step(plant, 1, plant.cameraName);
-    BeTighteningActionsEditor editor;
-    editor.setApplicationObject(plant.application.data());
-    editor.setCurrentNode(node.get());
+    Session session;
+    QVERIFY(open(session, 1, &Plant::cameraName));
+    Plant &plant = session.plant;
+    BeTighteningActionsEditor &editor = *session.editor;
     QVERIFY(editor.hasCameraPositionning());
     TighteningActionData *action = editor.currentAction();
     action->setDispCoordinates({ "0", "0", "0", "0", "0", "0", "5", "6", "7", "8", "9" });
@@ -603,12 +655,10 @@ void TestActionEditorTools::cameraPositionReplies()
 
 void TestActionEditorTools::cameraStatusAndTolerancesForAll()
 {
-    Plant plant;
-    QVERIFY(start(plant));
-    const auto node = step(plant, 3, plant.cameraName);
-    BeTighteningActionsEditor editor;
-    editor.setApplicationObject(plant.application.data());
-    editor.setCurrentNode(node.get());
+    Session session;
+    QVERIFY(open(session, 3, &Plant::cameraName));
+    Plant &plant = session.plant;
+    BeTighteningActionsEditor &editor = *session.editor;
     QSignalSpy statusChanged(&editor, &BeTighteningActionsEditor::artStatusChanged);
 
     editor.startTriggerListening();
@@ -645,6 +695,38 @@ void TestActionEditorTools::cameraStatusAndTolerancesForAll()
     QCOMPARE(editor.artStatusText(), QString());
     QCOMPARE(editor.artStatusColor(), QString());
     QVERIFY(log.contains(QStringLiteral("ERROR: current action not selected")));
+}
+
+void TestActionEditorTools::closingTheEditorStopsTheListening()
+{
+    Plant plant;
+    QVERIFY(start(plant));
+    const auto node = step(plant, 2, plant.armName);
+    {
+        BeTighteningActionsEditor editor;
+        editor.setApplicationObject(plant.application.data());
+        editor.setCurrentNode(node.get());
+        editor.startTriggerListening();
+        QVERIFY(waitForInstruction(plant.nutrunner, QStringLiteral("listenTrigger")));
+        // The workspace stops only a listening the tool has acknowledged.
+        QVERIFY(fence(plant, plant.nutrunner));
+        QVERIFY(editor.findChild<QTimer *>()->isActive());
+        QVERIFY(editor.loadAction(1));
+    }
+    QVERIFY(m_bench->waitForRecord([&](const QVariantMap &record) {
+        return record.value("event") == QLatin1String("stop") && record.value("objectId").toUuid() == plant.nutrunner
+            && record.value("name") == QLatin1String("stopTriggerListening");
+    }));
+    // The action shown was saved.
+    QCOMPARE(qobject_cast<TighteningActionData *>(node->actionList().at(1).data())->getPointId(), 2);
+    // No preset query outlives the editor: ask the tool once more and see that
+    // its answer is the only one.
+    QSignalSpy replies(plant.application.data(), &WorkspaceApplication::commandReplyReceived);
+    plant.application->sendCommandTo(QStringLiteral("getPresetInfo"), plant.nutrunner, { { "prog", 3 } });
+    QVERIFY(waitForReply(replies, QStringLiteral("getPresetInfo")));
+    const QList<QVariantMap> sent = instructions(plant.nutrunner, QStringLiteral("getPresetInfo"));
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first().value("prog").toInt(), 3);
 }
 
 QTEST_MAIN(TestActionEditorTools)
