@@ -333,6 +333,17 @@ void TestActionEditorScreens::navigationFollowsTheNumberOfTargets()
     if (targets == 1)
         return;
 
+    // The slider's end is the last action.
+    QQuickItem *slider = StationTest::findVisualItem(item(QStringLiteral("actionsNavigationSlider")),
+                                                     QStringLiteral("sliderControl"));
+    QVERIFY(slider);
+    const QPoint end = slider->mapToScene(QPointF(slider->width() - 2, slider->height() / 2)).toPoint();
+    QTest::mouseMove(m_window.get(), end);
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, end);
+    QTRY_COMPARE(currentIndex(), targets - 1);
+    QVERIFY(clickNamed(QStringLiteral("firstActionButton")));
+    QTRY_COMPARE(currentIndex(), 0);
+
     QVERIFY(clickNamed(QStringLiteral("lastActionButton")));
     QTRY_COMPARE(currentIndex(), targets - 1);
     QCOMPARE(label->property("text").toString(), QStringLiteral("P%1").arg(targets));
