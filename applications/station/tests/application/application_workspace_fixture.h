@@ -11,6 +11,9 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
 #include <QQmlContext>
 #include <QSignalSpy>
 
@@ -34,23 +37,29 @@ inline Workspace *liveWorkspace()
     return workspaces.size() == 1 ? workspaces.first() : nullptr;
 }
 
+//! Writes \a elements (WorkspaceBench::element()) as the station's elements file, whole.
+inline bool writeElementsFile(const QList<QJsonObject> &elements)
+{
+    QJsonObject byId;
+    for (const QJsonObject &element : elements)
+        byId.insert(element.value(QStringLiteral("objId")).toString(), element);
+    QFile file(PreConfiguration::elementsConfigFilePath());
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && file.write(QJsonDocument(QJsonObject { { QStringLiteral("elements"), byId } }).toJson()) > 0;
+}
+
 //! The station's elements file: the workplace, one device "Press", the end of its chain.
 inline bool writeElementsFile()
 {
     using StationTest::WorkspaceBench;
     const QUuid device = QUuid::createUuid();
     const QUuid end = QUuid::createUuid();
-    QJsonObject elements;
-    for (const QJsonObject &element :
+    return writeElementsFile(
         { WorkspaceBench::element(Workspace::c_workspaceId, Workspace::c_rootPluginId, QStringLiteral("Workplace"),
               QString(), QJsonArray { WorkspaceBench::link(device) }),
             WorkspaceBench::element(device, WorkspaceBench::c_devicePluginId, QStringLiteral("Press"), QString(),
                 QJsonArray { WorkspaceBench::link(end) }),
-            WorkspaceBench::element(end, Workspace::c_endPluginId, QString()) })
-        elements.insert(element.value(QStringLiteral("objId")).toString(), element);
-    QFile file(PreConfiguration::elementsConfigFilePath());
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        && file.write(QJsonDocument(QJsonObject { { QStringLiteral("elements"), elements } }).toJson()) > 0;
+            WorkspaceBench::element(end, Workspace::c_endPluginId, QString()) });
 }
 
 //! Loads \a pluginTargets (none: an empty plug-in folder) and waits for the manager's count.

@@ -89,8 +89,7 @@ private:
         const QUuid riveter = QUuid::createUuid();
         const QUuid screwdriver = QUuid::createUuid();
         const QUuid nutrunner = QUuid::createUuid();
-        QJsonObject elements;
-        for (const QJsonObject &element :
+        return ApplicationTest::writeElementsFile(
              { WorkspaceBench::element(Workspace::c_workspaceId, Workspace::c_rootPluginId,
                                        QStringLiteral("Workplace"), QString(),
                                        QJsonArray { WorkspaceBench::link(device), WorkspaceBench::link(riveter),
@@ -101,11 +100,7 @@ private:
                tool(riveter, c_riveter, device, { QStringLiteral("hide_bit_socket_tray") }),
                tool(screwdriver, c_screwdriver, device, { QStringLiteral("allow_loosening") }),
                tool(nutrunner, c_nutrunner, device, {}),
-               WorkspaceBench::element(end, Workspace::c_endPluginId, QString()) })
-            elements.insert(element.value(QStringLiteral("objId")).toString(), element);
-        QFile file(PreConfiguration::elementsConfigFilePath());
-        return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-            && file.write(QJsonDocument(QJsonObject { { QStringLiteral("elements"), elements } }).toJson()) > 0;
+               WorkspaceBench::element(end, Workspace::c_endPluginId, QString()) });
     }
 
     std::unique_ptr<ApplicationTest::ApplicationStation> m_station;
