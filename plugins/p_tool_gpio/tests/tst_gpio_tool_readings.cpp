@@ -70,6 +70,7 @@ private slots:
     void unreadableChannelsAreAnsweredAtOnce();
     void aReplyWithoutValueGivesNoValue();
     void aBusErrorGivesNoValue();
+    void aSilentDeviceGivesNoValue();
 
     void initAnswersAtOnceAndSendsNothing();
 
@@ -208,6 +209,19 @@ void TestGpioToolReadings::aBusErrorGivesNoValue()
     const Sent sent = m_bench.sent().first();
     m_bench.device().error(sent.message.src, sent.message.id, int(IMessenger::CeUnknownCommand));
     const QVariantMap result = resultOf(exchange);
+    QVERIFY(!result.contains(c_value));
+    QCOMPARE(result.value(c_doneOk), QVariant(false));
+    QVERIFY(noOpenOrder());
+}
+
+void TestGpioToolReadings::aSilentDeviceGivesNoValue()
+{
+    const auto exchange = m_bench.send("getValue", { { "channel", "led" }, { "replyTimeout", 1000 } });
+    QVERIFY(m_bench.waitForSent(1));
+    // The device's time-out is 0.9 of the caller's own, so the caller hears of it in time.
+    QCOMPARE(m_bench.sent().first().replyTimeout, 900);
+    const QVariantMap result = resultOf(exchange);
+    QVERIFY(exchange->errors.isEmpty());
     QVERIFY(!result.contains(c_value));
     QCOMPARE(result.value(c_doneOk), QVariant(false));
     QVERIFY(noOpenOrder());
