@@ -115,9 +115,12 @@ bool DCmdSetValue::receiveOutputReply(quint64 instructionId, const QVariantMap &
     if (instructionId == 0)
         return false;
     const bool written = checkWrite(reply);
-    // The pulse reports when it ends, unless its first write already failed.
-    if (m_state == OutputState::Pulse && written)
-        return true;
+    if (m_state == OutputState::Pulse) {
+        // The pulse reports when it ends; one whose first write failed has no end to wait for.
+        if (written)
+            return true;
+        stopPulseTimer();
+    }
     return commandUpdateResult(c_doneOk, written);
 }
 

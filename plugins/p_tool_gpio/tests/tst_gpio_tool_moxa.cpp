@@ -134,7 +134,21 @@ void TestGpioToolMoxa::listenToAllIsUnknownToTheModuleAndStillStops()
     QVERIFY(waitUntil([&] { return hasReply(*exchange, c_doneOk, false); }));
     for (const QVariantMap &reply : exchange->replies)
         QVERIFY(!reply.contains(c_value));
-    QVERIFY(m_bench.stopAndWait(exchange));
+    // That last reply names the order and asks for its stop, which a
+    // command's own instruction sends; the order then ends.
+    QVERIFY(waitUntil([&] { return exchange->replies.last().contains("orderFinished"); }));
+    const qulonglong orderId = exchange->replies.last().value("orderFinished").toULongLong();
+    DAbstractPlugin *tool = m_bench.manager().instanceOf(m_tool);
+    QVERIFY(tool);
+    const auto isOpen = [&] {
+        QList<quint64> open;
+        QMetaObject::invokeMethod(tool, [&] { open = GpioToolTest::OpenOrders::of(*tool); }, Qt::BlockingQueuedConnection);
+        return open.contains(orderId);
+    };
+    QVERIFY(isOpen());
+    const auto stop = m_bench.send(m_tool, "stopListening", { { "orderId", orderId } }, 5000);
+    QVERIFY(waitUntil([&] { return !isOpen(); }));
+    QVERIFY(stop->errors.isEmpty());
 }
 
 void TestGpioToolMoxa::writesTheModuleRefusesAreNoSuccess()

@@ -87,6 +87,7 @@ private slots:
 
     void aPulseEndsOnTheToolsOwnTimer();
     void aStoppedPulseWritesZeroBeforeItEnds();
+    void aPulseWhoseFirstWriteFailsEndsUndone();
     void aSilentDeviceEndsTheWriteUndone();
 
     void switchValueWritesTheOppositeLevel_data();
@@ -351,6 +352,20 @@ void TestGpioToolOutputs::aStoppedPulseWritesZeroBeforeItEnds()
     QVERIFY(waitUntil([&] { return orderFinished(*exchange); }));
     QVERIFY(m_bench.nothingMoreWithin(50));
     QVERIFY(noOpenOrder());
+}
+
+void TestGpioToolOutputs::aPulseWhoseFirstWriteFailsEndsUndone()
+{
+    LogCapture log;
+    const auto exchange = setValue({ { "channel", "led" }, { "state", "PULSE" }, { "duration", 200 } });
+    QVERIFY(m_bench.waitForSent(1));
+    m_bench.answer(m_bench.sent().first(), { { c_doneOk, false } });
+    QVERIFY(waitUntil([&] { return hasReply(*exchange, c_doneOk, false); }));
+    // No end of pulse follows, and nothing reports it done.
+    QVERIFY(m_bench.nothingMoreWithin(400));
+    QVERIFY(!hasReply(*exchange, c_doneOk, true));
+    QVERIFY(stopAndWait(exchange));
+    QCOMPARE(m_bench.sent().size(), 1);
 }
 
 void TestGpioToolOutputs::aSilentDeviceEndsTheWriteUndone()
