@@ -56,6 +56,28 @@ struct OpenOrders : DAbstractPlugin
     static QList<quint64> of(const DAbstractPlugin &plugin) { return (plugin.*(&OpenOrders::orderIds))(); }
 };
 
+//! Whether some reply of \a exchange carries \a key with \a value.
+template<typename Exchange>
+bool hasReply(const Exchange &exchange, const QString &key, const QVariant &value)
+{
+    for (const QVariantMap &reply : exchange.replies) {
+        if (reply.contains(key) && reply.value(key) == value)
+            return true;
+    }
+    return false;
+}
+
+//! Whether a recurrent exchange has had its order's last reply, or an error.
+template<typename Exchange>
+bool orderFinished(const Exchange &exchange)
+{
+    for (const QVariantMap &reply : exchange.replies) {
+        if (reply.contains(QStringLiteral("orderFinished")))
+            return true;
+    }
+    return !exchange.errors.isEmpty();
+}
+
 class Bench : public StationTest::ToolBench
 {
 public:

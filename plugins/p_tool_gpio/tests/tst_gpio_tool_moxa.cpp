@@ -9,7 +9,9 @@
 
 #include <QtTest>
 
+using GpioToolTest::hasReply;
 using GpioToolTest::links;
+using GpioToolTest::orderFinished;
 using GpioToolTest::toolChannel;
 using StationTest::DeviceBench;
 using StationTest::LogCapture;
@@ -25,15 +27,6 @@ const QString c_value = QStringLiteral("value");
 constexpr int c_tableSize = 5100;
 // The coil of DO2's pulse status: the "DO_PulseStatus" base 16 plus the channel's 2.
 constexpr int c_ledStatusCoil = 18;
-
-bool hasReply(const DeviceBench::Exchange &exchange, const QString &key, const QVariant &value)
-{
-    for (const QVariantMap &reply : exchange.replies) {
-        if (reply.contains(key) && reply.value(key) == value)
-            return true;
-    }
-    return false;
-}
 
 } // namespace
 

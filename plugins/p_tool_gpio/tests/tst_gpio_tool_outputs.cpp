@@ -16,26 +16,6 @@ namespace {
 
 const QString c_doneOk = QStringLiteral("doneOk");
 
-//! Whether some reply of \a exchange carries \a key with \a value.
-bool hasReply(const Exchange &exchange, const QString &key, const QVariant &value)
-{
-    for (const QVariantMap &reply : exchange.replies) {
-        if (reply.contains(key) && reply.value(key) == value)
-            return true;
-    }
-    return false;
-}
-
-//! Whether a recurrent exchange has had its order's last reply.
-bool orderFinished(const Exchange &exchange)
-{
-    for (const QVariantMap &reply : exchange.replies) {
-        if (reply.contains(QStringLiteral("orderFinished")))
-            return true;
-    }
-    return !exchange.errors.isEmpty();
-}
-
 //! The six keys of an output write.
 QVariantMap write(const QString &channel, int on, int off, int values, int interval, float dutyCycle)
 {

@@ -16,15 +16,6 @@ const QString c_doneOk = QStringLiteral("doneOk");
 const QString c_value = QStringLiteral("value");
 const QString c_lastValue = QStringLiteral("lastValue");
 
-bool orderFinished(const Exchange &exchange)
-{
-    for (const QVariantMap &reply : exchange.replies) {
-        if (reply.contains(QStringLiteral("orderFinished")))
-            return true;
-    }
-    return !exchange.errors.isEmpty();
-}
-
 //! The replies of \a exchange that carry a reading, each as its ("value", "lastValue").
 QList<QPair<QVariant, QVariant>> readingsOf(const Exchange &exchange)
 {

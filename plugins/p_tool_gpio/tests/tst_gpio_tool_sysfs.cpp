@@ -8,7 +8,9 @@
 
 using GpioTest::GpioBench;
 using GpioTest::GpioTree;
+using GpioToolTest::hasReply;
 using GpioToolTest::links;
+using GpioToolTest::orderFinished;
 using GpioToolTest::toolChannel;
 using StationTest::Exchange;
 using StationTest::waitUntil;
@@ -21,22 +23,6 @@ constexpr int c_lampPin = 17;
 constexpr int c_hornPin = 18;
 constexpr int c_sensorPin = 19;
 constexpr int c_doorPin = 20;
-
-bool hasReply(const Exchange &exchange, const QString &key, const QVariant &value)
-{
-    for (const QVariantMap &reply : exchange.replies) {
-        if (reply.contains(key) && reply.value(key) == value)
-            return true;
-    }
-    return false;
-}
-
-bool orderFinished(const Exchange &exchange)
-{
-    return hasReply(exchange, QStringLiteral("commandStopped"), true) || !exchange.errors.isEmpty()
-        || std::any_of(exchange.replies.cbegin(), exchange.replies.cend(),
-            [](const QVariantMap &reply) { return reply.contains(QStringLiteral("orderFinished")); });
-}
 
 } // namespace
 
