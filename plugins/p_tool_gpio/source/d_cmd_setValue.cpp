@@ -67,6 +67,8 @@ bool DCmdSetValue::executeTheCommand()
         m_pulseTimer = new DTimer(this);
         m_pulseTimer->setInterval(m_duration);
         m_pulseTimer->setSingleShot(true);
+        // A coarse timer may fire up to 5 % early: the pulse would come out short.
+        m_pulseTimer->setTimerType(Qt::PreciseTimer);
         connect(m_pulseTimer, &QTimer::timeout, this, &DCmdSetValue::sltPulseEnd);
         if (sendOutput(1, 1.0f, false, onReply) == 0)
             return false;
