@@ -337,15 +337,17 @@ void TestGpioToolOutputs::aStoppedPulseWritesZeroBeforeItEnds()
 void TestGpioToolOutputs::aPulseWhoseFirstWriteFailsEndsUndone()
 {
     LogCapture log;
-    const auto exchange = setValue({ { "channel", "led" }, { "state", "PULSE" }, { "duration", 200 } });
+    const auto exchange = setValue({ { "channel", "led" }, { "state", "PULSE" }, { "duration", 60000 } });
     QVERIFY(m_bench.waitForSent(1));
     m_bench.answer(m_bench.sent().first(), { { c_doneOk, false } });
     QVERIFY(waitUntil([&] { return hasReply(*exchange, c_doneOk, false); }));
-    // No end of pulse follows, and nothing reports it done.
-    QVERIFY(m_bench.nothingMoreWithin(400));
-    QVERIFY(!hasReply(*exchange, c_doneOk, true));
+    QVERIFY(log.contains("ERROR: The device did not take the write on channel DO2"));
+    // The pulse never began: its stop has no level 0 to write back.
     QVERIFY(stopAndWait(exchange));
+    QVERIFY(m_bench.nothingMoreWithin(50));
     QCOMPARE(m_bench.sent().size(), 1);
+    QVERIFY(!hasReply(*exchange, c_doneOk, true));
+    QVERIFY(noOpenOrder());
 }
 
 void TestGpioToolOutputs::aSilentDeviceEndsTheWriteUndone()

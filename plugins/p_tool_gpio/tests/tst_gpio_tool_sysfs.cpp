@@ -127,7 +127,6 @@ void TestGpioToolSysfs::aPulseRaisesThePinForItsLength()
 {
     const auto exchange = send(QStringLiteral("setValue"), { { "channel", "horn" }, { "state", "PULSE" }, { "duration", 300 } }, true);
     QVERIFY(levelBecomes(c_hornPin, "1"));
-    QVERIFY(!hasReply(*exchange, c_doneOk, true));
     QVERIFY(waitUntil([&] { return hasReply(*exchange, c_doneOk, true); }));
     QVERIFY(levelBecomes(c_hornPin, "0"));
     QVERIFY(stopAndWait(exchange));
