@@ -32,13 +32,25 @@ QJsonObject elementEntry(const QUuid &objectId, const QUuid &pluginId, const QSt
     const QList<QUuid> &lowers, const QVariantMap &settings = {})
 {
     QJsonObject entry = QJsonObject::fromVariantMap(settings);
+    // Channel pairs given in the settings' "links" ride on the link to the
+    // first lower element, as the topology editor stores an I/O tool's.
+    QJsonArray pairs;
+    for (const QVariant &link : settings.value(c_links).toList())
+        for (const QVariant &pair : link.toMap().value(QStringLiteral("channels")).toList())
+            pairs.append(QJsonObject::fromVariantMap(pair.toMap()));
     QJsonArray links;
-    for (const QUuid &lower : lowers)
-        links.append(QJsonObject { { c_objId, lower.toString() } });
+    for (const QUuid &lower : lowers) {
+        QJsonObject link { { c_objId, lower.toString() } };
+        if (links.isEmpty() && !pairs.isEmpty())
+            link.insert(QStringLiteral("channels"), pairs);
+        links.append(link);
+    }
     entry.insert(c_objId, objectId.toString());
     entry.insert(QStringLiteral("plgId"), pluginId.toString());
     entry.insert(QStringLiteral("name"), name);
-    entry.insert(QStringLiteral("reference"), QString());
+    // A device that picks its tables by its reference (a Moxa module's) keeps the one given.
+    if (!entry.contains(QStringLiteral("reference")))
+        entry.insert(QStringLiteral("reference"), QString());
     entry.insert(QStringLiteral("opType"), QString());
     entry.insert(QStringLiteral("opRev"), QString());
     entry.insert(c_links, links);

@@ -25,6 +25,8 @@ struct ChainElement
      * What the element's instance reads from its section of the element
      * file ("parameters", "channels" …); "channels" given as a map by id
      * is written as the file holds it, a list of channels with their "id".
+     * The "channel" pairs of "links" ({"id": lower's channel, "value": own
+     * channel}) go on the element's link to its lower element.
      */
     QVariantMap settings;
 };

@@ -59,18 +59,8 @@ QString faultText(const ToolChannel &channel)
 
 bool isOutput(DAbstractCommand &command, const QString &id)
 {
-    const QString direction = QStringLiteral("direction");
-    QString value = command.getInfoFromChannel(id, direction, QMetaType::QString).toString();
-    // A channel written in the sub-parameter form carries its direction in its "value" list.
-    if (value.isEmpty() && command.getChannelsList().contains(id)) {
-        for (const QVariantMap &entry : channelEntries(command.getParametersSection(QStringLiteral("channels")))) {
-            if (entry.value(c_idKey).toString() == id) {
-                value = channelField(entry, direction).toString();
-                break;
-            }
-        }
-    }
-    return value == QLatin1String("out");
+    return command.getInfoFromChannel(id, QStringLiteral("direction"), QMetaType::QString).toString()
+        == QLatin1String("out");
 }
 
 QList<QVariantMap> channelEntries(const QVariant &section)

@@ -43,11 +43,18 @@ bool EdgeWatch::take(int reading)
 Reading readingOf(const QVariantMap &reply, ReadingForm form)
 {
     Reading reading;
-    const auto values = reply.constFind(QStringLiteral("values"));
-    if (values == reply.constEnd()) {
+    const QString valuesKey = QStringLiteral("values");
+    const auto found = reply.constFind(valuesKey);
+    if (found == reply.constEnd()) {
         reading.fault = QStringLiteral("ERROR: reply does not contain values");
         return reading;
     }
+    QVariant content = *found;
+    // The board's GPIO driver wraps its list once more, as {"values": {"values": [level]}}.
+    const QVariantMap wrapped = content.userType() == QMetaType::QVariantMap ? content.toMap() : QVariantMap();
+    if (wrapped.size() == 1 && wrapped.contains(valuesKey))
+        content = wrapped.value(valuesKey);
+    const QVariant *values = &content;
     if (values->userType() != QMetaType::QVariantList) {
         bool isNumber = false;
         const uint number = values->toUInt(&isNumber);

@@ -93,6 +93,8 @@ void TestGpioToolCore::repliesGiveOneReading_data()
                                           << ReadingForm::ListWord << true << 4464 << QString();
     QTest::newRow("word 65535") << QVariantMap { { "values", QVariantList { 65535 } } } << ReadingForm::ListWord
                                 << true << 65535 << QString();
+    QTest::newRow("driver's wrapped list") << QVariantMap { { "values", QVariantMap { { "values", QVariantList { true } } } } }
+                                           << ReadingForm::ListWord << true << 1 << QString();
     QTest::newRow("plain number taken") << QVariantMap { { "values", 1 } } << ReadingForm::ListIntegerOrNumber
                                         << true << 1 << QString();
     QTest::newRow("plain number to 16 bits") << QVariantMap { { "values", 65537 } }

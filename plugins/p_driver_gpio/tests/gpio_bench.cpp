@@ -117,7 +117,7 @@ bool GpioBench::connectedOf(const QSharedPointer<StationTest::Exchange> &exchang
     return !exchange->replies.isEmpty() && exchange->replies.last().value(QStringLiteral("connected")).toBool();
 }
 
-QUuid GpioBench::addUpper(const QUuid &pluginId, const QVariantMap &lowers)
+QUuid GpioBench::addUpper(const QUuid &pluginId, const QVariantMap &lowers, const QVariantMap &parameters)
 {
     const QUuid objectId = QUuid::createUuid();
     if (!m_manager.create(pluginId, objectId).first)
@@ -126,15 +126,15 @@ QUuid GpioBench::addUpper(const QUuid &pluginId, const QVariantMap &lowers)
     const pDElement element = m_manager.manager()->getElement(objectId);
     if (!element || !waitUntil([&] { return !element->pluginCommandList().isEmpty(); }))
         return {};
-    return initialise(objectId, lowers) ? objectId : QUuid();
+    return initialise(objectId, lowers, parameters) ? objectId : QUuid();
 }
 
-bool GpioBench::initialise(const QUuid &objectId, const QVariantMap &lowers)
+bool GpioBench::initialise(const QUuid &objectId, const QVariantMap &lowers, const QVariantMap &parameters)
 {
     StationTest::SignalLog initialised;
     initialised.watch(m_manager.manager(), &DPluginsManager::sigInstanceInitDone, QStringLiteral("initDone"));
     QMetaObject::invokeMethod(m_manager.manager(), "sltInitPluginInstance", Qt::QueuedConnection,
-        Q_ARG(QUuid, objectId), Q_ARG(QVariantMap, lowers), Q_ARG(QVariantMap, QVariantMap()));
+        Q_ARG(QUuid, objectId), Q_ARG(QVariantMap, lowers), Q_ARG(QVariantMap, parameters));
     return initialised.waitFor(QStringLiteral("initDone")) && initialised.last(QStringLiteral("initDone")).value(1).toBool();
 }
 

@@ -58,8 +58,12 @@ public:
     static bool connectedOf(const QSharedPointer<StationTest::Exchange> &exchange);
     //! Removes the element and those above it, and waits until the manager has dropped them.
     void removeElement();
-    //! Makes an instance of \a pluginId above the lower elements \a lowers (role → object id); its id, null on failure.
-    QUuid addUpper(const QUuid &pluginId, const QVariantMap &lowers);
+    /*!
+     * Makes an instance of \a pluginId above the lower elements \a lowers
+     * (role → object id), with the element's \a parameters; its id, null on
+     * failure.
+     */
+    QUuid addUpper(const QUuid &pluginId, const QVariantMap &lowers, const QVariantMap &parameters = QVariantMap());
     //! Whether the manager counts the element \a objectId as connected.
     bool isConnected(const QUuid &objectId) const;
 
@@ -76,7 +80,7 @@ public:
     bool isConnected() const;
 
 private:
-    bool initialise(const QUuid &objectId, const QVariantMap &lowers);
+    bool initialise(const QUuid &objectId, const QVariantMap &lowers, const QVariantMap &parameters = QVariantMap());
     void remove(const QUuid &objectId);
 
     QTemporaryDir m_root;

@@ -1,0 +1,67 @@
+#include "p_tool_gpio.h"
+
+#include "d_cmd_getValue.h"
+#include "d_cmd_init_gpio.h"
+#include "d_cmd_listenEvents.h"
+#include "d_cmd_listenToAll.h"
+#include "d_cmd_setValue.h"
+#include "d_cmd_switchValue.h"
+#include "d_utilities_versions.h"
+
+namespace ToolGpio {
+
+namespace {
+
+const char c_subType[] = "gpio";
+// The framework's tool-type number of the gpio tools.
+constexpr int c_gpioToolType = 3;
+
+} // namespace
+
+PToolGpio::PToolGpio(const QUuid &objectId, QObject *parent)
+    : DAbstractPlugin(getPluginId(), getPluginName(), getPluginType(),
+        versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')), objectId, parent, false)
+{
+    setProperty(QStringLiteral("toolType"), c_gpioToolType, false);
+    setProperty(QStringLiteral("typeName"), QString::fromLatin1(c_subType), false);
+}
+
+PToolGpio::~PToolGpio() = default;
+
+QUuid PToolGpio::getPluginId()
+{
+    return QUuid(QStringLiteral("{78c1adc4-57e9-4b97-bb64-a19f85c099a2}"));
+}
+
+QString PToolGpio::getPluginName()
+{
+    return QStringLiteral("Tool Gpio");
+}
+
+IPlugin::Type PToolGpio::getPluginType()
+{
+    return IPlugin::Tool;
+}
+
+void PToolGpio::initPluginCommands()
+{
+    declareInstructionCommand(new DCmdSetValue(this));
+    declareInstructionCommand(new DCmdSwitchValue(this));
+    declareInstructionCommand(new DCmdGetValue(this));
+    declareInstructionCommand(new DCmdListenEvents(this));
+    declareInstructionCommand(new DCmdInitGpio(this));
+    declareInstructionCommand(new DCmdListenToAll(this));
+    emit sigCommandsInitDone(objectUuid(), commandNames());
+}
+
+IPlugin *PToolGpio::createInstance(const QUuid &objectId) const
+{
+    return new PToolGpio(objectId, nullptr);
+}
+
+const char *PToolGpio::pluginSubTypeName() const
+{
+    return c_subType;
+}
+
+} // namespace ToolGpio

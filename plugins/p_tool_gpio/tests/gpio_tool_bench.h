@@ -1,0 +1,100 @@
+#pragma once
+
+#include <d_abstract_plugin.h>
+#include <tool_bench.h>
+
+#include <QList>
+#include <QMetaObject>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+
+/*
+ * The GPIO tool plug-in, loaded from its built file by the real plug-in
+ * manager, above a scripted device on the real bus: the test plays the step
+ * (the bench's instruction sender) and the device (a scripted peer that the
+ * test answers instruction by instruction).
+ */
+namespace GpioToolTest {
+
+const QUuid c_pluginId(QStringLiteral("{78c1adc4-57e9-4b97-bb64-a19f85c099a2}"));
+
+using Sent = StationTest::SentInstruction;
+
+//! One field of a channel entry, as a configuration file gives it.
+inline QVariantMap field(const QString &id, const QVariant &value)
+{
+    return { { QStringLiteral("id"), id }, { QStringLiteral("name"), id }, { QStringLiteral("value"), value } };
+}
+
+//! A tool channel as a configuration file gives it: its fields in its "value" list.
+inline QVariantMap toolChannel(const QString &id, const QString &direction, const QString &type = QString())
+{
+    QVariantList fields { field(QStringLiteral("direction"), direction) };
+    if (!type.isEmpty())
+        fields.append(field(QStringLiteral("type"), type));
+    return { { QStringLiteral("id"), id }, { QStringLiteral("name"), id },
+        { QStringLiteral("visibility"), QStringLiteral("public") }, { QStringLiteral("value"), fields } };
+}
+
+//! The tool's "links": one link whose pairs are {"id": device channel, "value": tool channel}.
+inline QVariantList links(const QList<QPair<QString, QString>> &pairs)
+{
+    QVariantList channels;
+    for (const auto &pair : pairs)
+        channels.append(QVariantMap { { QStringLiteral("id"), pair.first }, { QStringLiteral("value"), pair.second } });
+    return { QVariantMap { { QStringLiteral("channels"), channels } } };
+}
+
+/*
+ * Reads an instance's running orders, which the plug-in base keeps for
+ * its own class and subclasses: the member is named through a subclass,
+ * and never made.
+ */
+struct OpenOrders : DAbstractPlugin
+{
+    static QList<quint64> of(const DAbstractPlugin &plugin) { return (plugin.*(&OpenOrders::orderIds))(); }
+};
+
+//! Whether some reply of \a exchange carries \a key with \a value.
+template<typename Exchange>
+bool hasReply(const Exchange &exchange, const QString &key, const QVariant &value)
+{
+    for (const QVariantMap &reply : exchange.replies) {
+        if (reply.contains(key) && reply.value(key) == value)
+            return true;
+    }
+    return false;
+}
+
+//! Whether a recurrent exchange has had its order's last reply, or an error.
+template<typename Exchange>
+bool orderFinished(const Exchange &exchange)
+{
+    for (const QVariantMap &reply : exchange.replies) {
+        if (reply.contains(QStringLiteral("orderFinished")))
+            return true;
+    }
+    return !exchange.errors.isEmpty();
+}
+
+class Bench : public StationTest::ToolBench
+{
+public:
+    Bench()
+        : ToolBench(QStringLiteral("plgn_tool_gpio"), c_pluginId)
+    {
+    }
+
+    //! The ids of the orders \a toolId still holds, read on the instance's own thread.
+    QList<quint64> openOrders(const QUuid &toolId)
+    {
+        QList<quint64> ids;
+        DAbstractPlugin *tool = instance(toolId);
+        if (tool)
+            QMetaObject::invokeMethod(tool, [&] { ids = OpenOrders::of(*tool); }, Qt::BlockingQueuedConnection);
+        return ids;
+    }
+};
+
+} // namespace GpioToolTest
