@@ -805,6 +805,20 @@ int main(int argc, char *argv[])
         return 0;
     }
 
+    // For a profiler: the station started, then only this many controller results followed to their rows.
+    const int endToEndOnly = arguments.indexOf(QStringLiteral("--end-to-end-only"));
+    if (endToEndOnly >= 0) {
+        QuendoController controller;
+        controller.setPreset(1, 10.0, 0);
+        HeadlessStation station;
+        if (!controller.start() || !station.loadPlugins()
+            || !station.addQuendoScrewdriver(controller.port(), QuendoController::deviceConfiguration()))
+            return 1;
+        printTable({ endToEnd(station, controller, arguments.value(endToEndOnly + 1).toInt()) });
+        controller.stop();
+        return 0;
+    }
+
     // For a heap profiler: the station started, then only this many soak runs.
     const int soakOnly = arguments.indexOf(QStringLiteral("--soak-only"));
     if (soakOnly >= 0) {
