@@ -11,6 +11,7 @@
 #include <application.h>
 #include <d_be_configuration.h>
 #include <d_results_file_info.h>
+#include <lib_sequencer.h>
 #include <environment_guard.h>
 #include <report_engine.h>
 #include <report_models.h>
@@ -461,6 +462,8 @@ void TestResultsPanel::databaseDeletedWithItsReport()
     QVERIFY(shows(QStringLiteral("alsoDeleteAssociatedOption")));
     QCOMPARE(m_station->object(QStringLiteral("deleteConfirmationPopup"))->property("associatedFileNames").toStringList(),
              QStringList { reportName });
+    // The results page lets the selected database go a moment after reading it.
+    QTRY_VERIFY(m_station->sequencer()->checkSequencerAvailable());
     QVERIFY(m_station->click(item(QStringLiteral("confirmDeleteButton"))));
 
     QTRY_VERIFY(!QFile::exists(databasePath));
@@ -662,6 +665,11 @@ void TestResultsPanel::failedDeletionShowsWhy()
     }
     QTRY_VERIFY(shows(QStringLiteral("confirmDeleteButton")));
 
+    // The results page reads the selected database and lets it go a moment
+    // later; a deletion asked before that is refused as in use, rightly, but
+    // that is not the refusal this case is about.
+    if (database)
+        QTRY_VERIFY(m_station->sequencer()->checkSequencerAvailable());
     if (fileGone)
         QVERIFY(QFile::remove(path));
     else
