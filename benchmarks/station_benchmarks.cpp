@@ -792,43 +792,27 @@ int main(int argc, char *argv[])
     if (arguments.contains(QStringLiteral("--start-up")))
         return startUpChild(sinceStart);
 
-    // For a profiler: the station started, then only this many Modbus reads over the bus.
-    const int readsOnly = arguments.indexOf(QStringLiteral("--reads-only"));
-    if (readsOnly >= 0) {
-        QuendoController controller;
-        HeadlessStation station;
-        if (!controller.start() || !station.loadPlugins()
-            || !station.addQuendoScrewdriver(controller.port(), QuendoController::deviceConfiguration()))
-            return 1;
-        printTable({ modbusRead(station, arguments.value(readsOnly + 1).toInt()) });
-        controller.stop();
-        return 0;
-    }
-
-    // For a profiler: the station started, then only this many controller results followed to their rows.
-    const int endToEndOnly = arguments.indexOf(QStringLiteral("--end-to-end-only"));
-    if (endToEndOnly >= 0) {
+    // For a profiler: the station started, then only one row, as many times as asked.
+    const QList<QPair<QString, std::function<QList<Row>(HeadlessStation &, QuendoController &, int)>>> profiled {
+        { QStringLiteral("--reads-only"),
+            [](HeadlessStation &station, QuendoController &, int n) { return QList<Row> { modbusRead(station, n) }; } },
+        { QStringLiteral("--end-to-end-only"),
+            [](HeadlessStation &station, QuendoController &controller, int n) {
+                return QList<Row> { endToEnd(station, controller, n) };
+            } },
+        { QStringLiteral("--soak-only"), &soak },
+    };
+    for (const auto &mode : profiled) {
+        const int option = arguments.indexOf(mode.first);
+        if (option < 0)
+            continue;
         QuendoController controller;
         controller.setPreset(1, 10.0, 0);
         HeadlessStation station;
         if (!controller.start() || !station.loadPlugins()
             || !station.addQuendoScrewdriver(controller.port(), QuendoController::deviceConfiguration()))
             return 1;
-        printTable({ endToEnd(station, controller, arguments.value(endToEndOnly + 1).toInt()) });
-        controller.stop();
-        return 0;
-    }
-
-    // For a heap profiler: the station started, then only this many soak runs.
-    const int soakOnly = arguments.indexOf(QStringLiteral("--soak-only"));
-    if (soakOnly >= 0) {
-        QuendoController controller;
-        controller.setPreset(1, 10.0, 0);
-        HeadlessStation station;
-        if (!controller.start() || !station.loadPlugins()
-            || !station.addQuendoScrewdriver(controller.port(), QuendoController::deviceConfiguration()))
-            return 1;
-        printTable(soak(station, controller, arguments.value(soakOnly + 1).toInt()));
+        printTable(mode.second(station, controller, arguments.value(option + 1).toInt()));
         controller.stop();
         return 0;
     }
