@@ -7,7 +7,9 @@
 #include <bus_relay.h>
 #include <headless_station.h>
 #include <plugin_files.h>
+#include <open_protocol_controller.h>
 #include <quendo_controller.h>
+#include <station_chain.h>
 #include <workspace/workspace.h>
 
 #include <d_connection_manager.h>
@@ -294,6 +296,21 @@ int eventRows(QSqlDatabase &database)
     return query.exec(QStringLiteral("SELECT COUNT(*) FROM events")) && query.next() ? query.value(0).toInt() : -1;
 }
 
+//! The results database of the run that \a pattern names, once the run made it; empty if it never came.
+QString waitForRunDatabase(HeadlessStation &station, const QString &pattern)
+{
+    QString path;
+    StationTest::waitUntil([&] {
+        for (const QString &folder : { station.bench().resultsLoadPath(), station.bench().resultsSavePath() }) {
+            const QStringList found = QDir(folder).entryList({ pattern }, QDir::Files);
+            if (!found.isEmpty())
+                path = QDir(folder).filePath(found.constFirst());
+        }
+        return !path.isEmpty();
+    }, StationTest::c_eventuallyMs);
+    return path;
+}
+
 //! From the controller publishing a result to its row in the run's results database.
 Row endToEnd(HeadlessStation &station, QuendoController &controller, int tightenings)
 {
@@ -311,15 +328,7 @@ Row endToEnd(HeadlessStation &station, QuendoController &controller, int tighten
         row.note = QStringLiteral("run not launched");
         return row;
     }
-    QString path;
-    StationTest::waitUntil([&] {
-        for (const QString &folder : { station.bench().resultsLoadPath(), station.bench().resultsSavePath() }) {
-            const QStringList found = QDir(folder).entryList({ QStringLiteral("SN0001_BENCH_*.sqlite") }, QDir::Files);
-            if (!found.isEmpty())
-                path = QDir(folder).filePath(found.constFirst());
-        }
-        return !path.isEmpty();
-    }, StationTest::c_eventuallyMs);
+    const QString path = waitForRunDatabase(station, QStringLiteral("SN0001_BENCH_*.sqlite"));
     {
         QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-reader"));
         database.setDatabaseName(path);
@@ -354,6 +363,148 @@ Row endToEnd(HeadlessStation &station, QuendoController &controller, int tighten
     if (sequencer->currentSequence())
         sequencer->abort();
     station.destroySequencer(sequencer);
+    return row;
+}
+
+// --- a controller that pushes its results ---------------------------------
+
+const QUuid c_openProtocolDriverPluginId(QStringLiteral("{cc46e68a-c11e-49e5-b378-66a1cae719fe}"));
+const QUuid c_stanleyDevicePluginId(QStringLiteral("{a54fa3ad-c446-4f4b-bf52-fc0af81e9446}"));
+const QUuid c_stanleyNutrunnerPluginId(QStringLiteral("{0adfefe7-43ce-4db0-9dd0-e7d692116a2d}"));
+
+QVariantMap elementParameter(const QString &id, const QVariant &value)
+{
+    return { { QStringLiteral("id"), id }, { QStringLiteral("name"), id }, { QStringLiteral("value"), value },
+        { QStringLiteral("visibility"), QStringLiteral("public") } };
+}
+
+/*
+ * A STANLEY nutrunner on its device on the Open Protocol driver, against
+ * the controller simulator: the controller answers what the station asks
+ * at start and at each action as a controller holding parameter set 1.
+ */
+bool addOpenProtocolNutrunner(HeadlessStation &station, StationTest::OpenProtocolController &controller)
+{
+    controller.script(40, { StationTest::OpenProtocolController::frame(41, StationTest::OpenProtocolController::toolDataFixture()) });
+    controller.script(30, { StationTest::OpenProtocolController::frame(31, "0101") });
+    controller.script(38, { StationTest::OpenProtocolController::frame(5, "0038") });
+    controller.script(10, { StationTest::OpenProtocolController::frame(11, "001001") });
+    // Parameter set 001: clockwise, torque 12.50 (hundredths), target angle 90.
+    controller.script(12, { StationTest::OpenProtocolController::frame(13,
+        "01001" "02Bench set                " "031" "0402" "05001000" "06001500" "07001250" "0800030" "0900090" "1000090") });
+    controller.script(60, { StationTest::OpenProtocolController::frame(5, "0060") });
+    controller.script(63, { StationTest::OpenProtocolController::frame(5, "0063") });
+    const QStringList plugins { QStringLiteral("plgn_driver_open_protocol"), QStringLiteral("plgn_device_stanley"),
+        QStringLiteral("plgn_tool_stanley"), QStringLiteral("plgn_step_tightening") };
+    const StationTest::ToolChain chain {
+        { c_openProtocolDriverPluginId, QStringLiteral("OpenProtocol1"),
+            { { QStringLiteral("parameters"),
+                QVariantList { elementParameter(QStringLiteral("host"), QStringLiteral("127.0.0.1")),
+                    elementParameter(QStringLiteral("port"), controller.port()) } } } },
+        { c_stanleyDevicePluginId, QStringLiteral("Stanley1"), {} },
+        { c_stanleyNutrunnerPluginId, QStringLiteral("N1"),
+            { { QStringLiteral("parameters"),
+                QVariantList { elementParameter(QStringLiteral("serialNumber"), QStringLiteral("SN-1")),
+                    elementParameter(QStringLiteral("validityDate"), QStringLiteral("2030-01-31")) } } } },
+        plugins };
+    return station.loadPlugins(plugins) && station.addChain(chain);
+}
+
+/*
+ * From an Open Protocol controller pushing a result (MID 0061) to its row
+ * in the run's results database: no poll stands between them, so the
+ * figure is the station's own path, driver to database.
+ */
+Row openProtocolPush(HeadlessStation &station, StationTest::OpenProtocolController &controller, int tightenings)
+{
+    Row row { QStringLiteral("end to end: pushed Open Protocol result to its row"), {}, {} };
+    QList<HeadlessStation::Action> actions;
+    for (int i = 0; i < tightenings; ++i)
+        actions.append({ 1, 0, 0 });
+    const QString name = QStringLiteral("bench-push");
+    if (station.saveTighteningSequence(QStringLiteral("PUSH"), name, actions).isEmpty()) {
+        row.note = QStringLiteral("sequence not saved");
+        return row;
+    }
+    QSharedPointer<Sequencer> sequencer = station.createSequencer();
+    if (!sequencer || !station.launch(*sequencer, QStringLiteral("PUSH"), 1, name, QStringLiteral("SN0002"))) {
+        row.note = QStringLiteral("run not launched");
+        return row;
+    }
+    const QString path = waitForRunDatabase(station, QStringLiteral("SN0002_PUSH_*.sqlite"));
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-push-reader"));
+        database.setDatabaseName(path);
+        database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (path.isEmpty() || !database.open()) {
+            row.note = QStringLiteral("results database not found");
+        } else {
+            int enabled = 0;
+            for (int i = 0; i < tightenings; ++i) {
+                const int rows = eventRows(database);
+                // Each action enables the tool (MID 0043) and listens to the results (0060 without a 0063 after it).
+                const bool ready = StationTest::waitUntil([&] {
+                    return controller.framesOf(43).size() > enabled
+                        && controller.framesOf(60).size() > controller.framesOf(63).size();
+                }, StationTest::c_eventuallyMs);
+                if (!ready)
+                    break;
+                enabled = controller.framesOf(43).size();
+                QElapsedTimer timer;
+                timer.start();
+                // Each result with a tightening id of its own, as a controller numbers them.
+                QByteArray result = StationTest::OpenProtocolController::lastResultFixture();
+                result.replace(result.size() - 10, 10, QByteArray::number(12345 + i).rightJustified(10, '0'));
+                controller.push(result);
+                if (!spinUntil([&] { return eventRows(database) > rows; }, StationTest::c_eventuallyMs, 1))
+                    break;
+                row.milliseconds.append(elapsedMs(timer));
+            }
+            database.close();
+            if (row.milliseconds.size() < tightenings)
+                row.note = QStringLiteral("stopped after %1 of %2").arg(row.milliseconds.size()).arg(tightenings);
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench-push-reader"));
+    if (sequencer->currentSequence())
+        sequencer->abort();
+    station.destroySequencer(sequencer);
+    return row;
+}
+
+/*
+ * In a process of its own (one chain per headless station, one plug-in
+ * manager per process): the pushed-result row, its milliseconds printed
+ * on one line, or its note on the line after.
+ */
+int openProtocolPushChild(int tightenings)
+{
+    StationTest::OpenProtocolController controller;
+    HeadlessStation station;
+    if (!controller.start() || !addOpenProtocolNutrunner(station, controller))
+        return 2;
+    const Row row = openProtocolPush(station, controller, tightenings);
+    QTextStream out(stdout);
+    for (double ms : row.milliseconds)
+        out << ms << ' ';
+    out << '\n' << row.note << '\n';
+    return 0;
+}
+
+Row openProtocolPushRow(int tightenings)
+{
+    Row row { QStringLiteral("end to end: pushed Open Protocol result to its row"), {}, {} };
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+        { QStringLiteral("--open-protocol-child"), QString::number(tightenings) });
+    if (!child.waitForFinished(300000) || child.exitCode() != 0) {
+        row.note = QStringLiteral("child failed (%1)").arg(child.exitCode());
+        return row;
+    }
+    const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'));
+    for (const QString &word : lines.value(0).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        row.milliseconds.append(word.toDouble());
+    row.note = lines.value(1);
     return row;
 }
 
@@ -786,11 +937,20 @@ int main(int argc, char *argv[])
     }
     qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
     QGuiApplication application(argc, argv);
-    // Only the table goes to the terminal.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    // Only the table goes to the terminal, unless STATION_BENCH_LOG asks for the station's log too.
+    if (!qEnvironmentVariableIsSet("STATION_BENCH_LOG"))
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     const QStringList arguments = application.arguments();
     if (arguments.contains(QStringLiteral("--start-up")))
         return startUpChild(sinceStart);
+    const int pushChild = arguments.indexOf(QStringLiteral("--open-protocol-child"));
+    if (pushChild >= 0)
+        return openProtocolPushChild(arguments.value(pushChild + 1).toInt());
+    const int pushOnly = arguments.indexOf(QStringLiteral("--open-protocol-only"));
+    if (pushOnly >= 0) {
+        printTable({ openProtocolPushRow(arguments.value(pushOnly + 1).toInt()) });
+        return 0;
+    }
 
     // For a profiler: the station started, then only one row, as many times as asked.
     const QList<QPair<QString, std::function<QList<Row>(HeadlessStation &, QuendoController &, int)>>> profiled {
@@ -866,6 +1026,10 @@ int main(int argc, char *argv[])
         // The device reads its events every 100 ms: a result waits up to one period for the read.
         comparisons.append({ QStringLiteral("controller result to its row, p99 / (poll period 100 ms + 5 ms)"), p99(endToEndRow),
             105.0, QStringLiteral("<= 1") });
+        const Row pushed = openProtocolPushRow(200);
+        rows << pushed;
+        comparisons.append({ QStringLiteral("pushed Open Protocol result to its row, p99 / 5 ms"), p99(pushed), 5.0,
+            QStringLiteral("<= 1") });
 
         // The status registers, as the application publishes them.
         DInformationServer informationServer(QVariantMap {});
