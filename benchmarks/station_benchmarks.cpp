@@ -46,6 +46,7 @@
 #include <modbus.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -296,6 +297,60 @@ int eventRows(QSqlDatabase &database)
     return query.exec(QStringLiteral("SELECT COUNT(*) FROM events")) && query.next() ? query.value(0).toInt() : -1;
 }
 
+/*
+ * Sees a run's new event rows without standing in its writer's way. A
+ * query polled every millisecond takes SQLite's shared lock, and a writer
+ * that meets it at its commit sleeps in SQLite's busy handler for one
+ * millisecond or more, which the figure would count as the station's. So
+ * the database is queried only after a commit has ended: the file change
+ * counter of its header moved (read without a lock) and the rollback
+ * journal is gone.
+ */
+class CommittedEvents
+{
+public:
+    CommittedEvents(QSqlDatabase &database, const QString &path)
+        : m_database(database)
+        , m_file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC))
+        , m_journal(QFile::encodeName(path + QStringLiteral("-journal")))
+    {
+        m_counter = counter();
+    }
+    ~CommittedEvents()
+    {
+        if (m_file >= 0)
+            ::close(m_file);
+    }
+    CommittedEvents(const CommittedEvents &) = delete;
+    CommittedEvents &operator=(const CommittedEvents &) = delete;
+
+    int count() { return eventRows(m_database); }
+
+    //! Whether a commit ended since the last look and the events now number more than \a rows.
+    bool above(int rows)
+    {
+        const quint32 now = counter();
+        if (now == m_counter || ::access(m_journal.constData(), F_OK) == 0)
+            return false;
+        m_counter = now;
+        return count() > rows;
+    }
+
+private:
+    quint32 counter() const
+    {
+        unsigned char bytes[4] = {};
+        if (m_file < 0 || ::pread(m_file, bytes, sizeof bytes, 24) != ssize_t(sizeof bytes))
+            return 0;
+        return quint32(bytes[0]) << 24 | quint32(bytes[1]) << 16 | quint32(bytes[2]) << 8 | bytes[3];
+    }
+
+    QSqlDatabase &m_database;
+    int m_file;
+    QByteArray m_journal;
+    quint32 m_counter = 0;
+};
+
 //! The results database of the run that \a pattern names, once the run made it; empty if it never came.
 QString waitForRunDatabase(HeadlessStation &station, const QString &pattern)
 {
@@ -336,9 +391,10 @@ Row endToEnd(HeadlessStation &station, QuendoController &controller, int tighten
         if (path.isEmpty() || !database.open()) {
             row.note = QStringLiteral("results database not found");
         } else {
+            CommittedEvents events(database, path);
             int seen = controller.peer().requests().size();
             for (int i = 0; i < tightenings; ++i) {
-                const int rows = eventRows(database);
+                const int rows = events.count();
                 // The station frees the screwdriver for each action, then reads results every 100 ms.
                 int next = -1;
                 if (!StationTest::waitUntil([&] { return (next = controller.readyToTighten(seen)) >= 0; },
@@ -349,7 +405,7 @@ Row endToEnd(HeadlessStation &station, QuendoController &controller, int tighten
                 timer.start();
                 if (controller.tighten({ 10.0 + i * 0.01, 180, true, 0 }) < 0)
                     break;
-                if (!spinUntil([&] { return eventRows(database) > rows; }, StationTest::c_eventuallyMs, 1))
+                if (!spinUntil([&] { return events.above(rows); }, StationTest::c_eventuallyMs, 1))
                     break;
                 row.milliseconds.append(elapsedMs(timer));
             }
@@ -439,9 +495,10 @@ Row openProtocolPush(HeadlessStation &station, StationTest::OpenProtocolControll
         if (path.isEmpty() || !database.open()) {
             row.note = QStringLiteral("results database not found");
         } else {
+            CommittedEvents events(database, path);
             int enabled = 0;
             for (int i = 0; i < tightenings; ++i) {
-                const int rows = eventRows(database);
+                const int rows = events.count();
                 // Each action enables the tool (MID 0043) and listens to the results (0060 without a 0063 after it).
                 const bool ready = StationTest::waitUntil([&] {
                     return controller.framesOf(43).size() > enabled
@@ -456,7 +513,7 @@ Row openProtocolPush(HeadlessStation &station, StationTest::OpenProtocolControll
                 QByteArray result = StationTest::OpenProtocolController::lastResultFixture();
                 result.replace(result.size() - 10, 10, QByteArray::number(12345 + i).rightJustified(10, '0'));
                 controller.push(result);
-                if (!spinUntil([&] { return eventRows(database) > rows; }, StationTest::c_eventuallyMs, 1))
+                if (!spinUntil([&] { return events.above(rows); }, StationTest::c_eventuallyMs, 1))
                     break;
                 row.milliseconds.append(elapsedMs(timer));
             }
