@@ -4,6 +4,7 @@
 #include "be_maintenance_storage.h"
 #include "be_media_data_panel.h"
 #include "be_api_base.h"
+#include "be_api_client.h"
 #include "be_api_server.h"
 #include "be_mqtt_client.h"
 #include "be_file_browser.h"
@@ -61,6 +62,7 @@ void registerStationQmlTypes()
     BeServiceBase::registerClass();
     BeApiBase::registerClass();
     BeApiServer::registerClass();
+    BeApiClient::registerClass();
     BeSyslogClient::registerClass();
     // The Services tab's list of services.
     BeServicesManager::registerClass();

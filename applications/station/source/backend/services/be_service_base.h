@@ -153,6 +153,11 @@ protected:
     //! Clears testRunning and emits connectionTestResult(); every connection test ends here.
     void onConnectionTestCompleted(bool success, const QString &message);
 
+    //! Points loading and saving at \a path, for a service whose file may live elsewhere.
+    void setConfigFilePath(const QString &path) { m_configFilePath = path; }
+    //! Makes the next save write the file even when its content equals the last one read or written.
+    void forgetConfigDigest() { m_configDigest.clear(); }
+
     void addCertificateToModel(OLM_DCertificateData *model, const QString &filePath, const QString &destinationDir);
     void removeCertificateFromModel(OLM_DCertificateData *model, int index, const QString &certificatesDir);
     void reloadCertificateInModel(OLM_DCertificateData *model, int index);
