@@ -5,6 +5,7 @@
 #include "hytorc_serial_bench.h"
 
 #include <d_abstract_plugin.h>
+#include <d_hcp_timing.h>
 #include <log_capture.h>
 
 #include <QtTest>
@@ -23,6 +24,7 @@ private slots:
     void aPresetBeforeAnyListingIsRefused();
     void theListingIsKeptOnTheInstance();
     void aListingInSeveralFrames();
+    void aListingAnsweredAgainAfterARestartIsReadOnce();
     void aRefusedListingKeepsTheStoredOne_data();
     void aRefusedListingKeepsTheStoredOne();
     void presetsComeFromTheStoredListing_data();
@@ -106,6 +108,27 @@ void TestHytorcPrograms::aListingInSeveralFrames()
     QCOMPARE(list.at(1).toMap().value("progId"), QVariant(2));
     QVERIFY(m_bench.tool().waitForAcks(2));
     QCOMPARE(property("programListCount"), QVariant(2));
+}
+
+void TestHytorcPrograms::aListingAnsweredAgainAfterARestartIsReadOnce()
+{
+    HytorcDevice::DHcpTiming::setResponseMs(100);
+    const QByteArray first = "RESPONSE\r\nGET JOBS PROFILE\r\nA,TQ,NM,100\r\n";
+    const QByteArray rest = "B,TQ,NM,200\r\nERRORCODE,0\r\n";
+    // The tool stops after its first frame; the device's exchange starts
+    // again, and the tool answers it in full.
+    m_bench.tool().queueReply("GET JOBS PROFILE", { first }, false);
+    m_bench.tool().setReply("GET JOBS PROFILE", { first, rest });
+    const QVariantMap reply = ask(QStringLiteral("listProgram"), {});
+    HytorcDevice::DHcpTiming::restoreDefaults();
+    QCOMPARE(reply.value("cmd_success"), QVariant(true));
+    QStringList names;
+    for (const QVariant &entry : reply.value("programList").toList())
+        names.append(entry.toMap().value("name").toString());
+    QCOMPARE(names, (QStringList { "A", "B" }));
+    QCOMPARE(property("programListCount"), QVariant(2));
+    QCOMPARE(m_bench.tool().openingFrames().size(), 2);
+    QCOMPARE(m_bench.tool().commandFrames().size(), 2);
 }
 
 void TestHytorcPrograms::aRefusedListingKeepsTheStoredOne_data()
