@@ -1,0 +1,134 @@
+#include "hytorc_hcp_text.h"
+
+#include <QRegularExpression>
+
+#include <limits>
+
+namespace HytorcDevice {
+
+namespace {
+
+const QString c_failureLine = QStringLiteral("FAILED");
+const QString c_successCode = QStringLiteral("ERRORCODE,0");
+const QString c_errorCodePrefix = QStringLiteral("ERRORCODE");
+
+bool isErrorLine(const QString &line)
+{
+    return line == c_failureLine || (line.startsWith(c_errorCodePrefix) && line != c_successCode);
+}
+
+} // namespace
+
+QByteArray HytorcHcpText::openingPayload() { return QByteArrayLiteral("UIC\r\n"); }
+QByteArray HytorcHcpText::toolInfoCommand() { return QByteArrayLiteral("GET ADMIN TOOL_INFO\r\n"); }
+QByteArray HytorcHcpText::jobsProfileListCommand() { return QByteArrayLiteral("GET JOBS PROFILE\r\n"); }
+QByteArray HytorcHcpText::jobsProfileSetCommand() { return QByteArrayLiteral("SET JOBS PROFILE\r\n"); }
+QByteArray HytorcHcpText::batteryStateCommand() { return QByteArrayLiteral("GET STATE BATTERY\r\n"); }
+QByteArray HytorcHcpText::eventMarker() { return QByteArrayLiteral("SET EVENT LOG"); }
+
+QStringList HytorcHcpText::ignoredReplyLines()
+{
+    return { QStringLiteral("HCD"), QStringLiteral("RESPONSE"), QStringLiteral("UIC"), c_successCode,
+             QStringLiteral("PASSED") };
+}
+
+QStringList HytorcHcpText::toolInfoKeys()
+{
+    return { QStringLiteral("model"),     QStringLiteral("serial"),      QStringLiteral("uic_fw"),
+             QStringLiteral("mdc_fw"),    QStringLiteral("bsm_fw"),      QStringLiteral("ublox_fw"),
+             QStringLiteral("cycle_count"), QStringLiteral("cal_date"), QStringLiteral("pcb_version") };
+}
+
+QStringList HytorcHcpText::payloadLines(const QByteArray &payload)
+{
+    static const QRegularExpression separator(QStringLiteral("[\r\n]+"));
+    const int zero = payload.indexOf('\0');
+    const QString text = QString::fromUtf8(zero < 0 ? payload : payload.left(zero));
+    QStringList lines;
+    for (const QString &segment : text.split(separator, Qt::SkipEmptyParts)) {
+        const QString line = segment.trimmed();
+        if (!line.isEmpty())
+            lines.append(line);
+    }
+    return lines;
+}
+
+HytorcHcpText::Response HytorcHcpText::responseLines(const QByteArray &payload, const QString &commandText)
+{
+    static const QStringList ignored = ignoredReplyLines();
+    const QString echo = commandText.trimmed();
+    Response response;
+    for (const QString &line : payloadLines(payload)) {
+        if (ignored.contains(line) || line == echo)
+            continue;
+        if (isErrorLine(line)) {
+            response.errorLine = line;
+            break;
+        }
+        response.lines.append(line);
+    }
+    return response;
+}
+
+QStringList HytorcHcpText::eventLines(const QByteArray &payload)
+{
+    static const QStringList skipped = { QStringLiteral("HCD"), QStringLiteral("RESPONSE"), c_successCode };
+    QStringList lines;
+    for (const QString &line : payloadLines(payload)) {
+        if (!skipped.contains(line))
+            lines.append(line);
+    }
+    return lines;
+}
+
+QVariantMap HytorcHcpText::toolInformation(const QStringList &lines)
+{
+    static const QStringList keys = toolInfoKeys();
+    QVariantMap information;
+    for (int i = 0; i < lines.size() && i < keys.size(); ++i)
+        information.insert(keys.at(i), lines.at(i));
+    return information;
+}
+
+int HytorcHcpText::hundredths(const QString &text, bool *ok)
+{
+    if (ok)
+        *ok = false;
+    // Plain decimal notation is read digit by digit: 0.29 is 29 hundredths,
+    // where the binary product 0.29 * 100 falls just short of 29.
+    static const QRegularExpression decimal(QStringLiteral("^([+-]?)(\\d*)(?:\\.(\\d*))?$"));
+    const QString trimmed = text.trimmed();
+    const QRegularExpressionMatch match = decimal.match(trimmed);
+    qint64 value = 0;
+    if (match.hasMatch() && (!match.capturedRef(2).isEmpty() || !match.capturedRef(3).isEmpty())) {
+        const QString whole = match.captured(2);
+        const QString fraction = QString(match.captured(3) + QStringLiteral("00")).left(2);
+        for (const QChar digit : whole) {
+            value = value * 10 + digit.digitValue();
+            if (value > std::numeric_limits<int>::max())
+                return 0;
+        }
+        value = value * 100 + fraction.toInt();
+        if (match.captured(1) == QLatin1String("-"))
+            value = -value;
+    } else {
+        // Other forms a number may take (an exponent): read as a double,
+        // with a guard against the product falling just short.
+        bool parsed = false;
+        const double number = trimmed.toDouble(&parsed);
+        if (!parsed || !qIsFinite(number))
+            return 0;
+        const double product = number * 100.0;
+        const double guarded = product < 0 ? product - 1e-9 : product + 1e-9;
+        if (guarded > std::numeric_limits<int>::max() || guarded < std::numeric_limits<int>::min())
+            return 0;
+        value = static_cast<qint64>(guarded); // truncates toward zero
+    }
+    if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min())
+        return 0;
+    if (ok)
+        *ok = true;
+    return static_cast<int>(value);
+}
+
+} // namespace HytorcDevice
