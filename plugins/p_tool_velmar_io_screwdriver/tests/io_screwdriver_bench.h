@@ -61,18 +61,8 @@ public:
     {
     }
 
-    //! Whether \a toolId holds no order any more, read on the instance's own thread.
-    bool noOpenOrder(const QUuid &toolId)
-    {
-        return StationTest::waitUntil([&] {
-            QList<quint64> ids;
-            DAbstractPlugin *tool = instance(toolId);
-            if (tool)
-                QMetaObject::invokeMethod(
-                    tool, [&] { ids = GpioToolTest::OpenOrders::of(*tool); }, Qt::BlockingQueuedConnection);
-            return ids.isEmpty();
-        });
-    }
+    //! Whether \a toolId comes to hold no order: every command it ran has ended.
+    bool noOpenOrder(const QUuid &toolId) { return GpioToolTest::noOpenOrderOn(*this, toolId); }
 
     //! The property \a name of \a toolId, read on the instance's own thread.
     QVariant property(const QUuid &toolId, const QString &name)
@@ -87,10 +77,7 @@ public:
 };
 
 //! The last reply of a one-shot exchange once it has ended; empty when none came.
-inline QVariantMap resultOf(const QSharedPointer<StationTest::Exchange> &exchange)
-{
-    StationTest::waitUntil([&] { return exchange->ended(); });
-    return exchange->replies.isEmpty() ? QVariantMap() : exchange->replies.last();
-}
+using GpioToolTest::lastReplyOf;
+inline QVariantMap resultOf(const QSharedPointer<StationTest::Exchange> &exchange) { return lastReplyOf(exchange); }
 
 } // namespace IoScrewdriverTest
