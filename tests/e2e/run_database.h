@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 namespace StationTest {
 
@@ -21,5 +22,12 @@ namespace StationTest {
  * Empty when the file cannot be read as a results database.
  */
 QJsonObject inspectRunDatabase(const QString &path);
+
+/*!
+ * The results database of the run of the part \a partSerial on the saved
+ * sequence \a sequence (its base name), in the first of \a folders that
+ * holds one, whatever the run's status; empty when none does yet.
+ */
+QString findRunDatabase(const QStringList &folders, const QString &partSerial, const QString &sequence);
 
 } // namespace StationTest
