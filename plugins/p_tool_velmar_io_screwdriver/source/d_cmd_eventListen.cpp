@@ -14,6 +14,7 @@ namespace {
 const QString c_eventData = QStringLiteral("eventData");
 const QString c_listenEvents = QStringLiteral("listenEvents");
 const QString c_channel = QStringLiteral("channel");
+// How long a change of "torqueUp" or "failed" to active must hold before it counts.
 constexpr int c_confirmationMs = 300;
 constexpr uint c_defaultMaxMotorRunMs = 5000;
 constexpr uint c_lockedAll = 1;
@@ -40,11 +41,6 @@ DCmdEventListen::~DCmdEventListen() = default;
 QSharedPointer<ICommand> DCmdEventListen::clone(const QVariantMap &parameters)
 {
     return QSharedPointer<DCmdEventListen>(new DCmdEventListen(parameters, parent()));
-}
-
-int DCmdEventListen::confirmationMs()
-{
-    return c_confirmationMs;
 }
 
 QTimer *DCmdEventListen::singleShotTimer(int intervalMs)

@@ -45,9 +45,6 @@ public:
     bool executeTheCommand() override;
     QSharedPointer<ICommand> clone(const QVariantMap &parameters) override;
 
-    //! How long a change of "torqueUp" or "failed" to active must hold before it counts.
-    static int confirmationMs();
-
 private slots:
     void onToolPropertyUpdated(const QString &name);
     void onTorqueUpConfirmed();
