@@ -63,4 +63,33 @@ struct Reading
  */
 Reading readingOf(const QVariantMap &reply, ReadingForm form);
 
+//! Why a reply's "values" gave no level.
+enum class LevelFault {
+    None,
+    //! The reply has no "values".
+    NoValues,
+    //! "values" is a list whose length is not 1.
+    ListSize,
+    //! "values" is neither a list nor a number.
+    Shape,
+};
+
+//! One input or output level taken from a device's listening reply.
+struct Level
+{
+    bool ok = false;
+    bool active = false;
+    LevelFault fault = LevelFault::None;
+    //! The length of a refused list.
+    int listSize = 0;
+};
+
+/*!
+ * The level in \a reply's "values": the one element of a list read as a
+ * bool, or a plain number read as true when it is not 0 ("0" and 0 read
+ * false, 1 and [true] true). The devices differ in the form they send, and
+ * the board's GPIO driver wraps its list once more; both are read here.
+ */
+Level levelOf(const QVariantMap &reply);
+
 } // namespace GpioTool

@@ -40,20 +40,33 @@ bool EdgeWatch::take(int reading)
     return holds;
 }
 
-Reading readingOf(const QVariantMap &reply, ReadingForm form)
+namespace {
+
+//! The content of \a reply's "values"; false when it has none.
+bool valuesOf(const QVariantMap &reply, QVariant &content)
 {
-    Reading reading;
     const QString valuesKey = QStringLiteral("values");
     const auto found = reply.constFind(valuesKey);
-    if (found == reply.constEnd()) {
-        reading.fault = QStringLiteral("ERROR: reply does not contain values");
-        return reading;
-    }
-    QVariant content = *found;
+    if (found == reply.constEnd())
+        return false;
+    content = *found;
     // The board's GPIO driver wraps its list once more, as {"values": {"values": [level]}}.
     const QVariantMap wrapped = content.userType() == QMetaType::QVariantMap ? content.toMap() : QVariantMap();
     if (wrapped.size() == 1 && wrapped.contains(valuesKey))
         content = wrapped.value(valuesKey);
+    return true;
+}
+
+} // namespace
+
+Reading readingOf(const QVariantMap &reply, ReadingForm form)
+{
+    Reading reading;
+    QVariant content;
+    if (!valuesOf(reply, content)) {
+        reading.fault = QStringLiteral("ERROR: reply does not contain values");
+        return reading;
+    }
     const QVariant *values = &content;
     if (values->userType() != QMetaType::QVariantList) {
         bool isNumber = false;
@@ -74,6 +87,36 @@ Reading readingOf(const QVariantMap &reply, ReadingForm form)
     reading.ok = true;
     reading.value = form == ReadingForm::ListWord ? int(quint16(list.first().toUInt())) : list.first().toInt();
     return reading;
+}
+
+Level levelOf(const QVariantMap &reply)
+{
+    Level level;
+    QVariant content;
+    if (!valuesOf(reply, content)) {
+        level.fault = LevelFault::NoValues;
+        return level;
+    }
+    if (content.userType() == QMetaType::QVariantList) {
+        const QVariantList list = content.toList();
+        if (list.size() != 1) {
+            level.fault = LevelFault::ListSize;
+            level.listSize = list.size();
+            return level;
+        }
+        level.ok = true;
+        level.active = list.first().toBool();
+        return level;
+    }
+    bool isNumber = false;
+    const uint number = content.userType() == QMetaType::QVariantMap ? 0u : content.toUInt(&isNumber);
+    if (!isNumber) {
+        level.fault = LevelFault::Shape;
+        return level;
+    }
+    level.ok = true;
+    level.active = number != 0;
+    return level;
 }
 
 } // namespace GpioTool

@@ -24,6 +24,8 @@ private slots:
     void conditionsJudgeEachReading();
     void repliesGiveOneReading_data();
     void repliesGiveOneReading();
+    void repliesGiveOneLevel_data();
+    void repliesGiveOneLevel();
     void widthsFollowTheDutyFraction_data();
     void widthsFollowTheDutyFraction();
     void dutyCycleOutsidePercentIsRefused();
@@ -124,6 +126,41 @@ void TestGpioToolCore::repliesGiveOneReading()
     if (ok)
         QCOMPARE(reading.value, value);
     QCOMPARE(reading.fault, fault);
+}
+
+void TestGpioToolCore::repliesGiveOneLevel_data()
+{
+    QTest::addColumn<QVariantMap>("reply");
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<bool>("active");
+    QTest::addColumn<int>("listSize");
+    const auto values = [](const QVariant &value) { return QVariantMap { { "values", value } }; };
+    QTest::newRow("[1]") << values(QVariantList { 1 }) << int(LevelFault::None) << true << 0;
+    QTest::newRow("[true]") << values(QVariantList { true }) << int(LevelFault::None) << true << 0;
+    QTest::newRow("[0]") << values(QVariantList { 0 }) << int(LevelFault::None) << false << 0;
+    QTest::newRow("1") << values(1) << int(LevelFault::None) << true << 0;
+    QTest::newRow("0") << values(0) << int(LevelFault::None) << false << 0;
+    QTest::newRow("text 0") << values("0") << int(LevelFault::None) << false << 0;
+    QTest::newRow("driver's wrapped list") << values(QVariantMap { { "values", QVariantList { true } } })
+                                           << int(LevelFault::None) << true << 0;
+    QTest::newRow("[]") << values(QVariantList()) << int(LevelFault::ListSize) << false << 0;
+    QTest::newRow("[1, 0]") << values(QVariantList { 1, 0 }) << int(LevelFault::ListSize) << false << 2;
+    QTest::newRow("map") << values(QVariantMap { { "a", 1 } }) << int(LevelFault::Shape) << false << 0;
+    QTest::newRow("text") << values("abc") << int(LevelFault::Shape) << false << 0;
+    QTest::newRow("no values") << QVariantMap { { "value", 1 } } << int(LevelFault::NoValues) << false << 0;
+}
+
+void TestGpioToolCore::repliesGiveOneLevel()
+{
+    QFETCH(QVariantMap, reply);
+    QFETCH(int, fault);
+    QFETCH(bool, active);
+    QFETCH(int, listSize);
+    const Level level = levelOf(reply);
+    QCOMPARE(int(level.fault), fault);
+    QCOMPARE(level.ok, fault == int(LevelFault::None));
+    QCOMPARE(level.active, active);
+    QCOMPARE(level.listSize, listSize);
 }
 
 void TestGpioToolCore::widthsFollowTheDutyFraction_data()

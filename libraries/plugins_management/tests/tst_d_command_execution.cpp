@@ -68,6 +68,7 @@ private slots:
     void endsWhenTheLowerElementRefuses();
     void endsUndoneOnceWhenTheLowerElementFails_data();
     void endsUndoneOnceWhenTheLowerElementFails();
+    void endsUndoneWhenTheLowerElementReportsAFailure();
     void runsAndStopsARecurrentOrder();
     void endsAtOnceWhenTheCommandRefusesToStart_data();
     void endsAtOnceWhenTheCommandRefusesToStart();
@@ -341,6 +342,23 @@ void TestDCommandExecution::endsUndoneOnceWhenTheLowerElementFails()
     QVERIFY(!m_caller->waitFor(IMessenger::Reply, 2, 600));
     QCOMPARE(run.log.count(QStringLiteral("dropped")), 1);
     QCOMPARE(capture.count(QStringLiteral("ended undone")), 1);
+}
+
+void TestDCommandExecution::endsUndoneWhenTheLowerElementReportsAFailure()
+{
+    OneShotRun run(*m_caller, {}, 9000);
+    if (QTest::currentTestFailed())
+        return;
+    const BusMessage instruction = run.device.last(IMessenger::Instruction);
+    run.device.acknowledgeInstruction(instruction, 5);
+    run.device.reply(run.upper->objectId(), 5, { { "failed", true } });
+
+    // The one reply says the work failed, and the order ends undone.
+    QVERIFY(m_caller->waitFor(IMessenger::Reply));
+    QCOMPARE(m_caller->last(IMessenger::Reply).body.value("replyData").toMap(), QVariantMap({ { "doneOk", false } }));
+    QVERIFY(run.log.waitFor(QStringLiteral("dropped")));
+    QCOMPARE(run.log.last(QStringLiteral("dropped")).at(1).toBool(), false);
+    QVERIFY(!m_caller->waitFor(IMessenger::Reply, 2, 300));
 }
 
 void TestDCommandExecution::runsAndStopsARecurrentOrder()

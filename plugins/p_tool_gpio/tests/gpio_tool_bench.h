@@ -78,6 +78,29 @@ bool orderFinished(const Exchange &exchange)
     return !exchange.errors.isEmpty();
 }
 
+//! The ids of the orders \a toolId of \a bench still holds, read on the instance's own thread.
+inline QList<quint64> openOrdersOf(StationTest::ToolBench &bench, const QUuid &toolId)
+{
+    QList<quint64> ids;
+    DAbstractPlugin *tool = bench.instance(toolId);
+    if (tool)
+        QMetaObject::invokeMethod(tool, [&] { ids = OpenOrders::of(*tool); }, Qt::BlockingQueuedConnection);
+    return ids;
+}
+
+//! Whether \a toolId of \a bench comes to hold no order: every command it ran has ended.
+inline bool noOpenOrderOn(StationTest::ToolBench &bench, const QUuid &toolId)
+{
+    return StationTest::waitUntil([&] { return openOrdersOf(bench, toolId).isEmpty(); });
+}
+
+//! The last reply of a one-shot exchange once it has ended; empty when none came.
+inline QVariantMap lastReplyOf(const QSharedPointer<StationTest::Exchange> &exchange)
+{
+    StationTest::waitUntil([&] { return exchange->ended(); });
+    return exchange->replies.isEmpty() ? QVariantMap() : exchange->replies.last();
+}
+
 class Bench : public StationTest::ToolBench
 {
 public:
@@ -87,14 +110,7 @@ public:
     }
 
     //! The ids of the orders \a toolId still holds, read on the instance's own thread.
-    QList<quint64> openOrders(const QUuid &toolId)
-    {
-        QList<quint64> ids;
-        DAbstractPlugin *tool = instance(toolId);
-        if (tool)
-            QMetaObject::invokeMethod(tool, [&] { ids = OpenOrders::of(*tool); }, Qt::BlockingQueuedConnection);
-        return ids;
-    }
+    QList<quint64> openOrders(const QUuid &toolId) { return openOrdersOf(*this, toolId); }
 };
 
 } // namespace GpioToolTest

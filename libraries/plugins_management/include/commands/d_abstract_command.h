@@ -169,6 +169,14 @@ public:
      * sigCommandFinished(). \a done becomes true when this call finished it.
      */
     bool commandFinish(bool &done);
+    /*!
+     * Finishes the command as one whose work failed, as when a
+     * sub-instruction ends undone: the caller's only reply carries "doneOk"
+     * false, and the order ends undone. For a lower element that answered
+     * but reported that it could not do the work. Runs finishTheCommand(), so
+     * a command's own stop steps are taken too.
+     */
+    bool commandFinishUndone(bool &done);
 
     //! Handles the special command \a code ("skipStep", "rework", …) with \a handler.
     bool declareSpecialCommand(const QString &code, const DSpecialCommandHandler &handler);

@@ -247,6 +247,14 @@ bool DAbstractCommand::commandFinish(bool &done)
     return hasData() && m_data->commandFinish(done);
 }
 
+bool DAbstractCommand::commandFinishUndone(bool &done)
+{
+    if (!hasData())
+        return false;
+    m_data->markEndedUndone();
+    return finishTheCommand(done);
+}
+
 bool DAbstractCommand::declareSpecialCommand(const QString &code, const DSpecialCommandHandler &handler)
 {
     return hasData() && m_data->declareSpecialCommand(code, handler);

@@ -111,6 +111,12 @@ public:
     QSharedPointer<IInstruction> instruction(quint64 instructionId) const { return m_instructions.value(instructionId); }
     bool updateResults(quint64 id, const QVariantMap &values);
     bool commandFinish(bool &done);
+    //! Makes the command's end report "doneOk" false, while it runs.
+    void markEndedUndone()
+    {
+        if (m_state == CeStarted || m_state == CeSet)
+            m_endedUndone = true;
+    }
     bool declareSpecialCommand(const QString &code, const DSpecialCommandHandler &handler);
     void runSpecialCommand(const QUuid &src, const QString &code, const QVariantMap &data);
     void declareAKeepAliveCallback(const DKeepAliveCallback &callback) { m_keepAliveCallback = callback; }

@@ -38,7 +38,8 @@ public:
  * "doOnce": sends "subCommand" (default "read") to "target" (default
  * "device") with "timeoutMs" (default 10000) and answers the reply's
  * "value" as its own. Finishes when that instruction ends; when nothing
- * could be sent, finishes at once.
+ * could be sent, finishes at once. A reply that says "failed" true ends it
+ * undone, as a lower element that answered but could not do the work.
  */
 class OneShotCommand : public Cloneable<OneShotCommand>
 {

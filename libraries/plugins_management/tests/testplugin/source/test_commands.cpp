@@ -46,6 +46,11 @@ bool OneShotCommand::executeTheCommand()
 bool OneShotCommand::replyReceived(quint64 instructionId, const QVariantMap &reply)
 {
     Q_UNUSED(instructionId)
+    if (reply.value(QStringLiteral("failed")).toBool()) {
+        bool done = false;
+        commandFinishUndone(done);
+        return true;
+    }
     return commandUpdateResult(QStringLiteral("value"), reply.value(QStringLiteral("value")));
 }
 

@@ -1,0 +1,63 @@
+#include "p_tool_velmar_olvan_gpio.h"
+
+#include "d_cmd_init.h"
+#include "d_cmd_listenEvents.h"
+#include "d_cmd_maintenance_status.h"
+#include "d_cmd_setBit.h"
+#include "d_utilities_versions.h"
+
+namespace OlvanGpioTool {
+
+namespace {
+
+const char c_subType[] = "bitSocket";
+// The framework's tool-type number of the bit/socket trays.
+constexpr int c_bitSocketToolType = 5;
+
+} // namespace
+
+PToolVelmarBitSocketTrayGpio::PToolVelmarBitSocketTrayGpio(const QUuid &objectId, QObject *parent)
+    : DAbstractPlugin(getPluginId(), QString::fromLatin1(getPluginName()), getPluginType(),
+        versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')), objectId, parent, false)
+{
+    setProperty(QStringLiteral("toolType"), c_bitSocketToolType, false);
+    setProperty(QStringLiteral("typeName"), QString::fromLatin1(c_subType), false);
+}
+
+PToolVelmarBitSocketTrayGpio::~PToolVelmarBitSocketTrayGpio() = default;
+
+QUuid PToolVelmarBitSocketTrayGpio::getPluginId()
+{
+    return QUuid(QStringLiteral("{6d022d4d-fff5-406d-a4d2-cd342cc24516}"));
+}
+
+const char *PToolVelmarBitSocketTrayGpio::getPluginName()
+{
+    return "Tool Velmar BitSocketTray Gpio";
+}
+
+IPlugin::Type PToolVelmarBitSocketTrayGpio::getPluginType()
+{
+    return IPlugin::Tool;
+}
+
+void PToolVelmarBitSocketTrayGpio::initPluginCommands()
+{
+    declareInstructionCommand(new DCmdInit(this));
+    declareInstructionCommand(new DCmdSetBit(this));
+    declareInstructionCommand(new DCmdListenEvents(this));
+    declareInstructionCommand(new DCmdMaintenanceStatus(this));
+    emit sigCommandsInitDone(objectUuid(), commandNames());
+}
+
+IPlugin *PToolVelmarBitSocketTrayGpio::createInstance(const QUuid &objectId) const
+{
+    return new PToolVelmarBitSocketTrayGpio(objectId, nullptr);
+}
+
+const char *PToolVelmarBitSocketTrayGpio::pluginSubTypeName() const
+{
+    return c_subType;
+}
+
+} // namespace OlvanGpioTool

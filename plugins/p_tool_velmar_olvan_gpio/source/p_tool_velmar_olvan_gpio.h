@@ -1,0 +1,44 @@
+#pragma once
+
+#include "d_abstract_plugin.h"
+
+namespace OlvanGpioTool {
+
+/*!
+ * A bit/socket tray wired to the station through plain digital I/O: the
+ * station selects the socket by a program number on four outputs
+ * ("progSelectOut1" … "progSelectOut4", least significant first), and the
+ * tray answers on "toolAvailable", "toolUnavailable" (its alarm) and a
+ * 4-bit program feedback ("progSelectIn1" … "progSelectIn4"). Every pin is
+ * reached through the tool's lower element in the role "device", by the
+ * device channel its "links" tie to the tool channel; an unlinked channel
+ * is left alone.
+ *
+ * Commands: "setBit" (codes a program onto the outputs under the
+ * "masterSlaveMode" and "codingMode" parameters), "init" (clears every
+ * digital output), "startListening" (the tray's readiness "ready",
+ * stopped by "stopListening") and "maintenanceStatus" (all ten pins,
+ * stopped by "maintenanceStatusStop"). It has no "connect".
+ */
+class PToolVelmarBitSocketTrayGpio : public DAbstractPlugin
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PToolVelmarOlvanGpio")
+    Q_INTERFACES(IPlugin)
+
+public:
+    explicit PToolVelmarBitSocketTrayGpio(const QUuid &objectId = QUuid(), QObject *parent = nullptr);
+    ~PToolVelmarBitSocketTrayGpio() override;
+
+    static QUuid getPluginId();
+    static const char *getPluginName();
+    static IPlugin::Type getPluginType();
+
+    IPlugin *createInstance(const QUuid &objectId) const override;
+    const char *pluginSubTypeName() const override;
+
+protected:
+    void initPluginCommands() override;
+};
+
+} // namespace OlvanGpioTool

@@ -1,0 +1,149 @@
+#include "olvan_gpio_bench.h"
+
+#include <gpio_bench.h>
+#include <wait_helpers.h>
+
+#include <QtTest>
+
+using namespace OlvanGpioTest;
+using GpioTest::GpioBench;
+using GpioTest::GpioTree;
+using StationTest::Exchange;
+using StationTest::waitUntil;
+
+namespace {
+
+// Outputs 1 to 4 on pins 20 to 23, the six inputs on pins 30 to 35, in the order of outputs() and inputs().
+constexpr int c_firstOutputPin = 20;
+constexpr int c_firstInputPin = 30;
+
+} // namespace
+
+/*
+ * The tray on the board's GPIO driver, both loaded from their built files
+ * by the real manager, over a fake GPIO tree: the test reads the selection
+ * outputs' value files and writes the inputs'. The driver polls every
+ * 50 ms, so each check waits for the file or the report it expects.
+ */
+class TestOlvanGpioSysfs : public QObject, public StationTest::InstructionSender
+{
+    Q_OBJECT
+
+private:
+    QByteArray outputLevels() const
+    {
+        QByteArray levels;
+        for (int k = 0; k < 4; ++k)
+            levels += m_tree.read(c_firstOutputPin + k, QStringLiteral("value")).trimmed();
+        return levels;
+    }
+    bool setInput(const QString &id, const QByteArray &value)
+    {
+        return m_tree.write(c_firstInputPin + inputs().indexOf(id), QStringLiteral("value"), value);
+    }
+
+    GpioTree m_tree;
+    GpioBench m_bench;
+    QUuid m_tray;
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void setBitAndInitReachTheOutputFiles();
+    void readinessFollowsTheInputFiles();
+    void theMonitorShowsEveryPin();
+};
+
+void TestOlvanGpioSysfs::initTestCase()
+{
+    QVERIFY(m_tree.isValid());
+    QVariantList channels;
+    QList<QPair<QString, QString>> pairs;
+    for (int k = 0; k < 4; ++k) {
+        QVERIFY(m_tree.addPin(c_firstOutputPin + k));
+        const QString channel = QStringLiteral("out%1").arg(k + 1);
+        channels.append(GpioTest::output(channel, c_firstOutputPin + k, true));
+        pairs.append({ channel, outputs().at(k) });
+    }
+    for (int k = 0; k < inputs().size(); ++k) {
+        QVERIFY(m_tree.addPin(c_firstInputPin + k));
+        const QString channel = QStringLiteral("in%1").arg(k + 1);
+        channels.append(GpioTest::input(channel, c_firstInputPin + k));
+        pairs.append({ channel, inputs().at(k) });
+    }
+    QVERIFY(m_bench.load({ QStringLiteral("plgn_tool_velmar_olvan_gpio") }));
+    QVERIFY(GpioBench::connectedOf(m_bench.connectElement(*this, channels)));
+    QVariantMap configuration = trayConfiguration("Tray-board", {}, { field("masterSlaveMode", "slave") });
+    configuration.insert("links", links(pairs));
+    m_tray = m_bench.addUpper(c_pluginId, { { QStringLiteral("device"), m_bench.elementId() } }, configuration);
+    QVERIFY(!m_tray.isNull());
+    QVERIFY(waitUntil([&] { return m_bench.isConnected(m_tray); }));
+}
+
+void TestOlvanGpioSysfs::init()
+{
+    QVERIFY(joinBus(m_tray));
+}
+
+void TestOlvanGpioSysfs::cleanupTestCase()
+{
+    leaveBus();
+    m_bench.removeElement();
+}
+
+void TestOlvanGpioSysfs::setBitAndInitReachTheOutputFiles()
+{
+    QCOMPARE(ask("init", {}).value("doneOk"), QVariant(true));
+    QCOMPARE(outputLevels(), QByteArray("0000"));
+    QCOMPARE(ask("setBit", { { "program", 5 } }).value("doneOk"), QVariant(true));
+    QCOMPARE(outputLevels(), QByteArray("1010"));
+    QCOMPARE(ask("setBit", { { "program", 20 } }).value("doneOk"), QVariant(true));
+    QCOMPARE(outputLevels(), QByteArray("1111"));
+    QCOMPARE(ask("init", {}).value("doneOk"), QVariant(true));
+    QCOMPARE(outputLevels(), QByteArray("0000"));
+}
+
+void TestOlvanGpioSysfs::readinessFollowsTheInputFiles()
+{
+    QVERIFY(setInput("toolAvailable", "1"));
+    QVERIFY(setInput("toolUnavailable", "0"));
+    const auto listening = send("startListening", {}, true);
+    const auto readyIs = [&](bool ready) {
+        return waitUntil([&] { return !listening->replies.isEmpty() && listening->replies.last().value("ready") == ready; });
+    };
+    QVERIFY(readyIs(true));
+    QVERIFY(setInput("toolUnavailable", "1"));
+    QVERIFY(readyIs(false));
+    QVERIFY(setInput("toolUnavailable", "0"));
+    QVERIFY(readyIs(true));
+    QVERIFY(setInput("toolAvailable", "0"));
+    QVERIFY(readyIs(false));
+    stop(*listening);
+    QVERIFY(waitUntil([&] { return GpioToolTest::orderFinished(*listening); }));
+}
+
+void TestOlvanGpioSysfs::theMonitorShowsEveryPin()
+{
+    for (const QString &id : inputs())
+        QVERIFY(setInput(id, "0"));
+    QVERIFY(setInput("progSelectIn2", "1"));
+    QCOMPARE(ask("setBit", { { "program", 3 } }).value("doneOk"), QVariant(true));
+    const auto monitor = send("maintenanceStatus", {}, true);
+    QVERIFY(waitUntil([&] { return !monitor->replies.isEmpty(); }));
+    QVariantMap update = monitor->replies.first();
+    for (const QString &pin : outputs() + inputs()) {
+        QCOMPARE(update.value(pin + "_wired"), QVariant(true));
+        const bool high = pin == QLatin1String("progSelectIn2") || pin == QLatin1String("progSelectOut1")
+            || pin == QLatin1String("progSelectOut2");
+        QCOMPARE(update.value(pin), QVariant(high));
+    }
+    QVERIFY(setInput("toolAvailable", "1"));
+    QVERIFY(waitUntil([&] { return monitor->replies.last().value("toolAvailable") == QVariant(true); }));
+    stop(*monitor);
+    QVERIFY(waitUntil([&] { return GpioToolTest::orderFinished(*monitor); }));
+}
+
+QTEST_GUILESS_MAIN(TestOlvanGpioSysfs)
+#include "tst_olvan_gpio_sysfs.moc"
