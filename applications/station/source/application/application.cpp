@@ -1,4 +1,5 @@
 #include "application_p.h"
+#include "profiles.h"
 
 #include "be_hardware_mismatch.h"
 #include "os_user.h"
@@ -310,6 +311,23 @@ bool ApplicationPrivate::buildStation(bool editorOnly)
     informationServer = new DInformationServer(parameters, application);
     QObject::connect(informationServer, &DInformationServer::sigNewConfigLoaded, application,
         &Application::sltNewConfigLoaded);
+    // The editor works on the stations of its profiles, reached through the information server.
+    if (editorOnly) {
+        Profiles::registerClass();
+        profiles = new Profiles(application, informationServer, application->version());
+        profiles->initialize();
+        QObject::connect(profiles, &Profiles::sigLoadElements, application,
+            [application](const QString &elementsFilePath) { application->sltLoadElements(elementsFilePath, {}, {}); });
+        QObject::connect(profiles, &Profiles::sigLoadConfig, application, &Application::sltLoadConfig);
+        QObject::connect(profiles, &Profiles::sigUnloadElements, application, &Application::sltUnloadElements);
+        QObject::connect(profiles, &Profiles::sigCurrentProfileChanged, application, &Application::functionModeChanged);
+        QObject::connect(profiles, &Profiles::sigCurrentProfileUpdated, application, &Application::functionModeChanged);
+        SequenceGraph *editor = sequenceEditor.get();
+        QObject::connect(profiles, &Profiles::sigSequenceFileImported, application, [editor] {
+            if (editor)
+                editor->listSequenceFiles();
+        });
+    }
     // Remote starts reach the sequencer made above, with or without a workspace.
     if (sequencer)
         application->sequencerAvailable();
@@ -328,7 +346,7 @@ bool ApplicationPrivate::buildStation(bool editorOnly)
             { QStringLiteral("accessControlManager"), accessControlManager.data() },
             { QStringLiteral("informationServer"), informationServer.data() },
             { QStringLiteral("editor"), sequenceEditor.get() },
-            { QStringLiteral("profiles"), nullptr },
+            { QStringLiteral("profiles"), profiles.data() },
         });
     }
     return true;

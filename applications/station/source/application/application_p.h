@@ -36,6 +36,7 @@ class DMessenger;
 class DMqttService;
 class IPluginsManager;
 class MonitorManager;
+class Profiles;
 class QMediaPlayer;
 class QThread;
 class SequenceGraph;
@@ -73,6 +74,8 @@ public:
     System *system = nullptr;
     QString selectedSequenceName;
     QPointer<DInformationServer> informationServer;
+    //! The station profiles, on an editor only.
+    QPointer<Profiles> profiles;
     QSharedPointer<DMessenger> messenger;
     QPointer<QMediaPlayer> soundPlayer;
     QPointer<MonitorManager> monitorManager;

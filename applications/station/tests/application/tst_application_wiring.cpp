@@ -3,6 +3,7 @@
 // the recurrent storage check, and what stays safe once it is gone. Each
 // case that makes an application runs in a process of its own.
 #include "application_station.h"
+#include "profiles.h"
 
 #include "access_control_manager.h"
 #include "d_be_configuration.h"
@@ -178,7 +179,11 @@ void TestApplicationWiring::editorOnlyStation()
     const QList<QTimer *> timers = application->findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
     for (const QTimer *timer : timers)
         QVERIFY(!(timer->isActive() && timer->interval() == StorageCheck::c_periodMs && !timer->isSingleShot()));
-    QCOMPARE(contextObject(station.engine(), "profiles"), nullptr);
+    // The editor's station profiles, published to its screens.
+    auto *profiles = qobject_cast<Profiles *>(contextObject(station.engine(), "profiles"));
+    QVERIFY(profiles);
+    QCOMPARE(profiles->parent(), application);
+    QVERIFY(profiles->statusTimer());
 }
 
 void TestApplicationWiring::securityLogFallsBackToThePreConfiguration()
