@@ -55,6 +55,7 @@ BasePanelMaintenance {
                     validator: IntValidator { bottom: 1 }
                 }
                 UiButton {
+                    width: 24 * Style.baseWidth
                     objectName: "haitorApplyProgramButton"
                     anchors.verticalCenter: parent.verticalCenter
                     //% "Apply"
@@ -77,6 +78,7 @@ BasePanelMaintenance {
                     text: qsTrId("maintenance_panel_Set_lock")
                 }
                 UiButton {
+                    width: 24 * Style.baseWidth
                     objectName: "haitorLockButton"
                     anchors.verticalCenter: parent.verticalCenter
                     //% "Lock"
@@ -84,6 +86,7 @@ BasePanelMaintenance {
                     onClicked: backend.setLock(true)
                 }
                 UiButton {
+                    width: 24 * Style.baseWidth
                     objectName: "haitorUnlockButton"
                     anchors.verticalCenter: parent.verticalCenter
                     //% "Unlock"
