@@ -1,15 +1,10 @@
 #include "haitor_emulator.h"
 
 #include <d_haitor_timing.h>
-#include <d_usb_device.h>
-#include <d_usb_service.h>
 #include <device_bench.h>
 #include <plugin_files.h>
-#include <pseudo_terminal.h>
+#include <serial_device_link.h>
 
-#include <QFile>
-#include <QPointer>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -20,9 +15,6 @@ using StationTest::DeviceBench;
 
 namespace {
 const QUuid c_haitorId(QStringLiteral("{b3b68306-268a-4bce-b400-9f7c133e4cef}"));
-const QUuid c_serialDriverId(QStringLiteral("{eb7283e6-7f4e-4168-b7dc-6e3d5d1cbe59}"));
-//! The pty's identity in the USB register, and the driver's "usbPath" naming it.
-const QString c_usbPath = QStringLiteral("HAI01;tty;0403;6015");
 const QByteArray c_first = "OK:UNT0,TRQ25,ANG30,NUM0";
 const QByteArray c_second = "OK:UNT1,TRQ40,ANG0,NUM2";
 } // namespace
@@ -55,38 +47,28 @@ private:
     void addSplitColumn();
     QVariantMap ask(const QString &command, const QVariantMap &parameters, int timeoutMs = 4000);
 
-    std::unique_ptr<QTemporaryDir> m_root;
-    std::unique_ptr<StationTest::PseudoTerminal> m_line;
-    std::unique_ptr<QObject> m_serviceOwner;
     std::unique_ptr<DeviceBench> m_station;
+    std::unique_ptr<StationTest::SerialDeviceLink> m_link;
+    StationTest::PseudoTerminal *m_line = nullptr;
     std::unique_ptr<HaitorEmulator> m_wrench;
     const QUuid m_device = QUuid::createUuid();
 };
 
 void TestHaitorSerial::init()
 {
-    DUsbDevice::registerMetaTypes();
-    m_root = std::make_unique<QTemporaryDir>();
-    m_line = std::make_unique<StationTest::PseudoTerminal>();
-    QVERIFY(m_root->isValid() && m_line->isValid());
+    // The link's USB device service joins the bus of the station's plug-in manager: the station comes first.
+    m_station = std::make_unique<DeviceBench>();
+    m_link = std::make_unique<StationTest::SerialDeviceLink>();
+    QVERIFY(m_link->start());
+    m_line = &m_link->terminal();
     m_wrench = std::make_unique<HaitorEmulator>(*m_line);
     m_wrench->addModule("00:11:22:33:44:55", "OTHER", "-70");
     m_wrench->addModule("A1:B2:C3:D4:E5:F6", "SN123", "-61");
     m_wrench->setPrograms({ c_first, c_second });
-
-    QFile registerFile(m_root->filePath(QStringLiteral("usb-register.csv")));
-    QVERIFY(registerFile.open(QIODevice::WriteOnly));
-    registerFile.write("\"1-1.4\",\"0403\",\"6015\",\"HAI01\",\"tty\",\"/sys/devices/1-1.4\",\""
-        + m_line->slaveName().toUtf8() + "\"\n");
-    registerFile.close();
-    // The service joins the bus of the station's plug-in manager: the station comes first.
-    m_station = std::make_unique<DeviceBench>();
-    m_serviceOwner = std::make_unique<QObject>();
-    QVERIFY(DUsbService::initService(registerFile.fileName(), m_serviceOwner.get()));
     QVERIFY(m_station->start(StationTest::pluginFiles(
         { QStringLiteral("plgn_device_haitor"), QStringLiteral("plgn_driver_serial") })));
-    QVERIFY(m_station->addDeviceOnDriver(c_haitorId, m_device, c_serialDriverId,
-        { { QStringLiteral("parameters"), QVariantMap { { QStringLiteral("usbPath"), c_usbPath } } } },
+    QVERIFY(m_station->addDeviceOnDriver(c_haitorId, m_device, StationTest::SerialDeviceLink::driverPluginId(),
+        m_link->driverParameters(),
         { { QStringLiteral("serialId"), QStringLiteral("SN123") } }));
     const QVariantMap parallel = m_station->ask(m_station->driverIdOf(m_device), QStringLiteral("setParallelListening"),
         { { QStringLiteral("parallelListening"), true } });
@@ -98,10 +80,9 @@ void TestHaitorSerial::cleanup()
 {
     DHaitorTiming::restoreDefaults();
     m_station.reset();
-    m_serviceOwner.reset();
     m_wrench.reset();
-    m_line.reset();
-    m_root.reset();
+    m_line = nullptr;
+    m_link.reset();
 }
 
 void TestHaitorSerial::addSplitColumn()
