@@ -6,6 +6,7 @@
 #include <d_plugins_manager.h>
 #include <log_capture.h>
 #include <quick_item_search.h>
+#include <quick_page_window.h>
 
 #include <QPointer>
 #include <QQmlComponent>
@@ -81,15 +82,11 @@ void TestHaitorPanel::initTestCase()
     m_engine->rootContext()->setContextProperty(QStringLiteral("glyphFont"), m_glyph);
     m_window = std::make_unique<QQuickWindow>();
     m_window->resize(1600, 900);
+    // Made where the maintenance view makes it, so that its imports resolve as in the station.
     QQmlComponent component(m_engine.get());
     component.setData(panelText, QUrl(QStringLiteral("qrc:/view-maintenance/maintenancePanel")));
-    QVERIFY2(component.isReady(), qPrintable(component.errorString()));
-    m_panel = qobject_cast<QQuickItem *>(component.create());
-    QVERIFY2(m_panel, qPrintable(component.errorString()));
-    m_panel->setParentItem(m_window->contentItem());
-    m_panel->setSize(m_window->size());
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_panel = StationTest::showPageInWindow(component, *m_window);
+    QVERIFY(m_panel);
     m_backend = m_panel->findChild<QObject *>(QStringLiteral("maintenance_panel_device_haitor_backend"));
     QVERIFY(m_backend);
 }
