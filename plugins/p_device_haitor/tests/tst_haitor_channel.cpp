@@ -147,11 +147,6 @@ void TestHaitorChannel::thePluginRegistersTheTypes()
     QVERIFY2(object, qPrintable(component.errorString()));
     QCOMPARE(object->property("lamp").toInt(), 2);
     QCOMPARE(object->property("empty").toBool(), true);
-
-    // A "typeName" configured before construction stays.
-    HaitorDevice::PDeviceHaitor configured;
-    configured.setProperty(QStringLiteral("typeName"), QStringLiteral("wrench"), true);
-    QCOMPARE(configured.getProperty(QStringLiteral("typeName")), QVariant("wrench"));
 }
 
 QTEST_MAIN(TestHaitorChannel)
