@@ -19,7 +19,15 @@ class WRENCHTOOLCORE_EXPORT DCmdGetPresetInfo : public DAbstractCommand
 
 public:
     DCmdGetPresetInfo(const QVariantMap &parameters, QObject *parent);
+    /*!
+     * The same declaration with the program asked about under
+     * \a programParameter in place of "prog" (the caliper tool's "preset").
+     */
+    DCmdGetPresetInfo(const QVariantMap &parameters, const QString &programParameter, QObject *parent);
     ~DCmdGetPresetInfo() override;
+
+    //! The name of the declared parameter that carries the program asked about.
+    QString programParameter() const { return m_programParameter; }
 
     bool executeTheCommand() override = 0;
     QSharedPointer<ICommand> clone(const QVariantMap &parameters) override = 0;
@@ -32,6 +40,17 @@ protected:
      * no map: such a reply gives no result.
      */
     bool readPresetData(const QVariantMap &reply, QVariantMap &preset) const;
+
+    /*!
+     * Asks the device for the preset of the program asked about: "getPresetData"
+     * with {\a deviceKey: the value of programParameter() as found, unconverted,
+     * invalid when nothing holds it}, 4000 ms, answered to \a handler. False
+     * when nothing could be sent: nothing would ever answer.
+     */
+    bool requestPreset(const QString &deviceKey, const DReplyCallback &handler);
+
+private:
+    const QString m_programParameter;
 };
 
 } // namespace WrenchTool

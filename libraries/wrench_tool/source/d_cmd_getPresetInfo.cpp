@@ -4,11 +4,23 @@
 
 namespace WrenchTool {
 
+namespace {
+
+constexpr int c_presetTimeoutMs = 4000;
+
+} // namespace
+
 DCmdGetPresetInfo::DCmdGetPresetInfo(const QVariantMap &parameters, QObject *parent)
+    : DCmdGetPresetInfo(parameters, QStringLiteral("prog"), parent)
+{
+}
+
+DCmdGetPresetInfo::DCmdGetPresetInfo(const QVariantMap &parameters, const QString &programParameter, QObject *parent)
     : DAbstractCommand(QStringLiteral("getPresetInfo"), parameters, parent)
+    , m_programParameter(programParameter)
 {
     setDescription(QStringLiteral("Return the mesured value on GPIO pins"));
-    declareAParameter(QStringLiteral("prog"), QStringLiteral("int"), QStringLiteral("Channel of the first gpio"), QString());
+    declareAParameter(m_programParameter, QStringLiteral("int"), QStringLiteral("Channel of the first gpio"), QString());
     declareAResult(QStringLiteral("presetData"), QStringLiteral("varM"), QStringLiteral("Return event data values"));
 }
 
@@ -27,6 +39,13 @@ bool DCmdGetPresetInfo::readPresetData(const QVariantMap &reply, QVariantMap &pr
     }
     preset = found->toMap();
     return true;
+}
+
+bool DCmdGetPresetInfo::requestPreset(const QString &deviceKey, const DReplyCallback &handler)
+{
+    return addInstruction(QStringLiteral("device"), QStringLiteral("getPresetData"),
+               { { deviceKey, getParameterValue(m_programParameter, QVariant()) } }, c_presetTimeoutMs, handler)
+        != 0;
 }
 
 } // namespace WrenchTool

@@ -1,0 +1,44 @@
+#include "d_cmd_get_preset_limits.h"
+
+namespace WrenchTool {
+
+DCmdGetPresetLimits::DCmdGetPresetLimits(const QVariantMap &parameters, const QString &programParameter,
+                                         QObject *parent)
+    : DCmdGetPresetInfo(parameters, programParameter, parent)
+{
+}
+
+DCmdGetPresetLimits::DCmdGetPresetLimits(const QString &programParameter, QObject *parent)
+    : DCmdGetPresetLimits(QVariantMap(), programParameter, parent)
+{
+}
+
+DCmdGetPresetLimits::~DCmdGetPresetLimits() = default;
+
+QSharedPointer<ICommand> DCmdGetPresetLimits::clone(const QVariantMap &parameters)
+{
+    return QSharedPointer<DCmdGetPresetLimits>(new DCmdGetPresetLimits(parameters, programParameter(), parent()));
+}
+
+bool DCmdGetPresetLimits::executeTheCommand()
+{
+    if (!commandExecute())
+        return false;
+    return requestPreset(QStringLiteral("pset_id"), DReplyCallback(this, &DCmdGetPresetLimits::presetDataReceived));
+}
+
+bool DCmdGetPresetLimits::presetDataReceived(quint64 instructionId, const QVariantMap &reply)
+{
+    Q_UNUSED(instructionId)
+    QVariantMap limits;
+    if (!readPresetData(reply, limits))
+        return false;
+    QVariantMap shown;
+    if (!limits.isEmpty()) {
+        shown.insert(qtTrId("GetPresetInfo_Torque_min"), limits.value(QStringLiteral("torqueMin")).toInt() / 100.0);
+        shown.insert(qtTrId("GetPresetInfo_Torque_max"), limits.value(QStringLiteral("torqueMax")).toInt() / 100.0);
+    }
+    return commandUpdateResult(QStringLiteral("presetData"), shown);
+}
+
+} // namespace WrenchTool

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <tool_bench.h>
+
+#include <d_abstract_plugin.h>
+#include <wait_helpers.h>
+
+#include <QMetaObject>
+#include <QStringList>
+
+/*
+ * A wrench or tester tool plug-in, loaded from its built file by the real
+ * plug-in manager, above a scripted device on the real bus: the test plays
+ * the step (the bench's instruction sender) and the device (a scripted
+ * peer it answers instruction by instruction), and reads the tool's
+ * run-time properties on the tool's own thread.
+ */
+namespace WrenchToolTest {
+
+using Exchange = StationTest::Exchange;
+using Sent = StationTest::SentInstruction;
+
+class Bench : public StationTest::ToolBench
+{
+public:
+    using ToolBench::ToolBench;
+
+    //! Runs \a work on the thread of the instance \a tool and waits for it.
+    template<typename Work>
+    void onToolThread(const QUuid &tool, Work work)
+    {
+        DAbstractPlugin *plugin = instance(tool);
+        QMetaObject::invokeMethod(plugin, [plugin, work] { work(plugin); }, Qt::BlockingQueuedConnection);
+    }
+
+    QVariant property(const QUuid &tool, const QString &name)
+    {
+        QVariant value;
+        onToolThread(tool, [&](DAbstractPlugin *plugin) { value = plugin->getProperty(name); });
+        return value;
+    }
+
+    void setProperty(const QUuid &tool, const QString &name, const QVariant &value)
+    {
+        onToolThread(tool, [&](DAbstractPlugin *plugin) { plugin->setProperty(name, value, true); });
+    }
+
+    QStringList sentNames() const
+    {
+        QStringList names;
+        for (const Sent &instruction : sent())
+            names.append(instruction.name);
+        return names;
+    }
+
+    //! The last reply of a one-shot \a exchange once it ended; empty when none came.
+    static QVariantMap resultOf(const QSharedPointer<Exchange> &exchange)
+    {
+        StationTest::waitUntil([&] { return exchange->ended(); }, StationTest::c_eventuallyMs);
+        return exchange->replies.isEmpty() ? QVariantMap() : exchange->replies.last();
+    }
+
+    /*!
+     * Starts "startListening" on the tool the bench addresses and accepts the
+     * device's subscription, the first instruction the device receives from
+     * now on; the order of that subscription is listenOrder().
+     */
+    QSharedPointer<Exchange> listen(const QUuid &tool)
+    {
+        m_listeningTool = tool;
+        const int before = sent().size();
+        // A long reply time-out: the tool's own keep-alive repeats stay out of the counts.
+        const auto exchange = send(QStringLiteral("startListening"), {}, true, 60000);
+        if (waitForSent(before + 1))
+            m_listenOrder = accept(sent().at(before), QStringLiteral("stopListening"));
+        return exchange;
+    }
+    qulonglong listenOrder() const { return m_listenOrder; }
+    //! A reply of the device's listening.
+    void push(const QVariantMap &reply) { ToolBench::reply(m_listeningTool, m_listenOrder, reply); }
+
+    //! Every "eventData" the step received on \a exchange, in order.
+    static QList<QVariantMap> events(const Exchange &exchange)
+    {
+        QList<QVariantMap> found;
+        for (const QVariantMap &reply : exchange.replies) {
+            if (reply.contains(QStringLiteral("eventData")))
+                found.append(reply.value(QStringLiteral("eventData")).toMap());
+        }
+        return found;
+    }
+
+    //! Whether the recurrent order of \a exchange has sent its last reply.
+    static bool ended(const Exchange &exchange)
+    {
+        return !exchange.replies.isEmpty() && exchange.replies.last().contains(QStringLiteral("orderFinished"));
+    }
+
+private:
+    QUuid m_listeningTool;
+    qulonglong m_listenOrder = 0;
+};
+
+} // namespace WrenchToolTest

@@ -1,0 +1,92 @@
+#include "p_device_haitor.h"
+
+#include "be_maintenance_plugin.h"
+#include "d_cmd_checkSerialId.h"
+#include "d_cmd_connectToDevice.h"
+#include "d_cmd_getPresetData.h"
+#include "d_cmd_keepAlive.h"
+#include "d_cmd_listPrograms.h"
+#include "d_cmd_listen.h"
+#include "d_cmd_sendInitConfig.h"
+#include "d_cmd_setKeepAliveFonction.h"
+#include "d_cmd_setLock.h"
+#include "d_cmd_setProgram.h"
+#include "d_cmd_startDetection.h"
+#include "d_haitor_channel.h"
+#include "d_utilities_versions.h"
+
+#include <QtQml>
+
+namespace HaitorDevice {
+
+namespace {
+
+const char c_qmlModule[] = "PlgLibDeviceHaitor";
+
+// Every instance's constructor asks for the registration; QML needs it once.
+void registerPanelTypes()
+{
+    static const bool registered = [] {
+        qmlRegisterType<BeMaintenanceDeviceHaitor>(c_qmlModule, 1, 0, "BeMaintenanceDeviceHaitor");
+        qmlRegisterType<DHaitorChannel>(c_qmlModule, 1, 0, "DHaitorChannel");
+        qmlRegisterUncreatableType<OLM_DHaitorChannel>(
+            c_qmlModule, 1, 0, "OLM_DHaitorChannel", QStringLiteral("interface"));
+        return true;
+    }();
+    Q_UNUSED(registered)
+}
+
+} // namespace
+
+PDeviceHaitor::PDeviceHaitor(const QUuid &objectId, QObject *parent)
+    : DAbstractPlugin(QUuid(QStringLiteral("{b3b68306-268a-4bce-b400-9f7c133e4cef}")),
+        QStringLiteral("Plugin Device Haitor"), IPlugin::Device,
+        versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')), objectId, parent, false)
+{
+    registerPanelTypes();
+    setProperty(QStringLiteral("typeName"), QString(QLatin1String("")), false);
+}
+
+QUuid PDeviceHaitor::getPluginId() const
+{
+    return pluginUuid();
+}
+
+QString PDeviceHaitor::getPluginName() const
+{
+    return pluginName();
+}
+
+IPlugin::Type PDeviceHaitor::getPluginType() const
+{
+    return pluginType();
+}
+
+IPlugin *PDeviceHaitor::createInstance(const QUuid &objectId) const
+{
+    return new PDeviceHaitor(objectId, nullptr);
+}
+
+const char *PDeviceHaitor::pluginSubTypeName() const
+{
+    return "";
+}
+
+void PDeviceHaitor::initPluginCommands()
+{
+    initAbstractCommands();
+    declareInstructionCommand(new DCmdConnectToDevice(this));
+    declareInstructionCommand(new DCmdListen(this));
+    declareInstructionCommand(new DCmdGetPresetData(this));
+    declareInstructionCommand(new DCmdStartDetection(this));
+    declareInstructionCommand(new DCmdSendInitConfig(this));
+    declareInstructionCommand(new DCmdListPrograms(this));
+    declareInstructionCommand(new DCmdSetProgram(this));
+    declareInstructionCommand(new DCmdSetLock(this));
+    declareInstructionCommand(new DCmdKeepAlive(this));
+    declareInstructionCommand(new DCmdSetKeepAliveFonction(this));
+    declareInstructionCommand(new DCmdCheckSerialId(this));
+    emit sigCommandsInitDone(objectUuid(), commandNames());
+}
+
+} // namespace HaitorDevice

@@ -1,0 +1,66 @@
+#include "p_tool_eztester.h"
+
+#include "d_cmd_getDirection.h"
+#include "d_cmd_get_preset_limits.h"
+#include "d_cmd_init.h"
+#include "d_cmd_listen.h"
+#include "d_cmd_start_tightening.h"
+#include "d_cmd_stop_tightening.h"
+#include "d_utilities_versions.h"
+
+namespace EzTesterTool {
+
+namespace {
+
+const char c_subType[] = "tightening";
+
+} // namespace
+
+PToolEzTester::PToolEzTester(const QUuid &objectId, QObject *parent)
+    : DAbstractTighteningTool(getPluginId(), getPluginName(),
+        versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')), objectId, parent)
+{
+    setProperty(QStringLiteral("toolType"), 0);
+    setProperty(QStringLiteral("typeName"), QString::fromLatin1(c_subType));
+}
+
+PToolEzTester::~PToolEzTester() = default;
+
+QUuid PToolEzTester::getPluginId()
+{
+    return QUuid(QStringLiteral("{95a076e0-ab9b-44ef-96eb-5c12ceee25fa}"));
+}
+
+QString PToolEzTester::getPluginName()
+{
+    return QStringLiteral("Plugin Tool EzTester");
+}
+
+IPlugin::Type PToolEzTester::getPluginType()
+{
+    return IPlugin::Tool;
+}
+
+void PToolEzTester::initPluginCommands()
+{
+    declareInstructionCommand(new WrenchTool::DCmdInit(this));
+    declareInstructionCommand(new DCmdListen(this));
+    declareInstructionCommand(new WrenchTool::DCmdGetDirection(this));
+    // These two replace the generic ones that the tightening-tool base declared.
+    declareInstructionCommand(new DCmdStartTightening(this));
+    declareInstructionCommand(new DCmdStopTightening(this));
+    declareInstructionCommand(new WrenchTool::DCmdGetPresetLimits(QStringLiteral("prog"), this));
+    emit sigCommandsInitDone(objectUuid(), commandNames());
+}
+
+IPlugin *PToolEzTester::createInstance(const QUuid &objectId) const
+{
+    return new PToolEzTester(objectId, nullptr);
+}
+
+const char *PToolEzTester::pluginSubTypeName() const
+{
+    return c_subType;
+}
+
+} // namespace EzTesterTool

@@ -1,0 +1,78 @@
+#include "d_cmd_listen.h"
+
+#include "d_tool_identity.h"
+#include "d_utilities_log.h"
+#include "d_wrench_values.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace NorbarTool {
+
+namespace {
+
+const QString c_eventData = QStringLiteral("eventData");
+const QString c_ok = QStringLiteral("OK");
+
+enum EventStatus { CeNotJudged = 0, CeTighteningOk = 1, CeTighteningNok = 2 };
+
+int eventStatus(const QVariantMap &event)
+{
+    if (event.value(QStringLiteral("direction"), QString()).toString() != QLatin1String("C"))
+        return CeNotJudged;
+    const bool torqueOk = event.value(QStringLiteral("torqueStatus"), QStringLiteral("NOK")).toString() == c_ok;
+    const bool angleOk = event.value(QStringLiteral("angleStatus"), QStringLiteral("NOK")).toString() == c_ok;
+    return torqueOk && angleOk ? CeTighteningOk : CeTighteningNok;
+}
+
+//! The wrench's torque text as the decimal number it is ("12.5", "250"); "0" when it is none.
+QString torqueShown(const QVariant &torque)
+{
+    bool ok = false;
+    const double value = torque.toString().trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return QStringLiteral("0");
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+} // namespace
+
+DCmdListen::DCmdListen(const QVariantMap &parameters, QObject *parent)
+    : DSubscriptionListen(parameters, parent)
+{
+}
+
+DCmdListen::DCmdListen(QObject *parent)
+    : DCmdListen(QVariantMap(), parent)
+{
+}
+
+DCmdListen::~DCmdListen() = default;
+
+QSharedPointer<ICommand> DCmdListen::clone(const QVariantMap &parameters)
+{
+    return QSharedPointer<DCmdListen>(new DCmdListen(parameters, parent()));
+}
+
+bool DCmdListen::eventDataReceived(quint64 instructionId, const QVariantMap &reply)
+{
+    if (!reply.contains(c_eventData)) {
+        D_LOG(critical) << "ERROR: No event data provided for instructionId =" << instructionId;
+        return false;
+    }
+    const QVariantMap reading = reply.value(c_eventData).toMap();
+    const int program = reading.value(QStringLiteral("progId"), 0).toInt();
+    const int angle = reading.value(QStringLiteral("snugTorqueAngle"), 0).toInt();
+
+    QVariantMap event { { QStringLiteral("status"), eventStatus(reading) }, { QStringLiteral("presetNo"), program } };
+    stampToolIdentity(*this, event);
+    event.insert(QStringLiteral("abstract"),
+        WrenchTool::fillPlaceMarkers(qtTrId("DCmdStart_Prog___1__C___2Nm__A___3_"),
+            { QString::number(program), torqueShown(reading.value(QStringLiteral("convertedTorque"), 0)),
+                QString::number(angle) }));
+    commandUpdateResult(c_eventData, event);
+    return true;
+}
+
+} // namespace NorbarTool

@@ -1,0 +1,66 @@
+#include "p_tool_norbar.h"
+
+#include "d_cmd_getDirection.h"
+#include "d_cmd_get_preset_info.h"
+#include "d_cmd_init.h"
+#include "d_cmd_listen.h"
+#include "d_cmd_start_tightening.h"
+#include "d_cmd_stop_tightening.h"
+#include "d_utilities_versions.h"
+
+namespace NorbarTool {
+
+namespace {
+
+const char c_subType[] = "tightening";
+
+} // namespace
+
+PToolNorbar::PToolNorbar(const QUuid &objectId, QObject *parent)
+    : DAbstractTighteningTool(getPluginId(), getPluginName(),
+        versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')), objectId, parent)
+{
+    setProperty(QStringLiteral("toolType"), 0);
+    setProperty(QStringLiteral("typeName"), QString::fromLatin1(c_subType));
+}
+
+PToolNorbar::~PToolNorbar() = default;
+
+QUuid PToolNorbar::getPluginId()
+{
+    return QUuid(QStringLiteral("{0b4346b0-40e8-4b15-bf9a-52189d73900e}"));
+}
+
+QString PToolNorbar::getPluginName()
+{
+    return QStringLiteral("Plugin Tool Norbar");
+}
+
+IPlugin::Type PToolNorbar::getPluginType()
+{
+    return IPlugin::Tool;
+}
+
+void PToolNorbar::initPluginCommands()
+{
+    declareInstructionCommand(new DCmdInit(this));
+    declareInstructionCommand(new DCmdListen(this));
+    declareInstructionCommand(new WrenchTool::DCmdGetDirection(this));
+    // These two replace the generic ones that the tightening-tool base declared.
+    declareInstructionCommand(new DCmdStartTightening(this));
+    declareInstructionCommand(new DCmdStopTightening(this));
+    declareInstructionCommand(new DCmdGetPresetInfo(this));
+    emit sigCommandsInitDone(objectUuid(), commandNames());
+}
+
+IPlugin *PToolNorbar::createInstance(const QUuid &objectId) const
+{
+    return new PToolNorbar(objectId, nullptr);
+}
+
+const char *PToolNorbar::pluginSubTypeName() const
+{
+    return c_subType;
+}
+
+} // namespace NorbarTool
