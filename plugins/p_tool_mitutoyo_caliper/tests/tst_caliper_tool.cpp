@@ -1,7 +1,5 @@
 #include <wrench_tool_bench.h>
 
-#include <d_element.h>
-#include <d_plugins_manager.h>
 #include <log_capture.h>
 #include <open_orders.h>
 #include <wait_helpers.h>
@@ -27,8 +25,6 @@ class TestCaliperTool : public QObject
     Q_OBJECT
 
 private:
-    QList<int> errorCodesFromTool() const;
-
     Bench m_bench { QStringLiteral("plgn_tool_mitutoyo_caliper"), c_pluginId };
     QUuid m_tool;
     QSharedPointer<Exchange> m_listening;
@@ -53,16 +49,6 @@ private slots:
     void aReplyWithoutAReadingIsLogged();
     void stopListeningEndsBothListenings();
 };
-
-QList<int> TestCaliperTool::errorCodesFromTool() const
-{
-    QList<int> codes;
-    for (const StationTest::BusMessage &error : m_bench.relay().received(IMessenger::Error)) {
-        if (error.src == m_tool)
-            codes.append(error.body.value("errorCode").toInt());
-    }
-    return codes;
-}
 
 void TestCaliperTool::initTestCase()
 {
@@ -91,19 +77,11 @@ void TestCaliperTool::cleanup()
 
 void TestCaliperTool::theToolIsACaliperWithThreeCommandsOfItsOwn()
 {
-    DAbstractPlugin *tool = m_bench.instance(m_tool);
-    QVERIFY(tool);
-    QCOMPARE(tool->pluginUuid(), c_pluginId);
-    QCOMPARE(tool->pluginName(), QStringLiteral("Plugin Tool MitutoyoCaliper"));
-    QCOMPARE(int(tool->pluginType()), 0x546F6F6C);
-    QCOMPARE(tool->pluginVersion(), Q_UINT64_C(0x0001000000000000));
-    QCOMPARE(QByteArray(tool->pluginSubTypeName()), QByteArray("tightening"));
-    QCOMPARE(m_bench.property(m_tool, "toolType"), QVariant(8));
-    QCOMPARE(m_bench.property(m_tool, "typeName"), QVariant(QStringLiteral("tightening")));
-    const auto element = m_bench.manager().manager()->getElement(m_tool);
-    QCOMPARE(element->typeName(), QStringLiteral("tightening"));
-    QCOMPARE(element->pluginCommandList(),
-        (QStringList { "getPresetInfo", "init", "startListening", "startTightening", "stopTightening" }));
+    const QVariantMap expected { { "pluginUuid", c_pluginId }, { "pluginName", "Plugin Tool MitutoyoCaliper" },
+        { "pluginType", 0x546F6F6C }, { "pluginVersion", Q_UINT64_C(0x0001000000000000) },
+        { "subType", "tightening" }, { "toolType", 8 }, { "typeName", "tightening" },
+        { "commands", QStringList { "getPresetInfo", "init", "startListening", "startTightening", "stopTightening" } } };
+    QCOMPARE(m_bench.identity(m_tool), expected);
 }
 
 void TestCaliperTool::commandsItLacksAreUnknown_data()
@@ -116,12 +94,7 @@ void TestCaliperTool::commandsItLacksAreUnknown_data()
 void TestCaliperTool::commandsItLacksAreUnknown()
 {
     QFETCH(QString, command);
-    m_bench.relay().clear();
-    const auto exchange = m_bench.send(command, {});
-    QTRY_VERIFY_WITH_TIMEOUT(exchange->ended(), StationTest::c_eventuallyMs);
-    QCOMPARE(errorCodesFromTool(), QList<int>({ int(IMessenger::CeUnknownCommand) }));
-    QVERIFY(m_bench.nothingMoreWithin(50));
-    QCOMPARE(m_bench.sent().size(), 0);
+    QVERIFY(m_bench.refusesAsUnknown(m_tool, command));
 }
 
 void TestCaliperTool::initAnswersWithoutTheDevice()

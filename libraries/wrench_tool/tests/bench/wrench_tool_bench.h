@@ -3,6 +3,8 @@
 #include <tool_bench.h>
 
 #include <d_abstract_plugin.h>
+#include <d_element.h>
+#include <d_plugins_manager.h>
 #include <wait_helpers.h>
 
 #include <QMetaObject>
@@ -43,6 +45,53 @@ public:
     void setProperty(const QUuid &tool, const QString &name, const QVariant &value)
     {
         onToolThread(tool, [&](DAbstractPlugin *plugin) { plugin->setProperty(name, value, true); });
+    }
+
+    /*!
+     * What the station knows of the instance \a tool: "pluginUuid",
+     * "pluginName", "pluginType", "pluginVersion", "subType", its properties
+     * "toolType" and "typeName", and "commands" as its element record lists them.
+     */
+    QVariantMap identity(const QUuid &tool)
+    {
+        DAbstractPlugin *plugin = instance(tool);
+        if (!plugin)
+            return {};
+        const auto element = manager().manager()->getElement(tool);
+        return { { QStringLiteral("pluginUuid"), plugin->pluginUuid() },
+            { QStringLiteral("pluginName"), plugin->pluginName() },
+            { QStringLiteral("pluginType"), int(plugin->pluginType()) },
+            { QStringLiteral("pluginVersion"), plugin->pluginVersion() },
+            { QStringLiteral("subType"), QString::fromLatin1(plugin->pluginSubTypeName()) },
+            { QStringLiteral("toolType"), property(tool, QStringLiteral("toolType")) },
+            { QStringLiteral("typeName"), property(tool, QStringLiteral("typeName")) },
+            { QStringLiteral("commands"), element ? element->pluginCommandList() : QStringList() } };
+    }
+
+    //! The codes of the Errors the instance \a tool sent, in order.
+    QList<int> errorCodesFrom(const QUuid &tool) const
+    {
+        QList<int> codes;
+        for (const StationTest::BusMessage &error : relay().received(IMessenger::Error)) {
+            if (error.src == tool)
+                codes.append(error.body.value(QStringLiteral("errorCode")).toInt());
+        }
+        return codes;
+    }
+
+    /*!
+     * Sends \a command, which the tool does not declare, and tells whether it
+     * ended in exactly one Error 6 of the tool with nothing reaching the device.
+     */
+    bool refusesAsUnknown(const QUuid &tool, const QString &command)
+    {
+        relay().clear();
+        const int before = sent().size();
+        const auto exchange = send(command, {});
+        if (!StationTest::waitUntil([&] { return exchange->ended(); }, StationTest::c_eventuallyMs))
+            return false;
+        return errorCodesFrom(tool) == QList<int> { int(IMessenger::CeUnknownCommand) } && nothingMoreWithin(50)
+            && sent().size() == before;
     }
 
     QStringList sentNames() const
