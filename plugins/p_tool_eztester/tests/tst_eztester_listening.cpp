@@ -41,7 +41,6 @@ private:
     QVariantMap eventOf(const QByteArray &frame);
     //! Whether pushing \a frame gives no event while a later valid line still does.
     bool dropped(const QByteArray &frame);
-    void stopListening();
 
     Bench m_bench { QStringLiteral("plgn_tool_eztester"), c_pluginId };
     QUuid m_tool;
@@ -96,16 +95,6 @@ bool TestEzTesterListening::dropped(const QByteArray &frame)
     return events.size() == 1 && events.first().value("eventCountNo") == QVariant("0099");
 }
 
-void TestEzTesterListening::stopListening()
-{
-    if (!m_listening || Bench::ended(*m_listening))
-        return;
-    const int sent = m_bench.sent().size();
-    m_bench.stop(*m_listening);
-    StationTest::waitUntil([&] { return Bench::ended(*m_listening); }, StationTest::c_eventuallyMs);
-    m_bench.waitForSent(sent + 1);
-}
-
 void TestEzTesterListening::initTestCase()
 {
     QVERIFY(m_bench.start());
@@ -125,7 +114,7 @@ void TestEzTesterListening::init()
 
 void TestEzTesterListening::cleanup()
 {
-    stopListening();
+    m_bench.endListening(m_listening);
     m_listening.clear();
 }
 
@@ -133,10 +122,7 @@ void TestEzTesterListening::listeningSubscribesOnTheDevice()
 {
     m_listening = m_bench.listen(m_tool);
     QCOMPARE(m_bench.sent().size(), 1);
-    const Sent subscription = m_bench.sent().at(0);
-    QCOMPARE(subscription.name, QStringLiteral("listenEventsData"));
-    QCOMPARE(subscription.parameters, (QVariantMap { { "subscription", true } }));
-    QCOMPARE(subscription.replyTimeout, 4000);
+    QVERIFY(Bench::isSubscription(m_bench.sent().at(0)));
 }
 
 void TestEzTesterListening::aResultLineBecomesAnEvent_data()

@@ -125,6 +125,30 @@ public:
         return exchange;
     }
     qulonglong listenOrder() const { return m_listenOrder; }
+    /*!
+     * Whether \a instruction is the device subscription every listening of
+     * these tools sends: "listenEventsData" {"subscription": true}, 4000 ms.
+     */
+    static bool isSubscription(const Sent &instruction)
+    {
+        return instruction.name == QLatin1String("listenEventsData")
+            && instruction.parameters == QVariantMap { { QStringLiteral("subscription"), true } }
+            && instruction.replyTimeout == 4000;
+    }
+    /*!
+     * Stops the listening of \a exchange when it still runs, and waits for its
+     * last reply and for the stop of the device's listening, so that the next
+     * test counts nothing of it.
+     */
+    void endListening(const QSharedPointer<Exchange> &exchange)
+    {
+        if (!exchange || ended(*exchange))
+            return;
+        const int before = sent().size();
+        stop(*exchange);
+        StationTest::waitUntil([&] { return ended(*exchange); }, StationTest::c_eventuallyMs);
+        waitForSent(before + 1);
+    }
     //! A reply of the device's listening.
     void push(const QVariantMap &reply) { ToolBench::reply(m_listeningTool, m_listenOrder, reply); }
 
