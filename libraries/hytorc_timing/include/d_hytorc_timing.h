@@ -10,6 +10,8 @@ namespace HytorcTool {
  * The station runs on the default; tests shorten it with the setter, from
  * any thread, before they send the instruction that reads it (each run
  * reads it when it starts waiting), and put it back with restoreDefaults().
+ * The values are those of the wrench tools' shared wait
+ * (WrenchTool::DLockingTiming), which the tool's start and stop run on.
  */
 class HYTORCTIMING_EXPORT DHytorcTiming
 {

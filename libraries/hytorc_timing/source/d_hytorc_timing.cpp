@@ -1,37 +1,30 @@
 #include "d_hytorc_timing.h"
 
-#include <atomic>
+#include "d_locking_timing.h"
 
 namespace HytorcTool {
 
-namespace {
-
-constexpr int c_busyCheckIntervalMs = 500;
-constexpr int c_busyCheckAttempts = 10;
-
-// Read on the plug-in instances' threads, set on the test's.
-std::atomic<int> s_busyCheckIntervalMs { c_busyCheckIntervalMs };
-
-} // namespace
+// The HYTORC tool waits through the shared wait of the wrench tools: these
+// are its values, kept under the names the HYTORC tests have always used.
 
 int DHytorcTiming::busyCheckIntervalMs()
 {
-    return s_busyCheckIntervalMs;
+    return WrenchTool::DLockingTiming::busyCheckIntervalMs();
 }
 
 int DHytorcTiming::busyCheckAttempts()
 {
-    return c_busyCheckAttempts;
+    return WrenchTool::DLockingTiming::busyCheckAttempts();
 }
 
 void DHytorcTiming::setBusyCheckIntervalMs(int ms)
 {
-    s_busyCheckIntervalMs = ms;
+    WrenchTool::DLockingTiming::setBusyCheckIntervalMs(ms);
 }
 
 void DHytorcTiming::restoreDefaults()
 {
-    s_busyCheckIntervalMs = c_busyCheckIntervalMs;
+    WrenchTool::DLockingTiming::restoreDefaults();
 }
 
 } // namespace HytorcTool

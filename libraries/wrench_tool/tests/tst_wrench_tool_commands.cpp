@@ -1,6 +1,8 @@
 #include "d_cmd_getDirection.h"
 #include "d_cmd_getPresetInfo.h"
+#include "d_cmd_get_preset_limits.h"
 #include "d_cmd_init.h"
+#include "d_wrench_values.h"
 
 #include <bus_relay.h>
 #include <log_capture.h>
@@ -57,6 +59,10 @@ private slots:
     void declarationsAsTheEditorReadsThem();
     void presetDataOfADeviceReply_data();
     void presetDataOfADeviceReply();
+    void lockingDataFollowsTheLockingAsked_data();
+    void lockingDataFollowsTheLockingAsked();
+    void placeMarkersAreFilledInTheirOrder_data();
+    void placeMarkersAreFilledInTheirOrder();
 
 private:
     struct Bench
@@ -134,13 +140,14 @@ void TestWrenchToolCommands::directionIsAnIntegerOnEveryRun()
 void TestWrenchToolCommands::declarationsAsTheEditorReadsThem()
 {
     PluginOnThread tool;
-    QJsonObject direction, init, fhInit, presetInfo;
+    QJsonObject direction, init, fhInit, presetInfo, caliperPresetInfo;
     TestPlugin *plugin = tool.get();
     plugin->runHere([&] {
         direction = WrenchTool::DCmdGetDirection(plugin).description();
         init = WrenchTool::DCmdInit(QVariantMap(), QStringLiteral("Set initial state"), plugin).description();
         fhInit = WrenchTool::DCmdInit(plugin).description();
         presetInfo = DCmdEchoPresetInfo(QVariantMap(), plugin).description();
+        caliperPresetInfo = WrenchTool::DCmdGetPresetLimits(QStringLiteral("preset"), plugin).description();
     });
 
     QCOMPARE(direction.value("description").toString(), QStringLiteral("Start polling current point state"));
@@ -159,6 +166,12 @@ void TestWrenchToolCommands::declarationsAsTheEditorReadsThem()
     for (const QJsonValue &parameter : presetInfo.value("parameters").toArray())
         parameters << parameter.toObject().value("name").toString();
     QVERIFY(parameters.contains(QStringLiteral("prog")));
+    // A tool may name the program it is asked about otherwise: the caliper's "preset".
+    QStringList caliperParameters;
+    for (const QJsonValue &parameter : caliperPresetInfo.value("parameters").toArray())
+        caliperParameters << parameter.toObject().value("name").toString();
+    QVERIFY(caliperParameters.contains(QStringLiteral("preset")));
+    QVERIFY(!caliperParameters.contains(QStringLiteral("prog")));
     const QJsonObject presetResult = presetInfo.value("results").toArray().first().toObject();
     QCOMPARE(presetResult.value("name").toString(), QStringLiteral("presetData"));
     QCOMPARE(presetResult.value("type").toString(), QStringLiteral("varM"));
@@ -196,6 +209,45 @@ void TestWrenchToolCommands::presetDataOfADeviceReply()
         QCOMPARE(log.linesContaining(logged).size(), 1);
         QCOMPARE(log.linesContaining(logged).first().type, QtCriticalMsg);
     }
+}
+
+void TestWrenchToolCommands::lockingDataFollowsTheLockingAsked_data()
+{
+    QTest::addColumn<QVariant>("locking");
+    QTest::addColumn<bool>("locked");
+    QTest::newRow("0") << QVariant(0) << false;
+    QTest::newRow("1") << QVariant(1) << true;
+    QTest::newRow("2: loosening only is no lock here") << QVariant(2) << false;
+    QTest::newRow("3: fastening only is no lock here") << QVariant(3) << false;
+    QTest::newRow("1 as text") << QVariant("1") << true;
+    QTest::newRow("-1") << QVariant(-1) << false;
+    QTest::newRow("none") << QVariant() << false;
+}
+
+void TestWrenchToolCommands::lockingDataFollowsTheLockingAsked()
+{
+    QFETCH(QVariant, locking);
+    QFETCH(bool, locked);
+    QCOMPARE(WrenchTool::lockingData(locking),
+        (QVariantMap { { "lockStatus", locked ? "locked" : "unlocked" }, { "fasteningLocked", locked },
+            { "looseningLocked", locked } }));
+}
+
+void TestWrenchToolCommands::placeMarkersAreFilledInTheirOrder_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("filled");
+    QTest::newRow("in order") << "P%1 %2Nm %3" << "P5 12.5Nm 30";
+    QTest::newRow("out of order") << "%3 / %1" << "30 / 5";
+    QTest::newRow("no marker") << "DCmdStart_Prog___1__C___2Nm__A___3_" << "DCmdStart_Prog___1__C___2Nm__A___3_";
+    QTest::newRow("a marker without a value") << "%1 %4 %" << "5 %4 %";
+}
+
+void TestWrenchToolCommands::placeMarkersAreFilledInTheirOrder()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, filled);
+    QCOMPARE(WrenchTool::fillPlaceMarkers(text, { "5", "12.5", "30" }), filled);
 }
 
 QTEST_GUILESS_MAIN(TestWrenchToolCommands)

@@ -41,7 +41,6 @@ private:
     QVariantMap eventOf(const QByteArray &frame);
     //! Whether pushing \a frame gives no event while a later valid line still does.
     bool dropped(const QByteArray &frame);
-    void stopListening();
 
     Bench m_bench { QStringLiteral("plgn_tool_eztester"), c_pluginId };
     QUuid m_tool;
@@ -64,6 +63,7 @@ private slots:
     void aLineThatIsNoResultIsDropped();
     void aPresetWithoutBothLimitsDropsEveryLine();
     void aLockedToolDropsLinesWithoutTrace();
+    void stopAndStartTighteningLockAndFreeTheListening();
     void aReplyWithoutFrameIsLogged();
     void stopListeningEndsBothListenings();
 };
@@ -96,16 +96,6 @@ bool TestEzTesterListening::dropped(const QByteArray &frame)
     return events.size() == 1 && events.first().value("eventCountNo") == QVariant("0099");
 }
 
-void TestEzTesterListening::stopListening()
-{
-    if (!m_listening || Bench::ended(*m_listening))
-        return;
-    const int sent = m_bench.sent().size();
-    m_bench.stop(*m_listening);
-    StationTest::waitUntil([&] { return Bench::ended(*m_listening); }, StationTest::c_eventuallyMs);
-    m_bench.waitForSent(sent + 1);
-}
-
 void TestEzTesterListening::initTestCase()
 {
     QVERIFY(m_bench.start());
@@ -125,7 +115,7 @@ void TestEzTesterListening::init()
 
 void TestEzTesterListening::cleanup()
 {
-    stopListening();
+    m_bench.endListening(m_listening);
     m_listening.clear();
 }
 
@@ -133,10 +123,7 @@ void TestEzTesterListening::listeningSubscribesOnTheDevice()
 {
     m_listening = m_bench.listen(m_tool);
     QCOMPARE(m_bench.sent().size(), 1);
-    const Sent subscription = m_bench.sent().at(0);
-    QCOMPARE(subscription.name, QStringLiteral("listenEventsData"));
-    QCOMPARE(subscription.parameters, (QVariantMap { { "subscription", true } }));
-    QCOMPARE(subscription.replyTimeout, 4000);
+    QVERIFY(Bench::isSubscription(m_bench.sent().at(0)));
 }
 
 void TestEzTesterListening::aResultLineBecomesAnEvent_data()
@@ -302,6 +289,30 @@ void TestEzTesterListening::aLockedToolDropsLinesWithoutTrace()
     QTRY_COMPARE_WITH_TIMEOUT(Bench::events(*m_listening).size(), 1, StationTest::c_eventuallyMs);
     QCOMPARE(Bench::events(*m_listening).first().value("eventCountNo"), QVariant("0003"));
     QVERIFY(!log.contains("EZ tester"));
+}
+
+void TestEzTesterListening::stopAndStartTighteningLockAndFreeTheListening()
+{
+    m_listening = m_bench.listen(m_tool);
+    QCOMPARE(m_bench.ask("stopTightening", {}).value("lockStatus"), QVariant("locked"));
+    m_bench.push({ { "frame", line("0001", "12.50") } });
+    QVERIFY(!StationTest::waitUntil([&] { return !Bench::events(*m_listening).isEmpty(); }, 150));
+
+    // The step's next start frees the tool on its program's preset.
+    const auto start = m_bench.send("startTightening", { { "program", 3 }, { "locking", 0 } });
+    QVERIFY(m_bench.waitForSent(2));
+    m_bench.answer(m_bench.sent().at(1),
+        { { "cmd_success", true }, { "presetData", QVariantMap { { "torqueMin", 12 }, { "torqueMax", 13 } } } });
+    QVERIFY(StationTest::waitUntil([&] { return start->ended(); }, StationTest::c_eventuallyMs));
+    m_bench.push({ { "frame", line("0002", "13.00") } });
+    m_bench.push({ { "frame", line("0003", "13.01") } });
+    QTRY_COMPARE_WITH_TIMEOUT(Bench::events(*m_listening).size(), 2, StationTest::c_eventuallyMs);
+    const QList<QVariantMap> events = Bench::events(*m_listening);
+    QCOMPARE(events.at(0).value("eventCountNo"), QVariant("0002"));
+    QCOMPARE(events.at(0).value("status"), QVariant(1));
+    QCOMPARE(events.at(0).value("presetNo"), QVariant(3u));
+    QCOMPARE(events.at(0).value("range"), QVariant("12 - 13"));
+    QCOMPARE(events.at(1).value("status"), QVariant(2));
 }
 
 void TestEzTesterListening::aReplyWithoutFrameIsLogged()

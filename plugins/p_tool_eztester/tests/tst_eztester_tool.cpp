@@ -1,7 +1,5 @@
 #include <wrench_tool_bench.h>
 
-#include <d_element.h>
-#include <d_plugins_manager.h>
 #include <log_capture.h>
 #include <open_orders.h>
 #include <wait_helpers.h>
@@ -95,17 +93,11 @@ void TestEzTesterTool::init()
 
 void TestEzTesterTool::theToolHasItsIdentityAndSixCommands()
 {
-    DAbstractPlugin *tool = m_bench.instance(m_tool);
-    QVERIFY(tool);
-    QCOMPARE(tool->pluginUuid(), c_pluginId);
-    QCOMPARE(tool->pluginName(), QStringLiteral("Plugin Tool EzTester"));
-    QCOMPARE(int(tool->pluginType()), 0x546F6F6C);
-    QCOMPARE(tool->pluginVersion(), Q_UINT64_C(0x0001000000000000));
-    QCOMPARE(QByteArray(tool->pluginSubTypeName()), QByteArray("tightening"));
-    QCOMPARE(property("toolType"), QVariant(0));
-    QCOMPARE(property("typeName"), QVariant(QStringLiteral("tightening")));
-    QCOMPARE(m_bench.manager().manager()->getElement(m_tool)->pluginCommandList(),
-        (QStringList { "getDirection", "getPresetInfo", "init", "startListening", "startTightening", "stopTightening" }));
+    const QVariantMap expected { { "pluginUuid", c_pluginId }, { "pluginName", "Plugin Tool EzTester" },
+        { "pluginType", 0x546F6F6C }, { "pluginVersion", Q_UINT64_C(0x0001000000000000) },
+        { "subType", "tightening" }, { "toolType", 0 }, { "typeName", "tightening" },
+        { "commands", QStringList { "getDirection", "getPresetInfo", "init", "startListening", "startTightening", "stopTightening" } } };
+    QCOMPARE(m_bench.identity(m_tool), expected);
 }
 
 void TestEzTesterTool::elementCommandsAreUnknown_data()
@@ -118,17 +110,7 @@ void TestEzTesterTool::elementCommandsAreUnknown_data()
 void TestEzTesterTool::elementCommandsAreUnknown()
 {
     QFETCH(QString, command);
-    m_bench.relay().clear();
-    const auto exchange = m_bench.send(command, {});
-    QTRY_VERIFY_WITH_TIMEOUT(exchange->ended(), StationTest::c_eventuallyMs);
-    QList<int> codes;
-    for (const StationTest::BusMessage &error : m_bench.relay().received(IMessenger::Error)) {
-        if (error.src == m_tool)
-            codes.append(error.body.value("errorCode").toInt());
-    }
-    QCOMPARE(codes, QList<int>({ int(IMessenger::CeUnknownCommand) }));
-    QVERIFY(m_bench.nothingMoreWithin(50));
-    QCOMPARE(m_bench.sent().size(), 0);
+    QVERIFY(m_bench.refusesAsUnknown(m_tool, command));
 }
 
 void TestEzTesterTool::initAndDirectionAnswerWithoutTheDevice()

@@ -3,6 +3,7 @@
 #include "d_hytorc_values.h"
 #include "d_tool_identity.h"
 #include "d_utilities_log.h"
+#include "d_wrench_values.h"
 
 #include <QtGlobal>
 
@@ -87,7 +88,7 @@ bool DCmdListen::receiveEvent(quint64 instructionId, const QVariantMap &reply)
     event.insert(QStringLiteral("presetNo"), program);
     stampToolIdentity(*this, event);
     event.insert(QStringLiteral("abstract"),
-        fillPlaceMarkers(qtTrId("DCmdStart_Prog___1__C___2Nm__A___3_"),
+        WrenchTool::fillPlaceMarkers(qtTrId("DCmdStart_Prog___1__C___2Nm__A___3_"),
             { QString::number(program), QString::number(torque), QString::number(angle) }));
     return commandUpdateResult(c_eventData, event);
 }

@@ -26,7 +26,7 @@ QVariantMap lockingData(uint locking)
 } // namespace
 
 DCmdStartTightening::DCmdStartTightening(const QVariantMap &parameters, QObject *parent)
-    : DLockingCommand(QStringLiteral("startTightening"), parameters, parent)
+    : DLockingExchange(QStringLiteral("startTightening"), parameters, parent)
 {
     setDescription(QStringLiteral("Start tightening sequence: Select program and Unlock tool"));
     declareAParameter(c_program, QStringLiteral("ui16"), QStringLiteral("Tightening program"), QString(QLatin1String("")));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "d_locking_command.h"
+#include "d_locking_exchange.h"
 
 #include <QVariantMap>
 
@@ -18,7 +18,7 @@ namespace HytorcTool {
  * unlock the device refuses ends the run with a warning and "doneOk" false
  * only: the wrench is not free to tighten on that program.
  */
-class DCmdStartTightening : public DLockingCommand
+class DCmdStartTightening : public WrenchTool::DLockingExchange
 {
     Q_OBJECT
 

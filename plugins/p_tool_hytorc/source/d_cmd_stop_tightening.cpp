@@ -10,7 +10,7 @@ constexpr int c_deviceTimeoutMs = 3000;
 } // namespace
 
 DCmdStopTightening::DCmdStopTightening(const QVariantMap &parameters, QObject *parent)
-    : DLockingCommand(QStringLiteral("stopTightening"), parameters, parent)
+    : DLockingExchange(QStringLiteral("stopTightening"), parameters, parent)
 {
     setDescription(QStringLiteral("Stop tightening: Lock the tool"));
     declareAResult(c_lockStatus, QStringLiteral("strg"), QStringLiteral("Final tool locking status"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "d_locking_command.h"
+#include "d_locking_exchange.h"
 
 #include <QVariantMap>
 
@@ -12,7 +12,7 @@ namespace HytorcTool {
  * the device refuses ends the run with "doneOk" false and no "lockStatus":
  * the wrench may still be free.
  */
-class DCmdStopTightening : public DLockingCommand
+class DCmdStopTightening : public WrenchTool::DLockingExchange
 {
     Q_OBJECT
 

@@ -36,24 +36,4 @@ qint64 wholeUnits(qint64 hundredths)
     return hundredths / 100;
 }
 
-QString fillPlaceMarkers(const QString &text, const QStringList &values)
-{
-    // QString::arg() would warn about every marker the text lacks.
-    QString filled;
-    filled.reserve(text.size());
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('%') && i + 1 < text.size()) {
-            const int number = text.at(i + 1).digitValue();
-            if (number >= 1 && number <= values.size()) {
-                filled += values.at(number - 1);
-                ++i;
-                continue;
-            }
-        }
-        filled += c;
-    }
-    return filled;
-}
-
 } // namespace HytorcTool

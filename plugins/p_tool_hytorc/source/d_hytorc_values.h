@@ -13,11 +13,5 @@ qint64 roundedInteger(const QVariant &value);
 qint64 truncatedInteger(const QVariant &value);
 //! Hundredths of a unit as whole units, truncated toward zero (-150 gives -1).
 qint64 wholeUnits(qint64 hundredths);
-/*!
- * \a text with each place marker %1 … %9 replaced by the value of that
- * number in \a values. A text without markers, such as an identifier that
- * has no translation, stays as it is, and no marker is left empty.
- */
-QString fillPlaceMarkers(const QString &text, const QStringList &values);
 
 } // namespace HytorcTool

@@ -107,12 +107,7 @@ void TestNorbarListening::init()
 
 void TestNorbarListening::cleanup()
 {
-    if (m_listening && !Bench::ended(*m_listening)) {
-        const int sent = m_bench.sent().size();
-        m_bench.stop(*m_listening);
-        StationTest::waitUntil([&] { return Bench::ended(*m_listening); }, StationTest::c_eventuallyMs);
-        m_bench.waitForSent(sent + 1);
-    }
+    m_bench.endListening(m_listening);
     m_listening.clear();
 }
 
@@ -120,10 +115,7 @@ void TestNorbarListening::listeningSubscribesOnTheDevice()
 {
     m_listening = m_bench.listen(m_tool);
     QCOMPARE(m_bench.sent().size(), 1);
-    const Sent subscription = m_bench.sent().at(0);
-    QCOMPARE(subscription.name, QStringLiteral("listenEventsData"));
-    QCOMPARE(subscription.parameters, (QVariantMap { { "subscription", true } }));
-    QCOMPARE(subscription.replyTimeout, 4000);
+    QVERIFY(Bench::isSubscription(m_bench.sent().at(0)));
 }
 
 void TestNorbarListening::aReadingBecomesAnEventOfItsOwn()

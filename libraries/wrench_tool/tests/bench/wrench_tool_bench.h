@@ -3,6 +3,8 @@
 #include <tool_bench.h>
 
 #include <d_abstract_plugin.h>
+#include <d_element.h>
+#include <d_plugins_manager.h>
 #include <wait_helpers.h>
 
 #include <QMetaObject>
@@ -45,6 +47,53 @@ public:
         onToolThread(tool, [&](DAbstractPlugin *plugin) { plugin->setProperty(name, value, true); });
     }
 
+    /*!
+     * What the station knows of the instance \a tool: "pluginUuid",
+     * "pluginName", "pluginType", "pluginVersion", "subType", its properties
+     * "toolType" and "typeName", and "commands" as its element record lists them.
+     */
+    QVariantMap identity(const QUuid &tool)
+    {
+        DAbstractPlugin *plugin = instance(tool);
+        if (!plugin)
+            return {};
+        const auto element = manager().manager()->getElement(tool);
+        return { { QStringLiteral("pluginUuid"), plugin->pluginUuid() },
+            { QStringLiteral("pluginName"), plugin->pluginName() },
+            { QStringLiteral("pluginType"), int(plugin->pluginType()) },
+            { QStringLiteral("pluginVersion"), plugin->pluginVersion() },
+            { QStringLiteral("subType"), QString::fromLatin1(plugin->pluginSubTypeName()) },
+            { QStringLiteral("toolType"), property(tool, QStringLiteral("toolType")) },
+            { QStringLiteral("typeName"), property(tool, QStringLiteral("typeName")) },
+            { QStringLiteral("commands"), element ? element->pluginCommandList() : QStringList() } };
+    }
+
+    //! The codes of the Errors the instance \a tool sent, in order.
+    QList<int> errorCodesFrom(const QUuid &tool) const
+    {
+        QList<int> codes;
+        for (const StationTest::BusMessage &error : relay().received(IMessenger::Error)) {
+            if (error.src == tool)
+                codes.append(error.body.value(QStringLiteral("errorCode")).toInt());
+        }
+        return codes;
+    }
+
+    /*!
+     * Sends \a command, which the tool does not declare, and tells whether it
+     * ended in exactly one Error 6 of the tool with nothing reaching the device.
+     */
+    bool refusesAsUnknown(const QUuid &tool, const QString &command)
+    {
+        relay().clear();
+        const int before = sent().size();
+        const auto exchange = send(command, {});
+        if (!StationTest::waitUntil([&] { return exchange->ended(); }, StationTest::c_eventuallyMs))
+            return false;
+        return errorCodesFrom(tool) == QList<int> { int(IMessenger::CeUnknownCommand) } && nothingMoreWithin(50)
+            && sent().size() == before;
+    }
+
     QStringList sentNames() const
     {
         QStringList names;
@@ -76,6 +125,30 @@ public:
         return exchange;
     }
     qulonglong listenOrder() const { return m_listenOrder; }
+    /*!
+     * Whether \a instruction is the device subscription every listening of
+     * these tools sends: "listenEventsData" {"subscription": true}, 4000 ms.
+     */
+    static bool isSubscription(const Sent &instruction)
+    {
+        return instruction.name == QLatin1String("listenEventsData")
+            && instruction.parameters == QVariantMap { { QStringLiteral("subscription"), true } }
+            && instruction.replyTimeout == 4000;
+    }
+    /*!
+     * Stops the listening of \a exchange when it still runs, and waits for its
+     * last reply and for the stop of the device's listening, so that the next
+     * test counts nothing of it.
+     */
+    void endListening(const QSharedPointer<Exchange> &exchange)
+    {
+        if (!exchange || ended(*exchange))
+            return;
+        const int before = sent().size();
+        stop(*exchange);
+        StationTest::waitUntil([&] { return ended(*exchange); }, StationTest::c_eventuallyMs);
+        waitForSent(before + 1);
+    }
     //! A reply of the device's listening.
     void push(const QVariantMap &reply) { ToolBench::reply(m_listeningTool, m_listenOrder, reply); }
 

@@ -1,0 +1,62 @@
+#include "p_tool_mitutoyo_caliper.h"
+
+#include "d_cmd_get_preset_limits.h"
+#include "d_cmd_init.h"
+#include "d_cmd_listen.h"
+#include "d_utilities_versions.h"
+
+namespace MitutoyoCaliperTool {
+
+namespace {
+
+const char c_subType[] = "tightening";
+// The station lists its tools by this number: 8 is a caliper.
+constexpr int c_toolTypeCaliper = 8;
+
+} // namespace
+
+PToolMitutoyoCaliper::PToolMitutoyoCaliper(const QUuid &objectId, QObject *parent)
+    : DAbstractTighteningTool(getPluginId(), getPluginName(),
+        versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')), objectId, parent)
+{
+    setProperty(QStringLiteral("toolType"), c_toolTypeCaliper);
+    setProperty(QStringLiteral("typeName"), QString::fromLatin1(c_subType));
+}
+
+PToolMitutoyoCaliper::~PToolMitutoyoCaliper() = default;
+
+QUuid PToolMitutoyoCaliper::getPluginId()
+{
+    return QUuid(QStringLiteral("{21595f2f-8c77-4288-ae49-e4126df86f16}"));
+}
+
+QString PToolMitutoyoCaliper::getPluginName()
+{
+    return QStringLiteral("Plugin Tool MitutoyoCaliper");
+}
+
+IPlugin::Type PToolMitutoyoCaliper::getPluginType()
+{
+    return IPlugin::Tool;
+}
+
+void PToolMitutoyoCaliper::initPluginCommands()
+{
+    declareInstructionCommand(new WrenchTool::DCmdInit(this));
+    declareInstructionCommand(new DCmdListen(this));
+    // The caliper's program parameter is "preset", where the wrenches have "prog".
+    declareInstructionCommand(new WrenchTool::DCmdGetPresetLimits(QStringLiteral("preset"), this));
+    emit sigCommandsInitDone(objectUuid(), commandNames());
+}
+
+IPlugin *PToolMitutoyoCaliper::createInstance(const QUuid &objectId) const
+{
+    return new PToolMitutoyoCaliper(objectId, nullptr);
+}
+
+const char *PToolMitutoyoCaliper::pluginSubTypeName() const
+{
+    return c_subType;
+}
+
+} // namespace MitutoyoCaliperTool
