@@ -1,0 +1,36 @@
+#include "d_cmd_setBit.h"
+
+namespace BitSocketTrayTool {
+
+DCmdSetBit::DCmdSetBit(const QVariantMap &parameters, QObject *parent)
+    : DTrayProgramCommand(QStringLiteral("setBit"), parameters, parent)
+{
+    setDescription(QStringLiteral("Set the value of a GPIO pin"));
+    declareAParameter(QStringLiteral("program"), QStringLiteral("ui16"), QStringLiteral("Program to set"));
+    declareAResult(QStringLiteral("doneOk"), QStringLiteral("bool"), QStringLiteral("Job done"), false);
+}
+
+DCmdSetBit::DCmdSetBit(QObject *parent)
+    : DCmdSetBit(QVariantMap(), parent)
+{
+}
+
+DCmdSetBit::~DCmdSetBit() = default;
+
+QSharedPointer<ICommand> DCmdSetBit::clone(const QVariantMap &parameters)
+{
+    return QSharedPointer<DCmdSetBit>(new DCmdSetBit(parameters, parent()));
+}
+
+bool DCmdSetBit::executeTheCommand()
+{
+    if (!commandExecute())
+        return false;
+    // Not found anywhere, it is invalid, and the lookup has said so in the log.
+    const QVariant program = getParameterValue(QStringLiteral("program"));
+    if (!program.isValid())
+        return false;
+    return sendProgram(program);
+}
+
+} // namespace BitSocketTrayTool
