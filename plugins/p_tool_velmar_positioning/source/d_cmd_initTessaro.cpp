@@ -48,8 +48,14 @@ bool DCmdInitTessaro::executeTheCommand()
 bool DCmdInitTessaro::rplGetInfo(quint64 instructionId, const QVariantMap &reply)
 {
     Q_UNUSED(instructionId)
-    if (m_informed || !reply.contains(c_deviceInformation))
+    if (m_informed)
         return true;
+    if (!reply.contains(c_deviceInformation)) {
+        // Nothing is written to a controller that did not say what it is.
+        D_LOG(critical) << "ERROR: The controller's answer to getInfo holds no deviceInformation";
+        commandUpdateResult(c_doneOk, false);
+        return true;
+    }
     m_informed = true;
     m_address = reply.value(c_deviceInformation).toMap().value(QStringLiteral("ipAdress")).toString();
     write(QStringLiteral("volatileMemoryFlag"), 0, DReplyCallback(this, &DCmdInitTessaro::rplVolatileFlag));

@@ -25,7 +25,7 @@ bool DCmdNotAvailable::executeTheCommand()
 {
     if (!commandExecute())
         return false;
-    D_LOG(critical) << "ERROR: The command" << commandName() << "is not available yet in this version";
+    D_LOG(critical) << "ERROR: The command" << qUtf8Printable(commandName()) << "is not available yet in this version";
     return false;
 }
 

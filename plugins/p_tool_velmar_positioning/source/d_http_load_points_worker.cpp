@@ -7,6 +7,8 @@ namespace PositioningTool {
 DHttpLoadPointsWorker::DHttpLoadPointsWorker(const QString &name)
     : DAbstractWorker(name)
 {
+    // Known by its own name, as the instance's threads and logs show it.
+    setObjectName(name);
     declareFunction(QStringLiteral("httpLoadPoints"), DWorkerFunction(this, &DHttpLoadPointsWorker::cbHttpLoadPoints));
 }
 
