@@ -1,5 +1,7 @@
 #include "d_cmd_setBit.h"
 
+#include "d_utilities_log.h"
+
 namespace BitSocketTrayTool {
 
 DCmdSetBit::DCmdSetBit(const QVariantMap &parameters, QObject *parent)
@@ -26,10 +28,12 @@ bool DCmdSetBit::executeTheCommand()
 {
     if (!commandExecute())
         return false;
-    // Not found anywhere, it is invalid, and the lookup has said so in the log.
+    // Declared without default: not given anywhere, it reads as invalid.
     const QVariant program = getParameterValue(QStringLiteral("program"));
-    if (!program.isValid())
+    if (!program.isValid()) {
+        D_LOG(critical) << "ERROR: Failure to get parameter program for the command setBit orderId =" << getOrderId();
         return false;
+    }
     return sendProgram(program);
 }
 
