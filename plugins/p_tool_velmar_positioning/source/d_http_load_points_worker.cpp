@@ -19,6 +19,11 @@ bool DHttpLoadPointsWorker::isConnected()
     return true;
 }
 
+void DHttpLoadPointsWorker::reportRunning()
+{
+    setStatus(CePsConnected);
+}
+
 bool DHttpLoadPointsWorker::cbHttpLoadPoints(qulonglong orderId, const QVariantMap &in, QVariantMap &out)
 {
     Q_UNUSED(in)

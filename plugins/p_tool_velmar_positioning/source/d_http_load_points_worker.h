@@ -7,8 +7,7 @@ namespace PositioningTool {
 /*!
  * The local worker that sends point lists to the positioning controller
  * over HTTP, page by page ("httpLoadPoints"). It has no link of its own to
- * watch: it always counts as connected, and it never changes the tool's
- * connection state.
+ * watch: once running it counts as connected.
  *
  * The upload itself is not available in this version: "httpLoadPoints"
  * answers at once with "doneOk" false and a log line saying so.
@@ -22,6 +21,8 @@ public:
     ~DHttpLoadPointsWorker() override;
 
     bool isConnected() override;
+    //! Tells the local destination that the worker runs and takes orders; on the worker's thread.
+    void reportRunning();
 
 private:
     bool cbHttpLoadPoints(qulonglong orderId, const QVariantMap &in, QVariantMap &out);

@@ -8,6 +8,7 @@
 #include "d_cmd_pollPointState.h"
 #include "d_cmd_stopPointAuto.h"
 #include "d_http_load_points_worker.h"
+#include "d_local_destination.h"
 #include "d_utilities_versions.h"
 
 #include <QThread>
@@ -93,12 +94,20 @@ void PToolVelmarPositioning::startLoadPointsWorker()
     m_worker = worker;
     // The destination's connections are queued: they hold across the move.
     initLocalDestination(worker);
+    // The worker has no link of its own: the arm is up when its controller
+    // is, once the worker runs. Its state is not the arm's connection, as
+    // it is a driver's; it only takes part in the lowers' state.
+    if (auto *destination = instanceParameters().value(QStringLiteral("localDestination")).value<DLocalDestination *>()) {
+        disconnect(destination, &DLocalDestination::sigConnectionChanged, this, nullptr);
+        connect(destination, &DLocalDestination::sigConnectionChanged, this, [this] { followLowersConnection(); });
+    }
     m_workerThread = new QThread(this);
     m_workerThread->setObjectName(worker->objectName());
     worker->moveToThread(m_workerThread);
     // Deleted on its own thread, once that thread's loop has ended.
     connect(m_workerThread, &QThread::finished, worker, &QObject::deleteLater);
     m_workerThread->start();
+    QMetaObject::invokeMethod(worker, &DHttpLoadPointsWorker::reportRunning, Qt::QueuedConnection);
 }
 
 void PToolVelmarPositioning::stopLoadPointsWorker()
