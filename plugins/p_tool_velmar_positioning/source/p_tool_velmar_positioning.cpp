@@ -99,7 +99,11 @@ void PToolVelmarPositioning::startLoadPointsWorker()
     // it is a driver's; it only takes part in the lowers' state.
     if (auto *destination = instanceParameters().value(QStringLiteral("localDestination")).value<DLocalDestination *>()) {
         disconnect(destination, &DLocalDestination::sigConnectionChanged, this, nullptr);
-        connect(destination, &DLocalDestination::sigConnectionChanged, this, [this] { followLowersConnection(); });
+        // Before its initialisation the instance has no lowers to follow: it is not up yet.
+        connect(destination, &DLocalDestination::sigConnectionChanged, this, [this] {
+            if (isInitDone() && !getRoles().isEmpty())
+                followLowersConnection();
+        });
     }
     m_workerThread = new QThread(this);
     m_workerThread->setObjectName(worker->objectName());

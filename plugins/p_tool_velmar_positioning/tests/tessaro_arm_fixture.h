@@ -53,10 +53,11 @@ inline QVariantMap linearArm()
 {
     const QVariantList pairs { QVariantMap { { "id", "ENC1" }, { "value", "Axis X" } },
         QVariantMap { { "id", "ENC3" }, { "value", "Axis Z" } } };
-    return { { "channels",
-                 QVariantList { QVariantMap { { "id", "Axis X" }, { "value", QVariantList {} } },
-                     QVariantMap { { "id", "Axis Y" }, { "value", QVariantList {} } },
-                     QVariantMap { { "id", "Axis Z" }, { "value", QVariantList {} } } } },
+    const auto axis = [](const QString &id) {
+        return QVariantMap { { "id", id }, { "name", id }, { "visibility", "public" },
+            { "value", QVariantList { QVariantMap { { "id", "type" }, { "value", "axis" } } } } };
+    };
+    return { { "channels", QVariantList { axis("Axis X"), axis("Axis Y"), axis("Axis Z") } },
         { "links", QVariantList { QVariantMap { { "channels", pairs } } } },
         { "parameters", QVariantList { QVariantMap { { "id", "armType" }, { "value", "linear" } } } } };
 }
