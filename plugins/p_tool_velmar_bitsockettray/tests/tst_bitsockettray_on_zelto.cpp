@@ -16,6 +16,21 @@ const QUuid c_modbusDriverId(QStringLiteral("{f1e5000d-744a-49c0-91f8-2854bc6507
 // The fixture's registers: the program at 10, the alarm at 20.
 constexpr int c_programRegister = 10;
 constexpr int c_alarmRegister = 20;
+// The second controller's alarm: discrete input 5.
+constexpr int c_alarmInput = 5;
+
+//! A controller whose alarm is a discrete input, the rest as the fixture has it.
+QVariantMap inputAlarmController()
+{
+    QVariantList channels;
+    for (const QVariant &channel : ZeltoTest::channelTable()) {
+        if (channel.toMap().value("id") != QLatin1String("alarm"))
+            channels.append(channel);
+    }
+    channels.append(QVariantMap { { "id", "alarm" }, { "register", c_alarmInput }, { "readRegisterType", "inputStatus" },
+        { "size", 1 } });
+    return { { "channels", channels } };
+}
 
 } // namespace
 
@@ -33,10 +48,23 @@ class TestBitSocketTrayOnZelto : public QObject
 private:
     QVariantMap ask(const QString &command, const QVariantMap &parameters) { return m_bench.ask(m_tray, command, parameters); }
 
+    //! Sets the alarm of the controller \a onInput (discrete input) or of the first one (holding register).
+    void setAlarm(bool onInput, bool on)
+    {
+        if (onInput)
+            m_inputPeer.setDiscreteInput(c_alarmInput, on);
+        else
+            m_peer.setHoldingRegister(c_alarmRegister, on ? 1 : 0);
+    }
+
     ModbusTcpPeer m_peer;
+    //! A second controller: a peer serves one driver at a time.
+    ModbusTcpPeer m_inputPeer;
     StationTest::DeviceBench m_bench;
     const QUuid m_controller = QUuid::createUuid();
     const QUuid m_tray = QUuid::createUuid();
+    const QUuid m_inputController = QUuid::createUuid();
+    const QUuid m_inputTray = QUuid::createUuid();
 
 private slots:
     void initTestCase();
@@ -45,18 +73,23 @@ private slots:
     void setBitSelectsTheProgram();
     void getAlarmStatusReadsTheAlarm_data();
     void getAlarmStatusReadsTheAlarm();
+    void listeningFollowsTheAlarm_data();
     void listeningFollowsTheAlarm();
 };
 
 void TestBitSocketTrayOnZelto::initTestCase()
 {
     QVERIFY(m_peer.start());
+    QVERIFY(m_inputPeer.start());
     QVERIFY(m_bench.start({ StationTest::pluginFile(QStringLiteral("plgn_tool_velmar_bitsockettray")),
         StationTest::pluginFile(QStringLiteral("plgn_device_zelto")),
         StationTest::pluginFile(QStringLiteral("plgn_driver_modbus")) }));
     QVERIFY(m_bench.addDeviceOnDriver(ZeltoTest::c_zeltoPluginId, m_controller, c_modbusDriverId,
         { { "host", "127.0.0.1" }, { "port", m_peer.port() } }, ZeltoTest::element()));
     QVERIFY(m_bench.addUpper(c_trayPluginId, m_tray, { { "device", m_controller } }));
+    QVERIFY(m_bench.addDeviceOnDriver(ZeltoTest::c_zeltoPluginId, m_inputController, c_modbusDriverId,
+        { { "host", "127.0.0.1" }, { "port", m_inputPeer.port() } }, inputAlarmController()));
+    QVERIFY(m_bench.addUpper(c_trayPluginId, m_inputTray, { { "device", m_inputController } }));
 }
 
 void TestBitSocketTrayOnZelto::initSelectsProgramZero()
@@ -79,25 +112,38 @@ void TestBitSocketTrayOnZelto::setBitSelectsTheProgram()
 
 void TestBitSocketTrayOnZelto::getAlarmStatusReadsTheAlarm_data()
 {
-    QTest::addColumn<int>("alarm");
+    QTest::addColumn<bool>("onInput");
+    QTest::addColumn<bool>("alarm");
     QTest::addColumn<bool>("ready");
-    QTest::newRow("no alarm") << 0 << true;
-    QTest::newRow("alarm") << 1 << false;
+    QTest::newRow("holding register, no alarm") << false << false << true;
+    QTest::newRow("holding register, alarm") << false << true << false;
+    QTest::newRow("discrete input, no alarm") << true << false << true;
+    QTest::newRow("discrete input, alarm") << true << true << false;
 }
 
 void TestBitSocketTrayOnZelto::getAlarmStatusReadsTheAlarm()
 {
-    QFETCH(int, alarm);
+    QFETCH(bool, onInput);
+    QFETCH(bool, alarm);
     QFETCH(bool, ready);
-    m_peer.setHoldingRegister(c_alarmRegister, quint16(alarm));
-    QCOMPARE(ask("getAlarmStatus", {}).value("ready"), QVariant(ready));
+    setAlarm(onInput, alarm);
+    QCOMPARE(m_bench.ask(onInput ? m_inputTray : m_tray, "getAlarmStatus", {}).value("ready"), QVariant(ready));
+}
+
+void TestBitSocketTrayOnZelto::listeningFollowsTheAlarm_data()
+{
+    QTest::addColumn<bool>("onInput");
+    QTest::newRow("holding register") << false;
+    QTest::newRow("discrete input") << true;
 }
 
 void TestBitSocketTrayOnZelto::listeningFollowsTheAlarm()
 {
-    m_peer.setHoldingRegister(c_alarmRegister, 0);
-    const QList<quint64> controllerOrders = StationTest::openOrders(m_bench.manager().instanceOf(m_controller));
-    const auto exchange = m_bench.send(m_tray, "startListening", {});
+    QFETCH(bool, onInput);
+    const QUuid controller = onInput ? m_inputController : m_controller;
+    setAlarm(onInput, false);
+    const QList<quint64> controllerOrders = StationTest::openOrders(m_bench.manager().instanceOf(controller));
+    const auto exchange = m_bench.send(onInput ? m_inputTray : m_tray, "startListening", {});
     const auto ready = [&](bool expected) {
         return StationTest::waitUntil([&] {
             return !exchange->replies.isEmpty() && exchange->replies.last().contains("ready")
@@ -105,14 +151,14 @@ void TestBitSocketTrayOnZelto::listeningFollowsTheAlarm()
         });
     };
     QVERIFY(ready(true));
-    m_peer.setHoldingRegister(c_alarmRegister, 1);
+    setAlarm(onInput, true);
     QVERIFY(ready(false));
-    m_peer.setHoldingRegister(c_alarmRegister, 0);
+    setAlarm(onInput, false);
     QVERIFY(ready(true));
     QVERIFY(m_bench.stopAndWait(exchange));
     // The controller's listening ends with the tray's.
     QVERIFY(StationTest::waitUntil(
-        [&] { return StationTest::openOrders(m_bench.manager().instanceOf(m_controller)) == controllerOrders; }));
+        [&] { return StationTest::openOrders(m_bench.manager().instanceOf(controller)) == controllerOrders; }));
 }
 
 QTEST_GUILESS_MAIN(TestBitSocketTrayOnZelto)
