@@ -127,28 +127,24 @@ bool HeadlessStation::addChains(const ToolChain &chain, const QList<GuidanceTool
     if (!m_workspace->initialize(elementsFilePath()) || !waitUntilReady())
         return false;
     DPluginsManager *manager = m_bench.manager().manager();
-    const auto guidanceConnected = [&] {
+    // The guidance elements not connected yet, by name.
+    const auto guidanceDown = [&] {
+        QStringList down;
         for (const ChainIds &guidanceIds : qAsConst(m_guidanceIds)) {
             for (const QUuid &objectId : { guidanceIds.driver, guidanceIds.device, guidanceIds.tool }) {
                 const pDElement element = manager->getElement(objectId);
                 if (!element || !element->isConnected())
-                    return false;
+                    down.append(element ? element->objectName() : objectId.toString());
             }
         }
-        return true;
+        return down;
     };
-    if (!waitUntil([&] { return m_initFailed || (m_ready && guidanceConnected()); }, c_eventuallyMs) || m_initFailed) {
+    if (!waitUntil([&] { return m_initFailed || (m_ready && guidanceDown().isEmpty()); }, c_eventuallyMs)
+        || m_initFailed) {
         qWarning() << "HeadlessStation: the workspace did not bring the guidance chains up;"
-                   << (m_initFailed ? "the initialisation of the instances failed"
-                           : m_ready ? "a guidance element is not connected"
-                                     : "the station is not ready");
-        for (const ChainIds &guidanceIds : qAsConst(m_guidanceIds)) {
-            for (const QUuid &objectId : { guidanceIds.driver, guidanceIds.device, guidanceIds.tool }) {
-                const pDElement element = manager->getElement(objectId);
-                if (!element || !element->isConnected())
-                    qWarning() << "HeadlessStation: not connected:" << (element ? element->objectName() : objectId.toString());
-            }
-        }
+                   << (m_initFailed ? QStringLiteral("the initialisation of the instances failed")
+                           : m_ready ? QStringLiteral("not connected: ") + guidanceDown().join(QStringLiteral(", "))
+                                     : QStringLiteral("the station is not ready"));
         return false;
     }
     return m_deviceSender.joinBus(m_deviceId) && m_driverSender.joinBus(m_driverId) && m_toolSender.joinBus(m_toolId);
