@@ -11,7 +11,7 @@ constexpr int c_startAuto = 2;
 } // namespace
 
 DCmdAddPointAuto::DCmdAddPointAuto(const QVariantMap &parameters, QObject *parent)
-    : DCmdPointReadBack(QStringLiteral("startPointAuto"), parameters, parent)
+    : DCmdPointBlock(QStringLiteral("startPointAuto"), parameters, parent)
 {
     setDescription(QStringLiteral("start tolerances calculation in tessaro"));
     declareBlockParameters();
@@ -35,13 +35,6 @@ bool DCmdAddPointAuto::executeTheCommand()
     if (!commandExecute() || !readBlockParameters())
         return false;
     return writeBlock({ 0, 0, 0, 0 }, c_startAuto, DReplyCallback(this, &DCmdAddPointAuto::rplDone)) != 0;
-}
-
-bool DCmdAddPointAuto::isStoredPoint(quint16 storedId) const
-{
-    // Nothing is read back: the point is stored by "stopPointAuto".
-    Q_UNUSED(storedId)
-    return false;
 }
 
 bool DCmdAddPointAuto::rplDone(quint64 instructionId, const QVariantMap &reply)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "d_cmd_point_read_back.h"
+#include "d_cmd_point_block.h"
 
 namespace PositioningTool {
 
@@ -10,7 +10,7 @@ namespace PositioningTool {
  * around it; "stopPointAuto" ends that and stores the point. "doneOk" is
  * the controller's answer to the command block.
  */
-class DCmdAddPointAuto : public DCmdPointReadBack
+class DCmdAddPointAuto : public DCmdPointBlock
 {
     Q_OBJECT
 
@@ -21,9 +21,6 @@ public:
 
     bool executeTheCommand() override;
     QSharedPointer<ICommand> clone(const QVariantMap &parameters) override;
-
-protected:
-    bool isStoredPoint(quint16 pointId) const override;
 
 private:
     bool rplDone(quint64 instructionId, const QVariantMap &reply);

@@ -10,14 +10,13 @@ const QString c_device = QStringLiteral("device");
 const QString c_doneOk = QStringLiteral("doneOk");
 const QString c_pointId = QStringLiteral("pointId");
 const QString c_values = QStringLiteral("values");
-const QString c_volatileMode = QStringLiteral("volatileMode");
 constexpr int c_replyTimeoutMs = 4000;
 constexpr int c_pointRegisters = 9;
 
 } // namespace
 
 DCmdPointReadBack::DCmdPointReadBack(const QString &name, const QVariantMap &parameters, QObject *parent)
-    : DAbstractCommand(name, parameters, parent)
+    : DCmdPointBlock(name, parameters, parent)
 {
 }
 
@@ -33,38 +32,6 @@ void DCmdPointReadBack::declareReadBackResults()
         declareAResult(QStringLiteral("tolerance%1").arg(axis), QStringLiteral("ui16"),
             QStringLiteral("tolerence on axis %1").arg(axis), 0);
     }
-}
-
-void DCmdPointReadBack::declareBlockParameters()
-{
-    declareAParameter(c_pointId, QStringLiteral("ui16"), QStringLiteral("id of the new point"));
-    declareAParameter(c_volatileMode, QStringLiteral("ui16"),
-        QStringLiteral("save mode: volatile: true, save in SPIFFS memory: false"), true);
-}
-
-bool DCmdPointReadBack::readBlockParameters()
-{
-    m_volatile = getParameterValue(c_volatileMode).toBool();
-    m_pointId = quint16(getParameterValue(c_pointId).toUInt());
-    if (m_pointId >= c_firstPointId && m_pointId <= c_lastPointId)
-        return true;
-    // The controller's own wording; its range is 1 to 2000.
-    D_LOG(critical) << "ERROR: invalid tessaro id, the id must be between 1 and 249";
-    return false;
-}
-
-quint64 DCmdPointReadBack::writeBlock(const QVariantList &tolerances, int code, const DReplyCallback &callback)
-{
-    QVariantList block { m_volatile, int(m_pointId) };
-    block.append(tolerances);
-    block.append(code);
-    return write(QStringLiteral("cmdRegisters"), block, callback);
-}
-
-quint64 DCmdPointReadBack::write(const QString &channel, const QVariant &values, const DReplyCallback &callback)
-{
-    return addInstruction(c_device, QStringLiteral("setValues"),
-        { { QStringLiteral("channel"), channel }, { c_values, values } }, c_replyTimeoutMs, callback);
 }
 
 bool DCmdPointReadBack::rplWrite(quint64 instructionId, const QVariantMap &reply)
