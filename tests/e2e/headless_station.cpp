@@ -89,6 +89,11 @@ bool HeadlessStation::addQuendoScrewdriver(quint16 port, const QVariantMap &devi
 
 bool HeadlessStation::addChain(const ToolChain &chain)
 {
+    return addChains(chain, {});
+}
+
+bool HeadlessStation::addChains(const ToolChain &chain, const QList<GuidanceTool> &guidance)
+{
     if (m_workspace)
         return false;
     const ChainIds ids = ChainIds::create();
@@ -97,15 +102,61 @@ bool HeadlessStation::addChain(const ToolChain &chain)
     m_toolId = ids.tool;
     m_toolName = chain.tool.name;
     m_toolPluginId = chain.tool.pluginId;
-    if (!writeChainElementsFile(elementsFilePath(), ids, chain))
+    m_guidance = guidance;
+    QList<ChainIds> allIds { ids };
+    QList<ToolChain> chains { chain };
+    for (const GuidanceTool &tool : guidance) {
+        m_guidanceIds.append(ChainIds::create());
+        allIds.append(m_guidanceIds.last());
+        chains.append(tool.chain);
+    }
+    if (!writeChainsElementsFile(elementsFilePath(), allIds, chains))
         return false;
 
     // The station's own start: the workspace over the system configuration, given the element file.
     m_workspace.reset(new Workspace(nullptr, m_bench.configuration()));
     followReadiness();
+    // A guidance tool that comes up has its own "init" still to answer.
+    QObject::connect(m_workspace.data(), &Workspace::sigDeviceConnectionChanged, m_workspace.data(),
+        [this](const QUuid &objectId, bool) {
+            for (const ChainIds &guidanceIds : qAsConst(m_guidanceIds)) {
+                if (guidanceIds.tool == objectId)
+                    m_ready = false;
+            }
+        });
     if (!m_workspace->initialize(elementsFilePath()) || !waitUntilReady())
         return false;
+    DPluginsManager *manager = m_bench.manager().manager();
+    // The guidance elements not connected yet, by name.
+    const auto guidanceDown = [&] {
+        QStringList down;
+        for (const ChainIds &guidanceIds : qAsConst(m_guidanceIds)) {
+            for (const QUuid &objectId : { guidanceIds.driver, guidanceIds.device, guidanceIds.tool }) {
+                const pDElement element = manager->getElement(objectId);
+                if (!element || !element->isConnected())
+                    down.append(element ? element->objectName() : objectId.toString());
+            }
+        }
+        return down;
+    };
+    if (!waitUntil([&] { return m_initFailed || (m_ready && guidanceDown().isEmpty()); }, c_eventuallyMs)
+        || m_initFailed) {
+        qWarning() << "HeadlessStation: the workspace did not bring the guidance chains up;"
+                   << (m_initFailed ? QStringLiteral("the initialisation of the instances failed")
+                           : m_ready ? QStringLiteral("not connected: ") + guidanceDown().join(QStringLiteral(", "))
+                                     : QStringLiteral("the station is not ready"));
+        return false;
+    }
     return m_deviceSender.joinBus(m_deviceId) && m_driverSender.joinBus(m_driverId) && m_toolSender.joinBus(m_toolId);
+}
+
+ChainIds HeadlessStation::guidanceIds(const QString &role) const
+{
+    for (int i = 0; i < m_guidance.size(); ++i) {
+        if (m_guidance.at(i).role == role)
+            return m_guidanceIds.value(i);
+    }
+    return {};
 }
 
 bool HeadlessStation::reconnect()
@@ -173,6 +224,18 @@ QString HeadlessStation::saveTighteningSequence(const QString &id, const QString
 {
     return StationTest::saveTighteningSequence(
         m_bench.sequencesPath(), m_bench.templatesPath(), id, name, actions, m_toolName, m_toolPluginId);
+}
+
+QString HeadlessStation::saveGuidedTighteningSequence(
+    const QString &id, const QString &name, const QList<GuidedAction> &actions, const QStringList &roles)
+{
+    QList<GuidanceTool> guidance;
+    for (const GuidanceTool &tool : qAsConst(m_guidance)) {
+        if (roles.isEmpty() || roles.contains(tool.role))
+            guidance.append(tool);
+    }
+    return StationTest::saveGuidedTighteningSequence(m_bench.sequencesPath(), m_bench.templatesPath(), id, name,
+        actions, m_toolName, m_toolPluginId, guidance);
 }
 
 QSharedPointer<Sequencer> HeadlessStation::createSequencer()

@@ -76,6 +76,18 @@ public:
     bool addChain(const ToolChain &chain);
 
     /*!
+     * Like addChain(), with the chains of \a guidance beside \a chain, each
+     * tool on its own device and driver; true once the workspace reported
+     * the station ready after every tool came up and had its "init", with
+     * every instance connected. Sequences saved with
+     * saveGuidedTighteningSequence() give the guidance tools their roles in
+     * the step. Once per station.
+     */
+    bool addChains(const ToolChain &chain, const QList<GuidanceTool> &guidance);
+    //! The ids of the guidance chain of \a role, null ones when there is none.
+    ChainIds guidanceIds(const QString &role) const;
+
+    /*!
      * Asks the workspace to connect the device again after its link went
      * down, as the operator's reconnect button does (a chain that came back
      * by itself is left alone); true once the chain is connected again and
@@ -105,6 +117,12 @@ public:
      * with the run report template. Its base name, empty on failure.
      */
     QString saveTighteningSequence(const QString &id, const QString &name, const QList<Action> &actions);
+    /*!
+     * Like saveTighteningSequence(), the step's further \a roles given to
+     * the guidance tools of addChains() (all of them when \a roles is empty).
+     */
+    QString saveGuidedTighteningSequence(
+        const QString &id, const QString &name, const QList<GuidedAction> &actions, const QStringList &roles = {});
 
     //! A new sequencer that listed the sequences folder.
     QSharedPointer<Sequencer> createSequencer();
@@ -160,6 +178,9 @@ private:
     bool m_ready = false;
     //! The workspace's initialisation of the instances failed.
     bool m_initFailed = false;
+    //! The tools beside the main one, and their chains' ids.
+    QList<GuidanceTool> m_guidance;
+    QList<ChainIds> m_guidanceIds;
 };
 
 } // namespace StationTest

@@ -86,22 +86,33 @@ ChainIds ChainIds::create()
 
 bool writeChainElementsFile(const QString &path, const ChainIds &ids, const ToolChain &chain)
 {
+    return writeChainsElementsFile(path, { ids }, { chain });
+}
+
+bool writeChainsElementsFile(const QString &path, const QList<ChainIds> &ids, const QList<ToolChain> &chains)
+{
+    if (ids.size() != chains.size())
+        return false;
     // Root → tool → device → driver, as the topology editor leaves them; each element's
     // own settings are what its instance reads from its section of the configuration.
-    const QJsonObject elements {
-        { Workspace::c_workspaceId.toString(),
-            elementEntry(Workspace::c_workspaceId, Workspace::c_rootPluginId, QStringLiteral("Headless station"),
-                { ids.tool, ids.device }) },
-        { ids.tool.toString(),
-            elementEntry(ids.tool, chain.tool.pluginId, chain.tool.name, { ids.device },
-                withChannelList(chain.tool.settings)) },
-        { ids.device.toString(),
-            elementEntry(ids.device, chain.device.pluginId, chain.device.name, { ids.driver },
-                withChannelList(chain.device.settings)) },
-        { ids.driver.toString(),
-            elementEntry(ids.driver, chain.driver.pluginId, chain.driver.name, {},
-                withChannelList(chain.driver.settings)) },
-    };
+    QList<QUuid> rootLowers;
+    QJsonObject elements;
+    for (int i = 0; i < chains.size(); ++i) {
+        const ChainIds &chainIds = ids.at(i);
+        const ToolChain &chain = chains.at(i);
+        rootLowers << chainIds.tool << chainIds.device;
+        elements.insert(chainIds.tool.toString(),
+            elementEntry(chainIds.tool, chain.tool.pluginId, chain.tool.name, { chainIds.device },
+                withChannelList(chain.tool.settings)));
+        elements.insert(chainIds.device.toString(),
+            elementEntry(chainIds.device, chain.device.pluginId, chain.device.name, { chainIds.driver },
+                withChannelList(chain.device.settings)));
+        elements.insert(chainIds.driver.toString(),
+            elementEntry(chainIds.driver, chain.driver.pluginId, chain.driver.name, {},
+                withChannelList(chain.driver.settings)));
+    }
+    elements.insert(Workspace::c_workspaceId.toString(),
+        elementEntry(Workspace::c_workspaceId, Workspace::c_rootPluginId, QStringLiteral("Headless station"), rootLowers));
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -112,6 +123,16 @@ bool writeChainElementsFile(const QString &path, const ChainIds &ids, const Tool
 
 QString saveTighteningSequence(const QString &sequencesPath, const QString &templatesPath, const QString &id,
     const QString &name, const QList<TighteningAction> &actions, const QString &toolName, const QUuid &toolPluginId)
+{
+    QList<GuidedAction> guided;
+    for (const TighteningAction &action : actions)
+        guided.append({ action, 0, 0 });
+    return saveGuidedTighteningSequence(sequencesPath, templatesPath, id, name, guided, toolName, toolPluginId, {});
+}
+
+QString saveGuidedTighteningSequence(const QString &sequencesPath, const QString &templatesPath, const QString &id,
+    const QString &name, const QList<GuidedAction> &actions, const QString &toolName, const QUuid &toolPluginId,
+    const QList<GuidanceTool> &guidance)
 {
     // The report template travels inside the sequence, as the editor packs it.
     const QString templateName = QStringLiteral("run_report.lrxml");
@@ -143,6 +164,8 @@ QString saveTighteningSequence(const QString &sequencesPath, const QString &temp
     NodeInfo *step = add(QStringLiteral("{tightening}"), QStringLiteral("tightening"), QStringLiteral("Screwing"));
     add(QStringLiteral("{out}"), QStringLiteral("link out"), QStringLiteral("end"));
     step->setToolUsed(QStringLiteral("tools/tool"), toolName);
+    for (const GuidanceTool &tool : guidance)
+        step->setToolUsed(QStringLiteral("tools/") + tool.role, tool.chain.tool.name);
     for (int i = 0; i < actions.size(); ++i) {
         auto *action = qobject_cast<TighteningActionData *>(step->createAction(ActionData::getDefaultNewAction(
             QStringLiteral("Screw-%1").arg(i + 1), QStringLiteral("tightening"), false)));
@@ -150,9 +173,14 @@ QString saveTighteningSequence(const QString &sequencesPath, const QString &temp
             qDeleteAll(nodes);
             return QString();
         }
-        action->setProgram(QString::number(actions.at(i).program));
-        action->setRetries(actions.at(i).retries);
-        action->setRetryProgram(QString::number(actions.at(i).retryProgram));
+        const TighteningAction &tightening = actions.at(i).tightening;
+        action->setProgram(QString::number(tightening.program));
+        action->setRetries(tightening.retries);
+        action->setRetryProgram(QString::number(tightening.retryProgram));
+        if (actions.at(i).pointId > 0)
+            action->setPointId(actions.at(i).pointId);
+        if (actions.at(i).bitId > 0)
+            action->setBitId(QString::number(actions.at(i).bitId));
     }
     graph.insertEdge(QByteArrayLiteral("{in}"), QByteArrayLiteral("{tightening}"), 0);
     graph.insertEdge(QByteArrayLiteral("{tightening}"), QByteArrayLiteral("{out}"), 0);
@@ -160,6 +188,8 @@ QString saveTighteningSequence(const QString &sequencesPath, const QString &temp
     WorkspaceProperties workspace;
     workspace.steps.insert(QStringLiteral("tightening"), c_tighteningStepPluginId);
     workspace.tools.insert(toolName, toolPluginId);
+    for (const GuidanceTool &tool : guidance)
+        workspace.tools.insert(tool.chain.tool.name, tool.chain.tool.pluginId);
     const bool saved = sequence.saveFile(graph, nodes, workspace, templatesPath, true);
     qDeleteAll(nodes);
     return saved ? QFileInfo(sequence.fileInfos().filePath).completeBaseName() : QString();

@@ -79,4 +79,35 @@ bool writeChainElementsFile(const QString &path, const ChainIds &ids, const Tool
 QString saveTighteningSequence(const QString &sequencesPath, const QString &templatesPath, const QString &id,
     const QString &name, const QList<TighteningAction> &actions, const QString &toolName, const QUuid &toolPluginId);
 
+//! A tool beside the step's main tool that guides the operator, in the step's role \a role ("positioning", "bitSocket"), on its own device and driver.
+struct GuidanceTool
+{
+    QString role;
+    ToolChain chain;
+};
+
+//! A tightening action of a guided step: where the arm must stand (\a pointId) and which tray slot gives the socket (\a bitId).
+struct GuidedAction
+{
+    TighteningAction tightening;
+    int pointId = 0;
+    int bitId = 0;
+};
+
+/*!
+ * Writes, whole or not at all, the element file \a path with several
+ * chains: the workspace's root over each chain's tool \a ids[i].tool on
+ * its device on its driver, each with its settings of \a chains[i].
+ */
+bool writeChainsElementsFile(const QString &path, const QList<ChainIds> &ids, const QList<ToolChain> &chains);
+
+/*!
+ * Like saveTighteningSequence(), for a step whose actions stand at points
+ * of an arm and take their socket from a tray: \a guidance names the tool
+ * of each further role of the step.
+ */
+QString saveGuidedTighteningSequence(const QString &sequencesPath, const QString &templatesPath, const QString &id,
+    const QString &name, const QList<GuidedAction> &actions, const QString &toolName, const QUuid &toolPluginId,
+    const QList<GuidanceTool> &guidance);
+
 } // namespace StationTest

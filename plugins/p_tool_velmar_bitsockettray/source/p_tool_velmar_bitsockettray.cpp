@@ -1,0 +1,64 @@
+#include "p_tool_velmar_bitsockettray.h"
+
+#include "d_cmd_getAlarmStatus.h"
+#include "d_cmd_init.h"
+#include "d_cmd_listenEvents.h"
+#include "d_cmd_setBit.h"
+#include "d_utilities_versions.h"
+
+namespace BitSocketTrayTool {
+
+namespace {
+
+// The "bitSocket" entry of the station's tool types.
+constexpr int c_bitSocketToolType = 5;
+
+} // namespace
+
+PToolVelmarBitSocketTray::PToolVelmarBitSocketTray(const QUuid &objectUuid, QObject *parent)
+    : DAbstractPlugin(getPluginId(), QString::fromLatin1(getPluginName()), getPluginType(),
+        versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')), objectUuid, parent, false)
+{
+    setProperty(QStringLiteral("toolType"), c_bitSocketToolType, false);
+    setProperty(QStringLiteral("typeName"), QString::fromLatin1(pluginSubTypeName()), false);
+}
+
+PToolVelmarBitSocketTray::~PToolVelmarBitSocketTray() = default;
+
+QUuid PToolVelmarBitSocketTray::getPluginId()
+{
+    return QUuid(QStringLiteral("{4d6c6161-fa2c-42fa-9000-b7ddf321977f}"));
+}
+
+const char *PToolVelmarBitSocketTray::getPluginName()
+{
+    return "Tool Velmar BitSocketTray";
+}
+
+IPlugin::Type PToolVelmarBitSocketTray::getPluginType()
+{
+    return IPlugin::Tool;
+}
+
+IPlugin *PToolVelmarBitSocketTray::createInstance(const QUuid &objectUuid) const
+{
+    return new PToolVelmarBitSocketTray(objectUuid, nullptr);
+}
+
+const char *PToolVelmarBitSocketTray::pluginSubTypeName() const
+{
+    return "bitSocket";
+}
+
+void PToolVelmarBitSocketTray::initPluginCommands()
+{
+    // The tool's own "init" replaces the generic one of the same name.
+    initAbstractCommands();
+    declareInstructionCommand(new DCmdInit(this));
+    declareInstructionCommand(new DCmdSetBit(this));
+    declareInstructionCommand(new DCmdGetValue(this));
+    declareInstructionCommand(new DCmdListenEvents(this));
+    emit sigCommandsInitDone(objectUuid(), commandNames());
+}
+
+} // namespace BitSocketTrayTool

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "d_abstract_command.h"
+
+namespace PositioningTool {
+
+/*!
+ * What the commands that teach a point share: the controller's command
+ * block ("cmdRegisters": memory flag, point id, four tolerances, command
+ * code), the check of the point id, and the writes to the controller.
+ */
+class DCmdPointBlock : public DAbstractCommand
+{
+    Q_OBJECT
+
+public:
+    //! Ids the controller stores: 1 to 2000.
+    static constexpr quint16 c_firstPointId = 1;
+    static constexpr quint16 c_lastPointId = 2000;
+
+    DCmdPointBlock(const QString &name, const QVariantMap &parameters, QObject *parent);
+    ~DCmdPointBlock() override;
+
+protected:
+    //! Declares "pointId" and "volatileMode", the parameters of a command block.
+    void declareBlockParameters();
+    /*!
+     * Reads "volatileMode" and "pointId"; false, logged, when the id is
+     * out of range: then nothing may be sent.
+     */
+    bool readBlockParameters();
+    //! Writes the command block with \a tolerances and \a code to "cmdRegisters".
+    quint64 writeBlock(const QVariantList &tolerances, int code, const DReplyCallback &callback);
+    //! Sends "setValues" on \a channel to the controller.
+    quint64 write(const QString &channel, const QVariant &values, const DReplyCallback &callback);
+
+    quint16 pointId() const { return m_pointId; }
+
+private:
+    bool m_volatile = true;
+    quint16 m_pointId = 0;
+};
+
+} // namespace PositioningTool
