@@ -49,6 +49,8 @@ public:
     ScriptedDriver &driver(const QUuid &deviceId) { return *m_drivers.value(deviceId); }
     QList<ScriptedDriver *> drivers() const { return m_drivers.values(); }
     ManagerBench &manager() { return m_bench; }
+    //! The object id of the driver instance below the device \a deviceId; null when there is none.
+    QUuid driverOf(const QUuid &deviceId) const { return m_driverIds.value(deviceId); }
 
     //! Makes an instance \a objectId of \a pluginId on the driver, with the element's \a parameters, and connects it.
     bool addDevice(const QUuid &pluginId, const QUuid &objectId, const QVariantMap &parameters = QVariantMap());

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <device_bench.h>
+#include <hytorc_tool_emulator.h>
+#include <serial_device_link.h>
+
+#include <QUuid>
+#include <QVariantMap>
+
+#include <memory>
+
+namespace HytorcDeviceTest {
+
+/*!
+ * A HYTORC device on the real serial driver, whose line is a
+ * pseudo-terminal pair with the HYTORC tool emulator on its master side.
+ * As the Bluetooth connection would, start() has the driver reopen on the
+ * line in raw mode with parallel listening, so that every listening of
+ * the device gets every chunk. The test plays the tool plug-in with
+ * station().send() and ask().
+ */
+class HytorcSerialBench
+{
+public:
+    HytorcSerialBench();
+    ~HytorcSerialBench();
+
+    //! The plug-in id of plgn_device_hytorc.
+    static QUuid devicePluginId();
+
+    //! Loads the plug-ins, places a connected device \a deviceId and switches its driver's line mode.
+    bool start(const QUuid &deviceId, const QVariantMap &deviceParameters = QVariantMap());
+    StationTest::DeviceBench &station() { return m_station; }
+    StationTest::HytorcToolEmulator &tool() { return *m_tool; }
+    StationTest::PseudoTerminal &line() { return m_link.terminal(); }
+
+    /*!
+     * Runs "listProgram" on \a deviceId with the tool holding \a profiles
+     * (one line each); the final reply.
+     */
+    QVariantMap listPrograms(const QUuid &deviceId, const QList<QByteArray> &profiles);
+
+    //! Runs the event loop until the order of \a exchange has sent its last reply (or ended in an error); that reply.
+    static QVariantMap finalReply(const QSharedPointer<StationTest::DeviceBench::Exchange> &exchange,
+        int timeoutMs = StationTest::c_eventuallyMs);
+
+private:
+    StationTest::SerialDeviceLink m_link;
+    StationTest::DeviceBench m_station;
+    std::unique_ptr<StationTest::HytorcToolEmulator> m_tool;
+};
+
+} // namespace HytorcDeviceTest
