@@ -38,13 +38,11 @@ QVariantMap HytorcSerialBench::listPrograms(const QUuid &deviceId, const QList<Q
 
 QVariantMap HytorcSerialBench::finalReply(const QSharedPointer<StationTest::DeviceBench::Exchange> &exchange, int timeoutMs)
 {
-    const auto finished = [&] {
-        return exchange->ended
-            || (!exchange->replies.isEmpty() && exchange->replies.last().contains(QStringLiteral("orderFinished")));
-    };
-    if (!StationTest::waitUntil(finished, timeoutMs) || exchange->replies.isEmpty())
+    // A one-shot order answers once, when its command ends.
+    if (!StationTest::waitUntil([&] { return exchange->ended || !exchange->replies.isEmpty(); }, timeoutMs)
+        || exchange->replies.isEmpty())
         return {};
-    return exchange->replies.last();
+    return exchange->replies.first();
 }
 
 } // namespace HytorcDeviceTest

@@ -40,7 +40,7 @@ public:
      */
     QVariantMap listPrograms(const QUuid &deviceId, const QList<QByteArray> &profiles);
 
-    //! Runs the event loop until the order of \a exchange has sent its last reply (or ended in an error); that reply.
+    //! Runs the event loop until the one-shot order of \a exchange has answered (or ended in an error); its answer.
     static QVariantMap finalReply(const QSharedPointer<StationTest::DeviceBench::Exchange> &exchange,
         int timeoutMs = StationTest::c_eventuallyMs);
 

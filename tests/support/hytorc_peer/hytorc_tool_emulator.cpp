@@ -134,7 +134,9 @@ void HytorcToolEmulator::readLine()
         frame.control = static_cast<quint8>(frame.bytes.at(1));
         frame.flags = static_cast<quint8>(frame.bytes.at(2));
         frame.payload = frame.bytes.mid(4, length);
-        frame.checksumOk = byteSum(frame.bytes) == 0;
+        const quint16 checksum = static_cast<quint16>((static_cast<quint8>(frame.bytes.at(length + 4)) << 8)
+            | static_cast<quint8>(frame.bytes.at(length + 5)));
+        frame.checksumOk = static_cast<quint16>(byteSum(frame.bytes.left(length + 4)) + checksum) == 0;
         frame.atMs = m_clock.elapsed();
         m_pending.remove(0, length + 6);
         m_frames.append(frame);
