@@ -27,10 +27,10 @@ public:
     static int listingTimeoutMs();
 
     /*!
-     * The pause of \a specifiedMs between two connection steps, or before a
-     * retry: as specified (pausePercent() 100) unless a test shortened it.
+     * The pause of \a nominalMs between two connection steps, or before a
+     * retry: \a nominalMs itself (pausePercent() 100) unless a test shortened it.
      */
-    static int pauseMs(int specifiedMs);
+    static int pauseMs(int nominalMs);
     static int pausePercent();
 
     static void setStepTimeoutMs(int ms);

@@ -21,7 +21,7 @@ int DBluetoothTiming::stepTimeoutMs() { return s_stepTimeoutMs; }
 int DBluetoothTiming::scanTimeoutMs() { return s_scanTimeoutMs; }
 int DBluetoothTiming::listingTimeoutMs() { return c_listingTimeoutMs; }
 
-int DBluetoothTiming::pauseMs(int specifiedMs) { return specifiedMs * s_pausePercent / 100; }
+int DBluetoothTiming::pauseMs(int nominalMs) { return nominalMs * s_pausePercent / 100; }
 int DBluetoothTiming::pausePercent() { return s_pausePercent; }
 
 void DBluetoothTiming::setStepTimeoutMs(int ms) { s_stepTimeoutMs = ms; }

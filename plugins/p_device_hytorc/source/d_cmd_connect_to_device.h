@@ -34,7 +34,8 @@ namespace HytorcDevice {
  *   without touching the first one's link;
  * - the RFCOMM device number and its file are the element's settings
  *   "rfcommDevice" (default 0) and "rfcommDevicePath" (default
- *   "/dev/rfcomm0"), so two HYTORC devices of a station can each have one.
+ *   "/dev/rfcomm" and the number, so "/dev/rfcomm0"), so two HYTORC
+ *   devices of a station can each have one.
  */
 class DCmdConnectToDevice : public DAbstractCommand
 {
