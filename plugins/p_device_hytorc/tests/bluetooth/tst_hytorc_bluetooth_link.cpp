@@ -1,3 +1,4 @@
+#include "device_replies.h"
 #include "fake_bluetooth_programs.h"
 
 #include <bus_relay.h>
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <csignal>
 
+using HytorcBluetoothTest::replyWith;
 using HytorcBluetoothTest::FakeBluetoothPrograms;
 using HytorcDevice::DBluetoothTiming;
 using StationTest::DeviceBench;
@@ -90,9 +92,6 @@ private slots:
 private:
     ScriptedDriver &driver(const QUuid &device) { return m_bench.driver(device); }
     void answerEveryStep();
-    //! Runs the event loop until \a exchange holds a reply with \a key; that reply.
-    static QVariantMap replyWith(const QSharedPointer<DeviceBench::Exchange> &exchange, const QString &key,
-        int timeoutMs = StationTest::c_eventuallyMs);
     static QList<QVariantList> published(const QSharedPointer<DeviceBench::Exchange> &exchange);
 
     StationTest::ScopedBusRelay m_relay;
@@ -148,24 +147,6 @@ void TestHytorcBluetoothLink::answerEveryStep()
     QVERIFY(m_programs->setAnswers("bluetoothctl trust", { Answer::says("Changing trust succeeded\n") }));
     QVERIFY(m_programs->setAnswers(
         "bluetoothctl connect", { Answer::says("Attempting to connect\n[CHG] Device Connected: yes\n") }));
-}
-
-QVariantMap TestHytorcBluetoothLink::replyWith(
-    const QSharedPointer<DeviceBench::Exchange> &exchange, const QString &key, int timeoutMs)
-{
-    QVariantMap found;
-    StationTest::waitUntil(
-        [&] {
-            for (const QVariantMap &reply : exchange->replies) {
-                if (reply.contains(key)) {
-                    found = reply;
-                    return true;
-                }
-            }
-            return !exchange->errors.isEmpty();
-        },
-        timeoutMs);
-    return found;
 }
 
 QList<QVariantList> TestHytorcBluetoothLink::published(const QSharedPointer<DeviceBench::Exchange> &exchange)

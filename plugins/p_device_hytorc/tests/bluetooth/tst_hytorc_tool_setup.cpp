@@ -1,3 +1,4 @@
+#include "device_replies.h"
 #include "scripted_hcp_tool.h"
 
 #include <bus_relay.h>
@@ -11,6 +12,7 @@
 
 #include <QtTest>
 
+using HytorcBluetoothTest::replyWith;
 using HytorcBluetoothTest::ScriptedHcpTool;
 using StationTest::DeviceBench;
 using StationTest::HytorcToolEmulator;
@@ -72,8 +74,6 @@ private slots:
 
 private:
     ScriptedDriver &driver() { return m_bench.driver(m_device); }
-    //! Runs the event loop until \a exchange holds a reply with \a key; that reply.
-    QVariantMap replyWith(const QSharedPointer<DeviceBench::Exchange> &exchange, const QString &key);
     QVariant lockProperty();
 
     StationTest::ScopedBusRelay m_relay;
@@ -104,21 +104,6 @@ void TestHytorcToolSetup::cleanup()
 {
     // No command leaves its driver listening open.
     QTRY_COMPARE(driver().openOrders(c_listen), 0);
-}
-
-QVariantMap TestHytorcToolSetup::replyWith(const QSharedPointer<DeviceBench::Exchange> &exchange, const QString &key)
-{
-    QVariantMap found;
-    StationTest::waitUntil([&] {
-        for (const QVariantMap &reply : exchange->replies) {
-            if (reply.contains(key)) {
-                found = reply;
-                return true;
-            }
-        }
-        return !exchange->errors.isEmpty();
-    });
-    return found;
 }
 
 QVariant TestHytorcToolSetup::lockProperty()
