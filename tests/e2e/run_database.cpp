@@ -1,6 +1,7 @@
 #include "run_database.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QJsonDocument>
 #include <QProcess>
 
@@ -31,6 +32,18 @@ print(json.dumps(out))
         return {};
     }
     return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+}
+
+QString findRunDatabase(const QStringList &folders, const QString &partSerial, const QString &sequence)
+{
+    const QString run
+        = partSerial + QLatin1Char('_') + sequence.section(QLatin1Char('_'), 0, 2) + QStringLiteral("_*.sqlite");
+    for (const QString &folder : folders) {
+        const QStringList found = QDir(folder).entryList({ run }, QDir::Files);
+        if (!found.isEmpty())
+            return QDir(folder).filePath(found.constFirst());
+    }
+    return QString();
 }
 
 } // namespace StationTest

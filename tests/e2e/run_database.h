@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 namespace StationTest {
 
@@ -21,5 +22,13 @@ namespace StationTest {
  * Empty when the file cannot be read as a results database.
  */
 QJsonObject inspectRunDatabase(const QString &path);
+
+/*!
+ * The results database of the run of \a sequence (a saved sequence's file
+ * name) for the part \a partSerial, whatever its status: the first match
+ * of "<part>_<the sequence's first three fields>_*.sqlite" in \a folders,
+ * in their order; empty when there is none yet.
+ */
+QString findRunDatabase(const QStringList &folders, const QString &partSerial, const QString &sequence);
 
 } // namespace StationTest

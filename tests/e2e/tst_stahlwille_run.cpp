@@ -114,14 +114,8 @@ void TestStahlwilleRun::cleanupTestCase()
 
 QString TestStahlwilleRun::runDatabase(const QString &sequence) const
 {
-    const QString run
-        = c_partSerial + QLatin1Char('_') + sequence.section(QLatin1Char('_'), 0, 2) + QStringLiteral("_*.sqlite");
-    for (const QString &folder : { m_station->bench().resultsLoadPath(), m_station->bench().resultsSavePath() }) {
-        const QStringList found = QDir(folder).entryList({ run }, QDir::Files);
-        if (!found.isEmpty())
-            return QDir(folder).filePath(found.constFirst());
-    }
-    return QString();
+    return StationTest::findRunDatabase(
+        { m_station->bench().resultsLoadPath(), m_station->bench().resultsSavePath() }, c_partSerial, sequence);
 }
 
 void TestStahlwilleRun::aWrenchTighteningMakesAnOkRun()

@@ -166,13 +166,8 @@ QString TestTighteningRun::resultsFile(const QString &sequence, const QString &s
 
 QString TestTighteningRun::runDatabase(const QString &sequence) const
 {
-    const QString run = c_serial + QLatin1Char('_') + sequence.section(QLatin1Char('_'), 0, 2) + QStringLiteral("_*.sqlite");
-    for (const QString &folder : { m_station->bench().resultsLoadPath(), m_station->bench().resultsSavePath() }) {
-        const QStringList found = QDir(folder).entryList({ run }, QDir::Files);
-        if (!found.isEmpty())
-            return QDir(folder).filePath(found.constFirst());
-    }
-    return QString();
+    return StationTest::findRunDatabase(
+        { m_station->bench().resultsLoadPath(), m_station->bench().resultsSavePath() }, c_serial, sequence);
 }
 
 QJsonObject TestTighteningRun::recordedRun(const QString &sequence) const

@@ -48,7 +48,7 @@ void DHcpCommand::onError(QString errorMsg)
 bool DHcpCommand::receiveEventData(qulonglong instructionId, QVariantMap replyData)
 {
     Q_UNUSED(instructionId)
-    if (m_link)
+    if (m_link && !m_finished)
         m_link->processRawData(replyData.value(QStringLiteral("frame")).toByteArray(),
                                replyData.value(QStringLiteral("number"), 0).toInt());
     return true;
@@ -93,6 +93,7 @@ void DHcpCommand::finish()
 
 bool DHcpCommand::finishTheCommand(bool &done)
 {
+    m_finished = true;
     if (m_link)
         m_link->resetExchange();
     if (m_listenInstructionId != 0) {

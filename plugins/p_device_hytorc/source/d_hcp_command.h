@@ -22,8 +22,9 @@ class PDeviceHytorc;
  * onError(), which subclasses override; the base ones do nothing.
  *
  * Finishing, for whatever reason, stops the link's exchange (no frame is
- * written for a finished command), then the driver listening, then ends
- * the order: a stop always brings the caller a last reply.
+ * written for a finished command, and deliveries still in flight are not
+ * read), then the driver listening, then ends the order: a stop always
+ * brings the caller a last reply.
  *
  * Everything runs on the device instance's thread.
  */
@@ -75,6 +76,8 @@ private:
 
     QPointer<HytorcHcpComm> m_link;
     quint64 m_listenInstructionId = 0;
+    // A finished command reads no more deliveries: its link would acknowledge the tool's events.
+    bool m_finished = false;
 };
 
 } // namespace HytorcDevice

@@ -45,8 +45,8 @@ QStringList HytorcHcpText::payloadLines(const QByteArray &payload)
     const int zero = payload.indexOf('\0');
     const QString text = QString::fromUtf8(zero < 0 ? payload : payload.left(zero));
     QStringList lines;
-    for (const QString &piece : text.split(separator, Qt::SkipEmptyParts)) {
-        const QString line = piece.trimmed();
+    for (const QString &segment : text.split(separator, Qt::SkipEmptyParts)) {
+        const QString line = segment.trimmed();
         if (!line.isEmpty())
             lines.append(line);
     }

@@ -13,7 +13,7 @@ namespace HytorcDevice {
  * into lines.
  *
  * A payload is read as UTF-8 up to its first zero byte, split at every run
- * of CR and LF, and each piece trimmed; empty pieces are dropped. All
+ * of CR and LF, and each line trimmed; empty lines are dropped. All
  * comparisons are case-sensitive.
  */
 class HytorcHcpText

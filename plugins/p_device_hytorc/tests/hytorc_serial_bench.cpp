@@ -33,7 +33,13 @@ QVariantMap HytorcSerialBench::listPrograms(const QUuid &deviceId, const QList<Q
 {
     m_tool->setReply("GET JOBS PROFILE",
         { StationTest::HytorcToolEmulator::replyPayload({ "GET JOBS PROFILE" }, profiles) });
-    return finalReply(m_station.send(deviceId, QStringLiteral("listProgram"), {}));
+    const int acks = m_tool->ackFrames().size();
+    const QVariantMap reply = finalReply(m_station.send(deviceId, QStringLiteral("listProgram"), {}));
+    // The device acknowledges the answer before it replies, but the driver
+    // may write that ACK after the reply is in: wait for it to come through.
+    if (reply.value(QStringLiteral("cmd_success")).toBool() && !m_tool->waitForAcks(acks + 1))
+        return {};
+    return reply;
 }
 
 QVariantMap HytorcSerialBench::finalReply(const QSharedPointer<StationTest::DeviceBench::Exchange> &exchange, int timeoutMs)

@@ -36,7 +36,8 @@ public:
 
     /*!
      * Runs "listProgram" on \a deviceId with the tool holding \a profiles
-     * (one line each); the final reply.
+     * (one line each), in one reply frame; the reply, once the tool has
+     * received the device's ACK of its answer.
      */
     QVariantMap listPrograms(const QUuid &deviceId, const QList<QByteArray> &profiles);
 

@@ -441,12 +441,14 @@ void TestHytorcHcpLink::aSilentToolGetsSixOpeningFramesThenOneError()
     QCOMPARE(link.writes.size(), 6);
     for (const QList<QVariant> &write : qAsConst(link.writes))
         QCOMPARE(write.at(0).toByteArray(), HytorcHcpComm::buildOpeningFrame());
-    // Timers never fire early: each wait is at least as long as asked.
-    QVERIFY(writtenAt.first() >= delay);
+    // A timer may fire late on a loaded machine, and a coarse one up to 5 %
+    // early, never more: each wait is as long as asked, within that margin.
+    const auto atLeast = [](qint64 ms) { return ms * 95 / 100 - 1; };
+    QVERIFY(writtenAt.first() >= atLeast(delay));
     for (int i = 1; i < writtenAt.size(); ++i)
-        QVERIFY2(writtenAt.at(i) - writtenAt.at(i - 1) >= wait, qPrintable(QString::number(writtenAt.at(i))));
-    QVERIFY(errorAt - writtenAt.last() >= wait);
-    QVERIFY(errorAt >= delay + 6 * wait);
+        QVERIFY2(writtenAt.at(i) - writtenAt.at(i - 1) >= atLeast(wait), qPrintable(QString::number(writtenAt.at(i))));
+    QVERIFY(errorAt - writtenAt.last() >= atLeast(wait));
+    QVERIFY(errorAt >= atLeast(delay + 6 * wait));
 
     // Nothing follows: a timer of this thread due later than any retry
     // would be fires after it.

@@ -59,6 +59,11 @@ void HytorcToolEmulator::setReply(const QByteArray &commandLine, const QList<QBy
     m_replies.insert(commandLine, payloads);
 }
 
+void HytorcToolEmulator::queueReply(const QByteArray &commandLine, const QList<QByteArray> &payloads, bool complete)
+{
+    m_queued[commandLine].append(Reply { payloads, complete });
+}
+
 bool HytorcToolEmulator::sendEvent(const QByteArray &payload, bool last)
 {
     return send(frame(payload, 0x02, last));
@@ -162,10 +167,11 @@ void HytorcToolEmulator::answer(const Frame &received)
         if (!line.trimmed().isEmpty())
             echo.append(line.trimmed());
     const QByteArray first = echo.value(0);
-    const QList<QByteArray> payloads
-        = m_replies.contains(first) ? m_replies.value(first) : QList<QByteArray> { replyPayload(echo, {}) };
-    for (int i = 0; i < payloads.size(); ++i)
-        send(frame(payloads.at(i), 0x00, i == payloads.size() - 1));
+    Reply reply { m_replies.contains(first) ? m_replies.value(first) : QList<QByteArray> { replyPayload(echo, {}) } };
+    if (!m_queued.value(first).isEmpty())
+        reply = m_queued[first].takeFirst();
+    for (int i = 0; i < reply.payloads.size(); ++i)
+        send(frame(reply.payloads.at(i), 0x00, reply.complete && i == reply.payloads.size() - 1));
 }
 
 } // namespace StationTest

@@ -70,6 +70,13 @@ public:
      * unanswered.
      */
     void setReply(const QByteArray &commandLine, const QList<QByteArray> &payloads);
+    /*!
+     * The reply to the next command whose first line is \a commandLine
+     * only, before the one setReply() gives; queued replies are used in
+     * turn. With \a complete false even the last frame goes without the
+     * last flag: the tool stops in the middle of its answer.
+     */
+    void queueReply(const QByteArray &commandLine, const QList<QByteArray> &payloads, bool complete = true);
     //! Records everything and answers nothing, or answers again.
     void setSilent(bool silent) { m_silent = silent; }
     //! Sends one tool-initiated frame with \a payload.
@@ -99,7 +106,13 @@ private:
     QElapsedTimer m_clock;
     QByteArray m_pending;
     QList<Frame> m_frames;
+    struct Reply
+    {
+        QList<QByteArray> payloads;
+        bool complete = true;
+    };
     QHash<QByteArray, QList<QByteArray>> m_replies;
+    QHash<QByteArray, QList<Reply>> m_queued;
     bool m_silent = false;
 };
 
