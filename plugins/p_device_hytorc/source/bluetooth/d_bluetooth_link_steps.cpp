@@ -141,7 +141,8 @@ void DBluetoothLinkSteps::runAfter(int delayMs, Step step)
 
 void DBluetoothLinkSteps::onStepFinished(const DProcessResult &result)
 {
-    if (m_step == Idle || m_pause.isActive())
+    // An aborted run's program ends after the run.
+    if (m_step == Idle)
         return;
     switch (result.status) {
     case DProcessResult::Stopped:
