@@ -1,12 +1,18 @@
 #include "d_cmd_check_serial_id.h"
 
-#include "d_utilities_log.h"
-
 namespace HytorcDevice {
+
+namespace {
+const QString c_serialId = QStringLiteral("serialId");
+const QString c_doneOk = QStringLiteral("doneOk");
+} // namespace
 
 DCmdCheckSerialId::DCmdCheckSerialId(const QVariantMap &parameters, QObject *parent)
     : DAbstractCommand(QStringLiteral("checkSerialId"), parameters, parent)
 {
+    setDescription(QStringLiteral("Check if serialId (MAC address) is provided and return it"));
+    declareAResult(c_serialId, QStringLiteral("strg"), QStringLiteral("The provided serial ID"), QString());
+    declareAResult(c_doneOk, QStringLiteral("bool"), QStringLiteral("True if serialId is present"), false);
 }
 
 DCmdCheckSerialId::DCmdCheckSerialId(QObject *parent)
@@ -23,9 +29,10 @@ bool DCmdCheckSerialId::executeTheCommand()
 {
     if (!commandExecute())
         return false;
-    D_LOG(critical) << "ERROR: The HYTORC device command" << commandName()
-                    << "is not available in this build, orderId =" << getOrderId();
-    return false;
+    const QString serialId = getParameterValue(c_serialId, QString()).toString().trimmed();
+    commandUpdateResults({ { c_serialId, serialId }, { c_doneOk, !serialId.isEmpty() } });
+    bool done = true;
+    return commandFinish(done);
 }
 
 } // namespace HytorcDevice

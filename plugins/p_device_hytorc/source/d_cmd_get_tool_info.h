@@ -4,7 +4,15 @@
 
 namespace HytorcDevice {
 
-//! "getToolInfo": not available in this build; every run ends with "doneOk" false.
+/*!
+ * "getToolInfo": asks the tool for its identification ("GET ADMIN
+ * TOOL_INFO", driver listening without a validator) and answers
+ * "deviceInformation", the reply's value lines by position under the
+ * tool-information keys ("model", "serial", "uic_fw", … at most nine;
+ * keys without a line are left out), with "cmd_success" true. A link
+ * error (the tool's error line, no answer, a flooded buffer) answers
+ * "cmd_success" false alone.
+ */
 class DCmdGetToolInfo : public DHcpCommand
 {
     Q_OBJECT
@@ -15,6 +23,10 @@ public:
 
     bool executeTheCommand() override;
     QSharedPointer<ICommand> clone(const QVariantMap &parameters) override;
+
+public slots:
+    void onDataReady(QStringList payloadLines) override;
+    void onError(QString errorMsg) override;
 };
 
 } // namespace HytorcDevice

@@ -1,12 +1,13 @@
 #include "d_cmd_set_ping_interval.h"
 
-#include "d_utilities_log.h"
-
 namespace HytorcDevice {
 
 DCmdSetPingInterval::DCmdSetPingInterval(const QVariantMap &parameters, QObject *parent)
-    : DHcpCommand(QStringLiteral("setPingInterval"), parameters, parent)
+    : DHcpSettingCommand(QStringLiteral("setPingInterval"), parameters, parent)
 {
+    setDescription(QStringLiteral("Set HYTORC tool PING interval (HCP-e)"));
+    declareAParameter(QStringLiteral("interval"), QStringLiteral("int"), QStringLiteral("Ping interval in ms"),
+                      defaultIntervalMs());
 }
 
 DCmdSetPingInterval::DCmdSetPingInterval(QObject *parent)
@@ -23,9 +24,10 @@ bool DCmdSetPingInterval::executeTheCommand()
 {
     if (!commandExecute())
         return false;
-    D_LOG(critical) << "ERROR: The HYTORC device command" << commandName()
-                    << "is not available in this build, orderId =" << getOrderId();
-    return false;
+    bool ok = false;
+    const int interval = getParameterValue(QStringLiteral("interval")).toInt(&ok);
+    m_interval = ok && interval > 0 ? interval : defaultIntervalMs();
+    return applySetting(QVariantMap(), QStringLiteral("SET PING INTERVAL\r\n%1").arg(m_interval));
 }
 
 } // namespace HytorcDevice
