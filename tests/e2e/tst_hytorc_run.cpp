@@ -104,8 +104,6 @@ void TestHytorcRun::initTestCase()
 
     // Freeing and locking the tool are the device's Bluetooth-side commands.
     const QVariantMap unlocked = firstReply(m_station->sendToDevice(QStringLiteral("setLock"), { { "lock", false } }));
-    if (unlocked.contains(QStringLiteral("errDetails")))
-        QSKIP("This build's HYTORC device does not lock and free the tool yet (\"setLock\")");
     QCOMPARE(unlocked.value("cmd_success"), QVariant(true));
 
     m_sequence = m_station->saveTighteningSequence(
