@@ -366,24 +366,31 @@ QString waitForRunDatabase(HeadlessStation &station, const QString &pattern)
     return path;
 }
 
-//! From the controller publishing a result to its row in the run's results database.
-Row endToEnd(HeadlessStation &station, QuendoController &controller, int tightenings)
+/*
+ * A run of \a tightenings actions on program 1 of the sequence \a id, for
+ * the part \a serial, and for each action the time from its result to its
+ * row in the run's results database. \a produce waits until the station
+ * is ready for action \a i, starts \a timer and has the controller send
+ * the result; false stops the run.
+ */
+Row resultsToRows(HeadlessStation &station, const QString &rowName, const QString &id, const QString &serial,
+    int tightenings, const std::function<bool(int i, QElapsedTimer &timer)> &produce)
 {
-    Row row { QStringLiteral("end to end: controller result to its row in the database"), {}, {} };
+    Row row { rowName, {}, {} };
     QList<HeadlessStation::Action> actions;
     for (int i = 0; i < tightenings; ++i)
         actions.append({ 1, 0, 0 });
     const QString name = QStringLiteral("bench-run");
-    if (station.saveTighteningSequence(QStringLiteral("BENCH"), name, actions).isEmpty()) {
+    if (station.saveTighteningSequence(id, name, actions).isEmpty()) {
         row.note = QStringLiteral("sequence not saved");
         return row;
     }
     QSharedPointer<Sequencer> sequencer = station.createSequencer();
-    if (!sequencer || !station.launch(*sequencer, QStringLiteral("BENCH"), 1, name, QStringLiteral("SN0001"))) {
+    if (!sequencer || !station.launch(*sequencer, id, 1, name, serial)) {
         row.note = QStringLiteral("run not launched");
         return row;
     }
-    const QString path = waitForRunDatabase(station, QStringLiteral("SN0001_BENCH_*.sqlite"));
+    const QString path = waitForRunDatabase(station, serial + QLatin1Char('_') + id + QStringLiteral("_*.sqlite"));
     {
         QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-reader"));
         database.setDatabaseName(path);
@@ -392,18 +399,10 @@ Row endToEnd(HeadlessStation &station, QuendoController &controller, int tighten
             row.note = QStringLiteral("results database not found");
         } else {
             CommittedEvents events(database, path);
-            int seen = controller.peer().requests().size();
             for (int i = 0; i < tightenings; ++i) {
                 const int rows = events.count();
-                // The station frees the screwdriver for each action, then reads results every 100 ms.
-                int next = -1;
-                if (!StationTest::waitUntil([&] { return (next = controller.readyToTighten(seen)) >= 0; },
-                        StationTest::c_eventuallyMs))
-                    break;
-                seen = next;
                 QElapsedTimer timer;
-                timer.start();
-                if (controller.tighten({ 10.0 + i * 0.01, 180, true, 0 }) < 0)
+                if (!produce(i, timer))
                     break;
                 if (!spinUntil([&] { return events.above(rows); }, StationTest::c_eventuallyMs, 1))
                     break;
@@ -420,6 +419,23 @@ Row endToEnd(HeadlessStation &station, QuendoController &controller, int tighten
         sequencer->abort();
     station.destroySequencer(sequencer);
     return row;
+}
+
+//! From the controller publishing a result to its row in the run's results database.
+Row endToEnd(HeadlessStation &station, QuendoController &controller, int tightenings)
+{
+    int seen = controller.peer().requests().size();
+    return resultsToRows(station, QStringLiteral("end to end: controller result to its row in the database"),
+        QStringLiteral("BENCH"), QStringLiteral("SN0001"), tightenings, [&](int i, QElapsedTimer &timer) {
+            // The station frees the screwdriver for each action, then reads results every 100 ms.
+            int next = -1;
+            if (!StationTest::waitUntil([&] { return (next = controller.readyToTighten(seen)) >= 0; },
+                    StationTest::c_eventuallyMs))
+                return false;
+            seen = next;
+            timer.start();
+            return controller.tighten({ 10.0 + i * 0.01, 180, true, 0 }) >= 0;
+        });
 }
 
 // --- a controller that pushes its results ---------------------------------
@@ -473,60 +489,23 @@ bool addOpenProtocolNutrunner(HeadlessStation &station, StationTest::OpenProtoco
  */
 Row openProtocolPush(HeadlessStation &station, StationTest::OpenProtocolController &controller, int tightenings)
 {
-    Row row { QStringLiteral("end to end: pushed Open Protocol result to its row"), {}, {} };
-    QList<HeadlessStation::Action> actions;
-    for (int i = 0; i < tightenings; ++i)
-        actions.append({ 1, 0, 0 });
-    const QString name = QStringLiteral("bench-push");
-    if (station.saveTighteningSequence(QStringLiteral("PUSH"), name, actions).isEmpty()) {
-        row.note = QStringLiteral("sequence not saved");
-        return row;
-    }
-    QSharedPointer<Sequencer> sequencer = station.createSequencer();
-    if (!sequencer || !station.launch(*sequencer, QStringLiteral("PUSH"), 1, name, QStringLiteral("SN0002"))) {
-        row.note = QStringLiteral("run not launched");
-        return row;
-    }
-    const QString path = waitForRunDatabase(station, QStringLiteral("SN0002_PUSH_*.sqlite"));
-    {
-        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-push-reader"));
-        database.setDatabaseName(path);
-        database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (path.isEmpty() || !database.open()) {
-            row.note = QStringLiteral("results database not found");
-        } else {
-            CommittedEvents events(database, path);
-            int enabled = 0;
-            for (int i = 0; i < tightenings; ++i) {
-                const int rows = events.count();
-                // Each action enables the tool (MID 0043) and listens to the results (0060 without a 0063 after it).
-                const bool ready = StationTest::waitUntil([&] {
+    int enabled = 0;
+    return resultsToRows(station, QStringLiteral("end to end: pushed Open Protocol result to its row"),
+        QStringLiteral("PUSH"), QStringLiteral("SN0002"), tightenings, [&](int i, QElapsedTimer &timer) {
+            // Each action enables the tool (MID 0043) and listens to the results (0060 without a 0063 after it).
+            if (!StationTest::waitUntil([&] {
                     return controller.framesOf(43).size() > enabled
                         && controller.framesOf(60).size() > controller.framesOf(63).size();
-                }, StationTest::c_eventuallyMs);
-                if (!ready)
-                    break;
-                enabled = controller.framesOf(43).size();
-                QElapsedTimer timer;
-                timer.start();
-                // Each result with a tightening id of its own, as a controller numbers them.
-                QByteArray result = StationTest::OpenProtocolController::lastResultFixture();
-                result.replace(result.size() - 10, 10, QByteArray::number(12345 + i).rightJustified(10, '0'));
-                controller.push(result);
-                if (!spinUntil([&] { return events.above(rows); }, StationTest::c_eventuallyMs, 1))
-                    break;
-                row.milliseconds.append(elapsedMs(timer));
-            }
-            database.close();
-            if (row.milliseconds.size() < tightenings)
-                row.note = QStringLiteral("stopped after %1 of %2").arg(row.milliseconds.size()).arg(tightenings);
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench-push-reader"));
-    if (sequencer->currentSequence())
-        sequencer->abort();
-    station.destroySequencer(sequencer);
-    return row;
+                }, StationTest::c_eventuallyMs))
+                return false;
+            enabled = controller.framesOf(43).size();
+            // Each result with a tightening id of its own, as a controller numbers them.
+            QByteArray result = StationTest::OpenProtocolController::lastResultFixture();
+            result.replace(result.size() - 10, 10, QByteArray::number(12345 + i).rightJustified(10, '0'));
+            timer.start();
+            controller.push(result);
+            return true;
+        });
 }
 
 /*
