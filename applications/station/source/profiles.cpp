@@ -247,26 +247,29 @@ QSharedPointer<ProfileModel> Profiles::profileAtProxyRow(int index, bool *validR
     return profile;
 }
 
-void Profiles::makeCurrent(const QSharedPointer<ProfileModel> &profile)
-{
-    m_currentProfile = profile;
-}
-
-void Profiles::selectProfile(int index)
+QSharedPointer<ProfileModel> Profiles::profileToTake(int index)
 {
     bool validRow = false;
     const QSharedPointer<ProfileModel> profile = profileAtProxyRow(index, &validRow);
     if (!profile) {
+        // A row that holds no profile leaves none current.
         clearProfile();
         emit sigCurrentProfileChanged();
-        return;
     }
+    return profile;
+}
+
+void Profiles::selectProfile(int index)
+{
+    const QSharedPointer<ProfileModel> profile = profileToTake(index);
+    if (!profile)
+        return;
     if (m_currentProfile && m_currentProfile->getUuid() == profile->getUuid()) {
         m_currentProfile->setIsEditMode(false);
         return;
     }
     clearProfile();
-    makeCurrent(profile);
+    m_currentProfile = profile;
     profile->setIsEditMode(false);
     connect(profile.data(), &ProfileModel::sigLoadingFinished, this, &Profiles::sltCurrentProfileReady,
         Qt::UniqueConnection);
@@ -325,15 +328,11 @@ void Profiles::sltCurrentProfileReady(bool newElements)
 
 void Profiles::editProfile(int index)
 {
-    bool validRow = false;
-    const QSharedPointer<ProfileModel> profile = profileAtProxyRow(index, &validRow);
-    if (!profile) {
-        clearProfile();
-        emit sigCurrentProfileChanged();
+    const QSharedPointer<ProfileModel> profile = profileToTake(index);
+    if (!profile)
         return;
-    }
     clearProfile();
-    makeCurrent(profile);
+    m_currentProfile = profile;
     profile->setIsEditMode(true);
     connect(profile.data(), &ProfileModel::sigProfileUpdated, this, &Profiles::sigCurrentProfileUpdated,
         Qt::UniqueConnection);
@@ -343,7 +342,7 @@ void Profiles::editProfile(int index)
 void Profiles::initNewProfile()
 {
     clearProfile();
-    makeCurrent(QSharedPointer<ProfileModel>::create());
+    m_currentProfile = QSharedPointer<ProfileModel>::create();
     connect(m_currentProfile.data(), &ProfileModel::sigProfileUpdated, this, &Profiles::sigCurrentProfileUpdated,
         Qt::UniqueConnection);
     emit sigCurrentProfileChanged();

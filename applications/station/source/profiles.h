@@ -183,7 +183,8 @@ private:
     static QString localPathOf(const QString &pathOrUrl);
     //! The profile at \a index of the shown list, or null after logging why.
     QSharedPointer<ProfileModel> profileAtProxyRow(int index, bool *validRow) const;
-    void makeCurrent(const QSharedPointer<ProfileModel> &profile);
+    //! The profile at \a index to make current; null, with none current any more, when there is none.
+    QSharedPointer<ProfileModel> profileToTake(int index);
     bool checkCurrentProfileCompatibilityStatus();
     void clearProfilesModel();
     QString sequencesDirectory() const;
