@@ -264,12 +264,19 @@ void TestGraphKit::portsSitOnTheirDock()
 
     QVERIFY(!m_graph->insertPort(nullptr, dock));
 
-    // Below its minimum size the item keeps the minimum, and its ports stay on their side.
+    // The minimum size bounds the user's resizing only: a size the program
+    // gives is kept, lower or not, and the ports follow it.
     item->setMinimumSize(QSizeF(150, 60));
     QCOMPARE(item->size(), QSizeF(200, 80));
     item->setSize(QSizeF(50, 20));
+    QCOMPARE(item->size(), QSizeF(50, 20));
+    QCOMPARE(port->mapToItem(item, QPointF(port->width() / 2, port->height() / 2)), a / 2);
+    QVERIFY(item->resizeByUser(QSizeF(100, 30)));
     QCOMPARE(item->size(), QSizeF(150, 60));
     QCOMPARE(port->mapToItem(item, QPointF(port->width() / 2, port->height() / 2)), a * 1.5);
+    item->setResizable(false);
+    QVERIFY(!item->resizeByUser(QSizeF(400, 400)));
+    QCOMPARE(item->size(), QSizeF(150, 60));
 }
 
 void TestGraphKit::portDelegateWithoutPortItemMakesNoPort()
