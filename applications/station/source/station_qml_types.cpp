@@ -35,6 +35,7 @@
 
 #include <mutex>
 #include "folder.h"
+#include "topology_graph.h"
 
 void registerStationQmlTypes()
 {
@@ -108,4 +109,7 @@ void registerStationQmlTypes()
     BeConfigurationGroups::registerClass();
     BeConfigurationUsers::registerClass();
     BeValidityDateSelector::registerClass();
+
+    // The topology editor's parameter trees, their entries and its channel lists.
+    TopologyGraph::registerClass();
 }
