@@ -14,6 +14,7 @@
 #include <d_app_data.h>
 #include <d_be_configuration.h>
 #include <d_plugins_manager.h>
+#include <element.h>
 #include <glyph.h>
 #include <pre_configuration_management.h>
 #include <product_node.h>
@@ -228,8 +229,11 @@ bool TestWorkplaceEditorRun::showPage()
     };
     m_application->onAddDevice = [workspace](const QStringList &a) { workspace->addDevice(a[0], a[1], a[2], a[3], a[4]); };
     m_application->onAddTool = [workspace](const QStringList &a) { workspace->addTool(a[0], a[1], a[2]); };
-    connect(workspace, &Workspace::sigProductCreated, m_application.get(),
-        &WorkplaceTest::StandInApplication::initializeTopologyGraph);
+    // As the application redraws each time the workspace reports its instances initialised.
+    connect(workspace, &Workspace::sigInitPluginsDone, m_application.get(), [this](bool doneOk) {
+        if (doneOk)
+            m_application->initializeTopologyGraph();
+    });
 
     m_engine->loadData(c_pageQml, QUrl(QStringLiteral("qrc:/view-configuration/tst_editor_run_root.qml")));
     m_window = m_engine->rootObjects().isEmpty() ? nullptr

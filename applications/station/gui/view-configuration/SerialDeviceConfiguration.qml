@@ -130,7 +130,7 @@ Item {
                 width: parent.width
                 visible: !popup.connected
                 //% "%1 is disconnected"
-                text: qsTrId("serial_device_selection_Device_name_is_disconnected").arg(topology.currentNodeName)
+                text: qsTrId("serial_device_selection_Device_name_is_disconnected").replace("%1", topology.currentNodeName)
             }
             Item {
                 width: parent.width
