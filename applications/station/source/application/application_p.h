@@ -39,6 +39,7 @@ class MonitorManager;
 class QMediaPlayer;
 class QThread;
 class SequenceGraph;
+class TopologyGraph;
 class Sequencer;
 class Workspace;
 
@@ -158,4 +159,10 @@ public:
     // sequences directory and the workspace once the plug-ins are initialised.
     std::unique_ptr<SequenceGraph> sequenceEditor;
     void initializeSequenceEditor();
+
+    // The topology editor: made on the first request for a topology
+    // drawing, kept for the rest of the run, drawing into "graph" or
+    // "maintenanceGraph".
+    std::unique_ptr<TopologyGraph> topologyEditor;
+    void drawTopology(const QString &graphName, bool readOnly);
 };

@@ -12,7 +12,25 @@ JsonEntry::JsonEntry(const QString &key, const QVariant &value, QJsonValue::Type
 void JsonEntry::registerType()
 {
     static std::once_flag once;
-    std::call_once(once, [] { qRegisterMetaType<JsonEntry>("JsonEntry"); });
+    std::call_once(once, [] {
+        qRegisterMetaType<JsonEntry>("JsonEntry");
+        QMetaType::registerConverter<JsonEntry, QString>([](const JsonEntry &entry) { return entry.key(); });
+    });
+}
+
+JsonEntry JsonEntry::fromJson(const QJsonObject &object)
+{
+    const auto text = [&object](const char *name) { return object.value(QLatin1String(name)).toString(); };
+    JsonEntry entry(text("key"), object.value(QLatin1String("value")).toVariant(),
+                    static_cast<QJsonValue::Type>(object.value(QLatin1String("type")).toInt()));
+    entry.setId(text("id"));
+    entry.setParentId(text("parentId"));
+    entry.setName(text("name"));
+    entry.setComment(text("comment"));
+    entry.setVisibility(text("visibility"));
+    entry.setGroup(text("group"));
+    entry.setVarType(text("varType"));
+    return entry;
 }
 
 void JsonEntry::setKey(const QString &key)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QMetaType>
 #include <QString>
@@ -34,8 +35,14 @@ public:
     JsonEntry() = default;
     JsonEntry(const QString &key, const QVariant &value, QJsonValue::Type type);
 
-    //! Registers the type with the meta-type system, once.
+    /*!
+     * Registers the type with the meta-type system, once, with a conversion
+     * to its key: a row's display value reads as text, as item views expect.
+     */
     static void registerType();
+
+    //! The entry whose fields are the members of \a object of the same names.
+    static JsonEntry fromJson(const QJsonObject &object);
 
     QString key() const { return m_key; }
     void setKey(const QString &key);

@@ -76,7 +76,7 @@ void fix(CustomGraph &graph, qan::Edge &edge, qan::Node &source, const QString &
     }
 }
 
-//! The parent of \a element as braced text ("" logged by the element when it has none).
+//! The lower element of \a element as braced text; the null identifier (logged by the element) unless it has exactly one.
 QString parentIdOf(const QSharedPointer<Element> &element)
 {
     return element->getParentUuid().toString();
@@ -112,16 +112,12 @@ void Drawing::initialize(QPointer<Workspace> workspace, const QString &graphName
 
     d.graph->clear();
 
+    // Only tools that sit on a listed device count.
     const QList<QSharedPointer<Element>> devices = d.devices();
-    const QList<QSharedPointer<Element>> tools = d.tools();
     int toolCount = 0;
     for (const QSharedPointer<Element> &device : devices) {
-        if (!device)
-            continue;
-        for (const QSharedPointer<Element> &tool : tools) {
-            if (tool && parentIdOf(tool) == device->getObjectId())
-                ++toolCount;
-        }
+        if (device)
+            toolCount += d.channels.getChildrenCount(device->getObjectId());
     }
     toolCount = qMax(toolCount, 4);
 
@@ -159,12 +155,7 @@ qreal Drawing::drawDevice(const QSharedPointer<Element> &device, qreal y, bool r
     }
     node->setIsReadOnly(readOnly);
 
-    int toolCount = 0;
-    for (const QSharedPointer<Element> &tool : d.tools()) {
-        if (tool && parentIdOf(tool) == device->getObjectId())
-            ++toolCount;
-    }
-    const qreal height = rowsHeight(toolCount);
+    const qreal height = rowsHeight(d.channels.getChildrenCount(device->getObjectId()));
     place(*node, QRectF(c_deviceX, y, TopologyGraph::c_elementWidth, height), c_productMinimumSize);
 
     const ProductEntry product = d.products.getDeviceFromReference(device->reference);

@@ -113,8 +113,9 @@ void ParameterTrees::editProperty(const QString &prop, const QModelIndex &index,
         tree = &d.presetsTree;
     else if (prop == QLatin1String("parameters"))
         tree = &d.parametersTree;
+    // The row keeps an entry, whose display value reads as text like every other row's.
     if (tree)
-        tree->setData(index, QVariant(object));
+        tree->setData(index, QVariant::fromValue(JsonEntry::fromJson(object)));
 
     const QString parentId = object.take(QStringLiteral("parentId")).toString();
     if (d.hasWorkspace()) {

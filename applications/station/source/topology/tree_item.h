@@ -27,7 +27,7 @@ public:
     TreeItem *child(int row) const;
     int childCount() const { return m_children.size(); }
 
-    //! A JsonEntry, or after an edit a JSON object with the same field names.
+    //! The row's value: a JsonEntry in the parameter trees.
     QVariant data() const { return m_data; }
     void setData(const QVariant &data) { m_data = data; }
 
