@@ -61,11 +61,12 @@ private:
     QQuickItem *productRow(const QString &list, int row) const;
     bool showPage() { return showQml(c_pageQml, c_pageUrl); }
 
-    const QUuid m_serial = QUuid::createUuid();
-    const QUuid m_end = QUuid::createUuid();
-    const QUuid m_d1 = QUuid::createUuid();
-    const QUuid m_t1 = QUuid::createUuid();
-    const QUuid m_t2 = QUuid::createUuid();
+    // Fresh in every test function: instances of the one before may still be going.
+    QUuid m_serial;
+    QUuid m_end;
+    QUuid m_d1;
+    QUuid m_t1;
+    QUuid m_t2;
 };
 
 void TestWorkplacePage::initTestCase()
@@ -75,6 +76,8 @@ void TestWorkplacePage::initTestCase()
 
 void TestWorkplacePage::init()
 {
+    for (QUuid *id : { &m_serial, &m_end, &m_d1, &m_t1, &m_t2 })
+        *id = QUuid::createUuid();
     // D1 (product XAB-12, at most two tools) on a serial driver, with T1 (with channels) and T2.
     const QJsonObject d1Channels { { "channels",
         QJsonArray { channel("DO1", "Output 1", "digitalOutput"), channel("DO2", "Output 2", "digitalOutput"),
