@@ -17,14 +17,6 @@ using namespace WorkplaceTest;
 
 namespace {
 
-const char c_pageQml[] = R"(
-import QtQuick 2.15
-import QtQuick.Window 2.15
-Window {
-    width: 1800; height: 1000; visible: true
-    ConfigurationWorkplace { anchors.fill: parent }
-}
-)";
 const QString c_pageUrl = QStringLiteral("qrc:/view-configuration/tst_workplace_parameters_root.qml");
 
 //! The entry of \a section of \a element whose "id" is \a id.
@@ -66,6 +58,8 @@ private:
     QQuickItem *row(const QString &list, const QString &key, int n = 0) const;
     QObject *popup(const QString &name) const { return m_window->findChild<QObject *>(name); }
     bool opened(const QString &name) const { return popup(name) && popup(name)->property("opened").toBool(); }
+    //! Closed and gone: its modal overlay no longer takes the clicks.
+    bool closed(const QString &name) const { return popup(name) && !popup(name)->property("visible").toBool(); }
     bool selectElement(const QUuid &id);
 
     QUuid m_driver, m_end, m_hytorcEnd, m_device, m_tool, m_modular, m_art, m_hytorc;
@@ -161,7 +155,7 @@ bool TestWorkplaceParameters::selectElement(const QUuid &id)
 
 void TestWorkplaceParameters::treesShowTheShownEntries()
 {
-    QVERIFY(showQml(c_pageQml, c_pageUrl));
+    QVERIFY(showQml(c_workplacePageQml, c_pageUrl));
     QVERIFY(selectElement(m_tool));
     QTRY_VERIFY(item(QStringLiteral("parametersList"))->isVisible());
     // p3 is hidden; the parameter without a name has its fixed header.
@@ -185,7 +179,7 @@ void TestWorkplaceParameters::treesShowTheShownEntries()
 
 void TestWorkplaceParameters::tapsOpenTheEditorThatFits()
 {
-    QVERIFY(showQml(c_pageQml, c_pageUrl));
+    QVERIFY(showQml(c_workplacePageQml, c_pageUrl));
     QVERIFY(selectElement(m_tool));
     const QString parameters = QStringLiteral("parametersList");
     QTRY_VERIFY(row(parameters, QStringLiteral("Mode")));
@@ -201,7 +195,7 @@ void TestWorkplaceParameters::tapsOpenTheEditorThatFits()
     QTRY_VERIFY(opened(QStringLiteral("PopupEditParameter")));
     QVERIFY(popup(QStringLiteral("PopupEditParameter"))->property("isRename").toBool());
     QVERIFY(click(item(QStringLiteral("editParameterCancel"))));
-    QTRY_VERIFY(!opened(QStringLiteral("PopupEditParameter")));
+    QTRY_VERIFY(closed(QStringLiteral("PopupEditParameter")));
 
     // In the channels list a header opens nothing on a single tap, its rename on a double tap.
     const QString channels = QStringLiteral("channelsList");
@@ -212,9 +206,12 @@ void TestWorkplaceParameters::tapsOpenTheEditorThatFits()
     QTRY_VERIFY(opened(QStringLiteral("PopupEditParameter")));
     QVERIFY(popup(QStringLiteral("PopupEditParameter"))->property("isRename").toBool());
     QVERIFY(click(item(QStringLiteral("editParameterCancel"))));
-    QTRY_VERIFY(!opened(QStringLiteral("PopupEditParameter")));
+    QTRY_VERIFY(closed(QStringLiteral("PopupEditParameter")));
 
-    // A single tap on a public value row below a channel opens its value's editor.
+    // The double tap's first tap closed the header again; a single tap on a
+    // public value row below it opens its value's editor.
+    QVERIFY(!row(channels, QStringLiteral("Type")));
+    QVERIFY(click(row(channels, QStringLiteral("Input 1"))));
     QTRY_VERIFY(row(channels, QStringLiteral("Type")));
     QVERIFY(click(row(channels, QStringLiteral("Type"))));
     QTRY_VERIFY(opened(QStringLiteral("PopupEditParameter")));
@@ -225,7 +222,7 @@ void TestWorkplaceParameters::tapsOpenTheEditorThatFits()
 
 void TestWorkplaceParameters::numberCannotBeConfirmedUntilItIsOne()
 {
-    QVERIFY(showQml(c_pageQml, c_pageUrl));
+    QVERIFY(showQml(c_workplacePageQml, c_pageUrl));
     QVERIFY(selectElement(m_tool));
     const QString parameters = QStringLiteral("parametersList");
     QTRY_VERIFY(row(parameters, QStringLiteral("Torque")));
@@ -248,7 +245,7 @@ void TestWorkplaceParameters::numberCannotBeConfirmedUntilItIsOne()
     QVERIFY(replaceText(field, QStringLiteral("7.5")));
     QTRY_VERIFY(ok->isEnabled());
     QVERIFY(click(ok));
-    QTRY_VERIFY(!opened(QStringLiteral("PopupEditParameter")));
+    QTRY_VERIFY(closed(QStringLiteral("PopupEditParameter")));
     QCOMPARE(entryOf(m_bench.elementOf(m_tool), QStringLiteral("parameters"), QStringLiteral("p1")).value("value"),
         QJsonValue(7.5));
     QCOMPARE(m_application->count(QStringLiteral("setConfigChanged()")), 1);
@@ -261,7 +258,7 @@ void TestWorkplaceParameters::numberCannotBeConfirmedUntilItIsOne()
 
 void TestWorkplaceParameters::booleanAndHeaderNameAreWrittenBack()
 {
-    QVERIFY(showQml(c_pageQml, c_pageUrl));
+    QVERIFY(showQml(c_workplacePageQml, c_pageUrl));
     QVERIFY(selectElement(m_tool));
     const QString presets = QStringLiteral("presetsList");
     QTRY_VERIFY(row(presets, QStringLiteral("Enabled")));
@@ -275,7 +272,7 @@ void TestWorkplaceParameters::booleanAndHeaderNameAreWrittenBack()
     QVERIFY(click(box));
     QTRY_VERIFY(!box->property("checked").toBool());
     QVERIFY(click(item(QStringLiteral("editParameterOk"))));
-    QTRY_VERIFY(!opened(QStringLiteral("PopupEditParameter")));
+    QTRY_VERIFY(closed(QStringLiteral("PopupEditParameter")));
     QCOMPARE(entryOf(m_bench.elementOf(m_tool), QStringLiteral("presets"), QStringLiteral("enabled")).value("value"),
         QJsonValue(false));
 
@@ -287,14 +284,14 @@ void TestWorkplaceParameters::booleanAndHeaderNameAreWrittenBack()
     QVERIFY(item(QStringLiteral("editParameterDate"))->isVisible());
     QVERIFY(!item(QStringLiteral("editParameterText"))->isVisible());
     QVERIFY(click(item(QStringLiteral("editParameterCancel"))));
-    QTRY_VERIFY(!opened(QStringLiteral("PopupEditParameter")));
+    QTRY_VERIFY(closed(QStringLiteral("PopupEditParameter")));
 
     const QString parameters = QStringLiteral("parametersList");
     QVERIFY(click(row(parameters, QStringLiteral("Bare"))));
     QTRY_VERIFY(opened(QStringLiteral("PopupEditParameter")));
     QVERIFY(replaceText(item(QStringLiteral("editParameterText")), QStringLiteral("Zeta")));
     QVERIFY(click(item(QStringLiteral("editParameterOk"))));
-    QTRY_VERIFY(!opened(QStringLiteral("PopupEditParameter")));
+    QTRY_VERIFY(closed(QStringLiteral("PopupEditParameter")));
     const QJsonObject renamed = entryOf(m_bench.elementOf(m_tool), QStringLiteral("parameters"), QStringLiteral("bare"));
     QCOMPARE(renamed.value("name").toString(), QStringLiteral("Zeta"));
     QTRY_VERIFY(row(parameters, QStringLiteral("Zeta")));
@@ -303,7 +300,7 @@ void TestWorkplaceParameters::booleanAndHeaderNameAreWrittenBack()
 
 void TestWorkplaceParameters::modulesNumberRefusesZeroAndResizes()
 {
-    QVERIFY(showQml(c_pageQml, c_pageUrl));
+    QVERIFY(showQml(c_workplacePageQml, c_pageUrl));
     QVERIFY(selectElement(m_modular));
     QCOMPARE(m_editor->currentModulesNumber(), 2);
     QQuickItem *edit = itemIn(item(QStringLiteral("channelsList")), QStringLiteral("parameterListEditButton"));
@@ -318,7 +315,7 @@ void TestWorkplaceParameters::modulesNumberRefusesZeroAndResizes()
     QVERIFY(replaceText(field, QStringLiteral("3")));
     QTRY_VERIFY(ok->isEnabled());
     QVERIFY(click(ok));
-    QTRY_VERIFY(!opened(QStringLiteral("PopupModulesNumber")));
+    QTRY_VERIFY(closed(QStringLiteral("PopupModulesNumber")));
     const QJsonArray channels = m_bench.elementOf(m_modular)->configuration.value("channels").toArray();
     QCOMPARE(channels.size(), 12);
     QCOMPARE(channels.at(8).toObject().value("id").toString(), QStringLiteral("m3_a"));
@@ -353,7 +350,7 @@ void TestWorkplaceParameters::usbSectionShowsTheStoredAdapter()
         *id = QUuid::createUuid();
     loadStation(driverParameters);
 
-    QVERIFY(showQml(c_pageQml, c_pageUrl));
+    QVERIFY(showQml(c_workplacePageQml, c_pageUrl));
     QVERIFY(selectElement(m_driver));
     QQuickItem *section = item(QStringLiteral("usbDeviceSection"));
     QTRY_VERIFY(section->isVisible());
@@ -377,7 +374,7 @@ void TestWorkplaceParameters::usbSectionShowsTheStoredAdapter()
 
 void TestWorkplaceParameters::usbSetupCancelWritesNothing()
 {
-    QVERIFY(showQml(c_pageQml, c_pageUrl));
+    QVERIFY(showQml(c_workplacePageQml, c_pageUrl));
     m_application->usb.setEnabled(true);
     QVERIFY(selectElement(m_driver));
     QQuickItem *section = item(QStringLiteral("usbDeviceSection"));
@@ -391,7 +388,7 @@ void TestWorkplaceParameters::usbSetupCancelWritesNothing()
 
     // Cancel keeps the stored path and the configuration unchanged.
     QVERIFY(click(item(QStringLiteral("usbSetupCancel"))));
-    QTRY_VERIFY(!opened(QStringLiteral("usbSetupPopup")));
+    QTRY_VERIFY(closed(QStringLiteral("usbSetupPopup")));
     QVERIFY(m_application->usb.calls.contains(QStringLiteral("stopUsbListening()")));
     QCOMPARE(entryOf(m_bench.elementOf(m_driver), QStringLiteral("parameters"), QStringLiteral("usbPath")).value("value"),
         QJsonValue(QStringLiteral("SN42;1-2;ttyUSB0;0403")));
@@ -402,7 +399,7 @@ void TestWorkplaceParameters::usbSetupCancelWritesNothing()
     QTRY_VERIFY(opened(QStringLiteral("usbSetupPopup")));
     emit m_application->usb.sigRcvLastConnectedUsb(QStringLiteral("NEW9;3-1;ttyUSB3;0403"));
     QVERIFY(click(item(QStringLiteral("usbSetupOk"))));
-    QTRY_VERIFY(!opened(QStringLiteral("usbSetupPopup")));
+    QTRY_VERIFY(closed(QStringLiteral("usbSetupPopup")));
     QCOMPARE(entryOf(m_bench.elementOf(m_driver), QStringLiteral("parameters"), QStringLiteral("usbPath")).value("value"),
         QJsonValue(QStringLiteral("NEW9;3-1;ttyUSB3;0403")));
     QCOMPARE(m_application->count(QStringLiteral("setConfigChanged()")), 1);
@@ -410,7 +407,7 @@ void TestWorkplaceParameters::usbSetupCancelWritesNothing()
 
 void TestWorkplaceParameters::pairedToolIsScannedAndStored()
 {
-    QVERIFY(showQml(c_pageQml, c_pageUrl));
+    QVERIFY(showQml(c_workplacePageQml, c_pageUrl));
     QVERIFY(selectElement(m_hytorc));
     QQuickItem *section = item(QStringLiteral("serialDeviceSection"));
     QTRY_VERIFY(section->isVisible());
@@ -431,7 +428,7 @@ void TestWorkplaceParameters::pairedToolIsScannedAndStored()
     QVERIFY(click(item(QStringLiteral("serialFoundTool_1"))));
     QTRY_VERIFY(ok->isEnabled());
     QVERIFY(click(ok));
-    QTRY_VERIFY(!opened(QStringLiteral("serialSetupPopup")));
+    QTRY_VERIFY(closed(QStringLiteral("serialSetupPopup")));
     QCOMPARE(m_application->serial.calls.last(), QStringLiteral("stopScan()"));
     QCOMPARE(entryOf(m_bench.elementOf(m_hytorc), QStringLiteral("parameters"), QStringLiteral("serialId")).value("value"),
         QJsonValue(QStringLiteral("T-18")));
@@ -441,7 +438,7 @@ void TestWorkplaceParameters::pairedToolIsScannedAndStored()
 
 void TestWorkplaceParameters::disconnectedDeviceIsNotScanned()
 {
-    QVERIFY(showQml(c_pageQml, c_pageUrl));
+    QVERIFY(showQml(c_workplacePageQml, c_pageUrl));
     m_application->toolConnected = false;
     QVERIFY(selectElement(m_hytorc));
     QQuickItem *section = item(QStringLiteral("serialDeviceSection"));
@@ -454,7 +451,7 @@ void TestWorkplaceParameters::disconnectedDeviceIsNotScanned()
     QVERIFY(m_application->serial.calls.filter(QStringLiteral("startScan")).isEmpty());
     QVERIFY(!item(QStringLiteral("serialSetupOk"))->isVisible());
     QVERIFY(click(item(QStringLiteral("serialSetupCancel"))));
-    QTRY_VERIFY(!opened(QStringLiteral("serialSetupPopup")));
+    QTRY_VERIFY(closed(QStringLiteral("serialSetupPopup")));
     QCOMPARE(entryOf(m_bench.elementOf(m_hytorc), QStringLiteral("parameters"), QStringLiteral("serialId")).value("value"),
         QJsonValue(QStringLiteral("SN1")));
 }
@@ -471,7 +468,7 @@ void TestWorkplaceParameters::artTemplatesAreImportedListedAndDeleted()
     QVERIFY(write(templates.filePath("other.atti"), "name=Tool_B_1"));
     QVERIFY(write(QDir(m_usbKey.path()).filePath("new.atti"), "name=Tool_A_2"));
 
-    QVERIFY(showQml(c_pageQml, c_pageUrl));
+    QVERIFY(showQml(c_workplacePageQml, c_pageUrl));
     QVERIFY(selectElement(m_art));
     QQuickItem *edit = itemIn(item(QStringLiteral("parametersList")), QStringLiteral("parameterListEditButton"));
     QVERIFY(edit);
@@ -491,7 +488,7 @@ void TestWorkplaceParameters::artTemplatesAreImportedListedAndDeleted()
         selector, "processBrowserSelection", Q_RETURN_ARG(QVariant, picked), Q_ARG(QVariant, file)));
     QTRY_VERIFY(ok->isEnabled());
     QVERIFY(click(ok));
-    QTRY_VERIFY(!opened(QStringLiteral("PopupArtTemplateImport")));
+    QTRY_VERIFY(closed(QStringLiteral("PopupArtTemplateImport")));
     // The element's earlier template went; the other element's stayed.
     QCOMPARE(templates.entryList({ "*.atti" }, QDir::Files, QDir::Name), (QStringList { "new.atti", "other.atti" }));
     QCOMPARE(m_application->count(QStringLiteral("setConfigChanged()")), 1);
