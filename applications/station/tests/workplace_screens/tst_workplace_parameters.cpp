@@ -104,17 +104,12 @@ void TestWorkplaceParameters::loadStation(const QJsonArray &driverParameters)
     QJsonObject presets = toolSections;
     presets.insert("presets", QJsonArray { parameter("enabled", "Enabled", true), since });
 
+    // A channel model of four entries, the tool carrying one module of it.
     QJsonArray model;
-    QJsonArray modules;
-    for (const QString &letter : { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d") })
+    QJsonArray firstModule;
+    for (const QString &letter : { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d") }) {
         model.append(parameter("m%_" + letter, letter.toUpper(), QJsonArray {}, "public"));
-    for (int module = 1; module <= 2; ++module) {
-        for (const QJsonValue &entry : model) {
-            QJsonObject c = entry.toObject();
-            c.insert("id", c.value("id").toString().replace('%', QString::number(module)));
-            c.insert("name", QString(c.value("name").toString() + QString::number(module)));
-            modules.append(c);
-        }
+        firstModule.append(parameter("m1_" + letter, letter.toUpper() + "1", QJsonArray {}, "public"));
     }
     QVERIFY(m_bench.load(
         { element(m_driver, c_serialDriverPluginId, "Line", m_end, QString(), { { "parameters", driverParameters } }),
@@ -122,7 +117,7 @@ void TestWorkplaceParameters::loadStation(const QJsonArray &driverParameters)
             element(m_device, WorkspaceBench::c_devicePluginId, "Rack", m_driver, "XAB-12"),
             element(m_tool, WorkspaceBench::c_toolPluginId, "Wrench", m_device, "T-XAB", presets),
             element(m_modular, WorkspaceBench::c_toolPluginId, "Modules", m_device, "T-XAB2",
-                { { "channelModel", model }, { "channels", modules } }),
+                { { "channelModel", model }, { "channels", firstModule } }),
             element(m_art, WorkspaceBench::c_artPluginId, "Tool A", m_device, QString(),
                 { { "parameters", QJsonArray { parameter("pos", "Position", 1) } } }),
             element(m_hytorc, c_hytorcDevicePluginId, "Hytorc", m_hytorcEnd, QString(),
@@ -302,14 +297,14 @@ void TestWorkplaceParameters::modulesNumberRefusesZeroAndResizes()
 {
     QVERIFY(showQml(c_workplacePageQml, c_pageUrl));
     QVERIFY(selectElement(m_modular));
-    QCOMPARE(m_editor->currentModulesNumber(), 2);
+    QCOMPARE(m_editor->currentModulesNumber(), 1);
     QQuickItem *edit = itemIn(item(QStringLiteral("channelsList")), QStringLiteral("parameterListEditButton"));
     QTRY_VERIFY(edit->isVisible());
     QVERIFY(click(edit));
     QTRY_VERIFY(opened(QStringLiteral("PopupModulesNumber")));
     QQuickItem *field = item(QStringLiteral("modulesNumberField"));
     QQuickItem *ok = item(QStringLiteral("modulesNumberOk"));
-    QCOMPARE(field->property("text").toString(), QStringLiteral("2"));
+    QCOMPARE(field->property("text").toString(), QStringLiteral("1"));
     QVERIFY(replaceText(field, QStringLiteral("0")));
     QTRY_VERIFY(!ok->isEnabled());
     QVERIFY(replaceText(field, QStringLiteral("3")));
@@ -318,7 +313,9 @@ void TestWorkplaceParameters::modulesNumberRefusesZeroAndResizes()
     QTRY_VERIFY(closed(QStringLiteral("PopupModulesNumber")));
     const QJsonArray channels = m_bench.elementOf(m_modular)->configuration.value("channels").toArray();
     QCOMPARE(channels.size(), 12);
+    QCOMPARE(channels.at(4).toObject().value("id").toString(), QStringLiteral("m2_a"));
     QCOMPARE(channels.at(8).toObject().value("id").toString(), QStringLiteral("m3_a"));
+    QCOMPARE(channels.at(11).toObject().value("name").toString(), QStringLiteral("D3"));
     QCOMPARE(m_editor->currentModulesNumber(), 3);
     QCOMPARE(m_application->count(QStringLiteral("setConfigChanged()")), 1);
 }
