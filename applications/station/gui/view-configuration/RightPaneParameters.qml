@@ -52,10 +52,17 @@ Rectangle {
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
 
-        Column {
+        // Stacked by bindings rather than a positioner: a list that opens a
+        // row moves the ones below at once, not at the next layout pass, so
+        // no click ever lands on a list drawn where it no longer is.
+        Item {
             id: content
             width: parent.width
-            spacing: Style.baseHeight
+            height: presetsList.y + (presetsList.visible ? presetsList.height : 0)
+
+            function below(item) {
+                return item.y + (item.visible ? item.height + Style.baseHeight : 0)
+            }
 
             UiTextField {
                 id: nameField
@@ -80,18 +87,24 @@ Rectangle {
             }
 
             UsbDeviceConfiguration {
+                id: usbSection
                 objectName: "usbDeviceSection"
+                y: content.below(nameField)
                 width: parent.width
                 visible: topology.isUsbDriver
             }
             SerialDeviceConfiguration {
+                id: serialSection
                 objectName: "serialDeviceSection"
+                y: content.below(usbSection)
                 width: parent.width
                 visible: topology.hasSerialToolDetection
             }
 
             ParameterList {
+                id: channelsList
                 objectName: "channelsList"
+                y: content.below(serialSection)
                 width: parent.width
                 model: channelsProps
                 isChannelsList: true
@@ -101,7 +114,9 @@ Rectangle {
                 onSigEditButtonClicked: modulesPopup.open()
             }
             ParameterList {
+                id: parametersList
                 objectName: "parametersList"
+                y: content.below(channelsList)
                 width: parent.width
                 model: parametersProps
                 //% "Parameters"
@@ -110,7 +125,9 @@ Rectangle {
                 onSigEditButtonClicked: artImportPopup.open()
             }
             ParameterList {
+                id: presetsList
                 objectName: "presetsList"
+                y: content.below(parametersList)
                 width: parent.width
                 model: presetsProps
                 //% "Presets"

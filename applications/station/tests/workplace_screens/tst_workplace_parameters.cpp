@@ -42,6 +42,7 @@ private slots:
 
     void treesShowTheShownEntries();
     void tapsOpenTheEditorThatFits();
+    void valueRowBelowAChannelOpensItsEditor();
     void numberCannotBeConfirmedUntilItIsOne();
     void booleanAndHeaderNameAreWrittenBack();
     void modulesNumberRefusesZeroAndResizes();
@@ -203,9 +204,17 @@ void TestWorkplaceParameters::tapsOpenTheEditorThatFits()
     QVERIFY(click(item(QStringLiteral("editParameterCancel"))));
     QTRY_VERIFY(closed(QStringLiteral("PopupEditParameter")));
 
-    // The double tap's first tap closed the header again; a single tap on a
-    // public value row below it opens its value's editor.
+    // The double tap's first tap closed the header again.
     QVERIFY(!row(channels, QStringLiteral("Type")));
+}
+
+void TestWorkplaceParameters::valueRowBelowAChannelOpensItsEditor()
+{
+    QVERIFY(showQml(c_workplacePageQml, c_pageUrl));
+    QVERIFY(selectElement(m_tool));
+    const QString channels = QStringLiteral("channelsList");
+    QTRY_VERIFY(row(channels, QStringLiteral("Input 1")));
+    // A single tap on a public value row below a channel opens its value's editor.
     QVERIFY(click(row(channels, QStringLiteral("Input 1"))));
     QTRY_VERIFY(row(channels, QStringLiteral("Type")));
     QVERIFY(click(row(channels, QStringLiteral("Type"))));

@@ -45,15 +45,16 @@ inline Glyph *prepareWorkplaceScreens()
 
 /*!
  * Waits until neither \a item nor any item above it has a layout pending
- * (a column or list places its rows at its next polish), so that a click
- * aimed at the item's centre lands where the item is drawn. False when the
- * layout did not settle in time.
+ * (a column or list places its rows at its next polish) or is still
+ * moving, so that a click aimed at the item's centre lands where the item
+ * is drawn and reaches it. False when the layout did not settle in time.
  */
 inline bool waitForLayout(const QQuickItem *item)
 {
     return QTest::qWaitFor([item] {
         for (const QQuickItem *current = item; current; current = current->parentItem()) {
-            if (QQuickTest::qIsPolishScheduled(current))
+            // A flickable still moving takes the next press for itself, to stop.
+            if (QQuickTest::qIsPolishScheduled(current) || current->property("moving").toBool())
                 return false;
         }
         return true;
