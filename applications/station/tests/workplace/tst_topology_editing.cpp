@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QJSEngine>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace WorkplaceTest;
@@ -422,6 +423,40 @@ private slots:
         writeFile(folder.filePath("c.txt"), "x");
         QVERIFY(QFile::link(folder.filePath("a.atti"), folder.filePath("link.atti")));
         QCOMPARE(m_editor->getInstalledArtTemplatesList(), (QStringList{"a.atti", "b.atti"}));
+    }
+
+    // Without a template folder the names would resolve in the working
+    // directory or at the root of the file system: nothing is touched.
+    void withoutTemplateFolderNoFileIsTouched()
+    {
+        loadStation();
+        QVERIFY(PreConfiguration::updateData(QStringLiteral("templatesDirPath"), QString()));
+        LogCapture log;
+        TopologyGraph editor(nullptr, m_bench.productsPath(), QString());
+        QVERIFY(PreConfiguration::updateData(QStringLiteral("templatesDirPath"), m_bench.templatesFolder()));
+        // Without a GuiEngine the editor works, unpublished.
+        const QList<LogCapture::Line> lines = log.linesContaining(QStringLiteral("Failure to get instance of GuiEngine"));
+        QVERIFY(!lines.isEmpty());
+        QVERIFY(lines.last().text.contains(QStringLiteral("static")));
+        QCOMPARE(editor.templateFolder(), QString());
+
+        QTemporaryDir work;
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(work.path()));
+        writeFile(work.filePath("old.atti"), "name=Tool_A_1");
+        QTemporaryDir usbKey;
+        writeFile(usbKey.filePath("new.atti"), "name=Tool_A_2");
+        editor.initialize(m_bench.workspace(), QStringLiteral("noGraphHere"), false);
+        editor.editNode(m_art.toString());
+        QVERIFY(editor.isArtPositionning());
+        const bool imported = editor.importArtTemplateFile(usbKey.filePath("new.atti"));
+        const bool deleted = editor.deleteArtTemplateFile(QStringLiteral("old.atti"));
+        const QStringList listed = editor.getInstalledArtTemplatesList();
+        QDir::setCurrent(previous);
+        QVERIFY(!imported);
+        QVERIFY(!deleted);
+        QCOMPARE(listed, QStringList());
+        QCOMPARE(QDir(work.path()).entryList(QDir::Files), QStringList{"old.atti"});
     }
 
     void withoutWorkspaceNothingIsWritten()
