@@ -8,6 +8,7 @@
 
 #include "headless_station.h"
 #include "quendo_controller.h"
+#include "workplace_screen_setup.h"
 #include "workplace_stand_ins.h"
 
 #include <custom_graph.h>
@@ -51,15 +52,6 @@ using StationTest::QuendoStation::c_driverPluginId;
 using StationTest::QuendoStation::c_toolPluginId;
 
 namespace {
-
-const char c_pageQml[] = R"(
-import QtQuick 2.15
-import QtQuick.Window 2.15
-Window {
-    width: 1800; height: 1000; visible: true
-    ConfigurationWorkplace { objectName: "page"; anchors.fill: parent }
-}
-)";
 
 /*
  * The catalogue the editor offers: the Quendo controller fits the station
@@ -187,18 +179,12 @@ private:
 
 void TestWorkplaceEditorRun::initTestCase()
 {
-    QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
     QVERIFY(m_catalogueFolder.isValid());
     m_controller.setPreset(3, 12.5, 90);
     QVERIFY(m_controller.start());
     m_station = std::make_unique<HeadlessStation>();
     QVERIFY(m_station->loadPlugins());
-    QVERIFY(DBeConfiguration::initInstance(nullptr));
-    DAppData::registerQmlSingleton();
-    CustomGraph::registerQmlTypes();
-    registerStationQmlTypes();
-    TopologyGraph::registerClass();
-    m_glyph = Glyph::registerClass(QStringLiteral(":/fonts/"));
+    m_glyph = WorkplaceTest::prepareWorkplaceScreens();
     QVERIFY(m_glyph);
 }
 
@@ -235,7 +221,7 @@ bool TestWorkplaceEditorRun::showPage()
             m_application->initializeTopologyGraph();
     });
 
-    m_engine->loadData(c_pageQml, QUrl(QStringLiteral("qrc:/view-configuration/tst_editor_run_root.qml")));
+    m_engine->loadData(WorkplaceTest::c_workplacePageQml, QUrl(QStringLiteral("qrc:/view-configuration/tst_editor_run_root.qml")));
     m_window = m_engine->rootObjects().isEmpty() ? nullptr
                                                  : qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
     return m_window && QTest::qWaitForWindowExposed(m_window);

@@ -17,7 +17,20 @@ Item {
 
     signal sigEditButtonClicked()
 
-    visible: model !== null && !model.isEmpty
+    // Hidden at each layout change of an empty tree, shown again at the next one with rows.
+    function followTree() {
+        visible = model !== null && model !== undefined && !model.isEmpty
+    }
+
+    Component.onCompleted: followTree()
+    onModelChanged: followTree()
+
+    Connections {
+        target: root.model
+        ignoreUnknownSignals: true
+        function onLayoutChanged() { root.followTree() }
+    }
+
     implicitHeight: titleBar.height + tree.contentHeight
 
     Rectangle {

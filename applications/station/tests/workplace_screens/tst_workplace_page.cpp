@@ -13,14 +13,6 @@ using namespace WorkplaceTest;
 
 namespace {
 
-const char c_pageQml[] = R"(
-import QtQuick 2.15
-import QtQuick.Window 2.15
-Window {
-    width: 1800; height: 1000; visible: true
-    ConfigurationWorkplace { anchors.fill: parent }
-}
-)";
 const QString c_pageUrl = QStringLiteral("qrc:/view-configuration/tst_workplace_page_root.qml");
 
 const char c_maintenanceQml[] = R"(
@@ -56,16 +48,19 @@ private slots:
     void doubleClickOpensConnectionsOfLinksOnly();
     void connectionChoicesAreStoredOnOk();
     void maintenanceDrawingIsReadOnly();
+    void drawnItemsKeepTheirRectanglesAndFrames();
+    void stationProductCannotBeDeleted();
 
 private:
     QQuickItem *productRow(const QString &list, int row) const;
-    bool showPage() { return showQml(c_pageQml, c_pageUrl); }
+    bool showPage() { return showQml(c_workplacePageQml, c_pageUrl); }
 
-    const QUuid m_serial = QUuid::createUuid();
-    const QUuid m_end = QUuid::createUuid();
-    const QUuid m_d1 = QUuid::createUuid();
-    const QUuid m_t1 = QUuid::createUuid();
-    const QUuid m_t2 = QUuid::createUuid();
+    // Fresh in every test function: instances of the one before may still be going.
+    QUuid m_serial;
+    QUuid m_end;
+    QUuid m_d1;
+    QUuid m_t1;
+    QUuid m_t2;
 };
 
 void TestWorkplacePage::initTestCase()
@@ -75,6 +70,8 @@ void TestWorkplacePage::initTestCase()
 
 void TestWorkplacePage::init()
 {
+    for (QUuid *id : { &m_serial, &m_end, &m_d1, &m_t1, &m_t2 })
+        *id = QUuid::createUuid();
     // D1 (product XAB-12, at most two tools) on a serial driver, with T1 (with channels) and T2.
     const QJsonObject d1Channels { { "channels",
         QJsonArray { channel("DO1", "Output 1", "digitalOutput"), channel("DO2", "Output 2", "digitalOutput"),
@@ -257,7 +254,7 @@ void TestWorkplacePage::doubleClickOpensConnectionsOfLinksOnly()
 
     // OK without a choice stores one empty link per tool channel shown, in the order of the tool channels.
     QVERIFY(click(item(QStringLiteral("connectionOk"))));
-    QTRY_VERIFY(!connection->property("opened").toBool());
+    QTRY_VERIFY(!connection->property("visible").toBool());
     const QJsonArray links = m_bench.elementOf(m_t1)->linkChannels.value(m_d1.toString()).toArray();
     QCOMPARE(links,
         (QJsonArray { QJsonObject { { "id", "" }, { "value", "I1" } }, QJsonObject { { "id", "" }, { "value", "I2" } },
@@ -282,7 +279,7 @@ void TestWorkplacePage::connectionChoicesAreStoredOnOk()
     QCOMPARE(choice->property("currentIndex").toInt(), 2);
     QCOMPARE(m_editor->getDeviceLink(QStringLiteral("I1")), QStringLiteral("DO2"));
     QVERIFY(click(item(QStringLiteral("connectionOk"))));
-    QTRY_VERIFY(!connection->property("opened").toBool());
+    QTRY_VERIFY(!connection->property("visible").toBool());
     const QJsonArray links = m_bench.elementOf(m_t1)->linkChannels.value(m_d1.toString()).toArray();
     QCOMPARE(links.at(0).toObject(), (QJsonObject { { "id", "DO2" }, { "value", "I1" } }));
 
@@ -292,7 +289,7 @@ void TestWorkplacePage::connectionChoicesAreStoredOnOk()
     QCOMPARE(item(QStringLiteral("connectionChoice_1"))->property("displayText").toString(), QStringLiteral("Output 2"));
     // Cancel leaves the stored links alone.
     QVERIFY(click(item(QStringLiteral("connectionCancel"))));
-    QTRY_VERIFY(!connection->property("opened").toBool());
+    QTRY_VERIFY(!connection->property("visible").toBool());
     QCOMPARE(m_bench.elementOf(m_t1)->linkChannels.value(m_d1.toString()).toArray(), links);
 }
 
@@ -309,6 +306,57 @@ void TestWorkplacePage::maintenanceDrawingIsReadOnly()
     QVERIFY(!itemIn(device->getItem(), QStringLiteral("productNodeButtons"))->isVisible());
     QVERIFY(click(tool));
     QVERIFY(!itemIn(tool->getItem(), QStringLiteral("productNodeButtons"))->isVisible());
+}
+
+void TestWorkplacePage::drawnItemsKeepTheirRectanglesAndFrames()
+{
+    QVERIFY(showPage());
+    // Device and tool items are given a minimum of 400 x 400 and keep the lower heights of the drawing.
+    const auto rect = [](qan::Node *n) {
+        QQuickItem *i = n->getItem();
+        return QRectF(i->x(), i->y(), i->width(), i->height());
+    };
+    QCOMPARE(rect(node(m_d1)), QRectF(352, 32, 400, 240));
+    QCOMPARE(node(m_d1)->getItem()->getMinimumSize(), QSizeF(400, 400));
+    QCOMPARE(rect(node(m_t2)), QRectF(976, 160, 400, 112));
+    QCOMPARE(rect(roundNode(QStringLiteral("driver"))), QRectF(192, 104, 96, 96));
+    QCOMPARE(roundNode(QStringLiteral("driver"))->title(), QStringLiteral("USB Serial"));
+    QCOMPARE(itemIn(rootNode()->getItem(), QStringLiteral("rootNodeTitle"))->property("text").toString(),
+        QStringLiteral("Halvo Corvel®"));
+
+    // The selection frame of a round node is round; a card's has the selection radius.
+    QVERIFY(click(roundNode(QStringLiteral("driver"))));
+    QQuickItem *frame = roundNode(QStringLiteral("driver"))->getItem()->property("_graphKitSelectionFrame").value<QQuickItem *>();
+    QVERIFY(frame);
+    QTRY_VERIFY(frame->isVisible());
+    QCOMPARE(frame->property("radius").toReal(), frame->height() / 2);
+    QTRY_COMPARE(frame->opacity(), 0.8);
+    QVERIFY(click(node(m_t1)));
+    QQuickItem *cardFrame = node(m_t1)->getItem()->property("_graphKitSelectionFrame").value<QQuickItem *>();
+    QVERIFY(cardFrame);
+    QCOMPARE(cardFrame->property("radius").toReal(), cardFrame->property("selectionRadius").toReal());
+    // The frame left behind fades out, then hides.
+    QTRY_VERIFY(!frame->isVisible());
+}
+
+void TestWorkplacePage::stationProductCannotBeDeleted()
+{
+    // A device of the station product's own family ("a-7" here) keeps its bin disabled.
+    const QUuid end = QUuid::createUuid();
+    const QUuid board = QUuid::createUuid();
+    m_bench.unload();
+    QVERIFY(m_bench.load({ endOf(end), element(board, WorkspaceBench::c_devicePluginId, "Board", end, "a-7") }, { board }));
+    QVERIFY(showPage());
+    auto *device = qobject_cast<ProductNode *>(node(board));
+    QVERIFY(device);
+    QVERIFY(!device->canDelete());
+    QCOMPARE(device->description(), QStringLiteral("Halvo Corvel"));
+    QVERIFY(click(device));
+    QQuickItem *bin = itemIn(device->getItem(), QStringLiteral("deleteNodeButton"));
+    QTRY_VERIFY(bin->isVisible());
+    QVERIFY(!bin->isEnabled());
+    // Its product has no maximum of tools.
+    QVERIFY(itemIn(device->getItem(), QStringLiteral("addChildButton"))->isEnabled());
 }
 
 QTEST_MAIN(TestWorkplacePage)

@@ -1,17 +1,14 @@
 #pragma once
 
 #include "workplace_fixture.h"
+#include "workplace_screen_setup.h"
 #include "workplace_stand_ins.h"
 
 #include <custom_graph.h>
-#include <d_app_data.h>
-#include <d_be_configuration.h>
 #include <dev_link_node.h>
-#include <glyph.h>
 #include <product_node.h>
 #include <quick_item_search.h>
 #include <root_node.h>
-#include <station_qml_types.h>
 #include <topology_graph.h>
 #include <ui/gui_engine.h>
 
@@ -19,7 +16,6 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSGRendererInterface>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -46,14 +42,8 @@ class ScreenFixture : public QObject
 protected:
     void startBench()
     {
-        QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
         QVERIFY(m_bench.setUp());
-        QVERIFY(DBeConfiguration::initInstance(nullptr));
-        DAppData::registerQmlSingleton();
-        CustomGraph::registerQmlTypes();
-        registerStationQmlTypes();
-        TopologyGraph::registerClass();
-        m_glyph = Glyph::registerClass(QStringLiteral(":/fonts/"));
+        m_glyph = prepareWorkplaceScreens();
         QVERIFY(m_glyph);
     }
 
@@ -161,14 +151,12 @@ protected:
     }
     bool click(qan::Node *n) const { return n && click(n->getItem()); }
 
-    //! A double click as the window gets it from a person: press, release, press, double click, release.
+    //! A double click as the window gets it from a person: a click, then a second press that doubles it.
     bool doubleClick(QQuickItem *target) const
     {
         if (!target || !target->isVisible() || target->window() != m_window)
             return false;
-        const QPoint at = centreOf(target);
-        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, at);
-        QTest::mouseDClick(m_window, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(m_window, Qt::LeftButton, Qt::NoModifier, centreOf(target));
         return true;
     }
     bool doubleClick(qan::Node *n) const { return n && doubleClick(n->getItem()); }
