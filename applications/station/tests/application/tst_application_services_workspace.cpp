@@ -224,8 +224,12 @@ void TestApplicationServicesWorkspace::topologyEditorIsMadeOnTheFirstDrawing()
     QCOMPARE(editor->productsIconesDirectoryPath(), PreConfiguration::productIconesDirectoryPath());
     QVERIFY(context->contextProperty(QStringLiteral("devicesModel")).isValid());
 
+    // The drawings follow once the event loop runs (the page asking is still being loaded).
+    QSignalSpy drawn(editor, &TopologyGraph::sigTopologyUpdated);
     application->initializeMaintenanceGraph();
     application->initializeTopologyGraph();
+    QCOMPARE(drawn.count(), 0);
+    QVERIFY(StationTest::waitUntil([&] { return drawn.count() >= 2; }, StationTest::c_eventuallyMs));
     QCOMPARE(context->contextProperty(QStringLiteral("topology")).value<QObject *>(), editor);
     // It works on the application's workspace.
     QCOMPARE(editor->getChildrenCount(QUuid::createUuid().toString()), 0);

@@ -160,12 +160,12 @@ private slots:
         TreeModel *tree = m_editor->parametersTree();
         const QModelIndex header = tree->index(0, 0);
         const QModelIndex index = row < 0 ? header : tree->index(row, 0, header);
-        const QVariant rowBefore = tree->data(index);
+        const JsonEntry rowBefore = entryAt(tree, index);
         QSignalSpy changed(m_editor.get(), &TopologyGraph::sigSelectionChanged);
         m_editor->editProperty(QStringLiteral("parameters"), index, QModelIndex(), edited(tree, index, script));
         QCOMPARE(sectionEntry(m_bench.elementOf(m_tool), "parameters", "p1"), expected);
         QCOMPARE(changed.count(), written ? 1 : 0);
-        QCOMPARE(tree->data(index) != rowBefore, written);
+        QCOMPARE(entryAt(tree, index) != rowBefore, written);
     }
 
     void subParameterEditReplacesThatObjectOnly()
