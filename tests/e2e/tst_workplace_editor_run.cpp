@@ -262,7 +262,7 @@ QQuickItem *TestWorkplaceEditorRun::item(const QString &objectName) const
 
 bool TestWorkplaceEditorRun::click(QQuickItem *target) const
 {
-    if (!target || !target->isVisible() || !target->isEnabled())
+    if (!target || !target->isVisible() || !target->isEnabled() || !WorkplaceTest::waitForLayout(target))
         return false;
     QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier,
         target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());

@@ -20,6 +20,11 @@ Item {
         connectionPopup.open()
     }
 
+    // The configuration screen commits what is pending before it saves or shows another tab.
+    function commitPending() {
+        parametersPane.commitPending()
+    }
+
     Component.onCompleted: application.initializeTopologyGraph()
     Component.onDestruction: topology.clearTopology()
 

@@ -18,6 +18,11 @@ Rectangle {
     readonly property alias artImportPopup: artImportPopup
     readonly property alias artTemplatesPopup: artTemplatesPopup
 
+    // A name still waiting for its pause belongs to what is saved.
+    function commitPending() {
+        nameField.commitPending()
+    }
+
     // Chooses the editor of an edit request from one of the lists.
     function editParameter(index, parentIndex, itemData, prop) {
         if (!itemData)

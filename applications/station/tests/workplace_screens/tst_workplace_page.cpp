@@ -50,6 +50,7 @@ private slots:
     void maintenanceDrawingIsReadOnly();
     void drawnItemsKeepTheirRectanglesAndFrames();
     void stationProductCannotBeDeleted();
+    void nameTypedInThePaneRenamesTheElement();
 
 private:
     QQuickItem *productRow(const QString &list, int row) const;
@@ -357,6 +358,25 @@ void TestWorkplacePage::stationProductCannotBeDeleted()
     QVERIFY(!bin->isEnabled());
     // Its product has no maximum of tools.
     QVERIFY(itemIn(device->getItem(), QStringLiteral("addChildButton"))->isEnabled());
+}
+
+void TestWorkplacePage::nameTypedInThePaneRenamesTheElement()
+{
+    QVERIFY(showPage());
+    QVERIFY(click(node(m_t1)));
+    QQuickItem *field = item(QStringLiteral("elementNameField"));
+    QTRY_COMPARE(field->property("text").toString(), QStringLiteral("T1"));
+    // A name still waiting for its pause is committed when the screen saves.
+    QVERIFY(replaceText(field, QStringLiteral("Zeta")));
+    QVERIFY(QMetaObject::invokeMethod(item(QStringLiteral("ConfigurationWorkplace")), "commitPending"));
+    QCOMPARE(m_bench.elementOf(m_t1)->name, QStringLiteral("Zeta"));
+    QCOMPARE(qobject_cast<ProductNode *>(node(m_t1))->title(), QStringLiteral("Zeta"));
+    QCOMPARE(m_editor->getCurrentNodeName(), QStringLiteral("Zeta"));
+    QVERIFY(m_application->count(QStringLiteral("setConfigChanged()")) >= 1);
+    // Emptied, the name stays as it was.
+    QVERIFY(replaceText(field, QString()));
+    QTest::keyClick(m_window, Qt::Key_Return);
+    QCOMPARE(m_bench.elementOf(m_t1)->name, QStringLiteral("Zeta"));
 }
 
 QTEST_MAIN(TestWorkplacePage)

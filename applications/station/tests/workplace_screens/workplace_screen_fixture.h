@@ -144,7 +144,8 @@ protected:
     //! A left click in the middle of \a target, shown and enabled.
     bool click(QQuickItem *target) const
     {
-        if (!target || !target->isVisible() || !target->isEnabled() || target->window() != m_window)
+        if (!target || !target->isVisible() || !target->isEnabled() || target->window() != m_window
+            || !waitForLayout(target))
             return false;
         QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centreOf(target));
         return true;
@@ -154,7 +155,7 @@ protected:
     //! A double click as the window gets it from a person: a click, then a second press that doubles it.
     bool doubleClick(QQuickItem *target) const
     {
-        if (!target || !target->isVisible() || target->window() != m_window)
+        if (!target || !target->isVisible() || target->window() != m_window || !waitForLayout(target))
             return false;
         QTest::mouseDClick(m_window, Qt::LeftButton, Qt::NoModifier, centreOf(target));
         return true;

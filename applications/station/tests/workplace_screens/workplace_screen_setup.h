@@ -7,8 +7,11 @@
 #include <station_qml_types.h>
 #include <topology_graph.h>
 
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 namespace WorkplaceTest {
 
@@ -38,6 +41,23 @@ inline Glyph *prepareWorkplaceScreens()
     registerStationQmlTypes();
     TopologyGraph::registerClass();
     return Glyph::registerClass(QStringLiteral(":/fonts/"));
+}
+
+/*!
+ * Waits until neither \a item nor any item above it has a layout pending
+ * (a column or list places its rows at its next polish), so that a click
+ * aimed at the item's centre lands where the item is drawn. False when the
+ * layout did not settle in time.
+ */
+inline bool waitForLayout(const QQuickItem *item)
+{
+    return QTest::qWaitFor([item] {
+        for (const QQuickItem *current = item; current; current = current->parentItem()) {
+            if (QQuickTest::qIsPolishScheduled(current))
+                return false;
+        }
+        return true;
+    });
 }
 
 } // namespace WorkplaceTest
