@@ -202,7 +202,16 @@ void ApplicationPrivate::drawTopology(const QString &graphName, bool readOnly)
         topologyEditor = std::make_unique<TopologyGraph>(&engine, PreConfiguration::productsDatabaseFilePath(),
                                                          PreConfiguration::productIconesDirectoryPath());
     }
-    topologyEditor->initialize(workspace, graphName, readOnly);
+    // The pages ask from their Component.onCompleted, while a Loader still
+    // holds the page apart from the window's object tree: the graph item is
+    // only found once the loading has ended.
+    QMetaObject::invokeMethod(
+        q,
+        [this, graphName, readOnly] {
+            if (topologyEditor)
+                topologyEditor->initialize(workspace, graphName, readOnly);
+        },
+        Qt::QueuedConnection);
 }
 
 void Application::initializeTopologyGraph()

@@ -12,10 +12,7 @@ JsonEntry::JsonEntry(const QString &key, const QVariant &value, QJsonValue::Type
 void JsonEntry::registerType()
 {
     static std::once_flag once;
-    std::call_once(once, [] {
-        qRegisterMetaType<JsonEntry>("JsonEntry");
-        QMetaType::registerConverter<JsonEntry, QString>([](const JsonEntry &entry) { return entry.key(); });
-    });
+    std::call_once(once, [] { qRegisterMetaType<JsonEntry>("JsonEntry"); });
 }
 
 JsonEntry JsonEntry::fromJson(const QJsonObject &object)

@@ -35,10 +35,7 @@ public:
     JsonEntry() = default;
     JsonEntry(const QString &key, const QVariant &value, QJsonValue::Type type);
 
-    /*!
-     * Registers the type with the meta-type system, once, with a conversion
-     * to its key: a row's display value reads as text, as item views expect.
-     */
+    //! Registers the type with the meta-type system, once.
     static void registerType();
 
     //! The entry whose fields are the members of \a object of the same names.

@@ -1,7 +1,8 @@
 #include "products_database.h"
 
+#include "context_properties.h"
+
 #include <d_utilities_log.h>
-#include <gui_engine.h>
 #include <languages_management.h>
 
 #include <QFileInfo>
@@ -341,17 +342,8 @@ void ProductsDatabase::chainProxies()
 
 void ProductsDatabase::publish()
 {
-    GuiEngine *guiEngine = GuiEngine::s_instance;
-    if (!guiEngine) {
-        D_STATIC_LOG(critical) << "Failure to get instance of GuiEngine";
-        return;
-    }
-    if (!guiEngine->isValid()) {
-        D_STATIC_LOG(critical) << "GuiEngine instance is not valid";
-        return;
-    }
-    guiEngine->setContextProperties({{QStringLiteral("devicesModel"), &m_deviceTextFilter},
-                                     {QStringLiteral("toolsModel"), &m_toolTextFilter}});
+    TopologyEditor::publishContextProperties({{QStringLiteral("devicesModel"), &m_deviceTextFilter},
+                                              {QStringLiteral("toolsModel"), &m_toolTextFilter}});
 }
 
 ProductEntry ProductsDatabase::getDevice(const QString &pluginUuid) const { return m_deviceModel.getProduct(pluginUuid); }

@@ -10,11 +10,6 @@ using namespace TopologyEditor;
 
 namespace {
 
-const QString c_id = QStringLiteral("id");
-const QString c_name = QStringLiteral("name");
-const QString c_value = QStringLiteral("value");
-const QString c_channels = QStringLiteral("channels");
-
 //! The braced form of an object identifier, however it was written.
 QString bracedId(const QString &uid)
 {

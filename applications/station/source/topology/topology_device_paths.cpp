@@ -15,9 +15,6 @@ using namespace TopologyEditor;
 
 namespace {
 
-const QString c_id = QStringLiteral("id");
-const QString c_value = QStringLiteral("value");
-const QString c_parameters = QStringLiteral("parameters");
 const QString c_serialId = QStringLiteral("serialId");
 const QString c_usbPath = QStringLiteral("usbPath");
 const QString c_productId = QStringLiteral("productId");

@@ -1,13 +1,13 @@
 #include "topology_graph.h"
 
 #include "topology_graph_p.h"
+#include "context_properties.h"
 #include "product_node.h"
 #include "topology_log.h"
 
 #include <custom_graph.h>
 #include <device.h>
 #include <element.h>
-#include <gui_engine.h>
 #include <pre_configuration_management.h>
 #include <tool.h>
 #include <workspace.h>
@@ -120,16 +120,7 @@ TopologyGraph::TopologyGraph(QQmlEngine *engine, const QString &productsDatabase
 {
     registerClass();
 
-    GuiEngine *guiEngine = GuiEngine::s_instance;
-    if (!guiEngine) {
-        D_STATIC_LOG(critical) << "Failure to get instance of GuiEngine";
-        return;
-    }
-    if (!guiEngine->isValid()) {
-        D_STATIC_LOG(critical) << "GuiEngine instance is not valid";
-        return;
-    }
-    guiEngine->setContextProperties({
+    TopologyEditor::publishContextProperties({
         {QStringLiteral("topology"), this},
         {QStringLiteral("presetsProps"), &d->presetsTree},
         {QStringLiteral("channelsProps"), &d->channelsTree},

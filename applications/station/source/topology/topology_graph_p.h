@@ -31,6 +31,14 @@ class TopologyGraphPrivate;
 
 namespace TopologyEditor {
 
+// The members of a parameter object and the sections the editor works on.
+inline const QString c_id = QStringLiteral("id");
+inline const QString c_name = QStringLiteral("name");
+inline const QString c_value = QStringLiteral("value");
+inline const QString c_channels = QStringLiteral("channels");
+inline const QString c_parameters = QStringLiteral("parameters");
+inline const QString c_presets = QStringLiteral("presets");
+
 //! The drawing of the workspace into a graph item: nodes, ports, edges, the reselection.
 class Drawing
 {

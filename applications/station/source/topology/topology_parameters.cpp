@@ -12,14 +12,6 @@
 
 using namespace TopologyEditor;
 
-namespace {
-
-const QString c_id = QStringLiteral("id");
-const QString c_name = QStringLiteral("name");
-const QString c_value = QStringLiteral("value");
-
-} // namespace
-
 void ParameterTrees::clear()
 {
     d.channelsTree.clear();
@@ -29,11 +21,11 @@ void ParameterTrees::clear()
 
 void ParameterTrees::fill(const QSharedPointer<Element> &element)
 {
-    loadParameters(element->configuration.value(QStringLiteral("channels")), d.channelsTree.rootItem(),
+    loadParameters(element->configuration.value(c_channels), d.channelsTree.rootItem(),
                    &d.channelsTree, QString());
-    loadParameters(element->configuration.value(QStringLiteral("parameters")), d.parametersTree.rootItem(),
+    loadParameters(element->configuration.value(c_parameters), d.parametersTree.rootItem(),
                    &d.parametersTree, QString());
-    loadParameters(element->configuration.value(QStringLiteral("presets")), d.presetsTree.rootItem(),
+    loadParameters(element->configuration.value(c_presets), d.presetsTree.rootItem(),
                    &d.presetsTree, QString());
     d.channelsTree.updateLayout();
     d.parametersTree.updateLayout();

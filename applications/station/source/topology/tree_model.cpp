@@ -138,12 +138,22 @@ QModelIndex TreeModel::parent(const QModelIndex &index) const
     return createIndex(parentItem->row(), 0, parentItem);
 }
 
-QVariant TreeModel::data(const QModelIndex &index, int role) const
+QVariant TreeModel::data(const QModelIndex &index) const
 {
-    if (!index.isValid() || role != Qt::DisplayRole)
+    if (!index.isValid())
         return QVariant();
     const TreeItem *item = itemOf(index);
     return item ? item->data() : QVariant();
+}
+
+QVariant TreeModel::data(const QModelIndex &index, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    const QVariant value = data(index);
+    if (value.userType() == qMetaTypeId<JsonEntry>())
+        return value.value<JsonEntry>().key();
+    return value;
 }
 
 bool TreeModel::setData(const QModelIndex &index, const QVariant &value, int)

@@ -56,8 +56,17 @@ public:
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     Q_INVOKABLE QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
     Q_INVOKABLE QModelIndex parent(const QModelIndex &index) const override;
-    //! The item's value for the display role, an invalid variant for any other role.
-    Q_INVOKABLE QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    /*!
+     * For QML, data(index): the row's value (a JsonEntry in the parameter
+     * trees); an invalid variant for an invalid index.
+     */
+    Q_INVOKABLE QVariant data(const QModelIndex &index) const;
+    /*!
+     * For item views: the display role gives the row's value as text (a
+     * JsonEntry's key), as Qt's model contract wants of it; any other role
+     * an invalid variant.
+     */
+    QVariant data(const QModelIndex &index, int role) const override;
     //! Replaces the item's value whatever the role and emits dataChanged() with the edit role.
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 

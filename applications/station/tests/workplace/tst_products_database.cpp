@@ -80,6 +80,30 @@ private slots:
         QCOMPARE(devices->data(devices->index(1, 0), ProductModel::MaxChildrenRole), QVariant(2));
     }
 
+    void modelRowsAndLookups()
+    {
+        ProductModel model;
+        ProductEntry first;
+        first.reference = QStringLiteral("R-1");
+        first.plugin_uuid = QStringLiteral("{a}");
+        first.name = QStringLiteral("first");
+        ProductEntry second = first;
+        second.name = QStringLiteral("second");
+        second.image = QStringLiteral("second.png");
+        model.Append(first);
+        model.Append(second);
+        // A key twice: the later row wins.
+        QCOMPARE(model.getProductFromReference(QStringLiteral("R-1")).name, QStringLiteral("second"));
+        QCOMPARE(model.getProductImage(QStringLiteral("{a}")), QStringLiteral("second.png"));
+        QCOMPARE(model.rowCount(), 2);
+        QVERIFY(!model.data(model.index(2, 0), ProductModel::NameRole).isValid());
+        QVERIFY(!model.data(model.index(0, 0), ProductModel::LastRole + 1).isValid());
+        QCOMPARE(model.data(model.index(0, 0), ProductModel::IdRole), QVariant(0));
+        model.clearItems();
+        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(model.getProduct(QStringLiteral("{a}")).name, QString());
+    }
+
     void toolsNameTheirParentReference()
     {
         ProductsDatabase products(m_path);

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QJSEngine>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace WorkplaceTest;
@@ -97,6 +98,39 @@ private slots:
         m_bench.unload();
     }
 
+    void elementKindsFollowTheirPlugins_data()
+    {
+        QTest::addColumn<QString>("element");
+        QTest::addColumn<bool>("usbDriver");
+        QTest::addColumn<bool>("serialToolDetection");
+        QTest::addColumn<bool>("artPositioning");
+        QTest::newRow("serial driver") << "driver" << true << false << false;
+        QTest::newRow("HYTORC device") << "hytorc" << false << true << false;
+        QTest::newRow("ART device") << "artDevice" << false << false << true;
+        QTest::newRow("ART positioning tool") << "art" << false << false << true;
+        QTest::newRow("other device") << "device" << false << false << false;
+        QTest::newRow("other tool") << "tool" << false << false << false;
+        QTest::newRow("nothing") << "" << false << false << false;
+    }
+
+    void elementKindsFollowTheirPlugins()
+    {
+        QFETCH(QString, element);
+        QFETCH(bool, usbDriver);
+        QFETCH(bool, serialToolDetection);
+        QFETCH(bool, artPositioning);
+        const QMap<QString, QUuid> ids{{"driver", m_driver}, {"hytorc", m_hytorc}, {"artDevice", m_artDevice},
+                                       {"art", m_art}, {"device", m_device}, {"tool", m_tool}};
+        m_editor->editNode(m_modular.toString());
+        QVERIFY(m_editor->hasChannelModel());
+        m_editor->editNode(ids.value(element).toString());
+        QCOMPARE(m_editor->isUsbDriver(), usbDriver);
+        QCOMPARE(m_editor->hasSerialToolDetection(), serialToolDetection);
+        QCOMPARE(m_editor->isArtPositionning(), artPositioning);
+        // Each selection starts afresh.
+        QVERIFY(!m_editor->hasChannelModel());
+    }
+
     void shownParametersBecomeTwoLevelTrees()
     {
         TreeModel *tree = m_editor->parametersTree();
@@ -159,12 +193,12 @@ private slots:
         TreeModel *tree = m_editor->parametersTree();
         const QModelIndex header = tree->index(0, 0);
         const QModelIndex index = row < 0 ? header : tree->index(row, 0, header);
-        const QVariant rowBefore = tree->data(index);
+        const JsonEntry rowBefore = entryAt(tree, index);
         QSignalSpy changed(m_editor.get(), &TopologyGraph::sigSelectionChanged);
         m_editor->editProperty(QStringLiteral("parameters"), index, QModelIndex(), edited(tree, index, script));
         QCOMPARE(sectionEntry(m_bench.elementOf(m_tool), "parameters", "p1"), expected);
         QCOMPARE(changed.count(), written ? 1 : 0);
-        QCOMPARE(tree->data(index) != rowBefore, written);
+        QCOMPARE(entryAt(tree, index) != rowBefore, written);
     }
 
     void subParameterEditReplacesThatObjectOnly()
@@ -424,6 +458,40 @@ private slots:
         QCOMPARE(m_editor->getInstalledArtTemplatesList(), (QStringList{"a.atti", "b.atti"}));
     }
 
+    // Without a template folder the names would resolve in the working
+    // directory or at the root of the file system: nothing is touched.
+    void withoutTemplateFolderNoFileIsTouched()
+    {
+        loadStation();
+        QVERIFY(PreConfiguration::updateData(QStringLiteral("templatesDirPath"), QString()));
+        LogCapture log;
+        TopologyGraph editor(nullptr, m_bench.productsPath(), QString());
+        QVERIFY(PreConfiguration::updateData(QStringLiteral("templatesDirPath"), m_bench.templatesFolder()));
+        // Without a GuiEngine the editor works, unpublished.
+        const QList<LogCapture::Line> lines = log.linesContaining(QStringLiteral("Failure to get instance of GuiEngine"));
+        QVERIFY(!lines.isEmpty());
+        QVERIFY(lines.last().text.contains(QStringLiteral("static")));
+        QCOMPARE(editor.templateFolder(), QString());
+
+        QTemporaryDir work;
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(work.path()));
+        writeFile(work.filePath("old.atti"), "name=Tool_A_1");
+        QTemporaryDir usbKey;
+        writeFile(usbKey.filePath("new.atti"), "name=Tool_A_2");
+        editor.initialize(m_bench.workspace(), QStringLiteral("noGraphHere"), false);
+        editor.editNode(m_art.toString());
+        QVERIFY(editor.isArtPositionning());
+        const bool imported = editor.importArtTemplateFile(usbKey.filePath("new.atti"));
+        const bool deleted = editor.deleteArtTemplateFile(QStringLiteral("old.atti"));
+        const QStringList listed = editor.getInstalledArtTemplatesList();
+        QDir::setCurrent(previous);
+        QVERIFY(!imported);
+        QVERIFY(!deleted);
+        QCOMPARE(listed, QStringList());
+        QCOMPARE(QDir(work.path()).entryList(QDir::Files), QStringList{"old.atti"});
+    }
+
     void withoutWorkspaceNothingIsWritten()
     {
         loadStation();
@@ -483,6 +551,8 @@ private:
         m_hytorc = QUuid::createUuid();
         const QUuid end = QUuid::createUuid();
         const QUuid hytorcEnd = QUuid::createUuid();
+        m_artDevice = QUuid::createUuid();
+        const QUuid artEnd = QUuid::createUuid();
 
         const QJsonArray deviceChannels{channel("ai1", "In A", "analogInput"), channel("ao1", "Out A", "analogOutput"),
                                         channel("di1", "In 1", "digitalInput"), channel("do1", "Out 1", "digitalOutput"),
@@ -522,16 +592,17 @@ private:
              element(m_modular, WorkspaceBench::c_toolPluginId, "Modules", m_device, "T-XAB2",
                      {{"channelModel", model}, {"channels", modules}}),
              element(m_art, WorkspaceBench::c_artPluginId, "Tool A", m_device),
+             element(m_artDevice, c_artDevicePluginId, "Camera", artEnd), endOf(artEnd),
              element(m_hytorc, c_hytorcDevicePluginId, "Hytorc", hytorcEnd, QString(),
                      {{"parameters", QJsonArray{parameter("other", "Other", 1), parameter("serialId", "Serial", "SN1")}}})},
-            {m_device, m_tool, m_modular, m_art, m_hytorc}));
+            {m_device, m_tool, m_modular, m_art, m_hytorc, m_artDevice}));
         m_editor->initialize(m_bench.workspace(), QStringLiteral("noGraphHere"), false);
     }
 
     TopologyBench m_bench;
     std::unique_ptr<TopologyGraph> m_editor;
     QJsonArray m_arrValues;
-    QUuid m_driver, m_device, m_tool, m_modular, m_art, m_hytorc;
+    QUuid m_driver, m_device, m_tool, m_modular, m_art, m_hytorc, m_artDevice;
 };
 
 QTEST_MAIN(TestTopologyEditing)

@@ -157,12 +157,14 @@ private slots:
         QVERIFY(!model.index(row, column, model.rootIndex()).isValid());
     }
 
+    // QML's data(index) is the entry; item views read its key as the display text.
     void dataIsTheDisplayRoleOnly()
     {
         TreeModel model;
         model.addTopLevelItem(new TreeItem(QVariant::fromValue(header("Shown", "p"))));
         const QModelIndex index = model.index(0, 0);
-        QVERIFY(model.data(index).isValid());
+        QCOMPARE(model.data(index).value<JsonEntry>().id(), QStringLiteral("p"));
+        QCOMPARE(model.data(index, Qt::DisplayRole), QVariant(QStringLiteral("Shown")));
         QVERIFY(!model.data(index, Qt::EditRole).isValid());
         QVERIFY(!model.data(index, Qt::UserRole).isValid());
         QVERIFY(!model.data(QModelIndex()).isValid());
@@ -186,7 +188,7 @@ private slots:
         QCOMPARE(changed.first().at(1).toModelIndex(), second);
         QCOMPARE(changed.first().at(2).value<QVector<int>>(), QVector<int>{Qt::EditRole});
         QCOMPARE(model.data(second).value<JsonEntry>(), edited.value<JsonEntry>());
-        QCOMPARE(model.data(second).toString(), QStringLiteral("b"));
+        QCOMPARE(model.data(second, Qt::DisplayRole).toString(), QStringLiteral("b"));
         QCOMPARE(keyOf(model.data(model.index(0, 0, model.index(0, 0)))), QStringLiteral("a"));
 
         QVERIFY(!model.setData(QModelIndex(), edited));
