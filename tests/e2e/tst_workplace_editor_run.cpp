@@ -7,6 +7,7 @@
 // brings the chain up against the Quendo controller on 127.0.0.1.
 
 #include "headless_station.h"
+#include "products_database_file.h"
 #include "quendo_controller.h"
 #include "workplace_screen_setup.h"
 #include "workplace_stand_ins.h"
@@ -54,50 +55,44 @@ using StationTest::QuendoStation::c_toolPluginId;
 namespace {
 
 /*
- * The catalogue the editor offers: the Quendo controller fits the station
- * and is reached through the Modbus driver; the Quendo screwdriver fits
- * the controller.
+ * The catalogue the editor offers, in the tables of the workplace tests'
+ * catalogue file with rows of its own: the Quendo controller fits the
+ * station and is reached through the Modbus driver; the Quendo screwdriver
+ * fits the controller.
  */
 bool writeQuendoCatalogue(const QString &path)
 {
+    if (!WorkplaceTest::writeProductsDatabase(path))
+        return false;
     const QString connection = QStringLiteral("e2e_catalogue_writer");
     bool ok = true;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         db.setDatabaseName(path);
         ok = db.open();
-        const QStringList statements {
-            "CREATE TABLE compatibility (id INTEGER PRIMARY KEY, parent_id INTEGER, child_id INTEGER, "
-            "link_plugin_id INTEGER)",
-            "CREATE TABLE products (id INTEGER PRIMARY KEY, model TEXT, reference TEXT, info TEXT, "
-            "max_children INTEGER, item_num TEXT, family_id INTEGER, plugin_id INTEGER, manufacturer_id INTEGER, "
-            "device_plugin_id TEXT)",
-            "CREATE TABLE family (id INTEGER PRIMARY KEY, name_id INTEGER, icon TEXT, image TEXT, color TEXT)",
-            "CREATE TABLE translations (id INTEGER PRIMARY KEY, en TEXT, fr TEXT)",
-            "CREATE TABLE plugins (id INTEGER PRIMARY KEY, name TEXT, uuid TEXT, name_id INTEGER)",
-            "CREATE TABLE manufacturer (id INTEGER PRIMARY KEY, name TEXT, op_type TEXT, op_rev TEXT)",
-            "CREATE TABLE infos (item TEXT, value TEXT)",
-            "INSERT INTO infos VALUES ('Version', '7')",
-            "INSERT INTO translations VALUES (1, 'Controllers', 'Contrôleurs')",
-            "INSERT INTO translations VALUES (2, 'Screwdrivers', 'Visseuses')",
-            "INSERT INTO translations VALUES (11, 'Quendo controller', 'Contrôleur Quendo')",
-            "INSERT INTO translations VALUES (12, 'Quendo screwdriver', 'Visseuse Quendo')",
-            "INSERT INTO translations VALUES (13, 'Modbus TCP', 'Modbus TCP')",
-            "INSERT INTO family VALUES (1, 1, '', '', '134980')",
-            "INSERT INTO family VALUES (2, 2, '', '', '2a7a38')",
-            "INSERT INTO manufacturer VALUES (1, 'Velmar', 'QC', '2')",
-            QStringLiteral("INSERT INTO plugins VALUES (1, 'p_device_quendo', '%1', 11)")
-                .arg(c_devicePluginId.toString(QUuid::WithoutBraces)),
-            QStringLiteral("INSERT INTO plugins VALUES (2, 'p_tool_velmar_quendo', '%1', 12)")
-                .arg(c_toolPluginId.toString(QUuid::WithoutBraces)),
-            QStringLiteral("INSERT INTO plugins VALUES (3, 'p_driver_modbus', '%1', 13)").arg(c_driverPluginId.toString()),
-            "INSERT INTO products VALUES (1, 'Halvo Corvel', 'HC-1', '', 0, '', 0, 0, 0, NULL)",
-            "INSERT INTO products VALUES (2, 'Quendo controller', 'QC-200', '', 1, '1', 1, 1, 1, NULL)",
-            "INSERT INTO products VALUES (3, 'Quendo screwdriver', 'QS-10', '', 0, '2', 2, 2, 1, NULL)",
-            "INSERT INTO compatibility VALUES (1, 1, 2, 3)",
-            "INSERT INTO compatibility VALUES (2, 2, 3, NULL)",
-        };
-        for (const QString &statement : statements) {
+        QStringList statements;
+        for (const char *table : { "compatibility", "products", "family", "translations", "plugins", "manufacturer", "infos" })
+            statements.append(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+        statements << "INSERT INTO infos VALUES ('Version', '7')"
+                   << "INSERT INTO translations VALUES (1, 'Controllers', 'Contrôleurs')"
+                   << "INSERT INTO translations VALUES (2, 'Screwdrivers', 'Visseuses')"
+                   << "INSERT INTO translations VALUES (11, 'Quendo controller', 'Contrôleur Quendo')"
+                   << "INSERT INTO translations VALUES (12, 'Quendo screwdriver', 'Visseuse Quendo')"
+                   << "INSERT INTO translations VALUES (13, 'Modbus TCP', 'Modbus TCP')"
+                   << "INSERT INTO family VALUES (1, 1, '', '', '134980')"
+                   << "INSERT INTO family VALUES (2, 2, '', '', '2a7a38')"
+                   << "INSERT INTO manufacturer VALUES (1, 'Velmar', 'QC', '2')"
+                   << QStringLiteral("INSERT INTO plugins VALUES (1, 'p_device_quendo', '%1', 11)")
+                          .arg(c_devicePluginId.toString(QUuid::WithoutBraces))
+                   << QStringLiteral("INSERT INTO plugins VALUES (2, 'p_tool_velmar_quendo', '%1', 12)")
+                          .arg(c_toolPluginId.toString(QUuid::WithoutBraces))
+                   << QStringLiteral("INSERT INTO plugins VALUES (3, 'p_driver_modbus', '%1', 13)").arg(c_driverPluginId.toString())
+                   << "INSERT INTO products VALUES (1, 'Halvo Corvel', 'HC-1', '', 0, '', 0, 0, 0, NULL)"
+                   << "INSERT INTO products VALUES (2, 'Quendo controller', 'QC-200', '', 1, '1', 1, 1, 1, NULL)"
+                   << "INSERT INTO products VALUES (3, 'Quendo screwdriver', 'QS-10', '', 0, '2', 2, 2, 1, NULL)"
+                   << "INSERT INTO compatibility VALUES (1, 1, 2, 3)"
+                   << "INSERT INTO compatibility VALUES (2, 2, 3, NULL)";
+        for (const QString &statement : qAsConst(statements)) {
             QSqlQuery query(db);
             ok = ok && query.exec(statement);
         }
