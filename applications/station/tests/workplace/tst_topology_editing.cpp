@@ -163,6 +163,23 @@ private slots:
         QVERIFY(tree->isEmpty());
     }
 
+    void loadersRefuseAMissingTree()
+    {
+        LogCapture log;
+        const QJsonArray section{parameter("p", "P", 1)};
+        m_editor->loadParameters(section, nullptr, nullptr, QString());
+        m_editor->loadObject(parameter("p", "P", 1), nullptr, nullptr, QStringLiteral("p"));
+        QVERIFY(log.contains(QStringLiteral("TopologyGraph::loadParameters: TreeModel pointer is null")));
+        QVERIFY(log.contains(QStringLiteral("TopologyGraph::loadObject: TreeModel pointer is null")));
+        // Not an array: nothing, and nothing logged.
+        TreeModel tree;
+        m_editor->loadParameters(QJsonObject{{"id", "p"}}, tree.rootItem(), &tree, QString());
+        QVERIFY(tree.isEmpty());
+        // The suffix follows the name.
+        m_editor->loadParameters(section, tree.rootItem(), &tree, QStringLiteral(" (2)"));
+        QCOMPARE(keys(&tree), QStringList{"P (2)"});
+    }
+
     void editsReachTheElement_data()
     {
         QTest::addColumn<int>("row");
