@@ -112,7 +112,24 @@ bool HeadlessStation::addChains(const ToolChain &chain, const QList<GuidanceTool
     }
     if (!writeChainsElementsFile(elementsFilePath(), allIds, chains))
         return false;
+    return start();
+}
 
+bool HeadlessStation::startOnElementsFile(
+    const QUuid &driver, const QUuid &device, const QUuid &tool, const QString &toolName, const QUuid &toolPluginId)
+{
+    if (m_workspace)
+        return false;
+    m_driverId = driver;
+    m_deviceId = device;
+    m_toolId = tool;
+    m_toolName = toolName;
+    m_toolPluginId = toolPluginId;
+    return start();
+}
+
+bool HeadlessStation::start()
+{
     // The station's own start: the workspace over the system configuration, given the element file.
     m_workspace.reset(new Workspace(nullptr, m_bench.configuration()));
     followReadiness();

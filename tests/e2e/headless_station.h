@@ -74,6 +74,16 @@ public:
      * Sequences saved afterwards run on the chain's tool. Once per station.
      */
     bool addChain(const ToolChain &chain);
+    /*!
+     * Lets a new workspace load the element file as it stands (one written
+     * by the workplace editor, say), whose chain is the driver \a driver →
+     * device \a device → tool \a tool named \a toolName, of the plug-in
+     * \a toolPluginId; true once the workspace reported the station ready
+     * after the tool's "init", with the three instances connected. Once per
+     * station, instead of addChain().
+     */
+    bool startOnElementsFile(const QUuid &driver, const QUuid &device, const QUuid &tool, const QString &toolName,
+        const QUuid &toolPluginId);
 
     /*!
      * Like addChain(), with the chains of \a guidance beside \a chain, each
@@ -157,6 +167,8 @@ public:
     }
 
 private:
+    //! Starts the workspace on the element file and waits for the chain; false when it did not come up.
+    bool start();
     //! Follows the workspace's reports into m_ready and m_initFailed.
     void followReadiness();
     //! Waits until the station is ready with the chain's instances connected; false when it failed.

@@ -36,6 +36,7 @@
 
 #include <mutex>
 #include "folder.h"
+#include "topology_graph.h"
 
 void registerStationQmlTypes()
 {
@@ -110,4 +111,7 @@ void registerStationQmlTypes()
     BeConfigurationGroups::registerClass();
     BeConfigurationUsers::registerClass();
     BeValidityDateSelector::registerClass();
+
+    // The topology editor's parameter trees, their entries and its channel lists.
+    TopologyGraph::registerClass();
 }

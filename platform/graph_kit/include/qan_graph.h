@@ -76,6 +76,12 @@ public:
     void setSelectionWeight(qreal weight);
     QColor getSelectionColor() const { return m_selectionColor; }
     void setSelectionColor(const QColor &color);
+    /*!
+     * The frame drawn over a selected node, made once per node item with
+     * the properties graph and nodeItem set. The graph shows and hides it;
+     * a frame that declares a bool property "selected" is told through it
+     * instead and shows and hides itself (to animate both ways).
+     */
     QQmlComponent *getSelectionDelegate() const;
     void setSelectionDelegate(QQmlComponent *component);
 

@@ -58,9 +58,19 @@ public:
     void setDroppable(bool droppable);
     bool getAcceptDrops() const;
     void setAcceptDrops(bool accept);
-    //! The item never gets smaller than this; empty by default.
+    /*!
+     * The smallest size the user may resize the item to; empty by default.
+     * It never changes a size the program gives: a drawing lays its items
+     * out with exact rectangles, some lower than this bound.
+     */
     QSizeF getMinimumSize() const { return m_minimumSize; }
     void setMinimumSize(const QSizeF &size);
+    /*!
+     * Resizes the item as the user asks, bounded below by the minimum size;
+     * nothing happens when the item is not resizable. Returns whether the
+     * size was taken.
+     */
+    Q_INVOKABLE bool resizeByUser(const QSizeF &size);
 
     //! The ports of the item, in insertion order.
     const QList<QPointer<PortItem>> &getPorts() const { return m_ports; }

@@ -42,6 +42,12 @@ public:
     NodeItem *getNodeItem() const;
     void setNodeItem(NodeItem *item);
 
+    /*!
+     * Makes the port an anchor nobody sees or touches: 1 by 1, transparent,
+     * at z 0 and invisible. Edges bound to it still end at its centre.
+     */
+    Q_INVOKABLE void hide();
+
 signals:
     void idChanged();
     void labelChanged();

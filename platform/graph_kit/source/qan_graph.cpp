@@ -276,10 +276,18 @@ void Graph::setItemSelected(Node &node, bool selected)
 void Graph::updateSelectionFrame(NodeItem &item)
 {
     static const char *const frameProperty = "_graphKitSelectionFrame";
+    static const char *const selectedProperty = "selected";
     auto *frame = item.property(frameProperty).value<QQuickItem *>();
+    // A frame with a "selected" property shows and hides itself, so that it can animate both.
+    const auto tellFrame = [&](bool selected) {
+        if (frame->metaObject()->indexOfProperty(selectedProperty) >= 0)
+            frame->setProperty(selectedProperty, selected);
+        else
+            frame->setVisible(selected);
+    };
     if (!item.getSelected()) {
         if (frame)
-            frame->setVisible(false);
+            tellFrame(false);
         return;
     }
     if (!frame) {
@@ -301,7 +309,7 @@ void Graph::updateSelectionFrame(NodeItem &item)
         component->completeCreate();
         item.setProperty(frameProperty, QVariant::fromValue(frame));
     }
-    frame->setVisible(true);
+    tellFrame(true);
 }
 
 // ---- delegates and styles ---------------------------------------------------

@@ -113,7 +113,14 @@ void NodeItem::setMinimumSize(const QSizeF &size)
         return;
     m_minimumSize = size;
     emit minimumSizeChanged();
-    setSize(size.expandedTo(this->size()));
+}
+
+bool NodeItem::resizeByUser(const QSizeF &size)
+{
+    if (!m_resizable)
+        return false;
+    setSize(size.expandedTo(m_minimumSize));
+    return true;
 }
 
 PortItem *NodeItem::findPort(const QString &id) const
@@ -175,11 +182,6 @@ void NodeItem::layoutPorts()
 void NodeItem::geometryChanged(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
     QQuickItem::geometryChanged(newGeometry, oldGeometry);
-    const QSizeF bounded = newGeometry.size().expandedTo(m_minimumSize);
-    if (bounded != newGeometry.size()) {
-        setSize(bounded);
-        return;
-    }
     if (newGeometry.size() != oldGeometry.size())
         layoutPorts();
 }

@@ -53,4 +53,13 @@ void PortItem::setNodeItem(NodeItem *item)
     emit nodeItemChanged();
 }
 
+void PortItem::hide()
+{
+    setWidth(1.0);
+    setHeight(1.0);
+    setOpacity(0.0);
+    setZ(0.0);
+    setVisible(false);
+}
+
 } // namespace qan

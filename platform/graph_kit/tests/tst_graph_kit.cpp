@@ -55,12 +55,14 @@ private slots:
     void portsSitOnTheirDock();
     void portDelegateWithoutPortItemMakesNoPort();
     void edgesFollowTheirBoundPorts();
+    void hiddenPortsStillAnchorTheirEdges();
     void edgeInsertionNeedsBothNodesOfTheGraph();
     void edgeInsertionWithoutValidDelegateMakesNoEdge_data();
     void edgeInsertionWithoutValidDelegateMakesNoEdge();
     void clickSelectsByPolicy_data();
     void clickSelectsByPolicy();
     void rightAndDoubleClicksReachTheGraph();
+    void frameWithSelectedPropertyShowsItself();
     void backgroundClickIsTheView();
     void edgeStyleIsSharedAndSwappable();
     void edgesArePaintedWithShapes();
@@ -264,12 +266,19 @@ void TestGraphKit::portsSitOnTheirDock()
 
     QVERIFY(!m_graph->insertPort(nullptr, dock));
 
-    // Below its minimum size the item keeps the minimum, and its ports stay on their side.
+    // The minimum size bounds the user's resizing only: a size the program
+    // gives is kept, lower or not, and the ports follow it.
     item->setMinimumSize(QSizeF(150, 60));
     QCOMPARE(item->size(), QSizeF(200, 80));
     item->setSize(QSizeF(50, 20));
+    QCOMPARE(item->size(), QSizeF(50, 20));
+    QCOMPARE(port->mapToItem(item, QPointF(port->width() / 2, port->height() / 2)), a / 2);
+    QVERIFY(item->resizeByUser(QSizeF(100, 30)));
     QCOMPARE(item->size(), QSizeF(150, 60));
     QCOMPARE(port->mapToItem(item, QPointF(port->width() / 2, port->height() / 2)), a * 1.5);
+    item->setResizable(false);
+    QVERIFY(!item->resizeByUser(QSizeF(400, 400)));
+    QCOMPARE(item->size(), QSizeF(150, 60));
 }
 
 void TestGraphKit::portDelegateWithoutPortItemMakesNoPort()
@@ -341,6 +350,36 @@ void TestGraphKit::edgesFollowTheirBoundPorts()
     auto *label = qobject_cast<QQuickItem *>(item->findChild<QObject *>(QStringLiteral("edgeLabel")));
     QVERIFY(label);
     QCOMPARE(label->property("text").toString(), QStringLiteral("= AAA"));
+}
+
+void TestGraphKit::hiddenPortsStillAnchorTheirEdges()
+{
+    Node *source = addNode(nullptr, QPointF(0, 0));
+    Node *destination = addNode(nullptr, QPointF(300, 0));
+    source->getItem()->setSize(QSizeF(100, 40));
+    destination->getItem()->setSize(QSizeF(100, 40));
+    PortItem *out = m_graph->insertPort(source, NodeItem::Dock::Right, PortItem::Type::InOut, QString(),
+        QStringLiteral("RIGHT"));
+    PortItem *in = m_graph->insertPort(destination, NodeItem::Dock::Left, PortItem::Type::InOut, QString(),
+        QStringLiteral("LEFT"));
+    out->setZ(5);
+    out->hide();
+    in->hide();
+    for (PortItem *port : { out, in }) {
+        QCOMPARE(port->size(), QSizeF(1, 1));
+        QCOMPARE(port->opacity(), 0.0);
+        QCOMPARE(port->z(), 0.0);
+        QVERIFY(!port->isVisible());
+    }
+
+    Edge *edge = m_graph->insertEdge(source, destination);
+    QVERIFY(edge);
+    edge->setLocked(true);
+    QVERIFY(m_graph->bindEdge(edge, out, in));
+    // A hidden 1-by-1 port sits centred on its side: the edge runs side to side.
+    QCOMPARE(edge->getItem()->sourcePoint(), QPointF(100, 20));
+    QCOMPARE(edge->getItem()->destinationPoint(), QPointF(300, 20));
+    QVERIFY(edge->getLocked());
 }
 
 void TestGraphKit::edgeInsertionNeedsBothNodesOfTheGraph()
@@ -488,6 +527,30 @@ void TestGraphKit::rightAndDoubleClicksReachTheGraph()
     item->setNode(nullptr);
     QTest::mouseClick(m_view.get(), Qt::RightButton, Qt::NoModifier, centreInWindow(item));
     QCOMPARE(right.count(), 1);
+}
+
+void TestGraphKit::frameWithSelectedPropertyShowsItself()
+{
+    QQmlComponent frameComponent(m_view->engine(), testUrl("SelfShowingFrame.qml"));
+    m_graph->setSelectionDelegate(&frameComponent);
+    Node *node = addNode(nullptr, QPointF(50, 50));
+    NodeItem *item = node->getItem();
+
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centreInWindow(item));
+    auto *frame = item->property("_graphKitSelectionFrame").value<QQuickItem *>();
+    QVERIFY(frame);
+    QCOMPARE(frame->objectName(), QStringLiteral("selfShowingFrame"));
+    QCOMPARE(frame->property("selected").toBool(), true);
+    QCOMPARE(frame->property("nodeItem").value<QQuickItem *>(), item);
+    // The kit leaves the frame's visibility to the frame.
+    QVERIFY(!frame->isVisible());
+
+    m_graph->clearSelection();
+    QCOMPARE(frame->property("selected").toBool(), false);
+    QCOMPARE(frame->property("selectedChanges").toInt(), 2);
+    QVERIFY(m_graph->selectNode(node));
+    QCOMPARE(item->property("_graphKitSelectionFrame").value<QQuickItem *>(), frame);
+    QCOMPARE(frame->property("selected").toBool(), true);
 }
 
 void TestGraphKit::backgroundClickIsTheView()

@@ -4,6 +4,7 @@
 #include "be_hardware_mismatch.h"
 #include "os_user.h"
 #include "sequence_graph.h"
+#include "topology_graph.h"
 #include "shutdown_sequence.h"
 #include "station_qml_types.h"
 #include "storage_check.h"

@@ -40,6 +40,7 @@ class Profiles;
 class QMediaPlayer;
 class QThread;
 class SequenceGraph;
+class TopologyGraph;
 class Sequencer;
 class Workspace;
 
@@ -161,4 +162,10 @@ public:
     // sequences directory and the workspace once the plug-ins are initialised.
     std::unique_ptr<SequenceGraph> sequenceEditor;
     void initializeSequenceEditor();
+
+    // The topology editor: made on the first request for a topology
+    // drawing, kept for the rest of the run, drawing into "graph" or
+    // "maintenanceGraph".
+    std::unique_ptr<TopologyGraph> topologyEditor;
+    void drawTopology(const QString &graphName, bool readOnly);
 };

@@ -13,8 +13,10 @@
 #include <pre_configuration_management.h>
 #include <ui/gui_engine.h>
 #include <workspace.h>
+#include <topology_graph.h>
 
 #include <QFile>
+#include <QQmlApplicationEngine>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -194,8 +196,33 @@ void Application::sltWorkspaceInitialized(bool)
 
 void Application::sltSequenceGraphInitialized() {}
 
-void Application::initializeTopologyGraph() {}
-void Application::initializeMaintenanceGraph() {}
+void ApplicationPrivate::drawTopology(const QString &graphName, bool readOnly)
+{
+    if (!topologyEditor) {
+        topologyEditor = std::make_unique<TopologyGraph>(&engine, PreConfiguration::productsDatabaseFilePath(),
+                                                         PreConfiguration::productIconesDirectoryPath());
+    }
+    // The pages ask from their Component.onCompleted, while a Loader still
+    // holds the page apart from the window's object tree: the graph item is
+    // only found once the loading has ended.
+    QMetaObject::invokeMethod(
+        q,
+        [this, graphName, readOnly] {
+            if (topologyEditor)
+                topologyEditor->initialize(workspace, graphName, readOnly);
+        },
+        Qt::QueuedConnection);
+}
+
+void Application::initializeTopologyGraph()
+{
+    d->drawTopology(QStringLiteral("graph"), false);
+}
+
+void Application::initializeMaintenanceGraph()
+{
+    d->drawTopology(QStringLiteral("maintenanceGraph"), true);
+}
 
 bool Application::workspaceLoaded() const
 {

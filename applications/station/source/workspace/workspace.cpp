@@ -160,6 +160,8 @@ OLM_DNotificationItem *Workspace::notificationsModel() const { return d->notific
 QSharedPointer<Element> Workspace::element(const QUuid &objectId) const { return d->elements.value(objectId); }
 QList<QUuid> Workspace::elementIds() const { return d->elements.keys(); }
 
+QMap<QString, QSharedPointer<Element>> Workspace::driverElements() const { return d->driverElements; }
+
 void Workspace::addDevice(const QString &pluginId, const QString &linkPluginId, const QString &reference,
                           const QString &opType, const QString &opRev)
 {

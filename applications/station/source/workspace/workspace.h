@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QMap>
 #include <QObject>
 #include <QScopedPointer>
 #include <QSharedPointer>
@@ -156,6 +157,8 @@ public:
     QSharedPointer<Element> element(const QUuid &objectId) const;
     //! The object ids of every configured element, in ascending order.
     QList<QUuid> elementIds() const;
+    //! The built drivers by object id in braces; the topology editor draws and edits them.
+    QMap<QString, QSharedPointer<Element>> driverElements() const;
 
     // --- Editing the topology --------------------------------------------
 

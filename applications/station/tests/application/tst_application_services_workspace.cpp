@@ -11,10 +11,13 @@
 #include "device.h"
 #include "element.h"
 #include "log_capture.h"
+#include "products_database_file.h"
+#include "topology_graph.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QQmlContext>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -53,6 +56,7 @@ private slots:
     void editsMarkTheConfigurationChanged();
     void resetConfigurationSavesOnlyTheWorkspace();
     void headerRightsFollowModeAndUser();
+    void topologyEditorIsMadeOnTheFirstDrawing();
 
 private:
     std::unique_ptr<ApplicationStation> m_station;
@@ -201,6 +205,34 @@ void TestApplicationServicesWorkspace::headerRightsFollowModeAndUser()
     QCOMPARE(rightsByMode(), QStringList({ "000000", "000000", "101110" }));
     access->logout();
     QCOMPARE(rightsByMode(), QStringList({ "000000", "000000", "101110" }));
+}
+
+// The editor is made once, on the first drawing request (the end of the
+// plug-ins' initialisation is one), over the station's products catalogue;
+// later requests draw with the same editor.
+void TestApplicationServicesWorkspace::topologyEditorIsMadeOnTheFirstDrawing()
+{
+    QVERIFY(WorkplaceTest::writeProductsDatabase(PreConfiguration::productsDatabaseFilePath()));
+    Application *application = nullptr;
+    QVERIFY(loadWorkspace(*m_station, application));
+    QQmlContext *context = m_station->engine().rootContext();
+
+    application->initializeTopologyGraph();
+    auto *editor = qobject_cast<TopologyGraph *>(context->contextProperty(QStringLiteral("topology")).value<QObject *>());
+    QVERIFY(editor);
+    QCOMPARE(editor->getDatabaseVersion(), QStringLiteral("2.4.1"));
+    QCOMPARE(editor->productsIconesDirectoryPath(), PreConfiguration::productIconesDirectoryPath());
+    QVERIFY(context->contextProperty(QStringLiteral("devicesModel")).isValid());
+
+    // The drawings follow once the event loop runs (the page asking is still being loaded).
+    QSignalSpy drawn(editor, &TopologyGraph::sigTopologyUpdated);
+    application->initializeMaintenanceGraph();
+    application->initializeTopologyGraph();
+    QCOMPARE(drawn.count(), 0);
+    QVERIFY(StationTest::waitUntil([&] { return drawn.count() >= 2; }, StationTest::c_eventuallyMs));
+    QCOMPARE(context->contextProperty(QStringLiteral("topology")).value<QObject *>(), editor);
+    // It works on the application's workspace.
+    QCOMPARE(editor->getChildrenCount(QUuid::createUuid().toString()), 0);
 }
 
 QTEST_MAIN(TestApplicationServicesWorkspace)

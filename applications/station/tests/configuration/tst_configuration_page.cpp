@@ -460,13 +460,16 @@ void TestConfigurationPage::missingPageLeavesTheAreaEmpty()
     QVERIFY(showScreen());
     QCOMPARE(currentPageName(), QStringLiteral("ConfigurationGeneral"));
 
-    // The workplace page comes with another part of the program.
+    // A tab whose page file is not in the program (here the workplace tab's, renamed).
+    QStringList files = m_page->property("pageFiles").toStringList();
+    files[3] = QStringLiteral("ConfigurationNotInTheProgram.qml");
+    m_page->setProperty("pageFiles", files);
     QVERIFY(click(item(QStringLiteral("configurationTab_workplace"))));
     QCOMPARE(currentIndex(), 3);
     QCOMPARE(currentPageName(), QString());
     const QStringList errors = m_application->logLines().filter(QStringLiteral("ERROR:"));
     QCOMPARE(errors.size(), 1);
-    QVERIFY2(errors.first().contains(QStringLiteral("ConfigurationWorkplace.qml")), qPrintable(errors.first()));
+    QVERIFY2(errors.first().contains(QStringLiteral("ConfigurationNotInTheProgram.qml")), qPrintable(errors.first()));
 
     // The screen goes on: another tab shows its page, and home leaves.
     QVERIFY(click(item(QStringLiteral("configurationTab_comments"))));

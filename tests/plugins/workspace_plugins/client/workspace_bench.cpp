@@ -81,10 +81,16 @@ QString WorkspaceBench::configurationPath() const
 
 bool WorkspaceBench::loadPlugins()
 {
+    return loadPlugins(QStringList());
+}
+
+bool WorkspaceBench::loadPlugins(const QStringList &extraTargets)
+{
+    const QStringList targets = c_pluginTargets + extraTargets;
     const QString folder = m_station.makeFolder(QStringLiteral("plugins"));
-    if (!m_station.isValid() || !copyPluginFiles(c_pluginTargets, folder))
+    if (!m_station.isValid() || !copyPluginFiles(targets, folder))
         return false;
-    if (m_manager.load({ folder }, m_mainConfig) != c_pluginTargets.size())
+    if (m_manager.load({ folder }, m_mainConfig) != targets.size())
         return false;
     return joinBus();
 }

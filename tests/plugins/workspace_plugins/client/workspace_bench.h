@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QSharedPointer>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <QVariantMap>
 
@@ -79,6 +80,8 @@ public:
      * True when every plug-in was accepted and the bench is on the bus.
      */
     bool loadPlugins();
+    //! loadPlugins() with the further workspace test plug-ins \a extraTargets ("plgn_test_ws_serial_driver", …).
+    bool loadPlugins(const QStringList &extraTargets);
 
     //! The main configuration the plug-ins got; give it to the workspace.
     QSharedPointer<QJsonObject> mainConfig() const { return m_mainConfig; }
