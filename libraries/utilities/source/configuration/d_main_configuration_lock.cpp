@@ -4,6 +4,8 @@
 
 QReadWriteLock &mainConfigurationLock()
 {
-    static QReadWriteLock lock(QReadWriteLock::Recursive);
-    return lock;
+    // Never destroyed: a plug-in thread that still ends its instances while
+    // the process exits takes it after static destruction has begun.
+    static QReadWriteLock *const lock = new QReadWriteLock(QReadWriteLock::Recursive);
+    return *lock;
 }
