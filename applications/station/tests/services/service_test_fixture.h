@@ -1,6 +1,8 @@
 #pragma once
 
 #include "application_station.h"
+#include "be_service_base.h"
+#include "d_certificate_manager.h"
 #include "d_be_configuration.h"
 #include "test_certificates.h"
 
@@ -8,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QObject>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -61,6 +64,22 @@ protected:
     {
         QFile file(configFilePath(fileName));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    /*!
+     * Runs one connection test of \a service and returns its result
+     * (success, message), or an empty list when none came within
+     * \a timeoutMs or more than one came, a late reply included.
+     */
+    static QList<QVariant> runConnectionTest(BeServiceBase &service, int timeoutMs = 20000)
+    {
+        QSignalSpy results(&service, &BeServiceBase::connectionTestResult);
+        service.testConnection();
+        if (!results.wait(timeoutMs))
+            return {};
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        return results.count() == 1 ? results.takeFirst() : QList<QVariant>();
     }
 
     //! Empties the certificates folder between test functions.

@@ -41,8 +41,6 @@ private slots:
 
 private:
     void writeJson(const QString &path, const QJsonObject &object) const;
-    //! Runs one test of \a client and returns its one result.
-    QList<QVariant> runTest(BeApiClient &client);
     QString defaultPath() const { return configFilePath(QStringLiteral("config_api_client.json")); }
 
     std::unique_ptr<QTemporaryDir> m_profile;
@@ -71,17 +69,6 @@ void TestBeApiClient::writeJson(const QString &path, const QJsonObject &object) 
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(QJsonDocument(object).toJson());
-}
-
-QList<QVariant> TestBeApiClient::runTest(BeApiClient &client)
-{
-    QSignalSpy results(&client, &BeServiceBase::connectionTestResult);
-    client.testConnection();
-    if (!results.wait(BeApiClient::testTimeout() * 3))
-        return {};
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-    return results.count() == 1 ? results.takeFirst() : QList<QVariant>();
 }
 
 void TestBeApiClient::identity()
@@ -192,7 +179,7 @@ void TestBeApiClient::testWithoutTargetSendsNothing()
     QVERIFY(station.listen(QHostAddress::LocalHost, 0));
     BeApiClient client;
     client.setPort(station.serverPort());
-    const QList<QVariant> result = runTest(client);
+    const QList<QVariant> result = runConnectionTest(client, BeApiClient::testTimeout() * 3);
     QCOMPARE(result.value(0).toBool(), false);
     QCOMPARE(result.value(1).toString(), QStringLiteral("No target address available"));
     QCOMPARE(requests, 0);
@@ -239,7 +226,7 @@ void TestBeApiClient::testAgainstStation()
         client.setP12Password(m_certificates->client().p12Password);
     }
     client.setTestTargetAddress(QStringLiteral("127.0.0.1"));
-    const QList<QVariant> result = runTest(client);
+    const QList<QVariant> result = runConnectionTest(client, BeApiClient::testTimeout() * 3);
     QCOMPARE(result.size(), 2);
     QTEST(result.at(0).toBool(), "success");
     QFETCH(QString, message);

@@ -49,8 +49,6 @@ private slots:
     void destructionDuringTestReportsNothing();
 
 private:
-    //! Runs one self-test of \a server and returns its one result.
-    QList<QVariant> runTest(BeApiServer &server);
     QString configPath() const { return QDir(m_configDir).filePath(QStringLiteral("config_api_server.json")); }
 
 };
@@ -69,18 +67,6 @@ void TestBeApiServer::init()
 void TestBeApiServer::cleanupTestCase()
 {
     stopStation();
-}
-
-QList<QVariant> TestBeApiServer::runTest(BeApiServer &server)
-{
-    QSignalSpy results(&server, &BeServiceBase::connectionTestResult);
-    server.testConnection();
-    if (!results.wait(20000))
-        return {};
-    // Exactly one result, also once a late reply could have come in.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-    return results.count() == 1 ? results.takeFirst() : QList<QVariant>();
 }
 
 void TestBeApiServer::identity()
@@ -131,7 +117,7 @@ void TestBeApiServer::selfTest()
     }
 
     StationTest::LogCapture log;
-    const QList<QVariant> result = runTest(server);
+    const QList<QVariant> result = runConnectionTest(server);
     QCOMPARE(result.count(), 2);
     const QString message = result.at(1).toString();
     QTEST(result.at(0).toBool(), "success");
@@ -160,7 +146,7 @@ void TestBeApiServer::occupiedPortFailsAtOnce()
     StationTest::LogCapture log;
     QElapsedTimer clock;
     clock.start();
-    const QList<QVariant> result = runTest(server);
+    const QList<QVariant> result = runConnectionTest(server);
     QCOMPARE(result.count(), 2);
     QCOMPARE(result.at(0).toBool(), false);
     const QString message = result.at(1).toString();
@@ -171,7 +157,7 @@ void TestBeApiServer::occupiedPortFailsAtOnce()
 
     // A second test after the failure runs and reports again.
     holder.close();
-    const QList<QVariant> again = runTest(server);
+    const QList<QVariant> again = runConnectionTest(server);
     QCOMPARE(again.count(), 2);
     QCOMPARE(again.at(0).toBool(), true);
 }
@@ -189,7 +175,7 @@ void TestBeApiServer::disabledFlagIsPutRightWithoutSaving()
     server.setServiceEnabled(false);
     QSignalSpy changed(&server, &BeServiceBase::configurationChanged);
     QSignalSpy enabledChanged(&server, &BeServiceBase::serviceEnabledChanged);
-    const QList<QVariant> result = runTest(server);
+    const QList<QVariant> result = runConnectionTest(server);
     QCOMPARE(result.count(), 2);
     QVERIFY(result.at(0).toBool());
     QVERIFY(server.isServiceEnabled());
