@@ -23,6 +23,7 @@ Column {
     property bool showActionButton: false
     property string actionButtonTitle: ""
     property string actionButtonIcon: ""
+    property bool actionButtonEnabled: true
 
     property bool showReturnButton: false
 
@@ -169,6 +170,7 @@ Column {
             objectName: "sequencesActionButton"
             height: parent.height
             visible: root.showActionButton
+            enabled: root.actionButtonEnabled
             title: root.actionButtonTitle
             iconName: root.actionButtonIcon
             onClicked: root.sigActionBtnClicked()

@@ -10,6 +10,8 @@ Item {
     objectName: "ServiceListenPort"
 
     property int port: 8080
+    //% "Listen Port:"
+    property string label: qsTrId("ServiceItem_Listen_Port")
     property real labelWidth: 30 * Style.baseWidth
 
     implicitWidth: labelWidth + Style.defSpacing + portSpinBox.implicitWidth
@@ -42,8 +44,7 @@ Item {
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
         width: root.labelWidth
-        //% "Listen Port:"
-        text: qsTrId("ServiceItem_Listen_Port")
+        text: root.label
         enabled: root.enabled
     }
 

@@ -1,0 +1,85 @@
+import QtQuick 2.15
+import App 1.0
+import "../widgets"
+
+// The station profiles as a list: a status lamp, the name and address,
+// and the compatibility label of a station that does not match this
+// program. With selection on, each row has a mark that a click toggles
+// (the stations a clone goes to).
+ListView {
+    id: root
+    objectName: "ProfilesList"
+
+    property bool selection: false
+    readonly property var profilesManager: typeof profiles !== "undefined" ? profiles : null
+
+    clip: true
+    currentIndex: -1
+    model: profilesManager ? profilesManager.connectedProfilesList : null
+
+    Component.onCompleted: {
+        currentIndex = -1
+        if (profilesManager)
+            profilesManager.unselectProfilesList()
+    }
+
+    delegate: Rectangle {
+        id: row
+        readonly property var profile: modelData
+        objectName: "profileRow_" + index
+        width: ListView.view ? ListView.view.width : 0
+        height: Style.list.itemHeight
+        color: ListView.isCurrentItem ? Style.paletteColorLightGray : "transparent"
+
+        MouseArea {
+            anchors.fill: parent
+            onClicked: {
+                root.currentIndex = index
+                if (root.selection && row.profile && root.profilesManager)
+                    root.profilesManager.checkProfile(index)
+            }
+        }
+
+        Row {
+            anchors.fill: parent
+            anchors.leftMargin: Style.defSpacing
+            spacing: Style.defSpacing
+
+            UiCheckBox {
+                objectName: "profileMark"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: root.selection
+                detachChangingOnClick: true
+                checked: row.profile ? row.profile.checked : false
+                onClicked: {
+                    root.currentIndex = index
+                    if (row.profile && root.profilesManager)
+                        root.profilesManager.checkProfile(index)
+                }
+            }
+            UiLedIndicator {
+                objectName: "profileLamp"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: row.profile !== null && row.profile.name !== ""
+                statusColor: row.profile ? row.profile.statusColor : "gray"
+            }
+            Text {
+                objectName: "profileText"
+                anchors.verticalCenter: parent.verticalCenter
+                font: Style.fontInformation
+                color: Style.foregroundColor
+                text: !row.profile ? ""
+                      : row.profile.name + (row.profile.ipAdress !== "" ? " - " + row.profile.ipAdress : "")
+            }
+            Text {
+                objectName: "profileCompatibility"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: row.profile !== null && !row.profile.compatible
+                font: Style.fontInformation
+                color: "red"
+                textFormat: Text.StyledText
+                text: row.profile ? row.profile.compatibilityLabel : ""
+            }
+        }
+    }
+}
