@@ -136,15 +136,23 @@ void TestArtPositioningRun::theStepFollowsTheArtPointState()
     const QVariantMap listen = m_element->records(QStringLiteral("listenEvents")).first().parameters.value("parameters").toMap();
     QCOMPARE(listen.value("toolName"), QVariant(QStringLiteral("Art1")));
 
-    // Away from the point the screwdriver stays locked.
-    const int requestsBefore = m_screwdriver.peer().requests().size();
+    // Away from the point the screwdriver stays locked; in the point it is freed, and it tightens.
     QCOMPARE(m_element->push(QStringLiteral("listenEvents"), pointState(c_pointId, 0, QStringLiteral("out"))), 1);
     QVERIFY(!m_screwdriver.fasteningAllowed());
-    // In the point it is freed, and it tightens.
+    const int writesBefore = m_screwdriver.writes().size();
+    const int requestsBefore = m_screwdriver.peer().requests().size();
     QCOMPARE(m_element->push(QStringLiteral("listenEvents"), pointState(c_pointId, 2, QStringLiteral("in"))), 1);
     int next = -1;
     QVERIFY(StationTest::waitUntil([&] { return (next = m_screwdriver.readyToTighten(requestsBefore, 1)) >= 0; }));
     QVERIFY(m_screwdriver.tighten({ 10.05, 175, true, 0 }) > 0);
+    // The screwdriver was freed only once the tool stood in the point.
+    const QList<QuendoController::Write> writes = m_screwdriver.writes();
+    int freed = -1;
+    for (int i = 0; i < writes.size() && freed < 0; ++i) {
+        if (writes.at(i) == QuendoController::Write { QuendoController::c_lockRegister, 2 })
+            freed = i;
+    }
+    QVERIFY(freed >= writesBefore);
     QVERIFY(m_station->bench().resultsManagerCommands().waitFor(QStringLiteral("SequenceEnded"), 1,
         StationTest::c_eventuallyMs));
     QCOMPARE(m_station->bench().resultsManagerCommands().last(QStringLiteral("SequenceEnded")).value("doneOk"),
