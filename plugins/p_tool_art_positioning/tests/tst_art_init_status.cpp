@@ -72,6 +72,7 @@ void TestArtInitStatus::init()
 {
     m_art.element().clearAnswers();
     m_art.element().clearRecords();
+    m_relay->clear();
 }
 
 void TestArtInitStatus::initRegistersTheToolAfterItsDelay()
@@ -186,6 +187,23 @@ void TestArtInitStatus::checkStatusRelaysEachNewStatus()
     QVERIFY(m_art.element().waitForRecords(QStringLiteral("stopCheckStatus"), 1));
     QVERIFY(StationTest::waitUntil([&] { return !exchange->replies.isEmpty() && exchange->replies.last().contains("orderFinished"); }));
     QVERIFY(StationTest::waitUntil([&] { return m_art.element().openOrders(check) == 0; }));
+    // In the order the bus carried them: the tool's stop to its device, then its final reply.
+    const QList<StationTest::BusMessage> carried = m_relay->received();
+    int stopAt = -1;
+    int finalAt = -1;
+    for (int i = 0; i < carried.size(); ++i) {
+        const StationTest::BusMessage &message = carried.at(i);
+        if (message.src != m_tool)
+            continue;
+        if (stopAt < 0 && message.type == IMessenger::Instruction && message.dst == m_art.device()
+            && message.body.value("commandName").toString() == QLatin1String("stopCheckStatus"))
+            stopAt = i;
+        if (finalAt < 0 && message.type == IMessenger::Reply
+            && message.body.value("replyData").toMap().contains(QStringLiteral("orderFinished")))
+            finalAt = i;
+    }
+    QVERIFY(stopAt >= 0);
+    QVERIFY(finalAt > stopAt);
 }
 
 void TestArtInitStatus::checkStatusWaitsForAColour()
