@@ -1,0 +1,41 @@
+#pragma once
+
+#include "d_abstract_command.h"
+
+#include <QSet>
+
+namespace ArtPositioningTool {
+
+/*!
+ * "addPoint": teaches the tool's current position as a new point. The
+ * caller's "parameters" go to the element unchanged (the station sends
+ * none); the element's "results" answer with the new point: "doneOk",
+ * "errorMessage", "pointId", "location1" to "location3" and "axis1" to
+ * "axis3". The command answers only once all nine have come; an element
+ * that ends its instruction with part of them is logged and answered
+ * "doneOk" false, never with the part it sent.
+ */
+class DCmdAddPoint : public DAbstractCommand
+{
+    Q_OBJECT
+
+public:
+    DCmdAddPoint(const QVariantMap &parameters, QObject *parent);
+    explicit DCmdAddPoint(QObject *parent);
+    ~DCmdAddPoint() override;
+
+    bool executeTheCommand() override;
+    QSharedPointer<ICommand> clone(const QVariantMap &parameters) override;
+    bool finishTheCommand(bool &done) override;
+
+private:
+    bool receivePoint(quint64 instructionId, const QVariantMap &reply);
+
+    //! The caller's own "parameters", invalid when it gave none.
+    QVariant m_teachRequest;
+    //! The result names the element has sent so far.
+    QSet<QString> m_received;
+    bool m_finishingUndone = false;
+};
+
+} // namespace ArtPositioningTool
