@@ -58,6 +58,12 @@ bool DCameraEventListen::receiveProgram(quint64 instructionId, const QVariantMap
     m_listenId = addInstruction(QStringLiteral("device"), QStringLiteral("listenEventsData"),
         QVariantMap { { QStringLiteral("frame"), m_frame }, { QStringLiteral("recurrentInterval"), c_pollIntervalMs } },
         c_cameraTimeoutMs, DReplyCallback(this, &DCameraEventListen::receiveAnswer));
+    if (m_listenId == 0) {
+        // No device to poll through: the caller must not wait for results that cannot come.
+        D_LOG(critical) << "ERROR: the camera's polling could not be sent to its device";
+        bool done = false;
+        commandFinishUndone(done);
+    }
     return true;
 }
 

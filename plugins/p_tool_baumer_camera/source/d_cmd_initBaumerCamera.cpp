@@ -62,16 +62,29 @@ bool DCmdInitBaumerCamera::executeTheCommand()
 void DCmdInitBaumerCamera::installKeepAlive()
 {
     // From now on the driver sends "GS" whenever its keep-alive comes round.
-    addInstruction(QStringLiteral("device"), QStringLiteral("setKeepAliveFonction"),
+    const quint64 id = addInstruction(QStringLiteral("device"), QStringLiteral("setKeepAliveFonction"),
         { { QStringLiteral("frame"), QStringLiteral("GS") } }, CameraTool::c_cameraTimeoutMs,
         DReplyCallback(this, &DCmdInitBaumerCamera::receiveKeepAlive));
+    if (id == 0)
+        failToStart();
+}
+
+void DCmdInitBaumerCamera::failToStart()
+{
+    // Nothing went out (no device below the tool): nothing would ever answer.
+    D_LOG(critical) << "ERROR: DCmdInitBaumerCamera: the camera's start-up could not be sent to its device";
+    commandUpdateResult(c_doneOk, false);
+    bool done = false;
+    commandFinish(done);
 }
 
 bool DCmdInitBaumerCamera::receiveKeepAlive(quint64 instructionId, const QVariantMap &reply)
 {
     Q_UNUSED(instructionId)
     Q_UNUSED(reply)
-    CameraTool::sendFrame(*this, QStringLiteral("SMMR"), DReplyCallback(this, &DCmdInitBaumerCamera::receiveModeReply));
+    if (CameraTool::sendFrame(*this, QStringLiteral("SMMR"), DReplyCallback(this, &DCmdInitBaumerCamera::receiveModeReply))
+        == 0)
+        failToStart();
     return true;
 }
 
@@ -80,10 +93,12 @@ bool DCmdInitBaumerCamera::receiveModeReply(quint64 instructionId, const QVarian
     Q_UNUSED(instructionId)
     if (CameraTool::isLastReply(reply))
         return true;
-    if (driverDone(reply))
-        CameraTool::sendFrame(
-            *this, QStringLiteral("SMDP"), DReplyCallback(this, &DCmdInitBaumerCamera::receiveDisplayReply));
-    else
+    if (driverDone(reply)) {
+        if (CameraTool::sendFrame(
+                *this, QStringLiteral("SMDP"), DReplyCallback(this, &DCmdInitBaumerCamera::receiveDisplayReply))
+            == 0)
+            failToStart();
+    } else
         commandUpdateResult(c_doneOk, false);
     return true;
 }

@@ -38,6 +38,8 @@ private:
     bool receiveKeepAlive(quint64 instructionId, const QVariantMap &reply);
     bool receiveModeReply(quint64 instructionId, const QVariantMap &reply);
     bool receiveDisplayReply(quint64 instructionId, const QVariantMap &reply);
+    //! Ends the run with "doneOk" false when a frame of the start-up could not be sent.
+    void failToStart();
 
     QTimer *m_startTimer = nullptr;
 };

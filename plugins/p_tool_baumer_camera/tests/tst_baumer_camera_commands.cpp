@@ -49,6 +49,7 @@ private slots:
 
     void judgementsWhileReleased();
     void stoppingTheListeningStopsThePolling();
+    void withoutDeviceNothingWaits();
 
 private:
     QPair<QVariant, QVariant> lockOf(const QUuid &tool);
@@ -343,6 +344,23 @@ void TestBaumerCameraCommands::stoppingTheListeningStopsThePolling()
     QCOMPARE(stop.parameters.value("orderId").toULongLong(), m_bench.pollOrder());
     QVERIFY(StationTest::waitUntil([&] { return Bench::ended(*listening); }));
     QVERIFY(listening->replies.last().contains("orderFinished"));
+}
+
+void TestBaumerCameraCommands::withoutDeviceNothingWaits()
+{
+    // A tool whose lower element is no device has nobody to send its frames to: it says so at once.
+    const QUuid lonely = m_bench.addTool({ { "name", "VeriSens 9" } }, QStringLiteral("driver"));
+    QVERIFY(!lonely.isNull());
+    QVERIFY(m_bench.joinBus(lonely));
+    const auto initialised = m_bench.send(QStringLiteral("init"), {});
+    QCOMPARE(Bench::resultOf(initialised).value("doneOk"), QVariant(false));
+    QCOMPARE(m_bench.ask("getProgram", {}).value("doneOk"), QVariant(false));
+    const auto listening = m_bench.send(QStringLiteral("startListening"), {}, true, 60000);
+    QVERIFY(StationTest::waitUntil([&] { return !listening->replies.isEmpty(); }));
+    QCOMPARE(listening->replies.last().value("doneOk"), QVariant(false));
+    QVERIFY(m_bench.sent().isEmpty());
+    m_bench.stop(*listening);
+    QVERIFY(StationTest::waitUntil([&] { return Bench::ended(*listening); }));
 }
 
 QTEST_GUILESS_MAIN(TestBaumerCameraCommands)
