@@ -1,6 +1,6 @@
 #pragma once
 
-#include <d_abstract_command.h>
+#include <d_camera_program_commands.h>
 
 namespace BaumerCameraTool {
 
@@ -11,7 +11,7 @@ namespace BaumerCameraTool {
  * "ERROR: Baumer camera 'getProgram' failed: <answer>": job 0 is a real
  * job, so an unreadable answer must not pass for it.
  */
-class DCmdGetProgram : public DAbstractCommand
+class DCmdGetProgram : public CameraTool::DCameraGetProgram
 {
     Q_OBJECT
 
@@ -20,11 +20,10 @@ public:
     explicit DCmdGetProgram(QObject *parent);
     ~DCmdGetProgram() override;
 
-    bool executeTheCommand() override;
     QSharedPointer<ICommand> clone(const QVariantMap &parameters) override;
 
-private:
-    bool receiveAnswer(quint64 instructionId, const QVariantMap &reply);
+protected:
+    int programOf(const QString &answer) const override;
 };
 
 } // namespace BaumerCameraTool

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <d_abstract_command.h>
+#include <d_camera_program_commands.h>
 
 namespace BaumerCameraTool {
 
@@ -13,7 +13,7 @@ namespace BaumerCameraTool {
  * 0) is logged as "[Verisens camera] ERROR: cannot select program: <job>,
  * current program: <task>".
  */
-class DCmdSetProgram : public DAbstractCommand
+class DCmdSetProgram : public CameraTool::DCameraSetProgram
 {
     Q_OBJECT
 
@@ -22,16 +22,11 @@ public:
     explicit DCmdSetProgram(QObject *parent);
     ~DCmdSetProgram() override;
 
-    bool executeTheCommand() override;
     QSharedPointer<ICommand> clone(const QVariantMap &parameters) override;
 
-    //! The job selection frame of \a program.
-    static QString frameOf(uint program);
-
-private:
-    bool receiveAnswer(quint64 instructionId, const QVariantMap &reply);
-
-    int m_program = -1;
+protected:
+    QString frameOf(uint program) const override;
+    bool takes(const QString &answer, int program) const override;
 };
 
 } // namespace BaumerCameraTool

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <d_abstract_plugin.h>
+#include <d_camera_tool_plugin.h>
 
 namespace BaumerCameraTool {
 
@@ -22,7 +22,7 @@ namespace BaumerCameraTool {
  *
  * Sub-type and "typeName" "positioning", "toolType" 7 (vision).
  */
-class PToolBaumerCamera : public DAbstractPlugin
+class PToolBaumerCamera : public CameraTool::DCameraToolPlugin
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PToolBaumerCamera")
@@ -37,7 +37,6 @@ public:
     static IPlugin::Type getPluginType();
 
     IPlugin *createInstance(const QUuid &objectId) const override;
-    const char *pluginSubTypeName() const override;
 
 protected:
     void initPluginCommands() override;

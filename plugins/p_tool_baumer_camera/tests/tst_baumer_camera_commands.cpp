@@ -52,7 +52,6 @@ private slots:
     void withoutDeviceNothingWaits();
 
 private:
-    QPair<QVariant, QVariant> lockOf(const QUuid &tool);
     //! Runs "init" to its end on the tool the bench addresses, each exchange answered.
     QVariantMap initialise(const QString &modeAnswer = QStringLiteral("OK"));
 
@@ -76,11 +75,6 @@ void TestBaumerCameraCommands::init()
 void TestBaumerCameraCommands::cleanup()
 {
     QVERIFY(StationTest::waitUntil([&] { return StationTest::openOrders(m_bench.instance(m_tool)).isEmpty(); }));
-}
-
-QPair<QVariant, QVariant> TestBaumerCameraCommands::lockOf(const QUuid &tool)
-{
-    return { m_bench.property(tool, QStringLiteral("locking")), m_bench.property(tool, QStringLiteral("presetNo")) };
 }
 
 QVariantMap TestBaumerCameraCommands::initialise(const QString &modeAnswer)
@@ -234,7 +228,7 @@ void TestBaumerCameraCommands::initInstallsTheKeepAliveThenStartsTheSensor()
     clock.start();
     const auto exchange = m_bench.send(QStringLiteral("init"), {});
     // Locked at once; the keep-alive comes a second later.
-    QVERIFY(StationTest::waitUntil([&] { return lockOf(fresh).first == QVariant(1); }));
+    QVERIFY(StationTest::waitUntil([&] { return m_bench.lockOf(fresh).first == QVariant(1); }));
     QVERIFY(m_bench.waitForSent(1));
     QVERIFY(clock.elapsed() >= 900);
     const Sent keepAlive = m_bench.sent().first();
@@ -268,7 +262,7 @@ void TestBaumerCameraCommands::initKeepsAnExistingLock()
 {
     m_bench.setProperty(m_tool, QStringLiteral("locking"), 0);
     QCOMPARE(initialise().value("doneOk"), QVariant(true));
-    QCOMPARE(lockOf(m_tool).first, QVariant(0));
+    QCOMPARE(m_bench.lockOf(m_tool).first, QVariant(0));
     m_bench.setProperty(m_tool, QStringLiteral("locking"), 1);
 }
 
@@ -278,7 +272,7 @@ void TestBaumerCameraCommands::theLockCycle()
         { { "program", 10 }, { "locking", 2 } }, QStringLiteral("SJ000A"), QStringLiteral("RS0085000A"));
     QCOMPARE(started.value("lockingData").toMap(), c_unlocked);
     QCOMPARE(started.value("presetData").toMap(), QVariantMap());
-    QCOMPARE(lockOf(m_tool), qMakePair(QVariant(0), QVariant(10)));
+    QCOMPARE(m_bench.lockOf(m_tool), qMakePair(QVariant(0), QVariant(10)));
     QCOMPARE(m_bench.ask("getDirection", {}).value("direction").toInt(), 0);
 
     // A job the sensor does not take: no result, locked on -1.
@@ -287,10 +281,10 @@ void TestBaumerCameraCommands::theLockCycle()
         { { "program", 11 }, { "locking", 2 } }, QStringLiteral("SJ000B"), QStringLiteral("RS0085000A"));
     QVERIFY(!refused.contains("lockingData") && !refused.contains("presetData"));
     QCOMPARE(refused.value("doneOk"), QVariant(false));
-    QCOMPARE(lockOf(m_tool), qMakePair(QVariant(1), QVariant(-1)));
+    QCOMPARE(m_bench.lockOf(m_tool), qMakePair(QVariant(1), QVariant(-1)));
 
     QCOMPARE(m_bench.ask("stopTightening", {}).value("lockStatus"), QVariant("locked"));
-    QCOMPARE(lockOf(m_tool), qMakePair(QVariant(1), QVariant(0)));
+    QCOMPARE(m_bench.lockOf(m_tool), qMakePair(QVariant(1), QVariant(0)));
     QCOMPARE(m_bench.ask("getDirection", {}).value("direction").toInt(), 1);
 }
 

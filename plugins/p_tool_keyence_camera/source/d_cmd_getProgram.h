@@ -1,6 +1,6 @@
 #pragma once
 
-#include <d_abstract_command.h>
+#include <d_camera_program_commands.h>
 
 namespace KeyenceCameraTool {
 
@@ -10,7 +10,7 @@ namespace KeyenceCameraTool {
  * number); any other answer gives -1, logged with the answer's text as
  * "ERROR: Keyence camera 'getProgram' failed: <text>".
  */
-class DCmdGetProgram : public DAbstractCommand
+class DCmdGetProgram : public CameraTool::DCameraGetProgram
 {
     Q_OBJECT
 
@@ -19,14 +19,10 @@ public:
     explicit DCmdGetProgram(QObject *parent);
     ~DCmdGetProgram() override;
 
-    bool executeTheCommand() override;
     QSharedPointer<ICommand> clone(const QVariantMap &parameters) override;
 
-    //! The program in the sensor's answer \a text, -1 when the answer is not "PR,<field>" (\a read false).
-    static int programOf(const QString &text, bool *read = nullptr);
-
-private:
-    bool receiveAnswer(quint64 instructionId, const QVariantMap &reply);
+protected:
+    int programOf(const QString &answer) const override;
 };
 
 } // namespace KeyenceCameraTool

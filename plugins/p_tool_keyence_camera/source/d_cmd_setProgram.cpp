@@ -1,15 +1,10 @@
 #include "d_cmd_setProgram.h"
 
-#include <d_camera_frames.h>
-
 namespace KeyenceCameraTool {
 
 DCmdSetProgram::DCmdSetProgram(const QVariantMap &parameters, QObject *parent)
-    : DAbstractCommand(QStringLiteral("setProgram"), parameters, parent)
+    : DCameraSetProgram(parameters, parent)
 {
-    setDescription(QStringLiteral("Set current tool program"));
-    declareAParameter(QStringLiteral("program"), QStringLiteral("ui16"), QStringLiteral("Program number"));
-    declareAResult(QStringLiteral("doneOk"), QStringLiteral("bool"), QStringLiteral("Job done"), false);
 }
 
 DCmdSetProgram::DCmdSetProgram(QObject *parent)
@@ -24,22 +19,16 @@ QSharedPointer<ICommand> DCmdSetProgram::clone(const QVariantMap &parameters)
     return QSharedPointer<DCmdSetProgram>(new DCmdSetProgram(parameters, parent()));
 }
 
-bool DCmdSetProgram::executeTheCommand()
+QString DCmdSetProgram::frameOf(uint program) const
 {
-    if (!commandExecute())
-        return false;
-    const uint program = getParameterValue(QStringLiteral("program")).toUInt();
-    const quint64 id = CameraTool::sendFrame(*this, QStringLiteral("PW,%1").arg(program),
-        DReplyCallback(this, &DCmdSetProgram::receiveAnswer));
-    return id != 0;
+    return QStringLiteral("PW,%1").arg(program);
 }
 
-bool DCmdSetProgram::receiveAnswer(quint64 instructionId, const QVariantMap &reply)
+bool DCmdSetProgram::takes(const QString &answer, int program) const
 {
-    Q_UNUSED(instructionId)
+    Q_UNUSED(program)
     // The sensor echoes the command it took; an error answer begins with "ER".
-    commandUpdateResult(QStringLiteral("doneOk"), CameraTool::answerText(reply).startsWith(QLatin1String("PW")));
-    return true;
+    return answer.startsWith(QLatin1String("PW"));
 }
 
 } // namespace KeyenceCameraTool

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <d_abstract_command.h>
+#include <d_camera_program_commands.h>
 
 namespace KeyenceCameraTool {
 
@@ -10,7 +10,7 @@ namespace KeyenceCameraTool {
  * "doneOk" true when the sensor's answer begins with "PW". An error answer
  * ("ER,PW,22"), any other text or no text gives false.
  */
-class DCmdSetProgram : public DAbstractCommand
+class DCmdSetProgram : public CameraTool::DCameraSetProgram
 {
     Q_OBJECT
 
@@ -19,11 +19,11 @@ public:
     explicit DCmdSetProgram(QObject *parent);
     ~DCmdSetProgram() override;
 
-    bool executeTheCommand() override;
     QSharedPointer<ICommand> clone(const QVariantMap &parameters) override;
 
-private:
-    bool receiveAnswer(quint64 instructionId, const QVariantMap &reply);
+protected:
+    QString frameOf(uint program) const override;
+    bool takes(const QString &answer, int program) const override;
 };
 
 } // namespace KeyenceCameraTool

@@ -5,27 +5,11 @@
 #include "d_cmd_initKeyenceCamera.h"
 #include "d_cmd_setProgram.h"
 
-#include <d_cmd_getDirection.h>
-#include <d_cmd_startTightening.h>
-#include <d_cmd_stopTightening.h>
-#include <d_utilities_versions.h>
-
 namespace KeyenceCameraTool {
 
-namespace {
-
-// The station's tool kind of a vision sensor.
-constexpr int c_visionToolType = 7;
-const char c_subType[] = "positioning";
-
-} // namespace
-
 PToolKeyenceCamera::PToolKeyenceCamera(const QUuid &objectId, QObject *parent)
-    : DAbstractPlugin(getPluginId(), getPluginName(), getPluginType(),
-        versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')), objectId, parent, false)
+    : DCameraToolPlugin(getPluginId(), getPluginName(), objectId, parent)
 {
-    setProperty(QStringLiteral("toolType"), c_visionToolType, false);
-    setProperty(QStringLiteral("typeName"), QString::fromLatin1(c_subType), false);
 }
 
 PToolKeyenceCamera::~PToolKeyenceCamera() = default;
@@ -47,24 +31,13 @@ IPlugin::Type PToolKeyenceCamera::getPluginType()
 
 void PToolKeyenceCamera::initPluginCommands()
 {
-    declareInstructionCommand(new DCmdInitKeyenceCamera(this));
-    declareInstructionCommand(new DCmdSetProgram(this));
-    declareInstructionCommand(new DCmdGetProgram(this));
-    declareInstructionCommand(new DCmdEventListen(this));
-    declareInstructionCommand(new CameraTool::DCmdStartTightening(this));
-    declareInstructionCommand(new CameraTool::DCmdStopTightening(this));
-    declareInstructionCommand(new CameraTool::DCmdGetDirection(staticMetaObject, this));
-    emit sigCommandsInitDone(objectUuid(), commandNames());
+    declareCameraCommands(
+        new DCmdInitKeyenceCamera(this), new DCmdSetProgram(this), new DCmdGetProgram(this), new DCmdEventListen(this));
 }
 
 IPlugin *PToolKeyenceCamera::createInstance(const QUuid &objectId) const
 {
     return new PToolKeyenceCamera(objectId, nullptr);
-}
-
-const char *PToolKeyenceCamera::pluginSubTypeName() const
-{
-    return c_subType;
 }
 
 } // namespace KeyenceCameraTool

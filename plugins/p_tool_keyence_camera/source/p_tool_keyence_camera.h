@@ -1,6 +1,6 @@
 #pragma once
 
-#include <d_abstract_plugin.h>
+#include <d_camera_tool_plugin.h>
 
 namespace KeyenceCameraTool {
 
@@ -18,7 +18,7 @@ namespace KeyenceCameraTool {
  *
  * Sub-type and "typeName" "positioning", "toolType" 7 (vision).
  */
-class PToolKeyenceCamera : public DAbstractPlugin
+class PToolKeyenceCamera : public CameraTool::DCameraToolPlugin
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PToolKeyenceCamera")
@@ -33,7 +33,6 @@ public:
     static IPlugin::Type getPluginType();
 
     IPlugin *createInstance(const QUuid &objectId) const override;
-    const char *pluginSubTypeName() const override;
 
 protected:
     void initPluginCommands() override;

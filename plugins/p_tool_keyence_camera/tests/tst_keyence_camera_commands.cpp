@@ -51,8 +51,6 @@ private slots:
     void noProgramAnswerNoPolling();
 
 private:
-    //! The tool's properties "locking" and "presetNo", null when absent.
-    QPair<QVariant, QVariant> lockOf(const QUuid &tool);
     //! Starts a tightening on \a program, answered "PW", and checks the tool is released.
     bool release(int program);
 
@@ -82,16 +80,11 @@ void TestKeyenceCameraCommands::cleanup()
     QVERIFY(StationTest::waitUntil([&] { return StationTest::openOrders(m_bench.instance(m_tool)).isEmpty(); }));
 }
 
-QPair<QVariant, QVariant> TestKeyenceCameraCommands::lockOf(const QUuid &tool)
-{
-    return { m_bench.property(tool, QStringLiteral("locking")), m_bench.property(tool, QStringLiteral("presetNo")) };
-}
-
 bool TestKeyenceCameraCommands::release(int program)
 {
     const QVariantMap started = m_bench.exchangeFrame(QStringLiteral("startTightening"),
         { { "program", program }, { "locking", 2 } }, QStringLiteral("PW,%1").arg(program), QStringLiteral("PW"));
-    return started.value("lockingData").toMap() == c_unlocked && lockOf(m_tool) == qMakePair(QVariant(0), QVariant(program));
+    return started.value("lockingData").toMap() == c_unlocked && m_bench.lockOf(m_tool) == qMakePair(QVariant(0), QVariant(program));
 }
 
 void TestKeyenceCameraCommands::theToolHasItsIdentityAndCommands()
@@ -191,13 +184,13 @@ void TestKeyenceCameraCommands::theLockFollowsInitStartAndStop()
     const QUuid fresh = m_bench.addTool({ { "name", "Camera 2" } });
     QVERIFY(!fresh.isNull());
     QVERIFY(m_bench.joinBus(fresh));
-    QCOMPARE(lockOf(fresh), qMakePair(QVariant(), QVariant()));
+    QCOMPARE(m_bench.lockOf(fresh), qMakePair(QVariant(), QVariant()));
     QCOMPARE(m_bench.ask("getDirection", {}).value("direction").toInt(), 0);
     const QVariantMap initialised = m_bench.ask("init", {});
     QCOMPARE(initialised.value("doneOk"), QVariant(true));
     QVERIFY(m_bench.nothingMoreWithin(50));
     QVERIFY(m_bench.sent().isEmpty());
-    QCOMPARE(lockOf(fresh).first, QVariant(1));
+    QCOMPARE(m_bench.lockOf(fresh).first, QVariant(1));
     QCOMPARE(m_bench.ask("getDirection", {}).value("direction").toInt(), 1);
 
     // Started on program 3: the frame "PW,3"; the lock request changes nothing.
@@ -205,14 +198,14 @@ void TestKeyenceCameraCommands::theLockFollowsInitStartAndStop()
         { { "program", 3 }, { "locking", 3 } }, QStringLiteral("PW,3"), QStringLiteral("PW"));
     QCOMPARE(started.value("lockingData").toMap(), c_unlocked);
     QCOMPARE(started.value("presetData").toMap(), QVariantMap());
-    QCOMPARE(lockOf(fresh), qMakePair(QVariant(0), QVariant(3)));
+    QCOMPARE(m_bench.lockOf(fresh), qMakePair(QVariant(0), QVariant(3)));
     // Its own setProgram went out with 4000 ms, its frame with 3600 ms (0.9 of that).
     QCOMPARE(m_bench.sent().first().replyTimeout, 3600);
     QCOMPARE(m_bench.ask("getDirection", {}).value("direction").toInt(), 0);
 
     const QVariantMap stopped = m_bench.ask("stopTightening", {});
     QCOMPARE(stopped.value("lockStatus"), QVariant("locked"));
-    QCOMPARE(lockOf(fresh), qMakePair(QVariant(1), QVariant(0)));
+    QCOMPARE(m_bench.lockOf(fresh), qMakePair(QVariant(1), QVariant(0)));
     QCOMPARE(m_bench.ask("getDirection", {}).value("direction").toInt(), 1);
     QVERIFY(StationTest::waitUntil([&] { return StationTest::openOrders(m_bench.instance(fresh)).isEmpty(); }));
 }
@@ -242,7 +235,7 @@ void TestKeyenceCameraCommands::aRefusedProgramLocksTheTool()
     // No results, and the caller is told it failed.
     QVERIFY2(!result.contains("lockingData") && !result.contains("presetData"), qPrintable(QVariant(result).toString()));
     QCOMPARE(result.value("doneOk"), QVariant(false));
-    QCOMPARE(lockOf(m_tool), qMakePair(QVariant(1), QVariant(-1)));
+    QCOMPARE(m_bench.lockOf(m_tool), qMakePair(QVariant(1), QVariant(-1)));
 }
 
 void TestKeyenceCameraCommands::startWithoutProgramSelectsProgramZero()
@@ -250,7 +243,7 @@ void TestKeyenceCameraCommands::startWithoutProgramSelectsProgramZero()
     const QVariantMap started
         = m_bench.exchangeFrame(QStringLiteral("startTightening"), {}, QStringLiteral("PW,0"), QStringLiteral("PW"));
     QCOMPARE(started.value("lockingData").toMap(), c_unlocked);
-    QCOMPARE(lockOf(m_tool), qMakePair(QVariant(0), QVariant(0)));
+    QCOMPARE(m_bench.lockOf(m_tool), qMakePair(QVariant(0), QVariant(0)));
     QCOMPARE(m_bench.ask("stopTightening", {}).value("lockStatus"), QVariant("locked"));
 }
 
@@ -258,7 +251,7 @@ void TestKeyenceCameraCommands::initKeepsAnExistingLock()
 {
     QVERIFY(release(4));
     QCOMPARE(m_bench.ask("init", {}).value("doneOk"), QVariant(true));
-    QCOMPARE(lockOf(m_tool), qMakePair(QVariant(0), QVariant(4)));
+    QCOMPARE(m_bench.lockOf(m_tool), qMakePair(QVariant(0), QVariant(4)));
     QCOMPARE(m_bench.ask("stopTightening", {}).value("lockStatus"), QVariant("locked"));
 }
 

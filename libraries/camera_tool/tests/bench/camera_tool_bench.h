@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -94,6 +95,12 @@ public:
             m_pollOrder = accept(polling, QStringLiteral("stopListening"));
         return exchange;
     }
+    //! The tool's properties "locking" and "presetNo", read on its thread; invalid ones when absent.
+    QPair<QVariant, QVariant> lockOf(const QUuid &tool)
+    {
+        return { property(tool, QStringLiteral("locking")), property(tool, QStringLiteral("presetNo")) };
+    }
+
     //! The sensor's answer \a text to a poll, as the driver reports it.
     void poll(const QString &text) { reply(m_camera, m_pollOrder, driverAnswer(text)); }
     qulonglong pollOrder() const { return m_pollOrder; }
