@@ -14,7 +14,6 @@ namespace {
 const QUuid c_pluginId(QStringLiteral("{400dd08f-bea1-4e62-8f39-5e3add3e5b45}"));
 const QString c_mismatch = QStringLiteral("[Verisens camera] ERROR: cannot select program: ");
 const QString c_getProgramFailed = QStringLiteral("ERROR: Baumer camera 'getProgram' failed: ");
-const QVariantMap c_unlocked { { "lockStatus", "unlocked" }, { "fasteningLocked", false }, { "looseningLocked", true } };
 
 } // namespace
 
@@ -189,16 +188,8 @@ void TestBaumerCameraCommands::getProgramReadsTheActiveTask()
 {
     QFETCH(QString, answer);
     QFETCH(int, prog);
-    LogCapture log;
-    const QVariantMap result = m_bench.exchangeFrame(QStringLiteral("getProgram"), {}, QStringLiteral("GS"), answer);
-    QCOMPARE(result.value("prog"), QVariant(prog));
     // Job 0 is a real job: an unreadable answer is -1, and said so.
-    const QList<LogCapture::Line> lines = log.linesContaining(c_getProgramFailed);
-    QCOMPARE(lines.size(), prog < 0 ? 1 : 0);
-    if (prog < 0) {
-        QCOMPARE(lines.first().type, QtCriticalMsg);
-        QVERIFY(lines.first().text.endsWith(c_getProgramFailed + answer));
-    }
+    QCOMPARE(m_bench.differsFromProgram(QStringLiteral("GS"), answer, prog, c_getProgramFailed), QString());
 }
 
 void TestBaumerCameraCommands::aLastReplyIsNoAnswer()

@@ -12,7 +12,6 @@ namespace {
 
 const QUuid c_pluginId(QStringLiteral("{082ce443-065d-4305-b43a-46083f5e8e20}"));
 const QString c_getProgramFailed = QStringLiteral("ERROR: Keyence camera 'getProgram' failed: ");
-const QVariantMap c_unlocked { { "lockStatus", "unlocked" }, { "fasteningLocked", false }, { "looseningLocked", true } };
 
 } // namespace
 
@@ -35,6 +34,7 @@ private slots:
     void setProgramSendsThePwFrame();
     void getProgramReadsThePrAnswer_data();
     void getProgramReadsThePrAnswer();
+    void getProgramFailuresNameTheirSource();
     void aSilentSensorEndsAFrameUndone();
 
     void theLockFollowsInitStartAndStop();
@@ -153,16 +153,17 @@ void TestKeyenceCameraCommands::getProgramReadsThePrAnswer()
 {
     QFETCH(QString, answer);
     QFETCH(int, prog);
+    QCOMPARE(m_bench.differsFromProgram(QStringLiteral("PR"), answer, prog, c_getProgramFailed), QString());
+}
+
+void TestKeyenceCameraCommands::getProgramFailuresNameTheirSource()
+{
     LogCapture log;
-    const QVariantMap result = m_bench.exchangeFrame(QStringLiteral("getProgram"), {}, QStringLiteral("PR"), answer);
-    QCOMPARE(result.value("prog"), QVariant(prog));
-    const QList<LogCapture::Line> failures = log.linesContaining(c_getProgramFailed);
-    QCOMPARE(failures.size(), prog < 0 ? 1 : 0);
-    if (prog < 0) {
-        QCOMPARE(failures.first().type, QtCriticalMsg);
-        QVERIFY(failures.first().text.endsWith(c_getProgramFailed + answer));
-        QVERIFY(failures.first().text.contains(QStringLiteral("p_tool_keyence_camera/source/d_cmd_getProgram")));
-    }
+    QCOMPARE(m_bench.exchangeFrame(QStringLiteral("getProgram"), {}, QStringLiteral("PR"), QStringLiteral("PR")).value("prog"),
+        QVariant(-1));
+    const QList<LogCapture::Line> lines = log.linesContaining(c_getProgramFailed);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY(lines.first().text.contains(QStringLiteral("p_tool_keyence_camera/source/d_cmd_getProgram")));
 }
 
 void TestKeyenceCameraCommands::aSilentSensorEndsAFrameUndone()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <device_bench.h>
+#include <log_capture.h>
 #include <plugin_files.h>
 #include <scripted_tcp_peer.h>
 #include <wait_helpers.h>
@@ -29,6 +30,10 @@ namespace CameraToolTest {
 
 using Exchange = StationTest::Exchange;
 using Sent = StationTest::SentInstruction;
+
+//! The "lockingData" of a camera released for a tightening.
+inline const QVariantMap c_unlocked { { QStringLiteral("lockStatus"), QStringLiteral("unlocked") },
+    { QStringLiteral("fasteningLocked"), false }, { QStringLiteral("looseningLocked"), true } };
 
 //! The TCP driver's reply to a frame the sensor answered with \a text.
 inline QVariantMap driverAnswer(const QString &text)
@@ -95,6 +100,26 @@ public:
             m_pollOrder = accept(polling, QStringLiteral("stopListening"));
         return exchange;
     }
+    /*!
+     * Runs "getProgram", whose frame \a frame the sensor answers with
+     * \a answer; what differs from the answer "prog" \a prog and, for -1
+     * only, one critical line \a failure followed by the answer. Empty
+     * when nothing does.
+     */
+    QString differsFromProgram(const QString &frame, const QString &answer, int prog, const QString &failure)
+    {
+        StationTest::LogCapture log;
+        const QVariantMap result = exchangeFrame(QStringLiteral("getProgram"), {}, frame, answer);
+        if (result.value(QStringLiteral("prog")) != QVariant(prog))
+            return QStringLiteral("prog: ") + result.value(QStringLiteral("prog")).toString();
+        const QList<StationTest::LogCapture::Line> lines = log.linesContaining(failure);
+        if (lines.size() != (prog < 0 ? 1 : 0))
+            return QStringLiteral("%1 failure lines").arg(lines.size());
+        if (prog < 0 && (lines.first().type != QtCriticalMsg || !lines.first().text.endsWith(failure + answer)))
+            return lines.first().text;
+        return QString();
+    }
+
     //! The tool's properties "locking" and "presetNo", read on its thread; invalid ones when absent.
     QPair<QVariant, QVariant> lockOf(const QUuid &tool)
     {
