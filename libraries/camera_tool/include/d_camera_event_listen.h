@@ -65,6 +65,7 @@ private:
     DAbstractPlugin *m_tool = nullptr;
     int m_program = -1;
     quint64 m_listenId = 0;
+    bool m_ended = false;
 };
 
 } // namespace CameraTool

@@ -38,6 +38,7 @@ private:
 
     int m_program = 0;
     bool m_released = false;
+    bool m_ended = false;
 };
 
 } // namespace CameraTool

@@ -44,8 +44,8 @@ bool DCameraEventListen::executeTheCommand()
 bool DCameraEventListen::receiveProgram(quint64 instructionId, const QVariantMap &reply)
 {
     Q_UNUSED(instructionId)
-    // One polling per run, whatever else the program's order sends.
-    if (m_listenId != 0 || isLastReply(reply))
+    // One polling per run, whatever else the program's order sends, and none once the run ended.
+    if (m_ended || m_listenId != 0 || isLastReply(reply))
         return true;
     // A program request that failed answers only "doneOk" false: no polling, and the caller hears of it.
     if (!reply.contains(QStringLiteral("prog")) && reply.contains(QStringLiteral("doneOk"))
@@ -90,8 +90,8 @@ bool DCameraEventListen::receiveAnswer(quint64 instructionId, const QVariantMap 
 
 bool DCameraEventListen::finishTheCommand(bool &done)
 {
-    // Finishing stops every instruction still running, the driver's polling first among them.
-    m_listenId = 0;
+    // Finishing stops every instruction still running, the driver's polling among them.
+    m_ended = true;
     return commandFinish(done);
 }
 

@@ -56,11 +56,12 @@ bool DCmdStartTightening::receiveProgram(quint64 instructionId, const QVariantMa
 {
     Q_UNUSED(instructionId)
     auto *tool = qobject_cast<DAbstractPlugin *>(parent());
-    if (m_released || !tool)
+    // A late answer, after the caller was told the start failed, must not free the tool.
+    if (m_released || m_ended || !tool)
         return true;
     if (!reply.value(QStringLiteral("doneOk")).toBool()) {
-        lock(*tool, c_failedPreset);
-        // The sensor answered but did not take the program: the caller must not take the tool as free.
+        // The sensor answered but did not take the program: the tool locks as it finishes, and the
+        // caller must not take it as free.
         bool done = false;
         commandFinishUndone(done);
         return true;
@@ -79,10 +80,11 @@ bool DCmdStartTightening::finishTheCommand(bool &done)
 {
     // Whatever kept the program from being confirmed (no answer, a failed
     // send, a refusal), the sensor's judgements must not pass.
-    if (!m_released) {
+    if (!m_released && !m_ended) {
         if (auto *tool = qobject_cast<DAbstractPlugin *>(parent()))
             lock(*tool, c_failedPreset);
     }
+    m_ended = true;
     return commandFinish(done);
 }
 
