@@ -243,6 +243,12 @@ QString HeadlessStation::saveTighteningSequence(const QString &id, const QString
         m_bench.sequencesPath(), m_bench.templatesPath(), id, name, actions, m_toolName, m_toolPluginId);
 }
 
+QString HeadlessStation::saveVisionSequence(const QString &id, const QString &name, const QList<Action> &actions)
+{
+    return StationTest::saveVisionSequence(
+        m_bench.sequencesPath(), m_bench.templatesPath(), id, name, actions, m_toolName, m_toolPluginId);
+}
+
 QString HeadlessStation::saveGuidedTighteningSequence(
     const QString &id, const QString &name, const QList<GuidedAction> &actions, const QStringList &roles)
 {

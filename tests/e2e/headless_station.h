@@ -127,6 +127,8 @@ public:
      * with the run report template. Its base name, empty on failure.
      */
     QString saveTighteningSequence(const QString &id, const QString &name, const QList<Action> &actions);
+    //! Like saveTighteningSequence(), with a "vision" step on the chain's camera tool.
+    QString saveVisionSequence(const QString &id, const QString &name, const QList<Action> &actions);
     /*!
      * Like saveTighteningSequence(), the step's further \a roles given to
      * the guidance tools of addChains() (all of them when \a roles is empty).

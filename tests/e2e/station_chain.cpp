@@ -130,9 +130,12 @@ QString saveTighteningSequence(const QString &sequencesPath, const QString &temp
     return saveGuidedTighteningSequence(sequencesPath, templatesPath, id, name, guided, toolName, toolPluginId, {});
 }
 
-QString saveGuidedTighteningSequence(const QString &sequencesPath, const QString &templatesPath, const QString &id,
+namespace {
+
+//! The sequence of a step of the type \a stepType ("tightening", "vision"), as saveGuidedTighteningSequence() saves it.
+QString saveStepSequence(const QString &sequencesPath, const QString &templatesPath, const QString &id,
     const QString &name, const QList<GuidedAction> &actions, const QString &toolName, const QUuid &toolPluginId,
-    const QList<GuidanceTool> &guidance)
+    const QList<GuidanceTool> &guidance, const QString &stepType)
 {
     // The report template travels inside the sequence, as the editor packs it.
     const QString templateName = QStringLiteral("run_report.lrxml");
@@ -161,14 +164,14 @@ QString saveGuidedTighteningSequence(const QString &sequencesPath, const QString
         return node;
     };
     add(QStringLiteral("{in}"), QStringLiteral("link in"), QStringLiteral("start"));
-    NodeInfo *step = add(QStringLiteral("{tightening}"), QStringLiteral("tightening"), QStringLiteral("Screwing"));
+    NodeInfo *step = add(QStringLiteral("{tightening}"), stepType, QStringLiteral("Screwing"));
     add(QStringLiteral("{out}"), QStringLiteral("link out"), QStringLiteral("end"));
     step->setToolUsed(QStringLiteral("tools/tool"), toolName);
     for (const GuidanceTool &tool : guidance)
         step->setToolUsed(QStringLiteral("tools/") + tool.role, tool.chain.tool.name);
     for (int i = 0; i < actions.size(); ++i) {
         auto *action = qobject_cast<TighteningActionData *>(step->createAction(ActionData::getDefaultNewAction(
-            QStringLiteral("Screw-%1").arg(i + 1), QStringLiteral("tightening"), false)));
+            QStringLiteral("Screw-%1").arg(i + 1), stepType, false)));
         if (!action) {
             qDeleteAll(nodes);
             return QString();
@@ -186,13 +189,33 @@ QString saveGuidedTighteningSequence(const QString &sequencesPath, const QString
     graph.insertEdge(QByteArrayLiteral("{tightening}"), QByteArrayLiteral("{out}"), 0);
 
     WorkspaceProperties workspace;
-    workspace.steps.insert(QStringLiteral("tightening"), c_tighteningStepPluginId);
+    workspace.steps.insert(stepType, c_tighteningStepPluginId);
     workspace.tools.insert(toolName, toolPluginId);
     for (const GuidanceTool &tool : guidance)
         workspace.tools.insert(tool.chain.tool.name, tool.chain.tool.pluginId);
     const bool saved = sequence.saveFile(graph, nodes, workspace, templatesPath, true);
     qDeleteAll(nodes);
     return saved ? QFileInfo(sequence.fileInfos().filePath).completeBaseName() : QString();
+}
+
+} // namespace
+
+QString saveGuidedTighteningSequence(const QString &sequencesPath, const QString &templatesPath, const QString &id,
+    const QString &name, const QList<GuidedAction> &actions, const QString &toolName, const QUuid &toolPluginId,
+    const QList<GuidanceTool> &guidance)
+{
+    return saveStepSequence(sequencesPath, templatesPath, id, name, actions, toolName, toolPluginId, guidance,
+        QStringLiteral("tightening"));
+}
+
+QString saveVisionSequence(const QString &sequencesPath, const QString &templatesPath, const QString &id,
+    const QString &name, const QList<TighteningAction> &actions, const QString &toolName, const QUuid &toolPluginId)
+{
+    QList<GuidedAction> inspections;
+    for (const TighteningAction &action : actions)
+        inspections.append({ action, 0, 0 });
+    return saveStepSequence(sequencesPath, templatesPath, id, name, inspections, toolName, toolPluginId, {},
+        QStringLiteral("vision"));
 }
 
 } // namespace StationTest

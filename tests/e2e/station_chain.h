@@ -110,4 +110,11 @@ QString saveGuidedTighteningSequence(const QString &sequencesPath, const QString
     const QString &name, const QList<GuidedAction> &actions, const QString &toolName, const QUuid &toolPluginId,
     const QList<GuidanceTool> &guidance);
 
+/*!
+ * Like saveTighteningSequence(), for a "vision" step: the same step plug-in
+ * drives a camera tool, each action an inspection on its program.
+ */
+QString saveVisionSequence(const QString &sequencesPath, const QString &templatesPath, const QString &id,
+    const QString &name, const QList<TighteningAction> &actions, const QString &toolName, const QUuid &toolPluginId);
+
 } // namespace StationTest
