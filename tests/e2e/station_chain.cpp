@@ -121,6 +121,33 @@ bool writeChainsElementsFile(const QString &path, const QList<ChainIds> &ids, co
     return commitSaveFile(file);
 }
 
+namespace {
+
+//! Makes \a sequence a new validated project \a id / \a name in \a sequencesPath, the run report template copied into \a templatesPath.
+bool startValidatedSequence(Sequence &sequence, const QString &sequencesPath, const QString &templatesPath,
+    const QString &id, const QString &name)
+{
+    // The report template travels inside the sequence, as the editor packs it.
+    const QString templateName = QStringLiteral("run_report.lrxml");
+    const QString templateSource
+        = QStringLiteral(STATION_SOURCE_DIR "/libraries/results_management/tests/data/") + templateName;
+    QDir().mkpath(templatesPath);
+    QDir().mkpath(sequencesPath);
+    QFile::remove(QDir(templatesPath).filePath(templateName));
+    if (!QFile::copy(templateSource, QDir(templatesPath).filePath(templateName)))
+        return false;
+
+    sequence.newProject(sequencesPath);
+    if (!sequence.setId(id) || !sequence.setLabel(name))
+        return false;
+    sequence.incrementMajorVersion();
+    sequence.setStatus(QStringLiteral("V"));
+    sequence.setReportTemplate(templateName);
+    return true;
+}
+
+} // namespace
+
 QString saveTighteningSequence(const QString &sequencesPath, const QString &templatesPath, const QString &id,
     const QString &name, const QList<TighteningAction> &actions, const QString &toolName, const QUuid &toolPluginId)
 {
@@ -134,23 +161,9 @@ QString saveGuidedTighteningSequence(const QString &sequencesPath, const QString
     const QString &name, const QList<GuidedAction> &actions, const QString &toolName, const QUuid &toolPluginId,
     const QList<GuidanceTool> &guidance)
 {
-    // The report template travels inside the sequence, as the editor packs it.
-    const QString templateName = QStringLiteral("run_report.lrxml");
-    const QString templateSource
-        = QStringLiteral(STATION_SOURCE_DIR "/libraries/results_management/tests/data/") + templateName;
-    QDir().mkpath(templatesPath);
-    QDir().mkpath(sequencesPath);
-    QFile::remove(QDir(templatesPath).filePath(templateName));
-    if (!QFile::copy(templateSource, QDir(templatesPath).filePath(templateName)))
-        return QString();
-
     Sequence sequence;
-    sequence.newProject(sequencesPath);
-    if (!sequence.setId(id) || !sequence.setLabel(name))
+    if (!startValidatedSequence(sequence, sequencesPath, templatesPath, id, name))
         return QString();
-    sequence.incrementMajorVersion();
-    sequence.setStatus(QStringLiteral("V"));
-    sequence.setReportTemplate(templateName);
 
     Graph graph(1000);
     QMap<std::string, NodeInfo *> nodes;
@@ -199,23 +212,9 @@ QString saveStepsSequence(const QString &sequencesPath, const QString &templates
     const QString &name, const QList<SequenceStep> &steps, const QMap<QString, QUuid> &stepPlugins,
     const QMap<QString, QUuid> &toolPlugins)
 {
-    // The report template travels inside the sequence, as the editor packs it.
-    const QString templateName = QStringLiteral("run_report.lrxml");
-    const QString templateSource
-        = QStringLiteral(STATION_SOURCE_DIR "/libraries/results_management/tests/data/") + templateName;
-    QDir().mkpath(templatesPath);
-    QDir().mkpath(sequencesPath);
-    QFile::remove(QDir(templatesPath).filePath(templateName));
-    if (!QFile::copy(templateSource, QDir(templatesPath).filePath(templateName)))
-        return QString();
-
     Sequence sequence;
-    sequence.newProject(sequencesPath);
-    if (!sequence.setId(id) || !sequence.setLabel(name))
+    if (!startValidatedSequence(sequence, sequencesPath, templatesPath, id, name))
         return QString();
-    sequence.incrementMajorVersion();
-    sequence.setStatus(QStringLiteral("V"));
-    sequence.setReportTemplate(templateName);
 
     Graph graph(1000);
     QMap<std::string, NodeInfo *> nodes;

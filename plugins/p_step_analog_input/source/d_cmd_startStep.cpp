@@ -27,27 +27,8 @@ const double c_infinity = std::numeric_limits<double>::infinity();
 } // namespace
 
 DCmdStartStep::DCmdStartStep(const QVariantMap &parameters, QObject *parent)
-    : DToolStepCommand(QStringLiteral("Analog input step"), parameters, parent)
+    : DListeningStepCommand(QStringLiteral("Analog input step"), parameters, parent, new AnalogInputStatesMachine)
 {
-    const QSharedPointer<QScxmlStateMachine> chart(new AnalogInputStatesMachine);
-    if (!chart) {
-        D_LOG(critical) << "DCmdStartStep::DCmdStartStep: Failed to create m_statesMachine";
-    } else {
-        setStatesMachine(chart);
-        onStateEntered(QStringLiteral("PsListening"), [this] { onListeningEntered(); });
-        onStateEntered(QStringLiteral("PsStepDone"), [this] { stepDone(); });
-        startStatesMachine();
-    }
-
-    declareStepSpecialCommand(QStringLiteral("UpdateSequenceParameters"), [this](const QVariantMap &data) {
-        if (!data.contains(QStringLiteral("parameters")))
-            D_LOG(critical) << "ERROR: Sequence parameters does not contain parameter key parameters";
-    });
-    declareStepSpecialCommand(QStringLiteral("skipStep"),
-        [this](const QVariantMap &data) { cmdSkip(QStringLiteral("skipStep"), data); });
-    declareStepSpecialCommand(QStringLiteral("skipAction"),
-        [this](const QVariantMap &data) { cmdSkip(QStringLiteral("skipAction"), data); });
-    declareStepSpecialCommand(QStringLiteral("rework"), [this](const QVariantMap &data) { cmdRework(data); });
 }
 
 DCmdStartStep::~DCmdStartStep() = default;
@@ -57,41 +38,9 @@ QSharedPointer<ICommand> DCmdStartStep::clone(const QVariantMap &parameters)
     return QSharedPointer<DCmdStartStep>(new DCmdStartStep(parameters, parent()));
 }
 
-bool DCmdStartStep::executeTheCommand()
+bool DCmdStartStep::readAction(const Action &action)
 {
-    if (!commandExecute())
-        return false;
-    if (!statesMachine()) {
-        D_LOG(critical) << "DCmdStartStep::executeTheCommand: m_statesMachine is null";
-        return refuseStart(QStringLiteral("the step has no chart"));
-    }
-    readCommonStepKeys();
-    bool canListen = readAction(readActionMaps());
-    const QVariantMap tools = getParameterValue(QStringLiteral("tools"), QVariantMap()).toMap();
-    if (tools.size() != 1) {
-        D_LOG(critical) << "ERROR: Step does not contain tools";
-        canListen = false;
-    }
-    m_currentActionIndex = getParameterValue(QStringLiteral("currentActionIndex"), QString()).toString();
-
-    // A step that cannot listen ends at once with its not-OK report, and never reaches the tool.
-    if (!canListen)
-        m_readingsClosed = true;
-    submitChartEvent(canListen ? QStringLiteral("TrStartListening") : c_trStepDone);
-    return true;
-}
-
-bool DCmdStartStep::readAction(const QVariantList &actions)
-{
-    if (actions.size() != 1) {
-        D_LOG(critical) << "ERROR: actions number is incorrect";
-        return false;
-    }
-    const Action action(actions.first().toMap());
-    m_actionId = action.id();
     m_channel = action.getParameter(QStringLiteral("channel")).toString();
-    m_saveIn = action.getParameter(QStringLiteral("saveIn")).toString();
-    m_unit = action.getParameter(QStringLiteral("unit")).toString();
     m_convertValues = action.getParameter(QStringLiteral("convertValues")).toBool();
     if (m_convertValues) {
         m_a = action.getParameter(QStringLiteral("paramA")).toDouble();
@@ -127,28 +76,18 @@ DCmdStartStep::Limits DCmdStartStep::limitsOf(int lowerRaw, int upperRaw, bool c
     return limits;
 }
 
-QVariantMap DCmdStartStep::startMap() const
-{
-    return { { c_stepId, stepId() }, { QStringLiteral("actionsNumber"), 1 }, { c_actionId, m_actionId },
-        { QStringLiteral("isContinue"), !m_currentActionIndex.isEmpty() || isContinueReported() } };
-}
-
 void DCmdStartStep::onListeningEntered()
 {
     QVariantMap returns = startMap();
-    returns.insert(c_toolsData,
-        toolFieldList({ fieldDefinition(QStringLiteral("lowerLimit"), "DCmdStartStep_Lower_Limit"),
-            fieldDefinition(QStringLiteral("rawValue"), "DCmdStartStep_Current_Value",
-                { { QStringLiteral("proximity"), QStringLiteral("out") } }),
-            fieldDefinition(QStringLiteral("upperLimit"), "DCmdStartStep_Upper_limit") }));
+    returns.insert(c_toolsData, toolFieldList(limitFields("DCmdStartStep_Current_Value")));
     sendStepEvent(QStringLiteral("stepStarted"), returns);
 
     returns.insert(c_toolsData,
         QVariantMap { { QStringLiteral("tool.lowerLimit.target"),
-                          m_limits.noLower ? noLowerLimitText() : valueText(m_limits.lower, m_unit) },
+                          m_limits.noLower ? noLowerLimitText() : valueText(m_limits.lower, unit()) },
             { QStringLiteral("tool.upperLimit.target"),
-                m_limits.noUpper ? noUpperLimitText() : valueText(m_limits.upper, m_unit) },
-            { QStringLiteral("tool.rawValue.target"), m_unit } });
+                m_limits.noUpper ? noUpperLimitText() : valueText(m_limits.upper, unit()) },
+            { QStringLiteral("tool.rawValue.target"), unit() } });
     sendStepEvent(QStringLiteral("actionStarted"), returns);
     sendStepEvent(QStringLiteral("actionReady"), returns);
 
@@ -170,7 +109,7 @@ bool DCmdStartStep::rplEventData(quint64 instructionId, const QVariantMap &reply
     }
     // Once a reading was accepted, or the step is ending, the value the
     // sequence holds must stay the one the step reported.
-    if (m_readingsClosed)
+    if (readingsClosed())
         return true;
     bool isNumber = false;
     const int raw = reply.value(QStringLiteral("value")).toInt(&isNumber);
@@ -179,17 +118,11 @@ bool DCmdStartStep::rplEventData(quint64 instructionId, const QVariantMap &reply
     const double value = m_convertValues ? m_a * raw + m_b : double(raw);
     m_lastValue = value;
     const bool within = m_limits.lower <= value && value <= m_limits.upper;
-    sendStepEvent(QStringLiteral("actionChanged"),
-        { { c_stepId, stepId() }, { c_actionId, m_actionId },
-            { c_toolsData,
-                QVariantMap { { QStringLiteral("tool.rawValue.target"), valueText(value, m_unit) },
-                    { QStringLiteral("tool.rawValue.proximity"),
-                        within ? QStringLiteral("in") : QStringLiteral("out") } } } });
+    sendReading(valueText(value, unit()), within);
     if (within) {
-        if (!m_saveIn.isEmpty())
-            sendStepEvent(QStringLiteral("updateSequenceParameters"), { { m_saveIn, value } });
+        storeAcceptedValue(value);
         m_valueAccepted = true;
-        m_readingsClosed = true;
+        closeReadings();
         submitChartEvent(c_trStepDone);
     }
     return true;
@@ -199,7 +132,7 @@ void DCmdStartStep::toolLost()
 {
     m_toolFailed = true;
     m_valueAccepted = false;
-    m_readingsClosed = true;
+    closeReadings();
     // Reported at once: a failed instruction has the command base finish the command right after.
     sendFinalReport();
     submitChartEvent(c_trStepDone);
@@ -207,24 +140,19 @@ void DCmdStartStep::toolLost()
 
 QVariantMap DCmdStartStep::finalMap() const
 {
-    const bool ok = m_valueAccepted || m_leftByRework;
+    const bool ok = m_valueAccepted || leftByRework();
     int status = ok ? c_statusDone : c_statusSkip;
     if (m_toolFailed)
         status = c_statusFailed;
-    return { { QStringLiteral("doneOk"), ok }, { c_stepId, stepId() }, { c_actionId, m_actionId },
+    return { { QStringLiteral("doneOk"), ok }, { c_stepId, stepId() }, { c_actionId, actionId() },
         { c_toolsData, QVariantMap() }, { QStringLiteral("status"), status },
         { QStringLiteral("results"),
             QVariantMap { { QStringLiteral("extractedValue"),
-                m_valueAccepted ? valueText(m_lastValue, m_unit) : QString() } } } };
+                m_valueAccepted ? valueText(m_lastValue, unit()) : QString() } } } };
 }
 
 void DCmdStartStep::stepDone()
 {
-    if (!statesMachine()) {
-        D_LOG(critical) << "DCmdStartStep::stepDone: m_statesMachine is null";
-        return;
-    }
-    m_readingsClosed = true;
     if (!m_finalReportSent)
         sendFinalReport();
     submitChartEvent(QStringLiteral("TrStepFinished"));
@@ -236,37 +164,19 @@ void DCmdStartStep::sendFinalReport()
     const QVariantMap returns = finalMap();
     if (!m_actionSkipped)
         sendStepEvent(QStringLiteral("actionFinished"), returns);
-    if (m_leftByRework)
+    if (leftByRework())
         sendStepEvent(QStringLiteral("actionLeaved"), returns);
     sendStepFinished(returns);
 }
 
-void DCmdStartStep::cmdSkip(const QString &command, const QVariantMap &data)
+void DCmdStartStep::skip(const QString &command)
 {
-    if (!statesMachine()) {
-        D_LOG(critical) << "DCmdStartStep::cmdSkip: m_statesMachine is null";
-        return;
-    }
-    if (!isOwnStep(data) || m_finalReportSent)
+    if (m_finalReportSent)
         return;
     m_valueAccepted = false;
-    m_readingsClosed = true;
+    closeReadings();
     if (command == QLatin1String("skipAction"))
         m_actionSkipped = true;
-    submitChartEvent(c_trStepDone);
-}
-
-void DCmdStartStep::cmdRework(const QVariantMap &data)
-{
-    if (!statesMachine()) {
-        D_LOG(critical) << "DCmdStartStep::cmdRework: m_statesMachine is null";
-        return;
-    }
-    if (!data.contains(QStringLiteral("reworkMode")) || data.value(QStringLiteral("reworkMode")).toBool()
-        || m_finalReportSent)
-        return;
-    m_leftByRework = true;
-    m_readingsClosed = true;
     submitChartEvent(c_trStepDone);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <d_tool_step_command.h>
+#include <d_listening_step_command.h>
 
 #include <QString>
 #include <QVariantMap>
@@ -32,7 +32,7 @@ namespace AnalogInputStep {
  *
  * Everything runs on the plug-in instance's thread; nothing is locked.
  */
-class DCmdStartStep : public DToolStepCommand
+class DCmdStartStep : public DListeningStepCommand
 {
     Q_OBJECT
 
@@ -40,8 +40,6 @@ public:
     DCmdStartStep(const QVariantMap &parameters, QObject *parent);
     ~DCmdStartStep() override;
 
-    //! Reads the step map and starts the chart; false only when the base start fails or the chart is missing.
-    bool executeTheCommand() override;
     QSharedPointer<ICommand> clone(const QVariantMap &parameters) override;
 
     //! The limits in converted units, each with its no-limit flag.
@@ -61,31 +59,23 @@ public:
     static Limits limitsOf(int lowerRaw, int upperRaw, bool convert, double a, double b);
 
 protected:
-    bool needsTool() const override { return !m_readingsClosed; }
     void toolLost() override;
+    bool readAction(const Action &action) override;
+    //! "stepStarted", "actionStarted", "actionReady", then "startListening" {"channel"}.
+    void onListeningEntered() override;
+    //! The final report (unless the lost tool's went out), then TrStepFinished.
+    void stepDone() override;
+    void skip(const QString &command) override;
+    bool isOver() const override { return m_finalReportSent; }
 
 private:
-    //! Entry of PsListening: "stepStarted", "actionStarted", "actionReady", then "startListening".
-    void onListeningEntered();
-    //! Entry of PsStepDone: the final report (unless the lost tool's went out), then TrStepFinished.
-    void stepDone();
     //! Each reply of "startListening": one reading.
     bool rplEventData(quint64 instructionId, const QVariantMap &reply);
     //! "actionFinished" (not after "skipAction"), "actionLeaved" (after a rework exit), "stepFinished".
     void sendFinalReport();
-
-    void cmdSkip(const QString &command, const QVariantMap &data);
-    void cmdRework(const QVariantMap &data);
-
-    //! Reads the single action's parameters; false (after its log line) when the step cannot listen.
-    bool readAction(const QVariantList &actions);
-    QVariantMap startMap() const;
     QVariantMap finalMap() const;
 
-    QString m_actionId;
     QString m_channel;
-    QString m_saveIn;
-    QString m_unit;
     bool m_convertValues = false;
     double m_a = 0.0;
     double m_b = 0.0;
@@ -93,12 +83,8 @@ private:
     double m_lastValue = 0.0;
     bool m_valueAccepted = false;
     bool m_actionSkipped = false;
-    bool m_leftByRework = false;
     bool m_toolFailed = false;
-    //! No reading counts any more: one was accepted, or the step is ending.
-    bool m_readingsClosed = false;
     bool m_finalReportSent = false;
-    QString m_currentActionIndex;
 };
 
 } // namespace AnalogInputStep

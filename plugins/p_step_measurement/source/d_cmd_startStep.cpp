@@ -39,25 +39,8 @@ bool equalsRelatively(double value, double reference)
 } // namespace
 
 DCmdStartStep::DCmdStartStep(const QVariantMap &parameters, QObject *parent)
-    : DToolStepCommand(QStringLiteral("Measurement step"), parameters, parent)
+    : DListeningStepCommand(QStringLiteral("Measurement step"), parameters, parent, new MeasurementStatesMachine)
 {
-    const QSharedPointer<QScxmlStateMachine> chart(new MeasurementStatesMachine);
-    if (!chart) {
-        D_LOG(critical) << "DCmdStartStep::DCmdStartStep: Failed to create m_statesMachine";
-    } else {
-        setStatesMachine(chart);
-        onStateEntered(QStringLiteral("PsListening"), [this] { onListeningEntered(); });
-        onStateEntered(QStringLiteral("PsStepDone"), [this] { stepDone(); });
-        startStatesMachine();
-    }
-
-    declareStepSpecialCommand(QStringLiteral("UpdateSequenceParameters"), [this](const QVariantMap &data) {
-        if (!data.contains(QStringLiteral("parameters")))
-            D_LOG(critical) << "ERROR: Sequence parameters does not contain parameter key parameters";
-    });
-    declareStepSpecialCommand(QStringLiteral("skipStep"), [this](const QVariantMap &data) { cmdSkip(data); });
-    declareStepSpecialCommand(QStringLiteral("skipAction"), [this](const QVariantMap &data) { cmdSkip(data); });
-    declareStepSpecialCommand(QStringLiteral("rework"), [this](const QVariantMap &data) { cmdRework(data); });
 }
 
 DCmdStartStep::~DCmdStartStep() = default;
@@ -67,42 +50,8 @@ QSharedPointer<ICommand> DCmdStartStep::clone(const QVariantMap &parameters)
     return QSharedPointer<DCmdStartStep>(new DCmdStartStep(parameters, parent()));
 }
 
-bool DCmdStartStep::executeTheCommand()
+bool DCmdStartStep::readAction(const Action &action)
 {
-    if (!commandExecute())
-        return false;
-    if (!statesMachine()) {
-        D_LOG(critical) << "DCmdStartStep::executeTheCommand: m_statesMachine is null";
-        return refuseStart(QStringLiteral("the step has no chart"));
-    }
-    readCommonStepKeys();
-    bool canListen = readAction(readActionMaps());
-    const QVariantMap tools = getParameterValue(QStringLiteral("tools"), QVariantMap()).toMap();
-    if (tools.size() != 1) {
-        D_LOG(critical) << "ERROR: Step does not contain tools";
-        canListen = false;
-    }
-    m_currentActionIndex = getParameterValue(QStringLiteral("currentActionIndex"), QString()).toString();
-
-    // A step that cannot run ends at once with its not-OK report, and never reaches the tool.
-    if (!canListen) {
-        m_failed = true;
-        m_readingsClosed = true;
-    }
-    submitChartEvent(canListen ? QStringLiteral("TrStartListening") : c_trStepDone);
-    return true;
-}
-
-bool DCmdStartStep::readAction(const QVariantList &actions)
-{
-    if (actions.size() != 1) {
-        D_LOG(critical) << "ERROR: actions number is incorrect";
-        return false;
-    }
-    const Action action(actions.first().toMap());
-    m_actionId = action.id();
-    m_saveIn = action.getParameter(QStringLiteral("saveIn")).toString();
-    m_unit = action.getParameter(QStringLiteral("unit")).toString();
     m_retriesLeft = action.getParameter(QStringLiteral("retries")).toInt();
     m_lowerLimit = action.getParameter(QStringLiteral("lowerLimit")).toDouble();
     m_upperLimit = action.getParameter(QStringLiteral("upperLimit")).toDouble();
@@ -130,25 +79,21 @@ bool DCmdStartStep::checkCondition(const QString &condition, double value, doubl
 
 void DCmdStartStep::onListeningEntered()
 {
-    QVariantMap returns { { c_stepId, stepId() }, { QStringLiteral("actionsNumber"), 1 }, { c_actionId, m_actionId },
-        { QStringLiteral("isContinue"), !m_currentActionIndex.isEmpty() || isContinueReported() } };
-    returns.insert(c_toolsData,
-        toolFieldList({ fieldDefinition(QStringLiteral("lowerLimit"), "DCmdStartStep_Lower_Limit"),
-            fieldDefinition(QStringLiteral("rawValue"), "DCmdStartStep_Last_Measurement",
-                { { QStringLiteral("proximity"), QStringLiteral("out") } }),
-            fieldDefinition(QStringLiteral("upperLimit"), "DCmdStartStep_Upper_limit"),
-            fieldDefinition(QStringLiteral("retries"), "DCmdStart_Retries",
-                { { QStringLiteral("visible"), false }, { QStringLiteral("proximity"), QStringLiteral("near") } }) }));
+    QVariantMap returns = startMap();
+    QVariantList fields = limitFields("DCmdStartStep_Last_Measurement");
+    fields.append(fieldDefinition(QStringLiteral("retries"), "DCmdStart_Retries",
+        { { QStringLiteral("visible"), false }, { QStringLiteral("proximity"), QStringLiteral("near") } }));
+    returns.insert(c_toolsData, toolFieldList(fields));
     sendStepEvent(QStringLiteral("stepStarted"), returns);
 
     const bool lowerShown = m_lowerLimit > c_shownLowerLimit;
     const bool upperShown = m_upperLimit < c_shownUpperLimit;
     returns.insert(c_toolsData,
         QVariantMap { { QStringLiteral("tool.lowerLimit.target"),
-                          lowerShown ? valueText(m_lowerLimit, m_unit) : noLowerLimitText() },
+                          lowerShown ? valueText(m_lowerLimit, unit()) : noLowerLimitText() },
             { QStringLiteral("tool.lowerLimit.visible"), lowerShown },
             { QStringLiteral("tool.upperLimit.target"),
-                upperShown ? valueText(m_upperLimit, m_unit) : noUpperLimitText() },
+                upperShown ? valueText(m_upperLimit, unit()) : noUpperLimitText() },
             { QStringLiteral("tool.upperLimit.visible"), upperShown },
             { QStringLiteral("tool.rawValue.target"), QStringLiteral("-") } });
     sendStepEvent(QStringLiteral("actionStarted"), returns);
@@ -168,7 +113,7 @@ bool DCmdStartStep::rplEventData(quint64 instructionId, const QVariantMap &reply
         return false;
     }
     // Once the action has ended the sequence keeps the value the step reported.
-    if (m_readingsClosed)
+    if (readingsClosed())
         return true;
     const int frameId = eventData.value(QStringLiteral("frameId")).toInt();
     if (frameId == m_lastFrameId)
@@ -188,29 +133,23 @@ bool DCmdStartStep::rplEventData(quint64 instructionId, const QVariantMap &reply
     }
     m_lastValue = value;
     const bool accepted = checkCondition(m_condition, value, m_lowerLimit, m_upperLimit);
-    sendStepEvent(QStringLiteral("actionChanged"),
-        { { c_stepId, stepId() }, { c_actionId, m_actionId },
-            { c_toolsData,
-                QVariantMap { { QStringLiteral("tool.rawValue.target"), valueText(value, m_unit) },
-                    { QStringLiteral("tool.rawValue.proximity"),
-                        accepted ? QStringLiteral("in") : QStringLiteral("out") } } } });
+    sendReading(valueText(value, unit()), accepted);
 
     if (accepted) {
-        if (!m_saveIn.isEmpty())
-            sendStepEvent(QStringLiteral("updateSequenceParameters"), { { m_saveIn, value } });
+        storeAcceptedValue(value);
         m_valueAccepted = true;
-        m_readingsClosed = true;
+        closeReadings();
         submitChartEvent(c_trStepDone);
     } else if (m_retriesLeft <= 0) {
         m_valueAccepted = false;
-        m_readingsClosed = true;
+        closeReadings();
         submitChartEvent(c_trStepDone);
     } else {
         --m_retriesLeft;
-        QVariantMap retry { { c_actionId, m_actionId }, { c_stepId, stepId() },
-            { c_doneOk, m_valueAccepted || m_leftByRework }, { c_status, c_statusFailed },
+        QVariantMap retry { { c_actionId, actionId() }, { c_stepId, stepId() },
+            { c_doneOk, m_valueAccepted || leftByRework() }, { c_status, c_statusFailed },
             { QStringLiteral("retriesLeft"), m_retriesLeft }, { QStringLiteral("actionRetry"), true },
-            { c_results, QVariantMap { { c_extractedValue, valueText(value, m_unit) } } },
+            { c_results, QVariantMap { { c_extractedValue, valueText(value, unit()) } } },
             { c_abstract, outOfRangeText() } };
         sendStepEvent(QStringLiteral("actionFinished"), retry);
         retry.insert(c_toolsData,
@@ -223,9 +162,9 @@ bool DCmdStartStep::rplEventData(quint64 instructionId, const QVariantMap &reply
 
 void DCmdStartStep::toolLost()
 {
-    m_failed = true;
+    m_toolLost = true;
     m_valueAccepted = false;
-    m_readingsClosed = true;
+    closeReadings();
     // Reported at once: a failed instruction has the command base finish the command right after.
     reportEnd();
     m_toolLostReported = true;
@@ -234,24 +173,23 @@ void DCmdStartStep::toolLost()
 
 QString DCmdStartStep::outOfRangeText() const
 {
-    return qtTrId("DCmdStartStep_out_of_range") + QStringLiteral(": ") + valueText(m_lastValue, m_unit);
+    return qtTrId("DCmdStartStep_out_of_range") + QStringLiteral(": ") + valueText(m_lastValue, unit());
 }
 
 QVariantMap DCmdStartStep::finalMap() const
 {
-    const bool doneOk = m_valueAccepted || m_leftByRework;
+    const bool doneOk = m_valueAccepted || leftByRework();
     int status = doneOk ? c_statusDone : c_statusFailed;
     if (m_skipped)
         status = c_statusSkip;
-    return { { c_doneOk, doneOk }, { c_stepId, stepId() }, { c_actionId, m_actionId },
+    return { { c_doneOk, doneOk }, { c_stepId, stepId() }, { c_actionId, actionId() },
         { c_toolsData, QVariantMap() }, { c_status, status },
-        { c_results, QVariantMap { { c_extractedValue, valueText(m_lastValue, m_unit) } } },
-        { c_abstract, m_valueAccepted ? valueText(m_lastValue, m_unit) : outOfRangeText() } };
+        { c_results, QVariantMap { { c_extractedValue, valueText(m_lastValue, unit()) } } },
+        { c_abstract, m_valueAccepted ? valueText(m_lastValue, unit()) : outOfRangeText() } };
 }
 
 void DCmdStartStep::stepDone()
 {
-    m_readingsClosed = true;
     // A lost tool was reported when it was lost; only the chart is left to end.
     if (m_toolLostReported) {
         submitChartEvent(QStringLiteral("TrStepFinished"));
@@ -263,43 +201,25 @@ void DCmdStartStep::stepDone()
 void DCmdStartStep::reportEnd()
 {
     const QVariantMap returns = finalMap();
-    sendStepEvent(m_leftByRework ? QStringLiteral("actionLeaved") : QStringLiteral("actionFinished"), returns);
-    // A failed action or a rework exit waits for a skip or the stop.
-    if (m_valueAccepted || m_skipped || m_failed) {
+    sendStepEvent(leftByRework() ? QStringLiteral("actionLeaved") : QStringLiteral("actionFinished"), returns);
+    // A failed action or a rework exit waits for a skip or the stop; a step that cannot run or lost its tool ends.
+    if (m_valueAccepted || m_skipped || m_toolLost || cannotRun()) {
         sendStepFinished(returns);
         submitChartEvent(QStringLiteral("TrStepFinished"));
     }
 }
 
-void DCmdStartStep::cmdSkip(const QVariantMap &data)
+void DCmdStartStep::skip(const QString &command)
 {
-    if (!statesMachine()) {
-        D_LOG(critical) << "DCmdStartStep::cmdSkip: m_statesMachine is null";
-        return;
-    }
-    if (!isOwnStep(data))
-        return;
+    Q_UNUSED(command)
     m_valueAccepted = false;
     m_skipped = true;
-    m_readingsClosed = true;
+    closeReadings();
     // A step that waits in PsStepDone (out of retries, or left by rework) reports again, now finished.
     if (statesMachine()->isActive(QStringLiteral("PsStepDone")))
         reportEnd();
     else
         submitChartEvent(c_trStepDone);
-}
-
-void DCmdStartStep::cmdRework(const QVariantMap &data)
-{
-    if (!statesMachine()) {
-        D_LOG(critical) << "DCmdStartStep::cmdRework: m_statesMachine is null";
-        return;
-    }
-    if (!data.contains(QStringLiteral("reworkMode")) || data.value(QStringLiteral("reworkMode")).toBool())
-        return;
-    m_leftByRework = true;
-    m_readingsClosed = true;
-    submitChartEvent(c_trStepDone);
 }
 
 } // namespace MeasurementStep

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <d_tool_step_command.h>
+#include <d_listening_step_command.h>
 
 #include <QString>
 #include <QVariantMap>
@@ -31,7 +31,7 @@ namespace MeasurementStep {
  *
  * Everything runs on the plug-in instance's thread; nothing is locked.
  */
-class DCmdStartStep : public DToolStepCommand
+class DCmdStartStep : public DListeningStepCommand
 {
     Q_OBJECT
 
@@ -39,39 +39,31 @@ public:
     DCmdStartStep(const QVariantMap &parameters, QObject *parent);
     ~DCmdStartStep() override;
 
-    //! Reads the step map and starts the chart; false only when the base start fails or the chart is missing.
-    bool executeTheCommand() override;
     QSharedPointer<ICommand> clone(const QVariantMap &parameters) override;
 
     //! Whether \a value meets \a condition against \a lower and \a upper (unknown codes judge as "BTW").
     static bool checkCondition(const QString &condition, double value, double lower, double upper);
 
 protected:
-    bool needsTool() const override { return !m_readingsClosed; }
     void toolLost() override;
+    bool readAction(const Action &action) override;
+    //! "stepStarted", "actionStarted", "actionReady", then "startListening".
+    void onListeningEntered() override;
+    //! The final report (unless the lost tool's went out).
+    void stepDone() override;
+    //! Skipped: ends the step, or, waiting in PsStepDone, reports again, now finished.
+    void skip(const QString &command) override;
+    bool isOver() const override { return false; }
 
 private:
-    //! Entry of PsListening: "stepStarted", "actionStarted", "actionReady", then "startListening".
-    void onListeningEntered();
-    //! Entry of PsStepDone: the final report.
-    void stepDone();
     //! The final report; "stepFinished" and TrStepFinished only when the step is over.
     void reportEnd();
     //! Each reply of "startListening": one frame.
     bool rplEventData(quint64 instructionId, const QVariantMap &reply);
-
-    void cmdSkip(const QVariantMap &data);
-    void cmdRework(const QVariantMap &data);
-
-    //! Reads the single action's parameters; false (after its log line) when there is not exactly one.
-    bool readAction(const QVariantList &actions);
     //! The translated "out of range" text with the last value.
     QString outOfRangeText() const;
     QVariantMap finalMap() const;
 
-    QString m_actionId;
-    QString m_saveIn;
-    QString m_unit;
     QString m_condition;
     double m_lowerLimit = 0.0;
     double m_upperLimit = 0.0;
@@ -80,14 +72,9 @@ private:
     int m_retriesLeft = 0;
     bool m_valueAccepted = false;
     bool m_skipped = false;
-    bool m_leftByRework = false;
-    //! The step cannot run or lost its tool: its report ends it, not OK.
-    bool m_failed = false;
+    bool m_toolLost = false;
     //! The lost tool's report went out; the chart still has to end.
     bool m_toolLostReported = false;
-    //! The action has ended: no frame counts any more.
-    bool m_readingsClosed = false;
-    QString m_currentActionIndex;
 };
 
 } // namespace MeasurementStep
