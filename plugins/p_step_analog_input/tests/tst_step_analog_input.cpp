@@ -3,19 +3,15 @@
 // (StepRunner) and the step's I/O tool (the test tool's "tool" role, whose
 // "startListening" replies the test pushes as an I/O tool sends them).
 
+#include <listening_step_bench.h>
 #include <log_capture.h>
-#include <plugin_files.h>
-#include <step_runner.h>
-#include <step_under_test.h>
-#include <tightening_step_bench.h>
 #include <wait_helpers.h>
 
 #include <QtTest>
 
 using StationTest::LogCapture;
 using StationTest::StepRunner;
-using StationTest::StepUnderTest;
-using StationTest::TighteningStepBench;
+using StationTest::ListeningStepBench;
 
 namespace {
 
@@ -26,22 +22,13 @@ QVariantMap analogAction(const QVariantMap &extra = {})
 {
     QVariantMap action { { "id", "A1" }, { "label", "Pressure" }, { "channel", "AI1" }, { "unit", "mA" },
         { "lowerLimit", 400 }, { "upperLimit", 2000 } };
-    for (auto it = extra.cbegin(); it != extra.cend(); ++it)
-        action.insert(it.key(), it.value());
-    return action;
+    return ListeningStepBench::merged(action, extra);
 }
 
 QVariantMap stepMap(const QVariantList &actions, const QVariantMap &extra = {})
 {
     QVariantMap map { { "id", "S7" }, { "label", "Analog" }, { "actions", actions } };
-    for (auto it = extra.cbegin(); it != extra.cend(); ++it)
-        map.insert(it.key(), it.value());
-    return map;
-}
-
-QVariantMap toolsData(const StepRunner::Event &event)
-{
-    return event.returns.value("toolsData").toMap();
+    return ListeningStepBench::merged(map, extra);
 }
 
 } // namespace
@@ -52,7 +39,6 @@ class TstStepAnalogInput : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void cleanup();
 
     void stepStartedDefinesTheLimitFields();
@@ -72,39 +58,25 @@ private slots:
     void silenceIsFilledWithRunning();
 
 private:
-    //! Starts the step on \a map with one test tool in the role "tool"; waits for its listening.
-    bool startListening(const QVariantMap &map, int replyTimeoutMs = -1);
-    StepRunner &runner() { return m_step->runner(); }
-    StationTest::TestTighteningTool &tool() { return m_step->tool(QStringLiteral("tool")); }
+    bool startListening(const QVariantMap &map, int replyTimeoutMs = -1)
+    {
+        return m_bench.startListening(map, replyTimeoutMs);
+    }
+    StepRunner &runner() { return m_bench.runner(); }
+    StationTest::TestTighteningTool &tool() { return m_bench.tool(); }
+    static QVariantMap toolsData(const StepRunner::Event &event) { return ListeningStepBench::toolsData(event); }
 
-    TighteningStepBench *m_bench = nullptr;
-    QScopedPointer<StepUnderTest> m_step;
+    ListeningStepBench m_bench { QStringLiteral("plgn_step_analog_input"), c_stepPluginId };
 };
 
 void TstStepAnalogInput::initTestCase()
 {
-    m_bench = new TighteningStepBench;
-    QVERIFY(m_bench->start({ StationTest::pluginFile(QStringLiteral("plgn_step_analog_input")) }));
-}
-
-void TstStepAnalogInput::cleanupTestCase()
-{
-    delete m_bench;
-    m_bench = nullptr;
+    QVERIFY(m_bench.load());
 }
 
 void TstStepAnalogInput::cleanup()
 {
-    if (m_step)
-        QVERIFY(m_step->tearDown());
-    m_step.reset();
-}
-
-bool TstStepAnalogInput::startListening(const QVariantMap &map, int replyTimeoutMs)
-{
-    m_step.reset(new StepUnderTest(*m_bench, c_stepPluginId));
-    return m_step->start(map, { QStringLiteral("tool") }, {}, replyTimeoutMs)
-        && tool().waitForOpenOrder(QStringLiteral("startListening"));
+    QVERIFY(m_bench.tearDown());
 }
 
 void TstStepAnalogInput::stepStartedDefinesTheLimitFields()
@@ -163,7 +135,7 @@ void TstStepAnalogInput::convertedReadingWithinTheLimitsCompletesTheStep()
 
     // A later reading within the limits is neither shown nor stored: the sequence keeps 16.
     QCOMPARE(tool().push("startListening", { { "value", 1500 }, { "lastValue", 1500 } }), 1);
-    QVERIFY(m_step->stop());
+    QVERIFY(m_bench.step().stop());
     QCOMPARE(runner().events("actionChanged").size(), 2);
     QCOMPARE(runner().events("updateSequenceParameters").size(), 1);
     // The runner's stop ends the listening at the tool.
@@ -217,7 +189,7 @@ void TstStepAnalogInput::fallingConversionStillAccepts()
     QVERIFY(runner().waitForEvent("stepFinished"));
     QCOMPARE(toolsData(runner().last("actionChanged")).value("tool.rawValue.target"), QVariant("8 mA"));
     QCOMPARE(runner().last("stepFinished").returns.value("doneOk"), QVariant(true));
-    QVERIFY(m_step->tearDown());
+    QVERIFY(m_bench.step().tearDown());
 
     // A missing raw lower limit becomes a missing converted upper one.
     QVERIFY(startListening(stepMap({ analogAction(
@@ -288,15 +260,14 @@ void TstStepAnalogInput::stepMapsThatCannotRunEndAtOnce()
     QFETCH(QStringList, roles);
     QFETCH(QString, logLine);
     LogCapture log;
-    m_step.reset(new StepUnderTest(*m_bench, c_stepPluginId));
-    QVERIFY(m_step->start(stepMap(actions), roles));
+    QVERIFY(m_bench.newStep().start(stepMap(actions), roles));
     QVERIFY(runner().waitForEvent("stepFinished"));
     QCOMPARE(runner().eventTypes(), (QStringList { "actionFinished", "stepFinished" }));
     QCOMPARE(runner().last("stepFinished").returns.value("doneOk"), QVariant(false));
     QCOMPARE(runner().last("stepFinished").returns.value("status"), QVariant(4));
     QVERIFY(log.contains(logLine));
-    QVERIFY(m_step->stop());
-    QVERIFY(m_step->tool("tool").records(QStringLiteral("startListening")).isEmpty());
+    QVERIFY(m_bench.step().stop());
+    QVERIFY(m_bench.tool().records(QStringLiteral("startListening")).isEmpty());
 }
 
 void TstStepAnalogInput::lostListeningEndsTheStepNotOk_data()
@@ -312,8 +283,8 @@ void TstStepAnalogInput::lostListeningEndsTheStepNotOk()
     LogCapture log;
     if (refused) {
         // A tool that knows no "startListening" refuses it on the bus.
-        const QUuid toolId = m_bench->addTool(QStringLiteral("pickToLight"));
-        const QUuid stepId = m_bench->addStep(c_stepPluginId);
+        const QUuid toolId = m_bench.bench().addTool(QStringLiteral("pickToLight"));
+        const QUuid stepId = m_bench.bench().addStep(c_stepPluginId);
         QVERIFY(!toolId.isNull() && !stepId.isNull());
         StepRunner runner(stepId);
         QVERIFY(runner.initialize({ { "tool", toolId } },
@@ -326,8 +297,8 @@ void TstStepAnalogInput::lostListeningEndsTheStepNotOk()
         runner.stop();
         QVERIFY(runner.waitForEnd());
         QCOMPARE(runner.events("stepFinished").size(), 1);
-        QVERIFY(m_bench->remove(stepId));
-        QVERIFY(m_bench->remove(toolId));
+        QVERIFY(m_bench.bench().remove(stepId));
+        QVERIFY(m_bench.bench().remove(toolId));
     } else {
         QVERIFY(startListening(stepMap({ analogAction() })));
         QCOMPARE(tool().endOrders("startListening"), 1);
@@ -335,7 +306,7 @@ void TstStepAnalogInput::lostListeningEndsTheStepNotOk()
         QCOMPARE(runner().eventTypes().mid(3), (QStringList { "actionFinished", "stepFinished" }));
         QCOMPARE(runner().last("stepFinished").returns.value("doneOk"), QVariant(false));
         QCOMPARE(runner().last("stepFinished").returns.value("status"), QVariant(3));
-        QVERIFY(m_step->stop());
+        QVERIFY(m_bench.step().stop());
         QCOMPARE(runner().events("stepFinished").size(), 1);
     }
     QVERIFY(log.contains(QStringLiteral("startListening")));

@@ -4,19 +4,15 @@
 // role, whose "startListening" frames the test pushes as the caliper tool
 // sends them: {"eventData": {"value" as text, "frameId", …}}).
 
+#include <listening_step_bench.h>
 #include <log_capture.h>
-#include <plugin_files.h>
-#include <step_runner.h>
-#include <step_under_test.h>
-#include <tightening_step_bench.h>
 #include <wait_helpers.h>
 
 #include <QtTest>
 
 using StationTest::LogCapture;
 using StationTest::StepRunner;
-using StationTest::StepUnderTest;
-using StationTest::TighteningStepBench;
+using StationTest::ListeningStepBench;
 
 namespace {
 
@@ -27,17 +23,13 @@ QVariantMap measureAction(const QVariantMap &extra = {})
 {
     QVariantMap action { { "id", "M1" }, { "label", "Diameter" }, { "unit", "mm" }, { "lowerLimit", 10 },
         { "upperLimit", 20 }, { "condition", "BTW" }, { "retries", 2 } };
-    for (auto it = extra.cbegin(); it != extra.cend(); ++it)
-        action.insert(it.key(), it.value());
-    return action;
+    return ListeningStepBench::merged(action, extra);
 }
 
 QVariantMap stepMap(const QVariantList &actions, const QVariantMap &extra = {})
 {
     QVariantMap map { { "id", "S3" }, { "label", "Measure" }, { "actions", actions } };
-    for (auto it = extra.cbegin(); it != extra.cend(); ++it)
-        map.insert(it.key(), it.value());
-    return map;
+    return ListeningStepBench::merged(map, extra);
 }
 
 QVariantMap frame(const QString &value, int frameId)
@@ -45,11 +37,6 @@ QVariantMap frame(const QString &value, int frameId)
     return { { "eventData",
         QVariantMap { { "value", value }, { "frameId", frameId }, { "serialNumber", "CAL-1" },
             { "validityDate", "2031-01-01" }, { "toolName", "CAL1" } } } };
-}
-
-QVariantMap toolsData(const StepRunner::Event &event)
-{
-    return event.returns.value("toolsData").toMap();
 }
 
 } // namespace
@@ -60,7 +47,6 @@ class TstStepMeasurement : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void cleanup();
 
     void failedValuesUseRetriesUntilOneIsAccepted();
@@ -76,39 +62,24 @@ private slots:
     void lostListeningEndsTheStepNotOk();
 
 private:
-    bool startListening(const QVariantMap &map);
-    StepRunner &runner() { return m_step->runner(); }
-    StationTest::TestTighteningTool &tool() { return m_step->tool(QStringLiteral("tool")); }
+    bool startListening(const QVariantMap &map) { return m_bench.startListening(map); }
+    StepRunner &runner() { return m_bench.runner(); }
+    StationTest::TestTighteningTool &tool() { return m_bench.tool(); }
+    static QVariantMap toolsData(const StepRunner::Event &event) { return ListeningStepBench::toolsData(event); }
     //! Pushes \a reply and waits until the step has answered it with \a count events of \a eventType in all.
     bool pushAndWait(const QVariantMap &reply, const QString &eventType, int count);
 
-    TighteningStepBench *m_bench = nullptr;
-    QScopedPointer<StepUnderTest> m_step;
+    ListeningStepBench m_bench { QStringLiteral("plgn_step_measurement"), c_stepPluginId };
 };
 
 void TstStepMeasurement::initTestCase()
 {
-    m_bench = new TighteningStepBench;
-    QVERIFY(m_bench->start({ StationTest::pluginFile(QStringLiteral("plgn_step_measurement")) }));
-}
-
-void TstStepMeasurement::cleanupTestCase()
-{
-    delete m_bench;
-    m_bench = nullptr;
+    QVERIFY(m_bench.load());
 }
 
 void TstStepMeasurement::cleanup()
 {
-    if (m_step)
-        QVERIFY(m_step->tearDown());
-    m_step.reset();
-}
-
-bool TstStepMeasurement::startListening(const QVariantMap &map)
-{
-    m_step.reset(new StepUnderTest(*m_bench, c_stepPluginId));
-    return m_step->start(map) && tool().waitForOpenOrder(QStringLiteral("startListening"));
+    QVERIFY(m_bench.tearDown());
 }
 
 bool TstStepMeasurement::pushAndWait(const QVariantMap &reply, const QString &eventType, int count)
@@ -169,7 +140,7 @@ void TstStepMeasurement::failedValuesUseRetriesUntilOneIsAccepted()
 
     // A later frame is neither shown nor stored: the sequence keeps 15.
     QCOMPARE(tool().push("startListening", frame("16", 4)), 1);
-    QVERIFY(m_step->stop());
+    QVERIFY(m_bench.step().stop());
     QCOMPARE(runner().events("actionChanged").size(), 3);
     QCOMPARE(runner().events("updateSequenceParameters").size(), 1);
     QVERIFY(tool().waitForRecords(QStringLiteral("stopListening")));
@@ -297,15 +268,14 @@ void TstStepMeasurement::stepMapsThatCannotRunEndAtOnce()
     QFETCH(QStringList, roles);
     QFETCH(QString, logLine);
     LogCapture log;
-    m_step.reset(new StepUnderTest(*m_bench, c_stepPluginId));
-    QVERIFY(m_step->start(stepMap(actions), roles));
+    QVERIFY(m_bench.newStep().start(stepMap(actions), roles));
     QVERIFY(runner().waitForEvent("stepFinished"));
     QCOMPARE(runner().eventTypes(), (QStringList { "actionFinished", "stepFinished" }));
     QCOMPARE(runner().last("stepFinished").returns.value("doneOk"), QVariant(false));
     QCOMPARE(runner().last("stepFinished").returns.value("status"), QVariant(3));
     QVERIFY(log.contains(logLine));
-    QVERIFY(m_step->stop());
-    QVERIFY(m_step->tool("tool").records(QStringLiteral("startListening")).isEmpty());
+    QVERIFY(m_bench.step().stop());
+    QVERIFY(m_bench.tool().records(QStringLiteral("startListening")).isEmpty());
 }
 
 void TstStepMeasurement::lostListeningEndsTheStepNotOk()
@@ -316,7 +286,7 @@ void TstStepMeasurement::lostListeningEndsTheStepNotOk()
     QCOMPARE(runner().eventTypes().mid(3), (QStringList { "actionFinished", "stepFinished" }));
     QCOMPARE(runner().last("stepFinished").returns.value("doneOk"), QVariant(false));
     QCOMPARE(runner().last("stepFinished").returns.value("status"), QVariant(3));
-    QVERIFY(m_step->stop());
+    QVERIFY(m_bench.step().stop());
     QCOMPARE(runner().events("stepFinished").size(), 1);
 }
 

@@ -4,11 +4,7 @@
 // (StepRunner) and the operator, reading the light from its pin's value
 // file and pressing the detector by writing its own.
 
-#include <bus_relay.h>
-#include <d_plugins_manager.h>
-#include <gpio_bench.h>
-#include <ptl_bench.h>
-#include <signal_log.h>
+#include <ptl_on_gpio_driver.h>
 #include <step_runner.h>
 #include <wait_helpers.h>
 
@@ -62,16 +58,7 @@ private:
 
 int TstStepPickingOnGpioDriver::releasesReported() const
 {
-    int count = 0;
-    for (const StationTest::BusMessage &reply : m_relay->received(IMessenger::Reply, m_tool)) {
-        if (reply.src != m_bench.elementId())
-            continue;
-        // The driver wraps its reading: {"values": {"values": [level]}}.
-        const QVariant values = reply.body.value("replyData").toMap().value("values").toMap().value("values");
-        if (values == QVariant(QVariantList { false }))
-            ++count;
-    }
-    return count;
+    return PickToLightTest::readingsReported(*m_relay.relay(), m_tool, m_bench.elementId(), false);
 }
 
 void TstStepPickingOnGpioDriver::initTestCase()
@@ -85,18 +72,8 @@ void TstStepPickingOnGpioDriver::initTestCase()
             GpioTest::input("DI2", c_p2Detector) });
     QVERIFY(GpioBench::connectedOf(m_connection));
 
-    m_tool = QUuid::createUuid();
-    QVERIFY(m_bench.manager().create(PickToLightTest::c_pluginId, m_tool).first);
-    const pDElement element = m_bench.manager().manager()->getElement(m_tool);
-    QVERIFY(element);
-    QVERIFY(waitUntil([&] { return !element->pluginCommandList().isEmpty(); }));
-    StationTest::SignalLog initialised;
-    initialised.watch(m_bench.manager().manager(), &DPluginsManager::sigInstanceInitDone, QStringLiteral("initDone"));
-    QMetaObject::invokeMethod(m_bench.manager().manager(), "sltInitPluginInstance", Qt::QueuedConnection,
-        Q_ARG(QUuid, m_tool), Q_ARG(QVariantMap, (QVariantMap { { "device", m_bench.elementId() } })),
-        Q_ARG(QVariantMap, PickToLightTest::twoPositions()));
-    QVERIFY(initialised.waitFor(QStringLiteral("initDone")));
-    QVERIFY(waitUntil([&] { return element->isConnected(); }));
+    m_tool = PickToLightTest::addToolOnGpioDriver(m_bench, PickToLightTest::twoPositions());
+    QVERIFY(!m_tool.isNull());
 }
 
 void TstStepPickingOnGpioDriver::cleanup()
