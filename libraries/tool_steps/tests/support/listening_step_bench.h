@@ -54,12 +54,14 @@ public:
     /*!
      * Starts a new step on \a map with one test tool in the role "tool"
      * and the reply time-out \a replyTimeoutMs; true once its
-     * "startListening" reached the tool.
+     * "startListening" reached the tool and its start events the runner
+     * (they travel apart).
      */
     bool startListening(const QVariantMap &map, int replyTimeoutMs = -1)
     {
         return newStep().start(map, { QStringLiteral("tool") }, {}, replyTimeoutMs)
-            && tool().waitForOpenOrder(QStringLiteral("startListening"));
+            && tool().waitForOpenOrder(QStringLiteral("startListening"))
+            && runner().waitForEvent(QStringLiteral("actionReady"));
     }
 
     TighteningStepBench &bench() { return *m_bench; }
