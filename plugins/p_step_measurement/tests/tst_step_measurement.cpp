@@ -60,6 +60,7 @@ private slots:
     void stepMapsThatCannotRunEndAtOnce_data();
     void stepMapsThatCannotRunEndAtOnce();
     void lostListeningEndsTheStepNotOk();
+    void silenceIsFilledWithRunning();
 
 private:
     bool startListening(const QVariantMap &map) { return m_bench.startListening(map); }
@@ -288,6 +289,14 @@ void TstStepMeasurement::lostListeningEndsTheStepNotOk()
     QCOMPARE(runner().last("stepFinished").returns.value("status"), QVariant(3));
     QVERIFY(m_bench.step().stop());
     QCOMPARE(runner().events("stepFinished").size(), 1);
+}
+
+void TstStepMeasurement::silenceIsFilledWithRunning()
+{
+    QVERIFY(m_bench.startListening(stepMap({ measureAction() }), 1000));
+    QVERIFY(runner().waitForEvent("running"));
+    QCOMPARE(runner().last("running").returns, (QVariantMap { { "stepId", "S3" } }));
+    QCOMPARE(runner().indexOf("running"), 3);
 }
 
 QTEST_MAIN(TstStepMeasurement)

@@ -206,7 +206,8 @@ void DCmdStartPicking::toolLost()
     m_toolLostReported = true;
     setDoneOk(false);
     // Reported at once: a failed instruction has the command base finish the command right after.
-    if (m_currentAction) {
+    // Only the action being picked fails; one finished already keeps its report.
+    if (m_currentAction && m_currentAction->getStatus() == Action::IN_PROGRESS) {
         m_currentAction->setStatus(Action::FAILED);
         sendStepEvent(QStringLiteral("actionFinished"), actionResultMap(false));
     }
