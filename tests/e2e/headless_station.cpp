@@ -261,6 +261,16 @@ QString HeadlessStation::saveGuidedTighteningSequence(
         actions, m_toolName, m_toolPluginId, guidance);
 }
 
+QString HeadlessStation::saveStepsSequence(
+    const QString &id, const QString &name, const QList<SequenceStep> &steps, const QMap<QString, QUuid> &stepPlugins)
+{
+    QMap<QString, QUuid> toolPlugins { { m_toolName, m_toolPluginId } };
+    for (const GuidanceTool &tool : qAsConst(m_guidance))
+        toolPlugins.insert(tool.chain.tool.name, tool.chain.tool.pluginId);
+    return StationTest::saveStepsSequence(
+        m_bench.sequencesPath(), m_bench.templatesPath(), id, name, steps, stepPlugins, toolPlugins);
+}
+
 QSharedPointer<Sequencer> HeadlessStation::createSequencer()
 {
     QSharedPointer<Sequencer> sequencer = m_bench.createSequencer();

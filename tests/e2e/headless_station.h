@@ -136,6 +136,16 @@ public:
     QString saveGuidedTighteningSequence(
         const QString &id, const QString &name, const QList<GuidedAction> &actions, const QStringList &roles = {});
 
+    /*!
+     * Saves, through the station's sequence API, the sequence \a id /
+     * \a name of \a steps in turn, each on the chain's tool it names (the
+     * main one or a guidance one), their plug-ins given by \a stepPlugins
+     * (step type → plug-in id); with the run report template. Its base
+     * name, empty on failure.
+     */
+    QString saveStepsSequence(const QString &id, const QString &name, const QList<SequenceStep> &steps,
+        const QMap<QString, QUuid> &stepPlugins);
+
     //! A new sequencer that listed the sequences folder.
     QSharedPointer<Sequencer> createSequencer();
     void destroySequencer(QSharedPointer<Sequencer> &sequencer) { m_bench.destroySequencer(sequencer); }

@@ -121,6 +121,33 @@ bool writeChainsElementsFile(const QString &path, const QList<ChainIds> &ids, co
     return commitSaveFile(file);
 }
 
+namespace {
+
+//! Makes \a sequence a new validated project \a id / \a name in \a sequencesPath, the run report template copied into \a templatesPath.
+bool startValidatedSequence(Sequence &sequence, const QString &sequencesPath, const QString &templatesPath,
+    const QString &id, const QString &name)
+{
+    // The report template travels inside the sequence, as the editor packs it.
+    const QString templateName = QStringLiteral("run_report.lrxml");
+    const QString templateSource
+        = QStringLiteral(STATION_SOURCE_DIR "/libraries/results_management/tests/data/") + templateName;
+    QDir().mkpath(templatesPath);
+    QDir().mkpath(sequencesPath);
+    QFile::remove(QDir(templatesPath).filePath(templateName));
+    if (!QFile::copy(templateSource, QDir(templatesPath).filePath(templateName)))
+        return false;
+
+    sequence.newProject(sequencesPath);
+    if (!sequence.setId(id) || !sequence.setLabel(name))
+        return false;
+    sequence.incrementMajorVersion();
+    sequence.setStatus(QStringLiteral("V"));
+    sequence.setReportTemplate(templateName);
+    return true;
+}
+
+} // namespace
+
 QString saveTighteningSequence(const QString &sequencesPath, const QString &templatesPath, const QString &id,
     const QString &name, const QList<TighteningAction> &actions, const QString &toolName, const QUuid &toolPluginId)
 {
@@ -137,23 +164,9 @@ QString saveStepSequence(const QString &sequencesPath, const QString &templatesP
     const QString &name, const QList<GuidedAction> &actions, const QString &toolName, const QUuid &toolPluginId,
     const QList<GuidanceTool> &guidance, const QString &stepType)
 {
-    // The report template travels inside the sequence, as the editor packs it.
-    const QString templateName = QStringLiteral("run_report.lrxml");
-    const QString templateSource
-        = QStringLiteral(STATION_SOURCE_DIR "/libraries/results_management/tests/data/") + templateName;
-    QDir().mkpath(templatesPath);
-    QDir().mkpath(sequencesPath);
-    QFile::remove(QDir(templatesPath).filePath(templateName));
-    if (!QFile::copy(templateSource, QDir(templatesPath).filePath(templateName)))
-        return QString();
-
     Sequence sequence;
-    sequence.newProject(sequencesPath);
-    if (!sequence.setId(id) || !sequence.setLabel(name))
+    if (!startValidatedSequence(sequence, sequencesPath, templatesPath, id, name))
         return QString();
-    sequence.incrementMajorVersion();
-    sequence.setStatus(QStringLiteral("V"));
-    sequence.setReportTemplate(templateName);
 
     Graph graph(1000);
     QMap<std::string, NodeInfo *> nodes;
@@ -216,6 +229,53 @@ QString saveVisionSequence(const QString &sequencesPath, const QString &template
         inspections.append({ action, 0, 0 });
     return saveStepSequence(sequencesPath, templatesPath, id, name, inspections, toolName, toolPluginId, {},
         QStringLiteral("vision"));
+}
+
+QString saveStepsSequence(const QString &sequencesPath, const QString &templatesPath, const QString &id,
+    const QString &name, const QList<SequenceStep> &steps, const QMap<QString, QUuid> &stepPlugins,
+    const QMap<QString, QUuid> &toolPlugins)
+{
+    Sequence sequence;
+    if (!startValidatedSequence(sequence, sequencesPath, templatesPath, id, name))
+        return QString();
+
+    Graph graph(1000);
+    QMap<std::string, NodeInfo *> nodes;
+    const auto add = [&](const QString &nodeId, const QString &type, const QString &label) {
+        auto *node = new NodeInfo(nodeId, type, label, &sequence, nullptr);
+        nodes.insert(nodeId.toStdString(), node);
+        graph.addVertex(nodeId.toUtf8());
+        return node;
+    };
+    WorkspaceProperties workspace;
+    QByteArray previous = QByteArrayLiteral("{in}");
+    add(QString::fromLatin1(previous), QStringLiteral("link in"), QStringLiteral("start"));
+    for (int index = 0; index < steps.size(); ++index) {
+        const SequenceStep &step = steps.at(index);
+        const QString nodeId = QStringLiteral("{step%1}").arg(index + 1);
+        NodeInfo *node = add(nodeId, step.type, step.label);
+        for (auto it = step.data.cbegin(); it != step.data.cend(); ++it)
+            node->setNodeData(it.key(), it.value());
+        if (!step.toolName.isEmpty()) {
+            node->setToolUsed(QStringLiteral("tools/tool"), step.toolName);
+            workspace.tools.insert(step.toolName, toolPlugins.value(step.toolName));
+        }
+        for (const QVariantMap &action : step.actions) {
+            if (!node->createAction(action)) {
+                qDeleteAll(nodes);
+                return QString();
+            }
+        }
+        workspace.steps.insert(step.type, stepPlugins.value(step.type));
+        graph.insertEdge(previous, nodeId.toUtf8(), 0);
+        previous = nodeId.toUtf8();
+    }
+    add(QStringLiteral("{out}"), QStringLiteral("link out"), QStringLiteral("end"));
+    graph.insertEdge(previous, QByteArrayLiteral("{out}"), 0);
+
+    const bool saved = sequence.saveFile(graph, nodes, workspace, templatesPath, true);
+    qDeleteAll(nodes);
+    return saved ? QFileInfo(sequence.fileInfos().filePath).completeBaseName() : QString();
 }
 
 } // namespace StationTest

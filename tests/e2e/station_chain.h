@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -116,5 +117,29 @@ QString saveGuidedTighteningSequence(const QString &sequencesPath, const QString
  */
 QString saveVisionSequence(const QString &sequencesPath, const QString &templatesPath, const QString &id,
     const QString &name, const QList<TighteningAction> &actions, const QString &toolName, const QUuid &toolPluginId);
+//! One step of a sequence of any kind of step, in the order the run walks them.
+struct SequenceStep
+{
+    //! The step's type ("analogInput", "measurement", "picking" …), which names its step plug-in.
+    QString type;
+    QString label;
+    //! The name of the tool that fills the step's role "tool"; none when empty.
+    QString toolName;
+    //! The step's own keys beside its actions ("channel", "onDuration" …).
+    QVariantMap data;
+    //! Each action's parameters ("id", "label" and the step's own keys).
+    QList<QVariantMap> actions;
+};
+
+/*!
+ * Saves into \a sequencesPath, through the station's sequence API, the
+ * validated sequence \a id / \a name: link in → each of \a steps in turn
+ * → link out, with the run report template, copied into \a templatesPath.
+ * \a stepPlugins gives the step plug-in of each step type, \a toolPlugins
+ * the plug-in of each tool name. Its base name, empty on failure.
+ */
+QString saveStepsSequence(const QString &sequencesPath, const QString &templatesPath, const QString &id,
+    const QString &name, const QList<SequenceStep> &steps, const QMap<QString, QUuid> &stepPlugins,
+    const QMap<QString, QUuid> &toolPlugins);
 
 } // namespace StationTest

@@ -1,9 +1,5 @@
-#include "ptl_bench.h"
+#include "ptl_on_gpio_driver.h"
 
-#include <bus_relay.h>
-#include <d_plugins_manager.h>
-#include <gpio_bench.h>
-#include <signal_log.h>
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -63,16 +59,7 @@ private slots:
 
 int TestPtlOnGpioDriver::readingsReported(bool reading) const
 {
-    int count = 0;
-    for (const StationTest::BusMessage &reply : m_relay->received(IMessenger::Reply, m_tool)) {
-        if (reply.src != m_bench.elementId())
-            continue;
-        // The driver wraps its reading: {"values": {"values": [level]}}.
-        const QVariant values = reply.body.value("replyData").toMap().value("values").toMap().value("values");
-        if (values == QVariant(QVariantList { reading }))
-            ++count;
-    }
-    return count;
+    return PickToLightTest::readingsReported(*m_relay.relay(), m_tool, m_bench.elementId(), reading);
 }
 
 bool TestPtlOnGpioDriver::ended(const QSharedPointer<StationTest::Exchange> &exchange)
@@ -92,23 +79,13 @@ void TestPtlOnGpioDriver::initTestCase()
             GpioTest::input("DI2", c_p2Detector) });
     QVERIFY(GpioBench::connectedOf(m_connection));
 
-    m_tool = QUuid::createUuid();
-    QVERIFY(m_bench.manager().create(c_pluginId, m_tool).first);
-    const pDElement element = m_bench.manager().manager()->getElement(m_tool);
-    QVERIFY(element);
-    QVERIFY(waitUntil([&] { return !element->pluginCommandList().isEmpty(); }));
-    StationTest::SignalLog initialised;
-    initialised.watch(m_bench.manager().manager(), &DPluginsManager::sigInstanceInitDone, QStringLiteral("initDone"));
     // P1's light is active high, P2's active low.
     QVariantMap configuration = twoPositions();
     QVariantMap channels = configuration.value("channels").toMap();
     channels.insert("P2.EN", QVariantMap { { "activeLevelHigh", false } });
     configuration.insert("channels", channels);
-    QMetaObject::invokeMethod(m_bench.manager().manager(), "sltInitPluginInstance", Qt::QueuedConnection,
-        Q_ARG(QUuid, m_tool), Q_ARG(QVariantMap, (QVariantMap { { "device", m_bench.elementId() } })),
-        Q_ARG(QVariantMap, configuration));
-    QVERIFY(initialised.waitFor(QStringLiteral("initDone")));
-    QVERIFY(waitUntil([&] { return element->isConnected(); }));
+    m_tool = addToolOnGpioDriver(m_bench, configuration);
+    QVERIFY(!m_tool.isNull());
     QVERIFY(joinBus(m_tool));
 }
 

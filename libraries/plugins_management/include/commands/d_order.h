@@ -99,6 +99,9 @@ public:
     bool sendToDisplay(const QString &code, const QVariantMap &data);
     bool sendToSequencer(const QString &code, const QVariantMap &data);
 
+    //! The endpoint that sent the instruction this order runs.
+    QUuid source() const { return m_src; }
+
     //! The handler the order declares on its messenger for the special commands.
     void runSpecialCommand(const QUuid &src, const QString &code, const QVariantMap &data);
 

@@ -91,6 +91,9 @@ DOrder::DOrder(quint64 msgId, const QUuid &src, const QSharedPointer<ICommand> &
 
     m_replyTimer.setInterval(m_keepAliveInterval);
     m_replyTimer.setSingleShot(true);
+    // A coarse timer may fire 5 % early: a step's "running" would then come
+    // some 360 ms before the 0.8 of its sender's time-out that it stands for.
+    m_replyTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_replyTimer, &QTimer::timeout, this, &DOrder::sltReplyTimeoutOccurred);
 }
 

@@ -44,6 +44,10 @@ QList<RoleCommand> roleCommands(const QString &role)
         // A wireless torque device scanning its neighbourhood for units.
         return { { QStringLiteral("startDetection"), QStringLiteral("stopListening"), {} } };
     }
+    if (role == QLatin1String("pickToLight")) {
+        // A pick-to-light rack counting the picks at one position.
+        return { { QStringLiteral("startPicking"), QStringLiteral("stopPicking"), {} } };
+    }
     if (role == QLatin1String("bitSocket")) {
         return {
             { QStringLiteral("setBit"), QString(), {} },

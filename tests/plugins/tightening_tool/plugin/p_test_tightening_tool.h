@@ -29,6 +29,7 @@ namespace TighteningTestTool {
  * | "bitSocket" | "getAlarmStatus" | | {"ready": false} |
  * | "bitSocket" | "startListening" | "stopListening" | none: the test pushes the replies |
  * | "detector" | "startDetection" | "stopListening" | none: the test pushes the replies |
+ * | "pickToLight" | "startPicking" | "stopPicking" | none: the test pushes the counts |
  *
  * Any other instruction is unknown to the instance (bus error 6), as it
  * would be to a real tool of that role.

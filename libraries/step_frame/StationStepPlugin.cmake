@@ -1,0 +1,61 @@
+# station_add_step_plugin(plgn_step_<name> NAMESPACE <namespace> SOURCES <files…>
+#                         [CHARTS <scxml…>] [INPUT_CHART <ChartClass>]
+#                         [LIBS <targets…>] [DEFINITIONS <definitions…>]
+#                         [OUTPUT_DIRECTORY <dir>] [FILE_NAME <file>])
+# A step plug-in on the step frame (stepframecore is linked): a plug-in of
+# station_add_plugin() whose SCXML charts are compiled by qscxmlc at build
+# time, in the plug-in's namespace.
+# - CHARTS: the step's own charts; each gives the class its document names
+#   and the header <document base name>.h.
+# - INPUT_CHART <ChartClass>: the frame's chart of the steps that wait for
+#   one input, compiled as <ChartClass>; its header is the class name in
+#   lower case with underscores (SwitchStatesMachine: switch_states_machine.h).
+# The generated headers land in the plug-in's build folder, which is on its
+# include path.
+function(station_add_step_plugin target)
+    cmake_parse_arguments(ARG "" "NAMESPACE;INPUT_CHART;OUTPUT_DIRECTORY;FILE_NAME"
+        "SOURCES;CHARTS;LIBS;DEFINITIONS" ${ARGN})
+    if(NOT ARG_NAMESPACE)
+        message(FATAL_ERROR "station_add_step_plugin(${target}) needs NAMESPACE")
+    endif()
+    find_package(Qt5 5.15 REQUIRED COMPONENTS Scxml)
+
+    set(charts ${ARG_CHARTS})
+    set(class_options "")
+    if(ARG_INPUT_CHART)
+        string(REGEX REPLACE "([a-z0-9])([A-Z])" "\\1_\\2" chart_base "${ARG_INPUT_CHART}")
+        string(TOLOWER "${chart_base}" chart_base)
+        set(chart_copy "${CMAKE_CURRENT_BINARY_DIR}/${chart_base}.scxml")
+        configure_file("${STATION_STEP_INPUT_CHART}" "${chart_copy}" COPYONLY)
+        qt5_add_statecharts(input_chart_sources "${chart_copy}"
+            OPTIONS --namespace ${ARG_NAMESPACE} --classname ${ARG_INPUT_CHART})
+        list(APPEND generated ${input_chart_sources})
+        list(APPEND headers "${CMAKE_CURRENT_BINARY_DIR}/${chart_base}.h")
+    endif()
+    foreach(chart IN LISTS charts)
+        get_filename_component(chart_name "${chart}" NAME_WE)
+        set(chart_sources "")
+        qt5_add_statecharts(chart_sources "${chart}" OPTIONS --namespace ${ARG_NAMESPACE})
+        list(APPEND generated ${chart_sources})
+        list(APPEND headers "${CMAKE_CURRENT_BINARY_DIR}/${chart_name}.h")
+    endforeach()
+    # qscxmlc writes the charts' meta-objects itself: moc stays off their headers.
+    if(headers)
+        set_source_files_properties(${headers} PROPERTIES GENERATED ON SKIP_AUTOMOC ON)
+    endif()
+
+    set(extra "")
+    if(ARG_OUTPUT_DIRECTORY)
+        list(APPEND extra OUTPUT_DIRECTORY "${ARG_OUTPUT_DIRECTORY}")
+    endif()
+    if(ARG_FILE_NAME)
+        list(APPEND extra FILE_NAME "${ARG_FILE_NAME}")
+    endif()
+    station_add_plugin(${target}
+        NAMESPACE ${ARG_NAMESPACE}
+        SOURCES ${ARG_SOURCES} ${charts} ${generated} ${headers}
+        INCLUDE_DIRECTORIES "${CMAKE_CURRENT_BINARY_DIR}"
+        DEFINITIONS ${ARG_DEFINITIONS}
+        LIBS stepframecore ${ARG_LIBS} Qt5::Core Qt5::Scxml
+        ${extra})
+endfunction()
