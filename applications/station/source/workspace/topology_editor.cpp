@@ -226,9 +226,11 @@ void TopologyEditor::updatePluginParameters(const QUuid &objectId, const QVarian
             found = true;
             break;
         }
+        // Public, as only public entries are written to the file.
         if (!found && maintenanceKeys.contains(value.key()))
             parameters.append(QJsonObject { { QStringLiteral("id"), value.key() },
-                                            { QStringLiteral("value"), QJsonValue::fromVariant(value.value()) } });
+                                            { QStringLiteral("value"), QJsonValue::fromVariant(value.value()) },
+                                            { QStringLiteral("visibility"), QStringLiteral("public") } });
     }
     element->setConfiguration(QStringLiteral("parameters"), parameters);
 }

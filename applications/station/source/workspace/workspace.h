@@ -179,7 +179,7 @@ public:
     /*!
      * Replaces the "value" of the element's parameters named by the keys of
      * \a values; the maintenance keys "serialNumber", "validityDate" and
-     * "alertBeforeExpiration" are appended as {"id", "value"} when missing.
+     * "alertBeforeExpiration" are appended (public) when missing.
      */
     void updatePluginParameters(const QUuid &objectId, const QVariantMap &values);
     /*!

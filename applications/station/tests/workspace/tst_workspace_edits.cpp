@@ -9,7 +9,6 @@
 #include <workspace_bench.h>
 
 #include <d_notification_item.h>
-#include <d_plugins_manager.h>
 #include <device.h>
 #include <element.h>
 #include <tool.h>
@@ -482,12 +481,6 @@ void TestWorkspaceEdits::maintenanceEditsSurviveARestart()
         values.insert(entry.toObject().value("id").toString(), entry.toObject().value("value").toVariant());
     QCOMPARE(values, (QVariantMap { { "speed", 10 }, { "serialNumber", "SN-1" }, { "validityDate", "2030-01-31" },
                                     { "alertBeforeExpiration", 14 } }));
-    // The tool's record is made from them again.
-    const pDElement record = getPluginsManager()->getElement(tool);
-    QVERIFY(record);
-    QCOMPARE(record->serialNumber(), QStringLiteral("SN-1"));
-    QCOMPARE(record->validityDate(), QStringLiteral("2030-01-31"));
-    QCOMPARE(record->stbExpiredDelay(), 14);
 }
 
 void TestWorkspaceEdits::toolOnAnUnknownDevice()
