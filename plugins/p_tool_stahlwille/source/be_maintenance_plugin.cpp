@@ -47,10 +47,8 @@ void BeMaintenanceToolStahlwille::setProgram(const QString &program)
     sendCommand(QStringLiteral("setProgram"), { { QStringLiteral("program"), number } });
 }
 
-bool BeMaintenanceToolStahlwille::applyTreatmentReply(int index, const QString &command, const QVariantMap &reply)
+bool BeMaintenanceToolStahlwille::commandSucceeded(const QVariantMap &reply)
 {
-    if (command != c_sendCommand)
-        return BeToolMaintenanceBackend::applyTreatmentReply(index, command, reply);
     const QVariant resultValue = reply.value(QStringLiteral("result"));
     const QVariantMap result = resultValue.type() == QVariant::Map ? resultValue.toMap() : QVariantMap();
     if (result.contains(QStringLiteral("cmd_success")))
@@ -58,6 +56,13 @@ bool BeMaintenanceToolStahlwille::applyTreatmentReply(int index, const QString &
     if (result.contains(QStringLiteral("doneOk")))
         return result.value(QStringLiteral("doneOk")).toBool();
     return !result.value(QStringLiteral("failed"), true).toBool();
+}
+
+bool BeMaintenanceToolStahlwille::applyTreatmentReply(int index, const QString &command, const QVariantMap &reply)
+{
+    if (command != c_sendCommand)
+        return BeToolMaintenanceBackend::applyTreatmentReply(index, command, reply);
+    return commandSucceeded(reply);
 }
 
 void registerPanelTypes()

@@ -31,6 +31,13 @@ public:
 
     explicit BeMaintenanceToolStahlwille(QObject *parent = nullptr);
 
+    /*!
+     * Whether the tool's "sendCommand" reply \a reply tells a success: its
+     * "result" map's "cmd_success" when it holds one, else its "doneOk",
+     * else the negation of its "failed" (a missing "failed" is a failure).
+     */
+    static bool commandSucceeded(const QVariantMap &reply);
+
 public slots:
     //! Locks (true) or unlocks the wrench.
     void setLock(bool lockStatus);
@@ -41,7 +48,7 @@ signals:
     void dataChanged();
 
 protected:
-    //! A "sendCommand" reply is judged on its "result": "cmd_success", else "doneOk", else not "failed".
+    //! A "sendCommand" reply is judged by commandSucceeded(); any other by the base.
     bool applyTreatmentReply(int index, const QString &command, const QVariantMap &reply) override;
     void maintenanceDataChanged() override { emit dataChanged(); }
 
