@@ -38,6 +38,7 @@ private slots:
     void aLaterEditReplacesTheEarlierOne();
     void permanentValidity();
     void anInvalidDateIsRefused();
+    void aHandWrittenDateIsShownAsItIs();
     void expiryAsTheRecordJudgesIt_data();
     void expiryAsTheRecordJudgesIt();
     void withoutARecordNothingChanges();
@@ -201,6 +202,16 @@ void TestToolPanel::anInvalidDateIsRefused()
     QCOMPARE(m_bench.record()->validityDate(), QStringLiteral("2030-01-31"));
     QVERIFY(modified(be.get()).isEmpty());
     QCOMPARE(changed.count(), 0);
+}
+
+void TestToolPanel::aHandWrittenDateIsShownAsItIs()
+{
+    // Not an ISO date, as a configuration written by hand may hold.
+    reset(QStringLiteral("31/12/2030"), 10);
+    const auto be = backend();
+    QCOMPARE(be->property("validity").toString(), QStringLiteral("31/12/2030"));
+    QCOMPARE(be->property("isPermanent").toBool(), false);
+    QVERIFY(!m_bench.record()->validityDateIsValid());
 }
 
 void TestToolPanel::expiryAsTheRecordJudgesIt_data()
