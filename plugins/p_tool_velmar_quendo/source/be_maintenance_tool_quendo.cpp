@@ -24,9 +24,8 @@ BeMaintenanceToolQuendo::BeMaintenanceToolQuendo(QObject *parent)
 
 QSharedPointer<DQuendoToolChannel> BeMaintenanceToolQuendo::getChannelAt(int index) const
 {
-    if (index < 0 || index >= m_statusChannelsModel.m_items.size())
-        return {};
-    return m_statusChannelsModel.m_items.at(index);
+    // Null outside the list, a negative index included.
+    return m_statusChannelsModel.m_items.value(index);
 }
 
 void registerPanelTypes()
