@@ -1,5 +1,7 @@
 #include "p_tool_eztester.h"
 
+#include "be_maintenance_plugin.h"
+
 #include "d_cmd_getDirection.h"
 #include "d_cmd_get_preset_limits.h"
 #include "d_cmd_init.h"
@@ -21,6 +23,7 @@ PToolEzTester::PToolEzTester(const QUuid &objectId, QObject *parent)
         versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')), objectId, parent)
 {
     setProperty(QStringLiteral("toolType"), 0);
+    registerPanelTypes();
     setProperty(QStringLiteral("typeName"), QString::fromLatin1(c_subType));
 }
 

@@ -1,5 +1,7 @@
 #include "p_tool_mitutoyo_caliper.h"
 
+#include "be_maintenance_plugin.h"
+
 #include "d_cmd_get_preset_limits.h"
 #include "d_cmd_init.h"
 #include "d_cmd_listen.h"
@@ -20,6 +22,7 @@ PToolMitutoyoCaliper::PToolMitutoyoCaliper(const QUuid &objectId, QObject *paren
         versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')), objectId, parent)
 {
     setProperty(QStringLiteral("toolType"), c_toolTypeCaliper);
+    registerPanelTypes();
     setProperty(QStringLiteral("typeName"), QString::fromLatin1(c_subType));
 }
 

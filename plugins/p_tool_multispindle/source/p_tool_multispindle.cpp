@@ -20,8 +20,7 @@ PToolMultispindle::PToolMultispindle(const QUuid &objectUuid, QObject *parent)
 {
     // No "features": the tightening step keeps offering loosening and a bit/socket tray as for any nutrunner.
     setProperty(QStringLiteral("toolType"), int(IPlugin::Tightening), false);
-    qmlRegisterType<BeMaintenanceToolMultispindle>("PlgLibToolMultispindle", 1, 0, "BeMaintenanceToolMultispindle");
-    qmlRegisterType<DMultispindleToolChannel>("PlgLibToolMultispindle", 1, 0, "DMultispindleToolChannel");
+    registerPanelTypes();
     setProperty(QStringLiteral("typeName"), QString::fromLatin1(pluginSubTypeName()), false);
 }
 

@@ -1,5 +1,7 @@
 #include "p_tool_stahlwille.h"
 
+#include "be_maintenance_plugin.h"
+
 #include "d_cmd_get_preset_info.h"
 #include "d_cmd_init.h"
 #include "d_cmd_listen.h"
@@ -21,6 +23,7 @@ PToolStahlwille::PToolStahlwille(const QUuid &objectId, QObject *parent)
         objectId, parent)
 {
     setProperty(QStringLiteral("toolType"), 0);
+    registerPanelTypes();
     setProperty(QStringLiteral("typeName"), QString::fromLatin1(c_subType));
 }
 

@@ -14,8 +14,7 @@ PToolStanley::PToolStanley(const QUuid &objectUuid, QObject *parent)
 {
     // No "features": the tightening step keeps offering a bit/socket tray for a nutrunner.
     setProperty(QStringLiteral("toolType"), int(IPlugin::Tightening), false);
-    qmlRegisterType<BeMaintenanceToolStanley>("PlgLibToolStanley", 1, 0, "BeMaintenanceToolStanley");
-    qmlRegisterType<DStanleyToolChannel>("PlgLibToolStanley", 1, 0, "DStanleyToolChannel");
+    registerPanelTypes();
     setProperty(QStringLiteral("typeName"), QString::fromLatin1(pluginSubTypeName()), false);
 }
 

@@ -1,15 +1,43 @@
 #include "be_maintenance_plugin.h"
 
+#include <QtQml>
+
 namespace StanleyRiveterTool {
 
-BeMaintenanceToolStanleyRiveter::BeMaintenanceToolStanleyRiveter(QObject *parent)
-    : DAbstractPluginBackend(QStringLiteral("BeMaintenanceToolStanleyRiveter"), parent)
+const QMap<QString, DStanleyRiveterToolChannel::EnChannelType> DStanleyRiveterToolChannel::c_channelTypesMap;
+
+DStanleyRiveterToolChannel::DStanleyRiveterToolChannel(QObject *parent)
+    : DToolPanelChannel(QStringLiteral("DStanleyRiveterToolChannel"), parent)
 {
 }
 
-DStanleyRiveterToolChannel::DStanleyRiveterToolChannel(QObject *parent)
-    : DObject(QStringLiteral("DStanleyRiveterToolChannel"), parent)
+QSharedPointer<DStanleyRiveterToolChannel> DStanleyRiveterToolChannel::create(const QVariantMap &description)
 {
+    return ToolPanel::createChannel<DStanleyRiveterToolChannel>(description, c_channelTypesMap);
+}
+
+BeMaintenanceToolStanleyRiveter::BeMaintenanceToolStanleyRiveter(QObject *parent)
+    : BeToolChannelsBackend(QStringLiteral("PlgLibToolStanleyRiveter"), QStringLiteral("BeMaintenanceToolStanleyRiveter"), "BeMaintenanceToolStanleyRiveter_Permanent",
+                            ReplyOrder::ChannelFirst, parent)
+{
+}
+
+QSharedPointer<DStanleyRiveterToolChannel> BeMaintenanceToolStanleyRiveter::getChannelAt(int index) const
+{
+    // Null outside the list, a negative index included.
+    return m_statusChannelsModel.m_items.value(index);
+}
+
+void registerPanelTypes()
+{
+    static const bool registered = [] {
+        const char module[] = "PlgLibToolStanleyRiveter";
+        qmlRegisterType<BeMaintenanceToolStanleyRiveter>(module, 1, 0, "BeMaintenanceToolStanleyRiveter");
+        qmlRegisterType<DStanleyRiveterToolChannel>(module, 1, 0, "DStanleyRiveterToolChannel");
+        qmlRegisterUncreatableType<OLM_DStanleyRiveterToolChannel>(module, 1, 0, "OLM_DStanleyRiveterToolChannel", QStringLiteral("interface"));
+        return true;
+    }();
+    Q_UNUSED(registered)
 }
 
 } // namespace StanleyRiveterTool

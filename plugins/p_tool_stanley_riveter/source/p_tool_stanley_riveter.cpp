@@ -14,9 +14,7 @@ PToolStanleyRiveter::PToolStanleyRiveter(const QUuid &objectUuid, QObject *paren
 {
     setProperty(QStringLiteral("toolType"), int(IPlugin::Tightening), false);
     setProperty(QStringLiteral("features"), QStringList { QStringLiteral("hide_bit_socket_tray") }, false);
-    qmlRegisterType<BeMaintenanceToolStanleyRiveter>(
-        "PlgLibToolStanleyRiveter", 1, 0, "BeMaintenanceToolStanleyRiveter");
-    qmlRegisterType<DStanleyRiveterToolChannel>("PlgLibToolStanleyRiveter", 1, 0, "DStanleyRiveterToolChannel");
+    registerPanelTypes();
     setProperty(QStringLiteral("typeName"), QString::fromLatin1(pluginSubTypeName()), false);
 }
 

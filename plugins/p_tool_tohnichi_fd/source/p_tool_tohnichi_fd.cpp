@@ -1,10 +1,13 @@
 #include "p_tool_tohnichi_fd.h"
 
+#include "be_maintenance_plugin.h"
+
 namespace TohnichiFdTool {
 
 PToolTohnichiFd::PToolTohnichiFd(const QUuid &objectId, QObject *parent)
     : DTohnichiToolPlugin(getPluginId(), getPluginName(), Kind::Fd, objectId, parent)
 {
+    registerPanelTypes();
 }
 
 PToolTohnichiFd::~PToolTohnichiFd() = default;

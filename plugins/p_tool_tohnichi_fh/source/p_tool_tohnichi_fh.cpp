@@ -1,10 +1,13 @@
 #include "p_tool_tohnichi_fh.h"
 
+#include "be_maintenance_plugin.h"
+
 namespace TohnichiFhTool {
 
 PToolTohnichiFh::PToolTohnichiFh(const QUuid &objectId, QObject *parent)
     : DTohnichiToolPlugin(getPluginId(), getPluginName(), Kind::Fh, objectId, parent)
 {
+    registerPanelTypes();
 }
 
 PToolTohnichiFh::~PToolTohnichiFh() = default;

@@ -18,19 +18,7 @@ namespace VelmarQuendoTool {
 
 namespace {
 
-const char c_qmlModule[] = "PlgLibToolQuendo";
 const char c_subType[] = "tightening";
-
-// Every instance's constructor asks for the registration; QML needs it once.
-void registerPanelTypes()
-{
-    static const bool registered = [] {
-        qmlRegisterType<BeMaintenanceToolQuendo>(c_qmlModule, 1, 0, "BeMaintenanceToolQuendo");
-        qmlRegisterType<DQuendoToolChannel>(c_qmlModule, 1, 0, "DQuendoToolChannel");
-        return true;
-    }();
-    Q_UNUSED(registered)
-}
 
 } // namespace
 

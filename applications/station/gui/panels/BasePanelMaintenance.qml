@@ -15,6 +15,8 @@ Item {
     property Component contentItem: null
     readonly property Item content: contentLoader.item
     readonly property alias refreshInterval: refreshTimer.interval
+    // The space between the frame's rows, for the panels' own content too.
+    readonly property real spacing: 2 * Style.baseHeight
 
     signal updateData()
 
@@ -30,7 +32,7 @@ Item {
     Column {
         id: layout
         anchors.fill: parent
-        spacing: 2 * Style.baseHeight
+        spacing: root.spacing
 
         UiLabelSectionTitle {
             id: title

@@ -57,6 +57,9 @@ FocusScope {
     readonly property bool isSignalPending: signalTimer.running
 
     signal sigValueChanged(real contentValue)
+    // At once after each change the operator makes (buttons, arrow keys,
+    // typing), never for a value set from outside.
+    signal valueModified()
 
     // The step factor of repeat iteration n: 1, then 5 from 10, 10 from 25.
     function stepFactor(iteration) {
@@ -95,6 +98,7 @@ FocusScope {
         signalTimer.restart()
         if (source !== root.roundingFrom.InputField)
             d.showValue()
+        valueModified()
         return true
     }
 

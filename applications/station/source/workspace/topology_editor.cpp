@@ -208,8 +208,14 @@ void TopologyEditor::updatePluginParameters(const QUuid &objectId, const QVarian
         D_LOG(critical) << "ERROR: Failure to get Element with objectId :" << objectId;
         return;
     }
+    // The maintenance values a tool's panel edits are added when the list
+    // lacks them: the edit has already reached the element record, and
+    // dropping it here would lose it at the next start.
+    static const QStringList maintenanceKeys { QStringLiteral("serialNumber"), QStringLiteral("validityDate"),
+                                               QStringLiteral("alertBeforeExpiration") };
     QJsonArray parameters = element->getParameters();
     for (auto value = values.cbegin(); value != values.cend(); ++value) {
+        bool found = false;
         for (int i = 0; i < parameters.size(); ++i) {
             QJsonObject parameter = parameters.at(i).toObject();
             if (!parameter.contains(QStringLiteral("id")) || !parameter.contains(QStringLiteral("value"))
@@ -217,8 +223,14 @@ void TopologyEditor::updatePluginParameters(const QUuid &objectId, const QVarian
                 continue;
             parameter.insert(QStringLiteral("value"), QJsonValue::fromVariant(value.value()));
             parameters.replace(i, parameter);
+            found = true;
             break;
         }
+        // Public, as only public entries are written to the file.
+        if (!found && maintenanceKeys.contains(value.key()))
+            parameters.append(QJsonObject { { QStringLiteral("id"), value.key() },
+                                            { QStringLiteral("value"), QJsonValue::fromVariant(value.value()) },
+                                            { QStringLiteral("visibility"), QStringLiteral("public") } });
     }
     element->setConfiguration(QStringLiteral("parameters"), parameters);
 }

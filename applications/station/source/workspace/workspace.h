@@ -176,7 +176,11 @@ public:
                                       QJsonArray &links);
     //! \a reference, or "<reference>#<n>" when an element already carries that name.
     QString generateUniqueRef(const QString &reference) const;
-    //! Replaces the "value" of the element's parameters named by the keys of \a values.
+    /*!
+     * Replaces the "value" of the element's parameters named by the keys of
+     * \a values; the maintenance keys "serialNumber", "validityDate" and
+     * "alertBeforeExpiration" are appended (public) when missing.
+     */
     void updatePluginParameters(const QUuid &objectId, const QVariantMap &values);
     /*!
      * Removes the device \a objectId with its tools and its driver. The

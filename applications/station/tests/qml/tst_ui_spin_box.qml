@@ -115,6 +115,23 @@ TestCase {
         compare(editorOf(spin).text, "12.34 mm")
     }
 
+    function test_valueModifiedComesAtOnceForTheOperatorsChangesOnly() {
+        var spin = make({ "decimals": 0, "to": 10, "signalDelay": 5000 })
+        var modified = spy(spin, "valueModified")
+        spin.value = 4
+        compare(modified.count, 0)
+        mouseClick(findChild(spin, "spinBoxIncrease"))
+        compare(modified.count, 1)
+        compare(spin.value, 5)
+        // At the bound nothing changes, and nothing is told.
+        spin.value = 10
+        mouseClick(findChild(spin, "spinBoxIncrease"))
+        compare(modified.count, 1)
+        typeInto(spin, "3")
+        compare(modified.count, 2)
+        compare(spin.value, 3)
+    }
+
     function test_signalComesOnceAfterTheLastChange() {
         var spin = make({ "signalDelay": 200 })
         var changes = spy(spin, "sigValueChanged")

@@ -187,6 +187,7 @@ private Q_SLOTS:
     void toolsWithFixedContent();
     void updatePluginParameters_data();
     void updatePluginParameters();
+    void maintenanceEditsSurviveARestart();
     void toolOnAnUnknownDevice();
 
     void deviceAddedAtRunTime();
@@ -447,6 +448,39 @@ void TestWorkspaceEdits::updatePluginParameters()
     QCOMPARE(saved.at(0).toObject().value("value").toVariant(), expectedValues.at(0));
     QCOMPARE(saved.at(1).toObject().value("id").toString(), QStringLiteral("mode"));
     QCOMPARE(saved.at(1).toObject().value("value").toVariant(), expectedValues.at(1));
+}
+
+void TestWorkspaceEdits::maintenanceEditsSurviveARestart()
+{
+    // A tool whose "parameters" list holds none of the maintenance values a
+    // panel edits, and another key the workspace knows nothing of.
+    Topology topology;
+    topology.addDevice("D", "Controller", "V");
+    const QJsonArray parameters {
+        QJsonObject { { "id", "speed" }, { "name", "Speed" }, { "value", 10 }, { "visibility", "public" } },
+    };
+    topology.addTool("T", "Wrench", { "D" }, c_toolPlugin, QJsonObject { { "parameters", parameters } });
+    QVERIFY(load(topology));
+    const QUuid tool = topology.id("T");
+
+    m_workspace->updatePluginParameters(tool, { { "serialNumber", "SN-1" }, { "validityDate", "2030-01-31" },
+                                                { "alertBeforeExpiration", 14 }, { "unknown", "x" } });
+    m_workspace->saveSettings();
+    const QString written = m_workspace->getCurrentElementsFilePath();
+
+    // The station starts again on the file it wrote.
+    m_workspace.reset();
+    m_workspace = std::make_unique<Workspace>(nullptr, m_bench->mainConfig());
+    QSignalSpy done(m_workspace.get(), &Workspace::sigInitPluginsDone);
+    QVERIFY(m_workspace->initialize(written));
+    QVERIFY(StationTest::waitUntil([&] { return !done.isEmpty(); }, c_chainMs));
+    QVERIFY(done.constFirst().constFirst().toBool());
+
+    QVariantMap values;
+    for (const QJsonValue &entry : m_workspace->element(tool)->getParameters())
+        values.insert(entry.toObject().value("id").toString(), entry.toObject().value("value").toVariant());
+    QCOMPARE(values, (QVariantMap { { "speed", 10 }, { "serialNumber", "SN-1" }, { "validityDate", "2030-01-31" },
+                                    { "alertBeforeExpiration", 14 } }));
 }
 
 void TestWorkspaceEdits::toolOnAnUnknownDevice()

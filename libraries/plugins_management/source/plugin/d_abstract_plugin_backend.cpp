@@ -99,6 +99,10 @@ bool DAbstractPluginBackend::init()
 bool DAbstractPluginBackend::connectToManagerSignals(QObject *manager)
 {
     auto *pluginsManager = qobject_cast<DPluginsManager *>(manager);
+    // A tap in front of the manager (a bus relay) carries its messages,
+    // not its signals: those come from the manager itself.
+    if (!pluginsManager)
+        pluginsManager = dynamic_cast<DPluginsManager *>(getPluginsManager().data());
     const bool connected = pluginsManager
         && connect(pluginsManager, &DPluginsManager::sigPluginConnectionChanged, this,
                    &DAbstractPluginBackend::sltElementConnectionChanged,

@@ -1,0 +1,44 @@
+#include "be_maintenance_plugin.h"
+
+#include <QtTest>
+
+using TohnichiFdTool::BeMaintenanceToolTohnichiFd;
+using TohnichiFdTool::DTohnichiFdToolChannel;
+
+// The native side of the FD tool's panel types, on the plug-in's own code:
+// the channel look-up and factory, which the panel's QML never reaches.
+class TestTohnichiFdPanelTypes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void theChannelListIsEmpty()
+    {
+        BeMaintenanceToolTohnichiFd backend;
+        QVERIFY(!backend.getChannelAt(-1));
+        QVERIFY(!backend.getChannelAt(0));
+        QCOMPARE(backend.statusChannelsModel()->rowCount(), 0);
+        backend.updateChannelsValue();
+        QVERIFY(!backend.hasPendingTreatments());
+        QVERIFY(BeMaintenanceToolTohnichiFd::c_commandsChannelsIndex.isEmpty());
+    }
+
+    void theFactory()
+    {
+        QVERIFY(!DTohnichiFdToolChannel::create({}));
+        QVERIFY(DTohnichiFdToolChannel::c_channelTypesMap.isEmpty());
+        const auto channel = DTohnichiFdToolChannel::create(
+            { { "id", "torque" }, { "name", "Torque" },
+              { "value", QVariantList { QVariantMap { { "id", "type" }, { "value", "x" } } } } });
+        QVERIFY(channel);
+        QCOMPARE(channel->id(), QStringLiteral("torque"));
+        QCOMPARE(channel->name(), QStringLiteral("Torque"));
+        QCOMPARE(channel->label(), QString());
+        QCOMPARE(channel->readCommand(), QString());
+        QCOMPARE(channel->type(), DTohnichiFdToolChannel::CeCtUnknown);
+    }
+};
+
+QTEST_MAIN(TestTohnichiFdPanelTypes)
+
+#include "tst_tohnichi_fd_panel_types.moc"

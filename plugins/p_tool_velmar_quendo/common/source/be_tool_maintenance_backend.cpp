@@ -1,0 +1,98 @@
+#include "be_tool_maintenance_backend.h"
+
+#include "d_utilities_log.h"
+
+namespace ToolPanel {
+
+const QString BeToolMaintenanceBackend::c_serialNumberKey = QStringLiteral("serialNumber");
+const QString BeToolMaintenanceBackend::c_validityDateKey = QStringLiteral("validityDate");
+const QString BeToolMaintenanceBackend::c_alertBeforeExpirationKey = QStringLiteral("alertBeforeExpiration");
+
+BeToolMaintenanceBackend::BeToolMaintenanceBackend(const QString &moduleName, const QString &className,
+                                                   const char *permanentTextId, QObject *parent)
+    : DAbstractPluginBackend(moduleName, parent)
+    , m_className(className)
+    , m_permanentTextId(permanentTextId)
+{
+}
+
+BeToolMaintenanceBackend::~BeToolMaintenanceBackend() = default;
+
+QString BeToolMaintenanceBackend::serialNumber() const
+{
+    return element ? element->serialNumber() : QString();
+}
+
+QString BeToolMaintenanceBackend::validity() const
+{
+    if (!element)
+        return QString();
+    const QString validityDate = element->validityDate();
+    if (!validityDate.isEmpty() || m_permanentTextId.isEmpty())
+        return validityDate;
+    return qtTrId(m_permanentTextId.constData());
+}
+
+int BeToolMaintenanceBackend::daysBeforeExpiration() const
+{
+    return element ? element->stbExpiredDelay() : 0;
+}
+
+bool BeToolMaintenanceBackend::isPermanent() const
+{
+    return !element || element->validityDate().isEmpty();
+}
+
+bool BeToolMaintenanceBackend::hasElement()
+{
+    if (element)
+        return true;
+    D_LOG(critical) << "ERROR: Failure to get element pointer";
+    return false;
+}
+
+void BeToolMaintenanceBackend::store(const QString &key, const QVariant &value)
+{
+    m_modifiedParameters.insert(key, value);
+    maintenanceDataChanged();
+}
+
+void BeToolMaintenanceBackend::setSerialNumber(const QString &serialNumber)
+{
+    if (!hasElement())
+        return;
+    element->setSerialNumber(serialNumber);
+    store(c_serialNumberKey, serialNumber);
+}
+
+void BeToolMaintenanceBackend::setDaysBeforeExpiration(int daysBeforeExpiration)
+{
+    if (!hasElement())
+        return;
+    element->setStbExpiredDelay(daysBeforeExpiration);
+    store(c_alertBeforeExpirationKey, daysBeforeExpiration);
+}
+
+void BeToolMaintenanceBackend::setValidityDate(const QDate &validityDate, bool isPermanent)
+{
+    if (!hasElement())
+        return;
+    if (!isPermanent && !validityDate.isValid()) {
+        D_LOG(critical) << "ERROR: Invalid validity date refused, the validity stays" << element->validityDate();
+        return;
+    }
+    const QString text = isPermanent ? QString() : validityDate.toString(Qt::ISODate);
+    element->setValidityDate(text);
+    store(c_validityDateKey, text);
+}
+
+void BeToolMaintenanceBackend::resetBackend()
+{
+    if (!element)
+        return;
+    element.reset();
+    releaseChannels();
+    m_modifiedParameters.clear();
+}
+
+} // namespace ToolPanel
