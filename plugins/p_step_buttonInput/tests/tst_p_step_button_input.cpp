@@ -4,6 +4,7 @@
 
 #include <d_abstract_plugin.h>
 #include <log_capture.h>
+#include <monotonic_clock.h>
 #include <plugin_files.h>
 #include <step_runner.h>
 #include <step_under_test.h>
@@ -48,6 +49,7 @@ private slots:
     void cleanup();
 
     void identity();
+    void silenceIsFilledWithRunning();
     void buttonsFollowTheParametersAndTheChoiceIsStored();
     void answerOfNoButtonEndsNotOk();
     void secondParametersDoNotDoubleTheButtons();
@@ -239,6 +241,18 @@ void TstPStepButtonInput::emptySaveInStoresNothing()
     QCOMPARE(runner().last(QStringLiteral("actionFinished")).returns.value(QStringLiteral("actionId")).toString(), QStringLiteral("b1"));
     QCOMPARE(runner().events(QStringLiteral("updateSequenceParameters")).size(), 1);
     QVERIFY(log.contains(QStringLiteral("ERROR: Button input step: saveIn variable is empty")));
+}
+
+void TstPStepButtonInput::silenceIsFilledWithRunning()
+{
+    // 0.8 of the 1000 ms that "startStep" allows, counted from before it went.
+    m_step.reset(new StepUnderTest(*m_bench, c_pluginId));
+    const qint64 before = TighteningTest::monotonicMs();
+    QVERIFY(m_step->start(buttonMap(), {}, {}, 1000));
+    QVERIFY(m_step->runner().waitForEvent(QStringLiteral("running")));
+    const StepRunner::Event running = m_step->runner().last(QStringLiteral("running"));
+    QCOMPARE(running.returns, (QVariantMap { { QStringLiteral("stepId"), QStringLiteral("S1") } }));
+    QVERIFY(running.atMs - before >= 800);
 }
 
 QTEST_GUILESS_MAIN(TstPStepButtonInput)

@@ -4,6 +4,7 @@
 // "userInput" "ok".
 
 #include <d_abstract_plugin.h>
+#include <monotonic_clock.h>
 #include <plugin_files.h>
 #include <step_media_fixture.h>
 #include <step_runner.h>
@@ -49,6 +50,7 @@ private slots:
     void cleanup();
 
     void identity();
+    void silenceIsFilledWithRunning();
     void promptFollowsTheParameters();
     void parametersWithoutMapSendOnlyStepStarted();
     void onlyOkEndsAndOnlyOnce();
@@ -226,6 +228,18 @@ void TstPStepMessage::continueReported()
     QFETCH(QString, key);
     QVERIFY(start(messageMap({ { key, true } })));
     QCOMPARE(runner().last(QStringLiteral("stepStarted")).returns.value(QStringLiteral("isContinue")), QVariant(true));
+}
+
+void TstPStepMessage::silenceIsFilledWithRunning()
+{
+    // 0.8 of the 1000 ms that "startStep" allows, counted from before it went.
+    m_step.reset(new StepUnderTest(*m_bench, c_pluginId));
+    const qint64 before = TighteningTest::monotonicMs();
+    QVERIFY(m_step->start(messageMap(), {}, {}, 1000));
+    QVERIFY(m_step->runner().waitForEvent(QStringLiteral("running")));
+    const StepRunner::Event running = m_step->runner().last(QStringLiteral("running"));
+    QCOMPARE(running.returns, (QVariantMap { { QStringLiteral("stepId"), QStringLiteral("S1") } }));
+    QVERIFY(running.atMs - before >= 800);
 }
 
 QTEST_GUILESS_MAIN(TstPStepMessage)

@@ -4,6 +4,7 @@
 
 #include <d_abstract_plugin.h>
 #include <log_capture.h>
+#include <monotonic_clock.h>
 #include <plugin_files.h>
 #include <step_media_fixture.h>
 #include <step_runner.h>
@@ -62,6 +63,7 @@ private slots:
     void cleanup();
 
     void identity();
+    void silenceIsFilledWithRunning();
     void numberPromptRefusalsAndAcceptance();
     void numberConditions_data();
     void numberConditions();
@@ -348,6 +350,18 @@ void TstPStepUserInput::refusedStarts()
     QVERIFY(m_step->stop());
     QVERIFY(runner().events(QStringLiteral("updateSequenceParameters")).isEmpty());
     QVERIFY(runner().events(QStringLiteral("stepFinished")).isEmpty());
+}
+
+void TstPStepUserInput::silenceIsFilledWithRunning()
+{
+    // 0.8 of the 1000 ms that "startStep" allows, counted from before it went.
+    m_step.reset(new StepUnderTest(*m_bench, c_pluginId));
+    const qint64 before = TighteningTest::monotonicMs();
+    QVERIFY(m_step->start(inputMap(QStringLiteral("none"), {}), {}, {}, 1000));
+    QVERIFY(m_step->runner().waitForEvent(QStringLiteral("running")));
+    const StepRunner::Event running = m_step->runner().last(QStringLiteral("running"));
+    QCOMPARE(running.returns, (QVariantMap { { QStringLiteral("stepId"), QStringLiteral("S1") } }));
+    QVERIFY(running.atMs - before >= 800);
 }
 
 QTEST_GUILESS_MAIN(TstPStepUserInput)
