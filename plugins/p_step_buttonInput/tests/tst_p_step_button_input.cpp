@@ -2,20 +2,15 @@
 // the sequence runner, which answers "updateSequenceParameters" with the
 // sequence parameters, and the operator, whose choice comes as "userInput".
 
-#include <d_abstract_plugin.h>
 #include <log_capture.h>
 #include <monotonic_clock.h>
-#include <plugin_files.h>
-#include <step_runner.h>
-#include <step_under_test.h>
-#include <tightening_step_bench.h>
+#include <step_plugin_fixture.h>
 
 #include <QtTest>
 
 using StationTest::LogCapture;
 using StationTest::StepRunner;
-using StationTest::StepUnderTest;
-using StationTest::TighteningStepBench;
+using StationTest::StepPluginFixture;
 
 namespace {
 
@@ -35,7 +30,7 @@ QVariantMap buttonMap(const QString &saveIn = QStringLiteral("answer"))
                                                          button(QStringLiteral("b2"), QStringLiteral("No")) } } };
 }
 
-const QVariantMap c_parameters { { QStringLiteral("parameters"), QVariantMap { { QStringLiteral("SERIAL_NUMBER"), QStringLiteral("SN1") } } } };
+const QVariantMap c_parameters { { QStringLiteral("SERIAL_NUMBER"), QStringLiteral("SN1") } };
 
 } // namespace
 
@@ -61,56 +56,36 @@ private slots:
 
 private:
     bool start(const QVariantMap &map = buttonMap());
-    StepRunner &runner() { return m_step->runner(); }
-    void choose(const QString &text);
+    StepRunner &runner() { return m_fixture.runner(); }
+    void choose(const QString &text) { m_fixture.answer(text); }
 
-    TighteningStepBench *m_bench = nullptr;
-    QScopedPointer<StepUnderTest> m_step;
+    StepPluginFixture m_fixture { c_pluginId };
 };
 
 void TstPStepButtonInput::initTestCase()
 {
-    m_bench = new TighteningStepBench;
-    QVERIFY(m_bench->start({ StationTest::pluginFile(QStringLiteral("plgn_step_button_input")) }));
+    QVERIFY(m_fixture.load(QStringLiteral("plgn_step_button_input")));
 }
 
 void TstPStepButtonInput::cleanupTestCase()
 {
-    delete m_bench;
+    m_fixture.unload();
 }
 
 void TstPStepButtonInput::cleanup()
 {
-    if (m_step)
-        QVERIFY(m_step->tearDown());
-    m_step.reset();
+    QVERIFY(m_fixture.tearDown());
 }
 
 bool TstPStepButtonInput::start(const QVariantMap &map)
 {
-    m_step.reset(new StepUnderTest(*m_bench, c_pluginId));
-    return m_step->start(map, {}, [&] {
-        runner().answerEvent(QStringLiteral("updateSequenceParameters"), QStringLiteral("UpdateSequenceParameters"),
-                             c_parameters);
-    });
-}
-
-void TstPStepButtonInput::choose(const QString &text)
-{
-    runner().sendCommand(QStringLiteral("userInput"), { { QStringLiteral("stepId"), QStringLiteral("S1") },
-                                                        { QStringLiteral("actionId"), 1 },
-                                                        { QStringLiteral("userInput"), text } });
+    return m_fixture.start(map, c_parameters);
 }
 
 void TstPStepButtonInput::identity()
 {
-    const QUuid objectId = m_bench->addStep(c_pluginId);
-    DAbstractPlugin *instance = m_bench->manager().instanceOf(objectId);
-    QVERIFY(instance);
-    QCOMPARE(instance->pluginName(), QStringLiteral("Plugin PStepButtonInput"));
-    QCOMPARE(instance->getProperty(QStringLiteral("typeName")).toString(), QStringLiteral("buttonInput"));
-    QVERIFY(instance->getFunctionDescription(QStringLiteral("startStep")).contains(QStringLiteral("\"Button input step\"")));
-    QVERIFY(m_bench->remove(objectId));
+    QCOMPARE(m_fixture.identityMismatch(QStringLiteral("Plugin PStepButtonInput"), QStringLiteral("buttonInput"),
+                                        QStringLiteral("Button input step")), QString());
 }
 
 void TstPStepButtonInput::buttonsFollowTheParametersAndTheChoiceIsStored()
@@ -153,7 +128,7 @@ void TstPStepButtonInput::buttonsFollowTheParametersAndTheChoiceIsStored()
                                       { QStringLiteral("toolsData"), QVariantMap() }, { QStringLiteral("results"), QVariantMap() } }));
 
     // The runner's answer to the store arrives as the step ends: no buttons again.
-    QVERIFY(m_step->stop());
+    QVERIFY(m_fixture.step().stop());
     QVERIFY(runner().events(QStringLiteral("stepReturn")).isEmpty());
     QCOMPARE(runner().events(QStringLiteral("actionFinished")).size(), 1);
 }
@@ -246,11 +221,10 @@ void TstPStepButtonInput::emptySaveInStoresNothing()
 void TstPStepButtonInput::silenceIsFilledWithRunning()
 {
     // 0.8 of the 1000 ms that "startStep" allows, counted from before it went.
-    m_step.reset(new StepUnderTest(*m_bench, c_pluginId));
     const qint64 before = TighteningTest::monotonicMs();
-    QVERIFY(m_step->start(buttonMap(), {}, {}, 1000));
-    QVERIFY(m_step->runner().waitForEvent(QStringLiteral("running")));
-    const StepRunner::Event running = m_step->runner().last(QStringLiteral("running"));
+    QVERIFY(m_fixture.start(buttonMap(), {}, false, 1000));
+    QVERIFY(m_fixture.runner().waitForEvent(QStringLiteral("running")));
+    const StepRunner::Event running = m_fixture.runner().last(QStringLiteral("running"));
     QCOMPARE(running.returns, (QVariantMap { { QStringLiteral("stepId"), QStringLiteral("S1") } }));
     QVERIFY(running.atMs - before >= 800);
 }

@@ -3,19 +3,14 @@
 // sequence parameters, and the operator, whose validation comes as
 // "userInput" "ok".
 
-#include <d_abstract_plugin.h>
 #include <monotonic_clock.h>
-#include <plugin_files.h>
 #include <step_media_fixture.h>
-#include <step_runner.h>
-#include <step_under_test.h>
-#include <tightening_step_bench.h>
+#include <step_plugin_fixture.h>
 
 #include <QtTest>
 
 using StationTest::StepRunner;
-using StationTest::StepUnderTest;
-using StationTest::TighteningStepBench;
+using StationTest::StepPluginFixture;
 
 namespace {
 
@@ -35,8 +30,7 @@ QVariantMap messageMap(const QVariantMap &extra = {})
     return map;
 }
 
-const QVariantMap c_parameters { { QStringLiteral("parameters"),
-                                   QVariantMap { { QStringLiteral("SERIAL_NUMBER"), QStringLiteral("SN7") } } } };
+const QVariantMap c_parameters { { QStringLiteral("SERIAL_NUMBER"), QStringLiteral("SN7") } };
 
 } // namespace
 
@@ -62,65 +56,37 @@ private slots:
 
 private:
     bool start(const QVariantMap &map = messageMap());
-    StepRunner &runner() { return m_step->runner(); }
-    void validate(const QString &text);
-    QStringList types() const;
+    StepRunner &runner() { return m_fixture.runner(); }
+    void validate(const QString &text) { m_fixture.answer(text); }
+    QStringList types() const { return m_fixture.eventTypes(); }
 
-    TighteningStepBench *m_bench = nullptr;
-    QScopedPointer<StepUnderTest> m_step;
+    StepPluginFixture m_fixture { c_pluginId };
 };
 
 void TstPStepMessage::initTestCase()
 {
-    m_bench = new TighteningStepBench;
-    QVERIFY(m_bench->start({ StationTest::pluginFile(QStringLiteral("plgn_step_message")) }));
+    QVERIFY(m_fixture.load(QStringLiteral("plgn_step_message")));
 }
 
 void TstPStepMessage::cleanupTestCase()
 {
-    delete m_bench;
+    m_fixture.unload();
 }
 
 void TstPStepMessage::cleanup()
 {
-    if (m_step)
-        QVERIFY(m_step->tearDown());
-    m_step.reset();
+    QVERIFY(m_fixture.tearDown());
 }
 
 bool TstPStepMessage::start(const QVariantMap &map)
 {
-    m_step.reset(new StepUnderTest(*m_bench, c_pluginId));
-    const bool started = m_step->start(map, {}, [&] {
-        runner().answerEvent(QStringLiteral("updateSequenceParameters"), QStringLiteral("UpdateSequenceParameters"),
-                             c_parameters);
-    });
-    return started && runner().waitForEvent(QStringLiteral("stepReturn"));
-}
-
-void TstPStepMessage::validate(const QString &text)
-{
-    runner().sendCommand(QStringLiteral("userInput"), { { QStringLiteral("stepId"), QStringLiteral("S1") },
-                                                        { QStringLiteral("actionId"), 1 },
-                                                        { QStringLiteral("userInput"), text } });
-}
-
-QStringList TstPStepMessage::types() const
-{
-    QStringList list = m_step->runner().eventTypes();
-    list.removeAll(QStringLiteral("running"));
-    return list;
+    return m_fixture.start(map, c_parameters) && runner().waitForEvent(QStringLiteral("stepReturn"));
 }
 
 void TstPStepMessage::identity()
 {
-    const QUuid objectId = m_bench->addStep(c_pluginId);
-    DAbstractPlugin *instance = m_bench->manager().instanceOf(objectId);
-    QVERIFY(instance);
-    QCOMPARE(instance->pluginName(), QStringLiteral("Plugin PStepMessage"));
-    QCOMPARE(instance->getProperty(QStringLiteral("typeName")).toString(), QStringLiteral("message"));
-    QVERIFY(instance->getFunctionDescription(QStringLiteral("startStep")).contains(QStringLiteral("\"Message step\"")));
-    QVERIFY(m_bench->remove(objectId));
+    QCOMPARE(m_fixture.identityMismatch(QStringLiteral("Plugin PStepMessage"), QStringLiteral("message"),
+                                        QStringLiteral("Message step")), QString());
 }
 
 void TstPStepMessage::promptFollowsTheParameters()
@@ -142,12 +108,11 @@ void TstPStepMessage::promptFollowsTheParameters()
 
 void TstPStepMessage::parametersWithoutMapSendOnlyStepStarted()
 {
-    m_step.reset(new StepUnderTest(*m_bench, c_pluginId));
-    QVERIFY(m_step->start(messageMap(), {}));
+    QVERIFY(m_fixture.start(messageMap(), {}, false));
     QVERIFY(runner().waitForEvent(QStringLiteral("updateSequenceParameters")));
     runner().sendCommand(QStringLiteral("UpdateSequenceParameters"), {});
     QVERIFY(runner().waitForEvent(QStringLiteral("stepStarted")));
-    runner().updateSequenceParameters(c_parameters.value(QStringLiteral("parameters")).toMap());
+    runner().updateSequenceParameters(c_parameters);
     QVERIFY(runner().waitForEvent(QStringLiteral("stepReturn")));
     QCOMPARE(types(), (QStringList { QStringLiteral("updateSequenceParameters"), QStringLiteral("stepStarted"),
                                      QStringLiteral("stepReturn") }));
@@ -178,7 +143,7 @@ void TstPStepMessage::onlyOkEndsAndOnlyOnce()
     validate(QStringLiteral("ok"));
     runner().skipStep(QStringLiteral("S1"));
     runner().rework({ { QStringLiteral("reworkMode"), false } });
-    QVERIFY(m_step->stop());
+    QVERIFY(m_fixture.step().stop());
     QCOMPARE(runner().events(QStringLiteral("stepFinished")).size(), 1);
     QCOMPARE(runner().events(QStringLiteral("actionFinished")).size(), 2);
 }
@@ -233,11 +198,10 @@ void TstPStepMessage::continueReported()
 void TstPStepMessage::silenceIsFilledWithRunning()
 {
     // 0.8 of the 1000 ms that "startStep" allows, counted from before it went.
-    m_step.reset(new StepUnderTest(*m_bench, c_pluginId));
     const qint64 before = TighteningTest::monotonicMs();
-    QVERIFY(m_step->start(messageMap(), {}, {}, 1000));
-    QVERIFY(m_step->runner().waitForEvent(QStringLiteral("running")));
-    const StepRunner::Event running = m_step->runner().last(QStringLiteral("running"));
+    QVERIFY(m_fixture.start(messageMap(), {}, false, 1000));
+    QVERIFY(m_fixture.runner().waitForEvent(QStringLiteral("running")));
+    const StepRunner::Event running = m_fixture.runner().last(QStringLiteral("running"));
     QCOMPARE(running.returns, (QVariantMap { { QStringLiteral("stepId"), QStringLiteral("S1") } }));
     QVERIFY(running.atMs - before >= 800);
 }

@@ -2,19 +2,14 @@
 // the sequence runner: it answers "updateSequenceParameters" with the
 // sequence parameters of each case.
 
-#include <d_abstract_plugin.h>
 #include <log_capture.h>
-#include <plugin_files.h>
-#include <step_runner.h>
-#include <step_under_test.h>
-#include <tightening_step_bench.h>
+#include <step_plugin_fixture.h>
 
 #include <QtTest>
 
 using StationTest::LogCapture;
 using StationTest::StepRunner;
-using StationTest::StepUnderTest;
-using StationTest::TighteningStepBench;
+using StationTest::StepPluginFixture;
 
 namespace {
 
@@ -69,52 +64,35 @@ private slots:
 private:
     //! Runs the switch of \a map on the sequence parameters \a parameters up to "stepFinished".
     bool run(const QVariantMap &map, const QVariantMap &parameters);
-    QVariantMap finished() { return m_step->runner().last(QStringLiteral("stepFinished")).returns; }
+    QVariantMap finished() { return m_fixture.runner().last(QStringLiteral("stepFinished")).returns; }
 
-    TighteningStepBench *m_bench = nullptr;
-    QScopedPointer<StepUnderTest> m_step;
+    StepPluginFixture m_fixture { c_switchPluginId };
 };
 
 void TstPStepSwitch::initTestCase()
 {
-    m_bench = new TighteningStepBench;
-    QVERIFY(m_bench->start({ StationTest::pluginFile(QStringLiteral("plgn_step_switch")) }));
+    QVERIFY(m_fixture.load(QStringLiteral("plgn_step_switch")));
 }
 
 void TstPStepSwitch::cleanupTestCase()
 {
-    delete m_bench;
+    m_fixture.unload();
 }
 
 void TstPStepSwitch::cleanup()
 {
-    if (m_step)
-        QVERIFY(m_step->tearDown());
-    m_step.reset();
+    QVERIFY(m_fixture.tearDown());
 }
 
 bool TstPStepSwitch::run(const QVariantMap &map, const QVariantMap &parameters)
 {
-    m_step.reset(new StepUnderTest(*m_bench, c_switchPluginId));
-    const bool started = m_step->start(map, {}, [&] {
-        m_step->runner().answerEvent(QStringLiteral("updateSequenceParameters"),
-                                     QStringLiteral("UpdateSequenceParameters"),
-                                     { { QStringLiteral("parameters"), parameters } });
-    });
-    return started && m_step->runner().waitForEvent(QStringLiteral("stepFinished"));
+    return m_fixture.start(map, parameters) && m_fixture.runner().waitForEvent(QStringLiteral("stepFinished"));
 }
 
 void TstPStepSwitch::identity()
 {
-    const QUuid objectId = m_bench->addStep(c_switchPluginId);
-    QVERIFY(!objectId.isNull());
-    DAbstractPlugin *instance = m_bench->manager().instanceOf(objectId);
-    QVERIFY(instance);
-    QCOMPARE(instance->pluginName(), QStringLiteral("Plugin PStepSwitch"));
-    QCOMPARE(instance->getProperty(QStringLiteral("typeName")).toString(), QStringLiteral("switch"));
-    QCOMPARE(instance->commandNames(), QStringList { QStringLiteral("startStep") });
-    QVERIFY(instance->getFunctionDescription(QStringLiteral("startStep")).contains(QStringLiteral("\"Switch step\"")));
-    QVERIFY(m_bench->remove(objectId));
+    QCOMPARE(m_fixture.identityMismatch(QStringLiteral("Plugin PStepSwitch"), QStringLiteral("switch"),
+                                        QStringLiteral("Switch step")), QString());
 }
 
 void TstPStepSwitch::numericChoiceReportsTheAction()
@@ -122,7 +100,7 @@ void TstPStepSwitch::numericChoiceReportsTheAction()
     const QVariantList actions { switchAction(QStringLiteral("a1"), QStringLiteral("EQU"), 2, QStringLiteral("S2")),
                                  switchAction(QStringLiteral("a2"), QStringLiteral("ELSE"), QVariant(), QStringLiteral("S3")) };
     QVERIFY(run(switchMap(QStringLiteral("numericValue"), actions), { { QStringLiteral("qty"), 2.4 } }));
-    StepRunner &runner = m_step->runner();
+    StepRunner &runner = m_fixture.runner();
     QStringList types = runner.eventTypes();
     types.removeAll(QStringLiteral("running"));
     QCOMPARE(types, (QStringList { QStringLiteral("stepStarted"), QStringLiteral("updateSequenceParameters"),
@@ -182,7 +160,7 @@ void TstPStepSwitch::numericConditions()
                                  switchAction(QStringLiteral("a2"), QStringLiteral("ELSE"), QVariant(), QStringLiteral("S3")) };
     QVERIFY(run(switchMap(QStringLiteral("numericValue"), actions), { { QStringLiteral("qty"), value } }));
     QCOMPARE(finished().value(QStringLiteral("nextStepId")).toString(), holds ? QStringLiteral("S2") : QStringLiteral("S3"));
-    QCOMPARE(m_step->runner().last(QStringLiteral("actionFinished")).returns.value(QStringLiteral("actionId")).toString(),
+    QCOMPARE(m_fixture.runner().last(QStringLiteral("actionFinished")).returns.value(QStringLiteral("actionId")).toString(),
              holds ? QStringLiteral("a1") : QStringLiteral("a2"));
 }
 
@@ -244,7 +222,7 @@ void TstPStepSwitch::noElseAndNoMatchEndsLinkOut()
     QVERIFY(run(switchMap(QStringLiteral("numericValue"), actions), { { QStringLiteral("qty"), 4 } }));
     QCOMPARE(finished().value(QStringLiteral("nextStepId")).toString(), QStringLiteral("link out"));
     QCOMPARE(finished().value(QStringLiteral("doneOk")), QVariant(false));
-    QVERIFY(m_step->runner().events(QStringLiteral("actionStarted")).isEmpty());
+    QVERIFY(m_fixture.runner().events(QStringLiteral("actionStarted")).isEmpty());
     QCOMPARE(log.count(QStringLiteral("ERROR: default output is empty")), 1);
 }
 
@@ -260,9 +238,8 @@ void TstPStepSwitch::valueNotANumberTakesTheDefault()
 void TstPStepSwitch::wrongActionTypeIsRefused()
 {
     LogCapture log;
-    m_step.reset(new StepUnderTest(*m_bench, c_switchPluginId));
-    QVERIFY(m_step->start(switchMap(QStringLiteral("xyz"), {}), {}));
-    StepRunner &runner = m_step->runner();
+    QVERIFY(m_fixture.start(switchMap(QStringLiteral("xyz"), {}), {}, false));
+    StepRunner &runner = m_fixture.runner();
     QVERIFY(runner.waitForEvent(QStringLiteral("stepStarted")));
     const QVariantMap returns = runner.events().first().returns;
     QCOMPARE(returns.value(QStringLiteral("errorOccurred")), QVariant(true));
@@ -275,9 +252,8 @@ void TstPStepSwitch::operatorCommandsAreIgnored()
 {
     LogCapture log;
     const QVariantList actions { switchAction(QStringLiteral("a1"), QStringLiteral("ELSE"), QVariant(), QStringLiteral("S3")) };
-    m_step.reset(new StepUnderTest(*m_bench, c_switchPluginId));
-    QVERIFY(m_step->start(switchMap(QStringLiteral("numericValue"), actions), {}, {}, 1000));
-    StepRunner &runner = m_step->runner();
+    QVERIFY(m_fixture.start(switchMap(QStringLiteral("numericValue"), actions), {}, false, 1000));
+    StepRunner &runner = m_fixture.runner();
     QVERIFY(runner.waitForEvent(QStringLiteral("updateSequenceParameters")));
     runner.sendCommand(QStringLiteral("userInput"), { { QStringLiteral("stepId"), QStringLiteral("S1") },
                                                       { QStringLiteral("actionId"), 1 },

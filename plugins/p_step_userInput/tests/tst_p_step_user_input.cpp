@@ -2,22 +2,17 @@
 // the sequence runner, which answers "updateSequenceParameters" with the
 // sequence parameters, and the operator, whose answers come as "userInput".
 
-#include <d_abstract_plugin.h>
 #include <log_capture.h>
 #include <monotonic_clock.h>
-#include <plugin_files.h>
 #include <step_media_fixture.h>
-#include <step_runner.h>
-#include <step_under_test.h>
-#include <tightening_step_bench.h>
+#include <step_plugin_fixture.h>
 #include <wait_helpers.h>
 
 #include <QtTest>
 
 using StationTest::LogCapture;
 using StationTest::StepRunner;
-using StationTest::StepUnderTest;
-using StationTest::TighteningStepBench;
+using StationTest::StepPluginFixture;
 
 namespace {
 
@@ -79,65 +74,37 @@ private slots:
 private:
     //! Starts the step of \a map and waits for its prompt.
     bool start(const QVariantMap &map);
-    StepRunner &runner() { return m_step->runner(); }
-    void answer(const QString &text);
-    QStringList types() const;
+    StepRunner &runner() { return m_fixture.runner(); }
+    void answer(const QString &text) { m_fixture.answer(text); }
+    QStringList types() const { return m_fixture.eventTypes(); }
 
-    TighteningStepBench *m_bench = nullptr;
-    QScopedPointer<StepUnderTest> m_step;
+    StepPluginFixture m_fixture { c_pluginId };
 };
 
 void TstPStepUserInput::initTestCase()
 {
-    m_bench = new TighteningStepBench;
-    QVERIFY(m_bench->start({ StationTest::pluginFile(QStringLiteral("plgn_step_user_input")) }));
+    QVERIFY(m_fixture.load(QStringLiteral("plgn_step_user_input")));
 }
 
 void TstPStepUserInput::cleanupTestCase()
 {
-    delete m_bench;
+    m_fixture.unload();
 }
 
 void TstPStepUserInput::cleanup()
 {
-    if (m_step)
-        QVERIFY(m_step->tearDown());
-    m_step.reset();
+    QVERIFY(m_fixture.tearDown());
 }
 
 bool TstPStepUserInput::start(const QVariantMap &map)
 {
-    m_step.reset(new StepUnderTest(*m_bench, c_pluginId));
-    const bool started = m_step->start(map, {}, [&] {
-        runner().answerEvent(QStringLiteral("updateSequenceParameters"), QStringLiteral("UpdateSequenceParameters"),
-                             { { QStringLiteral("parameters"), c_sequenceParameters } });
-    });
-    return started && runner().waitForEvent(QStringLiteral("stepReturn"));
-}
-
-void TstPStepUserInput::answer(const QString &text)
-{
-    runner().sendCommand(QStringLiteral("userInput"), { { QStringLiteral("stepId"), QStringLiteral("S1") },
-                                                        { QStringLiteral("actionId"), 1 },
-                                                        { QStringLiteral("userInput"), text } });
-}
-
-QStringList TstPStepUserInput::types() const
-{
-    QStringList list = m_step->runner().eventTypes();
-    list.removeAll(QStringLiteral("running"));
-    return list;
+    return m_fixture.start(map, c_sequenceParameters) && runner().waitForEvent(QStringLiteral("stepReturn"));
 }
 
 void TstPStepUserInput::identity()
 {
-    const QUuid objectId = m_bench->addStep(c_pluginId);
-    DAbstractPlugin *instance = m_bench->manager().instanceOf(objectId);
-    QVERIFY(instance);
-    QCOMPARE(instance->pluginName(), QStringLiteral("Plugin PStepUserInput"));
-    QCOMPARE(instance->getProperty(QStringLiteral("typeName")).toString(), QStringLiteral("userInput"));
-    QVERIFY(instance->getFunctionDescription(QStringLiteral("startStep")).contains(QStringLiteral("\"User input step\"")));
-    QVERIFY(m_bench->remove(objectId));
+    QCOMPARE(m_fixture.identityMismatch(QStringLiteral("Plugin PStepUserInput"), QStringLiteral("userInput"),
+                                        QStringLiteral("User input step")), QString());
 }
 
 void TstPStepUserInput::numberPromptRefusalsAndAcceptance()
@@ -179,7 +146,7 @@ void TstPStepUserInput::numberPromptRefusalsAndAcceptance()
              (QVariantMap { { QStringLiteral("userInput"), QStringLiteral("10") } }));
 
     // The runner's answer to the store comes while the step ends: no second prompt.
-    QVERIFY(m_step->stop());
+    QVERIFY(m_fixture.step().stop());
     QCOMPARE(runner().events(QStringLiteral("stepReturn")).size(), 0);
 }
 
@@ -336,18 +303,17 @@ void TstPStepUserInput::refusedStarts()
     QFETCH(bool, withAction);
     QFETCH(QString, logged);
     LogCapture log;
-    m_step.reset(new StepUnderTest(*m_bench, c_pluginId));
     QVariantList actions;
     if (withAction)
         actions.append(numberAction(QStringLiteral("EQU"), 1, 1));
-    QVERIFY(m_step->start(inputMap(actionType, actions), {}));
+    QVERIFY(m_fixture.start(inputMap(actionType, actions), {}, false));
     QVERIFY(runner().waitForEvent(QStringLiteral("stepStarted")));
     const QVariantMap returns = runner().events().first().returns;
     QCOMPARE(returns.value(QStringLiteral("errorOccurred")), QVariant(true));
     QVERIFY(!returns.value(QStringLiteral("message")).toString().isEmpty());
     QVERIFY(log.contains(logged));
     answer(QStringLiteral("1"));
-    QVERIFY(m_step->stop());
+    QVERIFY(m_fixture.step().stop());
     QVERIFY(runner().events(QStringLiteral("updateSequenceParameters")).isEmpty());
     QVERIFY(runner().events(QStringLiteral("stepFinished")).isEmpty());
 }
@@ -355,11 +321,10 @@ void TstPStepUserInput::refusedStarts()
 void TstPStepUserInput::silenceIsFilledWithRunning()
 {
     // 0.8 of the 1000 ms that "startStep" allows, counted from before it went.
-    m_step.reset(new StepUnderTest(*m_bench, c_pluginId));
     const qint64 before = TighteningTest::monotonicMs();
-    QVERIFY(m_step->start(inputMap(QStringLiteral("none"), {}), {}, {}, 1000));
-    QVERIFY(m_step->runner().waitForEvent(QStringLiteral("running")));
-    const StepRunner::Event running = m_step->runner().last(QStringLiteral("running"));
+    QVERIFY(m_fixture.start(inputMap(QStringLiteral("none"), {}), {}, false, 1000));
+    QVERIFY(m_fixture.runner().waitForEvent(QStringLiteral("running")));
+    const StepRunner::Event running = m_fixture.runner().last(QStringLiteral("running"));
     QCOMPARE(running.returns, (QVariantMap { { QStringLiteral("stepId"), QStringLiteral("S1") } }));
     QVERIFY(running.atMs - before >= 800);
 }
