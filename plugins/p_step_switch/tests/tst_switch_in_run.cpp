@@ -48,6 +48,7 @@ private slots:
     void cleanupTestCase();
     void runTakesTheSelectedBranch_data();
     void runTakesTheSelectedBranch();
+    void refusedStartAbortsTheRun();
 
 private:
     SequencerBench *m_bench = nullptr;
@@ -114,6 +115,26 @@ void TstSwitchInRun::runTakesTheSelectedBranch()
     QVERIFY2(!startedIds.contains(passed), qPrintable(startedIds.join(',')));
     QVERIFY(m_records->waitFor(QUuid(taken), "Instruction", "startStep", 1, StationTest::c_eventuallyMs));
     QVERIFY(m_records->records(QUuid(passed), "Instruction", "startStep").isEmpty());
+}
+
+void TstSwitchInRun::refusedStartAbortsTheRun()
+{
+    m_records->clear();
+    const QVariantMap switchKeys { { "actionType", "xyz" }, { "parameter", "MODE" }, { "tools", QVariantMap() },
+                                   { "actions", QVariantList { branch("a2", "TWO", c_stepS2) } } };
+    auto sequence = m_bench->makeReadySequence({
+        SequencerBench::generalNode("SEQ1", "Branching", { "T1" }),
+        SequencerBench::linkInNode("in", c_switch),
+        SequencerBench::stepNode(c_switch, "switch", "Branch", { c_stepS2 }, switchKeys),
+        SequencerBench::stepNode(c_stepS2, "testStep", "S2", { "out" }, scriptedEnd()),
+        SequencerBench::linkOutNode("out") });
+    QVERIFY(sequence);
+    QSignalSpy error(sequence.get(), &DGuiSequence::sigMessageError);
+    sequence->start();
+    // The run is told at once, instead of waiting on the step's "running" for ever.
+    QVERIFY(error.wait(StationTest::c_eventuallyMs));
+    QCOMPARE(error.first().at(0).toMap().value("message").toString(), QStringLiteral("action does not have a correct type"));
+    QVERIFY(m_records->records(QUuid(c_stepS2), "Instruction", "startStep").isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TstSwitchInRun)
