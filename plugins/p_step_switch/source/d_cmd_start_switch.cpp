@@ -114,9 +114,7 @@ void DCmdStartSwitch::onWaitingInputEntered()
 void DCmdStartSwitch::cmdRcvSeqParameters(const QVariantMap &data)
 {
     QString chosen;
-    if (data.contains(QStringLiteral("parameters")))
-        chosen = evaluate(data.value(QStringLiteral("parameters")).toMap());
-    if (!chosen.isNull()) {
+    if (data.contains(QStringLiteral("parameters")) && evaluate(data.value(QStringLiteral("parameters")).toMap(), chosen)) {
         m_chosenOutput = chosen;
         setDoneOk(true);
     } else if (!m_defaultOutput.isEmpty()) {
@@ -129,10 +127,10 @@ void DCmdStartSwitch::cmdRcvSeqParameters(const QVariantMap &data)
     submitChartEvent(QStringLiteral("TrStepDone"));
 }
 
-QString DCmdStartSwitch::evaluate(const QVariantMap &parameters)
+bool DCmdStartSwitch::evaluate(const QVariantMap &parameters, QString &output)
 {
     if (!parameters.contains(m_parameter))
-        return QString();
+        return false;
     const QVariant value = parameters.value(m_parameter);
     bool numeric = false;
     const double number = value.toDouble(&numeric);
@@ -150,19 +148,18 @@ QString DCmdStartSwitch::evaluate(const QVariantMap &parameters)
         if (m_actionType == c_numeric) {
             if (!numeric) {
                 D_LOG(critical) << "ERROR: cannot convert value to a numerical value";
-                return QString();
+                return false;
             }
             holds = numericTest(code, rounded, *action);
         } else {
             holds = textTest(code, value, *action);
         }
         if (holds) {
-            // Never a null text: a chosen output may be empty.
-            const QString output = action->getParameter(c_output).toString();
-            return output.isNull() ? QLatin1String("") : output;
+            output = action->getParameter(c_output).toString();
+            return true;
         }
     }
-    return QString();
+    return false;
 }
 
 bool DCmdStartSwitch::numericTest(int code, qint64 value, const Action &action) const

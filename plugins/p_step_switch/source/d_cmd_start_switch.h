@@ -41,8 +41,8 @@ public:
 private:
     void onWaitingInputEntered();
     void cmdRcvSeqParameters(const QVariantMap &data);
-    //! The output chosen for \a parameters, the sequence parameters; empty when no action holds.
-    QString evaluate(const QVariantMap &parameters);
+    //! Whether an action holds for \a parameters, the sequence parameters; its "output" into \a output.
+    bool evaluate(const QVariantMap &parameters, QString &output);
     bool numericTest(int code, qint64 value, const Action &action) const;
     bool textTest(int code, const QVariant &value, const Action &action) const;
     void stepDone();
