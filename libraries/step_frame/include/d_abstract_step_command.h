@@ -111,6 +111,8 @@ protected:
 
     //! Reads "label" and "id" (no default), "reworkMode" and "isContinue" (default false).
     void readCommonStepKeys();
+    //! Reads "id" (no default), "reworkMode" and "isContinue" (default false): a step without label.
+    void readStepIdAndFlags();
     //! The step map's "actions" as a list (logged by the command base when absent).
     QVariantList readActionMaps() const;
     /*!

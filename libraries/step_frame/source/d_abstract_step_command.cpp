@@ -65,6 +65,11 @@ QSharedPointer<Action> DAbstractStepCommand::actionAt(int index) const
 void DAbstractStepCommand::readCommonStepKeys()
 {
     m_label = getParameterValue(QStringLiteral("label")).toString();
+    readStepIdAndFlags();
+}
+
+void DAbstractStepCommand::readStepIdAndFlags()
+{
     m_stepId = getParameterValue(QStringLiteral("id")).toString();
     m_reworkMode = getParameterValue(QStringLiteral("reworkMode"), false).toBool();
     m_isContinue = getParameterValue(QStringLiteral("isContinue"), false).toBool();
