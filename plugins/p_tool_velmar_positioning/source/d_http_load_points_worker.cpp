@@ -34,12 +34,14 @@ DHttpLoadPointsWorker::DHttpLoadPointsWorker(const QString &name)
     // A pause that does not hold the thread: a stop is seen before the post it precedes.
     connect(&m_retryTimer, &QTimer::timeout, this, &DHttpLoadPointsWorker::sendNextPage);
     connect(&m_progressTimer, &QTimer::timeout, this, &DHttpLoadPointsWorker::sendProgress);
-    // Direct: the base hands the answer out, then lets a listener end the order.
+    // The order ends once its last answer is out: queued, so that the end
+    // reaches the local destination after the answer, never before it.
     connect(this, &DAbstractWorker::sigOrderAnswer, this,
         [this](qulonglong orderId, const QVariantMap &results) {
             if (results.contains(c_orderFinished))
                 endAnsweredOrder(orderId);
-        });
+        },
+        Qt::QueuedConnection);
 }
 
 DHttpLoadPointsWorker::~DHttpLoadPointsWorker() = default;

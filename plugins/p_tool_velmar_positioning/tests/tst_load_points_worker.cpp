@@ -22,6 +22,8 @@ struct Upload
     qulonglong id = 0;
     QList<QVariantMap> answers;
     bool finished = false;
+    //! Whether the order ended only once its last answer was in, as the command needs it.
+    bool endedAfterAnswer = false;
 
     //! The answer that ends the upload, once it came; empty before.
     QVariantMap last() const
@@ -82,7 +84,7 @@ private:
     }
     static bool ended(const std::shared_ptr<Upload> &upload)
     {
-        return StationTest::waitUntil([&] { return upload->answered() && upload->finished; });
+        return StationTest::waitUntil([&] { return upload->answered() && upload->finished; }) && upload->endedAfterAnswer;
     }
 
     std::unique_ptr<ScriptedHttpServer> m_server;
@@ -124,8 +126,10 @@ std::shared_ptr<Upload> TestLoadPointsWorker::start(const QVariantMap &input, in
                 upload->answers.append(answer);
         });
     connect(m_destination, &DLocalDestination::sigOrderFinished, m_owner.get(), [weak](qulonglong id, bool) {
-        if (const auto upload = weak.lock(); upload && upload->id == id)
+        if (const auto upload = weak.lock(); upload && upload->id == id) {
             upload->finished = true;
+            upload->endedAfterAnswer = upload->answered();
+        }
     });
     upload->id = m_destination->startOrder(QStringLiteral("httpLoadPoints"), input, timeout);
     return upload;
