@@ -9,8 +9,6 @@
 #include <tessaro_arm_fixture.h>
 #include <wait_helpers.h>
 
-#include <QDir>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QtTest>
@@ -134,15 +132,17 @@ void TestPositioningUploadRun::theRunLoadsItsPointsThenFollowsTheArm()
     QCOMPARE(m_web.requests().size(), 1);
 
     // The run's database holds the tightening as the screwdriver made it.
-    const QStringList parts = m_sequence.split(QLatin1Char('_'));
-    const QString database = QDir(m_station->bench().resultsSavePath())
-        .filePath(QStringLiteral("%1_%2_%3_%4_O.sqlite").arg(c_serial, parts.value(0), parts.value(1), parts.value(2)));
-    QVERIFY2(StationTest::waitUntil([&] { return QFileInfo::exists(database); }), qPrintable(database));
+    QString database;
+    QVERIFY2(StationTest::waitUntil([&] {
+        database = StationTest::findRunDatabase({ m_station->bench().resultsSavePath() }, c_serial, m_sequence);
+        // Renamed once the run is over, with its status: O for a good one.
+        return database.endsWith(QLatin1String("_O.sqlite"));
+    }), qPrintable(database));
     const QJsonObject contents = StationTest::inspectRunDatabase(database);
-    QCOMPARE(contents.value(QStringLiteral("steps")).toArray(), QJsonArray { QStringLiteral("OK") });
     const QJsonArray events = contents.value(QStringLiteral("events")).toArray();
     QCOMPARE(events.size(), 1);
     QCOMPARE(events.at(0).toObject().value(QStringLiteral("status")).toString(), QStringLiteral("OK"));
+    QCOMPARE(contents.value(QStringLiteral("steps")).toArray(), QJsonArray { QStringLiteral("OK") });
     m_station->destroySequencer(sequencer);
 }
 

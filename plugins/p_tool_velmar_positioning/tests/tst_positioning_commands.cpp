@@ -66,15 +66,10 @@ QList<Sent> TestPositioningCommands::runInit(
 {
     m_bench.joinBus(tool);
     m_bench.clearSent();
-    exchange = m_bench.send("init", parameters);
-    for (int step = 0; step < answers.size(); ++step) {
-        const Sent instruction = m_bench.sentAt(step);
-        // Each instruction goes out only once the one before is answered.
-        if (m_bench.settled().size() != step + 1)
-            return {};
-        m_bench.answer(instruction, answers.at(step).toMap());
-    }
-    return m_bench.settled();
+    QList<QVariantMap> maps;
+    for (const QVariant &answer : answers)
+        maps.append(answer.toMap());
+    return m_bench.runStepByStep("init", parameters, maps, exchange);
 }
 
 QObject *TestPositioningCommands::workerOf(const QUuid &tool)

@@ -83,15 +83,7 @@ private slots:
 QList<Sent> TestPositioningEditing::run(const QString &command, const QVariantMap &parameters,
     const QList<QVariantMap> &answers, QSharedPointer<Exchange> &exchange)
 {
-    exchange = m_bench.send(command, parameters);
-    for (int step = 0; step < answers.size(); ++step) {
-        const Sent instruction = m_bench.sentAt(step);
-        // Each instruction goes out only once the one before is answered.
-        if (m_bench.settled().size() != step + 1)
-            return {};
-        m_bench.answer(instruction, answers.at(step));
-    }
-    return m_bench.settled();
+    return m_bench.runStepByStep(command, parameters, answers, exchange);
 }
 
 void TestPositioningEditing::initTestCase()

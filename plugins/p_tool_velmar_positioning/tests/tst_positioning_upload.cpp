@@ -82,15 +82,7 @@ private slots:
 QList<Sent> TestPositioningUpload::start(
     const QVariantMap &parameters, const QList<QVariantMap> &answers, QSharedPointer<Exchange> &exchange)
 {
-    exchange = m_bench.send("loadPoints", parameters, true);
-    for (int step = 0; step < answers.size(); ++step) {
-        const Sent instruction = m_bench.sentAt(step);
-        // Each step goes out only once the one before is answered.
-        if (m_bench.settled().size() != step + 1)
-            return {};
-        m_bench.answer(instruction, answers.at(step));
-    }
-    return m_bench.sent();
+    return m_bench.runStepByStep("loadPoints", parameters, answers, exchange, true);
 }
 
 QVariantMap TestPositioningUpload::outcome(const QSharedPointer<Exchange> &exchange)
