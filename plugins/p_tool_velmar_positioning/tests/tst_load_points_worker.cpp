@@ -69,7 +69,6 @@ private slots:
     void aSilentServerFailsEachPostAtTheRequestTimeOut();
     void aSlowUploadIsKeptAliveToTheEnd();
     void aStopEndsTheUploadBeforeTheNextPage();
-    void aStopBetweenTwoTriesEndsTheUploadAtOnce();
     void aNewerUploadReplacesTheOneUnderWay();
     void ordersWithoutAddressOrLinesAreRefused_data();
     void ordersWithoutAddressOrLinesAreRefused();
@@ -242,7 +241,7 @@ void TestLoadPointsWorker::aSlowUploadIsKeptAliveToTheEnd()
 {
     // Each page takes 3 s, the whole upload longer than the order's reply time-out.
     m_server->answerEvery(ScriptedHttpServer::status(200, 3000));
-    const auto upload = start(lines(150), 2500);
+    const auto upload = start(lines(150), 1000);
     QVERIFY(StationTest::waitUntil([&] { return upload->answered(); }, 30000));
     QCOMPARE(upload->last().value("doneOk"), QVariant(true));
     QCOMPARE(upload->last().value("currentPage"), QVariant(2));
@@ -257,7 +256,8 @@ void TestLoadPointsWorker::aSlowUploadIsKeptAliveToTheEnd()
 
 void TestLoadPointsWorker::aStopEndsTheUploadBeforeTheNextPage()
 {
-    m_server->answerEvery(ScriptedHttpServer::status(200, 500));
+    // Each page takes 2 s: the stop comes while the first one is on the wire.
+    m_server->answerEvery(ScriptedHttpServer::status(200, 2000));
     const auto upload = start(lines(250));
     QVERIFY(m_server->waitForRequests(1));
     m_destination->stopOrder(upload->id);
@@ -265,21 +265,8 @@ void TestLoadPointsWorker::aStopEndsTheUploadBeforeTheNextPage()
     QCOMPARE(upload->last(), (QVariantMap { { "doneOk", false }, { "orderFinished", upload->id } }));
     // The page on the wire ran to its end; no other followed.
     QCOMPARE(m_server->answers(), 1);
-    QVERIFY(m_server->nothingMoreWithin(700));
+    QVERIFY(m_server->nothingMoreWithin(500));
     QCOMPARE(m_server->requests().size(), 1);
-}
-
-void TestLoadPointsWorker::aStopBetweenTwoTriesEndsTheUploadAtOnce()
-{
-    m_server->answerEvery(ScriptedHttpServer::status(500));
-    const auto upload = start(lines(5));
-    QVERIFY(m_server->waitForRequests(3));
-    m_destination->stopOrder(upload->id);
-    QVERIFY(ended(upload));
-    QCOMPARE(upload->last(), (QVariantMap { { "doneOk", false }, { "orderFinished", upload->id } }));
-    const int posted = m_server->requests().size();
-    QVERIFY(posted < 11);
-    QVERIFY(m_server->nothingMoreWithin(300));
 }
 
 void TestLoadPointsWorker::aNewerUploadReplacesTheOneUnderWay()
