@@ -197,6 +197,10 @@ QString saveStepSequence(const QString &sequencesPath, const QString &templatesP
             action->setPointId(actions.at(i).pointId);
         if (actions.at(i).bitId > 0)
             action->setBitId(QString::number(actions.at(i).bitId));
+        if (!actions.at(i).coordinates.isEmpty())
+            action->setCoordinates(actions.at(i).coordinates);
+        if (!actions.at(i).tolerances.isEmpty())
+            action->setTolerances(actions.at(i).tolerances);
     }
     graph.insertEdge(QByteArrayLiteral("{in}"), QByteArrayLiteral("{tightening}"), 0);
     graph.insertEdge(QByteArrayLiteral("{tightening}"), QByteArrayLiteral("{out}"), 0);

@@ -93,6 +93,9 @@ struct GuidedAction
     TighteningAction tightening;
     int pointId = 0;
     int bitId = 0;
+    //! The point's axis values and tolerances as the action stores them ("a,b,c,d"); none when empty.
+    QString coordinates = QString();
+    QString tolerances = QString();
 };
 
 /*!

@@ -105,8 +105,8 @@ void TestPositioningTrayRun::initTestCase()
         "plgn_tool_velmar_bitsockettray" }));
     QVERIFY(m_station->addChains(StationTest::QuendoStation::chain(m_screwdriver.port(), QuendoController::deviceConfiguration()),
         { { QStringLiteral("positioning"), armChain(m_arm.port()) }, { QStringLiteral("bitSocket"), trayChain(m_tray.port()) } }));
-    // The tray guides the step; the arm's point loading is not available yet, and a step
-    // that has an arm starts by loading its points.
+    // The tray alone guides the step: a step that has the arm starts by loading its points,
+    // which tst_positioning_upload_run follows.
     m_sequence = m_station->saveGuidedTighteningSequence(QStringLiteral("E2EP"), QStringLiteral("guided"),
         { StationTest::GuidedAction { { 1, 0, 0 }, c_pointId, c_bitId } }, { QStringLiteral("bitSocket") });
     QVERIFY(!m_sequence.isEmpty());

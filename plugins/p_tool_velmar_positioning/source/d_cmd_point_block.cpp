@@ -1,5 +1,6 @@
 #include "d_cmd_point_block.h"
 
+#include "d_controller_channels.h"
 #include "d_utilities_log.h"
 
 namespace PositioningTool {
@@ -8,9 +9,10 @@ namespace {
 
 const QString c_pointId = QStringLiteral("pointId");
 const QString c_volatileMode = QStringLiteral("volatileMode");
-constexpr int c_replyTimeoutMs = 4000;
 
 } // namespace
+
+const char *const DCmdPointBlock::c_invalidIdText = "ERROR: invalid tessaro id, the id must be between 1 and 249";
 
 DCmdPointBlock::DCmdPointBlock(const QString &name, const QVariantMap &parameters, QObject *parent)
     : DAbstractCommand(name, parameters, parent)
@@ -28,13 +30,17 @@ void DCmdPointBlock::declareBlockParameters()
 
 bool DCmdPointBlock::readBlockParameters()
 {
+    if (readBlockParametersQuietly())
+        return true;
+    D_LOG(critical) << c_invalidIdText;
+    return false;
+}
+
+bool DCmdPointBlock::readBlockParametersQuietly()
+{
     m_volatile = getParameterValue(c_volatileMode).toBool();
     m_pointId = quint16(getParameterValue(c_pointId).toUInt());
-    if (m_pointId >= c_firstPointId && m_pointId <= c_lastPointId)
-        return true;
-    // The controller's own wording; its range is 1 to 2000.
-    D_LOG(critical) << "ERROR: invalid tessaro id, the id must be between 1 and 249";
-    return false;
+    return isAcceptedId(m_pointId);
 }
 
 quint64 DCmdPointBlock::writeBlock(const QVariantList &tolerances, int code, const DReplyCallback &callback)
@@ -47,8 +53,7 @@ quint64 DCmdPointBlock::writeBlock(const QVariantList &tolerances, int code, con
 
 quint64 DCmdPointBlock::write(const QString &channel, const QVariant &values, const DReplyCallback &callback)
 {
-    return addInstruction(QStringLiteral("device"), QStringLiteral("setValues"),
-        { { QStringLiteral("channel"), channel }, { QStringLiteral("values"), values } }, c_replyTimeoutMs, callback);
+    return ControllerChannels::write(*this, channel, values, callback);
 }
 
 } // namespace PositioningTool

@@ -29,10 +29,8 @@ public:
     QSharedPointer<ICommand> clone(const QVariantMap &parameters) override;
 
 private:
-    bool receiveAllPoints(quint64 instructionId, const QVariantMap &reply);
-    bool receiveSingleId(quint64 instructionId, const QVariantMap &reply);
-    //! Reports the first and last of a reading of \a size values; \a sizeError logged otherwise.
-    bool receive(const QVariantMap &reply, int size, const char *sizeError);
+    //! Reports each good reading; a malformed one is logged and skipped.
+    bool receivePointState(quint64 instructionId, const QVariantMap &reply);
 
     quint16 m_mode = 0;
 };

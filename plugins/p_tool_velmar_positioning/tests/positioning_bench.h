@@ -68,6 +68,25 @@ public:
         nothingMoreWithin(100);
         return sent();
     }
+
+    /*!
+     * Sends \a command and answers the instructions it sends to the
+     * controller with \a answers in turn, checking that each goes out only
+     * once the one before is answered; the instructions received, empty
+     * when one came early.
+     */
+    QList<Sent> runStepByStep(const QString &command, const QVariantMap &parameters, const QList<QVariantMap> &answers,
+        QSharedPointer<StationTest::Exchange> &exchange, bool recurrent = false)
+    {
+        exchange = send(command, parameters, recurrent);
+        for (int step = 0; step < answers.size(); ++step) {
+            const Sent instruction = sentAt(step);
+            if (settled().size() != step + 1)
+                return {};
+            answer(instruction, answers.at(step));
+        }
+        return settled();
+    }
 };
 
 //! The last reply of \a exchange once it ended.

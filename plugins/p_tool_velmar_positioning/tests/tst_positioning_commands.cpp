@@ -22,9 +22,8 @@ const QVariantMap c_information { { "deviceInformation",
 
 /*
  * The positioning tool's identity, its worker, the arm initialisation it
- * runs on "init", the value pass-through of "setValue" and the commands not
- * available yet: what reaches the controller, in which order, and what the
- * caller gets for each answer.
+ * runs on "init" and the value pass-through of "setValue": what reaches the
+ * controller, in which order, and what the caller gets for each answer.
  */
 class TestPositioningCommands : public QObject
 {
@@ -49,8 +48,6 @@ private slots:
     void eachInstanceHasItsWorkerOnItsOwnThread();
     void commandsOfOtherToolsAreUnknown_data();
     void commandsOfOtherToolsAreUnknown();
-    void commandsNotAvailableYetAnswerAtOnce_data();
-    void commandsNotAvailableYetAnswerAtOnce();
 
     void initConfiguresTheArmStepByStep_data();
     void initConfiguresTheArmStepByStep();
@@ -69,15 +66,10 @@ QList<Sent> TestPositioningCommands::runInit(
 {
     m_bench.joinBus(tool);
     m_bench.clearSent();
-    exchange = m_bench.send("init", parameters);
-    for (int step = 0; step < answers.size(); ++step) {
-        const Sent instruction = m_bench.sentAt(step);
-        // Each instruction goes out only once the one before is answered.
-        if (m_bench.settled().size() != step + 1)
-            return {};
-        m_bench.answer(instruction, answers.at(step).toMap());
-    }
-    return m_bench.settled();
+    QList<QVariantMap> maps;
+    for (const QVariant &answer : answers)
+        maps.append(answer.toMap());
+    return m_bench.runStepByStep("init", parameters, maps, exchange);
 }
 
 QObject *TestPositioningCommands::workerOf(const QUuid &tool)
@@ -169,32 +161,6 @@ void TestPositioningCommands::commandsOfOtherToolsAreUnknown()
             codes.append(error.body.value("errorCode").toInt());
     }
     QCOMPARE(codes, QList<int>({ int(IMessenger::CeUnknownCommand) }));
-    QCOMPARE(m_bench.settled().size(), 0);
-}
-
-void TestPositioningCommands::commandsNotAvailableYetAnswerAtOnce_data()
-{
-    QTest::addColumn<QString>("command");
-    QTest::addColumn<QVariantMap>("parameters");
-    QTest::newRow("loadPoints") << "loadPoints"
-                                << QVariantMap { { "points", QVariantList { QVariantMap { { "pointId", 7 } } } } };
-    QTest::newRow("resetPoints") << "resetPoints" << QVariantMap {};
-    QTest::newRow("editPoint") << "editPoint" << QVariantMap { { "id", 7 } };
-    QTest::newRow("deletePoint") << "deletePoint" << QVariantMap { { "pointId", 7 } };
-    QTest::newRow("getPointState") << "getPointState" << QVariantMap { { "mode", false } };
-    QTest::newRow("setTarget") << "setTarget" << QVariantMap { { "targetId", 7 } };
-    QTest::newRow("savePoints") << "savePoints" << QVariantMap {};
-    QTest::newRow("setOffset") << "setOffset" << QVariantMap { { "offset", "set" } };
-}
-
-void TestPositioningCommands::commandsNotAvailableYetAnswerAtOnce()
-{
-    QFETCH(QString, command);
-    QFETCH(QVariantMap, parameters);
-    LogCapture log;
-    const auto exchange = m_bench.send(command, parameters);
-    QCOMPARE(finalReply(exchange).value("doneOk"), QVariant(false));
-    QCOMPARE(log.count(QStringLiteral("ERROR: The command %1 is not available yet in this version").arg(command)), 1);
     QCOMPARE(m_bench.settled().size(), 0);
 }
 
