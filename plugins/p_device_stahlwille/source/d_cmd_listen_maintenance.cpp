@@ -50,23 +50,17 @@ bool DCmdListenMaintenance::finishTheCommand(bool &ok)
 
 bool DCmdListenMaintenance::cbListenReply(quint64 instructionId, const QVariantMap &reply)
 {
-    if (m_finished)
-        return true;
     // The driver's first answer carries no number, and a keep-alive repeats
     // the last delivery: neither brings new bytes.
-    if (!reply.contains(c_number))
+    if (m_finished || !reply.contains(c_number) || !m_deliveries.take(reply.value(c_number).toUInt()))
         return true;
-    const int number = reply.value(c_number).toInt();
-    if (m_deliveryHandled && number == m_lastNumber)
-        return true;
-    m_deliveryHandled = true;
-    m_lastNumber = number;
-    if (!reply.contains(c_frame)) {
+    const QByteArray bytes = reply.value(c_frame).toByteArray();
+    if (bytes.isEmpty()) {
         D_LOG(critical) << "ERROR: replyData contains no frame for instructionId =" << instructionId;
         return true;
     }
-    for (const QByteArray &line : m_lines.append(reply.value(c_frame).toByteArray()))
-        commandUpdateResults({ { c_frame, line }, { c_number, number } });
+    for (const QByteArray &line : m_lines.append(bytes))
+        commandUpdateResults({ { c_frame, line }, { c_number, m_deliveries.lastNumber() } });
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "d_abstract_command.h"
+#include "d_delivery_filter.h"
 #include "d_wrench_line_assembler.h"
 
 namespace StahlwilleDevice {
@@ -33,8 +34,7 @@ private:
     bool cbListenReply(quint64 instructionId, const QVariantMap &reply);
 
     DWrenchLineAssembler m_lines;
-    int m_lastNumber = 0;
-    bool m_deliveryHandled = false;
+    ReceiverDevice::DDeliveryFilter m_deliveries;
     bool m_finished = false;
 };
 
