@@ -70,6 +70,7 @@ private slots:
     void readsShowInTheRows();
     void nothingIsReadWhileACommandWaits();
     void theCommandRowsReachTheController();
+    void aClickOnABusyRowWaitsForItsRead();
 
 private:
     BeMaintenanceDevicePanel *backend() const { return qobject_cast<BeMaintenanceDevicePanel *>(m_page.backend()); }
@@ -113,6 +114,8 @@ void TestQuendoPanel::init()
     driver().setAnswer(QStringLiteral("deviceInformation"),
         ScriptedDriver::replies({ { { "deviceInformation", QVariantMap { { "info", c_identification } } } } }));
     driver().setAnswer(c_write, ScriptedDriver::replies({ { { "doneOk", true } } }));
+    // Every register answers unless a case says otherwise.
+    driver().setAnswer(c_read, values({ 0 }));
 }
 
 void TestQuendoPanel::cleanup()
@@ -243,6 +246,24 @@ void TestQuendoPanel::theCommandRowsReachTheController()
     backend()->setProgram(QStringLiteral("3"));
     QVERIFY(driver().waitForRecords(c_write, 3));
     QCOMPARE(driver().records(c_write).at(2).parameters.value("register").toInt(), 20);
+}
+
+void TestQuendoPanel::aClickOnABusyRowWaitsForItsRead()
+{
+    QVERIFY(openPanel());
+    QTRY_VERIFY(!backend()->hasPendingTreatments());
+    QSignalSpy delayed(backend(), &BeMaintenanceDevicePanel::delayingClickedOnChannel);
+    // The reads go out; the clicks on row 0 come while its read waits.
+    backend()->updateChannelsValue();
+    QVERIFY(backend()->isTreatmentPending(0));
+    backend()->clickedOnChannel(0);
+    backend()->clickedOnChannel(0);
+    QCOMPARE(delayed.count(), 1);
+    QVERIFY(backend()->isClickHeld(0));
+    // Sent once the read is released, and never re-posted meanwhile.
+    QTRY_VERIFY(!backend()->isClickHeld(0));
+    QTRY_VERIFY(!backend()->hasPendingTreatments());
+    QCOMPARE(delayed.count(), 1);
 }
 
 QTEST_MAIN(TestQuendoPanel)
