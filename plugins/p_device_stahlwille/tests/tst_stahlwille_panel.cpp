@@ -14,17 +14,11 @@ using StationTest::MaintenancePage;
 
 namespace {
 
-const QString c_eventData = QStringLiteral("eventData");
 const QString c_timestamp = QStringLiteral("timestamp");
 const QByteArray c_line = "0001  12.34 Nm = 1.23 12:34 01Jan24";
 const QStringList c_lineRows { "Event number=0001", "Execution time=1.23s", "Internal date/time=01Jan24 12:34",
     "Sign==", "Torque=12.34 Nm" };
 
-//! A tightening record of the wrench whose key field is \a key.
-QByteArray record(const QByteArray &key)
-{
-    return "R1,125,200,10,-3,305,450,20,-20,x," + key + ",ok,Mode A,Click,NM";
-}
 
 } // namespace
 
@@ -47,7 +41,6 @@ private slots:
     void resetListensAgain();
 
 private:
-    QList<QVariantMap> events(const QSharedPointer<DeviceBench::Exchange> &listening) const;
     DevicePanel::BeMaintenanceReceiverDevice *backend() const
     {
         return qobject_cast<DevicePanel::BeMaintenanceReceiverDevice *>(m_page.backend());
@@ -63,17 +56,6 @@ void TestStahlwillePanel::initTestCase()
     QVERIFY(m_bench.start(m_device));
     QCOMPARE(m_bench.station().ask(m_device, QStringLiteral("setParallelListening"), { { "parallelListening", true } }),
         (QVariantMap { { QStringLiteral("cmd_success"), true } }));
-}
-
-QList<QVariantMap> TestStahlwillePanel::events(const QSharedPointer<DeviceBench::Exchange> &listening) const
-{
-    QList<QVariantMap> found;
-    for (const QVariantMap &reply : listening->replies) {
-        const QVariantMap event = reply.value(c_eventData).toMap();
-        if (!event.isEmpty() && (found.isEmpty() || found.last() != event))
-            found << event;
-    }
-    return found;
 }
 
 void TestStahlwillePanel::thePageWatchesBesideTheTool()
@@ -100,9 +82,9 @@ void TestStahlwillePanel::thePageWatchesBesideTheTool()
     QTRY_COMPARE(m_page.fieldRows(), c_lineRows);
 
     // The tool still gets its tightening, once, while the page is open.
-    wrench.queueRecord(record("2001"));
-    QVERIFY(StationTest::waitUntil([&] { return !events(listening).isEmpty(); }));
-    QCOMPARE(events(listening).first().value(c_timestamp), QVariant(2001));
+    wrench.queueRecord(SerialWrenchBench::record("2001"));
+    QVERIFY(StationTest::waitUntil([&] { return !SerialWrenchBench::events(*listening).isEmpty(); }));
+    QCOMPARE(SerialWrenchBench::events(*listening).first().value(c_timestamp), QVariant(2001));
     // The record is no line the page knows: its rows empty.
     QTRY_COMPARE(m_page.fieldRows(), QStringList());
 
@@ -115,9 +97,9 @@ void TestStahlwillePanel::thePageWatchesBesideTheTool()
 
     // Closing the page stops only its own listening.
     m_page.close();
-    wrench.queueRecord(record("2002"));
-    QVERIFY(StationTest::waitUntil([&] { return events(listening).last().value(c_timestamp) == QVariant(2002); }));
-    QCOMPARE(events(listening).size(), 2);
+    wrench.queueRecord(SerialWrenchBench::record("2002"));
+    QVERIFY(StationTest::waitUntil([&] { return SerialWrenchBench::events(*listening).last().value(c_timestamp) == QVariant(2002); }));
+    QCOMPARE(SerialWrenchBench::events(*listening).size(), 2);
     QVERIFY(m_bench.station().stopAndWait(listening));
 }
 
