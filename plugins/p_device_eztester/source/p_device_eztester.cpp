@@ -1,5 +1,8 @@
 #include "p_device_eztester.h"
 
+#include "be_maintenance_plugin.h"
+#include "device_panel_registration.h"
+
 #include "d_cmd_get_preset_data.h"
 #include "d_cmd_listen.h"
 #include "d_cmd_send_judgement.h"
@@ -13,6 +16,7 @@ PDeviceEzTester::PDeviceEzTester(const QUuid &objectId, QObject *parent)
     : DReceiverDevicePlugin(QUuid(QStringLiteral("{022e20c5-5578-49c1-b6f6-8af66c395ed1}")),
         QStringLiteral("Plugin Device EzTester"), objectId, parent)
 {
+    DevicePanel::registerReceiverPanelType<BeMaintenanceDeviceEz>("PlgLibDeviceEzTester", "BeMaintenanceDeviceEz");
 }
 
 QUuid PDeviceEzTester::getPluginId() const

@@ -1,5 +1,7 @@
 #include "p_device_hytorc.h"
 
+#include "be_maintenance_plugin.h"
+
 #include "d_cmd_check_serial_id.h"
 #include "d_cmd_connect_to_device.h"
 #include "d_cmd_get_preset_data.h"
@@ -13,6 +15,7 @@
 #include "d_cmd_set_program.h"
 #include "d_cmd_start_detection.h"
 #include "d_utilities_versions.h"
+#include "device_panel_registration.h"
 
 namespace HytorcDevice {
 
@@ -22,6 +25,8 @@ PDeviceHytorc::PDeviceHytorc(const QUuid &objectId, QObject *parent)
 {
     // The maintenance panel registers its own QML types.
     setProperty(QStringLiteral("typeName"), QString(QLatin1String("")), false);
+    DevicePanel::registerDevicePanelTypes<BeMaintenanceDeviceHytorc, DHytorcChannel>(
+        "PlgLibDeviceHytorc", "BeMaintenanceDeviceHytorc", "DHytorcChannel", "OLM_DHytorcChannel");
 }
 
 QUuid PDeviceHytorc::pluginId()

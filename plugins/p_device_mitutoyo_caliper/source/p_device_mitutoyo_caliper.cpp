@@ -1,5 +1,8 @@
 #include "p_device_mitutoyo_caliper.h"
 
+#include "be_maintenance_plugin.h"
+#include "device_panel_registration.h"
+
 #include "d_cmd_listen.h"
 
 namespace MitutoyoCaliperDevice {
@@ -8,6 +11,7 @@ PDeviceMitutoyoCaliper::PDeviceMitutoyoCaliper(const QUuid &objectId, QObject *p
     : DReceiverDevicePlugin(QUuid(QStringLiteral("{18f7969d-4184-4f6c-9cc1-1c5a510ac52f}")),
         QStringLiteral("Plugin Device Mitutoyo Caliper"), objectId, parent)
 {
+    DevicePanel::registerReceiverPanelType<BeMaintenanceDeviceUwave>("PlgLibDeviceMitutoyoCaliper", "BeMaintenanceDeviceUwave");
 }
 
 QUuid PDeviceMitutoyoCaliper::getPluginId() const

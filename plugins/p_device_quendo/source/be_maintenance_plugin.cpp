@@ -1,68 +1,62 @@
 #include "be_maintenance_plugin.h"
 
+#include <QJsonValue>
+
 namespace QuendoDevice {
 
-const QMap<QString, DQuendoChannel::EnChannelType> DQuendoChannel::c_channelTypesMap {
-    { QStringLiteral("direction"), DQuendoChannel::CeCtString },
-    { QStringLiteral("motorRun"), DQuendoChannel::CeCtBool },
-    { QStringLiteral("currentPreset"), DQuendoChannel::CeCtString },
-};
-
-const QStringList DQuendoChannel::c_directionCodeToString { QStringLiteral("Fastening"), QStringLiteral("Loosening"),
-    QString(), QString() };
-
-const QMap<QString, int> BeMaintenanceDeviceQuendo::c_commandsChannelsIndex {
-    { QStringLiteral("setLock"), 100 },
-    { QStringLiteral("setProgram"), 200 },
-    { QStringLiteral("setDirection"), 300 },
-};
-
 DQuendoChannel::DQuendoChannel(QObject *parent)
-    : DObject(QStringLiteral("DQuendoChannel"), parent)
+    : DDevicePanelChannel(QStringLiteral("DQuendoChannel"), parent)
 {
 }
 
-QSharedPointer<DQuendoChannel> DQuendoChannel::create(const QString &id, const QString &name)
+QSharedPointer<DQuendoChannel> DQuendoChannel::create(const QVariantMap &definition)
 {
-    auto channel = QSharedPointer<DQuendoChannel>::create();
-    channel->m_id = id;
-    channel->m_name = name;
-    channel->m_type = c_channelTypesMap.value(id, CeCtUnknown);
+    QSharedPointer<DQuendoChannel> channel = createChannel<DQuendoChannel>(definition);
+    if (channel)
+        channel->setReadCommand(QStringLiteral("getRegister"));
     return channel;
 }
 
-void DQuendoChannel::setValue(const QVariant &value)
+bool DQuendoChannel::setValue(const QVariant &value)
 {
-    QVariant shown = value;
-    bool numeric = false;
-    const int code = value.toInt(&numeric);
-    if (m_id == QLatin1String("direction") && numeric && code >= 0 && code < c_directionCodeToString.size())
-        shown = c_directionCodeToString.at(code);
-    if (shown == m_value)
-        return;
-    m_value = shown;
-    emit valueChanged();
+    const int valueType = value.userType();
+    if (valueType != QMetaType::QVariantList && valueType != QMetaType::QStringList)
+        return true;
+    const QVariantList list = value.toList();
+    if (list.size() != 1)
+        return true;
+    storeValue(id() == QLatin1String("direction") ? QVariant(directionText(list.first().toInt())) : list.first());
+    return true;
 }
+
+namespace {
+
+BeMaintenanceDeviceQuendo::Dialect quendoDialect()
+{
+    BeMaintenanceDeviceQuendo::Dialect dialect;
+    dialect.readValueKey = QStringLiteral("values");
+    dialect.resultKey = QStringLiteral("doneOk");
+    return dialect;
+}
+
+//! How many of the definition's sub-entries have the value "information".
+int informationEntries(const QVariantMap &definition)
+{
+    int count = 0;
+    for (const QVariant &entry : definition.value(QStringLiteral("value")).toList()) {
+        if (entry.userType() == QMetaType::QVariantMap
+            && entry.toMap().value(QStringLiteral("value")).toString() == QLatin1String("information"))
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
 
 BeMaintenanceDeviceQuendo::BeMaintenanceDeviceQuendo(QObject *parent)
-    : DAbstractPluginBackend(QStringLiteral("PlgLibDeviceQuendo"), parent)
+    : BeMaintenanceDevicePanel(QStringLiteral("PlgLibDeviceQuendo"), QStringLiteral("BeMaintenanceDeviceQuendo::"),
+        quendoDialect(), parent)
 {
-}
-
-void BeMaintenanceDeviceQuendo::setConnectionPath(const QString &path)
-{
-    if (path == m_connectionPath)
-        return;
-    m_connectionPath = path;
-    emit connectionPathChanged();
-}
-
-void BeMaintenanceDeviceQuendo::setVersion(const QString &version)
-{
-    if (version == m_version)
-        return;
-    m_version = version;
-    emit versionChanged();
 }
 
 void BeMaintenanceDeviceQuendo::setDeviceInfo(const QVariantList &deviceInfo)
@@ -71,24 +65,44 @@ void BeMaintenanceDeviceQuendo::setDeviceInfo(const QVariantList &deviceInfo)
     emit channelsModelChanged();
 }
 
-void BeMaintenanceDeviceQuendo::setLock(const bool &lockStatus)
+void BeMaintenanceDeviceQuendo::initBackend()
 {
-    queueCommand(QStringLiteral("setLock"), { { QStringLiteral("lock"), lockStatus ? 1 : 0 } });
+    if (!element)
+        return;
+    // The configuration read from its file holds JSON values.
+    QVariant channels = element->instanceData().value(QStringLiteral("channels"));
+    if (channels.userType() == qMetaTypeId<QJsonValue>())
+        channels = channels.value<QJsonValue>().toVariant();
+    if (channels.userType() == QMetaType::QVariantList) {
+        for (const QVariant &entry : channels.toList()) {
+            const QVariantMap definition = entry.toMap();
+            if (entry.userType() != QMetaType::QVariantMap || !definition.contains(QStringLiteral("value")))
+                continue;
+            // A definition marked twice is listed twice, as configured.
+            for (int shown = informationEntries(definition); shown > 0; --shown) {
+                if (const QSharedPointer<DQuendoChannel> channel = DQuendoChannel::create(definition))
+                    appendChannel(channel);
+            }
+        }
+    }
+    // The engine sets the page's values in an order of its own: the
+    // reference may come after the id that started this initialisation.
+    // Asked from the event loop, the identification has it either way.
+    QMetaObject::invokeMethod(this, &BeMaintenanceDeviceQuendo::getDeviceInfo, Qt::QueuedConnection);
 }
 
-void BeMaintenanceDeviceQuendo::setProgram(const QString &program)
+void BeMaintenanceDeviceQuendo::getDeviceInfo()
 {
-    queueCommand(QStringLiteral("setProgram"), { { QStringLiteral("program"), program } });
+    sendAnInstruction(QStringLiteral("getInfo"), { { QStringLiteral("reference"), reference() } },
+        DReplyCallback(this, &BeMaintenanceDeviceQuendo::cbGetInfoReply), -1);
 }
 
-void BeMaintenanceDeviceQuendo::setDirection(const bool &directionStatus)
+bool BeMaintenanceDeviceQuendo::cbGetInfoReply(quint64 instructionId, const QVariantMap &reply)
 {
-    queueCommand(QStringLiteral("setDirection"), { { QStringLiteral("direction"), directionStatus ? 1 : 0 } });
-}
-
-void BeMaintenanceDeviceQuendo::queueCommand(const QString &command, const QVariantMap &parameters)
-{
-    queueTreatment(c_commandsChannelsIndex.value(command), command, parameters);
+    Q_UNUSED(instructionId)
+    if (reply.contains(QStringLiteral("deviceInformation")))
+        setDeviceInfo(reply.value(QStringLiteral("deviceInformation")).toList());
+    return true;
 }
 
 } // namespace QuendoDevice

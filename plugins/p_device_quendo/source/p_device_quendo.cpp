@@ -16,6 +16,7 @@
 #include "d_cmd_setTriggerProgram.h"
 #include "d_utilities_log.h"
 #include "d_utilities_versions.h"
+#include "device_panel_registration.h"
 
 #include <QJsonValue>
 #include <QtQml>
@@ -29,14 +30,8 @@ const char c_qmlModule[] = "PlgLibDeviceQuendo";
 // Every instance's constructor asks for the registration; QML needs it once.
 void registerPanelTypes()
 {
-    static const bool registered = [] {
-        qmlRegisterType<BeMaintenanceDeviceQuendo>(c_qmlModule, 1, 0, "BeMaintenanceDeviceQuendo");
-        qmlRegisterType<DQuendoChannel>(c_qmlModule, 1, 0, "DQuendoChannel");
-        qmlRegisterUncreatableType<OLM_DQuendoChannel>(
-            c_qmlModule, 1, 0, "OLM_DQuendoChannel", QStringLiteral("interface"));
-        return true;
-    }();
-    Q_UNUSED(registered)
+    DevicePanel::registerDevicePanelTypes<BeMaintenanceDeviceQuendo, DQuendoChannel>(
+        c_qmlModule, "BeMaintenanceDeviceQuendo", "DQuendoChannel", "OLM_DQuendoChannel");
 }
 
 } // namespace

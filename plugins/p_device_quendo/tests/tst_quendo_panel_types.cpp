@@ -55,10 +55,16 @@ void TestQuendoPanelTypes::tablesOfThePanel()
         (QMap<QString, int> { { "setLock", 100 }, { "setProgram", 200 }, { "setDirection", 300 } }));
     QCOMPARE(BeMaintenanceDeviceQuendo::c_commandsChannelsIndex.value("getInfo"), 0);
     QCOMPARE(DQuendoChannel::c_directionCodeToString, (QStringList { "Fastening", "Loosening", "", "" }));
-    QCOMPARE(DQuendoChannel::create("motorRun", "Motor")->type(), DQuendoChannel::CeCtBool);
-    QCOMPARE(DQuendoChannel::create("currentPreset", "Preset")->type(), DQuendoChannel::CeCtString);
-    QCOMPARE(DQuendoChannel::create("torqueUnit", "Unit")->type(), DQuendoChannel::CeCtUnknown);
-    QVERIFY(!DQuendoChannel::create("direction", "Direction")->parent());
+    const QVariantList typed { QVariantMap { { "id", "type" }, { "value", "bool" } } };
+    QCOMPARE(DQuendoChannel::create({ { "id", "motorRun" }, { "value", typed } })->type(), DQuendoChannel::CeCtBool);
+    QCOMPARE(DQuendoChannel::create({ { "id", "currentPreset" }, { "value", typed } })->type(),
+        DQuendoChannel::CeCtString);
+    QCOMPARE(DQuendoChannel::create({ { "id", "torqueUnit" }, { "value", typed } })->type(),
+        DQuendoChannel::CeCtUnknown);
+    // Without its "type" sub-entry a channel shows its name only, whatever its id.
+    QCOMPARE(DQuendoChannel::create({ { "id", "motorRun" } })->type(), DQuendoChannel::CeCtUnknown);
+    QVERIFY(!DQuendoChannel::create({}));
+    QVERIFY(!DQuendoChannel::create({ { "id", "direction" } })->parent());
 }
 
 void TestQuendoPanelTypes::theDirectionShowsAsText_data()
@@ -66,11 +72,14 @@ void TestQuendoPanelTypes::theDirectionShowsAsText_data()
     QTest::addColumn<QString>("id");
     QTest::addColumn<QVariant>("received");
     QTest::addColumn<QVariant>("shown");
-    QTest::newRow("fastening") << "direction" << QVariant(0) << QVariant("Fastening");
-    QTest::newRow("loosening") << "direction" << QVariant(1) << QVariant("Loosening");
-    QTest::newRow("code 3") << "direction" << QVariant(3) << QVariant("");
-    QTest::newRow("unknown code") << "direction" << QVariant(9) << QVariant(9);
-    QTest::newRow("another channel") << "motorRun" << QVariant(1) << QVariant(1);
+    QTest::newRow("fastening") << "direction" << QVariant(QVariantList { 0 }) << QVariant("Fastening");
+    QTest::newRow("loosening") << "direction" << QVariant(QVariantList { 1 }) << QVariant("Loosening");
+    QTest::newRow("code 3") << "direction" << QVariant(QVariantList { 3 }) << QVariant("");
+    QTest::newRow("unknown code") << "direction" << QVariant(QVariantList { 9 }) << QVariant("");
+    QTest::newRow("negative code") << "direction" << QVariant(QVariantList { -1 }) << QVariant("");
+    QTest::newRow("another channel") << "motorRun" << QVariant(QVariantList { 1 }) << QVariant(1);
+    QTest::newRow("two values change nothing") << "motorRun" << QVariant(QVariantList { 1, 0 }) << QVariant();
+    QTest::newRow("no list changes nothing") << "motorRun" << QVariant(1) << QVariant();
 }
 
 void TestQuendoPanelTypes::theDirectionShowsAsText()
@@ -78,8 +87,8 @@ void TestQuendoPanelTypes::theDirectionShowsAsText()
     QFETCH(QString, id);
     QFETCH(QVariant, received);
     QFETCH(QVariant, shown);
-    const auto channel = DQuendoChannel::create(id, id);
-    channel->setValue(received);
+    const auto channel = DQuendoChannel::create({ { "id", id } });
+    QVERIFY(channel->setValue(received));
     QCOMPARE(channel->value(), shown);
 }
 

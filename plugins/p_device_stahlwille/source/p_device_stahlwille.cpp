@@ -1,8 +1,10 @@
 #include "p_device_stahlwille.h"
 
+#include "be_maintenance_plugin.h"
 #include "d_cmd_check_connection_with_serial.h"
 #include "d_cmd_get_preset_data.h"
 #include "d_cmd_listen.h"
+#include "d_cmd_listen_maintenance.h"
 #include "d_cmd_set_init_config.h"
 #include "d_cmd_set_keep_alive_fonction.h"
 #include "d_cmd_set_lock.h"
@@ -10,6 +12,7 @@
 #include "d_cmd_set_program.h"
 #include "d_cmd_set_screen_lock.h"
 #include "d_utilities_versions.h"
+#include "device_panel_registration.h"
 
 namespace StahlwilleDevice {
 
@@ -20,6 +23,8 @@ PDeviceStahlwille::PDeviceStahlwille(const QUuid &objectId, QObject *parent)
 {
     // The maintenance panel registers its own QML types.
     setProperty(QStringLiteral("typeName"), QString(QLatin1String("")), false);
+    DevicePanel::registerReceiverPanelType<BeMaintenanceDeviceStahlwille>(
+        "PlgLibDeviceStahlwille", "BeMaintenanceDeviceStahlwille");
 }
 
 QUuid PDeviceStahlwille::getPluginId() const
@@ -56,6 +61,7 @@ void PDeviceStahlwille::initPluginCommands()
 {
     initAbstractCommands();
     declareInstructionCommand(new DCmdListen(this));
+    declareInstructionCommand(new DCmdListenMaintenance(this));
     declareInstructionCommand(new DCmdGetPresetData(this));
     declareInstructionCommand(new DCmdSetLock(this));
     declareInstructionCommand(new DCmdSetScreenLock(this));

@@ -49,4 +49,20 @@ bool SerialWrenchBench::start(const QUuid &deviceId, const QVariantMap &devicePa
         deviceParameters);
 }
 
+QByteArray SerialWrenchBench::record(const QByteArray &key)
+{
+    return "R1,125,200,10,-3,305,450,20,-20,x," + key + ",ok,Mode A,Click,NM";
+}
+
+QList<QVariantMap> SerialWrenchBench::events(const StationTest::DeviceBench::Exchange &listening)
+{
+    QList<QVariantMap> found;
+    for (const QVariantMap &reply : listening.replies) {
+        const QVariantMap event = reply.value(QStringLiteral("eventData")).toMap();
+        if (!event.isEmpty() && (found.isEmpty() || found.last() != event))
+            found << event;
+    }
+    return found;
+}
+
 } // namespace StahlwilleTest

@@ -38,6 +38,11 @@ public:
     StationTest::PseudoTerminal &line() { return m_line; }
     WrenchSimulator &wrench() { return *m_wrench; }
 
+    //! A tightening record of the wrench whose fields 1, 4, 10, 11 and 14 are 125, -3, \a key, ok and NM.
+    static QByteArray record(const QByteArray &key);
+    //! The distinct "eventData" maps that a tool's \a listening received, in order.
+    static QList<QVariantMap> events(const StationTest::DeviceBench::Exchange &listening);
+
 private:
     QByteArray m_serialId;
     QTemporaryDir m_root;

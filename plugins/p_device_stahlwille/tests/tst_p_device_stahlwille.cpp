@@ -68,7 +68,7 @@ void TestPDeviceStahlwille::anInstanceDeclaresTheWrenchCommands()
     QVERIFY(!found);
     QCOMPARE(instance->commandNames(),
         (QStringList { "checkConnectionWithSerial", "connect", "getPresetData", "init", "listenEventsData",
-            "setInitConfig", "setKeepAliveFonction", "setLock", "setParallelListening", "setProgram",
+            "listenMaintenance", "setInitConfig", "setKeepAliveFonction", "setLock", "setParallelListening", "setProgram",
             "setScreenLock" }));
 }
 

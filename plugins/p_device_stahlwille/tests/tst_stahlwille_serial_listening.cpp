@@ -10,14 +10,8 @@ using StationTest::DeviceBench;
 namespace {
 
 const QString c_cmdSuccess = QStringLiteral("cmd_success");
-const QString c_eventData = QStringLiteral("eventData");
 const QString c_timestamp = QStringLiteral("timestamp");
 
-//! A record of the wrench whose fields 1, 4, 10, 11 and 14 are 125, -3, \a key, ok and NM.
-QByteArray record(const QByteArray &key)
-{
-    return "R1,125,200,10,-3,305,450,20,-20,x," + key + ",ok,Mode A,Click,NM";
-}
 
 } // namespace
 
@@ -40,7 +34,6 @@ private slots:
     void theKeepAliveFrameGoesOutBehindTheSerialId();
 
 private:
-    QList<QVariantMap> events(const QSharedPointer<DeviceBench::Exchange> &listening) const;
     QList<QByteArray> framesFrom(int index) { return m_bench.wrench().frames().mid(index); }
 
     SerialWrenchBench m_bench { QByteArrayLiteral("W7") };
@@ -55,17 +48,6 @@ void TestStahlwilleSerialListening::initTestCase()
         (QVariantMap { { c_cmdSuccess, true } }));
 }
 
-QList<QVariantMap> TestStahlwilleSerialListening::events(const QSharedPointer<DeviceBench::Exchange> &listening) const
-{
-    QList<QVariantMap> found;
-    for (const QVariantMap &reply : listening->replies) {
-        const QVariantMap event = reply.value(c_eventData).toMap();
-        if (!event.isEmpty() && (found.isEmpty() || found.last() != event))
-            found << event;
-    }
-    return found;
-}
-
 void TestStahlwilleSerialListening::aRecordOfTheWrenchReachesTheToolOnce()
 {
     StahlwilleTest::WrenchSimulator &wrench = m_bench.wrench();
@@ -74,11 +56,11 @@ void TestStahlwilleSerialListening::aRecordOfTheWrenchReachesTheToolOnce()
     QVERIFY(wrench.waitForCommand("GDS", 2));
     QCOMPARE(wrench.received().left(6), QByteArray("W7CLR\r"));
     QCOMPARE(framesFrom(1).mid(0, 2), (QList<QByteArray> { "W7GDS", "W7GDS" }));
-    QVERIFY(events(listening).isEmpty());
+    QVERIFY(SerialWrenchBench::events(*listening).isEmpty());
 
-    wrench.queueRecord(record("1001"));
-    QVERIFY(StationTest::waitUntil([&] { return !events(listening).isEmpty(); }));
-    const QVariantMap event = events(listening).first();
+    wrench.queueRecord(SerialWrenchBench::record("1001"));
+    QVERIFY(StationTest::waitUntil([&] { return !SerialWrenchBench::events(*listening).isEmpty(); }));
+    const QVariantMap event = SerialWrenchBench::events(*listening).first();
     QCOMPARE(event.value(QStringLiteral("convertedTorque")), QVariant(12.5));
     QCOMPARE(event.value(QStringLiteral("torqueTolNeg")), QVariant(-0.3));
     QCOMPARE(event.value(c_timestamp), QVariant(1001));
@@ -99,11 +81,11 @@ void TestStahlwilleSerialListening::aRecordOfTheWrenchReachesTheToolOnce()
     QCOMPARE(after, (QList<QByteArray> { "W7CLR", "W7CLR", "W7GDS", "W7GDS" }));
 
     // The same record again is no new tightening; the next one is.
-    wrench.queueRecord(record("1001"));
-    wrench.queueRecord(record("1002"));
-    QVERIFY(StationTest::waitUntil([&] { return events(listening).last().value(c_timestamp) == QVariant(1002); }));
-    QCOMPARE(events(listening).size(), 2);
-    QCOMPARE(events(listening).last().value(QStringLiteral("eventCountNo")).toInt()
+    wrench.queueRecord(SerialWrenchBench::record("1001"));
+    wrench.queueRecord(SerialWrenchBench::record("1002"));
+    QVERIFY(StationTest::waitUntil([&] { return SerialWrenchBench::events(*listening).last().value(c_timestamp) == QVariant(1002); }));
+    QCOMPARE(SerialWrenchBench::events(*listening).size(), 2);
+    QCOMPARE(SerialWrenchBench::events(*listening).last().value(QStringLiteral("eventCountNo")).toInt()
             > event.value(QStringLiteral("eventCountNo")).toInt(),
         true);
 

@@ -1,10 +1,14 @@
 #include "p_device_tohnichi_mfd.h"
 
+#include "be_maintenance_plugin.h"
+#include "device_panel_registration.h"
+
 namespace TohnichiMfdDevice {
 
 PDeviceTohnichiMfd::PDeviceTohnichiMfd(const QUuid &objectUuid, QObject *parent)
     : DReceiverDevicePlugin(getPluginId(), QString::fromLatin1(getPluginName()), objectUuid, parent)
 {
+    DevicePanel::registerReceiverPanelType<BeMaintenanceDeviceFd>("PlgLibDeviceMfd", "BeMaintenanceDeviceFd");
 }
 
 PDeviceTohnichiMfd::~PDeviceTohnichiMfd() = default;

@@ -1,10 +1,14 @@
 #include "p_device_tohnichi_mfh.h"
 
+#include "be_maintenance_plugin.h"
+#include "device_panel_registration.h"
+
 namespace TohnichiMfhDevice {
 
 PDeviceTohnichiMfh::PDeviceTohnichiMfh(const QUuid &objectUuid, QObject *parent)
     : DReceiverDevicePlugin(getPluginId(), QString::fromLatin1(getPluginName()), objectUuid, parent)
 {
+    DevicePanel::registerReceiverPanelType<BeMaintenanceDeviceFh>("PlgLibDeviceMfh", "BeMaintenanceDeviceFh");
 }
 
 PDeviceTohnichiMfh::~PDeviceTohnichiMfh() = default;

@@ -1,5 +1,6 @@
 #include "p_driver_gpio.h"
 
+#include "be_maintenance_plugin.h"
 #include "d_cmd_drv_connect.h"
 #include "d_cmd_drv_listen.h"
 #include "d_cmd_drv_listenToAll.h"
@@ -8,11 +9,32 @@
 #include "d_cmd_drv_setValues.h"
 #include "d_worker_gpio.h"
 
+#include <QtQml>
+
 namespace GpioDriver {
+
+namespace {
+
+// Every instance's constructor asks for the registration; QML needs it once.
+void registerPanelTypes()
+{
+    static const bool registered = [] {
+        const char module[] = "PlgLibDriverGpio";
+        qmlRegisterType<BeMaintenanceDriverGpio>(module, 1, 0, "BeMaintenanceDriverGpio");
+        qmlRegisterType<DGpioDriverChannel>(module, 1, 0, "DGpioDriverChannel");
+        qmlRegisterUncreatableType<OLM_DGpioDriverChannel>(
+            module, 1, 0, "OLM_DGpioDriverChannel", QStringLiteral("The channel list belongs to its back-end"));
+        return true;
+    }();
+    Q_UNUSED(registered)
+}
+
+} // namespace
 
 PDriverGpio::PDriverGpio(const QUuid &objectUuid, QObject *parent)
     : DAbstractDriverPlugin(getPluginId(), QString::fromLatin1(getPluginName()), getPluginType(), objectUuid, parent)
 {
+    registerPanelTypes();
 }
 
 QUuid PDriverGpio::getPluginId()

@@ -26,11 +26,16 @@ DeviceBench::~DeviceBench()
 
 bool DeviceBench::start(const QStringList &pluginFiles)
 {
+    return start(pluginFiles, pConfigObject::create());
+}
+
+bool DeviceBench::start(const QStringList &pluginFiles, const QSharedPointer<QJsonObject> &configuration)
+{
     if (!m_root.isValid())
         return false;
     QStringList files = pluginFiles;
     files.append(ScriptedDriver::pluginFile());
-    if (m_bench.loadCopies(files, m_root.filePath(QStringLiteral("plugins"))) != files.size())
+    if (m_bench.loadCopies(files, m_root.filePath(QStringLiteral("plugins")), configuration) != files.size())
         return false;
 
     m_messenger = DMessenger::createAndInitMessenger(QStringLiteral("Tool"), QUuid::createUuid(), &m_context);

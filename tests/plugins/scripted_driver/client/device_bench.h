@@ -5,6 +5,7 @@
 #include <manager_bench.h>
 
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QSharedPointer>
@@ -45,6 +46,12 @@ public:
 
     //! Loads \a pluginFiles (device and driver files) and the scripted driver.
     bool start(const QStringList &pluginFiles);
+    /*!
+     * As start(), with \a configuration as the station's main configuration:
+     * an element configured under "elements.<object id>" gets that section
+     * (its "channels", "reference" …) in its record when it is made.
+     */
+    bool start(const QStringList &pluginFiles, const QSharedPointer<QJsonObject> &configuration);
     //! The driver below the device \a deviceId.
     ScriptedDriver &driver(const QUuid &deviceId) { return *m_drivers.value(deviceId); }
     QList<ScriptedDriver *> drivers() const { return m_drivers.values(); }

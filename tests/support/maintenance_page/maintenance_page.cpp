@@ -1,0 +1,135 @@
+#include "maintenance_page.h"
+
+#include "glyph.h"
+#include "manager_bench.h"
+#include "signal_log.h"
+#include "station_qml_types.h"
+
+#include <d_plugins_manager.h>
+#include <quick_item_search.h>
+#include <quick_page_window.h>
+
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QtTest>
+
+namespace StationTest {
+
+MaintenancePage::MaintenancePage() = default;
+
+MaintenancePage::~MaintenancePage()
+{
+    close();
+    m_window.reset();
+    m_engine.reset();
+}
+
+QByteArray MaintenancePage::fetch(ManagerBench &bench, const QUuid &objectId)
+{
+    SignalLog log;
+    DPluginsManager *manager = bench.manager();
+    log.watch(manager, &DPluginsManager::sigLetPluginResource, QStringLiteral("resource"));
+    QMetaObject::invokeMethod(manager, "sigGetPluginResource", Qt::QueuedConnection, Q_ARG(QUuid, objectId),
+        Q_ARG(QString, QStringLiteral("maintenance_panel.qml")));
+    // Every instance answers for itself; only the one asked answers with its id.
+    for (int answers = 1; log.waitFor(QStringLiteral("resource"), answers); ++answers) {
+        const QVariantList arguments = log.emissions(QStringLiteral("resource")).at(answers - 1);
+        if (arguments.value(0).toUuid() == objectId)
+            return arguments.value(2).toByteArray();
+    }
+    return QByteArray();
+}
+
+bool MaintenancePage::load(const QByteArray &text, QObject *application)
+{
+    close();
+    if (!m_engine) {
+        QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+        registerStationQmlTypes();
+        m_glyph = Glyph::registerClass(QStringLiteral(":/fonts/"));
+        m_engine = std::make_unique<QQmlEngine>();
+        m_engine->rootContext()->setContextProperty(QStringLiteral("glyphFont"), m_glyph);
+        QObject::connect(m_engine.get(), &QQmlEngine::warnings, m_engine.get(),
+            [this](const QList<QQmlError> &warnings) { m_warnings.append(warnings); });
+    }
+    // A window of its own for each page: shown afresh, it lays the page out
+    // before the first frame, so that clicks land where the items are.
+    m_window = std::make_unique<QQuickWindow>();
+    m_window->resize(1600, 1200);
+    m_warnings.clear();
+    if (application)
+        m_engine->rootContext()->setContextProperty(QStringLiteral("application"), application);
+    QQmlComponent component(m_engine.get());
+    // Made where the maintenance view makes it, so that its imports resolve as in the station.
+    component.setData(text, QUrl(QStringLiteral("qrc:/view-maintenance/maintenancePanel")));
+    m_panel = showPageInWindow(component, *m_window);
+    return m_panel;
+}
+
+void MaintenancePage::close()
+{
+    delete m_panel.data();
+}
+
+QObject *MaintenancePage::backend() const
+{
+    return m_panel ? m_panel->findChild<QObject *>(QStringLiteral("maintenance_panel_backend")) : nullptr;
+}
+
+QQuickItem *MaintenancePage::item(const QString &objectName) const
+{
+    return m_window ? findVisualItem(m_window->contentItem(), objectName) : nullptr;
+}
+
+bool MaintenancePage::click(const QString &objectName)
+{
+    QQuickItem *target = item(objectName);
+    if (!target || !target->isVisible() || target->width() <= 0 || target->height() <= 0) {
+        qWarning("%s is not shown", qPrintable(objectName));
+        return false;
+    }
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    if (!QRectF(QPointF(), m_window->size()).contains(centre)) {
+        qWarning("%s is out of sight", qPrintable(objectName));
+        return false;
+    }
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    return true;
+}
+
+bool MaintenancePage::type(const QString &objectName, const QString &text)
+{
+    if (!click(objectName))
+        return false;
+    QQuickItem *target = item(objectName);
+    if (!QTest::qWaitFor([target] { return target->hasActiveFocus(); }))
+        return false;
+    for (const QChar character : text)
+        QTest::keyClick(m_window.get(), character.toLatin1());
+    return true;
+}
+
+QStringList MaintenancePage::fieldRows() const
+{
+    QStringList rows;
+    for (int row = 0;; ++row) {
+        const QQuickItem *field = item(QStringLiteral("maintenance_panel_field_%1").arg(row));
+        if (!field)
+            return rows;
+        rows << field->property("key").toString() + QLatin1Char('=') + field->property("value").toString();
+    }
+}
+
+QStringList MaintenancePage::warnings() const
+{
+    QStringList texts;
+    for (const QQmlError &warning : m_warnings)
+        texts << warning.toString();
+    return texts;
+}
+
+} // namespace StationTest
