@@ -128,9 +128,7 @@ void DCmdStartStep::cmdRcvSeqParameters(const QVariantMap &data)
             { QStringLiteral("imageSource"), m_mediaData ? m_mediaData->getTargetMediaSource() : QString() } });
     if (m_type != c_digitalOutput)
         return;
-    // The answers to the step's own stores come after the outputs were recorded.
-    if (!m_finished && m_values.isEmpty())
-        m_outputState = parameters.value(c_outputState).toMap();
+    m_outputState = parameters.value(c_outputState).toMap();
     if (!statesMachine()) {
         D_LOG(critical) << "DCmdStartStep::cmdRcvSeqParameters: m_statesMachine is null";
         return;
@@ -138,15 +136,21 @@ void DCmdStartStep::cmdRcvSeqParameters(const QVariantMap &data)
     submitChartEvent(QStringLiteral("TrIsOutput"));
 }
 
-void DCmdStartStep::onInputEntered()
+bool DCmdStartStep::announceStart()
 {
     sendStepEvent(QStringLiteral("stepStarted"), startedReturns());
-    const QList<QSharedPointer<Action>> &list = actions().m_items;
-    if (list.isEmpty()) {
-        D_LOG(critical) << "ERROR: step doesn't contain actions";
-        submitChartEvent(QStringLiteral("TrStepDone"));
+    if (actionCount() > 0)
+        return true;
+    D_LOG(critical) << "ERROR: step doesn't contain actions";
+    submitChartEvent(QStringLiteral("TrStepDone"));
+    return false;
+}
+
+void DCmdStartStep::onInputEntered()
+{
+    if (!announceStart())
         return;
-    }
+    const QList<QSharedPointer<Action>> &list = actions().m_items;
     QVariantMap returns = startedReturns();
     returns.insert(QStringLiteral("toolsData"), QVariantMap());
     for (int i = list.size() - 1; i >= 0; --i) {
@@ -171,14 +175,9 @@ void DCmdStartStep::onInputEntered()
 
 void DCmdStartStep::onOutputEntered()
 {
-    sendStepEvent(QStringLiteral("stepStarted"), startedReturns());
-    const QList<QSharedPointer<Action>> &list = actions().m_items;
-    if (list.isEmpty()) {
-        D_LOG(critical) << "ERROR: step doesn't contain actions";
-        submitChartEvent(QStringLiteral("TrStepDone"));
+    if (!announceStart())
         return;
-    }
-    for (const QSharedPointer<Action> &action : list) {
+    for (const QSharedPointer<Action> &action : actions().m_items) {
         if (!action)
             continue;
         const QVariantMap parameters = action->getParameters();

@@ -57,6 +57,8 @@ private:
     bool rplIoState(quint64 instructionId, const QVariantMap &reply);
     bool isCombinationMet() const;
     void stopAllInstructions();
+    //! "stepStarted"; without actions the step ends at once (false).
+    bool announceStart();
     void onInputEntered();
     void onOutputEntered();
     void stepDone();

@@ -21,6 +21,7 @@ GpioStepBench::GpioStepBench() = default;
 GpioStepBench::~GpioStepBench()
 {
     DBusRoutes::removeEndpoint(this);
+    endStep();
     while (!m_steps.isEmpty())
         removeStep(m_steps.last());
     m_sender.leaveBus();
@@ -82,6 +83,40 @@ bool GpioStepBench::removeStep(const QUuid &stepId)
     m_steps.removeAll(stepId);
     m_bench.manager().remove(stepId);
     return waitUntil([&] { return !m_bench.manager().manager()->getElement(stepId); });
+}
+
+bool GpioStepBench::startStep(const QUuid &pluginId, const QVariantMap &stepMap,
+    const std::function<void(StationTest::StepRunner &)> &beforeStart, const QVariantMap &parameters)
+{
+    m_step = addStep(pluginId);
+    if (m_step.isNull())
+        return false;
+    m_runner.reset(new StationTest::StepRunner(m_step));
+    if (!m_runner->initialize({ { QStringLiteral("tool"), m_tool } }, stepMap))
+        return false;
+    if (beforeStart)
+        beforeStart(*m_runner);
+    return m_runner->start(parameters) != 0 && m_runner->waitForAcknowledge();
+}
+
+bool GpioStepBench::endStep()
+{
+    bool ended = true;
+    if (m_runner && !m_runner->hasEnded()) {
+        m_runner->stop();
+        ended = m_runner->waitForEnd();
+    }
+    m_runner.reset();
+    if (!m_step.isNull())
+        ended = removeStep(m_step) && ended;
+    m_step = QUuid();
+    return waitForNoOpenOrder() && ended;
+}
+
+bool GpioStepBench::resetInputs()
+{
+    m_instructions.clear();
+    return setLevel(c_sensorPin, false) && setLevel(c_doorPin, false);
 }
 
 bool GpioStepBench::setLevel(int pin, bool high)

@@ -2,9 +2,13 @@
 
 #include <gpio_bench.h>
 #include <instruction_sender.h>
+#include <step_runner.h>
+
+#include <functional>
 
 #include <QList>
 #include <QObject>
+#include <QScopedPointer>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -53,6 +57,27 @@ public:
     //! Removes the step \a stepId and waits for it to go.
     bool removeStep(const QUuid &stepId);
 
+    /*!
+     * Makes a step of \a pluginId and its runner, initialises it with
+     * \a stepMap over the lower {"tool": toolId()}, runs \a beforeStart
+     * (to set the runner's answers) and sends "startStep" with
+     * \a parameters; false when any of that failed. One step at a time:
+     * endStep() takes it down.
+     */
+    bool startStep(const QUuid &pluginId, const QVariantMap &stepMap,
+        const std::function<void(StationTest::StepRunner &)> &beforeStart = {},
+        const QVariantMap &parameters = { { QStringLiteral("stepExecOrder"), 1 } });
+    //! The runner of the step of startStep(); null before it and after endStep().
+    StationTest::StepRunner *runner() { return m_runner.data(); }
+    QUuid stepId() const { return m_step; }
+    /*!
+     * Stops the step when its order is still open, removes it and waits
+     * until the tool runs no order any more; true when all of that went.
+     */
+    bool endStep();
+    //! Both inputs low, and no instruction recorded.
+    bool resetInputs();
+
     //! Writes \a high into the value file of the input pin \a pin.
     bool setLevel(int pin, bool high);
     //! The level in the value file of \a pin ("0" or "1").
@@ -75,6 +100,8 @@ private:
     StationTest::InstructionSender m_sender;
     QUuid m_tool;
     QList<QUuid> m_steps;
+    QUuid m_step;
+    QScopedPointer<StationTest::StepRunner> m_runner;
     QList<ToolInstruction> m_instructions;
 };
 

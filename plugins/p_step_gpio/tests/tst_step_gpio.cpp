@@ -59,8 +59,7 @@ private:
     QVariantMap finishedOf(const QString &actionId) const;
 
     GpioStepBench *m_bench = nullptr;
-    QUuid m_step;
-    QScopedPointer<StepRunner> m_runner;
+    StepRunner *m_runner = nullptr;
 
 private slots:
     void initTestCase();
@@ -95,35 +94,23 @@ void TestStepGpio::cleanupTestCase()
 
 void TestStepGpio::init()
 {
-    QVERIFY(m_bench->setLevel(GpioStepBench::c_sensorPin, false));
-    QVERIFY(m_bench->setLevel(GpioStepBench::c_doorPin, false));
-    m_bench->clearInstructions();
+    QVERIFY(m_bench->resetInputs());
 }
 
 void TestStepGpio::cleanup()
 {
-    if (m_runner && !m_runner->hasEnded()) {
-        m_runner->stop();
-        QVERIFY(m_runner->waitForEnd());
-    }
-    m_runner.reset();
-    if (!m_step.isNull())
-        QVERIFY(m_bench->removeStep(m_step));
-    m_step = QUuid();
-    QVERIFY(m_bench->waitForNoOpenOrder());
+    m_runner = nullptr;
+    QVERIFY(m_bench->endStep());
 }
 
 bool TestStepGpio::start(const QVariantMap &map, const QVariantMap &parameters, bool answer)
 {
-    m_step = m_bench->addStep(c_stepPluginId);
-    if (m_step.isNull())
-        return false;
-    m_runner.reset(new StepRunner(m_step));
-    if (!m_runner->initialize({ { "tool", m_bench->toolId() } }, map))
-        return false;
-    if (answer)
-        m_runner->answerEvent(c_update, QStringLiteral("UpdateSequenceParameters"), { { "parameters", parameters } });
-    return m_runner->start() != 0 && m_runner->waitForAcknowledge();
+    const bool started = m_bench->startStep(c_stepPluginId, map, [&](StepRunner &runner) {
+        if (answer)
+            runner.answerEvent(c_update, QStringLiteral("UpdateSequenceParameters"), { { "parameters", parameters } });
+    });
+    m_runner = m_bench->runner();
+    return started;
 }
 
 QVariantMap TestStepGpio::finishedOf(const QString &actionId) const

@@ -213,7 +213,9 @@ bool DCmdStartStep::finishTheCommand(bool &done)
         return true;
     }
     m_startDelay.stop();
-    stepDone();
+    // A refused start reported everything there was to report.
+    if (!isStartRefused())
+        stepDone();
     return commandFinish(done);
 }
 

@@ -60,8 +60,7 @@ private:
     QList<StepRunner::Event> actionReports() const;
 
     GpioStepBench *m_bench = nullptr;
-    QUuid m_step;
-    QScopedPointer<StepRunner> m_runner;
+    StepRunner *m_runner = nullptr;
 
 private slots:
     void initTestCase();
@@ -93,32 +92,20 @@ void TestStepInputPolling::cleanupTestCase()
 
 void TestStepInputPolling::init()
 {
-    QVERIFY(m_bench->setLevel(GpioStepBench::c_sensorPin, false));
-    QVERIFY(m_bench->setLevel(GpioStepBench::c_doorPin, false));
-    m_bench->clearInstructions();
+    QVERIFY(m_bench->resetInputs());
 }
 
 void TestStepInputPolling::cleanup()
 {
-    if (m_runner && !m_runner->hasEnded()) {
-        m_runner->stop();
-        QVERIFY(m_runner->waitForEnd());
-    }
-    m_runner.reset();
-    if (!m_step.isNull())
-        QVERIFY(m_bench->removeStep(m_step));
-    m_step = QUuid();
-    QVERIFY(m_bench->waitForNoOpenOrder());
+    m_runner = nullptr;
+    QVERIFY(m_bench->endStep());
 }
 
 bool TestStepInputPolling::start(const QVariantMap &map)
 {
-    m_step = m_bench->addStep(c_stepPluginId);
-    if (m_step.isNull())
-        return false;
-    m_runner.reset(new StepRunner(m_step));
-    return m_runner->initialize({ { "tool", m_bench->toolId() } }, map)
-        && m_runner->start({ { "stepExecOrder", 4 } }) != 0 && m_runner->waitForAcknowledge();
+    const bool started = m_bench->startStep(c_stepPluginId, map, {}, { { "stepExecOrder", 4 } });
+    m_runner = m_bench->runner();
+    return started;
 }
 
 QList<StepRunner::Event> TestStepInputPolling::actionReports() const

@@ -72,8 +72,7 @@ private:
 
     GpioStepBench *m_bench = nullptr;
     QTemporaryDir m_files;
-    QUuid m_step;
-    QScopedPointer<StepRunner> m_runner;
+    StepRunner *m_runner = nullptr;
 
 private slots:
     void initTestCase();
@@ -110,23 +109,14 @@ void TestStepPhotoInput::cleanupTestCase()
 
 void TestStepPhotoInput::init()
 {
-    QVERIFY(m_bench->setLevel(GpioStepBench::c_sensorPin, false));
-    QVERIFY(m_bench->setLevel(GpioStepBench::c_doorPin, false));
-    m_bench->clearInstructions();
+    QVERIFY(m_bench->resetInputs());
     QDir(m_files.filePath(QStringLiteral("results"))).removeRecursively();
 }
 
 void TestStepPhotoInput::cleanup()
 {
-    if (m_runner && !m_runner->hasEnded()) {
-        m_runner->stop();
-        QVERIFY(m_runner->waitForEnd());
-    }
-    m_runner.reset();
-    if (!m_step.isNull())
-        QVERIFY(m_bench->removeStep(m_step));
-    m_step = QUuid();
-    QVERIFY(m_bench->waitForNoOpenOrder());
+    m_runner = nullptr;
+    QVERIFY(m_bench->endStep());
 }
 
 QVariantMap TestStepPhotoInput::runParameters() const
@@ -137,15 +127,12 @@ QVariantMap TestStepPhotoInput::runParameters() const
 
 bool TestStepPhotoInput::start(const QVariantMap &map, const QVariantMap &parameters)
 {
-    m_step = m_bench->addStep(c_stepPluginId);
-    if (m_step.isNull())
-        return false;
-    m_runner.reset(new StepRunner(m_step));
-    if (!m_runner->initialize({ { "tool", m_bench->toolId() } }, map))
-        return false;
-    m_runner->answerEvent(QStringLiteral("updateSequenceParameters"), QStringLiteral("UpdateSequenceParameters"),
-        parameters.isEmpty() ? QVariantMap() : QVariantMap { { "parameters", parameters } });
-    return m_runner->start() != 0 && m_runner->waitForAcknowledge();
+    const bool started = m_bench->startStep(c_stepPluginId, map, [&](StepRunner &runner) {
+        runner.answerEvent(QStringLiteral("updateSequenceParameters"), QStringLiteral("UpdateSequenceParameters"),
+            parameters.isEmpty() ? QVariantMap() : QVariantMap { { "parameters", parameters } });
+    });
+    m_runner = m_bench->runner();
+    return started;
 }
 
 QString TestStepPhotoInput::picture(const QByteArray &content)
@@ -335,7 +322,7 @@ void TestStepPhotoInput::anAnswerFromAnotherEndpointIsIgnored()
     QVERIFY(start(stepMap({ photoAction("sensor", "door") })));
     QVERIFY(m_runner->waitForEvent(c_stepReturn));
     const QString source = picture();
-    StepRunner stranger(m_step);
+    StepRunner stranger(m_bench->stepId());
     LogCapture log;
     stranger.sendCommand(QStringLiteral("userInput"), { { "stepId", c_stepId }, { "actionId", 1 }, { "userInput", source } });
     QVERIFY(StationTest::waitUntil([&] { return log.contains(QStringLiteral("is not from the step's runner")); }));
