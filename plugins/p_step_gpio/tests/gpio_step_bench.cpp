@@ -6,6 +6,8 @@
 #include <gpio_tool_bench.h>
 #include <wait_helpers.h>
 
+#include <QFile>
+
 using StationTest::waitUntil;
 
 namespace GpioStepTest {
@@ -127,6 +129,17 @@ bool GpioStepBench::setLevel(int pin, bool high)
 QByteArray GpioStepBench::level(int pin) const
 {
     return m_tree.read(pin, QStringLiteral("value")).trimmed();
+}
+
+bool GpioStepBench::refuseWrites(int pin)
+{
+    return m_tree.makeRefusing(pin, QStringLiteral("value"));
+}
+
+bool GpioStepBench::restorePin(int pin)
+{
+    QFile::remove(m_tree.pinFile(pin, QStringLiteral("value")));
+    return m_tree.write(pin, QStringLiteral("value"), "0");
 }
 
 QList<ToolInstruction> GpioStepBench::instructions(const QString &name) const

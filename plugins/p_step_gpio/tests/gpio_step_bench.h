@@ -82,6 +82,10 @@ public:
     bool setLevel(int pin, bool high);
     //! The level in the value file of \a pin ("0" or "1").
     QByteArray level(int pin) const;
+    //! Makes every write to the value file of \a pin fail, as the system refuses an input's level.
+    bool refuseWrites(int pin);
+    //! A plain value file holding "0" for \a pin again.
+    bool restorePin(int pin);
 
     //! The instructions the tool was sent, in bus order, stops included.
     QList<ToolInstruction> instructions() const { return m_instructions; }

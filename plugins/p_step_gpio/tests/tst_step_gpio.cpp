@@ -79,6 +79,7 @@ private slots:
     void refusedStarts();
     void aToolInstructionThatFailsEndsTheStepNotOk_data();
     void aToolInstructionThatFailsEndsTheStepNotOk();
+    void anOutputTheDeviceCannotSetWaitsForASkip();
 };
 
 void TestStepGpio::initTestCase()
@@ -342,6 +343,22 @@ void TestStepGpio::aToolInstructionThatFailsEndsTheStepNotOk()
     m_runner->stop();
     QVERIFY(m_runner->waitForEnd());
     QVERIFY(m_runner->finalReply().value("commandStopped").toBool());
+}
+
+void TestStepGpio::anOutputTheDeviceCannotSetWaitsForASkip()
+{
+    // The tool answers a write its device refused with "doneOk" false and
+    // keeps its order: the output is not confirmed, and the step waits.
+    QVERIFY(m_bench->refuseWrites(GpioStepBench::c_hornPin));
+    LogCapture log;
+    QVERIFY(start(stepMap("digitalOutput", { outputAction("o1", "horn", "ON") }, { { "timeout", 0 } })));
+    QVERIFY(StationTest::waitUntil([&] { return log.contains(QStringLiteral("ERROR: Value cannot be set")); }));
+    QVERIFY(m_runner->events("stepFinished").isEmpty());
+    m_runner->skipStep(c_stepId);
+    QVERIFY(m_runner->waitForEvent("stepFinished"));
+    QVERIFY(m_runner->events("actionFinished").isEmpty());
+    QCOMPARE(m_runner->last("stepFinished").returns.value("doneOk"), QVariant(false));
+    QVERIFY(m_bench->restorePin(GpioStepBench::c_hornPin));
 }
 
 QTEST_GUILESS_MAIN(TestStepGpio)
