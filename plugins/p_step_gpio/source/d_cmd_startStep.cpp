@@ -32,8 +32,6 @@ constexpr int c_finishDelayMs = 500;
 
 DCmdStartStep::DCmdStartStep(const QVariantMap &parameters, QObject *parent)
     : DAbstractStepCommand(QStringLiteral("Gpio step"), parameters, parent)
-    , m_combinationTable { { QString(), CeAnd }, { QStringLiteral("AND"), CeAnd }, { QStringLiteral("OR"), CeOr },
-        { QStringLiteral("XOR"), CeXor } }
 {
     setStatesMachine(QSharedPointer<QScxmlStateMachine>(new GpioStatesMachine));
     onStateEntered(QStringLiteral("PsInput"), [this] { onInputEntered(); });
@@ -89,7 +87,7 @@ bool DCmdStartStep::executeTheCommand()
     m_toolKey = tools.first().toString();
 
     m_type = getParameterValue(QStringLiteral("type")).toString();
-    m_combination = m_combinationTable.value(getParameterValue(QStringLiteral("combination"), QString()).toString(), CeAnd);
+    m_combination = DStepInputCombination::fromName(getParameterValue(QStringLiteral("combination"), QString()).toString());
     m_nonBlocking = getParameterValue(QStringLiteral("non-blocking")).toBool();
 
     if (m_type == c_digitalInput) {
@@ -240,14 +238,7 @@ bool DCmdStartStep::rplIoState(quint64 instructionId, const QVariantMap &reply)
 bool DCmdStartStep::isCombinationMet() const
 {
     const int met = static_cast<int>(std::count(m_values.cbegin(), m_values.cend(), true));
-    switch (m_combination) {
-    case CeOr:
-        return met >= 1;
-    case CeXor:
-        return met == 1;
-    default:
-        return met == static_cast<int>(m_numberOfActions);
-    }
+    return DStepInputCombination::isMet(m_combination, met, static_cast<int>(m_numberOfActions));
 }
 
 void DCmdStartStep::cmdSkip(const QVariantMap &data)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <d_abstract_step_command.h>
+#include <d_step_input_combination.h>
 
-#include <QHash>
 #include <QMap>
 #include <QSharedPointer>
 #include <QString>
@@ -49,8 +49,6 @@ public:
     bool finishTheCommand(bool &done) override;
 
 private:
-    enum Combination { CeAnd = 0, CeOr = 1, CeXor = 2 };
-
     void cmdRcvSeqParameters(const QVariantMap &data);
     void cmdSkip(const QVariantMap &data);
     void cmdRework(const QVariantMap &data);
@@ -76,7 +74,7 @@ private:
     QTimer *m_timeout = nullptr;
     QString m_saveIn;
     QString m_toolKey;
-    qint32 m_combination = CeAnd;
+    DStepInputCombination::Mode m_combination = DStepInputCombination::CeAnd;
     bool m_nonBlocking = false;
     DMediaData *m_mediaData = nullptr;
     QVariantMap m_outputState;
@@ -85,7 +83,6 @@ private:
     QMap<QString, quint64> m_channels;
     bool m_skipped = false;
     bool m_reworkEnded = false;
-    const QHash<QString, qint32> m_combinationTable;
     //! The final report went out.
     bool m_finished = false;
     //! The command's end is scheduled.

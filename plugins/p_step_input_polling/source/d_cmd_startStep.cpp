@@ -29,8 +29,6 @@ QString edgeOf(const QString &condition)
 
 DCmdStartStep::DCmdStartStep(const QVariantMap &parameters, QObject *parent)
     : DAbstractStepCommand(QStringLiteral("Gpio input polling step"), parameters, parent)
-    , m_combinationTable { { QString(), CeAnd }, { QStringLiteral("AND"), CeAnd }, { QStringLiteral("OR"), CeOr },
-        { QStringLiteral("XOR"), CeXor } }
 {
     m_startDelay.setSingleShot(true);
     m_startDelay.setInterval(c_startDelayMs);
@@ -64,7 +62,7 @@ bool DCmdStartStep::executeTheCommand()
     if (getParameterValue(QStringLiteral("tools"), QVariantMap()).toMap().isEmpty())
         return refuseStart(QStringLiteral("Step does not contain tools"));
 
-    m_combination = m_combinationTable.value(getParameterValue(QStringLiteral("combination"), QString()).toString(), CeAnd);
+    m_combination = DStepInputCombination::fromName(getParameterValue(QStringLiteral("combination"), QString()).toString());
     m_numberOfActions = static_cast<quint32>(actionCount());
     m_stepExecOrder = getStepExecOrder();
     m_nokOnActivation = getParameterValue(QStringLiteral("nokOnActivation"), true).toBool();
@@ -135,14 +133,7 @@ bool DCmdStartStep::rplInputState(quint64 instructionId, const QVariantMap &repl
 bool DCmdStartStep::isCombinationMet() const
 {
     const int active = static_cast<int>(std::count(m_inputStates.cbegin(), m_inputStates.cend(), true));
-    switch (m_combination) {
-    case CeOr:
-        return active >= 1;
-    case CeXor:
-        return active == 1;
-    default:
-        return active == static_cast<int>(m_numberOfActions);
-    }
+    return DStepInputCombination::isMet(m_combination, active, static_cast<int>(m_numberOfActions));
 }
 
 void DCmdStartStep::sendPendingEvent()

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <d_abstract_step_command.h>
+#include <d_step_input_combination.h>
 
-#include <QHash>
 #include <QMap>
 #include <QString>
 #include <QTimer>
@@ -46,8 +46,6 @@ public:
     static constexpr int c_startDelayMs = 1500;
 
 private:
-    enum Combination { CeAnd = 0, CeOr = 1, CeXor = 2 };
-
     void cmdSkip(const QVariantMap &data);
     bool rplInputState(quint64 instructionId, const QVariantMap &reply);
     bool isCombinationMet() const;
@@ -59,14 +57,13 @@ private:
 
     qint32 m_stepExecOrder = 0;
     quint32 m_numberOfActions = 0;
-    qint32 m_combination = CeAnd;
+    DStepInputCombination::Mode m_combination = DStepInputCombination::CeAnd;
     bool m_nokOnActivation = true;
     DMediaData *m_mediaData = nullptr;
     QMap<quint64, bool> m_inputStates;
     QMap<QString, quint64> m_channels;
     QVariantMap m_pendingEvent;
     QTimer m_startDelay;
-    const QHash<QString, qint32> m_combinationTable;
     //! The final report went out: a later skip or stop sends no second one.
     bool m_reported = false;
 };
