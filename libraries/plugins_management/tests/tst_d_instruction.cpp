@@ -138,6 +138,8 @@ private slots:
     void recurrentRepliesRenewTheReplyTimeout();
     void stopOfARecurrentInstruction();
     void orderFinishedReplyStopsTheInstruction();
+    void anOrderThatEndsItselfUndoneEndsTheInstructionUndone_data();
+    void anOrderThatEndsItselfUndoneEndsTheInstructionUndone();
     void unacknowledgedStopEndsWithTheFinishTimer();
     void destroyedInstructionLeavesLaterRepliesToTheMessenger();
     void handedReplyIsAcknowledgedOnce_data();
@@ -563,6 +565,31 @@ void TestDInstruction::orderFinishedReplyStopsTheInstruction()
     bench.acknowledge(stop, C_orderId);
     QVERIFY(bench.log.waitFor(QStringLiteral("finished")));
     QCOMPARE(bench.log.names(), QStringList({ "sent", "replied", "replied", "finished" }));
+}
+
+void TestDInstruction::anOrderThatEndsItselfUndoneEndsTheInstructionUndone_data()
+{
+    QTest::addColumn<QVariantMap>("lastReply");
+    QTest::addColumn<bool>("doneOk");
+    QTest::newRow("refused") << QVariantMap { { QStringLiteral("doneOk"), false } } << false;
+    QTest::newRow("done") << QVariantMap { { QStringLiteral("doneOk"), true } } << true;
+    QTest::newRow("without doneOk") << QVariantMap { { QStringLiteral("n"), 1 } } << true;
+}
+
+void TestDInstruction::anOrderThatEndsItselfUndoneEndsTheInstructionUndone()
+{
+    QFETCH(QVariantMap, lastReply);
+    QFETCH(bool, doneOk);
+
+    // A recurrent order that refuses to start, or fails, ends itself with
+    // "doneOk" false in its last reply: its sender's command must learn it.
+    Bench bench(5000);
+    bench.execute();
+    bench.acknowledge(bench.instructionMessage(), C_orderId, C_stop);
+    bench.peer.reply(bench.plugin.id(), C_orderId, lastReply, true);
+    bench.acknowledge(bench.instructionMessage(2), C_orderId);
+    QVERIFY(bench.log.waitFor(QStringLiteral("finished")));
+    QCOMPARE(bench.log.last(QStringLiteral("finished")).at(1).toBool(), doneOk);
 }
 
 void TestDInstruction::unacknowledgedStopEndsWithTheFinishTimer()

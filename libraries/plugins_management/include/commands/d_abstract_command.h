@@ -134,6 +134,14 @@ public:
     QString getLinkedChannel(const QString &value);
     //! The instruction's own "stepExecOrder", -1 when absent.
     int getStepExecOrder() const;
+    /*!
+     * Whether the command was marked as ended undone while it ran: a
+     * sub-instruction ended undone (refused, answered with an Error, left
+     * unanswered past its reply time-out) or commandFinishUndone() ran. A
+     * finishTheCommand() that finds it true was called for that failure,
+     * not for a stop asked by the caller.
+     */
+    bool hasEndedUndone() const;
 
     // Execution --------------------------------------------------------------
 

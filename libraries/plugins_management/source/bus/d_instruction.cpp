@@ -249,6 +249,12 @@ void DInstruction::sltReceiveAnOrderReply(qulonglong messageId, const QUuid &src
     } else if (replyData.contains(QStringLiteral("orderFinished"))) {
         if (replyData.value(QStringLiteral("orderFinished")).toULongLong() == orderId) {
             m_replyTimer.stop();
+            // An order that ended on its own with "doneOk" false (refused,
+            // or failed at its destination) ended undone: its sender's
+            // command is told so, as for an Error.
+            if (!m_stopRequested && replyData.contains(QStringLiteral("doneOk"))
+                && !replyData.value(QStringLiteral("doneOk")).toBool())
+                m_doneOk = false;
             stopTheInstruction();
         }
     } else if (m_timersConfigured) {

@@ -198,6 +198,11 @@ int DAbstractCommand::getStepExecOrder() const
     return hasData() ? m_data->getStepExecOrder() : -1;
 }
 
+bool DAbstractCommand::hasEndedUndone() const
+{
+    return hasData() && m_data->hasEndedUndone();
+}
+
 bool DAbstractCommand::commandExecute()
 {
     return hasData() && m_data->commandExecute();

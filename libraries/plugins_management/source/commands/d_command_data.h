@@ -104,6 +104,7 @@ public:
     // Execution
     void linkWithItsOrder(QObject *order);
     quint64 orderId() const;
+    bool hasEndedUndone() const { return m_endedUndone; }
     bool commandExecute();
     quint64 addInstruction(const QString &destination, const QString &name, const QVariantMap &parameters,
                            int timeoutMs, const DReplyCallback &replyCallback);
