@@ -2,6 +2,7 @@
 #include "d_be_configuration.h"
 #include "glyph.h"
 #include "profiles.h"
+#include "profiles_test_files.h"
 #include "station_qml_types.h"
 
 #include <configuration/pre_configuration_management.h>
@@ -77,25 +78,9 @@ QQuickItem *findItem(QQuickItem *root, const QString &name)
     return nullptr;
 }
 
-//! One command the manager handed to the information server.
-struct Sent
-{
-    QUuid id;
-    QString command;
-    QVariantMap parameters;
-};
-
-QList<Sent> sentCommands(const QSignalSpy &spy)
-{
-    QList<Sent> sent;
-    for (const QList<QVariant> &call : spy) {
-        const QVariantMap map = call.at(1).toMap();
-        sent.append({ call.at(0).toUuid(), map.value("command").toString(), map.value("parameters").toMap() });
-    }
-    return sent;
-}
-
 } // namespace
+
+using namespace ProfilesTest;
 
 /*
  * The editor's profile and transfer pages as the operator uses them: the
@@ -129,7 +114,6 @@ private slots:
     void profileBarShowsTheCurrentStation();
 
 private:
-    QString saveProfile(const QString &name, const QString &ip, const QString &version = QStringLiteral("1.3.0"));
     //! Answers as the information server does: later, from the event loop.
     void answer(const QUuid &id, const QVariantMap &results);
     //! Makes the saved remote profile at row 0 connected and current.
@@ -185,16 +169,6 @@ void TestProfilePages::cleanup()
     close();
     m_engine.rootContext()->setContextProperty(QStringLiteral("profiles"), nullptr);
     m_profiles.reset();
-}
-
-QString TestProfilePages::saveProfile(const QString &name, const QString &ip, const QString &version)
-{
-    ProfileModel profile;
-    profile.setName(name);
-    profile.setIpAdress(ip);
-    profile.setVersionNumber(version);
-    profile.saveProfileConfiguration();
-    return profile.getUuid().toString();
 }
 
 void TestProfilePages::answer(const QUuid &id, const QVariantMap &results)

@@ -1,6 +1,7 @@
 #include "application_station.h"
 #include "d_be_configuration.h"
 #include "profiles.h"
+#include "profiles_test_files.h"
 
 #include <configuration/pre_configuration_management.h>
 #include <io/zip_archive.h>
@@ -16,42 +17,7 @@
 
 #include <memory>
 
-namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-//! One command the manager handed to the information server.
-struct Sent
-{
-    QUuid id;
-    QString targetIp;
-    QString command;
-    QVariantMap parameters;
-};
-
-QList<Sent> sentCommands(const QSignalSpy &spy)
-{
-    QList<Sent> sent;
-    for (const QList<QVariant> &call : spy) {
-        const QVariantMap map = call.at(1).toMap();
-        sent.append({ call.at(0).toUuid(), map.value("targetIp").toString(), map.value("command").toString(),
-            map.value("parameters").toMap() });
-    }
-    return sent;
-}
-
-} // namespace
+using namespace ProfilesTest;
 
 /*
  * The profiles manager on a temporary station with the real plug-in
@@ -93,7 +59,6 @@ private slots:
     void exportToStations();
 
 private:
-    QString saveProfile(const QString &name, const QString &ip, const QString &version = QStringLiteral("1.3.0"));
     //! Answers as the information server does: later, from the event loop.
     void answer(const QUuid &id, const QVariantMap &results);
     QString sequencesDirectory() const { return DBeConfiguration::getInstance()->sequencesDirectoryPath(); }
@@ -126,16 +91,6 @@ void TestProfiles::init()
 void TestProfiles::cleanup()
 {
     m_profiles.reset();
-}
-
-QString TestProfiles::saveProfile(const QString &name, const QString &ip, const QString &version)
-{
-    ProfileModel profile;
-    profile.setName(name);
-    profile.setIpAdress(ip);
-    profile.setVersionNumber(version);
-    profile.saveProfileConfiguration();
-    return profile.getUuid().toString();
 }
 
 void TestProfiles::answer(const QUuid &id, const QVariantMap &results)

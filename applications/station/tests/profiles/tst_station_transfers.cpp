@@ -4,6 +4,7 @@
 #include "d_information_server.h"
 #include "d_password_crypto.h"
 #include "profiles.h"
+#include "profiles_test_files.h"
 #include "results_server_worker.h"
 
 #include <configuration/pre_configuration_management.h>
@@ -23,20 +24,9 @@
 
 #include <memory>
 
+using namespace ProfilesTest;
+
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
 
 bool writeJson(const QString &path, const QVariantMap &content)
 {
@@ -152,7 +142,6 @@ private:
     //! Starts a station's API server on \a port, trusting the clients of \a clientCa, from a service folder of its own.
     std::unique_ptr<ResultsServer> startStation(
         const QString &name, quint16 port, const QString &clientCa, const QString &sequences, QTemporaryDir &services);
-    QString saveProfile(const QString &name, const QString &ip);
     //! Makes the profile named \a name current; false when it is not listed.
     bool selectProfileNamed(const QString &name);
     //! The transfer entries' final statuses, waited for.
@@ -263,16 +252,6 @@ void TestStationTransfers::cleanupTestCase()
     m_relayB.reset();
     m_stationA.reset();
     m_stationB.reset();
-}
-
-QString TestStationTransfers::saveProfile(const QString &name, const QString &ip)
-{
-    ProfileModel profile;
-    profile.setName(name);
-    profile.setIpAdress(ip);
-    profile.setVersionNumber(QStringLiteral("1.3.0"));
-    profile.saveProfileConfiguration();
-    return profile.getUuid().toString();
 }
 
 bool TestStationTransfers::selectProfileNamed(const QString &name)
