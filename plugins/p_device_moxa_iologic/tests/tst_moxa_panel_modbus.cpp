@@ -94,29 +94,14 @@ private:
     bool switchShown(int row) const { return item(QStringLiteral("maintenance_panel_switch_%1").arg(row))->property("checked").toBool(); }
     //! The writes of the output's pulse and status registers, in order.
     QList<Request> writes() const { return Request::decoded(m_peer.requests(), { 6, 15 }); }
-    //! Whether the module saw a read of \a address after its last write.
-    bool readAfterLastWrite(int address) const;
+    //! Whether the module saw a read of the coil \a address after its last write.
+    bool readAfterLastWrite(int address) const { return Request::readAfterLastWrite(m_peer.requests(), 1, address); }
 
     ModbusTcpPeer m_peer { c_tableSize };
     StationTest::DeviceBench m_bench;
     const QUuid m_device = QUuid::createUuid();
     MaintenancePage m_page;
 };
-
-bool TestMoxaPanelModbus::readAfterLastWrite(int address) const
-{
-    const QList<Request> all = Request::decoded(m_peer.requests(), { 1, 6, 15 });
-    int lastWrite = -1;
-    for (int i = 0; i < all.size(); ++i) {
-        if (all.at(i).function != 1)
-            lastWrite = i;
-    }
-    for (int i = lastWrite + 1; i < all.size(); ++i) {
-        if (all.at(i).function == 1 && all.at(i).address == address)
-            return lastWrite >= 0;
-    }
-    return false;
-}
 
 void TestMoxaPanelModbus::initTestCase()
 {
