@@ -79,6 +79,7 @@ private slots:
 
     void theIdentityFillsThePage();
     void thePublicChannelsFillTheirColumns();
+    void aTableThatIsNoListStillShowsTheIdentity();
     void theRowsFollowTheModule();
     void aClickSwitchesTheOutputAndReadsItBack();
     void aSecondClickWaitsForTheReadBack();
@@ -98,23 +99,28 @@ private:
     bool readAfterLastWrite(int address) const { return Request::readAfterLastWrite(m_peer.requests(), 1, address); }
 
     ModbusTcpPeer m_peer { c_tableSize };
+    ModbusTcpPeer m_barePeer { c_tableSize };
     StationTest::DeviceBench m_bench;
     const QUuid m_device = QUuid::createUuid();
+    const QUuid m_bareDevice = QUuid::createUuid();
     MaintenancePage m_page;
 };
 
 void TestMoxaPanelModbus::initTestCase()
 {
-    const QList<quint16> model { 0x4531, 0x3231, 0x3200, 0 };
-    for (int i = 0; i < model.size(); ++i)
-        m_peer.setInputRegister(5000 + i, model.at(i));
-    const QList<quint16> firmware { 0x0302, 0x0100, 0x1403, 0x1516 };
-    for (int i = 0; i < firmware.size(); ++i)
-        m_peer.setInputRegister(5029 + i, firmware.at(i));
-    const QList<quint16> mac { 0x0090, 0xE80A, 0x1B2C };
-    for (int i = 0; i < mac.size(); ++i)
-        m_peer.setInputRegister(5024 + i, mac.at(i));
+    for (ModbusTcpPeer *peer : { &m_peer, &m_barePeer }) {
+        const QList<quint16> model { 0x4531, 0x3231, 0x3200, 0 };
+        for (int i = 0; i < model.size(); ++i)
+            peer->setInputRegister(5000 + i, model.at(i));
+        const QList<quint16> firmware { 0x0302, 0x0100, 0x1403, 0x1516 };
+        for (int i = 0; i < firmware.size(); ++i)
+            peer->setInputRegister(5029 + i, firmware.at(i));
+        const QList<quint16> mac { 0x0090, 0xE80A, 0x1B2C };
+        for (int i = 0; i < mac.size(); ++i)
+            peer->setInputRegister(5024 + i, mac.at(i));
+    }
     QVERIFY(m_peer.start());
+    QVERIFY(m_barePeer.start());
 
     QVariantMap element = MoxaTest::element(QStringLiteral("ioLogik E1212"), { { "E1212_channels", panelTable() } });
     // The station's configuration also names the selected table as the element's channels.
@@ -123,12 +129,20 @@ void TestMoxaPanelModbus::initTestCase()
     auto configuration = QSharedPointer<QJsonObject>::create();
     QJsonObject section = QJsonObject::fromVariantMap(element);
     section.insert(QStringLiteral("plgId"), MoxaTest::c_moxaPluginId.toString());
-    configuration->insert(QStringLiteral("elements"), QJsonObject { { m_device.toString(), section } });
+    // A second module whose "channels" is no list.
+    const QVariantMap bare { { "reference", "ioLogik E1212" }, { "channels", "DI0" } };
+    QJsonObject bareSection = QJsonObject::fromVariantMap(bare);
+    bareSection.insert(QStringLiteral("plgId"), MoxaTest::c_moxaPluginId.toString());
+    configuration->insert(QStringLiteral("elements"),
+        QJsonObject { { m_device.toString(), section }, { m_bareDevice.toString(), bareSection } });
     QVERIFY(m_bench.start({ StationTest::pluginFile(QStringLiteral("plgn_device_moxa_iologik")),
                               StationTest::pluginFile(QStringLiteral("plgn_driver_modbus")) },
         configuration));
     QVERIFY(m_bench.addDeviceOnDriver(MoxaTest::c_moxaPluginId, m_device, c_modbusDriverId,
         { { QStringLiteral("host"), QStringLiteral("127.0.0.1") }, { QStringLiteral("port"), m_peer.port() } }, element));
+    QVERIFY(m_bench.addDeviceOnDriver(MoxaTest::c_moxaPluginId, m_bareDevice, c_modbusDriverId,
+        { { QStringLiteral("host"), QStringLiteral("127.0.0.1") }, { QStringLiteral("port"), m_barePeer.port() } },
+        bare));
     QVERIFY(m_page.load(MaintenancePage::fetch(m_bench.manager(), m_device)));
     QVERIFY(backend());
     QTRY_VERIFY(backend()->isConnected());
@@ -171,6 +185,15 @@ void TestMoxaPanelModbus::thePublicChannelsFillTheirColumns()
         QCOMPARE(outputs->isAncestorOf(shown), output);
         QCOMPARE(inputs->isAncestorOf(shown), !output);
     }
+}
+
+void TestMoxaPanelModbus::aTableThatIsNoListStillShowsTheIdentity()
+{
+    MaintenancePage bare;
+    QVERIFY(bare.load(MaintenancePage::fetch(m_bench.manager(), m_bareDevice)));
+    QTRY_COMPARE(bare.item("maintenance_panel_model_name")->property("text").toString(), QStringLiteral("E1212"));
+    QCOMPARE(bare.backend()->property("channelsModel").value<QObject *>()->property("length").toInt(), 0);
+    QVERIFY(!bare.item("maintenance_panel_channel_0"));
 }
 
 void TestMoxaPanelModbus::theRowsFollowTheModule()
