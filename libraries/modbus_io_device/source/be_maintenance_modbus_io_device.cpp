@@ -60,8 +60,8 @@ void BeMaintenanceModbusIoDevice::initBackend()
             if (entry.userType() != QMetaType::QVariantMap)
                 continue;
             const QVariantMap map = entry.toMap();
-            const QVariant visibility = map.value(QStringLiteral("visibility"));
-            if (visibility.isValid() && visibility.toString() == QLatin1String("public"))
+            // Exactly "public": "Public", "readonly", "hidden" or no visibility stay off the page.
+            if (map.value(QStringLiteral("visibility")).toString() == QLatin1String("public"))
                 appendChannel(map);
         }
     }

@@ -2,6 +2,7 @@
 #include "moxa_fixture.h"
 
 #include <device_bench.h>
+#include <log_capture.h>
 #include <maintenance_page.h>
 #include <modbus_request.h>
 #include <modbus_tcp_peer.h>
@@ -84,6 +85,7 @@ private slots:
     void aClickSwitchesTheOutputAndReadsItBack();
     void aSecondClickWaitsForTheReadBack();
     void aRefusedWriteLeavesTheBoxAsRead();
+    void aRowWithoutChannelSendsNothing();
     void aSilentModuleReleasesThePanel();
 
 private:
@@ -276,6 +278,18 @@ void TestMoxaPanelModbus::aRefusedWriteLeavesTheBoxAsRead()
     QVERIFY(!readAfterLastWrite(c_do2Status));
     QVERIFY(!m_peer.coil(c_do2Status));
     QVERIFY(!switchShown(c_do2Row));
+}
+
+void TestMoxaPanelModbus::aRowWithoutChannelSendsNothing()
+{
+    StationTest::LogCapture log;
+    for (int row : { -1, int(c_rows.size()) })
+        QVERIFY(QMetaObject::invokeMethod(backend(), "clickedOnChannel", Q_ARG(int, row)));
+    QVERIFY(!backend()->hasPendingTreatments());
+    QVERIFY(log.contains(QStringLiteral("BeMaintenanceDeviceMoxaIoLogic::clickedOnChannel: channel is null at index -1")));
+    QVERIFY(log.contains(QStringLiteral("BeMaintenanceDeviceMoxaIoLogic::clickedOnChannel: channel is null at index %1")
+                             .arg(c_rows.size())));
+    QVERIFY(writes().isEmpty());
 }
 
 void TestMoxaPanelModbus::aSilentModuleReleasesThePanel()
