@@ -1,5 +1,6 @@
 #include "p_device_moxa_iologic.h"
 
+#include "be_maintenance_plugin.h"
 #include "d_cmd_getInfo.h"
 #include "d_cmd_getValue.h"
 #include "d_cmd_getValues.h"
@@ -25,6 +26,9 @@ void registerQmlTypes()
 {
     static const bool registered = [] {
         qmlRegisterType<DMoxaChannel>("PlgLibDeviceMoxaIoLogic", 1, 0, "DMoxaChannel");
+        qmlRegisterType<BeMaintenanceDeviceMoxaIoLogic>("PlgLibDeviceMoxaIoLogic", 1, 0, "BeMaintenanceDeviceMoxaIoLogic");
+        qmlRegisterUncreatableType<OLM_DMoxaChannel>(
+            "PlgLibDeviceMoxaIoLogic", 1, 0, "OLM_DMoxaChannel", QStringLiteral("The channel list belongs to its back-end"));
         return true;
     }();
     Q_UNUSED(registered)

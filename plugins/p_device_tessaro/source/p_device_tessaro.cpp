@@ -1,5 +1,6 @@
 #include "p_device_tessaro.h"
 
+#include "be_maintenance_plugin.h"
 #include "d_cmd_getInfo.h"
 #include "d_cmd_getValue.h"
 #include "d_cmd_getValues.h"
@@ -21,6 +22,9 @@ void registerQmlTypes()
 {
     static const bool registered = [] {
         qmlRegisterType<DTessaroChannel>("PlgLibDeviceTessaro", 1, 0, "DTessaroChannel");
+        qmlRegisterType<BeMaintenanceDeviceTessaro>("PlgLibDeviceTessaro", 1, 0, "BeMaintenanceDeviceTessaro");
+        qmlRegisterUncreatableType<OLM_DTessaroChannel>(
+            "PlgLibDeviceTessaro", 1, 0, "OLM_DTessaroChannel", QStringLiteral("The channel list belongs to its back-end"));
         return true;
     }();
     Q_UNUSED(registered)

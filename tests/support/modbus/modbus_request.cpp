@@ -22,6 +22,23 @@ QList<ModbusRequest> ModbusRequest::decoded(const QList<QByteArray> &frames, con
     return requests;
 }
 
+bool ModbusRequest::readAfterLastWrite(const QList<QByteArray> &frames, int readFunction, int address)
+{
+    const QList<ModbusRequest> requests = decoded(frames, { readFunction, 5, 6, 15, 16 });
+    int lastWrite = -1;
+    for (int i = 0; i < requests.size(); ++i) {
+        if (requests.at(i).function != readFunction)
+            lastWrite = i;
+    }
+    if (lastWrite < 0)
+        return false;
+    for (int i = lastWrite + 1; i < requests.size(); ++i) {
+        if (requests.at(i).address == address)
+            return true;
+    }
+    return false;
+}
+
 QByteArray toText(const ModbusRequest &request)
 {
     return "function " + QByteArray::number(request.function) + " at " + QByteArray::number(request.address)

@@ -26,6 +26,12 @@ struct ModbusRequest
     static ModbusRequest decoded(const QByteArray &frame);
     //! The requests among \a frames whose function is in \a functions, in order.
     static QList<ModbusRequest> decoded(const QList<QByteArray> &frames, const QList<int> &functions);
+    /*!
+     * Whether \a frames hold a write (function 5, 6, 15 or 16) followed by
+     * a read of \a readFunction at \a address after the last such write:
+     * what a read-back of a written output looks like.
+     */
+    static bool readAfterLastWrite(const QList<QByteArray> &frames, int readFunction, int address);
 };
 
 //! A text for test failure messages: "function 6 at 40, word 500".
