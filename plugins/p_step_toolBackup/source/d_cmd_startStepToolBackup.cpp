@@ -33,14 +33,9 @@ DCmdStartStepToolBackup::DCmdStartStepToolBackup(const QVariantMap &parameters, 
 {
     // The step reads no sequence parameter; the runner's answers are taken and left.
     declareStepSpecialCommand(QStringLiteral("UpdateSequenceParameters"), [](const QVariantMap &) {});
-    declareStepSpecialCommand(QStringLiteral("skipStep"), [this](const QVariantMap &) {
-        setDoneOk(false);
-        finishTheStep();
-    });
-    declareStepSpecialCommand(QStringLiteral("skipAction"), [this](const QVariantMap &) {
-        setDoneOk(false);
-        finishTheStep();
-    });
+    // Either skip ends the whole step, whichever step it names: the step is one restore.
+    declareStepSpecialCommand(QStringLiteral("skipStep"), [this](const QVariantMap &) { cmdSkip(); });
+    declareStepSpecialCommand(QStringLiteral("skipAction"), [this](const QVariantMap &) { cmdSkip(); });
 }
 
 DCmdStartStepToolBackup::~DCmdStartStepToolBackup() = default;
@@ -152,6 +147,12 @@ void DCmdStartStepToolBackup::finishTheStep()
         returns.insert(QStringLiteral("status"), status);
     }
     sendStepFinished(returns);
+}
+
+void DCmdStartStepToolBackup::cmdSkip()
+{
+    setDoneOk(false);
+    finishTheStep();
 }
 
 bool DCmdStartStepToolBackup::needsTool() const

@@ -61,6 +61,8 @@ private:
     void startRestore();
     //! Each reply of "restore": the tool's "statusData".
     bool rplRestore(quint64 instructionId, const QVariantMap &reply);
+    //! "skipStep" or "skipAction": the step ends not OK.
+    void cmdSkip();
     //! The final report: the action events of every action with an id, then "stepFinished".
     void finishTheStep();
     //! Shows \a message on the panel and logs it; the step then waits.
