@@ -29,6 +29,8 @@ QList<RoleCommand> roleCommands(const QString &role)
                   QVariantMap { { QStringLiteral("tcamActm"), 0 }, { QStringLiteral("torque"), 1250 } } } } },
             { QStringLiteral("stopTightening"), QString(), { { QStringLiteral("lockStatus"), QStringLiteral("locked") } } },
             { QStringLiteral("startListening"), QStringLiteral("stopListening"), {} },
+            // A screwdriver writing presets from a backup file, reporting its progress as it goes.
+            { QStringLiteral("restore"), QStringLiteral("stopListening"), {} },
         };
     }
     if (role == QLatin1String("positioning")) {

@@ -21,6 +21,7 @@ namespace TighteningTestTool {
  * | "tool" | "startTightening" | | {"lockingData": {"lockStatus": "unlocked"}, "presetData": {"tcamActm": 0, "torque": 1250}} |
  * | "tool" | "stopTightening" | | {"lockStatus": "locked"} |
  * | "tool" | "startListening" | "stopListening" | none: the test pushes the replies |
+ * | "tool" | "restore" | "stopListening" | none: the test pushes the {"statusData"} replies |
  * | "positioning" | "loadPoints" | | {"doneOk": true} |
  * | "positioning" | "setTarget" | | {"doneOk": true} |
  * | "positioning" | "pollPointState" | "stopPollPointState" | none: the test pushes the replies |
