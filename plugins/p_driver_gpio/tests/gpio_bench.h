@@ -64,6 +64,12 @@ public:
      * failure.
      */
     QUuid addUpper(const QUuid &pluginId, const QVariantMap &lowers, const QVariantMap &parameters = QVariantMap());
+    /*!
+     * Writes the element file's section of \a objectId, an instance of
+     * \a pluginId still to be made, with the "channels" of \a parameters:
+     * what its record, and so its maintenance panel, shows.
+     */
+    void describe(const QUuid &pluginId, const QUuid &objectId, const QVariantMap &parameters);
     //! Whether the manager counts the element \a objectId as connected.
     bool isConnected(const QUuid &objectId) const;
 

@@ -28,6 +28,7 @@ namespace PickToLightTest {
 inline QUuid addToolOnGpioDriver(GpioTest::GpioBench &bench, const QVariantMap &configuration)
 {
     const QUuid tool = QUuid::createUuid();
+    bench.describe(c_pluginId, tool, configuration);
     if (!bench.manager().create(c_pluginId, tool).first)
         return {};
     const pDElement element = bench.manager().manager()->getElement(tool);
