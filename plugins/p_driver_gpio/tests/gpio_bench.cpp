@@ -129,11 +129,22 @@ void GpioBench::describe(const QUuid &pluginId, const QUuid &objectId, const QVa
     m_configuration->insert(c_elementsKey, elements);
 }
 
+QUuid GpioBench::addDescribedUpper(const QUuid &pluginId, const QVariantMap &lowers, const QVariantMap &parameters)
+{
+    return makeUpper(pluginId, lowers, parameters, true);
+}
+
 QUuid GpioBench::addUpper(const QUuid &pluginId, const QVariantMap &lowers, const QVariantMap &parameters)
+{
+    return makeUpper(pluginId, lowers, parameters, false);
+}
+
+QUuid GpioBench::makeUpper(const QUuid &pluginId, const QVariantMap &lowers, const QVariantMap &parameters, bool described)
 {
     const QUuid objectId = QUuid::createUuid();
     // The instance reads its section when it is made.
-    describe(pluginId, objectId, parameters);
+    if (described)
+        describe(pluginId, objectId, parameters);
     if (!m_manager.create(pluginId, objectId).first)
         return {};
     m_uppers.append(objectId);

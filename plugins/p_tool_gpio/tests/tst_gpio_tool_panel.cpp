@@ -106,7 +106,7 @@ void TestGpioToolPanel::initTestCase()
         toolChannel("stuck", "in", "digitalInput"), sensor, bare, QStringLiteral("junk"),
         toolChannel("level", "in", "analogOutput"), toolChannel("dial", "in", "analogInput"),
         toolChannel("untyped", "in") };
-    m_tool = m_bench.addUpper(GpioToolTest::c_pluginId, { { QStringLiteral("device"), m_bench.elementId() } },
+    m_tool = m_bench.addDescribedUpper(GpioToolTest::c_pluginId, { { QStringLiteral("device"), m_bench.elementId() } },
         { { "name", "GPIO" }, { "channels", channels },
             { "links",
                 links({ { "out1", "lamp" }, { "in2", "stuck" }, { "in1", "sensor" }, { "in1", "level" },

@@ -102,7 +102,8 @@ void TestPtlPanel::initTestCase()
     m_tool = PickToLightTest::addToolOnGpioDriver(m_bench,
         { { "name", "PTL" }, { "channels", channels },
             { "links",
-                PickToLightTest::links({ { "DO1", "X1.EN" }, { "DI1", "X1.ST" }, { "DO2", "X2.EN" }, { "DI2", "X2.ST" } }) } });
+                PickToLightTest::links({ { "DO1", "X1.EN" }, { "DI1", "X1.ST" }, { "DO2", "X2.EN" }, { "DI2", "X2.ST" } }) } },
+        true);
     QVERIFY(!m_tool.isNull());
     QVERIFY(m_page.load(MaintenancePage::fetch(m_bench.manager(), m_tool)));
     QVERIFY(m_page.backend());
@@ -335,7 +336,7 @@ void TestPtlPanel::morePositionsThanIndicesAreLeftOut()
     for (int position = 0; position <= 100; ++position) {
         channels << entry(QStringLiteral("P%1.EN").arg(position)) << entry(QStringLiteral("P%1.ST").arg(position));
     }
-    const QUuid tool = PickToLightTest::addToolOnGpioDriver(m_bench, { { "name", "PTL wide" }, { "channels", channels } });
+    const QUuid tool = PickToLightTest::addToolOnGpioDriver(m_bench, { { "name", "PTL wide" }, { "channels", channels } }, true);
     QVERIFY(!tool.isNull());
     StationTest::LogCapture log;
     const auto backend = bareBackend(tool);
