@@ -7,7 +7,6 @@
 #include <wait_helpers.h>
 
 #include <QColor>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QtTest>
@@ -71,10 +70,11 @@ private slots:
     void aReplyOnlyTellsAChangedValue();
 
 private:
-    //! A back-end of the module on the tool, without a page.
-    std::unique_ptr<DAbstractPluginBackend> bareBackend();
-    //! The instructions the bus carried to the tool: command and parameters, without the time-out.
-    QList<QPair<QString, QVariantMap>> toTool() const;
+    std::unique_ptr<DAbstractPluginBackend> bareBackend()
+    {
+        return StationTest::makeBackendWithoutPage(m_engine, "PlgLibToolGpio", "BeMaintenanceToolGpio", m_tool);
+    }
+    QList<StationTest::SentTreatment> toTool() const { return StationTest::treatmentsSent(*m_relay.relay(), m_tool); }
     QObject *channelAt(QObject *backend, int row) const;
 
     StationTest::ScopedBusRelay m_relay;
@@ -126,40 +126,7 @@ void TestGpioToolPanel::cleanupTestCase()
     m_bench.removeElement();
 }
 
-std::unique_ptr<DAbstractPluginBackend> TestGpioToolPanel::bareBackend()
-{
-    QQmlComponent component(&m_engine);
-    component.setData(QByteArrayLiteral("import QtQuick 2.15\nimport PlgLibToolGpio 1.0\n"
-                                        "BeMaintenanceToolGpio { name: \"bare\" }\n"),
-        QUrl(QStringLiteral("qrc:/view-maintenance/bare")));
-    std::unique_ptr<QObject> object(component.create());
-    if (!object) {
-        qWarning() << component.errorString();
-        return {};
-    }
-    std::unique_ptr<DAbstractPluginBackend> backend(qobject_cast<DAbstractPluginBackend *>(object.release()));
-    if (!backend)
-        return {};
-    backend->setObjectId(m_tool.toString());
-    if (!waitUntil([&] { return backend->isInitialized() && backend->isConnected(); }))
-        return {};
-    return backend;
-}
 
-QList<QPair<QString, QVariantMap>> TestGpioToolPanel::toTool() const
-{
-    QList<QPair<QString, QVariantMap>> instructions;
-    for (const StationTest::BusMessage &message : m_relay->received(IMessenger::Instruction, m_tool)) {
-        const QString command = message.body.value(QStringLiteral("commandName")).toString();
-        // The base ends a running "setValue" once it has its reply; that stop is no treatment.
-        if (command == QLatin1String("stopTheCommand"))
-            continue;
-        QVariantMap parameters = message.body.value(QStringLiteral("instructionParameters")).toMap();
-        parameters.remove(QStringLiteral("replyTimeout"));
-        instructions.append({ command, parameters });
-    }
-    return instructions;
-}
 
 QObject *TestGpioToolPanel::channelAt(QObject *backend, int row) const
 {

@@ -68,8 +68,14 @@ private slots:
     void morePositionsThanIndicesAreLeftOut();
 
 private:
-    std::unique_ptr<DAbstractPluginBackend> bareBackend(const QUuid &tool);
-    Instructions toTool(const QUuid &tool) const;
+    //! A back-end on \a tool without a page; the bus records start from it.
+    std::unique_ptr<DAbstractPluginBackend> bareBackend(const QUuid &tool)
+    {
+        auto backend = StationTest::makeBackendWithoutPage(m_engine, "PlgLibToolPtl", "BeMaintenanceToolPtl", tool);
+        m_relay->clear();
+        return backend;
+    }
+    Instructions toTool(const QUuid &tool) const { return StationTest::treatmentsSent(*m_relay.relay(), tool); }
     static QObject *rowAt(QObject *backend, int row);
     QByteArray level(int pin) const { return m_tree.read(pin, c_value).trimmed(); }
 
@@ -125,41 +131,7 @@ void TestPtlPanel::cleanupTestCase()
     m_bench.removeElement();
 }
 
-std::unique_ptr<DAbstractPluginBackend> TestPtlPanel::bareBackend(const QUuid &tool)
-{
-    QQmlComponent component(&m_engine);
-    component.setData(QByteArrayLiteral("import QtQuick 2.15\nimport PlgLibToolPtl 1.0\n"
-                                        "BeMaintenanceToolPtl { name: \"bare\" }\n"),
-        QUrl(QStringLiteral("qrc:/view-maintenance/bare")));
-    std::unique_ptr<QObject> object(component.create());
-    if (!object) {
-        qWarning() << component.errorString();
-        return {};
-    }
-    std::unique_ptr<DAbstractPluginBackend> backend(qobject_cast<DAbstractPluginBackend *>(object.release()));
-    if (!backend)
-        return {};
-    backend->setObjectId(tool.toString());
-    if (!waitUntil([&] { return backend->isInitialized() && backend->isConnected(); }))
-        return {};
-    m_relay->clear();
-    return backend;
-}
 
-Instructions TestPtlPanel::toTool(const QUuid &tool) const
-{
-    Instructions instructions;
-    for (const StationTest::BusMessage &message : m_relay->received(IMessenger::Instruction, tool)) {
-        const QString command = message.body.value(QStringLiteral("commandName")).toString();
-        // The base ends a running "setValue" once it has its reply; that stop is no treatment.
-        if (command == QLatin1String("stopTheCommand"))
-            continue;
-        QVariantMap parameters = message.body.value(QStringLiteral("instructionParameters")).toMap();
-        parameters.remove(QStringLiteral("replyTimeout"));
-        instructions.append({ command, parameters });
-    }
-    return instructions;
-}
 
 QObject *TestPtlPanel::rowAt(QObject *backend, int row)
 {
