@@ -40,7 +40,8 @@ void BeMaintenanceToolGpio::setVersion(const QString &version)
 
 void BeMaintenanceToolGpio::initBackend()
 {
-    if (!element)
+    // The list is filled once: a later initialisation would list every channel twice.
+    if (!element || m_channelsModel.length() > 0)
         return;
     // The configuration read from its file holds JSON values.
     QVariant channels = element->instanceData().value(QStringLiteral("channels"));

@@ -149,6 +149,9 @@ void TestGpioToolPanel::thePageListsThePublicChannelsInTheirColumns()
         QCOMPARE(channelAt(backend, row)->property("id").toString(), c_rows.at(row));
     QCOMPARE(channelAt(backend, c_sensorRow)->property("name").toString(), c_longName.left(64));
     QCOMPARE(channelAt(backend, 5)->property("type").toInt(), 0);
+    // Initialised again, the list stays as it was.
+    QVERIFY(QMetaObject::invokeMethod(backend, "abstractBackendInitialized"));
+    QCOMPARE(model->property("length").toInt(), c_rows.size());
 
     // What the tool writes on the left, what it reads on the right, the unknown nowhere.
     const QList<int> left { 0, 1, 4 };
