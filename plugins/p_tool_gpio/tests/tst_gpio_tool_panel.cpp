@@ -68,6 +68,7 @@ private slots:
     void anAcceptedClickIsReadBackARefusedOneIsNot();
     void aClickWhileTheReadWaitsGoesOutOnceAfterIt();
     void aReplyOnlyTellsAChangedValue();
+    void aTreatmentEndingInABusErrorLeavesTheRefreshFree();
 
 private:
     std::unique_ptr<DAbstractPluginBackend> bareBackend()
@@ -288,6 +289,32 @@ void TestGpioToolPanel::aReplyOnlyTellsAChangedValue()
     QMetaObject::invokeMethod(backend.get(), "updateChannelsValue");
     QTRY_VERIFY(!backend->hasPendingTreatments());
     QCOMPARE(changed.count(), 1);
+}
+
+void TestGpioToolPanel::aTreatmentEndingInABusErrorLeavesTheRefreshFree()
+{
+    // Pointed at the driver itself, which has no "setValue": the bus answers the click with an error.
+    const QUuid driver = m_bench.elementId();
+    const auto backend = StationTest::makeBackendWithoutPage(m_engine, "PlgLibToolGpio", "BeMaintenanceToolGpio", driver);
+    QVERIFY(backend);
+    QVERIFY(backend->property("channelsModel").value<QObject *>()->property("length").toInt() > 0);
+    m_relay->clear();
+    QMetaObject::invokeMethod(backend.get(), "clickedOnChannel", Q_ARG(int, 0));
+    QVERIFY(backend->isTreatmentPending(0));
+    QTRY_VERIFY(!backend->hasPendingTreatments());
+    bool unknownCommand = false;
+    for (const StationTest::BusMessage &error : m_relay->received(IMessenger::Error))
+        unknownCommand |= error.body.value(QStringLiteral("errorCode")).toInt() == IMessenger::CeUnknownCommand;
+    QVERIFY(unknownCommand);
+
+    m_relay->clear();
+    QMetaObject::invokeMethod(backend.get(), "updateChannelsValue");
+    QVERIFY(backend->isTreatmentPending(0));
+    QTRY_VERIFY(!backend->hasPendingTreatments());
+    const QList<StationTest::SentTreatment> sent = StationTest::treatmentsSent(*m_relay.relay(), driver);
+    QVERIFY(!sent.isEmpty());
+    QCOMPARE(sent.first().first, QStringLiteral("getValue"));
+    QVERIFY(channelAt(backend.get(), 0)->property("value").isValid());
 }
 
 QTEST_MAIN(TestGpioToolPanel)
