@@ -117,9 +117,34 @@ bool GpioBench::connectedOf(const QSharedPointer<StationTest::Exchange> &exchang
     return !exchange->replies.isEmpty() && exchange->replies.last().value(QStringLiteral("connected")).toBool();
 }
 
+void GpioBench::describe(const QUuid &pluginId, const QUuid &objectId, const QVariantMap &parameters)
+{
+    QWriteLocker locker(&mainConfigurationLock());
+    QJsonObject section;
+    section.insert(QStringLiteral("plgId"), pluginId.toString());
+    if (parameters.contains(QStringLiteral("channels")))
+        section.insert(QStringLiteral("channels"), QJsonValue::fromVariant(parameters.value(QStringLiteral("channels"))));
+    QJsonObject elements = m_configuration->value(c_elementsKey).toObject();
+    elements.insert(objectId.toString(), section);
+    m_configuration->insert(c_elementsKey, elements);
+}
+
+QUuid GpioBench::addDescribedUpper(const QUuid &pluginId, const QVariantMap &lowers, const QVariantMap &parameters)
+{
+    return makeUpper(pluginId, lowers, parameters, true);
+}
+
 QUuid GpioBench::addUpper(const QUuid &pluginId, const QVariantMap &lowers, const QVariantMap &parameters)
 {
+    return makeUpper(pluginId, lowers, parameters, false);
+}
+
+QUuid GpioBench::makeUpper(const QUuid &pluginId, const QVariantMap &lowers, const QVariantMap &parameters, bool described)
+{
     const QUuid objectId = QUuid::createUuid();
+    // The instance reads its section when it is made.
+    if (described)
+        describe(pluginId, objectId, parameters);
     if (!m_manager.create(pluginId, objectId).first)
         return {};
     m_uppers.append(objectId);

@@ -64,6 +64,14 @@ public:
      * failure.
      */
     QUuid addUpper(const QUuid &pluginId, const QVariantMap &lowers, const QVariantMap &parameters = QVariantMap());
+    //! As addUpper(), with the element's section written first (describe()).
+    QUuid addDescribedUpper(const QUuid &pluginId, const QVariantMap &lowers, const QVariantMap &parameters);
+    /*!
+     * Writes the element file's section of \a objectId, an instance of
+     * \a pluginId still to be made, with the "channels" of \a parameters:
+     * what its record, and so its maintenance panel, shows.
+     */
+    void describe(const QUuid &pluginId, const QUuid &objectId, const QVariantMap &parameters);
     //! Whether the manager counts the element \a objectId as connected.
     bool isConnected(const QUuid &objectId) const;
 
@@ -80,6 +88,7 @@ public:
     bool isConnected() const;
 
 private:
+    QUuid makeUpper(const QUuid &pluginId, const QVariantMap &lowers, const QVariantMap &parameters, bool described);
     bool initialise(const QUuid &objectId, const QVariantMap &lowers, const QVariantMap &parameters = QVariantMap());
     void remove(const QUuid &objectId);
 

@@ -1,10 +1,14 @@
 #include "p_tool_velmar_pick_to_light.h"
 
+#include "be_maintenance_plugin.h"
 #include "d_cmd_getValue.h"
 #include "d_cmd_init.h"
 #include "d_cmd_picking.h"
 #include "d_cmd_setValue.h"
+#include "d_ptl_channel.h"
 #include "d_utilities_versions.h"
+
+#include <QtQml>
 
 namespace PickToLightTool {
 
@@ -12,6 +16,19 @@ namespace {
 
 // The "picking" entry of the station's tool types.
 constexpr int c_pickingToolType = 2;
+const char c_qmlModule[] = "PlgLibToolPtl";
+
+// Every instance's constructor asks for the registration; QML needs it once.
+void registerPanelTypes()
+{
+    static const bool registered = [] {
+        qmlRegisterType<BeMaintenanceToolPtl>(c_qmlModule, 1, 0, "BeMaintenanceToolPtl");
+        qmlRegisterType<DPtlChannel>(c_qmlModule, 1, 0, "DPtlChannel");
+        qmlRegisterUncreatableType<OLM_DPtlChannel>(c_qmlModule, 1, 0, "OLM_DPtlChannel", QStringLiteral("interface"));
+        return true;
+    }();
+    Q_UNUSED(registered)
+}
 
 } // namespace
 
@@ -20,6 +37,7 @@ PToolVelmarPickToLight::PToolVelmarPickToLight(const QUuid &objectUuid, QObject 
         versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')), objectUuid, parent, false)
 {
     setProperty(QStringLiteral("toolType"), c_pickingToolType, false);
+    registerPanelTypes();
     setProperty(QStringLiteral("typeName"), QString::fromLatin1(pluginSubTypeName()), false);
 }
 

@@ -23,11 +23,14 @@ namespace PickToLightTest {
 /*!
  * Makes a pick-to-light tool over the driver element of \a bench, with the
  * element configuration \a configuration, and waits until it is
- * initialised and connected; its object id, null on failure.
+ * initialised and connected; its object id, null on failure. \a described
+ * writes the element's section first, for its record (GpioBench::describe()).
  */
-inline QUuid addToolOnGpioDriver(GpioTest::GpioBench &bench, const QVariantMap &configuration)
+inline QUuid addToolOnGpioDriver(GpioTest::GpioBench &bench, const QVariantMap &configuration, bool described = false)
 {
     const QUuid tool = QUuid::createUuid();
+    if (described)
+        bench.describe(c_pluginId, tool, configuration);
     if (!bench.manager().create(c_pluginId, tool).first)
         return {};
     const pDElement element = bench.manager().manager()->getElement(tool);

@@ -1,10 +1,13 @@
 #include "maintenance_page.h"
 
+#include "bus_relay.h"
 #include "glyph.h"
 #include "manager_bench.h"
 #include "signal_log.h"
 #include "station_qml_types.h"
+#include "wait_helpers.h"
 
+#include <d_abstract_plugin_backend.h>
 #include <d_plugins_manager.h>
 #include <quick_item_search.h>
 #include <quick_page_window.h>
@@ -130,6 +133,43 @@ QStringList MaintenancePage::warnings() const
     for (const QQmlError &warning : m_warnings)
         texts << warning.toString();
     return texts;
+}
+
+std::unique_ptr<DAbstractPluginBackend> makeBackendWithoutPage(QQmlEngine &engine, const QString &module,
+    const QString &type, const QUuid &objectId)
+{
+    QQmlComponent component(&engine);
+    component.setData(QStringLiteral("import QtQuick 2.15\nimport %1 1.0\n%2 { name: \"test\" }\n")
+                          .arg(module, type)
+                          .toUtf8(),
+        QUrl(QStringLiteral("qrc:/view-maintenance/backend")));
+    std::unique_ptr<QObject> object(component.create());
+    if (!object) {
+        qWarning() << component.errorString();
+        return {};
+    }
+    std::unique_ptr<DAbstractPluginBackend> backend(qobject_cast<DAbstractPluginBackend *>(object.get()));
+    if (!backend)
+        return {};
+    object.release();
+    backend->setObjectId(objectId.toString());
+    if (!waitUntil([&] { return backend->isInitialized() && backend->isConnected(); }))
+        return {};
+    return backend;
+}
+
+QList<SentTreatment> treatmentsSent(const BusRelay &relay, const QUuid &element)
+{
+    QList<SentTreatment> sent;
+    for (const BusMessage &message : relay.received(IMessenger::Instruction, element)) {
+        const QString command = message.body.value(QStringLiteral("commandName")).toString();
+        if (command == QLatin1String("stopTheCommand"))
+            continue;
+        QVariantMap parameters = message.body.value(QStringLiteral("instructionParameters")).toMap();
+        parameters.remove(QStringLiteral("replyTimeout"));
+        sent.append({ command, parameters });
+    }
+    return sent;
 }
 
 } // namespace StationTest

@@ -7,9 +7,11 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+#include <QVariantMap>
 
 #include <memory>
 
+class DAbstractPluginBackend;
 class QObject;
 class QQmlEngine;
 class QQuickItem;
@@ -18,7 +20,27 @@ class Glyph;
 
 namespace StationTest {
 
+class BusRelay;
 class ManagerBench;
+
+//! An instruction as the bus carried it: the command's name and its parameters, without "replyTimeout".
+using SentTreatment = QPair<QString, QVariantMap>;
+
+/*!
+ * A panel back-end of QML type \a type from \a module 1.0, made in
+ * \a engine without a page (so that no panel refresh runs beside the
+ * test), on the element \a objectId; null unless it has initialised and
+ * sees the element connected.
+ */
+std::unique_ptr<DAbstractPluginBackend> makeBackendWithoutPage(QQmlEngine &engine, const QString &module,
+    const QString &type, const QUuid &objectId);
+
+/*!
+ * The instructions \a relay carried to \a element, in their order, but
+ * the "stopTheCommand" with which the back-end base ends a recurrent
+ * command once it has its reply.
+ */
+QList<SentTreatment> treatmentsSent(const BusRelay &relay, const QUuid &element);
 
 /*!
  * A plug-in's maintenance page as the station shows it: the text the
