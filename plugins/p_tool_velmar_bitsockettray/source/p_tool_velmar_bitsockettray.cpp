@@ -1,5 +1,6 @@
 #include "p_tool_velmar_bitsockettray.h"
 
+#include "be_maintenance_plugin.h"
 #include "d_cmd_getAlarmStatus.h"
 #include "d_cmd_init.h"
 #include "d_cmd_listenEvents.h"
@@ -21,6 +22,7 @@ PToolVelmarBitSocketTray::PToolVelmarBitSocketTray(const QUuid &objectUuid, QObj
 {
     setProperty(QStringLiteral("toolType"), c_bitSocketToolType, false);
     setProperty(QStringLiteral("typeName"), QString::fromLatin1(pluginSubTypeName()), false);
+    registerPanelTypes();
 }
 
 PToolVelmarBitSocketTray::~PToolVelmarBitSocketTray() = default;

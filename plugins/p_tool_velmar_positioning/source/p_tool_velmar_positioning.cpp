@@ -1,5 +1,6 @@
 #include "p_tool_velmar_positioning.h"
 
+#include "be_maintenance_plugin.h"
 #include "d_cmd_addPoint.h"
 #include "d_cmd_addPointAuto.h"
 #include "d_cmd_backupPoints.h"
@@ -35,6 +36,7 @@ PToolVelmarPositioning::PToolVelmarPositioning(const QUuid &objectUuid, QObject 
 {
     setProperty(QStringLiteral("toolType"), c_positioningToolType, false);
     setProperty(QStringLiteral("typeName"), QString::fromLatin1(pluginSubTypeName()), false);
+    registerPanelTypes();
 }
 
 PToolVelmarPositioning::~PToolVelmarPositioning()

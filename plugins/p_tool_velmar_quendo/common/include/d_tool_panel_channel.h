@@ -64,6 +64,10 @@ public:
     static void fill(DToolPanelChannel &channel, const QVariantMap &description,
                      const QMap<QString, EnChannelType> &types);
 
+protected:
+    //! For a derived item that does keep a value: stores \a value, signalling only a change.
+    void storeValue(const QVariant &value);
+
 signals:
     void idChanged();
     void nameChanged();

@@ -47,6 +47,14 @@ bool DToolPanelChannel::setValue(const QVariant &value)
     return true;
 }
 
+void DToolPanelChannel::storeValue(const QVariant &value)
+{
+    if (value == m_value)
+        return;
+    m_value = value;
+    emit valueChanged();
+}
+
 void DToolPanelChannel::fill(DToolPanelChannel &channel, const QVariantMap &description,
                              const QMap<QString, EnChannelType> &types)
 {
