@@ -11,6 +11,7 @@
 #include <monotonic_clock.h>
 #include <results_server_worker.h>
 #include <step_plugin_fixture.h>
+#include <test_certificates.h>
 #include <wait_helpers.h>
 
 #include <plugin_files.h>
@@ -84,7 +85,11 @@ private slots:
     void wildcardsInTheSerialAreLiteral();
 
     void stationStatusAndReportAreFetched();
+    void stationOverMutualTls();
     void stationErrorCodeFailsWithNok();
+    void failedFileRequestIsNotRetried();
+    void stationStatusWithoutReport_data();
+    void stationStatusWithoutReport();
     void deadStationIsAskedTenTimesMore();
     void skipDuringTheRetryPauseEndsTheStep();
     void unavailableServiceSendsNothing();
@@ -356,6 +361,24 @@ void TestStepExternalResults::stationStatusAndReportAreFetched()
     QCOMPARE(messages().first(), QStringLiteral("DCmdStartExternalResults_connecting_to_halvo"));
 }
 
+void TestStepExternalResults::stationOverMutualTls()
+{
+    // Both ends read one service file: the station's identity and its
+    // authority, which the step's client trusts and is a client of.
+    StationTest::TestCertificates certificates;
+    QVERIFY2(certificates.isValid(), qPrintable(certificates.errorString()));
+    QVERIFY(m_services.configureMutualTlsServer(m_port, certificates));
+    QVERIFY(writeFile(m_other->filePath("reports/SN1_SEQ1_3_Name.pdf"), c_report9));
+    const std::unique_ptr<ResultsServer> station = startStation();
+    QVERIFY(station);
+
+    QVERIFY(start(stepMap({ { "resultLocationType", "socket" }, { "targetIp", "127.0.0.1" } })));
+    QVERIFY(runner().waitForEvent(QStringLiteral("stepFinished")));
+    QCOMPARE(runner().last(QStringLiteral("stepFinished")).returns.value("doneOk").toBool(), true);
+    QCOMPARE(runner().events(c_update).last().returns, (QVariantMap { { "OTHER_STATUS", "OK" } }));
+    QCOMPARE(readFile(placedReport()), c_report9);
+}
+
 void TestStepExternalResults::stationErrorCodeFailsWithNok()
 {
     const std::unique_ptr<ResultsServer> station = startStation();
@@ -369,6 +392,59 @@ void TestStepExternalResults::stationErrorCodeFailsWithNok()
     QCOMPARE(runner().last(QStringLiteral("actionFinished")).returns.value("results").toMap().value("status"),
              QVariant(QStringLiteral("NOK")));
     QCOMPARE(runner().events(c_update).size(), 1);
+}
+
+void TestStepExternalResults::failedFileRequestIsNotRetried()
+{
+    // The run's newest version (3) has no report on the station: 404.
+    const std::unique_ptr<ResultsServer> station = startStation();
+    QVERIFY(station);
+    LogCapture log;
+    QVERIFY(start(stepMap({ { "resultLocationType", "socket" }, { "targetIp", "127.0.0.1" } })));
+    QVERIFY(runner().waitForEvent(QStringLiteral("actionFinished"), 2));
+    QCOMPARE(actionStatuses(), (QList<int> { 3, 3 }));
+    const QStringList texts = messages();
+    QVERIFY2(texts.size() >= 3, qPrintable(texts.join('|')));
+    QVERIFY(texts.at(texts.size() - 2).startsWith(QStringLiteral("Internal error: ")));
+    QCOMPARE(texts.last(), QStringLiteral("DCmdStartExternalResults_failed_to_get_response_from_halvo"));
+    QCOMPARE(log.count(QStringLiteral("Retrying")), 0);
+    QVERIFY(!QFile::exists(placedReport()));
+}
+
+void TestStepExternalResults::stationStatusWithoutReport_data()
+{
+    QTest::addColumn<QString>("serial");
+    QTest::addColumn<QString>("stored");
+
+    // A pending run is passed on as it stands; the step does not wait for it.
+    QTest::newRow("pending") << "SN2" << "PENDING";
+    // A letter without a text fails as it does in the folder source.
+    QTest::newRow("unknown letter") << "SN5" << QString();
+}
+
+void TestStepExternalResults::stationStatusWithoutReport()
+{
+    QFETCH(QString, serial);
+    QFETCH(QString, stored);
+    QVERIFY(writeFile(m_other->filePath("results/SN2_SEQ1_1_Name_P.sqlite")));
+    QVERIFY(writeFile(m_other->filePath("results/SN5_SEQ1_1_Name_X.sqlite")));
+    const std::unique_ptr<ResultsServer> station = startStation();
+    QVERIFY(station);
+
+    QVERIFY(start(stepMap({ { "resultLocationType", "socket" }, { "targetIp", "127.0.0.1" },
+                            { "importAndMerge", false } }),
+                  parameters({ { "SERIAL_NUMBER", serial } })));
+    if (stored.isEmpty()) {
+        QVERIFY(runner().waitForEvent(QStringLiteral("actionFinished"), 2));
+        QCOMPARE(actionStatuses(), (QList<int> { 3, 3 }));
+        QCOMPARE(messages().last(), QStringLiteral("ERROR: raw result file does not have the correct status format"));
+        QCOMPARE(runner().events(c_update).size(), 1);
+        return;
+    }
+    QVERIFY(runner().waitForEvent(QStringLiteral("stepFinished")));
+    QCOMPARE(runner().events(c_update).last().returns, (QVariantMap { { "OTHER_STATUS", stored } }));
+    QCOMPARE(actionStatuses(), (QList<int> { 2, 2 }));
+    QVERIFY(!QFile::exists(placedReport()));
 }
 
 void TestStepExternalResults::deadStationIsAskedTenTimesMore()
