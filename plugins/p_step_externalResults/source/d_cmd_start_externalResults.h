@@ -61,6 +61,9 @@ public:
     static void setRequestTimeoutMs(int milliseconds);
     static int requestTimeoutMs();
 
+private:
+    enum class Request { None, Status, File };
+
     /*!
      * The wildcard-free pattern of a report or results file name:
      * "<serial>_<id>_<any>_<name>.<extension>", each value matched as
@@ -68,9 +71,6 @@ public:
      */
     static QString fileNamePattern(const QString &serialNumber, const QString &sequenceId,
                                    const QString &sequenceName, const QString &extension);
-
-private:
-    enum class Request { None, Status, File };
 
     void cmdRcvSeqParameters(const QVariantMap &data);
     void cmdSkip(const QVariantMap &data);
