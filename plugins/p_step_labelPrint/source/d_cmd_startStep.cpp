@@ -114,23 +114,7 @@ void DCmdStartStep::cmdRework(const QVariantMap &data)
 
 void DCmdStartStep::stepDone()
 {
-    // One map for every action: "stepFinished" carries the "actionId" and
-    // "status" of the last one reported.
-    QVariantMap returns = finalReturns();
-    if (!m_reworkEnded) {
-        const QVariantList actionMaps = getParameterValue(QStringLiteral("actions"), QVariantList()).toList();
-        for (const QVariant &entry : actionMaps) {
-            const QVariantMap action = entry.toMap();
-            if (!action.contains(QStringLiteral("id")))
-                continue;
-            returns.insert(QStringLiteral("actionId"), action.value(QStringLiteral("id")).toString());
-            returns.insert(QStringLiteral("status"), doneOk() ? c_statusDone : c_statusFailed);
-            sendStepEvent(QStringLiteral("actionStarted"), returns);
-            sendStepEvent(QStringLiteral("actionReady"), returns);
-            sendStepEvent(QStringLiteral("actionFinished"), returns);
-        }
-    }
-    sendStepFinished(returns);
+    sendFinalReportInOneMap(finalReturns(), doneOk() ? c_statusDone : c_statusFailed, QVariantMap(), !m_reworkEnded);
 }
 
 } // namespace LabelPrintStep
