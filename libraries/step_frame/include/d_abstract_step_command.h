@@ -165,6 +165,17 @@ protected:
      * a step ends once.
      */
     void sendStepFinished(const QVariantMap &returns);
+    /*!
+     * The final report of a step that fills one map action after action:
+     * for each element of the step map's "actions" that is a map with an
+     * "id", in order, sets "actionId" (as text), "status" \a status and
+     * \a extra's entries in \a returns and sends the three action events
+     * with it; then "stepFinished" with \a returns, which so carries the
+     * fields of the last action reported. Without \a withActions only
+     * "stepFinished" goes out.
+     */
+    void sendFinalReportInOneMap(QVariantMap returns, int status, const QVariantMap &extra = QVariantMap(),
+                                 bool withActions = true);
 
     // Special commands --------------------------------------------------------
 

@@ -157,6 +157,27 @@ void DAbstractStepCommand::sendActionEvents(const QVariantMap &returns, const QS
     sendStepEvent(QStringLiteral("actionFinished"), actionReturns);
 }
 
+void DAbstractStepCommand::sendFinalReportInOneMap(QVariantMap returns, int status, const QVariantMap &extra,
+                                                   bool withActions)
+{
+    if (withActions) {
+        const QVariantList actionMaps = getParameterValue(QStringLiteral("actions"), QVariantList()).toList();
+        for (const QVariant &entry : actionMaps) {
+            const QVariantMap action = entry.toMap();
+            if (!action.contains(QStringLiteral("id")))
+                continue;
+            returns.insert(c_actionId, action.value(QStringLiteral("id")).toString());
+            returns.insert(c_status, status);
+            for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+                returns.insert(it.key(), it.value());
+            sendStepEvent(QStringLiteral("actionStarted"), returns);
+            sendStepEvent(QStringLiteral("actionReady"), returns);
+            sendStepEvent(QStringLiteral("actionFinished"), returns);
+        }
+    }
+    sendStepFinished(returns);
+}
+
 void DAbstractStepCommand::sendStepFinished(const QVariantMap &returns)
 {
     if (m_finished) {

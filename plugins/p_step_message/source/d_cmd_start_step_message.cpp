@@ -93,24 +93,9 @@ void DCmdStartStepMessage::cmdRework(const QVariantMap &data)
 
 void DCmdStartStepMessage::stepDone()
 {
-    // One map for every action: what one action sets stays for the next,
-    // and "stepFinished" carries the fields of the last one reported.
-    QVariantMap returns = finalReturns();
-    if (!m_reworkEnded) {
-        const QVariantList actionMaps = getParameterValue(c_actions).toList();
-        for (const QVariant &entry : actionMaps) {
-            const QVariantMap action = entry.toMap();
-            if (!action.contains(QStringLiteral("id")))
-                continue;
-            returns.insert(QStringLiteral("actionId"), action.value(QStringLiteral("id")).toString());
-            returns.insert(QStringLiteral("status"), doneOk() ? c_statusDone : c_statusSkip);
-            returns.insert(QStringLiteral("results"), QVariantMap { { QStringLiteral("message"), m_instructionText } });
-            sendStepEvent(QStringLiteral("actionStarted"), returns);
-            sendStepEvent(QStringLiteral("actionReady"), returns);
-            sendStepEvent(QStringLiteral("actionFinished"), returns);
-        }
-    }
-    sendStepFinished(returns);
+    sendFinalReportInOneMap(finalReturns(), doneOk() ? c_statusDone : c_statusSkip,
+                            { { QStringLiteral("results"), QVariantMap { { QStringLiteral("message"), m_instructionText } } } },
+                            !m_reworkEnded);
 }
 
 } // namespace MessageStep

@@ -66,6 +66,12 @@ public:
     bool remove(const QUuid &objectId);
 
     ManagerBench &manager() { return m_bench; }
+    /*!
+     * The main configuration that every instance reads when it is made (a
+     * step's "_hidden_.configurationDirectoryPath", for instance); write it
+     * under mainConfigurationLock() before addStep().
+     */
+    pConfigObject configuration() const { return m_configuration; }
 
 private:
     bool waitForCommands(const QUuid &objectId);

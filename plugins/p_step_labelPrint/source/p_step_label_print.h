@@ -1,0 +1,39 @@
+#pragma once
+
+#include <d_abstract_step_plugin.h>
+
+namespace LabelPrintStep {
+
+/*!
+ * The label-print step (sub-type "labelPrint"): prints one label described
+ * in the step, with the sequence parameters filled in. Its command is
+ * DCmdStartStep.
+ *
+ * The instance hands its command two plug-in parameters:
+ * - "mediaDirectoryPath": the configuration folder's "media" folder, where
+ *   pictures are looked up when the run names no unpacked sequence;
+ * - "outputPdfFile": only when the plug-in configuration holds that key,
+ *   the PDF file every label is printed into instead of a system printer
+ *   (for stations, and tests, without a print server).
+ */
+class PStepLabelPrint : public DAbstractStepPlugin
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PStepLabelPrint")
+    Q_INTERFACES(IPlugin)
+
+public:
+    explicit PStepLabelPrint(const QUuid &objectUuid = QUuid(), QObject *parent = nullptr);
+
+    static QUuid getPluginId();
+    static QString getPluginName();
+    static IPlugin::Type getPluginType();
+
+    IPlugin *createInstance(const QUuid &objectUuid) const override;
+
+protected:
+    void initPluginCommands() override;
+    DAbstractCommand *newStepCommand() override;
+};
+
+} // namespace LabelPrintStep
