@@ -157,6 +157,21 @@ void DAbstractStepCommand::sendActionEvents(const QVariantMap &returns, const QS
     sendStepEvent(QStringLiteral("actionFinished"), actionReturns);
 }
 
+QVariantMap DAbstractStepCommand::sendActionMapEvents(QVariantMap returns, int status)
+{
+    for (const QVariant &item : getParameterValue(QStringLiteral("actions")).toList()) {
+        const QVariantMap action = item.toMap();
+        if (!action.contains(QStringLiteral("id")))
+            continue;
+        returns.insert(c_actionId, action.value(QStringLiteral("id")).toString());
+        returns.insert(c_status, status);
+        sendStepEvent(QStringLiteral("actionStarted"), returns);
+        sendStepEvent(QStringLiteral("actionReady"), returns);
+        sendStepEvent(QStringLiteral("actionFinished"), returns);
+    }
+    return returns;
+}
+
 void DAbstractStepCommand::sendStepFinished(const QVariantMap &returns)
 {
     if (m_finished) {

@@ -393,26 +393,10 @@ void DCmdStartStep::onFinishTimeout()
     if (!doneOk())
         sendStepEvent(QStringLiteral("stepReturn"),
             { { QStringLiteral("message"), m_errorMessage }, { QStringLiteral("isError"), true } });
-    const QVariantMap returns = reportActions(doneOk() ? c_statusDone : c_statusFailed);
+    const QVariantMap returns = sendActionMapEvents(finalReturns(), doneOk() ? c_statusDone : c_statusFailed);
     if (doneOk())
         sendStepFinished(returns);
     submitChartEvent(QStringLiteral("TrStepFinished"));
-}
-
-QVariantMap DCmdStartStep::reportActions(int status)
-{
-    QVariantMap returns = finalReturns();
-    for (const QVariant &element : readActionMaps()) {
-        const QVariantMap action = element.toMap();
-        if (!action.contains(QStringLiteral("id")))
-            continue;
-        returns.insert(QStringLiteral("actionId"), action.value(QStringLiteral("id")).toString());
-        returns.insert(QStringLiteral("status"), status);
-        sendStepEvent(QStringLiteral("actionStarted"), returns);
-        sendStepEvent(QStringLiteral("actionReady"), returns);
-        sendStepEvent(QStringLiteral("actionFinished"), returns);
-    }
-    return returns;
 }
 
 void DCmdStartStep::cmdSkip(const QVariantMap &data)
@@ -426,7 +410,7 @@ void DCmdStartStep::cmdSkip(const QVariantMap &data)
     }
     if (m_finishTimer && m_finishTimer->isActive())
         m_finishTimer->stop();
-    sendStepFinished(reportActions(c_statusFailed));
+    sendStepFinished(sendActionMapEvents(finalReturns(), c_statusFailed));
 }
 
 void DCmdStartStep::releaseScript()

@@ -85,8 +85,6 @@ private:
     bool parseCsvFile(const QString &path);
     void reportFailure(const QString &message, const QString &detail = QString());
     void onFinishTimeout();
-    //! The action events of every action with an id, each with \a status, in one finish map.
-    QVariantMap reportActions(int status);
     //! Stops a running script and keeps its signals from reaching the step any more.
     void releaseScript();
 
