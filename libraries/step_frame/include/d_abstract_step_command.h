@@ -160,6 +160,14 @@ protected:
     void sendActionEvents(const QVariantMap &returns, const QString &actionId, bool doneOk, int status,
                           const QVariantMap &extra = QVariantMap());
     /*!
+     * For the steps that keep no action list: the action events of each
+     * element of the step map's "actions" that has an "id", "actionId" and
+     * "status" \a status (and \a extra's entries) set in \a returns
+     * itself. Returns that map, which thus carries the last reported
+     * action's entries, as "stepFinished" reports them.
+     */
+    QVariantMap sendActionMapEvents(QVariantMap returns, int status, const QVariantMap &extra = QVariantMap());
+    /*!
      * "stepFinished" with \a returns; from then on the step's special
      * commands are no longer run. A second call sends nothing (logged):
      * a step ends once.

@@ -157,24 +157,30 @@ void DAbstractStepCommand::sendActionEvents(const QVariantMap &returns, const QS
     sendStepEvent(QStringLiteral("actionFinished"), actionReturns);
 }
 
+QVariantMap DAbstractStepCommand::sendActionMapEvents(QVariantMap returns, int status, const QVariantMap &extra)
+{
+    // A step map without "actions" simply reports none.
+    const QVariantList actionMaps = getParameterValue(QStringLiteral("actions"), QVariantList()).toList();
+    for (const QVariant &entry : actionMaps) {
+        const QVariantMap action = entry.toMap();
+        if (!action.contains(QStringLiteral("id")))
+            continue;
+        returns.insert(c_actionId, action.value(QStringLiteral("id")).toString());
+        returns.insert(c_status, status);
+        for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+            returns.insert(it.key(), it.value());
+        sendStepEvent(QStringLiteral("actionStarted"), returns);
+        sendStepEvent(QStringLiteral("actionReady"), returns);
+        sendStepEvent(QStringLiteral("actionFinished"), returns);
+    }
+    return returns;
+}
+
 void DAbstractStepCommand::sendFinalReportInOneMap(QVariantMap returns, int status, const QVariantMap &extra,
                                                    bool withActions)
 {
-    if (withActions) {
-        const QVariantList actionMaps = getParameterValue(QStringLiteral("actions"), QVariantList()).toList();
-        for (const QVariant &entry : actionMaps) {
-            const QVariantMap action = entry.toMap();
-            if (!action.contains(QStringLiteral("id")))
-                continue;
-            returns.insert(c_actionId, action.value(QStringLiteral("id")).toString());
-            returns.insert(c_status, status);
-            for (auto it = extra.cbegin(); it != extra.cend(); ++it)
-                returns.insert(it.key(), it.value());
-            sendStepEvent(QStringLiteral("actionStarted"), returns);
-            sendStepEvent(QStringLiteral("actionReady"), returns);
-            sendStepEvent(QStringLiteral("actionFinished"), returns);
-        }
-    }
+    if (withActions)
+        returns = sendActionMapEvents(returns, status, extra);
     sendStepFinished(returns);
 }
 

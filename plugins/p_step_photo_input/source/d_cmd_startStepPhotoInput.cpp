@@ -248,16 +248,7 @@ void DCmdStartStepPhotoInput::stepDone()
     if (!m_reworkEnded) {
         // A skip leaves the action skipped; a photo that could not be filed fails it.
         const int status = doneOk() ? c_statusDone : (m_storeFailed ? c_statusFailed : c_statusSkip);
-        for (const QVariant &item : getParameterValue(QStringLiteral("actions")).toList()) {
-            const QVariantMap action = item.toMap();
-            if (!action.contains(QStringLiteral("id")))
-                continue;
-            returns.insert(QStringLiteral("actionId"), action.value(QStringLiteral("id")).toString());
-            returns.insert(QStringLiteral("status"), status);
-            sendStepEvent(QStringLiteral("actionStarted"), returns);
-            sendStepEvent(QStringLiteral("actionReady"), returns);
-            sendStepEvent(QStringLiteral("actionFinished"), returns);
-        }
+        returns = sendActionMapEvents(returns, status);
     }
     sendStepFinished(returns);
 }

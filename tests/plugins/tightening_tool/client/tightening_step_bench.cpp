@@ -79,6 +79,12 @@ QUuid TighteningStepBench::addTool(const QString &role, const QVariantMap &confi
     return objectId;
 }
 
+void TighteningStepBench::setMainConfigurationValue(const QString &key, const QJsonValue &value)
+{
+    QWriteLocker locker(&mainConfigurationLock());
+    m_configuration->insert(key, value);
+}
+
 QUuid TighteningStepBench::addStep(const QUuid &pluginId)
 {
     const QUuid objectId = QUuid::createUuid();

@@ -6,6 +6,7 @@
 #include <manager_bench.h>
 
 #include <QHash>
+#include <QJsonValue>
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -62,6 +63,12 @@ public:
      * null when that failed.
      */
     QUuid addStep(const QUuid &pluginId = stepPluginId());
+    /*!
+     * Sets the main configuration's top-level \a key to \a value (for
+     * instance "_hidden_" with the station's configuration folder); the
+     * instances made afterwards read it.
+     */
+    void setMainConfigurationValue(const QString &key, const QJsonValue &value);
     //! Deletes the instance \a objectId and waits for it to go.
     bool remove(const QUuid &objectId);
 
