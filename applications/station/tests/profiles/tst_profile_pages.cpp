@@ -508,11 +508,7 @@ void TestProfilePages::exportTileCopiesTheTickedSequencesToAFolder()
 {
     const QString sequences = DBeConfiguration::getInstance()->sequencesDirectoryPath();
     QDir(sequences).removeRecursively();
-    QVERIFY(QDir().mkpath(sequences));
-    QFile seq(QDir(sequences).filePath(QStringLiteral("S1_1_door_V.seq")));
-    QVERIFY(seq.open(QIODevice::WriteOnly));
-    seq.write("PK door");
-    seq.close();
+    QVERIFY(writeAll(QDir(sequences).filePath(QStringLiteral("S1_1_door_V.seq")), "PK door"));
 
     // Without a station, the folder is the only way out.
     saveProfile("Bench", QString());
@@ -548,11 +544,7 @@ void TestProfilePages::cloneTileSendsToTheMarkedStations()
 {
     const QString sequences = DBeConfiguration::getInstance()->sequencesDirectoryPath();
     QDir(sequences).removeRecursively();
-    QVERIFY(QDir().mkpath(sequences));
-    QFile seq(QDir(sequences).filePath(QStringLiteral("S1_1_door_V.seq")));
-    QVERIFY(seq.open(QIODevice::WriteOnly));
-    seq.write("PK door");
-    seq.close();
+    QVERIFY(writeAll(QDir(sequences).filePath(QStringLiteral("S1_1_door_V.seq")), "PK door"));
 
     const QString first = saveProfile("S1", "192.168.1.20");
     const QString second = saveProfile("S2", "192.168.1.21");
