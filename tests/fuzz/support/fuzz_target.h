@@ -1,0 +1,44 @@
+#pragma once
+
+// What every fuzz target of the station shares.
+//
+// A target is one source file that defines
+//
+//     extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
+//
+// and feeds the bytes to one parser, the way the parser meets them in the
+// station (a frame off a socket, a file read from a folder). The same file is
+// linked twice: with libFuzzer into fuzz_<name> when the tree is configured
+// with STATION_FUZZ=ON (scripts/fuzz), and with fuzz_replay_main.cpp into
+// fuzzreplay_<name>, the CTest entry tst_fuzz_<name> that feeds every kept
+// seed and regression input to the parser in the normal suite.
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace StationFuzz {
+
+// A QCoreApplication for targets whose parser needs an event loop, timers or
+// QObject signals. Created once, on the first call, and never destroyed; the
+// offscreen platform is not needed since no target opens a window.
+void ensureApplication();
+
+// The input as a QByteArray that owns its copy: parsers may keep it.
+inline QByteArray bytes(const uint8_t *data, size_t size)
+{
+    return QByteArray(reinterpret_cast<const char *>(data), static_cast<int>(size));
+}
+
+// A fresh empty folder under the system's temporary folder, removed when the
+// process exits, for targets whose parser reads files (archives, sequence and
+// configuration folders). Each call gives the same folder, emptied.
+QString scratchFolder();
+
+// Inputs larger than this are dropped by the targets that build whole files,
+// so that the fuzzer spends its time on structure, not on size.
+constexpr size_t maxFileInput = 1 << 20;
+
+} // namespace StationFuzz
