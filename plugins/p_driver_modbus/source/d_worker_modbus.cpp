@@ -102,6 +102,8 @@ bool DWorkerModbus::writeSingleCoil(quint64 orderId, const QVariantMap &in, QVar
 {
     if (!takeRequestParameters(orderId, in))
         return false;
+    // The request is function 5 whatever the input names, and so is its echo.
+    m_requestParameters.insert(c_funcCode, int(WriteSingleCoil));
     bool found = false;
     bool valid = false;
     int frameLength = -1;

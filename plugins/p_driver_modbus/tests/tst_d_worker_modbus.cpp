@@ -350,6 +350,9 @@ void TestDWorkerModbus::writesAndDeviceInformation_data()
                                          << QVariantMap { { "funcCode", 5 }, { "register", 3 }, { "data", 1 } } << coil
                                          << hex("AABB00000006000500030000")
                                          << QVariantMap { { "values", QVariantList { 0 } }, { "doneOk", true } };
+    QTest::newRow("coil on, no function named") << "modbus_write_coilsRegister"
+                                                << QVariantMap { { "register", 3 }, { "data", 1 } } << coil << coil
+                                                << QVariantMap { { "values", QVariantList { 1 } }, { "doneOk", true } };
     const QByteArray registers = hex("AABB0000000D0010000500030600010002 1234");
     QTest::newRow("registers") << "modbus_write_multipleRegisters"
                                << QVariantMap { { "funcCode", 16 }, { "register", 5 }, { "data", QVariantList { 1, 2, 0x1234 } } }

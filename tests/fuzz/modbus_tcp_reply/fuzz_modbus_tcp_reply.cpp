@@ -1,0 +1,138 @@
+// Modbus TCP replies as the Modbus driver's worker reads them off its socket.
+//
+// The worker runs its orders as its local destination starts them, on a
+// socket whose peer end is the fuzzer's. The input is a series of steps:
+//
+//     step   := op byte, its parameter bytes, count byte, count × chunk
+//     chunk  := length byte, that many reply bytes
+//
+// op % 10 picks the order: 0..3 a read of function 1..4 (register byte,
+// quantity byte), 4 a single coil write (register, value), 5 a single
+// register write (register, two value bytes), 6 and 7 a multiple coil or
+// register write (register, count byte, then count value bytes), 8 the
+// device information, 9 none: the chunks come unasked. Up to three chunks
+// follow each step, each taken in by the worker before the next is written,
+// so that replies meet the worker cut anywhere, joined, stale or garbled.
+
+#include "d_worker_modbus.h"
+
+#include <fuzz_stream.h>
+#include <fuzz_target.h>
+
+#include <QVariantList>
+
+#include <memory>
+
+using namespace ModbusDriver;
+
+namespace {
+
+//! The worker on the near end of a socket pair, as if its "connect" had made the link.
+class FuzzedWorker : public DWorkerModbus
+{
+public:
+    FuzzedWorker()
+        : DWorkerModbus(QStringLiteral("modbus"))
+    {
+    }
+
+    bool adopt(StationFuzz::SocketPair &pair) { return m_socket && pair.adopt(*m_socket); }
+};
+
+struct Order
+{
+    QString command;
+    QVariantMap parameters;
+};
+
+const char *const c_readTypes[] = { "coilsRegister", "inputStatus", "holdingRegisters", "inputRegisters" };
+
+QVariantList values(StationFuzz::InputReader &input, int count)
+{
+    QVariantList list;
+    for (int i = 0; i < count; ++i)
+        list.append(int(input.byte()));
+    return list;
+}
+
+//! The order a step names; an empty command for none.
+Order orderOf(quint8 op, StationFuzz::InputReader &input)
+{
+    const int kind = op % 10;
+    if (kind < 4) {
+        const int function = kind + 1;
+        const int address = input.byte();
+        const int quantity = input.byte();
+        return { QStringLiteral("modbus_read_") + QLatin1String(c_readTypes[kind]),
+                 { { "funcCode", function }, { "register", address }, { "dataSize", quantity } } };
+    }
+    switch (kind) {
+    case 4: {
+        const int address = input.byte();
+        return { QStringLiteral("modbus_write_coilsRegister"),
+                 { { "funcCode", 5 }, { "register", address }, { "data", input.byte() & 1 } } };
+    }
+    case 5: {
+        const int address = input.byte();
+        const int value = (input.byte() << 8) | input.byte();
+        return { QStringLiteral("modbus_write_singleRegister"),
+                 { { "funcCode", 6 }, { "register", address }, { "data", value } } };
+    }
+    case 6:
+    case 7: {
+        const int address = input.byte();
+        const int count = input.byte() % 130 + 1;
+        return { kind == 6 ? QStringLiteral("modbus_write_multipleCoils") : QStringLiteral("modbus_write_multipleRegisters"),
+                 { { "funcCode", kind == 6 ? 15 : 16 }, { "register", address }, { "data", values(input, count) } } };
+    }
+    case 8:
+        return { QStringLiteral("modbus_device_information"), {} };
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    StationFuzz::ensureApplication();
+    StationFuzz::silenceQtLog();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    StationFuzz::ensureApplication();
+    StationFuzz::SocketPair pair;
+    auto worker = std::make_unique<FuzzedWorker>();
+    StationFuzz::traceAnswers(worker.get());
+    if (!worker->adopt(pair))
+        return 0;
+
+    StationFuzz::InputReader input(data, size);
+    quint64 orderId = 100;
+    while (!input.atEnd()) {
+        const Order order = orderOf(input.byte(), input);
+        if (!order.command.isEmpty())
+            worker->sltStartOrder(++orderId, order.command, order.parameters, 2000);
+        StationFuzz::processPendingEvents();
+        pair.drain();
+
+        const int chunks = input.byte() % 4;
+        for (int i = 0; i < chunks; ++i) {
+            const QByteArray chunk = input.chunk();
+            const qint64 expected = worker->receivedFrames().bytesTakenIn() + chunk.size();
+            if (!pair.write(chunk))
+                break;
+            StationFuzz::processEventsUntil([&] {
+                return !worker->isConnected() || worker->receivedFrames().bytesTakenIn() >= expected;
+            });
+            StationFuzz::processPendingEvents();
+            pair.drain();
+        }
+    }
+    worker.reset();
+    StationFuzz::processPendingEvents();
+    return 0;
+}

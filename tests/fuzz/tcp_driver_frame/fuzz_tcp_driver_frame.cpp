@@ -1,0 +1,108 @@
+// Lines of a device as the raw TCP driver's worker reads them off its socket.
+//
+// The worker runs its orders as its local destination starts them, on a
+// socket whose peer end is the fuzzer's. The input is a series of steps:
+//
+//     step   := op byte, [repeat byte], count byte, count × chunk
+//     chunk  := length byte, that many bytes
+//
+// op % 6 picks what the step does first: 0 a "send" (the next line answers
+// it), 1 a "startListening" whose polling never comes due (every line
+// answers it), 2 a "stopListening", 3 a "setKeepAliveFonction", 4 nothing,
+// 5 a flood: the step's first chunk written (repeat + 1) × 2 times in one
+// go, so that lines longer than the worker keeps are met too. Up to three
+// chunks follow, each taken in by the worker before the next is written.
+
+#include "d_worker_tcp.h"
+
+#include <fuzz_stream.h>
+#include <fuzz_target.h>
+
+#include <memory>
+
+using namespace TcpDriver;
+
+namespace {
+
+//! The worker on the near end of a socket pair, as if its "connect" had made the link.
+class FuzzedWorker : public DWorkerTcp
+{
+public:
+    FuzzedWorker()
+        : DWorkerTcp(QStringLiteral("tcp"))
+    {
+    }
+
+    bool adopt(StationFuzz::SocketPair &pair) { return m_socket && pair.adopt(*m_socket); }
+};
+
+//! An hour: the polling is armed but never writes within a run.
+constexpr int c_neverDue = 3600 * 1000;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    StationFuzz::ensureApplication();
+    StationFuzz::silenceQtLog();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    StationFuzz::ensureApplication();
+    StationFuzz::SocketPair pair;
+    auto worker = std::make_unique<FuzzedWorker>();
+    StationFuzz::traceAnswers(worker.get());
+    if (!worker->adopt(pair))
+        return 0;
+
+    const auto feed = [&](const QByteArray &bytes) {
+        const qint64 expected = worker->receivedFrames().bytesTakenIn() + bytes.size();
+        if (!pair.write(bytes))
+            return false;
+        StationFuzz::processEventsUntil([&] {
+            pair.drain();
+            return !worker->isConnected() || worker->receivedFrames().bytesTakenIn() >= expected;
+        });
+        StationFuzz::processPendingEvents();
+        pair.drain();
+        return true;
+    };
+
+    StationFuzz::InputReader input(data, size);
+    quint64 orderId = 100;
+    while (!input.atEnd()) {
+        const int op = input.byte() % 6;
+        switch (op) {
+        case 0:
+            worker->sltStartOrder(++orderId, QStringLiteral("send"), { { "frame", "TRIGGER" } }, 2000);
+            break;
+        case 1:
+            worker->sltStartOrder(++orderId, QStringLiteral("startListening"),
+                                  { { "frame", "POLL" }, { "interval", c_neverDue }, { "subscription", true } }, 2000);
+            break;
+        case 2:
+            worker->sltStartOrder(++orderId, QStringLiteral("stopListening"), {}, 2000);
+            break;
+        case 3:
+            worker->sltStartOrder(++orderId, QStringLiteral("setKeepAliveFonction"), { { "frame", "ALIVE" } }, 2000);
+            break;
+        default:
+            break;
+        }
+        const int repeat = op == 5 ? (input.byte() + 1) * 2 : 1;
+        StationFuzz::processPendingEvents();
+        pair.drain();
+
+        const int chunks = input.byte() % 4;
+        for (int i = 0; i < chunks; ++i) {
+            const QByteArray chunk = input.chunk();
+            if (!feed(i == 0 ? chunk.repeated(repeat) : chunk))
+                break;
+        }
+    }
+    worker.reset();
+    StationFuzz::processPendingEvents();
+    return 0;
+}
