@@ -21,23 +21,9 @@
 
 #include <QVariantList>
 
-#include <memory>
-
 using namespace ModbusDriver;
 
 namespace {
-
-//! The worker on the near end of a socket pair, as if its "connect" had made the link.
-class FuzzedWorker : public DWorkerModbus
-{
-public:
-    FuzzedWorker()
-        : DWorkerModbus(QStringLiteral("modbus"))
-    {
-    }
-
-    bool adopt(StationFuzz::SocketPair &pair) { return m_socket && pair.adopt(*m_socket); }
-};
 
 struct Order
 {
@@ -96,18 +82,15 @@ Order orderOf(quint8 op, StationFuzz::InputReader &input)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    StationFuzz::ensureApplication();
-    StationFuzz::silenceQtLog();
+    StationFuzz::quietApplication();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    StationFuzz::ensureApplication();
-    StationFuzz::SocketPair pair;
-    auto worker = std::make_unique<FuzzedWorker>();
-    StationFuzz::traceAnswers(worker.get());
-    if (!worker->adopt(pair))
+    StationFuzz::quietApplication();
+    StationFuzz::WorkerOnSocketPair<DWorkerModbus> bench(QStringLiteral("modbus"));
+    if (!bench.isAttached())
         return 0;
 
     StationFuzz::InputReader input(data, size);
@@ -115,24 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     while (!input.atEnd()) {
         const Order order = orderOf(input.byte(), input);
         if (!order.command.isEmpty())
-            worker->sltStartOrder(++orderId, order.command, order.parameters, 2000);
-        StationFuzz::processPendingEvents();
-        pair.drain();
-
+            bench.start(++orderId, order.command, order.parameters);
         const int chunks = input.byte() % 4;
-        for (int i = 0; i < chunks; ++i) {
-            const QByteArray chunk = input.chunk();
-            const qint64 expected = worker->receivedFrames().bytesTakenIn() + chunk.size();
-            if (!pair.write(chunk))
-                break;
-            StationFuzz::processEventsUntil([&] {
-                return !worker->isConnected() || worker->receivedFrames().bytesTakenIn() >= expected;
-            });
-            StationFuzz::processPendingEvents();
-            pair.drain();
+        for (int i = 0; i < chunks && bench.feed(input.chunk()); ++i) {
         }
     }
-    worker.reset();
-    StationFuzz::processPendingEvents();
     return 0;
 }

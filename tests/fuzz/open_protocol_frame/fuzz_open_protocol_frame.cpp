@@ -83,8 +83,7 @@ void startOrders(DWorkerOpenProtocol &worker, quint8 flags)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    StationFuzz::ensureApplication();
-    StationFuzz::silenceQtLog();
+    StationFuzz::quietApplication();
     DOpenProtocol::setConnectTimeout(c_neverDue);
     DOpenProtocol::setAnswerTimeout(c_neverDue);
     DOpenProtocol::setKeepAliveInterval(c_neverDue);

@@ -22,12 +22,15 @@
 
 #include <QtGlobal>
 
+#include "fuzz_target.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -52,6 +55,24 @@ inline void silenceQtLog()
             std::abort();
         }
     });
+}
+
+//! ensureApplication() and silenceQtLog(), once: what LLVMFuzzerInitialize of a stream target does.
+inline void quietApplication()
+{
+    static const bool done = [] {
+        ensureApplication();
+        silenceQtLog();
+        return true;
+    }();
+    Q_UNUSED(done)
+}
+
+//! Calls \a read with each line of \a bytes, cut at every \a terminator, as Latin-1 text.
+inline void forEachLine(const QByteArray &bytes, char terminator, const std::function<void(const QString &)> &read)
+{
+    for (const QByteArray &line : bytes.split(terminator))
+        read(QString::fromLatin1(line));
 }
 
 //! With STATION_FUZZ_LOG set, logs how \a worker (a driver's worker) answers and ends its orders.
@@ -278,6 +299,69 @@ protected:
 private:
     int m_fd = -1;
     bool m_accepted = false;
+};
+
+/*!
+ * A driver's worker (a DAbstractWorker) on the near end of a socket pair,
+ * as if its "connect" had made the link: start() runs an order as the
+ * worker's local destination starts it, feed() writes the peer's bytes and
+ * runs the event loop until the worker took them in. What the worker
+ * writes is read and dropped. Its answers are traced (traceAnswers()).
+ */
+template<class Worker>
+class WorkerOnSocketPair
+{
+public:
+    explicit WorkerOnSocketPair(const QString &name)
+        : m_worker(new Adopting(name))
+    {
+        m_attached = m_worker->adopt(m_pair);
+        traceAnswers(m_worker.get());
+    }
+    ~WorkerOnSocketPair()
+    {
+        m_worker.reset();
+        processPendingEvents();
+    }
+
+    //! Whether the worker has its end of the pair.
+    bool isAttached() const { return m_attached; }
+    Worker &worker() { return *m_worker; }
+
+    void start(quint64 orderId, const QString &command, const QVariantMap &parameters)
+    {
+        m_worker->sltStartOrder(orderId, command, parameters, 2000);
+        processPendingEvents();
+        m_pair.drain();
+    }
+
+    //! False when the bytes cannot be written: the worker closed its end.
+    bool feed(const QByteArray &bytes)
+    {
+        const qint64 expected = m_worker->receivedFrames().bytesTakenIn() + bytes.size();
+        if (!m_pair.write(bytes))
+            return false;
+        processEventsUntil([&] {
+            m_pair.drain();
+            return !m_worker->isConnected() || m_worker->receivedFrames().bytesTakenIn() >= expected;
+        });
+        processPendingEvents();
+        m_pair.drain();
+        return true;
+    }
+
+private:
+    class Adopting : public Worker
+    {
+    public:
+        using Worker::Worker;
+        bool adopt(SocketPair &pair) { return this->m_socket && pair.adopt(*this->m_socket); }
+    };
+
+    // The worker goes first, then the pair.
+    SocketPair m_pair;
+    std::unique_ptr<Adopting> m_worker;
+    bool m_attached = false;
 };
 
 } // namespace StationFuzz

@@ -18,23 +18,9 @@
 #include <fuzz_stream.h>
 #include <fuzz_target.h>
 
-#include <memory>
-
 using namespace TcpDriver;
 
 namespace {
-
-//! The worker on the near end of a socket pair, as if its "connect" had made the link.
-class FuzzedWorker : public DWorkerTcp
-{
-public:
-    FuzzedWorker()
-        : DWorkerTcp(QStringLiteral("tcp"))
-    {
-    }
-
-    bool adopt(StationFuzz::SocketPair &pair) { return m_socket && pair.adopt(*m_socket); }
-};
 
 //! An hour: the polling is armed but never writes within a run.
 constexpr int c_neverDue = 3600 * 1000;
@@ -43,32 +29,16 @@ constexpr int c_neverDue = 3600 * 1000;
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    StationFuzz::ensureApplication();
-    StationFuzz::silenceQtLog();
+    StationFuzz::quietApplication();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    StationFuzz::ensureApplication();
-    StationFuzz::SocketPair pair;
-    auto worker = std::make_unique<FuzzedWorker>();
-    StationFuzz::traceAnswers(worker.get());
-    if (!worker->adopt(pair))
+    StationFuzz::quietApplication();
+    StationFuzz::WorkerOnSocketPair<DWorkerTcp> bench(QStringLiteral("tcp"));
+    if (!bench.isAttached())
         return 0;
-
-    const auto feed = [&](const QByteArray &bytes) {
-        const qint64 expected = worker->receivedFrames().bytesTakenIn() + bytes.size();
-        if (!pair.write(bytes))
-            return false;
-        StationFuzz::processEventsUntil([&] {
-            pair.drain();
-            return !worker->isConnected() || worker->receivedFrames().bytesTakenIn() >= expected;
-        });
-        StationFuzz::processPendingEvents();
-        pair.drain();
-        return true;
-    };
 
     StationFuzz::InputReader input(data, size);
     quint64 orderId = 100;
@@ -76,33 +46,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const int op = input.byte() % 6;
         switch (op) {
         case 0:
-            worker->sltStartOrder(++orderId, QStringLiteral("send"), { { "frame", "TRIGGER" } }, 2000);
+            bench.start(++orderId, QStringLiteral("send"), { { "frame", "TRIGGER" } });
             break;
         case 1:
-            worker->sltStartOrder(++orderId, QStringLiteral("startListening"),
-                                  { { "frame", "POLL" }, { "interval", c_neverDue }, { "subscription", true } }, 2000);
+            bench.start(++orderId, QStringLiteral("startListening"),
+                        { { "frame", "POLL" }, { "interval", c_neverDue }, { "subscription", true } });
             break;
         case 2:
-            worker->sltStartOrder(++orderId, QStringLiteral("stopListening"), {}, 2000);
+            bench.start(++orderId, QStringLiteral("stopListening"), {});
             break;
         case 3:
-            worker->sltStartOrder(++orderId, QStringLiteral("setKeepAliveFonction"), { { "frame", "ALIVE" } }, 2000);
+            bench.start(++orderId, QStringLiteral("setKeepAliveFonction"), { { "frame", "ALIVE" } });
             break;
         default:
             break;
         }
         const int repeat = op == 5 ? (input.byte() + 1) * 2 : 1;
-        StationFuzz::processPendingEvents();
-        pair.drain();
-
         const int chunks = input.byte() % 4;
         for (int i = 0; i < chunks; ++i) {
             const QByteArray chunk = input.chunk();
-            if (!feed(i == 0 ? chunk.repeated(repeat) : chunk))
+            if (!bench.feed(i == 0 ? chunk.repeated(repeat) : chunk))
                 break;
         }
     }
-    worker.reset();
-    StationFuzz::processPendingEvents();
     return 0;
 }
