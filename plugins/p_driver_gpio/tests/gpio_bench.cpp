@@ -122,8 +122,10 @@ void GpioBench::describe(const QUuid &pluginId, const QUuid &objectId, const QVa
     QWriteLocker locker(&mainConfigurationLock());
     QJsonObject section;
     section.insert(QStringLiteral("plgId"), pluginId.toString());
-    if (parameters.contains(QStringLiteral("channels")))
-        section.insert(QStringLiteral("channels"), QJsonValue::fromVariant(parameters.value(QStringLiteral("channels"))));
+    for (const QString &key : { QStringLiteral("channels"), QStringLiteral("parameters") }) {
+        if (parameters.contains(key))
+            section.insert(key, QJsonValue::fromVariant(parameters.value(key)));
+    }
     QJsonObject elements = m_configuration->value(c_elementsKey).toObject();
     elements.insert(objectId.toString(), section);
     m_configuration->insert(c_elementsKey, elements);

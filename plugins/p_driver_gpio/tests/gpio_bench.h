@@ -68,8 +68,8 @@ public:
     QUuid addDescribedUpper(const QUuid &pluginId, const QVariantMap &lowers, const QVariantMap &parameters);
     /*!
      * Writes the element file's section of \a objectId, an instance of
-     * \a pluginId still to be made, with the "channels" of \a parameters:
-     * what its record, and so its maintenance panel, shows.
+     * \a pluginId still to be made, with the "channels" and "parameters" of
+     * \a parameters: what its record, and so its maintenance panel, shows.
      */
     void describe(const QUuid &pluginId, const QUuid &objectId, const QVariantMap &parameters);
     //! Whether the manager counts the element \a objectId as connected.

@@ -1,5 +1,6 @@
 #include "p_tool_velmar_olvan_gpio.h"
 
+#include "be_maintenance_plugin.h"
 #include "d_cmd_init.h"
 #include "d_cmd_listenEvents.h"
 #include "d_cmd_maintenance_status.h"
@@ -21,6 +22,7 @@ PToolVelmarBitSocketTrayGpio::PToolVelmarBitSocketTrayGpio(const QUuid &objectId
         versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')), objectId, parent, false)
 {
     setProperty(QStringLiteral("toolType"), c_bitSocketToolType, false);
+    registerPanelTypes();
     setProperty(QStringLiteral("typeName"), QString::fromLatin1(c_subType), false);
 }
 

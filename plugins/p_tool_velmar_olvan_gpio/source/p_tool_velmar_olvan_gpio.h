@@ -19,6 +19,10 @@ namespace OlvanGpioTool {
  * digital output), "startListening" (the tray's readiness "ready",
  * stopped by "stopListening") and "maintenanceStatus" (all ten pins,
  * stopped by "maintenanceStatusStop"). It has no "connect".
+ *
+ * Its maintenance panel ("maintenance_panel.qml" in the resources under the
+ * plug-in id) runs on BeMaintenanceToolOlvanGpio, which the constructor
+ * registers with DOlvanGpioChannel in the QML module PlgLibToolOlvanGpio 1.0.
  */
 class PToolVelmarBitSocketTrayGpio : public DAbstractPlugin
 {

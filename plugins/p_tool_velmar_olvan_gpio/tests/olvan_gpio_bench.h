@@ -15,6 +15,11 @@ namespace OlvanGpioTest {
 
 const QUuid c_pluginId(QStringLiteral("{6d022d4d-fff5-406d-a4d2-cd342cc24516}"));
 
+// On the board's GPIO driver over a fake GPIO tree: outputs 1 to 4 on pins
+// 20 to 23, the six inputs on pins 30 to 35, in the order of outputs() and inputs().
+constexpr int c_firstOutputPin = 20;
+constexpr int c_firstInputPin = 30;
+
 using GpioToolTest::field;
 using GpioToolTest::links;
 using Sent = StationTest::SentInstruction;

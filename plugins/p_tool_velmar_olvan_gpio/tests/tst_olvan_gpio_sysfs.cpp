@@ -11,14 +11,6 @@ using GpioTest::GpioTree;
 using StationTest::Exchange;
 using StationTest::waitUntil;
 
-namespace {
-
-// Outputs 1 to 4 on pins 20 to 23, the six inputs on pins 30 to 35, in the order of outputs() and inputs().
-constexpr int c_firstOutputPin = 20;
-constexpr int c_firstInputPin = 30;
-
-} // namespace
-
 /*
  * The tray on the board's GPIO driver, both loaded from their built files
  * by the real manager, over a fake GPIO tree: the test reads the selection

@@ -91,13 +91,23 @@ QQuickItem *MaintenancePage::item(const QString &objectName) const
 bool MaintenancePage::click(const QString &objectName)
 {
     QQuickItem *target = item(objectName);
-    if (!target || !target->isVisible() || target->width() <= 0 || target->height() <= 0) {
+    if (!target) {
         qWarning("%s is not shown", qPrintable(objectName));
+        return false;
+    }
+    return click(target);
+}
+
+bool MaintenancePage::click(QQuickItem *target)
+{
+    const QString name = target ? target->objectName() : QString();
+    if (!target || !m_window || !target->isVisible() || target->width() <= 0 || target->height() <= 0) {
+        qWarning("%s is not shown", qPrintable(name));
         return false;
     }
     const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
     if (!QRectF(QPointF(), m_window->size()).contains(centre)) {
-        qWarning("%s is out of sight", qPrintable(objectName));
+        qWarning("%s is out of sight", qPrintable(name));
         return false;
     }
     QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());

@@ -78,6 +78,10 @@ public:
     QQuickItem *item(const QString &objectName) const;
     //! Clicks the middle of the visible item \a objectName; false when it is not there or not in sight.
     bool click(const QString &objectName);
+    //! Clicks the middle of \a target, an item of the page; false when it is not shown or not in sight.
+    bool click(QQuickItem *target);
+    //! The window the page is shown in, for key events; null before load().
+    QQuickWindow *window() const { return m_window.get(); }
     //! Gives \a objectName the focus with a click and types \a text.
     bool type(const QString &objectName, const QString &text);
     //! The key and value rows of a line device's page, as "key=value", in their order.

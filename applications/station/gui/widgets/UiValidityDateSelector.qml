@@ -97,7 +97,10 @@ UiPickerField {
                     //% "Permanent validity"
                     text: qsTrId("UiValidityDateSelector_Permanent_validity")
                     checked: backend.isPermanent
-                    onToggled: {
+                    // The station's check box sets its state through its
+                    // own nextCheckState, which emits no toggled(): the
+                    // click is where the new state is known.
+                    onClicked: {
                         if (checked) {
                             backend.isPermanent = true
                             popup.choose()

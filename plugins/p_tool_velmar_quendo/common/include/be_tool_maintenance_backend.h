@@ -18,7 +18,8 @@ namespace ToolPanel {
  * sequencer's tool check sees the new value, and keeps the key and value in
  * the map of modified parameters, which the panel hands to the application
  * when it closes. Without an element record a setter only logs
- * "ERROR: Failure to get element pointer".
+ * "ERROR: Failure to get element pointer" (or, with operation log lines,
+ * "<class name>::<setter>: null element").
  *
  * A date that is neither valid nor marked permanent is refused: storing it
  * as the empty text would make the tool permanently valid, and the launch
@@ -76,12 +77,22 @@ protected:
     //! Empties the derived class's channel list, when it has one.
     virtual void releaseChannels() {}
 
+    /*!
+     * Writes the refusals as the class's own operation lines,
+     * "<class name>::<operation>: <text>" ("…::setSerialNumber: null
+     * element", "…::setValidityDate: invalid date refused, the validity
+     * stays …"), in place of the family's "ERROR: …" lines. Off by default.
+     */
+    void setOperationLogLines(bool enabled) { m_operationLogLines = enabled; }
+    //! Whether there is an element record; without one, logs that \a operation found none.
+    bool hasElement(const char *operation);
+
 private:
-    bool hasElement();
     void store(const QString &key, const QVariant &value);
 
     const QString m_className;
     const QByteArray m_permanentTextId;
+    bool m_operationLogLines = false;
     QVariantMap m_modifiedParameters;
 };
 

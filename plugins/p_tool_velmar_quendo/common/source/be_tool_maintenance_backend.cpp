@@ -43,11 +43,15 @@ bool BeToolMaintenanceBackend::isPermanent() const
     return !element || element->validityDate().isEmpty();
 }
 
-bool BeToolMaintenanceBackend::hasElement()
+bool BeToolMaintenanceBackend::hasElement(const char *operation)
 {
     if (element)
         return true;
-    D_LOG(critical) << "ERROR: Failure to get element pointer";
+    if (m_operationLogLines)
+        D_LOG(critical) << qUtf8Printable(m_className + QStringLiteral("::") + QLatin1String(operation)
+                                          + QStringLiteral(": null element"));
+    else
+        D_LOG(critical) << "ERROR: Failure to get element pointer";
     return false;
 }
 
@@ -59,7 +63,7 @@ void BeToolMaintenanceBackend::store(const QString &key, const QVariant &value)
 
 void BeToolMaintenanceBackend::setSerialNumber(const QString &serialNumber)
 {
-    if (!hasElement())
+    if (!hasElement("setSerialNumber"))
         return;
     element->setSerialNumber(serialNumber);
     store(c_serialNumberKey, serialNumber);
@@ -67,7 +71,7 @@ void BeToolMaintenanceBackend::setSerialNumber(const QString &serialNumber)
 
 void BeToolMaintenanceBackend::setDaysBeforeExpiration(int daysBeforeExpiration)
 {
-    if (!hasElement())
+    if (!hasElement("setDaysBeforeExpiration"))
         return;
     element->setStbExpiredDelay(daysBeforeExpiration);
     store(c_alertBeforeExpirationKey, daysBeforeExpiration);
@@ -75,10 +79,15 @@ void BeToolMaintenanceBackend::setDaysBeforeExpiration(int daysBeforeExpiration)
 
 void BeToolMaintenanceBackend::setValidityDate(const QDate &validityDate, bool isPermanent)
 {
-    if (!hasElement())
+    if (!hasElement("setValidityDate"))
         return;
     if (!isPermanent && !validityDate.isValid()) {
-        D_LOG(critical) << "ERROR: Invalid validity date refused, the validity stays" << element->validityDate();
+        if (m_operationLogLines)
+            D_LOG(critical) << qUtf8Printable(m_className
+                                              + QStringLiteral("::setValidityDate: invalid date refused, the validity stays"))
+                            << element->validityDate();
+        else
+            D_LOG(critical) << "ERROR: Invalid validity date refused, the validity stays" << element->validityDate();
         return;
     }
     const QString text = isPermanent ? QString() : validityDate.toString(Qt::ISODate);

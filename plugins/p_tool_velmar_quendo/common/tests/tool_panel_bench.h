@@ -1,5 +1,6 @@
 #pragma once
 
+#include <recording_application.h>
 #include <tool_bench.h>
 
 #include <QDate>
@@ -35,35 +36,8 @@ struct PanelNames
     QString changedSignal;    //!< the notify signal of the maintenance properties
 };
 
-/*!
- * The station's `application` as a panel sees it, recording each call in
- * order, as (name, arguments).
- */
-class RecordingApplication : public QObject
-{
-    Q_OBJECT
-
-public:
-    using Call = QPair<QString, QVariantList>;
-
-    Q_INVOKABLE void updatePluginParameters(const QString &objectId, const QVariantMap &parameters)
-    {
-        calls.append({ QStringLiteral("updatePluginParameters"), { objectId, parameters } });
-    }
-    Q_INVOKABLE void saveMaintenanceToFile() { calls.append({ QStringLiteral("saveMaintenanceToFile"), {} }); }
-    Q_INVOKABLE void setConfigChanged() { calls.append({ QStringLiteral("setConfigChanged"), {} }); }
-    Q_INVOKABLE QString getCurrentISO639LngCode() const { return QStringLiteral("en"); }
-
-    QStringList names() const
-    {
-        QStringList names;
-        for (const Call &call : calls)
-            names << call.first;
-        return names;
-    }
-
-    QList<Call> calls;
-};
+//! The station's `application` as a panel sees it, recording each call in order.
+using RecordingApplication = StationTest::RecordingApplication;
 
 /*!
  * A tool plug-in loaded from its built file by the real plug-in manager,
