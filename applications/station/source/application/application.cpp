@@ -297,7 +297,7 @@ bool ApplicationPrivate::buildStation(bool editorOnly)
     application->loadBarcodeCommands();
 
     // The information server.
-    const QVariantMap parameters {
+    QVariantMap parameters {
         { QStringLiteral("databasesDirectoryLoadPath"), configuration->databasesDirectoryPath() },
         { QStringLiteral("pdfReportsDirectoryLoadPath"), configuration->pdfReportsDirectoryPath() },
         { QStringLiteral("databasesDirectorySavePath"), configuration->getLocalDatabasesDirectoryPath() },
@@ -309,6 +309,9 @@ bool ApplicationPrivate::buildStation(bool editorOnly)
         { QStringLiteral("elementsFilePath"), PreConfiguration::elementsConfigFilePath() },
         { QStringLiteral("isEditorOnly"), editorOnly },
     };
+    // Only a station that sets its own port moves the status registers off the default.
+    if (const quint16 modbusPort = configuration->informationServerModbusPort())
+        parameters.insert(QStringLiteral("modbusPort"), modbusPort);
     informationServer = new DInformationServer(parameters, application);
     QObject::connect(informationServer, &DInformationServer::sigNewConfigLoaded, application,
         &Application::sltNewConfigLoaded);
