@@ -132,6 +132,8 @@ struct SequenceStep
     QVariantMap data;
     //! Each action's parameters ("id", "label" and the step's own keys).
     QList<QVariantMap> actions;
+    //! For a "tightening" step: its actions, each a screw on its program.
+    QList<TighteningAction> tightenings = {};
 };
 
 /*!

@@ -24,6 +24,7 @@
 #include "d_mqtt_service.h"
 #include "d_plugins_manager.h"
 #include "d_traces_manager.h"
+#include "d_usb_service.h"
 #include "d_utilities_log.h"
 #include "directories.h"
 #include "gui_engine.h"
@@ -271,6 +272,11 @@ bool ApplicationPrivate::buildStation(bool editorOnly)
                                         << application << ", errorCode =" << Qt::hex << errorCode;
         return false;
     }
+
+    // The USB device register, through which the barcode reader and the
+    // serial driver find their ports; it needs the plug-in manager's bus.
+    DUsbService::initService(
+        DUsbService::stationRegisterPath(configuration->configurationDirectoryPath()), application);
 
     // System services and the sequencer, when the configuration has its document.
     if (const QSharedPointer<QJsonObject> document = configuration->mainConfiguration()) {
