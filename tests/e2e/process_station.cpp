@@ -90,7 +90,8 @@ QString ProcessStation::labelFile() const
 
 QString ProcessStation::resultsFolder() const
 {
-    return m_sharedResults.isEmpty() ? internalStoragePath(QStringLiteral("reports/database")) : m_sharedResults;
+    return m_sharedResults.isEmpty() ? internalStoragePath(QStringLiteral("reports/database"))
+                                     : QDir(m_sharedResults).filePath(QStringLiteral("database"));
 }
 
 QString ProcessStation::pluginsPath() const
@@ -152,9 +153,16 @@ bool ProcessStation::prepare(const Setup &setup)
         { QStringLiteral("configDirPath"), configurationPath() },
         { QStringLiteral("pluginsPaths"), QJsonArray { pluginsPath() } },
     };
-    if (!m_sharedResults.isEmpty())
-        development.insert(QStringLiteral("databaseReportsDirPath"), m_sharedResults);
     const QDir configuration(configurationPath());
+    // The station's results folders are the shared one, as a share mounted there would be.
+    if (!m_sharedResults.isEmpty()) {
+        const QString reports = internalStoragePath(QStringLiteral("reports"));
+        const QDir shared(m_sharedResults);
+        if (!QDir().mkpath(reports) || !shared.mkpath(QStringLiteral("database")) || !shared.mkpath(QStringLiteral("pdf"))
+            || !QFile::link(shared.filePath(QStringLiteral("database")), QDir(reports).filePath(QStringLiteral("database")))
+            || !QFile::link(shared.filePath(QStringLiteral("pdf")), QDir(reports).filePath(QStringLiteral("pdf"))))
+            return false;
+    }
 
     QStringList plugins { QStringLiteral("plgn_step_user_input"), QStringLiteral("plgn_step_label_print") };
     for (const ToolChain &chain : setup.chains)

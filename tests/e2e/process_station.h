@@ -43,7 +43,11 @@ public:
         quint16 syslogPort = 0;
         //! The barcode scanner's pseudo-terminal; none when empty.
         QString scannerDevice;
-        //! A results folder shared with other stations; the station's own when empty.
+        /*!
+         * A folder shared with other stations, as a network share: the
+         * station's results databases go to its "database" folder, its
+         * reports to "pdf". The station's own folders when empty.
+         */
         QString sharedResultsFolder;
     };
 

@@ -558,8 +558,9 @@ void TestStationProcess::threeStationsOnOneBroker()
 {
     QTemporaryDir shared;
     QVERIFY(shared.isValid());
-    const QString results = shared.filePath(QStringLiteral("results"));
-    QVERIFY(QDir().mkpath(results));
+    const QString sharedFolder = shared.filePath(QStringLiteral("line-1"));
+    QVERIFY(QDir().mkpath(sharedFolder));
+    const QString results = QDir(sharedFolder).filePath(QStringLiteral("database"));
     // One product passes the three stations, each with a sequence of its own.
     const QString serial = QStringLiteral("E2E-P-0500");
     const QStringList names { QStringLiteral("ST-51"), QStringLiteral("ST-52"), QStringLiteral("ST-53") };
@@ -572,7 +573,7 @@ void TestStationProcess::threeStationsOnOneBroker()
     for (int i = 0; i < names.size(); ++i) {
         stations.push_back(std::make_unique<Station>(names.at(i)));
         Station &station = *stations.back();
-        QVERIFY(station.prepare(m_broker.port(), 0, results));
+        QVERIFY(station.prepare(m_broker.port(), 0, sharedFolder));
         QVERIFY(!station.saveSequence(sequences.at(i), { 1 }, false).isEmpty());
     }
     // All three run at once.
@@ -596,6 +597,11 @@ void TestStationProcess::threeStationsOnOneBroker()
             const QString name = closed();
             return name.isEmpty() ? QString() : QDir(results).filePath(name);
         }, oneResult);
+        if (run.isEmpty()) {
+            for (const QString &file : stations.at(i)->program.files())
+                if (file.contains(QLatin1String(".sqlite")))
+                    qWarning().noquote() << file;
+        }
         QCOMPARE(run.value(QStringLiteral("check")).toString(), QStringLiteral("ok"));
         // Each database holds its own station's result.
         QCOMPARE(run.value(QStringLiteral("events")).toArray().at(0).toObject().value(QStringLiteral("data"))
@@ -605,13 +611,19 @@ void TestStationProcess::threeStationsOnOneBroker()
     }
     databases.removeDuplicates();
     QCOMPARE(databases.size(), 3);
+    // And a report of each, side by side in the shared reports folder.
+    const QDir reports(QDir(sharedFolder).filePath(QStringLiteral("pdf")));
+    for (const QString &sequence : sequences)
+        QVERIFY2(waitUntil([&] { return reports.entryList({ QStringLiteral("%1_%2_*.pdf").arg(serial, sequence) }, QDir::Files).size() == 1; }),
+            qPrintable(reports.entryList(QDir::Files).join(QLatin1Char(' '))));
 
     // Each station is seen on its own topics, its run done.
     for (int i = 0; i < int(stations.size()); ++i) {
         const QString root = stations.at(i)->rootTopic() + QLatin1Char('/');
         QVERIFY2(waitUntil([&] {
             for (const MosquittoSubscriber::Message &message : plant.messages())
-                if (message.topic == root + QStringLiteral("STATUS/SEQUENCE") && payloadText(message).contains(QStringLiteral("DONE")))
+                if (message.topic.startsWith(root) && message.topic.endsWith(QLatin1String("/STATUS/SEQUENCE"))
+                    && payloadText(message).contains(QStringLiteral("DONE")))
                     return true;
             return false;
         }),
