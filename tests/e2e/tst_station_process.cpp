@@ -7,6 +7,7 @@
 // syslog receiver on UDP).
 #include "modbus_clients.h"
 #include "mosquitto_broker.h"
+#include "open_protocol_controller.h"
 #include "process_station.h"
 #include "pseudo_terminal.h"
 #include "quendo_controller.h"
@@ -39,6 +40,7 @@ using InfoServerTest::LibmodbusClient;
 using InfoServerTest::ModbusAnswer;
 using StationTest::MosquittoBroker;
 using StationTest::MosquittoSubscriber;
+using StationTest::OpenProtocolController;
 using StationTest::ProcessStation;
 using StationTest::PseudoTerminal;
 using StationTest::QuendoController;
@@ -51,6 +53,41 @@ namespace {
 const QUuid c_userInputPluginId(QStringLiteral("{570147bc-fa5a-4922-a89e-023abf08b49f}"));
 const QUuid c_labelPrintPluginId(QStringLiteral("{8c764d35-74d2-4dde-b3c6-2db4c82b3664}"));
 const QString c_productionPage = QStringLiteral("ProductionPage");
+
+// The STANLEY nutrunner on its device on the Open Protocol driver.
+const QUuid c_openProtocolDriverId(QStringLiteral("{cc46e68a-c11e-49e5-b378-66a1cae719fe}"));
+const QUuid c_stanleyDeviceId(QStringLiteral("{a54fa3ad-c446-4f4b-bf52-fc0af81e9446}"));
+const QUuid c_stanleyNutrunnerId(QStringLiteral("{0adfefe7-43ce-4db0-9dd0-e7d692116a2d}"));
+const QString c_nutrunnerName = QStringLiteral("N1");
+
+//! The nutrunner's chain to the controller on 127.0.0.1:\a port.
+StationTest::ToolChain nutrunnerChain(quint16 port)
+{
+    return { { c_openProtocolDriverId, QStringLiteral("OP1"),
+                 { { QStringLiteral("host"), QStringLiteral("127.0.0.1") }, { QStringLiteral("port"), port } } },
+        { c_stanleyDeviceId, QStringLiteral("Stanley1"), {} },
+        { c_stanleyNutrunnerId, c_nutrunnerName,
+            { { QStringLiteral("parameters"),
+                QVariantMap { { QStringLiteral("serialNumber"), QStringLiteral("NR-0007") },
+                    { QStringLiteral("validityDate"), QStringLiteral("2099-01-31") } } } } },
+        { QStringLiteral("plgn_driver_open_protocol"), QStringLiteral("plgn_device_stanley"),
+            QStringLiteral("plgn_tool_stanley"), QStringLiteral("plgn_step_tightening") } };
+}
+
+//! MID 13 data of a parameter set: clockwise, torque 12.50 N·m (in hundredths), target angle 90.
+QByteArray parameterSet()
+{
+    return "01001"
+           "02Frame set                "
+           "031"
+           "0402"
+           "05001000"
+           "06001500"
+           "07001250"
+           "0800030"
+           "0900090"
+           "1000090";
+}
 
 // The status registers' codes.
 constexpr quint16 c_running = 1;
@@ -183,7 +220,13 @@ struct Station
         program.keepOutputOnFailure(stationName);
     }
 
-    bool prepare(quint16 brokerPort, quint16 syslogPort, const QString &sharedResults = QString())
+    /*!
+     * Starts the controllers and writes the station's files; with
+     * \a withNutrunner, the STANLEY nutrunner on its Open Protocol
+     * controller beside the Quendo screwdriver.
+     */
+    bool prepare(quint16 brokerPort, quint16 syslogPort, const QString &sharedResults = QString(),
+        bool withNutrunner = false)
     {
         controller.setPreset(1, 10.0, 0);
         controller.setPreset(2, 12.0, 0);
@@ -193,6 +236,24 @@ struct Station
         setup.name = name;
         setup.chainIds = { ids };
         setup.chains = { QuendoStation::chain(controller.port(), QuendoController::deviceConfiguration()) };
+        if (withNutrunner) {
+            nutrunner = std::make_unique<OpenProtocolController>();
+            if (!nutrunner->start())
+                return false;
+            // The controller holds the jobs 1, 5 and 7 and the parameter sets 1, 4 and 5.
+            nutrunner->script(30, { OpenProtocolController::frame(31, "03010507") });
+            nutrunner->script(38, { OpenProtocolController::frame(5, "0038") });
+            nutrunner->script(10, { OpenProtocolController::frame(11, "003001004005") });
+            nutrunner->script(12, { OpenProtocolController::frame(13, parameterSet()) });
+            nutrunner->script(60, { OpenProtocolController::frame(5, "0060") });
+            nutrunner->script(63, { OpenProtocolController::frame(5, "0063") });
+            // The tool's data, and the spindle disabled and enabled on demand.
+            nutrunner->script(40, { OpenProtocolController::toolDataFixture() });
+            nutrunner->script(42, { OpenProtocolController::frame(5, "0042") });
+            nutrunner->script(43, { OpenProtocolController::frame(5, "0043") });
+            setup.chainIds.append(StationTest::ChainIds::create());
+            setup.chains.append(nutrunnerChain(nutrunner->port()));
+        }
         setup.brokerPort = brokerPort;
         setup.rootTopic = rootTopic();
         setup.syslogPort = syslogPort;
@@ -216,6 +277,9 @@ struct Station
             screws.append({ program, 0, 0 });
         QList<SequenceStep> steps { { QStringLiteral("tightening"), QStringLiteral("Screwing"), QuendoStation::c_toolName,
             {}, {}, screws } };
+        // The nutrunner's bolt, on job 1.
+        if (nutrunner)
+            steps.append({ QStringLiteral("tightening"), QStringLiteral("Bolting"), c_nutrunnerName, {}, {}, { { 1, 0, 0 } } });
         if (withOperatorSteps) {
             steps.append({ QStringLiteral("userInput"), QStringLiteral("Frame"), QString(),
                 { { QStringLiteral("actionType"), QStringLiteral("string") }, { QStringLiteral("saveIn"), QStringLiteral("frame") } },
@@ -242,7 +306,8 @@ struct Station
         const QMap<QString, QUuid> stepPlugins { { QStringLiteral("tightening"), StationTest::c_tighteningStepPluginId },
             { QStringLiteral("userInput"), c_userInputPluginId }, { QStringLiteral("labelPrint"), c_labelPrintPluginId } };
         return StationTest::saveStepsSequence(program.sequencesPath(), program.templatesPath(), id,
-            QStringLiteral("day"), steps, stepPlugins, { { QuendoStation::c_toolName, QuendoStation::c_toolPluginId } });
+            QStringLiteral("day"), steps, stepPlugins,
+            { { QuendoStation::c_toolName, QuendoStation::c_toolPluginId }, { c_nutrunnerName, c_stanleyNutrunnerId } });
     }
 
     //! Scans \a serial on the scanner; the station takes it into the focused field.
@@ -291,8 +356,32 @@ struct Station
         return firstMatching(program.files(), QStringLiteral("%1_%2_*_%3.sqlite").arg(serial, sequenceId, status));
     }
 
+    /*!
+     * Waits until the nutrunner's step enabled the tool on its job and
+     * subscribed to its results, then pushes a result of 12.34 N·m, 190°.
+     */
+    bool boltWhenEnabled()
+    {
+        const bool enabled = waitUntil([&] {
+            return !nutrunner->framesOf(43).isEmpty() && !nutrunner->framesOf(60).isEmpty()
+                && !nutrunner->framesOf(38).isEmpty();
+        }, 2 * StationTest::c_eventuallyMs);
+        if (!enabled) {
+            QStringList mids;
+            for (int mid = 1; mid < 100; ++mid)
+                if (!nutrunner->framesOf(mid).isEmpty())
+                    mids << QString::number(mid);
+            qWarning().noquote() << "the nutrunner was not enabled; MIDs received:" << mids.join(QLatin1Char(' ')) << "-"
+                                 << windowState();
+            return false;
+        }
+        nutrunner->push(OpenProtocolController::lastResultFixture());
+        return true;
+    }
+
     QString name;
     QuendoController controller;
+    std::unique_ptr<OpenProtocolController> nutrunner;
     PseudoTerminal scanner;
     ProcessStation program;
     StationTest::ChainIds ids;
@@ -376,7 +465,7 @@ void TestStationProcess::productionDayThroughTheWindow()
     SyslogReceiver syslog;
     QVERIFY(syslog.start());
     Station station(QStringLiteral("ST-01"));
-    QVERIFY(station.prepare(m_broker.port(), syslog.port()));
+    QVERIFY(station.prepare(m_broker.port(), syslog.port(), QString(), true));
     const QString baseName = station.saveSequence(QStringLiteral("E2E1"), { 1 }, true);
     QVERIFY(!baseName.isEmpty());
     const QString serial = QStringLiteral("E2E-P-0001");
@@ -391,6 +480,9 @@ void TestStationProcess::productionDayThroughTheWindow()
 
     // The tightening step frees the screwdriver on its program; the operator tightens.
     QVERIFY2(station.tightenWhenFreed(1, { 10.12, 181, true, 0 }) > 0, qPrintable(station.program.output().text()));
+    // The nutrunner's step selects its job and enables the spindle; the controller reports the bolt.
+    QVERIFY(station.boltWhenEnabled());
+    QCOMPARE(station.nutrunner->framesOf(38).constLast().data, QByteArray("01"));
 
     // The input step waits for the operator: the plant reads the run as it stands.
     StationTest::WindowDriver &window = station.program.window();
@@ -415,7 +507,7 @@ void TestStationProcess::productionDayThroughTheWindow()
     // The run closes OK: its database, its CSV file and its PDF report.
     const auto closedDatabase = [&] { return station.runDatabase(serial, QStringLiteral("E2E1"), QStringLiteral("O")); };
     const QJsonObject run = waitForRecords(closedDatabase, [](const QJsonObject &contents) {
-        return contents.value(QStringLiteral("steps")).toArray().size() == 3;
+        return contents.value(QStringLiteral("steps")).toArray().size() == 4;
     });
     if (run.isEmpty()) {
         for (const QString &file : station.program.files())
@@ -426,7 +518,7 @@ void TestStationProcess::productionDayThroughTheWindow()
     QVERIFY(!run.isEmpty());
     QCOMPARE(run.value(QStringLiteral("check")).toString(), QStringLiteral("ok"));
     QCOMPARE(run.value(QStringLiteral("steps")).toArray(),
-        QJsonArray({ QStringLiteral("OK"), QStringLiteral("OK"), QStringLiteral("OK") }));
+        QJsonArray({ QStringLiteral("OK"), QStringLiteral("OK"), QStringLiteral("OK"), QStringLiteral("OK") }));
     const QJsonArray runEvents = run.value(QStringLiteral("events")).toArray();
     QVERIFY(!runEvents.isEmpty());
     const QJsonObject tightening = runEvents.at(0).toObject();
@@ -434,20 +526,28 @@ void TestStationProcess::productionDayThroughTheWindow()
     // What the controller sent: 10.12 N·m, 181°.
     QCOMPARE(tightening.value(QStringLiteral("data")).toObject().value(QStringLiteral("convertedTorque")).toInt(), 1012);
     QCOMPARE(tightening.value(QStringLiteral("data")).toObject().value(QStringLiteral("snugTorqueAngle")).toInt(), 181);
+    // What the Open Protocol controller sent: 12.34 N·m, 190°.
+    QVERIFY(runEvents.size() >= 2);
+    const QJsonObject bolt = runEvents.at(1).toObject();
+    QCOMPARE(bolt.value(QStringLiteral("status")).toString(), QStringLiteral("OK"));
+    QCOMPARE(bolt.value(QStringLiteral("data")).toObject().value(QStringLiteral("convertedTorque")).toInt(), 1234);
+    QCOMPARE(bolt.value(QStringLiteral("data")).toObject().value(QStringLiteral("snugTorqueAngle")).toInt(), 190);
 
     QString csv;
     QVERIFY2(waitUntil([&] { return !(csv = firstMatching(station.program.files(), serial + QStringLiteral("*.csv"))).isEmpty(); }),
         qPrintable(station.program.files().join(QLatin1Char('\n'))));
     // One row per result: the controller's torque and angle, the operator's answer.
     const QList<QMap<QString, QString>> rows = csvRows(fileContents(csv));
-    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows.size(), 4);
     QCOMPARE(rows.at(0).value(QStringLiteral("step_type")), QStringLiteral("tightening"));
     QCOMPARE(rows.at(0).value(QStringLiteral("convertedTorque")), QStringLiteral("1012"));
     QCOMPARE(rows.at(0).value(QStringLiteral("snugTorqueAngle")), QStringLiteral("181"));
     QCOMPARE(rows.at(0).value(QStringLiteral("toolName")), QuendoStation::c_toolName);
     QCOMPARE(rows.at(0).value(QStringLiteral("user_id")), QStringLiteral("Olga"));
-    QCOMPARE(rows.at(1).value(QStringLiteral("userInput")), QStringLiteral("F-1234"));
-    QCOMPARE(rows.at(2).value(QStringLiteral("step_type")), QStringLiteral("labelPrint"));
+    QCOMPARE(rows.at(1).value(QStringLiteral("convertedTorque")), QStringLiteral("1234"));
+    QCOMPARE(rows.at(1).value(QStringLiteral("toolName")), c_nutrunnerName);
+    QCOMPARE(rows.at(2).value(QStringLiteral("userInput")), QStringLiteral("F-1234"));
+    QCOMPARE(rows.at(3).value(QStringLiteral("step_type")), QStringLiteral("labelPrint"));
 
     QString report;
     QVERIFY2(waitUntil([&] { return !(report = firstMatching(station.program.files(), serial + QStringLiteral("*.pdf"))).isEmpty(); }),
