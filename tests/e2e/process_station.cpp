@@ -153,6 +153,8 @@ bool ProcessStation::prepare(const Setup &setup)
         { QStringLiteral("configDirPath"), configurationPath() },
         { QStringLiteral("pluginsPaths"), QJsonArray { pluginsPath() } },
     };
+    if (!setup.gpioBasePath.isEmpty())
+        development.insert(QStringLiteral("internalGpioBasePath"), setup.gpioBasePath);
     const QDir configuration(configurationPath());
     // The station's results folders are the shared one, as a share mounted there would be.
     if (!m_sharedResults.isEmpty()) {

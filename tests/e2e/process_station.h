@@ -49,6 +49,8 @@ public:
          * reports to "pdf". The station's own folders when empty.
          */
         QString sharedResultsFolder;
+        //! The board's GPIO file tree; the system's when empty.
+        QString gpioBasePath;
     };
 
     explicit ProcessStation(const QString &executable);

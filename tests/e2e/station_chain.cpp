@@ -100,13 +100,17 @@ bool writeChainsElementsFile(const QString &path, const QList<ChainIds> &ids, co
     for (int i = 0; i < chains.size(); ++i) {
         const ChainIds &chainIds = ids.at(i);
         const ToolChain &chain = chains.at(i);
-        rootLowers << chainIds.tool << chainIds.device;
+        // A driver that is its own device (the board's GPIO) carries the tool itself.
+        const bool ownDevice = chain.device.pluginId.isNull();
+        const QUuid toolLower = ownDevice ? chainIds.driver : chainIds.device;
+        rootLowers << chainIds.tool << toolLower;
         elements.insert(chainIds.tool.toString(),
-            elementEntry(chainIds.tool, chain.tool.pluginId, chain.tool.name, { chainIds.device },
+            elementEntry(chainIds.tool, chain.tool.pluginId, chain.tool.name, { toolLower },
                 withChannelList(chain.tool.settings)));
-        elements.insert(chainIds.device.toString(),
-            elementEntry(chainIds.device, chain.device.pluginId, chain.device.name, { chainIds.driver },
-                withChannelList(chain.device.settings)));
+        if (!ownDevice)
+            elements.insert(chainIds.device.toString(),
+                elementEntry(chainIds.device, chain.device.pluginId, chain.device.name, { chainIds.driver },
+                    withChannelList(chain.device.settings)));
         elements.insert(chainIds.driver.toString(),
             elementEntry(chainIds.driver, chain.driver.pluginId, chain.driver.name, {},
                 withChannelList(chain.driver.settings)));

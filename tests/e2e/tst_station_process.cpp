@@ -29,6 +29,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUdpSocket>
@@ -74,6 +75,52 @@ StationTest::ToolChain nutrunnerChain(quint16 port)
             QStringLiteral("plgn_tool_stanley"), QStringLiteral("plgn_step_tightening") } };
 }
 
+// The GPIO tool on the board's GPIO driver: the door's switch on pin 17.
+const QUuid c_gpioDriverId(QStringLiteral("{d387a4f6-109d-4dda-831b-10bd179398b4}"));
+const QUuid c_gpioToolId(QStringLiteral("{78c1adc4-57e9-4b97-bb64-a19f85c099a2}"));
+const QUuid c_gpioStepPluginId(QStringLiteral("{67bee246-30d4-440f-a74d-eb9a84b1f757}"));
+const QString c_gpioToolName = QStringLiteral("IO1");
+constexpr int c_doorPin = 17;
+
+QVariantMap channelSettings(const QString &id, const QVariantMap &values)
+{
+    QVariantList list;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        list.append(QVariantMap { { QStringLiteral("id"), it.key() }, { QStringLiteral("value"), it.value() } });
+    return { { QStringLiteral("id"), id }, { QStringLiteral("name"), id }, { QStringLiteral("visibility"), QStringLiteral("public") },
+        { QStringLiteral("value"), list } };
+}
+
+//! The GPIO tool's chain: its channel "door" on the driver's input DI1, pin 17.
+StationTest::ToolChain gpioChain()
+{
+    const QVariantMap driver { { QStringLiteral("channels"),
+        QVariantList { channelSettings(QStringLiteral("DI1"),
+            { { QStringLiteral("register"), QString::number(c_doorPin) }, { QStringLiteral("direction"), QStringLiteral("input") },
+                { QStringLiteral("type"), QStringLiteral("digitalInput") }, { QStringLiteral("inverted"), false } }) } } };
+    const QVariantMap tool { { QStringLiteral("channels"),
+                                 QVariantList { channelSettings(QStringLiteral("door"),
+                                     { { QStringLiteral("direction"), QStringLiteral("in") },
+                                         { QStringLiteral("type"), QStringLiteral("digitalOutput") } }) } },
+        { QStringLiteral("links"),
+            QVariantList { QVariantMap { { QStringLiteral("channels"),
+                QVariantList { QVariantMap { { QStringLiteral("id"), QStringLiteral("DI1") },
+                    { QStringLiteral("value"), QStringLiteral("door") } } } } } } } };
+    return { { c_gpioDriverId, QStringLiteral("GPIO"), driver }, { QUuid(), QString(), {} },
+        { c_gpioToolId, c_gpioToolName, tool },
+        { QStringLiteral("plgn_driver_gpio"), QStringLiteral("plgn_tool_gpio"), QStringLiteral("plgn_step_gpio") } };
+}
+
+//! A GPIO file tree of the system's layout: "export" and the door's pin, open (0).
+bool makeGpioTree(const QString &base)
+{
+    const QDir pin(QDir(base).filePath(QStringLiteral("gpio%1").arg(c_doorPin)));
+    return QDir().mkpath(pin.path()) && StationTest::writeFile(QDir(base).filePath(QStringLiteral("export")), QByteArray())
+        && StationTest::writeFile(pin.filePath(QStringLiteral("direction")), "in\n")
+        && StationTest::writeFile(pin.filePath(QStringLiteral("edge")), "both\n")
+        && StationTest::writeFile(pin.filePath(QStringLiteral("value")), "0\n");
+}
+
 //! MID 13 data of a parameter set: clockwise, torque 12.50 N·m (in hundredths), target angle 90.
 QByteArray parameterSet()
 {
@@ -92,6 +139,7 @@ QByteArray parameterSet()
 // The status registers' codes.
 constexpr quint16 c_running = 1;
 constexpr quint16 c_userInputType = 1;
+constexpr quint16 c_digitalInputType = 7;
 constexpr quint16 c_stepOk = 2;
 
 //! The answer of curl to GET \a route on 127.0.0.1:\a port, as JSON; empty when curl failed.
@@ -253,6 +301,13 @@ struct Station
             nutrunner->script(43, { OpenProtocolController::frame(5, "0043") });
             setup.chainIds.append(StationTest::ChainIds::create());
             setup.chains.append(nutrunnerChain(nutrunner->port()));
+            // And the door's switch on the board's GPIO.
+            gpioTree = std::make_unique<QTemporaryDir>();
+            if (!gpioTree->isValid() || !makeGpioTree(gpioTree->path()))
+                return false;
+            setup.gpioBasePath = gpioTree->path();
+            setup.chainIds.append(StationTest::ChainIds::create());
+            setup.chains.append(gpioChain());
         }
         setup.brokerPort = brokerPort;
         setup.rootTopic = rootTopic();
@@ -278,8 +333,15 @@ struct Station
         QList<SequenceStep> steps { { QStringLiteral("tightening"), QStringLiteral("Screwing"), QuendoStation::c_toolName,
             {}, {}, screws } };
         // The nutrunner's bolt, on job 1.
-        if (nutrunner)
+        if (nutrunner) {
             steps.append({ QStringLiteral("tightening"), QStringLiteral("Bolting"), c_nutrunnerName, {}, {}, { { 1, 0, 0 } } });
+            // The door closed: a high level on the GPIO tool's "door".
+            steps.append({ QStringLiteral("digitalInput"), QStringLiteral("Door"), c_gpioToolName,
+                { { QStringLiteral("saveIn"), QStringLiteral("doorLevel") }, { QStringLiteral("nonBlocking"), false } },
+                { { { QStringLiteral("id"), QStringLiteral("d1") }, { QStringLiteral("label"), QStringLiteral("Door closed") },
+                    { QStringLiteral("role"), QStringLiteral("tool") }, { QStringLiteral("channel"), QStringLiteral("door") },
+                    { QStringLiteral("condition"), QStringLiteral("HL") } } } });
+        }
         if (withOperatorSteps) {
             steps.append({ QStringLiteral("userInput"), QStringLiteral("Frame"), QString(),
                 { { QStringLiteral("actionType"), QStringLiteral("string") }, { QStringLiteral("saveIn"), QStringLiteral("frame") } },
@@ -304,10 +366,12 @@ struct Station
                 {} });
         }
         const QMap<QString, QUuid> stepPlugins { { QStringLiteral("tightening"), StationTest::c_tighteningStepPluginId },
-            { QStringLiteral("userInput"), c_userInputPluginId }, { QStringLiteral("labelPrint"), c_labelPrintPluginId } };
+            { QStringLiteral("userInput"), c_userInputPluginId }, { QStringLiteral("labelPrint"), c_labelPrintPluginId },
+            { QStringLiteral("digitalInput"), c_gpioStepPluginId } };
         return StationTest::saveStepsSequence(program.sequencesPath(), program.templatesPath(), id,
             QStringLiteral("day"), steps, stepPlugins,
-            { { QuendoStation::c_toolName, QuendoStation::c_toolPluginId }, { c_nutrunnerName, c_stanleyNutrunnerId } });
+            { { QuendoStation::c_toolName, QuendoStation::c_toolPluginId }, { c_nutrunnerName, c_stanleyNutrunnerId },
+                { c_gpioToolName, c_gpioToolId } });
     }
 
     //! Scans \a serial on the scanner; the station takes it into the focused field.
@@ -382,6 +446,15 @@ struct Station
     QString name;
     QuendoController controller;
     std::unique_ptr<OpenProtocolController> nutrunner;
+    std::unique_ptr<QTemporaryDir> gpioTree;
+
+    //! Closes the door: its pin reads high, the file replaced in one step as the system's is.
+    bool closeDoor()
+    {
+        const QString value = QDir(gpioTree->path()).filePath(QStringLiteral("gpio%1/value").arg(c_doorPin));
+        QSaveFile file(value);
+        return file.open(QIODevice::WriteOnly) && file.write("1\n") == 2 && file.commit();
+    }
     PseudoTerminal scanner;
     ProcessStation program;
     StationTest::ChainIds ids;
@@ -483,12 +556,20 @@ void TestStationProcess::productionDayThroughTheWindow()
     // The nutrunner's step selects its job and enables the spindle; the controller reports the bolt.
     QVERIFY(station.boltWhenEnabled());
     QCOMPARE(station.nutrunner->framesOf(38).constLast().data, QByteArray("01"));
+    // The input step waits for the door (the registers show its type); the operator closes it.
+    LibmodbusClient registers(station.program.modbusPort());
+    QVERIFY(registers.connectToServer());
+    QVERIFY(waitUntil([&] {
+        const ModbusAnswer answer = registers.readHoldingRegisters(0, 5);
+        return answer.ok && answer.values.size() == 5 && answer.values.at(0) == c_running
+            && answer.values.at(3) == c_digitalInputType;
+    }));
+    QVERIFY(!station.program.window().waitForItem(QStringLiteral("userInputField"), c_productionPage, 0));
+    QVERIFY(station.closeDoor());
 
     // The input step waits for the operator: the plant reads the run as it stands.
     StationTest::WindowDriver &window = station.program.window();
     QVERIFY2(window.waitForItem(QStringLiteral("userInputField"), c_productionPage), qPrintable(window.lastError()));
-    LibmodbusClient registers(station.program.modbusPort());
-    QVERIFY(registers.connectToServer());
     QList<quint16> values;
     QVERIFY(waitUntil([&] {
         const ModbusAnswer answer = registers.readHoldingRegisters(0, 5);
@@ -507,7 +588,7 @@ void TestStationProcess::productionDayThroughTheWindow()
     // The run closes OK: its database, its CSV file and its PDF report.
     const auto closedDatabase = [&] { return station.runDatabase(serial, QStringLiteral("E2E1"), QStringLiteral("O")); };
     const QJsonObject run = waitForRecords(closedDatabase, [](const QJsonObject &contents) {
-        return contents.value(QStringLiteral("steps")).toArray().size() == 4;
+        return contents.value(QStringLiteral("steps")).toArray().size() == 5;
     });
     if (run.isEmpty()) {
         for (const QString &file : station.program.files())
@@ -518,7 +599,8 @@ void TestStationProcess::productionDayThroughTheWindow()
     QVERIFY(!run.isEmpty());
     QCOMPARE(run.value(QStringLiteral("check")).toString(), QStringLiteral("ok"));
     QCOMPARE(run.value(QStringLiteral("steps")).toArray(),
-        QJsonArray({ QStringLiteral("OK"), QStringLiteral("OK"), QStringLiteral("OK"), QStringLiteral("OK") }));
+        QJsonArray({ QStringLiteral("OK"), QStringLiteral("OK"), QStringLiteral("OK"), QStringLiteral("OK"),
+            QStringLiteral("OK") }));
     const QJsonArray runEvents = run.value(QStringLiteral("events")).toArray();
     QVERIFY(!runEvents.isEmpty());
     const QJsonObject tightening = runEvents.at(0).toObject();
@@ -538,7 +620,7 @@ void TestStationProcess::productionDayThroughTheWindow()
         qPrintable(station.program.files().join(QLatin1Char('\n'))));
     // One row per result: the controller's torque and angle, the operator's answer.
     const QList<QMap<QString, QString>> rows = csvRows(fileContents(csv));
-    QCOMPARE(rows.size(), 4);
+    QCOMPARE(rows.size(), 5);
     QCOMPARE(rows.at(0).value(QStringLiteral("step_type")), QStringLiteral("tightening"));
     QCOMPARE(rows.at(0).value(QStringLiteral("convertedTorque")), QStringLiteral("1012"));
     QCOMPARE(rows.at(0).value(QStringLiteral("snugTorqueAngle")), QStringLiteral("181"));
@@ -546,8 +628,10 @@ void TestStationProcess::productionDayThroughTheWindow()
     QCOMPARE(rows.at(0).value(QStringLiteral("user_id")), QStringLiteral("Olga"));
     QCOMPARE(rows.at(1).value(QStringLiteral("convertedTorque")), QStringLiteral("1234"));
     QCOMPARE(rows.at(1).value(QStringLiteral("toolName")), c_nutrunnerName);
-    QCOMPARE(rows.at(2).value(QStringLiteral("userInput")), QStringLiteral("F-1234"));
-    QCOMPARE(rows.at(3).value(QStringLiteral("step_type")), QStringLiteral("labelPrint"));
+    QCOMPARE(rows.at(2).value(QStringLiteral("step_type")), QStringLiteral("digitalInput"));
+    QCOMPARE(rows.at(2).value(QStringLiteral("status")), QStringLiteral("OK"));
+    QCOMPARE(rows.at(3).value(QStringLiteral("userInput")), QStringLiteral("F-1234"));
+    QCOMPARE(rows.at(4).value(QStringLiteral("step_type")), QStringLiteral("labelPrint"));
 
     QString report;
     QVERIFY2(waitUntil([&] { return !(report = firstMatching(station.program.files(), serial + QStringLiteral("*.pdf"))).isEmpty(); }),
