@@ -121,20 +121,6 @@ bool makeGpioTree(const QString &base)
         && StationTest::writeFile(pin.filePath(QStringLiteral("value")), "0\n");
 }
 
-//! MID 13 data of a parameter set: clockwise, torque 12.50 N·m (in hundredths), target angle 90.
-QByteArray parameterSet()
-{
-    return "01001"
-           "02Frame set                "
-           "031"
-           "0402"
-           "05001000"
-           "06001500"
-           "07001250"
-           "0800030"
-           "0900090"
-           "1000090";
-}
 
 // The status registers' codes.
 constexpr quint16 c_running = 1;
@@ -292,7 +278,7 @@ struct Station
             nutrunner->script(30, { OpenProtocolController::frame(31, "03010507") });
             nutrunner->script(38, { OpenProtocolController::frame(5, "0038") });
             nutrunner->script(10, { OpenProtocolController::frame(11, "003001004005") });
-            nutrunner->script(12, { OpenProtocolController::frame(13, parameterSet()) });
+            nutrunner->script(12, { OpenProtocolController::parameterSetFixture() });
             nutrunner->script(60, { OpenProtocolController::frame(5, "0060") });
             nutrunner->script(63, { OpenProtocolController::frame(5, "0063") });
             // The tool's data, and the spindle disabled and enabled on demand.
