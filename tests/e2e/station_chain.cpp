@@ -100,13 +100,17 @@ bool writeChainsElementsFile(const QString &path, const QList<ChainIds> &ids, co
     for (int i = 0; i < chains.size(); ++i) {
         const ChainIds &chainIds = ids.at(i);
         const ToolChain &chain = chains.at(i);
-        rootLowers << chainIds.tool << chainIds.device;
+        // A driver that is its own device (the board's GPIO) carries the tool itself.
+        const bool ownDevice = chain.device.pluginId.isNull();
+        const QUuid toolLower = ownDevice ? chainIds.driver : chainIds.device;
+        rootLowers << chainIds.tool << toolLower;
         elements.insert(chainIds.tool.toString(),
-            elementEntry(chainIds.tool, chain.tool.pluginId, chain.tool.name, { chainIds.device },
+            elementEntry(chainIds.tool, chain.tool.pluginId, chain.tool.name, { toolLower },
                 withChannelList(chain.tool.settings)));
-        elements.insert(chainIds.device.toString(),
-            elementEntry(chainIds.device, chain.device.pluginId, chain.device.name, { chainIds.driver },
-                withChannelList(chain.device.settings)));
+        if (!ownDevice)
+            elements.insert(chainIds.device.toString(),
+                elementEntry(chainIds.device, chain.device.pluginId, chain.device.name, { chainIds.driver },
+                    withChannelList(chain.device.settings)));
         elements.insert(chainIds.driver.toString(),
             elementEntry(chainIds.driver, chain.driver.pluginId, chain.driver.name, {},
                 withChannelList(chain.driver.settings)));
@@ -122,6 +126,20 @@ bool writeChainsElementsFile(const QString &path, const QList<ChainIds> &ids, co
 }
 
 namespace {
+
+//! Adds to \a step (of the type \a stepType) its screw number \a number on the program of \a tightening; null on failure.
+TighteningActionData *addTighteningAction(NodeInfo &step, const QString &stepType, int number,
+    const TighteningAction &tightening)
+{
+    auto *action = qobject_cast<TighteningActionData *>(
+        step.createAction(ActionData::getDefaultNewAction(QStringLiteral("Screw-%1").arg(number), stepType, false)));
+    if (!action)
+        return nullptr;
+    action->setProgram(QString::number(tightening.program));
+    action->setRetries(tightening.retries);
+    action->setRetryProgram(QString::number(tightening.retryProgram));
+    return action;
+}
 
 //! Makes \a sequence a new validated project \a id / \a name in \a sequencesPath, the run report template copied into \a templatesPath.
 bool startValidatedSequence(Sequence &sequence, const QString &sequencesPath, const QString &templatesPath,
@@ -183,16 +201,11 @@ QString saveStepSequence(const QString &sequencesPath, const QString &templatesP
     for (const GuidanceTool &tool : guidance)
         step->setToolUsed(QStringLiteral("tools/") + tool.role, tool.chain.tool.name);
     for (int i = 0; i < actions.size(); ++i) {
-        auto *action = qobject_cast<TighteningActionData *>(step->createAction(ActionData::getDefaultNewAction(
-            QStringLiteral("Screw-%1").arg(i + 1), stepType, false)));
+        TighteningActionData *action = addTighteningAction(*step, stepType, i + 1, actions.at(i).tightening);
         if (!action) {
             qDeleteAll(nodes);
             return QString();
         }
-        const TighteningAction &tightening = actions.at(i).tightening;
-        action->setProgram(QString::number(tightening.program));
-        action->setRetries(tightening.retries);
-        action->setRetryProgram(QString::number(tightening.retryProgram));
         if (actions.at(i).pointId > 0)
             action->setPointId(actions.at(i).pointId);
         if (actions.at(i).bitId > 0)
@@ -258,14 +271,25 @@ QString saveStepsSequence(const QString &sequencesPath, const QString &templates
         const SequenceStep &step = steps.at(index);
         const QString nodeId = QStringLiteral("{step%1}").arg(index + 1);
         NodeInfo *node = add(nodeId, step.type, step.label);
-        for (auto it = step.data.cbegin(); it != step.data.cend(); ++it)
-            node->setNodeData(it.key(), it.value());
+        for (auto it = step.data.cbegin(); it != step.data.cend(); ++it) {
+            // The action type is the node's own, saved beside its data.
+            if (it.key() == QLatin1String("actionType"))
+                node->setActionType(it.value().toString());
+            else
+                node->setNodeData(it.key(), it.value());
+        }
         if (!step.toolName.isEmpty()) {
             node->setToolUsed(QStringLiteral("tools/tool"), step.toolName);
             workspace.tools.insert(step.toolName, toolPlugins.value(step.toolName));
         }
         for (const QVariantMap &action : step.actions) {
             if (!node->createAction(action)) {
+                qDeleteAll(nodes);
+                return QString();
+            }
+        }
+        for (int screw = 0; screw < step.tightenings.size(); ++screw) {
+            if (!addTighteningAction(*node, step.type, screw + 1, step.tightenings.at(screw))) {
                 qDeleteAll(nodes);
                 return QString();
             }

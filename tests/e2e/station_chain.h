@@ -32,7 +32,11 @@ struct ChainElement
     QVariantMap settings;
 };
 
-//! A tool on its device on its driver, and the plug-ins the station loads for them.
+/*!
+ * A tool on its device on its driver, and the plug-ins the station loads
+ * for them. A device without plug-in id means a driver that is its own
+ * device (the board's GPIO driver): the tool then sits on the driver.
+ */
 struct ToolChain
 {
     ChainElement driver;
@@ -132,6 +136,8 @@ struct SequenceStep
     QVariantMap data;
     //! Each action's parameters ("id", "label" and the step's own keys).
     QList<QVariantMap> actions;
+    //! For a "tightening" step: its actions, each a screw on its program.
+    QList<TighteningAction> tightenings = {};
 };
 
 /*!

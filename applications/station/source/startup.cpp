@@ -8,6 +8,7 @@
 #include "keyboard_management.h"
 #include "languages_management.h"
 #include "pre_configuration_management.h"
+#include "ui_automation_channel.h"
 
 #include <QApplication>
 #include <QDir>
@@ -71,6 +72,8 @@ StartupOptions parseStartupArguments(const QStringList &arguments, const QString
             options.logPrinters = true;
         } else if (option == c_logNetworkInterfacesOption) {
             options.logNetworkInterfaces = true;
+        } else if (option.startsWith(UiAutomationChannel::c_option)) {
+            options.uiAutomationSocketPath = option.mid(UiAutomationChannel::c_option.size());
         } else if (option.startsWith(c_traceConfigOption)) {
             QString path = option.mid(c_traceConfigOption.size());
             if (path.size() >= 2 && path.startsWith(QLatin1Char('"')) && path.endsWith(QLatin1Char('"')))

@@ -16,6 +16,7 @@ class QQmlApplicationEngine;
  *
  * | Situation                                              | Code |
  * |--------------------------------------------------------|------|
+ * | the UI automation channel asked for cannot listen       | 1    |
  * | the fonts or the icon glyph table could not be loaded  | -1   |
  * | the pre-configuration is not valid                     | -1   |
  * | the language list or the keyboard map is missing       | -1   |
@@ -39,6 +40,12 @@ struct StartupOptions
     bool logNetworkInterfaces = false;
     //! "--traceConfig=<file>", the last one given, or the default path.
     QString traceConfigPath;
+    /*!
+     * "--uiAutomationSocket=<path>", the last one given: the socket of the
+     * test-automation channel (UiAutomationChannel); empty, and no channel,
+     * unless a test asks for it.
+     */
+    QString uiAutomationSocketPath;
     //! Every other argument beginning with "--", without its two dashes, in command-line order.
     QStringList unknownArguments;
 };

@@ -5,6 +5,7 @@
 #include "startup.h"
 #include "startup_diagnostics.h"
 #include "system/system.h"
+#include "ui_automation_channel.h"
 
 #include "d_traces_manager.h"
 #include "d_utilities_log.h"
@@ -81,6 +82,19 @@ int runStationProgram(int argc, char *argv[])
     if (options.logNetworkInterfaces)
         listNetworkAddressesOnTraces(true);
 
+    // The test-automation seam, only when the command line asks for it.
+    std::unique_ptr<UiAutomationChannel> automation;
+    if (!options.uiAutomationSocketPath.isEmpty()) {
+        automation = std::make_unique<UiAutomationChannel>();
+        if (!automation->listen(options.uiAutomationSocketPath)) {
+            D_STATIC_LOG(critical) << "ERROR: The UI automation channel cannot listen:" << automation->errorString();
+            DTracesManager::instance().prepareShutdown();
+            return 1;
+        }
+        D_STATIC_LOG(warning) << "WARNING: UI automation channel listening on" << options.uiAutomationSocketPath
+                              << "- a test seam, never for production";
+    }
+
     const int result = startApplication(application, *engine);
 
     // What the closing mode asks of the machine (power off, reboot, start
@@ -95,6 +109,7 @@ int runStationProgram(int argc, char *argv[])
     // destructor stops the plug-in manager thread), then what it left for
     // deferred deletion. The log writers stop last, whatever way the start
     // ended, so that what the clean-up reports is still written.
+    automation.reset();
     guiEngine.reset();
     engine.reset();
     delete stationApplication();

@@ -32,6 +32,8 @@ private slots:
     void init();
     void commandLine_data();
     void commandLine();
+    void automationSocketOption_data();
+    void automationSocketOption();
     void startingMode();
     void firstStartDirectory_data();
     void firstStartDirectory();
@@ -99,6 +101,28 @@ void TestStartupFunctions::commandLine()
     QCOMPARE(options.logNetworkInterfaces, logNetworkInterfaces);
     QCOMPARE(options.traceConfigPath, traceConfigPath);
     QCOMPARE(options.unknownArguments, unknown);
+}
+
+void TestStartupFunctions::automationSocketOption_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("socketPath");
+
+    QTest::newRow("off by default") << QStringList { "--logPrinters" } << QString();
+    QTest::newRow("asked for") << QStringList { "--uiAutomationSocket=/tmp/t/ui" } << "/tmp/t/ui";
+    QTest::newRow("the last one wins")
+        << QStringList { "--uiAutomationSocket=/a", "--uiAutomationSocket=/b" } << "/b";
+    QTest::newRow("letter case counts") << QStringList { "--uiautomationsocket=/a" } << QString();
+}
+
+void TestStartupFunctions::automationSocketOption()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, socketPath);
+
+    const StartupOptions options = parseStartupArguments(arguments, c_defaultTracePath);
+    QCOMPARE(options.uiAutomationSocketPath, socketPath);
+    QVERIFY(!options.unknownArguments.contains(QStringLiteral("uiAutomationSocket=/a")));
 }
 
 void TestStartupFunctions::startingMode()

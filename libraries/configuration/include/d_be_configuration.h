@@ -308,6 +308,14 @@ public:
     void setHideProductionTimer(bool hide);
     bool operatorCannotSelectSequence() const { return m_operatorCannotSelectSequence; }
     void setOperatorCannotSelectSequence(bool cannot);
+    /*!
+     * The TCP port of the information server's status registers, from
+     * "informationServer" / "modbusPort" of the file: a number from 1 to
+     * 65535, written back as it was read. 0 when the file sets none (or
+     * sets anything else): the information server then listens on its own
+     * default, 5000. Stations that share a machine set one each.
+     */
+    quint16 informationServerModbusPort() const { return m_informationServerModbusPort; }
 
     // Comments and validators ---------------------------------------------------
 
@@ -397,6 +405,7 @@ signals:
 
 private:
     void applyGeneral(const QJsonObject &document);
+    void applyInformationServer(const QJsonObject &document);
     void applyComments(const QJsonObject &document);
     void applySequencer(const QJsonObject &document);
     void applySync(const QJsonObject &document);
@@ -437,6 +446,7 @@ private:
     int m_sequenceWarningThreshold = 90;
     int m_availableStorageWarningLimit = 5;
     bool m_forceAutoLogoutForAllUsers = false;
+    quint16 m_informationServerModbusPort = 0;
     bool m_hideProductionTimer = false;
     bool m_operatorCannotSelectSequence = false;
     QString m_lastModification;

@@ -29,6 +29,8 @@
 #include <QtMath>
 #include <QtQml>
 
+#include <cmath>
+
 namespace {
 
 const QString c_hidden = QStringLiteral("_hidden_");
@@ -276,6 +278,7 @@ void DBeConfiguration::loadSettings()
     const QJsonObject document = snapshot(m_mainConfiguration);
 
     applyGeneral(document);
+    applyInformationServer(document);
     m_validators = document.value(QStringLiteral("validators")).toObject().toVariantMap();
     const QJsonObject templates = document.value(QStringLiteral("templates")).toObject();
     m_companyLogo = textOf(templates, QStringLiteral("company_logo"));
@@ -302,6 +305,15 @@ void DBeConfiguration::applyGeneral(const QJsonObject &document)
     m_hideProductionTimer = flagOf(general, QStringLiteral("hideProductionTimer"));
     m_operatorCannotSelectSequence = flagOf(general, QStringLiteral("operatorCannotSelectSequence"));
     m_lastModification = textOf(general, QStringLiteral("lastModification"));
+}
+
+void DBeConfiguration::applyInformationServer(const QJsonObject &document)
+{
+    const QJsonValue port
+        = document.value(QStringLiteral("informationServer")).toObject().value(QStringLiteral("modbusPort"));
+    const double number = port.isDouble() ? port.toDouble() : 0;
+    m_informationServerModbusPort
+        = number >= 1 && number <= 65535 && number == std::floor(number) ? static_cast<quint16>(number) : 0;
 }
 
 void DBeConfiguration::applyComments(const QJsonObject &document)
@@ -439,6 +451,10 @@ void DBeConfiguration::fillSavedSections(QJsonObject &target, const QJsonObject 
             { QStringLiteral("lastModification"),
                 QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) },
         });
+    // Only a station that sets its port carries the section.
+    if (m_informationServerModbusPort != 0)
+        target.insert(QStringLiteral("informationServer"),
+            QJsonObject { { QStringLiteral("modbusPort"), int(m_informationServerModbusPort) } });
     target.insert(QStringLiteral("regionalSettings"),
         QJsonObject {
             { QStringLiteral("language"), LanguagesManagement::getCurrentLanguageCode() },

@@ -76,6 +76,8 @@ private slots:
     void wrongTypesReadAsMissing();
     void utcOffsetRounding_data();
     void utcOffsetRounding();
+    void informationServerModbusPort_data();
+    void informationServerModbusPort();
     void syncSettings_data();
     void syncSettings();
     void missingFileStartsEmpty();
@@ -338,6 +340,40 @@ void TestBeConfiguration::utcOffsetRounding()
     QJsonObject target;
     QVERIFY(configuration->saveSettings(target));
     QVERIFY(!writtenFile().value("system").toObject().contains("utcOffset"));
+}
+
+void TestBeConfiguration::informationServerModbusPort_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("port");
+
+    // 0: the information server's own default port.
+    QTest::newRow("absent") << QByteArray("{}") << 0;
+    QTest::newRow("section without the key") << QByteArray(R"({"informationServer": {}})") << 0;
+    QTest::newRow("5001") << QByteArray(R"({"informationServer": {"modbusPort": 5001}})") << 5001;
+    QTest::newRow("65535") << QByteArray(R"({"informationServer": {"modbusPort": 65535}})") << 65535;
+    QTest::newRow("0") << QByteArray(R"({"informationServer": {"modbusPort": 0}})") << 0;
+    QTest::newRow("65536") << QByteArray(R"({"informationServer": {"modbusPort": 65536}})") << 0;
+    QTest::newRow("negative") << QByteArray(R"({"informationServer": {"modbusPort": -502}})") << 0;
+    QTest::newRow("fraction") << QByteArray(R"({"informationServer": {"modbusPort": 502.5}})") << 0;
+    QTest::newRow("text") << QByteArray(R"({"informationServer": {"modbusPort": "5001"}})") << 0;
+}
+
+void TestBeConfiguration::informationServerModbusPort()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, port);
+
+    auto configuration = makeConfiguration(file);
+    QCOMPARE(int(configuration->informationServerModbusPort()), port);
+
+    // Written back as read; a station without the setting gets no section.
+    QJsonObject target;
+    QVERIFY(configuration->saveSettings(target));
+    const QJsonObject saved = writtenFile();
+    QCOMPARE(saved.contains("informationServer"), port != 0);
+    if (port != 0)
+        QCOMPARE(saved.value("informationServer").toObject().value("modbusPort").toInt(), port);
 }
 
 void TestBeConfiguration::syncSettings_data()

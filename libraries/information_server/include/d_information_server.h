@@ -39,7 +39,9 @@ public:
 
     /*!
      * Joins the bus and starts the workers. \a parameters is handed whole to
-     * the HTTP worker; only "isEditorOnly" is read here.
+     * the HTTP worker; only "isEditorOnly" and "modbusPort" (the status
+     * registers' port, 1 to 65535; ModbusServer::listenPort() when absent)
+     * are read here.
      */
     DInformationServer(const QVariantMap &parameters, QObject *parent = nullptr);
     ~DInformationServer() override;

@@ -40,6 +40,11 @@ public:
     //! Moves the port of the workers made from now on; 0 gives c_defaultPort back.
     static void setListenPort(quint16 port);
 
+    //! The port this worker opens: listenPort() when it was made, unless setPort() moved it.
+    quint16 port() const;
+    //! Moves this worker's port before sltStartServer(), as a station's setting does; 0 is ignored.
+    void setPort(quint16 port);
+
 Q_SIGNALS:
     void sigServerReady();
 

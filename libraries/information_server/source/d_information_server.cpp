@@ -38,6 +38,10 @@ DInformationServer::DInformationServer(const QVariantMap &parameters, QObject *p
 
     if (!m_isEditorOnly) {
         m_modbusServer = new ModbusServer();
+        // The station's setting, when it has one; out-of-range values keep the default.
+        const uint port = m_parameters.value(QStringLiteral("modbusPort")).toUInt();
+        if (port <= 65535)
+            m_modbusServer->setPort(static_cast<quint16>(port));
         m_modbusThread = new QThread(this);
         m_modbusServer->moveToThread(m_modbusThread);
         connect(m_modbusThread, &QThread::started, m_modbusServer, &ModbusServer::sltStartServer);

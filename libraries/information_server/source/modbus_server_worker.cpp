@@ -116,6 +116,17 @@ void ModbusServer::setListenPort(quint16 port)
     s_listenPort = port != 0 ? port : c_defaultPort;
 }
 
+quint16 ModbusServer::port() const
+{
+    return static_cast<quint16>(m_modbusDevice->connectionParameter(QModbusDevice::NetworkPortParameter).toUInt());
+}
+
+void ModbusServer::setPort(quint16 port)
+{
+    if (port != 0)
+        m_modbusDevice->setConnectionParameter(QModbusDevice::NetworkPortParameter, port);
+}
+
 ModbusServer::~ModbusServer()
 {
     if (m_modbusDevice)

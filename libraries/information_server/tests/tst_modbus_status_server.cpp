@@ -68,6 +68,8 @@ private Q_SLOTS:
     void clientWritesAreRefused();
     void unknownKeysAreLoggedAndSkipped();
     void takenPortIsLogged();
+    void stationSettingMovesThePort_data();
+    void stationSettingMovesThePort();
 
 private:
     //! Starts the information server and connects both clients.
@@ -352,6 +354,48 @@ void TestModbusStatusServer::takenPortIsLogged()
     probe.connectToHost(QHostAddress::LocalHost, m_bench->modbusPort());
     QVERIFY(StationTest::waitUntil([&] { return probe.state() == QAbstractSocket::UnconnectedState; }));
     QCOMPARE(probe.error(), QAbstractSocket::ConnectionRefusedError);
+}
+
+void TestModbusStatusServer::stationSettingMovesThePort_data()
+{
+    QTest::addColumn<bool>("setting");
+    QTest::addColumn<QVariant>("value");
+
+    // Without a usable setting the worker keeps the process's port (5000 on
+    // a station; the bench's own free port here).
+    QTest::newRow("no setting") << false << QVariant();
+    QTest::newRow("a port of its own") << true << QVariant();
+    QTest::newRow("beyond 65535") << false << QVariant(70000);
+    QTest::newRow("negative") << false << QVariant(-1);
+    QTest::newRow("zero") << false << QVariant(0);
+}
+
+void TestModbusStatusServer::stationSettingMovesThePort()
+{
+    QFETCH(bool, setting);
+    QFETCH(QVariant, value);
+
+    const quint16 own = StatusBench::freeLoopbackPort();
+    QVERIFY(own != 0 && own != m_bench->modbusPort());
+    QVariantMap parameters;
+    if (setting)
+        parameters.insert(QStringLiteral("modbusPort"), int(own));
+    else if (value.isValid())
+        parameters.insert(QStringLiteral("modbusPort"), value);
+    QVERIFY(m_bench->start(parameters));
+    const quint16 expected = setting ? own : m_bench->modbusPort();
+    const quint16 other = setting ? m_bench->modbusPort() : own;
+
+    QtModbusClient client(expected);
+    QVERIFY2(client.connectToServer(), qPrintable(QStringLiteral("nothing answers on %1").arg(expected)));
+    QVERIFY(m_bench->update({ { "sequenceStatus", 1 } }));
+    const ModbusAnswer answer = client.read(QModbusDataUnit::HoldingRegisters, 0, 1);
+    QVERIFY2(answer.ok, qPrintable(describe(answer)));
+    QCOMPARE(answer.values, QList<quint16> { 1 });
+
+    // The other port stays free.
+    QTcpServer probe;
+    QVERIFY2(probe.listen(QHostAddress::AnyIPv4, other), qPrintable(probe.errorString()));
 }
 
 QTEST_GUILESS_MAIN(TestModbusStatusServer)

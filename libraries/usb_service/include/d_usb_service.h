@@ -75,6 +75,20 @@ public:
      */
     static QPointer<DUsbService> initService(const QString &registerFilePath, QObject *parent);
 
+    //! The register of a station whose configuration directory has none: written there by the system.
+    static const QString c_systemRegisterPath;
+    /*!
+     * The register a station reads: "usb-register.csv" of
+     * \a configurationDirectory when it exists, else \a systemPath when that
+     * file belongs to this user or to root and nobody else may write it (a
+     * register planted in a shared folder by another account is not read:
+     * it would hand the station's serial devices to that account's choice).
+     * The configuration directory's file otherwise, which then does not
+     * exist: the service starts with an empty register.
+     */
+    static QString stationRegisterPath(const QString &configurationDirectory,
+                                       const QString &systemPath = c_systemRegisterPath);
+
     /*!
      * Reads the register and opens the bus endpoint. When the file cannot be
      * opened or the endpoint cannot join the bus, the service has no

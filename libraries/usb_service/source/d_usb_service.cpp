@@ -3,12 +3,17 @@
 #include <d_messenger.h>
 #include <d_utilities_log.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGlobalStatic>
 #include <QSequentialIterable>
 #include <QTextStream>
 
 #include <algorithm>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -92,6 +97,23 @@ QString DUsbService::serviceName()
 QUuid DUsbService::serviceId()
 {
     return QUuid(QStringLiteral("{bda37598-42df-4a9a-9786-06da1d4815b6}"));
+}
+
+const QString DUsbService::c_systemRegisterPath = QStringLiteral("/tmp/usb-register.csv");
+
+QString DUsbService::stationRegisterPath(const QString &configurationDirectory, const QString &systemPath)
+{
+    const QString own = QDir(configurationDirectory).filePath(QStringLiteral("usb-register.csv"));
+    if (QFileInfo::exists(own))
+        return own;
+    struct stat status {};
+    if (::stat(QFile::encodeName(systemPath).constData(), &status) == 0 && S_ISREG(status.st_mode)
+        && (status.st_uid == ::geteuid() || status.st_uid == 0) && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0)
+        return systemPath;
+    if (QFileInfo::exists(systemPath))
+        D_STATIC_LOG(critical) << "ERROR: The USB device register" << systemPath
+                               << "is not read: another account may write it";
+    return own;
 }
 
 QPointer<DUsbService> DUsbService::initService(const QString &registerFilePath, QObject *parent)

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include <memory>
 
 using StationTest::BusMessage;
@@ -153,6 +155,8 @@ private slots:
     void init();
     void cleanup();
 
+    void stationRegisterPath_data();
+    void stationRegisterPath();
     void readsTheRegister_data();
     void readsTheRegister();
     void withoutARegisterFileHasNoEndpoint();
@@ -742,6 +746,44 @@ void TestDUsbService::onlyTheListenerStopsListening()
     QVERIFY(listener.order("stopListening") != 0);
     QVERIFY(service->lastUsbListener() == DUsbService::ClientRegister());
     QVERIFY(service->lastUsbListener().productId.isNull());
+}
+
+void TestDUsbService::stationRegisterPath_data()
+{
+    QTest::addColumn<bool>("inConfiguration");
+    QTest::addColumn<int>("systemMode");
+    QTest::addColumn<QString>("chosen");
+
+    QTest::newRow("the configuration's own") << true << 0644 << "configuration";
+    QTest::newRow("the system's, written by its owner alone") << false << 0644 << "system";
+    QTest::newRow("the system's, writable by others") << false << 0666 << "configuration";
+    QTest::newRow("the system's, writable by its group") << false << 0664 << "configuration";
+    QTest::newRow("none") << false << -1 << "configuration";
+}
+
+void TestDUsbService::stationRegisterPath()
+{
+    QFETCH(bool, inConfiguration);
+    QFETCH(int, systemMode);
+    QFETCH(QString, chosen);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString configuration = folder.filePath(QStringLiteral("configuration"));
+    QVERIFY(QDir().mkpath(configuration));
+    const QString own = QDir(configuration).filePath(QStringLiteral("usb-register.csv"));
+    const QString system = folder.filePath(QStringLiteral("usb-register.csv"));
+    const auto write = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write("\"1-1\",\"0403\",\"6001\",\"A1\"\n") > 0;
+    };
+    if (inConfiguration)
+        QVERIFY(write(own));
+    if (systemMode >= 0) {
+        QVERIFY(write(system));
+        QCOMPARE(::chmod(QFile::encodeName(system).constData(), mode_t(systemMode)), 0);
+    }
+    QCOMPARE(DUsbService::stationRegisterPath(configuration, system), chosen == QLatin1String("system") ? system : own);
 }
 
 QTEST_GUILESS_MAIN(TestDUsbService)

@@ -24,6 +24,7 @@
 #include "d_mqtt_service.h"
 #include "d_plugins_manager.h"
 #include "d_traces_manager.h"
+#include "d_usb_service.h"
 #include "d_utilities_log.h"
 #include "directories.h"
 #include "gui_engine.h"
@@ -272,6 +273,11 @@ bool ApplicationPrivate::buildStation(bool editorOnly)
         return false;
     }
 
+    // The USB device register, through which the barcode reader and the
+    // serial driver find their ports; it needs the plug-in manager's bus.
+    DUsbService::initService(
+        DUsbService::stationRegisterPath(configuration->configurationDirectoryPath()), application);
+
     // System services and the sequencer, when the configuration has its document.
     if (const QSharedPointer<QJsonObject> document = configuration->mainConfiguration()) {
         system->initialize();
@@ -297,7 +303,7 @@ bool ApplicationPrivate::buildStation(bool editorOnly)
     application->loadBarcodeCommands();
 
     // The information server.
-    const QVariantMap parameters {
+    QVariantMap parameters {
         { QStringLiteral("databasesDirectoryLoadPath"), configuration->databasesDirectoryPath() },
         { QStringLiteral("pdfReportsDirectoryLoadPath"), configuration->pdfReportsDirectoryPath() },
         { QStringLiteral("databasesDirectorySavePath"), configuration->getLocalDatabasesDirectoryPath() },
@@ -309,6 +315,9 @@ bool ApplicationPrivate::buildStation(bool editorOnly)
         { QStringLiteral("elementsFilePath"), PreConfiguration::elementsConfigFilePath() },
         { QStringLiteral("isEditorOnly"), editorOnly },
     };
+    // Only a station that sets its own port moves the status registers off the default.
+    if (const quint16 modbusPort = configuration->informationServerModbusPort())
+        parameters.insert(QStringLiteral("modbusPort"), modbusPort);
     informationServer = new DInformationServer(parameters, application);
     QObject::connect(informationServer, &DInformationServer::sigNewConfigLoaded, application,
         &Application::sltNewConfigLoaded);

@@ -1,0 +1,321 @@
+#include "ui_automation_channel.h"
+
+#include <d_utilities_log.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QKeyEvent>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QMouseEvent>
+#include <QPair>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QWindow>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+const QString UiAutomationChannel::c_option = QStringLiteral("uiAutomationSocket=");
+
+namespace {
+
+QJsonObject refusal(const QString &error)
+{
+    return QJsonObject { { QStringLiteral("ok"), false }, { QStringLiteral("error"), error } };
+}
+
+QJsonObject success(QJsonObject reply = QJsonObject())
+{
+    reply.insert(QStringLiteral("ok"), true);
+    return reply;
+}
+
+QList<QQuickWindow *> quickWindows()
+{
+    QList<QQuickWindow *> windows;
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        if (auto *quick = qobject_cast<QQuickWindow *>(window))
+            windows.append(quick);
+    }
+    return windows;
+}
+
+//! Depth first through the visual tree, which also holds what loaders, stack views and popups show.
+QQuickItem *itemNamed(QQuickItem *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    const QList<QQuickItem *> children = root->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = itemNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+//! The user id at the other end of \a socket; -1 when it cannot be told.
+long long peerUserId(const QLocalSocket &socket)
+{
+    ucred credentials {};
+    socklen_t size = sizeof credentials;
+    if (::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+        return -1;
+    return credentials.uid;
+}
+
+//! Why the folder of \a path may not hold the channel's socket; empty when it may.
+QString folderRefusal(const QString &path)
+{
+    if (!QFileInfo(path).isAbsolute())
+        return QStringLiteral("the socket path is not absolute");
+    QFileInfo existing(path);
+    if (existing.exists() || existing.isSymLink())
+        return QStringLiteral("something exists at the socket path already");
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    struct stat status {};
+    if (::lstat(folder.constData(), &status) != 0 || !S_ISDIR(status.st_mode))
+        return QStringLiteral("the socket's folder does not exist");
+    if (status.st_uid != ::geteuid())
+        return QStringLiteral("the socket's folder belongs to another user");
+    if ((status.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        return QStringLiteral("the socket's folder is open to group or others");
+    return QString();
+}
+
+//! The key of a typed character, as a keyboard would give it.
+int keyOfCharacter(QChar character)
+{
+    const ushort code = character.toUpper().unicode();
+    // Qt's key codes of the printable ASCII characters are their upper-case codes.
+    return code >= 0x20 && code < 0x7f ? int(code) : int(Qt::Key_unknown);
+}
+
+void sendKey(QQuickWindow *window, int key, const QString &text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(window, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(window, &release);
+}
+
+//! The first window that has an item with the active focus.
+QQuickWindow *focusedWindow()
+{
+    for (QQuickWindow *window : quickWindows()) {
+        if (window->activeFocusItem())
+            return window;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+UiAutomationChannel::UiAutomationChannel(QObject *parent)
+    : QObject(parent)
+{
+}
+
+UiAutomationChannel::~UiAutomationChannel()
+{
+    if (m_server)
+        m_server->close();
+}
+
+bool UiAutomationChannel::listen(const QString &socketPath)
+{
+    m_error = folderRefusal(socketPath);
+    if (!m_error.isEmpty())
+        return false;
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(socketPath)) {
+        m_error = m_server->errorString();
+        delete m_server;
+        m_server = nullptr;
+        return false;
+    }
+    connect(m_server, &QLocalServer::newConnection, this, &UiAutomationChannel::acceptConnections);
+    return true;
+}
+
+void UiAutomationChannel::acceptConnections()
+{
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (peerUserId(*socket) != (long long)::geteuid()) {
+            D_LOG(warning) << "WARNING: UI automation connection of another user refused";
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequests(socket); });
+        readRequests(socket);
+    }
+}
+
+void UiAutomationChannel::readRequests(QLocalSocket *socket)
+{
+    while (socket->canReadLine()) {
+        const QByteArray line = socket->readLine(c_maxRequestSize + 1);
+        QJsonObject reply;
+        if (!line.endsWith('\n'))
+            reply = refusal(QStringLiteral("request too long"));
+        else
+            reply = handle(line.trimmed());
+        socket->write(QJsonDocument(reply).toJson(QJsonDocument::Compact) + '\n');
+        if (!line.endsWith('\n')) {
+            socket->disconnectFromServer();
+            return;
+        }
+    }
+    // A line longer than the bound never ends in the buffer: refuse it.
+    if (socket->bytesAvailable() > c_maxRequestSize) {
+        socket->write(QJsonDocument(refusal(QStringLiteral("request too long"))).toJson(QJsonDocument::Compact) + '\n');
+        socket->disconnectFromServer();
+    }
+}
+
+QJsonObject UiAutomationChannel::handle(const QByteArray &request)
+{
+    if (request.size() > c_maxRequestSize)
+        return refusal(QStringLiteral("request too long"));
+    QJsonParseError parseError {};
+    const QJsonDocument document = QJsonDocument::fromJson(request, &parseError);
+    if (!document.isObject())
+        return refusal(QStringLiteral("not a JSON object"));
+    const QJsonObject object = document.object();
+    const QString op = object.value(QStringLiteral("op")).toString();
+    if (op == QLatin1String("find"))
+        return find(object);
+    if (op == QLatin1String("click"))
+        return click(object);
+    if (op == QLatin1String("type"))
+        return type(object);
+    if (op == QLatin1String("key"))
+        return key(object);
+    if (op == QLatin1String("property"))
+        return property(object);
+    return refusal(QStringLiteral("unknown op"));
+}
+
+QObject *UiAutomationChannel::findObject(const QJsonObject &request, QString *error) const
+{
+    const QString name = request.value(QStringLiteral("name")).toString();
+    const QString under = request.value(QStringLiteral("under")).toString();
+    if (name.isEmpty()) {
+        *error = QStringLiteral("no name");
+        return nullptr;
+    }
+    for (QQuickWindow *window : quickWindows()) {
+        QQuickItem *root = window->contentItem();
+        if (!under.isEmpty())
+            root = itemNamed(root, under);
+        if (QQuickItem *item = itemNamed(root, name))
+            return item;
+        // Popups are objects of the window, not items of its tree.
+        if (under.isEmpty()) {
+            if (QObject *object = window->findChild<QObject *>(name))
+                return object;
+        }
+    }
+    *error = QStringLiteral("no object named \"%1\"").arg(name);
+    return nullptr;
+}
+
+QQuickItem *UiAutomationChannel::findItem(const QJsonObject &request, QString *error) const
+{
+    QObject *object = findObject(request, error);
+    auto *item = qobject_cast<QQuickItem *>(object);
+    if (object && !item)
+        *error = QStringLiteral("\"%1\" is no item").arg(object->objectName());
+    return item;
+}
+
+QJsonObject UiAutomationChannel::find(const QJsonObject &request) const
+{
+    QString error;
+    QObject *object = findObject(request, &error);
+    if (!object)
+        return success({ { QStringLiteral("found"), false } });
+    QJsonObject reply { { QStringLiteral("found"), true } };
+    if (auto *item = qobject_cast<QQuickItem *>(object)) {
+        reply.insert(QStringLiteral("visible"), item->isVisible());
+        reply.insert(QStringLiteral("enabled"), item->isEnabled());
+        reply.insert(QStringLiteral("focus"), item->hasActiveFocus());
+    }
+    return success(reply);
+}
+
+QJsonObject UiAutomationChannel::click(const QJsonObject &request)
+{
+    QString error;
+    QQuickItem *item = findItem(request, &error);
+    if (!item)
+        return refusal(error);
+    if (!item->window() || !item->isVisible() || !item->isEnabled())
+        return refusal(QStringLiteral("\"%1\" is not visible and enabled").arg(item->objectName()));
+    QQuickWindow *window = item->window();
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    const QPointF global = window->mapToGlobal(centre.toPoint());
+    QMouseEvent press(QEvent::MouseButtonPress, centre, centre, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, centre, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &release);
+    return success();
+}
+
+QJsonObject UiAutomationChannel::type(const QJsonObject &request)
+{
+    QString error;
+    QQuickItem *item = findItem(request, &error);
+    if (!item)
+        return refusal(error);
+    if (!item->hasActiveFocus() || !item->window())
+        return refusal(QStringLiteral("\"%1\" has no active focus").arg(item->objectName()));
+    const QString text = request.value(QStringLiteral("text")).toString();
+    for (const QChar character : text)
+        sendKey(item->window(), keyOfCharacter(character), QString(character));
+    return success();
+}
+
+QJsonObject UiAutomationChannel::key(const QJsonObject &request)
+{
+    static const QHash<QString, QPair<int, QString>> keys {
+        { QStringLiteral("Return"), { Qt::Key_Return, QStringLiteral("\r") } },
+        { QStringLiteral("Enter"), { Qt::Key_Enter, QStringLiteral("\r") } },
+        { QStringLiteral("Escape"), { Qt::Key_Escape, QStringLiteral("\x1b") } },
+        { QStringLiteral("Tab"), { Qt::Key_Tab, QStringLiteral("\t") } },
+        { QStringLiteral("Backspace"), { Qt::Key_Backspace, QStringLiteral("\b") } },
+    };
+    const auto found = keys.constFind(request.value(QStringLiteral("key")).toString());
+    if (found == keys.constEnd())
+        return refusal(QStringLiteral("unknown key"));
+    QQuickWindow *window = focusedWindow();
+    if (!window)
+        return refusal(QStringLiteral("no item has the focus"));
+    sendKey(window, found->first, found->second);
+    return success();
+}
+
+QJsonObject UiAutomationChannel::property(const QJsonObject &request) const
+{
+    QString error;
+    QObject *object = findObject(request, &error);
+    if (!object)
+        return refusal(error);
+    const QString name = request.value(QStringLiteral("property")).toString();
+    const QVariant value = name.isEmpty() ? QVariant() : object->property(name.toUtf8().constData());
+    if (!value.isValid())
+        return refusal(QStringLiteral("no property \"%1\"").arg(name));
+    return success({ { QStringLiteral("value"), QJsonValue::fromVariant(value) } });
+}

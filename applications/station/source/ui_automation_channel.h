@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QLocalServer;
+class QLocalSocket;
+class QObject;
+class QQuickItem;
+class QQuickWindow;
+
+/*!
+ * A test-automation seam: lets a test program drive the station's window
+ * from outside the process, by the QML object names of its items, the way
+ * an operator does (clicks at an item's centre, keys into the item that
+ * has the focus) and read their properties back.
+ *
+ * It exists only when the program is started with
+ * "--uiAutomationSocket=<path>" (never in a production configuration; the
+ * start-up logs a warning when it is on). It listens on a local socket at
+ * that path and refuses to start unless the path is absolute, nothing
+ * exists there yet, and its folder belongs to the program's user with no
+ * access for group or others (a test's temporary folder). The socket
+ * itself is owner-only, and a connection from another user id (checked on
+ * the socket's peer credentials) is closed at once. Nothing sent can run
+ * code: the channel finds items, posts mouse and key events to the window
+ * and reads properties, and a request is at most c_maxRequestSize bytes.
+ *
+ * The protocol: one JSON object per line each way, a reply for every
+ * request, in order. Requests carry "op" and, for items, "name" (an
+ * object name) and optionally "under" (the object name of an ancestor
+ * searched first). Items are found depth first in the visual tree of
+ * every Qt Quick window (popups included); an object that is no item
+ * (a popup) is found by its object name among the window's children.
+ *
+ * | "op"       | further keys        | reply beside "ok"                                   |
+ * |------------|---------------------|-----------------------------------------------------|
+ * | "find"     | name, under         | "found", and for an item "visible", "enabled", "focus" |
+ * | "click"    | name, under         | press and release at the item's centre              |
+ * | "type"     | name, under, "text" | the text as key strokes into the item, which must have the active focus |
+ * | "key"      | "key"               | one key into the focused item: "Return", "Enter", "Escape", "Tab", "Backspace" |
+ * | "property" | name, under, "property" | "value": the property as JSON                   |
+ *
+ * A refusal is {"ok": false, "error": "<why>"}.
+ */
+class UiAutomationChannel : public QObject
+{
+    Q_OBJECT
+
+public:
+    //! The command-line option that turns the channel on, without its leading dashes.
+    static const QString c_option;
+    static constexpr int c_maxRequestSize = 4096;
+
+    explicit UiAutomationChannel(QObject *parent = nullptr);
+    ~UiAutomationChannel() override;
+
+    /*!
+     * Listens at \a socketPath; false, with errorString() telling why, when
+     * the path is refused or the socket cannot be opened.
+     */
+    bool listen(const QString &socketPath);
+    QString errorString() const { return m_error; }
+
+    //! What one request line asks, answered; public for the channel's tests.
+    QJsonObject handle(const QByteArray &request);
+
+private:
+    void acceptConnections();
+    void readRequests(QLocalSocket *socket);
+
+    QObject *findObject(const QJsonObject &request, QString *error) const;
+    QQuickItem *findItem(const QJsonObject &request, QString *error) const;
+    QJsonObject click(const QJsonObject &request);
+    QJsonObject type(const QJsonObject &request);
+    QJsonObject key(const QJsonObject &request);
+    QJsonObject property(const QJsonObject &request) const;
+    QJsonObject find(const QJsonObject &request) const;
+
+    QLocalServer *m_server = nullptr;
+    QString m_error;
+};

@@ -1,0 +1,249 @@
+#include "process_station.h"
+
+#include "plugin_files.h"
+#include "test_users.h"
+
+#include <wait_helpers.h>
+
+#include <QDebug>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpServer>
+#include <QTest>
+
+#include <csignal>
+
+namespace StationTest {
+
+namespace {
+
+const QUuid c_labelPrintPluginId(QStringLiteral("{8c764d35-74d2-4dde-b3c6-2db4c82b3664}"));
+
+QByteArray json(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson();
+}
+
+} // namespace
+
+quint16 freeStationPort()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::AnyIPv4, 0) ? probe.serverPort() : 0;
+}
+
+ProcessStation::ProcessStation(const QString &executable)
+    : m_folder(executable)
+{
+}
+
+ProcessStation::~ProcessStation()
+{
+    if (m_output && !m_failureName.isEmpty() && QTest::currentTestFailed()) {
+        const QString log = QDir(QStringLiteral(STATION_TEST_BINARY_DIR))
+                                .filePath(QStringLiteral("tst_station_process-%1-%2.log")
+                                              .arg(QString::fromLatin1(QTest::currentTestFunction()), m_failureName));
+        writeFile(log, m_output->text().toUtf8());
+        qWarning().noquote() << "the program's output is in" << log;
+    }
+    if (m_program && m_program->state() != QProcess::NotRunning) {
+        m_program->kill();
+        m_program->waitForFinished(5000);
+    }
+}
+
+void ProcessStation::keepOutputOnFailure(const QString &name)
+{
+    m_failureName = name;
+}
+
+QString ProcessStation::configurationPath() const
+{
+    return m_folder.path(QStringLiteral("station/configuration"));
+}
+
+QString ProcessStation::internalStoragePath(const QString &folder) const
+{
+    // The writable data location of organisation "Velmar", program "stationapp".
+    return QDir(m_folder.dataHome()).filePath(QStringLiteral("Velmar/stationapp/media/internal_storage/") + folder);
+}
+
+QString ProcessStation::sequencesPath() const
+{
+    return internalStoragePath(QStringLiteral("sequences"));
+}
+
+QString ProcessStation::templatesPath() const
+{
+    return internalStoragePath(QStringLiteral("templates"));
+}
+
+QString ProcessStation::labelFile() const
+{
+    return m_folder.path(QStringLiteral("labels.pdf"));
+}
+
+QString ProcessStation::resultsFolder() const
+{
+    return m_sharedResults.isEmpty() ? internalStoragePath(QStringLiteral("reports/database"))
+                                     : QDir(m_sharedResults).filePath(QStringLiteral("database"));
+}
+
+QString ProcessStation::pluginsPath() const
+{
+    return m_folder.path(QStringLiteral("plugins"));
+}
+
+QString ProcessStation::socketPath() const
+{
+    // A new name for each start: a killed program leaves its socket behind,
+    // and the channel never replaces what it finds.
+    return m_folder.path(QStringLiteral("ui-%1.sock").arg(m_starts));
+}
+
+QStringList ProcessStation::files() const
+{
+    QStringList found;
+    for (const QString &root : { m_folder.root(), m_sharedResults }) {
+        if (root.isEmpty())
+            continue;
+        QDirIterator entries(root, QDir::Files, QDirIterator::Subdirectories);
+        while (entries.hasNext())
+            found.append(entries.next());
+    }
+    return found;
+}
+
+bool ProcessStation::writeSystemConfiguration(const Setup &setup)
+{
+    QFile delivered(QStringLiteral(STATION_SOURCE_DIR "/applications/station/resources/default/config_system.json"));
+    if (!delivered.open(QIODevice::ReadOnly))
+        return false;
+    QJsonObject configuration = QJsonDocument::fromJson(delivered.readAll()).object();
+    QJsonObject general = configuration.value(QStringLiteral("general")).toObject();
+    general.insert(QStringLiteral("workplace_name"), setup.name);
+    configuration.insert(QStringLiteral("general"), general);
+    QJsonObject regional = configuration.value(QStringLiteral("regionalSettings")).toObject();
+    regional.insert(QStringLiteral("language"), QStringLiteral("en_GB"));
+    configuration.insert(QStringLiteral("regionalSettings"), regional);
+    const QJsonObject users = testUsers();
+    for (auto it = users.begin(); it != users.end(); ++it)
+        configuration.insert(it.key(), it.value());
+    configuration.insert(QStringLiteral("informationServer"),
+        QJsonObject { { QStringLiteral("modbusPort"), int(m_modbusPort) } });
+    return writeFile(QDir(configurationPath()).filePath(QStringLiteral("config_system.json")), json(configuration));
+}
+
+bool ProcessStation::prepare(const Setup &setup)
+{
+    if (!m_folder.isValid())
+        return false;
+    m_modbusPort = freeStationPort();
+    m_apiPort = freeStationPort();
+    m_sharedResults = setup.sharedResultsFolder;
+    if (m_modbusPort == 0 || m_apiPort == 0 || m_modbusPort == m_apiPort)
+        return false;
+
+    QJsonObject development {
+        { QStringLiteral("configDirPath"), configurationPath() },
+        { QStringLiteral("pluginsPaths"), QJsonArray { pluginsPath() } },
+    };
+    if (!setup.gpioBasePath.isEmpty())
+        development.insert(QStringLiteral("internalGpioBasePath"), setup.gpioBasePath);
+    const QDir configuration(configurationPath());
+    // The station's results folders are the shared one, as a share mounted there would be.
+    if (!m_sharedResults.isEmpty()) {
+        const QString reports = internalStoragePath(QStringLiteral("reports"));
+        const QDir shared(m_sharedResults);
+        if (!QDir().mkpath(reports) || !shared.mkpath(QStringLiteral("database")) || !shared.mkpath(QStringLiteral("pdf"))
+            || !QFile::link(shared.filePath(QStringLiteral("database")), QDir(reports).filePath(QStringLiteral("database")))
+            || !QFile::link(shared.filePath(QStringLiteral("pdf")), QDir(reports).filePath(QStringLiteral("pdf"))))
+            return false;
+    }
+
+    QStringList plugins { QStringLiteral("plgn_step_user_input"), QStringLiteral("plgn_step_label_print") };
+    for (const ToolChain &chain : setup.chains)
+        plugins.append(chain.pluginTargets);
+    plugins.removeDuplicates();
+
+    bool written = m_folder.writeBesideProgram(QStringLiteral("_isdevapp.json"), json(development))
+        && copyPluginFiles(plugins, pluginsPath()) && writeSystemConfiguration(setup)
+        && writeChainsElementsFile(configuration.filePath(QStringLiteral("elements.json")), setup.chainIds, setup.chains)
+        && writeFile(configuration.filePath(QStringLiteral("config_api_server.json")),
+            json({ { QStringLiteral("customizeService"), true }, { QStringLiteral("tlsMode"), 0 },
+                { QStringLiteral("port"), int(m_apiPort) } }))
+        // Every label goes into one PDF file: the station has no print server.
+        && writeFile(configuration.filePath(QStringLiteral("plugins/%1/config_plugin.json").arg(c_labelPrintPluginId.toString())),
+            json({ { QStringLiteral("plgId"), c_labelPrintPluginId.toString() },
+                { QStringLiteral("outputPdfFile"), labelFile() } }));
+    if (written && setup.brokerPort != 0)
+        written = writeFile(configuration.filePath(QStringLiteral("config_mqtt_client.json")),
+            json({ { QStringLiteral("enabled"), true }, { QStringLiteral("serverAddress"), QStringLiteral("127.0.0.1") },
+                { QStringLiteral("port"), int(setup.brokerPort) }, { QStringLiteral("clientId"), setup.name },
+                { QStringLiteral("rootTopic"), setup.rootTopic }, { QStringLiteral("tlsMode"), 0 } }));
+    if (written && setup.syslogPort != 0)
+        written = writeFile(configuration.filePath(QStringLiteral("config_syslog_client.json")),
+            json({ { QStringLiteral("serverAddress"), QStringLiteral("127.0.0.1") },
+                { QStringLiteral("port"), int(setup.syslogPort) }, { QStringLiteral("protocol"), 0 } }));
+    if (written && !setup.scannerDevice.isEmpty())
+        written = writeFile(configuration.filePath(QStringLiteral("usb-register.csv")),
+            "\"1-1.3\",\"0c2e\",\"0400\",\"S1\",\"tty\",\"/sys/devices/1-1.3\",\"" + setup.scannerDevice.toUtf8()
+                + "\"\n");
+    return written;
+}
+
+bool ProcessStation::start()
+{
+    ++m_starts;
+    m_window.disconnect();
+    m_program = m_folder.start({ QStringLiteral("--uiAutomationSocket=") + socketPath() });
+    m_output = std::make_unique<ProgramOutput>(*m_program);
+    if (!m_window.connectTo(socketPath()) && !m_window.isConnected()) {
+        qWarning().noquote() << "no UI automation channel:" << m_output->text();
+        return false;
+    }
+    return true;
+}
+
+bool ProcessStation::kill()
+{
+    if (!m_program || ::kill(static_cast<pid_t>(m_program->processId()), SIGKILL) != 0)
+        return false;
+    m_window.disconnect();
+    return m_output->waitForEnd() && m_program->exitStatus() == QProcess::CrashExit;
+}
+
+bool ProcessStation::terminate()
+{
+    if (!m_program || ::kill(static_cast<pid_t>(m_program->processId()), SIGTERM) != 0)
+        return false;
+    const bool ended = m_output->waitForEnd(2 * c_eventuallyMs);
+    m_window.disconnect();
+    return ended && m_program->exitStatus() == QProcess::NormalExit && m_program->exitCode() == 0;
+}
+
+bool ProcessStation::logIn(const QString &number)
+{
+    // Nobody is logged in: the login panel waits for a badge number.
+    if (!m_window.waitForProperty(QStringLiteral("loginPopup"), QString(), QStringLiteral("opened"), true, 2 * c_eventuallyMs))
+        return false;
+    return m_window.type(QStringLiteral("userField"), QStringLiteral("SelectUser"), number)
+        && m_window.key(QStringLiteral("Return"))
+        && m_window.waitForProperty(QStringLiteral("loginPopup"), QString(), QStringLiteral("opened"), false);
+}
+
+bool ProcessStation::chooseSequence(const QString &sequenceId)
+{
+    const QString panel = QStringLiteral("SelectSequencePanel");
+    return m_window.click(QStringLiteral("tile_production"), QStringLiteral("MainPage"))
+        && m_window.waitForProperty(QStringLiteral("sequenceField"), panel, QStringLiteral("activeFocus"), true)
+        && m_window.type(QStringLiteral("sequenceField"), panel, sequenceId) && m_window.key(QStringLiteral("Return"))
+        && m_window.waitForProperty(QStringLiteral("serialField"), panel, QStringLiteral("activeFocus"), true);
+}
+
+} // namespace StationTest

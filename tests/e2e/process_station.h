@@ -1,0 +1,121 @@
+#pragma once
+
+#include "station_chain.h"
+#include "station_folder.h"
+#include "window_driver.h"
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <memory>
+
+namespace StationTest {
+
+/*!
+ * The station program itself (the built "stationapp"), started as a
+ * process on a station folder of its own, offscreen, with its window
+ * reachable through its UI automation channel (WindowDriver).
+ *
+ * The folder holds what an installed station holds: the system
+ * configuration with the test users (test_users.h), the station's name and
+ * its own ports (status registers, HTTP API), the MQTT and syslog client
+ * files, the USB device register naming the scanner's pseudo-terminal, the
+ * label printer's PDF file, the element file, the built plug-ins and the
+ * sequences in its internal storage. Several of them run side by side on
+ * one machine; a folder outlives its program, so the program can be killed
+ * and started again on it.
+ */
+class ProcessStation
+{
+public:
+    struct Setup
+    {
+        //! The station's name, which the HTTP API, MQTT and syslog carry.
+        QString name;
+        QList<ChainIds> chainIds;
+        QList<ToolChain> chains;
+        //! The MQTT broker on 127.0.0.1 and the station's root topic; none when 0.
+        quint16 brokerPort = 0;
+        QString rootTopic;
+        //! The syslog receiver on 127.0.0.1 (UDP); none when 0.
+        quint16 syslogPort = 0;
+        //! The barcode scanner's pseudo-terminal; none when empty.
+        QString scannerDevice;
+        /*!
+         * A folder shared with other stations, as a network share: the
+         * station's results databases go to its "database" folder, its
+         * reports to "pdf". The station's own folders when empty.
+         */
+        QString sharedResultsFolder;
+        //! The board's GPIO file tree; the system's when empty.
+        QString gpioBasePath;
+    };
+
+    explicit ProcessStation(const QString &executable);
+    ~ProcessStation();
+
+    //! Writes the station's files; false when one could not be written.
+    bool prepare(const Setup &setup);
+    //! Starts the program and connects to its window; false when it did not come up.
+    bool start();
+    //! SIGKILL: the program ends at once, as on a power cut.
+    bool kill();
+    //! SIGTERM, and waits for the end of the program; false when it did not end well.
+    bool terminate();
+
+    WindowDriver &window() { return m_window; }
+    ProgramOutput &output() { return *m_output; }
+    bool isRunning() const { return m_program && m_program->state() != QProcess::NotRunning; }
+
+    quint16 modbusPort() const { return m_modbusPort; }
+    quint16 apiPort() const { return m_apiPort; }
+    QString root() const { return m_folder.root(); }
+    QString configurationPath() const;
+    //! The folder the sequences are saved in, and the report templates.
+    QString sequencesPath() const;
+    QString templatesPath() const;
+    //! The PDF file every label is printed into.
+    QString labelFile() const;
+    //! The folder the results databases go to.
+    QString resultsFolder() const;
+    //! Every file below the station's own folder and the shared results folder, for messages.
+    QStringList files() const;
+
+    /*!
+     * Logs the operator \a number in on the login panel; false when the
+     * panel did not close.
+     */
+    bool logIn(const QString &number);
+    /*!
+     * Chooses the sequence \a sequenceId on the production tile's panel and
+     * waits until the product field has the focus.
+     */
+    bool chooseSequence(const QString &sequenceId);
+
+    //! Keeps the program's output beside the test's build when the test failed.
+    void keepOutputOnFailure(const QString &name);
+
+private:
+    QString internalStoragePath(const QString &folder) const;
+    QString socketPath() const;
+    QString pluginsPath() const;
+    bool writeSystemConfiguration(const Setup &setup);
+
+    StationFolder m_folder;
+    QString m_socketFolder;
+    quint16 m_modbusPort = 0;
+    quint16 m_apiPort = 0;
+    QString m_sharedResults;
+    std::unique_ptr<QProcess> m_program;
+    std::unique_ptr<ProgramOutput> m_output;
+    WindowDriver m_window;
+    QString m_failureName;
+    int m_starts = 0;
+};
+
+//! A free port on every IPv4 address now, as the station's servers listen; 0 when none was found.
+quint16 freeStationPort();
+
+} // namespace StationTest

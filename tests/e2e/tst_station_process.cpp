@@ -1,0 +1,816 @@
+// The whole station as its users meet it: the built program started as a
+// process on a station folder of its own, offscreen, driven through its
+// window by object names; its tool chain against the Quendo controller
+// peer, its scanner on a pseudo-terminal, and what the plant reads of it:
+// the status registers (libmodbus), the HTTP routes (curl), the production
+// events (mosquitto broker and mosquitto_sub) and the security events (a
+// syslog receiver on UDP).
+#include "modbus_clients.h"
+#include "mosquitto_broker.h"
+#include "open_protocol_controller.h"
+#include "process_station.h"
+#include "pseudo_terminal.h"
+#include "quendo_controller.h"
+#include "quendo_station_files.h"
+#include "run_database.h"
+#include "test_users.h"
+
+#include <barcode_decoding.h>
+
+#include <wait_helpers.h>
+
+#include <QDebug>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUdpSocket>
+
+#include <memory>
+#include <vector>
+
+using InfoServerTest::LibmodbusClient;
+using InfoServerTest::ModbusAnswer;
+using StationTest::MosquittoBroker;
+using StationTest::MosquittoSubscriber;
+using StationTest::OpenProtocolController;
+using StationTest::ProcessStation;
+using StationTest::PseudoTerminal;
+using StationTest::QuendoController;
+using StationTest::SequenceStep;
+using StationTest::waitUntil;
+namespace QuendoStation = StationTest::QuendoStation;
+
+namespace {
+
+const QUuid c_userInputPluginId(QStringLiteral("{570147bc-fa5a-4922-a89e-023abf08b49f}"));
+const QUuid c_labelPrintPluginId(QStringLiteral("{8c764d35-74d2-4dde-b3c6-2db4c82b3664}"));
+const QString c_productionPage = QStringLiteral("ProductionPage");
+
+// The STANLEY nutrunner on its device on the Open Protocol driver.
+const QUuid c_openProtocolDriverId(QStringLiteral("{cc46e68a-c11e-49e5-b378-66a1cae719fe}"));
+const QUuid c_stanleyDeviceId(QStringLiteral("{a54fa3ad-c446-4f4b-bf52-fc0af81e9446}"));
+const QUuid c_stanleyNutrunnerId(QStringLiteral("{0adfefe7-43ce-4db0-9dd0-e7d692116a2d}"));
+const QString c_nutrunnerName = QStringLiteral("N1");
+
+//! The nutrunner's chain to the controller on 127.0.0.1:\a port.
+StationTest::ToolChain nutrunnerChain(quint16 port)
+{
+    return { { c_openProtocolDriverId, QStringLiteral("OP1"),
+                 { { QStringLiteral("host"), QStringLiteral("127.0.0.1") }, { QStringLiteral("port"), port } } },
+        { c_stanleyDeviceId, QStringLiteral("Stanley1"), {} },
+        { c_stanleyNutrunnerId, c_nutrunnerName,
+            { { QStringLiteral("parameters"),
+                QVariantMap { { QStringLiteral("serialNumber"), QStringLiteral("NR-0007") },
+                    { QStringLiteral("validityDate"), QStringLiteral("2099-01-31") } } } } },
+        { QStringLiteral("plgn_driver_open_protocol"), QStringLiteral("plgn_device_stanley"),
+            QStringLiteral("plgn_tool_stanley"), QStringLiteral("plgn_step_tightening") } };
+}
+
+// The GPIO tool on the board's GPIO driver: the door's switch on pin 17.
+const QUuid c_gpioDriverId(QStringLiteral("{d387a4f6-109d-4dda-831b-10bd179398b4}"));
+const QUuid c_gpioToolId(QStringLiteral("{78c1adc4-57e9-4b97-bb64-a19f85c099a2}"));
+const QUuid c_gpioStepPluginId(QStringLiteral("{67bee246-30d4-440f-a74d-eb9a84b1f757}"));
+const QString c_gpioToolName = QStringLiteral("IO1");
+constexpr int c_doorPin = 17;
+
+QVariantMap channelSettings(const QString &id, const QVariantMap &values)
+{
+    QVariantList list;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        list.append(QVariantMap { { QStringLiteral("id"), it.key() }, { QStringLiteral("value"), it.value() } });
+    return { { QStringLiteral("id"), id }, { QStringLiteral("name"), id }, { QStringLiteral("visibility"), QStringLiteral("public") },
+        { QStringLiteral("value"), list } };
+}
+
+//! The GPIO tool's chain: its channel "door" on the driver's input DI1, pin 17.
+StationTest::ToolChain gpioChain()
+{
+    const QVariantMap driver { { QStringLiteral("channels"),
+        QVariantList { channelSettings(QStringLiteral("DI1"),
+            { { QStringLiteral("register"), QString::number(c_doorPin) }, { QStringLiteral("direction"), QStringLiteral("input") },
+                { QStringLiteral("type"), QStringLiteral("digitalInput") }, { QStringLiteral("inverted"), false } }) } } };
+    const QVariantMap tool { { QStringLiteral("channels"),
+                                 QVariantList { channelSettings(QStringLiteral("door"),
+                                     { { QStringLiteral("direction"), QStringLiteral("in") },
+                                         { QStringLiteral("type"), QStringLiteral("digitalOutput") } }) } },
+        { QStringLiteral("links"),
+            QVariantList { QVariantMap { { QStringLiteral("channels"),
+                QVariantList { QVariantMap { { QStringLiteral("id"), QStringLiteral("DI1") },
+                    { QStringLiteral("value"), QStringLiteral("door") } } } } } } } };
+    return { { c_gpioDriverId, QStringLiteral("GPIO"), driver }, { QUuid(), QString(), {} },
+        { c_gpioToolId, c_gpioToolName, tool },
+        { QStringLiteral("plgn_driver_gpio"), QStringLiteral("plgn_tool_gpio"), QStringLiteral("plgn_step_gpio") } };
+}
+
+//! A GPIO file tree of the system's layout: "export" and the door's pin, open (0).
+bool makeGpioTree(const QString &base)
+{
+    const QDir pin(QDir(base).filePath(QStringLiteral("gpio%1").arg(c_doorPin)));
+    return QDir().mkpath(pin.path()) && StationTest::writeFile(QDir(base).filePath(QStringLiteral("export")), QByteArray())
+        && StationTest::writeFile(pin.filePath(QStringLiteral("direction")), "in\n")
+        && StationTest::writeFile(pin.filePath(QStringLiteral("edge")), "both\n")
+        && StationTest::writeFile(pin.filePath(QStringLiteral("value")), "0\n");
+}
+
+
+// The status registers' codes.
+constexpr quint16 c_running = 1;
+constexpr quint16 c_userInputType = 1;
+constexpr quint16 c_digitalInputType = 7;
+constexpr quint16 c_stepOk = 2;
+
+//! The answer of curl to GET \a route on 127.0.0.1:\a port, as JSON; empty when curl failed.
+QJsonObject curlGet(quint16 port, const QString &route)
+{
+    QProcess curl;
+    curl.start(QStringLiteral("curl"), { QStringLiteral("--silent"), QStringLiteral("--show-error"),
+                                           QStringLiteral("--max-time"), QStringLiteral("10"),
+                                           QStringLiteral("http://127.0.0.1:%1/%2").arg(port).arg(route) });
+    if (!curl.waitForFinished(15000) || curl.exitCode() != 0) {
+        curl.kill();
+        curl.waitForFinished(1000);
+        qWarning() << "curl" << route << curl.readAllStandardError();
+        return {};
+    }
+    return QJsonDocument::fromJson(curl.readAllStandardOutput()).object();
+}
+
+//! The text of a PDF file, through poppler's pdftotext.
+QString pdfText(const QString &path)
+{
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), { path, QStringLiteral("-") });
+    if (!pdftotext.waitForFinished(30000)) {
+        pdftotext.kill();
+        pdftotext.waitForFinished(1000);
+        return {};
+    }
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
+//! The symbols zbarimg reads on the first page of the label file \a path, drawn by pdftoppm.
+QStringList labelSymbols(const QString &path)
+{
+    QTemporaryDir pages;
+    QProcess pdftoppm;
+    pdftoppm.start(QStringLiteral("pdftoppm"), { QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-gray"),
+                                                  QStringLiteral("-png"), QStringLiteral("-singlefile"), path,
+                                                  pages.filePath(QStringLiteral("label")) });
+    if (!pdftoppm.waitForFinished(30000) || pdftoppm.exitCode() != 0) {
+        pdftoppm.kill();
+        pdftoppm.waitForFinished(1000);
+        return {};
+    }
+    return StationTest::decodeBarcodes(pages.filePath(QStringLiteral("label.png")));
+}
+
+QByteArray fileContents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+//! The rows of a results CSV file, each by its header's names (no field of these runs holds a comma).
+QList<QMap<QString, QString>> csvRows(const QByteArray &text)
+{
+    QStringList lines = QString::fromUtf8(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QList<QMap<QString, QString>> rows;
+    if (lines.isEmpty())
+        return rows;
+    const QStringList header = lines.takeFirst().trimmed().split(QLatin1Char(','));
+    for (const QString &line : qAsConst(lines)) {
+        const QStringList fields = line.trimmed().split(QLatin1Char(','));
+        QMap<QString, QString> row;
+        // A name met twice ("status") keeps its first column.
+        for (int i = header.size() - 1; i >= 0; --i)
+            row.insert(header.at(i), fields.value(i));
+        rows.append(row);
+    }
+    return rows;
+}
+
+//! The first of \a files whose name matches \a pattern (a wildcard).
+QString firstMatching(const QStringList &files, const QString &pattern)
+{
+    const QRegularExpression expression(QRegularExpression::wildcardToRegularExpression(pattern));
+    for (const QString &file : files) {
+        if (expression.match(QFileInfo(file).fileName()).hasMatch())
+            return file;
+    }
+    return QString();
+}
+
+//! The datagrams a syslog server on 127.0.0.1 received.
+class SyslogReceiver
+{
+public:
+    bool start() { return m_socket.bind(QHostAddress::LocalHost, 0); }
+    quint16 port() const { return m_socket.localPort(); }
+    QStringList received()
+    {
+        while (m_socket.hasPendingDatagrams()) {
+            QByteArray datagram(int(m_socket.pendingDatagramSize()), '\0');
+            m_socket.readDatagram(datagram.data(), datagram.size());
+            m_received.append(QString::fromUtf8(datagram));
+        }
+        return m_received;
+    }
+    bool waitFor(const QString &text)
+    {
+        return waitUntil([&] {
+            for (const QString &line : received())
+                if (line.contains(text))
+                    return true;
+            return false;
+        });
+    }
+
+private:
+    QUdpSocket m_socket;
+    QStringList m_received;
+};
+
+/*!
+ * One station of the test: its program on a folder of its own, with the
+ * Quendo chain on a controller of its own and a scanner on a
+ * pseudo-terminal.
+ */
+struct Station
+{
+    explicit Station(const QString &stationName)
+        : name(stationName)
+        , program(QStringLiteral(STATIONAPP_PATH))
+        , ids(StationTest::ChainIds::create())
+    {
+        program.keepOutputOnFailure(stationName);
+    }
+
+    /*!
+     * Starts the controllers and writes the station's files; with
+     * \a withNutrunner, the STANLEY nutrunner on its Open Protocol
+     * controller beside the Quendo screwdriver.
+     */
+    bool prepare(quint16 brokerPort, quint16 syslogPort, const QString &sharedResults = QString(),
+        bool withNutrunner = false)
+    {
+        controller.setPreset(1, 10.0, 0);
+        controller.setPreset(2, 12.0, 0);
+        if (!controller.start() || !scanner.isValid())
+            return false;
+        ProcessStation::Setup setup;
+        setup.name = name;
+        setup.chainIds = { ids };
+        setup.chains = { QuendoStation::chain(controller.port(), QuendoController::deviceConfiguration()) };
+        if (withNutrunner) {
+            nutrunner = std::make_unique<OpenProtocolController>();
+            if (!nutrunner->start())
+                return false;
+            // The controller holds the jobs 1, 5 and 7 and the parameter sets 1, 4 and 5.
+            nutrunner->script(30, { OpenProtocolController::frame(31, "03010507") });
+            nutrunner->script(38, { OpenProtocolController::frame(5, "0038") });
+            nutrunner->script(10, { OpenProtocolController::frame(11, "003001004005") });
+            nutrunner->script(12, { OpenProtocolController::parameterSetFixture() });
+            nutrunner->script(60, { OpenProtocolController::frame(5, "0060") });
+            nutrunner->script(63, { OpenProtocolController::frame(5, "0063") });
+            // The tool's data, and the spindle disabled and enabled on demand.
+            nutrunner->script(40, { OpenProtocolController::toolDataFixture() });
+            nutrunner->script(42, { OpenProtocolController::frame(5, "0042") });
+            nutrunner->script(43, { OpenProtocolController::frame(5, "0043") });
+            setup.chainIds.append(StationTest::ChainIds::create());
+            setup.chains.append(nutrunnerChain(nutrunner->port()));
+            // And the door's switch on the board's GPIO.
+            gpioTree = std::make_unique<QTemporaryDir>();
+            if (!gpioTree->isValid() || !makeGpioTree(gpioTree->path()))
+                return false;
+            setup.gpioBasePath = gpioTree->path();
+            setup.chainIds.append(StationTest::ChainIds::create());
+            setup.chains.append(gpioChain());
+        }
+        setup.brokerPort = brokerPort;
+        setup.rootTopic = rootTopic();
+        setup.syslogPort = syslogPort;
+        setup.scannerDevice = scanner.slaveName();
+        setup.sharedResultsFolder = sharedResults;
+        return program.prepare(setup);
+    }
+
+    QString rootTopic() const { return QStringLiteral("plant/line-1/") + name; }
+
+    /*!
+     * Saves the sequence \a id: one tightening step on T1 with one screw
+     * per program of \a programs, then, when \a withOperatorSteps, an input
+     * step ("Frame number" into "frame") and a label print of the serial
+     * number as a QR code.
+     */
+    QString saveSequence(const QString &id, const QList<int> &programs, bool withOperatorSteps)
+    {
+        QList<StationTest::TighteningAction> screws;
+        for (int program : programs)
+            screws.append({ program, 0, 0 });
+        QList<SequenceStep> steps { { QStringLiteral("tightening"), QStringLiteral("Screwing"), QuendoStation::c_toolName,
+            {}, {}, screws } };
+        // The nutrunner's bolt, on job 1.
+        if (nutrunner) {
+            steps.append({ QStringLiteral("tightening"), QStringLiteral("Bolting"), c_nutrunnerName, {}, {}, { { 1, 0, 0 } } });
+            // The door closed: a high level on the GPIO tool's "door".
+            steps.append({ QStringLiteral("digitalInput"), QStringLiteral("Door"), c_gpioToolName,
+                { { QStringLiteral("saveIn"), QStringLiteral("doorLevel") }, { QStringLiteral("nonBlocking"), false } },
+                { { { QStringLiteral("id"), QStringLiteral("d1") }, { QStringLiteral("label"), QStringLiteral("Door closed") },
+                    { QStringLiteral("role"), QStringLiteral("tool") }, { QStringLiteral("channel"), QStringLiteral("door") },
+                    { QStringLiteral("condition"), QStringLiteral("HL") } } } });
+        }
+        if (withOperatorSteps) {
+            steps.append({ QStringLiteral("userInput"), QStringLiteral("Frame"), QString(),
+                { { QStringLiteral("actionType"), QStringLiteral("string") }, { QStringLiteral("saveIn"), QStringLiteral("frame") } },
+                { { { QStringLiteral("id"), QStringLiteral("u1") }, { QStringLiteral("label"), QStringLiteral("Frame number") } } } });
+            const auto layer = [](const QString &type, const QRect &rect) {
+                return QVariantMap { { QStringLiteral("type"), type }, { QStringLiteral("value"), QStringLiteral("{{SERIAL_NUMBER}}") },
+                    { QStringLiteral("name"), QString() }, { QStringLiteral("param1"), QStringLiteral("Helvetica,40,50,0,0,0,1") },
+                    { QStringLiteral("x"), rect.x() }, { QStringLiteral("y"), rect.y() },
+                    { QStringLiteral("width"), rect.width() }, { QStringLiteral("height"), rect.height() } };
+            };
+            const QVariantMap label { { QStringLiteral("width"), 1181 }, { QStringLiteral("height"), 590 },
+                { QStringLiteral("dpi"), 300 }, { QStringLiteral("printer"), QStringLiteral("default") },
+                { QStringLiteral("layers"),
+                    QVariantList { layer(QStringLiteral("text"), QRect(600, 50, 550, 100)),
+                        layer(QStringLiteral("qrcode"), QRect(50, 50, 400, 400)) } } };
+            // The editor keeps a label step's description and actions as JSON texts.
+            const QJsonArray labelActions { QJsonObject { { QStringLiteral("id"), QStringLiteral("l1") },
+                { QStringLiteral("label"), QStringLiteral("Label") } } };
+            steps.append({ QStringLiteral("labelPrint"), QStringLiteral("Label"), QString(),
+                { { QStringLiteral("labelParameters"), QString::fromUtf8(QJsonDocument::fromVariant(label).toJson()) },
+                    { QStringLiteral("actions"), QString::fromUtf8(QJsonDocument(labelActions).toJson()) } },
+                {} });
+        }
+        const QMap<QString, QUuid> stepPlugins { { QStringLiteral("tightening"), StationTest::c_tighteningStepPluginId },
+            { QStringLiteral("userInput"), c_userInputPluginId }, { QStringLiteral("labelPrint"), c_labelPrintPluginId },
+            { QStringLiteral("digitalInput"), c_gpioStepPluginId } };
+        return StationTest::saveStepsSequence(program.sequencesPath(), program.templatesPath(), id,
+            QStringLiteral("day"), steps, stepPlugins,
+            { { QuendoStation::c_toolName, QuendoStation::c_toolPluginId }, { c_nutrunnerName, c_stanleyNutrunnerId },
+                { c_gpioToolName, c_gpioToolId } });
+    }
+
+    //! Scans \a serial on the scanner; the station takes it into the focused field.
+    bool scan(const QString &serial) { return scanner.write(serial.toUtf8() + "\r\n"); }
+
+    //! Waits until the station freed the screwdriver on \a program, then tightens; the new counter, -1 on failure.
+    int tightenWhenFreed(int program, const QuendoController::Tightening &result)
+    {
+        int next = -1;
+        if (!waitUntil([&] { return (next = controller.readyToTighten(requestsSeen, program)) >= 0; },
+                2 * StationTest::c_eventuallyMs)) {
+            qWarning().noquote() << "the screwdriver was not freed on" << program << "-" << windowState();
+            return -1;
+        }
+        requestsSeen = next;
+        return controller.tighten(result);
+    }
+
+    //! What the window shows, for messages.
+    QString windowState()
+    {
+        StationTest::WindowDriver &window = program.window();
+        QStringList state;
+        for (const QString &name : { QStringLiteral("loginPopup"), QStringLiteral("tilePopup"),
+                 QStringLiteral("productionErrorPopup"), QStringLiteral("productionPagePopup") })
+            state << QStringLiteral("%1.opened=%2").arg(name, window.property(name, QString(), QStringLiteral("opened")).toString());
+        for (const QString &name : { QStringLiteral("serialField"), QStringLiteral("sequenceField") })
+            state << QStringLiteral("%1.text=%2").arg(name, window.property(name, QString(), QStringLiteral("text")).toString());
+        for (const QString &name : { QStringLiteral("ProductionPage"), QStringLiteral("SelectSequencePanel"),
+                 QStringLiteral("MainPage"), QStringLiteral("userInputField") })
+            state << QStringLiteral("%1.visible=%2").arg(name, window.property(name, QString(), QStringLiteral("visible")).toString());
+        state << QStringLiteral("pageStack.currentPageName=")
+                + window.property(QStringLiteral("RootPage"), QString(), QStringLiteral("currentPageName")).toString();
+        state << QStringLiteral("errorText=")
+                + window.property(QStringLiteral("productionErrorPopup"), QString(), QStringLiteral("messageText")).toString();
+        state << QStringLiteral("controller requests=%1 lock=%2 program=%3")
+                     .arg(controller.peer().requests().size())
+                     .arg(controller.lockState())
+                     .arg(controller.selectedProgram());
+        return state.join(QStringLiteral(", "));
+    }
+
+    //! The run's results database of \a serial, with \a status once it closed.
+    QString runDatabase(const QString &serial, const QString &sequenceId, const QString &status = QStringLiteral("*"))
+    {
+        return firstMatching(program.files(), QStringLiteral("%1_%2_*_%3.sqlite").arg(serial, sequenceId, status));
+    }
+
+    /*!
+     * Waits until the nutrunner's step enabled the tool on its job and
+     * subscribed to its results, then pushes a result of 12.34 N·m, 190°.
+     */
+    bool boltWhenEnabled()
+    {
+        const bool enabled = waitUntil([&] {
+            return !nutrunner->framesOf(43).isEmpty() && !nutrunner->framesOf(60).isEmpty()
+                && !nutrunner->framesOf(38).isEmpty();
+        }, 2 * StationTest::c_eventuallyMs);
+        if (!enabled) {
+            QStringList mids;
+            for (int mid = 1; mid < 100; ++mid)
+                if (!nutrunner->framesOf(mid).isEmpty())
+                    mids << QString::number(mid);
+            qWarning().noquote() << "the nutrunner was not enabled; MIDs received:" << mids.join(QLatin1Char(' ')) << "-"
+                                 << windowState();
+            return false;
+        }
+        nutrunner->push(OpenProtocolController::lastResultFixture());
+        return true;
+    }
+
+    QString name;
+    QuendoController controller;
+    std::unique_ptr<OpenProtocolController> nutrunner;
+    std::unique_ptr<QTemporaryDir> gpioTree;
+
+    //! Closes the door: its pin reads high, the file replaced in one step as the system's is.
+    bool closeDoor()
+    {
+        const QString value = QDir(gpioTree->path()).filePath(QStringLiteral("gpio%1/value").arg(c_doorPin));
+        QSaveFile file(value);
+        return file.open(QIODevice::WriteOnly) && file.write("1\n") == 2 && file.commit();
+    }
+    PseudoTerminal scanner;
+    ProcessStation program;
+    StationTest::ChainIds ids;
+    int requestsSeen = 0;
+};
+
+/*!
+ * What the run's database holds once \a done says so, read at most every
+ * half second: each look is a python3 process.
+ */
+QJsonObject waitForRecords(const std::function<QString()> &database, const std::function<bool(const QJsonObject &)> &done)
+{
+    QJsonObject contents;
+    QElapsedTimer sinceLastLook;
+    waitUntil(
+        [&] {
+            if (sinceLastLook.isValid() && sinceLastLook.elapsed() < 500)
+                return false;
+            sinceLastLook.start();
+            const QString path = database();
+            contents = path.isEmpty() ? QJsonObject() : StationTest::inspectRunDatabase(path);
+            return done(contents);
+        },
+        2 * StationTest::c_eventuallyMs);
+    return contents;
+}
+
+QString payloadText(const MosquittoSubscriber::Message &message)
+{
+    return QString::fromUtf8(message.payload);
+}
+
+} // namespace
+
+class TestStationProcess : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void productionDayThroughTheWindow();
+    void killedStationContinuesTheRun();
+    void threeStationsOnOneBroker();
+
+private:
+    //! Logs the operator in, chooses \a sequenceId and scans \a serial: the run starts.
+    bool launchThroughTheWindow(Station &station, const QString &sequenceId, const QString &serial);
+
+    MosquittoBroker m_broker;
+};
+
+void TestStationProcess::initTestCase()
+{
+    QVERIFY2(m_broker.start(), qPrintable(m_broker.errorString()));
+}
+
+void TestStationProcess::cleanupTestCase()
+{
+    m_broker.stop();
+}
+
+bool TestStationProcess::launchThroughTheWindow(Station &station, const QString &sequenceId, const QString &serial)
+{
+    if (!station.program.logIn(StationTest::c_operatorNumber)) {
+        qWarning().noquote() << "login:" << station.program.window().lastError();
+        return false;
+    }
+    if (!station.program.chooseSequence(sequenceId)) {
+        qWarning().noquote() << "sequence choice:" << station.program.window().lastError();
+        return false;
+    }
+    // What the station asked of the controller so far came before the run.
+    station.requestsSeen = station.controller.peer().requests().size();
+    return station.scan(serial);
+}
+
+void TestStationProcess::productionDayThroughTheWindow()
+{
+    SyslogReceiver syslog;
+    QVERIFY(syslog.start());
+    Station station(QStringLiteral("ST-01"));
+    QVERIFY(station.prepare(m_broker.port(), syslog.port(), QString(), true));
+    const QString baseName = station.saveSequence(QStringLiteral("E2E1"), { 1 }, true);
+    QVERIFY(!baseName.isEmpty());
+    const QString serial = QStringLiteral("E2E-P-0001");
+
+    MosquittoSubscriber events(m_broker.port(), station.rootTopic() + QStringLiteral("/#"));
+    QVERIFY2(events.waitUntilSubscribed(), qPrintable(events.output()));
+
+    QVERIFY(station.program.start());
+    QVERIFY(launchThroughTheWindow(station, QStringLiteral("E2E1"), serial));
+    // The security events reach the plant's syslog server: the login among them.
+    QVERIFY2(syslog.waitFor(QStringLiteral("Olga")), qPrintable(syslog.received().join(QLatin1Char('\n'))));
+
+    // The tightening step frees the screwdriver on its program; the operator tightens.
+    QVERIFY2(station.tightenWhenFreed(1, { 10.12, 181, true, 0 }) > 0, qPrintable(station.program.output().text()));
+    // The nutrunner's step selects its job and enables the spindle; the controller reports the bolt.
+    QVERIFY(station.boltWhenEnabled());
+    QCOMPARE(station.nutrunner->framesOf(38).constLast().data, QByteArray("01"));
+    // The input step waits for the door (the registers show its type); the operator closes it.
+    LibmodbusClient registers(station.program.modbusPort());
+    QVERIFY(registers.connectToServer());
+    QVERIFY(waitUntil([&] {
+        const ModbusAnswer answer = registers.readHoldingRegisters(0, 5);
+        return answer.ok && answer.values.size() == 5 && answer.values.at(0) == c_running
+            && answer.values.at(3) == c_digitalInputType;
+    }));
+    QVERIFY(!station.program.window().waitForItem(QStringLiteral("userInputField"), c_productionPage, 0));
+    QVERIFY(station.closeDoor());
+
+    // The input step waits for the operator: the plant reads the run as it stands.
+    StationTest::WindowDriver &window = station.program.window();
+    QVERIFY2(window.waitForItem(QStringLiteral("userInputField"), c_productionPage), qPrintable(window.lastError()));
+    QList<quint16> values;
+    QVERIFY(waitUntil([&] {
+        const ModbusAnswer answer = registers.readHoldingRegisters(0, 5);
+        values = answer.values;
+        return answer.ok && values.size() == 5 && values.at(0) == c_running && values.at(3) == c_userInputType;
+    }));
+    QCOMPARE(values.at(4), c_stepOk);
+    const QJsonObject status = curlGet(station.program.apiPort(), QStringLiteral("getStatus"));
+    QCOMPARE(status.value(QStringLiteral("appName")).toString(), station.name);
+    const QJsonObject sequenceStatus = curlGet(station.program.apiPort(), QStringLiteral("getSequenceStatus"));
+    QCOMPARE(sequenceStatus.value(QStringLiteral("sequenceStatus")).toInt(), 1);
+
+    QVERIFY2(window.type(QStringLiteral("userInputField"), c_productionPage, QStringLiteral("F-1234")), qPrintable(window.lastError() + station.windowState()));
+    QVERIFY(window.key(QStringLiteral("Return")));
+
+    // The run closes OK: its database, its CSV file and its PDF report.
+    const auto closedDatabase = [&] { return station.runDatabase(serial, QStringLiteral("E2E1"), QStringLiteral("O")); };
+    const QJsonObject run = waitForRecords(closedDatabase, [](const QJsonObject &contents) {
+        return contents.value(QStringLiteral("steps")).toArray().size() == 5;
+    });
+    if (run.isEmpty()) {
+        for (const QString &file : station.program.files())
+            if (!file.endsWith(QLatin1String(".qmlc")))
+                qWarning().noquote() << file;
+        qWarning().noquote() << station.windowState();
+    }
+    QVERIFY(!run.isEmpty());
+    QCOMPARE(run.value(QStringLiteral("check")).toString(), QStringLiteral("ok"));
+    QCOMPARE(run.value(QStringLiteral("steps")).toArray(),
+        QJsonArray({ QStringLiteral("OK"), QStringLiteral("OK"), QStringLiteral("OK"), QStringLiteral("OK"),
+            QStringLiteral("OK") }));
+    const QJsonArray runEvents = run.value(QStringLiteral("events")).toArray();
+    QVERIFY(!runEvents.isEmpty());
+    const QJsonObject tightening = runEvents.at(0).toObject();
+    QCOMPARE(tightening.value(QStringLiteral("status")).toString(), QStringLiteral("OK"));
+    // What the controller sent: 10.12 N·m, 181°.
+    QCOMPARE(tightening.value(QStringLiteral("data")).toObject().value(QStringLiteral("convertedTorque")).toInt(), 1012);
+    QCOMPARE(tightening.value(QStringLiteral("data")).toObject().value(QStringLiteral("snugTorqueAngle")).toInt(), 181);
+    // What the Open Protocol controller sent: 12.34 N·m, 190°.
+    QVERIFY(runEvents.size() >= 2);
+    const QJsonObject bolt = runEvents.at(1).toObject();
+    QCOMPARE(bolt.value(QStringLiteral("status")).toString(), QStringLiteral("OK"));
+    QCOMPARE(bolt.value(QStringLiteral("data")).toObject().value(QStringLiteral("convertedTorque")).toInt(), 1234);
+    QCOMPARE(bolt.value(QStringLiteral("data")).toObject().value(QStringLiteral("snugTorqueAngle")).toInt(), 190);
+
+    QString csv;
+    QVERIFY2(waitUntil([&] { return !(csv = firstMatching(station.program.files(), serial + QStringLiteral("*.csv"))).isEmpty(); }),
+        qPrintable(station.program.files().join(QLatin1Char('\n'))));
+    // One row per result: the controller's torque and angle, the operator's answer.
+    const QList<QMap<QString, QString>> rows = csvRows(fileContents(csv));
+    QCOMPARE(rows.size(), 5);
+    QCOMPARE(rows.at(0).value(QStringLiteral("step_type")), QStringLiteral("tightening"));
+    QCOMPARE(rows.at(0).value(QStringLiteral("convertedTorque")), QStringLiteral("1012"));
+    QCOMPARE(rows.at(0).value(QStringLiteral("snugTorqueAngle")), QStringLiteral("181"));
+    QCOMPARE(rows.at(0).value(QStringLiteral("toolName")), QuendoStation::c_toolName);
+    QCOMPARE(rows.at(0).value(QStringLiteral("user_id")), QStringLiteral("Olga"));
+    QCOMPARE(rows.at(1).value(QStringLiteral("convertedTorque")), QStringLiteral("1234"));
+    QCOMPARE(rows.at(1).value(QStringLiteral("toolName")), c_nutrunnerName);
+    QCOMPARE(rows.at(2).value(QStringLiteral("step_type")), QStringLiteral("digitalInput"));
+    QCOMPARE(rows.at(2).value(QStringLiteral("status")), QStringLiteral("OK"));
+    QCOMPARE(rows.at(3).value(QStringLiteral("userInput")), QStringLiteral("F-1234"));
+    QCOMPARE(rows.at(4).value(QStringLiteral("step_type")), QStringLiteral("labelPrint"));
+
+    QString report;
+    QVERIFY2(waitUntil([&] { return !(report = firstMatching(station.program.files(), serial + QStringLiteral("*.pdf"))).isEmpty(); }),
+        qPrintable(station.program.files().join(QLatin1Char('\n'))));
+    // The run's template prints the station, the run's status and each action.
+    const QString reportText = pdfText(report);
+    for (const QString &line : { QStringLiteral("Station ST-01"), QStringLiteral("Status DONE"),
+             QStringLiteral("Action Screw-1"), QStringLiteral("Action Frame number"), QStringLiteral("Action Label") })
+        QVERIFY2(reportText.contains(line), qPrintable(reportText));
+
+    // The label: the serial number as text and as a QR code.
+    QVERIFY(waitUntil([&] { return QFileInfo(station.program.labelFile()).size() > 0; }));
+    const QStringList symbols = labelSymbols(station.program.labelFile());
+    QVERIFY2(symbols.contains(QStringLiteral("QR-Code:") + serial), qPrintable(symbols.join(QLatin1Char(' '))));
+
+    // The production events of the run, on the station's own topics.
+    QVERIFY2(waitUntil([&] {
+        for (const MosquittoSubscriber::Message &message : events.messages())
+            if (message.topic.endsWith(QLatin1String("/STATUS/SEQUENCE")) && payloadText(message).contains(QStringLiteral("DONE")))
+                return true;
+        return false;
+    }),
+        qPrintable(events.output()));
+    bool serialSeen = false;
+    for (const MosquittoSubscriber::Message &message : events.messages()) {
+        QVERIFY2(message.topic.startsWith(station.rootTopic() + QLatin1Char('/')), qPrintable(message.topic));
+        serialSeen = serialSeen || payloadText(message).contains(serial);
+    }
+    QVERIFY(serialSeen);
+
+    QVERIFY2(station.program.terminate(), qPrintable(station.program.output().text()));
+}
+
+void TestStationProcess::killedStationContinuesTheRun()
+{
+    Station station(QStringLiteral("ST-04"));
+    QVERIFY(station.prepare(m_broker.port(), 0));
+    QVERIFY(!station.saveSequence(QStringLiteral("E2E4"), { 1, 2 }, false).isEmpty());
+    const QString first = QStringLiteral("E2E-P-0401");
+    const QString second = QStringLiteral("E2E-P-0402");
+    const QString sequenceId = QStringLiteral("E2E4");
+
+    // The first product, whole.
+    QVERIFY(station.program.start());
+    QVERIFY(launchThroughTheWindow(station, sequenceId, first));
+    QVERIFY(station.tightenWhenFreed(1, { 10.12, 181, true, 0 }) > 0);
+    QVERIFY(station.tightenWhenFreed(2, { 12.05, 95, true, 0 }) > 0);
+    const auto firstClosed = [&] { return station.runDatabase(first, sequenceId, QStringLiteral("O")); };
+    const auto twoResults = [](const QJsonObject &contents) {
+        return contents.value(QStringLiteral("events")).toArray().size() == 2;
+    };
+    QVERIFY2(twoResults(waitForRecords(firstClosed, twoResults)), qPrintable(station.program.files().join(QLatin1Char('\n'))));
+    QString firstCsv;
+    QVERIFY(waitUntil([&] { return !(firstCsv = firstMatching(station.program.files(), first + QStringLiteral("*.csv"))).isEmpty(); }));
+    const QByteArray firstCsvText = fileContents(firstCsv);
+
+    // The second product: its first screw is recorded, then the power goes.
+    StationTest::WindowDriver &window = station.program.window();
+    if (!window.waitForProperty(QStringLiteral("serialField"), QStringLiteral("SelectSequencePanel"),
+            QStringLiteral("activeFocus"), true, 3000))
+        QVERIFY2(station.program.chooseSequence(sequenceId), qPrintable(window.lastError()));
+    station.requestsSeen = station.controller.peer().requests().size();
+    QVERIFY(station.scan(second));
+    QVERIFY(station.tightenWhenFreed(1, { 10.31, 170, true, 0 }) > 0);
+    const auto secondRun = [&] { return station.runDatabase(second, sequenceId); };
+    const auto oneResult = [](const QJsonObject &contents) {
+        return contents.value(QStringLiteral("events")).toArray().size() == 1;
+    };
+    QVERIFY(oneResult(waitForRecords(secondRun, oneResult)));
+    QVERIFY(station.program.kill());
+
+    // The first product's files are whole; the second product's run is sound and holds its first screw.
+    const QJsonObject firstRun = StationTest::inspectRunDatabase(firstClosed());
+    QCOMPARE(firstRun.value(QStringLiteral("check")).toString(), QStringLiteral("ok"));
+    QCOMPARE(firstRun.value(QStringLiteral("events")).toArray().size(), 2);
+    QCOMPARE(fileContents(firstCsv), firstCsvText);
+    const QJsonObject interrupted = StationTest::inspectRunDatabase(secondRun());
+    QCOMPARE(interrupted.value(QStringLiteral("check")).toString(), QStringLiteral("ok"));
+    QCOMPARE(interrupted.value(QStringLiteral("events")).toArray().size(), 1);
+    QCOMPARE(interrupted.value(QStringLiteral("events")).toArray().at(0).toObject().value(QStringLiteral("data"))
+                 .toObject().value(QStringLiteral("convertedTorque")).toInt(),
+        1031);
+
+    // Started again, the station offers to continue the second product where it stopped.
+    QVERIFY(station.program.start());
+    QVERIFY(station.program.logIn(StationTest::c_operatorNumber));
+    QVERIFY2(station.program.chooseSequence(sequenceId), qPrintable(window.lastError()));
+    // Scanned without a line end: the number stands in the field, nothing starts yet.
+    QVERIFY(station.scanner.write(second.toUtf8()));
+    QVERIFY2(window.waitForProperty(QStringLiteral("selectSequenceContent"), QString(), QStringLiteral("continueSequence"), true),
+        qPrintable(window.lastError()));
+    station.requestsSeen = station.controller.peer().requests().size();
+    QVERIFY(window.click(QStringLiteral("startButton"), QStringLiteral("SelectSequencePanel")));
+    // Only the second screw is left.
+    QVERIFY(station.tightenWhenFreed(2, { 12.2, 90, true, 0 }) > 0);
+    const auto secondClosed = [&] { return station.runDatabase(second, sequenceId, QStringLiteral("O")); };
+    const QJsonObject continued = waitForRecords(secondClosed, twoResults);
+    QCOMPARE(continued.value(QStringLiteral("check")).toString(), QStringLiteral("ok"));
+    const QJsonArray events = continued.value(QStringLiteral("events")).toArray();
+    QCOMPARE(events.size(), 2);
+    QCOMPARE(events.at(0).toObject().value(QStringLiteral("data")).toObject().value(QStringLiteral("convertedTorque")).toInt(), 1031);
+    QCOMPARE(events.at(1).toObject().value(QStringLiteral("data")).toObject().value(QStringLiteral("convertedTorque")).toInt(), 1220);
+
+    QVERIFY2(station.program.terminate(), qPrintable(station.program.output().text()));
+}
+
+void TestStationProcess::threeStationsOnOneBroker()
+{
+    QTemporaryDir shared;
+    QVERIFY(shared.isValid());
+    const QString sharedFolder = shared.filePath(QStringLiteral("line-1"));
+    QVERIFY(QDir().mkpath(sharedFolder));
+    const QString results = QDir(sharedFolder).filePath(QStringLiteral("database"));
+    // One product passes the three stations, each with a sequence of its own.
+    const QString serial = QStringLiteral("E2E-P-0500");
+    const QStringList names { QStringLiteral("ST-51"), QStringLiteral("ST-52"), QStringLiteral("ST-53") };
+    const QStringList sequences { QStringLiteral("E2E51"), QStringLiteral("E2E52"), QStringLiteral("E2E53") };
+
+    MosquittoSubscriber plant(m_broker.port(), QStringLiteral("plant/line-1/#"));
+    QVERIFY2(plant.waitUntilSubscribed(), qPrintable(plant.output()));
+
+    std::vector<std::unique_ptr<Station>> stations;
+    for (int i = 0; i < names.size(); ++i) {
+        stations.push_back(std::make_unique<Station>(names.at(i)));
+        Station &station = *stations.back();
+        QVERIFY(station.prepare(m_broker.port(), 0, sharedFolder));
+        QVERIFY(!station.saveSequence(sequences.at(i), { 1 }, false).isEmpty());
+    }
+    // All three run at once.
+    for (const auto &station : stations)
+        QVERIFY(station->program.start());
+    for (int i = 0; i < int(stations.size()); ++i)
+        QVERIFY(launchThroughTheWindow(*stations.at(i), sequences.at(i), serial));
+    for (int i = 0; i < int(stations.size()); ++i)
+        QVERIFY(stations.at(i)->tightenWhenFreed(1, { 10.1 + 0.1 * i, 100 + i, true, 0 }) > 0);
+
+    const auto oneResult = [](const QJsonObject &contents) {
+        return contents.value(QStringLiteral("events")).toArray().size() == 1;
+    };
+    QStringList databases;
+    for (int i = 0; i < int(stations.size()); ++i) {
+        const auto closed = [&] {
+            return firstMatching(QDir(results).entryList(QDir::Files),
+                QStringLiteral("%1_%2_*_O.sqlite").arg(serial, sequences.at(i)));
+        };
+        const QJsonObject run = waitForRecords([&] {
+            const QString name = closed();
+            return name.isEmpty() ? QString() : QDir(results).filePath(name);
+        }, oneResult);
+        if (run.isEmpty()) {
+            for (const QString &file : stations.at(i)->program.files())
+                if (file.contains(QLatin1String(".sqlite")))
+                    qWarning().noquote() << file;
+        }
+        QCOMPARE(run.value(QStringLiteral("check")).toString(), QStringLiteral("ok"));
+        // Each database holds its own station's result.
+        QCOMPARE(run.value(QStringLiteral("events")).toArray().at(0).toObject().value(QStringLiteral("data"))
+                     .toObject().value(QStringLiteral("convertedTorque")).toInt(),
+            1010 + 10 * i);
+        databases.append(closed());
+    }
+    databases.removeDuplicates();
+    QCOMPARE(databases.size(), 3);
+    // And a report of each, side by side in the shared reports folder.
+    const QDir reports(QDir(sharedFolder).filePath(QStringLiteral("pdf")));
+    for (const QString &sequence : sequences)
+        QVERIFY2(waitUntil([&] { return reports.entryList({ QStringLiteral("%1_%2_*.pdf").arg(serial, sequence) }, QDir::Files).size() == 1; }),
+            qPrintable(reports.entryList(QDir::Files).join(QLatin1Char(' '))));
+
+    // Each station is seen on its own topics, its run done.
+    for (int i = 0; i < int(stations.size()); ++i) {
+        const QString root = stations.at(i)->rootTopic() + QLatin1Char('/');
+        QVERIFY2(waitUntil([&] {
+            for (const MosquittoSubscriber::Message &message : plant.messages())
+                if (message.topic.startsWith(root) && message.topic.endsWith(QLatin1String("/STATUS/SEQUENCE"))
+                    && payloadText(message).contains(QStringLiteral("DONE")))
+                    return true;
+            return false;
+        }),
+            qPrintable(plant.output()));
+        for (const MosquittoSubscriber::Message &message : plant.messages()) {
+            if (!message.topic.startsWith(root))
+                continue;
+            // Nothing of another station's runs on this station's topics.
+            for (int other = 0; other < sequences.size(); ++other)
+                if (other != i)
+                    QVERIFY2(!payloadText(message).contains(sequences.at(other)), qPrintable(message.topic));
+        }
+    }
+
+    for (const auto &station : stations)
+        QVERIFY2(station->program.terminate(), qPrintable(station->program.output().text()));
+}
+
+QTEST_GUILESS_MAIN(TestStationProcess)
+#include "tst_station_process.moc"
