@@ -67,8 +67,14 @@ public:
     //! Builds the hints and asks for the subscription; connected to the thread's started signal.
     void sltThreadStarted();
 
+    /*!
+     * Takes one read of the port: hands over the scans it completes, and
+     * starts the quiet gap when bytes without a line end are left.
+     */
+    void takeRead(const QByteArray &bytes);
+
 public slots:
-    //! Takes what the port has received; connected to its readyRead signal.
+    //! Takes what the port has received (takeRead()); connected to its readyRead signal.
     void readData();
     //! Opens the port named \a usbPath.
     void sltReaderConnected(QString usbPath);

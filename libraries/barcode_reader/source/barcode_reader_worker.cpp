@@ -68,7 +68,12 @@ void BarcodeReader::sltThreadStarted()
 
 void BarcodeReader::readData()
 {
-    const QList<QByteArray> scans = m_assembler->append(m_serialPort->readAll());
+    takeRead(m_serialPort->readAll());
+}
+
+void BarcodeReader::takeRead(const QByteArray &bytes)
+{
+    const QList<QByteArray> scans = m_assembler->append(bytes);
     for (const QByteArray &scan : scans)
         handOver(scan);
     // The gap is measured from the last byte received.

@@ -9,8 +9,6 @@ namespace HytorcDevice {
 
 namespace {
 
-constexpr int c_recordFields = 15;
-
 QString fieldText(const QStringList &fields, int position)
 {
     return fields.at(position).trimmed();
@@ -52,24 +50,8 @@ bool DCmdListen::receiveEventData(qulonglong instructionId, QVariantMap replyDat
 
 void DCmdListen::onEventReady(QStringList payloadLines)
 {
-    static const QString marker = QString::fromUtf8(HytorcHcpText::eventMarker());
-    QString record;
-    for (const QString &raw : qAsConst(payloadLines)) {
-        const QString line = raw.trimmed();
-        if (line.isEmpty())
-            continue;
-        if (line.contains(marker))
-            record = QString(line).remove(marker);
-        else if (line.count(QLatin1Char(',')) >= c_recordFields)
-            record.append(line);
-        else
-            continue;
-        const QStringList fields = record.split(QLatin1Char(','));
-        if (fields.size() >= c_recordFields) {
-            commandUpdateResult(QStringLiteral("eventData"), eventData(fields));
-            record.clear();
-        }
-    }
+    for (const QStringList &fields : HytorcHcpText::eventRecords(payloadLines))
+        commandUpdateResult(QStringLiteral("eventData"), eventData(fields));
 }
 
 QVariantMap DCmdListen::eventData(const QStringList &fields) const

@@ -81,6 +81,30 @@ QStringList HytorcHcpText::eventLines(const QByteArray &payload)
     return lines;
 }
 
+QList<QStringList> HytorcHcpText::eventRecords(const QStringList &lines)
+{
+    static const QString marker = QString::fromUtf8(eventMarker());
+    QList<QStringList> records;
+    QString record;
+    for (const QString &raw : lines) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty())
+            continue;
+        if (line.contains(marker))
+            record = QString(line).remove(marker);
+        else if (line.count(QLatin1Char(',')) >= eventRecordFields)
+            record.append(line);
+        else
+            continue;
+        const QStringList fields = record.split(QLatin1Char(','));
+        if (fields.size() >= eventRecordFields) {
+            records.append(fields);
+            record.clear();
+        }
+    }
+    return records;
+}
+
 QVariantMap HytorcHcpText::toolInformation(const QStringList &lines)
 {
     static const QStringList keys = toolInfoKeys();

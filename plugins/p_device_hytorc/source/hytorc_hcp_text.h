@@ -58,6 +58,17 @@ public:
     //! The event rule: the lines of \a payload without "HCD", "RESPONSE" and "ERRORCODE,0".
     static QStringList eventLines(const QByteArray &payload);
 
+    //! The fewest comma-separated fields of a tightening record.
+    static constexpr int eventRecordFields = 15;
+    /*!
+     * The tightening records in the event \a lines of one tool message,
+     * each as its fields (eventRecordFields or more, in order). A record
+     * begins on a line holding eventMarker() (the marker taken out) and
+     * may run on over the lines that follow, each of which holds at least
+     * eventRecordFields commas; other lines are skipped.
+     */
+    static QList<QStringList> eventRecords(const QStringList &lines);
+
     //! The tool-information keys given the lines by position; extra lines are ignored.
     static QVariantMap toolInformation(const QStringList &lines);
 

@@ -18,6 +18,8 @@ private slots:
     void responseRule();
     void eventRule_data();
     void eventRule();
+    void eventRecords_data();
+    void eventRecords();
     void toolInformation_data();
     void toolInformation();
     void hundredths_data();
@@ -82,6 +84,32 @@ void TestHytorcHcpText::eventRule()
     QFETCH(QByteArray, payload);
     QFETCH(QStringList, lines);
     QCOMPARE(HytorcHcpText::eventLines(payload), lines);
+}
+
+void TestHytorcHcpText::eventRecords_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QList<int>>("fieldCounts");
+
+    const QString record = QStringLiteral("2026-12-28,10:11:12,5,J7,PA,TQ,x,y,12.5,z,NM,T,w,OK,1.5");
+    QTest::newRow("behind the marker") << QStringList { "SET EVENT LOG" + record } << QList<int> { 15 };
+    QTest::newRow("on the line after the marker")
+        << QStringList { "SET EVENT LOG", record + "," } << QList<int> { 16 };
+    QTest::newRow("two records, the second with more fields")
+        << QStringList { "SET EVENT LOG", record + ",", record + ",x,y" } << QList<int> { 16, 17 };
+    QTest::newRow("too few fields") << QStringList { "SET EVENT LOG,a,b,c" } << QList<int> {};
+    QTest::newRow("a record line without its marker")
+        << QStringList { "HCD", record } << QList<int> {};
+}
+
+void TestHytorcHcpText::eventRecords()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QList<int>, fieldCounts);
+    QList<int> counts;
+    for (const QStringList &fields : HytorcHcpText::eventRecords(lines))
+        counts << fields.size();
+    QCOMPARE(counts, fieldCounts);
 }
 
 void TestHytorcHcpText::toolInformation_data()

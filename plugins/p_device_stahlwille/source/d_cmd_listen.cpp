@@ -3,11 +3,10 @@
 #include "d_stahlwille_timing.h"
 #include "d_utilities_log.h"
 #include "d_wrench_frame.h"
+#include "d_wrench_record.h"
 #include "p_device_stahlwille.h"
 
 #include <QTimer>
-
-#include <limits>
 
 namespace StahlwilleDevice {
 
@@ -19,30 +18,6 @@ const QString c_frame = QStringLiteral("frame");
 const QString c_number = QStringLiteral("number");
 
 constexpr int c_driverTimeoutMs = 2000;
-//! A record has at least this many fields; later ones are not read.
-constexpr int c_recordFields = 15;
-
-//! A decimal field, blanks around it allowed, in any locale; 0 when it is no number.
-double decimalField(const QByteArray &field)
-{
-    bool ok = false;
-    const double value = field.trimmed().toDouble(&ok);
-    return ok ? value : 0.0;
-}
-
-qint32 integerField(const QByteArray &field)
-{
-    bool ok = false;
-    const qint64 value = field.trimmed().toLongLong(&ok);
-    if (!ok || value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())
-        return 0;
-    return qint32(value);
-}
-
-QString textField(const QByteArray &field)
-{
-    return QString::fromUtf8(field);
-}
 
 } // namespace
 
@@ -174,11 +149,12 @@ void DCmdListen::handleLine(const QByteArray &line, int number)
             return;
         }
     }
-    if (line.count(',') < c_recordFields - 1 || m_clearPending)
+    if (m_clearPending)
         return;
-
-    const QList<QByteArray> fields = line.split(',');
-    const QByteArray &key = fields.at(10);
+    const std::optional<QList<QByteArray>> fields = DWrenchRecord::fieldsOf(line);
+    if (!fields)
+        return;
+    const QByteArray &key = fields->at(DWrenchRecord::keyField);
     if (m_recordTaken && key == m_lastRecordKey) {
         if (m_resumePolling)
             sendClr();
@@ -190,27 +166,13 @@ void DCmdListen::handleLine(const QByteArray &line, int number)
     if (m_pollTimer)
         m_pollTimer->stop();
     sendClr();
-    reportRecord(fields, number);
+    reportRecord(*fields, number);
 }
 
 void DCmdListen::reportRecord(const QList<QByteArray> &fields, int number)
 {
-    QVariantMap event {
-        { QStringLiteral("convertedTorque"), decimalField(fields.at(1)) / 10 },
-        { QStringLiteral("setpointTorque"), decimalField(fields.at(2)) / 10 },
-        { QStringLiteral("torqueTolPos"), decimalField(fields.at(3)) / 10 },
-        { QStringLiteral("torqueTolNeg"), decimalField(fields.at(4)) / 10 },
-        { QStringLiteral("snugTorqueAngle"), decimalField(fields.at(5)) / 10 },
-        { QStringLiteral("setpointAngle"), decimalField(fields.at(6)) / 10 },
-        { QStringLiteral("angleTolPos"), decimalField(fields.at(7)) / 10 },
-        { QStringLiteral("angleTolNeg"), decimalField(fields.at(8)) / 10 },
-        { QStringLiteral("timestamp"), integerField(fields.at(10)) },
-        { QStringLiteral("eventStatus"), textField(fields.at(11)).toUpper() },
-        { QStringLiteral("mode"), textField(fields.at(12)) },
-        { QStringLiteral("method"), textField(fields.at(13)) },
-        { QStringLiteral("torqueUnit"), textField(fields.at(14)).toLower() },
-        { QStringLiteral("eventCountNo"), qint32(number) },
-    };
+    QVariantMap event = DWrenchRecord::eventOf(fields);
+    event.insert(QStringLiteral("eventCountNo"), qint32(number));
     if (m_plugin)
         event.insert(QStringLiteral("presetNo"),
             m_plugin->getProperty(PDeviceStahlwille::currentProgramProperty(), QVariant(0)).toInt());

@@ -235,6 +235,8 @@ void TestStahlwilleListening::aRecordBecomesTighteningData_data()
     QTest::newRow("negative tolerance") << 4 << QByteArray("-3") << "torqueTolNeg" << QVariant(-0.3);
     QTest::newRow("blanks and a point") << 5 << QByteArray(" 30.5 ") << "snugTorqueAngle" << QVariant(3.05);
     QTest::newRow("not a number") << 2 << QByteArray("12a") << "setpointTorque" << QVariant(0.0);
+    QTest::newRow("nan is no torque") << 1 << QByteArray("nan") << "convertedTorque" << QVariant(0.0);
+    QTest::newRow("infinity is no tolerance") << 3 << QByteArray(" -inf") << "torqueTolPos" << QVariant(0.0);
     QTest::newRow("a decimal comma is no number") << 6 << QByteArray("4;5") << "setpointAngle" << QVariant(0.0);
     QTest::newRow("time stamp") << 10 << QByteArray("1001") << "timestamp" << QVariant(1001);
     QTest::newRow("time stamp beyond 32 bits") << 10 << QByteArray("4294967296") << "timestamp" << QVariant(0);

@@ -97,20 +97,6 @@ bool DWorkerSerial::frameMatchesValidator(const QByteArray &frame, const QByteAr
     return frame.startsWith(validator);
 }
 
-int DWorkerSerial::frameEnd(const QByteArray &buffer, int from)
-{
-    const int carriageReturn = buffer.indexOf('\r', from);
-    const int lineFeed = buffer.indexOf('\n', from);
-    if (carriageReturn >= 0) {
-        if (lineFeed == carriageReturn + 1)
-            return lineFeed + 1;
-        if (lineFeed >= 0)
-            return qMin(carriageReturn, lineFeed) + 1;
-        return carriageReturn + 1;
-    }
-    return lineFeed >= 0 ? lineFeed + 1 : -1;
-}
-
 void DWorkerSerial::sltStopOrder(qulonglong orderId)
 {
     removeListener(orderId);
@@ -353,7 +339,7 @@ void DWorkerSerial::closePort(bool report)
         m_serialPort->disconnect(this);
         m_serialPort->close();
     }
-    m_receiveBuffer.clear();
+    m_frames.clear();
     m_listeners.clear();
     m_receptionTimer->stop();
     m_keepAliveTimer->stop();
@@ -419,34 +405,20 @@ void DWorkerSerial::onReadyRead()
         return;
     }
 
-    m_receiveBuffer.append(chunk);
-    int position = 0;
-    for (int end = frameEnd(m_receiveBuffer, position); end >= 0; end = frameEnd(m_receiveBuffer, position)) {
-        const QByteArray frame = m_receiveBuffer.mid(position, end - position);
-        position = end;
+    m_frames.append(chunk);
+    QByteArray frame;
+    // A frame handed on may close the link, which empties the cutter: the loop ends there.
+    while (m_frames.takeFrame(frame))
         analyseFrame(frame);
-        // A frame handed on may have closed the link, and the buffer with it.
-        if (m_receiveBuffer.isEmpty())
-            return;
-    }
-    m_receiveBuffer.remove(0, position);
-    if (m_receiveBuffer.isEmpty())
-        return;
-    if (m_receiveBuffer.size() > maxPendingBytes) {
-        D_LOG(critical) << "ERROR: Serial reception without line end dropped," << m_receiveBuffer.size() << "bytes";
-        m_receiveBuffer.clear();
-        return;
-    }
-    m_receptionTimer->start(receptionDelay);
+    if (m_frames.settle())
+        m_receptionTimer->start(receptionDelay);
 }
 
 void DWorkerSerial::onReceptionTimeout()
 {
-    if (m_receiveBuffer.isEmpty())
+    if (m_frames.isEmpty())
         return;
-    const QByteArray frame = m_receiveBuffer;
-    m_receiveBuffer.clear();
-    analyseFrame(frame);
+    analyseFrame(m_frames.takeRemainder());
 }
 
 void DWorkerSerial::analyseFrame(const QByteArray &frame)

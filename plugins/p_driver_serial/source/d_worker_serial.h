@@ -1,5 +1,7 @@
 #pragma once
 
+#include "d_serial_frame_cutter.h"
+
 #include <d_abstract_worker.h>
 
 #include <QByteArray>
@@ -19,7 +21,7 @@ class DBluetoothPreparation;
  * element, a serial port (a USB serial adapter) or the station's Bluetooth
  * controller for the device path "bluetooth".
  *
- * Received bytes are cut into frames: a frame ends after CR LF, after a
+ * Received bytes are cut into frames (DSerialFrameCutter): a frame ends after CR LF, after a
  * lone CR or after a lone LF, terminators included; bytes left without
  * terminator become a frame of their own once nothing more came for
  * receptionDelay ms. In raw mode every chunk read is one frame. A
@@ -83,7 +85,7 @@ public:
     //! The write time-out when "write" names none, in ms.
     static constexpr int defaultWriteTimeout = 2000;
     //! The longest remainder kept while its terminator is awaited, in bytes.
-    static constexpr int maxPendingBytes = 65536;
+    static constexpr int maxPendingBytes = DSerialFrameCutter::maxPendingBytes;
     //! The pseudo device path of the Bluetooth controller.
     static const QString bluetoothPath;
 
@@ -101,11 +103,6 @@ public:
      * whether the frame starts with it.
      */
     static bool frameMatchesValidator(const QByteArray &frame, const QByteArray &validator);
-    /*!
-     * The end of the frame that starts at \a from in \a buffer (the index
-     * after its terminators), or -1 when no terminator follows.
-     */
-    static int frameEnd(const QByteArray &buffer, int from);
 
 public slots:
     //! A stopped listening order leaves its slot at once; a stopped connect order closes the link.
@@ -154,7 +151,7 @@ private:
     void deliver(const QList<quint64> &orderIds, const QByteArray &frame);
     bool removeListener(quint64 orderId);
 
-    QByteArray m_receiveBuffer;
+    DSerialFrameCutter m_frames;
     QTimer *m_receptionTimer = nullptr;
     QTimer *m_keepAliveTimer = nullptr;
     QByteArray m_keepAliveFrame;

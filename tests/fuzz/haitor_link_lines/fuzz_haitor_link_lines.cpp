@@ -1,0 +1,43 @@
+// The Haitor radio link as the device reads it: the driver's deliveries cut
+// into CR LF lines (DHaitorLineBuffer), each line read as the commands read
+// it: a wrench reading ("RE:F:"), a scan answer of the module ("RESP"), and
+// a program record ("OK:UNT0,TRQ25,…") with the presets made of it.
+
+#include "d_cmd_listen.h"
+#include "d_haitor_line_buffer.h"
+#include "d_haitor_program.h"
+#include "d_haitor_scan.h"
+
+#include "fuzz_target.h"
+#include "serial_fuzz.h"
+
+using namespace HaitorDevice;
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    StationFuzz::silenceQtLog();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    DHaitorLineBuffer buffer;
+    DHaitorScan scan;
+    for (const QByteArray &read : StationFuzz::serialReads(data, size)) {
+        for (const QByteArray &bytes : buffer.append(read)) {
+            if (bytes.contains("\r\n"))
+                std::abort();
+            const QString line = QString::fromUtf8(bytes).trimmed();
+            DCmdListen::readingOf(line);
+            scan.take(line);
+            const QString body = line.startsWith(QLatin1String("OK:")) ? line.mid(3) : line;
+            const QVariantMap record = HaitorProgram::parseRecord(body);
+            HaitorProgram::presetOf(record, HaitorProgram::PresetRule::StoredList);
+            HaitorProgram::presetOf(record, HaitorProgram::PresetRule::Selection);
+        }
+        if (buffer.pending().size() > DHaitorLineBuffer::maxPendingBytes())
+            std::abort();
+    }
+    scan.entries();
+    return 0;
+}
