@@ -3,6 +3,8 @@
 // Internal to the access-control library: the library holds one logout
 // timer, which only the access control manager drives.
 
+#include "accessguard_global.h"
+
 #include <QObject>
 #include <QTimer>
 
@@ -23,8 +25,12 @@
  *
  * Everything happens on the main thread; the popup lock count is shared by
  * every LogoutTimer and not locked.
+ *
+ * The class is exported, though internal, for those tests: code that calls
+ * a member of a polymorphic class checks its dynamic type in the sanitized
+ * build, which needs the class's type information outside the library.
  */
-class LogoutTimer : public QObject
+class ACCESSGUARD_EXPORT LogoutTimer : public QObject
 {
     Q_OBJECT
 

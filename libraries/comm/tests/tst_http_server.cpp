@@ -1,6 +1,7 @@
 #include "d_http_server.h"
 
 #include "log_capture.h"
+#include "sanitizer_build.h"
 #include "test_certificates.h"
 #include "wait_helpers.h"
 
@@ -820,7 +821,10 @@ void TestHttpServer::memoryStaysFlatWhileStreaming()
     const qint64 growthKiB = peakMemoryKiB() - before;
     qInfo() << "peer sent and read:" << output.trimmed() << "- peak memory grew by" << growthKiB << "KiB"
             << (peakReset ? "" : "(peak not reset)");
-    QVERIFY2(growthKiB < 24 * 1024, qPrintable(QStringLiteral("resident memory grew by %1 KiB").arg(growthKiB)));
+    // AddressSanitizer keeps up to 256 MiB of freed blocks resident in its
+    // quarantine, so resident memory says nothing about what the server holds there.
+    if (!StationTest::c_addressSanitizer)
+        QVERIFY2(growthKiB < 24 * 1024, qPrintable(QStringLiteral("resident memory grew by %1 KiB").arg(growthKiB)));
     QCOMPARE(calls, 0);
     QCOMPARE(m_server->totalRequests(), qint64(0));
     QCOMPARE(m_server->totalErrors(), qint64(0));

@@ -142,9 +142,15 @@ void TestTestCertificates::variations()
     const QString bare = m_certificates.makeContainer(m_certificates.client(), {}, QStringLiteral("bare.p12"));
     QFile bareFile(bare);
     QVERIFY(bareFile.open(QIODevice::ReadOnly));
-    QVERIFY(QSslCertificate::importPkcs12(&bareFile, &key, &certificate, &chain,
+    // A key of its own, as the station's code does: Qt's import leaks the
+    // key it overwrites in a key that already holds one.
+    QSslKey bareKey;
+    QSslCertificate bareCertificate;
+    QList<QSslCertificate> bareChain;
+    QVERIFY(QSslCertificate::importPkcs12(&bareFile, &bareKey, &bareCertificate, &bareChain,
                                           TestCertificates::containerPassword().toUtf8()));
-    QVERIFY(chain.isEmpty());
+    QCOMPARE(bareCertificate, m_certificates.client().certificate());
+    QVERIFY(bareChain.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestTestCertificates)

@@ -241,7 +241,8 @@ void TestDSyncFileReady::requestsAreAnsweredInArrivalOrder()
         (QStringList { fixture.local + QStringLiteral("/g1.db|true"), fixture.local + QStringLiteral("/g2.db|true"),
             outside + QStringLiteral("|false") }));
     QCOMPARE(ManagerFixture::read(fixture.local + QStringLiteral("/g2.db")), QByteArray("two"));
-    QVERIFY(manager->isIdle());
+    // The worker reports its last answer before it has finished the task.
+    QVERIFY(waitUntil([&] { return manager->isIdle(); }));
 }
 
 QTEST_GUILESS_MAIN(TestDSyncFileReady)

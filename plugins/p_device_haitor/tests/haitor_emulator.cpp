@@ -36,7 +36,19 @@ void HaitorEmulator::readStation()
         const QByteArray line = m_pending.left(end);
         m_pending.remove(0, end + 2);
         m_lines << line;
-        answer(answerTo(line));
+        const QByteArrayList reply = answerTo(line);
+        if (line == "ATS") {
+            m_scanning = true;
+            m_scanAnswer = reply;
+            m_scanHeard.start();
+        } else if (line == "ATH" || line.startsWith("ATD ")) {
+            m_scanning = false;
+        }
+        answer(reply);
+    }
+    if (m_scanning && m_outgoing.isEmpty() && m_scanHeard.hasExpired(50)) {
+        answer(m_scanAnswer);
+        m_scanHeard.start();
     }
 }
 

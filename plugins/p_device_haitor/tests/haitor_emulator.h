@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QByteArrayList>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QTimer>
@@ -17,7 +18,11 @@ namespace HaitorTest {
  * CR LF), records them, and answers as the module and the wrench do,
  * every line ended by CR LF:
  *
- * - "ATS": one "RESP <mac> x <sn> <rssi>" line per module in the air;
+ * - "ATS": one "RESP <mac> x <sn> <rssi>" line per module in the air,
+ *   heard again every 50 ms while the scan goes on, as a module's inquiry
+ *   keeps reporting, until the station hangs up ("ATH") or dials ("ATD"):
+ *   a station that starts listening once its scan is written still hears
+ *   the modules, however late it listens;
  * - "ATH": "ATH"; "ATD <address>": "ATD <address>" and "DATA";
  * - "DT:1", "RE:1", "DI:C": "OK:1"; "DT:0": "OK:0"; "SC:TL:2": "OK:2";
  * - "IDLE": "OK"; "TR:C": the current program record; "TR:N": "OK",
@@ -67,6 +72,10 @@ private:
     bool m_split = false;
     //! The pieces of split answers not written yet.
     QByteArrayList m_outgoing;
+    //! While a scan goes on: its answer, and the time since it was last sent.
+    bool m_scanning = false;
+    QByteArrayList m_scanAnswer;
+    QElapsedTimer m_scanHeard;
 };
 
 } // namespace HaitorTest

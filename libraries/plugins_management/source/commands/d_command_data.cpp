@@ -7,7 +7,9 @@
 #include "d_order.h"
 #include "d_utilities.h"
 
+#include <QCoreApplication>
 #include <QJsonValue>
+#include <QThread>
 
 #include <vector>
 
@@ -744,12 +746,27 @@ void DStoppingInstructionKeeper::keepUntilFinished(const QSharedPointer<IInstruc
     auto *object = dynamic_cast<QObject *>(instruction.data());
     if (!object)
         return;
+    // Nothing runs any more on a thread that has ended or is winding down
+    // (its event loop returned, its plug-in instance deleted last): the
+    // instruction could never finish there, so it is not kept for ever.
+    QThread *thread = object->thread();
+    const QCoreApplication *application = QCoreApplication::instance();
+    const bool mainThread = !application || thread == application->thread();
+    if (thread->isFinished() || (!mainThread && thread == QThread::currentThread() && thread->loopLevel() == 0))
+        return;
     auto *keeper = new DStoppingInstructionKeeper(instruction);
-    keeper->moveToThread(object->thread());
+    keeper->moveToThread(thread);
     // Queued: the instruction is released after it has finished emitting.
     if (!connect(object, SIGNAL(sigInstructionFinished(qulonglong, bool)), keeper, SLOT(release()),
-                 Qt::QueuedConnection))
+                 Qt::QueuedConnection)) {
         keeper->release();
+        return;
+    }
+    // A thread that ends before the instruction has finished releases it:
+    // finished() comes from the ending thread, whose deferred deletions
+    // still run.
+    if (!mainThread)
+        connect(thread, &QThread::finished, keeper, &DStoppingInstructionKeeper::release, Qt::DirectConnection);
 }
 
 DStoppingInstructionKeeper::DStoppingInstructionKeeper(const QSharedPointer<IInstruction> &instruction)
