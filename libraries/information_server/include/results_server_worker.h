@@ -51,6 +51,16 @@ public:
     //! A client of "api_client" (with the override path when one is set), owned by the worker.
     DHttpClient *createApiClient();
 
+    /*!
+     * Serves one connection, plain or already through its TLS handshake:
+     * its requests are read, routed and answered as they arrive, bytes that
+     * came before this call included. The worker's own server hands it each
+     * connection it accepts. \a socket must live on the worker's thread;
+     * the worker deletes it once it is disconnected, or right away when it
+     * is not connected any more.
+     */
+    void serveConnection(QTcpSocket *socket);
+
     static QByteArray reasonPhrase(int statusCode);
     static QString errorText(EnApiErrorCode code);
     static bool isPostCommand(const QString &command);

@@ -2,6 +2,7 @@
 
 #include "d_http_client.h"
 #include "d_utilities_log.h"
+#include "json_tools.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -207,8 +208,9 @@ void ResultsServer::dispatchRequest(QTcpSocket *socket, const QString &method, c
             sendErrorResponse(socket, 500, CeApiInvalidSequenceInformation);
             return;
         } else {
+            // A body that names a member twice is refused like any invalid JSON.
             QJsonParseError error;
-            const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+            const QJsonDocument document = JsonTools::parseDocument(body, &error);
             if (error.error != QJsonParseError::NoError || !document.isObject()) {
                 D_LOG(critical) << "[ResultsServer] ERROR: Invalid JSON in POST body";
                 sendErrorResponse(socket, 400, CeApiInvalidSequenceInformation);

@@ -144,18 +144,25 @@ void ResultsServer::sltHandleNewConnection()
             D_LOG(critical) << "[ResultsServer] Failed to get pending connection";
             continue;
         }
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { sltHandleSocketReadyRead(socket); });
-        connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
-        if (socket->state() != QAbstractSocket::ConnectedState) {
-            // The peer went away while the connection waited to be taken.
-            socket->deleteLater();
-            continue;
-        }
-        watchConnection(socket);
-        // Bytes that came before the connection was taken raised no readyRead() here.
-        if (socket->bytesAvailable() > 0)
-            sltHandleSocketReadyRead(socket);
+        serveConnection(socket);
     }
+}
+
+void ResultsServer::serveConnection(QTcpSocket *socket)
+{
+    if (!socket)
+        return;
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { sltHandleSocketReadyRead(socket); });
+    connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+    if (socket->state() != QAbstractSocket::ConnectedState) {
+        // The peer went away while the connection waited to be taken.
+        socket->deleteLater();
+        return;
+    }
+    watchConnection(socket);
+    // Bytes that came before the connection was taken raised no readyRead() here.
+    if (socket->bytesAvailable() > 0)
+        sltHandleSocketReadyRead(socket);
 }
 
 void ResultsServer::watchConnection(QTcpSocket *socket)

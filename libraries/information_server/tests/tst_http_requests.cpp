@@ -11,6 +11,7 @@
 
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -66,6 +67,7 @@ private Q_SLOTS:
 
     void routeTable();
     void partialRequestGoesWithItsSocket();
+    void connectionsAcceptedElsewhere();
     void idleConnectionsAreDropped_data();
     void idleConnectionsAreDropped();
     void refusedBodyIsNotWaitedForEndlessly();
@@ -363,6 +365,9 @@ void TestHttpRequests::postBodies_data()
                                 << invalidJson;
     QTest::newRow("bare JSON value") << post("/startSequence", jsonType, "1") << c_badRequest << QList<QVariantMap>{}
                                      << invalidJson;
+    QTest::newRow("a member named twice")
+        << post("/startSequence", jsonType, R"({"name":{"a":1},"name":"B"})") << c_badRequest << QList<QVariantMap>{}
+        << invalidJson;
     QTest::newRow("invalid JSON to a path without route")
         << post("/nowhere", jsonType, "{") << c_badRequest << QList<QVariantMap>{} << invalidJson;
     QTest::newRow("no content type: JSON") << post("/startSequence", "", "{\"a\":[1,{\"b\":false}]}")
@@ -457,6 +462,40 @@ void TestHttpRequests::partialRequestGoesWithItsSocket()
     peer.socket().disconnectFromHost();
     QVERIFY(StationTest::waitUntil([&] { return accepted.isNull(); }));
     QVERIFY(m_server->calls.isEmpty());
+}
+
+// A connection taken by a listener other than the worker's own (one that
+// undid TLS, say) is served like its own: bytes that came before it was
+// handed over count, and the socket goes once the reply is out. One whose
+// peer has gone already is deleted unread.
+void TestHttpRequests::connectionsAcceptedElsewhere()
+{
+    QTcpServer listener;
+    QVERIFY(listener.listen(QHostAddress::LocalHost, 0));
+
+    RawPeer peer;
+    QVERIFY(peer.connectTo(listener.serverPort()));
+    QVERIFY(listener.hasPendingConnections() || listener.waitForNewConnection(5000));
+    const QPointer<QTcpSocket> accepted = listener.nextPendingConnection();
+    QVERIFY(accepted);
+    peer.write("GET /getStatus?n=1 HTTP/1.1\r\n\r\n");
+    // Nobody reads the accepted socket yet: the bytes wait in its buffer.
+    QTRY_VERIFY(accepted->bytesAvailable() > 0);
+    m_server->serveConnection(accepted);
+    QVERIFY(peer.waitForClosed());
+    QCOMPARE(peer.received(), RecordingServer::callReply(1));
+    QCOMPARE(m_server->calls, (QList<QVariantMap>{{{"n", "1"}}}));
+    QTRY_VERIFY(accepted.isNull());
+
+    RawPeer gone;
+    QVERIFY(gone.connectTo(listener.serverPort()));
+    QVERIFY(listener.hasPendingConnections() || listener.waitForNewConnection(5000));
+    const QPointer<QTcpSocket> closed = listener.nextPendingConnection();
+    QVERIFY(closed);
+    closed->abort();
+    m_server->serveConnection(closed);
+    QTRY_VERIFY(closed.isNull());
+    QCOMPARE(m_server->calls.size(), 1);
 }
 
 void TestHttpRequests::idleConnectionsAreDropped_data()

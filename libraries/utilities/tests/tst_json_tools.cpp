@@ -65,6 +65,8 @@ private slots:
     void objectFromString_data();
     void objectFromString();
     void objectToString();
+    void parseDocument_data();
+    void parseDocument();
     void clearing();
     void debugForm_data();
     void debugForm();
@@ -459,6 +461,54 @@ void TestJsonTools::clearing()
     QJsonObject object { { "a", 1 }, { "b", 2 } };
     JsonTools::clearObject(object);
     QVERIFY(object.isEmpty());
+}
+
+// Documents from peers: what Qt's parser reads, less any object that names
+// a member twice, whose replaced value Qt's parser would never free.
+void TestJsonTools::parseDocument_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("offset");
+
+    const int none = QJsonParseError::NoError;
+    const int illegal = QJsonParseError::IllegalValue;
+    QTest::newRow("object") << QByteArray(R"({"a":{"b":[1,{"c":"d"}]},"e":null})") << none << 0;
+    QTest::newRow("one name in two objects") << QByteArray(R"({"a":{"x":1},"b":{"x":2}})") << none << 0;
+    QTest::newRow("names as string values") << QByteArray(R"({"a":"a","b":["a","a"]})") << none << 0;
+    QTest::newRow("separators inside strings") << QByteArray(R"({"a,\"b":"{:}","a":1})") << none << 0;
+    QTest::newRow("array of objects") << QByteArray(R"([{"a":1},{"a":2}])") << none << 0;
+    QTest::newRow("name twice") << QByteArray(R"({"a":1,"a":2})") << illegal << 7;
+    QTest::newRow("object replaced") << QByteArray(R"({"a":{"b":1},"a":{"c":2}})") << illegal << 13;
+    QTest::newRow("twice in a nested object") << QByteArray(R"({"h":{"id":"1","id":"2"}})") << illegal << 15;
+    QTest::newRow("twice once decoded") << QByteArray(R"({"a":[1],"\u0061":2})") << illegal << 9;
+    QTest::newRow("no JSON") << QByteArray(R"({"a":)") << int(QJsonParseError::UnterminatedObject) << 5;
+    QTest::newRow("unterminated name") << QByteArray(R"({"a":1,"b)") << int(QJsonParseError::UnterminatedString)
+                                       << 9;
+    QTest::newRow("1024 levels") << QByteArray(1024, '[') + QByteArray(1024, ']') << none << 0;
+    QTest::newRow("1025 levels") << QByteArray(1025, '[') + QByteArray(1025, ']')
+                                 << int(QJsonParseError::DeepNesting) << 0;
+}
+
+void TestJsonTools::parseDocument()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, error);
+    QFETCH(int, offset);
+
+    QJsonParseError result;
+    const QJsonDocument document = JsonTools::parseDocument(text, &result);
+    QCOMPARE(int(result.error), error);
+    if (error == QJsonParseError::NoError) {
+        QCOMPARE(document, QJsonDocument::fromJson(text));
+        QVERIFY(!document.isNull());
+    } else {
+        QVERIFY(document.isNull());
+        // The parser's own refusals keep the parser's offsets.
+        if (error == QJsonParseError::IllegalValue || error == QJsonParseError::DeepNesting)
+            QCOMPARE(result.offset, offset);
+    }
+    QCOMPARE(JsonTools::parseDocument(text).isNull(), error != QJsonParseError::NoError);
 }
 
 void TestJsonTools::debugForm_data()

@@ -265,6 +265,11 @@ void TestDMqttServiceCommands::notCommandsAreNotAnswered_data()
     QTest::newRow("empty command id") << commandDocument("", "c-x", "mes-01") << QString();
     QTest::newRow("command id not a text")
         << QByteArray(R"({"header":{"sender_id":"mes-01"},"payload":{"command_id":5}})") << QString();
+    // Qt's parser would keep the first payload's memory for good.
+    QTest::newRow("a member named twice")
+        << QByteArray(R"({"header":{"correlation_id":"c-x","sender_id":"mes-01"},"payload":{"command_id":"x"},)"
+                      R"("payload":{"command_id":"start_sequence"}})")
+        << QString();
     QTest::newRow("another topic") << start << QStringLiteral("FACTORY/elsewhere/COMMAND");
     QTest::newRow("a topic below the command topic") << start << QStringLiteral("%1/COMMAND/extra");
 }

@@ -4,7 +4,9 @@
 
 #include <QDebug>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonParseError>
 #include <QJsonValue>
 #include <QSharedPointer>
 #include <QString>
@@ -101,6 +103,20 @@ UTILSLIB_EXPORT bool writeFile(const QString &path, const QJsonObject &object);
  * not begin with "{" or "[" (leading blanks included) is silently refused.
  */
 UTILSLIB_EXPORT QJsonObject objectFromString(const QString &text);
+
+/*!
+ * A JSON document that comes from outside the station (a peer's message or
+ * request body), read as QJsonDocument::fromJson() reads it with one more
+ * refusal: an object that names a member twice (names compared once their
+ * escapes are decoded). Qt's parser loses the memory of a member value that
+ * a later one of the same name replaces, so a peer repeating such documents
+ * would make the station grow without bound. Such a document gives a null
+ * document and \a error (when given) QJsonParseError::IllegalValue at the
+ * offset of the second name. A document nested deeper than Qt's parser
+ * takes (1024 levels) is refused with QJsonParseError::DeepNesting before
+ * Qt's parser sees it.
+ */
+UTILSLIB_EXPORT QJsonDocument parseDocument(const QByteArray &text, QJsonParseError *error = nullptr);
 
 //! The indented JSON text of \a object, as writeFile() writes it.
 UTILSLIB_EXPORT QString objectToString(const QJsonObject &object);

@@ -11,6 +11,7 @@
 #include "d_system_variables.h"
 #include "d_utilities_log.h"
 #include "directories.h"
+#include "json_tools.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -286,8 +287,9 @@ void DMqttServicePrivate::handleIncomingMessage(const QString &topic, const QByt
 {
     if (topic != buildCommandTopic())
         return;
+    // Read as a peer's document: one that names a member twice is no command.
     QJsonParseError error;
-    const QJsonObject document = QJsonDocument::fromJson(payload, &error).object();
+    const QJsonObject document = JsonTools::parseDocument(payload, &error).object();
     if (error.error != QJsonParseError::NoError)
         return;
     DMqttRemoteCommand command;

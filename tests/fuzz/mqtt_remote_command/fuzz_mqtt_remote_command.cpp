@@ -1,0 +1,124 @@
+// The remote commands a plant system sends to the station over MQTT: the
+// topic and payload of each message the client receives, handed to the
+// MQTT service as its client hands them (messageReceived), through the
+// reading of the command document, the checks of the command gate (the
+// history of correlation ids, the accepted senders, the logged user's
+// rights) and the command signals, each answered as the station answers
+// a launch request. The MQTT packets themselves are libmosquitto's.
+//
+// Input: the first byte chooses the topic; with its low bit clear the
+// message comes on the service's command topic, otherwise the topic is the
+// text up to the first line feed. The rest is the payload of one message,
+// or of two on the same topic when it holds a line feed (the first ends
+// there), so that redeliveries reach the correlation id history.
+
+#include "access_control_manager.h"
+#include "access_control_settings.h"
+#include "d_mqtt_service.h"
+#include "d_mqtt_service_p.h"
+
+#include "fuzz_target.h"
+#include "socket_pair_fuzz.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+const QString c_sender = QStringLiteral("mes-01");
+const QString c_serial = QStringLiteral("P-100");
+
+//! The access control of the station with one user logged in who holds every right a command needs.
+AccessControlManager *accessControl()
+{
+    static std::unique_ptr<AccessControlManager> manager;
+    if (manager)
+        return manager.get();
+    AccessControlSettings::overrideStation(
+        AccessControlSettings(AccessControlSettings::DefaultGroupSet, QStringLiteral("Sup3rv1s")));
+    manager = std::make_unique<AccessControlManager>(QString());
+    const QJsonObject users{
+        {"userGroups", QJsonArray{QJsonObject{{"id", "g-ONS"}, {"name", "Line"}, {"roles", "ONS"}}}},
+        {"users", QJsonArray{QJsonObject{{"id", "{6f1d0c1e-3b7a-4a43-9a55-0e6c1f1b2a10}"},
+                                         {"name", "Line Operator"},
+                                         {"number", "ONS"},
+                                         {"groupId", "g-ONS"},
+                                         {"roles", "ONS"},
+                                         {"permanent", true}}}},
+    };
+    const bool loaded = manager->loadUsers(
+        users, [](const QDate &date) { return date.toString(Qt::ISODate); },
+        [](const QString &text) { return QDate::fromString(text, Qt::ISODate); });
+    if (!loaded || !manager->setUserFromId(QStringLiteral("ONS"))) {
+        std::fprintf(stderr, "the operator could not log in\n");
+        std::abort();
+    }
+    return manager.get();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    StationFuzz::silenceQtLogLines();
+    StationFuzz::ensureApplication();
+    accessControl();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    // A fresh service for each input: the redelivery history of one input never drops a command of the next.
+    DMqttService service;
+    service.setAccessControlManager(accessControl());
+    DMqttServicePrivate *d = DMqttServicePrivate::get(&service);
+    d->m_serialNumber = c_serial;
+    d->m_commandGate.setAcceptedSenders({c_sender, QStringLiteral("scada")});
+
+    // The station's answer to a command that passed: a start or continue of
+    // a job it knows is accepted, anything else refused, as the launch
+    // handshake answers.
+    const auto answer = [&service](const QString &jobId, const QString &correlationId, const QString &commandId) {
+        const bool known = jobId == QLatin1String("J");
+        service.sendCommandResponse(correlationId, commandId, known, known ? QString() : QStringLiteral("sequence_missing"));
+    };
+    QObject::connect(&service, &DMqttService::commandStartSequence, &service,
+                     [&](const QString &jobId, const QString &, const QString &, const QString &,
+                         const QString &correlationId) { answer(jobId, correlationId, QString()); });
+    QObject::connect(&service, &DMqttService::commandContinueSequence, &service,
+                     [&](const QString &jobId, const QString &, const QString &, const QString &,
+                         const QString &correlationId) { answer(jobId, correlationId, QString()); });
+    QObject::connect(&service, &DMqttService::commandResetSequence, &service,
+                     [&](const QString &jobId, const QString &, const QString &, const QString &,
+                         const QString &correlationId) { answer(jobId, correlationId, QString()); });
+    QObject::connect(&service, &DMqttService::commandStopSequence, &service, [&](const QString &correlationId) {
+        answer(QStringLiteral("J"), correlationId, QStringLiteral("stop_sequence"));
+    });
+
+    QByteArray rest(reinterpret_cast<const char *>(data + 1), int(size - 1));
+    QString topic = d->buildCommandTopic();
+    if (data[0] & 1) {
+        const int end = rest.indexOf('\n');
+        topic = QString::fromUtf8(rest.left(end < 0 ? rest.size() : end));
+        rest = end < 0 ? QByteArray() : rest.mid(end + 1);
+    }
+    // One message, or two when the payload holds a line feed: the second comes on the same topic.
+    const int split = rest.indexOf('\n');
+    if (split < 0) {
+        d->handleIncomingMessage(topic, rest);
+    } else {
+        d->handleIncomingMessage(topic, rest.left(split));
+        d->handleIncomingMessage(topic, rest.mid(split + 1));
+    }
+    // The client's answers (refused publications while it is not connected) come back queued.
+    QCoreApplication::processEvents();
+    return 0;
+}
