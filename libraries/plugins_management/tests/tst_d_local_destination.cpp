@@ -334,10 +334,11 @@ void TestDLocalDestination::hearsOnlyItsLatestOrder()
     emit silent->sigOrderFinished(first, true);
     emit silent->sigReceiveAnOrderReply(latest, { { "step", 3 } });
     emit silent->sigOrderFinished(latest, true);
-    QVERIFY(finished.wait(StationTest::c_eventuallyMs));
+    // The instruction takes the destination's reports as they come, on its thread.
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, StationTest::c_eventuallyMs);
     QCOMPARE(replies.count(), 1);
     QCOMPARE(replies.first().at(1).toMap(), QVariantMap({ { "step", 3 } }));
-    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.first().at(1).toBool(), true);
 }
 
 void TestDLocalDestination::outlivesAnOrderThatGoesFirst()

@@ -8,6 +8,7 @@
 #include <wait_helpers.h>
 
 #include <QList>
+#include <QStringList>
 #include <QScopedPointer>
 #include <QSharedPointer>
 #include <QTest>
@@ -84,6 +85,17 @@ public:
     QList<QVariantMap> resultsCommands(const QString &code) const
     {
         return commandsTo(RunEndpoints::c_resultsManagerId, code);
+    }
+
+    //! The codes of the Commands sent to the results manager, in their order.
+    QStringList resultsCodes() const
+    {
+        QStringList codes;
+        for (const BusMessage &message : m_relay->received(IMessenger::Command)) {
+            if (message.dst == RunEndpoints::c_resultsManagerId)
+                codes.append(message.body.value(QStringLiteral("code")).toString());
+        }
+        return codes;
     }
 
     void clear() { m_relay->clear(); }

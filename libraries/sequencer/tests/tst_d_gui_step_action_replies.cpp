@@ -374,6 +374,10 @@ void TestDGuiStepActionReplies::countersAreShownAndSaved()
     QCOMPARE(text, QString::fromUtf8(QJsonDocument::fromJson(text.toUtf8()).toJson(QJsonDocument::Compact)));
     QVERIFY(text.startsWith(QStringLiteral("[{\"legendary\":")));
     QVERIFY(text.contains(QStringLiteral("\"status\":\"Done\",\"value\":1}")));
+    // The action's row is recorded first: its commit does not wait behind the counters'.
+    const QStringList codes = m_bench->resultsCodes();
+    QVERIFY(codes.contains(QStringLiteral("EndAction")));
+    QVERIFY(codes.indexOf(QStringLiteral("EndAction")) < codes.lastIndexOf(QStringLiteral("UpdateSequenceData")));
 
     // Without "showCounter" nothing is computed or sent.
     m_bench->clear();

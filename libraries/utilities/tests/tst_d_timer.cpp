@@ -36,6 +36,7 @@ private slots:
     void responseTimerName();
     void defaultInterval_data();
     void defaultInterval();
+    void timerTypeReachesEveryTimer();
     void runningIdsInOrder();
     void timeoutOncePerStart();
     void stopEmitsNoTimeout();
@@ -183,6 +184,21 @@ void TestTimers::defaultInterval()
     QCOMPARE(responseTimer.getTimer(1, c_lookUp)->interval(), expected);
     responseTimer.start(1, 5);
     QCOMPARE(responseTimer.getTimer(1, c_lookUp)->interval(), 5);
+}
+
+void TestTimers::timerTypeReachesEveryTimer()
+{
+    DResponseTimer responseTimer(QStringLiteral("R"));
+    QCOMPARE(responseTimer.timerType(), Qt::CoarseTimer);
+    responseTimer.start(1, c_longInterval);
+    QCOMPARE(responseTimer.getTimer(1, c_lookUp)->timerType(), Qt::CoarseTimer);
+
+    // The timer made already and the one made later both take the type.
+    responseTimer.setTimerType(Qt::PreciseTimer);
+    responseTimer.start(2, c_longInterval);
+    QCOMPARE(responseTimer.getTimer(1, c_lookUp)->timerType(), Qt::PreciseTimer);
+    QCOMPARE(responseTimer.getTimer(2, c_lookUp)->timerType(), Qt::PreciseTimer);
+    QCOMPARE(responseTimer.timerType(), Qt::PreciseTimer);
 }
 
 void TestTimers::runningIdsInOrder()

@@ -52,7 +52,7 @@ public:
     qulonglong getOrderId() const override;
 
     //! The finish timer's interval: 1.6 reply time-outs, truncated.
-    int finishTimeout() const { return m_finishTimer.interval(); }
+    int finishTimeout() const;
 
 signals:
     void sigInstructionFailed(qulonglong instructionId) override;
@@ -61,6 +61,10 @@ signals:
     void sigInstructionFinished(qulonglong instructionId, bool doneOk) override;
 
 private:
+    DLocalInstruction(quint64 instructionId, quint64 parentOrderId, DLocalDestination *destination,
+                      const QString &commandName, const QVariantMap &parameters, int timeout,
+                      const QSharedPointer<DMessenger> &messenger, QObject *parentCommand, QObject *parent);
+
     bool connectToCommand(QObject *parentCommand);
     void localOrderReplied(qulonglong orderId, QVariantMap replyData);
     void localOrderFinished(qulonglong orderId, bool doneOk);
@@ -78,6 +82,7 @@ private:
     bool m_stopRequested = false;
     bool m_finished = false;
     QSharedPointer<DMessenger> m_messenger;
-    DTimer m_finishTimer;
+    //! Made by the stop only: most instructions end without one.
+    DTimer *m_finishTimer = nullptr;
     DTimer m_replyTimer;
 };

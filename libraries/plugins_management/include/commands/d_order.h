@@ -116,6 +116,9 @@ private slots:
     void sltReplyTimeoutOccurred();
 
 private:
+    DOrder(quint64 orderId, quint64 msgId, const QUuid &src, const QSharedPointer<ICommand> &command,
+           int replyTimeout, QObject *parent, const QSharedPointer<DMessenger> &messenger);
+
     //! A Reply that the command gave while it started, and whether it was a keep-alive.
     struct HeldReply
     {

@@ -134,7 +134,7 @@ bool DCommandData::declareParameter(int place, const QString &name, const QStrin
     DCommandParameter parameter;
     parameter.name = name;
     parameter.description = description;
-    parameter.type.set(type);
+    parameter.type = DTypeCode::codeOf(type);
     parameter.defaultValue = defaultValue;
     parameter.index = map->size();
     map->insert(name, parameter);
@@ -161,8 +161,8 @@ QJsonArray DCommandData::getParameters(int place) const
         QJsonObject item;
         item.insert(QStringLiteral("name"), parameter->name);
         item.insert(QStringLiteral("description"), parameter->description);
-        item.insert(QStringLiteral("type"), parameter->type.toString());
-        item.insert(QStringLiteral("typeName"), parameter->type.fullName());
+        item.insert(QStringLiteral("type"), DTypeCode::tagOf(parameter->type));
+        item.insert(QStringLiteral("typeName"), DTypeCode::nameOf(parameter->type));
         if (parameter->defaultValue.isValid())
             item.insert(QStringLiteral("default"), QJsonValue::fromVariant(parameter->defaultValue));
         items.append(item);
@@ -619,21 +619,21 @@ bool DCommandData::updateResults(quint64 id, const QVariantMap &values)
             if (wrapped.size() == 1 && wrapped.contains(declared->name)) {
                 m_resultValues = wrapped;
                 changed = true;
-            } else if (declared->type.isCompatible(value)) {
+            } else if (DTypeCode::isCompatible(declared->type, value)) {
                 m_resultValues.insert(key, value);
                 changed = true;
             } else {
                 D_LOG(critical) << "ERROR: Try to set uncompatible result value" << value.typeName() << "expected"
-                                << declared->type.toString();
+                                << DTypeCode::tagOf(declared->type);
             }
             continue;
         }
-        if (declared->type.isCompatible(value)) {
+        if (DTypeCode::isCompatible(declared->type, value)) {
             m_resultValues.insert(key, value);
             changed = true;
         } else {
             D_LOG(critical) << "ERROR: Try to set uncompatible result value" << value.typeName() << "expected"
-                            << declared->type.toString() << "for parameter:" << key;
+                            << DTypeCode::tagOf(declared->type) << "for parameter:" << key;
         }
     }
     if (!changed)

@@ -19,7 +19,8 @@ struct DCommandParameter
 {
     QString name;
     QString description;
-    DTypeCode type;
+    //! The code of the declared tag; a plain code, not a DTypeCode object, since every clone declares anew.
+    DTypeCode::_enTypeCode type = DTypeCode::CeTcUdef;
     //! Invalid for "no default"; results and returns never have one.
     QVariant defaultValue;
     //! The position within its place, in declaration order.

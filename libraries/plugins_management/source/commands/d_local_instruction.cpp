@@ -8,6 +8,8 @@
 #include "d_shared_child.h"
 #include "d_utilities.h"
 
+#include <QStringBuilder>
+
 QSharedPointer<IInstruction> DLocalInstruction::create(quint64 parentOrderId, DLocalDestination *destination,
                                                        const QString &commandName, const QVariantMap &parameters,
                                                        int timeout, const QSharedPointer<DMessenger> &messenger,
@@ -21,15 +23,25 @@ DLocalInstruction::DLocalInstruction(quint64 parentOrderId, DLocalDestination *d
                                      const QString &commandName, const QVariantMap &parameters, int timeout,
                                      const QSharedPointer<DMessenger> &messenger, QObject *parentCommand,
                                      QObject *parent)
-    : DObject(QStringLiteral("DLocInstr"), parent)
-    , m_instructionId(DIdBuilder::getInstance()->getId64())
+    : DLocalInstruction(DIdBuilder::getInstance()->getId64(), parentOrderId, destination, commandName, parameters,
+                        timeout, messenger, parentCommand, parent)
+{
+}
+
+// Named with its id from the start: a rename would rename its timer too.
+DLocalInstruction::DLocalInstruction(quint64 instructionId, quint64 parentOrderId, DLocalDestination *destination,
+                                     const QString &commandName, const QVariantMap &parameters, int timeout,
+                                     const QSharedPointer<DMessenger> &messenger, QObject *parentCommand,
+                                     QObject *parent)
+    : DObject(QStringLiteral("DLocInstr"), QString::number(instructionId) % QLatin1Char('(') % commandName % QLatin1Char(')'),
+              parent)
+    , m_instructionId(instructionId)
     , m_parentOrderId(parentOrderId)
     , m_destination(destination)
     , m_commandName(commandName)
     , m_parameters(parameters)
     , m_timeout(timeout)
     , m_messenger(messenger)
-    , m_finishTimer(QStringLiteral("DLocalInstruction::m_finishTimer"), this)
     , m_replyTimer(QStringLiteral("DLocalInstruction::m_replyTimer"), this)
 {
     if (!parentCommand) {
@@ -42,7 +54,11 @@ DLocalInstruction::DLocalInstruction(quint64 parentOrderId, DLocalDestination *d
         D_LOG(critical) << "ERROR: Failure to get the messenger pointer";
         return;
     }
-    const auto type = static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection);
+    // The destination already hands on the worker's reports one event-loop
+    // turn later and in their order: taking them at once on its thread keeps
+    // that order and saves each reply one more turn. What the instruction
+    // reports to its command stays queued.
+    const auto type = static_cast<Qt::ConnectionType>(Qt::AutoConnection | Qt::UniqueConnection);
     if (!m_destination) {
         D_LOG(critical) << "ERROR: Failure to get the local destination pointer for the command" << m_commandName;
     } else {
@@ -58,13 +74,14 @@ DLocalInstruction::DLocalInstruction(quint64 parentOrderId, DLocalDestination *d
                             << ", errorCode =" << Qt::hex << errorCode;
     }
 
-    m_finishTimer.setInterval(DInstruction::finishTimeoutFor(m_timeout));
-    m_finishTimer.setSingleShot(true);
-    connect(&m_finishTimer, &QTimer::timeout, this, &DLocalInstruction::finishTimeoutOccurred);
     m_replyTimer.setInterval(m_timeout);
     m_replyTimer.setSingleShot(true);
     connect(&m_replyTimer, &QTimer::timeout, this, &DLocalInstruction::replyTimeoutOccurred);
-    updateObjectNameSuffix(m_instructionId, m_commandName);
+}
+
+int DLocalInstruction::finishTimeout() const
+{
+    return DInstruction::finishTimeoutFor(m_timeout);
 }
 
 bool DLocalInstruction::connectToCommand(QObject *parentCommand)
@@ -120,7 +137,13 @@ void DLocalInstruction::stopTheInstruction()
     m_stopRequested = true;
     if (m_destination)
         m_destination->stopOrder(m_orderId);
-    m_finishTimer.start();
+    if (!m_finishTimer) {
+        m_finishTimer = new DTimer(QStringLiteral("DLocalInstruction::m_finishTimer"), this);
+        m_finishTimer->setInterval(finishTimeout());
+        m_finishTimer->setSingleShot(true);
+        connect(m_finishTimer, &QTimer::timeout, this, &DLocalInstruction::finishTimeoutOccurred);
+    }
+    m_finishTimer->start();
 }
 
 QString DLocalInstruction::commandName() const
@@ -165,7 +188,8 @@ void DLocalInstruction::finish(bool doneOk)
     if (m_finished)
         return;
     m_finished = true;
-    m_finishTimer.stop();
+    if (m_finishTimer)
+        m_finishTimer->stop();
     emit sigInstructionFinished(m_instructionId, doneOk);
 }
 

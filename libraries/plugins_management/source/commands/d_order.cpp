@@ -6,6 +6,7 @@
 
 #include <QMetaMethod>
 #include <QPointer>
+#include <QStringBuilder>
 
 #include <utility>
 
@@ -16,6 +17,23 @@ const QString c_errDetailsKey = QStringLiteral("errDetails");
 // The plug-in base drops a finished order in this slot; any parent that
 // offers it (the plug-in base, or a stand-in for it) is wired the same way.
 const char c_pluginOrderFinishedSlot[] = "sltOrderFinished(qulonglong,bool)";
+
+//! The command's own order id, else a new one; 0 without a command.
+quint64 initialOrderId(const QSharedPointer<ICommand> &command)
+{
+    if (!command)
+        return 0;
+    const quint64 id = command->getParameterOrderId();
+    return id != 0 ? id : DIdBuilder::getInstance()->getId64();
+}
+
+//! "id(commandName)"; none without a command.
+QString orderNameSuffix(quint64 orderId, const QSharedPointer<ICommand> &command)
+{
+    if (!command)
+        return QString();
+    return QString::number(orderId) % QLatin1Char('(') % command->commandName() % QLatin1Char(')');
+}
 
 void connectToPlugin(DOrder *order, QObject *plugin)
 {
@@ -60,7 +78,15 @@ QSharedPointer<DOrder> DOrder::createAndInitOrder(quint64 msgId, const QUuid &sr
 
 DOrder::DOrder(quint64 msgId, const QUuid &src, const QSharedPointer<ICommand> &command, int replyTimeout,
                QObject *parent, const QSharedPointer<DMessenger> &messenger)
-    : DObject(QStringLiteral("DOrder"), parent)
+    : DOrder(initialOrderId(command), msgId, src, command, replyTimeout, parent, messenger)
+{
+}
+
+// Named with its id from the start: a rename would rename its timer too.
+DOrder::DOrder(quint64 orderId, quint64 msgId, const QUuid &src, const QSharedPointer<ICommand> &command,
+               int replyTimeout, QObject *parent, const QSharedPointer<DMessenger> &messenger)
+    : DObject(QStringLiteral("DOrder"), orderNameSuffix(orderId, command), parent)
+    , m_orderId(orderId)
     , m_instructionMessageId(msgId)
     , m_src(src)
     , m_command(command)
@@ -72,10 +98,6 @@ DOrder::DOrder(quint64 msgId, const QUuid &src, const QSharedPointer<ICommand> &
         D_LOG(critical) << "ERROR: No command given";
         return;
     }
-    m_orderId = m_command->getParameterOrderId();
-    if (m_orderId == 0)
-        m_orderId = DIdBuilder::getInstance()->getId64();
-    updateObjectNameSuffix(m_orderId, commandName());
     m_command->linkWithItsOrder(this);
 
     if (!m_messenger) {
@@ -103,8 +125,11 @@ DOrder::~DOrder() = default;
 
 QStringList DOrder::specialCommandCodes()
 {
-    return { QStringLiteral("skipStep"), QStringLiteral("skipAction"), QStringLiteral("stopAction"),
-             QStringLiteral("userInput"), QStringLiteral("rework"), QStringLiteral("UpdateSequenceParameters") };
+    // Made once: every order declares them.
+    static const QStringList codes { QStringLiteral("skipStep"), QStringLiteral("skipAction"),
+                                     QStringLiteral("stopAction"), QStringLiteral("userInput"),
+                                     QStringLiteral("rework"), QStringLiteral("UpdateSequenceParameters") };
+    return codes;
 }
 
 QVariantMap DOrder::missingCommandError() const

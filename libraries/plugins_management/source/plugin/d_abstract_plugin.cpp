@@ -695,10 +695,18 @@ void DAbstractPlugin::sltReceiveAnInstruction(qulonglong messageId, const QUuid 
                                               const QString &commandName, const QVariantMap &commandParameters,
                                               int replyTimeout)
 {
-    QVariantMap errorData {
-        { QStringLiteral("senderId"), senderId },
-        { QStringLiteral("commandName"), commandName },
-        { QStringLiteral("instructionParameters"), commandParameters },
+    // Built only for an Error: every instruction an instance runs passes here.
+    const auto errorData = [&] {
+        return QVariantMap {
+            { QStringLiteral("senderId"), senderId },
+            { QStringLiteral("commandName"), commandName },
+            { QStringLiteral("instructionParameters"), commandParameters },
+        };
+    };
+    const auto errorDataWith = [&](const QString &key, const QVariant &value) {
+        QVariantMap data = errorData();
+        data.insert(key, value);
+        return data;
     };
 
     if (m_stopCommands.contains(commandName)) {
@@ -709,8 +717,8 @@ void DAbstractPlugin::sltReceiveAnInstruction(qulonglong messageId, const QUuid 
             return;
         }
         if (!commandParameters.contains(QStringLiteral("orderId"))) {
-            errorData.insert(QStringLiteral("parameter"), QStringLiteral("orderId"));
-            sendAnError(messageId, IMessenger::CeMissingParameter, errorData);
+            sendAnError(messageId, IMessenger::CeMissingParameter,
+                        errorDataWith(QStringLiteral("parameter"), QStringLiteral("orderId")));
             refuseInstruction(messageId, senderId);
             return;
         }
@@ -719,7 +727,7 @@ void DAbstractPlugin::sltReceiveAnInstruction(qulonglong messageId, const QUuid 
             removeInstruction(messageId, orderId, senderId, commandName, commandParameters);
             return;
         }
-        sendAnError(messageId, IMessenger::CeUnknownOrder, errorData);
+        sendAnError(messageId, IMessenger::CeUnknownOrder, errorData());
         refuseInstruction(messageId, senderId);
         return;
     }
@@ -731,13 +739,13 @@ void DAbstractPlugin::sltReceiveAnInstruction(qulonglong messageId, const QUuid 
 
     const auto declared = m_commands.constFind(commandName);
     if (declared == m_commands.constEnd()) {
-        sendAnError(messageId, IMessenger::CeUnknownCommand, errorData);
+        sendAnError(messageId, IMessenger::CeUnknownCommand, errorData());
         refuseInstruction(messageId, senderId);
         return;
     }
     if (!declared.value()) {
-        errorData.insert(QStringLiteral("errDetails"), QStringLiteral("problem to get the command from the map"));
-        sendAnError(messageId, IMessenger::CeGeneralError, errorData);
+        sendAnError(messageId, IMessenger::CeGeneralError,
+                    errorDataWith(QStringLiteral("errDetails"), QStringLiteral("problem to get the command from the map")));
         refuseInstruction(messageId, senderId);
         return;
     }
@@ -746,8 +754,8 @@ void DAbstractPlugin::sltReceiveAnInstruction(qulonglong messageId, const QUuid 
     parameters.insert(c_pluginParametersKey, QVariant::fromValue(&m_parameters));
     const QSharedPointer<ICommand> clone = declared.value()->cloneAndInitTheCommand(parameters);
     if (!clone) {
-        errorData.insert(QStringLiteral("errDetails"), QStringLiteral("Command allocation error"));
-        sendAnError(messageId, IMessenger::CeGeneralError, errorData);
+        sendAnError(messageId, IMessenger::CeGeneralError,
+                    errorDataWith(QStringLiteral("errDetails"), QStringLiteral("Command allocation error")));
         refuseInstruction(messageId, senderId);
         return;
     }

@@ -2,6 +2,8 @@
 
 #include "d_utilities.h"
 
+#include <QStringBuilder>
+
 namespace {
 const int c_retries = 5;
 const int c_defaultTimeout = 1000;
@@ -18,7 +20,8 @@ DLocalOrder *DLocalOrder::create(quint64 orderId, const QString &commandName, co
 
 DLocalOrder::DLocalOrder(quint64 orderId, const QString &commandName, const QVariantMap &parameters, int timeout,
                          const DWorkerFunction &function, QObject *parent)
-    : DObject(QStringLiteral("DLocOrder"), parent)
+    : DObject(QStringLiteral("DLocOrder"), QString::number(orderId) % QLatin1Char('(') % commandName % QLatin1Char(')'),
+              parent)
     , m_orderId(orderId)
     , m_commandName(commandName)
     , m_parameters(parameters)
@@ -29,7 +32,6 @@ DLocalOrder::DLocalOrder(quint64 orderId, const QString &commandName, const QVar
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &DLocalOrder::sltRunningTimeoutOccurred);
-    updateObjectNameSuffix(m_orderId, m_commandName);
 }
 
 void DLocalOrder::run()

@@ -77,6 +77,10 @@ DWorkerData::DWorkerData(DAbstractWorker *worker)
         return;
     }
     m_rePushTimer->setInterval(c_rePushInterval);
+    // A recurrent order's interval is the period of its poll: a coarse timer
+    // may stretch each period by 5 %, and a polled controller's result waits
+    // for the next run by that much more.
+    m_rePushTimer->setTimerType(Qt::PreciseTimer);
     m_commTimer->setInterval(c_commInterval);
     m_orderTimer->setInterval(c_orderQueueInterval);
     keepAliveEvent(CeKaIdle, QString(), QVariantMap(), c_nestedInterval);
@@ -381,9 +385,8 @@ void DWorkerData::sltCommunicationDone(qulonglong orderId)
 
 void DWorkerData::finishOrder(quint64 orderId, bool doneOk, bool stopping)
 {
-    m_tracker.track(orderId,
-                    QStringLiteral("[WORKER DATA]: Command %1").arg(doneOk ? QLatin1String("succeeded")
-                                                                           : QLatin1String("failed")));
+    m_tracker.track(orderId, doneOk ? QStringLiteral("[WORKER DATA]: Command succeeded")
+                                    : QStringLiteral("[WORKER DATA]: Command failed"));
     m_commTimer->stop(orderId);
     const QSharedPointer<DLocalOrder> order = m_orders.value(orderId);
     if (!order)

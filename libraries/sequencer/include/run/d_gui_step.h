@@ -274,6 +274,15 @@ private:
     void fillReplyCommands();
     //! Sends the Command \a code with \a data to \a destination; false without messenger.
     bool sendCommand(const QUuid &destination, const QString &code, const QVariantMap &data);
+    /*!
+     * Sends the counters to the results database, or, while a finished
+     * action is being recorded, keeps the latest of them until its
+     * "EndAction" has gone: the action's row must not wait behind the
+     * counters' commit.
+     */
+    void sendCounters(const QVariantMap &data);
+    //! Sends the counters kept while an action was being recorded, if any.
+    void releaseHeldCounters();
     //! Sends "stopStep" {"removeAll": true} to the instance; false without runner.
     bool sendStopStep();
     //! Connects the step to the plug-in manager for \a objectId; the failed connections as error bits.
@@ -320,6 +329,9 @@ private:
     QMap<int, QStringList> m_actionIdsByStatus;
     QVariantMap m_lastStepReturn;
     QVariantList m_counterDetails;
+    //! An action's end is being recorded: counter updates wait in m_heldCounters.
+    bool m_holdingCounters = false;
+    QVariantMap m_heldCounters;
     quint64 m_initMessageId = 0;
     quint64 m_startInstructionId = 0;
     bool m_startAwaitsInstance = false;

@@ -8,6 +8,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
+
+#include <utility>
 
 namespace {
 
@@ -189,6 +192,10 @@ bool DGuiStep::rcvResActionFinished(const QVariantMap &returns)
     // it first keeps a record written meanwhile for the next reply.
     const QVariantMap pendingSkip = m_pendingSkipData;
     m_pendingSkipData.clear();
+    // The counters that the action's end changes go out after its
+    // "EndAction", whichever way this reply ends.
+    m_holdingCounters = true;
+    const auto release = qScopeGuard([this] { releaseHeldCounters(); });
 
     if (!hasRequiredKeys(returns, { c_keyStepId, c_keyActionId, c_keyDoneOk, c_keyResults })
         || !checkStepId(returns))
@@ -359,9 +366,25 @@ void DGuiStep::sltCountersChanged()
         // Amends and reworks must not overwrite the counters saved with the run.
         const QByteArray counters =
             QJsonDocument(QJsonArray::fromVariantList(m_counterDetails)).toJson(QJsonDocument::Compact);
-        sendCommand(RunEndpoints::c_resultsManagerId, QStringLiteral("UpdateSequenceData"),
-                    { { QStringLiteral("name"), QStringLiteral("counterDetails") },
-                      { QStringLiteral("value"), QString::fromUtf8(counters) } });
+        sendCounters({ { QStringLiteral("name"), QStringLiteral("counterDetails") },
+                       { QStringLiteral("value"), QString::fromUtf8(counters) } });
     }
     emit sigCountersChanged();
+}
+
+void DGuiStep::sendCounters(const QVariantMap &data)
+{
+    if (m_holdingCounters) {
+        m_heldCounters = data;
+        return;
+    }
+    sendCommand(RunEndpoints::c_resultsManagerId, QStringLiteral("UpdateSequenceData"), data);
+}
+
+void DGuiStep::releaseHeldCounters()
+{
+    m_holdingCounters = false;
+    const QVariantMap held = std::exchange(m_heldCounters, {});
+    if (!held.isEmpty())
+        sendCounters(held);
 }

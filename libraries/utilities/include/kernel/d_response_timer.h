@@ -15,9 +15,10 @@ class DTimer;
  *
  * Each running id holds a DTimer of its own; timers are created on demand
  * and reused once idle, so a busy bus does not create a timer per message.
- * start() and stop() may be called from any thread: they only emit
- * signals, and the work is done in the response timer's own thread, where
- * timeout() is emitted. The object is named "parent_DRespTimer-name".
+ * start() and stop() may be called from any thread: from another one they
+ * only emit signals, and the work is done in the response timer's own
+ * thread, where timeout() is emitted; on that thread they do it at once.
+ * The object is named "parent_DRespTimer-name".
  */
 class UTILSLIB_EXPORT DResponseTimer : public DObject
 {
@@ -38,6 +39,9 @@ public:
     //! Sets the interval used by starts without one; values of 0 or less are ignored.
     void setInterval(int interval);
     int interval() const { return m_defaultInterval; }
+    //! The type of every timer, those made already and those to come; Qt's coarse type by default.
+    void setTimerType(Qt::TimerType type);
+    Qt::TimerType timerType() const { return m_timerType; }
 
     /*!
      * Applies \a action to the timer of \a id and returns that timer. An id
@@ -73,6 +77,7 @@ signals:
 
 private:
     int m_defaultInterval = 0;
+    Qt::TimerType m_timerType = Qt::CoarseTimer;
     // A slot is an index into m_timers, which never shrinks.
     QVector<QPointer<DTimer>> m_timers;
     QMap<quint64, int> m_slotsById;

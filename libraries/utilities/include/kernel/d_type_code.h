@@ -136,6 +136,18 @@ public:
     //! The long name of the code; "unfound" when the table does not know the code.
     QString fullName() const;
 
+    /*!
+     * The code of \a tag, as set() takes it, without an object: for tables
+     * that keep many declared types.
+     */
+    static _enTypeCode codeOf(const QString &tag);
+    //! Whether \a value fits \a code, as isCompatible(const QVariant &) says.
+    static bool isCompatible(_enTypeCode code, const QVariant &value);
+    //! The tag of \a code, as toString() gives it.
+    static QString tagOf(_enTypeCode code);
+    //! The long name of \a code, as fullName() gives it.
+    static QString nameOf(_enTypeCode code);
+
     //! Whether Qt can convert \a value to \a code.
     static bool canConvert(const QVariant &value, _enTypeCode code);
     /*!

@@ -1,6 +1,31 @@
 #include "d_object.h"
 
+#include <QStringBuilder>
 #include <QThread>
+
+namespace {
+
+//! The core of \a classPart: up to its last "-", from its last "_" on when it holds one.
+QString coreOf(const QString &classPart)
+{
+    const int underscore = classPart.lastIndexOf(QLatin1Char('_'));
+    const int dash = classPart.lastIndexOf(QLatin1Char('-'));
+    if (underscore < 0)
+        return dash < 0 ? classPart : classPart.left(dash);
+    return dash > underscore ? classPart.mid(underscore, dash - underscore) : classPart.mid(underscore);
+}
+
+// One allocation per name: objects made for every message are named, and renamed, all the time.
+QString joinName(const QString &parentName, const QString &core, const QString &suffix)
+{
+    if (parentName.isEmpty())
+        return suffix.isEmpty() ? core : QString(core % QLatin1Char('-') % suffix);
+    if (suffix.isEmpty())
+        return parentName % QLatin1Char('_') % core;
+    return parentName % QLatin1Char('_') % core % QLatin1Char('-') % suffix;
+}
+
+} // namespace
 
 DObject::DObject(const QString &classPart, const QString &suffix, const QString &parentName, QObject *parent)
     : QObject(parent)
@@ -37,18 +62,7 @@ DObject::DObject(QObject *parent)
 
 QString DObject::formatObjectName(const QString &parentName, const QString &classPart, const QString &suffix)
 {
-    const int underscore = classPart.lastIndexOf(QLatin1Char('_'));
-    const int dash = classPart.lastIndexOf(QLatin1Char('-'));
-    QString core;
-    if (underscore < 0)
-        core = dash < 0 ? classPart : classPart.left(dash);
-    else
-        core = dash > underscore ? classPart.mid(underscore, dash - underscore) : classPart.mid(underscore);
-
-    QString name = parentName.isEmpty() ? core : parentName + QLatin1Char('_') + core;
-    if (!suffix.isEmpty())
-        name += QLatin1Char('-') + suffix;
-    return name;
+    return joinName(parentName, coreOf(classPart), suffix);
 }
 
 void DObject::updateObjectNameSuffix(const QString &suffix)
@@ -61,13 +75,13 @@ void DObject::updateObjectNameSuffix(const QString &suffix)
 
 void DObject::updateObjectNameSuffix(const quint64 &id, const QString &text)
 {
-    updateObjectNameSuffix(QStringLiteral("%1(%2)").arg(QString::number(id), text));
+    updateObjectNameSuffix(QString::number(id) % QLatin1Char('(') % text % QLatin1Char(')'));
 }
 
 void DObject::updateObjectNameSuffix(const QUuid &uuid, const QString &text)
 {
     // The braced text is "{xxxxxxxx-…}": the first group identifies the object well enough for a trace.
-    updateObjectNameSuffix(QStringLiteral("%1(%2)").arg(uuid.toString().mid(1, 8), text));
+    updateObjectNameSuffix(uuid.toString().mid(1, 8) % QLatin1Char('(') % text % QLatin1Char(')'));
 }
 
 void DObject::setMyObjectName(const QString &name)
@@ -97,5 +111,6 @@ void DObject::pSltUpdateObjectName(const QString &parentObjectName)
 
 void DObject::composeObjectName()
 {
-    setMyObjectName(formatObjectName(m_parentName, m_classPart, m_suffix));
+    // The usual class parts ("DOrder") hold no separator: their core is the part itself, shared.
+    setMyObjectName(joinName(m_parentName, coreOf(m_classPart), m_suffix));
 }

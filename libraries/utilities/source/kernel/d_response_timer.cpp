@@ -4,6 +4,7 @@
 #include "d_utilities_log.h"
 
 #include <QStringList>
+#include <QThread>
 
 DResponseTimer::DResponseTimer(const QString &name, QObject *parent)
     : DObject(QStringLiteral("DRespTimer"), name, parent)
@@ -16,6 +17,15 @@ void DResponseTimer::setInterval(int interval)
 {
     if (interval > 0)
         m_defaultInterval = interval;
+}
+
+void DResponseTimer::setTimerType(Qt::TimerType type)
+{
+    m_timerType = type;
+    for (const QPointer<DTimer> &timer : qAsConst(m_timers)) {
+        if (timer)
+            timer->setTimerType(type);
+    }
 }
 
 DTimer *DResponseTimer::getTimer(const quint64 &id, EnTimerAction action, int interval)
@@ -35,6 +45,7 @@ DTimer *DResponseTimer::getTimer(const quint64 &id, EnTimerAction action, int in
             return nullptr;
         if (m_freeSlots.isEmpty()) {
             auto *timer = new DTimer(this);
+            timer->setTimerType(m_timerType);
             connect(timer, &DTimer::sigTimeout, this, &DResponseTimer::sltTimeout);
             connect(timer, &DTimer::sigReseted, this, &DResponseTimer::sltReleaseTimer);
             slot = m_timers.size();
@@ -103,7 +114,13 @@ void DResponseTimer::sltTimeout(const quint64 &responseId)
 
 void DResponseTimer::start(const quint64 &responseId, int interval)
 {
-    emit sigStart(responseId, interval);
+    // On its own thread the work is done at once, as the signal would do it
+    // through its direct connection, without the emission: every watched
+    // message starts and stops a time-out.
+    if (QThread::currentThread() == thread())
+        sltStart(responseId, interval);
+    else
+        emit sigStart(responseId, interval);
 }
 
 void DResponseTimer::start(const quint64 &responseId)
@@ -113,5 +130,8 @@ void DResponseTimer::start(const quint64 &responseId)
 
 void DResponseTimer::stop(const quint64 &responseId)
 {
-    emit sigStop(responseId);
+    if (QThread::currentThread() == thread())
+        sltStop(responseId);
+    else
+        emit sigStop(responseId);
 }

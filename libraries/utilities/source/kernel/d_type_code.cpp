@@ -271,9 +271,14 @@ DTypeCode &DTypeCode::operator=(const DTypeCode &other)
     return *this;
 }
 
+DTypeCode::_enTypeCode DTypeCode::codeOf(const QString &tag)
+{
+    return _enTypeCode(c_valMap.value(tag, CeTcUdef));
+}
+
 void DTypeCode::set(const QString &tag)
 {
-    m_code = _enTypeCode(c_valMap.value(tag, CeTcUdef));
+    m_code = codeOf(tag);
 }
 
 void DTypeCode::set(const QJsonValue &tag)
@@ -299,18 +304,32 @@ bool DTypeCode::isType(int metaTypeId) const
     return m_code == metaTypeId;
 }
 
+namespace {
+
+bool fits(DTypeCode::_enTypeCode code, int metaTypeId)
+{
+    if (code == DTypeCode::CeTcVart)
+        return true;
+    if (code == DTypeCode::CeTcJsnO && metaTypeId == QMetaType::QVariantMap)
+        return true;
+    return code == metaTypeId;
+}
+
+} // namespace
+
 bool DTypeCode::isCompatible(int metaTypeId) const
 {
-    if (m_code == CeTcVart)
-        return true;
-    if (m_code == CeTcJsnO && metaTypeId == QMetaType::QVariantMap)
-        return true;
-    return m_code == metaTypeId;
+    return fits(m_code, metaTypeId);
+}
+
+bool DTypeCode::isCompatible(_enTypeCode code, const QVariant &value)
+{
+    return value.canConvert(int(code)) || fits(code, int(value.type()));
 }
 
 bool DTypeCode::isCompatible(const QVariant &value) const
 {
-    return value.canConvert(int(m_code)) || isCompatible(int(value.type()));
+    return isCompatible(m_code, value);
 }
 
 bool DTypeCode::operator==(const DTypeCode &other) const
@@ -327,14 +346,24 @@ bool DTypeCode::operator!=(const DTypeCode &other) const
     return !(*this == other);
 }
 
+QString DTypeCode::tagOf(_enTypeCode code)
+{
+    return c_valMap.key(code, QStringLiteral("udef"));
+}
+
+QString DTypeCode::nameOf(_enTypeCode code)
+{
+    return c_typesName.value(code, QStringLiteral("unfound"));
+}
+
 QString DTypeCode::toString() const
 {
-    return c_valMap.key(m_code, QStringLiteral("udef"));
+    return tagOf(m_code);
 }
 
 QString DTypeCode::fullName() const
 {
-    return c_typesName.value(m_code, QStringLiteral("unfound"));
+    return nameOf(m_code);
 }
 
 bool DTypeCode::canConvert(const QVariant &value, _enTypeCode code)
