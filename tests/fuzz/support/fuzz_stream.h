@@ -39,24 +39,6 @@
 
 namespace StationFuzz {
 
-/*!
- * Drops Qt's log lines, which a parser writes for every malformed frame and
- * which would only slow the run; a fatal message still aborts, so that the
- * fuzzer reports it. With STATION_FUZZ_LOG set the lines are kept, to see
- * what one input does.
- */
-inline void silenceQtLog()
-{
-    if (qEnvironmentVariableIsSet("STATION_FUZZ_LOG"))
-        return;
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
-        if (type == QtFatalMsg) {
-            fprintf(stderr, "fatal: %s\n", qPrintable(message));
-            std::abort();
-        }
-    });
-}
-
 //! ensureApplication() and silenceQtLog(), once: what LLVMFuzzerInitialize of a stream target does.
 inline void quietApplication()
 {

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace StationFuzz {
@@ -18,6 +20,18 @@ void ensureApplication()
     static char *argv[] = { name, nullptr };
     static QCoreApplication *application = new QCoreApplication(argc, argv);
     Q_UNUSED(application);
+}
+
+void silenceQtLog()
+{
+    if (qEnvironmentVariableIsSet("STATION_FUZZ_LOG"))
+        return;
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+        if (type == QtFatalMsg) {
+            std::fprintf(stderr, "fatal: %s\n", qPrintable(message));
+            std::abort();
+        }
+    });
 }
 
 QString scratchFolder()

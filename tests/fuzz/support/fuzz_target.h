@@ -32,6 +32,12 @@ inline QByteArray bytes(const uint8_t *data, size_t size)
     return QByteArray(reinterpret_cast<const char *>(data), static_cast<int>(size));
 }
 
+// Drops Qt's log lines, which parsers write for every malformed frame or
+// file and which would only slow the run; a fatal message still aborts, so
+// that the fuzzer reports it. With STATION_FUZZ_LOG set the lines are kept,
+// to see what one input does.
+void silenceQtLog();
+
 // A fresh empty folder under the system's temporary folder, removed when the
 // process exits, for targets whose parser reads files (archives, sequence and
 // configuration folders). Each call gives the same folder, emptied.

@@ -3,6 +3,8 @@
 // What the targets of the serial devices' parsers share: the input cut into
 // the reads a serial line delivers, and a quiet Qt log.
 
+#include "fuzz_target.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QtGlobal>
@@ -43,17 +45,6 @@ inline QList<QByteArray> serialReads(const uint8_t *data, size_t size)
         offset += length;
     }
     return reads;
-}
-
-//! Drops Qt's log lines, which the parsers write for every malformed frame; a fatal one still aborts.
-inline void silenceQtLog()
-{
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
-        if (type == QtFatalMsg) {
-            std::fprintf(stderr, "fatal: %s\n", qPrintable(message));
-            std::abort();
-        }
-    });
 }
 
 } // namespace StationFuzz
