@@ -114,7 +114,7 @@ bool isHarmlessWarning(const QString &message)
     if (line.contains(QLatin1Char('\n')))
         return false;
 
-    static constexpr QLatin1String c_nullSuffix("' of null");
+    static const QLatin1String c_nullSuffix("' of null");
     if (line.endsWith(c_nullSuffix)) {
         const qsizetype suffixStart = line.size() - c_nullSuffix.size();
         for (const QLatin1String prefix :
@@ -126,7 +126,7 @@ bool isHarmlessWarning(const QString &message)
     }
     if (line.contains(QLatin1String("Binding loop detected for property ")))
         return true;
-    static constexpr QLatin1String c_databaseInUse(
+    static const QLatin1String c_databaseInUse(
         "QSqlDatabasePrivate::removeDatabase: connection 'qt_sql_default_connection' is still in use, all queries "
         "will cease to work");
     const qsizetype found = line.indexOf(c_databaseInUse);
@@ -138,8 +138,8 @@ bool isHarmlessWarning(const QString &message)
 // new file.
 bool isTraceFileName(const QString &name, const QString &prefix)
 {
-    static constexpr QLatin1String c_stampForm("0000-00-00_00-00-00-000");
-    static constexpr QLatin1String c_extension(".log");
+    static const QLatin1String c_stampForm("0000-00-00_00-00-00-000");
+    static const QLatin1String c_extension(".log");
     if (name.size() != prefix.size() + c_stampForm.size() + c_extension.size() || !name.startsWith(prefix)
         || !name.endsWith(c_extension))
         return false;
