@@ -46,6 +46,7 @@ private Q_SLOTS:
     void edgeToMissingVertexIsLoggedAndChangesNothing();
     void edgesAreAddedNeverReplaced();
     void edgeHoldsTheTargetAsItWasWhenInserted();
+    void edgeCopiesStayOneLevelDeep();
     void removeVertexOnOnePortKeepsEdgesOnOtherPorts();
     void clearExtraEdgesKeepsTheMainChain();
     void lookupsReturnTheInvalidVertex();
@@ -146,6 +147,27 @@ void TestGraph::edgeHoldsTheTargetAsItWasWhenInserted()
     graph.insertEdge("a", "a", 1);
     QCOMPARE(targetsOf(graph.getVertex("a")), (QByteArrayList { "b", "a" }));
     QCOMPARE(targetsOf(graph.getNextVertex("a", 1)), QByteArrayList { "b" });
+}
+
+void TestGraph::edgeCopiesStayOneLevelDeep()
+{
+    // Each step has two wires to the one before: copies of every level would
+    // hold 2^40 vertices.
+    Graph graph(100);
+    for (int step = 0; step < 40; ++step) {
+        const QByteArray id = QByteArray::number(step);
+        QVERIFY(graph.addVertex(id));
+        if (step > 0) {
+            graph.insertEdge(id, QByteArray::number(step - 1), 0);
+            graph.insertEdge(id, QByteArray::number(step - 1), 1);
+        }
+    }
+    const Graph::Vertex next = graph.getNextVertex("39", 1);
+    QCOMPARE(next.id, QByteArray("38"));
+    QCOMPARE(targetsOf(next), (QByteArrayList { "37", "37" }));
+    for (const auto &edge : next.edges)
+        QVERIFY(edge.second.edges.empty());
+    QCOMPARE(targetsOf(graph.getVertex("38")), (QByteArrayList { "37", "37" }));
 }
 
 void TestGraph::removeVertexOnOnePortKeepsEdgesOnOtherPorts()

@@ -191,6 +191,8 @@ private slots:
     void extractFileErrors_data();
     void extractFileErrors();
     void wrongCrcIsNotRead();
+    void otherCompressionMethodsAreNotRead();
+    void entriesTooLargeForMemoryAreNotRead();
     void damagedArchives();
     void unzipExtractsFileEntries();
     void unzipStaysInsideDestination();
@@ -533,6 +535,48 @@ void TestZipArchive::wrongCrcIsNotRead()
     const QString destination = station.filePath(QStringLiteral("out"));
     QVERIFY(Zip::Unzip(utf8(damaged), utf8(destination), std::string()).empty());
     QCOMPARE(filesBelow(destination), QStringList());
+}
+
+// Stored and deflated only: a few hundred bytes of bzip2 unpack into gigabytes.
+void TestZipArchive::otherCompressionMethodsAreNotRead()
+{
+    TemporaryStation station;
+    const QString archive = makeFixture(station, QStringLiteral("other-methods"));
+
+    Zip zip;
+    QVERIFY(zip.Open(utf8(archive), true));
+    QVERIFY(zip.ListFiles() == std::vector<std::string>({ "readme.txt", "bzip2.txt", "lzma.txt" }));
+    std::string content;
+    QVERIFY(zip.GetFile("readme.txt", content));
+    QCOMPARE(QByteArray::fromStdString(content), readme());
+    for (const char *name : { "bzip2.txt", "lzma.txt" }) {
+        content = "untouched";
+        QVERIFY2(!zip.GetFile(name, content), name);
+        QCOMPARE(content, std::string("untouched"));
+        StandardErrorCapture errors;
+        QVERIFY2(!zip.extractFile(name, utf8(station.filePath(QStringLiteral("one/")) + name)), name);
+        QVERIFY(!QFileInfo::exists(station.filePath(QStringLiteral("one/")) + name));
+    }
+
+    const QString destination = station.filePath(QStringLiteral("out"));
+    QCOMPARE(paths(Zip::Unzip(utf8(archive), utf8(destination), std::string())),
+        QStringList { destination + QStringLiteral("/readme.txt") });
+    QCOMPARE(filesBelow(destination), QStringList { QStringLiteral("readme.txt") });
+}
+
+void TestZipArchive::entriesTooLargeForMemoryAreNotRead()
+{
+    TemporaryStation station;
+    Zip zip;
+    QVERIFY(zip.Open(utf8(makeFixture(station, QStringLiteral("oversized"))), true));
+    std::string content = "untouched";
+    QVERIFY(!zip.GetFile("big.bin", content));
+    QCOMPARE(content, std::string("untouched"));
+    QVERIFY(zip.GetFile("data.txt", content));
+    QCOMPARE(QByteArray::fromStdString(content), c_stored);
+    // Written to a file, the entry is read whole.
+    QVERIFY(zip.extractFile("big.bin", utf8(station.filePath(QStringLiteral("big.bin")))));
+    QCOMPARE(QFileInfo(station.filePath(QStringLiteral("big.bin"))).size(), Zip::c_largestEntryInMemory + 1);
 }
 
 void TestZipArchive::readDamaged(

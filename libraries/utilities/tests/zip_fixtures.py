@@ -39,6 +39,15 @@ FIXTURES = {
     "stored": [
         ("data.txt", STORED, zipfile.ZIP_STORED),
     ],
+    "other-methods": [
+        ("readme.txt", README, zipfile.ZIP_DEFLATED),
+        ("bzip2.txt", README, zipfile.ZIP_BZIP2),
+        ("lzma.txt", README, zipfile.ZIP_LZMA),
+    ],
+    "oversized": [
+        ("big.bin", bytes(64 * 1024 * 1024 + 1), zipfile.ZIP_DEFLATED),
+        ("data.txt", STORED, zipfile.ZIP_STORED),
+    ],
 }
 
 

@@ -269,8 +269,15 @@ void TopologyLoader::resetWorkspace()
 
 bool TopologyLoader::buildLinksInstances(QSharedPointer<Element> element)
 {
+    LinkWalk walk;
+    return buildLinksBelow(element, walk);
+}
+
+bool TopologyLoader::buildLinksBelow(const QSharedPointer<Element> &element, LinkWalk &walk)
+{
     if (!element)
         return true;
+    walk.onPath.insert(element.data());
     for (auto it = element->linkedElements.begin(); it != element->linkedElements.end(); ++it) {
         const QUuid lowerId = it.key();
         if (!it.value() && d.elements.contains(lowerId))
@@ -280,7 +287,15 @@ bool TopologyLoader::buildLinksInstances(QSharedPointer<Element> element)
             D_LOG(critical) << "ERROR: Failure to get link" << lowerId << "of element" << element->name;
             return false;
         }
-        if (!buildLinksInstances(lower))
+        // The element file comes from outside: a link back up the chain
+        // would walk for ever, and an element shared by several uppers is
+        // walked below once, not once per path that reaches it.
+        if (walk.onPath.contains(lower.data())) {
+            D_LOG(critical) << "ERROR: Link" << lowerId << "of element" << element->name
+                            << "leads back to an element above it";
+            return false;
+        }
+        if (!walk.done.contains(lower.data()) && !buildLinksBelow(lower, walk))
             return false;
         if (lower->plgId == Workspace::c_endPluginId)
             continue;
@@ -293,6 +308,8 @@ bool TopologyLoader::buildLinksInstances(QSharedPointer<Element> element)
             emit d.q->sigBuildInstance(lower->plgId, lowerId);
         }
     }
+    walk.onPath.remove(element.data());
+    walk.done.insert(element.data());
     return true;
 }
 

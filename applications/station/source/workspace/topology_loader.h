@@ -48,6 +48,15 @@ public:
     void orderPluginsByName();
 
 private:
+    // The elements of one walk down the links: those on the way from the
+    // walk's start to where it is, and those whose links are all requested.
+    struct LinkWalk
+    {
+        QSet<const Element *> onPath;
+        QSet<const Element *> done;
+    };
+    bool buildLinksBelow(const QSharedPointer<Element> &element, LinkWalk &walk);
+
     // Completes the configured element from the instance's description and
     // makes its driver, tool or device view.
     void completeElement(const QUuid &objectId, const QSharedPointer<Element> &element, const pDElement &instance);

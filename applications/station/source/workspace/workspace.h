@@ -95,14 +95,18 @@ public:
      * A missing or unreadable file loads the default root element only (the
      * loading time-out then reports the failure). False when the root
      * element is missing or invalid, the plug-in manager is missing, a
-     * connection to it failed or a link is broken.
+     * connection to it failed or a link is broken or leads round in a
+     * circle.
      */
     bool initialize(const QString &elementsFilePath);
     //! The loading steps of initialize() on the element object already read.
     bool loadConfiguration();
     //! Forgets the loaded topology (elements, lists, types, the init queue).
     void resetWorkspace();
-    //! Requests, depth first, the instances below \a element; false on a broken link.
+    /*!
+     * Requests, depth first, the instances below \a element, each once;
+     * false on a broken link or a link back to an element above it.
+     */
     bool buildLinksInstances(QSharedPointer<Element> element);
     //! The default configuration of the plug-in \a pluginId, empty when there is none.
     QJsonObject getPuginDefaultConfig(const QUuid &pluginId) const;

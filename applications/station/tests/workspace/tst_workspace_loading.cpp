@@ -119,6 +119,22 @@ private Q_SLOTS:
         QTest::newRow("link to an absent object")
             << file(elementsOf({rootLinking({absent})})) << false
             << QStringList{QStringLiteral("ERROR: Failure to get link")};
+
+        // Links that lead back up would be walked for ever.
+        const QUuid first = QUuid::createUuid();
+        const QUuid second = QUuid::createUuid();
+        const auto device = [](const QUuid &id, const QUuid &lower) {
+            return WorkspaceBench::element(id, WorkspaceBench::c_devicePluginId, QStringLiteral("Loop"), QString(),
+                                           QJsonArray{WorkspaceBench::link(lower)});
+        };
+        const QStringList circle{QStringLiteral("leads back to an element above it")};
+        QTest::newRow("element linking itself")
+            << file(elementsOf({rootLinking({first}), device(first, first)})) << false << circle;
+        QTest::newRow("two elements linking each other")
+            << file(elementsOf({rootLinking({first}), device(first, second), device(second, first)})) << false
+            << circle;
+        QTest::newRow("element linking the root")
+            << file(elementsOf({rootLinking({first}), device(first, Workspace::c_workspaceId)})) << false << circle;
     }
 
     void reportsBrokenElementFiles()

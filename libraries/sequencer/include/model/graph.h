@@ -19,7 +19,8 @@
  *
  * An edge keeps a copy of its target vertex as the target was when the
  * edge was inserted: its id and validity always agree with the target, its
- * own edges may be out of date. Lookups hand out copies; a lookup that
+ * own edges may be out of date, and the vertices they lead to carry no
+ * edges (a copy of every level would grow exponentially with the wires). Lookups hand out copies; a lookup that
  * finds nothing hands out the invalid vertex, so callers test \c valid,
  * never the id (a real step may be called "invalid").
  *

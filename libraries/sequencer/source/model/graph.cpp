@@ -72,8 +72,12 @@ void Graph::insertEdge(const QByteArray &sourceId, const QByteArray &targetId, i
         return;
     }
     // Copied before the append, so that an edge of a vertex to itself holds
-    // the vertex as it was.
-    const Vertex copy = m_vertices.at(target);
+    // the vertex as it was. The copy keeps the target's edges but not theirs:
+    // copies of every level would double with each step of a file whose
+    // steps have two wires to the next.
+    Vertex copy = m_vertices.at(target);
+    for (auto &edge : copy.edges)
+        edge.second.edges.clear();
     Vertex &vertex = m_vertices[source];
     vertex.edges.emplace_back(port == -1 ? automaticPort(vertex) : port, copy);
 }

@@ -31,7 +31,9 @@ class ZipStoredWriter;
  *
  * Reading: Open() a file or bytes in memory, then ListFiles(), contains(),
  * GetFile() or extractFile(), then Close(). Stored and deflated entries are
- * read and their CRC is checked. Entries are found by their whole name,
+ * read and their CRC is checked; entries of other compression methods are
+ * refused as unreadable, so that a small archive never unpacks into more
+ * than deflate allows (about a thousand times its size). Entries are found by their whole name,
  * path included, with ASCII letters compared without regard to case; the
  * first match in archive order wins.
  *
@@ -44,6 +46,9 @@ class ZipStoredWriter;
 class UTILSLIB_EXPORT Zip
 {
 public:
+    //! The largest entry GetFile() reads into memory: 64 MiB, far above any definition or descriptor file.
+    static constexpr long long c_largestEntryInMemory = 64LL * 1024 * 1024;
+
     Zip();
     //! Releases whatever is still held, as Close() does; an archive being written is completed.
     ~Zip();
@@ -100,7 +105,8 @@ public:
     /*!
      * Replaces \a content with the whole uncompressed bytes of the entry
      * \a entryName. False, with \a content untouched, when nothing is being
-     * read, the entry is missing or it cannot be read (its CRC included).
+     * read, the entry is missing, it is larger than c_largestEntryInMemory
+     * or it cannot be read (its CRC included).
      */
     bool GetFile(const std::string &entryName, std::string &content);
 

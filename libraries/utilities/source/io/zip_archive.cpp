@@ -210,6 +210,8 @@ bool Zip::GetFile(const std::string &entryName, std::string &content)
         return false;
     std::string bytes;
     const auto append = [&bytes](const char *data, qint64 size) {
+        if (qint64(bytes.size()) + size > c_largestEntryInMemory)
+            return false;
         bytes.append(data, std::size_t(size));
         return true;
     };

@@ -77,11 +77,37 @@ bool ZipReader::isDirectory(long long index) const
         && (attributes & c_dosDirectoryAttribute) != 0;
 }
 
+bool ZipReader::checkReadable(long long index, int *errorCode) const
+{
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (!m_archive || zip_stat_index(m_archive, zip_uint64_t(index), 0, &stat) != 0) {
+        *errorCode = m_archive ? zip_error_code_zip(zip_get_error(m_archive)) : ZIP_ER_INVAL;
+        if (m_archive)
+            zip_error_clear(m_archive);
+        return false;
+    }
+    // Only stored and deflated entries are read: deflate expands at most
+    // about a thousand times, while a few hundred bytes of bzip2 unpack
+    // into gigabytes.
+    const zip_uint16_t method = (stat.valid & ZIP_STAT_COMP_METHOD) ? stat.comp_method : ZIP_CM_STORE;
+    if (method != ZIP_CM_STORE && method != ZIP_CM_DEFLATE) {
+        *errorCode = ZIP_ER_COMPNOTSUPP;
+        return false;
+    }
+    return true;
+}
+
 bool ZipReader::read(long long index, const Sink &sink, int *errorCode) const
 {
     int code = ZIP_ER_INVAL;
     bool done = false;
-    if (zip_file_t *file = m_archive ? zip_fopen_index(m_archive, zip_uint64_t(index), 0) : nullptr) {
+    if (!checkReadable(index, &code)) {
+        if (errorCode)
+            *errorCode = code;
+        return false;
+    }
+    if (zip_file_t *file = zip_fopen_index(m_archive, zip_uint64_t(index), 0)) {
         std::vector<char> buffer(c_readChunk);
         for (;;) {
             const zip_int64_t count = zip_fread(file, buffer.data(), buffer.size());

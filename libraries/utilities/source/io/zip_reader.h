@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-struct zip;
+#include <zip.h>
 
 /*!
  * Reads a zip archive through libzip, from a file or from bytes it keeps a
@@ -35,13 +35,17 @@ public:
 
     /*!
      * Hands the whole content of entry \a index to \a sink. False when the
-     * entry cannot be read, its CRC does not match or \a sink refuses a
-     * chunk; \a errorCode then receives libzip's error code (ZIP_ER_*), or
-     * 0 when \a sink stopped the read.
+     * entry cannot be read, is neither stored nor deflated
+     * (ZIP_ER_COMPNOTSUPP), its CRC does not match or \a sink refuses a
+     * chunk; \a errorCode then receives libzip's error code (ZIP_ER_*), or 0
+     * when \a sink stopped the read.
      */
     bool read(long long index, const Sink &sink, int *errorCode) const;
 
 private:
+    //! Whether entry \a index may be read; else the reason in \a errorCode.
+    bool checkReadable(long long index, int *errorCode) const;
+
     zip *m_archive = nullptr;
     std::string m_bytes;
 };
