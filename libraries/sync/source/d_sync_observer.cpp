@@ -2,6 +2,23 @@
 
 #include <QMutexLocker>
 
+#include <atomic>
+
+namespace {
+// Read on the observers' threads, set by tests on theirs.
+std::atomic<int> s_debounceIntervalMs { 1000 };
+} // namespace
+
+void DSyncObserver::setDebounceInterval(int milliseconds)
+{
+    s_debounceIntervalMs = milliseconds;
+}
+
+int DSyncObserver::debounceInterval()
+{
+    return s_debounceIntervalMs;
+}
+
 DSyncObserver::DSyncObserver(int syncIntervalMs, QObject *parent)
     : QObject(parent)
     , m_watcher(this)
@@ -79,7 +96,7 @@ void DSyncObserver::onDirectoryChanged(const QString &dirPath)
     timer->setSingleShot(true);
     // A coarse timer may fire a few per cent early; the quiet period is a promise.
     timer->setTimerType(Qt::PreciseTimer);
-    timer->setInterval(m_debounceIntervalMs);
+    timer->setInterval(s_debounceIntervalMs);
     connect(timer, &QTimer::timeout, this, &DSyncObserver::onDebounceTimerExpired);
     m_debounceTimers.insert(dirPath, timer);
     timer->start();

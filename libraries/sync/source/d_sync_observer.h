@@ -37,6 +37,13 @@ public:
     //! Cancels every pending burst without a signal and stops the periodic timer.
     ~DSyncObserver() override;
 
+    //! The quiet period, 1000 ms by default, that a folder must keep after its
+    //! last change before directoryChanged(). A test that tells a copy made at
+    //! once from the watcher's pass lengthens it, so that no machine is slow
+    //! enough to blur the two. Applies to bursts that begin afterwards.
+    static void setDebounceInterval(int milliseconds);
+    static int debounceInterval();
+
 public slots:
     /*!
      * Watches \a localDirPath as the folder of directory \a directoryId. A
@@ -62,7 +69,7 @@ public slots:
     void startObserving();
 
 signals:
-    //! The folder of \a directoryId changed and has been quiet for 1000 ms since.
+    //! The folder of \a directoryId changed and has been quiet for debounceInterval() since.
     void directoryChanged(int directoryId);
     //! The periodic timer expired: every directory should be looked at.
     void periodicSyncNeeded();
@@ -82,5 +89,4 @@ private:
     // Callers are serialised on the observer's thread already; the lock keeps
     // the slots safe should one ever be called directly from elsewhere.
     QMutex m_mutex;
-    const int m_debounceIntervalMs = 1000;
 };

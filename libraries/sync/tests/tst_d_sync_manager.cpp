@@ -1,4 +1,5 @@
 #include "d_sync_manager.h"
+#include "d_sync_observer.h"
 #include "log_capture.h"
 #include "sync_manager_fixture.h"
 #include "wait_helpers.h"
@@ -436,17 +437,18 @@ void TestDSyncManager::notifyLocalFileChangedCopiesAtOnce_data()
 void TestDSyncManager::notifyLocalFileChangedCopiesAtOnce()
 {
     QFETCH(QString, name);
+    // The watcher's pass waits for the folder to be quiet; with that wait
+    // longer than any wait of this test, only the notification can copy.
+    QCOMPARE(DSyncObserver::debounceInterval(), 1000);
+    DSyncObserver::setDebounceInterval(10 * StationTest::c_eventuallyMs);
+    const auto restore = qScopeGuard([] { DSyncObserver::setDebounceInterval(1000); });
     ManagerFixture fixture;
     startWithProbe(fixture);
     const QString file = fixture.local + QLatin1Char('/') + name;
 
-    QElapsedTimer clock;
-    clock.start();
     ManagerFixture::write(file, "content");
     fixture.manager->notifyLocalFileChanged(QStringLiteral("res"), name);
     QVERIFY(fixture.started->wait(StationTest::c_eventuallyMs));
-    // The watcher's pass would start only 1000 ms after the change.
-    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(fixture.completed->wait(StationTest::c_eventuallyMs));
     QCOMPARE(ManagerFixture::emissions(*fixture.completed), QStringList { file + QStringLiteral("|true") });
     QCOMPARE(ManagerFixture::read(fixture.distant + QLatin1Char('/') + name), QByteArray("content"));
