@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -19,6 +20,11 @@
 #include <QUdpSocket>
 
 #include <memory>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -238,9 +244,31 @@ void TestBeSyslogClient::connectionTestUsesTheTransport()
     QUdpSocket udpReceiver;
     QTcpServer tcpReceiver;
     quint16 port = 0;
+    // A UDP port number says nothing of TCP: another test may listen on the
+    // same number over TCP. A TCP socket bound to it but not listening keeps
+    // the number for this test and refuses every connection.
+    int tcpReservation = -1;
+    const auto releaseReservation = qScopeGuard([&] {
+        if (tcpReservation >= 0)
+            ::close(tcpReservation);
+    });
     if (peer == QLatin1String("udp")) {
-        QVERIFY(udpReceiver.bind(QHostAddress::LocalHost, 0));
-        port = udpReceiver.localPort();
+        for (int attempt = 0; attempt < 20 && tcpReservation < 0; ++attempt) {
+            udpReceiver.close();
+            QVERIFY(udpReceiver.bind(QHostAddress::LocalHost, 0));
+            port = udpReceiver.localPort();
+            const int reservation = ::socket(AF_INET, SOCK_STREAM, 0);
+            QVERIFY(reservation >= 0);
+            sockaddr_in address {};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(port);
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::bind(reservation, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0)
+                tcpReservation = reservation;
+            else
+                ::close(reservation);
+        }
+        QVERIFY2(tcpReservation >= 0, "no port number free for both UDP and TCP");
     } else {
         QVERIFY(tcpReceiver.listen(QHostAddress::LocalHost));
         port = tcpReceiver.serverPort();
