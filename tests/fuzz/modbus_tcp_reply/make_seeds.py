@@ -29,9 +29,9 @@ READ = bytes([2, 0x10, 2])  # holding registers 16 and 17
 REPLY = h("AABB00000007000304002A0100")
 seeds = {
     "read-holding": READ + chunks(REPLY),
-    "read-in-three-pieces-header": READ + chunks(*cut(REPLY, 2, 5)),
-    "read-in-three-pieces-function": READ + chunks(*cut(REPLY, 6, 8)),
-    "read-in-three-pieces-data": READ + chunks(*cut(REPLY, 9, 11)),
+    "read-in-three-chunks-header": READ + chunks(*cut(REPLY, 2, 5)),
+    "read-in-three-chunks-function": READ + chunks(*cut(REPLY, 6, 8)),
+    "read-in-three-chunks-data": READ + chunks(*cut(REPLY, 9, 11)),
     "two-replies-in-one-write": READ + chunks(REPLY + h("AABB0000000700030400630063")),
     "exception": READ + chunks(h("AABB00000003008302")),
     "exception-other-transaction": READ + chunks(h("000100000003008302")),

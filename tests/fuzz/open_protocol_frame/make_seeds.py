@@ -57,10 +57,10 @@ RESULT = last_result()
 seeds = {
     "handshake-by-the-input": bytes([0]) + chunks(sent(START_ACK), sent(frame(9999))),
     "handshake-refused": bytes([0]) + chunks(sent(ERROR(1, 96))),
-    "handshake-in-pieces": bytes([0]) + chunks(*cut(sent(START_ACK), 3, 20, 40)),
+    "handshake-in-chunks": bytes([0]) + chunks(*cut(sent(START_ACK), 3, 20, 40)),
     "keep-alive-echo": bytes([HANDSHAKE]) + chunks(sent(frame(9999))),
     "result-subscription": bytes([HANDSHAKE | RESULT_1]) + chunks(sent(ACCEPTED(60)), sent(RESULT)),
-    "result-in-pieces": bytes([HANDSHAKE | RESULT_1]) + chunks(sent(ACCEPTED(60)), *cut(sent(RESULT), 4, 11, 20, 120)),
+    "result-in-chunks": bytes([HANDSHAKE | RESULT_1]) + chunks(sent(ACCEPTED(60)), *cut(sent(RESULT), 4, 11, 20, 120)),
     "result-and-keep-alive-joined": bytes([HANDSHAKE | RESULT_1])
     + chunks(sent(ACCEPTED(60)), sent(frame(9999), RESULT[:200]), RESULT[200:] + b"\0" + sent(frame(9999))),
     "result-without-nul": bytes([HANDSHAKE | RESULT_1]) + chunks(ACCEPTED(60), RESULT, RESULT),

@@ -24,7 +24,7 @@ seeds = {
     "send-latin1": bytes([SEND]) + chunks(b"\xe9t\xe9\r"),
     "send-zero-byte": bytes([SEND]) + chunks(b"AB\0CD\r"),
     "send-blank": bytes([SEND]) + chunks(b"  \r\n "),
-    "line-in-three-pieces": bytes([SEND]) + chunks(b"he", b"ll", b"o\r"),
+    "line-in-three-chunks": bytes([SEND]) + chunks(b"he", b"ll", b"o\r"),
     "two-lines-in-one-write": bytes([SEND]) + chunks(b"A1\rB2\r"),
     "tail-then-next": bytes([SEND]) + chunks(b"tail\rnext\r"),
     "listen-polls": bytes([LISTEN]) + chunks(b"E1\r", b"E2\rE3\r") + bytes([NOTHING]) + chunks(b"E4\r"),
