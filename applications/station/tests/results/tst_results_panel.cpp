@@ -452,6 +452,9 @@ void TestResultsPanel::databaseDeletedWithItsReport()
     QVERIFY(openPanel());
     QVERIFY(showResultsPage());
 
+    // Selecting the row has the results thread open the database to read
+    // its recorded template, and close it again before it answers.
+    QSignalSpy templateRead(m_station->sequencer(), &Sequencer::sigReportTemplateRetrieved);
     QVERIFY(clickRow(QStringLiteral("resultList"), QFileInfo(c_database).completeBaseName()));
     QTRY_COMPARE(m_panel->property("selectedResultFileName").toString(), c_database);
     QVERIFY(item(QStringLiteral("deleteResultButton"))->isEnabled());
@@ -462,8 +465,12 @@ void TestResultsPanel::databaseDeletedWithItsReport()
     QVERIFY(shows(QStringLiteral("alsoDeleteAssociatedOption")));
     QCOMPARE(m_station->object(QStringLiteral("deleteConfirmationPopup"))->property("associatedFileNames").toStringList(),
              QStringList { reportName });
-    // The results page lets the selected database go a moment after reading it.
-    QTRY_VERIFY(m_station->sequencer()->checkSequencerAvailable());
+    // Until that answer the database is held and the deletion refused:
+    // the sequencer may well be free before the read has even begun.
+    QVERIFY(StationTest::waitUntil([&] {
+        return !templateRead.isEmpty() && templateRead.first().first().toString() == c_database;
+    }, StationTest::c_eventuallyMs));
+    QVERIFY(m_station->sequencer()->checkSequencerAvailable());
     QVERIFY(m_station->click(item(QStringLiteral("confirmDeleteButton"))));
 
     QTRY_VERIFY(!QFile::exists(databasePath));
